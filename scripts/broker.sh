@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Real Apache ActiveMQ 5.17 with a project-local configuration under var/activemq.
+#   broker.sh start|stop|status|restart
+# STOMP on 127.0.0.1:61613, openwire on 127.0.0.1:61616, authentication on.
+# Users (generated once, passwords kept under var/activemq/credenciais/, mode 600):
+#   norvale     the server programs
+#   supervisao  the supervision programs (group "admins": the only ones whose
+#               "InformarConfiguracoesGerais" the programs accept)
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+AMQ_DIR=${AMQ_DIR:-$ROOT/var/activemq}
+AMQ_HOME=/usr/share/activemq
+PIDFILE=$AMQ_DIR/activemq.pid
+CRED=$AMQ_DIR/credenciais
+port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
+running() { [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; }
+
+senha_de() {  # senha_de <user>: the user's password, made on first use
+  local f=$CRED/$1.ini
+  if [ ! -s "$f" ]; then
+    mkdir -p "$CRED"; chmod 700 "$CRED"
+    local pw; pw=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+    (umask 077; printf '[ActiveMQ]\nLogin=%s\nSenha=%s\n' "$1" "$pw" > "$f")
+  fi
+  sed -n 's/^Senha=//p' "$f"
+}
+
+write_config() {
+  mkdir -p "$AMQ_DIR"/{conf,data,tmp}
+  local pw_norvale pw_super
+  pw_norvale=$(senha_de norvale); pw_super=$(senha_de supervisao)
+  (umask 077; cat > "$AMQ_DIR/conf/activemq.xml" <<XML
+<beans xmlns="http://www.springframework.org/schema/beans"
+       xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+       xsi:schemaLocation="http://www.springframework.org/schema/beans http://www.springframework.org/schema/beans/spring-beans.xsd
+                           http://activemq.apache.org/schema/core http://activemq.apache.org/schema/core/activemq-core.xsd">
+  <bean class="org.springframework.beans.factory.config.PropertyPlaceholderConfigurer"/>
+  <broker xmlns="http://activemq.apache.org/schema/core" brokerName="norvale"
+          useJmx="false" persistent="true" dataDirectory="\${activemq.data}"
+          populateJMSXUserID="true" useAuthenticatedPrincipalForJMSXUserID="true">
+    <plugins>
+      <simpleAuthenticationPlugin anonymousAccessAllowed="false">
+        <users>
+          <authenticationUser username="norvale" password="$pw_norvale" groups="servers"/>
+          <authenticationUser username="supervisao" password="$pw_super" groups="servers,admins"/>
+        </users>
+      </simpleAuthenticationPlugin>
+    </plugins>
+    <persistenceAdapter><kahaDB directory="\${activemq.data}/kahadb"/></persistenceAdapter>
+    <systemUsage><systemUsage>
+      <memoryUsage><memoryUsage limit="128 mb"/></memoryUsage>
+      <storeUsage><storeUsage limit="1 gb"/></storeUsage>
+      <tempUsage><tempUsage limit="1 gb"/></tempUsage>
+    </systemUsage></systemUsage>
+    <transportConnectors>
+      <transportConnector name="openwire" uri="tcp://127.0.0.1:61616"/>
+      <transportConnector name="stomp"    uri="stomp://127.0.0.1:61613?transport.closeAsync=false"/>
+    </transportConnectors>
+  </broker>
+</beans>
+XML
+)
+  cat > "$AMQ_DIR/conf/log4j.properties" <<'L4J'
+log4j.rootLogger=INFO, logfile
+log4j.logger.org.springframework=WARN
+log4j.logger.org.apache.xbean=WARN
+log4j.appender.logfile=org.apache.log4j.RollingFileAppender
+log4j.appender.logfile.file=${activemq.data}/activemq.log
+log4j.appender.logfile.maxFileSize=1MB
+log4j.appender.logfile.maxBackupIndex=2
+log4j.appender.logfile.layout=org.apache.log4j.PatternLayout
+log4j.appender.logfile.layout.ConversionPattern=%d | %-5p | %m | %c | %t%n
+L4J
+}
+
+case "${1:-}" in
+start)
+  command -v java >/dev/null && [ -f $AMQ_HOME/bin/activemq.jar ] || "$ROOT/scripts/setup.sh"
+  if running; then echo "activemq already running (pid $(cat "$PIDFILE"))"; exit 0; fi
+  port_open 61613 && { echo "port 61613 already taken by another process" >&2; exit 1; }
+  write_config
+  nohup java -Xms64m -Xmx512m -Djava.awt.headless=true \
+    -Dlog4j.configuration="file:$AMQ_DIR/conf/log4j.properties" \
+    -Dactivemq.home=$AMQ_HOME -Dactivemq.base="$AMQ_DIR" \
+    -Dactivemq.conf="$AMQ_DIR/conf" -Dactivemq.data="$AMQ_DIR/data" \
+    -Djava.io.tmpdir="$AMQ_DIR/tmp" \
+    -jar $AMQ_HOME/bin/activemq.jar start "xbean:file:$AMQ_DIR/conf/activemq.xml" \
+    </dev/null >"$AMQ_DIR/data/console.log" 2>&1 &
+  echo $! > "$PIDFILE"
+  for _ in $(seq 1 300); do
+    port_open 61613 && { echo "activemq up (pid $(cat "$PIDFILE")), credentials in $CRED"; exit 0; }
+    kill -0 "$(cat "$PIDFILE")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "activemq did not open 61613; see $AMQ_DIR/data/console.log and activemq.log" >&2
+  tail -20 "$AMQ_DIR/data/console.log" "$AMQ_DIR/data/activemq.log" >&2 || true
+  exit 1 ;;
+stop)
+  [ -f "$PIDFILE" ] || { echo "activemq not running"; exit 0; }
+  pid=$(cat "$PIDFILE")
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { echo "activemq still alive after 15 s, SIGKILL" >&2; kill -KILL "$pid"; }
+  fi
+  rm -f "$PIDFILE"; echo "activemq stopped" ;;
+restart) "$0" stop; "$0" start ;;
+status)
+  if running; then echo "activemq running (pid $(cat "$PIDFILE"))"; else echo "activemq stopped"; exit 3; fi ;;
+*) echo "usage: $0 start|stop|status|restart" >&2; exit 2 ;;
+esac

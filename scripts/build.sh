@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures (once) and builds into build/ with Ninja and ccache. NORVALE_QT=1 adds the Qt parts.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+qt=OFF; [ "${NORVALE_QT:-0}" = 1 ] && qt=ON
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_QT=$qt >/dev/null
+fi
+cmake --build build -j "$(nproc)" "$@"

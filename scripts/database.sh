@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Local Firebird 3 server on 127.0.0.1:3050 and databases made from bd/.
+#   database.sh start|stop|status|restart
+#   database.sh create <target>   target: a plain path (embedded, no server needed)
+#                                 or 127.0.0.1:/abs/path.fdb (through the running server)
+#   database.sh main              creates var/firebird/data/norvale.fdb through the server if missing
+# The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
+# it never appears on a command line (isql-fb reads it from its environment).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+FB_DIR=${FB_DIR:-$ROOT/var/firebird}
+PIDFILE=$FB_DIR/firebird.pid
+PWFILE=$FB_DIR/sysdba.password
+SECDB=/var/lib/firebird/3.0/system/security3.fdb
+CONF=/etc/firebird/3.0/firebird.conf
+MAIN_DB=$FB_DIR/data/norvale.fdb
+port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/3050" 2>/dev/null; }
+running() { [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; }
+
+schema_sql() {  # the whole schema, in file-name order
+  local f
+  for f in "$ROOT"/bd/[0-9]*.sql; do
+    [ -e "$f" ] || continue
+    printf -- '-- %s\n' "$(basename "$f")"; cat "$f"; printf '\n'
+  done
+}
+
+create_db() {
+  local target=$1
+  case "$target" in
+    *:/*) : ;;                                     # host:/path, through the server
+    /*) [ -e "$target" ] && { echo "$target already exists" >&2; return 1; }
+        mkdir -p "$(dirname "$target")" ;;
+    *) echo "create: target must be an absolute path or host:/abs/path" >&2; return 2 ;;
+  esac
+  local env=(ISC_USER=SYSDBA)
+  if [[ $target == *:/* ]]; then env+=("ISC_PASSWORD=$(cat "$PWFILE")"); fi
+  { printf "SET SQL DIALECT 3;\nCREATE DATABASE '%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;\n" "$target"
+    schema_sql
+    printf "COMMIT;\n"; } | env "${env[@]}" timeout 120 isql-fb -q -bail -ch UTF8 >/dev/null
+  echo "database created: $target"
+}
+
+case "${1:-}" in
+start)
+  [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || "$ROOT/scripts/setup.sh"
+  if running; then echo "firebird already running (pid $(cat "$PIDFILE"))"; exit 0; fi
+  port_open && { echo "127.0.0.1:3050 is taken by another process" >&2; exit 1; }
+  grep -Eq '^\s*RemoteBindAddress\s*=\s*(localhost|127\.0\.0\.1)\s*$' "$CONF" ||
+    echo 'RemoteBindAddress = 127.0.0.1' >> "$CONF"
+  mkdir -p "$FB_DIR/data"; chmod 700 "$FB_DIR"
+  if [ ! -s "$PWFILE" ]; then
+    (umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$PWFILE"; echo >> "$PWFILE")
+  fi
+  pw=$(head -1 "$PWFILE")
+  # The server is down, so the security database opens embedded (no password needed as root).
+  printf "CREATE OR ALTER USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "${pw//\'/\'\'}" |
+    timeout 30 isql-fb -q -user SYSDBA "$SECDB" >/dev/null
+  # No -p: it would listen on every address; the port comes from firebird.conf (3050).
+  nohup /usr/sbin/firebird </dev/null >"$FB_DIR/firebird.out" 2>&1 &
+  echo $! > "$PIDFILE"
+  for _ in $(seq 1 100); do
+    port_open && { echo "firebird up (pid $(cat "$PIDFILE")), SYSDBA password in $PWFILE"; exit 0; }
+    kill -0 "$(cat "$PIDFILE")" 2>/dev/null || break; sleep 0.1
+  done
+  echo "firebird did not open 3050" >&2
+  tail -20 /var/log/firebird/firebird3.0.log "$FB_DIR/firebird.out" >&2 || true; exit 1 ;;
+stop)
+  [ -f "$PIDFILE" ] || { echo "firebird not running"; exit 0; }
+  pid=$(cat "$PIDFILE")
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && { echo "firebird still alive after 10 s, SIGKILL" >&2; kill -KILL "$pid"; }
+  fi
+  rm -f "$PIDFILE"; echo "firebird stopped" ;;
+restart) "$0" stop; "$0" start ;;
+status)
+  if running; then echo "firebird running (pid $(cat "$PIDFILE"))"; else echo "firebird stopped"; exit 3; fi ;;
+create)
+  [ -n "${2:-}" ] || { echo "usage: $0 create <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
+  create_db "$2" ;;
+main)
+  if [ -e "$MAIN_DB" ]; then echo "database present: $MAIN_DB"; exit 0; fi
+  running || { echo "firebird is not running; start it first" >&2; exit 1; }
+  create_db "127.0.0.1:$MAIN_DB" ;;
+schema) schema_sql ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema" >&2; exit 2 ;;
+esac
