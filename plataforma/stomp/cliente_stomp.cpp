@@ -1,0 +1,319 @@
+#include "plataforma/stomp/cliente_stomp.h"
+
+#include <deque>
+#include <unordered_set>
+
+#include <asio.hpp>
+#include <fmt/format.h>
+
+namespace plataforma::stomp {
+
+using asio::ip::tcp;
+using Relogio = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+constexpr std::size_t kLeitura = 64 * 1024;  // bytes asked of the kernel per read
+constexpr milliseconds kEsperaDesconexao{2000};
+
+long long Ms(milliseconds d) { return static_cast<long long>(d.count()); }
+}  // namespace
+
+// The socket is non-blocking: reads and writes are tried first and the io_context is run only
+// to wait for readiness with a deadline (run_for, then cancel), so a frame already in the
+// kernel's buffer costs one system call and nothing waits past its limit.
+struct ClienteStomp::Impl {
+  asio::io_context io{1};
+  tcp::socket socket{io};
+  DecodificadorQuadros entrada;
+  std::string saida;                       // the frame being written, reused
+  std::deque<Quadro> guardados;            // frames that came while waiting for a receipt
+  std::unordered_set<std::string> recibos; // receipts that came before anyone waited for them
+  bool conectado = false;
+  std::string destinoConexao;              // "host:port", for error texts
+  milliseconds tempoEscrita{10000};
+  unsigned long long proximoRecibo = 0;
+
+  void Fechar() noexcept {
+    conectado = false;
+    asio::error_code ec;
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+    entrada.Limpar();
+    guardados.clear();
+    recibos.clear();
+  }
+
+  [[noreturn]] void FalharConexao(const std::string& texto) {
+    Fechar();
+    throw EStompConexao(texto);
+  }
+
+  // Runs the io_context until `pronto` or the deadline; on the deadline cancels what is pending
+  // (`cancelar`) and lets the cancelled handlers finish. Returns whether `pronto` was reached.
+  template <class Cancelar>
+  bool Rodar(const bool& pronto, Relogio::time_point limite, Cancelar cancelar) {
+    io.restart();
+    const auto agora = Relogio::now();
+    if (limite > agora) io.run_for(limite - agora);
+    if (!pronto) {
+      cancelar();
+      io.restart();
+      io.run();
+    }
+    return pronto;
+  }
+
+  // Waits until the socket can be read or written; false at the deadline.
+  bool Aguardar(tcp::socket::wait_type tipo, Relogio::time_point limite) {
+    if (Relogio::now() >= limite) return false;
+    bool pronto = false;
+    asio::error_code erro;
+    socket.async_wait(tipo, [&](const asio::error_code& e) {
+      pronto = true;
+      erro = e;
+    });
+    Rodar(pronto, limite, [&] {
+      asio::error_code ec;
+      socket.cancel(ec);
+    });
+    // A cancelled wait is a time-out; any other error shows up at the next read or write.
+    return pronto && erro != asio::error::operation_aborted;
+  }
+
+  void Escrever(std::string_view dados) {
+    const auto limite = Relogio::now() + tempoEscrita;
+    while (!dados.empty()) {
+      asio::error_code ec;
+      const std::size_t n = socket.write_some(asio::buffer(dados.data(), dados.size()), ec);
+      if (!ec) {
+        dados.remove_prefix(n);
+      } else if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        if (!Aguardar(tcp::socket::wait_write, limite))
+          FalharConexao(fmt::format("STOMP write to {} timed out after {} ms; connection closed", destinoConexao,
+                                    Ms(tempoEscrita)));
+      } else {
+        FalharConexao(fmt::format("STOMP write to {} failed: {}; connection closed", destinoConexao, ec.message()));
+      }
+    }
+  }
+
+  // The next frame of any kind, or nothing at the deadline (a partial frame stays buffered).
+  std::optional<Quadro> LerQuadro(Relogio::time_point limite) {
+    for (;;) {
+      try {
+        if (auto q = entrada.Proximo()) return q;
+      } catch (const EStompProtocolo&) {
+        Fechar();
+        throw;
+      }
+      auto espaco = entrada.Reservar(kLeitura);
+      asio::error_code ec;
+      const std::size_t n = socket.read_some(asio::buffer(espaco.data(), espaco.size()), ec);
+      if (!ec) {
+        entrada.Confirmar(n);
+      } else if (ec == asio::error::would_block || ec == asio::error::try_again) {
+        if (!Aguardar(tcp::socket::wait_read, limite)) return std::nullopt;
+      } else if (ec == asio::error::eof) {
+        FalharConexao(fmt::format("STOMP connection to {} closed by the broker", destinoConexao));
+      } else {
+        FalharConexao(fmt::format("STOMP read from {} failed: {}; connection closed", destinoConexao, ec.message()));
+      }
+    }
+  }
+
+  [[noreturn]] void FalharErroBroker(const Quadro& q, std::string_view quando) {
+    std::string mensagem = q.Cabecalho("message");
+    if (mensagem.empty()) mensagem = q.Corpo;
+    Fechar();
+    throw EStompRecusado(fmt::format("ActiveMQ at {} answered ERROR{}: {}", destinoConexao, quando, mensagem),
+                         mensagem);
+  }
+
+  void ExigirConexao(std::string_view operacao) {
+    if (!conectado)
+      throw EStompConexao(fmt::format("STOMP {}: not connected{}", operacao,
+                                      destinoConexao.empty() ? "" : " to " + destinoConexao));
+  }
+
+  // Deals with one frame that came while waiting: true when it is the receipt awaited.
+  bool Tratar(Quadro&& q, const std::string* recibo) {
+    if (q.Comando == "RECEIPT") {
+      std::string id = q.Cabecalho("receipt-id");
+      if (recibo && id == *recibo) return true;
+      recibos.insert(std::move(id));
+    } else if (q.Comando == "ERROR") {
+      FalharErroBroker(q, "");
+    } else {
+      guardados.push_back(std::move(q));
+    }
+    return false;
+  }
+
+  bool AguardarRecibo(const std::string& recibo, Relogio::time_point limite) {
+    if (recibos.erase(recibo)) return true;
+    while (auto q = LerQuadro(limite))
+      if (Tratar(std::move(*q), &recibo)) return true;
+    return false;
+  }
+};
+
+ClienteStomp::ClienteStomp() : p_(std::make_unique<Impl>()) {}
+
+ClienteStomp::~ClienteStomp() { Desconectar(); }
+
+bool ClienteStomp::EstaConectado() const noexcept { return p_->conectado; }
+
+std::string ClienteStomp::NovoRecibo() { return fmt::format("norvale-{}", ++p_->proximoRecibo); }
+
+void ClienteStomp::Conectar(const std::string& host, int porta, const std::string& login, const std::string& passcode,
+                            milliseconds tempoLimite) {
+  Desconectar();
+  auto& i = *p_;
+  i.destinoConexao = fmt::format("{}:{}", host, porta);
+  if (porta <= 0 || porta > 65535)
+    throw EStompConexao(fmt::format("STOMP connection to {}: invalid port", i.destinoConexao));
+
+  // The frame is built first: a refused login or passcode sends nothing.
+  std::string connect = "CONNECT\n";
+  AcrescentarCabecalho(connect, "login", login);
+  AcrescentarCabecalho(connect, "passcode", passcode);
+  FecharQuadro(connect, {});
+
+  const auto limite = Relogio::now() + tempoLimite;
+  const auto semTempo = [&](std::string_view etapa) {
+    i.FalharConexao(fmt::format("STOMP connection to {}: {} not done within {} ms", i.destinoConexao, etapa,
+                                Ms(tempoLimite)));
+  };
+
+  tcp::resolver resolvedor(i.io);
+  tcp::resolver::results_type enderecos;
+  asio::error_code erro;
+  bool pronto = false;
+  resolvedor.async_resolve(host, std::to_string(porta), [&](const asio::error_code& e, tcp::resolver::results_type r) {
+    pronto = true;
+    erro = e;
+    enderecos = std::move(r);
+  });
+  if (!i.Rodar(pronto, limite, [&] { resolvedor.cancel(); })) semTempo("name resolution");
+  if (erro) i.FalharConexao(fmt::format("STOMP connection to {}: cannot resolve host: {}", i.destinoConexao, erro.message()));
+
+  pronto = false;
+  asio::async_connect(i.socket, enderecos, [&](const asio::error_code& e, const tcp::endpoint&) {
+    pronto = true;
+    erro = e;
+  });
+  if (!i.Rodar(pronto, limite, [&] {
+        asio::error_code ec;
+        i.socket.close(ec);
+      }))
+    semTempo("TCP connection");
+  if (erro) i.FalharConexao(fmt::format("STOMP connection to {} failed: {}", i.destinoConexao, erro.message()));
+
+  i.socket.set_option(tcp::no_delay(true), erro);  // small frames must not wait for Nagle
+  i.socket.non_blocking(true, erro);
+  if (erro) i.FalharConexao(fmt::format("STOMP connection to {}: socket set-up failed: {}", i.destinoConexao, erro.message()));
+  i.tempoEscrita = tempoLimite;
+  i.conectado = true;
+
+  i.Escrever(connect);
+  for (;;) {
+    auto q = i.LerQuadro(limite);
+    if (!q) semTempo("CONNECTED answer");
+    if (q->Comando == "CONNECTED") return;
+    if (q->Comando == "ERROR") i.FalharErroBroker(*q, " to CONNECT");
+    i.FalharConexao(fmt::format("STOMP connection to {}: unexpected {} frame instead of CONNECTED", i.destinoConexao,
+                                q->Comando));
+  }
+}
+
+void ClienteStomp::Inscrever(const std::string& destino, milliseconds aguardarRecibo, const std::string& id) {
+  auto& i = *p_;
+  i.ExigirConexao("SUBSCRIBE");
+  std::string& f = i.saida;
+  f.assign("SUBSCRIBE\n");
+  AcrescentarCabecalho(f, "destination", destino);
+  AcrescentarCabecalho(f, "ack", "auto");
+  if (!id.empty()) AcrescentarCabecalho(f, "id", id);
+  std::string recibo;
+  if (aguardarRecibo.count() > 0) {
+    recibo = NovoRecibo();
+    AcrescentarCabecalho(f, "receipt", recibo);
+  }
+  FecharQuadro(f, {});
+  i.Escrever(f);
+  if (!recibo.empty() && !i.AguardarRecibo(recibo, Relogio::now() + aguardarRecibo))
+    throw EStompConexao(fmt::format("STOMP subscription to {} on {} not confirmed within {} ms", destino,
+                                    i.destinoConexao, Ms(aguardarRecibo)));
+}
+
+void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,
+                          const std::string& recibo) {
+  auto& i = *p_;
+  i.ExigirConexao("SEND");
+  std::string& f = i.saida;
+  f.clear();
+  f.reserve(corpo.size() + 256);
+  f.append("SEND\n");
+  AcrescentarCabecalho(f, "destination", destino);
+  for (const auto& [nome, valor] : cabecalhos) {
+    if (nome == "destination" || nome == "receipt" || nome == "content-length")
+      throw EStompCabecalhoInvalido(
+          fmt::format("STOMP header \"{}\" refused: the client writes it itself", nome));
+    AcrescentarCabecalho(f, nome, valor);
+  }
+  if (!recibo.empty()) AcrescentarCabecalho(f, "receipt", recibo);
+  FecharQuadro(f, corpo);
+  i.Escrever(f);
+}
+
+std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
+  auto& i = *p_;
+  if (!i.guardados.empty()) {
+    Quadro q = std::move(i.guardados.front());
+    i.guardados.pop_front();
+    return q;
+  }
+  i.ExigirConexao("receive");
+  const auto limite = Relogio::now() + espera;
+  while (auto q = i.LerQuadro(limite)) {
+    if (q->Comando == "RECEIPT" || q->Comando == "ERROR") {
+      i.Tratar(std::move(*q), nullptr);
+      continue;
+    }
+    return q;
+  }
+  return std::nullopt;
+}
+
+bool ClienteStomp::AguardarRecibo(const std::string& recibo, milliseconds espera) {
+  auto& i = *p_;
+  if (i.recibos.erase(recibo)) return true;
+  i.ExigirConexao("receipt wait");
+  return i.AguardarRecibo(recibo, Relogio::now() + espera);
+}
+
+void ClienteStomp::Desconectar() noexcept {
+  auto& i = *p_;
+  if (!i.conectado) {
+    i.Fechar();
+    return;
+  }
+  try {
+    // Wait for the broker to acknowledge DISCONNECT: closing a socket with unread bytes sends
+    // a reset, which can make the broker drop frames it has not handled yet.
+    const std::string recibo = NovoRecibo();
+    std::string& f = i.saida;
+    f.assign("DISCONNECT\n");
+    AcrescentarCabecalho(f, "receipt", recibo);
+    FecharQuadro(f, {});
+    i.tempoEscrita = std::min(i.tempoEscrita, kEsperaDesconexao);
+    i.Escrever(f);
+    (void)i.AguardarRecibo(recibo, Relogio::now() + kEsperaDesconexao);
+  } catch (...) {
+    // Disconnecting cannot fail: the socket is closed below whatever happened.
+  }
+  i.Fechar();
+}
+
+}  // namespace plataforma::stomp

@@ -1,0 +1,81 @@
+#pragma once
+// ClienteStomp: one STOMP 1.0 connection to ActiveMQ (connect with login and passcode,
+// subscribe with ack auto, send with named headers, receive with a wait limit, receipts,
+// disconnect). The frame rules are in quadro.h.
+//
+// Threads: a client is used by one thread at a time; it has no locks. A program keeps one
+// client for writing and another for reading, each owned by its own thread. Sending on a
+// client while another thread sits in Receber on it is not supported.
+//
+// Time-outs: Conectar's limit bounds name resolution, the TCP connection and the wait for
+// CONNECTED together, and is then the limit of every write (a frame not written by then closes
+// the connection). Receber and AguardarRecibo wait at most the time given to them and leave
+// the connection as it was when nothing came.
+//
+// Failures: every error is an EStompErro (excecoes_stomp.h). An ERROR frame from the broker, a
+// closed or broken socket, a write time-out or garbage on the wire close the connection:
+// EstaConectado() is false afterwards and the caller connects again. A refused header leaves
+// the connection as it was and nothing is sent.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plataforma/stomp/excecoes_stomp.h"
+#include "plataforma/stomp/quadro.h"
+
+namespace plataforma::stomp {
+
+class ClienteStomp {
+public:
+  ClienteStomp();
+  ~ClienteStomp();  // disconnects
+  ClienteStomp(const ClienteStomp&) = delete;
+  ClienteStomp& operator=(const ClienteStomp&) = delete;
+
+  // Opens the connection: CONNECT with login and passcode (both may be empty; no client-id),
+  // then waits for CONNECTED. An ERROR answer raises EStompRecusado with the broker's
+  // `message` text; an unreachable broker or silence raises EStompConexao within the limit.
+  // A client that was connected is disconnected first. The passcode is never put in any text.
+  void Conectar(const std::string& host, int porta, const std::string& login, const std::string& passcode,
+                std::chrono::milliseconds tempoLimite = std::chrono::seconds(10));
+  bool EstaConectado() const noexcept;
+
+  // SUBSCRIBE with ack:auto (and `id` when given). With a positive aguardarRecibo, asks for a
+  // RECEIPT and waits for it, so that the subscription is active when this returns (a topic
+  // keeps nothing for a subscription the broker has not registered yet); raises EStompConexao
+  // when it does not come in time.
+  void Inscrever(const std::string& destino, std::chrono::milliseconds aguardarRecibo = std::chrono::milliseconds(0),
+                 const std::string& id = {});
+
+  // SEND to `destino` with the headers in the given order and the body; one write call. With a
+  // non-empty `recibo`, asks for a RECEIPT with that id (see AguardarRecibo). The names
+  // destination, receipt and content-length belong to the client and are refused in
+  // `cabecalhos`, as are CR, LF and NUL anywhere (EStompCabecalhoInvalido, nothing sent).
+  void Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,
+              const std::string& recibo = {});
+
+  // The next frame the broker delivers (MESSAGE, normally), waiting at most `espera`; nothing
+  // when none came. RECEIPT frames are recorded for AguardarRecibo and not returned; an ERROR
+  // frame raises EStompRecusado with its message.
+  std::optional<Quadro> Receber(std::chrono::milliseconds espera);
+
+  // Waits until the RECEIPT for `recibo` has come (true) or `espera` has passed (false). The
+  // broker handles a connection's frames in order, so the receipt of the last frame of a batch
+  // confirms the whole batch. Frames delivered meanwhile are kept for Receber.
+  [[nodiscard]] bool AguardarRecibo(const std::string& recibo, std::chrono::milliseconds espera);
+
+  // A receipt id not used before on this client.
+  std::string NovoRecibo();
+
+  // DISCONNECT, waiting briefly for the broker to acknowledge it so that frames already written
+  // are not lost when the socket closes; then closes. Never raises; harmless when not connected.
+  void Desconectar() noexcept;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> p_;
+};
+
+}  // namespace plataforma::stomp

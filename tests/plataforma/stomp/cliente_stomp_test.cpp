@@ -1,0 +1,205 @@
+// ClienteStomp against the real ActiveMQ started by scripts/broker.sh (label broker).
+// Each test uses its own topic, so tests may run in parallel.
+#include "plataforma/stomp/cliente_stomp.h"
+
+#include <gtest/gtest.h>
+
+#include <asio.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plataforma/base/guid.h"
+#include "tests/suporte/ambiente.h"
+
+using namespace plataforma::stomp;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+// Generous guard: a frame that does not come within it is a failure, not a slow broker.
+constexpr auto kEspera = 10s;
+
+std::string TopicoUnico() {
+  std::string g = plataforma::NovoGuid();
+  std::string nome = "/topic/norvale.teste.";
+  for (char c : g)
+    if (std::isxdigit(static_cast<unsigned char>(c))) nome.push_back(c);
+  return nome;
+}
+
+class ClienteStompBroker : public ::testing::Test {
+protected:
+  teste::CredenciaisBroker cred = teste::Broker("norvale");
+  std::string topico = TopicoUnico();
+
+  std::unique_ptr<ClienteStomp> Conectado() {
+    auto c = std::make_unique<ClienteStomp>();
+    c->Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s);
+    return c;
+  }
+  std::unique_ptr<ClienteStomp> Assinante() {
+    auto c = Conectado();
+    c->Inscrever(topico, kEspera);
+    return c;
+  }
+  static Quadro Proximo(ClienteStomp& c) {
+    auto q = c.Receber(kEspera);
+    if (!q) throw std::runtime_error("no frame within the guard time");
+    return std::move(*q);
+  }
+};
+
+}  // namespace
+
+TEST_F(ClienteStompBroker, CabecalhosECorpoChegamIntactosAoAssinante) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  const Cabecalhos cab = {
+      {"Sender", "AvlQuorel"},
+      {"Funcao", "InformarDadosPeriodico"},
+      {"Receiver", "DBDispositivos"},
+      {"TopicoResposta", "AvlQuorel"},
+      {"DataHoraEnvio", "16.12.2026 21:10:00.123"},
+      {"Caminho", R"(C:\temp\novo\cb\\x)"},  // backslash before n, c and another backslash
+  };
+  const std::string corpo = R"({"GUID":"{0A1B}","nome":"São João – Atualização €","url":"a\/b"})";
+  emissor->Enviar(topico, cab, corpo);
+
+  const Quadro q = Proximo(*assinante);
+  EXPECT_EQ(q.Comando, "MESSAGE");
+  EXPECT_EQ(q.Cabecalho("destination"), topico);
+  for (const auto& [nome, valor] : cab) EXPECT_EQ(q.Cabecalho(nome), valor) << nome;
+  EXPECT_EQ(q.Corpo, corpo);
+  EXPECT_FALSE(q.TemCabecalho("content-length"));
+}
+
+TEST_F(ClienteStompBroker, JMSXUserIDForjadoChegaComOUsuarioAutenticado) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  const std::string outro = cred.login == "supervisao" ? "norvale" : "supervisao";
+  emissor->Enviar(topico, {{"Sender", "Impostor"}, {"JMSXUserID", outro}, {"Funcao", "InformarConfiguracoesGerais"}},
+                  "{}");
+  const Quadro q = Proximo(*assinante);
+  EXPECT_EQ(q.Cabecalho("JMSXUserID"), cred.login);
+  EXPECT_EQ(q.Cabecalho("Sender"), "Impostor");  // passed through: it proves nothing
+}
+
+TEST_F(ClienteStompBroker, CabecalhoComQuebraDeLinhaRecusadoSemEnviarNada) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  const Cabecalhos ruins[] = {
+      {{"Sender", "A"}, {"Funcao", "linha\rdois"}},
+      {{"Sender", "A"}, {"Funcao", "linha\ndois"}},
+      {{"Sender", "A"}, {"Fun\r\ncao", "x"}},
+      {{"Sender", "A"}, {"content-length", "3"}},  // framing belongs to the client
+  };
+  for (const auto& cab : ruins) {
+    try {
+      emissor->Enviar(topico, cab, "ruim");
+      ADD_FAILURE() << "accepted " << cab[1].first;
+    } catch (const EStompCabecalhoInvalido& e) {
+      EXPECT_NE(std::string(e.what()).find("\"" + cab[1].first + "\""), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(emissor->EstaConectado());
+  }
+  emissor->Enviar(topico, {{"Sender", "A"}, {"Funcao", "Boa"}}, "boa");
+  const Quadro q = Proximo(*assinante);
+  EXPECT_EQ(q.Cabecalho("Funcao"), "Boa");
+  EXPECT_EQ(q.Corpo, "boa");
+  EXPECT_FALSE(assinante->Receber(300ms).has_value());
+}
+
+TEST_F(ClienteStompBroker, CorposComNulVaziosEGrandesFazemOCaminhoInteiros) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  std::string grande;
+  while (grande.size() < 200 * 1024) grande += "{\"Placa\":\"ABC1234\",\"Endereço\":\"Rua São João\"},";
+  std::string grandeComNul = grande;
+  grandeComNul[1000] = '\0';
+  const std::string corpos[] = {"ab\0cd"s, ""s, "\0"s, grande, grandeComNul};
+  for (const auto& c : corpos) emissor->Enviar(topico, {{"Funcao", "Corpo"}}, c);
+  for (const auto& c : corpos) {
+    const Quadro q = Proximo(*assinante);
+    EXPECT_EQ(q.Corpo.size(), c.size());
+    EXPECT_TRUE(q.Corpo == c);
+  }
+}
+
+TEST_F(ClienteStompBroker, ReciboDoUltimoQuadroConfirmaOLote) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  constexpr int N = 500;
+  const std::string recibo = emissor->NovoRecibo();
+  for (int i = 0; i < N; ++i)
+    emissor->Enviar(topico, {{"Funcao", "Lote"}, {"Seq", std::to_string(i)}}, std::string(100, 'x'),
+                    i == N - 1 ? recibo : std::string());
+  EXPECT_TRUE(emissor->AguardarRecibo(recibo, kEspera));
+  EXPECT_FALSE(emissor->AguardarRecibo(recibo, 100ms));  // consumed
+  EXPECT_FALSE(emissor->AguardarRecibo("nunca-pedido", 200ms));
+  EXPECT_TRUE(emissor->EstaConectado());
+  for (int i = 0; i < N; ++i) ASSERT_EQ(Proximo(*assinante).Cabecalho("Seq"), std::to_string(i));
+}
+
+TEST_F(ClienteStompBroker, ReceberSemTrafegoVoltaVazioDepoisDaEspera) {
+  auto assinante = Assinante();
+  const auto t0 = Relogio::now();
+  EXPECT_FALSE(assinante->Receber(300ms).has_value());
+  EXPECT_GE(Relogio::now() - t0, 300ms);
+  EXPECT_FALSE(assinante->Receber(0ms).has_value());
+  EXPECT_TRUE(assinante->EstaConectado());
+}
+
+TEST_F(ClienteStompBroker, SenhaErradaERecusadaComOTextoDoBroker) {
+  struct Caso {
+    std::string login, senha;
+  } casos[] = {{cred.login, cred.senha + "x"}, {"", ""}, {"ninguem", "x"}};
+  for (const auto& c : casos) {
+    ClienteStomp cli;
+    try {
+      cli.Conectar(cred.host, cred.porta, c.login, c.senha, 5s);
+      ADD_FAILURE() << "login accepted: " << c.login;
+    } catch (const EStompRecusado& e) {
+      EXPECT_NE(e.MensagemBroker().find("password is invalid"), std::string::npos) << e.MensagemBroker();
+      EXPECT_NE(std::string(e.what()).find(e.MensagemBroker()), std::string::npos);
+      if (!c.senha.empty()) {
+        EXPECT_EQ(std::string(e.what()).find(c.senha), std::string::npos);
+      }
+    }
+    EXPECT_FALSE(cli.EstaConectado());
+  }
+}
+
+TEST_F(ClienteStompBroker, ErroDoBrokerDepoisDeConectadoDesconecta) {
+  auto cli = Conectado();
+  // A subscription without destination is refused by the broker with an ERROR frame.
+  cli->Inscrever("", 0ms);
+  EXPECT_THROW(cli->Receber(kEspera), EStompRecusado);
+  EXPECT_FALSE(cli->EstaConectado());
+  EXPECT_THROW(cli->Enviar(topico, {}, "x"), EStompConexao);
+  cli->Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s);  // usable again
+  EXPECT_TRUE(cli->EstaConectado());
+}
+
+TEST(ClienteStompSemBroker, BrokerInalcancavelOuMudoFalhaDentroDoTempo) {
+  asio::io_context io;
+  // A port that was free a moment ago: nothing listens there.
+  asio::ip::tcp::acceptor livre(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaFechada = livre.local_endpoint().port();
+  livre.close();
+  // A listener that accepts (through the kernel backlog) and never answers CONNECT.
+  asio::ip::tcp::acceptor mudo(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaMuda = mudo.local_endpoint().port();
+
+  for (int porta : {portaFechada, portaMuda}) {
+    ClienteStomp cli;
+    const auto t0 = Relogio::now();
+    EXPECT_THROW(cli.Conectar("127.0.0.1", porta, "norvale", "x", 1500ms), EStompConexao) << porta;
+    EXPECT_LT(Relogio::now() - t0, 10s);  // hang guard
+    EXPECT_FALSE(cli.EstaConectado());
+    EXPECT_THROW(cli.Receber(0ms), EStompConexao);
+  }
+}
