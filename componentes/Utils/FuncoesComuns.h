@@ -1,0 +1,111 @@
+#pragma once
+// Records and plain routines shared by the server programs.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/base/datahora.h"
+
+// The request-handler base and what the reader hands each new handler are defined with the
+// broker reader; here they are only named.
+class TProcessarSolicitacoes;
+struct TParametrosProcessarSolicitacoes;
+// Builds the program's request handler for one received message.
+using TClasseProcessarSolicitacoes =
+    std::function<std::unique_ptr<TProcessarSolicitacoes>(const TParametrosProcessarSolicitacoes&)>;
+
+// Called by the broker writer and reader as they finish, with their own identity.
+using TProcedimentoFinalizacao = std::function<void(const void* thread)>;
+
+// One broker connection, passed from a program's host to the communication manager and its
+// threads. The loggers are not owned.
+struct TConfigServidoresStomp {
+  TClasseProcessarSolicitacoes ClasseProcessarLeitura;  // empty for a program that only sends
+  std::string IdentificadorDestinatario;
+  std::string Ip;
+  std::string Aplicacao;
+  int32_t Porta = 0;
+  int32_t TempoEspera = 0;
+  bool EnvioQueue = false;
+  bool LeituraQueue = false;
+  TNorvaleLogger* LogEscritor = nullptr;
+  TNorvaleLogger* LogLeitor = nullptr;
+};
+
+// A further broker address (the tunnel's replication).
+struct TConfigServidores {
+  std::string Host;
+  int32_t Port = 0;
+  bool Confirmado = false;
+  bool Apagar = false;
+};
+
+// A device as the store services describe it; they derive their own records from it.
+class TInfoDispositivo {
+public:
+  TInfoDispositivo(std::string numeroSerie, int32_t codigoZORO, std::string numeroSerieZORO, std::string versao,
+                   std::string serial, int32_t crcCG)
+      : fNumeroSerie(std::move(numeroSerie)), fCodigoZORO(codigoZORO), fNumeroSerieZORO(std::move(numeroSerieZORO)),
+        fVersao(std::move(versao)), fSerial(std::move(serial)), fCRC_CG(crcCG) {}
+  virtual ~TInfoDispositivo() = default;
+
+  const std::string& NumeroSerie() const { return fNumeroSerie; }
+  int32_t CodigoZORO() const { return fCodigoZORO; }
+  const std::string& NumeroSerieZORO() const { return fNumeroSerieZORO; }
+  const std::string& Versao() const { return fVersao; }
+  const std::string& Serial() const { return fSerial; }
+  int32_t CRC_CG() const { return fCRC_CG; }
+
+private:
+  std::string fNumeroSerie;
+  int32_t fCodigoZORO;
+  std::string fNumeroSerieZORO;
+  std::string fVersao;
+  std::string fSerial;
+  int32_t fCRC_CG;
+};
+
+// What a window must offer PosicionarTela; the Qt layer implements it over its widgets.
+class ITelaPosicionavel {
+public:
+  virtual ~ITelaPosicionavel() = default;
+  virtual void DefinirTopo(int topo) = 0;
+  virtual void DefinirEsquerda(int esquerda) = 0;
+};
+
+// Serves the main thread's pending window messages (the Qt layer installs one; daemons have
+// none). Aguarde and PosicionarTela call it only on the main thread (DefinirThreadPrincipal).
+void DefinirTratadorMensagensPendentes(std::function<void()> tratador);
+
+// Sleeps, then serves pending window messages when called on the main thread.
+void Aguarde(uint16_t ms);
+// "T" or "F".
+std::string BooleanToStr(bool valor);
+inline TLogLevel IfThenLevel(bool condicao, TLogLevel a, TLogLevel b) { return condicao ? a : b; }
+// Development mode: there is no development-environment window to look for on Linux, so the
+// environment variable NORVALE_DESENVOLVIMENTO=1 turns it on; false otherwise (production).
+bool AmbienteDesenvolvimentoAtivo();
+// "[ActiveMQ] " + the running program's version as "a.b.c" ("a.b.c.d" when d is not 0).
+std::string GetBuildInfo();
+// The same for a given "a.b.c.d" text.
+std::string FormatarBuildInfo(std::string_view versao);
+// Nothing when both are -1; else top and left (each 0 when not positive), then pending messages.
+void PosicionarTela(ITelaPosicionavel& tela, int topo, int esquerda);
+// Equal without regard to case (Portuguese letters included).
+bool StringsIguais(std::string_view a, std::string_view b);
+// "stError" -> stError, "stWarning" -> stWarning, any other text -> stDebug (case ignored).
+TLogLevel LeitorNivelLog(std::string_view texto);
+// <program folder>/ConfigNorvaleServers.dat
+std::string getCaminhoConfigServers();
+// "dd/mm/yyyy hh:nn:ss"
+std::string DateTimeToStrSec(TDateTime dataHora);
+// A multi-threaded logger at stDebug whose folder lies under the program's Logs folder.
+// passo is overwritten with its initial value + the step in progress, for the caller's error log.
+std::unique_ptr<TNorvaleLogger> CriarLogger(std::string_view pasta, std::string_view prefixo, std::string& passo);
+// The text with "." appended up to 25 characters; longer texts unchanged.
+std::string CompletarComPontos(std::string_view texto);
+// "a:b" as a / b; "01:01" is 1; a missing or non-integer part counts as 1; b = 0 raises EZeroDivide.
+double RazaoTexto(std::string_view texto);

@@ -1,0 +1,70 @@
+#pragma once
+// TConfigGeral: the process-wide general settings (log levels, broker host and port,
+// replication), changed at run time by "InformarConfiguracoesGerais" and applied by the
+// program's host.
+//
+// Handler threads may update it at the same time, so every member is behind one mutex; read a
+// consistent set with Ler(). Each change raises Geracao; a host that applied the set it read
+// clears the changed mark with SetarConfigurado(geracao), which keeps the mark when another
+// change arrived meanwhile (it would otherwise be lost).
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "componentes/Utils/FuncoesComuns.h"
+
+// Only the members given are changed.
+struct TAlteracaoConfigGeral {
+  std::optional<TLogLevel> LogGeral;
+  std::optional<std::string> HostAMQ;
+  std::optional<int32_t> PortaAMQ;
+  std::optional<TLogLevel> LogAMQ;
+  std::optional<bool> Replicado;
+  std::optional<bool> HouveAlteracao;
+};
+
+class TConfigGeral {
+public:
+  struct TValores {
+    TLogLevel LogGeral = stError;
+    TLogLevel LogAMQ = stError;
+    std::string HostAMQ = "localhost";
+    int32_t PortaAMQ = 61613;
+    bool Replicado = false;
+    bool TemAlteracao = false;
+    uint64_t Geracao = 0;  // raised by every change
+  };
+
+  TConfigGeral();
+
+  void AjustarParametros(TLogLevel logGeral, const std::string& hostAMQ, int32_t portaAMQ, TLogLevel logAMQ,
+                         bool replicado, bool houveAlteracao);
+  void AlterarConfiguracoes(TLogLevel logGeral, const std::string& hostAMQ, int32_t portaAMQ, TLogLevel logAMQ,
+                            bool replicado, bool houveAlteracao);
+  void AlterarConfiguracoes(const TAlteracaoConfigGeral& alteracao);
+  // Clears the changed mark.
+  void SetarConfigurado();
+  // Clears it only when nothing changed after the set with that Geracao was read.
+  void SetarConfigurado(uint64_t geracaoAplicada);
+
+  TValores Ler() const;
+  TLogLevel LogGeral() const;
+  TLogLevel LogAMQ() const;
+  std::string HostAMQ() const;
+  int32_t PortaAMQ() const;
+  bool Replicado() const;
+  bool TemAlteracao() const;
+
+private:
+  mutable std::mutex fTrava;
+  TLogLevel fLogGeral = stError;
+  TLogLevel fLogAMQ = stError;
+  TConfigServidoresStomp fConfigAMQ;  // only Ip and Porta are used
+  bool fReplicado = false;
+  bool fHouveAlteracao = false;
+  uint64_t fGeracao = 0;
+};
+
+// The process's one instance (created on first use).
+TConfigGeral& ConfigGeral();
