@@ -1,0 +1,64 @@
+// A small server program on the service frame, driven by environment variables, that leaves
+// marks in its configuration folder so that the tests can see what the frame did.
+//   EXEMPLO_INICIO=falha      the start fails
+//   EXEMPLO_PARADA=trava      the stop never returns
+//   EXEMPLO_TOLERANCIA=<s>    stop tolerance in seconds
+//   EXEMPLO_AUTOPARADA=1      another thread presses the program's own stop button
+#include "plataforma/servico/servico.h"
+
+#include <asio/steady_timer.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace sv = plataforma::servico;
+
+namespace {
+std::string Env(const char* nome) {
+  const char* v = std::getenv(nome);
+  return v ? v : "";
+}
+void Marcar(const sv::Contexto& ctx, const std::string& nome, const std::string& texto = {}) {
+  std::ofstream(ctx.PastaConfig() / nome) << texto;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::chrono::seconds tolerancia{45};
+  if (const std::string t = Env("EXEMPLO_TOLERANCIA"); !t.empty()) tolerancia = std::chrono::seconds(std::stoi(t));
+
+  std::unique_ptr<asio::steady_timer> timer;
+  std::thread botao;
+
+  sv::DefinicaoServico def;
+  def.nome = "ServicoExemplo";
+  def.nomeExibicao = "Norvale - Serviço de exemplo";
+  def.tolerancia_parada = tolerancia;
+  def.iniciar = [&](sv::Contexto& ctx) {
+    if (Env("EXEMPLO_INICIO") == "falha") throw std::runtime_error("falha simulada no início");
+    Marcar(ctx, "iniciado",
+           ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" + (ctx.EmDaemon() ? "daemon" : "primeiro plano") +
+               "\n" + std::to_string(::getpid()) + "\n");
+    timer = std::make_unique<asio::steady_timer>(ctx.Io(), std::chrono::milliseconds(10));
+    timer->async_wait([&ctx](const asio::error_code& ec) {
+      if (!ec) Marcar(ctx, "timer");
+    });
+    if (Env("EXEMPLO_AUTOPARADA") == "1") botao = std::thread([&ctx] { ctx.SolicitarParada(); });
+  };
+  def.parar = [&](sv::Contexto& ctx) {
+    Marcar(ctx, "parando");
+    // What lives on the loop goes before the loop does.
+    timer.reset();
+    if (botao.joinable()) botao.join();
+    if (Env("EXEMPLO_PARADA") == "trava")
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    Marcar(ctx, "parado");
+  };
+  return sv::ExecutarServico(argc, argv, def);
+}
