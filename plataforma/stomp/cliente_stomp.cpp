@@ -1,5 +1,8 @@
 #include "plataforma/stomp/cliente_stomp.h"
 
+#include <poll.h>
+
+#include <cerrno>
 #include <deque>
 #include <unordered_set>
 
@@ -19,9 +22,10 @@ constexpr milliseconds kEsperaDesconexao{2000};
 long long Ms(milliseconds d) { return static_cast<long long>(d.count()); }
 }  // namespace
 
-// The socket is non-blocking: reads and writes are tried first and the io_context is run only
-// to wait for readiness with a deadline (run_for, then cancel), so a frame already in the
-// kernel's buffer costs one system call and nothing waits past its limit.
+// Asio resolves and connects (run_for with a deadline, then cancel). Afterwards the socket is
+// non-blocking: reads and writes are tried first and poll() waits for readiness up to the
+// deadline, so a frame already in the kernel's buffer costs one system call and nothing waits
+// past its limit.
 struct ClienteStomp::Impl {
   asio::io_context io{1};
   tcp::socket socket{io};
@@ -64,21 +68,17 @@ struct ClienteStomp::Impl {
     return pronto;
   }
 
-  // Waits until the socket can be read or written; false at the deadline.
-  bool Aguardar(tcp::socket::wait_type tipo, Relogio::time_point limite) {
-    if (Relogio::now() >= limite) return false;
-    bool pronto = false;
-    asio::error_code erro;
-    socket.async_wait(tipo, [&](const asio::error_code& e) {
-      pronto = true;
-      erro = e;
-    });
-    Rodar(pronto, limite, [&] {
-      asio::error_code ec;
-      socket.cancel(ec);
-    });
-    // A cancelled wait is a time-out; any other error shows up at the next read or write.
-    return pronto && erro != asio::error::operation_aborted;
+  // Waits until the socket can be read or written; false at the deadline. A plain poll() on
+  // the descriptor: one system call per wait, where an Asio wait costs a re-arm and a timer.
+  bool Aguardar(short eventos, Relogio::time_point limite) {
+    for (;;) {
+      const auto resta = std::chrono::ceil<milliseconds>(limite - Relogio::now());
+      if (resta.count() <= 0) return false;
+      pollfd p{socket.native_handle(), eventos, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(resta.count(), 1 << 30)));
+      if (r > 0) return true;  // ready, or an error the next read or write reports
+      if (r < 0 && errno != EINTR) return true;
+    }
   }
 
   void Escrever(std::string_view dados) {
@@ -89,7 +89,7 @@ struct ClienteStomp::Impl {
       if (!ec) {
         dados.remove_prefix(n);
       } else if (ec == asio::error::would_block || ec == asio::error::try_again) {
-        if (!Aguardar(tcp::socket::wait_write, limite))
+        if (!Aguardar(POLLOUT, limite))
           FalharConexao(fmt::format("STOMP write to {} timed out after {} ms; connection closed", destinoConexao,
                                     Ms(tempoEscrita)));
       } else {
@@ -113,7 +113,7 @@ struct ClienteStomp::Impl {
       if (!ec) {
         entrada.Confirmar(n);
       } else if (ec == asio::error::would_block || ec == asio::error::try_again) {
-        if (!Aguardar(tcp::socket::wait_read, limite)) return std::nullopt;
+        if (!Aguardar(POLLIN, limite)) return std::nullopt;
       } else if (ec == asio::error::eof) {
         FalharConexao(fmt::format("STOMP connection to {} closed by the broker", destinoConexao));
       } else {

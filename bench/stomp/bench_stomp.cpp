@@ -1,0 +1,192 @@
+// ClienteStomp through the real ActiveMQ: one producer and one consumer connection on a topic,
+// 1 KB bodies. Two measures per run:
+//  - fluxo: the producer sends N messages as fast as it can; messages/s from the first send to
+//    the last receive, and the latency of each message (send to receive) under that load;
+//  - ida e volta: one message at a time (send, wait for it), the latency without queueing.
+// Prints every run and the medians. See README.md.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/guid.h"
+#include "plataforma/stomp/cliente_stomp.h"
+
+using namespace plataforma::stomp;
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+struct Credenciais {
+  std::string login, senha;
+};
+
+// The broker user made by scripts/broker.sh; the password is read, never printed.
+Credenciais LerCredenciais(const std::string& usuario) {
+  std::string var = NORVALE_VAR_DIR_PADRAO;
+  if (const char* v = std::getenv("NORVALE_VAR_DIR"); v && *v) var = v;
+  std::ifstream in(var + "/activemq/credenciais/" + usuario + ".ini");
+  if (!in) throw std::runtime_error("no credentials for " + usuario + ": run scripts/broker.sh start");
+  Credenciais c;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("Login=", 0) == 0) c.login = l.substr(6);
+    if (l.rfind("Senha=", 0) == 0) c.senha = l.substr(6);
+  }
+  return c;
+}
+
+long long AgoraNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
+}
+
+double Percentil(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
+}
+
+double Mediana(std::vector<double> v) { return Percentil(std::move(v), 0.5); }
+
+struct Resultado {
+  double msgsPorSeg = 0, p50 = 0, p99 = 0;  // latencies in ms
+  int recebidas = 0;
+};
+
+std::string Topico() {
+  std::string t = "/topic/norvale.bench.";
+  for (char c : plataforma::NovoGuid())
+    if (std::isxdigit(static_cast<unsigned char>(c))) t.push_back(c);
+  return t;
+}
+
+Cabecalhos CabecalhosBase() {
+  return {{"Sender", "BenchStomp"}, {"Funcao", "InformarDadosPeriodico"}, {"Receiver", ""},
+          {"TopicoResposta", "BenchStomp"}, {"DataHoraEnvio", "16.12.2026 21:10:00.123"}, {"T", ""}};
+}
+
+Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo) {
+  const std::string topico = Topico();
+  ClienteStomp consumidor, produtor;
+  consumidor.Conectar(host, porta, c.login, c.senha, 5s);
+  consumidor.Inscrever(topico, 5s);
+  produtor.Conectar(host, porta, c.login, c.senha, 5s);
+
+  std::vector<double> lat;
+  lat.reserve(n);
+  Relogio::time_point fim;
+  std::thread leitor([&] {
+    while (static_cast<int>(lat.size()) < n) {
+      auto q = consumidor.Receber(10s);
+      if (!q) break;  // lost messages: reported as a short count
+      const long long t = std::stoll(q->Cabecalho("T"));
+      lat.push_back((AgoraNs() - t) / 1e6);
+    }
+    fim = Relogio::now();
+  });
+  Cabecalhos cab = CabecalhosBase();
+  const auto inicio = Relogio::now();
+  for (int i = 0; i < n; ++i) {
+    cab.back().second = std::to_string(AgoraNs());
+    produtor.Enviar(topico, cab, corpo);
+  }
+  leitor.join();
+  Resultado r;
+  r.recebidas = static_cast<int>(lat.size());
+  r.msgsPorSeg = r.recebidas / std::chrono::duration<double>(fim - inicio).count();
+  r.p50 = Percentil(lat, 0.5);
+  r.p99 = Percentil(lat, 0.99);
+  return r;
+}
+
+Resultado IdaEVolta(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo) {
+  const std::string topico = Topico();
+  ClienteStomp consumidor, produtor;
+  consumidor.Conectar(host, porta, c.login, c.senha, 5s);
+  consumidor.Inscrever(topico, 5s);
+  produtor.Conectar(host, porta, c.login, c.senha, 5s);
+  Cabecalhos cab = CabecalhosBase();
+  std::vector<double> lat;
+  const auto inicio = Relogio::now();
+  for (int i = 0; i < n; ++i) {
+    const long long t0 = AgoraNs();
+    cab.back().second = std::to_string(t0);
+    produtor.Enviar(topico, cab, corpo);
+    if (!consumidor.Receber(10s)) break;
+    lat.push_back((AgoraNs() - t0) / 1e6);
+  }
+  Resultado r;
+  r.recebidas = static_cast<int>(lat.size());
+  r.msgsPorSeg = r.recebidas / std::chrono::duration<double>(Relogio::now() - inicio).count();
+  r.p50 = Percentil(lat, 0.5);
+  r.p99 = Percentil(lat, 0.99);
+  return r;
+}
+
+void Resumo(const char* nome, const std::vector<Resultado>& rs) {
+  std::vector<double> t, a, b;
+  for (auto& r : rs) {
+    t.push_back(r.msgsPorSeg);
+    a.push_back(r.p50);
+    b.push_back(r.p99);
+  }
+  fmt::print("MEDIAN {:<12} {:>9.0f} msg/s  p50 {:>8.3f} ms  p99 {:>8.3f} ms\n", nome, Mediana(t), Mediana(a), Mediana(b));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int n = 50000, rodadas = 5, tamanho = 1024, nIdaVolta = 5000, aquecimento = 1;
+  std::string host = "127.0.0.1", usuario = "norvale";
+  int porta = 61613;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i], v = argv[i + 1];
+    if (a == "--mensagens") n = std::stoi(v);
+    else if (a == "--rodadas") rodadas = std::stoi(v);
+    else if (a == "--tamanho") tamanho = std::stoi(v);
+    else if (a == "--ida-volta") nIdaVolta = std::stoi(v);
+    else if (a == "--aquecimento") aquecimento = std::stoi(v);
+    else if (a == "--host") host = v;
+    else if (a == "--porta") porta = std::stoi(v);
+    else if (a == "--usuario") usuario = v;
+    else {
+      fmt::print(stderr, "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
+                         "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U]\n", argv[0]);
+      return 2;
+    }
+  }
+  try {
+    const Credenciais c = LerCredenciais(usuario);
+    std::string corpo = "{\"Mensagem\":\"";
+    while (static_cast<int>(corpo.size()) < tamanho - 2) corpo += "São João ";
+    corpo.resize(std::max(0, tamanho - 2));
+    // keep the body valid UTF-8 even if the cut fell inside a character
+    while (!corpo.empty() && (static_cast<unsigned char>(corpo.back()) & 0xC0) == 0x80) corpo.back() = 'x';
+    if (!corpo.empty() && static_cast<unsigned char>(corpo.back()) >= 0xC0) corpo.back() = 'x';
+    corpo += "\"}";
+    fmt::print("ClienteStomp (C++): {} messages of {} bytes per run, {} runs, {} round trips per run\n", n,
+               corpo.size(), rodadas, nIdaVolta);
+    for (int r = 0; r < aquecimento; ++r) Fluxo(host, porta, c, n, corpo);  // the broker's JIT warms up
+    std::vector<Resultado> fluxo, idaVolta;
+    for (int r = 0; r < rodadas; ++r) {
+      auto f = Fluxo(host, porta, c, n, corpo);
+      auto iv = IdaEVolta(host, porta, c, nIdaVolta, corpo);
+      fmt::print("run {}: fluxo {:>9.0f} msg/s p50 {:.3f} ms p99 {:.3f} ms ({} received) | ida-volta {:>7.0f} msg/s "
+                 "p50 {:.3f} ms p99 {:.3f} ms\n",
+                 r + 1, f.msgsPorSeg, f.p50, f.p99, f.recebidas, iv.msgsPorSeg, iv.p50, iv.p99);
+      fluxo.push_back(f);
+      idaVolta.push_back(iv);
+    }
+    Resumo("fluxo", fluxo);
+    Resumo("ida-volta", idaVolta);
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_stomp: {}\n", e.what());
+    return 1;
+  }
+}
