@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Real Apache ActiveMQ 5.17 with a project-local configuration under var/activemq.
 #   broker.sh start|stop|status|restart
-# STOMP on 127.0.0.1:61613, openwire on 127.0.0.1:61616, authentication on.
+# STOMP on 127.0.0.1:61613, openwire on 127.0.0.1:61616 (AMQ_STOMP_PORT / AMQ_OPENWIRE_PORT
+# move them), authentication on.
 # Users (generated once, passwords kept under var/activemq/credenciais/, mode 600):
 #   norvale     the server programs
 #   supervisao  the supervision programs (group "admins": the only ones whose
@@ -10,6 +11,9 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 AMQ_DIR=${AMQ_DIR:-$ROOT/var/activemq}
 AMQ_HOME=/usr/share/activemq
+# Ports may be moved for a private test instance (AMQ_DIR elsewhere, e.g. a broker-restart test).
+STOMP_PORT=${AMQ_STOMP_PORT:-61613}
+OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
 PIDFILE=$AMQ_DIR/activemq.pid
 CRED=$AMQ_DIR/credenciais
 port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
@@ -53,8 +57,8 @@ write_config() {
       <tempUsage><tempUsage limit="1 gb"/></tempUsage>
     </systemUsage></systemUsage>
     <transportConnectors>
-      <transportConnector name="openwire" uri="tcp://127.0.0.1:61616"/>
-      <transportConnector name="stomp"    uri="stomp://127.0.0.1:61613?transport.closeAsync=false"/>
+      <transportConnector name="openwire" uri="tcp://127.0.0.1:$OPENWIRE_PORT"/>
+      <transportConnector name="stomp"    uri="stomp://127.0.0.1:$STOMP_PORT?transport.closeAsync=false"/>
     </transportConnectors>
   </broker>
 </beans>
@@ -77,7 +81,7 @@ case "${1:-}" in
 start)
   command -v java >/dev/null && [ -f $AMQ_HOME/bin/activemq.jar ] || "$ROOT/scripts/setup.sh"
   if running; then echo "activemq already running (pid $(cat "$PIDFILE"))"; exit 0; fi
-  port_open 61613 && { echo "port 61613 already taken by another process" >&2; exit 1; }
+  port_open $STOMP_PORT && { echo "port $STOMP_PORT already taken by another process" >&2; exit 1; }
   write_config
   nohup java -Xms64m -Xmx512m -Djava.awt.headless=true \
     -Dlog4j.configuration="file:$AMQ_DIR/conf/log4j.properties" \
@@ -88,11 +92,11 @@ start)
     </dev/null >"$AMQ_DIR/data/console.log" 2>&1 &
   echo $! > "$PIDFILE"
   for _ in $(seq 1 300); do
-    port_open 61613 && { echo "activemq up (pid $(cat "$PIDFILE")), credentials in $CRED"; exit 0; }
+    port_open $STOMP_PORT && { echo "activemq up (pid $(cat "$PIDFILE")), credentials in $CRED"; exit 0; }
     kill -0 "$(cat "$PIDFILE")" 2>/dev/null || break
     sleep 0.1
   done
-  echo "activemq did not open 61613; see $AMQ_DIR/data/console.log and activemq.log" >&2
+  echo "activemq did not open $STOMP_PORT; see $AMQ_DIR/data/console.log and activemq.log" >&2
   tail -20 "$AMQ_DIR/data/console.log" "$AMQ_DIR/data/activemq.log" >&2 || true
   exit 1 ;;
 stop)
