@@ -1,0 +1,82 @@
+#include "tests/suporte/banco.h"
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "tests/suporte/ambiente.h"
+
+namespace teste {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Saida(const std::string& comando) {
+  std::string r;
+  FILE* f = ::popen(comando.c_str(), "r");
+  if (!f) throw std::runtime_error("cannot run " + comando);
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.append(buf, n);
+  const int rc = ::pclose(f);
+  if (rc != 0) throw std::runtime_error(comando + " failed (" + std::to_string(rc) + "): " + r);
+  return r;
+}
+
+std::string Aspas(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+std::string Script() { return Aspas((DiretorioFontes() / "scripts" / "database.sh").string()); }
+
+void Criar(const std::string& alvo) { Saida(Script() + " create " + Aspas(alvo) + " 2>&1"); }
+
+// The template for the schema as it is now: its name carries a hash of the schema text, so a
+// changed schema gets a new one. Made under a private name and renamed, so test processes running
+// side by side never copy a half-made file.
+fs::path Modelo() {
+  static const fs::path modelo = [] {
+    const std::string esquema = Saida(Script() + " schema");
+    const fs::path pasta = fs::temp_directory_path() / "norvale-modelos";
+    fs::create_directories(pasta);
+    const fs::path arquivo = pasta / ("esquema-" + std::to_string(std::hash<std::string>{}(esquema)) + ".fdb");
+    if (!fs::exists(arquivo)) {
+      const fs::path temp = pasta / ("criando-" + std::to_string(::getpid()) + ".fdb");
+      fs::remove(temp);
+      Criar(temp.string());
+      fs::rename(temp, arquivo);
+    }
+    return arquivo;
+  }();
+  return modelo;
+}
+
+}  // namespace
+
+fs::path NovoBancoEmbarcado(const std::string& nome) {
+  const fs::path destino = PastaTemporaria("bd-" + nome) / (nome + ".fdb");
+  fs::copy_file(Modelo(), destino);
+  return destino;
+}
+
+fs::path NovoBancoServidor(const std::string& nome) {
+  // A copy of the template too: the project's server runs as root and opens any file that no
+  // other process holds, and copying costs milliseconds where creating through it costs seconds.
+  const fs::path destino = PastaTemporaria("bdtcp-" + nome) / (nome + ".fdb");
+  fs::copy_file(Modelo(), destino);
+  return destino;
+}
+
+std::string TextoConexaoEmbarcado(const fs::path& caminho) {
+  return "FIB?Server=;DATABASE=" + caminho.string() + ";USERID=SYSDBA;PASSWORD=;CHARSET=UTF8";
+}
+
+std::string TextoConexaoTcp(const fs::path& caminho) {
+  return "FIB?Server=127.0.0.1;DATABASE=" + caminho.string() + ";USERID=SYSDBA;PASSWORD=" + SenhaFirebird() +
+         ";CHARSET=UTF8";
+}
+
+}  // namespace teste

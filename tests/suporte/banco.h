@@ -1,0 +1,22 @@
+#pragma once
+// Database files for tests: embedded ones made from the project's schema, and connection texts
+// for the local Firebird server.
+#include <filesystem>
+#include <string>
+
+namespace teste {
+
+// Absolute path of a new database file made from bd/*.sql, for this test process only (a file
+// may be open by one process at a time). The schema is built once per run into a template
+// that is then copied.
+std::filesystem::path NovoBancoEmbarcado(const std::string& nome);
+// Same, for tests that open it through the local server (scripts/database.sh start); no process
+// of the test may open it embedded.
+std::filesystem::path NovoBancoServidor(const std::string& nome);
+
+// ".con" texts naming a database file: embedded (no server) and through 127.0.0.1:3050 as SYSDBA
+// with the server's password.
+std::string TextoConexaoEmbarcado(const std::filesystem::path& caminho);
+std::string TextoConexaoTcp(const std::filesystem::path& caminho);
+
+}  // namespace teste
