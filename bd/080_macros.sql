@@ -1,0 +1,572 @@
+/* Macro trees, vertical tables, dynamic tables and macro functions. */
+
+/* ERP export queue of macro values. */
+CREATE TABLE EXPORTA_MACROS_DATASUL (
+  CODIGOFUNCAO                     INTEGER,
+  CHAVE_ESTRANGEIRA                VARCHAR(64),
+  VALOR                            VARCHAR(250)
+);
+
+CREATE TABLE IMAGENS_TR (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(250),
+  CODIGO_OPERACAO                  INTEGER,
+  VERSAO                           VARCHAR(64),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_IMAGENS_TR PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_IMAGENS_TR;
+
+/* Nodes of a terminal image. */
+CREATE TABLE IMAGENS_TR_CONF (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_IMAGEM_TR                 INTEGER,
+  POSICAO                          VARCHAR(64),
+  DESCRICAO                        VARCHAR(250),
+  TIPO                             VARCHAR(64),
+  CHAVE_ESTRANGEIRA                VARCHAR(64),
+  TABELA                           INTEGER,
+  CAMPO_TABELA                     INTEGER,
+  TIPO_DADO                        VARCHAR(64),
+  VALOR                            VARCHAR(64),
+  TIPO_FUNCAO                      INTEGER,
+  CAMPO_OS                         CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_IMAGENS_TR_CONF PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_IMAGENS_TR_CONF;
+
+/* Versioned macro trees ('Macro 2'). */
+CREATE TABLE MACROS (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(250),
+  CODIGO_OPERACAO                  INTEGER,
+  VERSAO                           INTEGER,
+  CRC                              INTEGER,
+  ALTERADO                         CHAR(1),
+  DATAHORA_ALTERACAO               TIMESTAMP,
+  CHAVE_ESTRANGEIRA                VARCHAR(250),
+  STATUS                           VARCHAR(2),
+  DATAHORA_ATIVACAO                TIMESTAMP,
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_MACROS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_ID;
+
+/* Macro-sector (district). */
+CREATE TABLE MACROSETORES (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOEMPRESA                    INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  APELIDO                          VARCHAR(10),
+  COR                              INTEGER,
+  GARAGEM                          CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_MACROSETORES PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROSETORES;
+CREATE INDEX IX_MACROSETORES_0 ON MACROSETORES (CODIGOEMPRESA);
+
+/* Polygon vertices in CODIGO order. */
+CREATE TABLE MACROSETORES_COORDENADAS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOMACROSETOR                 INTEGER,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  CONSTRAINT PK_MACROSETORES_COORDENADAS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROSETORES_COORDENADAS;
+
+/* Nodes of a macro tree. */
+CREATE TABLE MACROS_ARVORE (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_MACRO                     INTEGER,
+  POSICAO                          VARCHAR(64),
+  TIPO                             VARCHAR(10),
+  DESCRICAO                        VARCHAR(250),
+  DESCRICAO_ATIVIDADE              VARCHAR(250),
+  CHAVE_ESTRANGEIRA                VARCHAR(64),
+  CAMPO_TABELA                     INTEGER,
+  VALOR                            VARCHAR(64),
+  MASCARA                          VARCHAR(64),
+  TAMANHO_MINIMO                   INTEGER,
+  VALOR_DEFAULT                    VARCHAR(64),
+  SALVAR_VISIBILIDADE_ATUAL        CHAR(1),
+  RESTAURAR_VISIBILIDADE_ANTERIOR  CHAR(1),
+  VISIBILIDADE_COMPLEMENTAR        CHAR(1),
+  NOVA_VISIBILIDADE                CHAR(1),
+  STATUS                           INTEGER,
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_MACROS_ARVORE PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_ARVORE_ID;
+
+CREATE TABLE MACROS_CONSULTA (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_MACRO_ARVORE              INTEGER,
+  SCRIPT_SQL                       VARCHAR(3072),
+  CONSTRAINT PK_MACROS_CONSULTA PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_CONSULTA;
+
+/* Scripts a valid value can trigger (OPERACOESMACROS_SCRIPS). */
+CREATE TABLE MACROS_SCRIPTS (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(250),
+  CONSTRAINT PK_MACROS_SCRIPTS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_SCRIPTS;
+SET TERM ^ ;
+CREATE TRIGGER BI_MACROS_SCRIPTS FOR MACROS_SCRIPTS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_MACROS_SCRIPTS;
+END^
+SET TERM ; ^
+
+CREATE TABLE MACROS_TABELA_DINAMICA (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_MACRO_ARVORE              INTEGER,
+  SCRIPT_SQL_TECLADO               VARCHAR(1024),
+  SCRIPT_SQL_PND                   VARCHAR(1024),
+  MODELO                           INTEGER,
+  TIPO                             INTEGER,
+  NIVEL                            INTEGER,
+  VISUALIZACAO_CIRCULAR            CHAR(1),
+  EXECUCAO_IMEDIATA                CHAR(1),
+  EXIGE_SEQUENCIA                  CHAR(1),
+  CONSTRAINT PK_MACROS_TABELA_DINAMICA PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_TABELA_DINAMICA;
+
+/* Visibility rules, keyed to the owner by code and to the target by position. */
+CREATE TABLE MACROS_VISIBILIDADE (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_MACRO_ARVORE              INTEGER,
+  POSICAO_MACRO_ARVOREVISIVEL      VARCHAR(64),
+  INVISIVEL                        CHAR(1),
+  CONSTRAINT PK_MACROS_VISIBILIDADE PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MACROS_VISIBILIDADE_ID;
+
+/* Refuelling. */
+CREATE TABLE MCR_ABASTECIMENTO (
+  CODIGOFUNCAO                     INTEGER
+);
+
+CREATE TABLE MCR_ATIVIDADES (
+  CODIGOFUNCAO                     INTEGER,
+  CD_ATIVIDADE                     INTEGER
+);
+
+CREATE TABLE MCR_FIM (
+  CODIGOFUNCAO                     INTEGER
+);
+
+/* First-generation macro answers; the company tables (MCR_* and others named in EMPRESAS_ALIASTABELAS) hang on CODIGOFUNCAO = this CODIGO. */
+CREATE TABLE MCR_FUNCOES (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOVEICULO                    INTEGER,
+  CODIGODISPOSITIVO                INTEGER,
+  CODIGOMACROFUNCOES               INTEGER,
+  DATAHORA                         TIMESTAMP,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  ODOMETRO                         INTEGER,
+  HORIMETRO                        INTEGER,
+  VERSAO_ARVORE                    INTEGER,
+  CHAVE_ESTRANGEIRA                VARCHAR(64),
+  CONSTRAINT PK_MCR_FUNCOES PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_MCR_FUNCOES;
+CREATE INDEX IX_MCR_FUNCOES_0 ON MCR_FUNCOES (CODIGOVEICULO, DATAHORA);
+
+/* Start-of-shift entries. */
+CREATE TABLE MCR_INICIO (
+  CODIGOFUNCAO                     INTEGER
+);
+
+CREATE TABLE MCR_MOTORISTAS (
+  CODIGOFUNCAO                     INTEGER,
+  CD_MOTORISTA                     INTEGER
+);
+
+/* Observations. */
+CREATE TABLE MCR_OBSERVACAO (
+  CODIGOFUNCAO                     INTEGER
+);
+
+CREATE TABLE MCR_SETORES (
+  CODIGOFUNCAO                     INTEGER,
+  CD_SETOR                         INTEGER
+);
+
+/* Tyre changes. */
+CREATE TABLE MCR_TROCAPNEUS (
+  CODIGOFUNCAO                     INTEGER
+);
+
+/* First-generation macro sets ('Macros'). */
+CREATE TABLE OPERACOESMACROS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_OPERACAO                  INTEGER,
+  CODIGO_VEICULO                   INTEGER,
+  CODIGO_DISPOSITIVO               INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  TIPO_MACRO                       VARCHAR(2),
+  STATUS                           VARCHAR(2),
+  VISIVEL                          CHAR(1),
+  CRC                              INTEGER,
+  CHAVE_ESTRANGEIRA                VARCHAR(250),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_OPERACOESMACROS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS;
+
+CREATE TABLE OPERACOESMACROS_FUNCOES (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOOPERACOESMACROS            INTEGER,
+  TECLAATALHO                      INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  NOTIFICAR                        CHAR(1),
+  CAMPOLIVRE                       CHAR(1),
+  TIPOMACRO                        VARCHAR(2),
+  POSICAO                          INTEGER,
+  ESTATISTICO_PARCIAL              CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_OPERACOESMACROS_FUNCOES PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_FUNCOES;
+
+CREATE TABLE OPERACOESMACROS_PARAMETROS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOMACRO                      INTEGER,
+  CODIGOMACROFUNCOES               INTEGER,
+  CODIGOVALORVALIDO                INTEGER,
+  TIPO                             VARCHAR(64),
+  MASCARA                          VARCHAR(64),
+  DESCRICAO                        VARCHAR(250),
+  CAMPOLIVRE                       CHAR(1),
+  VALORDEFAULT                     VARCHAR(250),
+  POSICAO                          INTEGER,
+  TABELA                           INTEGER,
+  CAMPOTABELA                      VARCHAR(250),
+  CAMPO_CHAVE                      CHAR(1),
+  CAMPO_AUTOINCREMENTO             CHAR(1),
+  DIGITO_VERIFICADOR               CHAR(1),
+  CHAVE_ESTRANGEIRA                VARCHAR(250),
+  TAMANHO_MINIMO                   INTEGER,
+  CAMPO_ATIVIDADE                  CHAR(1),
+  LEITURA_AD                       CHAR(1),
+  APONTAMENTO_PARADA               CHAR(1),
+  CAMPO_RD                         CHAR(1),
+  ESTATISTICO_PARCIAL              CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_OPERACOESMACROS_PARAMETROS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_PARAMETROS;
+
+CREATE TABLE OPERACOESMACROS_SCRIPS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOMACRO                      INTEGER,
+  CODIGOMACROS_VALORVALIDO         INTEGER,
+  CODIGOMACROS_SCRIPTS             INTEGER,
+  CODIGO_STATUS                    INTEGER,
+  CONSTRAINT PK_OPERACOESMACROS_SCRIPS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_SCRIPS;
+
+/* Shortcut keys for macro functions; reference data. */
+CREATE TABLE OPERACOESMACROS_TECLAS (
+  CODIGO                           INTEGER NOT NULL,
+  TECLA                            VARCHAR(64),
+  CONSTRAINT PK_OPERACOESMACROS_TECLAS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_TECLAS;
+SET TERM ^ ;
+CREATE TRIGGER BI_OPERACOESMACROS_TECLAS FOR OPERACOESMACROS_TECLAS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_OPERACOESMACROS_TECLAS;
+END^
+SET TERM ; ^
+
+CREATE TABLE OPERACOESMACROS_VISIBILIDADE (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOMACRO                      INTEGER,
+  CODIGOMACROS_FUNCOES             INTEGER,
+  CODIGOMACROS_PARAMETROS          INTEGER,
+  CODIGOMACROS_VLRVALIDO           INTEGER,
+  CODIGOFUNCOES_BLOQUEIO           INTEGER,
+  CONSTRAINT PK_OPERACOESMACROS_VISIBILIDADE PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_VISIB;
+
+/* Valid values of a field. */
+CREATE TABLE OPERACOESMACROS_VLRVALIDO (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOMACROSPARAMETROS           INTEGER,
+  CODIGOMACRO                      INTEGER,
+  VALOR                            VARCHAR(64),
+  DESCRICAO                        VARCHAR(250),
+  POSICAO                          INTEGER,
+  CHAVE_ESTRANGEIRA                VARCHAR(64),
+  APAGAR_ATIVIDADE_ATUAL           CHAR(1),
+  ESTATISTICO_PARCIAL              CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_OPERACOESMACROS_VLRVALIDO PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_OPERACOESMACROS_VLRVALIDO;
+
+CREATE TABLE TABELAS_BUFFER_PROCESSOS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOVEICULO                    INTEGER,
+  CODIGODISPOSITIVO                INTEGER,
+  DATAHORA                         TIMESTAMP,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  CODIGOFUNCAO                     INTEGER,
+  CODIGOCAMPO                      INTEGER,
+  CODIGOVALORVALIDO                INTEGER,
+  TEMPOSLA                         DOUBLE PRECISION,
+  MATRICULA                        VARCHAR(64),
+  SETOR                            VARCHAR(64),
+  CODIGOTR                         INTEGER,
+  VALOR                            VARCHAR(250),
+  CODIGO_OS                        INTEGER,
+  TIPO_FUNCAO                      VARCHAR(10),
+  CODIGO_DISPOSITIVO_MOBILE        INTEGER,
+  DATAHORA_INSERCAO                TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+  CONSTRAINT PK_TABELAS_BUFFER_PROCESSOS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_BUFFER_PROCESSOS;
+CREATE INDEX IX_TABELAS_BUFFER_PROCESSOS_0 ON TABELAS_BUFFER_PROCESSOS (CODIGOVEICULO, DATAHORA);
+
+/* Queue of stored mobile forms for the partner field-service web service. */
+CREATE TABLE TABELAS_BUFFER_TAMUK (
+  CODIGO_TABELAS_REPOSITORIO       INTEGER
+);
+
+/* Company registry tables that mobile-form fields map to. */
+CREATE TABLE TABELAS_CAD (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_EMPRESA                   INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_TABELAS_CAD PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_CAD;
+CREATE INDEX IX_TABELAS_CAD_0 ON TABELAS_CAD (CODIGO_EMPRESA);
+
+CREATE TABLE TABELAS_CAD_CAMPOS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_TABELAS_CAD               INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  TIPO_DADO                        VARCHAR(64),
+  CAMPO_OS                         CHAR(1),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_TABELAS_CAD_CAMPOS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_CAD_CAMPOS;
+
+/* Dynamic tables sent to keypads. */
+CREATE TABLE TABELAS_DINAMICAS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_VEICULO                   INTEGER,
+  CODIGO_DISPOSITIVO               INTEGER,
+  POSICAO                          INTEGER,
+  TIPO                             VARCHAR(10),
+  MODELO                           CHAR(1),
+  NIVEL                            INTEGER,
+  DATAHORA_GERACAO                 TIMESTAMP,
+  CONSTRAINT PK_TABELAS_DINAMICAS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_DINAMICAS;
+SET TERM ^ ;
+CREATE TRIGGER BI_TABELAS_DINAMICAS FOR TABELAS_DINAMICAS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_TABELAS_DINAMICAS;
+END^
+SET TERM ; ^
+
+/* Itineraries built from dynamic tables. */
+CREATE TABLE TABELAS_DINAMICAS_ITINERARIO (
+  CODIGO_ITINERARIO                INTEGER NOT NULL,
+  STATUS                           VARCHAR(10),
+  DATAHORA_ATIVACAO                TIMESTAMP,
+  SITUACAO_ATUAL                   VARCHAR(10),
+  SESSAO                           VARCHAR(64),
+  HODOMETRO                        INTEGER,
+  CONSTRAINT PK_TABELAS_DINAMICAS_ITINERARIO PRIMARY KEY (CODIGO_ITINERARIO)
+);
+
+CREATE TABLE TABELAS_DINAMICAS_MACROS (
+  CODIGO_REGISTRO                  INTEGER,
+  CODIGO_MACRO                     INTEGER
+);
+
+/* Records of a dynamic table. */
+CREATE TABLE TABELAS_DINAMICAS_REGISTROS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_TABELAS_DINAMICAS         INTEGER,
+  CODIGO_PAI                       INTEGER,
+  CODIGO_FILHO                     INTEGER,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  CODIGO_GRUPO                     INTEGER,
+  CODIGO_CAMPO                     INTEGER,
+  VALOR_RETORNO                    VARCHAR(250),
+  TEXTO_EXIBICAO                   VARCHAR(250),
+  CONSTRAINT PK_TABELAS_DINAMICAS_REGISTROS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_DINAMICAS_REGISTROS;
+
+CREATE TABLE TABELAS_DINAMICAS_VEICULOS (
+  CODIGO_DIN_VEICULO               INTEGER NOT NULL,
+  CODIGO_VEICULO                   INTEGER,
+  CODIGO_DISPOSITIVO               INTEGER,
+  ATIVO                            CHAR(1),
+  DATA_HORA                        TIMESTAMP,
+  CONSTRAINT PK_TABELAS_DINAMICAS_VEICULOS PRIMARY KEY (CODIGO_DIN_VEICULO)
+);
+
+CREATE TABLE TABELAS_REPOSITORIO (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOVEICULO                    INTEGER,
+  CODIGODISPOSITIVO                INTEGER,
+  CODIGODISPOSITIVO_MOBILE         INTEGER,
+  CODIGO_CABECALHO                 INTEGER,
+  DATAHORA                         TIMESTAMP,
+  DATAHORA_GMT                     TIMESTAMP,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  HODOMETRO                        INTEGER,
+  HODOMETRO_SOBRA                  INTEGER,
+  HODOMETRO_BK                     INTEGER,
+  HORIMETRO                        INTEGER,
+  ID_FUNCAO                        INTEGER,
+  ID_PACOTE                        INTEGER,
+  VERSAO_ARVORE                    INTEGER,
+  CRC                              INTEGER,
+  CODIGO_MACROS_ARVORE             INTEGER,
+  TEMPO_SLA                        DOUBLE PRECISION,
+  CODIGO_SETOR                     INTEGER,
+  MATRICULA                        VARCHAR(64),
+  SENHA                            VARCHAR(128),
+  CODIGO_CLIENTE                   INTEGER,
+  CONSUMO_ABSOLUTO                 INTEGER,
+  SESSAO                           VARCHAR(64),
+  ORIGEM                           VARCHAR(10),
+  SEQUENCIAL                       INTEGER,
+  IDENTIFICADOR_APONTAMENTO        VARCHAR(10),
+  CONSTRAINT PK_TABELAS_REPOSITORIO PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TABELAS_REPOSITORIO;
+CREATE INDEX IX_TABELAS_REPOSITORIO_0 ON TABELAS_REPOSITORIO (CODIGOVEICULO, DATAHORA_GMT);
+
+/* One row per answered field; the value column follows the field's type (STRING/INTEGER/DECIMAL). */
+CREATE TABLE TABELAS_REPOSITORIO_CAMPOS (
+  CODIGO_TABELAS_REPOSITORIO       INTEGER,
+  CODIGO_MACROS_ARVORE             INTEGER,
+  CODIGO_MACROS_VALORVALIDO        INTEGER,
+  STATUS                           VARCHAR(10),
+  VALOR_STRING                     VARCHAR(250),
+  VALOR_INTEIRO                    INTEGER,
+  VALOR_FLOAT                      DOUBLE PRECISION
+);
+
+CREATE TABLE TAB_REP_OS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_TAB_REP_RESUMO            INTEGER,
+  CODIGO_OS                        INTEGER,
+  LATITUDE                         INTEGER,
+  LONGITUDE                        INTEGER,
+  CONSTRAINT PK_TAB_REP_OS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TAB_REP_OS;
+SET TERM ^ ;
+CREATE TRIGGER BI_TAB_REP_OS FOR TAB_REP_OS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_TAB_REP_OS;
+END^
+SET TERM ; ^
+
+CREATE TABLE TAB_REP_RESUMO (
+  CODIGO                           INTEGER NOT NULL,
+  MATRICULA                        VARCHAR(64),
+  DATA_EXECUCAO                    TIMESTAMP,
+  SETOR                            VARCHAR(64),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CODIGO_LOTE                      INTEGER,
+  INCONFORMIDADE                   INTEGER,
+  CONSTRAINT PK_TAB_REP_RESUMO PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TAB_REP_RESUMO;
+
+/* Fields of the vertical (key-value) tables. */
+CREATE TABLE TAB_VERT_CAMPOS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_TABELA                    INTEGER,
+  DESCRICAO                        VARCHAR(250),
+  TIPO_CAMPO                       VARCHAR(64),
+  CODIGO_CAMPO_TIPO                INTEGER,
+  MASCARA                          VARCHAR(64),
+  TAMANHO                          INTEGER,
+  NOME_AMIGAVEL                    VARCHAR(250),
+  APAGADO                          CHAR(1) DEFAULT 'F',
+  CONSTRAINT PK_TAB_VERT_CAMPOS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TAB_VERT_CAMPOS;
+SET TERM ^ ;
+CREATE TRIGGER BI_TAB_VERT_CAMPOS FOR TAB_VERT_CAMPOS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_TAB_VERT_CAMPOS;
+END^
+SET TERM ; ^
+
+/* Seed data to define (see TAB_VERT_CAMPOS). */
+CREATE TABLE TAB_VERT_CAMPOS_TIPOS (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(250),
+  CONSTRAINT PK_TAB_VERT_CAMPOS_TIPOS PRIMARY KEY (CODIGO)
+);
+
+CREATE TABLE TAB_VERT_REPOSITORIO (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_GRUPO                     INTEGER,
+  CODIGO_TABELA                    INTEGER,
+  CODIGO_CAMPO                     INTEGER,
+  VALOR_STRING                     VARCHAR(250),
+  VALOR_INTEIRO                    INTEGER,
+  VALOR_DATETIME                   TIMESTAMP,
+  CONSTRAINT PK_TAB_VERT_REPOSITORIO PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_TAB_VERT_REPOSITORIO;
+
+CREATE TABLE VINCULACOES_REGISTROS (
+  CODIGO                           INTEGER NOT NULL,
+  CODIGO_REGISTRO_FISICO           INTEGER,
+  DATA_VINCULACAO                  TIMESTAMP,
+  DATA_DESVINCULACAO               TIMESTAMP,
+  CODIGO_PAI                       INTEGER,
+  CONSTRAINT PK_VINCULACOES_REGISTROS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_VINCULACOES_REGISTROS;
+SET TERM ^ ;
+CREATE TRIGGER BI_VINCULACOES_REGISTROS FOR VINCULACOES_REGISTROS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_VINCULACOES_REGISTROS;
+END^
+SET TERM ; ^
+
+/* Links between vertical tables for telemetry reports. */
+CREATE TABLE VINCULACOES_TABELAS (
+  CODIGO                           INTEGER NOT NULL,
+  DESCRICAO                        VARCHAR(64),
+  CONSTRAINT PK_VINCULACOES_TABELAS PRIMARY KEY (CODIGO)
+);
+CREATE SEQUENCE GEN_VINCULACOES_TABELAS;
+SET TERM ^ ;
+CREATE TRIGGER BI_VINCULACOES_TABELAS FOR VINCULACOES_TABELAS ACTIVE BEFORE INSERT POSITION 0 AS
+BEGIN
+  IF (NEW.CODIGO IS NULL) THEN NEW.CODIGO = NEXT VALUE FOR GEN_VINCULACOES_TABELAS;
+END^
+SET TERM ; ^

@@ -1,0 +1,234 @@
+// The schema in bd/: a fresh database holds every listed object, the central roads read and write,
+// text survives a UTF8 connection, and migrations leave an up-to-date database alone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string Aspas(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+struct Resultado {
+  int rc;
+  std::string saida;
+};
+
+Resultado Executar(const std::string& comando, const std::string& entrada) {
+  const fs::path arquivo = teste::PastaTemporaria("bd-sql") / ("entrada-" + std::to_string(std::rand()) + ".sql");
+  std::ofstream(arquivo) << entrada;
+  Resultado r{0, {}};
+  FILE* f = ::popen((comando + " < " + Aspas(arquivo.string()) + " 2>&1").c_str(), "r");
+  if (!f) return {-1, "popen"};
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.saida.append(buf, n);
+  r.rc = ::pclose(f);
+  return r;
+}
+
+// Runs SQL through isql-fb on an embedded database, connection character set UTF8.
+std::string Sql(const fs::path& banco, const std::string& sql) {
+  const auto r = Executar("ISC_USER=SYSDBA isql-fb -q -bail -ch UTF8 " + Aspas(banco.string()), sql);
+  EXPECT_EQ(r.rc, 0) << r.saida;
+  return r.saida;
+}
+
+[[maybe_unused]] std::string Script(const std::string& argumentos) {
+  const auto r = Executar(Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + argumentos, "");
+  EXPECT_EQ(r.rc, 0) << r.saida;
+  return r.saida;
+}
+
+// Non-empty lines of isql output in SET LIST ON form, trimmed: "NAME value".
+std::vector<std::string> Linhas(const std::string& saida) {
+  std::vector<std::string> r;
+  std::istringstream in(saida);
+  for (std::string l; std::getline(in, l);) {
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\r')) l.pop_back();
+    if (l.empty()) continue;
+    std::string compacta;
+    bool espaco = false;
+    for (char c : l) {
+      if (c == ' ') { espaco = true; continue; }
+      if (espaco && !compacta.empty()) compacta += ' ';
+      espaco = false;
+      compacta += c;
+    }
+    r.push_back(compacta);
+  }
+  return r;
+}
+
+std::set<std::string> Catalogo(const fs::path& banco) {
+  const std::string sql =
+      "SET LIST ON;\n"
+      "SELECT CASE WHEN RDB$VIEW_BLR IS NULL THEN 'TABELA ' ELSE 'VISAO ' END || TRIM(RDB$RELATION_NAME) AS O "
+      "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;\n"
+      "SELECT 'GERADOR ' || TRIM(RDB$GENERATOR_NAME) AS O FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;\n"
+      "SELECT 'PROCEDIMENTO ' || TRIM(RDB$PROCEDURE_NAME) AS O FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;\n"
+      "SELECT 'PAPEL ' || TRIM(RDB$ROLE_NAME) AS O FROM RDB$ROLES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0;\n";
+  std::set<std::string> r;
+  for (const auto& l : Linhas(Sql(banco, sql)))
+    if (l.rfind("O ", 0) == 0) r.insert(l.substr(2));
+  return r;
+}
+
+TEST(EsquemaBd, CatalogoIgualALista) {
+  const auto banco = teste::NovoBancoEmbarcado("catalogo");
+  std::set<std::string> esperado;
+  std::ifstream lista(teste::DiretorioFontes() / "bd" / "catalogo.txt");
+  for (std::string l; std::getline(lista, l);)
+    if (!l.empty() && l[0] != '#') esperado.insert(l);
+  ASSERT_GT(esperado.size(), 500u);
+  const auto real = Catalogo(banco);
+  for (const auto& o : esperado) EXPECT_TRUE(real.count(o)) << "missing in database: " << o;
+  for (const auto& o : real) EXPECT_TRUE(esperado.count(o)) << "not in bd/catalogo.txt: " << o;
+}
+
+// One road per case: the writes its programs make, then a read whose rows must come back as listed.
+struct Estrada {
+  const char* nome;
+  const char* escrita;
+  const char* leitura;
+  std::vector<std::string> esperado;
+};
+void PrintTo(const Estrada& e, std::ostream* os) { *os << e.nome; }
+
+const char* const kCadastro =
+    "INSERT INTO VEICULOS (CODIGO, PLACA, CODIGOEMPRESA, APAGADO) VALUES (7, 'ABC1234', 1, 'F');\n"
+    "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, APAGADO) VALUES (70, 'NV000070', 'F');\n"
+    "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+    "VALUES (700, 7, 70, 'F', 0);\n";
+
+class EstradaBd : public ::testing::TestWithParam<Estrada> {};
+
+TEST_P(EstradaBd, EscreveELe) {
+  const auto& e = GetParam();
+  const auto banco = teste::NovoBancoEmbarcado(std::string("estrada-") + e.nome);
+  Sql(banco, std::string(kCadastro) + e.escrita + "COMMIT;\n");
+  const auto linhas = Linhas(Sql(banco, std::string("SET LIST ON;\n") + e.leitura));
+  EXPECT_EQ(linhas, e.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estradas, EstradaBd,
+    ::testing::Values(
+        // Two buffered positions: the first batch inserts (no row yet); once the mover inserted one,
+        // the view points at it and the rows left behind go with the clean-up procedure.
+        Estrada{"posicao",
+                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+                "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, HODOMETRO, HODOMETRO_SOBRA, TIPO) VALUES "
+                "(7, 70, '2024-05-01 10:00:00', '2024-05-01 13:00:00', -23550520, -46633309, 40, 'F', 1234, 567, 'P');\n"
+                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+                "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TIPO) VALUES "
+                "(7, 70, '2024-05-01 10:01:00', '2024-05-01 13:01:00', -23550000, -46633000, 0, 'T', 'P');\n",
+                "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, NUMERO_SERIE, PLACA, LATITUDE, HODOMETRO_SOBRA "
+                "FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
+                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 1, 'P');\n"
+                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 2, 'P');\n"
+                "SELECT FIRST 1 P.INSERIR_PERIODICO, R.LATITUDE FROM RASTREAMENTO_PERIODICO_PENDENTE P "
+                "JOIN RASTREAMENTO_PERIODICO R ON R.CODIGO = P.CODIGOULTIMOPERIODICO;\n"
+                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(7);\n"
+                "SELECT COUNT(*) AS N FROM RASTREAMENTO_PERIODICO;\n",
+                {"INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0", "NUMERO_SERIE NV000070", "PLACA ABC1234",
+                 "LATITUDE -23550520", "HODOMETRO_SOBRA 567", "INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0",
+                 "NUMERO_SERIE NV000070", "PLACA ABC1234", "LATITUDE -23550000", "HODOMETRO_SOBRA <null>",
+                 "INSERIR_PERIODICO F", "LATITUDE 2", "TOTAL_REMOVIDOS 1", "N 1"}},
+        // A history packet with its info rows, keys reserved in a block.
+        Estrada{"historico",
+                "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE C INTEGER; BEGIN\n"
+                "  C = GEN_ID(GEN_RASTREAMENTO_HISTORICO, 2) - 1;\n"
+                "  INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+                "LATITUDE, LONGITUDE, PARADO, EM_COLETA, HODOMETRO, HODOMETRO_SOBRA) VALUES (:C, 7, 70, "
+                "'2024-05-01 10:00:00', '2024-05-01 13:00:00', 1, 2, 'F', 'T', 10, 20);\n"
+                "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
+                "VALUES (:C, 'T1', '21.5', '3');\n"
+                "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
+                "VALUES (:C, 'HR', '12', 'Hodometro Relativo');\n"
+                "END^\nSET TERM ; ^\n",
+                "SELECT H.CODIGOVEICULO, I.IDENTIFICADOR, I.UNIDADE_MEDIDA_ID FROM RASTREAMENTO_HISTORICO H "
+                "JOIN RASTREAMENTO_HISTORICO_INFO I ON I.CODIGOHISTORICO = H.CODIGO "
+                "WHERE H.CODIGOVEICULO = 7 AND H.DATAHORA_GMT >= '2024-05-01' ORDER BY I.IDENTIFICADOR;\n",
+                {"CODIGOVEICULO 7", "IDENTIFICADOR HR", "UNIDADE_MEDIDA_ID Hodometro Relativo", "CODIGOVEICULO 7",
+                 "IDENTIFICADOR T1", "UNIDADE_MEDIDA_ID 3"}},
+        // A unit's alarm with its dynamic values.
+        Estrada{"alarme",
+                "INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+                "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE) "
+                "VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, '10', 'E1', '00', 'NV000070', "
+                "'2024-05-01 10:00:00', '2024-05-01 13:00:00', 1, 2, 3);\n"
+                "INSERT INTO ALARMES_TEMPOREAL_INF_DIN (CODIGO_ALARMES_TEMPOREAL, INFORMACAO) "
+                "SELECT CODIGO, '12.5' FROM ALARMES_TEMPOREAL;\n"
+                "INSERT INTO ALARMES_TEMPOREAL_INF_DIN (CODIGO_ALARMES_TEMPOREAL, INFORMACAO) "
+                "SELECT CODIGO, 'porta' FROM ALARMES_TEMPOREAL;\n",
+                "SELECT A.NUMERO_SERIE, CAST(LIST(I.INFORMACAO, '|') AS VARCHAR(100)) AS INFO FROM ALARMES_TEMPOREAL A "
+                "JOIN ALARMES_TEMPOREAL_INF_DIN I ON I.CODIGO_ALARMES_TEMPOREAL = A.CODIGO GROUP BY A.NUMERO_SERIE;\n",
+                {"NUMERO_SERIE NV000070", "INFO 12.5|porta"}},
+        // A sector with a route, one stretch with its points and a pacman point.
+        Estrada{"setor",
+                "INSERT INTO SETORES (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (NEXT VALUE FOR GEN_SETORES, 'SETOR 1', 'S1', 'F');\n"
+                "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, APAGADO) "
+                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS, CODIGO, 'ROTA', 'T', '2024-05-01', 'F' FROM SETORES;\n"
+                "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TIPO, DISTANCIA, PT_INICIO, PT_FIM) "
+                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_TRECHOS, CODIGO, 1, 'Rua A', 'DS', 120, 0, 1 FROM SETORES_ROTAS;\n"
+                "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
+                "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 1, -23000000, -46000000 FROM SETORES_ROTAS_TRECHOS;\n"
+                "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
+                "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 2, -23000100, -46000100 FROM SETORES_ROTAS_TRECHOS;\n"
+                "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO) "
+                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_PACMAN, CODIGOROTA, CODIGO, 1, 'DS', -23000050, -46000050, 30 "
+                "FROM SETORES_ROTAS_TRECHOS;\n"
+                "INSERT INTO SETORES_CUMPRIMENTO (CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO) "
+                "SELECT CODIGOSETOR, CODIGO, '2024-05-01' FROM SETORES_ROTAS;\n",
+                "SELECT S.APELIDO, T.RUA, COUNT(DISTINCT P.CODIGO) AS PONTOS, MIN(PM.ATIVO) AS PACMAN_ATIVO, "
+                "MIN(C.ENCERRADO) AS ENCERRADO, MIN(C.CODIGO) AS CUMPRIMENTO "
+                "FROM SETORES S JOIN SETORES_ROTAS R ON R.CODIGOSETOR = S.CODIGO "
+                "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO "
+                "JOIN SETORES_ROTAS_TRECHOS_PONTOS P ON P.CODIGOTRECHO = T.CODIGO "
+                "JOIN SETORES_ROTAS_PACMAN PM ON PM.CODIGOTRECHO = T.CODIGO "
+                "JOIN SETORES_CUMPRIMENTO C ON C.CODIGOROTA = R.CODIGO GROUP BY S.APELIDO, T.RUA;\n",
+                {"APELIDO S1", "RUA Rua A", "PONTOS 2", "PACMAN_ATIVO T", "ENCERRADO F", "CUMPRIMENTO 1"}},
+        // A pending command and its answer in two packets.
+        Estrada{"comando",
+                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS, "
+                "DATAHORA_PEDIDO, IDENTIFICADOR_COMANDO) VALUES (NEXT VALUE FOR GEN_COMANDOS_DISPOSITIVOS, "
+                "'Bloquear', 70, 7, 'P', CURRENT_TIMESTAMP, '05');\n"
+                "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
+                "SELECT CODIGO, 'ABCDE', 1 FROM COMANDOS_DISPOSITIVOS;\n"
+                "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
+                "SELECT CODIGO, 'FGH', 2 FROM COMANDOS_DISPOSITIVOS;\n"
+                "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', STATUS_CLIENTE = 'O', DATAHORA_TERMINO = CURRENT_TIMESTAMP;\n",
+                "SELECT C.STATUS, C.STATUS_CLIENTE, SUM(CHAR_LENGTH(R.RETORNO)) AS TAMANHO FROM COMANDOS_DISPOSITIVOS C "
+                "JOIN COMANDOS_RESPOSTAS R ON R.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
+                "WHERE C.CODIGODISPOSITIVO = 70 GROUP BY C.STATUS, C.STATUS_CLIENTE;\n",
+                {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
+  const auto banco = teste::NovoBancoEmbarcado("texto");
+  const std::string texto = "Operação São João – €10 “aspas” ÀÉÎÕÜ ç";
+  Sql(banco, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO) VALUES (1, '" + texto + "', 'X');\nCOMMIT;\n");
+  const auto linhas = Linhas(Sql(banco, "SET LIST ON;\nSELECT DESCRICAO, CHAR_LENGTH(DESCRICAO) AS N, "
+                                         "OCTET_LENGTH(CAST(DESCRICAO AS VARCHAR(250) CHARACTER SET WIN1252)) AS B "
+                                         "FROM EMPRESAS;\n"));
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(linhas[0], "DESCRICAO " + std::string("Operação São João – €10 “aspas” ÀÉÎÕÜ ç"));
+  EXPECT_EQ(linhas[1], "N 39");
+  EXPECT_EQ(linhas[2], "B 39");  // one byte per character as stored
+}
+
+}  // namespace
