@@ -1,0 +1,305 @@
+"""Reading and checking of the contract descriptions."""
+import re
+
+IDENT = r"[A-Za-z_][A-Za-z0-9_]*"
+
+# Built-in kinds: description name (any letter case) -> runtime kind.
+EMBUTIDOS = {
+    "integer": "Integer",
+    "int64": "Int64",
+    "double": "Double",
+    "tdatetime": "DateTime",
+    "datetime": "DateTime",
+    "string": "String",
+    "ansistring": "String",
+    "widestring": "WideString",
+    "utf8string": "Utf8String",
+    "bytes": "Bytes",
+    "boolean": "Boolean",
+    "variant": "Variant",
+}
+# Element kinds an array may hold besides structs and enumerations.
+ELEMENTOS_SIMPLES = {"Integer", "Int64", "Double", "DateTime", "String", "WideString", "Utf8String",
+                     "Boolean", "Variant"}
+
+# C++ words that cannot name a member; such fields get a trailing "_" in C++ only.
+PALAVRAS_CPP = set("""alignas alignof and and_eq asm auto bitand bitor bool break case catch char
+char8_t char16_t char32_t class compl concept const consteval constexpr constinit const_cast
+continue co_await co_return co_yield decltype default delete do double dynamic_cast else enum
+explicit export extern false float for friend goto if inline int long mutable namespace new
+noexcept not not_eq nullptr operator or or_eq private protected public register reinterpret_cast
+requires return short signed sizeof static static_assert static_cast struct switch template this
+thread_local throw true try typedef typeid typename union unsigned using virtual void volatile
+wchar_t while xor xor_eq""".split())
+# Members every generated class has; a field may not take these names.
+RESERVADOS = {"Assign", "ReadComplex", "WriteComplex", "ClassInfo", "StaticClassInfo", "ClassName"}
+
+
+class ErroDescricao(Exception):
+    def __init__(self, arquivo, linha, texto):
+        super().__init__(f"{arquivo}:{linha}: error: {texto}")
+
+
+class Local:
+    def __init__(self, arquivo, linha):
+        self.arquivo, self.linha = arquivo, linha
+
+    def erro(self, texto):
+        return ErroDescricao(self.arquivo, self.linha, texto)
+
+
+class Enum:
+    def __init__(self, nome, local):
+        self.nome, self.local, self.valores = nome, local, []
+
+
+class Campo:
+    def __init__(self, nome, tipo_texto, local):
+        self.nome, self.tipo_texto, self.local = nome, tipo_texto, local
+        self.tipo = None  # resolved: Tipo
+
+
+class Struct:
+    def __init__(self, nome, pai_texto, local):
+        self.nome, self.pai_texto, self.local = nome, pai_texto, local
+        self.campos = []
+        self.pai = None  # resolved Struct
+
+
+class Array:
+    def __init__(self, nome, elem_texto, local):
+        self.nome, self.elem_texto, self.local = nome, elem_texto, local
+        self.elem = None  # resolved Tipo
+
+
+class Bloco:
+    """service / eventsink: read and kept for later issues; nothing is generated from them."""
+
+    def __init__(self, genero, nome, local):
+        self.genero, self.nome, self.local, self.linhas = genero, nome, local, []
+
+
+class Tipo:
+    """A resolved type: kind is a runtime kind or "Enum"/"Struct"/"Array"; decl is the Enum,
+    Struct or Array declaration for those."""
+
+    def __init__(self, kind, decl=None, unidade=None):
+        self.kind, self.decl, self.unidade = kind, decl, unidade
+
+
+class Unidade:
+    def __init__(self, nome):
+        self.nome = nome
+        self.opcoes = []  # (name, value, local)
+        self.imports = []  # (name, local)
+        self.tipos = {}  # name -> Enum/Struct/Array
+        self.ordem = []  # declarations in order
+        self.blocos = []
+        self.arquivos = []
+        self.referencia = True
+
+
+def _limpar(linha):
+    i = linha.find("#")
+    if i >= 0:
+        linha = linha[:i]
+    return linha.strip()
+
+
+def _ler_arquivo(caminho, unidades, referencia):
+    with open(caminho, encoding="utf-8") as f:
+        linhas = f.read().split("\n")
+    unidade = None
+    bloco = None  # (kind, object, local)
+    for n, bruta in enumerate(linhas, 1):
+        local = Local(caminho, n)
+        linha = _limpar(bruta)
+        if not linha:
+            continue
+        if bloco is not None:
+            genero, obj, inicio = bloco
+            if linha == "end":
+                if genero == "enum" and not obj.valores:
+                    raise inicio.erro(f"enum {obj.nome} has no values")
+                bloco = None
+                continue
+            if genero == "enum":
+                if not re.fullmatch(IDENT, linha):
+                    raise local.erro(f"bad enumeration value '{linha}' in enum {obj.nome}")
+                if linha in obj.valores:
+                    raise local.erro(f"duplicate value '{linha}' in enum {obj.nome}")
+                obj.valores.append(linha)
+            elif genero == "struct":
+                m = re.fullmatch(rf"({IDENT})\s*:\s*({IDENT}(?:\.{IDENT})?)", linha)
+                if not m:
+                    raise local.erro(f"bad field line '{linha}' in struct {obj.nome} "
+                                     "(expected 'Name : Type', or a missing 'end')")
+                nome = m.group(1)
+                for c in obj.campos:
+                    if c.nome.lower() == nome.lower():
+                        raise local.erro(f"duplicate field '{nome}' in struct {obj.nome} "
+                                         f"(first at line {c.local.linha})")
+                if nome in RESERVADOS:
+                    raise local.erro(f"field name '{nome}' is reserved for the generated members")
+                if nome == obj.nome:
+                    raise local.erro(f"field '{nome}' has the name of its struct")
+                obj.campos.append(Campo(nome, m.group(2), local))
+            else:
+                if re.match(r"(unit|struct|enum|array|service|eventsink|import|option)\b", linha):
+                    raise inicio.erro(f"{genero} {obj.nome} has no 'end'")
+                obj.linhas.append((linha, local))
+            continue
+
+        palavras = linha.split()
+        chave = palavras[0]
+        if chave == "unit":
+            m = re.fullmatch(rf"unit\s+({IDENT})", linha)
+            if not m:
+                raise local.erro("expected 'unit <Name>'")
+            unidade = unidades.get(m.group(1))
+            if unidade is None:
+                unidade = unidades[m.group(1)] = Unidade(m.group(1))
+            if not referencia:
+                unidade.referencia = False
+            unidade.arquivos.append(caminho)
+            continue
+        if chave == "end":
+            raise local.erro("'end' without an open block")
+        if unidade is None:
+            raise local.erro(f"'{chave}' before the 'unit' line")
+        if chave == "option":
+            m = re.fullmatch(rf"option\s+({IDENT})\s*=\s*(.*)", linha)
+            if not m or not m.group(2).strip():
+                raise local.erro("expected 'option <name> = <value>'")
+            unidade.opcoes.append((m.group(1), m.group(2).strip(), local))
+        elif chave == "import":
+            m = re.fullmatch(rf"import\s+({IDENT})", linha)
+            if not m:
+                raise local.erro("expected 'import <Unit>'")
+            if m.group(1) not in [i for i, _ in unidade.imports]:
+                unidade.imports.append((m.group(1), local))
+        elif chave == "enum":
+            m = re.fullmatch(rf"enum\s+({IDENT})", linha)
+            if not m:
+                raise local.erro("expected 'enum <Name>'")
+            obj = Enum(m.group(1), local)
+            _declarar(unidade, obj)
+            bloco = ("enum", obj, local)
+        elif chave == "struct":
+            m = re.fullmatch(rf"struct\s+({IDENT})(?:\s*:\s*({IDENT}(?:\.{IDENT})?))?", linha)
+            if not m:
+                raise local.erro("expected 'struct <Name>' or 'struct <Name> : <Ancestor>'")
+            obj = Struct(m.group(1), m.group(2), local)
+            _declarar(unidade, obj)
+            bloco = ("struct", obj, local)
+        elif chave == "array":
+            m = re.fullmatch(rf"array\s+({IDENT})\s+of\s+({IDENT}(?:\.{IDENT})?)", linha)
+            if not m:
+                raise local.erro("expected 'array <Name> of <Type>'")
+            _declarar(unidade, Array(m.group(1), m.group(2), local))
+        elif chave in ("service", "eventsink"):
+            m = re.fullmatch(rf"{chave}\s+({IDENT})", linha)
+            if not m:
+                raise local.erro(f"expected '{chave} <Name>'")
+            obj = Bloco(chave, m.group(1), local)
+            unidade.blocos.append(obj)
+            bloco = (chave, obj, local)
+        else:
+            raise local.erro(f"unknown keyword '{chave}'")
+    if bloco is not None:
+        genero, obj, inicio = bloco
+        raise inicio.erro(f"{genero} {obj.nome} has no 'end'")
+
+
+def _declarar(unidade, obj):
+    if obj.nome.lower() in EMBUTIDOS:
+        raise obj.local.erro(f"'{obj.nome}' is a built-in type name")
+    antes = unidade.tipos.get(obj.nome)
+    if antes is not None:
+        raise obj.local.erro(f"type '{obj.nome}' already declared at {antes.local.arquivo}:{antes.local.linha}")
+    unidade.tipos[obj.nome] = obj
+    unidade.ordem.append(obj)
+
+
+def _resolver(texto, unidade, unidades, local):
+    kind = EMBUTIDOS.get(texto.lower()) if "." not in texto else None
+    if kind:
+        return Tipo(kind)
+    if "." in texto:
+        nome_u, nome_t = texto.split(".", 1)
+        u = unidades.get(nome_u)
+        if u is None:
+            raise local.erro(f"unknown unit '{nome_u}' in type '{texto}'")
+        if u is not unidade and nome_u not in [i for i, _ in unidade.imports]:
+            raise local.erro(f"type '{texto}' needs 'import {nome_u}'")
+        decl = u.tipos.get(nome_t)
+        if decl is None:
+            raise local.erro(f"unknown type '{texto}'")
+        return _tipo_decl(decl, u)
+    decl = unidade.tipos.get(texto)
+    if decl is not None:
+        return _tipo_decl(decl, unidade)
+    achados = [(unidades[i], unidades[i].tipos[texto]) for i, _ in unidade.imports
+               if i in unidades and texto in unidades[i].tipos]
+    if len(achados) > 1:
+        nomes = ", ".join(u.nome for u, _ in achados)
+        raise local.erro(f"type '{texto}' is ambiguous (declared in {nomes}); qualify it as <Unit>.{texto}")
+    if achados:
+        return _tipo_decl(achados[0][1], achados[0][0])
+    raise local.erro(f"unknown type '{texto}'")
+
+
+def _tipo_decl(decl, unidade):
+    if isinstance(decl, Enum):
+        return Tipo("Enum", decl, unidade)
+    if isinstance(decl, Struct):
+        return Tipo("Struct", decl, unidade)
+    return Tipo("Array", decl, unidade)
+
+
+def ler_descricoes(arquivos, referencias=()):
+    unidades = {}
+    for caminho in referencias:
+        _ler_arquivo(caminho, unidades, True)
+    for caminho in arquivos:
+        _ler_arquivo(caminho, unidades, False)
+    for u in unidades.values():
+        for nome, local in u.imports:
+            if nome not in unidades:
+                raise local.erro(f"unknown unit '{nome}' in import")
+            if nome == u.nome:
+                raise local.erro("a unit cannot import itself")
+        for decl in u.ordem:
+            if isinstance(decl, Struct):
+                if decl.pai_texto:
+                    t = _resolver(decl.pai_texto, u, unidades, decl.local)
+                    if t.kind != "Struct":
+                        raise decl.local.erro(f"ancestor '{decl.pai_texto}' of {decl.nome} is not a struct")
+                    decl.pai = t
+                for c in decl.campos:
+                    c.tipo = _resolver(c.tipo_texto, u, unidades, c.local)
+            elif isinstance(decl, Array):
+                t = _resolver(decl.elem_texto, u, unidades, decl.local)
+                if t.kind not in ELEMENTOS_SIMPLES and t.kind not in ("Struct", "Enum"):
+                    raise decl.local.erro(f"'{decl.elem_texto}' cannot be an array element "
+                                          "(a struct, an enum or a simple kind other than bytes)")
+                decl.elem = t
+    # Ancestor cycles.
+    for u in unidades.values():
+        for decl in u.ordem:
+            if isinstance(decl, Struct):
+                vistos, s = set(), decl
+                while s is not None:
+                    if id(s) in vistos:
+                        raise decl.local.erro(f"struct {decl.nome} is its own ancestor")
+                    vistos.add(id(s))
+                    s = s.pai.decl if s.pai else None
+    # Import cycles (the headers include each other).
+    def visitar(u, pilha):
+        if u.nome in pilha:
+            raise u.imports[0][1].erro("import cycle: " + " -> ".join(pilha + [u.nome]))
+        for nome, _ in u.imports:
+            visitar(unidades[nome], pilha + [u.nome])
+    for u in unidades.values():
+        visitar(u, [])
+    return unidades
