@@ -16,12 +16,12 @@
 
 // Only the members given are changed.
 struct TAlteracaoConfigGeral {
-  std::optional<TLogLevel> LogGeral;
-  std::optional<std::string> HostAMQ;
-  std::optional<int32_t> PortaAMQ;
-  std::optional<TLogLevel> LogAMQ;
-  std::optional<bool> Replicado;
-  std::optional<bool> HouveAlteracao;
+  std::optional<TLogLevel> LogGeral = {};
+  std::optional<std::string> HostAMQ = {};
+  std::optional<int32_t> PortaAMQ = {};
+  std::optional<TLogLevel> LogAMQ = {};
+  std::optional<bool> Replicado = {};
+  std::optional<bool> HouveAlteracao = {};
 };
 
 class TConfigGeral {

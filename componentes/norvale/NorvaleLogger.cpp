@@ -49,6 +49,31 @@ size_t ContarCaracteres(std::string_view utf8) {
   return n;
 }
 
+// FormatoDTLog ("dd/mm/yy hh:nn:ss.zzz") written by hand: it is on every line.
+void AcrescentarCarimbo(std::string& s, TDateTime agora) {
+  const PartesDataHora p = Decodificar(agora);
+  char b[21];
+  auto dois = [&](int pos, int v) {
+    b[pos] = static_cast<char>('0' + v / 10 % 10);
+    b[pos + 1] = static_cast<char>('0' + v % 10);
+  };
+  dois(0, p.dia);
+  b[2] = '/';
+  dois(3, p.mes);
+  b[5] = '/';
+  dois(6, p.ano % 100);
+  b[8] = ' ';
+  dois(9, p.hora);
+  b[11] = ':';
+  dois(12, p.minuto);
+  b[14] = ':';
+  dois(15, p.segundo);
+  b[17] = '.';
+  b[18] = static_cast<char>('0' + p.milissegundo / 100 % 10);
+  dois(19, p.milissegundo % 100);
+  s.append(b, sizeof b);
+}
+
 }  // namespace
 
 const std::string ConstIdentador = CriarIdentador();
@@ -108,6 +133,7 @@ std::string TNorvaleLogger::Prefixo() const {
 void TNorvaleLogger::SetPrefixo(std::string_view v) {
   std::lock_guard g(Sincronizador);
   FPrefixo = v;
+  fNomeCalculado.clear();
 }
 std::string TNorvaleLogger::Diretorio() const {
   std::lock_guard g(Sincronizador);
@@ -131,6 +157,7 @@ void TNorvaleLogger::SetDiretorio(std::string_view v) {
   std::lock_guard g(Sincronizador);
   FDiretorio = std::move(dir);
   FCaminho = std::move(texto);
+  fNomeCalculado.clear();
 }
 
 std::string TNorvaleLogger::EndentadorAtual() const {
@@ -140,6 +167,16 @@ std::string TNorvaleLogger::EndentadorAtual() const {
 std::string TNorvaleLogger::CalcularNomeArquivo() const {
   std::lock_guard g(Sincronizador);
   return FCaminho + FPrefixo + CarimboDia(Agora()) + ".log";
+}
+
+// The day's name, rebuilt only when the day, the folder or the prefix changed.
+const std::string& TNorvaleLogger::NomeArquivoDoDia(TDateTime agora) {
+  const auto dia = static_cast<int64_t>(std::floor(agora));
+  if (dia != fDiaNomeCalculado || fNomeCalculado.empty()) {
+    fNomeCalculado = FCaminho + FPrefixo + CarimboDia(agora) + ".log";
+    fDiaNomeCalculado = dia;
+  }
+  return fNomeCalculado;
 }
 
 // stWarning, stError, stDebug are not ordered by severity, hence the table.
@@ -159,8 +196,8 @@ void TNorvaleLogger::FecharArquivo() {
   ArquivoAberto = false;
 }
 
-void TNorvaleLogger::VerificarArquivoAberto() {
-  const std::string nome = CalcularNomeArquivo();
+void TNorvaleLogger::VerificarArquivoAberto(TDateTime agora) {
+  const std::string& nome = NomeArquivoDoDia(agora);
   if (nome == NomeArquivo) return;
   FecharArquivo();
   VerificarMaximoDias();
@@ -211,28 +248,35 @@ void TNorvaleLogger::VerificarPrimeiraAdicao() {
 
 void TNorvaleLogger::Adicionar(std::string_view texto, bool mostrarTela, std::string_view textoArquivo,
                                TLogLevel nivel) {
+  const std::string_view textoLinha = textoArquivo.empty() ? texto : textoArquivo;
+  // The conversion needs no shared state: done before the lock, unless the line is likely dropped.
+  const bool convertido = NivelPassa(nivel);
+  std::string corpo = convertido ? Utf8ParaCp1252(textoLinha) : std::string();
+
   std::unique_lock<std::recursive_mutex> trava(Sincronizador, std::defer_lock);
   if (FMultiThread) trava.lock();
   VerificarPrimeiraAdicao();
   if (!NivelPassa(nivel)) return;
-  if (Linhas % 100 == 0) FecharArquivo();
-  VerificarArquivoAberto();
-
+  if (!convertido) corpo = Utf8ParaCp1252(textoLinha);
   const TDateTime agora = Agora();
+  if (Linhas % 100 == 0) FecharArquivo();
+  VerificarArquivoAberto(agora);
+
+  // Stamp and indentation are ASCII: the same bytes in Windows-1252.
+  const size_t endentacao = std::min<size_t>(FEndentador, ConstIdentador.size());
   std::string linha;
-  linha.reserve(32 + FEndentador + std::max(texto.size(), textoArquivo.size()));
+  linha.reserve(26 + endentacao + corpo.size());
   if (FMostrarDataHora) {
-    linha += FormatarDataHora(FormatoDTLog, agora);
+    AcrescentarCarimbo(linha, agora);
     linha += " : ";
   }
-  linha += EndentadorAtual();
-  linha += textoArquivo.empty() ? texto : textoArquivo;
+  linha.append(ConstIdentador, 0, endentacao);
+  linha += corpo;
   linha += CRLF;
-  const std::string bytes = Utf8ParaCp1252(linha);
   if (HandleArquivo >= 0) {
     size_t feito = 0;
-    while (feito < bytes.size()) {
-      const ssize_t n = ::write(HandleArquivo, bytes.data() + feito, bytes.size() - feito);
+    while (feito < linha.size()) {
+      const ssize_t n = ::write(HandleArquivo, linha.data() + feito, linha.size() - feito);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       feito += static_cast<size_t>(n);

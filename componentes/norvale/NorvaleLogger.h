@@ -134,7 +134,8 @@ private:
   }
   bool NivelPassa(TLogLevel nivel) const;
   void FecharArquivo();
-  void VerificarArquivoAberto();
+  void VerificarArquivoAberto(double agora);
+  const std::string& NomeArquivoDoDia(double agora);
   void VerificarMaximoDias();
   void VerificarPrimeiraAdicao();
 
@@ -157,4 +158,6 @@ private:
   int32_t Linhas = 0;
   bool PrimeiraAdicao = true;
   std::atomic<bool> fDestruindo{false};
+  std::string fNomeCalculado;  // cache of the day's file name
+  int64_t fDiaNomeCalculado = 0;
 };
