@@ -43,12 +43,21 @@ TEST(BancoTcp, ConectaComRole) {
   const auto caminho = teste::NovoBancoServidor("role");
   auto p = ParametrosDeTextoConexao(LerTextoConexao(teste::TextoConexaoTcp(caminho) + ";ROLE"));
   EXPECT_EQ(p.Role, "tervia");
+  {  // Firebird drops a role the user was not granted, silently
+    auto semRole = p;
+    semRole.Role.clear();
+    TBancoDados dono(semRole);
+    TTransacao t(dono);
+    dono.ExecutarDireto(t, "GRANT TERVIA TO SYSDBA");
+    t.Commit();
+  }
   TBancoDados banco(p);
   TTransacao t(banco);
-  TComando c(t, "SELECT CURRENT_USER AS U FROM RDB$DATABASE");
+  TComando c(t, "SELECT CURRENT_USER AS U, CURRENT_ROLE AS R FROM RDB$DATABASE");
   c.Executar();
   ASSERT_TRUE(c.Proximo());
   EXPECT_EQ(c.Campo("U").AsString(), "SYSDBA");
+  EXPECT_EQ(c.Campo("R").AsString(), "TERVIA");  // the schema's role
 }
 
 }  // namespace
