@@ -104,7 +104,8 @@ void Escritor::Abrir(bool objeto, char c) {
 }
 
 void Escritor::Fechar(char c) {
-  if (fProfundidade == 0 || fAposNome) throw EConvertError("JSON: unbalanced close");
+  if (fProfundidade == 0 || fAposNome || fObjeto[fProfundidade - 1] != (c == '}'))
+    throw EConvertError("JSON: unbalanced close");
   --fProfundidade;
   fSaida.push_back(c);
 }

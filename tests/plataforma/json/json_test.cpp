@@ -1,0 +1,107 @@
+// Body writer and typed reader.
+#include <gtest/gtest.h>
+
+#include "plataforma/base/excecoes.h"
+#include "plataforma/json/escritor.h"
+#include "plataforma/json/leitor.h"
+
+using namespace plataforma::json;
+
+TEST(EscritorJson, MembrosNaOrdemSemEspacos) {
+  std::string s;
+  Escritor e(s);
+  e.AbrirObjeto();
+  e.Nome("A");
+  e.Texto("");
+  e.Nome("B");
+  e.Inteiro(5);
+  e.Nome("L");
+  e.AbrirLista();
+  e.Booleano(true);
+  e.AbrirObjeto();
+  e.FecharObjeto();
+  e.Numero(2.5);
+  e.FecharLista();
+  e.FecharObjeto();
+  EXPECT_EQ(s, R"({"A":"","B":5,"L":[true,{},2.5]})");
+}
+
+TEST(EscritorJson, EscapesDeTexto) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"a/b", R"("a\/b")"},
+      {"aspas \" e \\", R"("aspas \" e \\")"},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
+      {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
+      {"ação", "\"ação\""},
+  };
+  for (auto& [entrada, esperado] : casos) {
+    std::string s;
+    AcrescentarTexto(s, entrada);
+    EXPECT_EQ(s, esperado);
+  }
+  std::string s;
+  AcrescentarTextoCp1252(s, "\xe7\x80/\x81");  // ç, €, slash, an undefined byte kept as U+0081
+  EXPECT_EQ(s, "\"ç€\\/\xc2\x81\"");
+}
+
+TEST(EscritorJson, Numeros) {
+  const std::pair<double, const char*> casos[] = {
+      {5, "5"},
+      {2.5, "2.5"},
+      {-0.5, "-0.5"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.333333333333333"},
+      {123456789012345.0, "123456789012345"},
+      {static_cast<double>(1234567890123456789LL), "1.23456789012346e+18"},
+      {1e15, "1e+15"},
+      {0.0001, "0.0001"},
+      {0.00001, "1e-05"},
+      {45292.5, "45292.5"},
+  };
+  for (auto [v, esperado] : casos) EXPECT_EQ(TextoNumero(v), esperado) << v;
+}
+
+TEST(EscritorJson, UsoErrado) {
+  std::string s;
+  Escritor e(s);
+  e.AbrirObjeto();
+  EXPECT_THROW(e.Texto("sem nome"), EConvertError);
+  EXPECT_THROW(e.FecharLista(), EConvertError);
+}
+
+TEST(LeitorJson, LeiturasTipadas) {
+  Json j = Analisar(R"({"n":2.5,"t":"x","b":true,"nulo":null})");
+  EXPECT_EQ(LerNumero(j, "n"), 2.5);
+  EXPECT_EQ(LerTexto(j, "t"), "x");
+  EXPECT_TRUE(LerBooleano(j, "b"));
+  EXPECT_EQ(LerNumero(j, "falta"), 0);
+  EXPECT_EQ(LerTexto(j, "falta"), "");
+  EXPECT_FALSE(LerBooleano(j, "falta"));
+  EXPECT_EQ(LerTexto(j, "nulo"), "");
+  EXPECT_EQ(LerNumero(j, "N"), 0);  // names are exact
+  for (auto f : std::initializer_list<std::function<void()>>{
+           [&] { LerNumero(j, "t"); }, [&] { LerTexto(j, "b"); }, [&] { LerBooleano(j, "n"); }}) {
+    try {
+      f();
+      ADD_FAILURE();
+    } catch (const EInvalidCast& e) {
+      EXPECT_STREQ(e.what(), "Invalid class typecast");
+    }
+  }
+  EXPECT_THROW(Analisar("{\"a\":"), EConvertError);
+}
+
+TEST(LeitorJson, OrdemPreservadaEIdaEVolta) {
+  std::string s;
+  Escritor e(s);
+  e.AbrirObjeto();
+  e.Nome("z");
+  e.Texto("a/b\n");
+  e.Nome("a");
+  e.Numero(1e-7);
+  e.FecharObjeto();
+  Json j = Analisar(s);
+  EXPECT_EQ(j.begin().key(), "z");
+  EXPECT_EQ(LerTexto(j, "z"), "a/b\n");
+  EXPECT_EQ(LerNumero(j, "a"), 1e-7);
+}
