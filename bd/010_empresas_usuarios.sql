@@ -143,7 +143,7 @@ CREATE INDEX IX_EMPRESAS_0 ON EMPRESAS (APELIDO);
 
 CREATE TABLE EMPRESAS_ALIASTABELAS (
   CODIGO                           INTEGER NOT NULL,
-  CODIGO_EMPRESA                   VARCHAR(250),
+  CODIGO_EMPRESA                   INTEGER,
   TABELA                           VARCHAR(250),
   DESCRICAO                        VARCHAR(250),
   CONSTRAINT PK_EMPRESAS_ALIASTABELAS PRIMARY KEY (CODIGO)
@@ -174,7 +174,7 @@ CREATE INDEX IX_EMPRESAS_DISP_CONTRATADOS_0 ON EMPRESAS_DISP_CONTRATADOS (CODIGO
 
 CREATE TABLE EMPRESAS_PONTOS_PARADA (
   CODIGO                           INTEGER NOT NULL,
-  CODIGOEMPRESA                    DOUBLE PRECISION,
+  CODIGOEMPRESA                    INTEGER,
   DISTANCIA_MINIMA                 DOUBLE PRECISION,
   DISTANCIA_MAXIMA                 DOUBLE PRECISION,
   INTERVALO                        VARCHAR(5),
@@ -265,7 +265,7 @@ CREATE INDEX IX_FUSOS_HORARIOS_0 ON FUSOS_HORARIOS (CODIGOEMPRESA);
 
 /* Notices shown at login (Principal.Informativos). */
 CREATE TABLE INFORMATIVOS (
-  CODIGO                           VARCHAR(64) NOT NULL,
+  CODIGO                           INTEGER NOT NULL,
   DESCRICAO                        VARCHAR(64),
   MENSAGEM                         VARCHAR(1024),
   INICIO_EXIBICAO                  CHAR(1),
@@ -324,8 +324,8 @@ CREATE TABLE PAISES (
 );
 
 CREATE TABLE PERFIL (
-  CODIGO                           VARCHAR(250) NOT NULL,
-  CODIGOPAI                        VARCHAR(250),
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOPAI                        INTEGER,
   DESCRICAO                        VARCHAR(250),
   TAG                              INTEGER,
   POSICAO                          INTEGER,
@@ -415,9 +415,9 @@ CREATE SEQUENCE GEN_USUARIOS_GRUPOSCONTROLE;
 
 /* Per-user GUID used by the web registry pages. */
 CREATE TABLE USUARIOS_URL (
-  CODIGO                           VARCHAR(1024) NOT NULL,
-  CODIGOUSUARIO                    VARCHAR(1024),
-  CODIGOEMPRESA                    VARCHAR(1024),
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOUSUARIO                    INTEGER,
+  CODIGOEMPRESA                    INTEGER,
   GUID                             VARCHAR(1024),
   CONSTRAINT PK_USUARIOS_URL PRIMARY KEY (CODIGO)
 );

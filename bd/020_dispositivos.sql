@@ -75,7 +75,7 @@ CREATE SEQUENCE GEN_CG_GRUPO_CRC;
 /* Configuration-group block types per technology. */
 CREATE TABLE CG_TIPOS (
   CODIGO                           INTEGER NOT NULL,
-  CODIGO_TECNOLOGIA                VARCHAR(250),
+  CODIGO_TECNOLOGIA                INTEGER,
   DESCRICAO                        VARCHAR(250),
   BLOCO                            INTEGER,
   QTDE_BYTES                       INTEGER,
@@ -507,7 +507,7 @@ CREATE SEQUENCE GEN_LOTES;
 CREATE INDEX IX_LOTES_0 ON LOTES (CODIGOEMPRESA);
 
 CREATE TABLE LOTES_UNIDADES_MACRO (
-  CODIGO                           VARCHAR(250) NOT NULL,
+  CODIGO                           INTEGER NOT NULL,
   DESCRICAO                        VARCHAR(250),
   CODIGOEMPRESA                    INTEGER,
   APAGADO                          CHAR(1) DEFAULT 'F',

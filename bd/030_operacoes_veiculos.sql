@@ -419,8 +419,8 @@ CREATE TABLE TIPOS_SERVICO (
 
 /* Vehicle types with map icons (RastreamentoGeral.IconesTiposVeiculos). */
 CREATE TABLE TIPOS_VEICULOS (
-  CODIGO                           VARCHAR(64) NOT NULL,
-  CODIGOEMPRESA                    VARCHAR(64),
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOEMPRESA                    INTEGER,
   DESCRICAO                        VARCHAR(64),
   CATEGORIA                        INTEGER,
   ICONE                            BLOB SUB_TYPE BINARY,
@@ -488,8 +488,8 @@ CREATE INDEX IX_VEICULOS_0 ON VEICULOS (CODIGOEMPRESA);
 CREATE INDEX IX_VEICULOS_1 ON VEICULOS (PLACA);
 
 CREATE TABLE VEICULOS_AUTORIZADOS (
-  CODIGO                           CHAR(1) NOT NULL,
-  CODIGOVEICULO                    CHAR(1),
+  CODIGO                           INTEGER NOT NULL,
+  CODIGOVEICULO                    INTEGER,
   CODIGOEMPRESA                    INTEGER,
   CONTROLEATIVO                    CHAR(1),
   AUTORIZADO                       CHAR(1),

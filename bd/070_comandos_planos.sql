@@ -52,7 +52,7 @@ SET TERM ; ^
 
 /* Kinds of travel-plan commands; reference data to seed. */
 CREATE TABLE DISPOSITIVOS_TIPOS_COMANDOS (
-  CODIGO                           VARCHAR(64) NOT NULL,
+  CODIGO                           INTEGER NOT NULL,
   DESCRICAO                        VARCHAR(64),
   CONSTRAINT PK_DISPOSITIVOS_TIPOS_COMANDOS PRIMARY KEY (CODIGO)
 );

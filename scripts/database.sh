@@ -4,6 +4,9 @@
 #   database.sh create <target>   target: a plain path (embedded, no server needed)
 #                                 or 127.0.0.1:/abs/path.fdb (through the running server)
 #   database.sh main              creates var/firebird/data/norvale.fdb through the server if missing
+#   database.sh migrate <target>  applies the files of bd/migracoes/ the database has not recorded yet
+#   database.sh seed <target>     reference rows and the demonstration fleet (bd/seed/), safe to repeat;
+#                                 demonstration users get the password kept in var/firebird/demo.password
 # The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
 # it never appears on a command line (isql-fb reads it from its environment).
 set -euo pipefail
@@ -39,6 +42,71 @@ create_db() {
     schema_sql
     printf "COMMIT;\n"; } | env "${env[@]}" timeout 120 isql-fb -q -bail -ch UTF8 >/dev/null
   echo "database created: $target"
+}
+
+# isql-fb on an existing database (plain path: embedded; host:/path: through the server), SQL on stdin.
+isql_on() {
+  local target=$1; shift
+  local env=(ISC_USER=SYSDBA)
+  if [[ $target == *:/* ]]; then env+=("ISC_PASSWORD=$(cat "$PWFILE")"); fi
+  { printf "CONNECT '%s';\n" "${target//\'/\'\'}"; cat; } | env "${env[@]}" timeout 300 isql-fb -q -bail -ch UTF8 "$@"
+}
+
+check_target() {
+  case "$1" in
+    *:/*) : ;;
+    /*) [ -e "$1" ] || { echo "$1 does not exist" >&2; return 1; } ;;
+    *) echo "target must be an absolute path or host:/abs/path" >&2; return 2 ;;
+  esac
+}
+
+# Migrations: bd/migracoes/NNNN_what.sql, applied in number order; each applied file is recorded as a
+# row of VERSAO_BANCO (VERSAO = NNNN). The base schema (bd/[0-9]*.sql) is always the latest: a change
+# goes both into a migration and into the base files, and 000_versao.sql records its number.
+migrate_db() {
+  local target=$1 dir=${NORVALE_MIGRACOES:-$ROOT/bd/migracoes} f n applied=0
+  check_target "$target" || return $?
+  local have
+  have=$(printf "SET HEADING OFF;\nSELECT LIST(VERSAO, ' ') FROM VERSAO_BANCO;\n" | isql_on "$target" | tr -s ' \n' ' ')
+  for f in "$dir"/[0-9]*.sql; do
+    [ -e "$f" ] || continue
+    n=$(basename "$f"); n=${n%%[!0-9]*}; n=$((10#$n))
+    case " $have " in *" $n "*) continue ;; esac
+    { cat "$f"; printf "\nCOMMIT;\nINSERT INTO VERSAO_BANCO (VERSAO, DESCRICAO) VALUES (%d, '%s');\nCOMMIT;\n" \
+        "$n" "$(basename "$f" .sql)"; } | isql_on "$target" >/dev/null
+    echo "applied $(basename "$f")"; applied=$((applied + 1))
+  done
+  echo "database up to date ($applied applied): $target"
+}
+
+# Salted hash of a password read on stdin: pbkdf2_sha256$<iterations>$<salt base64>$<hash base64>.
+hash_senha() {
+  python3 -c 'import sys,os,hashlib,base64
+p=sys.stdin.readline().rstrip("\n").encode(); s=os.urandom(16); n=210000
+h=hashlib.pbkdf2_hmac("sha256",p,s,n)
+print("pbkdf2_sha256$%d$%s$%s"%(n,base64.b64encode(s).decode(),base64.b64encode(h).decode()))'
+}
+
+seed_db() {
+  local target=$1 f
+  check_target "$target" || return $?
+  for f in "$ROOT"/bd/seed/[0-9]*.sql; do
+    [ -e "$f" ] || continue
+    isql_on "$target" < "$f" >/dev/null
+  done
+  local pwfile=$FB_DIR/demo.password
+  if [ ! -s "$pwfile" ]; then
+    mkdir -p "$FB_DIR"
+    (umask 077; head -c 9 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$pwfile"; echo >> "$pwfile")
+  fi
+  # Only users without a password get one: running seed again changes nothing.
+  local codigo hash
+  for codigo in 1 2; do  # each user its own salt
+    hash=$(head -1 "$pwfile" | hash_senha)
+    printf "UPDATE USUARIOS SET SENHA = '%s' WHERE CODIGO = %d AND SENHA IS NULL;\nCOMMIT;\n" "$hash" "$codigo" |
+      isql_on "$target" >/dev/null
+  done
+  echo "seeded: $target (demonstration users ADMIN and OPERADOR, company DEMO, password in $pwfile)"
 }
 
 case "${1:-}" in
@@ -85,5 +153,11 @@ main)
   running || { echo "firebird is not running; start it first" >&2; exit 1; }
   create_db "127.0.0.1:$MAIN_DB" ;;
 schema) schema_sql ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema" >&2; exit 2 ;;
+migrate)
+  [ -n "${2:-}" ] || { echo "usage: $0 migrate <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
+  migrate_db "$2" ;;
+seed)
+  [ -n "${2:-}" ] || { echo "usage: $0 seed <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
+  seed_db "$2" ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>" >&2; exit 2 ;;
 esac

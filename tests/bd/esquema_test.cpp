@@ -232,3 +232,70 @@ TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Estado(const fs::path& banco) {
+  std::string r;
+  for (const auto& o : Catalogo(banco)) r += o + "\n";
+  for (const auto& l : Linhas(Sql(banco, "SET LIST ON;\nSELECT VERSAO, DESCRICAO FROM VERSAO_BANCO ORDER BY VERSAO;\n")))
+    r += l + "\n";
+  return r;
+}
+
+TEST(MigracaoBd, BancoAtualNaoMudaENovaMigracaoEntraUmaVez) {
+  const auto banco = teste::NovoBancoEmbarcado("migracao");
+  const std::string antes = Estado(banco);
+  Script("migrate " + Aspas(banco.string()));
+  EXPECT_EQ(Estado(banco), antes);
+
+  const fs::path pasta = teste::PastaTemporaria("migracoes");
+  std::ofstream(pasta / "0900_teste.sql") << "CREATE TABLE TESTE_MIGRACAO (CODIGO INTEGER NOT NULL PRIMARY KEY);\n";
+  const std::string env = "NORVALE_MIGRACOES=" + Aspas(pasta.string()) + " ";
+  const auto r1 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) +
+                               " migrate " + Aspas(banco.string()), "");
+  ASSERT_EQ(r1.rc, 0) << r1.saida;
+  EXPECT_NE(r1.saida.find("applied 0900_teste.sql"), std::string::npos) << r1.saida;
+  const std::string depois = Estado(banco);
+  EXPECT_NE(depois.find("TABELA TESTE_MIGRACAO"), std::string::npos);
+  EXPECT_NE(depois.find("VERSAO 900"), std::string::npos);
+  const auto r2 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) +
+                               " migrate " + Aspas(banco.string()), "");
+  ASSERT_EQ(r2.rc, 0) << r2.saida;
+  EXPECT_EQ(Estado(banco), depois);
+}
+
+TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
+  const auto banco = teste::NovoBancoEmbarcado("semente");
+  const fs::path var = teste::PastaTemporaria("semente-var");
+  const std::string cmd = "FB_DIR=" + Aspas(var.string()) + " " +
+                          Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " seed " +
+                          Aspas(banco.string());
+  const char* consulta =
+      "SET LIST ON;\n"
+      "SELECT (SELECT CAST(LIST(IDENTIFICADOR, ',') AS VARCHAR(200)) FROM (SELECT IDENTIFICADOR FROM TIPOS_DISPOSITIVOS ORDER BY 1)) AS TIPOS,\n"
+      "  (SELECT COUNT(*) FROM VEICULOS V JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = V.CODIGO AND VD.REMOVIDO = 'F'\n"
+      "     JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO WHERE D.NUMERO_SERIE BETWEEN 'NV000001' AND 'NV000100') AS FROTA,\n"
+      "  (SELECT COUNT(DISTINCT SENHA) FROM USUARIOS WHERE SENHA STARTING WITH 'pbkdf2_sha256$210000$') AS SENHAS,\n"
+      "  (SELECT GEN_ID(GEN_VEICULOS, 0) FROM RDB$DATABASE) AS GERADOR\n"
+      "FROM RDB$DATABASE;\n"
+      "SELECT NOME, SENHA FROM USUARIOS ORDER BY CODIGO;\n";
+  ASSERT_EQ(Executar(cmd, "").rc, 0);
+  const std::string primeira = Sql(banco, consulta);
+  const auto r = Executar(cmd, "");
+  ASSERT_EQ(r.rc, 0) << r.saida;
+  EXPECT_EQ(Sql(banco, consulta), primeira);  // a second run changes nothing
+  const auto linhas = Linhas(primeira);
+  ASSERT_GE(linhas.size(), 4u);
+  EXPECT_EQ(linhas[0], "TIPOS 00,10,11,12,13,14,28,31,70");
+  EXPECT_EQ(linhas[1], "FROTA 100");
+  EXPECT_EQ(linhas[2], "SENHAS 2");  // each user its own salt
+  EXPECT_EQ(linhas[3], "GERADOR 100");
+  std::ifstream arquivo(var / "demo.password");
+  std::string senha;
+  std::getline(arquivo, senha);
+  ASSERT_FALSE(senha.empty());
+  EXPECT_EQ(primeira.find(senha), std::string::npos);  // never stored in clear
+}
+
+}  // namespace
