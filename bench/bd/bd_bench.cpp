@@ -170,18 +170,25 @@ int main(int argc, char** argv) {
       p.Banco = a.banco;
       p.Senha = a.senha;
       bd::TBancoDados banco(p);
-      std::vector<double> cru, camada;
+      // One unmeasured run of each first: the engine's cache and the file grow to size.
+      RecriarTabela(st, att);
+      InserirCru(st, att, linhas);
+      RecriarTabela(st, att);
+      InserirCamada(banco, linhas);
+      std::vector<double> cru, camada, razoes;
       for (int r = 0; r < rodadas; ++r) {
         for (int k = 0; k < 2; ++k) {
           RecriarTabela(st, att);
           if ((r + k) % 2 == 0) cru.push_back(InserirCru(st, att, linhas));
           else camada.push_back(InserirCamada(banco, linhas));
         }
+        razoes.push_back(camada.back() / cru.back());  // side by side, so the machine's load hits both
       }
       const double mc = Mediana(cru), ml = Mediana(camada);
       std::printf("%-9s raw OO API  median %8.0f  [%s]\n", a.nome.c_str(), mc, Lista(cru).c_str());
       std::printf("%-9s our layer   median %8.0f  [%s]\n", a.nome.c_str(), ml, Lista(camada).c_str());
-      std::printf("%-9s layer / raw = %.3f\n", a.nome.c_str(), ml / mc);
+      std::printf("%-9s layer / raw: ratio of medians %.3f, median of paired runs %.3f\n", a.nome.c_str(),
+                  ml / mc, Mediana(razoes));
       std::fflush(stdout);
       att->detach(&st);
     }
