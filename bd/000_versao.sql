@@ -1,4 +1,5 @@
-/* Schema version: one row, raised by every change of the schema. */
+/* Schema versions this database holds: 1 is the base schema, every later number a file of
+   bd/migracoes/ (recorded by "database.sh migrate", and here once folded into the base files). */
 CREATE TABLE VERSAO_BANCO (
   VERSAO      INTEGER NOT NULL PRIMARY KEY,
   DATA_HORA   TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,

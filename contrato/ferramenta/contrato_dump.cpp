@@ -70,7 +70,15 @@ void Campos(const char* titulo, const std::vector<const CampoInfo*>& campos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  RegistrarUnidades();
+  // Units built for different programs may declare a class of the same name; the tool shows
+  // the first unit's and says which could not join.
+  for (auto u : NomesUnidades()) {
+    try {
+      RegistrarUnidade(u);
+    } catch (const std::exception& e) {
+      fmt::print(stderr, "contrato-dump: unit {} only partly registered: {}\n", u, e.what());
+    }
+  }
   if (argc < 2) {
     fmt::print("units:");
     for (auto u : NomesUnidades()) fmt::print(" {}", u);

@@ -206,7 +206,8 @@ def emitir_agregado(unidades):
     nomes = sorted(u.nome for u in unidades)
     h = [CABECALHO.format(fontes="contrato/*.contrato"), "#pragma once\n#include <span>\n#include <string_view>\n\n",
          "namespace contrato {\n\n// Registers every contract unit of the library (each unit's Registrar).\n",
-         "void RegistrarUnidades();\n// Names of the units, sorted.\n",
+         "void RegistrarUnidades();\n// Registers one unit by name; false when there is none of that name.\n",
+         "bool RegistrarUnidade(std::string_view nome);\n// Names of the units, sorted.\n",
          "std::span<const std::string_view> NomesUnidades();\n\n}  // namespace contrato\n"]
     c = [CABECALHO.format(fontes="contrato/*.contrato"), '#include "contrato/Unidades.h"\n\n']
     for n in nomes:
@@ -214,7 +215,10 @@ def emitir_agregado(unidades):
     c.append("\nnamespace contrato {\n\nvoid RegistrarUnidades() {\n")
     for n in nomes:
         c.append(f"  ::{n}::Registrar();\n")
-    c.append("}\n\nstd::span<const std::string_view> NomesUnidades() {\n")
+    c.append("}\n\nbool RegistrarUnidade(std::string_view nome) {\n")
+    for n in nomes:
+        c.append(f'  if (nome == "{n}") {{\n    ::{n}::Registrar();\n    return true;\n  }}\n')
+    c.append("  return false;\n}\n\nstd::span<const std::string_view> NomesUnidades() {\n")
     lista = ", ".join(f'"{n}"' for n in nomes)
     if nomes:
         c.append(f"  static constexpr std::string_view nomes[] = {{{lista}}};\n  return nomes;\n")
