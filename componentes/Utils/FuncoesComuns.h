@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
@@ -33,6 +34,13 @@ struct TConfigServidoresStomp {
   bool LeituraQueue = false;
   TNorvaleLogger* LogEscritor = nullptr;
   TNorvaleLogger* LogLeitor = nullptr;
+  // Broker user of the program (its ".dat", section [ActiveMQ], keys Login and Senha). The
+  // password is never written to a log.
+  std::string Login;
+  std::string Senha;
+  // Broker users whose "InformarConfiguracoesGerais" is obeyed (the supervision programs'),
+  // as the broker names the sender of each message.
+  std::vector<std::string> UsuariosConfiguracao{"supervisao"};
 };
 
 // A further broker address (the tunnel's replication).

@@ -1,0 +1,178 @@
+#pragma once
+// TConexaoStomp: the thread that owns a program's sending connection to the broker, and
+// TFilaStomp, the queue it sends from.
+//
+// The queue belongs to the communication manager, not to the writer: a writer that dies (lost
+// broker, three failed passes) is replaced by a new one that takes the same queue over, so
+// nothing queued is lost with it. A message leaves the queue only when the broker confirmed it:
+// the writer sends in batches, asks for a receipt on the last frame of each batch (the broker
+// handles a connection's frames in order, so that receipt confirms the whole batch) and, after
+// any failure, sends again from the first unconfirmed message. After a broker crash some
+// messages may therefore arrive twice; none is lost.
+//
+// Only one writer at a time sends from a queue: a new writer waits until the old one has let go.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "componentes/norvale/NorvaleSemaphore.h"
+#include "plataforma/base/excecoes.h"
+
+namespace plataforma::stomp {
+class ClienteStomp;
+}
+
+// A queued message, immutable once queued (shared between the queue and the batch in flight).
+struct TItemStomp {
+  TItemStomp(std::string destinatario, std::string topicoEscrita, std::string topicoResposta, std::string nomeFuncao,
+             std::string mensagemEnviada, bool envioQueue)
+      : Destinatario(std::move(destinatario)), TopicoEscrita(std::move(topicoEscrita)),
+        TopicoResposta(std::move(topicoResposta)), NomeFuncao(std::move(nomeFuncao)),
+        MensagemEnviada(std::move(mensagemEnviada)), EnvioQueue(envioQueue) {}
+  std::string Destinatario;
+  std::string TopicoEscrita;
+  std::string TopicoResposta;
+  std::string NomeFuncao;
+  std::string MensagemEnviada;
+  bool EnvioQueue;
+};
+
+// Enviar refused: no writer, a stopping one, or a full queue.
+NORVALE_EXCECAO(EEnvioRecusado, Exception);
+NORVALE_EXCECAO(EInvalidOperation, Exception);
+
+// "/queue/norvale." + name when queue delivery is asked and the name holds "Bridge.", else
+// "/topic/norvale." + name.
+std::string TipoEnvio(bool envioQueue, std::string_view nome);
+
+// The body as it may be written to a log: members whose name holds "senha" or "password" (any
+// case, at any depth) shown as "***". A body that is not JSON but holds one of those words is
+// replaced whole by "***".
+std::string MascararSenhas(std::string_view corpo);
+// Would the logger write a line of that level? (checked before building costly lines)
+bool NivelRegistrado(const TNorvaleLogger* log, TLogLevel nivel);
+
+class TFilaStomp {
+public:
+  static constexpr size_t kLimitePadrao = 100000;
+
+  explicit TFilaStomp(size_t limite = kLimitePadrao);
+  TFilaStomp(const TFilaStomp&) = delete;
+  TFilaStomp& operator=(const TFilaStomp&) = delete;
+
+  // Producers. Queues the item; raises EEnvioRecusado when no writer takes the queue, or when
+  // the queue is full; raises the lock's EExternalException after three timed-out waits.
+  // Answers the item's position in the queue (1-based).
+  size_t Adicionar(std::shared_ptr<const TItemStomp> item);
+
+  // The writer that may be fed (0: none, Enviar refused).
+  void DefinirEscritor(uint64_t id) { fEscritor.store(id); }
+  // Clears it when it is still that writer.
+  void RetirarEscritor(uint64_t id) {
+    uint64_t esperado = id;
+    fEscritor.compare_exchange_strong(esperado, 0);
+  }
+  bool TemEscritor() const { return fEscritor.load() != 0; }
+
+  // Writer side.
+  std::timed_mutex& Dono() { return fDono; }
+  // The next messages not sent yet (at most maxItens, and no more bytes than maxBytes unless
+  // one message alone is bigger); they count as sent.
+  std::vector<std::shared_ptr<const TItemStomp>> ProximoLote(size_t maxItens, size_t maxBytes);
+  bool TemNaoEnviados();
+  // The first n messages were confirmed by the broker: they leave the queue.
+  void Confirmar(size_t n);
+  // Everything unconfirmed is to be sent again.
+  void Reenviar();
+  // Waits until some message is not sent yet, at most `espera` or until the stop request.
+  void AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar);
+
+  size_t Tamanho();
+  size_t Limite() const { return fLimite; }
+
+private:
+  TNorvaleSemaphore AcessoLista{"scAcessoListaStomp", 1500};
+  std::deque<std::shared_ptr<const TItemStomp>> Lista;  // oldest first; guarded by AcessoLista
+  size_t fEnviados = 0;                                 // the first fEnviados were sent, not confirmed
+  size_t fLimite;
+  std::atomic<uint64_t> fEscritor{0};
+  std::timed_mutex fDono;
+  std::mutex fTravaSinal;
+  std::condition_variable_any fSinal;
+  std::atomic<size_t> fNaoEnviados{0};
+};
+
+// Queues one message on the queue, logging it (or the failure, which then reaches the caller)
+// on the writer's logger. TConexaoStomp::Enviar and the manager's send routines use it.
+void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string& destinatario,
+                        const std::string& topicoEscrita, const std::string& topicoResposta,
+                        const std::string& nomeFuncao, const std::string& mensagemEnviada, bool envioQueue);
+
+class TConexaoStomp {
+public:
+  // Time the writer waits for the receipt of a batch before it takes the connection as lost.
+  static constexpr std::chrono::milliseconds kEsperaRecibo{10000};
+
+  // Connects (the error reaches the creator after "CREATE: <step>" is logged) and starts the
+  // thread, which takes the queue over as soon as the previous writer has let go of it.
+  TConexaoStomp(const std::string& sender, const std::string& ip, int32_t porta, TNorvaleLogger* log,
+                TProcedimentoFinalizacao aoTerminar, bool replicado, std::shared_ptr<TFilaStomp> fila,
+                std::string login = {}, std::string senha = {});
+  // Asks the thread to stop and waits for it.
+  ~TConexaoStomp();
+  TConexaoStomp(const TConexaoStomp&) = delete;
+  TConexaoStomp& operator=(const TConexaoStomp&) = delete;
+
+  void Enviar(const std::string& destinatario, const std::string& topicoEscrita, const std::string& topicoResposta,
+              const std::string& nomeFuncao, const std::string& mensagemEnviada, bool envioQueue);
+  void AlterarConfiguracao(const TConfigServidoresStomp& config, TLogLevel nivel);
+  void ForcarTerminate();
+
+  bool Conectado() const { return fConectado.load(); }
+  bool Interrompido() const { return fThread.get_stop_token().stop_requested(); }
+  // The thread's loop has ended.
+  bool Terminada() const { return fTerminada.load(); }
+  std::string Sender() const;
+  std::string IP() const;
+  int32_t Porta() const;
+  TNorvaleLogger* Log() const { return fLog; }
+  TDateTime DataHoraConexao() const { return fDataHoraConexao; }
+  uint64_t Id() const { return fId; }
+
+private:
+  void Execute(std::stop_token parar);
+  void CriarServico();
+  void AplicarAtualizacao();
+  void Desconectar();
+  void EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila);
+
+  const uint64_t fId;
+  std::unique_ptr<plataforma::stomp::ClienteStomp> fStompPublicar;  // used by the thread only (and the creator before it starts)
+  mutable std::mutex fTravaConfig;
+  std::string fSender;
+  std::string fIP;
+  int32_t fPorta;
+  std::string fLogin;
+  std::string fSenha;
+  TNorvaleLogger* fLog;
+  bool fReplicado;
+  TDateTime fDataHoraConexao = 0;
+  std::shared_ptr<TFilaStomp> fFila;
+  TConfigServidoresStomp ConfiguracaoAtual;  // guarded by fTravaConfig
+  std::atomic<bool> fNovaConfiguracao{false};
+  TProcedimentoFinalizacao FAoTerminarProcedure;
+  std::atomic<bool> fConectado{false};
+  std::atomic<bool> fTerminada{false};
+  std::jthread fThread;  // last: started when everything above exists, joined first
+};
