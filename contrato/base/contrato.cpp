@@ -251,19 +251,37 @@ Registro& registro() {
 }
 }  // namespace
 
+namespace {
+std::string ChaveQualificada(const ClasseInfo& c) {
+  return ChaveRegistro(std::string(c.Unidade) + "." + std::string(c.Nome));
+}
+}  // namespace
+
+// Two contract units may declare a class of the same name (the device-message contract and the
+// application-server contract both have a TUsuarioLogado). Each class is always found under
+// "Unit.Class"; the bare name belongs to the first unit that registered it, so a program that
+// registers both units still starts and keeps the bare name it registered first.
 void RegistrarClasse(const ClasseInfo& classe) {
   auto& r = registro();
   std::unique_lock lk(r.trava);
-  auto [it, novo] = r.classes.emplace(ChaveRegistro(classe.Nome), &classe);
+  auto [it, novo] = r.classes.emplace(ChaveQualificada(classe), &classe);
   if (!novo && it->second != &classe)
     throw EROException(fmt::format("Class \"{}\" is already registered", classe.Nome));
+  r.classes.emplace(ChaveRegistro(classe.Nome), &classe);
 }
 
 void DesregistrarClasse(const ClasseInfo& classe) {
   auto& r = registro();
   std::unique_lock lk(r.trava);
-  auto it = r.classes.find(ChaveRegistro(classe.Nome));
-  if (it != r.classes.end() && it->second == &classe) r.classes.erase(it);
+  for (const std::string& chave : {ChaveQualificada(classe), ChaveRegistro(classe.Nome)}) {
+    auto it = r.classes.find(chave);
+    if (it != r.classes.end() && it->second == &classe) r.classes.erase(it);
+  }
+  // A bare name freed here goes to another unit's class of that name, if one is registered.
+  const std::string nu = ChaveRegistro(classe.Nome);
+  if (r.classes.count(nu)) return;
+  for (auto& [k, c] : r.classes)
+    if (c != &classe && ChaveRegistro(c->Nome) == nu) { r.classes.emplace(nu, c); break; }
 }
 
 const ClasseInfo* ProcurarClasse(std::string_view nome) {
@@ -278,7 +296,10 @@ std::vector<const ClasseInfo*> ClassesRegistradas() {
   std::shared_lock lk(r.trava);
   std::vector<const ClasseInfo*> v;
   for (auto& [k, c] : r.classes) v.push_back(c);
-  std::sort(v.begin(), v.end(), [](auto* a, auto* b) { return a->Nome < b->Nome; });
+  std::sort(v.begin(), v.end(), [](auto* a, auto* b) {
+    return a->Nome != b->Nome ? a->Nome < b->Nome : a->Unidade < b->Unidade;
+  });
+  v.erase(std::unique(v.begin(), v.end()), v.end());
   return v;
 }
 

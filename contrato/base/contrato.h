@@ -186,11 +186,13 @@ std::unique_ptr<TROComplexType> CriarInstancia() {
 }
 
 // Class registry: filled once at start (each unit's Registrar), read from any thread.
-// A second class under a name already taken fails with EROException
-// "Class \"<name>\" is already registered"; registering the same class again does nothing.
+// Every class is found as "Unit.Class"; the bare class name finds the first registered class of
+// that name (units may share names). A second class under a qualified name already taken fails
+// with EROException "Class \"<name>\" is already registered"; registering the same class again
+// does nothing.
 void RegistrarClasse(const ClasseInfo& classe);
 void DesregistrarClasse(const ClasseInfo& classe);
-// Lookup without regard to case; nullptr when unknown.
+// Lookup of "Class" or "Unit.Class" without regard to case; nullptr when unknown.
 const ClasseInfo* ProcurarClasse(std::string_view nome);
 std::vector<const ClasseInfo*> ClassesRegistradas();
 // New empty instance of a registered class; EROException when the name is unknown.

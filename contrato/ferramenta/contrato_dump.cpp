@@ -1,5 +1,6 @@
 // contrato-dump: what the contract library knows of a class.
 //   contrato-dump                 units and registered classes
+//   contrato-dump --count        per unit: how many structs, arrays and enumerations it declares
 //   contrato-dump <Class> [...]   published fields in declared and in sorted order, and the JSON
 //                                 body of a sample instance (every field set, one element per array)
 #include <cstdio>
@@ -33,6 +34,7 @@ void PreencherElemento(TROArray& a, int profundidade) {
     case Tipo::Boolean: *static_cast<bool*>(ref) = true; break;
     case Tipo::Enum: *static_cast<uint8_t*>(ref) = t.Enum->Valores.size() > 1 ? 1 : 0; break;
     case Tipo::Variant: *static_cast<Variant*>(ref) = Variant("v"); break;
+    case Tipo::Array: break;  // arrays of arrays are not declared by any unit
   }
 }
 
@@ -70,8 +72,14 @@ void Campos(const char* titulo, const std::vector<const CampoInfo*>& campos) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Units built for different programs may declare a class of the same name; the tool shows
-  // the first unit's and says which could not join.
+  if (argc == 2 && std::string(argv[1]) == "--count") {
+    fmt::print("{:<32} {:>8} {:>8} {:>8}\n", "unit", "structs", "arrays", "enums");
+    for (const ContagemUnidade& c : ContagensUnidades())
+      fmt::print("{:<32} {:>8} {:>8} {:>8}\n", c.Nome, c.Structs, c.Arrays, c.Enumeracoes);
+    return 0;
+  }
+  // Units may declare classes of the same name: each is found as "Unit.Class", the bare
+  // name shows the first unit's.
   for (auto u : NomesUnidades()) {
     try {
       RegistrarUnidade(u);

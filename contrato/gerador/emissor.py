@@ -208,7 +208,10 @@ def emitir_agregado(unidades):
          "namespace contrato {\n\n// Registers every contract unit of the library (each unit's Registrar).\n",
          "void RegistrarUnidades();\n// Registers one unit by name; false when there is none of that name.\n",
          "bool RegistrarUnidade(std::string_view nome);\n// Names of the units, sorted.\n",
-         "std::span<const std::string_view> NomesUnidades();\n\n}  // namespace contrato\n"]
+         "std::span<const std::string_view> NomesUnidades();\n",
+         "// How many structs, arrays and enumerations each unit declares, by unit name.\n",
+         "struct ContagemUnidade {\n  std::string_view Nome;\n  int Structs, Arrays, Enumeracoes;\n};\n",
+         "std::span<const ContagemUnidade> ContagensUnidades();\n\n}  // namespace contrato\n"]
     c = [CABECALHO.format(fontes="contrato/*.contrato"), '#include "contrato/Unidades.h"\n\n']
     for n in nomes:
         c.append(f'#include "contrato/{n}.h"\n')
@@ -222,6 +225,18 @@ def emitir_agregado(unidades):
     lista = ", ".join(f'"{n}"' for n in nomes)
     if nomes:
         c.append(f"  static constexpr std::string_view nomes[] = {{{lista}}};\n  return nomes;\n")
+    else:
+        c.append("  return {};\n")
+    c.append("}\n\nstd::span<const ContagemUnidade> ContagensUnidades() {\n")
+    por_nome = {u.nome: u for u in unidades}
+    if nomes:
+        linhas = []
+        for n in nomes:
+            ordem = por_nome[n].ordem
+            linhas.append("{\"%s\", %d, %d, %d}" % (
+                n, sum(isinstance(d, Struct) for d in ordem), sum(isinstance(d, Array) for d in ordem),
+                sum(isinstance(d, Enum) for d in ordem)))
+        c.append("  static constexpr ContagemUnidade contagens[] = {" + ", ".join(linhas) + "};\n  return contagens;\n")
     else:
         c.append("  return {};\n")
     c.append("}\n\n}  // namespace contrato\n")

@@ -204,9 +204,20 @@ TEST_F(Contrato, Registro) {
   EXPECT_EQ(contrato::ProcurarClasse("tmobileamostra"), &TMobileAmostra::StaticClassInfo());
   EXPECT_EQ(contrato::ProcurarClasse("TArrayEventoAmostra"), &TArrayEventoAmostra::StaticClassInfo());
   EXPECT_EQ(contrato::ProcurarClasse("Inexistente"), nullptr);
-  static const contrato::ClasseInfo impostor{"TMobileAmostra", "Outra", false, nullptr,
+  static const contrato::ClasseInfo impostor{"TMobileAmostra", "Amostras_Intf", false, nullptr,
                                              &contrato::CriarInstancia<TMobileAmostra>, {}};
   ExpectErro([] { contrato::RegistrarClasse(impostor); }, "Class \"TMobileAmostra\" is already registered");
+  // Another unit may declare a class of the same name: both are found qualified, and the bare
+  // name stays with the unit that registered it first, also after the other unit leaves.
+  static const contrato::ClasseInfo xara{"TMobileAmostra", "Outra_Intf", false, nullptr,
+                                         &contrato::CriarInstancia<TMobileAmostra>, {}};
+  contrato::RegistrarClasse(xara);
+  EXPECT_EQ(contrato::ProcurarClasse("TMobileAmostra"), &TMobileAmostra::StaticClassInfo());
+  EXPECT_EQ(contrato::ProcurarClasse("outra_intf.tmobileamostra"), &xara);
+  EXPECT_EQ(contrato::ProcurarClasse("Amostras_Intf.TMobileAmostra"), &TMobileAmostra::StaticClassInfo());
+  contrato::DesregistrarClasse(xara);
+  EXPECT_EQ(contrato::ProcurarClasse("Outra_Intf.TMobileAmostra"), nullptr);
+  EXPECT_EQ(contrato::ProcurarClasse("TMobileAmostra"), &TMobileAmostra::StaticClassInfo());
   auto obj = contrato::CriarPorNome("TMobileDerivada");
   EXPECT_EQ(obj->ClassName(), "TMobileDerivada");
 }
