@@ -1,0 +1,1079 @@
+#include "servidores/avl/uDMControleDispositivo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "componentes/Utils/uConfiguracoesGerais.h"
+#include "plataforma/base/cp1252.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/base/texto.h"
+#include "plataforma/config/ini.h"
+#include "servidores/avl/GPSUtils.h"
+#include "servidores/avl/uFuncoesDBD.h"
+
+using namespace DBDispositivos_Intf;
+using plataforma::Agora;
+
+namespace {
+std::atomic<TDMControleDispositivo*> gDM{nullptr};
+constexpr double kSegundo = 1.0 / 86400.0;
+
+std::unique_ptr<TNorvaleLogger> NovoLogger(const std::filesystem::path& base, const std::string& pasta,
+                                           const std::string& prefixo, TLogLevel nivel, int dias) {
+  auto l = std::make_unique<TNorvaleLogger>();
+  l->SetDiretorio((base / pasta).string());
+  l->SetPrefixo(prefixo);
+  l->SetLogLevel(nivel);
+  l->SetMaximoDias(dias);
+  return l;
+}
+
+double LerTempoIni(plataforma::config::ArquivoIni& ini, const char* secao, const char* chave, double padrao) {
+  // Stored as fractions of a day, as the original wrote times.
+  return ini.LerReal(secao, chave, padrao);
+}
+}  // namespace
+
+TDMControleDispositivo* DMControleDispositivo() { return gDM.load(); }
+
+// ---------------------------------------------------------------------------------------------
+TDMDispositivo::TDMDispositivo(TLogLevel nivel) {
+  Logger = std::make_unique<TNorvaleLogger>();
+  Logger->SetDiretorio("Logs/DemetrixZORO");
+  Logger->SetPrefixo("logDMDispositivo_");
+  Logger->SetLogLevel(nivel);
+  Logger->SetMaximoDias(60);
+}
+
+// ---------------------------------------------------------------------------------------------
+TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm) : fDM(dm) {
+  UltimoPacote = Agora() + 90 * kSegundo;
+}
+
+TThreadProcessador::~TThreadProcessador() { Join(); }
+
+void TThreadProcessador::Join() {
+  if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id()) fThread.join();
+}
+
+TDMDispositivo& TThreadProcessador::DM() {
+  if (!fDMDispositivo) fDMDispositivo = CriarDMDispositivo();
+  return *fDMDispositivo;
+}
+
+std::unique_ptr<TDMDispositivo> TThreadProcessador::CriarDMDispositivo() {
+  return std::make_unique<TDMDispositivo>(fDM.Logger->LogLevel());
+}
+
+void TThreadProcessador::Log(const std::string& texto, TLogLevel nivel) {
+  if (fDM.Logger) fDM.Logger->Adicionar(texto, false, {}, nivel);
+}
+
+void TThreadProcessador::Dormir(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void TThreadProcessador::ReiniciarTimeOut() { PrazoTimeOut = Agora() + TimeOutComando; }
+
+void TThreadProcessador::InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMin) {
+  ReiniciarTimeOut();
+  TunelDestino = tunel;
+  TimeOutComando = std::max(TimeOutComando, timeOutMin / 1440.0);
+  WeekNumberRollover = wnr;
+  EstadoSolicitar = resultado;
+}
+
+std::string TThreadProcessador::CopiarBuffer() const {
+  std::string r;
+  for (int i = 0; i < Pacotes.GetCount(); ++i) {
+    const auto* p = Pacotes.GetItems(i);
+    if (!p || p->Buffer.empty()) break;
+    r += p->Buffer;
+  }
+  return r;
+}
+
+bool TThreadProcessador::TodosPacotesRecebidos() const { return Pacotes.GetCount() == PacotesRecebidos.load(); }
+
+void TThreadProcessador::Iniciar(bool suspenso) {
+  fSuspenso = suspenso;
+  fThread = std::thread([this] {
+    AguardarSuspensao();
+    try {
+      Execute();
+    } catch (const std::exception& e) {
+      Log(fmt::format("ThreadProcessador.Execute[{}, {}] - {}", NumeroSerie, CodigoComando, e.what()), stError);
+    }
+    fFinalizada = true;
+    fDM.RemoverThread(this);
+  });
+}
+
+void TThreadProcessador::Resume() {
+  {
+    std::lock_guard g(fTravaSusp);
+    fSuspenso = false;
+  }
+  fCvSusp.notify_all();
+}
+
+void TThreadProcessador::AguardarSuspensao() {
+  std::unique_lock g(fTravaSusp);
+  fCvSusp.wait(g, [this] { return !fSuspenso.load(); });
+}
+
+void TThreadProcessador::AguardarResposta() {
+  while (EstadoSolicitar == 3 && EstadoEscrever == 5 && !TimeOutExpirado) Dormir(100);
+  if (EstadoSolicitar == 3) EstadoSolicitar = 1;
+  if (EstadoEscrever == 5) EstadoEscrever = 6;
+}
+
+void TThreadProcessador::Execute() {
+  const std::string cab = fmt::format("ThreadProcessador.Execute[{}, {}]", NumeroSerie, CodigoComando);
+  bool pular = false;
+  try {
+    if (fDM.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
+      const bool completo = PacotesRecebidos == PacoteTotal;
+      Log(fmt::format("ThreadProcessador.Execute [{}, {}] - Replicado [{}] AND CodigoUsuario [{}] = 0 --> {}",
+                      NumeroSerie, CodigoComando, "True", CodigoUsuario, completo ? "Sleep" : "Suspend"));
+      if (CodigoComando > 0)
+        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                              IdentificadorDispositivo, "10");
+      if (completo) Dormir(1000);
+      else {
+        { std::lock_guard g(fTravaSusp); fSuspenso = true; }
+        AguardarSuspensao();
+      }
+      Status = 0;
+      pular = true;
+    } else {
+      Log(cab + " - Processar Comando");
+      if (Parametros.empty()) pular = true;
+      else {
+        Status = 0;
+        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                              IdentificadorDispositivo, "10");
+        Log(fmt::format("{} - Solicitar Tunel [{}]", cab, IdentificadorServidor));
+      }
+    }
+  } catch (const std::exception& e) {
+    Status = 4;
+    pular = true;
+    Log(std::string("Erro ao enviar comando para o Tunel: ") + e.what(), stError);
+  }
+  if (!pular) {
+    try {
+      if (fDM.VerificarReplicado(NumeroSerie)) {
+        ProcessarComando();
+        Log(fmt::format("{} - FORJANDO Escrever - ({})", cab, BytesParaHex(DadosComando)));
+        Dormir(1234);
+        Status = 0;
+      } else {
+        const std::string topico = TunelOrigem == "11" ? "TunelMobileQuorel" : "TunelQuorel";
+        TunelDestino = fDM.getTunelDispositivo(NumeroSerie);
+        const int tipo = IdentificadorComando == "200" ? 0 : IdentificadorComando == "210" ? 1 : 2;
+        do {
+          if (EstadoSolicitar == 4) Dormir(300);
+          EstadoSolicitar = 3;
+          EstadoEscrever = 5;
+          ReiniciarTimeOut();
+          fDM.Canal().SolicitarInformacao(TunelDestino, topico, "Solicitar",
+                                          {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
+                                          {NumeroSerie, CodigoComando, tipo, IdentificadorServidor});
+          AguardarResposta();
+        } while (EstadoSolicitar == 4 && !TimeOutExpirado);
+        if (EstadoSolicitar == 1 || EstadoSolicitar == 4) {
+          Log(cab + " - Solicitar Tunel - Recusado");
+          Status = 4;
+        } else if (EstadoSolicitar == 2) {
+          Log(cab + " - Solicitar Tunel - Sucesso");
+          Status = 0;
+        } else if (Terminated()) {
+          Log(cab + " - Thread Terminada não executada");
+        } else {
+          Log(fmt::format("{} - Solicitar Tunel - OK || WeekNumberRollover = {}", cab,
+                          WeekNumberRollover ? "true" : "false"));
+          ProcessarComando();
+          if (fConversaoFalhou) {
+            // Nothing is written: an empty command must not go out and count as done.
+            Log(cab + " - Comando não enviado: falha na conversão dos parâmetros", stError);
+            Status = 4;
+          } else {
+            Log(cab + " - Enviar Comando Tunel");
+            ReiniciarTimeOut();
+            const bool regiao = (Destinatario == 0 || Destinatario == 11) &&
+                                (IdentificadorComando == "PRG" || IdentificadorComando == "272" ||
+                                 IdentificadorComando == "296" || IdentificadorComando == "298" ||
+                                 IdentificadorComando == "257");
+            EstadoSolicitar = 3;
+            EstadoEscrever = 5;
+            Log(fmt::format("{} - {} - ({})", cab, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
+                            BytesParaHex(DadosComando)));
+            fDM.Canal().SolicitarInformacao(TunelDestino, topico, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
+                                            {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
+                                            {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando),
+                                             CodigoComando});
+            EstadoSolicitar = 0;
+            AguardarResposta();
+            if (EstadoEscrever != 6) Status = static_cast<uint8_t>(EstadoEscrever.load());
+            else if (CodigoComando < 1) Status = 6;
+            else {
+              fDM.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
+                                              {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
+              Status = 1;
+            }
+          }
+        }
+      }
+    } catch (const std::exception& e) {
+      Status = 4;
+      Log(fmt::format("TThreadProcessador.Execute[{}] - Codigo = {}, Comando = {}, Erro = {}", NumeroSerie,
+                      CodigoComando, BytesParaHex(DadosComando), e.what()),
+          stError);
+    }
+  }
+  Log(cab + " - Processar Resposta");
+  ProcessarResposta();
+}
+
+void TThreadProcessador::ProcessarResposta() { AtualizarStatus(2); }
+
+void TThreadProcessador::AtualizarStatus(int tipo) {
+  Log(fmt::format("AtualizarStatus[{}, {}]", NumeroSerie, CodigoComando));
+  if (Status != 0 && Status != 1) tipo = 4;
+  if (CodigoComando <= 0) return;
+  std::string st;
+  TDateTime to = 0;
+  switch (tipo) {
+    case 0: st = "P"; break;
+    case 1: st = "E"; break;
+    case 4: st = "X"; to = TempoReconexao == 0 ? 0 : Agora() + TempoReconexao; break;
+    default: st = "X"; break;
+  }
+  Log(fmt::format("AtualizarStatusPendencia[{}, {}] - Status: {}", NumeroSerie, CodigoComando,
+                  tipo == 4 ? "Aguardando Reconexao" : st));
+  uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, st, IdentificadorServidor, to, NumeroSerie,
+                                        IdentificadorDispositivo, "10");
+  if (st == "X" && IdentificadorComando == "220") uFuncoesDBD::NotificarFinalizacaoBHR(fDM.Canal(), NumeroSerie, CodigoComando);
+}
+
+void TThreadProcessador::ProcessarComando() {
+  // The base encodes only the generic parameters; see TThreadZORO for the AVL unit.
+  fConversaoFalhou = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+TThreadListaAVL::TThreadListaAVL(std::function<void(const std::vector<std::string>&, const std::string&)> f)
+    : FFuncao(std::move(f)) {
+  fThread = std::jthread([this](std::stop_token st) {
+    while (!st.stop_requested()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      bool vazio;
+      {
+        std::lock_guard g(csListaTemp);
+        vazio = ListaTemp.empty();
+      }
+      if (vazio) continue;
+      TratarListaTemp();
+      if (FFuncao) FFuncao(Todos(), "");
+    }
+  });
+}
+
+TThreadListaAVL::~TThreadListaAVL() {
+  fThread.request_stop();
+  if (fThread.joinable()) fThread.join();
+}
+
+void TThreadListaAVL::Enfileirar(int op, std::string tunel, std::string serie) {
+  std::lock_guard g(csListaTemp);
+  ListaTemp.push_back({op, std::move(tunel), std::move(serie)});
+}
+
+void TThreadListaAVL::AddThreadAtiva() { ++fThreadsAtivas; Enfileirar(3, "", ""); }
+void TThreadListaAVL::DelThreadAtiva() { --fThreadsAtivas; Enfileirar(3, "", ""); }
+
+void TThreadListaAVL::TratarListaTemp() {
+  std::vector<Item> itens;
+  {
+    std::lock_guard g(csListaTemp);
+    itens.swap(ListaTemp);
+  }
+  std::lock_guard g(csListaConectados);
+  for (auto& it : itens) {
+    if (it.op == 0) {
+      bool achou = false;
+      for (auto& [tunel, lista] : FListaZOROConectados) {
+        if (tunel != it.tunel) {
+          auto p = std::find(lista.begin(), lista.end(), it.serie);
+          if (p != lista.end()) lista.erase(p);
+        } else {
+          achou = true;
+          if (std::find(lista.begin(), lista.end(), it.serie) == lista.end()) lista.push_back(it.serie);
+        }
+      }
+      if (!achou) FListaZOROConectados.push_back({it.tunel, {it.serie}});
+    } else if (it.op == 1) {
+      for (auto& [tunel, lista] : FListaZOROConectados)
+        if (tunel == it.tunel) {
+          auto p = std::find(lista.begin(), lista.end(), it.serie);
+          if (p != lista.end()) lista.erase(p);
+          break;
+        }
+    } else if (it.op == 2) {
+      for (auto& e : FListaZOROConectados) e.second.clear();
+    }
+  }
+}
+
+std::string TThreadListaAVL::getTunel(const std::string& serie) {
+  std::lock_guard g(csListaConectados);
+  for (auto& [tunel, lista] : FListaZOROConectados)
+    if (std::find(lista.begin(), lista.end(), serie) != lista.end()) return tunel;
+  return {};
+}
+
+std::vector<std::string> TThreadListaAVL::Todos() {
+  std::vector<std::string> r;
+  {
+    std::lock_guard g(csListaConectados);
+    for (auto& e : FListaZOROConectados) r.insert(r.end(), e.second.begin(), e.second.end());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+TDMControleDispositivo::TDMControleDispositivo(TOpcoesDM opcoes)
+    : fOpcoes(std::move(opcoes)), fGerente(std::make_unique<TGerenteComunicacao>()) {
+  gDM = this;
+  const auto base = fOpcoes.ArquivoDat.parent_path();
+  Logger = NovoLogger(base, "Logs/Dispositivos", "DMControleDispositivo_", stWarning, 60);
+  LogProcessar = NovoLogger(base, "Logs/Quorel/ZORO", "LogProcessar_", stWarning, 60);
+  logActiveMQLeitor = NovoLogger(base, "Logs/ActiveMQ/Leitor", "log_", stDebug, 15);
+  logActiveMQEscritor = NovoLogger(base, "Logs/ActiveMQ/Escritor", "log_", stDebug, 15);
+}
+
+TDMControleDispositivo::~TDMControleDispositivo() {
+  if (!finalizando) DataModuleDestroy();
+  TDMControleDispositivo* eu = this;
+  gDM.compare_exchange_strong(eu, nullptr);
+}
+
+void TDMControleDispositivo::DataModuleCreate() {
+  listaAVL = std::make_unique<TThreadListaAVL>();
+  proximoPedidoGMT = Agora() - 1.0 / 1440;
+  fIni = std::make_unique<plataforma::config::ArquivoIni>(fOpcoes.ArquivoDat);
+  auto& ini = *fIni;
+  TLogLevel nivel = LeitorNivelLog(ini.LerTexto("Log", "Level", "stDebug", true));
+  Logger->SetLogLevel(nivel);
+  LogProcessar->SetLogLevel(nivel);
+  Logger->Adicionar("-> Configurando servidor do Dispositivo", false);
+  timeOutDB = std::min(LerTempoIni(ini, "Configuracao", "TimeOutDB", 1.0 / 1440), 5.0 / 1440);
+  long long fuso = ini.LerInteiro("Configuracao", "FusoHorarioPadrao", 99);
+  if (fuso < -12 || fuso > 12) {
+    fuso = -3;
+    ini.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+  }
+  fusoHorarioPadrao = static_cast<int16_t>(fuso);
+  double to = LerTempoIni(ini, "Configuracao", "TimeOut", 5.0 / 1440);
+  if (to > 30.0 / 1440) to = 30.0 / 1440;
+  else ini.GravarReal("Configuracao", "TimeOut", to);
+  timeOut = to;
+  long long tc = ini.LerInteiro("HorarioVerao", "TempoConsulta", 1);
+  tempoConsulta = tc < 2 ? 1 : tc > 48 ? 48 : static_cast<int>(tc);
+  configuracaoMQ.IdentificadorDestinatario = ini.LerTexto("ActiveMQ", "Identificador", fOpcoes.TituloAplicacao, true);
+  configuracaoMQ.Ip = ini.LerTexto("ActiveMQ", "IP", "127.0.0.1", true);
+  configuracaoMQ.Porta = static_cast<int32_t>(ini.LerInteiro("ActiveMQ", "Porta", 61613, true));
+  configuracaoMQ.TempoEspera = 60000;
+  configuracaoMQ.Aplicacao = TopicoLeitura();
+  LerConfiguracaoActiveMQ(ini, configuracaoMQ);
+  TLogLevel nivelMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
+  logActiveMQLeitor->SetLogLevel(nivelMQ);
+  logActiveMQEscritor->SetLogLevel(nivelMQ);
+  configuracaoMQ.LogEscritor = logActiveMQEscritor.get();
+  configuracaoMQ.LogLeitor = logActiveMQLeitor.get();
+  configuracaoMQ.ClasseProcessarLeitura = ClasseProcessarSolicitacoes();
+  Logger->Adicionar("<- Configurando servidor do Dispositivo", false);
+}
+
+void TDMControleDispositivo::Agendar(asio::steady_timer& t, std::chrono::milliseconds ms, std::function<void()> f) {
+  t.expires_after(ms);
+  t.async_wait([this, f = std::move(f)](const std::error_code& ec) {
+    if (ec || finalizando) return;
+    f();
+  });
+}
+
+void TDMControleDispositivo::IniciarTimers() {
+  if (fIni) fIni->SalvarSeModificado();
+  auto& io = *fOpcoes.Io;
+  fGerente->DefinirLacoPrincipal(&io);
+  tmrRegistrarServidorMQ = std::make_unique<asio::steady_timer>(io);
+  tmrVerificarTimeOut = std::make_unique<asio::steady_timer>(io);
+  tmrSincronizarAVL = std::make_unique<asio::steady_timer>(io);
+  tmrAtualizarInfo = std::make_unique<asio::steady_timer>(io);
+  Agendar(*tmrRegistrarServidorMQ, std::chrono::milliseconds(1250), [this] { TickRegistrar(); });
+  Agendar(*tmrVerificarTimeOut, std::chrono::milliseconds(5000), [this] { VerificarTimeOut(); });
+  Agendar(*tmrSincronizarAVL, std::chrono::milliseconds(1500), [this] { TickSincronizar(); });
+}
+
+void TDMControleDispositivo::TickRegistrar() {
+  bool falhou = false;
+  try {
+    if (!fGerente->GerenciamentoIniciado()) {
+      Logger->Adicionar("Iniciando gerenciamento ActiveMQ", false);
+      fGerente->IniciarGerenciamentoComunicacao(configuracaoMQ);
+      Logger->Adicionar(fmt::format("Gerenciamento de ActiveMQ {}", fGerente->GerenciamentoIniciado() ? "OK" : "FALHOU"),
+                        false);
+    }
+    PedirHorarioGMT();
+    if (!listaIgnoradosRecebida) uFuncoesDBD::SolicitarListaIgnorados(Canal());
+  } catch (const std::exception& e) {
+    falhou = true;
+    Logger->AdicionarErroCritico(&e, "Iniciar comunicação com o ActiveMQ", false);
+  }
+  Agendar(*tmrRegistrarServidorMQ, std::chrono::milliseconds(falhou ? 3000 : 10000), [this] { TickRegistrar(); });
+}
+
+void TDMControleDispositivo::PedirHorarioGMT() {
+  // Asynchronous: the request goes out now, the answer installs the table when it comes, and a
+  // missed deadline is noticed by the next registration tick.
+  const double agora = Agora();
+  if (pedidoGMTPendente) {
+    if (agora < prazoRespostaGMT) return;
+    pedidoGMTPendente = false;
+    const bool tem = TabelaFusos() != nullptr;
+    Logger->Adicionar(fmt::format("PedirHorarioGMT Timeout ao aguardar resposta da lista de horário GMT! - Recarregar "
+                                  "lista de horário GMT - Próxima tentativa de carga: {} min.",
+                                  tem ? 5 : 0),
+                      false, {}, stError);
+    proximoPedidoGMT = tem ? agora + 5.0 / 1440 : agora - 1.0 / 1440;
+  }
+  if (agora <= proximoPedidoGMT) return;
+  prazoRespostaGMT = agora + timeOutDB;
+  pedidoGMTPendente = true;
+  Logger->Adicionar("PedirHorarioGMT - Consultar lista de horário de verão - TimeOut: " +
+                        plataforma::FormatarDataHora("dd.mm hh:nn:ss", prazoRespostaGMT),
+                    false);
+  uFuncoesDBD::getListaHorarioGMT(Canal());
+}
+
+void TDMControleDispositivo::InstalarTabelaFusos(const TGMT& gmt) {
+  auto nova = std::make_shared<const THorarioGMTArea>(gmt, Logger.get(), fusoHorarioPadrao);
+  tabelaFusos.store(nova);
+  Logger->Adicionar("PedirHorarioGMT - Lista de horário de GMT OK [" + nova->Resumo() + "]", false);
+}
+
+void TDMControleDispositivo::InformarListaHorarioGMT(const TGMT& gmt) {
+  Logger->Adicionar("INFORMANDO LISTA HORÁRIO GMT", false);
+  if (!pedidoGMTPendente.exchange(false)) return;  // no request waiting: ignored
+  try {
+    const bool vazia = (!gmt.ListaEmpresas || gmt.ListaEmpresas->GetCount() == 0) &&
+                       (!gmt.ListaVeiculos || gmt.ListaVeiculos->GetCount() == 0);
+    if (vazia) {
+      Logger->Adicionar("PedirHorarioGMT - Lista de horário GMT retornou vazia e deve ser recarregada!", false);
+      proximoPedidoGMT = Agora() - 1.0 / 1440;
+      return;
+    }
+    Logger->Adicionar("Processar Resposta GMT", false);
+    InstalarTabelaFusos(gmt);
+    proximoPedidoGMT = Agora() + tempoConsulta / 24.0;
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "ProcessarRespostaHorarioVerao", false);
+    proximoPedidoGMT = TabelaFusos() ? Agora() + 5.0 / 1440 : Agora() - 1.0 / 1440;
+  }
+}
+
+int TDMControleDispositivo::RetornaFusoServidor(const std::string& serie, int32_t lat, int32_t lon, TDateTime dh,
+                                                int tipo) {
+  int r = -99;
+  try {
+    TTabelaFusos t = tabelaFusos.load();  // the shared snapshot: no copy per position
+    if (t) r = t->GMTAplicado(serie, lat, lon, tipo, dh);
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e,
+                                 fmt::format("TDMControleDispositivo.RetornaFusoServidor[{}].ProcurarGMT às {}", serie,
+                                             plataforma::FormatarDataHora("dd.mm hh:nn:ss", dh)),
+                                 false);
+  }
+  if (r < -12 || r > 12) r = fusoHorarioPadrao;
+  return r;
+}
+
+bool TDMControleDispositivo::VerificarReplicado(const std::string& serie) {
+  if (!replicado) return false;
+  std::lock_guard g(semaforoReplica);
+  if (!listaReplica || listaReplica->GetCount() == 0) return true;
+  for (int i = 0; i < listaReplica->GetCount(); ++i)
+    if (auto* v = listaReplica->GetItems(i); v && v->NumeroSerie == serie) return false;
+  return true;
+}
+
+void TDMControleDispositivo::ReceberListaIgnorados(const ListaVeiculoCRC& lista) {
+  listaIgnoradosRecebida = true;
+  std::lock_guard g(semaforoReplica);
+  listaReplica = std::make_unique<ListaVeiculoCRC>();
+  listaReplica->Assign(lista);
+  for (int i = 0; i < lista.GetCount(); ++i)
+    if (auto* v = lista.GetItems(i))
+      Logger->Adicionar("Adicionando Número Série para Lista de Ignorados: " + v->NumeroSerie, false);
+}
+
+std::string TDMControleDispositivo::getTunelDispositivo(const std::string& serie) {
+  return listaAVL ? listaAVL->getTunel(serie) : std::string();
+}
+
+void TDMControleDispositivo::AdicionarAVL(const std::string& tunel, const std::string& serie) {
+  std::lock_guard g(semaforoListaAVL);
+  if (!listaAVL) listaAVL = std::make_unique<TThreadListaAVL>();
+  Logger->Adicionar(fmt::format("AdicionarAVLLista[{}, {}]", tunel, serie), false);
+  listaAVL->AdicionarListaConectados(tunel, serie);
+}
+
+void TDMControleDispositivo::RemoverAVL(const std::string& tunel, const std::string& serie) {
+  std::lock_guard g(semaforoListaAVL);
+  if (!listaAVL) listaAVL = std::make_unique<TThreadListaAVL>();
+  Logger->Adicionar(fmt::format("RemoverAVLLista[{}]", serie), false);
+  listaAVL->RemoverListaConectados(tunel, serie);
+}
+
+void TDMControleDispositivo::TestarConexao() {
+  Logger->Adicionar("Conexão vinda do DBDispositivos as " + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", Agora()) +
+                        " - Ok",
+                    false);
+}
+
+void TDMControleDispositivo::TickSincronizar() {
+  try {
+    if (fGerente->GerenciamentoIniciado()) {
+      AtualizarListaAVL();
+      return;
+    }
+    Agendar(*tmrSincronizarAVL, std::chrono::milliseconds(1500), [this] { TickSincronizar(); });
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "tmrSincronizarAVLTimer", false);
+    Agendar(*tmrSincronizarAVL, std::chrono::milliseconds(1000), [this] { TickSincronizar(); });
+  }
+}
+
+void TDMControleDispositivo::AtualizarListaAVL() {
+  {
+    std::lock_guard g(csColeta);
+    if (coletaConectados) throw EExternalException("Já existe um processo de atualização em andamento");
+    prazoColeta = Agora() + 30 * kSegundo;
+  }
+  Canal().SolicitarInformacao("", "TunelQuorel", "PedirListaAVLConectado", std::string());
+  prazoListaConectados = Agora() + timeOut;
+  Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+}
+
+void TDMControleDispositivo::ReceberListaAVLConectado(const TunelZoro_Intf::ListaAVLConectado& lista,
+                                                      const std::string& tunel) {
+  std::lock_guard g(csColeta);
+  if (!coletaConectados) coletaConectados = std::make_unique<TunelZoro_Intf::ListaTunelZoroConectados>();
+  for (int i = 0; i < coletaConectados->GetCount(); ++i)
+    if (auto* e = coletaConectados->GetItems(i); e && e->Tunel == tunel) return;  // second answer: ignored
+  auto& e = coletaConectados->Add();
+  e.Tunel = tunel;
+  e.GetZoroConectados().Assign(lista);
+  prazoColeta = Agora() + 5 * kSegundo;
+}
+
+void TDMControleDispositivo::ReceberListaAVLBD(const ListaAVLBD& lista) {
+  std::lock_guard g(csColeta);
+  if (listaAVLBD) return;
+  listaAVLBD = std::make_unique<ListaAVLBD>();
+  listaAVLBD->Assign(lista);
+}
+
+void TDMControleDispositivo::TickAtualizarInfo() {
+  // Collecting the tunels' answers, then the store's list; nothing here blocks the loop.
+  const double agora = Agora();
+  bool coleta;
+  {
+    std::lock_guard g(csColeta);
+    coleta = coletaConectados != nullptr;
+  }
+  if (coleta) {
+    if (agora < prazoColeta) {
+      Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(100), [this] { TickAtualizarInfo(); });
+      return;
+    }
+    ProcessarListaAVLConectado();
+    return;
+  }
+  if (prazoListaConectados == 0) return;
+  if (agora < prazoListaConectados) {
+    Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(1000), [this] { TickAtualizarInfo(); });
+    return;
+  }
+  prazoListaConectados = 0;
+}
+
+void TDMControleDispositivo::ProcessarListaAVLConectado() {
+  const bool avl = GetIdentificadorDispositivo() == "00";
+  std::unique_ptr<TunelZoro_Intf::ListaTunelZoroConectados> coleta;
+  std::unique_ptr<ListaAVLBD> bd;
+  {
+    std::lock_guard g(csColeta);
+    if (avl && !listaAVLBD) {
+      if (prazoListaBD == 0) {
+        Logger->Adicionar("Pedir Lista Dispositivos Conhecidos para DBDispositivos:", false);
+        prazoListaBD = Agora() + timeOutDB;
+        uFuncoesDBD::ListaNumeroSerieAVL(Canal(), "00");
+      }
+      if (Agora() < prazoListaBD) {
+        Agendar(*tmrAtualizarInfo, std::chrono::milliseconds(100), [this] { ProcessarListaAVLConectado(); });
+        return;
+      }
+    }
+    coleta = std::move(coletaConectados);
+    bd = std::move(listaAVLBD);
+    prazoListaBD = 0;
+    prazoListaConectados = 0;
+  }
+  if (!coleta) return;
+  if (avl && !bd) {
+    Logger->Adicionar("TDMControleDispositivo.ProcessarListaAVLConectado - Timeout ao aguardar Lista de Dispositivos",
+                      false, {}, stError);
+    return;
+  }
+  for (int i = 0; i < coleta->GetCount(); ++i) {
+    auto* e = coleta->GetItems(i);
+    auto& l = e->GetZoroConectados();
+    if (avl) Logger->Adicionar(fmt::format("Verificando {} veículos logados tunel [{}]", l.GetCount(), e->Tunel), false);
+    for (int k = 0; k < l.GetCount(); ++k) {
+      std::string s = l.GetItems(k);
+      if (avl) {
+        int p = -1;
+        for (int j = 0; j < bd->GetCount(); ++j)
+            if (bd->GetItems(j) == s) { p = j; break; }
+        if (p >= 0) {
+          uFuncoesDBD::SetarVeiculoLogado(Canal(), s, "", "", "", "10", "", true);
+          bd->Delete(p);
+        }
+      }
+      AdicionarAVL(e->Tunel, s);
+    }
+  }
+  if (avl) {
+    Logger->Adicionar(fmt::format("Verificando {} veículos desconectados", bd->GetCount()), false);
+    for (int j = 0; j < bd->GetCount(); ++j)
+      uFuncoesDBD::SetarVeiculoLogado(Canal(), bd->GetItems(j), "", "", "", "10", "", false);
+  }
+}
+
+void TDMControleDispositivo::AplicarConfiguracoesGerais() {
+  auto& cfg = ConfigGeral();
+  if (!cfg.TemAlteracao()) return;
+  cfg.SetarConfigurado();
+  Logger->SetLogLevel(cfg.LogGeral());
+  LogProcessar->SetLogLevel(cfg.LogGeral());
+  replicado = cfg.Replicado();
+  configuracaoMQ.Ip = cfg.HostAMQ();
+  configuracaoMQ.Porta = cfg.PortaAMQ();
+  fGerente->AplicarAlteracaoGerenteComunicacao(configuracaoMQ, cfg.LogAMQ());
+}
+
+// --- Command registry --------------------------------------------------------------------------
+std::unique_ptr<TThreadProcessador> TDMControleDispositivo::ClasseThreadProcessador() {
+  return std::make_unique<TThreadProcessador>(*this);
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::CriarThread() {
+  return std::shared_ptr<TThreadProcessador>(ClasseThreadProcessador().release());
+}
+
+void TDMControleDispositivo::PreencherThread(TThreadProcessador& t, int32_t codigo, int32_t codigoZORO,
+                                             int32_t codigoDispositivo, int32_t codigoUsuario, const std::string& idCmd,
+                                             const std::string& idDisp, const std::string& info,
+                                             const std::string& serie, const std::string& parametros,
+                                             const std::string& tunelOrigem, TDateTime prazo) {
+  t.CodigoComando = codigo;
+  t.CodigoZORO = codigoZORO;
+  t.CodigoDispositivo = codigoDispositivo;
+  t.CodigoUsuario = codigoUsuario;
+  t.IdentificadorComando = idCmd;
+  t.IdentificadorDispositivo = idDisp;
+  long long d = 0;
+  t.Destinatario = plataforma::LerInteiro(idDisp, d) ? static_cast<int32_t>(d) : 0;
+  t.InformacaoAdicional = info;
+  t.NumeroSerie = serie;
+  t.Parametros = parametros;
+  t.TunelOrigem = tunelOrigem.empty() ? "00" : tunelOrigem;
+  t.IdentificadorServidor = configuracaoMQ.IdentificadorDestinatario;
+  t.TimeOutComando = timeOut;
+  t.PrazoTimeOut = prazo == 0 ? Agora() + timeOut : prazo;
+}
+
+void TDMControleDispositivo::ProcessarComandoACT_MQ(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista,
+                                                    bool iniciar) {
+  for (int i = 0; i < lista.GetCount(); ++i) {
+    const auto* c = lista.GetItems(i);
+    if (!c) continue;
+    std::shared_ptr<TThreadProcessador> t;
+    std::string passo = "Verificar comandos que podem gerar thread, mesmo se houver outro executando";
+    try {
+      Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.VerificarThread [{}]: {} - {}", c->NumeroSerie, c->Codigo,
+                                    c->IdentificadorComando),
+                        false);
+      std::lock_guard g(fTravaRegistro);  // check and register as one step: one running command per unit
+      bool permitido = plataforma::IgualAsciiSemCaixa(c->IdentificadorComando, "246") ||
+                       plataforma::IgualAsciiSemCaixa(c->IdentificadorComando, "247");
+      if (!permitido && VerificarReplicado(c->NumeroSerie) && c->Codigo == 0 &&
+          (c->IdentificadorComando == "244" || c->IdentificadorComando == "220" || c->IdentificadorComando == "280" ||
+           c->IdentificadorComando == "359"))
+        permitido = true;
+      passo = "VerificarThreadExecutando";
+      int32_t cod = -1;
+      if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
+        Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
+                                      "Não foi adicionado para envio",
+                                      c->NumeroSerie, c->Codigo, c->IdentificadorComando),
+                          false);
+        if (cod > 0)
+          uFuncoesDBD::AtualizarStatusPendencia(Canal(), cod, "E", configuracaoMQ.IdentificadorDestinatario, 0,
+                                                c->NumeroSerie, c->IdentificadorDispositivo, "10");
+        continue;
+      }
+      passo = "Criar Thread";
+      t = CriarThread();
+      passo = "Popular Thread";
+      PreencherThread(*t, c->Codigo, c->CodigoAVL, c->CodigoDispositivo, c->CodigoUsuario, c->IdentificadorComando,
+                      c->IdentificadorDispositivo, c->InformacaoAdicional, c->NumeroSerie, c->Parametros,
+                      c->TunelOrigem, 0);
+      Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.CriarThread [{}]: {} - {} [IniciarThread={}]",
+                                    c->NumeroSerie, c->Codigo, c->IdentificadorComando, iniciar ? "True" : "False"),
+                        false);
+      if (VerificarReplicado(c->NumeroSerie) && iniciar) {
+        Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.Thread Terminada por Replicação: Dispositivo [{}] - "
+                                      "Comandos [{}] Adicionada",
+                                      c->NumeroSerie, c->Codigo),
+                          false);
+        t->Status = 0;
+        t->AtualizarStatus(3);
+        // ended at once: it still runs (sending nothing) and is collected by the sweep
+        t->Terminate();
+        fFinalizadas.push_back(t);
+        t->Iniciar(false);
+        continue;
+      }
+      passo = "AdicionarThread";
+      threadsEmExecucao.push_back(t);
+      Logger->Adicionar(fmt::format("TDMControleDispositivo.AdicionadaThread [{}.{}] na posição: {}", c->NumeroSerie,
+                                    c->Codigo, threadsEmExecucao.size() - 1),
+                        false);
+      passo = std::string("IniciarThread = ") + (iniciar ? "True" : "False");
+      t->Iniciar(!iniciar);
+      Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.Dispositivo [{}] - Comandos [{}] Adicionada",
+                                    c->NumeroSerie, c->Codigo),
+                        false);
+    } catch (const std::exception& e) {
+      Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.Não foi possivel criar thread para a pendência {} do "
+                                    "dispositivo {} -> {}: {}",
+                                    c->Codigo, c->NumeroSerie, passo, e.what()),
+                        false, {}, stError);
+      if (t) t->Terminate();
+    }
+  }
+}
+
+void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDispositivos& lista, bool iniciar) {
+  for (int i = 0; i < lista.GetCount(); ++i) {
+    const auto* c = lista.GetItems(i);
+    if (!c) continue;
+    try {
+      std::lock_guard g(fTravaRegistro);
+      bool permitido = c->IdentificadorComando == "246" || c->IdentificadorComando == "247" ||
+                       (VerificarReplicado(c->NumeroSerie) && c->Codigo == 0 &&
+                        (c->IdentificadorComando == "244" || c->IdentificadorComando == "220" ||
+                         c->IdentificadorComando == "280" || c->IdentificadorComando == "359"));
+      int32_t cod = -1;
+      if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
+        Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
+                                      "Não foi adicionado para envio",
+                                      c->NumeroSerie, c->Codigo, c->IdentificadorComando),
+                          false);
+        continue;
+      }
+      auto t = CriarThread();
+      PreencherThread(*t, c->Codigo, c->CodigoZORO, c->CodigoDispositivo, c->CodigoUsuario, c->IdentificadorComando,
+                      c->IdentificadorDispositivo, c->InformacaoAdicional, c->NumeroSerie, c->Parametros,
+                      c->TunelOrigem, c->DataHora_TimeOut);
+      threadsEmExecucao.push_back(t);
+      if (!iniciar)
+        Logger->Adicionar(fmt::format("TDMControleDispositivo.ProcessarComando.Thread não iniciada: Dispositivo [{}] - "
+                                      "Comandos [{}] Adicionada - IdCmd[{}]",
+                                      c->NumeroSerie, c->Codigo, c->IdentificadorComando),
+                          false);
+      t->Iniciar(!iniciar);
+    } catch (const std::exception& e) {
+      Logger->Adicionar(fmt::format("TDMControleDispositivo.ProcessarComando.Não foi possivel criar thread para a "
+                                    "pendência {} do dispositivo {} -> {}",
+                                    c->Codigo, c->NumeroSerie, e.what()),
+                        false, {}, stError);
+    }
+  }
+}
+
+void TDMControleDispositivo::RemoverThread(TThreadProcessador* t) {
+  std::lock_guard g(fTravaRegistro);
+  auto it = std::find_if(threadsEmExecucao.begin(), threadsEmExecucao.end(), [t](auto& p) { return p.get() == t; });
+  if (it == threadsEmExecucao.end()) {
+    Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.RemoverThread - [{}] Thread NÃO localizada",
+                                  t->NumeroSerie),
+                      false);
+    return;
+  }
+  if (t->IdentificadorComando == "220") AoRemoverComando220();
+  Logger->Adicionar(fmt::format("TDMControleDispositivo.RemoverThread - [{}.{}] removida da posição: {}", t->NumeroSerie,
+                                t->CodigoComando, it - threadsEmExecucao.begin()),
+                    false);
+  fFinalizadas.push_back(std::move(*it));  // joined by the sweep, never by itself
+  threadsEmExecucao.erase(it);
+}
+
+void TDMControleDispositivo::RecolherFinalizadas() {
+  std::vector<std::shared_ptr<TThreadProcessador>> prontas;
+  {
+    std::lock_guard g(fTravaRegistro);
+    auto it = std::stable_partition(fFinalizadas.begin(), fFinalizadas.end(), [](auto& t) { return !t->Finalizada(); });
+    prontas.assign(std::make_move_iterator(it), std::make_move_iterator(fFinalizadas.end()));
+    fFinalizadas.erase(it, fFinalizadas.end());
+  }
+  for (auto& t : prontas) t->Join();
+}
+
+bool TDMControleDispositivo::AcordarThread(int32_t codigo, uint8_t valor) {
+  std::shared_ptr<TThreadProcessador> t;
+  {
+    std::lock_guard g(fTravaRegistro);
+    for (auto& p : threadsEmExecucao)
+      if (p->CodigoComando == codigo) { t = p; break; }
+  }
+  if (!t) return false;
+  t->ValorAcordar = valor;
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (t->Suspended()) {
+      t->Resume();
+      return true;
+    }
+  }
+  t->Terminate();
+  return false;
+}
+
+bool TDMControleDispositivo::ReiniciarTimeOutComando(int32_t codigo, int32_t codigoDispositivo) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao) {
+    if (t->Terminated() || t->PrazoTimeOut == 0 || t->CancelarAcumular || t->CodigoComando != codigo) continue;
+    if (codigoDispositivo != 0 && (t->CodigoDispositivo != codigoDispositivo || t->IdentificadorComando != "220"))
+      continue;
+    t->ReiniciarTimeOut();
+    return true;
+  }
+  return false;
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComando(int32_t codigo, const std::string& serie) {
+  std::lock_guard g(fTravaRegistro);
+  std::shared_ptr<TThreadProcessador> r;
+  for (auto& t : threadsEmExecucao) {
+    if (t->Terminated() || t->NumeroSerie != serie || t->CodigoComando != codigo) continue;
+    if (t->CancelarAcumular) break;
+    r = t;
+    t->ReiniciarTimeOut();
+    if (t->IdentificadorComando == "245") break;
+  }
+  return r;
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoAlarme(const std::string& serie) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (!t->Terminated() && t->NumeroSerie == serie &&
+        (t->IdentificadorComando == "245" || t->IdentificadorComando == "246" || t->IdentificadorComando == "247")) {
+      t->ReiniciarTimeOut();
+      return t;
+    }
+  return nullptr;
+}
+
+bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, int32_t& codigo) {
+  std::lock_guard g(fTravaRegistro);
+  const double agora = Agora();
+  for (auto& t : threadsEmExecucao)
+    if (!t->Terminated() && t->PrazoTimeOut > agora && t->NumeroSerie == serie && !t->Suspended()) {
+      codigo = t->CodigoComando;
+      Logger->Adicionar(fmt::format("* * * [{}] Thread Em Execução => IdentificadorComando[{}]; CodigoComando[{}]", serie,
+                                    t->IdentificadorComando, t->CodigoComando),
+                        false);
+      return true;
+    }
+  codigo = -1;
+  return false;
+}
+
+bool TDMControleDispositivo::AcumularBaixaHistorico(int32_t codigo, TThreadProcessador& t, const std::string& serie,
+                                                    const std::string& pacote, int32_t total, int32_t atual) {
+  try {
+    t.ReiniciarTimeOut();
+    if (atual > 1)
+      for (int i = 0; i < 6 && t.PacoteTotal < atual; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(75));
+    bool guardado = false;
+    bool retomar = false;
+    {
+      std::lock_guard g(fTravaRegistro);
+      if (atual == 1) {
+        t.NumeroSerie = serie;
+        if (total > t.PacoteTotal) {
+          t.PacoteTotal = total;
+          while (t.Pacotes.GetCount() < total) t.Pacotes.Add();
+        }
+      }
+      if (atual >= 1 && atual <= t.Pacotes.GetCount()) {
+        t.PacoteAtual = atual;
+        auto* slot = t.Pacotes.GetItems(atual - 1);
+        if (slot->Buffer.empty() || slot->PacoteTotal == 0) ++t.PacotesRecebidos;
+        slot->Buffer = pacote;
+        slot->PacoteAtual = atual;
+        slot->PacoteTotal = total;
+        t.UltimoPacote = Agora();
+        guardado = true;
+        retomar = (VerificarReplicado(serie) || t.IdentificadorComando == "246" || t.IdentificadorComando == "247") &&
+                  t.PacotesRecebidos == t.PacoteTotal;
+      }
+    }
+    if (guardado) {
+      Logger->Adicionar(fmt::format("INSERIR Identificador Comando = {} - Codigo Comando Informado = {} - Posição "
+                                    "Informada = {} - Codigo Usuario = {}",
+                                    t.IdentificadorComando, codigo, atual, t.CodigoUsuario),
+                        false);
+      if (retomar) {
+        Logger->Adicionar("*** RESUME *** Pacote atual = Pacote Total", false);
+        t.Resume();
+      }
+    } else {
+      Logger->Adicionar(fmt::format("DESCARTADO Identificador Comando = {} - Codigo Comando Informado = {} - "
+                                    "PacotesRecebidos = {} de {} - Posição Informada = {} - Codigo Usuario = {}",
+                                    t.IdentificadorComando, codigo, t.PacotesRecebidos.load(), t.PacoteTotal.load(),
+                                    atual, t.CodigoUsuario),
+                        false);
+    }
+    return guardado;
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "DMControleDispositivo.AcumularBaixaHistorico", false);
+    CancelaAcumular(codigo);
+    return false;
+  }
+}
+
+void TDMControleDispositivo::CancelaAcumular(int32_t codigo) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (!t->Terminated() && t->CodigoComando == codigo) {
+      Logger->Adicionar(fmt::format("TDMControleDispositivo.CancelaAcumular({}, {})", t->NumeroSerie, codigo), false);
+      t->CancelarAcumular = true;
+      return;
+    }
+}
+
+void TDMControleDispositivo::RemoverThreadAlarmes(const std::string& serie) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (!t->Terminated() && t->NumeroSerie == serie &&
+        (t->IdentificadorComando == "245" || t->IdentificadorComando == "246"))
+      t->Terminate();
+}
+
+void TDMControleDispositivo::ProcessarSolicitar(int32_t codigo, const std::string& serie, bool wnr, int to,
+                                                int resultado, const std::string& tunel) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (t->NumeroSerie == serie && t->CodigoComando == codigo) {
+      t->InformarSolicitar(tunel, resultado, wnr, to);
+      return;
+    }
+}
+
+void TDMControleDispositivo::ProcessarEscrever(int32_t codigo, const std::string& serie, int resultado) {
+  Logger->Adicionar(fmt::format("ProcessarEscrever [{}.{}]", serie, codigo), false);
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (t->NumeroSerie == serie && t->CodigoComando == codigo) {
+      t->ReiniciarTimeOut();
+      t->InformarEscrever(resultado);
+      return;
+    }
+}
+
+void TDMControleDispositivo::ReceberDadosMensagem(const TDadosMensagem& d) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (t->CodigoComando == d.CodigoComandoDispositivo) {
+      std::lock_guard g2(t->TravaDadosMensagem);
+      if (!t->DadosMensagem) {
+        t->DadosMensagem.emplace();
+        t->DadosMensagem->Assign(d);
+      }
+      return;
+    }
+}
+
+void TDMControleDispositivo::VerificarTimeOut() {
+  try {
+    const double agora = Agora();
+    std::lock_guard g(fTravaRegistro);
+    for (auto& t : threadsEmExecucao) {
+      if (t->Terminated()) continue;
+      const bool expirou =
+          agora > t->PrazoTimeOut || (t->IdentificadorDispositivo == "00" && agora > t->UltimoPacote + t->TimeOutComando);
+      if (!expirou) continue;
+      Logger->Adicionar(fmt::format("Finalizando por TimeOut Thread do Comando [{}, {}] - Dispositivo [{}] -> [{}]",
+                                    t->NumeroSerie, t->CodigoComando, t->IdentificadorDispositivo,
+                                    t->IdentificadorComando),
+                        false);
+      t->TimeOutExpirado = true;
+      t->Terminate();
+    }
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "tmrVerificarTimeOut", false);
+  }
+  RecolherFinalizadas();
+  if (tmrVerificarTimeOut) Agendar(*tmrVerificarTimeOut, std::chrono::milliseconds(5000), [this] { VerificarTimeOut(); });
+}
+
+size_t TDMControleDispositivo::ThreadsRegistradas() {
+  std::lock_guard g(fTravaRegistro);
+  return threadsEmExecucao.size();
+}
+
+void TDMControleDispositivo::DataModuleDestroy() {
+  if (finalizando.exchange(true)) return;
+  Logger->Adicionar("-> Aguardando finalização dos comandos", false);
+  for (auto* t : {tmrRegistrarServidorMQ.get(), tmrVerificarTimeOut.get(), tmrSincronizarAVL.get(),
+                  tmrAtualizarInfo.get()})
+    if (t) t->cancel();
+  std::vector<std::shared_ptr<TThreadProcessador>> todas;
+  {
+    std::lock_guard g(fTravaRegistro);
+    for (auto& t : threadsEmExecucao) {
+      t->TimeOutExpirado = true;
+      t->Terminate();
+    }
+    todas = threadsEmExecucao;
+    todas.insert(todas.end(), fFinalizadas.begin(), fFinalizadas.end());
+  }
+  for (auto& t : todas) t->Join();
+  {
+    std::lock_guard g(fTravaRegistro);
+    threadsEmExecucao.clear();
+    fFinalizadas.clear();
+  }
+  fGerente->Encerrar();
+  listaAVL.reset();
+  Logger->Adicionar("<- Aguardando finalização dos comandos", false);
+}

@@ -1,0 +1,257 @@
+#pragma once
+// The device-server core that every device server stands on: settings, the broker connection,
+// the time-zone table, the replica rule, the connected-device list, the registry of running
+// device-command threads (one running command per device) and the command-thread base.
+// One TDMControleDispositivo exists per process (DMControleDispositivo()); each device server
+// derives its own and names its command-thread class, identifiers, topic and request handler.
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "contrato/TunelZoro_Intf.h"
+#include "servidores/avl/uHorarioGMTArea.h"
+
+class TDMControleDispositivo;
+
+// Per-command log module.
+class TDMDispositivo {
+public:
+  explicit TDMDispositivo(TLogLevel nivel);
+  virtual ~TDMDispositivo() = default;
+  std::unique_ptr<TNorvaleLogger> Logger;
+};
+
+// One pending device command carried to the unit and followed to its end.
+class TThreadProcessador {
+public:
+  explicit TThreadProcessador(TDMControleDispositivo& dm);
+  virtual ~TThreadProcessador();
+
+  // Fields filled by the registry (see TDMControleDispositivo::CriarThread).
+  int32_t CodigoComando = 0, CodigoZORO = 0, CodigoDispositivo = 0, CodigoUsuario = 0;
+  std::string IdentificadorComando, IdentificadorDispositivo, InformacaoAdicional, NumeroSerie, Parametros;
+  std::string TunelOrigem = "00", IdentificadorServidor, TunelDestino;
+  std::string DadosComando;  // bytes for the unit
+  int32_t Destinatario = 0;
+  double TimeOutComando = 0;  // days
+  double TempoReconexao = 0;  // days
+  bool TipoBaixa = false;
+
+  // State shared with handler threads and the sweep (registry lock or atomics).
+  std::atomic<bool> CancelarAcumular{false}, TimeOutExpirado{false}, WeekNumberRollover{false};
+  std::atomic<int32_t> PacoteAtual{0}, PacoteTotal{0}, PacotesRecebidos{0};
+  std::atomic<int> EstadoSolicitar{3}, EstadoEscrever{5};
+  std::atomic<uint8_t> Status{0}, ValorAcordar{0};
+  std::atomic<double> PrazoTimeOut{0}, UltimoPacote{0};
+  DBDispositivos_Intf::AcumularBaixaHistorico Pacotes;  // under the registry lock
+  std::mutex TravaDadosMensagem;
+  std::optional<DBDispositivos_Intf::TDadosMensagem> DadosMensagem;  // answer of getDadosMensagem
+
+  void ReiniciarTimeOut();
+  void InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMinutos);
+  void InformarEscrever(int resultado) { EstadoEscrever = resultado; }
+  std::string CopiarBuffer() const;   // under the registry lock or after collection
+  bool TodosPacotesRecebidos() const;
+  void AtualizarStatus(int tipo);
+
+  // Thread control.
+  void Iniciar(bool suspenso);           // starts the thread, suspended or running
+  void Resume();
+  void Terminate() { fTerminado = true; Resume(); }
+  bool Terminated() const { return fTerminado.load(); }
+  bool Suspended() const { return fSuspenso.load(); }
+  bool Finalizada() const { return fFinalizada.load(); }
+  void Join();
+  TDMDispositivo& DM();
+
+protected:
+  virtual void ProcessarComando();   // builds DadosComando
+  virtual void ProcessarResposta();  // processes the outcome
+  virtual std::unique_ptr<TDMDispositivo> CriarDMDispositivo();
+  void Log(const std::string& texto, TLogLevel nivel = stDebug);
+  void Dormir(int ms);
+  TDMControleDispositivo& fDM;
+  bool fConversaoFalhou = false;
+
+private:
+  void Execute();
+  void AguardarSuspensao();
+  void AguardarResposta();
+  std::atomic<bool> fTerminado{false}, fSuspenso{false}, fFinalizada{false};
+  std::mutex fTravaSusp;
+  std::condition_variable fCvSusp;
+  std::thread fThread;
+  std::unique_ptr<TDMDispositivo> fDMDispositivo;
+};
+
+// Which tunnel holds each unit; queued changes applied every 200 ms by its own thread.
+class TThreadListaAVL {
+public:
+  explicit TThreadListaAVL(std::function<void(const std::vector<std::string>&, const std::string&)> funcao = {});
+  ~TThreadListaAVL();
+  void AdicionarListaConectados(const std::string& tunel, const std::string& serie) { Enfileirar(0, tunel, serie); }
+  void RemoverListaConectados(const std::string& tunel, const std::string& serie) { Enfileirar(1, tunel, serie); }
+  void LimparListaConectados() { Enfileirar(2, "", ""); }
+  void AddThreadAtiva();
+  void DelThreadAtiva();
+  int getTotalThreadsAtivas() const { return fThreadsAtivas.load(); }
+  std::string getTunel(const std::string& serie);
+  std::vector<std::string> Todos();
+  // Applies what is queued now (the thread does it every 200 ms; tests call it).
+  void TratarListaTemp();
+
+private:
+  struct Item { int op; std::string tunel, serie; };
+  void Enfileirar(int op, std::string tunel, std::string serie);
+  std::mutex csListaTemp, csListaConectados;
+  std::vector<Item> ListaTemp;
+  std::vector<std::pair<std::string, std::vector<std::string>>> FListaZOROConectados;
+  std::atomic<int> fThreadsAtivas{0};
+  std::function<void(const std::vector<std::string>&, const std::string&)> FFuncao;
+  std::jthread fThread;
+};
+
+struct TOpcoesDM {
+  std::filesystem::path ArquivoDat;   // the program's ".dat"
+  asio::io_context* Io = nullptr;     // main loop (timers)
+  std::string TituloAplicacao = "PortaAVL";
+};
+
+class TDMControleDispositivo {
+public:
+  explicit TDMControleDispositivo(TOpcoesDM opcoes);
+  virtual ~TDMControleDispositivo();
+  TDMControleDispositivo(const TDMControleDispositivo&) = delete;
+  TDMControleDispositivo& operator=(const TDMControleDispositivo&) = delete;
+
+  // Start-up (settings, timers, broker) and shut-down; derived modules read their own keys
+  // between Criar and Iniciar.
+  virtual void DataModuleCreate();
+  void IniciarTimers();
+  virtual void DataModuleDestroy();
+
+  // Slots of each device server.
+  virtual std::unique_ptr<TThreadProcessador> ClasseThreadProcessador();
+  virtual std::string GetIdentificadorDispositivo() const { return {}; }
+  virtual std::string GetIdentificadorTecnologia() const { return {}; }
+  virtual TClasseProcessarSolicitacoes ClasseProcessarSolicitacoes() = 0;
+  virtual std::string TopicoLeitura() const = 0;
+  virtual void AplicarConfiguracoesGerais();
+  virtual void InformarPacotesEnviados(int32_t /*codigoComando*/, const std::string& /*pacotes*/) {}
+  virtual void AoRemoverComando220() {}
+
+  // Time zones.
+  int RetornaFusoServidor(const std::string& numeroSerie, int32_t lat, int32_t lon, TDateTime dataHora, int tipo);
+  TTabelaFusos TabelaFusos() const { return tabelaFusos.load(); }
+  void InstalarTabelaFusos(const DBDispositivos_Intf::TGMT& gmt);
+  void ForcarPedidoHorarioGMT() { proximoPedidoGMT = 0; }
+  void InformarListaHorarioGMT(const DBDispositivos_Intf::TGMT& gmt);
+  void PedirHorarioGMT();
+  void InformarOffSet(int32_t, const std::string&, const std::string&) {}
+
+  // Replica rule.
+  bool VerificarReplicado(const std::string& numeroSerie);
+  void ReceberListaIgnorados(const DBDispositivos_Intf::ListaVeiculoCRC& lista);
+
+  // Connected devices.
+  std::string getTunelDispositivo(const std::string& numeroSerie);
+  void AdicionarAVL(const std::string& tunel, const std::string& numeroSerie);
+  void RemoverAVL(const std::string& tunel, const std::string& numeroSerie);
+  TThreadListaAVL* ListaAVL() { return listaAVL.get(); }
+  void AtualizarListaAVL();
+  void ReceberListaAVLConectado(const TunelZoro_Intf::ListaAVLConectado& lista, const std::string& tunel);
+  void ReceberListaAVLBD(const DBDispositivos_Intf::ListaAVLBD& lista);
+  void ProcessarListaAVLConectado();
+  void TestarConexao();
+
+  // Command registry.
+  void ProcessarComandoACT_MQ(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista, bool iniciar);
+  void ProcessarComando(const DBDispositivos_Intf::ListaNovasPendenciasDispositivos& lista, bool iniciar);
+  void RemoverThread(TThreadProcessador* t);
+  bool AcordarThread(int32_t codigoComando, uint8_t valor);
+  bool ReiniciarTimeOutComando(int32_t codigoComando, int32_t codigoDispositivo);
+  std::shared_ptr<TThreadProcessador> ExisteComando(int32_t codigoComando, const std::string& numeroSerie);
+  std::shared_ptr<TThreadProcessador> ExisteComandoAlarme(const std::string& numeroSerie);
+  bool ExisteThreadExecutando(const std::string& numeroSerie, int32_t& codigoComando);
+  bool AcumularBaixaHistorico(int32_t codigoComando, TThreadProcessador& t, const std::string& numeroSerie,
+                              const std::string& pacote, int32_t pacoteTotal, int32_t pacoteAtual);
+  void CancelaAcumular(int32_t codigoComando);
+  void RemoverThreadAlarmes(const std::string& numeroSerie);
+  void ProcessarSolicitar(int32_t codigoComando, const std::string& numeroSerie, bool wnr, int timeOut, int resultado,
+                          const std::string& tunel);
+  void ProcessarEscrever(int32_t codigoComando, const std::string& numeroSerie, int resultado);
+  void ReceberDadosMensagem(const DBDispositivos_Intf::TDadosMensagem& d);
+  void VerificarTimeOut();  // the 5 s sweep
+  size_t ThreadsRegistradas();
+  int32_t ProximoCodigoLocal() { return ++ultimoCodigoLocal; }
+
+  // Broker.
+  TGerenteComunicacao& Gerente() { return *fGerente; }
+  TCanalComunicacao& Canal() { return fGerente->Canal(); }
+  const TConfigServidoresStomp& ConfiguracaoMQ() const { return configuracaoMQ; }
+
+  // Loggers and settings.
+  std::unique_ptr<TNorvaleLogger> Logger, LogProcessar, logActiveMQLeitor, logActiveMQEscritor;
+  std::atomic<bool> naoRepassar{false};
+  std::atomic<bool> replicado{false};
+  std::atomic<bool> finalizando{false};
+  int16_t fusoHorarioPadrao = -3;
+  double timeOutDB = 1.0 / 1440;  // days
+  double timeOut = 5.0 / 1440;    // days
+  int tempoConsulta = 1;          // hours
+
+protected:
+  TOpcoesDM fOpcoes;
+  std::unique_ptr<plataforma::config::ArquivoIni> fIni;
+  TConfigServidoresStomp configuracaoMQ;
+  std::shared_ptr<TThreadProcessador> CriarThread();
+  void Agendar(asio::steady_timer& t, std::chrono::milliseconds ms, std::function<void()> f);
+
+private:
+  void TickRegistrar();
+  void TickSincronizar();
+  void TickAtualizarInfo();
+  void PreencherThread(TThreadProcessador& t, int32_t codigo, int32_t codigoZORO, int32_t codigoDispositivo,
+                       int32_t codigoUsuario, const std::string& idCmd, const std::string& idDisp,
+                       const std::string& info, const std::string& serie, const std::string& parametros,
+                       const std::string& tunelOrigem, TDateTime prazo);
+  void RecolherFinalizadas();
+
+  std::unique_ptr<TGerenteComunicacao> fGerente;
+  std::atomic<TTabelaFusos> tabelaFusos;
+  std::atomic<bool> pedidoGMTPendente{false};
+  std::atomic<double> prazoRespostaGMT{0};
+  std::atomic<double> proximoPedidoGMT{0};
+  std::atomic<bool> listaIgnoradosRecebida{false};
+  std::mutex semaforoReplica;
+  std::unique_ptr<DBDispositivos_Intf::ListaVeiculoCRC> listaReplica;
+  std::mutex semaforoListaAVL;
+  std::unique_ptr<TThreadListaAVL> listaAVL;
+  std::mutex csColeta;
+  std::unique_ptr<TunelZoro_Intf::ListaTunelZoroConectados> coletaConectados;
+  std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> listaAVLBD;
+  double prazoColeta = 0, prazoListaConectados = 0, prazoListaBD = 0;
+  std::recursive_mutex fTravaRegistro;
+  std::vector<std::shared_ptr<TThreadProcessador>> threadsEmExecucao;
+  std::vector<std::shared_ptr<TThreadProcessador>> fFinalizadas;
+  std::atomic<int32_t> ultimoCodigoLocal{0};
+  std::unique_ptr<asio::steady_timer> tmrRegistrarServidorMQ, tmrVerificarTimeOut, tmrSincronizarAVL,
+      tmrAtualizarInfo;
+};
+
+// The process's core data module (set by its constructor).
+TDMControleDispositivo* DMControleDispositivo();
