@@ -5,6 +5,9 @@
         writes DIR/contrato/<Unit>.h and DIR/contrato/<Unit>.cpp for every unit described in
         FILE... (a unit may span several files); --referencia files are read only to resolve
         imports; --agregado also writes DIR/contrato/Unidades.{h,cpp} (RegistrarUnidades()).
+        --remoto also writes the remote parts of every unit (<Unit>_Remoto, <Base>_Invk,
+        <Base>_Async); --sem-tipos leaves out the type files (another library has them);
+        --conformidade also writes <Unit>_Conformidade.cpp (echo services and a test per service).
     gerador.py --listar FILE...
         prints the unit names described in FILE..., one per line (used by CMake at configure time).
 
@@ -18,6 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from modelo import ErroDescricao, ler_descricoes  # noqa: E402
 from emissor import emitir_unidade, emitir_agregado  # noqa: E402
+from emissor_remoto import emitir_remoto, base_nome  # noqa: E402
+from emissor_conformidade import emitir_conformidade  # noqa: E402
 
 
 def listar(arquivos):
@@ -49,6 +54,8 @@ def main(argv):
     referencias = []
     arquivos = []
     modo_listar = False
+    modo_listar_remoto = False
+    remoto = sem_tipos = conformidade = False
     i = 0
     while i < len(argv):
         a = argv[i]
@@ -62,6 +69,14 @@ def main(argv):
             continue
         if a == "--agregado":
             agregado = True
+        elif a == "--remoto":
+            remoto = True
+        elif a == "--sem-tipos":
+            sem_tipos = True
+        elif a == "--conformidade":
+            conformidade = True
+        elif a == "--listar-remoto":
+            modo_listar_remoto = True
         elif a == "--listar":
             modo_listar = True
         else:
@@ -69,6 +84,17 @@ def main(argv):
         i += 1
     if modo_listar:
         listar(arquivos)
+        return 0
+    if modo_listar_remoto:
+        # Units with services, event sinks or exceptions, and the base name of their files.
+        try:
+            unidades = ler_descricoes(arquivos, referencias)
+        except ErroDescricao as e:
+            print(str(e), file=sys.stderr)
+            return 1
+        for u in unidades.values():
+            if not u.referencia and (u.blocos or u.excecoes):
+                print(f"{u.nome}|{base_nome(u)}")
         return 0
     if not saida:
         print("gerador.py: --saida is required", file=sys.stderr)
@@ -82,9 +108,15 @@ def main(argv):
     os.makedirs(pasta, exist_ok=True)
     proprias = [u for u in unidades.values() if not u.referencia]
     for u in proprias:
-        h, cpp = emitir_unidade(u, unidades)
-        escrever_se_mudou(os.path.join(pasta, u.nome + ".h"), h)
-        escrever_se_mudou(os.path.join(pasta, u.nome + ".cpp"), cpp)
+        if not sem_tipos:
+            h, cpp = emitir_unidade(u, unidades)
+            escrever_se_mudou(os.path.join(pasta, u.nome + ".h"), h)
+            escrever_se_mudou(os.path.join(pasta, u.nome + ".cpp"), cpp)
+        if remoto and (u.blocos or u.excecoes):
+            for nome, texto in emitir_remoto(u).items():
+                escrever_se_mudou(os.path.join(pasta, nome), texto)
+        if conformidade and (u.blocos or u.excecoes):
+            escrever_se_mudou(os.path.join(pasta, u.nome + "_Conformidade.cpp"), emitir_conformidade(u))
     if agregado:
         h, cpp = emitir_agregado(proprias)
         escrever_se_mudou(os.path.join(pasta, "Unidades.h"), h)

@@ -73,10 +73,27 @@ class Array:
 
 
 class Bloco:
-    """service / eventsink: read and kept for later issues; nothing is generated from them."""
+    """service / eventsink: its lines are read into operations by _ler_bloco (remote parts)."""
 
-    def __init__(self, genero, nome, local):
+    def __init__(self, genero, nome, local, pai=None):
         self.genero, self.nome, self.local, self.linhas = genero, nome, local, []
+        self.pai = pai  # ancestor service name (not a contract type): "DataAbstractService"
+        self.guid = None
+        self.sem_sessao = False
+        self.operacoes = []
+
+
+class Parametro:
+    def __init__(self, direcao, nome, tipo_texto, local):
+        self.direcao, self.nome, self.tipo_texto, self.local = direcao, nome, tipo_texto, local
+        self.tipo = None
+
+
+class Operacao:
+    def __init__(self, nome, parametros, resultado_texto, abre_sessao, local):
+        self.nome, self.parametros, self.local = nome, parametros, local
+        self.resultado_texto, self.abre_sessao = resultado_texto, abre_sessao
+        self.resultado = None  # resolved Tipo or None (procedure)
 
 
 class Tipo:
@@ -95,6 +112,7 @@ class Unidade:
         self.tipos = {}  # name -> Enum/Struct/Array
         self.ordem = []  # declarations in order
         self.blocos = []
+        self.excecoes = []  # (name, local)
         self.arquivos = []
         self.referencia = True
 
@@ -145,7 +163,7 @@ def _ler_arquivo(caminho, unidades, referencia):
                     raise local.erro(f"field '{nome}' has the name of its struct")
                 obj.campos.append(Campo(nome, m.group(2), local))
             else:
-                if re.match(r"(unit|struct|enum|array|service|eventsink|import|option)\b", linha):
+                if re.match(r"(unit|struct|enum|array|service|eventsink|import|option|exception)\b", linha):
                     raise inicio.erro(f"{genero} {obj.nome} has no 'end'")
                 obj.linhas.append((linha, local))
             continue
@@ -197,11 +215,22 @@ def _ler_arquivo(caminho, unidades, referencia):
             if not m:
                 raise local.erro("expected 'array <Name> of <Type>'")
             _declarar(unidade, Array(m.group(1), m.group(2), local))
-        elif chave in ("service", "eventsink"):
-            m = re.fullmatch(rf"{chave}\s+({IDENT})", linha)
+        elif chave == "exception":
+            m = re.fullmatch(rf"exception\s+({IDENT})", linha)
             if not m:
-                raise local.erro(f"expected '{chave} <Name>'")
-            obj = Bloco(chave, m.group(1), local)
+                raise local.erro("expected 'exception <Name>'")
+            unidade.excecoes.append((m.group(1), local))
+        elif chave in ("service", "eventsink"):
+            if chave == "service":
+                m = re.fullmatch(rf"service\s+({IDENT})(?:\s*:\s*({IDENT}))?", linha)
+            else:
+                m = re.fullmatch(rf"eventsink\s+({IDENT})", linha)
+            if not m:
+                raise local.erro(f"expected '{chave} <Name>'" + (" or 'service <Name> : <Ancestor>'" if chave == "service" else ""))
+            obj = Bloco(chave, m.group(1), local, m.group(2) if chave == "service" else None)
+            for b in unidade.blocos:
+                if b.nome == obj.nome:
+                    raise local.erro(f"{chave} {obj.nome} already declared at {b.local.arquivo}:{b.local.linha}")
             unidade.blocos.append(obj)
             bloco = (chave, obj, local)
         else:
@@ -284,6 +313,9 @@ def ler_descricoes(arquivos, referencias=()):
                     raise decl.local.erro(f"'{decl.elem_texto}' cannot be an array element "
                                           "(a struct, an enum or a simple kind other than bytes)")
                 decl.elem = t
+    for u in unidades.values():
+        for b in u.blocos:
+            _ler_bloco(b, u, unidades)
     # Ancestor cycles.
     for u in unidades.values():
         for decl in u.ordem:
@@ -303,3 +335,69 @@ def ler_descricoes(arquivos, referencias=()):
     for u in unidades.values():
         visitar(u, [])
     return unidades
+
+
+GUID = r"\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}"
+# C++ members of the generated proxies and invokers that an operation may not take as its name.
+RESERVADOS_OPERACAO = {"Registrar", "Invocar", "Operacoes", "Canal"}
+
+
+def _tipo_parametro(texto, u, unidades, local):
+    if "." not in texto and texto.lower() == "binary":
+        return Tipo("Binary")
+    return _resolver(texto, u, unidades, local)
+
+
+def _ler_bloco(b, u, unidades):
+    """Operations of a service or events of a sink, from the block's lines:
+        guid {...}
+        sessionless                                     (services: no operation needs a session)
+        procedure Name([in|out|inout] P: Type; ...)     (eventsinks: procedures with In only)
+        function Name(...): Type [opens session]"""
+    for linha, local in b.linhas:
+        m = re.fullmatch(rf"guid\s+({GUID})", linha)
+        if m:
+            if b.guid:
+                raise local.erro(f"{b.genero} {b.nome} has two guids")
+            b.guid = m.group(1).upper()
+            continue
+        if linha == "sessionless" and b.genero == "service":
+            b.sem_sessao = True
+            continue
+        m = re.fullmatch(rf"(procedure|function)\s+({IDENT})\s*\((.*)\)\s*(?::\s*({IDENT}(?:\.{IDENT})?))?\s*(\[opens session\])?", linha)
+        if not m:
+            raise local.erro(f"bad line '{linha}' in {b.genero} {b.nome} "
+                             "(expected 'procedure Name(...)', 'function Name(...): Type' or 'guid {...}')")
+        genero, nome, texto_pars, res, abre = m.groups()
+        if (genero == "function") != (res is not None):
+            raise local.erro("a function needs ': <Type>' and a procedure has none")
+        if b.genero == "eventsink" and (res or abre):
+            raise local.erro("events are procedures")
+        if abre and b.sem_sessao:
+            raise local.erro("a session-less service opens no session")
+        if nome in RESERVADOS_OPERACAO or nome in PALAVRAS_CPP:
+            raise local.erro(f"operation name '{nome}' is reserved")
+        if any(o.nome == nome for o in b.operacoes):
+            raise local.erro(f"duplicate operation '{nome}' in {b.genero} {b.nome}")
+        pars = []
+        if texto_pars.strip():
+            for item in texto_pars.split(";"):
+                pm = re.fullmatch(rf"\s*(?:(in|out|inout)\s+)?({IDENT})\s*:\s*({IDENT}(?:\.{IDENT})?)\s*", item)
+                if not pm:
+                    raise local.erro(f"bad parameter '{item.strip()}' of {nome}")
+                direcao = pm.group(1) or "in"
+                if b.genero == "eventsink" and direcao != "in":
+                    raise local.erro("event parameters are In")
+                if pm.group(2) == "Result" or pm.group(2) in PALAVRAS_CPP:
+                    raise local.erro(f"parameter name '{pm.group(2)}' is reserved")
+                if any(p.nome.lower() == pm.group(2).lower() for p in pars):
+                    raise local.erro(f"duplicate parameter '{pm.group(2)}' of {nome}")
+                p = Parametro(direcao, pm.group(2), pm.group(3), local)
+                p.tipo = _tipo_parametro(p.tipo_texto, u, unidades, local)
+                pars.append(p)
+        op = Operacao(nome, pars, res, bool(abre), local)
+        if res:
+            op.resultado = _tipo_parametro(res, u, unidades, local)
+        b.operacoes.append(op)
+    if not b.guid:
+        raise b.local.erro(f"{b.genero} {b.nome} has no 'guid {{...}}' line")

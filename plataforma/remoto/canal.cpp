@@ -1,0 +1,420 @@
+#include "plataforma/remoto/canal.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <random>
+#include <shared_mutex>
+#include <thread>
+#include <unordered_map>
+
+#include <asio.hpp>
+#include <fmt/format.h>
+
+namespace remoto {
+
+namespace {
+std::shared_mutex gMutexExcecoes;
+std::unordered_map<std::string, LancadorExcecao>& Excecoes() {
+  static std::unordered_map<std::string, LancadorExcecao> m;
+  return m;
+}
+
+// The client id is what names the session on the server: drawn from the system's random
+// source, never from a seeded generator another client could predict.
+std::string NovoClientId() {
+  std::random_device rd;
+  uint8_t b[16];
+  for (int i = 0; i < 16; i += 4) {
+    uint32_t v = rd();
+    for (int k = 0; k < 4; ++k) b[i + k] = uint8_t(v >> (8 * k));
+  }
+  b[6] = (b[6] & 0x0F) | 0x40;
+  b[8] = (b[8] & 0x3F) | 0x80;
+  return fmt::format("{{{:02X}{:02X}{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}",
+                     b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+}
+}  // namespace
+
+void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar) {
+  std::unique_lock l(gMutexExcecoes);
+  Excecoes()[classe] = lancar;
+}
+
+void LancarErroRemoto(const std::string& classe, const std::string& mensagem) {
+  LancadorExcecao f = nullptr;
+  {
+    std::shared_lock l(gMutexExcecoes);
+    auto it = Excecoes().find(classe);
+    if (it != Excecoes().end()) f = it->second;
+  }
+  if (f) f(mensagem);
+  if (classe == "EROSessionNotFound") throw EROSessionNotFound(mensagem);
+  if (classe == "ERONetworkError") throw ERONetworkError(mensagem);
+  if (classe == "EROException") throw EROException(mensagem);
+  throw EROServerException(classe, mensagem);
+}
+
+struct Canal::Impl {
+  explicit Impl(ConfigCanal c) : cfg(std::move(c)), clientId(NovoClientId()), socket(io), resolver(io), timerConexao(io), timerReconexao(io) {}
+
+  ConfigCanal cfg;
+  std::string clientId;
+  asio::io_context io;
+  asio::ip::tcp::socket socket;
+  asio::ip::tcp::resolver resolver;
+  asio::steady_timer timerConexao, timerReconexao;
+  std::thread thread;
+
+  // io thread only
+  enum class Estado { Desligado, Conectando, Conectado } estado = Estado::Desligado;
+  uint64_t geracao = 0;
+  std::deque<std::shared_ptr<std::string>> saida;
+  std::deque<std::pair<uint32_t, std::shared_ptr<std::string>>> aguardando;
+  unsigned char prefixo[kTamanhoPrefixo];
+  std::string corpo;
+  bool encerrando = false;
+
+  // any thread
+  struct Pendente {
+    std::promise<Resposta> promessa;
+    std::string esperado;  // name of the answer
+  };
+  std::mutex mPendentes;
+  std::map<uint32_t, Pendente> pendentes;
+  std::atomic<uint32_t> proximoId{0};
+  std::atomic<bool> conectado{false};
+
+  // events
+  std::mutex mEventos;
+  std::condition_variable cvEventos;
+  std::deque<Quadro> eventos;
+  std::function<void(const Quadro&)> aoEvento;
+  bool pararEventos = false;
+  std::thread threadEventos;
+
+  std::string Destino() const { return fmt::format("{}:{}", cfg.Host, cfg.Porta); }
+
+  template <class E>
+  void Falhar(uint32_t id, const std::string& msg) {
+    std::optional<Pendente> p;
+    {
+      std::lock_guard l(mPendentes);
+      auto it = pendentes.find(id);
+      if (it == pendentes.end()) return;
+      p.emplace(std::move(it->second));
+      pendentes.erase(it);
+    }
+    p->promessa.set_exception(std::make_exception_ptr(E(msg)));
+  }
+  void FalharTodas(const std::string& msg) {
+    std::map<uint32_t, Pendente> todas;
+    {
+      std::lock_guard l(mPendentes);
+      todas.swap(pendentes);
+    }
+    for (auto& [id, p] : todas) p.promessa.set_exception(std::make_exception_ptr(ERONetworkError(msg)));
+  }
+
+  void Enviar(uint32_t id, std::shared_ptr<std::string> q) {
+    if (estado == Estado::Conectado) {
+      Escrever(std::move(q));
+      return;
+    }
+    aguardando.emplace_back(id, std::move(q));
+    if (estado == Estado::Desligado) IniciarConexao();
+  }
+  void Escrever(std::shared_ptr<std::string> q) {
+    saida.push_back(std::move(q));
+    if (saida.size() == 1) ProximaEscrita();
+  }
+  void ProximaEscrita() {
+    const uint64_t g = geracao;
+    asio::async_write(socket, asio::buffer(*saida.front()), [this, g](asio::error_code ec, size_t) {
+      if (g != geracao) return;
+      if (ec) return Perdida(ec.message());
+      saida.pop_front();
+      if (!saida.empty()) ProximaEscrita();
+    });
+  }
+
+  void IniciarConexao() {
+    if (encerrando || estado != Estado::Desligado) return;
+    estado = Estado::Conectando;
+    const uint64_t g = ++geracao;
+    timerConexao.expires_after(cfg.TempoConexao);
+    timerConexao.async_wait([this, g](asio::error_code ec) {
+      if (!ec && g == geracao && estado == Estado::Conectando) {
+        asio::error_code e2;
+        resolver.cancel();
+        socket.close(e2);
+      }
+    });
+    resolver.async_resolve(cfg.Host, std::to_string(cfg.Porta), [this, g](asio::error_code ec, asio::ip::tcp::resolver::results_type r) {
+      if (g != geracao) return;
+      if (ec) return FalhaConexao(ec.message());
+      asio::async_connect(socket, r, [this, g](asio::error_code ec, const asio::ip::tcp::endpoint&) {
+        if (g != geracao) return;
+        timerConexao.cancel();
+        if (ec) return FalhaConexao(ec == asio::error::operation_aborted ? "timed out" : ec.message());
+        asio::error_code e2;
+        socket.set_option(asio::ip::tcp::no_delay(true), e2);
+        estado = Estado::Conectado;
+        conectado = true;
+        Quadro v;
+        v.Tipo = TipoQuadro::Vincular;
+        v.ClientId = clientId;
+        Escrever(std::make_shared<std::string>(Codificar(v)));
+        auto fila = std::move(aguardando);
+        aguardando.clear();
+        for (auto& [id, q] : fila) Escrever(std::move(q));
+        LerPrefixo();
+      });
+    });
+  }
+  void FalhaConexao(const std::string& motivo) {
+    asio::error_code ec;
+    socket.close(ec);
+    estado = Estado::Desligado;
+    conectado = false;
+    const std::string msg = fmt::format("Cannot connect to the server {}: {}", Destino(), motivo);
+    auto fila = std::move(aguardando);
+    aguardando.clear();
+    for (auto& [id, q] : fila) Falhar<ERONetworkError>(id, msg);
+    AgendarReconexao();
+  }
+  void AgendarReconexao() {
+    if (!cfg.ReconexaoAutomatica || encerrando) return;
+    timerReconexao.expires_after(cfg.IntervaloReconexao);
+    timerReconexao.async_wait([this](asio::error_code ec) {
+      if (!ec && estado == Estado::Desligado) IniciarConexao();
+    });
+  }
+  void Perdida(const std::string& motivo, bool reconectar = true) {
+    if (estado != Estado::Conectado) return;
+    ++geracao;
+    asio::error_code ec;
+    socket.close(ec);
+    saida.clear();
+    estado = Estado::Desligado;
+    conectado = false;
+    FalharTodas(fmt::format("Connection to the server {} lost: {}", Destino(), motivo));
+    if (reconectar) AgendarReconexao();
+  }
+
+  void LerPrefixo() {
+    const uint64_t g = geracao;
+    asio::async_read(socket, asio::buffer(prefixo), [this, g](asio::error_code ec, size_t) {
+      if (g != geracao) return;
+      if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
+      uint32_t n;
+      try {
+        n = remoto::LerPrefixo(prefixo, cfg.TamanhoMaximoQuadro);
+      } catch (const std::exception& e) {
+        return Perdida(e.what());
+      }
+      corpo.resize(n);
+      asio::async_read(socket, asio::buffer(corpo), [this, g](asio::error_code ec, size_t) {
+        if (g != geracao) return;
+        if (ec) return Perdida(ec.message());
+        Quadro q;
+        try {
+          q = DecodificarCorpo(corpo);
+        } catch (const std::exception& e) {
+          return Perdida(e.what());
+        }
+        std::string().swap(corpo);
+        Receber(std::move(q));
+        LerPrefixo();
+      });
+    });
+  }
+
+  void Receber(Quadro q) {
+    if (q.Tipo == TipoQuadro::Evento) {
+      {
+        std::lock_guard l(mEventos);
+        eventos.push_back(std::move(q));
+      }
+      cvEventos.notify_one();
+      return;
+    }
+    std::optional<Pendente> p;
+    {
+      std::lock_guard l(mPendentes);
+      auto it = pendentes.find(q.Id);
+      if (it == pendentes.end()) return;  // the caller gave up waiting
+      p.emplace(std::move(it->second));
+      pendentes.erase(it);
+    }
+    if (q.Tipo == TipoQuadro::Resposta) {
+      if (q.Nome != p->esperado) {
+        p->promessa.set_exception(std::make_exception_ptr(
+            EROException(fmt::format("Unexpected answer \"{}\" where \"{}\" was expected", q.Nome, p->esperado))));
+        return;
+      }
+      p->promessa.set_value(Resposta(std::move(q.Valores)));
+    } else if (q.Tipo == TipoQuadro::Erro) {
+      try {
+        LancarErroRemoto(q.ClasseErro, q.MensagemErro);
+      } catch (...) {
+        p->promessa.set_exception(std::current_exception());
+      }
+    } else {
+      p->promessa.set_exception(std::make_exception_ptr(EQuadroInvalido("Malformed frame: unexpected kind from the server")));
+    }
+  }
+
+  void RodarEventos() {
+    for (;;) {
+      Quadro q;
+      std::function<void(const Quadro&)> f;
+      {
+        std::unique_lock l(mEventos);
+        cvEventos.wait(l, [&] { return pararEventos || !eventos.empty(); });
+        if (pararEventos) return;
+        q = std::move(eventos.front());
+        eventos.pop_front();
+        f = aoEvento;
+      }
+      if (!f) continue;
+      try {
+        f(q);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "Remote channel: event %s.%s raised %s: %s\n", q.Interface.c_str(), q.Nome.c_str(),
+                     NomeClasseExcecao(e), e.what());
+      }
+    }
+  }
+
+  std::future<Resposta> Iniciar(Quadro q, std::string esperado, uint32_t* idSaida = nullptr) {
+    q.Id = ++proximoId;
+    if (idSaida) *idSaida = q.Id;
+    auto frame = std::make_shared<std::string>(Codificar(q));
+    std::future<Resposta> fut;
+    {
+      std::lock_guard l(mPendentes);
+      auto& p = pendentes[q.Id];
+      p.esperado = std::move(esperado);
+      fut = p.promessa.get_future();
+    }
+    const uint32_t id = q.Id;
+    asio::post(io, [this, id, frame] { Enviar(id, frame); });
+    return fut;
+  }
+
+  Resposta Aguardar(std::future<Resposta>& fut, uint32_t id, const std::string& oque) {
+    if (fut.wait_for(cfg.TempoLimite) != std::future_status::ready) {
+      Falhar<ERONetworkError>(id, "");
+      throw ERONetworkError(fmt::format("No answer from the server {} to {} within {} ms", Destino(), oque, cfg.TempoLimite.count()));
+    }
+    return fut.get();
+  }
+};
+
+Canal::Canal(ConfigCanal config) : fImpl(std::make_shared<Impl>(std::move(config))) {
+  auto* i = fImpl.get();
+  i->thread = std::thread([i] {
+    auto guarda = asio::make_work_guard(i->io);
+    i->io.run();
+  });
+  i->threadEventos = std::thread([i] { i->RodarEventos(); });
+}
+
+Canal::~Canal() {
+  auto* i = fImpl.get();
+  std::promise<void> feito;
+  asio::post(i->io, [i, &feito] {
+    i->encerrando = true;
+    i->timerReconexao.cancel();
+    i->timerConexao.cancel();
+    ++i->geracao;
+    asio::error_code ec;
+    i->socket.close(ec);
+    feito.set_value();
+  });
+  feito.get_future().wait();
+  i->io.stop();
+  i->thread.join();
+  i->FalharTodas("Channel closed");
+  {
+    std::lock_guard l(i->mEventos);
+    i->pararEventos = true;
+  }
+  i->cvEventos.notify_all();
+  i->threadEventos.join();
+}
+
+const std::string& Canal::ClientId() const { return fImpl->clientId; }
+void Canal::DefinirClientId(std::string id) { fImpl->clientId = std::move(id); }
+const ConfigCanal& Canal::Config() const { return fImpl->cfg; }
+bool Canal::Conectado() const { return fImpl->conectado; }
+
+std::future<Resposta> Canal::ChamarAssincrono(const std::string& biblioteca, const std::string& interface,
+                                              const std::string& operacao, EscritorValores& valores) {
+  Quadro q;
+  q.Tipo = TipoQuadro::Requisicao;
+  q.ClientId = fImpl->clientId;
+  q.Biblioteca = biblioteca;
+  q.Interface = interface;
+  q.Nome = operacao;
+  q.Valores = std::move(valores.Dados());
+  return fImpl->Iniciar(std::move(q), operacao + "Response");
+}
+
+Resposta Canal::Chamar(const std::string& biblioteca, const std::string& interface, const std::string& operacao,
+                       EscritorValores& valores) {
+  Quadro q;
+  q.Tipo = TipoQuadro::Requisicao;
+  q.ClientId = fImpl->clientId;
+  q.Biblioteca = biblioteca;
+  q.Interface = interface;
+  q.Nome = operacao;
+  q.Valores = std::move(valores.Dados());
+  uint32_t id = 0;
+  auto fut = fImpl->Iniciar(std::move(q), operacao + "Response", &id);
+  return fImpl->Aguardar(fut, id, interface + "." + operacao);
+}
+
+void Canal::RegistrarEventos(const std::vector<std::string>& sinks) {
+  Quadro q;
+  q.Tipo = TipoQuadro::RegistroEventos;
+  q.ClientId = fImpl->clientId;
+  q.Sinks = sinks;
+  uint32_t id = 0;
+  auto fut = fImpl->Iniciar(std::move(q), "RegistroEventosResponse", &id);
+  fImpl->Aguardar(fut, id, "the event registration");
+}
+
+void Canal::AoEvento(std::function<void(const Quadro&)> f) {
+  std::lock_guard l(fImpl->mEventos);
+  fImpl->aoEvento = std::move(f);
+}
+
+void Canal::Conectar() {
+  auto* i = fImpl.get();
+  auto inicio = std::chrono::steady_clock::now();
+  asio::post(i->io, [i] {
+    if (i->estado == Impl::Estado::Desligado) i->IniciarConexao();
+  });
+  while (std::chrono::steady_clock::now() - inicio < i->cfg.TempoConexao + std::chrono::milliseconds(500)) {
+    if (i->conectado) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  throw ERONetworkError(fmt::format("Cannot connect to the server {}", i->Destino()));
+}
+
+void Canal::Desconectar() {
+  auto* i = fImpl.get();
+  std::promise<void> feito;
+  asio::post(i->io, [i, &feito] {
+    i->timerReconexao.cancel();
+    i->Perdida("closed by the client", false);
+    feito.set_value();
+  });
+  feito.get_future().wait();
+}
+
+}  // namespace remoto

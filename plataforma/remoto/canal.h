@@ -1,0 +1,80 @@
+#pragma once
+// Client side of the remote-call channel: one TCP connection to the server carrying any number
+// of concurrent calls and the events the server pushes; reconnects on its own after a loss.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plataforma/remoto/quadro.h"
+
+namespace remoto {
+
+struct ConfigCanal {
+  std::string Host = "127.0.0.1";
+  uint16_t Porta = 0;
+  std::chrono::milliseconds TempoLimite{60000};        // wait for one answer
+  std::chrono::milliseconds TempoConexao{5000};        // wait for the connection
+  bool ReconexaoAutomatica = true;
+  std::chrono::milliseconds IntervaloReconexao{1000};
+  uint32_t TamanhoMaximoQuadro = 256u << 20;
+};
+
+// What a call answers: the values after "Result" has been located, read in declared order.
+class Resposta {
+ public:
+  explicit Resposta(std::string valores) : fValores(std::move(valores)), fLeitor(fValores) {}
+  Resposta(Resposta&& o) noexcept : fValores(std::move(o.fValores)), fLeitor(fValores) {}
+  LeitorValores& Leitor() { return fLeitor; }
+
+ private:
+  std::string fValores;
+  LeitorValores fLeitor;
+};
+
+// Raises an error the server carried back; a class registered here keeps its class.
+using LancadorExcecao = void (*)(const std::string& mensagem);
+void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar);
+[[noreturn]] void LancarErroRemoto(const std::string& classe, const std::string& mensagem);
+
+class Canal {
+ public:
+  explicit Canal(ConfigCanal config);
+  ~Canal();
+  Canal(const Canal&) = delete;
+  Canal& operator=(const Canal&) = delete;
+
+  // The client id that names this client's session on the server: a random GUID drawn at
+  // creation, kept across reconnections.
+  const std::string& ClientId() const;
+  void DefinirClientId(std::string id);
+
+  // One call: sends the request and waits for its answer (TempoLimite). Raises the server's
+  // error, ERONetworkError for the transport and EROSessionNotFound for a missing session.
+  Resposta Chamar(const std::string& biblioteca, const std::string& interface, const std::string& operacao,
+                  EscritorValores& valores);
+  // The same, answered later: the future holds the answer or the error.
+  std::future<Resposta> ChamarAssincrono(const std::string& biblioteca, const std::string& interface,
+                                         const std::string& operacao, EscritorValores& valores);
+  // Tells the server which sinks this session wants events of (an empty list: none).
+  void RegistrarEventos(const std::vector<std::string>& sinks);
+  // Called on the channel's event thread with every event frame.
+  void AoEvento(std::function<void(const Quadro&)> f);
+
+  bool Conectado() const;
+  // Connects now (normally the first call does); ERONetworkError when it cannot.
+  void Conectar();
+  // Closes the connection; pending calls fail. With automatic reconnection the next call reconnects.
+  void Desconectar();
+  const ConfigCanal& Config() const;
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> fImpl;
+};
+
+}  // namespace remoto

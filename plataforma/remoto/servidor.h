@@ -1,0 +1,129 @@
+#pragma once
+// The remote-call server: a TCP listener on Asio, a bounded pool of workers that run the
+// invokers, sessions checked before every invoker, and the event repository.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "plataforma/remoto/quadro.h"
+#include "plataforma/remoto/sessao.h"
+
+namespace remoto {
+
+// How an operation treats sessions.
+enum class PoliticaSessao : uint8_t {
+  Exige,      // a live session of the caller's client id must exist
+  Abre,       // makes the caller's session when there is none (login)
+  SemSessao,  // runs without a session; refused unless the server allows such operations
+};
+
+class Servidor;
+
+// One call on the server, as the invoker sees it.
+class Chamada {
+ public:
+  Chamada(const Quadro& q, std::shared_ptr<Sessao> s) : fQuadro(q), fSessao(std::move(s)), fLeitor(q.Valores) {}
+  const std::string& Biblioteca() const { return fQuadro.Biblioteca; }
+  const std::string& Interface() const { return fQuadro.Interface; }
+  const std::string& Operacao() const { return fQuadro.Nome; }
+  const std::string& ClientId() const { return fQuadro.ClientId; }
+  Sessao* SessaoAtual() const { return fSessao.get(); }
+  LeitorValores& Leitor() { return fLeitor; }
+  // Starts the answer: its name is the operation's name followed by "Response".
+  EscritorValores& Resposta(std::string nome) {
+    fNomeResposta = std::move(nome);
+    return fResposta;
+  }
+  const std::string& NomeResposta() const { return fNomeResposta; }
+  std::string& ValoresResposta() { return fResposta.Dados(); }
+
+ private:
+  const Quadro& fQuadro;
+  std::shared_ptr<Sessao> fSessao;
+  LeitorValores fLeitor;
+  EscritorValores fResposta;
+  std::string fNomeResposta;
+};
+
+// The session and server of the call running on this thread (none outside a call), for the
+// service implementations, whose methods carry only the operation's parameters.
+Sessao* SessaoDaChamada();
+Servidor* ServidorDaChamada();
+
+// A service as the server knows it: its name, its library, how each operation treats sessions
+// (operations not listed take the service's default) and the invoker.
+struct ServicoRegistrado {
+  std::string Nome;
+  std::string Biblioteca;
+  std::string Ancestral;  // "DataAbstractService" or empty
+  PoliticaSessao Padrao = PoliticaSessao::Exige;
+  std::unordered_map<std::string, PoliticaSessao> Politicas;
+  std::unordered_map<std::string, bool> Operacoes;  // the operations the invoker publishes
+  std::function<void(Chamada&)> Invocar;
+};
+
+struct ConfigServidor {
+  std::string Endereco = "127.0.0.1";
+  uint16_t Porta = 0;  // 0: any free port (see Servidor::Porta)
+  size_t Trabalhadores = 16;
+  size_t FilaMaxima = 1024;                   // calls waiting for a worker; beyond it: busy error
+  uint32_t TamanhoMaximoQuadro = kTamanhoMaximoPadrao;
+  size_t MaximoSaidaPorConexao = 256u << 20;  // bytes queued to a client that does not read
+  std::chrono::milliseconds TempoSessao{30 * 60 * 1000};
+  // Operations that the contract marks as session-less run only when this is on.
+  bool PermitirSemSessao = false;
+  std::function<void(std::string_view)> Log;  // log lines; none: standard error
+};
+
+class Servidor {
+ public:
+  explicit Servidor(ConfigServidor config);
+  ~Servidor();
+  Servidor(const Servidor&) = delete;
+  Servidor& operator=(const Servidor&) = delete;
+
+  // Before Iniciar.
+  void RegistrarServico(ServicoRegistrado s);
+  // The operations an ancestor service brings (the remote tables' data-access operations).
+  void RegistrarAncestral(std::string nome, std::unordered_map<std::string, bool> operacoes,
+                          std::function<void(Chamada&)> invocar);
+  // Extra check of a session before any invoker runs (for example: logged in). Throws to refuse.
+  void DefinirVerificacaoSessao(std::function<void(Sessao&, const Chamada&)> f);
+
+  void Iniciar();
+  void Parar();
+  uint16_t Porta() const;
+
+  GerenteSessoes& Sessoes();
+  RepositorioEventos& Eventos();
+  const std::string& Biblioteca(const std::string& servico) const;
+  size_t ConexoesAbertas() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> fImpl;
+};
+
+// Base of the generated event writers: builds the event message and hands it to the repository.
+class EscritorEventos {
+ public:
+  EscritorEventos(RepositorioEventos& r, std::string biblioteca, std::string sink)
+      : fRepositorio(r), fBiblioteca(std::move(biblioteca)), fSink(std::move(sink)) {}
+  bool ExcludeSender = false;
+  bool ExcludeSessionList = false;
+  std::vector<std::string> SessionList;
+
+ protected:
+  void Armazenar(const std::string& remetente, std::string_view evento, EscritorValores& valores);
+
+ private:
+  RepositorioEventos& fRepositorio;
+  std::string fBiblioteca, fSink;
+};
+
+}  // namespace remoto
