@@ -1,0 +1,30 @@
+// GravadorDispositivos: the device-data store service ("DBDispositivos" on the broker).
+#include <memory>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/servico/servico.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+
+int main(int argc, char** argv) {
+  std::unique_ptr<dbd::TdmPrincipal> dm;
+  plataforma::servico::DefinicaoServico d;
+  d.nome = "GravadorDispositivos";
+  d.nomeExibicao = "Norvale - DBDispositivos";
+  d.iniciar = [&](plataforma::servico::Contexto& c) {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    dbd::TOpcoesDM o;
+    o.Pasta = c.PastaConfig();
+    o.Programa = c.Programa();
+    dm = std::make_unique<dbd::TdmPrincipal>(c.Io(), o);
+    dm->Iniciar();
+  };
+  d.parar = [&](plataforma::servico::Contexto&) {
+    if (dm) dm->Parar();
+    dm.reset();
+  };
+  return plataforma::servico::ExecutarServico(argc, argv, d);
+}

@@ -1,0 +1,431 @@
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+
+#include <asio/post.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uConfiguracoesGerais.h"
+#include "plataforma/config/ini.h"
+#include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
+#include "servidores/dbdispositivos/uRelatorioFalhas.h"
+
+namespace dbd {
+
+using namespace plataforma::bd;
+using plataforma::config::ArquivoIni;
+
+namespace {
+std::atomic<TdmPrincipal*> gDM{nullptr};
+
+std::unique_ptr<TNorvaleLogger> NovoLog(const std::string& pasta, const std::string& prefixo, TLogLevel nivel,
+                                        int dias) {
+  std::string passo;
+  auto l = CriarLogger(pasta, prefixo, passo);
+  l->SetLogLevel(nivel);
+  l->SetMaximoDias(dias);
+  return l;
+}
+}  // namespace
+
+TdmPrincipal* dmPrincipal() { return gDM.load(); }
+
+TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
+    : io_(io), opcoes_(std::move(opcoes)), tmrLigaServidor_(io), tmrAlarmes_(io), tmrTestConex_(io) {
+  log_ = NovoLog("Logs/DBDispositivos/", "LogServidorDB_", stError, 60);
+  logCalibracao_ = NovoLog("Logs/DBDispositivos/", "logCalibracaoMobile_", stError, 60);
+  logLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", stDebug, 15);
+  logEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", stDebug, 15);
+}
+
+TdmPrincipal::~TdmPrincipal() { Parar(); }
+
+void TdmPrincipal::Iniciar() {
+  try {
+    const auto con = opcoes_.Pasta / (opcoes_.Programa + ".con");
+    if (std::filesystem::exists(con)) {
+      std::ifstream f(con, std::ios::binary);
+      std::stringstream ss;
+      ss << f.rdbuf();
+      configBanco_.TextoConexao = ss.str();
+    }
+    std::filesystem::create_directories(opcoes_.Pasta / "Buffer");
+    CarregarConfigIni();
+    log_->Adicionar(DescreverConexao(configBanco_.TextoConexao), false, {}, stError);
+    try {
+      auto teste = CriarDatabase(configBanco_, log_.get());
+      log_->Adicionar(fmt::format("Conexão FIB em {} - Usuário [{}] Role [{}]....... Ok", teste->Banco(),
+                                  ParametrosConexaoStore(configBanco_).Usuario,
+                                  ParametrosConexaoStore(configBanco_).Role),
+                      false, {}, stError);
+    } catch (const std::exception&) {
+      // logged by CriarDatabase; the workers try again with their own connections
+    }
+    LerHabilitado();
+  } catch (const std::exception& e) {
+    log_->AdicionarErroCritico(&e, "TdmPrincipal.DataModuleCreate", false);
+  }
+  DefinirCanalNotificacoes(&gerente_.Canal());
+  gDM = this;
+  AgendarPasso(opcoes_.PrimeiroPasso);
+}
+
+void TdmPrincipal::CarregarConfigIni() {
+  ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+  replicado_ = ini.LerBooleano("Configuracoes", "Replicado", false, true);
+  long long to = ini.LerInteiro("Configuracoes", "TimeOutTransacao", 10, true);
+  configBanco_.TimeOutTransacaoSeg = static_cast<int>(std::clamp<long long>(to, 3, 90));
+  configBanco_.Role = ini.LerTexto("Configuracoes", "RoleBD", std::string(kRoleStorePadrao), true);
+  tamanhoMaximoMensagem_ =
+      static_cast<size_t>(std::max<long long>(1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem",
+                                                                   1024 * 1024, true)));
+  ConfigurarRelatorioFalhas(ini, opcoes_.Pasta / "Logs" / "DBDispositivos", log_.get());
+  const std::string nivel = ini.LerTexto("Log", "Level", "");
+  if (nivel.empty() || nivel == "stError")
+    log_->SetLogLevel(stError);
+  else if (nivel == "stDebug")
+    log_->SetLogLevel(stDebug);
+  else if (nivel == "stWarning")
+    log_->SetLogLevel(stWarning);
+  configStomp_.Ip = ini.LerTexto("ActiveMQ", "IP", "127.0.0.1", true);
+  configStomp_.Porta = static_cast<int32_t>(ini.LerInteiro("ActiveMQ", "Porta", 61613, true));
+  configStomp_.IdentificadorDestinatario = ini.LerTexto("ActiveMQ", "Identificador", kAplicacao, true);
+  const TLogLevel nivelAmq = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
+  logLeitor_->SetLogLevel(nivelAmq);
+  logEscritor_->SetLogLevel(nivelAmq);
+  LerConfiguracaoActiveMQ(ini, configStomp_);
+  configStomp_.Aplicacao = kAplicacao;
+  configStomp_.TempoEspera = 300;
+  configStomp_.LogLeitor = logLeitor_.get();
+  configStomp_.LogEscritor = logEscritor_.get();
+  configStomp_.ClasseProcessarLeitura = ClasseProcessarSolicitacoes<TProcessarSolicitacoesDBD>();
+  ini.SalvarSeModificado();
+  log_->Adicionar("CarregarConfigIni", false, {}, stDebug);
+  logCalibracao_->SetLogLevel(log_->LogLevel());
+}
+
+void TdmPrincipal::LerHabilitado() {
+  ArquivoIni ini(opcoes_.Pasta / "ConfigNorvaleServers.dat");
+  auto sw = [&](const char* k) { return ini.LerTexto("HABILITADO", k, "F") == "T"; };
+  habilitado_.Teclado = sw("Teclado");
+  habilitado_.MACRO_V1 = sw("MACRO_V1");
+  habilitado_.ALARME_V1 = sw("ALARME_V1");
+  habilitado_.Estatistico_TR = sw("Estatistico_TR");
+  habilitado_.CAN = sw("CAN");
+  habilitado_.Mifare = sw("Mifare");
+  habilitado_.APC = sw("APC");
+  habilitado_.RFID = sw("RFID");
+  habilitado_.Serial = sw("Serial");
+  habilitado_.Mobile = sw("Mobile");
+  if (!ini.ExisteChave("HABILITADO", "BUS")) {
+    ini.GravarTexto("HABILITADO", "BUS", "F");
+    try {
+      ini.Salvar();
+    } catch (...) {
+    }
+  }
+}
+
+TContextoProcessar TdmPrincipal::Contexto() {
+  TContextoProcessar c;
+  c.Banco = configBanco_;
+  c.LogPrincipal = log_.get();
+  c.AoTerminar = [this](TProcessar* p) { AoTerminarProcessar(p); };
+  return c;
+}
+
+void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
+  // Runs on the ending worker's thread: the reference is cleared on the main loop, so that the
+  // worker is never destroyed by its own thread.
+  asio::post(io_, [this, p] {
+    if (!fechando_) Registro().Remover(p);
+  });
+}
+
+template <class T, class R>
+bool TdmPrincipal::CriarSeFaltar(const char* nome, std::shared_ptr<R> atual, uint32_t espera) {
+  if (atual && !atual->Encerrado()) return false;
+  if (atual) Registro().Remover(atual.get());
+  std::this_thread::sleep_for(opcoes_.PausaEntreCriacoes);
+  log_->Adicionar(std::string("Criando ") + nome, false, {}, stDebug);
+  auto p = std::make_shared<T>(Contexto(), espera);
+  Registro().Definir(std::shared_ptr<R>(p));
+  p->Iniciar();
+  return true;
+}
+
+void TdmPrincipal::AgendarPasso(std::chrono::milliseconds atraso) {
+  tmrLigaServidor_.expires_after(atraso);
+  tmrLigaServidor_.async_wait([this](const std::error_code& ec) {
+    if (!ec && !fechando_) LigarServidor();
+  });
+}
+
+void TdmPrincipal::LigarServidor() {
+  bool erro = false;
+  std::string etapa = "Criar Processadores";
+  try {
+    auto& r = Registro();
+    CriarSeFaltar<TProcessarPeriodico>("thrProcessarPeriodico", r.Periodico(), 1000);
+    if (habilitado_.Teclado)
+      CriarSeFaltar<TProcessarCalibrarHodometro>("thrProcessarCalibrarHodometro", r.CalibrarHodometro(), 0);
+    CriarSeFaltar<TProcessarDadosTempoReal>("thrProcessarDadosTempoReal", r.TempoReal(), 0);
+    if (habilitado_.Teclado) CriarSeFaltar<TProcessarLocalizacao>("thrProcessarLocalizacao", r.Localizacao(), 0);
+    CriarSeFaltar<TProcessarCMD_DBC>("thrProcessarCMD_DBC", r.CMD(), 1000);
+    CriarSeFaltar<TProcessarEnvioComandos>("thrProcessarEnvioComandos", r.EnvioComandos(), 0);
+    etapa = "Gerenciamento ActiveMQ";
+    if (opcoes_.IniciarBroker && !brokerIniciado_) {
+      log_->Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stDebug);
+      gerente_.DefinirLacoPrincipal(&io_);
+      gerente_.IniciarVigia(io_, configStomp_);
+      brokerIniciado_ = true;
+      const bool ok = gerente_.GerenciamentoIniciado();
+      if (ok) EnviarConfiguracoesGerais();
+      log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
+    }
+    if (primeiroPasso_) {
+      primeiroPasso_ = false;
+      AgendarAlarmes();
+    }
+  } catch (const std::exception& e) {
+    erro = true;
+    log_->AdicionarErroCritico(&e, "LigarServidor." + etapa, false);
+  }
+  ++passos_;
+  AgendarPasso(erro ? opcoes_.IntervaloPassoFalho : opcoes_.IntervaloPasso);
+}
+
+void TdmPrincipal::AgendarAlarmes() {
+  tmrAlarmes_.expires_after(std::chrono::milliseconds(1000));
+  tmrAlarmes_.async_wait([this](const std::error_code& ec) {
+    if (ec || fechando_) return;
+    if (AlarmesNovos.exchange(false)) ProcessarAlarmesNovos();
+    AgendarAlarmes();
+  });
+}
+
+void TdmPrincipal::Parar() {
+  if (fechando_.exchange(true)) return;
+  tmrLigaServidor_.cancel();
+  tmrAlarmes_.cancel();
+  tmrTestConex_.cancel();
+  if (brokerIniciado_) gerente_.Encerrar();
+  DefinirCanalNotificacoes(nullptr);
+  for (auto& p : Registro().Todos()) p->Terminar();
+  for (auto& p : Registro().Todos()) p->AguardarTermino();
+  Registro().Limpar();
+  gDM = nullptr;
+}
+
+void TdmPrincipal::ProcessarAlarmesNovos() {
+  try {
+    uFuncoesServProcessos::NovosAlarmes();
+  } catch (const std::exception& e) {
+    log_->AdicionarErroCritico(&e, "ProcessarAlarmesNovos.Notificar novos Alarmes", false);
+  }
+}
+
+void TdmPrincipal::TestarConexao(int origem) {
+  testePendente_ |= origem;
+  asio::post(io_, [this] {
+    tmrTestConex_.expires_after(std::chrono::milliseconds(1000));
+    tmrTestConex_.async_wait([this](const std::error_code& ec) {
+      if (ec) return;
+      const int t = testePendente_.exchange(0);
+      const char* texto = t == 1 ? "AVL" : t == 2 ? "DBC" : t == 3 ? "AVL & DBC" : "Desconhecido";
+      log_->AdicionarFmt("Conexão vinda de %s às %s - Ok", false, stError, texto, DateTimeToStrSec(plataforma::Agora()));
+    });
+  });
+}
+
+void TdmPrincipal::EnviarConfiguracoesGerais() {
+  try {
+    gerente_.Canal().SolicitarInformacao(
+        "", "GerenciadorServicoApp", "InformarConfiguracoesGerais", {"Log", "HostAMQ", "PortaAMQ", "LogAMQ", "Replicado"},
+        {contrato::Variant(static_cast<int32_t>(log_->LogLevel())), contrato::Variant(configStomp_.Ip),
+         contrato::Variant(configStomp_.Porta), contrato::Variant(static_cast<int32_t>(logEscritor_->LogLevel())),
+         contrato::Variant(replicado_.load())});
+  } catch (const std::exception& e) {
+    log_->AdicionarErroCritico(&e, "EnviarConfiguracoesGerais", false);
+  }
+}
+
+void TdmPrincipal::AplicarConfiguracoesGerais() {
+  // The general settings (log level, broker address) took effect in the framework; the store
+  // follows the log level and the replication flag.
+  try {
+    const auto v = ConfigGeral().Ler();
+    if (!v.TemAlteracao) return;
+    ConfigGeral().SetarConfigurado(v.Geracao);
+    log_->SetLogLevel(v.LogGeral);
+    logCalibracao_->SetLogLevel(v.LogGeral);
+    AtualizarListaIgnorados(v.Replicado, false);
+  } catch (const std::exception& e) {
+    log_->AdicionarErroCritico(&e, "AplicarConfiguracoesGerais", false);
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Lookups
+
+std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> TdmPrincipal::ListaNumeroSerieAVL(const std::string& identificador) {
+  auto lista = std::make_unique<DBDispositivos_Intf::ListaAVLBD>();
+  std::lock_guard g(mListaStatus_);
+  std::unique_ptr<TTransacao> tra;
+  std::string passo = "Criar nova conexão";
+  try {
+    if (!bdListaStatus_) bdListaStatus_ = CriarDatabase(configBanco_, log_.get());
+    passo = "Iniciar Transação";
+    tra = CriarConexao(*bdListaStatus_);
+    passo = "Parametrizar e Abrir";
+    TComando q(*tra,
+               "SELECT DISTINCT D.NUMERO_SERIE FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = "
+               "D.CODIGOTIPODISPOSITIVO WHERE D.APAGADO = 'F' AND TD.IDENTIFICADOR = :IDENTIFICADOR AND "
+               "D.NUMERO_SERIE STARTING WITH 'A00'");
+    q.SetString("IDENTIFICADOR", identificador);
+    q.Executar();
+    passo = "Montar Lista";
+    while (q.Proximo()) lista->Add(q.Campo(0u).AsString());
+    passo = "Commit";
+    tra->Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(tra.get());
+    bdListaStatus_.reset();  // a lost connection is made again next time
+    log_->AdicionarErroCritico(&e, "ListaNumeroSerieAVL." + passo, false);
+  }
+  return lista;
+}
+
+int TdmPrincipal::StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando) {
+  int resultado = 2;
+  std::lock_guard g(mListaStatus_);
+  std::unique_ptr<TTransacao> tra;
+  std::string passo = "Criar nova conexão";
+  try {
+    if (!bdListaStatus_) bdListaStatus_ = CriarDatabase(configBanco_, log_.get());
+    tra = CriarConexao(*bdListaStatus_);
+    passo = "Abrir";
+    TComando q(*tra,
+               "SELECT STATUS, RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= :CODIGO AND CODIGODISPOSITIVO = "
+               ":CODIGODISPOSITIVO AND RESPOSTACOMANDO = :RESPOSTACOMANDO");
+    q.SetInteger("CODIGO", codigo);
+    q.SetInteger("CODIGODISPOSITIVO", codigoDispositivo);
+    q.SetString("RESPOSTACOMANDO", tipoComando);
+    q.Executar();
+    passo = "Ler";
+    while (q.Proximo()) {
+      const std::string st = q.Campo(0u).AsString();
+      if (st != "X" && st != "F") {
+        resultado = 0;
+        q.Fechar();
+        break;
+      }
+      resultado = q.Campo(1u).AsString().empty() ? 1 : 2;
+    }
+    passo = "Commit";
+    tra->Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(tra.get());
+    bdListaStatus_.reset();
+    log_->AdicionarErroCritico(&e, "StatusComandoBaixa." + passo, false);
+  }
+  return resultado;
+}
+
+std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> TdmPrincipal::BuscaVeiculoMacro(const std::string& numeroSerie) {
+  auto r = std::make_unique<DBDispositivos_Intf::TMacros_Veiculo>();
+  std::lock_guard g(mMacro_);
+  log_->AdicionarFmt("TdmPrincipal.BuscaVeiculoMacro = %s", false, stDebug, numeroSerie);
+  for (auto& c : cacheMacro_)
+    if (c->NumeroSerie == numeroSerie) {
+      r->Assign(*c);
+      return r;
+    }
+  std::unique_ptr<TTransacao> tra;
+  try {
+    if (!bdMacro_) bdMacro_ = CriarDatabase(configBanco_, log_.get());
+    tra = CriarConexao(*bdMacro_);
+    TComando q(*tra,
+               "SELECT AVL.NUMERO_SERIE, D.CODIGO, VD.CODIGOVEICULO, GCV.CODIGOOPERACOES, TD.IDENTIFICADOR "
+               "FROM VEICULOS_DISPOSITIVOS VD "
+               "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+               "JOIN DISPOSITIVOS AVL ON AVL.CODIGO = VD.CODIGOAVLS AND AVL.APAGADO = 'F' "
+               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+               "LEFT JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGOVEICULO = VD.CODIGOVEICULO "
+               "WHERE VD.REMOVIDO = 'F' AND AVL.NUMERO_SERIE = :NUMERO_SERIE");
+    q.SetString("NUMERO_SERIE", numeroSerie);
+    q.Executar();
+    if (q.Proximo()) {
+      auto item = std::make_unique<DBDispositivos_Intf::TMacros_Veiculo>();
+      item->NumeroSerie = q.Campo(0u).AsString();
+      item->CodigoDispositivo = q.Campo(1u).AsInteger();
+      item->CodigoVeiculo = q.Campo(2u).AsInteger();
+      item->CodigoOperacao = q.Campo(3u).AsInteger();
+      item->IdentificadorDispositivo = q.Campo(4u).AsString();
+      q.Fechar();
+      r->Assign(*item);
+      cacheMacro_.push_back(std::move(item));
+    }
+    tra->Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(tra.get());
+    bdMacro_.reset();
+    log_->AdicionarErroCritico(&e, "TdmPrincipal.BuscaVeiculoMacro", false);
+  }
+  return r;
+}
+
+void TdmPrincipal::AtualizarListaIgnorados(bool replicado, bool forcar) {
+  if (!forcar && replicado == replicado_) return;
+  if (!forcar) replicado_ = replicado;
+  DBDispositivos_Intf::ListaVeiculoCRC lista;
+  {
+    std::lock_guard g(mIgnorados_);
+    ignorados_.clear();
+    if (replicado_) {
+      ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+      const long long total = ini.LerInteiro("IGNORADOS", "TOTAL", 0, !ini.ExisteSecao("IGNORADOS"));
+      if (!ini.ExisteChave("IGNORADOS", "DISPOSITIVO_0")) ini.GravarTexto("IGNORADOS", "DISPOSITIVO_0", "");
+      for (long long i = 0; i < total; ++i) {
+        const std::string ns = ini.LerTexto("IGNORADOS", "DISPOSITIVO_" + std::to_string(i), "");
+        if (!ns.empty() && std::find(ignorados_.begin(), ignorados_.end(), ns) == ignorados_.end())
+          ignorados_.push_back(ns);
+      }
+      try {
+        ini.SalvarSeModificado();
+      } catch (...) {
+      }
+    }
+    for (auto& ns : ignorados_) lista.Add().NumeroSerie = ns;
+  }
+  for (const char* destino :
+       {"AvlQuorel", "CanQuorel", "MifareQuorel", "APCQuorel", "RfidQuorel", "SerialQuorel", "TecladoQuorel"}) {
+    try {
+      gerente_.Canal().SolicitarInformacao("", destino, "ListaIgnorados", lista);
+    } catch (const std::exception& e) {
+      log_->AdicionarErroCritico(&e, std::string("AtualizarListaIgnorados.") + destino, false);
+    }
+  }
+}
+
+bool TdmPrincipal::VerificarReplicado(const std::string& numeroSerie) {
+  if (!replicado_) return false;
+  std::lock_guard g(mIgnorados_);
+  if (ignorados_.empty()) return true;
+  return std::find(ignorados_.begin(), ignorados_.end(), numeroSerie) == ignorados_.end();
+}
+
+void TdmPrincipal::NotificarAtualizarVeiculos() {
+  log_->Adicionar("Notificar AtualizarVeiculos", false, {}, stDebug);
+  auto& r = Registro();
+  if (auto p = r.Periodico()) p->AtualizarVeiculos();
+  if (auto p = r.TempoReal()) p->AtualizarVeiculos();
+  std::lock_guard g(mMacro_);
+  cacheMacro_.clear();
+}
+
+}  // namespace dbd

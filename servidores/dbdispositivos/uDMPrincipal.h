@@ -1,0 +1,123 @@
+#pragma once
+// TdmPrincipal: the store's main data module. Reads the settings (".dat", ".con",
+// "ConfigNorvaleServers.dat"), runs the start-up pass on the main loop (creates the missing
+// workers, starts the broker connection, then every 10 s again as a watchdog), answers the
+// lookups the dispatcher serves at once, and tells the workers when vehicle data changed.
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/DBDispositivos_Intf.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+
+namespace dbd {
+
+inline constexpr const char* kAplicacao = "DBDispositivos";
+
+struct TOpcoesDM {
+  std::filesystem::path Pasta;         // the program folder: ".dat", ".con", Logs/
+  std::string Programa = "GravadorDispositivos";
+  bool IniciarBroker = true;
+  std::chrono::milliseconds IntervaloPasso{10000};
+  std::chrono::milliseconds IntervaloPassoFalho{3000};
+  std::chrono::milliseconds PrimeiroPasso{500};
+  std::chrono::milliseconds PausaEntreCriacoes{100};
+};
+
+// Switches of section HABILITADO of "ConfigNorvaleServers.dat": on only when exactly "T".
+struct THabilitado {
+  bool Teclado = false, MACRO_V1 = false, ALARME_V1 = false, Estatistico_TR = false, CAN = false, Mifare = false,
+       APC = false, RFID = false, Serial = false, Mobile = false;
+};
+
+class TdmPrincipal {
+public:
+  TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes);
+  ~TdmPrincipal();
+  TdmPrincipal(const TdmPrincipal&) = delete;
+  TdmPrincipal& operator=(const TdmPrincipal&) = delete;
+
+  // DataModuleCreate: settings, database check, timers. Then the first pass after 500 ms.
+  void Iniciar();
+  // DataModuleDestroy: broker down, every worker asked to end and waited for.
+  void Parar();
+
+  // Lookups (any thread).
+  std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> ListaNumeroSerieAVL(const std::string& identificador);
+  int StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando);
+  std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> BuscaVeiculoMacro(const std::string& numeroSerie);
+  void AtualizarListaIgnorados(bool replicado, bool forcar);
+  bool VerificarReplicado(const std::string& numeroSerie);
+  void NotificarAtualizarVeiculos();
+  void AtualizarVeiculos() { NotificarAtualizarVeiculos(); }
+  void ProcessarAlarmesNovos();
+
+  // Connection tests: 1 "AVL", 2 "DBC".
+  void TestarConexao(int origem);
+  void EnviarConfiguracoesGerais();
+  void AplicarConfiguracoesGerais();
+
+  TNorvaleLogger& Log() { return *log_; }
+  TNorvaleLogger* LogCalibracaoMobile() { return logCalibracao_.get(); }
+  TGerenteComunicacao& Gerente() { return gerente_; }
+  const THabilitado& Habilitado() const { return habilitado_; }
+  const TConfigBanco& ConfigBanco() const { return configBanco_; }
+  size_t TamanhoMaximoMensagem() const { return tamanhoMaximoMensagem_; }
+  int TimeOutTransacao() const { return configBanco_.TimeOutTransacaoSeg; }
+  bool Replicado() const { return replicado_.load(); }
+  // Number of passes run (tests wait on it).
+  uint64_t Passos() const { return passos_.load(); }
+  std::atomic<bool> AlarmesNovos{true};
+
+private:
+  void CarregarConfigIni();
+  void LerHabilitado();
+  void AgendarPasso(std::chrono::milliseconds atraso);
+  void AgendarAlarmes();
+  void LigarServidor();
+  template <class T, class R>
+  bool CriarSeFaltar(const char* nome, std::shared_ptr<R> atual, uint32_t espera);
+  void AoTerminarProcessar(TProcessar* p);
+  TContextoProcessar Contexto();
+
+  asio::io_context& io_;
+  TOpcoesDM opcoes_;
+  std::unique_ptr<TNorvaleLogger> log_, logCalibracao_, logLeitor_, logEscritor_;
+  TGerenteComunicacao gerente_;
+  TConfigServidoresStomp configStomp_;
+  TConfigBanco configBanco_;
+  THabilitado habilitado_;
+  size_t tamanhoMaximoMensagem_ = 1024 * 1024;
+  std::atomic<bool> fechando_{false};
+  std::atomic<bool> replicado_{false};
+  std::atomic<uint64_t> passos_{0};
+  bool primeiroPasso_ = true;
+  bool brokerIniciado_ = false;
+  asio::steady_timer tmrLigaServidor_, tmrAlarmes_, tmrTestConex_;
+  std::atomic<int> testePendente_{0};
+
+  // Lookups: each has its own connection and lock, so no transaction is ever used by two
+  // threads at once.
+  std::mutex mListaStatus_;  // serial-number list and download status share one connection
+  std::unique_ptr<plataforma::bd::TBancoDados> bdListaStatus_;
+  std::mutex mMacro_;
+  std::unique_ptr<plataforma::bd::TBancoDados> bdMacro_;
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo>> cacheMacro_;
+  std::mutex mIgnorados_;
+  std::vector<std::string> ignorados_;
+};
+
+// The running data module (set by Iniciar, cleared by Parar); the dispatcher reaches it here.
+TdmPrincipal* dmPrincipal();
+
+}  // namespace dbd

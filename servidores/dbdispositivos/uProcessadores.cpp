@@ -1,0 +1,645 @@
+#include "servidores/dbdispositivos/uProcessadores.h"
+
+#include <algorithm>
+#include <random>
+#include <thread>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "servidores/dbdispositivos/uNotificacoes.h"
+
+namespace dbd {
+
+using namespace plataforma::bd;
+using DBDispositivos_Intf::TLocalizacaoZORO;
+
+// ------------------------------------------------------------------------------------------------
+std::vector<std::shared_ptr<TProcessar>> TRegistroProcessadores::Todos() const {
+  std::lock_guard g(m_);
+  std::vector<std::shared_ptr<TProcessar>> r;
+  for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Periodico_), std::shared_ptr<TProcessar>(TempoReal_),
+                                        std::shared_ptr<TProcessar>(CalibrarHodometro_),
+                                        std::shared_ptr<TProcessar>(Localizacao_), std::shared_ptr<TProcessar>(CMD_),
+                                        std::shared_ptr<TProcessar>(EnvioComandos_)})
+    if (p) r.push_back(std::move(p));
+  return r;
+}
+
+void TRegistroProcessadores::Remover(const TProcessar* p) {
+  // The last reference may be the one dropped here: the worker is destroyed after the lock.
+  std::shared_ptr<void> guardar;
+  {
+    std::lock_guard g(m_);
+    auto limpar = [&](auto& ref) {
+      if (ref && ref.get() == p) {
+        guardar = ref;
+        ref.reset();
+      }
+    };
+    limpar(Periodico_);
+    limpar(TempoReal_);
+    limpar(Localizacao_);
+    limpar(CalibrarHodometro_);
+    limpar(CMD_);
+    limpar(EnvioComandos_);
+  }
+}
+
+void TRegistroProcessadores::Limpar() {
+  std::shared_ptr<void> a, b, c, d, e, f;
+  {
+    std::lock_guard g(m_);
+    a = std::move(Periodico_);
+    b = std::move(TempoReal_);
+    c = std::move(Localizacao_);
+    d = std::move(CalibrarHodometro_);
+    e = std::move(CMD_);
+    f = std::move(EnvioComandos_);
+  }
+}
+
+TRegistroProcessadores& Registro() {
+  static TRegistroProcessadores r;
+  return r;
+}
+
+void TCacheVeiculos::Adicionar(TVeiculoCache v) {
+  if (indice_.count(v.NumeroSerie)) {
+    lista_.push_back(std::move(v));  // kept for the code lookups, never found by serial
+    return;
+  }
+  indice_.emplace(v.NumeroSerie, lista_.size());
+  lista_.push_back(std::move(v));
+}
+
+const TVeiculoCache* TCacheVeiculos::Buscar(const std::string& numeroSerie) const {
+  auto it = indice_.find(numeroSerie);
+  return it == indice_.end() ? nullptr : &lista_[it->second];
+}
+
+TVeiculoCache* TCacheVeiculos::BuscarPorCodigo(int32_t codigoVeiculo) {
+  for (auto& v : lista_)
+    if (v.CodigoVeiculo == codigoVeiculo) return &v;
+  return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------------
+// TProcessarCMD
+
+TProcessarCMD::TProcessarCMD(const std::string& nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar(nomeClasse, std::move(contexto), tempoEspera) {
+  LogProcessador().Adicionar("TProcessarCMD.InicializarVariaveis", true, {}, stDebug);
+}
+
+TProcessarCMD::~TProcessarCMD() { EncerrarThread(); }
+
+void TProcessarCMD::EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) {
+  std::lock_guard g(mCmd_);
+  LogProcessador().AdicionarFmt("-> Entrando um comando para EnviarComandoDBC [%s.%d] na posição %d", true, stDebug,
+                                comando.NumeroSerie, comando.Codigo, comandos_.GetCount());
+  comandos_.Add().Assign(comando);
+  QtdeNaFila = comandos_.GetCount();
+  if (TempoEspera() == 0 || TempoEspera() > 1000) Acordar();
+}
+
+void TProcessarCMD::AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status) {
+  std::lock_guard g(mTempoReal_);
+  tempoReal_.Add().Assign(status);
+  if (TempoEspera() == 0 || TempoEspera() > 1000) Acordar();
+}
+
+void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status) {
+  std::lock_guard g(mStatus_);
+  status_.Add().Assign(status);
+}
+
+std::string TProcessarCMD::ResumoDBC() const {
+  return fmt::sprintf("%s: %.3d [X]; %.3d [W]", CompletarComPontos(NomeClasse() + ".DBC"), qtdeEnviando_.load(),
+                      QtdeNaFila.load());
+}
+
+std::string TProcessarCMD::ResumoStatus() const {
+  return fmt::sprintf("%s: %.3d [X]; %.3d [W]", CompletarComPontos(NomeClasse() + ".Status"), 0, 0);
+}
+
+void TProcessarCMD::TestarConexaoDB() { uFuncoesDBClient::TestarConexaoDB(); }
+
+void TProcessarCMD::Processar() {
+  auto passo = [this](const char* s) { LogProcessador().AdicionarFmt("Processar %s", true, stDebug, s); };
+  bool haComandos, haTempoReal, haStatus;
+  {
+    std::lock_guard a(mCmd_);
+    haComandos = comandos_.GetCount() > 0;
+  }
+  {
+    std::lock_guard a(mTempoReal_);
+    haTempoReal = tempoReal_.GetCount() > 0;
+  }
+  {
+    std::lock_guard a(mStatus_);
+    haStatus = status_.GetCount() > 0;
+  }
+  if (haComandos) {
+    passo("Enviando comandos para o DBC");
+    ProcessarComandosDBC();
+  }
+  if (haTempoReal) {
+    passo("Atualiar Tempo Real");
+    ProcessarTempoReal();
+  }
+  if (haStatus) ProcessarNovosStatus();
+}
+
+void TProcessarCMD::ProcessarComandosDBC() {
+  TipoGeoReferenciamento_Intf::ListaComandoDispositivo copia;
+  try {
+    {
+      std::lock_guard g(mCmd_);
+      LogProcessador().AdicionarFmt("ProcessarComandosDBC-Lista.Assign:%d", true, stDebug, comandos_.GetCount());
+      copia.Assign(comandos_);
+      comandos_.Clear();
+      QtdeNaFila = 0;
+    }
+    if (copia.GetCount() > 0) {
+      LogProcessador().AdicionarFmt(" * * * Enviando %d comandos para o DBC", false, stWarning, copia.GetCount());
+      uFuncoesDBClient::EnviarComandosDispositivo(copia);
+    }
+  } catch (const std::exception& e) {
+    RegistrarErro("ProcessarComandosDBC", e);
+  }
+  qtdeEnviando_ = 0;
+}
+
+void TProcessarCMD::ProcessarTempoReal() {
+  TipoGeoReferenciamento_Intf::ListaStatusComando copia;
+  try {
+    {
+      std::lock_guard g(mTempoReal_);
+      copia.Assign(tempoReal_);
+      tempoReal_.Clear();
+    }
+    LogProcessador().AdicionarFmt("InformarTempoReal: %d", true, stDebug, copia.GetCount());
+    if (copia.GetCount() > 0) uFuncoesDBClient::AtualizarStatusComandoListaDBC(copia);
+  } catch (const std::exception& e) {
+    RegistrarErro("ProcessarTempoReal", e);
+  }
+}
+
+void TProcessarCMD::ProcessarNovosStatus() {
+  ServidorDataBase_Intf::ListaStatusVeiculo copia;
+  try {
+    {
+      std::lock_guard g(mStatus_);
+      copia.Assign(status_);
+      status_.Clear();
+    }
+    LogProcessador().AdicionarFmt("Atualizando Status de %d Veículos", true, stDebug, copia.GetCount());
+    if (copia.GetCount() > 0) uFuncoesDBClient::InformarNovoStatusVeiculo(copia);
+  } catch (const std::exception& e) {
+    RegistrarErro("ProcessarNovosStatus", e);
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TProcessarDadosTempoReal
+
+TProcessarDadosTempoReal::TProcessarDadosTempoReal(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarDadosTempoReal", std::move(contexto), tempoEspera) {}
+
+TProcessarDadosTempoReal::~TProcessarDadosTempoReal() { EncerrarThread(); }
+
+void TProcessarDadosTempoReal::InformarDadosTempoReal(const std::string& numeroSerie, const std::string&,
+                                                      const std::string& identificadorComando,
+                                                      const TLocalizacaoZORO& p) {
+  {
+    std::lock_guard g(SecaoCritica);
+    fila_.emplace_back(numeroSerie, identificadorComando, p);
+    QtdeNaFila = static_cast<int>(fila_.size());
+  }
+  Acordar();
+}
+
+void TProcessarDadosTempoReal::AtualizarVeiculos() {
+  recarregar_ = true;
+  Acordar();
+}
+
+std::optional<TVeiculoCache> TProcessarDadosTempoReal::BuscarVeiculo(const std::string& numeroSerie) {
+  std::lock_guard g(scBuscarVeiculo_);
+  if (auto* v = cache_.Buscar(numeroSerie)) return *v;
+  return std::nullopt;
+}
+
+void TProcessarDadosTempoReal::CarregarVeiculos() {
+  std::string passo = "Iniciar Transação";
+  TCacheVeiculos novo;
+  try {
+    AbrirTransacao();
+    passo = "Criar DataSet";
+    TComando q(Transacao(),
+               "SELECT D.NUMERO_SERIE, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, V.CODIGOEMPRESA, "
+               "DIH.DATAHORA_ULTIMO_HISTORICO, DIH.ULTIMO_PACOTE_PERIODICO "
+               "FROM VEICULOS_DISPOSITIVOS VD "
+               "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' "
+               "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+               "JOIN DISPOSITIVOS_INFO_HISTORICOS DIH ON DIH.CODIGODISPOSITIVO = D.CODIGO "
+               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+               "WHERE VD.REMOVIDO = 'F' ORDER BY D.NUMERO_SERIE");
+    passo = "Abrir DataSet";
+    q.Executar();
+    while (q.Proximo()) {
+      TVeiculoCache v;
+      v.NumeroSerie = q.Campo(0u).AsString();
+      v.CodigoVeiculo = q.Campo(1u).AsInteger();
+      v.CodigoDispositivo = q.Campo(2u).AsInteger();
+      v.CodigoEmpresa = q.Campo(3u).AsInteger();
+      v.DataHoraBaixaHistorico = q.Campo(4u).AsDateTime();
+      v.IDPacote = q.Campo(5u).IsNull() ? -1 : q.Campo(5u).AsInteger();
+      novo.Adicionar(std::move(v));
+    }
+    passo = "Commit";
+    Transacao().Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    RegistrarErro("CarregarVeiculos." + passo, e);
+    throw;  // the cache stays as it was
+  }
+  std::lock_guard g(scBuscarVeiculo_);
+  cache_ = std::move(novo);
+  LogProcessador().AdicionarFmt("CarregarVeiculos [Total de registros: %d]", false, stDebug,
+                                static_cast<int>(cache_.Tamanho()));
+}
+
+void TProcessarDadosTempoReal::Processar() {
+  std::string passo = "CarregarVeiculos";
+  try {
+    if (recarregar_.exchange(false)) CarregarVeiculos();
+    passo = "Copiar Lista";
+    std::vector<TBaixaTempoReal> local;
+    {
+      std::lock_guard g(SecaoCritica);
+      local.swap(fila_);
+      QtdeNaFila = 0;
+    }
+    if (local.empty()) return;
+    passo = "Correr lista";
+    TipoGeoReferenciamento_Intf::TStatusComando status;
+    for (auto& item : local) {
+      auto v = BuscarVeiculo(item.NumeroSerie);
+      if (!v) {
+        LogProcessador().Adicionar("Veiculo não identificado: " + item.NumeroSerie, true, {}, stDebug);
+        continue;
+      }
+      status.GetListaPontos().Clear();
+      status.Codigo = 0;
+      status.CodigoDispositivo = v->CodigoDispositivo;
+      status.NumeroSerie = v->NumeroSerie;
+      auto& pt = status.GetListaPontos().Add();
+      const auto& p = *item.PosicaoTempoReal;
+      pt.DataHora = p.DataHora;
+      pt.Latitude = p.Latitude;
+      pt.Longitude = p.Longitude;
+      pt.Velocidade = p.Velocidade;
+      pt.SinalGPS = p.SinalGPS;
+      pt.SinalCelular = 0;
+      if (auto cmd = Registro().CMD()) cmd->AdicionarTempoReal(status);
+    }
+  } catch (const std::exception& e) {
+    recarregar_ = true;
+    RegistrarErro(passo, e);
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TProcessarLocalizacao
+
+TProcessarLocalizacao::TProcessarLocalizacao(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarLocalizacao", std::move(contexto), tempoEspera) {}
+
+TProcessarLocalizacao::~TProcessarLocalizacao() { EncerrarThread(); }
+
+void TProcessarLocalizacao::CadastrarLocalizacao(const std::string& numeroSerie, const std::string&,
+                                                 const std::string& codigoCliente, const std::string& descricao,
+                                                 const TLocalizacaoZORO& p) {
+  {
+    std::lock_guard g(SecaoCritica);
+    fila_.push_back(TTipoLocalizacao{numeroSerie, descricao, codigoCliente, CopiarPosicao(p)});
+    QtdeNaFila = static_cast<int>(fila_.size());
+  }
+  Acordar();
+}
+
+namespace {
+// Only a..z change, as the registrations were always stored.
+std::string MaiusculasAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+}  // namespace
+
+void TProcessarLocalizacao::Processar() {
+  std::string passo = "Copiar Lista";
+  std::vector<TTipoLocalizacao> local;
+  {
+    std::lock_guard g(SecaoCritica);
+    local.swap(fila_);
+    QtdeNaFila = 0;
+  }
+  if (local.empty()) return;
+  try {
+    passo = "Abrir Conexão";
+    AbrirTransacao();
+    passo = "CriarComando";
+    TComando ins(Transacao(),
+                 "INSERT INTO LOCALIZACAO (CODIGO, DATAHORA, LATITUDE, LONGITUDE, CODIGOSISTEMA, DESCRICAO, "
+                 "CODIGOEMPRESA, CODIGODISPOSITIVO) VALUES (GEN_ID(GEN_LOCALIZACAO, 1), :DATAHORA, :LATITUDE, "
+                 ":LONGITUDE, :CODIGOSISTEMA, :DESCRICAO, :CODIGOEMPRESA, :CODIGODISPOSITIVO)");
+    const char* semPosicao = "((R.LONGITUDE = 0 OR R.LONGITUDE IS NULL) AND (R.LATITUDE IS NULL OR R.LATITUDE = 0))";
+    TComando ref(Transacao(), std::string("UPDATE REFERENCIAS R SET R.LONGITUDE = :LONGITUDE, "
+                                          "R.LONGITUDE_ROTERIZACAO = :LONGITUDE, R.LATITUDE = :LATITUDE, "
+                                          "R.LATITUDE_ROTERIZACAO = :LATITUDE WHERE R.CHAVEESTRANGEIRA = "
+                                          ":CODIGOSISTEMA AND R.CODIGOEMPRESA = :CODIGOEMPRESA AND ") +
+                                  semPosicao);
+    TComando cli(Transacao(), std::string("UPDATE CLIENTES R SET R.LONGITUDE = :LONGITUDE, "
+                                          "R.LONGITUDE_ROTERIZACAO = :LONGITUDE, R.LATITUDE = :LATITUDE, "
+                                          "R.LATITUDE_ROTERIZACAO = :LATITUDE, R.DATAHORA_ULTIMA_ALTERACAO = "
+                                          "CURRENT_TIMESTAMP WHERE R.CHAVEESTRANGEIRA = :CODIGOSISTEMA AND "
+                                          "R.CODIGOEMPRESA = :CODIGOEMPRESA AND ") +
+                                  semPosicao);
+    passo = "Correr lista";
+    auto tempoReal = Registro().TempoReal();
+    for (auto& r : local) {
+      if (!tempoReal) break;
+      auto v = tempoReal->BuscarVeiculo(r.NumeroSerie);
+      if (!v) continue;
+      passo = "ParametrizarComando";
+      const auto& p = *r.PosicaoTempoReal;
+      const std::string codigo = MaiusculasAscii(r.CodigoCliente);
+      ins.SetDateTime("DATAHORA", p.DataHora);
+      ins.SetString("DESCRICAO", MaiusculasAscii(r.Descricao));
+      ins.SetInteger("LATITUDE", p.Latitude);
+      ins.SetInteger("LONGITUDE", p.Longitude);
+      ins.SetString("CODIGOSISTEMA", codigo);
+      ins.SetInteger("CODIGOEMPRESA", v->CodigoEmpresa);
+      passo = "ParametrizarCodigoDispositivo";
+      if (v->CodigoDispositivo == 0)
+        ins.SetNull("CODIGODISPOSITIVO");
+      else
+        ins.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+      passo = "ExecutarComando";
+      ins.Executar();
+      for (auto* c : {&ref, &cli}) {
+        passo = c == &ref ? "ExecuteCmd [AtualizarReferencias]" : "ExecuteCmd [AtualizarClientes]";
+        c->SetInteger("LATITUDE", p.Latitude);
+        c->SetInteger("LONGITUDE", p.Longitude);
+        c->SetString("CODIGOSISTEMA", codigo);
+        c->SetInteger("CODIGOEMPRESA", v->CodigoEmpresa);
+        c->Executar();
+      }
+      ins.LimparParametros();
+      ref.LimparParametros();
+      cli.LimparParametros();
+    }
+    passo = "Commitar";
+    if (Transacao().Ativa()) Transacao().Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    RegistrarErro(passo, e);
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TProcessarCalibrarHodometro
+
+TProcessarCalibrarHodometro::TProcessarCalibrarHodometro(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarCalibrarHodometro", std::move(contexto), tempoEspera) {}
+
+TProcessarCalibrarHodometro::~TProcessarCalibrarHodometro() { EncerrarThread(); }
+
+void TProcessarCalibrarHodometro::CalibrarHodometro(const std::string& numeroSerie, int32_t latitude,
+                                                    TDateTime dataHora, int32_t longitude, int32_t hodometroAcumulado,
+                                                    int32_t km, const std::string& identificadorDispositivo,
+                                                    const std::string& identificadorTecnologia) {
+  {
+    std::lock_guard g(SecaoCritica);
+    pulsos_.push_back(TInfoHodometro{numeroSerie, identificadorDispositivo, identificadorTecnologia, dataHora, latitude,
+                                     longitude, hodometroAcumulado, km});
+  }
+  Acordar();
+}
+
+void TProcessarCalibrarHodometro::CalibracaoHodometro(const std::string& numeroSerie, const std::string& equipamento,
+                                                      int32_t horimetro, int32_t hodometro) {
+  {
+    std::lock_guard g(mCalibracao_);
+    leituras_.push_back(TInfoCalibracaoHodometro{numeroSerie, equipamento, horimetro, hodometro});
+  }
+  Acordar();
+}
+
+void TProcessarCalibrarHodometro::Processar() {
+  std::vector<TInfoHodometro> pulsos;
+  std::vector<TInfoCalibracaoHodometro> leituras;
+  {
+    std::lock_guard g(SecaoCritica);
+    pulsos.swap(pulsos_);
+  }
+  {
+    std::lock_guard g(mCalibracao_);
+    leituras.swap(leituras_);
+  }
+  auto tempoReal = Registro().TempoReal();
+  auto identificar = [&](const std::string& ns) -> std::optional<TVeiculoCache> {
+    if (!tempoReal) {
+      LogProcessador().Adicionar("thrProcessarDadosTempoReal não está ativa!", true, {}, stDebug);
+      return std::nullopt;
+    }
+    auto v = tempoReal->BuscarVeiculo(ns);
+    if (!v) LogProcessador().AdicionarFmt("Veículo [%s] não encontrado!", true, stDebug, ns);
+    return v;
+  };
+  if (!pulsos.empty()) {
+    std::unique_ptr<TComando> cmd;
+    for (auto& r : pulsos) {
+      std::string passo = "IdentificarVeiculoDispositivo";
+      try {
+        auto v = identificar(r.NumeroSerie);
+        if (!v) continue;
+        passo = "Abrir Conexão";
+        AbrirTransacao();
+        if (!cmd)
+          cmd = std::make_unique<TComando>(
+              Transacao(),
+              "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+              "LONGITUDE, KM_ACUMULADO, HODOMETRO, PULSOS_ACUMULADOS, TIPO) VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, "
+              "1), :CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :LATITUDE, :LONGITUDE, :KM_ACUMULADO, :HODOMETRO, "
+              ":PULSOS_ACUMULADOS, :TIPO)");
+        cmd->LimparParametros();
+        cmd->SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
+        cmd->SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+        cmd->SetDateTime("DATAHORA", r.DataHora);
+        cmd->SetInteger("LATITUDE", r.Latitude);
+        cmd->SetInteger("LONGITUDE", r.Longitude);
+        cmd->SetInteger("HODOMETRO", r.KM);
+        cmd->SetInteger("PULSOS_ACUMULADOS", r.HodometroAcumulado);
+        passo = "Execute";
+        cmd->Executar();
+        passo = "Commitar";
+        Transacao().Commit();
+        cmd.reset();  // statements live within their transaction
+      } catch (const std::exception& e) {
+        cmd.reset();
+        ReverterTransacao(&Transacao());
+        LogProcessador().AdicionarErroCritico(&e, fmt::format("ProcessarCalibracaoOld[{}]: {}", r.NumeroSerie, passo),
+                                              false);
+      }
+    }
+  }
+  for (auto& r : leituras) {
+    std::string passo = "IdentificarVeiculoDispositivo";
+    try {
+      auto v = identificar(r.NumeroSerie);
+      if (!v) continue;
+      passo = "Abrir Conexão";
+      AbrirTransacao();
+      TComando cmd(Transacao(),
+                   "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+                   "LONGITUDE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), "
+                   ":CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, VUP.LATITUDE, VUP.LONGITUDE, :HODOMETRO, "
+                   ":HODOMETRO_SOBRA, :HORIMETRO, :TIPO FROM VEICULO_ULTIMA_POSICAO VUP WHERE VUP.CODIGODISPOSITIVO = "
+                   ":CODIGODISPOSITIVO AND VUP.CODIGOVEICULO = :CODIGOVEICULO");
+      cmd.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
+      cmd.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+      cmd.SetDateTime("DATAHORA", plataforma::Agora());
+      cmd.SetInteger("HODOMETRO", r.Hodometro / 1000);
+      cmd.SetInteger("HODOMETRO_SOBRA", r.Hodometro % 1000);
+      cmd.SetInteger("HORIMETRO", r.Horimetro);
+      cmd.SetString("TIPO", r.Equipamento == "00" ? "A" : "C");
+      passo = "Execute";
+      cmd.Executar();
+      passo = "Commitar";
+      Transacao().Commit();
+    } catch (const std::exception& e) {
+      ReverterTransacao(&Transacao());
+      LogProcessador().AdicionarErroCritico(&e, fmt::format("ProcessarCalibracaoOld[{}]: {}", r.NumeroSerie, passo),
+                                            false);
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// TProcessarEnvioComandos
+
+TProcessarEnvioComandos::TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera) {}
+
+TProcessarEnvioComandos::~TProcessarEnvioComandos() { EncerrarThread(); }
+
+void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido) {
+  {
+    std::lock_guard g(SecaoCritica);
+    auto c = std::make_unique<DBDispositivos_Intf::TEnvioComandos>();
+    c->Assign(pedido);
+    if (c->IdentificadorTecnologia.find_first_not_of(' ') == std::string::npos) c->IdentificadorTecnologia = "10";
+    fila_.push_back(std::move(c));
+    QtdeNaFila = static_cast<int>(fila_.size());
+  }
+  Acordar();
+}
+
+void TProcessarEnvioComandos::InserirPendencia(const std::string& numeroSerie,
+                                               const std::string& identificadorDispositivo,
+                                               const std::string& tecnologia, const std::string& comando,
+                                               const std::string& parametros) {
+  {
+    std::lock_guard g(mPendencias_);
+    pendencias_.emplace_back(numeroSerie, identificadorDispositivo, tecnologia, comando, parametros);
+  }
+  Acordar();
+}
+
+void TProcessarEnvioComandos::Processar() {
+  bool haPendencias;
+  {
+    std::lock_guard g(mPendencias_);
+    haPendencias = !pendencias_.empty();
+  }
+  if (haPendencias) EnviarComandoDinamico();
+  LogProcessador().Adicionar("Processar[Verificar Lista de Comandos]", false, {}, stDebug);
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> lote;
+  {
+    std::lock_guard g(SecaoCritica);
+    lote.swap(fila_);
+    QtdeNaFila = 0;
+  }
+  for (size_t i = 0; i < lote.size(); ++i) {
+    QtdeEmProcessamento = static_cast<int>(lote.size() - i);
+    // The kinds (downloads, macros, calibrations, configuration groups, driver lists) have no
+    // builder in this program yet: their requests build nothing, as an unknown kind does.
+    LogProcessador().AdicionarFmt("Processar[Montando Comando=%d: %s]", false, stDebug, static_cast<int>(i),
+                                  lote[i]->TipoComando);
+  }
+  QtdeEmProcessamento = 0;
+}
+
+void TProcessarEnvioComandos::EnviarComandoDinamico() {
+  std::vector<TSolicitacaoBaixa> local;
+  {
+    std::lock_guard g(mPendencias_);
+    local.swap(pendencias_);
+  }
+  std::string passo = "Abrir Transação";
+  try {
+    AbrirTransacao();
+    TComando q(Transacao(),
+               "SELECT D.CODIGO, DC.CODIGO FROM DISPOSITIVOS D "
+               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TECNOLOGIA "
+               "LEFT JOIN DISPOSITIVOS_COMANDOS DC ON DC.CODIGOTIPODISPOSITIVO = TD.CODIGO AND DC.IDENTIFICADOR = "
+               ":COMANDO WHERE D.NUMERO_SERIE = :NUMERO_SERIE AND D.APAGADO = 'F'");
+    TipoGeoReferenciamento_Intf::TComandoDispositivo cmd;
+    for (auto& it : local) {
+      passo = "Identificar " + it.NumeroSerie;
+      q.SetString("TECNOLOGIA", it.IdentificadorTecnologia);
+      q.SetString("COMANDO", it.Comando);
+      q.SetString("NUMERO_SERIE", it.NumeroSerie);
+      q.Executar();
+      if (!q.Proximo()) {
+        LogProcessador().AdicionarFmt(
+            "EnviarComandoDinamico[%s].Comando [%s] não foi identificado para o dispositivos [%s] Parametros(%s, %s, "
+            "%s) -> DESCARTADO",
+            false, stError, it.NumeroSerie, it.Comando, it.NumeroSerie, it.IdentificadorTecnologia, it.NumeroSerie,
+            it.Comando);
+        continue;
+      }
+      const int codigoDispositivo = q.Campo(0u).AsInteger();
+      const int codigoComando = q.Campo(1u).IsNull() ? 0 : q.Campo(1u).AsInteger();
+      q.Fechar();
+      std::string hex;
+      for (size_t k = 0; k < it.Complemento.size() && k < 4; ++k)
+        hex += fmt::format("{:02X}", static_cast<unsigned char>(it.Complemento[k]));
+      cmd.CodigoAVL = codigoDispositivo;
+      cmd.CodigoDispositivo = codigoDispositivo;
+      cmd.CodigoComando = codigoComando;
+      cmd.DataHoraTimeOut = 5.0 / 1440.0;
+      cmd.Descricao = (it.IdentificadorDispositivo == "00" ? "Cmd Sem K (" : "Cmd Sem P (") + hex + ")";
+      cmd.IdentificadorComando.clear();
+      cmd.IdentificadorDispositivo = it.IdentificadorDispositivo;
+      cmd.IdentificadorTecnologia = it.IdentificadorTecnologia;
+      cmd.NumeroSerie = it.NumeroSerie;
+      cmd.Parametros = it.Complemento;
+      cmd.RespostaComando = "DIN";
+      cmd.CodigoUsuario = 100;
+      cmd.Status = "P";
+      LogProcessador().AdicionarFmt("EnviarComandoDinamico[%s].EnviarComandoDBC", false, stDebug, it.NumeroSerie);
+      if (auto c = Registro().CMD()) c->EnviarComandoDBC(cmd);
+    }
+    if (Transacao().Ativa()) Transacao().Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    RegistrarErro("EnviarComandoDinamico." + passo, e);
+  }
+}
+
+}  // namespace dbd

@@ -1,0 +1,269 @@
+#pragma once
+// The store's processors of the position road: periodic positions, real time, locations,
+// odometer calibrations, the command-status outlet towards the application server and the
+// device command builder; and the registry through which they and the dispatcher find each
+// other (a worker that does not exist, or has ended, is simply not found).
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "servidores/dbdispositivos/uProcessar.h"
+#include "servidores/dbdispositivos/uSolicitacaoBaixa.h"
+
+namespace dbd {
+
+class TProcessarPeriodico;
+class TProcessarDadosTempoReal;
+class TProcessarLocalizacao;
+class TProcessarCalibrarHodometro;
+class TProcessarCMD;
+class TProcessarEnvioComandos;
+
+// References to the running workers. Readers take a shared copy, so a worker that ends while a
+// handler uses it stays alive until the handler is done.
+class TRegistroProcessadores {
+public:
+#define DBD_REF(T, nome)                        \
+  std::shared_ptr<T> nome() const {             \
+    std::lock_guard g(m_);                      \
+    return nome##_;                             \
+  }                                             \
+  void Definir(std::shared_ptr<T> p) {          \
+    std::lock_guard g(m_);                      \
+    nome##_ = std::move(p);                     \
+  }
+  DBD_REF(TProcessarPeriodico, Periodico)
+  DBD_REF(TProcessarDadosTempoReal, TempoReal)
+  DBD_REF(TProcessarLocalizacao, Localizacao)
+  DBD_REF(TProcessarCalibrarHodometro, CalibrarHodometro)
+  DBD_REF(TProcessarCMD, CMD)
+  DBD_REF(TProcessarEnvioComandos, EnvioComandos)
+#undef DBD_REF
+  // Every worker, for stopping them all.
+  std::vector<std::shared_ptr<TProcessar>> Todos() const;
+  // Clears the reference that points at this worker.
+  void Remover(const TProcessar* p);
+  void Limpar();
+
+private:
+  mutable std::mutex m_;
+  std::shared_ptr<TProcessarPeriodico> Periodico_;
+  std::shared_ptr<TProcessarDadosTempoReal> TempoReal_;
+  std::shared_ptr<TProcessarLocalizacao> Localizacao_;
+  std::shared_ptr<TProcessarCalibrarHodometro> CalibrarHodometro_;
+  std::shared_ptr<TProcessarCMD> CMD_;
+  std::shared_ptr<TProcessarEnvioComandos> EnvioComandos_;
+};
+
+// The process's registry (owned by the data module; a test may own its own).
+TRegistroProcessadores& Registro();
+
+// A vehicle as the processors' caches keep it.
+struct TVeiculoCache {
+  std::string NumeroSerie;
+  int32_t CodigoVeiculo = 0;
+  int32_t CodigoDispositivo = 0;
+  int32_t CodigoEmpresa = 0;
+  std::string Placa;
+  int32_t CodigoTipoDispositivo = 0;
+  int32_t CodigoGrupoCgVeiculo = 0;
+  int32_t CgVeiculoCrc = 0;
+  std::string IdentificadorTipoDispositivo;
+  int32_t CRC_Hodometro = 0, CRC_HodometroDelta = 0, CRC_Horimetro = 0, CRC_HorimetroDelta = 0;
+  TDateTime DataHoraBaixaHistorico = 0;
+  int32_t IDPacote = -1;
+};
+
+// Vehicles by serial number; the first row of a serial wins, as a linear search would find it.
+class TCacheVeiculos {
+public:
+  void Adicionar(TVeiculoCache v);
+  const TVeiculoCache* Buscar(const std::string& numeroSerie) const;
+  TVeiculoCache* BuscarPorCodigo(int32_t codigoVeiculo);
+  size_t Tamanho() const { return lista_.size(); }
+  void Limpar() {
+    lista_.clear();
+    indice_.clear();
+  }
+
+private:
+  std::vector<TVeiculoCache> lista_;
+  std::unordered_map<std::string, size_t> indice_;
+};
+
+// ------------------------------------------------------------------------------------------------
+// Command-status outlet: five queues sent once a second to "DBClient".
+class TProcessarCMD : public TProcessar {
+public:
+  TProcessarCMD(const std::string& nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarCMD() override;
+  void EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
+  void AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status);
+  void ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status);
+  std::string ResumoDBC() const;
+  std::string ResumoStatus() const;
+  void TestarConexaoDB();
+
+protected:
+  void InicializarVariaveisBD() override {}  // no database work
+  void Processar() override;
+
+private:
+  void ProcessarComandosDBC();
+  void ProcessarTempoReal();
+  void ProcessarNovosStatus();
+  std::mutex mCmd_, mTempoReal_, mStatus_;
+  TipoGeoReferenciamento_Intf::ListaComandoDispositivo comandos_;
+  TipoGeoReferenciamento_Intf::ListaStatusComando tempoReal_;
+  ServidorDataBase_Intf::ListaStatusVeiculo status_;
+  std::atomic<int> qtdeEnviando_{0};
+};
+
+class TProcessarCMD_DBC : public TProcessarCMD {
+public:
+  TProcessarCMD_DBC(TContextoProcessar contexto, uint32_t tempoEspera)
+      : TProcessarCMD("TProcessarCMD_DBC", std::move(contexto), tempoEspera) {}
+};
+
+// ------------------------------------------------------------------------------------------------
+// Real-time positions to the application server; owner of the shared vehicle cache.
+class TProcessarDadosTempoReal : public TProcessar {
+public:
+  TProcessarDadosTempoReal(TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarDadosTempoReal() override;
+  void InformarDadosTempoReal(const std::string& numeroSerie, const std::string& tecnologia,
+                              const std::string& identificadorComando, const DBDispositivos_Intf::TLocalizacaoZORO& p);
+  void AtualizarVeiculos();
+  // A copy of the entry, valid after reloads; none when unknown.
+  std::optional<TVeiculoCache> BuscarVeiculo(const std::string& numeroSerie);
+
+protected:
+  void Processar() override;
+
+private:
+  void CarregarVeiculos();
+  std::vector<TBaixaTempoReal> fila_;
+  std::mutex scBuscarVeiculo_;
+  TCacheVeiculos cache_;
+  std::atomic<bool> recarregar_{true};
+};
+
+// ------------------------------------------------------------------------------------------------
+class TProcessarLocalizacao : public TProcessar {
+public:
+  TProcessarLocalizacao(TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarLocalizacao() override;
+  void CadastrarLocalizacao(const std::string& numeroSerie, const std::string& tecnologia,
+                            const std::string& codigoCliente, const std::string& descricao,
+                            const DBDispositivos_Intf::TLocalizacaoZORO& p);
+
+protected:
+  void Processar() override;
+
+private:
+  std::vector<TTipoLocalizacao> fila_;
+};
+
+// ------------------------------------------------------------------------------------------------
+class TProcessarCalibrarHodometro : public TProcessar {
+public:
+  TProcessarCalibrarHodometro(TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarCalibrarHodometro() override;
+  void CalibrarHodometro(const std::string& numeroSerie, int32_t latitude, TDateTime dataHora, int32_t longitude,
+                         int32_t hodometroAcumulado, int32_t km, const std::string& identificadorDispositivo,
+                         const std::string& identificadorTecnologia);
+  void CalibracaoHodometro(const std::string& numeroSerie, const std::string& equipamento, int32_t horimetro,
+                           int32_t hodometro);
+
+protected:
+  void Processar() override;
+
+private:
+  std::vector<TInfoHodometro> pulsos_;
+  std::mutex mCalibracao_;
+  std::vector<TInfoCalibracaoHodometro> leituras_;
+};
+
+// ------------------------------------------------------------------------------------------------
+// Device command builder: the pending-command road ("InserirPendencia") and the queue of typed
+// requests; the kinds whose builders this program has are dispatched by TipoComando.
+class TProcessarEnvioComandos : public TProcessar {
+public:
+  TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarEnvioComandos() override;
+  void AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido);
+  void InserirPendencia(const std::string& numeroSerie, const std::string& identificadorDispositivo,
+                        const std::string& tecnologia, const std::string& comando, const std::string& parametros);
+
+protected:
+  void Processar() override;
+
+private:
+  void EnviarComandoDinamico();
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> fila_;
+  std::mutex mPendencias_;
+  std::vector<TSolicitacaoBaixa> pendencias_;
+};
+
+// ------------------------------------------------------------------------------------------------
+// Periodic positions into RASTREAMENTO_PERIODICO_TEMP, several rows per round trip.
+class TProcessarPeriodico : public TProcessar {
+public:
+  // Rows per EXECUTE BLOCK: the statement text stays well under Firebird 3's 64 KB limit.
+  static constexpr int kLinhasPorBloco = 64;
+
+  TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera);
+  ~TProcessarPeriodico() override;
+  void AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string& tecnologia, bool possuiHistorico,
+                               bool status, bool parado, const DBDispositivos_Intf::TLocalizacaoZORO& posicao);
+  void AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
+  void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
+  void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
+  void AtualizarVeiculos() { recarregar_ = true; }
+  // Tests: replaces the vehicle query (a failing one shows that a failed reload keeps the cache).
+  void DefinirSqlVeiculos(std::string sql);
+  size_t VeiculosEmCache();
+  uint64_t LinhasGravadas() const { return linhasGravadas_.load(); }
+  // Envio de CG switch of the window's debug tab.
+  std::atomic<bool> NaoEnviarCG{false};
+
+protected:
+  void InicializarVariaveisBD() override;
+  void Processar() override;
+
+private:
+  struct TLinha;
+  void CarregarVeiculos();
+  void ProcessarCalibracoes();
+  void EnviarCalibracao(const TVeiculoCache& v, const TPeriodicoRecebido* p, bool forcado);
+  void GravarLinhas(std::vector<TLinha>& linhas);
+  void GravarBloco(const TLinha* linhas, int n);
+  plataforma::bd::TComando& ComandoBloco(int n);
+  static int32_t NovoCRCCalibracao(int32_t atual);
+
+  std::vector<TPeriodicoRecebido> fila_;
+  std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> listaCG_;  // owned
+  std::mutex mCalibracoes_;
+  struct TCalibracao {
+    int32_t CodigoVeiculo, Delta, Tipo;
+  };
+  std::vector<TCalibracao> calibracoes_;
+  std::atomic<bool> recarregar_{true};
+  TDateTime ultimaCarga_ = 0;
+  std::mutex mCache_;  // the worker writes; VeiculosEmCache reads
+  TCacheVeiculos cache_;
+  std::string sqlVeiculos_;
+  std::mutex mSql_;
+  std::unordered_map<int, std::unique_ptr<plataforma::bd::TComando>> blocos_;
+  std::unordered_map<int, std::vector<plataforma::bd::TParametro>> parametrosBloco_;
+  std::unique_ptr<plataforma::bd::TComando> cmdCalibracao_;
+  std::atomic<uint64_t> linhasGravadas_{0};
+};
+
+}  // namespace dbd

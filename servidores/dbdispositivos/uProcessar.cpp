@@ -1,0 +1,143 @@
+#include "servidores/dbdispositivos/uProcessar.h"
+
+#include <chrono>
+#include <random>
+
+#include "componentes/Utils/FuncoesComuns.h"
+
+namespace dbd {
+
+using namespace plataforma::bd;
+
+TProcessar::TProcessar(std::string nomeClasse, TContextoProcessar contexto, uint32_t tempoEsperaMs)
+    : contexto_(std::move(contexto)), nomeClasse_(std::move(nomeClasse)), tempoEspera_(tempoEsperaMs) {
+  std::string passo;
+  log_ = CriarLogger("Logs/DBDispositivos/", nomeClasse_ + "_", passo);
+  log_->SetMaximoDias(60);
+  if (contexto_.LogPrincipal) log_->SetLogLevel(contexto_.LogPrincipal->LogLevel());
+}
+
+TProcessar::~TProcessar() {
+  Terminar();
+  if (thread_.joinable()) {
+    if (thread_.get_id() == std::this_thread::get_id())
+      thread_.detach();
+    else
+      thread_.join();
+  }
+  try {
+    log_->Adicionar("Destroy Thread " + nomeClasse_, true, {}, stDebug);
+  } catch (...) {
+  }
+}
+
+void TProcessar::Iniciar() {
+  thread_ = std::jthread([this](std::stop_token t) { Execute(t); });
+  Acordar();
+}
+
+void TProcessar::Acordar() {
+  {
+    std::lock_guard g(mEvento_);
+    sinalizado_ = true;
+  }
+  cvEvento_.notify_one();
+}
+
+void TProcessar::ZerarSinalizador() {
+  std::lock_guard g(mEvento_);
+  sinalizado_ = false;
+}
+
+void TProcessar::Terminar() {
+  parar_ = true;
+  Acordar();
+}
+
+void TProcessar::AguardarTermino() {
+  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+std::string TProcessar::Resumo() const {
+  return fmt::sprintf("%s: %.3d [X]; %.3d [W]", CompletarComPontos(nomeClasse_), QtdeEmProcessamento.load(),
+                      QtdeNaFila.load());
+}
+
+TDateTime TProcessar::ProximaVerificacao() {
+  thread_local std::mt19937 g{std::random_device{}()};
+  return plataforma::Agora() + std::uniform_int_distribution<int>(1, 25)(g) / 1440.0;
+}
+
+void TProcessar::InicializarVariaveisBD() {
+  banco_ = CriarDatabase(contexto_.Banco, contexto_.LogPrincipal);
+  transacao_ = CriarConexao(*banco_);
+  transacao_->Commit();  // started on demand by AbrirTransacao
+}
+
+void TProcessar::AbrirTransacao() {
+  if (!transacao_->Ativa()) transacao_->Iniciar();
+}
+
+void TProcessar::Finalizar() { ultimaVerificacao_ = plataforma::Agora(); }
+
+void TProcessar::RegistrarErro(const std::string& passo, const std::exception& e) {
+  const std::string onde = nomeClasse_ + "." + passo;
+  log_->AdicionarErroCritico(&e, onde, false);
+  if (contexto_.LogPrincipal) contexto_.LogPrincipal->AdicionarErroCritico(&e, onde, false);
+}
+
+void TProcessar::Execute(std::stop_token token) {
+  bool iniciado = false;
+  try {
+    InicializarVariaveisBD();
+    iniciado = true;
+  } catch (const std::exception& e) {
+    RegistrarErro("InicializarVariaveisBD", e);
+  }
+  while (iniciado && !parar_ && !token.stop_requested()) {
+    {
+      std::unique_lock l(mEvento_);
+      const uint32_t espera = tempoEspera_.load();
+      auto pronto = [this] { return sinalizado_ || parar_.load(); };
+      if (espera == 0)
+        cvEvento_.wait(l, pronto);
+      else
+        cvEvento_.wait_for(l, std::chrono::milliseconds(espera), pronto);
+      sinalizado_ = false;
+    }
+    if (parar_) break;
+    std::string passo = "Verificando Log";
+    try {
+      if (contexto_.LogPrincipal) log_->SetLogLevel(contexto_.LogPrincipal->LogLevel());
+      const auto inicio = std::chrono::steady_clock::now();
+      passo = "Processar";
+      Processar();
+      if (plataforma::Agora() - ultimaVerificacao_ >= 1.0 / 1440.0) {
+        passo = "VerificarBaixasAtrasadas";
+        Finalizar();
+      }
+      const auto ms =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+      if (ms >= 2000)
+        log_->Adicionar(fmt::sprintf(" : : : %s.Execute : %.2d:%.2d.%.3d", nomeClasse_, int(ms / 60000),
+                                     int(ms / 1000 % 60), int(ms % 1000)),
+                        true, {}, stDebug);
+    } catch (const std::exception& e) {
+      log_->AdicionarErroCritico(&e, "Execute." + passo, false);
+    }
+    ++ciclos_;
+    if (!parar_) {
+      try {
+        Instancia();
+      } catch (const std::exception& e) {
+        log_->AdicionarErroCritico(&e, "Execute.Instancia", false);
+      }
+    }
+  }
+  transacao_.reset();
+  banco_.reset();
+  encerrado_ = true;
+  if (contexto_.AoTerminar) contexto_.AoTerminar(this);
+}
+
+}  // namespace dbd

@@ -1,0 +1,103 @@
+#pragma once
+// TProcessar: the store's worker thread. Each worker has its own log, its own database
+// connection and transaction, a wake-up event (auto-reset: a wake-up that comes while the worker
+// is busy makes the next wait return at once) and a wait time (0: until woken). A cycle that
+// takes 2 s or more is logged. When the thread ends (its database could not be opened, or it was
+// asked to stop) the owner is told through AoTerminar, and its start-up pass makes a new one.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/bd/banco.h"
+#include "servidores/dbdispositivos/FuncoesComunsDB.h"
+
+namespace dbd {
+
+class TProcessar;
+
+// What every worker takes from the store's data module.
+struct TContextoProcessar {
+  TConfigBanco Banco;
+  TNorvaleLogger* LogPrincipal = nullptr;  // outlives every worker
+  std::function<void(TProcessar*)> AoTerminar;  // called on the worker's thread as it ends
+};
+
+class TProcessar {
+public:
+  TProcessar(std::string nomeClasse, TContextoProcessar contexto, uint32_t tempoEsperaMs);
+  virtual ~TProcessar();
+  TProcessar(const TProcessar&) = delete;
+  TProcessar& operator=(const TProcessar&) = delete;
+
+  // Starts the thread and wakes it once (the first cycle runs at once).
+  void Iniciar();
+  void Acordar();
+  void ZerarSinalizador();
+  // Asks the thread to end and wakes it; the current cycle completes first.
+  void Terminar();
+  // Waits for the thread to end (never from the worker's own thread).
+  void AguardarTermino();
+  // Terminar + AguardarTermino: every subclass destructor calls it first, so that no cycle runs
+  // on members already destroyed.
+  void EncerrarThread() {
+    Terminar();
+    AguardarTermino();
+  }
+  bool getTerminated() const { return parar_.load(); }
+  bool Encerrado() const { return encerrado_.load(); }
+
+  const std::string& NomeClasse() const { return nomeClasse_; }
+  uint32_t TempoEspera() const { return tempoEspera_.load(); }
+  void SetTempoEspera(uint32_t ms) { tempoEspera_ = ms; }
+  std::string Resumo() const;
+  TNorvaleLogger& LogProcessador() { return *log_; }
+  uint64_t Ciclos() const { return ciclos_.load(); }
+  // "HH:MM" random minutes 1..25 from now.
+  static TDateTime ProximaVerificacao();
+
+protected:
+  // Runs on the worker's thread before the first cycle: opens the worker's connection. An
+  // exception ends the thread (the owner makes a new worker later). Overrides call it first.
+  virtual void InicializarVariaveisBD();
+  virtual void Processar() = 0;
+  virtual void Instancia() {}
+  virtual void Finalizar();
+
+  plataforma::bd::TBancoDados& Banco() { return *banco_; }
+  plataforma::bd::TTransacao& Transacao() { return *transacao_; }
+  void AbrirTransacao();
+  TNorvaleLogger& LogPrincipal() { return *contexto_.LogPrincipal; }
+  // An error in the worker's log and in the main log as "<class>.<step>".
+  void RegistrarErro(const std::string& passo, const std::exception& e);
+
+  std::mutex SecaoCritica;
+  std::atomic<int> QtdeNaFila{0};
+  std::atomic<int> QtdeEmProcessamento{0};
+  TContextoProcessar contexto_;
+
+private:
+  void Execute(std::stop_token token);
+
+  std::string nomeClasse_;
+  std::unique_ptr<TNorvaleLogger> log_;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco_;
+  std::unique_ptr<plataforma::bd::TTransacao> transacao_;
+  std::atomic<uint32_t> tempoEspera_;
+  std::mutex mEvento_;
+  std::condition_variable cvEvento_;
+  bool sinalizado_ = false;
+  std::atomic<bool> parar_{false};
+  std::atomic<bool> encerrado_{false};
+  std::atomic<uint64_t> ciclos_{0};
+  TDateTime ultimaVerificacao_ = 0;
+  std::jthread thread_;
+};
+
+}  // namespace dbd

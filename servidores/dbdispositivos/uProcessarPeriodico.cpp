@@ -1,0 +1,443 @@
+// Periodic positions into RASTREAMENTO_PERIODICO_TEMP. Once a second the worker takes its whole
+// queue, identifies each vehicle by the tracker's serial number and writes the rows in blocks of
+// up to kLinhasPorBloco per round trip (EXECUTE BLOCK), each block committed on its own. A block
+// that fails is rolled back and its rows are written again one by one, so that one bad position
+// costs only itself.
+#include <random>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+
+namespace dbd {
+
+using namespace plataforma::bd;
+
+namespace {
+constexpr const char* kSqlVeiculos =
+    "SELECT DISTINCT D.NUMERO_SERIE, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, VEI.PLACA, "
+    "TD.CODIGO AS CODIGO_TIPO_DISPOSITIVO, VEI.CODIGO_GRUPO_CG, VEICRC.CRC AS CRC_VEICULO, TD.IDENTIFICADOR, "
+    "VCM.CRC_HODOMETRO, VCM.DELTA_HODOMETRO, VCM.CRC_HORIMETRO, VCM.DELTA_HORIMETRO "
+    "FROM VEICULOS_DISPOSITIVOS VD "
+    "JOIN VEICULOS VEI ON VEI.CODIGO = VD.CODIGOVEICULO AND VEI.APAGADO = 'F' "
+    "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+    "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+    "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = '10' "
+    "LEFT JOIN VEICULOS_CG_CRC VEICRC ON VEICRC.CODIGO_VEICULO = VD.CODIGOVEICULO AND "
+    "VEICRC.DISPOSITIVO_IDENTIFICADOR = '00' "
+    "LEFT JOIN VEICULOS_CALIBRACAO_MOBILE VCM ON VCM.CODIGOVEICULO = VD.CODIGOVEICULO "
+    "WHERE VD.REMOVIDO = 'F' ORDER BY D.NUMERO_SERIE";
+
+constexpr const char* kColunas =
+    "CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, VELOCIDADE, SINALCELULAR, "
+    "SINALGPS, PARADO, DIRECAO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO";
+constexpr int kCampos = 15;
+constexpr const char* kTipos[kCampos] = {"INTEGER",   "INTEGER", "TIMESTAMP", "TIMESTAMP", "INTEGER",
+                                         "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "CHAR(1)",
+                                         "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "VARCHAR(10)"};
+
+std::string SqlBloco(int n) {
+  if (n == 1) {
+    std::string s = std::string("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
+    for (int c = 0; c < kCampos; ++c) s += fmt::format("{}:C{}_0", c ? ", " : "", c);
+    return s + ")";
+  }
+  std::string cab = "EXECUTE BLOCK (", corpo;
+  for (int r = 0; r < n; ++r) {
+    corpo += std::string("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
+    for (int c = 0; c < kCampos; ++c) {
+      cab += fmt::format("{}C{}_{} {} = :C{}_{}", (r || c) ? "," : "", c, r, kTipos[c], c, r);
+      corpo += fmt::format("{}:C{}_{}", c ? "," : "", c, r);
+    }
+    corpo += ");\n";
+  }
+  return cab + ") AS BEGIN\n" + corpo + "END";
+}
+}  // namespace
+
+struct TProcessarPeriodico::TLinha {
+  const TPeriodicoRecebido* P;
+  int32_t CodigoVeiculo, CodigoDispositivo;
+};
+
+TProcessarPeriodico::TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarPeriodico", std::move(contexto), tempoEspera), sqlVeiculos_(kSqlVeiculos) {
+  ultimaCarga_ = plataforma::Agora() - 1;
+}
+
+TProcessarPeriodico::~TProcessarPeriodico() {
+  EncerrarThread();
+  for (auto* p : listaCG_) delete p;
+}
+
+void TProcessarPeriodico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
+
+void TProcessarPeriodico::DefinirSqlVeiculos(std::string sql) {
+  std::lock_guard g(mSql_);
+  sqlVeiculos_ = std::move(sql);
+}
+
+size_t TProcessarPeriodico::VeiculosEmCache() {
+  std::lock_guard g(mCache_);
+  return cache_.Tamanho();
+}
+
+void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool,
+                                                  bool status, bool parado,
+                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p) {
+  TPeriodicoRecebido r;
+  r.NumeroSerie = numeroSerie;
+  r.Parado = parado;
+  r.Status = status;
+  r.DataHora = p.DataHora;
+  r.DataHoraGMT = p.DataHoraGMT;
+  r.Direcao = p.Direcao;
+  r.Latitude = p.Latitude;
+  r.Longitude = p.Longitude;
+  r.Velocidade = p.Velocidade;
+  r.SinalCelular = p.SinalCelular;
+  r.SinalGPS = p.SinalGPS;
+  r.Hodometro = p.Hodometro;
+  r.Horimetro = p.Horimetro;
+  r.Tipo = p.Tipo;
+  r.CRC_Veiculo = p.CRC_Veiculo;
+  r.CRC_Hodometro = p.CRC_Hodometro;
+  r.CRC_Horimetro = p.CRC_Horimetro;
+  std::lock_guard g(SecaoCritica);
+  fila_.push_back(std::move(r));
+  QtdeNaFila = static_cast<int>(fila_.size());
+}
+
+void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista) {
+  {
+    std::lock_guard g(SecaoCritica);
+    for (int i = 0; i < lista.GetCount(); ++i) {
+      const auto* e = lista.GetItems(i);
+      if (!e || e->IdentificadorDispositivo != "00") continue;
+      auto* c = new TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG();
+      c->Assign(*e);
+      listaCG_.push_back(c);
+    }
+  }
+  Acordar();
+}
+
+void TProcessarPeriodico::CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
+  if (log) log->AdicionarFmt("CalibracaoHodometroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
+  std::lock_guard g(mCalibracoes_);
+  calibracoes_.push_back({codigoVeiculo, delta, 0});
+}
+
+void TProcessarPeriodico::CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
+  if (log) log->AdicionarFmt("CalibracaoHorimetroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
+  std::lock_guard g(mCalibracoes_);
+  calibracoes_.push_back({codigoVeiculo, delta, 1});
+}
+
+void TProcessarPeriodico::CarregarVeiculos() {
+  if ((plataforma::Agora() - ultimaCarga_) * 86400.0 <= 3.0) {
+    LogProcessador().Adicionar("TProcessarPeriodico.CarregarVeiculos [Não carregado por ter feito carga recente (< 3 seg)]",
+                               false, {}, stDebug);
+    return;
+  }
+  std::string passo = "Iniciar Transação";
+  TCacheVeiculos novo;
+  try {
+    AbrirTransacao();
+    passo = "CreateAndOpenDataSet";
+    std::string sql;
+    {
+      std::lock_guard g(mSql_);
+      sql = sqlVeiculos_;
+    }
+    TComando q(Transacao(), sql);
+    q.Executar();
+    while (q.Proximo()) {
+      TVeiculoCache v;
+      v.NumeroSerie = q.Campo(0u).AsString();
+      v.CodigoVeiculo = q.Campo(1u).AsInteger();
+      v.CodigoDispositivo = q.Campo(2u).AsInteger();
+      v.Placa = q.Campo(3u).AsString();
+      v.CodigoTipoDispositivo = q.Campo(4u).AsInteger();
+      v.CodigoGrupoCgVeiculo = q.Campo(5u).AsInteger();
+      v.CgVeiculoCrc = q.Campo(6u).AsInteger();
+      v.IdentificadorTipoDispositivo = q.Campo(7u).AsString();
+      v.CRC_Hodometro = q.Campo(8u).AsInteger();
+      v.CRC_HodometroDelta = q.Campo(9u).AsInteger();
+      v.CRC_Horimetro = q.Campo(10u).AsInteger();
+      v.CRC_HorimetroDelta = q.Campo(11u).AsInteger();
+      novo.Adicionar(std::move(v));
+    }
+    passo = "Commit";
+    Transacao().Commit();
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    RegistrarErro("CarregarVeiculos." + passo, e);
+    // The vehicles loaded before stay in use: an empty list would drop every position.
+    throw;
+  }
+  ultimaCarga_ = plataforma::Agora();
+  std::lock_guard g(mCache_);
+  cache_ = std::move(novo);
+  LogProcessador().AdicionarFmt("TProcessarPeriodico.CarregarVeiculos [%d veículos]", false, stDebug,
+                                static_cast<int>(cache_.Tamanho()));
+}
+
+TComando& TProcessarPeriodico::ComandoBloco(int n) {
+  auto& c = blocos_[n];
+  if (!c) {
+    c = std::make_unique<TComando>(Transacao(), SqlBloco(n));
+    auto& ps = parametrosBloco_[n];
+    ps.clear();
+    for (int r = 0; r < n; ++r)
+      for (int k = 0; k < kCampos; ++k) ps.push_back(c->Parametro(fmt::format("C{}_{}", k, r)));
+  }
+  return *c;
+}
+
+void TProcessarPeriodico::GravarBloco(const TLinha* linhas, int n) {
+  TComando& cmd = ComandoBloco(n);
+  const auto& ps = parametrosBloco_[n];
+  for (int r = 0; r < n; ++r) {
+    const auto& l = linhas[r];
+    const auto& p = *l.P;
+    const TParametro* q = &ps[static_cast<size_t>(r) * kCampos];
+    cmd.SetInteger(q[0], l.CodigoVeiculo);
+    cmd.SetInteger(q[1], l.CodigoDispositivo);
+    cmd.SetDateTime(q[2], p.DataHora);
+    cmd.SetDateTime(q[3], p.DataHoraGMT);
+    cmd.SetInteger(q[4], p.Longitude);
+    cmd.SetInteger(q[5], p.Latitude);
+    cmd.SetInteger(q[6], p.Velocidade);
+    cmd.SetInteger(q[7], p.SinalCelular);
+    cmd.SetInteger(q[8], p.SinalGPS);
+    cmd.SetString(q[9], p.Parado ? "T" : "F");
+    cmd.SetInteger(q[10], p.Direcao);
+    if (p.Hodometro < 0) {
+      cmd.SetNull(q[11]);
+      cmd.SetNull(q[12]);
+    } else {
+      cmd.SetInt64(q[11], p.Hodometro / 1000);
+      cmd.SetInt64(q[12], p.Hodometro % 1000);
+    }
+    cmd.SetInteger(q[13], p.Horimetro);
+    cmd.SetString(q[14], p.Tipo);
+  }
+  cmd.Executar();
+}
+
+void TProcessarPeriodico::GravarLinhas(std::vector<TLinha>& linhas) {
+  size_t i = 0;
+  while (i < linhas.size()) {
+    const int n = static_cast<int>(std::min<size_t>(kLinhasPorBloco, linhas.size() - i));
+    // Full blocks, then the rest in blocks of 16, 4 and 1, so that few statements get prepared.
+    const int tam = n >= kLinhasPorBloco ? kLinhasPorBloco : n >= 16 ? 16 : n >= 4 ? 4 : 1;
+    QtdeEmProcessamento = static_cast<int>(linhas.size() - i);
+    try {
+      AbrirTransacao();
+      GravarBloco(&linhas[i], tam);
+      Transacao().Commit();
+      linhasGravadas_ += tam;
+    } catch (const std::exception& e) {
+      ReverterTransacao(&Transacao());
+      if (tam == 1) {
+        RegistrarErro(fmt::format("Inserir Periódico [{}]", linhas[i].P->NumeroSerie), e);
+      } else {
+        // One bad row must not take the others with it: the block's rows go again one by one.
+        for (int k = 0; k < tam; ++k) {
+          try {
+            AbrirTransacao();
+            GravarBloco(&linhas[i + k], 1);
+            Transacao().Commit();
+            ++linhasGravadas_;
+          } catch (const std::exception& e1) {
+            ReverterTransacao(&Transacao());
+            RegistrarErro(fmt::format("Inserir Periódico [{}]", linhas[i + k].P->NumeroSerie), e1);
+          }
+        }
+      }
+    }
+    i += tam;
+  }
+}
+
+void TProcessarPeriodico::Processar() {
+  std::string passo = "Atualizar lista veiculo";
+  try {
+    if (recarregar_.exchange(false)) {
+      try {
+        CarregarVeiculos();
+      } catch (const std::exception&) {
+        recarregar_ = true;  // tried again next cycle; the old list stays in use meanwhile
+      }
+    }
+    ProcessarCalibracoes();
+    passo = "Montar Lista de recebidos";
+    std::vector<TPeriodicoRecebido> local;
+    std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> cg;
+    {
+      std::lock_guard g(SecaoCritica);
+      local.swap(fila_);
+      cg.swap(listaCG_);
+      QtdeNaFila = 0;
+    }
+    std::vector<TLinha> linhas;
+    linhas.reserve(local.size());
+    auto envio = Registro().EnvioComandos();
+    {
+      std::lock_guard g(mCache_);
+      for (const auto& p : local) {
+        const TVeiculoCache* v = cache_.Buscar(p.NumeroSerie);
+        if (!v) {
+          LogProcessador().AdicionarFmt("Veículo %s não identificado", false, stError, p.NumeroSerie);
+          continue;
+        }
+        if (p.Latitude != 0 && p.Longitude != 0)
+          linhas.push_back(TLinha{&p, v->CodigoVeiculo, v->CodigoDispositivo});
+        else
+          LogProcessador().AdicionarFmt("(Latitude = %d) e (Logitude = %d)", false, stDebug, p.Latitude, p.Longitude);
+        if (p.Status && envio) {
+          if (v->CodigoGrupoCgVeiculo > 0 && v->CgVeiculoCrc != 0 && p.CRC_Veiculo != v->CgVeiculoCrc && !NaoEnviarCG) {
+            DBDispositivos_Intf::TEnvioComandos c;
+            c.TipoComando = "ECG";
+            c.Descricao = "AEV";
+            c.CodigoDispositivo = v->CodigoDispositivo;
+            c.CodigoVeiculo = v->CodigoVeiculo;
+            c.CRC = v->CgVeiculoCrc;
+            c.CodigoGrupoCRC = v->CodigoGrupoCgVeiculo;
+            c.CodigoTipoDispositivo = v->CodigoTipoDispositivo;
+            c.UltimoSerial = v->CodigoTipoDispositivo;
+            c.VersaoFW = std::to_string(v->CodigoGrupoCgVeiculo);
+            c.VersaoHW = std::to_string(v->CgVeiculoCrc);
+            c.NumeroSerie = p.NumeroSerie;
+            c.IdentificadorDispositivo = v->IdentificadorTipoDispositivo;
+            c.TunelOrigem = "00";
+            envio->AdicionarComando(c);
+          }
+          EnviarCalibracao(*v, &p, false);
+        }
+      }
+    }
+    passo = "Inserir Periódicos";
+    if (!linhas.empty()) GravarLinhas(linhas);
+    passo = "Atualizar CG";
+    for (auto* e : cg) {
+      std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG> dono(e);
+      std::lock_guard g(mCache_);
+      const TVeiculoCache* v = cache_.Buscar(e->NumeroSerie);
+      if (!v) {
+        LogProcessador().Adicionar("Veículo não identificado para envio de CG: " + e->NumeroSerie, false, {}, stDebug);
+        continue;
+      }
+      if (!envio) continue;
+      DBDispositivos_Intf::TEnvioComandos c;
+      c.TipoComando = "ECG";
+      c.Descricao = "AEV";
+      c.CodigoDispositivo = v->CodigoDispositivo;
+      c.CodigoVeiculo = v->CodigoVeiculo;
+      c.CRC = std::atoi(e->NovoCRC.c_str());
+      c.CodigoGrupoCRC = e->CodigoGrupoCGVeiculo;
+      c.CodigoTipoDispositivo = e->CodigoTipoDispositivo;
+      c.UltimoSerial = e->CodigoTipoDispositivo;
+      c.VersaoFW = std::to_string(e->CodigoGrupoCGVeiculo);
+      c.VersaoHW = std::to_string(v->CgVeiculoCrc);
+      c.NumeroSerie = v->NumeroSerie;
+      c.IdentificadorDispositivo = v->IdentificadorTipoDispositivo;
+      c.TunelOrigem = "00";
+      envio->AdicionarComando(c);
+    }
+  } catch (const std::exception& e) {
+    recarregar_ = true;
+    ReverterTransacao(&Transacao());
+    RegistrarErro(passo, e);
+  }
+  QtdeEmProcessamento = 0;
+}
+
+void TProcessarPeriodico::EnviarCalibracao(const TVeiculoCache& v, const TPeriodicoRecebido* p, bool forcado) {
+  auto envio = Registro().EnvioComandos();
+  if (!envio) return;
+  auto comando = [&](const char* tipo, const char* descricao, int32_t crc, int32_t delta) {
+    DBDispositivos_Intf::TEnvioComandos c;
+    c.TipoComando = tipo;
+    c.Descricao = descricao;
+    c.CodigoDispositivo = v.CodigoDispositivo;
+    c.CodigoVeiculo = v.CodigoVeiculo;
+    c.CRC = v.CgVeiculoCrc;
+    c.CodigoGrupoCRC = v.CodigoGrupoCgVeiculo;
+    c.CodigoTipoDispositivo = v.CodigoTipoDispositivo;
+    c.UltimoSerial = v.CodigoTipoDispositivo;
+    c.VersaoFW = std::to_string(crc);
+    c.VersaoHW = std::to_string(delta);
+    c.NumeroSerie = v.NumeroSerie;
+    c.IdentificadorDispositivo = v.IdentificadorTipoDispositivo;
+    c.TunelOrigem = "00";
+    envio->AdicionarComando(c);
+  };
+  if (v.CRC_Hodometro > 0 && (forcado || (p && p->CRC_Hodometro != v.CRC_Hodometro)))
+    comando("COM", "Calibração Hodometro Mobile", v.CRC_Hodometro, v.CRC_HodometroDelta);
+  if (v.CRC_Horimetro > 0 && (forcado || (p && p->CRC_Horimetro != v.CRC_Horimetro)))
+    comando("CIM", "Calibração Horimetro Mobile", v.CRC_Horimetro, v.CRC_HorimetroDelta);
+}
+
+int32_t TProcessarPeriodico::NovoCRCCalibracao(int32_t atual) {
+  thread_local std::mt19937 g{std::random_device{}()};
+  std::uniform_int_distribution<int32_t> d(1, 65535);
+  int32_t n;
+  do n = d(g);
+  while (n == atual);
+  return n;
+}
+
+void TProcessarPeriodico::ProcessarCalibracoes() {
+  std::vector<TCalibracao> local;
+  {
+    std::lock_guard g(mCalibracoes_);
+    local.swap(calibracoes_);
+  }
+  for (const auto& c : local) {
+    try {
+      std::lock_guard g(mCache_);
+      TVeiculoCache* v = cache_.BuscarPorCodigo(c.CodigoVeiculo);
+      const char* nome = c.Tipo == 1 ? "Horimetro" : "Hodometro";
+      if (!v) {
+        LogProcessador().AdicionarFmt("Calibração Mobile: Veículo [%d] não foi identificado para Calibrar [%s] com Valor [%d]",
+                                      false, stError, c.CodigoVeiculo, nome, c.Delta);
+        continue;
+      }
+      AbrirTransacao();
+      TComando upd(Transacao(),
+                   "UPDATE VEICULOS_CALIBRACAO_MOBILE SET CRC_HODOMETRO = COALESCE(:CRC_HODOMETRO, CRC_HODOMETRO), "
+                   "DELTA_HODOMETRO = COALESCE(:DELTA_HODOMETRO, DELTA_HODOMETRO), CRC_HORIMETRO = "
+                   "COALESCE(:CRC_HORIMETRO, CRC_HORIMETRO), DELTA_HORIMETRO = COALESCE(:DELTA_HORIMETRO, "
+                   "DELTA_HORIMETRO) WHERE CODIGOVEICULO = :CODIGOVEICULO");
+      upd.SetInteger("CODIGOVEICULO", c.CodigoVeiculo);
+      int32_t crc;
+      if (c.Tipo == 1) {
+        crc = NovoCRCCalibracao(v->CRC_Horimetro);
+        upd.SetInteger("CRC_HORIMETRO", crc);
+        upd.SetInteger("DELTA_HORIMETRO", c.Delta);
+      } else {
+        crc = NovoCRCCalibracao(v->CRC_Hodometro);
+        upd.SetInteger("CRC_HODOMETRO", crc);
+        upd.SetInteger("DELTA_HODOMETRO", c.Delta);
+      }
+      upd.Executar();
+      Transacao().Commit();
+      LogProcessador().AdicionarFmt("Calibração Mobile: Veículo [%d] Alterou Calibrar [%s] com Valor [%d]", false,
+                                    stError, c.CodigoVeiculo, nome, c.Delta);
+      if (c.Tipo == 1) {
+        v->CRC_Horimetro = crc;
+        v->CRC_HorimetroDelta = c.Delta;
+      } else {
+        v->CRC_Hodometro = crc;
+        v->CRC_HodometroDelta = c.Delta;
+      }
+      EnviarCalibracao(*v, nullptr, true);
+    } catch (const std::exception& e) {
+      ReverterTransacao(&Transacao());
+      RegistrarErro("ProcessarCalibracoes", e);
+    }
+  }
+}
+
+}  // namespace dbd

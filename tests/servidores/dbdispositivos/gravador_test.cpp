@@ -1,0 +1,177 @@
+// The store as the other programs see it: messages on its fixed topic of a private ActiveMQ,
+// rows in a database reached through the Firebird server over TCP.
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+#include <fstream>
+#include <future>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+using namespace teste_msg;
+
+namespace {
+
+constexpr int kPortaStomp = 61653;
+constexpr int kPortaOpenwire = 61656;
+
+class Gravador : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    pastaAmq = teste::PastaTemporaria("dbd_amq") / "amq";
+    ASSERT_EQ(Broker("start"), 0);
+  }
+  static void TearDownTestSuite() { Broker("stop"); }
+  static int Broker(const std::string& acao) {
+    const std::string cmd = "AMQ_DIR='" + pastaAmq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
+                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
+                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
+                            " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_gravador");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoServidor("dbd_gravador");
+    Semear("127.0.0.1:" + arquivo.string());
+    {
+      std::ofstream con(pasta / "GravadorDispositivos.con");
+      con << teste::TextoConexaoTcp(arquivo);
+    }
+    plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
+    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
+    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+    hab.GravarTexto("HABILITADO", "Teclado", "T");
+    hab.Salvar();
+    TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = CriarDatabase(cb, nullptr);
+
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    ASSERT_TRUE(Aguardar([&] {
+      auto p = Registro().Periodico();
+      return p && p->VeiculosEmCache() == 100;
+    }));
+
+    // A sender as the AVL server would be.
+    remetente.Ip = "127.0.0.1";
+    remetente.Porta = kPortaStomp;
+    remetente.Aplicacao = "AvlQuorel";
+    LerConfiguracaoActiveMQ(cred, remetente);
+    remetente.LogEscritor = &logRemetente;
+    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
+  }
+  void TearDown() override {
+    gerenteRemetente.Encerrar();
+    std::promise<void> feito;
+    asio::post(laco.Io(), [&] {
+      dm->Parar();
+      feito.set_value();
+    });
+    feito.get_future().wait();
+    dm.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  void Enviar(const std::string& funcao, const std::string& corpo) {
+    gerenteRemetente.EnviarMensagemServidores("", kAplicacao, funcao, corpo);
+  }
+  static std::string Periodico(const std::string& serial, int64_t hodometro, const std::string& data = "46372.5") {
+    return fmt::format(
+        R"({{"NumeroSerie":"{}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
+        R"("Posicao":{{"DataHora":{},"DataHoraGMT":{},"Latitude":-23550000,"Longitude":-46630000,)"
+        R"("Velocidade":30,"Hodometro":{},"Tipo":"P"}}}})",
+        serial, data, data, hodometro);
+  }
+  int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
+
+  static inline std::filesystem::path pastaAmq;
+  std::filesystem::path pasta, arquivo;
+  LacoPrincipal laco;
+  std::unique_ptr<TdmPrincipal> dm;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  TConfigServidoresStomp remetente;
+  TNorvaleLogger logRemetente;
+  TGerenteComunicacao gerenteRemetente;
+};
+
+TEST_F(Gravador, PeriodicoViraLinhaEmCercaDeUmSegundoESerialDesconhecidoNao) {
+  Enviar("InformarDadosPeriodico", Periodico("NV000001", 123456));
+  Enviar("InformarDadosPeriodico", Periodico("NV000002", -1));
+  Enviar("InformarDadosPeriodico", Periodico("ZZ000001", 1));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 2; }, 10s));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
+                           "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
+                           "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
+            1);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Linhas(), 2);
+}
+
+TEST_F(Gravador, EntradaRuimNaoGravaNadaEOGravadorContinua) {
+  Enviar("InformarDadosPeriodico", Periodico("NV000001", 1, "1e12"));                   // impossible date
+  Enviar("InformarDadosPeriodico", R"({"NumeroSerie":"NV000001","Tecnologia":"10"})");  // no Posicao
+  Enviar("InformarDadosPeriodico", R"({"NumeroSerie":5})");                             // wrong kind
+  Enviar("InformarDadosPeriodico", std::string(10 * 1024 * 1024, ' ') + "{}");          // 10 MB
+  Enviar("InformarDadosPeriodico", Periodico("NV000003", 7000));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 1; }, 15s));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Linhas(), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 3"), 1);
+}
+
+TEST_F(Gravador, MilPosicoesDeCemUnidadesViramMilLinhas) {
+  for (int i = 0; i < 1000; ++i) Enviar("InformarDadosPeriodico", Periodico(fmt::format("NV{:06}", i % 100 + 1), i));
+  EXPECT_TRUE(Aguardar([&] { return Linhas() == 1000; }, 60s));
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Linhas(), 1000);
+}
+
+TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4)");
+  dm->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] {
+    auto t = Registro().TempoReal();
+    return t && t->BuscarVeiculo("NV000004").has_value();
+  }));
+  Enviar("CalibrarHodometro",
+         R"({"NumeroSerie":"NV000004","IdentificadorDispositivo":"00","Tecnologia":"10","DataHora":46372.5,)"
+         R"("Latitude":-1,"Longitude":-2,"HodometroAcumulado":777,"KM":55})");
+  Enviar("CadastrarLocalizacao",
+         R"({"NumeroSerie":"NV000004","Tecnologia":"10","CodigoCliente":"123","Descricao":"portão b",)"
+         R"("PontoAVL":{"DataHora":46372.5,"Latitude":-3,"Longitude":-4}})");
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND HODOMETRO = 55 AND "
+                          "PULSOS_ACUMULADOS = 777 AND KM_ACUMULADO IS NULL") == 1;
+  }));
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar(*banco, "SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4 AND DESCRICAO = 'PORTãO B' "
+                          "AND CODIGOEMPRESA = 1") == 1;
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// The store's processors against a real embedded database seeded with the demonstration fleet.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+using namespace plataforma::bd;
+
+namespace {
+
+class Processadores : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_proc");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoEmbarcado("dbd_proc");
+    Semear(arquivo.string());
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.LogPrincipal = &logPrincipal;
+    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
+    banco = CriarDatabase(ctx.Banco, nullptr);
+  }
+  void TearDown() override {
+    Registro().Limpar();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  static DBDispositivos_Intf::TLocalizacaoZORO& Posicao(int64_t hodometro) {
+    thread_local DBDispositivos_Intf::TLocalizacaoZORO p;
+    p.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
+    p.DataHoraGMT = p.DataHora + 3.0 / 24;
+    p.Latitude = -23550000;
+    p.Longitude = -46630000;
+    p.Velocidade = 42;
+    p.Hodometro = hodometro;
+    p.Tipo = "P";
+    return p;
+  }
+
+  std::filesystem::path pasta, arquivo;
+  TNorvaleLogger logPrincipal;
+  TContextoProcessar ctx;
+  std::unique_ptr<TBancoDados> banco;
+};
+
+TEST_F(Processadores, PeriodicoGravaOdometroEmKmEMetrosEDescartaSerialDesconhecido) {
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 100);
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100; }));
+  struct Caso {
+    const char* serial;
+    int64_t hodometro;
+  };
+  for (Caso c : {Caso{"NV000001", 123456}, Caso{"NV000002", -1}, Caso{"XX999999", 5000}, Caso{"NV000003", 999}})
+    p->AdicionarDadosPeriodico(c.serial, "10", false, false, c.serial[7] == '3', Posicao(c.hodometro));
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 3; }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
+                           "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456 AND PARADO = 'F' AND VELOCIDADE = 42"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
+                           "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 3 AND "
+                           "HODOMETRO = 0 AND HODOMETRO_SOBRA = 999 AND PARADO = 'T'"),
+            1);
+}
+
+TEST_F(Processadores, PeriodicoGravaEmBlocosEUmaLinhaRuimNaoLevaAsOutras) {
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 1000);
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100; }));
+  constexpr int kTotal = 1000;
+  for (int i = 0; i < kTotal; ++i) {
+    auto& pos = Posicao(i);
+    if (i == 500) pos.Tipo = "TIPO-LONGO-DEMAIS";  // longer than the column: this row fails alone
+    p->AdicionarDadosPeriodico(fmt::format("NV{:06}", i % 100 + 1), "10", false, false, false, pos);
+  }
+  ASSERT_TRUE(Aguardar([&] { return p->LinhasGravadas() == kTotal - 1; }, 30s));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"), kTotal - 1);
+}
+
+TEST_F(Processadores, RecargaQueFalhaMantemOsVeiculosAnteriores) {
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 100);
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100; }));
+  p->DefinirSqlVeiculos("SELECT NAO_EXISTE FROM VEICULOS");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3200));  // past the 3 s reload guard
+  const auto ciclos = p->Ciclos();
+  p->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return p->Ciclos() > ciclos + 2; }));
+  EXPECT_EQ(p->VeiculosEmCache(), 100u);
+  p->AdicionarDadosPeriodico("NV000007", "10", false, false, false, Posicao(1000));
+  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 1; }));
+}
+
+TEST_F(Processadores, NotificarEventosColetorComFalhaNaoAnunciaCodigosDesfeitos) {
+  TipoGeoReferenciamento_Intf::ListaNotificacaoColetor lista;
+  for (int i = 0; i < 3; ++i) {
+    auto& it = lista.Add();
+    it.CodigoVeiculo = 1;
+    it.Valor = i == 1 ? std::string(300, 'x') : "ok";  // VALOR holds 250: the second insert fails
+  }
+  int enviados = 0;
+  auto enviar = [&](const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor&) { ++enviados; };
+  EXPECT_FALSE(uFuncoesServProcessos::NotificarEventosColetor(*banco, lista, &logPrincipal, enviar));
+  EXPECT_EQ(enviados, 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 0);
+
+  lista.GetItems(1)->Valor = "ok";
+  const int64_t antes = Contar(*banco, "SELECT GEN_ID(GEN_TABELAS_BUFFER_PROCESSOS, 0) FROM RDB$DATABASE");
+  EXPECT_TRUE(uFuncoesServProcessos::NotificarEventosColetor(*banco, lista, &logPrincipal, enviar));
+  EXPECT_EQ(enviados, 1);
+  EXPECT_EQ(lista.GetItems(0)->Codigo, antes + 1);
+  EXPECT_EQ(lista.GetItems(2)->Codigo, antes + 3);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 3);
+}
+
+TEST_F(Processadores, TempoRealVaiParaOComandoStatusSoComVeiculoConhecido) {
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5)");
+  auto cmd = std::make_shared<TProcessarCMD_DBC>(ctx, 60000);  // holds what it gets: no send in this test
+  auto tr = std::make_shared<TProcessarDadosTempoReal>(ctx, 0);
+  Registro().Definir(cmd);
+  Registro().Definir(tr);
+  cmd->Iniciar();
+  tr->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return tr->BuscarVeiculo("NV000005").has_value(); }));
+  EXPECT_FALSE(tr->BuscarVeiculo("NV000006").has_value());  // no history row: not a real-time unit
+  EXPECT_EQ(tr->BuscarVeiculo("NV000005")->IDPacote, -1);
+}
+
+TEST_F(Processadores, DataDePosicaoImpossivel) {
+  EXPECT_TRUE(DataHoraPosicaoValida(plataforma::CodificarDataHora(2026, 1, 1)));
+  for (double d : {0.0, -5.0, 1e9, std::nan(""), plataforma::CodificarDataHora(1970, 1, 1)})
+    EXPECT_FALSE(DataHoraPosicaoValida(d)) << d;
+}
+
+TEST(FuncoesComunsDB, SerialNaoSaiDaPastaEAConexaoUsaARoleDaConfiguracao) {
+  EXPECT_EQ(SerialSeguroParaArquivo("../etc/passwd"), "___etc_passwd");
+  EXPECT_EQ(SerialSeguroParaArquivo(""), "_");
+  EXPECT_EQ(SerialSeguroParaArquivo("NV000001"), "NV000001");
+  TConfigBanco c;
+  c.TextoConexao = "FIB?Server=127.0.0.1;DATABASE=/x.fdb;USERID=SYSDBA;PASSWORD=segredo;CHARSET=x;ROLE";
+  EXPECT_EQ(ParametrosConexaoStore(c).Role, "nmtssj");
+  c.Role = "outra";
+  EXPECT_EQ(ParametrosConexaoStore(c).Role, "outra");
+  EXPECT_EQ(DescreverConexao(c.TextoConexao).find("segredo"), std::string::npos);
+}
+
+}  // namespace
