@@ -1,0 +1,70 @@
+// SimuladorUnidades: simulated tracking units for the tests, the main run and the benchmarks.
+//
+//   SimuladorUnidades [--host 127.0.0.1] [--porta 739] [--quantidade 100] [--inicio 1]
+//                     [--prefixo NV] [--intervalo <s>] [--ping <s>] [--duracao <s>] [--codigo 98]
+//                     [--rem 0] [--threads 2] [--sem-reconexao]
+// Serials: prefix + 6 digits from --inicio (NV000001..NV000100 by default, the demo fleet).
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "ferramentas/simulador/simulador.h"
+
+namespace {
+volatile std::sig_atomic_t gParar = 0;
+void Sinal(int) { gParar = 1; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  simulador::TOpcoes o;
+  double duracao = 60;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto prox = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        fmt::print(stderr, "falta o valor de {}\n", a);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    auto ms = [](const std::string& s) { return std::chrono::milliseconds(static_cast<int64_t>(std::stod(s) * 1000)); };
+    if (a == "--host") o.Host = prox();
+    else if (a == "--porta") o.Porta = static_cast<uint16_t>(std::stoi(prox()));
+    else if (a == "--quantidade") o.Quantidade = std::stoi(prox());
+    else if (a == "--inicio") o.Inicio = std::stoi(prox());
+    else if (a == "--prefixo") o.Prefixo = prox();
+    else if (a == "--intervalo") o.Intervalo = ms(prox());
+    else if (a == "--ping") o.IntervaloPing = ms(prox());
+    else if (a == "--duracao") duracao = std::stod(prox());
+    else if (a == "--codigo") o.Codigo = static_cast<uint8_t>(std::stoi(prox()));
+    else if (a == "--rem") o.Rem = static_cast<uint8_t>(std::stoi(prox()));
+    else if (a == "--threads") o.Threads = std::stoi(prox());
+    else if (a == "--espaco-ms") o.EspacoConexoes = std::chrono::milliseconds(std::stoi(prox()));
+    else if (a == "--sem-reconexao") o.Reconectar = false;
+    else {
+      fmt::print(stderr,
+                 "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo NV]\n"
+                 "       [--intervalo s] [--ping s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
+                 "       [--espaco-ms ms] [--sem-reconexao]\n");
+      return 2;
+    }
+  }
+  std::signal(SIGINT, Sinal);
+  std::signal(SIGTERM, Sinal);
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int64_t>(duracao * 1000));
+  while (!gParar && std::chrono::steady_clock::now() < fim) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto& c = sim.Contadores();
+  const int64_t conectadas = c.Conectadas.load();
+  sim.Parar();
+  fmt::print("unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
+             "quedas={} reconexoes={} erros={}\n",
+             o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
+             c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load());
+  return 0;
+}

@@ -1,0 +1,285 @@
+#include "ferramentas/simulador/simulador.h"
+
+#include <cmath>
+#include <ctime>
+#include <random>
+
+#include <fmt/format.h>
+
+namespace simulador {
+
+namespace {
+void Grande(std::string& s, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+// Ten-thousandths of a minute of arc; the sign is implied (south and west).
+uint32_t Bruto(double graus) { return static_cast<uint32_t>(std::llround(std::fabs(graus) * 600000.0)) & 0x03FFFFFF; }
+}  // namespace
+
+std::string Serial(const std::string& prefixo, int numero) { return fmt::format("{}{:06d}", prefixo, numero); }
+
+std::string RegistroLogin(const std::string& serial, int periodoPing, bool rollover) {
+  std::string s = "[";
+  s.push_back(0x01);
+  std::string ns = serial.substr(0, 8);
+  ns.resize(8, ' ');
+  s += ns;
+  s.push_back(static_cast<char>(periodoPing & 0xFF));
+  s += std::string(4, '\0');  // firmware version and flags the tunnel does not read
+  s.push_back(static_cast<char>(rollover ? 0x80 : 0x00));
+  return s;
+}
+
+std::string RegistroPosicao(uint8_t codigo, std::chrono::system_clock::time_point quando, double lat, double lon,
+                            int velocidade) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  std::string s = "[";
+  s.push_back(static_cast<char>(codigo));
+  for (int v : {g.tm_hour, g.tm_min, g.tm_sec, g.tm_mday, g.tm_mon + 1, g.tm_year - 100}) s.push_back(static_cast<char>(v));
+  Grande(s, Bruto(lon), 4);
+  Grande(s, Bruto(lat), 4);
+  s.push_back(static_cast<char>(velocidade & 0xFF));
+  s.push_back(static_cast<char>(25));  // GSM signal
+  s.push_back(static_cast<char>(9));   // GPS satellites
+  return s;
+}
+
+std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, double lat, double lon, int velocidade,
+                              int direcao) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  std::string s = "[";
+  s.push_back(9);
+  for (int v : {g.tm_hour, g.tm_min, g.tm_sec}) s.push_back(static_cast<char>(v));
+  Grande(s, Bruto(lon), 4);
+  Grande(s, Bruto(lat), 4);
+  s.push_back(static_cast<char>(velocidade & 0xFF));
+  s.push_back(static_cast<char>((direcao / 2) & 0xFF));
+  s.push_back(static_cast<char>(9));
+  return s;
+}
+
+std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload) {
+  std::string q = "t";
+  q.push_back(static_cast<char>(rem));
+  q.push_back(static_cast<char>(dest));
+  q.push_back(static_cast<char>((payload.size() >> 8) & 0xFF));
+  q.push_back(static_cast<char>(payload.size() & 0xFF));
+  return q + payload;
+}
+
+struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
+  TSimulador& sim;
+  std::string serial;
+  asio::strand<asio::io_context::executor_type> strand;
+  asio::ip::tcp::socket sock;
+  asio::steady_timer tPos, tPing, tReconexao;
+  std::array<char, 1024> buf{};
+  std::string entrada;
+  std::deque<std::string> saida;
+  bool escrevendo = false, logado = false, viva = false;
+  double lat, lon;
+  int geracao = 0;
+
+  TUnidade(TSimulador& s, std::string ns, double la, double lo)
+      : sim(s), serial(std::move(ns)), strand(asio::make_strand(s.fIo)), sock(strand), tPos(strand), tPing(strand),
+        tReconexao(strand), lat(la), lon(lo) {}
+
+  void Conectar() {
+    if (sim.fParando) return;
+    ++sim.fCont.Conexoes;
+    auto self = shared_from_this();
+    asio::ip::tcp::endpoint ep(asio::ip::make_address(sim.fOpcoes.Host), sim.fOpcoes.Porta);
+    sock = asio::ip::tcp::socket(strand);
+    sock.async_connect(ep, asio::bind_executor(strand, [self](asio::error_code ec) {
+      if (ec) {
+        ++self->sim.fCont.Erros;
+        self->Reconectar();
+        return;
+      }
+      asio::error_code e2;
+      self->sock.set_option(asio::ip::tcp::no_delay(true), e2);
+      self->viva = true;
+      ++self->sim.fCont.Conectadas;
+      self->logado = false;
+      self->entrada.clear();
+      ++self->geracao;
+      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, RegistroLogin(self->serial, self->sim.fOpcoes.PeriodoPing)));
+      ++self->sim.fCont.Logins;
+      self->Ler();
+    }));
+  }
+
+  void Reconectar() {
+    if (sim.fParando || !sim.fOpcoes.Reconectar) return;
+    ++sim.fCont.Reconexoes;
+    tReconexao.expires_after(sim.fOpcoes.EsperaReconexao);
+    tReconexao.async_wait(asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->Conectar();
+    }));
+  }
+
+  void Queda() {
+    if (!viva) return;
+    viva = false;
+    --sim.fCont.Conectadas;
+    ++sim.fCont.Quedas;
+    asio::error_code ec;
+    sock.close(ec);
+    tPos.cancel();
+    tPing.cancel();
+    saida.clear();
+    escrevendo = false;
+    Reconectar();
+  }
+
+  void Enviar(std::string q) {
+    saida.push_back(std::move(q));
+    if (!escrevendo) Escrever();
+  }
+  void Escrever() {
+    if (saida.empty() || !viva) {
+      escrevendo = false;
+      return;
+    }
+    escrevendo = true;
+    asio::async_write(sock, asio::buffer(saida.front()),
+                      asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec, size_t) {
+                        if (g != self->geracao) return;
+                        if (ec) {
+                          self->Queda();
+                          return;
+                        }
+                        self->saida.pop_front();
+                        self->Escrever();
+                      }));
+  }
+
+  void Ler() {
+    sock.async_read_some(asio::buffer(buf), asio::bind_executor(strand, [self = shared_from_this(), g = geracao](
+                                                                              asio::error_code ec, size_t n) {
+                           if (g != self->geracao) return;
+                           if (ec) {
+                             self->Queda();
+                             return;
+                           }
+                           self->entrada.append(self->buf.data(), n);
+                           self->Consumir();
+                           if (self->viva) self->Ler();
+                         }));
+  }
+
+  void Consumir() {
+    for (;;) {
+      if (!logado) {
+        if (entrada.size() < 19) return;
+        if (entrada[0] != 't' || entrada[4] != 8) {
+          ++sim.fCont.Erros;
+          Queda();
+          return;
+        }
+        entrada.erase(0, 19);
+        ++sim.fCont.RespostasLogin;
+        logado = true;
+        Enviar(Quadro(sim.fOpcoes.Rem, 1, "[["));
+        AgendarPosicao(true);
+        AgendarPing();
+        continue;
+      }
+      if (entrada.size() < 5) return;
+      if (entrada[0] != 't') {
+        ++sim.fCont.Erros;
+        Queda();
+        return;
+      }
+      size_t tam = (static_cast<uint8_t>(entrada[3]) << 8) | static_cast<uint8_t>(entrada[4]);
+      if (entrada.size() < 5 + tam) return;
+      std::string payload = entrada.substr(5, tam);
+      uint8_t dest = static_cast<uint8_t>(entrada[2]);
+      entrada.erase(0, 5 + tam);
+      ++sim.fCont.Comandos;
+      if (sim.AoComando) sim.AoComando(serial, dest, payload);
+      Enviar(Quadro(dest, 1, "[["));  // the unit accepts every command
+    }
+  }
+
+  void AgendarPosicao(bool primeira) {
+    if (sim.fOpcoes.Intervalo.count() <= 0) return;
+    auto espera = sim.fOpcoes.Intervalo;
+    if (primeira) {
+      // spread the units over one interval so they do not all report at once
+      static thread_local std::mt19937 r{std::random_device{}()};
+      espera = std::chrono::milliseconds(std::uniform_int_distribution<int64_t>(0, espera.count())(r));
+    }
+    tPos.expires_after(espera);
+    tPos.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      auto agora = std::chrono::system_clock::now();
+      self->lat += 0.0001;
+      self->lon += 0.0001;
+      std::string p = RegistroPosicao(self->sim.fOpcoes.Codigo, agora, self->lat, self->lon, 60);
+      if (self->sim.fOpcoes.MarcarTempo) {
+        uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
+        for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
+      }
+      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p));
+      ++self->sim.fCont.Posicoes;
+      self->AgendarPosicao(false);
+    }));
+  }
+
+  void AgendarPing() {
+    if (sim.fOpcoes.IntervaloPing.count() <= 0) return;
+    tPing.expires_after(sim.fOpcoes.IntervaloPing);
+    tPing.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      self->Enviar("P");
+      ++self->sim.fCont.Pings;
+      self->AgendarPing();
+    }));
+  }
+
+  void Encerrar() {
+    asio::error_code ec;
+    tPos.cancel();
+    tPing.cancel();
+    tReconexao.cancel();
+    if (viva) --sim.fCont.Conectadas;
+    viva = false;
+    ++geracao;
+    sock.close(ec);
+  }
+};
+
+TSimulador::TSimulador(TOpcoes opcoes) : fOpcoes(std::move(opcoes)) {}
+
+TSimulador::~TSimulador() { Parar(); }
+
+void TSimulador::Iniciar() {
+  fTrabalho.emplace(fIo.get_executor());
+  for (int i = 0; i < fOpcoes.Quantidade; ++i) {
+    // the demonstration fleet around São Paulo
+    auto u = std::make_shared<TUnidade>(*this, Serial(fOpcoes.Prefixo, fOpcoes.Inicio + i), -23.55 - (i % 100) * 0.001,
+                                        -46.63 - (i / 100) * 0.001);
+    fUnidades.push_back(u);
+  }
+  for (int i = 0; i < std::max(1, fOpcoes.Threads); ++i) fThreads.emplace_back([this] { fIo.run(); });
+  for (auto& u : fUnidades) {
+    asio::post(u->strand, [u] { u->Conectar(); });
+    if (fOpcoes.EspacoConexoes.count() > 0) std::this_thread::sleep_for(fOpcoes.EspacoConexoes);
+  }
+}
+
+void TSimulador::Parar() {
+  if (fParando.exchange(true)) return;
+  for (auto& u : fUnidades) asio::post(u->strand, [u] { u->Encerrar(); });
+  fTrabalho.reset();
+  for (auto& t : fThreads) t.join();
+  fThreads.clear();
+  fUnidades.clear();
+}
+
+}  // namespace simulador

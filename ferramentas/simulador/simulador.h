@@ -1,0 +1,80 @@
+#pragma once
+// Simulated tracking units: each one connects to the tunnel, logs in ("[" 0x01 record),
+// acknowledges the login answer with "[[", then sends periodic positions (code-98 records) and
+// pings, acknowledges every command the tunnel writes with "[[", and reconnects when its link
+// drops. All units share one Asio loop on a few threads.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <asio.hpp>
+
+namespace simulador {
+
+struct TOpcoes {
+  std::string Host = "127.0.0.1";
+  uint16_t Porta = 739;
+  int Quantidade = 100;
+  int Inicio = 1;                  // first serial number: Prefixo + 6 digits
+  std::string Prefixo = "NV";
+  std::chrono::milliseconds Intervalo{30000};  // between positions of one unit (0: none)
+  std::chrono::milliseconds IntervaloPing{60000};
+  int PeriodoPing = 1;            // minutes, told to the tunnel in the login record
+  uint8_t Codigo = 98;            // header code of the positions (97 and 98: short layout)
+  uint8_t Rem = 0;                // component code the units put in their frames
+  bool Reconectar = true;
+  std::chrono::milliseconds EsperaReconexao{1000};
+  bool MarcarTempo = false;       // append the send time (8 bytes, microseconds) to each position
+  int Threads = 2;
+  std::chrono::milliseconds EspacoConexoes{0};  // pause between the first connects
+};
+
+struct TContadores {
+  std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0},
+      Reconexoes{0}, Quedas{0}, Erros{0};
+  std::atomic<int64_t> Conectadas{0};
+};
+
+// The 16-byte login record of a serial.
+std::string RegistroLogin(const std::string& serial, int periodoPing, bool rollover = false);
+// A short-layout position record ("[", code, GMT time, longitude, latitude, speed, GSM, GPS).
+std::string RegistroPosicao(uint8_t codigo, std::chrono::system_clock::time_point quando, double latitude,
+                            double longitude, int velocidade);
+// A real-time record (code 9 payload: "[" 9 then 14 bytes: time of day, longitude, latitude,
+// speed, heading/2, GPS signal).
+std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                              int velocidade, int direcao);
+std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
+std::string Serial(const std::string& prefixo, int numero);
+
+class TSimulador {
+public:
+  explicit TSimulador(TOpcoes opcoes);
+  ~TSimulador();
+  void Iniciar();
+  void Parar();
+  const TContadores& Contadores() const { return fCont; }
+  const TOpcoes& Opcoes() const { return fOpcoes; }
+  // Called with every command payload a unit receives (serial, dest byte, payload).
+  std::function<void(const std::string&, uint8_t, const std::string&)> AoComando;
+
+private:
+  struct TUnidade;
+  TOpcoes fOpcoes;
+  TContadores fCont;
+  asio::io_context fIo;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> fTrabalho;
+  std::vector<std::shared_ptr<TUnidade>> fUnidades;
+  std::vector<std::thread> fThreads;
+  std::atomic<bool> fParando{false};
+  friend struct TUnidade;
+};
+
+}  // namespace simulador

@@ -1,0 +1,111 @@
+#pragma once
+// The sending side: one queue that every link appends to, one thread that posts the queue to
+// the device servers' topics ("Processar", "Acumular", "InformarPacotesEnviados"), buffer files
+// for the messages that must survive a broker outage, and the re-import of those files.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "componentes/norvale/NorvaleLogger.h"
+
+namespace tunel {
+
+// Where posts go: the main broker (and the replicas). Publicar raises when the message cannot
+// be queued.
+class IPublicador {
+public:
+  virtual ~IPublicador() = default;
+  virtual bool Conectado() = 0;
+  virtual void Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) = 0;
+};
+
+struct TEnviaServidores {
+  int64_t IDThread = 0;
+  std::string NumeroSerie;
+  int32_t Rem = 0;
+  std::string Mensagem;
+  int32_t CodigoComando = 0;
+  std::string Informacao;
+  uint8_t Tipo = 0;
+  // First bytes of the whole message when this is a later part of a long one: the parts of a
+  // kept message are all kept.
+  std::string InicioMensagem;
+};
+
+// Bodies, members in the order the device servers read them.
+std::string CorpoProcessar(const TEnviaServidores& e);
+std::string CorpoAcumular(const TEnviaServidores& e);
+std::string CorpoPacotesEnviados(const TEnviaServidores& e);
+
+struct TOpcoesEnvio {
+  std::filesystem::path PastaBuffer;               // <program folder>/buffer
+  std::string StringComandosBuffer = "5B61; 5B5C; 5B40";
+  int TentativasBroker = 100;                      // checks of the broker before a message gives up
+  std::chrono::milliseconds PausaTentativa{350};
+  std::chrono::milliseconds Ciclo{100};
+  std::chrono::milliseconds DelayBuffer{500};      // pause between re-imported lines
+};
+
+// One buffer line, as written and as read back.
+struct TLinhaBuffer {
+  std::string Momento;  // "yyyy-mm-dd hh:nn:ss"
+  int Tipo = 1;         // 1 Processar, 2 InformarPacotesEnviados, 3 Acumular
+  TEnviaServidores Envio;
+};
+std::string FormatarLinhaBuffer(const TLinhaBuffer& l);
+bool LerLinhaBuffer(std::string_view linha, TLinhaBuffer& l);
+// "000C_2026-12-15.buf"
+std::string NomeArquivoBuffer(int rem, std::string_view dia);
+
+class TAVLThreadEnvio {
+public:
+  TAVLThreadEnvio(IPublicador& publicador, TOpcoesEnvio opcoes, TNorvaleLogger* log);
+  ~TAVLThreadEnvio();  // stops and joins the thread; what is still queued goes to the buffer
+  TAVLThreadEnvio(const TAVLThreadEnvio&) = delete;
+  TAVLThreadEnvio& operator=(const TAVLThreadEnvio&) = delete;
+
+  // Queues one message; raises when the thread is stopping.
+  void AdicionarEnvio(TEnviaServidores envio);
+  // Appends one line to today's buffer file of the message's component.
+  void GravarBuffer(const TEnviaServidores& envio, int tipoArquivo);
+  // One re-import run over the buffer folder: 1 nothing to do, 2 all posted, 3 stopped by a failure.
+  int ImportarBuffer();
+  // Whether a payload's first two bytes are among those kept while the broker is down.
+  bool DeveGuardar(std::string_view mensagem) const;
+
+  size_t EmEspera() const { return fW.load(); }
+  size_t EmMaos() const { return fX.load(); }
+  uint64_t Enviados() const { return fEnviados.load(); }
+  uint64_t Guardados() const { return fGuardados.load(); }
+  uint64_t Descartados() const { return fDescartados.load(); }
+  void DefinirNivelLog(TLogLevel nivel);
+
+private:
+  void Executar(std::stop_token parar);
+  // Posts one message; false when it could not (the caller buffers or drops it).
+  bool Postar(const TEnviaServidores& e, const std::stop_token& parar);
+  void Publicar(const TEnviaServidores& e, int tipoArquivo);
+  void Log(const std::string& texto, TLogLevel nivel = stDebug);
+
+  IPublicador& fPublicador;
+  TOpcoesEnvio fOpcoes;
+  TNorvaleLogger* fLog;
+  std::mutex fTrava;  // the queue
+  std::vector<TEnviaServidores> fFila;
+  std::mutex fTravaBuffer;  // appends and the re-import's file moves
+  std::mutex fTravaImportacao;  // one re-import at a time
+  std::atomic<size_t> fW{0}, fX{0};
+  std::atomic<uint64_t> fEnviados{0}, fGuardados{0}, fDescartados{0};
+  std::atomic<bool> fBrokerFora{false};
+  std::atomic<bool> fParando{false};
+  std::jthread fThread;
+};
+
+}  // namespace tunel

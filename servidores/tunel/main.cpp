@@ -1,0 +1,194 @@
+// EnlaceTunel: the tracking units' door into the system. Holds every unit's TCP link, posts
+// their messages to the device servers' topics and writes the servers' commands back.
+//
+//   EnlaceTunel [--config-dir <dir>] [--daemon] [--status] [--stop]
+// Settings: <dir>/EnlaceTunel.dat (written back with the defaults at the first start).
+#include <asio/steady_timer.hpp>
+
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "contrato/TunelZoro_Intf.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/servico/servico.h"
+#include "servidores/tunel/comandos.h"
+#include "servidores/tunel/configuracao.h"
+#include "servidores/tunel/conexoes.h"
+#include "servidores/tunel/envio.h"
+#include "servidores/tunel/replicacao.h"
+
+namespace {
+
+using namespace tunel;
+
+struct Programa {
+  TConfiguracaoTunel cfg;
+  std::unique_ptr<TNorvaleLogger> log, logLeitor, logEscritor, logEnvio, logComandos, logReplica;
+  std::unique_ptr<TPublicadorTunel> publicador;
+  std::unique_ptr<TAVLThreadEnvio> envio;
+  std::unique_ptr<TServidorTunel> servidor;
+  TContextoTunel ctx;
+  std::unique_ptr<TGerenciadorIntegracaoTunelStomp> gerenciador;
+  TConfigServidoresStomp broker;
+  std::unique_ptr<asio::steady_timer> tmrAtivacao, tmrBuffer;
+  std::jthread importacao;
+  bool brokerEstavaFora = false;
+};
+std::unique_ptr<Programa> gP;
+
+std::unique_ptr<TNorvaleLogger> Logger(const char* pasta, const char* prefixo, int dias, TLogLevel nivel) {
+  std::string passo;
+  auto l = CriarLogger(pasta, prefixo, passo);
+  l->SetMaximoDias(dias);
+  l->SetLogLevel(nivel);
+  return l;
+}
+
+void ImportarBuffer() {
+  auto& p = *gP;
+  if (p.importacao.joinable()) {
+    // One run at a time; a run still going takes the new lines too.
+    return;
+  }
+  p.importacao = std::jthread([&p](std::stop_token) {
+    const int status = p.envio->ImportarBuffer();
+    p.log->Adicionar(fmt::format("Importar Buffer: status {}", status), false, {}, stDebug);
+  });
+}
+
+void AgendarImportacao() {
+  auto& p = *gP;
+  if (p.importacao.joinable() && !p.envio) return;
+  p.tmrBuffer->expires_after(std::chrono::milliseconds(600000));
+  p.tmrBuffer->async_wait([](asio::error_code ec) {
+    if (ec || !gP) return;
+    if (gP->importacao.joinable()) gP->importacao.join();
+    ImportarBuffer();
+    AgendarImportacao();
+  });
+}
+
+// Start and watchdog: the TCP server (also while the broker is down: messages then go to the
+// buffer), the replicas, and a re-import as soon as the broker is back.
+void Ativacao() {
+  auto& p = *gP;
+  bool falhou = false;
+  try {
+    if (!p.servidor->Ativo()) p.servidor->Iniciar();
+  } catch (const std::exception& e) {
+    falhou = true;
+    p.log->Adicionar(std::string("AtivarTimer.Ativando tcpsAVL: ") + e.what(), false, {}, stError);
+  }
+  const bool conectado = GerenteComunicacao().GerenciamentoIniciado();
+  if (conectado && p.brokerEstavaFora) {
+    if (p.importacao.joinable()) p.importacao.join();
+    ImportarBuffer();
+  }
+  p.brokerEstavaFora = !conectado;
+  if (conectado && !p.publicador->ManterReplicas(p.cfg.Replicas)) falhou = true;
+  p.tmrAtivacao->expires_after(std::chrono::seconds(falhou || !conectado ? 3 : 10));
+  p.tmrAtivacao->async_wait([](asio::error_code ec) {
+    if (!ec && gP) Ativacao();
+  });
+}
+
+void Iniciar(plataforma::servico::Contexto& c) {
+  gP = std::make_unique<Programa>();
+  auto& p = *gP;
+  plataforma::config::DefinirPastaPrograma(c.PastaConfig());
+  plataforma::config::ArquivoIni ini(c.ArquivoDat());
+  p.cfg = LerConfiguracoes(ini, c.Programa());
+  TunelZoro_Intf::Registrar();
+
+  p.log = Logger("Logs\\", "log_", 60, LeitorNivelLog(p.cfg.LogLevel));
+  p.logLeitor = Logger("Logs\\ActiveMQ\\Leitor\\", "logLeitor", 15, LeitorNivelLog(p.cfg.NivelLogActiveMQ));
+  p.logEscritor = Logger("Logs\\ActiveMQ\\Escritor\\", "logEscritor", 15, LeitorNivelLog(p.cfg.NivelLogActiveMQ));
+  p.logEnvio = Logger("Logs\\EnviarThreadServidores", "logThreadEnvio_", 60, LeitorNivelLog(p.cfg.NivelLogEnvio));
+  p.logComandos = Logger("Logs\\ThreadsComandos", "GerenciadorIntegracaoTunelStomp", 60, stDebug);
+  p.logReplica = Logger(("Logs\\ActiveMQ\\Replicacao\\Escritor\\" + SerialParaCaminho(p.cfg.Identificador)).c_str(),
+                        "logEscritor", 15, LeitorNivelLog(p.cfg.NivelLogActiveMQ));
+  p.log->Adicionar(std::string(51, '-'), false);
+  p.log->Adicionar("Servidor Iniciado em " + plataforma::FormatarDataHora("dd/mm/yy hh:nn", plataforma::Agora()), false);
+  p.log->Adicionar(std::string(51, '-'), false);
+
+  p.publicador = std::make_unique<TPublicadorTunel>(GerenteComunicacao(), p.cfg.Identificador, p.cfg.Broker.Login,
+                                                    p.cfg.Broker.Senha, p.logReplica.get());
+  TOpcoesEnvio oe;
+  oe.PastaBuffer = c.PastaConfig() / "buffer";
+  oe.StringComandosBuffer = p.cfg.StringComandosBuffer;
+  oe.DelayBuffer = std::chrono::milliseconds(std::max(0, p.cfg.DelayBuffer));
+  p.envio = std::make_unique<TAVLThreadEnvio>(*p.publicador, oe, p.logEnvio.get());
+
+  TOpcoesServidor os;
+  os.Porta = static_cast<uint16_t>(p.cfg.Port);
+  os.DeltaTimeOutPing = p.cfg.DeltaTimeOutPing;
+  os.TimeOutResposta = p.cfg.TimeOutResposta;
+  os.DesconectAoReceberMsgmZerada = p.cfg.DesconectAoReceberMsgmZerada;
+  os.Token = p.cfg.TokenLogin;
+  os.SegundosMaximoEspera = p.cfg.SegundosMaximoEspera;
+  os.VeraoInicio = p.cfg.VeraoInicio;
+  os.VeraoFim = p.cfg.VeraoFim;
+  p.servidor = std::make_unique<TServidorTunel>(os, *p.envio, p.log.get());
+
+  p.ctx.Servidor = p.servidor.get();
+  p.ctx.Publicador = p.publicador.get();
+  p.ctx.Log = p.logComandos.get();
+  p.gerenciador = std::make_unique<TGerenciadorIntegracaoTunelStomp>(p.ctx);
+  p.ctx.Gerenciador = p.gerenciador.get();
+
+  p.broker = p.cfg.Broker;
+  p.broker.ClasseProcessarLeitura = ClasseTunel(p.ctx);
+  p.broker.Aplicacao = "TunelQuorel";
+  p.broker.IdentificadorDestinatario = p.cfg.Identificador;
+  p.broker.Ip = p.cfg.IP;
+  p.broker.Porta = p.cfg.Porta;
+  p.broker.TempoEspera = 60000;
+  p.broker.LogEscritor = p.logEscritor.get();
+  p.broker.LogLeitor = p.logLeitor.get();
+
+  p.tmrAtivacao = std::make_unique<asio::steady_timer>(c.Io());
+  p.tmrBuffer = std::make_unique<asio::steady_timer>(c.Io());
+  p.servidor->Iniciar();  // a port that cannot be taken ends the start
+  p.log->Adicionar(fmt::format("tcpsAVL ativo na porta {}", p.servidor->PortaLocal()), false, {}, stError);
+  GerenteComunicacao().DefinirLacoPrincipal(&c.Io());
+  try {
+    GerenteComunicacao().IniciarVigia(c.Io(), p.broker);
+  } catch (const std::exception& e) {
+    p.log->Adicionar(std::string("Gerenciamento ActiveMQ Falhou: ") + e.what(), false, {}, stError);
+  }
+  p.brokerEstavaFora = true;  // a buffer left by an earlier run goes out once the broker is up
+  Ativacao();
+  AgendarImportacao();
+}
+
+void Parar(plataforma::servico::Contexto&) {
+  if (!gP) return;
+  auto& p = *gP;
+  p.log->Adicionar("<>             Tunel Encerrado por pedido do usuario              <>", false, {}, stError);
+  p.tmrAtivacao->cancel();
+  p.tmrBuffer->cancel();
+  p.servidor->Parar();        // links closed, their notices queued
+  p.gerenciador.reset();      // exchanges end with their links
+  if (p.importacao.joinable()) p.importacao.join();
+  p.envio.reset();            // the queue goes out, or to the buffer
+  GerenteComunicacao().Encerrar();
+  p.publicador->Encerrar();
+  p.servidor.reset();
+  gP.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  plataforma::servico::DefinicaoServico d;
+  d.nome = "EnlaceTunel";
+  d.nomeExibicao = "Norvale - Servidor Tunel";
+  d.iniciar = Iniciar;
+  d.parar = Parar;
+  return plataforma::servico::ExecutarServico(argc, argv, d);
+}

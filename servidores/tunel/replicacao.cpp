@@ -1,0 +1,115 @@
+#include "servidores/tunel/replicacao.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+namespace tunel {
+
+TTempoEsperaRecriarReplicacao::TTempoEsperaRecriarReplicacao(std::chrono::milliseconds minuto) : fMinuto(minuto) {
+  Expirou();
+}
+
+bool TTempoEsperaRecriarReplicacao::Expirou() {
+  const auto agora = std::chrono::steady_clock::now();
+  if (agora <= fProxima) return false;
+  fProxima = agora + fMinuto * fIntervalo;
+  if (fIntervalo < 30) {
+    int novo = fAnterior + fIntervalo;
+    fAnterior = fIntervalo;
+    fIntervalo = novo;
+  }
+  fIntervalo = std::min(30, fIntervalo);
+  return true;
+}
+
+TPublicadorTunel::TPublicadorTunel(TGerenteComunicacao& gerente, std::string identificador, std::string login,
+                                   std::string senha, TNorvaleLogger* logReplica)
+    : fGerente(gerente),
+      fIdentificador(std::move(identificador)),
+      fLogin(std::move(login)),
+      fSenha(std::move(senha)),
+      fLog(logReplica) {}
+
+TPublicadorTunel::~TPublicadorTunel() { Encerrar(); }
+
+void TPublicadorTunel::Encerrar() {
+  std::map<std::string, TReplica> r;
+  {
+    std::lock_guard g(fTrava);
+    r.swap(fReplicas);
+  }
+  r.clear();  // joins the writers
+}
+
+std::string TPublicadorTunel::Chave(const std::string& host, int32_t porta) {
+  return fmt::sprintf("%s_%5d", host, porta);
+}
+
+void TPublicadorTunel::Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) {
+  Responder("", topico, funcao, corpo);
+}
+
+void TPublicadorTunel::Responder(const std::string& destinatario, const std::string& topico,
+                                 const std::string& funcao, const std::string& corpo) {
+  fGerente.EnviarMensagemServidores(destinatario, topico, funcao, corpo);
+  std::lock_guard g(fTrava);
+  for (auto& [chave, r] : fReplicas) {
+    if (!r.Escritor || r.Escritor->Terminada()) continue;
+    try {
+      EnfileirarMensagem(*r.Fila, fLog, destinatario, topico, fGerente.Canal().AplicacaoAtual(), funcao, corpo, false);
+    } catch (const std::exception&) {
+      // a replica that cannot take it loses only its own copy
+    }
+  }
+}
+
+bool TPublicadorTunel::CriarReplicacao(const std::string& host, int32_t porta) {
+  std::lock_guard g(fTrava);
+  auto& r = fReplicas[Chave(host, porta)];
+  if (r.Escritor && !r.Escritor->Terminada()) return true;
+  r.Escritor.reset();
+  if (r.Espera && !r.Espera->Expirou()) return false;
+  try {
+    r.Escritor = std::make_unique<TConexaoStomp>(fIdentificador, host, porta, fLog, nullptr, true, r.Fila, fLogin,
+                                                 fSenha);
+    r.Espera.reset();
+    return true;
+  } catch (const std::exception& e) {
+    if (fLog) fLog->Adicionar(fmt::format("Criar conexão com {}:{} -> {}", host, porta, e.what()), false, {}, stError);
+    if (!r.Espera) r.Espera = std::make_unique<TTempoEsperaRecriarReplicacao>();
+    throw;
+  }
+}
+
+void TPublicadorTunel::RemoverReplicacao(const std::string& host, int32_t porta) {
+  std::unique_ptr<TConexaoStomp> w;
+  {
+    std::lock_guard g(fTrava);
+    auto it = fReplicas.find(Chave(host, porta));
+    if (it == fReplicas.end()) return;
+    w = std::move(it->second.Escritor);
+    it->second.Espera.reset();
+  }
+}
+
+std::string TPublicadorTunel::StatusReplicacao(const std::string& host, int32_t porta) {
+  std::lock_guard g(fTrava);
+  auto it = fReplicas.find(Chave(host, porta));
+  if (it == fReplicas.end()) return "Desconhecido";
+  if (it->second.Escritor && !it->second.Escritor->Terminada()) return "Conectado";
+  return "Desconectado";
+}
+
+bool TPublicadorTunel::ManterReplicas(const std::vector<TConfigReplica>& replicas) {
+  bool ok = true;
+  for (auto& r : replicas) {
+    try {
+      if (!CriarReplicacao(r.Host, r.Porta)) ok = false;
+    } catch (const std::exception&) {
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace tunel
