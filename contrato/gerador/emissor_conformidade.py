@@ -74,7 +74,7 @@ def emitir_conformidade(u):
         o.append(f"  T{s.nome}_Invoker::Registrar(s, [&r] {{ return std::make_shared<TEco_{s.nome}>(r); }});\n")
     o.append("}\n\n")
     for s in servicos(u):
-        o.append(f"TEST_F(ConformidadeRemota, {ns}_{s.nome}) {{\n  RegistrarEcos(Servidor(), Registro());\n  Iniciar();\n"
+        o.append(f"TEST_F(ConformidadeRemota, {ns}_{s.nome}) {{\n  contrato::RegistrarUnidade(\"{ns}\");\n  RegistrarEcos(Servidor(), Registro());\n  Iniciar();\n"
                  f"  T{s.nome}_Proxy proxy(Canal());\n")
         for i, op in enumerate(s.operacoes):
             o.append(f"  {{  // {op.nome}\n    SCOPED_TRACE(\"{s.nome}.{op.nome}\");\n")
@@ -102,7 +102,7 @@ def emitir_conformidade(u):
             o.append("  }\n")
         o.append("}\n\n")
     for s in sinks(u):
-        o.append(f"TEST_F(ConformidadeRemota, {ns}_{s.nome}) {{\n  Iniciar();\n"
+        o.append(f"TEST_F(ConformidadeRemota, {ns}_{s.nome}) {{\n  contrato::RegistrarUnidade(\"{ns}\");\n  Iniciar();\n"
                  f"  TEco_{s.nome} eco(Registro());\n  remoto::ReceptorEventos receptor(Canal());\n"
                  f"  T{s.nome}_Invoker::Registrar(receptor, eco);\n  receptor.Ativar();\n"
                  f"  T{s.nome}_Writer w(Servidor().Eventos());\n  w.SessionList = {{Canal().ClientId()}};\n"
