@@ -22,6 +22,8 @@ const std::string& TdmProcessarSolicitacoes::GUID() {
 }
 
 void TdmProcessarSolicitacoes::AssociarResposta() {
+  if (weak_from_this().expired())  // the registry could never reach it
+    throw Exception("TdmProcessarSolicitacoes.AssociarResposta: objeto de espera não criado com std::make_shared");
   const std::string& guid = GUID();
   fRespondido = false;
   fPrazo = std::chrono::steady_clock::now() + fIntervalo;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cxxabi.h>
+#include <typeinfo>
 #include <fmt/printf.h>
 
 #include "componentes/Utils/uConexaoStomp.h"
@@ -49,6 +51,15 @@ std::optional<bool> LerBooleano(const Json& obj, const char* nome) {
   if (!v) return std::nullopt;
   if (!v->is_boolean()) ErroTipo();
   return v->get<bool>();
+}
+
+std::string NomeClasse(const std::type_info& t) {
+  int estado = 0;
+  char* nome = abi::__cxa_demangle(t.name(), nullptr, nullptr, &estado);
+  std::string r = estado == 0 && nome ? nome : t.name();
+  std::free(nome);
+  if (auto p = r.rfind("::"); p != std::string::npos) r = r.substr(p + 2);
+  return r;
 }
 
 }  // namespace
@@ -105,14 +116,14 @@ void TProcessarSolicitacoes::Execute() {
     if (fLog)
       fLog->AdicionarErroCritico(&e,
                                  fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]",
-                                              fIdentificador, "TProcessarSolicitacoes", fFuncao, fSender,
+                                              fIdentificador, NomeClasse(typeid(*this)), fFuncao, fSender,
                                               fTopicoOrigem),
                                  true);
   } catch (...) {
     if (fLog)
       fLog->AdicionarErroCritico(nullptr,
                                  fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]",
-                                              fIdentificador, "TProcessarSolicitacoes", fFuncao, fSender,
+                                              fIdentificador, NomeClasse(typeid(*this)), fFuncao, fSender,
                                               fTopicoOrigem),
                                  true);
   }

@@ -39,7 +39,16 @@ protected:
     pasta = teste::PastaTemporaria("reinicio");
     amq = pasta / "amq";
     plataforma::config::DefinirPastaPrograma(pasta);
-    ASSERT_EQ(Broker("start"), 0);
+    ASSERT_TRUE(Iniciar());
+  }
+  // A port of the instance just stopped may still be held for a moment (the broker then fails
+  // to bind it and exits): try again.
+  bool Iniciar() {
+    for (int i = 0; i < 10; ++i) {
+      if (Broker("start") == 0) return true;
+      std::this_thread::sleep_for(2s);
+    }
+    return false;
   }
   void TearDown() override {
     Broker("stop");
@@ -80,10 +89,11 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   // listening again before anything is sent after the restart).
   constexpr int kPorRemetente = 500;
   std::atomic<int> recusas{0};
+  std::atomic<bool> desistir{false};
   auto remetente = [&](int s) {
-    for (int i = 0; i < kPorRemetente; ++i) {
+    for (int i = 0; i < kPorRemetente && !desistir; ++i) {
       const std::string corpo = fmt::format(R"({{"S":{},"N":{}}})", s, i);
-      for (;;) {
+      while (!desistir) {
         try {
           p.gerente.EnviarMensagemServidores("", app, "Contar", corpo);
           break;
@@ -96,11 +106,20 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
     }
   };
   std::thread r0(remetente, 0), r1(remetente, 1);
+  struct Juntar {
+    std::atomic<bool>& desistir;
+    std::thread &a, &b;
+    ~Juntar() {
+      desistir = true;  // only when the test gave up early
+      if (a.joinable()) a.join();
+      if (b.joinable()) b.join();
+    }
+  } juntar{desistir, r0, r1};
 
   ASSERT_TRUE(caixa->Aguardar("Contar", 150, 30s));
   ASSERT_EQ(Broker("stop"), 0);
   std::this_thread::sleep_for(1500ms);
-  ASSERT_EQ(Broker("start"), 0);
+  ASSERT_TRUE(Iniciar());
   r0.join();
   r1.join();
 

@@ -564,3 +564,27 @@ TEST(Mensagem, ArraysToString) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegistroRespostas, PrimeiroRegistroFicaEGuidDesconhecidoEIgnorado) {
+  auto registro = std::make_shared<TRegistroRespostas>();
+  auto primeiro = std::make_shared<TEsperaLocalizacao>(registro->Operacoes(), 5s);
+  auto segundo = std::make_shared<TEsperaLocalizacao>(registro->Operacoes(), 5s);
+  primeiro->AssociarResposta();
+  registro->AssociaThreadAguardaResposta(primeiro->GUID(), segundo);  // the first one stays
+  TLocalizacaoZORO loc;
+  loc.Latitude = 7;
+  registro->InformarThreadAguardaResposta("{00000000-0000-0000-0000-000000000000}", &loc);
+  EXPECT_FALSE(primeiro->Respondido());
+  registro->InformarThreadAguardaResposta(primeiro->GUID(), &loc);
+  EXPECT_TRUE(primeiro->Respondido());
+  EXPECT_EQ(primeiro->latitude, 7);
+  EXPECT_FALSE(segundo->Respondido());
+  EXPECT_EQ(registro->Tamanho(), 0u);
+  // A waiting object not owned by a shared_ptr could never be reached: refused at once.
+  TEsperaLocalizacao solto(registro->Operacoes(), 5s);
+  EXPECT_THROW(solto.AssociarResposta(), Exception);
+}
+
+}  // namespace
