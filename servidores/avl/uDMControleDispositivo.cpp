@@ -24,7 +24,8 @@ constexpr double kSegundo = 1.0 / 86400.0;
 std::unique_ptr<TNorvaleLogger> NovoLogger(const std::filesystem::path& base, const std::string& pasta,
                                            const std::string& prefixo, TLogLevel nivel, int dias) {
   auto l = std::make_unique<TNorvaleLogger>();
-  l->SetDiretorio((base / pasta).string());
+  (void)base;
+  l->SetDiretorio(pasta);  // below the program folder
   l->SetPrefixo(prefixo);
   l->SetLogLevel(nivel);
   l->SetMaximoDias(dias);
@@ -214,14 +215,14 @@ void TThreadProcessador::Execute() {
                                             {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
                                             {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando),
                                              CodigoComando});
-            EstadoSolicitar = 0;
             AguardarResposta();
             if (EstadoEscrever != 6) Status = static_cast<uint8_t>(EstadoEscrever.load());
             else if (CodigoComando < 1) Status = 6;
             else {
               fDM.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
                                               {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
-              Status = 1;
+              // The unit never answered: reported as failed, with the time to try again.
+              Status = 4;
             }
           }
         }
