@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
+
 #include <fmt/format.h>
 
 #include "plataforma/config/pasta_programa.h"
@@ -716,10 +718,18 @@ TServidorTunel::~TServidorTunel() { Parar(); }
 void TServidorTunel::Iniciar() {
   if (fAtivo) return;
   asio::ip::tcp::endpoint ep(asio::ip::make_address(fOpcoes.Endereco), fOpcoes.Porta);
-  fAceitador.open(ep.protocol());
-  fAceitador.set_option(asio::socket_base::reuse_address(true));
-  fAceitador.bind(ep);
-  fAceitador.listen(asio::socket_base::max_listen_connections);
+  try {
+    fAceitador.open(ep.protocol());
+    // A program started from here must not inherit the listener (it would keep the port taken).
+    ::fcntl(fAceitador.native_handle(), F_SETFD, FD_CLOEXEC);
+    fAceitador.set_option(asio::socket_base::reuse_address(true));
+    fAceitador.bind(ep);
+    fAceitador.listen(asio::socket_base::max_listen_connections);
+  } catch (...) {
+    asio::error_code ec;
+    fAceitador.close(ec);  // the watchdog tries again later
+    throw;
+  }
   fPortaLocal = fAceitador.local_endpoint().port();
   fShutdown = false;
   fTrabalho.emplace(fIo.get_executor());
@@ -739,6 +749,7 @@ void TServidorTunel::Aceitar() {
         asio::error_code e2;
         s.close(e2);
       } else {
+        ::fcntl(s.native_handle(), F_SETFD, FD_CLOEXEC);
         const int64_t id = ++fContador;
         auto c = std::make_shared<TAVLConexao>(*this, std::move(s), id);
         {
