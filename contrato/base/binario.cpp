@@ -1,5 +1,7 @@
 #include "contrato/base/binario.h"
 
+#include "plataforma/base/texto.h"
+
 #include <cstring>
 
 #include <fmt/format.h>
@@ -132,7 +134,12 @@ void LeitorBinario::LerObjeto(std::string_view, const ClasseInfo& declarada, std
   } else {
     std::string nomeClasse;
     LerTexto({}, Tipo::String, nomeClasse, -1);
-    const ClasseInfo* c = ProcurarClasse(nomeClasse);
+    // The wire carries the bare class name; units may share names, so the declared class's own
+    // unit is asked first (a descendant is declared beside its ancestor or in a unit that imports it).
+    const ClasseInfo* c = nullptr;
+    if (plataforma::IgualSemCaixa(nomeClasse, declarada.Nome)) c = &declarada;
+    if (!c) c = ProcurarClasse(std::string(declarada.Unidade) + "." + nomeClasse);
+    if (!c) c = ProcurarClasse(nomeClasse);
     if (!c) throw EROException(fmt::format("Unknown class \"{}\" in binary message", nomeClasse));
     if (c->EhArray || !c->HerdaDe(declarada))
       throw EROException(fmt::format("Class \"{}\" where {} is expected", nomeClasse, declarada.Nome));

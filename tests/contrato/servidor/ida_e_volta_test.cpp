@@ -5,6 +5,7 @@
 #include <string>
 
 #include "componentes/Utils/uTradutorMQ.h"
+#include "contrato/DBDispositivos_Intf.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "contrato/base/binario.h"
@@ -162,3 +163,19 @@ TEST(Unidades, CampoRedeclaradoViajaUmaVezNaOrdemOrdenada) {
 }
 
 }  // namespace
+
+// The device contract also declares a TUsuarioLogado. When it registered first, the bare name is
+// its class; a binary message must still be read into the application server's own class.
+TEST(Unidades, NomeRepetidoEmOutraUnidadeNaoTrocaAClasseNoBinario) {
+  DBDispositivos_Intf::Registrar();
+  ServidorDataBase_Intf::Registrar();
+  ServidorDataBase_Intf::TUsuarioLogado u;
+  u.CodigoEmpresa = 77;
+  u.NomeUsuario = "ANA";
+  const auto& declarada = ServidorDataBase_Intf::TUsuarioLogado::StaticClassInfo();
+  auto lido = contrato::DeBinario(contrato::ParaBinario(&u, declarada), declarada);
+  auto* volta = dynamic_cast<ServidorDataBase_Intf::TUsuarioLogado*>(lido.get());
+  ASSERT_NE(volta, nullptr);
+  EXPECT_EQ(volta->CodigoEmpresa, 77);
+  EXPECT_EQ(volta->NomeUsuario, "ANA");
+}
