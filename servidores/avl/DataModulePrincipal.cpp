@@ -289,6 +289,7 @@ void TThreadZORO::ProcessarComando() {
       return std::nullopt;
     };
     TipoBaixa = IdentificadorComando == "245";
+    TempoReconexao = LerTempoReconexao(Parametros);  // known even when the encoding fails
     auto r = CodificarComandoZORO(IdentificadorComando, Parametros, InformacaoAdicional, WeekNumberRollover, buscar);
     DadosComando = r.Dados;
     TempoReconexao = r.TempoReconexao;

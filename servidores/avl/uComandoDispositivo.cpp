@@ -129,6 +129,10 @@ TDateTime AjustarWeekNumberRollover(TDateTime data) {
   return plataforma::CodificarData(ano, p.mes, dia) + (data - std::floor(data));
 }
 
+TDateTime LerTempoReconexao(std::string parametros) {
+  return LerTempo(ProximoValor(parametros), 2.0 / 1440.0);
+}
+
 TComandoCodificado CodificarParametros(std::string t, bool wnr) {
   TComandoCodificado r;
   r.TempoReconexao = LerTempo(ProximoValor(t), 2.0 / 1440.0);
@@ -173,6 +177,8 @@ TComandoCodificado CodificarParametros(std::string t, bool wnr) {
       if (wnr && d > 0) d = AjustarWeekNumberRollover(d);
       r.Dados += BytesData(d, false);
     } else if (tipo == "N") {
+      // A field wider than any frame of the unit is a broken command text, not a size to fill.
+      if (tamanho < 0 || tamanho > 255) throw EConvertError("packed-decimal size out of range");
       r.Dados += TextoParaBCD(valor, static_cast<int>(tamanho));
     }
   }
@@ -197,7 +203,7 @@ std::string Tabela256(std::string info) {
     if (!posOk || pos < 0 || pos > 255) continue;  // outside the table: skipped
     std::string bytes;
     if (tipo == "N") {
-      if (!valor.empty()) bytes = TextoParaBCD(valor, static_cast<int>(tamanho));
+      if (!valor.empty()) bytes = TextoParaBCD(valor, static_cast<int>(std::clamp(tamanho, 0LL, 256 - pos)));
     } else if (tipo == "S") {
       bytes = plataforma::Utf8ParaCp1252(valor);
       if (static_cast<long long>(bytes.size()) > tamanho) bytes.resize(static_cast<size_t>(std::max(0LL, tamanho)));

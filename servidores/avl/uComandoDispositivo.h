@@ -26,6 +26,8 @@ struct TComandoCodificado {
   std::string Dados;               // bytes for the unit
   TDateTime TempoReconexao = 0;    // the TimeOut line
 };
+// The TimeOut line of the pending-command text (2 minutes when unreadable).
+TDateTime LerTempoReconexao(std::string parametros);
 // The generic parameter encoding.
 TComandoCodificado CodificarParametros(std::string parametros, bool weekNumberRollover);
 

@@ -52,6 +52,12 @@ TEST(ComandoParametros, ConversaoFalhaLevantaErro) {
   // the thread must know the conversion failed instead of sending an empty command
   EXPECT_THROW(CodificarParametros(Texto("", {{"1", "P", "1", "S", "kx"}}), false), EConvertError);
   EXPECT_THROW(CodificarParametros(Texto("", {kLetraK, {"1", "P", "2", "N", "12a"}}), false), EConvertError);
+  // a size from the command text never makes a field wider than a frame
+  EXPECT_THROW(CodificarParametros(Texto("", {kLetraK, {"1", "P", "999999999", "N", "1"}}), false), EConvertError);
+  EXPECT_EQ(CodificarComandoZORO("256", Texto("", {kLetraK}),
+                                 "Qtde=1\rP=250\rT=N\rE=1\rA=P\rS=999999999\rV=12\rB1=0\rB2=0\r", false, nullptr)
+                .Dados.size(),
+            260u);
 }
 
 TEST(ComandoZORO, PorIdentificador) {

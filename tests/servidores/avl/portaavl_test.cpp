@@ -325,6 +325,27 @@ TEST(PortaAVL, ComandoSemRespostaTerminaComTempoDeNovaTentativa) {
       EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), plataforma::Agora() - 1.0 / 1440);
 }
 
+TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
+  auto& a = *gAmb;
+  const std::string serie = "A0000012";
+  a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00 3C"); });
+  Json c = ComandoHistorico(904, serie);
+  c["IdentificadorComando"] = "999";
+  c["Parametros"] = "TimeOut=00:03\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
+                    "TIPO_CAMPO=S\rVALOR=kx\r";
+  a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({c})}});
+  auto final904 = [&] {
+    for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
+      if (m.corpo["CodigoPendencia"] == 904 && m.corpo["StatusPendencia"] == "X") return true;
+    return false;
+  };
+  ASSERT_TRUE(a.Esperar(final904, 30s));
+  for (auto& m : a.Mensagens("Escrever")) EXPECT_NE(m.corpo["NumeroSerie"], serie);
+  for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
+    if (m.corpo["CodigoPendencia"] == 904 && m.corpo["StatusPendencia"] == "X")
+      EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), 0);  // failed: retry time, not "done"
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   gAmb = new Ambiente;

@@ -1,0 +1,234 @@
+// Decoded positions per second of one AVL server.
+//  1. decode path in-process: code-98 and code-9 payloads through the dispatcher (decoders,
+//     time-zone lookup on a 100-area table, JSON bodies queued for the store);
+//  2. broker path: PortaAVL on a private ActiveMQ fed with "Processar" frames, counting the
+//     "InformarDadosPeriodico" messages it publishes, beside the raw broker rate (the same
+//     frames published and received with no server in between) measured in the same run.
+// usage: bench_avl [mensagens=20000] [rodadas=3]
+#include <asio.hpp>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "plataforma/base/cp1252.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "componentes/Utils/uTradutorMQ.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/avl/DataModulePrincipal.h"
+#include "servidores/avl/GPSUtils.h"
+
+using namespace std::chrono;
+using Json = nlohmann::ordered_json;
+using namespace DBDispositivos_Intf;
+
+namespace {
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+int PortaLivre() {
+  asio::io_context io;
+  asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  return a.local_endpoint().port();
+}
+
+// 100 companies' areas (squares over Brazil), 1000 vehicles spread over them.
+Json TabelaFusos() {
+  Json veiculos = Json::array(), empresas = Json::array();
+  for (int e = 0; e < 100; ++e) {
+    int lat0 = -30000000 + (e / 10) * 2000000, lon0 = -60000000 + (e % 10) * 2000000;
+    Json pontos = Json::array();
+    for (auto [la, lo] : {std::pair{lat0, lon0}, {lat0 + 2000000, lon0}, {lat0 + 2000000, lon0 + 2000000},
+                          {lat0, lon0 + 2000000}})
+      pontos.push_back({{"Latitude", la}, {"Longitude", lo}});
+    empresas.push_back({{"Codigo", e}, {"FusoDefault", -3},
+                        {"Fusos", Json::array({{{"DataHoraInicio", 0}, {"DataHoraFim", 0}, {"Fuso", -2 - e % 3},
+                                                {"ListaPontos", pontos}}})}});
+  }
+  for (int v = 0; v < 1000; ++v)
+    veiculos.push_back({{"NumeroSerie", "A" + std::to_string(1000000 + v)}, {"CodigoEmpresa", v % 100}});
+  return Json{{"ListaVeiculos", veiculos}, {"ListaEmpresas", empresas}};
+}
+
+std::string Periodico(int i) {
+  // 23.5 S 46 W with small variations, 12:34:56 01/05/2024
+  std::string p = HexParaBytes("5B620C22380105");
+  p += static_cast<char>(24);
+  p += IntParaBytes(27600000 + i % 1000, 4) + IntParaBytes(14100000 + i % 777, 4);
+  p += HexParaBytes("320307");
+  return p;
+}
+
+void DecodificacaoEmProcesso(int n, int rodadas) {
+  auto pasta = std::filesystem::temp_directory_path() / "bench_avl";
+  std::filesystem::create_directories(pasta);
+  plataforma::config::DefinirPastaPrograma(pasta);
+  TOpcoesDM o;
+  o.ArquivoDat = pasta / "PortaAVL.dat";
+  TDMPrincipal dm(o);
+  dm.DataModuleCreate();
+  dm.Logger->SetLogLevel(stError);
+  dm.LogProcessar->SetLogLevel(stError);
+  const Json tabela = TabelaFusos();
+  auto gmt = JsonToObjetoRO<TGMT>(&tabela);
+  dm.InstalarTabelaFusos(*gmt);
+  dm.Canal().Fila()->DefinirEscritor(1);
+  TProcessar proc(dm);
+  std::vector<TItemProcessar> itens;
+  for (int i = 0; i < n; ++i) {
+    TItemProcessar it;
+    it.Sender = "Tunel1";
+    it.NumeroSerie = "A" + std::to_string(1000000 + i % 1000);
+    it.Mensagem = Periodico(i);
+    itens.push_back(std::move(it));
+  }
+  std::vector<double> taxas, taxasTR;
+  for (int r = 0; r < rodadas; ++r) {
+    auto t0 = steady_clock::now();
+    for (auto& it : itens) {
+      proc.ProcessarItem(it);
+      auto& f = *dm.Canal().Fila();
+      if (f.TemNaoEnviados()) f.Confirmar(f.ProximoLote(1000, 1u << 30).size());
+    }
+    taxas.push_back(n / duration<double>(steady_clock::now() - t0).count());
+    // code 9: 10 real-time records per message
+    TItemProcessar tr;
+    tr.NumeroSerie = "A1000001";
+    tr.Mensagem = "[\x09";
+    for (int k = 0; k < 10; ++k)
+      tr.Mensagem += HexParaBytes("0A0B0C") + IntParaBytes(27600000 + k, 4) + IntParaBytes(14100000, 4) +
+                     HexParaBytes("281009");
+    t0 = steady_clock::now();
+    for (int i = 0; i < n / 10; ++i) {
+      proc.ProcessarItem(tr);
+      auto& f = *dm.Canal().Fila();
+      f.Confirmar(f.ProximoLote(1000, 1u << 30).size());
+    }
+    taxasTR.push_back(n / duration<double>(steady_clock::now() - t0).count());
+  }
+  std::printf("decode path in-process (100-area table): code 98 median %.0f positions/s; code 9 median %.0f "
+              "positions/s\n",
+              Mediana(taxas), Mediana(taxasTR));
+}
+
+struct Broker {
+  std::filesystem::path dir;
+  int porta = PortaLivre(), portaOw = PortaLivre();
+  int Executar(const std::string& acao) {
+    std::string cmd = "AMQ_DIR='" + dir.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
+                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" SCRIPTS_DIR "/broker.sh' " + acao +
+                      " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+};
+
+// Publishes n frames to `destino` while counting the frames of `funcao` on `escuta`.
+double Vazao(plataforma::stomp::ClienteStomp& pub, plataforma::stomp::ClienteStomp& sub, const std::string& destino,
+             const std::string& funcao, int n, const std::function<std::string(int)>& corpo) {
+  std::atomic<int> recebidos{0};
+  std::atomic<bool> fim{false};
+  steady_clock::time_point ultimo;
+  std::thread leitor([&] {
+    while (!fim && recebidos < n) {
+      auto q = sub.Receber(milliseconds(200));
+      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == funcao) {
+        ++recebidos;
+        ultimo = steady_clock::now();
+      }
+    }
+  });
+  auto t0 = steady_clock::now();
+  for (int i = 0; i < n; ++i)
+    pub.Enviar(destino, {{"Sender", "Tunel1"}, {"Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao}},
+               corpo(i));
+  auto limite = steady_clock::now() + seconds(120);
+  while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
+  fim = true;
+  leitor.join();
+  if (recebidos < n) std::printf("  (only %d of %d arrived)\n", recebidos.load(), n);
+  return recebidos / duration<double>(ultimo - t0).count();
+}
+
+void CaminhoBroker(int n, int rodadas) {
+  Broker b;
+  b.dir = std::filesystem::temp_directory_path() / ("bench_avl_amq_" + std::to_string(getpid()));
+  if (b.Executar("start") != 0) {
+    std::printf("private broker did not start\n");
+    return;
+  }
+  plataforma::config::ArquivoIni cred(b.dir / "credenciais" / "norvale.ini");
+  auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
+  auto pasta = b.dir / "avl";
+  std::filesystem::create_directories(pasta);
+  {
+    plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
+    dat.GravarTexto("ActiveMQ", "Login", login);
+    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
+    dat.GravarTexto("Log", "Level", "stError");
+    dat.Salvar();
+  }
+  plataforma::stomp::ClienteStomp pub, sub, loja;
+  pub.Conectar("127.0.0.1", b.porta, login, senha);
+  sub.Conectar("127.0.0.1", b.porta, login, senha);
+  loja.Conectar("127.0.0.1", b.porta, login, senha);
+  sub.Inscrever("/topic/norvale.DBDispositivos", seconds(5));
+  sub.Inscrever("/topic/norvale.BenchBruto", seconds(5));
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(PORTAAVL_EXE, PORTAAVL_EXE, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // the store's answer: the 100-area table (sent a few times while PortaAVL registers)
+  const std::string tabela = Json{{"Mensagem", TabelaFusos()}}.dump();
+  for (int i = 0; i < 8; ++i) {
+    std::this_thread::sleep_for(milliseconds(1000));
+    loja.Enviar("/topic/norvale.AvlQuorel", {{"Sender", "DBDispositivos"}, {"Funcao", "getListaHorarioGMT"}}, tabela);
+  }
+  while (sub.Receber(milliseconds(300))) {
+  }
+  auto corpoAVL = [](int i) {
+    return Json{{"IDThread", 1}, {"NumeroSerieAVL", "A" + std::to_string(1000000 + i % 1000)},
+                {"Periferico", 0}, {"Mensagem", plataforma::Cp1252ParaUtf8(Periodico(i))}, {"CodigoComando", 0},
+                {"TunelOrigem", "00"}}
+        .dump();
+  };
+  std::vector<double> avl, bruto;
+  for (int r = 0; r < rodadas; ++r) {
+    bruto.push_back(Vazao(pub, sub, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL));
+    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL));
+    std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, bruto.back(), avl.back());
+  }
+  std::printf("broker path (%d frames per run): PortaAVL median %.0f positions/s; raw broker median %.0f msg/s; "
+              "ratio %.2f\n",
+              n, Mediana(avl), Mediana(bruto), Mediana(avl) / Mediana(bruto));
+  kill(pid, SIGTERM);
+  int st;
+  waitpid(pid, &st, 0);
+  b.Executar("stop");
+  std::filesystem::remove_all(b.dir);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
+  const int rodadas = argc > 2 ? std::atoi(argv[2]) : 3;
+  DBDispositivos_Intf::Registrar();
+  DecodificacaoEmProcesso(n, rodadas);
+  CaminhoBroker(n, rodadas);
+}

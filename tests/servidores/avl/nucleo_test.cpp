@@ -1,0 +1,172 @@
+// The core and the dispatcher in one process: what each unit message sends to the stores (read
+// from the send queue), store-call bodies, the connected-device list and the replica rule.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/avl/DataModulePrincipal.h"
+#include "servidores/avl/GPSUtils.h"
+#include "servidores/avl/uFuncoesDBD.h"
+#include "tests/suporte/ambiente.h"
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+std::string H(std::string_view hex) {
+  std::string s;
+  for (char c : hex)
+    if (c != ' ') s += c;
+  return HexParaBytes(s);
+}
+
+struct Enviada {
+  std::string destino, funcao;
+  Json corpo;
+};
+
+class Despachante : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto pasta = teste::PastaTemporaria("avl_nucleo");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    TOpcoesDM o;
+    o.ArquivoDat = pasta / "PortaAVL.dat";
+    dm = std::make_unique<TDMPrincipal>(o);
+    dm->DataModuleCreate();
+    dm->Canal().Fila()->DefinirEscritor(1);
+    proc = std::make_unique<TProcessar>(*dm);
+  }
+  void TearDown() override {
+    proc.reset();
+    dm.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  std::vector<Enviada> Processar(const std::string& payload) {
+    TItemProcessar it;
+    it.Sender = "Tunel1";
+    it.NumeroSerie = "A0000001";
+    it.Mensagem = payload;
+    proc->ProcessarItem(it);
+    return Enviadas();
+  }
+  std::vector<Enviada> Enviadas() {
+    auto& f = *dm->Canal().Fila();
+    auto lote = f.ProximoLote(1000, 1u << 30);
+    f.Confirmar(lote.size());
+    std::vector<Enviada> r;
+    for (auto& i : lote)
+      r.push_back({i->TopicoEscrita, i->NomeFuncao,
+                   i->MensagemEnviada.empty() ? Json::object() : Json::parse(i->MensagemEnviada)});
+    return r;
+  }
+  static std::vector<std::string> Funcoes(const std::vector<Enviada>& v) {
+    std::vector<std::string> r;
+    for (auto& e : v) r.push_back(e.funcao);
+    return r;
+  }
+  std::unique_ptr<TDMPrincipal> dm;
+  std::unique_ptr<TProcessar> proc;
+};
+
+const std::string kPos = H("0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4);
+}  // namespace
+
+TEST_F(Despachante, PeriodicoEHistorico) {
+  // 19 bytes: the position only
+  auto v = Processar(H("5B 62") + kPos + H("32 03 07"));
+  ASSERT_EQ(Funcoes(v), std::vector<std::string>{"InformarDadosPeriodico"});
+  EXPECT_EQ(v[0].corpo["PossuiHistorico"], false);
+  // version 0, offset 19 = 0x0B: packet 5, build flag, N = 0 below the minimum 1 -> 99999
+  v = Processar(H("5B 62") + kPos + H("32 03 07 0B 0000 00"));
+  ASSERT_EQ(Funcoes(v), (std::vector<std::string>{"InformarDadosPeriodico", "AtualizarIDPacote"}));
+  EXPECT_EQ(v[0].corpo["PossuiHistorico"], true);
+  EXPECT_EQ(v[1].corpo["IDPacote"], 99999);
+  EXPECT_EQ(v[1].destino, "DBDispositivosHistorico");
+  // build flag clear and N = 0: the packet id
+  v = Processar(H("5B 62") + kPos + H("32 03 07 0A 0000"));
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].corpo["IDPacote"], 5);
+  // zero coordinates: no position, the history block still goes on
+  v = Processar(H("5B 62 0C 22 38 01 05 18 00000000 00000000 32 03 07 0A 0000"));
+  EXPECT_EQ(Funcoes(v), std::vector<std::string>{"AtualizarIDPacote"});
+}
+
+TEST_F(Despachante, EventoComTemperatura) {
+  struct Caso { const char* bytes; const char* info; };
+  for (const Caso& c : {Caso{"FF38", "-20.00"}, Caso{"FEFF", "-25.70"}, Caso{"00FA", "25.00"}}) {
+    auto v = Processar(H("5B 61") + kPos + H("32 03 07 09") + H(c.bytes));
+    ASSERT_EQ(Funcoes(v), std::vector<std::string>{"InserirEvento"});
+    EXPECT_EQ(v[0].corpo["IdentificadorEvento"], "9");
+    EXPECT_EQ(v[0].corpo["InformacaoAdicional"], c.info);
+  }
+  auto v = Processar(H("5B 61") + kPos + H("32 03 07 01 00"));
+  EXPECT_EQ(Funcoes(v), (std::vector<std::string>{"AtualizarStatusIgnicao", "InserirEvento"}));
+  EXPECT_TRUE(Processar(H("5B 61") + kPos + H("32")).empty());  // 19 bytes or fewer: logged, nothing sent
+}
+
+TEST_F(Despachante, LocalizacaoEStatus) {
+  std::string p = H("5B 0A") + kPos + H("32 03 07 04");
+  p.resize(70, '\0');
+  p[5] = static_cast<char>(0xC1);  // calibration state 11: nothing
+  p[20] = 0x10;                    // ignition on
+  p[56] = static_cast<char>(0xC0); // bit 7 wins: download wanted
+  p[68] = 0x05;
+  auto v = Processar(p);
+  ASSERT_EQ(Funcoes(v), (std::vector<std::string>{"InformarDadosPeriodico", "AtualizarStatusIgnicao",
+                                                   "InserirPendenciaBaixaHistorico"}));
+  EXPECT_EQ(v[0].corpo["Status"], true);
+  EXPECT_EQ(v[0].corpo["Posicao"]["Tipo"], "S");
+  EXPECT_EQ(v[1].corpo["StatusIgnicao"], 0);
+  EXPECT_EQ(v[1].corpo["StatusSensor1"], "L");
+  EXPECT_EQ(v[1].corpo["StatusSensor2"], "D");
+  EXPECT_EQ(v[1].corpo["StatusSensor3"], "L");
+}
+
+TEST_F(Despachante, TempoRealEEntradasRuins) {
+  std::string tr = H("5B 09");
+  for (int i = 0; i < 3; ++i) tr += H("0A 0B 0C") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
+  EXPECT_EQ(Processar(tr + H("01 02 03")).size(), 3u);
+  for (const std::string& ruim : {H("5B 32 00"), H("5B"), std::string(), H("41 62"), H("5B 64 81"), H("5B 66 00 00 00 50"),
+                                  H("5B 0F 01"), H("5B 03 00 09 01")})
+    EXPECT_TRUE(Processar(ruim).empty());
+}
+
+TEST_F(Despachante, ChamadasDaLoja) {
+  namespace dbd = uFuncoesDBD;
+  dbd::DesconectarTodosVeiculos(dm->Canal(), "00", "10");
+  dbd::TestarConexao(dm->Canal(), "00");
+  DBDispositivos_Intf::TLocalizacaoZORO p;
+  dbd::InformarDadosTempoReal(dm->Canal(), "A1", p);
+  dbd::InserirComandoEstatistico(dm->Canal(), "A1", "00", "");
+  auto v = Enviadas();
+  ASSERT_EQ(v.size(), 5u);
+  // the store reads the device type of the units to log off from "Mensagem"
+  EXPECT_EQ(v[0].corpo["Mensagem"], "00");
+  EXPECT_EQ(v[0].corpo["Tecnologia"], "10");
+  EXPECT_EQ(v[1].destino, "DBDispositivos");
+  EXPECT_EQ(v[2].destino, "DBDispositivosHistorico");
+  EXPECT_EQ(v[3].corpo["Tecnologia"], "10");
+  EXPECT_EQ(v[3].corpo["IdentificadorComando"], "200");
+  EXPECT_EQ(v[4].corpo["Descricao"], "Baixa Estatistico - Status");
+  EXPECT_EQ(v[4].corpo["IdentificadorTecnologia"], "10");
+}
+
+TEST_F(Despachante, ListaDeConectadosEReplica) {
+  TThreadListaAVL l;
+  l.AdicionarListaConectados("T1", "A1");
+  l.AdicionarListaConectados("T2", "A1");  // moves to T2
+  l.RemoverListaConectados("T1", "A1");    // T1 does not list it: nothing changes
+  l.TratarListaTemp();
+  EXPECT_EQ(l.getTunel("A1"), "T2");
+  EXPECT_EQ(l.Todos(), std::vector<std::string>{"A1"});
+
+  EXPECT_FALSE(dm->VerificarReplicado("A1"));  // not a replica
+  dm->replicado = true;
+  EXPECT_TRUE(dm->VerificarReplicado("A1"));   // replica without a list: every unit is foreign
+  DBDispositivos_Intf::ListaVeiculoCRC lista;
+  lista.Add().NumeroSerie = "A1";
+  dm->ReceberListaIgnorados(lista);
+  EXPECT_FALSE(dm->VerificarReplicado("A1"));
+  EXPECT_TRUE(dm->VerificarReplicado("A2"));
+}
