@@ -69,7 +69,7 @@ size_t Logados(TServidorTunel& s) {
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   std::string host = "127.0.0.1", credenciais;
-  int portaTunel = 7390, portaStomp = 61693, unidades = 10000, conexoes = 19000, rodadas = 3, segundos = 20;
+  int portaTunel = 7390, portaStomp = 61793, unidades = 10000, conexoes = 19000, rodadas = 3, segundos = 20;
   double intervalo = 1.0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];

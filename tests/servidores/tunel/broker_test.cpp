@@ -28,8 +28,8 @@ using plataforma::stomp::Quadro;
 
 namespace {
 
-constexpr int kStomp = 61683;
-constexpr int kOpenwire = 61686;
+constexpr int kStomp = 61743;  // ports no other test uses
+constexpr int kOpenwire = 61746;
 
 uint16_t PortaLivre() {
   asio::io_context io;
