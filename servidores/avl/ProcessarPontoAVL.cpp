@@ -63,9 +63,16 @@ bool Local(const TContextoDecodificacao& ctx, const std::string& serie, int32_t 
 
 }  // namespace
 
-int32_t CoordenadaAVL(int64_t bruto) {
+namespace {
+int64_t Coordenada64(int64_t bruto) {
   long double v = static_cast<long double>(bruto) / 600000.0L * 1000000.0L;
-  return static_cast<int32_t>(-std::nearbyintl(v));
+  return -static_cast<int64_t>(std::nearbyintl(v));
+}
+}  // namespace
+
+int32_t CoordenadaAVL(int64_t bruto) {
+  // A raw value beyond 32 bits of microdegrees wraps as the stored 32-bit field always did.
+  return static_cast<int32_t>(Coordenada64(bruto));
 }
 
 bool DataHoraAVL(int hora, int minuto, int segundo, int dia, int mes, int ano, TDateTime& resultado) {
@@ -138,14 +145,17 @@ std::unique_ptr<TLocalizacaoZORO> ProcessarPontoAtual(const TContextoDecodificac
   Leitor r{registro};
   auto p = std::make_unique<TLocalizacaoZORO>();
   int h = r.b(0), mi = r.b(1), s = r.b(2);
-  p->Longitude = CoordenadaAVL(r.i32(3, 4));
-  p->Latitude = CoordenadaAVL(r.i32(7, 4));
+  const int64_t lon = Coordenada64(r.i32(3, 4));
+  const int64_t lat = Coordenada64(r.i32(7, 4));
   p->Velocidade = r.b0(11);
   p->Direcao = r.b0(12) * 2;
   p->SinalGPS = r.b0(13);
-  if (p->Longitude < -180000000 || p->Longitude > 180000000 || p->Latitude < -90000000 || p->Latitude > 90000000) {
+  if (lon < -180000000 || lon > 180000000 || lat < -90000000 || lat > 90000000) {
     p->Longitude = 0;
     p->Latitude = 0;
+  } else {
+    p->Longitude = static_cast<int32_t>(lon);
+    p->Latitude = static_cast<int32_t>(lat);
   }
   p->Parado = false;
   if (h > 23 || mi > 59 || s > 59) {

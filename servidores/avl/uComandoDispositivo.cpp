@@ -138,7 +138,7 @@ TComandoCodificado CodificarParametros(std::string t, bool wnr) {
   r.TempoReconexao = LerTempo(ProximoValor(t), 2.0 / 1440.0);
   long long n = 0;
   if (!Inteiro(ProximoValor(t), n)) n = 0;
-  for (long long i = 0; i < n; ++i) {
+  for (long long i = 0; i < n && !t.empty(); ++i) {  // a count beyond the lines present ends with them
     std::string escala = ProximoValor(t);
     std::string arred = ProximoValor(t);
     long long tamanho = 0;
@@ -192,7 +192,7 @@ std::string Tabela256(std::string info) {
   std::string tabela(256, '\xFF');
   long long n = 0;
   if (!Inteiro(ProximoValor(info), n)) n = 0;
-  for (long long i = 0; i < n; ++i) {
+  for (long long i = 0; i < n && !info.empty(); ++i) {
     long long pos = 0, tamanho = 0;
     bool posOk = Inteiro(ProximoValor(info), pos);
     std::string tipo = plataforma::Aparar(ProximoValor(info));
@@ -231,7 +231,7 @@ std::string Tabela256(std::string info) {
     if (c == -1)
       bits = ~0ULL;
     else
-      for (long long k = 0; k < c; ++k) {
+      for (long long k = 0; k < c && !info.empty(); ++k) {
         long long b;
         if (Inteiro(ProximoValor(info), b) && b >= 0 && b < 64) bits |= 1ULL << b;
       }
