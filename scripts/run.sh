@@ -1,16 +1,105 @@
 #!/usr/bin/env bash
-# Sets up this machine and runs the system's main job: the real broker and database up,
-# the main database made from bd/, every built server program started.
-# Ctrl-C (or scripts/run.sh stop) stops them all.
+# Sets up this machine and runs the system's main job:
+#   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
+#   then the device-data store (GravadorDispositivos), the AVL device server (PortaAVL) and the
+#   device tunnel (EnlaceTunel) as daemons, and the unit simulator: 100 trucks (NV000001 ...)
+#   that log in to the tunnel and report positions, which arrive as rows in the database.
+#
+#   scripts/run.sh                 set up, start everything, simulate for 60 s, leave servers up
+#   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation
+#   scripts/run.sh stop            stop the programs, the broker and the database
+#   scripts/run.sh status          state of each program
+# Each program runs from its own folder under var/run/<Program>/ (settings ".dat", ".con" and Logs/).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
-if [ "${1:-}" = stop ]; then scripts/broker.sh stop; scripts/database.sh stop; exit 0; fi
+RUN=$ROOT/var/run
+B=$ROOT/build
+PROGRAMAS=(GravadorDispositivos PortaAVL EnlaceTunel)
+declare -A EXE=(
+  [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
+  [PortaAVL]=$B/servidores/avl/PortaAVL
+  [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
+BANCO=$ROOT/var/firebird/data/norvale.fdb
+
+parar_programas() {
+  local i
+  for (( i=${#PROGRAMAS[@]}-1; i>=0; i-- )); do
+    local p=${PROGRAMAS[$i]}
+    [ -x "${EXE[$p]}" ] && [ -d "$RUN/$p" ] && "${EXE[$p]}" --config-dir "$RUN/$p" --stop >/dev/null 2>&1 || true
+  done
+}
+
+case "${1:-}" in
+stop) parar_programas; scripts/broker.sh stop; scripts/database.sh stop; exit 0 ;;
+status)
+  for p in "${PROGRAMAS[@]}"; do
+    printf '%-22s ' "$p"; "${EXE[$p]}" --config-dir "$RUN/$p" --status 2>&1 || true
+  done
+  scripts/broker.sh status || true; scripts/database.sh status || true; exit 0 ;;
+"") ;;
+*) echo "usage: $0 [stop|status]" >&2; exit 2 ;;
+esac
+
 scripts/setup.sh
 scripts/broker.sh start
 scripts/database.sh start
-scripts/database.sh main
-scripts/build.sh
+if [ ! -e "$BANCO" ]; then
+  scripts/database.sh main
+  scripts/database.sh seed "127.0.0.1:$BANCO"
+else
+  scripts/database.sh migrate "127.0.0.1:$BANCO"
+fi
+scripts/build.sh --target GravadorDispositivos PortaAVL EnlaceTunel SimuladorUnidades
+
+# Settings: written once; the programs add every missing key with its default on first start.
+login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
+senha=$(sed -n 's/^Senha=//p' var/activemq/credenciais/norvale.ini)
+umask 077
+for p in "${PROGRAMAS[@]}"; do
+  mkdir -p "$RUN/$p"
+  [ -s "$RUN/$p/$p.dat" ] || printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\nLogin=%s\nSenha=%s\n' "$login" "$senha" > "$RUN/$p/$p.dat"
+done
+G=$RUN/GravadorDispositivos
+[ -s "$G/GravadorDispositivos.con" ] ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
+    "$BANCO" "$(head -1 var/firebird/sysdba.password)" > "$G/GravadorDispositivos.con"
+[ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
+
+iniciados=0
+for p in "${PROGRAMAS[@]}"; do
+  if "${EXE[$p]}" --config-dir "$RUN/$p" --status >/dev/null 2>&1; then
+    echo "$p already running"
+  else
+    "${EXE[$p]}" --config-dir "$RUN/$p" --daemon
+    echo "$p started (folder var/run/$p, logs in var/run/$p/Logs)"
+    iniciados=1
+  fi
+done
+# A topic keeps nothing for a subscriber that is not there yet: give the programs' start-up
+# timers time to connect and subscribe before the trucks start talking.
+[ $iniciados = 0 ] || sleep 5
+
+contar() {  # rows of positions received so far (buffer and processed tables)
+  printf 'SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO) FROM RDB$DATABASE;\n' |
+    ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q "127.0.0.1:$BANCO" 2>/dev/null | tr -d ' \n'
+}
+
+SIMULACAO=${SIMULACAO:-60}
+if [ "$SIMULACAO" -gt 0 ]; then
+  echo "simulating 100 units for ${SIMULACAO} s (position every 5 s each) ..."
+  antes=$(contar)
+  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta 739 --quantidade 100 \
+    --intervalo 5 --ping 60 --duracao "$SIMULACAO" &
+  sim=$!
+  while kill -0 $sim 2>/dev/null; do
+    sleep 10
+    echo "  $(date +%H:%M:%S) positions in the database: $(( $(contar) - antes )) new"
+  done
+  wait $sim || true
+  sleep 3
+  echo "positions stored during the simulation: $(( $(contar) - antes ))"
+fi
 echo "broker:   stomp://127.0.0.1:61613 (users and passwords in var/activemq/credenciais/)"
-echo "database: 127.0.0.1:$ROOT/var/firebird/data/norvale.fdb (SYSDBA password in var/firebird/sysdba.password)"
-echo "The server programs join this run as they are built; stop with: scripts/run.sh stop"
+echo "database: 127.0.0.1:$BANCO (SYSDBA password in var/firebird/sysdba.password)"
+echo "servers keep running; stop everything with: scripts/run.sh stop"
