@@ -23,6 +23,7 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
   config.UsuariosConfiguracao.clear();
   for (const auto& u : plataforma::Dividir(usuarios, ','))
     if (auto t = plataforma::Aparar(u); !t.empty()) config.UsuariosConfiguracao.push_back(t);
+  config.AssinaturaDuravel = plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "F")), "T");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,6 +277,7 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
     ambiente.Login = config.Login;
     ambiente.Senha = config.Senha;
     ambiente.UsuariosConfiguracao = config.UsuariosConfiguracao;
+    ambiente.AssinaturaDuravel = config.AssinaturaDuravel;
     ambiente.PedirParada = fOpcoes.PedirParadaHandler;
     ambiente.Esquecer = fOpcoes.EsquecerHandler;
     auto novo = std::make_unique<TLeitorStomp>(config.ClasseProcessarLeitura, config.IdentificadorDestinatario,

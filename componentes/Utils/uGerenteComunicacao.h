@@ -46,9 +46,9 @@ class ArquivoIni;
 }
 class TPoolTratadores;
 
-// Reads section [ActiveMQ] of a program's settings: Login and Senha (default empty) and
+// Reads section [ActiveMQ] of a program's settings: Login and Senha (default empty),
 // UsuariosConfiguracao (broker users whose "InformarConfiguracoesGerais" is obeyed, separated
-// by commas; default "supervisao").
+// by commas; default "supervisao") and AssinaturaDuravel ("T" turns it on; default off).
 void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config);
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null
@@ -132,7 +132,7 @@ public:
 
   // Starts what is missing (blocks while the restart guard makes it wait). Uses, of the
   // record: ClasseProcessarLeitura, Aplicacao, IdentificadorDestinatario, Ip, Porta,
-  // TempoEspera, LogEscritor, LogLeitor, Login, Senha, UsuariosConfiguracao. Errors of the
+  // TempoEspera, LogEscritor, LogLeitor, Login, Senha, UsuariosConfiguracao, AssinaturaDuravel. Errors of the
   // thread creations (an unreachable broker) reach the caller.
   void IniciarGerenciamentoComunicacao(const TConfigServidoresStomp& config);
   // The sending-only start (no reader).

@@ -178,11 +178,24 @@ void TLeitorStomp::CriarServico() {
     porta = fPorta;
   }
   try {
-    if (fLog) fLog->AdicionarFmt("Tentar conexão com ActiveMQ [%s:%d] - Tópico: %s", true, stError, ip, porta, fTopico);
+    if (fLog)
+      fLog->AdicionarFmt("Tentar conexão com ActiveMQ [%s:%d] - Tópico: %s%s", true, stError, ip, porta, fTopico,
+                         fAmbiente.AssinaturaDuravel ? " - Assinatura durável" : "");
     auto cliente = std::make_unique<ClienteStomp>();
-    cliente->Conectar(ip, porta, fAmbiente.Login, fAmbiente.Senha);
-    // With a receipt, so that the subscription is active when this returns.
-    cliente->Inscrever(fTopico, 5000ms);
+    if (fAmbiente.AssinaturaDuravel) {
+      std::string nome;
+      {
+        std::lock_guard g(fTravaConfig);
+        nome = fReceiver.empty() ? fAplicacao : fReceiver;
+      }
+      cliente->Conectar(ip, porta, fAmbiente.Login, fAmbiente.Senha, 10s, nome);
+      cliente->InscreverDuravel(fTopico, nome, fAmbiente.PrefetchDuravel, 5000ms);
+      fConfirmacoes = std::make_shared<TControleConfirmacao>();
+    } else {
+      cliente->Conectar(ip, porta, fAmbiente.Login, fAmbiente.Senha);
+      // With a receipt, so that the subscription is active when this returns.
+      cliente->Inscrever(fTopico, 5000ms);
+    }
     fStompReceber = std::move(cliente);
     if (fLog) fLog->Adicionar("Conexão estabelecida com sucesso!", true, {}, stDebug);
   } catch (const std::exception& e) {
@@ -273,8 +286,21 @@ void TLeitorStomp::VerificarThreadsPresas() {
   }
 }
 
+void TLeitorStomp::Confirmar(bool forcar) {
+  if (!fConfirmacoes || !fStompReceber) return;
+  const auto agora = Relogio::now();
+  if (!forcar && agora - fUltimaConfirmacao < fAmbiente.IntervaloConfirmacao) return;
+  if (auto id = fConfirmacoes->ParaConfirmar()) {
+    fStompReceber->Confirmar(*id);
+    fUltimaConfirmacao = agora;
+    if (NivelRegistrado(fLog, stDebug))
+      fLog->AdicionarFmt("ACK [%s] - pendentes: %d", false, stDebug, *id, static_cast<int>(fConfirmacoes->Pendentes()));
+  }
+}
+
 void TLeitorStomp::Despachar(std::string sender, std::string identificador, std::string topicoResposta,
-                             std::string funcao, std::string corpo, std::string usuario) {
+                             std::string funcao, std::string corpo, std::string usuario,
+                             std::shared_ptr<TConclusaoMensagem> conclusao) {
   TParametrosProcessarSolicitacoes p;
   p.Sender = std::move(sender);
   p.Identificador = std::move(identificador);
@@ -286,6 +312,7 @@ void TLeitorStomp::Despachar(std::string sender, std::string identificador, std:
   p.Registro = fAmbiente.Registro->Operacoes();
   p.UsuariosConfiguracao = fAmbiente.UsuariosConfiguracao;
   p.Canal = fAmbiente.Canal;
+  p.Conclusao = std::move(conclusao);
   std::shared_ptr<TProcessarSolicitacoes> h = fProcessarSolicitacoes(p);
   {
     std::lock_guard g(fTravaListas);
@@ -335,6 +362,7 @@ void TLeitorStomp::Execute(std::stop_token parar) {
           }
           const auto t0 = Relogio::now();
           quadro = fStompReceber->Receber(std::chrono::milliseconds(espera));
+          Confirmar(!quadro);
           tempoLeitura = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count());
           if (Relogio::now() >= proximoPulso) {
             if (fLog) fLog->Adicionar("fStompReceber.Receive - OK", false, {}, stError);
@@ -349,6 +377,12 @@ void TLeitorStomp::Execute(std::stop_token parar) {
         }
       }
       if (quadro && !parar.stop_requested()) {
+        // Every delivered message is registered, so that one for another receiver (done at
+        // once, as the token goes out of scope) does not hold the acknowledgements back.
+        std::shared_ptr<TConclusaoMensagem> conclusao;
+        if (fConfirmacoes)
+          conclusao = std::make_shared<TConclusaoMensagem>(fConfirmacoes,
+                                                           fConfirmacoes->Registrar(quadro->Cabecalho("message-id")));
         const std::string& receiver = quadro->Cabecalho("Receiver");
         std::string meuId;
         {
@@ -388,7 +422,7 @@ void TLeitorStomp::Execute(std::stop_token parar) {
                 MascararSenhas(quadro->Corpo));
           passo = "Criar Processamento";
           Despachar(std::move(sender), idMensagem, std::move(topicoResposta), std::move(funcao),
-                    std::move(quadro->Corpo), std::move(usuario));
+                    std::move(quadro->Corpo), std::move(usuario), std::move(conclusao));
           contadorId = contadorId >= 9999 ? 0 : contadorId + 1;
         }
       }
@@ -405,7 +439,13 @@ void TLeitorStomp::Execute(std::stop_token parar) {
   }
   if (fLog) fLog->Adicionar("* * * * Saindo função EXECUTE", true, {}, stError);
   if (fLog) fLog->AdicionarFmt("INICIANDO DESTROY - [%d] ITENS NA LISTA", true, stError, fAmbiente.Registro->Tamanho());
-  if (fStompReceber) fStompReceber->Desconectar();
+  if (fStompReceber) {
+    try {
+      Confirmar(true);  // what is done by now need not come again
+    } catch (const std::exception&) {
+    }
+    fStompReceber->Desconectar();
+  }
   fStompReceber.reset();
   fTerminada = true;
   if (FAoTerminarProcedure) FAoTerminarProcedure(this);

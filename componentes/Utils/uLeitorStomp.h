@@ -72,6 +72,13 @@ struct TAmbienteLeitor {
   std::string Login;
   std::string Senha;
   std::vector<std::string> UsuariosConfiguracao{"supervisao"};
+  // Durable subscription with acknowledgements after the work (TConfigServidoresStomp).
+  bool AssinaturaDuravel = false;
+  // Messages the broker delivers ahead of the acknowledgements: a store commits once a second,
+  // so this must hold more than two seconds of its heaviest traffic.
+  int PrefetchDuravel = 65536;
+  // Shortest interval between two ACKs while messages keep coming (an ACK is cumulative).
+  std::chrono::milliseconds IntervaloConfirmacao{100};
   // The handler time limits (7 and 15 whole seconds).
   std::chrono::seconds PedirParada{7};
   std::chrono::seconds Esquecer{15};
@@ -115,11 +122,17 @@ private:
   void AplicarAtualizacao();
   void VerificarThreadsPresas();
   void Despachar(std::string sender, std::string identificador, std::string topicoResposta, std::string funcao,
-                 std::string corpo, std::string usuario);
+                 std::string corpo, std::string usuario, std::shared_ptr<TConclusaoMensagem> conclusao);
+  // Sends the ACK the done messages allow (at most one per IntervaloConfirmacao unless forced).
+  void Confirmar(bool forcar);
   TDateTime DataHoraParaDateTime(const std::string& texto);
   void PedirParada();
 
   std::unique_ptr<plataforma::stomp::ClienteStomp> fStompReceber;
+  // The acknowledgements of the current connection; a new connection starts a new one (the
+  // broker redelivers what the old one left unacknowledged).
+  std::shared_ptr<TControleConfirmacao> fConfirmacoes;
+  std::chrono::steady_clock::time_point fUltimaConfirmacao{};
   mutable std::mutex fTravaConfig;
   std::string fReceiver;
   std::string fTopico;

@@ -64,12 +64,46 @@ std::string NomeClasse(const std::type_info& t) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------------------------
+// TControleConfirmacao
+
+uint64_t TControleConfirmacao::Registrar(std::string messageId) {
+  std::lock_guard g(fTrava);
+  fMensagens.emplace_back(std::move(messageId), false);
+  return fPrimeira + fMensagens.size() - 1;
+}
+
+void TControleConfirmacao::Concluir(uint64_t sequencia) {
+  std::lock_guard g(fTrava);
+  if (sequencia < fPrimeira || sequencia - fPrimeira >= fMensagens.size()) return;
+  fMensagens[sequencia - fPrimeira].second = true;
+  while (!fMensagens.empty() && fMensagens.front().second) {
+    fConfirmar = std::move(fMensagens.front().first);
+    fMensagens.pop_front();
+    ++fPrimeira;
+  }
+}
+
+std::optional<std::string> TControleConfirmacao::ParaConfirmar() {
+  std::lock_guard g(fTrava);
+  return std::exchange(fConfirmar, std::nullopt);
+}
+
+size_t TControleConfirmacao::Pendentes() {
+  std::lock_guard g(fTrava);
+  return fMensagens.size();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TProcessarSolicitacoes
+
 TProcessarSolicitacoes::TProcessarSolicitacoes(const TParametrosProcessarSolicitacoes& p)
     : fFuncaoAssociar(p.Registro.Associar), fFuncaoDesassociar(p.Registro.Desassociar),
       fFuncaoInformar(p.Registro.Informar), fIdentificador(p.Identificador), fSender(p.Sender),
       fTopicoOrigem(p.TopicoResposta), fMensagem(p.Mensagem), fFuncao(p.Funcao), fUsuarioBroker(p.UsuarioBroker),
       fDataHoraCriacao(plataforma::Agora()), fCriacao(std::chrono::steady_clock::now()), fLog(p.Log),
-      fRegistro(p.Registro), fUsuariosConfiguracao(p.UsuariosConfiguracao), fCanal(p.Canal) {}
+      fRegistro(p.Registro), fUsuariosConfiguracao(p.UsuariosConfiguracao), fCanal(p.Canal),
+      fConclusao(p.Conclusao) {}
 
 TProcessarSolicitacoes::~TProcessarSolicitacoes() = default;
 
@@ -127,6 +161,8 @@ void TProcessarSolicitacoes::Execute() {
                                               fTopicoOrigem),
                                  true);
   }
+  // The handler's part of the message is done; copies handed on keep it open.
+  fConclusao.reset();
   InformarLogFmt("* * * * * AVISO[%s]: Antes Terminate", fIdentificador);
   fParar.request_stop();
   InformarLogFmt("* * * * * AVISO[%s]: Pós Terminate", fIdentificador);

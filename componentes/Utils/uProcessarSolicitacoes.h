@@ -24,6 +24,7 @@
 // Long loops in a handler should test Interrompido(): the reader asks a handler to stop when
 // it is more than 7 whole seconds old.
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,43 @@
 
 class TCanalComunicacao;
 
+// Acknowledgements of a durable subscription (one per connection). The reader registers every
+// message in delivery order; a message is done when its completion token is destroyed. Since
+// the broker takes an ACK as cumulative, only the last message of the unbroken run of done
+// messages from the oldest one may be acknowledged: a message still in work holds back the
+// acknowledgement of everything delivered after it.
+class TControleConfirmacao {
+public:
+  uint64_t Registrar(std::string messageId);
+  void Concluir(uint64_t sequencia);
+  // The message-id to acknowledge now, once per advance; nothing when there is no advance.
+  std::optional<std::string> ParaConfirmar();
+  // Messages registered and not yet done.
+  size_t Pendentes();
+
+private:
+  std::mutex fTrava;
+  uint64_t fPrimeira = 0;  // sequence of fMensagens.front()
+  std::deque<std::pair<std::string, bool>> fMensagens;  // message-id, done
+  std::optional<std::string> fConfirmar;
+};
+
+// The completion token of one received message: the handler holds it while it runs and may
+// hand copies on to the work that finishes the message (a worker queue); the last copy to go
+// marks the message done.
+class TConclusaoMensagem {
+public:
+  TConclusaoMensagem(std::shared_ptr<TControleConfirmacao> controle, uint64_t sequencia)
+      : fControle(std::move(controle)), fSequencia(sequencia) {}
+  ~TConclusaoMensagem() { fControle->Concluir(fSequencia); }
+  TConclusaoMensagem(const TConclusaoMensagem&) = delete;
+  TConclusaoMensagem& operator=(const TConclusaoMensagem&) = delete;
+
+private:
+  std::shared_ptr<TControleConfirmacao> fControle;
+  uint64_t fSequencia;
+};
+
 // What the reader hands each new handler.
 struct TParametrosProcessarSolicitacoes {
   std::string Sender;          // the Sender header
@@ -52,6 +90,7 @@ struct TParametrosProcessarSolicitacoes {
   TOperacoesRegistro Registro;
   std::vector<std::string> UsuariosConfiguracao;
   std::shared_ptr<TCanalComunicacao> Canal;
+  std::shared_ptr<TConclusaoMensagem> Conclusao;  // only on a durable subscription
 };
 
 class TProcessarSolicitacoes {
@@ -84,6 +123,10 @@ public:
   std::chrono::steady_clock::time_point Criacao() const { return fCriacao; }
   std::string ultimoStatus() const { return getUltimoLog(); }
   std::string getUltimoLog() const;
+  // The message's completion token (null unless the subscription is durable). A handler that
+  // leaves part of its work to another thread keeps a copy with that work until it is
+  // committed; the handler's own copy is dropped as Execute returns.
+  std::shared_ptr<TConclusaoMensagem> TokenConclusao() const { return fConclusao; }
 
 protected:
   virtual void ProcessarRespostaComando();
@@ -124,6 +167,7 @@ private:
   TOperacoesRegistro fRegistro;
   std::vector<std::string> fUsuariosConfiguracao;
   std::shared_ptr<TCanalComunicacao> fCanal;
+  std::shared_ptr<TConclusaoMensagem> fConclusao;
   std::stop_source fParar;
 };
 

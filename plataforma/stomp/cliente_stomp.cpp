@@ -167,7 +167,7 @@ bool ClienteStomp::EstaConectado() const noexcept { return p_->conectado; }
 std::string ClienteStomp::NovoRecibo() { return fmt::format("norvale-{}", ++p_->proximoRecibo); }
 
 void ClienteStomp::Conectar(const std::string& host, int porta, const std::string& login, const std::string& passcode,
-                            milliseconds tempoLimite) {
+                            milliseconds tempoLimite, const std::string& clientId) {
   Desconectar();
   auto& i = *p_;
   i.destinoConexao = fmt::format("{}:{}", host, porta);
@@ -178,6 +178,7 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
   std::string connect = "CONNECT\n";
   AcrescentarCabecalho(connect, "login", login);
   AcrescentarCabecalho(connect, "passcode", passcode);
+  if (!clientId.empty()) AcrescentarCabecalho(connect, "client-id", clientId);
   FecharQuadro(connect, {});
 
   const auto limite = Relogio::now() + tempoLimite;
@@ -245,6 +246,38 @@ void ClienteStomp::Inscrever(const std::string& destino, milliseconds aguardarRe
   if (!recibo.empty() && !i.AguardarRecibo(recibo, Relogio::now() + aguardarRecibo))
     throw EStompConexao(fmt::format("STOMP subscription to {} on {} not confirmed within {} ms", destino,
                                     i.destinoConexao, Ms(aguardarRecibo)));
+}
+
+void ClienteStomp::InscreverDuravel(const std::string& destino, const std::string& nome, int prefetch,
+                                    milliseconds aguardarRecibo) {
+  auto& i = *p_;
+  i.ExigirConexao("SUBSCRIBE");
+  std::string& f = i.saida;
+  f.assign("SUBSCRIBE\n");
+  AcrescentarCabecalho(f, "destination", destino);
+  AcrescentarCabecalho(f, "ack", "client");
+  AcrescentarCabecalho(f, "activemq.subscriptionName", nome);
+  if (prefetch > 0) AcrescentarCabecalho(f, "activemq.prefetchSize", std::to_string(prefetch));
+  std::string recibo;
+  if (aguardarRecibo.count() > 0) {
+    recibo = NovoRecibo();
+    AcrescentarCabecalho(f, "receipt", recibo);
+  }
+  FecharQuadro(f, {});
+  i.Escrever(f);
+  if (!recibo.empty() && !i.AguardarRecibo(recibo, Relogio::now() + aguardarRecibo))
+    throw EStompConexao(fmt::format("STOMP durable subscription to {} on {} not confirmed within {} ms", destino,
+                                    i.destinoConexao, Ms(aguardarRecibo)));
+}
+
+void ClienteStomp::Confirmar(const std::string& messageId) {
+  auto& i = *p_;
+  i.ExigirConexao("ACK");
+  std::string& f = i.saida;
+  f.assign("ACK\n");
+  AcrescentarCabecalho(f, "message-id", messageId);
+  FecharQuadro(f, {});
+  i.Escrever(f);
 }
 
 void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,

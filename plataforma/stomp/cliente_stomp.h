@@ -34,12 +34,13 @@ public:
   ClienteStomp(const ClienteStomp&) = delete;
   ClienteStomp& operator=(const ClienteStomp&) = delete;
 
-  // Opens the connection: CONNECT with login and passcode (both may be empty; no client-id),
+  // Opens the connection: CONNECT with login and passcode (both may be empty) and, when given,
+  // the client-id a durable subscription is kept under,
   // then waits for CONNECTED. An ERROR answer raises EStompRecusado with the broker's
   // `message` text; an unreachable broker or silence raises EStompConexao within the limit.
   // A client that was connected is disconnected first. The passcode is never put in any text.
   void Conectar(const std::string& host, int porta, const std::string& login, const std::string& passcode,
-                std::chrono::milliseconds tempoLimite = std::chrono::seconds(10));
+                std::chrono::milliseconds tempoLimite = std::chrono::seconds(10), const std::string& clientId = {});
   bool EstaConectado() const noexcept;
 
   // SUBSCRIBE with ack:auto (and `id` when given). With a positive aguardarRecibo, asks for a
@@ -48,6 +49,17 @@ public:
   // when it does not come in time.
   void Inscrever(const std::string& destino, std::chrono::milliseconds aguardarRecibo = std::chrono::milliseconds(0),
                  const std::string& id = {});
+
+  // SUBSCRIBE to a topic as the durable subscription `nome` of this connection's client-id, with
+  // ack:client: the broker keeps what is published while the subscriber is away and redelivers
+  // whatever was not acknowledged when the connection ends. `prefetch` bounds the messages
+  // delivered and not yet acknowledged. The receipt is waited for as in Inscrever.
+  void InscreverDuravel(const std::string& destino, const std::string& nome, int prefetch,
+                        std::chrono::milliseconds aguardarRecibo);
+
+  // ACK of a received message-id. ActiveMQ takes a client-mode ACK as cumulative: it
+  // acknowledges that message and every one delivered before it on the subscription.
+  void Confirmar(const std::string& messageId);
 
   // SEND to `destino` with the headers in the given order and the body; one write call. With a
   // non-empty `recibo`, asks for a RECEIPT with that id (see AguardarRecibo). The names

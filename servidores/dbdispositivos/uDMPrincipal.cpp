@@ -97,6 +97,9 @@ void TdmPrincipal::CarregarConfigIni() {
   logLeitor_->SetLogLevel(nivelAmq);
   logEscritor_->SetLogLevel(nivelAmq);
   LerConfiguracaoActiveMQ(ini, configStomp_);
+  // On for the store unless its settings say otherwise: positions published while it is down,
+  // and those taken but not committed when it dies, come again.
+  configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";
   configStomp_.Aplicacao = kAplicacao;
   configStomp_.TempoEspera = 300;
   configStomp_.LogLeitor = logLeitor_.get();

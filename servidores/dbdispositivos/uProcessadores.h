@@ -221,7 +221,8 @@ public:
   TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarPeriodico() override;
   void AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string& tecnologia, bool possuiHistorico,
-                               bool status, bool parado, const DBDispositivos_Intf::TLocalizacaoZORO& posicao);
+                               bool status, bool parado, const DBDispositivos_Intf::TLocalizacaoZORO& posicao,
+                               std::shared_ptr<void> conclusao = {});
   void AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
   void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
   void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);

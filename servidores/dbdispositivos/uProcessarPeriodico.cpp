@@ -1,6 +1,7 @@
 // Periodic positions into RASTREAMENTO_PERIODICO_TEMP. Once a second the worker takes its whole
 // queue, identifies each vehicle by the tracker's serial number and writes the rows in blocks of
-// up to kLinhasPorBloco per round trip (EXECUTE BLOCK), each block committed on its own. A block
+// up to kLinhasPorBloco per round trip (EXECUTE BLOCK), each block committed on its own. A
+// position already in the table (same unit and GMT time: a redelivery) is written over. A block
 // that fails is rolled back and its rows are written again one by one, so that one bad position
 // costs only itself.
 #include <random>
@@ -35,20 +36,25 @@ constexpr const char* kTipos[kCampos] = {"INTEGER",   "INTEGER", "TIMESTAMP", "T
                                          "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "CHAR(1)",
                                          "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "VARCHAR(10)"};
 
+// A position is one unit's report at one GMT time (unique in the table): the broker delivers
+// again what the store had not acknowledged when it died, and the second copy must land on the
+// row of the first.
+constexpr const char* kIdentidade = " MATCHING (CODIGODISPOSITIVO, DATAHORA_GMT)";
+
 std::string SqlBloco(int n) {
   if (n == 1) {
-    std::string s = std::string("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
+    std::string s = std::string("UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
     for (int c = 0; c < kCampos; ++c) s += fmt::format("{}:C{}_0", c ? ", " : "", c);
-    return s + ")";
+    return s + ")" + kIdentidade;
   }
   std::string cab = "EXECUTE BLOCK (", corpo;
   for (int r = 0; r < n; ++r) {
-    corpo += std::string("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
+    corpo += std::string("UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO_TEMP (") + kColunas + ") VALUES (";
     for (int c = 0; c < kCampos; ++c) {
       cab += fmt::format("{}C{}_{} {} = :C{}_{}", (r || c) ? "," : "", c, r, kTipos[c], c, r);
       corpo += fmt::format("{}:C{}_{}", c ? "," : "", c, r);
     }
-    corpo += ");\n";
+    corpo += std::string(")") + kIdentidade + ";\n";
   }
   return cab + ") AS BEGIN\n" + corpo + "END";
 }
@@ -83,8 +89,10 @@ size_t TProcessarPeriodico::VeiculosEmCache() {
 
 void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool,
                                                   bool status, bool parado,
-                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p) {
+                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p,
+                                                  std::shared_ptr<void> conclusao) {
   TPeriodicoRecebido r;
+  r.Conclusao = std::move(conclusao);
   r.NumeroSerie = numeroSerie;
   r.Parado = parado;
   r.Status = status;

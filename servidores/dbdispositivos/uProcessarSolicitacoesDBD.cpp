@@ -80,7 +80,7 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
                       p->DataHoraGMT));
       return;
     }
-    if (auto w = r.Periodico()) w->AdicionarDadosPeriodico(ns, tec, hist, status, parado, *p);
+    if (auto w = r.Periodico()) w->AdicionarDadosPeriodico(ns, tec, hist, status, parado, *p, TokenConclusao());
   } else if (FuncaoAtual("InformarDadosTempoReal")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),

@@ -63,6 +63,9 @@ struct TPeriodicoRecebido {
   int64_t Hodometro = 0;
   std::string Tipo;
   int32_t CRC_Veiculo = 0, CRC_Hodometro = 0, CRC_Horimetro = 0;
+  // The broker message's completion token: it goes with the row, so the message is acknowledged
+  // only after the row is committed (or refused for good).
+  std::shared_ptr<void> Conclusao;
 };
 
 }  // namespace dbd

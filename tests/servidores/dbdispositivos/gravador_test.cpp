@@ -145,7 +145,9 @@ TEST_F(Gravador, EntradaRuimNaoGravaNadaEOGravadorContinua) {
 }
 
 TEST_F(Gravador, MilPosicoesDeCemUnidadesViramMilLinhas) {
-  for (int i = 0; i < 1000; ++i) Enviar("InformarDadosPeriodico", Periodico(fmt::format("NV{:06}", i % 100 + 1), i));
+  for (int i = 0; i < 1000; ++i)
+    Enviar("InformarDadosPeriodico",
+           Periodico(fmt::format("NV{:06}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
   EXPECT_TRUE(Aguardar([&] { return Linhas() == 1000; }, 60s));
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Linhas(), 1000);

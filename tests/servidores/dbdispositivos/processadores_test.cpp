@@ -83,6 +83,7 @@ TEST_F(Processadores, PeriodicoGravaEmBlocosEUmaLinhaRuimNaoLevaAsOutras) {
   for (int i = 0; i < kTotal; ++i) {
     auto& pos = Posicao(i);
     if (i == 500) pos.Tipo = "TIPO-LONGO-DEMAIS";  // longer than the column: this row fails alone
+    pos.DataHoraGMT += i / 86400.0;  // one report per second: 1000 distinct positions
     p->AdicionarDadosPeriodico(fmt::format("NV{:06}", i % 100 + 1), "10", false, false, false, pos);
   }
   ASSERT_TRUE(Aguardar([&] { return p->LinhasGravadas() == kTotal - 1; }, 30s));

@@ -1,0 +1,214 @@
+// The durable subscription: acknowledgements only after the work, what a program misses while it
+// is down, and what comes again after it stopped with work unfinished. On a private ActiveMQ
+// instance, since a durable subscription stays in the broker after the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "plataforma/config/ini.h"
+#include "tests/componentes/Utils/mensageria_suporte.h"
+
+using namespace teste_msg;
+
+namespace {
+
+constexpr int kPortaStomp = 61683;
+constexpr int kPortaOpenwire = 61686;
+
+// ---------------------------------------------------------------------------------------------
+// The acknowledgement rule, without a broker.
+
+struct CasoConfirmacao {
+  const char* nome;
+  int mensagens;
+  std::vector<int> concluidas;         // completion order (indexes)
+  std::vector<std::string> esperados;  // ParaConfirmar after each completion ("" = nothing)
+};
+
+TEST(MensageriaConfirmacao, SoAteAUltimaDeUmaSequenciaSemBuracos) {
+  const std::vector<CasoConfirmacao> casos = {
+      {"em ordem", 3, {0, 1, 2}, {"m0", "m1", "m2"}},
+      {"a primeira segura as outras", 3, {2, 1, 0}, {"", "", "m2"}},
+      {"buraco no meio", 4, {0, 2, 3, 1}, {"m0", "", "", "m3"}},
+      {"conclusao repetida nao avanca", 2, {1, 1, 0}, {"", "", "m1"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    TControleConfirmacao controle;
+    for (int i = 0; i < c.mensagens; ++i) EXPECT_EQ(controle.Registrar("m" + std::to_string(i)), uint64_t(i));
+    for (size_t k = 0; k < c.concluidas.size(); ++k) {
+      controle.Concluir(static_cast<uint64_t>(c.concluidas[k]));
+      EXPECT_EQ(controle.ParaConfirmar().value_or(""), c.esperados[k]) << "after completion " << k;
+    }
+    EXPECT_EQ(controle.Pendentes(), 0u);
+    EXPECT_FALSE(controle.ParaConfirmar().has_value());  // once per advance
+  }
+}
+
+TEST(MensageriaConfirmacao, OTokenMarcaConcluidaQuandoAUltimaCopiaVai) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  auto t0 = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("a"));
+  auto copiaDoTrabalhador = t0;
+  t0.reset();  // the handler returned; the worker still has the row
+  EXPECT_FALSE(controle->ParaConfirmar().has_value());
+  copiaDoTrabalhador.reset();  // committed
+  EXPECT_EQ(controle->ParaConfirmar().value_or(""), "a");
+}
+
+TEST(MensageriaConfirmacao, AssinaturaDuravelDesligadaSalvoNaConfiguracao) {
+  const auto pasta = teste::PastaTemporaria("duravel_ini");
+  const std::vector<std::pair<const char*, bool>> casos = {{nullptr, false}, {"T", true}, {"F", false}, {"t", true}};
+  for (const auto& [valor, esperado] : casos) {
+    SCOPED_TRACE(valor ? valor : "(ausente)");
+    const auto arquivo = pasta / (std::string("p") + (valor ? valor : "_") + ".dat");
+    {
+      plataforma::config::ArquivoIni ini(arquivo);
+      ini.GravarTexto("ActiveMQ", "Login", "x");
+      if (valor) ini.GravarTexto("ActiveMQ", "AssinaturaDuravel", valor);
+      ini.Salvar();
+    }
+    plataforma::config::ArquivoIni ini(arquivo);
+    TConfigServidoresStomp cfg;
+    LerConfiguracaoActiveMQ(ini, cfg);
+    EXPECT_EQ(cfg.AssinaturaDuravel, esperado);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// On the broker.
+
+// Records each message; the one named in `reter` hands its completion token to a "worker" that
+// the test holds (work taken but not committed).
+class TTratadorTrabalho : public TProcessarSolicitacoes {
+public:
+  struct Estado {
+    Caixa caixa;
+    std::string reter;
+    std::mutex m;
+    std::vector<std::shared_ptr<TConclusaoMensagem>> retidos;
+  };
+  TTratadorTrabalho(const TParametrosProcessarSolicitacoes& p, std::shared_ptr<Estado> e)
+      : TProcessarSolicitacoes(p), e_(std::move(e)) {}
+
+protected:
+  void ProcessarRespostaComando() override {
+    if (!FuncaoAtual("Trabalho")) return TProcessarSolicitacoes::ProcessarRespostaComando();
+    if (Mensagem() == e_->reter) {
+      std::lock_guard g(e_->m);
+      e_->retidos.push_back(TokenConclusao());
+    }
+    e_->caixa.Guardar({Funcao(), Sender(), Mensagem(), UsuarioBroker(), Identificador()});
+  }
+
+private:
+  std::shared_ptr<Estado> e_;
+};
+
+class BrokerPrivadoDuravel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta = teste::PastaTemporaria("duravel");
+    amq = pasta / "amq";
+    plataforma::config::DefinirPastaPrograma(pasta);
+    bool ok = false;
+    for (int i = 0; i < 10 && !ok; ++i) {  // a port just released by another instance may still be held
+      ok = Broker("start") == 0;
+      if (!ok) std::this_thread::sleep_for(2s);
+    }
+    ASSERT_TRUE(ok);
+  }
+  void TearDown() override {
+    Broker("stop");
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  int Broker(const std::string& acao) {
+    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
+                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
+                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
+                            " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+  std::unique_ptr<Programa> NovoPrograma(const std::string& app, std::shared_ptr<TTratadorTrabalho::Estado> e,
+                                         bool duravel) {
+    auto p = std::make_unique<Programa>(
+        pasta, app, app,
+        [e](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+          return std::make_unique<TTratadorTrabalho>(par, e);
+        },
+        &laco.Io());
+    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+    LerConfiguracaoActiveMQ(cred, p->cfg);
+    p->cfg.Porta = kPortaStomp;
+    p->cfg.AssinaturaDuravel = duravel;
+    return p;
+  }
+  std::unique_ptr<Programa> Remetente() {
+    auto r = NovoPrograma(Unico("Remetente"), std::make_shared<TTratadorTrabalho::Estado>(), false);
+    r->gerente.IniciarGerenciamentoEscrita(r->cfg);
+    return r;
+  }
+  static std::set<std::string> Distintos(Caixa& c) {
+    std::set<std::string> s;
+    for (auto& r : c.Itens()) s.insert(r.Mensagem);
+    return s;
+  }
+
+  LacoPrincipal laco;
+  std::filesystem::path pasta, amq;
+};
+
+TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirmadoNao) {
+  const std::string app = Unico("Duravel");
+  auto remetente = Remetente();
+  auto enviar = [&](int de, int ate) {
+    for (int i = de; i < ate; ++i) remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", std::to_string(i));
+  };
+
+  auto e1 = std::make_shared<TTratadorTrabalho::Estado>();
+  e1->reter = "4";  // its worker has not committed it when the program goes
+  {
+    auto p = NovoPrograma(app, e1, true);
+    p->Iniciar();
+    enviar(0, 10);
+    ASSERT_TRUE(e1->caixa.Aguardar("Trabalho", 10, 30s));
+    // The reader acknowledges what is done within a receive wait (1.2 s) of going idle.
+    std::this_thread::sleep_for(2500ms);
+  }  // the program stops; message 4 is still held by its worker
+  enviar(10, 13);  // published while the program is down
+
+  auto e2 = std::make_shared<TTratadorTrabalho::Estado>();
+  auto p = NovoPrograma(app, e2, true);
+  p->Iniciar();
+  const std::set<std::string> esperado = {"4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  const auto limite = std::chrono::steady_clock::now() + 30s;
+  while (Distintos(e2->caixa) != esperado && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(100ms);
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(Distintos(e2->caixa), esperado);
+  EXPECT_EQ(e2->caixa.Itens().size(), esperado.size());
+  e1->retidos.clear();  // the old connection's worker finishing late acknowledges nothing now
+}
+
+TEST_F(BrokerPrivadoDuravel, SemAOpcaoOQueChegaComOProgramaFechadoSePerde) {
+  const std::string app = Unico("Volatil");
+  auto remetente = Remetente();
+  auto e1 = std::make_shared<TTratadorTrabalho::Estado>();
+  {
+    auto p = NovoPrograma(app, e1, false);
+    p->Iniciar();
+    remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "antes");
+    ASSERT_TRUE(e1->caixa.Aguardar("Trabalho", 1, 30s));
+  }
+  remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "fechado");
+  std::this_thread::sleep_for(500ms);
+  auto e2 = std::make_shared<TTratadorTrabalho::Estado>();
+  auto p = NovoPrograma(app, e2, false);
+  p->Iniciar();
+  remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "depois");
+  ASSERT_TRUE(e2->caixa.Aguardar("Trabalho", 1, 30s));
+  std::this_thread::sleep_for(1000ms);
+  EXPECT_EQ(Distintos(e2->caixa), std::set<std::string>{"depois"});
+}
+
+}  // namespace
