@@ -4,7 +4,8 @@
 //  2. broker path: PortaAVL on a private ActiveMQ fed with "Processar" frames, counting the
 //     "InformarDadosPeriodico" messages it publishes, beside the raw broker rate (the same
 //     frames published and received with no server in between) measured in the same run.
-// usage: bench_avl [mensagens=20000] [rodadas=3]
+//  3. end to end: simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker.
+// usage: bench_avl [mensagens=20000] [rodadas=3] [unidades=10000]
 #include <asio.hpp>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contrato/DBDispositivos_Intf.h"
+#include "ferramentas/simulador/simulador.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
@@ -223,6 +225,80 @@ void CaminhoBroker(int n, int rodadas) {
   b.Executar("stop");
   std::filesystem::remove_all(b.dir);
 }
+
+// Simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker: positions/s arriving at the
+// store's topic with `unidades` units each sending one position per second.
+void PontaAPonta(int unidades, int segundos) {
+  Broker b;
+  b.dir = std::filesystem::temp_directory_path() / ("bench_avl_e2e_" + std::to_string(getpid()));
+  if (b.Executar("start") != 0) {
+    std::printf("private broker did not start\n");
+    return;
+  }
+  plataforma::config::ArquivoIni cred(b.dir / "credenciais" / "norvale.ini");
+  auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
+  const int portaTunel = PortaLivre();
+  for (const char* nome : {"tunel", "avl"}) {
+    std::filesystem::create_directories(b.dir / nome);
+    plataforma::config::ArquivoIni dat(b.dir / nome / (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
+    dat.GravarTexto("ActiveMQ", "Login", login);
+    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
+    dat.GravarTexto("ActiveMQ", "NivelLog", "stError");
+    dat.GravarTexto("Log", "Level", "stError");
+    dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+    dat.Salvar();
+  }
+  plataforma::stomp::ClienteStomp sub;
+  sub.Conectar("127.0.0.1", b.porta, login, senha);
+  sub.Inscrever("/topic/norvale.DBDispositivos", seconds(5));
+  auto executar = [](const char* exe, const std::filesystem::path& pasta) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      execl(exe, exe, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  pid_t avl = executar(PORTAAVL_EXE, b.dir / "avl");
+  pid_t tunel = executar(ENLACETUNEL_EXE, b.dir / "tunel");
+  std::this_thread::sleep_for(seconds(3));
+  simulador::TOpcoes o;
+  o.Porta = static_cast<uint16_t>(portaTunel);
+  o.Quantidade = unidades;
+  o.Intervalo = milliseconds(1000);
+  o.Threads = 4;
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  auto contar = [&](seconds janela) {
+    long n = 0;
+    auto fim = steady_clock::now() + janela;
+    while (steady_clock::now() < fim) {
+      auto q = sub.Receber(milliseconds(100));
+      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "InformarDadosPeriodico") ++n;
+    }
+    return n;
+  };
+  contar(seconds(15));  // logins and warm-up
+  const uint64_t env0 = sim.Contadores().Posicoes.load();
+  auto t0 = steady_clock::now();
+  long n = contar(seconds(segundos));
+  const double dt = duration<double>(steady_clock::now() - t0).count();
+  const uint64_t enviadas = sim.Contadores().Posicoes.load() - env0;
+  std::printf("end to end, %d units (%lld connected): units sent %.0f positions/s, PortaAVL delivered %.0f "
+              "positions/s\n",
+              unidades, static_cast<long long>(sim.Contadores().Conectadas.load()), enviadas / dt, n / dt);
+  sim.Parar();
+  for (pid_t p : {tunel, avl}) {
+    kill(p, SIGTERM);
+    int st;
+    waitpid(p, &st, 0);
+  }
+  b.Executar("stop");
+  std::filesystem::remove_all(b.dir);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,4 +307,6 @@ int main(int argc, char** argv) {
   DBDispositivos_Intf::Registrar();
   DecodificacaoEmProcesso(n, rodadas);
   CaminhoBroker(n, rodadas);
+  const int unidades = argc > 3 ? std::atoi(argv[3]) : 10000;
+  if (unidades > 0) PontaAPonta(unidades, 20);
 }
