@@ -1,0 +1,172 @@
+// The store killed with SIGKILL in the middle of a stream of positions and started again: every
+// position ends in the buffer table exactly once. The store runs as its own program (a child
+// process) on a private ActiveMQ, over the Firebird server (TCP).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/config/ini.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+
+namespace {
+
+constexpr int kPortaStomp = 61693;
+constexpr int kPortaOpenwire = 61696;
+constexpr int kUnidades = 100;
+constexpr int kPosicoes = 10000;
+
+class GravadorSigkill : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta = teste::PastaTemporaria("dbd_sigkill");
+    amq = pasta / "amq";
+    bool ok = false;
+    for (int i = 0; i < 10 && !ok; ++i) {  // a port just released by another instance may still be held
+      ok = Broker("start") == 0;
+      if (!ok) std::this_thread::sleep_for(2s);
+    }
+    ASSERT_TRUE(ok);
+    arquivo = teste::NovoBancoServidor("dbd_sigkill");
+    Semear("127.0.0.1:" + arquivo.string());
+    {
+      std::ofstream con(pasta / "GravadorDispositivos.con");
+      con << teste::TextoConexaoTcp(arquivo);
+    }
+    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
+    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    dat.Salvar();  // AssinaturaDuravel left to the store's default (on)
+    TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = CriarDatabase(cb, nullptr);
+
+    remetente.Ip = "127.0.0.1";
+    remetente.Porta = kPortaStomp;
+    remetente.Aplicacao = "AvlQuorel";
+    LerConfiguracaoActiveMQ(cred, remetente);
+    remetente.LogEscritor = &logRemetente;
+    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
+  }
+  void TearDown() override {
+    gerenteRemetente.Encerrar();
+    Parar(SIGTERM);
+    banco.reset();
+    Broker("stop");
+  }
+  int Broker(const std::string& acao) {
+    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
+                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
+                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
+                            " >/dev/null 2>&1";
+    return std::system(cmd.c_str());
+  }
+  void IniciarGravador() {
+    ASSERT_EQ(filho, -1);
+    const std::string exe = GRAVADOR_EXE, dir = pasta.string();
+    filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      const int nulo = ::open("/dev/null", O_WRONLY);
+      ::dup2(nulo, 1);
+      ::dup2(nulo, 2);
+      ::execl(exe.c_str(), exe.c_str(), "--foreground", "--config-dir", dir.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  void Parar(int sinal) {
+    if (filho <= 0) return;
+    ::kill(filho, sinal);
+    for (int i = 0; i < 300; ++i) {  // 30 s, then no more waiting
+      if (::waitpid(filho, nullptr, WNOHANG) == filho) {
+        filho = -1;
+        return;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    ::kill(filho, SIGKILL);
+    ::waitpid(filho, nullptr, 0);
+    filho = -1;
+  }
+  // Position i: unit i % 100 + 1 reporting at second i / 100 of the stream.
+  static std::string Periodico(int i) {
+    const double gmt = 46372.5 + (i / kUnidades) / 86400.0;
+    return fmt::format(
+        R"({{"NumeroSerie":"NV{:06}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
+        R"("Posicao":{{"DataHora":{},"DataHoraGMT":{},"Latitude":-23550000,"Longitude":-46630000,)"
+        R"("Velocidade":30,"Hodometro":{},"Tipo":"P"}}}})",
+        i % kUnidades + 1, gmt - 0.125, gmt, i);
+  }
+  void Enviar(int i) {
+    for (;;) {
+      try {
+        gerenteRemetente.EnviarMensagemServidores("", "DBDispositivos", "InformarDadosPeriodico", Periodico(i));
+        return;
+      } catch (const std::exception&) {
+        std::this_thread::sleep_for(20ms);  // the writer's queue is full: wait for it
+      }
+    }
+  }
+  int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
+
+  std::filesystem::path pasta, amq, arquivo;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  TConfigServidoresStomp remetente;
+  TNorvaleLogger logRemetente;
+  TGerenteComunicacao gerenteRemetente;
+  pid_t filho = -1;
+};
+
+TEST_F(GravadorSigkill, MortoNoMeioDoFluxoEReiniciadoCadaPosicaoFicaUmaVez) {
+  IniciarGravador();
+  // The first position tells that the store is up and its durable subscription registered.
+  const auto prazo = std::chrono::steady_clock::now() + 60s;
+  while (Linhas() == 0 && std::chrono::steady_clock::now() < prazo) {
+    Enviar(0);
+    std::this_thread::sleep_for(500ms);
+  }
+  ASSERT_EQ(Linhas(), 1);
+
+  // The rest flows at about 2,500 positions/s, from before the kill to after the restart.
+  std::atomic<int> enviadas{1};
+  std::thread fluxo([&] {
+    for (int i = 1; i < kPosicoes; ++i) {
+      Enviar(i);
+      enviadas = i + 1;
+      if (i % 25 == 0) std::this_thread::sleep_for(10ms);
+    }
+  });
+  ASSERT_TRUE(Aguardar([&] { return Linhas() >= 2000; }, 60s));
+  Parar(SIGKILL);
+  const int64_t naMorte = Linhas();
+  const int enviadasNaMorte = enviadas;
+  std::this_thread::sleep_for(1s);  // positions go on arriving while the store is down
+  IniciarGravador();
+  fluxo.join();
+  std::printf("rows at the kill: %lld, positions sent by then: %d\n", static_cast<long long>(naMorte), enviadasNaMorte);
+  EXPECT_LT(naMorte, kPosicoes);
+  EXPECT_LT(enviadasNaMorte, kPosicoes) << "the kill must fall inside the stream";
+
+  EXPECT_TRUE(Aguardar([&] { return Linhas() >= kPosicoes; }, 120s)) << Linhas();
+  std::this_thread::sleep_for(2500ms);  // redeliveries still on their way would show now
+  EXPECT_EQ(Linhas(), kPosicoes);
+  // Each unit has its 100 reports, one row each.
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM (SELECT CODIGODISPOSITIVO FROM RASTREAMENTO_PERIODICO_TEMP "
+                           "GROUP BY CODIGODISPOSITIVO HAVING COUNT(*) = 100 AND "
+                           "COUNT(DISTINCT DATAHORA_GMT) = 100)"),
+            kUnidades);
+}
+
+}  // namespace
