@@ -390,6 +390,9 @@ void TDMControleDispositivo::DataModuleCreate() {
   configuracaoMQ.TempoEspera = 60000;
   configuracaoMQ.Aplicacao = TopicoLeitura();
   LerConfiguracaoActiveMQ(ini, configuracaoMQ);
+  UsuariosComandos.clear();
+  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
+    if (auto t = plataforma::Aparar(u); !t.empty()) UsuariosComandos.push_back(t);
   TLogLevel nivelMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
   logActiveMQLeitor->SetLogLevel(nivelMQ);
   logActiveMQEscritor->SetLogLevel(nivelMQ);

@@ -213,6 +213,9 @@ public:
   double timeOutDB = 1.0 / 1440;  // days
   double timeOut = 5.0 / 1440;    // days
   int tempoConsulta = 1;          // hours
+  // Broker users whose "ReceberComandos" is obeyed ([ActiveMQ] UsuariosComandos, commas), as the
+  // broker names the sender: commands reach the units, so the Sender header is not enough.
+  std::vector<std::string> UsuariosComandos{"norvale"};
 
 protected:
   TOpcoesDM fOpcoes;

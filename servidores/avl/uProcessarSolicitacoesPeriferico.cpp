@@ -1,5 +1,7 @@
 #include "servidores/avl/uProcessarSolicitacoesPeriferico.h"
 
+#include <algorithm>
+
 #include "componentes/Utils/uTradutorMQ.h"
 #include "servidores/avl/uDMControleDispositivo.h"
 
@@ -44,6 +46,13 @@ void TProcessarSolicitacoesPeriferico::ProcessarRespostaComando() {
     dm->ProcessarEscrever(static_cast<int32_t>(LerNumero(c, "CodigoComando")), LerTexto(c, "NumeroSerie"),
                           static_cast<int>(LerNumero(c, "Resultado")));
   } else if (FuncaoAtual("ReceberComandos")) {
+    const auto& u = dm->UsuariosComandos;
+    if (std::find(u.begin(), u.end(), UsuarioBroker()) == u.end()) {
+      dm->Logger->Adicionar("TProcessarSolicitacoesPeriferico.ReceberComandos recusado: usuário do broker [" +
+                                UsuarioBroker() + "] Sender [" + Sender() + "]",
+                            false, {}, stError);
+      return;
+    }
     try {
       Json c = Corpo();
       auto l = JsonToObjetoRO<TipoGeoReferenciamento_Intf::ListaComandoDispositivo>(Membro(c, "Comandos"));

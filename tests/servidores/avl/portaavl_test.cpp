@@ -346,6 +346,19 @@ TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
       EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), 0);  // failed: retry time, not "done"
 }
 
+TEST(PortaAVL, ComandosSoDeUsuarioAutorizado) {
+  auto& a = *gAmb;
+  // the supervision user may change settings, not run commands on the units
+  plataforma::config::ArquivoIni cred(a.amq / "credenciais" / "supervisao.ini");
+  plataforma::stomp::ClienteStomp outro;
+  outro.Conectar("127.0.0.1", a.porta, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  outro.Enviar("/topic/norvale.AvlQuorel", {{"Sender", "DBClient"}, {"Funcao", "ReceberComandos"}},
+               Json{{"Comandos", Json::array({ComandoHistorico(905, "A0000013")})}}.dump());
+  std::this_thread::sleep_for(3s);
+  for (auto& m : a.Mensagens("AtualizarStatusPendencia")) EXPECT_NE(m.corpo["CodigoPendencia"], 905);
+  for (auto& m : a.Mensagens("Solicitar")) EXPECT_NE(m.corpo["NumeroSerie"], "A0000013");
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   gAmb = new Ambiente;
