@@ -4,6 +4,11 @@
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -58,6 +63,37 @@ Limpeza& limpeza() {
   return l;
 }
 }  // namespace
+
+int PortaLivre() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) throw std::runtime_error("socket() failed");
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  socklen_t n = sizeof a;
+  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
+  ::close(s);
+  if (!ok) throw std::runtime_error("no free port on 127.0.0.1");
+  return ntohs(a.sin_port);
+}
+
+int ComandoBrokerPrivado(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {
+  const std::string cmd = "AMQ_DIR='" + pasta.string() + "' AMQ_STOMP_PORT=" + std::to_string(portaStomp) +
+                          " AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire) + " '" +
+                          (DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
+                          " >/dev/null 2>&1";
+  const int tentativas = acao == "start" ? 5 : 1;
+  int rc = -1;
+  for (int i = 0; i < tentativas; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int st = std::system(cmd.c_str());
+    rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (rc == 0) break;
+  }
+  return rc;
+}
 
 fs::path PastaTemporaria(const std::string& nome) {
   static int seq = 0;

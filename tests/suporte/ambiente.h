@@ -22,6 +22,16 @@ CredenciaisBroker Broker(const std::string& usuario = "norvale");
 // SYSDBA password of the local Firebird server made by scripts/database.sh.
 std::string SenhaFirebird();
 
+// A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0 and released).
+int PortaLivre();
+// Runs scripts/broker.sh <acao> ("start", "stop") for a private ActiveMQ instance kept in
+// <pasta> on the given ports, so end-to-end tests on the system's fixed topic names do not
+// meet each other on the shared broker. Its users' credentials land in
+// <pasta>/credenciais/<user>.ini. A start is retried a few times: a port the previous instance
+// held can take a moment to be released. Returns the script's exit status.
+int ComandoBrokerPrivado(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire,
+                         const std::string& acao);
+
 // A new empty folder for this test process, removed at exit unless NORVALE_KEEP_TMP is set.
 std::filesystem::path PastaTemporaria(const std::string& nome);
 

@@ -54,13 +54,7 @@ protected:
     Broker("stop");
     plataforma::config::DefinirPastaPrograma({});
   }
-  int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
 
   LacoPrincipal laco;
   std::filesystem::path pasta, amq;

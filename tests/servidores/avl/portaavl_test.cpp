@@ -29,11 +29,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-int PortaLivre() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
+using teste::PortaLivre;
 
 struct Msg {
   std::string destino, funcao, sender;
@@ -89,13 +85,7 @@ public:
     Broker("stop");
   }
 
-  int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, porta, portaOw, acao); }
 
   void Enviar(const std::string& funcao, const std::string& sender, const Json& corpo,
               const std::string& destino = "/topic/norvale.AvlQuorel") {

@@ -24,12 +24,8 @@ using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 namespace {
-int PortaLivre() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
 
+using teste::PortaLivre;
 pid_t Executar(const char* exe, const std::filesystem::path& pasta) {
   pid_t pid = fork();
   if (pid == 0) {
@@ -51,12 +47,7 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   auto pasta = teste::PastaTemporaria("tunel_avl");
   auto amq = pasta / "amq";
   const int porta = PortaLivre(), portaOw = PortaLivre(), portaTunel = PortaLivre();
-  auto broker = [&](const std::string& acao) {
-    std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" +
-                      (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao + " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  };
+  auto broker = [&](const std::string& acao) { return teste::ComandoBrokerPrivado(amq, porta, portaOw, acao); };
   ASSERT_EQ(broker("start"), 0);
   plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
   const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");

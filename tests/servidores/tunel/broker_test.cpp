@@ -31,11 +31,7 @@ namespace {
 constexpr int kStomp = 61743;  // ports no other test uses
 constexpr int kOpenwire = 61746;
 
-uint16_t PortaLivre() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor a(io, {asio::ip::make_address("127.0.0.1"), 0});
-  return a.local_endpoint().port();
-}
+using teste::PortaLivre;
 
 class TunelNoBroker : public ::testing::Test {
 protected:
@@ -70,13 +66,7 @@ protected:
     stomp.Desconectar();
     Broker("stop");
   }
-  int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kStomp) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(kOpenwire) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kStomp, kOpenwire, acao); }
   void Conectar() {
     stomp.Conectar("127.0.0.1", kStomp, login, senha);
     for (auto t : {"CanQuorel", "AvlQuorel", "TesteAVL"}) stomp.Inscrever(std::string("/topic/norvale.") + t, 5s);
