@@ -1,5 +1,7 @@
 #include "servidores/tunel/comandos.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -222,6 +224,16 @@ void TGerenciadorIntegracaoTunelStomp::Executar(std::stop_token parar) {
 
 void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
   auto& g = *fCtx.Gerenciador;
+  if (FuncaoAtual("Escrever") || FuncaoAtual("EscreverRegiaoDispositivo") || FuncaoAtual("Solicitar")) {
+    const auto& u = fCtx.UsuariosComandos;
+    if (std::find(u.begin(), u.end(), UsuarioBroker()) == u.end()) {
+      if (fCtx.Log)
+        fCtx.Log->Adicionar(fmt::format("TProcessarSolicitacoesTunel.{} recusado: usuário do broker [{}] Sender [{}]",
+                                        Funcao(), UsuarioBroker(), Sender()),
+                            false, {}, stError);
+      return;
+    }
+  }
   if (FuncaoAtual("Escrever") || FuncaoAtual("EscreverRegiaoDispositivo")) {
     auto j = CorpoJSon();
     // Mensagem: one byte per character, as the device servers write the command bytes.

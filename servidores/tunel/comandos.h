@@ -25,6 +25,10 @@ struct TContextoTunel {
   TGerenciadorIntegracaoTunelStomp* Gerenciador = nullptr;
   TNorvaleLogger* Log = nullptr;
   std::function<void()> AplicarConfiguracoesGerais;
+  // Broker users whose "Escrever", "EscreverRegiaoDispositivo" and "Solicitar" reach the units
+  // ([ActiveMQ] UsuariosComandos), checked against the user the broker vouches for, never the
+  // Sender text.
+  std::vector<std::string> UsuariosComandos{"norvale"};
 };
 
 class TIntegracaoTunelStomp {

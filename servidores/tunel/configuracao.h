@@ -34,6 +34,7 @@ struct TConfiguracaoTunel {
   std::array<uint8_t, 8> TokenLogin{};
   std::vector<TConfigReplica> Replicas;
   TConfigServidoresStomp Broker;  // Login, Senha, UsuariosConfiguracao
+  std::vector<std::string> UsuariosComandos{"norvale"};
 };
 
 // Reads the settings (identificador padrão: the program's name) and writes back what was missing.

@@ -138,6 +138,7 @@ void Iniciar(plataforma::servico::Contexto& c) {
   p.ctx.Servidor = p.servidor.get();
   p.ctx.Publicador = p.publicador.get();
   p.ctx.Log = p.logComandos.get();
+  p.ctx.UsuariosComandos = p.cfg.UsuariosComandos;
   p.gerenciador = std::make_unique<TGerenciadorIntegracaoTunelStomp>(p.ctx);
   p.ctx.Gerenciador = p.gerenciador.get();
 

@@ -152,6 +152,16 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   auto sem = Esperar("TesteAVL", "Escrever", "NV999999");
   ASSERT_TRUE(sem);
   EXPECT_EQ(nlohmann::json::parse(sem->Corpo)["Resultado"], 4);
+  // A broker user not entitled to command units is refused, whatever Sender it claims.
+  {
+    plataforma::config::ArquivoIni sup(amq / "credenciais" / "supervisao.ini");
+    ClienteStomp outro;
+    outro.Conectar("127.0.0.1", kStomp, sup.LerTexto("ActiveMQ", "Login"), sup.LerTexto("ActiveMQ", "Senha"));
+    outro.Enviar("/topic/norvale.TunelQuorel", {{"Sender", "TesteAVL"}, {"Funcao", "Solicitar"}, {"TopicoResposta", "TesteAVL"}},
+                 R"({"NumeroSerie":"NV000001","CodigoComando":77,"TipoComando":2})");
+    outro.Desconectar();
+    EXPECT_FALSE(Esperar("TesteAVL", "Solicitar", "\"CodigoComando\":77", 5s)) << "command from an unentitled user";
+  }
 
   // Broker down: frames go to the buffer; broker back: all of them come out, in order.
   stomp.Desconectar();
