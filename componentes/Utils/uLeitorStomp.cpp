@@ -246,35 +246,45 @@ void TLeitorStomp::VerificarThreadsPresas() {
   if (agora - fTempoVerificacaoThreads <= 1000ms) return;
   size_t removidas = 0;
   {
+    // One pass that keeps the live entries in order: erasing one by one from the middle made
+    // the check quadratic, and at thousands of messages a second it took the reader's thread.
     std::lock_guard g(fTravaListas);
-    for (size_t i = 0; i < fListas.size();) {
+    const int total = static_cast<int>(fListas.size());
+    size_t destino = 0;
+    for (size_t i = 0; i < fListas.size(); ++i) {
       auto& h = fListas[i];
       const auto idade = std::chrono::duration_cast<std::chrono::seconds>(agora - h->Criacao());
-      const std::string criado = plataforma::FormatarDataHora("hh:nn:ss", h->DataHoraCriacao());
+      bool manter = true;
       if (h->Finalizado()) {
         if (NivelRegistrado(fLog, stDebug))
           fLog->AdicionarFmt("[%s] Removendo item EXECUTADO %.2d de %.2d", true, stDebug, h->Identificador(),
-                             static_cast<int>(i), static_cast<int>(fListas.size()));
-        fListas.erase(fListas.begin() + static_cast<std::ptrdiff_t>(i));
-        ++removidas;
-      } else if (idade > fAmbiente.PedirParada && !h->Interrompido()) {
-        if (fLog)
-          fLog->AdicionarFmt("[%s] Setando TERMINATE por TIMEOUT %.2d de %.2d - Criado em [%s] %s", true, stError,
-                             h->Identificador(), static_cast<int>(i), static_cast<int>(fListas.size()), criado,
-                             h->ultimoStatus());
-        h->Finalizar();  // the same entry is looked at again
-      } else if (idade > fAmbiente.Esquecer) {
-        if (fLog)
-          fLog->AdicionarFmt("[%s] FORÇAR TERMINO item TIMEOUT %.2d de %.2d - Criado em [%s] %s", true, stError,
-                             h->Identificador(), static_cast<int>(i), static_cast<int>(fListas.size()), criado,
-                             h->ultimoStatus());
-        // Forgotten, not freed: the pool still holds it until its work returns.
-        fListas.erase(fListas.begin() + static_cast<std::ptrdiff_t>(i));
-        ++removidas;
+                             static_cast<int>(i), total);
+        manter = false;
       } else {
-        ++i;
+        if (idade > fAmbiente.PedirParada && !h->Interrompido()) {
+          if (fLog)
+            fLog->AdicionarFmt("[%s] Setando TERMINATE por TIMEOUT %.2d de %.2d - Criado em [%s] %s", true, stError,
+                               h->Identificador(), static_cast<int>(i), total,
+                               plataforma::FormatarDataHora("hh:nn:ss", h->DataHoraCriacao()), h->ultimoStatus());
+          h->Finalizar();
+        }
+        if (idade > fAmbiente.Esquecer) {
+          if (fLog)
+            fLog->AdicionarFmt("[%s] FORÇAR TERMINO item TIMEOUT %.2d de %.2d - Criado em [%s] %s", true, stError,
+                               h->Identificador(), static_cast<int>(i), total,
+                               plataforma::FormatarDataHora("hh:nn:ss", h->DataHoraCriacao()), h->ultimoStatus());
+          // Forgotten, not freed: the pool still holds it until its work returns.
+          manter = false;
+        }
+      }
+      if (manter) {
+        if (destino != i) fListas[destino] = std::move(h);
+        ++destino;
+      } else {
+        ++removidas;
       }
     }
+    fListas.resize(destino);
   }
   fTempoVerificacaoThreads = Relogio::now();
   if (removidas > 0 && NivelRegistrado(fLog, stWarning)) {

@@ -217,6 +217,9 @@ class TProcessarPeriodico : public TProcessar {
 public:
   // Rows per EXECUTE BLOCK: the statement text stays well under Firebird 3's 64 KB limit.
   static constexpr int kLinhasPorBloco = 64;
+  // Rows per commit: a commit is a forced write of the database file, so one per block would
+  // bound the road by the disk, not by the engine.
+  static constexpr int kLinhasPorTransacao = 4096;
 
   TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarPeriodico() override;
@@ -244,6 +247,7 @@ private:
   void ProcessarCalibracoes();
   void EnviarCalibracao(const TVeiculoCache& v, const TPeriodicoRecebido* p, bool forcado);
   void GravarLinhas(std::vector<TLinha>& linhas);
+  void GravarLinhasPorBloco(TLinha* linhas, size_t n);
   void GravarBloco(const TLinha* linhas, int n);
   plataforma::bd::TComando& ComandoBloco(int n);
   static int32_t NovoCRCCalibracao(int32_t atual);

@@ -110,9 +110,16 @@ void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie
   r.CRC_Veiculo = p.CRC_Veiculo;
   r.CRC_Hodometro = p.CRC_Hodometro;
   r.CRC_Horimetro = p.CRC_Horimetro;
-  std::lock_guard g(SecaoCritica);
-  fila_.push_back(std::move(r));
-  QtdeNaFila = static_cast<int>(fila_.size());
+  bool acordar;
+  {
+    std::lock_guard g(SecaoCritica);
+    fila_.push_back(std::move(r));
+    QtdeNaFila = static_cast<int>(fila_.size());
+    acordar = fila_.size() % kLinhasPorTransacao == 0;
+  }
+  // Under heavy traffic a full transaction's worth goes at once instead of waiting for the
+  // second to end: the queue stays short and the cycle never has to catch up.
+  if (acordar) Acordar();
 }
 
 void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista) {
@@ -233,13 +240,43 @@ void TProcessarPeriodico::GravarBloco(const TLinha* linhas, int n) {
   cmd.Executar();
 }
 
+// Size of the block that starts at row i of n: full blocks, then the rest in blocks of 16, 4
+// and 1, so that few statements get prepared.
+namespace {
+int TamanhoBloco(size_t restantes, int maximo) {
+  const int n = static_cast<int>(std::min<size_t>(maximo, restantes));
+  return n >= maximo ? maximo : n >= 16 ? 16 : n >= 4 ? 4 : 1;
+}
+}  // namespace
+
 void TProcessarPeriodico::GravarLinhas(std::vector<TLinha>& linhas) {
+  // Groups of blocks in one transaction; a group that fails is written again block by block
+  // (and a failed block row by row), so that one bad position costs only itself.
+  for (size_t g = 0; g < linhas.size(); g += kLinhasPorTransacao) {
+    const size_t n = std::min<size_t>(kLinhasPorTransacao, linhas.size() - g);
+    QtdeEmProcessamento = static_cast<int>(linhas.size() - g);
+    try {
+      AbrirTransacao();
+      for (size_t i = 0; i < n;) {
+        const int tam = TamanhoBloco(n - i, kLinhasPorBloco);
+        GravarBloco(&linhas[g + i], tam);
+        i += static_cast<size_t>(tam);
+      }
+      Transacao().Commit();
+      linhasGravadas_ += n;
+    } catch (const std::exception&) {
+      ReverterTransacao(&Transacao());
+      GravarLinhasPorBloco(&linhas[g], n);
+    }
+  }
+}
+
+void TProcessarPeriodico::GravarLinhasPorBloco(TLinha* linhas, size_t total) {
   size_t i = 0;
-  while (i < linhas.size()) {
-    const int n = static_cast<int>(std::min<size_t>(kLinhasPorBloco, linhas.size() - i));
+  while (i < total) {
+    const int n = static_cast<int>(std::min<size_t>(kLinhasPorBloco, total - i));
     // Full blocks, then the rest in blocks of 16, 4 and 1, so that few statements get prepared.
     const int tam = n >= kLinhasPorBloco ? kLinhasPorBloco : n >= 16 ? 16 : n >= 4 ? 4 : 1;
-    QtdeEmProcessamento = static_cast<int>(linhas.size() - i);
     try {
       AbrirTransacao();
       GravarBloco(&linhas[i], tam);

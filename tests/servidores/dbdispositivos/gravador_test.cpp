@@ -9,6 +9,7 @@
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
@@ -174,6 +175,65 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
     return Contar(*banco, "SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4 AND DESCRICAO = 'PORTãO B' "
                           "AND CODIGOEMPRESA = 1") == 1;
   }));
+}
+
+// A unit's answer to a command travels as real-time positions ("InformarDadosTempoReal" with the
+// command's identifier): the store writes nothing for it; it turns each position into a one-point
+// command status and the application server ("DBClient") gets them, with the commands queued in
+// the same second, as one list message per kind. Updating the command itself is the application
+// server's work.
+TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5)");
+  dm->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] {
+    auto t = Registro().TempoReal();
+    return t && t->BuscarVeiculo("NV000005").has_value();
+  }));
+  plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+  plataforma::stomp::ClienteStomp dbclient;
+  dbclient.Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  dbclient.Inscrever("/topic/norvale.DBClient", 5000ms);
+
+  const auto tempoReal = [](int lat, int vel) {
+    return fmt::format(R"({{"NumeroSerie":"NV000005","Tecnologia":"10","IdentificadorComando":"CMD7",)"
+                       R"("Posicao":{{"DataHora":46372.5,"DataHoraGMT":46372.625,"Latitude":{},)"
+                       R"("Longitude":-46630000,"Velocidade":{},"SinalGPS":7}}}})",
+                       lat, vel);
+  };
+  Enviar("InformarDadosTempoReal", tempoReal(-23550001, 41));
+  Enviar("InformarDadosTempoReal", tempoReal(-23550002, 42));
+  Enviar("InformarDadosTempoReal", R"({"NumeroSerie":"ZZ999999","Tecnologia":"10","IdentificadorComando":"X",)"
+                                   R"("Posicao":{"DataHora":46372.5,"Latitude":1,"Longitude":1}})");
+  Enviar("EnviarComandoAtualizarArvoreMacro",
+         R"({"Mensagem":{"Codigo":77,"CodigoDispositivo":5,"CodigoVeiculo":5,"NumeroSerie":"NV000005"}})");
+
+  std::vector<nlohmann::json> status, comandos;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < fim && (status.size() < 2 || comandos.empty())) {
+    auto q = dbclient.Receber(500ms);
+    if (!q) continue;
+    EXPECT_EQ(q->Cabecalho("Sender"), "DBDispositivos");
+    const auto corpo = nlohmann::json::parse(q->Corpo);
+    if (q->Cabecalho("Funcao") == "AtualizarStatusComandoListaDBC")
+      for (const auto& e : corpo.at("Lista")) status.push_back(e);
+    else if (q->Cabecalho("Funcao") == "EnviarComandosDispositivo")
+      for (const auto& e : corpo.at("Lista")) comandos.push_back(e);
+  }
+  ASSERT_EQ(status.size(), 2u);  // the unknown unit's position is only logged
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(status[i].at("CodigoDispositivo"), 5);
+    EXPECT_EQ(status[i].at("NumeroSerie"), "NV000005");
+    ASSERT_EQ(status[i].at("ListaPontos").size(), 1u);
+    const auto& ponto = status[i].at("ListaPontos")[0];
+    EXPECT_EQ(ponto.at("Latitude"), -23550001 - static_cast<int>(i));  // in arrival order
+    EXPECT_EQ(ponto.at("Velocidade"), 41 + static_cast<int>(i));
+    EXPECT_EQ(ponto.at("SinalGPS"), 7);
+  }
+  ASSERT_EQ(comandos.size(), 1u);
+  EXPECT_EQ(comandos[0].at("Codigo"), 77);
+  EXPECT_EQ(comandos[0].at("NumeroSerie"), "NV000005");
+  dbclient.Desconectar();
 }
 
 }  // namespace

@@ -1,0 +1,303 @@
+// Positions/s of the device-data store: "InformarDadosPeriodico" published on a private ActiveMQ
+// until every row is committed in RASTREAMENTO_PERIODICO_TEMP, through the Firebird server (TCP)
+// and embedded, for 1,000 and 10,000 units; beside it, in the same run and on the same database,
+// the layer's raw insert rate (one prepared INSERT per row, one transaction), as bench/bd measures.
+#include <asio/post.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+
+using namespace std::chrono_literals;
+using namespace plataforma::bd;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPortaStomp = 61703;
+constexpr int kPortaOpenwire = 61706;
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string Lista(const std::vector<double>& v) {
+  std::string s;
+  for (double x : v) s += fmt::format("{}{:.0f}", s.empty() ? "" : " ", x);
+  return s;
+}
+
+int Broker(const std::filesystem::path& amq, const std::string& acao) {
+  const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
+                          " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
+                          (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
+                          " >/dev/null 2>&1";
+  return std::system(cmd.c_str());
+}
+
+int64_t Contar(TBancoDados& banco, const std::string& sql) {
+  TTransacao t(banco);
+  TComando q(t, sql);
+  q.Executar();
+  const int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
+  q.Fechar();
+  t.Commit();
+  return n;
+}
+
+void Executar(TBancoDados& banco, const std::string& sql) {
+  TTransacao t(banco);
+  banco.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+// Units 101..n beside the demonstration fleet's 100, each a tracker on its own vehicle.
+void AcrescentarUnidades(TBancoDados& banco, int n) {
+  Executar(banco, fmt::format(
+                      "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+                      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+                      "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'NV' || LPAD(:I, 6, '0'), 1, 1, 'F', 'D', 'F'); "
+                      "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
+                      "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
+                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+                      "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
+                      "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
+                      n));
+}
+
+// The layer's raw rate on the position table: one prepared INSERT, one transaction.
+double InsercaoCrua(TBancoDados& banco, int linhas, int unidades) {
+  Executar(banco, "DELETE FROM RASTREAMENTO_PERIODICO_TEMP");
+  TTransacao t(banco);
+  TComando c(t,
+             "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+             "LONGITUDE, LATITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, DIRECAO, HODOMETRO, HODOMETRO_SOBRA, "
+             "HORIMETRO, TIPO) VALUES (:V, :D, :DH, :GMT, :LON, :LAT, :VEL, :SC, :SG, :P, :DIR, :H, :HS, :HOR, :T)");
+  const auto inicio = Relogio::now();
+  for (int i = 0; i < linhas; ++i) {
+    const int u = i % unidades + 1;
+    const double gmt = 45000.0 + (i / unidades) / 86400.0;
+    c.SetInteger("V", u);
+    c.SetInteger("D", u);
+    c.SetDateTime("DH", gmt - 0.125);
+    c.SetDateTime("GMT", gmt);
+    c.SetInteger("LON", -46630000 + i);
+    c.SetInteger("LAT", -23550000 - i);
+    c.SetInteger("VEL", i % 120);
+    c.SetInteger("SC", 20);
+    c.SetInteger("SG", 9);
+    c.SetString("P", "F");
+    c.SetInteger("DIR", i % 360);
+    c.SetInteger("H", i);
+    c.SetInteger("HS", i % 1000);
+    c.SetInteger("HOR", i);
+    c.SetString("T", "P");
+    c.Executar();
+  }
+  t.Commit();
+  const double s = std::chrono::duration<double>(Relogio::now() - inicio).count();
+  Executar(banco, "DELETE FROM RASTREAMENTO_PERIODICO_TEMP");
+  return linhas / s;
+}
+
+class LacoPrincipal {
+public:
+  LacoPrincipal() : trabalho_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
+  ~LacoPrincipal() {
+    trabalho_.reset();
+    io_.stop();
+    thread_.join();
+  }
+  asio::io_context& Io() { return io_; }
+
+private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> trabalho_;
+  std::thread thread_;
+};
+
+struct Resultado {
+  std::vector<double> loja, crua, envio;
+};
+
+Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path& amq, const std::string& texto,
+                int unidades, int posicoes, int rodadas) {
+  Resultado r;
+  dbd::TConfigBanco cb;
+  cb.TextoConexao = texto;
+  auto banco = dbd::CriarDatabase(cb, nullptr);
+  AcrescentarUnidades(*banco, unidades);
+
+  {
+    std::ofstream con(pasta / "GravadorDispositivos.con");
+    con << texto;
+  }
+  plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+  dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
+  dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+  dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+  dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
+  dat.Salvar();
+  plataforma::config::DefinirPastaPrograma(pasta);
+
+  LacoPrincipal laco;
+  dbd::TOpcoesDM o;
+  o.Pasta = pasta;
+  o.PrimeiroPasso = 10ms;
+  o.PausaEntreCriacoes = 0ms;
+  auto dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
+  asio::post(laco.Io(), [&] { dm->Iniciar(); });
+  const auto prazo = Relogio::now() + 120s;
+  while (Relogio::now() < prazo) {
+    auto p = dbd::Registro().Periodico();
+    if (dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado() && p &&
+        p->VeiculosEmCache() == static_cast<size_t>(unidades))
+      break;
+    std::this_thread::sleep_for(100ms);
+  }
+
+  TNorvaleLogger logRemetente;
+  TConfigServidoresStomp remetente;
+  remetente.Ip = "127.0.0.1";
+  remetente.Porta = kPortaStomp;
+  remetente.Aplicacao = "AvlQuorel";
+  LerConfiguracaoActiveMQ(cred, remetente);
+  remetente.LogEscritor = &logRemetente;
+  TOpcoesGerente og;
+  og.LimiteFila = static_cast<size_t>(posicoes) + 1000;
+  TGerenteComunicacao gerente(og);
+  gerente.IniciarGerenciamentoEscrita(remetente);
+  std::this_thread::sleep_for(1s);
+
+  for (int rodada = 0; rodada <= rodadas; ++rodada) {  // round 0 warms up and is not counted
+    Executar(*banco, "DELETE FROM RASTREAMENTO_PERIODICO_TEMP");
+    std::vector<std::string> corpos;
+    corpos.reserve(posicoes);
+    for (int i = 0; i < posicoes; ++i) {
+      const double gmt = 46000.0 + rodada + (i / unidades) / 86400.0;
+      corpos.push_back(fmt::format(
+          R"({{"NumeroSerie":"NV{:06}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
+          R"("Posicao":{{"DataHora":{},"DataHoraGMT":{},"Latitude":{},"Longitude":{},"Velocidade":{},)"
+          R"("Hodometro":{},"Tipo":"P"}}}})",
+          i % unidades + 1, gmt - 0.125, gmt, -23550000 - i, -46630000 + i, i % 120, i));
+    }
+    const auto inicio = Relogio::now();
+    for (auto& c : corpos) {
+      for (;;) {
+        try {
+          gerente.EnviarMensagemServidores("", "DBDispositivos", "InformarDadosPeriodico", c);
+          break;
+        } catch (const std::exception&) {
+          std::this_thread::sleep_for(5ms);
+        }
+      }
+    }
+    const double enviado = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    const auto limite = Relogio::now() + 300s;
+    while (Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") < posicoes && Relogio::now() < limite)
+      std::this_thread::sleep_for(20ms);
+    const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    if (rodada > 0) {
+      r.loja.push_back(posicoes / total);
+      r.envio.push_back(posicoes / enviado);
+      r.crua.push_back(InsercaoCrua(*banco, posicoes, unidades));
+    }
+  }
+  gerente.Encerrar();
+  std::promise<void> feito;
+  asio::post(laco.Io(), [&] {
+    dm->Parar();
+    feito.set_value();
+  });
+  feito.get_future().wait();
+  dm.reset();
+  plataforma::config::DefinirPastaPrograma({});
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int posicoes = 30000, rodadas = 3;
+  std::string alvo = "ambos";
+  std::vector<int> frotas = {1000, 10000};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string a = argv[i], v = argv[i + 1];
+    if (a == "--posicoes") posicoes = std::stoi(v);
+    else if (a == "--rodadas") rodadas = std::stoi(v);
+    else if (a == "--alvo") alvo = v;
+    else if (a == "--unidades") frotas = {std::stoi(v)};
+    else {
+      std::fprintf(stderr,
+                   "usage: bench_dbdispositivos [--posicoes N] [--rodadas R] [--alvo tcp|embarcado|ambos] "
+                   "[--unidades U]\n");
+      return 2;
+    }
+  }
+  DBDispositivos_Intf::Registrar();
+  ServidorDataBase_Intf::Registrar();
+  TipoGeoReferenciamento_Intf::Registrar();
+  const auto raiz = teste::PastaTemporaria("bench_dbd");
+  const auto amq = raiz / "amq";
+  bool ok = false;
+  for (int i = 0; i < 10 && !ok; ++i) {
+    ok = Broker(amq, "start") == 0;
+    if (!ok) std::this_thread::sleep_for(2s);
+  }
+  if (!ok) {
+    std::fprintf(stderr, "private broker did not start\n");
+    return 1;
+  }
+  std::printf("%d positions per round, %d rounds (after one unmeasured); positions/s\n", posicoes, rodadas);
+  int caso = 0;
+  for (const std::string nome : {"tcp", "embarcado"}) {
+    if (alvo != "ambos" && alvo != nome) continue;
+    for (int unidades : frotas) {
+      const auto pasta = raiz / fmt::format("c{}", ++caso);
+      std::filesystem::create_directories(pasta);
+      std::string texto;
+      if (nome == "tcp") {
+        const auto f = teste::NovoBancoServidor(fmt::format("bench_dbd_{}", caso));
+        if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '127.0.0.1:" +
+                         f.string() + "' >/dev/null 2>&1")
+                            .c_str()) != 0)
+          return 1;
+        texto = teste::TextoConexaoTcp(f);
+      } else {
+        const auto f = teste::NovoBancoEmbarcado(fmt::format("bench_dbd_{}", caso));
+        if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '" +
+                         f.string() + "' >/dev/null 2>&1")
+                            .c_str()) != 0)
+          return 1;
+        texto = teste::TextoConexaoEmbarcado(f);
+      }
+      const Resultado r = Medir(pasta, amq, texto, unidades, posicoes, rodadas);
+      const double ml = Mediana(r.loja), mc = Mediana(r.crua);
+      std::printf("%-9s %5d units: store median %7.0f [%s]  raw insert median %7.0f [%s]  store/raw %.2f  "
+                  "(publishing alone: median %.0f/s)\n",
+                  nome.c_str(), unidades, ml, Lista(r.loja).c_str(), mc, Lista(r.crua).c_str(), ml / mc,
+                  Mediana(r.envio));
+      std::fflush(stdout);
+    }
+  }
+  Broker(amq, "stop");
+  return 0;
+}
