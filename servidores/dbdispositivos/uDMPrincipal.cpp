@@ -2,6 +2,7 @@
 
 #include <asio/post.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -427,8 +428,111 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   auto& r = Registro();
   if (auto p = r.Periodico()) p->AtualizarVeiculos();
   if (auto p = r.TempoReal()) p->AtualizarVeiculos();
-  std::lock_guard g(mMacro_);
-  cacheMacro_.clear();
+  {
+    std::lock_guard g(mMacro_);
+    cacheMacro_.clear();
+  }
+  std::lock_guard g(mGMT_);
+  marcaGMT_ = 0;
+}
+
+std::unique_ptr<DBDispositivos_Intf::TGMT> TdmPrincipal::getListaHorarioGMT() {
+  using namespace DBDispositivos_Intf;
+  auto gmt = std::make_unique<TGMT>();
+  if (fechando_) return gmt;
+  std::lock_guard g(mGMT_);
+  const TDateTime agora = plataforma::Agora();
+  if (cacheGMT_ && std::abs(agora - marcaGMT_) * 24.0 < 25.0) {
+    gmt->Assign(*cacheGMT_);
+    return gmt;
+  }
+  std::unique_ptr<TTransacao> tra;
+  std::string passo = "Carregar Empresas";
+  try {
+    if (!bdGMT_) bdGMT_ = CriarDatabase(configBanco_, log_.get());
+    tra = CriarConexao(*bdGMT_);
+    TComando empresas(*tra,
+                      "SELECT CODIGO, GMT_DEFAULT FROM EMPRESAS WHERE APAGADO = 'F' AND USAR_GMT_OPERACAO = 'F' "
+                      "ORDER BY CODIGO");
+    TComando fusos(*tra,
+                   "SELECT DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA FROM FUSOS_HORARIOS WHERE CODIGOEMPRESA = "
+                   ":CODIGOEMPRESA AND APAGADO = 'F' ORDER BY DATAHORA_INI NULLS LAST");
+    TComando pontos(*tra,
+                    "SELECT LATITUDE, LONGITUDE FROM FORMAS_COORDENADAS WHERE CODIGOFORMA = :CODIGOFORMA ORDER BY "
+                    "SEQUENCIA");
+    empresas.Executar();
+    while (empresas.Proximo()) {
+      auto& e = gmt->GetListaEmpresas().Add();
+      e.Codigo = empresas.Campo(0u).AsInteger();
+      e.FusoDefault = static_cast<int32_t>(std::lround(empresas.Campo(1u).AsDouble()));
+      passo = "Carregar Fusos";
+      fusos.SetInteger("CODIGOEMPRESA", e.Codigo);
+      fusos.Executar();
+      while (fusos.Proximo()) {
+        auto& f = e.GetFusos().Add();
+        if (!fusos.Campo(0u).IsNull()) {
+          f.DataHoraInicio = fusos.Campo(0u).AsDateTime();
+          f.DataHoraFim = fusos.Campo(1u).IsNull() ? 0 : fusos.Campo(1u).AsDateTime();
+        }
+        f.Fuso = std::atoi(fusos.Campo(2u).AsString().c_str());
+        passo = "Carregar Fusos Pontos";
+        pontos.SetInteger("CODIGOFORMA", fusos.Campo(3u).AsInteger());
+        pontos.Executar();
+        while (pontos.Proximo()) {
+          auto& ponto = f.GetListaPontos().Add();
+          ponto.Latitude = pontos.Campo(0u).AsInteger();
+          ponto.Longitude = pontos.Campo(1u).AsInteger();
+        }
+        pontos.Fechar();
+        passo = "Carregar Fusos";
+      }
+      fusos.Fechar();
+      passo = "Carregar Empresas";
+    }
+    empresas.Fechar();
+    passo = "Abrir DataSet - Operacao";
+    TComando veiculos(
+        *tra,
+        "SELECT DISTINCT D.NUMERO_SERIE, E.CODIGO, E.USAR_GMT_OPERACAO, O.HORARIOVERAO_SERVIDOR_INICIO, "
+        "O.HORARIOVERAO_SERVIDOR_FIM, O.FUSOHORARIO_OFICIAL, O.FUSOHORARIO_VERAO "
+        "FROM DISPOSITIVOS D "
+        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+        "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' "
+        "JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGODISPOSITIVO = D.CODIGO AND GCV.CODIGOVEICULO = "
+        "VD.CODIGOVEICULO "
+        "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = GCV.CODIGOOPERACOES "
+        "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES AND O.APAGADO = 'F' "
+        "JOIN EMPRESAS E ON E.CODIGO = O.CODIGOEMPRESA "
+        "WHERE D.APAGADO = 'F' ORDER BY D.NUMERO_SERIE");
+    veiculos.Executar();
+    passo = "Correr DataSet - Operacao";
+    while (veiculos.Proximo()) {
+      auto& v = gmt->GetListaVeiculos().Add();
+      v.NumeroSerie = veiculos.Campo(0u).AsString();
+      v.CodigoEmpresa = veiculos.Campo(1u).AsInteger();
+      v.UsarGMTOperacao = veiculos.Campo(2u).AsString() == "T";
+      if (v.UsarGMTOperacao) {
+        v.HorarioVeraoInicioAVL = veiculos.Campo(3u).IsNull() ? 0 : veiculos.Campo(3u).AsDateTime();
+        v.HorarioVeraoFimAVL = veiculos.Campo(4u).IsNull() ? 0 : veiculos.Campo(4u).AsDateTime();
+        v.FusoHorarioOficial = -veiculos.Campo(5u).AsInteger();
+        v.FusoHorarioVerao = -veiculos.Campo(6u).AsInteger();
+      }
+    }
+    veiculos.Fechar();
+    passo = "Commitar transação";
+    tra->Commit();
+    log_->AdicionarFmt("%.2d Horários baseados em Mapas e %.2d veículos carregados", false, stError,
+                       static_cast<int>(gmt->GetListaEmpresas().GetCount()),
+                       static_cast<int>(gmt->GetListaVeiculos().GetCount()));
+    cacheGMT_ = std::make_unique<TGMT>();
+    cacheGMT_->Assign(*gmt);
+    marcaGMT_ = std::floor(agora) + 1 + 3.0 / 24;
+  } catch (const std::exception& e) {
+    ReverterTransacao(tra.get());
+    bdGMT_.reset();  // a lost connection is made again next time
+    log_->AdicionarErroCritico(&e, "TdmPrincipal.getListaHorarioGMT." + passo, false);
+  }
+  return gmt;
 }
 
 }  // namespace dbd

@@ -54,6 +54,11 @@ public:
 
   // Lookups (any thread).
   std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> ListaNumeroSerieAVL(const std::string& identificador);
+  // The time-zone table the device servers ask for ("getListaHorarioGMT"): companies with their
+  // zone areas and the vehicles that follow their operation's time. Read once and kept until
+  // 03:00 of the next day or the next vehicle reload; a failed read returns what was read and
+  // keeps the previous table for the next request.
+  std::unique_ptr<DBDispositivos_Intf::TGMT> getListaHorarioGMT();
   int StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando);
   std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> BuscaVeiculoMacro(const std::string& numeroSerie);
   void AtualizarListaIgnorados(bool replicado, bool forcar);
@@ -113,6 +118,10 @@ private:
   std::mutex mMacro_;
   std::unique_ptr<plataforma::bd::TBancoDados> bdMacro_;
   std::vector<std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo>> cacheMacro_;
+  std::mutex mGMT_;
+  std::unique_ptr<plataforma::bd::TBancoDados> bdGMT_;
+  std::unique_ptr<DBDispositivos_Intf::TGMT> cacheGMT_;
+  TDateTime marcaGMT_ = 0;  // 03:00 of the day after the last load; 0: load at the next request
   std::mutex mIgnorados_;
   std::vector<std::string> ignorados_;
 };

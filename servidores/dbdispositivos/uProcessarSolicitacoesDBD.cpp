@@ -25,7 +25,7 @@ const std::vector<std::string>& FuncoesSemProcessador() {
       "CanVerificarCRCCG", "InserirEventoRFID", "RFIDAtualizarVersaoFirmware", "RFIDVerificarCRCCG",
       "RFIDVerificarLote", "MifareInserirAlarme", "MifareAtualizarVersaoFirmware", "MifareVerificarCRCCG",
       "MifareVerificarListaMotoristas", "APCInserirEventos", "APCAtualizarVersaoFirmware", "APCVerificarCRCCG",
-      "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG", "InserirComandoEstatistico", "getListaHorarioGMT"};
+      "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG", "InserirComandoEstatistico"};
   return f;
 }
 
@@ -168,6 +168,9 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
     auto v = dm->BuscaVeiculoMacro(ns);
     Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Result"},
                                 {v.get()});
+  } else if (FuncaoAtual("getListaHorarioGMT")) {
+    auto g = dm->getListaHorarioGMT();
+    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *g);
   } else if (FuncaoAtual("ListaNumeroSerieAVL")) {
     const Json o = CorpoJSon();
     auto l = dm->ListaNumeroSerieAVL(LerTexto(o, "Mensagem"));

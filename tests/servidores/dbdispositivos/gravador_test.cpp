@@ -236,4 +236,62 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
   dbclient.Desconectar();
 }
 
+// The time-zone table a device server asks for at start: companies on their own zones (with
+// each zone's area) and, for vehicles of operations that keep their own time, the operation's
+// offsets negated; the answer goes back to the asker as {"Mensagem": the table}.
+TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
+  Executar(*banco, "UPDATE EMPRESAS SET GMT_DEFAULT = -3, USAR_GMT_OPERACAO = 'F' WHERE CODIGO = 1");
+  Executar(*banco, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, USAR_GMT_OPERACAO) "
+                   "VALUES (2, 'OUTRA', 'OUTRA', 'F', 'T')");
+  Executar(*banco, "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, FUSOHORARIO_OFICIAL, "
+                   "FUSOHORARIO_VERAO, HORARIOVERAO_SERVIDOR_INICIO, HORARIOVERAO_SERVIDOR_FIM) VALUES "
+                   "(2, 'OP2', 2, 'F', 3, 2, '2026-10-01 00:00:00', '2027-02-01 00:00:00')");
+  Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (2, 2, 1)");
+  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+                   "VALUES (1, 1, 1, 1)");
+  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+                   "VALUES (2, 2, 2, 2)");
+  Executar(*banco, "INSERT INTO FUSOS_HORARIOS (CODIGOEMPRESA, DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA, "
+                   "APAGADO) VALUES (1, '2026-01-01 00:00:00', '2027-01-01 00:00:00', '-4', 9, 'F')");
+  Executar(*banco, "INSERT INTO FUSOS_HORARIOS (CODIGOEMPRESA, VALOR, CODIGOFORMA, APAGADO) VALUES (1, '-5', 9, 'T')");
+  for (int i = 0; i < 3; ++i)
+    Executar(*banco, fmt::format("INSERT INTO FORMAS_COORDENADAS (CODIGO, CODIGOFORMA, LATITUDE, LONGITUDE, "
+                                 "SEQUENCIA) VALUES ({}, 9, {}, {}, {})",
+                                 i + 1, -10000000 - i, -60000000 + i, 3 - i));
+
+  plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+  plataforma::stomp::ClienteStomp avl;
+  avl.Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  avl.Inscrever("/topic/norvale.AvlQuorel", 5000ms);
+  // As the AVL server asks: an empty body, the answer topic in TopicoResposta.
+  avl.Enviar("/topic/norvale.DBDispositivos",
+             {{"Sender", "AvlQuorel"}, {"Funcao", "getListaHorarioGMT"}, {"TopicoResposta", "AvlQuorel"}}, "");
+  std::optional<nlohmann::json> resposta;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (!resposta && std::chrono::steady_clock::now() < fim)
+    if (auto q = avl.Receber(500ms); q && q->Cabecalho("Funcao") == "getListaHorarioGMT")
+      resposta = nlohmann::json::parse(q->Corpo).at("Mensagem");
+  avl.Desconectar();
+  ASSERT_TRUE(resposta.has_value());
+  const auto& empresas = resposta->at("ListaEmpresas");
+  ASSERT_EQ(empresas.size(), 1u);  // the company on its operations' time is not among them
+  EXPECT_EQ(empresas[0].at("Codigo"), 1);
+  EXPECT_EQ(empresas[0].at("FusoDefault"), -3);
+  ASSERT_EQ(empresas[0].at("Fusos").size(), 1u);  // the deleted zone is left out
+  const auto& fuso = empresas[0].at("Fusos")[0];
+  EXPECT_EQ(fuso.at("Fuso"), -4);
+  ASSERT_EQ(fuso.at("ListaPontos").size(), 3u);
+  EXPECT_EQ(fuso.at("ListaPontos")[0].at("Latitude"), -10000002);  // in area order
+  const auto& veiculos = resposta->at("ListaVeiculos");
+  ASSERT_EQ(veiculos.size(), 2u);
+  EXPECT_EQ(veiculos[0].at("NumeroSerie"), "NV000001");
+  EXPECT_EQ(veiculos[0].at("CodigoEmpresa"), 1);
+  EXPECT_EQ(veiculos[0].at("UsarGMTOperacao"), "False");  // the contract's Boolean form
+  EXPECT_EQ(veiculos[1].at("NumeroSerie"), "NV000002");
+  EXPECT_EQ(veiculos[1].at("CodigoEmpresa"), 2);
+  EXPECT_EQ(veiculos[1].at("UsarGMTOperacao"), "True");
+  EXPECT_EQ(veiculos[1].at("FusoHorarioOficial"), -3);
+  EXPECT_EQ(veiculos[1].at("FusoHorarioVerao"), -2);
+}
+
 }  // namespace
