@@ -133,3 +133,14 @@ double RazaoTexto(std::string_view texto) {
   if (b == 0) throw EZeroDivide("Floating point division by zero");
   return static_cast<double>(a) / static_cast<double>(b);
 }
+
+bool AtualizarConexaoStomp(TConfigServidoresStomp& atual, const TConfigServidoresStomp& nova) {
+  if (nova.IdentificadorDestinatario == atual.IdentificadorDestinatario && nova.Ip == atual.Ip &&
+      nova.Porta == atual.Porta && nova.TempoEspera == atual.TempoEspera)
+    return false;
+  atual.IdentificadorDestinatario = nova.IdentificadorDestinatario;
+  atual.Ip = nova.Ip;
+  atual.Porta = nova.Porta;
+  atual.TempoEspera = nova.TempoEspera;
+  return true;
+}

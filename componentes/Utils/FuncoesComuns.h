@@ -49,6 +49,10 @@ struct TConfigServidoresStomp {
   bool AssinaturaDuravel = false;
 };
 
+// The broker threads reconnect when the identifier, host, port or wait time change: copies those
+// four from `nova` into `atual` when any of them differs, and answers whether one did.
+bool AtualizarConexaoStomp(TConfigServidoresStomp& atual, const TConfigServidoresStomp& nova);
+
 // A further broker address (the tunnel's replication).
 struct TConfigServidores {
   std::string Host;

@@ -144,15 +144,7 @@ size_t TLeitorStomp::HandlersAtivos() {
 void TLeitorStomp::AlterarConfiguracao(const TConfigServidoresStomp& config, TLogLevel nivel) {
   {
     std::lock_guard g(fTravaConfig);
-    if (config.IdentificadorDestinatario != ConfiguracaoAtual.IdentificadorDestinatario ||
-        config.Ip != ConfiguracaoAtual.Ip || config.Porta != ConfiguracaoAtual.Porta ||
-        config.TempoEspera != ConfiguracaoAtual.TempoEspera) {
-      ConfiguracaoAtual.IdentificadorDestinatario = config.IdentificadorDestinatario;
-      ConfiguracaoAtual.Ip = config.Ip;
-      ConfiguracaoAtual.Porta = config.Porta;
-      ConfiguracaoAtual.TempoEspera = config.TempoEspera;
-      fNovaConfiguracao = true;
-    }
+    if (AtualizarConexaoStomp(ConfiguracaoAtual, config)) fNovaConfiguracao = true;
   }
   if (fLog && fLog->LogLevel() != nivel) fLog->SetLogLevel(nivel);
 }

@@ -13,8 +13,8 @@ using namespace teste_msg;
 
 namespace {
 
-constexpr int kPortaStomp = 61633;
-constexpr int kPortaOpenwire = 61636;
+const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
+const int kPortaOpenwire = teste::PortaLivre();
 
 class TTratadorContagem : public TProcessarSolicitacoes {
 public:

@@ -2,6 +2,9 @@
 // with its own manager, talking through the broker.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 
 #include "componentes/Utils/uConfiguracoesGerais.h"
@@ -162,6 +165,13 @@ TEST_F(Mensageria, ReceiverEscolheQuemTrata) {
   remetente->gerente.Canal().SolicitarInformacao("", app, "Contar", "fim");
   ASSERT_TRUE(caixa1->Aguardar("Contar", 1));
   ASSERT_TRUE(caixa2->Aguardar("Contar", 1));
+  // Handlers run side by side, so "Contar" may finish before an earlier "Eco": wait for the
+  // expected ones too, then give a stray one a moment to show up.
+  size_t total1 = 0, total2 = 0;
+  for (const auto& c : casos) total1 += c.em1, total2 += c.em2;
+  ASSERT_TRUE(caixa1->Aguardar("Eco", total1));
+  ASSERT_TRUE(caixa2->Aguardar("Eco", total2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   auto conta = [](Caixa& c, size_t i) {
     size_t n = 0;

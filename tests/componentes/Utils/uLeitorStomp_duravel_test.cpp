@@ -13,8 +13,8 @@ using namespace teste_msg;
 
 namespace {
 
-constexpr int kPortaStomp = 61683;
-constexpr int kPortaOpenwire = 61686;
+const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
+const int kPortaOpenwire = teste::PortaLivre();
 
 // ---------------------------------------------------------------------------------------------
 // The acknowledgement rule, without a broker.
@@ -122,13 +122,7 @@ protected:
     Broker("stop");
     plataforma::config::DefinirPastaPrograma({});
   }
-  int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
   std::unique_ptr<Programa> NovoPrograma(const std::string& app, std::shared_ptr<TTratadorTrabalho::Estado> e,
                                          bool duravel) {
     auto p = std::make_unique<Programa>(

@@ -21,8 +21,8 @@ using namespace teste_dbd;
 
 namespace {
 
-constexpr int kPortaStomp = 61693;
-constexpr int kPortaOpenwire = 61696;
+const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
+const int kPortaOpenwire = teste::PortaLivre();
 constexpr int kUnidades = 100;
 constexpr int kPosicoes = 10000;
 
@@ -66,13 +66,7 @@ protected:
     banco.reset();
     Broker("stop");
   }
-  int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
   void IniciarGravador() {
     ASSERT_EQ(filho, -1);
     const std::string exe = GRAVADOR_EXE, dir = pasta.string();

@@ -20,8 +20,8 @@ using namespace teste_msg;
 
 namespace {
 
-constexpr int kPortaStomp = 61653;
-constexpr int kPortaOpenwire = 61656;
+const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
+const int kPortaOpenwire = teste::PortaLivre();
 
 class Gravador : public ::testing::Test {
 protected:
@@ -30,13 +30,7 @@ protected:
     ASSERT_EQ(Broker("start"), 0);
   }
   static void TearDownTestSuite() { Broker("stop"); }
-  static int Broker(const std::string& acao) {
-    const std::string cmd = "AMQ_DIR='" + pastaAmq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
-                            " AMQ_OPENWIRE_PORT=" + std::to_string(kPortaOpenwire) + " '" +
-                            (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                            " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
+  static int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(pastaAmq, kPortaStomp, kPortaOpenwire, acao); }
 
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
