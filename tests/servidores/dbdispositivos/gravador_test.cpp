@@ -2,6 +2,8 @@
 // rows in a database reached through the Firebird server over TCP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <asio/post.hpp>
 #include <fstream>
 #include <future>
@@ -214,13 +216,17 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
       for (const auto& e : corpo.at("Lista")) comandos.push_back(e);
   }
   ASSERT_EQ(status.size(), 2u);  // the unknown unit's position is only logged
+  // Each message has its own handler, running side by side: the two may come in either order.
+  std::sort(status.begin(), status.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+    return a.at("ListaPontos")[0].at("Latitude") > b.at("ListaPontos")[0].at("Latitude");
+  });
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(status[i].at("CodigoDispositivo"), 5);
     EXPECT_EQ(status[i].at("NumeroSerie"), "NV000005");
     ASSERT_EQ(status[i].at("ListaPontos").size(), 1u);
     const auto& ponto = status[i].at("ListaPontos")[0];
-    EXPECT_EQ(ponto.at("Latitude"), -23550001 - static_cast<int>(i));  // in arrival order
+    EXPECT_EQ(ponto.at("Latitude"), -23550001 - static_cast<int>(i));
     EXPECT_EQ(ponto.at("Velocidade"), 41 + static_cast<int>(i));
     EXPECT_EQ(ponto.at("SinalGPS"), 7);
   }
