@@ -5,6 +5,7 @@
 // handler, and p50/p99 of each message's latency (Enviar called -> handler running). Each run
 // also measures the raw STOMP client (one producer, one consumer connection, same bodies) so the
 // ratio compares like with like on the machine's load of the moment. See README.md.
+#include "bench/comum/medidas.h"
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
@@ -32,31 +33,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-struct Credenciais {
-  std::string login, senha;
-};
+using bench::AgoraNs;
+using bench::Credenciais;
+using bench::Percentil;
 
 Credenciais LerCredenciais(const std::string& usuario) {
-  std::string var = NORVALE_VAR_DIR_PADRAO;
-  if (const char* v = std::getenv("NORVALE_VAR_DIR"); v && *v) var = v;
-  std::ifstream in(var + "/activemq/credenciais/" + usuario + ".ini");
-  if (!in) throw std::runtime_error("no credentials for " + usuario + ": run scripts/broker.sh start");
-  Credenciais c;
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("Login=", 0) == 0) c.login = l.substr(6);
-    if (l.rfind("Senha=", 0) == 0) c.senha = l.substr(6);
-  }
-  return c;
-}
-
-long long AgoraNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
-}
-
-double Percentil(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+  return bench::LerCredenciais(usuario, NORVALE_VAR_DIR_PADRAO);
 }
 
 struct Resultado {
@@ -179,7 +161,7 @@ Resultado RodarBruto(const Credenciais& c, long n, size_t tamanho) {
   return r;
 }
 
-double Mediana(std::vector<double> v) { return Percentil(std::move(v), 0.5); }
+using bench::Mediana;
 
 }  // namespace
 

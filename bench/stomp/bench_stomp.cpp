@@ -4,6 +4,7 @@
 //    the last receive, and the latency of each message (send to receive) under that load;
 //  - ida e volta: one message at a time (send, wait for it), the latency without queueing.
 // Prints every run and the medians. See README.md.
+#include "bench/comum/medidas.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,35 +25,15 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-struct Credenciais {
-  std::string login, senha;
-};
+using bench::AgoraNs;
+using bench::Credenciais;
+using bench::Percentil;
 
-// The broker user made by scripts/broker.sh; the password is read, never printed.
 Credenciais LerCredenciais(const std::string& usuario) {
-  std::string var = NORVALE_VAR_DIR_PADRAO;
-  if (const char* v = std::getenv("NORVALE_VAR_DIR"); v && *v) var = v;
-  std::ifstream in(var + "/activemq/credenciais/" + usuario + ".ini");
-  if (!in) throw std::runtime_error("no credentials for " + usuario + ": run scripts/broker.sh start");
-  Credenciais c;
-  for (std::string l; std::getline(in, l);) {
-    if (l.rfind("Login=", 0) == 0) c.login = l.substr(6);
-    if (l.rfind("Senha=", 0) == 0) c.senha = l.substr(6);
-  }
-  return c;
+  return bench::LerCredenciais(usuario, NORVALE_VAR_DIR_PADRAO);
 }
 
-long long AgoraNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Relogio::now().time_since_epoch()).count();
-}
-
-double Percentil(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-double Mediana(std::vector<double> v) { return Percentil(std::move(v), 0.5); }
+using bench::Mediana;
 
 struct Resultado {
   double msgsPorSeg = 0, p50 = 0, p99 = 0;  // latencies in ms
