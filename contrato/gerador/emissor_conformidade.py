@@ -26,7 +26,7 @@ def valor(t, k):
     if t.kind == "Enum":
         return f"static_cast<{qual(t)}>({k % len(t.decl.valores)})"
     if t.kind == "Binary":
-        return "std::optional<std::string>()" if k % 2 else f'std::optional<std::string>(std::string("\\0\\xFFb{k}", 4 + {len(str(k))}))'
+        return "std::optional<std::string>()" if k % 2 else f'std::optional<std::string>(std::string("\\0\\xFF" "b{k}", 4 + {len(str(k))}))'
     if k % 3 == 0:
         return f"std::unique_ptr<{qual(t)}>()"
     return f"conf::Objeto<{qual(t)}>({k})"

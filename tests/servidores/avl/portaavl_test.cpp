@@ -280,8 +280,9 @@ TEST(PortaAVL, ComandoHistoricoChegaRespondeETermina) {
   EXPECT_EQ(h["Pontos"][0]["Longitude"], -15360000);
   // finished without a retry time
   for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
-    if (m.corpo["CodigoPendencia"] == 901 && m.corpo["StatusPendencia"] == "X")
+    if (m.corpo["CodigoPendencia"] == 901 && m.corpo["StatusPendencia"] == "X") {
       EXPECT_EQ(m.corpo["TempoTimeout"].get<double>(), 0);
+    }
   // one running command per unit: 902 got no thread (901 was re-sent as "E") and the tunnel was
   // asked for the unit once
   size_t solicitar = 0;
@@ -311,8 +312,9 @@ TEST(PortaAVL, ComandoSemRespostaTerminaComTempoDeNovaTentativa) {
     if (m.corpo["NumeroSerie"] == serie && m.corpo["CodigoComando"] == 903) avisado = true;
   EXPECT_TRUE(avisado);
   for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
-    if (m.corpo["CodigoPendencia"] == 903 && m.corpo["StatusPendencia"] == "X")
+    if (m.corpo["CodigoPendencia"] == 903 && m.corpo["StatusPendencia"] == "X") {
       EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), plataforma::Agora() - 1.0 / 1440);
+    }
 }
 
 TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
@@ -332,8 +334,9 @@ TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
   ASSERT_TRUE(a.Esperar(final904, 30s));
   for (auto& m : a.Mensagens("Escrever")) EXPECT_NE(m.corpo["NumeroSerie"], serie);
   for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
-    if (m.corpo["CodigoPendencia"] == 904 && m.corpo["StatusPendencia"] == "X")
+    if (m.corpo["CodigoPendencia"] == 904 && m.corpo["StatusPendencia"] == "X") {
       EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), 0);  // failed: retry time, not "done"
+    }
 }
 
 TEST(PortaAVL, ComandosSoDeUsuarioAutorizado) {

@@ -381,7 +381,7 @@ TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
 }
 
 TEST_F(Enlace, ReimportacaoInterrompidaDevolveORestoAoBuffer) {
-  TEnviaServidores e{1, "NV000070", 12, "[a", 0, "", tmDados};
+  TEnviaServidores e{1, "NV000070", 12, "[a", 0, "", tmDados, {}};
   for (int i = 0; i < 5; ++i) {
     e.Mensagem = "[a" + std::to_string(i);
     envio->GravarBuffer(e, 1);

@@ -161,7 +161,7 @@ TEST(Buffer, LinhaIdaEVolta) {
     TLinhaBuffer l;
     l.Momento = "2026-12-15 10:00:00";
     l.Tipo = c.tipo;
-    l.Envio = {c.id, c.serial, c.rem, c.msg, c.codigo, c.info, 0};
+    l.Envio = {c.id, c.serial, c.rem, c.msg, c.codigo, c.info, 0, {}};
     std::string linha = FormatarLinhaBuffer(l);
     TLinhaBuffer v;
     ASSERT_TRUE(LerLinhaBuffer(linha, v)) << linha;
@@ -175,7 +175,7 @@ TEST(Buffer, LinhaIdaEVolta) {
   }
   TLinhaBuffer l;
   l.Momento = "2026-12-15 10:00:00";
-  l.Envio = {0x12, "NV000001", 12, "[a", 0, "", 0};
+  l.Envio = {0x12, "NV000001", 12, "[a", 0, "", 0, {}};
   EXPECT_EQ(FormatarLinhaBuffer(l), "2026-12-15 10:00:00 01 000012 NV000001 000C 0000  5B61");
   EXPECT_EQ(NomeArquivoBuffer(12, "2026-12-15"), "000C_2026-12-15.buf");
   TLinhaBuffer v;
@@ -184,7 +184,7 @@ TEST(Buffer, LinhaIdaEVolta) {
 }
 
 TEST(Corpos, MembrosNaOrdemDosServidores) {
-  TEnviaServidores e{0x2A, "NV000001", 12, std::string("[a\xe9", 3), 5, "1 de 3", tmDados};
+  TEnviaServidores e{0x2A, "NV000001", 12, std::string("[a\xe9", 3), 5, "1 de 3", tmDados, {}};
   EXPECT_EQ(CorpoProcessar(e),
             R"({"IDThread":"42","NumeroSerieAVL":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
             "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"TunelOrigem\":\"00\"}");
