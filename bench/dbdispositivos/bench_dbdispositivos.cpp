@@ -2,6 +2,7 @@
 // until every row is committed in RASTREAMENTO_PERIODICO_TEMP, through the Firebird server (TCP)
 // and embedded, for 1,000 and 10,000 units; beside it, in the same run and on the same database,
 // the layer's raw insert rate (one prepared INSERT per row, one transaction), as bench/bd measures.
+#include "tests/suporte/laco_principal.h"
 #include <asio/post.hpp>
 #include <fmt/format.h>
 
@@ -117,21 +118,7 @@ double InsercaoCrua(TBancoDados& banco, int linhas, int unidades) {
   return linhas / s;
 }
 
-class LacoPrincipal {
-public:
-  LacoPrincipal() : trabalho_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
-  ~LacoPrincipal() {
-    trabalho_.reset();
-    io_.stop();
-    thread_.join();
-  }
-  asio::io_context& Io() { return io_; }
-
-private:
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> trabalho_;
-  std::thread thread_;
-};
+using teste::LacoPrincipal;
 
 struct Resultado {
   std::vector<double> loja, crua, envio;

@@ -2,6 +2,7 @@
 // What the messaging tests share: a main loop on its own thread (the daemon's Contexto::Io()),
 // a test program (manager + loggers + a handler that records what it receives), unique names,
 // and reading of log files.
+#include "tests/suporte/laco_principal.h"
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
@@ -39,21 +40,7 @@ inline std::string Unico(const std::string& base) {
 }
 
 // The main loop, run on a thread as the service frame runs it on the main thread.
-class LacoPrincipal {
-public:
-  LacoPrincipal() : trabalho_(asio::make_work_guard(io_)), thread_([this] { io_.run(); }) {}
-  ~LacoPrincipal() {
-    trabalho_.reset();
-    io_.stop();
-    thread_.join();
-  }
-  asio::io_context& Io() { return io_; }
-
-private:
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> trabalho_;
-  std::thread thread_;
-};
+using teste::LacoPrincipal;
 
 // What a test handler received.
 struct Recebido {
