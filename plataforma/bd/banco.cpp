@@ -150,16 +150,45 @@ bool EBancoDados::ConflitoBloqueio() const noexcept {
          codigoGds_ == isc_deadlock;
 }
 
+bool EBancoDados::ConexaoPerdida() const noexcept {
+  for (long c : codigosGds_)
+    switch (c) {
+      case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_net_connect_err:
+      case isc_net_connect_listen_err: case isc_net_init_error: case isc_net_server_shutdown:
+      case isc_conn_lost: case isc_lost_db_connection: case isc_att_shutdown: case isc_shutdown:
+      case isc_shutinprog: case isc_bad_db_handle: case isc_unavailable: case isc_connect_reject:
+      case isc_io_error:
+        return true;
+      default: break;
+    }
+  return false;
+}
+
+namespace {
+// The GDS codes of a status vector, in order (strings and numbers between them skipped).
+std::vector<long> CodigosDoStatus(const ISC_STATUS* v) {
+  std::vector<long> r;
+  if (!v) return r;
+  for (int i = 0; i < 40 && v[0] != isc_arg_end; ++i) {
+    switch (v[0]) {
+      case isc_arg_gds: r.push_back(static_cast<long>(v[1])); v += 2; break;
+      case isc_arg_cstring: v += 3; break;
+      default: v += 2; break;
+    }
+  }
+  return r;
+}
+}  // namespace
+
 void LancarErro(IStatus* status, std::string_view contexto) {
   char buf[2048];
   Util()->formatStatus(buf, sizeof buf, status);
   std::string msg(buf);
   while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) msg.pop_back();
   const ISC_STATUS* v = status->getErrors();
-  const long gds = (v && v[0] == isc_arg_gds) ? static_cast<long>(v[1]) : 0;
   const int sqlcode = v ? static_cast<int>(isc_sqlcode(v)) : 0;
   if (!contexto.empty()) msg = fmt::format("{} [{}]", msg, contexto);
-  throw EBancoDados(msg, sqlcode, gds);
+  throw EBancoDados(msg, sqlcode, CodigosDoStatus(v));
 }
 
 // ---------------------------------------------------------------- connection

@@ -31,16 +31,26 @@ namespace plataforma::bd {
 class EBancoDados : public Exception {
 public:
   explicit EBancoDados(const std::string& mensagem, int codigoSql = 0, long codigoGds = 0)
-      : Exception(mensagem), codigoSql_(codigoSql), codigoGds_(codigoGds) {}
+      : Exception(mensagem), codigoSql_(codigoSql), codigoGds_(codigoGds) {
+    if (codigoGds) codigosGds_.push_back(codigoGds);
+  }
+  // Every GDS code of the status vector, the first one first.
+  EBancoDados(const std::string& mensagem, int codigoSql, std::vector<long> codigosGds)
+      : Exception(mensagem), codigoSql_(codigoSql), codigoGds_(codigosGds.empty() ? 0 : codigosGds.front()),
+        codigosGds_(std::move(codigosGds)) {}
   const char* ClassName() const noexcept override { return "EBancoDados"; }
   int CodigoSql() const noexcept { return codigoSql_; }
   long CodigoGds() const noexcept { return codigoGds_; }
+  const std::vector<long>& CodigosGds() const noexcept { return codigosGds_; }
   // Another transaction holds the row (lock conflict, update conflict or deadlock).
   bool ConflitoBloqueio() const noexcept;
+  // The attachment is gone or the database cannot be reached (see ErroDeConexao, reconexao.h).
+  bool ConexaoPerdida() const noexcept;
 
 private:
   int codigoSql_;
   long codigoGds_;
+  std::vector<long> codigosGds_;
 };
 
 struct ParametrosConexao {
