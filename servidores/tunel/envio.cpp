@@ -1,7 +1,9 @@
 #include "servidores/tunel/envio.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -14,6 +16,17 @@ namespace tunel {
 namespace fs = std::filesystem;
 
 namespace {
+// Waits up to `t`; false when a stop came first.
+bool Pausar(const std::stop_token& parar, std::chrono::milliseconds t) {
+  if (t.count() > 0 && !parar.stop_requested()) {
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::unique_lock l(m);
+    cv.wait_for(l, parar, t, [] { return false; });
+  }
+  return !parar.stop_requested();
+}
+
 void Comum(plataforma::json::Escritor& w, const TEnviaServidores& e, bool acumular) {
   w.Nome("IDThread");
   w.Texto(std::to_string(e.IDThread));
@@ -133,7 +146,16 @@ TAVLThreadEnvio::TAVLThreadEnvio(IPublicador& publicador, TOpcoesEnvio opcoes, T
 }
 
 TAVLThreadEnvio::~TAVLThreadEnvio() {
-  fParando = true;
+  {
+    std::lock_guard g(fTravaSolicitacao);
+    fParando = true;
+  }
+  // A re-import ends at its next line; what it has not posted is back in the ".buf" before the
+  // queue's own leftovers are buffered.
+  if (fImportacao.joinable()) {
+    fImportacao.request_stop();
+    fImportacao.join();
+  }
   fThread.request_stop();
   if (fThread.joinable()) fThread.join();
   Log("ThreadEnvio -> Destroy Ok");
@@ -141,6 +163,15 @@ TAVLThreadEnvio::~TAVLThreadEnvio() {
 
 void TAVLThreadEnvio::Log(const std::string& texto, TLogLevel nivel) {
   if (fLog) fLog->Adicionar(texto, false, {}, nivel);
+}
+
+bool TAVLThreadEnvio::Registra(TLogLevel nivel) const {
+  if (!fLog) return false;
+  switch (fLog->LogLevel()) {
+    case stError: return nivel == stError;
+    case stWarning: return nivel != stDebug;
+    default: return true;
+  }
 }
 
 void TAVLThreadEnvio::DefinirNivelLog(TLogLevel nivel) {
@@ -188,7 +219,7 @@ bool TAVLThreadEnvio::Postar(const TEnviaServidores& e, const std::stop_token& p
       }
       Log(fmt::format("[{}] Servidor ActiveMQ não inicializado - Tentativa [{:03d} de {}]", e.NumeroSerie, n,
                       fOpcoes.TentativasBroker));
-      std::this_thread::sleep_for(fOpcoes.PausaTentativa);
+      Pausar(parar, fOpcoes.PausaTentativa);
     }
   }
   fBrokerFora = false;
@@ -206,7 +237,7 @@ bool TAVLThreadEnvio::Postar(const TEnviaServidores& e, const std::stop_token& p
 void TAVLThreadEnvio::Executar(std::stop_token parar) {
   for (;;) {
     bool fim = parar.stop_requested();
-    if (!fim) std::this_thread::sleep_for(fOpcoes.Ciclo);
+    if (!fim) fim = !Pausar(parar, fOpcoes.Ciclo);
     std::vector<TEnviaServidores> lote;
     {
       std::lock_guard g(fTrava);
@@ -214,7 +245,7 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
       fW = 0;
     }
     fX = lote.size();
-    if (!lote.empty()) Log(fmt::format("ThreadEnvio Acordou - Processar {:02d} Envios", lote.size()));
+    if (!lote.empty() && Registra(stDebug)) Log(fmt::format("ThreadEnvio Acordou - Processar {:02d} Envios", lote.size()));
     for (size_t i = 0; i < lote.size(); ++i) {
       fX = lote.size() - i;
       const auto& e = lote[i];
@@ -273,89 +304,245 @@ void TAVLThreadEnvio::GravarBuffer(const TEnviaServidores& envio, int tipoArquiv
   }
 }
 
-int TAVLThreadEnvio::ImportarBuffer() {
-  std::lock_guard importacao(fTravaImportacao);
-  std::vector<fs::path> arquivos;
-  {
-    std::error_code ec;
-    for (auto& d : fs::directory_iterator(fOpcoes.PastaBuffer, ec))
-      if (d.path().extension() == ".buf") arquivos.push_back(d.path());
+void TAVLThreadEnvio::SolicitarImportacao() {
+  std::lock_guard g(fTravaSolicitacao);
+  if (fParando) return;
+  if (fImportando) {
+    fImportarDeNovo = true;
+    return;
   }
-  if (arquivos.empty()) return 1;
-  std::sort(arquivos.begin(), arquivos.end());  // per component, oldest day first
-  int status = 2;
-  for (const auto& buf : arquivos) {
-    fs::path tbuf = buf, proc = buf;
-    tbuf.replace_extension(".tbuf");
-    proc.replace_extension(".proc");
-    {
-      std::lock_guard g(fTravaBuffer);
-      std::error_code ec;
-      fs::rename(buf, tbuf, ec);
-      if (ec) continue;
+  // The last run has left its loop (it cleared fImportando under this lock): this join only
+  // waits for its thread's return.
+  if (fImportacao.joinable()) fImportacao.join();
+  fImportando = true;
+  fImportarDeNovo = false;
+  fImportacao = std::jthread([this](std::stop_token parar) {
+    for (;;) {
+      int status = 3;
+      try {
+        status = ImportarBuffer(parar);
+      } catch (const std::exception& e) {
+        Log(std::string("Erro na sincronizacao: ") + e.what(), stError);
+      }
+      Log(fmt::format("Importar Buffer: status {}", status));
+      std::lock_guard g(fTravaSolicitacao);
+      // After a failure the broker is gone: the next request (its return, the timer) starts over.
+      if (!fImportarDeNovo || status == 3 || parar.stop_requested()) {
+        fImportando = false;
+        return;
+      }
+      fImportarDeNovo = false;
     }
-    std::ifstream in(tbuf, std::ios::binary);
-    std::ofstream saida(proc, std::ios::app | std::ios::binary);
-    std::vector<std::string> sobra;
-    std::string linha;
-    bool falhou = false;
-    while (std::getline(in, linha)) {
-      if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-      if (linha.empty()) continue;
-      if (falhou) {
-        sobra.push_back(linha);
-        continue;
-      }
-      TLinhaBuffer l;
-      if (!LerLinhaBuffer(linha, l) || std::string_view(TopicoServidor(l.Envio.Rem)) == "ServidorGenerico") {
-        // Nothing could ever post it: recorded as handled so it is not retried forever.
-        Log("Linha de buffer descartada: " + linha, stError);
-        saida << linha << "\r\n";
-        continue;
-      }
-      // The part's own numbering ("2 de 3") is what the device server needs to join a long
-      // message again; a line written without one stands alone.
-      if (l.Envio.Informacao.empty()) l.Envio.Informacao = "1 de 1";
-      bool ok = false;
-      for (int t = 0; t < 5 && !ok; ++t) {
-        if (!fPublicador.Conectado()) continue;
-        try {
-          Publicar(l.Envio, l.Tipo);
-          ok = true;
-        } catch (const std::exception& x) {
-          Log(std::string("Erro na sincronizacao: ") + x.what(), stError);
-          break;
-        }
-      }
-      if (!ok) {
-        falhou = true;
-        sobra.push_back(linha);
-        continue;
-      }
-      ++fEnviados;
-      Log(fmt::format("PROCESSAR BUFFER {} [{}] - IN ({:02x} {:02x} {:04x}) 1/1 ({})", RotuloComponente(l.Envio.Rem),
-                      l.Envio.NumeroSerie, l.Envio.Rem, 1, l.Envio.Mensagem.size(), Hex(l.Envio.Mensagem)));
-      saida << linha << "\r\n";
-      saida.flush();
-      if (fOpcoes.DelayBuffer.count() > 0) std::this_thread::sleep_for(fOpcoes.DelayBuffer);
+  });
+}
+
+namespace {
+
+// How many leading lines of a ".tbuf" its ".proc" already ends with: the lines a re-import
+// posted before the program ended (each posted line is appended to the ".proc" as it stands in
+// the ".tbuf", "\r\n" included, so the posted part is a byte-for-byte suffix of the ".proc").
+// 0 when they do not fit together, so at worst a line goes out twice, never not at all.
+size_t LinhasJaEnviadas(const fs::path& tbuf, const fs::path& proc) {
+  std::error_code ec;
+  const uint64_t tamProc = fs::file_size(proc, ec);
+  if (ec || tamProc == 0) return 0;
+  std::ifstream p(proc, std::ios::binary);
+  // The ".proc"'s last line, "\r\n" included.
+  std::string ultima;
+  for (uint64_t janela = 4096;; janela *= 2) {
+    const uint64_t n = std::min(janela, tamProc);
+    std::string cauda(n, '\0');
+    p.seekg(static_cast<std::streamoff>(tamProc - n));
+    if (!p.read(cauda.data(), static_cast<std::streamsize>(n))) return 0;
+    if (cauda.size() < 2 || cauda.compare(cauda.size() - 2, 2, "\r\n") != 0) return 0;
+    const size_t q = cauda.rfind('\n', cauda.size() - 3);
+    if (q != std::string::npos) {
+      ultima = cauda.substr(q + 1);
+      break;
     }
-    in.close();
-    saida.close();
-    {
-      std::lock_guard g(fTravaBuffer);
-      if (!sobra.empty()) {
-        std::ofstream volta(buf, std::ios::app | std::ios::binary);
-        for (auto& s : sobra) volta << s << "\r\n";
-      }
-      std::error_code ec;
-      fs::remove(tbuf, ec);
-    }
-    if (falhou) {
-      status = 3;
+    if (n == tamProc) {
+      ultima = cauda;
       break;
     }
   }
-  return status;
+  // The candidates: the ".tbuf"'s lines equal to that last line; the longest prefix that the
+  // ".proc" really ends with wins.
+  std::ifstream t(tbuf, std::ios::binary);
+  std::string linha;
+  uint64_t tamPrefixo = 0;
+  size_t k = 0, melhor = 0;
+  auto confere = [&](uint64_t tam) {
+    std::ifstream a(tbuf, std::ios::binary), b(proc, std::ios::binary);
+    b.seekg(static_cast<std::streamoff>(tamProc - tam));
+    char x[8192], y[8192];
+    for (uint64_t falta = tam; falta > 0;) {
+      const auto n = static_cast<std::streamsize>(std::min<uint64_t>(falta, sizeof x));
+      if (!a.read(x, n) || !b.read(y, n) || std::memcmp(x, y, static_cast<size_t>(n)) != 0) return false;
+      falta -= static_cast<uint64_t>(n);
+    }
+    return true;
+  };
+  while (std::getline(t, linha)) {
+    if (t.eof()) break;  // a last line without its end was never posted whole
+    tamPrefixo += linha.size() + 1;
+    ++k;
+    if (tamPrefixo > tamProc) break;
+    if (linha.size() + 1 == ultima.size() && ultima.compare(0, linha.size(), linha) == 0 && confere(tamPrefixo))
+      melhor = k;
+  }
+  return melhor;
+}
+
+}  // namespace
+
+int TAVLThreadEnvio::ImportarBuffer(std::stop_token parar) {
+  std::lock_guard importacao(fTravaImportacao);
+  // Every name (component and day) with a ".buf", or with a ".tbuf" that a run ended by a crash
+  // left behind; per component, oldest day first.
+  std::set<fs::path> nomes;
+  {
+    std::error_code ec;
+    for (auto& d : fs::directory_iterator(fOpcoes.PastaBuffer, ec)) {
+      const auto ext = d.path().extension();
+      if (ext == ".buf" || ext == ".tbuf") nomes.insert(fs::path(d.path()).replace_extension());
+    }
+  }
+  if (nomes.empty()) return 1;
+  for (const auto& nome : nomes) {
+    if (parar.stop_requested()) return 3;
+    fs::path buf = nome, tbuf = nome, proc = nome;
+    buf += ".buf";
+    tbuf += ".tbuf";
+    proc += ".proc";
+    std::error_code ec;
+    if (fs::exists(tbuf, ec)) {
+      // Its lines are older than the ".buf"'s: they go first. A line counts as posted once the
+      // publisher took it, a moment before the broker has it; at the re-import's pace only the
+      // last line recorded can still have been on its way when the program ended: it goes again.
+      const size_t enviadas = LinhasJaEnviadas(tbuf, proc);
+      const size_t pular = enviadas > 0 ? enviadas - 1 : 0;
+      Log(fmt::format("Importar Buffer: retomando {} ({} linhas já enviadas)", tbuf.filename().string(), pular),
+          stError);
+      if (ImportarArquivo(tbuf, buf, proc, pular, parar) != TFimArquivo::Concluido) return 3;
+    }
+    {
+      std::lock_guard g(fTravaBuffer);
+      // Never onto a ".tbuf" still there: that would destroy its unread lines.
+      if (!fs::exists(buf, ec) || fs::exists(tbuf, ec)) continue;
+      fs::rename(buf, tbuf, ec);
+      if (ec) {
+        Log(fmt::format("Importar Buffer: {} -> {}", buf.filename().string(), ec.message()), stError);
+        continue;
+      }
+    }
+    if (ImportarArquivo(tbuf, buf, proc, 0, parar) != TFimArquivo::Concluido) return 3;
+  }
+  return 2;
+}
+
+TAVLThreadEnvio::TFimArquivo TAVLThreadEnvio::ImportarArquivo(const fs::path& tbuf, const fs::path& buf,
+                                                              const fs::path& proc, size_t pular,
+                                                              const std::stop_token& parar) {
+  std::ifstream in(tbuf, std::ios::binary);
+  if (!in) {
+    Log("Importar Buffer: não foi possível abrir " + tbuf.string(), stError);  // it stays for the next run
+    return TFimArquivo::Falhou;
+  }
+  std::ofstream saida(proc, std::ios::app | std::ios::binary);
+  TFimArquivo fim = TFimArquivo::Concluido;
+  uint64_t posicao = 0, resto = 0;  // byte offset of the next line; where the lines not posted start
+  size_t numero = 0;
+  std::string linha;
+  for (;;) {
+    resto = posicao;
+    if (numero >= pular && parar.stop_requested()) {
+      fim = TFimArquivo::Parado;
+      break;
+    }
+    if (!std::getline(in, linha)) break;
+    posicao += linha.size() + (in.eof() ? 0 : 1);
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    if (linha.empty()) continue;
+    if (numero++ < pular) continue;  // posted before the program ended
+    TLinhaBuffer l;
+    if (!LerLinhaBuffer(linha, l) || std::string_view(TopicoServidor(l.Envio.Rem)) == "ServidorGenerico") {
+      // Nothing could ever post it: recorded as handled so it is not retried forever.
+      Log("Linha de buffer descartada: " + linha, stError);
+      saida << linha << "\r\n";
+      continue;
+    }
+    // The part's own numbering ("2 de 3") is what the device server needs to join a long
+    // message again; a line written without one stands alone.
+    if (l.Envio.Informacao.empty()) l.Envio.Informacao = "1 de 1";
+    bool ok = false, erro = false;
+    for (int t = 0; t < 5 && !ok && !erro; ++t) {
+      if (!fPublicador.Conectado()) continue;
+      try {
+        Publicar(l.Envio, l.Tipo);
+        ok = true;
+      } catch (const std::exception& x) {
+        Log(std::string("Erro na sincronizacao: ") + x.what(), stError);
+        erro = true;
+      }
+    }
+    if (!ok) {
+      fim = TFimArquivo::Falhou;
+      break;
+    }
+    ++fEnviados;
+    if (Registra(stDebug))
+      Log(fmt::format("PROCESSAR BUFFER {} [{}] - IN ({:02x} {:02x} {:04x}) 1/1 ({})", RotuloComponente(l.Envio.Rem),
+                      l.Envio.NumeroSerie, l.Envio.Rem, 1, l.Envio.Mensagem.size(), Hex(l.Envio.Mensagem)));
+    saida << linha << "\r\n";
+    saida.flush();
+    Pausar(parar, fOpcoes.DelayBuffer);  // a stop is seen at the top of the loop
+  }
+  in.close();
+  saida.close();
+  if (fim == TFimArquivo::Parado)
+    Log(fmt::format("Importar Buffer: interrompido em {}; o restante volta ao buffer", tbuf.filename().string()),
+        stError);
+  if (fim != TFimArquivo::Concluido && !DevolverAoBuffer(tbuf, resto, buf)) return fim;
+  std::lock_guard g(fTravaBuffer);
+  std::error_code ec;
+  fs::remove(tbuf, ec);
+  return fim;
+}
+
+// The lines of `tbuf` from byte `inicio` on go back in front of the ".buf" of the same name:
+// they are older than anything written there since, so a unit's messages keep their order. When
+// this fails the ".tbuf" stays, and the next run takes it up without the lines already posted.
+bool TAVLThreadEnvio::DevolverAoBuffer(const fs::path& tbuf, uint64_t inicio, const fs::path& buf) {
+  std::error_code ec;
+  const uint64_t tamanho = fs::file_size(tbuf, ec);
+  if (ec) return false;
+  if (inicio >= tamanho) return true;
+  fs::path novo = buf;
+  novo += ".novo";
+  try {
+    {
+      std::ifstream de(tbuf, std::ios::binary);
+      std::ofstream para(novo, std::ios::trunc | std::ios::binary);
+      de.seekg(static_cast<std::streamoff>(inicio));
+      para << de.rdbuf();
+      para.flush();
+      if (!para) throw std::runtime_error("falha ao gravar " + novo.string());
+    }
+    std::lock_guard g(fTravaBuffer);
+    if (fs::exists(buf)) {
+      std::ifstream de(buf, std::ios::binary);
+      std::ofstream para(novo, std::ios::app | std::ios::binary);
+      if (fs::file_size(buf) > 0) para << de.rdbuf();
+      para.flush();
+      if (!para) throw std::runtime_error("falha ao gravar " + novo.string());
+    }
+    fs::rename(novo, buf);
+    return true;
+  } catch (const std::exception& x) {
+    fs::remove(novo, ec);
+    Log(fmt::format("Importar Buffer: devolver ao buffer {} -> {}", buf.filename().string(), x.what()), stError);
+    return false;
+  }
 }
 
 }  // namespace tunel

@@ -67,7 +67,9 @@ std::string NomeArquivoBuffer(int rem, std::string_view dia);
 class TAVLThreadEnvio {
 public:
   TAVLThreadEnvio(IPublicador& publicador, TOpcoesEnvio opcoes, TNorvaleLogger* log);
-  ~TAVLThreadEnvio();  // stops and joins the thread; what is still queued goes to the buffer
+  // Stops a running re-import (its lines not yet posted go back to the buffer), then the
+  // sending thread: what is still queued is posted, or buffered when the broker cannot take it.
+  ~TAVLThreadEnvio();
   TAVLThreadEnvio(const TAVLThreadEnvio&) = delete;
   TAVLThreadEnvio& operator=(const TAVLThreadEnvio&) = delete;
 
@@ -75,8 +77,15 @@ public:
   void AdicionarEnvio(TEnviaServidores envio);
   // Appends one line to today's buffer file of the message's component.
   void GravarBuffer(const TEnviaServidores& envio, int tipoArquivo);
-  // One re-import run over the buffer folder: 1 nothing to do, 2 all posted, 3 stopped by a failure.
-  int ImportarBuffer();
+  // Starts a re-import run on a thread of its own when none is running; while one runs, asks for
+  // one more run after it, so lines buffered meanwhile go out too. Never waits: the main loop's
+  // timers call it.
+  void SolicitarImportacao();
+  bool Importando() const { return fImportando.load(); }
+  // One re-import run over the buffer folder, on the caller's thread: 1 nothing to do, 2 all
+  // posted, 3 ended by a failure or by `parar`. A ".tbuf" left by a run that never ended goes
+  // first, without the lines its ".proc" shows went out; lines not posted go back to the ".buf".
+  int ImportarBuffer(std::stop_token parar = {});
   // Whether a payload's first two bytes are among those kept while the broker is down.
   bool DeveGuardar(std::string_view mensagem) const;
 
@@ -93,6 +102,13 @@ private:
   bool Postar(const TEnviaServidores& e, const std::stop_token& parar);
   void Publicar(const TEnviaServidores& e, int tipoArquivo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
+  bool Registra(TLogLevel nivel) const;
+  enum class TFimArquivo { Concluido, Falhou, Parado };
+  // Posts the lines of one ".tbuf" after the first `pular`; what is left when it fails or stops
+  // goes back in front of the ".buf".
+  TFimArquivo ImportarArquivo(const std::filesystem::path& tbuf, const std::filesystem::path& buf,
+                              const std::filesystem::path& proc, size_t pular, const std::stop_token& parar);
+  bool DevolverAoBuffer(const std::filesystem::path& tbuf, uint64_t inicio, const std::filesystem::path& buf);
 
   IPublicador& fPublicador;
   TOpcoesEnvio fOpcoes;
@@ -101,11 +117,15 @@ private:
   std::vector<TEnviaServidores> fFila;
   std::mutex fTravaBuffer;  // appends and the re-import's file moves
   std::mutex fTravaImportacao;  // one re-import at a time
+  std::mutex fTravaSolicitacao;  // the re-import thread's start and end
+  std::atomic<bool> fImportando{false};
+  bool fImportarDeNovo = false;
   std::atomic<size_t> fW{0}, fX{0};
   std::atomic<uint64_t> fEnviados{0}, fGuardados{0}, fDescartados{0};
   std::atomic<bool> fBrokerFora{false};
   std::atomic<bool> fParando{false};
   std::jthread fThread;
+  std::jthread fImportacao;  // the running or last re-import
 };
 
 }  // namespace tunel

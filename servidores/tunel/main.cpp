@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include <fmt/format.h>
 
@@ -36,7 +35,6 @@ struct Programa {
   std::unique_ptr<TGerenciadorIntegracaoTunelStomp> gerenciador;
   TConfigServidoresStomp broker;
   std::unique_ptr<asio::steady_timer> tmrAtivacao, tmrBuffer;
-  std::jthread importacao;
   bool brokerEstavaFora = false;
 };
 std::unique_ptr<Programa> gP;
@@ -49,26 +47,14 @@ std::unique_ptr<TNorvaleLogger> Logger(const char* pasta, const char* prefixo, i
   return l;
 }
 
-void ImportarBuffer() {
-  auto& p = *gP;
-  if (p.importacao.joinable()) {
-    // One run at a time; a run still going takes the new lines too.
-    return;
-  }
-  p.importacao = std::jthread([&p](std::stop_token) {
-    const int status = p.envio->ImportarBuffer();
-    p.log->Adicionar(fmt::format("Importar Buffer: status {}", status), false, {}, stDebug);
-  });
-}
-
+// The 10-minute re-import. The run itself is on the sending side's own thread: the main loop
+// only asks for it (serving the broker watchdog, the handlers and SIGTERM is its job).
 void AgendarImportacao() {
   auto& p = *gP;
-  if (p.importacao.joinable() && !p.envio) return;
   p.tmrBuffer->expires_after(std::chrono::milliseconds(600000));
   p.tmrBuffer->async_wait([](asio::error_code ec) {
     if (ec || !gP) return;
-    if (gP->importacao.joinable()) gP->importacao.join();
-    ImportarBuffer();
+    gP->envio->SolicitarImportacao();
     AgendarImportacao();
   });
 }
@@ -85,10 +71,7 @@ void Ativacao() {
     p.log->Adicionar(std::string("AtivarTimer.Ativando tcpsAVL: ") + e.what(), false, {}, stError);
   }
   const bool conectado = GerenteComunicacao().GerenciamentoIniciado();
-  if (conectado && p.brokerEstavaFora) {
-    if (p.importacao.joinable()) p.importacao.join();
-    ImportarBuffer();
-  }
+  if (conectado && p.brokerEstavaFora) p.envio->SolicitarImportacao();
   p.brokerEstavaFora = !conectado;
   if (conectado && !p.publicador->ManterReplicas(p.cfg.Replicas)) falhou = true;
   p.tmrAtivacao->expires_after(std::chrono::seconds(falhou || !conectado ? 3 : 10));
@@ -175,8 +158,7 @@ void Parar(plataforma::servico::Contexto&) {
   p.tmrBuffer->cancel();
   p.servidor->Parar();        // links closed, their notices queued
   p.gerenciador.reset();      // exchanges end with their links
-  if (p.importacao.joinable()) p.importacao.join();
-  p.envio.reset();            // the queue goes out, or to the buffer
+  p.envio.reset();            // a re-import stops at its next line; the queue goes out, or to the buffer
   GerenteComunicacao().Encerrar();
   p.publicador->Encerrar();
   p.servidor.reset();
