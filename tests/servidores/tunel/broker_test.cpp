@@ -7,16 +7,21 @@
 #include <sys/wait.h>
 
 #include <asio.hpp>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
+#include <numeric>
+#include <set>
 #include <thread>
 
 #include "ferramentas/simulador/simulador.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/tunel/envio.h"
 #include "tests/suporte/ambiente.h"
 
 extern char** environ;
@@ -28,10 +33,10 @@ using plataforma::stomp::Quadro;
 
 namespace {
 
-constexpr int kStomp = 61743;  // ports no other test uses
-constexpr int kOpenwire = 61746;
-
 using teste::PortaLivre;
+
+const int kStomp = PortaLivre();  // per test process: tests run side by side
+const int kOpenwire = PortaLivre();
 
 class TunelNoBroker : public ::testing::Test {
 protected:
@@ -52,17 +57,24 @@ protected:
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     dat.Salvar();
+    Conectar();
+  }
+  // Starts the program (again) on the test's folder.
+  void IniciarTunel() {
     std::string exe = ENLACE_TUNEL, dir = pasta.string();
     char* argv[] = {exe.data(), const_cast<char*>("--config-dir"), dir.data(), nullptr};
     ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-    Conectar();
+  }
+  // Sends the signal and waits for the program's end; its exit status (-1: ended by a signal).
+  int Terminar(int sinal) {
+    kill(pid, sinal);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    pid = -1;
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   void TearDown() override {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      int st;
-      waitpid(pid, &st, 0);
-    }
+    if (pid > 0) Terminar(SIGTERM);
     stomp.Desconectar();
     Broker("stop");
   }
@@ -110,6 +122,7 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
     std::call_once(uma, [&] { comando.set_value(p); });
   };
   // The tunnel may still be starting: the simulator keeps reconnecting until it listens.
+  IniciarTunel();
   sim.Iniciar();
   ASSERT_TRUE(Esperar("AvlQuorel", "Processar", "\"NumeroSerieAVL\":\"NV000001\"", 60s)) << "login fan-out";
   EXPECT_GE(sim.Contadores().RespostasLogin.load(), 1u);
@@ -196,6 +209,90 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   EXPECT_EQ(linhas(".proc"), kN);
   EXPECT_EQ(linhas(".buf"), 0);
   sim.Parar();
+}
+
+// A long buffer re-import on the real program: SIGTERM ends it at once (the service frame's stop
+// guard would otherwise cut the stop off), its unposted lines stay in the ".buf"; a SIGKILL in the
+// middle of the next run leaves the ".tbuf", which the next start takes up. Every line reaches
+// the broker, and at most the one on its way at the kill twice.
+TEST_F(TunelNoBroker, ReimportacaoLongaParaNoSigtermERetomaDepoisDeUmaQueda) {
+  constexpr int kN = 600;
+  const fs::path buffer = pasta / "buffer";
+  const fs::path base = buffer / fs::path(tunel::NomeArquivoBuffer(12, "2026-01-15")).replace_extension();
+  auto arquivo = [&](const char* ext) { return fs::path(base).replace_extension(ext); };
+  auto numeros = [](const fs::path& arq) {
+    std::vector<int> r;
+    std::ifstream f(arq, std::ios::binary);
+    for (std::string s; std::getline(f, s);) {
+      tunel::TLinhaBuffer l;
+      if (tunel::LerLinhaBuffer(s, l)) r.push_back(std::stoi(l.Envio.Mensagem.substr(2)));
+    }
+    return r;
+  };
+  fs::create_directories(buffer);
+  {
+    std::ofstream f(arquivo(".buf"), std::ios::binary);
+    for (int i = 1; i <= kN; ++i) {
+      tunel::TLinhaBuffer l;
+      l.Momento = "2026-01-15 10:00:00";
+      l.Envio = {1, "NV000070", 12, fmt::format("[a{:04d}", i), 0, "", 0, {}};
+      f << tunel::FormatarLinhaBuffer(l) << "\r\n";
+    }
+  }
+  auto delay = [&](int ms) {
+    plataforma::config::ArquivoIni dat(pasta / "EnlaceTunel.dat");
+    dat.GravarInteiro("Configuracoes", "DelayBuffer", ms);
+    dat.Salvar();
+  };
+  std::vector<int> vistos;  // every re-imported line the broker delivered, in order
+  auto receber = [&](size_t ate, std::chrono::seconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (vistos.size() < ate && std::chrono::steady_clock::now() < fim)
+      if (auto q = Esperar("CanQuorel", "Processar", "NV000070", 1s))
+        vistos.push_back(std::stoi(nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>().substr(2)));
+  };
+
+  // 600 lines at 100 ms: a minute of re-import, longer than the stop guard's 45 s.
+  delay(100);
+  IniciarTunel();
+  receber(10, 60s);
+  ASSERT_GE(vistos.size(), 10u);
+  ASSERT_EQ(Terminar(SIGTERM), 0) << "the stop was cut off";
+  EXPECT_FALSE(fs::exists(arquivo(".tbuf")));
+  const auto proc = numeros(arquivo(".proc"));
+  ASSERT_LT(proc.size(), static_cast<size_t>(kN)) << "the re-import ran on after the stop";
+  std::vector<int> esperado(proc.size());
+  std::iota(esperado.begin(), esperado.end(), 1);
+  EXPECT_EQ(proc, esperado);
+  std::vector<int> resto(kN - proc.size());
+  std::iota(resto.begin(), resto.end(), static_cast<int>(proc.size()) + 1);
+  EXPECT_EQ(numeros(arquivo(".buf")), resto);
+  receber(proc.size(), 10s);
+  EXPECT_EQ(vistos, esperado) << "what the .proc shows posted must reach the broker once";
+
+  // The next start takes up the rest; killed in the middle, it leaves the ".tbuf".
+  const size_t antes = vistos.size();
+  IniciarTunel();
+  receber(antes + 20, 60s);
+  ASSERT_GE(vistos.size(), antes + 20);
+  ASSERT_EQ(Terminar(SIGKILL), -1);
+  ASSERT_TRUE(fs::exists(arquivo(".tbuf")));
+
+  delay(0);
+  IniciarTunel();
+  const auto fim = std::chrono::steady_clock::now() + 60s;
+  while (std::set<int>(vistos.begin(), vistos.end()).size() < static_cast<size_t>(kN) &&
+         std::chrono::steady_clock::now() < fim)
+    receber(vistos.size() + 1, 1s);
+  std::map<int, int> vezes;
+  for (int n : vistos) ++vezes[n];
+  EXPECT_EQ(vezes.size(), static_cast<size_t>(kN)) << "lines lost";
+  int repetidas = 0;
+  for (auto& [n, k] : vezes) repetidas += k - 1;
+  EXPECT_LE(repetidas, 1) << "lines posted twice";
+  ASSERT_EQ(Terminar(SIGTERM), 0);
+  EXPECT_FALSE(fs::exists(arquivo(".tbuf")));
+  EXPECT_FALSE(fs::exists(arquivo(".buf")));
 }
 
 }  // namespace
