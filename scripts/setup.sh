@@ -8,7 +8,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   activemq default-jre-headless
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  uuid-runtime
+  uuid-runtime tzdata
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-base-dev qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)

@@ -4,6 +4,7 @@
 #include <fmt/printf.h>
 #include <nlohmann/json.hpp>
 
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/stomp/cliente_stomp.h"
@@ -49,6 +50,19 @@ void Pausa(const std::stop_token& parar, std::chrono::milliseconds tempo) {
 
 }  // namespace
 
+namespace {
+thread_local const TEscopoEnvio* tEscopoAtual = nullptr;
+}
+
+TEscopoEnvio::TEscopoEnvio(std::shared_ptr<TConclusaoMensagem> conclusao, bool persistente)
+    : fConclusao(std::move(conclusao)), fPersistente(persistente), fAnterior(tEscopoAtual) {
+  tEscopoAtual = this;
+}
+
+TEscopoEnvio::~TEscopoEnvio() { tEscopoAtual = fAnterior; }
+
+const TEscopoEnvio* TEscopoEnvio::Atual() { return tEscopoAtual; }
+
 std::string TipoEnvio(bool envioQueue, std::string_view nome) {
   const bool fila = envioQueue && nome.find("Bridge.") != std::string_view::npos;
   return std::string(fila ? "/queue/norvale." : "/topic/norvale.") + std::string(nome);
@@ -78,10 +92,15 @@ bool NivelRegistrado(const TNorvaleLogger* log, TLogLevel nivel) {
 // ---------------------------------------------------------------------------------------------
 // TFilaStomp
 
-TFilaStomp::TFilaStomp(size_t limite) : fLimite(limite) {}
+TFilaStomp::TFilaStomp(size_t limite) : fLimite(limite), fEsperaDuravel(kEsperaEnvioDuravel) {}
 
-size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item) {
-  if (!TemEscritor()) throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: mensagem não enfileirada");
+size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono::milliseconds espera) {
+  const auto limite = std::chrono::steady_clock::now() + espera;
+  auto podeEsperar = [&] { return std::chrono::steady_clock::now() < limite; };
+  while (!TemEscritor()) {
+    if (!podeEsperar()) throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: mensagem não enfileirada");
+    std::this_thread::sleep_for(20ms);
+  }
   std::string passo = "Acessar Lista";
   size_t posicao = 0;
   for (int tentativa = 1;; ++tentativa) {
@@ -98,9 +117,14 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item) {
       TNorvaleSemaphore& s;
       ~Sair() { s.Leave(); }
     } sair{AcessoLista};
-    if (Lista.size() >= fLimite)
-      throw EEnvioRecusado(fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada",
-                                       Lista.size()));
+    while (Lista.size() >= fLimite) {
+      if (!podeEsperar())
+        throw EEnvioRecusado(fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada",
+                                         Lista.size()));
+      AcessoLista.Leave();
+      std::this_thread::sleep_for(20ms);
+      AcessoLista.Enter();
+    }
     Lista.push_back(std::move(item));
     posicao = Lista.size();
   }
@@ -212,16 +236,21 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
                         const std::string& topicoEscrita, const std::string& topicoResposta,
                         const std::string& nomeFuncao, const std::string& mensagemEnviada, bool envioQueue) {
   std::string passo = "Criar Item";
+  const TEscopoEnvio* escopo = TEscopoEnvio::Atual();
   try {
     auto item = std::make_shared<const TItemStomp>(destinatario, topicoEscrita, topicoResposta, nomeFuncao,
-                                                   mensagemEnviada, envioQueue);
+                                                   mensagemEnviada, envioQueue, escopo && escopo->Persistente(),
+                                                   escopo ? escopo->Conclusao() : nullptr);
     passo = "Acessar Lista";
-    const size_t posicao = fila.Adicionar(std::move(item));
+    const bool duravel = escopo && escopo->Conclusao();
+    const size_t posicao = fila.Adicionar(std::move(item), duravel ? fila.EsperaDuravel() : 0ms);
     passo = "Log";
     if (NivelRegistrado(log, stDebug))
       log->AdicionarFmt("Adicionar item a lista[%d] [%s - %s] %s", true, stDebug, posicao, topicoEscrita, nomeFuncao,
                         MascararSenhas(mensagemEnviada));
   } catch (const std::exception& e) {
+    // The message this one came from must come again rather than be acknowledged without it.
+    if (escopo && escopo->Conclusao()) escopo->Conclusao()->MarcarFalha();
     if (log)
       log->AdicionarErroCritico(&e,
                                 fmt::sprintf("Enviar (%s, %s, %s, %s, %s) - %s", destinatario, topicoEscrita,
@@ -236,6 +265,7 @@ void TConexaoStomp::Enviar(const std::string& destinatario, const std::string& t
                            const std::string& mensagemEnviada, bool envioQueue) {
   if (Interrompido()) {
     const EEnvioRecusado e("Escritor do ActiveMQ em término: mensagem não enfileirada");
+    if (auto* escopo = TEscopoEnvio::Atual(); escopo && escopo->Conclusao()) escopo->Conclusao()->MarcarFalha();
     if (fLog)
       fLog->AdicionarErroCritico(&e,
                                  fmt::sprintf("Enviar (%s, %s, %s, %s, %s) - %s", destinatario, topicoEscrita,
@@ -311,7 +341,8 @@ void TConexaoStomp::AplicarAtualizacao() {
 
 void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila) {
   Cabecalhos cab;
-  cab.reserve(5);
+  cab.reserve(6);
+  if (item.Persistente) cab.emplace_back("persistent", "true");
   cab.emplace_back("Sender", Sender());
   cab.emplace_back("Funcao", item.NomeFuncao);
   if (!item.Destinatario.empty()) cab.emplace_back("Receiver", item.Destinatario);

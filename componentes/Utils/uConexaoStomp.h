@@ -32,20 +32,58 @@
 namespace plataforma::stomp {
 class ClienteStomp;
 }
+class TConclusaoMensagem;
 
 // A queued message, immutable once queued (shared between the queue and the batch in flight).
 struct TItemStomp {
   TItemStomp(std::string destinatario, std::string topicoEscrita, std::string topicoResposta, std::string nomeFuncao,
-             std::string mensagemEnviada, bool envioQueue)
+             std::string mensagemEnviada, bool envioQueue, bool persistente = false,
+             std::shared_ptr<TConclusaoMensagem> conclusao = {})
       : Destinatario(std::move(destinatario)), TopicoEscrita(std::move(topicoEscrita)),
         TopicoResposta(std::move(topicoResposta)), NomeFuncao(std::move(nomeFuncao)),
-        MensagemEnviada(std::move(mensagemEnviada)), EnvioQueue(envioQueue) {}
+        MensagemEnviada(std::move(mensagemEnviada)), EnvioQueue(envioQueue), Persistente(persistente),
+        Conclusao(std::move(conclusao)) {}
   std::string Destinatario;
   std::string TopicoEscrita;
   std::string TopicoResposta;
   std::string NomeFuncao;
   std::string MensagemEnviada;
   bool EnvioQueue;
+  // Sent with "persistent:true": the broker keeps it on disk until every durable subscriber
+  // has acknowledged it.
+  bool Persistente;
+  // The received message this one was made from: held until the broker confirms this one, so
+  // the received message is acknowledged only after what it produced is safe on the broker.
+  std::shared_ptr<TConclusaoMensagem> Conclusao;
+};
+
+// What the messages queued on this thread carry while the scope lives (scopes nest; the inner
+// one wins). The road that carries unit data opens one around each message's work:
+//
+//   TEscopoEnvio escopo(item.Conclusao, true);   // persistent, and the source held until confirmed
+//   Canal().SolicitarInformacao(...);
+//
+// Inside a scope that holds a completion token, a send that finds no writer or a full queue
+// waits (up to TFilaStomp::EsperaDuravel) instead of being refused at once: the broker's prefetch
+// bounds how much work can wait like this. A send that fails even so marks the source message
+// as failed (TConclusaoMensagem::MarcarFalha), so that it is never acknowledged and the broker
+// delivers it again.
+class TEscopoEnvio {
+public:
+  TEscopoEnvio(std::shared_ptr<TConclusaoMensagem> conclusao, bool persistente);
+  ~TEscopoEnvio();
+  TEscopoEnvio(const TEscopoEnvio&) = delete;
+  TEscopoEnvio& operator=(const TEscopoEnvio&) = delete;
+
+  // The innermost scope of this thread (null: none).
+  static const TEscopoEnvio* Atual();
+  const std::shared_ptr<TConclusaoMensagem>& Conclusao() const { return fConclusao; }
+  bool Persistente() const { return fPersistente; }
+
+private:
+  std::shared_ptr<TConclusaoMensagem> fConclusao;
+  bool fPersistente;
+  const TEscopoEnvio* fAnterior;
 };
 
 // Enviar refused: no writer, a stopping one, or a full queue.
@@ -63,6 +101,9 @@ std::string MascararSenhas(std::string_view corpo);
 // Would the logger write a line of that level? (checked before building costly lines)
 bool NivelRegistrado(const TNorvaleLogger* log, TLogLevel nivel);
 
+// How long a send inside a scope with a completion token waits for a writer or for room, by default.
+inline constexpr std::chrono::milliseconds kEsperaEnvioDuravel{30000};
+
 class TFilaStomp {
 public:
   static constexpr size_t kLimitePadrao = 100000;
@@ -73,8 +114,9 @@ public:
 
   // Producers. Queues the item; raises EEnvioRecusado when no writer takes the queue, or when
   // the queue is full; raises the lock's EExternalException after three timed-out waits.
-  // Answers the item's position in the queue (1-based).
-  size_t Adicionar(std::shared_ptr<const TItemStomp> item);
+  // Answers the item's position in the queue (1-based). With a positive `espera`, a missing
+  // writer or a full queue is waited for up to that long before the refusal.
+  size_t Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono::milliseconds espera = {});
 
   // The writer that may be fed (0: none, Enviar refused).
   void DefinirEscritor(uint64_t id) { fEscritor.store(id); }
@@ -100,12 +142,16 @@ public:
 
   size_t Tamanho();
   size_t Limite() const { return fLimite; }
+  // How long a send inside a scope with a completion token waits for a writer or for room.
+  std::chrono::milliseconds EsperaDuravel() const { return fEsperaDuravel; }
+  void DefinirEsperaDuravel(std::chrono::milliseconds espera) { fEsperaDuravel = espera; }
 
 private:
   TNorvaleSemaphore AcessoLista{"scAcessoListaStomp", 1500};
   std::deque<std::shared_ptr<const TItemStomp>> Lista;  // oldest first; guarded by AcessoLista
   size_t fEnviados = 0;                                 // the first fEnviados were sent, not confirmed
   size_t fLimite;
+  std::chrono::milliseconds fEsperaDuravel;
   std::atomic<uint64_t> fEscritor{0};
   std::timed_mutex fDono;
   std::mutex fTravaSinal;
@@ -113,8 +159,10 @@ private:
   std::atomic<size_t> fNaoEnviados{0};
 };
 
+
 // Queues one message on the queue, logging it (or the failure, which then reaches the caller)
-// on the writer's logger. TConexaoStomp::Enviar and the manager's send routines use it.
+// on the writer's logger, with what the thread's TEscopoEnvio asks (persistence, the source's
+// completion token). TConexaoStomp::Enviar and the manager's send routines use it.
 void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string& destinatario,
                         const std::string& topicoEscrita, const std::string& topicoResposta,
                         const std::string& nomeFuncao, const std::string& mensagemEnviada, bool envioQueue);

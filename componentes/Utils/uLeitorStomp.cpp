@@ -365,6 +365,20 @@ void TLeitorStomp::Execute(std::stop_token parar) {
           const auto t0 = Relogio::now();
           quadro = fStompReceber->Receber(std::chrono::milliseconds(espera));
           Confirmar(!quadro);
+          if (fConfirmacoes && fConfirmacoes->Falhou()) {
+            // Some work could not be finished: the broker delivers again everything from it on
+            // when this connection goes (the writes are idempotent, duplicates do no harm).
+            if (fLog)
+              fLog->AdicionarFmt("Mensagem não concluída (%d pendentes): reconectando para que o ActiveMQ a entregue "
+                                 "de novo",
+                                 true, stError, static_cast<int>(fConfirmacoes->Pendentes()));
+            quadro.reset();
+            fStompReceber->Desconectar();
+            fStompReceber.reset();
+            fConfirmacoes.reset();
+            CriarServico();
+            continue;
+          }
           tempoLeitura = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count());
           if (Relogio::now() >= proximoPulso) {
             if (fLog) fLog->Adicionar("fStompReceber.Receive - OK", false, {}, stError);

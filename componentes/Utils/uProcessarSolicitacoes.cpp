@@ -77,7 +77,7 @@ void TControleConfirmacao::Concluir(uint64_t sequencia) {
   std::lock_guard g(fTrava);
   if (sequencia < fPrimeira || sequencia - fPrimeira >= fMensagens.size()) return;
   fMensagens[sequencia - fPrimeira].second = true;
-  while (!fMensagens.empty() && fMensagens.front().second) {
+  while (!fMensagens.empty() && fMensagens.front().second && !(fFalha && fPrimeira >= *fFalha)) {
     fConfirmar = std::move(fMensagens.front().first);
     fMensagens.pop_front();
     ++fPrimeira;
@@ -87,6 +87,17 @@ void TControleConfirmacao::Concluir(uint64_t sequencia) {
 std::optional<std::string> TControleConfirmacao::ParaConfirmar() {
   std::lock_guard g(fTrava);
   return std::exchange(fConfirmar, std::nullopt);
+}
+
+void TControleConfirmacao::Falhar(uint64_t sequencia) {
+  std::lock_guard g(fTrava);
+  if (sequencia < fPrimeira) return;  // already acknowledged: nothing can take it back
+  if (!fFalha || sequencia < *fFalha) fFalha = sequencia;
+}
+
+bool TControleConfirmacao::Falhou() {
+  std::lock_guard g(fTrava);
+  return fFalha.has_value();
 }
 
 size_t TControleConfirmacao::Pendentes() {
@@ -136,6 +147,9 @@ std::string TProcessarSolicitacoes::getUltimoLog() const {
 
 void TProcessarSolicitacoes::Execute() {
   InformarLogFmt("[%s] IN ProcessarRespostaComando [Terminate=%s]", fIdentificador, TextoBool(Interrompido()));
+  // What the handler sends while it works on a durably delivered message is persistent and
+  // holds the message's acknowledgement until the broker has it.
+  TEscopoEnvio escopo(fConclusao, fConclusao != nullptr);
   try {
     try {
       ProcessarRespostaComando();

@@ -54,9 +54,14 @@ public:
   std::optional<std::string> ParaConfirmar();
   // Messages registered and not yet done.
   size_t Pendentes();
+  // A message whose work failed: neither it nor anything delivered after it is acknowledged on
+  // this connection; the reader rebuilds the connection so that the broker delivers them again.
+  void Falhar(uint64_t sequencia);
+  bool Falhou();
 
 private:
   std::mutex fTrava;
+  std::optional<uint64_t> fFalha;  // the earliest failed sequence
   uint64_t fPrimeira = 0;  // sequence of fMensagens.front()
   std::deque<std::pair<std::string, bool>> fMensagens;  // message-id, done
   std::optional<std::string> fConfirmar;
@@ -71,6 +76,8 @@ public:
       : fControle(std::move(controle)), fSequencia(sequencia) {}
   ~TConclusaoMensagem() { fControle->Concluir(fSequencia); }
   TConclusaoMensagem(const TConclusaoMensagem&) = delete;
+  // The work of this message could not be finished: it must be delivered again.
+  void MarcarFalha() { fControle->Falhar(fSequencia); }
   TConclusaoMensagem& operator=(const TConclusaoMensagem&) = delete;
 
 private:

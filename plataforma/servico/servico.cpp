@@ -3,6 +3,9 @@
 
 #include "plataforma/servico/arquivos.h"
 
+#include "plataforma/base/fuso.h"
+#include "plataforma/config/ini.h"
+
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
 
@@ -210,6 +213,15 @@ void Avisar(int& aviso, const std::string& texto) {
   aviso = -1;
 }
 
+// The program's local zone, from its settings (the default written back), before anything
+// reads the clock.
+void AplicarFusoHorario(const fs::path& arquivoDat) {
+  config::ArquivoIni ini(arquivoDat);
+  const std::string fuso = ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao), true);
+  ini.SalvarSeModificado();
+  DefinirFusoHorario(fuso);
+}
+
 int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
   // SIGTERM/SIGINT stay blocked until the signal set owns them, so that a stop signal sent
   // during the start is handled as a stop instead of killing the process with its pid file left.
@@ -276,6 +288,7 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
     ctx.emplace(io, arq.programa, arq.pasta, op.daemon, [&io, &parar] { asio::post(io, parar); });
 
     try {
+      AplicarFusoHorario(ctx->ArquivoDat());
       if (def.iniciar) def.iniciar(*ctx);
     } catch (const std::exception& e) {
       RemoverPid(arq.pid, eu);

@@ -46,6 +46,8 @@ std::string TPublicadorTunel::Chave(const std::string& host, int32_t porta) {
 }
 
 void TPublicadorTunel::Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) {
+  // Unit data: the broker keeps it on disk until the device server has acknowledged it.
+  TEscopoEnvio escopo(nullptr, true);
   Responder("", topico, funcao, corpo);
 }
 

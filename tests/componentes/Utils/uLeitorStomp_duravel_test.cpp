@@ -7,6 +7,7 @@
 #include <set>
 
 #include "plataforma/config/ini.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 
 using namespace teste_msg;
@@ -54,6 +55,79 @@ TEST(MensageriaConfirmacao, OTokenMarcaConcluidaQuandoAUltimaCopiaVai) {
   EXPECT_FALSE(controle->ParaConfirmar().has_value());
   copiaDoTrabalhador.reset();  // committed
   EXPECT_EQ(controle->ParaConfirmar().value_or(""), "a");
+}
+
+TEST(MensageriaConfirmacao, FalhaSeguraAConfirmacaoDelaEDasSeguintes) {
+  TControleConfirmacao controle;
+  for (int i = 0; i < 4; ++i) controle.Registrar("m" + std::to_string(i));
+  controle.Concluir(0);
+  controle.Falhar(1);
+  controle.Falhar(0);  // already acknowledged: too late to take back, and no effect
+  for (uint64_t i = 1; i < 4; ++i) controle.Concluir(i);
+  EXPECT_EQ(controle.ParaConfirmar().value_or(""), "m0");
+  EXPECT_TRUE(controle.Falhou());
+  EXPECT_EQ(controle.Pendentes(), 3u);
+}
+
+// What a handler sends while it works on a durably delivered message: persistent, and it holds
+// the message's acknowledgement until the broker has confirmed it.
+TEST(MensageriaConfirmacao, EnvioNoEscopoSeguraAOrigemAteORecibo) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  TFilaStomp fila;
+  fila.DefinirEscritor(1);
+  {
+    auto token = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("origem"));
+    TEscopoEnvio escopo(token, true);
+    EnfileirarMensagem(fila, nullptr, "", "Destino", "", "F", "{}", false);
+  }  // the handler is done with it
+  {
+    TEscopoEnvio semOrigem(nullptr, false);
+    EnfileirarMensagem(fila, nullptr, "", "Destino", "", "G", "{}", false);
+  }
+  EXPECT_FALSE(controle->ParaConfirmar().has_value()) << "acknowledged before the broker had the forward";
+  auto lote = fila.ProximoLote(10, 1 << 20);
+  ASSERT_EQ(lote.size(), 2u);
+  EXPECT_TRUE(lote[0]->Persistente);
+  EXPECT_FALSE(lote[1]->Persistente);
+  fila.Reenviar();  // a lost connection: still unconfirmed
+  lote.clear();
+  EXPECT_FALSE(controle->ParaConfirmar().has_value());
+  fila.ProximoLote(10, 1 << 20);
+  fila.Confirmar(1);  // the receipt
+  EXPECT_EQ(controle->ParaConfirmar().value_or(""), "origem");
+}
+
+TEST(MensageriaConfirmacao, EnvioNoEscopoEsperaEscritorEFalhaMarcaAOrigem) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  TFilaStomp fila;
+  fila.DefinirEsperaDuravel(3s);
+  // No writer now; one takes the queue a moment later (a broker reconnection).
+  std::jthread escritor([&] {
+    std::this_thread::sleep_for(200ms);
+    fila.DefinirEscritor(7);
+  });
+  {
+    auto token = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("a"));
+    TEscopoEnvio escopo(token, true);
+    EXPECT_NO_THROW(EnfileirarMensagem(fila, nullptr, "", "Destino", "", "F", "{}", false));
+  }
+  escritor.join();
+  EXPECT_EQ(fila.Tamanho(), 1u);
+  EXPECT_FALSE(controle->Falhou());
+
+  // No writer at all: the wait ends, the send fails and the source is never acknowledged.
+  fila.RetirarEscritor(7);
+  fila.DefinirEsperaDuravel(100ms);
+  {
+    auto token = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("b"));
+    TEscopoEnvio escopo(token, true);
+    EXPECT_THROW(EnfileirarMensagem(fila, nullptr, "", "Destino", "", "F", "{}", false), EEnvioRecusado);
+  }
+  fila.ProximoLote(10, 1 << 20);
+  fila.Confirmar(1);
+  EXPECT_EQ(controle->ParaConfirmar().value_or(""), "a");
+  EXPECT_TRUE(controle->Falhou());
+  EXPECT_FALSE(controle->ParaConfirmar().has_value());
 }
 
 TEST(MensageriaConfirmacao, AssinaturaDuravelDesligadaSalvoNaConfiguracao) {
@@ -182,6 +256,101 @@ TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirm
   EXPECT_EQ(Distintos(e2->caixa), esperado);
   EXPECT_EQ(e2->caixa.Itens().size(), esperado.size());
   e1->retidos.clear();  // the old connection's worker finishing late acknowledges nothing now
+}
+
+// A handler that could not finish its work marks the message failed: the reader rebuilds its
+// connection and the broker delivers it again (with what came after it).
+class TTratadorFalhaUmaVez : public TProcessarSolicitacoes {
+public:
+  struct Estado {
+    Caixa caixa;
+    std::atomic<bool> falhou{false};
+  };
+  TTratadorFalhaUmaVez(const TParametrosProcessarSolicitacoes& p, std::shared_ptr<Estado> e)
+      : TProcessarSolicitacoes(p), e_(std::move(e)) {}
+
+protected:
+  void ProcessarRespostaComando() override {
+    if (!FuncaoAtual("Trabalho")) return TProcessarSolicitacoes::ProcessarRespostaComando();
+    e_->caixa.Guardar({Funcao(), Sender(), Mensagem(), UsuarioBroker(), Identificador()});
+    if (Mensagem() == "2" && !e_->falhou.exchange(true)) TokenConclusao()->MarcarFalha();
+  }
+
+private:
+  std::shared_ptr<Estado> e_;
+};
+
+TEST_F(BrokerPrivadoDuravel, FalhaNoTrabalhoFazOBrokerEntregarDeNovo) {
+  const std::string app = Unico("Falha");
+  auto remetente = Remetente();
+  auto e = std::make_shared<TTratadorFalhaUmaVez::Estado>();
+  auto p = std::make_unique<Programa>(
+      pasta, app, app,
+      [e](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TTratadorFalhaUmaVez>(par, e);
+      },
+      &laco.Io());
+  plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+  LerConfiguracaoActiveMQ(cred, p->cfg);
+  p->cfg.Porta = kPortaStomp;
+  p->cfg.AssinaturaDuravel = true;
+  p->Iniciar();
+  for (int i = 0; i < 5; ++i) remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", std::to_string(i));
+  const auto limite = std::chrono::steady_clock::now() + 30s;
+  auto vezesDo2 = [&] {
+    size_t n = 0;
+    for (auto& r : e->caixa.Itens()) n += r.Mensagem == "2";
+    return n;
+  };
+  while (vezesDo2() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
+  EXPECT_GE(vezesDo2(), 2u) << "the failed message did not come again";
+  const std::set<std::string> todos = {"0", "1", "2", "3", "4"};
+  while (Distintos(e->caixa) != todos && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(Distintos(e->caixa), todos);
+}
+
+// Messages a durably delivered message makes are sent persistent (the broker keeps them for
+// durable subscribers across its own restart); ordinary sends stay non-persistent.
+TEST_F(BrokerPrivadoDuravel, OQueAObraEnviaVaiPersistente) {
+  const std::string app = Unico("Origem");
+  const std::string destino = Unico("Destino");
+  plataforma::config::ArquivoIni credIni(amq / "credenciais" / "norvale.ini");
+  TConfigServidoresStomp cred;
+  LerConfiguracaoActiveMQ(credIni, cred);
+  plataforma::stomp::ClienteStomp observador;
+  observador.Conectar("127.0.0.1", kPortaStomp, cred.Login, cred.Senha);
+  observador.Inscrever("/topic/norvale." + destino, 5000ms);
+
+  class TRepassador : public TProcessarSolicitacoes {
+  public:
+    TRepassador(const TParametrosProcessarSolicitacoes& p, std::string destino)
+        : TProcessarSolicitacoes(p), d_(std::move(destino)) {}
+
+  protected:
+    void ProcessarRespostaComando() override { Canal().EnviarMensagemServidores("", d_, "Repasse", Mensagem()); }
+
+  private:
+    std::string d_;
+  };
+  auto p = std::make_unique<Programa>(
+      pasta, app, app,
+      [destino](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TRepassador>(par, destino);
+      },
+      &laco.Io());
+  LerConfiguracaoActiveMQ(credIni, p->cfg);
+  p->cfg.Porta = kPortaStomp;
+  p->cfg.AssinaturaDuravel = true;
+  p->Iniciar();
+  auto remetente = Remetente();
+  remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "x");
+  remetente->gerente.EnviarMensagemServidores("", destino, "Direto", "y");
+  std::map<std::string, std::string> persistente;  // function -> the header as delivered
+  const auto limite = std::chrono::steady_clock::now() + 30s;
+  while (persistente.size() < 2 && std::chrono::steady_clock::now() < limite)
+    if (auto q = observador.Receber(500ms)) persistente[q->Cabecalho("Funcao")] = q->Cabecalho("persistent");
+  EXPECT_EQ(persistente["Repasse"], "true");
+  EXPECT_NE(persistente["Direto"], "true");
 }
 
 TEST_F(BrokerPrivadoDuravel, SemAOpcaoOQueChegaComOProgramaFechadoSePerde) {

@@ -6,9 +6,12 @@
 //   EXEMPLO_AUTOPARADA=1      another thread presses the program's own stop button
 #include "plataforma/servico/servico.h"
 
+#include "plataforma/base/datahora.h"
+
 #include <asio/steady_timer.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -45,6 +48,8 @@ int main(int argc, char** argv) {
     Marcar(ctx, "iniciado",
            ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" + (ctx.EmDaemon() ? "daemon" : "primeiro plano") +
                "\n" + std::to_string(::getpid()) + "\n");
+    // The local clock's offset from UTC in hours, as the program's settings made it.
+    Marcar(ctx, "fuso", std::to_string(std::lround(plataforma::DeslocamentoLocal(plataforma::Agora()) * 24)));
     timer = std::make_unique<asio::steady_timer>(ctx.Io(), std::chrono::milliseconds(10));
     timer->async_wait([&ctx](const asio::error_code& ec) {
       if (!ec) Marcar(ctx, "timer");

@@ -222,6 +222,36 @@ TEST_F(ServicoTeste, InicioComFalhaNaoDeixaInstancia) {
   }
 }
 
+// "The server's local time" is the configured zone's, whatever zone the host has.
+TEST_F(ServicoTeste, FusoHorarioDasConfiguracoesEnaoDoHost) {
+  struct Caso {
+    const char* fuso;  // nullptr: not in the settings (the default is written back)
+    const char* tzHost;
+    int horas;         // the program's local offset from UTC
+  };
+  // Sao Paulo keeps -3 all year (no summer time since 2019); Tokyo +9.
+  for (const Caso c : {Caso{nullptr, "UTC", -3}, Caso{nullptr, "Asia/Tokyo", -3}, Caso{"Asia/Tokyo", "UTC", 9}}) {
+    SCOPED_TRACE(std::string(c.fuso ? c.fuso : "(padrão)") + " host " + c.tzHost);
+    const fs::path pasta = Pasta("fuso");
+    if (c.fuso) std::ofstream(pasta / (kPrograma + ".dat")) << "[Configuracoes]\nFusoHorario=" << c.fuso << "\n";
+    std::vector<std::string> ambiente = {std::string("TZ=") + c.tzHost, "EXEMPLO_AUTOPARADA=1"};
+    const auto r = Rodar({"--foreground", "--config-dir", pasta.string()}, ambiente);
+    EXPECT_EQ(r.codigo, sv::SaidaOk) << r.saida;
+    EXPECT_EQ(Ler(pasta / "fuso"), std::to_string(c.horas));
+    EXPECT_NE(Ler(pasta / (kPrograma + ".dat")).find("FusoHorario=" + std::string(c.fuso ? c.fuso : "America/Sao_Paulo")),
+              std::string::npos);
+  }
+  for (const char* ruim : {"Nada/Existe", "../../../etc/passwd", "America/Sao_Paulo;rm"}) {
+    SCOPED_TRACE(ruim);
+    const fs::path pasta = Pasta("fuso-ruim");
+    std::ofstream(pasta / (kPrograma + ".dat")) << "[Configuracoes]\nFusoHorario=" << ruim << "\n";
+    const auto r = Rodar({"--foreground", "--config-dir", pasta.string()});
+    EXPECT_EQ(r.codigo, sv::SaidaFalha);
+    EXPECT_NE(r.saida.find("Fuso horário desconhecido"), std::string::npos) << r.saida;
+    EXPECT_FALSE(fs::exists(pasta / "iniciado"));
+  }
+}
+
 TEST_F(ServicoTeste, StatusSemInstancia) {
   struct Caso {
     const char* nome;
