@@ -315,4 +315,28 @@ TEST_F(Reimportacao, RestoDevolvidoVemAntesDoQueFoiGuardadoDurante) {
   EXPECT_FALSE(fs::exists(Arquivo(".tbuf")));
 }
 
+// When the unposted lines cannot be put back (here the scratch file is taken by a folder), the
+// ".tbuf" stays as it is rather than being deleted with them: the next run takes it up.
+TEST_F(Reimportacao, DevolucaoQueFalhaGuardaOTbufParaAProxima) {
+  Criar();
+  Escrever(Arquivo(".buf"), {1, 2, 3, 4, 5});
+  fs::path novo = Arquivo(".buf");
+  novo += ".novo";
+  fs::create_directories(novo);
+  publicador.aoPublicar = [&](size_t n) {
+    if (n == 2) publicador.conectado = false;
+  };
+  EXPECT_EQ(envio->ImportarBuffer(), 3);
+  EXPECT_EQ(Linhas(Arquivo(".tbuf")), Sequencia(1, 5));
+  EXPECT_EQ(Linhas(Arquivo(".proc")), (std::vector<int>{1, 2}));
+
+  fs::remove_all(novo);
+  publicador.aoPublicar = nullptr;
+  publicador.conectado = true;
+  EXPECT_EQ(envio->ImportarBuffer(), 2);
+  EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1, 2, 2, 3, 4, 5}));  // the last recorded goes again
+  EXPECT_FALSE(fs::exists(Arquivo(".tbuf")));
+  EXPECT_FALSE(fs::exists(Arquivo(".buf")));
+}
+
 }  // namespace
