@@ -4,6 +4,7 @@
 #include "contrato/DBDispositivos_Intf.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   d.nome = "GravadorDispositivos";
   d.nomeExibicao = "Norvale - DBDispositivos";
   d.iniciar = [&](plataforma::servico::Contexto& c) {
+    // Logs/ under the settings folder (--config-dir), as every program keeps them, not beside
+    // the executable: every logger takes its folder from here when it is made.
+    plataforma::config::DefinirPastaPrograma(c.PastaConfig());
     DBDispositivos_Intf::Registrar();
     ServidorDataBase_Intf::Registrar();
     TipoGeoReferenciamento_Intf::Registrar();

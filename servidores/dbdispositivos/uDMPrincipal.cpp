@@ -56,15 +56,14 @@ void TdmPrincipal::Iniciar() {
     std::filesystem::create_directories(opcoes_.Pasta / "Buffer");
     CarregarConfigIni();
     log_->Adicionar(DescreverConexao(configBanco_.TextoConexao), false, {}, stError);
-    try {
-      auto teste = CriarDatabase(configBanco_, log_.get());
-      log_->Adicionar(fmt::format("Conexão FIB em {} - Usuário [{}] Role [{}]....... Ok", teste->Banco(),
-                                  ParametrosConexaoStore(configBanco_).Usuario,
-                                  ParametrosConexaoStore(configBanco_).Role),
+    const ParametrosConexao p = ParametrosConexaoStore(configBanco_);
+    estadoBanco_ = std::make_shared<TEstadoBanco>(
+        p.Banco, [log = log_.get()](const std::string& linha) { log->Adicionar(linha, false, {}, stError); });
+    // A database that is away now is logged once by the state; the workers wait for it.
+    TConexaoResiliente teste({p, estadoBanco_});
+    if (teste.TentarAbrir())
+      log_->Adicionar(fmt::format("Conexão FIB em {} - Usuário [{}] Role [{}]....... Ok", p.Banco, p.Usuario, p.Role),
                       false, {}, stError);
-    } catch (const std::exception&) {
-      // logged by CriarDatabase; the workers try again with their own connections
-    }
     LerHabilitado();
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "TdmPrincipal.DataModuleCreate", false);
@@ -80,6 +79,11 @@ void TdmPrincipal::CarregarConfigIni() {
   long long to = ini.LerInteiro("Configuracoes", "TimeOutTransacao", 10, true);
   configBanco_.TimeOutTransacaoSeg = static_cast<int>(std::clamp<long long>(to, 3, 90));
   configBanco_.Role = ini.LerTexto("Configuracoes", "RoleBD", std::string(kRoleStorePadrao), true);
+  // Positions a worker holds before the handlers that bring more wait for it (a database that is
+  // away does not make memory grow; with the durable subscription the broker's prefetch of
+  // 65,536 unacknowledged messages holds the flow back before this).
+  limiteFila_ = static_cast<size_t>(
+      std::max<long long>(1024, ini.LerInteiro("Configuracoes", "LimiteFila", 65536, true)));
   tamanhoMaximoMensagem_ =
       static_cast<size_t>(std::max<long long>(1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem",
                                                                    1024 * 1024, true)));
@@ -138,6 +142,8 @@ TContextoProcessar TdmPrincipal::Contexto() {
   c.Banco = configBanco_;
   c.LogPrincipal = log_.get();
   c.AoTerminar = [this](TProcessar* p) { AoTerminarProcessar(p); };
+  c.EstadoBanco = estadoBanco_;
+  c.LimiteFila = limiteFila_;
   return c;
 }
 
@@ -275,30 +281,48 @@ void TdmPrincipal::AplicarConfiguracoesGerais() {
 // ------------------------------------------------------------------------------------------------
 // Lookups
 
+namespace {
+constexpr std::chrono::seconds kPrazoConsulta{5};
+}
+
+std::unique_ptr<TConexaoResiliente> TdmPrincipal::NovaConexaoConsulta() {
+  return std::make_unique<TConexaoResiliente>(TConexaoResiliente::Opcoes{ParametrosConexaoStore(configBanco_), estadoBanco_});
+}
+
+template <class F>
+void TdmPrincipal::ExecutarConsulta(std::unique_ptr<TConexaoResiliente>& conexao, F&& trabalho) {
+  if (!conexao) conexao = NovaConexaoConsulta();
+  conexao->Executar(
+      [&](TBancoDados& banco) {
+        trabalho(banco);
+        return 0;
+      },
+      {}, std::chrono::steady_clock::now() + kPrazoConsulta);
+}
+
 std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> TdmPrincipal::ListaNumeroSerieAVL(const std::string& identificador) {
   auto lista = std::make_unique<DBDispositivos_Intf::ListaAVLBD>();
   std::lock_guard g(mListaStatus_);
-  std::unique_ptr<TTransacao> tra;
   std::string passo = "Criar nova conexão";
   try {
-    if (!bdListaStatus_) bdListaStatus_ = CriarDatabase(configBanco_, log_.get());
-    passo = "Iniciar Transação";
-    tra = CriarConexao(*bdListaStatus_);
-    passo = "Parametrizar e Abrir";
-    TComando q(*tra,
-               "SELECT DISTINCT D.NUMERO_SERIE FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = "
-               "D.CODIGOTIPODISPOSITIVO WHERE D.APAGADO = 'F' AND TD.IDENTIFICADOR = :IDENTIFICADOR AND "
-               "D.NUMERO_SERIE STARTING WITH 'A00'");
-    q.SetString("IDENTIFICADOR", identificador);
-    q.Executar();
-    passo = "Montar Lista";
-    while (q.Proximo()) lista->Add(q.Campo(0u).AsString());
-    passo = "Commit";
-    tra->Commit();
+    ExecutarConsulta(bdListaStatus_, [&](TBancoDados& banco) {
+      lista = std::make_unique<DBDispositivos_Intf::ListaAVLBD>();  // a try again starts over
+      passo = "Iniciar Transação";
+      auto tra = CriarConexao(banco);
+      passo = "Parametrizar e Abrir";
+      TComando q(*tra,
+                 "SELECT DISTINCT D.NUMERO_SERIE FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = "
+                 "D.CODIGOTIPODISPOSITIVO WHERE D.APAGADO = 'F' AND TD.IDENTIFICADOR = :IDENTIFICADOR AND "
+                 "D.NUMERO_SERIE STARTING WITH 'A00'");
+      q.SetString("IDENTIFICADOR", identificador);
+      q.Executar();
+      passo = "Montar Lista";
+      while (q.Proximo()) lista->Add(q.Campo(0u).AsString());
+      passo = "Commit";
+      tra->Commit();
+    });
   } catch (const std::exception& e) {
-    ReverterTransacao(tra.get());
-    bdListaStatus_.reset();  // a lost connection is made again next time
-    log_->AdicionarErroCritico(&e, "ListaNumeroSerieAVL." + passo, false);
+    if (!ErroDeConexao(e)) log_->AdicionarErroCritico(&e, "ListaNumeroSerieAVL." + passo, false);
   }
   return lista;
 }
@@ -306,35 +330,34 @@ std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> TdmPrincipal::ListaNumeroSerieA
 int TdmPrincipal::StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando) {
   int resultado = 2;
   std::lock_guard g(mListaStatus_);
-  std::unique_ptr<TTransacao> tra;
   std::string passo = "Criar nova conexão";
   try {
-    if (!bdListaStatus_) bdListaStatus_ = CriarDatabase(configBanco_, log_.get());
-    tra = CriarConexao(*bdListaStatus_);
-    passo = "Abrir";
-    TComando q(*tra,
-               "SELECT STATUS, RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= :CODIGO AND CODIGODISPOSITIVO = "
-               ":CODIGODISPOSITIVO AND RESPOSTACOMANDO = :RESPOSTACOMANDO");
-    q.SetInteger("CODIGO", codigo);
-    q.SetInteger("CODIGODISPOSITIVO", codigoDispositivo);
-    q.SetString("RESPOSTACOMANDO", tipoComando);
-    q.Executar();
-    passo = "Ler";
-    while (q.Proximo()) {
-      const std::string st = q.Campo(0u).AsString();
-      if (st != "X" && st != "F") {
-        resultado = 0;
-        q.Fechar();
-        break;
+    ExecutarConsulta(bdListaStatus_, [&](TBancoDados& banco) {
+      resultado = 2;
+      auto tra = CriarConexao(banco);
+      passo = "Abrir";
+      TComando q(*tra,
+                 "SELECT STATUS, RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= :CODIGO AND CODIGODISPOSITIVO = "
+                 ":CODIGODISPOSITIVO AND RESPOSTACOMANDO = :RESPOSTACOMANDO");
+      q.SetInteger("CODIGO", codigo);
+      q.SetInteger("CODIGODISPOSITIVO", codigoDispositivo);
+      q.SetString("RESPOSTACOMANDO", tipoComando);
+      q.Executar();
+      passo = "Ler";
+      while (q.Proximo()) {
+        const std::string st = q.Campo(0u).AsString();
+        if (st != "X" && st != "F") {
+          resultado = 0;
+          q.Fechar();
+          break;
+        }
+        resultado = q.Campo(1u).AsString().empty() ? 1 : 2;
       }
-      resultado = q.Campo(1u).AsString().empty() ? 1 : 2;
-    }
-    passo = "Commit";
-    tra->Commit();
+      passo = "Commit";
+      tra->Commit();
+    });
   } catch (const std::exception& e) {
-    ReverterTransacao(tra.get());
-    bdListaStatus_.reset();
-    log_->AdicionarErroCritico(&e, "StatusComandoBaixa." + passo, false);
+    if (!ErroDeConexao(e)) log_->AdicionarErroCritico(&e, "StatusComandoBaixa." + passo, false);
   }
   return resultado;
 }
@@ -348,37 +371,38 @@ std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> TdmPrincipal::BuscaVeiculo
       r->Assign(*c);
       return r;
     }
-  std::unique_ptr<TTransacao> tra;
   try {
-    if (!bdMacro_) bdMacro_ = CriarDatabase(configBanco_, log_.get());
-    tra = CriarConexao(*bdMacro_);
-    TComando q(*tra,
-               "SELECT AVL.NUMERO_SERIE, D.CODIGO, VD.CODIGOVEICULO, GCV.CODIGOOPERACOES, TD.IDENTIFICADOR "
-               "FROM VEICULOS_DISPOSITIVOS VD "
-               "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
-               "JOIN DISPOSITIVOS AVL ON AVL.CODIGO = VD.CODIGOAVLS AND AVL.APAGADO = 'F' "
-               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
-               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
-               "LEFT JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGOVEICULO = VD.CODIGOVEICULO "
-               "WHERE VD.REMOVIDO = 'F' AND AVL.NUMERO_SERIE = :NUMERO_SERIE");
-    q.SetString("NUMERO_SERIE", numeroSerie);
-    q.Executar();
-    if (q.Proximo()) {
-      auto item = std::make_unique<DBDispositivos_Intf::TMacros_Veiculo>();
-      item->NumeroSerie = q.Campo(0u).AsString();
-      item->CodigoDispositivo = q.Campo(1u).AsInteger();
-      item->CodigoVeiculo = q.Campo(2u).AsInteger();
-      item->CodigoOperacao = q.Campo(3u).AsInteger();
-      item->IdentificadorDispositivo = q.Campo(4u).AsString();
-      q.Fechar();
-      r->Assign(*item);
-      cacheMacro_.push_back(std::move(item));
-    }
-    tra->Commit();
+    ExecutarConsulta(bdMacro_, [&](TBancoDados& banco) {
+      auto tra = CriarConexao(banco);
+      TComando q(*tra,
+                 "SELECT AVL.NUMERO_SERIE, D.CODIGO, VD.CODIGOVEICULO, GCV.CODIGOOPERACOES, TD.IDENTIFICADOR "
+                 "FROM VEICULOS_DISPOSITIVOS VD "
+                 "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+                 "JOIN DISPOSITIVOS AVL ON AVL.CODIGO = VD.CODIGOAVLS AND AVL.APAGADO = 'F' "
+                 "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+                 "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+                 "LEFT JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGOVEICULO = VD.CODIGOVEICULO "
+                 "WHERE VD.REMOVIDO = 'F' AND AVL.NUMERO_SERIE = :NUMERO_SERIE");
+      q.SetString("NUMERO_SERIE", numeroSerie);
+      q.Executar();
+      std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> item;
+      if (q.Proximo()) {
+        item = std::make_unique<DBDispositivos_Intf::TMacros_Veiculo>();
+        item->NumeroSerie = q.Campo(0u).AsString();
+        item->CodigoDispositivo = q.Campo(1u).AsInteger();
+        item->CodigoVeiculo = q.Campo(2u).AsInteger();
+        item->CodigoOperacao = q.Campo(3u).AsInteger();
+        item->IdentificadorDispositivo = q.Campo(4u).AsString();
+        q.Fechar();
+      }
+      tra->Commit();
+      if (item) {
+        r->Assign(*item);
+        cacheMacro_.push_back(std::move(item));
+      }
+    });
   } catch (const std::exception& e) {
-    ReverterTransacao(tra.get());
-    bdMacro_.reset();
-    log_->AdicionarErroCritico(&e, "TdmPrincipal.BuscaVeiculoMacro", false);
+    if (!ErroDeConexao(e)) log_->AdicionarErroCritico(&e, "TdmPrincipal.BuscaVeiculoMacro", false);
   }
   return r;
 }
@@ -446,81 +470,83 @@ std::unique_ptr<DBDispositivos_Intf::TGMT> TdmPrincipal::getListaHorarioGMT() {
     gmt->Assign(*cacheGMT_);
     return gmt;
   }
-  std::unique_ptr<TTransacao> tra;
   std::string passo = "Carregar Empresas";
   try {
-    if (!bdGMT_) bdGMT_ = CriarDatabase(configBanco_, log_.get());
-    tra = CriarConexao(*bdGMT_);
-    TComando empresas(*tra,
-                      "SELECT CODIGO, GMT_DEFAULT FROM EMPRESAS WHERE APAGADO = 'F' AND USAR_GMT_OPERACAO = 'F' "
-                      "ORDER BY CODIGO");
-    TComando fusos(*tra,
-                   "SELECT DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA FROM FUSOS_HORARIOS WHERE CODIGOEMPRESA = "
-                   ":CODIGOEMPRESA AND APAGADO = 'F' ORDER BY DATAHORA_INI NULLS LAST");
-    TComando pontos(*tra,
-                    "SELECT LATITUDE, LONGITUDE FROM FORMAS_COORDENADAS WHERE CODIGOFORMA = :CODIGOFORMA ORDER BY "
-                    "SEQUENCIA");
-    empresas.Executar();
-    while (empresas.Proximo()) {
-      auto& e = gmt->GetListaEmpresas().Add();
-      e.Codigo = empresas.Campo(0u).AsInteger();
-      e.FusoDefault = static_cast<int32_t>(std::lround(empresas.Campo(1u).AsDouble()));
-      passo = "Carregar Fusos";
-      fusos.SetInteger("CODIGOEMPRESA", e.Codigo);
-      fusos.Executar();
-      while (fusos.Proximo()) {
-        auto& f = e.GetFusos().Add();
-        if (!fusos.Campo(0u).IsNull()) {
-          f.DataHoraInicio = fusos.Campo(0u).AsDateTime();
-          f.DataHoraFim = fusos.Campo(1u).IsNull() ? 0 : fusos.Campo(1u).AsDateTime();
-        }
-        f.Fuso = std::atoi(fusos.Campo(2u).AsString().c_str());
-        passo = "Carregar Fusos Pontos";
-        pontos.SetInteger("CODIGOFORMA", fusos.Campo(3u).AsInteger());
-        pontos.Executar();
-        while (pontos.Proximo()) {
-          auto& ponto = f.GetListaPontos().Add();
-          ponto.Latitude = pontos.Campo(0u).AsInteger();
-          ponto.Longitude = pontos.Campo(1u).AsInteger();
-        }
-        pontos.Fechar();
-        passo = "Carregar Fusos";
-      }
-      fusos.Fechar();
+    ExecutarConsulta(bdGMT_, [&](TBancoDados& banco) {
+      gmt = std::make_unique<TGMT>();  // a try again starts over
       passo = "Carregar Empresas";
-    }
-    empresas.Fechar();
-    passo = "Abrir DataSet - Operacao";
-    TComando veiculos(
-        *tra,
-        "SELECT DISTINCT D.NUMERO_SERIE, E.CODIGO, E.USAR_GMT_OPERACAO, O.HORARIOVERAO_SERVIDOR_INICIO, "
-        "O.HORARIOVERAO_SERVIDOR_FIM, O.FUSOHORARIO_OFICIAL, O.FUSOHORARIO_VERAO "
-        "FROM DISPOSITIVOS D "
-        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
-        "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' "
-        "JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGODISPOSITIVO = D.CODIGO AND GCV.CODIGOVEICULO = "
-        "VD.CODIGOVEICULO "
-        "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = GCV.CODIGOOPERACOES "
-        "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES AND O.APAGADO = 'F' "
-        "JOIN EMPRESAS E ON E.CODIGO = O.CODIGOEMPRESA "
-        "WHERE D.APAGADO = 'F' ORDER BY D.NUMERO_SERIE");
-    veiculos.Executar();
-    passo = "Correr DataSet - Operacao";
-    while (veiculos.Proximo()) {
-      auto& v = gmt->GetListaVeiculos().Add();
-      v.NumeroSerie = veiculos.Campo(0u).AsString();
-      v.CodigoEmpresa = veiculos.Campo(1u).AsInteger();
-      v.UsarGMTOperacao = veiculos.Campo(2u).AsString() == "T";
-      if (v.UsarGMTOperacao) {
-        v.HorarioVeraoInicioAVL = veiculos.Campo(3u).IsNull() ? 0 : veiculos.Campo(3u).AsDateTime();
-        v.HorarioVeraoFimAVL = veiculos.Campo(4u).IsNull() ? 0 : veiculos.Campo(4u).AsDateTime();
-        v.FusoHorarioOficial = -veiculos.Campo(5u).AsInteger();
-        v.FusoHorarioVerao = -veiculos.Campo(6u).AsInteger();
+      auto tra = CriarConexao(banco);
+      TComando empresas(*tra,
+                        "SELECT CODIGO, GMT_DEFAULT FROM EMPRESAS WHERE APAGADO = 'F' AND USAR_GMT_OPERACAO = 'F' "
+                        "ORDER BY CODIGO");
+      TComando fusos(*tra,
+                     "SELECT DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA FROM FUSOS_HORARIOS WHERE CODIGOEMPRESA = "
+                     ":CODIGOEMPRESA AND APAGADO = 'F' ORDER BY DATAHORA_INI NULLS LAST");
+      TComando pontos(*tra,
+                      "SELECT LATITUDE, LONGITUDE FROM FORMAS_COORDENADAS WHERE CODIGOFORMA = :CODIGOFORMA ORDER BY "
+                      "SEQUENCIA");
+      empresas.Executar();
+      while (empresas.Proximo()) {
+        auto& e = gmt->GetListaEmpresas().Add();
+        e.Codigo = empresas.Campo(0u).AsInteger();
+        e.FusoDefault = static_cast<int32_t>(std::lround(empresas.Campo(1u).AsDouble()));
+        passo = "Carregar Fusos";
+        fusos.SetInteger("CODIGOEMPRESA", e.Codigo);
+        fusos.Executar();
+        while (fusos.Proximo()) {
+          auto& f = e.GetFusos().Add();
+          if (!fusos.Campo(0u).IsNull()) {
+            f.DataHoraInicio = fusos.Campo(0u).AsDateTime();
+            f.DataHoraFim = fusos.Campo(1u).IsNull() ? 0 : fusos.Campo(1u).AsDateTime();
+          }
+          f.Fuso = std::atoi(fusos.Campo(2u).AsString().c_str());
+          passo = "Carregar Fusos Pontos";
+          pontos.SetInteger("CODIGOFORMA", fusos.Campo(3u).AsInteger());
+          pontos.Executar();
+          while (pontos.Proximo()) {
+            auto& ponto = f.GetListaPontos().Add();
+            ponto.Latitude = pontos.Campo(0u).AsInteger();
+            ponto.Longitude = pontos.Campo(1u).AsInteger();
+          }
+          pontos.Fechar();
+          passo = "Carregar Fusos";
+        }
+        fusos.Fechar();
+        passo = "Carregar Empresas";
       }
-    }
-    veiculos.Fechar();
-    passo = "Commitar transação";
-    tra->Commit();
+      empresas.Fechar();
+      passo = "Abrir DataSet - Operacao";
+      TComando veiculos(
+          *tra,
+          "SELECT DISTINCT D.NUMERO_SERIE, E.CODIGO, E.USAR_GMT_OPERACAO, O.HORARIOVERAO_SERVIDOR_INICIO, "
+          "O.HORARIOVERAO_SERVIDOR_FIM, O.FUSOHORARIO_OFICIAL, O.FUSOHORARIO_VERAO "
+          "FROM DISPOSITIVOS D "
+          "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+          "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' "
+          "JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGODISPOSITIVO = D.CODIGO AND GCV.CODIGOVEICULO = "
+          "VD.CODIGOVEICULO "
+          "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = GCV.CODIGOOPERACOES "
+          "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES AND O.APAGADO = 'F' "
+          "JOIN EMPRESAS E ON E.CODIGO = O.CODIGOEMPRESA "
+          "WHERE D.APAGADO = 'F' ORDER BY D.NUMERO_SERIE");
+      veiculos.Executar();
+      passo = "Correr DataSet - Operacao";
+      while (veiculos.Proximo()) {
+        auto& v = gmt->GetListaVeiculos().Add();
+        v.NumeroSerie = veiculos.Campo(0u).AsString();
+        v.CodigoEmpresa = veiculos.Campo(1u).AsInteger();
+        v.UsarGMTOperacao = veiculos.Campo(2u).AsString() == "T";
+        if (v.UsarGMTOperacao) {
+          v.HorarioVeraoInicioAVL = veiculos.Campo(3u).IsNull() ? 0 : veiculos.Campo(3u).AsDateTime();
+          v.HorarioVeraoFimAVL = veiculos.Campo(4u).IsNull() ? 0 : veiculos.Campo(4u).AsDateTime();
+          v.FusoHorarioOficial = -veiculos.Campo(5u).AsInteger();
+          v.FusoHorarioVerao = -veiculos.Campo(6u).AsInteger();
+        }
+      }
+      veiculos.Fechar();
+      passo = "Commitar transação";
+      tra->Commit();
+    });
     log_->AdicionarFmt("%.2d Horários baseados em Mapas e %.2d veículos carregados", false, stError,
                        static_cast<int>(gmt->GetListaEmpresas().GetCount()),
                        static_cast<int>(gmt->GetListaVeiculos().GetCount()));
@@ -528,9 +554,8 @@ std::unique_ptr<DBDispositivos_Intf::TGMT> TdmPrincipal::getListaHorarioGMT() {
     cacheGMT_->Assign(*gmt);
     marcaGMT_ = std::floor(agora) + 1 + 3.0 / 24;
   } catch (const std::exception& e) {
-    ReverterTransacao(tra.get());
-    bdGMT_.reset();  // a lost connection is made again next time
-    log_->AdicionarErroCritico(&e, "TdmPrincipal.getListaHorarioGMT." + passo, false);
+    // A failed read returns what it read, as before; the previous table is kept for the next.
+    if (!ErroDeConexao(e)) log_->AdicionarErroCritico(&e, "TdmPrincipal.getListaHorarioGMT." + passo, false);
   }
   return gmt;
 }

@@ -73,6 +73,7 @@ public:
   void AplicarConfiguracoesGerais();
 
   TNorvaleLogger& Log() { return *log_; }
+  plataforma::bd::TEstadoBanco& EstadoBanco() { return *estadoBanco_; }
   TNorvaleLogger* LogCalibracaoMobile() { return logCalibracao_.get(); }
   TGerenteComunicacao& Gerente() { return gerente_; }
   const THabilitado& Habilitado() const { return habilitado_; }
@@ -111,15 +112,29 @@ private:
   asio::steady_timer tmrLigaServidor_, tmrAlarmes_, tmrTestConex_;
   std::atomic<int> testePendente_{0};
 
+  // A lookup's connection, made at its first use; a lost one is opened again with back-off.
+  std::unique_ptr<plataforma::bd::TConexaoResiliente> NovaConexaoConsulta();
+  // Runs a lookup's work on its connection: when the database is away it waits up to
+  // kPrazoConsulta (a handler is asked to stop at 7 s) and then gives up; a work that met a lost
+  // attachment runs again whole on the next one. A lost database is logged once by the
+  // program's database state; other errors go up.
+  template <class F>
+  void ExecutarConsulta(std::unique_ptr<plataforma::bd::TConexaoResiliente>& conexao, F&& trabalho);
+
+  // The program's view of its database: one line in the main log when it goes, one when it is
+  // back, for all the workers' and lookups' connections together.
+  std::shared_ptr<plataforma::bd::TEstadoBanco> estadoBanco_;
+  size_t limiteFila_ = 65536;
+
   // Lookups: each has its own connection and lock, so no transaction is ever used by two
   // threads at once.
   std::mutex mListaStatus_;  // serial-number list and download status share one connection
-  std::unique_ptr<plataforma::bd::TBancoDados> bdListaStatus_;
+  std::unique_ptr<plataforma::bd::TConexaoResiliente> bdListaStatus_;
   std::mutex mMacro_;
-  std::unique_ptr<plataforma::bd::TBancoDados> bdMacro_;
+  std::unique_ptr<plataforma::bd::TConexaoResiliente> bdMacro_;
   std::vector<std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo>> cacheMacro_;
   std::mutex mGMT_;
-  std::unique_ptr<plataforma::bd::TBancoDados> bdGMT_;
+  std::unique_ptr<plataforma::bd::TConexaoResiliente> bdGMT_;
   std::unique_ptr<DBDispositivos_Intf::TGMT> cacheGMT_;
   TDateTime marcaGMT_ = 0;  // 03:00 of the day after the last load; 0: load at the next request
   std::mutex mIgnorados_;

@@ -24,11 +24,49 @@ std::vector<std::shared_ptr<TProcessar>> TRegistroProcessadores::Todos() const {
   return r;
 }
 
+void TRegistroProcessadores::Definir(std::shared_ptr<TProcessarPeriodico> p) {
+  std::lock_guard g(m_);
+  if (p) p->Adotar(std::exchange(periodicosEmEspera_, {}));
+  Periodico_ = std::move(p);
+}
+
+void TRegistroProcessadores::EntregarPeriodico(TPeriodicoRecebido p, std::stop_token parar) {
+  for (;;) {
+    std::shared_ptr<TProcessarPeriodico> w;
+    {
+      std::lock_guard g(m_);
+      if (!Periodico_) {
+        periodicosEmEspera_.push_back(std::move(p));
+        return;
+      }
+      w = Periodico_;
+    }
+    // Outside the lock: a full queue makes the handler wait for the worker, which itself takes
+    // this lock to find its peers.
+    if (w->Adicionar(p, parar)) return;
+    // Its queue was closed (the thread ended) after we took it: wait for the next worker.
+    std::lock_guard g(m_);
+    if (Periodico_ == w) {
+      periodicosEmEspera_.push_back(std::move(p));
+      return;
+    }
+  }
+}
+
+size_t TRegistroProcessadores::PeriodicosEmEspera() const {
+  std::lock_guard g(m_);
+  return periodicosEmEspera_.size();
+}
+
 void TRegistroProcessadores::Remover(const TProcessar* p) {
   // The last reference may be the one dropped here: the worker is destroyed after the lock.
   std::shared_ptr<void> guardar;
   {
     std::lock_guard g(m_);
+    if (Periodico_ && Periodico_.get() == p) {
+      // What its queue held waits for the next periodic worker, still unacknowledged.
+      for (auto& r : Periodico_->Retirar()) periodicosEmEspera_.push_back(std::move(r));
+    }
     auto limpar = [&](auto& ref) {
       if (ref && ref.get() == p) {
         guardar = ref;
@@ -46,8 +84,10 @@ void TRegistroProcessadores::Remover(const TProcessar* p) {
 
 void TRegistroProcessadores::Limpar() {
   std::shared_ptr<void> a, b, c, d, e, f;
+  std::vector<TPeriodicoRecebido> espera;
   {
     std::lock_guard g(m_);
+    espera.swap(periodicosEmEspera_);
     a = std::move(Periodico_);
     b = std::move(TempoReal_);
     c = std::move(Localizacao_);
@@ -202,17 +242,31 @@ void TProcessarCMD::ProcessarNovosStatus() {
 // ------------------------------------------------------------------------------------------------
 // TProcessarDadosTempoReal
 
+namespace {
+// Puts `itens` back ahead of `fila` (which may have grown meanwhile).
+template <class T>
+void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde = 0) {
+  if (desde >= itens.size()) return;
+  std::vector<T> r;
+  r.reserve(itens.size() - desde + fila.size());
+  for (size_t i = desde; i < itens.size(); ++i) r.push_back(std::move(itens[i]));
+  for (auto& x : fila) r.push_back(std::move(x));
+  fila.swap(r);
+  itens.clear();
+}
+}  // namespace
+
 TProcessarDadosTempoReal::TProcessarDadosTempoReal(TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessar("TProcessarDadosTempoReal", std::move(contexto), tempoEspera) {}
+    : TProcessar("TProcessarDadosTempoReal", std::move(contexto), tempoEspera), esperaOriginal_(tempoEspera) {}
 
 TProcessarDadosTempoReal::~TProcessarDadosTempoReal() { EncerrarThread(); }
 
 void TProcessarDadosTempoReal::InformarDadosTempoReal(const std::string& numeroSerie, const std::string&,
                                                       const std::string& identificadorComando,
-                                                      const TLocalizacaoZORO& p) {
+                                                      const TLocalizacaoZORO& p, std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(SecaoCritica);
-    fila_.emplace_back(numeroSerie, identificadorComando, p);
+    fila_.emplace_back(numeroSerie, identificadorComando, p, std::move(conclusao));
     QtdeNaFila = static_cast<int>(fila_.size());
   }
   Acordar();
@@ -227,6 +281,11 @@ std::optional<TVeiculoCache> TProcessarDadosTempoReal::BuscarVeiculo(const std::
   std::lock_guard g(scBuscarVeiculo_);
   if (auto* v = cache_.Buscar(numeroSerie)) return *v;
   return std::nullopt;
+}
+
+std::shared_ptr<TProcessarDadosTempoReal> IdentificadorVeiculos() {
+  auto t = Registro().TempoReal();
+  return t && t->VeiculosCarregados() ? t : nullptr;
 }
 
 void TProcessarDadosTempoReal::CarregarVeiculos() {
@@ -261,35 +320,54 @@ void TProcessarDadosTempoReal::CarregarVeiculos() {
     Transacao().Commit();
   } catch (const std::exception& e) {
     ReverterTransacao(&Transacao());
-    RegistrarErro("CarregarVeiculos." + passo, e);
+    if (!ErroDeConexao(e)) RegistrarErro("CarregarVeiculos." + passo, e);
     throw;  // the cache stays as it was
   }
-  std::lock_guard g(scBuscarVeiculo_);
-  cache_ = std::move(novo);
-  LogProcessador().AdicionarFmt("CarregarVeiculos [Total de registros: %d]", false, stDebug,
-                                static_cast<int>(cache_.Tamanho()));
+  {
+    std::lock_guard g(scBuscarVeiculo_);
+    cache_ = std::move(novo);
+    LogProcessador().AdicionarFmt("CarregarVeiculos [Total de registros: %d]", false, stDebug,
+                                  static_cast<int>(cache_.Tamanho()));
+  }
+  carregados_ = true;
 }
 
 void TProcessarDadosTempoReal::Processar() {
-  std::string passo = "CarregarVeiculos";
-  try {
-    if (recarregar_.exchange(false)) CarregarVeiculos();
-    passo = "Copiar Lista";
-    std::vector<TBaixaTempoReal> local;
-    {
-      std::lock_guard g(SecaoCritica);
-      local.swap(fila_);
-      QtdeNaFila = 0;
+  if (recarregar_ && std::chrono::steady_clock::now() >= proximaCarga_) {
+    recarregar_ = false;
+    try {
+      CarregarVeiculos();
+      esperaCarga_.Zerar();
+      proximaCarga_ = {};
+      SetTempoEspera(esperaOriginal_);
+    } catch (const std::exception& e) {
+      recarregar_ = true;
+      if (ErroDeConexao(e)) throw;  // the worker re-opens its attachment; the queue waits
+      proximaCarga_ = std::chrono::steady_clock::now() + esperaCarga_.Proxima();
+      SetTempoEspera(1000);  // wakes by itself to try again, also when nothing new comes
     }
-    if (local.empty()) return;
-    passo = "Correr lista";
+  }
+  if (!carregados_) return;  // no list yet: every unit would look unknown
+  std::vector<TBaixaTempoReal> local;
+  {
+    std::lock_guard g(SecaoCritica);
+    local.swap(fila_);
+    QtdeNaFila = 0;
+  }
+  if (local.empty()) return;
+  size_t i = 0;
+  try {
     TipoGeoReferenciamento_Intf::TStatusComando status;
-    for (auto& item : local) {
+    for (; i < local.size(); ++i) {
+      auto& item = local[i];
       auto v = BuscarVeiculo(item.NumeroSerie);
       if (!v) {
         LogProcessador().Adicionar("Veiculo não identificado: " + item.NumeroSerie, true, {}, stDebug);
+        item.Conclusao.reset();
         continue;
       }
+      auto cmd = Registro().CMD();
+      if (!cmd) break;  // the command-status worker is being made again: the rest waits for it
       status.GetListaPontos().Clear();
       status.Codigo = 0;
       status.CodigoDispositivo = v->CodigoDispositivo;
@@ -302,11 +380,16 @@ void TProcessarDadosTempoReal::Processar() {
       pt.Velocidade = p.Velocidade;
       pt.SinalGPS = p.SinalGPS;
       pt.SinalCelular = 0;
-      if (auto cmd = Registro().CMD()) cmd->AdicionarTempoReal(status);
+      cmd->AdicionarTempoReal(status);
+      item.Conclusao.reset();
     }
   } catch (const std::exception& e) {
-    recarregar_ = true;
-    RegistrarErro(passo, e);
+    RegistrarErro("Correr lista", e);
+  }
+  if (i < local.size()) {
+    std::lock_guard g(SecaoCritica);
+    DevolverAFrente(fila_, local, i);
+    QtdeNaFila = static_cast<int>(fila_.size());
   }
 }
 
@@ -320,10 +403,10 @@ TProcessarLocalizacao::~TProcessarLocalizacao() { EncerrarThread(); }
 
 void TProcessarLocalizacao::CadastrarLocalizacao(const std::string& numeroSerie, const std::string&,
                                                  const std::string& codigoCliente, const std::string& descricao,
-                                                 const TLocalizacaoZORO& p) {
+                                                 const TLocalizacaoZORO& p, std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(SecaoCritica);
-    fila_.push_back(TTipoLocalizacao{numeroSerie, descricao, codigoCliente, CopiarPosicao(p)});
+    fila_.push_back(TTipoLocalizacao{numeroSerie, descricao, codigoCliente, CopiarPosicao(p), std::move(conclusao)});
     QtdeNaFila = static_cast<int>(fila_.size());
   }
   Acordar();
@@ -340,6 +423,13 @@ std::string MaiusculasAscii(std::string s) {
 
 void TProcessarLocalizacao::Processar() {
   std::string passo = "Copiar Lista";
+  auto tempoReal = IdentificadorVeiculos();
+  if (!tempoReal) {
+    // No vehicle list to identify the units by yet: the registrations wait for it.
+    std::lock_guard g(SecaoCritica);
+    if (!fila_.empty()) SetTempoEspera(1000);
+    return;
+  }
   std::vector<TTipoLocalizacao> local;
   {
     std::lock_guard g(SecaoCritica);
@@ -351,10 +441,18 @@ void TProcessarLocalizacao::Processar() {
     passo = "Abrir Conexão";
     AbrirTransacao();
     passo = "CriarComando";
+    // A registration tried again after a lost connection (its commit may have reached the
+    // database) lands on the row of the first try.
     TComando ins(Transacao(),
                  "INSERT INTO LOCALIZACAO (CODIGO, DATAHORA, LATITUDE, LONGITUDE, CODIGOSISTEMA, DESCRICAO, "
-                 "CODIGOEMPRESA, CODIGODISPOSITIVO) VALUES (GEN_ID(GEN_LOCALIZACAO, 1), :DATAHORA, :LATITUDE, "
-                 ":LONGITUDE, :CODIGOSISTEMA, :DESCRICAO, :CODIGOEMPRESA, :CODIGODISPOSITIVO)");
+                 "CODIGOEMPRESA, CODIGODISPOSITIVO) SELECT GEN_ID(GEN_LOCALIZACAO, 1), CAST(:DATAHORA AS TIMESTAMP), "
+                 "CAST(:LATITUDE AS INTEGER), CAST(:LONGITUDE AS INTEGER), CAST(:CODIGOSISTEMA AS INTEGER), "
+                 "CAST(:DESCRICAO AS VARCHAR(250)), CAST(:CODIGOEMPRESA AS INTEGER), "
+                 "CAST(:CODIGODISPOSITIVO AS INTEGER) FROM RDB$DATABASE "
+                 "WHERE NOT EXISTS (SELECT 1 FROM LOCALIZACAO L WHERE L.CODIGOEMPRESA = :CODIGOEMPRESA AND "
+                 "L.DATAHORA = :DATAHORA AND L.LATITUDE = :LATITUDE AND L.LONGITUDE = :LONGITUDE AND "
+                 "L.CODIGOSISTEMA = :CODIGOSISTEMA AND L.DESCRICAO = :DESCRICAO AND "
+                 "L.CODIGODISPOSITIVO IS NOT DISTINCT FROM :CODIGODISPOSITIVO)");
     const char* semPosicao = "((R.LONGITUDE = 0 OR R.LONGITUDE IS NULL) AND (R.LATITUDE IS NULL OR R.LATITUDE = 0))";
     TComando ref(Transacao(), std::string("UPDATE REFERENCIAS R SET R.LONGITUDE = :LONGITUDE, "
                                           "R.LONGITUDE_ROTERIZACAO = :LONGITUDE, R.LATITUDE = :LATITUDE, "
@@ -368,9 +466,7 @@ void TProcessarLocalizacao::Processar() {
                                           "R.CODIGOEMPRESA = :CODIGOEMPRESA AND ") +
                                   semPosicao);
     passo = "Correr lista";
-    auto tempoReal = Registro().TempoReal();
     for (auto& r : local) {
-      if (!tempoReal) break;
       auto v = tempoReal->BuscarVeiculo(r.NumeroSerie);
       if (!v) continue;
       passo = "ParametrizarComando";
@@ -405,6 +501,13 @@ void TProcessarLocalizacao::Processar() {
     if (Transacao().Ativa()) Transacao().Commit();
   } catch (const std::exception& e) {
     ReverterTransacao(&Transacao());
+    if (ErroDeConexao(e)) {
+      // The whole transaction is lost with the attachment: every registration goes again.
+      std::lock_guard g(SecaoCritica);
+      DevolverAFrente(fila_, local);
+      QtdeNaFila = static_cast<int>(fila_.size());
+      throw;
+    }
     RegistrarErro(passo, e);
   }
 }
@@ -420,25 +523,34 @@ TProcessarCalibrarHodometro::~TProcessarCalibrarHodometro() { EncerrarThread(); 
 void TProcessarCalibrarHodometro::CalibrarHodometro(const std::string& numeroSerie, int32_t latitude,
                                                     TDateTime dataHora, int32_t longitude, int32_t hodometroAcumulado,
                                                     int32_t km, const std::string& identificadorDispositivo,
-                                                    const std::string& identificadorTecnologia) {
+                                                    const std::string& identificadorTecnologia,
+                                                    std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(SecaoCritica);
     pulsos_.push_back(TInfoHodometro{numeroSerie, identificadorDispositivo, identificadorTecnologia, dataHora, latitude,
-                                     longitude, hodometroAcumulado, km});
+                                     longitude, hodometroAcumulado, km, std::move(conclusao)});
   }
   Acordar();
 }
 
 void TProcessarCalibrarHodometro::CalibracaoHodometro(const std::string& numeroSerie, const std::string& equipamento,
-                                                      int32_t horimetro, int32_t hodometro) {
+                                                      int32_t horimetro, int32_t hodometro,
+                                                      std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(mCalibracao_);
-    leituras_.push_back(TInfoCalibracaoHodometro{numeroSerie, equipamento, horimetro, hodometro});
+    leituras_.push_back(TInfoCalibracaoHodometro{numeroSerie, equipamento, horimetro, hodometro, plataforma::Agora(),
+                                                 std::move(conclusao)});
   }
   Acordar();
 }
 
 void TProcessarCalibrarHodometro::Processar() {
+  auto tempoReal = IdentificadorVeiculos();
+  if (!tempoReal) {
+    // No vehicle list to identify the units by yet: the readings wait for it.
+    SetTempoEspera(1000);
+    return;
+  }
   std::vector<TInfoHodometro> pulsos;
   std::vector<TInfoCalibracaoHodometro> leituras;
   {
@@ -449,54 +561,61 @@ void TProcessarCalibrarHodometro::Processar() {
     std::lock_guard g(mCalibracao_);
     leituras.swap(leituras_);
   }
-  auto tempoReal = Registro().TempoReal();
-  auto identificar = [&](const std::string& ns) -> std::optional<TVeiculoCache> {
-    if (!tempoReal) {
-      LogProcessador().Adicionar("thrProcessarDadosTempoReal não está ativa!", true, {}, stDebug);
-      return std::nullopt;
+  // A lost connection puts back the reading that failed and every one after it, of both lists.
+  auto devolver = [&](size_t iPulsos, size_t iLeituras) {
+    {
+      std::lock_guard g(SecaoCritica);
+      DevolverAFrente(pulsos_, pulsos, iPulsos);
     }
+    std::lock_guard g(mCalibracao_);
+    DevolverAFrente(leituras_, leituras, iLeituras);
+  };
+  auto identificar = [&](const std::string& ns) -> std::optional<TVeiculoCache> {
     auto v = tempoReal->BuscarVeiculo(ns);
     if (!v) LogProcessador().AdicionarFmt("Veículo [%s] não encontrado!", true, stDebug, ns);
     return v;
   };
-  if (!pulsos.empty()) {
-    std::unique_ptr<TComando> cmd;
-    for (auto& r : pulsos) {
-      std::string passo = "IdentificarVeiculoDispositivo";
-      try {
-        auto v = identificar(r.NumeroSerie);
-        if (!v) continue;
-        passo = "Abrir Conexão";
-        AbrirTransacao();
-        if (!cmd)
-          cmd = std::make_unique<TComando>(
-              Transacao(),
-              "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
-              "LONGITUDE, KM_ACUMULADO, HODOMETRO, PULSOS_ACUMULADOS, TIPO) VALUES (GEN_ID(GEN_VEICULOS_HODOMETRO, "
-              "1), :CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :LATITUDE, :LONGITUDE, :KM_ACUMULADO, :HODOMETRO, "
-              ":PULSOS_ACUMULADOS, :TIPO)");
-        cmd->LimparParametros();
-        cmd->SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
-        cmd->SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
-        cmd->SetDateTime("DATAHORA", r.DataHora);
-        cmd->SetInteger("LATITUDE", r.Latitude);
-        cmd->SetInteger("LONGITUDE", r.Longitude);
-        cmd->SetInteger("HODOMETRO", r.KM);
-        cmd->SetInteger("PULSOS_ACUMULADOS", r.HodometroAcumulado);
-        passo = "Execute";
-        cmd->Executar();
-        passo = "Commitar";
-        Transacao().Commit();
-        cmd.reset();  // statements live within their transaction
-      } catch (const std::exception& e) {
-        cmd.reset();
-        ReverterTransacao(&Transacao());
-        LogProcessador().AdicionarErroCritico(&e, fmt::format("ProcessarCalibracaoOld[{}]: {}", r.NumeroSerie, passo),
-                                              false);
+  for (size_t i = 0; i < pulsos.size(); ++i) {
+    auto& r = pulsos[i];
+    std::string passo = "IdentificarVeiculoDispositivo";
+    try {
+      auto v = identificar(r.NumeroSerie);
+      if (!v) continue;
+      passo = "Abrir Conexão";
+      AbrirTransacao();
+      // The same reading tried again after a lost connection lands on the row of the first try.
+      TComando cmd(Transacao(),
+                   "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+                   "LONGITUDE, KM_ACUMULADO, HODOMETRO, PULSOS_ACUMULADOS, TIPO) SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, "
+                   "1), CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:DATAHORA AS "
+                   "TIMESTAMP), CAST(:LATITUDE AS INTEGER), CAST(:LONGITUDE AS INTEGER), CAST(:KM_ACUMULADO AS DOUBLE "
+                   "PRECISION), CAST(:HODOMETRO AS INTEGER), CAST(:PULSOS_ACUMULADOS AS INTEGER), CAST(:TIPO AS "
+                   "VARCHAR(10)) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM VEICULOS_HODOMETRO H "
+                   "WHERE H.CODIGOVEICULO = :CODIGOVEICULO AND H.DATAHORA = :DATAHORA AND H.CODIGODISPOSITIVO = "
+                   ":CODIGODISPOSITIVO AND H.PULSOS_ACUMULADOS = :PULSOS_ACUMULADOS AND H.HODOMETRO = :HODOMETRO)");
+      cmd.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
+      cmd.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+      cmd.SetDateTime("DATAHORA", r.DataHora);
+      cmd.SetInteger("LATITUDE", r.Latitude);
+      cmd.SetInteger("LONGITUDE", r.Longitude);
+      cmd.SetInteger("HODOMETRO", r.KM);
+      cmd.SetInteger("PULSOS_ACUMULADOS", r.HodometroAcumulado);
+      passo = "Execute";
+      cmd.Executar();
+      passo = "Commitar";
+      Transacao().Commit();
+    } catch (const std::exception& e) {
+      ReverterTransacao(&Transacao());
+      if (ErroDeConexao(e)) {
+        devolver(i, 0);
+        throw;
       }
+      LogProcessador().AdicionarErroCritico(&e, fmt::format("ProcessarCalibracaoOld[{}]: {}", r.NumeroSerie, passo),
+                                            false);
     }
   }
-  for (auto& r : leituras) {
+  for (size_t i = 0; i < leituras.size(); ++i) {
+    auto& r = leituras[i];
     std::string passo = "IdentificarVeiculoDispositivo";
     try {
       auto v = identificar(r.NumeroSerie);
@@ -506,12 +625,15 @@ void TProcessarCalibrarHodometro::Processar() {
       TComando cmd(Transacao(),
                    "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
                    "LONGITUDE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), "
-                   ":CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, VUP.LATITUDE, VUP.LONGITUDE, :HODOMETRO, "
-                   ":HODOMETRO_SOBRA, :HORIMETRO, :TIPO FROM VEICULO_ULTIMA_POSICAO VUP WHERE VUP.CODIGODISPOSITIVO = "
-                   ":CODIGODISPOSITIVO AND VUP.CODIGOVEICULO = :CODIGOVEICULO");
+                   "CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:DATAHORA AS TIMESTAMP), "
+                   "VUP.LATITUDE, VUP.LONGITUDE, CAST(:HODOMETRO AS INTEGER), CAST(:HODOMETRO_SOBRA AS INTEGER), "
+                   "CAST(:HORIMETRO AS INTEGER), CAST(:TIPO AS VARCHAR(10)) FROM VEICULO_ULTIMA_POSICAO VUP WHERE VUP.CODIGODISPOSITIVO = "
+                   ":CODIGODISPOSITIVO AND VUP.CODIGOVEICULO = :CODIGOVEICULO AND NOT EXISTS (SELECT 1 FROM "
+                   "VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = :CODIGOVEICULO AND H.DATAHORA = :DATAHORA AND "
+                   "H.TIPO = :TIPO)");
       cmd.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
       cmd.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
-      cmd.SetDateTime("DATAHORA", plataforma::Agora());
+      cmd.SetDateTime("DATAHORA", r.DataHora);
       cmd.SetInteger("HODOMETRO", r.Hodometro / 1000);
       cmd.SetInteger("HODOMETRO_SOBRA", r.Hodometro % 1000);
       cmd.SetInteger("HORIMETRO", r.Horimetro);
@@ -522,6 +644,10 @@ void TProcessarCalibrarHodometro::Processar() {
       Transacao().Commit();
     } catch (const std::exception& e) {
       ReverterTransacao(&Transacao());
+      if (ErroDeConexao(e)) {
+        devolver(pulsos.size(), i);
+        throw;
+      }
       LogProcessador().AdicionarErroCritico(&e, fmt::format("ProcessarCalibracaoOld[{}]: {}", r.NumeroSerie, passo),
                                             false);
     }
@@ -590,6 +716,7 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
     local.swap(pendencias_);
   }
   std::string passo = "Abrir Transação";
+  size_t feitos = 0;  // pendencies handed on (or refused) before a failure
   try {
     AbrirTransacao();
     TComando q(Transacao(),
@@ -599,7 +726,8 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
                "LEFT JOIN DISPOSITIVOS_COMANDOS DC ON DC.CODIGOTIPODISPOSITIVO = TD.CODIGO AND DC.IDENTIFICADOR = "
                ":COMANDO WHERE D.NUMERO_SERIE = :NUMERO_SERIE AND D.APAGADO = 'F'");
     TipoGeoReferenciamento_Intf::TComandoDispositivo cmd;
-    for (auto& it : local) {
+    for (; feitos < local.size(); ++feitos) {
+      auto& it = local[feitos];
       passo = "Identificar " + it.NumeroSerie;
       q.SetString("TECNOLOGIA", it.IdentificadorTecnologia);
       q.SetString("COMANDO", it.Comando);
@@ -638,6 +766,12 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
     if (Transacao().Ativa()) Transacao().Commit();
   } catch (const std::exception& e) {
     ReverterTransacao(&Transacao());
+    if (ErroDeConexao(e)) {
+      // Only read here: what was handed on stays so, the rest waits for the new attachment.
+      std::lock_guard g(mPendencias_);
+      DevolverAFrente(pendencias_, local, feitos);
+      throw;
+    }
     RegistrarErro("EnviarComandoDinamico." + passo, e);
   }
 }

@@ -3,6 +3,7 @@
 // odometer calibrations, the command-status outlet towards the application server and the
 // device command builder; and the registry through which they and the dispatcher find each
 // other (a worker that does not exist, or has ended, is simply not found).
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -38,7 +39,17 @@ public:
     std::lock_guard g(m_);                      \
     nome##_ = std::move(p);                     \
   }
-  DBD_REF(TProcessarPeriodico, Periodico)
+  std::shared_ptr<TProcessarPeriodico> Periodico() const {
+    std::lock_guard g(m_);
+    return Periodico_;
+  }
+  // The periodic worker takes over the positions that waited for it.
+  void Definir(std::shared_ptr<TProcessarPeriodico> p);
+  // A position for the periodic worker; while there is none (not made yet, or ended and not yet
+  // made again) it waits here, its message unacknowledged, and goes to the next one. `parar`
+  // ends the wait of a full queue (the position is queued all the same).
+  void EntregarPeriodico(TPeriodicoRecebido p, std::stop_token parar = {});
+  size_t PeriodicosEmEspera() const;
   DBD_REF(TProcessarDadosTempoReal, TempoReal)
   DBD_REF(TProcessarLocalizacao, Localizacao)
   DBD_REF(TProcessarCalibrarHodometro, CalibrarHodometro)
@@ -54,6 +65,7 @@ public:
 private:
   mutable std::mutex m_;
   std::shared_ptr<TProcessarPeriodico> Periodico_;
+  std::vector<TPeriodicoRecebido> periodicosEmEspera_;
   std::shared_ptr<TProcessarDadosTempoReal> TempoReal_;
   std::shared_ptr<TProcessarLocalizacao> Localizacao_;
   std::shared_ptr<TProcessarCalibrarHodometro> CalibrarHodometro_;
@@ -133,15 +145,21 @@ public:
 
 // ------------------------------------------------------------------------------------------------
 // Real-time positions to the application server; owner of the shared vehicle cache.
+// Until its first vehicle load succeeds, what it was given waits (so do the location and
+// odometer workers that identify vehicles through it); a load that fails for another reason than
+// the database being away is tried again at 1, 2, 5, 10, 30 s, then every 30 s.
 class TProcessarDadosTempoReal : public TProcessar {
 public:
   TProcessarDadosTempoReal(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarDadosTempoReal() override;
   void InformarDadosTempoReal(const std::string& numeroSerie, const std::string& tecnologia,
-                              const std::string& identificadorComando, const DBDispositivos_Intf::TLocalizacaoZORO& p);
+                              const std::string& identificadorComando, const DBDispositivos_Intf::TLocalizacaoZORO& p,
+                              std::shared_ptr<void> conclusao = {});
   void AtualizarVeiculos();
   // A copy of the entry, valid after reloads; none when unknown.
   std::optional<TVeiculoCache> BuscarVeiculo(const std::string& numeroSerie);
+  // A vehicle list loaded at least once: a serial it does not hold is really unknown.
+  bool VeiculosCarregados() const { return carregados_.load(); }
 
 protected:
   void Processar() override;
@@ -152,7 +170,15 @@ private:
   std::mutex scBuscarVeiculo_;
   TCacheVeiculos cache_;
   std::atomic<bool> recarregar_{true};
+  std::atomic<bool> carregados_{false};
+  const uint32_t esperaOriginal_;
+  plataforma::bd::TEsperaProgressiva esperaCarga_;
+  std::chrono::steady_clock::time_point proximaCarga_{};
 };
+
+// The worker that identifies vehicles for the location and odometer workers: the real-time one,
+// when it exists and has its list; none otherwise (their work then waits).
+std::shared_ptr<TProcessarDadosTempoReal> IdentificadorVeiculos();
 
 // ------------------------------------------------------------------------------------------------
 class TProcessarLocalizacao : public TProcessar {
@@ -161,7 +187,7 @@ public:
   ~TProcessarLocalizacao() override;
   void CadastrarLocalizacao(const std::string& numeroSerie, const std::string& tecnologia,
                             const std::string& codigoCliente, const std::string& descricao,
-                            const DBDispositivos_Intf::TLocalizacaoZORO& p);
+                            const DBDispositivos_Intf::TLocalizacaoZORO& p, std::shared_ptr<void> conclusao = {});
 
 protected:
   void Processar() override;
@@ -177,9 +203,9 @@ public:
   ~TProcessarCalibrarHodometro() override;
   void CalibrarHodometro(const std::string& numeroSerie, int32_t latitude, TDateTime dataHora, int32_t longitude,
                          int32_t hodometroAcumulado, int32_t km, const std::string& identificadorDispositivo,
-                         const std::string& identificadorTecnologia);
+                         const std::string& identificadorTecnologia, std::shared_ptr<void> conclusao = {});
   void CalibracaoHodometro(const std::string& numeroSerie, const std::string& equipamento, int32_t horimetro,
-                           int32_t hodometro);
+                           int32_t hodometro, std::shared_ptr<void> conclusao = {});
 
 protected:
   void Processar() override;
@@ -226,6 +252,14 @@ public:
   void AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string& tecnologia, bool possuiHistorico,
                                bool status, bool parado, const DBDispositivos_Intf::TLocalizacaoZORO& posicao,
                                std::shared_ptr<void> conclusao = {});
+  // Queues a position (moved from `p` only when taken). While the queue holds LimiteFila
+  // positions the caller waits for the worker to take them, or for `parar` (then it queues all
+  // the same). False when the queue was closed (Retirar): the caller keeps the position.
+  bool Adicionar(TPeriodicoRecebido& p, std::stop_token parar = {});
+  // Closes the queue and hands over what it holds (the worker's thread has ended).
+  std::vector<TPeriodicoRecebido> Retirar();
+  // Positions kept elsewhere, ahead of the queue.
+  void Adotar(std::vector<TPeriodicoRecebido> itens);
   void AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
   void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
   void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
@@ -233,33 +267,48 @@ public:
   // Tests: replaces the vehicle query (a failing one shows that a failed reload keeps the cache).
   void DefinirSqlVeiculos(std::string sql);
   size_t VeiculosEmCache();
+  size_t NaFila();
   uint64_t LinhasGravadas() const { return linhasGravadas_.load(); }
+  // Vehicle loads that failed (tests).
+  uint64_t CargasFalhas() const { return cargasFalhas_.load(); }
   // Envio de CG switch of the window's debug tab.
   std::atomic<bool> NaoEnviarCG{false};
 
 protected:
   void InicializarVariaveisBD() override;
   void Processar() override;
+  void AoPerderConexao() override;
 
 private:
   struct TLinha;
   void CarregarVeiculos();
   void ProcessarCalibracoes();
+  void ProcessarCG();
   void EnviarCalibracao(const TVeiculoCache& v, const TPeriodicoRecebido* p, bool forcado);
-  void GravarLinhas(std::vector<TLinha>& linhas);
-  void GravarLinhasPorBloco(TLinha* linhas, size_t n);
+  void VerificarStatus(const TVeiculoCache& v, const TPeriodicoRecebido& p);
+  void GravarLinhas(std::vector<TLinha>& linhas, std::vector<char>& feito);
+  void GravarLinhasPorBloco(TLinha* linhas, size_t n, std::vector<char>& feito);
   void GravarBloco(const TLinha* linhas, int n);
+  // Puts back, ahead of what came meanwhile, the items of `local` not marked done.
+  void Devolver(std::vector<TPeriodicoRecebido>& local, const std::vector<char>& feito);
   plataforma::bd::TComando& ComandoBloco(int n);
   static int32_t NovoCRCCalibracao(int32_t atual);
 
-  std::vector<TPeriodicoRecebido> fila_;
+  std::vector<TPeriodicoRecebido> fila_;  // SecaoCritica
+  bool filaFechada_ = false;               // SecaoCritica
+  std::condition_variable_any cvFila_;     // a full queue was taken
   std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> listaCG_;  // owned
   std::mutex mCalibracoes_;
   struct TCalibracao {
     int32_t CodigoVeiculo, Delta, Tipo;
+    int32_t CRC = 0;  // drawn at the first try, so that a try again writes the same
   };
   std::vector<TCalibracao> calibracoes_;
   std::atomic<bool> recarregar_{true};
+  bool veiculosCarregados_ = false;  // a load succeeded once: an unknown serial is really unknown
+  plataforma::bd::TEsperaProgressiva esperaCarga_;
+  std::chrono::steady_clock::time_point proximaCarga_{};
+  std::atomic<uint64_t> cargasFalhas_{0};
   TDateTime ultimaCarga_ = 0;
   std::mutex mCache_;  // the worker writes; VeiculosEmCache reads
   TCacheVeiculos cache_;
@@ -267,7 +316,6 @@ private:
   std::mutex mSql_;
   std::unordered_map<int, std::unique_ptr<plataforma::bd::TComando>> blocos_;
   std::unordered_map<int, std::vector<plataforma::bd::TParametro>> parametrosBloco_;
-  std::unique_ptr<plataforma::bd::TComando> cmdCalibracao_;
   std::atomic<uint64_t> linhasGravadas_{0};
 };
 

@@ -51,6 +51,7 @@ void TProcessar::ZerarSinalizador() {
 
 void TProcessar::Terminar() {
   parar_ = true;
+  parada_.request_stop();
   Acordar();
 }
 
@@ -69,9 +70,40 @@ TDateTime TProcessar::ProximaVerificacao() {
 }
 
 void TProcessar::InicializarVariaveisBD() {
-  banco_ = CriarDatabase(contexto_.Banco, contexto_.LogPrincipal);
-  transacao_ = CriarConexao(*banco_);
-  transacao_->Commit();  // started on demand by AbrirTransacao
+  auto estado = contexto_.EstadoBanco;
+  if (!estado) {
+    TNorvaleLogger* log = contexto_.LogPrincipal ? contexto_.LogPrincipal : log_.get();
+    estado = std::make_shared<TEstadoBanco>(ParametrosConexaoStore(contexto_.Banco).Banco,
+                                            [log](const std::string& l) { log->Adicionar(l, false, {}, stError); });
+  }
+  conexao_ = std::make_unique<TConexaoResiliente>(TConexaoResiliente::Opcoes{ParametrosConexaoStore(contexto_.Banco),
+                                                                            std::move(estado)});
+  if (!Conectar()) throw Exception("Encerrado antes de conectar ao banco de dados");
+}
+
+bool TProcessar::Conectar() {
+  for (;;) {
+    if (!conexao_->AbrirAguardando(parada_.get_token())) return false;
+    try {
+      transacao_ = CriarConexao(conexao_->Banco());
+      transacao_->Commit();  // started on demand by AbrirTransacao
+      return true;
+    } catch (const std::exception& e) {
+      // An attachment that cannot start a transaction is as good as gone.
+      PerderConexao(e);
+    }
+  }
+}
+
+void TProcessar::PerderConexao(const std::exception& causa) {
+  try {
+    AoPerderConexao();
+  } catch (const std::exception& e) {
+    log_->AdicionarErroCritico(&e, "AoPerderConexao", false);
+  }
+  transacao_.reset();  // its rollback fails quietly on a dead attachment
+  conexao_->Perdida(causa);
+  log_->Adicionar(std::string("Conexão perdida: ") + causa.what(), false, {}, stDebug);
 }
 
 void TProcessar::AbrirTransacao() {
@@ -92,9 +124,14 @@ void TProcessar::Execute(std::stop_token token) {
     InicializarVariaveisBD();
     iniciado = true;
   } catch (const std::exception& e) {
-    RegistrarErro("InicializarVariaveisBD", e);
+    if (!parar_) RegistrarErro("InicializarVariaveisBD", e);
   }
   while (iniciado && !parar_ && !token.stop_requested()) {
+    if (conexao_ && !conexao_->Conectada()) {
+      // The database went away in the last cycle: the kept work waits here, unacknowledged.
+      if (!Conectar()) break;
+      Acordar();  // what waited goes at once
+    }
     {
       std::unique_lock l(mEvento_);
       const uint32_t espera = tempoEspera_.load();
@@ -123,7 +160,10 @@ void TProcessar::Execute(std::stop_token token) {
                                      int(ms / 1000 % 60), int(ms % 1000)),
                         true, {}, stDebug);
     } catch (const std::exception& e) {
-      log_->AdicionarErroCritico(&e, "Execute." + passo, false);
+      if (conexao_ && ErroDeConexao(e))
+        PerderConexao(e);  // logged once for the program by its database state
+      else
+        log_->AdicionarErroCritico(&e, "Execute." + passo, false);
     }
     ++ciclos_;
     if (!parar_) {
@@ -134,8 +174,12 @@ void TProcessar::Execute(std::stop_token token) {
       }
     }
   }
+  try {
+    if (conexao_ && conexao_->Conectada()) AoPerderConexao();  // statements go before their attachment
+  } catch (...) {
+  }
   transacao_.reset();
-  banco_.reset();
+  conexao_.reset();
   encerrado_ = true;
   if (contexto_.AoTerminar) contexto_.AoTerminar(this);
 }

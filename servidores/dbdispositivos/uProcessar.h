@@ -2,8 +2,19 @@
 // TProcessar: the store's worker thread. Each worker has its own log, its own database
 // connection and transaction, a wake-up event (auto-reset: a wake-up that comes while the worker
 // is busy makes the next wait return at once) and a wait time (0: until woken). A cycle that
-// takes 2 s or more is logged. When the thread ends (its database could not be opened, or it was
-// asked to stop) the owner is told through AoTerminar, and its start-up pass makes a new one.
+// takes 2 s or more is logged.
+//
+// The database may go away under a worker (server stopped, database shut down, attachment
+// killed). The worker then keeps its queue, acknowledges nothing, re-opens its attachment with
+// back-off (1, 2, 5, 10, 30 s, then 30 s; at once when another connection of the program got
+// back first) and runs the kept work again on the new attachment; the program's database state
+// logs one line when the database goes and one when it is back. A subclass's part of the rule:
+// when Processar meets a connection error (plataforma::bd::ErroDeConexao), it puts back into
+// its queue whatever it had taken and not committed, and lets the error go up; and
+// AoPerderConexao frees the statements it keeps on the attachment.
+//
+// The thread ends only when asked to (or when InicializarVariaveisBD fails for another reason
+// than the database being away); the owner is then told through AoTerminar.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +27,7 @@
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/bd/banco.h"
+#include "plataforma/bd/reconexao.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 
 namespace dbd {
@@ -27,6 +39,12 @@ struct TContextoProcessar {
   TConfigBanco Banco;
   TNorvaleLogger* LogPrincipal = nullptr;  // outlives every worker
   std::function<void(TProcessar*)> AoTerminar;  // called on the worker's thread as it ends
+  // The program's view of its database, shared by all its connections (one line when it goes,
+  // one when it is back). None: the worker makes its own, writing to LogPrincipal.
+  std::shared_ptr<plataforma::bd::TEstadoBanco> EstadoBanco;
+  // Most items a worker's input queue holds before a handler that brings one more waits (none
+  // is dropped). With the durable subscription the broker's prefetch bounds the queue first.
+  size_t LimiteFila = 65536;
 };
 
 class TProcessar {
@@ -63,15 +81,19 @@ public:
   static TDateTime ProximaVerificacao();
 
 protected:
-  // Runs on the worker's thread before the first cycle: opens the worker's connection. An
-  // exception ends the thread (the owner makes a new worker later). Overrides call it first.
+  // Runs on the worker's thread before the first cycle: opens the worker's connection, waiting
+  // with back-off while the database is away. Overrides call it first. Another exception ends
+  // the thread (the owner makes a new worker later).
   virtual void InicializarVariaveisBD();
   virtual void Processar() = 0;
   virtual void Instancia() {}
   virtual void Finalizar();
+  // The attachment broke: free every statement kept on it (the transaction goes with it).
+  virtual void AoPerderConexao() {}
 
-  plataforma::bd::TBancoDados& Banco() { return *banco_; }
+  plataforma::bd::TBancoDados& Banco() { return conexao_->Banco(); }
   plataforma::bd::TTransacao& Transacao() { return *transacao_; }
+  bool Conectado() const { return conexao_ && conexao_->Conectada(); }
   void AbrirTransacao();
   TNorvaleLogger& LogPrincipal() { return *contexto_.LogPrincipal; }
   // An error in the worker's log and in the main log as "<class>.<step>".
@@ -84,11 +106,16 @@ protected:
 
 private:
   void Execute(std::stop_token token);
+  // Opens the connection (waiting with back-off) and the worker's transaction; false when the
+  // worker was asked to stop meanwhile.
+  bool Conectar();
+  void PerderConexao(const std::exception& causa);
 
   std::string nomeClasse_;
   std::unique_ptr<TNorvaleLogger> log_;
-  std::unique_ptr<plataforma::bd::TBancoDados> banco_;
+  std::unique_ptr<plataforma::bd::TConexaoResiliente> conexao_;
   std::unique_ptr<plataforma::bd::TTransacao> transacao_;
+  std::stop_source parada_;  // cuts short a back-off wait when the worker is asked to end
   std::atomic<uint32_t> tempoEspera_;
   std::mutex mEvento_;
   std::condition_variable cvEvento_;

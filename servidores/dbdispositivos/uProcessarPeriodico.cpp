@@ -1,9 +1,16 @@
-// Periodic positions into RASTREAMENTO_PERIODICO_TEMP. Once a second the worker takes its whole
-// queue, identifies each vehicle by the tracker's serial number and writes the rows in blocks of
-// up to kLinhasPorBloco per round trip (EXECUTE BLOCK), each block committed on its own. A
-// position already in the table (same unit and GMT time: a redelivery) is written over. A block
-// that fails is rolled back and its rows are written again one by one, so that one bad position
-// costs only itself.
+// Periodic positions into RASTREAMENTO_PERIODICO_TEMP. Once a second (or as soon as a
+// transaction's worth waits) the worker takes its whole queue, identifies each vehicle by the
+// tracker's serial number and writes the rows in blocks of up to kLinhasPorBloco per round trip
+// (EXECUTE BLOCK), kLinhasPorTransacao rows per commit. A position already in the table (same
+// unit and GMT time: a redelivery, or a try again after a lost connection) is written over. A
+// group that fails for a row's own fault is rolled back and written again block by block, then
+// row by row, so that one bad position costs only itself; a group that fails because the
+// database went away goes back to the queue, whole, ahead of what came meanwhile.
+//
+// A position's message is acknowledged when its row is committed or when it is refused for good
+// (a serial that is not in a vehicle list that did load, no coordinates, a row the table
+// refuses). Until the first vehicle list has loaded, no serial is taken as unknown: the
+// positions wait, and the load is tried again at 1, 2, 5, 10, 30 s, then every 30 s.
 #include <random>
 
 #include "componentes/Utils/FuncoesComuns.h"
@@ -60,37 +67,8 @@ std::string SqlBloco(int n) {
 }
 }  // namespace
 
-struct TProcessarPeriodico::TLinha {
-  const TPeriodicoRecebido* P;
-  int32_t CodigoVeiculo, CodigoDispositivo;
-};
-
-TProcessarPeriodico::TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessar("TProcessarPeriodico", std::move(contexto), tempoEspera), sqlVeiculos_(kSqlVeiculos) {
-  ultimaCarga_ = plataforma::Agora() - 1;
-}
-
-TProcessarPeriodico::~TProcessarPeriodico() {
-  EncerrarThread();
-  for (auto* p : listaCG_) delete p;
-}
-
-void TProcessarPeriodico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
-
-void TProcessarPeriodico::DefinirSqlVeiculos(std::string sql) {
-  std::lock_guard g(mSql_);
-  sqlVeiculos_ = std::move(sql);
-}
-
-size_t TProcessarPeriodico::VeiculosEmCache() {
-  std::lock_guard g(mCache_);
-  return cache_.Tamanho();
-}
-
-void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool,
-                                                  bool status, bool parado,
-                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p,
-                                                  std::shared_ptr<void> conclusao) {
+TPeriodicoRecebido MontarPeriodico(const std::string& numeroSerie, bool status, bool parado,
+                                   const DBDispositivos_Intf::TLocalizacaoZORO& p, std::shared_ptr<void> conclusao) {
   TPeriodicoRecebido r;
   r.Conclusao = std::move(conclusao);
   r.NumeroSerie = numeroSerie;
@@ -110,9 +88,67 @@ void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie
   r.CRC_Veiculo = p.CRC_Veiculo;
   r.CRC_Hodometro = p.CRC_Hodometro;
   r.CRC_Horimetro = p.CRC_Horimetro;
+  return r;
+}
+
+struct TProcessarPeriodico::TLinha {
+  const TPeriodicoRecebido* P;
+  size_t Indice;  // in the step's list
+  int32_t CodigoVeiculo, CodigoDispositivo;
+};
+
+TProcessarPeriodico::TProcessarPeriodico(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessar("TProcessarPeriodico", std::move(contexto), tempoEspera), sqlVeiculos_(kSqlVeiculos) {
+  ultimaCarga_ = plataforma::Agora() - 1;
+}
+
+TProcessarPeriodico::~TProcessarPeriodico() {
+  EncerrarThread();
+  for (auto* p : listaCG_) delete p;
+}
+
+void TProcessarPeriodico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
+
+void TProcessarPeriodico::AoPerderConexao() {
+  blocos_.clear();
+  parametrosBloco_.clear();
+}
+
+void TProcessarPeriodico::DefinirSqlVeiculos(std::string sql) {
+  std::lock_guard g(mSql_);
+  sqlVeiculos_ = std::move(sql);
+}
+
+size_t TProcessarPeriodico::VeiculosEmCache() {
+  std::lock_guard g(mCache_);
+  return cache_.Tamanho();
+}
+
+size_t TProcessarPeriodico::NaFila() {
+  std::lock_guard g(SecaoCritica);
+  return fila_.size();
+}
+
+void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool,
+                                                  bool status, bool parado,
+                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p,
+                                                  std::shared_ptr<void> conclusao) {
+  TPeriodicoRecebido r = MontarPeriodico(numeroSerie, status, parado, p, std::move(conclusao));
+  Adicionar(r);
+}
+
+bool TProcessarPeriodico::Adicionar(TPeriodicoRecebido& r, std::stop_token parar) {
   bool acordar;
   {
-    std::lock_guard g(SecaoCritica);
+    std::unique_lock g(SecaoCritica);
+    const size_t limite = std::max<size_t>(1, contexto_.LimiteFila);
+    if (fila_.size() >= limite && !filaFechada_) {
+      // Full (the database is away and the broker is not holding the flow back): the handler
+      // waits for the worker rather than drop the position or let memory grow.
+      Acordar();
+      cvFila_.wait(g, parar, [&] { return fila_.size() < limite || filaFechada_; });
+    }
+    if (filaFechada_) return false;
     fila_.push_back(std::move(r));
     QtdeNaFila = static_cast<int>(fila_.size());
     acordar = fila_.size() % kLinhasPorTransacao == 0;
@@ -120,6 +156,38 @@ void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie
   // Under heavy traffic a full transaction's worth goes at once instead of waiting for the
   // second to end: the queue stays short and the cycle never has to catch up.
   if (acordar) Acordar();
+  return true;
+}
+
+std::vector<TPeriodicoRecebido> TProcessarPeriodico::Retirar() {
+  std::vector<TPeriodicoRecebido> r;
+  {
+    std::lock_guard g(SecaoCritica);
+    filaFechada_ = true;
+    r.swap(fila_);
+    QtdeNaFila = 0;
+  }
+  cvFila_.notify_all();
+  return r;
+}
+
+void TProcessarPeriodico::Adotar(std::vector<TPeriodicoRecebido> itens) {
+  if (itens.empty()) return;
+  {
+    std::lock_guard g(SecaoCritica);
+    itens.insert(itens.end(), std::make_move_iterator(fila_.begin()), std::make_move_iterator(fila_.end()));
+    fila_.swap(itens);
+    QtdeNaFila = static_cast<int>(fila_.size());
+  }
+  Acordar();
+}
+
+void TProcessarPeriodico::Devolver(std::vector<TPeriodicoRecebido>& local, const std::vector<char>& feito) {
+  std::vector<TPeriodicoRecebido> volta;
+  for (size_t i = 0; i < local.size(); ++i)
+    if (!feito[i]) volta.push_back(std::move(local[i]));
+  local.clear();
+  Adotar(std::move(volta));
 }
 
 void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista) {
@@ -186,11 +254,13 @@ void TProcessarPeriodico::CarregarVeiculos() {
     Transacao().Commit();
   } catch (const std::exception& e) {
     ReverterTransacao(&Transacao());
-    RegistrarErro("CarregarVeiculos." + passo, e);
+    // A lost database is logged once for the program, not once per try.
+    if (!ErroDeConexao(e)) RegistrarErro("CarregarVeiculos." + passo, e);
     // The vehicles loaded before stay in use: an empty list would drop every position.
     throw;
   }
   ultimaCarga_ = plataforma::Agora();
+  veiculosCarregados_ = true;
   std::lock_guard g(mCache_);
   cache_ = std::move(novo);
   LogProcessador().AdicionarFmt("TProcessarPeriodico.CarregarVeiculos [%d veículos]", false, stDebug,
@@ -249,9 +319,10 @@ int TamanhoBloco(size_t restantes, int maximo) {
 }
 }  // namespace
 
-void TProcessarPeriodico::GravarLinhas(std::vector<TLinha>& linhas) {
-  // Groups of blocks in one transaction; a group that fails is written again block by block
-  // (and a failed block row by row), so that one bad position costs only itself.
+void TProcessarPeriodico::GravarLinhas(std::vector<TLinha>& linhas, std::vector<char>& feito) {
+  // Groups of blocks in one transaction; a group that fails for a row's fault is written again
+  // block by block (and a failed block row by row), so that one bad position costs only itself.
+  // A lost connection goes up at once: the rows not committed go back to the queue.
   for (size_t g = 0; g < linhas.size(); g += kLinhasPorTransacao) {
     const size_t n = std::min<size_t>(kLinhasPorTransacao, linhas.size() - g);
     QtdeEmProcessamento = static_cast<int>(linhas.size() - g);
@@ -264,28 +335,31 @@ void TProcessarPeriodico::GravarLinhas(std::vector<TLinha>& linhas) {
       }
       Transacao().Commit();
       linhasGravadas_ += n;
-    } catch (const std::exception&) {
+      for (size_t i = 0; i < n; ++i) feito[linhas[g + i].Indice] = 1;
+    } catch (const std::exception& e) {
       ReverterTransacao(&Transacao());
-      GravarLinhasPorBloco(&linhas[g], n);
+      if (ErroDeConexao(e)) throw;
+      GravarLinhasPorBloco(&linhas[g], n, feito);
     }
   }
 }
 
-void TProcessarPeriodico::GravarLinhasPorBloco(TLinha* linhas, size_t total) {
+void TProcessarPeriodico::GravarLinhasPorBloco(TLinha* linhas, size_t total, std::vector<char>& feito) {
   size_t i = 0;
   while (i < total) {
-    const int n = static_cast<int>(std::min<size_t>(kLinhasPorBloco, total - i));
-    // Full blocks, then the rest in blocks of 16, 4 and 1, so that few statements get prepared.
-    const int tam = n >= kLinhasPorBloco ? kLinhasPorBloco : n >= 16 ? 16 : n >= 4 ? 4 : 1;
+    const int tam = TamanhoBloco(total - i, kLinhasPorBloco);
     try {
       AbrirTransacao();
       GravarBloco(&linhas[i], tam);
       Transacao().Commit();
       linhasGravadas_ += tam;
+      for (int k = 0; k < tam; ++k) feito[linhas[i + k].Indice] = 1;
     } catch (const std::exception& e) {
       ReverterTransacao(&Transacao());
+      if (ErroDeConexao(e)) throw;
       if (tam == 1) {
         RegistrarErro(fmt::format("Inserir Periódico [{}]", linhas[i].P->NumeroSerie), e);
+        feito[linhas[i].Indice] = 1;  // refused for good by the table: its message is done
       } else {
         // One bad row must not take the others with it: the block's rows go again one by one.
         for (int k = 0; k < tam; ++k) {
@@ -296,77 +370,118 @@ void TProcessarPeriodico::GravarLinhasPorBloco(TLinha* linhas, size_t total) {
             ++linhasGravadas_;
           } catch (const std::exception& e1) {
             ReverterTransacao(&Transacao());
+            if (ErroDeConexao(e1)) throw;
             RegistrarErro(fmt::format("Inserir Periódico [{}]", linhas[i + k].P->NumeroSerie), e1);
           }
+          feito[linhas[i + k].Indice] = 1;
         }
       }
     }
-    i += tam;
+    i += static_cast<size_t>(tam);
   }
+}
+
+void TProcessarPeriodico::VerificarStatus(const TVeiculoCache& v, const TPeriodicoRecebido& p) {
+  auto envio = Registro().EnvioComandos();
+  if (!envio) return;
+  if (v.CodigoGrupoCgVeiculo > 0 && v.CgVeiculoCrc != 0 && p.CRC_Veiculo != v.CgVeiculoCrc && !NaoEnviarCG) {
+    DBDispositivos_Intf::TEnvioComandos c;
+    c.TipoComando = "ECG";
+    c.Descricao = "AEV";
+    c.CodigoDispositivo = v.CodigoDispositivo;
+    c.CodigoVeiculo = v.CodigoVeiculo;
+    c.CRC = v.CgVeiculoCrc;
+    c.CodigoGrupoCRC = v.CodigoGrupoCgVeiculo;
+    c.CodigoTipoDispositivo = v.CodigoTipoDispositivo;
+    c.UltimoSerial = v.CodigoTipoDispositivo;
+    c.VersaoFW = std::to_string(v.CodigoGrupoCgVeiculo);
+    c.VersaoHW = std::to_string(v.CgVeiculoCrc);
+    c.NumeroSerie = p.NumeroSerie;
+    c.IdentificadorDispositivo = v.IdentificadorTipoDispositivo;
+    c.TunelOrigem = "00";
+    envio->AdicionarComando(c);
+  }
+  EnviarCalibracao(v, &p, false);
 }
 
 void TProcessarPeriodico::Processar() {
   std::string passo = "Atualizar lista veiculo";
+  if (recarregar_ && std::chrono::steady_clock::now() >= proximaCarga_) {
+    recarregar_ = false;
+    try {
+      CarregarVeiculos();
+      esperaCarga_.Zerar();
+      proximaCarga_ = {};
+    } catch (const std::exception& e) {
+      recarregar_ = true;  // the list loaded before (if any) stays in use meanwhile
+      ++cargasFalhas_;
+      if (ErroDeConexao(e)) throw;  // tried again on the new attachment, right after it opens
+      proximaCarga_ = std::chrono::steady_clock::now() + esperaCarga_.Proxima();
+    }
+  }
+  // No vehicle list yet: every serial would look unknown and its position would be refused.
+  // Positions, calibrations and configuration changes wait for the list instead.
+  if (!veiculosCarregados_) return;
+  ProcessarCalibracoes();
+
+  passo = "Montar Lista de recebidos";
+  std::vector<TPeriodicoRecebido> local;
+  {
+    std::lock_guard g(SecaoCritica);
+    local.swap(fila_);
+    QtdeNaFila = 0;
+  }
+  cvFila_.notify_all();
+  std::vector<char> feito(local.size(), 0);
   try {
-    if (recarregar_.exchange(false)) {
-      try {
-        CarregarVeiculos();
-      } catch (const std::exception&) {
-        recarregar_ = true;  // tried again next cycle; the old list stays in use meanwhile
-      }
-    }
-    ProcessarCalibracoes();
-    passo = "Montar Lista de recebidos";
-    std::vector<TPeriodicoRecebido> local;
-    std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> cg;
-    {
-      std::lock_guard g(SecaoCritica);
-      local.swap(fila_);
-      cg.swap(listaCG_);
-      QtdeNaFila = 0;
-    }
     std::vector<TLinha> linhas;
     linhas.reserve(local.size());
-    auto envio = Registro().EnvioComandos();
     {
       std::lock_guard g(mCache_);
-      for (const auto& p : local) {
+      for (size_t i = 0; i < local.size(); ++i) {
+        auto& p = local[i];
         const TVeiculoCache* v = cache_.Buscar(p.NumeroSerie);
         if (!v) {
           LogProcessador().AdicionarFmt("Veículo %s não identificado", false, stError, p.NumeroSerie);
+          feito[i] = 1;
           continue;
         }
-        if (p.Latitude != 0 && p.Longitude != 0)
-          linhas.push_back(TLinha{&p, v->CodigoVeiculo, v->CodigoDispositivo});
-        else
+        if (p.Latitude != 0 && p.Longitude != 0) {
+          linhas.push_back(TLinha{&p, i, v->CodigoVeiculo, v->CodigoDispositivo});
+        } else {
           LogProcessador().AdicionarFmt("(Latitude = %d) e (Logitude = %d)", false, stDebug, p.Latitude, p.Longitude);
-        if (p.Status && envio) {
-          if (v->CodigoGrupoCgVeiculo > 0 && v->CgVeiculoCrc != 0 && p.CRC_Veiculo != v->CgVeiculoCrc && !NaoEnviarCG) {
-            DBDispositivos_Intf::TEnvioComandos c;
-            c.TipoComando = "ECG";
-            c.Descricao = "AEV";
-            c.CodigoDispositivo = v->CodigoDispositivo;
-            c.CodigoVeiculo = v->CodigoVeiculo;
-            c.CRC = v->CgVeiculoCrc;
-            c.CodigoGrupoCRC = v->CodigoGrupoCgVeiculo;
-            c.CodigoTipoDispositivo = v->CodigoTipoDispositivo;
-            c.UltimoSerial = v->CodigoTipoDispositivo;
-            c.VersaoFW = std::to_string(v->CodigoGrupoCgVeiculo);
-            c.VersaoHW = std::to_string(v->CgVeiculoCrc);
-            c.NumeroSerie = p.NumeroSerie;
-            c.IdentificadorDispositivo = v->IdentificadorTipoDispositivo;
-            c.TunelOrigem = "00";
-            envio->AdicionarComando(c);
-          }
-          EnviarCalibracao(*v, &p, false);
+          feito[i] = 1;
         }
+        if (p.Status && !p.VerificacoesFeitas) VerificarStatus(*v, p);
+        p.VerificacoesFeitas = true;
       }
     }
     passo = "Inserir Periódicos";
-    if (!linhas.empty()) GravarLinhas(linhas);
-    passo = "Atualizar CG";
-    for (auto* e : cg) {
-      std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG> dono(e);
+    if (!linhas.empty()) GravarLinhas(linhas, feito);
+  } catch (const std::exception& e) {
+    // Nothing taken is lost: what was not committed (or refused) goes back ahead of the queue.
+    Devolver(local, feito);
+    QtdeEmProcessamento = 0;
+    if (ErroDeConexao(e)) throw;  // the worker re-opens its attachment and tries them again
+    recarregar_ = true;
+    ReverterTransacao(&Transacao());
+    RegistrarErro(passo, e);
+  }
+  QtdeEmProcessamento = 0;
+  local.clear();  // committed: the messages are done
+  ProcessarCG();
+}
+
+void TProcessarPeriodico::ProcessarCG() {
+  std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> cg;
+  {
+    std::lock_guard g(SecaoCritica);
+    cg.swap(listaCG_);
+  }
+  auto envio = Registro().EnvioComandos();
+  for (auto* e : cg) {
+    std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG> dono(e);
+    try {
       std::lock_guard g(mCache_);
       const TVeiculoCache* v = cache_.Buscar(e->NumeroSerie);
       if (!v) {
@@ -389,13 +504,10 @@ void TProcessarPeriodico::Processar() {
       c.IdentificadorDispositivo = v->IdentificadorTipoDispositivo;
       c.TunelOrigem = "00";
       envio->AdicionarComando(c);
+    } catch (const std::exception& ex) {
+      RegistrarErro("Atualizar CG", ex);
     }
-  } catch (const std::exception& e) {
-    recarregar_ = true;
-    ReverterTransacao(&Transacao());
-    RegistrarErro(passo, e);
   }
-  QtdeEmProcessamento = 0;
 }
 
 void TProcessarPeriodico::EnviarCalibracao(const TVeiculoCache& v, const TPeriodicoRecebido* p, bool forcado) {
@@ -439,7 +551,8 @@ void TProcessarPeriodico::ProcessarCalibracoes() {
     std::lock_guard g(mCalibracoes_);
     local.swap(calibracoes_);
   }
-  for (const auto& c : local) {
+  for (size_t i = 0; i < local.size(); ++i) {
+    auto& c = local[i];
     try {
       std::lock_guard g(mCache_);
       TVeiculoCache* v = cache_.BuscarPorCodigo(c.CodigoVeiculo);
@@ -456,14 +569,12 @@ void TProcessarPeriodico::ProcessarCalibracoes() {
                    "COALESCE(:CRC_HORIMETRO, CRC_HORIMETRO), DELTA_HORIMETRO = COALESCE(:DELTA_HORIMETRO, "
                    "DELTA_HORIMETRO) WHERE CODIGOVEICULO = :CODIGOVEICULO");
       upd.SetInteger("CODIGOVEICULO", c.CodigoVeiculo);
-      int32_t crc;
+      if (c.CRC == 0) c.CRC = NovoCRCCalibracao(c.Tipo == 1 ? v->CRC_Horimetro : v->CRC_Hodometro);
       if (c.Tipo == 1) {
-        crc = NovoCRCCalibracao(v->CRC_Horimetro);
-        upd.SetInteger("CRC_HORIMETRO", crc);
+        upd.SetInteger("CRC_HORIMETRO", c.CRC);
         upd.SetInteger("DELTA_HORIMETRO", c.Delta);
       } else {
-        crc = NovoCRCCalibracao(v->CRC_Hodometro);
-        upd.SetInteger("CRC_HODOMETRO", crc);
+        upd.SetInteger("CRC_HODOMETRO", c.CRC);
         upd.SetInteger("DELTA_HODOMETRO", c.Delta);
       }
       upd.Executar();
@@ -471,15 +582,22 @@ void TProcessarPeriodico::ProcessarCalibracoes() {
       LogProcessador().AdicionarFmt("Calibração Mobile: Veículo [%d] Alterou Calibrar [%s] com Valor [%d]", false,
                                     stError, c.CodigoVeiculo, nome, c.Delta);
       if (c.Tipo == 1) {
-        v->CRC_Horimetro = crc;
+        v->CRC_Horimetro = c.CRC;
         v->CRC_HorimetroDelta = c.Delta;
       } else {
-        v->CRC_Hodometro = crc;
+        v->CRC_Hodometro = c.CRC;
         v->CRC_HodometroDelta = c.Delta;
       }
       EnviarCalibracao(*v, nullptr, true);
     } catch (const std::exception& e) {
       ReverterTransacao(&Transacao());
+      if (ErroDeConexao(e)) {
+        // This request and the ones after it wait for the new attachment (its checksum is kept,
+        // so the try again writes the same).
+        std::lock_guard g(mCalibracoes_);
+        calibracoes_.insert(calibracoes_.begin(), local.begin() + static_cast<std::ptrdiff_t>(i), local.end());
+        throw;
+      }
       RegistrarErro("ProcessarCalibracoes", e);
     }
   }

@@ -80,7 +80,11 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
                       p->DataHoraGMT));
       return;
     }
-    if (auto w = r.Periodico()) w->AdicionarDadosPeriodico(ns, tec, hist, status, parado, *p, TokenConclusao());
+    (void)tec;
+    (void)hist;
+    // Also while the periodic worker is being made (again): the position waits for it, its
+    // message unacknowledged.
+    r.EntregarPeriodico(MontarPeriodico(ns, status, parado, *p, TokenConclusao()), TokenParada());
   } else if (FuncaoAtual("InformarDadosTempoReal")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
@@ -90,7 +94,7 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
       log(fmt::format("InformarDadosTempoReal [{}] sem Posicao: descartado", ns));
       return;
     }
-    if (auto w = r.TempoReal()) w->InformarDadosTempoReal(ns, tec, idc, *p);
+    if (auto w = r.TempoReal()) w->InformarDadosTempoReal(ns, tec, idc, *p, TokenConclusao());
   } else if (FuncaoAtual("CadastrarLocalizacao")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
@@ -100,7 +104,7 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
       log(fmt::format("CadastrarLocalizacao [{}] sem PontoAVL: descartado", ns));
       return;
     }
-    if (auto w = r.Localizacao()) w->CadastrarLocalizacao(ns, tec, cli, desc, *p);
+    if (auto w = r.Localizacao()) w->CadastrarLocalizacao(ns, tec, cli, desc, *p, TokenConclusao());
   } else if (FuncaoAtual("CalibrarHodometro")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
@@ -108,12 +112,12 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
     const TDateTime dh = LerNumero(o, "DataHora");
     const int32_t lat = Inteiro(o, "Latitude"), lon = Inteiro(o, "Longitude"),
                   acum = Inteiro(o, "HodometroAcumulado"), km = Inteiro(o, "KM");
-    if (auto w = r.CalibrarHodometro()) w->CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec);
+    if (auto w = r.CalibrarHodometro()) w->CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec, TokenConclusao());
   } else if (FuncaoAtual("CalibracaoHodometro")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), eq = LerTexto(o, "Equipamento");
     const int32_t hor = Inteiro(o, "Horimetro"), hod = Inteiro(o, "Hodometro");
-    if (auto w = r.CalibrarHodometro()) w->CalibracaoHodometro(ns, eq, hor, hod);
+    if (auto w = r.CalibrarHodometro()) w->CalibracaoHodometro(ns, eq, hor, hod, TokenConclusao());
   } else if (FuncaoAtual("CalibrarHodometroMobile") || FuncaoAtual("CalibrarHorimetroMobile")) {
     const Json o = CorpoJSon();
     const bool hodometro = FuncaoAtual("CalibrarHodometroMobile");

@@ -30,28 +30,37 @@ struct TSolicitacaoBaixa {
 };
 
 // Real-time position: always its own copy of the position.
+// The items below carry the broker message's completion token like the positions do: the
+// message is acknowledged when the item's work is done, not when it was queued.
 struct TBaixaTempoReal {
   std::string NumeroSerie, IdentificadorComando;
   std::unique_ptr<DBDispositivos_Intf::TLocalizacaoZORO> PosicaoTempoReal;
-  TBaixaTempoReal(std::string ns, std::string idComando, const DBDispositivos_Intf::TLocalizacaoZORO& p)
-      : NumeroSerie(std::move(ns)), IdentificadorComando(std::move(idComando)), PosicaoTempoReal(CopiarPosicao(p)) {}
+  std::shared_ptr<void> Conclusao;
+  TBaixaTempoReal(std::string ns, std::string idComando, const DBDispositivos_Intf::TLocalizacaoZORO& p,
+                  std::shared_ptr<void> conclusao = {})
+      : NumeroSerie(std::move(ns)), IdentificadorComando(std::move(idComando)), PosicaoTempoReal(CopiarPosicao(p)),
+        Conclusao(std::move(conclusao)) {}
 };
 
 // A location to register.
 struct TTipoLocalizacao {
   std::string NumeroSerie, Descricao, CodigoCliente;
   std::unique_ptr<DBDispositivos_Intf::TLocalizacaoZORO> PosicaoTempoReal;
+  std::shared_ptr<void> Conclusao;
 };
 
 struct TInfoHodometro {
   std::string NumeroSerie, IdentificadorDispositivo, IdentificadorTecnologia;
   TDateTime DataHora = 0;
   int32_t Latitude = 0, Longitude = 0, HodometroAcumulado = 0, KM = 0;
+  std::shared_ptr<void> Conclusao;
 };
 
 struct TInfoCalibracaoHodometro {
   std::string NumeroSerie, Equipamento;
   int32_t Horimetro = 0, Hodometro = 0;
+  TDateTime DataHora = 0;  // when it came: the row's time, the same on a try again
+  std::shared_ptr<void> Conclusao;
 };
 
 // A periodic position as the periodic processor keeps it: the fields it writes and checks.
@@ -63,9 +72,16 @@ struct TPeriodicoRecebido {
   int64_t Hodometro = 0;
   std::string Tipo;
   int32_t CRC_Veiculo = 0, CRC_Hodometro = 0, CRC_Horimetro = 0;
+  // The status checks (configuration and calibration commands) ran already: a position kept
+  // for another try does not queue its commands twice.
+  bool VerificacoesFeitas = false;
   // The broker message's completion token: it goes with the row, so the message is acknowledged
   // only after the row is committed (or refused for good).
   std::shared_ptr<void> Conclusao;
 };
+
+// A position as the dispatcher received it, ready for the periodic processor's queue.
+TPeriodicoRecebido MontarPeriodico(const std::string& numeroSerie, bool status, bool parado,
+                                   const DBDispositivos_Intf::TLocalizacaoZORO& p, std::shared_ptr<void> conclusao);
 
 }  // namespace dbd
