@@ -408,6 +408,8 @@ int TAVLThreadEnvio::ImportarBuffer(std::stop_token parar) {
     }
   }
   if (nomes.empty()) return 1;
+  // Without the broker every file would be renamed and copied back for nothing.
+  if (!fPublicador.Conectado()) return 3;
   for (const auto& nome : nomes) {
     if (parar.stop_requested()) return 3;
     fs::path buf = nome, tbuf = nome, proc = nome;
