@@ -3,6 +3,7 @@
 //   SimuladorUnidades [--host 127.0.0.1] [--porta 739] [--quantidade 100] [--inicio 1]
 //                     [--prefixo NV] [--intervalo <s>] [--ping <s>] [--duracao <s>] [--codigo 98]
 //                     [--rem 0] [--threads 2] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao <s>]
+//                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
 // Serials: prefix + 6 digits from --inicio (NV000001..NV000100 by default, the demo fleet).
 #include <csignal>
 #include <cstdio>
@@ -47,11 +48,12 @@ int main(int argc, char** argv) {
     else if (a == "--sem-reconexao") o.Reconectar = false;
     else if (a == "--marcar-tempo") o.MarcarTempo = true;
     else if (a == "--espera-reconexao") o.EsperaReconexao = ms(prox());
+    else if (a == "--lote") o.Lote = std::stoi(prox());
     else {
       fmt::print(stderr,
                  "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo NV]\n"
                  "       [--intervalo s] [--ping s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
-                 "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s]\n");
+                 "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n");
       return 2;
     }
   }

@@ -1,5 +1,6 @@
 #include "ferramentas/simulador/simulador.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <random>
@@ -82,6 +83,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::deque<std::string> saida;
   bool escrevendo = false, logado = false, viva = false;
   double lat, lon;
+  std::chrono::system_clock::time_point atrasado{};  // the catching-up clock (--lote)
   int geracao = 0;
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
@@ -217,16 +219,26 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPos.expires_after(espera);
     tPos.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
       if (ec || g != self->geracao || !self->viva) return;
-      auto agora = std::chrono::system_clock::now();
-      self->lat += 0.0001;
-      self->lon += 0.0001;
-      std::string p = RegistroPosicao(self->sim.fOpcoes.Codigo, agora, self->lat, self->lon, 60);
-      if (self->sim.fOpcoes.MarcarTempo) {
-        uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
-        for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
+      const auto agora = std::chrono::system_clock::now();
+      const int lote = std::max(1, self->sim.fOpcoes.Lote);
+      for (int k = 0; k < lote; ++k) {
+        auto quando = agora;
+        if (lote > 1) {
+          if (self->atrasado.time_since_epoch().count() == 0)
+            self->atrasado = std::chrono::floor<std::chrono::seconds>(agora) - std::chrono::hours(24);
+          self->atrasado += std::chrono::seconds(1);
+          quando = self->atrasado;
+        }
+        self->lat += 0.0001;
+        self->lon += 0.0001;
+        std::string p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, 60);
+        if (self->sim.fOpcoes.MarcarTempo) {
+          uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
+          for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
+        }
+        self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p));
+        ++self->sim.fCont.Posicoes;
       }
-      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p));
-      ++self->sim.fCont.Posicoes;
       self->AgendarPosicao(false);
     }));
   }

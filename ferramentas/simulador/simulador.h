@@ -32,6 +32,10 @@ struct TOpcoes {
   bool Reconectar = true;
   std::chrono::milliseconds EsperaReconexao{1000};
   bool MarcarTempo = false;       // append the send time (8 bytes, microseconds) to each position
+  // Positions per interval. Above 1 the unit is catching up on positions it kept while out of
+  // reach: each one a second after the unit's previous one, starting a day back, so every
+  // position stays distinct (a unit reports at most one position per second).
+  int Lote = 1;
   int Threads = 2;
   std::chrono::milliseconds EspacoConexoes{0};  // pause between the first connects
 };

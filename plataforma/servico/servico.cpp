@@ -213,13 +213,22 @@ void Avisar(int& aviso, const std::string& texto) {
   aviso = -1;
 }
 
-// The program's local zone, from its settings (the default written back), before anything
-// reads the clock.
+// The program's local zone, from its settings, before anything reads the clock. The default is
+// written back only after the program's own start: a program may treat a settings file without
+// its section as a first start.
 void AplicarFusoHorario(const fs::path& arquivoDat) {
   config::ArquivoIni ini(arquivoDat);
-  const std::string fuso = ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao), true);
-  ini.SalvarSeModificado();
-  DefinirFusoHorario(fuso);
+  DefinirFusoHorario(ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao)));
+}
+
+void GravarFusoHorarioPadrao(const fs::path& arquivoDat) {
+  try {
+    config::ArquivoIni ini(arquivoDat);
+    ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao), true);
+    ini.SalvarSeModificado();
+  } catch (const std::exception&) {
+    // a settings file that cannot be written keeps the default in force all the same
+  }
 }
 
 int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
@@ -290,6 +299,7 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
     try {
       AplicarFusoHorario(ctx->ArquivoDat());
       if (def.iniciar) def.iniciar(*ctx);
+      GravarFusoHorarioPadrao(ctx->ArquivoDat());
     } catch (const std::exception& e) {
       RemoverPid(arq.pid, eu);
       return falhar(fmt::format("{}: erro no início: {}", arq.programa, e.what()));
