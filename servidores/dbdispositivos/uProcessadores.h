@@ -264,7 +264,8 @@ public:
   void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
   void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
   void AtualizarVeiculos() { recarregar_ = true; }
-  // Tests: replaces the vehicle query (a failing one shows that a failed reload keeps the cache).
+  // Tests: replaces the vehicle query (a failing one shows that a failed reload keeps the cache);
+  // an empty text puts the program's own back.
   void DefinirSqlVeiculos(std::string sql);
   size_t VeiculosEmCache();
   size_t NaFila();

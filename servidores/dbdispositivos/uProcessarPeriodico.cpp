@@ -116,7 +116,7 @@ void TProcessarPeriodico::AoPerderConexao() {
 
 void TProcessarPeriodico::DefinirSqlVeiculos(std::string sql) {
   std::lock_guard g(mSql_);
-  sqlVeiculos_ = std::move(sql);
+  sqlVeiculos_ = sql.empty() ? std::string(kSqlVeiculos) : std::move(sql);
 }
 
 size_t TProcessarPeriodico::VeiculosEmCache() {
