@@ -76,6 +76,7 @@ void TEstadoBanco::Perdeu(uint64_t geracao, const std::exception& causa) {
   std::string linha;
   {
     std::lock_guard l(m_);
+    ++falhas_;
     if (situacao_ == Situacao::Fora || geracao != geracao_) return;
     situacao_ = Situacao::Fora;
     desde_ = std::chrono::steady_clock::now();
@@ -99,6 +100,11 @@ bool TEstadoBanco::Disponivel() const {
 uint64_t TEstadoBanco::Quedas() const {
   std::lock_guard l(m_);
   return quedas_;
+}
+
+uint64_t TEstadoBanco::Falhas() const {
+  std::lock_guard l(m_);
+  return falhas_;
 }
 
 uint64_t TEstadoBanco::Retornos() const {

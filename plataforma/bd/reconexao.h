@@ -96,6 +96,8 @@ public:
   // Lines written so far (tests, status).
   uint64_t Quedas() const;
   uint64_t Retornos() const;
+  // Failures reported, the silent ones included (every failed attempt of every connection).
+  uint64_t Falhas() const;
 
 private:
   enum class Situacao { Desconhecida, Disponivel, Fora };
@@ -105,7 +107,7 @@ private:
   std::condition_variable_any cv_;
   Situacao situacao_ = Situacao::Desconhecida;
   uint64_t geracao_ = 0;
-  uint64_t quedas_ = 0, retornos_ = 0;
+  uint64_t quedas_ = 0, retornos_ = 0, falhas_ = 0;
   std::chrono::steady_clock::time_point desde_{};
 };
 

@@ -123,6 +123,33 @@ protected:
   pid_t filho = -1;
 };
 
+// The store run as the other programs are (--config-dir): its logs go under that folder, none
+// beside its executable.
+TEST_F(GravadorSigkill, LogsFicamNaPastaDeConfiguracao) {
+  namespace fs = std::filesystem;
+  const auto inicio = fs::file_time_type::clock::now();
+  const fs::path junto = fs::path(GRAVADOR_EXE).parent_path() / "Logs";
+  auto escritosJuntoAoExecutavel = [&] {
+    int n = 0;
+    std::error_code ec;
+    if (fs::exists(junto, ec))
+      for (const auto& f : fs::recursive_directory_iterator(junto, ec))
+        if (f.is_regular_file() && f.last_write_time() >= inicio) ++n;
+    return n;
+  };
+  IniciarGravador();
+  const fs::path principal = pasta / "Logs" / "DBDispositivos";
+  ASSERT_TRUE(Aguardar([&] {
+    std::error_code ec;
+    if (!fs::exists(principal, ec)) return false;
+    for (const auto& f : fs::directory_iterator(principal, ec))
+      if (f.path().filename().string().rfind("LogServidorDB_", 0) == 0) return true;
+    return false;
+  }, 30s)) << "no main log under " << principal;
+  EXPECT_TRUE(Aguardar([&] { return fs::exists(pasta / "Logs" / "ActiveMQ" / "Leitor"); }, 30s));
+  EXPECT_EQ(escritosJuntoAoExecutavel(), 0) << junto;
+}
+
 TEST_F(GravadorSigkill, MortoNoMeioDoFluxoEReiniciadoCadaPosicaoFicaUmaVez) {
   IniciarGravador();
   // The first position tells that the store is up and its durable subscription registered.

@@ -11,9 +11,11 @@
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/plataforma/bd/queda_banco.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 
 using namespace dbd;
@@ -103,6 +105,18 @@ protected:
         serial, data, data, hodometro);
   }
   int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
+  // Lines of the store's main log (its files are Windows-1252) that begin with `texto`.
+  int LinhasDoLog(const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      if (f.path().filename().string().rfind("LogServidorDB_", 0) != 0) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  }
 
   static inline std::filesystem::path pastaAmq;
   std::filesystem::path pasta, arquivo;
@@ -148,6 +162,29 @@ TEST_F(Gravador, MilPosicoesDeCemUnidadesViramMilLinhas) {
   EXPECT_TRUE(Aguardar([&] { return Linhas() == 1000; }, 60s));
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Linhas(), 1000);
+}
+
+// The store's database shut down (gfix, this test's database only) while positions arrive: they
+// wait unacknowledged, the store re-opens its connections with back-off, every position is stored
+// once after the database is back, and the main log says so in two lines.
+TEST_F(Gravador, BancoForaDoArNaoPerdePosicoesEDaUmaLinhaAoCairEOutraAoVoltar) {
+  constexpr int kTotal = 500;
+  {
+    teste_bd::TBancoFora fora(arquivo);
+    for (int i = 0; i < kTotal; ++i)
+      Enviar("InformarDadosPeriodico",
+             Periodico(fmt::format("NV{:06}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
+    ASSERT_TRUE(Aguardar([&] { return LinhasDoLog(plataforma::bd::kLinhaBancoFora) == 1; }, 30s));
+    // Away long enough for the store to try again (at 1 and 3 s): tries write nothing.
+    ASSERT_TRUE(Aguardar([&] { return dm->EstadoBanco().Falhas() >= 3; }, 30s));
+  }
+  banco.reset();  // killed with the rest: a new one for counting
+  TConfigBanco cb;
+  cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+  banco = CriarDatabase(cb, nullptr);
+  EXPECT_TRUE(Aguardar([&] { return Linhas() == kTotal; }, 60s)) << Linhas();
+  EXPECT_EQ(LinhasDoLog(plataforma::bd::kLinhaBancoFora), 1);
+  EXPECT_EQ(LinhasDoLog(plataforma::bd::kLinhaBancoVoltou), 1);
 }
 
 TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {

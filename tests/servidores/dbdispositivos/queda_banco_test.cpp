@@ -148,6 +148,8 @@ TEST_F(QuedaBanco, PosicoesDuranteAQuedaSaoGravadasUmaVezQuandoOBancoVolta) {
     EXPECT_EQ(tokens.Liberados(), 0) << "acknowledged while the database was away";
     if (c.desligar) {
       Adicionar(*p, 300, 500);  // more keep coming while it is down
+      // Tries at 1 and 3 s, silent; nothing acknowledged.
+      ASSERT_TRUE(Aguardar([&] { return ctx.EstadoBanco->Falhas() >= 3; }));
       EXPECT_EQ(tokens.Liberados(), 0);
       Ligar();
     }
