@@ -9,6 +9,10 @@
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
 #   scripts/ensaio.sh --log stError        every program's log levels at stError
+#   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
+#                                          persistence costs; the "activemq" fault then loses)
+#   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
+#                                          the end-to-end benchmark (bench/cadeia/README.md)
 #
 # Faults (--fases, in this order by default):
 #   limpo       nothing happens (the chain as it runs every day)
@@ -38,6 +42,7 @@ PARADA_AMQ=10
 LOTE_SOBRECARGA=40
 DURACAO_SOBRECARGA=30
 LOG=""
+PERSISTENTE=T
 while [ $# -gt 0 ]; do
   case "$1" in
     --curto) UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15 ;;
@@ -48,6 +53,8 @@ while [ $# -gt 0 ]; do
     --parada-activemq) PARADA_AMQ=$2; shift ;;
     --sobrecarga-lote) LOTE_SOBRECARGA=$2; shift ;;
     --log) LOG=$2; shift ;;
+    --duracao-sobrecarga) DURACAO_SOBRECARGA=$2; shift ;;
+    --nao-persistente) PERSISTENTE=F ;;
     -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
@@ -138,7 +145,8 @@ preparar() {
     umask 077
     for p in "${PROGRAMAS[@]}"; do
       mkdir -p "$E/run/$p"
-      printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\n' "$STOMP" "$login" "$senha" > "$E/run/$p/$p.dat"
+      printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\nEnvioPersistente=%s\n' "$STOMP" "$login" "$senha" \
+        "$PERSISTENTE" > "$E/run/$p/$p.dat"
       if [ -n "$LOG" ]; then
         printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$E/run/$p/$p.dat"
       fi
@@ -182,8 +190,8 @@ fase() {
   perdidos=$(( enviados - guardados ))
   (( perdidos < 0 )) && perdidos=0
   local segundos=$(( SECONDS - t0 ))
-  printf '| %-10s | %9d | %9d | %7d | %5d s | %s\n' "$nome" "$enviados" "$guardados" "$perdidos" "$segundos" \
-    "$(sed -n 's/^unidades=[0-9]* //p' "$saida")"
+  printf '| %-10s | %9d | %9d | %7d | %5d s | %7d | %s\n' "$nome" "$enviados" "$guardados" "$perdidos" "$segundos" \
+    "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$(sed -n 's/^unidades=[0-9]* //p' "$saida")"
   if [ "$nome" != tunel ] && (( perdidos > 0 )); then PERDAS=1; fi
 }
 
@@ -195,7 +203,7 @@ preparar
   --ping 60 --duracao 8 >/dev/null 2>&1 || true
 CONTAGEM=$(aguardar_estavel 999999999 120)
 echo "units: $UNIDADES at one position a second; $DURACAO s per fault; log levels: ${LOG:-defaults}"
-printf '| %-10s | %9s | %9s | %7s | %7s | %s\n' fault sent stored lost "time" "simulator"
-printf '|------------|-----------|-----------|---------|---------|----------\n'
+printf '| %-10s | %9s | %9s | %7s | %7s | %7s | %s\n' fault sent stored lost "time" "rows/s" "simulator"
+printf '|------------|-----------|-----------|---------|---------|---------|----------\n'
 for f in $FASES; do fase "$f"; done
 exit $PERDAS

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <stdexcept>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,8 +42,10 @@ struct Resultado {
   int recebidas = 0;
 };
 
+bool gFila = false;  // --fila: a queue instead of a topic
+
 std::string Topico() {
-  std::string t = "/topic/norvale.bench.";
+  std::string t = gFila ? "/queue/norvale.bench." : "/topic/norvale.bench.";
   for (char c : plataforma::NovoGuid())
     if (std::isxdigit(static_cast<unsigned char>(c))) t.push_back(c);
   return t;
@@ -52,11 +56,24 @@ Cabecalhos CabecalhosBase() {
           {"TopicoResposta", "BenchStomp"}, {"DataHoraEnvio", "16.12.2026 21:10:00.123"}, {"T", ""}};
 }
 
+// --persistente: the messages go as the position road sends them (persistent, a receipt per
+// batch of 256 with at most 8 batches unconfirmed) to a durable subscriber that acknowledges
+// (cumulatively) every 256 messages.
+bool gPersistente = false;
+constexpr int kLote = 256;
+constexpr size_t kLotesEmVoo = 8;
+
 Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo) {
   const std::string topico = Topico();
   ClienteStomp consumidor, produtor;
-  consumidor.Conectar(host, porta, c.login, c.senha, 5s);
-  consumidor.Inscrever(topico, 5s);
+  if (gPersistente) {
+    const std::string nome = "bench" + topico.substr(topico.rfind('.') + 1);
+    consumidor.Conectar(host, porta, c.login, c.senha, 5s, nome);
+    consumidor.InscreverDuravel(topico, nome, 65536, 5s);
+  } else {
+    consumidor.Conectar(host, porta, c.login, c.senha, 5s);
+    consumidor.Inscrever(topico, 5s);
+  }
   produtor.Conectar(host, porta, c.login, c.senha, 5s);
 
   std::vector<double> lat;
@@ -68,14 +85,28 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
       if (!q) break;  // lost messages: reported as a short count
       const long long t = std::stoll(q->Cabecalho("T"));
       lat.push_back((AgoraNs() - t) / 1e6);
+      if (gPersistente && (lat.size() % kLote == 0 || static_cast<int>(lat.size()) == n))
+        consumidor.Confirmar(q->Cabecalho("message-id"));
     }
     fim = Relogio::now();
   });
   Cabecalhos cab = CabecalhosBase();
+  if (gPersistente) cab.emplace_back("persistent", "true");
+  const size_t posT = gPersistente ? cab.size() - 2 : cab.size() - 1;
+  std::deque<std::string> emVoo;
   const auto inicio = Relogio::now();
   for (int i = 0; i < n; ++i) {
-    cab.back().second = std::to_string(AgoraNs());
-    produtor.Enviar(topico, cab, corpo);
+    cab[posT].second = std::to_string(AgoraNs());
+    std::string recibo;
+    if (gPersistente && ((i + 1) % kLote == 0 || i + 1 == n)) recibo = produtor.NovoRecibo();
+    produtor.Enviar(topico, cab, corpo, recibo);
+    if (!recibo.empty()) {
+      emVoo.push_back(recibo);
+      while (emVoo.size() >= kLotesEmVoo || (i + 1 == n && !emVoo.empty())) {
+        if (!produtor.AguardarRecibo(emVoo.front(), 10s)) throw std::runtime_error("receipt did not come");
+        emVoo.pop_front();
+      }
+    }
   }
   leitor.join();
   Resultado r;
@@ -126,8 +157,15 @@ int main(int argc, char** argv) {
   int n = 50000, rodadas = 5, tamanho = 1024, nIdaVolta = 5000, aquecimento = 1;
   std::string host = "127.0.0.1", usuario = "norvale";
   int porta = 61613;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string a = argv[i], v = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--persistente" || a == "--fila") {
+      (a == "--fila" ? gFila : gPersistente) = true;
+      --i;
+      continue;
+    }
+    if (i + 1 >= argc) a = "--help";
+    std::string v = i + 1 < argc ? argv[i + 1] : "";
     if (a == "--mensagens") n = std::stoi(v);
     else if (a == "--rodadas") rodadas = std::stoi(v);
     else if (a == "--tamanho") tamanho = std::stoi(v);
@@ -138,7 +176,7 @@ int main(int argc, char** argv) {
     else if (a == "--usuario") usuario = v;
     else {
       fmt::print(stderr, "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
-                         "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U]\n", argv[0]);
+                         "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente]\n", argv[0]);
       return 2;
     }
   }
@@ -151,8 +189,8 @@ int main(int argc, char** argv) {
     while (!corpo.empty() && (static_cast<unsigned char>(corpo.back()) & 0xC0) == 0x80) corpo.back() = 'x';
     if (!corpo.empty() && static_cast<unsigned char>(corpo.back()) >= 0xC0) corpo.back() = 'x';
     corpo += "\"}";
-    fmt::print("ClienteStomp (C++): {} messages of {} bytes per run, {} runs, {} round trips per run\n", n,
-               corpo.size(), rodadas, nIdaVolta);
+    fmt::print("ClienteStomp (C++): {} {}messages of {} bytes per run, {} runs, {} round trips per run\n", n,
+               gPersistente ? "persistent " : "", corpo.size(), rodadas, nIdaVolta);
     for (int r = 0; r < aquecimento; ++r) Fluxo(host, porta, c, n, corpo);  // the broker's JIT warms up
     std::vector<Resultado> fluxo, idaVolta;
     for (int r = 0; r < rodadas; ++r) {

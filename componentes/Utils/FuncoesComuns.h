@@ -47,6 +47,9 @@ struct TConfigServidoresStomp {
   // message is acknowledged only once its handler finished and any work it handed on with the
   // handler's completion token was done (TProcessarSolicitacoes::TokenConclusao).
   bool AssinaturaDuravel = false;
+  // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
+  // what persistence costs: the broker then loses what it holds when it stops.
+  bool EnvioPersistente = true;
 };
 
 // The broker threads reconnect when the identifier, host, port or wait time change: copies those

@@ -119,7 +119,7 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
     } sair{AcessoLista};
     while (Lista.size() >= fLimite) {
       if (!podeEsperar())
-        throw EEnvioRecusado(fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada",
+        throw EFilaCheia(fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada",
                                          Lista.size()));
       AcessoLista.Leave();
       std::this_thread::sleep_for(20ms);
@@ -239,7 +239,8 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
   const TEscopoEnvio* escopo = TEscopoEnvio::Atual();
   try {
     auto item = std::make_shared<const TItemStomp>(destinatario, topicoEscrita, topicoResposta, nomeFuncao,
-                                                   mensagemEnviada, envioQueue, escopo && escopo->Persistente(),
+                                                   mensagemEnviada, envioQueue,
+                                                   escopo && escopo->Persistente() && fila.EnvioPersistente(),
                                                    escopo ? escopo->Conclusao() : nullptr);
     passo = "Acessar Lista";
     const bool duravel = escopo && escopo->Conclusao();

@@ -88,6 +88,8 @@ private:
 
 // Enviar refused: no writer, a stopping one, or a full queue.
 NORVALE_EXCECAO(EEnvioRecusado, Exception);
+// The refusal of a full queue (the broker is there, it only takes messages in slower).
+NORVALE_EXCECAO(EFilaCheia, EEnvioRecusado);
 NORVALE_EXCECAO(EInvalidOperation, Exception);
 
 // "/queue/norvale." + name when queue delivery is asked and the name holds "Bridge.", else
@@ -145,6 +147,9 @@ public:
   // How long a send inside a scope with a completion token waits for a writer or for room.
   std::chrono::milliseconds EsperaDuravel() const { return fEsperaDuravel; }
   void DefinirEsperaDuravel(std::chrono::milliseconds espera) { fEsperaDuravel = espera; }
+  // Whether the messages asked to be persistent are sent so (EnvioPersistente).
+  bool EnvioPersistente() const { return fEnvioPersistente.load(); }
+  void DefinirEnvioPersistente(bool sim) { fEnvioPersistente = sim; }
 
 private:
   TNorvaleSemaphore AcessoLista{"scAcessoListaStomp", 1500};
@@ -152,6 +157,7 @@ private:
   size_t fEnviados = 0;                                 // the first fEnviados were sent, not confirmed
   size_t fLimite;
   std::chrono::milliseconds fEsperaDuravel;
+  std::atomic<bool> fEnvioPersistente{true};
   std::atomic<uint64_t> fEscritor{0};
   std::timed_mutex fDono;
   std::mutex fTravaSinal;

@@ -24,6 +24,7 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
   for (const auto& u : plataforma::Dividir(usuarios, ','))
     if (auto t = plataforma::Aparar(u); !t.empty()) config.UsuariosConfiguracao.push_back(t);
   config.AssinaturaDuravel = plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "F")), "T");
+  config.EnvioPersistente = !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +295,7 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
     std::lock_guard g(fTrava);
     precisaEscritor = !Escritor || !Escritor->Conectado() || Escritor->Interrompido();
   }
+  fCanal->Fila()->DefinirEnvioPersistente(config.EnvioPersistente);
   if (precisaEscritor) {
     const std::string aplicacao = fCanal->AplicacaoAtual();
     CorrigirDiretorio(config.LogEscritor, aplicacao.empty() ? config.IdentificadorDestinatario : aplicacao);

@@ -48,7 +48,8 @@ class TPoolTratadores;
 
 // Reads section [ActiveMQ] of a program's settings: Login and Senha (default empty),
 // UsuariosConfiguracao (broker users whose "InformarConfiguracoesGerais" is obeyed, separated
-// by commas; default "supervisao") and AssinaturaDuravel ("T" turns it on; default off).
+// by commas; default "supervisao"), AssinaturaDuravel ("T" turns it on; default off) and
+// EnvioPersistente ("F" sends unit data non-persistent, for measuring only; default on).
 void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config);
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "componentes/Utils/uConexaoStomp.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/json/escritor.h"
 #include "servidores/tunel/protocolo.h"
@@ -223,15 +224,31 @@ bool TAVLThreadEnvio::Postar(const TEnviaServidores& e, const std::stop_token& p
     }
   }
   fBrokerFora = false;
-  try {
-    Publicar(e, TipoArquivo(e.Tipo));
-  } catch (const std::exception& x) {
-    Log(fmt::format("Enviar para o servidor [{}] a mensagem equipamento [{}.{:06x}] -> [{}]", TopicoServidor(e.Rem),
-                    e.NumeroSerie, e.IDThread, x.what()),
-        stError);
-    return false;
+  for (bool avisado = false;;) {
+    try {
+      Publicar(e, TipoArquivo(e.Tipo));
+      return true;
+    } catch (const EFilaCheia&) {
+      // A full send queue while the broker is there only means the units talk faster than the
+      // broker takes it in: wait for room rather than lose the message (the units' messages
+      // wait in this thread's queue meanwhile).
+      if (fPublicador.Conectado() && !parar.stop_requested()) {
+        if (!avisado) Log(fmt::format("Fila de envio do ActiveMQ cheia: aguardando espaço [{}]", e.NumeroSerie), stWarning);
+        avisado = true;
+        Pausar(parar, std::chrono::milliseconds(20));
+        continue;
+      }
+      Log(fmt::format("Enviar para o servidor [{}] a mensagem equipamento [{}.{:06x}] -> [Fila de envio cheia]",
+                      TopicoServidor(e.Rem), e.NumeroSerie, e.IDThread),
+          stError);
+      return false;
+    } catch (const std::exception& x) {
+      Log(fmt::format("Enviar para o servidor [{}] a mensagem equipamento [{}.{:06x}] -> [{}]", TopicoServidor(e.Rem),
+                      e.NumeroSerie, e.IDThread, x.what()),
+          stError);
+      return false;
+    }
   }
-  return true;
 }
 
 void TAVLThreadEnvio::Executar(std::stop_token parar) {

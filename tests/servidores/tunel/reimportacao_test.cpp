@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "componentes/Utils/uConexaoStomp.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/tunel/envio.h"
@@ -44,6 +45,10 @@ public:
       cv.wait(g, [&] { return !preso; });
       --esperando;
       if (!conectado) throw std::runtime_error("sem escritor");
+      if (cheias > 0) {
+        --cheias;
+        throw EFilaCheia("Fila de envio do ActiveMQ cheia");
+      }
       posts.push_back({topico, funcao, corpo});
       n = posts.size();
       depois = aoPublicar;
@@ -82,6 +87,7 @@ public:
   }
 
   std::atomic<bool> conectado{true};
+  int cheias = 0;  // the next posts that find the broker's send queue full
   std::function<void(size_t)> aoPublicar;  // runs after the n-th post, outside the lock
   std::mutex m;
   std::condition_variable cv;
@@ -336,6 +342,18 @@ TEST_F(Reimportacao, DevolucaoQueFalhaGuardaOTbufParaAProxima) {
   EXPECT_EQ(envio->ImportarBuffer(), 2);
   EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1, 2, 2, 3, 4, 5}));  // the last recorded goes again
   EXPECT_FALSE(fs::exists(Arquivo(".tbuf")));
+  EXPECT_FALSE(fs::exists(Arquivo(".buf")));
+}
+
+// Units that talk faster than the broker takes in fill the send queue: the messages wait for
+// room, none is dropped and none goes to the buffer (positions are not kept there).
+TEST_F(Reimportacao, FilaCheiaDoBrokerEsperaEspacoSemPerder) {
+  publicador.cheias = 50;
+  Criar();
+  for (int i = 1; i <= 20; ++i) envio->AdicionarEnvio(Mensagem(i));
+  ASSERT_TRUE(publicador.Esperar([&] { return publicador.posts.size() >= 20; })) << publicador.Total();
+  EXPECT_EQ(publicador.Numeros(), Sequencia(1, 20));
+  EXPECT_EQ(envio->Descartados(), 0u);
   EXPECT_FALSE(fs::exists(Arquivo(".buf")));
 }
 
