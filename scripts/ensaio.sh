@@ -90,7 +90,7 @@ contar() {  # rows of positions in the drill's database
   [[ $n =~ ^[0-9]+$ ]] && echo "$n" || echo ""
 }
 
-# Waits until the count reaches `alvo` or has not changed for 20 s (at most `limite` s).
+# Waits until the count reaches `alvo` or has not changed for 30 s (at most `limite` s).
 aguardar_estavel() {
   local alvo=$1 limite=${2:-600} ultimo="" parado=0 n inicio=$SECONDS
   while (( SECONDS - inicio < limite )); do
@@ -98,7 +98,7 @@ aguardar_estavel() {
     if [ -n "$n" ]; then
       (( n >= alvo )) && { echo "$n"; return; }
       if [ "$n" = "$ultimo" ]; then (( parado += 2 )); else parado=0; ultimo=$n; fi
-      (( parado >= 20 )) && { echo "$n"; return; }
+      (( parado >= 30 )) && { echo "$n"; return; }
     fi
     sleep 2
   done

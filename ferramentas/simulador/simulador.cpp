@@ -81,6 +81,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::array<char, 1024> buf{};
   std::string entrada;
   std::deque<std::string> saida;
+  std::deque<bool> saidaPosicao;  // beside saida: the frame is a position (counted once written)
   bool escrevendo = false, logado = false, viva = false;
   double lat, lon;
   std::chrono::system_clock::time_point atrasado{};  // the catching-up clock (--lote)
@@ -134,12 +135,14 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPos.cancel();
     tPing.cancel();
     saida.clear();
+    saidaPosicao.clear();
     escrevendo = false;
     Reconectar();
   }
 
-  void Enviar(std::string q) {
+  void Enviar(std::string q, bool posicao = false) {
     saida.push_back(std::move(q));
+    saidaPosicao.push_back(posicao);
     if (!escrevendo) Escrever();
   }
   void Escrever() {
@@ -155,7 +158,10 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
                           self->Queda();
                           return;
                         }
+                        // A position counts as sent once the tunnel's socket has taken it.
+                        if (self->saidaPosicao.front()) ++self->sim.fCont.Posicoes;
                         self->saida.pop_front();
+                        self->saidaPosicao.pop_front();
                         self->Escrever();
                       }));
   }
@@ -236,8 +242,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
           for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
         }
-        self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p));
-        ++self->sim.fCont.Posicoes;
+        self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p), true);
       }
       self->AgendarPosicao(false);
     }));
