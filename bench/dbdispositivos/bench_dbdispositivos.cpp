@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
+#include "tests/plataforma/bd/queda_banco.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 
@@ -120,12 +122,26 @@ double InsercaoCrua(TBancoDados& banco, int linhas, int unidades) {
 
 using teste::LacoPrincipal;
 
+// Resident memory of this process (the store and the publisher), in MB.
+double MemoriaResidenteMB() {
+  std::ifstream in("/proc/self/status");
+  std::string linha;
+  while (std::getline(in, linha))
+    if (linha.rfind("VmRSS:", 0) == 0) return std::stod(linha.substr(6)) / 1024.0;
+  return 0;
+}
+
 struct Resultado {
   std::vector<double> loja, crua, envio;
+  // With the database taken away: rows at the end, memory growth over the round's start (MB),
+  // longest periodic queue, seconds from the database's return to the last row.
+  std::vector<double> linhas, memoria, fila, escoamento;
 };
 
+// `queda` > 0: each measured round, the database (`arquivo`, through the server) is shut down as
+// publishing starts and brought back `queda` seconds later.
 Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path& amq, const std::string& texto,
-                int unidades, int posicoes, int rodadas) {
+                int unidades, int posicoes, int rodadas, int queda = 0, const std::filesystem::path& arquivo = {}) {
   Resultado r;
   dbd::TConfigBanco cb;
   cb.TextoConexao = texto;
@@ -186,7 +202,33 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
           R"("Hodometro":{},"Tipo":"P"}}}})",
           i % unidades + 1, gmt - 0.125, gmt, -23550000 - i, -46630000 + i, i % 120, i));
     }
+    const bool comQueda = queda > 0 && rodada > 0;
+    std::unique_ptr<teste_bd::TBancoFora> fora;
+    std::atomic<bool> fimRodada{false};
+    std::atomic<double> picoMemoria{0};
+    std::atomic<size_t> picoFila{0};
+    Relogio::time_point volta{};
+    const double memoriaInicial = MemoriaResidenteMB();
+    std::jthread amostras;
+    if (comQueda) {
+      banco.reset();  // killed with the database anyway
+      fora = std::make_unique<teste_bd::TBancoFora>(arquivo);
+      amostras = std::jthread([&] {
+        while (!fimRodada) {
+          picoMemoria = std::max(picoMemoria.load(), MemoriaResidenteMB());
+          if (auto p = dbd::Registro().Periodico()) picoFila = std::max(picoFila.load(), p->NaFila());
+          std::this_thread::sleep_for(100ms);
+        }
+      });
+    }
     const auto inicio = Relogio::now();
+    std::jthread religar;
+    if (comQueda)
+      religar = std::jthread([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(queda));
+        fora.reset();
+        volta = Relogio::now();
+      });
     for (auto& c : corpos) {
       for (;;) {
         try {
@@ -198,10 +240,25 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
       }
     }
     const double enviado = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    if (comQueda) {
+      religar.join();
+      banco = dbd::CriarDatabase(cb, nullptr);
+    }
     const auto limite = Relogio::now() + 300s;
-    while (Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") < posicoes && Relogio::now() < limite)
+    int64_t linhas = 0;
+    while ((linhas = Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP")) < posicoes &&
+           Relogio::now() < limite)
       std::this_thread::sleep_for(20ms);
     const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
+    if (comQueda) {
+      fimRodada = true;
+      amostras.join();
+      r.linhas.push_back(static_cast<double>(linhas));
+      r.memoria.push_back(picoMemoria - memoriaInicial);
+      r.fila.push_back(static_cast<double>(picoFila));
+      r.escoamento.push_back(std::chrono::duration<double>(Relogio::now() - volta).count());
+      continue;
+    }
     if (rodada > 0) {
       r.loja.push_back(posicoes / total);
       r.envio.push_back(posicoes / enviado);
@@ -223,7 +280,7 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
 }  // namespace
 
 int main(int argc, char** argv) {
-  int posicoes = 30000, rodadas = 3;
+  int posicoes = 30000, rodadas = 3, queda = 0;
   std::string alvo = "ambos";
   std::vector<int> frotas = {1000, 10000};
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -232,10 +289,11 @@ int main(int argc, char** argv) {
     else if (a == "--rodadas") rodadas = std::stoi(v);
     else if (a == "--alvo") alvo = v;
     else if (a == "--unidades") frotas = {std::stoi(v)};
+    else if (a == "--queda") queda = std::stoi(v);
     else {
       std::fprintf(stderr,
                    "usage: bench_dbdispositivos [--posicoes N] [--rodadas R] [--alvo tcp|embarcado|ambos] "
-                   "[--unidades U]\n");
+                   "[--unidades U] [--queda S]\n");
       return 2;
     }
   }
@@ -257,12 +315,15 @@ int main(int argc, char** argv) {
   int caso = 0;
   for (const std::string nome : {"tcp", "embarcado"}) {
     if (alvo != "ambos" && alvo != nome) continue;
+    if (queda > 0 && nome != "tcp") continue;  // only a database behind the server can be taken away
     for (int unidades : frotas) {
       const auto pasta = raiz / fmt::format("c{}", ++caso);
       std::filesystem::create_directories(pasta);
       std::string texto;
+      std::filesystem::path arquivo;
       if (nome == "tcp") {
         const auto f = teste::NovoBancoServidor(fmt::format("bench_dbd_{}", caso));
+        arquivo = f;
         if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '127.0.0.1:" +
                          f.string() + "' >/dev/null 2>&1")
                             .c_str()) != 0)
@@ -276,7 +337,15 @@ int main(int argc, char** argv) {
           return 1;
         texto = teste::TextoConexaoEmbarcado(f);
       }
-      const Resultado r = Medir(pasta, amq, texto, unidades, posicoes, rodadas);
+      const Resultado r = Medir(pasta, amq, texto, unidades, posicoes, rodadas, queda, arquivo);
+      if (queda > 0) {
+        std::printf("%-9s %5d units, database away %d s from the first publish: rows %s of %d; memory growth "
+                    "[%s] MB; longest periodic queue [%s]; last row %s s after the database was back\n",
+                    nome.c_str(), unidades, queda, Lista(r.linhas).c_str(), posicoes, Lista(r.memoria).c_str(),
+                    Lista(r.fila).c_str(), Lista(r.escoamento).c_str());
+        std::fflush(stdout);
+        continue;
+      }
       const double ml = Mediana(r.loja), mc = Mediana(r.crua);
       std::printf("%-9s %5d units: store median %7.0f [%s]  raw insert median %7.0f [%s]  store/raw %.2f  "
                   "(publishing alone: median %.0f/s)\n",

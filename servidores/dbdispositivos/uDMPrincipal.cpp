@@ -222,6 +222,9 @@ void TdmPrincipal::Parar() {
   tmrLigaServidor_.cancel();
   tmrAlarmes_.cancel();
   tmrTestConex_.cancel();
+  // A handler waiting for room in the periodic queue (the database away) must not hold up the
+  // broker's stop: the queue closes, and what it holds is left unacknowledged for the next start.
+  if (auto p = Registro().Periodico()) Registro().Remover(p.get());
   if (brokerIniciado_) gerente_.Encerrar();
   DefinirCanalNotificacoes(nullptr);
   for (auto& p : Registro().Todos()) p->Terminar();

@@ -59,12 +59,8 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
                     dm->TamanhoMaximoMensagem()));
     return;
   }
-  for (const auto& f : FuncoesSemProcessador())
-    if (FuncaoAtual(f)) {
-      log(fmt::format("WARNING Função não identificada: [{}]", Funcao()), stWarning);
-      return;
-    }
-
+  // The functions without a processor here (FuncoesSemProcessador) end in the last branch,
+  // logged as unknown; no name is compared twice on the position's way.
   if (FuncaoAtual("InformarDadosPeriodico")) {
     const Json o = CorpoJSon();
     const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia");
