@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,8 +139,45 @@ struct Broker {
   }
 };
 
-// Publishes n frames to `destino` while counting the frames of `funcao` on `escuta`.
-double Vazao(plataforma::stomp::ClienteStomp& pub, plataforma::stomp::ClienteStomp& sub, const std::string& destino,
+// Log levels of the programs under measure: the defaults of their settings, or every logger at
+// stError.
+void GravarNiveis(plataforma::config::ArquivoIni& dat, bool padrao) {
+  if (padrao) return;
+  dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
+  dat.GravarTexto("ActiveMQ", "NivelLog", "stError");
+  dat.GravarTexto("Log", "Level", "stError");
+}
+
+// A subscriber as the store subscribes: durable, acknowledging in batches (an ACK is cumulative).
+struct Assinante {
+  plataforma::stomp::ClienteStomp c;
+  std::string ultimo;
+  int semConfirmar = 0;
+  Assinante(int porta, const std::string& login, const std::string& senha, const std::string& nome,
+            const std::string& destino) {
+    c.Conectar("127.0.0.1", porta, login, senha, seconds(10), nome);
+    c.InscreverDuravel(destino, nome, 65536, seconds(5));
+  }
+  std::optional<plataforma::stomp::Quadro> Receber(milliseconds espera) {
+    auto q = c.Receber(espera);
+    if (q && q->Comando == "MESSAGE") {
+      ultimo = q->Cabecalho("message-id");
+      if (++semConfirmar >= 500) Confirmar();
+    } else if (!q) {
+      Confirmar();
+    }
+    return q;
+  }
+  void Confirmar() {
+    if (semConfirmar == 0 || ultimo.empty()) return;
+    c.Confirmar(ultimo);
+    semConfirmar = 0;
+  }
+};
+
+// Publishes n frames (persistent, as the position road sends them) to `destino` while counting
+// the frames of `funcao` on `escuta`.
+double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::string& destino,
              const std::string& funcao, int n, const std::function<std::string(int)>& corpo) {
   std::atomic<int> recebidos{0};
   std::atomic<bool> fim{false};
@@ -151,12 +190,16 @@ double Vazao(plataforma::stomp::ClienteStomp& pub, plataforma::stomp::ClienteSto
         ultimo = steady_clock::now();
       }
     }
+    sub.Confirmar();
   });
   auto t0 = steady_clock::now();
   for (int i = 0; i < n; ++i)
-    pub.Enviar(destino, {{"Sender", "Tunel1"}, {"Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao}},
+    pub.Enviar(destino,
+               {{"persistent", "true"},
+                {"Sender", "Tunel1"},
+                {"Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao}},
                corpo(i));
-  auto limite = steady_clock::now() + seconds(120);
+  auto limite = steady_clock::now() + seconds(180);
   while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
   fim = true;
   leitor.join();
@@ -164,7 +207,7 @@ double Vazao(plataforma::stomp::ClienteStomp& pub, plataforma::stomp::ClienteSto
   return recebidos / duration<double>(ultimo - t0).count();
 }
 
-void CaminhoBroker(int n, int rodadas) {
+void CaminhoBroker(int n, int rodadas, bool niveisPadrao) {
   Broker b;
   b.dir = std::filesystem::temp_directory_path() / ("bench_avl_amq_" + std::to_string(getpid()));
   if (b.Executar("start") != 0) {
@@ -181,16 +224,14 @@ void CaminhoBroker(int n, int rodadas) {
     dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
-    dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-    dat.GravarTexto("Log", "Level", "stError");
+    GravarNiveis(dat, niveisPadrao);
     dat.Salvar();
   }
-  plataforma::stomp::ClienteStomp pub, sub, loja;
+  plataforma::stomp::ClienteStomp pub, loja;
   pub.Conectar("127.0.0.1", b.porta, login, senha);
-  sub.Conectar("127.0.0.1", b.porta, login, senha);
   loja.Conectar("127.0.0.1", b.porta, login, senha);
-  sub.Inscrever("/topic/norvale.DBDispositivos", seconds(5));
-  sub.Inscrever("/topic/norvale.BenchBruto", seconds(5));
+  Assinante sub(b.porta, login, senha, "BenchLoja", "/topic/norvale.DBDispositivos");
+  Assinante bruto(b.porta, login, senha, "BenchBruto", "/topic/norvale.BenchBruto");
   pid_t pid = fork();
   if (pid == 0) {
     execl(PORTAAVL_EXE, PORTAAVL_EXE, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
@@ -210,15 +251,21 @@ void CaminhoBroker(int n, int rodadas) {
                 {"TunelOrigem", "00"}}
         .dump();
   };
-  std::vector<double> avl, bruto;
+  std::vector<double> avl, raw;
   for (int r = 0; r < rodadas; ++r) {
-    bruto.push_back(Vazao(pub, sub, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL));
+    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL));
     avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL));
-    std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, bruto.back(), avl.back());
+    std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, raw.back(), avl.back());
   }
-  std::printf("broker path (%d frames per run): PortaAVL median %.0f positions/s; raw broker median %.0f msg/s; "
-              "ratio %.2f\n",
-              n, Mediana(avl), Mediana(bruto), Mediana(avl) / Mediana(bruto));
+  std::printf("broker path, %s logs (%d persistent frames per run): PortaAVL median %.0f positions/s; raw broker "
+              "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
+              niveisPadrao ? "default" : "stError", n, Mediana(avl), Mediana(raw), Mediana(avl) / Mediana(raw),
+              Mediana(avl) / (Mediana(raw) / 2));
+  std::error_code ec;
+  uintmax_t bytes = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs", ec))
+    if (e.is_regular_file()) bytes += e.file_size();
+  std::printf("  PortaAVL logs: %.1f MB for %d positions\n", bytes / 1e6, n * rodadas);
   kill(pid, SIGTERM);
   int st;
   waitpid(pid, &st, 0);
@@ -227,8 +274,8 @@ void CaminhoBroker(int n, int rodadas) {
 }
 
 // Simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker: positions/s arriving at the
-// store's topic with `unidades` units each sending one position per second.
-void PontaAPonta(int unidades, int segundos) {
+// store's topic with `unidades` units each sending one position every `intervalo`.
+void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveisPadrao) {
   Broker b;
   b.dir = std::filesystem::temp_directory_path() / ("bench_avl_e2e_" + std::to_string(getpid()));
   if (b.Executar("start") != 0) {
@@ -245,15 +292,11 @@ void PontaAPonta(int unidades, int segundos) {
     dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
-    dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-    dat.GravarTexto("ActiveMQ", "NivelLog", "stError");
-    dat.GravarTexto("Log", "Level", "stError");
+    GravarNiveis(dat, niveisPadrao);
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.Salvar();
   }
-  plataforma::stomp::ClienteStomp sub;
-  sub.Conectar("127.0.0.1", b.porta, login, senha);
-  sub.Inscrever("/topic/norvale.DBDispositivos", seconds(5));
+  Assinante sub(b.porta, login, senha, "BenchLojaE2E", "/topic/norvale.DBDispositivos");
   auto executar = [](const char* exe, const std::filesystem::path& pasta) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -268,7 +311,7 @@ void PontaAPonta(int unidades, int segundos) {
   simulador::TOpcoes o;
   o.Porta = static_cast<uint16_t>(portaTunel);
   o.Quantidade = unidades;
-  o.Intervalo = milliseconds(1000);
+  o.Intervalo = intervalo;
   o.Threads = 4;
   simulador::TSimulador sim(o);
   sim.Iniciar();
@@ -287,9 +330,10 @@ void PontaAPonta(int unidades, int segundos) {
   long n = contar(seconds(segundos));
   const double dt = duration<double>(steady_clock::now() - t0).count();
   const uint64_t enviadas = sim.Contadores().Posicoes.load() - env0;
-  std::printf("end to end, %d units (%lld connected): units sent %.0f positions/s, PortaAVL delivered %.0f "
-              "positions/s\n",
-              unidades, static_cast<long long>(sim.Contadores().Conectadas.load()), enviadas / dt, n / dt);
+  std::printf("end to end, %s logs, %d units every %lld ms (%lld connected): units sent %.0f positions/s, "
+              "PortaAVL delivered %.0f positions/s\n",
+              niveisPadrao ? "default" : "stError", unidades, static_cast<long long>(intervalo.count()),
+              static_cast<long long>(sim.Contadores().Conectadas.load()), enviadas / dt, n / dt);
   sim.Parar();
   for (pid_t p : {tunel, avl}) {
     kill(p, SIGTERM);
@@ -304,9 +348,16 @@ void PontaAPonta(int unidades, int segundos) {
 int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int rodadas = argc > 2 ? std::atoi(argv[2]) : 3;
+  const int unidades = argc > 3 ? std::atoi(argv[3]) : 10000;
+  const std::string niveis = argc > 4 ? argv[4] : "ambos";
+  const int intervalo = argc > 5 ? std::atoi(argv[5]) : 1000;
   DBDispositivos_Intf::Registrar();
   DecodificacaoEmProcesso(n, rodadas);
-  CaminhoBroker(n, rodadas);
-  const int unidades = argc > 3 ? std::atoi(argv[3]) : 10000;
-  if (unidades > 0) PontaAPonta(unidades, 20);
+  std::vector<bool> modos;
+  if (niveis != "stError") modos.push_back(true);
+  if (niveis != "padrao") modos.push_back(false);
+  for (bool padrao : modos) {
+    if (n > 0) CaminhoBroker(n, rodadas, padrao);
+    if (unidades > 0) PontaAPonta(unidades, milliseconds(intervalo), 20, padrao);
+  }
 }

@@ -4,6 +4,10 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
+#include <thread>
+
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/texto.h"
@@ -74,6 +78,9 @@ TDMPrincipal::TDMPrincipal(TOpcoesDM opcoes) : TDMControleDispositivo(std::move(
   LogOV->SetDiretorio("Logs/Quorel/ZORO");
   LogOV->SetPrefixo("logOV_");
   LogOV->SetMaximoDias(60);
+  LogOV->SetMultiThread(true);
+  // Made here, on the main thread: handler threads only ever post to it.
+  if (fOpcoes.Io) tmrProcessarCmd = std::make_unique<asio::steady_timer>(*fOpcoes.Io);
 }
 
 TDMPrincipal::~TDMPrincipal() { DataModuleDestroy(); }
@@ -95,7 +102,13 @@ void TDMPrincipal::DataModuleCreate() {
   }
   ini.GravarInteiro("Configuracao", "TamanhoMinimoBaixaHistorico", TamanhoMinimoBaixaHistorico);
   DesconectarAoFechar = ini.LerBooleano("Configuracao", "DesconectarAoFechar", false, true);
+  // 0 (the default written back): one processing thread per core of the machine it runs on.
+  long long threads = ini.LerInteiro("Configuracao", "ThreadsProcessar", 0, true);
+  if (threads < 1) threads = std::max(1u, std::thread::hardware_concurrency());
+  NumeroThreadsProcessar = static_cast<int>(std::min<long long>(threads, 256));
   ini.SalvarSeModificado();
+  fRaias.clear();
+  for (int i = 0; i < NumeroThreadsProcessar; ++i) fRaias.push_back(std::make_unique<TRaiaProcessar>());
 }
 
 void TDMPrincipal::DataModuleDestroy() {
@@ -107,48 +120,142 @@ void TDMPrincipal::DataModuleDestroy() {
       Logger->AdicionarErroCritico(&e, "DMPrincipal.RemoverAVLConectado", false);
     }
   }
-  if (tmrProcessarCmd) tmrProcessarCmd->cancel();
+  if (finalizando.exchange(true)) return;  // no processing thread is made from here on
+  {
+    std::lock_guard g(fEstadoTmrProcessar->trava);
+    fEstadoTmrProcessar->vivo = false;
+    if (tmrProcessarCmd) tmrProcessarCmd->cancel();
+  }
+  EncerrarProcessamento();
+  EncerrarNucleo();
+  // The reader has gone: what still waits in the lanes was never worked, and comes again.
+  size_t descartados = 0;
+  for (auto& r : fRaias) descartados += r->fila->Descartar();
+  if (descartados > 0)
+    Logger->Adicionar(fmt::format("{} mensagens não processadas ficam para nova entrega do ActiveMQ", descartados),
+                      false, {}, stError);
+  std::lock_guard g(fTravaOV);
+  fOV.reset();
+}
+
+void TDMPrincipal::EncerrarProcessamento() {
+  std::vector<std::unique_ptr<TProcessar>> todas;
+  for (auto& r : fRaias) {
+    std::lock_guard g(r->trava);
+    if (r->processar) todas.push_back(std::move(r->processar));
+  }
   {
     std::lock_guard g(fTravaProcessar);
-    finalizando = true;  // no new processing thread from here on
+    for (auto& t : fAposentadas) todas.push_back(std::move(t));
+    fAposentadas.clear();
   }
-  finalizando = false;
-  TDMControleDispositivo::DataModuleDestroy();
+  for (auto& t : todas) t->Terminate();
+  // Joined outside every lock the handlers take; each stops after the item in hand.
+  for (auto& t : todas) t->Parar();
+  todas.clear();
+}
+
+size_t TDMPrincipal::RaiaProcessar(const std::string& serie) const {
+  return fRaias.empty() ? 0 : std::hash<std::string>{}(serie) % fRaias.size();
+}
+
+TProcessar* TDMPrincipal::ThreadProcessar(size_t raia) {
+  if (raia >= fRaias.size()) return nullptr;
+  std::lock_guard g(fRaias[raia]->trava);
+  return fRaias[raia]->processar.get();
+}
+
+size_t TDMPrincipal::ThreadsProcessarAposentadas() {
   std::lock_guard g(fTravaProcessar);
-  processar.reset();
+  return fAposentadas.size();
+}
+
+TProcessarOV& TDMPrincipal::OlhoVivo() {
+  std::lock_guard g(fTravaOV);
+  if (!fOV) fOV = std::make_unique<TProcessarOV>(HostOlhoVivo, PortaOlhoVivo, LogOV.get());
+  return *fOV;
+}
+
+void TDMPrincipal::RecolherAposentadas() {
+  std::vector<std::unique_ptr<TProcessar>> prontas;
+  {
+    std::lock_guard g(fTravaProcessar);
+    auto it = std::stable_partition(fAposentadas.begin(), fAposentadas.end(),
+                                    [](const auto& t) { return !t->Finalizada(); });
+    prontas.assign(std::make_move_iterator(it), std::make_move_iterator(fAposentadas.end()));
+    fAposentadas.erase(it, fAposentadas.end());
+  }
+  prontas.clear();  // each has returned: joining does not wait
 }
 
 void TDMPrincipal::VerificarThreadProcessar() {
-  std::lock_guard g(fTravaProcessar);
-  if (finalizando) return;
-  if (processar && processar->Ativo()) return;
-  try {
-    processar.reset();
-    processar = std::make_unique<TProcessar>(*this);
-    processar->Iniciar();
-  } catch (const std::exception& e) {
-    Logger->AdicionarErroCritico(&e, "Iniciar Thread Processar Comandos", false);
+  RecolherAposentadas();
+  for (auto& r : fRaias) {
+    std::unique_ptr<TProcessar> velha;
+    {
+      std::lock_guard g(r->trava);
+      if (finalizando) return;
+      if (r->processar && r->processar->Ativo()) continue;
+      velha = std::move(r->processar);
+      if (velha) {
+        // Replaced, not waited for: it may be stuck in its batch. Its batch comes again through
+        // the broker; what waits in the queue goes to the new thread.
+        velha->Terminate();
+        velha->AbandonarLote();
+      }
+      try {
+        auto nova = CriarThreadProcessar(r->fila);
+        nova->Iniciar();
+        r->processar = std::move(nova);
+      } catch (const std::exception& e) {
+        Logger->AdicionarErroCritico(&e, "Iniciar Thread Processar Comandos", false);
+        HabilitarTmrProcessarCmd();
+      }
+    }
+    if (velha) {
+      std::lock_guard g(fTravaProcessar);
+      fAposentadas.push_back(std::move(velha));
+    }
   }
 }
 
-void TDMPrincipal::AdicionarInfoTunel(TItemProcessar item) {
-  if (auto* l = ListaAVL()) l->AddThreadAtiva();
-  {
-    std::lock_guard g(fTravaProcessar);
-    if (processar && processar->Ativo()) {
-      processar->AdicionarInfoTunel(std::move(item));
-      if (auto* l = ListaAVL()) l->DelThreadAtiva();
-      return;
-    }
-  }
-  if (auto* l = ListaAVL()) l->DelThreadAtiva();
-  // No running thread: the message is dropped and a new thread is made within a second.
-  if (fOpcoes.Io) {
-    if (!tmrProcessarCmd) tmrProcessarCmd = std::make_unique<asio::steady_timer>(*fOpcoes.Io);
-    asio::post(*fOpcoes.Io, [this] {
-      Agendar(*tmrProcessarCmd, std::chrono::milliseconds(1000), [this] { VerificarThreadProcessar(); });
+void TDMPrincipal::HabilitarTmrProcessarCmd() {
+  if (!tmrProcessarCmd || fTmrProcessarHabilitado.exchange(true)) return;
+  asio::post(*fOpcoes.Io, [this, estado = fEstadoTmrProcessar] {
+    std::lock_guard g(estado->trava);
+    if (!estado->vivo) return;
+    tmrProcessarCmd->expires_after(std::chrono::milliseconds(1000));
+    tmrProcessarCmd->async_wait([this, estado](const std::error_code& ec) {
+      if (ec) return;
+      std::lock_guard g(estado->trava);
+      if (!estado->vivo) return;
+      fTmrProcessarHabilitado = false;  // the tick disables the timer
+      try {
+        VerificarThreadProcessar();
+      } catch (const std::exception& e) {
+        Logger->AdicionarErroCritico(&e, "Iniciar Thread Processar Comandos", false);
+      }
     });
+  });
+}
+
+void TDMPrincipal::AdicionarInfoTunel(TItemProcessar item) {
+  if (fRaias.empty()) {  // before the start: nothing can work it, so it must come again
+    if (item.Conclusao) item.Conclusao->MarcarFalha();
+    return;
   }
+  auto* lista = ListaAVL();
+  if (lista) lista->AddThreadAtiva();
+  auto& r = *fRaias[RaiaProcessar(item.NumeroSerie)];
+  bool ativo;
+  {
+    std::lock_guard g(r.trava);
+    ativo = r.processar && r.processar->Ativo();
+  }
+  // Queued in every case: without a working thread it waits for the next one.
+  r.fila->Adicionar(std::move(item));
+  if (lista) lista->DelThreadAtiva();
+  if (!ativo) HabilitarTmrProcessarCmd();
 }
 
 void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tunelOrigem, const std::string& info,
@@ -263,6 +370,9 @@ void TProcessarSolicitacoesZoro::Processar(const Json& c) {
   it.CodigoComando = LerInt(c, "CodigoComando");
   it.Mensagem = plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem"));
   it.Periferico = LerInt(c, "Periferico");
+  // The message is acknowledged once the processing thread has worked it and the broker has
+  // what it forwarded.
+  it.Conclusao = TokenConclusao();
   dm->AdicionarInfoTunel(std::move(it));
 }
 

@@ -1,7 +1,9 @@
 // PortaAVL: the AVL device server. Settings in "PortaAVL.dat" beside the program (or in
-// --config-dir): [ActiveMQ] IP, Porta, Identificador, Login, Senha, LogLevel; [Configuracao]
-// TimeOut, TimeOutDB, FusoHorarioPadrao, Replicado, HostOlhoVivo, PortaOlhoVivo;
-// [OlhoVivo] Habilitado; [HorarioVerao] TempoConsulta; [Log] Level.
+// --config-dir): [ActiveMQ] IP, Porta, Identificador, Login, Senha, LogLevel, AssinaturaDuravel
+// (default T: the units' messages wait on the broker while the server is down); [Configuracao]
+// TimeOut, TimeOutDB, FusoHorarioPadrao, Replicado, HostOlhoVivo, PortaOlhoVivo,
+// ThreadsProcessar (processing threads; 0, the default, is one per core); [OlhoVivo] Habilitado;
+// [HorarioVerao] TempoConsulta; [Log] Level.
 #include <memory>
 
 #include "contrato/DBDispositivos_Intf.h"

@@ -29,6 +29,7 @@ std::unique_ptr<TNorvaleLogger> NovoLogger(const std::filesystem::path& base, co
   l->SetPrefixo(prefixo);
   l->SetLogLevel(nivel);
   l->SetMaximoDias(dias);
+  l->SetMultiThread(true);  // handler, processing, command and timer threads write to every logger
   return l;
 }
 
@@ -275,7 +276,8 @@ TThreadListaAVL::TThreadListaAVL(std::function<void(const std::vector<std::strin
         std::lock_guard g(csListaTemp);
         vazio = ListaTemp.empty();
       }
-      if (vazio) continue;
+      const bool contagem = fContagemAlterada.exchange(false);
+      if (vazio && !contagem) continue;
       TratarListaTemp();
       if (FFuncao) FFuncao(Todos(), "");
     }
@@ -292,8 +294,15 @@ void TThreadListaAVL::Enfileirar(int op, std::string tunel, std::string serie) {
   ListaTemp.push_back({op, std::move(tunel), std::move(serie)});
 }
 
-void TThreadListaAVL::AddThreadAtiva() { ++fThreadsAtivas; Enfileirar(3, "", ""); }
-void TThreadListaAVL::DelThreadAtiva() { --fThreadsAtivas; Enfileirar(3, "", ""); }
+// Every message passes here twice: a counter and a flag, never the list's lock.
+void TThreadListaAVL::AddThreadAtiva() {
+  ++fThreadsAtivas;
+  fContagemAlterada.store(true, std::memory_order_relaxed);
+}
+void TThreadListaAVL::DelThreadAtiva() {
+  --fThreadsAtivas;
+  fContagemAlterada.store(true, std::memory_order_relaxed);
+}
 
 void TThreadListaAVL::TratarListaTemp() {
   std::vector<Item> itens;
@@ -390,6 +399,10 @@ void TDMControleDispositivo::DataModuleCreate() {
   configuracaoMQ.TempoEspera = 60000;
   configuracaoMQ.Aplicacao = TopicoLeitura();
   LerConfiguracaoActiveMQ(ini, configuracaoMQ);
+  // The units' messages come through a durable subscription unless the settings say otherwise:
+  // what the tunnel posts while the server is down or restarting waits on the broker.
+  configuracaoMQ.AssinaturaDuravel =
+      !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true)), "F");
   UsuariosComandos.clear();
   for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
     if (auto t = plataforma::Aparar(u); !t.empty()) UsuariosComandos.push_back(t);
@@ -1057,6 +1070,10 @@ size_t TDMControleDispositivo::ThreadsRegistradas() {
 
 void TDMControleDispositivo::DataModuleDestroy() {
   if (finalizando.exchange(true)) return;
+  EncerrarNucleo();
+}
+
+void TDMControleDispositivo::EncerrarNucleo() {
   Logger->Adicionar("-> Aguardando finalização dos comandos", false);
   for (auto* t : {tmrRegistrarServidorMQ.get(), tmrVerificarTimeOut.get(), tmrSincronizarAVL.get(),
                   tmrAtualizarInfo.get()})

@@ -121,6 +121,7 @@ private:
   std::vector<Item> ListaTemp;
   std::vector<std::pair<std::string, std::vector<std::string>>> FListaZOROConectados;
   std::atomic<int> fThreadsAtivas{0};
+  std::atomic<bool> fContagemAlterada{false};  // the display shows the new count at the next pass
   std::function<void(const std::vector<std::string>&, const std::string&)> FFuncao;
   std::jthread fThread;
 };
@@ -222,6 +223,9 @@ protected:
   std::unique_ptr<plataforma::config::ArquivoIni> fIni;
   TConfigServidoresStomp configuracaoMQ;
   std::shared_ptr<TThreadProcessador> CriarThread();
+  // The core's shut-down (command threads, broker); DataModuleDestroy runs it once finalizando
+  // is set, and a derived module that stops its own workers first calls it after them.
+  void EncerrarNucleo();
   void Agendar(asio::steady_timer& t, std::chrono::milliseconds ms, std::function<void()> f);
 
 private:

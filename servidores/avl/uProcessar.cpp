@@ -69,25 +69,18 @@ void TProcessarOV::Execute() {
 }
 
 // --- Dispatcher -------------------------------------------------------------------------------
-TProcessar::TProcessar(TDMPrincipal& dm) : fDM(dm) {
+TProcessar::TProcessar(TDMPrincipal& dm, std::shared_ptr<TFilaProcessar> fila)
+    : TProcessarPeriferico(std::move(fila)), fDM(dm) {
   fCtx.Logger = dm.Logger.get();
   fCtx.RetornaFusoServidor = [&dm](const std::string& s, int32_t la, int32_t lo, TDateTime d, int t) {
     return dm.RetornaFusoServidor(s, la, lo, d, t);
   };
 }
 
-TProcessar::~TProcessar() {
-  Terminate();
-  fOV.reset();
-}
+TProcessar::~TProcessar() { Parar(); }
 
 void TProcessar::LogErro(const std::exception& e, const std::string& passo) {
   fDM.LogProcessar->AdicionarErroCritico(&e, passo, false);
-}
-
-void TProcessar::Processar(std::vector<TItemProcessar>& lote) {
-  for (auto& it : lote) ProcessarItem(it);
-  lote.clear();
 }
 
 void TProcessar::ProcessarItem(const TItemProcessar& it) {
@@ -114,10 +107,7 @@ void TProcessar::ProcessarItem(const TItemProcessar& it) {
       case 10: InformarLocalizacaoEStatus(it); break;
       case 15: ReceberOffSet(it); break;
       case 49:
-        if (fDM.OlhoVivoHabilitado) {
-          if (!fOV) fOV = std::make_unique<TProcessarOV>(fDM.HostOlhoVivo, fDM.PortaOlhoVivo, fDM.LogOV.get());
-          fOV->Adicionar(it.NumeroSerie, m);
-        }
+        if (fDM.OlhoVivoHabilitado) fDM.OlhoVivo().Adicionar(it.NumeroSerie, m);
         break;
       case 97: ReceberAlarme(it); break;
       case 98: InformarPeriodico(it); break;

@@ -17,7 +17,8 @@
 
 class TDMPrincipal;
 
-// Forwards each Olho Vivo packet as one text line to a configured TCP endpoint.
+// Forwards each Olho Vivo packet as one text line to a configured TCP endpoint. One per server,
+// shared by the processing threads (Adicionar may be called from any thread).
 class TProcessarOV {
 public:
   TProcessarOV(std::string host, int porta, TNorvaleLogger* log);
@@ -36,16 +37,17 @@ private:
   std::thread fThread;
 };
 
+// One processing thread of the AVL server, working one lane's queue (its own when none is given).
 class TProcessar : public TProcessarPeriferico {
 public:
-  explicit TProcessar(TDMPrincipal& dm);
+  explicit TProcessar(TDMPrincipal& dm, std::shared_ptr<TFilaProcessar> fila = nullptr);
+  // Joins the thread before the members it uses go.
   ~TProcessar() override;
   // One message through the dispatcher (the thread calls it for each queued item).
-  void ProcessarItem(const TItemProcessar& item);
+  void ProcessarItem(const TItemProcessar& item) override;
   const TContextoDecodificacao& Contexto() const { return fCtx; }
 
 protected:
-  void Processar(std::vector<TItemProcessar>& lote) override;
   void ProcessarLogin(const std::string& sender, const std::string& serie, const std::string& imei, int tempoPing,
                       int64_t novoId, const std::string& serialChip, const std::string& versaoHW,
                       const std::string& versaoFW) override;
@@ -65,5 +67,4 @@ private:
 
   TDMPrincipal& fDM;
   TContextoDecodificacao fCtx;
-  std::unique_ptr<TProcessarOV> fOV;
 };

@@ -9,7 +9,7 @@ using namespace plataforma::json;
 
 Json TProcessarSolicitacoesPeriferico::Corpo() const {
   auto j = JSonToObject();
-  return j ? *j : Json::object();
+  return j ? std::move(*j) : Json::object();
 }
 
 void TProcessarSolicitacoesPeriferico::InformarConfiguracoesGerais() {

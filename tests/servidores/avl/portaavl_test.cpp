@@ -58,6 +58,8 @@ public:
       dat.GravarTexto("ActiveMQ", "Identificador", "AvlTeste");
       dat.GravarReal("Configuracao", "TimeOut", 8.0 / 86400);
       dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+      // the server's local time is UTC here, so that its times compare with the test's clock
+      dat.GravarTexto("Configuracoes", "FusoHorario", "Etc/UTC");
       dat.Salvar();
     }
     leitor.Conectar("127.0.0.1", porta, login, senha);
@@ -313,7 +315,7 @@ TEST(PortaAVL, ComandoSemRespostaTerminaComTempoDeNovaTentativa) {
   EXPECT_TRUE(avisado);
   for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
     if (m.corpo["CodigoPendencia"] == 903 && m.corpo["StatusPendencia"] == "X") {
-      EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), plataforma::Agora() - 1.0 / 1440);
+      EXPECT_GT(m.corpo["TempoTimeout"].get<double>(), plataforma::AgoraUTC() - 1.0 / 1440);
     }
 }
 
