@@ -277,10 +277,12 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   tr->Iniciar();
   loc->Iniciar();
   cal->Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return tr->BuscarVeiculo("NV000004").has_value(); }));
+  ASSERT_TRUE(Aguardar([&] {
+    return tr->BuscarVeiculo("NV000004").has_value() && loc->Conectado() && cal->Conectado();
+  }));
   {
     TBancoDados admin(ParametrosServidor(arquivo));
-    ASSERT_GE(MatarConexoes(admin), 3);
+    ASSERT_GE(MatarConexoes(admin), 2);  // the real-time worker may be between attachments
   }
   DBDispositivos_Intf::TLocalizacaoZORO ponto;
   ponto.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
