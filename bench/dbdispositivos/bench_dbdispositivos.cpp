@@ -326,15 +326,21 @@ int main(int argc, char** argv) {
         arquivo = f;
         if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '127.0.0.1:" +
                          f.string() + "' >/dev/null 2>&1")
-                            .c_str()) != 0)
+                            .c_str()) != 0) {
+          std::fprintf(stderr, "seeding %s failed\n", f.c_str());
+          Broker(amq, "stop");
           return 1;
+        }
         texto = teste::TextoConexaoTcp(f);
       } else {
         const auto f = teste::NovoBancoEmbarcado(fmt::format("bench_dbd_{}", caso));
         if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '" +
                          f.string() + "' >/dev/null 2>&1")
-                            .c_str()) != 0)
+                            .c_str()) != 0) {
+          std::fprintf(stderr, "seeding %s failed\n", f.c_str());
+          Broker(amq, "stop");
           return 1;
+        }
         texto = teste::TextoConexaoEmbarcado(f);
       }
       const Resultado r = Medir(pasta, amq, texto, unidades, posicoes, rodadas, queda, arquivo);

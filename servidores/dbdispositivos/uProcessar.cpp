@@ -87,6 +87,7 @@ bool TProcessar::Conectar() {
     try {
       transacao_ = CriarConexao(conexao_->Banco());
       transacao_->Commit();  // started on demand by AbrirTransacao
+      conectado_ = true;
       return true;
     } catch (const std::exception& e) {
       // An attachment that cannot start a transaction is as good as gone.
@@ -96,6 +97,7 @@ bool TProcessar::Conectar() {
 }
 
 void TProcessar::PerderConexao(const std::exception& causa) {
+  conectado_ = false;
   try {
     AoPerderConexao();
   } catch (const std::exception& e) {
@@ -180,6 +182,7 @@ void TProcessar::Execute(std::stop_token token) {
   }
   transacao_.reset();
   conexao_.reset();
+  conectado_ = false;
   encerrado_ = true;
   if (contexto_.AoTerminar) contexto_.AoTerminar(this);
 }

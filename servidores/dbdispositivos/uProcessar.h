@@ -69,6 +69,8 @@ public:
     AguardarTermino();
   }
   bool getTerminated() const { return parar_.load(); }
+  // Attached to the database now (tests, status; read on another thread it is a moment's view).
+  bool Conectado() const { return conectado_.load(); }
   bool Encerrado() const { return encerrado_.load(); }
 
   const std::string& NomeClasse() const { return nomeClasse_; }
@@ -93,7 +95,6 @@ protected:
 
   plataforma::bd::TBancoDados& Banco() { return conexao_->Banco(); }
   plataforma::bd::TTransacao& Transacao() { return *transacao_; }
-  bool Conectado() const { return conexao_ && conexao_->Conectada(); }
   void AbrirTransacao();
   TNorvaleLogger& LogPrincipal() { return *contexto_.LogPrincipal; }
   // An error in the worker's log and in the main log as "<class>.<step>".
@@ -116,6 +117,7 @@ private:
   std::unique_ptr<plataforma::bd::TConexaoResiliente> conexao_;
   std::unique_ptr<plataforma::bd::TTransacao> transacao_;
   std::stop_source parada_;  // cuts short a back-off wait when the worker is asked to end
+  std::atomic<bool> conectado_{false};
   std::atomic<uint32_t> tempoEspera_;
   std::mutex mEvento_;
   std::condition_variable cvEvento_;
