@@ -50,7 +50,7 @@ write_config() {
         </users>
       </simpleAuthenticationPlugin>
     </plugins>
-    <persistenceAdapter><kahaDB directory="\${activemq.data}/kahadb" journalDiskSyncStrategy="${AMQ_SYNC:-always}" concurrentStoreAndDispatchTopics="${AMQ_CONCORRENTE:-false}"/></persistenceAdapter>
+    <persistenceAdapter><kahaDB directory="\${activemq.data}/kahadb"/></persistenceAdapter>
     <systemUsage><systemUsage>
       <memoryUsage><memoryUsage limit="128 mb"/></memoryUsage>
       <storeUsage><storeUsage limit="1 gb"/></storeUsage>
