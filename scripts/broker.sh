@@ -51,10 +51,14 @@ write_config() {
       </simpleAuthenticationPlugin>
     </plugins>
     <persistenceAdapter><kahaDB directory="\${activemq.data}/kahadb"/></persistenceAdapter>
+    <!-- Persistent unit data crosses the broker twice (tunnel -> device server -> store). The store
+         limit is kept well above what an outage of the store or an overload can pile up: when it is
+         reached the broker holds every producer, the device servers' forwards included, and those
+         then cannot acknowledge what would free it. -->
     <systemUsage><systemUsage>
-      <memoryUsage><memoryUsage limit="128 mb"/></memoryUsage>
-      <storeUsage><storeUsage limit="1 gb"/></storeUsage>
-      <tempUsage><tempUsage limit="1 gb"/></tempUsage>
+      <memoryUsage><memoryUsage limit="256 mb"/></memoryUsage>
+      <storeUsage><storeUsage limit="10 gb"/></storeUsage>
+      <tempUsage><tempUsage limit="5 gb"/></tempUsage>
     </systemUsage></systemUsage>
     <transportConnectors>
       <transportConnector name="openwire" uri="tcp://127.0.0.1:$OPENWIRE_PORT"/>
@@ -83,7 +87,7 @@ start)
   if running; then echo "activemq already running (pid $(cat "$PIDFILE"))"; exit 0; fi
   port_open $STOMP_PORT && { echo "port $STOMP_PORT already taken by another process" >&2; exit 1; }
   write_config
-  nohup java -Xms64m -Xmx512m -Djava.awt.headless=true \
+  nohup java -Xms64m -Xmx1024m -Djava.awt.headless=true \
     -Dlog4j.configuration="file:$AMQ_DIR/conf/log4j.properties" \
     -Dactivemq.home=$AMQ_HOME -Dactivemq.base="$AMQ_DIR" \
     -Dactivemq.conf="$AMQ_DIR/conf" -Dactivemq.data="$AMQ_DIR/data" \

@@ -21,7 +21,9 @@
 #   tunel, avl, gravador
 #               that program is killed with SIGKILL and started again 5 s later
 #   sobrecarga  --sobrecarga-lote positions a second per unit (a fleet catching up on kept
-#               positions) for 30 s (15 s with --curto), meant to be about twice what the chain drains
+#               positions) for 30 s (15 s with --curto); the default, 8 a second from 1,000 units,
+#               is about twice what the chain drains on an 8-core machine (bench/cadeia/README.md)
+# A fault's count is final when it reaches what was sent or has not moved for --espera s (90).
 #
 # Everything runs in its own place: a private broker (var/ensaio/amq, STOMP port ENSAIO_STOMP,
 # default 61633), a database of its own on the local Firebird server (var/ensaio/ensaio.fdb, made
@@ -39,13 +41,15 @@ DURACAO=60
 FASES="limpo firebird activemq tunel avl gravador sobrecarga"
 PARADA_FB=5
 PARADA_AMQ=10
-LOTE_SOBRECARGA=40
+LOTE_SOBRECARGA=8
+ESPERA=90
 DURACAO_SOBRECARGA=30
 LOG=""
 PERSISTENTE=T
 while [ $# -gt 0 ]; do
   case "$1" in
     --curto) UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15 ;;
+    --espera) ESPERA=$2; shift ;;
     --unidades) UNIDADES=$2; shift ;;
     --duracao) DURACAO=$2; shift ;;
     --fases) FASES=$2; shift ;;
@@ -90,7 +94,9 @@ contar() {  # rows of positions in the drill's database
   [[ $n =~ ^[0-9]+$ ]] && echo "$n" || echo ""
 }
 
-# Waits until the count reaches `alvo` or has not changed for 30 s (at most `limite` s).
+# Waits until the count reaches `alvo` or has not changed for ESPERA s (at most `limite` s). The
+# wait is long because a program that lost the broker waits out its restart guard (up to a minute)
+# before it connects again: a pause is not a loss.
 aguardar_estavel() {
   local alvo=$1 limite=${2:-600} ultimo="" parado=0 n inicio=$SECONDS
   while (( SECONDS - inicio < limite )); do
@@ -98,7 +104,7 @@ aguardar_estavel() {
     if [ -n "$n" ]; then
       (( n >= alvo )) && { echo "$n"; return; }
       if [ "$n" = "$ultimo" ]; then (( parado += 2 )); else parado=0; ultimo=$n; fi
-      (( parado >= 30 )) && { echo "$n"; return; }
+      (( parado >= ESPERA )) && { echo "$n"; return; }
     fi
     sleep 2
   done
