@@ -139,24 +139,36 @@ struct Broker {
   }
 };
 
+// PortaAVL's processing threads in the runs (0: its default, one per core).
+int gThreadsProcessar = 0;
+
 // Log levels of the programs under measure: the defaults of their settings, or every logger at
-// stError.
+// stError. Also the processing threads asked for.
 void GravarNiveis(plataforma::config::ArquivoIni& dat, bool padrao) {
+  if (gThreadsProcessar > 0) dat.GravarInteiro("Configuracao", "ThreadsProcessar", gThreadsProcessar);
   if (padrao) return;
   dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
   dat.GravarTexto("ActiveMQ", "NivelLog", "stError");
   dat.GravarTexto("Log", "Level", "stError");
 }
 
-// A subscriber as the store subscribes: durable, acknowledging in batches (an ACK is cumulative).
+// A subscriber as the store subscribes: durable, acknowledging in batches (an ACK is cumulative);
+// or, for the road without persistence, a plain subscription.
 struct Assinante {
   plataforma::stomp::ClienteStomp c;
+  bool duravel;
   std::string ultimo;
   int semConfirmar = 0;
   Assinante(int porta, const std::string& login, const std::string& senha, const std::string& nome,
-            const std::string& destino) {
-    c.Conectar("127.0.0.1", porta, login, senha, seconds(10), nome);
-    c.InscreverDuravel(destino, nome, 65536, seconds(5));
+            const std::string& destino, bool duravel_)
+      : duravel(duravel_) {
+    if (duravel) {
+      c.Conectar("127.0.0.1", porta, login, senha, seconds(10), nome);
+      c.InscreverDuravel(destino, nome, 65536, seconds(5));
+    } else {
+      c.Conectar("127.0.0.1", porta, login, senha);
+      c.Inscrever(destino, seconds(5));
+    }
   }
   std::optional<plataforma::stomp::Quadro> Receber(milliseconds espera) {
     auto q = c.Receber(espera);
@@ -169,16 +181,20 @@ struct Assinante {
     return q;
   }
   void Confirmar() {
-    if (semConfirmar == 0 || ultimo.empty()) return;
+    if (!duravel || semConfirmar == 0 || ultimo.empty()) return;
     c.Confirmar(ultimo);
     semConfirmar = 0;
   }
 };
 
-// Publishes n frames (persistent, as the position road sends them) to `destino` while counting
-// the frames of `funcao` on `escuta`.
+// Publishes n frames (persistent, as the position road sends them, unless told otherwise) to
+// `destino` while counting the frames of `funcao` on `escuta`.
 double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::string& destino,
-             const std::string& funcao, int n, const std::function<std::string(int)>& corpo) {
+             const std::string& funcao, int n, const std::function<std::string(int)>& corpo, bool persistente) {
+  plataforma::stomp::Cabecalhos cab;
+  if (persistente) cab.emplace_back("persistent", "true");
+  cab.emplace_back("Sender", "Tunel1");
+  cab.emplace_back("Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao);
   std::atomic<int> recebidos{0};
   std::atomic<bool> fim{false};
   steady_clock::time_point ultimo;
@@ -193,12 +209,7 @@ double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::st
     sub.Confirmar();
   });
   auto t0 = steady_clock::now();
-  for (int i = 0; i < n; ++i)
-    pub.Enviar(destino,
-               {{"persistent", "true"},
-                {"Sender", "Tunel1"},
-                {"Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao}},
-               corpo(i));
+  for (int i = 0; i < n; ++i) pub.Enviar(destino, cab, corpo(i));
   auto limite = steady_clock::now() + seconds(180);
   while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
   fim = true;
@@ -207,7 +218,13 @@ double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::st
   return recebidos / duration<double>(ultimo - t0).count();
 }
 
-void CaminhoBroker(int n, int rodadas, bool niveisPadrao) {
+// The program under measure: PORTAAVL in the environment (an older build, say), else this build's.
+const char* ExecutavelPortaAVL() {
+  const char* e = std::getenv("PORTAAVL");
+  return e && *e ? e : PORTAAVL_EXE;
+}
+
+void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
   Broker b;
   b.dir = std::filesystem::temp_directory_path() / ("bench_avl_amq_" + std::to_string(getpid()));
   if (b.Executar("start") != 0) {
@@ -224,17 +241,18 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao) {
     dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
+    dat.GravarTexto("ActiveMQ", "AssinaturaDuravel", persistente ? "T" : "F");
     GravarNiveis(dat, niveisPadrao);
     dat.Salvar();
   }
   plataforma::stomp::ClienteStomp pub, loja;
   pub.Conectar("127.0.0.1", b.porta, login, senha);
   loja.Conectar("127.0.0.1", b.porta, login, senha);
-  Assinante sub(b.porta, login, senha, "BenchLoja", "/topic/norvale.DBDispositivos");
-  Assinante bruto(b.porta, login, senha, "BenchBruto", "/topic/norvale.BenchBruto");
+  Assinante sub(b.porta, login, senha, "BenchLoja", "/topic/norvale.DBDispositivos", persistente);
+  Assinante bruto(b.porta, login, senha, "BenchBruto", "/topic/norvale.BenchBruto", persistente);
   pid_t pid = fork();
   if (pid == 0) {
-    execl(PORTAAVL_EXE, PORTAAVL_EXE, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
+    execl(ExecutavelPortaAVL(), ExecutavelPortaAVL(), "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   // the store's answer: the 100-area table (sent a few times while PortaAVL registers)
@@ -251,16 +269,18 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao) {
                 {"TunelOrigem", "00"}}
         .dump();
   };
+  // warm-up of the broker (not counted)
+  Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n / 4, corpoAVL, persistente);
   std::vector<double> avl, raw;
   for (int r = 0; r < rodadas; ++r) {
-    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL));
-    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL));
+    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL, persistente));
+    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL, persistente));
     std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, raw.back(), avl.back());
   }
-  std::printf("broker path, %s logs (%d persistent frames per run): PortaAVL median %.0f positions/s; raw broker "
+  std::printf("broker path, %s logs, %s (%d frames per run): PortaAVL median %.0f positions/s; raw broker "
               "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
-              niveisPadrao ? "default" : "stError", n, Mediana(avl), Mediana(raw), Mediana(avl) / Mediana(raw),
-              Mediana(avl) / (Mediana(raw) / 2));
+              niveisPadrao ? "default" : "stError", persistente ? "persistent, durable" : "not persistent", n,
+              Mediana(avl), Mediana(raw), Mediana(avl) / Mediana(raw), Mediana(avl) / (Mediana(raw) / 2));
   std::error_code ec;
   uintmax_t bytes = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs", ec))
@@ -275,7 +295,7 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao) {
 
 // Simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker: positions/s arriving at the
 // store's topic with `unidades` units each sending one position every `intervalo`.
-void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveisPadrao) {
+void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveisPadrao, bool persistente) {
   Broker b;
   b.dir = std::filesystem::temp_directory_path() / ("bench_avl_e2e_" + std::to_string(getpid()));
   if (b.Executar("start") != 0) {
@@ -293,10 +313,11 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     GravarNiveis(dat, niveisPadrao);
+    dat.GravarTexto("ActiveMQ", "AssinaturaDuravel", persistente ? "T" : "F");
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.Salvar();
   }
-  Assinante sub(b.porta, login, senha, "BenchLojaE2E", "/topic/norvale.DBDispositivos");
+  Assinante sub(b.porta, login, senha, "BenchLojaE2E", "/topic/norvale.DBDispositivos", persistente);
   auto executar = [](const char* exe, const std::filesystem::path& pasta) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -305,7 +326,7 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
     }
     return pid;
   };
-  pid_t avl = executar(PORTAAVL_EXE, b.dir / "avl");
+  pid_t avl = executar(ExecutavelPortaAVL(), b.dir / "avl");
   pid_t tunel = executar(ENLACETUNEL_EXE, b.dir / "tunel");
   std::this_thread::sleep_for(seconds(3));
   simulador::TOpcoes o;
@@ -330,9 +351,10 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
   long n = contar(seconds(segundos));
   const double dt = duration<double>(steady_clock::now() - t0).count();
   const uint64_t enviadas = sim.Contadores().Posicoes.load() - env0;
-  std::printf("end to end, %s logs, %d units every %lld ms (%lld connected): units sent %.0f positions/s, "
+  std::printf("end to end, %s logs, %s, %d units every %lld ms (%lld connected): units sent %.0f positions/s, "
               "PortaAVL delivered %.0f positions/s\n",
-              niveisPadrao ? "default" : "stError", unidades, static_cast<long long>(intervalo.count()),
+              niveisPadrao ? "default" : "stError", persistente ? "durable" : "not durable", unidades,
+              static_cast<long long>(intervalo.count()),
               static_cast<long long>(sim.Contadores().Conectadas.load()), enviadas / dt, n / dt);
   sim.Parar();
   for (pid_t p : {tunel, avl}) {
@@ -351,13 +373,18 @@ int main(int argc, char** argv) {
   const int unidades = argc > 3 ? std::atoi(argv[3]) : 10000;
   const std::string niveis = argc > 4 ? argv[4] : "ambos";
   const int intervalo = argc > 5 ? std::atoi(argv[5]) : 1000;
+  const std::string persistencia = argc > 6 ? argv[6] : "sim";
+  gThreadsProcessar = argc > 7 ? std::atoi(argv[7]) : 0;
   DBDispositivos_Intf::Registrar();
-  DecodificacaoEmProcesso(n, rodadas);
-  std::vector<bool> modos;
+  DecodificacaoEmProcesso(n > 0 ? n : 20000, rodadas);
+  std::vector<bool> modos, persistencias;
   if (niveis != "stError") modos.push_back(true);
   if (niveis != "padrao") modos.push_back(false);
-  for (bool padrao : modos) {
-    if (n > 0) CaminhoBroker(n, rodadas, padrao);
-    if (unidades > 0) PontaAPonta(unidades, milliseconds(intervalo), 20, padrao);
-  }
+  if (persistencia != "nao") persistencias.push_back(true);
+  if (persistencia != "sim") persistencias.push_back(false);
+  for (bool persistente : persistencias)
+    for (bool padrao : modos) {
+      if (n > 0) CaminhoBroker(n, rodadas, padrao, persistente);
+      if (unidades > 0) PontaAPonta(unidades, milliseconds(intervalo), 20, padrao, persistente);
+    }
 }

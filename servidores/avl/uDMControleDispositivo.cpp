@@ -779,6 +779,7 @@ void TDMControleDispositivo::ProcessarComandoACT_MQ(const TipoGeoReferenciamento
       }
       passo = "AdicionarThread";
       threadsEmExecucao.push_back(t);
+      fQtdeRegistradas = threadsEmExecucao.size();
       Logger->Adicionar(fmt::format("TDMControleDispositivo.AdicionadaThread [{}.{}] na posição: {}", c->NumeroSerie,
                                     c->Codigo, threadsEmExecucao.size() - 1),
                         false);
@@ -820,6 +821,7 @@ void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDisposit
                       c->IdentificadorDispositivo, c->InformacaoAdicional, c->NumeroSerie, c->Parametros,
                       c->TunelOrigem, c->DataHora_TimeOut);
       threadsEmExecucao.push_back(t);
+      fQtdeRegistradas = threadsEmExecucao.size();
       if (!iniciar)
         Logger->Adicionar(fmt::format("TDMControleDispositivo.ProcessarComando.Thread não iniciada: Dispositivo [{}] - "
                                       "Comandos [{}] Adicionada - IdCmd[{}]",
@@ -850,6 +852,7 @@ void TDMControleDispositivo::RemoverThread(TThreadProcessador* t) {
                     false);
   fFinalizadas.push_back(std::move(*it));  // joined by the sweep, never by itself
   threadsEmExecucao.erase(it);
+  fQtdeRegistradas = threadsEmExecucao.size();
 }
 
 void TDMControleDispositivo::RecolherFinalizadas() {
@@ -884,6 +887,9 @@ bool TDMControleDispositivo::AcordarThread(int32_t codigo, uint8_t valor) {
 }
 
 bool TDMControleDispositivo::ReiniciarTimeOutComando(int32_t codigo, int32_t codigoDispositivo) {
+  // Every unit message passes here, from every processing thread: with no command running (the
+  // usual case) the registry's lock is not taken at all.
+  if (fQtdeRegistradas.load(std::memory_order_relaxed) == 0) return false;
   std::lock_guard g(fTravaRegistro);
   for (auto& t : threadsEmExecucao) {
     if (t->Terminated() || t->PrazoTimeOut == 0 || t->CancelarAcumular || t->CodigoComando != codigo) continue;
@@ -1092,6 +1098,7 @@ void TDMControleDispositivo::EncerrarNucleo() {
   {
     std::lock_guard g(fTravaRegistro);
     threadsEmExecucao.clear();
+    fQtdeRegistradas = 0;
     fFinalizadas.clear();
   }
   fGerente->Encerrar();

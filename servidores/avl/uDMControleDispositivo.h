@@ -254,6 +254,7 @@ private:
   double prazoColeta = 0, prazoListaConectados = 0, prazoListaBD = 0;
   std::recursive_mutex fTravaRegistro;
   std::vector<std::shared_ptr<TThreadProcessador>> threadsEmExecucao;
+  std::atomic<size_t> fQtdeRegistradas{0};  // threadsEmExecucao.size(), read without the lock
   std::vector<std::shared_ptr<TThreadProcessador>> fFinalizadas;
   std::atomic<int32_t> ultimoCodigoLocal{0};
   std::unique_ptr<asio::steady_timer> tmrRegistrarServidorMQ, tmrVerificarTimeOut, tmrSincronizarAVL,

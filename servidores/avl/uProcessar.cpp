@@ -141,7 +141,10 @@ void TProcessar::Desconectar(const TItemProcessar& it) {
 }
 
 void TProcessar::ProcessarRegiao(const TItemProcessar& it) {
-  // Diagnostic dump of the region image beside the program's logs (fixed names).
+  // Diagnostic dump of the region image beside the program's logs (fixed names, so one dump at a
+  // time whatever thread works the unit).
+  static std::mutex travaRegiao;
+  std::lock_guard g(travaRegiao);
   try {
     const std::string& m = it.Mensagem;
     int32_t l = BytesParaInteiro(m.substr(2, 2));

@@ -155,8 +155,9 @@ void TProcessarPeriferico::Processar() {
   for (size_t i = 0; i < fTrabalho.size() && !fTerminado; ++i) {
     TItemProcessar& item = fTrabalho[i];
     {
-      // What the item sends is persistent and holds its message until the broker has it.
-      TEscopoEnvio escopo(item.Conclusao, true);
+      // What the item of a durably delivered message sends is persistent and holds the message
+      // until the broker has it (as the handler's own sends do).
+      TEscopoEnvio escopo(item.Conclusao, item.Conclusao != nullptr);
       try {
         ProcessarItem(item);
       } catch (const std::exception& e) {

@@ -12,7 +12,8 @@
 // Nothing lost: a message delivered through the durable subscription travels with its completion
 // token (TItemProcessar::Conclusao). The thread does each item's work inside a TEscopoEnvio with
 // that token, so what the item forwards is persistent and the message is acknowledged only once
-// the broker has confirmed it. An item whose work raised is released all the same (a bad frame
+// the broker has confirmed it. (Without the durable subscription there is no token, and the
+// forwards go as the handler's own sends do then: not persistent.) An item whose work raised is released all the same (a bad frame
 // must not come back for ever); an item that is never worked (a replaced thread's batch, the
 // queues at shut-down) is marked failed, so that the broker delivers it again.
 #include <atomic>

@@ -185,6 +185,10 @@ TEST_F(Processamento, ConfiguracaoDasThreadsEDaAssinaturaDuravel) {
     Criar(c.threads, false, true, c.assinatura);
     EXPECT_EQ(dm->ThreadsProcessar(), c.raias);
     EXPECT_EQ(dm->ConfiguracaoMQ().AssinaturaDuravel, c.duravel);
+    // every thread of the server writes to these
+    for (auto* l : {dm->Logger.get(), dm->LogProcessar.get(), dm->logActiveMQLeitor.get(),
+                    dm->logActiveMQEscritor.get(), dm->LogOV.get()})
+      EXPECT_TRUE(l->MultiThread());
     dm->DataModuleDestroy();
     dm.reset();
     plataforma::config::ArquivoIni ini(pasta / "PortaAVL.dat");
@@ -327,16 +331,29 @@ TEST_F(Processamento, FalhaNoTrabalhoLiberaAMensagemQuadroNaoTrabalhadoNao) {
 }
 
 // The real dispatcher: a position's message stays unacknowledged while its forward to the store
-// waits in the send queue, and the forward is persistent.
+// waits in the send queue, and the forward is persistent; without the durable subscription (no
+// token) the forward goes as before, not persistent.
 TEST_F(Processamento, ConfirmadaSoDepoisQueOBrokerTemOEncaminhado) {
   Criar("1", false, false);
   dm->VerificarThreadProcessar();
-  auto controle = std::make_shared<TControleConfirmacao>();
   const std::string pos = HexParaBytes("5B620C2238010518") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4);
-  dm->AdicionarInfoTunel(Item("A0000001", pos, std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
   auto& fila = *dm->Canal().Fila();
-  ASSERT_TRUE(Aguardar([&] { return fila.TemNaoEnviados(); }));
-  auto lote = fila.ProximoLote(10, 1u << 20);
+  auto encaminhada = [&] {
+    EXPECT_TRUE(Aguardar([&] { return fila.TemNaoEnviados(); }));
+    auto lote = fila.ProximoLote(10, 1u << 20);
+    EXPECT_EQ(lote.size(), 1u);
+    return lote;
+  };
+
+  dm->AdicionarInfoTunel(Item("A0000001", pos));
+  auto semToken = encaminhada();
+  ASSERT_EQ(semToken.size(), 1u);
+  EXPECT_FALSE(semToken[0]->Persistente);
+  fila.Confirmar(semToken.size());
+
+  auto controle = std::make_shared<TControleConfirmacao>();
+  dm->AdicionarInfoTunel(Item("A0000001", pos, std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
+  auto lote = encaminhada();
   ASSERT_EQ(lote.size(), 1u);
   EXPECT_EQ(lote[0]->NomeFuncao, "InformarDadosPeriodico");
   EXPECT_TRUE(lote[0]->Persistente);
