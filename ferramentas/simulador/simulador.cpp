@@ -85,6 +85,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   bool escrevendo = false, logado = false, viva = false;
   double lat, lon;
   std::chrono::system_clock::time_point atrasado{};  // the catching-up clock (--lote)
+  std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
@@ -234,6 +235,13 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
             self->atrasado = std::chrono::floor<std::chrono::seconds>(agora) - std::chrono::hours(24);
           self->atrasado += std::chrono::seconds(1);
           quando = self->atrasado;
+        } else {
+          // The record carries whole seconds and a unit reports at most once a second: a timer that
+          // fires a hair under a second after the previous one (the wall clock being slewed) must
+          // not give two positions the same time, which the store rightly takes as one.
+          const auto segundo = std::chrono::floor<std::chrono::seconds>(agora);
+          quando = segundo > self->ultimoSegundo ? segundo : self->ultimoSegundo + std::chrono::seconds(1);
+          self->ultimoSegundo = std::chrono::floor<std::chrono::seconds>(quando);
         }
         self->lat += 0.0001;
         self->lon += 0.0001;
