@@ -5,7 +5,11 @@
 //     "InformarDadosPeriodico" messages it publishes, beside the raw broker rate (the same
 //     frames published and received with no server in between) measured in the same run.
 //  3. end to end: simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker.
-// usage: bench_avl [mensagens=20000] [rodadas=3] [unidades=10000]
+// Each with the programs' default log levels and/or every logger at stError, with the position
+// road's persistence (durable subscriptions, persistent messages) or without it.
+// usage: bench_avl [mensagens=20000] [rodadas=3] [unidades=10000] [niveis=ambos|padrao|stError]
+//                  [intervalo_ms=1000] [persistencia=sim|nao|ambos] [threads=0]
+// PORTAAVL=<path> in the environment measures that build of PortaAVL instead of this one's.
 #include <asio.hpp>
 #include <signal.h>
 #include <sys/wait.h>
