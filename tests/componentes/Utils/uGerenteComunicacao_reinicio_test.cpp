@@ -74,13 +74,15 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   LerConfiguracaoActiveMQ(cred, p.cfg);
   p.cfg.Ip = "127.0.0.1";
   p.cfg.Porta = kPortaStomp;
+  // The writer reconnects on its own and may send before the reader has subscribed again: only a
+  // durable subscription keeps what is published in between (a plain one may lose it).
+  p.cfg.AssinaturaDuravel = true;
   p.gerente.IniciarVigia(laco.Io(), p.cfg, std::chrono::milliseconds(200));
   for (int i = 0; i < 100 && !p.gerente.GerenciamentoIniciado(); ++i) std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(p.gerente.GerenciamentoIniciado());
   const uint64_t criadas = p.gerente.ThreadsCriadas();
 
-  // Two senders to the program's own topic (its reader is made before its writer, so it is
-  // listening again before anything is sent after the restart).
+  // Two senders to the program's own topic.
   constexpr int kPorRemetente = 500;
   std::atomic<int> recusas{0};
   std::atomic<bool> desistir{false};
