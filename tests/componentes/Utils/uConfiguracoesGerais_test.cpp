@@ -19,11 +19,11 @@ TEST(ConfigGeral, ValoresIniciais) {
 
 TEST(ConfigGeral, AlteracaoParcialMudaSoOQueVeio) {
   TConfigGeral c;
-  c.AjustarParametros(stWarning, "10.0.0.5", 61614, stDebug, true, false);
+  c.AjustarParametros(stWarning, "127.0.0.5", 61614, stDebug, true, false);
   c.AlterarConfiguracoes(TAlteracaoConfigGeral{.PortaAMQ = 7000, .HouveAlteracao = true});
   const auto v = c.Ler();
   EXPECT_EQ(v.LogGeral, stWarning);
-  EXPECT_EQ(v.HostAMQ, "10.0.0.5");
+  EXPECT_EQ(v.HostAMQ, "127.0.0.5");
   EXPECT_EQ(v.PortaAMQ, 7000);
   EXPECT_EQ(v.LogAMQ, stDebug);
   EXPECT_TRUE(v.Replicado);

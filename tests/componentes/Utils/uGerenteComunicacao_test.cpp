@@ -338,11 +338,11 @@ TEST_F(Mensageria, InformarConfiguracoesGerais) {
   };
   const std::vector<Caso> casos = {
       {"completa da supervisao", "supervisao", "InformarConfiguracoesGerais",
-       R"({"PortaAMQ":61614,"LogAMQ":2,"Replicado":true,"HostAMQ":"10.0.0.5","Log":0})",
-       com([](auto& v) { v.PortaAMQ = 61614; v.LogAMQ = stDebug; v.Replicado = true; v.HostAMQ = "10.0.0.5"; v.LogGeral = stWarning; }),
+       R"({"PortaAMQ":61614,"LogAMQ":2,"Replicado":true,"HostAMQ":"127.0.0.5","Log":0})",
+       com([](auto& v) { v.PortaAMQ = 61614; v.LogAMQ = stDebug; v.Replicado = true; v.HostAMQ = "127.0.0.5"; v.LogGeral = stWarning; }),
        ""},
-      {"parcial muda so o que traz", "supervisao", "informarconfiguracoesgerais", R"({"HostAMQ":"amq.local"})",
-       com([](auto& v) { v.HostAMQ = "amq.local"; }), ""},
+      {"parcial muda so o que traz", "supervisao", "informarconfiguracoesgerais", R"({"HostAMQ":"127.0.0.6"})",
+       com([](auto& v) { v.HostAMQ = "127.0.0.6"; }), ""},
       {"de um usuario comum e recusada", "norvale", "InformarConfiguracoesGerais", R"({"HostAMQ":"intruso"})", inicial,
        "recusada: usuário do ActiveMQ [norvale] não autorizado"},
       {"membro de outro tipo nao muda nada", "supervisao", "InformarConfiguracoesGerais",
