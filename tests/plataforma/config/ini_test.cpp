@@ -25,7 +25,7 @@ TEST(ArquivoIni, OrdemComentariosELinhasIntocadasVoltamIguais) {
   const std::string original =
       "; cabeçalho\r\n"
       "[ActiveMQ]\r\n"
-      "Host = 10.0.0.1 \r\n"
+      "Host = 127.0.0.9 \r\n"
       "# porta padrão\r\n"
       "Porta=61613\r\n"
       "\r\n"
@@ -44,7 +44,7 @@ TEST(ArquivoIni, OrdemComentariosELinhasIntocadasVoltamIguais) {
   ini.GravarTexto("Novo", "Chave", "1");              // new section at the end
   EXPECT_TRUE(ini.Modificado());
   EXPECT_EQ(ini.ParaBytes(),
-            "; cabeçalho\r\n[ActiveMQ]\r\nHost = 10.0.0.1 \r\n# porta padrão\r\nPorta=61614\r\nIdentificador=X\r\n\r\n"
+            "; cabeçalho\r\n[ActiveMQ]\r\nHost = 127.0.0.9 \r\n# porta padrão\r\nPorta=61614\r\nIdentificador=X\r\n\r\n"
             "[HABILITADO]\r\nAvl=T\r\nTeclado=F\r\n[Novo]\r\nChave=1\r\n");
 }
 
