@@ -1,16 +1,25 @@
 #include "tests/suporte/ambiente.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <mutex>
-#include <stdexcept>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
+
+#include "plataforma/base/excecoes.h"
+
+extern char** environ;
 
 namespace teste {
 namespace fs = std::filesystem;
@@ -24,7 +33,7 @@ fs::path DiretorioFontes() { return NORVALE_SOURCE_DIR_PADRAO; }
 
 static std::string LerChave(const fs::path& arquivo, const std::string& chave) {
   std::ifstream in(arquivo);
-  if (!in) throw std::runtime_error("missing " + arquivo.string() + ": run scripts/broker.sh start / scripts/database.sh start");
+  if (!in) throw Exception("missing " + arquivo.string() + ": run scripts/broker.sh start / scripts/database.sh start");
   std::string linha;
   while (std::getline(in, linha)) {
     if (linha.rfind(chave + "=", 0) == 0) return linha.substr(chave.size() + 1);
@@ -32,17 +41,20 @@ static std::string LerChave(const fs::path& arquivo, const std::string& chave) {
   return {};
 }
 
-CredenciaisBroker Broker(const std::string& usuario) {
+CredenciaisBroker LerCredenciais(const fs::path& arquivo) {
   CredenciaisBroker c;
-  const fs::path f = DiretorioVar() / "activemq" / "credenciais" / (usuario + ".ini");
-  c.login = LerChave(f, "Login");
-  c.senha = LerChave(f, "Senha");
+  c.login = LerChave(arquivo, "Login");
+  c.senha = LerChave(arquivo, "Senha");
   return c;
+}
+
+CredenciaisBroker Broker(const std::string& usuario) {
+  return LerCredenciais(DiretorioVar() / "activemq" / "credenciais" / (usuario + ".ini"));
 }
 
 std::string SenhaFirebird() {
   std::ifstream in(DiretorioVar() / "firebird" / "sysdba.password");
-  if (!in) throw std::runtime_error("missing var/firebird/sysdba.password: run scripts/database.sh start");
+  if (!in) throw Exception("missing var/firebird/sysdba.password: run scripts/database.sh start");
   std::string s;
   std::getline(in, s);
   return s;
@@ -64,32 +76,82 @@ Limpeza& limpeza() {
 }
 }  // namespace
 
-int PortaLivre() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) throw std::runtime_error("socket() failed");
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  socklen_t n = sizeof a;
-  const bool ok = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
-  ::close(s);
-  if (!ok) throw std::runtime_error("no free port on 127.0.0.1");
-  return ntohs(a.sin_port);
+namespace {
+// A socket bound to a free port of 127.0.0.1, closed with the object.
+struct SocketLivre {
+  int s = -1;
+  int porta = 0;
+  SocketLivre() {
+    s = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) throw Exception(std::string("socket() failed: ") + std::strerror(errno));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t n = sizeof a;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+      ::close(s);
+      throw Exception("no free port on 127.0.0.1");
+    }
+    porta = ntohs(a.sin_port);
+  }
+  ~SocketLivre() { ::close(s); }
+  SocketLivre(const SocketLivre&) = delete;
+  SocketLivre& operator=(const SocketLivre&) = delete;
+};
+}  // namespace
+
+int PortaLivre() { return SocketLivre().porta; }
+
+std::vector<int> PortasLivres(int n) {
+  std::vector<std::unique_ptr<SocketLivre>> abertos;
+  std::vector<int> portas;
+  for (int i = 0; i < n; ++i) {
+    abertos.push_back(std::make_unique<SocketLivre>());
+    portas.push_back(abertos.back()->porta);
+  }
+  return portas;
+}
+
+int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {
+  fs::create_directories(pasta);
+  const std::string script = (DiretorioFontes() / "scripts" / "broker.sh").string();
+  std::vector<std::string> args = {script, acao};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "AMQ_", 4) != 0) env.emplace_back(*e);
+  env.push_back("AMQ_DIR=" + pasta.string());
+  env.push_back("AMQ_STOMP_PORT=" + std::to_string(portaStomp));
+  env.push_back("AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire));
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const std::string log = (pasta / "broker.sh.log").string();
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&acoes, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&acoes, 1, 2);
+  pid_t pid = 0;
+  const int r = ::posix_spawn(&pid, script.c_str(), &acoes, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&acoes);
+  if (r != 0) return -1;
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 int ComandoBrokerPrivado(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {
-  const std::string cmd = "AMQ_DIR='" + pasta.string() + "' AMQ_STOMP_PORT=" + std::to_string(portaStomp) +
-                          " AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire) + " '" +
-                          (DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
-                          " >/dev/null 2>&1";
   const int tentativas = acao == "start" ? 5 : 1;
   int rc = -1;
   for (int i = 0; i < tentativas; ++i) {
     if (i > 0) std::this_thread::sleep_for(std::chrono::seconds(2));
-    const int st = std::system(cmd.c_str());
-    rc = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    rc = ExecutarBrokerSh(pasta, portaStomp, portaOpenwire, acao);
     if (rc == 0) break;
   }
   return rc;

@@ -3,6 +3,7 @@
 // and private scratch folders.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace teste {
 
@@ -19,11 +20,19 @@ struct CredenciaisBroker {
 };
 // Credentials of a broker user made by scripts/broker.sh ("norvale" or "supervisao").
 CredenciaisBroker Broker(const std::string& usuario = "norvale");
+// Login and password from a credentials file of scripts/broker.sh (host and port left as default).
+CredenciaisBroker LerCredenciais(const std::filesystem::path& arquivo);
 // SYSDBA password of the local Firebird server made by scripts/database.sh.
 std::string SenhaFirebird();
 
 // A TCP port on 127.0.0.1 that was free a moment ago (bound to port 0 and released).
 int PortaLivre();
+// `n` distinct such ports (all held at once while they are chosen).
+std::vector<int> PortasLivres(int n);
+// Runs scripts/broker.sh <acao> once for a private instance in <pasta> on the given ports, without
+// a shell; its output goes to <pasta>/broker.sh.log. Returns the script's exit status.
+int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao);
+// Older form of BrokerPrivado (broker_privado.h), kept until every suite uses that fixture.
 // Runs scripts/broker.sh <acao> ("start", "stop") for a private ActiveMQ instance kept in
 // <pasta> on the given ports, so end-to-end tests on the system's fixed topic names do not
 // meet each other on the shared broker. Its users' credentials land in

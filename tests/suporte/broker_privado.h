@@ -1,0 +1,46 @@
+#pragma once
+// A private ActiveMQ instance for one test process: its own scratch folder, free loopback ports
+// and its own users, so end-to-end tests on the system's fixed topic names never meet each other
+// or the shared broker. Started by scripts/broker.sh as the system's own broker is.
+//
+//   teste::BrokerPrivado broker("gravador");
+//   auto cred = broker.Credenciais();           // "norvale", on broker.Porta()
+//   broker.Parar(); ... broker.Iniciar();       // an outage, same ports
+#include <filesystem>
+#include <string>
+
+#include "tests/suporte/ambiente.h"
+
+namespace teste {
+
+class BrokerPrivado {
+public:
+  // Starts the instance; a start that fails (a port taken meanwhile by another process) is tried
+  // again on other free ports. Throws Exception when it cannot start at all.
+  explicit BrokerPrivado(const std::string& nome = "broker");
+  // Stops the instance (its folder goes with the test process's scratch folders).
+  ~BrokerPrivado();
+  BrokerPrivado(const BrokerPrivado&) = delete;
+  BrokerPrivado& operator=(const BrokerPrivado&) = delete;
+
+  int Porta() const { return porta_; }  // STOMP
+  int PortaOpenwire() const { return portaOpenwire_; }
+  const std::filesystem::path& Pasta() const { return pasta_; }
+  // Credentials of one of its users ("norvale" or "supervisao") on 127.0.0.1:Porta().
+  CredenciaisBroker Credenciais(const std::string& usuario = "norvale") const;
+  std::filesystem::path ArquivoCredenciais(const std::string& usuario = "norvale") const;
+
+  // An outage: Parar returns once the process is gone; Iniciar brings it back on the same ports
+  // (waiting for them to be released first) and throws Exception when it cannot.
+  void Parar();
+  void Iniciar();
+  bool Ativo() const { return ativo_; }
+
+private:
+  std::filesystem::path pasta_;
+  int porta_ = 0;
+  int portaOpenwire_ = 0;
+  bool ativo_ = false;
+};
+
+}  // namespace teste
