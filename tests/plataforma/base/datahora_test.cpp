@@ -2,10 +2,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/fuso.h"
 #include "plataforma/base/guid.h"
 
 using namespace plataforma;
+
+namespace {
+// The process's local zone for one test, restored afterwards: on a host in UTC a conversion
+// that ignored the zone, or had its sign wrong, would still give UTC back.
+class FusoDoTeste {
+public:
+  explicit FusoDoTeste(const char* nome) {
+    if (const char* tz = std::getenv("TZ")) anterior_ = tz;
+    DefinirFusoHorario(nome);
+  }
+  ~FusoDoTeste() {
+    if (anterior_) ::setenv("TZ", anterior_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  FusoDoTeste(const FusoDoTeste&) = delete;
+  FusoDoTeste& operator=(const FusoDoTeste&) = delete;
+
+private:
+  std::optional<std::string> anterior_;
+};
+}  // namespace
 
 TEST(DataHora, ValoresConhecidos) {
   struct Caso { int a, m, d, h, n, s, z; double esperado; };
@@ -64,9 +92,40 @@ TEST(DataHora, ErrosDeCodificacao) {
 TEST(DataHora, UnixEUtc) {
   EXPECT_EQ(ParaUnixMs(CodificarDataHora(1970, 1, 2, 0, 0, 1, 500)), 86401500);
   EXPECT_DOUBLE_EQ(DeUnixMs(0), 25569.0);
-  const TDateTime u = AgoraUTC();
-  EXPECT_NEAR(LocalParaUTC(UTCParaLocal(u)), u, 1e-7);
   EXPECT_EQ(DiaDaSemana(CodificarData(2024, 3, 10)), 1);  // a Sunday
+}
+
+TEST(DataHora, LocalEUtcNoFusoConfigurado) {
+  struct Caso {
+    const char* fuso;
+    int a, m, d, h;  // a UTC moment
+    int horaLocal, diaLocal;
+    double horasDeslocamento;
+  };
+  const Caso casos[] = {
+      {"America/Sao_Paulo", 2024, 3, 7, 12, 9, 7, -3},
+      {"America/Sao_Paulo", 2018, 1, 15, 12, 10, 15, -2},  // summer time, as it was then
+      {"America/Sao_Paulo", 2024, 3, 7, 1, 22, 6, -3},     // the local day before
+      {"Asia/Tokyo", 2024, 3, 7, 20, 5, 8, 9},             // the local day after
+      {"Europe/Lisbon", 2024, 7, 1, 12, 13, 1, 1},
+      {"Europe/Lisbon", 2024, 1, 1, 12, 12, 1, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.fuso) + " " + std::to_string(c.a) + "-" + std::to_string(c.m) + "-" +
+                 std::to_string(c.d) + " " + std::to_string(c.h) + "h UTC");
+    FusoDoTeste fuso(c.fuso);
+    const TDateTime utc = CodificarDataHora(c.a, c.m, c.d, c.h, 0, 0, 0);
+    const TDateTime local = UTCParaLocal(utc);
+    const auto p = Decodificar(local);
+    EXPECT_EQ(p.hora, c.horaLocal);
+    EXPECT_EQ(p.dia, c.diaLocal);
+    EXPECT_NEAR(DeslocamentoLocal(local) * 24, c.horasDeslocamento, 1e-9);
+    EXPECT_NEAR(LocalParaUTC(local), utc, 1e-8);
+  }
+  // Now in the configured zone is now in UTC moved by the zone's offset.
+  FusoDoTeste fuso("Asia/Tokyo");
+  const TDateTime u = AgoraUTC(), l = Agora();
+  EXPECT_NEAR((l - u) * 24, 9, 1.0 / 60);
 }
 
 TEST(Guid, FormaPadraoMaiusculaEUnica) {
