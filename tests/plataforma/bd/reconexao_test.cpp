@@ -10,20 +10,12 @@
 #include "tests/plataforma/bd/queda_banco.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/espera.h"
 
 namespace {
 using namespace plataforma::bd;
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
-
-bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 20s) {
-  const auto fim = Relogio::now() + limite;
-  while (Relogio::now() < fim) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return cond();
-}
 
 TEST(EsperaProgressiva, UmDoisCincoDezTrintaEDepoisTrintaDeNovoAposSucesso) {
   TEsperaProgressiva e;
@@ -131,11 +123,11 @@ TEST_F(Reconexao, QuedaERetornoDaoUmaLinhaCadaEQuemVoltaAcordaOsOutros) {
     std::jthread ta([&](std::stop_token s) { a->AbrirAguardando(s); });
     std::jthread tb([&](std::stop_token s) { b->AbrirAguardando(s); });
     // a keeps trying at 1, 2, ... s while the database is away; b waits its 30 s.
-    ASSERT_TRUE(Aguardar([&] { return a->TentativasFalhas() >= 2; }));
+    ASSERT_TRUE(teste::Esperar([&] { return a->TentativasFalhas() >= 2; }, 20s));
     EXPECT_EQ(b->TentativasFalhas(), 0u);
     fora.Ligar();
-    ASSERT_TRUE(Aguardar([&] { return a->Conectada(); }, 15s));
-    EXPECT_TRUE(Aguardar([&] { return b->Conectada(); }, 5s)) << "b waited out its back-off";
+    ASSERT_TRUE(teste::Esperar([&] { return a->Conectada(); }, 15s));
+    EXPECT_TRUE(teste::Esperar([&] { return b->Conectada(); }, 5s)) << "b waited out its back-off";
   }
   EXPECT_EQ(Um(a->Banco(), "SELECT COUNT(*) FROM RDB$DATABASE"), 1);
   EXPECT_EQ(Um(b->Banco(), "SELECT COUNT(*) FROM RDB$DATABASE"), 1);
@@ -188,9 +180,11 @@ TEST_F(Reconexao, ExecutarDesisteNoPrazoOuAoPararSemPerderOErroDeConexao) {
   }
   EXPECT_EQ(execucoes, 0);
   EXPECT_GE(c->TentativasFalhas(), 2u);  // at once, then 1 s later
+  // The stop comes once the wait has tried again at least once: it ends a wait in progress.
   std::stop_source parar;
+  const auto antes = c->TentativasFalhas();
   std::jthread t([&] {
-    std::this_thread::sleep_for(200ms);
+    teste::Esperar([&] { return c->TentativasFalhas() > antes; });
     parar.request_stop();
   });
   EXPECT_FALSE(c->AbrirAguardando(parar.get_token()));

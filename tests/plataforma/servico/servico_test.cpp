@@ -4,6 +4,7 @@
 
 #include "plataforma/base/excecoes.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ extern char** environ;
 namespace {
 namespace fs = std::filesystem;
 namespace sv = plataforma::servico;
+using teste::Esperar;
 using namespace std::chrono_literals;
 
 const fs::path kExemplo = SERVICO_EXEMPLO;
@@ -36,16 +38,6 @@ std::string Ler(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// Hang guard only: the condition is expected long before.
-bool Esperar(const std::function<bool()>& condicao, std::chrono::seconds limite = 30s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!condicao()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 class ServicoTeste : public ::testing::Test {
