@@ -62,6 +62,44 @@ TEST_F(Recursos, ProcedimentoSelecionavel) {
   EXPECT_EQ(nomes, (std::vector<std::string>{"n4", "n5"}));
 }
 
+// Values from outside (a unit's text, a client's filter) are bound, never pasted into the SQL: a
+// quote, a statement or a parameter name inside a value is stored and matched as plain text.
+TEST_F(Recursos, ValoresComAspasEComandosSaoSoTexto) {
+  const char* valores[] = {
+      "O'Brien",               // one quote
+      "x'); DROP TABLE P;--",  // a statement after a closed literal
+      "' OR '1'='1",           // a condition that is true for every row
+      ":NOME ?",               // parameter markers
+      "\"P\"; DELETE FROM P",   // a quoted identifier and a statement
+  };
+  {
+    TTransacao t(*banco);
+    TComando ins(t, "INSERT INTO P (ID, NOME) VALUES (:ID, :NOME)");
+    int id = 100;
+    for (const char* v : valores) {
+      ins.SetInteger("ID", id++);
+      ins.SetString("NOME", v);
+      ins.Executar();
+    }
+    t.Commit();
+  }
+  TTransacao t(*banco, OpcoesTransacao{.SomenteLeitura = true});
+  for (const char* v : valores) {
+    SCOPED_TRACE(v);
+    TComando sel(t, "SELECT COUNT(*) AS N, MIN(NOME) AS NOME FROM P WHERE NOME = :NOME");
+    sel.SetString("NOME", v);
+    sel.Executar();
+    ASSERT_TRUE(sel.Proximo());
+    EXPECT_EQ(sel.Campo("N").AsInteger(), 1);  // the row with that text, and no other
+    EXPECT_EQ(sel.Campo("NOME").AsString(), v);
+  }
+  // Nothing was dropped or deleted: the five rows of the fixture and the five above.
+  TComando todos(t, "SELECT COUNT(*) AS N FROM P");
+  todos.Executar();
+  ASSERT_TRUE(todos.Proximo());
+  EXPECT_EQ(todos.Campo("N").AsInteger(), 10);
+}
+
 TEST_F(Recursos, ExecuteBlock) {
   TTransacao t(*banco);
   TComando c(t,
