@@ -1,0 +1,241 @@
+#include "servidores/avl/uThreadProcessador.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/cp1252.h"
+#include "plataforma/base/datahora.h"
+#include "servidores/avl/GPSUtils.h"
+#include "servidores/avl/uDMControleDispositivo.h"
+#include "servidores/avl/uFuncoesDBD.h"
+
+using plataforma::Agora;
+
+namespace {
+constexpr double kSegundo = 1.0 / 86400.0;
+}  // namespace
+
+TDMDispositivo::TDMDispositivo(TLogLevel nivel) {
+  Logger = std::make_unique<TNorvaleLogger>();
+  Logger->SetDiretorio("Logs/DemetrixZORO");
+  Logger->SetPrefixo("logDMDispositivo_");
+  Logger->SetLogLevel(nivel);
+  Logger->SetMaximoDias(60);
+}
+
+// ---------------------------------------------------------------------------------------------
+TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm) : fDM(dm) {
+  UltimoPacote = Agora() + 90 * kSegundo;
+}
+
+TThreadProcessador::~TThreadProcessador() { Join(); }
+
+void TThreadProcessador::Join() {
+  if (fThread.joinable() && fThread.get_id() != std::this_thread::get_id()) fThread.join();
+}
+
+TDMDispositivo& TThreadProcessador::DM() {
+  if (!fDMDispositivo) fDMDispositivo = CriarDMDispositivo();
+  return *fDMDispositivo;
+}
+
+std::unique_ptr<TDMDispositivo> TThreadProcessador::CriarDMDispositivo() {
+  return std::make_unique<TDMDispositivo>(fDM.Logger->LogLevel());
+}
+
+void TThreadProcessador::Log(const std::string& texto, TLogLevel nivel) {
+  if (fDM.Logger) fDM.Logger->Adicionar(texto, false, {}, nivel);
+}
+
+void TThreadProcessador::Dormir(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void TThreadProcessador::ReiniciarTimeOut() { PrazoTimeOut = Agora() + TimeOutComando; }
+
+void TThreadProcessador::InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMin) {
+  ReiniciarTimeOut();
+  TunelDestino = tunel;
+  TimeOutComando = std::max(TimeOutComando, timeOutMin / 1440.0);
+  WeekNumberRollover = wnr;
+  EstadoSolicitar = resultado;
+}
+
+std::string TThreadProcessador::CopiarBuffer() const {
+  std::string r;
+  for (int i = 0; i < Pacotes.GetCount(); ++i) {
+    const auto* p = Pacotes.GetItems(i);
+    if (!p || p->Buffer.empty()) break;
+    r += p->Buffer;
+  }
+  return r;
+}
+
+bool TThreadProcessador::TodosPacotesRecebidos() const { return Pacotes.GetCount() == PacotesRecebidos.load(); }
+
+void TThreadProcessador::Iniciar(bool suspenso) {
+  fSuspenso = suspenso;
+  fThread = std::thread([this] {
+    AguardarSuspensao();
+    try {
+      Execute();
+    } catch (const std::exception& e) {
+      Log(fmt::format("ThreadProcessador.Execute[{}, {}] - {}", NumeroSerie, CodigoComando, e.what()), stError);
+    }
+    fFinalizada = true;
+    fDM.RemoverThread(this);
+  });
+}
+
+void TThreadProcessador::Resume() {
+  {
+    std::lock_guard g(fTravaSusp);
+    fSuspenso = false;
+  }
+  fCvSusp.notify_all();
+}
+
+void TThreadProcessador::AguardarSuspensao() {
+  std::unique_lock g(fTravaSusp);
+  fCvSusp.wait(g, [this] { return !fSuspenso.load(); });
+}
+
+void TThreadProcessador::AguardarResposta() {
+  while (EstadoSolicitar == 3 && EstadoEscrever == 5 && !TimeOutExpirado) Dormir(100);
+  if (EstadoSolicitar == 3) EstadoSolicitar = 1;
+  if (EstadoEscrever == 5) EstadoEscrever = 6;
+}
+
+void TThreadProcessador::Execute() {
+  const std::string cab = fmt::format("ThreadProcessador.Execute[{}, {}]", NumeroSerie, CodigoComando);
+  bool pular = false;
+  try {
+    if (fDM.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
+      const bool completo = PacotesRecebidos == PacoteTotal;
+      Log(fmt::format("ThreadProcessador.Execute [{}, {}] - Replicado [{}] AND CodigoUsuario [{}] = 0 --> {}",
+                      NumeroSerie, CodigoComando, "True", CodigoUsuario, completo ? "Sleep" : "Suspend"));
+      if (CodigoComando > 0)
+        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                              IdentificadorDispositivo, "10");
+      if (completo) Dormir(1000);
+      else {
+        { std::lock_guard g(fTravaSusp); fSuspenso = true; }
+        AguardarSuspensao();
+      }
+      Status = 0;
+      pular = true;
+    } else {
+      Log(cab + " - Processar Comando");
+      if (Parametros.empty()) pular = true;
+      else {
+        Status = 0;
+        uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
+                                              IdentificadorDispositivo, "10");
+        Log(fmt::format("{} - Solicitar Tunel [{}]", cab, IdentificadorServidor));
+      }
+    }
+  } catch (const std::exception& e) {
+    Status = 4;
+    pular = true;
+    Log(std::string("Erro ao enviar comando para o Tunel: ") + e.what(), stError);
+  }
+  if (!pular) {
+    try {
+      if (fDM.VerificarReplicado(NumeroSerie)) {
+        ProcessarComando();
+        Log(fmt::format("{} - FORJANDO Escrever - ({})", cab, BytesParaHex(DadosComando)));
+        Dormir(1234);
+        Status = 0;
+      } else {
+        const std::string topico = TunelOrigem == "11" ? "TunelMobileQuorel" : "TunelQuorel";
+        TunelDestino = fDM.getTunelDispositivo(NumeroSerie);
+        const int tipo = IdentificadorComando == "200" ? 0 : IdentificadorComando == "210" ? 1 : 2;
+        do {
+          if (EstadoSolicitar == 4) Dormir(300);
+          EstadoSolicitar = 3;
+          EstadoEscrever = 5;
+          ReiniciarTimeOut();
+          fDM.Canal().SolicitarInformacao(TunelDestino, topico, "Solicitar",
+                                          {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
+                                          {NumeroSerie, CodigoComando, tipo, IdentificadorServidor});
+          AguardarResposta();
+        } while (EstadoSolicitar == 4 && !TimeOutExpirado);
+        if (EstadoSolicitar == 1 || EstadoSolicitar == 4) {
+          Log(cab + " - Solicitar Tunel - Recusado");
+          Status = 4;
+        } else if (EstadoSolicitar == 2) {
+          Log(cab + " - Solicitar Tunel - Sucesso");
+          Status = 0;
+        } else if (Terminated()) {
+          Log(cab + " - Thread Terminada não executada");
+        } else {
+          Log(fmt::format("{} - Solicitar Tunel - OK || WeekNumberRollover = {}", cab,
+                          WeekNumberRollover ? "true" : "false"));
+          ProcessarComando();
+          if (fConversaoFalhou) {
+            // Nothing is written: an empty command must not go out and count as done.
+            Log(cab + " - Comando não enviado: falha na conversão dos parâmetros", stError);
+            Status = 4;
+          } else {
+            Log(cab + " - Enviar Comando Tunel");
+            ReiniciarTimeOut();
+            const bool regiao = (Destinatario == 0 || Destinatario == 11) &&
+                                (IdentificadorComando == "PRG" || IdentificadorComando == "272" ||
+                                 IdentificadorComando == "296" || IdentificadorComando == "298" ||
+                                 IdentificadorComando == "257");
+            EstadoSolicitar = 3;
+            EstadoEscrever = 5;
+            Log(fmt::format("{} - {} - ({})", cab, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
+                            BytesParaHex(DadosComando)));
+            fDM.Canal().SolicitarInformacao(TunelDestino, topico, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
+                                            {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
+                                            {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando),
+                                             CodigoComando});
+            AguardarResposta();
+            if (EstadoEscrever != 6) Status = static_cast<uint8_t>(EstadoEscrever.load());
+            else if (CodigoComando < 1) Status = 6;
+            else {
+              fDM.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
+                                              {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
+              // The unit never answered: reported as failed, with the time to try again.
+              Status = 4;
+            }
+          }
+        }
+      }
+    } catch (const std::exception& e) {
+      Status = 4;
+      Log(fmt::format("TThreadProcessador.Execute[{}] - Codigo = {}, Comando = {}, Erro = {}", NumeroSerie,
+                      CodigoComando, BytesParaHex(DadosComando), e.what()),
+          stError);
+    }
+  }
+  Log(cab + " - Processar Resposta");
+  ProcessarResposta();
+}
+
+void TThreadProcessador::ProcessarResposta() { AtualizarStatus(2); }
+
+void TThreadProcessador::AtualizarStatus(int tipo) {
+  Log(fmt::format("AtualizarStatus[{}, {}]", NumeroSerie, CodigoComando));
+  if (Status != 0 && Status != 1) tipo = 4;
+  if (CodigoComando <= 0) return;
+  std::string st;
+  TDateTime to = 0;
+  switch (tipo) {
+    case 0: st = "P"; break;
+    case 1: st = "E"; break;
+    case 4: st = "X"; to = TempoReconexao == 0 ? 0 : Agora() + TempoReconexao; break;
+    default: st = "X"; break;
+  }
+  Log(fmt::format("AtualizarStatusPendencia[{}, {}] - Status: {}", NumeroSerie, CodigoComando,
+                  tipo == 4 ? "Aguardando Reconexao" : st));
+  uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, st, IdentificadorServidor, to, NumeroSerie,
+                                        IdentificadorDispositivo, "10");
+  if (st == "X" && IdentificadorComando == "220") uFuncoesDBD::NotificarFinalizacaoBHR(fDM.Canal(), NumeroSerie, CodigoComando);
+}
+
+void TThreadProcessador::ProcessarComando() {
+  // The base encodes only the generic parameters; see TThreadZORO for the AVL unit.
+  fConversaoFalhou = false;
+}
+

@@ -1,0 +1,86 @@
+#pragma once
+// The base of every device-command thread: one pending command carried to the unit through its
+// tunnel and followed to its end; each device server derives it to encode and answer its own.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/DBDispositivos_Intf.h"
+
+class TDMControleDispositivo;
+
+// Per-command log module.
+class TDMDispositivo {
+public:
+  explicit TDMDispositivo(TLogLevel nivel);
+  virtual ~TDMDispositivo() = default;
+  std::unique_ptr<TNorvaleLogger> Logger;
+};
+
+// One pending device command carried to the unit and followed to its end.
+class TThreadProcessador {
+public:
+  explicit TThreadProcessador(TDMControleDispositivo& dm);
+  virtual ~TThreadProcessador();
+
+  // Fields filled by the registry (see TDMControleDispositivo::CriarThread).
+  int32_t CodigoComando = 0, CodigoZORO = 0, CodigoDispositivo = 0, CodigoUsuario = 0;
+  std::string IdentificadorComando, IdentificadorDispositivo, InformacaoAdicional, NumeroSerie, Parametros;
+  std::string TunelOrigem = "00", IdentificadorServidor, TunelDestino;
+  std::string DadosComando;  // bytes for the unit
+  int32_t Destinatario = 0;
+  double TimeOutComando = 0;  // days
+  double TempoReconexao = 0;  // days
+  bool TipoBaixa = false;
+
+  // State shared with handler threads and the sweep (registry lock or atomics).
+  std::atomic<bool> CancelarAcumular{false}, TimeOutExpirado{false}, WeekNumberRollover{false};
+  std::atomic<int32_t> PacoteAtual{0}, PacoteTotal{0}, PacotesRecebidos{0};
+  std::atomic<int> EstadoSolicitar{3}, EstadoEscrever{5};
+  std::atomic<uint8_t> Status{0}, ValorAcordar{0};
+  std::atomic<double> PrazoTimeOut{0}, UltimoPacote{0};
+  DBDispositivos_Intf::AcumularBaixaHistorico Pacotes;  // under the registry lock
+  std::mutex TravaDadosMensagem;
+  std::optional<DBDispositivos_Intf::TDadosMensagem> DadosMensagem;  // answer of getDadosMensagem
+
+  void ReiniciarTimeOut();
+  void InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMinutos);
+  void InformarEscrever(int resultado) { EstadoEscrever = resultado; }
+  std::string CopiarBuffer() const;   // under the registry lock or after collection
+  bool TodosPacotesRecebidos() const;
+  void AtualizarStatus(int tipo);
+
+  // Thread control.
+  void Iniciar(bool suspenso);           // starts the thread, suspended or running
+  void Resume();
+  void Terminate() { fTerminado = true; Resume(); }
+  bool Terminated() const { return fTerminado.load(); }
+  bool Suspended() const { return fSuspenso.load(); }
+  bool Finalizada() const { return fFinalizada.load(); }
+  void Join();
+  TDMDispositivo& DM();
+
+protected:
+  virtual void ProcessarComando();   // builds DadosComando
+  virtual void ProcessarResposta();  // processes the outcome
+  virtual std::unique_ptr<TDMDispositivo> CriarDMDispositivo();
+  void Log(const std::string& texto, TLogLevel nivel = stDebug);
+  void Dormir(int ms);
+  TDMControleDispositivo& fDM;
+  bool fConversaoFalhou = false;
+
+private:
+  void Execute();
+  void AguardarSuspensao();
+  void AguardarResposta();
+  std::atomic<bool> fTerminado{false}, fSuspenso{false}, fFinalizada{false};
+  std::mutex fTravaSusp;
+  std::condition_variable fCvSusp;
+  std::thread fThread;
+  std::unique_ptr<TDMDispositivo> fDMDispositivo;
+};
