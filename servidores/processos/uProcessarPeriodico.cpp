@@ -1,0 +1,476 @@
+#include "servidores/processos/uProcessarPeriodico.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "servidores/processos/uFuncoesServProcessos.h"
+
+namespace processos {
+
+using namespace plataforma::bd;
+using TipoGeoReferenciamento_Intf::ListaPontoPeriodico;
+using TipoGeoReferenciamento_Intf::TPontoPeriodico;
+
+namespace {
+constexpr double kSegundo = 1.0 / 86400.0;
+constexpr double kMinuto = 1.0 / 1440.0;
+
+// Whole seconds between two times (never negative).
+long long SegundosEntre(TDateTime de, TDateTime ate) {
+  return std::max<long long>(0, static_cast<long long>(std::floor((ate - de) * 86400.0 + 1e-6)));
+}
+
+const char* kLerBuffer =
+    "SELECT RPT.CODIGO, RPT.INSERIR_PERIODICO, RPT.CODIGOULTIMOPERIODICO, RPT.CODIGOVEICULO, RPT.CODIGODISPOSITIVO, "
+    "RPT.DATAHORA, RPT.DATAHORA_GMT, RPT.LONGITUDE, RPT.LATITUDE, RPT.NUMERO_SERIE, RPT.PLACA, RPT.SINALGPS, "
+    "RPT.SINALCELULAR, RPT.VELOCIDADE, RPT.HODOMETRO, RPT.HODOMETRO_SOBRA, RPT.HORIMETRO, RPT.PARADO, RPT.DIRECAO, "
+    "RPT.TIPO FROM RASTREAMENTO_PERIODICO_PENDENTE RPT ORDER BY RPT.CODIGO ROWS :LIMITE";
+
+// A position already written (the same unit, vehicle and GMT time) is matched, not written again.
+const char* kInserir =
+    "UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+    "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, "
+    "UF, CIDADE, BAIRRO, ENDERECO, TIPO) VALUES (:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, "
+    ":LONGITUDE, :LATITUDE, :SINALGPS, :SINALCELULAR, :VELOCIDADE, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO, :PARADO, "
+    ":DIRECAO, :UF, :CIDADE, :BAIRRO, :ENDERECO, :TIPO) MATCHING (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT)";
+
+// The vehicle's row takes a position only when it is not older than what the row holds (a copy
+// delivered again late never puts the vehicle back in time).
+const char* kAtualizar =
+    "UPDATE RASTREAMENTO_PERIODICO SET CODIGOVEICULO = :CODIGOVEICULO, CODIGODISPOSITIVO = :CODIGODISPOSITIVO, "
+    "DATAHORA = :DATAHORA, DATAHORA_GMT = :DATAHORA_GMT, LONGITUDE = :LONGITUDE, LATITUDE = :LATITUDE, "
+    "VELOCIDADE = :VELOCIDADE, SINALCELULAR = :SINALCELULAR, SINALGPS = :SINALGPS, PARADO = :PARADO, "
+    "DIRECAO = :DIRECAO, HODOMETRO = :HODOMETRO, HODOMETRO_SOBRA = :HODOMETRO_SOBRA, HORIMETRO = :HORIMETRO, "
+    "TIPO = :TIPO WHERE CODIGO = :CODIGO AND (DATAHORA_GMT IS NULL OR DATAHORA_GMT <= :DATAHORA_GMT)";
+
+const char* kExisteLinha = "SELECT 1 FROM RASTREAMENTO_PERIODICO WHERE CODIGO = :CODIGO";
+const char* kApagarBuffer = "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :CODIGO";
+const char* kApagarVencidos = "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(:CODIGOVEICULO)";
+
+int Inteiro(const TComando& q, const char* nome) { return q.Campo(nome).AsInteger(); }
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+TAgendaApagarPeriodico::TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza)
+    : fCodigoVeiculo(codigoVeiculo) {
+  AgendarProximaAtualizacao(minutosLimpeza);
+}
+
+void TAgendaApagarPeriodico::AgendarProximaAtualizacao(int minutosLimpeza) {
+  thread_local std::mt19937 g{std::random_device{}()};
+  const int l = std::clamp(minutosLimpeza, 5, 40);
+  fProximaAtualizacao = plataforma::Agora() + (l + std::uniform_int_distribution<int>(0, l - 1)(g)) * kMinuto;
+}
+
+std::string TAgendaApagarPeriodico::ProximaAtualizacaoStr() const {
+  return plataforma::FormatarDataHora("dd.mm hh:nn:ss", fProximaAtualizacao);
+}
+
+// ------------------------------------------------------------------------------------------------
+
+TProcessarPeriodico::TProcessarPeriodico(TNorvaleLogger& log, TContextoProcessar contexto, THostPeriodico host)
+    : TProcessar("TProcessarPeriodico", log, std::move(contexto)), host_(std::move(host)) {
+  try {
+    const TDateTime agora = plataforma::Agora();
+    fUltimoReinicioLista = agora + 1.0 / 24.0;
+    fProximaLimpezaPeriodicos = agora;
+    Iniciar();
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "TProcessarPeriodico.Create", false);
+    throw;
+  }
+}
+
+TProcessarPeriodico::~TProcessarPeriodico() {
+  PararEAguardar();
+  Log().Adicionar("* * * * * DESTROY", false, {}, stDebug);
+}
+
+size_t TProcessarPeriodico::EmEspera() {
+  std::lock_guard g(SecaoCritica);
+  return ListaEmEspera.size();
+}
+
+size_t TProcessarPeriodico::VeiculosAgendados() {
+  std::lock_guard g(mAgenda_);
+  return ListaAgendaPeriodico.size();
+}
+
+void TProcessarPeriodico::PrepararComandos() {
+  auto& t = Conexao().Transacao();
+  qryBuffer = std::make_unique<TComando>(t, kLerBuffer);
+  ComandoInsercao = std::make_unique<TComando>(t, kInserir);
+  ComandoAtualizacao = std::make_unique<TComando>(t, kAtualizar);
+  qryExisteLinha = std::make_unique<TComando>(t, kExisteLinha);
+  CommandDeleteBuffer = std::make_unique<TComando>(t, kApagarBuffer);
+  qryApagarPeriodicosVencidos = std::make_unique<TComando>(t, kApagarVencidos);
+  Conexao().Commit();
+}
+
+void TProcessarPeriodico::AoPerderConexao() {
+  qryBuffer.reset();
+  ComandoInsercao.reset();
+  ComandoAtualizacao.reset();
+  qryExisteLinha.reset();
+  CommandDeleteBuffer.reset();
+  qryApagarPeriodicosVencidos.reset();
+  // What waited in memory is still in the buffer: it is read again on the next attachment.
+  std::lock_guard g(SecaoCritica);
+  ListaEmEspera.clear();
+  FUltimaVerificacao = 0;
+}
+
+void TProcessarPeriodico::AoEncerrar() {
+  // The agenda goes with the worker (as at the daily reset).
+  fUltimoReinicioLista = 0;
+  ApagarPeriodicos();
+  Log().Adicionar("Fechar ProcessarPeriodico.Execute", false, {}, stDebug);
+}
+
+bool TProcessarPeriodico::LeituraDevida() {
+  const int minutos = host_.TempoMaximoEsperaPeriodico();
+  const long long s = SegundosEntre(FUltimaVerificacao, plataforma::Agora());
+  if (minutos == 0 || maisLinhas_) return s > 15;
+  return s >= static_cast<long long>(minutos) * 60;
+}
+
+void TProcessarPeriodico::Ciclo() {
+  bool esperando;
+  {
+    std::lock_guard g(SecaoCritica);
+    esperando = !ListaEmEspera.empty();
+  }
+  if (esperando || LeituraDevida())
+    ProcessarLote();
+  else
+    ApagarPeriodicos();
+}
+
+void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
+  const auto inicio = std::chrono::steady_clock::now();
+  Conexao().Iniciar();
+  FUltimaVerificacao = plataforma::Agora();
+  // At most ten batches are read at once: a buffer that grew during an outage does not all
+  // come into memory; the rest is read when these are written.
+  const int64_t limite = static_cast<int64_t>(n) * 10;
+  qryBuffer->LimparParametros();
+  qryBuffer->SetInt64("LIMITE", limite);
+  qryBuffer->Executar();
+  size_t linhas = 0;
+  while (qryBuffer->Proximo()) {
+    if (Terminada()) {
+      qryBuffer->Fechar();
+      break;
+    }
+    TItem it;
+    it.Ponto = std::make_unique<TPontoPeriodico>();
+    TPontoPeriodico& p = *it.Ponto;
+    const TComando& q = *qryBuffer;
+    it.CodigoBuffer = q.Campo("CODIGO").AsInt64();
+    p.CodigoVeiculo = Inteiro(q, "CODIGOVEICULO");
+    p.CodigoAVL = Inteiro(q, "CODIGODISPOSITIVO");
+    p.Identificador = fmt::format("{}_{}", p.CodigoVeiculo, p.CodigoAVL);
+    p.CodigoUltimoPeriodico = Inteiro(q, "CODIGOULTIMOPERIODICO");
+    p.InserirPeriodico = q.Campo("INSERIR_PERIODICO").AsString();
+    p.DataHora = q.Campo("DATAHORA").AsDateTime();
+    p.DataHoraGMT = q.Campo("DATAHORA_GMT").AsDateTime();
+    p.Longitude = Inteiro(q, "LONGITUDE");
+    p.Latitude = Inteiro(q, "LATITUDE");
+    p.NumeroSerie = q.Campo("NUMERO_SERIE").AsString();
+    p.Placa = q.Campo("PLACA").AsString();
+    p.SinalGPS = Inteiro(q, "SINALGPS");
+    p.SinalCelular = Inteiro(q, "SINALCELULAR");
+    p.Velocidade = Inteiro(q, "VELOCIDADE");
+    it.HodometroNulo = q.Campo("HODOMETRO").IsNull();
+    p.Hodometro = q.Campo("HODOMETRO").AsDouble();
+    p.HodometroSobra = Inteiro(q, "HODOMETRO_SOBRA");
+    p.Horimetro = Inteiro(q, "HORIMETRO");
+    p.Parado = q.Campo("PARADO").AsString();
+    p.Direcao = Inteiro(q, "DIRECAO");
+    p.Tipo = q.Campo("TIPO").AsString();
+    ++linhas;
+    if (lote.size() < n) {
+      lote.push_back(std::move(it));
+    } else {
+      std::lock_guard g(SecaoCritica);
+      ListaEmEspera.push_back(std::move(it));
+    }
+    if (linhas % 100 == 0) {
+      TotalExecutando = static_cast<int>(lote.size());
+      TotalEspera = static_cast<int>(linhas - lote.size());
+    }
+  }
+  ++leituras_;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
+                     static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+  if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
+  maisLinhas_ = linhas > n;
+  FUltimaVerificacao = plataforma::Agora();
+  Conexao().Commit();
+}
+
+void TProcessarPeriodico::Gravar(TItem& item, int& inseridos, int& atualizados, int& apagados) {
+  const TPontoPeriodico& p = *item.Ponto;
+  auto parametrizar = [&](TComando& c) {
+    c.LimparParametros();
+    c.SetInteger("CODIGOVEICULO", p.CodigoVeiculo);
+    c.SetInteger("CODIGODISPOSITIVO", p.CodigoAVL);
+    c.SetDateTime("DATAHORA", p.DataHora);
+    c.SetDateTime("DATAHORA_GMT", p.DataHoraGMT);
+    c.SetInteger("LONGITUDE", p.Longitude);
+    c.SetInteger("LATITUDE", p.Latitude);
+    c.SetInteger("SINALGPS", p.SinalGPS);
+    c.SetInteger("SINALCELULAR", p.SinalCelular);
+    c.SetInteger("VELOCIDADE", p.Velocidade);
+    if (item.HodometroNulo) {
+      c.SetNull("HODOMETRO");
+      c.SetNull("HODOMETRO_SOBRA");
+    } else {
+      c.SetDouble("HODOMETRO", p.Hodometro);
+      c.SetInteger("HODOMETRO_SOBRA", static_cast<int16_t>(p.HodometroSobra));
+    }
+    c.SetInteger("HORIMETRO", p.Horimetro);
+    c.SetString("PARADO", p.Parado);
+    c.SetInteger("DIRECAO", p.Direcao);
+    c.SetString("TIPO", p.Tipo);
+  };
+  auto inserir = [&] {
+    parametrizar(*ComandoInsercao);
+    ComandoInsercao->SetString("UF", "");
+    ComandoInsercao->SetString("CIDADE", "");
+    ComandoInsercao->SetString("ENDERECO", "");
+    ComandoInsercao->Executar();
+    inseridos += static_cast<int>(ComandoInsercao->LinhasAfetadas());
+  };
+  if (p.InserirPeriodico == "T" || p.CodigoUltimoPeriodico == 0) {
+    inserir();
+  } else if (p.InserirPeriodico == "F") {
+    parametrizar(*ComandoAtualizacao);
+    ComandoAtualizacao->SetInteger("CODIGO", p.CodigoUltimoPeriodico);
+    ComandoAtualizacao->Executar();
+    const auto n = ComandoAtualizacao->LinhasAfetadas();
+    if (n > 0) {
+      atualizados += static_cast<int>(n);
+    } else {
+      // The row the buffer was read against is gone (cleaned since) or holds a newer position.
+      qryExisteLinha->LimparParametros();
+      qryExisteLinha->SetInteger("CODIGO", p.CodigoUltimoPeriodico);
+      qryExisteLinha->Executar();
+      const bool existe = qryExisteLinha->Proximo();
+      qryExisteLinha->Fechar();
+      if (!existe)
+        inserir();
+      else
+        Log().AdicionarFmt("Periódico mais antigo que o do veículo: %s", false, stDebug, p.Identificador);
+    }
+  }
+  CommandDeleteBuffer->LimparParametros();
+  CommandDeleteBuffer->SetInt64("CODIGO", item.CodigoBuffer);
+  CommandDeleteBuffer->Executar();
+  apagados += static_cast<int>(CommandDeleteBuffer->LinhasAfetadas());
+}
+
+void TProcessarPeriodico::Enviar(const ListaPontoPeriodico& lista) {
+  try {
+    Log().Adicionar(fmt::format("EnviandoListaPeriodicos({})", lista.GetCount()), false, {}, stDebug);
+    if (host_.Enviar)
+      host_.Enviar(lista);
+    else
+      InformarNovosPeriodicos(lista);
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "ProcessarPeriodico.EnviarListaProcessada", false);
+  }
+}
+
+void TProcessarPeriodico::ProcessarLote() {
+  const auto inicioCiclo = std::chrono::steady_clock::now();
+  const size_t n = static_cast<size_t>(std::max(1, host_.MaxPeriodicosProcessados()));
+  TotalExecutando = std::max(1, TotalExecutando.load());
+  std::vector<TItem> lote;
+  ListaPontoPeriodico enviados;  // what was committed: sent even when a later step fails
+  std::string passo = "Mover lista em espera";
+  size_t confirmados = 0;
+  auto confirmarAte = [&](size_t ate) {
+    for (; confirmados < ate; ++confirmados) {
+      auto c = std::make_unique<TPontoPeriodico>();
+      c->Assign(*lote[confirmados].Ponto);
+      enviados.Add(std::move(c));
+    }
+  };
+  try {
+    {
+      std::lock_guard g(SecaoCritica);
+      while (lote.size() < n && !ListaEmEspera.empty()) {
+        lote.push_back(std::move(ListaEmEspera.front()));
+        ListaEmEspera.pop_front();
+      }
+      TotalEspera = static_cast<int>(ListaEmEspera.size());
+    }
+    // The buffer is read only when nothing read before waits (those rows are still in it).
+    if (lote.empty() && LeituraDevida()) {
+      passo = "Ler Buffer";
+      LerBuffer(lote, n);
+    }
+    Log().AdicionarFmt("Total Periódicos Lidos: %d | Total para Executar: %d", false, stDebug,
+                       static_cast<int>(lote.size()), static_cast<int>(EmEspera()));
+    if (!Terminada() && !lote.empty()) {
+      ListaPontoPeriodico lista;
+      for (auto& it : lote) {
+        auto c = std::make_unique<TPontoPeriodico>();
+        c->Assign(*it.Ponto);
+        lista.Add(std::move(c));
+      }
+      TotalExecutando = static_cast<int>(lote.size());
+      Log().Adicionar(fmt::format("Atualizando {} periodicos", lote.size()), false, {}, stDebug);
+      if (auto s = host_.Setores()) {
+        try {
+          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lote.size()), false, {}, stDebug);
+          s->AdicionarPeriodico(lista);
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+        }
+      }
+      int inseridos = 0, atualizados = 0, apagados = 0;
+      size_t escritos = 0;  // a stop inside the loop leaves the rest in the buffer
+      for (size_t i = 0; i < lote.size(); ++i) {
+        Conexao().Iniciar();
+        TotalExecutando = static_cast<int>(lote.size() - i);
+        AdicionarVeiculoLista(lote[i].Ponto->NumeroSerie, lote[i].Ponto->CodigoVeiculo);
+        passo = fmt::sprintf("Gravar Periódico [%.2d de %.2d]", static_cast<int>(i + 1), static_cast<int>(lote.size()));
+        Gravar(lote[i], inseridos, atualizados, apagados);
+        escritos = i + 1;
+        if (i > 0 && (i + 1) % 500 == 0) {
+          passo = "Commitando Transaction - Parcial";
+          Conexao().Commit();
+          confirmarAte(i + 1);
+        }
+        if (Terminada()) break;
+      }
+      passo = "Commitando Transaction - Final";
+      Conexao().Commit();
+      Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
+                         inseridos, atualizados, apagados);
+      confirmarAte(escritos);
+      Log().Adicionar(fmt::format("Enviando {} Periódicos", enviados.GetCount()), false, {}, stDebug);
+      Enviar(enviados);
+      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(enviados);
+    }
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Conexao());
+    {
+      std::lock_guard g(SecaoCritica);
+      ListaEmEspera.clear();  // still in the buffer: read again at once
+    }
+    FUltimaVerificacao = 0;
+    maisLinhas_ = true;
+    if (enviados.GetCount() > 0) Enviar(enviados);
+    espera_ = 15;
+    TotalExecutando = 0;
+    Log().AdicionarErroCritico(&e, "TProcessarPeriodico.Execute: " + passo, false);
+    throw;
+  }
+  TotalExecutando = 0;
+  const size_t emEspera = EmEspera();
+  if (lote.size() >= n) FUltimaVerificacao = plataforma::Agora() - 14 * kSegundo;
+  espera_ = (lote.size() >= n || emEspera > 0 || FUltimaVerificacao == 0) ? 15 : 1000;
+  duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
+}
+
+void TProcessarPeriodico::AdicionarVeiculoLista(const std::string& numeroSerie, int32_t codigoVeiculo) {
+  const std::string chave = numeroSerie.empty() ? fmt::format("#{}", codigoVeiculo) : numeroSerie;
+  std::lock_guard g(mAgenda_);
+  if (ListaAgendaPeriodico.count(chave)) return;
+  auto [it, novo] =
+      ListaAgendaPeriodico.emplace(chave, TAgendaApagarPeriodico(codigoVeiculo, host_.TempoMinimoEsperaLimpezaPeriodico()));
+  Log().AdicionarFmt(" -> Adicionar veículo [%s] e Agendar Limpeza Periódico para %s", false, stDebug, chave,
+                     it->second.ProximaAtualizacaoStr());
+}
+
+void TProcessarPeriodico::ApagarPeriodicos() {
+  const TDateTime agora = plataforma::Agora();
+  if (agora > fUltimoReinicioLista) {
+    {
+      std::lock_guard g(mAgenda_);
+      ListaAgendaPeriodico.clear();
+    }
+    fUltimoReinicioLista = std::floor(agora) + 1.0 + 2.0 / 24.0;  // 02:00 of the next day
+    return;
+  }
+  if (agora <= fProximaLimpezaPeriodicos) return;
+  ++passosLimpeza_;
+  std::string passo = "Iniciar";
+  Log().InicioProcedimento(fmt::format("EXECUTANDO LIMPEZA : {}", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", agora)),
+                           false);
+  try {
+    fProximaLimpezaPeriodicos = agora;
+    TotalExecutando = 0;
+    TotalEspera = 999;
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto orcamento = std::chrono::seconds(std::max(60 * host_.TempoMaximoEsperaPeriodico(), 15));
+    const int minutosLimpeza = host_.TempoMinimoEsperaLimpezaPeriodico();
+    bool noOrcamento = true;
+    std::unique_lock g(mAgenda_);
+    const size_t total = ListaAgendaPeriodico.size();
+    if (fListaAgendaPeriodicoUltimoLido >= total) fListaAgendaPeriodicoUltimoLido = 0;
+    Log().AdicionarFmt("Iniciando Verificação (%d de %d)", false, stDebug, static_cast<int>(fListaAgendaPeriodicoUltimoLido),
+                       static_cast<int>(total));
+    if (total > 0) {
+      auto it = std::next(ListaAgendaPeriodico.begin(), static_cast<long>(fListaAgendaPeriodicoUltimoLido));
+      for (size_t visitados = 0; visitados < total && !Terminada(); ++visitados) {
+        auto& [serial, agenda] = *it;
+        if (plataforma::Agora() > agenda.ProximaAtualizacao()) {
+          passo = "Apagar " + serial;
+          Log().AdicionarFmt(" -> [%.3d de %.3d] Apagando Periódicos Vencidos do veículo: %s [%s]", false, stDebug,
+                             static_cast<int>(fListaAgendaPeriodicoUltimoLido), static_cast<int>(total), serial,
+                             agenda.ProximaAtualizacaoStr());
+          Conexao().Iniciar();
+          qryApagarPeriodicosVencidos->LimparParametros();
+          qryApagarPeriodicosVencidos->SetInteger("CODIGOVEICULO", agenda.CodigoVeiculo());
+          qryApagarPeriodicosVencidos->Executar();
+          const int removidos = qryApagarPeriodicosVencidos->Proximo()
+                                    ? qryApagarPeriodicosVencidos->Campo("TOTAL_REMOVIDOS").AsInteger()
+                                    : 0;
+          qryApagarPeriodicosVencidos->Fechar();
+          agenda.AgendarProximaAtualizacao(minutosLimpeza);
+          TotalExecutando -= removidos;
+          Log().AdicionarFmt(" | -> [%.3d Apagados] Agendando Periódicos Vencidos do veículo: %s para %s", false,
+                             stWarning, removidos, serial, agenda.ProximaAtualizacaoStr());
+          Conexao().Commit();
+        }
+        ++it;
+        ++fListaAgendaPeriodicoUltimoLido;
+        if (it == ListaAgendaPeriodico.end()) {
+          it = ListaAgendaPeriodico.begin();
+          fListaAgendaPeriodicoUltimoLido = 0;
+        }
+        if (std::chrono::steady_clock::now() - inicio >= orcamento) {
+          // Out of time: the next wake-up goes on from here.
+          fProximaLimpezaPeriodicos = 0;
+          noOrcamento = false;
+          break;
+        }
+      }
+    }
+    g.unlock();
+    if (noOrcamento) fProximaLimpezaPeriodicos = plataforma::Agora() + kMinuto;
+    Conexao().Commit();
+  } catch (const std::exception& e) {
+    TotalExecutando = 0;
+    TotalEspera = 0;
+    Log().AdicionarErroCritico(&e, "Apagar Periódicos Vencidos." + passo, false);
+    Log().TerminoProcedimento(false);
+    throw;
+  }
+  TotalExecutando = 0;
+  TotalEspera = 0;
+  Log().TerminoProcedimento(false);
+}
+
+}  // namespace processos

@@ -1,0 +1,110 @@
+#pragma once
+// TProcessarPeriodico: moves the positions the store buffered in RASTREAMENTO_PERIODICO_TEMP into
+// the position table RASTREAMENTO_PERIODICO in batches, sends each batch to the application server
+// ("InformarNovosPeriodicos") and hands it to the sector and alarm workers; between batches it
+// cleans each vehicle's expired position rows on a randomised agenda.
+//
+// Nothing is lost or written twice: the buffer is read in CODIGO order; a buffered row leaves the
+// buffer only in the transaction that wrote its position (each row by its own CODIGO, never "every
+// row of the vehicle up to x", which would take rows still waiting in memory or committed late by
+// the store); after an error or a kill, every unwritten row is still in the buffer and is read
+// again. A position whose copy was already written (the store delivered it twice) lands on its
+// first row.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "servidores/processos/uInterfacesProcessos.h"
+#include "servidores/processos/uProcessar.h"
+
+namespace processos {
+
+// What the mover reads from the host, each cycle.
+struct THostPeriodico {
+  std::function<int()> MaxPeriodicosProcessados = [] { return 1300; };
+  std::function<int()> TempoMaximoEsperaPeriodico = [] { return 1; };         // minutes, 0: 15-second rule
+  std::function<int()> TempoMinimoEsperaLimpezaPeriodico = [] { return 5; };  // minutes, 5..40
+  // The workers that take each batch (null when absent or switched off).
+  std::function<std::shared_ptr<IProcessarSetores>()> Setores = [] { return nullptr; };
+  std::function<std::shared_ptr<IProcessarAlarme>()> Alarme = [] { return nullptr; };
+  // Sends a batch; default: InformarNovosPeriodicos.
+  std::function<void(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&)> Enviar;
+};
+
+class TAgendaApagarPeriodico {
+public:
+  TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza);
+  int32_t CodigoVeiculo() const { return fCodigoVeiculo; }
+  TDateTime ProximaAtualizacao() const { return fProximaAtualizacao; }
+  std::string ProximaAtualizacaoStr() const;
+  // now + L minutes + a random 0..L-1 minutes (L = 5..40).
+  void AgendarProximaAtualizacao(int minutosLimpeza);
+
+private:
+  int32_t fCodigoVeiculo;
+  TDateTime fProximaAtualizacao = 0;
+};
+
+class TProcessarPeriodico : public TProcessar {
+public:
+  TProcessarPeriodico(TNorvaleLogger& log, TContextoProcessar contexto, THostPeriodico host);
+  ~TProcessarPeriodico() override;
+
+  // Positions read beyond the batch size, waiting in memory (they are still in the buffer).
+  size_t EmEspera();
+  size_t VeiculosAgendados();
+  // Cycles that read the buffer (tests, status).
+  uint64_t Leituras() const { return leituras_.load(); }
+  uint64_t PassosLimpeza() const { return passosLimpeza_.load(); }
+  // Last cycle's duration (benchmark), ms.
+  double DuracaoUltimoCicloMs() const { return duracaoCicloMs_.load(); }
+
+protected:
+  std::chrono::milliseconds TempoEspera() override { return std::chrono::milliseconds(espera_.load()); }
+  void Ciclo() override;
+  void PrepararComandos() override;
+  void AoPerderConexao() override;
+  void AoEncerrar() override;
+
+private:
+  struct TItem {
+    std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico> Ponto;
+    int64_t CodigoBuffer = 0;
+    bool HodometroNulo = false;
+  };
+  bool LeituraDevida();
+  void ProcessarLote();
+  void LerBuffer(std::vector<TItem>& lote, size_t n);
+  void Gravar(TItem& item, int& inseridos, int& atualizados, int& apagados);
+  void AdicionarVeiculoLista(const std::string& numeroSerie, int32_t codigoVeiculo);
+  void ApagarPeriodicos();
+  void Enviar(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista);
+
+  THostPeriodico host_;
+  std::mutex SecaoCritica;
+  std::deque<TItem> ListaEmEspera;
+  TDateTime FUltimaVerificacao = 0;
+  bool maisLinhas_ = true;
+  std::atomic<int> espera_{10};
+  std::atomic<uint64_t> leituras_{0};
+  std::atomic<uint64_t> passosLimpeza_{0};
+  std::atomic<double> duracaoCicloMs_{0};
+
+  std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, CommandDeleteBuffer,
+      ComandoInsercao, ComandoAtualizacao, qryExisteLinha;
+
+  size_t fListaAgendaPeriodicoUltimoLido = 0;
+  TDateTime fUltimoReinicioLista = 0;
+  TDateTime fProximaLimpezaPeriodicos = 0;
+  std::map<std::string, TAgendaApagarPeriodico> ListaAgendaPeriodico;
+  std::mutex mAgenda_;  // the agenda's size is read by other threads
+};
+
+}  // namespace processos
