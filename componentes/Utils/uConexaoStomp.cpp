@@ -97,7 +97,8 @@ TFilaStomp::TFilaStomp(size_t limite) : fLimite(limite), fEsperaDuravel(kEsperaE
 size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono::milliseconds espera) {
   const auto limite = std::chrono::steady_clock::now() + espera;
   auto podeEsperar = [&] { return std::chrono::steady_clock::now() < limite; };
-  while (!TemEscritor()) {
+  // Between two writers the queue stays open: the message waits in it for the next one.
+  while (!TemEscritor() && !Aberta()) {
     if (!podeEsperar()) throw EEnvioRecusado("Nenhum escritor do ActiveMQ em execução: mensagem não enfileirada");
     std::this_thread::sleep_for(20ms);
   }
@@ -250,6 +251,8 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
       log->AdicionarFmt("Adicionar item a lista[%d] [%s - %s] %s", true, stDebug, posicao, topicoEscrita, nomeFuncao,
                         MascararSenhas(mensagemEnviada));
   } catch (const std::exception& e) {
+    // Three timed-out waits for the queue's lock: the step logged says so, with the count.
+    if (passo == "Acessar Lista" && dynamic_cast<const EExternalException*>(&e)) passo = e.what();
     // The message this one came from must come again rather than be acknowledged without it.
     if (escopo && escopo->Conclusao()) escopo->Conclusao()->MarcarFalha();
     if (log)

@@ -86,7 +86,8 @@ private:
   const TEscopoEnvio* fAnterior;
 };
 
-// Enviar refused: no writer, a stopping one, or a full queue.
+// Enviar refused: a closed queue (no writer was ever made, or the manager stopped), a stopping
+// writer called directly, or a full queue.
 NORVALE_EXCECAO(EEnvioRecusado, Exception);
 // The refusal of a full queue (the broker is there, it only takes messages in slower).
 NORVALE_EXCECAO(EFilaCheia, EEnvioRecusado);
@@ -114,14 +115,24 @@ public:
   TFilaStomp(const TFilaStomp&) = delete;
   TFilaStomp& operator=(const TFilaStomp&) = delete;
 
-  // Producers. Queues the item; raises EEnvioRecusado when no writer takes the queue, or when
-  // the queue is full; raises the lock's EExternalException after three timed-out waits.
-  // Answers the item's position in the queue (1-based). With a positive `espera`, a missing
-  // writer or a full queue is waited for up to that long before the refusal.
+  // Producers. Queues the item; raises EFilaCheia when the queue is full, and EEnvioRecusado
+  // when the queue is closed (no writer was ever given it, or Fechar); raises the lock's
+  // EExternalException after three timed-out waits. While a writer is being re-created (none
+  // now, one had the queue and it was not closed) the item is queued and waits there for the
+  // next writer. Answers the item's position in the queue (1-based). With a positive
+  // `espera`, a closed or full queue is waited for up to that long before the refusal.
   size_t Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono::milliseconds espera = {});
 
-  // The writer that may be fed (0: none, Enviar refused).
-  void DefinirEscritor(uint64_t id) { fEscritor.store(id); }
+  // The writer that may be fed (0: none). A writer opens the queue; it stays open between
+  // writers until Fechar.
+  void DefinirEscritor(uint64_t id) {
+    fEscritor.store(id);
+    if (id != 0) fAberta.store(true);
+  }
+  // No writer will come again (the manager stopped): sends are refused from now on, and what is
+  // queued stays for a writer that opens the queue again.
+  void Fechar() { fAberta.store(false); }
+  bool Aberta() const { return fAberta.load(); }
   // Clears it when it is still that writer.
   void RetirarEscritor(uint64_t id) {
     uint64_t esperado = id;
@@ -159,6 +170,7 @@ private:
   std::chrono::milliseconds fEsperaDuravel;
   std::atomic<bool> fEnvioPersistente{true};
   std::atomic<uint64_t> fEscritor{0};
+  std::atomic<bool> fAberta{false};
   std::timed_mutex fDono;
   std::mutex fTravaSinal;
   std::condition_variable_any fSinal;

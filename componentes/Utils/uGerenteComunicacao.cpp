@@ -32,7 +32,8 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
 
 std::string ArraysToString(const std::vector<std::string>& nomes, const std::vector<contrato::Variant>& valores,
                            const std::vector<std::string>& nomesObjetos,
-                           const std::vector<const contrato::TROComplexType*>& objetos, bool datasComoTexto) {
+                           const std::vector<const contrato::TROComplexType*>& objetos, bool datasComoTexto,
+                           size_t* bytesInvalidos) {
   if (nomes.size() != valores.size() || nomesObjetos.size() != objetos.size())
     GerarExcecaoTimeoutResposta(
         "Quantidade de parametros e valores divergem para serem convertidos em mensagem para o ACTIVEMQ");
@@ -47,7 +48,15 @@ std::string ArraysToString(const std::vector<std::string>& nomes, const std::vec
       case T::Nulo: e.Nome(nomes[i]); e.Texto(""); break;
       case T::Texto: e.Nome(nomes[i]); e.Texto(v.TextoBruto()); break;
       case T::Inteiro: e.Nome(nomes[i]); e.Numero(static_cast<double>(v.Inteiro())); break;
-      case T::Real: e.Nome(nomes[i]); e.Numero(v.Real()); break;
+      case T::Real:
+        e.Nome(nomes[i]);
+        // A TDateTime is a double, so a date passed as a plain value arrives here as a Real:
+        // the name tells it, by the same rule as the fields of contract objects.
+        if (datasComoTexto && plataforma::ContemSemCaixa(nomes[i], "DATA"))
+          e.Texto(plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", v.Real()));
+        else
+          e.Numero(v.Real());
+        break;
       case T::DataHora:
         e.Nome(nomes[i]);
         if (datasComoTexto)
@@ -61,6 +70,7 @@ std::string ArraysToString(const std::vector<std::string>& nomes, const std::vec
   for (size_t i = 0; i < objetos.size(); ++i)
     if (objetos[i]) ObjetoToJSon(nomesObjetos[i], *objetos[i], e, datasComoTexto);
   e.FecharObjeto();
+  if (bytesInvalidos) *bytesInvalidos = e.BytesInvalidos();
   return corpo;
 }
 
@@ -85,6 +95,27 @@ void TCanalComunicacao::DefinirAplicacao(const std::string& aplicacao) {
   fAplicacao = aplicacao;
 }
 
+std::string TCanalComunicacao::Corpo(const std::string& destino, const std::string& funcao,
+                                     const std::vector<std::string>& nomes,
+                                     const std::vector<contrato::Variant>& valores,
+                                     const std::vector<std::string>& nomesObjetos,
+                                     const std::vector<const contrato::TROComplexType*>& objetos,
+                                     bool datasComoTexto) const {
+  size_t invalidos = 0;
+  std::string corpo = ArraysToString(nomes, valores, nomesObjetos, objetos, datasComoTexto, &invalidos);
+  if (invalidos > 0) {
+    // A text that skipped its conversion (device bytes belong in a bytes field): the message
+    // still goes, each stray byte read as Windows-1252, and the slip shows in the log.
+    if (TNorvaleLogger* log = fLogEscritor.load()) {
+      const Exception e(fmt::format("{} bytes fora de UTF-8 lidos como Windows-1252", invalidos));
+      log->AdicionarErroCritico(&e, fmt::sprintf("Texto inválido na mensagem %s para %s: %s", funcao, destino,
+                                                 MascararSenhas(corpo)),
+                                true);
+    }
+  }
+  return corpo;
+}
+
 void TCanalComunicacao::EnviarMensagemServidores(const std::string& destinatario, const std::string& destino,
                                                  const std::string& funcao, const std::string& corpo, bool envioQueue) {
   EnfileirarMensagem(*fFila, fLogEscritor.load(), destinatario, destino, AplicacaoAtual(), funcao, corpo, envioQueue);
@@ -94,7 +125,7 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::string& funcao, const contrato::TROComplexType& objeto,
                                             bool envioQueue) {
   const bool datas = EhArray(objeto) ? Contem(destino, "Bridge") : Contem(destino, "DBClient.Bridge");
-  EnviarMensagemServidores(destinatario, destino, funcao, ArraysToString({}, {}, {"Mensagem"}, {&objeto}, datas),
+  EnviarMensagemServidores(destinatario, destino, funcao, Corpo(destino, funcao, {}, {}, {"Mensagem"}, {&objeto}, datas),
                            envioQueue);
 }
 
@@ -102,7 +133,7 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::string& funcao, const std::vector<std::string>& nomes,
                                             const std::vector<contrato::Variant>& valores, bool envioQueue) {
   EnviarMensagemServidores(destinatario, destino, funcao,
-                           ArraysToString(nomes, valores, {}, {}, Contem(destino, "DBClient.Bridge")), envioQueue);
+                           Corpo(destino, funcao, nomes, valores, {}, {}, Contem(destino, "DBClient.Bridge")), envioQueue);
 }
 
 void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, const std::string& destino,
@@ -112,7 +143,7 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::vector<const contrato::TROComplexType*>& objetos,
                                             bool envioQueue) {
   EnviarMensagemServidores(destinatario, destino, funcao,
-                           ArraysToString(nomes, valores, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")),
+                           Corpo(destino, funcao, nomes, valores, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")),
                            envioQueue);
 }
 
@@ -120,7 +151,7 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::string& funcao, const std::string& texto, bool envioQueue) {
   std::string corpo;
   if (!texto.empty())
-    corpo = ArraysToString({"Mensagem"}, {contrato::Variant(texto)}, {}, {}, Contem(destino, "DBClient.Bridge"));
+    corpo = Corpo(destino, funcao, {"Mensagem"}, {contrato::Variant(texto)}, {}, {}, Contem(destino, "DBClient.Bridge"));
   EnviarMensagemServidores(destinatario, destino, funcao, corpo, envioQueue);
 }
 
@@ -130,7 +161,7 @@ void TCanalComunicacao::SolicitarInformacaoObjetosRO(const std::string& destinat
                                                      const std::vector<const contrato::TROComplexType*>& objetos,
                                                      bool envioQueue) {
   EnviarMensagemServidores(destinatario, destino, funcao,
-                           ArraysToString({}, {}, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")),
+                           Corpo(destino, funcao, {}, {}, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")),
                            envioQueue);
 }
 
@@ -410,6 +441,7 @@ void TGerenteComunicacao::PararVigia() {
 
 void TGerenteComunicacao::Encerrar() {
   PararVigia();
+  fCanal->Fila()->Fechar();  // no writer comes any more: later sends are refused, not kept
   TerminarGerenciamentoComunicacao();
   std::unique_ptr<TLeitorStomp> leitor;
   std::unique_ptr<TConexaoStomp> escritor;

@@ -55,16 +55,22 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
 // The JSON body built from named values, then named contract objects or arrays. Values: null
 // gives "", text a string, numbers a number, a date-time a number or, with datasComoTexto, the
 // text "yyyy-mm-dd hh:nn:ss", a Boolean true or false; an unassigned value is left out.
-// Different counts raise EExternalException (nothing is built).
+// With datasComoTexto a plain double whose upper-cased name contains "DATA" is taken for a
+// date-time too (a TDateTime passed as a value is a double), as in contract objects.
+// Different counts raise EExternalException (nothing is built). bytesInvalidos, when given,
+// receives the number of bytes of ill-formed UTF-8 that went out as Windows-1252 characters.
 std::string ArraysToString(const std::vector<std::string>& nomes, const std::vector<contrato::Variant>& valores,
                            const std::vector<std::string>& nomesObjetos,
-                           const std::vector<const contrato::TROComplexType*>& objetos, bool datasComoTexto);
+                           const std::vector<const contrato::TROComplexType*>& objetos, bool datasComoTexto,
+                           size_t* bytesInvalidos = nullptr);
 
 class TCanalComunicacao {
 public:
   explicit TCanalComunicacao(size_t limiteFila = TFilaStomp::kLimitePadrao);
 
-  // Queues a ready body; raises when it cannot (no writer, a stopping one, a full queue).
+  // Queues a ready body. While the writer is being re-created the body waits in the queue for
+  // the next one; raises only when the queue is full (EFilaCheia) or the manager was never
+  // started or has stopped (EEnvioRecusado).
   void EnviarMensagemServidores(const std::string& destinatario, const std::string& destino,
                                 const std::string& funcao, const std::string& corpo, bool envioQueue = false);
 
@@ -100,6 +106,11 @@ public:
   const std::shared_ptr<TRegistroRespostas>& Registro() const { return fRegistro; }
 
 private:
+  // ArraysToString, logging on the writer's logger a text that was not UTF-8.
+  std::string Corpo(const std::string& destino, const std::string& funcao, const std::vector<std::string>& nomes,
+                    const std::vector<contrato::Variant>& valores, const std::vector<std::string>& nomesObjetos,
+                    const std::vector<const contrato::TROComplexType*>& objetos, bool datasComoTexto) const;
+
   std::shared_ptr<TFilaStomp> fFila;
   std::shared_ptr<TRegistroRespostas> fRegistro;
   mutable std::mutex fTrava;

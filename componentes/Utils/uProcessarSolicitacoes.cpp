@@ -17,11 +17,11 @@ using Json = nlohmann::ordered_json;
 
 const char* TextoBool(bool b) { return b ? "True" : "False"; }
 
-// Typed reads of one member: nothing when it is missing (or null), EInvalidCast when it holds
-// another kind.
+// Typed reads of one member: nothing when it is missing, EInvalidCast when it holds another
+// kind (null included).
 const Json* Membro(const Json& obj, const char* nome) {
   auto it = obj.find(nome);
-  if (it == obj.end() || it->is_null()) return nullptr;
+  if (it == obj.end()) return nullptr;
   return &*it;
 }
 [[noreturn]] void ErroTipo() { throw EInvalidCast("Invalid class typecast"); }

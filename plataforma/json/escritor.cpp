@@ -54,19 +54,36 @@ inline void Escapar(std::string& d, unsigned char c) {
 }
 }  // namespace
 
-void AcrescentarTexto(std::string& d, std::string_view s) {
+size_t AcrescentarTexto(std::string& d, std::string_view s) {
   d.push_back('"');
   size_t inicio = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
+  size_t invalidos = 0;
+  for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    if (Especial(c)) {
-      d.append(s.data() + inicio, i - inicio);
-      Escapar(d, c);
-      inicio = i + 1;
+    if (c < 0x80) {
+      if (Especial(c)) {
+        d.append(s.data() + inicio, i - inicio);
+        Escapar(d, c);
+        inicio = i + 1;
+      }
+      ++i;
+      continue;
     }
+    // A receiver's parser refuses the whole body for one ill-formed sequence, so such bytes
+    // never go out as they are: each is taken as the Windows-1252 character it would be.
+    size_t fim = i;
+    if (ProximoCodigoUtf8(s, fim) >= 0) {
+      i = fim;
+      continue;
+    }
+    d.append(s.data() + inicio, i - inicio);
+    AcrescentarUtf8(d, CodigoCp1252(c));
+    ++invalidos;
+    inicio = ++i;
   }
   d.append(s.data() + inicio, s.size() - inicio);
   d.push_back('"');
+  return invalidos;
 }
 
 void AcrescentarTextoCp1252(std::string& d, std::string_view bytes) {
@@ -119,14 +136,14 @@ void Escritor::Nome(std::string_view nome) {
   if (!EmObjeto() || fAposNome) throw EConvertError("JSON: member name outside an object");
   if (fTemItem[fProfundidade - 1]) fSaida.push_back(',');
   fTemItem[fProfundidade - 1] = true;
-  AcrescentarTexto(fSaida, nome);
+  fBytesInvalidos += AcrescentarTexto(fSaida, nome);
   fSaida.push_back(':');
   fAposNome = true;
 }
 
 void Escritor::Texto(std::string_view utf8) {
   AntesValor();
-  AcrescentarTexto(fSaida, utf8);
+  fBytesInvalidos += AcrescentarTexto(fSaida, utf8);
 }
 void Escritor::TextoCp1252(std::string_view bytes) {
   AntesValor();

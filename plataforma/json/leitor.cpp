@@ -25,19 +25,16 @@ const Json* Membro(const Json& obj, std::string_view nome) {
 
 double ComoNumero(const Json& v) {
   if (v.is_number()) return v.get<double>();
-  if (v.is_null()) return 0;
   ErroTipo();
 }
 
 std::string ComoTexto(const Json& v) {
   if (v.is_string()) return v.get_ref<const std::string&>();
-  if (v.is_null()) return {};
   ErroTipo();
 }
 
 bool ComoBooleano(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
-  if (v.is_null()) return false;
   ErroTipo();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // JSON reading of broker bodies through nlohmann::ordered_json (members keep their order),
 // with the typed reads the programs use: a missing member answers 0, "" or false; a member of
-// another kind fails with EInvalidCast "Invalid class typecast". A null member reads as missing.
+// another kind fails with EInvalidCast "Invalid class typecast". A null member is a member of
+// another kind: it fails too (only a missing member reads as the default).
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ double LerNumero(const Json& obj, std::string_view nome);
 std::string LerTexto(const Json& obj, std::string_view nome);
 bool LerBooleano(const Json& obj, std::string_view nome);
 
-// The value itself, by kind (null: 0, "" or false).
+// The value itself, by kind (any other kind, null included: EInvalidCast).
 double ComoNumero(const Json& v);
 std::string ComoTexto(const Json& v);
 bool ComoBooleano(const Json& v);

@@ -441,16 +441,25 @@ TEST_F(Mensageria, SenhasNaoChegamAosLogs) {
   EXPECT_EQ(caixa->Itens().at(0).Mensagem, R"({"Usuario":"ana","SenhaUsuario":"segredo-1","ProxyPassword":"segredo-2"})");
 }
 
-TEST_F(Mensageria, EnviarSemEscritorOuComEscritorParandoFalha) {
+TEST_F(Mensageria, EntreEscritoresOEnvioEsperaNaFilaSemEscritorAlgumFalha) {
+  TOpcoesGerente opcoes;
+  opcoes.JanelaReinicio = 0ms;  // the restart below need not wait out the guard
+  auto caixa = std::make_shared<Caixa>();
   const std::string app = Unico("SemEscritor");
-  Programa p(pasta, app, app, Classe(std::make_shared<Caixa>()), &laco.Io());
-  // Never started.
+  Programa p(pasta, app, app, Classe(caixa), &laco.Io(), opcoes);
+  // Never started: no writer will take it.
   EXPECT_THROW(p.gerente.EnviarMensagemServidores("", app, "Eco", "{}"), EEnvioRecusado);
   EXPECT_THROW(p.gerente.Canal().SolicitarInformacao("", app, "Eco", "x"), EEnvioRecusado);
   p.Iniciar();
-  EXPECT_NO_THROW(p.gerente.Canal().SolicitarInformacao("", app, "Eco", "x"));
-  // Asked to stop.
+  // The threads stop (a lost broker, the restart guard): what is sent meanwhile waits in the
+  // queue and goes with the next writer.
   p.gerente.TerminarGerenciamentoComunicacao();
+  EXPECT_NO_THROW(p.gerente.Canal().SolicitarInformacao("", app, "Eco", "entre"));
+  EXPECT_NO_THROW(p.gerente.EnviarMensagemServidores("", app, "Eco", "{}"));
+  p.Iniciar();
+  EXPECT_TRUE(caixa->Aguardar("Eco", 2, 15s));
+  // Stopped for good: refused again.
+  p.gerente.Encerrar();
   EXPECT_THROW(p.gerente.Canal().SolicitarInformacao("", app, "Eco", "x"), EEnvioRecusado);
   EXPECT_TRUE(AguardarLog(p.pasta, "Nenhum escritor do ActiveMQ em execução", 1, 5s));
 }
@@ -521,8 +530,14 @@ TEST(FilaStomp, CheiaRecusaERegistraELimiteNaoPerdeOQueJaEsta) {
   lote = fila.ProximoLote(10, 1 << 20);
   ASSERT_EQ(lote.size(), 1u);
   EXPECT_EQ(lote[0]->MensagemEnviada, "2");
+  // Between two writers the queue takes messages (they wait for the next writer); closed, it
+  // refuses them.
   fila.RetirarEscritor(42);
-  EXPECT_THROW(EnfileirarMensagem(fila, log.get(), "", "X", "Y", "F", "4", false), EEnvioRecusado);
+  EXPECT_NO_THROW(EnfileirarMensagem(fila, log.get(), "", "X", "Y", "F", "4", false));
+  EXPECT_EQ(fila.Tamanho(), 2u);
+  fila.Fechar();
+  EXPECT_THROW(EnfileirarMensagem(fila, log.get(), "", "X", "Y", "F", "5", false), EEnvioRecusado);
+  EXPECT_EQ(fila.Tamanho(), 2u);
   plataforma::config::DefinirPastaPrograma({});
 }
 
@@ -576,6 +591,65 @@ TEST(Mensagem, ArraysToString) {
 }  // namespace
 
 namespace {
+
+// A date handed over as a plain TDateTime is a double: toward the bridge destinations it must
+// still travel as text, as a date-time value does; elsewhere, and for values that are no dates,
+// numbers stay numbers.
+TEST(Mensagem, DatasParaOBridgeViajamComoTexto) {
+  TCanalComunicacao canal;
+  canal.Fila()->DefinirEscritor(1);
+  const TDateTime meioDia = plataforma::CodificarDataHora(1900, 1, 1, 12);  // 2.5
+  struct Caso {
+    const char* destino;
+    std::vector<std::string> nomes;
+    std::vector<contrato::Variant> valores;
+    const char* corpo;
+  };
+  const std::vector<Caso> casos = {
+      {"DBClient.Bridge.Periodicos", {"DataHora", "Valor"}, {contrato::Variant(meioDia), contrato::Variant(2.5)},
+       R"({"DataHora":"1900-01-01 12:00:00","Valor":2.5})"},
+      {"DBClient.Bridge.Periodicos", {"UltimaDataGPS"}, {contrato::Variant::DeDataHora(meioDia)},
+       R"({"UltimaDataGPS":"1900-01-01 12:00:00"})"},
+      {"DBClient.Bridge.Periodicos", {"dataenvio"}, {contrato::Variant(meioDia)}, R"({"dataenvio":"1900-01-01 12:00:00"})"},
+      {"DBDispositivos", {"DataHora", "Valor"}, {contrato::Variant(meioDia), contrato::Variant(2.5)},
+       R"({"DataHora":2.5,"Valor":2.5})"},
+      {"Bridge.HistoricosRastreamento", {"DataHora"}, {contrato::Variant(meioDia)}, R"({"DataHora":2.5})"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.destino) + " " + c.nomes[0]);
+    canal.SolicitarInformacao("", c.destino, "F", c.nomes, c.valores);
+    canal.SolicitarInformacao("", c.destino, "F", c.nomes, c.valores, {}, {});
+    auto lote = canal.Fila()->ProximoLote(10, 1 << 20);
+    ASSERT_EQ(lote.size(), 2u);
+    EXPECT_EQ(lote[0]->MensagemEnviada, c.corpo);
+    EXPECT_EQ(lote[1]->MensagemEnviada, c.corpo);
+    canal.Fila()->Confirmar(2);
+  }
+}
+
+// A text that is not UTF-8 is the sender's mistake: the message still goes, readable, and the
+// mistake is logged.
+TEST(Mensagem, TextoForaDeUtf8VaiComoWindows1252EFicaNoLog) {
+  const auto pasta = teste::PastaTemporaria("utf8");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  std::string passo;
+  auto log = CriarLogger("ActiveMQ\\Utf8", "u_", passo);
+  TCanalComunicacao canal;
+  canal.DefinirLogEscritor(log.get());
+  canal.Fila()->DefinirEscritor(1);
+  canal.SolicitarInformacao("", "DBDispositivos", "Certo", {"T"}, {contrato::Variant("ação")});
+  canal.SolicitarInformacao("", "DBDispositivos", "Errado", {"T"}, {contrato::Variant("\x93" "cota\xe7\xe3o\x94")});
+  auto lote = canal.Fila()->ProximoLote(10, 1 << 20);
+  ASSERT_EQ(lote.size(), 2u);
+  EXPECT_EQ(lote[0]->MensagemEnviada, R"({"T":"ação"})");
+  EXPECT_EQ(lote[1]->MensagemEnviada, R"({"T":"“cotação”"})");
+  EXPECT_NO_THROW(plataforma::json::Analisar(lote[1]->MensagemEnviada));
+  const std::string logs = LerLogs(pasta);
+  EXPECT_EQ(ContarOcorrencias(logs, "Texto inválido na mensagem"), 1u) << logs;
+  EXPECT_NE(logs.find("Texto inválido na mensagem Errado para DBDispositivos"), std::string::npos);
+  EXPECT_NE(logs.find("4 bytes fora de UTF-8"), std::string::npos);
+  plataforma::config::DefinirPastaPrograma({});
+}
 
 TEST(RegistroRespostas, PrimeiroRegistroFicaEGuidDesconhecidoEIgnorado) {
   auto registro = std::make_shared<TRegistroRespostas>();

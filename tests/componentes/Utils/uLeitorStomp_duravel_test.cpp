@@ -115,8 +115,10 @@ TEST(MensageriaConfirmacao, EnvioNoEscopoEsperaEscritorEFalhaMarcaAOrigem) {
   EXPECT_EQ(fila.Tamanho(), 1u);
   EXPECT_FALSE(controle->Falhou());
 
-  // No writer at all: the wait ends, the send fails and the source is never acknowledged.
+  // No writer will come (the queue was closed): the wait ends, the send fails and the source
+  // is never acknowledged.
   fila.RetirarEscritor(7);
+  fila.Fechar();
   fila.DefinirEsperaDuravel(100ms);
   {
     auto token = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("b"));

@@ -145,6 +145,10 @@ TEST_F(Tradutor, Numeros) {
   EXPECT_EQ(m->Codigo_Setor, -2);
   EXPECT_EQ(m->Odometro, 1000);
   EXPECT_THROW(Ler<TMobileAmostra>(R"({"CodigoCliente":"5"})"), EInvalidCast);
+  // null is a JSON kind of its own, not a missing member.
+  for (const char* corpo : {R"({"CodigoCliente":null})", R"({"Odometro":null})", R"({"DataHora":null})",
+                            R"({"Ativo":null})"})
+    EXPECT_THROW(Ler<TMobileAmostra>(corpo), EInvalidCast) << corpo;
   EXPECT_THROW(Ler<TMobileAmostra>(R"({"CodigoCliente":3e10})"), ERangeError);
 
   auto n = Ler<TArrayInteiroAmostra>(R"([2.5,3.5,-2.5,"12",true])");

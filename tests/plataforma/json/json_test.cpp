@@ -27,21 +27,53 @@ TEST(EscritorJson, MembrosNaOrdemSemEspacos) {
 }
 
 TEST(EscritorJson, EscapesDeTexto) {
-  const std::pair<std::string, std::string> casos[] = {
-      {"a/b", R"("a\/b")"},
-      {"aspas \" e \\", R"("aspas \" e \\")"},
-      {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
-      {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")"},
-      {"ação", "\"ação\""},
+  struct Caso {
+    std::string entrada, esperado;
+    size_t invalidos;
   };
-  for (auto& [entrada, esperado] : casos) {
+  const Caso casos[] = {
+      {"a/b", R"("a\/b")", 0},
+      {"aspas \" e \\", R"("aspas \" e \\")", 0},
+      {"\b\t\n\f\r", R"("\b\t\n\f\r")", 0},
+      {std::string("\x01\x1f\x00", 3), R"("\u0001\u001f\u0000")", 0},
+      {"ação", "\"ação\"", 0},
+      {"\xf0\x9f\x9a\x9a", "\"\xf0\x9f\x9a\x9a\"", 0},  // four bytes, well formed
+      // Not UTF-8: each stray byte goes out as its Windows-1252 character, never as it is.
+      {"a\x80" "b\x9f", "\"a€bŸ\"", 2},
+      {"\x81\x8d\x90", "\"\xc2\x81\xc2\x8d\xc2\x90\"", 3},  // undefined bytes keep their code point
+      {"x\xc3", "\"xÃ\"", 1},                                 // a sequence cut at the end
+      {"\xe2\x82/", "\"â‚\\/\"", 2},                           // cut before the slash
+      {"\xc3(", "\"Ã(\"", 1},                                 // a lead byte without its follower
+      {"\xc0\xaf", "\"À¯\"", 2},                              // an overlong slash
+      {"\xed\xa0\x80", "\"í\xc2\xa0€\"", 3},                   // a surrogate
+      {"ç\xe7ç", "\"ççç\"", 1},                                 // one Latin-1 byte among UTF-8
+  };
+  for (auto& c : casos) {
+    SCOPED_TRACE(c.entrada);
     std::string s;
-    AcrescentarTexto(s, entrada);
-    EXPECT_EQ(s, esperado);
+    EXPECT_EQ(AcrescentarTexto(s, c.entrada), c.invalidos);
+    EXPECT_EQ(s, c.esperado);
+    EXPECT_NO_THROW(Analisar(s));  // what is written always parses
   }
   std::string s;
   AcrescentarTextoCp1252(s, "\xe7\x80/\x81");  // ç, €, slash, an undefined byte kept as U+0081
   EXPECT_EQ(s, "\"ç€\\/\xc2\x81\"");
+}
+
+// The writer counts what it had to map, names included, so the body's sender can log it.
+TEST(EscritorJson, ContaBytesInvalidosDoCorpo) {
+  std::string s;
+  Escritor e(s);
+  e.AbrirObjeto();
+  e.Nome("N\xe3o");
+  e.Texto("ok");
+  e.Nome("T");
+  e.Texto("\x93x\x94");
+  e.Nome("D");
+  e.TextoCp1252("\x93");  // device bytes by design: not a mistake
+  e.FecharObjeto();
+  EXPECT_EQ(e.BytesInvalidos(), 3u);
+  EXPECT_EQ(s, "{\"Não\":\"ok\",\"T\":\"“x”\",\"D\":\"“\"}");
 }
 
 TEST(EscritorJson, Numeros) {
@@ -77,10 +109,15 @@ TEST(LeitorJson, LeiturasTipadas) {
   EXPECT_EQ(LerNumero(j, "falta"), 0);
   EXPECT_EQ(LerTexto(j, "falta"), "");
   EXPECT_FALSE(LerBooleano(j, "falta"));
-  EXPECT_EQ(LerTexto(j, "nulo"), "");
   EXPECT_EQ(LerNumero(j, "N"), 0);  // names are exact
-  for (auto f : std::initializer_list<std::function<void()>>{
-           [&] { LerNumero(j, "t"); }, [&] { LerTexto(j, "b"); }, [&] { LerBooleano(j, "n"); }}) {
+  // A member of another kind fails, and null is another kind: only a missing member reads as
+  // the default.
+  for (auto f : std::initializer_list<std::function<void()>>{[&] { LerNumero(j, "t"); },
+                                                             [&] { LerTexto(j, "b"); },
+                                                             [&] { LerBooleano(j, "n"); },
+                                                             [&] { LerNumero(j, "nulo"); },
+                                                             [&] { LerTexto(j, "nulo"); },
+                                                             [&] { LerBooleano(j, "nulo"); }}) {
     try {
       f();
       ADD_FAILURE();
