@@ -537,10 +537,10 @@ CREATE INDEX IX_RFID_CONTROLE_0 ON RFID_CONTROLE (CODIGO_EMPRESA);
 
 /* RFID/Mifare reads. */
 CREATE TABLE RFID_EVENTOS (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   CODIGOVEICULO                    INTEGER,
   CODIGO_DISPOSITIVO               INTEGER,
-  CODIGO_ZORO                      INTEGER,
+  CODIGO_ZORO                      BIGINT,
   MOTORISTA                        VARCHAR(64),
   DATAHORA                         TIMESTAMP,
   DATAHORA_GMT                     TIMESTAMP,
@@ -555,7 +555,7 @@ CREATE SEQUENCE GEN_RFID_EVENTOS;
 CREATE INDEX IX_RFID_EVENTOS_0 ON RFID_EVENTOS (CODIGOVEICULO, DATAHORA_GMT);
 
 CREATE TABLE RFID_EVENTOS_INF_DIN (
-  CODIGO_RFID_EVENTOS              INTEGER,
+  CODIGO_RFID_EVENTOS              BIGINT,
   INFORMACAO                       VARCHAR(250)
 );
 
@@ -568,7 +568,7 @@ CREATE TABLE RFID_HISTORICO_ALT (
 /* Badges of a batch. */
 CREATE TABLE RFID_MOTORISTAS (
   CODIGO_CONTROLE                  INTEGER,
-  CODIGO_TAB_VERT_REP              INTEGER,
+  CODIGO_TAB_VERT_REP              BIGINT,
   TIPO                             VARCHAR(10)
 );
 

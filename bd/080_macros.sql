@@ -2,7 +2,7 @@
 
 /* ERP export queue of macro values. */
 CREATE TABLE EXPORTA_MACROS_DATASUL (
-  CODIGOFUNCAO                     INTEGER,
+  CODIGOFUNCAO                     BIGINT,
   CHAVE_ESTRANGEIRA                VARCHAR(64),
   VALOR                            VARCHAR(250)
 );
@@ -150,21 +150,21 @@ CREATE SEQUENCE GEN_MACROS_VISIBILIDADE_ID;
 
 /* Refuelling. */
 CREATE TABLE MCR_ABASTECIMENTO (
-  CODIGOFUNCAO                     INTEGER
+  CODIGOFUNCAO                     BIGINT
 );
 
 CREATE TABLE MCR_ATIVIDADES (
-  CODIGOFUNCAO                     INTEGER,
+  CODIGOFUNCAO                     BIGINT,
   CD_ATIVIDADE                     INTEGER
 );
 
 CREATE TABLE MCR_FIM (
-  CODIGOFUNCAO                     INTEGER
+  CODIGOFUNCAO                     BIGINT
 );
 
 /* First-generation macro answers; the company tables (MCR_* and others named in EMPRESAS_ALIASTABELAS) hang on CODIGOFUNCAO = this CODIGO. */
 CREATE TABLE MCR_FUNCOES (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   CODIGOVEICULO                    INTEGER,
   CODIGODISPOSITIVO                INTEGER,
   CODIGOMACROFUNCOES               INTEGER,
@@ -182,27 +182,27 @@ CREATE INDEX IX_MCR_FUNCOES_0 ON MCR_FUNCOES (CODIGOVEICULO, DATAHORA);
 
 /* Start-of-shift entries. */
 CREATE TABLE MCR_INICIO (
-  CODIGOFUNCAO                     INTEGER
+  CODIGOFUNCAO                     BIGINT
 );
 
 CREATE TABLE MCR_MOTORISTAS (
-  CODIGOFUNCAO                     INTEGER,
+  CODIGOFUNCAO                     BIGINT,
   CD_MOTORISTA                     INTEGER
 );
 
 /* Observations. */
 CREATE TABLE MCR_OBSERVACAO (
-  CODIGOFUNCAO                     INTEGER
+  CODIGOFUNCAO                     BIGINT
 );
 
 CREATE TABLE MCR_SETORES (
-  CODIGOFUNCAO                     INTEGER,
+  CODIGOFUNCAO                     BIGINT,
   CD_SETOR                         INTEGER
 );
 
 /* Tyre changes. */
 CREATE TABLE MCR_TROCAPNEUS (
-  CODIGOFUNCAO                     INTEGER
+  CODIGOFUNCAO                     BIGINT
 );
 
 /* First-generation macro sets ('Macros'). */
@@ -317,7 +317,7 @@ CREATE TABLE OPERACOESMACROS_VLRVALIDO (
 CREATE SEQUENCE GEN_OPERACOESMACROS_VLRVALIDO;
 
 CREATE TABLE TABELAS_BUFFER_PROCESSOS (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   CODIGOVEICULO                    INTEGER,
   CODIGODISPOSITIVO                INTEGER,
   DATAHORA                         TIMESTAMP,
@@ -342,7 +342,7 @@ CREATE INDEX IX_TABELAS_BUFFER_PROCESSOS_0 ON TABELAS_BUFFER_PROCESSOS (CODIGOVE
 
 /* Queue of stored mobile forms for the partner field-service web service. */
 CREATE TABLE TABELAS_BUFFER_TAMUK (
-  CODIGO_TABELAS_REPOSITORIO       INTEGER
+  CODIGO_TABELAS_REPOSITORIO       BIGINT
 );
 
 /* Company registry tables that mobile-form fields map to. */
@@ -429,7 +429,7 @@ CREATE TABLE TABELAS_DINAMICAS_VEICULOS (
 );
 
 CREATE TABLE TABELAS_REPOSITORIO (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   CODIGOVEICULO                    INTEGER,
   CODIGODISPOSITIVO                INTEGER,
   CODIGODISPOSITIVO_MOBILE         INTEGER,
@@ -464,7 +464,7 @@ CREATE INDEX IX_TABELAS_REPOSITORIO_0 ON TABELAS_REPOSITORIO (CODIGOVEICULO, DAT
 
 /* One row per answered field; the value column follows the field's type (STRING/INTEGER/DECIMAL). */
 CREATE TABLE TABELAS_REPOSITORIO_CAMPOS (
-  CODIGO_TABELAS_REPOSITORIO       INTEGER,
+  CODIGO_TABELAS_REPOSITORIO       BIGINT,
   CODIGO_MACROS_ARVORE             INTEGER,
   CODIGO_MACROS_VALORVALIDO        INTEGER,
   STATUS                           VARCHAR(10),
@@ -530,7 +530,7 @@ CREATE TABLE TAB_VERT_CAMPOS_TIPOS (
 );
 
 CREATE TABLE TAB_VERT_REPOSITORIO (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   CODIGO_GRUPO                     INTEGER,
   CODIGO_TABELA                    INTEGER,
   CODIGO_CAMPO                     INTEGER,

@@ -245,7 +245,7 @@ CREATE SEQUENCE GEN_ITINERARIOS_CLIENTES;
 
 /* Registered locations (from units or imports). */
 CREATE TABLE LOCALIZACAO (
-  CODIGO                           INTEGER NOT NULL,
+  CODIGO                           BIGINT NOT NULL,
   DATAHORA                         TIMESTAMP,
   LATITUDE                         INTEGER,
   LONGITUDE                        INTEGER,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 
@@ -45,6 +47,10 @@ std::string Sql(const fs::path& banco, const std::string& sql) {
   const auto r = Executar("ISC_USER=SYSDBA isql-fb -q -bail -ch UTF8 " + Aspas(banco.string()), sql);
   EXPECT_EQ(r.rc, 0) << r.saida;
   return r.saida;
+}
+
+std::string ComandoScript(const std::string& argumentos) {
+  return Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + argumentos;
 }
 
 [[maybe_unused]] std::string Script(const std::string& argumentos) {
@@ -215,7 +221,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT C.STATUS, C.STATUS_CLIENTE, SUM(CHAR_LENGTH(R.RETORNO)) AS TAMANHO FROM COMANDOS_DISPOSITIVOS C "
                 "JOIN COMANDOS_RESPOSTAS R ON R.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
                 "WHERE C.CODIGODISPOSITIVO = 70 GROUP BY C.STATUS, C.STATUS_CLIENTE;\n",
-                {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}}),
+                {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}},
+        // Keys of the tables that grow with traffic pass 2^31 within days of fleet traffic: a
+        // position, a history point with its detail row and an alarm with its values above it (a
+        // restarted sequence gives the value after the one named).
+        Estrada{"chaves64",
+                "ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO_TEMP RESTART WITH 2999999999;\n"
+                "ALTER SEQUENCE GEN_ALARMES_TEMPOREAL RESTART WITH 3999999999;\n"
+                "COMMIT;\n"
+                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT, TIPO) "
+                "VALUES (7, 70, '2024-05-01 13:00:00', 'P');\n"
+                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (5000000000, 7, 70, 'P');\n"
+                "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (6000000000, 7, 70);\n"
+                "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (6000000000, 'T1', '1');\n"
+                "INSERT INTO ALARMES_TEMPOREAL (CODIGO, NUMERO_SERIE) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, 'NV000070');\n"
+                "INSERT INTO ALARMES_TEMPOREAL_INF_DIN (CODIGO_ALARMES_TEMPOREAL, INFORMACAO) SELECT CODIGO, 'x' FROM ALARMES_TEMPOREAL;\n"
+                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (7000000000, 70);\n"
+                "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (7000000001, 7000000000, 'R');\n",
+                "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
+                "SELECT I.CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO H ON H.CODIGO = I.CODIGOHISTORICO;\n"
+                "SELECT I.CODIGO_ALARMES_TEMPOREAL FROM ALARMES_TEMPOREAL_INF_DIN I;\n"
+                "SELECT R.CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS R;\n",
+                {"CODIGO 3000000000", "CODIGOULTIMOPERIODICO 5000000000", "CODIGOHISTORICO 6000000000",
+                 "CODIGO_ALARMES_TEMPOREAL 4000000000", "CODIGOCOMANDODISPOSITIVO 7000000000"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
@@ -263,6 +291,124 @@ TEST(MigracaoBd, BancoAtualNaoMudaENovaMigracaoEntraUmaVez) {
                                " migrate " + Aspas(banco.string()), "");
   ASSERT_EQ(r2.rc, 0) << r2.saida;
   EXPECT_EQ(Estado(banco), depois);
+}
+
+// Everything the catalogue compare does not see: each column's type, length, scale, nullability
+// and default (views included), indexes with their columns, key constraints, triggers and
+// procedure parameters. Two databases with equal descriptions hold the same schema.
+std::string Descricao(const fs::path& banco) {
+  const char* sql =
+      "SET LIST ON;\n"
+      "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || '/' || "
+      "COALESCE(F.RDB$FIELD_SUB_TYPE, 0) || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || '/' || "
+      "COALESCE(F.RDB$FIELD_SCALE, 0) || '/' || COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) || '/' || "
+      "COALESCE(CAST(SUBSTRING(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) FROM 1 FOR 100) AS VARCHAR(100)), '-') AS C "
+      "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+      "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+      "SELECT TRIM(I.RDB$INDEX_NAME) || ' ' || TRIM(I.RDB$RELATION_NAME) || ' ' || COALESCE(I.RDB$UNIQUE_FLAG, 0) || ' ' || "
+      "COALESCE(I.RDB$INDEX_TYPE, 0) || ' ' || (SELECT CAST(LIST(TRIM(S.RDB$FIELD_NAME), ',') AS VARCHAR(500)) FROM "
+      "(SELECT S.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+      "ORDER BY S.RDB$FIELD_POSITION) S) AS I "
+      "FROM RDB$INDICES I WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+      "SELECT TRIM(RDB$CONSTRAINT_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || TRIM(RDB$CONSTRAINT_TYPE) || ' ' || "
+      "COALESCE(TRIM(RDB$INDEX_NAME), '-') AS R FROM RDB$RELATION_CONSTRAINTS "
+      "WHERE RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') ORDER BY 1;\n"
+      "SELECT TRIM(RDB$TRIGGER_NAME) || ' ' || COALESCE(TRIM(RDB$RELATION_NAME), '-') || ' ' || RDB$TRIGGER_TYPE || ' ' || "
+      "COALESCE(RDB$TRIGGER_INACTIVE, 0) AS T FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+      "SELECT TRIM(P.RDB$PROCEDURE_NAME) || '.' || TRIM(P.RDB$PARAMETER_NAME) || ' ' || P.RDB$PARAMETER_TYPE || ' ' || "
+      "F.RDB$FIELD_TYPE AS P FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
+      "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n";
+  std::string r;
+  for (const auto& l : Linhas(Sql(banco, sql))) r += l + "\n";
+  return r;
+}
+
+// Lines of `a` missing from `b` ("-") and of `b` missing from `a` ("+"): empty when both say the same.
+std::string Diferencas(const std::string& a, const std::string& b) {
+  auto conjunto = [](const std::string& t) {
+    std::set<std::string> r;
+    std::istringstream in(t);
+    for (std::string l; std::getline(in, l);) r.insert(l);
+    return r;
+  };
+  const auto ca = conjunto(a), cb = conjunto(b);
+  std::string r;
+  for (const auto& l : ca)
+    if (!cb.count(l)) r += "-" + l + "\n";
+  for (const auto& l : cb)
+    if (!ca.count(l)) r += "+" + l + "\n";
+  return r;
+}
+
+// The schema as it was before the first of the current migrations (version 2), from the
+// repository's history; empty when the history is not at hand (an export of the tree).
+const char* const kCommitVersao2 = "892a04f27d21cfcb0bccb0235e6afb85fdc9e254";
+
+// The old scripts (bd/ and database.sh of that commit) in a scratch folder, and a copy of a
+// database they made: the made database is kept beside the schema templates of the test support,
+// since making one takes seconds to minutes on a busy machine. Empty when the history is not at hand.
+fs::path EsquemaAntigo(std::string& saida) {
+  const fs::path pasta = teste::PastaTemporaria("esquema-antigo");
+  const auto r = Executar("(git -C " + Aspas(teste::DiretorioFontes().string()) + " archive " + kCommitVersao2 +
+                              " bd scripts/database.sh | tar -x -C " + Aspas(pasta.string()) + ")",
+                          "");
+  saida = r.saida;
+  if (r.rc != 0 || !fs::exists(pasta / "scripts" / "database.sh")) return {};
+  return pasta;
+}
+
+fs::path BancoAntigo(const fs::path& antigo, const fs::path& destino) {
+  const fs::path modelos = fs::temp_directory_path() / "norvale-modelos";
+  fs::create_directories(modelos);
+  const fs::path modelo = modelos / (std::string("versao2-") + kCommitVersao2 + ".fdb");
+  if (!fs::exists(modelo)) {
+    const fs::path temp = modelos / ("criando-versao2-" + std::to_string(::getpid()) + ".fdb");
+    fs::remove(temp);
+    const auto r = Executar(Aspas((antigo / "scripts" / "database.sh").string()) + " create " + Aspas(temp.string()), "");
+    EXPECT_EQ(r.rc, 0) << r.saida;
+    if (r.rc != 0) return {};
+    fs::rename(temp, modelo);
+  }
+  fs::copy_file(modelo, destino);
+  return destino;
+}
+
+// A database made and seeded by the old scripts, holding rows on the roads the migrations touch,
+// ends up, once migrated, with the schema a fresh database has, and keeps its rows.
+TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
+  std::string saida;
+  const fs::path antigo = EsquemaAntigo(saida);
+  if (antigo.empty()) GTEST_SKIP() << "repository history not available: " << saida;
+  const fs::path banco = BancoAntigo(antigo, teste::PastaTemporaria("migracao-antigo") / "antigo.fdb");
+  ASSERT_FALSE(banco.empty());
+  const std::string var = "FB_DIR=" + Aspas((teste::PastaTemporaria("migracao-antigo-var")).string()) + " ";
+  const auto semear = Executar(var + Aspas((antigo / "scripts" / "database.sh").string()) + " seed " + Aspas(banco.string()), "");
+  ASSERT_EQ(semear.rc, 0) << semear.saida;
+  Sql(banco,
+      "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT, TIPO) "
+      "VALUES (2147483000, 1, 1, '2024-05-01 13:00:00', 'P');\n"
+      "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (2147483001, 1, 1, 'P');\n"
+      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (2147483002, 1, 1);\n"
+      "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (2147483002, 'T1', '1');\n"
+      "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (10, 1);\n"
+      "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (11, 10, 'R');\n"
+      "COMMIT;\n");
+
+  const auto r = Executar(ComandoScript("migrate " + Aspas(banco.string())), "");
+  ASSERT_EQ(r.rc, 0) << r.saida;
+  // "-": as migrated, "+": as made fresh.
+  EXPECT_EQ(Diferencas(Descricao(banco), Descricao(teste::NovoBancoEmbarcado("migracao-novo"))), "");
+  EXPECT_EQ(Diferencas(Estado(banco), Estado(teste::NovoBancoEmbarcado("migracao-novo-estado"))), "");
+
+  const auto linhas = Linhas(Sql(banco,
+                                 "SET LIST ON;\n"
+                                 "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
+                                 "SELECT CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO;\n"
+                                 "SELECT CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS;\n"));
+  EXPECT_EQ(linhas, (std::vector<std::string>{"CODIGO 2147483000", "CODIGOULTIMOPERIODICO 2147483001",
+                                              "CODIGOHISTORICO 2147483002", "CODIGOCOMANDODISPOSITIVO 10"}));
+  // The widened keys take values past 2^31 after the migration.
+  Sql(banco, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO) VALUES (9000000000);\nCOMMIT;\n");
 }
 
 TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
