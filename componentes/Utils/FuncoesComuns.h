@@ -1,5 +1,6 @@
 #pragma once
 // Records and plain routines shared by the server programs.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,12 @@ struct TConfigServidoresStomp {
   // message is acknowledged only once its handler finished and any work it handed on with the
   // handler's completion token was done (TProcessarSolicitacoes::TokenConclusao).
   bool AssinaturaDuravel = false;
+  // [ActiveMQ] TempoLimitePendente (seconds, default 600): on a durable subscription, a message
+  // still unacknowledged this long after its delivery (a handler or a worker that never
+  // finishes holds back every later acknowledgement, and the broker stops delivering once its
+  // prefetch is used up) is logged and the connection rebuilt: the broker delivers again what
+  // was not acknowledged, and the writes are idempotent.
+  std::chrono::seconds TempoLimitePendente{600};
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;

@@ -25,6 +25,8 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
     if (auto t = plataforma::Aparar(u); !t.empty()) config.UsuariosConfiguracao.push_back(t);
   config.AssinaturaDuravel = plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "F")), "T");
   config.EnvioPersistente = !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
+  const long long limite = ini.LerInteiro("ActiveMQ", "TempoLimitePendente", 600, true);
+  config.TempoLimitePendente = std::chrono::seconds(limite > 0 ? limite : 600);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,6 +312,7 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
     ambiente.Senha = config.Senha;
     ambiente.UsuariosConfiguracao = config.UsuariosConfiguracao;
     ambiente.AssinaturaDuravel = config.AssinaturaDuravel;
+    ambiente.LimitePendente = config.TempoLimitePendente;
     ambiente.PedirParada = fOpcoes.PedirParadaHandler;
     ambiente.Esquecer = fOpcoes.EsquecerHandler;
     auto novo = std::make_unique<TLeitorStomp>(config.ClasseProcessarLeitura, config.IdentificadorDestinatario,

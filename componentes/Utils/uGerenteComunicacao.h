@@ -48,8 +48,10 @@ class TPoolTratadores;
 
 // Reads section [ActiveMQ] of a program's settings: Login and Senha (default empty),
 // UsuariosConfiguracao (broker users whose "InformarConfiguracoesGerais" is obeyed, separated
-// by commas; default "supervisao"), AssinaturaDuravel ("T" turns it on; default off) and
-// EnvioPersistente ("F" sends unit data non-persistent, for measuring only; default on).
+// by commas; default "supervisao"), AssinaturaDuravel ("T" turns it on; default off),
+// EnvioPersistente ("F" sends unit data non-persistent, for measuring only; default on) and
+// TempoLimitePendente (seconds a durably delivered message may stay unacknowledged before the
+// reader rebuilds its connection; default 600, written back when missing).
 void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config);
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null

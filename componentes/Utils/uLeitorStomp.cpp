@@ -300,6 +300,38 @@ void TLeitorStomp::Confirmar(bool forcar) {
   }
 }
 
+bool TLeitorStomp::ReconectarSePreso() {
+  if (!fConfirmacoes) return false;
+  if (fConfirmacoes->Falhou()) {
+    // Some work could not be finished: the broker delivers again everything from it on when
+    // this connection goes (the writes are idempotent, duplicates do no harm).
+    if (fLog)
+      fLog->AdicionarFmt("Mensagem não concluída (%d pendentes): reconectando para que o ActiveMQ a entregue de novo",
+                         true, stError, static_cast<int>(fConfirmacoes->Pendentes()));
+  } else {
+    // A handler or worker that never finishes would hold back every later acknowledgement,
+    // and once the prefetch is used up the broker delivers nothing more: the program would go
+    // quiet without an error. Checked once a second.
+    const auto agora = Relogio::now();
+    if (agora - fUltimaVerificacaoPendente < 1s) return false;
+    fUltimaVerificacaoPendente = agora;
+    const auto antiga = fConfirmacoes->MaisAntiga();
+    if (!antiga || antiga->Idade <= fAmbiente.LimitePendente) return false;
+    if (fLog)
+      fLog->AdicionarFmt("Mensagem [%s] sem conclusão há %d s (limite %d s, %d pendentes): reconectando para que o "
+                         "ActiveMQ a entregue de novo",
+                         true, stError, antiga->MessageId,
+                         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(antiga->Idade).count()),
+                         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(fAmbiente.LimitePendente).count()),
+                         static_cast<int>(fConfirmacoes->Pendentes()));
+  }
+  fStompReceber->Desconectar();
+  fStompReceber.reset();
+  fConfirmacoes.reset();
+  CriarServico();
+  return true;
+}
+
 void TLeitorStomp::Despachar(std::string sender, std::string identificador, std::string topicoResposta,
                              std::string funcao, std::string corpo, std::string usuario,
                              std::shared_ptr<TConclusaoMensagem> conclusao) {
@@ -365,18 +397,8 @@ void TLeitorStomp::Execute(std::stop_token parar) {
           const auto t0 = Relogio::now();
           quadro = fStompReceber->Receber(std::chrono::milliseconds(espera));
           Confirmar(!quadro);
-          if (fConfirmacoes && fConfirmacoes->Falhou()) {
-            // Some work could not be finished: the broker delivers again everything from it on
-            // when this connection goes (the writes are idempotent, duplicates do no harm).
-            if (fLog)
-              fLog->AdicionarFmt("Mensagem não concluída (%d pendentes): reconectando para que o ActiveMQ a entregue "
-                                 "de novo",
-                                 true, stError, static_cast<int>(fConfirmacoes->Pendentes()));
+          if (ReconectarSePreso()) {
             quadro.reset();
-            fStompReceber->Desconectar();
-            fStompReceber.reset();
-            fConfirmacoes.reset();
-            CriarServico();
             continue;
           }
           tempoLeitura = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count());

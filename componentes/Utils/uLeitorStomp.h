@@ -77,6 +77,9 @@ struct TAmbienteLeitor {
   // Messages the broker delivers ahead of the acknowledgements: a store commits once a second,
   // so this must hold more than two seconds of its heaviest traffic.
   int PrefetchDuravel = 65536;
+  // A message unacknowledged this long after its delivery makes the reader rebuild its
+  // connection (see TConfigServidoresStomp::TempoLimitePendente).
+  std::chrono::milliseconds LimitePendente{std::chrono::seconds(600)};
   // Shortest interval between two ACKs while messages keep coming (an ACK is cumulative).
   std::chrono::milliseconds IntervaloConfirmacao{100};
   // The handler time limits (7 and 15 whole seconds).
@@ -126,6 +129,10 @@ private:
   // Sends the ACK the done messages allow (at most one per IntervaloConfirmacao unless forced).
   void Confirmar(bool forcar);
   TDateTime DataHoraParaDateTime(const std::string& texto);
+  // On a durable subscription: a message failed, or the oldest one waits beyond LimitePendente.
+  // Logs why and rebuilds the connection (the broker delivers again what was not
+  // acknowledged); answers whether it did.
+  bool ReconectarSePreso();
   void PedirParada();
 
   std::unique_ptr<plataforma::stomp::ClienteStomp> fStompReceber;
@@ -133,6 +140,7 @@ private:
   // broker redelivers what the old one left unacknowledged).
   std::shared_ptr<TControleConfirmacao> fConfirmacoes;
   std::chrono::steady_clock::time_point fUltimaConfirmacao{};
+  std::chrono::steady_clock::time_point fUltimaVerificacaoPendente{};
   mutable std::mutex fTravaConfig;
   std::string fReceiver;
   std::string fTopico;

@@ -69,16 +69,16 @@ std::string NomeClasse(const std::type_info& t) {
 
 uint64_t TControleConfirmacao::Registrar(std::string messageId) {
   std::lock_guard g(fTrava);
-  fMensagens.emplace_back(std::move(messageId), false);
+  fMensagens.push_back({std::move(messageId), false, std::chrono::steady_clock::now()});
   return fPrimeira + fMensagens.size() - 1;
 }
 
 void TControleConfirmacao::Concluir(uint64_t sequencia) {
   std::lock_guard g(fTrava);
   if (sequencia < fPrimeira || sequencia - fPrimeira >= fMensagens.size()) return;
-  fMensagens[sequencia - fPrimeira].second = true;
-  while (!fMensagens.empty() && fMensagens.front().second && !(fFalha && fPrimeira >= *fFalha)) {
-    fConfirmar = std::move(fMensagens.front().first);
+  fMensagens[sequencia - fPrimeira].Concluida = true;
+  while (!fMensagens.empty() && fMensagens.front().Concluida && !(fFalha && fPrimeira >= *fFalha)) {
+    fConfirmar = std::move(fMensagens.front().MessageId);
     fMensagens.pop_front();
     ++fPrimeira;
   }
@@ -103,6 +103,12 @@ bool TControleConfirmacao::Falhou() {
 size_t TControleConfirmacao::Pendentes() {
   std::lock_guard g(fTrava);
   return fMensagens.size();
+}
+
+std::optional<TControleConfirmacao::TMaisAntiga> TControleConfirmacao::MaisAntiga() {
+  std::lock_guard g(fTrava);
+  if (fMensagens.empty()) return std::nullopt;
+  return TMaisAntiga{fMensagens.front().MessageId, std::chrono::steady_clock::now() - fMensagens.front().Entrega};
 }
 
 // ---------------------------------------------------------------------------------------------

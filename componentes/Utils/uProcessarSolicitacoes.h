@@ -24,6 +24,7 @@
 // Long loops in a handler should test Interrompido(): the reader asks a handler to stop when
 // it is more than 7 whole seconds old.
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,12 @@ public:
   std::optional<std::string> ParaConfirmar();
   // Messages registered and not yet done.
   size_t Pendentes();
+  // The oldest message not acknowledged yet: its message-id and how long ago it was delivered.
+  struct TMaisAntiga {
+    std::string MessageId;
+    std::chrono::steady_clock::duration Idade;
+  };
+  std::optional<TMaisAntiga> MaisAntiga();
   // A message whose work failed: neither it nor anything delivered after it is acknowledged on
   // this connection; the reader rebuilds the connection so that the broker delivers them again.
   void Falhar(uint64_t sequencia);
@@ -63,7 +70,12 @@ private:
   std::mutex fTrava;
   std::optional<uint64_t> fFalha;  // the earliest failed sequence
   uint64_t fPrimeira = 0;  // sequence of fMensagens.front()
-  std::deque<std::pair<std::string, bool>> fMensagens;  // message-id, done
+  struct TRegistro {
+    std::string MessageId;
+    bool Concluida = false;
+    std::chrono::steady_clock::time_point Entrega;
+  };
+  std::deque<TRegistro> fMensagens;
   std::optional<std::string> fConfirmar;
 };
 

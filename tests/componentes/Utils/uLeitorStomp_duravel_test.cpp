@@ -151,6 +151,37 @@ TEST(MensageriaConfirmacao, AssinaturaDuravelDesligadaSalvoNaConfiguracao) {
   }
 }
 
+TEST(MensageriaConfirmacao, LimiteDePendenciaLidoEGravadoComOPadrao) {
+  const auto pasta = teste::PastaTemporaria("pendente_ini");
+  const std::vector<std::pair<const char*, int>> casos = {{nullptr, 600}, {"45", 45}, {"0", 600}};
+  for (const auto& [valor, esperado] : casos) {
+    SCOPED_TRACE(valor ? valor : "(ausente)");
+    plataforma::config::ArquivoIni ini(pasta / (std::string("p") + (valor ? valor : "_") + ".dat"));
+    if (valor) ini.GravarTexto("ActiveMQ", "TempoLimitePendente", valor);
+    TConfigServidoresStomp cfg;
+    LerConfiguracaoActiveMQ(ini, cfg);
+    EXPECT_EQ(cfg.TempoLimitePendente, std::chrono::seconds(esperado));
+    EXPECT_EQ(ini.Valor("ActiveMQ", "TempoLimitePendente").value_or(""), valor ? valor : "600");
+  }
+}
+
+TEST(MensageriaConfirmacao, MaisAntigaEAPrimeiraAindaSemConfirmacao) {
+  TControleConfirmacao controle;
+  EXPECT_FALSE(controle.MaisAntiga().has_value());
+  controle.Registrar("a");
+  const auto depoisDeA = std::chrono::steady_clock::now();
+  controle.Registrar("b");
+  controle.Concluir(1);  // b done, a still held: a is the oldest
+  std::this_thread::sleep_for(5ms);  // an age to measure, not a synchronisation
+  const auto antesDaConsulta = std::chrono::steady_clock::now();
+  auto m = controle.MaisAntiga();
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(m->MessageId, "a");
+  EXPECT_GE(m->Idade, antesDaConsulta - depoisDeA);
+  controle.Concluir(0);
+  EXPECT_FALSE(controle.MaisAntiga().has_value());
+}
+
 // ---------------------------------------------------------------------------------------------
 // On the broker.
 
@@ -309,6 +340,94 @@ TEST_F(BrokerPrivadoDuravel, FalhaNoTrabalhoFazOBrokerEntregarDeNovo) {
   const std::set<std::string> todos = {"0", "1", "2", "3", "4"};
   while (Distintos(e->caixa) != todos && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(Distintos(e->caixa), todos);
+}
+
+// A handler that never returns holds its message's acknowledgement, and with it every later
+// one: the reader must notice the oldest unacknowledged message getting too old, say so, and
+// rebuild its connection so that the broker delivers again; nothing is lost, and the
+// subscription acknowledges again afterwards.
+class TTratadorPreso : public TProcessarSolicitacoes {
+public:
+  struct Estado {
+    Caixa caixa;
+    std::mutex m;
+    std::condition_variable cv;
+    bool soltar = false;
+    std::atomic<int> presos{0};
+    void Soltar() {
+      {
+        std::lock_guard g(m);
+        soltar = true;
+      }
+      cv.notify_all();
+    }
+  };
+  TTratadorPreso(const TParametrosProcessarSolicitacoes& p, std::shared_ptr<Estado> e)
+      : TProcessarSolicitacoes(p), e_(std::move(e)) {}
+
+protected:
+  void ProcessarRespostaComando() override {
+    if (!FuncaoAtual("Trabalho")) return TProcessarSolicitacoes::ProcessarRespostaComando();
+    e_->caixa.Guardar({Funcao(), Sender(), Mensagem(), UsuarioBroker(), Identificador()});
+    if (Mensagem() == "preso" && e_->presos.fetch_add(1) == 0) {
+      // The first copy hangs, deaf to the stop request, until the test lets it go.
+      std::unique_lock l(e_->m);
+      e_->cv.wait(l, [&] { return e_->soltar; });
+    }
+  }
+
+private:
+  std::shared_ptr<Estado> e_;
+};
+
+TEST_F(BrokerPrivadoDuravel, HandlerPresoFazOLeitorReconectarSemPerderNada) {
+  const std::string app = Unico("Preso");
+  auto remetente = Remetente();
+  auto e = std::make_shared<TTratadorPreso::Estado>();
+  struct Soltar {
+    std::shared_ptr<TTratadorPreso::Estado> e;
+    ~Soltar() { e->Soltar(); }  // before the program goes: its pool waits for the handler
+  };
+  auto novo = [&](std::shared_ptr<TTratadorPreso::Estado> estado) {
+    auto p = std::make_unique<Programa>(
+        pasta, app, app,
+        [estado](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+          return std::make_unique<TTratadorPreso>(par, estado);
+        },
+        &laco.Io());
+    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+    LerConfiguracaoActiveMQ(cred, p->cfg);
+    p->cfg.Porta = kPortaStomp;
+    p->cfg.AssinaturaDuravel = true;
+    p->cfg.TempoLimitePendente = 3s;
+    return p;
+  };
+  const std::set<std::string> todos = {"0", "preso", "2", "3"};
+  {
+    auto p = novo(e);
+    Soltar soltar{e};
+    p->Iniciar();
+    const auto inicio = std::chrono::steady_clock::now();
+    for (const char* m : {"0", "preso", "2", "3"}) remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", m);
+    ASSERT_TRUE(AguardarLog(p->pasta, "sem conclusão há", 1, 20s)) << p->Logs();
+    // Delivered again on the new connection: the hung one's second copy finishes.
+    const auto limite = inicio + 20s;
+    while (e->presos.load() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
+    EXPECT_GE(e->presos.load(), 2) << "the hung message did not come again";
+    EXPECT_EQ(Distintos(e->caixa), todos);
+    EXPECT_NE(p->Logs().find("limite 3 s"), std::string::npos);
+  }  // the program stops, acknowledging what is done
+  // A new program on the same subscription: what was acknowledged does not come again; the
+  // one sent now does.
+  auto e2 = std::make_shared<TTratadorPreso::Estado>();
+  e2->presos = 1;  // no hanging this time
+  auto p2 = novo(e2);
+  Soltar soltar2{e2};
+  p2->Iniciar();
+  remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "depois");
+  ASSERT_TRUE(e2->caixa.Aguardar("Trabalho", 1, 30s));
+  const auto itens = e2->caixa.Itens();
+  for (const auto& r : itens) EXPECT_EQ(todos.count(r.Mensagem), 0u) << r.Mensagem << " came again after it was done";
 }
 
 // Messages a durably delivered message makes are sent persistent (the broker keeps them for
