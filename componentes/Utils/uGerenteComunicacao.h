@@ -39,7 +39,7 @@
 #include "componentes/Utils/uDMProcessarSolicitacoes.h"
 #include "componentes/Utils/uLeitorStomp.h"
 #include "componentes/Utils/uProcessarSolicitacoes.h"
-#include "contrato/base/contrato.h"
+#include "plataforma/contrato_base/contrato.h"
 
 namespace plataforma::config {
 class ArquivoIni;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contrato/base/contrato.h"
+#include "plataforma/contrato_base/contrato.h"
 #include "plataforma/json/escritor.h"
 #include "plataforma/json/leitor.h"
 

@@ -71,7 +71,7 @@ def emitir_unidade(u, unidades):
 
     h = [CABECALHO.format(fontes=fontes), "#pragma once\n",
          "#include <cstdint>\n#include <memory>\n#include <string>\n#include <string_view>\n#include <utility>\n\n",
-         '#include "contrato/base/contrato.h"\n']
+         '#include "plataforma/contrato_base/contrato.h"\n']
     for nome, _ in u.imports:
         h.append(f'#include "contrato/{nome}.h"\n')
     h.append(f"\nnamespace {ns} {{\n\n")

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contrato/base/binario.h"
+#include "plataforma/contrato_base/binario.h"
 #include "plataforma/base/excecoes.h"
 
 // A transport failure: no connection, a lost connection, a call that timed out.

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "contrato/base/variant.h"
+#include "plataforma/contrato_base/variant.h"
 
 namespace remoto {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "contrato/Amostras_Intf.h"
-#include "contrato/base/binario.h"
+#include "plataforma/contrato_base/binario.h"
 #include "gravador.h"
 
 using namespace Amostras_Intf;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "contrato/base/contrato.h"
+#include "plataforma/contrato_base/contrato.h"
 
 class Gravador : public contrato::Serializador {
  public:

@@ -8,7 +8,7 @@
 #include "contrato/DBDispositivos_Intf.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
-#include "contrato/base/binario.h"
+#include "plataforma/contrato_base/binario.h"
 
 namespace {
 

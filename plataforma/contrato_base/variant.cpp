@@ -1,4 +1,4 @@
-#include "contrato/base/variant.h"
+#include "plataforma/contrato_base/variant.h"
 
 #include <cmath>
 #include <cstdlib>

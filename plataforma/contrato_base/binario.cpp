@@ -1,4 +1,4 @@
-#include "contrato/base/binario.h"
+#include "plataforma/contrato_base/binario.h"
 
 #include "plataforma/base/texto.h"
 

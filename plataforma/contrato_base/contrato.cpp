@@ -1,4 +1,4 @@
-#include "contrato/base/contrato.h"
+#include "plataforma/contrato_base/contrato.h"
 
 #include <algorithm>
 #include <shared_mutex>

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "contrato/base/contrato.h"
+#include "plataforma/contrato_base/contrato.h"
 
 namespace contrato {
 

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-// (included from contrato/base/contrato.h)
+// (included from plataforma/contrato_base/contrato.h)
 
 namespace contrato {
 

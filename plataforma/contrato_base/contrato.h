@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "contrato/base/variant.h"
+#include "plataforma/contrato_base/variant.h"
 #include "plataforma/base/excecoes.h"
 
 // An ordinal outside its enumeration, an integer that does not fit its field.
@@ -200,4 +200,4 @@ std::unique_ptr<TROComplexType> CriarPorNome(std::string_view nome);
 
 }  // namespace contrato
 
-#include "contrato/base/array.h"
+#include "plataforma/contrato_base/array.h"
