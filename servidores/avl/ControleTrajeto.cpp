@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/cp1252.h"
 #include "servidores/avl/GPSUtils.h"
 
 using namespace DBDispositivos_Intf;
@@ -190,7 +191,11 @@ void TTrajetoGPS::ProcessarRegistro() {
           mais = 3 * static_cast<size_t>(n);
           break;
         }
-        case 66: if (u) u->RFIDs.emplace_back(Dados.substr(pos + 1, 9)); break;
+        case 66:
+          // The tag's bytes are the unit's own: as text each byte is its Windows-1252 character,
+          // so a tag byte above 0x7F travels as valid UTF-8 and maps back whole.
+          if (u) u->RFIDs.emplace_back(plataforma::Cp1252ParaUtf8(Dados.substr(pos + 1, 9)));
+          break;
         case 67: case 68:
           if (u) {
             u->AberturaPorta = t == 67;

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/cp1252.h"
 #include "plataforma/base/excecoes.h"
 
 namespace {
@@ -88,7 +89,8 @@ std::string IdentificadorParaTexto(std::string_view b) {
   size_t i = 0, f = b.size();
   while (i < f && static_cast<unsigned char>(b[i]) <= ' ') ++i;
   while (f > i && static_cast<unsigned char>(b[f - 1]) <= ' ') --f;
-  return std::string(b.substr(i, f - i));
+  // A typed identifier is the unit's bytes: each maps to its Windows-1252 character.
+  return plataforma::Cp1252ParaUtf8(b.substr(i, f - i));
 }
 
 std::string HexParaBytes(std::string_view texto) {

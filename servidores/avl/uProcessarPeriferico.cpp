@@ -4,6 +4,7 @@
 
 #include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uProcessarSolicitacoes.h"
+#include "plataforma/base/cp1252.h"
 #include "servidores/avl/uDMControleDispositivo.h"
 
 // --- TFilaProcessar ------------------------------------------------------------------------------
@@ -175,7 +176,11 @@ void TProcessarPeriferico::Processar() {
 
 void TProcessarPeriferico::Login(const TItemProcessar& item) {
   const std::string& m = item.Mensagem;
-  auto campo = [&](size_t pos1, size_t n) { return pos1 - 1 < m.size() ? m.substr(pos1 - 1, n) : std::string(); };
+  // The record's texts are the unit's bytes: each maps to its Windows-1252 character before it
+  // becomes a text of the system (a firmware version or IMEI byte above 0x7F stays one character).
+  auto campo = [&](size_t pos1, size_t n) {
+    return pos1 - 1 < m.size() ? plataforma::Cp1252ParaUtf8(m.substr(pos1 - 1, n)) : std::string();
+  };
   const std::string serie = campo(3, 8);
   int ping = 5;
   if (m.size() >= 11 && m[10] >= '0' && m[10] <= '9') ping = m[10] - '0';

@@ -132,6 +132,34 @@ TEST_F(Despachante, TempoRealEEntradasRuins) {
     EXPECT_TRUE(Processar(ruim).empty());
 }
 
+// The login record's texts (firmware, hardware, SIM, IMEI) are the unit's bytes: each becomes its
+// Windows-1252 character, so a byte above 0x7F never reaches a JSON body as ill-formed text.
+TEST(LoginDaUnidade, TextosDoRegistroComBytesAltos) {
+  struct Captura : TProcessarPeriferico {
+    void ProcessarItem(const TItemProcessar& i) override { Login(i); }
+    void ProcessarLogin(const std::string&, const std::string& s, const std::string& im, int, int64_t,
+                        const std::string& c, const std::string& h, const std::string& f) override {
+      serie = s, imei = im, chip = c, hw = h, fw = f;
+    }
+    std::string serie, imei, chip, hw, fw;
+  } cap;
+  std::string m(67, ' ');
+  m.replace(0, 2, H("5B 01"));
+  m.replace(2, 8, "N0000001");
+  m.replace(11, 4, H("56 91 80 31"));         // firmware
+  m.replace(16, 5, H("48 57 9F 8D 32"));      // hardware
+  m.replace(24, 20, std::string(19, '8') + H("A9"));  // SIM
+  m.replace(52, 15, std::string(14, '3') + H("81"));  // IMEI
+  TItemProcessar it;
+  it.Mensagem = m;
+  cap.ProcessarItem(it);
+  EXPECT_EQ(cap.serie, "N0000001");
+  EXPECT_EQ(cap.fw, "V\u2018\u20AC1");
+  EXPECT_EQ(cap.hw, "HW\u0178\u008D2");
+  EXPECT_EQ(cap.chip, std::string(19, '8') + "\u00A9");
+  EXPECT_EQ(cap.imei, std::string(14, '3') + "\u0081");
+}
+
 TEST_F(Despachante, ChamadasDaLoja) {
   namespace dbd = uFuncoesDBD;
   dbd::DesconectarTodosVeiculos(dm->Canal(), "00", "10");

@@ -299,6 +299,41 @@ TEST(PortaAVL, ComandoHistoricoChegaRespondeETermina) {
   EXPECT_EQ(e901, 2u);
 }
 
+// A history download whose track carries RFID tags with bytes 0x80-0x9F reaches the history store
+// as a body the receiver reads, and each tag maps back to its nine bytes.
+TEST(PortaAVL, HistoricoComEtiquetaRFIDDeBytesAltos) {
+  auto& a = *gAmb;
+  const std::string serie = "A0000014";
+  const std::vector<std::string> etiquetas = {H("80 81 82 83 84 85 86 87 88"), H("89 8A 8B 8C 8D 8E 8F 90 91"),
+                                              H("92 93 94 95 96 97 98 99 9A"), H("9B 9C 9D 9E 9F 41 42 43 44")};
+  std::string trajeto = PontoLongo();
+  for (auto& e : etiquetas) trajeto += H("42") + e;
+  a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00") + trajeto + H("3C"); });
+  a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({ComandoHistorico(906, serie)})}});
+  auto recebido = [&] {
+    for (auto& m : a.Mensagens("InserirBaixaRastreamento"))
+      if (m.corpo.contains("CodPendencia") && m.corpo["CodPendencia"] == 906) return true;
+    return false;
+  };
+  ASSERT_TRUE(a.Esperar(recebido, 30s)) << "no readable history body for the download";
+  for (auto& m : a.Mensagens("InserirBaixaRastreamento")) {
+    if (!m.corpo.contains("CodPendencia") || m.corpo["CodPendencia"] != 906) continue;
+    ASSERT_EQ(m.corpo["Pontos"].size(), 1u);
+    const auto& rfids = m.corpo["Pontos"][0]["RFIDs"];
+    ASSERT_EQ(rfids.size(), etiquetas.size());
+    for (size_t i = 0; i < etiquetas.size(); ++i)
+      EXPECT_EQ(plataforma::Utf8ParaCp1252(rfids[i].get<std::string>()), etiquetas[i]) << i;
+  }
+  // The tags were texts before the writer saw them: its last-resort mapping of stray bytes (logged
+  // before the message is queued) never ran.
+  for (auto& e : std::filesystem::recursive_directory_iterator(a.pasta / "avl" / "Logs")) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream f(e.path(), std::ios::binary);
+    const std::string texto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(texto.find("fora de UTF-8"), std::string::npos) << e.path();
+  }
+}
+
 TEST(PortaAVL, ComandoSemRespostaTerminaComTempoDeNovaTentativa) {
   auto& a = *gAmb;
   const std::string serie = "A0000011";

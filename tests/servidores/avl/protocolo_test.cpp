@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"
 #include "servidores/avl/ControleTrajeto.h"
@@ -57,6 +58,11 @@ TEST(GPSUtils, Identificador) {
   EXPECT_EQ(IdentificadorParaTexto(H("01 02 03 04 05 06 07 00 01")), "07060504030201");
   EXPECT_EQ(IdentificadorParaTexto(H("11 22 33 44 55 66 77 88 FF")), std::string(14, '0'));
   EXPECT_EQ(IdentificadorParaTexto("  AB12\x01"), "AB12");
+  // A typed driver identifier with bytes above 0x7F becomes valid text: each byte its Windows-1252
+  // character (undefined ones keep their code point), so it maps back to the same bytes.
+  const std::string tipado = IdentificadorParaTexto(H("20 80 81 91 9F 41 20"));
+  EXPECT_EQ(tipado, "\u20AC\u0081\u2018\u0178A");
+  EXPECT_EQ(plataforma::Utf8ParaCp1252(tipado), H("80 81 91 9F 41"));
 }
 
 TEST(GPSUtils, EscritaDeBytes) {
@@ -320,6 +326,32 @@ TEST(Trajeto, RegistrosDoHistorico) {
   EXPECT_EQ(lista->GetItems(1)->Parado, "T");
   EXPECT_EQ(lista->GetItems(1)->Eventos->GetCount(), 1);
   EXPECT_EQ(lista->GetItems(1)->SensoresTemperatura->GetItems(0)->TemperaturaSensor, -257);
+}
+
+TEST(Trajeto, EtiquetaRFIDComBytesAltos) {
+  auto ctx = Contexto();
+  // every byte of 0x80-0x9F across a few tags, the undefined ones (81, 8D, 8F, 90, 9D) included
+  std::vector<std::string> etiquetas;
+  for (int inicio = 0x80; inicio < 0xA0; inicio += 9) {
+    std::string e;
+    for (int i = 0; i < 9; ++i) e += static_cast<char>(0x80 + (inicio - 0x80 + i) % 32);
+    etiquetas.push_back(e);
+  }
+  std::string s = H("80 00 00 00 00 00 00") + H("14 5E 41 04 18 00 000001 000002 28 20 05 07");
+  for (auto& e : etiquetas) s += H("42") + e;
+  TTrajetoGPS t(ctx, "S");
+  t.Decodificar(s);
+  ASSERT_EQ(t.UltimoIndice(), 0);
+  auto lista = t.getListaBaixaRastreamento();
+  ASSERT_EQ(lista->GetCount(), 1);
+  const auto* rfids = lista->GetItems(0)->RFIDs.get();
+  ASSERT_NE(rfids, nullptr);
+  ASSERT_EQ(rfids->GetCount(), static_cast<int>(etiquetas.size()));
+  for (int i = 0; i < rfids->GetCount(); ++i) {
+    const std::string& texto = rfids->GetItems(i);
+    EXPECT_EQ(texto, plataforma::Cp1252ParaUtf8(etiquetas[i])) << i;
+    EXPECT_EQ(plataforma::Utf8ParaCp1252(texto), etiquetas[i]) << i;  // whole: nine bytes back
+  }
 }
 
 TEST(Trajeto, PontoAntigoForaDaLista) {
