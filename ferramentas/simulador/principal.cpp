@@ -1,10 +1,10 @@
 // SimuladorUnidades: simulated tracking units for the tests, the main run and the benchmarks.
 //
 //   SimuladorUnidades [--host 127.0.0.1] [--porta 739] [--quantidade 100] [--inicio 1]
-//                     [--prefixo NV] [--intervalo <s>] [--ping <s>] [--duracao <s>] [--codigo 98]
+//                     [--prefixo N] [--intervalo <s>] [--ping <s>] [--duracao <s>] [--codigo 98]
 //                     [--rem 0] [--threads 2] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao <s>]
 //                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
-// Serials: prefix + 6 digits from --inicio (NV000001..NV000100 by default, the demo fleet).
+// Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     else if (a == "--lote") o.Lote = std::stoi(prox());
     else {
       fmt::print(stderr,
-                 "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo NV]\n"
+                 "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
                  "       [--intervalo s] [--ping s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
                  "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n");
       return 2;

@@ -17,7 +17,12 @@ void Grande(std::string& s, uint32_t v, int bytes) {
 uint32_t Bruto(double graus) { return static_cast<uint32_t>(std::llround(std::fabs(graus) * 600000.0)) & 0x03FFFFFF; }
 }  // namespace
 
-std::string Serial(const std::string& prefixo, int numero) { return fmt::format("{}{:06d}", prefixo, numero); }
+std::string Serial(const std::string& prefixo, int numero) {
+  // Eight characters, as the units' login record carries them: the prefix, then the number padded
+  // with zeros to fill the rest ("N" gives N0000001, "NV" NV000001).
+  const int digitos = std::max(1, 8 - static_cast<int>(prefixo.size()));
+  return fmt::format("{}{:0{}d}", prefixo, numero, digitos);
+}
 
 std::string RegistroLogin(const std::string& serial, int periodoPing, bool rollover) {
   std::string s = "[";

@@ -22,8 +22,8 @@ struct TOpcoes {
   std::string Host = "127.0.0.1";
   uint16_t Porta = 739;
   int Quantidade = 100;
-  int Inicio = 1;                  // first serial number: Prefixo + 6 digits
-  std::string Prefixo = "NV";
+  int Inicio = 1;                  // first serial number: Prefixo + digits, 8 characters in all
+  std::string Prefixo = "N";       // N0000001 .. N0000100: the demo fleet
   std::chrono::milliseconds Intervalo{30000};  // between positions of one unit (0: none)
   std::chrono::milliseconds IntervaloPing{60000};
   int PeriodoPing = 1;            // minutes, told to the tunnel in the login record
