@@ -7,6 +7,7 @@
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/avl/GPSUtils.h"
+#include "servidores/avl/uComandoDispositivo.h"
 #include "servidores/avl/uDMControleDispositivo.h"
 #include "servidores/avl/uFuncoesDBD.h"
 
@@ -235,7 +236,22 @@ void TThreadProcessador::AtualizarStatus(int tipo) {
 }
 
 void TThreadProcessador::ProcessarComando() {
-  // The base encodes only the generic parameters; see TThreadZORO for the AVL unit.
+  // The generic parameters (S, B, W, DH, N); a device server with its own additions overrides
+  // this (TThreadZORO for the AVL unit). The retry time is read first, so that a command whose
+  // parameters cannot be converted still tells the application server when to try again.
   fConversaoFalhou = false;
+  TempoReconexao = LerTempoReconexao(Parametros);
+  ReiniciarTimeOut();
+  try {
+    DadosComando = CodificarParametros(Parametros, WeekNumberRollover).Dados;
+  } catch (const std::exception& e) {
+    fConversaoFalhou = true;
+    DadosComando.clear();
+    DM().Logger->Adicionar(fmt::format("Erro ao converter a pendencia {} » {}", CodigoComando, e.what()), false, {},
+                           stError);
+    Log(fmt::format("TThreadProcessador.ProcessarComando.IdentificadorComando={}: {}", IdentificadorComando,
+                    e.what()),
+        stError);
+  }
 }
 

@@ -66,7 +66,9 @@ public:
   TDMDispositivo& DM();
 
 protected:
-  virtual void ProcessarComando();   // builds DadosComando
+  // Builds DadosComando from Parametros (the generic encoding) and reads TempoReconexao; a
+  // conversion failure leaves DadosComando empty and sets fConversaoFalhou (nothing is written).
+  virtual void ProcessarComando();
   virtual void ProcessarResposta();  // processes the outcome
   virtual std::unique_ptr<TDMDispositivo> CriarDMDispositivo();
   void Log(const std::string& texto, TLogLevel nivel = stDebug);

@@ -2,6 +2,7 @@
 // from the send queue), store-call bodies, the connected-device list and the replica rule.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "plataforma/config/pasta_programa.h"
@@ -158,6 +159,52 @@ TEST(LoginDaUnidade, TextosDoRegistroComBytesAltos) {
   EXPECT_EQ(cap.hw, "HW\u0178\u008D2");
   EXPECT_EQ(cap.chip, std::string(19, '8') + "\u00A9");
   EXPECT_EQ(cap.imei, std::string(14, '3') + "\u0081");
+}
+
+// A peripheral server's command thread inherits the core's encoding: the generic parameter kinds
+// become the unit's bytes, and the retry time is read from the text.
+TEST_F(Despachante, ComandoPerifericoCodificadoPelaBase) {
+  struct ThreadPeriferico : TThreadProcessador {
+    using TThreadProcessador::TThreadProcessador;
+    using TThreadProcessador::ProcessarComando;
+    bool Falhou() const { return fConversaoFalhou; }
+  };
+  auto param = [](const char* escala, const char* arred, int tamanho, const char* tipo, const char* valor) {
+    return fmt::format("ESCALA={}\rARREDONDAMENTO={}\rTAMANHOBYTES={}\rTIPO_CAMPO={}\rVALOR={}\r", escala, arred,
+                       tamanho, tipo, valor);
+  };
+  struct Caso {
+    std::string parametros, bytes;
+    double minutos;
+  };
+  const Caso casos[] = {
+      {"TimeOut=00:10\rTotalParametros=1\r" + param("1:1", "P", 1, "S", "k16"), H("6B 10"), 10},
+      {"TimeOut=00:03\rTotalParametros=2\r" + param("1:1", "P", 1, "S", "a0") + param("1:10", "P", 1, "B", "255"),
+       H("61 00 19"), 3},
+      {"TimeOut=01:00\rTotalParametros=1\r" + param("1:1", "A", 1, "B", "1:30"), H("5A"), 60},
+      {"TimeOut=00:05\rTotalParametros=1\r" + param("2:1", "P", 2, "W", "300"), H("02 58"), 5},
+      {"TimeOut=00:05\rTotalParametros=1\r" + param("1:1", "P", 5, "DH", "01/05/2024 12:34:56"), H("0C 22 01 05 18"),
+       5},
+      {"TimeOut=00:05\rTotalParametros=1\r" + param("1:1", "P", 3, "N", "1234"), H("12 34 FF"), 5},
+      {"TimeOut=00:05\rTotalParametros=2\r" + param("1:1", "P", 1, "S", "x0") + param("1:1", "P", 8, "S", "Ação "),
+       H("78 00 04") + "Acao", 5},
+  };
+  for (const Caso& c : casos) {
+    ThreadPeriferico t(*dm);
+    t.CodigoComando = 77;
+    t.Parametros = c.parametros;
+    t.ProcessarComando();
+    EXPECT_FALSE(t.Falhou()) << c.parametros;
+    EXPECT_EQ(BytesParaHex(t.DadosComando), BytesParaHex(c.bytes)) << c.parametros;
+    EXPECT_NEAR(t.TempoReconexao, c.minutos / 1440.0, 1e-9) << c.parametros;
+  }
+  // A text that cannot be converted: nothing to write, and still the retry time.
+  ThreadPeriferico t(*dm);
+  t.Parametros = "TimeOut=00:07\rTotalParametros=1\r" + param("1:1", "P", 1, "S", "");
+  t.ProcessarComando();
+  EXPECT_TRUE(t.Falhou());
+  EXPECT_TRUE(t.DadosComando.empty());
+  EXPECT_NEAR(t.TempoReconexao, 7 / 1440.0, 1e-9);
 }
 
 TEST_F(Despachante, ChamadasDaLoja) {
