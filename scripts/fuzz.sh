@@ -1,16 +1,65 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
-# build-fuzz/ and runs it for a while.  usage: scripts/fuzz.sh <target> [seconds] [libFuzzer args]
+# Builds the libFuzzer targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-fuzz/ and runs them.
+#   scripts/fuzz.sh <target> [seconds] [libFuzzer args]   one target for a while (default 60 s)
+#   scripts/fuzz.sh --todos [seconds]                     every target, each for a short while
+#                                                         (default 20 s), as CI does
+# Each target starts from the seed inputs kept in fuzz/corpus/<target>/ (never written to);
+# what it finds goes to build-fuzz/corpus/<target>/. A crash, a leak, a sanitizer report or a
+# time-out leaves its input in build-fuzz/artefatos/ and makes the script fail.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
-alvo=${1:?usage: scripts/fuzz.sh <target> [seconds]}; segundos=${2:-60}; shift $(( $# >= 2 ? 2 : 1 ))
-if [ ! -f build-fuzz/build.ninja ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNORVALE_FUZZ=ON -DNORVALE_TESTS=OFF -DNORVALE_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link" >/dev/null
+
+configurar() {
+  if [ ! -f build-fuzz/build.ninja ]; then
+    command -v clang++ >/dev/null || scripts/setup.sh
+    # -O1 and line tables only: what libFuzzer's authors advise, and a quicker build for CI.
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+      -DNORVALE_FUZZ=ON -DNORVALE_TESTS=OFF -DNORVALE_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link" >/dev/null
+  fi
+}
+
+# rodar <target> <executable> <seconds> [libFuzzer args]: 0 when the run found nothing.
+rodar() {
+  local alvo=$1 exe=$2 segundos=$3; shift 3
+  local sementes="fuzz/corpus/$alvo"
+  [ -d "$sementes" ] || { echo "fuzz: $alvo has no seed folder $sementes" >&2; return 1; }
+  mkdir -p "build-fuzz/corpus/$alvo" build-fuzz/artefatos
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$exe" -max_total_time="$segundos" \
+    -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="build-fuzz/artefatos/$alvo-" "$@" \
+    "build-fuzz/corpus/$alvo" "$sementes"
+}
+
+if [ "${1:-}" = --todos ]; then
+  segundos=${2:-20}
+  configurar
+  inicio=$(date +%s)
+  cmake --build build-fuzz --target fuzz_todos
+  echo "fuzz: built in $(( $(date +%s) - inicio )) s"
+  falhas=()
+  while IFS='=' read -r alvo exe; do
+    [ -n "$alvo" ] || continue
+    log="build-fuzz/$alvo.log"
+    if rodar "$alvo" "$exe" "$segundos" >"$log" 2>&1; then
+      echo "fuzz: $alvo ok ($(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1) inputs in $segundos s)"
+    else
+      echo "fuzz: $alvo FAILED (input kept in build-fuzz/artefatos/, log $log):" >&2
+      tail -40 "$log" >&2
+      falhas+=("$alvo")
+    fi
+  done < build-fuzz/fuzz/alvos.txt
+  [ ${#falhas[@]} -eq 0 ] || { echo "fuzz: failed: ${falhas[*]}" >&2; exit 1; }
+  echo "fuzz: every target ran ${segundos} s without a finding ($(( $(date +%s) - inicio )) s in all)"
+  exit 0
 fi
+
+alvo=${1:?usage: scripts/fuzz.sh <target> [seconds] [libFuzzer args] | scripts/fuzz.sh --todos [seconds]}
+segundos=${2:-60}; shift $(( $# >= 2 ? 2 : 1 ))
+configurar
 cmake --build build-fuzz --target "$alvo"
-exe=$(find build-fuzz/fuzz -type f -name "$alvo" -perm -u+x | head -1)
-mkdir -p "build-fuzz/corpus/$alvo"
-ASAN_OPTIONS=detect_leaks=1 "$exe" -max_total_time="$segundos" -print_final_stats=1 "$@" "build-fuzz/corpus/$alvo"
+exe=$(sed -n "s/^$alvo=//p" build-fuzz/fuzz/alvos.txt)
+[ -n "$exe" ] || { echo "fuzz: unknown target $alvo" >&2; exit 2; }
+rodar "$alvo" "$exe" "$segundos" "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the servers need on Debian 12.
+# Installs everything the build, the tests, the fuzz targets (clang and its sanitizer and
+# libFuzzer runtimes), the house-style check and the servers need on Debian 12.
 # Idempotent: packages already present are skipped without touching the network.
 set -euo pipefail
 PKGS=(
@@ -9,6 +10,7 @@ PKGS=(
   activemq default-jre-headless
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   uuid-runtime tzdata
+  clang libclang-rt-14-dev clang-format
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-base-dev qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)

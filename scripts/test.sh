@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test against the real ActiveMQ and Firebird.
-# Starts the broker and the database server when they are not running, and stops
-# what it started when it ends (also on failure).  Extra arguments go to ctest.
+# Builds and runs every test against the real ActiveMQ and Firebird, and runs each fuzz target
+# briefly over its seed inputs (scripts/fuzz.sh --todos: clang build in build-fuzz/; a finding
+# fails the run). Starts the broker and the database server when they are not running, and
+# stops what it started when it ends (also on failure).  Extra arguments go to ctest, and then
+# only the tests run. NORVALE_FUZZ_SEGUNDOS: seconds per fuzz target (default 20; 0: none).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -13,5 +15,10 @@ for s in broker database; do
   if ! scripts/$s.sh status >/dev/null 2>&1; then scripts/$s.sh start; started+=("$s"); fi
 done
 scripts/build.sh
+# The fuzz targets go first, so that ctest's summary closes the output.
+segundos=${NORVALE_FUZZ_SEGUNDOS:-20}
+if [ $# -eq 0 ] && [ "$segundos" != 0 ]; then
+  scripts/fuzz.sh --todos "$segundos"
+fi
 cd build
 ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
