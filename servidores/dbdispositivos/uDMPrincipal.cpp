@@ -187,15 +187,7 @@ void TdmPrincipal::LigarServidor() {
     CriarSeFaltar<TProcessarCMD_DBC>("thrProcessarCMD_DBC", r.CMD(), 1000);
     CriarSeFaltar<TProcessarEnvioComandos>("thrProcessarEnvioComandos", r.EnvioComandos(), 0);
     etapa = "Gerenciamento ActiveMQ";
-    if (opcoes_.IniciarBroker && !brokerIniciado_) {
-      log_->Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stDebug);
-      gerente_.DefinirLacoPrincipal(&io_);
-      gerente_.IniciarVigia(io_, configStomp_);
-      brokerIniciado_ = true;
-      const bool ok = gerente_.GerenciamentoIniciado();
-      if (ok) EnviarConfiguracoesGerais();
-      log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
-    }
+    if (opcoes_.IniciarBroker) VerificarBroker();
     if (primeiroPasso_) {
       primeiroPasso_ = false;
       AgendarAlarmes();
@@ -206,6 +198,37 @@ void TdmPrincipal::LigarServidor() {
   }
   ++passos_;
   AgendarPasso(erro ? opcoes_.IntervaloPassoFalho : opcoes_.IntervaloPasso);
+}
+
+void TdmPrincipal::VerificarBroker() {
+  // The first pass starts the broker connection here and now, so that its result is known in
+  // this pass; from then on the manager's watchdog keeps it up (it starts again what stopped),
+  // and each pass reports a change of state. The settings are announced each time the
+  // connection is (back) up.
+  if (!vigiaIniciada_) {
+    log_->Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stDebug);
+    TConfigServidoresStomp config;
+    {
+      std::lock_guard g(mConfigStomp_);
+      config = configStomp_;
+    }
+    gerente_.DefinirLacoPrincipal(&io_);
+    try {
+      gerente_.IniciarGerenciamentoComunicacao(config);
+    } catch (const std::exception& e) {
+      log_->AdicionarErroCritico(&e, "LigarServidor.Iniciar Gerenciamento ActiveMQ", false);
+    }
+    gerente_.IniciarVigia(io_, config);
+    vigiaIniciada_ = true;
+  } else if (!gerente_.GerenciamentoIniciado() && brokerOk_) {
+    log_->Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stDebug);
+  }
+  const bool ok = gerente_.GerenciamentoIniciado();
+  if (ok == brokerOk_ && brokerRelatado_) return;
+  brokerRelatado_ = true;
+  brokerOk_ = ok;
+  if (ok) EnviarConfiguracoesGerais();
+  log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
 }
 
 void TdmPrincipal::AgendarAlarmes() {
@@ -225,7 +248,7 @@ void TdmPrincipal::Parar() {
   // A handler waiting for room in the periodic queue (the database away) must not hold up the
   // broker's stop: the queue closes, and what it holds is left unacknowledged for the next start.
   if (auto p = Registro().Periodico()) Registro().Remover(p.get());
-  if (brokerIniciado_) gerente_.Encerrar();
+  if (vigiaIniciada_) gerente_.Encerrar();
   DefinirCanalNotificacoes(nullptr);
   for (auto& p : Registro().Todos()) p->Terminar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
@@ -255,11 +278,18 @@ void TdmPrincipal::TestarConexao(int origem) {
 }
 
 void TdmPrincipal::EnviarConfiguracoesGerais() {
+  std::string ip;
+  int32_t porta;
+  {
+    std::lock_guard g(mConfigStomp_);
+    ip = configStomp_.Ip;
+    porta = configStomp_.Porta;
+  }
   try {
     gerente_.Canal().SolicitarInformacao(
         "", "GerenciadorServicoApp", "InformarConfiguracoesGerais", {"Log", "HostAMQ", "PortaAMQ", "LogAMQ", "Replicado"},
-        {contrato::Variant(static_cast<int32_t>(log_->LogLevel())), contrato::Variant(configStomp_.Ip),
-         contrato::Variant(configStomp_.Porta), contrato::Variant(static_cast<int32_t>(logEscritor_->LogLevel())),
+        {contrato::Variant(static_cast<int32_t>(log_->LogLevel())), contrato::Variant(ip),
+         contrato::Variant(porta), contrato::Variant(static_cast<int32_t>(logEscritor_->LogLevel())),
          contrato::Variant(replicado_.load())});
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "EnviarConfiguracoesGerais", false);
@@ -267,8 +297,9 @@ void TdmPrincipal::EnviarConfiguracoesGerais() {
 }
 
 void TdmPrincipal::AplicarConfiguracoesGerais() {
-  // The general settings (log level, broker address) took effect in the framework; the store
-  // follows the log level and the replication flag.
+  // The framework stored the new general settings; the store applies them: its log levels, the
+  // replication flag, and the broker host, port and log level, which go on to the running
+  // reader and writer (they reconnect when host or port changed) and to the next start.
   try {
     const auto v = ConfigGeral().Ler();
     if (!v.TemAlteracao) return;
@@ -276,6 +307,20 @@ void TdmPrincipal::AplicarConfiguracoesGerais() {
     log_->SetLogLevel(v.LogGeral);
     logCalibracao_->SetLogLevel(v.LogGeral);
     AtualizarListaIgnorados(v.Replicado, false);
+    TConfigServidoresStomp config;
+    {
+      std::lock_guard g(mConfigStomp_);
+      if (!v.HostAMQ.empty()) configStomp_.Ip = v.HostAMQ;
+      if (v.PortaAMQ > 0) configStomp_.Porta = v.PortaAMQ;
+      config = configStomp_;
+    }
+    logLeitor_->SetLogLevel(v.LogAMQ);
+    logEscritor_->SetLogLevel(v.LogAMQ);
+    gerente_.AplicarAlteracaoGerenteComunicacao(config, v.LogAMQ);
+    // The watchdog starts again from the new address too.
+    asio::post(io_, [this, config] {
+      if (!fechando_ && vigiaIniciada_) gerente_.IniciarVigia(io_, config);
+    });
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "AplicarConfiguracoesGerais", false);
   }
@@ -377,14 +422,17 @@ std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> TdmPrincipal::BuscaVeiculo
   try {
     ExecutarConsulta(bdMacro_, [&](TBancoDados& banco) {
       auto tra = CriarConexao(banco);
+      // The operation is reached through the control group's operation-technology link:
+      // GRUPOSCONTROLE_VEICULOS.CODIGOOPERACOES holds OPERACOES_TECNOLOGIA.CODIGO.
       TComando q(*tra,
-                 "SELECT AVL.NUMERO_SERIE, D.CODIGO, VD.CODIGOVEICULO, GCV.CODIGOOPERACOES, TD.IDENTIFICADOR "
+                 "SELECT AVL.NUMERO_SERIE, D.CODIGO, VD.CODIGOVEICULO, OT.CODIGOOPERACOES, TD.IDENTIFICADOR "
                  "FROM VEICULOS_DISPOSITIVOS VD "
                  "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
                  "JOIN DISPOSITIVOS AVL ON AVL.CODIGO = VD.CODIGOAVLS AND AVL.APAGADO = 'F' "
                  "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
                  "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
                  "LEFT JOIN GRUPOSCONTROLE_VEICULOS GCV ON GCV.CODIGOVEICULO = VD.CODIGOVEICULO "
+                 "LEFT JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = GCV.CODIGOOPERACOES "
                  "WHERE VD.REMOVIDO = 'F' AND AVL.NUMERO_SERIE = :NUMERO_SERIE");
       q.SetString("NUMERO_SERIE", numeroSerie);
       q.Executar();

@@ -91,6 +91,7 @@ private:
   void AgendarPasso(std::chrono::milliseconds atraso);
   void AgendarAlarmes();
   void LigarServidor();
+  void VerificarBroker();
   template <class T, class R>
   bool CriarSeFaltar(const char* nome, std::shared_ptr<R> atual, uint32_t espera);
   void AoTerminarProcessar(TProcessar* p);
@@ -108,7 +109,10 @@ private:
   std::atomic<bool> replicado_{false};
   std::atomic<uint64_t> passos_{0};
   bool primeiroPasso_ = true;
-  bool brokerIniciado_ = false;
+  bool vigiaIniciada_ = false;   // the broker connection was started and is watched
+  bool brokerOk_ = false;        // its state at the last pass
+  bool brokerRelatado_ = false;  // that state was logged
+  std::mutex mConfigStomp_;      // configStomp_: the main loop and a settings change
   asio::steady_timer tmrLigaServidor_, tmrAlarmes_, tmrTestConex_;
   std::atomic<int> testePendente_{0};
 

@@ -1,6 +1,10 @@
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 
 #include <cmath>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <unordered_map>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
@@ -14,18 +18,20 @@ using namespace plataforma::json;
 using DBDispositivos_Intf::TLocalizacaoZORO;
 
 const std::vector<std::string>& FuncoesSemProcessador() {
+  // "IdentificarDispositivoMacro" and "InserirComandoEstatistico" answer even without their
+  // processor, so they have handlers of their own.
   static const std::vector<std::string> f = {
       "AtualizarStatusIgnicao", "SetarVeiculoLogado", "DesconectarTodosVeiculos", "AtualizarFatorCalibragem",
       "LoginTeclado", "LoginUBT", "InformarDadosEstatisticos", "InserirBaixaAlarmes", "InserirEvento",
       "AdicionarMensagemHistorico", "AtualizarTecnologia", "InformarDadosMacro", "InformarListaDadosMacro",
       "InserirBaixaMacros", "InserirComandoMacros", "InserirComandoMacros2", "InformarBaixaZerada",
       "MacrosVerificarCRCCG", "EnviarListaCGTeclado", "StatusMobile", "ConsultaMacros", "ConsultaMacrosMobile",
-      "ZerarPacoteMobile", "IdentificarDispositivoMacro", "ChecarCRCMacro", "GerarQrysEnvioMacros",
-      "InformarDadosMobile", "IdentificaVeiculoMobile", "getDadosMensagem", "CanAtualizarVersaoFirmware",
-      "CanVerificarCRCCG", "InserirEventoRFID", "RFIDAtualizarVersaoFirmware", "RFIDVerificarCRCCG",
-      "RFIDVerificarLote", "MifareInserirAlarme", "MifareAtualizarVersaoFirmware", "MifareVerificarCRCCG",
+      "ZerarPacoteMobile", "ChecarCRCMacro", "GerarQrysEnvioMacros", "InformarDadosMobile",
+      "IdentificaVeiculoMobile", "getDadosMensagem", "CanAtualizarVersaoFirmware", "CanVerificarCRCCG",
+      "InserirEventoRFID", "RFIDAtualizarVersaoFirmware", "RFIDVerificarCRCCG", "RFIDVerificarLote",
+      "MifareInserirAlarme", "MifareAtualizarVersaoFirmware", "MifareVerificarCRCCG",
       "MifareVerificarListaMotoristas", "APCInserirEventos", "APCAtualizarVersaoFirmware", "APCVerificarCRCCG",
-      "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG", "InserirComandoEstatistico"};
+      "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"};
   return f;
 }
 
@@ -35,170 +41,313 @@ bool DataHoraPosicaoValida(TDateTime dataHora) {
 }
 
 namespace {
-int32_t Inteiro(const Json& o, const char* nome) { return static_cast<int32_t>(std::trunc(LerNumero(o, nome))); }
+// A JSON number truncated toward zero; one that does not fit an integer is an error of the
+// message (the handler stops and the framework logs it), never a wrapped value.
+int32_t Inteiro(const Json& o, const char* nome) {
+  const double v = std::trunc(LerNumero(o, nome));
+  if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()))
+    throw EConvertError(fmt::format("Membro {} fora da faixa de um inteiro: {}", nome, v));
+  return static_cast<int32_t>(v);
+}
 
 template <class T>
 std::unique_ptr<T> Objeto(const Json& o, const char* nome) {
   return JsonToObjetoRO<T>(Membro(o, nome));
 }
+
+std::string Minusculas(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
 }  // namespace
+
+using T = TProcessarSolicitacoesDBD;
+
+const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::Tabela() {
+  static const auto tabela = [] {
+    std::unordered_map<std::string, T::Tratador> t;
+    auto def = [&](std::string_view nome, T::Tratador f) { t.emplace(Minusculas(nome), f); };
+    def("InformarDadosPeriodico", &T::InformarDadosPeriodico);
+    def("InformarDadosTempoReal", &T::InformarDadosTempoReal);
+    def("CadastrarLocalizacao", &T::CadastrarLocalizacao);
+    def("CalibrarHodometro", &T::CalibrarHodometro);
+    def("CalibracaoHodometro", &T::CalibracaoHodometro);
+    def("CalibrarHodometroMobile", &T::CalibrarMobile);
+    def("CalibrarHorimetroMobile", &T::CalibrarMobile);
+    def("EnviarComandoAtualizarArvoreMacro", &T::EnviarComandoAtualizarArvoreMacro);
+    def("InformarNovoStatusMobile", &T::InformarNovoStatusMobile);
+    def("InserirPendencia", &T::InserirPendencia);
+    def("InserirComandoCalibracao", &T::InserirComandoCalibracao);
+    def("InserirComandoEstatistico", &T::InserirComandoEstatistico);
+    def("StatusBaixaEnvioFirmware", &T::StatusBaixaEnvioFirmware);
+    def("BuscaVeiculoMacro", &T::BuscaVeiculoMacro);
+    def("IdentificarDispositivoMacro", &T::IdentificarDispositivoMacro);
+    def("getListaHorarioGMT", &T::getListaHorarioGMT);
+    def("ListaNumeroSerieAVL", &T::ListaNumeroSerieAVL);
+    def("SolicitarListaIgnorados", &T::SolicitarListaIgnorados);
+    def("AtualizarListaCRC", &T::AtualizarVeiculos);
+    def("AtualizarVeiculo", &T::AtualizarVeiculos);
+    def("AtualizarVeiculosCG", &T::AtualizarVeiculosCG);
+    def("LerConfiguracoesGerais", &T::LerConfiguracoesGerais);
+    def("TestarConexao", &T::TestarConexao);
+    def("TestarConexaoDB", &T::TestarConexaoDB);
+    def("PingDBClient", &T::PingDBClient);
+    def("InserirComandoCD", &T::InserirComandoCD);
+    def("InformarConfiguracoesGerais", &T::InformarConfiguracoesGeraisMensagem);
+    for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
+    return t;
+  }();
+  return tabela;
+}
+
+TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(std::string_view funcao) {
+  const auto& t = Tabela();
+  auto it = t.find(Minusculas(funcao));
+  return it == t.end() ? nullptr : it->second;
+}
 
 void TProcessarSolicitacoesDBD::InformarConfiguracoesGerais() {
   TProcessarSolicitacoes::InformarConfiguracoesGerais();
   if (auto* dm = dmPrincipal()) dm->AplicarConfiguracoesGerais();
 }
 
+void TProcessarSolicitacoesDBD::LogErro(TdmPrincipal& dm, const std::string& texto, TLogLevel nivel) {
+  dm.Log().Adicionar(texto, false, {}, nivel);
+}
+
 void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
   TdmPrincipal* dm = dmPrincipal();
   if (!dm) return;
-  auto& r = dbd::Registro();
-  auto log = [&](const std::string& t, TLogLevel n = stError) { dm->Log().Adicionar(t, false, {}, n); };
-
   if (Mensagem().size() > dm->TamanhoMaximoMensagem()) {
-    log(fmt::format("Mensagem [{}] de {} recusada: {} bytes (máximo {})", Funcao(), Sender(), Mensagem().size(),
-                    dm->TamanhoMaximoMensagem()));
+    LogErro(*dm, fmt::format("Mensagem [{}] de {} recusada: {} bytes (máximo {})", Funcao(), Sender(),
+                             Mensagem().size(), dm->TamanhoMaximoMensagem()));
     return;
   }
-  // The functions without a processor here (FuncoesSemProcessador) end in the last branch,
-  // logged as unknown; no name is compared twice on the position's way.
-  if (FuncaoAtual("InformarDadosPeriodico")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia");
-    const bool parado = LerBooleano(o, "Parado"), status = LerBooleano(o, "Status"),
-               hist = LerBooleano(o, "PossuiHistorico");
-    auto p = Objeto<TLocalizacaoZORO>(o, "Posicao");
-    if (!p) {
-      log(fmt::format("InformarDadosPeriodico [{}] sem Posicao: descartado", ns));
-      return;
-    }
-    if (!DataHoraPosicaoValida(p->DataHora) || !DataHoraPosicaoValida(p->DataHoraGMT)) {
-      log(fmt::format("InformarDadosPeriodico [{}] com data inválida ({}, {}): descartado", ns, p->DataHora,
-                      p->DataHoraGMT));
-      return;
-    }
-    (void)tec;
-    (void)hist;
-    // Also while the periodic worker is being made (again): the position waits for it, its
-    // message unacknowledged.
-    r.EntregarPeriodico(MontarPeriodico(ns, status, parado, *p, TokenConclusao()), TokenParada());
-  } else if (FuncaoAtual("InformarDadosTempoReal")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
-                      idc = LerTexto(o, "IdentificadorComando");
-    auto p = Objeto<TLocalizacaoZORO>(o, "Posicao");
-    if (!p) {
-      log(fmt::format("InformarDadosTempoReal [{}] sem Posicao: descartado", ns));
-      return;
-    }
-    if (auto w = r.TempoReal()) w->InformarDadosTempoReal(ns, tec, idc, *p, TokenConclusao());
-  } else if (FuncaoAtual("CadastrarLocalizacao")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
-                      cli = LerTexto(o, "CodigoCliente"), desc = LerTexto(o, "Descricao");
-    auto p = Objeto<TLocalizacaoZORO>(o, "PontoAVL");
-    if (!p) {
-      log(fmt::format("CadastrarLocalizacao [{}] sem PontoAVL: descartado", ns));
-      return;
-    }
-    if (auto w = r.Localizacao()) w->CadastrarLocalizacao(ns, tec, cli, desc, *p, TokenConclusao());
-  } else if (FuncaoAtual("CalibrarHodometro")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
-                      tec = LerTexto(o, "Tecnologia");
-    const TDateTime dh = LerNumero(o, "DataHora");
-    const int32_t lat = Inteiro(o, "Latitude"), lon = Inteiro(o, "Longitude"),
-                  acum = Inteiro(o, "HodometroAcumulado"), km = Inteiro(o, "KM");
-    if (auto w = r.CalibrarHodometro()) w->CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec, TokenConclusao());
-  } else if (FuncaoAtual("CalibracaoHodometro")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), eq = LerTexto(o, "Equipamento");
-    const int32_t hor = Inteiro(o, "Horimetro"), hod = Inteiro(o, "Hodometro");
-    if (auto w = r.CalibrarHodometro()) w->CalibracaoHodometro(ns, eq, hor, hod, TokenConclusao());
-  } else if (FuncaoAtual("CalibrarHodometroMobile") || FuncaoAtual("CalibrarHorimetroMobile")) {
-    const Json o = CorpoJSon();
-    const bool hodometro = FuncaoAtual("CalibrarHodometroMobile");
-    const int32_t veic = Inteiro(o, "CodigoVeiculo"), delta = Inteiro(o, hodometro ? "DeltaHodometro" : "DeltaHorimetro");
-    if (auto w = r.Periodico()) {
-      if (hodometro)
-        w->CalibrarHodometroMobile(veic, delta, dm->LogCalibracaoMobile());
-      else
-        w->CalibrarHorimetroMobile(veic, delta, dm->LogCalibracaoMobile());
-    }
-  } else if (FuncaoAtual("EnviarComandoAtualizarArvoreMacro")) {
-    const Json o = CorpoJSon();
-    auto c = Objeto<TipoGeoReferenciamento_Intf::TComandoDispositivo>(o, "Mensagem");
-    if (c)
-      if (auto w = r.CMD()) w->EnviarComandoDBC(*c);
-  } else if (FuncaoAtual("InformarNovoStatusMobile")) {
-    const Json o = CorpoJSon();
-    ServidorDataBase_Intf::TStatusVeiculo s;
-    s.CodigoVeiculo = Inteiro(o, "CodigoVeiculo");
-    s.CodigoAVL = Inteiro(o, "CodigoDispositivo");
-    s.Conectado = LerTexto(o, "Conectado");
-    s.NumeroSerie = LerTexto(o, "NumeroSerieMobile");
-    s.Tecnologia = LerTexto(o, "Tecnologia");
-    s.Ignicao = "F";
-    if (auto w = r.CMD()) w->ProcessarStatus(s);
-  } else if (FuncaoAtual("InserirPendencia")) {
-    const Json o = CorpoJSon();
-    const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
-                      tec = LerTexto(o, "Tecnologia"), cmd = LerTexto(o, "Comando"), par = LerTexto(o, "Parametros");
-    if (auto w = r.EnvioComandos()) w->InserirPendencia(ns, disp, tec, cmd, par);
-  } else if (FuncaoAtual("InserirComandoCalibracao")) {
-    const Json o = CorpoJSon();
-    DBDispositivos_Intf::TEnvioComandos c;
-    c.NumeroSerie = LerTexto(o, "NumeroSerie");
-    c.IdentificadorDispositivo = LerTexto(o, "IdentificadorDispositivo");
-    c.IdentificadorTecnologia = LerTexto(o, "IdentificadorTecnologia");
-    c.Descricao = LerTexto(o, "Descricao");
-    c.UltimoSerial = Inteiro(o, "Hodometro");
-    c.TipoComando = "CAL";
-    c.TunelOrigem = "00";
-    if (auto w = r.EnvioComandos()) w->AdicionarComando(c);
-  } else if (FuncaoAtual("StatusBaixaEnvioFirmware")) {
-    const Json o = CorpoJSon();
-    const int32_t cod = Inteiro(o, "CodigoBaixaRastreamento"), avl = Inteiro(o, "AVL");
-    const std::string tipo = LerTexto(o, "TipoComando");
-    const int st = dm->StatusComandoBaixa(cod, avl, tipo);
-    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"CodigoAVL", "Status"},
-                                {contrato::Variant(avl), contrato::Variant(static_cast<int32_t>(st))});
-  } else if (FuncaoAtual("BuscaVeiculoMacro")) {
-    const Json o = CorpoJSon();
-    const std::string guid = LerTexto(o, "GUID"), ns = LerTexto(o, "NumeroSerie");
-    auto v = dm->BuscaVeiculoMacro(ns);
-    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Result"},
-                                {v.get()});
-  } else if (FuncaoAtual("getListaHorarioGMT")) {
-    auto g = dm->getListaHorarioGMT();
-    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *g);
-  } else if (FuncaoAtual("ListaNumeroSerieAVL")) {
-    const Json o = CorpoJSon();
-    auto l = dm->ListaNumeroSerieAVL(LerTexto(o, "Mensagem"));
-    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *l);
-  } else if (FuncaoAtual("SolicitarListaIgnorados")) {
-    dm->AtualizarListaIgnorados(dm->Replicado(), true);
-  } else if (FuncaoAtual("AtualizarListaCRC") || FuncaoAtual("AtualizarVeiculo")) {
-    dm->AtualizarVeiculos();
-  } else if (FuncaoAtual("AtualizarVeiculosCG")) {
-    dm->AtualizarVeiculos();
-    const Json o = CorpoJSon();
-    auto l = Objeto<TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG>(o, "Mensagem");
-    if (l)
-      if (auto w = r.Periodico()) w->AtualizarVeiculosCG(*l);
-  } else if (FuncaoAtual("LerConfiguracoesGerais")) {
-    dm->EnviarConfiguracoesGerais();
-  } else if (FuncaoAtual("TestarConexao")) {
-    dm->TestarConexao(1);
-  } else if (FuncaoAtual("TestarConexaoDB")) {
-    dm->TestarConexao(2);
-  } else if (FuncaoAtual("PingDBClient")) {
-  } else if (FuncaoAtual("InserirComandoCD")) {
-    log("InserirComandoCD foi chamado e não está implementado", stWarning);
-  } else if (FuncaoAtual("InformarConfiguracoesGerais")) {
-    TProcessarSolicitacoes::ProcessarRespostaComando();
-  } else {
-    log(fmt::format("WARNING Função não identificada: [{}]", Funcao()), stWarning);
+  if (const Tratador f = BuscarTratador(Funcao()))
+    (this->*f)(*dm);
+  else
+    LogErro(*dm, fmt::format("WARNING Função não identificada: [{}]", Funcao()), stWarning);
+}
+
+void TProcessarSolicitacoesDBD::SemProcessador(TdmPrincipal& dm) {
+  // Known, but its processor is not part of this program: dropped as a switched-off processor's
+  // data is. Named once in the main log; a steady flow of it writes no line per message.
+  static std::mutex m;
+  static std::set<std::string> avisadas;
+  bool primeira;
+  {
+    std::lock_guard g(m);
+    primeira = avisadas.insert(Minusculas(Funcao())).second;
   }
+  if (primeira)
+    LogErro(dm, fmt::format("Função [{}] sem processador neste programa: descartada (aviso único)", Funcao()));
+  else
+    LogErro(dm, fmt::format("Função [{}] sem processador: descartada", Funcao()), stDebug);
+}
+
+void TProcessarSolicitacoesDBD::InformarDadosPeriodico(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia");
+  const bool parado = LerBooleano(o, "Parado"), status = LerBooleano(o, "Status");
+  (void)tec;
+  (void)LerBooleano(o, "PossuiHistorico");  // read for its kind: a wrong one fails the message
+  auto p = Objeto<TLocalizacaoZORO>(o, "Posicao");
+  if (!p) {
+    LogErro(dm, fmt::format("InformarDadosPeriodico [{}] sem Posicao: descartado", ns));
+    return;
+  }
+  if (!DataHoraPosicaoValida(p->DataHora) || !DataHoraPosicaoValida(p->DataHoraGMT)) {
+    LogErro(dm, fmt::format("InformarDadosPeriodico [{}] com data inválida ({}, {}): descartado", ns, p->DataHora,
+                            p->DataHoraGMT));
+    return;
+  }
+  // Also while the periodic worker is being made (again): the position waits for it, its
+  // message unacknowledged.
+  dbd::Registro().EntregarPeriodico(MontarPeriodico(ns, status, parado, *p, TokenConclusao()), TokenParada());
+}
+
+void TProcessarSolicitacoesDBD::InformarDadosTempoReal(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
+                    idc = LerTexto(o, "IdentificadorComando");
+  auto p = Objeto<TLocalizacaoZORO>(o, "Posicao");
+  if (!p) {
+    LogErro(dm, fmt::format("InformarDadosTempoReal [{}] sem Posicao: descartado", ns));
+    return;
+  }
+  if (auto w = dbd::Registro().TempoReal()) w->InformarDadosTempoReal(ns, tec, idc, *p, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::CadastrarLocalizacao(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
+                    cli = LerTexto(o, "CodigoCliente"), desc = LerTexto(o, "Descricao");
+  auto p = Objeto<TLocalizacaoZORO>(o, "PontoAVL");
+  if (!p) {
+    LogErro(dm, fmt::format("CadastrarLocalizacao [{}] sem PontoAVL: descartado", ns));
+    return;
+  }
+  if (auto w = dbd::Registro().Localizacao()) w->CadastrarLocalizacao(ns, tec, cli, desc, *p, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::CalibrarHodometro(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
+                    tec = LerTexto(o, "Tecnologia");
+  const TDateTime dh = LerNumero(o, "DataHora");
+  const int32_t lat = Inteiro(o, "Latitude"), lon = Inteiro(o, "Longitude"), acum = Inteiro(o, "HodometroAcumulado"),
+                km = Inteiro(o, "KM");
+  if (auto w = dbd::Registro().CalibrarHodometro())
+    w->CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::CalibracaoHodometro(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), eq = LerTexto(o, "Equipamento");
+  const int32_t hor = Inteiro(o, "Horimetro"), hod = Inteiro(o, "Hodometro");
+  if (auto w = dbd::Registro().CalibrarHodometro()) w->CalibracaoHodometro(ns, eq, hor, hod, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::CalibrarMobile(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const bool hodometro = FuncaoAtual("CalibrarHodometroMobile");
+  const int32_t veic = Inteiro(o, "CodigoVeiculo"), delta = Inteiro(o, hodometro ? "DeltaHodometro" : "DeltaHorimetro");
+  if (auto w = dbd::Registro().Periodico()) {
+    if (hodometro)
+      w->CalibrarHodometroMobile(veic, delta, dm.LogCalibracaoMobile());
+    else
+      w->CalibrarHorimetroMobile(veic, delta, dm.LogCalibracaoMobile());
+  }
+}
+
+void TProcessarSolicitacoesDBD::EnviarComandoAtualizarArvoreMacro(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  auto c = Objeto<TipoGeoReferenciamento_Intf::TComandoDispositivo>(o, "Mensagem");
+  if (c)
+    if (auto w = dbd::Registro().CMD()) w->EnviarComandoDBC(*c);
+}
+
+void TProcessarSolicitacoesDBD::InformarNovoStatusMobile(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  ServidorDataBase_Intf::TStatusVeiculo s;
+  s.CodigoVeiculo = Inteiro(o, "CodigoVeiculo");
+  s.CodigoAVL = Inteiro(o, "CodigoDispositivo");
+  s.Conectado = LerTexto(o, "Conectado");
+  s.NumeroSerie = LerTexto(o, "NumeroSerieMobile");
+  s.Tecnologia = LerTexto(o, "Tecnologia");
+  s.Ignicao = "F";
+  if (auto w = dbd::Registro().CMD()) w->ProcessarStatus(s);
+}
+
+void TProcessarSolicitacoesDBD::InserirPendencia(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
+                    tec = LerTexto(o, "Tecnologia"), cmd = LerTexto(o, "Comando"), par = LerTexto(o, "Parametros");
+  if (auto w = dbd::Registro().EnvioComandos()) w->InserirPendencia(ns, disp, tec, cmd, par);
+}
+
+void TProcessarSolicitacoesDBD::InserirComandoCalibracao(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  DBDispositivos_Intf::TEnvioComandos c;
+  c.NumeroSerie = LerTexto(o, "NumeroSerie");
+  c.IdentificadorDispositivo = LerTexto(o, "IdentificadorDispositivo");
+  c.IdentificadorTecnologia = LerTexto(o, "IdentificadorTecnologia");
+  c.Descricao = LerTexto(o, "Descricao");
+  c.UltimoSerial = Inteiro(o, "Hodometro");
+  c.TipoComando = "CAL";
+  c.TunelOrigem = "00";
+  if (auto w = dbd::Registro().EnvioComandos()) w->AdicionarComando(c);
+}
+
+void TProcessarSolicitacoesDBD::InserirComandoEstatistico(TdmPrincipal& dm) {
+  // No statistics processor in this program: no code is reserved, so a firmware updater that
+  // waits for one is answered 0 at once instead of waiting in vain.
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), desc = LerTexto(o, "Descricao");
+  (void)LerTexto(o, "IdentificadorDispositivo");
+  (void)LerTexto(o, "IdentificadorTecnologia");
+  SemProcessador(dm);
+  std::string maiusculas = desc;
+  for (char& ch : maiusculas)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  if (maiusculas.find("FIRMWARE") != std::string::npos)
+    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"NumeroSerie", "Resultado"},
+                                {contrato::Variant(ns), contrato::Variant(static_cast<int32_t>(0))});
+}
+
+void TProcessarSolicitacoesDBD::StatusBaixaEnvioFirmware(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const int32_t cod = Inteiro(o, "CodigoBaixaRastreamento"), avl = Inteiro(o, "AVL");
+  const std::string tipo = LerTexto(o, "TipoComando");
+  const int st = dm.StatusComandoBaixa(cod, avl, tipo);
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"CodigoAVL", "Status"},
+                              {contrato::Variant(avl), contrato::Variant(static_cast<int32_t>(st))});
+}
+
+void TProcessarSolicitacoesDBD::BuscaVeiculoMacro(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string guid = LerTexto(o, "GUID"), ns = LerTexto(o, "NumeroSerie");
+  auto v = dm.BuscaVeiculoMacro(ns);
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Result"},
+                              {v.get()});
+}
+
+void TProcessarSolicitacoesDBD::IdentificarDispositivoMacro(TdmPrincipal& dm) {
+  // The macro-data processor is not part of this program: the vehicle is not identified, and
+  // the keypad server is still answered (an empty vehicle under its GUID) so that it does not
+  // wait out its time-out.
+  const Json o = CorpoJSon();
+  const std::string guid = LerTexto(o, "GUID"), ns = LerTexto(o, "NumeroSerie"),
+                    disp = LerTexto(o, "IdentificadorDispositivo"), tec = LerTexto(o, "IdentificadorTecnologia");
+  LogErro(dm, fmt::format("[WARNING] VEÍCULO NÃO IDENTIFICADO {}, Tipo {}, Tecno {}", ns, disp, tec), stWarning);
+  DBDispositivos_Intf::TVeiculoBaixaHistorico vazio;
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Veiculo"},
+                              {&vazio});
+}
+
+void TProcessarSolicitacoesDBD::getListaHorarioGMT(TdmPrincipal& dm) {
+  auto g = dm.getListaHorarioGMT();
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *g);
+}
+
+void TProcessarSolicitacoesDBD::ListaNumeroSerieAVL(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  auto l = dm.ListaNumeroSerieAVL(LerTexto(o, "Mensagem"));
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *l);
+}
+
+void TProcessarSolicitacoesDBD::SolicitarListaIgnorados(TdmPrincipal& dm) {
+  dm.AtualizarListaIgnorados(dm.Replicado(), true);
+}
+
+void TProcessarSolicitacoesDBD::AtualizarVeiculos(TdmPrincipal& dm) { dm.AtualizarVeiculos(); }
+
+void TProcessarSolicitacoesDBD::AtualizarVeiculosCG(TdmPrincipal& dm) {
+  dm.AtualizarVeiculos();
+  const Json o = CorpoJSon();
+  auto l = Objeto<TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG>(o, "Mensagem");
+  if (l)
+    if (auto w = dbd::Registro().Periodico()) w->AtualizarVeiculosCG(*l);
+}
+
+void TProcessarSolicitacoesDBD::LerConfiguracoesGerais(TdmPrincipal& dm) { dm.EnviarConfiguracoesGerais(); }
+
+void TProcessarSolicitacoesDBD::TestarConexao(TdmPrincipal& dm) { dm.TestarConexao(1); }
+
+void TProcessarSolicitacoesDBD::TestarConexaoDB(TdmPrincipal& dm) { dm.TestarConexao(2); }
+
+void TProcessarSolicitacoesDBD::PingDBClient(TdmPrincipal&) {}
+
+void TProcessarSolicitacoesDBD::InserirComandoCD(TdmPrincipal& dm) {
+  LogErro(dm, "InserirComandoCD foi chamado e não está implementado", stWarning);
+}
+
+void TProcessarSolicitacoesDBD::InformarConfiguracoesGeraisMensagem(TdmPrincipal&) {
+  // The framework checks the sender's broker user, applies the values and calls the override.
+  TProcessarSolicitacoes::ProcessarRespostaComando();
 }
 
 }  // namespace dbd

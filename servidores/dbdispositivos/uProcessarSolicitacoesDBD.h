@@ -1,20 +1,66 @@
 #pragma once
-// The store's request handler: one per received message, dispatching on "Funcao".
+// The store's request handler: one per received message, dispatching on "Funcao" through a
+// table from function name (letters compared without regard to case) to handler method.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 
 namespace dbd {
 
+class TdmPrincipal;
+
 class TProcessarSolicitacoesDBD : public TProcessarSolicitacoes {
 public:
   using TProcessarSolicitacoes::TProcessarSolicitacoes;
+  using Tratador = void (TProcessarSolicitacoesDBD::*)(TdmPrincipal&);
+
+  // The handler of a function name, any mix of case; null when the store does not know it.
+  static Tratador BuscarTratador(std::string_view funcao);
 
 protected:
   void ProcessarRespostaComando() override;
   void InformarConfiguracoesGerais() override;
+
+private:
+  // Function name in lower case -> handler.
+  static const std::unordered_map<std::string, Tratador>& Tabela();
+  void LogErro(TdmPrincipal& dm, const std::string& texto, TLogLevel nivel = stError);
+
+  void InformarDadosPeriodico(TdmPrincipal& dm);
+  void InformarDadosTempoReal(TdmPrincipal& dm);
+  void CadastrarLocalizacao(TdmPrincipal& dm);
+  void CalibrarHodometro(TdmPrincipal& dm);
+  void CalibracaoHodometro(TdmPrincipal& dm);
+  void CalibrarMobile(TdmPrincipal& dm);
+  void EnviarComandoAtualizarArvoreMacro(TdmPrincipal& dm);
+  void InformarNovoStatusMobile(TdmPrincipal& dm);
+  void InserirPendencia(TdmPrincipal& dm);
+  void InserirComandoCalibracao(TdmPrincipal& dm);
+  void InserirComandoEstatistico(TdmPrincipal& dm);
+  void StatusBaixaEnvioFirmware(TdmPrincipal& dm);
+  void BuscaVeiculoMacro(TdmPrincipal& dm);
+  void IdentificarDispositivoMacro(TdmPrincipal& dm);
+  void getListaHorarioGMT(TdmPrincipal& dm);
+  void ListaNumeroSerieAVL(TdmPrincipal& dm);
+  void SolicitarListaIgnorados(TdmPrincipal& dm);
+  void AtualizarVeiculos(TdmPrincipal& dm);
+  void AtualizarVeiculosCG(TdmPrincipal& dm);
+  void LerConfiguracoesGerais(TdmPrincipal& dm);
+  void TestarConexao(TdmPrincipal& dm);
+  void TestarConexaoDB(TdmPrincipal& dm);
+  void PingDBClient(TdmPrincipal& dm);
+  void InserirComandoCD(TdmPrincipal& dm);
+  void InformarConfiguracoesGeraisMensagem(TdmPrincipal& dm);
+  void SemProcessador(TdmPrincipal& dm);
 };
 
-// Functions of the store's contract whose processors this program does not have yet: they are
-// answered as unknown functions ("WARNING Função não identificada: [...]").
+// Functions of the store's contract whose processors this program does not have yet: their data
+// is dropped, as the store drops what a switched-off processor would take. The main log names
+// each such function once (at the error level, so that it shows at the default level), then
+// only at the debug level: a fleet's steady flow of them writes no line per message.
 const std::vector<std::string>& FuncoesSemProcessador();
 
 // A position date that the database cannot hold, or that no unit can have sent.

@@ -7,6 +7,7 @@
 #include <asio/post.hpp>
 #include <fstream>
 #include <future>
+#include <set>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
@@ -116,6 +117,44 @@ protected:
         if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
     }
     return n;
+  }
+
+  // The serial of a seeded unit, whatever the seed calls it.
+  std::string Serial(int codigoDispositivo) {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t, "SELECT NUMERO_SERIE FROM DISPOSITIVOS WHERE CODIGO = :C");
+    q.SetInteger("C", codigoDispositivo);
+    q.Executar();
+    std::string r = q.Proximo() ? q.Campo(0u).AsString() : std::string();
+    q.Fechar();
+    t.Commit();
+    return r;
+  }
+  // A peer that reads `topico` and logs in as broker user `usuario`.
+  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico,
+                                                       const std::string& usuario = "norvale") {
+    plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / (usuario + ".ini"));
+    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
+    c->Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+    c->Inscrever("/topic/norvale." + topico, 5000ms);
+    return c;
+  }
+  // Sends as the program on `topico` would (answers to that topic).
+  static void Pedir(plataforma::stomp::ClienteStomp& par, const std::string& topico, const std::string& funcao,
+                    const std::string& corpo) {
+    par.Enviar("/topic/norvale.DBDispositivos", {{"Sender", topico}, {"Funcao", funcao}, {"TopicoResposta", topico}},
+               corpo);
+  }
+  // The bodies of the messages of function `funcao` read from `par` until `pronto` says enough
+  // or the time is up.
+  static std::vector<nlohmann::json> Respostas(plataforma::stomp::ClienteStomp& par, const std::string& funcao,
+                                               const std::function<bool(const std::vector<nlohmann::json>&)>& pronto,
+                                               std::chrono::milliseconds limite = 15s) {
+    std::vector<nlohmann::json> r;
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (!pronto(r) && std::chrono::steady_clock::now() < fim)
+      if (auto q = par.Receber(200ms); q && q->Cabecalho("Funcao") == funcao) r.push_back(nlohmann::json::parse(q->Corpo));
+    return r;
   }
 
   static inline std::filesystem::path pastaAmq;
@@ -329,6 +368,103 @@ TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
   EXPECT_EQ(veiculos[1].at("UsarGMTOperacao"), "True");
   EXPECT_EQ(veiculos[1].at("FusoHorarioOficial"), -3);
   EXPECT_EQ(veiculos[1].at("FusoHorarioVerao"), -2);
+}
+
+// Functions whose processors this program does not have (the AVL server sends some with every
+// status record) are dropped without a line per message, even at the warning level: the main log
+// names each function once, whatever the case of its name; an unknown function still gets its
+// warning.
+TEST_F(Gravador, FuncaoSemProcessadorNaoEnchelogDeAvisos) {
+  dm->Log().SetLogLevel(stWarning);
+  for (int i = 0; i < 20; ++i)
+    Enviar(i % 2 ? "RFIDVerificarLote" : "rfidverificarlote", R"({"NumeroSerie":"X","Tecnologia":"10","LOTE_RFID":1})");
+  Enviar("Processar", "{}");
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("Função não identificada: [Processar]") == 1; }));
+  // The dropped ones were taken before the marker's handler ended or alongside it.
+  ASSERT_TRUE(Aguardar([&] { return dm->Gerente().HandlersAtivos() == 0; }));
+  EXPECT_EQ(LinhasDoLog("sem processador"), 1);
+  EXPECT_EQ(LinhasDoLog("não identificada: [RFIDVerificarLote]") + LinhasDoLog("não identificada: [rfidverificarlote]"),
+            0);
+}
+
+// Requests whose processor this program lacks but whose requester waits for an answer are still
+// answered: the keypad server's vehicle identification gets an empty vehicle under its GUID; the
+// firmware updater's statistics download gets Resultado 0 when its description holds "firmware"
+// (any case), nothing otherwise.
+TEST_F(Gravador, PedidosSemProcessadorQueEsperamRespostaSaoRespondidos) {
+  auto teclado = Par("TecladoQuorel");
+  Pedir(*teclado, "TecladoQuorel", "IdentificarDispositivoMacro",
+        R"({"GUID":"{G-1}","NumeroSerie":"T1","IdentificadorDispositivo":"10","IdentificadorTecnologia":"10"})");
+  auto r = Respostas(*teclado, "IdentificarDispositivoMacro", [](auto& v) { return !v.empty(); });
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("GUID"), "{G-1}");
+  ASSERT_TRUE(r[0].contains("Veiculo"));
+  EXPECT_EQ(r[0].at("Veiculo").value("CodigoVeiculo", 0), 0);
+  EXPECT_EQ(LinhasDoLog("[WARNING] VEÍCULO NÃO IDENTIFICADO T1, Tipo 10, Tecno 10"), 1);
+
+  auto firmware = Par("AtualizadorFirmware");
+  Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
+        R"({"NumeroSerie":"SEM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"baixa"})");
+  Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
+        R"({"NumeroSerie":"COM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"Envio FirmWare"})");
+  Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
+        R"({"NumeroSerie":"FIM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"FIRMWARE"})");
+  auto e = Respostas(*firmware, "InserirComandoEstatistico", [](auto& v) { return v.size() >= 2; });
+  ASSERT_EQ(e.size(), 2u);
+  std::set<std::string> series;
+  for (auto& x : e) {
+    series.insert(x.at("NumeroSerie").get<std::string>());
+    EXPECT_EQ(x.at("Resultado"), 0);
+  }
+  EXPECT_EQ(series, (std::set<std::string>{"COM", "FIM"}));
+}
+
+// The keypad/macro server's vehicle lookup answers the operation of the vehicle's control group,
+// reached through the operation-technology link (whose own code is a different number).
+TEST_F(Gravador, BuscaVeiculoMacroRespondeCodigoDaOperacao) {
+  Executar(*banco, "UPDATE VEICULOS_DISPOSITIVOS SET CODIGOAVLS = 1 WHERE CODIGO = 1");
+  Executar(*banco, "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 1");
+  Executar(*banco, "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (905, 'OP905', 1, 'F')");
+  Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (907, 905, 1)");
+  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+                   "VALUES (909, 1, 1, 907)");
+  const std::string ns = Serial(1);
+  auto teclado = Par("TecladoQuorel");
+  Pedir(*teclado, "TecladoQuorel", "BuscaVeiculoMacro", fmt::format(R"({{"GUID":"{{G-2}}","NumeroSerie":"{}"}})", ns));
+  auto r = Respostas(*teclado, "BuscaVeiculoMacro", [](auto& v) { return !v.empty(); });
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].at("GUID"), "{G-2}");
+  const auto& v = r[0].at("Result");
+  EXPECT_EQ(v.at("NumeroSerie"), ns);
+  EXPECT_EQ(v.at("CodigoVeiculo"), 1);
+  EXPECT_EQ(v.at("CodigoOperacao"), 905);
+}
+
+// The broker connection is reported up at the first pass (and the settings announced); a general
+// settings change from the supervision user reaches the broker connection: its log level is
+// what the store announces next.
+TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
+  EXPECT_EQ(LinhasDoLog("Gerenciamento ActiveMQ Ok"), 1);
+  EXPECT_EQ(LinhasDoLog("Gerenciamento ActiveMQ Falhou"), 0);
+  auto janela = Par("GerenciadorServicoApp", "supervisao");
+  Pedir(*janela, "GerenciadorServicoApp", "InformarConfiguracoesGerais",
+        fmt::format(R"({{"Log":1,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":0,"Replicado":false}})", kPortaStomp));
+  // The change and the next question are handled side by side: ask until the answer shows it.
+  std::optional<nlohmann::json> anuncio;
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        Pedir(*janela, "GerenciadorServicoApp", "LerConfiguracoesGerais", "");
+        auto r = Respostas(*janela, "InformarConfiguracoesGerais", [](auto& v) { return !v.empty(); }, 1s);
+        if (!r.empty() && r[0].at("LogAMQ") == 0) anuncio = r[0];
+        return anuncio.has_value();
+      },
+      30s));
+  EXPECT_EQ(anuncio->at("Log"), 1);
+  EXPECT_EQ(anuncio->at("HostAMQ"), "127.0.0.1");
+  EXPECT_EQ(anuncio->at("PortaAMQ"), kPortaStomp);
+  // Still served after the change.
+  Enviar("InformarDadosPeriodico", Periodico(Serial(9), 1));
+  EXPECT_TRUE(Aguardar([&] { return Linhas() == 1; }));
 }
 
 }  // namespace
