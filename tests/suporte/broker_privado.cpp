@@ -25,47 +25,47 @@ bool PortaAberta(int porta) {
 }
 }  // namespace
 
-BrokerPrivado::BrokerPrivado(const std::string& nome) : pasta_(PastaTemporaria(nome) / "amq") {
+BrokerPrivado::BrokerPrivado(const std::string& nome) : fPasta(PastaTemporaria(nome) / "amq") {
   constexpr int kTentativas = 4;
-  for (int i = 0; i < kTentativas && !ativo_; ++i) {
+  for (int i = 0; i < kTentativas && !fAtivo; ++i) {
     const auto portas = PortasLivres(2);
-    porta_ = portas[0];
-    portaOpenwire_ = portas[1];
-    ativo_ = ExecutarBrokerSh(pasta_, porta_, portaOpenwire_, "start") == 0;
-    if (!ativo_) ExecutarBrokerSh(pasta_, porta_, portaOpenwire_, "stop");  // a half-started JVM
+    fPorta = portas[0];
+    fPortaOpenwire = portas[1];
+    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "start") == 0;
+    if (!fAtivo) ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "stop");  // a half-started JVM
   }
-  if (!ativo_)
-    throw Exception("private broker did not start; see " + (pasta_ / "data" / "console.log").string() + " and " +
-                    (pasta_ / "broker.sh.log").string());
+  if (!fAtivo)
+    throw Exception("private broker did not start; see " + (fPasta / "data" / "console.log").string() + " and " +
+                    (fPasta / "broker.sh.log").string());
 }
 
 BrokerPrivado::~BrokerPrivado() {
-  if (ativo_) Parar();
+  if (fAtivo) Parar();
 }
 
 fs::path BrokerPrivado::ArquivoCredenciais(const std::string& usuario) const {
-  return pasta_ / "credenciais" / (usuario + ".ini");
+  return fPasta / "credenciais" / (usuario + ".ini");
 }
 
 CredenciaisBroker BrokerPrivado::Credenciais(const std::string& usuario) const {
   CredenciaisBroker c = LerCredenciais(ArquivoCredenciais(usuario));
-  c.porta = porta_;
+  c.porta = fPorta;
   return c;
 }
 
 void BrokerPrivado::Parar() {
-  ExecutarBrokerSh(pasta_, porta_, portaOpenwire_, "stop");
-  ativo_ = false;
+  ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "stop");
+  fAtivo = false;
 }
 
 void BrokerPrivado::Iniciar() {
-  if (ativo_) return;
-  for (int i = 0; i < 3 && !ativo_; ++i) {
+  if (fAtivo) return;
+  for (int i = 0; i < 3 && !fAtivo; ++i) {
     // The stopped instance's ports may linger a moment; a start on a taken port fails at once.
-    Esperar([&] { return !PortaAberta(porta_) && !PortaAberta(portaOpenwire_); }, 20s, 100ms);
-    ativo_ = ExecutarBrokerSh(pasta_, porta_, portaOpenwire_, "start") == 0;
+    Esperar([&] { return !PortaAberta(fPorta) && !PortaAberta(fPortaOpenwire); }, 20s, 100ms);
+    fAtivo = ExecutarBrokerSh(fPasta, fPorta, fPortaOpenwire, "start") == 0;
   }
-  if (!ativo_) throw Exception("private broker did not start again on port " + std::to_string(porta_));
+  if (!fAtivo) throw Exception("private broker did not start again on port " + std::to_string(fPorta));
 }
 
 }  // namespace teste

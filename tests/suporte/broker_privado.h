@@ -23,9 +23,9 @@ public:
   BrokerPrivado(const BrokerPrivado&) = delete;
   BrokerPrivado& operator=(const BrokerPrivado&) = delete;
 
-  int Porta() const { return porta_; }  // STOMP
-  int PortaOpenwire() const { return portaOpenwire_; }
-  const std::filesystem::path& Pasta() const { return pasta_; }
+  int Porta() const { return fPorta; }  // STOMP
+  int PortaOpenwire() const { return fPortaOpenwire; }
+  const std::filesystem::path& Pasta() const { return fPasta; }
   // Credentials of one of its users ("norvale" or "supervisao") on 127.0.0.1:Porta().
   CredenciaisBroker Credenciais(const std::string& usuario = "norvale") const;
   std::filesystem::path ArquivoCredenciais(const std::string& usuario = "norvale") const;
@@ -34,13 +34,13 @@ public:
   // (waiting for them to be released first) and throws Exception when it cannot.
   void Parar();
   void Iniciar();
-  bool Ativo() const { return ativo_; }
+  bool Ativo() const { return fAtivo; }
 
 private:
-  std::filesystem::path pasta_;
-  int porta_ = 0;
-  int portaOpenwire_ = 0;
-  bool ativo_ = false;
+  std::filesystem::path fPasta;
+  int fPorta = 0;
+  int fPortaOpenwire = 0;
+  bool fAtivo = false;
 };
 
 }  // namespace teste
