@@ -3,6 +3,7 @@
 
 #include "plataforma/servico/arquivos.h"
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/fuso.h"
 #include "plataforma/config/ini.h"
 
@@ -221,13 +222,15 @@ void AplicarFusoHorario(const fs::path& arquivoDat) {
   DefinirFusoHorario(ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao)));
 }
 
-void GravarFusoHorarioPadrao(const fs::path& arquivoDat) {
+void GravarFusoHorarioPadrao(const std::string& programa, const fs::path& arquivoDat) {
   try {
     config::ArquivoIni ini(arquivoDat);
     ini.LerTexto("Configuracoes", "FusoHorario", std::string(kFusoHorarioPadrao), true);
     ini.SalvarSeModificado();
-  } catch (const std::exception&) {
-    // a settings file that cannot be written keeps the default in force all the same
+  } catch (const std::exception& e) {
+    // A settings file that cannot be written keeps the default in force all the same: the
+    // program goes on, and says why the setting did not appear in its file.
+    Imprimir(stderr, fmt::format("{}: aviso: {} ({})", programa, e.what(), NomeClasseExcecao(e)));
   }
 }
 
@@ -299,7 +302,7 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
     try {
       AplicarFusoHorario(ctx->ArquivoDat());
       if (def.iniciar) def.iniciar(*ctx);
-      GravarFusoHorarioPadrao(ctx->ArquivoDat());
+      GravarFusoHorarioPadrao(arq.programa, ctx->ArquivoDat());
     } catch (const std::exception& e) {
       RemoverPid(arq.pid, eu);
       return falhar(fmt::format("{}: erro no início: {}", arq.programa, e.what()));

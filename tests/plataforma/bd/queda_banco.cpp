@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <stdexcept>
+#include "plataforma/base/excecoes.h"
 #include <vector>
 
 #include "tests/suporte/ambiente.h"
@@ -34,11 +34,11 @@ void Gfix(const std::vector<std::string>& argumentos) {
   pid_t pid = 0;
   const int r = ::posix_spawnp(&pid, "gfix", &acoes, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&acoes);
-  if (r != 0) throw std::runtime_error("gfix could not be started");
+  if (r != 0) throw Exception("gfix could not be started");
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("gfix " + args[1] + " failed with status " + std::to_string(status));
+    throw Exception("gfix " + args[1] + " failed with status " + std::to_string(status));
 }
 
 std::string Alvo(const std::filesystem::path& caminho) { return "127.0.0.1:" + caminho.string(); }

@@ -7,6 +7,7 @@
 #include "plataforma/servico/servico.h"
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
 
 #include <asio/steady_timer.hpp>
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   def.nomeExibicao = "Norvale - Serviço de exemplo";
   def.tolerancia_parada = tolerancia;
   def.iniciar = [&](sv::Contexto& ctx) {
-    if (Env("EXEMPLO_INICIO") == "falha") throw std::runtime_error("falha simulada no início");
+    if (Env("EXEMPLO_INICIO") == "falha") throw Exception("falha simulada no início");
     Marcar(ctx, "iniciado",
            ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" + (ctx.EmDaemon() ? "daemon" : "primeiro plano") +
                "\n" + std::to_string(::getpid()) + "\n");
