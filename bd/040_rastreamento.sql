@@ -205,7 +205,7 @@ CREATE TABLE HODOMETROFALHAS (
   CODIGODISPOSITIVO                INTEGER,
   DATAHORA                         TIMESTAMP,
   DATAHORA_GMT                     TIMESTAMP,
-  ALARME                           INTEGER,
+  ALARME                           CHAR(1),
   TELEMETRIA                       CHAR(1),
   MACRO                            CHAR(1),
   APC                              CHAR(1)
@@ -217,7 +217,8 @@ CREATE TABLE INCONFORMIDADES_EQUIPAMENTOS (
   CODIGO_VEICULO                   INTEGER,
   DATA_HORA                        TIMESTAMP,
   CODIGO_ESTATISTICOS_ZORO         BIGINT,
-  QUANTIDADE_EXCEDIDA              DOUBLE PRECISION
+  QUANTIDADE_EXCEDIDA              DOUBLE PRECISION,
+  CODIGO_RASTREAMENTO_HISTORICO    BIGINT
 );
 
 CREATE TABLE LOGS_EQUIPAMENTOS (

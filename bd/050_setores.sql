@@ -115,6 +115,8 @@ CREATE TABLE ROTAS_TRECHOS_TMP (
   PT_FIM                           INTEGER,
   SEQUENCIA                        INTEGER,
   POSSUI_GEOCODE                   CHAR(1),
+  TIPO                             VARCHAR(1),
+  DISTANCIA                        INTEGER,
   CONSTRAINT PK_ROTAS_TRECHOS_TMP PRIMARY KEY (CODIGO)
 );
 CREATE SEQUENCE GEN_ROTAS_TRECHOS_TMP;

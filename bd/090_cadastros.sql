@@ -249,7 +249,7 @@ CREATE TABLE LOCALIZACAO (
   DATAHORA                         TIMESTAMP,
   LATITUDE                         INTEGER,
   LONGITUDE                        INTEGER,
-  CODIGOSISTEMA                    INTEGER,
+  CODIGOSISTEMA                    VARCHAR(64),
   DESCRICAO                        VARCHAR(250),
   CODIGOEMPRESA                    INTEGER,
   CODIGODISPOSITIVO                INTEGER,

@@ -222,6 +222,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "JOIN COMANDOS_RESPOSTAS R ON R.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
                 "WHERE C.CODIGODISPOSITIVO = 70 GROUP BY C.STATUS, C.STATUS_CLIENTE;\n",
                 {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}},
+        // What the writers put in columns that once could not hold it: an odometer failure flagged by
+        // the alarm processor, a location with an alphanumeric customer code, macro buffers and report
+        // rows with a text service-order number.
+        Estrada{"colunas",
+                "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, ALARME) VALUES (7, 70, 'T');\n"
+                "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, CODIGODISPOSITIVO) VALUES (1, 'AB12', 70);\n"
+                "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) VALUES (1, 7, '12A');\n"
+                "INSERT INTO TAB_REP_OS (CODIGO, CODIGO_OS) VALUES (1, 'OS-0001/24');\n"
+                "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, CODIGO_RASTREAMENTO_HISTORICO) VALUES (7, 6000000000);\n",
+                "SELECT H.ALARME, L.CODIGOSISTEMA, B.CODIGO_OS, T.CODIGO_OS AS OS_RELATORIO, I.CODIGO_RASTREAMENTO_HISTORICO "
+                "FROM HODOMETROFALHAS H JOIN LOCALIZACAO L ON L.CODIGODISPOSITIVO = H.CODIGODISPOSITIVO "
+                "JOIN TABELAS_BUFFER_PROCESSOS B ON B.CODIGOVEICULO = H.CODIGOVEICULO "
+                "JOIN TAB_REP_OS T ON T.CODIGO = B.CODIGO "
+                "JOIN INCONFORMIDADES_EQUIPAMENTOS I ON I.CODIGO_VEICULO = H.CODIGOVEICULO;\n",
+                {"ALARME T", "CODIGOSISTEMA AB12", "CODIGO_OS 12A", "OS_RELATORIO OS-0001/24",
+                 "CODIGO_RASTREAMENTO_HISTORICO 6000000000"}},
         // Keys of the tables that grow with traffic pass 2^31 within days of fleet traffic: a
         // position, a history point with its detail row and an alarm with its values above it (a
         // restarted sequence gives the value after the one named).
@@ -392,6 +408,10 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
       "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (2147483002, 'T1', '1');\n"
       "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (10, 1);\n"
       "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (11, 10, 'R');\n"
+      "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, ALARME) VALUES (1, 1);\n"
+      "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, ALARME) VALUES (2, 0);\n"
+      "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA) VALUES (1, 123);\n"
+      "INSERT INTO VINCULACOES_TABELAS (CODIGO, DESCRICAO) VALUES (1, 'V');\n"
       "COMMIT;\n");
 
   const auto r = Executar(ComandoScript("migrate " + Aspas(banco.string())), "");
@@ -404,9 +424,13 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
                                  "SET LIST ON;\n"
                                  "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
                                  "SELECT CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO;\n"
-                                 "SELECT CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS;\n"));
+                                 "SELECT CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS;\n"
+                                 "SELECT ALARME FROM HODOMETROFALHAS ORDER BY CODIGOVEICULO;\n"
+                                 "SELECT CODIGOSISTEMA FROM LOCALIZACAO;\n"
+                                 "SELECT APAGADO FROM VINCULACOES_TABELAS;\n"));
   EXPECT_EQ(linhas, (std::vector<std::string>{"CODIGO 2147483000", "CODIGOULTIMOPERIODICO 2147483001",
-                                              "CODIGOHISTORICO 2147483002", "CODIGOCOMANDODISPOSITIVO 10"}));
+                                              "CODIGOHISTORICO 2147483002", "CODIGOCOMANDODISPOSITIVO 10", "ALARME T",
+                                              "ALARME F", "CODIGOSISTEMA 123", "APAGADO F"}));
   // The widened keys take values past 2^31 after the migration.
   Sql(banco, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO) VALUES (9000000000);\nCOMMIT;\n");
 }
