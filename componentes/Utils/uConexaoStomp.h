@@ -163,6 +163,7 @@ public:
   void DefinirEnvioPersistente(bool sim) { fEnvioPersistente = sim; }
 
 private:
+  friend struct TAcessoFilaTeste;  // tests hold the lock to see a producer's waits run out
   TNorvaleSemaphore AcessoLista{"scAcessoListaStomp", 1500};
   std::deque<std::shared_ptr<const TItemStomp>> Lista;  // oldest first; guarded by AcessoLista
   size_t fEnviados = 0;                                 // the first fEnviados were sent, not confirmed

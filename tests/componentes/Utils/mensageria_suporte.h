@@ -27,6 +27,7 @@
 #include "plataforma/base/guid.h"
 #include "plataforma/config/pasta_programa.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 namespace teste_msg {
 
@@ -108,12 +109,7 @@ inline size_t ContarOcorrencias(const std::string& texto, const std::string& par
 // Waits until the logs under `pasta` hold `parte` at least `n` times.
 inline bool AguardarLog(const std::filesystem::path& pasta, const std::string& parte, size_t n = 1,
                         std::chrono::milliseconds espera = 15s) {
-  const auto limite = std::chrono::steady_clock::now() + espera;
-  while (std::chrono::steady_clock::now() < limite) {
-    if (ContarOcorrencias(LerLogs(pasta), parte) >= n) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return ContarOcorrencias(LerLogs(pasta), parte) >= n;
+  return teste::Esperar([&] { return ContarOcorrencias(LerLogs(pasta), parte) >= n; }, espera, 100ms);
 }
 
 // A test program: its manager, its two broker loggers in its own folder, and its settings.

@@ -8,13 +8,12 @@
 
 #include "plataforma/config/ini.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
 
 using namespace teste_msg;
 
 namespace {
-
-const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
-const int kPortaOpenwire = teste::PortaLivre();
 
 class TTratadorContagem : public TProcessarSolicitacoes {
 public:
@@ -37,27 +36,17 @@ class BrokerPrivado : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria("reinicio");
-    amq = pasta / "amq";
     plataforma::config::DefinirPastaPrograma(pasta);
-    ASSERT_TRUE(Iniciar());
-  }
-  // A port of the instance just stopped may still be held for a moment (the broker then fails
-  // to bind it and exits): try again.
-  bool Iniciar() {
-    for (int i = 0; i < 10; ++i) {
-      if (Broker("start") == 0) return true;
-      std::this_thread::sleep_for(2s);
-    }
-    return false;
+    broker = std::make_unique<teste::BrokerPrivado>("reinicio");
   }
   void TearDown() override {
-    Broker("stop");
+    broker.reset();
     plataforma::config::DefinirPastaPrograma({});
   }
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
 
   LacoPrincipal laco;
-  std::filesystem::path pasta, amq;
+  std::filesystem::path pasta;
+  std::unique_ptr<teste::BrokerPrivado> broker;
 };
 
 TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
@@ -70,16 +59,15 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
                return std::make_unique<TTratadorContagem>(par, caixa);
              },
              &laco.Io(), opcoes);
-  plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+  plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
   LerConfiguracaoActiveMQ(cred, p.cfg);
   p.cfg.Ip = "127.0.0.1";
-  p.cfg.Porta = kPortaStomp;
+  p.cfg.Porta = broker->Porta();
   // The writer reconnects on its own and may send before the reader has subscribed again: only a
   // durable subscription keeps what is published in between (a plain one may lose it).
   p.cfg.AssinaturaDuravel = true;
   p.gerente.IniciarVigia(laco.Io(), p.cfg, std::chrono::milliseconds(200));
-  for (int i = 0; i < 100 && !p.gerente.GerenciamentoIniciado(); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(p.gerente.GerenciamentoIniciado());
+  ASSERT_TRUE(teste::Esperar([&] { return p.gerente.GerenciamentoIniciado(); }, 10s, 100ms));
   const uint64_t criadas = p.gerente.ThreadsCriadas();
 
   // Two senders to the program's own topic.
@@ -94,7 +82,7 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
           p.gerente.EnviarMensagemServidores("", app, "Contar", corpo);
           break;
         } catch (const std::exception&) {
-          ++recusas;  // no writer while the broker is down: the caller waits and tries again
+          ++recusas;  // counted: a send while the writer is re-created must wait in the queue instead
           std::this_thread::sleep_for(50ms);
         }
       }
@@ -113,9 +101,9 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   } juntar{desistir, r0, r1};
 
   ASSERT_TRUE(caixa->Aguardar("Contar", 150, 30s));
-  ASSERT_EQ(Broker("stop"), 0);
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_TRUE(Iniciar());
+  broker->Parar();
+  std::this_thread::sleep_for(1500ms);  // the outage, while the senders go on
+  broker->Iniciar();
   r0.join();
   r1.join();
 
@@ -125,9 +113,7 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
     for (auto& r : caixa->Itens()) s.insert(r.Mensagem);
     return s.size();
   };
-  const auto limite = std::chrono::steady_clock::now() + 90s;
-  while (distintos() < 2u * kPorRemetente && std::chrono::steady_clock::now() < limite)
-    std::this_thread::sleep_for(200ms);
+  teste::Esperar([&] { return distintos() >= 2u * kPorRemetente; }, 90s, 200ms);
   ASSERT_EQ(distintos(), 2u * kPorRemetente);
 
   // Handlers run in parallel; the reader's message IDs ("mm/dd hh:nn:ss.zzz counter") give the
@@ -146,7 +132,7 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   }
   EXPECT_GE(p.gerente.ThreadsCriadas(), criadas + 2);  // reader and writer made again
   EXPECT_TRUE(p.gerente.GerenciamentoIniciado());
-  EXPECT_GT(recusas.load(), 0);
+  EXPECT_EQ(recusas.load(), 0);  // no send was refused while the broker was away
   EXPECT_EQ(p.gerente.CanalCompartilhado()->Fila()->Tamanho(), 0u);
 }
 

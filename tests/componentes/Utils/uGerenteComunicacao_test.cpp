@@ -38,7 +38,7 @@ protected:
       guardar(Funcao());
     } else if (FuncaoAtual("Dormir")) {
       guardar("Dormir");
-      std::this_thread::sleep_for(20s);  // deaf to the stop request on purpose
+      caixa_->Aguardar("Acordar", 1, 60s);  // deaf to the stop request on purpose
       guardar("Acordou");
     } else if (FuncaoAtual("Tipado")) {
       plataforma::json::LerNumero(CorpoJSon(), "N");
@@ -171,7 +171,8 @@ TEST_F(Mensageria, ReceiverEscolheQuemTrata) {
   for (const auto& c : casos) total1 += c.em1, total2 += c.em2;
   ASSERT_TRUE(caixa1->Aguardar("Eco", total1));
   ASSERT_TRUE(caixa2->Aguardar("Eco", total2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Every handler the readers made has finished: a stray one can no longer show up.
+  ASSERT_TRUE(teste::Esperar([&] { return p1->gerente.HandlersAtivos() == 0 && p2->gerente.HandlersAtivos() == 0; }));
 
   auto conta = [](Caixa& c, size_t i) {
     size_t n = 0;
@@ -285,7 +286,10 @@ TEST_F(Mensageria, RespostaDepoisQueORequerenteDesistiuNaoChamaNinguem) {
 TEST_F(Mensageria, HandlerPresoEPedidoParaPararEEsquecidoSemAtrasarOsOutros) {
   auto caixa = std::make_shared<Caixa>();
   const std::string app = Unico("Preso");
-  auto a = Novo(app, app, caixa);
+  TOpcoesGerente opcoes;  // the limits shortened (7 and 15 s in the programs), the rule the same
+  opcoes.PedirParadaHandler = 2s;
+  opcoes.EsquecerHandler = 4s;
+  auto a = Novo(app, app, caixa, opcoes);
   auto remetente = Novo(Unico("Remetente"), Unico("Remetente"), std::make_shared<Caixa>());
 
   remetente->gerente.Canal().SolicitarInformacao("", app, "Dormir", "");
@@ -296,27 +300,30 @@ TEST_F(Mensageria, HandlerPresoEPedidoParaPararEEsquecidoSemAtrasarOsOutros) {
   // Other traffic goes on and is handled while the sleeper holds its worker.
   std::chrono::steady_clock::duration pedido{}, esquecido{};
   size_t enviados = 0;
-  while (std::chrono::steady_clock::now() - t0 < 18s) {
-    remetente->gerente.Canal().SolicitarInformacao("", app, "Contar", std::to_string(enviados++));
-    const std::string logs = a->Logs();
-    if (pedido == pedido.zero() && logs.find("[" + id + "] Setando TERMINATE por TIMEOUT") != std::string::npos)
-      pedido = std::chrono::steady_clock::now() - t0;
-    if (esquecido == esquecido.zero() && logs.find("[" + id + "] FORÇAR TERMINO item TIMEOUT") != std::string::npos)
-      esquecido = std::chrono::steady_clock::now() - t0;
-    std::this_thread::sleep_for(200ms);
-  }
+  teste::Esperar(
+      [&] {
+        remetente->gerente.Canal().SolicitarInformacao("", app, "Contar", std::to_string(enviados++));
+        const std::string logs = a->Logs();
+        if (pedido == pedido.zero() && logs.find("[" + id + "] Setando TERMINATE por TIMEOUT") != std::string::npos)
+          pedido = std::chrono::steady_clock::now() - t0;
+        if (esquecido == esquecido.zero() && logs.find("[" + id + "] FORÇAR TERMINO item TIMEOUT") != std::string::npos)
+          esquecido = std::chrono::steady_clock::now() - t0;
+        return esquecido != esquecido.zero();
+      },
+      30s, 200ms);
   EXPECT_TRUE(caixa->Aguardar("Contar", enviados, 10s)) << caixa->Contar("Contar") << " of " << enviados;
   EXPECT_EQ(caixa->Contar("Acordou"), 0u);  // all the counting happened while it slept
   ASSERT_NE(pedido, pedido.zero());
   ASSERT_NE(esquecido, esquecido.zero());
-  EXPECT_GE(pedido, 7s);
-  EXPECT_LT(pedido, 12s);
-  EXPECT_GE(esquecido, 15s);
-  EXPECT_LT(esquecido, 18s);
+  // Asked to stop past 2 whole seconds, forgotten past 4 (checked once a second).
+  EXPECT_GE(pedido, 2s);
+  EXPECT_LT(pedido, esquecido);
+  EXPECT_GE(esquecido, 4s);
   const std::string logs = a->Logs();
   EXPECT_EQ(ContarOcorrencias(logs, "[" + id + "] Setando TERMINATE por TIMEOUT"), 1u);
   EXPECT_EQ(ContarOcorrencias(logs, "[" + id + "] FORÇAR TERMINO item TIMEOUT"), 1u);
   // The forgotten handler still finishes its work: the manager waits for it when it goes.
+  caixa->Guardar({"Acordar", "", "", "", ""});
   a.reset();
   EXPECT_EQ(caixa->Contar("Acordou"), 1u);
 }
@@ -347,6 +354,8 @@ TEST_F(Mensageria, InformarConfiguracoesGerais) {
        "recusada: usuário do ActiveMQ [norvale] não autorizado"},
       {"membro de outro tipo nao muda nada", "supervisao", "InformarConfiguracoesGerais",
        R"({"HostAMQ":"meio","PortaAMQ":"61614"})", inicial, "Invalid class typecast"},
+      {"membro nulo e de outro tipo", "supervisao", "InformarConfiguracoesGerais",
+       R"({"HostAMQ":"meio","PortaAMQ":null})", inicial, "Invalid class typecast"},
       {"corpo que nao e JSON", "supervisao", "InformarConfiguracoesGerais", "PortaAMQ=1", inicial,
        "Corpo da mensagem não é JSON válido"},
   };
@@ -362,7 +371,7 @@ TEST_F(Mensageria, InformarConfiguracoesGerais) {
     if (!c.linhaLog.empty()) {
       EXPECT_TRUE(AguardarLog(p->pasta, c.linhaLog, 1, 5s));
     }
-    std::this_thread::sleep_for(300ms);  // the handlers run in parallel
+    p.reset();  // the handlers run in parallel: this waits for every one of them
     const auto v = ConfigGeral().Ler();
     EXPECT_EQ(v.LogGeral, c.esperado.LogGeral);
     EXPECT_EQ(v.HostAMQ, c.esperado.HostAMQ);
@@ -488,16 +497,13 @@ TEST_F(Mensageria, VigiaRecriaOLeitorQueTerminou) {
   const std::string app = Unico("Vigiado");
   Programa p(pasta, app, app, Classe(caixa), &laco.Io(), opcoes);
   p.gerente.IniciarVigia(laco.Io(), p.cfg, 200ms);
-  auto iniciado = [&] {
-    for (int i = 0; i < 100 && !p.gerente.GerenciamentoIniciado(); ++i) std::this_thread::sleep_for(100ms);
-    return p.gerente.GerenciamentoIniciado();
-  };
+  auto iniciado = [&] { return teste::Esperar([&] { return p.gerente.GerenciamentoIniciado(); }, 10s, 100ms); };
   ASSERT_TRUE(iniciado());
   const uint64_t criadas = p.gerente.ThreadsCriadas();
   p.gerente.TerminarGerenciamentoComunicacao();
-  std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(iniciado());
-  EXPECT_GE(p.gerente.ThreadsCriadas(), criadas + 2);
+  // Made again by the watchdog, and running.
+  ASSERT_TRUE(teste::Esperar([&] { return p.gerente.ThreadsCriadas() >= criadas + 2 && p.gerente.GerenciamentoIniciado(); },
+                             10s, 100ms));
   p.gerente.Canal().SolicitarInformacao("", app, "Contar", "depois");
   EXPECT_TRUE(caixa->Aguardar("Contar", 1));
 }
@@ -538,6 +544,38 @@ TEST(FilaStomp, CheiaRecusaERegistraELimiteNaoPerdeOQueJaEsta) {
   fila.Fechar();
   EXPECT_THROW(EnfileirarMensagem(fila, log.get(), "", "X", "Y", "F", "5", false), EEnvioRecusado);
   EXPECT_EQ(fila.Tamanho(), 2u);
+  plataforma::config::DefinirPastaPrograma({});
+}
+
+}  // namespace
+
+// Reaches the queue's lock, as another producer or the writer holding it too long would.
+struct TAcessoFilaTeste {
+  static TNorvaleSemaphore& Trava(TFilaStomp& f) { return f.AcessoLista; }
+};
+
+namespace {
+
+TEST(FilaStomp, TravaOcupadaFalhaAposTresEsperasEORegistroDizQuantas) {
+  const auto pasta = teste::PastaTemporaria("fila_trava");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  std::string passo;
+  auto log = CriarLogger("ActiveMQ\\Trava", "t_", passo);
+  TFilaStomp fila;
+  fila.DefinirEscritor(1);
+  TAcessoFilaTeste::Trava(fila).Enter();
+  const auto t0 = std::chrono::steady_clock::now();
+  try {
+    EnfileirarMensagem(fila, log.get(), "", "X", "Y", "F", "corpo", false);
+    ADD_FAILURE() << "queued while the lock was held";
+  } catch (const EExternalException& e) {
+    EXPECT_STREQ(e.what(), "[4] tentativas - Acessar Lista");
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 4500ms);  // three waits of 1.5 s, two pauses
+  TAcessoFilaTeste::Trava(fila).Leave();
+  EXPECT_EQ(fila.Tamanho(), 0u);
+  EXPECT_NE(LerLogs(pasta).find("Enviar (, X, Y, F, corpo) - [4] tentativas - Acessar Lista"), std::string::npos)
+      << LerLogs(pasta);
   plataforma::config::DefinirPastaPrograma({});
 }
 

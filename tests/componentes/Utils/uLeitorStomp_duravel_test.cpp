@@ -9,13 +9,12 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
 
 using namespace teste_msg;
 
 namespace {
-
-const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
-const int kPortaOpenwire = teste::PortaLivre();
 
 // ---------------------------------------------------------------------------------------------
 // The acknowledgement rule, without a broker.
@@ -216,20 +215,20 @@ class BrokerPrivadoDuravel : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria("duravel");
-    amq = pasta / "amq";
     plataforma::config::DefinirPastaPrograma(pasta);
-    bool ok = false;
-    for (int i = 0; i < 10 && !ok; ++i) {  // a port just released by another instance may still be held
-      ok = Broker("start") == 0;
-      if (!ok) std::this_thread::sleep_for(2s);
-    }
-    ASSERT_TRUE(ok);
+    broker = std::make_unique<teste::BrokerPrivado>("duravel");
   }
   void TearDown() override {
-    Broker("stop");
+    broker.reset();
     plataforma::config::DefinirPastaPrograma({});
   }
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
+  // The program's settings for the private broker.
+  void Configurar(Programa& p, bool duravel) {
+    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
+    LerConfiguracaoActiveMQ(cred, p.cfg);
+    p.cfg.Porta = broker->Porta();
+    p.cfg.AssinaturaDuravel = duravel;
+  }
   std::unique_ptr<Programa> NovoPrograma(const std::string& app, std::shared_ptr<TTratadorTrabalho::Estado> e,
                                          bool duravel) {
     auto p = std::make_unique<Programa>(
@@ -238,10 +237,7 @@ protected:
           return std::make_unique<TTratadorTrabalho>(par, e);
         },
         &laco.Io());
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-    LerConfiguracaoActiveMQ(cred, p->cfg);
-    p->cfg.Porta = kPortaStomp;
-    p->cfg.AssinaturaDuravel = duravel;
+    Configurar(*p, duravel);
     return p;
   }
   std::unique_ptr<Programa> Remetente() {
@@ -256,7 +252,8 @@ protected:
   }
 
   LacoPrincipal laco;
-  std::filesystem::path pasta, amq;
+  std::filesystem::path pasta;
+  std::unique_ptr<teste::BrokerPrivado> broker;
 };
 
 TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirmadoNao) {
@@ -273,19 +270,22 @@ TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirm
     p->Iniciar();
     enviar(0, 10);
     ASSERT_TRUE(e1->caixa.Aguardar("Trabalho", 10, 30s));
-    // The reader acknowledges what is done within a receive wait (1.2 s) of going idle.
-    std::this_thread::sleep_for(2500ms);
+    // Every handler has returned its token (only the worker holds 4): the reader's last
+    // acknowledgement as it stops then covers 0-3.
+    ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() == 0; }));
   }  // the program stops; message 4 is still held by its worker
   enviar(10, 13);  // published while the program is down
 
   auto e2 = std::make_shared<TTratadorTrabalho::Estado>();
   auto p = NovoPrograma(app, e2, true);
   p->Iniciar();
-  const std::set<std::string> esperado = {"4", "5", "6", "7", "8", "9", "10", "11", "12"};
-  const auto limite = std::chrono::steady_clock::now() + 30s;
-  while (Distintos(e2->caixa) != esperado && std::chrono::steady_clock::now() < limite)
-    std::this_thread::sleep_for(100ms);
-  std::this_thread::sleep_for(1500ms);
+  std::set<std::string> esperado = {"4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  EXPECT_TRUE(teste::Esperar([&] { return Distintos(e2->caixa) == esperado; }));
+  // A last message after them: what the broker had to deliver again came before it.
+  enviar(13, 14);
+  esperado.insert("13");
+  ASSERT_TRUE(teste::Esperar([&] { return Distintos(e2->caixa) == esperado; }));
+  ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() == 0; }));
   EXPECT_EQ(Distintos(e2->caixa), esperado);
   EXPECT_EQ(e2->caixa.Itens().size(), esperado.size());
   e1->retidos.clear();  // the old connection's worker finishing late acknowledges nothing now
@@ -323,22 +323,17 @@ TEST_F(BrokerPrivadoDuravel, FalhaNoTrabalhoFazOBrokerEntregarDeNovo) {
         return std::make_unique<TTratadorFalhaUmaVez>(par, e);
       },
       &laco.Io());
-  plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-  LerConfiguracaoActiveMQ(cred, p->cfg);
-  p->cfg.Porta = kPortaStomp;
-  p->cfg.AssinaturaDuravel = true;
+  Configurar(*p, true);
   p->Iniciar();
   for (int i = 0; i < 5; ++i) remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", std::to_string(i));
-  const auto limite = std::chrono::steady_clock::now() + 30s;
   auto vezesDo2 = [&] {
     size_t n = 0;
     for (auto& r : e->caixa.Itens()) n += r.Mensagem == "2";
     return n;
   };
-  while (vezesDo2() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
-  EXPECT_GE(vezesDo2(), 2u) << "the failed message did not come again";
+  EXPECT_TRUE(teste::Esperar([&] { return vezesDo2() >= 2; })) << "the failed message did not come again";
   const std::set<std::string> todos = {"0", "1", "2", "3", "4"};
-  while (Distintos(e->caixa) != todos && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(teste::Esperar([&] { return Distintos(e->caixa) == todos; }));
   EXPECT_EQ(Distintos(e->caixa), todos);
 }
 
@@ -395,10 +390,7 @@ TEST_F(BrokerPrivadoDuravel, HandlerPresoFazOLeitorReconectarSemPerderNada) {
           return std::make_unique<TTratadorPreso>(par, estado);
         },
         &laco.Io());
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-    LerConfiguracaoActiveMQ(cred, p->cfg);
-    p->cfg.Porta = kPortaStomp;
-    p->cfg.AssinaturaDuravel = true;
+    Configurar(*p, true);
     p->cfg.TempoLimitePendente = 3s;
     return p;
   };
@@ -411,10 +403,11 @@ TEST_F(BrokerPrivadoDuravel, HandlerPresoFazOLeitorReconectarSemPerderNada) {
     for (const char* m : {"0", "preso", "2", "3"}) remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", m);
     ASSERT_TRUE(AguardarLog(p->pasta, "sem conclusão há", 1, 20s)) << p->Logs();
     // Delivered again on the new connection: the hung one's second copy finishes.
-    const auto limite = inicio + 20s;
-    while (e->presos.load() < 2 && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(50ms);
-    EXPECT_GE(e->presos.load(), 2) << "the hung message did not come again";
+    EXPECT_TRUE(teste::Esperar([&] { return e->presos.load() >= 2; }, 20s)) << "the hung message did not come again";
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 20s);
+    EXPECT_TRUE(teste::Esperar([&] { return Distintos(e->caixa) == todos; }));
     EXPECT_EQ(Distintos(e->caixa), todos);
+    ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() <= 1; }));  // all but the hung one
     EXPECT_NE(p->Logs().find("limite 3 s"), std::string::npos);
   }  // the program stops, acknowledging what is done
   // A new program on the same subscription: what was acknowledged does not come again; the
@@ -426,6 +419,7 @@ TEST_F(BrokerPrivadoDuravel, HandlerPresoFazOLeitorReconectarSemPerderNada) {
   p2->Iniciar();
   remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "depois");
   ASSERT_TRUE(e2->caixa.Aguardar("Trabalho", 1, 30s));
+  ASSERT_TRUE(teste::Esperar([&] { return p2->gerente.HandlersAtivos() == 0; }));
   const auto itens = e2->caixa.Itens();
   for (const auto& r : itens) EXPECT_EQ(todos.count(r.Mensagem), 0u) << r.Mensagem << " came again after it was done";
 }
@@ -435,11 +429,9 @@ TEST_F(BrokerPrivadoDuravel, HandlerPresoFazOLeitorReconectarSemPerderNada) {
 TEST_F(BrokerPrivadoDuravel, OQueAObraEnviaVaiPersistente) {
   const std::string app = Unico("Origem");
   const std::string destino = Unico("Destino");
-  plataforma::config::ArquivoIni credIni(amq / "credenciais" / "norvale.ini");
-  TConfigServidoresStomp cred;
-  LerConfiguracaoActiveMQ(credIni, cred);
+  const auto cred = broker->Credenciais();
   plataforma::stomp::ClienteStomp observador;
-  observador.Conectar("127.0.0.1", kPortaStomp, cred.Login, cred.Senha);
+  observador.Conectar(cred.host, cred.porta, cred.login, cred.senha);
   observador.Inscrever("/topic/norvale." + destino, 5000ms);
 
   class TRepassador : public TProcessarSolicitacoes {
@@ -459,9 +451,7 @@ TEST_F(BrokerPrivadoDuravel, OQueAObraEnviaVaiPersistente) {
         return std::make_unique<TRepassador>(par, destino);
       },
       &laco.Io());
-  LerConfiguracaoActiveMQ(credIni, p->cfg);
-  p->cfg.Porta = kPortaStomp;
-  p->cfg.AssinaturaDuravel = true;
+  Configurar(*p, true);
   p->Iniciar();
   auto remetente = Remetente();
   remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "x");
@@ -485,13 +475,15 @@ TEST_F(BrokerPrivadoDuravel, SemAOpcaoOQueChegaComOProgramaFechadoSePerde) {
     ASSERT_TRUE(e1->caixa.Aguardar("Trabalho", 1, 30s));
   }
   remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "fechado");
-  std::this_thread::sleep_for(500ms);
+  // The broker confirmed it (it leaves the sender's queue only then), with nobody subscribed.
+  ASSERT_TRUE(teste::Esperar([&] { return remetente->gerente.Canal().Fila()->Tamanho() == 0; }));
   auto e2 = std::make_shared<TTratadorTrabalho::Estado>();
   auto p = NovoPrograma(app, e2, false);
   p->Iniciar();
   remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "depois");
   ASSERT_TRUE(e2->caixa.Aguardar("Trabalho", 1, 30s));
-  std::this_thread::sleep_for(1000ms);
+  // One sender's messages arrive in order: had "fechado" been kept, it would have come first.
+  ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() == 0; }));
   EXPECT_EQ(Distintos(e2->caixa), std::set<std::string>{"depois"});
 }
 

@@ -55,11 +55,16 @@ TEST(NorvaleSemaphore, OutraThreadLiberaEEsperaSemLimite) {
   esperando.join();
   EXPECT_TRUE(entrou);
   s.Leave();
-  s.Leave();  // a surplus release leaves a single count
-  s.Enter();
+}
+
+TEST(NorvaleSemaphore, LiberacaoAMaisNaoDaUmaSegundaEntrada) {
   TNorvaleSemaphore curto("curto", 20);
   EXPECT_NO_THROW(curto.Enter());
   EXPECT_THROW(curto.Enter(), EExternalException);
+  curto.Leave();
+  curto.Leave();  // a surplus release leaves a single count
+  EXPECT_NO_THROW(curto.Enter());
+  EXPECT_THROW(curto.Enter(), EExternalException);  // a second count would have let this in
 }
 
 }  // namespace
