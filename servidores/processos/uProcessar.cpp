@@ -75,7 +75,9 @@ bool TProcessar::Conectar() {
     if (!conexao_->AbrirAguardando(parada_.get_token())) return false;
     try {
       transacao_ = CriarConexao("Thr" + nomeClasse_, conexao_->Banco(), contexto_.Banco.TimeOutTransacaoSeg);
+      transacao_->Iniciar();  // statements are prepared inside a transaction
       PrepararComandos();
+      transacao_->Commit();
       conectado_ = true;
       return true;
     } catch (const std::exception& e) {

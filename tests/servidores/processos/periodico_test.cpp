@@ -1,0 +1,166 @@
+// The position mover on an embedded database: batches, the waiting list, what stays in the buffer
+// after an error, and the vehicle's row taking only newer positions.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "componentes/Utils/FuncoesComuns.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/processos/uProcessarPeriodico.h"
+#include "tests/servidores/processos/suporte_processos.h"
+
+using namespace processos;
+using namespace teste_proc;
+using TipoGeoReferenciamento_Intf::ListaPontoPeriodico;
+
+namespace {
+
+class Periodico : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("proc_periodico");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    std::string passo;
+    logp = CriarLogger("Logs/Teste/", "LogPeriodicos_", passo);
+    arquivo = teste::NovoBancoEmbarcado("proc_periodico");
+    Preparar(arquivo.string());
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.LogPrincipal = logp.get();
+    plataforma::bd::ParametrosConexao p = ParametrosConexaoProcessos(ctx.Banco);
+    banco = std::make_unique<plataforma::bd::TBancoDados>(p);
+    host.MaxPeriodicosProcessados = [this] { return lote.load(); };
+    host.TempoMaximoEsperaPeriodico = [] { return 0; };
+    host.Enviar = [this](const ListaPontoPeriodico& l) {
+      std::lock_guard g(m);
+      enviados.push_back(l.GetCount());
+      for (int i = 0; i < l.GetCount(); ++i) hodometros.push_back(static_cast<int>(l[i]->Hodometro));
+    };
+  }
+  void TearDown() override {
+    mover.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  void Iniciar() { mover = std::make_unique<TProcessarPeriodico>(*logp, ctx, host); }
+  int64_t Buffer() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
+  int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO"); }
+  int64_t Duplicadas() {
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM (SELECT CODIGODISPOSITIVO, DATAHORA_GMT FROM RASTREAMENTO_PERIODICO "
+                  "GROUP BY 1, 2 HAVING COUNT(*) > 1)");
+  }
+  std::vector<int> Enviados() {
+    std::lock_guard g(m);
+    return enviados;
+  }
+  size_t TotalEnviado() {
+    size_t n = 0;
+    for (int k : Enviados()) n += static_cast<size_t>(k);
+    return n;
+  }
+  // Every position makes its own row: no unit has a live link to a last-position row.
+  void SemVinculos() { Executar(*banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'"); }
+
+  std::filesystem::path pasta, arquivo;
+  std::unique_ptr<TNorvaleLogger> logp;
+  TContextoProcessar ctx;
+  THostPeriodico host;
+  std::atomic<int> lote{1300};
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  std::unique_ptr<TProcessarPeriodico> mover;
+  std::mutex m;
+  std::vector<int> enviados;
+  std::vector<int> hodometros;
+};
+
+// 3,000 buffered positions, batches of 1,300: one read, three messages of 1,300, 1,300 and 400, in
+// buffer order, and the buffer ends empty.
+TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
+  SemVinculos();
+  Bufferizar(*banco, 3000);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 3000; }, 60s)) << TotalEnviado();
+  EXPECT_EQ(Enviados(), (std::vector<int>{1300, 1300, 400}));
+  EXPECT_EQ(mover->Leituras(), 1u);
+  EXPECT_EQ(Buffer(), 0);
+  EXPECT_EQ(Linhas(), 3000);
+  EXPECT_EQ(Duplicadas(), 0);
+  std::lock_guard g(m);
+  for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
+}
+
+// Positions buffered while a batch is written (late commits of the store included) are neither
+// taken from the buffer unwritten nor written twice.
+TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
+  SemVinculos();
+  lote = 200;
+  Bufferizar(*banco, 1000);
+  Iniciar();
+  for (int k = 1; k <= 5; ++k) Bufferizar(*banco, 200, 100, 46372.5, 1000 * k);
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 2000 && Buffer() == 0; }, 60s)) << TotalEnviado();
+  EXPECT_EQ(Linhas(), 2000);
+  EXPECT_EQ(Duplicadas(), 0);
+}
+
+// A database error in the middle of a batch: what was committed left the buffer, what was not is
+// still in it; the worker ends (the host makes a new one), and the new one writes the rest once.
+TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
+  SemVinculos();
+  Bufferizar(*banco, 1200);
+  Executar(*banco,
+           "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
+           "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
+  // Commits every 500: positions 0..499 are in, 500..1199 wait in the buffer.
+  EXPECT_EQ(Linhas(), 500);
+  EXPECT_EQ(Buffer(), 700);
+  EXPECT_EQ(Contar(*banco, "SELECT MIN(HODOMETRO) FROM RASTREAMENTO_PERIODICO_TEMP"), 500);
+  EXPECT_EQ(TotalEnviado(), 500u);  // what was committed is announced
+  Executar(*banco, "DROP TRIGGER T_TESTE_PERIODICO");
+  mover.reset();
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 30s));
+  EXPECT_EQ(Linhas(), 1200);
+  EXPECT_EQ(Duplicadas(), 0);
+  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 1200; }, 10s));
+}
+
+// With the unit's live link, the unit keeps one row holding its newest position; a copy of an
+// older position that arrives later (delivered again) does not put the row back in time.
+TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
+  Bufferizar(*banco, 1, 100, 46372.5);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 1; }, 30s));
+  Bufferizar(*banco, 1, 100, 46372.6, 5);  // unit 6: a new row
+  Bufferizar(*banco, 1, 100, 46372.7);     // unit 1, newer
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 3; }, 30s));
+  Bufferizar(*banco, 1, 100, 46372.55);    // unit 1, older than its row
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 4; }, 30s));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1 AND "
+                           "DATAHORA_GMT = TIMESTAMP '2026-12-16 16:48:00'"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP "
+                           "ON VDP.CODIGO = VD.CODIGO JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = "
+                           "VDP.CODIGOULTIMOPERIODICO WHERE VD.CODIGO IN (1, 6)"),
+            2);
+  EXPECT_EQ(mover->VeiculosAgendados(), 2u);
+}
+
+TEST(PeriodicoResumo, NomeCompletadoEContadores) {
+  EXPECT_EQ(TProcessar::CompletarNome("TProcessarRotas"), "TProcessarRotas" + std::string(10, '.'));
+  EXPECT_EQ(TProcessar::CompletarNome(std::string(30, 'x')), std::string(30, 'x'));
+  EXPECT_EQ(TProcessar::CompletarNome("abcd").size(), 25u);
+  const std::string a = ProximoNomeTransacao("ThrTProcessarRotas");
+  const std::string b = ProximoNomeTransacao("ThrTProcessarRotas");
+  ASSERT_EQ(a.rfind("cnx_ThrTProcessarRotas_", 0), 0u);
+  EXPECT_EQ(std::stoi(b.substr(b.rfind('_') + 1)), std::stoi(a.substr(a.rfind('_') + 1)) + 1);
+}
+
+}  // namespace
