@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
+#include "plataforma/base/excecoes.h"
 #include <unistd.h>
 
 #include "tests/suporte/ambiente.h"
@@ -15,12 +15,12 @@ namespace {
 std::string Saida(const std::string& comando) {
   std::string r;
   FILE* f = ::popen(comando.c_str(), "r");
-  if (!f) throw std::runtime_error("cannot run " + comando);
+  if (!f) throw Exception("cannot run " + comando);
   char buf[4096];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) r.append(buf, n);
   const int rc = ::pclose(f);
-  if (rc != 0) throw std::runtime_error(comando + " failed (" + std::to_string(rc) + "): " + r);
+  if (rc != 0) throw Exception(comando + " failed (" + std::to_string(rc) + "): " + r);
   return r;
 }
 
