@@ -16,10 +16,11 @@
 
 using namespace std::chrono_literals;
 
-void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config) {
+void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config,
+                             std::string_view usuariosConfiguracaoPadrao) {
   config.Login = ini.LerTexto("ActiveMQ", "Login");
   config.Senha = ini.LerTexto("ActiveMQ", "Senha");
-  const std::string usuarios = ini.LerTexto("ActiveMQ", "UsuariosConfiguracao", "supervisao");
+  const std::string usuarios = ini.LerTexto("ActiveMQ", "UsuariosConfiguracao", usuariosConfiguracaoPadrao);
   config.UsuariosConfiguracao.clear();
   for (const auto& u : plataforma::Dividir(usuarios, ','))
     if (auto t = plataforma::Aparar(u); !t.empty()) config.UsuariosConfiguracao.push_back(t);

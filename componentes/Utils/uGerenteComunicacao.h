@@ -32,6 +32,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "componentes/Utils/FuncoesComuns.h"
@@ -52,7 +53,15 @@ class TPoolTratadores;
 // EnvioPersistente ("F" sends unit data non-persistent, for measuring only; default on) and
 // TempoLimitePendente (seconds a durably delivered message may stay unacknowledged before the
 // reader rebuilds its connection; default 600, written back when missing).
-void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config);
+// usuariosConfiguracaoPadrao is the default of UsuariosConfiguracao: a program that must take
+// the settings reports of other programs passes its own (the services window,
+// kUsuariosConfiguracaoJanelaServicos).
+void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServidoresStomp& config,
+                             std::string_view usuariosConfiguracaoPadrao = "supervisao");
+// The services window ("GerenciadorServicoApp") receives "InformarConfiguracoesGerais" from the
+// servers themselves (the device store reports its settings there), sent under the servers'
+// broker user ("norvale" as the set-up makes it): that user is entitled beside the supervision.
+inline constexpr std::string_view kUsuariosConfiguracaoJanelaServicos = "supervisao,norvale";
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null
 // gives "", text a string, numbers a number, a date-time a number or, with datasComoTexto, the

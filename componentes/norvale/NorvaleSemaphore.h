@@ -5,8 +5,9 @@
 // locks created with the same name stay apart. Because of that suffix no other process can ever
 // find the lock by name, so it lives inside the process (a binary semaphore) rather than as a
 // POSIX named semaphore, which would add nothing but a file under /dev/shm left behind by a
-// crash. The count (0 or 1) is a flag under a mutex, so a surplus Leave cannot raise it past 1. Full names are also kept unique within the process (the suffix is drawn again on a
-// clash), where a shared name would otherwise have joined two locks into one.
+// crash. The count (0 or 1) is a flag under a mutex, so a surplus Leave cannot raise it past 1.
+// Full names are also kept unique within the process (the suffix is drawn again on a clash),
+// where a shared name would otherwise have joined two locks into one.
 //
 // Any thread may release it (it is a semaphore, not a mutex); it is not reentrant.
 #include <cstdint>

@@ -164,6 +164,34 @@ TEST(MensageriaConfirmacao, LimiteDePendenciaLidoEGravadoComOPadrao) {
   }
 }
 
+// Who may change a program's settings by message: the supervision by default; the services
+// window also takes the reports the servers send it under their own user; a setting overrides.
+TEST(MensageriaConfirmacao, UsuariosDeConfiguracaoPorPrograma) {
+  const auto pasta = teste::PastaTemporaria("usuarios_ini");
+  struct Caso {
+    const char* nome;
+    const char* valor;  // nullptr: not in the file
+    std::string_view padrao;
+    std::vector<std::string> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"servidor", nullptr, "supervisao", {"supervisao"}},
+      {"janela de servicos", nullptr, kUsuariosConfiguracaoJanelaServicos, {"supervisao", "norvale"}},
+      {"ajustado", " supervisao , operador ,", kUsuariosConfiguracaoJanelaServicos, {"supervisao", "operador"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    plataforma::config::ArquivoIni ini(pasta / (std::string(c.nome) + ".dat"));
+    if (c.valor) ini.GravarTexto("ActiveMQ", "UsuariosConfiguracao", c.valor);
+    TConfigServidoresStomp cfg;
+    if (c.padrao == "supervisao")
+      LerConfiguracaoActiveMQ(ini, cfg);
+    else
+      LerConfiguracaoActiveMQ(ini, cfg, c.padrao);
+    EXPECT_EQ(cfg.UsuariosConfiguracao, c.esperado);
+  }
+}
+
 TEST(MensageriaConfirmacao, MaisAntigaEAPrimeiraAindaSemConfirmacao) {
   TControleConfirmacao controle;
   EXPECT_FALSE(controle.MaisAntiga().has_value());
