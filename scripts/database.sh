@@ -7,6 +7,9 @@
 #   database.sh migrate <target>  applies the files of bd/migracoes/ the database has not recorded yet
 #   database.sh seed <target>     reference rows and the demonstration fleet (bd/seed/), safe to repeat;
 #                                 demonstration users get the password kept in var/firebird/demo.password
+#   database.sh usuarios <target> the programs' database users on the running server, each holding
+#                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_PROCESSOS:
+#                                 TERVIA); passwords generated once, kept in var/firebird/<user>.password
 # The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
 # it never appears on a command line (isql-fb reads it from its environment).
 set -euo pipefail
@@ -109,6 +112,28 @@ seed_db() {
   echo "seeded: $target (demonstration users ADMIN and OPERADOR, company DEMO, password in $pwfile)"
 }
 
+# The programs' own database users: one per role, so a program runs with its role's rights only.
+# The user is made (or its password set again) in the server's security database; the role is
+# granted in the target database. Safe to repeat.
+declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_PROCESSOS]=TERVIA)
+usuarios_db() {
+  local target=$1 u pwfile pw
+  case "$target" in
+    *:/*) : ;;
+    *) echo "usuarios: target must be 127.0.0.1:/abs/path (users live in the server)" >&2; return 2 ;;
+  esac
+  for u in "${!PAPEL_DO_USUARIO[@]}"; do
+    pwfile=$FB_DIR/$(echo "$u" | tr 'A-Z' 'a-z').password
+    if [ ! -s "$pwfile" ]; then
+      (umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$pwfile"; echo >> "$pwfile")
+    fi
+    pw=$(head -1 "$pwfile")
+    printf "CREATE OR ALTER USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nGRANT %s TO USER %s;\nCOMMIT;\n" \
+      "$u" "$pw" "${PAPEL_DO_USUARIO[$u]}" "$u" | isql_on "$target" >/dev/null
+    echo "user $u with role ${PAPEL_DO_USUARIO[$u]} (password in $pwfile)"
+  done
+}
+
 case "${1:-}" in
 start)
   [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || "$ROOT/scripts/setup.sh"
@@ -159,5 +184,9 @@ migrate)
 seed)
   [ -n "${2:-}" ] || { echo "usage: $0 seed <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
   seed_db "$2" ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>" >&2; exit 2 ;;
+usuarios)
+  [ -n "${2:-}" ] || { echo "usage: $0 usuarios 127.0.0.1:/abs/path" >&2; exit 2; }
+  running || { echo "firebird is not running; start it first" >&2; exit 1; }
+  usuarios_db "$2" ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|usuarios <target>" >&2; exit 2 ;;
 esac

@@ -262,6 +262,114 @@ INSTANTIATE_TEST_SUITE_P(
                  "CODIGO_ALARMES_TEMPOREAL 4000000000", "CODIGOCOMANDODISPOSITIVO 7000000000"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
+// The roles' least rights. Each program connects as its own database user holding one role; a
+// case runs one statement on a seeded database as that user and role, and either passes or is
+// refused by the rights check (embedded access takes the user name as given and checks its grants).
+struct Direito {
+  const char* nome;
+  const char* usuario;
+  const char* papel;  // "" : no role
+  const char* sql;
+  bool permitido;
+};
+void PrintTo(const Direito& d, std::ostream* os) { *os << d.nome; }
+
+class DireitosBd : public ::testing::TestWithParam<Direito> {
+ protected:
+  static void SetUpTestSuite() {
+    banco_ = new fs::path(teste::NovoBancoEmbarcado("direitos"));
+    const std::string var = "FB_DIR=" + Aspas(teste::PastaTemporaria("direitos-var").string()) + " ";
+    const auto r = Executar(var + ComandoScript("seed " + Aspas(banco_->string())), "");
+    ASSERT_EQ(r.rc, 0) << r.saida;
+    Sql(*banco_, "GRANT NMTSSJ TO USER GRAVADOR;\nGRANT TERVIA TO USER PROCESSOS;\nCOMMIT;\n");
+  }
+  static void TearDownTestSuite() { delete banco_; }
+  static fs::path* banco_;
+};
+fs::path* DireitosBd::banco_ = nullptr;
+
+TEST_P(DireitosBd, PapelPodeSoOQueLheFoiDado) {
+  const auto& d = GetParam();
+  std::string cmd = "ISC_USER=" + std::string(d.usuario) + " isql-fb -q -bail -ch UTF8 ";
+  if (*d.papel) cmd += "-role " + std::string(d.papel) + " ";
+  // Each case in its own transaction, undone: the cases do not see each other's rows.
+  const auto r = Executar(cmd + Aspas(banco_->string()), std::string(d.sql) + "\nROLLBACK;\n");
+  const bool recusado = r.saida.find("no permission") != std::string::npos ||
+                        r.saida.find("no privilege") != std::string::npos ||
+                        r.saida.find("no grant option") != std::string::npos;
+  if (d.permitido) {
+    EXPECT_EQ(r.rc, 0) << r.saida;
+    EXPECT_FALSE(recusado) << r.saida;
+  } else {
+    EXPECT_NE(r.rc, 0) << r.saida;
+    EXPECT_TRUE(recusado) << r.saida;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Papeis, DireitosBd,
+    ::testing::Values(
+        // The device-data store (role NMTSSJ): what its statements do ...
+        Direito{"gravador_posicao", "GRAVADOR", "NMTSSJ",
+                "UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                "DATAHORA_GMT, LATITUDE, LONGITUDE, TIPO) VALUES (1, 1, '2024-05-01 10:00:00', '2024-05-01 13:00:00', "
+                "1, 2, 'P') MATCHING (CODIGODISPOSITIVO, DATAHORA_GMT);",
+                true},
+        Direito{"gravador_localizacao", "GRAVADOR", "NMTSSJ",
+                "INSERT INTO LOCALIZACAO (CODIGO, DATAHORA, CODIGOSISTEMA, CODIGOEMPRESA, CODIGODISPOSITIVO) "
+                "SELECT GEN_ID(GEN_LOCALIZACAO, 1), CURRENT_TIMESTAMP, 'AB12', 1, 1 FROM RDB$DATABASE;",
+                true},
+        Direito{"gravador_hodometro", "GRAVADOR", "NMTSSJ",
+                "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, HODOMETRO, TIPO) "
+                "SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), 1, 1, 10, 'A' FROM RDB$DATABASE;",
+                true},
+        Direito{"gravador_buffer_processos", "GRAVADOR", "NMTSSJ",
+                "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) "
+                "SELECT GEN_ID(GEN_TABELAS_BUFFER_PROCESSOS, 2), 1, '12A' FROM RDB$DATABASE;",
+                true},
+        Direito{"gravador_calibracao", "GRAVADOR", "NMTSSJ",
+                "UPDATE OR INSERT INTO VEICULOS_CALIBRACAO_MOBILE (CODIGOVEICULO) VALUES (1) MATCHING (CODIGOVEICULO);\n"
+                "UPDATE CLIENTES SET LATITUDE = 1 WHERE CODIGO = 0;\nUPDATE REFERENCIAS SET LATITUDE = 1 WHERE CODIGO = 0;",
+                true},
+        Direito{"gravador_leituras", "GRAVADOR", "NMTSSJ",
+                "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
+                "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO JOIN DISPOSITIVOS_INFO_HISTORICOS DIH "
+                "ON DIH.CODIGODISPOSITIVO = D.CODIGO JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+                "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA;\n"
+                "SELECT COUNT(*) FROM EMPRESAS E JOIN FUSOS_HORARIOS F ON F.CODIGOEMPRESA = E.CODIGO "
+                "JOIN FORMAS_COORDENADAS C ON C.CODIGOFORMA = F.CODIGOFORMA;\n"
+                "SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = G.CODIGOOPERACOES "
+                "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES;\n"
+                "SELECT COUNT(*) FROM VEICULO_ULTIMA_POSICAO;\n"
+                "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 1) FROM RDB$DATABASE;",
+                true},
+        // ... and nothing beyond: registries, other programs' tables and generators, the schema.
+        Direito{"gravador_sem_veiculos", "GRAVADOR", "NMTSSJ", "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
+                false},
+        Direito{"gravador_sem_senhas", "GRAVADOR", "NMTSSJ", "UPDATE USUARIOS SET SENHA = 'x';", false},
+        Direito{"gravador_sem_posicoes_movidas", "GRAVADOR", "NMTSSJ", "DELETE FROM RASTREAMENTO_PERIODICO;", false},
+        Direito{"gravador_sem_comandos", "GRAVADOR", "NMTSSJ",
+                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (1, 1);", false},
+        Direito{"gravador_sem_gerador_alheio", "GRAVADOR", "NMTSSJ", "SELECT GEN_ID(GEN_VEICULOS, 1) FROM RDB$DATABASE;",
+                false},
+        Direito{"gravador_sem_procedimento", "GRAVADOR", "NMTSSJ",
+                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);", false},
+        Direito{"gravador_sem_ddl", "GRAVADOR", "NMTSSJ", "CREATE TABLE INTRUSA (A INTEGER);", false},
+        Direito{"gravador_sem_alterar", "GRAVADOR", "NMTSSJ", "ALTER TABLE RASTREAMENTO_PERIODICO_TEMP ADD X INTEGER;",
+                false},
+        Direito{"gravador_sem_conceder", "GRAVADOR", "NMTSSJ", "GRANT SELECT ON USUARIOS TO USER OUTRO;", false},
+        // The role is what carries the rights: the same user without it reads nothing.
+        Direito{"sem_papel_nada", "GRAVADOR", "", "SELECT COUNT(*) FROM VEICULOS;", false},
+        // The processing and application servers (role TERVIA): the data, never the schema.
+        Direito{"tervia_dados", "PROCESSOS", "TERVIA",
+                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (1, 1, 1, 'P');\n"
+                "DELETE FROM RASTREAMENTO_PERIODICO_TEMP;\n"
+                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);\n"
+                "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
+                true},
+        Direito{"tervia_sem_ddl", "PROCESSOS", "TERVIA", "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
   const auto banco = teste::NovoBancoEmbarcado("texto");
   const std::string texto = "Operação São João – €10 “aspas” ÀÉÎÕÜ ç";
