@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include <thread>
+
 #include "tests/plataforma/bd/ida_volta.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/espera.h"
 
 namespace {
 using namespace plataforma::bd;
@@ -267,6 +270,31 @@ TEST_F(Bloqueio, EsperaComTempoLimite) {
   } catch (const EBancoDados& e) {
     EXPECT_TRUE(e.ConflitoBloqueio()) << e.what();
   }
+}
+
+// A transaction that waits really waits for the lock (a no-wait one would fail at once): the
+// holder lets go while the update is seen waiting, and the update then goes through.
+TEST_F(Bloqueio, EsperaAteOutraTransacaoLiberar) {
+  TBancoDados a(p), b(p), monitor(p);
+  TTransacao ta(a);
+  TTransacao tb(b, OpcoesTransacao{.Esperar = true, .TempoLimiteBloqueioSeg = 60});
+  TComando(ta, "UPDATE CONTA SET SALDO = 1 WHERE ID = 1").Executar();
+  std::jthread libera([&] {
+    const bool esperando = teste::Esperar([&] {
+      TTransacao tm(monitor, OpcoesTransacao{.SomenteLeitura = true});
+      TComando c(tm,
+                 "SELECT COUNT(*) AS N FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                 "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SQL_TEXT CONTAINING 'SALDO = 2'");
+      c.Executar();
+      return c.Proximo() && c.Campo("N").AsInteger() > 0;
+    });
+    EXPECT_TRUE(esperando) << "the update was never seen waiting";
+    ta.Rollback();
+  });
+  TComando upB(tb, "UPDATE CONTA SET SALDO = 2 WHERE ID = 1");
+  EXPECT_NO_THROW(upB.Executar());
+  libera.join();
+  EXPECT_EQ(Saldo(tb), 2);
 }
 
 TEST_F(Bloqueio, DestruirTransacaoAtivaDesfaz) {
