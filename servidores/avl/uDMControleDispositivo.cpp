@@ -33,9 +33,29 @@ std::unique_ptr<TNorvaleLogger> NovoLogger(const std::filesystem::path& base, co
   return l;
 }
 
+// A time setting, "hh:nn:ss" or "hh:nn", in days. A plain number is a fraction of a day (as earlier
+// builds of this program wrote it); anything else gives the default.
 double LerTempoIni(plataforma::config::ArquivoIni& ini, const char* secao, const char* chave, double padrao) {
-  // Stored as fractions of a day, as the original wrote times.
-  return ini.LerReal(secao, chave, padrao);
+  const auto valor = ini.Valor(secao, chave);
+  if (!valor) return padrao;
+  const std::string t = plataforma::Aparar(*valor);
+  if (t.find(':') != std::string::npos) {
+    const auto partes = plataforma::Dividir(t, ':');
+    if (partes.size() > 3) return padrao;
+    long long h = 0, m = 0, seg = 0;
+    if (!plataforma::LerInteiro(partes[0], h) || !plataforma::LerInteiro(partes[1], m) ||
+        (partes.size() == 3 && !plataforma::LerInteiro(partes[2], seg)))
+      return padrao;
+    if (h < 0 || m < 0 || m > 59 || seg < 0 || seg > 59) return padrao;
+    return static_cast<double>(h * 3600 + m * 60 + seg) / 86400.0;
+  }
+  const double d = ini.LerReal(secao, chave, -1);
+  return std::isfinite(d) && d >= 0 ? d : padrao;
+}
+
+std::string TextoTempo(double dias) {
+  const long long s = std::llround(dias * 86400.0);
+  return fmt::format("{:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
 }
 }  // namespace
 
@@ -76,7 +96,7 @@ void TDMControleDispositivo::DataModuleCreate() {
   fusoHorarioPadrao = static_cast<int16_t>(fuso);
   double to = LerTempoIni(ini, "Configuracao", "TimeOut", 5.0 / 1440);
   if (to > 30.0 / 1440) to = 30.0 / 1440;
-  else ini.GravarReal("Configuracao", "TimeOut", to);
+  else ini.GravarTexto("Configuracao", "TimeOut", TextoTempo(to));
   timeOut = to;
   long long tc = ini.LerInteiro("HorarioVerao", "TempoConsulta", 1);
   tempoConsulta = tc < 2 ? 1 : tc > 48 ? 48 : static_cast<int>(tc);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/avl/DataModulePrincipal.h"
 #include "servidores/avl/GPSUtils.h"
@@ -131,6 +132,48 @@ TEST_F(Despachante, TempoRealEEntradasRuins) {
   for (const std::string& ruim : {H("5B 32 00"), H("5B"), std::string(), H("41 62"), H("5B 64 81"), H("5B 66 00 00 00 50"),
                                   H("5B 0F 01"), H("5B 03 00 09 01")})
     EXPECT_TRUE(Processar(ruim).empty());
+}
+
+// The core's settings: times are "hh:nn:ss" texts, read and written back as such, with their limits.
+TEST(ConfiguracaoDoNucleo, TemposELimites) {
+  struct Caso {
+    std::vector<std::pair<std::string, std::string>> chaves;  // [Configuracao] / [HorarioVerao] keys
+    double timeOutMin, timeOutDBMin;
+    const char* timeOutGravado;  // nullptr: left as it was
+    int fuso, tempoConsulta;
+  };
+  const Caso casos[] = {
+      {{}, 5, 1, "00:05:00", -3, 1},
+      {{{"TimeOut", "00:10:00"}, {"TimeOutDB", "00:00:30"}}, 10, 0.5, "00:10:00", -3, 1},
+      {{{"TimeOut", "00:45:00"}, {"TimeOutDB", "00:10:00"}}, 30, 5, nullptr, -3, 1},
+      {{{"TimeOut", "00:07"}, {"FusoHorarioPadrao", "12"}, {"TempoConsulta", "0"}}, 7, 1, "00:07:00", 12, 1},
+      {{{"TimeOut", "0.00625"}, {"FusoHorarioPadrao", "13"}, {"TempoConsulta", "100"}}, 9, 1, "00:09:00", -3, 48},
+      {{{"TimeOut", "dez minutos"}, {"TimeOutDB", "00:99"}}, 5, 1, "00:05:00", -3, 1},
+  };
+  for (const Caso& c : casos) {
+    auto pasta = teste::PastaTemporaria("avl_config");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    {
+      plataforma::config::ArquivoIni ini(pasta / "PortaAVL.dat");
+      for (auto& [k, v] : c.chaves) ini.GravarTexto(k == "TempoConsulta" ? "HorarioVerao" : "Configuracao", k, v);
+      ini.Salvar();
+    }
+    {
+      TOpcoesDM o;
+      o.ArquivoDat = pasta / "PortaAVL.dat";
+      TDMPrincipal dm(o);
+      dm.DataModuleCreate();
+      EXPECT_NEAR(dm.timeOut, c.timeOutMin / 1440, 1e-9) << c.chaves.size();
+      EXPECT_NEAR(dm.timeOutDB, c.timeOutDBMin / 1440, 1e-9);
+      EXPECT_EQ(dm.fusoHorarioPadrao, c.fuso);
+      EXPECT_EQ(dm.tempoConsulta, c.tempoConsulta);
+    }
+    plataforma::config::ArquivoIni ini(pasta / "PortaAVL.dat");
+    if (c.timeOutGravado) EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), c.timeOutGravado);
+    else EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), "00:45:00");
+    EXPECT_EQ(ini.LerInteiro("Configuracao", "FusoHorarioPadrao", 99), c.fuso);
+    plataforma::config::DefinirPastaPrograma({});
+  }
 }
 
 // The login record's texts (firmware, hardware, SIM, IMEI) are the unit's bytes: each becomes its

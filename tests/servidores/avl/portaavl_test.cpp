@@ -56,7 +56,7 @@ public:
       dat.GravarTexto("ActiveMQ", "Login", login);
       dat.GravarTexto("ActiveMQ", "Senha", senha);
       dat.GravarTexto("ActiveMQ", "Identificador", "AvlTeste");
-      dat.GravarReal("Configuracao", "TimeOut", 8.0 / 86400);
+      dat.GravarTexto("Configuracao", "TimeOut", "00:00:08");
       dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
       // the server's local time is UTC here, so that its times compare with the test's clock
       dat.GravarTexto("Configuracoes", "FusoHorario", "Etc/UTC");
