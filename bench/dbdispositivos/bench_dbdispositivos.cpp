@@ -76,7 +76,7 @@ void AcrescentarUnidades(TBancoDados& banco, int n) {
   Executar(banco, fmt::format(
                       "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                      "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'NV' || LPAD(:I, 6, '0'), 1, 1, 'F', 'D', 'F'); "
+                      "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
                       "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
                       "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
                       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
@@ -197,7 +197,7 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
     for (int i = 0; i < posicoes; ++i) {
       const double gmt = 46000.0 + rodada + (i / unidades) / 86400.0;
       corpos.push_back(fmt::format(
-          R"({{"NumeroSerie":"NV{:06}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
+          R"({{"NumeroSerie":"N{:07}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
           R"("Posicao":{{"DataHora":{},"DataHoraGMT":{},"Latitude":{},"Longitude":{},"Velocidade":{},)"
           R"("Hodometro":{},"Tipo":"P"}}}})",
           i % unidades + 1, gmt - 0.125, gmt, -23550000 - i, -46630000 + i, i % 120, i));

@@ -250,7 +250,7 @@ void TdmPrincipal::Parar() {
   if (auto p = Registro().Periodico()) Registro().Remover(p.get());
   if (vigiaIniciada_) gerente_.Encerrar();
   DefinirCanalNotificacoes(nullptr);
-  for (auto& p : Registro().Todos()) p->Terminar();
+  for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
   Registro().Limpar();
   gDM = nullptr;

@@ -138,13 +138,13 @@ void TProcessarCMD::EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComando
                                 comando.NumeroSerie, comando.Codigo, comandos_.GetCount());
   comandos_.Add().Assign(comando);
   QtdeNaFila = comandos_.GetCount();
-  if (TempoEspera() == 0 || TempoEspera() > 1000) Acordar();
+  if (TempoEspera() > 1000) Acordar();  // INFINITE included
 }
 
 void TProcessarCMD::AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status) {
   std::lock_guard g(mTempoReal_);
   tempoReal_.Add().Assign(status);
-  if (TempoEspera() == 0 || TempoEspera() > 1000) Acordar();
+  if (TempoEspera() > 1000) Acordar();  // INFINITE included
 }
 
 void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status) {

@@ -10,7 +10,9 @@ namespace dbd {
 using namespace plataforma::bd;
 
 TProcessar::TProcessar(std::string nomeClasse, TContextoProcessar contexto, uint32_t tempoEsperaMs)
-    : contexto_(std::move(contexto)), nomeClasse_(std::move(nomeClasse)), tempoEspera_(tempoEsperaMs) {
+    : contexto_(std::move(contexto)),
+      nomeClasse_(std::move(nomeClasse)),
+      tempoEspera_(tempoEsperaMs == 0 ? INFINITE : tempoEsperaMs) {
   std::string passo;
   log_ = CriarLogger("Logs/DBDispositivos/", nomeClasse_ + "_", passo);
   log_->SetMaximoDias(60);
@@ -18,7 +20,7 @@ TProcessar::TProcessar(std::string nomeClasse, TContextoProcessar contexto, uint
 }
 
 TProcessar::~TProcessar() {
-  Terminar();
+  Finalizar();
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id())
       thread_.detach();
@@ -44,12 +46,12 @@ void TProcessar::Acordar() {
   cvEvento_.notify_one();
 }
 
-void TProcessar::ZerarSinalizador() {
+void TProcessar::ResetarSinalizador() {
   std::lock_guard g(mEvento_);
   sinalizado_ = false;
 }
 
-void TProcessar::Terminar() {
+void TProcessar::Finalizar() {
   parar_ = true;
   parada_.request_stop();
   Acordar();
@@ -112,7 +114,17 @@ void TProcessar::AbrirTransacao() {
   if (!transacao_->Ativa()) transacao_->Iniciar();
 }
 
-void TProcessar::Finalizar() { ultimaVerificacao_ = plataforma::Agora(); }
+void TProcessar::VerificarBaixasAtrasadas() { MarcarVerificacao(); }
+
+void TProcessar::MarcarVerificacao() { ultimaVerificacao_ = plataforma::Agora(); }
+
+void TProcessar::CriarTransacao(std::unique_ptr<TTransacao>& transacao) {
+  if (transacao) {
+    log_->Adicionar("TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR", false, {}, stError);
+    return;
+  }
+  transacao = CriarConexao(Banco());
+}
 
 void TProcessar::RegistrarErro(const std::string& passo, const std::exception& e) {
   const std::string onde = nomeClasse_ + "." + passo;
@@ -138,7 +150,7 @@ void TProcessar::Execute(std::stop_token token) {
       std::unique_lock l(mEvento_);
       const uint32_t espera = tempoEspera_.load();
       auto pronto = [this] { return sinalizado_ || parar_.load(); };
-      if (espera == 0)
+      if (espera == INFINITE)
         cvEvento_.wait(l, pronto);
       else
         cvEvento_.wait_for(l, std::chrono::milliseconds(espera), pronto);
@@ -153,7 +165,7 @@ void TProcessar::Execute(std::stop_token token) {
       Processar();
       if (plataforma::Agora() - ultimaVerificacao_ >= 1.0 / 1440.0) {
         passo = "VerificarBaixasAtrasadas";
-        Finalizar();
+        VerificarBaixasAtrasadas();
       }
       const auto ms =
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
@@ -170,9 +182,9 @@ void TProcessar::Execute(std::stop_token token) {
     ++ciclos_;
     if (!parar_) {
       try {
-        Instancia();
+        AoTerminarCiclo();
       } catch (const std::exception& e) {
-        log_->AdicionarErroCritico(&e, "Execute.Instancia", false);
+        log_->AdicionarErroCritico(&e, "Execute.AoTerminarCiclo", false);
       }
     }
   }

@@ -34,6 +34,9 @@ namespace dbd {
 
 class TProcessar;
 
+// A wait time without limit (a worker made with wait time 0 gets it).
+inline constexpr uint32_t INFINITE = 0xFFFFFFFFu;
+
 // What every worker takes from the store's data module.
 struct TContextoProcessar {
   TConfigBanco Banco;
@@ -57,15 +60,16 @@ public:
   // Starts the thread and wakes it once (the first cycle runs at once).
   void Iniciar();
   void Acordar();
-  void ZerarSinalizador();
-  // Asks the thread to end and wakes it; the current cycle completes first.
-  void Terminar();
+  void ResetarSinalizador();
+  // Asks the thread to stop and wakes it; the current cycle completes first (the end-of-cycle
+  // hook is then skipped).
+  void Finalizar();
   // Waits for the thread to end (never from the worker's own thread).
   void AguardarTermino();
-  // Terminar + AguardarTermino: every subclass destructor calls it first, so that no cycle runs
+  // Finalizar + AguardarTermino: every subclass destructor calls it first, so that no cycle runs
   // on members already destroyed.
   void EncerrarThread() {
-    Terminar();
+    Finalizar();
     AguardarTermino();
   }
   bool getTerminated() const { return parar_.load(); }
@@ -74,8 +78,10 @@ public:
   bool Encerrado() const { return encerrado_.load(); }
 
   const std::string& NomeClasse() const { return nomeClasse_; }
+  // Longest idle wait in ms; INFINITE waits until woken (so "TempoEspera() > 1000" holds for it).
   uint32_t TempoEspera() const { return tempoEspera_.load(); }
-  void SetTempoEspera(uint32_t ms) { tempoEspera_ = ms; }
+  // 0 means INFINITE.
+  void SetTempoEspera(uint32_t ms) { tempoEspera_ = ms == 0 ? INFINITE : ms; }
   std::string Resumo() const;
   TNorvaleLogger& LogProcessador() { return *log_; }
   uint64_t Ciclos() const { return ciclos_.load(); }
@@ -88,14 +94,22 @@ protected:
   // the thread (the owner makes a new worker later).
   virtual void InicializarVariaveisBD();
   virtual void Processar() = 0;
-  virtual void Instancia() {}
-  virtual void Finalizar();
+  // Runs after every cycle while the worker is not finishing.
+  virtual void AoTerminarCiclo() {}
+  // The check of late downloads, run at the first cycle and then when a whole minute has passed
+  // since the last run; overrides call the base (MarcarVerificacao) at their end.
+  virtual void VerificarBaixasAtrasadas();
+  void MarcarVerificacao();
   // The attachment broke: free every statement kept on it (the transaction goes with it).
   virtual void AoPerderConexao() {}
 
   plataforma::bd::TBancoDados& Banco() { return conexao_->Banco(); }
   plataforma::bd::TTransacao& Transacao() { return *transacao_; }
   void AbrirTransacao();
+  // A further transaction of the worker's on its connection: made when `transacao` is empty; one
+  // that already holds a transaction is kept, with the error line
+  // "TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR" in the worker's log.
+  void CriarTransacao(std::unique_ptr<plataforma::bd::TTransacao>& transacao);
   TNorvaleLogger& LogPrincipal() { return *contexto_.LogPrincipal; }
   // An error in the worker's log and in the main log as "<class>.<step>".
   void RegistrarErro(const std::string& passo, const std::exception& e);

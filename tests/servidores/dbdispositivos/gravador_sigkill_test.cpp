@@ -98,7 +98,7 @@ protected:
   static std::string Periodico(int i) {
     const double gmt = 46372.5 + (i / kUnidades) / 86400.0;
     return fmt::format(
-        R"({{"NumeroSerie":"NV{:06}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
+        R"({{"NumeroSerie":"N{:07}","Tecnologia":"10","Parado":false,"Status":false,"PossuiHistorico":false,)"
         R"("Posicao":{{"DataHora":{},"DataHoraGMT":{},"Latitude":-23550000,"Longitude":-46630000,)"
         R"("Velocidade":30,"Hodometro":{},"Tipo":"P"}}}})",
         i % kUnidades + 1, gmt - 0.125, gmt, i);

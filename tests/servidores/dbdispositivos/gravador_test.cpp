@@ -168,8 +168,8 @@ protected:
 };
 
 TEST_F(Gravador, PeriodicoViraLinhaEmCercaDeUmSegundoESerialDesconhecidoNao) {
-  Enviar("InformarDadosPeriodico", Periodico("NV000001", 123456));
-  Enviar("InformarDadosPeriodico", Periodico("NV000002", -1));
+  Enviar("InformarDadosPeriodico", Periodico("N0000001", 123456));
+  Enviar("InformarDadosPeriodico", Periodico("N0000002", -1));
   Enviar("InformarDadosPeriodico", Periodico("ZZ000001", 1));
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 2; }, 10s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
@@ -183,11 +183,11 @@ TEST_F(Gravador, PeriodicoViraLinhaEmCercaDeUmSegundoESerialDesconhecidoNao) {
 }
 
 TEST_F(Gravador, EntradaRuimNaoGravaNadaEOGravadorContinua) {
-  Enviar("InformarDadosPeriodico", Periodico("NV000001", 1, "1e12"));                   // impossible date
-  Enviar("InformarDadosPeriodico", R"({"NumeroSerie":"NV000001","Tecnologia":"10"})");  // no Posicao
+  Enviar("InformarDadosPeriodico", Periodico("N0000001", 1, "1e12"));                   // impossible date
+  Enviar("InformarDadosPeriodico", R"({"NumeroSerie":"N0000001","Tecnologia":"10"})");  // no Posicao
   Enviar("InformarDadosPeriodico", R"({"NumeroSerie":5})");                             // wrong kind
   Enviar("InformarDadosPeriodico", std::string(10 * 1024 * 1024, ' ') + "{}");          // 10 MB
-  Enviar("InformarDadosPeriodico", Periodico("NV000003", 7000));
+  Enviar("InformarDadosPeriodico", Periodico("N0000003", 7000));
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 1; }, 15s));
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Linhas(), 1);
@@ -197,7 +197,7 @@ TEST_F(Gravador, EntradaRuimNaoGravaNadaEOGravadorContinua) {
 TEST_F(Gravador, MilPosicoesDeCemUnidadesViramMilLinhas) {
   for (int i = 0; i < 1000; ++i)
     Enviar("InformarDadosPeriodico",
-           Periodico(fmt::format("NV{:06}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
+           Periodico(fmt::format("N{:07}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
   EXPECT_TRUE(Aguardar([&] { return Linhas() == 1000; }, 60s));
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Linhas(), 1000);
@@ -212,7 +212,7 @@ TEST_F(Gravador, BancoForaDoArNaoPerdePosicoesEDaUmaLinhaAoCairEOutraAoVoltar) {
     teste_bd::TBancoFora fora(arquivo);
     for (int i = 0; i < kTotal; ++i)
       Enviar("InformarDadosPeriodico",
-             Periodico(fmt::format("NV{:06}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
+             Periodico(fmt::format("N{:07}", i % 100 + 1), i, fmt::format("{}", 46372.5 + i / 86400.0)));
     ASSERT_TRUE(Aguardar([&] { return LinhasDoLog(plataforma::bd::kLinhaBancoFora) == 1; }, 30s));
     // Away long enough for the store to try again (at 1 and 3 s): tries write nothing.
     ASSERT_TRUE(Aguardar([&] { return dm->EstadoBanco().Falhas() >= 3; }, 30s));
@@ -227,17 +227,17 @@ TEST_F(Gravador, BancoForaDoArNaoPerdePosicoesEDaUmaLinhaAoCairEOutraAoVoltar) {
 }
 
 TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4)");
+  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
   dm->AtualizarVeiculos();
   ASSERT_TRUE(Aguardar([&] {
     auto t = Registro().TempoReal();
-    return t && t->BuscarVeiculo("NV000004").has_value();
+    return t && t->BuscarVeiculo("N0000004").has_value();
   }));
   Enviar("CalibrarHodometro",
-         R"({"NumeroSerie":"NV000004","IdentificadorDispositivo":"00","Tecnologia":"10","DataHora":46372.5,)"
+         R"({"NumeroSerie":"N0000004","IdentificadorDispositivo":"00","Tecnologia":"10","DataHora":46372.5,)"
          R"("Latitude":-1,"Longitude":-2,"HodometroAcumulado":777,"KM":55})");
   Enviar("CadastrarLocalizacao",
-         R"({"NumeroSerie":"NV000004","Tecnologia":"10","CodigoCliente":"123","Descricao":"portão b",)"
+         R"({"NumeroSerie":"N0000004","Tecnologia":"10","CodigoCliente":"123","Descricao":"portão b",)"
          R"("PontoAVL":{"DataHora":46372.5,"Latitude":-3,"Longitude":-4}})");
   EXPECT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND HODOMETRO = 55 AND "
@@ -255,11 +255,11 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
 // the same second, as one list message per kind. Updating the command itself is the application
 // server's work.
 TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5)");
+  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
   dm->AtualizarVeiculos();
   ASSERT_TRUE(Aguardar([&] {
     auto t = Registro().TempoReal();
-    return t && t->BuscarVeiculo("NV000005").has_value();
+    return t && t->BuscarVeiculo("N0000005").has_value();
   }));
   plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
   plataforma::stomp::ClienteStomp dbclient;
@@ -267,7 +267,7 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
   dbclient.Inscrever("/topic/norvale.DBClient", 5000ms);
 
   const auto tempoReal = [](int lat, int vel) {
-    return fmt::format(R"({{"NumeroSerie":"NV000005","Tecnologia":"10","IdentificadorComando":"CMD7",)"
+    return fmt::format(R"({{"NumeroSerie":"N0000005","Tecnologia":"10","IdentificadorComando":"CMD7",)"
                        R"("Posicao":{{"DataHora":46372.5,"DataHoraGMT":46372.625,"Latitude":{},)"
                        R"("Longitude":-46630000,"Velocidade":{},"SinalGPS":7}}}})",
                        lat, vel);
@@ -277,7 +277,7 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
   Enviar("InformarDadosTempoReal", R"({"NumeroSerie":"ZZ999999","Tecnologia":"10","IdentificadorComando":"X",)"
                                    R"("Posicao":{"DataHora":46372.5,"Latitude":1,"Longitude":1}})");
   Enviar("EnviarComandoAtualizarArvoreMacro",
-         R"({"Mensagem":{"Codigo":77,"CodigoDispositivo":5,"CodigoVeiculo":5,"NumeroSerie":"NV000005"}})");
+         R"({"Mensagem":{"Codigo":77,"CodigoDispositivo":5,"CodigoVeiculo":5,"NumeroSerie":"N0000005"}})");
 
   std::vector<nlohmann::json> status, comandos;
   const auto fim = std::chrono::steady_clock::now() + 15s;
@@ -299,7 +299,7 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(status[i].at("CodigoDispositivo"), 5);
-    EXPECT_EQ(status[i].at("NumeroSerie"), "NV000005");
+    EXPECT_EQ(status[i].at("NumeroSerie"), "N0000005");
     ASSERT_EQ(status[i].at("ListaPontos").size(), 1u);
     const auto& ponto = status[i].at("ListaPontos")[0];
     EXPECT_EQ(ponto.at("Latitude"), -23550001 - static_cast<int>(i));
@@ -308,7 +308,7 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
   }
   ASSERT_EQ(comandos.size(), 1u);
   EXPECT_EQ(comandos[0].at("Codigo"), 77);
-  EXPECT_EQ(comandos[0].at("NumeroSerie"), "NV000005");
+  EXPECT_EQ(comandos[0].at("NumeroSerie"), "N0000005");
   dbclient.Desconectar();
 }
 
@@ -323,6 +323,7 @@ TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
                    "FUSOHORARIO_VERAO, HORARIOVERAO_SERVIDOR_INICIO, HORARIOVERAO_SERVIDOR_FIM) VALUES "
                    "(2, 'OP2', 2, 'F', 3, 2, '2026-10-01 00:00:00', '2027-02-01 00:00:00')");
   Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (2, 2, 1)");
+  Executar(*banco, "DELETE FROM GRUPOSCONTROLE_VEICULOS");  // only this test's two vehicles follow an operation
   Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
                    "VALUES (1, 1, 1, 1)");
   Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
@@ -360,10 +361,10 @@ TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
   EXPECT_EQ(fuso.at("ListaPontos")[0].at("Latitude"), -10000002);  // in area order
   const auto& veiculos = resposta->at("ListaVeiculos");
   ASSERT_EQ(veiculos.size(), 2u);
-  EXPECT_EQ(veiculos[0].at("NumeroSerie"), "NV000001");
+  EXPECT_EQ(veiculos[0].at("NumeroSerie"), "N0000001");
   EXPECT_EQ(veiculos[0].at("CodigoEmpresa"), 1);
   EXPECT_EQ(veiculos[0].at("UsarGMTOperacao"), "False");  // the contract's Boolean form
-  EXPECT_EQ(veiculos[1].at("NumeroSerie"), "NV000002");
+  EXPECT_EQ(veiculos[1].at("NumeroSerie"), "N0000002");
   EXPECT_EQ(veiculos[1].at("CodigoEmpresa"), 2);
   EXPECT_EQ(veiculos[1].at("UsarGMTOperacao"), "True");
   EXPECT_EQ(veiculos[1].at("FusoHorarioOficial"), -3);

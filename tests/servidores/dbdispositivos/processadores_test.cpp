@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <thread>
 
+#include "plataforma/base/cp1252.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
@@ -61,7 +63,7 @@ TEST_F(Processadores, PeriodicoGravaOdometroEmKmEMetrosEDescartaSerialDesconheci
     const char* serial;
     int64_t hodometro;
   };
-  for (Caso c : {Caso{"NV000001", 123456}, Caso{"NV000002", -1}, Caso{"XX999999", 5000}, Caso{"NV000003", 999}})
+  for (Caso c : {Caso{"N0000001", 123456}, Caso{"N0000002", -1}, Caso{"XX999999", 5000}, Caso{"N0000003", 999}})
     p->AdicionarDadosPeriodico(c.serial, "10", false, false, c.serial[7] == '3', Posicao(c.hodometro));
   ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 3; }));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
@@ -84,7 +86,7 @@ TEST_F(Processadores, PeriodicoGravaEmBlocosEUmaLinhaRuimNaoLevaAsOutras) {
     auto& pos = Posicao(i);
     if (i == 500) pos.Tipo = "TIPO-LONGO-DEMAIS";  // longer than the column: this row fails alone
     pos.DataHoraGMT += i / 86400.0;  // one report per second: 1000 distinct positions
-    p->AdicionarDadosPeriodico(fmt::format("NV{:06}", i % 100 + 1), "10", false, false, false, pos);
+    p->AdicionarDadosPeriodico(fmt::format("N{:07}", i % 100 + 1), "10", false, false, false, pos);
   }
   ASSERT_TRUE(Aguardar([&] { return p->LinhasGravadas() == kTotal - 1; }, 30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"), kTotal - 1);
@@ -100,7 +102,7 @@ TEST_F(Processadores, RecargaQueFalhaMantemOsVeiculosAnteriores) {
   p->AtualizarVeiculos();
   ASSERT_TRUE(Aguardar([&] { return p->Ciclos() > ciclos + 2; }));
   EXPECT_EQ(p->VeiculosEmCache(), 100u);
-  p->AdicionarDadosPeriodico("NV000007", "10", false, false, false, Posicao(1000));
+  p->AdicionarDadosPeriodico("N0000007", "10", false, false, false, Posicao(1000));
   EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 1; }));
 }
 
@@ -127,16 +129,17 @@ TEST_F(Processadores, NotificarEventosColetorComFalhaNaoAnunciaCodigosDesfeitos)
 }
 
 TEST_F(Processadores, TempoRealVaiParaOComandoStatusSoComVeiculoConhecido) {
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5)");
+  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
+  Executar(*banco, "DELETE FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = 6");
   auto cmd = std::make_shared<TProcessarCMD_DBC>(ctx, 60000);  // holds what it gets: no send in this test
   auto tr = std::make_shared<TProcessarDadosTempoReal>(ctx, 0);
   Registro().Definir(cmd);
   Registro().Definir(tr);
   cmd->Iniciar();
   tr->Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return tr->BuscarVeiculo("NV000005").has_value(); }));
-  EXPECT_FALSE(tr->BuscarVeiculo("NV000006").has_value());  // no history row: not a real-time unit
-  EXPECT_EQ(tr->BuscarVeiculo("NV000005")->IDPacote, -1);
+  ASSERT_TRUE(Aguardar([&] { return tr->BuscarVeiculo("N0000005").has_value(); }));
+  EXPECT_FALSE(tr->BuscarVeiculo("N0000006").has_value());  // no history row: not a real-time unit
+  EXPECT_EQ(tr->BuscarVeiculo("N0000005")->IDPacote, -1);
 }
 
 TEST_F(Processadores, DataDePosicaoImpossivel) {
@@ -148,13 +151,78 @@ TEST_F(Processadores, DataDePosicaoImpossivel) {
 TEST(FuncoesComunsDB, SerialNaoSaiDaPastaEAConexaoUsaARoleDaConfiguracao) {
   EXPECT_EQ(SerialSeguroParaArquivo("../etc/passwd"), "___etc_passwd");
   EXPECT_EQ(SerialSeguroParaArquivo(""), "_");
-  EXPECT_EQ(SerialSeguroParaArquivo("NV000001"), "NV000001");
+  EXPECT_EQ(SerialSeguroParaArquivo("N0000001"), "N0000001");
   TConfigBanco c;
   c.TextoConexao = "FIB?Server=127.0.0.1;DATABASE=/x.fdb;USERID=SYSDBA;PASSWORD=segredo;CHARSET=x;ROLE";
   EXPECT_EQ(ParametrosConexaoStore(c).Role, "nmtssj");
   c.Role = "outra";
   EXPECT_EQ(ParametrosConexaoStore(c).Role, "outra");
   EXPECT_EQ(DescreverConexao(c.TextoConexao).find("segredo"), std::string::npos);
+}
+
+// The worker base as the store's workers are written against it: a wait of 0 is INFINITE (so
+// the "> 1000" test that the alarm workers use holds for it), the first cycle runs at once and
+// runs the late-download check, the end-of-cycle hook runs after each cycle, Finalizar stops a
+// worker that waits without limit, and a second transaction made into a variable that holds one
+// keeps the first and says so in the worker's log.
+class TTrabalhadorTeste : public TProcessar {
+public:
+  explicit TTrabalhadorTeste(TContextoProcessar c) : TProcessar("TTrabalhadorTeste", std::move(c), 0) {}
+  ~TTrabalhadorTeste() override { EncerrarThread(); }
+  std::atomic<int> processados{0}, verificacoes{0}, fimCiclo{0};
+  std::atomic<bool> transacaoMantida{false};
+
+protected:
+  void Processar() override {
+    if (++processados == 1) {
+      CriarTransacao(extra_);
+      auto* primeira = extra_.get();
+      CriarTransacao(extra_);
+      transacaoMantida = extra_.get() == primeira && primeira != nullptr;
+      extra_.reset();
+    }
+  }
+  void VerificarBaixasAtrasadas() override {
+    ++verificacoes;
+    TProcessar::VerificarBaixasAtrasadas();
+  }
+  void AoTerminarCiclo() override { ++fimCiclo; }
+
+private:
+  std::unique_ptr<TTransacao> extra_;
+};
+
+TEST_F(Processadores, BaseDosTrabalhadoresEsperaSemLimiteEFinalizarPara) {
+  auto t = std::make_unique<TTrabalhadorTeste>(ctx);
+  EXPECT_EQ(t->TempoEspera(), INFINITE);
+  EXPECT_GT(t->TempoEspera(), 1000u);
+  t->SetTempoEspera(1000);
+  EXPECT_EQ(t->TempoEspera(), 1000u);
+  t->SetTempoEspera(0);
+  EXPECT_EQ(t->TempoEspera(), INFINITE);
+  t->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return t->fimCiclo.load() == 1; }));
+  EXPECT_EQ(t->processados.load(), 1);
+  EXPECT_EQ(t->verificacoes.load(), 1);  // the first cycle checks; a minute has not passed since
+  EXPECT_TRUE(t->transacaoMantida.load());
+  t->Acordar();
+  ASSERT_TRUE(Aguardar([&] { return t->fimCiclo.load() == 2; }));
+  EXPECT_EQ(t->verificacoes.load(), 1);
+  const auto inicio = std::chrono::steady_clock::now();
+  t->Finalizar();
+  t->AguardarTermino();
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s);
+  EXPECT_TRUE(t->Encerrado());
+  EXPECT_EQ(t->processados.load(), 2);
+  int linhas = 0;
+  for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+    if (f.path().filename().string().rfind("TTrabalhadorTeste_", 0) != 0) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha))
+      if (plataforma::Cp1252ParaUtf8(linha).find("TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR") != std::string::npos) ++linhas;
+  }
+  EXPECT_EQ(linhas, 1);
 }
 
 }  // namespace

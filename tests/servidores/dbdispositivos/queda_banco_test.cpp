@@ -97,7 +97,7 @@ protected:
     p.Velocidade = 40;
     p.Hodometro = i;
     p.Tipo = "P";
-    return MontarPeriodico(fmt::format("NV{:06}", i % 100 + 1), false, false, p, std::move(token));
+    return MontarPeriodico(fmt::format("N{:07}", i % 100 + 1), false, false, p, std::move(token));
   }
   void Adicionar(TProcessarPeriodico& w, int de, int ate) {
     for (int i = de; i < ate; ++i) {
@@ -266,7 +266,7 @@ TEST_F(QuedaBanco, FilaCheiaFazOTratadorEsperarSemDescartar) {
 TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   {
     TBancoDados b(ParametrosServidor(arquivo));
-    Executar(b, "INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4)");
+    Executar(b, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
   }
   auto tr = Novo<TProcessarDadosTempoReal>(0);
   auto loc = Novo<TProcessarLocalizacao>(0);
@@ -278,7 +278,7 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   loc->Iniciar();
   cal->Iniciar();
   ASSERT_TRUE(Aguardar([&] {
-    return tr->BuscarVeiculo("NV000004").has_value() && loc->Conectado() && cal->Conectado();
+    return tr->BuscarVeiculo("N0000004").has_value() && loc->Conectado() && cal->Conectado();
   }));
   {
     TBancoDados admin(ParametrosServidor(arquivo));
@@ -288,8 +288,8 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   ponto.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
   ponto.Latitude = -3;
   ponto.Longitude = -4;
-  loc->CadastrarLocalizacao("NV000004", "10", "123", "portão b", ponto, tokens.Novo());
-  cal->CalibrarHodometro("NV000004", -1, ponto.DataHora, -2, 777, 55, "00", "10", tokens.Novo());
+  loc->CadastrarLocalizacao("N0000004", "10", "123", "portão b", ponto, tokens.Novo());
+  cal->CalibrarHodometro("N0000004", -1, ponto.DataHora, -2, 777, 55, "00", "10", tokens.Novo());
   ASSERT_TRUE(Aguardar([&] {
     return ContarAgora("SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4") == 1 &&
            ContarAgora("SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND PULSOS_ACUMULADOS = 777") ==

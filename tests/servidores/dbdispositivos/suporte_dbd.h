@@ -1,6 +1,6 @@
 #pragma once
-// What the store's tests share: a seeded database (the demonstration fleet: trackers NV000001 ..
-// NV000100 on vehicles 1 .. 100), row counts, and waiting.
+// What the store's tests share: a seeded database (the demonstration fleet: trackers N0000001 ..
+// N0000100 on vehicles 1 .. 100), row counts, and waiting.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
