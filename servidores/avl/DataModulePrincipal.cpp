@@ -521,54 +521,19 @@ void TThreadZORO::ProcessarEstatistico() {
     return;
   }
   ReiniciarTimeOut();
+  const std::string cab = fmt::format("[{}.{}] ProcessarEstatistico(Baixa).", NumeroSerie, CodigoComando);
   if (!AguardarPacotes()) {
-    Log(fmt::format("[{}.{}] ProcessarEstatistico(Baixa).Falha ao validar pacote", NumeroSerie, CodigoComando));
+    Log(cab + "Falha ao validar pacote");
     return;
   }
-  const std::string b = CopiarBuffer();
-  if (b.size() < 5) return;
-  const int32_t tamanho = BytesParaInteiro(b.substr(2, 2));
-  if (tamanho == 0) return;
-  const int tipo = static_cast<unsigned char>(b[4]) & 0x7F;
   TContextoDecodificacao ctx;
   ctx.Logger = fDM.Logger.get();
   ctx.RetornaFusoServidor = [this](const std::string& s, int32_t la, int32_t lo, TDateTime d, int t) {
     return fDM.RetornaFusoServidor(s, la, lo, d, t);
   };
-  ListaEstatisticosZORO lista;
-  int tipoBaixa = 1;
-  if (tipo == 1) {
-    if (tamanho % 64 != 0) {
-      Log(fmt::format("[{}.{}] ProcessarEstatistico - Quebra de pacotes incorreta (64)!", NumeroSerie, CodigoComando));
-      return;
-    }
-    for (int32_t p = 5; p < 5 + tamanho; p += 64) {
-      if (static_cast<size_t>(p + 64) > b.size()) { tipoBaixa = 2; break; }
-      auto e = ProcessarPontoEstatistico(ctx, NumeroSerie, b.substr(static_cast<size_t>(p) + 1, 63));
-      if (!e->Processado) { tipoBaixa = 2; break; }
-      lista.Add(std::move(e));
-    }
-  } else {
-    size_t p = 4, soma = 0;
-    bool primeiro = true;
-    while (p < b.size() && soma < static_cast<size_t>(tamanho)) {
-      const int v = static_cast<unsigned char>(b[p]) & 0x7F;
-      const size_t len = v == 2 ? 80 : (v >= 3 && v <= 8) ? 96 : 103;
-      auto e = ProcessarPontoEstatisticoParcial(ctx, NumeroSerie, b.substr(p, len), v);
-      if (!e->Processado) { tipoBaixa = 2; break; }
-      lista.Add(std::move(e));
-      soma += len;
-      p += len;
-      if (primeiro && len == 80 && p + 16 < b.size() && static_cast<unsigned char>(b[p + 16]) == 3 &&
-          (b.size() - (p + 16)) % 48 == 0) {
-        p += 16;
-        soma += 16;
-      }
-      primeiro = false;
-    }
-  }
-  if (lista.GetCount() > 0)
-    dbd::InformarDadosEstatisticos(fDM.Canal(), lista, NumeroSerie, "00", "10", tipoBaixa);
+  auto baixa = DecodificarBaixaEstatistico(ctx, NumeroSerie, CopiarBuffer(), [&](const std::string& t) { Log(cab + t); });
+  if (baixa.Lista->GetCount() > 0)
+    dbd::InformarDadosEstatisticos(fDM.Canal(), *baixa.Lista, NumeroSerie, "00", "10", baixa.TipoBaixa);
 }
 
 void TThreadZORO::ProcessarAlarme() {

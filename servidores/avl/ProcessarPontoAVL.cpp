@@ -422,3 +422,67 @@ std::unique_ptr<Lista_AlarmesV2> ProcessarAlarmeV2(const TContextoDecodificacao&
   }
   return lista;
 }
+
+TBaixaEstatistico DecodificarBaixaEstatistico(const TContextoDecodificacao& ctx, const std::string& serie,
+                                              const std::string& b, const std::function<void(const std::string&)>& log) {
+  TBaixaEstatistico r;
+  r.Lista = std::make_unique<ListaEstatisticosZORO>();
+  const int32_t tamanho = b.size() < 5 ? 0 : BytesParaInteiro(b.substr(2, 2));
+  if (tamanho == 0) {
+    log("Baixa Zerada - Descartado");
+    return r;
+  }
+  const int tipo = static_cast<unsigned char>(b[4]) & 0x7F;
+  auto& lista = *r.Lista;
+  if (tipo == 1) {
+    if (tamanho % 64 != 0) {
+      log("Quebra de pacotes incorreta (64)!");
+      return r;
+    }
+    for (int32_t p = 5; p < 5 + tamanho; p += 64) {
+      if (static_cast<size_t>(p + 64) > b.size()) {
+        log("Pacote incompleto, pacote descartado! (64)");
+        r.TipoBaixa = 2;
+        break;
+      }
+      auto e = ProcessarPontoEstatistico(ctx, serie, b.substr(static_cast<size_t>(p) + 1, 63));
+      if (!e->Processado) {
+        log("Apontamento não processado, Baixa Parcial! (64)");
+        r.TipoBaixa = 2;
+        break;
+      }
+      lista.Add(std::move(e));
+    }
+    return r;
+  }
+  size_t p = 4, soma = 0;
+  bool primeiro = true;
+  while (p < b.size() && soma < static_cast<size_t>(tamanho)) {
+    const int v = static_cast<unsigned char>(b[p]) & 0x7F;
+    const size_t len = v == 2 ? 80 : (v >= 3 && v <= 8) ? 96 : 103;
+    auto e = ProcessarPontoEstatisticoParcial(ctx, serie, b.substr(p, len), v);
+    if (!e->Processado) {
+      log(fmt::format("Apontamento não processado, pacote descartado! Quebra({})", len));
+      r.TipoBaixa = 2;
+      break;
+    }
+    lista.Add(std::move(e));
+    soma += len;
+    p += len;
+    if (primeiro && len == 80 && p + 16 < b.size() && static_cast<unsigned char>(b[p + 16]) == 3 &&
+        (b.size() - (p + 16)) % 48 == 0) {
+      p += 16;
+      soma += 16;
+    }
+    primeiro = false;
+  }
+  // Records that do not add up to the announced size are a short or corrupt download: none of
+  // it goes to the store.
+  if (soma != static_cast<size_t>(tamanho)) {
+    log(fmt::format("Pacote descartado, tamanho incorreto. Esperava {} bytes, processados {}.", tamanho, soma));
+    lista.Clear();
+  } else if (lista.GetCount() == 0) {
+    log("Não encontrado nenhum comando no pacote.");
+  }
+  return r;
+}

@@ -44,3 +44,13 @@ std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO> ProcessarPontoEstatistico
 std::unique_ptr<DBDispositivos_Intf::Lista_AlarmesV2> ProcessarAlarmeV2(const TContextoDecodificacao& ctx,
                                                                         const std::string& numeroSerie,
                                                                         std::string_view payload);
+
+// The records of a statistics download ("244") to send to the store, and the download kind (1
+// whole, 2 partial). Empty when the packet is discarded; each reason goes to log.
+struct TBaixaEstatistico {
+  std::unique_ptr<DBDispositivos_Intf::ListaEstatisticosZORO> Lista;
+  int TipoBaixa = 1;
+};
+TBaixaEstatistico DecodificarBaixaEstatistico(const TContextoDecodificacao& ctx, const std::string& serie,
+                                              const std::string& buffer,
+                                              const std::function<void(const std::string&)>& log);

@@ -241,6 +241,39 @@ TEST(Decodificadores, EstatisticoOutrasVersoes) {
   EXPECT_FALSE(ProcessarPontoEstatisticoParcial(ctx, "S", RegistroD(9, 103).substr(0, 99), 9)->Processado);
 }
 
+// A statistics download is sent only when its records add up to the size it announces.
+TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
+  auto ctx = Contexto();
+  auto pacote = [](int tamanho, const std::string& dados) {
+    return H("5B 18") + IntParaBytes(tamanho, 2) + dados;
+  };
+  const std::string r4 = RegistroD(4, 96), r9 = RegistroD(9, 103);
+  struct Caso {
+    const char* nome;
+    std::string buffer;
+    int registros, tipoBaixa;
+    const char* log;  // part of the reason logged ("" = none expected)
+  };
+  const Caso casos[] = {
+      {"dois registros exatos", pacote(96 + 103, r4 + r9), 2, 1, ""},
+      {"tamanho maior que os registros", pacote(96 + 103 + 10, r4 + r9), 0, 1, "tamanho incorreto"},
+      {"tamanho menor que os registros", pacote(150, r4 + r9), 0, 1, "tamanho incorreto"},
+      {"registro cortado", pacote(96 + 103, r4 + r9.substr(0, 50)), 0, 2, "tamanho incorreto"},
+      {"tamanho zero", pacote(0, r4), 0, 1, "Baixa Zerada"},
+      {"curto", H("5B 18 00"), 0, 1, "Baixa Zerada"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    std::string logs;
+    auto b = DecodificarBaixaEstatistico(ctx, "S", c.buffer, [&](const std::string& t) { logs += t + "\n"; });
+    ASSERT_NE(b.Lista, nullptr);
+    EXPECT_EQ(b.Lista->GetCount(), c.registros);
+    EXPECT_EQ(b.TipoBaixa, c.tipoBaixa);
+    if (*c.log) EXPECT_NE(logs.find(c.log), std::string::npos) << logs;
+    else EXPECT_EQ(logs, "");
+  }
+}
+
 namespace {
 // one alarm record of header 102/103; dinamicos holds each dynamic value's bytes
 std::string Alarme(bool sincronizador, const std::vector<std::string>& dinamicos, int tamanhoDeclarado = -1) {
