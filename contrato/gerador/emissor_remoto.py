@@ -107,6 +107,17 @@ def emitir_remoto(u):
             r, pars = assinatura(op)
             h.append(f"  virtual {r} {op.nome}({pars}) = 0;\n")
         h.append("};\n\n")
+        h.append(f"// A service built one operation at a time derives from this base: every operation it does not\n"
+                 f"// override answers the caller \"{s.nome}.<Operation> not implemented\".\n"
+                 f"class T{s.nome}_Base : public I{s.nome} {{\n public:\n")
+        for op in s.operacoes:
+            r, pars = assinatura(op)
+            h.append(f"  {r} {op.nome}({pars}) override;\n")
+        h.append("};\n\n")
+        for op in s.operacoes:
+            r, pars = assinatura(op)
+            c.append(f"{r} T{s.nome}_Base::{op.nome}({pars}) {{\n"
+                     f'  throw EROException("{s.nome}.{op.nome} not implemented");\n}}\n\n')
         h.append(f"class T{s.nome}_Proxy : public I{s.nome} {{\n public:\n"
                  f"  explicit T{s.nome}_Proxy(remoto::Canal& canal, std::string interface = \"{s.nome}\")\n"
                  f"      : fCanal(canal), fInterface(std::move(interface)) {{}}\n")
@@ -181,12 +192,17 @@ def emitir_remoto(u):
     for s in servicos(u):
         hi.append(f"// Reads a call of {s.nome}, calls the implementation and writes \"<Operation>Response\".\n"
                   f"class T{s.nome}_Invoker {{\n public:\n"
-                  f"  using Fabrica = std::function<std::shared_ptr<I{s.nome}>()>;\n"
+                  f"  // Gives the instance that answers one call; the call carries the caller's session and the server.\n"
+                  f"  using Fabrica = std::function<std::shared_ptr<I{s.nome}>(remoto::Chamada&)>;\n"
+                  f"  // The same for an instance that needs neither.\n"
+                  f"  using FabricaSimples = std::function<std::shared_ptr<I{s.nome}>()>;\n"
                   f"  // Dispatches by operation name; an unknown one fails with \"Unknown method ...\".\n"
                   f"  static void Invocar(I{s.nome}& instancia, remoto::Chamada& c);\n"
                   f"  // The service as the server registers it; fabrica gives the instance of each call.\n"
                   f"  static remoto::ServicoRegistrado Servico(Fabrica fabrica);\n"
-                  f"  static void Registrar(remoto::Servidor& s, Fabrica fabrica) {{ s.RegistrarServico(Servico(std::move(fabrica))); }}\n")
+                  f"  static void Registrar(remoto::Servidor& s, Fabrica fabrica) {{ s.RegistrarServico(Servico(std::move(fabrica))); }}\n"
+                  f"  static void Registrar(remoto::Servidor& s, FabricaSimples fabrica) {{\n"
+                  f"    Registrar(s, Fabrica([f = std::move(fabrica)](remoto::Chamada&) {{ return f(); }}));\n  }}\n")
         for op in s.operacoes:
             hi.append(f"  static void Invoke_{op.nome}(I{s.nome}& instancia, remoto::Chamada& c);\n")
         hi.append("};\n\n")
@@ -229,43 +245,48 @@ def emitir_remoto(u):
             if op.abre_sessao:
                 ci.append(f'  s.Politicas["{op.nome}"] = remoto::PoliticaSessao::Abre;\n')
         ci.append("  s.Invocar = [fabrica = std::move(fabrica)](remoto::Chamada& c) {\n"
-                  "    auto instancia = fabrica();\n    Invocar(*instancia, c);\n  };\n  return s;\n}\n\n")
+                  "    auto instancia = fabrica(c);\n    Invocar(*instancia, c);\n  };\n  return s;\n}\n\n")
     hi.append(f"}}  // namespace {ns}\n")
     ci.append(f"}}  // namespace {ns}\n")
 
-    # Asynchronous proxies: the same messages, the answer collected later.
-    ha = [cab, f'#pragma once\n#include <future>\n#include <map>\n#include <string>\n\n#include "contrato/{ns}_Remoto.h"\n\nnamespace {ns} {{\n\n']
+    # Asynchronous proxies: the same messages, the answer collected later through the call's own
+    # handle, so one proxy serves any number of calls of one operation from any thread.
+    ha = [cab, f'#pragma once\n#include <chrono>\n#include <string>\n\n#include "contrato/{ns}_Remoto.h"\n\nnamespace {ns} {{\n\n']
     ca = [cab, f'#include "contrato/{base}_Async.h"\n\nnamespace {ns} {{\n\n']
     for s in servicos(u):
-        ha.append(f"// Invoke_<Operation> sends the call; Retrieve_<Operation> waits for its answer and reads it.\n"
+        ha.append(f"// Invoke_<Operation> sends the call and answers its handle; Retrieve_<Operation> waits for that\n"
+                  f"// call's answer and reads it. tempoLimite: how long the call may take, counted from Invoke\n"
+                  f"// (zero: the channel's TempoLimite). The proxy keeps no state of its calls: any thread may use it.\n"
                   f"class T{s.nome}_AsyncProxy {{\n public:\n"
                   f"  explicit T{s.nome}_AsyncProxy(remoto::Canal& canal, std::string interface = \"{s.nome}\")\n"
                   f"      : fCanal(canal), fInterface(std::move(interface)) {{}}\n")
         for op in s.operacoes:
-            ins = ", ".join(f"{cpp_in(p.tipo)} {membro(p.nome)}" for p in op.parametros if p.direcao != "out")
-            outs = ", ".join(f"{cpp_valor(p.tipo)}& {membro(p.nome)}" for p in op.parametros if p.direcao != "in")
+            ins = ", ".join([f"{cpp_in(p.tipo)} {membro(p.nome)}" for p in op.parametros if p.direcao != "out"]
+                            + ["std::chrono::milliseconds tempoLimite = {}"])
+            outs = ", ".join(["remoto::ChamadaAssincrona& chamada"]
+                             + [f"{cpp_valor(p.tipo)}& {membro(p.nome)}" for p in op.parametros if p.direcao != "in"])
             r = cpp_valor(op.resultado) if op.resultado else "void"
-            ha.append(f"  void Invoke_{op.nome}({ins});\n  {r} Retrieve_{op.nome}({outs});\n")
-        ha.append(" private:\n  remoto::Resposta Aguardar(const char* operacao);\n"
-                  "  remoto::Canal& fCanal;\n  std::string fInterface;\n  std::map<std::string, std::future<remoto::Resposta>> fPendentes;\n};\n\n")
-        ca.append(f"remoto::Resposta T{s.nome}_AsyncProxy::Aguardar(const char* operacao) {{\n"
-                  "  auto it = fPendentes.find(operacao);\n"
-                  "  if (it == fPendentes.end()) throw EROException(std::string(\"No call of \") + operacao + \" was started\");\n"
-                  "  auto f = std::move(it->second);\n  fPendentes.erase(it);\n"
-                  "  if (f.wait_for(fCanal.Config().TempoLimite) != std::future_status::ready)\n"
-                  "    throw ERONetworkError(fInterface + \".\" + operacao + \": no answer within the time-out\");\n"
-                  "  return f.get();\n}\n\n")
+            ha.append(f"  [[nodiscard]] remoto::ChamadaAssincrona Invoke_{op.nome}({ins});\n  {r} Retrieve_{op.nome}({outs});\n")
+        ha.append(" private:\n  remoto::Resposta Aguardar(remoto::ChamadaAssincrona& chamada, const char* operacao);\n"
+                  "  remoto::Canal& fCanal;\n  std::string fInterface;\n};\n\n")
+        ca.append(f"remoto::Resposta T{s.nome}_AsyncProxy::Aguardar(remoto::ChamadaAssincrona& chamada, const char* operacao) {{\n"
+                  "  if (chamada.Operacao() != operacao)\n"
+                  "    throw EROException(fInterface + \".\" + operacao + \": the handle is of a call of \" +\n"
+                  "                       (chamada.Operacao().empty() ? std::string(\"nothing\") : chamada.Operacao()));\n"
+                  "  return fCanal.Aguardar(chamada);\n}\n\n")
         for op in s.operacoes:
-            ins = ", ".join(f"{cpp_in(p.tipo)} {membro(p.nome)}" for p in op.parametros if p.direcao != "out")
-            outs = ", ".join(f"{cpp_valor(p.tipo)}& {membro(p.nome)}" for p in op.parametros if p.direcao != "in")
+            ins = ", ".join([f"{cpp_in(p.tipo)} {membro(p.nome)}" for p in op.parametros if p.direcao != "out"]
+                            + ["std::chrono::milliseconds tempoLimite"])
+            outs = ", ".join(["remoto::ChamadaAssincrona& chamada"]
+                             + [f"{cpp_valor(p.tipo)}& {membro(p.nome)}" for p in op.parametros if p.direcao != "in"])
             r = cpp_valor(op.resultado) if op.resultado else "void"
-            ca.append(f"void T{s.nome}_AsyncProxy::Invoke_{op.nome}({ins}) {{\n  remoto::EscritorValores e;\n")
+            ca.append(f"remoto::ChamadaAssincrona T{s.nome}_AsyncProxy::Invoke_{op.nome}({ins}) {{\n  remoto::EscritorValores e;\n")
             for p in op.parametros:
                 if p.direcao != "out":
                     ca.append("  " + escrever(p.tipo, membro(p.nome), ptr=objeto(p.tipo)) + "\n")
-            ca.append(f'  fPendentes["{op.nome}"] = fCanal.ChamarAssincrono(kBiblioteca, fInterface, "{op.nome}", e);\n}}\n\n')
+            ca.append(f'  return fCanal.Iniciar(kBiblioteca, fInterface, "{op.nome}", e, tempoLimite);\n}}\n\n')
             ca.append(f"{r} T{s.nome}_AsyncProxy::Retrieve_{op.nome}({outs}) {{\n"
-                      f'  auto resposta = Aguardar("{op.nome}");\n  auto& l = resposta.Leitor();\n  (void)l;\n')
+                      f'  auto resposta = Aguardar(chamada, "{op.nome}");\n  auto& l = resposta.Leitor();\n  (void)l;\n')
             if op.resultado:
                 ca.append(f"  auto Result = {ler(op.resultado)};\n")
             for p in op.parametros:

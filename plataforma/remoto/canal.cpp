@@ -378,6 +378,34 @@ Resposta Canal::Chamar(const std::string& biblioteca, const std::string& interfa
   return fImpl->Aguardar(fut, id, interface + "." + operacao);
 }
 
+ChamadaAssincrona Canal::Iniciar(const std::string& biblioteca, const std::string& interface, const std::string& operacao,
+                                 EscritorValores& valores, std::chrono::milliseconds tempoLimite) {
+  Quadro q;
+  q.Tipo = TipoQuadro::Requisicao;
+  q.ClientId = fImpl->clientId;
+  q.Biblioteca = biblioteca;
+  q.Interface = interface;
+  q.Nome = operacao;
+  q.Valores = std::move(valores.Dados());
+  ChamadaAssincrona c;
+  c.fOperacao = operacao;
+  c.fDescricao = interface + "." + operacao;
+  const auto limite = tempoLimite.count() > 0 ? tempoLimite : fImpl->cfg.TempoLimite;
+  c.fPrazo = std::chrono::steady_clock::now() + limite;
+  c.fFuturo = fImpl->Iniciar(std::move(q), operacao + "Response", &c.fId);
+  return c;
+}
+
+Resposta Canal::Aguardar(ChamadaAssincrona& c) {
+  if (!c.fFuturo.valid()) throw EROException(fmt::format("The call of {} was not started or was already collected", c.fDescricao));
+  auto fut = std::move(c.fFuturo);
+  if (fut.wait_until(c.fPrazo) != std::future_status::ready) {
+    fImpl->Falhar<ERONetworkError>(c.fId, "");
+    throw ERONetworkError(fmt::format("No answer from the server {} to {} within its time-out", fImpl->Destino(), c.fDescricao));
+  }
+  return fut.get();
+}
+
 void Canal::RegistrarEventos(const std::vector<std::string>& sinks) {
   Quadro q;
   q.Tipo = TipoQuadro::RegistroEventos;

@@ -35,6 +35,27 @@ class Resposta {
   LeitorValores fLeitor;
 };
 
+// One asynchronous call under way, as its caller holds it: the answer to come and the moment
+// after which it is no longer waited for. Each call has its own, so two calls of the same
+// operation never meet, whatever threads start and collect them.
+class ChamadaAssincrona {
+ public:
+  ChamadaAssincrona() = default;
+  const std::string& Operacao() const { return fOperacao; }
+  // Started and not collected yet.
+  bool Valida() const { return fFuturo.valid(); }
+  // The answer (or its error) is there: collecting it will not wait.
+  bool Pronta() const { return Valida() && fFuturo.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+  std::chrono::steady_clock::time_point Prazo() const { return fPrazo; }
+
+ private:
+  friend class Canal;
+  std::string fOperacao, fDescricao;
+  uint32_t fId = 0;
+  std::future<Resposta> fFuturo;
+  std::chrono::steady_clock::time_point fPrazo{};
+};
+
 // Raises an error the server carried back; a class registered here keeps its class.
 using LancadorExcecao = void (*)(const std::string& mensagem);
 void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar);
@@ -59,9 +80,17 @@ class Canal {
   // The same, answered later: the future holds the answer or the error.
   std::future<Resposta> ChamarAssincrono(const std::string& biblioteca, const std::string& interface,
                                          const std::string& operacao, EscritorValores& valores);
+  // An asynchronous call with its own time-out, counted from now (zero: TempoLimite); long
+  // reports run for minutes where an ordinary call is given one.
+  ChamadaAssincrona Iniciar(const std::string& biblioteca, const std::string& interface, const std::string& operacao,
+                            EscritorValores& valores, std::chrono::milliseconds tempoLimite = {});
+  // Waits for the answer of `c` until its deadline and hands it over (once: the call is
+  // collected). Past the deadline the call is given up (a late answer is dropped) and
+  // ERONetworkError raised; the server's error is raised as Chamar raises it.
+  Resposta Aguardar(ChamadaAssincrona& c);
   // Tells the server which sinks this session wants events of (an empty list: none).
   void RegistrarEventos(const std::vector<std::string>& sinks);
-  // Called on the channel's event thread with every event frame.
+  // Called on the channel's event thread with every event frame (see README.md for a GUI client).
   void AoEvento(std::function<void(const Quadro&)> f);
 
   bool Conectado() const;

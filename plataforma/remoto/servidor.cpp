@@ -1,5 +1,6 @@
 #include "plataforma/remoto/servidor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -14,9 +15,6 @@
 namespace remoto {
 
 namespace {
-thread_local Sessao* tSessao = nullptr;
-thread_local Servidor* tServidor = nullptr;
-
 // Fixed workers over a bounded queue: a call that finds the queue full is refused at once
 // rather than waiting behind an unbounded backlog.
 class Pool {
@@ -74,14 +72,11 @@ std::string QuadroErro(uint32_t id, std::string_view classe, std::string_view ms
 }
 }  // namespace
 
-Sessao* SessaoDaChamada() { return tSessao; }
-Servidor* ServidorDaChamada() { return tServidor; }
-
 class ConexaoTcp;
 
 struct Servidor::Impl {
   explicit Impl(ConfigServidor c, Servidor& s)
-      : cfg(std::move(c)), dono(s), sessoes(cfg.TempoSessao), eventos(sessoes), acceptor(io), timer(io) {}
+      : cfg(std::move(c)), dono(s), sessoes(cfg.TempoSessao, cfg.AoRemoverSessao), eventos(sessoes), acceptor(io), timer(io) {}
   ConfigServidor cfg;
   Servidor& dono;
   GerenteSessoes sessoes;
@@ -242,7 +237,9 @@ void Servidor::Impl::Aceitar() {
 }
 
 void Servidor::Impl::Varrer() {
-  timer.expires_after(std::chrono::seconds(5));
+  if (!sessoes.ExpiraPorInatividade()) return;
+  // A short time-out is swept as often as it lasts, so a session never outlives it by seconds.
+  timer.expires_after(std::min<std::chrono::milliseconds>(std::chrono::seconds(5), sessoes.TempoLimite()));
   timer.async_wait([this](asio::error_code ec) {
     if (ec) return;
     sessoes.Expirar();
@@ -298,16 +295,11 @@ std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const
         if (!sessao) throw EROSessionNotFound(fmt::format("Session {} could not be found", q.ClientId));
         break;
     }
-    Chamada chamada(q, sessao);
+    Chamada chamada(q, sessao, dono);
     if (sessao) {
       if (pol == PoliticaSessao::Exige && verificar) verificar(*sessao, chamada);
       sessao->Vincular(c);
     }
-    tSessao = sessao.get();
-    tServidor = &dono;
-    struct Limpar {
-      ~Limpar() { tSessao = nullptr; tServidor = nullptr; }
-    } limpar;
     if (!svc.Operacoes.count(q.Nome) && !svc.Ancestral.empty()) {
       auto a = ancestrais.find(svc.Ancestral);
       if (a != ancestrais.end() && a->second.operacoes.count(q.Nome)) {

@@ -26,12 +26,17 @@ class Servidor;
 // One call on the server, as the invoker sees it.
 class Chamada {
  public:
-  Chamada(const Quadro& q, std::shared_ptr<Sessao> s) : fQuadro(q), fSessao(std::move(s)), fLeitor(q.Valores) {}
+  Chamada(const Quadro& q, std::shared_ptr<Sessao> s, Servidor& servidor)
+      : fQuadro(q), fSessao(std::move(s)), fServidor(servidor), fLeitor(q.Valores) {}
   const std::string& Biblioteca() const { return fQuadro.Biblioteca; }
   const std::string& Interface() const { return fQuadro.Interface; }
   const std::string& Operacao() const { return fQuadro.Nome; }
   const std::string& ClientId() const { return fQuadro.ClientId; }
+  // The caller's session (none for a session-less operation called without one) and the server
+  // that runs the call: a service implementation gets them from its factory (see the invokers).
   Sessao* SessaoAtual() const { return fSessao.get(); }
+  const std::shared_ptr<Sessao>& SessaoCompartilhada() const { return fSessao; }
+  Servidor& ServidorAtual() const { return fServidor; }
   LeitorValores& Leitor() { return fLeitor; }
   // Starts the answer: its name is the operation's name followed by "Response".
   EscritorValores& Resposta(std::string nome) {
@@ -44,15 +49,11 @@ class Chamada {
  private:
   const Quadro& fQuadro;
   std::shared_ptr<Sessao> fSessao;
+  Servidor& fServidor;
   LeitorValores fLeitor;
   EscritorValores fResposta;
   std::string fNomeResposta;
 };
-
-// The session and server of the call running on this thread (none outside a call), for the
-// service implementations, whose methods carry only the operation's parameters.
-Sessao* SessaoDaChamada();
-Servidor* ServidorDaChamada();
 
 // A service as the server knows it: its name, its library, how each operation treats sessions
 // (operations not listed take the service's default) and the invoker.
@@ -73,7 +74,11 @@ struct ConfigServidor {
   size_t FilaMaxima = 1024;                   // calls waiting for a worker; beyond it: busy error
   uint32_t TamanhoMaximoQuadro = kTamanhoMaximoPadrao;
   size_t MaximoSaidaPorConexao = 256u << 20;  // bytes queued to a client that does not read
+  // Idle time after which the layer drops a session; zero: never (an application server with its
+  // own session rule turns it off and removes sessions itself).
   std::chrono::milliseconds TempoSessao{30 * 60 * 1000};
+  // Called with every session that leaves the list, removed or expired (see GerenteSessoes).
+  GerenteSessoes::AoRemoverSessao AoRemoverSessao;
   // Operations that the contract marks as session-less run only when this is on.
   bool PermitirSemSessao = false;
   std::function<void(std::string_view)> Log;  // log lines; none: standard error

@@ -73,19 +73,19 @@ void Sessao::Entregar(const std::shared_ptr<const std::string>& quadro) {
 }
 
 std::shared_ptr<Sessao> GerenteSessoes::Procurar(const std::string& id, bool renovar) {
-  std::shared_ptr<Sessao> s;
+  std::shared_ptr<Sessao> s, vencida;
   {
     std::lock_guard l(fMutex);
     auto it = fSessoes.find(id);
     if (it == fSessoes.end()) return nullptr;
     s = it->second;
-    if (Sessao::Relogio::now() - s->UltimoAcesso() > fTempoLimite) {
+    if (Vencida(*s, Sessao::Relogio::now())) {
       fSessoes.erase(it);
-      s.reset();
+      vencida = std::move(s);
     }
   }
-  if (!s) {
-    if (AoRemover) AoRemover(id);
+  if (vencida) {
+    Avisar(*vencida, MotivoRemocao::Expirada);
     return nullptr;
   }
   if (renovar) s->Renovar();
@@ -101,12 +101,15 @@ std::shared_ptr<Sessao> GerenteSessoes::ProcurarOuCriar(const std::string& id) {
 }
 
 void GerenteSessoes::Remover(const std::string& id) {
-  size_t n;
+  std::shared_ptr<Sessao> s;
   {
     std::lock_guard l(fMutex);
-    n = fSessoes.erase(id);
+    auto it = fSessoes.find(id);
+    if (it == fSessoes.end()) return;
+    s = std::move(it->second);
+    fSessoes.erase(it);
   }
-  if (n && AoRemover) AoRemover(id);
+  Avisar(*s, MotivoRemocao::Removida);
 }
 
 std::vector<std::shared_ptr<Sessao>> GerenteSessoes::Lista() const {
@@ -123,21 +126,21 @@ size_t GerenteSessoes::Quantidade() const {
 }
 
 size_t GerenteSessoes::Expirar() {
-  std::vector<std::string> removidas;
+  if (!ExpiraPorInatividade()) return 0;
+  std::vector<std::shared_ptr<Sessao>> removidas;
   {
     std::lock_guard l(fMutex);
     const auto agora = Sessao::Relogio::now();
     for (auto it = fSessoes.begin(); it != fSessoes.end();) {
-      if (agora - it->second->UltimoAcesso() > fTempoLimite) {
-        removidas.push_back(it->first);
+      if (Vencida(*it->second, agora)) {
+        removidas.push_back(std::move(it->second));
         it = fSessoes.erase(it);
       } else {
         ++it;
       }
     }
   }
-  if (AoRemover)
-    for (auto& id : removidas) AoRemover(id);
+  for (auto& s : removidas) Avisar(*s, MotivoRemocao::Expirada);
   return removidas.size();
 }
 

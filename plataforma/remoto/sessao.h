@@ -2,6 +2,7 @@
 // Server sessions, one per client id: named values, a time-out renewed by every call, the sinks
 // the client wants events of, and the connection events go to.
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -70,9 +71,24 @@ class Sessao {
   std::deque<std::shared_ptr<const std::string>> fPendentes;
 };
 
+// Why a session left the server's list.
+enum class MotivoRemocao : uint8_t {
+  Removida,  // Remover: the service's own code (logout, a second login, a forced disconnection)
+  Expirada,  // idle longer than the time-out
+};
+
 class GerenteSessoes {
  public:
-  explicit GerenteSessoes(std::chrono::milliseconds tempoLimite) : fTempoLimite(tempoLimite) {}
+  // Called once with each session that leaves the list, after it left it (its values are still
+  // readable): the application server stamps its logout row here. It runs on the thread that
+  // removed the session; an expiry runs on the server's network thread, so anything slow (a
+  // database write) belongs on another thread.
+  using AoRemoverSessao = std::function<void(Sessao&, MotivoRemocao)>;
+
+  // tempoLimite: idle time after which a session expires; zero or less: never (the owner keeps
+  // its own rule and removes sessions itself).
+  explicit GerenteSessoes(std::chrono::milliseconds tempoLimite, AoRemoverSessao aoRemover = {})
+      : fTempoLimite(tempoLimite), fAoRemover(std::move(aoRemover)) {}
   // The live session of the id (renewed), or none when unknown or expired.
   std::shared_ptr<Sessao> Procurar(const std::string& id, bool renovar = true);
   // The session of the id, made when there is none.
@@ -83,11 +99,17 @@ class GerenteSessoes {
   // Drops the sessions idle longer than the time-out; answers how many.
   size_t Expirar();
   std::chrono::milliseconds TempoLimite() const { return fTempoLimite; }
-  // Called with each session removed or expired (the server's bookkeeping).
-  std::function<void(const std::string& id)> AoRemover;
+  bool ExpiraPorInatividade() const { return fTempoLimite.count() > 0; }
 
  private:
+  bool Vencida(const Sessao& s, Sessao::Relogio::time_point agora) const {
+    return ExpiraPorInatividade() && agora - s.UltimoAcesso() > fTempoLimite;
+  }
+  void Avisar(Sessao& s, MotivoRemocao m) {
+    if (fAoRemover) fAoRemover(s, m);
+  }
   std::chrono::milliseconds fTempoLimite;
+  AoRemoverSessao fAoRemover;
   mutable std::mutex fMutex;
   std::unordered_map<std::string, std::shared_ptr<Sessao>> fSessoes;
 };

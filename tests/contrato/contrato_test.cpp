@@ -427,3 +427,51 @@ TEST_F(Contrato, BinarioDescendenteEErros) {
   std::string enorme = std::string("\x01", 1) + std::string("\xff\xff\xff\x7f", 4);
   EXPECT_THROW(contrato::DeBinario(enorme, TArrayInteiroAmostra::StaticClassInfo()), EROException);
 }
+
+// A hostile message may nest a recursive type as deep as it likes; the reader stops at its depth
+// limit instead of running out of stack. A tree of ordinary depth reads back whole.
+TEST_F(Contrato, BinarioLimitaAProfundidade) {
+  auto cadeia = [](int nos) {
+    auto raiz = std::make_unique<TNoAmostra>();
+    TNoAmostra* p = raiz.get();
+    for (int i = 1; i < nos; ++i) {
+      p->Valor = i;
+      p = &p->GetFilhos().Add();
+    }
+    p->Valor = -1;
+    return contrato::ParaBinario(raiz.get(), TNoAmostra::StaticClassInfo());
+  };
+  // Each node is two levels (the node and its children's array).
+  auto lido = contrato::DeBinario(cadeia(100), TNoAmostra::StaticClassInfo());
+  const TNoAmostra* p = static_cast<const TNoAmostra*>(lido.get());
+  int nos = 1;
+  while (p->GetFilhos().GetCount() > 0) {
+    p = p->GetFilhos()[0];
+    ++nos;
+  }
+  EXPECT_EQ(nos, 100);
+  EXPECT_EQ(p->Valor, -1);
+  ExpectErro([&] { contrato::DeBinario(cadeia(200), TNoAmostra::StaticClassInfo()); },
+             "Malformed binary message: nesting too deep");
+}
+
+// An enumeration travels as its ordinal byte: one past the last value is refused, not cast.
+TEST_F(Contrato, BinarioRecusaEnumForaDaFaixa) {
+  struct Caso {
+    uint8_t ordinal;
+    bool aceito;
+  };
+  for (auto [ordinal, aceito] : {Caso{0, true}, Caso{2, true}, Caso{3, false}, Caso{255, false}}) {
+    SCOPED_TRACE(int(ordinal));
+    const std::string dados(1, char(ordinal));
+    contrato::LeitorBinario l(dados);
+    uint8_t v = 99;
+    if (aceito) {
+      l.LerEnum({}, TipoEnum_TTipoAmostra, v, -1);
+      EXPECT_EQ(v, ordinal);
+    } else {
+      ExpectErro([&] { l.LerEnum({}, TipoEnum_TTipoAmostra, v, -1); },
+                 "Malformed binary message: enumeration ordinal out of range");
+    }
+  }
+}

@@ -1,6 +1,9 @@
 // Channel, server, sessions and events over loopback TCP.
 #include <asio.hpp>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -11,24 +14,49 @@
 #include "contrato/Teste_Intf_Remoto.h"
 #include "contrato/Teste_Async.h"
 #include "contrato/Teste_Invk.h"
+#include "contrato/ServidorDataBase_Invk.h"
 #include "contrato/Unidades.h"
+#include "tests/suporte/espera.h"
 
 using namespace std::chrono_literals;
+using ServidorDataBase_Intf::ExceptionSession;
 
 namespace {
 
+// Counts its calls (so a test sees whether an invoker ran) and holds Lento until released or
+// its time is up, so the tests order calls by what the server did, never by sleeping.
 class Impl : public Teste_Intf::IServicoTeste, public Teste_Intf::IServicoLivre {
  public:
   bool Entrar() override { return true; }
-  std::string Eco(const std::string& t) override { return t; }
+  std::string Eco(const std::string& t) override {
+    ++ecos;
+    return t;
+  }
   int32_t Lento(int32_t ms) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    ++lentos;
+    std::unique_lock l(m);
+    cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return liberado; });
     return ms;
   }
+  void Liberar() {
+    {
+      std::lock_guard l(m);
+      liberado = true;
+    }
+    cv.notify_all();
+  }
+  std::atomic<int> ecos{0}, lentos{0};
+
+ private:
+  std::mutex m;
+  std::condition_variable cv;
+  bool liberado = false;
 };
 
 struct Servidor {
-  explicit Servidor(bool semSessao = false, uint16_t porta = 0) {
+  explicit Servidor(bool semSessao = false, uint16_t porta = 0,
+                    const std::function<void(remoto::ConfigServidor&)>& ajustar = {},
+                    const std::function<void(remoto::Servidor&)>& registrar = {}) {
     contrato::RegistrarUnidades();
     remoto::ConfigServidor c;
     c.Porta = porta;
@@ -37,16 +65,17 @@ struct Servidor {
       std::lock_guard g(m);
       log.emplace_back(l);
     };
+    if (ajustar) ajustar(c);
     s = std::make_unique<remoto::Servidor>(c);
-    auto impl = std::make_shared<Impl>();
-    Teste_Intf::TServicoTeste_Invoker::Registrar(*s, [impl] { return impl; });
-    Teste_Intf::TServicoLivre_Invoker::Registrar(*s, [impl] { return impl; });
+    Teste_Intf::TServicoTeste_Invoker::Registrar(*s, [i = impl] { return i; });
+    Teste_Intf::TServicoLivre_Invoker::Registrar(*s, [i = impl] { return i; });
+    if (registrar) registrar(*s);  // may replace the services above
     s->Iniciar();
   }
-  std::unique_ptr<remoto::Canal> Canal() {
+  std::unique_ptr<remoto::Canal> Canal(std::chrono::milliseconds tempoLimite = 20s) {
     remoto::ConfigCanal c;
     c.Porta = s->Porta();
-    c.TempoLimite = 20s;
+    c.TempoLimite = tempoLimite;
     c.IntervaloReconexao = 100ms;
     return std::make_unique<remoto::Canal>(c);
   }
@@ -54,10 +83,27 @@ struct Servidor {
     std::lock_guard g(m);
     return log;
   }
+  bool NoLog(const std::string& trecho) {
+    std::lock_guard g(m);
+    for (auto& l : log)
+      if (l.find(trecho) != std::string::npos) return true;
+    return false;
+  }
+  std::shared_ptr<Impl> impl = std::make_shared<Impl>();
   std::mutex m;
   std::vector<std::string> log;
   std::unique_ptr<remoto::Servidor> s;
 };
+
+template <class F>
+std::string Erro(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
 
 TEST(QuadroRemoto, DecodificaOQueCodificaERecusaEntradasRuins) {
   remoto::Quadro q;
@@ -97,18 +143,15 @@ TEST(ServidorRemoto, SessaoConferidaAntesDoInvocador) {
   auto canal = sv.Canal();
   Teste_Intf::TServicoTeste_Proxy p(*canal);
   EXPECT_THROW(p.Eco("x"), EROSessionNotFound);
+  EXPECT_EQ(sv.impl->ecos, 0) << "the invoker ran for a call without a session";
   EXPECT_TRUE(p.Entrar());  // opens the session
   EXPECT_EQ(p.Eco("olá"), "olá");
+  EXPECT_EQ(sv.impl->ecos, 1);
   // Session-less operations are off by default.
   Teste_Intf::TServicoLivre_Proxy livre(*canal);
-  try {
-    livre.Eco("x");
-    FAIL() << "session-less call ran";
-  } catch (const EROException& e) {
-    EXPECT_NE(std::string(e.what()).find("turned off"), std::string::npos) << e.what();
-  }
+  EXPECT_NE(Erro([&] { livre.Eco("x"); }).find("turned off"), std::string::npos);
+  EXPECT_EQ(sv.impl->ecos, 1);
   // Unknown operation: the invoker's text.
-  Teste_Intf::TServicoTeste_Proxy outro(*canal, "ServicoTeste");
   remoto::EscritorValores e;
   try {
     canal->Chamar("Teste", "ServicoTeste", "Foo", e);
@@ -116,6 +159,38 @@ TEST(ServidorRemoto, SessaoConferidaAntesDoInvocador) {
   } catch (const EROException& x) {
     EXPECT_STREQ(x.what(), "Unknown method Foo for interface ServicoTeste");
   }
+}
+
+// The application's rights check runs on every call that needs a session, before the invoker,
+// with the operation's name; what it raises is what the caller gets.
+TEST(ServidorRemoto, VerificacaoDaSessaoRecusaAntesDoInvocador) {
+  std::mutex m;
+  std::vector<std::string> vistas;
+  Servidor sv(false, 0, {}, [&](remoto::Servidor& s) {
+    s.DefinirVerificacaoSessao([&](remoto::Sessao& sessao, const remoto::Chamada& c) {
+      {
+        std::lock_guard g(m);
+        vistas.push_back(c.Interface() + "." + c.Operacao());
+      }
+      if (!sessao.Valor("LOGIN").Booleano()) throw ExceptionSession("Sem permissão para " + c.Operacao());
+    });
+  });
+  ServidorDataBase_Intf::RegistrarRemoto();
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());  // opening a session is not checked
+  try {
+    p.Eco("x");
+    ADD_FAILURE() << "the check did not refuse";
+  } catch (const ExceptionSession& e) {
+    EXPECT_STREQ(e.what(), "Sem permissão para Eco");
+  }
+  EXPECT_EQ(sv.impl->ecos, 0) << "the invoker ran although the check refused the session";
+  sv.s->Sessoes().Procurar(canal->ClientId())->DefinirValor("login", contrato::Variant(true));
+  EXPECT_EQ(p.Eco("y"), "y");
+  EXPECT_EQ(sv.impl->ecos, 1);
+  std::lock_guard g(m);
+  EXPECT_EQ(vistas, (std::vector<std::string>{"ServicoTeste.Eco", "ServicoTeste.Eco"}));
 }
 
 TEST(ServidorRemoto, SemSessaoQuandoConfigurado) {
@@ -152,21 +227,20 @@ TEST(ServidorRemoto, QuadroMalformadoFechaSoAquelaConexao) {
   EXPECT_NE(log.front().find("connection closed"), std::string::npos) << log.front();
 }
 
+// Short calls are answered while a long one holds a worker: the long one is still unanswered
+// when they come back, and answers once it is let go.
 TEST(ServidorRemoto, ChamadasCurtasRespondemDuranteUmaLonga) {
   Servidor sv;
   auto canal = sv.Canal();
   Teste_Intf::TServicoTeste_Proxy p(*canal);
   ASSERT_TRUE(p.Entrar());
   Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
-  a.Invoke_Lento(3000);
-  auto inicio = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - inicio < 2500ms) {
-    std::this_thread::sleep_for(500ms);
-    auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(p.Eco("progresso"), "progresso");
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);  // a generous bound; the benchmark measures it
-  }
-  EXPECT_EQ(a.Retrieve_Lento(), 3000);
+  auto longa = a.Invoke_Lento(60000);
+  ASSERT_TRUE(teste::Esperar([&] { return sv.impl->lentos == 1; }));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(p.Eco("progresso"), "progresso");
+  EXPECT_FALSE(longa.Pronta());
+  sv.impl->Liberar();
+  EXPECT_EQ(a.Retrieve_Lento(longa), 60000);
 }
 
 TEST(ServidorRemoto, ServidorMortoFalhaPendentesECanalReconecta) {
@@ -176,11 +250,11 @@ TEST(ServidorRemoto, ServidorMortoFalhaPendentesECanalReconecta) {
   Teste_Intf::TServicoTeste_Proxy p(*canal);
   ASSERT_TRUE(p.Entrar());
   Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
-  a.Invoke_Lento(1500);
-  std::this_thread::sleep_for(200ms);
+  auto lenta = a.Invoke_Lento(1500);
+  ASSERT_TRUE(teste::Esperar([&] { return sv->impl->lentos == 1; }));  // under way on the server
   std::thread matar([&] { sv.reset(); });
   try {
-    a.Retrieve_Lento();
+    a.Retrieve_Lento(lenta);
     FAIL() << "pending call answered after the server died";
   } catch (const ERONetworkError& e) {
     EXPECT_NE(std::string(e.what()).find("lost"), std::string::npos) << e.what();
@@ -188,15 +262,273 @@ TEST(ServidorRemoto, ServidorMortoFalhaPendentesECanalReconecta) {
   matar.join();
   EXPECT_THROW(p.Eco("x"), ERONetworkError);
   Servidor volta(false, porta);
-  bool ok = false;
-  for (int i = 0; i < 50 && !ok; ++i) {
+  EXPECT_TRUE(teste::Esperar([&] {
     try {
-      ok = p.Entrar() && p.Eco("de volta") == "de volta";
+      return p.Entrar() && p.Eco("de volta") == "de volta";
     } catch (const ERONetworkError&) {
-      std::this_thread::sleep_for(100ms);
+      return false;
     }
+  }, 10s, 100ms));
+}
+
+// A service built one operation at a time: what it implements answers, the rest answers
+// "<Service>.<Operation> not implemented"; its factory hands each call's instance the session.
+TEST(ServidorRemoto, ServicoPorPartesRespondeNaoImplementado) {
+  struct SoEco : Teste_Intf::TServicoTeste_Base {
+    explicit SoEco(std::shared_ptr<remoto::Sessao> s) : sessao(std::move(s)) {}
+    bool Entrar() override { return true; }
+    std::string Eco(const std::string& t) override { return t + "@" + sessao->Id(); }
+    std::shared_ptr<remoto::Sessao> sessao;
+  };
+  Servidor sv(false, 0, {}, [](remoto::Servidor& s) {
+    Teste_Intf::TServicoTeste_Invoker::Registrar(
+        s, [](remoto::Chamada& c) { return std::make_shared<SoEco>(c.SessaoCompartilhada()); });
+  });
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  EXPECT_EQ(p.Eco("a"), "a@" + canal->ClientId());
+  EXPECT_EQ(Erro([&] { p.Lento(1); }), "ServicoTeste.Lento not implemented");
+  Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
+  auto c = a.Invoke_Lento(1);
+  EXPECT_EQ(Erro([&] { a.Retrieve_Lento(c); }), "ServicoTeste.Lento not implemented");
+  EXPECT_EQ(p.Eco("b"), "b@" + canal->ClientId());  // the channel and session carry on
+  EXPECT_EQ(sv.impl->lentos, 0);
+}
+
+// Two calls of one operation through one asynchronous proxy, from two threads at once, each
+// collect their own answer; so do two collected in the opposite order on one thread.
+TEST(ServidorRemoto, ProxyAssincronoGuardaCadaChamada) {
+  Servidor sv;
+  auto canal = sv.Canal();
+  ASSERT_TRUE(Teste_Intf::TServicoTeste_Proxy(*canal).Entrar());
+  Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
+  std::atomic<int> iniciadas{0};
+  auto chamar = [&](int32_t ms, int32_t& resposta) {
+    auto c = a.Invoke_Lento(ms);
+    ++iniciadas;
+    teste::Esperar([&] { return iniciadas == 2; });  // both started before either is collected
+    resposta = a.Retrieve_Lento(c);
+  };
+  int32_t r1 = 0, r2 = 0;
+  {
+    std::jthread t1([&] { chamar(40001, r1); }), t2([&] { chamar(40002, r2); });
+    ASSERT_TRUE(teste::Esperar([&] { return sv.impl->lentos == 2; }));
+    sv.impl->Liberar();
   }
-  EXPECT_TRUE(ok);
+  EXPECT_EQ(r1, 40001);
+  EXPECT_EQ(r2, 40002);
+  auto primeira = a.Invoke_Lento(7), segunda = a.Invoke_Lento(8);
+  EXPECT_EQ(a.Retrieve_Lento(segunda), 8);
+  EXPECT_EQ(a.Retrieve_Lento(primeira), 7);
+  // A handle is collected once, and only by its own operation.
+  EXPECT_THROW(a.Retrieve_Lento(primeira), EROException);
+  auto eco = a.Invoke_Eco("e");
+  EXPECT_THROW(a.Retrieve_Lento(eco), EROException);
+}
+
+// Each asynchronous call has its own time-out: a report may take longer than the channel's
+// limit for ordinary calls, and a call may be given less.
+TEST(ServidorRemoto, TempoLimitePorChamada) {
+  Servidor sv;
+  auto canal = sv.Canal(300ms);
+  ASSERT_TRUE(Teste_Intf::TServicoTeste_Proxy(*canal).Entrar());
+  Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
+  auto relatorio = a.Invoke_Lento(1200, 30s);  // answers after 1.2 s, four times the channel's limit
+  EXPECT_EQ(a.Retrieve_Lento(relatorio), 1200);
+  auto curta = a.Invoke_Lento(60000, 200ms);
+  EXPECT_NE(Erro([&] { a.Retrieve_Lento(curta); }).find("within its time-out"), std::string::npos);
+  sv.impl->Liberar();
+  EXPECT_EQ(Teste_Intf::TServicoTeste_Proxy(*canal).Eco("ok"), "ok");
+}
+
+// What the session-removal hook saw.
+struct Remocoes {
+  std::mutex m;
+  std::vector<std::string> vistas;  // "<id> <reason> <CODIGOUSUARIO>"
+  remoto::GerenteSessoes::AoRemoverSessao Gancho() {
+    return [this](remoto::Sessao& s, remoto::MotivoRemocao motivo) {
+      std::lock_guard g(m);
+      vistas.push_back(s.Id() + (motivo == remoto::MotivoRemocao::Expirada ? " expirada " : " removida ") +
+                       std::to_string(s.Valor("CODIGOUSUARIO").Inteiro()));
+    };
+  }
+  std::vector<std::string> Lista() {
+    std::lock_guard g(m);
+    return vistas;
+  }
+};
+
+// A session idle longer than the layer's time-out leaves with the hook told (its values still
+// readable, for the logout row); the next call finds no session.
+TEST(SessoesRemotas, OciosaExpiraEAvisaOGancho) {
+  Remocoes r;
+  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) {
+    c.TempoSessao = 300ms;
+    c.AoRemoverSessao = r.Gancho();
+  });
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  sv.s->Sessoes().Procurar(canal->ClientId())->DefinirValor("CODIGOUSUARIO", contrato::Variant(int32_t(7)));
+  ASSERT_TRUE(teste::Esperar([&] { return !r.Lista().empty(); }));  // the server's own sweep
+  EXPECT_EQ(r.Lista(), std::vector<std::string>{canal->ClientId() + " expirada 7"});
+  EXPECT_EQ(sv.s->Sessoes().Quantidade(), 0u);
+  EXPECT_THROW(p.Eco("x"), EROSessionNotFound);
+}
+
+// Expiry off (an application server with its own session rule): idle sessions stay until the
+// owner removes them, and a removal tells the hook why.
+TEST(SessoesRemotas, SemExpiracaoQuandoDesligadaERemocaoAvisada) {
+  Remocoes r;
+  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) {
+    c.TempoSessao = 0ms;
+    c.AoRemoverSessao = r.Gancho();
+  });
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  const auto entrou = std::chrono::steady_clock::now();
+  teste::Esperar([&] { return std::chrono::steady_clock::now() - entrou > 50ms; });
+  EXPECT_EQ(sv.s->Sessoes().Expirar(), 0u);
+  EXPECT_EQ(p.Eco("ainda"), "ainda");
+  EXPECT_TRUE(r.Lista().empty());
+  sv.s->Sessoes().Remover(canal->ClientId());
+  EXPECT_EQ(r.Lista(), std::vector<std::string>{canal->ClientId() + " removida 0"});
+  EXPECT_THROW(p.Eco("x"), EROSessionNotFound);
+}
+
+// The login service of the application server reduced to what a session that never logged in
+// meets: Logout destroys it (no logout time to write), TimeOutSessao renews only a logged one.
+struct LoginSoSessao : ServidorDataBase_Intf::TServiceLogin_Base {
+  explicit LoginSoSessao(remoto::Chamada& c) : chamada(c) {}
+  void Logout() override {
+    ++logouts;
+    chamada.ServidorAtual().Sessoes().Remover(chamada.SessaoAtual()->Id());
+  }
+  void TimeOutSessao() override {
+    ++renovacoes;
+    if (chamada.SessaoAtual()->Valor("LOGIN").Booleano())
+      chamada.SessaoAtual()->DefinirValor("TimeOut", contrato::Variant::DeDataHora(1.0));
+  }
+  remoto::Chamada& chamada;
+  static inline std::atomic<int> logouts{0}, renovacoes{0};
+};
+
+// Logout and TimeOutSessao reach the application's implementation on a session that never
+// logged in (the platform makes the session on the first call), even with a rights check that
+// refuses such sessions; the rest of the login service is not implemented here.
+TEST(SessoesRemotas, LogoutETimeOutSessaoSemLoginChegamAImplementacao) {
+  Remocoes r;
+  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) { c.AoRemoverSessao = r.Gancho(); },
+              [](remoto::Servidor& s) {
+                ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(
+                    s, [](remoto::Chamada& c) { return std::make_shared<LoginSoSessao>(c); });
+                s.DefinirVerificacaoSessao([](remoto::Sessao& sessao, const remoto::Chamada&) {
+                  if (!sessao.Valor("LOGIN").Booleano()) throw ExceptionSession("Usuário não identificado");
+                });
+              });
+  ServidorDataBase_Intf::RegistrarRemoto();
+  auto canal = sv.Canal();
+  ServidorDataBase_Intf::TServiceLogin_Proxy p(*canal);
+  EXPECT_NO_THROW(p.TimeOutSessao());
+  EXPECT_EQ(LoginSoSessao::renovacoes, 1);
+  auto sessao = sv.s->Sessoes().Procurar(canal->ClientId(), false);
+  ASSERT_TRUE(sessao);
+  EXPECT_FALSE(sessao->TemValor("TimeOut"));  // not renewed
+  EXPECT_THROW(p.Ping(), ExceptionSession);   // other operations still need a logged session
+  EXPECT_NO_THROW(p.Logout());
+  EXPECT_EQ(LoginSoSessao::logouts, 1);
+  EXPECT_EQ(sv.s->Sessoes().Quantidade(), 0u);
+  EXPECT_EQ(r.Lista(), std::vector<std::string>{canal->ClientId() + " removida 0"});
+  EXPECT_NO_THROW(p.Logout());  // on no session at all
+  EXPECT_EQ(LoginSoSessao::logouts, 2);
+  EXPECT_EQ(Erro([&] { p.Login("u%h", "s", "e"); }), "ServiceLogin.Login not implemented");
+}
+
+// Calls beyond the workers and the waiting room are refused at once with "Server busy"; the
+// accepted ones are answered.
+TEST(ServidorRemoto, FilaCheiaRespondeServidorOcupado) {
+  Servidor sv(false, 0, [](remoto::ConfigServidor& c) {
+    c.Trabalhadores = 1;
+    c.FilaMaxima = 1;
+  });
+  auto canal = sv.Canal();
+  ASSERT_TRUE(Teste_Intf::TServicoTeste_Proxy(*canal).Entrar());
+  Teste_Intf::TServicoTeste_AsyncProxy a(*canal);
+  auto ocupando = a.Invoke_Lento(60000);
+  ASSERT_TRUE(teste::Esperar([&] { return sv.impl->lentos == 1; }));  // the only worker is busy
+  auto esperando = a.Invoke_Lento(2);                                 // waits in the queue
+  auto recusada = a.Invoke_Lento(3);
+  try {
+    a.Retrieve_Lento(recusada);
+    ADD_FAILURE() << "a call beyond the queue was accepted";
+  } catch (const ERONetworkError& e) {
+    EXPECT_STREQ(e.what(), "Server busy: too many calls waiting");
+  }
+  sv.impl->Liberar();
+  EXPECT_EQ(a.Retrieve_Lento(ocupando), 60000);
+  EXPECT_EQ(a.Retrieve_Lento(esperando), 2);
+}
+
+// A client that sends calls and never reads the answers is cut once its unsent answers pass
+// the limit, with a log line; the server and its other clients carry on.
+TEST(ServidorRemoto, ClienteQueNaoLeEhCortado) {
+  Servidor sv(false, 0, [](remoto::ConfigServidor& c) { c.MaximoSaidaPorConexao = 1u << 20; });
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.open(asio::ip::tcp::v4());
+  s.set_option(asio::socket_base::receive_buffer_size(4096));
+  s.connect({asio::ip::make_address("127.0.0.1"), sv.s->Porta()});
+  auto quadro = [](uint32_t id, const char* operacao, remoto::EscritorValores& v) {
+    remoto::Quadro q;
+    q.Id = id;
+    q.ClientId = "{LEITOR-LENTO}";
+    q.Biblioteca = "Teste";
+    q.Interface = "ServicoTeste";
+    q.Nome = operacao;
+    q.Valores = std::move(v.Dados());
+    return remoto::Codificar(q);
+  };
+  remoto::EscritorValores nada;
+  asio::write(s, asio::buffer(quadro(1, "Entrar", nada)));
+  ASSERT_TRUE(teste::Esperar([&] { return sv.s->Sessoes().Procurar("{LEITOR-LENTO}", false) != nullptr; }));
+  const std::string grande(512 * 1024, 'x');
+  asio::error_code ec;
+  for (uint32_t id = 2; id < 100 && !ec && !sv.NoLog("does not read its answers"); ++id) {
+    remoto::EscritorValores v;
+    v.Texto(grande);
+    asio::write(s, asio::buffer(quadro(id, "Eco", v)), ec);
+  }
+  EXPECT_TRUE(teste::Esperar([&] { return sv.NoLog("does not read its answers"); })) << "no cut after 50 MB of answers";
+  auto outro = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*outro);
+  ASSERT_TRUE(p.Entrar());
+  EXPECT_EQ(p.Eco("ainda"), "ainda");
+}
+
+// Events for a session with no connection bound are kept, the newest 1,000, and delivered in
+// order when a connection binds.
+TEST(SessoesRemotas, EventosGuardadosAteAConexaoVoltar) {
+  struct Gravadora : remoto::Conexao {
+    void Enviar(std::shared_ptr<const std::string> q) override { quadros.push_back(*q); }
+    std::vector<std::string> quadros;
+  };
+  remoto::Sessao sessao("{S}");
+  const size_t total = remoto::Sessao::kMaximoPendentes + 5;
+  for (size_t i = 0; i < total; ++i) sessao.Entregar(std::make_shared<const std::string>(std::to_string(i)));
+  auto c = std::make_shared<Gravadora>();
+  sessao.Vincular(c);
+  ASSERT_EQ(c->quadros.size(), remoto::Sessao::kMaximoPendentes);
+  EXPECT_EQ(c->quadros.front(), "5");  // the oldest dropped first
+  EXPECT_EQ(c->quadros.back(), std::to_string(total - 1));
+  sessao.Entregar(std::make_shared<const std::string>("direto"));
+  EXPECT_EQ(c->quadros.back(), "direto");
+  sessao.Desvincular();
+  sessao.Entregar(std::make_shared<const std::string>("guardado"));
+  auto nova = std::make_shared<Gravadora>();
+  sessao.Vincular(nova);
+  EXPECT_EQ(nova->quadros, std::vector<std::string>{"guardado"});
 }
 
 struct Coletor {
