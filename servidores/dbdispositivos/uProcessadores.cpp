@@ -148,8 +148,38 @@ void TProcessarCMD::AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatu
 }
 
 void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status) {
-  std::lock_guard g(mStatus_);
-  status_.Add().Assign(status);
+  std::string passo = "EntrarSessaoCritica";
+  try {
+    std::lock_guard g(mStatus_);
+    passo = "CriarStatusVeiculo";
+    auto& novo = status_.Add();
+    passo = fmt::sprintf("CopiarStatusNovo [%d, %d]", status.CodigoVeiculo, status.CodigoAVL);
+    novo.Assign(status);
+    passo = "FecharSessaoCritica";
+  } catch (const std::exception& e) {
+    LogProcessador().AdicionarErroCritico(&e, "ProcessarStatus." + passo, false);
+    LogPrincipal().AdicionarErroCritico(&e, NomeClasse() + "." + passo, false);
+  }
+}
+
+void TProcessarCMD::AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem) {
+  std::lock_guard g(mMensagens_);
+  mensagens_.Add().Assign(mensagem);
+}
+
+void TProcessarCMD::ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor) {
+  std::string passo = "EntrarSessaoCritica";
+  try {
+    std::lock_guard g(mSetores_);
+    passo = "CriarSetorVeiculo";
+    auto& novo = setores_.Add();
+    passo = fmt::sprintf("CopiarSetorNovo [%d]", setor.Veiculo ? setor.Veiculo->Codigo : 0);
+    novo.Assign(setor);
+    passo = "FecharSessaoCritica";
+  } catch (const std::exception& e) {
+    LogProcessador().AdicionarErroCritico(&e, "ProcessarSetores." + passo, false);
+    LogPrincipal().AdicionarErroCritico(&e, NomeClasse() + "." + passo, false);
+  }
 }
 
 std::string TProcessarCMD::ResumoDBC() const {
@@ -165,7 +195,7 @@ void TProcessarCMD::TestarConexaoDB() { uFuncoesDBClient::TestarConexaoDB(); }
 
 void TProcessarCMD::Processar() {
   auto passo = [this](const char* s) { LogProcessador().AdicionarFmt("Processar %s", true, stDebug, s); };
-  bool haComandos, haTempoReal, haStatus;
+  bool haComandos, haTempoReal, haStatus, haMensagens, haSetores;
   {
     std::lock_guard a(mCmd_);
     haComandos = comandos_.GetCount() > 0;
@@ -178,6 +208,14 @@ void TProcessarCMD::Processar() {
     std::lock_guard a(mStatus_);
     haStatus = status_.GetCount() > 0;
   }
+  {
+    std::lock_guard a(mMensagens_);
+    haMensagens = mensagens_.GetCount() > 0;
+  }
+  {
+    std::lock_guard a(mSetores_);
+    haSetores = setores_.GetCount() > 0;
+  }
   if (haComandos) {
     passo("Enviando comandos para o DBC");
     ProcessarComandosDBC();
@@ -186,7 +224,64 @@ void TProcessarCMD::Processar() {
     passo("Atualiar Tempo Real");
     ProcessarTempoReal();
   }
+  if (haMensagens) {
+    passo("Atualizar Mensagens");
+    ProcessarMensagens();
+  }
+  if (haSetores) {
+    passo("Informar Setores");
+    ProcessarNovosSetores();
+  }
   if (haStatus) ProcessarNovosStatus();
+}
+
+void TProcessarCMD::ProcessarMensagens() {
+  ServidorDataBase_Intf::ListaMensagens copia;
+  std::string passo;
+  try {
+    {
+      std::lock_guard g(mMensagens_);
+      passo = fmt::format("Copiando Lista de envio: {}", mensagens_.GetCount());
+      copia.Assign(mensagens_);
+      mensagens_.Clear();
+    }
+    if (copia.GetCount() > 0) {
+      passo = "Enviando Novas Mensagens";
+      uFuncoesDBClient::InformarNovasMensagens(copia);
+    }
+  } catch (const std::exception& e) {
+    LogPrincipal().AdicionarErroCritico(&e, NomeClasse() + "." + passo, false);
+    LogProcessador().AdicionarErroCritico(&e, "ProcessarMensagens." + passo, false);
+  }
+}
+
+void TProcessarCMD::ProcessarNovosSetores() {
+  ServidorDataBase_Intf::TListaSetores copia;
+  std::string passo;
+  auto etapa = [&](std::string s) {
+    passo = std::move(s);
+    LogProcessador().AdicionarFmt("ProcessarNovosSetores.%s", true, stDebug, passo);
+  };
+  try {
+    {
+      std::lock_guard g(mSetores_);
+      etapa(fmt::format("Copiar Lista={}", setores_.GetCount()));
+      copia.Assign(setores_);
+      setores_.Clear();
+    }
+    if (copia.GetCount() > 0) {
+      etapa(fmt::format("Atualizando Setor de {} Veículos", copia.GetCount()));
+      etapa("ProcessarSetores");
+      uFuncoesDBClient::ProcessarSetores(copia);
+      // The application server takes the sectors first; the processing server and the feeder
+      // read what it wrote.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      etapa("NotificarMacros");
+      uFuncoesServProcessos::NotificarMacros(copia);
+    }
+  } catch (const std::exception& e) {
+    RegistrarErro("ProcessarNovosSetores." + passo, e);
+  }
 }
 
 void TProcessarCMD::ProcessarComandosDBC() {

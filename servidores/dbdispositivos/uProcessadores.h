@@ -110,7 +110,9 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------------
-// Command-status outlet: five queues sent once a second to "DBClient".
+// Command-status outlet: five queues (device commands, real-time statuses, driver messages,
+// sectors, vehicle statuses) sent once a second to "DBClient" as one list message each; the
+// sectors also go to the processing server and the collection-status feeder (NotificarMacros).
 class TProcessarCMD : public TProcessar {
 public:
   TProcessarCMD(const std::string& nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera);
@@ -118,6 +120,8 @@ public:
   void EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
   void AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status);
   void ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status);
+  void AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem);
+  void ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor);
   std::string ResumoDBC() const;
   std::string ResumoStatus() const;
   void TestarConexaoDB();
@@ -130,10 +134,14 @@ private:
   void ProcessarComandosDBC();
   void ProcessarTempoReal();
   void ProcessarNovosStatus();
-  std::mutex mCmd_, mTempoReal_, mStatus_;
+  void ProcessarMensagens();
+  void ProcessarNovosSetores();
+  std::mutex mCmd_, mTempoReal_, mStatus_, mMensagens_, mSetores_;
   TipoGeoReferenciamento_Intf::ListaComandoDispositivo comandos_;
   TipoGeoReferenciamento_Intf::ListaStatusComando tempoReal_;
   ServidorDataBase_Intf::ListaStatusVeiculo status_;
+  ServidorDataBase_Intf::ListaMensagens mensagens_;
+  ServidorDataBase_Intf::TListaSetores setores_;
   std::atomic<int> qtdeEnviando_{0};
 };
 

@@ -468,4 +468,44 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
   EXPECT_TRUE(Aguardar([&] { return Linhas() == 1; }));
 }
 
+// The command-status outlet's message and sector queues: what arrives within a second leaves as
+// one "InformarNovasMensagens" and one "ProcessarSetores" to the application server, and the same
+// sectors go as "NotificarMacros" to the processing server and the collection-status feeder.
+TEST_F(Gravador, MensagensESetoresSaemEmListaParaDBClientEProcessos) {
+  auto dbclient = Par("DBClient");
+  auto processos = Par("ServidorProcessos");
+  auto coleta = Par("HistoricoStatusColeta");
+  auto cmd = Registro().CMD();
+  ASSERT_TRUE(cmd);
+  for (int i = 1; i <= 2; ++i) {
+    ServidorDataBase_Intf::TMensagem m;
+    m.Codigo = 100 + i;
+    m.Mensagem = fmt::format("mensagem {}", i);
+    cmd->AdicionarMensagem(m);
+    ServidorDataBase_Intf::TSetor setor;
+    setor.Codigo = 200 + i;
+    setor.Descricao = fmt::format("setor {}", i);
+    cmd->ProcessarSetores(setor);
+  }
+  auto lista = [](const std::vector<nlohmann::json>& v, const char* membro) {
+    std::vector<int> r;
+    for (auto& corpo : v)
+      for (auto& e : corpo.at(membro)) r.push_back(e.at("Codigo").get<int>());
+    return r;
+  };
+  std::vector<nlohmann::json> mensagens, setores;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (std::chrono::steady_clock::now() < fim && (mensagens.empty() || setores.empty()))
+    if (auto q = dbclient->Receber(200ms)) {
+      if (q->Cabecalho("Funcao") == "InformarNovasMensagens") mensagens.push_back(nlohmann::json::parse(q->Corpo));
+      if (q->Cabecalho("Funcao") == "ProcessarSetores") setores.push_back(nlohmann::json::parse(q->Corpo));
+    }
+  EXPECT_EQ(lista(mensagens, "Lista"), (std::vector<int>{101, 102}));
+  EXPECT_EQ(lista(setores, "Lista"), (std::vector<int>{201, 202}));
+  for (auto* par : {processos.get(), coleta.get()}) {
+    auto r = Respostas(*par, "NotificarMacros", [](auto& v) { return !v.empty(); });
+    EXPECT_EQ(lista(r, "Mensagem"), (std::vector<int>{201, 202}));
+  }
+}
+
 }  // namespace
