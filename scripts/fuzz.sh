@@ -10,6 +10,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
+# ccache's results serve every checkout on the machine (CI builds a fresh clone each time).
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 configurar() {
   if [ ! -f build-fuzz/build.ninja ]; then
