@@ -121,16 +121,28 @@ void TAVLConexao::Ler() {
                           asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
                             if (self->fTerminada) return;
                             if (ec) {
-                              // The peer closed (or the socket broke): no reason of the tunnel's own.
-                              self->Log(fmt::format("AVL [{}.{:06x}]  ************ closed by peer ************",
-                                                    self->NumeroSerie(), self->fId));
-                              self->Desconectar("", true);
+                              self->FimDaLeitura(ec);
                               return;
                             }
                             self->fUltimaLeituraMs = AgoraMs();
                             self->Dados(std::string_view(self->fBuf.data(), n));
                             if (!self->fTerminada) self->Ler();
                           }));
+}
+
+void TAVLConexao::FimDaLeitura(const asio::error_code& ec) {
+  const std::string serial = NumeroSerie();
+  if (ec == asio::error::eof) {
+    // A read of nothing: on a TCP link that is the unit's own close, so the link always ends;
+    // DesconectAoReceberMsgmZerada names it as the unit's empty message instead of a loss.
+    Log(fmt::format("AVL [{}.{:06x}] - Equipamento enviou mensagem zerada ou queda de conexão", serial, fId));
+    Desconectar(fServidor.fOpcoes.DesconectAoReceberMsgmZerada ? "Desconectada por Receber Mensagem Zerada"
+                                                                : "Exceção - Motivo Desconhecido",
+                true);
+    return;
+  }
+  Log(fmt::format("AVL [{}.{:06x}] Thread desconectada: {}", serial, fId, ec.message()));
+  Desconectar("Exceção - Motivo Desconhecido", true);
 }
 
 void TAVLConexao::ArmarTimer() {
@@ -569,6 +581,9 @@ int TAVLConexao::Escrever(const std::string& dados, int destinatario, int codigo
   AguardandoResposta = true;
   if (quadro.size() > 5000) TimeOutComando = 8;
   EventoEmEspera = true;
+  // More than six 512-byte pieces is a long write: while it runs the unit counts as not
+  // available to other commands ("Solicitar" answers 1, not "busy").
+  if ((quadro.size() + 511) / 512 > 6) MensagemLonga = true;
   const uint64_t sinais = fSinais;
   ContadorTimeOut = 0;
   UltimaAtividade = Relogio::now();

@@ -85,6 +85,8 @@ private:
   friend class TServidorTunel;
   void Iniciar();
   void Ler();
+  // The read ended: the unit closed the link or the socket failed.
+  void FimDaLeitura(const asio::error_code& ec);
   void ArmarTimer();
   void AoTimer();
   void Dados(std::string_view bytes);

@@ -84,9 +84,9 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
     if (!q || q->Comando != "MESSAGE") continue;
     Json c = Json::parse(q->Corpo, nullptr, false);
     if (c.is_discarded()) continue;
-    if (q->Cabecalho("Funcao") == "SetarVeiculoLogado" && c["NumeroSerie"] == "NV000001" && c["Logado"] == true)
+    if (q->Cabecalho("Funcao") == "SetarVeiculoLogado" && c["NumeroSerie"] == "N0000001" && c["Logado"] == true)
       logado = true;
-    if (q->Cabecalho("Funcao") == "InformarDadosPeriodico" && c["NumeroSerie"] == "NV000001") posicao = c;
+    if (q->Cabecalho("Funcao") == "InformarDadosPeriodico" && c["NumeroSerie"] == "N0000001") posicao = c;
   }
   sim.Parar();
   Parar(tunel);

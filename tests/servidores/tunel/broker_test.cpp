@@ -124,14 +124,14 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   // The tunnel may still be starting: the simulator keeps reconnecting until it listens.
   IniciarTunel();
   sim.Iniciar();
-  ASSERT_TRUE(Esperar("AvlQuorel", "Processar", "\"NumeroSerieAVL\":\"NV000001\"", 60s)) << "login fan-out";
+  ASSERT_TRUE(Esperar("AvlQuorel", "Processar", "\"NumeroSerieAVL\":\"N0000001\"", 60s)) << "login fan-out";
   EXPECT_GE(sim.Contadores().RespostasLogin.load(), 1u);
 
   // A hand-made unit on component 12 (CAN).
   asio::io_context io;
   asio::ip::tcp::socket u(io);
   u.connect({asio::ip::make_address("127.0.0.1"), portaUnidades});
-  asio::write(u, asio::buffer(simulador::Quadro(12, 1, simulador::RegistroLogin("NV000002", 0))));
+  asio::write(u, asio::buffer(simulador::Quadro(12, 1, simulador::RegistroLogin("N0000002", 0))));
   char resp[19];
   asio::read(u, asio::buffer(resp, 19));
   asio::write(u, asio::buffer(simulador::Quadro(12, 1, "[[")));
@@ -143,26 +143,26 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   for (auto& [k, v] : j.items()) membros.push_back(k);
   EXPECT_EQ(membros, (std::vector<std::string>{"IDThread", "NumeroSerieAVL", "NumeroSerieMobile", "Periferico",
                                                "Mensagem", "CodigoComando", "TunelOrigem"}));
-  EXPECT_EQ(j["NumeroSerieAVL"], "NV000002");
+  EXPECT_EQ(j["NumeroSerieAVL"], "N0000002");
   EXPECT_EQ(j["Periferico"], 12);
   EXPECT_EQ(j["TunelOrigem"], "00");
   EXPECT_EQ(can->Cabecalho("Receiver"), "");
 
   // Solicitar, then Escrever: the unit gets the bytes and its "[[" goes back with the code.
-  Pedir("Solicitar", R"({"NumeroSerie":"NV000001","CodigoComando":9,"TipoComando":2})");
-  auto sol = Esperar("TesteAVL", "Solicitar", "NV000001");
+  Pedir("Solicitar", R"({"NumeroSerie":"N0000001","CodigoComando":9,"TipoComando":2})");
+  auto sol = Esperar("TesteAVL", "Solicitar", "N0000001");
   ASSERT_TRUE(sol);
   EXPECT_EQ(sol->Cabecalho("Receiver"), "TesteAVL");
   EXPECT_EQ(nlohmann::json::parse(sol->Corpo)["Resultado"], 0);
-  Pedir("Escrever", R"({"NumeroSerie":"NV000001","Destinatario":0,"Mensagem":"[X12","CodigoComando":9})");
+  Pedir("Escrever", R"({"NumeroSerie":"N0000001","Destinatario":0,"Mensagem":"[X12","CodigoComando":9})");
   auto f = comando.get_future();
   ASSERT_EQ(f.wait_for(20s), std::future_status::ready);
   EXPECT_EQ(f.get(), "[X12");
-  auto esc = Esperar("TesteAVL", "Escrever", "NV000001");
+  auto esc = Esperar("TesteAVL", "Escrever", "N0000001");
   ASSERT_TRUE(esc);
   EXPECT_EQ(nlohmann::json::parse(esc->Corpo)["Resultado"], 0);
-  Pedir("Escrever", R"({"NumeroSerie":"NV999999","Destinatario":0,"Mensagem":"[X","CodigoComando":10})");
-  auto sem = Esperar("TesteAVL", "Escrever", "NV999999");
+  Pedir("Escrever", R"({"NumeroSerie":"N0999999","Destinatario":0,"Mensagem":"[X","CodigoComando":10})");
+  auto sem = Esperar("TesteAVL", "Escrever", "N0999999");
   ASSERT_TRUE(sem);
   EXPECT_EQ(nlohmann::json::parse(sem->Corpo)["Resultado"], 4);
   // A broker user not entitled to command units is refused, whatever Sender it claims.
@@ -171,7 +171,7 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
     ClienteStomp outro;
     outro.Conectar("127.0.0.1", kStomp, sup.LerTexto("ActiveMQ", "Login"), sup.LerTexto("ActiveMQ", "Senha"));
     outro.Enviar("/topic/norvale.TunelQuorel", {{"Sender", "TesteAVL"}, {"Funcao", "Solicitar"}, {"TopicoResposta", "TesteAVL"}},
-                 R"({"NumeroSerie":"NV000001","CodigoComando":77,"TipoComando":2})");
+                 R"({"NumeroSerie":"N0000001","CodigoComando":77,"TipoComando":2})");
     outro.Desconectar();
     EXPECT_FALSE(Esperar("TesteAVL", "Solicitar", "\"CodigoComando\":77", 5s)) << "command from an unentitled user";
   }
@@ -235,7 +235,7 @@ TEST_F(TunelNoBroker, ReimportacaoLongaParaNoSigtermERetomaDepoisDeUmaQueda) {
     for (int i = 1; i <= kN; ++i) {
       tunel::TLinhaBuffer l;
       l.Momento = "2026-01-15 10:00:00";
-      l.Envio = {1, "NV000070", 12, fmt::format("[a{:04d}", i), 0, "", 0, {}};
+      l.Envio = {1, "N0000070", 12, fmt::format("[a{:04d}", i), 0, "", 0, {}};
       f << tunel::FormatarLinhaBuffer(l) << "\r\n";
     }
   }
@@ -248,7 +248,7 @@ TEST_F(TunelNoBroker, ReimportacaoLongaParaNoSigtermERetomaDepoisDeUmaQueda) {
   auto receber = [&](size_t ate, std::chrono::seconds limite) {
     const auto fim = std::chrono::steady_clock::now() + limite;
     while (vistos.size() < ate && std::chrono::steady_clock::now() < fim)
-      if (auto q = Esperar("CanQuorel", "Processar", "NV000070", 1s))
+      if (auto q = Esperar("CanQuorel", "Processar", "N0000070", 1s))
         vistos.push_back(std::stoi(nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>().substr(2)));
   };
 

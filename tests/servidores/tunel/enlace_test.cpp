@@ -10,9 +10,11 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "ferramentas/simulador/simulador.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/tunel/conexoes.h"
@@ -168,20 +170,20 @@ protected:
 
 TEST_F(Enlace, LoginRespondido19BytesEAceiteEspalhaOLoginAosServidores) {
   Unidade u(porta);
-  std::string r = u.Login("NV000001");
+  std::string r = u.Login("N0000001");
   ASSERT_EQ(r.size(), 19u);
   EXPECT_EQ(r.substr(0, 5), std::string("t\x01\x00\x00\x08", 5));
   EXPECT_EQ(static_cast<uint8_t>(r[5]), 0xA0);
-  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "NV000001") >= 5; }));
+  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "N0000001") >= 5; }));
   std::vector<std::string> topicos;
   for (auto& p : gravador.Todos()) topicos.push_back(p.topico);
   EXPECT_EQ(topicos, (std::vector<std::string>{"AvlQuorel", "TecladoQuorel", "CanQuorel", "RfidQuorel", "MifareQuorel"}));
-  EXPECT_EQ(servidor->getListaConexao(), std::vector<std::string>{"NV000001"});
+  EXPECT_EQ(servidor->getListaConexao(), std::vector<std::string>{"N0000001"});
 }
 
 TEST_F(Enlace, DadosPorDestinoELongosEmTresPartes) {
   Unidade u(porta);
-  ASSERT_EQ(u.Login("NV000002").size(), 19u);
+  ASSERT_EQ(u.Login("N0000002").size(), 19u);
   u.Enviar(simulador::Quadro(12, 1, "[a1234"));
   std::string longo = "[b" + std::string(1498, 'x');
   u.Enviar(simulador::Quadro(0, 1, longo));
@@ -205,7 +207,7 @@ TEST_F(Enlace, DadosPorDestinoELongosEmTresPartes) {
 
 TEST_F(Enlace, EntradasRuinsFechamSoOProprioEnlace) {
   Unidade boa(porta);
-  ASSERT_EQ(boa.Login("NV000010").size(), 19u);
+  ASSERT_EQ(boa.Login("N0000010").size(), 19u);
   std::atomic<bool> fim{false};
   std::mutex mb;
   std::thread pings([&] {  // the good unit keeps its link alive while the others misbehave
@@ -236,7 +238,7 @@ TEST_F(Enlace, EntradasRuinsFechamSoOProprioEnlace) {
     if (!c.antes.empty()) {
       u.Enviar(c.antes);
     } else {
-      ASSERT_EQ(u.Login("NV000011").size(), 19u) << c.nome;
+      ASSERT_EQ(u.Login("N0000011").size(), 19u) << c.nome;
       u.Enviar(c.depois);
     }
     // Time-outs are 2 "minutes" of 200 ms here: every case ends well within 3 s.
@@ -257,10 +259,10 @@ TEST_F(Enlace, EntradasRuinsFechamSoOProprioEnlace) {
 
 TEST_F(Enlace, SegundoLoginDoMesmoSerialFechaOPrimeiroAntes) {
   Unidade a(porta);
-  ASSERT_EQ(a.Login("NV000020").size(), 19u);
-  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "NV000020") >= 5; }));
+  ASSERT_EQ(a.Login("N0000020").size(), 19u);
+  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "N0000020") >= 5; }));
   Unidade b(porta);
-  b.Enviar(simulador::Quadro(0, 1, simulador::RegistroLogin("NV000020", 0)));
+  b.Enviar(simulador::Quadro(0, 1, simulador::RegistroLogin("N0000020", 0)));
   std::string r = b.Ler(19);
   ASSERT_EQ(r.size(), 19u);
   EXPECT_TRUE(a.Fechado(0ms + 50ms));  // already closed when the new answer arrived
@@ -285,10 +287,10 @@ TEST_F(Enlace, ComandoChegaAUnidadeERespostaLevaOCodigo) {
   sim.Iniciar();
   std::shared_ptr<TAVLConexao> c;
   ASSERT_TRUE(Esperar([&] {
-    c = servidor->getConexao("NV000030");
+    c = servidor->getConexao("N0000030");
     bool ocupada = true, rol;
     int to;
-    return c && servidor->AVLConectado("NV000030", 1, ocupada, rol, to) && !ocupada;
+    return c && servidor->AVLConectado("N0000030", 1, ocupada, rol, to) && !ocupada;
   }));
   EXPECT_EQ(c->Escrever("[X123", 0, 77), 0);
   auto f = recebido.get_future();
@@ -302,8 +304,8 @@ TEST_F(Enlace, ComandoChegaAUnidadeERespostaLevaOCodigo) {
 
 TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   Unidade u(porta);
-  ASSERT_EQ(u.Login("NV000040", /*aceitar=*/false).size(), 19u);
-  auto c = servidor->getConexao("NV000040");
+  ASSERT_EQ(u.Login("N0000040", /*aceitar=*/false).size(), 19u);
+  auto c = servidor->getConexao("N0000040");
   ASSERT_TRUE(c);
   // Login answer never acknowledged: the write permission stays closed; the wait ends with the link.
   auto pendente = std::async(std::launch::async, [&] { return c->Escrever("[X", 0, 5); });
@@ -313,9 +315,9 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   EXPECT_EQ(pendente.get(), 4);
 
   Unidade v(porta);
-  ASSERT_EQ(v.Login("NV000041").size(), 19u);
+  ASSERT_EQ(v.Login("N0000041").size(), 19u);
   std::shared_ptr<TAVLConexao> d;
-  ASSERT_TRUE(Esperar([&] { return (d = servidor->getConexao("NV000041")) != nullptr; }));
+  ASSERT_TRUE(Esperar([&] { return (d = servidor->getConexao("N0000041")) != nullptr; }));
   std::this_thread::sleep_for(100ms);
   // The unit reads the command and stays silent (pings keep the link): no answer before expiry.
   auto t0 = std::chrono::steady_clock::now();
@@ -333,22 +335,109 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   EXPECT_EQ(recusa.get(), 4);
 }
 
+// While a command is written to a unit, a request for that unit answers "busy" (the permission is
+// taken); while a long command (more than six 512-byte pieces) is written it answers "no link".
+TEST_F(Enlace, EscritaLongaTornaAUnidadeIndisponivel) {
+  struct Caso {
+    size_t tamanho;
+    bool disponivel;
+  };
+  int codigo = 60;
+  for (const Caso& c : {Caso{100, true}, Caso{3072 - 5, true}, Caso{3072 - 4, false}, Caso{5000, false}}) {
+    SCOPED_TRACE(c.tamanho);
+    const std::string serie = "N00000" + std::to_string(codigo);
+    Unidade u(porta);
+    ASSERT_EQ(u.Login(serie).size(), 19u);
+    std::shared_ptr<TAVLConexao> conexao;
+    ASSERT_TRUE(Esperar([&] { return (conexao = servidor->getConexao(serie)) != nullptr; }));
+    bool ocupada = false, rol = false;
+    int to = 0;
+    ASSERT_TRUE(Esperar([&] { return servidor->AVLConectado(serie, 1, ocupada, rol, to) && !ocupada; }));
+    // frame = 4 header bytes + the data + 1 check byte
+    const std::string dados = "[X" + std::string(c.tamanho - 2, 'a');
+    const int cod = codigo;
+    auto escrita = std::async(std::launch::async, [&] { return conexao->Escrever(dados, 0, cod); });
+    ASSERT_TRUE(Esperar([&] {
+      const bool disponivel = servidor->AVLConectado(serie, 1, ocupada, rol, to);
+      return ocupada && disponivel == c.disponivel;
+    }));
+    EXPECT_EQ(u.Ler(c.tamanho + 5).size(), c.tamanho + 5);
+    conexao->TimeOutServidor(cod);  // the server gives up: the write ends
+    ASSERT_EQ(escrita.wait_for(3s), std::future_status::ready);
+    escrita.get();
+    // after the write the unit is available again
+    EXPECT_TRUE(Esperar([&] { return servidor->AVLConectado(serie, 1, ocupada, rol, to) && !ocupada; }));
+    ++codigo;
+  }
+}
+
+// A unit that closes its link: the read of nothing is logged, and the reason follows the setting.
+TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
+  struct Caso {
+    bool desconectar;
+    const char* motivo;
+  };
+  int n = 70;
+  for (const Caso& c : {Caso{false, "Exceção - Motivo Desconhecido"},
+                        Caso{true, "Desconectada por Receber Mensagem Zerada"}}) {
+    SCOPED_TRACE(c.motivo);
+    TOpcoesServidor os;
+    os.Porta = 0;
+    os.Endereco = "127.0.0.1";
+    os.Minuto = 200ms;
+    os.DeltaTimeOutPing = 50;  // the ping time-out stays far away
+    os.Threads = 1;
+    os.DesconectAoReceberMsgmZerada = c.desconectar;
+    TServidorTunel outro(os, *envio, log.get());
+    outro.Iniciar();
+    const std::string serie = "N00000" + std::to_string(n++);
+    {
+      Unidade u(outro.PortaLocal());
+      ASSERT_EQ(u.Login(serie).size(), 19u);
+      ASSERT_TRUE(Esperar([&] { return outro.getConexao(serie) != nullptr; }));
+      u.sock.shutdown(asio::ip::tcp::socket::shutdown_send);
+      // the disconnect notices go out at once, not at the ping time-out
+      EXPECT_TRUE(gravador.Esperar(
+          [&](auto& posts) {
+            for (auto& p : posts)
+              if (p.funcao == "Processar" && p.corpo.find(serie) != std::string::npos &&
+                  p.corpo.find("\"[c\"") != std::string::npos)
+                return true;
+            return false;
+          },
+          2s));
+      EXPECT_TRUE(Esperar([&] { return outro.getConexao(serie) == nullptr; }, 2s));
+    }
+    // the log is written in Windows-1252: one line names the unit and the reason
+    std::istringstream linhas(LogPrincipal());
+    const std::string unidade = "AVL [" + serie + ".", motivo = plataforma::Utf8ParaCp1252(c.motivo);
+    bool zerada = false, comMotivo = false;
+    for (std::string linha; std::getline(linhas, linha);) {
+      if (linha.find(unidade) == std::string::npos) continue;
+      if (linha.find("Equipamento enviou mensagem zerada") != std::string::npos) zerada = true;
+      if (linha.find("] " + motivo) != std::string::npos) comMotivo = true;
+    }
+    EXPECT_TRUE(zerada);
+    EXPECT_TRUE(comMotivo);
+  }
+}
+
 TEST_F(Enlace, TempoRealSoMudaNoPrimeiroInicioENoUltimoFim) {
   Unidade u(porta);
-  ASSERT_EQ(u.Login("NV000050").size(), 19u);
-  ASSERT_TRUE(Esperar([&] { return servidor->getConexao("NV000050") != nullptr; }));
-  EXPECT_TRUE(servidor->TempoReal("NV000050", false, "A"));
-  EXPECT_FALSE(servidor->TempoReal("NV000050", false, "B"));
-  EXPECT_FALSE(servidor->TempoReal("NV000050", false, "A"));
-  EXPECT_FALSE(servidor->TempoReal("NV000050", true, "A"));
-  EXPECT_TRUE(servidor->TempoReal("NV000050", true, "B"));
-  EXPECT_FALSE(servidor->TempoReal("NV000099", false, "A"));
+  ASSERT_EQ(u.Login("N0000050").size(), 19u);
+  ASSERT_TRUE(Esperar([&] { return servidor->getConexao("N0000050") != nullptr; }));
+  EXPECT_TRUE(servidor->TempoReal("N0000050", false, "A"));
+  EXPECT_FALSE(servidor->TempoReal("N0000050", false, "B"));
+  EXPECT_FALSE(servidor->TempoReal("N0000050", false, "A"));
+  EXPECT_FALSE(servidor->TempoReal("N0000050", true, "A"));
+  EXPECT_TRUE(servidor->TempoReal("N0000050", true, "B"));
+  EXPECT_FALSE(servidor->TempoReal("N0000099", false, "A"));
 }
 
 TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
   Unidade u(porta);
-  ASSERT_EQ(u.Login("NV000060").size(), 19u);
-  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "NV000060") >= 5; }));
+  ASSERT_EQ(u.Login("N0000060").size(), 19u);
+  ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "N0000060") >= 5; }));
   gravador.conectado = false;
   constexpr int kN = 40;
   for (int i = 0; i < kN; ++i) u.Enviar(simulador::Quadro(12, 1, "[a" + std::to_string(1000 + i)));
@@ -381,7 +470,7 @@ TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
 }
 
 TEST_F(Enlace, ReimportacaoInterrompidaDevolveORestoAoBuffer) {
-  TEnviaServidores e{1, "NV000070", 12, "[a", 0, "", tmDados, {}};
+  TEnviaServidores e{1, "N0000070", 12, "[a", 0, "", tmDados, {}};
   for (int i = 0; i < 5; ++i) {
     e.Mensagem = "[a" + std::to_string(i);
     envio->GravarBuffer(e, 1);
