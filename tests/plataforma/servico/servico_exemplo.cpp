@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
   def.tolerancia_parada = tolerancia;
   def.iniciar = [&](sv::Contexto& ctx) {
     if (Env("EXEMPLO_INICIO") == "falha") throw Exception("falha simulada no início");
+    // A settings file that can no longer be written (a folder now stands in its place).
+    if (Env("EXEMPLO_DAT_PASTA") == "1") {
+      std::filesystem::remove(ctx.ArquivoDat());
+      std::filesystem::create_directory(ctx.ArquivoDat());
+    }
     Marcar(ctx, "iniciado",
            ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" + (ctx.EmDaemon() ? "daemon" : "primeiro plano") +
                "\n" + std::to_string(::getpid()) + "\n");

@@ -244,6 +244,16 @@ TEST_F(ServicoTeste, FusoHorarioDasConfiguracoesEnaoDoHost) {
   }
 }
 
+// A settings file that cannot take the zone's default does not stop the program, and the
+// program says why the setting is missing from it.
+TEST_F(ServicoTeste, PadraoDoFusoQueNaoPodeSerGravadoEAvisado) {
+  const fs::path pasta = Pasta("dat-pasta");
+  const auto r = Rodar({"--foreground", "--config-dir", pasta.string()}, {"EXEMPLO_DAT_PASTA=1", "EXEMPLO_AUTOPARADA=1"});
+  EXPECT_EQ(r.codigo, sv::SaidaOk) << r.saida;
+  EXPECT_NE(r.saida.find(kPrograma + ": aviso: "), std::string::npos) << r.saida;
+  EXPECT_TRUE(fs::exists(pasta / "parado"));
+}
+
 TEST_F(ServicoTeste, StatusSemInstancia) {
   struct Caso {
     const char* nome;
