@@ -37,7 +37,8 @@ TEST(FuncoesComuns, CasosDeBorda) {
       {"RazaoTexto 9 chars", [] { return RazaoTexto("1:0000000041"); }, 0.25},
       {"GetBuildInfo 1.2.3.0", [] { return FormatarBuildInfo("1.2.3.0"); }, "[ActiveMQ] 1.2.3"},
       {"GetBuildInfo 1.2.3.4", [] { return FormatarBuildInfo("1.2.3.4"); }, "[ActiveMQ] 1.2.3.4"},
-      {"GetBuildInfo running", [] { return GetBuildInfo(); }, "[ActiveMQ] 1.0.0"},
+      // The project's version as the build states it, so a version bump does not break the test.
+      {"GetBuildInfo running", [] { return GetBuildInfo(); }, FormatarBuildInfo(NORVALE_VERSAO_PROJETO ".0")},
       {"BooleanToStr true", [] { return BooleanToStr(true); }, "T"},
       {"BooleanToStr false", [] { return BooleanToStr(false); }, "F"},
       {"IfThenLevel", [] { return IfThenLevel(false, stError, stWarning); }, stWarning},

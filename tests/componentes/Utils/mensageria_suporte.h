@@ -3,8 +3,6 @@
 // a test program (manager + loggers + a handler that records what it receives), unique names,
 // and reading of log files.
 #include "tests/suporte/laco_principal.h"
-#include <asio/executor_work_guard.hpp>
-#include <asio/io_context.hpp>
 
 #include <gtest/gtest.h>
 

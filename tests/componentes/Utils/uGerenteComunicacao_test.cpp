@@ -10,6 +10,7 @@
 #include "componentes/Utils/uConfiguracoesGerais.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "contrato/DBDispositivos_Intf.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/json/leitor.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
@@ -97,7 +98,8 @@ void EnviarBruto(const std::string& usuario, const std::string& destino, const s
   cab.emplace_back("TopicoResposta", "GerenciadorServicoService");
   const std::string recibo = cli.NovoRecibo();
   cli.Enviar(destino, cab, corpo, recibo);
-  ASSERT_TRUE(cli.AguardarRecibo(recibo, 5s));
+  // Thrown, not asserted: an assertion here would only leave this helper and the test would go on.
+  if (!cli.AguardarRecibo(recibo, 5s)) throw Exception("the broker did not confirm the frame to " + destino);
   cli.Desconectar();
 }
 
@@ -157,6 +159,7 @@ TEST_F(Mensageria, ReceiverEscolheQuemTrata) {
       {app + "_2", 0, 1},
       {"OutroPrograma", 0, 0},   // nobody
       {app + "_1x", 0, 0},
+      {plataforma::MaiusculasPt(app + "_1"), 0, 0},  // case counts
       {"", 1, 1},                // every subscriber of the topic
   };
   for (size_t i = 0; i < casos.size(); ++i)
