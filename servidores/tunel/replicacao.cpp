@@ -3,14 +3,27 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "plataforma/base/datahora.h"
+
 namespace tunel {
 
-TTempoEsperaRecriarReplicacao::TTempoEsperaRecriarReplicacao(std::chrono::milliseconds minuto) : fMinuto(minuto) {
+TTempoEsperaRecriarReplicacao::TTempoEsperaRecriarReplicacao(std::chrono::milliseconds minuto, Relogio relogio)
+    : fMinuto(minuto), fRelogio(std::move(relogio)) {
   Expirou();
 }
 
+std::chrono::steady_clock::time_point TTempoEsperaRecriarReplicacao::Agora() const {
+  return fRelogio ? fRelogio() : std::chrono::steady_clock::now();
+}
+
+std::string TTempoEsperaRecriarReplicacao::ProximaTentativaTexto() const {
+  if (fProxima == std::chrono::steady_clock::time_point{}) return {};
+  const double falta = std::chrono::duration<double>(fProxima - Agora()).count() / 86400.0;
+  return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", plataforma::Agora() + falta);
+}
+
 bool TTempoEsperaRecriarReplicacao::Expirou() {
-  const auto agora = std::chrono::steady_clock::now();
+  const auto agora = Agora();
   if (agora <= fProxima) return false;
   fProxima = agora + fMinuto * fIntervalo;
   if (fIntervalo < 30) {
@@ -66,21 +79,40 @@ void TPublicadorTunel::Responder(const std::string& destinatario, const std::str
 }
 
 bool TPublicadorTunel::CriarReplicacao(const std::string& host, int32_t porta) {
-  std::lock_guard g(fTrava);
-  auto& r = fReplicas[Chave(host, porta)];
-  if (r.Escritor && !r.Escritor->Terminada()) return true;
-  r.Escritor.reset();
-  if (r.Espera && !r.Espera->Expirou()) return false;
+  const std::string chave = Chave(host, porta);
+  std::shared_ptr<TFilaStomp> fila;
+  std::unique_ptr<TConexaoStomp> velho;  // an ended writer, freed outside the lock
+  {
+    std::lock_guard g(fTrava);
+    auto& r = fReplicas[chave];
+    if (r.Escritor && !r.Escritor->Terminada()) return true;
+    if (r.Criando) return false;
+    velho = std::move(r.Escritor);
+    if (r.Espera && !r.Espera->Expirou()) return false;
+    r.Criando = true;
+    fila = r.Fila;
+  }
+  velho.reset();
+  std::unique_ptr<TConexaoStomp> escritor;
   try {
-    r.Escritor = std::make_unique<TConexaoStomp>(fIdentificador, host, porta, fLog, nullptr, true, r.Fila, fLogin,
-                                                 fSenha);
-    r.Espera.reset();
-    return true;
+    escritor = std::make_unique<TConexaoStomp>(fIdentificador, host, porta, fLog, nullptr, true, fila, fLogin, fSenha);
   } catch (const std::exception& e) {
     if (fLog) fLog->Adicionar(fmt::format("Criar conexão com {}:{} -> {}", host, porta, e.what()), false, {}, stError);
+    std::lock_guard g(fTrava);
+    auto& r = fReplicas[chave];
+    r.Criando = false;
     if (!r.Espera) r.Espera = std::make_unique<TTempoEsperaRecriarReplicacao>();
     throw;
   }
+  std::lock_guard g(fTrava);
+  auto it = fReplicas.find(chave);
+  if (it == fReplicas.end()) return false;  // gone while connecting (shut-down): the writer ends here
+  auto& r = it->second;
+  r.Criando = false;
+  r.Escritor = std::move(escritor);
+  r.Desde = plataforma::Agora();
+  r.Espera.reset();
+  return true;
 }
 
 void TPublicadorTunel::RemoverReplicacao(const std::string& host, int32_t porta) {
@@ -98,7 +130,10 @@ std::string TPublicadorTunel::StatusReplicacao(const std::string& host, int32_t 
   std::lock_guard g(fTrava);
   auto it = fReplicas.find(Chave(host, porta));
   if (it == fReplicas.end()) return "Desconhecido";
-  if (it->second.Escritor && !it->second.Escritor->Terminada()) return "Conectado";
+  const auto& r = it->second;
+  if (r.Escritor && !r.Escritor->Terminada())
+    return "Conectado - Desde: " + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", r.Desde);
+  if (r.Espera) return "Desconectado - Próx. Tentativa: " + r.Espera->ProximaTentativaTexto();
   return "Desconectado";
 }
 
