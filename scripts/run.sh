@@ -2,25 +2,32 @@
 # Sets up this machine and runs the system's main job:
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
 #   then the device-data store (GravadorDispositivos), the AVL device server (PortaAVL) and the
-#   device tunnel (EnlaceTunel) as daemons, and the unit simulator: 100 trucks (NV000001 ...)
+#   device tunnel (EnlaceTunel) as daemons, and the unit simulator: 100 trucks (N0000001 ...)
 #   that log in to the tunnel and report positions, which arrive as rows in the database.
 #
 #   scripts/run.sh                 set up, start everything, simulate for 60 s, leave servers up
 #   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
+#   scripts/run.sh parar           stop only the programs (broker and database stay up)
 # Each program runs from its own folder under var/run/<Program>/ (settings ".dat", ".con" and Logs/).
+# RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
+# the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
+# run beside the main one.
+# The store connects as its own database user NORVALE_GRAVADOR holding only the role NMTSSJ
+# (scripts/database.sh usuarios), so it runs with the rights bd/900_direitos.sql gives that role.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
-RUN=$ROOT/var/run
+RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
 PROGRAMAS=(GravadorDispositivos PortaAVL EnlaceTunel)
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [PortaAVL]=$B/servidores/avl/PortaAVL
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
-BANCO=$ROOT/var/firebird/data/norvale.fdb
+BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
+PORTA_TUNEL=${PORTA_TUNEL:-739}
 
 parar_programas() {
   local i
@@ -32,24 +39,27 @@ parar_programas() {
 
 case "${1:-}" in
 stop) parar_programas; scripts/broker.sh stop; scripts/database.sh stop; exit 0 ;;
+parar) parar_programas; exit 0 ;;
 status)
   for p in "${PROGRAMAS[@]}"; do
     printf '%-22s ' "$p"; "${EXE[$p]}" --config-dir "$RUN/$p" --status 2>&1 || true
   done
   scripts/broker.sh status || true; scripts/database.sh status || true; exit 0 ;;
 "") ;;
-*) echo "usage: $0 [stop|status]" >&2; exit 2 ;;
+*) echo "usage: $0 [stop|status|parar]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
 scripts/broker.sh start
 scripts/database.sh start
 if [ ! -e "$BANCO" ]; then
-  scripts/database.sh main
+  mkdir -p "$(dirname "$BANCO")"
+  scripts/database.sh create "127.0.0.1:$BANCO"
   scripts/database.sh seed "127.0.0.1:$BANCO"
 else
   scripts/database.sh migrate "127.0.0.1:$BANCO"
 fi
+scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos PortaAVL EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
@@ -60,10 +70,14 @@ for p in "${PROGRAMAS[@]}"; do
   mkdir -p "$RUN/$p"
   [ -s "$RUN/$p/$p.dat" ] || printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\nLogin=%s\nSenha=%s\n' "$login" "$senha" > "$RUN/$p/$p.dat"
 done
+T=$RUN/EnlaceTunel/EnlaceTunel.dat
+grep -q '^\[Configuracoes\]' "$T" || printf '[Configuracoes]\nPort=%s\n' "$PORTA_TUNEL" >> "$T"
 G=$RUN/GravadorDispositivos
-[ -s "$G/GravadorDispositivos.con" ] ||
-  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
-    "$BANCO" "$(head -1 var/firebird/sysdba.password)" > "$G/GravadorDispositivos.con"
+# The store's connection: its own user and its role (";ROLE": the role named by its setting RoleBD,
+# "nmtssj" by default). Written again when it names another user (older runs used SYSDBA).
+grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_GRAVADOR;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+    "$BANCO" "$(head -1 var/firebird/norvale_gravador.password)" > "$G/GravadorDispositivos.con"
 [ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
 
 iniciados=0
@@ -72,7 +86,7 @@ for p in "${PROGRAMAS[@]}"; do
     echo "$p already running"
   else
     "${EXE[$p]}" --config-dir "$RUN/$p" --daemon
-    echo "$p started (folder var/run/$p, logs in var/run/$p/Logs)"
+    echo "$p started (folder $RUN/$p, logs in $RUN/$p/Logs)"
     iniciados=1
   fi
 done
@@ -87,10 +101,10 @@ contar() {  # rows of positions received so far (buffer and processed tables)
 
 SIMULACAO=${SIMULACAO:-60}
 if [ "$SIMULACAO" -gt 0 ]; then
-  echo "simulating 100 units for ${SIMULACAO} s (position every 5 s each) ..."
+  echo "simulating 100 units for ${SIMULACAO} s (position every 5 s, real-time record every 10 s each) ..."
   antes=$(contar)
-  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta 739 --quantidade 100 \
-    --intervalo 5 --ping 60 --duracao "$SIMULACAO" &
+  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
+    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" &
   sim=$!
   while kill -0 $sim 2>/dev/null; do
     sleep 10

@@ -1,7 +1,7 @@
 // SimuladorUnidades: simulated tracking units for the tests, the main run and the benchmarks.
 //
 //   SimuladorUnidades [--host 127.0.0.1] [--porta 739] [--quantidade 100] [--inicio 1]
-//                     [--prefixo N] [--intervalo <s>] [--ping <s>] [--duracao <s>] [--codigo 98]
+//                     [--prefixo N] [--intervalo <s>] [--ping <s>] [--tempo-real <s>] [--duracao <s>] [--codigo 98]
 //                     [--rem 0] [--threads 2] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao <s>]
 //                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
 // Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     else if (a == "--prefixo") o.Prefixo = prox();
     else if (a == "--intervalo") o.Intervalo = ms(prox());
     else if (a == "--ping") o.IntervaloPing = ms(prox());
+    else if (a == "--tempo-real") o.IntervaloTempoReal = ms(prox());
     else if (a == "--duracao") duracao = std::stod(prox());
     else if (a == "--codigo") o.Codigo = static_cast<uint8_t>(std::stoi(prox()));
     else if (a == "--rem") o.Rem = static_cast<uint8_t>(std::stoi(prox()));
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
     else {
       fmt::print(stderr,
                  "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
-                 "       [--intervalo s] [--ping s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
+                 "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
                  "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n");
       return 2;
     }
@@ -67,8 +68,8 @@ int main(int argc, char** argv) {
   const int64_t conectadas = c.Conectadas.load();
   sim.Parar();
   fmt::print("unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
-             "quedas={} reconexoes={} erros={}\n",
+             "quedas={} reconexoes={} erros={} tempo_real={}\n",
              o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
-             c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load());
+             c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load());
   return 0;
 }

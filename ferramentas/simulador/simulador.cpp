@@ -82,7 +82,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal;
   std::array<char, 1024> buf{};
   std::string entrada;
   std::deque<std::string> saida;
@@ -95,7 +95,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s), serial(std::move(ns)), strand(asio::make_strand(s.fIo)), sock(strand), tPos(strand), tPing(strand),
-        tReconexao(strand), lat(la), lon(lo) {}
+        tReconexao(strand), tTempoReal(strand), lat(la), lon(lo) {}
 
   void Conectar() {
     if (sim.fParando) return;
@@ -140,6 +140,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     sock.close(ec);
     tPos.cancel();
     tPing.cancel();
+    tTempoReal.cancel();
     saida.clear();
     saidaPosicao.clear();
     escrevendo = false;
@@ -201,6 +202,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         Enviar(Quadro(sim.fOpcoes.Rem, 1, "[["));
         AgendarPosicao(true);
         AgendarPing();
+        AgendarTempoReal();
         continue;
       }
       if (entrada.size() < 5) return;
@@ -261,6 +263,19 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }));
   }
 
+  // Real-time records (code 9) at the unit's current place, between its positions.
+  void AgendarTempoReal() {
+    if (sim.fOpcoes.IntervaloTempoReal.count() <= 0) return;
+    tTempoReal.expires_after(sim.fOpcoes.IntervaloTempoReal);
+    tTempoReal.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1,
+                          RegistroTempoReal(std::chrono::system_clock::now(), self->lat, self->lon, 60, 90)));
+      ++self->sim.fCont.TempoReal;
+      self->AgendarTempoReal();
+    }));
+  }
+
   void AgendarPing() {
     if (sim.fOpcoes.IntervaloPing.count() <= 0) return;
     tPing.expires_after(sim.fOpcoes.IntervaloPing);
@@ -276,6 +291,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     asio::error_code ec;
     tPos.cancel();
     tPing.cancel();
+    tTempoReal.cancel();
     tReconexao.cancel();
     if (viva) --sim.fCont.Conectadas;
     viva = false;

@@ -26,6 +26,7 @@ struct TOpcoes {
   std::string Prefixo = "N";       // N0000001 .. N0000100: the demo fleet
   std::chrono::milliseconds Intervalo{30000};  // between positions of one unit (0: none)
   std::chrono::milliseconds IntervaloPing{60000};
+  std::chrono::milliseconds IntervaloTempoReal{0};  // between real-time records of one unit (0: none)
   int PeriodoPing = 1;            // minutes, told to the tunnel in the login record
   uint8_t Codigo = 98;            // header code of the positions (97 and 98: short layout)
   uint8_t Rem = 0;                // component code the units put in their frames
@@ -42,7 +43,7 @@ struct TOpcoes {
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0},
-      Reconexoes{0}, Quedas{0}, Erros{0};
+      Reconexoes{0}, Quedas{0}, Erros{0}, TempoReal{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
