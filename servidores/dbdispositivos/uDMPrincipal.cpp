@@ -375,7 +375,7 @@ std::unique_ptr<DBDispositivos_Intf::ListaAVLBD> TdmPrincipal::ListaNumeroSerieA
   return lista;
 }
 
-int TdmPrincipal::StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando) {
+int TdmPrincipal::StatusComandoBaixa(int64_t codigo, int codigoDispositivo, const std::string& tipoComando) {
   int resultado = 2;
   std::lock_guard g(mListaStatus_);
   std::string passo = "Criar nova conexão";
@@ -387,7 +387,7 @@ int TdmPrincipal::StatusComandoBaixa(int codigo, int codigoDispositivo, const st
       TComando q(*tra,
                  "SELECT STATUS, RESULTADO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= :CODIGO AND CODIGODISPOSITIVO = "
                  ":CODIGODISPOSITIVO AND RESPOSTACOMANDO = :RESPOSTACOMANDO");
-      q.SetInteger("CODIGO", codigo);
+      q.SetInt64("CODIGO", codigo);
       q.SetInteger("CODIGODISPOSITIVO", codigoDispositivo);
       q.SetString("RESPOSTACOMANDO", tipoComando);
       q.Executar();

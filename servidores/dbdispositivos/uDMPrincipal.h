@@ -59,7 +59,7 @@ public:
   // 03:00 of the next day or the next vehicle reload; a failed read returns what was read and
   // keeps the previous table for the next request.
   std::unique_ptr<DBDispositivos_Intf::TGMT> getListaHorarioGMT();
-  int StatusComandoBaixa(int codigo, int codigoDispositivo, const std::string& tipoComando);
+  int StatusComandoBaixa(int64_t codigo, int codigoDispositivo, const std::string& tipoComando);
   std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> BuscaVeiculoMacro(const std::string& numeroSerie);
   void AtualizarListaIgnorados(bool replicado, bool forcar);
   bool VerificarReplicado(const std::string& numeroSerie);

@@ -80,9 +80,9 @@ bool NotificarEventosColetor(
                    ":TIPO_FUNCAO, :CODIGO_DISPOSITIVO_MOBILE)");
       for (int i = 0; i < n; ++i) {
         auto& it = *lista.GetItems(i);
-        it.Codigo = static_cast<int32_t>(ultimo - n + 1 + i);
+        it.Codigo = ultimo - n + 1 + i;
         passo = fmt::format("Inserir item {}", i);
-        ins.SetInteger("CODIGO", it.Codigo);
+        ins.SetInt64("CODIGO", it.Codigo);
         ins.SetInteger("CODIGOVEICULO", it.CodigoVeiculo);
         ins.SetInteger("CODIGODISPOSITIVO", it.CodigoDispositivo);
         ins.SetDateTime("DATAHORA", it.DataHora);

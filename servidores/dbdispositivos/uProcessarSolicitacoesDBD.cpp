@@ -50,6 +50,14 @@ int32_t Inteiro(const Json& o, const char* nome) {
   return static_cast<int32_t>(v);
 }
 
+// The same for a 64-bit key (command codes): exact up to 2^53, as a JSON number is.
+int64_t Inteiro64(const Json& o, const char* nome) {
+  const double v = std::trunc(LerNumero(o, nome));
+  if (!(v >= -9007199254740992.0 && v <= 9007199254740992.0))
+    throw EConvertError(fmt::format("Membro {} fora da faixa de um inteiro de 64 bits: {}", nome, v));
+  return static_cast<int64_t>(v);
+}
+
 template <class T>
 std::unique_ptr<T> Objeto(const Json& o, const char* nome) {
   return JsonToObjetoRO<T>(Membro(o, nome));
@@ -280,7 +288,8 @@ void TProcessarSolicitacoesDBD::InserirComandoEstatistico(TdmPrincipal& dm) {
 
 void TProcessarSolicitacoesDBD::StatusBaixaEnvioFirmware(TdmPrincipal& dm) {
   const Json o = CorpoJSon();
-  const int32_t cod = Inteiro(o, "CodigoBaixaRastreamento"), avl = Inteiro(o, "AVL");
+  const int64_t cod = Inteiro64(o, "CodigoBaixaRastreamento");
+  const int32_t avl = Inteiro(o, "AVL");
   const std::string tipo = LerTexto(o, "TipoComando");
   const int st = dm.StatusComandoBaixa(cod, avl, tipo);
   Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"CodigoAVL", "Status"},

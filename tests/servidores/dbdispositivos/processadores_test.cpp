@@ -225,4 +225,33 @@ TEST_F(Processadores, BaseDosTrabalhadoresEsperaSemLimiteEFinalizarPara) {
   EXPECT_EQ(linhas, 1);
 }
 
+// Keys of the tables that grow with traffic run past 2^31 in a fleet's lifetime: a position row
+// and the processing server's buffer rows written above it keep their whole key, and the codes
+// announced are those the rows have.
+TEST_F(Processadores, ChavesAcimaDe2a31SaoGravadasEAnunciadasInteiras) {
+  constexpr int64_t kBase = (int64_t{1} << 31) + 10;
+  Executar(*banco, fmt::format("ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO_TEMP RESTART WITH {}", kBase));
+  Executar(*banco, fmt::format("ALTER SEQUENCE GEN_TABELAS_BUFFER_PROCESSOS RESTART WITH {}", kBase));
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 100);
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100; }));
+  p->AdicionarDadosPeriodico("N0000001", "10", false, false, false, Posicao(1000));
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 1; }));
+  EXPECT_GT(Contar(*banco, "SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP"), kBase);
+
+  TipoGeoReferenciamento_Intf::ListaNotificacaoColetor lista;
+  for (int i = 0; i < 2; ++i) lista.Add().CodigoVeiculo = 1;
+  std::vector<int64_t> anunciados;
+  auto enviar = [&](const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& l) {
+    for (int i = 0; i < l.GetCount(); ++i) anunciados.push_back(l.GetItems(i)->Codigo);
+  };
+  ASSERT_TRUE(uFuncoesServProcessos::NotificarEventosColetor(*banco, lista, &logPrincipal, enviar));
+  ASSERT_EQ(anunciados.size(), 2u);
+  EXPECT_GT(anunciados[0], kBase);
+  EXPECT_EQ(anunciados[1], anunciados[0] + 1);
+  EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO IN ({}, {})",
+                                       anunciados[0], anunciados[1])),
+            2);
+}
+
 }  // namespace
