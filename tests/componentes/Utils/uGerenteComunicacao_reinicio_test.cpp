@@ -75,6 +75,9 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   std::atomic<int> recusas{0};
   std::atomic<bool> desistir{false};
   auto remetente = [&](int s) {
+    // Sent persistent, as unit data is: a broker that stops loses the non-persistent messages
+    // it still held for the subscriber.
+    TEscopoEnvio persistente(nullptr, true);
     for (int i = 0; i < kPorRemetente && !desistir; ++i) {
       const std::string corpo = fmt::format(R"({{"S":{},"N":{}}})", s, i);
       while (!desistir) {
