@@ -342,6 +342,7 @@ void TdmPrincipal::CriarTrabalhadores() {
     criar(thrRotas_, "Criando thread de Rotas", [&] {
       THostRotas h;
       h.FazerRequisicaoGeoCode = [this] { return FazerRequisicaoGeoCode(); };
+      h.ComunicacaoPronta = [this] { return brokerIniciado_ && gerente_->GerenciamentoIniciado(); };
       h.PrazoResposta = opcoes_.PrazoRespostaEndereco;
       return std::make_shared<TProcessarRotas>(*LogRotas_, Contexto(), std::move(h));
     });

@@ -178,7 +178,7 @@ private:
   TDateTime fUltimaVerificacaoConfig = 0;
   TDateTime UltimaVerificacaoApontamento = 0;
   std::atomic<uint64_t> passos_{0};
-  bool brokerIniciado_ = false;
+  std::atomic<bool> brokerIniciado_{false};
   int estadoBrokerLogado_ = -1;
 
   std::shared_ptr<plataforma::bd::TEstadoBanco> estadoBanco_;

@@ -14,6 +14,10 @@ namespace processos {
 
 using namespace plataforma::bd;
 
+// No address request could be sent (no broker link yet, or the send was refused): the route is
+// not saved with empty names; it is tried again later.
+NORVALE_EXCECAO(EEnderecoIndisponivel, Exception);
+
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRaioTerra = 6378.137;
@@ -198,7 +202,9 @@ void TProcessarRotas::Ciclo() {
   const TDateTime agora = plataforma::Agora();
   std::string passo = "criarListaRotasAgendamento";
   try {
-    auto lista = criarListaRotasAgendamento(agora);
+    std::optional<std::vector<TRota>> lista;
+    if (!host_.FazerRequisicaoGeoCode() || host_.ComunicacaoPronta())
+      lista = criarListaRotasAgendamento(agora);
     if (lista) {
       TotalExecutando = 0;
       TotalEspera = static_cast<int>(lista->size());
@@ -304,10 +310,18 @@ std::string TProcessarRotas::BuscarEndereco(const TPontoRota& p, const char* des
   Log().AdicionarFmt("Solicitando Endereço do Ponto %s [%2.6f, %2.6f]", false, stDebug, descricao, p.Latitude,
                      p.Longitude);
   if (host_.FazerRequisicaoGeoCode()) {
-    if (host_.Buscar)
-      host_.Buscar(p.Latitude, p.Longitude, guid);
-    else
-      BuscarEnderecoObjetoDBC(p.Latitude, p.Longitude, guid);
+    try {
+      if (host_.Buscar) {
+        host_.Buscar(p.Latitude, p.Longitude, guid);
+      } else {
+        if (!CanalDefinido()) throw Exception("Sem conexão com o ActiveMQ");
+        BuscarEnderecoObjetoDBC(p.Latitude, p.Longitude, guid);
+      }
+    } catch (const std::exception& e) {
+      std::lock_guard g(mRetorno_);
+      guidPendente_.clear();
+      throw EEnderecoIndisponivel(std::string("BuscarEnderecoObjeto não enviado: ") + e.what());
+    }
   } else {
     std::lock_guard g(mRetorno_);
     fRetorno.emplace();  // geocoding off: an empty address at once
@@ -332,86 +346,76 @@ void TProcessarRotas::verificarGeocodeRotas(std::vector<TRota>& rotas) {
     TotalExecutando = 1;
     TotalEspera = static_cast<int>(n - ir - 1);
     auto& trechos = r.ListaTrechos;
-    // Pass 1: the street each segment runs along.
-    for (auto& t : trechos) {
-      if (Terminada()) break;
-      if (t.PossuiGeocode) continue;
-      try {
-        t.Rua = BuscarEndereco(PontoRuaPrincipal(t.ListaPontos), "Médio");
-      } catch (const std::exception& e) {
-        Log().AdicionarErroCritico(&e, "Buscar endereço ruas principais => " + std::to_string(t.Codigo), false);
-      }
-    }
-    // Pass 2: the cross street where each segment ends.
-    for (auto& t : trechos) {
-      if (Terminada()) break;
-      if (t.PossuiGeocode || t.ListaPontos.size() < 2) continue;
-      try {
-        const auto& a = t.ListaPontos;
-        for (const auto& p : pontosPerpendiculares(a[a.size() - 2], a[a.size() - 1])) {
-          const std::string rua = BuscarEndereco(p, "Perpendicular");
-          if (!rua.empty() && rua != t.Rua) {
-            Log().Adicionar("Endereço Retornado", false, {}, stDebug);
-            t.Fim = rua;
-            break;
-          }
+    bool enviado = true;
+    try {
+      // Pass 1: the street each segment runs along.
+      for (auto& t : trechos) {
+        if (Terminada()) break;
+        if (t.PossuiGeocode) continue;
+        try {
+          t.Rua = BuscarEndereco(PontoRuaPrincipal(t.ListaPontos), "Médio");
+        } catch (const EEnderecoIndisponivel&) {
+          throw;
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Buscar endereço ruas principais => " + std::to_string(t.Codigo), false);
         }
-      } catch (const std::exception& e) {
-        Log().AdicionarErroCritico(&e, "Buscar endereço fim => " + std::to_string(t.Codigo), false);
       }
-    }
-    // Pass 3: the cross street where each segment starts.
-    for (size_t i = 0; i < trechos.size() && !Terminada(); ++i) {
-      TTrechoRota& t = trechos[i];
-      if (t.PossuiGeocode) continue;
-      try {
-        if (t.Sequencia == 1) {
-          if (t.ListaPontos.size() < 2) continue;
-          for (const auto& p : pontosPerpendiculares(t.ListaPontos[1], t.ListaPontos[0])) {
+      // Pass 2: the cross street where each segment ends.
+      for (auto& t : trechos) {
+        if (Terminada()) break;
+        if (t.PossuiGeocode || t.ListaPontos.size() < 2) continue;
+        try {
+          const auto& a = t.ListaPontos;
+          for (const auto& p : pontosPerpendiculares(a[a.size() - 2], a[a.size() - 1])) {
             const std::string rua = BuscarEndereco(p, "Perpendicular");
             if (!rua.empty() && rua != t.Rua) {
               Log().Adicionar("Endereço Retornado", false, {}, stDebug);
-              t.Inicio = rua;
+              t.Fim = rua;
               break;
             }
           }
-        } else if (i == 0) {
-          Log().Adicionar(fmt::format("Inicio do trecho incorreto. Sequencia = {}", t.Sequencia), false, {}, stDebug);
-        } else {
-          DefinirTransversaisIniciais(trechos, i);
+        } catch (const EEnderecoIndisponivel&) {
+          throw;
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Buscar endereço fim => " + std::to_string(t.Codigo), false);
         }
-      } catch (const std::exception& e) {
-        Log().AdicionarErroCritico(&e, "Buscar endereço inicio => " + std::to_string(t.Codigo), false);
       }
+      // Pass 3: the cross street where each segment starts.
+      for (size_t i = 0; i < trechos.size() && !Terminada(); ++i) {
+        TTrechoRota& t = trechos[i];
+        if (t.PossuiGeocode) continue;
+        try {
+          if (t.Sequencia == 1) {
+            if (t.ListaPontos.size() < 2) continue;
+            for (const auto& p : pontosPerpendiculares(t.ListaPontos[1], t.ListaPontos[0])) {
+              const std::string rua = BuscarEndereco(p, "Perpendicular");
+              if (!rua.empty() && rua != t.Rua) {
+                Log().Adicionar("Endereço Retornado", false, {}, stDebug);
+                t.Inicio = rua;
+                break;
+              }
+            }
+          } else if (i == 0) {
+            Log().Adicionar(fmt::format("Inicio do trecho incorreto. Sequencia = {}", t.Sequencia), false, {}, stDebug);
+          } else {
+            DefinirTransversaisIniciais(trechos, i);
+          }
+        } catch (const EEnderecoIndisponivel&) {
+          throw;
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Buscar endereço inicio => " + std::to_string(t.Codigo), false);
+        }
+      }
+    } catch (const EEnderecoIndisponivel& e) {
+      enviado = false;
+      Log().AdicionarErroCritico(&e, "verificarGeocodeRotas => " + std::to_string(r.Codigo), false);
     }
     if (Terminada()) {
       Log().TerminoProcedimento(false);
       break;  // still marked as being processed: the next thread takes it again after its schedule
     }
     // Save. A route whose names could not be saved is not released: it is tried again later.
-    bool salvo = false;
-    try {
-      Conexao().Iniciar();
-      for (auto& t : trechos) {
-        cmdAtualizarGeocode->LimparParametros();
-        cmdAtualizarGeocode->SetInt64("CODIGOTRECHO", t.Codigo);
-        cmdAtualizarGeocode->SetString("RUA", t.Rua);
-        cmdAtualizarGeocode->SetString("TRANSVERSAL_INICIO", t.Inicio);
-        cmdAtualizarGeocode->SetString("TRANSVERSAL_FIM", t.Fim);
-        cmdAtualizarGeocode->Executar();
-      }
-      cmdLiberarRota->LimparParametros();
-      cmdLiberarRota->SetInt64("CODIGOROTA", r.Codigo);
-      cmdLiberarRota->Executar();
-      Conexao().Commit();
-      salvo = true;
-      Log().Adicionar(fmt::format("Dados da Rota ({}) - Salvos com sucesso", r.Codigo), false, {}, stDebug);
-      Log().Adicionar(fmt::format("Rota ({}) - Liberada com sucesso", r.Codigo), false, {}, stDebug);
-    } catch (const std::exception& e) {
-      ReverterTransacao(&Conexao());
-      Log().AdicionarErroCritico(&e, "Salvar dados da Rota => " + std::to_string(r.Codigo), false);
-      if (ErroDeConexao(e)) throw;
-    }
+    const bool salvo = enviado && SalvarRota(r);
     if (!salvo) {
       try {
         Conexao().Iniciar();
@@ -428,6 +432,32 @@ void TProcessarRotas::verificarGeocodeRotas(std::vector<TRota>& rotas) {
       }
     }
     Log().TerminoProcedimento(false);
+  }
+}
+
+bool TProcessarRotas::SalvarRota(const TRota& r) {
+  try {
+    Conexao().Iniciar();
+    for (const auto& t : r.ListaTrechos) {
+      cmdAtualizarGeocode->LimparParametros();
+      cmdAtualizarGeocode->SetInt64("CODIGOTRECHO", t.Codigo);
+      cmdAtualizarGeocode->SetString("RUA", t.Rua);
+      cmdAtualizarGeocode->SetString("TRANSVERSAL_INICIO", t.Inicio);
+      cmdAtualizarGeocode->SetString("TRANSVERSAL_FIM", t.Fim);
+      cmdAtualizarGeocode->Executar();
+    }
+    cmdLiberarRota->LimparParametros();
+    cmdLiberarRota->SetInt64("CODIGOROTA", r.Codigo);
+    cmdLiberarRota->Executar();
+    Conexao().Commit();
+    Log().Adicionar(fmt::format("Dados da Rota ({}) - Salvos com sucesso", r.Codigo), false, {}, stDebug);
+    Log().Adicionar(fmt::format("Rota ({}) - Liberada com sucesso", r.Codigo), false, {}, stDebug);
+    return true;
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Conexao());
+    Log().AdicionarErroCritico(&e, "Salvar dados da Rota => " + std::to_string(r.Codigo), false);
+    if (ErroDeConexao(e)) throw;
+    return false;
   }
 }
 

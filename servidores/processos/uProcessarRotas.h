@@ -55,6 +55,8 @@ void DefinirTransversaisIniciais(std::vector<TTrechoRota>& trechos, size_t indic
 
 struct THostRotas {
   std::function<bool()> FazerRequisicaoGeoCode = [] { return false; };
+  // The broker link is up: while it is not (and geocoding is on) no route is taken.
+  std::function<bool()> ComunicacaoPronta = [] { return true; };
   // Sends one address request; default: BuscarEnderecoObjetoDBC.
   std::function<void(double lat, double lon, const std::string& guid)> Buscar;
   std::chrono::milliseconds PrazoResposta{std::chrono::minutes(5)};
@@ -84,6 +86,8 @@ protected:
 private:
   std::optional<std::vector<TRota>> criarListaRotasAgendamento(TDateTime agora);
   void verificarGeocodeRotas(std::vector<TRota>& rotas);
+  // Saves the names and releases the route in one transaction; false when it could not.
+  bool SalvarRota(const TRota& r);
   void verificarAtivacao(TDateTime agora);
   // The answered street (upper case) for a point; raises on time-out.
   std::string BuscarEndereco(const TPontoRota& p, const char* descricao);
