@@ -20,15 +20,25 @@ class IntegradorFalso : public IServicoIntegrador {
   std::unique_ptr<TSetor> GetSetor(const std::string& Controle, const std::string& Identificador) override {
     ultimo = "GetSetor " + Controle + " " + Identificador;
     if (Controle != "RD1") return nullptr;  // unknown control number: none
+    // Every argument comes back in the answer, so a lost or swapped one shows.
     auto s = std::make_unique<TSetor>();
+    s->Controle = Controle;
+    s->GetVeiculo().Identificador = Identificador;
     return s;
   }
-  std::string GetMotorista(const std::string& Controle, const std::string& Identificador) override { return "Motorista " + Controle; }
+  std::string GetMotorista(const std::string& Controle, const std::string& Identificador) override {
+    return "Motorista " + Controle + "/" + Identificador;
+  }
   std::unique_ptr<TVeiculo> GetVeiculo(const std::string& Identificador, TDateTime Data, const std::string& Periodo) override {
     ultimo = "GetVeiculo " + Identificador + " " + std::to_string(Data) + " " + Periodo;
     return std::make_unique<TVeiculo>();
   }
-  std::unique_ptr<TSetor> GetDadosSetor(const std::string& Controle, TDateTime Data) override { return nullptr; }
+  std::unique_ptr<TSetor> GetDadosSetor(const std::string& Controle, TDateTime Data) override {
+    auto s = std::make_unique<TSetor>();
+    s->Controle = Controle;
+    s->DataExecucao = Data;
+    return s;
+  }
   std::unique_ptr<TListaSetores> GetSetoresPainel(int32_t CodigoEmpresa, TDateTime Data) override {
     auto l = std::make_unique<TListaSetores>();
     for (int i = 0; i < CodigoEmpresa; ++i) l->Add();
@@ -55,13 +65,20 @@ TEST(ClientesIntegracao, IntegradorEDatasulSobreOCanal) {
   remoto::Canal canal(cc);
   sv.Sessoes().ProcurarOuCriar(canal.ClientId());
   TServicoIntegrador_Proxy p(canal);
-  EXPECT_NE(p.GetSetor("RD1", "V1"), nullptr);
+  auto setor = p.GetSetor("RD1", "V1");
+  ASSERT_NE(setor, nullptr);
+  EXPECT_EQ(setor->Controle, "RD1");
+  EXPECT_EQ(setor->GetVeiculo().Identificador, "V1");
   EXPECT_EQ(p.GetSetor("RD9", "V1"), nullptr);
   EXPECT_EQ(falso->ultimo, "GetSetor RD9 V1");
   p.GetVeiculo("V7", 45000.5, "N");
   EXPECT_EQ(falso->ultimo, "GetVeiculo V7 45000.500000 N");
   EXPECT_EQ(p.GetSetoresPainel(3, 45000)->GetCount(), 3);
-  EXPECT_EQ(p.GetMotorista("RD1", "V1"), "Motorista RD1");
+  EXPECT_EQ(p.GetMotorista("RD1", "V1"), "Motorista RD1/V1");
+  auto dados = p.GetDadosSetor("RD2", 45001.25);
+  ASSERT_NE(dados, nullptr);
+  EXPECT_EQ(dados->Controle, "RD2");
+  EXPECT_EQ(dados->DataExecucao, 45001.25);
   EXPECT_TRUE(p.TemNovaExportacao());
   ServidorDatasul_Intf::TServicoDatasul_Proxy d(canal);
   EXPECT_TRUE(d.EnviarMacrosDatasul());

@@ -1,4 +1,5 @@
 // Channel, server, sessions and events over loopback TCP.
+#include <algorithm>
 #include <asio.hpp>
 #include <atomic>
 #include <condition_variable>
@@ -419,6 +420,8 @@ struct LoginSoSessao : ServidorDataBase_Intf::TServiceLogin_Base {
 // logged in (the platform makes the session on the first call), even with a rights check that
 // refuses such sessions; the rest of the login service is not implemented here.
 TEST(SessoesRemotas, LogoutETimeOutSessaoSemLoginChegamAImplementacao) {
+  LoginSoSessao::logouts = 0;
+  LoginSoSessao::renovacoes = 0;
   Remocoes r;
   Servidor sv(false, 0, [&](remoto::ConfigServidor& c) { c.AoRemoverSessao = r.Gancho(); },
               [](remoto::Servidor& s) {
@@ -590,11 +593,15 @@ TEST(EventosRemotos, ChegamSoAsSessoesCertasERegistradas) {
   desconhecido.Disparar(vazio);
   wl.AoDesconectar("");  // a marker after the unknown one
 
-  auto esperar = [](auto&& n) {
-    for (int i = 0; i < 300 && !n(); ++i) std::this_thread::sleep_for(10ms);
+  // Each connection gets its events in order and AoDesconectar was written last, so once every
+  // client holds it nothing written before can still be on its way.
+  auto temMarca = [](const std::vector<std::string>& l, const std::string& marca) {
+    return std::find(l.begin(), l.end(), marca) != l.end();
   };
-  esperar([&] { return a.Lista().size() >= 5 && b.Lista().size() >= 4 && lg.Lista().size() >= 2; });
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(teste::Esperar([&] {
+    return temMarca(a.Lista(), "EventoLogin.AoDesconectar") && temMarca(b.Lista(), "EventoLogin.AoDesconectar") &&
+           temMarca(lg.Lista(), "AoDesconectar");
+  }));
   EXPECT_EQ(a.Lista(), (std::vector<std::string>{"EventosRastreamento.AoAtualizarPlanos", "EventosRastreamento.AoReceberNovaExportacao",
                                                  "EventoLogin.AoDestruirSessao", "EventoLogin.AoNada", "EventoLogin.AoDesconectar"}));
   EXPECT_EQ(b.Lista(), (std::vector<std::string>{"EventosRastreamento.AoReceberNovaExportacao", "EventoLogin.AoDestruirSessao",
