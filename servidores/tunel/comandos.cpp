@@ -203,8 +203,14 @@ void TGerenciadorIntegracaoTunelStomp::Executar(std::stop_token parar) {
           continue;
         }
         try {
-          if (t->Expirou()) expiradas.push_back(t.get());
-        } catch (...) {
+          if (!t->DesconexaoPedida && t->Expirou()) {
+            t->DesconexaoPedida = true;
+            expiradas.push_back(t.get());
+          }
+        } catch (const std::exception& e) {
+          if (fCtx.Log)
+            fCtx.Log->Adicionar(fmt::format("<{}>Expirou - NS:{} - {}", t->ClassName(), t->NumeroSerie(), e.what()),
+                                false, {}, stError);
         }
         ++i;
       }
@@ -216,15 +222,18 @@ void TGerenciadorIntegracaoTunelStomp::Executar(std::stop_token parar) {
                                         t->CodigoComando()),
                             false, {}, stError);
       // Closing the link wakes the write that waits on it; the exchange then ends by itself.
-      if (auto c = fCtx.Servidor->getConexao(t->NumeroSerie()))
+      if (auto c = fCtx.Servidor ? fCtx.Servidor->getConexao(t->NumeroSerie()) : nullptr)
         c->Desconectar("TGerenciadorIntegracaoTunelStomp Timeout");
     }
+    ++fPassadas;
   }
 }
 
 void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
   auto& g = *fCtx.Gerenciador;
-  if (FuncaoAtual("Escrever") || FuncaoAtual("EscreverRegiaoDispositivo") || FuncaoAtual("Solicitar")) {
+  // A time-out report fails the unit's pending command: it is a command function too.
+  if (FuncaoAtual("Escrever") || FuncaoAtual("EscreverRegiaoDispositivo") || FuncaoAtual("Solicitar") ||
+      FuncaoAtual("InformarTimeOutServidor")) {
     const auto& u = fCtx.UsuariosComandos;
     if (std::find(u.begin(), u.end(), UsuarioBroker()) == u.end()) {
       if (fCtx.Log)

@@ -25,7 +25,8 @@ struct TContextoTunel {
   TGerenciadorIntegracaoTunelStomp* Gerenciador = nullptr;
   TNorvaleLogger* Log = nullptr;
   std::function<void()> AplicarConfiguracoesGerais;
-  // Broker users whose "Escrever", "EscreverRegiaoDispositivo" and "Solicitar" reach the units
+  // Broker users whose "Escrever", "EscreverRegiaoDispositivo", "Solicitar" and
+  // "InformarTimeOutServidor" reach the units
   // ([ActiveMQ] UsuariosComandos), checked against the user the broker vouches for, never the
   // Sender text.
   std::vector<std::string> UsuariosComandos{"norvale"};
@@ -45,6 +46,8 @@ public:
   const std::string& NumeroSerie() const { return fNumeroSerie; }
   int CodigoComando() const { return fCodigoComando; }
   std::chrono::steady_clock::time_point Limite;
+  // The manager asked for the link to close after expiry (once: the exchange then ends by itself).
+  bool DesconexaoPedida = false;
 
 protected:
   virtual void Executar() = 0;
@@ -119,12 +122,15 @@ public:
   ~TGerenciadorIntegracaoTunelStomp();
   void Adicionar(std::unique_ptr<TIntegracaoTunelStomp> t);
   size_t TotalComandos();
+  // Passes of the watch loop so far (tests wait on it).
+  uint64_t Passadas() const { return fPassadas.load(); }
 
 private:
   void Executar(std::stop_token parar);
   TContextoTunel& fCtx;
   std::mutex fTrava;
   std::vector<std::unique_ptr<TIntegracaoTunelStomp>> fLista;
+  std::atomic<uint64_t> fPassadas{0};
   std::jthread fThread;
 };
 
