@@ -148,7 +148,7 @@ void TDMControleDispositivo::TickRegistrar() {
   try {
     if (!fGerente->GerenciamentoIniciado()) {
       Logger->Adicionar("Iniciando gerenciamento ActiveMQ", false);
-      fGerente->IniciarGerenciamentoComunicacao(configuracaoMQ);
+      fGerente->IniciarGerenciamentoComunicacao(ConfiguracaoMQ());
       Logger->Adicionar(fmt::format("Gerenciamento de ActiveMQ {}", fGerente->GerenciamentoIniciado() ? "OK" : "FALHOU"),
                         false);
     }
@@ -396,9 +396,15 @@ void TDMControleDispositivo::AplicarConfiguracoesGerais() {
   Logger->SetLogLevel(cfg.LogGeral());
   LogProcessar->SetLogLevel(cfg.LogGeral());
   replicado = cfg.Replicado();
-  configuracaoMQ.Ip = cfg.HostAMQ();
-  configuracaoMQ.Porta = cfg.PortaAMQ();
-  fGerente->AplicarAlteracaoGerenteComunicacao(configuracaoMQ, cfg.LogAMQ());
+  // On a broker handler thread, while the main loop's watchdog may read the settings.
+  TConfigServidoresStomp config;
+  {
+    std::lock_guard g(fTravaConfiguracaoMQ);
+    configuracaoMQ.Ip = cfg.HostAMQ();
+    configuracaoMQ.Porta = cfg.PortaAMQ();
+    config = configuracaoMQ;
+  }
+  fGerente->AplicarAlteracaoGerenteComunicacao(config, cfg.LogAMQ());
 }
 
 // --- Command registry --------------------------------------------------------------------------

@@ -104,7 +104,11 @@ public:
   // Broker.
   TGerenteComunicacao& Gerente() { return *fGerente; }
   TCanalComunicacao& Canal() { return fGerente->Canal(); }
-  const TConfigServidoresStomp& ConfiguracaoMQ() const { return configuracaoMQ; }
+  // A copy: the general-settings change rewrites the broker host and port from a handler thread.
+  TConfigServidoresStomp ConfiguracaoMQ() const {
+    std::lock_guard g(fTravaConfiguracaoMQ);
+    return configuracaoMQ;
+  }
 
   // Loggers and settings.
   std::unique_ptr<TNorvaleLogger> Logger, LogProcessar, logActiveMQLeitor, logActiveMQEscritor;
@@ -122,6 +126,7 @@ public:
 protected:
   TOpcoesDM fOpcoes;
   std::unique_ptr<plataforma::config::ArquivoIni> fIni;
+  mutable std::mutex fTravaConfiguracaoMQ;  // guards configuracaoMQ once the broker runs
   TConfigServidoresStomp configuracaoMQ;
   std::shared_ptr<TThreadProcessador> CriarThread();
   // The core's shut-down (command threads, broker); DataModuleDestroy runs it once finalizando
