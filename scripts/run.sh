@@ -57,7 +57,10 @@ if [ ! -e "$BANCO" ]; then
   scripts/database.sh create "127.0.0.1:$BANCO"
   scripts/database.sh seed "127.0.0.1:$BANCO"
 else
+  # An older database takes the schema changes and the demo fleet as it is now (the seed matches
+  # rows by code, so the fleet's serials, groups and bookkeeping rows follow).
   scripts/database.sh migrate "127.0.0.1:$BANCO"
+  scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos PortaAVL EnlaceTunel SimuladorUnidades
