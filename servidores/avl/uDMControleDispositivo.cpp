@@ -517,7 +517,8 @@ void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDisposit
     if (!c) continue;
     try {
       std::lock_guard g(fTravaRegistro);
-      bool permitido = c->IdentificadorComando == "246" || c->IdentificadorComando == "247" ||
+      bool permitido = plataforma::IgualAsciiSemCaixa(c->IdentificadorComando, "246") ||
+                       plataforma::IgualAsciiSemCaixa(c->IdentificadorComando, "247") ||
                        (VerificarReplicado(c->NumeroSerie) && c->Codigo == 0 &&
                         (c->IdentificadorComando == "244" || c->IdentificadorComando == "220" ||
                          c->IdentificadorComando == "280" || c->IdentificadorComando == "359"));
@@ -527,6 +528,10 @@ void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDisposit
                                       "Não foi adicionado para envio",
                                       c->NumeroSerie, c->Codigo, c->IdentificadorComando),
                           false);
+        // As for commands from the broker: the running command is reported as still running.
+        if (cod > 0)
+          uFuncoesDBD::AtualizarStatusPendencia(Canal(), cod, "E", configuracaoMQ.IdentificadorDestinatario, 0,
+                                                c->NumeroSerie, c->IdentificadorDispositivo, "10");
         continue;
       }
       auto t = CriarThread();

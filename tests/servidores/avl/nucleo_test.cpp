@@ -11,6 +11,7 @@
 #include "servidores/avl/GPSUtils.h"
 #include "servidores/avl/uFuncoesDBD.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -248,6 +249,52 @@ TEST_F(Despachante, ComandoPerifericoCodificadoPelaBase) {
   EXPECT_TRUE(t.Falhou());
   EXPECT_TRUE(t.DadosComando.empty());
   EXPECT_NEAR(t.TempoReconexao, 7 / 1440.0, 1e-9);
+}
+
+// One running command per unit, whichever way the commands come: a second one for the unit gets
+// no thread, and the running one is reported again as running ("E").
+TEST_F(Despachante, SegundoComandoDaUnidadeNaoGanhaThread) {
+  std::vector<Enviada> todas;
+  auto recolher = [&] {
+    auto v = Enviadas();
+    todas.insert(todas.end(), v.begin(), v.end());
+  };
+  auto contar = [&](const std::string& funcao, int codigo, const char* status) {
+    size_t n = 0;
+    for (auto& e : todas)
+      if (e.funcao == funcao && e.corpo.value("CodigoPendencia", 0) == codigo &&
+          (!status || e.corpo.value("StatusPendencia", "") == status))
+        ++n;
+    return n;
+  };
+  auto pendencia = [](int codigo, const char* id) {
+    auto l = std::make_unique<DBDispositivos_Intf::ListaNovasPendenciasDispositivos>();
+    auto& c = l->Add();
+    c.Codigo = codigo;
+    c.NumeroSerie = "A0000005";
+    c.IdentificadorComando = id;
+    c.IdentificadorDispositivo = "00";
+    c.Parametros = "TimeOut=00:10\rTotalParametros=0\r";
+    return l;
+  };
+  dm->ProcessarComando(*pendencia(910, "220"), true);
+  // running: it told the store and asked the tunnel for the unit
+  ASSERT_TRUE(teste::Esperar([&] {
+    recolher();
+    for (auto& e : todas)
+      if (e.funcao == "Solicitar") return true;
+    return false;
+  }));
+  EXPECT_EQ(contar("AtualizarStatusPendencia", 910, "E"), 1u);
+  const size_t antes = dm->ThreadsRegistradas();
+  dm->ProcessarComando(*pendencia(911, "244"), true);
+  recolher();
+  EXPECT_EQ(dm->ThreadsRegistradas(), antes);
+  EXPECT_EQ(contar("AtualizarStatusPendencia", 910, "E"), 2u);
+  EXPECT_EQ(contar("AtualizarStatusPendencia", 911, nullptr), 0u);
+  // "246" may run beside it
+  dm->ProcessarComando(*pendencia(912, "246"), false);
+  EXPECT_EQ(dm->ThreadsRegistradas(), antes + 1);
 }
 
 TEST_F(Despachante, ChamadasDaLoja) {
