@@ -1,10 +1,18 @@
 #include "servidores/dbdispositivos/uProcessadores.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <thread>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uTradutorMQ.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/json/escritor.h"
+#include "plataforma/json/leitor.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 
 namespace dbd {
@@ -752,19 +760,61 @@ void TProcessarCalibrarHodometro::Processar() {
 // ------------------------------------------------------------------------------------------------
 // TProcessarEnvioComandos
 
+namespace {
+std::string MinusculasAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::filesystem::path ArquivoAguardando() {
+  return plataforma::config::PastaPrograma() / "Buffer" / "ComandosSemConstrutor.json";
+}
+}  // namespace
+
+const std::vector<std::string>& TProcessarEnvioComandos::TiposSemConstrutor() {
+  static const std::vector<std::string> t = {"BEST", "MC1", "MC2", "TDI", "MCS", "BAL", "BRF",
+                                             "CAL",  "ECG", "BMF", "BCP", "CIM", "COM", "ELR", "ALR"};
+  return t;
+}
+
 TProcessarEnvioComandos::TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera)
     : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera) {}
 
 TProcessarEnvioComandos::~TProcessarEnvioComandos() { EncerrarThread(); }
 
+void TProcessarEnvioComandos::LogPasso(const std::string& serial, const std::string& passo) {
+  LogProcessador().AdicionarFmt("ProcessarComando[%s].%s", false, stDebug, serial, passo);
+}
+
 void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido) {
-  {
+  try {
     std::lock_guard g(SecaoCritica);
+    const std::string& ns = pedido.NumeroSerie;
+    LogPasso(ns, "Adicionando Comando");
+    LogPasso(ns, fmt::format("CodigoDispositivo={}", pedido.CodigoDispositivo));
+    LogPasso(ns, fmt::format("CodigoVeiculo={}", pedido.CodigoVeiculo));
+    LogPasso(ns, "Ultima_DataHora=" + DateTimeToStrSec(pedido.Ultima_DataHora));
+    LogPasso(ns, "NumeroSerie=" + ns);
+    LogPasso(ns, "VersaoFW=" + pedido.VersaoFW);
+    LogPasso(ns, "VersaoHW=" + pedido.VersaoHW);
+    LogPasso(ns, "VersaoFW_Key=" + pedido.VersaoFW_Key);
+    LogPasso(ns, "IdentificadorDispositivo=" + pedido.IdentificadorDispositivo);
+    LogPasso(ns, "IdentificadorTecnologia=" + pedido.IdentificadorTecnologia);
+    LogPasso(ns, "Descricao=" + pedido.Descricao);
+    LogPasso(ns, "TipoComando=" + pedido.TipoComando);
+    LogPasso(ns, fmt::format("UltimoSerial={}", pedido.UltimoSerial));
+    LogPasso(ns, fmt::format("CRC={}", pedido.CRC));
+    LogPasso(ns, fmt::format("CodigoGrupoCrc={}", pedido.CodigoGrupoCRC));
+    LogPasso(ns, fmt::format("CodigoTipoDispositivo={}", pedido.CodigoTipoDispositivo));
+    LogPasso(ns, "TunelOrigem=" + pedido.TunelOrigem);
     auto c = std::make_unique<DBDispositivos_Intf::TEnvioComandos>();
     c->Assign(pedido);
     if (c->IdentificadorTecnologia.find_first_not_of(' ') == std::string::npos) c->IdentificadorTecnologia = "10";
     fila_.push_back(std::move(c));
     QtdeNaFila = static_cast<int>(fila_.size());
+  } catch (const std::exception& e) {
+    LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.AdicionarComando", false);
   }
   Acordar();
 }
@@ -780,28 +830,319 @@ void TProcessarEnvioComandos::InserirPendencia(const std::string& numeroSerie,
   Acordar();
 }
 
+void TProcessarEnvioComandos::DefinirModelo(const std::string& tipo, TModeloComando modelo) {
+  std::lock_guard g(mModelos_);
+  modelos_[tipo] = std::move(modelo);
+}
+
+void TProcessarEnvioComandos::DefinirSaida(
+    std::function<void(const TipoGeoReferenciamento_Intf::TComandoDispositivo&)> saida) {
+  std::lock_guard g(mModelos_);
+  saida_ = std::move(saida);
+}
+
+void TProcessarEnvioComandos::Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) {
+  std::function<void(const TipoGeoReferenciamento_Intf::TComandoDispositivo&)> saida;
+  {
+    std::lock_guard g(mModelos_);
+    saida = saida_;
+  }
+  if (saida)
+    saida(comando);
+  else if (auto c = Registro().CMD())
+    c->EnviarComandoDBC(comando);
+}
+
+void TProcessarEnvioComandos::InicializarVariaveisBD() {
+  TProcessar::InicializarVariaveisBD();
+  // The requests kept by an earlier run wait here again.
+  std::lock_guard g(mAguardando_);
+  if (aguardandoCarregados_) return;
+  aguardandoCarregados_ = true;
+  const auto arquivo = ArquivoAguardando();
+  std::error_code ec;
+  if (!std::filesystem::exists(arquivo, ec)) return;
+  try {
+    std::ifstream f(arquivo, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const auto json = plataforma::json::Analisar(ss.str());
+    auto lista = JsonToObjetoRO<DBDispositivos_Intf::ListaEnvioComandos>(&json);
+    for (int i = 0; lista && i < lista->GetCount(); ++i) {
+      auto c = std::make_unique<DBDispositivos_Intf::TEnvioComandos>();
+      c->Assign(*lista->GetItems(i));
+      aguardando_.push_back(std::move(c));
+    }
+    if (!aguardando_.empty())
+      LogPrincipal().Adicionar(fmt::format("{} comandos sem construtor retomados de {}", aguardando_.size(),
+                                           arquivo.string()),
+                               false, {}, stError);
+  } catch (const std::exception& e) {
+    LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.CarregarAguardando " + arquivo.string(), false);
+  }
+}
+
+void TProcessarEnvioComandos::SalvarAguardando() {
+  DBDispositivos_Intf::ListaEnvioComandos lista;
+  for (auto& c : aguardando_) lista.Add().Assign(*c);
+  std::string texto;
+  plataforma::json::Escritor w(texto);
+  w.AbrirLista();
+  CriarListaJSon("", lista, w, false);
+  w.FecharLista();
+  const auto arquivo = ArquivoAguardando();
+  const auto temporario = arquivo.string() + ".tmp";
+  std::filesystem::create_directories(arquivo.parent_path());
+  {
+    std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
+    f << texto;
+    f.flush();
+    if (!f) throw Exception("Falha ao gravar " + temporario);
+  }
+  std::filesystem::rename(temporario, arquivo);  // a crash leaves the old list or the new one
+}
+
+void TProcessarEnvioComandos::GuardarSemConstrutor(const DBDispositivos_Intf::TEnvioComandos& pedido) {
+  std::lock_guard g(mAguardando_);
+  aguardando_.push_back(std::make_unique<DBDispositivos_Intf::TEnvioComandos>());
+  aguardando_.back()->Assign(pedido);
+  try {
+    SalvarAguardando();
+  } catch (const std::exception& e) {
+    LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.GuardarSemConstrutor", false);
+  }
+  if (tiposAvisados_.insert(pedido.TipoComando).second)
+    LogPrincipal().Adicionar(fmt::format("Comando {} sem construtor neste programa: pedidos guardados em {} "
+                                         "até que o tipo seja construído",
+                                         pedido.TipoComando, ArquivoAguardando().string()),
+                             false, {}, stError);
+  LogProcessador().AdicionarFmt("Processar[Comando %s de %s guardado sem construtor (%d aguardando)]", false, stError,
+                                pedido.TipoComando, pedido.NumeroSerie, static_cast<int>(aguardando_.size()));
+}
+
+std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> TProcessarEnvioComandos::BuscarAguardando(
+    const std::string& tipo) {
+  std::lock_guard g(mAguardando_);
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> r, resto;
+  for (auto& c : aguardando_) (c->TipoComando == tipo ? r : resto).push_back(std::move(c));
+  aguardando_ = std::move(resto);
+  if (!r.empty()) {
+    try {
+      SalvarAguardando();
+    } catch (const std::exception& e) {
+      LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.BuscarAguardando", false);
+    }
+  }
+  return r;
+}
+
+size_t TProcessarEnvioComandos::QuantidadeAguardando() {
+  std::lock_guard g(mAguardando_);
+  return aguardando_.size();
+}
+
+std::string TProcessarEnvioComandos::TextoParametros(const std::string& timeOut,
+                                                     const std::vector<TParametroModelo>& parametros) {
+  std::vector<std::string> linhas;
+  linhas.push_back("TimeOut=" + (timeOut.empty() ? std::string("00:05") : timeOut));
+  linhas.push_back(fmt::format("TotalParametros={}", parametros.size()));
+  for (const auto& p : parametros) {
+    linhas.push_back("ESCALA=" + p.Escala);
+    linhas.push_back("ARREDONDAMENTO=" + p.Arredondamento);
+    linhas.push_back("TAMANHOBYTES=" + p.TamanhoBytes);
+    linhas.push_back("TIPO_CAMPO=" + p.TipoCampo);
+    linhas.push_back("VALOR=" + p.Valor);
+  }
+  std::string r;
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    if (i) r += '\r';
+    r += linhas[i];
+  }
+  return r;
+}
+
+TDateTime TProcessarEnvioComandos::TextoParaHora(const std::string& texto) {
+  int h = 0, m = 0, sg = 0;
+  char resto = 0;
+  const int n = std::sscanf(texto.c_str(), "%d:%d:%d%c", &h, &m, &sg, &resto);
+  if ((n != 2 && n != 3) || h < 0 || h > 23 || m < 0 || m > 59 || sg < 0 || sg > 59)
+    throw EConvertError("'" + texto + "' não é uma hora válida");
+  return (h * 3600 + m * 60 + sg) / 86400.0;
+}
+
+int64_t TProcessarEnvioComandos::getCodigoComandoDispositivo() {
+  std::string passo = "Gerar Código";
+  try {
+    return Banco().ProximoValorGerador(Transacao(), "GEN_COMANDOS_DISPOSITIVOS");
+  } catch (const std::exception& e) {
+    if (ErroDeConexao(e)) throw;
+    LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.getCodigoComandoDispositivo." + passo, false);
+    LogProcessador().AdicionarErroCritico(&e, "getCodigoComandoDispositivo." + passo, false);
+    return -1;
+  }
+}
+
+void TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido,
+                                              const TModeloComando& modelo) {
+  using TipoGeoReferenciamento_Intf::TComandoDispositivo;
+  if (modelo.IgnorarDispositivoNegativo && pedido.CodigoDispositivo < 0) return;
+  const std::string& ns = pedido.NumeroSerie;
+  auto passo = [&](const std::string& t) {
+    LogProcessador().AdicionarFmt("%s[%s].%s", false, stDebug, modelo.Nome, ns, t);
+  };
+  AbrirTransacao();
+  if (getCodigoComandoDispositivo() < 0) {
+    passo("Codigo de Pendencia não foi gerada com sucesso");
+    return;
+  }
+  if (pedido.CodigoVeiculo == -1) {
+    passo(fmt::format("Veiculo NS {} da tecnologia {} não foi identificador", ns, pedido.IdentificadorTecnologia));
+    return;
+  }
+  const std::string chave = MinusculasAscii(pedido.IdentificadorDispositivo + modelo.Sufixo);
+  TComandoDispositivo* comando = nullptr;
+  std::unique_ptr<TComandoDispositivo> copia;
+  auto it = cacheModelos_.find(chave);
+  if (it == cacheModelos_.end()) {
+    passo("Criar Comando " + modelo.Nome);
+    std::string sql =
+        "SELECT FIRST 1 DC.CODIGO, DC.IDENTIFICADOR, DC.TIMEOUT_RECONEXAO FROM DISPOSITIVOS_COMANDOS DC "
+        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DC.CODIGOTIPODISPOSITIVO AND TD.APAGADO = 'F' "
+        "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TECNOLOGIA AND T.APAGADO = 'F' "
+        "WHERE DC.RESPOSTACOMANDO = :RESPOSTA AND DC.APAGADO = 'F' AND DC.INATIVO = 'F'";
+    if (modelo.FiltrarTipoDispositivo) sql += " AND TD.IDENTIFICADOR = :TIPO";
+    if (!modelo.IdentificadorFixo.empty()) sql += " AND DC.IDENTIFICADOR = :IDENTIFICADOR";
+    TComando q(Transacao(), sql);
+    q.SetString("TECNOLOGIA", pedido.IdentificadorTecnologia);
+    q.SetString("RESPOSTA", modelo.RespostaModelo);
+    if (modelo.FiltrarTipoDispositivo) q.SetString("TIPO", pedido.IdentificadorDispositivo);
+    if (!modelo.IdentificadorFixo.empty()) q.SetString("IDENTIFICADOR", modelo.IdentificadorFixo);
+    q.Executar();
+    if (!q.Proximo()) {
+      passo("Não encontrou parametros para montar comando");
+      return;
+    }
+    const int32_t codigoModelo = q.Campo(0u).AsInteger();
+    const std::string identificador = q.Campo(1u).AsString();
+    const std::string timeOut = q.Campo(2u).IsNull() ? std::string() : q.Campo(2u).AsString();
+    q.Fechar();
+    if (codigoModelo <= 0) return;
+    std::vector<TParametroModelo> parametros;
+    TComando qp(Transacao(),
+                "SELECT ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, VALORFIXO FROM DISPOSITIVOS_COMANDOS_PARAM "
+                "WHERE CODIGODISPOSITIVOCOMANDO = :CODIGO AND APAGADO = 'F' AND INATIVO = 'F' ORDER BY POSICAO");
+    qp.SetInteger("CODIGO", codigoModelo);
+    qp.Executar();
+    while (qp.Proximo())
+      parametros.push_back({qp.Campo(0u).AsString(), qp.Campo(1u).AsString(), qp.Campo(2u).AsString(),
+                            qp.Campo(3u).AsString(), qp.Campo(4u).AsString()});
+    auto novo = std::make_unique<TComandoDispositivo>();
+    novo->Parametros = TextoParametros(timeOut, parametros);
+    novo->IdentificadorDispositivo = pedido.IdentificadorDispositivo;
+    novo->IdentificadorTecnologia = pedido.IdentificadorTecnologia;
+    novo->IdentificadorComando = identificador;
+    novo->DataHoraTimeOut = TextoParaHora(timeOut.empty() ? std::string("00:05") : timeOut);
+    novo->Status = "P";
+    novo->RespostaComando = modelo.RespostaComando;
+    novo->PacoteDados.clear();
+    comando = novo.get();
+    cacheModelos_.emplace(chave, std::move(novo));
+  } else {
+    passo("Copiar Comando");
+    copia = std::make_unique<TComandoDispositivo>();
+    copia->Assign(*it->second);
+    comando = copia.get();
+  }
+  passo("Terminar Comando");
+  comando->Descricao = pedido.Descricao;
+  comando->CodigoDispositivo = pedido.CodigoDispositivo;
+  comando->CodigoAVL = pedido.CodigoDispositivo;
+  comando->NumeroSerie = pedido.NumeroSerie;
+  if (modelo.Completar) modelo.Completar(pedido, *comando);
+  passo("Enviar Comando DMPrincipal");
+  Entregar(*comando);
+  if (Transacao().Ativa()) Transacao().Commit();
+}
+
 void TProcessarEnvioComandos::Processar() {
+  ResetarSinalizador();
   bool haPendencias;
   {
     std::lock_guard g(mPendencias_);
     haPendencias = !pendencias_.empty();
   }
   if (haPendencias) EnviarComandoDinamico();
-  LogProcessador().Adicionar("Processar[Verificar Lista de Comandos]", false, {}, stDebug);
+  auto passo = [this](const std::string& t) {
+    LogProcessador().AdicionarFmt("Processar[%s]", false, stDebug, t);
+  };
+  passo("Verificar Lista de Comandos");
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> lote;
   {
     std::lock_guard g(SecaoCritica);
-    lote.swap(fila_);
+    passo(fmt::format("ListaComandos.Count={}", fila_.size()));
+    if (!fila_.empty()) {
+      lote.swap(fila_);
+      passo("ListaDeEnvio.Assign(ListaComandos)");
+      passo("ListaComandos.Clear");
+    }
     QtdeNaFila = 0;
   }
-  for (size_t i = 0; i < lote.size(); ++i) {
-    QtdeEmProcessamento = static_cast<int>(lote.size() - i);
-    // The kinds (downloads, macros, calibrations, configuration groups, driver lists) have no
-    // builder in this program yet: their requests build nothing, as an unknown kind does.
-    LogProcessador().AdicionarFmt("Processar[Montando Comando=%d: %s]", false, stDebug, static_cast<int>(i),
-                                  lote[i]->TipoComando);
+  passo(fmt::format("ListaDeEnvio.Count={}", lote.size()));
+  const auto& semConstrutor = TiposSemConstrutor();
+  size_t i = 0;
+  std::string etapa = "AbrirTransação";
+  try {
+    if (!lote.empty()) {
+      passo(etapa);
+      AbrirTransacao();
+    }
+    for (; i < lote.size(); ++i) {
+      const auto& pedido = *lote[i];
+      QtdeEmProcessamento = static_cast<int>(lote.size() - i);
+      etapa = fmt::format("Montando Comando={}: {}", i, pedido.TipoComando);
+      passo(etapa);
+      std::optional<TModeloComando> modelo;
+      {
+        std::lock_guard g(mModelos_);
+        auto m = modelos_.find(pedido.TipoComando);
+        if (m != modelos_.end()) modelo = m->second;
+      }
+      if (modelo) {
+        try {
+          MontarPorModelo(pedido, *modelo);
+        } catch (const std::exception& e) {
+          if (ErroDeConexao(e)) throw;
+          ReverterTransacao(&Transacao());
+          RegistrarErro(modelo->Nome + "[" + pedido.NumeroSerie + "]", e);
+        }
+      } else if (std::find(semConstrutor.begin(), semConstrutor.end(), pedido.TipoComando) != semConstrutor.end()) {
+        GuardarSemConstrutor(pedido);
+      }
+      // Any other kind ("OBM", "ECG_MACROS", "ZLR") builds nothing: the step line shows it.
+    }
+    etapa = "Comitando Transação";
+    if (Transacao().Ativa()) {
+      passo(etapa);
+      Transacao().Commit();
+    }
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    if (ErroDeConexao(e)) {
+      // The request that met the lost attachment and those after it wait for the next one.
+      std::lock_guard g(SecaoCritica);
+      std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> resto;
+      for (size_t k = i; k < lote.size(); ++k) resto.push_back(std::move(lote[k]));
+      for (auto& f : fila_) resto.push_back(std::move(f));
+      fila_ = std::move(resto);
+      QtdeNaFila = static_cast<int>(fila_.size());
+      QtdeEmProcessamento = 0;
+      throw;
+    }
+    LogPrincipal().AdicionarErroCritico(&e, "TPRocessarEnvioComandos." + etapa, false);
+    LogProcessador().AdicionarErroCritico(&e, etapa, false);
   }
   QtdeEmProcessamento = 0;
+  passo("ListaDeEnvio.Clear");
 }
 
 void TProcessarEnvioComandos::EnviarComandoDinamico() {
@@ -856,7 +1197,7 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
       cmd.CodigoUsuario = 100;
       cmd.Status = "P";
       LogProcessador().AdicionarFmt("EnviarComandoDinamico[%s].EnviarComandoDBC", false, stDebug, it.NumeroSerie);
-      if (auto c = Registro().CMD()) c->EnviarComandoDBC(cmd);
+      Entregar(cmd);
     }
     if (Transacao().Ativa()) Transacao().Commit();
   } catch (const std::exception& e) {

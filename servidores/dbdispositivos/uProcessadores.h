@@ -6,7 +6,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -226,23 +228,80 @@ private:
 
 // ------------------------------------------------------------------------------------------------
 // Device command builder: the pending-command road ("InserirPendencia") and the queue of typed
-// requests; the kinds whose builders this program has are dispatched by TipoComando.
+// requests, dispatched by TipoComando to the builder of each kind. The kinds that are built
+// from a command template of the registry (DISPOSITIVOS_COMANDOS / _PARAM) share one procedure
+// (MontarPorModelo) and are described to it by a TModeloComando.
+//
+// The kinds of downloads, macros, calibrations (CAL, COM, CIM), the configuration-group command
+// (ECG) and the driver lists have no builder in this program yet. Their requests are not
+// dropped: they are kept, in memory and in the file Buffer/ComandosSemConstrutor.json of the
+// program folder (so that a restart keeps them too), the main log names each such kind once and
+// the builder's log each request; BuscarAguardando hands them to the builder of their kind.
+struct TModeloComando {
+  std::string Nome;              // name in the log lines ("Criar Comando" of a cache miss ...)
+  std::string Sufixo;            // cache key: device-type identifier + Sufixo
+  std::string RespostaModelo;    // DISPOSITIVOS_COMANDOS.RESPOSTACOMANDO of the template
+  std::string RespostaComando;   // RespostaComando of the command built
+  bool IgnorarDispositivoNegativo = false;  // a request with CodigoDispositivo < 0 builds nothing
+  bool FiltrarTipoDispositivo = false;      // the template's type must be the request's type
+  std::string IdentificadorFixo;            // the template's IDENTIFICADOR, when not empty
+  // The kind's data in the command (InformacaoAdicional, TunelOrigem, ...), after the common fields.
+  std::function<void(const DBDispositivos_Intf::TEnvioComandos&, TipoGeoReferenciamento_Intf::TComandoDispositivo&)>
+      Completar;
+};
+
 class TProcessarEnvioComandos : public TProcessar {
 public:
+  // Kinds whose builders this program does not have yet (their requests are kept).
+  static const std::vector<std::string>& TiposSemConstrutor();
+
   TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarEnvioComandos() override;
   void AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido);
   void InserirPendencia(const std::string& numeroSerie, const std::string& identificadorDispositivo,
                         const std::string& tecnologia, const std::string& comando, const std::string& parametros);
+  // The kind `tipo` (exact letters) is built from its template as `modelo` says.
+  void DefinirModelo(const std::string& tipo, TModeloComando modelo);
+  // Where the commands built go; default: the command-status outlet (none there: dropped).
+  void DefinirSaida(std::function<void(const TipoGeoReferenciamento_Intf::TComandoDispositivo&)> saida);
+  // Kept requests of kind `tipo` (taken out of the list and its file).
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> BuscarAguardando(const std::string& tipo);
+  size_t QuantidadeAguardando();
+  // The parameter text of a template: "TimeOut=" (00:05 when none), "TotalParametros=", then
+  // ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO and VALOR of each parameter, CR between
+  // lines and none after the last.
+  struct TParametroModelo {
+    std::string Escala, Arredondamento, TamanhoBytes, TipoCampo, Valor;
+  };
+  static std::string TextoParametros(const std::string& timeOut, const std::vector<TParametroModelo>& parametros);
+  // "hh:mm" or "hh:mm:ss" as a fraction of a day; raises EConvertError for anything else.
+  static TDateTime TextoParaHora(const std::string& texto);
 
 protected:
+  void InicializarVariaveisBD() override;
   void Processar() override;
 
 private:
   void EnviarComandoDinamico();
+  void GuardarSemConstrutor(const DBDispositivos_Intf::TEnvioComandos& pedido);
+  void SalvarAguardando();  // mAguardando_ held
+  int64_t getCodigoComandoDispositivo();
+  void MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido, const TModeloComando& modelo);
+  void Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
+  void LogPasso(const std::string& serial, const std::string& passo);
+
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> fila_;
   std::mutex mPendencias_;
   std::vector<TSolicitacaoBaixa> pendencias_;
+  std::mutex mModelos_;
+  std::unordered_map<std::string, TModeloComando> modelos_;
+  std::function<void(const TipoGeoReferenciamento_Intf::TComandoDispositivo&)> saida_;
+  // Templates by lower-case key; the worker's thread alone uses it.
+  std::unordered_map<std::string, std::unique_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo>> cacheModelos_;
+  std::mutex mAguardando_;
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> aguardando_;
+  bool aguardandoCarregados_ = false;
+  std::set<std::string> tiposAvisados_;
 };
 
 // ------------------------------------------------------------------------------------------------

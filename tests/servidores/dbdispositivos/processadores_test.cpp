@@ -1,7 +1,9 @@
 // The store's processors against a real embedded database seeded with the demonstration fleet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <fstream>
 #include <thread>
 
@@ -252,6 +254,112 @@ TEST_F(Processadores, ChavesAcimaDe2a31SaoGravadasEAnunciadasInteiras) {
   EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO IN ({}, {})",
                                        anunciados[0], anunciados[1])),
             2);
+}
+
+// The command builder: a kind described by a template model is built from the registry's
+// template (parameter text, identifiers, time-out, pending status), the second request of the
+// same device type and kind is a copy of the cached template, a template without a time-out or
+// parameters gives the two-line text, an unidentified vehicle or a missing template builds
+// nothing; a kind without a builder in this program is kept (and still kept by the next worker,
+// from its file) until its builder takes it; an unknown kind builds nothing.
+TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) {
+  using TipoGeoReferenciamento_Intf::TComandoDispositivo;
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                   "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (900, 1, '900', 'SEM PARAMETROS', "
+                   "'ZZZ', NULL, 'F', 'F')");
+  std::mutex m;
+  std::vector<std::unique_ptr<TComandoDispositivo>> saida;
+  auto novoTrabalhador = [&] {
+    auto w = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
+    w->DefinirSaida([&](const TComandoDispositivo& c) {
+      std::lock_guard g(m);
+      saida.push_back(std::make_unique<TComandoDispositivo>());
+      saida.back()->Assign(c);
+    });
+    auto modelo = [](const char* resposta) {
+      TModeloComando md;
+      md.Nome = "Teste";
+      md.Sufixo = std::string("_") + resposta;
+      md.RespostaModelo = resposta;
+      md.RespostaComando = "TST";
+      md.Completar = [](const DBDispositivos_Intf::TEnvioComandos& p, TComandoDispositivo& c) {
+        c.InformacaoAdicional = fmt::format("Hodometro={}", p.UltimoSerial);
+      };
+      return md;
+    };
+    w->DefinirModelo("TST", modelo("CAL"));
+    w->DefinirModelo("TS2", modelo("ZZZ"));
+    w->DefinirModelo("TS3", modelo("NAO"));
+    w->Iniciar();
+    return w;
+  };
+  auto w = novoTrabalhador();
+  auto pedido = [&](const char* tipo, int dispositivo, int veiculo, const char* descricao) {
+    DBDispositivos_Intf::TEnvioComandos p;
+    p.TipoComando = tipo;
+    p.CodigoDispositivo = dispositivo;
+    p.CodigoVeiculo = veiculo;
+    p.NumeroSerie = fmt::format("N{:07}", dispositivo);
+    p.IdentificadorDispositivo = "00";
+    p.IdentificadorTecnologia = "  ";  // blank: technology "10"
+    p.Descricao = descricao;
+    p.UltimoSerial = 1000 + dispositivo;
+    w->AdicionarComando(p);
+  };
+  pedido("TST", 1, 1, "primeiro");
+  pedido("TST", 2, 2, "copia");
+  pedido("TS2", 3, 3, "sem parametros");
+  pedido("TS3", 4, 4, "sem modelo");
+  pedido("TST", 5, -1, "veiculo nao identificado");
+  pedido("CAL", 6, 6, "calibracao");
+  pedido("OBM", 7, 7, "desconhecido");
+  ASSERT_TRUE(Aguardar([&] {
+    std::lock_guard g(m);
+    return saida.size() == 3 && w->QuantidadeAguardando() == 1;
+  }));
+  std::unique_lock g(m);
+  const std::string parametrosCal =
+      "TimeOut=00:05\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=4\rTIPO_CAMPO=S\rVALOR=0";
+  struct Esperado {
+    const char* serie;
+    const char* parametros;
+    const char* identificadorComando;
+    const char* descricao;
+    int codigo;
+  };
+  for (Esperado e : {Esperado{"N0000001", parametrosCal.c_str(), "252", "primeiro", 1},
+                     Esperado{"N0000002", parametrosCal.c_str(), "252", "copia", 2},
+                     Esperado{"N0000003", "TimeOut=00:05\rTotalParametros=0", "900", "sem parametros", 3}}) {
+    SCOPED_TRACE(e.serie);
+    auto it = std::find_if(saida.begin(), saida.end(), [&](auto& c) { return c->NumeroSerie == e.serie; });
+    ASSERT_NE(it, saida.end());
+    const auto& c = **it;
+    EXPECT_EQ(c.Parametros, e.parametros);
+    EXPECT_EQ(c.IdentificadorComando, e.identificadorComando);
+    EXPECT_EQ(c.Descricao, e.descricao);
+    EXPECT_EQ(c.CodigoDispositivo, e.codigo);
+    EXPECT_EQ(c.CodigoAVL, e.codigo);
+    EXPECT_EQ(c.IdentificadorDispositivo, "00");
+    EXPECT_EQ(c.IdentificadorTecnologia, "10");
+    EXPECT_EQ(c.Status, "P");
+    EXPECT_EQ(c.RespostaComando, "TST");
+    EXPECT_NEAR(c.DataHoraTimeOut, 5.0 / 1440, 1e-9);
+    EXPECT_EQ(c.InformacaoAdicional, fmt::format("Hodometro={}", 1000 + e.codigo));
+  }
+  g.unlock();
+  w.reset();
+  // The next worker (a restart) still holds the calibration until its builder takes it.
+  auto w2 = novoTrabalhador();
+  ASSERT_TRUE(Aguardar([&] { return w2->Conectado() && w2->QuantidadeAguardando() == 1; }));
+  auto guardados = w2->BuscarAguardando("CAL");
+  ASSERT_EQ(guardados.size(), 1u);
+  EXPECT_EQ(guardados[0]->NumeroSerie, "N0000006");
+  EXPECT_EQ(guardados[0]->UltimoSerial, 1006);
+  EXPECT_EQ(guardados[0]->IdentificadorTecnologia, "10");
+  w2.reset();
+  auto w3 = novoTrabalhador();
+  ASSERT_TRUE(Aguardar([&] { return w3->Conectado(); }));
+  EXPECT_EQ(w3->QuantidadeAguardando(), 0u);
 }
 
 }  // namespace
