@@ -1,0 +1,28 @@
+// PonteCliente: the application server ("DBClient" on the broker).
+#include <memory>
+
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/servico/servico.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+
+int main(int argc, char** argv) {
+  std::unique_ptr<dbclient::TdmPrincipal> dm;
+  plataforma::servico::DefinicaoServico d;
+  d.nome = "PonteCliente";
+  d.nomeExibicao = "Norvale - Servidor DB Client";
+  d.iniciar = [&](plataforma::servico::Contexto& c) {
+    plataforma::config::DefinirPastaPrograma(c.PastaConfig());
+    ServidorDataBase_Intf::Registrar();
+    dbclient::TOpcoesDM o;
+    o.Pasta = c.PastaConfig();
+    o.Programa = c.Programa();
+    dm = std::make_unique<dbclient::TdmPrincipal>(c.Io(), o);
+    dm->Iniciar();
+  };
+  d.parar = [&](plataforma::servico::Contexto&) {
+    if (dm) dm->Parar();  // closes the open access rows first
+    dm.reset();
+  };
+  return plataforma::servico::ExecutarServico(argc, argv, d);
+}

@@ -1,0 +1,362 @@
+#include "servidores/dbclient/host/unDMPrincipal.h"
+
+#include <asio/post.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <sstream>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uConfiguracoesGerais.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "contrato/ServidorDataBase_Invk.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
+#include "servidores/dbclient/host/uComandosBD.h"
+#include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
+
+namespace dbclient {
+
+using namespace plataforma::bd;
+using plataforma::config::ArquivoIni;
+
+namespace {
+std::atomic<TdmPrincipal*> gDM{nullptr};
+
+std::unique_ptr<TNorvaleLogger> NovoLog(const std::string& pasta, const std::string& prefixo, TLogLevel nivel,
+                                        int dias) {
+  std::string passo;
+  auto l = CriarLogger(pasta, prefixo, passo);
+  l->SetLogLevel(nivel);
+  l->SetMaximoDias(dias);
+  l->SetMaximoLinhasTela(1000);
+  return l;
+}
+
+int Inteiro(ArquivoIni& ini, const char* secao, const char* chave, long long padrao) {
+  return static_cast<int>(std::clamp<long long>(ini.LerInteiro(secao, chave, padrao, true), INT32_MIN, INT32_MAX));
+}
+
+// A service that answers every operation "not implemented" until its implementation plugs in.
+struct TServiceLoginPendente : ServidorDataBase_Intf::TServiceLogin_Base {};
+}  // namespace
+
+TdmPrincipal* dmPrincipal() { return gDM.load(); }
+
+int LimitarNumeroComandos(int n) { return std::clamp(n, 10, 200); }
+
+std::string TextoTimeOutListaComando(int segundos) {
+  int n = std::max(0, segundos);
+  int m = 0;
+  while (n > 60) {
+    n -= 60;
+    ++m;
+  }
+  if (n == 60) n = 59;
+  if (m > 59) {  // an hour or more does not fit the minutes of the text
+    m = 59;
+    n = 59;
+  }
+  return fmt::format("00:{:02}:{:02}", m, n);
+}
+
+TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& programa) {
+  TConfiguracoesDBClient c;
+  const std::string nivel = ini.LerTexto("Log", "Level", "", true);
+  if (nivel.empty() || nivel == "stError")
+    c.NivelLog = stError;
+  else if (nivel == "stDebug")
+    c.NivelLog = stDebug;
+  else if (nivel == "stWarning")
+    c.NivelLog = stWarning;
+  else
+    c.NivelLog.reset();
+  c.NivelLogAMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
+  c.NumeroComandos = LimitarNumeroComandos(Inteiro(ini, "Comandos", "NumeroComandos", 15));
+  c.DeltaTimeOutComando = ini.LerTexto("DeltaTimeOutComando", "TimeOut", "00:03", true);
+  c.TimeOutListaComandoSeg = Inteiro(ini, "TimeOutListaComando", "TimeOut", 55);
+  c.TimeOutListaComando = TextoTimeOutListaComando(c.TimeOutListaComandoSeg);
+  c.IdentificadorAMQ = ini.LerTexto("ActiveMQ", "Identificador", programa, true);
+  c.IpAMQ = ini.LerTexto("ActiveMQ", "IP", "127.0.0.1", true);
+  c.PortaAMQ = Inteiro(ini, "ActiveMQ", "Porta", 61613);
+  // A missing key or the mark -1 gets the default written back.
+  c.PortaServer = Inteiro(ini, "Servidor", "PortaServer", -1);
+  if (c.PortaServer == -1) {
+    c.PortaServer = 10103;
+    ini.GravarInteiro("Servidor", "PortaServer", c.PortaServer);
+  }
+  c.EnderecoServer = ini.LerTexto("Servidor", "Endereco", "0.0.0.0", true);
+  c.Integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
+  c.PortaTramix = Inteiro(ini, "ServidorTramix", "Porta", 11199);
+  const bool temGeoCode = ini.ExisteSecao("GeoCode");
+  c.GeoCodeZenthar = ini.LerBooleano("GeoCode", "Zenthar", true);
+  c.GeoCodeAMQ = ini.LerBooleano("GeoCode", "AMQ", false);
+  if (!temGeoCode) {
+    ini.GravarBooleano("GeoCode", "Zenthar", c.GeoCodeZenthar);
+    ini.GravarBooleano("GeoCode", "AMQ", c.GeoCodeAMQ);
+  }
+  c.DuracaoSessao = Inteiro(ini, "Sessao", "Duracao", 15);
+  c.InterfaceUtilizar = ini.LerTexto("Interface", "Utilizar", "True", true);
+  c.RoleBD = ini.LerTexto("BancoDados", "RoleBD", std::string(kRolePadrao), true);
+  return c;
+}
+
+// ------------------------------------------------------------------------------------------------
+
+TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
+    : io_(io), opcoes_(std::move(opcoes)), tmrAtivarServidores(io),
+      gerente_(std::make_unique<TGerenteComunicacao>(opcoes_.OpcoesGerente)) {
+  const std::string pasta = "Logs/DBClient/";
+  Log_ = NovoLog(pasta, "log_", stError, 60);
+  LogComandos_ = NovoLog(pasta, "logComandos_", stError, 60);
+  LogLogin_ = NovoLog(pasta, "logLogin_", stError, 60);
+  LogSetores_ = NovoLog(pasta, "logSetores_", stError, 60);
+  logConexoes_ = NovoLog(pasta, "logConexoesComandos_", stError, 60);
+  LogStatus_ = NovoLog(pasta, "logStatus_", stError, 60);
+  LogPeriodico_ = NovoLog(pasta, "logPeriodico_", stError, 60);
+  LogAlarmes_ = NovoLog(pasta, "LogAlarmes_", stError, 60);
+  logRoterizacao_ = NovoLog(pasta, "logRoterizacao_", stError, 60);
+  logEnvioMacro_ = NovoLog(pasta, "logEnvioMacro_", stError, 60);
+  logMapLink_ = NovoLog(pasta, "logMapLink_", stError, 60);
+  logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", stDebug, 15);
+  logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", stDebug, 15);
+}
+
+TdmPrincipal::~TdmPrincipal() { Parar(); }
+
+void TdmPrincipal::AplicarNivelLog(TLogLevel nivel) {
+  for (auto* l : {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogStatus_.get(),
+                  LogPeriodico_.get(), LogAlarmes_.get(), logRoterizacao_.get(), logEnvioMacro_.get(),
+                  logMapLink_.get()})
+    l->SetLogLevel(nivel);
+}
+
+void TdmPrincipal::LerArquivoConexao() {
+  const auto con = opcoes_.Pasta / (opcoes_.Programa + ".con");
+  std::ifstream f(con, std::ios::binary);
+  std::stringstream ss;
+  if (f) ss << f.rdbuf();
+  const std::string texto = ss.str();
+  const DadosTextoConexao d = LerTextoConexao(texto);
+  if (!f || d.Caminho.empty()) {
+    Log_->Adicionar(fmt::format("Nenhum banco de dados foi configurado ({})", con.string()), false, {}, stError);
+    return;
+  }
+  // What may be logged of the text: never the password.
+  Log_->Adicionar(fmt::format("Conectado em {}{}", d.Servidor.empty() ? "" : d.Servidor + ":", d.Caminho), false, {},
+                  stError);
+  const ParametrosConexao p = ParametrosDeTextoConexao(d, config_.RoleBD);
+  estadoBanco_ = std::make_shared<TEstadoBanco>(
+      p.Banco, [log = Log_.get()](const std::string& linha) { log->Adicionar(linha, false, {}, stError); });
+  TPoolConexoes::Opcoes o;
+  o.Parametros = p;
+  o.Nome = "GPS";
+  o.Maximo = opcoes_.MaximoConexoes;
+  o.Espera = opcoes_.EsperaConexao;
+  o.Estado = estadoBanco_;
+  pool_ = std::make_unique<TPoolConexoes>(std::move(o));
+  try {
+    auto c = pool_->Obter();  // the first connection stays in the pool
+    Log_->Adicionar(fmt::format("Conexão FIB em {} - Usuário [{}] Role [{}]....... Ok", p.Banco, p.Usuario, p.Role),
+                    false, {}, stError);
+  } catch (const std::exception& e) {
+    // The pool opens connections on demand: the database may come later.
+    Log_->AdicionarErroCritico(&e,
+                               fmt::format("Conexão FIB com problemas em {} - Usuário [{}] Role [{}]", p.Banco,
+                                           p.Usuario, p.Role),
+                               false);
+  }
+}
+
+void TdmPrincipal::Iniciar() {
+  std::string passo = "Ler configurações";
+  fTerminarExecucao = false;
+  fServidoresAtivos = false;
+  try {
+    ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+    config_ = LerConfiguracoes(ini, opcoes_.Programa);
+    ini.SalvarSeModificado();
+    if (config_.NivelLog) AplicarNivelLog(*config_.NivelLog);
+    logActiveMQEscritor_->SetLogLevel(config_.NivelLogAMQ);
+    logActiveMQLeitor_->SetLogLevel(config_.NivelLogAMQ);
+    fNumeroComandos = config_.NumeroComandos;
+
+    passo = "IdentificarBD";
+    LerArquivoConexao();
+
+    passo = "Configurar ActiveMQ";
+    fConfigServidorStomp.IdentificadorDestinatario = config_.IdentificadorAMQ;
+    fConfigServidorStomp.Ip = config_.IpAMQ;
+    fConfigServidorStomp.Porta = config_.PortaAMQ;
+    LerConfiguracaoActiveMQ(ini, fConfigServidorStomp);
+    ini.SalvarSeModificado();
+    fConfigServidorStomp.Aplicacao = kAplicacao;
+    fConfigServidorStomp.TempoEspera = 60000;
+    fConfigServidorStomp.LogEscritor = logActiveMQEscritor_.get();
+    fConfigServidorStomp.LogLeitor = logActiveMQLeitor_.get();
+    fConfigServidorStomp.ClasseProcessarLeitura = ClasseProcessarSolicitacoes<TProcessarSolicitacoesDBClient>();
+
+    passo = "ROServer";
+    CriarServidor();
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "I. dmPrincipal.Create." + passo, false);
+  }
+  gDM = this;
+  Log_->Adicionar("Ligando timer para ativar serviços", false, {}, stDebug);
+  Agendar(opcoes_.PrimeiraPassagem);
+}
+
+void TdmPrincipal::CriarServidor() {
+  remoto::ConfigServidor cs;
+  cs.Endereco = config_.EnderecoServer;
+  cs.Porta = static_cast<uint16_t>(config_.PortaServer);
+  cs.Trabalhadores = opcoes_.TrabalhadoresRemoto;
+  cs.FilaMaxima = opcoes_.FilaRemota;
+  cs.TamanhoMaximoQuadro = 2097152;
+  cs.TempoSessao = std::chrono::milliseconds(0);  // sessions end by this server's own rule
+  cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
+  servidor_.reset();
+  servidor_ = std::make_unique<remoto::Servidor>(std::move(cs));
+  if (RegistrarServicos)
+    RegistrarServicos(*servidor_, *this);
+  else
+    ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(*servidor_,
+                                                            [] { return std::make_shared<TServiceLoginPendente>(); });
+}
+
+void TdmPrincipal::Agendar(std::chrono::milliseconds atraso) {
+  tmrAtivarServidores.expires_after(atraso);
+  tmrAtivarServidores.async_wait([this](const std::error_code& ec) {
+    if (!ec && !fTerminarExecucao) AtivarServidoresPassagem();
+  });
+}
+
+uint16_t TdmPrincipal::PortaServidor() const { return servidor_ && servidorAtivo_ ? servidor_->Porta() : 0; }
+
+void TdmPrincipal::AtivarServidoresPassagem() {
+  if (fTerminarExecucao) return;
+  std::string passo = "Iniciar";
+  bool falhou = false;
+  try {
+    passo = "ROServer";
+    if (servidor_ && !servidorAtivo_) {
+      Log_->Adicionar("Abrindo ROServer", false, {}, stError);
+      try {
+        servidor_->Iniciar();
+      } catch (...) {
+        // A listener that failed to open (the port taken) is not opened again: a new one is
+        // made for the next pass. No session exists before the first opening.
+        CriarServidor();
+        throw;
+      }
+      servidorAtivo_ = true;
+      Log_->Adicionar(fmt::format("* * * Servidor está Ativo [{}]", servidor_->Porta()), false, {}, stError);
+    }
+    if (!primeiraAtivacao_) {
+      primeiraAtivacao_ = true;
+      fServidoresAtivos = true;
+    }
+    passo = "Gerenciamento ActiveMQ";
+    if (opcoes_.IniciarBroker) {
+      if (!brokerIniciado_) {
+        Log_->Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stError);
+        gerente_->DefinirLacoPrincipal(&io_);
+        // Started now and again by the manager's own watchdog whenever the link is lost.
+        gerente_->IniciarVigia(io_, fConfigServidorStomp);
+        brokerIniciado_ = true;
+      }
+      const int ok = gerente_->GerenciamentoIniciado() ? 1 : 0;
+      if (ok != estadoBrokerLogado_) {  // one line per change of state
+        Log_->Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stError);
+        estadoBrokerLogado_ = ok;
+      }
+    }
+  } catch (const std::exception& e) {
+    falhou = true;
+    Log_->AdicionarErroCritico(&e, "dmPrincipal.Create." + passo, false);
+  }
+  ++passagens_;
+  // A failed first pass is tried again too, so a port taken at start does not leave the server shut.
+  if (!fTerminarExecucao) Agendar(falhou ? opcoes_.IntervaloFalha : opcoes_.IntervaloVigia);
+}
+
+void TdmPrincipal::AplicarConfiguracoesGerais() {
+  asio::post(io_, [this] {
+    if (fTerminarExecucao || gDM.load() != this) return;
+    try {
+      const auto v = ConfigGeral().Ler();
+      if (!v.TemAlteracao) return;
+      ConfigGeral().SetarConfigurado(v.Geracao);
+      for (auto* l : {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogAlarmes_.get(),
+                      LogStatus_.get(), LogPeriodico_.get(), logRoterizacao_.get(), logEnvioMacro_.get()})
+        l->SetLogLevel(v.LogGeral);
+      fConfigServidorStomp.Ip = v.HostAMQ;
+      fConfigServidorStomp.Porta = v.PortaAMQ;
+      if (brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v.LogAMQ);
+    } catch (const std::exception& e) {
+      Log_->AdicionarErroCritico(&e, "dmPrincipal.AplicarConfiguracoesGerais", false);
+    }
+  });
+}
+
+void TdmPrincipal::FecharAcessosAbertos() {
+  if (!servidor_) return;
+  const auto sessoes = servidor_->Sessoes().Lista();  // a snapshot: later ones are not seen
+  if (sessoes.empty()) return;
+  TPoolConexoes::TConexaoPool c;
+  try {
+    if (!pool_) throw EBancoDados("Nenhum banco de dados foi configurado");
+    c = pool_->Obter();
+    TComando cmd(c.Transacao(), sql::Inserir_Logout_Usuarios);
+    for (const auto& s : sessoes) {
+      const auto usuario = s->Valor("CODIGOUSUARIO");
+      const auto login = s->Valor("DATAHORA_LOGIN");
+      double codigo = 0, dataLogin = 0;
+      if (usuario.SemValor() || login.SemValor() || !usuario.ComoNumero(codigo) || !login.ComoNumero(dataLogin)) {
+        LogComandos_->Adicionar(fmt::format("ServiceStop.Desconectar [{} - {}]",
+                                            usuario.SemValor() ? "<CODIGO USUÁRIO NULO>" : usuario.Texto(),
+                                            login.SemValor() ? "<DATAHORA LOGIN NULO>" : login.Texto()),
+                                false, {}, stError);
+        continue;
+      }
+      cmd.LimparParametros();
+      cmd.SetInteger("CODIGO_USUARIO", static_cast<int32_t>(codigo));
+      cmd.SetDateTime("DATAHORA_LOGIN", dataLogin);
+      cmd.SetDateTime("DATAHORA_LOGOUT", plataforma::Agora());
+      cmd.Executar();
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    if (c && ErroDeConexao(e)) c.Perdida(e);
+    LogLogin_->AdicionarErroCritico(&e, "ServiceStop", false);
+  }
+}
+
+void TdmPrincipal::Parar() {
+  if (fTerminarExecucao.exchange(true)) return;
+  std::string etapa = "Desligar Timers";
+  try {
+    fServidoresAtivos = false;
+    tmrAtivarServidores.cancel();
+    etapa = "ServiceStop";
+    FecharAcessosAbertos();
+    etapa = "Desativar ROServer";
+    if (servidor_) {
+      servidor_->Parar();
+      if (servidorAtivo_.exchange(false))
+        Log_->Adicionar(fmt::format("* * * Servidor está Desativado [{}]", config_.PortaServer), false, {}, stError);
+    }
+    etapa = "Terminar Comunicação AMQ";
+    gerente_->Encerrar();
+    etapa = "Liberar Conexões";
+    servidor_.reset();
+    pool_.reset();
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "dmPrincipal." + etapa, false);
+  }
+  gDM = nullptr;
+}
+
+}  // namespace dbclient

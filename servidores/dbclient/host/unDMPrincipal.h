@@ -1,0 +1,167 @@
+#pragma once
+// TdmPrincipal: the application server's host. Reads the settings (".dat" with clamps and
+// write-backs, the ".con"), keeps the loggers, the database pool and the remote-call server, and
+// runs the start-up pass on the main loop: one second after creation, then every 10 s as a
+// watchdog that re-opens the remote-call server and the broker link when they are down (3 s
+// after a failed pass). The stop closes the access rows of the sessions still open.
+#include <asio/io_context.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/bd/reconexao.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/remoto/servidor.h"
+#include "servidores/dbclient/host/uPoolConexoes.h"
+
+namespace plataforma::config {
+class ArquivoIni;
+}
+
+namespace dbclient {
+
+inline constexpr const char* kAplicacao = "DBClient";
+
+// The settings of the program's ".dat", as read at start.
+struct TConfiguracoesDBClient {
+  // [Log] Level: empty when it names no level (the loggers keep stError).
+  std::optional<TLogLevel> NivelLog = stError;
+  TLogLevel NivelLogAMQ = stDebug;
+  int NumeroComandos = 15;                   // 10..200
+  std::string DeltaTimeOutComando = "00:03";
+  int TimeOutListaComandoSeg = 55;
+  std::string TimeOutListaComando = "00:00:55";  // hh:nn:ss
+  std::string IdentificadorAMQ = "PonteCliente";
+  std::string IpAMQ = "127.0.0.1";
+  int PortaAMQ = 61613;
+  int PortaServer = 10103;
+  // Address the remote-call server listens on ([Servidor] Endereco): every interface, as the
+  // desktop clients come from other machines.
+  std::string EnderecoServer = "0.0.0.0";
+  bool Integrador = true;
+  int PortaTramix = 11199;
+  bool GeoCodeZenthar = true;
+  bool GeoCodeAMQ = false;
+  int DuracaoSessao = 15;  // minutes
+  std::string InterfaceUtilizar = "True";
+  // Database role when the ".con" asks for one ([BancoDados] Role).
+  std::string RoleBD = std::string(plataforma::bd::kRolePadrao);
+};
+
+// Reads the settings (the file is changed where the rules write back; the caller saves it).
+// `programa`: the application title, default of the broker identifier.
+TConfiguracoesDBClient LerConfiguracoes(plataforma::config::ArquivoIni& ini, const std::string& programa);
+
+// 10..200.
+int LimitarNumeroComandos(int n);
+// The list time-out (seconds) as a time text "hh:nn:ss": 55 -> 00:00:55, 60 -> 00:00:59,
+// 61 -> 00:01:01, 120 -> 00:01:59; an hour or more gives 00:59:59.
+std::string TextoTimeOutListaComando(int segundos);
+
+struct TOpcoesDM {
+  std::filesystem::path Pasta;  // the program folder: ".dat", ".con", Logs/
+  std::string Programa = "PonteCliente";
+  bool IniciarBroker = true;
+  std::chrono::milliseconds PrimeiraPassagem{1000};
+  std::chrono::milliseconds IntervaloVigia{10000};
+  std::chrono::milliseconds IntervaloFalha{3000};
+  // Remote-call server: worker threads and calls waiting for one.
+  size_t TrabalhadoresRemoto = 1000;
+  size_t FilaRemota = 1500;
+  // Database pool.
+  size_t MaximoConexoes = 100;
+  std::chrono::milliseconds EsperaConexao{5000};
+  TOpcoesGerente OpcoesGerente{};
+};
+
+class TdmPrincipal {
+public:
+  TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes);
+  ~TdmPrincipal();
+  TdmPrincipal(const TdmPrincipal&) = delete;
+  TdmPrincipal& operator=(const TdmPrincipal&) = delete;
+
+  // Services of the remote-call server, registered before it opens. None: the client services
+  // answer "not implemented".
+  std::function<void(remoto::Servidor&, TdmPrincipal&)> RegistrarServicos;
+
+  // DataModuleCreate: settings, database, remote-call server (not yet open), the first pass.
+  void Iniciar();
+  // The service stop and DataModuleDestroy (on the main loop): closes the open access rows,
+  // then the server, the broker link and the pool.
+  void Parar();
+
+  // The access rows of every live session get their logout time (ServiceStop).
+  void FecharAcessosAbertos();
+
+  const TConfiguracoesDBClient& Configuracoes() const { return config_; }
+  int NumeroComandos() const { return fNumeroComandos.load(); }
+  void DefinirNumeroComandos(int n) { fNumeroComandos = LimitarNumeroComandos(n); }
+
+  TNorvaleLogger& Log() { return *Log_; }
+  TNorvaleLogger& LogComandos() { return *LogComandos_; }
+  TNorvaleLogger& LogLogin() { return *LogLogin_; }
+  TNorvaleLogger& LogSetores() { return *LogSetores_; }
+  TNorvaleLogger& logConexoes() { return *logConexoes_; }
+  TNorvaleLogger& LogStatus() { return *LogStatus_; }
+  TNorvaleLogger& LogPeriodico() { return *LogPeriodico_; }
+  TNorvaleLogger& LogAlarmes() { return *LogAlarmes_; }
+  TNorvaleLogger& logRoterizacao() { return *logRoterizacao_; }
+  TNorvaleLogger& logEnvioMacro() { return *logEnvioMacro_; }
+  TNorvaleLogger& logMapLink() { return *logMapLink_; }
+
+  // None until the ".con" was read.
+  TPoolConexoes* Pool() { return pool_.get(); }
+  remoto::Servidor* ServidorRemoto() { return servidor_.get(); }
+  bool ServidorAtivo() const { return servidorAtivo_.load(); }
+  uint16_t PortaServidor() const;
+  TGerenteComunicacao& Gerente() { return *gerente_; }
+  bool ServidoresAtivos() const { return fServidoresAtivos.load(); }
+  // Start-up passes run so far (tests wait on it).
+  uint64_t Passagens() const { return passagens_.load(); }
+  // General settings from supervision (handler thread): applied on the main loop.
+  void AplicarConfiguracoesGerais();
+
+private:
+  void LerArquivoConexao();
+  void CriarServidor();
+  void Agendar(std::chrono::milliseconds atraso);
+  void AtivarServidoresPassagem();
+  void AplicarNivelLog(TLogLevel nivel);
+
+  asio::io_context& io_;
+  TOpcoesDM opcoes_;
+  std::unique_ptr<TNorvaleLogger> Log_, LogComandos_, LogLogin_, LogSetores_, logConexoes_, LogStatus_,
+      LogPeriodico_, LogAlarmes_, logRoterizacao_, logEnvioMacro_, logMapLink_, logActiveMQEscritor_,
+      logActiveMQLeitor_;
+  TConfiguracoesDBClient config_;
+  std::atomic<int> fNumeroComandos{15};
+  TConfigServidoresStomp fConfigServidorStomp;
+
+  std::shared_ptr<plataforma::bd::TEstadoBanco> estadoBanco_;
+  std::unique_ptr<TPoolConexoes> pool_;
+  std::unique_ptr<remoto::Servidor> servidor_;
+  std::atomic<bool> servidorAtivo_{false};
+
+  std::atomic<bool> fServidoresAtivos{false}, fTerminarExecucao{false};
+  bool primeiraAtivacao_ = false;
+  std::atomic<uint64_t> passagens_{0};
+  bool brokerIniciado_ = false;
+  int estadoBrokerLogado_ = -1;
+  asio::steady_timer tmrAtivarServidores;
+  std::unique_ptr<TGerenteComunicacao> gerente_;  // last: goes first, before the loggers
+};
+
+// The running host (set by Iniciar, cleared by Parar); the broker handler reaches it here.
+TdmPrincipal* dmPrincipal();
+
+}  // namespace dbclient
