@@ -259,7 +259,8 @@ void TDMPrincipal::AdicionarInfoTunel(TItemProcessar item) {
 }
 
 void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tunelOrigem, const std::string& info,
-                                 int32_t codigoComando, const std::string& m, int32_t periferico) {
+                                 int32_t codigoComando, const std::string& m, int32_t periferico,
+                                 bool pacoteDoDespachante) {
   const std::string pre = fmt::format("Acumular[{}, {}]", serie, codigoComando);
   try {
     LogProcessar->Adicionar(pre + " Comando: " + BytesParaHex(m), false);
@@ -273,7 +274,9 @@ void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tu
         if (atual == 1) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
-      t = ExisteComandoAlarme(serie);
+      // A download packet from the dispatcher belongs to the unit's history or statistics
+      // command: a running alarm download is not its command (and must not be cancelled by it).
+      if (!pacoteDoDespachante) t = ExisteComandoAlarme(serie);
       if (!t && !(atual == 1 && alarme)) t = ExisteComando(codigoComando, serie);
       if (t && atual == 1) {
         std::string texto;
@@ -310,7 +313,10 @@ void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tu
       }
       return;
     }
-    if (atual == 1 && VerificarReplicado(serie) && (codigo == 8 || codigo == 24 || codigo == 101)) {
+    // The dispatcher's packets make a local download command only for the unit itself
+    // (component 1), as its rule says.
+    if (atual == 1 && VerificarReplicado(serie) && (codigo == 8 || codigo == 24 || codigo == 101) &&
+        (!pacoteDoDespachante || periferico == 1)) {
       ListaNovasPendenciasDispositivos l;
       auto& p = l.Add();
       p.Codigo = codigoComando;

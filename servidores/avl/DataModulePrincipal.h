@@ -78,8 +78,12 @@ public:
   // Answers "SolicitarTunelDestino".
   std::string TunelDestino(const std::string& numeroSerie) { return getTunelDispositivo(numeroSerie); }
   // "Acumular" of a download packet: find the waiting command (or make a local one), store it.
+  // pacoteDoDespachante: a history or statistics packet (codes 8, 24, 101) the dispatcher hands
+  // over; it never goes to a running alarm download, and on a replica only the unit itself
+  // (periferico 1) makes a local command.
   void AcumularTunel(const std::string& numeroSerie, const std::string& tunelOrigem, const std::string& informacao,
-                     int32_t codigoComando, const std::string& mensagem, int32_t periferico);
+                     int32_t codigoComando, const std::string& mensagem, int32_t periferico,
+                     bool pacoteDoDespachante = false);
 
   std::unique_ptr<TNorvaleLogger> LogOV;
   int TamanhoMinimoBaixaHistorico = 1;

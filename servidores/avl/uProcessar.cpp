@@ -370,5 +370,5 @@ void TProcessar::ReceberAlarmeV2(const TItemProcessar& it, int codigo) {
 }
 
 void TProcessar::Acumular(const TItemProcessar& it, const std::string& informacao) {
-  fDM.AcumularTunel(it.NumeroSerie, it.TunelOrigem, informacao, it.CodigoComando, it.Mensagem, it.Periferico);
+  fDM.AcumularTunel(it.NumeroSerie, it.TunelOrigem, informacao, it.CodigoComando, it.Mensagem, it.Periferico, true);
 }

@@ -297,6 +297,50 @@ TEST_F(Despachante, SegundoComandoDaUnidadeNaoGanhaThread) {
   EXPECT_EQ(dm->ThreadsRegistradas(), antes + 1);
 }
 
+// A history or statistics packet handed over by the dispatcher: never taken by (nor cancelling) a
+// running alarm download; on a replica only the unit itself (component 1) makes a local command.
+TEST_F(Despachante, PacoteDeBaixaDoDespachante) {
+  auto item = [](const std::string& serie, int periferico, const std::string& payload) {
+    TItemProcessar it;
+    it.Sender = "Tunel1";
+    it.NumeroSerie = serie;
+    it.Periferico = periferico;
+    it.Mensagem = payload;
+    it.TunelOrigem = "00";
+    return it;
+  };
+  // an alarm download waiting for its packets on A0000006
+  auto alarme = std::make_unique<DBDispositivos_Intf::ListaNovasPendenciasDispositivos>();
+  auto& a = alarme->Add();
+  a.Codigo = 920;
+  a.NumeroSerie = "A0000006";
+  a.IdentificadorComando = "246";
+  a.IdentificadorDispositivo = "00";
+  dm->ProcessarComando(*alarme, false);
+  auto t = dm->ExisteComandoAlarme("A0000006");
+  ASSERT_TRUE(t);
+  proc->ProcessarItem(item("A0000006", 1, H("5B 08 0005 00 00 3C")));
+  EXPECT_FALSE(t->CancelarAcumular);
+  EXPECT_EQ(t->PacotesRecebidos, 0);
+
+  // a replica for every unit: the packet of component 0 makes no command, of component 1 does
+  dm->replicado = true;
+  struct Caso {
+    const char* serie;
+    int periferico, codigo;
+    size_t novas;
+  };
+  for (const Caso& c : {Caso{"A0000007", 0, 8, 0}, Caso{"A0000008", 1, 8, 1}, Caso{"A0000009", 1, 101, 1},
+                        Caso{"A0000010", 12, 24, 0}}) {
+    SCOPED_TRACE(c.serie);
+    const size_t antes = dm->ThreadsRegistradas();
+    std::string payload = H("5B") + static_cast<char>(c.codigo) + H("0005 00 00 3C");
+    proc->ProcessarItem(item(c.serie, c.periferico, payload));
+    EXPECT_EQ(dm->ThreadsRegistradas(), antes + c.novas);
+  }
+  dm->replicado = false;
+}
+
 TEST_F(Despachante, ChamadasDaLoja) {
   namespace dbd = uFuncoesDBD;
   dbd::DesconectarTodosVeiculos(dm->Canal(), "00", "10");
