@@ -1,6 +1,8 @@
 #include "servidores/dbdispositivos/uProcessar.h"
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <random>
 
 #include "componentes/Utils/FuncoesComuns.h"
@@ -111,7 +113,20 @@ void TProcessar::PerderConexao(const std::exception& causa) {
 }
 
 void TProcessar::AbrirTransacao() {
-  if (!transacao_->Ativa()) transacao_->Iniciar();
+  if (!transacao_->Ativa()) {
+    transacao_->Iniciar();
+    inicioTransacao_ = std::chrono::steady_clock::now();
+  }
+}
+
+void TProcessar::VerificarTempoTransacao() {
+  if (!transacao_ || !transacao_->Ativa() || inicioTransacao_ == std::chrono::steady_clock::time_point{}) return;
+  const auto limite = std::chrono::seconds(std::max(1, contexto_.Banco.TimeOutTransacaoSeg));
+  if (std::chrono::steady_clock::now() - inicioTransacao_ < limite) return;
+  ReverterTransacao(transacao_.get());
+  log_->Adicionar(fmt::format("Transação ativa por mais de {} s (TimeOutTransacao): desfeita",
+                              contexto_.Banco.TimeOutTransacaoSeg),
+                  false, {}, stError);
 }
 
 void TProcessar::VerificarBaixasAtrasadas() { MarcarVerificacao(); }
@@ -150,13 +165,22 @@ void TProcessar::Execute(std::stop_token token) {
       std::unique_lock l(mEvento_);
       const uint32_t espera = tempoEspera_.load();
       auto pronto = [this] { return sinalizado_ || parar_.load(); };
-      if (espera == INFINITE)
-        cvEvento_.wait(l, pronto);
+      // A transaction left active ends the wait in time for its time-out.
+      std::optional<std::chrono::steady_clock::time_point> prazo;
+      if (transacao_ && transacao_->Ativa() && inicioTransacao_ != std::chrono::steady_clock::time_point{})
+        prazo = inicioTransacao_ + std::chrono::seconds(std::max(1, contexto_.Banco.TimeOutTransacaoSeg));
+      if (espera != INFINITE) {
+        const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(espera);
+        if (!prazo || fim < *prazo) prazo = fim;
+      }
+      if (prazo)
+        cvEvento_.wait_until(l, *prazo, pronto);
       else
-        cvEvento_.wait_for(l, std::chrono::milliseconds(espera), pronto);
+        cvEvento_.wait(l, pronto);
       sinalizado_ = false;
     }
     if (parar_) break;
+    VerificarTempoTransacao();
     std::string passo = "Verificando Log";
     try {
       if (contexto_.LogPrincipal) log_->SetLogLevel(contexto_.LogPrincipal->LogLevel());

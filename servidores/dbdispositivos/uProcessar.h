@@ -105,6 +105,10 @@ protected:
 
   plataforma::bd::TBancoDados& Banco() { return conexao_->Banco(); }
   plataforma::bd::TTransacao& Transacao() { return *transacao_; }
+  // Starts the worker's transaction unless it is active. A transaction left active longer than
+  // the store's TimeOutTransacao (seconds) is rolled back by the worker's loop, with a line in
+  // the worker's log: an idle worker never keeps one open (and the database's old versions with
+  // it) for long.
   void AbrirTransacao();
   // A further transaction of the worker's on its connection: made when `transacao` is empty; one
   // that already holds a transaction is kept, with the error line
@@ -132,6 +136,9 @@ private:
   std::unique_ptr<plataforma::bd::TTransacao> transacao_;
   std::stop_source parada_;  // cuts short a back-off wait when the worker is asked to end
   std::atomic<bool> conectado_{false};
+  std::chrono::steady_clock::time_point inicioTransacao_{};
+  // Rolls back the worker's transaction when it has been active longer than TimeOutTransacao.
+  void VerificarTempoTransacao();
   std::atomic<uint32_t> tempoEspera_;
   std::mutex mEvento_;
   std::condition_variable cvEvento_;

@@ -362,4 +362,47 @@ TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) 
   EXPECT_EQ(w3->QuantidadeAguardando(), 0u);
 }
 
+// A worker that leaves its transaction open (a step that neither committed nor rolled back) has
+// it rolled back once it has been active for TimeOutTransacao seconds, even while it waits
+// without limit: what it held is undone and the worker's log says so.
+class TTrabalhadorTransacaoAberta : public TProcessar {
+public:
+  explicit TTrabalhadorTransacaoAberta(TContextoProcessar c) : TProcessar("TTrabalhadorTransacaoAberta", std::move(c), 0) {}
+  ~TTrabalhadorTransacaoAberta() override { EncerrarThread(); }
+  std::atomic<int> processados{0};
+  std::atomic<bool> ativaDepois{true};
+
+protected:
+  void Processar() override {
+    if (++processados == 1) {
+      AbrirTransacao();
+      TComando q(Transacao(), "UPDATE VEICULOS SET DESCRICAO = 'ESQUECIDA' WHERE CODIGO = 1");
+      q.Executar();
+    } else {
+      ativaDepois = Transacao().Ativa();
+    }
+  }
+};
+
+TEST_F(Processadores, TransacaoEsquecidaEDesfeitaNoTimeOutTransacao) {
+  ctx.Banco.TimeOutTransacaoSeg = 3;
+  auto t = std::make_unique<TTrabalhadorTransacaoAberta>(ctx);
+  const auto inicio = std::chrono::steady_clock::now();
+  t->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return t->processados.load() >= 2; }, 20s));
+  EXPECT_GE(std::chrono::steady_clock::now() - inicio, 3s);
+  EXPECT_FALSE(t->ativaDepois.load());
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS WHERE DESCRICAO = 'ESQUECIDA'"), 0);
+  t.reset();
+  int linhas = 0;
+  for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+    if (f.path().filename().string().rfind("TTrabalhadorTransacaoAberta_", 0) != 0) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha))
+      if (linha.find("(TimeOutTransacao): desfeita") != std::string::npos) ++linhas;
+  }
+  EXPECT_EQ(linhas, 1);
+}
+
 }  // namespace
