@@ -96,10 +96,11 @@ bool NotificarEventosColetor(
         ins.SetString("SETOR", it.Setor);
         ins.SetInteger("CODIGOTR", it.CodigoTR);
         ins.SetString("VALOR", it.Valor);
+        // A service-order number is text ("12A"): stored as it came.
         if (it.CodigoOS.empty())
           ins.SetNull("CODIGO_OS");
         else
-          ins.SetInteger("CODIGO_OS", std::stoi(it.CodigoOS));
+          ins.SetString("CODIGO_OS", it.CodigoOS);
         ins.SetString("TIPO_FUNCAO", std::to_string(it.TipoFuncao));
         ins.SetInteger("CODIGO_DISPOSITIVO_MOBILE", it.CodigoMobile);
         ins.Executar();

@@ -10,6 +10,7 @@
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uTradutorMQ.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/escritor.h"
 #include "plataforma/json/leitor.h"
@@ -1181,8 +1182,11 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
       const int codigoComando = q.Campo(1u).IsNull() ? 0 : q.Campo(1u).AsInteger();
       q.Fechar();
       std::string hex;
-      for (size_t k = 0; k < it.Complemento.size() && k < 4; ++k)
-        hex += fmt::format("{:02X}", static_cast<unsigned char>(it.Complemento[k]));
+      // The caller's bytes travel in the JSON text one Windows-1252 character each: the
+      // description shows the bytes, not their UTF-8 form here.
+      const std::string bytes = plataforma::Utf8ParaCp1252(it.Complemento);
+      for (size_t k = 0; k < bytes.size() && k < 4; ++k)
+        hex += fmt::format("{:02X}", static_cast<unsigned char>(bytes[k]));
       cmd.CodigoAVL = codigoDispositivo;
       cmd.CodigoDispositivo = codigoDispositivo;
       cmd.CodigoComando = codigoComando;

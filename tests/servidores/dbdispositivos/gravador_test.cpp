@@ -237,7 +237,7 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
          R"({"NumeroSerie":"N0000004","IdentificadorDispositivo":"00","Tecnologia":"10","DataHora":46372.5,)"
          R"("Latitude":-1,"Longitude":-2,"HodometroAcumulado":777,"KM":55})");
   Enviar("CadastrarLocalizacao",
-         R"({"NumeroSerie":"N0000004","Tecnologia":"10","CodigoCliente":"123","Descricao":"portão b",)"
+         R"({"NumeroSerie":"N0000004","Tecnologia":"10","CodigoCliente":"ab12","Descricao":"portão b",)"
          R"("PontoAVL":{"DataHora":46372.5,"Latitude":-3,"Longitude":-4}})");
   EXPECT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND HODOMETRO = 55 AND "
@@ -245,7 +245,7 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
   }));
   EXPECT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4 AND DESCRICAO = 'PORTãO B' "
-                          "AND CODIGOEMPRESA = 1") == 1;
+                          "AND CODIGOEMPRESA = 1 AND CODIGOSISTEMA = 'AB12'") == 1;
   }));
 }
 

@@ -122,12 +122,14 @@ TEST_F(Processadores, NotificarEventosColetorComFalhaNaoAnunciaCodigosDesfeitos)
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 0);
 
   lista.GetItems(1)->Valor = "ok";
+  lista.GetItems(1)->CodigoOS = "12A";  // service-order numbers are text
   const int64_t antes = Contar(*banco, "SELECT GEN_ID(GEN_TABELAS_BUFFER_PROCESSOS, 0) FROM RDB$DATABASE");
   EXPECT_TRUE(uFuncoesServProcessos::NotificarEventosColetor(*banco, lista, &logPrincipal, enviar));
   EXPECT_EQ(enviados, 1);
   EXPECT_EQ(lista.GetItems(0)->Codigo, antes + 1);
   EXPECT_EQ(lista.GetItems(2)->Codigo, antes + 3);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 3);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO_OS = '12A'"), 1);
 }
 
 TEST_F(Processadores, TempoRealVaiParaOComandoStatusSoComVeiculoConhecido) {
@@ -403,6 +405,57 @@ TEST_F(Processadores, TransacaoEsquecidaEDesfeitaNoTimeOutTransacao) {
       if (linha.find("(TimeOutTransacao): desfeita") != std::string::npos) ++linhas;
   }
   EXPECT_EQ(linhas, 1);
+}
+
+// Commands whose bytes the caller already encoded ("InserirPendencia"): the unit and the command
+// template are looked up; an unknown serial is dropped with its line, an unregistered command is
+// sent with code 0; the description shows the first four bytes (the JSON text carries each byte
+// as its Windows-1252 character), K for the AVL unit and P for the others.
+TEST_F(Processadores, PendenciaDescricaoEmHexaECodigoDoComando) {
+  using TipoGeoReferenciamento_Intf::TComandoDispositivo;
+  std::mutex m;
+  std::vector<std::unique_ptr<TComandoDispositivo>> saida;
+  auto w = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
+  w->DefinirSaida([&](const TComandoDispositivo& c) {
+    std::lock_guard g(m);
+    saida.push_back(std::make_unique<TComandoDispositivo>());
+    saida.back()->Assign(c);
+  });
+  w->Iniciar();
+  const std::string bytes("A\n\xC3\xBF\0B", 6);  // 41 0A FF 00 42 as the JSON reader gives them
+  struct Caso {
+    const char* serie;
+    const char* tipo;
+    const char* comando;
+    const char* descricao;  // nullptr: nothing sent
+    int codigoComando;
+  };
+  const std::vector<Caso> casos = {
+      {"N0000001", "00", "250", "Cmd Sem K (410AFF00)", 1},
+      {"N0000002", "13", "999", "Cmd Sem P (410AFF00)", 0},
+      {"X9999999", "00", "250", nullptr, 0},
+  };
+  for (const auto& c : casos) w->InserirPendencia(c.serie, c.tipo, "10", c.comando, bytes);
+  ASSERT_TRUE(Aguardar([&] {
+    std::lock_guard g(m);
+    return saida.size() == 2;
+  }));
+  w.reset();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.serie);
+    auto it = std::find_if(saida.begin(), saida.end(), [&](auto& s) { return s->NumeroSerie == c.serie; });
+    if (!c.descricao) {
+      EXPECT_EQ(it, saida.end());
+      continue;
+    }
+    ASSERT_NE(it, saida.end());
+    EXPECT_EQ((*it)->Descricao, c.descricao);
+    EXPECT_EQ((*it)->CodigoComando, c.codigoComando);
+    EXPECT_EQ((*it)->Parametros, bytes);
+    EXPECT_EQ((*it)->RespostaComando, "DIN");
+    EXPECT_EQ((*it)->CodigoUsuario, 100);
+    EXPECT_EQ((*it)->Status, "P");
+  }
 }
 
 }  // namespace
