@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -106,7 +107,7 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
 // ------------------------------------------------------------------------------------------------
 
 TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
-    : io_(io), opcoes_(std::move(opcoes)), tmrAtivarServidores(io),
+    : io_(io), opcoes_(std::move(opcoes)), tmrEventosClient(io), tmrAtivarServidores(io),
       gerente_(std::make_unique<TGerenteComunicacao>(opcoes_.OpcoesGerente)) {
   const std::string pasta = "Logs/DBClient/";
   Log_ = NovoLog(pasta, "log_", stError, 60);
@@ -122,6 +123,8 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   logMapLink_ = NovoLog(pasta, "logMapLink_", stError, 60);
   logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", stDebug, 15);
   logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", stDebug, 15);
+  usuarios_ = std::make_unique<TGerenciaUsuarioLogado>([this] { return pool_.get(); }, *LogLogin_,
+                                                       [this] { return Agora(); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }
@@ -174,6 +177,7 @@ void TdmPrincipal::Iniciar() {
   std::string passo = "Ler configurações";
   fTerminarExecucao = false;
   fServidoresAtivos = false;
+  fReferenciaVerificacao = std::floor(Agora());
   try {
     ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
     config_ = LerConfiguracoes(ini, opcoes_.Programa);
@@ -216,6 +220,19 @@ void TdmPrincipal::CriarServidor() {
   cs.FilaMaxima = opcoes_.FilaRemota;
   cs.TamanhoMaximoQuadro = 2097152;
   cs.TempoSessao = std::chrono::milliseconds(0);  // sessions end by this server's own rule
+  cs.AoRemoverSessao = [this](remoto::Sessao& s, remoto::MotivoRemocao m) {
+    bool expirada = m == remoto::MotivoRemocao::Expirada;
+    {
+      std::lock_guard g(mExpirando_);
+      if (auto it = std::find(expirando_.begin(), expirando_.end(), s.Id()); it != expirando_.end()) {
+        expirada = true;
+        expirando_.erase(it);
+      }
+    }
+    SessionManagerBeforeDeleteSession(s, expirada);
+    LogLogin_->Adicionar(fmt::format("SessãoDeletada [{}] : {}", s.Id(), expirada ? "Expirada" : "Deletada"), false,
+                         {}, stDebug);
+  };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
   servidor_.reset();
   servidor_ = std::make_unique<remoto::Servidor>(std::move(cs));
@@ -257,6 +274,8 @@ void TdmPrincipal::AtivarServidoresPassagem() {
     if (!primeiraAtivacao_) {
       primeiraAtivacao_ = true;
       fServidoresAtivos = true;
+      Log_->Adicionar("Habilitar tmrEventosClient", false, {}, stDebug);
+      AgendarEventosClient();
     }
     passo = "Gerenciamento ActiveMQ";
     if (opcoes_.IniciarBroker) {
@@ -340,11 +359,13 @@ void TdmPrincipal::Parar() {
   try {
     fServidoresAtivos = false;
     tmrAtivarServidores.cancel();
+    tmrEventosClient.cancel();
     etapa = "ServiceStop";
     FecharAcessosAbertos();
     etapa = "Desativar ROServer";
     if (servidor_) {
       servidor_->Parar();
+
       if (servidorAtivo_.exchange(false))
         Log_->Adicionar(fmt::format("* * * Servidor está Desativado [{}]", config_.PortaServer), false, {}, stError);
     }

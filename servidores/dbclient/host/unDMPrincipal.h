@@ -15,12 +15,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/remoto/servidor.h"
+#include "plataforma/base/datahora.h"
+#include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
 #include "servidores/dbclient/host/uPoolConexoes.h"
 
 namespace plataforma::config {
@@ -81,6 +84,10 @@ struct TOpcoesDM {
   size_t MaximoConexoes = 100;
   std::chrono::milliseconds EsperaConexao{5000};
   TOpcoesGerente OpcoesGerente{};
+  // Session housekeeping (alarm releases, the session time-out check).
+  std::chrono::milliseconds IntervaloEventosClient{2500};
+  // The clock of the session rules and the user cache (tests move it); none: plataforma::Agora.
+  std::function<TDateTime()> Relogio;
 };
 
 class TdmPrincipal {
@@ -102,6 +109,28 @@ public:
 
   // The access rows of every live session get their logout time (ServiceStop).
   void FecharAcessosAbertos();
+
+  // ---- Sessions (any thread) ----
+  // A new session: not logged in, its time-out counted from now. The login service calls it for
+  // a session it finds without "LOGIN"; the time-out check does it for any it meets so.
+  void SessaoCriada(remoto::Sessao& sessao);
+  // Live session whose "LOGIN" holds.
+  bool ValidarSessao(const remoto::Sessao* sessao);
+  std::string LerSessao(const remoto::Sessao* sessao, const std::string& nome);
+  int LerSessaoInteiro(const remoto::Sessao* sessao, const std::string& nome, int padrao);
+  // Ends every session of the user (logout row, AoDestruirSessao with the message).
+  void DesconectarUsuario(const std::string& mensagem, int codigoUsuario);
+  // Hands back the user's alarms in treatment, then runs the time-out check.
+  void LimpaUsuario(const std::string& codigoUsuario);
+  // A new login of the user: every pending release of that user is cancelled (his alarms in
+  // treatment stay his).
+  void LiberarListaAlarmesPresos(const std::string& codigoUsuario);
+  // The session time-out check (at most once a minute; every 15 s while a warning is due).
+  void VerificarListaSessoesPresas();
+  // Users whose alarms wait to be released, oldest first (tests, window).
+  std::vector<std::string> ListaAlarmesPresos() const;
+  TGerenciaUsuarioLogado& UsuariosLogados() { return *usuarios_; }
+  TDateTime Agora() const { return opcoes_.Relogio ? opcoes_.Relogio() : plataforma::Agora(); }
 
   const TConfiguracoesDBClient& Configuracoes() const { return config_; }
   int NumeroComandos() const { return fNumeroComandos.load(); }
@@ -137,6 +166,11 @@ private:
   void Agendar(std::chrono::milliseconds atraso);
   void AtivarServidoresPassagem();
   void AplicarNivelLog(TLogLevel nivel);
+  void SessionManagerBeforeDeleteSession(remoto::Sessao& sessao, bool expirada);
+  void RemoverSessao(const std::string& id, bool expirada);
+  void tmrEventosClientTimer();
+  void AgendarEventosClient();
+  void InserirLogout(TPoolConexoes::TConexaoPool& c, int codigo, TDateTime login);
 
   asio::io_context& io_;
   TOpcoesDM opcoes_;
@@ -151,6 +185,15 @@ private:
   std::unique_ptr<TPoolConexoes> pool_;
   std::unique_ptr<remoto::Servidor> servidor_;
   std::atomic<bool> servidorAtivo_{false};
+
+  std::unique_ptr<TGerenciaUsuarioLogado> usuarios_;
+  mutable std::mutex mAlarmesPresos_;  // SCAlarmesPresos
+  std::vector<std::string> fListaAlarmesPresos;
+  std::mutex mRemovendoUsuario_, mLimpaUsuario_, mVerificacao_;
+  std::mutex mExpirando_;
+  std::vector<std::string> expirando_;  // ids being deleted as expired
+  TDateTime fReferenciaVerificacao = 0;
+  asio::steady_timer tmrEventosClient;
 
   std::atomic<bool> fServidoresAtivos{false}, fTerminarExecucao{false};
   bool primeiraAtivacao_ = false;

@@ -1,0 +1,22 @@
+#pragma once
+// Checking a user's password against what USUARIOS.SENHA stores:
+//   pbkdf2_sha256$<iterations>$<salt, Base64>$<hash, Base64>
+// PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes, recomputed with the stored iterations and
+// salt and compared in constant time. Case is significant. Anything else stored (empty, plain
+// text, a malformed hash) matches no password.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbclient {
+
+bool VerificarSenha(std::string_view senha, std::string_view armazenada);
+
+// The pieces, open to tests.
+std::vector<uint8_t> Sha256(std::string_view dados);
+std::vector<uint8_t> Pbkdf2Sha256(std::string_view senha, std::string_view sal, uint32_t iteracoes, size_t tamanho);
+// Standard Base64 with padding; false when the text is not that.
+bool DecodificarBase64(std::string_view texto, std::string& saida);
+
+}  // namespace dbclient
