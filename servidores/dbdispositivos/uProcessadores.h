@@ -370,7 +370,10 @@ private:
   struct TCalibracao {
     int32_t CodigoVeiculo, Delta, Tipo;
     int32_t CRC = 0;  // drawn at the first try, so that a try again writes the same
+    TNorvaleLogger* Log = nullptr;  // the program's calibration log (outlives the worker)
   };
+  // Where a calibration request's lines go: the calibration log, or the worker's own.
+  TNorvaleLogger& LogCalibracao(const TCalibracao& c) { return c.Log ? *c.Log : LogProcessador(); }
   std::vector<TCalibracao> calibracoes_;
   std::atomic<bool> recarregar_{true};
   bool veiculosCarregados_ = false;  // a load succeeded once: an unknown serial is really unknown

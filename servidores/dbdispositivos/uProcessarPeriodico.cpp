@@ -207,13 +207,13 @@ void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf:
 void TProcessarPeriodico::CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
   if (log) log->AdicionarFmt("CalibracaoHodometroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
   std::lock_guard g(mCalibracoes_);
-  calibracoes_.push_back({codigoVeiculo, delta, 0});
+  calibracoes_.push_back({codigoVeiculo, delta, 0, 0, log});
 }
 
 void TProcessarPeriodico::CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
   if (log) log->AdicionarFmt("CalibracaoHorimetroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
   std::lock_guard g(mCalibracoes_);
-  calibracoes_.push_back({codigoVeiculo, delta, 1});
+  calibracoes_.push_back({codigoVeiculo, delta, 1, 0, log});
 }
 
 void TProcessarPeriodico::CarregarVeiculos() {
@@ -558,8 +558,9 @@ void TProcessarPeriodico::ProcessarCalibracoes() {
       TVeiculoCache* v = cache_.BuscarPorCodigo(c.CodigoVeiculo);
       const char* nome = c.Tipo == 1 ? "Horimetro" : "Hodometro";
       if (!v) {
-        LogProcessador().AdicionarFmt("Calibração Mobile: Veículo [%d] não foi identificado para Calibrar [%s] com Valor [%d]",
-                                      false, stError, c.CodigoVeiculo, nome, c.Delta);
+        LogCalibracao(c).AdicionarFmt(
+            "Calibração Mobile: Veículo [%d] não foi identificado para Calibrar [%s] com Valor [%d]", false, stError,
+            c.CodigoVeiculo, nome, c.Delta);
         continue;
       }
       AbrirTransacao();
@@ -579,7 +580,7 @@ void TProcessarPeriodico::ProcessarCalibracoes() {
       }
       upd.Executar();
       Transacao().Commit();
-      LogProcessador().AdicionarFmt("Calibração Mobile: Veículo [%d] Alterou Calibrar [%s] com Valor [%d]", false,
+      LogCalibracao(c).AdicionarFmt("Calibração Mobile: Veículo [%d] Alterou Calibrar [%s] com Valor [%d]", false,
                                     stError, c.CodigoVeiculo, nome, c.Delta);
       if (c.Tipo == 1) {
         v->CRC_Horimetro = c.CRC;

@@ -458,4 +458,31 @@ TEST_F(Processadores, PendenciaDescricaoEmHexaECodigoDoComando) {
   }
 }
 
+// A mobile calibration request's lines go to the program's calibration log, not the worker's.
+TEST_F(Processadores, CalibracaoMobileEscreveNoLogDeCalibracao) {
+  std::string passo;
+  auto logCalibracao = CriarLogger("Logs/DBDispositivos/", "logCalibracaoMobile_", passo);
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 100);
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100; }));
+  p->CalibrarHodometroMobile(1, 50, logCalibracao.get());
+  p->CalibrarHorimetroMobile(999999, 7, logCalibracao.get());
+  auto linhas = [&](const std::string& prefixo, const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      if (f.path().filename().string().rfind(prefixo, 0) != 0) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  };
+  ASSERT_TRUE(Aguardar([&] {
+    return linhas("logCalibracaoMobile_", "Calibração Mobile: Veículo [1] Alterou Calibrar [Hodometro] com Valor [50]") == 1 &&
+           linhas("logCalibracaoMobile_", "Calibração Mobile: Veículo [999999] não foi identificado") == 1;
+  }));
+  EXPECT_EQ(linhas("TProcessarPeriodico_", "Calibração Mobile"), 0);
+}
+
 }  // namespace
