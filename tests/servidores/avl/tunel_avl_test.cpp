@@ -67,7 +67,14 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   leitor.Inscrever("/topic/norvale.DBDispositivos", 5s);
   pid_t avl = Executar(PORTAAVL_EXE, pasta / "avl");
   pid_t tunel = Executar(ENLACETUNEL_EXE, pasta / "tunel");
-  std::this_thread::sleep_for(3s);  // both registered on the broker
+  // PortaAVL reads once it asks the store for its time-zone list (the tunnel's frames wait in its
+  // buffer until its own broker link is up, and the simulator reconnects until the tunnel listens).
+  bool avlPronto = false;
+  for (const auto limite = std::chrono::steady_clock::now() + 30s; !avlPronto && std::chrono::steady_clock::now() < limite;) {
+    auto q = leitor.Receber(200ms);
+    avlPronto = q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "getListaHorarioGMT";
+  }
+  EXPECT_TRUE(avlPronto) << "PortaAVL did not register";  // the programs are stopped below either way
 
   simulador::TOpcoes o;
   o.Porta = static_cast<uint16_t>(portaTunel);
