@@ -353,7 +353,7 @@ TEST_F(Enlace, EscritaLongaTornaAUnidadeIndisponivel) {
     bool ocupada = false, rol = false;
     int to = 0;
     ASSERT_TRUE(Esperar([&] { return servidor->AVLConectado(serie, 1, ocupada, rol, to) && !ocupada; }));
-    // frame = 4 header bytes + the data + 1 check byte
+    // frame = 5 header bytes + the data
     const std::string dados = "[X" + std::string(c.tamanho - 2, 'a');
     const int cod = codigo;
     auto escrita = std::async(std::launch::async, [&] { return conexao->Escrever(dados, 0, cod); });
@@ -420,6 +420,45 @@ TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
     EXPECT_TRUE(zerada);
     EXPECT_TRUE(comMotivo);
   }
+}
+
+// A region goes to the unit in chunks of 200 bytes, each with its offset and the region's length,
+// each written only after the unit acknowledged the one before.
+TEST_F(Enlace, RegiaoEmPedacosDe200ComDeslocamento) {
+  Unidade u(porta);
+  ASSERT_EQ(u.Login("N0000080").size(), 19u);
+  std::shared_ptr<TAVLConexao> c;
+  ASSERT_TRUE(Esperar([&] { return (c = servidor->getConexao("N0000080")) != nullptr; }));
+  bool ocupada = true, rol;
+  int to;
+  ASSERT_TRUE(Esperar([&] { return servidor->AVLConectado("N0000080", 1, ocupada, rol, to) && !ocupada; }));
+  std::string regiao;
+  for (int i = 0; i < 450; ++i) regiao += static_cast<char>(i % 251);
+  const std::string dados = std::string("[R\x01", 3) + std::string(4, '\0') + regiao;
+  auto escrita = std::async(std::launch::async, [&] { return c->EscreverRegiaoDispositivo(0, dados, 81); });
+  struct Pedaco {
+    size_t deslocamento, tamanho;
+  };
+  for (const Pedaco& p : {Pedaco{0, 200}, Pedaco{200, 200}, Pedaco{400, 50}}) {
+    SCOPED_TRACE(p.deslocamento);
+    const std::string q = u.Ler(5 + 7 + p.tamanho);  // frame header, then the chunk
+    ASSERT_EQ(q.size(), 5 + 7 + p.tamanho);
+    const std::string carga = q.substr(5);
+    EXPECT_EQ(carga.substr(0, 3), dados.substr(0, 3));
+    EXPECT_EQ((static_cast<uint8_t>(carga[3]) << 8) | static_cast<uint8_t>(carga[4]), static_cast<int>(p.deslocamento));
+    EXPECT_EQ((static_cast<uint8_t>(carga[5]) << 8) | static_cast<uint8_t>(carga[6]), 450);
+    EXPECT_EQ(carga.substr(7), regiao.substr(p.deslocamento, p.tamanho));
+    // nothing more until the unit acknowledges this chunk
+    EXPECT_EQ(u.sock.available(), 0u);
+    u.Enviar(simulador::Quadro(0, 1, "[["));
+  }
+  ASSERT_EQ(escrita.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(escrita.get(), 0);
+}
+
+TEST(SecaoCriticaDoEnlace, LimiteDeEsperaEntre60E7200Segundos) {
+  for (auto [dado, usado] : {std::pair{30, 60}, {60, 60}, {600, 600}, {7200, 7200}, {9000, 7200}})
+    EXPECT_EQ(TPalvoxCriticalSection(dado).SegundosMaximoEspera(), usado) << dado;
 }
 
 TEST_F(Enlace, TempoRealSoMudaNoPrimeiroInicioENoUltimoFim) {
