@@ -76,6 +76,9 @@ void TdmPrincipal::Iniciar() {
 void TdmPrincipal::CarregarConfigIni() {
   ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
   replicado_ = ini.LerBooleano("Configuracoes", "Replicado", false, true);
+  // A replicated store answers VerificarReplicado from its [IGNORADOS] list from the start, not
+  // only after a device server asked for the list.
+  if (replicado_) CarregarIgnorados(ini);
   long long to = ini.LerInteiro("Configuracoes", "TimeOutTransacao", 10, true);
   configBanco_.TimeOutTransacaoSeg = static_cast<int>(std::clamp<long long>(to, 3, 90));
   configBanco_.Role = ini.LerTexto("Configuracoes", "RoleBD", std::string(kRoleStorePadrao), true);
@@ -462,23 +465,19 @@ void TdmPrincipal::AtualizarListaIgnorados(bool replicado, bool forcar) {
   if (!forcar && replicado == replicado_) return;
   if (!forcar) replicado_ = replicado;
   DBDispositivos_Intf::ListaVeiculoCRC lista;
-  {
+  if (replicado_) {
+    ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+    CarregarIgnorados(ini);
+    try {
+      ini.SalvarSeModificado();
+    } catch (...) {
+    }
+  } else {
     std::lock_guard g(mIgnorados_);
     ignorados_.clear();
-    if (replicado_) {
-      ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
-      const long long total = ini.LerInteiro("IGNORADOS", "TOTAL", 0, !ini.ExisteSecao("IGNORADOS"));
-      if (!ini.ExisteChave("IGNORADOS", "DISPOSITIVO_0")) ini.GravarTexto("IGNORADOS", "DISPOSITIVO_0", "");
-      for (long long i = 0; i < total; ++i) {
-        const std::string ns = ini.LerTexto("IGNORADOS", "DISPOSITIVO_" + std::to_string(i), "");
-        if (!ns.empty() && std::find(ignorados_.begin(), ignorados_.end(), ns) == ignorados_.end())
-          ignorados_.push_back(ns);
-      }
-      try {
-        ini.SalvarSeModificado();
-      } catch (...) {
-      }
-    }
+  }
+  {
+    std::lock_guard g(mIgnorados_);
     for (auto& ns : ignorados_) lista.Add().NumeroSerie = ns;
   }
   for (const char* destino :
@@ -488,6 +487,18 @@ void TdmPrincipal::AtualizarListaIgnorados(bool replicado, bool forcar) {
     } catch (const std::exception& e) {
       log_->AdicionarErroCritico(&e, std::string("AtualizarListaIgnorados.") + destino, false);
     }
+  }
+}
+
+void TdmPrincipal::CarregarIgnorados(ArquivoIni& ini) {
+  std::lock_guard g(mIgnorados_);
+  ignorados_.clear();
+  const long long total = ini.LerInteiro("IGNORADOS", "TOTAL", 0, !ini.ExisteSecao("IGNORADOS"));
+  if (!ini.ExisteChave("IGNORADOS", "DISPOSITIVO_0")) ini.GravarTexto("IGNORADOS", "DISPOSITIVO_0", "");
+  for (long long i = 0; i < total; ++i) {
+    const std::string ns = ini.LerTexto("IGNORADOS", "DISPOSITIVO_" + std::to_string(i), "");
+    if (!ns.empty() && std::find(ignorados_.begin(), ignorados_.end(), ns) == ignorados_.end())
+      ignorados_.push_back(ns);
   }
 }
 

@@ -20,6 +20,10 @@
 #include "contrato/DBDispositivos_Intf.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 
+namespace plataforma::config {
+class ArquivoIni;
+}
+
 namespace dbd {
 
 inline constexpr const char* kAplicacao = "DBDispositivos";
@@ -87,6 +91,8 @@ public:
 
 private:
   void CarregarConfigIni();
+  // The [IGNORADOS] list of the settings into ignorados_.
+  void CarregarIgnorados(plataforma::config::ArquivoIni& ini);
   void LerHabilitado();
   void AgendarPasso(std::chrono::milliseconds atraso);
   void AgendarAlarmes();

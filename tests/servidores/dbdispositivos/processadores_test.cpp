@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "plataforma/base/cp1252.h"
+#include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
@@ -483,6 +485,32 @@ TEST_F(Processadores, CalibracaoMobileEscreveNoLogDeCalibracao) {
            linhas("logCalibracaoMobile_", "Calibração Mobile: Veículo [999999] não foi identificado") == 1;
   }));
   EXPECT_EQ(linhas("TProcessarPeriodico_", "Calibração Mobile"), 0);
+}
+
+// A replicated store answers from its [IGNORADOS] list from its start: a listed unit is not
+// replicated, any other is.
+TEST_F(Processadores, ReplicadoCarregaAListaDeIgnoradosAoIniciar) {
+  {
+    std::ofstream con(pasta / "GravadorDispositivos.con");
+    con << ctx.Banco.TextoConexao;
+  }
+  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+  dat.GravarTexto("Configuracoes", "Replicado", "T");
+  dat.GravarTexto("IGNORADOS", "TOTAL", "2");
+  dat.GravarTexto("IGNORADOS", "DISPOSITIVO_0", "N0000001");
+  dat.GravarTexto("IGNORADOS", "DISPOSITIVO_1", "N0000002");
+  dat.Salvar();
+  asio::io_context io;  // not run: no pass, no broker
+  TOpcoesDM o;
+  o.Pasta = pasta;
+  o.IniciarBroker = false;
+  TdmPrincipal dm(io, o);
+  dm.Iniciar();
+  EXPECT_TRUE(dm.Replicado());
+  EXPECT_FALSE(dm.VerificarReplicado("N0000001"));
+  EXPECT_FALSE(dm.VerificarReplicado("N0000002"));
+  EXPECT_TRUE(dm.VerificarReplicado("N0000003"));
+  dm.Parar();
 }
 
 }  // namespace
