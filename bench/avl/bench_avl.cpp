@@ -156,13 +156,12 @@ void GravarNiveis(plataforma::config::ArquivoIni& dat, bool padrao) {
   dat.GravarTexto("Log", "Level", "stError");
 }
 
-// A subscriber as the store subscribes: durable, acknowledging in batches (an ACK is cumulative);
+// A subscriber as the store subscribes: durable, acknowledging each message, written in batches;
 // or, for the road without persistence, a plain subscription.
 struct Assinante {
   plataforma::stomp::ClienteStomp c;
   bool duravel;
-  std::string ultimo;
-  int semConfirmar = 0;
+  std::vector<std::string> aConfirmar;
   Assinante(int porta, const std::string& login, const std::string& senha, const std::string& nome,
             const std::string& destino, bool duravel_)
       : duravel(duravel_) {
@@ -177,17 +176,17 @@ struct Assinante {
   std::optional<plataforma::stomp::Quadro> Receber(milliseconds espera) {
     auto q = c.Receber(espera);
     if (q && q->Comando == "MESSAGE") {
-      ultimo = q->Cabecalho("message-id");
-      if (++semConfirmar >= 500) Confirmar();
+      aConfirmar.push_back(q->Cabecalho("message-id"));
+      if (aConfirmar.size() >= 500) Confirmar();
     } else if (!q) {
       Confirmar();
     }
     return q;
   }
   void Confirmar() {
-    if (!duravel || semConfirmar == 0 || ultimo.empty()) return;
-    c.Confirmar(ultimo);
-    semConfirmar = 0;
+    if (!duravel || aConfirmar.empty()) return;
+    c.Confirmar(aConfirmar);
+    aConfirmar.clear();
   }
 };
 

@@ -58,7 +58,7 @@ Cabecalhos CabecalhosBase() {
 
 // --persistente: the messages go as the position road sends them (persistent, a receipt per
 // batch of 256 with at most 8 batches unconfirmed) to a durable subscriber that acknowledges
-// (cumulatively) every 256 messages.
+// each message, the acknowledgements written 256 at a time.
 bool gPersistente = false;
 constexpr int kLote = 256;
 constexpr size_t kLotesEmVoo = 8;
@@ -78,6 +78,7 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
 
   std::vector<double> lat;
   lat.reserve(n);
+  std::vector<std::string> aConfirmar;
   Relogio::time_point fim;
   std::thread leitor([&] {
     while (static_cast<int>(lat.size()) < n) {
@@ -85,8 +86,13 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
       if (!q) break;  // lost messages: reported as a short count
       const long long t = std::stoll(q->Cabecalho("T"));
       lat.push_back((AgoraNs() - t) / 1e6);
-      if (gPersistente && (lat.size() % kLote == 0 || static_cast<int>(lat.size()) == n))
-        consumidor.Confirmar(q->Cabecalho("message-id"));
+      if (gPersistente) {
+        aConfirmar.push_back(q->Cabecalho("message-id"));
+        if (lat.size() % kLote == 0 || static_cast<int>(lat.size()) == n) {
+          consumidor.Confirmar(aConfirmar);
+          aConfirmar.clear();
+        }
+      }
     }
     fim = Relogio::now();
   });

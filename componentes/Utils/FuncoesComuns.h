@@ -44,7 +44,7 @@ struct TConfigServidoresStomp {
   std::vector<std::string> UsuariosConfiguracao{"supervisao"};
   // Durable subscription ([ActiveMQ] AssinaturaDuravel=T): the reader connects with
   // client-id = IdentificadorDestinatario (Aplicacao when empty) and subscribes under that name
-  // with ack:client, so that what is published while the program is down waits for it, and a
+  // with ack:client-individual, so that what is published while the program is down waits for it, and a
   // message is acknowledged only once its handler finished and any work it handed on with the
   // handler's completion token was done (TProcessarSolicitacoes::TokenConclusao).
   bool AssinaturaDuravel = false;

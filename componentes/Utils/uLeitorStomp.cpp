@@ -292,12 +292,14 @@ void TLeitorStomp::Confirmar(bool forcar) {
   if (!fConfirmacoes || !fStompReceber) return;
   const auto agora = Relogio::now();
   if (!forcar && agora - fUltimaConfirmacao < fAmbiente.IntervaloConfirmacao) return;
-  if (auto id = fConfirmacoes->ParaConfirmar()) {
-    fStompReceber->Confirmar(*id);
-    fUltimaConfirmacao = agora;
-    if (NivelRegistrado(fLog, stDebug))
-      fLog->AdicionarFmt("ACK [%s] - pendentes: %d", false, stDebug, *id, static_cast<int>(fConfirmacoes->Pendentes()));
-  }
+  fAConfirmar.clear();
+  while (auto id = fConfirmacoes->ParaConfirmar()) fAConfirmar.push_back(std::move(*id));
+  if (fAConfirmar.empty()) return;
+  fStompReceber->Confirmar(fAConfirmar);
+  fUltimaConfirmacao = agora;
+  if (NivelRegistrado(fLog, stDebug))
+    fLog->AdicionarFmt("ACK %d [%s .. %s] - pendentes: %d", false, stDebug, static_cast<int>(fAConfirmar.size()),
+                       fAConfirmar.front(), fAConfirmar.back(), static_cast<int>(fConfirmacoes->Pendentes()));
 }
 
 bool TLeitorStomp::ReconectarSePreso() {

@@ -139,6 +139,7 @@ private:
   // The acknowledgements of the current connection; a new connection starts a new one (the
   // broker redelivers what the old one left unacknowledged).
   std::shared_ptr<TControleConfirmacao> fConfirmacoes;
+  std::vector<std::string> fAConfirmar;  // reused by Confirmar
   std::chrono::steady_clock::time_point fUltimaConfirmacao{};
   std::chrono::steady_clock::time_point fUltimaVerificacaoPendente{};
   mutable std::mutex fTravaConfig;

@@ -70,15 +70,19 @@ std::string NomeClasse(const std::type_info& t) {
 uint64_t TControleConfirmacao::Registrar(std::string messageId) {
   std::lock_guard g(fTrava);
   fMensagens.push_back({std::move(messageId), false, std::chrono::steady_clock::now()});
+  ++fNaoConcluidas;
   return fPrimeira + fMensagens.size() - 1;
 }
 
 void TControleConfirmacao::Concluir(uint64_t sequencia) {
   std::lock_guard g(fTrava);
   if (sequencia < fPrimeira || sequencia - fPrimeira >= fMensagens.size()) return;
-  fMensagens[sequencia - fPrimeira].Concluida = true;
-  while (!fMensagens.empty() && fMensagens.front().Concluida && !(fFalha && fPrimeira >= *fFalha)) {
-    fConfirmar = std::move(fMensagens.front().MessageId);
+  auto& r = fMensagens[sequencia - fPrimeira];
+  if (r.Concluida) return;
+  r.Concluida = true;
+  --fNaoConcluidas;
+  if (!(fFalha && sequencia >= *fFalha)) fConfirmar.emplace_back(sequencia, r.MessageId);
+  while (!fMensagens.empty() && fMensagens.front().Concluida) {
     fMensagens.pop_front();
     ++fPrimeira;
   }
@@ -86,13 +90,19 @@ void TControleConfirmacao::Concluir(uint64_t sequencia) {
 
 std::optional<std::string> TControleConfirmacao::ParaConfirmar() {
   std::lock_guard g(fTrava);
-  return std::exchange(fConfirmar, std::nullopt);
+  if (fConfirmar.empty()) return std::nullopt;
+  auto id = std::move(fConfirmar.front().second);
+  fConfirmar.pop_front();
+  return id;
 }
 
 void TControleConfirmacao::Falhar(uint64_t sequencia) {
   std::lock_guard g(fTrava);
-  if (sequencia < fPrimeira) return;  // already acknowledged: nothing can take it back
+  // A message already done was (or is about to be) acknowledged: nothing can take it back.
+  if (sequencia < fPrimeira || (sequencia - fPrimeira < fMensagens.size() && fMensagens[sequencia - fPrimeira].Concluida))
+    return;
   if (!fFalha || sequencia < *fFalha) fFalha = sequencia;
+  std::erase_if(fConfirmar, [&](const auto& c) { return c.first >= *fFalha; });
 }
 
 bool TControleConfirmacao::Falhou() {
@@ -102,7 +112,7 @@ bool TControleConfirmacao::Falhou() {
 
 size_t TControleConfirmacao::Pendentes() {
   std::lock_guard g(fTrava);
-  return fMensagens.size();
+  return fNaoConcluidas;
 }
 
 std::optional<TControleConfirmacao::TMaisAntiga> TControleConfirmacao::MaisAntiga() {

@@ -43,19 +43,20 @@
 class TCanalComunicacao;
 
 // Acknowledgements of a durable subscription (one per connection). The reader registers every
-// message in delivery order; a message is done when its completion token is destroyed. Since
-// the broker takes an ACK as cumulative, only the last message of the unbroken run of done
-// messages from the oldest one may be acknowledged: a message still in work holds back the
-// acknowledgement of everything delivered after it.
+// message in delivery order; a message is done when its completion token is destroyed, and each
+// done message is acknowledged on its own (the subscription acknowledges individually), so a
+// message still in work holds back nothing but itself. After a failure, nothing delivered from
+// the failed message on is acknowledged: the reader rebuilds the connection and the broker
+// delivers them again in their order.
 class TControleConfirmacao {
 public:
   uint64_t Registrar(std::string messageId);
   void Concluir(uint64_t sequencia);
-  // The message-id to acknowledge now, once per advance; nothing when there is no advance.
+  // The next message-id to acknowledge, each done message once; nothing when none is waiting.
   std::optional<std::string> ParaConfirmar();
   // Messages registered and not yet done.
   size_t Pendentes();
-  // The oldest message not acknowledged yet: its message-id and how long ago it was delivered.
+  // The oldest message not done yet: its message-id and how long ago it was delivered.
   struct TMaisAntiga {
     std::string MessageId;
     std::chrono::steady_clock::duration Idade;
@@ -70,13 +71,14 @@ private:
   std::mutex fTrava;
   std::optional<uint64_t> fFalha;  // the earliest failed sequence
   uint64_t fPrimeira = 0;  // sequence of fMensagens.front()
+  size_t fNaoConcluidas = 0;
   struct TRegistro {
     std::string MessageId;
     bool Concluida = false;
     std::chrono::steady_clock::time_point Entrega;
   };
-  std::deque<TRegistro> fMensagens;
-  std::optional<std::string> fConfirmar;
+  std::deque<TRegistro> fMensagens;  // from the oldest message not done yet
+  std::deque<std::pair<uint64_t, std::string>> fConfirmar;  // done, not acknowledged yet
 };
 
 // The completion token of one received message: the handler holds it while it runs and may

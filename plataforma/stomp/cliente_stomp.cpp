@@ -255,7 +255,7 @@ void ClienteStomp::InscreverDuravel(const std::string& destino, const std::strin
   std::string& f = i.saida;
   f.assign("SUBSCRIBE\n");
   AcrescentarCabecalho(f, "destination", destino);
-  AcrescentarCabecalho(f, "ack", "client");
+  AcrescentarCabecalho(f, "ack", "client-individual");
   AcrescentarCabecalho(f, "activemq.subscriptionName", nome);
   if (prefetch > 0) AcrescentarCabecalho(f, "activemq.prefetchSize", std::to_string(prefetch));
   std::string recibo;
@@ -270,13 +270,21 @@ void ClienteStomp::InscreverDuravel(const std::string& destino, const std::strin
                                     i.destinoConexao, Ms(aguardarRecibo)));
 }
 
-void ClienteStomp::Confirmar(const std::string& messageId) {
+void ClienteStomp::Confirmar(const std::string& messageId) { Confirmar(std::span(&messageId, 1)); }
+
+void ClienteStomp::Confirmar(std::span<const std::string> messageIds) {
+  if (messageIds.empty()) return;
   auto& i = *p_;
   i.ExigirConexao("ACK");
   std::string& f = i.saida;
-  f.assign("ACK\n");
-  AcrescentarCabecalho(f, "message-id", messageId);
-  FecharQuadro(f, {});
+  f.clear();
+  std::string quadro;
+  for (const auto& id : messageIds) {
+    quadro.assign("ACK\n");
+    AcrescentarCabecalho(quadro, "message-id", id);
+    FecharQuadro(quadro, {});
+    f.append(quadro);
+  }
   i.Escrever(f);
 }
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -51,15 +52,19 @@ public:
                  const std::string& id = {});
 
   // SUBSCRIBE to a topic as the durable subscription `nome` of this connection's client-id, with
-  // ack:client: the broker keeps what is published while the subscriber is away and redelivers
-  // whatever was not acknowledged when the connection ends. `prefetch` bounds the messages
-  // delivered and not yet acknowledged. The receipt is waited for as in Inscrever.
+  // ack:client-individual: the broker keeps what is published while the subscriber is away and
+  // redelivers whatever was not acknowledged when the connection ends. `prefetch` bounds the
+  // messages delivered and not yet acknowledged. The receipt is waited for as in Inscrever.
+  // Individual, not cumulative (ack:client): ActiveMQ may write MESSAGE frames in another order
+  // than it recorded their dispatch, and then a cumulative ACK either covers messages not yet
+  // received and worked on, or is refused ("Unmatched acknowledge") and the connection dropped.
   void InscreverDuravel(const std::string& destino, const std::string& nome, int prefetch,
                         std::chrono::milliseconds aguardarRecibo);
 
-  // ACK of a received message-id. ActiveMQ takes a client-mode ACK as cumulative: it
-  // acknowledges that message and every one delivered before it on the subscription.
+  // ACK of received message-ids, each for that message alone (see InscreverDuravel); several
+  // go out in one write.
   void Confirmar(const std::string& messageId);
+  void Confirmar(std::span<const std::string> messageIds);
 
   // SEND to `destino` with the headers in the given order and the body; one write call. With a
   // non-empty `recibo`, asks for a RECEIPT with that id (see AguardarRecibo). The names

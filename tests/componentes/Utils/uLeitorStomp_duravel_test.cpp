@@ -26,12 +26,14 @@ struct CasoConfirmacao {
   std::vector<std::string> esperados;  // ParaConfirmar after each completion ("" = nothing)
 };
 
-TEST(MensageriaConfirmacao, SoAteAUltimaDeUmaSequenciaSemBuracos) {
+// Each done message is acknowledged for itself, once, whatever the order they finish in: one
+// still in work holds back no other.
+TEST(MensageriaConfirmacao, CadaMensagemConcluidaEConfirmadaUmaVez) {
   const std::vector<CasoConfirmacao> casos = {
       {"em ordem", 3, {0, 1, 2}, {"m0", "m1", "m2"}},
-      {"a primeira segura as outras", 3, {2, 1, 0}, {"", "", "m2"}},
-      {"buraco no meio", 4, {0, 2, 3, 1}, {"m0", "", "", "m3"}},
-      {"conclusao repetida nao avanca", 2, {1, 1, 0}, {"", "", "m1"}},
+      {"a primeira nao segura as outras", 3, {2, 1, 0}, {"m2", "m1", "m0"}},
+      {"buraco no meio", 4, {0, 2, 3, 1}, {"m0", "m2", "m3", "m1"}},
+      {"conclusao repetida nao confirma de novo", 2, {1, 1, 0}, {"m1", "", "m0"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -40,9 +42,10 @@ TEST(MensageriaConfirmacao, SoAteAUltimaDeUmaSequenciaSemBuracos) {
     for (size_t k = 0; k < c.concluidas.size(); ++k) {
       controle.Concluir(static_cast<uint64_t>(c.concluidas[k]));
       EXPECT_EQ(controle.ParaConfirmar().value_or(""), c.esperados[k]) << "after completion " << k;
+      EXPECT_FALSE(controle.ParaConfirmar().has_value()) << "after completion " << k;
     }
     EXPECT_EQ(controle.Pendentes(), 0u);
-    EXPECT_FALSE(controle.ParaConfirmar().has_value());  // once per advance
+    EXPECT_FALSE(controle.MaisAntiga().has_value());
   }
 }
 
@@ -58,14 +61,15 @@ TEST(MensageriaConfirmacao, OTokenMarcaConcluidaQuandoAUltimaCopiaVai) {
 
 TEST(MensageriaConfirmacao, FalhaSeguraAConfirmacaoDelaEDasSeguintes) {
   TControleConfirmacao controle;
-  for (int i = 0; i < 4; ++i) controle.Registrar("m" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) controle.Registrar("m" + std::to_string(i));
   controle.Concluir(0);
+  controle.Concluir(3);  // done, but not taken for acknowledgement yet when m1 fails
   controle.Falhar(1);
-  controle.Falhar(0);  // already acknowledged: too late to take back, and no effect
-  for (uint64_t i = 1; i < 4; ++i) controle.Concluir(i);
+  controle.Falhar(0);  // already done: too late to take back, and no effect
+  for (uint64_t i = 1; i < 5; ++i) controle.Concluir(i);
   EXPECT_EQ(controle.ParaConfirmar().value_or(""), "m0");
+  EXPECT_FALSE(controle.ParaConfirmar().has_value()) << "a message delivered after the failed one was acknowledged";
   EXPECT_TRUE(controle.Falhou());
-  EXPECT_EQ(controle.Pendentes(), 3u);
 }
 
 // What a handler sends while it works on a durably delivered message: persistent, and it holds
@@ -199,6 +203,7 @@ TEST(MensageriaConfirmacao, MaisAntigaEAPrimeiraAindaSemConfirmacao) {
   const auto depoisDeA = std::chrono::steady_clock::now();
   controle.Registrar("b");
   controle.Concluir(1);  // b done, a still held: a is the oldest
+  EXPECT_EQ(controle.Pendentes(), 1u);
   std::this_thread::sleep_for(5ms);  // an age to measure, not a synchronisation
   const auto antesDaConsulta = std::chrono::steady_clock::now();
   auto m = controle.MaisAntiga();
@@ -307,7 +312,8 @@ TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirm
   auto e2 = std::make_shared<TTratadorTrabalho::Estado>();
   auto p = NovoPrograma(app, e2, true);
   p->Iniciar();
-  std::set<std::string> esperado = {"4", "5", "6", "7", "8", "9", "10", "11", "12"};
+  // 5 to 9 were done and acknowledged each for itself: only 4 and what came while down return.
+  std::set<std::string> esperado = {"4", "10", "11", "12"};
   EXPECT_TRUE(teste::Esperar([&] { return Distintos(e2->caixa) == esperado; }));
   // A last message after them: what the broker had to deliver again came before it.
   enviar(13, 14);

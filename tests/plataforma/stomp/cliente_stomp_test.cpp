@@ -153,6 +153,32 @@ TEST_F(ClienteStompBroker, ReceberSemTrafegoVoltaVazioDepoisDaEspera) {
   EXPECT_TRUE(assinante->EstaConectado());
 }
 
+// A durable subscriber acknowledges each message for itself: acknowledging the second of three
+// must not take the first with it, since that one may still be in work when the second is done.
+TEST_F(ClienteStompBroker, ConfirmacaoDuravelValeSoParaAMensagemConfirmada) {
+  const std::string cliente = "teste-individual-" + topico.substr(topico.rfind('.') + 1);
+  auto duravel = [&] {
+    auto c = std::make_unique<ClienteStomp>();
+    c->Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s, cliente);
+    c->InscreverDuravel(topico, cliente, 100, kEspera);
+    return c;
+  };
+  auto assinante = duravel();
+  auto emissor = Conectado();
+  for (const char* corpo : {"m1", "m2", "m3"}) emissor->Enviar(topico, {{"persistent", "true"}}, corpo);
+  std::vector<Quadro> recebidos;
+  for (int i = 0; i < 3; ++i) recebidos.push_back(Proximo(*assinante));
+  ASSERT_EQ(recebidos[1].Corpo, "m2");
+  assinante->Confirmar(recebidos[1].Cabecalho("message-id"));
+  assinante->Desconectar();
+  assinante.reset();
+
+  auto outra = duravel();  // the broker delivers again what was not acknowledged
+  std::vector<std::string> de_novo;
+  while (auto q = outra->Receber(2s)) de_novo.push_back(q->Corpo);
+  EXPECT_EQ(de_novo, (std::vector<std::string>{"m1", "m3"}));
+}
+
 TEST_F(ClienteStompBroker, SenhaErradaERecusadaComOTextoDoBroker) {
   struct Caso {
     std::string login, senha;

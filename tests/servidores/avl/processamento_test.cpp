@@ -303,11 +303,11 @@ TEST_F(Processamento, FalhaNoTrabalhoLiberaAMensagemQuadroNaoTrabalhadoNao) {
     std::vector<std::string> mensagens;
     bool iniciar;  // a processing thread works the lane
     bool falhou;
-    const char* confirmar;
+    std::vector<std::string> confirmar;
   };
-  for (const Caso& c : {Caso{"worked", {"1", "2"}, true, false, "m1"},
-                        Caso{"raised", {"1", "falha", "3"}, true, false, "m2"},
-                        Caso{"never worked", {"1", "2"}, false, true, nullptr}}) {
+  for (const Caso& c : {Caso{"worked", {"1", "2"}, true, false, {"m0", "m1"}},
+                        Caso{"raised", {"1", "falha", "3"}, true, false, {"m0", "m1", "m2"}},
+                        Caso{"never worked", {"1", "2"}, false, true, {}}}) {
     SCOPED_TRACE(c.nome);
     reg.processados = 0;
     Criar("1", false);
@@ -321,11 +321,9 @@ TEST_F(Processamento, FalhaNoTrabalhoLiberaAMensagemQuadroNaoTrabalhadoNao) {
     }
     dm->DataModuleDestroy();
     EXPECT_EQ(controle->Falhou(), c.falhou);
-    auto id = controle->ParaConfirmar();
-    if (c.confirmar)
-      EXPECT_EQ(id.value_or(""), c.confirmar);
-    else
-      EXPECT_FALSE(id.has_value());
+    std::vector<std::string> confirmadas;
+    while (auto id = controle->ParaConfirmar()) confirmadas.push_back(*id);
+    EXPECT_EQ(confirmadas, c.confirmar);
     dm.reset();
   }
 }
