@@ -16,6 +16,8 @@
 #include "componentes/Utils/FuncoesComuns.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 
+#include <algorithm>
+
 namespace dbd {
 
 using namespace plataforma::bd;
@@ -457,6 +459,12 @@ void TProcessarPeriodico::Processar() {
       }
     }
     passo = "Inserir Periódicos";
+    // Handlers run side by side, so positions arrive out of order; the mover reads a vehicle's
+    // rows in key order as arrival order: each unit's rows of the batch get keys in time order.
+    std::stable_sort(linhas.begin(), linhas.end(), [](const TLinha& a, const TLinha& b) {
+      if (a.CodigoDispositivo != b.CodigoDispositivo) return a.CodigoDispositivo < b.CodigoDispositivo;
+      return a.P->DataHoraGMT < b.P->DataHoraGMT;
+    });
     if (!linhas.empty()) GravarLinhas(linhas, feito);
   } catch (const std::exception& e) {
     // Nothing taken is lost: what was not committed (or refused) goes back ahead of the queue.

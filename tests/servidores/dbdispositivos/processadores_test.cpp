@@ -513,4 +513,26 @@ TEST_F(Processadores, ReplicadoCarregaAListaDeIgnoradosAoIniciar) {
   dm.Parar();
 }
 
+// Positions of a unit taken in one batch out of time order get their row keys in time order
+// (the mover reads a vehicle's rows in key order as arrival order).
+TEST_F(Processadores, PeriodicoGravaCadaUnidadeEmOrdemDeHorario) {
+  auto p = std::make_shared<TProcessarPeriodico>(ctx, 60000);  // one batch: the one woken below
+  p->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return p->VeiculosEmCache() == 100 && p->Ciclos() >= 1; }));
+  for (int segundo : {2, 0, 3, 1}) {
+    auto& pos = Posicao(segundo);
+    pos.DataHoraGMT += segundo / 86400.0;
+    p->AdicionarDadosPeriodico("N0000001", "10", false, false, false, pos);
+  }
+  p->Acordar();
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 4; }));
+  plataforma::bd::TTransacao t(*banco);
+  plataforma::bd::TComando q(t, "SELECT HODOMETRO_SOBRA FROM RASTREAMENTO_PERIODICO_TEMP ORDER BY CODIGO");
+  q.Executar();
+  std::vector<int> ordem;
+  while (q.Proximo()) ordem.push_back(q.Campo(0u).AsInteger());
+  t.Commit();
+  EXPECT_EQ(ordem, (std::vector<int>{0, 1, 2, 3}));
+}
+
 }  // namespace
