@@ -161,4 +161,22 @@ TEST_F(Host, ParadaFechaOsAcessosAbertosDasSessoes) {
   EXPECT_NE(LerLog("logComandos_").find("ServiceStop.Desconectar [<CODIGO USU"), std::string::npos);
 }
 
+TEST_F(Host, SenhaDoBancoNuncaVaiParaOLog) {
+  const auto arquivo = teste::NovoBancoEmbarcado("dbc_host_senha");
+  std::string texto = teste::TextoConexaoEmbarcado(arquivo);
+  const auto p = texto.find("PASSWORD=");
+  ASSERT_NE(p, std::string::npos);
+  texto.insert(p + 9, "Segr3doDoBanco");
+  std::ofstream(pasta / "PonteCliente.con") << texto;
+  Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }));
+  ASSERT_NE(dm->Pool(), nullptr);
+  { auto c = dm->Pool()->Obter(); }
+  asio::post(laco.Io(), [this] { dm->Parar(); });
+  ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+  const std::string logs = LerLog("log");
+  EXPECT_NE(logs.find(arquivo.string()), std::string::npos);  // where it connected is logged
+  EXPECT_EQ(logs.find("Segr3doDoBanco"), std::string::npos);
+}
+
 }  // namespace
