@@ -25,8 +25,8 @@ public:
   // A new record (the caller owns it), or none when the user is unknown or the password differs.
   // A database error reaches the caller.
   std::unique_ptr<ServidorDataBase_Intf::TUsuarioLogado> RetornarUsuarioLogado(const std::string& usuario,
-                                                                                const std::string& senha,
-                                                                                const std::string& apelido);
+                                                                               const std::string& senha,
+                                                                               const std::string& apelido);
   void MarcarRecargaUsuarios();
   // Entries held (tests).
   size_t Quantidade() const;

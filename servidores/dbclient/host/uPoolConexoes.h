@@ -87,7 +87,7 @@ private:
   mutable std::mutex m_;
   std::condition_variable cv_;
   std::vector<std::unique_ptr<Item>> livres_;
-  size_t total_ = 0;     // free, in use and being opened
+  size_t total_ = 0;      // free, in use and being opened
   uint64_t limpeza_ = 0;  // connections of an earlier generation are closed when given back
 };
 

@@ -107,7 +107,10 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
 // ------------------------------------------------------------------------------------------------
 
 TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
-    : io_(io), opcoes_(std::move(opcoes)), tmrEventosClient(io), tmrAtivarServidores(io),
+    : io_(io),
+      opcoes_(std::move(opcoes)),
+      tmrEventosClient(io),
+      tmrAtivarServidores(io),
       gerente_(std::make_unique<TGerenteComunicacao>(opcoes_.OpcoesGerente)) {
   const std::string pasta = "Logs/DBClient/";
   Log_ = NovoLog(pasta, "log_", stError, 60);
@@ -123,16 +126,16 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   logMapLink_ = NovoLog(pasta, "logMapLink_", stError, 60);
   logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", stDebug, 15);
   logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", stDebug, 15);
-  usuarios_ = std::make_unique<TGerenciaUsuarioLogado>([this] { return pool_.get(); }, *LogLogin_,
-                                                       [this] { return Agora(); });
+  usuarios_ =
+      std::make_unique<TGerenciaUsuarioLogado>([this] { return pool_.get(); }, *LogLogin_, [this] { return Agora(); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }
 
 void TdmPrincipal::AplicarNivelLog(TLogLevel nivel) {
-  for (auto* l : {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogStatus_.get(),
-                  LogPeriodico_.get(), LogAlarmes_.get(), logRoterizacao_.get(), logEnvioMacro_.get(),
-                  logMapLink_.get()})
+  for (auto* l :
+       {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogStatus_.get(), LogPeriodico_.get(),
+        LogAlarmes_.get(), logRoterizacao_.get(), logEnvioMacro_.get(), logMapLink_.get()})
     l->SetLogLevel(nivel);
 }
 
@@ -166,10 +169,8 @@ void TdmPrincipal::LerArquivoConexao() {
                     false, {}, stError);
   } catch (const std::exception& e) {
     // The pool opens connections on demand: the database may come later.
-    Log_->AdicionarErroCritico(&e,
-                               fmt::format("Conexão FIB com problemas em {} - Usuário [{}] Role [{}]", p.Banco,
-                                           p.Usuario, p.Role),
-                               false);
+    Log_->AdicionarErroCritico(
+        &e, fmt::format("Conexão FIB com problemas em {} - Usuário [{}] Role [{}]", p.Banco, p.Usuario, p.Role), false);
   }
 }
 
@@ -230,8 +231,8 @@ void TdmPrincipal::CriarServidor() {
       }
     }
     SessionManagerBeforeDeleteSession(s, expirada);
-    LogLogin_->Adicionar(fmt::format("SessãoDeletada [{}] : {}", s.Id(), expirada ? "Expirada" : "Deletada"), false,
-                         {}, stDebug);
+    LogLogin_->Adicionar(fmt::format("SessãoDeletada [{}] : {}", s.Id(), expirada ? "Expirada" : "Deletada"), false, {},
+                         stDebug);
   };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
   servidor_.reset();

@@ -39,7 +39,7 @@ struct TConfiguracoesDBClient {
   // [Log] Level: empty when it names no level (the loggers keep stError).
   std::optional<TLogLevel> NivelLog = stError;
   TLogLevel NivelLogAMQ = stDebug;
-  int NumeroComandos = 15;                   // 10..200
+  int NumeroComandos = 15;  // 10..200
   std::string DeltaTimeOutComando = "00:03";
   int TimeOutListaComandoSeg = 55;
   std::string TimeOutListaComando = "00:00:55";  // hh:nn:ss
@@ -174,9 +174,8 @@ private:
 
   asio::io_context& io_;
   TOpcoesDM opcoes_;
-  std::unique_ptr<TNorvaleLogger> Log_, LogComandos_, LogLogin_, LogSetores_, logConexoes_, LogStatus_,
-      LogPeriodico_, LogAlarmes_, logRoterizacao_, logEnvioMacro_, logMapLink_, logActiveMQEscritor_,
-      logActiveMQLeitor_;
+  std::unique_ptr<TNorvaleLogger> Log_, LogComandos_, LogLogin_, LogSetores_, logConexoes_, LogStatus_, LogPeriodico_,
+      LogAlarmes_, logRoterizacao_, logEnvioMacro_, logMapLink_, logActiveMQEscritor_, logActiveMQLeitor_;
   TConfiguracoesDBClient config_;
   std::atomic<int> fNumeroComandos{15};
   TConfigServidoresStomp fConfigServidorStomp;

@@ -75,8 +75,8 @@ void TdmPrincipal::SessionManagerBeforeDeleteSession(remoto::Sessao& sessao, boo
   std::lock_guard remover(mRemovendoUsuario_);
   static thread_local std::mt19937 gerador{std::random_device{}()};
   const int marca = std::uniform_int_distribution<int>(0, 9999)(gerador);
-  LogLogin_->InicioProcedimento(fmt::format("[{}] SessionManagerBeforeDeleteSession ({:04})", sessao.Id(), marca), false,
-                                true, stDebug);
+  LogLogin_->InicioProcedimento(fmt::format("[{}] SessionManagerBeforeDeleteSession ({:04})", sessao.Id(), marca),
+                                false, true, stDebug);
   int codigo = -1;
   std::string passo = "Ler CODIGOUSUARIO";
   try {
@@ -118,8 +118,9 @@ void TdmPrincipal::SessionManagerBeforeDeleteSession(remoto::Sessao& sessao, boo
   } catch (const std::exception& e) {
     // The session goes all the same; the row is left open.
     LogLogin_->AdicionarErroCritico(
-        &e, fmt::format("[{}] TdmPrincipal.SessionManagerBeforeDeleteSession (Cód. Usuário: {}) => {}", sessao.Id(),
-                        codigo, passo),
+        &e,
+        fmt::format("[{}] TdmPrincipal.SessionManagerBeforeDeleteSession (Cód. Usuário: {}) => {}", sessao.Id(), codigo,
+                    passo),
         false);
   }
   LogLogin_->TerminoProcedimento(false, stDebug);
@@ -231,14 +232,16 @@ void TdmPrincipal::VerificarListaSessoesPresas() {
         continue;
       }
       if (!temTimeOut) continue;
-      const std::string nome = s->Valor("NomeUsuario").SemValor() ? "<NãoIdentificado>" : s->Valor("NomeUsuario").Texto();
+      const std::string nome =
+          s->Valor("NomeUsuario").SemValor() ? "<NãoIdentificado>" : s->Valor("NomeUsuario").Texto();
       if (agora > t + (duracao + 1) * kMinuto + 1e-9) {
         LogLogin_->Adicionar(
             fmt::format("[{}] VerificarListaSessoesPresas.Deletando Sessão [{} de {}]", s->Id(), i, ultima), false, {},
             stError);
-        Log_->Adicionar(fmt::format("* * * TdmPrincipal.VerificarListaSessoesPresas: Apagando Sessão por TimeOut [{}]: {}",
-                                    nome, plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", t)),
-                        false, {}, stError);
+        Log_->Adicionar(
+            fmt::format("* * * TdmPrincipal.VerificarListaSessoesPresas: Apagando Sessão por TimeOut [{}]: {}", nome,
+                        plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", t)),
+            false, {}, stError);
         RemoverSessao(s->Id(), true);
       } else if (agora >= t + duracao * kMinuto - 1e-9) {
         LogLogin_->Adicionar(fmt::format("[{}] VerificarListaSessoesPresas.AoVerificarTimeOutSessao", s->Id()), false,

@@ -63,7 +63,8 @@ TEST(Broker, FalhouComOBrokerForaEOkQuandoEleVolta) {
   ASSERT_TRUE(teste::Esperar([&] { return LerLogs(logs).find("Gerenciamento ActiveMQ Falhou") != std::string::npos; }));
   EXPECT_TRUE(dm->ServidorAtivo());  // the remote-call server does not wait for the broker
   broker.Iniciar();
-  EXPECT_TRUE(teste::Esperar([&] { return LerLogs(logs).find("Gerenciamento ActiveMQ Ok") != std::string::npos; }, 60s));
+  EXPECT_TRUE(
+      teste::Esperar([&] { return LerLogs(logs).find("Gerenciamento ActiveMQ Ok") != std::string::npos; }, 60s));
   // The broker password never reaches a log.
   plataforma::config::ArquivoIni cred(broker.ArquivoCredenciais());
   const std::string senha = cred.LerTexto("ActiveMQ", "Senha");

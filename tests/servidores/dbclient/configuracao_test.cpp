@@ -16,7 +16,7 @@ namespace {
 
 struct CasoConfig {
   const char* nome;
-  const char* arquivo;  // the ".dat" as found
+  const char* arquivo;                                                        // the ".dat" as found
   std::function<void(const TConfiguracoesDBClient&, ArquivoIni&)> verificar;  // ini: the file as saved
 };
 
@@ -43,64 +43,63 @@ std::optional<std::string> V(ArquivoIni& i, const char* s, const char* k) { retu
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Configuracao,
-    ::testing::Values(
-        CasoConfig{"ArquivoVazioGravaOsPadroes", "",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.PortaServer, 10103);
-                     EXPECT_EQ(V(i, "Servidor", "PortaServer"), "10103");
-                     EXPECT_EQ(c.NumeroComandos, 15);
-                     EXPECT_EQ(c.TimeOutListaComando, "00:00:55");
-                     EXPECT_EQ(c.DeltaTimeOutComando, "00:03");
-                     EXPECT_EQ(c.DuracaoSessao, 15);
-                     EXPECT_EQ(V(i, "Sessao", "Duracao"), "15");
-                     EXPECT_EQ(c.NivelLog, stError);
-                     EXPECT_EQ(c.NivelLogAMQ, stDebug);
-                     EXPECT_EQ(c.IdentificadorAMQ, "PonteCliente");
-                     EXPECT_EQ(c.PortaAMQ, 61613);
-                     EXPECT_TRUE(c.GeoCodeZenthar);
-                     EXPECT_FALSE(c.GeoCodeAMQ);
-                     EXPECT_TRUE(V(i, "GeoCode", "Zenthar").has_value());
-                     EXPECT_TRUE(V(i, "GeoCode", "AMQ").has_value());
-                     EXPECT_EQ(c.RoleBD, "tervia");
-                     EXPECT_EQ(V(i, "BancoDados", "RoleBD"), "tervia");
-                     EXPECT_EQ(c.PortaTramix, 11199);
-                     EXPECT_EQ(c.InterfaceUtilizar, "True");
-                   }},
-        CasoConfig{"PortaMenosUmGravaOPadrao", "[Servidor]\nPortaServer=-1\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.PortaServer, 10103);
-                     EXPECT_EQ(V(i, "Servidor", "PortaServer"), "10103");
-                   }},
-        CasoConfig{"PortaPresenteFicaComoEsta", "[Servidor]\nPortaServer=12345\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.PortaServer, 12345);
-                     EXPECT_EQ(V(i, "Servidor", "PortaServer"), "12345");
-                   }},
-        CasoConfig{"NumeroComandosAbaixoDe10", "[Comandos]\nNumeroComandos=5\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.NumeroComandos, 10); }},
-        CasoConfig{"NumeroComandosAcimaDe200", "[Comandos]\nNumeroComandos=500\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.NumeroComandos, 200); }},
-        CasoConfig{"NivelEmOutraCaixaNaoValeNada", "[Log]\nLevel=stdebug\n",
-                   [](auto& c, auto&) { EXPECT_FALSE(c.NivelLog.has_value()); }},
-        CasoConfig{"NivelDebugExato", "[Log]\nLevel=stDebug\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.NivelLog, stDebug); }},
-        CasoConfig{"NivelDoBrokerEmQualquerCaixa", "[ActiveMQ]\nLogLevel=STWARNING\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.NivelLogAMQ, stWarning); }},
-        CasoConfig{"SecaoGeoCodePresenteNaoRecebeChaves", "[GeoCode]\nZenthar=0\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_FALSE(c.GeoCodeZenthar);
-                     EXPECT_FALSE(c.GeoCodeAMQ);
-                     EXPECT_FALSE(V(i, "GeoCode", "AMQ").has_value());
-                   }},
-        CasoConfig{"TimeOutDaListaEmSegundos", "[TimeOutListaComando]\nTimeOut=125\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.TimeOutListaComando, "00:02:05"); }},
-        CasoConfig{"RoleDoBancoComoSetting", "[BancoDados]\nRoleBD=outra\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.RoleBD, "outra"); }}),
+    ::testing::Values(CasoConfig{"ArquivoVazioGravaOsPadroes", "",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.PortaServer, 10103);
+                                   EXPECT_EQ(V(i, "Servidor", "PortaServer"), "10103");
+                                   EXPECT_EQ(c.NumeroComandos, 15);
+                                   EXPECT_EQ(c.TimeOutListaComando, "00:00:55");
+                                   EXPECT_EQ(c.DeltaTimeOutComando, "00:03");
+                                   EXPECT_EQ(c.DuracaoSessao, 15);
+                                   EXPECT_EQ(V(i, "Sessao", "Duracao"), "15");
+                                   EXPECT_EQ(c.NivelLog, stError);
+                                   EXPECT_EQ(c.NivelLogAMQ, stDebug);
+                                   EXPECT_EQ(c.IdentificadorAMQ, "PonteCliente");
+                                   EXPECT_EQ(c.PortaAMQ, 61613);
+                                   EXPECT_TRUE(c.GeoCodeZenthar);
+                                   EXPECT_FALSE(c.GeoCodeAMQ);
+                                   EXPECT_TRUE(V(i, "GeoCode", "Zenthar").has_value());
+                                   EXPECT_TRUE(V(i, "GeoCode", "AMQ").has_value());
+                                   EXPECT_EQ(c.RoleBD, "tervia");
+                                   EXPECT_EQ(V(i, "BancoDados", "RoleBD"), "tervia");
+                                   EXPECT_EQ(c.PortaTramix, 11199);
+                                   EXPECT_EQ(c.InterfaceUtilizar, "True");
+                                 }},
+                      CasoConfig{"PortaMenosUmGravaOPadrao", "[Servidor]\nPortaServer=-1\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.PortaServer, 10103);
+                                   EXPECT_EQ(V(i, "Servidor", "PortaServer"), "10103");
+                                 }},
+                      CasoConfig{"PortaPresenteFicaComoEsta", "[Servidor]\nPortaServer=12345\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.PortaServer, 12345);
+                                   EXPECT_EQ(V(i, "Servidor", "PortaServer"), "12345");
+                                 }},
+                      CasoConfig{"NumeroComandosAbaixoDe10", "[Comandos]\nNumeroComandos=5\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.NumeroComandos, 10); }},
+                      CasoConfig{"NumeroComandosAcimaDe200", "[Comandos]\nNumeroComandos=500\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.NumeroComandos, 200); }},
+                      CasoConfig{"NivelEmOutraCaixaNaoValeNada", "[Log]\nLevel=stdebug\n",
+                                 [](auto& c, auto&) { EXPECT_FALSE(c.NivelLog.has_value()); }},
+                      CasoConfig{"NivelDebugExato", "[Log]\nLevel=stDebug\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.NivelLog, stDebug); }},
+                      CasoConfig{"NivelDoBrokerEmQualquerCaixa", "[ActiveMQ]\nLogLevel=STWARNING\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.NivelLogAMQ, stWarning); }},
+                      CasoConfig{"SecaoGeoCodePresenteNaoRecebeChaves", "[GeoCode]\nZenthar=0\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_FALSE(c.GeoCodeZenthar);
+                                   EXPECT_FALSE(c.GeoCodeAMQ);
+                                   EXPECT_FALSE(V(i, "GeoCode", "AMQ").has_value());
+                                 }},
+                      CasoConfig{"TimeOutDaListaEmSegundos", "[TimeOutListaComando]\nTimeOut=125\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.TimeOutListaComando, "00:02:05"); }},
+                      CasoConfig{"RoleDoBancoComoSetting", "[BancoDados]\nRoleBD=outra\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.RoleBD, "outra"); }}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(TimeOutListaComando, SegundosViramTextoDeHora) {
-  const std::pair<int, const char*> casos[] = {{55, "00:00:55"}, {60, "00:00:59"},   {61, "00:01:01"},
-                                               {120, "00:01:59"}, {125, "00:02:05"}, {3599, "00:59:59"},
+  const std::pair<int, const char*> casos[] = {{55, "00:00:55"},   {60, "00:00:59"},  {61, "00:01:01"},
+                                               {120, "00:01:59"},  {125, "00:02:05"}, {3599, "00:59:59"},
                                                {7200, "00:59:59"}, {0, "00:00:00"}};
   for (const auto& [segundos, texto] : casos) EXPECT_EQ(TextoTimeOutListaComando(segundos), texto) << segundos;
 }

@@ -113,8 +113,8 @@ TEST_F(Host, ParadaFechaOsAcessosAbertosDasSessoes) {
     con << teste::TextoConexaoEmbarcado(arquivo);
   }
   const TDateTime login7 = 46000.25, login8 = 46000.5, fechado8 = 46000.75;
-  auto params = plataforma::bd::ParametrosDeTextoConexao(
-      plataforma::bd::LerTextoConexao(teste::TextoConexaoEmbarcado(arquivo)));
+  auto params =
+      plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(teste::TextoConexaoEmbarcado(arquivo)));
   {
     plataforma::bd::TBancoDados banco(params);
     plataforma::bd::TTransacao t(banco);

@@ -44,21 +44,22 @@ TEST(Senha, SoASenhaExataConfere) {
       "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw=$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
   const Caso casos[] = {
       {"Senha Ção", kArmazenada, true},
-      {"senha ção", kArmazenada, false},   // case is significant
+      {"senha ção", kArmazenada, false},  // case is significant
       {"SENHA ÇÃO", kArmazenada, false},
       {"Senha Ção ", kArmazenada, false},
       {"", kArmazenada, false},
-      {"Senha Ção", "Senha Ção", false},    // plain text stored matches nothing
-      {"", "", false},                      // an unknown user's empty entry
+      {"Senha Ção", "Senha Ção", false},  // plain text stored matches nothing
+      {"", "", false},                    // an unknown user's empty entry
       {"Senha Ção", "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==", false},
       {"Senha Ção", "pbkdf2_sha256$0$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=", false},
-      {"Senha Ção", "pbkdf2_sha256$99999999999$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=",
-       false},
+      {"Senha Ção",
+       "pbkdf2_sha256$99999999999$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=", false},
       {"Senha Ção", "pbkdf2_sha256$1000x$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=", false},
       {"Senha Ção", semPreenchimentoValido.c_str(), false},
       {"Senha Ção", "pbkdf2_sha1$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=", false},
   };
-  for (const auto& c : casos) EXPECT_EQ(VerificarSenha(c.senha, c.armazenada), c.confere) << c.senha << " / " << c.armazenada;
+  for (const auto& c : casos)
+    EXPECT_EQ(VerificarSenha(c.senha, c.armazenada), c.confere) << c.senha << " / " << c.armazenada;
 }
 
 TEST(Senha, Base64ComPreenchimento) {

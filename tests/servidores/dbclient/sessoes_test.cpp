@@ -40,12 +40,14 @@ protected:
     arquivo = teste::NovoBancoEmbarcado("dbc_sessoes");
     texto = teste::TextoConexaoEmbarcado(arquivo);
     std::ofstream(pasta / "PonteCliente.con") << texto;
-    std::ofstream(pasta / "PonteCliente.dat") << "[Servidor]\nPortaServer=" << teste::PortaLivre()
-                                              << "\nEndereco=127.0.0.1\n[Sessao]\nDuracao=15\n";
-    Executar("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, ALARMENIVELALTO, USAR_DATASUL) "
-             "VALUES (7, 'ACME LTDA', 'ACME', 'F', 'A1', 'T')");
-    Executar("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-             "VALUES (3, 'OPERADOR', 2, 7, 'F')");
+    std::ofstream(pasta / "PonteCliente.dat")
+        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n[Sessao]\nDuracao=15\n";
+    Executar(
+        "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, ALARMENIVELALTO, USAR_DATASUL) "
+        "VALUES (7, 'ACME LTDA', 'ACME', 'F', 'A1', 'T')");
+    Executar(
+        "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+        "VALUES (3, 'OPERADOR', 2, 7, 'F')");
     Executar(std::string("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO, "
                          "VISUALIZA_MSG_SETORES) VALUES (5, 'ANA', '") +
              kHash + "', 7, 3, 'F', 'T')");
