@@ -88,6 +88,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::deque<std::string> saida;
   std::deque<bool> saidaPosicao;  // beside saida: the frame is a position (counted once written)
   bool escrevendo = false, logado = false, viva = false;
+  bool encerrando = false;  // stopping: what is queued still goes out, then the link closes
   double lat, lon;
   std::chrono::system_clock::time_point atrasado{};  // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
@@ -144,6 +145,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     saida.clear();
     saidaPosicao.clear();
     escrevendo = false;
+    tReconexao.cancel();  // a stop's guard, when the link fell while stopping
     Reconectar();
   }
 
@@ -155,6 +157,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   void Escrever() {
     if (saida.empty() || !viva) {
       escrevendo = false;
+      if (encerrando) Fechar();
       return;
     }
     escrevendo = true;
@@ -287,11 +290,22 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }));
   }
 
+  // Stops making frames. A write already handed to the socket is let finish (closing under it
+  // would leave the tunnel with a position the count does not have), bounded by a guard.
   void Encerrar() {
-    asio::error_code ec;
     tPos.cancel();
     tPing.cancel();
     tTempoReal.cancel();
+    tReconexao.cancel();
+    encerrando = true;
+    if (!viva || !escrevendo) return Fechar();
+    tReconexao.expires_after(std::chrono::seconds(5));
+    tReconexao.async_wait(asio::bind_executor(strand, [self = shared_from_this()](asio::error_code ec) {
+      if (!ec) self->Fechar();
+    }));
+  }
+  void Fechar() {
+    asio::error_code ec;
     tReconexao.cancel();
     if (viva) --sim.fCont.Conectadas;
     viva = false;
