@@ -44,12 +44,16 @@ public:
   }
   std::array<uint8_t, 32> Final() {
     const uint64_t bits = total_ * 8;
-    const uint8_t um = 0x80, zero = 0;
-    Adicionar(&um, 1);
-    while (usado_ != 56) Adicionar(&zero, 1);
-    uint8_t tam[8];
-    for (int i = 0; i < 8; ++i) tam[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    Adicionar(tam, 8);
+    bloco_[usado_++] = 0x80;
+    if (usado_ > 56) {
+      std::memset(bloco_.data() + usado_, 0, 64 - usado_);
+      Comprimir(bloco_.data());
+      usado_ = 0;
+    }
+    std::memset(bloco_.data() + usado_, 0, 56 - usado_);
+    for (int i = 0; i < 8; ++i) bloco_[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+    Comprimir(bloco_.data());
+    usado_ = 0;
     std::array<uint8_t, 32> r{};
     for (int i = 0; i < 8; ++i)
       for (int j = 0; j < 4; ++j) r[4 * i + j] = static_cast<uint8_t>(h_[i] >> (24 - 8 * j));
