@@ -24,31 +24,74 @@ long long SegundosEntre(TDateTime de, TDateTime ate) {
   return std::max<long long>(0, static_cast<long long>(std::floor((ate - de) * 86400.0 + 1e-6)));
 }
 
+// The buffer in key order, straight from its table (its primary key gives the order without
+// sorting the whole buffer); the insert-or-update flags are the pending view's rule, read again per
+// position when it is written.
 const char* kLerBuffer =
-    "SELECT RPT.CODIGO, RPT.INSERIR_PERIODICO, RPT.CODIGOULTIMOPERIODICO, RPT.CODIGOVEICULO, RPT.CODIGODISPOSITIVO, "
-    "RPT.DATAHORA, RPT.DATAHORA_GMT, RPT.LONGITUDE, RPT.LATITUDE, RPT.NUMERO_SERIE, RPT.PLACA, RPT.SINALGPS, "
-    "RPT.SINALCELULAR, RPT.VELOCIDADE, RPT.HODOMETRO, RPT.HODOMETRO_SOBRA, RPT.HORIMETRO, RPT.PARADO, RPT.DIRECAO, "
-    "RPT.TIPO FROM RASTREAMENTO_PERIODICO_PENDENTE RPT ORDER BY RPT.CODIGO ROWS :LIMITE";
+    "SELECT T.CODIGO, CASE WHEN RP.CODIGO IS NULL THEN 'T' ELSE 'F' END AS INSERIR_PERIODICO, "
+    "COALESCE(RP.CODIGO, 0) AS CODIGOULTIMOPERIODICO, T.CODIGOVEICULO, T.CODIGODISPOSITIVO, T.DATAHORA, "
+    "T.DATAHORA_GMT, T.LONGITUDE, T.LATITUDE, D.NUMERO_SERIE, V.PLACA, T.SINALGPS, T.SINALCELULAR, T.VELOCIDADE, "
+    "T.HODOMETRO, T.HODOMETRO_SOBRA, T.HORIMETRO, T.PARADO, T.DIRECAO, T.TIPO "
+    "FROM RASTREAMENTO_PERIODICO_TEMP T "
+    "LEFT JOIN VEICULOS V ON V.CODIGO = T.CODIGOVEICULO "
+    "LEFT JOIN DISPOSITIVOS D ON D.CODIGO = T.CODIGODISPOSITIVO "
+    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = T.CODIGOVEICULO "
+    "AND VD.CODIGODISPOSITIVO = T.CODIGODISPOSITIVO AND VD.REMOVIDO = 'F' "
+    "LEFT JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO "
+    "LEFT JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VDP.CODIGOULTIMOPERIODICO "
+    "ORDER BY T.CODIGO ROWS :LIMITE";
 
-// A position already written (the same unit, vehicle and GMT time) is matched, not written again.
-const char* kInserir =
-    "UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-    "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, "
-    "UF, CIDADE, BAIRRO, ENDERECO, TIPO) VALUES (:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, "
-    ":LONGITUDE, :LATITUDE, :SINALGPS, :SINALCELULAR, :VELOCIDADE, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO, :PARADO, "
-    ":DIRECAO, :UF, :CIDADE, :BAIRRO, :ENDERECO, :TIPO) MATCHING (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT)";
+// Positions moved per round trip, and the slices between commits (500 positions).
+constexpr size_t kFatia = 50;
+constexpr size_t kFatiasPorCommit = 10;
 
-// The vehicle's row takes a position only when it is not older than what the row holds (a copy
-// delivered again late never puts the vehicle back in time).
-const char* kAtualizar =
-    "UPDATE RASTREAMENTO_PERIODICO SET CODIGOVEICULO = :CODIGOVEICULO, CODIGODISPOSITIVO = :CODIGODISPOSITIVO, "
-    "DATAHORA = :DATAHORA, DATAHORA_GMT = :DATAHORA_GMT, LONGITUDE = :LONGITUDE, LATITUDE = :LATITUDE, "
-    "VELOCIDADE = :VELOCIDADE, SINALCELULAR = :SINALCELULAR, SINALGPS = :SINALGPS, PARADO = :PARADO, "
-    "DIRECAO = :DIRECAO, HODOMETRO = :HODOMETRO, HODOMETRO_SOBRA = :HODOMETRO_SOBRA, HORIMETRO = :HORIMETRO, "
-    "TIPO = :TIPO WHERE CODIGO = :CODIGO AND (DATAHORA_GMT IS NULL OR DATAHORA_GMT <= :DATAHORA_GMT)";
+// One slice of buffered positions written server-side, each read again from the pending view at
+// that moment (so a unit's row made by an earlier position of the same batch is seen), and each
+// buffer row deleted by its own key in the same transaction. A position already written (the same
+// vehicle, unit and GMT time) is matched, not written again; the vehicle's row takes a position
+// only when it is not older than what the row holds (a copy delivered again late never puts the
+// vehicle back in time); a row the view points at that is gone gets a new one.
+std::string SqlMoverFatia() {
+  std::string cab, lista;
+  for (size_t i = 1; i <= kFatia; ++i) {
+    cab += fmt::format("{}C{:02} BIGINT = :C{:02}", i > 1 ? ", " : "", i, i);
+    lista += fmt::format("{}:C{:02}", i > 1 ? ", " : "", i);
+  }
+  return "EXECUTE BLOCK (" + cab +
+         ") RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
+         "DECLARE C BIGINT; DECLARE INSERIR VARCHAR(1); DECLARE ULTIMO BIGINT; DECLARE V INTEGER; "
+         "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
+         "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
+         "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
+         "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
+         "FOR SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO IN (" + lista + ") ORDER BY CODIGO INTO :C DO "
+         "BEGIN "
+         "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+         "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, "
+         "DIRECAO, TIPO FROM RASTREAMENTO_PERIODICO_PENDENTE WHERE CODIGO = :C "
+         "INTO :INSERIR, :ULTIMO, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO; "
+         "IF (INSERIR = 'T' OR COALESCE(ULTIMO, 0) = 0) THEN INSERIR = 'T'; "
+         "ELSE IF (INSERIR = 'F') THEN BEGIN "
+         "UPDATE RASTREAMENTO_PERIODICO SET CODIGOVEICULO = :V, CODIGODISPOSITIVO = :D, DATAHORA = :DH, "
+         "DATAHORA_GMT = :GMT, LONGITUDE = :LON, LATITUDE = :LAT, VELOCIDADE = :VEL, SINALCELULAR = :SCEL, "
+         "SINALGPS = :SGPS, PARADO = :PAR, DIRECAO = :DIR, HODOMETRO = :HOD, HODOMETRO_SOBRA = :HODS, "
+         "HORIMETRO = :HOR, TIPO = :TIPO WHERE CODIGO = :ULTIMO AND (DATAHORA_GMT IS NULL OR DATAHORA_GMT <= :GMT); "
+         "IF (ROW_COUNT > 0) THEN ATUALIZADOS = ATUALIZADOS + 1; "
+         "ELSE IF (NOT EXISTS (SELECT 1 FROM RASTREAMENTO_PERIODICO WHERE CODIGO = :ULTIMO)) THEN INSERIR = 'T'; "
+         "END "
+         "IF (INSERIR = 'T') THEN BEGIN "
+         "UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+         "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, "
+         "DIRECAO, UF, CIDADE, BAIRRO, ENDERECO, TIPO) VALUES (:V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, "
+         ":HOD, :HODS, :HOR, :PAR, :DIR, '', '', NULL, '', :TIPO) "
+         "MATCHING (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT); "
+         "INSERIDOS = INSERIDOS + 1; END "
+         "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C; "
+         "APAGADOS = APAGADOS + ROW_COUNT; "
+         "END "
+         "SUSPEND; END";
+}
 
-const char* kExisteLinha = "SELECT 1 FROM RASTREAMENTO_PERIODICO WHERE CODIGO = :CODIGO";
-const char* kApagarBuffer = "DELETE FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :CODIGO";
 const char* kApagarVencidos = "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(:CODIGOVEICULO)";
 
 int Inteiro(const TComando& q, const char* nome) { return q.Campo(nome).AsInteger(); }
@@ -104,20 +147,16 @@ size_t TProcessarPeriodico::VeiculosAgendados() {
 void TProcessarPeriodico::PrepararComandos() {
   auto& t = Conexao().Transacao();
   qryBuffer = std::make_unique<TComando>(t, kLerBuffer);
-  ComandoInsercao = std::make_unique<TComando>(t, kInserir);
-  ComandoAtualizacao = std::make_unique<TComando>(t, kAtualizar);
-  qryExisteLinha = std::make_unique<TComando>(t, kExisteLinha);
-  CommandDeleteBuffer = std::make_unique<TComando>(t, kApagarBuffer);
+  cmdMoverFatia = std::make_unique<TComando>(t, SqlMoverFatia());
+  parametrosFatia.clear();
+  for (size_t i = 1; i <= kFatia; ++i) parametrosFatia.push_back(cmdMoverFatia->Parametro(fmt::format("C{:02}", i)));
   qryApagarPeriodicosVencidos = std::make_unique<TComando>(t, kApagarVencidos);
   Conexao().Commit();
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
   qryBuffer.reset();
-  ComandoInsercao.reset();
-  ComandoAtualizacao.reset();
-  qryExisteLinha.reset();
-  CommandDeleteBuffer.reset();
+  cmdMoverFatia.reset();
   qryApagarPeriodicosVencidos.reset();
   // What waited in memory is still in the buffer: it is read again on the next attachment.
   std::lock_guard g(SecaoCritica);
@@ -216,67 +255,6 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   Conexao().Commit();
 }
 
-void TProcessarPeriodico::Gravar(TItem& item, int& inseridos, int& atualizados, int& apagados) {
-  const TPontoPeriodico& p = *item.Ponto;
-  auto parametrizar = [&](TComando& c) {
-    c.LimparParametros();
-    c.SetInteger("CODIGOVEICULO", p.CodigoVeiculo);
-    c.SetInteger("CODIGODISPOSITIVO", p.CodigoAVL);
-    c.SetDateTime("DATAHORA", p.DataHora);
-    c.SetDateTime("DATAHORA_GMT", p.DataHoraGMT);
-    c.SetInteger("LONGITUDE", p.Longitude);
-    c.SetInteger("LATITUDE", p.Latitude);
-    c.SetInteger("SINALGPS", p.SinalGPS);
-    c.SetInteger("SINALCELULAR", p.SinalCelular);
-    c.SetInteger("VELOCIDADE", p.Velocidade);
-    if (item.HodometroNulo) {
-      c.SetNull("HODOMETRO");
-      c.SetNull("HODOMETRO_SOBRA");
-    } else {
-      c.SetDouble("HODOMETRO", p.Hodometro);
-      c.SetInteger("HODOMETRO_SOBRA", static_cast<int16_t>(p.HodometroSobra));
-    }
-    c.SetInteger("HORIMETRO", p.Horimetro);
-    c.SetString("PARADO", p.Parado);
-    c.SetInteger("DIRECAO", p.Direcao);
-    c.SetString("TIPO", p.Tipo);
-  };
-  auto inserir = [&] {
-    parametrizar(*ComandoInsercao);
-    ComandoInsercao->SetString("UF", "");
-    ComandoInsercao->SetString("CIDADE", "");
-    ComandoInsercao->SetString("ENDERECO", "");
-    ComandoInsercao->Executar();
-    inseridos += static_cast<int>(ComandoInsercao->LinhasAfetadas());
-  };
-  if (p.InserirPeriodico == "T" || p.CodigoUltimoPeriodico == 0) {
-    inserir();
-  } else if (p.InserirPeriodico == "F") {
-    parametrizar(*ComandoAtualizacao);
-    ComandoAtualizacao->SetInteger("CODIGO", p.CodigoUltimoPeriodico);
-    ComandoAtualizacao->Executar();
-    const auto n = ComandoAtualizacao->LinhasAfetadas();
-    if (n > 0) {
-      atualizados += static_cast<int>(n);
-    } else {
-      // The row the buffer was read against is gone (cleaned since) or holds a newer position.
-      qryExisteLinha->LimparParametros();
-      qryExisteLinha->SetInteger("CODIGO", p.CodigoUltimoPeriodico);
-      qryExisteLinha->Executar();
-      const bool existe = qryExisteLinha->Proximo();
-      qryExisteLinha->Fechar();
-      if (!existe)
-        inserir();
-      else
-        Log().AdicionarFmt("Periódico mais antigo que o do veículo: %s", false, stDebug, p.Identificador);
-    }
-  }
-  CommandDeleteBuffer->LimparParametros();
-  CommandDeleteBuffer->SetInt64("CODIGO", item.CodigoBuffer);
-  CommandDeleteBuffer->Executar();
-  apagados += static_cast<int>(CommandDeleteBuffer->LinhasAfetadas());
-}
-
 void TProcessarPeriodico::Enviar(const ListaPontoPeriodico& lista) {
   try {
     Log().Adicionar(fmt::format("EnviandoListaPeriodicos({})", lista.GetCount()), false, {}, stDebug);
@@ -338,18 +316,30 @@ void TProcessarPeriodico::ProcessarLote() {
         }
       }
       int inseridos = 0, atualizados = 0, apagados = 0;
-      size_t escritos = 0;  // a stop inside the loop leaves the rest in the buffer
-      for (size_t i = 0; i < lote.size(); ++i) {
+      size_t escritos = 0;  // a stop between slices leaves the rest in the buffer
+      for (size_t i = 0, fatia = 0; i < lote.size(); i += kFatia, ++fatia) {
         Conexao().Iniciar();
+        const size_t fim = std::min(lote.size(), i + kFatia);
         TotalExecutando = static_cast<int>(lote.size() - i);
-        AdicionarVeiculoLista(lote[i].Ponto->NumeroSerie, lote[i].Ponto->CodigoVeiculo);
-        passo = fmt::sprintf("Gravar Periódico [%.2d de %.2d]", static_cast<int>(i + 1), static_cast<int>(lote.size()));
-        Gravar(lote[i], inseridos, atualizados, apagados);
-        escritos = i + 1;
-        if (i > 0 && (i + 1) % 500 == 0) {
+        cmdMoverFatia->LimparParametros();
+        for (size_t k = i; k < fim; ++k) {
+          AdicionarVeiculoLista(lote[k].Ponto->NumeroSerie, lote[k].Ponto->CodigoVeiculo);
+          cmdMoverFatia->SetInt64(parametrosFatia[k - i], lote[k].CodigoBuffer);
+        }
+        passo = fmt::sprintf("Gravar Periódicos [%.2d a %.2d de %.2d]", static_cast<int>(i + 1), static_cast<int>(fim),
+                             static_cast<int>(lote.size()));
+        cmdMoverFatia->Executar();
+        if (cmdMoverFatia->Proximo()) {
+          inseridos += cmdMoverFatia->Campo("INSERIDOS").AsInteger();
+          atualizados += cmdMoverFatia->Campo("ATUALIZADOS").AsInteger();
+          apagados += cmdMoverFatia->Campo("APAGADOS").AsInteger();
+          cmdMoverFatia->Fechar();
+        }
+        escritos = fim;
+        if ((fatia + 1) % kFatiasPorCommit == 0 && fim < lote.size()) {
           passo = "Commitando Transaction - Parcial";
           Conexao().Commit();
-          confirmarAte(i + 1);
+          confirmarAte(escritos);
         }
         if (Terminada()) break;
       }

@@ -82,7 +82,6 @@ private:
   bool LeituraDevida();
   void ProcessarLote();
   void LerBuffer(std::vector<TItem>& lote, size_t n);
-  void Gravar(TItem& item, int& inseridos, int& atualizados, int& apagados);
   void AdicionarVeiculoLista(const std::string& numeroSerie, int32_t codigoVeiculo);
   void ApagarPeriodicos();
   void Enviar(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista);
@@ -97,8 +96,8 @@ private:
   std::atomic<uint64_t> passosLimpeza_{0};
   std::atomic<double> duracaoCicloMs_{0};
 
-  std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, CommandDeleteBuffer,
-      ComandoInsercao, ComandoAtualizacao, qryExisteLinha;
+  std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, cmdMoverFatia;
+  std::vector<plataforma::bd::TParametro> parametrosFatia;
 
   size_t fListaAgendaPeriodicoUltimoLido = 0;
   TDateTime fUltimoReinicioLista = 0;
