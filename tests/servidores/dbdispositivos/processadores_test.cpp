@@ -489,7 +489,7 @@ TEST_F(Processadores, CalibracaoMobileEscreveNoLogDeCalibracao) {
 
 // A replicated store answers from its [IGNORADOS] list from its start: a listed unit is not
 // replicated, any other is.
-TEST_F(Processadores, ReplicadoCarregaAListaDeIgnoradosAoIniciar) {
+TEST_F(Processadores, ReplicadoCarregaIgnoradosAoIniciarEStatusDeBaixa) {
   {
     std::ofstream con(pasta / "GravadorDispositivos.con");
     con << ctx.Banco.TextoConexao;
@@ -510,6 +510,30 @@ TEST_F(Processadores, ReplicadoCarregaAListaDeIgnoradosAoIniciar) {
   EXPECT_FALSE(dm.VerificarReplicado("N0000001"));
   EXPECT_FALSE(dm.VerificarReplicado("N0000002"));
   EXPECT_TRUE(dm.VerificarReplicado("N0000003"));
+
+  // The firmware updater's download status, from the commands of a unit at and after a code
+  // (above 2^31 here): 0 still pending, 1 finished without a result, 2 finished with one or
+  // nothing found.
+  constexpr int64_t k = (int64_t{1} << 31) + 100;
+  struct Caso {
+    int dispositivo;
+    std::vector<std::pair<const char*, const char*>> comandos;  // STATUS, RESULTADO
+    int esperado;
+  };
+  const std::vector<Caso> casos = {
+      {11, {{"X", nullptr}, {"P", nullptr}}, 0},
+      {12, {{"X", "1"}}, 2},
+      {13, {{"X", nullptr}}, 1},
+      {14, {}, 2},
+  };
+  int64_t codigo = k;
+  for (const auto& c : casos)
+    for (const auto& [status, resultado] : c.comandos)
+      Executar(*banco, fmt::format("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, "
+                                   "STATUS, RESULTADO) VALUES ({}, {}, 'BES', '{}', {})",
+                                   codigo++, c.dispositivo, status,
+                                   resultado ? fmt::format("'{}'", resultado) : std::string("NULL")));
+  for (const auto& c : casos) EXPECT_EQ(dm.StatusComandoBaixa(k, c.dispositivo, "BES"), c.esperado) << c.dispositivo;
   dm.Parar();
 }
 
