@@ -11,6 +11,9 @@
 #include <sstream>
 
 #include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/remoto/canal.h"
+#include "plataforma/remoto/eventos.h"
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -211,6 +214,58 @@ TEST_F(Sessoes, CacheDeUsuariosConfereOHashEGuardaAteORecarregamento) {
   EXPECT_FALSE(cache.RetornarUsuarioLogado("ANA", "Senha Ção", "ACME"));
   cache.MarcarRecargaUsuarios();
   EXPECT_TRUE(cache.RetornarUsuarioLogado("ANA", "Senha Ção", "ACME"));
+}
+
+// A desktop client as the events see it: counts what reaches it.
+struct ClienteEventos : ServidorDataBase_Intf::IEventoLogin {
+  std::atomic<int> avisos{0}, destruida{0};
+  std::mutex m;
+  std::string mensagem;
+  void AoDesconectar() override {}
+  void AoDestruirSessao(const std::string& Mensagem) override {
+    std::lock_guard g(m);
+    mensagem = Mensagem;
+    ++destruida;
+  }
+  void AoVerificarTimeOutSessao() override { ++avisos; }
+  void AoSalvarInformativo() override {}
+};
+
+TEST_F(Sessoes, AvisoEDesconexaoChegamSoAoClienteDaSessao) {
+  const double t0 = relogio;
+  struct Cliente {
+    explicit Cliente(uint16_t porta)
+        : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {}
+    remoto::Canal canal;
+    remoto::ReceptorEventos receptor;
+    ClienteEventos eventos;
+  };
+  const uint16_t porta = dm->PortaServidor();
+  Cliente a(porta), b(porta);
+  for (Cliente* c : {&a, &b}) {
+    ServidorDataBase_Intf::TServiceLogin_Proxy login(c->canal);
+    EXPECT_ANY_THROW(login.TimeOutSessao());  // opens the session; the login service comes later
+    ServidorDataBase_Intf::TEventoLogin_Invoker::Registrar(c->receptor, c->eventos);
+    c->receptor.Ativar();
+  }
+  auto& sessoes = dm->ServidorRemoto()->Sessoes();
+  ASSERT_TRUE(sessoes.Procurar(a.canal.ClientId(), false));
+  ASSERT_TRUE(sessoes.Procurar(b.canal.ClientId(), false));
+  Logada(a.canal.ClientId(), 5, t0);
+  Logada(b.canal.ClientId(), 6, t0 + 10 * kMin);
+
+  Em(t0 + 15 * kMin);
+  EXPECT_TRUE(teste::Esperar([&] { return a.eventos.avisos.load() == 1; }));
+  dm->DesconectarUsuario("Desconectado pelo administrador", 5);
+  EXPECT_TRUE(teste::Esperar([&] { return a.eventos.destruida.load() == 1; }));
+  {
+    std::lock_guard g(a.eventos.m);
+    EXPECT_EQ(a.eventos.mensagem, "Desconectado pelo administrador");
+  }
+  EXPECT_FALSE(Existe(a.canal.ClientId()));
+  EXPECT_TRUE(Existe(b.canal.ClientId()));
+  EXPECT_EQ(b.eventos.avisos.load(), 0);
+  EXPECT_EQ(b.eventos.destruida.load(), 0);
 }
 
 }  // namespace
