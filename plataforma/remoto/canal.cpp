@@ -92,6 +92,8 @@ struct Canal::Impl {
   std::condition_variable cvEventos;
   std::deque<Quadro> eventos;
   std::function<void(const Quadro&)> aoEvento;
+  bool entregando = false;  // a handler is running on the event thread
+  std::condition_variable cvEntregue;
   bool pararEventos = false;
   std::thread threadEventos;
 
@@ -278,14 +280,23 @@ struct Canal::Impl {
         q = std::move(eventos.front());
         eventos.pop_front();
         f = aoEvento;
+        if (!f) continue;
+        entregando = true;
       }
-      if (!f) continue;
       try {
         f(q);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "Remote channel: event %s.%s raised %s: %s\n", q.Interface.c_str(), q.Nome.c_str(),
                      NomeClasseExcecao(e), e.what());
+      } catch (...) {
+        std::fprintf(stderr, "Remote channel: event %s.%s raised an unknown exception\n", q.Interface.c_str(), q.Nome.c_str());
       }
+      f = nullptr;  // the handler's captures go before its owner may
+      {
+        std::lock_guard l(mEventos);
+        entregando = false;
+      }
+      cvEntregue.notify_all();
     }
   }
 
@@ -417,8 +428,14 @@ void Canal::RegistrarEventos(const std::vector<std::string>& sinks) {
 }
 
 void Canal::AoEvento(std::function<void(const Quadro&)> f) {
-  std::lock_guard l(fImpl->mEventos);
-  fImpl->aoEvento = std::move(f);
+  auto* i = fImpl.get();
+  std::unique_lock l(i->mEventos);
+  i->aoEvento = std::move(f);
+  // Once this returns the old handler is not running and will not run again, so its owner may
+  // go (a receiver's destructor calls this). From the event thread itself there is nothing to
+  // wait for: the running handler is the caller.
+  if (std::this_thread::get_id() != i->threadEventos.get_id())
+    i->cvEntregue.wait(l, [i] { return !i->entregando; });
 }
 
 void Canal::Conectar() {

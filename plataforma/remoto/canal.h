@@ -91,6 +91,7 @@ class Canal {
   // Tells the server which sinks this session wants events of (an empty list: none).
   void RegistrarEventos(const std::vector<std::string>& sinks);
   // Called on the channel's event thread with every event frame (see README.md for a GUI client).
+  // Replacing the handler (or clearing it) waits for a call of the old one under way to end.
   void AoEvento(std::function<void(const Quadro&)> f);
 
   bool Conectado() const;

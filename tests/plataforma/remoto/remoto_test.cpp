@@ -610,4 +610,41 @@ TEST(EventosRemotos, ChegamSoAsSessoesCertasERegistradas) {
   EXPECT_EQ(lg.Lista(), (std::vector<std::string>{"AoDestruirSessao:fim", "AoDesconectar"}));
 }
 
+// A receiver destroyed while its handler runs on the channel's event thread waits for the
+// handler to end: the handler never runs on a freed receiver.
+TEST(EventosRemotos, ReceptorDestruidoEsperaOManipuladorEmCurso) {
+  Servidor sv;
+  auto canal = sv.Canal();
+  ASSERT_TRUE(Teste_Intf::TServicoTeste_Proxy(*canal).Entrar());
+  std::atomic<bool> dentro{false}, terminou{false}, destruido{false}, terminouAoDestruir{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool soltar = false;
+  auto receptor = std::make_unique<remoto::ReceptorEventos>(*canal);
+  receptor->RegistrarManipulador("EventoLogin", [&](const std::string&, remoto::LeitorValores&) {
+    dentro = true;
+    std::unique_lock l(m);
+    cv.wait_for(l, 30s, [&] { return soltar; });
+    terminou = true;
+  });
+  receptor->Ativar();
+  ServidorDataBase_Intf::TEventoLogin_Writer w(sv.s->Eventos());
+  w.SessionList = {canal->ClientId()};
+  w.AoDesconectar("");
+  ASSERT_TRUE(teste::Esperar([&] { return dentro.load(); }));
+  std::jthread destruidor([&] {
+    receptor.reset();
+    terminouAoDestruir = terminou.load();
+    destruido = true;
+  });
+  EXPECT_FALSE(teste::Esperar([&] { return destruido.load(); }, 300ms)) << "destroyed under a running handler";
+  {
+    std::lock_guard l(m);
+    soltar = true;
+  }
+  cv.notify_all();
+  destruidor.join();
+  EXPECT_TRUE(terminouAoDestruir);
+}
+
 }  // namespace
