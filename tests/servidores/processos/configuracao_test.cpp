@@ -22,9 +22,9 @@ struct CasoConfig {
   std::function<void(const TConfiguracoesProcessos&, ArquivoIni&)> verificar;  // ini: the file as saved
 };
 
-class Configuracao : public ::testing::TestWithParam<CasoConfig> {};
+class ConfiguracaoProcessos : public ::testing::TestWithParam<CasoConfig> {};
 
-TEST_P(Configuracao, LeCorrigeEGravaComoAsRegrasDizem) {
+TEST_P(ConfiguracaoProcessos, LeCorrigeEGravaComoAsRegrasDizem) {
   const auto& caso = GetParam();
   const auto arq = teste::PastaTemporaria("proc_config") / (std::string(caso.nome) + ".dat");
   {
@@ -44,7 +44,7 @@ TEST_P(Configuracao, LeCorrigeEGravaComoAsRegrasDizem) {
 std::optional<std::string> V(ArquivoIni& i, const char* s, const char* k) { return i.Valor(s, k); }
 
 INSTANTIATE_TEST_SUITE_P(
-    Casos, Configuracao,
+    Casos, ConfiguracaoProcessos,
     ::testing::Values(
         CasoConfig{"DeltaAcimaDe300", "[CONFIGURACAO]\nDeltaFimColeta=500\n",
                    [](auto& c, auto& i) {
