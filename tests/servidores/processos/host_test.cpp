@@ -53,7 +53,7 @@ protected:
   }
 };
 
-class Host : public ::testing::Test {
+class HostProcessos : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     pastaAmq = teste::PastaTemporaria("proc_amq") / "amq";
@@ -164,7 +164,7 @@ int64_t TamanhoLista(const std::string& corpo) {
 
 // 3,000 buffered positions with SIMULTANEOS 1300: the first message carries 1,300 positions, the
 // rest follow, and the buffer ends empty; the sector switch "t" made no sector worker.
-TEST_F(Host, PosicoesDoBufferChegamAoDBClientEmLotes) {
+TEST_F(HostProcessos, PosicoesDoBufferChegamAoDBClientEmLotes) {
   Executar(*banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'");
   Bufferizar(*banco, 3000);
   IniciarHost();
@@ -183,7 +183,7 @@ TEST_F(Host, PosicoesDoBufferChegamAoDBClientEmLotes) {
   EXPECT_EQ(ContarOcorrencias(logs, "Criando thread de Setores"), 0u);
 }
 
-TEST_F(Host, DespachanteRecusaQuemNaoTemDireitoEIgnoraListaVazia) {
+TEST_F(HostProcessos, DespachanteRecusaQuemNaoTemDireitoEIgnoraListaVazia) {
   IniciarHost();
   ASSERT_TRUE(Aguardar([&] { return dm->ProximaVerificacaoEventos() > 0; }));
   const TDateTime antes = dm->ProximaVerificacaoEventos();
@@ -204,7 +204,7 @@ TEST_F(Host, DespachanteRecusaQuemNaoTemDireitoEIgnoraListaVazia) {
 
 // A drawn route of three segments: address requests reach "DBClient", the answers (echoing the
 // request's GUID) come back through the broker, the names are stored and the route released.
-TEST_F(Host, RotaDesenhadaRecebeRuasPeloServidorDeAplicacao) {
+TEST_F(HostProcessos, RotaDesenhadaRecebeRuasPeloServidorDeAplicacao) {
   Executar(*banco, "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'MACRO')");
   Executar(*banco, "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (1, 1, 'SETOR 1')");
   Executar(*banco, "INSERT INTO ROTAS_TEMP (CODIGO, DESCRICAO, CODIGOSETOR, AGUARDANDO_PROCESSAMENTO, "
@@ -230,7 +230,7 @@ TEST_F(Host, RotaDesenhadaRecebeRuasPeloServidorDeAplicacao) {
 
 // Bad input at start: no ".con" (one line, the tick goes on and takes the file once it appears)
 // and the broker down (one line "Falhou" however many ticks).
-TEST_F(Host, SemArquivoDeConexaoESemBrokerUmaLinhaCadaEOTickContinua) {
+TEST_F(HostProcessos, SemArquivoDeConexaoESemBrokerUmaLinhaCadaEOTickContinua) {
   std::filesystem::remove(pasta / "MotorProcessos.con");
   plataforma::config::ArquivoIni dat(pasta / "MotorProcessos.dat");
   dat.GravarTexto("ActiveMQ", "Porta", std::to_string(teste::PortaLivre()));  // nobody listens there
