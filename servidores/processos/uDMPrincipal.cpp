@@ -446,7 +446,7 @@ void TdmPrincipal::verificarEventosColetor() {
       }
       maior = std::max(maior, q.Campo("DATAHORA_INSERCAO").AsDateTime());
       TNotificacaoColetor& n = lista.Add();
-      n.Codigo = q.Campo("CODIGO").AsInteger();
+      n.Codigo = q.Campo("CODIGO").AsInt64();
       n.CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
       n.CodigoDispositivo = q.Campo("CODIGODISPOSITIVO").AsInteger();
       n.Latitude = q.Campo("LATITUDE").AsInteger();

@@ -214,7 +214,7 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     p.CodigoVeiculo = Inteiro(q, "CODIGOVEICULO");
     p.CodigoAVL = Inteiro(q, "CODIGODISPOSITIVO");
     p.Identificador = fmt::format("{}_{}", p.CodigoVeiculo, p.CodigoAVL);
-    p.CodigoUltimoPeriodico = Inteiro(q, "CODIGOULTIMOPERIODICO");
+    p.CodigoUltimoPeriodico = q.Campo("CODIGOULTIMOPERIODICO").AsInt64();
     p.InserirPeriodico = q.Campo("INSERIR_PERIODICO").AsString();
     p.DataHora = q.Campo("DATAHORA").AsDateTime();
     p.DataHoraGMT = q.Campo("DATAHORA_GMT").AsDateTime();

@@ -153,6 +153,21 @@ TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
   EXPECT_EQ(mover->VeiculosAgendados(), 2u);
 }
 
+// Keys past 2^31 (a fleet after some years): the buffer key and the vehicle's last-position
+// pointer are read whole, so the row is still overwritten rather than the mover failing.
+TEST_F(Periodico, ChavesAcimaDe2a31) {
+  Executar(*banco, "ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO RESTART WITH 3000000000");
+  Executar(*banco, "ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO_TEMP RESTART WITH 3000000000");
+  Bufferizar(*banco, 1, 100, 46372.5);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 1; }, 30s));
+  Bufferizar(*banco, 1, 100, 46372.7);  // unit 1, newer: overwrites its row through the pointer
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 2; }, 30s));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOSDISPOSITIVOS_PERIODICO WHERE CODIGOULTIMOPERIODICO > 2147483647"),
+            1);
+}
+
 TEST(PeriodicoResumo, NomeCompletadoEContadores) {
   EXPECT_EQ(TProcessar::CompletarNome("TProcessarRotas"), "TProcessarRotas" + std::string(10, '.'));
   EXPECT_EQ(TProcessar::CompletarNome(std::string(30, 'x')), std::string(30, 'x'));
