@@ -59,12 +59,14 @@ Json TabelaFusos() {
   for (int e = 0; e < 100; ++e) {
     int lat0 = -30000000 + (e / 10) * 2000000, lon0 = -60000000 + (e % 10) * 2000000;
     Json pontos = Json::array();
-    for (auto [la, lo] : {std::pair{lat0, lon0}, {lat0 + 2000000, lon0}, {lat0 + 2000000, lon0 + 2000000},
-                          {lat0, lon0 + 2000000}})
+    for (auto [la, lo] :
+         {std::pair{lat0, lon0}, {lat0 + 2000000, lon0}, {lat0 + 2000000, lon0 + 2000000}, {lat0, lon0 + 2000000}})
       pontos.push_back({{"Latitude", la}, {"Longitude", lo}});
-    empresas.push_back({{"Codigo", e}, {"FusoDefault", -3},
-                        {"Fusos", Json::array({{{"DataHoraInicio", 0}, {"DataHoraFim", 0}, {"Fuso", -2 - e % 3},
-                                                {"ListaPontos", pontos}}})}});
+    empresas.push_back(
+        {{"Codigo", e},
+         {"FusoDefault", -3},
+         {"Fusos",
+          Json::array({{{"DataHoraInicio", 0}, {"DataHoraFim", 0}, {"Fuso", -2 - e % 3}, {"ListaPontos", pontos}}})}});
   }
   for (int v = 0; v < 1000; ++v)
     veiculos.push_back({{"NumeroSerie", "A" + std::to_string(1000000 + v)}, {"CodigoEmpresa", v % 100}});
@@ -117,8 +119,8 @@ void DecodificacaoEmProcesso(int n, int rodadas) {
     tr.NumeroSerie = "A1000001";
     tr.Mensagem = "[\x09";
     for (int k = 0; k < 10; ++k)
-      tr.Mensagem += HexParaBytes("0A0B0C") + IntParaBytes(27600000 + k, 4) + IntParaBytes(14100000, 4) +
-                     HexParaBytes("281009");
+      tr.Mensagem +=
+          HexParaBytes("0A0B0C") + IntParaBytes(27600000 + k, 4) + IntParaBytes(14100000, 4) + HexParaBytes("281009");
     t0 = steady_clock::now();
     for (int i = 0; i < n / 10; ++i) {
       proc.ProcessarItem(tr);
@@ -127,9 +129,10 @@ void DecodificacaoEmProcesso(int n, int rodadas) {
     }
     taxasTR.push_back(n / duration<double>(steady_clock::now() - t0).count());
   }
-  std::printf("decode path in-process (100-area table): code 98 median %.0f positions/s; code 9 median %.0f "
-              "positions/s\n",
-              Mediana(taxas), Mediana(taxasTR));
+  std::printf(
+      "decode path in-process (100-area table): code 98 median %.0f positions/s; code 9 median %.0f "
+      "positions/s\n",
+      Mediana(taxas), Mediana(taxasTR));
 }
 
 struct Broker {
@@ -267,9 +270,9 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
   while (sub.Receber(milliseconds(300))) {
   }
   auto corpoAVL = [](int i) {
-    return Json{{"IDThread", 1}, {"NumeroSerieAVL", "A" + std::to_string(1000000 + i % 1000)},
-                {"Periferico", 0}, {"Mensagem", plataforma::Cp1252ParaUtf8(Periodico(i))}, {"CodigoComando", 0},
-                {"TunelOrigem", "00"}}
+    return Json{{"IDThread", 1},      {"NumeroSerieAVL", "A" + std::to_string(1000000 + i % 1000)},
+                {"Periferico", 0},    {"Mensagem", plataforma::Cp1252ParaUtf8(Periodico(i))},
+                {"CodigoComando", 0}, {"TunelOrigem", "00"}}
         .dump();
   };
   // warm-up of the broker (not counted)
@@ -280,10 +283,11 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
     avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL, persistente));
     std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, raw.back(), avl.back());
   }
-  std::printf("broker path, %s logs, %s (%d frames per run): PortaAVL median %.0f positions/s; raw broker "
-              "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
-              niveisPadrao ? "default" : "stError", persistente ? "persistent, durable" : "not persistent", n,
-              Mediana(avl), Mediana(raw), Mediana(avl) / Mediana(raw), Mediana(avl) / (Mediana(raw) / 2));
+  std::printf(
+      "broker path, %s logs, %s (%d frames per run): PortaAVL median %.0f positions/s; raw broker "
+      "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
+      niveisPadrao ? "default" : "stError", persistente ? "persistent, durable" : "not persistent", n, Mediana(avl),
+      Mediana(raw), Mediana(avl) / Mediana(raw), Mediana(avl) / (Mediana(raw) / 2));
   std::error_code ec;
   uintmax_t bytes = 0;
   for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs", ec))
@@ -310,7 +314,8 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
   const int portaTunel = PortaLivre();
   for (const char* nome : {"tunel", "avl"}) {
     std::filesystem::create_directories(b.dir / nome);
-    plataforma::config::ArquivoIni dat(b.dir / nome / (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+    plataforma::config::ArquivoIni dat(b.dir / nome /
+                                       (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
@@ -354,11 +359,12 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
   long n = contar(seconds(segundos));
   const double dt = duration<double>(steady_clock::now() - t0).count();
   const uint64_t enviadas = sim.Contadores().Posicoes.load() - env0;
-  std::printf("end to end, %s logs, %s, %d units every %lld ms (%lld connected): units sent %.0f positions/s, "
-              "PortaAVL delivered %.0f positions/s\n",
-              niveisPadrao ? "default" : "stError", persistente ? "durable" : "not durable", unidades,
-              static_cast<long long>(intervalo.count()),
-              static_cast<long long>(sim.Contadores().Conectadas.load()), enviadas / dt, n / dt);
+  std::printf(
+      "end to end, %s logs, %s, %d units every %lld ms (%lld connected): units sent %.0f positions/s, "
+      "PortaAVL delivered %.0f positions/s\n",
+      niveisPadrao ? "default" : "stError", persistente ? "durable" : "not durable", unidades,
+      static_cast<long long>(intervalo.count()), static_cast<long long>(sim.Contadores().Conectadas.load()),
+      enviadas / dt, n / dt);
   sim.Parar();
   for (pid_t p : {tunel, avl}) {
     kill(p, SIGTERM);

@@ -22,9 +22,7 @@ namespace bd = plataforma::bd;
 
 namespace {
 
-double Agora() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double Agora() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct Alvo {
   std::string nome;
@@ -55,7 +53,8 @@ IAttachment* AnexarOuCriar(ThrowStatusWrapper& st, const Alvo& a, bool criar) {
 
 void RecriarTabela(ThrowStatusWrapper& st, IAttachment* att) {
   ITransaction* tra = att->startTransaction(&st, 0, nullptr);
-  att->execute(&st, tra, 0, "recreate table POS (ID integer not null primary key, PLACA varchar(10), VEL double precision)",
+  att->execute(&st, tra, 0,
+               "recreate table POS (ID integer not null primary key, PLACA varchar(10), VEL double precision)",
                SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
   tra->commit(&st);
 }
@@ -137,12 +136,18 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return Uso();
     const std::string v = argv[++i];
-    if (a == "--linhas") linhas = std::stoi(v);
-    else if (a == "--rodadas") rodadas = std::stoi(v);
-    else if (a == "--alvo") alvo = v;
-    else if (a == "--pasta") pasta = v;
-    else if (a == "--senha-arquivo") arquivoSenha = v;
-    else return Uso();
+    if (a == "--linhas")
+      linhas = std::stoi(v);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(v);
+    else if (a == "--alvo")
+      alvo = v;
+    else if (a == "--pasta")
+      pasta = v;
+    else if (a == "--senha-arquivo")
+      arquivoSenha = v;
+    else
+      return Uso();
   }
   pasta = fs::absolute(pasta).string();
   fs::create_directories(pasta);
@@ -179,16 +184,18 @@ int main(int argc, char** argv) {
       for (int r = 0; r < rodadas; ++r) {
         for (int k = 0; k < 2; ++k) {
           RecriarTabela(st, att);
-          if ((r + k) % 2 == 0) cru.push_back(InserirCru(st, att, linhas));
-          else camada.push_back(InserirCamada(banco, linhas));
+          if ((r + k) % 2 == 0)
+            cru.push_back(InserirCru(st, att, linhas));
+          else
+            camada.push_back(InserirCamada(banco, linhas));
         }
         razoes.push_back(camada.back() / cru.back());  // side by side, so the machine's load hits both
       }
       const double mc = Mediana(cru), ml = Mediana(camada);
       std::printf("%-9s raw OO API  median %8.0f  [%s]\n", a.nome.c_str(), mc, Lista(cru).c_str());
       std::printf("%-9s our layer   median %8.0f  [%s]\n", a.nome.c_str(), ml, Lista(camada).c_str());
-      std::printf("%-9s layer / raw: ratio of medians %.3f, median of paired runs %.3f\n", a.nome.c_str(),
-                  ml / mc, Mediana(razoes));
+      std::printf("%-9s layer / raw: ratio of medians %.3f, median of paired runs %.3f\n", a.nome.c_str(), ml / mc,
+                  Mediana(razoes));
       std::fflush(stdout);
       att->detach(&st);
     }

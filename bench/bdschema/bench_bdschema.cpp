@@ -28,8 +28,8 @@ std::string Aspas(const std::string& s) {
 }
 
 void CriarBanco(const std::string& alvo) {
-  const std::string cmd = Aspas(std::string(NORVALE_SOURCE_DIR_PADRAO) + "/scripts/database.sh") + " create " +
-                          Aspas(alvo) + " >/dev/null";
+  const std::string cmd =
+      Aspas(std::string(NORVALE_SOURCE_DIR_PADRAO) + "/scripts/database.sh") + " create " + Aspas(alvo) + " >/dev/null";
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cannot create " + alvo);
 }
 
@@ -46,19 +46,21 @@ struct Tabela {
 };
 
 const Tabela kTabelas[] = {
-    {"RASTREAMENTO_PERIODICO_TEMP",
-     "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, "
-     "LATITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, DIRECAO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) "
-     "VALUES (:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, :LONGITUDE, :LATITUDE, :VELOCIDADE, "
-     ":SINALCELULAR, :SINALGPS, :PARADO, :DIRECAO, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO, :TIPO)",
-     },
-    {"RASTREAMENTO_HISTORICO",
-     "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-     "LONGITUDE, LATITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, EM_COLETA, HODOMETRO, HODOMETRO_SOBRA, "
-     "HORIMETRO) VALUES (:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, :LONGITUDE, "
-     ":LATITUDE, :VELOCIDADE, :SINALCELULAR, :SINALGPS, :PARADO, :EM_COLETA, :HODOMETRO, :HODOMETRO_SOBRA, "
-     ":HORIMETRO)",
-     },
+    {
+        "RASTREAMENTO_PERIODICO_TEMP",
+        "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, "
+        "LATITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, DIRECAO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) "
+        "VALUES (:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, :LONGITUDE, :LATITUDE, :VELOCIDADE, "
+        ":SINALCELULAR, :SINALGPS, :PARADO, :DIRECAO, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO, :TIPO)",
+    },
+    {
+        "RASTREAMENTO_HISTORICO",
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+        "LONGITUDE, LATITUDE, VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, EM_COLETA, HODOMETRO, HODOMETRO_SOBRA, "
+        "HORIMETRO) VALUES (:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, :LONGITUDE, "
+        ":LATITUDE, :VELOCIDADE, :SINALCELULAR, :SINALGPS, :PARADO, :EM_COLETA, :HODOMETRO, :HODOMETRO_SOBRA, "
+        ":HORIMETRO)",
+    },
 };
 
 std::vector<std::string> IndicesSecundarios(TBancoDados& banco, const std::string& tabela) {
@@ -101,8 +103,12 @@ double Medir(TBancoDados& banco, const Tabela& tab, int linhas, int64_t& proximo
     c.SetInteger("SINALCELULAR", 20);
     c.SetInteger("SINALGPS", 9);
     c.SetString("PARADO", i % 7 ? "F" : "T");
-    if (historico) c.SetString("EM_COLETA", "F");
-    else { c.SetInteger("DIRECAO", i % 360); c.SetString("TIPO", "P"); }
+    if (historico)
+      c.SetString("EM_COLETA", "F");
+    else {
+      c.SetInteger("DIRECAO", i % 360);
+      c.SetString("TIPO", "P");
+    }
     c.SetInteger("HODOMETRO", 1000 + i / 1000);
     c.SetInteger("HODOMETRO_SOBRA", i % 1000);
     c.SetInteger("HORIMETRO", i);
@@ -127,14 +133,24 @@ int main(int argc, char** argv) {
   bool soEmbarcado = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--linhas" && i + 1 < argc) linhas = std::atoi(argv[++i]);
-    else if (a == "--rodadas" && i + 1 < argc) rodadas = std::atoi(argv[++i]);
-    else if (a == "--so-embarcado") soEmbarcado = true;
-    else { std::fprintf(stderr, "usage: %s [--linhas N] [--rodadas R] [--so-embarcado]\n", argv[0]); return 2; }
+    if (a == "--linhas" && i + 1 < argc)
+      linhas = std::atoi(argv[++i]);
+    else if (a == "--rodadas" && i + 1 < argc)
+      rodadas = std::atoi(argv[++i]);
+    else if (a == "--so-embarcado")
+      soEmbarcado = true;
+    else {
+      std::fprintf(stderr, "usage: %s [--linhas N] [--rodadas R] [--so-embarcado]\n", argv[0]);
+      return 2;
+    }
   }
   const fs::path pasta = fs::temp_directory_path() / ("bench-bdschema-" + std::to_string(::getpid()));
   fs::create_directories(pasta);
-  struct Modo { const char* nome; std::string alvo; ParametrosConexao p; };
+  struct Modo {
+    const char* nome;
+    std::string alvo;
+    ParametrosConexao p;
+  };
   std::vector<Modo> modos;
   modos.push_back({"embarcado", (pasta / "embarcado.fdb").string(), {}});
   if (!soEmbarcado) modos.push_back({"tcp", "127.0.0.1:" + (pasta / "tcp.fdb").string(), {}});

@@ -73,16 +73,16 @@ void Executar(TBancoDados& banco, const std::string& sql) {
 
 // Units 101..n beside the demonstration fleet's 100, each a tracker on its own vehicle.
 void AcrescentarUnidades(TBancoDados& banco, int n) {
-  Executar(banco, fmt::format(
-                      "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                      "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
-                      "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                      "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
-                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                      "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
-                      "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
-                      n));
+  Executar(banco,
+           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+                       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
+                       "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
+                       "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
+                       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
+                       "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
+                       n));
 }
 
 // The layer's raw rate on the position table: one prepared INSERT, one transaction.
@@ -285,11 +285,16 @@ int main(int argc, char** argv) {
   std::vector<int> frotas = {1000, 10000};
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--posicoes") posicoes = std::stoi(v);
-    else if (a == "--rodadas") rodadas = std::stoi(v);
-    else if (a == "--alvo") alvo = v;
-    else if (a == "--unidades") frotas = {std::stoi(v)};
-    else if (a == "--queda") queda = std::stoi(v);
+    if (a == "--posicoes")
+      posicoes = std::stoi(v);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(v);
+    else if (a == "--alvo")
+      alvo = v;
+    else if (a == "--unidades")
+      frotas = {std::stoi(v)};
+    else if (a == "--queda")
+      queda = std::stoi(v);
     else {
       std::fprintf(stderr,
                    "usage: bench_dbdispositivos [--posicoes N] [--rodadas R] [--alvo tcp|embarcado|ambos] "
@@ -324,8 +329,8 @@ int main(int argc, char** argv) {
       if (nome == "tcp") {
         const auto f = teste::NovoBancoServidor(fmt::format("bench_dbd_{}", caso));
         arquivo = f;
-        if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '127.0.0.1:" +
-                         f.string() + "' >/dev/null 2>&1")
+        if (std::system(("'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                         "' seed '127.0.0.1:" + f.string() + "' >/dev/null 2>&1")
                             .c_str()) != 0) {
           std::fprintf(stderr, "seeding %s failed\n", f.c_str());
           Broker(amq, "stop");
@@ -345,18 +350,19 @@ int main(int argc, char** argv) {
       }
       const Resultado r = Medir(pasta, amq, texto, unidades, posicoes, rodadas, queda, arquivo);
       if (queda > 0) {
-        std::printf("%-9s %5d units, database away %d s from the first publish: rows %s of %d; memory growth "
-                    "[%s] MB; longest periodic queue [%s]; last row %s s after the database was back\n",
-                    nome.c_str(), unidades, queda, Lista(r.linhas).c_str(), posicoes, Lista(r.memoria).c_str(),
-                    Lista(r.fila).c_str(), Lista(r.escoamento).c_str());
+        std::printf(
+            "%-9s %5d units, database away %d s from the first publish: rows %s of %d; memory growth "
+            "[%s] MB; longest periodic queue [%s]; last row %s s after the database was back\n",
+            nome.c_str(), unidades, queda, Lista(r.linhas).c_str(), posicoes, Lista(r.memoria).c_str(),
+            Lista(r.fila).c_str(), Lista(r.escoamento).c_str());
         std::fflush(stdout);
         continue;
       }
       const double ml = Mediana(r.loja), mc = Mediana(r.crua);
-      std::printf("%-9s %5d units: store median %7.0f [%s]  raw insert median %7.0f [%s]  store/raw %.2f  "
-                  "(publishing alone: median %.0f/s)\n",
-                  nome.c_str(), unidades, ml, Lista(r.loja).c_str(), mc, Lista(r.crua).c_str(), ml / mc,
-                  Mediana(r.envio));
+      std::printf(
+          "%-9s %5d units: store median %7.0f [%s]  raw insert median %7.0f [%s]  store/raw %.2f  "
+          "(publishing alone: median %.0f/s)\n",
+          nome.c_str(), unidades, ml, Lista(r.loja).c_str(), mc, Lista(r.crua).c_str(), ml / mc, Mediana(r.envio));
       std::fflush(stdout);
     }
   }

@@ -88,8 +88,18 @@ int main(int argc, char** argv) {
   std::string s;
   s.reserve(corpo.size());
   volatile size_t guarda = 0;
-  Resultado encContrato = Medir([&] { Codificar(pacote, s); guarda = guarda + s.size(); }, corpo.size(), rodadas);
-  Resultado encNlohmann = Medir([&] { std::string d = doc.dump(); guarda = guarda + d.size(); }, corpo.size(), rodadas);
+  Resultado encContrato = Medir(
+      [&] {
+        Codificar(pacote, s);
+        guarda = guarda + s.size();
+      },
+      corpo.size(), rodadas);
+  Resultado encNlohmann = Medir(
+      [&] {
+        std::string d = doc.dump();
+        guarda = guarda + d.size();
+      },
+      corpo.size(), rodadas);
   Resultado decContrato = Medir(
       [&] {
         Json j = plataforma::json::Analisar(corpo);
@@ -97,7 +107,12 @@ int main(int argc, char** argv) {
         guarda = guarda + static_cast<size_t>(p->GetPosicoes().GetCount());
       },
       corpo.size(), rodadas);
-  Resultado decNlohmann = Medir([&] { Json j = Json::parse(corpo); guarda = guarda + j.size(); }, corpo.size(), rodadas);
+  Resultado decNlohmann = Medir(
+      [&] {
+        Json j = Json::parse(corpo);
+        guarda = guarda + j.size();
+      },
+      corpo.size(), rodadas);
 
   std::printf("encode\n");
   Linha("contract (ObjetoToJSon)", encContrato);

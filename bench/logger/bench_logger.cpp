@@ -27,7 +27,9 @@ int Arg(int argc, char** argv, const std::string& nome, int padrao) {
   return padrao;
 }
 
-std::string Texto(int t, int i) { return fmt::format("Thread {} linha {} Processando posição do veículo 12345 setor 67", t, i); }
+std::string Texto(int t, int i) {
+  return fmt::format("Thread {} linha {} Processando posição do veículo 12345 setor 67", t, i);
+}
 
 double RodarLogger(const fs::path& pasta, int threads, int linhas) {
   plataforma::config::DefinirPastaPrograma(pasta);

@@ -169,9 +169,12 @@ int main(int argc, char** argv) {
   int rodadas = 3;
   long n1k = 50000, n200k = 1000;
   for (int i = 1; i + 1 < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rodadas")) rodadas = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--mensagens")) n1k = std::atol(argv[++i]);
-    else if (!std::strcmp(argv[i], "--mensagens-grandes")) n200k = std::atol(argv[++i]);
+    if (!std::strcmp(argv[i], "--rodadas"))
+      rodadas = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--mensagens"))
+      n1k = std::atol(argv[++i]);
+    else if (!std::strcmp(argv[i], "--mensagens-grandes"))
+      n200k = std::atol(argv[++i]);
   }
   const auto pasta = std::filesystem::temp_directory_path() / ("norvale-bench-mensageria-" + std::to_string(getpid()));
   std::filesystem::create_directories(pasta);
@@ -206,14 +209,15 @@ int main(int argc, char** argv) {
     g.IniciarGerenciamentoComunicacao(cfg);
 
     RodarFramework(g, app, std::min(n1k, 20000L), 1024, 8);  // warm-up (the broker's JIT)
-    fmt::print("{:<14} {:>8} | {:>10} {:>8} {:>8} | {:>10} {:>8} {:>8} | {:>6}\n", "caso", "rodada", "msgs/s",
-               "p50 ms", "p99 ms", "bruto/s", "p50 ms", "p99 ms", "razao");
+    fmt::print("{:<14} {:>8} | {:>10} {:>8} {:>8} | {:>10} {:>8} {:>8} | {:>6}\n", "caso", "rodada", "msgs/s", "p50 ms",
+               "p99 ms", "bruto/s", "p50 ms", "p99 ms", "razao");
     struct Caso {
       size_t tamanho;
       int threads;
       long n;
     };
-    for (const Caso c : {Caso{1024, 1, n1k}, Caso{1024, 8, n1k}, Caso{200 * 1024, 1, n200k}, Caso{200 * 1024, 8, n200k}}) {
+    for (const Caso c :
+         {Caso{1024, 1, n1k}, Caso{1024, 8, n1k}, Caso{200 * 1024, 1, n200k}, Caso{200 * 1024, 8, n200k}}) {
       std::vector<double> taxa, p50, p99, taxaB, p50B, p99B, razao;
       const std::string nome = fmt::format("{}KB x{}", c.tamanho / 1024, c.threads);
       for (int r = 0; r < rodadas; ++r) {

@@ -68,24 +68,25 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
   ctx.LogPrincipal = log.get();
   plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(ctx.Banco));
   // Units beyond the demonstration fleet, each on its own vehicle.
-  Executar(banco, fmt::format(
-                      "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
-                      "VALUES (:I, 'NV' || LPAD(:I, 6, '0'), 1, 1, 'F'); "
-                      "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                      "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F'); "
-                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-                      "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
-                      unidades));
+  Executar(
+      banco,
+      fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+                  "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
+                  "VALUES (:I, 'NV' || LPAD(:I, 6, '0'), 1, 1, 'F'); "
+                  "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
+                  "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F'); "
+                  "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+                  "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
+                  unidades));
   if (semVinculos) Executar(banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'");
-  Executar(banco, fmt::format(
-                      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
-                      "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                      "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
-                      "VALUES (MOD(:I, {1}) + 1, MOD(:I, {1}) + 1, TIMESTAMP '2026-12-16 09:00:00', "
-                      "DATEADD(:I / {1} SECOND TO TIMESTAMP '2026-12-16 12:00:00'), -23550000, -46630000, 30, :I, 0, "
-                      "'F', 'P'); I = I + 1; END END",
-                      posicoes, unidades));
+  Executar(banco,
+           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
+                       "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                       "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
+                       "VALUES (MOD(:I, {1}) + 1, MOD(:I, {1}) + 1, TIMESTAMP '2026-12-16 09:00:00', "
+                       "DATEADD(:I / {1} SECOND TO TIMESTAMP '2026-12-16 12:00:00'), -23550000, -46630000, 30, :I, 0, "
+                       "'F', 'P'); I = I + 1; END END",
+                       posicoes, unidades));
 
   std::mutex m;
   std::vector<double> ciclos;
@@ -123,12 +124,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto valor = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
-    if (a == "--posicoes") posicoes = valor();
-    else if (a == "--unidades") unidades = valor();
-    else if (a == "--rodadas") rodadas = valor();
-    else if (a == "--lote") lote = valor();
-    else if (a == "--embarcado") embarcado = true;
-    else if (a == "--sem-vinculos") semVinculos = true;
+    if (a == "--posicoes")
+      posicoes = valor();
+    else if (a == "--unidades")
+      unidades = valor();
+    else if (a == "--rodadas")
+      rodadas = valor();
+    else if (a == "--lote")
+      lote = valor();
+    else if (a == "--embarcado")
+      embarcado = true;
+    else if (a == "--sem-vinculos")
+      semVinculos = true;
     else {
       std::cerr << "uso: bench_processos [--posicoes N] [--unidades U] [--rodadas R] [--lote N] [--embarcado] "
                    "[--sem-vinculos]\n";
@@ -146,10 +153,10 @@ int main(int argc, char** argv) {
     std::cout << fmt::format("rodada {}: {:.0f} posições/s, ciclo p50 {:.1f} ms, p99 {:.1f} ms ({} lotes)\n", r + 1,
                              x.posicoesPorSegundo, p50.back(), p99.back(), x.ciclosMs.size());
   }
-  std::cout << fmt::format("{} {} posições, {} unidades, lote {}{}: mediana {:.0f} posições/s, ciclo p50 {:.1f} ms, "
-                           "p99 {:.1f} ms\n",
-                           embarcado ? "embarcado" : "TCP", posicoes, unidades, lote,
-                           semVinculos ? ", sem vínculos" : "", bench::Mediana(taxas), bench::Mediana(p50),
-                           bench::Mediana(p99));
+  std::cout << fmt::format(
+      "{} {} posições, {} unidades, lote {}{}: mediana {:.0f} posições/s, ciclo p50 {:.1f} ms, "
+      "p99 {:.1f} ms\n",
+      embarcado ? "embarcado" : "TCP", posicoes, unidades, lote, semVinculos ? ", sem vínculos" : "",
+      bench::Mediana(taxas), bench::Mediana(p50), bench::Mediana(p99));
   return 0;
 }

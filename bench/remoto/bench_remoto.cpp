@@ -122,7 +122,8 @@ int main() {
       cps.push_back(m.porSegundo);
       p99.push_back(m.p99us);
     }
-    std::printf("baseline raw TCP echo of %zu bytes, 1 client: %.0f round trips/s, p99 %.0f us\n", tamanho, Mediana(cps), Mediana(p99));
+    std::printf("baseline raw TCP echo of %zu bytes, 1 client: %.0f round trips/s, p99 %.0f us\n", tamanho,
+                Mediana(cps), Mediana(p99));
   }
   {
     // 100 sessions registered for the tracking sink; each event goes to every one of them.
@@ -135,7 +136,8 @@ int main() {
       canais.push_back(std::make_unique<remoto::Canal>(c));
       Teste_Intf::TServicoTeste_Proxy(*canais.back()).Entrar();
       rs.push_back(std::make_unique<remoto::ReceptorEventos>(*canais.back()));
-      rs.back()->RegistrarManipulador("EventosRastreamento", [&](const std::string&, remoto::LeitorValores&) { ++recebidos; });
+      rs.back()->RegistrarManipulador("EventosRastreamento",
+                                      [&](const std::string&, remoto::LeitorValores&) { ++recebidos; });
       rs.back()->Ativar();
     }
     std::vector<double> eps;

@@ -52,7 +52,7 @@ std::string Topico() {
 }
 
 Cabecalhos CabecalhosBase() {
-  return {{"Sender", "BenchStomp"}, {"Funcao", "InformarDadosPeriodico"}, {"Receiver", ""},
+  return {{"Sender", "BenchStomp"},         {"Funcao", "InformarDadosPeriodico"},         {"Receiver", ""},
           {"TopicoResposta", "BenchStomp"}, {"DataHoraEnvio", "16.12.2026 21:10:00.123"}, {"T", ""}};
 }
 
@@ -154,7 +154,8 @@ void Resumo(const char* nome, const std::vector<Resultado>& rs) {
     a.push_back(r.p50);
     b.push_back(r.p99);
   }
-  fmt::print("MEDIAN {:<12} {:>9.0f} msg/s  p50 {:>8.3f} ms  p99 {:>8.3f} ms\n", nome, Mediana(t), Mediana(a), Mediana(b));
+  fmt::print("MEDIAN {:<12} {:>9.0f} msg/s  p50 {:>8.3f} ms  p99 {:>8.3f} ms\n", nome, Mediana(t), Mediana(a),
+             Mediana(b));
 }
 
 }  // namespace
@@ -172,17 +173,27 @@ int main(int argc, char** argv) {
     }
     if (i + 1 >= argc) a = "--help";
     std::string v = i + 1 < argc ? argv[i + 1] : "";
-    if (a == "--mensagens") n = std::stoi(v);
-    else if (a == "--rodadas") rodadas = std::stoi(v);
-    else if (a == "--tamanho") tamanho = std::stoi(v);
-    else if (a == "--ida-volta") nIdaVolta = std::stoi(v);
-    else if (a == "--aquecimento") aquecimento = std::stoi(v);
-    else if (a == "--host") host = v;
-    else if (a == "--porta") porta = std::stoi(v);
-    else if (a == "--usuario") usuario = v;
+    if (a == "--mensagens")
+      n = std::stoi(v);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(v);
+    else if (a == "--tamanho")
+      tamanho = std::stoi(v);
+    else if (a == "--ida-volta")
+      nIdaVolta = std::stoi(v);
+    else if (a == "--aquecimento")
+      aquecimento = std::stoi(v);
+    else if (a == "--host")
+      host = v;
+    else if (a == "--porta")
+      porta = std::stoi(v);
+    else if (a == "--usuario")
+      usuario = v;
     else {
-      fmt::print(stderr, "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
-                         "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente]\n", argv[0]);
+      fmt::print(stderr,
+                 "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
+                 "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente]\n",
+                 argv[0]);
       return 2;
     }
   }
@@ -202,9 +213,10 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rodadas; ++r) {
       auto f = Fluxo(host, porta, c, n, corpo);
       auto iv = IdaEVolta(host, porta, c, nIdaVolta, corpo);
-      fmt::print("run {}: fluxo {:>9.0f} msg/s p50 {:.3f} ms p99 {:.3f} ms ({} received) | ida-volta {:>7.0f} msg/s "
-                 "p50 {:.3f} ms p99 {:.3f} ms\n",
-                 r + 1, f.msgsPorSeg, f.p50, f.p99, f.recebidas, iv.msgsPorSeg, iv.p50, iv.p99);
+      fmt::print(
+          "run {}: fluxo {:>9.0f} msg/s p50 {:.3f} ms p99 {:.3f} ms ({} received) | ida-volta {:>7.0f} msg/s "
+          "p50 {:.3f} ms p99 {:.3f} ms\n",
+          r + 1, f.msgsPorSeg, f.p50, f.p99, f.recebidas, iv.msgsPorSeg, iv.p50, iv.p99);
       fluxo.push_back(f);
       idaVolta.push_back(iv);
     }

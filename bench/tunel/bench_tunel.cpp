@@ -73,14 +73,22 @@ int main(int argc, char** argv) {
   double intervalo = 1.0;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i], v = argv[i + 1];
-    if (a == "--porta-stomp") portaStomp = std::stoi(v);
-    else if (a == "--credenciais") credenciais = v;
-    else if (a == "--porta-tunel") portaTunel = std::stoi(v);
-    else if (a == "--unidades") unidades = std::stoi(v);
-    else if (a == "--conexoes") conexoes = std::stoi(v);
-    else if (a == "--rodadas") rodadas = std::stoi(v);
-    else if (a == "--segundos") segundos = std::stoi(v);
-    else if (a == "--intervalo") intervalo = std::stod(v);
+    if (a == "--porta-stomp")
+      portaStomp = std::stoi(v);
+    else if (a == "--credenciais")
+      credenciais = v;
+    else if (a == "--porta-tunel")
+      portaTunel = std::stoi(v);
+    else if (a == "--unidades")
+      unidades = std::stoi(v);
+    else if (a == "--conexoes")
+      conexoes = std::stoi(v);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(v);
+    else if (a == "--segundos")
+      segundos = std::stoi(v);
+    else if (a == "--intervalo")
+      intervalo = std::stod(v);
   }
   plataforma::config::ArquivoIni cred(credenciais);
   TConfigServidoresStomp cfg;
@@ -131,8 +139,9 @@ int main(int argc, char** argv) {
         if (m.size() < 27 || m[1] != 98) continue;
         uint64_t us = 0;
         for (size_t i = m.size() - 8; i < m.size(); ++i) us = us * 256 + static_cast<uint8_t>(m[i]);
-        auto agora = std::chrono::duration_cast<std::chrono::microseconds>(
-                         std::chrono::system_clock::now().time_since_epoch()).count();
+        auto agora =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         std::lock_guard g(ml);
         latencias.push_back((agora - static_cast<int64_t>(us)) / 1000.0);
       } catch (...) {
@@ -166,8 +175,9 @@ int main(int argc, char** argv) {
     }
     std::sort(l.begin(), l.end());
     const double p50 = l.empty() ? 0 : l[l.size() / 2], p99 = l.empty() ? 0 : l[l.size() * 99 / 100];
-    fmt::print("fluxo  rodada {}: {} unidades, {:.0f} quadros/s ao broker, latencia p50 {:.1f} ms p99 {:.1f} ms ({} amostras)\n",
-               r + 1, unidades, taxa, p50, p99, l.size());
+    fmt::print(
+        "fluxo  rodada {}: {} unidades, {:.0f} quadros/s ao broker, latencia p50 {:.1f} ms p99 {:.1f} ms ({} amostras)\n",
+        r + 1, unidades, taxa, p50, p99, l.size());
     taxas.push_back(taxa);
     p50s.push_back(p50);
     p99s.push_back(p99);
@@ -178,9 +188,9 @@ int main(int argc, char** argv) {
 
     // conexoes
     const long rss0 = RssKb();
-    pid_t sim2 = Simulador({"--porta", std::to_string(porta), "--quantidade", std::to_string(conexoes), "--intervalo",
-                            "0", "--ping", "60", "--duracao", "600", "--threads", "2", "--inicio", "1",
-                            "--espera-reconexao", "0.5"});
+    pid_t sim2 =
+        Simulador({"--porta", std::to_string(porta), "--quantidade", std::to_string(conexoes), "--intervalo", "0",
+                   "--ping", "60", "--duracao", "600", "--threads", "2", "--inicio", "1", "--espera-reconexao", "0.5"});
     const auto limiteLogin = Relogio::now() + 120s;
     while (Logados(*servidor) < static_cast<size_t>(conexoes) && Relogio::now() < limiteLogin)
       std::this_thread::sleep_for(100ms);
@@ -211,8 +221,9 @@ int main(int argc, char** argv) {
     const auto limite = Relogio::now() + 120s;
     while (Logados(*servidor) < n && Relogio::now() < limite) std::this_thread::sleep_for(50ms);
     const double seg = std::chrono::duration<double>(Relogio::now() - t1).count();
-    fmt::print("conexoes rodada {}: {} enlaces mantidos, {:.2f} KB por enlace, todos de volta {:.2f} s depois do reinicio ({} de volta)\n",
-               r + 1, n, kb, seg, Logados(*servidor));
+    fmt::print(
+        "conexoes rodada {}: {} enlaces mantidos, {:.2f} KB por enlace, todos de volta {:.2f} s depois do reinicio ({} de volta)\n",
+        r + 1, n, kb, seg, Logados(*servidor));
     kbPorLink.push_back(kb);
     religar.push_back(seg);
     mantidas.push_back(static_cast<double>(n));
@@ -221,10 +232,10 @@ int main(int argc, char** argv) {
     while (servidor->TotalConexoes() > 0) std::this_thread::sleep_for(100ms);
     std::this_thread::sleep_for(2s);
   }
-  fmt::print("MEDIANAS: {:.0f} quadros/s, p50 {:.1f} ms, p99 {:.1f} ms com {} unidades; {:.0f} enlaces mantidos, "
-             "{:.2f} KB/enlace, reaceitacao {:.2f} s\n",
-             Mediana(taxas), Mediana(p50s), Mediana(p99s), unidades, Mediana(mantidas), Mediana(kbPorLink),
-             Mediana(religar));
+  fmt::print(
+      "MEDIANAS: {:.0f} quadros/s, p50 {:.1f} ms, p99 {:.1f} ms com {} unidades; {:.0f} enlaces mantidos, "
+      "{:.2f} KB/enlace, reaceitacao {:.2f} s\n",
+      Mediana(taxas), Mediana(p50s), Mediana(p99s), unidades, Mediana(mantidas), Mediana(kbPorLink), Mediana(religar));
   fim = true;
   leitor.join();
   servidor.reset();

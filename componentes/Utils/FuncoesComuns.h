@@ -76,8 +76,12 @@ class TInfoDispositivo {
 public:
   TInfoDispositivo(std::string numeroSerie, int32_t codigoZORO, std::string numeroSerieZORO, std::string versao,
                    std::string serial, int32_t crcCG)
-      : fNumeroSerie(std::move(numeroSerie)), fCodigoZORO(codigoZORO), fNumeroSerieZORO(std::move(numeroSerieZORO)),
-        fVersao(std::move(versao)), fSerial(std::move(serial)), fCRC_CG(crcCG) {}
+      : fNumeroSerie(std::move(numeroSerie)),
+        fCodigoZORO(codigoZORO),
+        fNumeroSerieZORO(std::move(numeroSerieZORO)),
+        fVersao(std::move(versao)),
+        fSerial(std::move(serial)),
+        fCRC_CG(crcCG) {}
   virtual ~TInfoDispositivo() = default;
 
   const std::string& NumeroSerie() const { return fNumeroSerie; }

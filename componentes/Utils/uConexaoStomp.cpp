@@ -120,8 +120,8 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
     } sair{AcessoLista};
     while (Lista.size() >= fLimite) {
       if (!podeEsperar())
-        throw EFilaCheia(fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada",
-                                         Lista.size()));
+        throw EFilaCheia(
+            fmt::format("Fila de envio do ActiveMQ cheia ({} mensagens): mensagem não enfileirada", Lista.size()));
       AcessoLista.Leave();
       std::this_thread::sleep_for(20ms);
       AcessoLista.Enter();
@@ -130,9 +130,7 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
     posicao = Lista.size();
   }
   fNaoEnviados.fetch_add(1);
-  {
-    std::lock_guard g(fTravaSinal);
-  }
+  { std::lock_guard g(fTravaSinal); }
   fSinal.notify_one();
   return posicao;
 }
@@ -239,10 +237,9 @@ void EnfileirarMensagem(TFilaStomp& fila, TNorvaleLogger* log, const std::string
   std::string passo = "Criar Item";
   const TEscopoEnvio* escopo = TEscopoEnvio::Atual();
   try {
-    auto item = std::make_shared<const TItemStomp>(destinatario, topicoEscrita, topicoResposta, nomeFuncao,
-                                                   mensagemEnviada, envioQueue,
-                                                   escopo && escopo->Persistente() && fila.EnvioPersistente(),
-                                                   escopo ? escopo->Conclusao() : nullptr);
+    auto item = std::make_shared<const TItemStomp>(
+        destinatario, topicoEscrita, topicoResposta, nomeFuncao, mensagemEnviada, envioQueue,
+        escopo && escopo->Persistente() && fila.EnvioPersistente(), escopo ? escopo->Conclusao() : nullptr);
     passo = "Acessar Lista";
     const bool duravel = escopo && escopo->Conclusao();
     const size_t posicao = fila.Adicionar(std::move(item), duravel ? fila.EsperaDuravel() : 0ms);
@@ -271,11 +268,11 @@ void TConexaoStomp::Enviar(const std::string& destinatario, const std::string& t
     const EEnvioRecusado e("Escritor do ActiveMQ em término: mensagem não enfileirada");
     if (auto* escopo = TEscopoEnvio::Atual(); escopo && escopo->Conclusao()) escopo->Conclusao()->MarcarFalha();
     if (fLog)
-      fLog->AdicionarErroCritico(&e,
-                                 fmt::sprintf("Enviar (%s, %s, %s, %s, %s) - %s", destinatario, topicoEscrita,
-                                              topicoResposta, nomeFuncao, MascararSenhas(mensagemEnviada),
-                                              "Verificar Terminate"),
-                                 true);
+      fLog->AdicionarErroCritico(
+          &e,
+          fmt::sprintf("Enviar (%s, %s, %s, %s, %s) - %s", destinatario, topicoEscrita, topicoResposta, nomeFuncao,
+                       MascararSenhas(mensagemEnviada), "Verificar Terminate"),
+          true);
     throw e;
   }
   EnfileirarMensagem(*fFila, fLog, destinatario, topicoEscrita, topicoResposta, nomeFuncao, mensagemEnviada,
@@ -388,15 +385,17 @@ void TConexaoStomp::Execute(std::stop_token parar) {
       passo = "CriarServico";
       CriarServico();
       if (!fStompPublicar || !fStompPublicar->EstaConectado())
-        throw EInvalidOperation(fmt::sprintf("[%s] Não foi possível conectar no ActiveMQ [%s] caminho: %s:%d%s [Resposta: %s]",
-                                             "TConexaoStomp", Sender(), IP(), Porta(), "", ""));
+        throw EInvalidOperation(
+            fmt::sprintf("[%s] Não foi possível conectar no ActiveMQ [%s] caminho: %s:%d%s [Resposta: %s]",
+                         "TConexaoStomp", Sender(), IP(), Porta(), "", ""));
       passo = "Enviar";
       while (emVoo.size() < kLotesEmVoo && !parar.stop_requested()) {
         const size_t tamanho = fFila->Tamanho();
         auto lote = fFila->ProximoLote(kItensLote, kBytesLote);
         if (lote.empty()) break;
         const std::string recibo = fStompPublicar->NovoRecibo();
-        for (size_t i = 0; i < lote.size(); ++i) EnviarItem(*lote[i], i + 1 == lote.size() ? recibo : std::string(), tamanho);
+        for (size_t i = 0; i < lote.size(); ++i)
+          EnviarItem(*lote[i], i + 1 == lote.size() ? recibo : std::string(), tamanho);
         emVoo.push_back({recibo, lote.size(), std::chrono::steady_clock::now()});
         falhas = 1;
       }
@@ -410,8 +409,8 @@ void TConexaoStomp::Execute(std::stop_token parar) {
           continue;
         }
         if (std::chrono::steady_clock::now() - emVoo.front().enviado > kEsperaRecibo)
-          throw EExternalException(fmt::format("Recibo {} do ActiveMQ não chegou em {} ms", emVoo.front().recibo,
-                                               kEsperaRecibo.count()));
+          throw EExternalException(
+              fmt::format("Recibo {} do ActiveMQ não chegou em {} ms", emVoo.front().recibo, kEsperaRecibo.count()));
         if (espera == 0ms) break;
       }
     } catch (const std::exception& e) {

@@ -39,9 +39,13 @@ struct TItemStomp {
   TItemStomp(std::string destinatario, std::string topicoEscrita, std::string topicoResposta, std::string nomeFuncao,
              std::string mensagemEnviada, bool envioQueue, bool persistente = false,
              std::shared_ptr<TConclusaoMensagem> conclusao = {})
-      : Destinatario(std::move(destinatario)), TopicoEscrita(std::move(topicoEscrita)),
-        TopicoResposta(std::move(topicoResposta)), NomeFuncao(std::move(nomeFuncao)),
-        MensagemEnviada(std::move(mensagemEnviada)), EnvioQueue(envioQueue), Persistente(persistente),
+      : Destinatario(std::move(destinatario)),
+        TopicoEscrita(std::move(topicoEscrita)),
+        TopicoResposta(std::move(topicoResposta)),
+        NomeFuncao(std::move(nomeFuncao)),
+        MensagemEnviada(std::move(mensagemEnviada)),
+        EnvioQueue(envioQueue),
+        Persistente(persistente),
         Conclusao(std::move(conclusao)) {}
   std::string Destinatario;
   std::string TopicoEscrita;
@@ -178,7 +182,6 @@ private:
   std::atomic<size_t> fNaoEnviados{0};
 };
 
-
 // Queues one message on the queue, logging it (or the failure, which then reaches the caller)
 // on the writer's logger, with what the thread's TEscopoEnvio asks (persistence, the source's
 // completion token). TConexaoStomp::Enviar and the manager's send routines use it.
@@ -225,7 +228,8 @@ private:
   void EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila);
 
   const uint64_t fId;
-  std::unique_ptr<plataforma::stomp::ClienteStomp> fStompPublicar;  // used by the thread only (and the creator before it starts)
+  std::unique_ptr<plataforma::stomp::ClienteStomp>
+      fStompPublicar;  // used by the thread only (and the creator before it starts)
   mutable std::mutex fTravaConfig;
   std::string fSender;
   std::string fIP;

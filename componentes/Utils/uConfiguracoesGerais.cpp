@@ -5,8 +5,8 @@ TConfigGeral::TConfigGeral() {
   fConfigAMQ.Porta = 61613;
 }
 
-void TConfigGeral::AjustarParametros(TLogLevel logGeral, const std::string& hostAMQ, int32_t portaAMQ,
-                                     TLogLevel logAMQ, bool replicado, bool houveAlteracao) {
+void TConfigGeral::AjustarParametros(TLogLevel logGeral, const std::string& hostAMQ, int32_t portaAMQ, TLogLevel logAMQ,
+                                     bool replicado, bool houveAlteracao) {
   AlterarConfiguracoes(TAlteracaoConfigGeral{logGeral, hostAMQ, portaAMQ, logAMQ, replicado, houveAlteracao});
 }
 

@@ -24,8 +24,10 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
   config.UsuariosConfiguracao.clear();
   for (const auto& u : plataforma::Dividir(usuarios, ','))
     if (auto t = plataforma::Aparar(u); !t.empty()) config.UsuariosConfiguracao.push_back(t);
-  config.AssinaturaDuravel = plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "F")), "T");
-  config.EnvioPersistente = !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
+  config.AssinaturaDuravel =
+      plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "F")), "T");
+  config.EnvioPersistente =
+      !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
   const long long limite = ini.LerInteiro("ActiveMQ", "TempoLimitePendente", 600, true);
   config.TempoLimitePendente = std::chrono::seconds(limite > 0 ? limite : 600);
 }
@@ -48,9 +50,18 @@ std::string ArraysToString(const std::vector<std::string>& nomes, const std::vec
     using T = contrato::Variant::Tipo;
     switch (v.tipo()) {
       case T::Vazio: break;  // an unassigned value is left out
-      case T::Nulo: e.Nome(nomes[i]); e.Texto(""); break;
-      case T::Texto: e.Nome(nomes[i]); e.Texto(v.TextoBruto()); break;
-      case T::Inteiro: e.Nome(nomes[i]); e.Numero(static_cast<double>(v.Inteiro())); break;
+      case T::Nulo:
+        e.Nome(nomes[i]);
+        e.Texto("");
+        break;
+      case T::Texto:
+        e.Nome(nomes[i]);
+        e.Texto(v.TextoBruto());
+        break;
+      case T::Inteiro:
+        e.Nome(nomes[i]);
+        e.Numero(static_cast<double>(v.Inteiro()));
+        break;
       case T::Real:
         e.Nome(nomes[i]);
         // A TDateTime is a double, so a date passed as a plain value arrives here as a Real:
@@ -67,7 +78,10 @@ std::string ArraysToString(const std::vector<std::string>& nomes, const std::vec
         else
           e.Numero(v.Real());
         break;
-      case T::Booleano: e.Nome(nomes[i]); e.Booleano(v.Booleano()); break;
+      case T::Booleano:
+        e.Nome(nomes[i]);
+        e.Booleano(v.Booleano());
+        break;
     }
   }
   for (size_t i = 0; i < objetos.size(); ++i)
@@ -111,9 +125,8 @@ std::string TCanalComunicacao::Corpo(const std::string& destino, const std::stri
     // still goes, each stray byte read as Windows-1252, and the slip shows in the log.
     if (TNorvaleLogger* log = fLogEscritor.load()) {
       const Exception e(fmt::format("{} bytes fora de UTF-8 lidos como Windows-1252", invalidos));
-      log->AdicionarErroCritico(&e, fmt::sprintf("Texto inválido na mensagem %s para %s: %s", funcao, destino,
-                                                 MascararSenhas(corpo)),
-                                true);
+      log->AdicionarErroCritico(
+          &e, fmt::sprintf("Texto inválido na mensagem %s para %s: %s", funcao, destino, MascararSenhas(corpo)), true);
     }
   }
   return corpo;
@@ -128,15 +141,16 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::string& funcao, const contrato::TROComplexType& objeto,
                                             bool envioQueue) {
   const bool datas = EhArray(objeto) ? Contem(destino, "Bridge") : Contem(destino, "DBClient.Bridge");
-  EnviarMensagemServidores(destinatario, destino, funcao, Corpo(destino, funcao, {}, {}, {"Mensagem"}, {&objeto}, datas),
-                           envioQueue);
+  EnviarMensagemServidores(destinatario, destino, funcao,
+                           Corpo(destino, funcao, {}, {}, {"Mensagem"}, {&objeto}, datas), envioQueue);
 }
 
 void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, const std::string& destino,
                                             const std::string& funcao, const std::vector<std::string>& nomes,
                                             const std::vector<contrato::Variant>& valores, bool envioQueue) {
   EnviarMensagemServidores(destinatario, destino, funcao,
-                           Corpo(destino, funcao, nomes, valores, {}, {}, Contem(destino, "DBClient.Bridge")), envioQueue);
+                           Corpo(destino, funcao, nomes, valores, {}, {}, Contem(destino, "DBClient.Bridge")),
+                           envioQueue);
 }
 
 void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, const std::string& destino,
@@ -145,16 +159,17 @@ void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, con
                                             const std::vector<std::string>& nomesObjetos,
                                             const std::vector<const contrato::TROComplexType*>& objetos,
                                             bool envioQueue) {
-  EnviarMensagemServidores(destinatario, destino, funcao,
-                           Corpo(destino, funcao, nomes, valores, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")),
-                           envioQueue);
+  EnviarMensagemServidores(
+      destinatario, destino, funcao,
+      Corpo(destino, funcao, nomes, valores, nomesObjetos, objetos, Contem(destino, "DBClient.Bridge")), envioQueue);
 }
 
 void TCanalComunicacao::SolicitarInformacao(const std::string& destinatario, const std::string& destino,
                                             const std::string& funcao, const std::string& texto, bool envioQueue) {
   std::string corpo;
   if (!texto.empty())
-    corpo = Corpo(destino, funcao, {"Mensagem"}, {contrato::Variant(texto)}, {}, {}, Contem(destino, "DBClient.Bridge"));
+    corpo =
+        Corpo(destino, funcao, {"Mensagem"}, {contrato::Variant(texto)}, {}, {}, Contem(destino, "DBClient.Bridge"));
   EnviarMensagemServidores(destinatario, destino, funcao, corpo, envioQueue);
 }
 
@@ -207,9 +222,11 @@ void CorrigirDiretorio(TNorvaleLogger* log, const std::string& subpasta) {
 }  // namespace
 
 TGerenteComunicacao::TGerenteComunicacao(TOpcoesGerente opcoes)
-    : fOpcoes(opcoes), fCanal(std::make_shared<TCanalComunicacao>(opcoes.LimiteFila)),
+    : fOpcoes(opcoes),
+      fCanal(std::make_shared<TCanalComunicacao>(opcoes.LimiteFila)),
       fConclusao(std::make_shared<TPortaConclusao>()),
-      FProximaCriacaoThread(Relogio::now() - 10min), fUltimoReinicioThreads(Relogio::now() - 10min) {}
+      FProximaCriacaoThread(Relogio::now() - 10min),
+      fUltimoReinicioThreads(Relogio::now() - 10min) {}
 
 TGerenteComunicacao::~TGerenteComunicacao() { Encerrar(); }
 
@@ -256,7 +273,8 @@ bool TGerenteComunicacao::GerenciamentoIniciado() {
   RecolherEncerrados();
   std::lock_guard g(fTrava);
   const bool ok = (fApenasEscrita.load() || (Leitor && !Leitor->EstaTerminada())) && Escritor && Escritor->Conectado();
-  if (!ok && FProximaCriacaoThread == Relogio::time_point{}) FProximaCriacaoThread = Relogio::now() + fOpcoes.AtrasoFalha;
+  if (!ok && FProximaCriacaoThread == Relogio::time_point{})
+    FProximaCriacaoThread = Relogio::now() + fOpcoes.AtrasoFalha;
   return ok;
 }
 
@@ -335,9 +353,9 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
     const std::string aplicacao = fCanal->AplicacaoAtual();
     CorrigirDiretorio(config.LogEscritor, aplicacao.empty() ? config.IdentificadorDestinatario : aplicacao);
     fCanal->DefinirLogEscritor(config.LogEscritor);
-    auto novo = std::make_unique<TConexaoStomp>(config.IdentificadorDestinatario, config.Ip, config.Porta,
-                                                config.LogEscritor, aoTerminar, false, fCanal->Fila(), config.Login,
-                                                config.Senha);
+    auto novo =
+        std::make_unique<TConexaoStomp>(config.IdentificadorDestinatario, config.Ip, config.Porta, config.LogEscritor,
+                                        aoTerminar, false, fCanal->Fila(), config.Login, config.Senha);
     ++fThreadsCriadas;
     std::lock_guard g(fTrava);
     if (Escritor) {

@@ -82,8 +82,8 @@ public:
   // Queues a ready body. While the writer is being re-created the body waits in the queue for
   // the next one; raises only when the queue is full (EFilaCheia) or the manager was never
   // started or has stopped (EEnvioRecusado).
-  void EnviarMensagemServidores(const std::string& destinatario, const std::string& destino,
-                                const std::string& funcao, const std::string& corpo, bool envioQueue = false);
+  void EnviarMensagemServidores(const std::string& destinatario, const std::string& destino, const std::string& funcao,
+                                const std::string& corpo, bool envioQueue = false);
 
   // {"Mensagem": the object} (an array: {"Mensagem": [...]}).
   void SolicitarInformacao(const std::string& destinatario, const std::string& destino, const std::string& funcao,
@@ -167,8 +167,8 @@ public:
   // The finishing routine of the reader and the writer.
   void LimparThread(const void* thread);
 
-  void EnviarMensagemServidores(const std::string& destinatario, const std::string& destino,
-                                const std::string& funcao, const std::string& corpo, bool envioQueue = false);
+  void EnviarMensagemServidores(const std::string& destinatario, const std::string& destino, const std::string& funcao,
+                                const std::string& corpo, bool envioQueue = false);
   std::string InformacaoLeituraStomp();
 
   // Starts now and then checks every `periodo` on the loop: when GerenciamentoIniciado is false,

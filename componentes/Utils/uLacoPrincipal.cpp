@@ -4,7 +4,8 @@
 
 TPoolTratadores::TPoolTratadores(size_t minimo, size_t maximo, std::chrono::milliseconds ociosidade)
     : fMinimo(minimo ? minimo : std::max<size_t>(4, std::thread::hardware_concurrency())),
-      fMaximo(std::max(maximo, fMinimo)), fOciosidade(ociosidade) {}
+      fMaximo(std::max(maximo, fMinimo)),
+      fOciosidade(ociosidade) {}
 
 TPoolTratadores::~TPoolTratadores() {
   std::list<Trabalhador> todos;

@@ -281,10 +281,11 @@ void TLeitorStomp::VerificarThreadsPresas() {
   fTempoVerificacaoThreads = Relogio::now();
   if (removidas > 0 && NivelRegistrado(fLog, stWarning)) {
     std::lock_guard g(fTravaListas);
-    fLog->AdicionarFmt("%.2d Threads removidas em %.3d milisegundos - restam: %.2d", true, stWarning,
-                       static_cast<int>(removidas),
-                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(fTempoVerificacaoThreads - agora).count()),
-                       static_cast<int>(fListas.size()));
+    fLog->AdicionarFmt(
+        "%.2d Threads removidas em %.3d milisegundos - restam: %.2d", true, stWarning, static_cast<int>(removidas),
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(fTempoVerificacaoThreads - agora).count()),
+        static_cast<int>(fListas.size()));
   }
 }
 
@@ -320,12 +321,13 @@ bool TLeitorStomp::ReconectarSePreso() {
     const auto antiga = fConfirmacoes->MaisAntiga();
     if (!antiga || antiga->Idade <= fAmbiente.LimitePendente) return false;
     if (fLog)
-      fLog->AdicionarFmt("Mensagem [%s] sem conclusão há %d s (limite %d s, %d pendentes): reconectando para que o "
-                         "ActiveMQ a entregue de novo",
-                         true, stError, antiga->MessageId,
-                         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(antiga->Idade).count()),
-                         static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(fAmbiente.LimitePendente).count()),
-                         static_cast<int>(fConfirmacoes->Pendentes()));
+      fLog->AdicionarFmt(
+          "Mensagem [%s] sem conclusão há %d s (limite %d s, %d pendentes): reconectando para que o "
+          "ActiveMQ a entregue de novo",
+          true, stError, antiga->MessageId,
+          static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(antiga->Idade).count()),
+          static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(fAmbiente.LimitePendente).count()),
+          static_cast<int>(fConfirmacoes->Pendentes()));
   }
   fStompReceber->Desconectar();
   fStompReceber.reset();
@@ -403,7 +405,8 @@ void TLeitorStomp::Execute(std::stop_token parar) {
             quadro.reset();
             continue;
           }
-          tempoLeitura = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count());
+          tempoLeitura =
+              static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - t0).count());
           if (Relogio::now() >= proximoPulso) {
             if (fLog) fLog->Adicionar("fStompReceber.Receive - OK", false, {}, stError);
             proximoPulso = Relogio::now() + 30min;

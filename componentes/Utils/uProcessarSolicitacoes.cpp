@@ -99,7 +99,8 @@ std::optional<std::string> TControleConfirmacao::ParaConfirmar() {
 void TControleConfirmacao::Falhar(uint64_t sequencia) {
   std::lock_guard g(fTrava);
   // A message already done was (or is about to be) acknowledged: nothing can take it back.
-  if (sequencia < fPrimeira || (sequencia - fPrimeira < fMensagens.size() && fMensagens[sequencia - fPrimeira].Concluida))
+  if (sequencia < fPrimeira ||
+      (sequencia - fPrimeira < fMensagens.size() && fMensagens[sequencia - fPrimeira].Concluida))
     return;
   if (!fFalha || sequencia < *fFalha) fFalha = sequencia;
   std::erase_if(fConfirmar, [&](const auto& c) { return c.first >= *fFalha; });
@@ -125,11 +126,21 @@ std::optional<TControleConfirmacao::TMaisAntiga> TControleConfirmacao::MaisAntig
 // TProcessarSolicitacoes
 
 TProcessarSolicitacoes::TProcessarSolicitacoes(const TParametrosProcessarSolicitacoes& p)
-    : fFuncaoAssociar(p.Registro.Associar), fFuncaoDesassociar(p.Registro.Desassociar),
-      fFuncaoInformar(p.Registro.Informar), fIdentificador(p.Identificador), fSender(p.Sender),
-      fTopicoOrigem(p.TopicoResposta), fMensagem(p.Mensagem), fFuncao(p.Funcao), fUsuarioBroker(p.UsuarioBroker),
-      fDataHoraCriacao(plataforma::Agora()), fCriacao(std::chrono::steady_clock::now()), fLog(p.Log),
-      fRegistro(p.Registro), fUsuariosConfiguracao(p.UsuariosConfiguracao), fCanal(p.Canal),
+    : fFuncaoAssociar(p.Registro.Associar),
+      fFuncaoDesassociar(p.Registro.Desassociar),
+      fFuncaoInformar(p.Registro.Informar),
+      fIdentificador(p.Identificador),
+      fSender(p.Sender),
+      fTopicoOrigem(p.TopicoResposta),
+      fMensagem(p.Mensagem),
+      fFuncao(p.Funcao),
+      fUsuarioBroker(p.UsuarioBroker),
+      fDataHoraCriacao(plataforma::Agora()),
+      fCriacao(std::chrono::steady_clock::now()),
+      fLog(p.Log),
+      fRegistro(p.Registro),
+      fUsuariosConfiguracao(p.UsuariosConfiguracao),
+      fCanal(p.Canal),
       fConclusao(p.Conclusao) {}
 
 TProcessarSolicitacoes::~TProcessarSolicitacoes() = default;
@@ -178,18 +189,18 @@ void TProcessarSolicitacoes::Execute() {
                    TextoBool(Interrompido()));
   } catch (const std::exception& e) {
     if (fLog)
-      fLog->AdicionarErroCritico(&e,
-                                 fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]",
-                                              fIdentificador, NomeClasse(typeid(*this)), fFuncao, fSender,
-                                              fTopicoOrigem),
-                                 true);
+      fLog->AdicionarErroCritico(
+          &e,
+          fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]", fIdentificador,
+                       NomeClasse(typeid(*this)), fFuncao, fSender, fTopicoOrigem),
+          true);
   } catch (...) {
     if (fLog)
-      fLog->AdicionarErroCritico(nullptr,
-                                 fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]",
-                                              fIdentificador, NomeClasse(typeid(*this)), fFuncao, fSender,
-                                              fTopicoOrigem),
-                                 true);
+      fLog->AdicionarErroCritico(
+          nullptr,
+          fmt::sprintf("[%s] [%s.Execute]Processando Função[%s] Sender[%s] TopicoOrigem[%s]", fIdentificador,
+                       NomeClasse(typeid(*this)), fFuncao, fSender, fTopicoOrigem),
+          true);
   }
   // The handler's part of the message is done; copies handed on keep it open.
   fConclusao.reset();

@@ -70,14 +70,14 @@ public:
 private:
   std::mutex fTrava;
   std::optional<uint64_t> fFalha;  // the earliest failed sequence
-  uint64_t fPrimeira = 0;  // sequence of fMensagens.front()
+  uint64_t fPrimeira = 0;          // sequence of fMensagens.front()
   size_t fNaoConcluidas = 0;
   struct TRegistro {
     std::string MessageId;
     bool Concluida = false;
     std::chrono::steady_clock::time_point Entrega;
   };
-  std::deque<TRegistro> fMensagens;  // from the oldest message not done yet
+  std::deque<TRegistro> fMensagens;                         // from the oldest message not done yet
   std::deque<std::pair<uint64_t, std::string>> fConfirmar;  // done, not acknowledged yet
 };
 
@@ -101,12 +101,12 @@ private:
 
 // What the reader hands each new handler.
 struct TParametrosProcessarSolicitacoes {
-  std::string Sender;          // the Sender header
-  std::string Identificador;   // the message ID the reader gave the frame
-  std::string TopicoResposta;  // the TopicoResposta header
-  std::string Funcao;          // the Funcao header
-  std::string Mensagem;        // the body
-  std::string UsuarioBroker;   // JMSXUserID: the broker user that sent the frame, set by the broker
+  std::string Sender;             // the Sender header
+  std::string Identificador;      // the message ID the reader gave the frame
+  std::string TopicoResposta;     // the TopicoResposta header
+  std::string Funcao;             // the Funcao header
+  std::string Mensagem;           // the body
+  std::string UsuarioBroker;      // JMSXUserID: the broker user that sent the frame, set by the broker
   TNorvaleLogger* Log = nullptr;  // the reader's logger (owned by the host, which outlives the manager)
   TOperacoesRegistro Registro;
   std::vector<std::string> UsuariosConfiguracao;

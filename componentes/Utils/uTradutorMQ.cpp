@@ -12,9 +12,9 @@
 
 using contrato::CampoInfo;
 using contrato::ClasseInfo;
+using contrato::Tipo;
 using contrato::TROArray;
 using contrato::TROComplexType;
-using contrato::Tipo;
 using contrato::Variant;
 using plataforma::json::Escritor;
 using plataforma::json::Json;
@@ -48,7 +48,10 @@ void EscreverCampo(TROComplexType& obj, const CampoInfo& f, Escritor& e, bool da
       return;
     }
     case Tipo::Struct: EscreverStruct(f.Nome, f.Obter(obj), e, datas); return;
-    case Tipo::Variant: e.Nome(f.Nome); e.Texto(static_cast<Variant*>(p)->Texto()); return;
+    case Tipo::Variant:
+      e.Nome(f.Nome);
+      e.Texto(static_cast<Variant*>(p)->Texto());
+      return;
     case Tipo::Enum: {
       char buf[4];
       auto r = std::to_chars(buf, buf + sizeof buf, *static_cast<uint8_t*>(p));
@@ -56,19 +59,36 @@ void EscreverCampo(TROComplexType& obj, const CampoInfo& f, Escritor& e, bool da
       e.Texto(std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
       return;
     }
-    case Tipo::Boolean: e.Nome(f.Nome); e.Texto(*static_cast<bool*>(p) ? "True" : "False"); return;
+    case Tipo::Boolean:
+      e.Nome(f.Nome);
+      e.Texto(*static_cast<bool*>(p) ? "True" : "False");
+      return;
     case Tipo::String:
     case Tipo::WideString:
-    case Tipo::Utf8String: e.Nome(f.Nome); e.Texto(*static_cast<std::string*>(p)); return;
-    case Tipo::Bytes: e.Nome(f.Nome); e.TextoCp1252(*static_cast<std::string*>(p)); return;
-    case Tipo::Int64: e.Nome(f.Nome); e.Numero(static_cast<double>(*static_cast<int64_t*>(p))); return;
-    case Tipo::Integer: e.Nome(f.Nome); e.Inteiro(*static_cast<int32_t*>(p)); return;
+    case Tipo::Utf8String:
+      e.Nome(f.Nome);
+      e.Texto(*static_cast<std::string*>(p));
+      return;
+    case Tipo::Bytes:
+      e.Nome(f.Nome);
+      e.TextoCp1252(*static_cast<std::string*>(p));
+      return;
+    case Tipo::Int64:
+      e.Nome(f.Nome);
+      e.Numero(static_cast<double>(*static_cast<int64_t*>(p)));
+      return;
+    case Tipo::Integer:
+      e.Nome(f.Nome);
+      e.Inteiro(*static_cast<int32_t*>(p));
+      return;
     case Tipo::Double:
     case Tipo::DateTime: {
       double v = *static_cast<double*>(p);
       e.Nome(f.Nome);
-      if (datas && NomeDeData(f.Nome)) e.Texto(plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", v));
-      else e.Numero(v);
+      if (datas && NomeDeData(f.Nome))
+        e.Texto(plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", v));
+      else
+        e.Numero(v);
       return;
     }
   }
@@ -216,11 +236,16 @@ void LerElemento(const Json& v, TROArray& a, int32_t i) {
     case Tipo::Utf8String: *static_cast<std::string*>(ref) = ElementoTexto(v); return;
     case Tipo::Variant: {
       Variant& x = *static_cast<Variant*>(ref);
-      if (v.is_string()) x = Variant(v.get_ref<const std::string&>());
-      else if (v.is_number()) x = Variant(v.get<double>());
-      else if (v.is_boolean()) x = Variant(v.get<bool>());
-      else if (v.is_null()) x = Variant::Nulo();
-      else plataforma::json::ErroTipo();
+      if (v.is_string())
+        x = Variant(v.get_ref<const std::string&>());
+      else if (v.is_number())
+        x = Variant(v.get<double>());
+      else if (v.is_boolean())
+        x = Variant(v.get<bool>());
+      else if (v.is_null())
+        x = Variant::Nulo();
+      else
+        plataforma::json::ErroTipo();
       return;
     }
     default: return;  // other element kinds do not travel in bodies: left at their empty value
@@ -259,7 +284,8 @@ void CriarListaJSon(std::string_view nome, const TROArray& arrayc, Escritor& e, 
       case Tipo::Struct: {
         auto* el = static_cast<TROComplexType*>(ref);
         // An empty slot travels as an empty element, as the receiving side would create it.
-        if (el) EscreverStruct(nome, *el, e, datas);
+        if (el)
+          EscreverStruct(nome, *el, e, datas);
         else {
           auto vazio = t.Classe().Criar();
           EscreverStruct(nome, *vazio, e, datas);

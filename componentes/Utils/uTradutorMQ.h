@@ -14,11 +14,11 @@
 // Nested objects that were never set are created by their getters and written empty.
 // With datasComoTexto, Double/TDateTime fields whose upper-cased name contains "DATA" are
 // written as "yyyy-mm-dd hh:nn:ss".
-void ObjetoToJSon(std::string_view nome, const contrato::TROComplexType& objeto,
-                  plataforma::json::Escritor& alvo, bool datasComoTexto);
+void ObjetoToJSon(std::string_view nome, const contrato::TROComplexType& objeto, plataforma::json::Escritor& alvo,
+                  bool datasComoTexto);
 // Appends the array's elements to the list the writer has open.
-void CriarListaJSon(std::string_view nome, const contrato::TROArray& array,
-                    plataforma::json::Escritor& lista, bool datasComoTexto);
+void CriarListaJSon(std::string_view nome, const contrato::TROArray& array, plataforma::json::Escritor& lista,
+                    bool datasComoTexto);
 
 // A new object of the class filled from the JSON value (an object for a struct class, a list
 // for an array class); none when no value is given. A list element that cannot be read fails

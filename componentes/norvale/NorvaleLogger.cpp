@@ -306,8 +306,7 @@ void TNorvaleLogger::AdicionarErroCritico(const std::exception* erro, const std:
   Adicionar(tela, mostrarTela, arquivo, stError);
 }
 
-void TNorvaleLogger::AdicionarErroCritico(const std::exception* erro, bool mostrarTela,
-                                          bool usarProcedimentoAnterior) {
+void TNorvaleLogger::AdicionarErroCritico(const std::exception* erro, bool mostrarTela, bool usarProcedimentoAnterior) {
   std::unique_lock<std::recursive_mutex> trava(Sincronizador, std::defer_lock);
   if (FMultiThread) trava.lock();
   const auto& lista = ListaProcs();

@@ -80,8 +80,8 @@ std::string FormatarDuasCasas(double valor, char separadorDecimal) {
   return s;
 }
 
-int AplicarParametrosAlarme(ListaAlarmesTecnologia& arvore, std::string_view tecnologia,
-                            std::string_view dispositivo, TAlarmesV2& alarme, char separadorDecimal) {
+int AplicarParametrosAlarme(ListaAlarmesTecnologia& arvore, std::string_view tecnologia, std::string_view dispositivo,
+                            TAlarmesV2& alarme, char separadorDecimal) {
   Lista_Inf_Dinamicas& valores = alarme.GetInformacoes_Dinamicas();
   if (valores.GetCount() == 0) return 0;
   TAlarmesEventos* evento = LocalizarEventoAlarme(arvore, tecnologia, dispositivo, alarme.Evento);
@@ -99,8 +99,7 @@ int AplicarParametrosAlarme(ListaAlarmesTecnologia& arvore, std::string_view tec
     }
     if (parametro->TempoValidacao) {
       long long inteiro = 0;
-      tempoValidacao = plataforma::LerInteiro(valor, inteiro) &&
-                               inteiro >= std::numeric_limits<int32_t>::min() &&
+      tempoValidacao = plataforma::LerInteiro(valor, inteiro) && inteiro >= std::numeric_limits<int32_t>::min() &&
                                inteiro <= std::numeric_limits<int32_t>::max()
                            ? static_cast<int>(inteiro)
                            : 0;

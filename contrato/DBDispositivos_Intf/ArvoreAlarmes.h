@@ -17,8 +17,8 @@ TAlarmesEventos* LocalizarEventoAlarme(ListaAlarmesTecnologia& arvore, std::stri
 // Scales the event's dynamic values in place and answers the event's validation time (0 when no
 // parameter holds it). The decimal separator is the one of the system's number settings, given
 // by the caller so the result never depends on the process locale.
-int AplicarParametrosAlarme(ListaAlarmesTecnologia& arvore, std::string_view tecnologia,
-                            std::string_view dispositivo, TAlarmesV2& alarme, char separadorDecimal);
+int AplicarParametrosAlarme(ListaAlarmesTecnologia& arvore, std::string_view tecnologia, std::string_view dispositivo,
+                            TAlarmesV2& alarme, char separadorDecimal);
 
 // Whole-text real number with the given decimal separator (blanks around it allowed, optional
 // sign and exponent, no thousands separators); false when the text is not one.

@@ -27,14 +27,10 @@ struct TipoXML {
 };
 
 constexpr TipoXML kTipos[] = {
-    {TipoColunaPacote::Inteiro, "i4", nullptr},
-    {TipoColunaPacote::Inteiro64, "i8", nullptr},
-    {TipoColunaPacote::Real, "r8", nullptr},
-    {TipoColunaPacote::Texto, "string", nullptr},
-    {TipoColunaPacote::Memo, "bin.hex", "Text"},
-    {TipoColunaPacote::DataHora, "dateTime", nullptr},
-    {TipoColunaPacote::Data, "date", nullptr},
-    {TipoColunaPacote::Hora, "time", nullptr},
+    {TipoColunaPacote::Inteiro, "i4", nullptr},       {TipoColunaPacote::Inteiro64, "i8", nullptr},
+    {TipoColunaPacote::Real, "r8", nullptr},          {TipoColunaPacote::Texto, "string", nullptr},
+    {TipoColunaPacote::Memo, "bin.hex", "Text"},      {TipoColunaPacote::DataHora, "dateTime", nullptr},
+    {TipoColunaPacote::Data, "date", nullptr},        {TipoColunaPacote::Hora, "time", nullptr},
     {TipoColunaPacote::Booleano, "boolean", nullptr},
 };
 
@@ -57,8 +53,7 @@ bool Cabe(const ColunaPacote& coluna, const ValorPacote& valor) {
       if (auto* i = std::get_if<int64_t>(&valor))
         return *i >= std::numeric_limits<int32_t>::min() && *i <= std::numeric_limits<int32_t>::max();
       return false;
-    case TipoColunaPacote::Inteiro64:
-      return std::holds_alternative<int64_t>(valor);
+    case TipoColunaPacote::Inteiro64: return std::holds_alternative<int64_t>(valor);
     case TipoColunaPacote::Real:
     case TipoColunaPacote::DataHora:
     case TipoColunaPacote::Data:
@@ -66,10 +61,8 @@ bool Cabe(const ColunaPacote& coluna, const ValorPacote& valor) {
       if (auto* d = std::get_if<double>(&valor)) return std::isfinite(*d);
       return false;
     case TipoColunaPacote::Texto:
-    case TipoColunaPacote::Memo:
-      return std::holds_alternative<std::string>(valor);
-    case TipoColunaPacote::Booleano:
-      return std::holds_alternative<bool>(valor);
+    case TipoColunaPacote::Memo: return std::holds_alternative<std::string>(valor);
+    case TipoColunaPacote::Booleano: return std::holds_alternative<bool>(valor);
   }
   return false;
 }
@@ -77,21 +70,14 @@ bool Cabe(const ColunaPacote& coluna, const ValorPacote& valor) {
 std::string Texto(const ColunaPacote& coluna, const ValorPacote& valor) {
   switch (coluna.Tipo) {
     case TipoColunaPacote::Inteiro:
-    case TipoColunaPacote::Inteiro64:
-      return std::to_string(std::get<int64_t>(valor));
-    case TipoColunaPacote::Real:
-      return fmt::format("{}", std::get<double>(valor));
-    case TipoColunaPacote::DataHora:
-      return plataforma::FormatarDataHora(kFormatoDataHora, std::get<double>(valor));
-    case TipoColunaPacote::Data:
-      return plataforma::FormatarDataHora(kFormatoData, std::get<double>(valor));
-    case TipoColunaPacote::Hora:
-      return plataforma::FormatarDataHora(kFormatoHora, std::get<double>(valor));
+    case TipoColunaPacote::Inteiro64: return std::to_string(std::get<int64_t>(valor));
+    case TipoColunaPacote::Real: return fmt::format("{}", std::get<double>(valor));
+    case TipoColunaPacote::DataHora: return plataforma::FormatarDataHora(kFormatoDataHora, std::get<double>(valor));
+    case TipoColunaPacote::Data: return plataforma::FormatarDataHora(kFormatoData, std::get<double>(valor));
+    case TipoColunaPacote::Hora: return plataforma::FormatarDataHora(kFormatoHora, std::get<double>(valor));
     case TipoColunaPacote::Texto:
-    case TipoColunaPacote::Memo:
-      return std::get<std::string>(valor);
-    case TipoColunaPacote::Booleano:
-      return std::get<bool>(valor) ? "TRUE" : "FALSE";
+    case TipoColunaPacote::Memo: return std::get<std::string>(valor);
+    case TipoColunaPacote::Booleano: return std::get<bool>(valor) ? "TRUE" : "FALSE";
   }
   return {};
 }
@@ -125,8 +111,7 @@ ValorPacote Valor(const ColunaPacote& coluna, std::string_view texto) {
       return *v;
     }
     case TipoColunaPacote::Texto:
-    case TipoColunaPacote::Memo:
-      return std::string(texto);
+    case TipoColunaPacote::Memo: return std::string(texto);
     case TipoColunaPacote::Booleano:
       if (plataforma::IgualAsciiSemCaixa(texto, "TRUE")) return true;
       if (plataforma::IgualAsciiSemCaixa(texto, "FALSE")) return false;
@@ -188,8 +173,8 @@ std::string TPacoteDados::ParaXML() const {
 
 TPacoteDados TPacoteDados::DeXML(std::string_view xml) {
   pugi::xml_document doc;
-  auto lido = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration,
-                              pugi::encoding_utf8);
+  auto lido =
+      doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
   if (!lido) throw EConvertError(fmt::format("Pacote de dados inválido: {}", lido.description()));
   auto pacote = doc.child("DATAPACKET");
   auto fields = pacote.child("METADATA").child("FIELDS");
@@ -197,10 +182,8 @@ TPacoteDados TPacoteDados::DeXML(std::string_view xml) {
 
   TPacoteDados resultado;
   for (auto field : fields.children("FIELD")) {
-    TipoColunaPacote tipo = TipoDeXML(field.attribute("fieldtype").as_string(),
-                                      field.attribute("SUBTYPE").as_string());
-    resultado.AdicionarColuna(field.attribute("attrname").as_string(), tipo,
-                              field.attribute("WIDTH").as_int());
+    TipoColunaPacote tipo = TipoDeXML(field.attribute("fieldtype").as_string(), field.attribute("SUBTYPE").as_string());
+    resultado.AdicionarColuna(field.attribute("attrname").as_string(), tipo, field.attribute("WIDTH").as_int());
   }
   for (auto row : pacote.child("ROWDATA").children("ROW")) {
     std::vector<ValorPacote> valores(resultado.colunas_.size());
@@ -213,8 +196,7 @@ TPacoteDados TPacoteDados::DeXML(std::string_view xml) {
   return resultado;
 }
 
-void PreencherResultadoQuery(TResultadoQuery& resultado, std::string_view nomeQuery,
-                             const TPacoteDados& pacote) {
+void PreencherResultadoQuery(TResultadoQuery& resultado, std::string_view nomeQuery, const TPacoteDados& pacote) {
   resultado.NomeQuery = std::string(nomeQuery);
   resultado.XML = pacote.ParaXML();
 }

@@ -37,7 +37,7 @@ struct ColunaPacote {
 using ValorPacote = std::variant<std::monostate, int64_t, double, std::string, bool>;
 
 class TPacoteDados {
- public:
+public:
   void AdicionarColuna(std::string nome, TipoColunaPacote tipo, int tamanho = 0);
   // Values in column order; fails with EConvertError on a count or kind that does not fit.
   void AdicionarLinha(std::vector<ValorPacote> valores);
@@ -51,13 +51,12 @@ class TPacoteDados {
 
   bool operator==(const TPacoteDados&) const = default;
 
- private:
+private:
   std::vector<ColunaPacote> colunas_;
   std::vector<std::vector<ValorPacote>> linhas_;
 };
 
 // The batch answer entry for one query.
-void PreencherResultadoQuery(TResultadoQuery& resultado, std::string_view nomeQuery,
-                             const TPacoteDados& pacote);
+void PreencherResultadoQuery(TResultadoQuery& resultado, std::string_view nomeQuery, const TPacoteDados& pacote);
 
 }  // namespace DBDispositivos_Intf

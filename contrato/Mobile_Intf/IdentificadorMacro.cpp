@@ -10,8 +10,7 @@ std::string MontarIdentificadorMacro(std::span<const int> niveis) {
   std::string id;
   id.reserve(niveis.size() * 2);
   for (int nivel : niveis) {
-    if (nivel < 0 || nivel > 99)
-      throw EConvertError(fmt::format("Nível de macro fora da faixa 0..99: {}", nivel));
+    if (nivel < 0 || nivel > 99) throw EConvertError(fmt::format("Nível de macro fora da faixa 0..99: {}", nivel));
     id += static_cast<char>('0' + nivel / 10);
     id += static_cast<char>('0' + nivel % 10);
   }

@@ -85,8 +85,7 @@ PosicaoMapa AplicarCorrecao(const TGoogle_Correcoes_Coordenadas& c, double latit
   return r;
 }
 
-PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude,
-                                   double longitude) {
+PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude, double longitude) {
   const PosicaoMapa d = AplicarCorrecao(c, latitude, longitude);
   return {latitude + (latitude - d.Latitude), longitude + (longitude - d.Longitude)};
 }
@@ -227,8 +226,8 @@ std::string TextoGeocode(const TEndereco& e) {
 
 // fmt ignores the C locale unless asked ("L"), so the decimal separator is always a point.
 std::string TextoDadosVeiculo(const TDadosVeiculo& d) {
-  return fmt::format("{},{:.2f},{},{},{},{:.2f},{};", d.Categoria, d.ConsumoMedio, d.VelocidadeMedia,
-                     d.TipoRoterizacao, d.Otimizado, d.PrecoCombustivel, d.CapacidadeTanque);
+  return fmt::format("{},{:.2f},{},{},{},{:.2f},{};", d.Categoria, d.ConsumoMedio, d.VelocidadeMedia, d.TipoRoterizacao,
+                     d.Otimizado, d.PrecoCombustivel, d.CapacidadeTanque);
 }
 
 std::string TextoCidade(const TCidades& c) {
@@ -247,12 +246,8 @@ std::string TextoRotaRodoviaria(const TDadosVeiculo& dados, const ListaCidades& 
   return r;
 }
 
-std::string LetraTipoPonto(TipoPontoRoterizacao tipo) {
-  return tipo == TipoPontoRoterizacao_Cliente ? "C" : "R";
-}
+std::string LetraTipoPonto(TipoPontoRoterizacao tipo) { return tipo == TipoPontoRoterizacao_Cliente ? "C" : "R"; }
 
-int32_t MilionesimosDeGrau(double graus) {
-  return static_cast<int32_t>(std::nearbyint(graus * 1000000.0));
-}
+int32_t MilionesimosDeGrau(double graus) { return static_cast<int32_t>(std::nearbyint(graus * 1000000.0)); }
 
 }  // namespace ServidorDataBase_Intf

@@ -42,8 +42,7 @@ struct PosicaoMapa {
 // Applies one parameter set to a position (from the units' coordinates to the map's drawing).
 PosicaoMapa AplicarCorrecao(const TGoogle_Correcoes_Coordenadas& c, double latitude, double longitude);
 // The other direction: the corrected position mirrored around the input.
-PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude,
-                                   double longitude);
+PosicaoMapa AplicarCorrecaoInversa(const TGoogle_Correcoes_Coordenadas& c, double latitude, double longitude);
 
 // ---- Browse-screen layouts ------------------------------------------------------------------
 

@@ -50,7 +50,11 @@ void Preencher(TROComplexType& obj, int profundidade) {
       case Tipo::String:
       case Tipo::WideString:
       case Tipo::Utf8String: *static_cast<std::string*>(f->Endereco(obj)) = std::string(f->Nome); break;
-      case Tipo::Bytes: *static_cast<std::string*>(f->Endereco(obj)) = "\x02" "AB\xE7"; break;
+      case Tipo::Bytes:
+        *static_cast<std::string*>(f->Endereco(obj)) =
+            "\x02"
+            "AB\xE7";
+        break;
       case Tipo::Boolean: *static_cast<bool*>(f->Endereco(obj)) = true; break;
       case Tipo::Enum: *static_cast<uint8_t*>(f->Endereco(obj)) = f->Tipo.Enum->Valores.size() > 1 ? 1 : 0; break;
       case Tipo::Variant: *static_cast<Variant*>(f->Endereco(obj)) = Variant(std::string(f->Nome)); break;

@@ -33,28 +33,46 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     auto ms = [](const std::string& s) { return std::chrono::milliseconds(static_cast<int64_t>(std::stod(s) * 1000)); };
-    if (a == "--host") o.Host = prox();
-    else if (a == "--porta") o.Porta = static_cast<uint16_t>(std::stoi(prox()));
-    else if (a == "--quantidade") o.Quantidade = std::stoi(prox());
-    else if (a == "--inicio") o.Inicio = std::stoi(prox());
-    else if (a == "--prefixo") o.Prefixo = prox();
-    else if (a == "--intervalo") o.Intervalo = ms(prox());
-    else if (a == "--ping") o.IntervaloPing = ms(prox());
-    else if (a == "--tempo-real") o.IntervaloTempoReal = ms(prox());
-    else if (a == "--duracao") duracao = std::stod(prox());
-    else if (a == "--codigo") o.Codigo = static_cast<uint8_t>(std::stoi(prox()));
-    else if (a == "--rem") o.Rem = static_cast<uint8_t>(std::stoi(prox()));
-    else if (a == "--threads") o.Threads = std::stoi(prox());
-    else if (a == "--espaco-ms") o.EspacoConexoes = std::chrono::milliseconds(std::stoi(prox()));
-    else if (a == "--sem-reconexao") o.Reconectar = false;
-    else if (a == "--marcar-tempo") o.MarcarTempo = true;
-    else if (a == "--espera-reconexao") o.EsperaReconexao = ms(prox());
-    else if (a == "--lote") o.Lote = std::stoi(prox());
+    if (a == "--host")
+      o.Host = prox();
+    else if (a == "--porta")
+      o.Porta = static_cast<uint16_t>(std::stoi(prox()));
+    else if (a == "--quantidade")
+      o.Quantidade = std::stoi(prox());
+    else if (a == "--inicio")
+      o.Inicio = std::stoi(prox());
+    else if (a == "--prefixo")
+      o.Prefixo = prox();
+    else if (a == "--intervalo")
+      o.Intervalo = ms(prox());
+    else if (a == "--ping")
+      o.IntervaloPing = ms(prox());
+    else if (a == "--tempo-real")
+      o.IntervaloTempoReal = ms(prox());
+    else if (a == "--duracao")
+      duracao = std::stod(prox());
+    else if (a == "--codigo")
+      o.Codigo = static_cast<uint8_t>(std::stoi(prox()));
+    else if (a == "--rem")
+      o.Rem = static_cast<uint8_t>(std::stoi(prox()));
+    else if (a == "--threads")
+      o.Threads = std::stoi(prox());
+    else if (a == "--espaco-ms")
+      o.EspacoConexoes = std::chrono::milliseconds(std::stoi(prox()));
+    else if (a == "--sem-reconexao")
+      o.Reconectar = false;
+    else if (a == "--marcar-tempo")
+      o.MarcarTempo = true;
+    else if (a == "--espera-reconexao")
+      o.EsperaReconexao = ms(prox());
+    else if (a == "--lote")
+      o.Lote = std::stoi(prox());
     else {
-      fmt::print(stderr,
-                 "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
-                 "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
-                 "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n");
+      fmt::print(
+          stderr,
+          "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
+          "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
+          "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n");
       return 2;
     }
   }
@@ -67,9 +85,10 @@ int main(int argc, char** argv) {
   const auto& c = sim.Contadores();
   const int64_t conectadas = c.Conectadas.load();
   sim.Parar();
-  fmt::print("unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
-             "quedas={} reconexoes={} erros={} tempo_real={}\n",
-             o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
-             c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load());
+  fmt::print(
+      "unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
+      "quedas={} reconexoes={} erros={} tempo_real={}\n",
+      o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
+      c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load());
   return 0;
 }

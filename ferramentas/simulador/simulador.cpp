@@ -43,7 +43,8 @@ std::string RegistroPosicao(uint8_t codigo, std::chrono::system_clock::time_poin
   gmtime_r(&t, &g);
   std::string s = "[";
   s.push_back(static_cast<char>(codigo));
-  for (int v : {g.tm_hour, g.tm_min, g.tm_sec, g.tm_mday, g.tm_mon + 1, g.tm_year - 100}) s.push_back(static_cast<char>(v));
+  for (int v : {g.tm_hour, g.tm_min, g.tm_sec, g.tm_mday, g.tm_mon + 1, g.tm_year - 100})
+    s.push_back(static_cast<char>(v));
   Grande(s, Bruto(lon), 4);
   Grande(s, Bruto(lat), 4);
   s.push_back(static_cast<char>(velocidade & 0xFF));
@@ -90,13 +91,21 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   bool escrevendo = false, logado = false, viva = false;
   bool encerrando = false;  // stopping: what is queued still goes out, then the link closes
   double lat, lon;
-  std::chrono::system_clock::time_point atrasado{};  // the catching-up clock (--lote)
+  std::chrono::system_clock::time_point atrasado{};       // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
-      : sim(s), serial(std::move(ns)), strand(asio::make_strand(s.fIo)), sock(strand), tPos(strand), tPing(strand),
-        tReconexao(strand), tTempoReal(strand), lat(la), lon(lo) {}
+      : sim(s),
+        serial(std::move(ns)),
+        strand(asio::make_strand(s.fIo)),
+        sock(strand),
+        tPos(strand),
+        tPing(strand),
+        tReconexao(strand),
+        tTempoReal(strand),
+        lat(la),
+        lon(lo) {}
 
   void Conectar() {
     if (sim.fParando) return;
@@ -104,23 +113,24 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     auto self = shared_from_this();
     asio::ip::tcp::endpoint ep(asio::ip::make_address(sim.fOpcoes.Host), sim.fOpcoes.Porta);
     sock = asio::ip::tcp::socket(strand);
-    sock.async_connect(ep, asio::bind_executor(strand, [self](asio::error_code ec) {
-      if (ec) {
-        ++self->sim.fCont.Erros;
-        self->Reconectar();
-        return;
-      }
-      asio::error_code e2;
-      self->sock.set_option(asio::ip::tcp::no_delay(true), e2);
-      self->viva = true;
-      ++self->sim.fCont.Conectadas;
-      self->logado = false;
-      self->entrada.clear();
-      ++self->geracao;
-      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, RegistroLogin(self->serial, self->sim.fOpcoes.PeriodoPing)));
-      ++self->sim.fCont.Logins;
-      self->Ler();
-    }));
+    sock.async_connect(
+        ep, asio::bind_executor(strand, [self](asio::error_code ec) {
+          if (ec) {
+            ++self->sim.fCont.Erros;
+            self->Reconectar();
+            return;
+          }
+          asio::error_code e2;
+          self->sock.set_option(asio::ip::tcp::no_delay(true), e2);
+          self->viva = true;
+          ++self->sim.fCont.Conectadas;
+          self->logado = false;
+          self->entrada.clear();
+          ++self->geracao;
+          self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, RegistroLogin(self->serial, self->sim.fOpcoes.PeriodoPing)));
+          ++self->sim.fCont.Logins;
+          self->Ler();
+        }));
   }
 
   void Reconectar() {
@@ -161,24 +171,25 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
       return;
     }
     escrevendo = true;
-    asio::async_write(sock, asio::buffer(saida.front()),
-                      asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec, size_t) {
-                        if (g != self->geracao) return;
-                        if (ec) {
-                          self->Queda();
-                          return;
-                        }
-                        // A position counts as sent once the tunnel's socket has taken it.
-                        if (self->saidaPosicao.front()) ++self->sim.fCont.Posicoes;
-                        self->saida.pop_front();
-                        self->saidaPosicao.pop_front();
-                        self->Escrever();
-                      }));
+    asio::async_write(
+        sock, asio::buffer(saida.front()),
+        asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec, size_t) {
+          if (g != self->geracao) return;
+          if (ec) {
+            self->Queda();
+            return;
+          }
+          // A position counts as sent once the tunnel's socket has taken it.
+          if (self->saidaPosicao.front()) ++self->sim.fCont.Posicoes;
+          self->saida.pop_front();
+          self->saidaPosicao.pop_front();
+          self->Escrever();
+        }));
   }
 
   void Ler() {
     sock.async_read_some(asio::buffer(buf), asio::bind_executor(strand, [self = shared_from_this(), g = geracao](
-                                                                              asio::error_code ec, size_t n) {
+                                                                            asio::error_code ec, size_t n) {
                            if (g != self->geracao) return;
                            if (ec) {
                              self->Queda();

@@ -22,17 +22,17 @@ struct TOpcoes {
   std::string Host = "127.0.0.1";
   uint16_t Porta = 739;
   int Quantidade = 100;
-  int Inicio = 1;                  // first serial number: Prefixo + digits, 8 characters in all
-  std::string Prefixo = "N";       // N0000001 .. N0000100: the demo fleet
+  int Inicio = 1;                              // first serial number: Prefixo + digits, 8 characters in all
+  std::string Prefixo = "N";                   // N0000001 .. N0000100: the demo fleet
   std::chrono::milliseconds Intervalo{30000};  // between positions of one unit (0: none)
   std::chrono::milliseconds IntervaloPing{60000};
   std::chrono::milliseconds IntervaloTempoReal{0};  // between real-time records of one unit (0: none)
-  int PeriodoPing = 1;            // minutes, told to the tunnel in the login record
-  uint8_t Codigo = 98;            // header code of the positions (97 and 98: short layout)
-  uint8_t Rem = 0;                // component code the units put in their frames
+  int PeriodoPing = 1;                              // minutes, told to the tunnel in the login record
+  uint8_t Codigo = 98;                              // header code of the positions (97 and 98: short layout)
+  uint8_t Rem = 0;                                  // component code the units put in their frames
   bool Reconectar = true;
   std::chrono::milliseconds EsperaReconexao{1000};
-  bool MarcarTempo = false;       // append the send time (8 bytes, microseconds) to each position
+  bool MarcarTempo = false;  // append the send time (8 bytes, microseconds) to each position
   // Positions per interval. Above 1 the unit is catching up on positions it kept while out of
   // reach: each one a second after the unit's previous one, starting a day back, so every
   // position stays distinct (a unit reports at most one position per second).
@@ -42,8 +42,8 @@ struct TOpcoes {
 };
 
 struct TContadores {
-  std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0},
-      Reconexoes{0}, Quedas{0}, Erros{0}, TempoReal{0};
+  std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
+      Quedas{0}, Erros{0}, TempoReal{0};
   std::atomic<int64_t> Conectadas{0};
 };
 

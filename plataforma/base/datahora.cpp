@@ -41,9 +41,11 @@ int DiasNoMes(int a, int m) {
 
 TDateTime DeTimeT(std::time_t t, int ms, bool local) {
   std::tm tm{};
-  if (local) localtime_r(&t, &tm); else gmtime_r(&t, &tm);
-  return CodificarDataHora(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                           tm.tm_sec, ms);
+  if (local)
+    localtime_r(&t, &tm);
+  else
+    gmtime_r(&t, &tm);
+  return CodificarDataHora(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
 }
 
 }  // namespace
@@ -55,20 +57,18 @@ bool DataValida(int ano, int mes, int dia) {
 TDateTime CodificarData(int ano, int mes, int dia) {
   if (!DataValida(ano, mes, dia))
     throw EConvertError(fmt::format("Invalid argument to date encode ({}-{}-{})", ano, mes, dia));
-  return static_cast<double>(DiasDeCivil(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia))) +
-         kDiasAteUnix;
+  return static_cast<double>(DiasDeCivil(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia))) + kDiasAteUnix;
 }
 
 TDateTime CodificarHora(int hora, int minuto, int segundo, int milissegundo) {
-  if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 ||
-      milissegundo < 0 || milissegundo > 999)
-    throw EConvertError(fmt::format("Invalid argument to time encode ({}:{}:{}.{})", hora, minuto,
-                                    segundo, milissegundo));
+  if (hora < 0 || hora > 23 || minuto < 0 || minuto > 59 || segundo < 0 || segundo > 59 || milissegundo < 0 ||
+      milissegundo > 999)
+    throw EConvertError(
+        fmt::format("Invalid argument to time encode ({}:{}:{}.{})", hora, minuto, segundo, milissegundo));
   return (((hora * 60.0 + minuto) * 60.0 + segundo) * 1000.0 + milissegundo) / kMsPorDia;
 }
 
-TDateTime CodificarDataHora(int ano, int mes, int dia, int hora, int minuto, int segundo,
-                            int milissegundo) {
+TDateTime CodificarDataHora(int ano, int mes, int dia, int hora, int minuto, int segundo, int milissegundo) {
   const double d = CodificarData(ano, mes, dia);
   const double t = CodificarHora(hora, minuto, segundo, milissegundo);
   // Before 1899-12-30 the fraction still counts forward from midnight (the original's rule).
@@ -153,15 +153,34 @@ std::string FormatarDataHora(std::string_view f, TDateTime dt) {
   s.reserve(f.size() + 4);
   auto comeca = [&](size_t i, std::string_view x) { return f.substr(i, x.size()) == x; };
   for (size_t i = 0; i < f.size();) {
-    if (comeca(i, "yyyy")) { s += fmt::format("{:04d}", p.ano); i += 4; }
-    else if (comeca(i, "yy")) { s += fmt::format("{:02d}", p.ano % 100); i += 2; }
-    else if (comeca(i, "mm")) { s += fmt::format("{:02d}", p.mes); i += 2; }
-    else if (comeca(i, "dd")) { s += fmt::format("{:02d}", p.dia); i += 2; }
-    else if (comeca(i, "hh")) { s += fmt::format("{:02d}", p.hora); i += 2; }
-    else if (comeca(i, "nn")) { s += fmt::format("{:02d}", p.minuto); i += 2; }
-    else if (comeca(i, "ss")) { s += fmt::format("{:02d}", p.segundo); i += 2; }
-    else if (comeca(i, "zzz")) { s += fmt::format("{:03d}", p.milissegundo); i += 3; }
-    else { s += f[i]; ++i; }
+    if (comeca(i, "yyyy")) {
+      s += fmt::format("{:04d}", p.ano);
+      i += 4;
+    } else if (comeca(i, "yy")) {
+      s += fmt::format("{:02d}", p.ano % 100);
+      i += 2;
+    } else if (comeca(i, "mm")) {
+      s += fmt::format("{:02d}", p.mes);
+      i += 2;
+    } else if (comeca(i, "dd")) {
+      s += fmt::format("{:02d}", p.dia);
+      i += 2;
+    } else if (comeca(i, "hh")) {
+      s += fmt::format("{:02d}", p.hora);
+      i += 2;
+    } else if (comeca(i, "nn")) {
+      s += fmt::format("{:02d}", p.minuto);
+      i += 2;
+    } else if (comeca(i, "ss")) {
+      s += fmt::format("{:02d}", p.segundo);
+      i += 2;
+    } else if (comeca(i, "zzz")) {
+      s += fmt::format("{:03d}", p.milissegundo);
+      i += 3;
+    } else {
+      s += f[i];
+      ++i;
+    }
   }
   return s;
 }
@@ -170,7 +189,9 @@ std::string CarimboDia(TDateTime dt) { return FormatarDataHora("yymmdd", dt); }
 
 std::optional<TDateTime> LerDataHora(std::string_view f, std::string_view t) {
   PartesDataHora p;
-  p.ano = 1899; p.mes = 12; p.dia = 30;
+  p.ano = 1899;
+  p.mes = 12;
+  p.dia = 30;
   size_t j = 0;
   auto numero = [&](size_t largura, int& destino) {
     if (j + largura > t.size()) return false;
@@ -187,27 +208,47 @@ std::optional<TDateTime> LerDataHora(std::string_view f, std::string_view t) {
   auto comeca = [&](size_t i, std::string_view x) { return f.substr(i, x.size()) == x; };
   for (size_t i = 0; i < f.size();) {
     bool ok = true;
-    if (comeca(i, "yyyy")) { ok = numero(4, p.ano); i += 4; }
-    else if (comeca(i, "yy")) { ok = numero(2, p.ano); p.ano += 2000; i += 2; }
-    else if (comeca(i, "mm")) { ok = numero(2, p.mes); i += 2; }
-    else if (comeca(i, "dd")) { ok = numero(2, p.dia); i += 2; }
-    else if (comeca(i, "hh")) { ok = numero(2, p.hora); i += 2; }
-    else if (comeca(i, "nn")) { ok = numero(2, p.minuto); i += 2; }
-    else if (comeca(i, "ss")) { ok = numero(2, p.segundo); i += 2; }
-    else if (comeca(i, "zzz")) { ok = numero(3, p.milissegundo); i += 3; }
-    else { ok = j < t.size() && t[j] == f[i]; ++i; ++j; }
+    if (comeca(i, "yyyy")) {
+      ok = numero(4, p.ano);
+      i += 4;
+    } else if (comeca(i, "yy")) {
+      ok = numero(2, p.ano);
+      p.ano += 2000;
+      i += 2;
+    } else if (comeca(i, "mm")) {
+      ok = numero(2, p.mes);
+      i += 2;
+    } else if (comeca(i, "dd")) {
+      ok = numero(2, p.dia);
+      i += 2;
+    } else if (comeca(i, "hh")) {
+      ok = numero(2, p.hora);
+      i += 2;
+    } else if (comeca(i, "nn")) {
+      ok = numero(2, p.minuto);
+      i += 2;
+    } else if (comeca(i, "ss")) {
+      ok = numero(2, p.segundo);
+      i += 2;
+    } else if (comeca(i, "zzz")) {
+      ok = numero(3, p.milissegundo);
+      i += 3;
+    } else {
+      ok = j < t.size() && t[j] == f[i];
+      ++i;
+      ++j;
+    }
     if (!ok) return std::nullopt;
   }
   if (j != t.size()) return std::nullopt;
-  if (!DataValida(p.ano, p.mes, p.dia) || p.hora > 23 || p.minuto > 59 || p.segundo > 59)
-    return std::nullopt;
+  if (!DataValida(p.ano, p.mes, p.dia) || p.hora > 23 || p.minuto > 59 || p.segundo > 59) return std::nullopt;
   return CodificarDataHora(p);
 }
 
 uint64_t ContadorMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 }  // namespace plataforma

@@ -12,11 +12,11 @@ public:
   virtual const char* ClassName() const noexcept { return "Exception"; }
 };
 
-#define NORVALE_EXCECAO(Nome, Base)                                              \
-  class Nome : public Base {                                                     \
-  public:                                                                        \
-    using Base::Base;                                                            \
-    const char* ClassName() const noexcept override { return #Nome; }            \
+#define NORVALE_EXCECAO(Nome, Base)                                   \
+  class Nome : public Base {                                          \
+  public:                                                             \
+    using Base::Base;                                                 \
+    const char* ClassName() const noexcept override { return #Nome; } \
   }
 
 // A lock that timed out, a reply that did not come in time, a name/value count mismatch.

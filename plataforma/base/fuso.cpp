@@ -34,8 +34,8 @@ void DefinirFusoHorario(std::string_view nome) {
   const char* pasta = std::getenv("TZDIR");
   const std::filesystem::path base = pasta && *pasta ? pasta : "/usr/share/zoneinfo";
   if (!NomeAceito(nome) || !ArquivoDeFuso(base / std::string(nome)))
-    throw EConvertError("Fuso horário desconhecido: \"" + std::string(nome) + "\" (esperado um nome do tzdata, como \"" +
-                        std::string(kFusoHorarioPadrao) + "\")");
+    throw EConvertError("Fuso horário desconhecido: \"" + std::string(nome) +
+                        "\" (esperado um nome do tzdata, como \"" + std::string(kFusoHorarioPadrao) + "\")");
   ::setenv("TZ", std::string(nome).c_str(), 1);
   ::tzset();
 }

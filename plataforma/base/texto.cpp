@@ -39,7 +39,10 @@ std::string Mapear(std::string_view s, F f) {
   for (size_t i = 0; i < s.size();) {
     const size_t inicio = i;
     const long c = ProximoCodigoUtf8(s, i);
-    if (c < 0) { r += s[inicio]; continue; }
+    if (c < 0) {
+      r += s[inicio];
+      continue;
+    }
     AcrescentarUtf8(r, f(static_cast<char32_t>(c)));
   }
   return r;

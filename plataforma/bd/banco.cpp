@@ -64,11 +64,25 @@ void ParaIsc(TDateTime dt, ISC_DATE& data, ISC_TIME& hora) {
   hora = static_cast<ISC_TIME>(ms * 10);
 }
 
-constexpr int64_t kPot10[] = {1LL,         10LL,         100LL,         1000LL,         10000LL,
-                              100000LL,    1000000LL,    10000000LL,    100000000LL,    1000000000LL,
-                              10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
-                              100000000000000LL, 1000000000000000LL, 10000000000000000LL,
-                              100000000000000000LL, 1000000000000000000LL};
+constexpr int64_t kPot10[] = {1LL,
+                              10LL,
+                              100LL,
+                              1000LL,
+                              10000LL,
+                              100000LL,
+                              1000000LL,
+                              10000000LL,
+                              100000000LL,
+                              1000000000LL,
+                              10000000000LL,
+                              100000000000LL,
+                              1000000000000LL,
+                              10000000000000LL,
+                              100000000000000LL,
+                              1000000000000000LL,
+                              10000000000000000LL,
+                              100000000000000000LL,
+                              1000000000000000000LL};
 
 int64_t Pot10(int escala) {
   const int e = escala < 0 ? -escala : escala;
@@ -146,19 +160,27 @@ constexpr short kCharSetOctets = 1;
 // ---------------------------------------------------------------- errors
 
 bool EBancoDados::ConflitoBloqueio() const noexcept {
-  return codigoGds_ == isc_lock_conflict || codigoGds_ == isc_update_conflict ||
-         codigoGds_ == isc_deadlock;
+  return codigoGds_ == isc_lock_conflict || codigoGds_ == isc_update_conflict || codigoGds_ == isc_deadlock;
 }
 
 bool EBancoDados::ConexaoPerdida() const noexcept {
-  for (long c : codigosGds_)
-    switch (c) {
-      case isc_network_error: case isc_net_read_err: case isc_net_write_err: case isc_net_connect_err:
-      case isc_net_connect_listen_err: case isc_net_init_error: case isc_net_server_shutdown:
-      case isc_conn_lost: case isc_lost_db_connection: case isc_att_shutdown: case isc_shutdown:
-      case isc_shutinprog: case isc_bad_db_handle: case isc_unavailable: case isc_connect_reject:
-      case isc_io_error:
-        return true;
+  for (long c : codigosGds_) switch (c) {
+      case isc_network_error:
+      case isc_net_read_err:
+      case isc_net_write_err:
+      case isc_net_connect_err:
+      case isc_net_connect_listen_err:
+      case isc_net_init_error:
+      case isc_net_server_shutdown:
+      case isc_conn_lost:
+      case isc_lost_db_connection:
+      case isc_att_shutdown:
+      case isc_shutdown:
+      case isc_shutinprog:
+      case isc_bad_db_handle:
+      case isc_unavailable:
+      case isc_connect_reject:
+      case isc_io_error: return true;
       default: break;
     }
   return false;
@@ -171,7 +193,10 @@ std::vector<long> CodigosDoStatus(const ISC_STATUS* v) {
   if (!v) return r;
   for (int i = 0; i < 40 && v[0] != isc_arg_end; ++i) {
     switch (v[0]) {
-      case isc_arg_gds: r.push_back(static_cast<long>(v[1])); v += 2; break;
+      case isc_arg_gds:
+        r.push_back(static_cast<long>(v[1]));
+        v += 2;
+        break;
       case isc_arg_cstring: v += 3; break;
       default: v += 2; break;
     }
@@ -240,8 +265,7 @@ TBancoDados::~TBancoDados() {
 }
 
 int64_t TBancoDados::ProximoValorGerador(TTransacao& tra, std::string_view nome, int64_t incremento) {
-  if (!NomeIdentificador(nome))
-    throw EBancoDados(fmt::format("Nome de gerador inválido: '{}'", nome));
+  if (!NomeIdentificador(nome)) throw EBancoDados(fmt::format("Nome de gerador inválido: '{}'", nome));
   TComando c(tra, fmt::format("SELECT GEN_ID({}, {}) FROM RDB$DATABASE", nome, incremento));
   c.Executar();
   if (!c.Proximo()) throw EBancoDados("GEN_ID sem resultado");
@@ -253,8 +277,8 @@ int64_t TBancoDados::ProximoValorGerador(TTransacao& tra, std::string_view nome,
 void TBancoDados::ExecutarDireto(TTransacao& tra, std::string_view sql) {
   StatusProprio s;
   St st(s.s);
-  anexo_->execute(&st, tra.Handle(), static_cast<unsigned>(sql.size()), sql.data(), SQL_DIALECT_V6,
-                  nullptr, nullptr, nullptr, nullptr);
+  anexo_->execute(&st, tra.Handle(), static_cast<unsigned>(sql.size()), sql.data(), SQL_DIALECT_V6, nullptr, nullptr,
+                  nullptr, nullptr);
   if (st.Erro()) LancarErro(s.s, sql);
 }
 
@@ -362,8 +386,8 @@ TComando::TComando(TTransacao& tra, std::string_view sql) : tra_(tra), sqlOrigin
     metaEntrada_ = entrada;
     bufEntrada_.assign(metaEntrada_->getMessageLength(&st), 0);
     if (entradas_.size() != t.Posicoes.size())
-      throw EBancoDados(fmt::format("O comando tem {} parâmetros e o texto {}: {}", entradas_.size(),
-                                    t.Posicoes.size(), sqlOriginal_));
+      throw EBancoDados(fmt::format("O comando tem {} parâmetros e o texto {}: {}", entradas_.size(), t.Posicoes.size(),
+                                    sqlOriginal_));
     blobsPendentes_.resize(entradas_.size());
     for (unsigned i = 0; i < entradas_.size(); ++i)
       if (entradas_[i].Tipo == SQL_BLOB) posicoesBlob_.push_back(static_cast<uint16_t>(i));
@@ -435,9 +459,12 @@ void EscreverTextoVarying(const TComando::Posicao& pos, unsigned char* d, std::s
 
 void EscreverDoubleEm(const TComando::Posicao& pos, unsigned char* d, double v) {
   switch (pos.Tipo) {
-    case SQL_DOUBLE: case SQL_D_FLOAT: Grava<double>(d, v); return;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: Grava<double>(d, v); return;
     case SQL_FLOAT: Grava<float>(d, static_cast<float>(v)); return;
-    case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
       const double m = static_cast<double>(Pot10(pos.Escala));
       const double escalado = pos.Escala < 0 ? v * m : v / m;  // NUMERIC(15,2): 12.34 -> 1234
       if (!(std::fabs(escalado) < 9.2e18)) throw EConvertError(fmt::format("{} fora do alcance", v));
@@ -445,12 +472,19 @@ void EscreverDoubleEm(const TComando::Posicao& pos, unsigned char* d, double v) 
       return;
     }
     case SQL_BOOLEAN: Grava<unsigned char>(d, v != 0); return;
-    case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME: {
-      ISC_DATE data; ISC_TIME hora;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: {
+      ISC_DATE data;
+      ISC_TIME hora;
       ParaIsc(v, data, hora);
-      if (pos.Tipo == SQL_TIMESTAMP) { Grava(d, data); Grava(d + 4, hora); }
-      else if (pos.Tipo == SQL_TYPE_DATE) Grava(d, data);
-      else Grava(d, hora);
+      if (pos.Tipo == SQL_TIMESTAMP) {
+        Grava(d, data);
+        Grava(d + 4, hora);
+      } else if (pos.Tipo == SQL_TYPE_DATE)
+        Grava(d, data);
+      else
+        Grava(d, hora);
       return;
     }
     case SQL_VARYING: EscreverTextoVarying(pos, d, fmt::format("{}", v)); return;
@@ -461,7 +495,9 @@ void EscreverDoubleEm(const TComando::Posicao& pos, unsigned char* d, double v) 
 // v already carries `escalaOrigem` (v * 10^-escalaOrigem is the value); stored at the position's scale.
 void EscreverInteiroEscalado(const TComando::Posicao& pos, unsigned char* d, int64_t v, int escalaOrigem) {
   switch (pos.Tipo) {
-    case SQL_SHORT: case SQL_LONG: case SQL_INT64: {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
       int64_t x = v;
       if (pos.Escala < escalaOrigem) {
         const int64_t m = Pot10(escalaOrigem - pos.Escala);
@@ -485,8 +521,7 @@ void EscreverInteiroEscalado(const TComando::Posicao& pos, unsigned char* d, int
       return;
     }
     case SQL_VARYING: EscreverTextoVarying(pos, d, TextoEscalado(v, escalaOrigem)); return;
-    default:
-      EscreverDoubleEm(pos, d, static_cast<double>(v) / static_cast<double>(Pot10(escalaOrigem)));
+    default: EscreverDoubleEm(pos, d, static_cast<double>(v) / static_cast<double>(Pot10(escalaOrigem)));
   }
 }
 
@@ -494,24 +529,32 @@ void EscreverInteiroEscalado(const TComando::Posicao& pos, unsigned char* d, int
 
 void TComando::SetInt64(TParametro p, int64_t v) {
   ParaCada(p, [&](const Posicao& pos, unsigned char* d, uint16_t i) {
-    if (pos.Tipo == SQL_INT64 && pos.Escala == 0) Grava<int64_t>(d, v);
-    else if (pos.Tipo == SQL_BLOB) blobsPendentes_[i] = std::to_string(v), haBlobPendente_ = true;
-    else EscreverInteiroEscalado(pos, d, v, 0);
+    if (pos.Tipo == SQL_INT64 && pos.Escala == 0)
+      Grava<int64_t>(d, v);
+    else if (pos.Tipo == SQL_BLOB)
+      blobsPendentes_[i] = std::to_string(v), haBlobPendente_ = true;
+    else
+      EscreverInteiroEscalado(pos, d, v, 0);
   });
 }
 
 void TComando::SetInteger(TParametro p, int32_t v) {
   ParaCada(p, [&](const Posicao& pos, unsigned char* d, uint16_t i) {
-    if (pos.Tipo == SQL_LONG && pos.Escala == 0) Grava<int32_t>(d, v);  // the common case, kept short
-    else if (pos.Tipo == SQL_BLOB) blobsPendentes_[i] = std::to_string(v), haBlobPendente_ = true;
-    else EscreverInteiroEscalado(pos, d, v, 0);
+    if (pos.Tipo == SQL_LONG && pos.Escala == 0)
+      Grava<int32_t>(d, v);  // the common case, kept short
+    else if (pos.Tipo == SQL_BLOB)
+      blobsPendentes_[i] = std::to_string(v), haBlobPendente_ = true;
+    else
+      EscreverInteiroEscalado(pos, d, v, 0);
   });
 }
 
 void TComando::SetDouble(TParametro p, double v) {
   ParaCada(p, [&](const Posicao& pos, unsigned char* d, uint16_t i) {
-    if (pos.Tipo == SQL_BLOB) blobsPendentes_[i] = fmt::format("{}", v), haBlobPendente_ = true;
-    else EscreverDoubleEm(pos, d, v);
+    if (pos.Tipo == SQL_BLOB)
+      blobsPendentes_[i] = fmt::format("{}", v), haBlobPendente_ = true;
+    else
+      EscreverDoubleEm(pos, d, v);
   });
 }
 
@@ -519,25 +562,35 @@ void TComando::SetString(TParametro p, std::string_view v) {
   ParaCada(p, [&](const Posicao& pos, unsigned char* d, uint16_t i) {
     switch (pos.Tipo) {
       case SQL_VARYING: EscreverTextoVarying(pos, d, v); return;
-      case SQL_BLOB: blobsPendentes_[i].assign(v); haBlobPendente_ = true; return;
-      case SQL_SHORT: case SQL_LONG: case SQL_INT64:
-        if (pos.Escala == 0) EscreverInteiroEscalado(pos, d, LerInt64Texto(v), 0);
-        else EscreverDoubleEm(pos, d, LerDoubleTexto(v));
+      case SQL_BLOB:
+        blobsPendentes_[i].assign(v);
+        haBlobPendente_ = true;
         return;
-      case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: EscreverDoubleEm(pos, d, LerDoubleTexto(v)); return;
-      default:
-        throw EConvertError(fmt::format("Parâmetro do tipo {} não aceita texto", pos.Tipo));
+      case SQL_SHORT:
+      case SQL_LONG:
+      case SQL_INT64:
+        if (pos.Escala == 0)
+          EscreverInteiroEscalado(pos, d, LerInt64Texto(v), 0);
+        else
+          EscreverDoubleEm(pos, d, LerDoubleTexto(v));
+        return;
+      case SQL_FLOAT:
+      case SQL_DOUBLE:
+      case SQL_D_FLOAT: EscreverDoubleEm(pos, d, LerDoubleTexto(v)); return;
+      default: throw EConvertError(fmt::format("Parâmetro do tipo {} não aceita texto", pos.Tipo));
     }
   });
 }
 
 void TComando::SetDateTime(TParametro p, TDateTime v) {
   ParaCada(p, [&](const Posicao& pos, unsigned char* d, uint16_t i) {
-    if (pos.Tipo == SQL_VARYING) EscreverTextoVarying(pos, d, FormatarDataHora("yyyy-mm-dd hh:nn:ss.zzz", v));
+    if (pos.Tipo == SQL_VARYING)
+      EscreverTextoVarying(pos, d, FormatarDataHora("yyyy-mm-dd hh:nn:ss.zzz", v));
     else if (pos.Tipo == SQL_TIMESTAMP || pos.Tipo == SQL_TYPE_DATE || pos.Tipo == SQL_TYPE_TIME ||
              pos.Tipo == SQL_DOUBLE || pos.Tipo == SQL_FLOAT)
       EscreverDoubleEm(pos, d, v);
-    else throw EConvertError(fmt::format("Parâmetro do tipo {} não aceita data e hora", pos.Tipo));
+    else
+      throw EConvertError(fmt::format("Parâmetro do tipo {} não aceita data e hora", pos.Tipo));
   });
 }
 
@@ -705,8 +758,12 @@ int64_t TCampo::AsInt64() const {
     case SQL_LONG: v = Le<int32_t>(d); break;
     case SQL_INT64: v = Le<int64_t>(d); break;
     case SQL_BOOLEAN: return Le<unsigned char>(d) ? 1 : 0;
-    case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: return std::llround(AsDouble());
-    case SQL_TEXT: case SQL_VARYING: case SQL_BLOB: return LerInt64Texto(AsString());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return std::llround(AsDouble());
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: return LerInt64Texto(AsString());
     default: throw EConvertError(fmt::format("Campo {} não é numérico", p.Nome));
   }
   if (p.Escala > 0) return v * Pot10(p.Escala);
@@ -737,10 +794,15 @@ double TCampo::AsDouble() const {
     case SQL_LONG: return escalar(Le<int32_t>(d));
     case SQL_INT64: return escalar(Le<int64_t>(d));
     case SQL_FLOAT: return Le<float>(d);
-    case SQL_DOUBLE: case SQL_D_FLOAT: return Le<double>(d);
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Le<double>(d);
     case SQL_BOOLEAN: return Le<unsigned char>(d) ? 1.0 : 0.0;
-    case SQL_TIMESTAMP: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return AsDateTime();
-    case SQL_TEXT: case SQL_VARYING: case SQL_BLOB: return LerDoubleTexto(AsString());
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return AsDateTime();
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB: return LerDoubleTexto(AsString());
     default: throw EConvertError(fmt::format("Campo {} não é numérico", p.Nome));
   }
 }
@@ -761,7 +823,9 @@ std::string TCampo::AsString() const {
     case SQL_SHORT: return TextoEscalado(Le<int16_t>(d), p.Escala);
     case SQL_LONG: return TextoEscalado(Le<int32_t>(d), p.Escala);
     case SQL_INT64: return TextoEscalado(Le<int64_t>(d), p.Escala);
-    case SQL_FLOAT: case SQL_DOUBLE: case SQL_D_FLOAT: return fmt::format("{}", AsDouble());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return fmt::format("{}", AsDouble());
     case SQL_BOOLEAN: return Le<unsigned char>(d) ? "True" : "False";
     case SQL_TIMESTAMP: return FormatarDataHora("dd/mm/yyyy hh:nn:ss", AsDateTime());
     case SQL_TYPE_DATE: return FormatarDataHora("dd/mm/yyyy", AsDateTime());
@@ -778,7 +842,9 @@ TDateTime TCampo::AsDateTime() const {
     case SQL_TIMESTAMP: return DeIsc(Le<ISC_DATE>(d), Le<ISC_TIME>(d + 4));
     case SQL_TYPE_DATE: return DeIsc(Le<ISC_DATE>(d), 0);
     case SQL_TYPE_TIME: return Le<ISC_TIME>(d) / kDecimosMilesimosPorDia;
-    case SQL_DOUBLE: case SQL_FLOAT: case SQL_D_FLOAT: return AsDouble();
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_D_FLOAT: return AsDouble();
     default: throw EConvertError(fmt::format("Campo {} não é data e hora", p.Nome));
   }
 }

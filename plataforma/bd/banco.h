@@ -36,7 +36,9 @@ public:
   }
   // Every GDS code of the status vector, the first one first.
   EBancoDados(const std::string& mensagem, int codigoSql, std::vector<long> codigosGds)
-      : Exception(mensagem), codigoSql_(codigoSql), codigoGds_(codigosGds.empty() ? 0 : codigosGds.front()),
+      : Exception(mensagem),
+        codigoSql_(codigoSql),
+        codigoGds_(codigosGds.empty() ? 0 : codigosGds.front()),
         codigosGds_(std::move(codigosGds)) {}
   const char* ClassName() const noexcept override { return "EBancoDados"; }
   int CodigoSql() const noexcept { return codigoSql_; }
@@ -64,8 +66,7 @@ struct ParametrosConexao {
 };
 
 // Parameters from a ".con" text; `role` is used when the text asks for one.
-ParametrosConexao ParametrosDeTextoConexao(const DadosTextoConexao& dados,
-                                           std::string_view role = kRolePadrao);
+ParametrosConexao ParametrosDeTextoConexao(const DadosTextoConexao& dados, std::string_view role = kRolePadrao);
 // True when the database name means embedded access (no "host:" in front).
 bool BancoEmbarcado(std::string_view banco);
 
@@ -103,7 +104,7 @@ struct OpcoesTransacao {
 class TTransacao {
 public:
   explicit TTransacao(TBancoDados& banco, const OpcoesTransacao& opcoes = {});  // started
-  ~TTransacao();  // rolls back when still active
+  ~TTransacao();                                                                // rolls back when still active
   TTransacao(const TTransacao&) = delete;
   TTransacao& operator=(const TTransacao&) = delete;
 
@@ -177,8 +178,8 @@ public:
   // procedures, EXECUTE BLOCK with SUSPEND) is opened: read its rows with Proximo(). A statement
   // returning one row (EXECUTE PROCEDURE with outputs, INSERT ... RETURNING) has it ready at once.
   void Executar();
-  bool Proximo();  // the next row; false after the last one (the cursor is then closed)
-  void Fechar();   // closes an open cursor
+  bool Proximo();             // the next row; false after the last one (the cursor is then closed)
+  void Fechar();              // closes an open cursor
   uint64_t LinhasAfetadas();  // rows inserted, updated or deleted by the last Executar
 
   unsigned QuantidadeCampos() const { return static_cast<unsigned>(campos_.size()); }

@@ -18,7 +18,10 @@ size_t TrechoIntocavel(std::string_view s, size_t i) {
     size_t j = i + 1;
     while (j < n) {
       if (s[j] == c) {
-        if (j + 1 < n && s[j + 1] == c) { j += 2; continue; }  // doubled quote
+        if (j + 1 < n && s[j + 1] == c) {
+          j += 2;
+          continue;
+        }  // doubled quote
         return j + 1 - i;
       }
       ++j;
@@ -27,10 +30,14 @@ size_t TrechoIntocavel(std::string_view s, size_t i) {
   }
   if ((c == 'q' || c == 'Q') && i + 2 < n && s[i + 1] == '\'' && (i == 0 || !CharNome(s[i - 1]))) {
     char abre = s[i + 2], fecha = abre;
-    if (abre == '(') fecha = ')';
-    else if (abre == '[') fecha = ']';
-    else if (abre == '{') fecha = '}';
-    else if (abre == '<') fecha = '>';
+    if (abre == '(')
+      fecha = ')';
+    else if (abre == '[')
+      fecha = ']';
+    else if (abre == '{')
+      fecha = '}';
+    else if (abre == '<')
+      fecha = '>';
     for (size_t j = i + 3; j + 1 < n; ++j)
       if (s[j] == fecha && s[j + 1] == '\'') return j + 2 - i;
     return n - i;
@@ -52,8 +59,14 @@ std::array<std::string, 2> PrimeirasPalavras(std::string_view s) {
   size_t i = 0, k = 0;
   while (i < s.size() && k < r.size()) {
     const char c = s[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') { ++i; continue; }
-    if ((c == '-' || c == '/') && TrechoIntocavel(s, i)) { i += TrechoIntocavel(s, i); continue; }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+      continue;
+    }
+    if ((c == '-' || c == '/') && TrechoIntocavel(s, i)) {
+      i += TrechoIntocavel(s, i);
+      continue;
+    }
     if (!Letra(c)) break;
     while (i < s.size() && CharNome(s[i])) r[k] += Maiuscula(s[i++]);
     ++k;
@@ -66,8 +79,8 @@ std::array<std::string, 2> PrimeirasPalavras(std::string_view s) {
 SqlTraduzido TraduzirParametros(std::string_view sql) {
   SqlTraduzido r;
   const auto [w1, w2] = PrimeirasPalavras(sql);
-  if (w1 == "CREATE" || w1 == "ALTER" || w1 == "RECREATE" || w1 == "DROP" || w1 == "DECLARE" ||
-      w1 == "COMMENT" || w1 == "GRANT" || w1 == "REVOKE") {
+  if (w1 == "CREATE" || w1 == "ALTER" || w1 == "RECREATE" || w1 == "DROP" || w1 == "DECLARE" || w1 == "COMMENT" ||
+      w1 == "GRANT" || w1 == "REVOKE") {
     r.Sql = sql;
     return r;
   }

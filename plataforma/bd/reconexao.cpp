@@ -128,7 +128,9 @@ TConexaoResiliente::TConexaoResiliente(Opcoes opcoes)
 TConexaoResiliente::~TConexaoResiliente() = default;
 
 TBancoDados& TConexaoResiliente::Banco() {
-  if (!banco_) throw EBancoDados(fmt::format("Sem conexão com {}", opcoes_.Parametros.Banco), 0, std::vector<long>{isc_unavailable});
+  if (!banco_)
+    throw EBancoDados(fmt::format("Sem conexão com {}", opcoes_.Parametros.Banco), 0,
+                      std::vector<long>{isc_unavailable});
   return *banco_;
 }
 
@@ -168,9 +170,7 @@ bool TConexaoResiliente::AbrirAte(Relogio::time_point prazo, std::stop_token par
   return true;
 }
 
-bool TConexaoResiliente::AbrirAguardando(std::stop_token parar) {
-  return AbrirAte(Relogio::time_point::max(), parar);
-}
+bool TConexaoResiliente::AbrirAguardando(std::stop_token parar) { return AbrirAte(Relogio::time_point::max(), parar); }
 
 void TConexaoResiliente::Perdida(const std::exception& causa) {
   estado_->Perdeu(geracao_, causa);

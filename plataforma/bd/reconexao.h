@@ -156,7 +156,8 @@ public:
   // until `prazo` or `parar`; then the last error is raised (EBancoDados). Other errors go up
   // at once, the attachment kept.
   template <class F>
-  decltype(auto) Executar(F&& trabalho, std::stop_token parar = {}, Relogio::time_point prazo = Relogio::time_point::max()) {
+  decltype(auto) Executar(F&& trabalho, std::stop_token parar = {},
+                          Relogio::time_point prazo = Relogio::time_point::max()) {
     for (;;) {
       if (!AbrirAte(prazo, parar)) LancarIndisponivel();
       try {
@@ -175,7 +176,7 @@ private:
   std::shared_ptr<TEstadoBanco> estado_;
   std::unique_ptr<TBancoDados> banco_;
   TEsperaProgressiva espera_;
-  uint64_t geracao_ = 0;          // of the attachment in use, or under which the last loss came
+  uint64_t geracao_ = 0;           // of the attachment in use, or under which the last loss came
   Relogio::time_point proxima_{};  // next attempt; the epoch: at once
   std::string ultimoErro_;
   std::atomic<uint64_t> falhas_{0};

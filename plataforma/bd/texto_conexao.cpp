@@ -22,8 +22,8 @@ std::string AparaEspacos(std::string_view s) {
 // The value between the end of `inicio` and the start of `fim` (first occurrences). Empty when
 // either is missing or they are out of order: a text without a keyword must not connect to
 // something half-read.
-std::string Entre(std::string_view texto, const std::string& maiusc, std::string_view inicio,
-                  std::string_view fim, size_t deslocamentoExtra = 0) {
+std::string Entre(std::string_view texto, const std::string& maiusc, std::string_view inicio, std::string_view fim,
+                  size_t deslocamentoExtra = 0) {
   const auto a = maiusc.find(inicio);
   const auto b = maiusc.find(fim);
   if (a == std::string::npos || b == std::string::npos) return {};

@@ -26,16 +26,17 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 bool Utf8MultiByteValido(std::string_view s) {
   bool multi = false;
   for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     if (ProximoCodigoUtf8(s, i) < 0) return false;
     multi = true;
   }
   return multi;
 }
 
-bool Comentario(std::string_view aparada) {
-  return !aparada.empty() && (aparada[0] == ';' || aparada[0] == '#');
-}
+bool Comentario(std::string_view aparada) { return !aparada.empty() && (aparada[0] == ';' || aparada[0] == '#'); }
 
 std::string TirarAspas(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -173,8 +174,7 @@ void ArquivoIni::Salvar() {
   const std::string bytes = ParaBytes();
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0)
-    throw Exception(fmt::format("Não foi possível gravar {}: {}", fArquivo.string(), std::strerror(errno)));
+  if (fd < 0) throw Exception(fmt::format("Não foi possível gravar {}: {}", fArquivo.string(), std::strerror(errno)));
   struct stat st {};
   if (::stat(fArquivo.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);  // keep the target's mode
   size_t feito = 0;
@@ -182,7 +182,10 @@ void ArquivoIni::Salvar() {
   while (feito < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { ok = false; break; }
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
     feito += static_cast<size_t>(n);
   }
   const int erro = errno;

@@ -38,7 +38,10 @@ public:
 
   const std::filesystem::path& Arquivo() const { return fArquivo; }
   Codificacao CodificacaoArquivo() const { return fCodificacao; }
-  void DefinirCodificacao(Codificacao c) { fCodificacao = c; fModificado = true; }
+  void DefinirCodificacao(Codificacao c) {
+    fCodificacao = c;
+    fModificado = true;
+  }
   // Something was written since the object was read or saved.
   bool Modificado() const { return fModificado; }
 
@@ -56,18 +59,16 @@ public:
                        bool gravarSeFaltar = false);
   // "1"/"0" as the original wrote them; also any other integer (not 0 = true), "T"/"F",
   // "True"/"False", "S"/"N", "Sim"/"Nao"/"Não" without regard to case.
-  bool LerBooleano(std::string_view secao, std::string_view chave, bool padrao = false,
-                   bool gravarSeFaltar = false);
+  bool LerBooleano(std::string_view secao, std::string_view chave, bool padrao = false, bool gravarSeFaltar = false);
   // Decimal point or decimal comma.
-  double LerReal(std::string_view secao, std::string_view chave, double padrao = 0.0,
-                 bool gravarSeFaltar = false);
+  double LerReal(std::string_view secao, std::string_view chave, double padrao = 0.0, bool gravarSeFaltar = false);
   // The raw value when present.
   std::optional<std::string> Valor(std::string_view secao, std::string_view chave) const;
 
   void GravarTexto(std::string_view secao, std::string_view chave, std::string_view valor);
   void GravarInteiro(std::string_view secao, std::string_view chave, long long valor);
   void GravarBooleano(std::string_view secao, std::string_view chave, bool valor);  // "1"/"0"
-  void GravarReal(std::string_view secao, std::string_view chave, double valor);   // decimal point
+  void GravarReal(std::string_view secao, std::string_view chave, double valor);    // decimal point
 
   bool ExisteSecao(std::string_view secao) const;
   bool ExisteChave(std::string_view secao, std::string_view chave) const;
@@ -78,13 +79,13 @@ public:
 
 private:
   struct Linha {
-    std::string bruta;            // the line as read (UTF-8), or empty when rebuilt from chave/valor
+    std::string bruta;                 // the line as read (UTF-8), or empty when rebuilt from chave/valor
     std::optional<std::string> chave;  // set for "key=value" lines
     std::string valor;
   };
   struct Secao {
-    std::string nome;         // empty for the lines before the first section
-    bool cabecalho = false;   // has a "[name]" line
+    std::string nome;        // empty for the lines before the first section
+    bool cabecalho = false;  // has a "[name]" line
     std::string linhaCabecalho;
     std::vector<Linha> linhas;
   };

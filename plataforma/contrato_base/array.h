@@ -14,7 +14,7 @@
 namespace contrato {
 
 class TROArray : public TROComplexType {
- public:
+public:
   virtual int32_t GetCount() const = 0;
   virtual const TipoDado& GetItemType() const = 0;
   virtual const ClasseInfo* GetItemClass() const { return nullptr; }
@@ -29,18 +29,16 @@ class TROArray : public TROComplexType {
   virtual void Clear() = 0;
   // First element from inicio whose field (name without regard to case) equals the value,
   // compared as variants or, with comoTexto, as exact texts; -1 when none. Simple arrays: -1.
-  virtual int32_t GetIndex(std::string_view campo, const Variant& valor, int32_t inicio = 0,
-                           bool comoTexto = false) {
+  virtual int32_t GetIndex(std::string_view campo, const Variant& valor, int32_t inicio = 0, bool comoTexto = false) {
     return -1;
   }
   // Length of the storage (the spare slots after appends included).
   virtual int32_t GetCapacity() const = 0;
 
- protected:
+protected:
   virtual void Grow() = 0;
   static void VerificarIndice(int32_t indice, int32_t count) {
-    if (indice < 0 || indice >= count)
-      throw EROException(fmt::format("Array index out of bounds ({}).", indice));
+    if (indice < 0 || indice >= count) throw EROException(fmt::format("Array index out of bounds ({}).", indice));
   }
   static void VerificarDelete(int32_t indice, int32_t count) {
     if (indice < 0 || indice >= count) throw EROException(fmt::format("Invalid index {}", indice));
@@ -50,7 +48,7 @@ class TROArray : public TROComplexType {
 
 template <class Self, class Slot>
 class ArrayComum : public TROArray {
- public:
+public:
   const ClasseInfo& ClassInfo() const override { return Self::StaticClassInfo(); }
   const TipoDado& GetItemType() const override { return Self::StaticClassInfo().Item; }
   int32_t GetCount() const override { return fCount; }
@@ -67,7 +65,7 @@ class ArrayComum : public TROArray {
     --fCount;
   }
 
- protected:
+protected:
   void Grow() override {
     size_t c = fItens.size();
     size_t n = c > 64 ? c + c / 4 : (c > 8 ? c + 16 : c + 4);
@@ -93,7 +91,7 @@ template <class Self, class T>
 class ArraySimples : public ArrayComum<Self, T> {
   using Base = ArrayComum<Self, T>;
 
- public:
+public:
   T GetItems(int32_t i) const {
     TROArray::VerificarIndice(i, this->fCount);
     return this->fItens[static_cast<size_t>(i)];
@@ -146,14 +144,21 @@ class ArraySimples : public ArrayComum<Self, T> {
     }
   }
 
- private:
+private:
   static void LerValor(Serializador& s, const TipoDado& t, std::string_view nome, T& v, int32_t i) {
-    if constexpr (std::is_same_v<T, int32_t>) s.LerInteiro(nome, v, i);
-    else if constexpr (std::is_same_v<T, int64_t>) s.LerInt64(nome, v, i);
+    if constexpr (std::is_same_v<T, int32_t>)
+      s.LerInteiro(nome, v, i);
+    else if constexpr (std::is_same_v<T, int64_t>)
+      s.LerInt64(nome, v, i);
     else if constexpr (std::is_same_v<T, double>) {
-      if (t.tipo == Tipo::DateTime) s.LerDataHora(nome, v, i); else s.LerDouble(nome, v, i);
-    } else if constexpr (std::is_same_v<T, std::string>) s.LerTexto(nome, t.tipo, v, i);
-    else if constexpr (std::is_same_v<T, Variant>) s.LerVariant(nome, v, i);
+      if (t.tipo == Tipo::DateTime)
+        s.LerDataHora(nome, v, i);
+      else
+        s.LerDouble(nome, v, i);
+    } else if constexpr (std::is_same_v<T, std::string>)
+      s.LerTexto(nome, t.tipo, v, i);
+    else if constexpr (std::is_same_v<T, Variant>)
+      s.LerVariant(nome, v, i);
     else if constexpr (std::is_same_v<T, bool>) {
       uint8_t o = v ? 1 : 0;
       s.LerEnum(nome, kTipoBoolean, o, i);
@@ -166,14 +171,23 @@ class ArraySimples : public ArrayComum<Self, T> {
     }
   }
   static void EscreverValor(Serializador& s, const TipoDado& t, std::string_view nome, const T& v, int32_t i) {
-    if constexpr (std::is_same_v<T, int32_t>) s.EscreverInteiro(nome, v, i);
-    else if constexpr (std::is_same_v<T, int64_t>) s.EscreverInt64(nome, v, i);
+    if constexpr (std::is_same_v<T, int32_t>)
+      s.EscreverInteiro(nome, v, i);
+    else if constexpr (std::is_same_v<T, int64_t>)
+      s.EscreverInt64(nome, v, i);
     else if constexpr (std::is_same_v<T, double>) {
-      if (t.tipo == Tipo::DateTime) s.EscreverDataHora(nome, v, i); else s.EscreverDouble(nome, v, i);
-    } else if constexpr (std::is_same_v<T, std::string>) s.EscreverTexto(nome, t.tipo, v, i);
-    else if constexpr (std::is_same_v<T, Variant>) s.EscreverVariant(nome, v, i);
-    else if constexpr (std::is_same_v<T, bool>) s.EscreverEnum(nome, kTipoBoolean, v ? 1 : 0, i);
-    else s.EscreverEnum(nome, *t.Enum, static_cast<uint8_t>(v), i);
+      if (t.tipo == Tipo::DateTime)
+        s.EscreverDataHora(nome, v, i);
+      else
+        s.EscreverDouble(nome, v, i);
+    } else if constexpr (std::is_same_v<T, std::string>)
+      s.EscreverTexto(nome, t.tipo, v, i);
+    else if constexpr (std::is_same_v<T, Variant>)
+      s.EscreverVariant(nome, v, i);
+    else if constexpr (std::is_same_v<T, bool>)
+      s.EscreverEnum(nome, kTipoBoolean, v ? 1 : 0, i);
+    else
+      s.EscreverEnum(nome, *t.Enum, static_cast<uint8_t>(v), i);
   }
 };
 
@@ -182,7 +196,7 @@ template <class Self, class E>
 class ArrayStruct : public ArrayComum<Self, std::unique_ptr<E>> {
   using Base = ArrayComum<Self, std::unique_ptr<E>>;
 
- public:
+public:
   // The stored element itself (may be null); the array keeps owning it.
   E* GetItems(int32_t i) const {
     TROArray::VerificarIndice(i, this->fCount);
@@ -243,8 +257,7 @@ class ArrayStruct : public ArrayComum<Self, std::unique_ptr<E>> {
       if (const E* src = o.fItens[static_cast<size_t>(i)].get()) this->fItens[static_cast<size_t>(i)]->Assign(*src);
   }
 
-  int32_t GetIndex(std::string_view campo, const Variant& valor, int32_t inicio = 0,
-                   bool comoTexto = false) override {
+  int32_t GetIndex(std::string_view campo, const Variant& valor, int32_t inicio = 0, bool comoTexto = false) override {
     if (inicio > this->fCount - 1) return -1;
     TROArray::VerificarIndice(inicio, this->fCount);
     const CampoInfo* info = E::StaticClassInfo().ProcurarCampo(campo);

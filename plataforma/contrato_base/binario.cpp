@@ -33,22 +33,42 @@ void EscritorBinario::EscreverInteiro(std::string_view, int32_t v, int32_t) { Ac
 void EscritorBinario::EscreverInt64(std::string_view, int64_t v, int32_t) { Acrescentar(fSaida, v); }
 void EscritorBinario::EscreverDouble(std::string_view, double v, int32_t) { Acrescentar(fSaida, v); }
 void EscritorBinario::EscreverDataHora(std::string_view, double v, int32_t) { Acrescentar(fSaida, v); }
-void EscritorBinario::EscreverEnum(std::string_view, const TipoEnum&, uint8_t v, int32_t) { fSaida.push_back(static_cast<char>(v)); }
-void EscritorBinario::EscreverTexto(std::string_view, Tipo, std::string_view v, int32_t) { AcrescentarTexto(fSaida, v); }
+void EscritorBinario::EscreverEnum(std::string_view, const TipoEnum&, uint8_t v, int32_t) {
+  fSaida.push_back(static_cast<char>(v));
+}
+void EscritorBinario::EscreverTexto(std::string_view, Tipo, std::string_view v, int32_t) {
+  AcrescentarTexto(fSaida, v);
+}
 
 void EscritorBinario::EscreverVariant(std::string_view, const Variant& v, int32_t) {
   switch (v.tipo()) {
     case Variant::Tipo::Vazio: fSaida.push_back(kVazio); break;
     case Variant::Tipo::Nulo: fSaida.push_back(kNulo); break;
-    case Variant::Tipo::Inteiro: fSaida.push_back(kInteiro); Acrescentar(fSaida, v.Inteiro()); break;
-    case Variant::Tipo::Real: fSaida.push_back(kReal); Acrescentar(fSaida, v.Real()); break;
-    case Variant::Tipo::DataHora: fSaida.push_back(kDataHora); Acrescentar(fSaida, v.Real()); break;
-    case Variant::Tipo::Texto: fSaida.push_back(kTexto); AcrescentarTexto(fSaida, v.TextoBruto()); break;
-    case Variant::Tipo::Booleano: fSaida.push_back(kBooleano); fSaida.push_back(v.Booleano() ? 1 : 0); break;
+    case Variant::Tipo::Inteiro:
+      fSaida.push_back(kInteiro);
+      Acrescentar(fSaida, v.Inteiro());
+      break;
+    case Variant::Tipo::Real:
+      fSaida.push_back(kReal);
+      Acrescentar(fSaida, v.Real());
+      break;
+    case Variant::Tipo::DataHora:
+      fSaida.push_back(kDataHora);
+      Acrescentar(fSaida, v.Real());
+      break;
+    case Variant::Tipo::Texto:
+      fSaida.push_back(kTexto);
+      AcrescentarTexto(fSaida, v.TextoBruto());
+      break;
+    case Variant::Tipo::Booleano:
+      fSaida.push_back(kBooleano);
+      fSaida.push_back(v.Booleano() ? 1 : 0);
+      break;
   }
 }
 
-void EscritorBinario::EscreverObjeto(std::string_view, const TROComplexType* obj, const ClasseInfo& declarada, int32_t) {
+void EscritorBinario::EscreverObjeto(std::string_view, const TROComplexType* obj, const ClasseInfo& declarada,
+                                     int32_t) {
   if (!obj) {
     fSaida.push_back(0);
     return;
@@ -110,7 +130,8 @@ void LeitorBinario::LerVariant(std::string_view, Variant& v, int32_t) {
   }
 }
 
-void LeitorBinario::LerObjeto(std::string_view, const ClasseInfo& declarada, std::unique_ptr<TROComplexType>& obj, int32_t) {
+void LeitorBinario::LerObjeto(std::string_view, const ClasseInfo& declarada, std::unique_ptr<TROComplexType>& obj,
+                              int32_t) {
   uint8_t presente = LerBruto<uint8_t>();
   if (presente == 0) {
     obj.reset();

@@ -11,7 +11,7 @@
 namespace contrato {
 
 class EscritorBinario : public Serializador {
- public:
+public:
   explicit EscritorBinario(std::string& destino) : fSaida(destino) {}
   bool OrdemEstrita() const override { return false; }
 
@@ -22,7 +22,9 @@ class EscritorBinario : public Serializador {
   void LerEnum(std::string_view, const TipoEnum&, uint8_t&, int32_t) override { Proibido(); }
   void LerTexto(std::string_view, Tipo, std::string&, int32_t) override { Proibido(); }
   void LerVariant(std::string_view, Variant&, int32_t) override { Proibido(); }
-  void LerObjeto(std::string_view, const ClasseInfo&, std::unique_ptr<TROComplexType>&, int32_t) override { Proibido(); }
+  void LerObjeto(std::string_view, const ClasseInfo&, std::unique_ptr<TROComplexType>&, int32_t) override {
+    Proibido();
+  }
 
   void EscreverInteiro(std::string_view nome, int32_t v, int32_t indice) override;
   void EscreverInt64(std::string_view nome, int64_t v, int32_t indice) override;
@@ -34,13 +36,13 @@ class EscritorBinario : public Serializador {
   void EscreverObjeto(std::string_view nome, const TROComplexType* obj, const ClasseInfo& declarada,
                       int32_t indice) override;
 
- private:
+private:
   [[noreturn]] static void Proibido();
   std::string& fSaida;
 };
 
 class LeitorBinario : public Serializador {
- public:
+public:
   explicit LeitorBinario(std::string_view dados) : fDados(dados) {}
   bool OrdemEstrita() const override { return false; }
   bool Fim() const { return fPos == fDados.size(); }
@@ -66,7 +68,7 @@ class LeitorBinario : public Serializador {
   void EscreverVariant(std::string_view, const Variant&, int32_t) override { Proibido(); }
   void EscreverObjeto(std::string_view, const TROComplexType*, const ClasseInfo&, int32_t) override { Proibido(); }
 
- private:
+private:
   [[noreturn]] static void Proibido();
   const char* Tomar(size_t n);
   template <class T>

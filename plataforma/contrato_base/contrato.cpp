@@ -70,16 +70,16 @@ const std::vector<const CampoInfo*>& ClasseInfo::Publicados() const {
     for (const ClasseInfo* c = this; c; c = c->Pai ? &c->Pai() : nullptr) cadeia.push_back(c);
     for (auto it = cadeia.rbegin(); it != cadeia.rend(); ++it)
       for (const CampoInfo& f : (*it)->Campos) {
-        auto mesmo = std::find_if(fPublicados.begin(), fPublicados.end(), [&](const CampoInfo* g) {
-          return CompararNomesCampos(g->Nome, f.Nome) == 0;
-        });
-        if (mesmo != fPublicados.end()) *mesmo = &f;  // the descendant's field is carried
-        else fPublicados.push_back(&f);
+        auto mesmo = std::find_if(fPublicados.begin(), fPublicados.end(),
+                                  [&](const CampoInfo* g) { return CompararNomesCampos(g->Nome, f.Nome) == 0; });
+        if (mesmo != fPublicados.end())
+          *mesmo = &f;  // the descendant's field is carried
+        else
+          fPublicados.push_back(&f);
       }
     fOrdenados = fPublicados;
-    std::stable_sort(fOrdenados.begin(), fOrdenados.end(), [](const CampoInfo* a, const CampoInfo* b) {
-      return CompararNomesCampos(a->Nome, b->Nome) < 0;
-    });
+    std::stable_sort(fOrdenados.begin(), fOrdenados.end(),
+                     [](const CampoInfo* a, const CampoInfo* b) { return CompararNomesCampos(a->Nome, b->Nome) < 0; });
   });
   return fPublicados;
 }
@@ -281,7 +281,10 @@ void DesregistrarClasse(const ClasseInfo& classe) {
   const std::string nu = ChaveRegistro(classe.Nome);
   if (r.classes.count(nu)) return;
   for (auto& [k, c] : r.classes)
-    if (c != &classe && ChaveRegistro(c->Nome) == nu) { r.classes.emplace(nu, c); break; }
+    if (c != &classe && ChaveRegistro(c->Nome) == nu) {
+      r.classes.emplace(nu, c);
+      break;
+    }
 }
 
 const ClasseInfo* ProcurarClasse(std::string_view nome) {
@@ -296,9 +299,8 @@ std::vector<const ClasseInfo*> ClassesRegistradas() {
   std::shared_lock lk(r.trava);
   std::vector<const ClasseInfo*> v;
   for (auto& [k, c] : r.classes) v.push_back(c);
-  std::sort(v.begin(), v.end(), [](auto* a, auto* b) {
-    return a->Nome != b->Nome ? a->Nome < b->Nome : a->Unidade < b->Unidade;
-  });
+  std::sort(v.begin(), v.end(),
+            [](auto* a, auto* b) { return a->Nome != b->Nome ? a->Nome < b->Nome : a->Unidade < b->Unidade; });
   v.erase(std::unique(v.begin(), v.end()), v.end());
   return v;
 }

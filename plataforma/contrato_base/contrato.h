@@ -54,8 +54,8 @@ extern const TipoEnum kTipoBoolean;
 // Kind of a value, with its enumeration or its class where the kind needs one.
 struct TipoDado {
   Tipo tipo;
-  const TipoEnum* Enum = nullptr;                 // Enum (and Boolean: kTipoBoolean)
-  const ClasseInfo& (*Classe)() = nullptr;        // Struct and Array
+  const TipoEnum* Enum = nullptr;           // Enum (and Boolean: kTipoBoolean)
+  const ClasseInfo& (*Classe)() = nullptr;  // Struct and Array
   // Registered name: the enumeration's, the class's, or the kind's.
   std::string_view Nome() const;
 };
@@ -103,7 +103,7 @@ int CompararNomesCampos(std::string_view a, std::string_view b);
 
 // Base of every contract struct and array.
 class TROComplexType {
- public:
+public:
   TROComplexType() = default;
   TROComplexType(const TROComplexType&) = delete;
   TROComplexType& operator=(const TROComplexType&) = delete;
@@ -123,7 +123,7 @@ class TROComplexType {
 // indice is the element's position in an array, -1 for fields. Reads start from the current
 // value and store what they hand back.
 class Serializador {
- public:
+public:
   virtual ~Serializador() = default;
   virtual bool OrdemEstrita() const = 0;
   // In strict order, names the class whose own fields follow. May be ignored.
@@ -140,8 +140,8 @@ class Serializador {
   virtual void LerVariant(std::string_view nome, Variant& v, int32_t indice) = 0;
   // Struct or array: obj holds the current object (or none); the serializer may replace it
   // with another object of the declared class or a descendant, or with none.
-  virtual void LerObjeto(std::string_view nome, const ClasseInfo& declarada,
-                         std::unique_ptr<TROComplexType>& obj, int32_t indice) = 0;
+  virtual void LerObjeto(std::string_view nome, const ClasseInfo& declarada, std::unique_ptr<TROComplexType>& obj,
+                         int32_t indice) = 0;
 
   virtual void EscreverInteiro(std::string_view nome, int32_t v, int32_t indice) = 0;
   virtual void EscreverInt64(std::string_view nome, int64_t v, int32_t indice) = 0;
@@ -151,8 +151,8 @@ class Serializador {
   virtual void EscreverTexto(std::string_view nome, Tipo tipo, std::string_view v, int32_t indice) = 0;
   virtual void EscreverVariant(std::string_view nome, const Variant& v, int32_t indice) = 0;
   // obj may be none (an empty array slot).
-  virtual void EscreverObjeto(std::string_view nome, const TROComplexType* obj,
-                              const ClasseInfo& declarada, int32_t indice) = 0;
+  virtual void EscreverObjeto(std::string_view nome, const TROComplexType* obj, const ClasseInfo& declarada,
+                              int32_t indice) = 0;
 };
 
 // The base check of Assign (see TROComplexType::Assign).

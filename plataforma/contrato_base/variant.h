@@ -9,7 +9,7 @@
 namespace contrato {
 
 class Variant {
- public:
+public:
   enum class Tipo : uint8_t { Vazio, Nulo, Inteiro, Real, Texto, DataHora, Booleano };
 
   Variant() = default;
@@ -19,8 +19,17 @@ class Variant {
   Variant(bool v) : fTipo(Tipo::Booleano), fInteiro(v ? 1 : 0) {}
   Variant(std::string v) : fTipo(Tipo::Texto), fTexto(std::move(v)) {}
   Variant(const char* v) : fTipo(Tipo::Texto), fTexto(v) {}
-  static Variant Nulo() { Variant v; v.fTipo = Tipo::Nulo; return v; }
-  static Variant DeDataHora(TDateTime d) { Variant v; v.fTipo = Tipo::DataHora; v.fReal = d; return v; }
+  static Variant Nulo() {
+    Variant v;
+    v.fTipo = Tipo::Nulo;
+    return v;
+  }
+  static Variant DeDataHora(TDateTime d) {
+    Variant v;
+    v.fTipo = Tipo::DataHora;
+    v.fReal = d;
+    return v;
+  }
 
   Tipo tipo() const { return fTipo; }
   bool Vazio() const { return fTipo == Tipo::Vazio; }
@@ -43,7 +52,7 @@ class Variant {
   // a text and a number by value when the text holds a number.
   friend bool operator==(const Variant& a, const Variant& b);
 
- private:
+private:
   Tipo fTipo = Tipo::Vazio;
   int64_t fInteiro = 0;
   double fReal = 0;

@@ -90,8 +90,10 @@ void AcrescentarTextoCp1252(std::string& d, std::string_view bytes) {
   d.push_back('"');
   for (unsigned char c : bytes) {
     if (c < 0x80) {
-      if (Especial(c)) Escapar(d, c);
-      else d.push_back(static_cast<char>(c));
+      if (Especial(c))
+        Escapar(d, c);
+      else
+        d.push_back(static_cast<char>(c));
     } else {
       AcrescentarUtf8(d, CodigoCp1252(c));
     }

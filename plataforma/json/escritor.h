@@ -20,7 +20,7 @@ size_t AcrescentarTexto(std::string& destino, std::string_view texto);
 void AcrescentarTextoCp1252(std::string& destino, std::string_view bytes);
 
 class Escritor {
- public:
+public:
   // Appends to destino, which must outlive the writer.
   explicit Escritor(std::string& destino) : fSaida(destino) {}
 
@@ -48,7 +48,7 @@ class Escritor {
   // (see AcrescentarTexto): the caller logs them, as they show a text that skipped conversion.
   size_t BytesInvalidos() const { return fBytesInvalidos; }
 
- private:
+private:
   void AntesValor();
   void Abrir(bool objeto, char c);
   void Fechar(char c);

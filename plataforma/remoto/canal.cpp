@@ -33,8 +33,9 @@ std::string NovoClientId() {
   }
   b[6] = (b[6] & 0x0F) | 0x40;
   b[8] = (b[8] & 0x3F) | 0x80;
-  return fmt::format("{{{:02X}{:02X}{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}",
-                     b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return fmt::format(
+      "{{{:02X}{:02X}{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}-{:02X}{:02X}{:02X}{:02X}{:02X}{:02X}}}", b[0],
+      b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
 }
 }  // namespace
 
@@ -58,7 +59,8 @@ void LancarErroRemoto(const std::string& classe, const std::string& mensagem) {
 }
 
 struct Canal::Impl {
-  explicit Impl(ConfigCanal c) : cfg(std::move(c)), clientId(NovoClientId()), socket(io), resolver(io), timerConexao(io), timerReconexao(io) {}
+  explicit Impl(ConfigCanal c)
+      : cfg(std::move(c)), clientId(NovoClientId()), socket(io), resolver(io), timerConexao(io), timerReconexao(io) {}
 
   ConfigCanal cfg;
   std::string clientId;
@@ -154,27 +156,28 @@ struct Canal::Impl {
         socket.close(e2);
       }
     });
-    resolver.async_resolve(cfg.Host, std::to_string(cfg.Porta), [this, g](asio::error_code ec, asio::ip::tcp::resolver::results_type r) {
-      if (g != geracao) return;
-      if (ec) return FalhaConexao(ec.message());
-      asio::async_connect(socket, r, [this, g](asio::error_code ec, const asio::ip::tcp::endpoint&) {
-        if (g != geracao) return;
-        timerConexao.cancel();
-        if (ec) return FalhaConexao(ec == asio::error::operation_aborted ? "timed out" : ec.message());
-        asio::error_code e2;
-        socket.set_option(asio::ip::tcp::no_delay(true), e2);
-        estado = Estado::Conectado;
-        conectado = true;
-        Quadro v;
-        v.Tipo = TipoQuadro::Vincular;
-        v.ClientId = clientId;
-        Escrever(std::make_shared<std::string>(Codificar(v)));
-        auto fila = std::move(aguardando);
-        aguardando.clear();
-        for (auto& [id, q] : fila) Escrever(std::move(q));
-        LerPrefixo();
-      });
-    });
+    resolver.async_resolve(
+        cfg.Host, std::to_string(cfg.Porta), [this, g](asio::error_code ec, asio::ip::tcp::resolver::results_type r) {
+          if (g != geracao) return;
+          if (ec) return FalhaConexao(ec.message());
+          asio::async_connect(socket, r, [this, g](asio::error_code ec, const asio::ip::tcp::endpoint&) {
+            if (g != geracao) return;
+            timerConexao.cancel();
+            if (ec) return FalhaConexao(ec == asio::error::operation_aborted ? "timed out" : ec.message());
+            asio::error_code e2;
+            socket.set_option(asio::ip::tcp::no_delay(true), e2);
+            estado = Estado::Conectado;
+            conectado = true;
+            Quadro v;
+            v.Tipo = TipoQuadro::Vincular;
+            v.ClientId = clientId;
+            Escrever(std::make_shared<std::string>(Codificar(v)));
+            auto fila = std::move(aguardando);
+            aguardando.clear();
+            for (auto& [id, q] : fila) Escrever(std::move(q));
+            LerPrefixo();
+          });
+        });
   }
   void FalhaConexao(const std::string& motivo) {
     asio::error_code ec;
@@ -265,7 +268,8 @@ struct Canal::Impl {
         p->promessa.set_exception(std::current_exception());
       }
     } else {
-      p->promessa.set_exception(std::make_exception_ptr(EQuadroInvalido("Malformed frame: unexpected kind from the server")));
+      p->promessa.set_exception(
+          std::make_exception_ptr(EQuadroInvalido("Malformed frame: unexpected kind from the server")));
     }
   }
 
@@ -289,7 +293,8 @@ struct Canal::Impl {
         std::fprintf(stderr, "Remote channel: event %s.%s raised %s: %s\n", q.Interface.c_str(), q.Nome.c_str(),
                      NomeClasseExcecao(e), e.what());
       } catch (...) {
-        std::fprintf(stderr, "Remote channel: event %s.%s raised an unknown exception\n", q.Interface.c_str(), q.Nome.c_str());
+        std::fprintf(stderr, "Remote channel: event %s.%s raised an unknown exception\n", q.Interface.c_str(),
+                     q.Nome.c_str());
       }
       f = nullptr;  // the handler's captures go before its owner may
       {
@@ -319,7 +324,8 @@ struct Canal::Impl {
   Resposta Aguardar(std::future<Resposta>& fut, uint32_t id, const std::string& oque) {
     if (fut.wait_for(cfg.TempoLimite) != std::future_status::ready) {
       Falhar<ERONetworkError>(id, "");
-      throw ERONetworkError(fmt::format("No answer from the server {} to {} within {} ms", Destino(), oque, cfg.TempoLimite.count()));
+      throw ERONetworkError(
+          fmt::format("No answer from the server {} to {} within {} ms", Destino(), oque, cfg.TempoLimite.count()));
     }
     return fut.get();
   }
@@ -389,8 +395,9 @@ Resposta Canal::Chamar(const std::string& biblioteca, const std::string& interfa
   return fImpl->Aguardar(fut, id, interface + "." + operacao);
 }
 
-ChamadaAssincrona Canal::Iniciar(const std::string& biblioteca, const std::string& interface, const std::string& operacao,
-                                 EscritorValores& valores, std::chrono::milliseconds tempoLimite) {
+ChamadaAssincrona Canal::Iniciar(const std::string& biblioteca, const std::string& interface,
+                                 const std::string& operacao, EscritorValores& valores,
+                                 std::chrono::milliseconds tempoLimite) {
   Quadro q;
   q.Tipo = TipoQuadro::Requisicao;
   q.ClientId = fImpl->clientId;
@@ -408,11 +415,13 @@ ChamadaAssincrona Canal::Iniciar(const std::string& biblioteca, const std::strin
 }
 
 Resposta Canal::Aguardar(ChamadaAssincrona& c) {
-  if (!c.fFuturo.valid()) throw EROException(fmt::format("The call of {} was not started or was already collected", c.fDescricao));
+  if (!c.fFuturo.valid())
+    throw EROException(fmt::format("The call of {} was not started or was already collected", c.fDescricao));
   auto fut = std::move(c.fFuturo);
   if (fut.wait_until(c.fPrazo) != std::future_status::ready) {
     fImpl->Falhar<ERONetworkError>(c.fId, "");
-    throw ERONetworkError(fmt::format("No answer from the server {} to {} within its time-out", fImpl->Destino(), c.fDescricao));
+    throw ERONetworkError(
+        fmt::format("No answer from the server {} to {} within its time-out", fImpl->Destino(), c.fDescricao));
   }
   return fut.get();
 }
@@ -434,8 +443,7 @@ void Canal::AoEvento(std::function<void(const Quadro&)> f) {
   // Once this returns the old handler is not running and will not run again, so its owner may
   // go (a receiver's destructor calls this). From the event thread itself there is nothing to
   // wait for: the running handler is the caller.
-  if (std::this_thread::get_id() != i->threadEventos.get_id())
-    i->cvEntregue.wait(l, [i] { return !i->entregando; });
+  if (std::this_thread::get_id() != i->threadEventos.get_id()) i->cvEntregue.wait(l, [i] { return !i->entregando; });
 }
 
 void Canal::Conectar() {

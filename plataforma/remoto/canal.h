@@ -16,8 +16,8 @@ namespace remoto {
 struct ConfigCanal {
   std::string Host = "127.0.0.1";
   uint16_t Porta = 0;
-  std::chrono::milliseconds TempoLimite{60000};        // wait for one answer
-  std::chrono::milliseconds TempoConexao{5000};        // wait for the connection
+  std::chrono::milliseconds TempoLimite{60000};  // wait for one answer
+  std::chrono::milliseconds TempoConexao{5000};  // wait for the connection
   bool ReconexaoAutomatica = true;
   std::chrono::milliseconds IntervaloReconexao{1000};
   uint32_t TamanhoMaximoQuadro = 256u << 20;
@@ -25,12 +25,12 @@ struct ConfigCanal {
 
 // What a call answers: the values after "Result" has been located, read in declared order.
 class Resposta {
- public:
+public:
   explicit Resposta(std::string valores) : fValores(std::move(valores)), fLeitor(fValores) {}
   Resposta(Resposta&& o) noexcept : fValores(std::move(o.fValores)), fLeitor(fValores) {}
   LeitorValores& Leitor() { return fLeitor; }
 
- private:
+private:
   std::string fValores;
   LeitorValores fLeitor;
 };
@@ -39,7 +39,7 @@ class Resposta {
 // after which it is no longer waited for. Each call has its own, so two calls of the same
 // operation never meet, whatever threads start and collect them.
 class ChamadaAssincrona {
- public:
+public:
   ChamadaAssincrona() = default;
   const std::string& Operacao() const { return fOperacao; }
   // Started and not collected yet.
@@ -48,7 +48,7 @@ class ChamadaAssincrona {
   bool Pronta() const { return Valida() && fFuturo.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
   std::chrono::steady_clock::time_point Prazo() const { return fPrazo; }
 
- private:
+private:
   friend class Canal;
   std::string fOperacao, fDescricao;
   uint32_t fId = 0;
@@ -62,7 +62,7 @@ void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar);
 [[noreturn]] void LancarErroRemoto(const std::string& classe, const std::string& mensagem);
 
 class Canal {
- public:
+public:
   explicit Canal(ConfigCanal config);
   ~Canal();
   Canal(const Canal&) = delete;
@@ -103,7 +103,7 @@ class Canal {
 
   struct Impl;
 
- private:
+private:
   std::shared_ptr<Impl> fImpl;
 };
 

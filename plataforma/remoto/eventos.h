@@ -13,7 +13,7 @@
 namespace remoto {
 
 class ReceptorEventos {
- public:
+public:
   // Reads one event's values and calls the handler's method named by the event.
   using Invocador = std::function<void(const std::string& evento, LeitorValores& valores)>;
 
@@ -31,7 +31,7 @@ class ReceptorEventos {
   size_t Entregues() const;
   size_t Descartados() const;
 
- private:
+private:
   void Receber(const Quadro& q);
   Canal& fCanal;
   mutable std::mutex fMutex;

@@ -13,7 +13,7 @@ namespace {
 }
 
 class Cursor {
- public:
+public:
   explicit Cursor(std::string_view d) : fD(d) {}
   const char* Tomar(size_t n) {
     if (fD.size() - fPos < n) Invalido("truncated");
@@ -34,7 +34,7 @@ class Cursor {
   std::string_view Resto() { return fD.substr(fPos); }
   bool Fim() const { return fPos == fD.size(); }
 
- private:
+private:
   std::string_view fD;
   size_t fPos = 0;
 };
@@ -100,8 +100,7 @@ Quadro DecodificarCorpo(std::string_view corpo) {
       q.ClientId = c.Nome();
       if (!c.Fim()) Invalido("trailing bytes");
       break;
-    default:
-      Invalido(fmt::format("unknown kind {}", tipo));
+    default: Invalido(fmt::format("unknown kind {}", tipo));
   }
   q.Tipo = static_cast<TipoQuadro>(tipo);
   return q;
@@ -139,9 +138,7 @@ std::string Codificar(const Quadro& q) {
       U32(s, static_cast<uint32_t>(q.Sinks.size()));
       for (auto& n : q.Sinks) Nome(s, n);
       break;
-    case TipoQuadro::Vincular:
-      Nome(s, q.ClientId);
-      break;
+    case TipoQuadro::Vincular: Nome(s, q.ClientId); break;
   }
   if (s.size() - kTamanhoPrefixo > UINT32_MAX) throw EROException("Message too large for a frame");
   const uint32_t n = static_cast<uint32_t>(s.size() - kTamanhoPrefixo);
@@ -154,14 +151,46 @@ void EscritorValores::Binario(const std::optional<std::string>& v) {
   if (v) fEscritor.EscreverTexto({}, contrato::Tipo::Bytes, *v, -1);
 }
 
-int32_t LeitorValores::Inteiro() { int32_t v = 0; fLeitor.LerInteiro({}, v, -1); return v; }
-int64_t LeitorValores::Int64() { int64_t v = 0; fLeitor.LerInt64({}, v, -1); return v; }
-double LeitorValores::Double() { double v = 0; fLeitor.LerDouble({}, v, -1); return v; }
-double LeitorValores::DataHora() { double v = 0; fLeitor.LerDataHora({}, v, -1); return v; }
-std::string LeitorValores::Texto() { std::string v; fLeitor.LerTexto({}, contrato::Tipo::String, v, -1); return v; }
-bool LeitorValores::Booleano() { uint8_t v = 0; fLeitor.LerEnum({}, contrato::kTipoBoolean, v, -1); return v != 0; }
-uint8_t LeitorValores::Enum(const contrato::TipoEnum& t) { uint8_t v = 0; fLeitor.LerEnum({}, t, v, -1); return v; }
-contrato::Variant LeitorValores::Variant() { contrato::Variant v; fLeitor.LerVariant({}, v, -1); return v; }
+int32_t LeitorValores::Inteiro() {
+  int32_t v = 0;
+  fLeitor.LerInteiro({}, v, -1);
+  return v;
+}
+int64_t LeitorValores::Int64() {
+  int64_t v = 0;
+  fLeitor.LerInt64({}, v, -1);
+  return v;
+}
+double LeitorValores::Double() {
+  double v = 0;
+  fLeitor.LerDouble({}, v, -1);
+  return v;
+}
+double LeitorValores::DataHora() {
+  double v = 0;
+  fLeitor.LerDataHora({}, v, -1);
+  return v;
+}
+std::string LeitorValores::Texto() {
+  std::string v;
+  fLeitor.LerTexto({}, contrato::Tipo::String, v, -1);
+  return v;
+}
+bool LeitorValores::Booleano() {
+  uint8_t v = 0;
+  fLeitor.LerEnum({}, contrato::kTipoBoolean, v, -1);
+  return v != 0;
+}
+uint8_t LeitorValores::Enum(const contrato::TipoEnum& t) {
+  uint8_t v = 0;
+  fLeitor.LerEnum({}, t, v, -1);
+  return v;
+}
+contrato::Variant LeitorValores::Variant() {
+  contrato::Variant v;
+  fLeitor.LerVariant({}, v, -1);
+  return v;
+}
 std::unique_ptr<contrato::TROComplexType> LeitorValores::Objeto(const contrato::ClasseInfo& c) {
   std::unique_ptr<contrato::TROComplexType> o;
   fLeitor.LerObjeto({}, c, o, -1);

@@ -21,13 +21,13 @@ NORVALE_EXCECAO(EQuadroInvalido, EROException);
 
 // An error the server carried back whose class this program does not know: keeps the class name.
 class EROServerException : public EROException {
- public:
+public:
   EROServerException(std::string classe, const std::string& mensagem)
       : EROException(mensagem), fClasse(std::move(classe)) {}
   const char* ClassName() const noexcept override { return "EROServerException"; }
   const std::string& Classe() const { return fClasse; }
 
- private:
+private:
   std::string fClasse;
 };
 
@@ -51,14 +51,14 @@ enum class TipoQuadro : uint8_t {
 struct Quadro {
   TipoQuadro Tipo = TipoQuadro::Requisicao;
   uint32_t Id = 0;
-  std::string ClientId;     // Requisicao, RegistroEventos, Vincular
-  std::string Biblioteca;   // Requisicao, Resposta, Evento
-  std::string Interface;    // Requisicao, Resposta; the sink's name for Evento
-  std::string Nome;         // operation, response name ("<Op>Response") or event name
-  std::string ClasseErro;   // Erro
-  std::string MensagemErro; // Erro
+  std::string ClientId;            // Requisicao, RegistroEventos, Vincular
+  std::string Biblioteca;          // Requisicao, Resposta, Evento
+  std::string Interface;           // Requisicao, Resposta; the sink's name for Evento
+  std::string Nome;                // operation, response name ("<Op>Response") or event name
+  std::string ClasseErro;          // Erro
+  std::string MensagemErro;        // Erro
   std::vector<std::string> Sinks;  // RegistroEventos
-  std::string Valores;      // the values in the binary encoding
+  std::string Valores;             // the values in the binary encoding
 };
 
 // Length of the body announced by a 4-byte prefix; EQuadroInvalido when it cannot be a frame
@@ -71,7 +71,7 @@ std::string Codificar(const Quadro& q);
 
 // Values of one message, written in declared order.
 class EscritorValores {
- public:
+public:
   EscritorValores() : fEscritor(fDados) {}
   EscritorValores(const EscritorValores&) = delete;
   void Inteiro(int32_t v) { fEscritor.EscreverInteiro({}, v, -1); }
@@ -89,13 +89,13 @@ class EscritorValores {
   void Binario(const std::optional<std::string>& v);
   std::string& Dados() { return fDados; }
 
- private:
+private:
   std::string fDados;
   contrato::EscritorBinario fEscritor;
 };
 
 class LeitorValores {
- public:
+public:
   explicit LeitorValores(std::string_view dados) : fLeitor(dados) {}
   int32_t Inteiro();
   int64_t Int64();
@@ -114,7 +114,7 @@ class LeitorValores {
   // Every value read: trailing bytes are a malformed message.
   void Fim();
 
- private:
+private:
   contrato::LeitorBinario fLeitor;
 };
 

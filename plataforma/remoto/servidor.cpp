@@ -18,7 +18,7 @@ namespace {
 // Fixed workers over a bounded queue: a call that finds the queue full is refused at once
 // rather than waiting behind an unbounded backlog.
 class Pool {
- public:
+public:
   Pool(size_t n, size_t maximo) : fMaximo(maximo) {
     for (size_t i = 0; i < n; ++i) fThreads.emplace_back([this] { Rodar(); });
   }
@@ -40,7 +40,7 @@ class Pool {
     return true;
   }
 
- private:
+private:
   void Rodar() {
     for (;;) {
       std::function<void()> f;
@@ -76,7 +76,12 @@ class ConexaoTcp;
 
 struct Servidor::Impl {
   explicit Impl(ConfigServidor c, Servidor& s)
-      : cfg(std::move(c)), dono(s), sessoes(cfg.TempoSessao, cfg.AoRemoverSessao), eventos(sessoes), acceptor(io), timer(io) {}
+      : cfg(std::move(c)),
+        dono(s),
+        sessoes(cfg.TempoSessao, cfg.AoRemoverSessao),
+        eventos(sessoes),
+        acceptor(io),
+        timer(io) {}
   ConfigServidor cfg;
   Servidor& dono;
   GerenteSessoes sessoes;
@@ -111,7 +116,7 @@ struct Servidor::Impl {
 };
 
 class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTcp> {
- public:
+public:
   ConexaoTcp(Servidor::Impl& s, asio::ip::tcp::socket sock)
       : fServidor(s), fSocket(std::move(sock)), fStrand(asio::make_strand(s.io)) {
     asio::error_code ec;
@@ -129,8 +134,9 @@ class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTc
       if (self->fFechada) return;
       self->fBytesFila += quadro->size();
       if (self->fBytesFila > self->fServidor.cfg.MaximoSaidaPorConexao) {
-        self->fServidor.Log(fmt::format("Remote channel: client {} does not read its answers ({} bytes queued); connection closed",
-                                        self->fPar, self->fBytesFila));
+        self->fServidor.Log(
+            fmt::format("Remote channel: client {} does not read its answers ({} bytes queued); connection closed",
+                        self->fPar, self->fBytesFila));
         self->Fechar();
         return;
       }
@@ -150,24 +156,25 @@ class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTc
     });
   }
 
- private:
+private:
   void LerPrefixoQuadro() {
-    asio::async_read(fSocket, asio::buffer(fPrefixo), asio::bind_executor(fStrand,
-        [self = shared_from_this()](asio::error_code ec, size_t) {
-          if (ec) return self->Encerrada();
-          uint32_t n;
-          try {
-            n = LerPrefixo(self->fPrefixo, self->fServidor.cfg.TamanhoMaximoQuadro);
-          } catch (const std::exception& e) {
-            return self->Malformado(e.what());
-          }
-          self->fCorpo.resize(n);
-          self->LerCorpo();
-        }));
+    asio::async_read(fSocket, asio::buffer(fPrefixo),
+                     asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
+                       if (ec) return self->Encerrada();
+                       uint32_t n;
+                       try {
+                         n = LerPrefixo(self->fPrefixo, self->fServidor.cfg.TamanhoMaximoQuadro);
+                       } catch (const std::exception& e) {
+                         return self->Malformado(e.what());
+                       }
+                       self->fCorpo.resize(n);
+                       self->LerCorpo();
+                     }));
   }
   void LerCorpo() {
-    asio::async_read(fSocket, asio::buffer(fCorpo), asio::bind_executor(fStrand,
-        [self = shared_from_this()](asio::error_code ec, size_t) {
+    asio::async_read(
+        fSocket, asio::buffer(fCorpo),
+        asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
           if (ec) return self->Encerrada();
           Quadro q;
           try {
@@ -194,17 +201,17 @@ class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTc
     fSocket.close(ec);
   }
   void Escrever() {
-    asio::async_write(fSocket, asio::buffer(*fSaida.front()), asio::bind_executor(fStrand,
-        [self = shared_from_this()](asio::error_code ec, size_t n) {
-          self->fBytesFila -= self->fSaida.front()->size();
-          self->fSaida.pop_front();
-          if (ec) {
-            self->fSaida.clear();
-            self->fBytesFila = 0;
-            return self->Encerrada();
-          }
-          if (!self->fSaida.empty()) self->Escrever();
-        }));
+    asio::async_write(fSocket, asio::buffer(*fSaida.front()),
+                      asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
+                        self->fBytesFila -= self->fSaida.front()->size();
+                        self->fSaida.pop_front();
+                        if (ec) {
+                          self->fSaida.clear();
+                          self->fBytesFila = 0;
+                          return self->Encerrada();
+                        }
+                        if (!self->fSaida.empty()) self->Escrever();
+                      }));
   }
 
   Servidor::Impl& fServidor;
@@ -284,12 +291,11 @@ std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const
     switch (pol) {
       case PoliticaSessao::SemSessao:
         if (!cfg.PermitirSemSessao)
-          throw EROException(fmt::format("Session-less operation {}.{} is turned off on this server", q.Interface, q.Nome));
+          throw EROException(
+              fmt::format("Session-less operation {}.{} is turned off on this server", q.Interface, q.Nome));
         sessao = sessoes.Procurar(q.ClientId);
         break;
-      case PoliticaSessao::Abre:
-        sessao = sessoes.ProcurarOuCriar(q.ClientId);
-        break;
+      case PoliticaSessao::Abre: sessao = sessoes.ProcurarOuCriar(q.ClientId); break;
       case PoliticaSessao::Exige:
         sessao = sessoes.Procurar(q.ClientId);
         if (!sessao) throw EROSessionNotFound(fmt::format("Session {} could not be found", q.ClientId));
@@ -319,7 +325,8 @@ std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const
     r.Valores = std::move(chamada.ValoresResposta());
     std::string quadro = Codificar(r);
     if (quadro.size() - kTamanhoPrefixo > cfg.TamanhoMaximoQuadro)
-      throw EROException(fmt::format("Answer of {}.{} ({} bytes) exceeds the frame limit", q.Interface, q.Nome, quadro.size()));
+      throw EROException(
+          fmt::format("Answer of {}.{} ({} bytes) exceeds the frame limit", q.Interface, q.Nome, quadro.size()));
     return quadro;
   } catch (const std::exception& e) {
     return QuadroErro(q.Id, NomeClasseExcecao(e), e.what());
@@ -337,7 +344,9 @@ void Servidor::RegistrarAncestral(std::string nome, std::unordered_map<std::stri
                                   std::function<void(Chamada&)> invocar) {
   fImpl->ancestrais[std::move(nome)] = {std::move(operacoes), std::move(invocar)};
 }
-void Servidor::DefinirVerificacaoSessao(std::function<void(Sessao&, const Chamada&)> f) { fImpl->verificar = std::move(f); }
+void Servidor::DefinirVerificacaoSessao(std::function<void(Sessao&, const Chamada&)> f) {
+  fImpl->verificar = std::move(f);
+}
 
 void Servidor::Iniciar() {
   auto& i = *fImpl;
@@ -384,7 +393,9 @@ uint16_t Servidor::Porta() const {
 }
 GerenteSessoes& Servidor::Sessoes() { return fImpl->sessoes; }
 RepositorioEventos& Servidor::Eventos() { return fImpl->eventos; }
-const std::string& Servidor::Biblioteca(const std::string& servico) const { return fImpl->servicos.at(servico).Biblioteca; }
+const std::string& Servidor::Biblioteca(const std::string& servico) const {
+  return fImpl->servicos.at(servico).Biblioteca;
+}
 size_t Servidor::ConexoesAbertas() const { return fImpl->conexoes.load(); }
 
 void EscritorEventos::Armazenar(const std::string& remetente, std::string_view evento, EscritorValores& valores) {

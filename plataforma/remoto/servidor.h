@@ -25,7 +25,7 @@ class Servidor;
 
 // One call on the server, as the invoker sees it.
 class Chamada {
- public:
+public:
   Chamada(const Quadro& q, std::shared_ptr<Sessao> s, Servidor& servidor)
       : fQuadro(q), fSessao(std::move(s)), fServidor(servidor), fLeitor(q.Valores) {}
   const std::string& Biblioteca() const { return fQuadro.Biblioteca; }
@@ -46,7 +46,7 @@ class Chamada {
   const std::string& NomeResposta() const { return fNomeResposta; }
   std::string& ValoresResposta() { return fResposta.Dados(); }
 
- private:
+private:
   const Quadro& fQuadro;
   std::shared_ptr<Sessao> fSessao;
   Servidor& fServidor;
@@ -71,7 +71,7 @@ struct ConfigServidor {
   std::string Endereco = "127.0.0.1";
   uint16_t Porta = 0;  // 0: any free port (see Servidor::Porta)
   size_t Trabalhadores = 16;
-  size_t FilaMaxima = 1024;                   // calls waiting for a worker; beyond it: busy error
+  size_t FilaMaxima = 1024;  // calls waiting for a worker; beyond it: busy error
   uint32_t TamanhoMaximoQuadro = kTamanhoMaximoPadrao;
   size_t MaximoSaidaPorConexao = 256u << 20;  // bytes queued to a client that does not read
   // Idle time after which the layer drops a session; zero: never (an application server with its
@@ -85,7 +85,7 @@ struct ConfigServidor {
 };
 
 class Servidor {
- public:
+public:
   explicit Servidor(ConfigServidor config);
   ~Servidor();
   Servidor(const Servidor&) = delete;
@@ -110,23 +110,23 @@ class Servidor {
 
   struct Impl;
 
- private:
+private:
   std::unique_ptr<Impl> fImpl;
 };
 
 // Base of the generated event writers: builds the event message and hands it to the repository.
 class EscritorEventos {
- public:
+public:
   EscritorEventos(RepositorioEventos& r, std::string biblioteca, std::string sink)
       : fRepositorio(r), fBiblioteca(std::move(biblioteca)), fSink(std::move(sink)) {}
   bool ExcludeSender = false;
   bool ExcludeSessionList = false;
   std::vector<std::string> SessionList;
 
- protected:
+protected:
   void Armazenar(const std::string& remetente, std::string_view evento, EscritorValores& valores);
 
- private:
+private:
   RepositorioEventos& fRepositorio;
   std::string fBiblioteca, fSink;
 };

@@ -19,13 +19,13 @@ namespace remoto {
 
 // A client connection as the sessions see it: where their events are written.
 class Conexao {
- public:
+public:
   virtual ~Conexao() = default;
   virtual void Enviar(std::shared_ptr<const std::string> quadro) = 0;
 };
 
 class Sessao {
- public:
+public:
   using Relogio = std::chrono::steady_clock;
   explicit Sessao(std::string id) : fId(std::move(id)), fUltimoAcesso(Relogio::now()) {}
 
@@ -58,7 +58,7 @@ class Sessao {
   void Entregar(const std::shared_ptr<const std::string>& quadro);
   void Desvincular();
 
- private:
+private:
   struct Menor {
     bool operator()(const std::string& a, const std::string& b) const;
   };
@@ -78,7 +78,7 @@ enum class MotivoRemocao : uint8_t {
 };
 
 class GerenteSessoes {
- public:
+public:
   // Called once with each session that leaves the list, after it left it (its values are still
   // readable): the application server stamps its logout row here. It runs on the thread that
   // removed the session; an expiry runs on the server's network thread, so anything slow (a
@@ -101,7 +101,7 @@ class GerenteSessoes {
   std::chrono::milliseconds TempoLimite() const { return fTempoLimite; }
   bool ExpiraPorInatividade() const { return fTempoLimite.count() > 0; }
 
- private:
+private:
   bool Vencida(const Sessao& s, Sessao::Relogio::time_point agora) const {
     return ExpiraPorInatividade() && agora - s.UltimoAcesso() > fTempoLimite;
   }
@@ -117,14 +117,14 @@ class GerenteSessoes {
 // Events to sessions: one, the listed ones, all but the listed ones; only sessions registered
 // for the event's sink receive it.
 class RepositorioEventos {
- public:
+public:
   explicit RepositorioEventos(GerenteSessoes& s) : fSessoes(s) {}
   // quadro: a whole event frame. sessoes: the list, as comma-separated text.
   // Answers how many sessions it was handed to.
-  size_t Armazenar(const std::string& remetente, const std::string& sink, std::string quadro,
-                   bool excluirRemetente, bool excluirListaSessoes, const std::string& sessoes);
+  size_t Armazenar(const std::string& remetente, const std::string& sink, std::string quadro, bool excluirRemetente,
+                   bool excluirListaSessoes, const std::string& sessoes);
 
- private:
+private:
   GerenteSessoes& fSessoes;
 };
 

@@ -162,23 +162,18 @@ bool ProcessoTemTrava(pid_t pid, const fs::path& trava) {
 int Parar(const Arquivos& a, std::chrono::milliseconds tempoLimite, std::string& mensagem) {
   const Consulta c = Consultar(a);
   switch (c.situacao) {
-    case Situacao::Indeterminada:
-      mensagem = c.erro;
-      return SaidaFalha;
+    case Situacao::Indeterminada: mensagem = c.erro; return SaidaFalha;
     case Situacao::Parado:
-    case Situacao::ParadoPidObsoleto:
-      mensagem = fmt::format("{}: não está em execução", a.programa);
-      return SaidaOk;
-    case Situacao::EmExecucao:
-      break;
+    case Situacao::ParadoPidObsoleto: mensagem = fmt::format("{}: não está em execução", a.programa); return SaidaOk;
+    case Situacao::EmExecucao: break;
   }
   if (c.pid == 0) {
     mensagem = fmt::format("{}: em execução, mas {} não informa um pid válido", a.programa, a.pid.string());
     return SaidaFalha;
   }
   if (!ProcessoTemTrava(c.pid, a.trava)) {
-    mensagem = fmt::format("{}: o pid {} de {} não é a instância em execução; nenhum sinal enviado", a.programa,
-                           c.pid, a.pid.string());
+    mensagem = fmt::format("{}: o pid {} de {} não é a instância em execução; nenhum sinal enviado", a.programa, c.pid,
+                           a.pid.string());
     return SaidaFalha;
   }
   if (::kill(c.pid, SIGTERM) != 0) {
@@ -206,13 +201,10 @@ int Parar(const Arquivos& a, std::chrono::milliseconds tempoLimite, std::string&
 int ServiceGetStatus(const std::string& programa, const fs::path& pastaConfig) {
   if (!detalhe::NomeProgramaValido(programa) || pastaConfig.empty()) return EstadoIndeterminado;
   switch (detalhe::Consultar(detalhe::ArquivosDe(programa, fs::absolute(pastaConfig))).situacao) {
-    case detalhe::Situacao::EmExecucao:
-      return EstadoEmExecucao;
+    case detalhe::Situacao::EmExecucao: return EstadoEmExecucao;
     case detalhe::Situacao::Parado:
-    case detalhe::Situacao::ParadoPidObsoleto:
-      return EstadoParado;
-    default:
-      return EstadoIndeterminado;
+    case detalhe::Situacao::ParadoPidObsoleto: return EstadoParado;
+    default: return EstadoIndeterminado;
   }
 }
 
@@ -261,7 +253,8 @@ int IniciarServico(const fs::path& executavel, const fs::path& pastaConfig) {
   pid_t pid = 0;
   const int r = ::posix_spawn(&pid, exe.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (r != 0) throw Exception(fmt::format("IniciarServico: não foi possível executar {}: {}", exe.string(), std::strerror(r)));
+  if (r != 0)
+    throw Exception(fmt::format("IniciarServico: não foi possível executar {}: {}", exe.string(), std::strerror(r)));
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

@@ -127,8 +127,8 @@ public:
     thread_ = std::thread([this, tolerancia, arquivoPid = std::move(arquivoPid), programa = std::move(programa)] {
       std::unique_lock l(m_);
       if (cv_.wait_for(l, tolerancia, [this] { return concluida_; })) return;
-      Imprimir(stderr, fmt::format("{}: a parada excedeu a tolerância de {} s; encerrando", programa,
-                                   tolerancia.count()));
+      Imprimir(stderr,
+               fmt::format("{}: a parada excedeu a tolerância de {} s; encerrando", programa, tolerancia.count()));
       RemoverPid(arquivoPid, ::getpid());
       std::fflush(stdout);
       ::_exit(SaidaFalha);
@@ -257,8 +257,8 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
                                    c.pid ? fmt::format(" (pid {})", c.pid) : std::string()));
       return SaidaJaEmExecucao;
     }
-    Imprimir(stderr, fmt::format("{}: não foi possível criar {}: {}", arq.programa, arq.trava.string(),
-                                 std::strerror(errno)));
+    Imprimir(stderr,
+             fmt::format("{}: não foi possível criar {}: {}", arq.programa, arq.trava.string(), std::strerror(errno)));
     return SaidaFalha;
   }
 
@@ -362,11 +362,8 @@ int Executar(int argc, char** argv, const DefinicaoServico& def) {
       case Situacao::ParadoPidObsoleto:
         Imprimir(stdout, fmt::format("{}: parado, com arquivo de pid obsoleto {}", programa, arq.pid.string()));
         return SaidaFalha;
-      case Situacao::Parado:
-        Imprimir(stdout, fmt::format("{}: parado", programa));
-        return SaidaParado;
-      case Situacao::Indeterminada:
-        break;
+      case Situacao::Parado: Imprimir(stdout, fmt::format("{}: parado", programa)); return SaidaParado;
+      case Situacao::Indeterminada: break;
     }
     Imprimir(stdout, fmt::format("{}: estado desconhecido: {}", programa, c.erro));
     return SaidaEstadoDesconhecido;

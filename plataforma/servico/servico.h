@@ -17,12 +17,12 @@ namespace plataforma::servico {
 
 // Exit codes of a program run through ExecutarServico. --status follows the LSB init scripts.
 enum CodigoSaida : int {
-  SaidaOk = 0,                    // ended normally; --status: running; --stop: stopped
-  SaidaFalha = 1,                 // start failed, stop cut off, --stop failed; --status: dead, stale pid file
-  SaidaUso = 2,                   // bad command line
-  SaidaParado = 3,                // --status: not running
-  SaidaEstadoDesconhecido = 4,    // --status: the folder cannot be queried
-  SaidaJaEmExecucao = 10,         // another instance holds this configuration folder
+  SaidaOk = 0,                  // ended normally; --status: running; --stop: stopped
+  SaidaFalha = 1,               // start failed, stop cut off, --stop failed; --status: dead, stale pid file
+  SaidaUso = 2,                 // bad command line
+  SaidaParado = 3,              // --status: not running
+  SaidaEstadoDesconhecido = 4,  // --status: the folder cannot be queried
+  SaidaJaEmExecucao = 10,       // another instance holds this configuration folder
 };
 
 // Answers of ServiceGetStatus, with the values the supervision programs know.

@@ -30,11 +30,11 @@ struct ClienteStomp::Impl {
   asio::io_context io{1};
   tcp::socket socket{io};
   DecodificadorQuadros entrada;
-  std::string saida;                       // the frame being written, reused
-  std::deque<Quadro> guardados;            // frames that came while waiting for a receipt
-  std::unordered_set<std::string> recibos; // receipts that came before anyone waited for them
+  std::string saida;                        // the frame being written, reused
+  std::deque<Quadro> guardados;             // frames that came while waiting for a receipt
+  std::unordered_set<std::string> recibos;  // receipts that came before anyone waited for them
   bool conectado = false;
-  std::string destinoConexao;              // "host:port", for error texts
+  std::string destinoConexao;  // "host:port", for error texts
   milliseconds tempoEscrita{10000};
   unsigned long long proximoRecibo = 0;
 
@@ -132,8 +132,8 @@ struct ClienteStomp::Impl {
 
   void ExigirConexao(std::string_view operacao) {
     if (!conectado)
-      throw EStompConexao(fmt::format("STOMP {}: not connected{}", operacao,
-                                      destinoConexao.empty() ? "" : " to " + destinoConexao));
+      throw EStompConexao(
+          fmt::format("STOMP {}: not connected{}", operacao, destinoConexao.empty() ? "" : " to " + destinoConexao));
   }
 
   // Deals with one frame that came while waiting: true when it is the receipt awaited.
@@ -183,8 +183,8 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
 
   const auto limite = Relogio::now() + tempoLimite;
   const auto semTempo = [&](std::string_view etapa) {
-    i.FalharConexao(fmt::format("STOMP connection to {}: {} not done within {} ms", i.destinoConexao, etapa,
-                                Ms(tempoLimite)));
+    i.FalharConexao(
+        fmt::format("STOMP connection to {}: {} not done within {} ms", i.destinoConexao, etapa, Ms(tempoLimite)));
   };
 
   tcp::resolver resolvedor(i.io);
@@ -197,7 +197,8 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
     enderecos = std::move(r);
   });
   if (!i.Rodar(pronto, limite, [&] { resolvedor.cancel(); })) semTempo("name resolution");
-  if (erro) i.FalharConexao(fmt::format("STOMP connection to {}: cannot resolve host: {}", i.destinoConexao, erro.message()));
+  if (erro)
+    i.FalharConexao(fmt::format("STOMP connection to {}: cannot resolve host: {}", i.destinoConexao, erro.message()));
 
   pronto = false;
   asio::async_connect(i.socket, enderecos, [&](const asio::error_code& e, const tcp::endpoint&) {
@@ -213,7 +214,8 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
 
   i.socket.set_option(tcp::no_delay(true), erro);  // small frames must not wait for Nagle
   i.socket.non_blocking(true, erro);
-  if (erro) i.FalharConexao(fmt::format("STOMP connection to {}: socket set-up failed: {}", i.destinoConexao, erro.message()));
+  if (erro)
+    i.FalharConexao(fmt::format("STOMP connection to {}: socket set-up failed: {}", i.destinoConexao, erro.message()));
   i.tempoEscrita = tempoLimite;
   i.conectado = true;
 
@@ -223,8 +225,8 @@ void ClienteStomp::Conectar(const std::string& host, int porta, const std::strin
     if (!q) semTempo("CONNECTED answer");
     if (q->Comando == "CONNECTED") return;
     if (q->Comando == "ERROR") i.FalharErroBroker(*q, " to CONNECT");
-    i.FalharConexao(fmt::format("STOMP connection to {}: unexpected {} frame instead of CONNECTED", i.destinoConexao,
-                                q->Comando));
+    i.FalharConexao(
+        fmt::format("STOMP connection to {}: unexpected {} frame instead of CONNECTED", i.destinoConexao, q->Comando));
   }
 }
 
@@ -299,8 +301,7 @@ void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalh
   AcrescentarCabecalho(f, "destination", destino);
   for (const auto& [nome, valor] : cabecalhos) {
     if (nome == "destination" || nome == "receipt" || nome == "content-length")
-      throw EStompCabecalhoInvalido(
-          fmt::format("STOMP header \"{}\" refused: the client writes it itself", nome));
+      throw EStompCabecalhoInvalido(fmt::format("STOMP header \"{}\" refused: the client writes it itself", nome));
     AcrescentarCabecalho(f, nome, valor);
   }
   if (!recibo.empty()) AcrescentarCabecalho(f, "receipt", recibo);

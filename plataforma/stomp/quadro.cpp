@@ -192,8 +192,8 @@ std::optional<Quadro> DecodificadorQuadros::Proximo() {
     fimCorpo = inicioCorpo_ + *tamanhoCorpo_;
     if (n <= fimCorpo) return std::nullopt;
     if (base[fimCorpo] != '\0')
-      throw EStompProtocolo(fmt::format("STOMP {} frame from the broker does not end where its content-length says",
-                                        atual_.Comando));
+      throw EStompProtocolo(
+          fmt::format("STOMP {} frame from the broker does not end where its content-length says", atual_.Comando));
   } else {
     const std::size_t de = std::max(varrido_, inicioCorpo_);
     const void* achado = std::memchr(base + de, '\0', n - de);

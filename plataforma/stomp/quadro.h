@@ -27,8 +27,8 @@ using Cabecalhos = std::vector<std::pair<std::string, std::string>>;
 
 // One received frame.
 struct Quadro {
-  std::string Comando;      // MESSAGE, RECEIPT, ERROR, CONNECTED...
-  Cabecalhos cabecalhos;    // as received, raw
+  std::string Comando;    // MESSAGE, RECEIPT, ERROR, CONNECTED...
+  Cabecalhos cabecalhos;  // as received, raw
   std::string Corpo;
 
   // Value of the first header with that exact name; empty when absent.
@@ -78,7 +78,7 @@ private:
   std::size_t fim_ = 0;     // end of the valid bytes
   // Frame in progress; positions are relative to inicio_, so compaction does not move them.
   bool temCabecalhos_ = false;
-  std::size_t varrido_ = 0;      // bytes already searched (for the blank line or the NUL)
+  std::size_t varrido_ = 0;  // bytes already searched (for the blank line or the NUL)
   std::size_t inicioCorpo_ = 0;
   std::optional<std::size_t> tamanhoCorpo_;
   Quadro atual_;

@@ -68,9 +68,8 @@ size_t TTrajetoGPS::PontoLongo(size_t pos) {
   }
   p.DataHoraGMT = gmt;
   try {
-    int fuso = fCtx.RetornaFusoServidor ? fCtx.RetornaFusoServidor(NumeroSerie, p.Latitude, p.Longitude, gmt,
-                                                                   tiHistorico)
-                                        : 0;
+    int fuso =
+        fCtx.RetornaFusoServidor ? fCtx.RetornaFusoServidor(NumeroSerie, p.Latitude, p.Longitude, gmt, tiHistorico) : 0;
     p.DataHora = gmt + fuso / 24.0;
     UltimaConsultaFuso = gmt;
   } catch (const std::exception&) {
@@ -135,13 +134,19 @@ void TTrajetoGPS::ProcessarRegistro() {
     PosicaoLeitura = Tamanho;
   };
   size_t fixo;
-  if (t <= 59) fixo = 15;
-  else if (t >= 128) fixo = 7;
-  else if (t >= 96) fixo = 1;
+  if (t <= 59)
+    fixo = 15;
+  else if (t >= 128)
+    fixo = 7;
+  else if (t >= 96)
+    fixo = 1;
   else {
     switch (t) {
       case 64: fixo = 2; break;
-      case 63: case 62: case 67: case 68: fixo = 1; break;
+      case 63:
+      case 62:
+      case 67:
+      case 68: fixo = 1; break;
       case 65: fixo = 2; break;
       case 66: fixo = 10; break;
       case 69: fixo = 4; break;
@@ -174,8 +179,12 @@ void TTrajetoGPS::ProcessarRegistro() {
       TPontoGPS* u = UltimoPonto();
       switch (t) {
         case 63: break;
-        case 62: if (u) u->Parado = true; break;
-        case 64: if (u) u->Eventos.push_back(static_cast<uint8_t>(b(1))); break;
+        case 62:
+          if (u) u->Parado = true;
+          break;
+        case 64:
+          if (u) u->Eventos.push_back(static_cast<uint8_t>(b(1)));
+          break;
         case 65: {
           int n = b(1);
           if (!u || resta < 2 + 3 * static_cast<size_t>(n)) {
@@ -196,7 +205,8 @@ void TTrajetoGPS::ProcessarRegistro() {
           // so a tag byte above 0x7F travels as valid UTF-8 and maps back whole.
           if (u) u->RFIDs.emplace_back(plataforma::Cp1252ParaUtf8(Dados.substr(pos + 1, 9)));
           break;
-        case 67: case 68:
+        case 67:
+        case 68:
           if (u) {
             u->AberturaPorta = t == 67;
             u->FechamentoPorta = t == 68;
@@ -213,12 +223,24 @@ void TTrajetoGPS::ProcessarRegistro() {
             u->PesoUnidade = (b(1) >> 3) & 3;
           }
           break;
-        case 70: if (u) u->Hodometro = BytesParaInt64(Dados.substr(pos + 1, 4)); break;
-        case 71: if (u) u->Horimetro = BytesParaInteiro(Dados.substr(pos + 1, 3)); break;
-        case 72: if (u) u->EmColeta = b(1); break;
-        case 81: if (u) u->Trena = b(1); break;
-        case 82: if (u) u->ConsumoAbsoluto = BytesParaInteiro(Dados.substr(pos + 1, 4)); break;
-        case 84: if (u) u->TrenaDelta = b(1); break;
+        case 70:
+          if (u) u->Hodometro = BytesParaInt64(Dados.substr(pos + 1, 4));
+          break;
+        case 71:
+          if (u) u->Horimetro = BytesParaInteiro(Dados.substr(pos + 1, 3));
+          break;
+        case 72:
+          if (u) u->EmColeta = b(1);
+          break;
+        case 81:
+          if (u) u->Trena = b(1);
+          break;
+        case 82:
+          if (u) u->ConsumoAbsoluto = BytesParaInteiro(Dados.substr(pos + 1, 4));
+          break;
+        case 84:
+          if (u) u->TrenaDelta = b(1);
+          break;
       }
     }
   } catch (const std::exception&) {

@@ -24,9 +24,12 @@ namespace dbd = uFuncoesDBD;
 bool VerificarTipoResposta(const std::string& id, int codigo, std::string& texto) {
   int esperado = 255;
   bool ok = false;
-  if (id == "245" || id == "246") esperado = 102, ok = codigo == 102 || codigo == 103;
-  else if (id == "220") esperado = 8, ok = codigo == 8 || codigo == 24;
-  else if (id == "244") esperado = 101, ok = codigo == 101;
+  if (id == "245" || id == "246")
+    esperado = 102, ok = codigo == 102 || codigo == 103;
+  else if (id == "220")
+    esperado = 8, ok = codigo == 8 || codigo == 24;
+  else if (id == "244")
+    esperado = 101, ok = codigo == 101;
   texto = ok ? fmt::format("Resposta do Comando IGUAL ao Tipo Esperado [{}] Chegou [{}]", esperado, codigo)
              : fmt::format("ALERTA : Resposta do Comando DIFERENTE do Tipo Esperado/Procurado [{}/{}]  Chegou [{}]",
                            esperado, id, codigo);
@@ -95,7 +98,8 @@ void TDMPrincipal::DataModuleCreate() {
   PortaOlhoVivo = static_cast<int>(ini.LerInteiro("Configuracao", "PortaOlhoVivo", 15000, true));
   HostOlhoVivo = ini.LerTexto("Configuracao", "HostOlhoVivo", "127.0.0.1", true);
   auto v = ini.Valor("CONFIGURACAO", "UsarStatusComoPeriodicoParaThreadHistorico");
-  if (v && !v->empty()) UsarStatusComoPeriodicoParaThreadHistorico = *v == "T";
+  if (v && !v->empty())
+    UsarStatusComoPeriodicoParaThreadHistorico = *v == "T";
   else {
     UsarStatusComoPeriodicoParaThreadHistorico = false;
     ini.GravarTexto("CONFIGURACAO", "UsarStatusComoPeriodicoParaThreadHistorico", "F");
@@ -180,8 +184,8 @@ void TDMPrincipal::RecolherAposentadas() {
   std::vector<std::unique_ptr<TProcessar>> prontas;
   {
     std::lock_guard g(fTravaProcessar);
-    auto it = std::stable_partition(fAposentadas.begin(), fAposentadas.end(),
-                                    [](const auto& t) { return !t->Finalizada(); });
+    auto it =
+        std::stable_partition(fAposentadas.begin(), fAposentadas.end(), [](const auto& t) { return !t->Finalizada(); });
     prontas.assign(std::make_move_iterator(it), std::make_move_iterator(fAposentadas.end()));
     fAposentadas.erase(it, fAposentadas.end());
   }
@@ -296,8 +300,8 @@ void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tu
     }
     if (atual == 1 && alarme) {
       const int32_t cod = ProximoCodigoLocal();
-      LogProcessar->Adicionar(fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", cod, info),
-                              false);
+      LogProcessar->Adicionar(
+          fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", cod, info), false);
       ListaNovasPendenciasDispositivos l;
       auto& p = l.Add();
       p.Codigo = cod;
@@ -326,12 +330,14 @@ void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tu
       p.IdentificadorDispositivo = std::to_string(periferico);
       p.TunelOrigem = tunelOrigem;
       ProcessarComando(l, true);
-      if (auto n = ExisteComando(codigoComando, serie)) AcumularBaixaHistorico(codigoComando, *n, serie, m, total, atual);
+      if (auto n = ExisteComando(codigoComando, serie))
+        AcumularBaixaHistorico(codigoComando, *n, serie, m, total, atual);
       return;
     }
-    LogProcessar->Adicionar(fmt::format("[{}] Não acumulou informação do pacote {} - PacoteAtual [{}] - CodigoComando [{}]",
-                                        serie, BytesParaHex(m.substr(0, 2)), atual, codigoComando),
-                            false, {}, stError);
+    LogProcessar->Adicionar(
+        fmt::format("[{}] Não acumulou informação do pacote {} - PacoteAtual [{}] - CodigoComando [{}]", serie,
+                    BytesParaHex(m.substr(0, 2)), atual, codigoComando),
+        false, {}, stError);
   } catch (const std::exception& e) {
     LogProcessar->AdicionarErroCritico(&e, pre, false);
     CancelaAcumular(codigoComando);
@@ -357,9 +363,9 @@ void TProcessarSolicitacoesZoro::ProcessarRespostaComando() {
 
 void TProcessarSolicitacoesZoro::Acumular(const Json& c) {
   auto* dm = static_cast<TDMPrincipal*>(DMControleDispositivo());
-  dm->AcumularTunel(LerTx(c, "NumeroSerie"), LerTx(c, "TunelOrigem"), plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")),
-                    LerInt(c, "CodigoComando"), plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")),
-                    LerInt(c, "Periferico"));
+  dm->AcumularTunel(LerTx(c, "NumeroSerie"), LerTx(c, "TunelOrigem"),
+                    plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")), LerInt(c, "CodigoComando"),
+                    plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerInt(c, "Periferico"));
 }
 
 void TProcessarSolicitacoesZoro::InformarPacotesEnviados(const Json& c) {
@@ -435,10 +441,17 @@ void TThreadZORO::ProcessarResposta() {
   const uint8_t st = Status;
   Log(fmt::format("TThreadZORO.ProcessarResposta[{}, {}] - ({}) = {}", NumeroSerie, CodigoComando,
                   BytesParaHex(DadosComando.substr(0, 2)),
-                  st == 0 ? "S" : st == 2 ? "E" : st == 3 ? "Q" : st == 4 ? "D" : "F"));
-  if (IdentificadorComando == "220" && st != 5) ProcessarRastreamento();
-  else if (IdentificadorComando == "244" && st == 0) ProcessarEstatistico();
-  else if ((IdentificadorComando == "245" || IdentificadorComando == "246") && st == 0) ProcessarAlarme();
+                  st == 0   ? "S"
+                  : st == 2 ? "E"
+                  : st == 3 ? "Q"
+                  : st == 4 ? "D"
+                            : "F"));
+  if (IdentificadorComando == "220" && st != 5)
+    ProcessarRastreamento();
+  else if (IdentificadorComando == "244" && st == 0)
+    ProcessarEstatistico();
+  else if ((IdentificadorComando == "245" || IdentificadorComando == "246") && st == 0)
+    ProcessarAlarme();
   TThreadProcessador::ProcessarResposta();
 }
 
@@ -451,8 +464,8 @@ void TThreadZORO::ProcessarRastreamento() {
   // The unit's answer packets come after the write: wait for them (the deadline keeps moving
   // while packets arrive; the sweep ends the wait otherwise).
   const double limite = plataforma::Agora() + TimeOutComando;
-  while (!TimeOutExpirado && plataforma::Agora() < limite &&
-         (PacoteTotal == 0 || PacotesRecebidos < PacoteTotal) && !CancelarAcumular && Status == 0)
+  while (!TimeOutExpirado && plataforma::Agora() < limite && (PacoteTotal == 0 || PacotesRecebidos < PacoteTotal) &&
+         !CancelarAcumular && Status == 0)
     Dormir(100);
   try {
     ReiniciarTimeOut();
@@ -470,8 +483,10 @@ void TThreadZORO::ProcessarRastreamento() {
     if (buffer.size() > 1 && static_cast<unsigned char>(buffer[1]) == 24) {
       versao = buffer.size() > 2 ? static_cast<unsigned char>(buffer[2]) : -1;
       idPacote = buffer.size() > 4 ? BytesParaInteiro(buffer.substr(3, 2)) : 0;
-      if (versao == 0) stream = buffer;
-      else if (versao == 1) stream = buffer.size() > 7 ? buffer.substr(7) : std::string();
+      if (versao == 0)
+        stream = buffer;
+      else if (versao == 1)
+        stream = buffer.size() > 7 ? buffer.substr(7) : std::string();
       else {
         Log(fmt::format("TThreadZORO.ProcessarRastreamento. Stream não incializado! Versão [{}]", versao));
         return;
@@ -513,7 +528,8 @@ void TThreadZORO::GravarRastreamento(TTrajetoGPS& trajeto, int32_t idPacote, int
       dbd::InserirBaixaRastreamento(fDM.Canal(), *lista, idPacote == 99999 ? 99999 : 127, CodigoComando, NumeroSerie,
                                     "00", "10", true, versao);
     else if (versao == 1)
-      dbd::InserirBaixaRastreamento(fDM.Canal(), *lista, idPacote, CodigoComando, NumeroSerie, "00", "10", true, versao);
+      dbd::InserirBaixaRastreamento(fDM.Canal(), *lista, idPacote, CodigoComando, NumeroSerie, "00", "10", true,
+                                    versao);
   } catch (const std::exception& e) {
     Log(fmt::format("[{}] Erro no modo de gravação de baixa de rastreamento: {}", NumeroSerie, e.what()), stError);
     Status = 1;
@@ -537,7 +553,8 @@ void TThreadZORO::ProcessarEstatistico() {
   ctx.RetornaFusoServidor = [this](const std::string& s, int32_t la, int32_t lo, TDateTime d, int t) {
     return fDM.RetornaFusoServidor(s, la, lo, d, t);
   };
-  auto baixa = DecodificarBaixaEstatistico(ctx, NumeroSerie, CopiarBuffer(), [&](const std::string& t) { Log(cab + t); });
+  auto baixa =
+      DecodificarBaixaEstatistico(ctx, NumeroSerie, CopiarBuffer(), [&](const std::string& t) { Log(cab + t); });
   if (baixa.Lista->GetCount() > 0)
     dbd::InformarDadosEstatisticos(fDM.Canal(), *baixa.Lista, NumeroSerie, "00", "10", baixa.TipoBaixa);
 }

@@ -73,8 +73,8 @@ int32_t BytesParaInteiroSinal(std::string_view bytes) {
 
 int32_t BytesParaInteiro16Sinal(std::string_view bytes) {
   if (bytes.size() != 2) throw EConvertError("a 16-bit value needs two bytes");
-  return static_cast<int16_t>(static_cast<uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) |
-                                                    static_cast<unsigned char>(bytes[1])));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>((static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1])));
 }
 
 std::string IdentificadorParaTexto(std::string_view b) {
@@ -151,10 +151,22 @@ std::string TextoParaBCD(std::string_view texto, int n) {
 }
 
 std::string NomeTipoInformacao(int codigo) {
-  static const char* nomes[] = {"Desconhecido", "Macro", "Histórico", "Telemetria", "RFID", "Alarme",
-                                "Mifare", "APC", "ReceberAlarme", "Periodico", "LocalizacaoStatus",
-                                "ProcessarPonto", "ProcessarPontoAtual", "ProcessarPontoTeclado",
-                                "ProcessarPontoSeat", "StatusKBD"};
+  static const char* nomes[] = {"Desconhecido",
+                                "Macro",
+                                "Histórico",
+                                "Telemetria",
+                                "RFID",
+                                "Alarme",
+                                "Mifare",
+                                "APC",
+                                "ReceberAlarme",
+                                "Periodico",
+                                "LocalizacaoStatus",
+                                "ProcessarPonto",
+                                "ProcessarPontoAtual",
+                                "ProcessarPontoTeclado",
+                                "ProcessarPontoSeat",
+                                "StatusKBD"};
   if (codigo < 0 || codigo > 15) return {};
   return nomes[codigo];
 }

@@ -40,8 +40,21 @@ std::string TextoParaBCD(std::string_view texto, int n);
 
 // Information-type codes (labels of time-zone lookups).
 enum TTipoInformacao : int {
-  tiDesconhecido = 0, tiMacro = 1, tiHistorico = 2, tiTelemetria = 3, tiRFID = 4, tiAlarme = 5, tiMifare = 6,
-  tiAPC = 7, tiReceberAlarme = 8, tiPeriodico = 9, tiLocalizacaoStatus = 10, tiProcessarPonto = 11,
-  tiProcessarPontoAtual = 12, tiProcessarPontoTeclado = 13, tiProcessarPontoSeat = 14, tiStatusKBD = 15
+  tiDesconhecido = 0,
+  tiMacro = 1,
+  tiHistorico = 2,
+  tiTelemetria = 3,
+  tiRFID = 4,
+  tiAlarme = 5,
+  tiMifare = 6,
+  tiAPC = 7,
+  tiReceberAlarme = 8,
+  tiPeriodico = 9,
+  tiLocalizacaoStatus = 10,
+  tiProcessarPonto = 11,
+  tiProcessarPontoAtual = 12,
+  tiProcessarPontoTeclado = 13,
+  tiProcessarPontoSeat = 14,
+  tiStatusKBD = 15
 };
 std::string NomeTipoInformacao(int codigo);

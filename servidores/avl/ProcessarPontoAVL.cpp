@@ -40,8 +40,8 @@ void Logar(const TContextoDecodificacao& ctx, const std::string& texto, TLogLeve
 }
 
 // GMT time of the six bytes, or the server clock + 3 h with the decoder's date line.
-TDateTime DataGMT(const TContextoDecodificacao& ctx, const char* rotina, const std::string& serie, int h, int mi,
-                  int s, int d, int me, int a) {
+TDateTime DataGMT(const TContextoDecodificacao& ctx, const char* rotina, const std::string& serie, int h, int mi, int s,
+                  int d, int me, int a) {
   TDateTime r;
   if (DataHoraAVL(h, mi, s, d, me, a, r)) return r;
   Logar(ctx, fmt::format("{}[{}].Erro conversão DataHoraGMT - usada data do servidor - {}", rotina, serie,
@@ -177,8 +177,8 @@ void Evento(TEstatisticoZORO& e, int id, int qtde, int tempo) {
 }
 }  // namespace
 
-std::unique_ptr<TEstatisticoZORO> ProcessarPontoEstatistico(const TContextoDecodificacao& ctx,
-                                                            const std::string& serie, std::string_view registro) {
+std::unique_ptr<TEstatisticoZORO> ProcessarPontoEstatistico(const TContextoDecodificacao& ctx, const std::string& serie,
+                                                            std::string_view registro) {
   Leitor r{registro};
   auto e = std::make_unique<TEstatisticoZORO>();
   e->Processado = false;
@@ -235,8 +235,8 @@ std::unique_ptr<TEstatisticoZORO> ProcessarPontoEstatistico(const TContextoDecod
 }
 
 std::unique_ptr<TEstatisticoZORO> ProcessarPontoEstatisticoParcial(const TContextoDecodificacao& ctx,
-                                                                   const std::string& serie,
-                                                                   std::string_view registro, int P) {
+                                                                   const std::string& serie, std::string_view registro,
+                                                                   int P) {
   Leitor r{registro};
   auto e = std::make_unique<TEstatisticoZORO>();
   e->Processado = false;
@@ -320,8 +320,7 @@ std::unique_ptr<TEstatisticoZORO> ProcessarPontoEstatisticoParcial(const TContex
       auto& t = e->GetTempoPedalAcelerador();
       t.TempoPedalAcelerador3 = r.w(92) & 0xFFF;
       t.TempoPedalAcelerador4 = r.w(94) & 0xFFF;
-      t.TempoPedalAcelerador1 =
-          ((r.b(2) & 0xC0) << 4) + ((r.b(4) & 0xC0) << 2) + (r.b(3) & 0xF0) + (r.b(51) >> 4);
+      t.TempoPedalAcelerador1 = ((r.b(2) & 0xC0) << 4) + ((r.b(4) & 0xC0) << 2) + (r.b(3) & 0xF0) + (r.b(51) >> 4);
       t.TempoPedalAcelerador2 = ((r.b(62) & 0xF0) << 4) + (r.b(64) & 0xF0) + (r.b(75) >> 4);
       t.TempoPedalAcelerador5 = ((r.b(78) & 0xF0) << 4) + (r.b(92) & 0xF0) + (r.b(94) >> 4);
     }
@@ -417,14 +416,14 @@ std::unique_ptr<Lista_AlarmesV2> ProcessarAlarmeV2(const TContextoDecodificacao&
     }
   } catch (const std::exception& x) {
     lista->Clear();
-    if (ctx.Logger)
-      ctx.Logger->AdicionarErroCritico(&x, fmt::format("{} [{}]", passo, BytesParaHex(payload)), false);
+    if (ctx.Logger) ctx.Logger->AdicionarErroCritico(&x, fmt::format("{} [{}]", passo, BytesParaHex(payload)), false);
   }
   return lista;
 }
 
 TBaixaEstatistico DecodificarBaixaEstatistico(const TContextoDecodificacao& ctx, const std::string& serie,
-                                              const std::string& b, const std::function<void(const std::string&)>& log) {
+                                              const std::string& b,
+                                              const std::function<void(const std::string&)>& log) {
   TBaixaEstatistico r;
   r.Lista = std::make_unique<ListaEstatisticosZORO>();
   const int32_t tamanho = b.size() < 5 ? 0 : BytesParaInteiro(b.substr(2, 2));

@@ -30,8 +30,7 @@ TDateTime LerTempo(const std::string& t, TDateTime padrao) {
   auto partes = plataforma::Dividir(plataforma::Aparar(t), ':');
   if (partes.size() < 2 || partes.size() > 3) return padrao;
   long long h, m, s = 0;
-  if (!Inteiro(partes[0], h) || !Inteiro(partes[1], m) || (partes.size() == 3 && !Inteiro(partes[2], s)))
-    return padrao;
+  if (!Inteiro(partes[0], h) || !Inteiro(partes[1], m) || (partes.size() == 3 && !Inteiro(partes[2], s))) return padrao;
   if (h < 0 || m < 0 || m > 59 || s < 0 || s > 59) return padrao;
   return (h * 3600 + m * 60 + s) / 86400.0;
 }
@@ -129,9 +128,7 @@ TDateTime AjustarWeekNumberRollover(TDateTime data) {
   return plataforma::CodificarData(ano, p.mes, dia) + (data - std::floor(data));
 }
 
-TDateTime LerTempoReconexao(std::string parametros) {
-  return LerTempo(ProximoValor(parametros), 2.0 / 1440.0);
-}
+TDateTime LerTempoReconexao(std::string parametros) { return LerTempo(ProximoValor(parametros), 2.0 / 1440.0); }
 
 TComandoCodificado CodificarParametros(std::string t, bool wnr) {
   TComandoCodificado r;
@@ -167,7 +164,8 @@ TComandoCodificado CodificarParametros(std::string t, bool wnr) {
       // A value that is no number, or does not fit the field, is the field's "no value" 255
       // (the unit's frame has fixed field widths).
       if (v < 0 || v > limite) v = 255;
-      if (tipo == "B") r.Dados += B(v);
+      if (tipo == "B")
+        r.Dados += B(v);
       else {
         r.Dados += B(v >> 8);
         r.Dados += B(v);
@@ -241,8 +239,8 @@ std::string Tabela256(std::string info) {
 }
 }  // namespace
 
-TComandoCodificado CodificarComandoZORO(const std::string& id, const std::string& parametros,
-                                        const std::string& info, bool wnr, const TBuscarDadosMensagem& buscar) {
+TComandoCodificado CodificarComandoZORO(const std::string& id, const std::string& parametros, const std::string& info,
+                                        bool wnr, const TBuscarDadosMensagem& buscar) {
   if (id.empty() || id == "PRG") return {plataforma::Utf8ParaCp1252(parametros), 2.0 / 1440.0};
   TComandoCodificado r = CodificarParametros(parametros, wnr);
   if (id == "220") {
@@ -267,14 +265,14 @@ TComandoCodificado CodificarComandoZORO(const std::string& id, const std::string
     TDateTime d = LerDataHoraComando(data);
     if (wnr) d = AjustarWeekNumberRollover(d);
     r.Dados = Primeiros2(r.Dados) + (versao > "h77" ? BytesData(d, true) : [&] {
-      auto p = plataforma::Decodificar(d);
-      std::string s;
-      s += B(p.hora + 1);
-      s += B(p.dia);
-      s += B(p.mes);
-      s += B(p.ano - 2000);
-      return s;
-    }());
+                auto p = plataforma::Decodificar(d);
+                std::string s;
+                s += B(p.hora + 1);
+                s += B(p.dia);
+                s += B(p.mes);
+                s += B(p.ano - 2000);
+                return s;
+              }());
   } else if (id == "245" || id == "246") {
     if (plataforma::Aparar(info).empty()) {
       r.Dados.clear();

@@ -23,8 +23,8 @@ std::string HoraParaMinutos(const std::string& texto);
 TDateTime AjustarWeekNumberRollover(TDateTime data);
 
 struct TComandoCodificado {
-  std::string Dados;               // bytes for the unit
-  TDateTime TempoReconexao = 0;    // the TimeOut line
+  std::string Dados;             // bytes for the unit
+  TDateTime TempoReconexao = 0;  // the TimeOut line
 };
 // The TimeOut line of the pending-command text (2 minutes when unreadable).
 TDateTime LerTempoReconexao(std::string parametros);

@@ -95,8 +95,10 @@ void TDMControleDispositivo::DataModuleCreate() {
   }
   fusoHorarioPadrao = static_cast<int16_t>(fuso);
   double to = LerTempoIni(ini, "Configuracao", "TimeOut", 5.0 / 1440);
-  if (to > 30.0 / 1440) to = 30.0 / 1440;
-  else ini.GravarTexto("Configuracao", "TimeOut", TextoTempo(to));
+  if (to > 30.0 / 1440)
+    to = 30.0 / 1440;
+  else
+    ini.GravarTexto("Configuracao", "TimeOut", TextoTempo(to));
   timeOut = to;
   long long tc = ini.LerInteiro("HorarioVerao", "TempoConsulta", 1);
   tempoConsulta = tc < 2 ? 1 : tc > 48 ? 48 : static_cast<int>(tc);
@@ -149,8 +151,8 @@ void TDMControleDispositivo::TickRegistrar() {
     if (!fGerente->GerenciamentoIniciado()) {
       Logger->Adicionar("Iniciando gerenciamento ActiveMQ", false);
       fGerente->IniciarGerenciamentoComunicacao(ConfiguracaoMQ());
-      Logger->Adicionar(fmt::format("Gerenciamento de ActiveMQ {}", fGerente->GerenciamentoIniciado() ? "OK" : "FALHOU"),
-                        false);
+      Logger->Adicionar(
+          fmt::format("Gerenciamento de ActiveMQ {}", fGerente->GerenciamentoIniciado() ? "OK" : "FALHOU"), false);
     }
     PedirHorarioGMT();
     if (!listaIgnoradosRecebida) uFuncoesDBD::SolicitarListaIgnorados(Canal());
@@ -264,9 +266,9 @@ void TDMControleDispositivo::RemoverAVL(const std::string& tunel, const std::str
 }
 
 void TDMControleDispositivo::TestarConexao() {
-  Logger->Adicionar("Conexão vinda do DBDispositivos as " + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", Agora()) +
-                        " - Ok",
-                    false);
+  Logger->Adicionar(
+      "Conexão vinda do DBDispositivos as " + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", Agora()) + " - Ok",
+      false);
 }
 
 void TDMControleDispositivo::TickSincronizar() {
@@ -367,13 +369,17 @@ void TDMControleDispositivo::ProcessarListaAVLConectado() {
   for (int i = 0; i < coleta->GetCount(); ++i) {
     auto* e = coleta->GetItems(i);
     auto& l = e->GetZoroConectados();
-    if (avl) Logger->Adicionar(fmt::format("Verificando {} veículos logados tunel [{}]", l.GetCount(), e->Tunel), false);
+    if (avl)
+      Logger->Adicionar(fmt::format("Verificando {} veículos logados tunel [{}]", l.GetCount(), e->Tunel), false);
     for (int k = 0; k < l.GetCount(); ++k) {
       std::string s = l.GetItems(k);
       if (avl) {
         int p = -1;
         for (int j = 0; j < bd->GetCount(); ++j)
-            if (bd->GetItems(j) == s) { p = j; break; }
+          if (bd->GetItems(j) == s) {
+            p = j;
+            break;
+          }
         if (p >= 0) {
           uFuncoesDBD::SetarVeiculoLogado(Canal(), s, "", "", "", "10", "", true);
           bd->Delete(p);
@@ -459,10 +465,11 @@ void TDMControleDispositivo::ProcessarComandoACT_MQ(const TipoGeoReferenciamento
       passo = "VerificarThreadExecutando";
       int32_t cod = -1;
       if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
-        Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
-                                      "Não foi adicionado para envio",
-                                      c->NumeroSerie, c->Codigo, c->IdentificadorComando),
-                          false);
+        Logger->Adicionar(
+            fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
+                        "Não foi adicionado para envio",
+                        c->NumeroSerie, c->Codigo, c->IdentificadorComando),
+            false);
         if (cod > 0)
           uFuncoesDBD::AtualizarStatusPendencia(Canal(), cod, "E", configuracaoMQ.IdentificadorDestinatario, 0,
                                                 c->NumeroSerie, c->IdentificadorDispositivo, "10");
@@ -498,9 +505,9 @@ void TDMControleDispositivo::ProcessarComandoACT_MQ(const TipoGeoReferenciamento
                         false);
       passo = std::string("IniciarThread = ") + (iniciar ? "True" : "False");
       t->Iniciar(!iniciar);
-      Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.Dispositivo [{}] - Comandos [{}] Adicionada",
-                                    c->NumeroSerie, c->Codigo),
-                        false);
+      Logger->Adicionar(
+          fmt::format("ProcessarComandoACT_MQ.Dispositivo [{}] - Comandos [{}] Adicionada", c->NumeroSerie, c->Codigo),
+          false);
     } catch (const std::exception& e) {
       Logger->Adicionar(fmt::format("ProcessarComandoACT_MQ.Não foi possivel criar thread para a pendência {} do "
                                     "dispositivo {} -> {}: {}",
@@ -524,10 +531,11 @@ void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDisposit
                          c->IdentificadorComando == "280" || c->IdentificadorComando == "359"));
       int32_t cod = -1;
       if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
-        Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
-                                      "Não foi adicionado para envio",
-                                      c->NumeroSerie, c->Codigo, c->IdentificadorComando),
-                          false);
+        Logger->Adicionar(
+            fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
+                        "Não foi adicionado para envio",
+                        c->NumeroSerie, c->Codigo, c->IdentificadorComando),
+            false);
         // As for commands from the broker: the running command is reported as still running.
         if (cod > 0)
           uFuncoesDBD::AtualizarStatusPendencia(Canal(), cod, "E", configuracaoMQ.IdentificadorDestinatario, 0,
@@ -559,14 +567,13 @@ void TDMControleDispositivo::RemoverThread(TThreadProcessador* t) {
   std::lock_guard g(fTravaRegistro);
   auto it = std::find_if(threadsEmExecucao.begin(), threadsEmExecucao.end(), [t](auto& p) { return p.get() == t; });
   if (it == threadsEmExecucao.end()) {
-    Logger->Adicionar(fmt::format("* * * TDMControleDispositivo.RemoverThread - [{}] Thread NÃO localizada",
-                                  t->NumeroSerie),
-                      false);
+    Logger->Adicionar(
+        fmt::format("* * * TDMControleDispositivo.RemoverThread - [{}] Thread NÃO localizada", t->NumeroSerie), false);
     return;
   }
   if (t->IdentificadorComando == "220") AoRemoverComando220();
-  Logger->Adicionar(fmt::format("TDMControleDispositivo.RemoverThread - [{}.{}] removida da posição: {}", t->NumeroSerie,
-                                t->CodigoComando, it - threadsEmExecucao.begin()),
+  Logger->Adicionar(fmt::format("TDMControleDispositivo.RemoverThread - [{}.{}] removida da posição: {}",
+                                t->NumeroSerie, t->CodigoComando, it - threadsEmExecucao.begin()),
                     false);
   fFinalizadas.push_back(std::move(*it));  // joined by the sweep, never by itself
   threadsEmExecucao.erase(it);
@@ -589,7 +596,10 @@ bool TDMControleDispositivo::AcordarThread(int32_t codigo, uint8_t valor) {
   {
     std::lock_guard g(fTravaRegistro);
     for (auto& p : threadsEmExecucao)
-      if (p->CodigoComando == codigo) { t = p; break; }
+      if (p->CodigoComando == codigo) {
+        t = p;
+        break;
+      }
   }
   if (!t) return false;
   t->ValorAcordar = valor;
@@ -649,8 +659,8 @@ bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, in
   for (auto& t : threadsEmExecucao)
     if (!t->Terminated() && t->PrazoTimeOut > agora && t->NumeroSerie == serie && !t->Suspended()) {
       codigo = t->CodigoComando;
-      Logger->Adicionar(fmt::format("* * * [{}] Thread Em Execução => IdentificadorComando[{}]; CodigoComando[{}]", serie,
-                                    t->IdentificadorComando, t->CodigoComando),
+      Logger->Adicionar(fmt::format("* * * [{}] Thread Em Execução => IdentificadorComando[{}]; CodigoComando[{}]",
+                                    serie, t->IdentificadorComando, t->CodigoComando),
                         false);
       return true;
     }
@@ -770,13 +780,13 @@ void TDMControleDispositivo::VerificarTimeOut() {
     std::lock_guard g(fTravaRegistro);
     for (auto& t : threadsEmExecucao) {
       if (t->Terminated()) continue;
-      const bool expirou =
-          agora > t->PrazoTimeOut || (t->IdentificadorDispositivo == "00" && agora > t->UltimoPacote + t->TimeOutComando);
+      const bool expirou = agora > t->PrazoTimeOut ||
+                           (t->IdentificadorDispositivo == "00" && agora > t->UltimoPacote + t->TimeOutComando);
       if (!expirou) continue;
-      Logger->Adicionar(fmt::format("Finalizando por TimeOut Thread do Comando [{}, {}] - Dispositivo [{}] -> [{}]",
-                                    t->NumeroSerie, t->CodigoComando, t->IdentificadorDispositivo,
-                                    t->IdentificadorComando),
-                        false);
+      Logger->Adicionar(
+          fmt::format("Finalizando por TimeOut Thread do Comando [{}, {}] - Dispositivo [{}] -> [{}]", t->NumeroSerie,
+                      t->CodigoComando, t->IdentificadorDispositivo, t->IdentificadorComando),
+          false);
       t->TimeOutExpirado = true;
       t->Terminate();
     }
@@ -784,7 +794,8 @@ void TDMControleDispositivo::VerificarTimeOut() {
     Logger->AdicionarErroCritico(&e, "tmrVerificarTimeOut", false);
   }
   RecolherFinalizadas();
-  if (tmrVerificarTimeOut) Agendar(*tmrVerificarTimeOut, std::chrono::milliseconds(5000), [this] { VerificarTimeOut(); });
+  if (tmrVerificarTimeOut)
+    Agendar(*tmrVerificarTimeOut, std::chrono::milliseconds(5000), [this] { VerificarTimeOut(); });
 }
 
 size_t TDMControleDispositivo::ThreadsRegistradas() {
@@ -799,8 +810,8 @@ void TDMControleDispositivo::DataModuleDestroy() {
 
 void TDMControleDispositivo::EncerrarNucleo() {
   Logger->Adicionar("-> Aguardando finalização dos comandos", false);
-  for (auto* t : {tmrRegistrarServidorMQ.get(), tmrVerificarTimeOut.get(), tmrSincronizarAVL.get(),
-                  tmrAtualizarInfo.get()})
+  for (auto* t :
+       {tmrRegistrarServidorMQ.get(), tmrVerificarTimeOut.get(), tmrSincronizarAVL.get(), tmrAtualizarInfo.get()})
     if (t) t->cancel();
   std::vector<std::shared_ptr<TThreadProcessador>> todas;
   {

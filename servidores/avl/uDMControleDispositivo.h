@@ -28,8 +28,8 @@
 #include "servidores/avl/uThreadProcessador.h"
 
 struct TOpcoesDM {
-  std::filesystem::path ArquivoDat;   // the program's ".dat"
-  asio::io_context* Io = nullptr;     // main loop (timers)
+  std::filesystem::path ArquivoDat;  // the program's ".dat"
+  asio::io_context* Io = nullptr;    // main loop (timers)
   std::string TituloAplicacao = "PortaAVL";
 };
 
@@ -163,8 +163,7 @@ private:
   std::atomic<size_t> fQtdeRegistradas{0};  // threadsEmExecucao.size(), read without the lock
   std::vector<std::shared_ptr<TThreadProcessador>> fFinalizadas;
   std::atomic<int32_t> ultimoCodigoLocal{0};
-  std::unique_ptr<asio::steady_timer> tmrRegistrarServidorMQ, tmrVerificarTimeOut, tmrSincronizarAVL,
-      tmrAtualizarInfo;
+  std::unique_ptr<asio::steady_timer> tmrRegistrarServidorMQ, tmrVerificarTimeOut, tmrSincronizarAVL, tmrAtualizarInfo;
 };
 
 // The process's core data module (set by its constructor).

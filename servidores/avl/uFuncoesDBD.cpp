@@ -16,11 +16,11 @@ void AtualizarIDPacote(TCanalComunicacao& c, int32_t id, const S& ns, const S& d
 }
 void AtualizarStatusIgnicao(TCanalComunicacao& c, const S& ns, const S& tec, int32_t st, TDateTime dh, TDateTime gmt,
                             const S& s1, const S& s2, const S& s3, const S& s4, const S& s5, const S& s6) {
-  c.SolicitarInformacao("", kDBDispositivos, "AtualizarStatusIgnicao",
-                        {"NumeroSerie", "IdentificadorTecnologia", "DataHora", "DataHoraGMT", "StatusIgnicao",
-                         "StatusSensor1", "StatusSensor2", "StatusSensor3", "StatusSensor4", "StatusSensor5",
-                         "StatusSensor6"},
-                        {V(ns), V(tec), V(dh), V(gmt), V(st), V(s1), V(s2), V(s3), V(s4), V(s5), V(s6)});
+  c.SolicitarInformacao(
+      "", kDBDispositivos, "AtualizarStatusIgnicao",
+      {"NumeroSerie", "IdentificadorTecnologia", "DataHora", "DataHoraGMT", "StatusIgnicao", "StatusSensor1",
+       "StatusSensor2", "StatusSensor3", "StatusSensor4", "StatusSensor5", "StatusSensor6"},
+      {V(ns), V(tec), V(dh), V(gmt), V(st), V(s1), V(s2), V(s3), V(s4), V(s5), V(s6)});
 }
 void AtualizarStatusPendencia(TCanalComunicacao& c, int32_t cod, const S& st, const S& idServ, TDateTime to,
                               const S& ns, const S& disp, const S& tec) {
@@ -47,8 +47,8 @@ void InformarDadosPeriodico(TCanalComunicacao& c, const S& ns, const S& tec, con
 }
 void InformarDadosTempoReal(TCanalComunicacao& c, const S& ns, const TLocalizacaoZORO& p) {
   c.SolicitarInformacao("", kDBDispositivos, "InformarDadosTempoReal",
-                        {"NumeroSerie", "Tecnologia", "IdentificadorComando"}, {V(ns), V("10"), V("200")},
-                        {"Posicao"}, {&p});
+                        {"NumeroSerie", "Tecnologia", "IdentificadorComando"}, {V(ns), V("10"), V("200")}, {"Posicao"},
+                        {&p});
 }
 void InserirBaixaAlarmes(TCanalComunicacao& c, const S& ns, const S& tec, const S& disp, const Lista_AlarmesV2& l,
                          const S& info, bool tipo) {
@@ -60,16 +60,18 @@ void InserirBaixaRastreamento(TCanalComunicacao& c, const ListaPontosBaixaHistor
                               const S& ns, const S& disp, const S& tec, bool tipo, int32_t versao,
                               const TLocalizacaoZORO* ultima) {
   TLocalizacaoZORO vazia;
-  c.SolicitarInformacao("", kDBHistorico, "InserirBaixaRastreamento",
-                        {"IdPacotes", "CodPendencia", "NumeroSerie", "Dispositivo", "Tecnologia", "TipoBaixa", "Versao"},
-                        {V(id), V(cod), V(ns), V(disp), V(tec), V(tipo), V(versao)},
-                        {"Pontos", "UltimaPosicaoConhecida"}, {&pontos, ultima ? ultima : &vazia});
+  c.SolicitarInformacao(
+      "", kDBHistorico, "InserirBaixaRastreamento",
+      {"IdPacotes", "CodPendencia", "NumeroSerie", "Dispositivo", "Tecnologia", "TipoBaixa", "Versao"},
+      {V(id), V(cod), V(ns), V(disp), V(tec), V(tipo), V(versao)}, {"Pontos", "UltimaPosicaoConhecida"},
+      {&pontos, ultima ? ultima : &vazia});
 }
 void InserirComandoCalibracao(TCanalComunicacao& c, const S& ns, const S& disp, const S& tec, const S& desc,
                               int32_t hod) {
-  c.SolicitarInformacao("", kDBDispositivos, "InserirComandoCalibracao",
-                        {"NumeroSerie", "IdentificadorDispositivo", "IdentificadorTecnologia", "Descricao", "Hodometro"},
-                        {V(ns), V(disp), V(tec), V(desc), V(hod)});
+  c.SolicitarInformacao(
+      "", kDBDispositivos, "InserirComandoCalibracao",
+      {"NumeroSerie", "IdentificadorDispositivo", "IdentificadorTecnologia", "Descricao", "Hodometro"},
+      {V(ns), V(disp), V(tec), V(desc), V(hod)});
 }
 void InserirComandoEstatistico(TCanalComunicacao& c, const S& ns, const S& disp, const S& desc) {
   c.SolicitarInformacao("", kDBDispositivos, "InserirComandoEstatistico",
@@ -78,10 +80,10 @@ void InserirComandoEstatistico(TCanalComunicacao& c, const S& ns, const S& disp,
 }
 void InserirEvento(TCanalComunicacao& c, const S& ns, const S& tec, const S& disp, const S& ev,
                    const TLocalizacaoZORO& p, const S& info) {
-  c.SolicitarInformacao("", kDBDispositivos, "InserirEvento",
-                        {"NumeroSerie", "Tecnologia", "IdentificadorDispositivo", "IdentificadorEvento",
-                         "InformacaoAdicional"},
-                        {V(ns), V(tec), V(disp), V(ev), V(info)}, {"Posicao"}, {&p});
+  c.SolicitarInformacao(
+      "", kDBDispositivos, "InserirEvento",
+      {"NumeroSerie", "Tecnologia", "IdentificadorDispositivo", "IdentificadorEvento", "InformacaoAdicional"},
+      {V(ns), V(tec), V(disp), V(ev), V(info)}, {"Posicao"}, {&p});
 }
 void InserirPendencia(TCanalComunicacao& c, const S& ns, const S& disp, const S& tec, const S& cmd, const S& par) {
   c.SolicitarInformacao("", kDBDispositivos, "InserirPendencia",

@@ -20,8 +20,8 @@ void AtualizarIDPacote(TCanalComunicacao& c, int32_t idPacote, const std::string
                        const TLocalizacaoZORO& ultimaPosicao);
 void AtualizarStatusIgnicao(TCanalComunicacao& c, const std::string& numeroSerie, const std::string& tecnologia,
                             int32_t statusIgnicao, TDateTime dataHora, TDateTime dataHoraGMT, const std::string& s1,
-                            const std::string& s2, const std::string& s3, const std::string& s4,
-                            const std::string& s5, const std::string& s6);
+                            const std::string& s2, const std::string& s3, const std::string& s4, const std::string& s5,
+                            const std::string& s6);
 void AtualizarStatusPendencia(TCanalComunicacao& c, int32_t codigoPendencia, const std::string& status,
                               const std::string& identificadorServidor, TDateTime tempoTimeout,
                               const std::string& numeroSerie, const std::string& identificadorDispositivo,

@@ -57,8 +57,8 @@ THorarioGMTArea::THorarioGMTArea(const TGMT& origem, TNorvaleLogger* logger, int
           const TFusos* f = e->Fusos->GetItems(k);
           if (!f) continue;
           ListaPontosLatLon vazia;
-          emp.Fusos.push_back({f->DataHoraInicio, f->DataHoraFim, f->Fuso,
-                               GPolygon(f->ListaPontos ? *f->ListaPontos : vazia)});
+          emp.Fusos.push_back(
+              {f->DataHoraInicio, f->DataHoraFim, f->Fuso, GPolygon(f->ListaPontos ? *f->ListaPontos : vazia)});
         }
       }
       fEmpresas.push_back(std::move(emp));
@@ -72,11 +72,11 @@ int THorarioGMTArea::GMTAplicado(const std::string& numeroSerie, int32_t lat, in
   const bool logar = fLogger && fLogger->LogLevel() >= stDebug;
   auto linha = [&](const char* modo, const std::string& serie, int r) {
     if (!logar) return;
-    fLogger->Adicionar(fmt::format("[{}] THorarioGMTArea.GMTAplicado[{}] {} -> [{}] às {} [{:.6f} {:.6f}] = {}",
-                                   numeroSerie, NomeTipoInformacao(tipo), modo, serie,
-                                   plataforma::FormatarDataHora("dd.mm.yy hh:nn:ss", dataHora), lat / 1e6,
-                                   lon / 1e6, r),
-                       false);
+    fLogger->Adicionar(
+        fmt::format("[{}] THorarioGMTArea.GMTAplicado[{}] {} -> [{}] às {} [{:.6f} {:.6f}] = {}", numeroSerie,
+                    NomeTipoInformacao(tipo), modo, serie, plataforma::FormatarDataHora("dd.mm.yy hh:nn:ss", dataHora),
+                    lat / 1e6, lon / 1e6, r),
+        false);
   };
   auto iv = fIndiceVeiculos.find(numeroSerie);
   if (iv == fIndiceVeiculos.end()) {
@@ -103,8 +103,8 @@ int THorarioGMTArea::GMTAplicado(const std::string& numeroSerie, int32_t lat, in
       fLogger->Adicionar(fmt::format("[{}] THorarioGMTArea.GMTAplicado[{}] EMPRESA NÃO ENCONTRADA: [{}] -> [{}] às {} "
                                      "[{:.6f} {:.6f}] = {} <Fuso Horário Padrão Servidor>",
                                      numeroSerie, NomeTipoInformacao(tipo), v.CodigoEmpresa, v.NumeroSerie,
-                                     plataforma::FormatarDataHora("dd.mm.yy hh:nn:ss", dataHora), lat / 1e6,
-                                     lon / 1e6, fFusoHorarioPadrao),
+                                     plataforma::FormatarDataHora("dd.mm.yy hh:nn:ss", dataHora), lat / 1e6, lon / 1e6,
+                                     fFusoHorarioPadrao),
                          false);
     return fFusoHorarioPadrao;
   }

@@ -18,7 +18,7 @@
 class GPolygon {
 public:
   explicit GPolygon(const DBDispositivos_Intf::ListaPontosLatLon& pontos);  // microdegrees
-  bool Contem(double latitude, double longitude) const;                       // degrees
+  bool Contem(double latitude, double longitude) const;                     // degrees
 
 private:
   std::vector<double> fLat, fLon;
@@ -67,7 +67,7 @@ private:
   std::vector<TVeiculoFuso> fVeiculos;
   std::unordered_map<std::string, size_t> fIndiceVeiculos;  // first vehicle of each serial
   std::vector<TEmpresaFuso> fEmpresas;
-  std::unordered_map<int32_t, size_t> fIndiceEmpresas;     // first company of each code
+  std::unordered_map<int32_t, size_t> fIndiceEmpresas;  // first company of each code
   TNorvaleLogger* fLogger;
   int16_t fFusoHorarioPadrao;
 };

@@ -86,10 +86,9 @@ void TProcessar::LogErro(const std::exception& e, const std::string& passo) {
 void TProcessar::ProcessarItem(const TItemProcessar& it) {
   const std::string& m = it.Mensagem;
   if (fDM.LogProcessar->LogLevel() >= stDebug)
-    fDM.LogProcessar->Adicionar(
-        fmt::format("Processar({:08x}, {}, {}, {})", static_cast<uint64_t>(it.IDThread), it.NumeroSerie,
-                    it.CodigoComando, BytesParaHex(m)),
-        false);
+    fDM.LogProcessar->Adicionar(fmt::format("Processar({:08x}, {}, {}, {})", static_cast<uint64_t>(it.IDThread),
+                                            it.NumeroSerie, it.CodigoComando, BytesParaHex(m)),
+                                false);
   if (m.size() <= 1 || m[0] != '[') return;
   try {
     fDM.ReiniciarTimeOutComando(it.CodigoComando, 0);
@@ -100,9 +99,15 @@ void TProcessar::ProcessarItem(const TItemProcessar& it) {
   try {
     switch (codigo) {
       case 1: Login(it); break;
-      case 2: case 91: case 107: case 4: case 5: break;
+      case 2:
+      case 91:
+      case 107:
+      case 4:
+      case 5: break;
       case 3: ProcessarRegiao(it); break;
-      case 8: case 24: case 101: Acumular(it, "1 de 1"); break;
+      case 8:
+      case 24:
+      case 101: Acumular(it, "1 de 1"); break;
       case 9: InformarTR(it); break;
       case 10: InformarLocalizacaoEStatus(it); break;
       case 15: ReceberOffSet(it); break;
@@ -113,11 +118,12 @@ void TProcessar::ProcessarItem(const TItemProcessar& it) {
       case 98: InformarPeriodico(it); break;
       case 99: Desconectar(it); break;
       case 100: ReceberEstatistico(it); break;
-      case 102: case 103: ReceberAlarmeV2(it, codigo); break;
+      case 102:
+      case 103: ReceberAlarmeV2(it, codigo); break;
       default:
-        fDM.LogProcessar->Adicionar(fmt::format("Cabeçalho [{}] Desconhecido. ZORO ({}) Msg » {}", codigo,
-                                                it.NumeroSerie, BytesParaHex(m)),
-                                    false, {}, stError);
+        fDM.LogProcessar->Adicionar(
+            fmt::format("Cabeçalho [{}] Desconhecido. ZORO ({}) Msg » {}", codigo, it.NumeroSerie, BytesParaHex(m)),
+            false, {}, stError);
     }
   } catch (const std::exception& e) {
     LogErro(e, fmt::format("Processar[{}].Cabecalho {}", it.NumeroSerie, codigo));
@@ -175,9 +181,8 @@ void TProcessar::InformarTR(const TItemProcessar& it) {
       if (p->Latitude != 0 && p->Longitude != 0)
         dbd::InformarDadosTempoReal(fDM.Canal(), it.NumeroSerie, *p);
       else
-        fDM.LogProcessar->Adicionar("Latitude e Logitude zeradas. A posição foi descartada para o dispositivo " +
-                                        it.NumeroSerie,
-                                    false);
+        fDM.LogProcessar->Adicionar(
+            "Latitude e Logitude zeradas. A posição foi descartada para o dispositivo " + it.NumeroSerie, false);
     }
   } catch (const std::exception& e) {
     LogErro(e, "InformarTR [" + it.NumeroSerie + "].ProcessarPontoAtual");
@@ -264,8 +269,8 @@ void TProcessar::InformarPeriodico(const TItemProcessar& it) {
     } else {
       passo = fmt::format("ProcessarBaixaHistorico Versao {}", V);
       const size_t inicio = V == 0 ? 22 : 23;
-      std::string_view stream = inicio < m.size() ? std::string_view(m).substr(inicio, static_cast<size_t>(N))
-                                                  : std::string_view();
+      std::string_view stream =
+          inicio < m.size() ? std::string_view(m).substr(inicio, static_cast<size_t>(N)) : std::string_view();
       TTrajetoGPS trajeto(fCtx, it.NumeroSerie);
       trajeto.Decodificar(stream);
       if (trajeto.UltimoIndice() < 0) {
@@ -340,11 +345,13 @@ void TProcessar::ReceberEstatistico(const TItemProcessar& it) {
     if (m.size() < 3) throw EConvertError("statistics message without version byte");
     const int versao = static_cast<unsigned char>(m[2]) & 0x7F;
     ListaEstatisticosZORO lista;
-    auto e = versao == 1 ? ProcessarPontoEstatistico(fCtx, it.NumeroSerie, std::string_view(m).substr(3))
-                         : ProcessarPontoEstatisticoParcial(fCtx, it.NumeroSerie, std::string_view(m).substr(2), versao);
+    auto e = versao == 1
+                 ? ProcessarPontoEstatistico(fCtx, it.NumeroSerie, std::string_view(m).substr(3))
+                 : ProcessarPontoEstatisticoParcial(fCtx, it.NumeroSerie, std::string_view(m).substr(2), versao);
     if (e->Processado) lista.Add(std::move(e));
     if (lista.GetCount() > 0) {
-      fDM.LogProcessar->Adicionar(fmt::format("Enviando lista de telemetria - VersaoProtocolo = {:02d}", versao), false);
+      fDM.LogProcessar->Adicionar(fmt::format("Enviando lista de telemetria - VersaoProtocolo = {:02d}", versao),
+                                  false);
       dbd::InformarDadosEstatisticos(fDM.Canal(), lista, it.NumeroSerie, "00", "10", 0);
     }
   } catch (const std::exception& e) {

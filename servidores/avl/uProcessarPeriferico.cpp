@@ -58,7 +58,9 @@ TProcessarPeriferico::TProcessarPeriferico(std::shared_ptr<TFilaProcessar> fila)
 
 TProcessarPeriferico::~TProcessarPeriferico() { Parar(); }
 
-void TProcessarPeriferico::Iniciar() { fThread = std::thread([this] { Execute(); }); }
+void TProcessarPeriferico::Iniciar() {
+  fThread = std::thread([this] { Execute(); });
+}
 
 void TProcessarPeriferico::Terminate() {
   fTerminado = true;
@@ -81,15 +83,15 @@ bool TProcessarPeriferico::Ativo() {
   if (minutos < 3) {
     // Under load a lane holds more than 100 messages between two batches as a rule: one line a
     // second per thread says it, one per message would be the heaviest log of the server.
-    const int64_t agora = std::chrono::duration_cast<std::chrono::seconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+    const int64_t agora =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     int64_t ultimo = fUltimoAviso.load();
     if (dm && agora != ultimo && fUltimoAviso.compare_exchange_strong(ultimo, agora))
-      dm->LogProcessar->Adicionar(fmt::format("LISTA INCHANDO Thread Processar Tempo[{}] Total Registros[P:{} | E:{}] - "
-                                              "Total de Quebras[-1]",
-                                              minutos, n, fEmProcesso.load()),
-                                  false);
+      dm->LogProcessar->Adicionar(
+          fmt::format("LISTA INCHANDO Thread Processar Tempo[{}] Total Registros[P:{} | E:{}] - "
+                      "Total de Quebras[-1]",
+                      minutos, n, fEmProcesso.load()),
+          false);
     return true;
   }
   if (fTerminado.exchange(true)) return false;
@@ -187,7 +189,7 @@ void TProcessarPeriferico::Login(const TItemProcessar& item) {
   ProcessarLogin(item.Sender, serie, campo(53, 15), ping, item.IDThread, campo(25, 20), campo(17, 5), campo(12, 4));
 }
 
-void TProcessarPeriferico::ProcessarLogin(const std::string& sender, const std::string& serie, const std::string&,
-                                          int, int64_t, const std::string&, const std::string&, const std::string&) {
+void TProcessarPeriferico::ProcessarLogin(const std::string& sender, const std::string& serie, const std::string&, int,
+                                          int64_t, const std::string&, const std::string&, const std::string&) {
   if (auto* dm = DMControleDispositivo()) dm->AdicionarAVL(sender, serie);
 }

@@ -107,8 +107,8 @@ public:
 protected:
   virtual void Login(const TItemProcessar& item);
   virtual void ProcessarLogin(const std::string& sender, const std::string& serie, const std::string& imei,
-                              int tempoPing, int64_t novoId, const std::string& serialChip,
-                              const std::string& versaoHW, const std::string& versaoFW);
+                              int tempoPing, int64_t novoId, const std::string& serialChip, const std::string& versaoHW,
+                              const std::string& versaoFW);
   std::atomic<double> fUltimoLote{0};
 
 private:

@@ -90,4 +90,3 @@ std::vector<std::string> TThreadListaAVL::Todos() {
   std::sort(r.begin(), r.end());
   return r;
 }
-

@@ -23,7 +23,10 @@ public:
   void TratarListaTemp();
 
 private:
-  struct Item { int op; std::string tunel, serie; };
+  struct Item {
+    int op;
+    std::string tunel, serie;
+  };
   void Enfileirar(int op, std::string tunel, std::string serie);
   std::mutex csListaTemp, csListaConectados;
   std::vector<Item> ListaTemp;

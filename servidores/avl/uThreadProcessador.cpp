@@ -26,9 +26,7 @@ TDMDispositivo::TDMDispositivo(TLogLevel nivel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm) : fDM(dm) {
-  UltimoPacote = Agora() + 90 * kSegundo;
-}
+TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm) : fDM(dm) { UltimoPacote = Agora() + 90 * kSegundo; }
 
 TThreadProcessador::~TThreadProcessador() { Join(); }
 
@@ -117,16 +115,21 @@ void TThreadProcessador::Execute() {
       if (CodigoComando > 0)
         uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
                                               IdentificadorDispositivo, "10");
-      if (completo) Dormir(1000);
+      if (completo)
+        Dormir(1000);
       else {
-        { std::lock_guard g(fTravaSusp); fSuspenso = true; }
+        {
+          std::lock_guard g(fTravaSusp);
+          fSuspenso = true;
+        }
         AguardarSuspensao();
       }
       Status = 0;
       pular = true;
     } else {
       Log(cab + " - Processar Comando");
-      if (Parametros.empty()) pular = true;
+      if (Parametros.empty())
+        pular = true;
       else {
         Status = 0;
         uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, "E", IdentificadorServidor, 0, NumeroSerie,
@@ -179,21 +182,23 @@ void TThreadProcessador::Execute() {
           } else {
             Log(cab + " - Enviar Comando Tunel");
             ReiniciarTimeOut();
-            const bool regiao = (Destinatario == 0 || Destinatario == 11) &&
-                                (IdentificadorComando == "PRG" || IdentificadorComando == "272" ||
-                                 IdentificadorComando == "296" || IdentificadorComando == "298" ||
-                                 IdentificadorComando == "257");
+            const bool regiao =
+                (Destinatario == 0 || Destinatario == 11) &&
+                (IdentificadorComando == "PRG" || IdentificadorComando == "272" || IdentificadorComando == "296" ||
+                 IdentificadorComando == "298" || IdentificadorComando == "257");
             EstadoSolicitar = 3;
             EstadoEscrever = 5;
             Log(fmt::format("{} - {} - ({})", cab, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
                             BytesParaHex(DadosComando)));
-            fDM.Canal().SolicitarInformacao(TunelDestino, topico, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
-                                            {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
-                                            {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando),
-                                             CodigoComando});
+            fDM.Canal().SolicitarInformacao(
+                TunelDestino, topico, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
+                {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
+                {Destinatario, NumeroSerie, plataforma::Cp1252ParaUtf8(DadosComando), CodigoComando});
             AguardarResposta();
-            if (EstadoEscrever != 6) Status = static_cast<uint8_t>(EstadoEscrever.load());
-            else if (CodigoComando < 1) Status = 6;
+            if (EstadoEscrever != 6)
+              Status = static_cast<uint8_t>(EstadoEscrever.load());
+            else if (CodigoComando < 1)
+              Status = 6;
             else {
               fDM.Canal().SolicitarInformacao(TunelDestino, topico, "InformarTimeOutServidor",
                                               {"NumeroSerie", "CodigoComando"}, {NumeroSerie, CodigoComando});
@@ -225,14 +230,18 @@ void TThreadProcessador::AtualizarStatus(int tipo) {
   switch (tipo) {
     case 0: st = "P"; break;
     case 1: st = "E"; break;
-    case 4: st = "X"; to = TempoReconexao == 0 ? 0 : Agora() + TempoReconexao; break;
+    case 4:
+      st = "X";
+      to = TempoReconexao == 0 ? 0 : Agora() + TempoReconexao;
+      break;
     default: st = "X"; break;
   }
   Log(fmt::format("AtualizarStatusPendencia[{}, {}] - Status: {}", NumeroSerie, CodigoComando,
                   tipo == 4 ? "Aguardando Reconexao" : st));
   uFuncoesDBD::AtualizarStatusPendencia(fDM.Canal(), CodigoComando, st, IdentificadorServidor, to, NumeroSerie,
                                         IdentificadorDispositivo, "10");
-  if (st == "X" && IdentificadorComando == "220") uFuncoesDBD::NotificarFinalizacaoBHR(fDM.Canal(), NumeroSerie, CodigoComando);
+  if (st == "X" && IdentificadorComando == "220")
+    uFuncoesDBD::NotificarFinalizacaoBHR(fDM.Canal(), NumeroSerie, CodigoComando);
 }
 
 void TThreadProcessador::ProcessarComando() {
@@ -249,9 +258,7 @@ void TThreadProcessador::ProcessarComando() {
     DadosComando.clear();
     DM().Logger->Adicionar(fmt::format("Erro ao converter a pendencia {} » {}", CodigoComando, e.what()), false, {},
                            stError);
-    Log(fmt::format("TThreadProcessador.ProcessarComando.IdentificadorComando={}: {}", IdentificadorComando,
-                    e.what()),
+    Log(fmt::format("TThreadProcessador.ProcessarComando.IdentificadorComando={}: {}", IdentificadorComando, e.what()),
         stError);
   }
 }
-

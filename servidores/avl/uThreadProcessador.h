@@ -51,14 +51,17 @@ public:
   void ReiniciarTimeOut();
   void InformarSolicitar(const std::string& tunel, int resultado, bool wnr, int timeOutMinutos);
   void InformarEscrever(int resultado) { EstadoEscrever = resultado; }
-  std::string CopiarBuffer() const;   // under the registry lock or after collection
+  std::string CopiarBuffer() const;  // under the registry lock or after collection
   bool TodosPacotesRecebidos() const;
   void AtualizarStatus(int tipo);
 
   // Thread control.
-  void Iniciar(bool suspenso);           // starts the thread, suspended or running
+  void Iniciar(bool suspenso);  // starts the thread, suspended or running
   void Resume();
-  void Terminate() { fTerminado = true; Resume(); }
+  void Terminate() {
+    fTerminado = true;
+    Resume();
+  }
   bool Terminated() const { return fTerminado.load(); }
   bool Suspended() const { return fSuspenso.load(); }
   bool Finalizada() const { return fFinalizada.load(); }

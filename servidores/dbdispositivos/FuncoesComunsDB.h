@@ -16,9 +16,9 @@ inline constexpr std::string_view kRoleStorePadrao = "nmtssj";
 
 // What every connection of the process is made from.
 struct TConfigBanco {
-  std::string TextoConexao;                        // the ".con" text, kept only in memory
+  std::string TextoConexao;  // the ".con" text, kept only in memory
   std::string Role = std::string(kRoleStorePadrao);
-  int TimeOutTransacaoSeg = 10;                    // 3 .. 90
+  int TimeOutTransacaoSeg = 10;  // 3 .. 90
 };
 
 // Connection settings from the text; the password stays inside the result and is never logged.

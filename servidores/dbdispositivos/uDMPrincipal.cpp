@@ -85,11 +85,10 @@ void TdmPrincipal::CarregarConfigIni() {
   // Positions a worker holds before the handlers that bring more wait for it (a database that is
   // away does not make memory grow; with the durable subscription the broker's prefetch of
   // 65,536 unacknowledged messages holds the flow back before this).
-  limiteFila_ = static_cast<size_t>(
-      std::max<long long>(1024, ini.LerInteiro("Configuracoes", "LimiteFila", 65536, true)));
-  tamanhoMaximoMensagem_ =
-      static_cast<size_t>(std::max<long long>(1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem",
-                                                                   1024 * 1024, true)));
+  limiteFila_ =
+      static_cast<size_t>(std::max<long long>(1024, ini.LerInteiro("Configuracoes", "LimiteFila", 65536, true)));
+  tamanhoMaximoMensagem_ = static_cast<size_t>(
+      std::max<long long>(1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem", 1024 * 1024, true)));
   ConfigurarRelatorioFalhas(ini, opcoes_.Pasta / "Logs" / "DBDispositivos", log_.get());
   const std::string nivel = ini.LerTexto("Log", "Level", "");
   if (nivel.empty() || nivel == "stError")
@@ -275,7 +274,8 @@ void TdmPrincipal::TestarConexao(int origem) {
       if (ec) return;
       const int t = testePendente_.exchange(0);
       const char* texto = t == 1 ? "AVL" : t == 2 ? "DBC" : t == 3 ? "AVL & DBC" : "Desconhecido";
-      log_->AdicionarFmt("Conexão vinda de %s às %s - Ok", false, stError, texto, DateTimeToStrSec(plataforma::Agora()));
+      log_->AdicionarFmt("Conexão vinda de %s às %s - Ok", false, stError, texto,
+                         DateTimeToStrSec(plataforma::Agora()));
     });
   });
 }
@@ -290,10 +290,10 @@ void TdmPrincipal::EnviarConfiguracoesGerais() {
   }
   try {
     gerente_.Canal().SolicitarInformacao(
-        "", "GerenciadorServicoApp", "InformarConfiguracoesGerais", {"Log", "HostAMQ", "PortaAMQ", "LogAMQ", "Replicado"},
-        {contrato::Variant(static_cast<int32_t>(log_->LogLevel())), contrato::Variant(ip),
-         contrato::Variant(porta), contrato::Variant(static_cast<int32_t>(logEscritor_->LogLevel())),
-         contrato::Variant(replicado_.load())});
+        "", "GerenciadorServicoApp", "InformarConfiguracoesGerais",
+        {"Log", "HostAMQ", "PortaAMQ", "LogAMQ", "Replicado"},
+        {contrato::Variant(static_cast<int32_t>(log_->LogLevel())), contrato::Variant(ip), contrato::Variant(porta),
+         contrato::Variant(static_cast<int32_t>(logEscritor_->LogLevel())), contrato::Variant(replicado_.load())});
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "EnviarConfiguracoesGerais", false);
   }
@@ -337,7 +337,8 @@ constexpr std::chrono::seconds kPrazoConsulta{5};
 }
 
 std::unique_ptr<TConexaoResiliente> TdmPrincipal::NovaConexaoConsulta() {
-  return std::make_unique<TConexaoResiliente>(TConexaoResiliente::Opcoes{ParametrosConexaoStore(configBanco_), estadoBanco_});
+  return std::make_unique<TConexaoResiliente>(
+      TConexaoResiliente::Opcoes{ParametrosConexaoStore(configBanco_), estadoBanco_});
 }
 
 template <class F>

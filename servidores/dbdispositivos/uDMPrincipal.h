@@ -29,7 +29,7 @@ namespace dbd {
 inline constexpr const char* kAplicacao = "DBDispositivos";
 
 struct TOpcoesDM {
-  std::filesystem::path Pasta;         // the program folder: ".dat", ".con", Logs/
+  std::filesystem::path Pasta;  // the program folder: ".dat", ".con", Logs/
   std::string Programa = "GravadorDispositivos";
   bool IniciarBroker = true;
   std::chrono::milliseconds IntervaloPasso{10000};

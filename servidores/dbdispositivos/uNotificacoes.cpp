@@ -49,12 +49,12 @@ void NotificarMacros(const contrato::TROArray& lista) {
 void NotificarStatusMacro(const std::string& numeroSerie, int codigoVeiculo, int codigoDispositivoApontamento,
                           TDateTime dataHoraGMT, bool origemMobile, int statusColeta) {
   if (auto* c = gCanal.load())
-    c->SolicitarInformacao("", "HistoricoStatusColeta", "NotificarStatusMacro",
-                           {"NumeroSerie", "CodigoVeiculo", "CodigoDispositivoApontamento", "DataHoraGMT",
-                            "OrigemMobile", "StatusColeta"},
-                           {contrato::Variant(numeroSerie), contrato::Variant(codigoVeiculo),
-                            contrato::Variant(codigoDispositivoApontamento), contrato::Variant(dataHoraGMT),
-                            contrato::Variant(origemMobile), contrato::Variant(statusColeta)});
+    c->SolicitarInformacao(
+        "", "HistoricoStatusColeta", "NotificarStatusMacro",
+        {"NumeroSerie", "CodigoVeiculo", "CodigoDispositivoApontamento", "DataHoraGMT", "OrigemMobile", "StatusColeta"},
+        {contrato::Variant(numeroSerie), contrato::Variant(codigoVeiculo),
+         contrato::Variant(codigoDispositivoApontamento), contrato::Variant(dataHoraGMT),
+         contrato::Variant(origemMobile), contrato::Variant(statusColeta)});
 }
 
 bool NotificarEventosColetor(

@@ -25,10 +25,10 @@ using DBDispositivos_Intf::TLocalizacaoZORO;
 std::vector<std::shared_ptr<TProcessar>> TRegistroProcessadores::Todos() const {
   std::lock_guard g(m_);
   std::vector<std::shared_ptr<TProcessar>> r;
-  for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Periodico_), std::shared_ptr<TProcessar>(TempoReal_),
-                                        std::shared_ptr<TProcessar>(CalibrarHodometro_),
-                                        std::shared_ptr<TProcessar>(Localizacao_), std::shared_ptr<TProcessar>(CMD_),
-                                        std::shared_ptr<TProcessar>(EnvioComandos_)})
+  for (std::shared_ptr<TProcessar> p :
+       {std::shared_ptr<TProcessar>(Periodico_), std::shared_ptr<TProcessar>(TempoReal_),
+        std::shared_ptr<TProcessar>(CalibrarHodometro_), std::shared_ptr<TProcessar>(Localizacao_),
+        std::shared_ptr<TProcessar>(CMD_), std::shared_ptr<TProcessar>(EnvioComandos_)})
     if (p) r.push_back(std::move(p));
   return r;
 }
@@ -726,15 +726,16 @@ void TProcessarCalibrarHodometro::Processar() {
       if (!v) continue;
       passo = "Abrir Conexão";
       AbrirTransacao();
-      TComando cmd(Transacao(),
-                   "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
-                   "LONGITUDE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), "
-                   "CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:DATAHORA AS TIMESTAMP), "
-                   "VUP.LATITUDE, VUP.LONGITUDE, CAST(:HODOMETRO AS INTEGER), CAST(:HODOMETRO_SOBRA AS INTEGER), "
-                   "CAST(:HORIMETRO AS INTEGER), CAST(:TIPO AS VARCHAR(10)) FROM VEICULO_ULTIMA_POSICAO VUP WHERE VUP.CODIGODISPOSITIVO = "
-                   ":CODIGODISPOSITIVO AND VUP.CODIGOVEICULO = :CODIGOVEICULO AND NOT EXISTS (SELECT 1 FROM "
-                   "VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = :CODIGOVEICULO AND H.DATAHORA = :DATAHORA AND "
-                   "H.TIPO = :TIPO)");
+      TComando cmd(
+          Transacao(),
+          "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+          "LONGITUDE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO) SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), "
+          "CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:DATAHORA AS TIMESTAMP), "
+          "VUP.LATITUDE, VUP.LONGITUDE, CAST(:HODOMETRO AS INTEGER), CAST(:HODOMETRO_SOBRA AS INTEGER), "
+          "CAST(:HORIMETRO AS INTEGER), CAST(:TIPO AS VARCHAR(10)) FROM VEICULO_ULTIMA_POSICAO VUP WHERE VUP.CODIGODISPOSITIVO = "
+          ":CODIGODISPOSITIVO AND VUP.CODIGOVEICULO = :CODIGOVEICULO AND NOT EXISTS (SELECT 1 FROM "
+          "VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = :CODIGOVEICULO AND H.DATAHORA = :DATAHORA AND "
+          "H.TIPO = :TIPO)");
       cmd.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
       cmd.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
       cmd.SetDateTime("DATAHORA", r.DataHora);
@@ -774,8 +775,8 @@ std::filesystem::path ArquivoAguardando() {
 }  // namespace
 
 const std::vector<std::string>& TProcessarEnvioComandos::TiposSemConstrutor() {
-  static const std::vector<std::string> t = {"BEST", "MC1", "MC2", "TDI", "MCS", "BAL", "BRF",
-                                             "CAL",  "ECG", "BMF", "BCP", "CIM", "COM", "ELR", "ALR"};
+  static const std::vector<std::string> t = {"BEST", "MC1", "MC2", "TDI", "MCS", "BAL", "BRF", "CAL",
+                                             "ECG",  "BMF", "BCP", "CIM", "COM", "ELR", "ALR"};
   return t;
 }
 
@@ -875,9 +876,9 @@ void TProcessarEnvioComandos::InicializarVariaveisBD() {
       aguardando_.push_back(std::move(c));
     }
     if (!aguardando_.empty())
-      LogPrincipal().Adicionar(fmt::format("{} comandos sem construtor retomados de {}", aguardando_.size(),
-                                           arquivo.string()),
-                               false, {}, stError);
+      LogPrincipal().Adicionar(
+          fmt::format("{} comandos sem construtor retomados de {}", aguardando_.size(), arquivo.string()), false, {},
+          stError);
   } catch (const std::exception& e) {
     LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.CarregarAguardando " + arquivo.string(), false);
   }
@@ -1073,9 +1074,7 @@ void TProcessarEnvioComandos::Processar() {
     haPendencias = !pendencias_.empty();
   }
   if (haPendencias) EnviarComandoDinamico();
-  auto passo = [this](const std::string& t) {
-    LogProcessador().AdicionarFmt("Processar[%s]", false, stDebug, t);
-  };
+  auto passo = [this](const std::string& t) { LogProcessador().AdicionarFmt("Processar[%s]", false, stDebug, t); };
   passo("Verificar Lista de Comandos");
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> lote;
   {

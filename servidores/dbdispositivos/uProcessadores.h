@@ -32,14 +32,14 @@ class TProcessarEnvioComandos;
 // handler uses it stays alive until the handler is done.
 class TRegistroProcessadores {
 public:
-#define DBD_REF(T, nome)                        \
-  std::shared_ptr<T> nome() const {             \
-    std::lock_guard g(m_);                      \
-    return nome##_;                             \
-  }                                             \
-  void Definir(std::shared_ptr<T> p) {          \
-    std::lock_guard g(m_);                      \
-    nome##_ = std::move(p);                     \
+#define DBD_REF(T, nome)               \
+  std::shared_ptr<T> nome() const {    \
+    std::lock_guard g(m_);             \
+    return nome##_;                    \
+  }                                    \
+  void Definir(std::shared_ptr<T> p) { \
+    std::lock_guard g(m_);             \
+    nome##_ = std::move(p);            \
   }
   std::shared_ptr<TProcessarPeriodico> Periodico() const {
     std::lock_guard g(m_);
@@ -238,10 +238,10 @@ private:
 // program folder (so that a restart keeps them too), the main log names each such kind once and
 // the builder's log each request; BuscarAguardando hands them to the builder of their kind.
 struct TModeloComando {
-  std::string Nome;              // name in the log lines ("Criar Comando" of a cache miss ...)
-  std::string Sufixo;            // cache key: device-type identifier + Sufixo
-  std::string RespostaModelo;    // DISPOSITIVOS_COMANDOS.RESPOSTACOMANDO of the template
-  std::string RespostaComando;   // RespostaComando of the command built
+  std::string Nome;                         // name in the log lines ("Criar Comando" of a cache miss ...)
+  std::string Sufixo;                       // cache key: device-type identifier + Sufixo
+  std::string RespostaModelo;               // DISPOSITIVOS_COMANDOS.RESPOSTACOMANDO of the template
+  std::string RespostaComando;              // RespostaComando of the command built
   bool IgnorarDispositivoNegativo = false;  // a request with CodigoDispositivo < 0 builds nothing
   bool FiltrarTipoDispositivo = false;      // the template's type must be the request's type
   std::string IdentificadorFixo;            // the template's IDENTIFICADOR, when not empty
@@ -362,14 +362,14 @@ private:
   plataforma::bd::TComando& ComandoBloco(int n);
   static int32_t NovoCRCCalibracao(int32_t atual);
 
-  std::vector<TPeriodicoRecebido> fila_;  // SecaoCritica
-  bool filaFechada_ = false;               // SecaoCritica
-  std::condition_variable_any cvFila_;     // a full queue was taken
+  std::vector<TPeriodicoRecebido> fila_;                                     // SecaoCritica
+  bool filaFechada_ = false;                                                 // SecaoCritica
+  std::condition_variable_any cvFila_;                                       // a full queue was taken
   std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> listaCG_;  // owned
   std::mutex mCalibracoes_;
   struct TCalibracao {
     int32_t CodigoVeiculo, Delta, Tipo;
-    int32_t CRC = 0;  // drawn at the first try, so that a try again writes the same
+    int32_t CRC = 0;                // drawn at the first try, so that a try again writes the same
     TNorvaleLogger* Log = nullptr;  // the program's calibration log (outlives the worker)
   };
   // Where a calibration request's lines go: the calibration log, or the worker's own.

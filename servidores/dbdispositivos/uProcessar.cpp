@@ -80,8 +80,8 @@ void TProcessar::InicializarVariaveisBD() {
     estado = std::make_shared<TEstadoBanco>(ParametrosConexaoStore(contexto_.Banco).Banco,
                                             [log](const std::string& l) { log->Adicionar(l, false, {}, stError); });
   }
-  conexao_ = std::make_unique<TConexaoResiliente>(TConexaoResiliente::Opcoes{ParametrosConexaoStore(contexto_.Banco),
-                                                                            std::move(estado)});
+  conexao_ = std::make_unique<TConexaoResiliente>(
+      TConexaoResiliente::Opcoes{ParametrosConexaoStore(contexto_.Banco), std::move(estado)});
   if (!Conectar()) throw Exception("Encerrado antes de conectar ao banco de dados");
 }
 
@@ -124,9 +124,9 @@ void TProcessar::VerificarTempoTransacao() {
   const auto limite = std::chrono::seconds(std::max(1, contexto_.Banco.TimeOutTransacaoSeg));
   if (std::chrono::steady_clock::now() - inicioTransacao_ < limite) return;
   ReverterTransacao(transacao_.get());
-  log_->Adicionar(fmt::format("Transação ativa por mais de {} s (TimeOutTransacao): desfeita",
-                              contexto_.Banco.TimeOutTransacaoSeg),
-                  false, {}, stError);
+  log_->Adicionar(
+      fmt::format("Transação ativa por mais de {} s (TimeOutTransacao): desfeita", contexto_.Banco.TimeOutTransacaoSeg),
+      false, {}, stError);
 }
 
 void TProcessar::VerificarBaixasAtrasadas() { MarcarVerificacao(); }

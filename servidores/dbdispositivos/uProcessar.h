@@ -40,7 +40,7 @@ inline constexpr uint32_t INFINITE = 0xFFFFFFFFu;
 // What every worker takes from the store's data module.
 struct TContextoProcessar {
   TConfigBanco Banco;
-  TNorvaleLogger* LogPrincipal = nullptr;  // outlives every worker
+  TNorvaleLogger* LogPrincipal = nullptr;       // outlives every worker
   std::function<void(TProcessar*)> AoTerminar;  // called on the worker's thread as it ends
   // The program's view of its database, shared by all its connections (one line when it goes,
   // one when it is back). None: the worker makes its own, writing to LogPrincipal.

@@ -41,9 +41,9 @@ constexpr const char* kColunas =
     "CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, VELOCIDADE, SINALCELULAR, "
     "SINALGPS, PARADO, DIRECAO, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, TIPO";
 constexpr int kCampos = 15;
-constexpr const char* kTipos[kCampos] = {"INTEGER",   "INTEGER", "TIMESTAMP", "TIMESTAMP", "INTEGER",
-                                         "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "CHAR(1)",
-                                         "INTEGER",   "INTEGER", "INTEGER",   "INTEGER",   "VARCHAR(10)"};
+constexpr const char* kTipos[kCampos] = {"INTEGER", "INTEGER", "TIMESTAMP", "TIMESTAMP", "INTEGER",
+                                         "INTEGER", "INTEGER", "INTEGER",   "INTEGER",   "CHAR(1)",
+                                         "INTEGER", "INTEGER", "INTEGER",   "INTEGER",   "VARCHAR(10)"};
 
 // A position is one unit's report at one GMT time (unique in the table): the broker delivers
 // again what the store had not acknowledged when it died, and the second copy must land on the
@@ -131,9 +131,8 @@ size_t TProcessarPeriodico::NaFila() {
   return fila_.size();
 }
 
-void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool,
-                                                  bool status, bool parado,
-                                                  const DBDispositivos_Intf::TLocalizacaoZORO& p,
+void TProcessarPeriodico::AdicionarDadosPeriodico(const std::string& numeroSerie, const std::string&, bool, bool status,
+                                                  bool parado, const DBDispositivos_Intf::TLocalizacaoZORO& p,
                                                   std::shared_ptr<void> conclusao) {
   TPeriodicoRecebido r = MontarPeriodico(numeroSerie, status, parado, p, std::move(conclusao));
   Adicionar(r);
@@ -220,8 +219,9 @@ void TProcessarPeriodico::CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t
 
 void TProcessarPeriodico::CarregarVeiculos() {
   if ((plataforma::Agora() - ultimaCarga_) * 86400.0 <= 3.0) {
-    LogProcessador().Adicionar("TProcessarPeriodico.CarregarVeiculos [Não carregado por ter feito carga recente (< 3 seg)]",
-                               false, {}, stDebug);
+    LogProcessador().Adicionar(
+        "TProcessarPeriodico.CarregarVeiculos [Não carregado por ter feito carga recente (< 3 seg)]", false, {},
+        stDebug);
     return;
   }
   std::string passo = "Iniciar Transação";

@@ -23,8 +23,11 @@ struct TSolicitacaoBaixa {
   TSolicitacaoBaixa() = default;
   TSolicitacaoBaixa(std::string ns, std::string disp, std::string tec, std::string cmd, std::string compl_ = {},
                     const DBDispositivos_Intf::TLocalizacaoZORO* p = nullptr)
-      : NumeroSerie(std::move(ns)), IdentificadorDispositivo(std::move(disp)), IdentificadorTecnologia(std::move(tec)),
-        Comando(std::move(cmd)), Complemento(std::move(compl_)) {
+      : NumeroSerie(std::move(ns)),
+        IdentificadorDispositivo(std::move(disp)),
+        IdentificadorTecnologia(std::move(tec)),
+        Comando(std::move(cmd)),
+        Complemento(std::move(compl_)) {
     if (p && p->DataHora > 0) Posicao = CopiarPosicao(*p);
   }
 };
@@ -38,7 +41,9 @@ struct TBaixaTempoReal {
   std::shared_ptr<void> Conclusao;
   TBaixaTempoReal(std::string ns, std::string idComando, const DBDispositivos_Intf::TLocalizacaoZORO& p,
                   std::shared_ptr<void> conclusao = {})
-      : NumeroSerie(std::move(ns)), IdentificadorComando(std::move(idComando)), PosicaoTempoReal(CopiarPosicao(p)),
+      : NumeroSerie(std::move(ns)),
+        IdentificadorComando(std::move(idComando)),
+        PosicaoTempoReal(CopiarPosicao(p)),
         Conclusao(std::move(conclusao)) {}
 };
 

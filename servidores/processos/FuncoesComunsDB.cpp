@@ -27,8 +27,10 @@ std::string ProximoNomeTransacao(std::string_view nome) {
 }
 
 TConexao::TConexao(TBancoDados& banco, std::string nome, int tempoLimiteSeg)
-    : nome_(std::move(nome)), tempoLimite_(tempoLimiteSeg > 0 ? tempoLimiteSeg : 16),
-      inicio_(std::chrono::steady_clock::now()), tra_(banco, OpcoesTransacao{}) {
+    : nome_(std::move(nome)),
+      tempoLimite_(tempoLimiteSeg > 0 ? tempoLimiteSeg : 16),
+      inicio_(std::chrono::steady_clock::now()),
+      tra_(banco, OpcoesTransacao{}) {
   tra_.Commit();  // started on demand
 }
 

@@ -121,7 +121,9 @@ TConfigDisponibilidadeServers LerDisponibilidade(const std::filesystem::path& ar
 // ------------------------------------------------------------------------------------------------
 
 TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
-    : io_(io), opcoes_(std::move(opcoes)), tmrProcuraPendencias(io),
+    : io_(io),
+      opcoes_(std::move(opcoes)),
+      tmrProcuraPendencias(io),
       gerente_(std::make_unique<TGerenteComunicacao>(opcoes_.OpcoesGerente)) {
   const std::string pasta = "Logs/ServidorProcessos/";
   Logger_ = NovoLog(pasta, "LogServidorProcessos_", 60);
@@ -176,8 +178,9 @@ void TdmPrincipal::Iniciar() {
     passo = "Ler configurações";
     ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
     config_ = LerConfiguracoes(ini);
-    Logger_->Adicionar(fmt::format("Recarregar configuração de operações a cada {} hora(s)", config_.DeltaReinicializacao),
-                       false, {}, stDebug);
+    Logger_->Adicionar(
+        fmt::format("Recarregar configuração de operações a cada {} hora(s)", config_.DeltaReinicializacao), false, {},
+        stDebug);
     fDeltaFimColeta = config_.DeltaFimColeta;
     fTempoMaximoEsperaAlarme = config_.TempoMaximoEsperaAlarme;
     fTempoMaximoEsperaPeriodico = config_.TempoMaximoEsperaPeriodico;
@@ -209,7 +212,8 @@ void TdmPrincipal::Iniciar() {
     Logger_->AdicionarErroCritico(&e, "Erro em dmPrincipal.DataModuleCreate -> " + passo, false);
   }
   gDM = this;
-  Logger_->Adicionar(fmt::format("Aguardar {} ms para Iniciar Servidor", opcoes_.Intervalo.count()), false, {}, stDebug);
+  Logger_->Adicionar(fmt::format("Aguardar {} ms para Iniciar Servidor", opcoes_.Intervalo.count()), false, {},
+                     stDebug);
   AgendarTick(opcoes_.Intervalo);
 }
 
@@ -553,8 +557,8 @@ void TdmPrincipal::Parar() {
     auto aguardar = [&](const char* nome, auto&& terminou) {
       while (!terminou()) {
         if (std::chrono::steady_clock::now() >= limite) {
-          Logger_->Adicionar(fmt::format("[DESTROY] {} não terminou em {} s", nome, config_.TempoLimiteParadaSeg), false,
-                             {}, stError);
+          Logger_->Adicionar(fmt::format("[DESTROY] {} não terminou em {} s", nome, config_.TempoLimiteParadaSeg),
+                             false, {}, stError);
           todos = false;
           return;
         }

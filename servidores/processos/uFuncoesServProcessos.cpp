@@ -17,7 +17,8 @@ void DefinirCanal(TCanalComunicacao* canal) { gCanal = canal; }
 bool CanalDefinido() { return gCanal.load() != nullptr; }
 
 void InformarNovosAlarmes(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista) {
-  if (auto* c = gCanal.load()) c->SolicitarInformacaoObjetosRO("", kDBClient, "InformarNovosAlarmes", {"Lista"}, {&lista});
+  if (auto* c = gCanal.load())
+    c->SolicitarInformacaoObjetosRO("", kDBClient, "InformarNovosAlarmes", {"Lista"}, {&lista});
 }
 
 void InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
@@ -27,16 +28,19 @@ void InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriod
   }
 }
 
-void InformaCumprimentoSetor(double porcentagem, int32_t codigoSetor, TDateTime dataHora, const std::string& descricao) {
+void InformaCumprimentoSetor(double porcentagem, int32_t codigoSetor, TDateTime dataHora,
+                             const std::string& descricao) {
   if (auto* c = gCanal.load())
-    c->SolicitarInformacao("", kDBClient, "InformaCumprimentoSetor", {"Porcentagem", "CodigoSetor", "DataHora", "Descricao"},
+    c->SolicitarInformacao("", kDBClient, "InformaCumprimentoSetor",
+                           {"Porcentagem", "CodigoSetor", "DataHora", "Descricao"},
                            {contrato::Variant(porcentagem), contrato::Variant(codigoSetor),
                             contrato::Variant::DeDataHora(dataHora), contrato::Variant(descricao)});
 }
 
 void InformarReprocessamentoAlarmes(const ServidorDataBase_Intf::ListaInteiro& lista) {
   if (auto* c = gCanal.load())
-    c->SolicitarInformacaoObjetosRO("", "DBClient.Bridge.Reprocessamento", "InformarReprocessamento", {"Mensagem"}, {&lista});
+    c->SolicitarInformacaoObjetosRO("", "DBClient.Bridge.Reprocessamento", "InformarReprocessamento", {"Mensagem"},
+                                    {&lista});
 }
 
 void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item) {

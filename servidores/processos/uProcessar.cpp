@@ -61,7 +61,8 @@ std::string TProcessar::Resumo() const {
 void TProcessar::RegistrarErro(const std::string& passo, const std::exception& e) {
   const std::string onde = nomeClasse_ + "." + passo;
   log_->AdicionarErroCritico(&e, onde, false);
-  if (contexto_.LogPrincipal && contexto_.LogPrincipal != log_) contexto_.LogPrincipal->AdicionarErroCritico(&e, onde, false);
+  if (contexto_.LogPrincipal && contexto_.LogPrincipal != log_)
+    contexto_.LogPrincipal->AdicionarErroCritico(&e, onde, false);
 }
 
 void TProcessar::Esperar(std::chrono::milliseconds espera) {
@@ -106,7 +107,8 @@ void TProcessar::Execute() {
     const ParametrosConexao p = ParametrosConexaoProcessos(contexto_.Banco);
     if (!estado) {
       TNorvaleLogger* log = contexto_.LogPrincipal ? contexto_.LogPrincipal : log_;
-      estado = std::make_shared<TEstadoBanco>(p.Banco, [log](const std::string& l) { log->Adicionar(l, false, {}, stError); });
+      estado = std::make_shared<TEstadoBanco>(p.Banco,
+                                              [log](const std::string& l) { log->Adicionar(l, false, {}, stError); });
     }
     conexao_ = std::make_unique<TConexaoResiliente>(TConexaoResiliente::Opcoes{p, std::move(estado)});
     while (!parar_) {

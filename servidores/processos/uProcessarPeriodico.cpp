@@ -64,7 +64,9 @@ std::string SqlMoverFatia() {
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
          "BEGIN INSERIDOS = 0; ATUALIZADOS = 0; APAGADOS = 0; "
-         "FOR SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO IN (" + lista + ") ORDER BY CODIGO INTO :C DO "
+         "FOR SELECT CODIGO FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO IN (" +
+         lista +
+         ") ORDER BY CODIGO INTO :C DO "
          "BEGIN "
          "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
          "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, "
@@ -309,7 +311,8 @@ void TProcessarPeriodico::ProcessarLote() {
       Log().Adicionar(fmt::format("Atualizando {} periodicos", lote.size()), false, {}, stDebug);
       if (auto s = host_.Setores()) {
         try {
-          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lote.size()), false, {}, stDebug);
+          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lote.size()), false, {},
+                                   stDebug);
           s->AdicionarPeriodico(lista);
         } catch (const std::exception& e) {
           Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
@@ -377,8 +380,8 @@ void TProcessarPeriodico::AdicionarVeiculoLista(const std::string& numeroSerie, 
   const std::string chave = numeroSerie.empty() ? fmt::format("#{}", codigoVeiculo) : numeroSerie;
   std::lock_guard g(mAgenda_);
   if (ListaAgendaPeriodico.count(chave)) return;
-  auto [it, novo] =
-      ListaAgendaPeriodico.emplace(chave, TAgendaApagarPeriodico(codigoVeiculo, host_.TempoMinimoEsperaLimpezaPeriodico()));
+  auto [it, novo] = ListaAgendaPeriodico.emplace(
+      chave, TAgendaApagarPeriodico(codigoVeiculo, host_.TempoMinimoEsperaLimpezaPeriodico()));
   Log().AdicionarFmt(" -> Adicionar veículo [%s] e Agendar Limpeza Periódico para %s", false, stDebug, chave,
                      it->second.ProximaAtualizacaoStr());
 }
@@ -396,8 +399,8 @@ void TProcessarPeriodico::ApagarPeriodicos() {
   if (agora <= fProximaLimpezaPeriodicos) return;
   ++passosLimpeza_;
   std::string passo = "Iniciar";
-  Log().InicioProcedimento(fmt::format("EXECUTANDO LIMPEZA : {}", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", agora)),
-                           false);
+  Log().InicioProcedimento(
+      fmt::format("EXECUTANDO LIMPEZA : {}", plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", agora)), false);
   try {
     fProximaLimpezaPeriodicos = agora;
     TotalExecutando = 0;
@@ -409,8 +412,8 @@ void TProcessarPeriodico::ApagarPeriodicos() {
     std::unique_lock g(mAgenda_);
     const size_t total = ListaAgendaPeriodico.size();
     if (fListaAgendaPeriodicoUltimoLido >= total) fListaAgendaPeriodicoUltimoLido = 0;
-    Log().AdicionarFmt("Iniciando Verificação (%d de %d)", false, stDebug, static_cast<int>(fListaAgendaPeriodicoUltimoLido),
-                       static_cast<int>(total));
+    Log().AdicionarFmt("Iniciando Verificação (%d de %d)", false, stDebug,
+                       static_cast<int>(fListaAgendaPeriodicoUltimoLido), static_cast<int>(total));
     if (total > 0) {
       auto it = std::next(ListaAgendaPeriodico.begin(), static_cast<long>(fListaAgendaPeriodicoUltimoLido));
       for (size_t visitados = 0; visitados < total && !Terminada(); ++visitados) {

@@ -102,8 +102,7 @@ void DefinirTransversaisIniciais(std::vector<TTrechoRota>& trechos, size_t indic
       t.Inicio = p.Rua;
     } else if (p.ListaPontos.size() >= 2 && t.ListaPontos.size() >= 2) {
       const auto& a = p.ListaPontos;
-      const double angulo =
-          anguloEntreRetas(a[a.size() - 2], a[a.size() - 1], t.ListaPontos[1], t.ListaPontos[0]);
+      const double angulo = anguloEntreRetas(a[a.size() - 2], a[a.size() - 1], t.ListaPontos[1], t.ListaPontos[0]);
       if (angulo >= 45.0) {
         t.Inicio = p.Rua;
       } else {
@@ -140,7 +139,8 @@ void TProcessarRotas::Finalizar() {
   cvRetorno_.notify_all();
 }
 
-bool TProcessarRotas::ProcessarRespostaMapLink(const ServidorDataBase_Intf::TEndereco& endereco, const std::string& guid) {
+bool TProcessarRotas::ProcessarRespostaMapLink(const ServidorDataBase_Intf::TEndereco& endereco,
+                                               const std::string& guid) {
   {
     std::lock_guard g(mRetorno_);
     if (!guidPendente_.empty() && guid == guidPendente_ && !fRetorno) {
@@ -159,36 +159,43 @@ bool TProcessarRotas::ProcessarRespostaMapLink(const ServidorDataBase_Intf::TEnd
 void TProcessarRotas::PrepararComandos() {
   auto& t = Conexao().Transacao();
   qryRotas = std::make_unique<TComando>(
-      t, "SELECT CODIGO, CODIGOSETOR, DATA_ATIVACAO FROM SETORES_ROTAS WHERE PROCESSADO = 'F' AND APAGADO = 'F' AND "
-         "DATA_ATIVACAO <= :DATA ORDER BY DATA_ATIVACAO, CODIGO");
+      t,
+      "SELECT CODIGO, CODIGOSETOR, DATA_ATIVACAO FROM SETORES_ROTAS WHERE PROCESSADO = 'F' AND APAGADO = 'F' AND "
+      "DATA_ATIVACAO <= :DATA ORDER BY DATA_ATIVACAO, CODIGO");
   qryRotasNaoProcessadas = std::make_unique<TComando>(
-      t, "SELECT RT.CODIGO, RT.DESCRICAO, E.CODIGO AS CODIGOEMPRESA, E.DESCRICAO AS EMPRESA, E.MAPA_INICIAL "
-         "FROM ROTAS_TEMP RT JOIN SETORES S ON S.CODIGO = RT.CODIGOSETOR "
-         "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN EMPRESAS E ON E.CODIGO = M.CODIGOEMPRESA "
-         "WHERE RT.AGUARDANDO_PROCESSAMENTO = 'T' AND RT.APAGADO = 'F' AND RT.AGENDAMENTO_GEOCODE <= :DATAHORA "
-         "ORDER BY RT.CODIGO");
+      t,
+      "SELECT RT.CODIGO, RT.DESCRICAO, E.CODIGO AS CODIGOEMPRESA, E.DESCRICAO AS EMPRESA, E.MAPA_INICIAL "
+      "FROM ROTAS_TEMP RT JOIN SETORES S ON S.CODIGO = RT.CODIGOSETOR "
+      "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR JOIN EMPRESAS E ON E.CODIGO = M.CODIGOEMPRESA "
+      "WHERE RT.AGUARDANDO_PROCESSAMENTO = 'T' AND RT.APAGADO = 'F' AND RT.AGENDAMENTO_GEOCODE <= :DATAHORA "
+      "ORDER BY RT.CODIGO");
   qryTrechosRotas = std::make_unique<TComando>(
-      t, "SELECT CODIGO, TRANSVERSAL_INICIO, TRANSVERSAL_FIM, RUA, PT_INICIO, PT_FIM, SEQUENCIA, POSSUI_GEOCODE "
-         "FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = :CODIGOROTA AND POSSUI_GEOCODE = 'F' ORDER BY SEQUENCIA");
+      t,
+      "SELECT CODIGO, TRANSVERSAL_INICIO, TRANSVERSAL_FIM, RUA, PT_INICIO, PT_FIM, SEQUENCIA, POSSUI_GEOCODE "
+      "FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = :CODIGOROTA AND POSSUI_GEOCODE = 'F' ORDER BY SEQUENCIA");
   qryPontosTrechosRotas = std::make_unique<TComando>(
-      t, "SELECT CODIGO, CODIGO_ROTA_TMP, LATITUDE, LONGITUDE, SEQUENCIA FROM ROTAS_PONTOS_TMP "
-         "WHERE CODIGO_ROTA_TMP = :CODIGOROTA AND SEQUENCIA BETWEEN :PT_INICIO AND :PT_FIM ORDER BY SEQUENCIA");
+      t,
+      "SELECT CODIGO, CODIGO_ROTA_TMP, LATITUDE, LONGITUDE, SEQUENCIA FROM ROTAS_PONTOS_TMP "
+      "WHERE CODIGO_ROTA_TMP = :CODIGOROTA AND SEQUENCIA BETWEEN :PT_INICIO AND :PT_FIM ORDER BY SEQUENCIA");
   cmdAtualizarGeocode = std::make_unique<TComando>(
-      t, "UPDATE ROTAS_TRECHOS_TMP SET RUA = :RUA, TRANSVERSAL_INICIO = :TRANSVERSAL_INICIO, "
-         "TRANSVERSAL_FIM = :TRANSVERSAL_FIM, POSSUI_GEOCODE = 'T' WHERE CODIGO = :CODIGOTRECHO");
+      t,
+      "UPDATE ROTAS_TRECHOS_TMP SET RUA = :RUA, TRANSVERSAL_INICIO = :TRANSVERSAL_INICIO, "
+      "TRANSVERSAL_FIM = :TRANSVERSAL_FIM, POSSUI_GEOCODE = 'T' WHERE CODIGO = :CODIGOTRECHO");
   cmdProcessarRota =
       std::make_unique<TComando>(t, "UPDATE ROTAS_TEMP SET PROCESSANDO_GEOCODE = 'T' WHERE CODIGO = :CODIGOROTA");
   cmdLiberarRota = std::make_unique<TComando>(
-      t, "UPDATE ROTAS_TEMP SET PROCESSANDO_GEOCODE = 'F', AGENDAMENTO_GEOCODE = NULL, AGUARDANDO_PROCESSAMENTO = 'F' "
-         "WHERE CODIGO = :CODIGOROTA");
+      t,
+      "UPDATE ROTAS_TEMP SET PROCESSANDO_GEOCODE = 'F', AGENDAMENTO_GEOCODE = NULL, AGUARDANDO_PROCESSAMENTO = 'F' "
+      "WHERE CODIGO = :CODIGOROTA");
   cmdAdiarRota = std::make_unique<TComando>(
       t, "UPDATE ROTAS_TEMP SET PROCESSANDO_GEOCODE = 'F', AGENDAMENTO_GEOCODE = :DATAHORA WHERE CODIGO = :CODIGOROTA");
   CmdAtivar = std::make_unique<TComando>(
       t, "UPDATE SETORES_ROTAS SET ATIVO = 'T', PROCESSADO = 'T' WHERE CODIGO = :CODIGOROTA AND DATA_ATIVACAO = :DATA");
   // Versions of a sector's route are rows of the same sector (each row has its own key).
   CmdDesativar = std::make_unique<TComando>(
-      t, "UPDATE SETORES_ROTAS SET ATIVO = 'F' WHERE CODIGOSETOR = :CODIGOSETOR AND DATA_ATIVACAO < :DATA AND "
-         "PROCESSADO = 'T' AND CODIGO <> :CODIGOROTA");
+      t,
+      "UPDATE SETORES_ROTAS SET ATIVO = 'F' WHERE CODIGOSETOR = :CODIGOSETOR AND DATA_ATIVACAO < :DATA AND "
+      "PROCESSADO = 'T' AND CODIGO <> :CODIGOROTA");
   Conexao().Commit();
 }
 
@@ -203,8 +210,7 @@ void TProcessarRotas::Ciclo() {
   std::string passo = "criarListaRotasAgendamento";
   try {
     std::optional<std::vector<TRota>> lista;
-    if (!host_.FazerRequisicaoGeoCode() || host_.ComunicacaoPronta())
-      lista = criarListaRotasAgendamento(agora);
+    if (!host_.FazerRequisicaoGeoCode() || host_.ComunicacaoPronta()) lista = criarListaRotasAgendamento(agora);
     if (lista) {
       TotalExecutando = 0;
       TotalEspera = static_cast<int>(lista->size());

@@ -28,9 +28,10 @@ bool TProcessarSolicitacoesServProcessos::RemetenteAutorizado() {
   TdmPrincipal* dm = dmPrincipal();
   if (dm && dm->UsuarioAplicacao(UsuarioBroker())) return true;
   if (dm)
-    dm->Logger().Adicionar(fmt::format("TProcessarSolicitacoesServProcessos.{} recusado: usuário do broker [{}] Sender [{}]",
-                                       Funcao(), UsuarioBroker(), Sender()),
-                           false, {}, stError);
+    dm->Logger().Adicionar(
+        fmt::format("TProcessarSolicitacoesServProcessos.{} recusado: usuário do broker [{}] Sender [{}]", Funcao(),
+                    UsuarioBroker(), Sender()),
+        false, {}, stError);
   return false;
 }
 
@@ -50,7 +51,8 @@ void TProcessarSolicitacoesServProcessos::ProcessarRespostaComando() {
         if (auto s = dm->ThrSetores()) s->AdicionarMacro(*l);
       }
     } catch (const std::exception& e) {
-      dm->LogSetores().AdicionarErroCritico(&e, "TProcessarSolicitacoesServProcessos.NotificarMacros » " + passo, false);
+      dm->LogSetores().AdicionarErroCritico(&e, "TProcessarSolicitacoesServProcessos.NotificarMacros » " + passo,
+                                            false);
     }
   } else if (FuncaoAtual("NotificarEventosColetor")) {
     try {
@@ -65,8 +67,8 @@ void TProcessarSolicitacoesServProcessos::ProcessarRespostaComando() {
         dm->SetarProximaVerificacaoEventos();
       }
     } catch (const std::exception& e) {
-      dm->LogAlarmes().AdicionarErroCritico(&e, "TProcessarSolicitacoesServProcessos.NotificarEventosColetor » " + passo,
-                                            false);
+      dm->LogAlarmes().AdicionarErroCritico(
+          &e, "TProcessarSolicitacoesServProcessos.NotificarEventosColetor » " + passo, false);
     }
   } else if (FuncaoAtual("NotificarTerminoComandoBaixaHistorico")) {
     try {
@@ -83,14 +85,15 @@ void TProcessarSolicitacoesServProcessos::ProcessarRespostaComando() {
         passo = "Notificando ThrAlarmes";
         a->NotificarHistorico(veiculo, dispositivo, dataHora);
       } else if (Log()) {
-        Log()->Adicionar("* * * * * TProcessarSolicitacoesServProcessos.NotificarTerminoComandoBaixaHistorico."
-                         "ThrAlarmes NÃO FOI ENCONTRADA",
-                         false, {}, stError);
+        Log()->Adicionar(
+            "* * * * * TProcessarSolicitacoesServProcessos.NotificarTerminoComandoBaixaHistorico."
+            "ThrAlarmes NÃO FOI ENCONTRADA",
+            false, {}, stError);
       }
     } catch (const std::exception& e) {
       if (Log())
-        Log()->AdicionarErroCritico(&e, "TProcessarSolicitacoesServProcessos.NotificarTerminoComandoBaixaHistorico." + passo,
-                                    false);
+        Log()->AdicionarErroCritico(
+            &e, "TProcessarSolicitacoesServProcessos.NotificarTerminoComandoBaixaHistorico." + passo, false);
     }
   } else if (FuncaoAtual("BuscarEnderecoGoogle") || FuncaoAtual("BuscarEnderecoObjeto")) {
     if (!RemetenteAutorizado()) return;

@@ -218,9 +218,9 @@ void TGerenciadorIntegracaoTunelStomp::Executar(std::stop_token parar) {
     terminadas.clear();
     for (auto* t : expiradas) {
       if (fCtx.Log)
-        fCtx.Log->Adicionar(fmt::format("<{}>Desconectar - NS:{} Cmd:{}", t->ClassName(), t->NumeroSerie(),
-                                        t->CodigoComando()),
-                            false, {}, stError);
+        fCtx.Log->Adicionar(
+            fmt::format("<{}>Desconectar - NS:{} Cmd:{}", t->ClassName(), t->NumeroSerie(), t->CodigoComando()), false,
+            {}, stError);
       // Closing the link wakes the write that waits on it; the exchange then ends by itself.
       if (auto c = fCtx.Servidor ? fCtx.Servidor->getConexao(t->NumeroSerie()) : nullptr)
         c->Desconectar("TGerenciadorIntegracaoTunelStomp Timeout");
@@ -257,13 +257,13 @@ void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
     auto j = CorpoJSon();
     const std::string serial = Texto(j, "NumeroSerie");
     const int codigo = Inteiro(j, "CodigoComando");
-    InformarLog(fmt::format("[{}] Solicitar - Chegou na função que vai verificar se está conectado: {}", serial, codigo));
-    g.Adicionar(std::make_unique<TIntegracaoTunelStompSolicitar>(fCtx, Identificador(), serial, codigo,
-                                                                 Inteiro(j, "TipoComando") & 0xFF, Sender(),
-                                                                 TopicoOrigem(), Funcao()));
+    InformarLog(
+        fmt::format("[{}] Solicitar - Chegou na função que vai verificar se está conectado: {}", serial, codigo));
+    g.Adicionar(std::make_unique<TIntegracaoTunelStompSolicitar>(
+        fCtx, Identificador(), serial, codigo, Inteiro(j, "TipoComando") & 0xFF, Sender(), TopicoOrigem(), Funcao()));
   } else if (FuncaoAtual("PedirListaAVLConectado")) {
-    g.Adicionar(std::make_unique<TIntegracaoTunelStompConectados>(fCtx, Identificador(), Sender(), TopicoOrigem(),
-                                                                  Funcao()));
+    g.Adicionar(
+        std::make_unique<TIntegracaoTunelStompConectados>(fCtx, Identificador(), Sender(), TopicoOrigem(), Funcao()));
   } else if (FuncaoAtual("InformarTimeOutServidor")) {
     auto j = CorpoJSon();
     g.Adicionar(std::make_unique<TIntegracaoTunelStompTimeOut>(fCtx, Identificador(), Texto(j, "NumeroSerie"),

@@ -63,11 +63,7 @@ void TPalvoxCriticalSection::Sair() {
 // ---------------------------------------------------------------------------------------------
 
 TAVLConexao::TAVLConexao(TServidorTunel& s, asio::ip::tcp::socket socket, int64_t id)
-    : fServidor(s),
-      fSocket(std::move(socket)),
-      fStrand(asio::make_strand(s.fIo)),
-      fTimer(s.fIo),
-      fId(id) {
+    : fServidor(s), fSocket(std::move(socket)), fStrand(asio::make_strand(s.fIo)), fTimer(s.fIo), fId(id) {
   TLeitorQuadros::TEventos ev;
   ev.Ping = [this] {
     if (!LoginEfetuado) {
@@ -137,7 +133,7 @@ void TAVLConexao::FimDaLeitura(const asio::error_code& ec) {
     // DesconectAoReceberMsgmZerada names it as the unit's empty message instead of a loss.
     Log(fmt::format("AVL [{}.{:06x}] - Equipamento enviou mensagem zerada ou queda de conexão", serial, fId));
     Desconectar(fServidor.fOpcoes.DesconectAoReceberMsgmZerada ? "Desconectada por Receber Mensagem Zerada"
-                                                                : "Exceção - Motivo Desconhecido",
+                                                               : "Exceção - Motivo Desconhecido",
                 true);
     return;
   }
@@ -452,24 +448,24 @@ void TAVLConexao::Escrever_() {
     return;
   }
   fEscrevendo = true;
-  asio::async_write(fSocket, asio::buffer(fSaida.front()),
-                    asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
-                      self->fSaida.pop_front();
-                      if (ec) {
-                        self->fEscrevendo = false;
-                        self->fSaida.clear();
-                        if (!self->fTerminada) {
-                          self->Log(fmt::format("AVL [{}.{:06x}] - EnviarMensagem: {}", self->NumeroSerie(),
-                                                self->fId, ec.message()),
-                                    stError);
-                          self->Desconectar("Erro Em EnviarMensagem");
-                        } else {
-                          self->Fechar();
-                        }
-                        return;
-                      }
-                      self->Escrever_();
-                    }));
+  asio::async_write(
+      fSocket, asio::buffer(fSaida.front()),
+      asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
+        self->fSaida.pop_front();
+        if (ec) {
+          self->fEscrevendo = false;
+          self->fSaida.clear();
+          if (!self->fTerminada) {
+            self->Log(fmt::format("AVL [{}.{:06x}] - EnviarMensagem: {}", self->NumeroSerie(), self->fId, ec.message()),
+                      stError);
+            self->Desconectar("Erro Em EnviarMensagem");
+          } else {
+            self->Fechar();
+          }
+          return;
+        }
+        self->Escrever_();
+      }));
 }
 
 void TAVLConexao::Fechar() {
@@ -857,9 +853,9 @@ size_t TServidorTunel::TotalConexoes() {
   return fLinks.size();
 }
 
-bool TServidorTunel::AVLConectado(const std::string& serial, int codigo, bool& ocupada, bool& rollover,
-                                  int& timeOut) {
-  if (fLog) fLog->Adicionar(fmt::format("Procurando Equipamento [{}] para envio de comando", serial), false, {}, stDebug);
+bool TServidorTunel::AVLConectado(const std::string& serial, int codigo, bool& ocupada, bool& rollover, int& timeOut) {
+  if (fLog)
+    fLog->Adicionar(fmt::format("Procurando Equipamento [{}] para envio de comando", serial), false, {}, stDebug);
   auto c = getConexao(serial);
   if (!c) return false;
   return c->Consultar(ocupada, rollover, timeOut);

@@ -97,9 +97,9 @@ private:
   void ProcessarMensagem(TMensagemTunel& m);
   void EnviarServidor(const TMensagemTunel& m);
   void EnviarMensagem(std::string quadro);  // any thread
-  void Escrever_();                          // strand: the next queued frame
-  void Fechar();                             // strand
-  void Acordar();                            // with fTrava held
+  void Escrever_();                         // strand: the next queued frame
+  void Fechar();                            // strand
+  void Acordar();                           // with fTrava held
   bool PermissaoParaEscrever(int codigo);
   void LiberarEscrita(int codigo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
@@ -111,9 +111,9 @@ private:
   const int64_t fId;
   std::array<char, 2048> fBuf{};
   std::unique_ptr<TLeitorQuadros> fLeitor;
-  std::deque<std::string> fSaida;  // strand
-  bool fEscrevendo = false;        // strand
-  bool fFecharAposEscrita = false; // strand
+  std::deque<std::string> fSaida;   // strand
+  bool fEscrevendo = false;         // strand
+  bool fFecharAposEscrita = false;  // strand
   std::atomic<bool> fTerminada{false};
   std::atomic<int64_t> fUltimaLeituraMs{0};
 

@@ -113,7 +113,10 @@ bool LerLinhaBuffer(std::string_view s, TLinhaBuffer& l) {
     if (t.empty() || t.size() > 16) return false;
     v = 0;
     for (char c : t) {
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                       : -1;
       if (d < 0) return false;
       v = v * 16 + static_cast<uint64_t>(d);
     }
@@ -233,7 +236,8 @@ bool TAVLThreadEnvio::Postar(const TEnviaServidores& e, const std::stop_token& p
       // broker takes it in: wait for room rather than lose the message (the units' messages
       // wait in this thread's queue meanwhile).
       if (fPublicador.Conectado() && !parar.stop_requested()) {
-        if (!avisado) Log(fmt::format("Fila de envio do ActiveMQ cheia: aguardando espaço [{}]", e.NumeroSerie), stWarning);
+        if (!avisado)
+          Log(fmt::format("Fila de envio do ActiveMQ cheia: aguardando espaço [{}]", e.NumeroSerie), stWarning);
         avisado = true;
         Pausar(parar, std::chrono::milliseconds(20));
         continue;
@@ -262,7 +266,8 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
       fW = 0;
     }
     fX = lote.size();
-    if (!lote.empty() && Registra(stDebug)) Log(fmt::format("ThreadEnvio Acordou - Processar {:02d} Envios", lote.size()));
+    if (!lote.empty() && Registra(stDebug))
+      Log(fmt::format("ThreadEnvio Acordou - Processar {:02d} Envios", lote.size()));
     for (size_t i = 0; i < lote.size(); ++i) {
       fX = lote.size() - i;
       const auto& e = lote[i];

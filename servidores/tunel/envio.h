@@ -45,12 +45,12 @@ std::string CorpoAcumular(const TEnviaServidores& e);
 std::string CorpoPacotesEnviados(const TEnviaServidores& e);
 
 struct TOpcoesEnvio {
-  std::filesystem::path PastaBuffer;               // <program folder>/buffer
+  std::filesystem::path PastaBuffer;  // <program folder>/buffer
   std::string StringComandosBuffer = "5B61; 5B5C; 5B40";
-  int TentativasBroker = 100;                      // checks of the broker before a message gives up
+  int TentativasBroker = 100;  // checks of the broker before a message gives up
   std::chrono::milliseconds PausaTentativa{350};
   std::chrono::milliseconds Ciclo{100};
-  std::chrono::milliseconds DelayBuffer{500};      // pause between re-imported lines
+  std::chrono::milliseconds DelayBuffer{500};  // pause between re-imported lines
 };
 
 // One buffer line, as written and as read back.
@@ -115,8 +115,8 @@ private:
   TNorvaleLogger* fLog;
   std::mutex fTrava;  // the queue
   std::vector<TEnviaServidores> fFila;
-  std::mutex fTravaBuffer;  // appends and the re-import's file moves
-  std::mutex fTravaImportacao;  // one re-import at a time
+  std::mutex fTravaBuffer;       // appends and the re-import's file moves
+  std::mutex fTravaImportacao;   // one re-import at a time
   std::mutex fTravaSolicitacao;  // the re-import thread's start and end
   std::atomic<bool> fImportando{false};
   bool fImportarDeNovo = false;

@@ -96,7 +96,8 @@ void Iniciar(plataforma::servico::Contexto& c) {
   p.logReplica = Logger(("Logs\\ActiveMQ\\Replicacao\\Escritor\\" + SerialParaCaminho(p.cfg.Identificador)).c_str(),
                         "logEscritor", 15, LeitorNivelLog(p.cfg.NivelLogActiveMQ));
   p.log->Adicionar(std::string(51, '-'), false);
-  p.log->Adicionar("Servidor Iniciado em " + plataforma::FormatarDataHora("dd/mm/yy hh:nn", plataforma::Agora()), false);
+  p.log->Adicionar("Servidor Iniciado em " + plataforma::FormatarDataHora("dd/mm/yy hh:nn", plataforma::Agora()),
+                   false);
   p.log->Adicionar(std::string(51, '-'), false);
 
   p.publicador = std::make_unique<TPublicadorTunel>(GerenteComunicacao(), p.cfg.Identificador, p.cfg.Broker.Login,
@@ -156,9 +157,9 @@ void Parar(plataforma::servico::Contexto&) {
   p.log->Adicionar("<>             Tunel Encerrado por pedido do usuario              <>", false, {}, stError);
   p.tmrAtivacao->cancel();
   p.tmrBuffer->cancel();
-  p.servidor->Parar();        // links closed, their notices queued
-  p.gerenciador.reset();      // exchanges end with their links
-  p.envio.reset();            // a re-import stops at its next line; the queue goes out, or to the buffer
+  p.servidor->Parar();    // links closed, their notices queued
+  p.gerenciador.reset();  // exchanges end with their links
+  p.envio.reset();        // a re-import stops at its next line; the queue goes out, or to the buffer
   GerenteComunicacao().Encerrar();
   p.publicador->Encerrar();
   p.servidor.reset();

@@ -91,7 +91,9 @@ const char* RotuloComponente(int rem) {
     case 12: return "CAN";
     case 13: return "RFID";
     case 14: return "SER";
-    case 15: case 20: case 25: return "SEA";
+    case 15:
+    case 20:
+    case 25: return "SEA";
     case 28: return "APC";
     case 31: return "MFR";
     default: return "AVL";
@@ -101,8 +103,10 @@ const char* RotuloComponente(int rem) {
 const char* TopicoServidor(int rem) {
   switch (rem) {
     case 0: return "AvlQuorel";
-    case 3: case 10: return "TecladoQuorel";
-    case 11: case 27: return "MobileQuorel";
+    case 3:
+    case 10: return "TecladoQuorel";
+    case 11:
+    case 27: return "MobileQuorel";
     case 12: return "CanQuorel";
     case 13: return "RfidQuorel";
     case 14: return "SerialQuorel";
@@ -158,8 +162,7 @@ bool TLeitorQuadros::Alimentar(std::string_view bytes) {
   while (i < bytes.size()) {
     uint8_t b = static_cast<uint8_t>(bytes[i]);
     switch (fEstado) {
-      case Estado::Erro:
-        return false;
+      case Estado::Erro: return false;
       case Estado::Tipo:
         ++i;
         if (b == static_cast<uint8_t>(kQuadroDados)) {
@@ -172,9 +175,21 @@ bool TLeitorQuadros::Alimentar(std::string_view bytes) {
           return false;
         }
         break;
-      case Estado::Rem: fRem = b; ++i; fEstado = Estado::Dest; break;
-      case Estado::Dest: fDest = b; ++i; fEstado = Estado::TamAlto; break;
-      case Estado::TamAlto: fTamanho = static_cast<uint16_t>(b << 8); ++i; fEstado = Estado::TamBaixo; break;
+      case Estado::Rem:
+        fRem = b;
+        ++i;
+        fEstado = Estado::Dest;
+        break;
+      case Estado::Dest:
+        fDest = b;
+        ++i;
+        fEstado = Estado::TamAlto;
+        break;
+      case Estado::TamAlto:
+        fTamanho = static_cast<uint16_t>(b << 8);
+        ++i;
+        fEstado = Estado::TamBaixo;
+        break;
       case Estado::TamBaixo:
         fTamanho = static_cast<uint16_t>(fTamanho | b);
         ++i;

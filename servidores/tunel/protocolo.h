@@ -53,8 +53,8 @@ uint8_t TipoPayload(std::string_view payload);
 // What the login record tells the tunnel. A record shorter than 16 bytes has no ping period or
 // rollover flag where the unit would put them: they read as 0.
 struct TDadosLogin {
-  std::string NumeroSerie;  // empty unless the payload is a login record
-  int PeriodoPing = 0;      // minutes, byte 10
+  std::string NumeroSerie;          // empty unless the payload is a login record
+  int PeriodoPing = 0;              // minutes, byte 10
   bool WeekNumberRollover = false;  // bit 7 of byte 15
 };
 TDadosLogin LerLogin(std::string_view payload);

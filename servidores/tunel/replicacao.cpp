@@ -64,8 +64,8 @@ void TPublicadorTunel::Publicar(const std::string& topico, const std::string& fu
   Responder("", topico, funcao, corpo);
 }
 
-void TPublicadorTunel::Responder(const std::string& destinatario, const std::string& topico,
-                                 const std::string& funcao, const std::string& corpo) {
+void TPublicadorTunel::Responder(const std::string& destinatario, const std::string& topico, const std::string& funcao,
+                                 const std::string& corpo) {
   fGerente.EnviarMensagemServidores(destinatario, topico, funcao, corpo);
   std::lock_guard g(fTrava);
   for (auto& [chave, r] : fReplicas) {

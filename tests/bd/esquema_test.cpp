@@ -54,7 +54,8 @@ std::string ComandoScript(const std::string& argumentos) {
 }
 
 [[maybe_unused]] std::string Script(const std::string& argumentos) {
-  const auto r = Executar(Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + argumentos, "");
+  const auto r =
+      Executar(Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + argumentos, "");
   EXPECT_EQ(r.rc, 0) << r.saida;
   return r.saida;
 }
@@ -69,7 +70,10 @@ std::vector<std::string> Linhas(const std::string& saida) {
     std::string compacta;
     bool espaco = false;
     for (char c : l) {
-      if (c == ' ') { espaco = true; continue; }
+      if (c == ' ') {
+        espaco = true;
+        continue;
+      }
       if (espaco && !compacta.empty()) compacta += ' ';
       espaco = false;
       compacta += c;
@@ -135,42 +139,44 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Two buffered positions: the first batch inserts (no row yet); once the mover inserted one,
         // the view points at it and the rows left behind go with the clean-up procedure.
-        Estrada{"posicao",
-                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-                "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, HODOMETRO, HODOMETRO_SOBRA, TIPO) VALUES "
-                "(7, 70, '2024-05-01 10:00:00', '2024-05-01 13:00:00', -23550520, -46633309, 40, 'F', 1234, 567, 'P');\n"
-                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-                "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TIPO) VALUES "
-                "(7, 70, '2024-05-01 10:01:00', '2024-05-01 13:01:00', -23550000, -46633000, 0, 'T', 'P');\n",
-                "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, NUMERO_SERIE, PLACA, LATITUDE, HODOMETRO_SOBRA "
-                "FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
-                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 1, 'P');\n"
-                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 2, 'P');\n"
-                "SELECT FIRST 1 P.INSERIR_PERIODICO, R.LATITUDE FROM RASTREAMENTO_PERIODICO_PENDENTE P "
-                "JOIN RASTREAMENTO_PERIODICO R ON R.CODIGO = P.CODIGOULTIMOPERIODICO;\n"
-                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(7);\n"
-                "SELECT COUNT(*) AS N FROM RASTREAMENTO_PERIODICO;\n",
-                {"INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0", "NUMERO_SERIE NV000070", "PLACA ABC1234",
-                 "LATITUDE -23550520", "HODOMETRO_SOBRA 567", "INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0",
-                 "NUMERO_SERIE NV000070", "PLACA ABC1234", "LATITUDE -23550000", "HODOMETRO_SOBRA <null>",
-                 "INSERIR_PERIODICO F", "LATITUDE 2", "TOTAL_REMOVIDOS 1", "N 1"}},
+        Estrada{
+            "posicao",
+            "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+            "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, HODOMETRO, HODOMETRO_SOBRA, TIPO) VALUES "
+            "(7, 70, '2024-05-01 10:00:00', '2024-05-01 13:00:00', -23550520, -46633309, 40, 'F', 1234, 567, 'P');\n"
+            "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+            "LATITUDE, LONGITUDE, VELOCIDADE, PARADO, TIPO) VALUES "
+            "(7, 70, '2024-05-01 10:01:00', '2024-05-01 13:01:00', -23550000, -46633000, 0, 'T', 'P');\n",
+            "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, NUMERO_SERIE, PLACA, LATITUDE, HODOMETRO_SOBRA "
+            "FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
+            "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 1, 'P');\n"
+            "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (7, 70, 2, 'P');\n"
+            "SELECT FIRST 1 P.INSERIR_PERIODICO, R.LATITUDE FROM RASTREAMENTO_PERIODICO_PENDENTE P "
+            "JOIN RASTREAMENTO_PERIODICO R ON R.CODIGO = P.CODIGOULTIMOPERIODICO;\n"
+            "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(7);\n"
+            "SELECT COUNT(*) AS N FROM RASTREAMENTO_PERIODICO;\n",
+            {"INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0", "NUMERO_SERIE NV000070", "PLACA ABC1234",
+             "LATITUDE -23550520", "HODOMETRO_SOBRA 567", "INSERIR_PERIODICO T", "CODIGOULTIMOPERIODICO 0",
+             "NUMERO_SERIE NV000070", "PLACA ABC1234", "LATITUDE -23550000", "HODOMETRO_SOBRA <null>",
+             "INSERIR_PERIODICO F", "LATITUDE 2", "TOTAL_REMOVIDOS 1", "N 1"}},
         // A history packet with its info rows, keys reserved in a block.
-        Estrada{"historico",
-                "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE C INTEGER; BEGIN\n"
-                "  C = GEN_ID(GEN_RASTREAMENTO_HISTORICO, 2) - 1;\n"
-                "  INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-                "LATITUDE, LONGITUDE, PARADO, EM_COLETA, HODOMETRO, HODOMETRO_SOBRA) VALUES (:C, 7, 70, "
-                "'2024-05-01 10:00:00', '2024-05-01 13:00:00', 1, 2, 'F', 'T', 10, 20);\n"
-                "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
-                "VALUES (:C, 'T1', '21.5', '3');\n"
-                "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
-                "VALUES (:C, 'HR', '12', 'Hodometro Relativo');\n"
-                "END^\nSET TERM ; ^\n",
-                "SELECT H.CODIGOVEICULO, I.IDENTIFICADOR, I.UNIDADE_MEDIDA_ID FROM RASTREAMENTO_HISTORICO H "
-                "JOIN RASTREAMENTO_HISTORICO_INFO I ON I.CODIGOHISTORICO = H.CODIGO "
-                "WHERE H.CODIGOVEICULO = 7 AND H.DATAHORA_GMT >= '2024-05-01' ORDER BY I.IDENTIFICADOR;\n",
-                {"CODIGOVEICULO 7", "IDENTIFICADOR HR", "UNIDADE_MEDIDA_ID Hodometro Relativo", "CODIGOVEICULO 7",
-                 "IDENTIFICADOR T1", "UNIDADE_MEDIDA_ID 3"}},
+        Estrada{
+            "historico",
+            "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE C INTEGER; BEGIN\n"
+            "  C = GEN_ID(GEN_RASTREAMENTO_HISTORICO, 2) - 1;\n"
+            "  INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+            "LATITUDE, LONGITUDE, PARADO, EM_COLETA, HODOMETRO, HODOMETRO_SOBRA) VALUES (:C, 7, 70, "
+            "'2024-05-01 10:00:00', '2024-05-01 13:00:00', 1, 2, 'F', 'T', 10, 20);\n"
+            "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
+            "VALUES (:C, 'T1', '21.5', '3');\n"
+            "  INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
+            "VALUES (:C, 'HR', '12', 'Hodometro Relativo');\n"
+            "END^\nSET TERM ; ^\n",
+            "SELECT H.CODIGOVEICULO, I.IDENTIFICADOR, I.UNIDADE_MEDIDA_ID FROM RASTREAMENTO_HISTORICO H "
+            "JOIN RASTREAMENTO_HISTORICO_INFO I ON I.CODIGOHISTORICO = H.CODIGO "
+            "WHERE H.CODIGOVEICULO = 7 AND H.DATAHORA_GMT >= '2024-05-01' ORDER BY I.IDENTIFICADOR;\n",
+            {"CODIGOVEICULO 7", "IDENTIFICADOR HR", "UNIDADE_MEDIDA_ID Hodometro Relativo", "CODIGOVEICULO 7",
+             "IDENTIFICADOR T1", "UNIDADE_MEDIDA_ID 3"}},
         // A unit's alarm with its dynamic values.
         Estrada{"alarme",
                 "INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
@@ -185,81 +191,85 @@ INSTANTIATE_TEST_SUITE_P(
                 "JOIN ALARMES_TEMPOREAL_INF_DIN I ON I.CODIGO_ALARMES_TEMPOREAL = A.CODIGO GROUP BY A.NUMERO_SERIE;\n",
                 {"NUMERO_SERIE NV000070", "INFO 12.5|porta"}},
         // A sector with a route, one stretch with its points and a pacman point.
-        Estrada{"setor",
-                "INSERT INTO SETORES (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (NEXT VALUE FOR GEN_SETORES, 'SETOR 1', 'S1', 'F');\n"
-                "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, APAGADO) "
-                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS, CODIGO, 'ROTA', 'T', '2024-05-01', 'F' FROM SETORES;\n"
-                "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TIPO, DISTANCIA, PT_INICIO, PT_FIM) "
-                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_TRECHOS, CODIGO, 1, 'Rua A', 'DS', 120, 0, 1 FROM SETORES_ROTAS;\n"
-                "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
-                "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 1, -23000000, -46000000 FROM SETORES_ROTAS_TRECHOS;\n"
-                "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
-                "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 2, -23000100, -46000100 FROM SETORES_ROTAS_TRECHOS;\n"
-                "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO) "
-                "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_PACMAN, CODIGOROTA, CODIGO, 1, 'DS', -23000050, -46000050, 30 "
-                "FROM SETORES_ROTAS_TRECHOS;\n"
-                "INSERT INTO SETORES_CUMPRIMENTO (CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO) "
-                "SELECT CODIGOSETOR, CODIGO, '2024-05-01' FROM SETORES_ROTAS;\n",
-                "SELECT S.APELIDO, T.RUA, COUNT(DISTINCT P.CODIGO) AS PONTOS, MIN(PM.ATIVO) AS PACMAN_ATIVO, "
-                "MIN(C.ENCERRADO) AS ENCERRADO, MIN(C.CODIGO) AS CUMPRIMENTO "
-                "FROM SETORES S JOIN SETORES_ROTAS R ON R.CODIGOSETOR = S.CODIGO "
-                "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO "
-                "JOIN SETORES_ROTAS_TRECHOS_PONTOS P ON P.CODIGOTRECHO = T.CODIGO "
-                "JOIN SETORES_ROTAS_PACMAN PM ON PM.CODIGOTRECHO = T.CODIGO "
-                "JOIN SETORES_CUMPRIMENTO C ON C.CODIGOROTA = R.CODIGO GROUP BY S.APELIDO, T.RUA;\n",
-                {"APELIDO S1", "RUA Rua A", "PONTOS 2", "PACMAN_ATIVO T", "ENCERRADO F", "CUMPRIMENTO 1"}},
+        Estrada{
+            "setor",
+            "INSERT INTO SETORES (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (NEXT VALUE FOR GEN_SETORES, 'SETOR 1', 'S1', 'F');\n"
+            "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, APAGADO) "
+            "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS, CODIGO, 'ROTA', 'T', '2024-05-01', 'F' FROM SETORES;\n"
+            "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TIPO, DISTANCIA, PT_INICIO, PT_FIM) "
+            "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_TRECHOS, CODIGO, 1, 'Rua A', 'DS', 120, 0, 1 FROM SETORES_ROTAS;\n"
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
+            "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 1, -23000000, -46000000 FROM SETORES_ROTAS_TRECHOS;\n"
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, LONGITUDE) "
+            "SELECT NEXT VALUE FOR GEN_ROTAS_TRECHOS_PONTOS, CODIGO, CODIGOROTA, 2, -23000100, -46000100 FROM SETORES_ROTAS_TRECHOS;\n"
+            "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, CODIGOTRECHO, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO) "
+            "SELECT NEXT VALUE FOR GEN_SETORES_ROTAS_PACMAN, CODIGOROTA, CODIGO, 1, 'DS', -23000050, -46000050, 30 "
+            "FROM SETORES_ROTAS_TRECHOS;\n"
+            "INSERT INTO SETORES_CUMPRIMENTO (CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO) "
+            "SELECT CODIGOSETOR, CODIGO, '2024-05-01' FROM SETORES_ROTAS;\n",
+            "SELECT S.APELIDO, T.RUA, COUNT(DISTINCT P.CODIGO) AS PONTOS, MIN(PM.ATIVO) AS PACMAN_ATIVO, "
+            "MIN(C.ENCERRADO) AS ENCERRADO, MIN(C.CODIGO) AS CUMPRIMENTO "
+            "FROM SETORES S JOIN SETORES_ROTAS R ON R.CODIGOSETOR = S.CODIGO "
+            "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO "
+            "JOIN SETORES_ROTAS_TRECHOS_PONTOS P ON P.CODIGOTRECHO = T.CODIGO "
+            "JOIN SETORES_ROTAS_PACMAN PM ON PM.CODIGOTRECHO = T.CODIGO "
+            "JOIN SETORES_CUMPRIMENTO C ON C.CODIGOROTA = R.CODIGO GROUP BY S.APELIDO, T.RUA;\n",
+            {"APELIDO S1", "RUA Rua A", "PONTOS 2", "PACMAN_ATIVO T", "ENCERRADO F", "CUMPRIMENTO 1"}},
         // A pending command and its answer in two packets.
-        Estrada{"comando",
-                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS, "
-                "DATAHORA_PEDIDO, IDENTIFICADOR_COMANDO) VALUES (NEXT VALUE FOR GEN_COMANDOS_DISPOSITIVOS, "
-                "'Bloquear', 70, 7, 'P', CURRENT_TIMESTAMP, '05');\n"
-                "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
-                "SELECT CODIGO, 'ABCDE', 1 FROM COMANDOS_DISPOSITIVOS;\n"
-                "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
-                "SELECT CODIGO, 'FGH', 2 FROM COMANDOS_DISPOSITIVOS;\n"
-                "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', STATUS_CLIENTE = 'O', DATAHORA_TERMINO = CURRENT_TIMESTAMP;\n",
-                "SELECT C.STATUS, C.STATUS_CLIENTE, SUM(CHAR_LENGTH(R.RETORNO)) AS TAMANHO FROM COMANDOS_DISPOSITIVOS C "
-                "JOIN COMANDOS_RESPOSTAS R ON R.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
-                "WHERE C.CODIGODISPOSITIVO = 70 GROUP BY C.STATUS, C.STATUS_CLIENTE;\n",
-                {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}},
+        Estrada{
+            "comando",
+            "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS, "
+            "DATAHORA_PEDIDO, IDENTIFICADOR_COMANDO) VALUES (NEXT VALUE FOR GEN_COMANDOS_DISPOSITIVOS, "
+            "'Bloquear', 70, 7, 'P', CURRENT_TIMESTAMP, '05');\n"
+            "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
+            "SELECT CODIGO, 'ABCDE', 1 FROM COMANDOS_DISPOSITIVOS;\n"
+            "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) "
+            "SELECT CODIGO, 'FGH', 2 FROM COMANDOS_DISPOSITIVOS;\n"
+            "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', STATUS_CLIENTE = 'O', DATAHORA_TERMINO = CURRENT_TIMESTAMP;\n",
+            "SELECT C.STATUS, C.STATUS_CLIENTE, SUM(CHAR_LENGTH(R.RETORNO)) AS TAMANHO FROM COMANDOS_DISPOSITIVOS C "
+            "JOIN COMANDOS_RESPOSTAS R ON R.CODIGOCOMANDODISPOSITIVO = C.CODIGO "
+            "WHERE C.CODIGODISPOSITIVO = 70 GROUP BY C.STATUS, C.STATUS_CLIENTE;\n",
+            {"STATUS F", "STATUS_CLIENTE O", "TAMANHO 8"}},
         // What the writers put in columns that once could not hold it: an odometer failure flagged by
         // the alarm processor, a location with an alphanumeric customer code, macro buffers and report
         // rows with a text service-order number.
-        Estrada{"colunas",
-                "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, ALARME) VALUES (7, 70, 'T');\n"
-                "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, CODIGODISPOSITIVO) VALUES (1, 'AB12', 70);\n"
-                "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) VALUES (1, 7, '12A');\n"
-                "INSERT INTO TAB_REP_OS (CODIGO, CODIGO_OS) VALUES (1, 'OS-0001/24');\n"
-                "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, CODIGO_RASTREAMENTO_HISTORICO) VALUES (7, 6000000000);\n",
-                "SELECT H.ALARME, L.CODIGOSISTEMA, B.CODIGO_OS, T.CODIGO_OS AS OS_RELATORIO, I.CODIGO_RASTREAMENTO_HISTORICO "
-                "FROM HODOMETROFALHAS H JOIN LOCALIZACAO L ON L.CODIGODISPOSITIVO = H.CODIGODISPOSITIVO "
-                "JOIN TABELAS_BUFFER_PROCESSOS B ON B.CODIGOVEICULO = H.CODIGOVEICULO "
-                "JOIN TAB_REP_OS T ON T.CODIGO = B.CODIGO "
-                "JOIN INCONFORMIDADES_EQUIPAMENTOS I ON I.CODIGO_VEICULO = H.CODIGOVEICULO;\n",
-                {"ALARME T", "CODIGOSISTEMA AB12", "CODIGO_OS 12A", "OS_RELATORIO OS-0001/24",
-                 "CODIGO_RASTREAMENTO_HISTORICO 6000000000"}},
+        Estrada{
+            "colunas",
+            "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, ALARME) VALUES (7, 70, 'T');\n"
+            "INSERT INTO LOCALIZACAO (CODIGO, CODIGOSISTEMA, CODIGODISPOSITIVO) VALUES (1, 'AB12', 70);\n"
+            "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) VALUES (1, 7, '12A');\n"
+            "INSERT INTO TAB_REP_OS (CODIGO, CODIGO_OS) VALUES (1, 'OS-0001/24');\n"
+            "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, CODIGO_RASTREAMENTO_HISTORICO) VALUES (7, 6000000000);\n",
+            "SELECT H.ALARME, L.CODIGOSISTEMA, B.CODIGO_OS, T.CODIGO_OS AS OS_RELATORIO, I.CODIGO_RASTREAMENTO_HISTORICO "
+            "FROM HODOMETROFALHAS H JOIN LOCALIZACAO L ON L.CODIGODISPOSITIVO = H.CODIGODISPOSITIVO "
+            "JOIN TABELAS_BUFFER_PROCESSOS B ON B.CODIGOVEICULO = H.CODIGOVEICULO "
+            "JOIN TAB_REP_OS T ON T.CODIGO = B.CODIGO "
+            "JOIN INCONFORMIDADES_EQUIPAMENTOS I ON I.CODIGO_VEICULO = H.CODIGOVEICULO;\n",
+            {"ALARME T", "CODIGOSISTEMA AB12", "CODIGO_OS 12A", "OS_RELATORIO OS-0001/24",
+             "CODIGO_RASTREAMENTO_HISTORICO 6000000000"}},
         // Keys of the tables that grow with traffic pass 2^31 within days of fleet traffic: a
         // position, a history point with its detail row and an alarm with its values above it (a
         // restarted sequence gives the value after the one named).
-        Estrada{"chaves64",
-                "ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO_TEMP RESTART WITH 2999999999;\n"
-                "ALTER SEQUENCE GEN_ALARMES_TEMPOREAL RESTART WITH 3999999999;\n"
-                "COMMIT;\n"
-                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT, TIPO) "
-                "VALUES (7, 70, '2024-05-01 13:00:00', 'P');\n"
-                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (5000000000, 7, 70, 'P');\n"
-                "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (6000000000, 7, 70);\n"
-                "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (6000000000, 'T1', '1');\n"
-                "INSERT INTO ALARMES_TEMPOREAL (CODIGO, NUMERO_SERIE) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, 'NV000070');\n"
-                "INSERT INTO ALARMES_TEMPOREAL_INF_DIN (CODIGO_ALARMES_TEMPOREAL, INFORMACAO) SELECT CODIGO, 'x' FROM ALARMES_TEMPOREAL;\n"
-                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (7000000000, 70);\n"
-                "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (7000000001, 7000000000, 'R');\n",
-                "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
-                "SELECT I.CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO H ON H.CODIGO = I.CODIGOHISTORICO;\n"
-                "SELECT I.CODIGO_ALARMES_TEMPOREAL FROM ALARMES_TEMPOREAL_INF_DIN I;\n"
-                "SELECT R.CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS R;\n",
-                {"CODIGO 3000000000", "CODIGOULTIMOPERIODICO 5000000000", "CODIGOHISTORICO 6000000000",
-                 "CODIGO_ALARMES_TEMPOREAL 4000000000", "CODIGOCOMANDODISPOSITIVO 7000000000"}}),
+        Estrada{
+            "chaves64",
+            "ALTER SEQUENCE GEN_RASTREAMENTO_PERIODICO_TEMP RESTART WITH 2999999999;\n"
+            "ALTER SEQUENCE GEN_ALARMES_TEMPOREAL RESTART WITH 3999999999;\n"
+            "COMMIT;\n"
+            "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT, TIPO) "
+            "VALUES (7, 70, '2024-05-01 13:00:00', 'P');\n"
+            "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (5000000000, 7, 70, 'P');\n"
+            "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (6000000000, 7, 70);\n"
+            "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (6000000000, 'T1', '1');\n"
+            "INSERT INTO ALARMES_TEMPOREAL (CODIGO, NUMERO_SERIE) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, 'NV000070');\n"
+            "INSERT INTO ALARMES_TEMPOREAL_INF_DIN (CODIGO_ALARMES_TEMPOREAL, INFORMACAO) SELECT CODIGO, 'x' FROM ALARMES_TEMPOREAL;\n"
+            "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (7000000000, 70);\n"
+            "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (7000000001, 7000000000, 'R');\n",
+            "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
+            "SELECT I.CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO H ON H.CODIGO = I.CODIGOHISTORICO;\n"
+            "SELECT I.CODIGO_ALARMES_TEMPOREAL FROM ALARMES_TEMPOREAL_INF_DIN I;\n"
+            "SELECT R.CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS R;\n",
+            {"CODIGO 3000000000", "CODIGOULTIMOPERIODICO 5000000000", "CODIGOHISTORICO 6000000000",
+             "CODIGO_ALARMES_TEMPOREAL 4000000000", "CODIGOCOMANDODISPOSITIVO 7000000000"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // The roles' least rights. Each program connects as its own database user holding one role; a
@@ -275,7 +285,7 @@ struct Direito {
 void PrintTo(const Direito& d, std::ostream* os) { *os << d.nome; }
 
 class DireitosBd : public ::testing::TestWithParam<Direito> {
- protected:
+protected:
   static void SetUpTestSuite() {
     banco_ = new fs::path(teste::NovoBancoEmbarcado("direitos"));
     const std::string var = "FB_DIR=" + Aspas(teste::PastaTemporaria("direitos-var").string()) + " ";
@@ -327,31 +337,33 @@ INSTANTIATE_TEST_SUITE_P(
                 "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) "
                 "SELECT GEN_ID(GEN_TABELAS_BUFFER_PROCESSOS, 2), 1, '12A' FROM RDB$DATABASE;",
                 true},
-        Direito{"gravador_calibracao", "GRAVADOR", "NMTSSJ",
-                "UPDATE OR INSERT INTO VEICULOS_CALIBRACAO_MOBILE (CODIGOVEICULO) VALUES (1) MATCHING (CODIGOVEICULO);\n"
-                "UPDATE CLIENTES SET LATITUDE = 1 WHERE CODIGO = 0;\nUPDATE REFERENCIAS SET LATITUDE = 1 WHERE CODIGO = 0;",
-                true},
-        Direito{"gravador_leituras", "GRAVADOR", "NMTSSJ",
-                "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
-                "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO JOIN DISPOSITIVOS_INFO_HISTORICOS DIH "
-                "ON DIH.CODIGODISPOSITIVO = D.CODIGO JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
-                "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA;\n"
-                "SELECT COUNT(*) FROM EMPRESAS E JOIN FUSOS_HORARIOS F ON F.CODIGOEMPRESA = E.CODIGO "
-                "JOIN FORMAS_COORDENADAS C ON C.CODIGOFORMA = F.CODIGOFORMA;\n"
-                "SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = G.CODIGOOPERACOES "
-                "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES;\n"
-                "SELECT COUNT(*) FROM VEICULO_ULTIMA_POSICAO;\n"
-                "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 1) FROM RDB$DATABASE;",
-                true},
+        Direito{
+            "gravador_calibracao", "GRAVADOR", "NMTSSJ",
+            "UPDATE OR INSERT INTO VEICULOS_CALIBRACAO_MOBILE (CODIGOVEICULO) VALUES (1) MATCHING (CODIGOVEICULO);\n"
+            "UPDATE CLIENTES SET LATITUDE = 1 WHERE CODIGO = 0;\nUPDATE REFERENCIAS SET LATITUDE = 1 WHERE CODIGO = 0;",
+            true},
+        Direito{
+            "gravador_leituras", "GRAVADOR", "NMTSSJ",
+            "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
+            "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO JOIN DISPOSITIVOS_INFO_HISTORICOS DIH "
+            "ON DIH.CODIGODISPOSITIVO = D.CODIGO JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+            "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA;\n"
+            "SELECT COUNT(*) FROM EMPRESAS E JOIN FUSOS_HORARIOS F ON F.CODIGOEMPRESA = E.CODIGO "
+            "JOIN FORMAS_COORDENADAS C ON C.CODIGOFORMA = F.CODIGOFORMA;\n"
+            "SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = G.CODIGOOPERACOES "
+            "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES;\n"
+            "SELECT COUNT(*) FROM VEICULO_ULTIMA_POSICAO;\n"
+            "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 1) FROM RDB$DATABASE;",
+            true},
         // ... and nothing beyond: registries, other programs' tables and generators, the schema.
-        Direito{"gravador_sem_veiculos", "GRAVADOR", "NMTSSJ", "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
-                false},
+        Direito{"gravador_sem_veiculos", "GRAVADOR", "NMTSSJ",
+                "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", false},
         Direito{"gravador_sem_senhas", "GRAVADOR", "NMTSSJ", "UPDATE USUARIOS SET SENHA = 'x';", false},
         Direito{"gravador_sem_posicoes_movidas", "GRAVADOR", "NMTSSJ", "DELETE FROM RASTREAMENTO_PERIODICO;", false},
         Direito{"gravador_sem_comandos", "GRAVADOR", "NMTSSJ",
                 "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (1, 1);", false},
-        Direito{"gravador_sem_gerador_alheio", "GRAVADOR", "NMTSSJ", "SELECT GEN_ID(GEN_VEICULOS, 1) FROM RDB$DATABASE;",
-                false},
+        Direito{"gravador_sem_gerador_alheio", "GRAVADOR", "NMTSSJ",
+                "SELECT GEN_ID(GEN_VEICULOS, 1) FROM RDB$DATABASE;", false},
         Direito{"gravador_sem_procedimento", "GRAVADOR", "NMTSSJ",
                 "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);", false},
         Direito{"gravador_sem_ddl", "GRAVADOR", "NMTSSJ", "CREATE TABLE INTRUSA (A INTEGER);", false},
@@ -361,12 +373,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The role is what carries the rights: the same user without it reads nothing.
         Direito{"sem_papel_nada", "GRAVADOR", "", "SELECT COUNT(*) FROM VEICULOS;", false},
         // The processing and application servers (role TERVIA): the data, never the schema.
-        Direito{"tervia_dados", "PROCESSOS", "TERVIA",
-                "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (1, 1, 1, 'P');\n"
-                "DELETE FROM RASTREAMENTO_PERIODICO_TEMP;\n"
-                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);\n"
-                "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
-                true},
+        Direito{
+            "tervia_dados", "PROCESSOS", "TERVIA",
+            "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (1, 1, 1, 'P');\n"
+            "DELETE FROM RASTREAMENTO_PERIODICO_TEMP;\n"
+            "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);\n"
+            "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
+            true},
         Direito{"tervia_sem_ddl", "PROCESSOS", "TERVIA", "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
     [](const auto& i) { return std::string(i.param.nome); });
 
@@ -374,9 +387,10 @@ TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
   const auto banco = teste::NovoBancoEmbarcado("texto");
   const std::string texto = "Operação São João – €10 “aspas” ÀÉÎÕÜ ç";
   Sql(banco, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO) VALUES (1, '" + texto + "', 'X');\nCOMMIT;\n");
-  const auto linhas = Linhas(Sql(banco, "SET LIST ON;\nSELECT DESCRICAO, CHAR_LENGTH(DESCRICAO) AS N, "
-                                         "OCTET_LENGTH(CAST(DESCRICAO AS VARCHAR(250) CHARACTER SET WIN1252)) AS B "
-                                         "FROM EMPRESAS;\n"));
+  const auto linhas = Linhas(Sql(banco,
+                                 "SET LIST ON;\nSELECT DESCRICAO, CHAR_LENGTH(DESCRICAO) AS N, "
+                                 "OCTET_LENGTH(CAST(DESCRICAO AS VARCHAR(250) CHARACTER SET WIN1252)) AS B "
+                                 "FROM EMPRESAS;\n"));
   ASSERT_EQ(linhas.size(), 3u);
   EXPECT_EQ(linhas[0], "DESCRICAO " + std::string("Operação São João – €10 “aspas” ÀÉÎÕÜ ç"));
   EXPECT_EQ(linhas[1], "N 39");
@@ -390,7 +404,8 @@ namespace {
 std::string Estado(const fs::path& banco) {
   std::string r;
   for (const auto& o : Catalogo(banco)) r += o + "\n";
-  for (const auto& l : Linhas(Sql(banco, "SET LIST ON;\nSELECT VERSAO, DESCRICAO FROM VERSAO_BANCO ORDER BY VERSAO;\n")))
+  for (const auto& l :
+       Linhas(Sql(banco, "SET LIST ON;\nSELECT VERSAO, DESCRICAO FROM VERSAO_BANCO ORDER BY VERSAO;\n")))
     r += l + "\n";
   return r;
 }
@@ -404,15 +419,17 @@ TEST(MigracaoBd, BancoAtualNaoMudaENovaMigracaoEntraUmaVez) {
   const fs::path pasta = teste::PastaTemporaria("migracoes");
   std::ofstream(pasta / "0900_teste.sql") << "CREATE TABLE TESTE_MIGRACAO (CODIGO INTEGER NOT NULL PRIMARY KEY);\n";
   const std::string env = "NORVALE_MIGRACOES=" + Aspas(pasta.string()) + " ";
-  const auto r1 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) +
-                               " migrate " + Aspas(banco.string()), "");
+  const auto r1 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " migrate " +
+                               Aspas(banco.string()),
+                           "");
   ASSERT_EQ(r1.rc, 0) << r1.saida;
   EXPECT_NE(r1.saida.find("applied 0900_teste.sql"), std::string::npos) << r1.saida;
   const std::string depois = Estado(banco);
   EXPECT_NE(depois.find("TABELA TESTE_MIGRACAO"), std::string::npos);
   EXPECT_NE(depois.find("VERSAO 900"), std::string::npos);
-  const auto r2 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) +
-                               " migrate " + Aspas(banco.string()), "");
+  const auto r2 = Executar(env + Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " migrate " +
+                               Aspas(banco.string()),
+                           "");
   ASSERT_EQ(r2.rc, 0) << r2.saida;
   EXPECT_EQ(Estado(banco), depois);
 }
@@ -488,7 +505,8 @@ fs::path BancoAntigo(const fs::path& antigo, const fs::path& destino) {
   if (!fs::exists(modelo)) {
     const fs::path temp = modelos / ("criando-versao2-" + std::to_string(::getpid()) + ".fdb");
     fs::remove(temp);
-    const auto r = Executar(Aspas((antigo / "scripts" / "database.sh").string()) + " create " + Aspas(temp.string()), "");
+    const auto r =
+        Executar(Aspas((antigo / "scripts" / "database.sh").string()) + " create " + Aspas(temp.string()), "");
     EXPECT_EQ(r.rc, 0) << r.saida;
     if (r.rc != 0) return {};
     fs::rename(temp, modelo);
@@ -506,7 +524,8 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
   const fs::path banco = BancoAntigo(antigo, teste::PastaTemporaria("migracao-antigo") / "antigo.fdb");
   ASSERT_FALSE(banco.empty());
   const std::string var = "FB_DIR=" + Aspas((teste::PastaTemporaria("migracao-antigo-var")).string()) + " ";
-  const auto semear = Executar(var + Aspas((antigo / "scripts" / "database.sh").string()) + " seed " + Aspas(banco.string()), "");
+  const auto semear =
+      Executar(var + Aspas((antigo / "scripts" / "database.sh").string()) + " seed " + Aspas(banco.string()), "");
   ASSERT_EQ(semear.rc, 0) << semear.saida;
   Sql(banco,
       "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA_GMT, TIPO) "

@@ -27,7 +27,7 @@ void ExpectErro(F&& f, const std::string& texto) {
 }
 
 class Contrato : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { Registrar(); }
 };
 
@@ -36,8 +36,8 @@ class Contrato : public ::testing::Test {
 // ---- structs ----
 
 TEST_F(Contrato, NovoStructTemValoresZeroENulos) {
-  for (auto* classe : {&TMobileAmostra::StaticClassInfo(), &TMobileDerivada::StaticClassInfo(),
-                       &TComListas::StaticClassInfo()}) {
+  for (auto* classe :
+       {&TMobileAmostra::StaticClassInfo(), &TMobileDerivada::StaticClassInfo(), &TComListas::StaticClassInfo()}) {
     SCOPED_TRACE(std::string(classe->Nome));
     auto obj = classe->Criar();
     for (auto* f : classe->Publicados()) {
@@ -54,8 +54,10 @@ TEST_F(Contrato, NovoStructTemValoresZeroENulos) {
         default: {
           contrato::Variant v = contrato::ValorCampo(*obj, *f);
           double d = -1;
-          if (v.ComoNumero(d)) EXPECT_EQ(d, 0);
-          else EXPECT_EQ(v.Texto(), "");
+          if (v.ComoNumero(d))
+            EXPECT_EQ(d, 0);
+          else
+            EXPECT_EQ(v.Texto(), "");
         }
       }
     }
@@ -138,18 +140,42 @@ TEST_F(Contrato, OrdemDosCampos) {
     bool estrita;
     std::vector<std::string> esperado;
   };
-  const std::vector<std::string> pai = {
-      "w:Codigo_Setor", "w:CodigoDispositivo_Mobile", "w:Codigo_Repositorio", "w:CodigoCliente", "w:Odometro",
-      "w:Latitude", "w:DataHora", "w:TempoMovimento", "w:Placa", "w:Pacote", "w:Ativo", "w:Tipo", "w:Valor",
-      "w:Posicao", "w:Eventos", "w:Numeros"};
+  const std::vector<std::string> pai = {"w:Codigo_Setor",
+                                        "w:CodigoDispositivo_Mobile",
+                                        "w:Codigo_Repositorio",
+                                        "w:CodigoCliente",
+                                        "w:Odometro",
+                                        "w:Latitude",
+                                        "w:DataHora",
+                                        "w:TempoMovimento",
+                                        "w:Placa",
+                                        "w:Pacote",
+                                        "w:Ativo",
+                                        "w:Tipo",
+                                        "w:Valor",
+                                        "w:Posicao",
+                                        "w:Eventos",
+                                        "w:Numeros"};
   std::vector<std::string> estritaPai = {"class:TMobileAmostra"};
   estritaPai.insert(estritaPai.end(), pai.begin(), pai.end());
   std::vector<std::string> estritaFilha = estritaPai;
   estritaFilha.insert(estritaFilha.end(), {"class:TMobileDerivada", "w:Extra", "w:CodigoCliente"});
-  const std::vector<std::string> ordenadaPai = {
-      "w:Ativo", "w:CodigoCliente", "w:CodigoDispositivo_Mobile", "w:Codigo_Repositorio", "w:Codigo_Setor",
-      "w:DataHora", "w:Eventos", "w:Latitude", "w:Numeros", "w:Odometro", "w:Pacote", "w:Placa", "w:Posicao",
-      "w:TempoMovimento", "w:Tipo", "w:Valor"};
+  const std::vector<std::string> ordenadaPai = {"w:Ativo",
+                                                "w:CodigoCliente",
+                                                "w:CodigoDispositivo_Mobile",
+                                                "w:Codigo_Repositorio",
+                                                "w:Codigo_Setor",
+                                                "w:DataHora",
+                                                "w:Eventos",
+                                                "w:Latitude",
+                                                "w:Numeros",
+                                                "w:Odometro",
+                                                "w:Pacote",
+                                                "w:Placa",
+                                                "w:Posicao",
+                                                "w:TempoMovimento",
+                                                "w:Tipo",
+                                                "w:Valor"};
   std::vector<std::string> ordenadaFilha = ordenadaPai;
   ordenadaFilha.insert(ordenadaFilha.begin() + 7, "w:Extra");
   const Caso casos[] = {
@@ -174,12 +200,16 @@ TEST_F(Contrato, OrdemDosCampos) {
 }
 
 TEST(OrdemNomes, Comparacao) {
-  const std::pair<const char*, const char*> antes[] = {
-      {"CodigoCliente", "CodigoDispositivo_Mobile"}, {"CodigoDispositivo_Mobile", "Codigo_Repositorio"},
-      {"Codigo_Repositorio", "Codigo_Setor"},        {"CodigoVeiculo", "Codigo_Pai"},
-      {"codigoVeiculo", "Codigo_Pai"},               {"DataHora", "DataHoraGMT"},
-      {"DataHoraGMT", "DataHora_Original"},          {"DataHoraUltimaInformacao", "DataHora_UltimaInconformidade"},
-      {"Campo1", "CampoA"},                          {"Cor", "Cor_Borda"}};
+  const std::pair<const char*, const char*> antes[] = {{"CodigoCliente", "CodigoDispositivo_Mobile"},
+                                                       {"CodigoDispositivo_Mobile", "Codigo_Repositorio"},
+                                                       {"Codigo_Repositorio", "Codigo_Setor"},
+                                                       {"CodigoVeiculo", "Codigo_Pai"},
+                                                       {"codigoVeiculo", "Codigo_Pai"},
+                                                       {"DataHora", "DataHoraGMT"},
+                                                       {"DataHoraGMT", "DataHora_Original"},
+                                                       {"DataHoraUltimaInformacao", "DataHora_UltimaInconformidade"},
+                                                       {"Campo1", "CampoA"},
+                                                       {"Cor", "Cor_Borda"}};
   for (auto [a, b] : antes) {
     EXPECT_LT(contrato::CompararNomesCampos(a, b), 0) << a << " < " << b;
     EXPECT_GT(contrato::CompararNomesCampos(b, a), 0) << b << " > " << a;
@@ -204,13 +234,13 @@ TEST_F(Contrato, Registro) {
   EXPECT_EQ(contrato::ProcurarClasse("tmobileamostra"), &TMobileAmostra::StaticClassInfo());
   EXPECT_EQ(contrato::ProcurarClasse("TArrayEventoAmostra"), &TArrayEventoAmostra::StaticClassInfo());
   EXPECT_EQ(contrato::ProcurarClasse("Inexistente"), nullptr);
-  static const contrato::ClasseInfo impostor{"TMobileAmostra", "Amostras_Intf", false, nullptr,
-                                             &contrato::CriarInstancia<TMobileAmostra>, {}};
+  static const contrato::ClasseInfo impostor{
+      "TMobileAmostra", "Amostras_Intf", false, nullptr, &contrato::CriarInstancia<TMobileAmostra>, {}};
   ExpectErro([] { contrato::RegistrarClasse(impostor); }, "Class \"TMobileAmostra\" is already registered");
   // Another unit may declare a class of the same name: both are found qualified, and the bare
   // name stays with the unit that registered it first, also after the other unit leaves.
-  static const contrato::ClasseInfo xara{"TMobileAmostra", "Outra_Intf", false, nullptr,
-                                         &contrato::CriarInstancia<TMobileAmostra>, {}};
+  static const contrato::ClasseInfo xara{
+      "TMobileAmostra", "Outra_Intf", false, nullptr, &contrato::CriarInstancia<TMobileAmostra>, {}};
   contrato::RegistrarClasse(xara);
   EXPECT_EQ(contrato::ProcurarClasse("TMobileAmostra"), &TMobileAmostra::StaticClassInfo());
   EXPECT_EQ(contrato::ProcurarClasse("outra_intf.tmobileamostra"), &xara);
@@ -421,8 +451,7 @@ TEST_F(Contrato, BinarioDescendenteEErros) {
   EXPECT_EQ(contrato::DeBinario(contrato::ParaBinario(nullptr, TMobileAmostra::StaticClassInfo()),
                                 TMobileAmostra::StaticClassInfo()),
             nullptr);
-  EXPECT_THROW(contrato::DeBinario(dados.substr(0, dados.size() - 1), TMobileAmostra::StaticClassInfo()),
-               EROException);
+  EXPECT_THROW(contrato::DeBinario(dados.substr(0, dados.size() - 1), TMobileAmostra::StaticClassInfo()), EROException);
   EXPECT_THROW(contrato::DeBinario(dados, TEventoAmostra::StaticClassInfo()), EROException);
   std::string enorme = std::string("\x01", 1) + std::string("\xff\xff\xff\x7f", 4);
   EXPECT_THROW(contrato::DeBinario(enorme, TArrayInteiroAmostra::StaticClassInfo()), EROException);

@@ -6,12 +6,15 @@
 #include "plataforma/contrato_base/contrato.h"
 
 class Gravador : public contrato::Serializador {
- public:
+public:
   explicit Gravador(bool estrita) : fEstrita(estrita) {}
   bool OrdemEstrita() const override { return fEstrita; }
   void AvisoClasse(const contrato::ClasseInfo& c) override { Log("class", c.Nome); }
 
-  void LerInteiro(std::string_view n, int32_t& v, int32_t) override { Log("r", n); v = 41; }
+  void LerInteiro(std::string_view n, int32_t& v, int32_t) override {
+    Log("r", n);
+    v = 41;
+  }
   void LerInt64(std::string_view n, int64_t& v, int32_t) override { Log("r", n); }
   void LerDouble(std::string_view n, double& v, int32_t) override { Log("r", n); }
   void LerDataHora(std::string_view n, double& v, int32_t) override { Log("r", n); }
@@ -35,8 +38,8 @@ class Gravador : public contrato::Serializador {
                       int32_t) override {
     Log(obj ? "w" : "w-none", n);
     if (obj && obj->ClassInfo().EhArray)
-      objetos.push_back(std::string(n) + "[" +
-                        std::to_string(static_cast<const contrato::TROArray*>(obj)->GetCount()) + "]");
+      objetos.push_back(std::string(n) + "[" + std::to_string(static_cast<const contrato::TROArray*>(obj)->GetCount()) +
+                        "]");
     else if (obj)
       objetos.push_back(std::string(n) + "{" + std::string(obj->ClassName()) + "}");
   }
@@ -45,7 +48,7 @@ class Gravador : public contrato::Serializador {
   std::vector<std::string> log;
   std::vector<std::string> objetos;
 
- private:
+private:
   void Log(const char* op, std::string_view n) { log.push_back(std::string(op) + ":" + std::string(n)); }
   bool fEstrita;
 };

@@ -36,8 +36,8 @@ TEST(SuporteEsperar, VoltaQuandoACondicaoValeOuNoLimite) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
     int chamadas = 0;
-    const bool r = teste::Esperar(
-        [&] { return ++chamadas >= c.verdadeiraNaChamada && c.verdadeiraNaChamada > 0; }, 300ms, 5ms);
+    const bool r =
+        teste::Esperar([&] { return ++chamadas >= c.verdadeiraNaChamada && c.verdadeiraNaChamada > 0; }, 300ms, 5ms);
     EXPECT_EQ(r, c.esperado);
     EXPECT_GE(chamadas, c.chamadasMinimas);
     EXPECT_LE(chamadas, c.chamadasMaximas);

@@ -43,8 +43,7 @@ TEST(FuncoesComuns, CasosDeBorda) {
       {"BooleanToStr false", [] { return BooleanToStr(false); }, "F"},
       {"IfThenLevel", [] { return IfThenLevel(false, stError, stWarning); }, stWarning},
       {"StringsIguais", [] { return std::string(StringsIguais("AÇÃO", "ação") ? "igual" : "diferente"); }, "igual"},
-      {"DateTimeToStrSec",
-       [] { return DateTimeToStrSec(plataforma::CodificarDataHora(2024, 2, 9, 7, 5, 3, 999)); },
+      {"DateTimeToStrSec", [] { return DateTimeToStrSec(plataforma::CodificarDataHora(2024, 2, 9, 7, 5, 3, 999)); },
        "09/02/2024 07:05:03"},
   };
   for (const Caso& c : casos) EXPECT_EQ(c.chamada(), c.esperado) << c.descricao;

@@ -35,7 +35,7 @@ TEST(ConfigGeral, AlteracaoParcialMudaSoOQueVeio) {
 TEST(ConfigGeral, MarcaDeAlteracaoNaoSePerdeEntreLerEAplicar) {
   TConfigGeral c;
   c.AlterarConfiguracoes(stDebug, "a", 1, stDebug, false, true);
-  const auto lidos = c.Ler();  // the host reads and applies this set...
+  const auto lidos = c.Ler();                                     // the host reads and applies this set...
   c.AlterarConfiguracoes(stError, "b", 2, stError, false, true);  // ...while another change arrives
   c.SetarConfigurado(lidos.Geracao);
   EXPECT_TRUE(c.TemAlteracao());

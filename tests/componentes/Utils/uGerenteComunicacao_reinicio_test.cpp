@@ -54,11 +54,12 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   const std::string app = Unico("Reinicio");
   TOpcoesGerente opcoes;
   opcoes.JanelaReinicio = std::chrono::milliseconds(0);  // no 1-minute pause between restarts
-  Programa p(pasta, app, app,
-             [caixa](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
-               return std::make_unique<TTratadorContagem>(par, caixa);
-             },
-             &laco.Io(), opcoes);
+  Programa p(
+      pasta, app, app,
+      [caixa](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TTratadorContagem>(par, caixa);
+      },
+      &laco.Io(), opcoes);
   plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
   LerConfiguracaoActiveMQ(cred, p.cfg);
   p.cfg.Ip = "127.0.0.1";

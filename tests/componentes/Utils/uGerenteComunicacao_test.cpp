@@ -155,12 +155,10 @@ TEST_F(Mensageria, ReceiverEscolheQuemTrata) {
     size_t em1, em2;
   };
   const std::vector<Caso> casos = {
-      {app + "_1", 1, 0},        // only the named one
-      {app + "_2", 0, 1},
-      {"OutroPrograma", 0, 0},   // nobody
-      {app + "_1x", 0, 0},
-      {plataforma::MaiusculasPt(app + "_1"), 0, 0},  // case counts
-      {"", 1, 1},                // every subscriber of the topic
+      {app + "_1", 1, 0},                                                 // only the named one
+      {app + "_2", 0, 1},  {"OutroPrograma", 0, 0},                       // nobody
+      {app + "_1x", 0, 0}, {plataforma::MaiusculasPt(app + "_1"), 0, 0},  // case counts
+      {"", 1, 1},                                                         // every subscriber of the topic
   };
   for (size_t i = 0; i < casos.size(); ++i)
     remetente->gerente.Canal().SolicitarInformacao(casos[i].receiver, app, "Eco", std::to_string(i));
@@ -280,8 +278,8 @@ TEST_F(Mensageria, RespostaDepoisQueORequerenteDesistiuNaoChamaNinguem) {
     guid = espera->GUID();
   }  // gone without waiting
   TLocalizacaoZORO loc;
-  a->gerente.Canal().SolicitarInformacao("", app, "BuscarLocalizacao", {"GUID"}, {contrato::Variant(guid)},
-                                         {"Result"}, {&loc});
+  a->gerente.Canal().SolicitarInformacao("", app, "BuscarLocalizacao", {"GUID"}, {contrato::Variant(guid)}, {"Result"},
+                                         {&loc});
   ASSERT_TRUE(caixa->Aguardar("Resposta", 1));
   EXPECT_EQ(a->gerente.CanalCompartilhado()->Registro()->Tamanho(), 0u);
 }
@@ -348,8 +346,13 @@ TEST_F(Mensageria, InformarConfiguracoesGerais) {
   };
   const std::vector<Caso> casos = {
       {"completa da supervisao", "supervisao", "InformarConfiguracoesGerais",
-       R"({"PortaAMQ":61614,"LogAMQ":2,"Replicado":true,"HostAMQ":"127.0.0.5","Log":0})",
-       com([](auto& v) { v.PortaAMQ = 61614; v.LogAMQ = stDebug; v.Replicado = true; v.HostAMQ = "127.0.0.5"; v.LogGeral = stWarning; }),
+       R"({"PortaAMQ":61614,"LogAMQ":2,"Replicado":true,"HostAMQ":"127.0.0.5","Log":0})", com([](auto& v) {
+         v.PortaAMQ = 61614;
+         v.LogAMQ = stDebug;
+         v.Replicado = true;
+         v.HostAMQ = "127.0.0.5";
+         v.LogGeral = stWarning;
+       }),
        ""},
       {"parcial muda so o que traz", "supervisao", "informarconfiguracoesgerais", R"({"HostAMQ":"127.0.0.6"})",
        com([](auto& v) { v.HostAMQ = "127.0.0.6"; }), ""},
@@ -395,7 +398,8 @@ TEST_F(Mensageria, ConfigGeralDeVariosHandlersAoMesmoTempo) {
   cli.Conectar(c.host, c.porta, c.login, c.senha);
   // Host-only and port-only changes interleaved: each member ends with a value of its own kind.
   for (int i = 0; i < 200; ++i) {
-    const std::string corpo = i % 2 ? fmt::format(R"({{"HostAMQ":"h{}"}})", i) : fmt::format(R"({{"PortaAMQ":{}}})", 1000 + i);
+    const std::string corpo =
+        i % 2 ? fmt::format(R"({{"HostAMQ":"h{}"}})", i) : fmt::format(R"({{"PortaAMQ":{}}})", 1000 + i);
     cli.Enviar("/topic/norvale." + app, {{"Sender", "Vigia"}, {"Funcao", "InformarConfiguracoesGerais"}}, corpo);
   }
   const std::string recibo = cli.NovoRecibo();
@@ -440,9 +444,9 @@ TEST_F(Mensageria, SenhasNaoChegamAosLogs) {
   auto caixa = std::make_shared<Caixa>();
   const std::string app = Unico("Sigilo");
   auto p = Novo(app, app, caixa);
-  p->gerente.Canal().SolicitarInformacao("", app, "Eco", {"Usuario", "SenhaUsuario", "ProxyPassword"},
-                                         {contrato::Variant("ana"), contrato::Variant("segredo-1"),
-                                          contrato::Variant("segredo-2")});
+  p->gerente.Canal().SolicitarInformacao(
+      "", app, "Eco", {"Usuario", "SenhaUsuario", "ProxyPassword"},
+      {contrato::Variant("ana"), contrato::Variant("segredo-1"), contrato::Variant("segredo-2")});
   EnviarBruto("norvale", "/topic/norvale." + app, "Desconhecida", R"({"senha":"segredo-3"})");
   ASSERT_TRUE(caixa->Aguardar("Eco", 1));
   ASSERT_TRUE(AguardarLog(p->pasta, "WARNING Função [Desconhecida]", 1, 5s));
@@ -450,7 +454,8 @@ TEST_F(Mensageria, SenhasNaoChegamAosLogs) {
   EXPECT_NE(logs.find(R"("SenhaUsuario":"***")"), std::string::npos);
   for (const char* s : {"segredo-1", "segredo-2", "segredo-3"}) EXPECT_EQ(logs.find(s), std::string::npos) << s;
   EXPECT_EQ(logs.find(p->cfg.Senha), std::string::npos);  // nor the broker password
-  EXPECT_EQ(caixa->Itens().at(0).Mensagem, R"({"Usuario":"ana","SenhaUsuario":"segredo-1","ProxyPassword":"segredo-2"})");
+  EXPECT_EQ(caixa->Itens().at(0).Mensagem,
+            R"({"Usuario":"ana","SenhaUsuario":"segredo-1","ProxyPassword":"segredo-2"})");
 }
 
 TEST_F(Mensageria, EntreEscritoresOEnvioEsperaNaFilaSemEscritorAlgumFalha) {
@@ -505,8 +510,8 @@ TEST_F(Mensageria, VigiaRecriaOLeitorQueTerminou) {
   const uint64_t criadas = p.gerente.ThreadsCriadas();
   p.gerente.TerminarGerenciamentoComunicacao();
   // Made again by the watchdog, and running.
-  ASSERT_TRUE(teste::Esperar([&] { return p.gerente.ThreadsCriadas() >= criadas + 2 && p.gerente.GerenciamentoIniciado(); },
-                             10s, 100ms));
+  ASSERT_TRUE(teste::Esperar(
+      [&] { return p.gerente.ThreadsCriadas() >= criadas + 2 && p.gerente.GerenciamentoIniciado(); }, 10s, 100ms));
   p.gerente.Canal().SolicitarInformacao("", app, "Contar", "depois");
   EXPECT_TRUE(caixa->Aguardar("Contar", 1));
 }
@@ -605,7 +610,8 @@ TEST(Mensagem, MascararSenhas) {
   for (const auto& c : std::vector<Caso>{
            {R"({"A":1})", R"({"A":1})"},
            {R"({"Senha":"x","B":2})", R"({"Senha":"***","B":2})"},
-           {R"({"L":[{"novaSENHA":"x"},{"ProxyPassword":5}]})", R"({"L":[{"novaSENHA":"***"},{"ProxyPassword":"***"}]})"},
+           {R"({"L":[{"novaSENHA":"x"},{"ProxyPassword":5}]})",
+            R"({"L":[{"novaSENHA":"***"},{"ProxyPassword":"***"}]})"},
            {"senha=abc", "***"},
            {"", ""},
        })
@@ -615,8 +621,8 @@ TEST(Mensagem, MascararSenhas) {
 TEST(Mensagem, ArraysToString) {
   EXPECT_EQ(ArraysToString({"A", "B"}, {contrato::Variant::Nulo(), contrato::Variant(int32_t(5))}, {}, {}, false),
             R"({"A":"","B":5})");
-  EXPECT_EQ(ArraysToString({"A", "B", "C"}, {contrato::Variant(), contrato::Variant(true), contrato::Variant("a/b")}, {},
-                           {}, false),
+  EXPECT_EQ(ArraysToString({"A", "B", "C"}, {contrato::Variant(), contrato::Variant(true), contrato::Variant("a/b")},
+                           {}, {}, false),
             R"({"B":true,"C":"a\/b"})");
   const auto data = contrato::Variant::DeDataHora(plataforma::CodificarDataHora(1900, 1, 1, 12));
   EXPECT_EQ(ArraysToString({"D"}, {data}, {}, {}, false), R"({"D":2.5})");
@@ -625,7 +631,8 @@ TEST(Mensagem, ArraysToString) {
     ArraysToString({"A", "B"}, {contrato::Variant(1)}, {}, {}, false);
     FAIL();
   } catch (const EExternalException& e) {
-    EXPECT_STREQ(e.what(), "Quantidade de parametros e valores divergem para serem convertidos em mensagem para o ACTIVEMQ");
+    EXPECT_STREQ(e.what(),
+                 "Quantidade de parametros e valores divergem para serem convertidos em mensagem para o ACTIVEMQ");
   }
 }
 
@@ -647,12 +654,21 @@ TEST(Mensagem, DatasParaOBridgeViajamComoTexto) {
     const char* corpo;
   };
   const std::vector<Caso> casos = {
-      {"DBClient.Bridge.Periodicos", {"DataHora", "Valor"}, {contrato::Variant(meioDia), contrato::Variant(2.5)},
+      {"DBClient.Bridge.Periodicos",
+       {"DataHora", "Valor"},
+       {contrato::Variant(meioDia), contrato::Variant(2.5)},
        R"({"DataHora":"1900-01-01 12:00:00","Valor":2.5})"},
-      {"DBClient.Bridge.Periodicos", {"UltimaDataGPS"}, {contrato::Variant::DeDataHora(meioDia)},
+      {"DBClient.Bridge.Periodicos",
+       {"UltimaDataGPS"},
+       {contrato::Variant::DeDataHora(meioDia)},
        R"({"UltimaDataGPS":"1900-01-01 12:00:00"})"},
-      {"DBClient.Bridge.Periodicos", {"dataenvio"}, {contrato::Variant(meioDia)}, R"({"dataenvio":"1900-01-01 12:00:00"})"},
-      {"DBDispositivos", {"DataHora", "Valor"}, {contrato::Variant(meioDia), contrato::Variant(2.5)},
+      {"DBClient.Bridge.Periodicos",
+       {"dataenvio"},
+       {contrato::Variant(meioDia)},
+       R"({"dataenvio":"1900-01-01 12:00:00"})"},
+      {"DBDispositivos",
+       {"DataHora", "Valor"},
+       {contrato::Variant(meioDia), contrato::Variant(2.5)},
        R"({"DataHora":2.5,"Valor":2.5})"},
       {"Bridge.HistoricosRastreamento", {"DataHora"}, {contrato::Variant(meioDia)}, R"({"DataHora":2.5})"},
   };
@@ -679,7 +695,9 @@ TEST(Mensagem, TextoForaDeUtf8VaiComoWindows1252EFicaNoLog) {
   canal.DefinirLogEscritor(log.get());
   canal.Fila()->DefinirEscritor(1);
   canal.SolicitarInformacao("", "DBDispositivos", "Certo", {"T"}, {contrato::Variant("ação")});
-  canal.SolicitarInformacao("", "DBDispositivos", "Errado", {"T"}, {contrato::Variant("\x93" "cota\xe7\xe3o\x94")});
+  canal.SolicitarInformacao("", "DBDispositivos", "Errado", {"T"},
+                            {contrato::Variant("\x93"
+                                               "cota\xe7\xe3o\x94")});
   auto lote = canal.Fila()->ProximoLote(10, 1 << 20);
   ASSERT_EQ(lote.size(), 2u);
   EXPECT_EQ(lote[0]->MensagemEnviada, R"({"T":"ação"})");

@@ -306,7 +306,7 @@ TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirm
     // Every handler has returned its token (only the worker holds 4): the reader's last
     // acknowledgement as it stops then covers 0-3.
     ASSERT_TRUE(teste::Esperar([&] { return p->gerente.HandlersAtivos() == 0; }));
-  }  // the program stops; message 4 is still held by its worker
+  }                // the program stops; message 4 is still held by its worker
   enviar(10, 13);  // published while the program is down
 
   auto e2 = std::make_shared<TTratadorTrabalho::Estado>();

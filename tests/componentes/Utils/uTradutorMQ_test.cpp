@@ -28,7 +28,7 @@ std::unique_ptr<T> Ler(const std::string& json) {
 }
 
 class Tradutor : public ::testing::Test {
- protected:
+protected:
   static void SetUpTestSuite() { Registrar(); }
 };
 
@@ -37,9 +37,12 @@ class Tradutor : public ::testing::Test {
 TEST_F(Tradutor, AninhadosNuncaTocadosSaemVaziosECriados) {
   TComListas c;
   std::string s = Corpo(c);
-  EXPECT_NE(s.find(R"("Textos":[],"Variants":[],"Reais":[],"Tipos":[],"Mobile":{"Codigo_Setor":0,)"), std::string::npos) << s;
-  EXPECT_NE(s.find(R"("Ativo":"False","Tipo":"0","Valor":"","Posicao":{"Latitude":0,"Longitude":0,"DataHora":0},"Eventos":[],"Numeros":[]})"),
-            std::string::npos)
+  EXPECT_NE(s.find(R"("Textos":[],"Variants":[],"Reais":[],"Tipos":[],"Mobile":{"Codigo_Setor":0,)"), std::string::npos)
+      << s;
+  EXPECT_NE(
+      s.find(
+          R"("Ativo":"False","Tipo":"0","Valor":"","Posicao":{"Latitude":0,"Longitude":0,"DataHora":0},"Eventos":[],"Numeros":[]})"),
+      std::string::npos)
       << s;
   EXPECT_NE(c.Mobile, nullptr);
   EXPECT_NE(c.GetMobile().Posicao, nullptr);
@@ -52,9 +55,10 @@ TEST_F(Tradutor, DatasComoTexto) {
     const char* numero;
     const char* texto;
   };
-  const Caso casos[] = {{2.5, R"("DataHora":2.5,"TempoMovimento":0.5)", R"("DataHora":"1900-01-01 12:00:00","TempoMovimento":0.5)"},
-                        {plataforma::CodificarDataHora(1900, 1, 2, 12), R"("DataHora":3.5,"TempoMovimento":0.5)",
-                         R"("DataHora":"1900-01-02 12:00:00","TempoMovimento":0.5)"}};
+  const Caso casos[] = {
+      {2.5, R"("DataHora":2.5,"TempoMovimento":0.5)", R"("DataHora":"1900-01-01 12:00:00","TempoMovimento":0.5)"},
+      {plataforma::CodificarDataHora(1900, 1, 2, 12), R"("DataHora":3.5,"TempoMovimento":0.5)",
+       R"("DataHora":"1900-01-02 12:00:00","TempoMovimento":0.5)"}};
   for (const Caso& c : casos) {
     TMobileAmostra m;
     m.DataHora = c.valor;
@@ -115,9 +119,8 @@ TEST_F(Tradutor, BooleanoEEnumeracao) {
     const char* json;
     bool ativo;
   };
-  const Caso casos[] = {{R"({"Ativo":"True"})", true},  {R"({"Ativo":"true"})", true},
-                        {R"({"Ativo":"False"})", false}, {R"({"Ativo":"0"})", false},
-                        {R"({"Ativo":"1"})", true},      {R"({})", false},
+  const Caso casos[] = {{R"({"Ativo":"True"})", true}, {R"({"Ativo":"true"})", true}, {R"({"Ativo":"False"})", false},
+                        {R"({"Ativo":"0"})", false},   {R"({"Ativo":"1"})", true},    {R"({})", false},
                         {R"({"Ativo":"sim"})", false}};
   for (const Caso& c : casos) EXPECT_EQ(Ler<TMobileAmostra>(c.json)->Ativo, c.ativo) << c.json;
   try {
@@ -146,8 +149,8 @@ TEST_F(Tradutor, Numeros) {
   EXPECT_EQ(m->Odometro, 1000);
   EXPECT_THROW(Ler<TMobileAmostra>(R"({"CodigoCliente":"5"})"), EInvalidCast);
   // null is a JSON kind of its own, not a missing member.
-  for (const char* corpo : {R"({"CodigoCliente":null})", R"({"Odometro":null})", R"({"DataHora":null})",
-                            R"({"Ativo":null})"})
+  for (const char* corpo :
+       {R"({"CodigoCliente":null})", R"({"Odometro":null})", R"({"DataHora":null})", R"({"Ativo":null})"})
     EXPECT_THROW(Ler<TMobileAmostra>(corpo), EInvalidCast) << corpo;
   EXPECT_THROW(Ler<TMobileAmostra>(R"({"CodigoCliente":3e10})"), ERangeError);
 

@@ -74,7 +74,9 @@ TEST_F(LoggerTeste, ArquivoDoDiaComBannerMesmoQuandoAPrimeiraLinhaEFiltrada) {
   const std::string stamp = R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d\.\d\d\d : )";
   EXPECT_TRUE(std::regex_match(v[0], std::regex(stamp + std::string(40, '-'))));
   // " Início do log (1.0.0.0) " has 25 characters: 8 dashes each side; "í" in Windows-1252.
-  EXPECT_TRUE(std::regex_match(v[1], std::regex(stamp + "-------- In\xED" "cio do log \\(1\\.0\\.0\\.0\\) --------"))) << v[1];
+  EXPECT_TRUE(std::regex_match(v[1], std::regex(stamp + "-------- In\xED"
+                                                        "cio do log \\(1\\.0\\.0\\.0\\) --------")))
+      << v[1];
   EXPECT_EQ(v[2].substr(v[2].size() - 40), std::string(40, '-'));
 
   // The banner is due once per logger, not once per file.
@@ -100,9 +102,9 @@ TEST_F(LoggerTeste, FiltroDeNivel) {
     bool escrito;
   };
   const Caso casos[] = {
-      {stError, stError, true},     {stError, stWarning, false},   {stError, stDebug, false},
-      {stWarning, stError, true},   {stWarning, stWarning, true},  {stWarning, stDebug, false},
-      {stDebug, stError, true},     {stDebug, stWarning, true},    {stDebug, stDebug, true},
+      {stError, stError, true},   {stError, stWarning, false},  {stError, stDebug, false},
+      {stWarning, stError, true}, {stWarning, stWarning, true}, {stWarning, stDebug, false},
+      {stDebug, stError, true},   {stDebug, stWarning, true},   {stDebug, stDebug, true},
   };
   int n = 0;
   for (const Caso& c : casos) {
@@ -168,7 +170,7 @@ TEST_F(LoggerTeste, TerminoSemProcedimentoAbertoEscreveSetaSozinha) {
   std::thread([&] {
     l->TerminoProcedimento();
     l->InicioProcedimento("oculto", true, false);  // no entry line, no indentation
-    l->TerminoProcedimento();                     // pops it silently
+    l->TerminoProcedimento();                      // pops it silently
   }).join();
   EXPECT_EQ(Corpo(*l), std::vector<std::string>{"<- "});
   EXPECT_EQ(l->Endentador(), 0u);

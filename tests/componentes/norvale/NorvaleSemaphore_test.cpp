@@ -21,7 +21,9 @@ TEST(NorvaleSemaphore, TempoEsgotadoNomeiaONomeCompleto) {
     FAIL() << "no time-out";
   } catch (const EExternalException& e) {
     EXPECT_EQ(std::string(e.what()), "TNorvaleSemaphore[" + s.Nome() + "].Enter[WAIT_TIMEOUT].Tempo(1500)");
-    EXPECT_TRUE(std::regex_match(e.what(), std::regex(R"(TNorvaleSemaphore\[scAcessoListaStomp_\d{5}\]\.Enter\[WAIT_TIMEOUT\]\.Tempo\(1500\))")));
+    EXPECT_TRUE(std::regex_match(
+        e.what(),
+        std::regex(R"(TNorvaleSemaphore\[scAcessoListaStomp_\d{5}\]\.Enter\[WAIT_TIMEOUT\]\.Tempo\(1500\))")));
   }
   s.Leave();
   s.Enter();  // free again after the failed wait

@@ -176,10 +176,10 @@ TEST(PacoteDados, ErrosDeUsoEDeTexto) {
   EXPECT_THROW(p.AdicionarColuna("codigo", db::TipoColunaPacote::Texto), EConvertError);
   EXPECT_THROW(db::TPacoteDados::DeXML("<nada/>"), EConvertError);
   EXPECT_THROW(db::TPacoteDados::DeXML("<DATAPACKET"), EConvertError);
-  EXPECT_THROW(db::TPacoteDados::DeXML(
-                   "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
-                   "</FIELDS></METADATA><ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>"),
-               EConvertError);
+  EXPECT_THROW(
+      db::TPacoteDados::DeXML("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+                              "</FIELDS></METADATA><ROWDATA><ROW A=\"x\"/></ROWDATA></DATAPACKET>"),
+      EConvertError);
 }
 
 // ---- Key lookups ----------------------------------------------------------------------------------

@@ -87,7 +87,7 @@ TEST(LetrasPendencia, StatusDoComando) {
 // ---- Web-map correction -------------------------------------------------------------------------
 
 class CorrecaoMapa : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     c.COS_BA = 1;
     c.COS_MENOSRELATIVO = 1;
@@ -113,9 +113,9 @@ TEST_F(CorrecaoMapa, EscalaDeLongitudeZeroNaoDivide) {
 }
 
 TEST_F(CorrecaoMapa, DeslocamentoEInversoEspelhado) {
-  c.B_LONGITUDE = 2;    // x = lon - 2
+  c.B_LONGITUDE = 2;  // x = lon - 2
   c.M_LATITUDE = 0;
-  c.ESCALA_LATITUDE = 0.5;  // y -= 0.5 x
+  c.ESCALA_LATITUDE = 0.5;                        // y -= 0.5 x
   const auto r = sdb::AplicarCorrecao(c, 0, 10);  // x = 8, y = 0 - 4 = -4 -> lat 4
   EXPECT_DOUBLE_EQ(r.Latitude, 4);
   EXPECT_DOUBLE_EQ(r.Longitude, 8 / std::cos(4 / 10800.0 * std::numbers::pi));
@@ -188,7 +188,7 @@ TEST(TurnoSetor, TextoDoStatusDeAbertura) {
 
 // Decimals must keep the point even where the machine's locale writes a comma.
 class TextosMapLink : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     anterior_ = std::setlocale(LC_ALL, nullptr);
     for (const char* l : {"pt_BR.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"})
@@ -199,8 +199,9 @@ class TextosMapLink : public ::testing::Test {
 };
 
 TEST_F(TextosMapLink, EnderecoDaResposta) {
-  const char* resposta = "{\"logradouro\":\"Rua A\",\"numero\":\"10\",\"cep\":\"01000-000\","
-                         "\"cidade\":\"Sao Paulo\",\"estado\":\"SP\",\"bairro\":\"Centro\",\"pais\":\"Brasil\"}";
+  const char* resposta =
+      "{\"logradouro\":\"Rua A\",\"numero\":\"10\",\"cep\":\"01000-000\","
+      "\"cidade\":\"Sao Paulo\",\"estado\":\"SP\",\"bairro\":\"Centro\",\"pais\":\"Brasil\"}";
   sdb::TEndereco e;
   sdb::PreencherEnderecoDaResposta(e, resposta, false);
   EXPECT_EQ(e.Endereco, "Rua A");

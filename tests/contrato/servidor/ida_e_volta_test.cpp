@@ -55,7 +55,11 @@ void Preencher(TROComplexType& obj, int profundidade, int semente) {
       case Tipo::Utf8String:
         *static_cast<std::string*>(f->Endereco(obj)) = std::string(f->Nome) + " ç/" + std::to_string(n);
         break;
-      case Tipo::Bytes: *static_cast<std::string*>(f->Endereco(obj)) = "\x02" "AB"; break;
+      case Tipo::Bytes:
+        *static_cast<std::string*>(f->Endereco(obj)) =
+            "\x02"
+            "AB";
+        break;
       case Tipo::Boolean: *static_cast<bool*>(f->Endereco(obj)) = n % 2 == 1; break;
       case Tipo::Enum:
         *static_cast<uint8_t*>(f->Endereco(obj)) = static_cast<uint8_t>(n % f->Tipo.Enum->Valores.size());
@@ -79,7 +83,7 @@ std::string ParaJson(const TROComplexType& obj) {
 }
 
 class IdaEVolta : public ::testing::TestWithParam<const ClasseInfo*> {
- protected:
+protected:
   static void SetUpTestSuite() {
     TipoGeoReferenciamento_Intf::Registrar();
     ServidorDataBase_Intf::Registrar();
@@ -100,8 +104,10 @@ std::vector<const ClasseInfo*> ClassesDasUnidades() {
 TEST_P(IdaEVolta, JsonEBinario) {
   const ClasseInfo& classe = *GetParam();
   auto original = classe.Criar();
-  if (classe.EhArray) PreencherArray(static_cast<TROArray&>(*original), 0, 1);
-  else Preencher(*original, 0, 1);
+  if (classe.EhArray)
+    PreencherArray(static_cast<TROArray&>(*original), 0, 1);
+  else
+    Preencher(*original, 0, 1);
   const std::string json = ParaJson(*original);
   const std::string binario = ParaBinario(original.get(), classe);
 

@@ -23,8 +23,10 @@ public:
     DefinirFusoHorario(nome);
   }
   ~FusoDoTeste() {
-    if (anterior_) ::setenv("TZ", anterior_->c_str(), 1);
-    else ::unsetenv("TZ");
+    if (anterior_)
+      ::setenv("TZ", anterior_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
   FusoDoTeste(const FusoDoTeste&) = delete;
@@ -36,14 +38,18 @@ private:
 }  // namespace
 
 TEST(DataHora, ValoresConhecidos) {
-  struct Caso { int a, m, d, h, n, s, z; double esperado; };
-  const Caso casos[] = {
-      {1899, 12, 30, 0, 0, 0, 0, 0.0},
-      {1900, 1, 2, 12, 0, 0, 0, 3.5},
-      {1970, 1, 1, 0, 0, 0, 0, 25569.0},
-      {2000, 2, 29, 6, 0, 0, 0, 36585.25},
-      {1899, 12, 29, 6, 0, 0, 0, -1.25},  // before the epoch the fraction counts forward
+  struct Caso {
+    int a, m, d, h, n, s, z;
+    double esperado;
   };
+  const Caso
+      casos
+          [] =
+              {
+                  {1899, 12, 30, 0, 0, 0, 0, 0.0},   {1900, 1, 2, 12, 0, 0, 0, 3.5},
+                  {1970, 1, 1, 0, 0, 0, 0, 25569.0}, {2000, 2, 29, 6, 0, 0, 0, 36585.25},
+                  {1899, 12, 29, 6, 0, 0, 0, -1.25},  // before the epoch the fraction counts forward
+              };
   for (const auto& c : casos) {
     const TDateTime dt = CodificarDataHora(c.a, c.m, c.d, c.h, c.n, c.s, c.z);
     EXPECT_DOUBLE_EQ(dt, c.esperado) << c.a << "-" << c.m << "-" << c.d;

@@ -14,7 +14,9 @@ TEST(Cp1252, TodoByteFazIdaEVolta) {
 TEST(Cp1252, ConversoesConhecidas) {
   EXPECT_EQ(Cp1252ParaUtf8("\x80"), "\u20AC");
   EXPECT_EQ(Cp1252ParaUtf8("S\xE3o Jo\xE3o"), "São João");
-  EXPECT_EQ(Utf8ParaCp1252("Início ç €"), "In\xED" "cio \xE7 \x80");
+  EXPECT_EQ(Utf8ParaCp1252("Início ç €"),
+            "In\xED"
+            "cio \xE7 \x80");
   EXPECT_EQ(Utf8ParaCp1252("日本"), "??");
   // A stray byte that is not UTF-8 is kept as the Windows-1252 byte it already is.
   EXPECT_EQ(Utf8ParaCp1252("Jos\xE9"), "Jos\xE9");

@@ -73,7 +73,7 @@ TEST_F(Recursos, ValoresComAspasEComandosSaoSoTexto) {
       "x'); DROP TABLE P;--",  // a statement after a closed literal
       "' OR '1'='1",           // a condition that is true for every row
       ":NOME ?",               // parameter markers
-      "\"P\"; DELETE FROM P",   // a quoted identifier and a statement
+      "\"P\"; DELETE FROM P",  // a quoted identifier and a statement
   };
   {
     TTransacao t(*banco);
@@ -157,7 +157,7 @@ TEST_F(Recursos, UsoErrado) {
   TComando ins(t, "INSERT INTO P VALUES (:ID, :NOME)");
   ins.SetInteger("ID", 100);
   EXPECT_THROW(ins.SetString("NOME", std::string(100, 'x')), EBancoDados);  // larger than the buffer
-  ins.SetString("NOME", std::string(21, 'x'));  // fits the buffer, not the column
+  ins.SetString("NOME", std::string(21, 'x'));                              // fits the buffer, not the column
   try {
     ins.Executar();
     FAIL() << "string truncation expected";

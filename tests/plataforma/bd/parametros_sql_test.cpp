@@ -25,7 +25,10 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, ParametrosSql,
     testing::Values(
         Caso{"simples", "SELECT * FROM T WHERE A = :A AND B=:b_2", "SELECT * FROM T WHERE A = ? AND B=?", {"A", "B_2"}},
-        Caso{"repetido", "WHERE (:P IS NULL OR X = :p) AND Y = :Q", "WHERE (? IS NULL OR X = ?) AND Y = ?", {"P", "P", "Q"}},
+        Caso{"repetido",
+             "WHERE (:P IS NULL OR X = :p) AND Y = :Q",
+             "WHERE (? IS NULL OR X = ?) AND Y = ?",
+             {"P", "P", "Q"}},
         Caso{"literal", "WHERE A = ':NAO' AND B = :SIM", "WHERE A = ':NAO' AND B = ?", {"SIM"}},
         Caso{"aspa_dobrada", "SELECT 'it''s :x' || :Y FROM R", "SELECT 'it''s :x' || ? FROM R", {"Y"}},
         Caso{"hora_em_literal", "WHERE H = '12:30:00' AND D = :D", "WHERE H = '12:30:00' AND D = ?", {"D"}},
@@ -39,8 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
              "EXECUTE BLOCK (X INTEGER = :X, S VARCHAR(10) = :S) RETURNS (Y INTEGER) AS BEGIN Y = :X * 2; SUSPEND; END",
              "EXECUTE BLOCK (X INTEGER = ?, S VARCHAR(10) = ?) RETURNS (Y INTEGER) AS BEGIN Y = :X * 2; SUSPEND; END",
              {"X", "S"}},
-        Caso{"ddl_intocado", "CREATE PROCEDURE P (A INTEGER) AS BEGIN INSERT INTO T VALUES (:A); END",
-             "CREATE PROCEDURE P (A INTEGER) AS BEGIN INSERT INTO T VALUES (:A); END", {}},
+        Caso{"ddl_intocado",
+             "CREATE PROCEDURE P (A INTEGER) AS BEGIN INSERT INTO T VALUES (:A); END",
+             "CREATE PROCEDURE P (A INTEGER) AS BEGIN INSERT INTO T VALUES (:A); END",
+             {}},
         Caso{"ddl_com_comentario", "/* x */ recreate table T (A INTEGER)", "/* x */ recreate table T (A INTEGER)", {}}),
     [](const testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 

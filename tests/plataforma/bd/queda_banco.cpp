@@ -73,8 +73,7 @@ void MatarConexao(TBancoDados& admin, int64_t id) {
 
 int MatarConexoes(TBancoDados& admin) {
   TTransacao t(admin);
-  TComando q(t,
-             "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+  TComando q(t, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
   q.Executar();
   const int n = static_cast<int>(q.LinhasAfetadas());
   t.Commit();

@@ -153,8 +153,8 @@ TEST_F(Reconexao, ExecutarRefazOTrabalhoInteiroNumaConexaoNova) {
     ++execucoes;
     TTransacao t(banco);
     for (int i = 1; i <= 10; ++i)
-      banco.ExecutarDireto(t, "INSERT INTO T_RECONEXAO (ID, N) VALUES (" + std::to_string(i) + ", " +
-                                  std::to_string(execucoes) + ")");
+      banco.ExecutarDireto(
+          t, "INSERT INTO T_RECONEXAO (ID, N) VALUES (" + std::to_string(i) + ", " + std::to_string(execucoes) + ")");
     if (execucoes == 1) teste_bd::MatarConexao(admin, teste_bd::IdConexao(banco));
     t.Commit();
     return Um(banco, "SELECT COUNT(*) FROM T_RECONEXAO");

@@ -51,7 +51,7 @@ TEST(ArquivoIni, OrdemComentariosELinhasIntocadasVoltamIguais) {
 TEST(ArquivoIni, SecoesEChavesSemDistincaoDeCaixa) {
   ArquivoIni ini;
   ini.CarregarBytes("[Seção]\nChave=\"  entre aspas \"\nchave=segunda\n[SEÇÃO]\nOutra=2\n");
-  EXPECT_EQ(ini.LerTexto("SEÇÃO", "CHAVE"), "  entre aspas ");  // first occurrence wins
+  EXPECT_EQ(ini.LerTexto("SEÇÃO", "CHAVE"), "  entre aspas ");    // first occurrence wins
   EXPECT_EQ(ini.LerTexto("seção", "outra", "padrão"), "padrão");  // only the first section is read
   EXPECT_TRUE(ini.ExisteChave("seÇão", "ChAvE"));
   EXPECT_EQ(ini.ParaBytes().find("\r\n"), std::string::npos);  // bare LF kept
@@ -84,7 +84,7 @@ TEST(ArquivoIni, PadroesQueFaltamSaoGravadosQuandoPedido) {
   GravarBytes(arq, "[Servidor]\r\nPortaServer=10200\r\n");
   {
     ArquivoIni ini(arq);
-    EXPECT_EQ(ini.LerInteiro("Servidor", "PortaServer", 10103, true), 10200);  // present: untouched
+    EXPECT_EQ(ini.LerInteiro("Servidor", "PortaServer", 10103, true), 10200);      // present: untouched
     EXPECT_EQ(ini.LerTexto("ActiveMQ", "Identificador", "Programa"), "Programa");  // not asked: not written
     EXPECT_FALSE(ini.Modificado());
     EXPECT_EQ(ini.LerTexto("ActiveMQ", "Host", "127.0.0.1", true), "127.0.0.1");

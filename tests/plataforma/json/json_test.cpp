@@ -39,14 +39,16 @@ TEST(EscritorJson, EscapesDeTexto) {
       {"ação", "\"ação\"", 0},
       {"\xf0\x9f\x9a\x9a", "\"\xf0\x9f\x9a\x9a\"", 0},  // four bytes, well formed
       // Not UTF-8: each stray byte goes out as its Windows-1252 character, never as it is.
-      {"a\x80" "b\x9f", "\"a€bŸ\"", 2},
+      {"a\x80"
+       "b\x9f",
+       "\"a€bŸ\"", 2},
       {"\x81\x8d\x90", "\"\xc2\x81\xc2\x8d\xc2\x90\"", 3},  // undefined bytes keep their code point
-      {"x\xc3", "\"xÃ\"", 1},                                 // a sequence cut at the end
-      {"\xe2\x82/", "\"â‚\\/\"", 2},                           // cut before the slash
-      {"\xc3(", "\"Ã(\"", 1},                                 // a lead byte without its follower
-      {"\xc0\xaf", "\"À¯\"", 2},                              // an overlong slash
-      {"\xed\xa0\x80", "\"í\xc2\xa0€\"", 3},                   // a surrogate
-      {"ç\xe7ç", "\"ççç\"", 1},                                 // one Latin-1 byte among UTF-8
+      {"x\xc3", "\"xÃ\"", 1},                               // a sequence cut at the end
+      {"\xe2\x82/", "\"â‚\\/\"", 2},                        // cut before the slash
+      {"\xc3(", "\"Ã(\"", 1},                               // a lead byte without its follower
+      {"\xc0\xaf", "\"À¯\"", 2},                            // an overlong slash
+      {"\xed\xa0\x80", "\"í\xc2\xa0€\"", 3},                // a surrogate
+      {"ç\xe7ç", "\"ççç\"", 1},                             // one Latin-1 byte among UTF-8
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.entrada);
@@ -112,12 +114,9 @@ TEST(LeitorJson, LeiturasTipadas) {
   EXPECT_EQ(LerNumero(j, "N"), 0);  // names are exact
   // A member of another kind fails, and null is another kind: only a missing member reads as
   // the default.
-  for (auto f : std::initializer_list<std::function<void()>>{[&] { LerNumero(j, "t"); },
-                                                             [&] { LerTexto(j, "b"); },
-                                                             [&] { LerBooleano(j, "n"); },
-                                                             [&] { LerNumero(j, "nulo"); },
-                                                             [&] { LerTexto(j, "nulo"); },
-                                                             [&] { LerBooleano(j, "nulo"); }}) {
+  for (auto f : std::initializer_list<std::function<void()>>{
+           [&] { LerNumero(j, "t"); }, [&] { LerTexto(j, "b"); }, [&] { LerBooleano(j, "n"); },
+           [&] { LerNumero(j, "nulo"); }, [&] { LerTexto(j, "nulo"); }, [&] { LerBooleano(j, "nulo"); }}) {
     try {
       f();
       ADD_FAILURE();

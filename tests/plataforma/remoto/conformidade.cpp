@@ -24,7 +24,9 @@ void Preencher(contrato::TROComplexType& o, int k) {
       case contrato::Tipo::String:
       case contrato::Tipo::WideString:
       case contrato::Tipo::Utf8String:
-      case contrato::Tipo::Bytes: *static_cast<std::string*>(p) = "c" + std::to_string(k) + "_" + std::to_string(i); break;
+      case contrato::Tipo::Bytes:
+        *static_cast<std::string*>(p) = "c" + std::to_string(k) + "_" + std::to_string(i);
+        break;
       default: break;
     }
   }

@@ -29,7 +29,7 @@ std::unique_ptr<T> Objeto(int k) {
 }
 
 class Registro {
- public:
+public:
   void Adicionar(std::string nome, std::vector<std::string> valores) {
     {
       std::lock_guard l(fMutex);
@@ -54,7 +54,7 @@ class Registro {
     }
   }
 
- private:
+private:
   std::mutex fMutex;
   std::condition_variable fCv;
   std::vector<std::pair<std::string, std::vector<std::string>>> fItens;
@@ -63,7 +63,7 @@ class Registro {
 }  // namespace conf
 
 class ConformidadeRemota : public ::testing::Test {
- protected:
+protected:
   ConformidadeRemota() {
     // Each test registers only its own unit: two units declare classes of the same name, and
     // the binary message names a class without its unit.
@@ -87,7 +87,7 @@ class ConformidadeRemota : public ::testing::Test {
   remoto::Canal& Canal() { return *fCanal; }
   conf::Registro& Registro() { return fRegistro; }
 
- private:
+private:
   conf::Registro fRegistro;
   std::unique_ptr<remoto::Servidor> fServidor;
   std::unique_ptr<remoto::Canal> fCanal;

@@ -15,7 +15,7 @@ using namespace ServidorDataBase_Intf;
 namespace {
 
 class IntegradorFalso : public IServicoIntegrador {
- public:
+public:
   std::string ultimo;
   std::unique_ptr<TSetor> GetSetor(const std::string& Controle, const std::string& Identificador) override {
     ultimo = "GetSetor " + Controle + " " + Identificador;
@@ -29,7 +29,8 @@ class IntegradorFalso : public IServicoIntegrador {
   std::string GetMotorista(const std::string& Controle, const std::string& Identificador) override {
     return "Motorista " + Controle + "/" + Identificador;
   }
-  std::unique_ptr<TVeiculo> GetVeiculo(const std::string& Identificador, TDateTime Data, const std::string& Periodo) override {
+  std::unique_ptr<TVeiculo> GetVeiculo(const std::string& Identificador, TDateTime Data,
+                                       const std::string& Periodo) override {
     ultimo = "GetVeiculo " + Identificador + " " + std::to_string(Data) + " " + Periodo;
     return std::make_unique<TVeiculo>();
   }
@@ -48,7 +49,7 @@ class IntegradorFalso : public IServicoIntegrador {
 };
 
 class DatasulFalso : public ServidorDatasul_Intf::IServicoDatasul {
- public:
+public:
   bool EnviarMacrosDatasul() override { return true; }
 };
 

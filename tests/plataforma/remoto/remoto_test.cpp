@@ -27,7 +27,7 @@ namespace {
 // Counts its calls (so a test sees whether an invoker ran) and holds Lento until released or
 // its time is up, so the tests order calls by what the server did, never by sleeping.
 class Impl : public Teste_Intf::IServicoTeste, public Teste_Intf::IServicoLivre {
- public:
+public:
   bool Entrar() override { return true; }
   std::string Eco(const std::string& t) override {
     ++ecos;
@@ -48,7 +48,7 @@ class Impl : public Teste_Intf::IServicoTeste, public Teste_Intf::IServicoLivre 
   }
   std::atomic<int> ecos{0}, lentos{0};
 
- private:
+private:
   std::mutex m;
   std::condition_variable cv;
   bool liberado = false;
@@ -208,7 +208,8 @@ TEST(ServidorRemoto, QuadroMalformadoFechaSoAquelaConexao) {
   Teste_Intf::TServicoTeste_Proxy p(*canal);
   ASSERT_TRUE(p.Entrar());
   std::mt19937 rnd(1);
-  std::vector<std::string> ruins = {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\x08\x00\x00\x00\x07\x01\x00\x00\x00\x00\x00\x00", 12)};
+  std::vector<std::string> ruins = {std::string("\xFF\xFF\xFF\xFF", 4),
+                                    std::string("\x08\x00\x00\x00\x07\x01\x00\x00\x00\x00\x00\x00", 12)};
   std::string aleatorio(64, 0);
   for (auto& c : aleatorio) c = char(rnd());
   ruins.push_back(aleatorio);
@@ -263,13 +264,15 @@ TEST(ServidorRemoto, ServidorMortoFalhaPendentesECanalReconecta) {
   matar.join();
   EXPECT_THROW(p.Eco("x"), ERONetworkError);
   Servidor volta(false, porta);
-  EXPECT_TRUE(teste::Esperar([&] {
-    try {
-      return p.Entrar() && p.Eco("de volta") == "de volta";
-    } catch (const ERONetworkError&) {
-      return false;
-    }
-  }, 10s, 100ms));
+  EXPECT_TRUE(teste::Esperar(
+      [&] {
+        try {
+          return p.Entrar() && p.Eco("de volta") == "de volta";
+        } catch (const ERONetworkError&) {
+          return false;
+        }
+      },
+      10s, 100ms));
 }
 
 // A service built one operation at a time: what it implements answers, the rest answers
@@ -423,14 +426,15 @@ TEST(SessoesRemotas, LogoutETimeOutSessaoSemLoginChegamAImplementacao) {
   LoginSoSessao::logouts = 0;
   LoginSoSessao::renovacoes = 0;
   Remocoes r;
-  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) { c.AoRemoverSessao = r.Gancho(); },
-              [](remoto::Servidor& s) {
-                ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(
-                    s, [](remoto::Chamada& c) { return std::make_shared<LoginSoSessao>(c); });
-                s.DefinirVerificacaoSessao([](remoto::Sessao& sessao, const remoto::Chamada&) {
-                  if (!sessao.Valor("LOGIN").Booleano()) throw ExceptionSession("Usuário não identificado");
-                });
-              });
+  Servidor sv(
+      false, 0, [&](remoto::ConfigServidor& c) { c.AoRemoverSessao = r.Gancho(); },
+      [](remoto::Servidor& s) {
+        ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(
+            s, [](remoto::Chamada& c) { return std::make_shared<LoginSoSessao>(c); });
+        s.DefinirVerificacaoSessao([](remoto::Sessao& sessao, const remoto::Chamada&) {
+          if (!sessao.Valor("LOGIN").Booleano()) throw ExceptionSession("Usuário não identificado");
+        });
+      });
   ServidorDataBase_Intf::RegistrarRemoto();
   auto canal = sv.Canal();
   ServidorDataBase_Intf::TServiceLogin_Proxy p(*canal);
@@ -602,10 +606,12 @@ TEST(EventosRemotos, ChegamSoAsSessoesCertasERegistradas) {
     return temMarca(a.Lista(), "EventoLogin.AoDesconectar") && temMarca(b.Lista(), "EventoLogin.AoDesconectar") &&
            temMarca(lg.Lista(), "AoDesconectar");
   }));
-  EXPECT_EQ(a.Lista(), (std::vector<std::string>{"EventosRastreamento.AoAtualizarPlanos", "EventosRastreamento.AoReceberNovaExportacao",
-                                                 "EventoLogin.AoDestruirSessao", "EventoLogin.AoNada", "EventoLogin.AoDesconectar"}));
-  EXPECT_EQ(b.Lista(), (std::vector<std::string>{"EventosRastreamento.AoReceberNovaExportacao", "EventoLogin.AoDestruirSessao",
-                                                 "EventoLogin.AoNada", "EventoLogin.AoDesconectar"}));
+  EXPECT_EQ(a.Lista(), (std::vector<std::string>{
+                           "EventosRastreamento.AoAtualizarPlanos", "EventosRastreamento.AoReceberNovaExportacao",
+                           "EventoLogin.AoDestruirSessao", "EventoLogin.AoNada", "EventoLogin.AoDesconectar"}));
+  EXPECT_EQ(b.Lista(),
+            (std::vector<std::string>{"EventosRastreamento.AoReceberNovaExportacao", "EventoLogin.AoDestruirSessao",
+                                      "EventoLogin.AoNada", "EventoLogin.AoDesconectar"}));
   // The generated invoker drops the unknown event; the login-only client got no tracking event.
   EXPECT_EQ(lg.Lista(), (std::vector<std::string>{"AoDestruirSessao:fim", "AoDesconectar"}));
 }

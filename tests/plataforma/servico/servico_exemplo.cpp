@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
       std::filesystem::create_directory(ctx.ArquivoDat());
     }
     Marcar(ctx, "iniciado",
-           ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" + (ctx.EmDaemon() ? "daemon" : "primeiro plano") +
-               "\n" + std::to_string(::getpid()) + "\n");
+           ctx.ArquivoDat().string() + "\n" + ctx.ArquivoCon().string() + "\n" +
+               (ctx.EmDaemon() ? "daemon" : "primeiro plano") + "\n" + std::to_string(::getpid()) + "\n");
     // The local clock's offset from UTC in hours, as the program's settings made it.
     Marcar(ctx, "fuso", std::to_string(std::lround(plataforma::DeslocamentoLocal(plataforma::Agora()) * 24)));
     timer = std::make_unique<asio::steady_timer>(ctx.Io(), std::chrono::milliseconds(10));

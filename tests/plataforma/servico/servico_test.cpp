@@ -188,8 +188,8 @@ TEST_F(ServicoTeste, ParadaPorSinalOuPeloProprioPrograma) {
 
 TEST_F(ServicoTeste, ParadaQueTravaECortadaAposATolerancia) {
   const fs::path pasta = Pasta("trava");
-  const pid_t pid = Lancar({"--config-dir", pasta.string()}, pasta / "saida.txt",
-                           {"EXEMPLO_PARADA=trava", "EXEMPLO_TOLERANCIA=1"});
+  const pid_t pid =
+      Lancar({"--config-dir", pasta.string()}, pasta / "saida.txt", {"EXEMPLO_PARADA=trava", "EXEMPLO_TOLERANCIA=1"});
   ASSERT_TRUE(Esperar([&] { return fs::exists(pasta / "iniciado"); }));
   ::kill(pid, SIGTERM);
   EXPECT_EQ(Aguardar(pid), sv::SaidaFalha);
@@ -219,7 +219,7 @@ TEST_F(ServicoTeste, FusoHorarioDasConfiguracoesEnaoDoHost) {
   struct Caso {
     const char* fuso;  // nullptr: not in the settings (the default is written back)
     const char* tzHost;
-    int horas;         // the program's local offset from UTC
+    int horas;  // the program's local offset from UTC
   };
   // Sao Paulo keeps -3 all year (no summer time since 2019); Tokyo +9.
   for (const Caso c : {Caso{nullptr, "UTC", -3}, Caso{nullptr, "Asia/Tokyo", -3}, Caso{"Asia/Tokyo", "UTC", 9}}) {
@@ -230,8 +230,9 @@ TEST_F(ServicoTeste, FusoHorarioDasConfiguracoesEnaoDoHost) {
     const auto r = Rodar({"--foreground", "--config-dir", pasta.string()}, ambiente);
     EXPECT_EQ(r.codigo, sv::SaidaOk) << r.saida;
     EXPECT_EQ(Ler(pasta / "fuso"), std::to_string(c.horas));
-    EXPECT_NE(Ler(pasta / (kPrograma + ".dat")).find("FusoHorario=" + std::string(c.fuso ? c.fuso : "America/Sao_Paulo")),
-              std::string::npos);
+    EXPECT_NE(
+        Ler(pasta / (kPrograma + ".dat")).find("FusoHorario=" + std::string(c.fuso ? c.fuso : "America/Sao_Paulo")),
+        std::string::npos);
   }
   for (const char* ruim : {"Nada/Existe", "../../../etc/passwd", "America/Sao_Paulo;rm"}) {
     SCOPED_TRACE(ruim);
@@ -248,7 +249,8 @@ TEST_F(ServicoTeste, FusoHorarioDasConfiguracoesEnaoDoHost) {
 // program says why the setting is missing from it.
 TEST_F(ServicoTeste, PadraoDoFusoQueNaoPodeSerGravadoEAvisado) {
   const fs::path pasta = Pasta("dat-pasta");
-  const auto r = Rodar({"--foreground", "--config-dir", pasta.string()}, {"EXEMPLO_DAT_PASTA=1", "EXEMPLO_AUTOPARADA=1"});
+  const auto r =
+      Rodar({"--foreground", "--config-dir", pasta.string()}, {"EXEMPLO_DAT_PASTA=1", "EXEMPLO_AUTOPARADA=1"});
   EXPECT_EQ(r.codigo, sv::SaidaOk) << r.saida;
   EXPECT_NE(r.saida.find(kPrograma + ": aviso: "), std::string::npos) << r.saida;
   EXPECT_TRUE(fs::exists(pasta / "parado"));
@@ -280,7 +282,8 @@ TEST_F(ServicoTeste, StatusSemInstancia) {
     EXPECT_EQ(r.codigo, c.saidaStatus) << r.saida;
     EXPECT_EQ(sv::ServiceGetStatus(kPrograma, pasta), c.estado);
   }
-  for (const char* nome : {"", "..", "../x", "a/b"}) EXPECT_EQ(sv::ServiceGetStatus(nome, Pasta("nome")), sv::EstadoIndeterminado);
+  for (const char* nome : {"", "..", "../x", "a/b"})
+    EXPECT_EQ(sv::ServiceGetStatus(nome, Pasta("nome")), sv::EstadoIndeterminado);
 }
 
 TEST_F(ServicoTeste, LinhaDeComando) {
@@ -328,7 +331,7 @@ TEST_F(ServicoTeste, StopNaoSinalizaPidQueNaoEDaInstancia) {
   // A live process that is not the instance (this test), nonsense that kill() would widen to a
   // process group or to everything, and garbage.
   for (const std::string& conteudo : {std::to_string(::getpid()) + "\n", std::string("0\n"), std::string("-1\n"),
-                                     std::string("12abc\n"), std::string("")}) {
+                                      std::string("12abc\n"), std::string("")}) {
     SCOPED_TRACE(conteudo);
     std::ofstream(Pid(pasta), std::ios::trunc) << conteudo;
     std::string mensagem;

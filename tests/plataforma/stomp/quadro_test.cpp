@@ -14,8 +14,8 @@ TEST(QuadroStomp, ValoresComBarraInvertidaSaemEscapados) {
   } casos[] = {
       {"sem barra", "sem barra"},
       {R"(C:\temp\x)", R"(C:\\temp\\x)"},
-      {R"(a\nb)", R"(a\\nb)"},    // would arrive as a real line break if sent raw
-      {R"(a\cb)", R"(a\\cb)"},    // would arrive as "a:b"
+      {R"(a\nb)", R"(a\\nb)"},  // would arrive as a real line break if sent raw
+      {R"(a\cb)", R"(a\\cb)"},  // would arrive as "a:b"
       {R"(\\)", R"(\\\\)"},
       {"", ""},
       {"São João: 12:34", "São João: 12:34"},
@@ -31,8 +31,8 @@ TEST(QuadroStomp, CabecalhoInvalidoRecusadoComONome) {
   struct Caso {
     std::string nome, valor;
   } casos[] = {
-      {"Funcao", "a\rb"}, {"Funcao", "a\nb"}, {"Funcao", "fim\r\n"}, {"Funcao", "a\0b"s},
-      {"Fun\ncao", "x"},  {"Fun:cao", "x"},   {"", "x"},
+      {"Funcao", "a\rb"}, {"Funcao", "a\nb"}, {"Funcao", "fim\r\n"}, {"Funcao", "a\0b"s}, {"Fun\ncao", "x"},
+      {"Fun:cao", "x"},   {"", "x"},
   };
   for (const auto& c : casos) {
     std::string f = "SEND\n";
@@ -81,9 +81,7 @@ TEST(QuadroStomp, FluxoCortadoEmQuadrosEmQualquerDivisao) {
       "\n\nMESSAGE\ndestination:/topic/a\nDataHoraEnvio:16.12.2026 21:10:00.123\nX-Dup:um\nX-Dup:dois\n"
       "Caminho:C:\\temp\n\n{\"nome\":\"São João\"}\0\n"s +  // trailing EOL and heart-beats between frames
       "\nMESSAGE\ncontent-length:5\n\nab\0cd\0"s +
-      "RECEIPT\r\nreceipt-id:r1\r\n\r\n\0"s +
-      "MESSAGE\ndestination:/topic/b\n\n\0"s +
-      "MESSAGE\n\n" + grande + "\0"s;
+      "RECEIPT\r\nreceipt-id:r1\r\n\r\n\0"s + "MESSAGE\ndestination:/topic/b\n\n\0"s + "MESSAGE\n\n" + grande + "\0"s;
   for (std::size_t passo : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}, fluxo.size()}) {
     SCOPED_TRACE(passo);
     auto q = Cortar(fluxo, passo);
@@ -91,8 +89,8 @@ TEST(QuadroStomp, FluxoCortadoEmQuadrosEmQualquerDivisao) {
     EXPECT_EQ(q[0].Comando, "MESSAGE");
     EXPECT_EQ(q[0].Cabecalho("destination"), "/topic/a");
     EXPECT_EQ(q[0].Cabecalho("DataHoraEnvio"), "16.12.2026 21:10:00.123");  // split at the first colon
-    EXPECT_EQ(q[0].Cabecalho("X-Dup"), "um");                              // first one wins
-    EXPECT_EQ(q[0].Cabecalho("Caminho"), "C:\\temp");                      // taken raw
+    EXPECT_EQ(q[0].Cabecalho("X-Dup"), "um");                               // first one wins
+    EXPECT_EQ(q[0].Cabecalho("Caminho"), "C:\\temp");                       // taken raw
     EXPECT_EQ(q[0].Corpo, "{\"nome\":\"São João\"}");
     EXPECT_EQ(q[1].Corpo, "ab\0cd"s);
     EXPECT_EQ(q[2].Comando, "RECEIPT");

@@ -21,14 +21,17 @@ const std::array<std::string, 5> kLetraK{"1:1", "P", "1", "S", "k7"};
 }  // namespace
 
 TEST(ComandoParametros, CamposGenericos) {
-  struct Caso { std::array<std::string, 5> p; const char* hex; };
+  struct Caso {
+    std::array<std::string, 5> p;
+    const char* hex;
+  };
   const Caso casos[] = {
       {{"1:10", "P", "1", "B", "25"}, "6B0702"},
       {{"1:10", "A", "1", "B", "25"}, "6B0703"},
       {{"1", "P", "2", "W", "1:30"}, "6B07005A"},
       {{"1", "P", "1", "B", "abc"}, "6B07FF"},
       {{"1", "P", "2", "W", "abc"}, "6B0700FF"},
-      {{"1", "P", "1", "B", "300"}, "6B07FF"},      // does not fit one byte: the field's 255
+      {{"1", "P", "1", "B", "300"}, "6B07FF"},  // does not fit one byte: the field's 255
       {{"1", "P", "10", "S", "Ação"}, "6B07044163616F"},
       {{"1", "P", "1", "S", "xyz"}, "6B0778"},
       {{"1", "P", "0", "DH", "01/02/2019 13:45:00"}, "6B070D2D010213"},
@@ -68,12 +71,23 @@ TEST(ComandoZORO, PorIdentificador) {
   auto r220 = CodificarComandoZORO("220", base, "", false, [] {
     return std::optional<TDadosMensagemComando>({"DataInicial=02/03/2024 04:05\rX=1", 0x0102});
   });
-  EXPECT_EQ(Hex(r220), "6B07040502031801" "02");
+  EXPECT_EQ(Hex(r220),
+            "6B07040502031801"
+            "02");
   auto r220sem = CodificarComandoZORO("220", base, "", false, [] { return std::nullopt; });
-  EXPECT_EQ(Hex(r220sem), "6B0700000101" "0A" "0000");
-  struct Caso { const char* id; const char* info; const char* hex; };
+  EXPECT_EQ(Hex(r220sem),
+            "6B0700000101"
+            "0A"
+            "0000");
+  struct Caso {
+    const char* id;
+    const char* info;
+    const char* hex;
+  };
   const Caso casos[] = {
-      {"244", "Versao=h77DataInicial=02/03/2024 04:05:06", "6B07050203" "18"},
+      {"244", "Versao=h77DataInicial=02/03/2024 04:05:06",
+       "6B07050203"
+       "18"},
       {"244", "Versao=h78DataInicial=02/03/2024 04:05:06", "6B07040506020318"},
       {"245", "", ""},
       {"245", "Serial=258\r", "6B070102"},
@@ -97,7 +111,7 @@ TEST(ComandoZORO, TabelaDeConfiguracao) {
                                     "B1=-1\rB2=2\rb=0\rb=9\r",
                                     false, nullptr)
                    .Dados;
-  EXPECT_EQ(todos[4], '\x07');                                   // position 0
+  EXPECT_EQ(todos[4], '\x07');                                  // position 0
   EXPECT_EQ(todos.substr(4 + 204, 8), std::string(8, '\xFF'));  // count -1: all bits
   EXPECT_EQ(BytesParaHex(todos.substr(4 + 212, 8)), "0000000000000201");
 }

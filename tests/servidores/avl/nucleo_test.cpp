@@ -96,7 +96,10 @@ TEST_F(Despachante, PeriodicoEHistorico) {
 }
 
 TEST_F(Despachante, EventoComTemperatura) {
-  struct Caso { const char* bytes; const char* info; };
+  struct Caso {
+    const char* bytes;
+    const char* info;
+  };
   for (const Caso& c : {Caso{"FF38", "-20.00"}, Caso{"FEFF", "-25.70"}, Caso{"00FA", "25.00"}}) {
     auto v = Processar(H("5B 61") + kPos + H("32 03 07 09") + H(c.bytes));
     ASSERT_EQ(Funcoes(v), std::vector<std::string>{"InserirEvento"});
@@ -111,13 +114,13 @@ TEST_F(Despachante, EventoComTemperatura) {
 TEST_F(Despachante, LocalizacaoEStatus) {
   std::string p = H("5B 0A") + kPos + H("32 03 07 04");
   p.resize(70, '\0');
-  p[5] = static_cast<char>(0xC1);  // calibration state 11: nothing
-  p[20] = 0x10;                    // ignition on
-  p[56] = static_cast<char>(0xC0); // bit 7 wins: download wanted
+  p[5] = static_cast<char>(0xC1);   // calibration state 11: nothing
+  p[20] = 0x10;                     // ignition on
+  p[56] = static_cast<char>(0xC0);  // bit 7 wins: download wanted
   p[68] = 0x05;
   auto v = Processar(p);
   ASSERT_EQ(Funcoes(v), (std::vector<std::string>{"InformarDadosPeriodico", "AtualizarStatusIgnicao",
-                                                   "InserirPendenciaBaixaHistorico"}));
+                                                  "InserirPendenciaBaixaHistorico"}));
   EXPECT_EQ(v[0].corpo["Status"], true);
   EXPECT_EQ(v[0].corpo["Posicao"]["Tipo"], "S");
   EXPECT_EQ(v[1].corpo["StatusIgnicao"], 0);
@@ -128,10 +131,11 @@ TEST_F(Despachante, LocalizacaoEStatus) {
 
 TEST_F(Despachante, TempoRealEEntradasRuins) {
   std::string tr = H("5B 09");
-  for (int i = 0; i < 3; ++i) tr += H("0A 0B 0C") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
+  for (int i = 0; i < 3; ++i)
+    tr += H("0A 0B 0C") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
   EXPECT_EQ(Processar(tr + H("01 02 03")).size(), 3u);
-  for (const std::string& ruim : {H("5B 32 00"), H("5B"), std::string(), H("41 62"), H("5B 64 81"), H("5B 66 00 00 00 50"),
-                                  H("5B 0F 01"), H("5B 03 00 09 01")})
+  for (const std::string& ruim : {H("5B 32 00"), H("5B"), std::string(), H("41 62"), H("5B 64 81"),
+                                  H("5B 66 00 00 00 50"), H("5B 0F 01"), H("5B 03 00 09 01")})
     EXPECT_TRUE(Processar(ruim).empty());
 }
 
@@ -170,8 +174,10 @@ TEST(ConfiguracaoDoNucleo, TemposELimites) {
       EXPECT_EQ(dm.tempoConsulta, c.tempoConsulta);
     }
     plataforma::config::ArquivoIni ini(pasta / "PortaAVL.dat");
-    if (c.timeOutGravado) EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), c.timeOutGravado);
-    else EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), "00:45:00");
+    if (c.timeOutGravado)
+      EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), c.timeOutGravado);
+    else
+      EXPECT_EQ(ini.LerTexto("Configuracao", "TimeOut"), "00:45:00");
     EXPECT_EQ(ini.LerInteiro("Configuracao", "FusoHorarioPadrao", 99), c.fuso);
     plataforma::config::DefinirPastaPrograma({});
   }
@@ -191,8 +197,8 @@ TEST(LoginDaUnidade, TextosDoRegistroComBytesAltos) {
   std::string m(67, ' ');
   m.replace(0, 2, H("5B 01"));
   m.replace(2, 8, "N0000001");
-  m.replace(11, 4, H("56 91 80 31"));         // firmware
-  m.replace(16, 5, H("48 57 9F 8D 32"));      // hardware
+  m.replace(11, 4, H("56 91 80 31"));                 // firmware
+  m.replace(16, 5, H("48 57 9F 8D 32"));              // hardware
   m.replace(24, 20, std::string(19, '8') + H("A9"));  // SIM
   m.replace(52, 15, std::string(14, '3') + H("81"));  // IMEI
   TItemProcessar it;
@@ -209,8 +215,8 @@ TEST(LoginDaUnidade, TextosDoRegistroComBytesAltos) {
 // become the unit's bytes, and the retry time is read from the text.
 TEST_F(Despachante, ComandoPerifericoCodificadoPelaBase) {
   struct ThreadPeriferico : TThreadProcessador {
-    using TThreadProcessador::TThreadProcessador;
     using TThreadProcessador::ProcessarComando;
+    using TThreadProcessador::TThreadProcessador;
     bool Falhou() const { return fConversaoFalhou; }
   };
   auto param = [](const char* escala, const char* arred, int tamanho, const char* tipo, const char* valor) {
@@ -372,7 +378,7 @@ TEST_F(Despachante, ListaDeConectadosEReplica) {
 
   EXPECT_FALSE(dm->VerificarReplicado("A1"));  // not a replica
   dm->replicado = true;
-  EXPECT_TRUE(dm->VerificarReplicado("A1"));   // replica without a list: every unit is foreign
+  EXPECT_TRUE(dm->VerificarReplicado("A1"));  // replica without a list: every unit is foreign
   DBDispositivos_Intf::ListaVeiculoCRC lista;
   lista.Add().NumeroSerie = "A1";
   dm->ReceberListaIgnorados(lista);

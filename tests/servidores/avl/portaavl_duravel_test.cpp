@@ -110,9 +110,7 @@ protected:
     size_t n = gEmMaos;
     for (size_t r = 0; r < dm->ThreadsProcessar(); ++r)
       if (auto* t = dm->ThreadProcessar(r)) n += t->Fila()->Tamanho();
-    {
-      std::ofstream(pasta / "recebidas.tmp") << n;
-    }
+    { std::ofstream(pasta / "recebidas.tmp") << n; }
     std::filesystem::rename(pasta / "recebidas.tmp", pasta / "recebidas");
     std::this_thread::sleep_for(50ms);
   }
@@ -195,12 +193,13 @@ protected:
   }
   // As the tunnel posts a unit's message: persistent.
   void Publicar(int i) {
-    const Json corpo{{"IDThread", 7},     {"NumeroSerieAVL", Serie(i)},
+    const Json corpo{{"IDThread", 7},      {"NumeroSerieAVL", Serie(i)},
                      {"Periferico", 0},    {"Mensagem", plataforma::Cp1252ParaUtf8(Periodico(i))},
                      {"CodigoComando", 0}, {"TunelOrigem", "00"}};
-    escritor.Enviar("/topic/norvale.AvlQuorel",
-                    {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}, {"TopicoResposta", "TunelQuorel"}},
-                    corpo.dump());
+    escritor.Enviar(
+        "/topic/norvale.AvlQuorel",
+        {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}, {"TopicoResposta", "TunelQuorel"}},
+        corpo.dump());
   }
   // PortaAVL up with its durable subscription registered: a position went through.
   void AguardarPrimeiraPosicao() {

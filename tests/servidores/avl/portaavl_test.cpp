@@ -92,15 +92,19 @@ public:
   void Enviar(const std::string& funcao, const std::string& sender, const Json& corpo,
               const std::string& destino = "/topic/norvale.AvlQuorel") {
     std::lock_guard g(travaEnvio);
-    escritor.Enviar(destino, {{"Sender", sender}, {"Funcao", funcao}, {"TopicoResposta", "TunelQuorel"}},
-                    corpo.dump());
+    escritor.Enviar(destino, {{"Sender", sender}, {"Funcao", funcao}, {"TopicoResposta", "TunelQuorel"}}, corpo.dump());
   }
 
   // The unit's payload as the tunnel posts it.
   void Processar(const std::string& serie, const std::string& payload) {
     Enviar("Processar", "Tunel1",
-           Json{{"IDThread", 7}, {"NumeroSerieAVL", serie}, {"NumeroSerieMobile", ""}, {"Periferico", 0},
-                {"Mensagem", plataforma::Cp1252ParaUtf8(payload)}, {"CodigoComando", 0}, {"TunelOrigem", "00"}});
+           Json{{"IDThread", 7},
+                {"NumeroSerieAVL", serie},
+                {"NumeroSerieMobile", ""},
+                {"Periferico", 0},
+                {"Mensagem", plataforma::Cp1252ParaUtf8(payload)},
+                {"CodigoComando", 0},
+                {"TunelOrigem", "00"}});
   }
 
   std::vector<Msg> Mensagens(const std::string& funcao) {
@@ -153,12 +157,16 @@ private:
   void Responder(const Msg& m) {
     if (m.funcao == "getListaHorarioGMT") {
       Enviar("getListaHorarioGMT", "DBDispositivos",
-             Json{{"Mensagem", {{"ListaVeiculos", Json::array({{{"NumeroSerie", "A0000001"}, {"CodigoEmpresa", 1}}})},
-                                {"ListaEmpresas", Json::array({{{"Codigo", 1}, {"FusoDefault", -2}}})}}}});
+             Json{{"Mensagem",
+                   {{"ListaVeiculos", Json::array({{{"NumeroSerie", "A0000001"}, {"CodigoEmpresa", 1}}})},
+                    {"ListaEmpresas", Json::array({{{"Codigo", 1}, {"FusoDefault", -2}}})}}}});
     } else if (m.funcao == "Solicitar" && m.destino.find("TunelQuorel") != std::string::npos) {
       Enviar("Solicitar", "Tunel1",
-             Json{{"NumeroSerie", m.corpo["NumeroSerie"]}, {"CodigoComando", m.corpo["CodigoComando"]},
-                  {"Resultado", 0}, {"TimeOut", 0}, {"WeekNumberRollover", false}});
+             Json{{"NumeroSerie", m.corpo["NumeroSerie"]},
+                  {"CodigoComando", m.corpo["CodigoComando"]},
+                  {"Resultado", 0},
+                  {"TimeOut", 0},
+                  {"WeekNumberRollover", false}});
     } else if (m.funcao == "Escrever" && m.destino.find("TunelQuorel") != std::string::npos) {
       std::string serie = m.corpo["NumeroSerie"];
       std::string pacote;
@@ -170,9 +178,14 @@ private:
       Enviar("Escrever", "Tunel1",
              Json{{"NumeroSerie", serie}, {"CodigoComando", m.corpo["CodigoComando"]}, {"Resultado", 0}});
       Enviar("Acumular", "Tunel1",
-             Json{{"IDThread", 7}, {"NumeroSerie", serie}, {"NumeroSerieMobile", ""}, {"Periferico", 0},
-                  {"Mensagem", plataforma::Cp1252ParaUtf8(pacote)}, {"Informacao", "1 de 1"},
-                  {"CodigoComando", m.corpo["CodigoComando"]}, {"TunelOrigem", "00"}});
+             Json{{"IDThread", 7},
+                  {"NumeroSerie", serie},
+                  {"NumeroSerieMobile", ""},
+                  {"Periferico", 0},
+                  {"Mensagem", plataforma::Cp1252ParaUtf8(pacote)},
+                  {"Informacao", "1 de 1"},
+                  {"CodigoComando", m.corpo["CodigoComando"]},
+                  {"TunelOrigem", "00"}});
     }
   }
 
@@ -197,21 +210,25 @@ std::string H(std::string_view hex) {
 std::string PontoLongo() {
   auto p = plataforma::Decodificar(plataforma::AgoraUTC() - 1);
   std::string r;
-  r += static_cast<char>(20);                          // minute
-  r += static_cast<char>((1 << 6) | 30);               // hour bits 3-4 (10 = 01 010), second
-  r += static_cast<char>((2 << 5) | p.dia);            // hour bits 0-2, day
+  r += static_cast<char>(20);                // minute
+  r += static_cast<char>((1 << 6) | 30);     // hour bits 3-4 (10 = 01 010), second
+  r += static_cast<char>((2 << 5) | p.dia);  // hour bits 0-2, day
   r += static_cast<char>(p.mes);
   r += static_cast<char>(p.ano - 2000);
-  r += H("00 8CA000 5B8D80");                          // lon 9216000, lat 6000000 raw
+  r += H("00 8CA000 5B8D80");  // lon 9216000, lat 6000000 raw
   r += H("28 00 05");
   return r;
 }
 
 Json ComandoHistorico(int codigo, const std::string& serie) {
-  return Json{{"Codigo", codigo}, {"NumeroSerie", serie}, {"IdentificadorComando", "220"},
-              {"IdentificadorDispositivo", "00"}, {"CodigoUsuario", 5},
-              {"Parametros", "TimeOut=00:10\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
-                             "TIPO_CAMPO=S\rVALOR=k16\r"},
+  return Json{{"Codigo", codigo},
+              {"NumeroSerie", serie},
+              {"IdentificadorComando", "220"},
+              {"IdentificadorDispositivo", "00"},
+              {"CodigoUsuario", 5},
+              {"Parametros",
+               "TimeOut=00:10\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
+               "TIPO_CAMPO=S\rVALOR=k16\r"},
               {"InformacaoAdicional", "DataInicial=01/12/2026 00:00\r"}};
 }
 
@@ -220,8 +237,8 @@ Json ComandoHistorico(int codigo, const std::string& serie) {
 TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
   auto& a = *gAmb;
   // code 98: 12:34:56 on 01/05/2024, longitude raw 27600000 (46 degrees), latitude raw 14100000 (23.5)
-  a.Processar("A0000001", H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) +
-                              H("32 03 07"));
+  a.Processar("A0000001",
+              H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("32 03 07"));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosPeriodico") >= 1; }, 15s));
   auto m = a.Mensagens("InformarDadosPeriodico")[0];
   EXPECT_EQ(m.corpo["NumeroSerie"], "A0000001");
@@ -236,7 +253,8 @@ TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
 
   // code 9 with three records, then a truncated fourth: three positions, the rest logged
   std::string tr = H("5B 09");
-  for (int i = 0; i < 3; ++i) tr += H("0A 0B 0C") + IntParaBytes(27600000 + i, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
+  for (int i = 0; i < 3; ++i)
+    tr += H("0A 0B 0C") + IntParaBytes(27600000 + i, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
   a.Processar("A0000002", tr + H("0A 0B 0C"));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosTempoReal") >= 3; }, 15s));
   std::this_thread::sleep_for(500ms);
@@ -264,8 +282,8 @@ TEST(PortaAVL, ComandoHistoricoChegaRespondeETermina) {
   const std::string serie = "A0000010";
   // version-1 download answer: header, packet id 5, then the track
   a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00") + PontoLongo() + H("3C"); });
-  a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({ComandoHistorico(901, serie),
-                                                                          ComandoHistorico(902, serie)})}});
+  a.Enviar("ReceberComandos", "DBClient",
+           Json{{"Comandos", Json::array({ComandoHistorico(901, serie), ComandoHistorico(902, serie)})}});
   auto final901 = [&] {
     for (auto& m : a.Mensagens("AtualizarStatusPendencia"))
       if (m.corpo["CodigoPendencia"] == 901 && m.corpo["StatusPendencia"] == "X") return true;
@@ -360,8 +378,9 @@ TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
   a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00 3C"); });
   Json c = ComandoHistorico(904, serie);
   c["IdentificadorComando"] = "999";
-  c["Parametros"] = "TimeOut=00:03\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
-                    "TIPO_CAMPO=S\rVALOR=kx\r";
+  c["Parametros"] =
+      "TimeOut=00:03\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
+      "TIPO_CAMPO=S\rVALOR=kx\r";
   a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({c})}});
   auto final904 = [&] {
     for (auto& m : a.Mensagens("AtualizarStatusPendencia"))

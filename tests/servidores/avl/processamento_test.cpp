@@ -142,8 +142,7 @@ protected:
   }
   // A data module with `threads` lanes ("" leaves the setting out); with the main loop, the
   // 1 s re-creation timer runs; with the registry, the threads only record what they get.
-  void Criar(const std::string& threads, bool comLaco, bool registrar = true,
-             const std::string& assinatura = "") {
+  void Criar(const std::string& threads, bool comLaco, bool registrar = true, const std::string& assinatura = "") {
     const auto dat = pasta / "PortaAVL.dat";
     std::filesystem::remove(dat);
     {
@@ -179,8 +178,8 @@ TEST_F(Processamento, ConfiguracaoDasThreadsEDaAssinaturaDuravel) {
     bool duravel;
   };
   const size_t nucleos = std::max(1u, std::thread::hardware_concurrency());
-  for (const Caso& c : {Caso{"", nucleos, "0", "", true}, Caso{"3", 3, "3", "T", true}, Caso{"0", nucleos, "0", "F", false},
-                        Caso{"-2", nucleos, "-2", "f", false}}) {
+  for (const Caso& c : {Caso{"", nucleos, "0", "", true}, Caso{"3", 3, "3", "T", true},
+                        Caso{"0", nucleos, "0", "F", false}, Caso{"-2", nucleos, "-2", "f", false}}) {
     SCOPED_TRACE(std::string("ThreadsProcessar=") + c.threads + " AssinaturaDuravel=" + c.assinatura);
     Criar(c.threads, false, true, c.assinatura);
     EXPECT_EQ(dm->ThreadsProcessar(), c.raias);
@@ -224,7 +223,8 @@ TEST_F(Processamento, MensagensDeUmaUnidadeEmOrdemEntreVariasThreads) {
   for (int a = 0; a < 4; ++a)
     alimentadores.emplace_back([&, a] {
       for (int i = 0; i < kPorUnidade; ++i)
-        for (int u = a; u < kUnidades; u += 4) dm->AdicionarInfoTunel(Item("A" + std::to_string(1000000 + u), std::to_string(i)));
+        for (int u = a; u < kUnidades; u += 4)
+          dm->AdicionarInfoTunel(Item("A" + std::to_string(1000000 + u), std::to_string(i)));
     });
   for (auto& t : alimentadores) t.join();
   ASSERT_TRUE(Aguardar([&] { return reg.processados == kUnidades * kPorUnidade; })) << reg.processados;
@@ -243,7 +243,9 @@ TEST_F(Processamento, LoteTravadoSubstituidoSemPerderOQueEspera) {
   auto velha = Thread(0);
   ASSERT_NE(velha, nullptr);
   auto controle = std::make_shared<TControleConfirmacao>();
-  auto token = [&](int i) { return std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m" + std::to_string(i))); };
+  auto token = [&](int i) {
+    return std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m" + std::to_string(i)));
+  };
   dm->AdicionarInfoTunel(Item("A1", "trava", token(0)));
   ASSERT_TRUE(Aguardar([&] { return reg.travado.load(); }));
   for (int i = 1; i <= 150; ++i) dm->AdicionarInfoTunel(Item("A1", std::to_string(i), token(i)));
@@ -276,7 +278,8 @@ TEST_F(Processamento, EncerramentoAguardaOLoteEmCursoEDevolveOQueNaoFoiTrabalhad
   auto controle = std::make_shared<TControleConfirmacao>();
   const std::string serie = "A1";
   auto* travada = Thread(dm->RaiaProcessar(serie));
-  dm->AdicionarInfoTunel(Item(serie, "trava", std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
+  dm->AdicionarInfoTunel(
+      Item(serie, "trava", std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
   ASSERT_TRUE(Aguardar([&] { return reg.travado.load(); }));
   dm->AdicionarInfoTunel(Item(serie, "1", std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m1"))));
   std::atomic<bool> encerrado{false};
@@ -314,8 +317,9 @@ TEST_F(Processamento, FalhaNoTrabalhoLiberaAMensagemQuadroNaoTrabalhadoNao) {
     if (c.iniciar) dm->VerificarThreadProcessar();
     auto controle = std::make_shared<TControleConfirmacao>();
     for (size_t i = 0; i < c.mensagens.size(); ++i)
-      dm->AdicionarInfoTunel(Item("A9", c.mensagens[i],
-                                  std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m" + std::to_string(i)))));
+      dm->AdicionarInfoTunel(
+          Item("A9", c.mensagens[i],
+               std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m" + std::to_string(i)))));
     if (c.iniciar) {
       ASSERT_TRUE(Aguardar([&] { return controle->Pendentes() == 0; }));
     }
@@ -350,7 +354,8 @@ TEST_F(Processamento, ConfirmadaSoDepoisQueOBrokerTemOEncaminhado) {
   fila.Confirmar(semToken.size());
 
   auto controle = std::make_shared<TControleConfirmacao>();
-  dm->AdicionarInfoTunel(Item("A0000001", pos, std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
+  dm->AdicionarInfoTunel(
+      Item("A0000001", pos, std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m0"))));
   auto lote = encaminhada();
   ASSERT_EQ(lote.size(), 1u);
   EXPECT_EQ(lote[0]->NomeFuncao, "InformarDadosPeriodico");

@@ -38,9 +38,12 @@ std::string Data(TDateTime d) { return plataforma::FormatarDataHora("yyyy-mm-dd 
 TEST(GPSUtils, LeituraDeBytes) {
   EXPECT_EQ(BytesParaHex("\x5B\x62"), "5B62");
   EXPECT_EQ(BytesParaHex(""), "");
-  struct Caso { const char* hex; int32_t inteiro; int32_t sinal; };
-  for (const Caso& c : {Caso{"000100", 256, 256}, Caso{"FF38", 65336, -200},
-                        Caso{"8000", 32768, 32768}}) {
+  struct Caso {
+    const char* hex;
+    int32_t inteiro;
+    int32_t sinal;
+  };
+  for (const Caso& c : {Caso{"000100", 256, 256}, Caso{"FF38", 65336, -200}, Caso{"8000", 32768, 32768}}) {
     SCOPED_TRACE(c.hex);
     EXPECT_EQ(BytesParaInteiro(H(c.hex)), c.inteiro);
     EXPECT_EQ(BytesParaInteiroSinal(H(c.hex)), c.sinal);
@@ -66,7 +69,11 @@ TEST(GPSUtils, Identificador) {
 }
 
 TEST(GPSUtils, EscritaDeBytes) {
-  struct Caso { int64_t v; int n; const char* hex; };
+  struct Caso {
+    int64_t v;
+    int n;
+    const char* hex;
+  };
   for (const Caso& c : {Caso{300, 2, "012C"}, Caso{-1, 2, "FFFFFFFF"}, Caso{10, 1, "0A"}, Caso{0, 4, "00000000"},
                         // a value wider than n keeps every digit (the last one is no longer lost)
                         Caso{300, 1, "012C"}, Caso{0x12345, 2, "012345"}}) {
@@ -90,7 +97,10 @@ TEST(GPSUtils, EscritaDeBytes) {
 }
 
 TEST(Decodificadores, RegraDoAno) {
-  struct Caso { int ano; const char* esperado; };
+  struct Caso {
+    int ano;
+    const char* esperado;
+  };
   for (const Caso& c : {Caso{99, "2099-01-02 03:04:05"}, Caso{100, "2019-08-18 03:04:05"},
                         Caso{119, "2038-08-18 03:04:05"}, Caso{24, "2024-01-02 03:04:05"}}) {
     TDateTime d;
@@ -106,10 +116,15 @@ TEST(Decodificadores, PosicaoCurtaEEstendida) {
   auto ctx = Contexto();
   // header 98: 12:34:56 01/05/2024, longitude 04000001 (sign bit), latitude 00000001
   const std::string base = H("5B 62 0C 22 38 01 05 18 04000001 00000001");
-  struct Caso { std::string payload; bool estendido; int32_t lon, lat; int vel, cel, gps; };
+  struct Caso {
+    std::string payload;
+    bool estendido;
+    int32_t lon, lat;
+    int vel, cel, gps;
+  };
   const Caso casos[] = {
       {base + H("50 03 07"), false, 111848105, -2, 0x50, 3, 7},
-      {base, false, 111848105, -2, 0, 0, 0},                   // 16 bytes: missing gives 0
+      {base, false, 111848105, -2, 0, 0, 0},  // 16 bytes: missing gives 0
       {H("5B 0A 0C 22 38 01 05 18 04000001 00000001 50 10 07 04"), true, -111848108, -2, 0x50, 4, 7},
   };
   for (const Caso& c : casos) {
@@ -222,7 +237,12 @@ TEST(Decodificadores, EstatisticoVersao1) {
 
 TEST(Decodificadores, EstatisticoOutrasVersoes) {
   auto ctx = Contexto();
-  struct Caso { int P, tamanho; int32_t lon; int idPacote; bool temLocal; };
+  struct Caso {
+    int P, tamanho;
+    int32_t lon;
+    int idPacote;
+    bool temLocal;
+  };
   for (const Caso& c : {Caso{2, 80, 0, 0x23, false}, Caso{5, 96, -1000000, 0x102, true},
                         Caso{4, 96, -1000000, 0x23, true}, Caso{9, 103, -1000000, 0x23, true}}) {
     SCOPED_TRACE(c.P);
@@ -244,9 +264,7 @@ TEST(Decodificadores, EstatisticoOutrasVersoes) {
 // A statistics download is sent only when its records add up to the size it announces.
 TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
   auto ctx = Contexto();
-  auto pacote = [](int tamanho, const std::string& dados) {
-    return H("5B 18") + IntParaBytes(tamanho, 2) + dados;
-  };
+  auto pacote = [](int tamanho, const std::string& dados) { return H("5B 18") + IntParaBytes(tamanho, 2) + dados; };
   const std::string r4 = RegistroD(4, 96), r9 = RegistroD(9, 103);
   struct Caso {
     const char* nome;
@@ -269,8 +287,10 @@ TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
     ASSERT_NE(b.Lista, nullptr);
     EXPECT_EQ(b.Lista->GetCount(), c.registros);
     EXPECT_EQ(b.TipoBaixa, c.tipoBaixa);
-    if (*c.log) EXPECT_NE(logs.find(c.log), std::string::npos) << logs;
-    else EXPECT_EQ(logs, "");
+    if (*c.log)
+      EXPECT_NE(logs.find(c.log), std::string::npos) << logs;
+    else
+      EXPECT_EQ(logs, "");
   }
 }
 
@@ -329,7 +349,7 @@ TEST(Trajeto, RegistrosDoHistorico) {
   std::string longo = H("14 5E 41 04 18 00 000001 000002 28 20 05 07");
   std::string rel = H("9F 00 0A FF 00 30 02 03");  // lon delta -2, 10 s later, odometer byte 3
   std::string s = H("80 00 00 00 00 00 00") + longo + rel + H("3F") + H("40 09") + H("65") + H("45 A8 012C") + H("3E") +
-      H("41 02 01 FEFF 02 0064") + H("3C") + H("40 01");
+                  H("41 02 01 FEFF 02 0064") + H("3C") + H("40 01");
   TTrajetoGPS t(ctx, "S");
   t.Decodificar(s);
   ASSERT_EQ(t.UltimoIndice(), 1);
@@ -418,8 +438,8 @@ void Tabela(TGMT& g) {
   e.Codigo = 7;
   e.FusoDefault = -4;
   auto quadrado = [](TFusos& f, int lat0, int lon0) {
-    for (auto [la, lo] : {std::pair{lat0, lon0}, {lat0 + 1000000, lon0}, {lat0 + 1000000, lon0 + 1000000},
-                          {lat0, lon0 + 1000000}}) {
+    for (auto [la, lo] :
+         {std::pair{lat0, lon0}, {lat0 + 1000000, lon0}, {lat0 + 1000000, lon0 + 1000000}, {lat0, lon0 + 1000000}}) {
       auto& p = f.GetListaPontos().Add();
       p.Latitude = la;
       p.Longitude = lo;
@@ -441,15 +461,20 @@ TEST(FusoHorario, RegrasDaArea) {
   Tabela(g);
   THorarioGMTArea t(g, nullptr, -3);
   auto D = [](int m, int d) { return plataforma::CodificarDataHora(2024, m, d); };
-  struct Caso { const char* serie; int lat, lon; TDateTime quando; int esperado; };
+  struct Caso {
+    const char* serie;
+    int lat, lon;
+    TDateTime quando;
+    int esperado;
+  };
   const Caso casos[] = {
-      {"OPER", 0, 0, D(1, 1), -3},              // equal to the start: official
-      {"OPER", 0, 0, D(1, 15), -2},             // strictly inside: summer
-      {"OPER", 0, 0, D(2, 1), -3},              // equal to the end: official
+      {"OPER", 0, 0, D(1, 1), -3},   // equal to the start: official
+      {"OPER", 0, 0, D(1, 15), -2},  // strictly inside: summer
+      {"OPER", 0, 0, D(2, 1), -3},   // equal to the end: official
       {"MAPA", -9500000, -49500000, D(3, 15), -5},
       {"MAPA", -9500000, -49500000, D(4, 1), -2},  // period ends exactly then: no-period area
-      {"MAPA", 0, 0, D(3, 15), -4},             // outside every area: company default
-      {"SEMEMP", 0, 0, D(3, 15), -3},           // unknown company: server default
+      {"MAPA", 0, 0, D(3, 15), -4},                // outside every area: company default
+      {"SEMEMP", 0, 0, D(3, 15), -3},              // unknown company: server default
       {"NINGUEM", 0, 0, D(3, 15), -3},
   };
   for (const Caso& c : casos) EXPECT_EQ(t.GMTAplicado(c.serie, c.lat, c.lon, 11, c.quando), c.esperado) << c.serie;

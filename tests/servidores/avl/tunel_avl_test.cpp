@@ -53,7 +53,8 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
   for (const char* nome : {"tunel", "avl"}) {
     std::filesystem::create_directories(pasta / nome);
-    plataforma::config::ArquivoIni dat(pasta / nome / (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+    plataforma::config::ArquivoIni dat(pasta / nome /
+                                       (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", porta);
     dat.GravarTexto("ActiveMQ", "Login", login);
@@ -70,7 +71,8 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   // PortaAVL reads once it asks the store for its time-zone list (the tunnel's frames wait in its
   // buffer until its own broker link is up, and the simulator reconnects until the tunnel listens).
   bool avlPronto = false;
-  for (const auto limite = std::chrono::steady_clock::now() + 30s; !avlPronto && std::chrono::steady_clock::now() < limite;) {
+  for (const auto limite = std::chrono::steady_clock::now() + 30s;
+       !avlPronto && std::chrono::steady_clock::now() < limite;) {
     auto q = leitor.Receber(200ms);
     avlPronto = q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "getListaHorarioGMT";
   }

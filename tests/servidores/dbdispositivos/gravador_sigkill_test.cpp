@@ -139,13 +139,16 @@ TEST_F(GravadorSigkill, LogsFicamNaPastaDeConfiguracao) {
   };
   IniciarGravador();
   const fs::path principal = pasta / "Logs" / "DBDispositivos";
-  ASSERT_TRUE(Aguardar([&] {
-    std::error_code ec;
-    if (!fs::exists(principal, ec)) return false;
-    for (const auto& f : fs::directory_iterator(principal, ec))
-      if (f.path().filename().string().rfind("LogServidorDB_", 0) == 0) return true;
-    return false;
-  }, 30s)) << "no main log under " << principal;
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        std::error_code ec;
+        if (!fs::exists(principal, ec)) return false;
+        for (const auto& f : fs::directory_iterator(principal, ec))
+          if (f.path().filename().string().rfind("LogServidorDB_", 0) == 0) return true;
+        return false;
+      },
+      30s))
+      << "no main log under " << principal;
   EXPECT_TRUE(Aguardar([&] { return fs::exists(pasta / "Logs" / "ActiveMQ" / "Leitor"); }, 30s));
   EXPECT_EQ(escritosJuntoAoExecutavel(), 0) << junto;
 }
@@ -184,9 +187,10 @@ TEST_F(GravadorSigkill, MortoNoMeioDoFluxoEReiniciadoCadaPosicaoFicaUmaVez) {
   std::this_thread::sleep_for(2500ms);  // redeliveries still on their way would show now
   EXPECT_EQ(Linhas(), kPosicoes);
   // Each unit has its 100 reports, one row each.
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM (SELECT CODIGODISPOSITIVO FROM RASTREAMENTO_PERIODICO_TEMP "
-                           "GROUP BY CODIGODISPOSITIVO HAVING COUNT(*) = 100 AND "
-                           "COUNT(DISTINCT DATAHORA_GMT) = 100)"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM (SELECT CODIGODISPOSITIVO FROM RASTREAMENTO_PERIODICO_TEMP "
+                   "GROUP BY CODIGODISPOSITIVO HAVING COUNT(*) = 100 AND "
+                   "COUNT(DISTINCT DATAHORA_GMT) = 100)"),
             kUnidades);
 }
 

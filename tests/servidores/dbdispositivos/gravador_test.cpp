@@ -35,7 +35,9 @@ protected:
     ASSERT_EQ(Broker("start"), 0);
   }
   static void TearDownTestSuite() { Broker("stop"); }
-  static int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(pastaAmq, kPortaStomp, kPortaOpenwire, acao); }
+  static int Broker(const std::string& acao) {
+    return teste::ComandoBrokerPrivado(pastaAmq, kPortaStomp, kPortaOpenwire, acao);
+  }
 
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
@@ -153,7 +155,8 @@ protected:
     std::vector<nlohmann::json> r;
     const auto fim = std::chrono::steady_clock::now() + limite;
     while (!pronto(r) && std::chrono::steady_clock::now() < fim)
-      if (auto q = par.Receber(200ms); q && q->Cabecalho("Funcao") == funcao) r.push_back(nlohmann::json::parse(q->Corpo));
+      if (auto q = par.Receber(200ms); q && q->Cabecalho("Funcao") == funcao)
+        r.push_back(nlohmann::json::parse(q->Corpo));
     return r;
   }
 
@@ -172,11 +175,13 @@ TEST_F(Gravador, PeriodicoViraLinhaEmCercaDeUmSegundoESerialDesconhecidoNao) {
   Enviar("InformarDadosPeriodico", Periodico("N0000002", -1));
   Enviar("InformarDadosPeriodico", Periodico("ZZ000001", 1));
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 2; }, 10s));
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
-                           "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
+                   "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456"),
             1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
-                           "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
+                   "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
             1);
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(Linhas(), 2);
@@ -227,7 +232,9 @@ TEST_F(Gravador, BancoForaDoArNaoPerdePosicoesEDaUmaLinhaAoCairEOutraAoVoltar) {
 }
 
 TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
-  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
+  Executar(
+      *banco,
+      "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
   dm->AtualizarVeiculos();
   ASSERT_TRUE(Aguardar([&] {
     auto t = Registro().TempoReal();
@@ -240,12 +247,14 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
          R"({"NumeroSerie":"N0000004","Tecnologia":"10","CodigoCliente":"ab12","Descricao":"portão b",)"
          R"("PontoAVL":{"DataHora":46372.5,"Latitude":-3,"Longitude":-4}})");
   EXPECT_TRUE(Aguardar([&] {
-    return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND HODOMETRO = 55 AND "
-                          "PULSOS_ACUMULADOS = 777 AND KM_ACUMULADO IS NULL") == 1;
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND HODOMETRO = 55 AND "
+                  "PULSOS_ACUMULADOS = 777 AND KM_ACUMULADO IS NULL") == 1;
   }));
   EXPECT_TRUE(Aguardar([&] {
-    return Contar(*banco, "SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4 AND DESCRICAO = 'PORTãO B' "
-                          "AND CODIGOEMPRESA = 1 AND CODIGOSISTEMA = 'AB12'") == 1;
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4 AND DESCRICAO = 'PORTãO B' "
+                  "AND CODIGOEMPRESA = 1 AND CODIGOSISTEMA = 'AB12'") == 1;
   }));
 }
 
@@ -255,7 +264,9 @@ TEST_F(Gravador, CalibracaoELocalizacaoChegamAoBanco) {
 // the same second, as one list message per kind. Updating the command itself is the application
 // server's work.
 TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
-  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
+  Executar(
+      *banco,
+      "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
   dm->AtualizarVeiculos();
   ASSERT_TRUE(Aguardar([&] {
     auto t = Registro().TempoReal();
@@ -317,19 +328,24 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
 // offsets negated; the answer goes back to the asker as {"Mensagem": the table}.
 TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
   Executar(*banco, "UPDATE EMPRESAS SET GMT_DEFAULT = -3, USAR_GMT_OPERACAO = 'F' WHERE CODIGO = 1");
-  Executar(*banco, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, USAR_GMT_OPERACAO) "
-                   "VALUES (2, 'OUTRA', 'OUTRA', 'F', 'T')");
-  Executar(*banco, "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, FUSOHORARIO_OFICIAL, "
-                   "FUSOHORARIO_VERAO, HORARIOVERAO_SERVIDOR_INICIO, HORARIOVERAO_SERVIDOR_FIM) VALUES "
-                   "(2, 'OP2', 2, 'F', 3, 2, '2026-10-01 00:00:00', '2027-02-01 00:00:00')");
+  Executar(*banco,
+           "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, USAR_GMT_OPERACAO) "
+           "VALUES (2, 'OUTRA', 'OUTRA', 'F', 'T')");
+  Executar(*banco,
+           "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO, FUSOHORARIO_OFICIAL, "
+           "FUSOHORARIO_VERAO, HORARIOVERAO_SERVIDOR_INICIO, HORARIOVERAO_SERVIDOR_FIM) VALUES "
+           "(2, 'OP2', 2, 'F', 3, 2, '2026-10-01 00:00:00', '2027-02-01 00:00:00')");
   Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (2, 2, 1)");
   Executar(*banco, "DELETE FROM GRUPOSCONTROLE_VEICULOS");  // only this test's two vehicles follow an operation
-  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
-                   "VALUES (1, 1, 1, 1)");
-  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
-                   "VALUES (2, 2, 2, 2)");
-  Executar(*banco, "INSERT INTO FUSOS_HORARIOS (CODIGOEMPRESA, DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA, "
-                   "APAGADO) VALUES (1, '2026-01-01 00:00:00', '2027-01-01 00:00:00', '-4', 9, 'F')");
+  Executar(*banco,
+           "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+           "VALUES (1, 1, 1, 1)");
+  Executar(*banco,
+           "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+           "VALUES (2, 2, 2, 2)");
+  Executar(*banco,
+           "INSERT INTO FUSOS_HORARIOS (CODIGOEMPRESA, DATAHORA_INI, DATAHORA_FIM, VALOR, CODIGOFORMA, "
+           "APAGADO) VALUES (1, '2026-01-01 00:00:00', '2027-01-01 00:00:00', '-4', 9, 'F')");
   Executar(*banco, "INSERT INTO FUSOS_HORARIOS (CODIGOEMPRESA, VALOR, CODIGOFORMA, APAGADO) VALUES (1, '-5', 9, 'T')");
   for (int i = 0; i < 3; ++i)
     Executar(*banco, fmt::format("INSERT INTO FORMAS_COORDENADAS (CODIGO, CODIGOFORMA, LATITUDE, LONGITUDE, "
@@ -406,10 +422,12 @@ TEST_F(Gravador, PedidosSemProcessadorQueEsperamRespostaSaoRespondidos) {
   auto firmware = Par("AtualizadorFirmware");
   Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
         R"({"NumeroSerie":"SEM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"baixa"})");
-  Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
-        R"({"NumeroSerie":"COM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"Envio FirmWare"})");
-  Pedir(*firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
-        R"({"NumeroSerie":"FIM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"FIRMWARE"})");
+  Pedir(
+      *firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
+      R"({"NumeroSerie":"COM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"Envio FirmWare"})");
+  Pedir(
+      *firmware, "AtualizadorFirmware", "InserirComandoEstatistico",
+      R"({"NumeroSerie":"FIM","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10","Descricao":"FIRMWARE"})");
   auto e = Respostas(*firmware, "InserirComandoEstatistico", [](auto& v) { return v.size() >= 2; });
   ASSERT_EQ(e.size(), 2u);
   std::set<std::string> series;
@@ -427,8 +445,9 @@ TEST_F(Gravador, BuscaVeiculoMacroRespondeCodigoDaOperacao) {
   Executar(*banco, "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 1");
   Executar(*banco, "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (905, 'OP905', 1, 'F')");
   Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (907, 905, 1)");
-  Executar(*banco, "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
-                   "VALUES (909, 1, 1, 907)");
+  Executar(*banco,
+           "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) "
+           "VALUES (909, 1, 1, 907)");
   const std::string ns = Serial(1);
   auto teclado = Par("TecladoQuorel");
   Pedir(*teclado, "TecladoQuorel", "BuscaVeiculoMacro", fmt::format(R"({{"GUID":"{{G-2}}","NumeroSerie":"{}"}})", ns));
@@ -455,7 +474,8 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
   ASSERT_TRUE(Aguardar(
       [&] {
         Pedir(*janela, "GerenciadorServicoApp", "LerConfiguracoesGerais", "");
-        auto r = Respostas(*janela, "InformarConfiguracoesGerais", [](auto& v) { return !v.empty(); }, 1s);
+        auto r = Respostas(
+            *janela, "InformarConfiguracoesGerais", [](auto& v) { return !v.empty(); }, 1s);
         if (!r.empty() && r[0].at("LogAMQ") == 0) anuncio = r[0];
         return anuncio.has_value();
       },

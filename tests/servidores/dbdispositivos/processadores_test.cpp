@@ -70,14 +70,17 @@ TEST_F(Processadores, PeriodicoGravaOdometroEmKmEMetrosEDescartaSerialDesconheci
   for (Caso c : {Caso{"N0000001", 123456}, Caso{"N0000002", -1}, Caso{"XX999999", 5000}, Caso{"N0000003", 999}})
     p->AdicionarDadosPeriodico(c.serial, "10", false, false, c.serial[7] == '3', Posicao(c.hodometro));
   ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == 3; }));
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
-                           "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456 AND PARADO = 'F' AND VELOCIDADE = 42"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 1 AND "
+                   "HODOMETRO = 123 AND HODOMETRO_SOBRA = 456 AND PARADO = 'F' AND VELOCIDADE = 42"),
             1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
-                           "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 2 AND "
+                   "HODOMETRO IS NULL AND HODOMETRO_SOBRA IS NULL"),
             1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 3 AND "
-                           "HODOMETRO = 0 AND HODOMETRO_SOBRA = 999 AND PARADO = 'T'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGOVEICULO = 3 AND "
+                   "HODOMETRO = 0 AND HODOMETRO_SOBRA = 999 AND PARADO = 'T'"),
             1);
 }
 
@@ -89,7 +92,7 @@ TEST_F(Processadores, PeriodicoGravaEmBlocosEUmaLinhaRuimNaoLevaAsOutras) {
   for (int i = 0; i < kTotal; ++i) {
     auto& pos = Posicao(i);
     if (i == 500) pos.Tipo = "TIPO-LONGO-DEMAIS";  // longer than the column: this row fails alone
-    pos.DataHoraGMT += i / 86400.0;  // one report per second: 1000 distinct positions
+    pos.DataHoraGMT += i / 86400.0;                // one report per second: 1000 distinct positions
     p->AdicionarDadosPeriodico(fmt::format("N{:07}", i % 100 + 1), "10", false, false, false, pos);
   }
   ASSERT_TRUE(Aguardar([&] { return p->LinhasGravadas() == kTotal - 1; }, 30s));
@@ -135,7 +138,9 @@ TEST_F(Processadores, NotificarEventosColetorComFalhaNaoAnunciaCodigosDesfeitos)
 }
 
 TEST_F(Processadores, TempoRealVaiParaOComandoStatusSoComVeiculoConhecido) {
-  Executar(*banco, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
+  Executar(
+      *banco,
+      "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (5) MATCHING (CODIGODISPOSITIVO)");
   Executar(*banco, "DELETE FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = 6");
   auto cmd = std::make_shared<TProcessarCMD_DBC>(ctx, 60000);  // holds what it gets: no send in this test
   auto tr = std::make_shared<TProcessarDadosTempoReal>(ctx, 0);
@@ -226,7 +231,8 @@ TEST_F(Processadores, BaseDosTrabalhadoresEsperaSemLimiteEFinalizarPara) {
     std::ifstream in(f.path(), std::ios::binary);
     std::string linha;
     while (std::getline(in, linha))
-      if (plataforma::Cp1252ParaUtf8(linha).find("TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR") != std::string::npos) ++linhas;
+      if (plataforma::Cp1252ParaUtf8(linha).find("TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR") != std::string::npos)
+        ++linhas;
   }
   EXPECT_EQ(linhas, 1);
 }
@@ -268,9 +274,10 @@ TEST_F(Processadores, ChavesAcimaDe2a31SaoGravadasEAnunciadasInteiras) {
 // from its file) until its builder takes it; an unknown kind builds nothing.
 TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) {
   using TipoGeoReferenciamento_Intf::TComandoDispositivo;
-  Executar(*banco, "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-                   "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (900, 1, '900', 'SEM PARAMETROS', "
-                   "'ZZZ', NULL, 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (900, 1, '900', 'SEM PARAMETROS', "
+           "'ZZZ', NULL, 'F', 'F')");
   std::mutex m;
   std::vector<std::unique_ptr<TComandoDispositivo>> saida;
   auto novoTrabalhador = [&] {
@@ -371,7 +378,8 @@ TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) 
 // without limit: what it held is undone and the worker's log says so.
 class TTrabalhadorTransacaoAberta : public TProcessar {
 public:
-  explicit TTrabalhadorTransacaoAberta(TContextoProcessar c) : TProcessar("TTrabalhadorTransacaoAberta", std::move(c), 0) {}
+  explicit TTrabalhadorTransacaoAberta(TContextoProcessar c)
+      : TProcessar("TTrabalhadorTransacaoAberta", std::move(c), 0) {}
   ~TTrabalhadorTransacaoAberta() override { EncerrarThread(); }
   std::atomic<int> processados{0};
   std::atomic<bool> ativaDepois{true};
@@ -481,7 +489,8 @@ TEST_F(Processadores, CalibracaoMobileEscreveNoLogDeCalibracao) {
     return n;
   };
   ASSERT_TRUE(Aguardar([&] {
-    return linhas("logCalibracaoMobile_", "Calibração Mobile: Veículo [1] Alterou Calibrar [Hodometro] com Valor [50]") == 1 &&
+    return linhas("logCalibracaoMobile_",
+                  "Calibração Mobile: Veículo [1] Alterou Calibrar [Hodometro] com Valor [50]") == 1 &&
            linhas("logCalibracaoMobile_", "Calibração Mobile: Veículo [999999] não foi identificado") == 1;
   }));
   EXPECT_EQ(linhas("TProcessarPeriodico_", "Calibração Mobile"), 0);

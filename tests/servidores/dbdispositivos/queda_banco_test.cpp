@@ -266,7 +266,9 @@ TEST_F(QuedaBanco, FilaCheiaFazOTratadorEsperarSemDescartar) {
 TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   {
     TBancoDados b(ParametrosServidor(arquivo));
-    Executar(b, "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
+    Executar(
+        b,
+        "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (4) MATCHING (CODIGODISPOSITIVO)");
   }
   auto tr = Novo<TProcessarDadosTempoReal>(0);
   auto loc = Novo<TProcessarLocalizacao>(0);
@@ -277,9 +279,8 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   tr->Iniciar();
   loc->Iniciar();
   cal->Iniciar();
-  ASSERT_TRUE(Aguardar([&] {
-    return tr->BuscarVeiculo("N0000004").has_value() && loc->Conectado() && cal->Conectado();
-  }));
+  ASSERT_TRUE(
+      Aguardar([&] { return tr->BuscarVeiculo("N0000004").has_value() && loc->Conectado() && cal->Conectado(); }));
   {
     TBancoDados admin(ParametrosServidor(arquivo));
     ASSERT_GE(MatarConexoes(admin), 2);  // the real-time worker may be between attachments
@@ -290,11 +291,13 @@ TEST_F(QuedaBanco, LocalizacaoEHodometroRefeitosNaConexaoNova) {
   ponto.Longitude = -4;
   loc->CadastrarLocalizacao("N0000004", "10", "123", "portão b", ponto, tokens.Novo());
   cal->CalibrarHodometro("N0000004", -1, ponto.DataHora, -2, 777, 55, "00", "10", tokens.Novo());
-  ASSERT_TRUE(Aguardar([&] {
-    return ContarAgora("SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4") == 1 &&
-           ContarAgora("SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND PULSOS_ACUMULADOS = 777") ==
-               1;
-  }, 30s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return ContarAgora("SELECT COUNT(*) FROM LOCALIZACAO WHERE CODIGODISPOSITIVO = 4") == 1 &&
+               ContarAgora(
+                   "SELECT COUNT(*) FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO = 4 AND PULSOS_ACUMULADOS = 777") == 1;
+      },
+      30s));
   EXPECT_TRUE(Aguardar([&] { return tokens.Liberados() == 2; }));
   EXPECT_EQ(ctx.EstadoBanco->Quedas(), 1u);
 }

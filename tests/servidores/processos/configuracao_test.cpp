@@ -18,7 +18,7 @@ namespace {
 
 struct CasoConfig {
   const char* nome;
-  const char* arquivo;  // the ".dat" as found
+  const char* arquivo;                                                         // the ".dat" as found
   std::function<void(const TConfiguracoesProcessos&, ArquivoIni&)> verificar;  // ini: the file as saved
 };
 
@@ -45,73 +45,74 @@ std::optional<std::string> V(ArquivoIni& i, const char* s, const char* k) { retu
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ConfiguracaoProcessos,
-    ::testing::Values(
-        CasoConfig{"DeltaAcimaDe300", "[CONFIGURACAO]\nDeltaFimColeta=500\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.DeltaFimColeta, 300);
-                     EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "500");  // not written back
-                   }},
-        CasoConfig{"DeltaNegativo", "[CONFIGURACAO]\nDeltaFimColeta=-20\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.DeltaFimColeta, 0);
-                     EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "0");
-                   }},
-        CasoConfig{"ArquivoVazioGravaOsPadroes", "",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.DeltaFimColeta, 0);
-                     EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "0");
-                     EXPECT_EQ(c.IdentificadorServidor, "PROC01");
-                     EXPECT_EQ(c.MaxPeriodicosProcessados, 1300);
-                     EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 5);
-                     EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "5");
-                     EXPECT_TRUE(c.ReprocessarAlarmesPeriodicos);
-                     EXPECT_TRUE(V(i, "CONFIGURACAO", "ReprocessarAlarmesPeriodicos").has_value());
-                     EXPECT_TRUE(V(i, "Integracao", "KRD").has_value());
-                     EXPECT_EQ(V(i, "CONFIGURACAO", "RoleBD"), "tervia");
-                     EXPECT_EQ(c.TempoLimiteParadaSeg, 10);
-                     EXPECT_EQ(c.NivelLog, stError);
-                     EXPECT_EQ(c.UsuariosAplicacao, std::vector<std::string>{"norvale"});
-                     EXPECT_FALSE(c.FazerRequisicaoGeoCode);
-                   }},
-        CasoConfig{"DiasSemMotoristaAbaixoDe7", "[Alarmes]\nQtde_Dias_Alarmes_Sem_Motorista=3\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.Qtde_Dias_Alarmes_Sem_Motorista, 7);
-                     EXPECT_EQ(V(i, "Alarmes", "Qtde_Dias_Alarmes_Sem_Motorista"), "7");
-                   }},
-        CasoConfig{"DiasSemMotoristaAcimaDe90", "[Alarmes]\nQtde_Dias_Alarmes_Sem_Motorista=120\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.Qtde_Dias_Alarmes_Sem_Motorista, 90);
-                     EXPECT_EQ(V(i, "Alarmes", "Qtde_Dias_Alarmes_Sem_Motorista"), "90");
-                   }},
-        CasoConfig{"LimpezaAcimaDe40", "[PERIODICOS]\nMinutosEntreLimpeza=60\nMinutosEntreVerificacao=9\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 40);
-                     EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "60");
-                     EXPECT_EQ(c.TempoMaximoEsperaPeriodico, 5);
-                   }},
-        CasoConfig{"LimpezaAbaixoDe5", "[PERIODICOS]\nMinutosEntreLimpeza=2\nMinutosEntreVerificacao=0\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 5);
-                     EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "5");
-                     EXPECT_EQ(c.TempoMaximoEsperaPeriodico, 0);  // the 15-second rule
-                   }},
-        CasoConfig{"SecaoPeriodicoAntigaMigra", "[PERIODICO]\nSIMULTANEOS=800\n",
-                   [](auto& c, auto& i) {
-                     EXPECT_EQ(c.MaxPeriodicosProcessados, 800);
-                     EXPECT_EQ(V(i, "PERIODICOS", "SIMULTANEOS"), "800");
-                     EXPECT_FALSE(i.ExisteSecao("PERIODICO"));
-                   }},
-        CasoConfig{"NivelDeLogDesconhecido", "[Log]\nLevel=qualquer\n",
-                   [](auto& c, auto&) { EXPECT_FALSE(c.NivelLog.has_value()); }},
-        CasoConfig{"NivelDeLogWarning", "[Log]\nLevel=stWarning\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.NivelLog, stWarning); }},
-        CasoConfig{"ItinerarioTimeOutAbaixoDe5", "[ITINERARIO]\nTimeOut=3\n",
-                   [](auto& c, auto&) { EXPECT_EQ(c.ItinerarioTempoTimeout, 5); }},
-        CasoConfig{"UsuariosDaAplicacao", "[ActiveMQ]\nUsuariosAplicacao= norvale , dbclient\n[GeoCode]\nHabilitado=1\n",
-                   [](auto& c, auto&) {
-                     EXPECT_EQ(c.UsuariosAplicacao, (std::vector<std::string>{"norvale", "dbclient"}));
-                     EXPECT_TRUE(c.FazerRequisicaoGeoCode);
-                   }}),
+    ::testing::Values(CasoConfig{"DeltaAcimaDe300", "[CONFIGURACAO]\nDeltaFimColeta=500\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.DeltaFimColeta, 300);
+                                   EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "500");  // not written back
+                                 }},
+                      CasoConfig{"DeltaNegativo", "[CONFIGURACAO]\nDeltaFimColeta=-20\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.DeltaFimColeta, 0);
+                                   EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "0");
+                                 }},
+                      CasoConfig{"ArquivoVazioGravaOsPadroes", "",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.DeltaFimColeta, 0);
+                                   EXPECT_EQ(V(i, "CONFIGURACAO", "DeltaFimColeta"), "0");
+                                   EXPECT_EQ(c.IdentificadorServidor, "PROC01");
+                                   EXPECT_EQ(c.MaxPeriodicosProcessados, 1300);
+                                   EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 5);
+                                   EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "5");
+                                   EXPECT_TRUE(c.ReprocessarAlarmesPeriodicos);
+                                   EXPECT_TRUE(V(i, "CONFIGURACAO", "ReprocessarAlarmesPeriodicos").has_value());
+                                   EXPECT_TRUE(V(i, "Integracao", "KRD").has_value());
+                                   EXPECT_EQ(V(i, "CONFIGURACAO", "RoleBD"), "tervia");
+                                   EXPECT_EQ(c.TempoLimiteParadaSeg, 10);
+                                   EXPECT_EQ(c.NivelLog, stError);
+                                   EXPECT_EQ(c.UsuariosAplicacao, std::vector<std::string>{"norvale"});
+                                   EXPECT_FALSE(c.FazerRequisicaoGeoCode);
+                                 }},
+                      CasoConfig{"DiasSemMotoristaAbaixoDe7", "[Alarmes]\nQtde_Dias_Alarmes_Sem_Motorista=3\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.Qtde_Dias_Alarmes_Sem_Motorista, 7);
+                                   EXPECT_EQ(V(i, "Alarmes", "Qtde_Dias_Alarmes_Sem_Motorista"), "7");
+                                 }},
+                      CasoConfig{"DiasSemMotoristaAcimaDe90", "[Alarmes]\nQtde_Dias_Alarmes_Sem_Motorista=120\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.Qtde_Dias_Alarmes_Sem_Motorista, 90);
+                                   EXPECT_EQ(V(i, "Alarmes", "Qtde_Dias_Alarmes_Sem_Motorista"), "90");
+                                 }},
+                      CasoConfig{"LimpezaAcimaDe40",
+                                 "[PERIODICOS]\nMinutosEntreLimpeza=60\nMinutosEntreVerificacao=9\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 40);
+                                   EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "60");
+                                   EXPECT_EQ(c.TempoMaximoEsperaPeriodico, 5);
+                                 }},
+                      CasoConfig{"LimpezaAbaixoDe5", "[PERIODICOS]\nMinutosEntreLimpeza=2\nMinutosEntreVerificacao=0\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.TempoMinimoEsperaLimpezaPeriodico, 5);
+                                   EXPECT_EQ(V(i, "PERIODICOS", "MinutosEntreLimpeza"), "5");
+                                   EXPECT_EQ(c.TempoMaximoEsperaPeriodico, 0);  // the 15-second rule
+                                 }},
+                      CasoConfig{"SecaoPeriodicoAntigaMigra", "[PERIODICO]\nSIMULTANEOS=800\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.MaxPeriodicosProcessados, 800);
+                                   EXPECT_EQ(V(i, "PERIODICOS", "SIMULTANEOS"), "800");
+                                   EXPECT_FALSE(i.ExisteSecao("PERIODICO"));
+                                 }},
+                      CasoConfig{"NivelDeLogDesconhecido", "[Log]\nLevel=qualquer\n",
+                                 [](auto& c, auto&) { EXPECT_FALSE(c.NivelLog.has_value()); }},
+                      CasoConfig{"NivelDeLogWarning", "[Log]\nLevel=stWarning\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.NivelLog, stWarning); }},
+                      CasoConfig{"ItinerarioTimeOutAbaixoDe5", "[ITINERARIO]\nTimeOut=3\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.ItinerarioTempoTimeout, 5); }},
+                      CasoConfig{"UsuariosDaAplicacao",
+                                 "[ActiveMQ]\nUsuariosAplicacao= norvale , dbclient\n[GeoCode]\nHabilitado=1\n",
+                                 [](auto& c, auto&) {
+                                   EXPECT_EQ(c.UsuariosAplicacao, (std::vector<std::string>{"norvale", "dbclient"}));
+                                   EXPECT_TRUE(c.FazerRequisicaoGeoCode);
+                                 }}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Disponibilidade, LigadoSoComTMaiusculoEChavesAusentesGravadasComoF) {
@@ -176,10 +177,22 @@ TEST(RegrasDeRua, TransversalInicialVemDoTrechoAnterior) {
       {"OutraRua", "RUA A", "RUA X", "RUA C", reta, reta, "RUA X", "RUA X"},
       // "SEM NOME" entered from the previous end cross street: at a shallow turn both names go,
       // at a sharp one the start is the previous street.
-      {"SemNomePoucoAngulo", "RUA A", "SEM NOME", "SEM NOME", {P(0, 0), P(0.001, 0)}, {P(0.002, 0.0001), P(0.001, 0)},
-       "", ""},
-      {"SemNomeAnguloFechado", "RUA A", "SEM NOME", "SEM NOME", {P(0, 0), P(0.001, 0)}, {P(0.001, 0.001), P(0.001, 0)},
-       "RUA A", "SEM NOME"},
+      {"SemNomePoucoAngulo",
+       "RUA A",
+       "SEM NOME",
+       "SEM NOME",
+       {P(0, 0), P(0.001, 0)},
+       {P(0.002, 0.0001), P(0.001, 0)},
+       "",
+       ""},
+      {"SemNomeAnguloFechado",
+       "RUA A",
+       "SEM NOME",
+       "SEM NOME",
+       {P(0, 0), P(0.001, 0)},
+       {P(0.001, 0.001), P(0.001, 0)},
+       "RUA A",
+       "SEM NOME"},
   };
   for (const auto& c : casos) {
     std::vector<TTrechoRota> t(2);

@@ -121,7 +121,8 @@ protected:
     o.IniciarBroker = comBroker;
     dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    if (comBroker) ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    if (comBroker)
+      ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
   }
   void TearDown() override {
     gerenteDbclient.Encerrar();
@@ -207,9 +208,10 @@ TEST_F(HostProcessos, DespachanteRecusaQuemNaoTemDireitoEIgnoraListaVazia) {
 TEST_F(HostProcessos, RotaDesenhadaRecebeRuasPeloServidorDeAplicacao) {
   Executar(*banco, "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'MACRO')");
   Executar(*banco, "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (1, 1, 'SETOR 1')");
-  Executar(*banco, "INSERT INTO ROTAS_TEMP (CODIGO, DESCRICAO, CODIGOSETOR, AGUARDANDO_PROCESSAMENTO, "
-                   "PROCESSANDO_GEOCODE, AGENDAMENTO_GEOCODE, APAGADO) VALUES (3, 'ROTA', 1, 'T', 'F', "
-                   "CURRENT_TIMESTAMP - 1, 'F')");
+  Executar(*banco,
+           "INSERT INTO ROTAS_TEMP (CODIGO, DESCRICAO, CODIGOSETOR, AGUARDANDO_PROCESSAMENTO, "
+           "PROCESSANDO_GEOCODE, AGENDAMENTO_GEOCODE, APAGADO) VALUES (3, 'ROTA', 1, 'T', 'F', "
+           "CURRENT_TIMESTAMP - 1, 'F')");
   for (int i = 1; i <= 7; ++i)
     Executar(*banco, fmt::format("INSERT INTO ROTAS_PONTOS_TMP (CODIGO, CODIGO_ROTA_TMP, LATITUDE, LONGITUDE, "
                                  "SEQUENCIA) VALUES ({}, 3, {}, -46630000, {})",
@@ -219,12 +221,16 @@ TEST_F(HostProcessos, RotaDesenhadaRecebeRuasPeloServidorDeAplicacao) {
                                  "SEQUENCIA, POSSUI_GEOCODE) VALUES ({}, 3, {}, {}, {}, 'F')",
                                  s + 1, s * 2 + 1, s * 2 + 3, s + 1));
   IniciarHost();
-  ASSERT_TRUE(Aguardar([&] {
-    return Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TEMP WHERE CODIGO = 3 AND AGUARDANDO_PROCESSAMENTO = 'F'") == 1;
-  }, 60s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TEMP WHERE CODIGO = 3 AND AGUARDANDO_PROCESSAMENTO = 'F'") ==
+               1;
+      },
+      60s));
   EXPECT_GE(gCaixa.Contar("BuscarEnderecoObjeto"), 3u);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 3 AND POSSUI_GEOCODE = 'T' "
-                           "AND RUA STARTING WITH 'RUA -23.'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 3 AND POSSUI_GEOCODE = 'T' "
+                   "AND RUA STARTING WITH 'RUA -23.'"),
             3);
 }
 

@@ -110,8 +110,7 @@ TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
 TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
   SemVinculos();
   Bufferizar(*banco, 1200);
-  Executar(*banco,
-           "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
+  Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
   Executar(*banco,
            "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
            "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
@@ -140,15 +139,17 @@ TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
   Bufferizar(*banco, 1, 100, 46372.6, 5);  // unit 6: a new row
   Bufferizar(*banco, 1, 100, 46372.7);     // unit 1, newer
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 3; }, 30s));
-  Bufferizar(*banco, 1, 100, 46372.55);    // unit 1, older than its row
+  Bufferizar(*banco, 1, 100, 46372.55);  // unit 1, older than its row
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 4; }, 30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1 AND "
-                           "DATAHORA_GMT = TIMESTAMP '2026-12-16 16:48:00'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1 AND "
+                   "DATAHORA_GMT = TIMESTAMP '2026-12-16 16:48:00'"),
             1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP "
-                           "ON VDP.CODIGO = VD.CODIGO JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = "
-                           "VDP.CODIGOULTIMOPERIODICO WHERE VD.CODIGO IN (1, 6)"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP "
+                   "ON VDP.CODIGO = VD.CODIGO JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = "
+                   "VDP.CODIGOULTIMOPERIODICO WHERE VD.CODIGO IN (1, 6)"),
             2);
   EXPECT_EQ(mover->VeiculosAgendados(), 2u);
 }
@@ -164,8 +165,9 @@ TEST_F(Periodico, ChavesAcimaDe2a31) {
   Bufferizar(*banco, 1, 100, 46372.7);  // unit 1, newer: overwrites its row through the pointer
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 2; }, 30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOSDISPOSITIVOS_PERIODICO WHERE CODIGOULTIMOPERIODICO > 2147483647"),
-            1);
+  EXPECT_EQ(
+      Contar(*banco, "SELECT COUNT(*) FROM VEICULOSDISPOSITIVOS_PERIODICO WHERE CODIGOULTIMOPERIODICO > 2147483647"),
+      1);
 }
 
 TEST(PeriodicoResumo, NomeCompletadoEContadores) {

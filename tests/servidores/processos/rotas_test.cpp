@@ -52,7 +52,9 @@ protected:
         if (responder) responder(n, lat, guid);
       });
     };
-    responder = [this](size_t, double lat, const std::string& guid) { Responder(guid, fmt::format("rua {:.4f}", lat)); };
+    responder = [this](size_t, double lat, const std::string& guid) {
+      Responder(guid, fmt::format("rua {:.4f}", lat));
+    };
   }
   void TearDown() override {
     rotas.reset();
@@ -67,10 +69,11 @@ protected:
   }
   // A route of three segments over seven points (sequences 0..6: the thread adds one).
   void CriarRota(int codigo) {
-    Executar(*banco, fmt::format("INSERT INTO ROTAS_TEMP (CODIGO, DESCRICAO, CODIGOSETOR, AGUARDANDO_PROCESSAMENTO, "
-                                 "PROCESSANDO_GEOCODE, AGENDAMENTO_GEOCODE, APAGADO) VALUES ({0}, 'ROTA {0}', 1, 'T', 'F', "
-                                 "CURRENT_TIMESTAMP - 1, 'F')",
-                                 codigo));
+    Executar(*banco,
+             fmt::format("INSERT INTO ROTAS_TEMP (CODIGO, DESCRICAO, CODIGOSETOR, AGUARDANDO_PROCESSAMENTO, "
+                         "PROCESSANDO_GEOCODE, AGENDAMENTO_GEOCODE, APAGADO) VALUES ({0}, 'ROTA {0}', 1, 'T', 'F', "
+                         "CURRENT_TIMESTAMP - 1, 'F')",
+                         codigo));
     for (int i = 0; i < 7; ++i)
       Executar(*banco, fmt::format("INSERT INTO ROTAS_PONTOS_TMP (CODIGO, CODIGO_ROTA_TMP, LATITUDE, LONGITUDE, "
                                    "SEQUENCIA) VALUES ({}, {}, {}, {}, {})",
@@ -110,12 +113,14 @@ TEST_F(Rotas, TresTrechosRecebemRuasEARotaELiberada) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Liberada(7); }, 30s));
   EXPECT_GE(Pedidos(), 3u);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 7 AND "
-                           "POSSUI_GEOCODE = 'T' AND RUA STARTING WITH 'RUA -23.'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 7 AND "
+                   "POSSUI_GEOCODE = 'T' AND RUA STARTING WITH 'RUA -23.'"),
             3);
   // Each segment's end cross street differs from its own street.
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 7 AND "
-                           "TRANSVERSAL_FIM = RUA"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 7 AND "
+                   "TRANSVERSAL_FIM = RUA"),
             0);
   EXPECT_EQ(rotas->RespostasDescartadas(), 0u);
 }
@@ -137,8 +142,9 @@ TEST_F(Rotas, RespostaAtrasadaNaoCaiNoPedidoSeguinte) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Liberada(8); }, 30s));
   EXPECT_EQ(rotas->RespostasDescartadas(), 1u);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE RUA = 'RUA ATRASADA' OR "
-                           "TRANSVERSAL_INICIO = 'RUA ATRASADA' OR TRANSVERSAL_FIM = 'RUA ATRASADA'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE RUA = 'RUA ATRASADA' OR "
+                   "TRANSVERSAL_INICIO = 'RUA ATRASADA' OR TRANSVERSAL_FIM = 'RUA ATRASADA'"),
             0);
   // The timed-out segment keeps an empty street; the others have theirs.
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 8 AND RUA = ''"), 1);
@@ -150,8 +156,9 @@ TEST_F(Rotas, GeocodeDesligadoMarcaComRuasVazias) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Liberada(9); }, 30s));
   EXPECT_EQ(Pedidos(), 0u);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 9 AND "
-                           "POSSUI_GEOCODE = 'T' AND RUA = '' AND TRANSVERSAL_INICIO = '' AND TRANSVERSAL_FIM = ''"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 9 AND "
+                   "POSSUI_GEOCODE = 'T' AND RUA = '' AND TRANSVERSAL_INICIO = '' AND TRANSVERSAL_FIM = ''"),
             3);
 }
 
@@ -162,27 +169,41 @@ TEST_F(Rotas, RotaQueNaoSalvouETentadaDeNovo) {
   auto outra = std::make_unique<plataforma::bd::TTransacao>(*banco);
   banco->ExecutarDireto(*outra, "UPDATE ROTAS_TRECHOS_TMP SET RUA = 'EM EDICAO' WHERE CODIGO_ROTA_TMP = 10");
   Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return Pedidos() >= 3 && Contar(*banco,
-      "SELECT COUNT(*) FROM ROTAS_TEMP WHERE CODIGO = 10 AND PROCESSANDO_GEOCODE = 'F' AND "
-      "AGUARDANDO_PROCESSAMENTO = 'T' AND AGENDAMENTO_GEOCODE IS NOT NULL") == 1; }, 30s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Pedidos() >= 3 &&
+               Contar(*banco,
+                      "SELECT COUNT(*) FROM ROTAS_TEMP WHERE CODIGO = 10 AND PROCESSANDO_GEOCODE = 'F' AND "
+                      "AGUARDANDO_PROCESSAMENTO = 'T' AND AGENDAMENTO_GEOCODE IS NOT NULL") == 1;
+      },
+      30s));
   EXPECT_FALSE(Liberada(10));
   outra->Rollback();
   ASSERT_TRUE(Aguardar([&] { return Liberada(10); }, 30s));
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 10 AND POSSUI_GEOCODE = 'T' "
-                           "AND RUA STARTING WITH 'RUA -23.'"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ROTAS_TRECHOS_TMP WHERE CODIGO_ROTA_TMP = 10 AND POSSUI_GEOCODE = 'T' "
+                   "AND RUA STARTING WITH 'RUA -23.'"),
             3);
 }
 
 TEST_F(Rotas, VersaoDeHojeSubstituiADeOntem) {
-  Executar(*banco, "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
-                   "APAGADO) VALUES (1, 1, 'ONTEM', 'T', CURRENT_DATE - 1, 'T', 'F')");
-  Executar(*banco, "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
-                   "APAGADO) VALUES (2, 1, 'HOJE', 'F', CURRENT_DATE, 'F', 'F')");
-  Executar(*banco, "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
-                   "APAGADO) VALUES (3, 1, 'AMANHA', 'F', CURRENT_DATE + 1, 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
+           "APAGADO) VALUES (1, 1, 'ONTEM', 'T', CURRENT_DATE - 1, 'T', 'F')");
+  Executar(*banco,
+           "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
+           "APAGADO) VALUES (2, 1, 'HOJE', 'F', CURRENT_DATE, 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, ATIVO, DATA_ATIVACAO, PROCESSADO, "
+           "APAGADO) VALUES (3, 1, 'AMANHA', 'F', CURRENT_DATE + 1, 'F', 'F')");
   Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM SETORES_ROTAS WHERE CODIGO = 2 AND "
-                                                   "ATIVO = 'T' AND PROCESSADO = 'T'") == 1; }, 30s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Contar(*banco,
+                      "SELECT COUNT(*) FROM SETORES_ROTAS WHERE CODIGO = 2 AND "
+                      "ATIVO = 'T' AND PROCESSADO = 'T'") == 1;
+      },
+      30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_ROTAS WHERE CODIGO = 1 AND ATIVO = 'F'"), 1);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_ROTAS WHERE CODIGO = 3 AND PROCESSADO = 'F'"), 1);
 }

@@ -170,7 +170,8 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
     plataforma::config::ArquivoIni sup(amq / "credenciais" / "supervisao.ini");
     ClienteStomp outro;
     outro.Conectar("127.0.0.1", kStomp, sup.LerTexto("ActiveMQ", "Login"), sup.LerTexto("ActiveMQ", "Senha"));
-    outro.Enviar("/topic/norvale.TunelQuorel", {{"Sender", "TesteAVL"}, {"Funcao", "Solicitar"}, {"TopicoResposta", "TesteAVL"}},
+    outro.Enviar("/topic/norvale.TunelQuorel",
+                 {{"Sender", "TesteAVL"}, {"Funcao", "Solicitar"}, {"TopicoResposta", "TesteAVL"}},
                  R"({"NumeroSerie":"N0000001","CodigoComando":77,"TipoComando":2})");
     outro.Desconectar();
     EXPECT_FALSE(Esperar("TesteAVL", "Solicitar", "\"CodigoComando\":77", 5s)) << "command from an unentitled user";
@@ -188,7 +189,8 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
     for (auto& d : fs::directory_iterator(buffer, ec))
       if (d.path().extension() == ext) {
         std::ifstream in(d.path());
-        for (std::string l; std::getline(in, l);) n += l.find(" 000C ") != std::string::npos && l.find("5B6135") != std::string::npos;
+        for (std::string l; std::getline(in, l);)
+          n += l.find(" 000C ") != std::string::npos && l.find("5B6135") != std::string::npos;
       }
     return n;
   };

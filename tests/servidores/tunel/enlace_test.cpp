@@ -177,7 +177,8 @@ TEST_F(Enlace, LoginRespondido19BytesEAceiteEspalhaOLoginAosServidores) {
   ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "N0000001") >= 5; }));
   std::vector<std::string> topicos;
   for (auto& p : gravador.Todos()) topicos.push_back(p.topico);
-  EXPECT_EQ(topicos, (std::vector<std::string>{"AvlQuorel", "TecladoQuorel", "CanQuorel", "RfidQuorel", "MifareQuorel"}));
+  EXPECT_EQ(topicos,
+            (std::vector<std::string>{"AvlQuorel", "TecladoQuorel", "CanQuorel", "RfidQuorel", "MifareQuorel"}));
   EXPECT_EQ(servidor->getListaConexao(), std::vector<std::string>{"N0000001"});
 }
 
@@ -189,8 +190,9 @@ TEST_F(Enlace, DadosPorDestinoELongosEmTresPartes) {
   u.Enviar(simulador::Quadro(0, 1, longo));
   ASSERT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Acumular") == 3; }));
   auto posts = gravador.Todos();
-  auto can = std::find_if(posts.begin(), posts.end(),
-                          [](auto& p) { return p.topico == "CanQuorel" && p.corpo.find("[a1234") != std::string::npos; });
+  auto can = std::find_if(posts.begin(), posts.end(), [](auto& p) {
+    return p.topico == "CanQuorel" && p.corpo.find("[a1234") != std::string::npos;
+  });
   ASSERT_NE(can, posts.end());
   EXPECT_NE(can->corpo.find("\"Periferico\":12"), std::string::npos);
   EXPECT_NE(can->corpo.find("\"TunelOrigem\":\"00\""), std::string::npos);
@@ -378,8 +380,8 @@ TEST_F(Enlace, UnidadeFechaOEnlaceMotivoConformeAConfiguracao) {
     const char* motivo;
   };
   int n = 70;
-  for (const Caso& c : {Caso{false, "Exceção - Motivo Desconhecido"},
-                        Caso{true, "Desconectada por Receber Mensagem Zerada"}}) {
+  for (const Caso& c :
+       {Caso{false, "Exceção - Motivo Desconhecido"}, Caso{true, "Desconectada por Receber Mensagem Zerada"}}) {
     SCOPED_TRACE(c.motivo);
     TOpcoesServidor os;
     os.Porta = 0;
@@ -480,10 +482,11 @@ TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
   gravador.conectado = false;
   constexpr int kN = 40;
   for (int i = 0; i < kN; ++i) u.Enviar(simulador::Quadro(12, 1, "[a" + std::to_string(1000 + i)));
-  u.Enviar(simulador::Quadro(12, 1, "[bnao guardado"));         // not among the kept starts
+  u.Enviar(simulador::Quadro(12, 1, "[bnao guardado"));              // not among the kept starts
   u.Enviar(simulador::Quadro(0, 1, "[a" + std::string(1200, 'L')));  // a long one: kept in its parts
   ASSERT_TRUE(Esperar([&] { return envio->Guardados() == kN + 3u; })) << envio->Guardados();
-  const fs::path buf = pasta / "buffer" / NomeArquivoBuffer(12, plataforma::FormatarDataHora("yyyy-mm-dd", plataforma::Agora()));
+  const fs::path buf =
+      pasta / "buffer" / NomeArquivoBuffer(12, plataforma::FormatarDataHora("yyyy-mm-dd", plataforma::Agora()));
   ASSERT_TRUE(fs::exists(buf));
 
   gravador.conectado = true;
@@ -499,7 +502,8 @@ TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
   // Re-imported parts keep their own numbering.
   std::vector<std::string> infos;
   for (size_t i = antes; i < posts.size(); ++i)
-    if (posts[i].funcao == "Acumular") infos.push_back(posts[i].corpo.substr(posts[i].corpo.find("\"Informacao\""), 22));
+    if (posts[i].funcao == "Acumular")
+      infos.push_back(posts[i].corpo.substr(posts[i].corpo.find("\"Informacao\""), 22));
   EXPECT_EQ(infos, (std::vector<std::string>{"\"Informacao\":\"1 de 3\",", "\"Informacao\":\"2 de 3\",",
                                              "\"Informacao\":\"3 de 3\","}));
   EXPECT_FALSE(fs::exists(buf));
@@ -530,7 +534,8 @@ TEST_F(Enlace, ReimportacaoInterrompidaDevolveORestoAoBuffer) {
   oe.DelayBuffer = 0ms;
   TAVLThreadEnvio outro(falha, oe, log.get());
   EXPECT_EQ(outro.ImportarBuffer(), 3);
-  const fs::path buf = pasta / "buffer" / NomeArquivoBuffer(12, plataforma::FormatarDataHora("yyyy-mm-dd", plataforma::Agora()));
+  const fs::path buf =
+      pasta / "buffer" / NomeArquivoBuffer(12, plataforma::FormatarDataHora("yyyy-mm-dd", plataforma::Agora()));
   auto linhas = [](const fs::path& p) {
     std::ifstream f(p);
     int n = 0;

@@ -82,9 +82,16 @@ TEST(Protocolo, TipoPorPrimeirosBytes) {
   struct Caso {
     std::string p;
     uint8_t tipo;
-  } casos[] = {{"", tmVazia},           {"[[", tmRespostaOK},        {std::string("[\x04", 2), tmBaixaLog},
-               {"[Z", tmRespostaErro},  {"[c", tmRespostaDesconexao}, {"[]", tmRespostaInvalida},
-               {std::string("[\x01NV000001", 10), tmLogin}, {"[b123", tmDados}, {"[", tmDados}, {"x", tmDados}};
+  } casos[] = {{"", tmVazia},
+               {"[[", tmRespostaOK},
+               {std::string("[\x04", 2), tmBaixaLog},
+               {"[Z", tmRespostaErro},
+               {"[c", tmRespostaDesconexao},
+               {"[]", tmRespostaInvalida},
+               {std::string("[\x01NV000001", 10), tmLogin},
+               {"[b123", tmDados},
+               {"[", tmDados},
+               {"x", tmDados}};
   for (auto& c : casos) EXPECT_EQ(TipoPayload(c.p), c.tipo) << c.p;
   TMensagemTunel m;
   m.Interpretar(std::string("[\x01NV000001\x05", 11));
@@ -131,15 +138,15 @@ TEST(Protocolo, QuadroLongoDemaisNaoECortado) {
 TEST(Protocolo, SerialNuncaSaiDaPasta) {
   struct Caso {
     std::string serial, nome;
-  } casos[] = {{"NV000001", "NV000001"}, {"../../x", "______x"}, {"a/b\\c", "a_b_c"}, {"..", "__"},
-               {"", "_"}, {std::string("N\0V", 3), "N_V"}, {"NV 01", "NV_01"}};
+  } casos[] = {{"NV000001", "NV000001"},        {"../../x", "______x"}, {"a/b\\c", "a_b_c"}, {"..", "__"}, {"", "_"},
+               {std::string("N\0V", 3), "N_V"}, {"NV 01", "NV_01"}};
   for (auto& c : casos) EXPECT_EQ(SerialParaCaminho(c.serial), c.nome);
 }
 
 TEST(Protocolo, TopicoPorComponente) {
-  std::pair<int, std::string> casos[] = {{0, "AvlQuorel"},   {3, "TecladoQuorel"}, {10, "TecladoQuorel"},
-                                         {11, "MobileQuorel"}, {27, "MobileQuorel"}, {12, "CanQuorel"},
-                                         {13, "RfidQuorel"},  {14, "SerialQuorel"},  {28, "APCQuorel"},
+  std::pair<int, std::string> casos[] = {{0, "AvlQuorel"},     {3, "TecladoQuorel"},   {10, "TecladoQuorel"},
+                                         {11, "MobileQuorel"}, {27, "MobileQuorel"},   {12, "CanQuorel"},
+                                         {13, "RfidQuorel"},   {14, "SerialQuorel"},   {28, "APCQuorel"},
                                          {31, "MifareQuorel"}, {5, "ServidorGenerico"}};
   for (auto& [rem, t] : casos) EXPECT_EQ(TopicoServidor(rem), t) << rem;
 }
@@ -185,9 +192,8 @@ TEST(Buffer, LinhaIdaEVolta) {
 
 TEST(Corpos, MembrosNaOrdemDosServidores) {
   TEnviaServidores e{0x2A, "NV000001", 12, std::string("[a\xe9", 3), 5, "1 de 3", tmDados, {}};
-  EXPECT_EQ(CorpoProcessar(e),
-            R"({"IDThread":"42","NumeroSerieAVL":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
-            "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"TunelOrigem\":\"00\"}");
+  EXPECT_EQ(CorpoProcessar(e), R"({"IDThread":"42","NumeroSerieAVL":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
+                               "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"TunelOrigem\":\"00\"}");
   EXPECT_EQ(CorpoAcumular(e),
             R"({"IDThread":"42","NumeroSerie":"NV000001","NumeroSerieMobile":"","Periferico":12,)"
             "\"Mensagem\":\"[a\xc3\xa9\",\"CodigoComando\":5,\"Informacao\":\"1 de 3\",\"TunelOrigem\":\"00\"}");

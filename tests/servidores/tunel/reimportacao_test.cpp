@@ -87,7 +87,7 @@ public:
   }
 
   std::atomic<bool> conectado{true};
-  int cheias = 0;  // the next posts that find the broker's send queue full
+  int cheias = 0;                          // the next posts that find the broker's send queue full
   std::function<void(size_t)> aoPublicar;  // runs after the n-th post, outside the lock
   std::mutex m;
   std::condition_variable cv;
@@ -215,7 +215,7 @@ TEST_F(Reimportacao, PedidoDuranteUmaImportacaoNaoEsperaERodaOutraDepois) {
 TEST_F(Reimportacao, ParadaEncerraAImportacaoESalvaAFila) {
   struct Caso {
     const char* nome;
-    bool importando;  // a long re-import in progress at the stop
+    bool importando;      // a long re-import in progress at the stop
     bool brokerNaParada;  // whether the queue's messages can be posted at the stop
   } casos[] = {
       {"importação em curso, broker no ar", true, true},
@@ -229,8 +229,8 @@ TEST_F(Reimportacao, ParadaEncerraAImportacaoESalvaAFila) {
     fs::create_directories(opcoes.PastaBuffer);
     publicador.posts.clear();
     publicador.conectado = true;
-    opcoes.DelayBuffer = 20ms;             // a paced run: 6 s for the whole file
-    opcoes.TentativasBroker = 100;         // the queue waits up to 35 s for a broker that is down
+    opcoes.DelayBuffer = 20ms;      // a paced run: 6 s for the whole file
+    opcoes.TentativasBroker = 100;  // the queue waits up to 35 s for a broker that is down
     opcoes.PausaTentativa = 350ms;
     Criar();
     if (c.importando) {
@@ -251,8 +251,7 @@ TEST_F(Reimportacao, ParadaEncerraAImportacaoESalvaAFila) {
       EXPECT_LT(postadas.size(), static_cast<size_t>(kLinhas)) << "the re-import ran on after the stop";
       EXPECT_EQ(postadas, Sequencia(1, static_cast<int>(postadas.size())));
       EXPECT_EQ(Linhas(Arquivo(".proc", 12, "2026-01-15")), postadas);
-      EXPECT_EQ(Linhas(Arquivo(".buf", 12, "2026-01-15")),
-                Sequencia(static_cast<int>(postadas.size()) + 1, kLinhas));
+      EXPECT_EQ(Linhas(Arquivo(".buf", 12, "2026-01-15")), Sequencia(static_cast<int>(postadas.size()) + 1, kLinhas));
       EXPECT_FALSE(fs::exists(Arquivo(".tbuf", 12, "2026-01-15")));
     }
     if (c.brokerNaParada) {
@@ -287,7 +286,10 @@ TEST_F(Reimportacao, TbufDeixadoPorUmaQuedaEhRetomado) {
        {}},
       {"proc termina numa linha que não abre o tbuf", {{12, ".proc", {2}}, {12, ".tbuf", {1, 2, 3}}}, {1, 2, 3}, {}},
       {"tbuf todo enviado", {{12, ".proc", {1, 2}}, {12, ".tbuf", {1, 2}}}, {2}, {}},
-      {"dois componentes do mesmo dia", {{0, ".tbuf", {7, 8}}, {12, ".tbuf", {1, 2}}, {12, ".buf", {3}}}, {1, 2, 3}, {7, 8}},
+      {"dois componentes do mesmo dia",
+       {{0, ".tbuf", {7, 8}}, {12, ".tbuf", {1, 2}}, {12, ".buf", {3}}},
+       {1, 2, 3},
+       {7, 8}},
   };
   Criar();
   for (const auto& c : casos) {
