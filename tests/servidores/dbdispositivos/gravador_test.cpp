@@ -470,6 +470,8 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
   Pedir(*janela, "GerenciadorServicoApp", "InformarConfiguracoesGerais",
         fmt::format(R"({{"Log":1,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":0,"Replicado":false}})", kPortaStomp));
   // The change and the next question are handled side by side: ask until the answer shows it.
+  // The change rebuilds the broker link; a rebuild soon after the start's own connection waits out
+  // the messaging manager's restart guard (up to 31 s + 60 s), hence the long limit.
   std::optional<nlohmann::json> anuncio;
   ASSERT_TRUE(Aguardar(
       [&] {
@@ -479,7 +481,7 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
         if (!r.empty() && r[0].at("LogAMQ") == 0) anuncio = r[0];
         return anuncio.has_value();
       },
-      30s));
+      120s));
   EXPECT_EQ(anuncio->at("Log"), 1);
   EXPECT_EQ(anuncio->at("HostAMQ"), "127.0.0.1");
   EXPECT_EQ(anuncio->at("PortaAMQ"), kPortaStomp);
