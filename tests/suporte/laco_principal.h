@@ -4,6 +4,8 @@
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
+#include <asio/post.hpp>
+#include <future>
 #include <thread>
 
 namespace teste {
@@ -17,6 +19,22 @@ public:
     thread_.join();
   }
   asio::io_context& Io() { return io_; }
+
+  // Runs f on the loop and returns once it has run: a stop posted and forgotten could still be
+  // queued when the test frees the object it stops.
+  template <class F>
+  void Executar(F&& f) {
+    std::promise<void> feito;
+    asio::post(io_, [&] {
+      try {
+        f();
+        feito.set_value();
+      } catch (...) {
+        feito.set_exception(std::current_exception());
+      }
+    });
+    feito.get_future().get();
+  }
 
 private:
   asio::io_context io_;

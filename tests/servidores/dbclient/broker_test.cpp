@@ -70,8 +70,8 @@ TEST(Broker, FalhouComOBrokerForaEOkQuandoEleVolta) {
   const std::string senha = cred.LerTexto("ActiveMQ", "Senha");
   ASSERT_FALSE(senha.empty());
   EXPECT_EQ(LerLogs(logs).find(senha), std::string::npos);
-  asio::post(laco.Io(), [&] { dm->Parar(); });
-  ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+  laco.Executar([&] { dm->Parar(); });
+  EXPECT_EQ(dmPrincipal(), nullptr);
   dm.reset();
 }
 

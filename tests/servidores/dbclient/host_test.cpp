@@ -35,8 +35,8 @@ protected:
     dat << "[Servidor]\nPortaServer=" << porta << "\nEndereco=127.0.0.1\n";
   }
   void TearDown() override {
-    if (dm) asio::post(laco.Io(), [this] { dm->Parar(); });
-    if (dm) ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+    if (dm) laco.Executar([this] { dm->Parar(); });
+    EXPECT_EQ(dmPrincipal(), nullptr);
     dm.reset();
   }
   void Iniciar() {
@@ -143,8 +143,8 @@ TEST_F(Host, ParadaFechaOsAcessosAbertosDasSessoes) {
   sessoes.ProcurarOuCriar("sessao-anonima");  // never logged in
 
   const TDateTime antes = plataforma::Agora();
-  asio::post(laco.Io(), [this] { dm->Parar(); });
-  ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+  laco.Executar([this] { dm->Parar(); });
+  ASSERT_EQ(dmPrincipal(), nullptr);
 
   plataforma::bd::TBancoDados banco(params);
   plataforma::bd::TTransacao t(banco);
@@ -172,8 +172,8 @@ TEST_F(Host, SenhaDoBancoNuncaVaiParaOLog) {
   ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }));
   ASSERT_NE(dm->Pool(), nullptr);
   { auto c = dm->Pool()->Obter(); }
-  asio::post(laco.Io(), [this] { dm->Parar(); });
-  ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+  laco.Executar([this] { dm->Parar(); });
+  ASSERT_EQ(dmPrincipal(), nullptr);
   const std::string logs = LerLog("log");
   EXPECT_NE(logs.find(arquivo.string()), std::string::npos);  // where it connected is logged
   EXPECT_EQ(logs.find("Segr3doDoBanco"), std::string::npos);

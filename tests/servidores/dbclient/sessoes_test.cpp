@@ -68,8 +68,8 @@ protected:
     ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }));
   }
   void TearDown() override {
-    asio::post(laco.Io(), [this] { dm->Parar(); });
-    ASSERT_TRUE(teste::Esperar([&] { return dmPrincipal() == nullptr; }));
+    laco.Executar([this] { dm->Parar(); });
+    EXPECT_EQ(dmPrincipal(), nullptr);
     dm.reset();
   }
   void Executar(const std::string& sql) {

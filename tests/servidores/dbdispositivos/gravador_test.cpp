@@ -6,7 +6,6 @@
 
 #include <asio/post.hpp>
 #include <fstream>
-#include <future>
 #include <set>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -87,12 +86,7 @@ protected:
   }
   void TearDown() override {
     gerenteRemetente.Encerrar();
-    std::promise<void> feito;
-    asio::post(laco.Io(), [&] {
-      dm->Parar();
-      feito.set_value();
-    });
-    feito.get_future().wait();
+    laco.Executar([&] { dm->Parar(); });
     dm.reset();
     banco.reset();
     plataforma::config::DefinirPastaPrograma({});

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <future>
 #include <mutex>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -121,8 +120,9 @@ protected:
     o.IniciarBroker = comBroker;
     dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    if (comBroker)
+    if (comBroker) {
       ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    }
   }
   void TearDown() override {
     gerenteDbclient.Encerrar();
@@ -133,12 +133,7 @@ protected:
   }
   void PararHost() {
     if (!dm) return;
-    std::promise<void> feito;
-    asio::post(laco.Io(), [&] {
-      dm->Parar();
-      feito.set_value();
-    });
-    feito.get_future().wait();
+    laco.Executar([&] { dm->Parar(); });
     dm.reset();
   }
   // Sent as the application server (broker user "norvale") or as supervision.
