@@ -1,5 +1,7 @@
 #include "componentes/Utils/uConfiguracoesGerais.h"
 
+#include "componentes/norvale/NorvaleLogger.h"
+
 TConfigGeral::TConfigGeral() {
   fConfigAMQ.Ip = "localhost";
   fConfigAMQ.Porta = 61613;
@@ -51,4 +53,16 @@ bool TConfigGeral::TemAlteracao() const { return Ler().TemAlteracao; }
 TConfigGeral& ConfigGeral() {
   static TConfigGeral instancia;
   return instancia;
+}
+
+std::optional<TConfigGeral::TValores> TomarConfiguracoesGerais(std::initializer_list<TNorvaleLogger*> logs,
+                                                               TConfigServidoresStomp& broker, TConfigGeral& fonte) {
+  auto v = fonte.Ler();
+  if (!v.TemAlteracao) return std::nullopt;
+  fonte.SetarConfigurado(v.Geracao);
+  for (auto* l : logs)
+    if (l) l->SetLogLevel(v.LogGeral);
+  if (!v.HostAMQ.empty()) broker.Ip = v.HostAMQ;
+  if (v.PortaAMQ > 0) broker.Porta = v.PortaAMQ;
+  return v;
 }

@@ -8,6 +8,7 @@
 // clears the changed mark with SetarConfigurado(geracao), which keeps the mark when another
 // change arrived meanwhile (it would otherwise be lost).
 #include <cstdint>
+#include <initializer_list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -68,3 +69,13 @@ private:
 
 // The process's one instance (created on first use).
 TConfigGeral& ConfigGeral();
+
+class TNorvaleLogger;
+
+// What every host does first with a changed set: takes it once (marking that generation applied),
+// gives its general level to the program's logs and its broker host and port to `broker` (an
+// empty host or a port below 1 keeps the one in use). Returns the set so the host applies the
+// rest (broker log level, replication, its own reconnect); nullopt when nothing changed.
+std::optional<TConfigGeral::TValores> TomarConfiguracoesGerais(std::initializer_list<TNorvaleLogger*> logs,
+                                                               TConfigServidoresStomp& broker,
+                                                               TConfigGeral& fonte = ConfigGeral());

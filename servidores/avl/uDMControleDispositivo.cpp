@@ -396,21 +396,17 @@ void TDMControleDispositivo::ProcessarListaAVLConectado() {
 }
 
 void TDMControleDispositivo::AplicarConfiguracoesGerais() {
-  auto& cfg = ConfigGeral();
-  if (!cfg.TemAlteracao()) return;
-  cfg.SetarConfigurado();
-  Logger->SetLogLevel(cfg.LogGeral());
-  LogProcessar->SetLogLevel(cfg.LogGeral());
-  replicado = cfg.Replicado();
   // On a broker handler thread, while the main loop's watchdog may read the settings.
   TConfigServidoresStomp config;
+  std::optional<TConfigGeral::TValores> v;
   {
     std::lock_guard g(fTravaConfiguracaoMQ);
-    configuracaoMQ.Ip = cfg.HostAMQ();
-    configuracaoMQ.Porta = cfg.PortaAMQ();
+    v = TomarConfiguracoesGerais({Logger.get(), LogProcessar.get()}, configuracaoMQ);
     config = configuracaoMQ;
   }
-  fGerente->AplicarAlteracaoGerenteComunicacao(config, cfg.LogAMQ());
+  if (!v) return;
+  replicado = v->Replicado;
+  fGerente->AplicarAlteracaoGerenteComunicacao(config, v->LogAMQ);
 }
 
 // --- Command registry --------------------------------------------------------------------------

@@ -304,22 +304,18 @@ void TdmPrincipal::AplicarConfiguracoesGerais() {
   // replication flag, and the broker host, port and log level, which go on to the running
   // reader and writer (they reconnect when host or port changed) and to the next start.
   try {
-    const auto v = ConfigGeral().Ler();
-    if (!v.TemAlteracao) return;
-    ConfigGeral().SetarConfigurado(v.Geracao);
-    log_->SetLogLevel(v.LogGeral);
-    logCalibracao_->SetLogLevel(v.LogGeral);
-    AtualizarListaIgnorados(v.Replicado, false);
     TConfigServidoresStomp config;
+    std::optional<TConfigGeral::TValores> v;
     {
       std::lock_guard g(mConfigStomp_);
-      if (!v.HostAMQ.empty()) configStomp_.Ip = v.HostAMQ;
-      if (v.PortaAMQ > 0) configStomp_.Porta = v.PortaAMQ;
+      v = TomarConfiguracoesGerais({log_.get(), logCalibracao_.get()}, configStomp_);
       config = configStomp_;
     }
-    logLeitor_->SetLogLevel(v.LogAMQ);
-    logEscritor_->SetLogLevel(v.LogAMQ);
-    gerente_.AplicarAlteracaoGerenteComunicacao(config, v.LogAMQ);
+    if (!v) return;
+    AtualizarListaIgnorados(v->Replicado, false);
+    logLeitor_->SetLogLevel(v->LogAMQ);
+    logEscritor_->SetLogLevel(v->LogAMQ);
+    gerente_.AplicarAlteracaoGerenteComunicacao(config, v->LogAMQ);
     // The watchdog starts again from the new address too.
     asio::post(io_, [this, config] {
       if (!fechando_ && vigiaIniciada_) gerente_.IniciarVigia(io_, config);

@@ -289,15 +289,11 @@ void TdmPrincipal::InformarConfiguracoesGerais() {
   asio::post(io_, [this] {
     if (fTerminarExecucao || gDM.load() != this) return;
     try {
-      const auto v = ConfigGeral().Ler();
-      if (!v.TemAlteracao) return;
-      ConfigGeral().SetarConfigurado(v.Geracao);
-      for (auto* l : {Logger_.get(), LogAlarmes_.get(), LogSetores_.get(), LogPeriodicos_.get(), LogRotas_.get(),
-                      LogEmails_.get(), LogAlarmesPeriodico_.get()})
-        l->SetLogLevel(v.LogGeral);
-      fConfigServidorStomp.Ip = v.HostAMQ;
-      fConfigServidorStomp.Porta = v.PortaAMQ;
-      if (brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v.LogAMQ);
+      const auto v = TomarConfiguracoesGerais({Logger_.get(), LogAlarmes_.get(), LogSetores_.get(),
+                                               LogPeriodicos_.get(), LogRotas_.get(), LogEmails_.get(),
+                                               LogAlarmesPeriodico_.get()},
+                                              fConfigServidorStomp);
+      if (v && brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v->LogAMQ);
     } catch (const std::exception& e) {
       Logger_->AdicionarErroCritico(&e, "dmPrincipal.InformarConfiguracoesGerais", false);
     }

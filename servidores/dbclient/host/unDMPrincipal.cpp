@@ -306,15 +306,11 @@ void TdmPrincipal::AplicarConfiguracoesGerais() {
   asio::post(io_, [this] {
     if (fTerminarExecucao || gDM.load() != this) return;
     try {
-      const auto v = ConfigGeral().Ler();
-      if (!v.TemAlteracao) return;
-      ConfigGeral().SetarConfigurado(v.Geracao);
-      for (auto* l : {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogAlarmes_.get(),
-                      LogStatus_.get(), LogPeriodico_.get(), logRoterizacao_.get(), logEnvioMacro_.get()})
-        l->SetLogLevel(v.LogGeral);
-      fConfigServidorStomp.Ip = v.HostAMQ;
-      fConfigServidorStomp.Porta = v.PortaAMQ;
-      if (brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v.LogAMQ);
+      const auto v = TomarConfiguracoesGerais({Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(),
+                                               LogAlarmes_.get(), LogStatus_.get(), LogPeriodico_.get(),
+                                               logRoterizacao_.get(), logEnvioMacro_.get()},
+                                              fConfigServidorStomp);
+      if (v && brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v->LogAMQ);
     } catch (const std::exception& e) {
       Log_->AdicionarErroCritico(&e, "dmPrincipal.AplicarConfiguracoesGerais", false);
     }

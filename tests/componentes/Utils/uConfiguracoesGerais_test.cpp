@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "componentes/norvale/NorvaleLogger.h"
+
 #include <atomic>
 #include <thread>
 
@@ -30,6 +32,32 @@ TEST(ConfigGeral, AlteracaoParcialMudaSoOQueVeio) {
   EXPECT_TRUE(c.TemAlteracao());
   c.SetarConfigurado();
   EXPECT_FALSE(c.TemAlteracao());
+}
+
+TEST(ConfigGeral, HostTomaUmaVezCadaConjuntoAlterado) {
+  TConfigGeral c;
+  TNorvaleLogger a, b;
+  TConfigServidoresStomp broker;
+  broker.Ip = "127.0.0.1";
+  EXPECT_FALSE(TomarConfiguracoesGerais({&a, &b}, broker, c));  // nothing changed yet
+
+  c.AlterarConfiguracoes(stDebug, "127.0.0.9", 7000, stWarning, true, true);
+  const auto v = TomarConfiguracoesGerais({&a, &b, nullptr}, broker, c);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(a.LogLevel(), stDebug);
+  EXPECT_EQ(b.LogLevel(), stDebug);
+  EXPECT_EQ(broker.Ip, "127.0.0.9");
+  EXPECT_EQ(broker.Porta, 7000);
+  EXPECT_EQ(v->LogAMQ, stWarning);
+  EXPECT_TRUE(v->Replicado);
+  EXPECT_FALSE(TomarConfiguracoesGerais({&a}, broker, c));  // taken once
+
+  // A change without a broker address keeps the one in use.
+  c.AlterarConfiguracoes(stError, "", 0, stError, false, true);
+  ASSERT_TRUE(TomarConfiguracoesGerais({&a}, broker, c));
+  EXPECT_EQ(a.LogLevel(), stError);
+  EXPECT_EQ(broker.Ip, "127.0.0.9");
+  EXPECT_EQ(broker.Porta, 7000);
 }
 
 TEST(ConfigGeral, MarcaDeAlteracaoNaoSePerdeEntreLerEAplicar) {
