@@ -14,6 +14,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/escritor.h"
 #include "plataforma/json/leitor.h"
+#include "servidores/dbdispositivos/uComandos.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 
 namespace dbd {
@@ -781,7 +782,9 @@ const std::vector<std::string>& TProcessarEnvioComandos::TiposSemConstrutor() {
 }
 
 TProcessarEnvioComandos::TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera) {}
+    : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera) {
+  RegistrarComandos(*this);
+}
 
 TProcessarEnvioComandos::~TProcessarEnvioComandos() { EncerrarThread(); }
 
@@ -833,9 +836,39 @@ void TProcessarEnvioComandos::InserirPendencia(const std::string& numeroSerie,
 }
 
 void TProcessarEnvioComandos::DefinirModelo(const std::string& tipo, TModeloComando modelo) {
-  std::lock_guard g(mModelos_);
-  modelos_[tipo] = std::move(modelo);
+  {
+    std::lock_guard g(mModelos_);
+    modelos_[tipo] = std::move(modelo);
+  }
+  bool carregados;
+  {
+    std::lock_guard g(mAguardando_);
+    carregados = aguardandoCarregados_;
+  }
+  if (carregados) RetomarAguardando();
 }
+
+void TProcessarEnvioComandos::RetomarAguardando() {
+  std::vector<std::string> tipos;
+  {
+    std::lock_guard g(mModelos_);
+    for (const auto& [tipo, modelo] : modelos_) tipos.push_back(tipo);
+  }
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> retomados;
+  for (const auto& tipo : tipos)
+    for (auto& c : BuscarAguardando(tipo)) retomados.push_back(std::move(c));
+  if (retomados.empty()) return;
+  {
+    std::lock_guard g(SecaoCritica);
+    for (auto& c : retomados) fila_.push_back(std::move(c));
+    QtdeNaFila = static_cast<int>(fila_.size());
+  }
+  LogPrincipal().Adicionar(fmt::format("{} comandos guardados sem construtor voltam à fila", retomados.size()), false,
+                           {}, stError);
+  Acordar();
+}
+
+void TProcessarEnvioComandos::AoPerderConexao() { consultas_.clear(); }
 
 void TProcessarEnvioComandos::DefinirSaida(
     std::function<void(const TipoGeoReferenciamento_Intf::TComandoDispositivo&)> saida) {
@@ -853,10 +886,16 @@ void TProcessarEnvioComandos::Entregar(const TipoGeoReferenciamento_Intf::TComan
     saida(comando);
   else if (auto c = Registro().CMD())
     c->EnviarComandoDBC(comando);
+  ++comandosEntregues_;
 }
 
 void TProcessarEnvioComandos::InicializarVariaveisBD() {
   TProcessar::InicializarVariaveisBD();
+  CarregarAguardando();
+  RetomarAguardando();
+}
+
+void TProcessarEnvioComandos::CarregarAguardando() {
   // The requests kept by an earlier run wait here again.
   std::lock_guard g(mAguardando_);
   if (aguardandoCarregados_) return;
@@ -984,10 +1023,10 @@ int64_t TProcessarEnvioComandos::getCodigoComandoDispositivo() {
   }
 }
 
-void TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido,
+bool TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido,
                                               const TModeloComando& modelo) {
   using TipoGeoReferenciamento_Intf::TComandoDispositivo;
-  if (modelo.IgnorarDispositivoNegativo && pedido.CodigoDispositivo < 0) return;
+  if (modelo.IgnorarDispositivoNegativo && pedido.CodigoDispositivo < 0) return false;
   const std::string& ns = pedido.NumeroSerie;
   auto passo = [&](const std::string& t) {
     LogProcessador().AdicionarFmt("%s[%s].%s", false, stDebug, modelo.Nome, ns, t);
@@ -995,40 +1034,59 @@ void TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioC
   AbrirTransacao();
   if (getCodigoComandoDispositivo() < 0) {
     passo("Codigo de Pendencia não foi gerada com sucesso");
-    return;
+    return false;
   }
   if (pedido.CodigoVeiculo == -1) {
     passo(fmt::format("Veiculo NS {} da tecnologia {} não foi identificador", ns, pedido.IdentificadorTecnologia));
-    return;
+    return false;
   }
-  const std::string chave = MinusculasAscii(pedido.IdentificadorDispositivo + modelo.Sufixo);
-  TComandoDispositivo* comando = nullptr;
-  std::unique_ptr<TComandoDispositivo> copia;
+  // A template serves only the kind, device type and technology it was read for: two kinds that
+  // share a suffix select different rows ("MC2" asks for the '359' command, "MC1" for any).
+  const std::string chave = MinusculasAscii(pedido.IdentificadorDispositivo + modelo.Sufixo) + "|" +
+                            pedido.TipoComando + "|" +
+                            (modelo.CodigoTecnologia ? std::to_string(modelo.CodigoTecnologia)
+                                                     : MinusculasAscii(pedido.IdentificadorTecnologia));
+  auto comando = std::make_unique<TComandoDispositivo>();
   auto it = cacheModelos_.find(chave);
   if (it == cacheModelos_.end()) {
     passo("Criar Comando " + modelo.Nome);
     std::string sql =
         "SELECT FIRST 1 DC.CODIGO, DC.IDENTIFICADOR, DC.TIMEOUT_RECONEXAO FROM DISPOSITIVOS_COMANDOS DC "
-        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DC.CODIGOTIPODISPOSITIVO AND TD.APAGADO = 'F' "
-        "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TECNOLOGIA AND T.APAGADO = 'F' "
-        "WHERE DC.RESPOSTACOMANDO = :RESPOSTA AND DC.APAGADO = 'F' AND DC.INATIVO = 'F'";
+        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DC.CODIGOTIPODISPOSITIVO AND TD.APAGADO = 'F' ";
+    if (modelo.CodigoTecnologia)
+      sql += "AND TD.CODIGOTECNOLOGIA = :CODIGO_TECNOLOGIA ";
+    else
+      sql +=
+          "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TECNOLOGIA AND T.APAGADO = "
+          "'F' ";
+    sql += "WHERE DC.APAGADO = 'F' AND DC.INATIVO = 'F'";
+    if (!modelo.RespostaModelo.empty()) sql += " AND DC.RESPOSTACOMANDO = :RESPOSTA";
     if (modelo.FiltrarTipoDispositivo) sql += " AND TD.IDENTIFICADOR = :TIPO";
     if (!modelo.IdentificadorFixo.empty()) sql += " AND DC.IDENTIFICADOR = :IDENTIFICADOR";
+    ++consultasModelo_;
     TComando q(Transacao(), sql);
-    q.SetString("TECNOLOGIA", pedido.IdentificadorTecnologia);
-    q.SetString("RESPOSTA", modelo.RespostaModelo);
+    if (modelo.CodigoTecnologia)
+      q.SetInteger("CODIGO_TECNOLOGIA", modelo.CodigoTecnologia);
+    else
+      q.SetString("TECNOLOGIA", pedido.IdentificadorTecnologia);
+    if (!modelo.RespostaModelo.empty()) q.SetString("RESPOSTA", modelo.RespostaModelo);
     if (modelo.FiltrarTipoDispositivo) q.SetString("TIPO", pedido.IdentificadorDispositivo);
     if (!modelo.IdentificadorFixo.empty()) q.SetString("IDENTIFICADOR", modelo.IdentificadorFixo);
     q.Executar();
     if (!q.Proximo()) {
       passo("Não encontrou parametros para montar comando");
-      return;
+      if (modelo.FaltaDeModeloEErro)
+        RegistrarErro(modelo.Nome + "[" + ns + "]",
+                      Exception(fmt::format("Comando {} sem modelo cadastrado para o tipo {} da tecnologia {}",
+                                            pedido.TipoComando, pedido.IdentificadorDispositivo,
+                                            pedido.IdentificadorTecnologia)));
+      return false;
     }
     const int32_t codigoModelo = q.Campo(0u).AsInteger();
     const std::string identificador = q.Campo(1u).AsString();
     const std::string timeOut = q.Campo(2u).IsNull() ? std::string() : q.Campo(2u).AsString();
     q.Fechar();
-    if (codigoModelo <= 0) return;
+    if (codigoModelo <= 0) return false;
     std::vector<TParametroModelo> parametros;
     TComando qp(Transacao(),
                 "SELECT ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, VALORFIXO FROM DISPOSITIVOS_COMANDOS_PARAM "
@@ -1047,16 +1105,17 @@ void TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioC
     novo->Status = "P";
     novo->RespostaComando = modelo.RespostaComando;
     novo->PacoteDados.clear();
-    comando = novo.get();
+    if (modelo.DescricaoDoModelo) novo->Descricao = pedido.Descricao;
+    // The cache keeps the template as read; every command is completed on a copy of it, so a
+    // completion that fails leaves nothing of its request in the cache.
+    comando->Assign(*novo);
     cacheModelos_.emplace(chave, std::move(novo));
   } else {
     passo("Copiar Comando");
-    copia = std::make_unique<TComandoDispositivo>();
-    copia->Assign(*it->second);
-    comando = copia.get();
+    comando->Assign(*it->second);
   }
   passo("Terminar Comando");
-  comando->Descricao = pedido.Descricao;
+  if (!modelo.DescricaoDoModelo) comando->Descricao = pedido.Descricao;
   comando->CodigoDispositivo = pedido.CodigoDispositivo;
   comando->CodigoAVL = pedido.CodigoDispositivo;
   comando->NumeroSerie = pedido.NumeroSerie;
@@ -1064,6 +1123,7 @@ void TProcessarEnvioComandos::MontarPorModelo(const DBDispositivos_Intf::TEnvioC
   passo("Enviar Comando DMPrincipal");
   Entregar(*comando);
   if (Transacao().Ativa()) Transacao().Commit();
+  return true;
 }
 
 void TProcessarEnvioComandos::Processar() {
@@ -1109,7 +1169,12 @@ void TProcessarEnvioComandos::Processar() {
       }
       if (modelo) {
         try {
-          MontarPorModelo(pedido, *modelo);
+          if (modelo->Construir) {
+            TConstrucaoComando construcao(*this);
+            modelo->Construir(construcao, pedido);
+          } else {
+            MontarPorModelo(pedido, *modelo);
+          }
         } catch (const std::exception& e) {
           if (ErroDeConexao(e)) throw;
           ReverterTransacao(&Transacao());
@@ -1214,5 +1279,40 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
     RegistrarErro("EnviarComandoDinamico." + passo, e);
   }
 }
+
+// ------------------------------------------------------------------------------------------------
+// TConstrucaoComando
+
+plataforma::bd::TTransacao& TConstrucaoComando::Transacao() { return w_.Transacao(); }
+void TConstrucaoComando::AbrirTransacao() { w_.AbrirTransacao(); }
+void TConstrucaoComando::Commitar() {
+  if (w_.Transacao().Ativa()) w_.Transacao().Commit();
+}
+TNorvaleLogger& TConstrucaoComando::Log() { return w_.LogProcessador(); }
+TNorvaleLogger& TConstrucaoComando::LogPrincipal() { return w_.LogPrincipal(); }
+int64_t TConstrucaoComando::GerarCodigo() { return w_.getCodigoComandoDispositivo(); }
+void TConstrucaoComando::Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) {
+  w_.Entregar(comando);
+}
+bool TConstrucaoComando::MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido,
+                                         const TModeloComando& modelo) {
+  return w_.MontarPorModelo(pedido, modelo);
+}
+plataforma::bd::TComando& TConstrucaoComando::Consulta(const std::string& papel, const std::string& sql) {
+  auto& c = w_.consultas_[papel];
+  if (!c) c = std::make_unique<plataforma::bd::TComando>(w_.Transacao(), sql);
+  return *c;
+}
+const TipoGeoReferenciamento_Intf::TComandoDispositivo* TConstrucaoComando::BuscarModelo(const std::string& chave) {
+  auto it = w_.cacheModelos_.find(MinusculasAscii(chave));
+  return it == w_.cacheModelos_.end() ? nullptr : it->second.get();
+}
+void TConstrucaoComando::GuardarModelo(const std::string& chave,
+                                       const TipoGeoReferenciamento_Intf::TComandoDispositivo& modelo) {
+  auto novo = std::make_unique<TipoGeoReferenciamento_Intf::TComandoDispositivo>();
+  novo->Assign(modelo);
+  w_.cacheModelos_[MinusculasAscii(chave)] = std::move(novo);
+}
+void TConstrucaoComando::ContarConsultaModelo() { ++w_.consultasModelo_; }
 
 }  // namespace dbd

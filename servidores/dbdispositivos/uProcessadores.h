@@ -230,29 +230,71 @@ private:
 // Device command builder: the pending-command road ("InserirPendencia") and the queue of typed
 // requests, dispatched by TipoComando to the builder of each kind. The kinds that are built
 // from a command template of the registry (DISPOSITIVOS_COMANDOS / _PARAM) share one procedure
-// (MontarPorModelo) and are described to it by a TModeloComando.
+// (MontarPorModelo) and are described to it by a TModeloComando; a kind with a procedure of its
+// own (calibration, configuration group, driver lists) gives it in Construir. The program's kinds
+// are registered when the builder is made (RegistrarComandos, uComandos.h).
 //
-// The kinds of downloads, macros, calibrations (CAL, COM, CIM), the configuration-group command
-// (ECG) and the driver lists have no builder in this program yet. Their requests are not
-// dropped: they are kept, in memory and in the file Buffer/ComandosSemConstrutor.json of the
-// program folder (so that a restart keeps them too), the main log names each such kind once and
-// the builder's log each request; BuscarAguardando hands them to the builder of their kind.
+// Requests of a known kind that has no builder registered are not dropped: they are kept, in
+// memory and in the file Buffer/ComandosSemConstrutor.json of the program folder (so that a
+// restart keeps them too), the main log names each such kind once and the builder's log each
+// request; once the kind has a builder they are queued for it again (BuscarAguardando).
+class TProcessarEnvioComandos;
+class TConstrucaoComando;
+
 struct TModeloComando {
   std::string Nome;                         // name in the log lines ("Criar Comando" of a cache miss ...)
-  std::string Sufixo;                       // cache key: device-type identifier + Sufixo
-  std::string RespostaModelo;               // DISPOSITIVOS_COMANDOS.RESPOSTACOMANDO of the template
+  std::string Sufixo;                       // cache key: device-type identifier + Sufixo (+ kind, technology)
+  std::string RespostaModelo;               // DISPOSITIVOS_COMANDOS.RESPOSTACOMANDO of the template (empty: any)
   std::string RespostaComando;              // RespostaComando of the command built
   bool IgnorarDispositivoNegativo = false;  // a request with CodigoDispositivo < 0 builds nothing
   bool FiltrarTipoDispositivo = false;      // the template's type must be the request's type
   std::string IdentificadorFixo;            // the template's IDENTIFICADOR, when not empty
+  // The template's device type belongs to this technology code (TIPOS_DISPOSITIVOS.CODIGOTECNOLOGIA),
+  // whatever the request's technology; 0: the technology whose identifier the request names.
+  int32_t CodigoTecnologia = 0;
+  // The description is the one of the request that made the template, not each request's.
+  bool DescricaoDoModelo = false;
+  // A missing template is an error of the registry (both logs), not only a skipped request.
+  bool FaltaDeModeloEErro = false;
   // The kind's data in the command (InformacaoAdicional, TunelOrigem, ...), after the common fields.
   std::function<void(const DBDispositivos_Intf::TEnvioComandos&, TipoGeoReferenciamento_Intf::TComandoDispositivo&)>
       Completar;
+  // A kind with its own procedure: the builder runs this instead of the template road.
+  std::function<void(TConstrucaoComando&, const DBDispositivos_Intf::TEnvioComandos&)> Construir;
+};
+
+// What a kind's own procedure may use of the builder; valid only on the builder's thread, during
+// the call of Construir.
+class TConstrucaoComando {
+public:
+  explicit TConstrucaoComando(TProcessarEnvioComandos& w) : w_(w) {}
+  plataforma::bd::TTransacao& Transacao();
+  void AbrirTransacao();
+  void Commitar();  // commits when active
+  TNorvaleLogger& Log();
+  TNorvaleLogger& LogPrincipal();
+  // Next value of GEN_COMANDOS_DISPOSITIVOS; -1 when the draw failed (logged).
+  int64_t GerarCodigo();
+  void Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
+  // The template road with `modelo`; true when a command was handed over.
+  bool MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido, const TModeloComando& modelo);
+  // A statement of the builder's, prepared once per attachment under the name `papel`.
+  plataforma::bd::TComando& Consulta(const std::string& papel, const std::string& sql);
+  // The builder's template cache (keys compared without regard to case).
+  const TipoGeoReferenciamento_Intf::TComandoDispositivo* BuscarModelo(const std::string& chave);
+  void GuardarModelo(const std::string& chave, const TipoGeoReferenciamento_Intf::TComandoDispositivo& modelo);
+  // Counts one query of a template (a cache miss).
+  void ContarConsultaModelo();
+
+private:
+  TProcessarEnvioComandos& w_;
 };
 
 class TProcessarEnvioComandos : public TProcessar {
+  friend class TConstrucaoComando;
+
 public:
-  // Kinds whose builders this program does not have yet (their requests are kept).
+  // Kinds this program knows: kept while no builder is registered for them.
   static const std::vector<std::string>& TiposSemConstrutor();
 
   TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera);
@@ -267,6 +309,10 @@ public:
   // Kept requests of kind `tipo` (taken out of the list and its file).
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> BuscarAguardando(const std::string& tipo);
   size_t QuantidadeAguardando();
+  // Template queries run so far (cache misses); a cache hit runs none.
+  uint64_t ConsultasModelo() const { return consultasModelo_.load(); }
+  // Commands handed over so far.
+  uint64_t ComandosEntregues() const { return comandosEntregues_.load(); }
   // The parameter text of a template: "TimeOut=" (00:05 when none), "TotalParametros=", then
   // ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO and VALOR of each parameter, CR between
   // lines and none after the last.
@@ -280,13 +326,17 @@ public:
 protected:
   void InicializarVariaveisBD() override;
   void Processar() override;
+  void AoPerderConexao() override;
 
 private:
+  // Queues again the kept requests of the kinds that now have a builder.
+  void RetomarAguardando();
+  void CarregarAguardando();
   void EnviarComandoDinamico();
   void GuardarSemConstrutor(const DBDispositivos_Intf::TEnvioComandos& pedido);
   void SalvarAguardando();  // mAguardando_ held
   int64_t getCodigoComandoDispositivo();
-  void MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido, const TModeloComando& modelo);
+  bool MontarPorModelo(const DBDispositivos_Intf::TEnvioComandos& pedido, const TModeloComando& modelo);
   void Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
   void LogPasso(const std::string& serial, const std::string& passo);
 
@@ -302,6 +352,9 @@ private:
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> aguardando_;
   bool aguardandoCarregados_ = false;
   std::set<std::string> tiposAvisados_;
+  std::unordered_map<std::string, std::unique_ptr<plataforma::bd::TComando>> consultas_;  // worker's thread
+  std::atomic<uint64_t> consultasModelo_{0};
+  std::atomic<uint64_t> comandosEntregues_{0};
 };
 
 // ------------------------------------------------------------------------------------------------
