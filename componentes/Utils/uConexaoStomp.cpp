@@ -75,6 +75,8 @@ std::string MascararSenhas(std::string_view corpo) {
     Mascarar(j);
     return j.dump();
   } catch (const std::exception&) {
+    // A body that names a secret but cannot be read as JSON is hidden whole: the log line
+    // loses its body, never a password.
     return "***";
   }
 }
@@ -435,7 +437,11 @@ void TConexaoStomp::Execute(std::stop_token parar) {
         fFila->Confirmar(emVoo.front().itens);
         emVoo.pop_front();
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // Stopping anyway: the unconfirmed batch stays in the queue and is sent again (Reenviar).
+      if (fLog)
+        fLog->Adicionar(fmt::format("Parada: recibo não confirmado: {} {}", NomeClasseExcecao(e), e.what()), true, {},
+                        stError);
     }
   }
   if (dono.owns_lock()) fFila->Reenviar();

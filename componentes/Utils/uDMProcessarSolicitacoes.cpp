@@ -1,5 +1,7 @@
 #include "componentes/Utils/uDMProcessarSolicitacoes.h"
 
+#include <fmt/format.h>
+
 #include "plataforma/base/excecoes.h"
 #include "plataforma/base/guid.h"
 
@@ -12,7 +14,10 @@ TdmProcessarSolicitacoes::~TdmProcessarSolicitacoes() {
   // The registry holds only a weak reference, which can no longer be locked; the entry goes.
   try {
     DesassociarResposta();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A destructor cannot fail, and the entry left behind is harmless (its weak reference can no
+    // longer be locked); it is only said where someone can see it.
+    fmt::print(stderr, "TdmProcessarSolicitacoes: {} ao desassociar {}: {}\n", NomeClasseExcecao(e), fGUID, e.what());
   }
 }
 

@@ -485,7 +485,10 @@ void TLeitorStomp::Execute(std::stop_token parar) {
   if (fStompReceber) {
     try {
       Confirmar(true);  // what is done by now need not come again
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // Leaving anyway: what could not be acknowledged is delivered again by the broker.
+      if (fLog)
+        fLog->Adicionar(fmt::format("Confirmar na saída: {} {}", NomeClasseExcecao(e), e.what()), true, {}, stError);
     }
     fStompReceber->Desconectar();
   }

@@ -244,6 +244,8 @@ void TTrajetoGPS::ProcessarRegistro() {
       }
     }
   } catch (const std::exception&) {
+    // A record cut short inside a field: what was decoded so far stays, the rest of the packet
+    // is unreadable and is skipped.
     fim();
     return;
   }

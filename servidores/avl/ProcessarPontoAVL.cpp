@@ -56,6 +56,7 @@ bool Local(const TContextoDecodificacao& ctx, const std::string& serie, int32_t 
     local = gmt + fuso / 24.0;
     return true;
   } catch (const std::exception&) {
+    // No time zone for the unit: the caller is told (false) and the point keeps the server's time.
     local = ctx.AgoraServidor();
     return false;
   }

@@ -20,8 +20,8 @@ bool Inteiro(std::string_view t, long long& v) {
     if (s[k] < '0' || s[k] > '9') return false;
   try {
     v = std::stoll(s);
-  } catch (...) {
-    return false;
+  } catch (const std::exception&) {
+    return false;  // digits only, so the one failure left is a value past 64 bits: not an integer
   }
   return true;
 }

@@ -18,8 +18,8 @@ int Inteiro(const nlohmann::ordered_json& j, const char* nome) {
   if (it->is_string()) {
     try {
       return std::stoi(it->get<std::string>());
-    } catch (...) {
-      return 0;
+    } catch (const std::exception&) {
+      return 0;  // a text that is not a number counts as absent, as a missing member does
     }
   }
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;

@@ -47,7 +47,7 @@ void TPalvoxCriticalSection::Entrar() {
       return;
     }
     if (Relogio::now() - fInicioPosse > std::chrono::seconds(fLimite))
-      throw std::runtime_error("TimeOut Enter CriticalSection");
+      throw EExternalException("TimeOut Enter CriticalSection");
     fCv.wait_for(g, std::chrono::milliseconds(100));
   }
 }
@@ -495,7 +495,10 @@ void TAVLConexao::Desconectar(const std::string& motivo, bool avisar) {
       e.Tipo = tmRespostaDesconexao;
       try {
         fServidor.fEnvio.AdicionarEnvio(std::move(e));
-      } catch (const std::exception&) {
+      } catch (const std::exception& x) {
+        // The sending thread is stopping: the servers learn of the disconnection when the
+        // tunnel's own link to them ends.
+        Log(fmt::format("AVL [{}.{:06x}] aviso de desconexão não enviado: {}", serial, fId, x.what()), stError);
       }
     }
   } else if (!motivo.empty()) {

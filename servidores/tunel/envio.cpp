@@ -184,7 +184,7 @@ void TAVLThreadEnvio::DefinirNivelLog(TLogLevel nivel) {
 
 void TAVLThreadEnvio::AdicionarEnvio(TEnviaServidores envio) {
   if (fParando)
-    throw std::runtime_error(fmt::format(
+    throw Exception(fmt::format(
         "AVL [{}.{:06x}] Não foi possível adicionar o comando para enviar ao servidor. ThreadEnvio Terminando ou não existe",
         envio.NumeroSerie, envio.IDThread));
   std::lock_guard g(fTrava);
@@ -287,7 +287,9 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
             Publicar(e, TipoArquivo(e.Tipo));
             ++fEnviados;
             continue;
-          } catch (const std::exception&) {
+          } catch (const std::exception& x) {
+            // Not lost: it goes to the buffer file below and is sent at the next start.
+            Log(std::string("TAVLThreadEnvio.Execute -- publicar na parada => ") + x.what(), stError);
           }
         }
         if (DeveGuardar(e.InicioMensagem.empty() ? e.Mensagem : e.InicioMensagem)) {
@@ -318,7 +320,7 @@ void TAVLThreadEnvio::GravarBuffer(const TEnviaServidores& envio, int tipoArquiv
     std::ofstream f(arq, std::ios::app | std::ios::binary);
     f << FormatarLinhaBuffer(l) << "\r\n";
     f.flush();
-    if (!f) throw std::runtime_error("falha ao gravar " + arq.string());
+    if (!f) throw Exception("falha ao gravar " + arq.string());
     ++fGuardados;
   } catch (const std::exception& x) {
     ++fDescartados;
@@ -550,7 +552,7 @@ bool TAVLThreadEnvio::DevolverAoBuffer(const fs::path& tbuf, uint64_t inicio, co
       de.seekg(static_cast<std::streamoff>(inicio));
       para << de.rdbuf();
       para.flush();
-      if (!para) throw std::runtime_error("falha ao gravar " + novo.string());
+      if (!para) throw Exception("falha ao gravar " + novo.string());
     }
     std::lock_guard g(fTravaBuffer);
     if (fs::exists(buf)) {
@@ -558,7 +560,7 @@ bool TAVLThreadEnvio::DevolverAoBuffer(const fs::path& tbuf, uint64_t inicio, co
       std::ofstream para(novo, std::ios::app | std::ios::binary);
       if (fs::file_size(buf) > 0) para << de.rdbuf();
       para.flush();
-      if (!para) throw std::runtime_error("falha ao gravar " + novo.string());
+      if (!para) throw Exception("falha ao gravar " + novo.string());
     }
     fs::rename(novo, buf);
     return true;

@@ -1,7 +1,6 @@
 #include "servidores/tunel/protocolo.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "plataforma/base/datahora.h"
 
@@ -40,7 +39,7 @@ TDadosLogin LerLogin(std::string_view p) {
 
 std::string MontarQuadro(uint8_t rem, uint8_t dest, std::string_view payload) {
   if (payload.size() > 0xFFFF)
-    throw std::length_error("quadro de " + std::to_string(payload.size()) + " bytes não cabe no campo de tamanho");
+    throw ETamanhoQuadro("quadro de " + std::to_string(payload.size()) + " bytes não cabe no campo de tamanho");
   std::string q;
   q.reserve(kCabecalho + payload.size());
   q.push_back(kQuadroDados);

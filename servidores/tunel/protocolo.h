@@ -9,7 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "plataforma/base/excecoes.h"
+
 namespace tunel {
+
+// A payload too long for the frame's 16-bit length field.
+NORVALE_EXCECAO(ETamanhoQuadro, Exception);
 
 inline constexpr char kQuadroDados = 't';
 inline constexpr char kQuadroPing = 'P';
@@ -60,7 +65,7 @@ struct TDadosLogin {
 TDadosLogin LerLogin(std::string_view payload);
 
 // Frame bytes: type "t", rem, dest, length (high byte first), payload. The payload must fit the
-// 16-bit length; a longer one raises std::length_error (never cut).
+// 16-bit length; a longer one raises ETamanhoQuadro (never cut).
 std::string MontarQuadro(uint8_t rem, uint8_t dest, std::string_view payload);
 
 // Login answer: "t", 0x01, dest, length 8, the 8-byte token, then year-2000, month, day, hour,

@@ -143,7 +143,7 @@ bool TPublicadorTunel::ManterReplicas(const std::vector<TConfigReplica>& replica
     try {
       if (!CriarReplicacao(r.Host, r.Porta)) ok = false;
     } catch (const std::exception&) {
-      ok = false;
+      ok = false;  // the caller reports it; the other replicas are still tried
     }
   }
   return ok;

@@ -300,7 +300,7 @@ TEST_F(Enlace, ComandoChegaAUnidadeERespostaLevaOCodigo) {
   EXPECT_EQ(f.get(), "[X123");
   EXPECT_TRUE(gravador.Esperar([](auto& p) { return Gravador::Contar(p, "Processar", "\"CodigoComando\":77") == 1; }));
   // A command too long for the frame is refused whole, never cut.
-  EXPECT_THROW(c->Escrever(std::string(70000, 'a'), 0, 78), std::length_error);
+  EXPECT_THROW(c->Escrever(std::string(70000, 'a'), 0, 78), ETamanhoQuadro);
   sim.Parar();
 }
 

@@ -132,7 +132,7 @@ TEST(Protocolo, HoraDoDispositivoComRollover) {
 
 TEST(Protocolo, QuadroLongoDemaisNaoECortado) {
   EXPECT_EQ(MontarQuadro(1, 0, std::string(65535, 'a')).size(), 65540u);
-  EXPECT_THROW(MontarQuadro(1, 0, std::string(65536, 'a')), std::length_error);
+  EXPECT_THROW(MontarQuadro(1, 0, std::string(65536, 'a')), ETamanhoQuadro);
 }
 
 TEST(Protocolo, SerialNuncaSaiDaPasta) {
