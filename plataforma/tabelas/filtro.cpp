@@ -1,0 +1,469 @@
+#include "plataforma/tabelas/filtro.h"
+
+#include <charconv>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/texto.h"
+
+namespace tabelas {
+
+enum class TipoNo : uint8_t {
+  E,
+  Ou,
+  CmpInteiro,
+  CmpDecimal,
+  CmpDataHora,
+  CmpTexto,
+  CmpBooleano,
+  Like,
+  Em,
+  Nulo,
+  NaoNulo
+};
+enum class Op : uint8_t { Igual, Diferente, Menor, Maior, MaiorIgual, MenorIgual };
+enum class FormaLike : uint8_t { Exato, Prefixo, Sufixo, Contem, Geral };
+
+struct Filtro::No {
+  TipoNo tipo;
+  Op op = Op::Igual;
+  int campo = -1;
+  int a = -1, b = -1;
+  TipoCampo tipoCampo = TipoCampo::Texto;
+  bool semCaixa = false;
+  bool textoVazio = false;  // = '' / <> '' on a text field: null counts as empty
+  int64_t i = 0;
+  double d = 0;
+  bool bo = false;
+  std::string s;
+  FormaLike forma = FormaLike::Exato;
+  std::vector<std::string> partes;
+  std::vector<Valor> lista;
+};
+
+namespace {
+
+enum class Tk : uint8_t { Nome, Numero, Texto, Operador, AbreP, FechaP, Virgula, Fim };
+
+struct Token {
+  Tk tipo;
+  size_t pos;
+  std::string texto;  // name, text literal (unquoted), operator, number as written
+};
+
+bool LetraNome(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+
+class Leitor {
+public:
+  Leitor(std::string_view texto, const std::vector<DefCampo>& campos, bool semCaixa, std::vector<Filtro::No>& nos)
+      : t_(texto), campos_(campos), semCaixa_(semCaixa), nos_(nos) {
+    Lexar();
+  }
+
+  int Ler() {
+    if (tk_.size() == 1) return -1;  // only blanks: no filter
+    const int r = Expr();
+    if (Atual().tipo != Tk::Fim)
+      Erro(Atual().pos, fmt::format("AND, OR or end expected, found {}", Descrever(Atual())));
+    return r;
+  }
+
+private:
+  [[noreturn]] void Erro(size_t pos, const std::string& msg) const {
+    size_t caracteres = 0;
+    for (size_t k = 0; k < pos && k < t_.size(); ++k)
+      if ((static_cast<unsigned char>(t_[k]) & 0xC0) != 0x80) ++caracteres;
+    throw EDatabaseError(
+        fmt::format("Invalid filter expression at position {}: {} (in \"{}\")", caracteres + 1, msg, t_));
+  }
+
+  static std::string Descrever(const Token& t) {
+    switch (t.tipo) {
+      case Tk::Fim: return "the end";
+      case Tk::Texto: return "'" + t.texto + "'";
+      default: return "\"" + t.texto + "\"";
+    }
+  }
+
+  void Lexar() {
+    size_t i = 0;
+    const size_t n = t_.size();
+    while (true) {
+      while (i < n && (t_[i] == ' ' || t_[i] == '\t' || t_[i] == '\r' || t_[i] == '\n')) ++i;
+      if (i >= n) break;
+      const size_t p = i;
+      const char c = t_[i];
+      if (LetraNome(c)) {
+        while (i < n && (LetraNome(t_[i]) || Digito(t_[i]))) ++i;
+        tk_.push_back({Tk::Nome, p, std::string(t_.substr(p, i - p))});
+      } else if (Digito(c) ||
+                 ((c == '-' || c == '+' || c == '.') && i + 1 < n && (Digito(t_[i + 1]) || t_[i + 1] == '.'))) {
+        ++i;
+        while (i < n && (Digito(t_[i]) || t_[i] == '.')) ++i;
+        if (i < n && (t_[i] == 'e' || t_[i] == 'E') && i + 1 < n &&
+            (Digito(t_[i + 1]) || ((t_[i + 1] == '-' || t_[i + 1] == '+') && i + 2 < n && Digito(t_[i + 2])))) {
+          i += 2;
+          while (i < n && Digito(t_[i])) ++i;
+        }
+        tk_.push_back({Tk::Numero, p, std::string(t_.substr(p, i - p))});
+      } else if (c == '\'') {
+        std::string s;
+        ++i;
+        while (true) {
+          if (i >= n) Erro(p, "text not closed (a quote inside a text is written twice)");
+          if (t_[i] == '\'') {
+            if (i + 1 < n && t_[i + 1] == '\'') {
+              s += '\'';
+              i += 2;
+              continue;
+            }
+            ++i;
+            break;
+          }
+          s += t_[i++];
+        }
+        tk_.push_back({Tk::Texto, p, std::move(s)});
+      } else if (c == '(') {
+        tk_.push_back({Tk::AbreP, p, "("}), ++i;
+      } else if (c == ')') {
+        tk_.push_back({Tk::FechaP, p, ")"}), ++i;
+      } else if (c == ',') {
+        tk_.push_back({Tk::Virgula, p, ","}), ++i;
+      } else if (c == '=') {
+        tk_.push_back({Tk::Operador, p, "="}), ++i;
+      } else if (c == '<' || c == '>') {
+        std::string op(1, c);
+        ++i;
+        if (i < n && (t_[i] == '=' || (c == '<' && t_[i] == '>'))) op += t_[i++];
+        tk_.push_back({Tk::Operador, p, op});
+      } else {
+        Erro(p, fmt::format("unexpected character '{}'", c));
+      }
+    }
+    tk_.push_back({Tk::Fim, n, ""});
+  }
+
+  const Token& Atual() const { return tk_[k_]; }
+  bool Palavra(std::string_view p) const {
+    return Atual().tipo == Tk::Nome && plataforma::IgualAsciiSemCaixa(Atual().texto, p);
+  }
+  int Novo(Filtro::No no) {
+    nos_.push_back(std::move(no));
+    return static_cast<int>(nos_.size() - 1);
+  }
+
+  int Expr() {
+    int r = Conj();
+    while (Palavra("OR")) {
+      ++k_;
+      const int b = Conj();
+      Filtro::No no{TipoNo::Ou};
+      no.a = r, no.b = b;
+      r = Novo(std::move(no));
+    }
+    return r;
+  }
+
+  int Conj() {
+    int r = Termo();
+    while (Palavra("AND")) {
+      ++k_;
+      const int b = Termo();
+      Filtro::No no{TipoNo::E};
+      no.a = r, no.b = b;
+      r = Novo(std::move(no));
+    }
+    return r;
+  }
+
+  int Termo() {
+    if (Atual().tipo == Tk::AbreP) {
+      const size_t p = Atual().pos;
+      ++k_;
+      const int r = Expr();
+      if (Atual().tipo != Tk::FechaP)
+        Erro(Atual().pos,
+             fmt::format("')' expected to close the '(' at position {}, found {}", p + 1, Descrever(Atual())));
+      ++k_;
+      return r;
+    }
+    if (Atual().tipo != Tk::Nome || Reservada(Atual().texto))
+      Erro(Atual().pos, fmt::format("field name or '(' expected, found {}", Descrever(Atual())));
+    const Token nome = Atual();
+    const int campo = IndiceCampo(campos_, nome.texto);
+    if (campo < 0) Erro(nome.pos, fmt::format("unknown field \"{}\"", nome.texto));
+    const DefCampo& def = campos_[campo];
+    ++k_;
+
+    Filtro::No no{TipoNo::Nulo};
+    no.campo = campo;
+    no.tipoCampo = def.Tipo;
+    no.semCaixa = semCaixa_;
+    if (Palavra("IS")) {
+      ++k_;
+      bool nao = false;
+      if (Palavra("NOT")) ++k_, nao = true;
+      if (!Palavra("NULL")) Erro(Atual().pos, fmt::format("NULL expected after IS, found {}", Descrever(Atual())));
+      ++k_;
+      no.tipo = nao ? TipoNo::NaoNulo : TipoNo::Nulo;
+      return Novo(std::move(no));
+    }
+    if (Palavra("LIKE")) {
+      ++k_;
+      if (Atual().tipo != Tk::Texto)
+        Erro(Atual().pos, fmt::format("quoted pattern expected after LIKE, found {}", Descrever(Atual())));
+      PrepararLike(no, Atual().texto);
+      ++k_;
+      return Novo(std::move(no));
+    }
+    if (Palavra("IN")) {
+      ++k_;
+      if (Atual().tipo != Tk::AbreP)
+        Erro(Atual().pos, fmt::format("'(' expected after IN, found {}", Descrever(Atual())));
+      ++k_;
+      no.tipo = TipoNo::Em;
+      while (true) {
+        no.lista.push_back(Literal(def));
+        if (Atual().tipo == Tk::Virgula) {
+          ++k_;
+          continue;
+        }
+        if (Atual().tipo != Tk::FechaP)
+          Erro(Atual().pos, fmt::format("',' or ')' expected in the IN list, found {}", Descrever(Atual())));
+        ++k_;
+        break;
+      }
+      if (def.Tipo == TipoCampo::Texto)
+        for (const Valor& v : no.lista)
+          if (v.T().empty()) no.textoVazio = true;
+      return Novo(std::move(no));
+    }
+    if (Atual().tipo != Tk::Operador)
+      Erro(Atual().pos, fmt::format("operator (= <> < > >= <=), LIKE, IN or IS expected after \"{}\", found {}",
+                                    nome.texto, Descrever(Atual())));
+    const std::string& o = Atual().texto;
+    no.op = o == "="    ? Op::Igual
+            : o == "<>" ? Op::Diferente
+            : o == "<"  ? Op::Menor
+            : o == ">"  ? Op::Maior
+            : o == ">=" ? Op::MaiorIgual
+                        : Op::MenorIgual;
+    ++k_;
+    const Valor v = Literal(def);
+    switch (def.Tipo) {
+      case TipoCampo::Inteiro:
+        if (v.EInteiro()) {
+          no.tipo = TipoNo::CmpInteiro, no.i = v.I();
+          break;
+        }
+        [[fallthrough]];
+      case TipoCampo::Decimal: no.tipo = TipoNo::CmpDecimal, no.d = v.ComoDecimal(); break;
+      case TipoCampo::DataHora:
+        no.tipo = TipoNo::CmpDataHora, no.i = std::llround(v.D() * plataforma::kMsPorDia);
+        break;
+      case TipoCampo::Booleano: no.tipo = TipoNo::CmpBooleano, no.bo = v.B(); break;
+      case TipoCampo::Texto:
+      case TipoCampo::Blob:
+        no.tipo = TipoNo::CmpTexto;
+        no.s = v.T();
+        no.textoVazio = no.s.empty() && def.Tipo == TipoCampo::Texto;
+        if (no.semCaixa && def.Tipo == TipoCampo::Texto) no.s = plataforma::MinusculasPt(no.s);
+        break;
+    }
+    return Novo(std::move(no));
+  }
+
+  static bool Reservada(std::string_view p) {
+    for (const char* r : {"AND", "OR", "LIKE", "IN", "IS", "NOT", "NULL", "TRUE", "FALSE"})
+      if (plataforma::IgualAsciiSemCaixa(p, r)) return true;
+    return false;
+  }
+
+  // A literal read for the field's type, in the form the field keeps.
+  Valor Literal(const DefCampo& def) {
+    const Token t = Atual();
+    Valor v;
+    if (t.tipo == Tk::Texto) {
+      v = Valor(t.texto);
+    } else if (t.tipo == Tk::Numero) {
+      long long n;
+      const char* b = t.texto.data() + (t.texto[0] == '+' ? 1 : 0);
+      auto [p, ec] = std::from_chars(b, t.texto.data() + t.texto.size(), n);
+      if (ec == std::errc() && p == t.texto.data() + t.texto.size()) {
+        v = Valor(n);
+      } else {
+        double d;
+        auto [p2, ec2] = std::from_chars(b, t.texto.data() + t.texto.size(), d);
+        if (ec2 != std::errc() || p2 != t.texto.data() + t.texto.size())
+          Erro(t.pos, fmt::format("malformed number {}", t.texto));
+        v = Valor(d);
+      }
+    } else if (Palavra("TRUE") || Palavra("FALSE")) {
+      v = Valor(Palavra("TRUE"));
+    } else {
+      Erro(t.pos, fmt::format("value expected (number, quoted text, TRUE or FALSE), found {}", Descrever(t)));
+    }
+    ++k_;
+    if (v.EBooleano() && def.Tipo != TipoCampo::Booleano)
+      Erro(t.pos, fmt::format("{} is not a value of the {} field \"{}\"", t.texto, NomeTipo(def.Tipo), def.Nome));
+    try {
+      if (def.Tipo == TipoCampo::Inteiro && v.EDecimal())
+        return v;  // 1.5 against an integer field compares as a number
+      if (def.Tipo == TipoCampo::Inteiro && v.ETexto()) {
+        Valor d = Converter(v, TipoCampo::Decimal);
+        if (d.D() == std::floor(d.D()) && std::fabs(d.D()) < 9e18) return Valor(static_cast<long long>(d.D()));
+        return d;
+      }
+      if (def.Tipo == TipoCampo::Booleano && !v.EBooleano() && !v.ETexto())
+        throw EConvertError("a Boolean field takes TRUE, FALSE, 'True' or 'False'");
+      return Converter(v, def.Tipo);
+    } catch (const EConvertError& e) {
+      Erro(t.pos, fmt::format("{} does not fit the {} field \"{}\": {}", Descrever(t), NomeTipo(def.Tipo), def.Nome,
+                              e.what()));
+    }
+  }
+
+  void PrepararLike(Filtro::No& no, std::string padrao) {
+    no.tipo = TipoNo::Like;
+    if (no.semCaixa) padrao = plataforma::MinusculasPt(padrao);
+    no.partes = plataforma::Dividir(padrao, '%');
+    const bool inicio = !padrao.empty() && padrao.front() == '%';
+    const bool fim = padrao.size() > 1 && padrao.back() == '%';
+    const size_t n = no.partes.size();
+    if (n == 1) {
+      no.forma = FormaLike::Exato, no.s = padrao;
+    } else if (n == 2 && !inicio && fim) {
+      no.forma = FormaLike::Prefixo, no.s = no.partes[0];
+    } else if (n == 2 && inicio && !fim) {
+      no.forma = FormaLike::Sufixo, no.s = no.partes[1];
+    } else if (n == 3 && inicio && fim) {
+      no.forma = FormaLike::Contem, no.s = no.partes[1];
+    } else {
+      no.forma = FormaLike::Geral;
+    }
+  }
+
+  std::string_view t_;
+  const std::vector<DefCampo>& campos_;
+  bool semCaixa_;
+  std::vector<Filtro::No>& nos_;
+  std::vector<Token> tk_;
+  size_t k_ = 0;
+};
+
+template <typename T>
+bool Aplicar(Op op, const T& x, const T& y) {
+  switch (op) {
+    case Op::Igual: return x == y;
+    case Op::Diferente: return x != y;
+    case Op::Menor: return x < y;
+    case Op::Maior: return x > y;
+    case Op::MaiorIgual: return x >= y;
+    case Op::MenorIgual: return x <= y;
+  }
+  return false;
+}
+
+bool Semelhante(const Filtro::No& no, std::string_view v) {
+  switch (no.forma) {
+    case FormaLike::Exato: return v == no.s;
+    case FormaLike::Prefixo: return v.substr(0, no.s.size()) == no.s;
+    case FormaLike::Sufixo: return v.size() >= no.s.size() && v.substr(v.size() - no.s.size()) == no.s;
+    case FormaLike::Contem: return v.find(no.s) != std::string_view::npos;
+    case FormaLike::Geral: break;
+  }
+  // Parts between the %: the first anchored at the start, the last at the end, the others in order.
+  const auto& p = no.partes;
+  if (v.substr(0, p.front().size()) != p.front()) return false;
+  size_t pos = p.front().size();
+  const size_t fim = v.size() - std::min(v.size(), p.back().size());
+  if (v.size() < p.front().size() + p.back().size() || v.substr(fim) != p.back()) return false;
+  for (size_t k = 1; k + 1 < p.size(); ++k) {
+    const size_t f = v.find(p[k], pos);
+    if (f == std::string_view::npos || f + p[k].size() > fim) return false;
+    pos = f + p[k].size();
+  }
+  return true;
+}
+
+bool AvaliarNo(const std::vector<Filtro::No>& nos, int n, const Valor* linha) {
+  const Filtro::No& no = nos[n];
+  switch (no.tipo) {
+    case TipoNo::E: return AvaliarNo(nos, no.a, linha) && AvaliarNo(nos, no.b, linha);
+    case TipoNo::Ou: return AvaliarNo(nos, no.a, linha) || AvaliarNo(nos, no.b, linha);
+    case TipoNo::Nulo: return linha[no.campo].Nulo();
+    case TipoNo::NaoNulo: return !linha[no.campo].Nulo();
+    default: break;
+  }
+  const Valor& v = linha[no.campo];
+  if (v.Nulo())
+    return no.textoVazio && no.tipo != TipoNo::Like
+               ? (no.tipo == TipoNo::Em || no.op == Op::Igual || no.op == Op::MenorIgual)
+               : false;
+  switch (no.tipo) {
+    case TipoNo::CmpInteiro: return Aplicar(no.op, v.I(), no.i);
+    case TipoNo::CmpDecimal: return Aplicar(no.op, v.EInteiro() ? static_cast<double>(v.I()) : v.D(), no.d);
+    case TipoNo::CmpDataHora:
+      return Aplicar(no.op, static_cast<int64_t>(std::llround(v.D() * plataforma::kMsPorDia)), no.i);
+    case TipoNo::CmpBooleano: return Aplicar(no.op, v.B(), no.bo);
+    case TipoNo::CmpTexto:
+      if (no.semCaixa && no.tipoCampo == TipoCampo::Texto)
+        return Aplicar(no.op, plataforma::CompararSemCaixa(v.T(), no.s), 0);
+      return Aplicar(no.op, std::string_view(v.T()), std::string_view(no.s));
+    case TipoNo::Like: {
+      if (no.tipoCampo == TipoCampo::Texto && !no.semCaixa) return Semelhante(no, v.T());
+      std::string t = TextoDoCampo(v, no.tipoCampo);
+      if (no.semCaixa) t = plataforma::MinusculasPt(t);
+      return Semelhante(no, t);
+    }
+    case TipoNo::Em:
+      for (const Valor& x : no.lista)
+        if (Comparar(v, x, no.tipoCampo, no.semCaixa) == 0) return true;
+      return false;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Filtro::Filtro() = default;
+Filtro::~Filtro() = default;
+Filtro::Filtro(Filtro&&) noexcept = default;
+Filtro& Filtro::operator=(Filtro&&) noexcept = default;
+
+Filtro Filtro::Compilar(std::string_view texto, const std::vector<DefCampo>& campos, bool semCaixa) {
+  Filtro f;
+  Leitor l(texto, campos, semCaixa, f.nos_);
+  f.raiz_ = l.Ler();
+  return f;
+}
+
+bool Filtro::Vazio() const { return raiz_ < 0; }
+
+bool Filtro::Avaliar(const Valor* linha) const { return raiz_ < 0 || AvaliarNo(nos_, raiz_, linha); }
+
+std::string Citar(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size() + 2);
+  r += '\'';
+  for (char c : texto) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  r += '\'';
+  return r;
+}
+
+std::string CitarContem(std::string_view texto) { return Citar("%" + std::string(texto) + "%"); }
+std::string CitarPrefixo(std::string_view texto) { return Citar(std::string(texto) + "%"); }
+
+const std::string& NomeCampoFiltro(const std::string& nome) {
+  bool ok = !nome.empty() && LetraNome(nome[0]);
+  for (char c : nome) ok = ok && (LetraNome(c) || Digito(c));
+  if (!ok) throw EDatabaseError(fmt::format("\"{}\" is not a field name", nome));
+  return nome;
+}
+
+}  // namespace tabelas
