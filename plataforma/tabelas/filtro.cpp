@@ -26,6 +26,7 @@ enum class Op : uint8_t { Igual, Diferente, Menor, Maior, MaiorIgual, MenorIgual
 enum class FormaLike : uint8_t { Exato, Prefixo, Sufixo, Contem, Geral };
 
 struct Filtro::No {
+  explicit No(TipoNo t) : tipo(t) {}
   TipoNo tipo;
   Op op = Op::Igual;
   int campo = -1;
