@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "componentes/Utils/uConexaoStomp.h"
 #include "ferramentas/simulador/simulador.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
@@ -35,7 +36,7 @@ class Gravador : public IPublicador {
 public:
   bool Conectado() override { return conectado.load(); }
   void Publicar(const std::string& t, const std::string& f, const std::string& c) override {
-    if (!conectado) throw std::runtime_error("sem escritor");
+    if (!conectado) throw EEnvioRecusado("sem escritor");
     std::lock_guard g(m);
     posts.push_back({t, f, c});
     cv.notify_all();
@@ -510,6 +511,78 @@ TEST_F(Enlace, BrokerForaGuardaEmBufferEReimportaEmOrdem) {
   EXPECT_TRUE(fs::exists(fs::path(buf).replace_extension(".proc")));
   EXPECT_FALSE(fs::exists(fs::path(buf).replace_extension(".tbuf")));
   EXPECT_EQ(envio->ImportarBuffer(), 1);
+}
+
+// What is still queued when the sending thread stops is posted when the broker takes it, and
+// otherwise goes to the buffer file (nothing kept is lost); the next start posts those lines in
+// their order.
+TEST_F(Enlace, FilaNaParadaVaiAoBufferEOInicioSeguinteAPosta) {
+  struct Publicador : IPublicador {
+    Gravador& g;
+    bool conectado, recusar;
+    Publicador(Gravador& x, bool c, bool r) : g(x), conectado(c), recusar(r) {}
+    bool Conectado() override { return conectado; }
+    void Publicar(const std::string& t, const std::string& f, const std::string& c) override {
+      if (recusar) throw EEnvioRecusado("escritor sendo recriado");
+      g.Publicar(t, f, c);
+    }
+  };
+  struct Caso {
+    const char* nome;
+    bool conectado, recusar;
+    bool guardados;  // the queue ends in the buffer (else it went to the broker at the stop)
+  };
+  constexpr int kN = 25;
+  auto linhasBuffer = [](const fs::path& pastaBuffer) {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto& d : fs::directory_iterator(pastaBuffer, ec))
+      if (d.path().extension() == ".buf") {
+        std::ifstream f(d.path());
+        for (std::string l; std::getline(f, l);) ++n;
+      }
+    return n;
+  };
+  auto mensagens = [](const std::vector<Post>& posts) {
+    std::vector<std::string> r;
+    for (auto& p : posts) {
+      auto i = p.corpo.find("[a");
+      if (i != std::string::npos) r.push_back(p.corpo.substr(i, 6));
+    }
+    return r;
+  };
+  std::vector<std::string> esperadas;
+  for (int i = 0; i < kN; ++i) esperadas.push_back("[a" + std::to_string(1000 + i));
+  int n = 0;
+  for (const Caso& c : {Caso{"broker presente", true, false, false}, Caso{"broker fora", false, false, true},
+                        Caso{"envio recusado na parada", true, true, true}}) {
+    SCOPED_TRACE(c.nome);
+    TOpcoesEnvio oe;
+    oe.PastaBuffer = pasta / ("buffer_parada_" + std::to_string(++n));
+    oe.Ciclo = std::chrono::hours(1);  // the queue is taken only by the stop
+    oe.DelayBuffer = 0ms;
+    Gravador antes;
+    {
+      Publicador pub(antes, c.conectado, c.recusar);
+      TAVLThreadEnvio e(pub, oe, log.get());
+      for (auto& m : esperadas) e.AdicionarEnvio({1, "N0000080", 12, m, 0, "", tmDados, {}});
+      e.AdicionarEnvio({1, "N0000080", 12, "[bnao guardado", 0, "", tmDados, {}});
+      ASSERT_EQ(e.EmEspera(), kN + 1u);
+    }
+    if (!c.guardados) {
+      EXPECT_EQ(mensagens(antes.Todos()), esperadas);
+      EXPECT_EQ(Gravador::Contar(antes.Todos(), "Processar", "[bnao guardado"), 1u);
+      EXPECT_EQ(linhasBuffer(oe.PastaBuffer), 0u);
+      continue;
+    }
+    EXPECT_TRUE(antes.Todos().empty());
+    EXPECT_EQ(linhasBuffer(oe.PastaBuffer), static_cast<size_t>(kN)) << "the queue was not kept";
+    Gravador depois;
+    TAVLThreadEnvio proximo(depois, oe, log.get());
+    EXPECT_EQ(proximo.ImportarBuffer(), 2);
+    EXPECT_EQ(mensagens(depois.Todos()), esperadas);
+    EXPECT_EQ(linhasBuffer(oe.PastaBuffer), 0u);
+  }
 }
 
 TEST_F(Enlace, ReimportacaoInterrompidaDevolveORestoAoBuffer) {

@@ -44,7 +44,7 @@ public:
       cv.notify_all();
       cv.wait(g, [&] { return !preso; });
       --esperando;
-      if (!conectado) throw std::runtime_error("sem escritor");
+      if (!conectado) throw EEnvioRecusado("sem escritor");
       if (cheias > 0) {
         --cheias;
         throw EFilaCheia("Fila de envio do ActiveMQ cheia");
