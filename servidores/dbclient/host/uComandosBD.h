@@ -28,3 +28,51 @@ inline constexpr const char* UsuarioLogado =
     "WHERE U.APAGADO = 'F' AND E.APAGADO = 'F' AND UPPER(E.APELIDO) = :APELIDO AND UPPER(U.NOME) = :NOME";
 
 }  // namespace dbclient::sql
+
+namespace dbclient::sql {
+
+// ---- Primary operation and macro of a vehicle's control-group rows ----
+
+// Every row of the vehicle whose macro differs from the new one (a null macro differs too).
+inline constexpr const char* OperacaoPrimaria_UpdateMacro =
+    "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOMACRO = :CODIGOMACRO "
+    "WHERE CODIGOVEICULO = :CODIGOVEICULO AND CODIGOMACRO IS DISTINCT FROM :CODIGOMACRO_NOVO";
+
+// The vehicle's control-group rows whose unit is still linked to it.
+inline constexpr const char* GruposControle_VeiculoEmGruposdeControle =
+    "SELECT GV.CODIGO, GV.CODIGOGRUPOCONTROLE, GV.CODIGOVEICULO, GV.CODIGOOPERACOES, GV.CODIGOOPERACAOPRIMARIA, "
+    "GV.DATAHORA_INI_OPERACAOPRIMARIA FROM GRUPOSCONTROLE_VEICULOS GV "
+    "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = GV.CODIGOVEICULO AND VD.CODIGODISPOSITIVO = GV.CODIGODISPOSITIVO "
+    "AND VD.REMOVIDO = 'F' WHERE GV.CODIGOVEICULO = :CODIGOVEICULO";
+
+// The old primary operation's period.
+inline constexpr const char* OperacaoPrimariaHistorico_Insert =
+    "INSERT INTO GRUPOSCONTROLE_VEICULOS_HIST_OP (CODIGO, CODIGOVEICULO, CODIGOOPERACAO, DATAHORA_INI, DATAHORA_FIM) "
+    "VALUES (NEXT VALUE FOR GEN_GRUPOSCONTROLE_VEICULOS_HIS, :CODIGOVEICULO, :CODIGOOPERACAO, :DATAHORA_INI, "
+    ":DATAHORA_FIM)";
+
+// Every row of the vehicle gets the new primary operation, its start and its macro (null: none).
+inline constexpr const char* OperacaoPrimaria_Update =
+    "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOOPERACAOPRIMARIA = :CODIGOOPERACAOPRIMARIA, "
+    "DATAHORA_INI_OPERACAOPRIMARIA = :DATAHORA_INI_OPERACAOPRIMARIA, CODIGOMACRO = :CODIGOMACRO "
+    "WHERE CODIGOVEICULO = :CODIGOVEICULO";
+
+// ---- Status requests ----
+
+// The serial numbers of the tracking units linked to a vehicle.
+inline constexpr const char* GruposControle_Veiculo =
+    "SELECT DISTINCT D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO "
+    "WHERE VD.CODIGOVEICULO = :CODIGOVEICULO AND VD.REMOVIDO = 'F' AND VD.CODIGOAVLS = 0";
+
+// The serial numbers of a control group's units.
+inline constexpr const char* GruposControle_VeiculosPertencentes =
+    "SELECT D.NUMERO_SERIE FROM GRUPOSCONTROLE_VEICULOS GV JOIN DISPOSITIVOS D ON D.CODIGO = GV.CODIGODISPOSITIVO "
+    "WHERE GV.CODIGOGRUPOCONTROLE = :CODIGOGRUPOCONTROLE";
+
+// ---- Control-group CRCs ----
+
+inline constexpr const char* CG_Geral_AlteraVeiculoCRC =
+    "UPDATE VEICULOS_CG_CRC SET CRC = :CRC WHERE CODIGO_VEICULO = :CODIGO_VEICULO "
+    "AND DISPOSITIVO_IDENTIFICADOR = :DISPOSITIVO_IDENTIFICADOR";
+
+}  // namespace dbclient::sql

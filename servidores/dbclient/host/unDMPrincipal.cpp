@@ -14,7 +14,9 @@
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "contrato/ServidorDataBase_Invk.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
+#include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/uComandosBD.h"
 #include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
 
@@ -101,6 +103,9 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
   c.DuracaoSessao = Inteiro(ini, "Sessao", "Duracao", 15);
   c.InterfaceUtilizar = ini.LerTexto("Interface", "Utilizar", "True", true);
   c.RoleBD = ini.LerTexto("BancoDados", "RoleBD", std::string(kRolePadrao), true);
+  c.UsuariosComandos.clear();
+  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
+    if (auto t = plataforma::Aparar(u); !t.empty()) c.UsuariosComandos.push_back(t);
   return c;
 }
 
@@ -128,6 +133,10 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", stDebug, 15);
   usuarios_ =
       std::make_unique<TGerenciaUsuarioLogado>([this] { return pool_.get(); }, *LogLogin_, [this] { return Agora(); });
+  notificacoes_ = std::make_unique<TNotificarServidores>(
+      [this]() -> TCanalComunicacao* { return gerente_ ? &gerente_->Canal() : nullptr; }, *LogComandos_);
+  RegistrarTrabalhador(trabalhador::NotificarServidores, "Criar Thread de Notificar Servidores",
+                       [this] { return std::make_shared<TProcessarNotificacoes>(*this, *notificacoes_); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }
@@ -235,8 +244,12 @@ void TdmPrincipal::CriarServidor() {
                          stDebug);
   };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
-  servidor_.reset();
-  servidor_ = std::make_unique<remoto::Servidor>(std::move(cs));
+  auto novo = std::make_unique<remoto::Servidor>(std::move(cs));
+  {
+    std::lock_guard g(mServidor_);
+    if (servidor_) servidoresAntigos_.push_back(std::move(servidor_));
+    servidor_ = std::move(novo);
+  }
   if (RegistrarServicos)
     RegistrarServicos(*servidor_, *this);
   else
@@ -257,7 +270,10 @@ void TdmPrincipal::AtivarServidoresPassagem() {
   if (fTerminarExecucao) return;
   std::string passo = "Iniciar";
   bool falhou = false;
+  ativacaoPedida_ = false;
   try {
+    passo = "Criar Threads";
+    CriarTrabalhadores();
     passo = "ROServer";
     if (servidor_ && !servidorAtivo_) {
       Log_->Adicionar("Abrindo ROServer", false, {}, stError);
@@ -306,10 +322,10 @@ void TdmPrincipal::AplicarConfiguracoesGerais() {
   asio::post(io_, [this] {
     if (fTerminarExecucao || gDM.load() != this) return;
     try {
-      const auto v = TomarConfiguracoesGerais({Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(),
-                                               LogAlarmes_.get(), LogStatus_.get(), LogPeriodico_.get(),
-                                               logRoterizacao_.get(), logEnvioMacro_.get()},
-                                              fConfigServidorStomp);
+      const auto v = TomarConfiguracoesGerais(
+          {Log_.get(), LogLogin_.get(), LogComandos_.get(), LogSetores_.get(), LogAlarmes_.get(), LogStatus_.get(),
+           LogPeriodico_.get(), logRoterizacao_.get(), logEnvioMacro_.get()},
+          fConfigServidorStomp);
       if (v && brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v->LogAMQ);
     } catch (const std::exception& e) {
       Log_->AdicionarErroCritico(&e, "dmPrincipal.AplicarConfiguracoesGerais", false);
@@ -357,6 +373,8 @@ void TdmPrincipal::Parar() {
     fServidoresAtivos = false;
     tmrAtivarServidores.cancel();
     tmrEventosClient.cancel();
+    etapa = "Finalizar Threads";
+    PararTrabalhadores();
     etapa = "ServiceStop";
     FecharAcessosAbertos();
     etapa = "Desativar ROServer";
@@ -369,7 +387,11 @@ void TdmPrincipal::Parar() {
     etapa = "Terminar Comunicação AMQ";
     gerente_->Encerrar();
     etapa = "Liberar Conexões";
-    servidor_.reset();
+    {
+      std::lock_guard g(mServidor_);
+      servidor_.reset();
+      servidoresAntigos_.clear();
+    }
     pool_.reset();
   } catch (const std::exception& e) {
     Log_->AdicionarErroCritico(&e, "dmPrincipal." + etapa, false);

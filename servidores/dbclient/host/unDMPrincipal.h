@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,14 @@
 #include "plataforma/base/datahora.h"
 #include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
 #include "servidores/dbclient/host/uPoolConexoes.h"
+#include "servidores/dbclient/host/uTrabalhadores.h"
 
 namespace plataforma::config {
 class ArquivoIni;
+}
+
+namespace dbclient {
+class TNotificarServidores;
 }
 
 namespace dbclient {
@@ -58,6 +64,9 @@ struct TConfiguracoesDBClient {
   std::string InterfaceUtilizar = "True";
   // Database role when the ".con" asks for one ([BancoDados] Role).
   std::string RoleBD = std::string(plataforma::bd::kRolePadrao);
+  // Broker users whose unit commands and data news are obeyed ([ActiveMQ] UsuariosComandos,
+  // commas): the broker vouches for the sender's user; the Sender header proves nothing.
+  std::vector<std::string> UsuariosComandos{"norvale"};
 };
 
 // Reads the settings (the file is changed where the rules write back; the caller saves it).
@@ -88,6 +97,27 @@ struct TOpcoesDM {
   std::chrono::milliseconds IntervaloEventosClient{2500};
   // The clock of the session rules and the user cache (tests move it); none: plataforma::Agora.
   std::function<TDateTime()> Relogio;
+};
+
+// The command road's entry points, filled by the road when it is plugged into the host
+// (DefinirEntradasComandos). Each answers false when its worker is missing (the host then logs the
+// worker as not found and asks for a start-up pass); an entry left empty answers the caller's
+// log line "não implementado".
+struct TEntradasComandos {
+  std::function<bool(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo&, std::shared_ptr<remoto::Sessao>)>
+      EnviarComandosDispositivos;
+  std::function<bool(int32_t codigoVeiculo, bool status)> ComandosTempoReal;
+  std::function<bool(const TipoGeoReferenciamento_Intf::TComandoDispositivo&, const std::string& guid)>
+      AdicionarComando;
+  std::function<bool(const TipoGeoReferenciamento_Intf::ListaStatusComando&)> AtualizarStatusCliente;
+  std::function<bool(int64_t codigoPendencia, const std::string& status, const std::string& identificadorTecnologia,
+                     const std::string& identificadorDispositivo, const std::string& numeroSerie)>
+      AtualizarStatusPendencia;
+  std::function<bool(const ServidorDataBase_Intf::ListaComandosaCancelar&)> CancelarComandos;
+  std::function<bool(const ServidorDataBase_Intf::ListaStatusVeiculo&)> AtualizarStatusVeiculos;
+  std::function<bool()> RecarregarTabelasComandos;
+  // Commands running now; nothing when the dispatch worker is missing.
+  std::function<std::optional<int>()> QuantidadeComandos;
 };
 
 class TdmPrincipal {
@@ -160,7 +190,105 @@ public:
   // General settings from supervision (handler thread): applied on the main loop.
   void AplicarConfiguracoesGerais();
 
+  // ---- Worker threads ----
+  // A worker the start-up pass creates when its slot is empty or its thread has ended (the
+  // watchdog's check every pass), in the order registered; `rotulo` is the log line written
+  // before it is made. Register before Iniciar.
+  void RegistrarTrabalhador(std::string nome, std::string rotulo, std::function<std::shared_ptr<ITrabalhador>()> criar);
+  // The live worker of the slot in its role I; none when the slot is empty, its thread has
+  // ended, or the worker has not that role.
+  template <class I>
+  std::shared_ptr<I> Trabalhador(const std::string& nome) const {
+    std::shared_lock g(mTrabalhadores_);
+    for (const auto& s : trabalhadores_)
+      if (s.Nome == nome) {
+        if (!s.Objeto || s.Objeto->Terminado()) return nullptr;
+        return std::dynamic_pointer_cast<I>(s.Objeto);
+      }
+    return nullptr;
+  }
+  // Empties a worker's slot after asking it to end (RecriarThreadComandos); the next pass makes a
+  // new one.
+  std::shared_ptr<ITrabalhador> RetirarTrabalhador(const std::string& nome);
+  // Asks for a start-up pass soon ("Ligando timer para ativar serviços"); any thread.
+  void AtivarServidores();
+  void DefinirEntradasComandos(TEntradasComandos rota);
+
+  // The sessions and the event repository "EventosClient" for the workers (any thread): the
+  // repository stays valid until Parar; none before the remote-call server exists.
+  std::vector<std::shared_ptr<remoto::Sessao>> ListaSessoes() const;
+  std::shared_ptr<remoto::Sessao> ProcurarSessao(const std::string& id) const;
+  remoto::RepositorioEventos* EventosClient() const;
+  TNotificarServidores& Notificacoes() { return *notificacoes_; }
+  // Broker users entitled to the functions that command units or touch data.
+  bool UsuarioComandos(const std::string& usuarioBroker) const;
+
+  // ---- Hand-over operations (any thread; each copies what it keeps) ----
+  void AvisarNovoAlarme(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
+  void AvisarNovoAlarme(const ServidorDataBase_Intf::TAvisoNovosAlarmes& alarme);
+  void AvisarAlarmeFinalizado(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
+  void AvisarAlarmeFinalizado(const ServidorDataBase_Intf::TAvisoNovosAlarmes& alarme);
+  void InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista);
+  void InformarNovasMensagens(const ServidorDataBase_Intf::ListaMensagens& lista);
+  void InformarNovoStatusVeiculo(const ServidorDataBase_Intf::ListaStatusVeiculo& lista);
+  void AdicionarComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, const std::string& guid);
+  void AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::ListaStatusComando& lista);
+  void AtualizarStatusPendencia(int64_t codigoPendencia, const std::string& status,
+                                const std::string& identificadorTecnologia, const std::string& identificadorDispositivo,
+                                const std::string& numeroSerie);
+  void CancelarComandos(const ServidorDataBase_Intf::ListaComandosaCancelar& lista);
+  void EnviarComandosDispositivos(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista,
+                                  std::shared_ptr<remoto::Sessao> sessao);
+  void ComandosTempoReal(int32_t codigoVeiculo, bool status);
+  // Notifications to the other servers (sent at the next pass of the sending worker).
+  void AtualizarEmails();
+  void AtualizarListaCRC();
+  void AtualizarVeiculoDBD();
+  void AtualizarTecnologia();
+  void TestarConexaoDBC();
+  void PingDBClient();
+  bool RecarregarConfigAlarmesOperacao(int32_t codigoOperacao);
+  void RecarregarCercasOperacao(int32_t codigoOperacao);
+  void RecarregarCerca(int32_t codigoCerca);
+  void RecarregarSetor(int32_t codigoSetor);
+  void RecarregarMacroSetor(int32_t codigoMacroSetor);
+  void NotificarMacros(const ServidorDataBase_Intf::TListaSetores& lista);
+  bool AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
+  // Sector worker.
+  void ProcessarSetores(const ServidorDataBase_Intf::TListaSetores& lista);
+  void TratarMsgSetores(const std::string& texto);
+  void InformaCumprimentoSetor(const ServidorDataBase_Intf::TSetorCumprimentoPacman& item);
+  void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item);
+  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> RetornarListaSetores(int32_t codigoEmpresa);
+  // Macro sending.
+  void EnviarMacro(const std::string& origem, const std::string& dispositivo, int32_t crc, const std::string& versao);
+
+  // ---- Command counts ----
+  bool TamanhoListaComandosOk();
+  bool ListaComandosExcedeu75();
+  int QuantidadeComandos();
+  static std::string MontarChaveAlarme(const std::string& a, const std::string& b, const std::string& c);
+
+  // ---- Database operations (each on a connection of its own) ----
+  // Raise their errors to the caller.
+  void AtualizarMacroOperacaoPrimaria(int32_t codigoVeiculo, int32_t codigoMacro, const std::string& origem);
+  void AtualizarOperacaoPrimaria(int32_t codigoVeiculo, int32_t codigoOperacaoNova, const std::string& origem,
+                                 int32_t codigoMacroNova, TDateTime inicioOperacaoAntiga, TDateTime inicioOperacaoNova,
+                                 int32_t codigoOperacaoAntiga);
+  // Log their errors.
+  void SolicitarStatusTodosVeiculos(int32_t codigoGrupoControle, int32_t codigoVeiculo);
+  void AlteraCRCVeiculoCG(int32_t codigoVeiculo, int32_t crc, const std::string& identificadorDispositivo);
+
 private:
+  struct TSlotTrabalhador {
+    std::string Nome, Rotulo;
+    std::function<std::shared_ptr<ITrabalhador>()> Criar;
+    std::shared_ptr<ITrabalhador> Objeto;
+  };
+  void CriarTrabalhadores();
+  void PararTrabalhadores();
+  // The "ERRO ::: Thread X não encontrada" line, then a start-up pass.
+  void TrabalhadorAusente(const std::string& nome, bool ativar = true);
   void LerArquivoConexao();
   void CriarServidor();
   void Agendar(std::chrono::milliseconds atraso);
@@ -200,6 +328,16 @@ private:
   bool brokerIniciado_ = false;
   int estadoBrokerLogado_ = -1;
   asio::steady_timer tmrAtivarServidores;
+  mutable std::shared_mutex mTrabalhadores_;
+  std::vector<TSlotTrabalhador> trabalhadores_;
+  std::atomic<bool> ativacaoPedida_{false};
+  mutable std::mutex mEntradas_;
+  TEntradasComandos entradas_;
+  // Servers replaced before they ever opened stay until the stop: workers may still hold their
+  // event repository.
+  mutable std::mutex mServidor_;
+  std::vector<std::unique_ptr<remoto::Servidor>> servidoresAntigos_;
+  std::unique_ptr<TNotificarServidores> notificacoes_;
   std::unique_ptr<TGerenteComunicacao> gerente_;  // last: goes first, before the loggers
 };
 
