@@ -27,6 +27,11 @@ class TProcessarLocalizacao;
 class TProcessarCalibrarHodometro;
 class TProcessarCMD;
 class TProcessarEnvioComandos;
+class TProcessarAlarmes;
+class TProcessarAlarmes_V2;
+class TProcessarMensagens;
+class TProcessarEstatistico;
+class TProcessarEstatisticoOpTempoReal;
 
 // References to the running workers. Readers take a shared copy, so a worker that ends while a
 // handler uses it stays alive until the handler is done.
@@ -57,9 +62,19 @@ public:
   DBD_REF(TProcessarCalibrarHodometro, CalibrarHodometro)
   DBD_REF(TProcessarCMD, CMD)
   DBD_REF(TProcessarEnvioComandos, EnvioComandos)
+  DBD_REF(TProcessarEstatistico, Estatistico)
+  DBD_REF(TProcessarEstatisticoOpTempoReal, EstatisticoOpTempoReal)
+  DBD_REF(TProcessarAlarmes, Alarmes)
+  DBD_REF(TProcessarAlarmes_V2, AlarmesV2)
+  DBD_REF(TProcessarMensagens, Mensagens)
 #undef DBD_REF
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
+  // The alarm and message workers (outside Todos): for stopping them, clearing the one that ended,
+  // and emptying them all.
+  std::vector<std::shared_ptr<TProcessar>> AlarmesEMensagens() const;
+  void RemoverAlarmesEMensagens(const TProcessar* p);
+  void LimparAlarmesEMensagens();
   // Clears the reference that points at this worker.
   void Remover(const TProcessar* p);
   void Limpar();
@@ -73,6 +88,11 @@ private:
   std::shared_ptr<TProcessarCalibrarHodometro> CalibrarHodometro_;
   std::shared_ptr<TProcessarCMD> CMD_;
   std::shared_ptr<TProcessarEnvioComandos> EnvioComandos_;
+  std::shared_ptr<TProcessarAlarmes> Alarmes_;
+  std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
+  std::shared_ptr<TProcessarMensagens> Mensagens_;
+  std::shared_ptr<TProcessarEstatistico> Estatistico_;
+  std::shared_ptr<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
 };
 
 // The process's registry (owned by the data module; a test may own its own).

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 
+#include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/json/escritor.h"
 #include "servidores/dbdispositivos/uComandos.h"
+#include "servidores/dbdispositivos/uComandosMotoristas.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 
@@ -17,6 +21,8 @@ using DBDispositivos_Intf::TEnvioComandos;
 using TipoGeoReferenciamento_Intf::TComandoDispositivo;
 
 namespace {
+
+using TSaidaComandos = std::vector<std::shared_ptr<TComandoDispositivo>>;
 
 class Comandos : public ::testing::Test {
 protected:
@@ -80,6 +86,45 @@ protected:
     return r;
   }
   void Adicionar(const std::unique_ptr<TEnvioComandos>& p) { construtor->AdicionarComando(*p); }
+  // Queues `pedidos` then a last request that surely builds (a macro query, unit 99), and waits
+  // for that one: whatever the others built came out before it.
+  TSaidaComandos Construir(const std::vector<std::unique_ptr<TEnvioComandos>>& pedidos) {
+    size_t antes;
+    {
+      std::lock_guard g(m);
+      antes = saida.size();
+    }
+    for (auto& p : pedidos) Adicionar(p);
+    auto marca = Pedido("MCS", 99);
+    marca->Descricao = "marca";
+    Adicionar(marca);
+    EXPECT_TRUE(Aguardar([&] {
+      std::lock_guard g(m);
+      return std::any_of(saida.begin() + static_cast<long>(antes), saida.end(),
+                         [](auto& c) { return c->Descricao == "marca"; });
+    }));
+    std::lock_guard g(m);
+    TSaidaComandos r;
+    for (size_t i = antes; i < saida.size(); ++i)
+      if (saida[i]->Descricao != "marca") {
+        r.push_back(std::make_shared<TComandoDispositivo>());
+        r.back()->Assign(*saida[i]);
+      }
+    return r;
+  }
+  // Lines of the main log that hold `texto`.
+  int LinhasLogPrincipal(const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      const auto nome = f.path().filename().string();
+      if (nome.empty() || !std::isdigit(static_cast<unsigned char>(nome[0]))) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (linha.find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  }
 
   std::filesystem::path pasta, arquivo;
   TNorvaleLogger logPrincipal;
@@ -90,8 +135,7 @@ protected:
   std::vector<std::unique_ptr<TComandoDispositivo>> saida;
 };
 
-using TSaida = std::vector<std::shared_ptr<TComandoDispositivo>>;
-const TComandoDispositivo* DaSerie(const TSaida& v, const std::string& serie) {
+const TComandoDispositivo* DaSerie(const TSaidaComandos& v, const std::string& serie) {
   auto it = std::find_if(v.begin(), v.end(), [&](auto& c) { return c->NumeroSerie == serie; });
   return it == v.end() ? nullptr : it->get();
 }
@@ -140,6 +184,176 @@ TEST_F(Comandos, BaixasDeAlarmesEEstatisticos) {
     EXPECT_EQ(cmd->IdentificadorDispositivo, "00");
     EXPECT_EQ(cmd->Parametros, "TimeOut=00:05\rTotalParametros=0");
     EXPECT_EQ(cmd->CodigoAVL, cmd->CodigoDispositivo);
+  }
+}
+
+// The other template kinds: what each writes, which template it takes, which tunnel it names.
+TEST_F(Comandos, TiposPorModelo) {
+  Iniciar();
+  struct Caso {
+    const char* tipo;
+    const char* tipoDispositivo;
+    TDateTime data;
+    const char* informacao;
+    const char* identificador;
+    const char* resposta;
+    const char* tunel;
+  };
+  const TDateTime dia2 = plataforma::CodificarDataHora(2008, 12, 2, 10, 0, 0);
+  const TDateTime dia3 = plataforma::CodificarDataHora(2008, 12, 3);
+  const std::vector<Caso> casos = {
+      {"MC1", "00", 0, "01/12/2008 00:00:00", "359", "OBM", "00"},
+      {"MC1", "00", dia2, "02/12/2008 10:00:00", "359", "OBM", "00"},
+      {"MC2", "00", dia3, "03/12/2008", "359", "OBM", "00"},
+      {"TDI", "00", 0, "tabela 7", "298", "DIN", "00"},
+      {"BRF", "13", 0, "Serial=41", "260", "BRF", ""},
+      {"BCP", "28", 0, "Serial=41", "261", "BCP", ""},
+      {"BMF", "31", 0, "Serial=41", "262", "BMF", ""},
+      {"COM", "00", 0, "Delta=12CRC=345", "253", "COM", "00"},
+      {"CIM", "00", 0, "Delta=12CRC=345", "254", "CIM", "00"},
+      {"MCS", "13", 0, "tabela 7", "297", "DIN", "00"},
+  };
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  for (size_t i = 0; i < casos.size(); ++i) {
+    auto p = Pedido(casos[i].tipo, static_cast<int>(i + 1));
+    p->IdentificadorDispositivo = casos[i].tipoDispositivo;
+    p->Ultima_DataHora = casos[i].data;
+    p->UltimoSerial = 41;
+    p->VersaoFW = std::string(casos[i].tipo) == "TDI" || std::string(casos[i].tipo) == "MCS" ? "tabela 7" : "345";
+    p->VersaoHW = "12";
+    p->NumeroSerieMobile = "M1";
+    pedidos.push_back(std::move(p));
+  }
+  auto v = Construir(pedidos);
+  for (size_t i = 0; i < casos.size(); ++i) {
+    const auto& c = casos[i];
+    SCOPED_TRACE(fmt::format("{} {}", c.tipo, i));
+    auto* cmd = DaSerie(v, fmt::format("N{:07}", i + 1));
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->InformacaoAdicional, c.informacao);
+    EXPECT_EQ(cmd->IdentificadorComando, c.identificador);
+    EXPECT_EQ(cmd->RespostaComando, c.resposta);
+    EXPECT_EQ(cmd->TunelOrigem, c.tunel);
+    EXPECT_EQ(cmd->NumeroSerieMobile, std::string(c.tipo) == "MC2" ? "M1" : "");
+    EXPECT_EQ(cmd->IdentificadorDispositivo, c.tipoDispositivo);
+    EXPECT_EQ(cmd->Descricao, fmt::format("pedido {}", i + 1));
+    EXPECT_EQ(cmd->CodigoDispositivo, static_cast<int>(i + 1));
+  }
+  // The macro query's own parameter text: "TempoTimeout", the keypad type's template row, joined
+  // with a CR between lines only.
+  auto* mcs = DaSerie(v, fmt::format("N{:07}", casos.size()));
+  ASSERT_NE(mcs, nullptr);
+  EXPECT_EQ(mcs->Parametros,
+            "TempoTimeout=00:00\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=1\rTIPO_CAMPO=B\r"
+            "VALOR=0");
+}
+
+// A cached template serves only the kind, device type and technology it was read for: "MC2"
+// wants the command '359' of the unit's own type and must not send the template "MC1" found for
+// any type under the same suffix; a unit of another technology gets its technology's template.
+TEST_F(Comandos, ModeloEmCacheSoParaOMesmoTipoDispositivoETecnologia) {
+  Executar(*banco,
+           "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (2, 'OUTRA', '20', 'F')");
+  Executar(*banco,
+           "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, RASTREADOR, IDENTIFICADOR, INATIVO, "
+           "APAGADO) VALUES (20, 2, 'OUTRO AVL', 'T', '00', 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (950, 20, '950', 'BAL OUTRA', 'BAL', "
+           "'00:07', 'F', 'F')");
+  Iniciar();
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  pedidos.push_back(Pedido("MC1", 1));  // keypad type: any macro template of the technology
+  pedidos.back()->IdentificadorDispositivo = "10";
+  pedidos.push_back(Pedido("MC2", 2));  // keypad type: there is no '359' of that type
+  pedidos.back()->IdentificadorDispositivo = "10";
+  pedidos.push_back(Pedido("BAL", 3));
+  pedidos.push_back(Pedido("BAL", 4));
+  pedidos.back()->IdentificadorTecnologia = "20";
+  auto v = Construir(pedidos);
+  EXPECT_NE(DaSerie(v, "N0000001"), nullptr);
+  EXPECT_EQ(DaSerie(v, "N0000002"), nullptr) << DaSerie(v, "N0000002")->IdentificadorComando;
+  ASSERT_NE(DaSerie(v, "N0000003"), nullptr);
+  ASSERT_NE(DaSerie(v, "N0000004"), nullptr);
+  EXPECT_EQ(DaSerie(v, "N0000003")->IdentificadorComando, "250");
+  EXPECT_EQ(DaSerie(v, "N0000004")->IdentificadorComando, "950");
+  EXPECT_EQ(DaSerie(v, "N0000004")->IdentificadorTecnologia, "20");
+  EXPECT_NEAR(DaSerie(v, "N0000004")->DataHoraTimeOut, 7.0 / 1440, 1e-9);
+  // A second request of a kind already seen runs no template query.
+  const auto consultas = construtor->ConsultasModelo();
+  std::vector<std::unique_ptr<TEnvioComandos>> mais;
+  mais.push_back(Pedido("BAL", 5));
+  v = Construir(mais);
+  ASSERT_NE(DaSerie(v, "N0000005"), nullptr);
+  EXPECT_EQ(construtor->ConsultasModelo(), consultas);
+}
+
+// The odometer calibration: the new odometer from the unit's pulses, the vehicle's last odometer
+// row and the factor of its configuration group (the vehicle's own value first, then its
+// group's, then the rule's); without an odometer row the pulses are sent as they are.
+TEST_F(Comandos, CalibracaoDoHodometro) {
+  Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'GRUPO', 1, 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO IN (1, 2, 3, 4)");
+  Executar(*banco,
+           "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO, VALORFIXO, POSICAO, "
+           "ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO) VALUES (51, 1, '$51', '512', 1, '01:01', 'T', 2, 'W')");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES "
+           "(1, 3, 51, '256', 'T')");
+  Executar(*banco,
+           "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES "
+           "(1, 1, 51, '512', 'T')");
+  for (int v : {1, 3, 4})
+    Executar(*banco, fmt::format("INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, HODOMETRO, PULSOS_ACUMULADOS) "
+                                 "VALUES ({}, {}, 1, 1)",
+                                 v * 10, v));
+  for (int v : {1, 3})
+    Executar(*banco, fmt::format("INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, HODOMETRO, PULSOS_ACUMULADOS) "
+                                 "VALUES ({}, {}, 1500, 488)",
+                                 v * 10 + 1, v));
+  Executar(*banco, "UPDATE CG_GERAL_GRUPOS SET VALOR = '0' WHERE CODIGO = 1");  // vehicle 4: factor 0
+  Executar(*banco,
+           "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) "
+           "VALUES (2, 2, 51, '512', 'T')");
+  Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'GRUPO 2', 1, 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 2 WHERE CODIGO = 1");
+  Iniciar();
+  struct Caso {
+    const char* serie;
+    int64_t esperado;  // -1: nothing sent
+  };
+  // 1: group value 512 (example: ((1000 - 488) * 256 / 512 + 1500) * 1000); 2: no odometer row;
+  // 3: the vehicle's own 256; 4: factor 0 fails; a serial with a quote is only not found.
+  const std::vector<Caso> casos = {
+      {"N0000001", 1756000}, {"N0000002", 1000}, {"N0000003", 2012000}, {"N0000004", -1}, {"N'0000005", -1}};
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  for (const auto& c : casos) {
+    auto p = Pedido("CAL", 0);
+    p->NumeroSerie = c.serie;
+    p->UltimoSerial = 1000;
+    pedidos.push_back(std::move(p));
+  }
+  auto v = Construir(pedidos);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.serie);
+    auto* cmd = DaSerie(v, c.serie);
+    if (c.esperado < 0) {
+      EXPECT_EQ(cmd, nullptr);
+      continue;
+    }
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(cmd->InformacaoAdicional,
+              fmt::format("Tamanho=1\rIDENTIFICACAO=$00\rTIPO_CAMPO=S\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=4\r"
+                          "VALORFIXO={}\r",
+                          c.esperado));
+    EXPECT_EQ(cmd->Parametros,
+              "TempoTimeout=00:00\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=4\rTIPO_CAMPO=S\r"
+              "VALOR=0\r");
+    EXPECT_EQ(cmd->CodigoDispositivo, std::stoi(std::string(c.serie).substr(1)));
+    EXPECT_EQ(cmd->CodigoAVL, cmd->CodigoDispositivo);
+    EXPECT_EQ(cmd->Descricao, "CALIBRAR HODOMETRO");
+    EXPECT_EQ(cmd->IdentificadorComando, "252");
+    EXPECT_EQ(cmd->RespostaComando, "CAL");
   }
 }
 

@@ -270,9 +270,9 @@ TEST_F(Processadores, ChavesAcimaDe2a31SaoGravadasEAnunciadasInteiras) {
 // template (parameter text, identifiers, time-out, pending status), the second request of the
 // same device type and kind is a copy of the cached template, a template without a time-out or
 // parameters gives the two-line text, an unidentified vehicle or a missing template builds
-// nothing; a kind without a builder in this program is kept (and still kept by the next worker,
-// from its file) until its builder takes it; an unknown kind builds nothing.
-TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) {
+// nothing; an unknown kind builds nothing. (Kept requests of kinds without a builder: the
+// command kinds' tests.)
+TEST_F(Processadores, ConstrutorDeComandosPorModelo) {
   using TipoGeoReferenciamento_Intf::TComandoDispositivo;
   Executar(*banco,
            "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
@@ -322,11 +322,11 @@ TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) 
   pedido("TS2", 3, 3, "sem parametros");
   pedido("TS3", 4, 4, "sem modelo");
   pedido("TST", 5, -1, "veiculo nao identificado");
-  pedido("CAL", 6, 6, "calibracao");
   pedido("OBM", 7, 7, "desconhecido");
+  pedido("TS2", 8, 8, "ultimo");
   ASSERT_TRUE(Aguardar([&] {
     std::lock_guard g(m);
-    return saida.size() == 3 && w->QuantidadeAguardando() == 1;
+    return saida.size() == 4;
   }));
   std::unique_lock g(m);
   const std::string parametrosCal =
@@ -359,18 +359,6 @@ TEST_F(Processadores, ConstrutorDeComandosPorModeloEGuardaOsTiposSemConstrutor) 
   }
   g.unlock();
   w.reset();
-  // The next worker (a restart) still holds the calibration until its builder takes it.
-  auto w2 = novoTrabalhador();
-  ASSERT_TRUE(Aguardar([&] { return w2->Conectado() && w2->QuantidadeAguardando() == 1; }));
-  auto guardados = w2->BuscarAguardando("CAL");
-  ASSERT_EQ(guardados.size(), 1u);
-  EXPECT_EQ(guardados[0]->NumeroSerie, "N0000006");
-  EXPECT_EQ(guardados[0]->UltimoSerial, 1006);
-  EXPECT_EQ(guardados[0]->IdentificadorTecnologia, "10");
-  w2.reset();
-  auto w3 = novoTrabalhador();
-  ASSERT_TRUE(Aguardar([&] { return w3->Conectado(); }));
-  EXPECT_EQ(w3->QuantidadeAguardando(), 0u);
 }
 
 // A worker that leaves its transaction open (a step that neither committed nor rolled back) has
