@@ -1,0 +1,1147 @@
+#include "plataforma/tabelas/tabela.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/texto.h"
+
+namespace tabelas {
+
+struct Registro {
+  Marcador Id = 0;
+  std::vector<Valor> Valores;
+  std::vector<Valor> Originais;  // as read, while modified or deleted
+  EstadoRegistro Estado = EstadoRegistro::Original;
+  size_t Posicao = 0;  // natural order
+};
+
+struct Dados {
+  std::vector<DefCampo> Campos;
+  std::vector<std::unique_ptr<Registro>> Registros;  // natural order, deleted rows kept until applied
+  std::vector<Alteracao> Log;
+  Marcador ProximoId = 1;
+  int64_t ProximaChave = -1;
+  bool Aberta = false;
+  bool Registrar = true;
+  std::function<void(LinhaCalculo&)> Calculo;
+  bool TemCalculados = false;
+  // Every change bumps the version; a change of one row names it, so cursors can move just that row.
+  uint64_t Versao = 1;
+  Registro* Unico = nullptr;
+
+  void MudouTudo() {
+    ++Versao;
+    Unico = nullptr;
+  }
+  void Mudou(Registro* r) {
+    ++Versao;
+    Unico = r;
+  }
+  void Renumerar(size_t desde) {
+    for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = i;
+  }
+  Registro* Novo(std::vector<Valor> valores, size_t posicao) {
+    auto r = std::make_unique<Registro>();
+    r->Id = ProximoId++;
+    r->Valores = std::move(valores);
+    posicao = std::min(posicao, Registros.size());
+    Registro* p = r.get();
+    Registros.insert(Registros.begin() + static_cast<std::ptrdiff_t>(posicao), std::move(r));
+    Renumerar(posicao);
+    return p;
+  }
+};
+
+namespace {
+
+std::vector<std::string> Nomes(std::string_view lista) {
+  std::vector<std::string> r;
+  for (const std::string& p : plataforma::Dividir(lista, ';')) {
+    std::string n = plataforma::Aparar(p);
+    if (!n.empty()) r.push_back(std::move(n));
+  }
+  return r;
+}
+
+bool Contem(const std::vector<std::string>& nomes, std::string_view nome) {
+  for (const auto& n : nomes)
+    if (plataforma::IgualAsciiSemCaixa(n, nome)) return true;
+  return false;
+}
+
+bool Gravavel(const DefCampo& c) { return !c.Calculado && !c.SomenteExibicao; }
+
+}  // namespace
+
+// ---- LinhaCalculo
+
+const Valor& LinhaCalculo::operator[](std::string_view campo) const {
+  const int i = IndiceCampo(campos_, campo);
+  if (i < 0) throw EDatabaseError(fmt::format("Field '{}' not found", campo));
+  return valores_[i];
+}
+
+void LinhaCalculo::Definir(std::string_view campo, Valor v) {
+  const int i = IndiceCampo(campos_, campo);
+  if (i < 0) throw EDatabaseError(fmt::format("Field '{}' not found", campo));
+  if (!campos_[i].Calculado) throw EDatabaseError(fmt::format("Field '{}' is not calculated", campo));
+  valores_[i] = Converter(v, campos_[i].Tipo);
+}
+
+// ---- open and close
+
+Tabela::Tabela(std::string nome, std::shared_ptr<FonteDados> fonte)
+    : nome_(std::move(nome)), fonte_(std::move(fonte)), d_(std::make_shared<Dados>()) {}
+
+Tabela::~Tabela() {
+  for (Tabela* d : detalhes_) d->mestre_ = nullptr;
+  if (mestre_) std::erase(mestre_->detalhes_, this);
+}
+
+void Tabela::DefinirParametro(std::string_view nome, Valor v) {
+  for (tabelas::Parametro& p : parametros_)
+    if (plataforma::IgualAsciiSemCaixa(p.Nome, nome)) {
+      p.Conteudo = std::move(v);
+      return;
+    }
+  parametros_.push_back({std::string(nome), std::move(v)});
+}
+
+const Valor& Tabela::Parametro(std::string_view nome) const {
+  static const Valor nulo;
+  for (const tabelas::Parametro& p : parametros_)
+    if (plataforma::IgualAsciiSemCaixa(p.Nome, nome)) return p.Conteudo;
+  return nulo;
+}
+
+void Tabela::AdicionarCondicao(std::string campo, OperadorWhere op, Valor v) {
+  for (const std::string& parte : plataforma::Dividir(campo, '.')) NomeCampoFiltro(parte);
+  condicoes_.push_back({std::move(campo), op, std::move(v)});
+}
+
+void Tabela::AdicionarCampoCalculado(DefCampo campo) {
+  campo.Calculado = true;
+  calculados_.push_back(std::move(campo));
+}
+
+void Tabela::DefinirCalculo(std::function<void(LinhaCalculo&)> calculo) {
+  calculo_ = std::move(calculo);
+  d_->Calculo = calculo_;
+  if (d_->Aberta && d_->TemCalculados) {
+    for (auto& r : d_->Registros) Calcular(r->Valores);
+    d_->MudouTudo();
+  }
+}
+
+bool Tabela::Ativa() const { return d_->Aberta; }
+
+void Tabela::Abrir() {
+  if (Ativa()) return;
+  if (!fonte_) {
+    if (d_->Campos.empty()) throw EDatabaseError(fmt::format("Table '{}' has no source and no fields", nome_));
+    CriarLocal(d_->Campos);
+    return;
+  }
+  PedidoAbertura pedido{nome_, parametros_, condicoes_, {}};
+  std::vector<Tabela*> cascata;
+  ColetarCascata(cascata);
+  for (size_t i = 1; i < cascata.size(); ++i) pedido.Detalhes.push_back(cascata[i]->nome_);
+  std::vector<Pacote> pacotes = fonte_->Abrir(pedido);
+  if (pacotes.empty()) throw EDatabaseError(fmt::format("Table '{}': the source answered no table", nome_));
+  CarregarPacote(pacotes[0]);
+  CarregarDetalhes(pacotes);
+}
+
+void Tabela::CarregarDetalhes(const std::vector<Pacote>& pacotes) {
+  for (Tabela* det : detalhes_) {
+    if (!det->cascata_) continue;
+    const Pacote* p = nullptr;
+    for (size_t i = 1; i < pacotes.size() && !p; ++i)
+      if (plataforma::IgualAsciiSemCaixa(pacotes[i].Nome, det->nome_)) p = &pacotes[i];
+    if (p) {
+      det->CarregarPacote(*p);
+      det->CarregarDetalhes(pacotes);
+    } else {
+      det->Fechar();
+      det->Abrir();
+    }
+  }
+}
+
+void Tabela::CarregarPacote(const Pacote& pacote) {
+  auto d = std::make_shared<Dados>();
+  d->Campos = pacote.Campos;
+  for (DefCampo c : calculados_) {
+    if (tabelas::IndiceCampo(d->Campos, c.Nome) >= 0) continue;
+    d->Campos.push_back(std::move(c));
+  }
+  for (const DefCampo& c : d->Campos) d->TemCalculados = d->TemCalculados || c.Calculado;
+  d->Calculo = calculo_;
+  d->Registros.reserve(pacote.Linhas.size());
+  const size_t n = pacote.Campos.size();
+  for (const auto& linha : pacote.Linhas) {
+    if (linha.size() != n)
+      throw EDatabaseError(fmt::format("Table '{}': a row has {} values for {} fields", nome_, linha.size(), n));
+    std::vector<Valor> v;
+    v.reserve(d->Campos.size());
+    for (size_t i = 0; i < n; ++i) v.push_back(Converter(linha[i], pacote.Campos[i].Tipo));
+    v.resize(d->Campos.size());
+    auto r = std::make_unique<Registro>();
+    r->Id = d->ProximoId++;
+    r->Posicao = d->Registros.size();
+    r->Valores = std::move(v);
+    d->Registros.push_back(std::move(r));
+  }
+  d->Aberta = true;
+  const bool registrar = d_->Registrar;
+  d->Registrar = registrar;
+  d_ = std::move(d);
+  if (d_->TemCalculados && d_->Calculo)
+    for (auto& r : d_->Registros) Calcular(r->Valores);
+  estado_ = EstadoTabela::Navegacao;
+  buffer_.clear();
+  versaoVisao_ = 0;
+  ResolverOrdem();
+  RecompilarFiltro();
+  ResolverLigacao();
+  for (Tabela* det : detalhes_) det->ResolverLigacao();
+  Primeiro();
+}
+
+void Tabela::CriarLocal(std::vector<DefCampo> campos) {
+  Pacote p;
+  p.Nome = nome_;
+  for (DefCampo& c : campos) {
+    if (c.Calculado)
+      AdicionarCampoCalculado(std::move(c));
+    else
+      p.Campos.push_back(std::move(c));
+  }
+  CarregarPacote(p);
+}
+
+void Tabela::Fechar() {
+  for (Tabela* det : detalhes_)
+    if (det->cascata_) det->Fechar();
+  auto d = std::make_shared<Dados>();
+  d->Campos = d_->Campos;
+  d->Registrar = d_->Registrar;
+  d_ = std::move(d);
+  estado_ = EstadoTabela::Inativa;
+  buffer_.clear();
+  visao_.clear();
+  versaoVisao_ = 0;
+  pos_ = -1;
+  atual_ = 0;
+  eof_ = bof_ = true;
+}
+
+void Tabela::Reabrir() {
+  Fechar();
+  Abrir();
+}
+
+void Tabela::Atualizar() {
+  GravarPendente();
+  if (TemAlteracoesPendentes())
+    throw EDatabaseError(fmt::format("Table '{}': apply or cancel the pending changes before refreshing", nome_));
+  std::vector<int> chaves;
+  for (size_t i = 0; i < Campos().size(); ++i)
+    if (Campos()[i].Chave) chaves.push_back(static_cast<int>(i));
+  std::vector<Valor> valores;
+  const int numero = NumeroRegistro();
+  if (Atual())
+    for (int c : chaves) valores.push_back(Atual()->Valores[c]);
+  Reabrir();
+  if (numero == 0) return;
+  if (!chaves.empty() && !valores.empty()) {
+    std::string nomes;
+    for (int c : chaves) nomes += (nomes.empty() ? "" : ";") + Campos()[c].Nome;
+    if (Localizar(nomes, valores)) return;
+  }
+  IrParaRegistro(std::min(numero, QuantidadeRegistros()));
+}
+
+Pacote Tabela::ParaPacote() const {
+  Pacote p;
+  p.Nome = nome_;
+  std::vector<int> idx;
+  for (size_t i = 0; i < d_->Campos.size(); ++i)
+    if (!d_->Campos[i].Calculado) {
+      idx.push_back(static_cast<int>(i));
+      p.Campos.push_back(d_->Campos[i]);
+    }
+  for (const auto& r : d_->Registros) {
+    if (r->Estado == EstadoRegistro::Excluido) continue;
+    std::vector<Valor> v;
+    v.reserve(idx.size());
+    for (int i : idx) v.push_back(r->Valores[i]);
+    p.Linhas.push_back(std::move(v));
+  }
+  return p;
+}
+
+// ---- fields and values
+
+const std::vector<DefCampo>& Tabela::Campos() const { return d_->Campos; }
+
+int Tabela::IndiceCampo(std::string_view nome) const { return tabelas::IndiceCampo(d_->Campos, nome); }
+
+std::vector<int> Tabela::CamposPorNome(std::string_view lista) const {
+  std::vector<int> r;
+  for (const std::string& n : Nomes(lista)) {
+    const int i = IndiceCampo(n);
+    if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, n));
+    r.push_back(i);
+  }
+  return r;
+}
+
+const Valor& Tabela::ValorCampo(std::string_view nome) const {
+  const int i = IndiceCampo(nome);
+  if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, nome));
+  return ValorCampo(i);
+}
+
+const Valor& Tabela::ValorCampo(int indice) const {
+  if (indice < 0 || static_cast<size_t>(indice) >= d_->Campos.size())
+    throw EDatabaseError(fmt::format("Table '{}': no field number {}", nome_, indice));
+  if (estado_ == EstadoTabela::Edicao || estado_ == EstadoTabela::Insercao) return buffer_[indice];
+  const Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}': no current row", nome_));
+  return r->Valores[indice];
+}
+
+void Tabela::DefinirValor(std::string_view nome, Valor v) {
+  const int i = IndiceCampo(nome);
+  if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, nome));
+  if (estado_ != EstadoTabela::Edicao && estado_ != EstadoTabela::Insercao)
+    throw EDatabaseError(fmt::format("Table '{}' is not in edit or insert state", nome_));
+  const DefCampo& c = d_->Campos[i];
+  if (c.Calculado) throw EDatabaseError(fmt::format("Field '{}' is calculated", c.Nome));
+  Valor x = Converter(v, c.Tipo);
+  if (c.Tipo == TipoCampo::Blob && c.Tamanho > 0 && !x.Nulo() && x.T().size() > static_cast<size_t>(c.Tamanho))
+    throw EDatabaseError(fmt::format("Field '{}' takes at most {} bytes ({} given)", c.Nome, c.Tamanho, x.T().size()));
+  buffer_[i] = std::move(x);
+  Calcular(buffer_);
+}
+
+void Tabela::Calcular(std::vector<Valor>& valores) const {
+  if (!d_->TemCalculados || !d_->Calculo) return;
+  for (size_t i = 0; i < d_->Campos.size(); ++i)
+    if (d_->Campos[i].Calculado) valores[i] = Valor();
+  LinhaCalculo linha(d_->Campos, valores);
+  d_->Calculo(linha);
+}
+
+int64_t Tabela::ProximaChaveTemporaria() { return d_->ProximaChave--; }
+
+// ---- the view
+
+bool Tabela::ChaveMestre(std::vector<Valor>& chave) const {
+  chave.clear();
+  if (!mestre_) return true;
+  if (!ligado_) return false;
+  const Registro* m = mestre_->Atual();
+  if (!m || !mestre_->Ativa()) return false;
+  for (int i : ligMestre_) chave.push_back(m->Valores[i]);
+  for (const Valor& v : chave)
+    if (v.Nulo()) return false;
+  return true;
+}
+
+bool Tabela::Visivel(const Registro* r) const {
+  if (r->Estado == EstadoRegistro::Excluido) return false;
+  if (mestre_) {
+    if (!temChaveVisao_ || !ligado_) return false;
+    for (size_t k = 0; k < ligDetalhe_.size(); ++k)
+      if (Comparar(r->Valores[ligDetalhe_[k]], chaveVisao_[k], d_->Campos[ligDetalhe_[k]].Tipo) != 0) return false;
+  }
+  return !filtrado_ || filtro_.Avaliar(r->Valores);
+}
+
+bool Tabela::Menor(const Registro* a, const Registro* b) const {
+  for (const Ordem& o : ordemResolvida_) {
+    int c = Comparar(a->Valores[o.campo], b->Valores[o.campo], o.tipo, o.semCaixa);
+    if (c != 0) return o.desc ? c > 0 : c < 0;
+  }
+  return a->Posicao < b->Posicao;
+}
+
+void Tabela::Sincronizar() const {
+  if (!d_->Aberta) {
+    visao_.clear();
+    pos_ = -1;
+    return;
+  }
+  std::vector<Valor> chave;
+  bool temChave = true;
+  if (mestre_) {
+    mestre_->Sincronizar();
+    temChave = ChaveMestre(chave);
+  }
+  const bool mesmaChave = temChave == temChaveVisao_ && chave == chaveVisao_;
+  if (versaoVisao_ == d_->Versao && mesmaChave) return;
+  const auto menor = [this](const Registro* a, const Registro* b) { return Menor(a, b); };
+  if (mesmaChave && versaoVisao_ != 0 && versaoVisao_ + 1 == d_->Versao && d_->Unico) {
+    Registro* r = d_->Unico;
+    auto it = std::find(visao_.begin(), visao_.end(), r);
+    if (it != visao_.end()) {
+      if (it - visao_.begin() < pos_) --pos_;
+      visao_.erase(it);
+    }
+    if (Visivel(r)) {
+      auto onde = std::upper_bound(visao_.begin(), visao_.end(), r, menor);
+      const int k = static_cast<int>(onde - visao_.begin());
+      visao_.insert(onde, r);
+      if (k <= pos_) ++pos_;
+    }
+  } else {
+    temChaveVisao_ = temChave;
+    chaveVisao_ = std::move(chave);
+    visao_.clear();
+    for (const auto& r : d_->Registros)
+      if (Visivel(r.get())) visao_.push_back(r.get());
+    if (!ordemResolvida_.empty()) std::sort(visao_.begin(), visao_.end(), menor);
+    if (!mesmaChave) atual_ = 0;
+  }
+  versaoVisao_ = d_->Versao;
+  const int n = static_cast<int>(visao_.size());
+  if (n == 0) {
+    pos_ = -1;
+    atual_ = 0;
+    eof_ = bof_ = true;
+    return;
+  }
+  if (pos_ >= 0 && pos_ < n && visao_[pos_]->Id == atual_) return;
+  for (int i = 0; i < n; ++i)
+    if (visao_[i]->Id == atual_) {
+      pos_ = i;
+      return;
+    }
+  // The row left the view (deleted, filtered out): the one now in its place.
+  pos_ = atual_ == 0 ? 0 : std::clamp(pos_, 0, n - 1);
+  atual_ = visao_[pos_]->Id;
+  eof_ = bof_ = false;
+}
+
+Registro* Tabela::Atual() const {
+  Sincronizar();
+  return pos_ >= 0 && pos_ < static_cast<int>(visao_.size()) ? visao_[pos_] : nullptr;
+}
+
+void Tabela::Posicionar(int pos) {
+  Sincronizar();
+  const int n = static_cast<int>(visao_.size());
+  if (n == 0) {
+    pos_ = -1;
+    atual_ = 0;
+    return;
+  }
+  pos_ = std::clamp(pos, 0, n - 1);
+  atual_ = visao_[pos_]->Id;
+}
+
+void Tabela::ResolverOrdem() {
+  ordemResolvida_.clear();
+  if (!d_->Aberta && d_->Campos.empty()) return;
+  for (const CampoIndice& c : ordem_) {
+    const int i = IndiceCampo(c.Campo);
+    if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, c.Campo));
+    ordemResolvida_.push_back({i, c.Descendente, c.SemCaixa, d_->Campos[i].Tipo});
+  }
+  versaoVisao_ = 0;
+}
+
+void Tabela::RecompilarFiltro() {
+  filtro_ =
+      textoFiltro_.empty() ? tabelas::Filtro() : tabelas::Filtro::Compilar(textoFiltro_, d_->Campos, filtroSemCaixa_);
+  versaoVisao_ = 0;
+}
+
+// ---- navigation
+
+void Tabela::GravarPendente() {
+  if (estado_ == EstadoTabela::Edicao || estado_ == EstadoTabela::Insercao) Gravar();
+}
+
+void Tabela::Primeiro() {
+  GravarPendente();
+  Posicionar(0);
+  bof_ = true;
+  eof_ = visao_.empty();
+}
+
+void Tabela::Ultimo() {
+  GravarPendente();
+  Sincronizar();
+  Posicionar(static_cast<int>(visao_.size()) - 1);
+  eof_ = true;
+  bof_ = visao_.empty();
+}
+
+void Tabela::Proximo() {
+  GravarPendente();
+  Sincronizar();
+  if (pos_ + 1 < static_cast<int>(visao_.size())) {
+    Posicionar(pos_ + 1);
+    eof_ = bof_ = false;
+  } else {
+    eof_ = true;
+  }
+}
+
+void Tabela::Anterior() {
+  GravarPendente();
+  Sincronizar();
+  if (pos_ > 0) {
+    Posicionar(pos_ - 1);
+    eof_ = bof_ = false;
+  } else {
+    bof_ = true;
+  }
+}
+
+bool Tabela::Eof() const {
+  Sincronizar();
+  return visao_.empty() || eof_;
+}
+
+bool Tabela::Bof() const {
+  Sincronizar();
+  return visao_.empty() || bof_;
+}
+
+int Tabela::QuantidadeRegistros() const {
+  Sincronizar();
+  return static_cast<int>(visao_.size());
+}
+
+int Tabela::NumeroRegistro() const {
+  if (estado_ == EstadoTabela::Insercao) return 0;
+  return Atual() ? pos_ + 1 : 0;
+}
+
+void Tabela::IrParaRegistro(int numero) {
+  GravarPendente();
+  Posicionar(numero - 1);
+  eof_ = bof_ = false;
+}
+
+Marcador Tabela::MarcadorAtual() const {
+  const Registro* r = Atual();
+  return r ? r->Id : 0;
+}
+
+bool Tabela::IrParaMarcador(Marcador m) {
+  GravarPendente();
+  Sincronizar();
+  for (size_t i = 0; i < visao_.size(); ++i)
+    if (visao_[i]->Id == m) {
+      Posicionar(static_cast<int>(i));
+      eof_ = bof_ = false;
+      return true;
+    }
+  return false;
+}
+
+bool Tabela::Localizar(std::string_view campos, const std::vector<Valor>& valores, OpcoesLocalizar opcoes) {
+  const std::vector<int> idx = CamposPorNome(campos);
+  if (idx.size() != valores.size())
+    throw EDatabaseError(
+        fmt::format("Table '{}': {} fields located with {} values", nome_, idx.size(), valores.size()));
+  std::vector<Valor> procurados;
+  for (size_t k = 0; k < idx.size(); ++k) {
+    const TipoCampo t = d_->Campos[idx[k]].Tipo;
+    Valor v = Converter(valores[k], t);
+    if (opcoes.SemCaixa && t == TipoCampo::Texto && !v.Nulo()) v = Valor(plataforma::MinusculasPt(v.T()));
+    procurados.push_back(std::move(v));
+  }
+  GravarPendente();
+  Sincronizar();
+  for (size_t i = 0; i < visao_.size(); ++i) {
+    const Registro* r = visao_[i];
+    bool ok = true;
+    for (size_t k = 0; k < idx.size() && ok; ++k) {
+      const DefCampo& c = d_->Campos[idx[k]];
+      const Valor& v = r->Valores[idx[k]];
+      const Valor& p = procurados[k];
+      if (v.Nulo() || p.Nulo()) {
+        ok = v.Nulo() && p.Nulo();
+      } else if (c.Tipo == TipoCampo::Texto && (opcoes.SemCaixa || opcoes.Parcial)) {
+        const std::string t = opcoes.SemCaixa ? plataforma::MinusculasPt(v.T()) : v.T();
+        ok = opcoes.Parcial ? t.compare(0, p.T().size(), p.T()) == 0 : t == p.T();
+      } else {
+        ok = Comparar(v, p, c.Tipo) == 0;
+      }
+    }
+    if (ok) {
+      Posicionar(static_cast<int>(i));
+      eof_ = bof_ = false;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- filter and order
+
+void Tabela::DefinirFiltro(std::string texto) {
+  if (Ativa()) {
+    GravarPendente();
+    tabelas::Filtro f =
+        texto.empty() ? tabelas::Filtro() : tabelas::Filtro::Compilar(texto, d_->Campos, filtroSemCaixa_);
+    filtro_ = std::move(f);
+  }
+  textoFiltro_ = std::move(texto);
+  versaoVisao_ = 0;
+}
+
+void Tabela::DefinirFiltrado(bool ligado) {
+  if (ligado != filtrado_) GravarPendente();
+  filtrado_ = ligado;
+  versaoVisao_ = 0;
+}
+
+void Tabela::DefinirFiltroSemCaixa(bool semCaixa) {
+  filtroSemCaixa_ = semCaixa;
+  if (Ativa()) RecompilarFiltro();
+}
+
+void Tabela::AdicionarIndice(std::string nome, std::string_view campos, OpcoesIndice opcoes) {
+  IndiceNomeado ix{std::move(nome), {}};
+  const auto desc = Nomes(opcoes.CamposDescendentes);
+  const auto semCaixa = Nomes(opcoes.CamposSemCaixa);
+  for (const std::string& c : Nomes(campos))
+    ix.campos.push_back({c, opcoes.Descendente || Contem(desc, c), opcoes.SemCaixa || Contem(semCaixa, c)});
+  if (ix.campos.empty()) throw EDatabaseError(fmt::format("Index '{}' has no fields", ix.nome));
+  std::erase_if(indices_, [&](const IndiceNomeado& i) { return plataforma::IgualAsciiSemCaixa(i.nome, ix.nome); });
+  indices_.push_back(std::move(ix));
+}
+
+void Tabela::DefinirIndice(std::string_view nome) {
+  if (nome.empty()) {
+    OrdenarPor(std::vector<CampoIndice>{});
+    return;
+  }
+  for (const IndiceNomeado& i : indices_)
+    if (plataforma::IgualAsciiSemCaixa(i.nome, nome)) {
+      OrdenarPor(i.campos);
+      indiceNome_ = i.nome;
+      return;
+    }
+  throw EDatabaseError(fmt::format("Table '{}': index '{}' not found", nome_, nome));
+}
+
+void Tabela::OrdenarPor(std::vector<CampoIndice> campos) {
+  GravarPendente();
+  const auto antes = ordem_;
+  ordem_ = std::move(campos);
+  try {
+    ResolverOrdem();
+  } catch (...) {
+    ordem_ = antes;
+    ResolverOrdem();
+    throw;
+  }
+  indiceNome_.clear();
+}
+
+void Tabela::OrdenarPor(std::string_view campo, bool descendente) {
+  std::vector<CampoIndice> c;
+  for (const std::string& n : Nomes(campo)) c.push_back({n, descendente, false});
+  OrdenarPor(std::move(c));
+}
+
+std::unique_ptr<Tabela> Tabela::Clonar() {
+  GravarPendente();
+  auto c = std::make_unique<Tabela>(nome_, fonte_);
+  c->d_ = d_;
+  c->calculados_ = calculados_;
+  c->calculo_ = calculo_;
+  c->indices_ = indices_;
+  if (Ativa()) {
+    c->estado_ = EstadoTabela::Navegacao;
+    c->Primeiro();
+  }
+  return c;
+}
+
+// ---- editing
+
+void Tabela::Editar() {
+  if (estado_ == EstadoTabela::Edicao || estado_ == EstadoTabela::Insercao) return;
+  if (!Ativa()) throw EDatabaseError(fmt::format("Table '{}' is not open", nome_));
+  const Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}' has no row to edit", nome_));
+  buffer_ = r->Valores;
+  editando_ = r->Id;
+  estado_ = EstadoTabela::Edicao;
+}
+
+void Tabela::Inserir() {
+  if (!Ativa()) throw EDatabaseError(fmt::format("Table '{}' is not open", nome_));
+  GravarPendente();
+  if (AntesDeInserir && !AntesDeInserir(*this)) return;
+  std::vector<Valor> chave;
+  if (mestre_) {
+    if (mestre_->estado_ == EstadoTabela::Edicao || mestre_->estado_ == EstadoTabela::Insercao) mestre_->Gravar();
+    Sincronizar();
+    if (!ChaveMestre(chave)) throw EDatabaseError(fmt::format("Table '{}': the master has no current row", nome_));
+  }
+  const Registro* r = Atual();
+  inserirAntes_ = r ? r->Id : 0;
+  buffer_.assign(d_->Campos.size(), Valor());
+  for (size_t k = 0; k < chave.size(); ++k) buffer_[ligDetalhe_[k]] = chave[k];
+  estado_ = EstadoTabela::Insercao;
+  Calcular(buffer_);
+  if (AoNovoRegistro) AoNovoRegistro(*this);
+}
+
+void Tabela::Acrescentar() {
+  Inserir();
+  inserirAntes_ = 0;
+}
+
+Registro* Tabela::Achar(Marcador m) const {
+  for (const auto& r : d_->Registros)
+    if (r->Id == m) return r.get();
+  return nullptr;
+}
+
+void Tabela::Gravar() {
+  if (estado_ != EstadoTabela::Edicao && estado_ != EstadoTabela::Insercao) return;
+  for (size_t i = 0; i < d_->Campos.size(); ++i)
+    if (d_->Campos[i].Obrigatorio && buffer_[i].Nulo())
+      throw EDatabaseError(fmt::format("Field '{}' must have a value", d_->Campos[i].Nome));
+  const auto& campos = d_->Campos;
+  if (estado_ == EstadoTabela::Insercao) {
+    size_t onde = d_->Registros.size();
+    if (inserirAntes_)
+      if (const Registro* antes = Achar(inserirAntes_)) onde = antes->Posicao;
+    Registro* r = d_->Novo(std::move(buffer_), onde);
+    if (d_->Registrar) {
+      r->Estado = EstadoRegistro::Inserido;
+      Alteracao a{TipoAlteracao::Insercao, r->Id, {}};
+      for (size_t i = 0; i < campos.size(); ++i)
+        if (campos[i].RegistrarAlteracao && !campos[i].Calculado && !r->Valores[i].Nulo())
+          a.Campos.push_back({campos[i].Nome, Valor(), r->Valores[i]});
+      d_->Log.push_back(std::move(a));
+    }
+    estado_ = EstadoTabela::Navegacao;
+    buffer_.clear();
+    atual_ = r->Id;
+    d_->Mudou(r);
+    MestreEmEdicao();
+    return;
+  }
+  Registro* r = Achar(editando_);
+  estado_ = EstadoTabela::Navegacao;
+  std::vector<Valor> novos = std::move(buffer_);
+  buffer_.clear();
+  if (!r) return;
+  Alteracao a{TipoAlteracao::Alteracao, r->Id, {}};
+  bool mudou = false;
+  for (size_t i = 0; i < campos.size(); ++i) {
+    if (campos[i].Calculado || novos[i] == r->Valores[i]) continue;
+    mudou = true;
+    if (campos[i].RegistrarAlteracao) a.Campos.push_back({campos[i].Nome, r->Valores[i], novos[i]});
+  }
+  if (!mudou) return;
+  std::vector<Valor> chaveAntes, chaveDepois;
+  for (Tabela* det : detalhes_) {
+    if (!det->Ligada()) continue;
+    chaveAntes.clear(), chaveDepois.clear();
+    for (int i : det->ligMestre_) chaveAntes.push_back(r->Valores[i]), chaveDepois.push_back(novos[i]);
+    if (chaveAntes != chaveDepois) det->AtualizarLigados(chaveAntes, chaveDepois, d_->Registrar);
+  }
+  if (d_->Registrar) {
+    if (r->Estado == EstadoRegistro::Original) {
+      r->Originais = r->Valores;
+      r->Estado = EstadoRegistro::Modificado;
+    }
+    d_->Log.push_back(std::move(a));
+  }
+  r->Valores = std::move(novos);
+  d_->Mudou(r);
+  MestreEmEdicao();
+}
+
+void Tabela::Cancelar() {
+  if (estado_ != EstadoTabela::Edicao && estado_ != EstadoTabela::Insercao) return;
+  estado_ = EstadoTabela::Navegacao;
+  buffer_.clear();
+}
+
+void Tabela::MestreEmEdicao() {
+  if (mestre_ && Ligada() && mestre_->estado_ == EstadoTabela::Navegacao && mestre_->Atual()) mestre_->Editar();
+}
+
+void Tabela::RemoverRegistro(Registro* r) {
+  const Marcador id = r->Id;
+  std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
+  const size_t p = r->Posicao;
+  d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
+  d_->Renumerar(p);
+  d_->MudouTudo();
+}
+
+void Tabela::Excluir() {
+  if (estado_ == EstadoTabela::Insercao) {
+    Cancelar();
+    return;
+  }
+  Cancelar();
+  Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}' has no row to delete", nome_));
+  std::vector<Valor> chave;
+  for (Tabela* det : detalhes_) {
+    if (!det->Ligada()) continue;
+    chave.clear();
+    for (int i : det->ligMestre_) chave.push_back(r->Valores[i]);
+    det->ExcluirLigados(chave);
+  }
+  const int pos = pos_;
+  if (r->Estado == EstadoRegistro::Inserido || !d_->Registrar) {
+    RemoverRegistro(r);
+  } else {
+    Alteracao a{TipoAlteracao::Exclusao, r->Id, {}};
+    for (size_t i = 0; i < d_->Campos.size(); ++i)
+      if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
+        a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    r->Estado = EstadoRegistro::Excluido;
+    d_->Log.push_back(std::move(a));
+    d_->Mudou(r);
+  }
+  // The row after the deleted one becomes current.
+  atual_ = 0;
+  Sincronizar();
+  Posicionar(pos);
+  MestreEmEdicao();
+}
+
+void Tabela::ExcluirLigados(const std::vector<Valor>& chave) {
+  std::vector<Registro*> alvo;
+  for (const auto& r : d_->Registros) {
+    if (r->Estado == EstadoRegistro::Excluido) continue;
+    bool liga = true;
+    for (size_t k = 0; k < chave.size() && liga; ++k)
+      liga = !chave[k].Nulo() && Comparar(r->Valores[ligDetalhe_[k]], chave[k], d_->Campos[ligDetalhe_[k]].Tipo) == 0;
+    if (liga) alvo.push_back(r.get());
+  }
+  for (Registro* r : alvo) {
+    std::vector<Valor> sub;
+    for (Tabela* det : detalhes_) {
+      if (!det->Ligada()) continue;
+      sub.clear();
+      for (int i : det->ligMestre_) sub.push_back(r->Valores[i]);
+      det->ExcluirLigados(sub);
+    }
+    if (r->Estado == EstadoRegistro::Inserido || !d_->Registrar) {
+      RemoverRegistro(r);
+      continue;
+    }
+    Alteracao a{TipoAlteracao::Exclusao, r->Id, {}};
+    for (size_t i = 0; i < d_->Campos.size(); ++i)
+      if (d_->Campos[i].RegistrarAlteracao && !d_->Campos[i].Calculado)
+        a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], Valor()});
+    if (r->Estado == EstadoRegistro::Original) r->Originais = r->Valores;
+    r->Estado = EstadoRegistro::Excluido;
+    d_->Log.push_back(std::move(a));
+    d_->MudouTudo();
+  }
+}
+
+void Tabela::AtualizarLigados(const std::vector<Valor>& antes, const std::vector<Valor>& depois, bool registrar) {
+  for (const auto& r : d_->Registros) {
+    if (r->Estado == EstadoRegistro::Excluido) continue;
+    bool liga = true;
+    for (size_t k = 0; k < antes.size() && liga; ++k)
+      liga = !antes[k].Nulo() && Comparar(r->Valores[ligDetalhe_[k]], antes[k], d_->Campos[ligDetalhe_[k]].Tipo) == 0;
+    if (!liga) continue;
+    Alteracao a{TipoAlteracao::Alteracao, r->Id, {}};
+    std::vector<Valor> chaveAntes, chaveDepois;
+    for (Tabela* det : detalhes_)
+      if (det->Ligada()) {
+        chaveAntes.clear(), chaveDepois.clear();
+        for (int i : det->ligMestre_) chaveAntes.push_back(r->Valores[i]);
+        chaveDepois = chaveAntes;
+        for (size_t k = 0; k < ligDetalhe_.size(); ++k)
+          for (size_t j = 0; j < det->ligMestre_.size(); ++j)
+            if (det->ligMestre_[j] == ligDetalhe_[k]) chaveDepois[j] = depois[k];
+        if (chaveAntes != chaveDepois) det->AtualizarLigados(chaveAntes, chaveDepois, registrar);
+      }
+    if (registrar && d_->Registrar && r->Estado == EstadoRegistro::Original) {
+      r->Originais = r->Valores;
+      r->Estado = EstadoRegistro::Modificado;
+    }
+    for (size_t k = 0; k < ligDetalhe_.size(); ++k) {
+      const int i = ligDetalhe_[k];
+      if (d_->Campos[i].RegistrarAlteracao) a.Campos.push_back({d_->Campos[i].Nome, r->Valores[i], depois[k]});
+      r->Valores[i] = depois[k];
+    }
+    if (registrar && d_->Registrar) d_->Log.push_back(std::move(a));
+  }
+  d_->MudouTudo();
+}
+
+// ---- change log
+
+void Tabela::DefinirRegistrarAlteracoes(bool registrar) {
+  if (!registrar) ConfirmarAlteracoes();
+  d_->Registrar = registrar;
+}
+
+bool Tabela::RegistrarAlteracoes() const { return d_->Registrar; }
+
+bool Tabela::AlteracoesPendentes() const {
+  for (const auto& r : d_->Registros)
+    if (r->Estado != EstadoRegistro::Original) return true;
+  return false;
+}
+
+bool Tabela::TemAlteracoesPendentes() const {
+  if (AlteracoesPendentes()) return true;
+  for (const Tabela* det : detalhes_)
+    if (det->cascata_ && det->TemAlteracoesPendentes()) return true;
+  return false;
+}
+
+const std::vector<Alteracao>& Tabela::Alteracoes() const { return d_->Log; }
+
+EstadoRegistro Tabela::EstadoRegistroAtual() const {
+  const Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}': no current row", nome_));
+  return r->Estado;
+}
+
+const Valor& Tabela::ValorOriginal(std::string_view campo) const {
+  static const Valor nulo;
+  const int i = IndiceCampo(campo);
+  if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, campo));
+  const Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}': no current row", nome_));
+  switch (r->Estado) {
+    case EstadoRegistro::Inserido: return nulo;
+    case EstadoRegistro::Original: return r->Valores[i];
+    default: return r->Originais[i];
+  }
+}
+
+void Tabela::ReverterCampo(std::string_view campo) {
+  const int i = IndiceCampo(campo);
+  if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, campo));
+  Cancelar();
+  Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}': no current row", nome_));
+  if (r->Estado == EstadoRegistro::Inserido)
+    throw EDatabaseError(fmt::format("Table '{}': a new row has no value as read to go back to", nome_));
+  if (r->Estado != EstadoRegistro::Modificado) return;
+  r->Valores[i] = r->Originais[i];
+  const std::string& nome = d_->Campos[i].Nome;
+  for (Alteracao& a : d_->Log)
+    if (a.Registro == r->Id) std::erase_if(a.Campos, [&](const ValorAlterado& v) { return v.Campo == nome; });
+  std::erase_if(d_->Log, [&](const Alteracao& a) { return a.Registro == r->Id && a.Campos.empty(); });
+  bool igual = true;
+  for (size_t k = 0; k < d_->Campos.size() && igual; ++k)
+    igual = d_->Campos[k].Calculado || r->Valores[k] == r->Originais[k];
+  if (igual) {
+    r->Estado = EstadoRegistro::Original;
+    r->Originais.clear();
+    const Marcador id = r->Id;
+    std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
+  }
+  Calcular(r->Valores);
+  d_->Mudou(r);
+}
+
+void Tabela::ReverterRegistro() {
+  Cancelar();
+  Registro* r = Atual();
+  if (!r) throw EDatabaseError(fmt::format("Table '{}': no current row", nome_));
+  if (r->Estado == EstadoRegistro::Inserido) {
+    const int pos = pos_;
+    RemoverRegistro(r);
+    atual_ = 0;
+    Posicionar(pos);
+    return;
+  }
+  if (r->Estado != EstadoRegistro::Modificado) return;
+  r->Valores = std::move(r->Originais);
+  r->Originais.clear();
+  r->Estado = EstadoRegistro::Original;
+  const Marcador id = r->Id;
+  std::erase_if(d_->Log, [id](const Alteracao& a) { return a.Registro == id; });
+  d_->Mudou(r);
+}
+
+void Tabela::CancelarAlteracoes() {
+  Cancelar();
+  for (Tabela* det : detalhes_)
+    if (det->cascata_) det->CancelarAlteracoes();
+  auto& regs = d_->Registros;
+  std::erase_if(regs, [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Inserido; });
+  for (auto& r : regs)
+    if (r->Estado != EstadoRegistro::Original) {
+      r->Valores = std::move(r->Originais);
+      r->Originais.clear();
+      r->Estado = EstadoRegistro::Original;
+    }
+  d_->Renumerar(0);
+  d_->Log.clear();
+  d_->MudouTudo();
+  if (mestre_ && cascata_ && mestre_->estado_ == EstadoTabela::Edicao) mestre_->Cancelar();
+}
+
+void Tabela::ConfirmarAlteracoes() {
+  GravarPendente();
+  std::erase_if(d_->Registros,
+                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (auto& r : d_->Registros) {
+    r->Estado = EstadoRegistro::Original;
+    r->Originais.clear();
+  }
+  d_->Renumerar(0);
+  d_->Log.clear();
+  d_->MudouTudo();
+}
+
+// ---- apply
+
+void Tabela::ColetarCascata(std::vector<Tabela*>& tabelas) {
+  tabelas.push_back(this);
+  for (Tabela* det : detalhes_)
+    if (det->cascata_) det->ColetarCascata(tabelas);
+}
+
+Delta Tabela::MontarDelta() const {
+  Delta delta;
+  delta.Nome = nome_;
+  if (mestre_ && Ligada()) {
+    delta.Mestre = mestre_->nome_;
+    for (int i : ligMestre_) delta.CamposMestre.push_back(mestre_->d_->Campos[i].Nome);
+    for (int i : ligDetalhe_) delta.CamposDetalhe.push_back(d_->Campos[i].Nome);
+  }
+  std::vector<int> idx;
+  for (size_t i = 0; i < d_->Campos.size(); ++i)
+    if (Gravavel(d_->Campos[i])) {
+      idx.push_back(static_cast<int>(i));
+      delta.Campos.push_back(d_->Campos[i]);
+    }
+  auto copiar = [&](const std::vector<Valor>& v) {
+    std::vector<Valor> r;
+    r.reserve(idx.size());
+    for (int i : idx) r.push_back(v[i]);
+    return r;
+  };
+  for (const auto& r : d_->Registros) {
+    switch (r->Estado) {
+      case EstadoRegistro::Original: break;
+      case EstadoRegistro::Inserido:
+        delta.Linhas.push_back({static_cast<int64_t>(r->Id), TipoAlteracao::Insercao, {}, copiar(r->Valores)});
+        break;
+      case EstadoRegistro::Modificado: {
+        LinhaDelta l{static_cast<int64_t>(r->Id), TipoAlteracao::Alteracao, copiar(r->Originais), copiar(r->Valores)};
+        if (l.Antigos != l.Novos) delta.Linhas.push_back(std::move(l));  // only display fields changed
+        break;
+      }
+      case EstadoRegistro::Excluido:
+        delta.Linhas.push_back({static_cast<int64_t>(r->Id), TipoAlteracao::Exclusao, copiar(r->Originais), {}});
+        break;
+    }
+  }
+  return delta;
+}
+
+int Tabela::AplicarAtualizacoes() {
+  if (mestre_ && cascata_) return mestre_->AplicarAtualizacoes();
+  std::vector<Tabela*> tabelas;
+  ColetarCascata(tabelas);
+  for (Tabela* t : tabelas) t->GravarPendente();
+  std::vector<Delta> deltas;
+  int linhas = 0;
+  for (Tabela* t : tabelas) {
+    if (!t->Ativa()) continue;
+    deltas.push_back(t->MontarDelta());
+    linhas += static_cast<int>(deltas.back().Linhas.size());
+  }
+  if (linhas > 0) {
+    if (!fonte_) throw EDatabaseError(fmt::format("Table '{}' has no source to apply its changes to", nome_));
+    const std::vector<RespostaTabela> resposta = fonte_->Aplicar(deltas);
+    for (Tabela* t : tabelas) {
+      const RespostaTabela* rt = nullptr;
+      for (const RespostaTabela& x : resposta)
+        if (plataforma::IgualAsciiSemCaixa(x.Nome, t->nome_)) rt = &x;
+      t->AplicarResposta(rt);
+    }
+  }
+  for (Tabela* t : tabelas) t->Finalizar();
+  if (estado_ == EstadoTabela::Edicao) Cancelar();  // the edit state a detail's change put it in
+  return linhas;
+}
+
+void Tabela::AplicarResposta(const RespostaTabela* resposta) {
+  if (!resposta) return;
+  std::vector<int> idx;
+  for (const std::string& n : resposta->Campos) idx.push_back(IndiceCampo(n));
+  for (const auto& [id, valores] : resposta->Linhas) {
+    Registro* r = Achar(static_cast<Marcador>(id));
+    if (!r || r->Estado == EstadoRegistro::Excluido) continue;
+    const std::vector<Valor> antes = r->Valores;
+    for (size_t k = 0; k < idx.size() && k < valores.size(); ++k)
+      if (idx[k] >= 0 && !d_->Campos[idx[k]].Calculado)
+        r->Valores[idx[k]] = Converter(valores[k], d_->Campos[idx[k]].Tipo);
+    Calcular(r->Valores);
+    // The source's keys replace the temporary ones in the details' link fields.
+    for (Tabela* det : detalhes_) {
+      if (!det->Ligada()) continue;
+      std::vector<Valor> a, b;
+      for (int i : det->ligMestre_) a.push_back(antes[i]), b.push_back(r->Valores[i]);
+      if (a != b) det->AtualizarLigados(a, b, false);
+    }
+  }
+  d_->MudouTudo();
+}
+
+void Tabela::Finalizar() {
+  std::erase_if(d_->Registros,
+                [](const std::unique_ptr<Registro>& r) { return r->Estado == EstadoRegistro::Excluido; });
+  for (auto& r : d_->Registros) {
+    r->Estado = EstadoRegistro::Original;
+    r->Originais.clear();
+  }
+  d_->Renumerar(0);
+  d_->Log.clear();
+  d_->MudouTudo();
+}
+
+// ---- master and detail
+
+void Tabela::DefinirMestre(Tabela& mestre, std::string_view camposMestre, std::string_view camposDetalhe,
+                           bool cascata) {
+  if (&mestre == this) throw EDatabaseError(fmt::format("Table '{}' cannot be its own master", nome_));
+  const auto nm = Nomes(camposMestre), nd = Nomes(camposDetalhe);
+  if (nm.empty() || nm.size() != nd.size())
+    throw EDatabaseError(fmt::format("Table '{}': master fields '{}' and detail fields '{}' do not pair", nome_,
+                                     camposMestre, camposDetalhe));
+  if (mestre_) std::erase(mestre_->detalhes_, this);
+  mestre_ = &mestre;
+  cascata_ = cascata;
+  mestre.detalhes_.push_back(this);
+  nomesMestre_ = std::string(camposMestre);
+  nomesDetalhe_ = std::string(camposDetalhe);
+  ResolverLigacao();
+}
+
+void Tabela::ResolverLigacao() {
+  ligado_ = false;
+  versaoVisao_ = 0;
+  if (!mestre_ || !Ativa() || !mestre_->Ativa()) return;
+  ligMestre_ = mestre_->CamposPorNome(nomesMestre_);
+  ligDetalhe_ = CamposPorNome(nomesDetalhe_);
+  ligado_ = true;
+}
+
+}  // namespace tabelas

@@ -1,0 +1,275 @@
+#pragma once
+// The in-memory table both the application server and the client work on. A table is a cursor
+// (position, filter, order, edit buffer) over rows that clones share; the rows keep what was read
+// beside what was changed, so the change log can be listed, reverted cell by cell, cancelled
+// exactly, or applied in one step through the table's source.
+//
+//   Tabela t("Clientes.Browse", fonte);
+//   t.DefinirParametro("CODIGOEMPRESA", 3);
+//   t.Abrir();
+//   t.DefinirFiltro("TIPO = " + Citar(textoDoUsuario));  t.DefinirFiltrado(true);
+//   t.Editar(); t.DefinirValor("NOME", "ANA"); t.Gravar();
+//   t.AplicarAtualizacoes();
+//
+// Not thread-safe: one thread uses a table and its clones at a time.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plataforma/tabelas/filtro.h"
+#include "plataforma/tabelas/fonte.h"
+#include "plataforma/tabelas/valor.h"
+
+namespace tabelas {
+
+enum class EstadoTabela : uint8_t { Inativa, Navegacao, Edicao, Insercao };
+enum class EstadoRegistro : uint8_t { Original, Inserido, Modificado, Excluido };
+
+// A row's identity, stable while the table stays open (0: none).
+using Marcador = uint64_t;
+
+struct ValorAlterado {
+  std::string Campo;
+  Valor Antigo, Novo;
+};
+
+// One pending change: a posted insert (new values), a posted edit (the logged fields it
+// changed) or a delete (the values the row had).
+struct Alteracao {
+  TipoAlteracao Tipo;
+  Marcador Registro;
+  std::vector<ValorAlterado> Campos;
+};
+
+struct CampoIndice {
+  std::string Campo;
+  bool Descendente = false;
+  bool SemCaixa = false;
+};
+
+struct OpcoesIndice {
+  bool Descendente = false;        // every field descending
+  std::string CamposDescendentes;  // or these ("A;B")
+  bool SemCaixa = false;           // every text field ignoring letter case
+  std::string CamposSemCaixa;      // or these
+};
+
+struct OpcoesLocalizar {
+  bool SemCaixa = false;
+  bool Parcial = false;  // a text matches when it starts with the value
+};
+
+// The row a calculation sees: every value readable, calculated fields writable.
+class LinhaCalculo {
+public:
+  LinhaCalculo(const std::vector<DefCampo>& campos, std::vector<Valor>& valores) : campos_(campos), valores_(valores) {}
+  const Valor& operator[](std::string_view campo) const;
+  void Definir(std::string_view campo, Valor v);
+
+private:
+  const std::vector<DefCampo>& campos_;
+  std::vector<Valor>& valores_;
+};
+
+struct Dados;
+struct Registro;
+
+class Tabela {
+public:
+  explicit Tabela(std::string nome = {}, std::shared_ptr<FonteDados> fonte = nullptr);
+  ~Tabela();
+  Tabela(const Tabela&) = delete;
+  Tabela& operator=(const Tabela&) = delete;
+
+  const std::string& Nome() const { return nome_; }
+  void DefinirFonte(std::shared_ptr<FonteDados> fonte) { fonte_ = std::move(fonte); }
+
+  // Named parameters sent at each open (names compared without letter case).
+  void DefinirParametro(std::string_view nome, Valor v);
+  const Valor& Parametro(std::string_view nome) const;  // null when not set
+  void LimparParametros() { parametros_.clear(); }
+  // Where conditions sent at each open; they take effect at the next open.
+  void LimparCondicoes() { condicoes_.clear(); }
+  void AdicionarCondicao(std::string campo, OperadorWhere op, Valor v);
+  const std::vector<CondicaoWhere>& Condicoes() const { return condicoes_; }
+
+  // Fields computed on this side (declared before the open; values set by the calculation).
+  void AdicionarCampoCalculado(DefCampo campo);
+  void DefinirCalculo(std::function<void(LinhaCalculo&)> calculo);
+
+  // Asks the source (with the cascading details in the same answer). A table without a source
+  // and without fields cannot open.
+  void Abrir();
+  void Fechar();
+  void Reabrir();
+  // Reads the rows again keeping the order, the filter and the current row (by its key fields,
+  // else by its number). Refused while changes are pending.
+  void Atualizar();
+  bool Ativa() const;
+  // A local table: these fields, no rows, open.
+  void CriarLocal(std::vector<DefCampo> campos);
+  // Opens on the rows of a packet (what Abrir does with the source's answer).
+  void CarregarPacote(const Pacote& pacote);
+  // Fields (calculated ones left out) and rows as they are now, deleted rows left out.
+  Pacote ParaPacote() const;
+
+  const std::vector<DefCampo>& Campos() const;
+  int IndiceCampo(std::string_view nome) const;  // -1 when absent
+
+  // The current row's values (the edit buffer's while editing). EDatabaseError for an unknown
+  // field or when there is no current row.
+  const Valor& ValorCampo(std::string_view nome) const;
+  const Valor& ValorCampo(int indice) const;
+  // In edit or insert state; the value is converted to the field's type.
+  void DefinirValor(std::string_view nome, Valor v);
+
+  EstadoTabela Estado() const { return estado_; }
+  void Editar();
+  void Inserir();      // before the current row
+  void Acrescentar();  // at the end
+  void Gravar();
+  void Cancelar();
+  void Excluir();
+  // Before an insert: false cancels it (nothing happens). After: the new row's defaults.
+  std::function<bool(Tabela&)> AntesDeInserir;
+  std::function<void(Tabela&)> AoNovoRegistro;
+  // -1, -2, ... : keys of new rows until the source gives its own.
+  int64_t ProximaChaveTemporaria();
+
+  // Moving posts a pending edit or insert first.
+  void Primeiro();
+  void Ultimo();
+  void Proximo();
+  void Anterior();
+  bool Eof() const;
+  bool Bof() const;
+  bool Vazia() const { return QuantidadeRegistros() == 0; }
+  int QuantidadeRegistros() const;  // rows this cursor shows (filtered, under its master's row)
+  int NumeroRegistro() const;       // 1-based; 0 without a current row
+  void IrParaRegistro(int numero);
+  Marcador MarcadorAtual() const;
+  bool IrParaMarcador(Marcador m);
+  // Fields "A;B" with one value each; moves to the first row of this cursor that matches.
+  bool Localizar(std::string_view campos, const std::vector<Valor>& valores, OpcoesLocalizar opcoes = {});
+
+  // Local filter: kept while rows are edited (a row that stops matching leaves the view when
+  // posted). An expression that does not compile is refused and the old one kept.
+  void DefinirFiltro(std::string texto);
+  const std::string& Filtro() const { return textoFiltro_; }
+  void DefinirFiltrado(bool ligado);
+  bool Filtrado() const { return filtrado_; }
+  void DefinirFiltroSemCaixa(bool semCaixa);
+
+  void AdicionarIndice(std::string nome, std::string_view campos, OpcoesIndice opcoes = {});
+  void DefinirIndice(std::string_view nome);  // "" natural order
+  const std::string& Indice() const { return indiceNome_; }
+  void OrdenarPor(std::vector<CampoIndice> campos);
+  void OrdenarPor(std::string_view campo, bool descendente = false);
+  const std::vector<CampoIndice>& Ordenacao() const { return ordem_; }
+
+  // Another cursor over the same rows: own filter, order and position; edits are shared.
+  std::unique_ptr<Tabela> Clonar();
+
+  // Change log. Off: edits become the rows as read at once, nothing is ever applied.
+  void DefinirRegistrarAlteracoes(bool registrar);
+  bool RegistrarAlteracoes() const;
+  bool AlteracoesPendentes() const;     // this table
+  bool TemAlteracoesPendentes() const;  // this table or a cascading detail
+  const std::vector<Alteracao>& Alteracoes() const;
+  EstadoRegistro EstadoRegistroAtual() const;
+  const Valor& ValorOriginal(std::string_view campo) const;  // as read; null for a new row
+  void ReverterCampo(std::string_view campo);                // the current row's field back to its value as read
+  void ReverterRegistro();                                   // the current row as read (a new row goes away)
+  void CancelarAlteracoes();                                 // everything as read, cascading details too
+  void ConfirmarAlteracoes();                                // the changes become the rows as read, unsent
+  // Sends this table's and its cascading details' changes in one call; the rows the source
+  // answers replace the local ones (its keys replacing temporary ones, in the details' link
+  // fields too). Answers how many changed rows were sent. A detail applies through its master.
+  int AplicarAtualizacoes();
+
+  // This table shows the rows of `mestre`'s current row: camposDetalhe equal camposMestre
+  // ("A;B" each). With cascade it is fetched and applied with the master, a master delete or key
+  // change reaches its rows, and its pending changes put the master in edit state.
+  void DefinirMestre(Tabela& mestre, std::string_view camposMestre, std::string_view camposDetalhe,
+                     bool cascata = true);
+  Tabela* Mestre() const { return mestre_; }
+
+private:
+  struct Ordem {
+    int campo;
+    bool desc, semCaixa;
+    TipoCampo tipo;
+  };
+  struct IndiceNomeado {
+    std::string nome;
+    std::vector<CampoIndice> campos;
+  };
+
+  void Sincronizar() const;
+  bool Visivel(const Registro* r) const;
+  bool Menor(const Registro* a, const Registro* b) const;
+  bool ChaveMestre(std::vector<Valor>& chave) const;
+  Registro* Atual() const;
+  void Posicionar(int pos);
+  void GravarPendente();
+  void ResolverOrdem();
+  void RecompilarFiltro();
+  void Calcular(std::vector<Valor>& valores) const;
+  void MestreEmEdicao();
+  void ExcluirLigados(const std::vector<Valor>& chave);
+  void AtualizarLigados(const std::vector<Valor>& antes, const std::vector<Valor>& depois, bool registrar);
+  void ColetarCascata(std::vector<Tabela*>& tabelas);
+  Delta MontarDelta() const;
+  void AplicarResposta(const RespostaTabela* resposta);
+  void Finalizar();
+  void CarregarDetalhes(const std::vector<Pacote>& pacotes);
+  Registro* Achar(Marcador m) const;
+  void RemoverRegistro(Registro* r);
+  std::vector<int> CamposPorNome(std::string_view lista) const;
+  void ResolverLigacao();
+  bool Ligada() const { return cascata_ && ligado_; }
+
+  std::string nome_;
+  std::shared_ptr<FonteDados> fonte_;
+  std::shared_ptr<Dados> d_;
+  std::vector<tabelas::Parametro> parametros_;
+  std::vector<CondicaoWhere> condicoes_;
+  std::vector<DefCampo> calculados_;
+  std::function<void(LinhaCalculo&)> calculo_;
+
+  EstadoTabela estado_ = EstadoTabela::Inativa;
+  std::vector<Valor> buffer_;
+  Marcador editando_ = 0;
+  Marcador inserirAntes_ = 0;
+
+  std::string textoFiltro_;
+  tabelas::Filtro filtro_;
+  bool filtrado_ = false;
+  bool filtroSemCaixa_ = false;
+
+  std::vector<IndiceNomeado> indices_;
+  std::string indiceNome_;
+  std::vector<CampoIndice> ordem_;
+  std::vector<Ordem> ordemResolvida_;
+
+  Tabela* mestre_ = nullptr;
+  std::string nomesMestre_, nomesDetalhe_;
+  std::vector<int> ligMestre_, ligDetalhe_;
+  bool ligado_ = false;  // link fields found in both open tables
+  bool cascata_ = false;
+  std::vector<Tabela*> detalhes_;
+
+  // The view: rows of this cursor in order, rebuilt when the rows, the filter, the order or the
+  // master's row change.
+  mutable std::vector<Registro*> visao_;
+  mutable uint64_t versaoVisao_ = 0;
+  mutable std::vector<Valor> chaveVisao_;
+  mutable bool temChaveVisao_ = false;
+  mutable int pos_ = -1;
+  mutable Marcador atual_ = 0;
+  mutable bool eof_ = true, bof_ = true;
+};
+
+}  // namespace tabelas
