@@ -2,44 +2,23 @@
 // time-out turned into a time text.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-
 #include "plataforma/config/ini.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
-#include "tests/suporte/ambiente.h"
+#include "tests/suporte/tabela_configuracao.h"
 
 using namespace dbclient;
 using plataforma::config::ArquivoIni;
 
 namespace {
 
-struct CasoConfig {
-  const char* nome;
-  const char* arquivo;                                                        // the ".dat" as found
-  std::function<void(const TConfiguracoesDBClient&, ArquivoIni&)> verificar;  // ini: the file as saved
-};
+using CasoConfig = teste::CasoConfiguracao<TConfiguracoesDBClient>;
+using teste::V;
 
 class Configuracao : public ::testing::TestWithParam<CasoConfig> {};
 
 TEST_P(Configuracao, LeCorrigeEGravaComoAsRegrasDizem) {
-  const auto& caso = GetParam();
-  const auto arq = teste::PastaTemporaria("dbc_config") / (std::string(caso.nome) + ".dat");
-  {
-    std::ofstream f(arq, std::ios::binary);
-    f << caso.arquivo;
-  }
-  TConfiguracoesDBClient c;
-  {
-    ArquivoIni ini(arq);
-    c = LerConfiguracoes(ini, "PonteCliente");
-    ini.SalvarSeModificado();
-  }
-  ArquivoIni salvo(arq);
-  caso.verificar(c, salvo);
+  teste::VerificarCaso(GetParam(), "dbc_config", [](ArquivoIni& ini) { return LerConfiguracoes(ini, "PonteCliente"); });
 }
-
-std::optional<std::string> V(ArquivoIni& i, const char* s, const char* k) { return i.Valor(s, k); }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Configuracao,
@@ -95,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](auto& c, auto&) { EXPECT_EQ(c.TimeOutListaComando, "00:02:05"); }},
                       CasoConfig{"RoleDoBancoComoSetting", "[BancoDados]\nRoleBD=outra\n",
                                  [](auto& c, auto&) { EXPECT_EQ(c.RoleBD, "outra"); }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    teste::NomeDoCaso());
 
 TEST(TimeOutListaComando, SegundosViramTextoDeHora) {
   const std::pair<int, const char*> casos[] = {{55, "00:00:55"},   {60, "00:00:59"},  {61, "00:01:01"},

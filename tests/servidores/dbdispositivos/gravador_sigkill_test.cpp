@@ -3,26 +3,19 @@
 // process) on a private ActiveMQ, over the Firebird server (TCP).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace dbd;
 using namespace teste_dbd;
 
 namespace {
 
-const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
-const int kPortaOpenwire = teste::PortaLivre();
 constexpr int kUnidades = 100;
 constexpr int kPosicoes = 10000;
 
@@ -30,31 +23,20 @@ class GravadorSigkill : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria("dbd_sigkill");
-    amq = pasta / "amq";
-    bool ok = false;
-    for (int i = 0; i < 10 && !ok; ++i) {  // a port just released by another instance may still be held
-      ok = Broker("start") == 0;
-      if (!ok) std::this_thread::sleep_for(2s);
-    }
-    ASSERT_TRUE(ok);
+    broker = std::make_unique<teste::BrokerPrivado>("dbd_sigkill_amq");
     arquivo = teste::NovoBancoServidor("dbd_sigkill");
     Semear("127.0.0.1:" + arquivo.string());
-    {
-      std::ofstream con(pasta / "GravadorDispositivos.con");
-      con << teste::TextoConexaoTcp(arquivo);
-    }
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
-    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
     dat.Salvar();  // AssinaturaDuravel left to the store's default (on)
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
     banco = CriarDatabase(cb, nullptr);
 
     remetente.Ip = "127.0.0.1";
-    remetente.Porta = kPortaStomp;
+    remetente.Porta = broker->Porta();
     remetente.Aplicacao = "AvlQuorel";
     LerConfiguracaoActiveMQ(cred, remetente);
     remetente.LogEscritor = &logRemetente;
@@ -62,38 +44,11 @@ protected:
   }
   void TearDown() override {
     gerenteRemetente.Encerrar();
-    Parar(SIGTERM);
+    gravador.Parar(SIGTERM);
     banco.reset();
-    Broker("stop");
+    broker.reset();
   }
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kPortaStomp, kPortaOpenwire, acao); }
-  void IniciarGravador() {
-    ASSERT_EQ(filho, -1);
-    const std::string exe = GRAVADOR_EXE, dir = pasta.string();
-    filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      const int nulo = ::open("/dev/null", O_WRONLY);
-      ::dup2(nulo, 1);
-      ::dup2(nulo, 2);
-      ::execl(exe.c_str(), exe.c_str(), "--foreground", "--config-dir", dir.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  void Parar(int sinal) {
-    if (filho <= 0) return;
-    ::kill(filho, sinal);
-    for (int i = 0; i < 300; ++i) {  // 30 s, then no more waiting
-      if (::waitpid(filho, nullptr, WNOHANG) == filho) {
-        filho = -1;
-        return;
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    ::kill(filho, SIGKILL);
-    ::waitpid(filho, nullptr, 0);
-    filho = -1;
-  }
+  void IniciarGravador() { gravador.Iniciar(GRAVADOR_EXE, pasta); }
   // Position i: unit i % 100 + 1 reporting at second i / 100 of the stream.
   static std::string Periodico(int i) {
     const double gmt = 46372.5 + (i / kUnidades) / 86400.0;
@@ -115,12 +70,13 @@ protected:
   }
   int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
 
-  std::filesystem::path pasta, amq, arquivo;
+  std::filesystem::path pasta, arquivo;
+  std::unique_ptr<teste::BrokerPrivado> broker;
   std::unique_ptr<plataforma::bd::TBancoDados> banco;
   TConfigServidoresStomp remetente;
   TNorvaleLogger logRemetente;
   TGerenteComunicacao gerenteRemetente;
-  pid_t filho = -1;
+  teste::ProgramaFilho gravador;
 };
 
 // The store run as the other programs are (--config-dir): its logs go under that folder, none
@@ -173,7 +129,7 @@ TEST_F(GravadorSigkill, MortoNoMeioDoFluxoEReiniciadoCadaPosicaoFicaUmaVez) {
     }
   });
   ASSERT_TRUE(Aguardar([&] { return Linhas() >= 2000; }, 60s));
-  Parar(SIGKILL);
+  gravador.Parar(SIGKILL);
   const int64_t naMorte = Linhas();
   const int enviadasNaMorte = enviadas;
   std::this_thread::sleep_for(1s);  // positions go on arriving while the store is down

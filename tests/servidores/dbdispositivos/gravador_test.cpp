@@ -17,6 +17,7 @@
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/plataforma/bd/queda_banco.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace dbd;
 using namespace teste_dbd;
@@ -24,20 +25,8 @@ using namespace teste_msg;
 
 namespace {
 
-const int kPortaStomp = teste::PortaLivre();  // per test process: tests run side by side
-const int kPortaOpenwire = teste::PortaLivre();
-
-class Gravador : public ::testing::Test {
+class Gravador : public teste::SuiteComBroker<Gravador> {
 protected:
-  static void SetUpTestSuite() {
-    pastaAmq = teste::PastaTemporaria("dbd_amq") / "amq";
-    ASSERT_EQ(Broker("start"), 0);
-  }
-  static void TearDownTestSuite() { Broker("stop"); }
-  static int Broker(const std::string& acao) {
-    return teste::ComandoBrokerPrivado(pastaAmq, kPortaStomp, kPortaOpenwire, acao);
-  }
-
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
     ServidorDataBase_Intf::Registrar();
@@ -46,15 +35,10 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoServidor("dbd_gravador");
     Semear("127.0.0.1:" + arquivo.string());
-    {
-      std::ofstream con(pasta / "GravadorDispositivos.con");
-      con << teste::TextoConexaoTcp(arquivo);
-    }
-    plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
-    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.Salvar();
     plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
@@ -78,7 +62,7 @@ protected:
 
     // A sender as the AVL server would be.
     remetente.Ip = "127.0.0.1";
-    remetente.Porta = kPortaStomp;
+    remetente.Porta = Broker().Porta();
     remetente.Aplicacao = "AvlQuorel";
     LerConfiguracaoActiveMQ(cred, remetente);
     remetente.LogEscritor = &logRemetente;
@@ -129,9 +113,9 @@ protected:
   // A peer that reads `topico` and logs in as broker user `usuario`.
   std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico,
                                                        const std::string& usuario = "norvale") {
-    plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / (usuario + ".ini"));
+    plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais(usuario));
     auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+    c->Conectar("127.0.0.1", Broker().Porta(), cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
     c->Inscrever("/topic/norvale." + topico, 5000ms);
     return c;
   }
@@ -154,7 +138,6 @@ protected:
     return r;
   }
 
-  static inline std::filesystem::path pastaAmq;
   std::filesystem::path pasta, arquivo;
   LacoPrincipal laco;
   std::unique_ptr<TdmPrincipal> dm;
@@ -266,9 +249,10 @@ TEST_F(Gravador, StatusDeComandoChegaAoDBClientEmListaPorSegundo) {
     auto t = Registro().TempoReal();
     return t && t->BuscarVeiculo("N0000005").has_value();
   }));
-  plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+  plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
   plataforma::stomp::ClienteStomp dbclient;
-  dbclient.Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  dbclient.Conectar("127.0.0.1", Broker().Porta(), cred.LerTexto("ActiveMQ", "Login"),
+                    cred.LerTexto("ActiveMQ", "Senha"));
   dbclient.Inscrever("/topic/norvale.DBClient", 5000ms);
 
   const auto tempoReal = [](int lat, int vel) {
@@ -346,9 +330,9 @@ TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
                                  "SEQUENCIA) VALUES ({}, 9, {}, {}, {})",
                                  i + 1, -10000000 - i, -60000000 + i, 3 - i));
 
-  plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+  plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
   plataforma::stomp::ClienteStomp avl;
-  avl.Conectar("127.0.0.1", kPortaStomp, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  avl.Conectar("127.0.0.1", Broker().Porta(), cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
   avl.Inscrever("/topic/norvale.AvlQuorel", 5000ms);
   // As the AVL server asks: an empty body, the answer topic in TopicoResposta.
   avl.Enviar("/topic/norvale.DBDispositivos",
@@ -461,8 +445,9 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
   EXPECT_EQ(LinhasDoLog("Gerenciamento ActiveMQ Ok"), 1);
   EXPECT_EQ(LinhasDoLog("Gerenciamento ActiveMQ Falhou"), 0);
   auto janela = Par("GerenciadorServicoApp", "supervisao");
-  Pedir(*janela, "GerenciadorServicoApp", "InformarConfiguracoesGerais",
-        fmt::format(R"({{"Log":1,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":0,"Replicado":false}})", kPortaStomp));
+  Pedir(
+      *janela, "GerenciadorServicoApp", "InformarConfiguracoesGerais",
+      fmt::format(R"({{"Log":1,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":0,"Replicado":false}})", Broker().Porta()));
   // The change and the next question are handled side by side: ask until the answer shows it.
   // The change rebuilds the broker link; a rebuild soon after the start's own connection waits out
   // the messaging manager's restart guard (up to 31 s + 60 s), hence the long limit.
@@ -478,7 +463,7 @@ TEST_F(Gravador, BrokerIniciadoEConfiguracoesGeraisChegamAoBroker) {
       120s));
   EXPECT_EQ(anuncio->at("Log"), 1);
   EXPECT_EQ(anuncio->at("HostAMQ"), "127.0.0.1");
-  EXPECT_EQ(anuncio->at("PortaAMQ"), kPortaStomp);
+  EXPECT_EQ(anuncio->at("PortaAMQ"), Broker().Porta());
   // Still served after the change.
   Enviar("InformarDadosPeriodico", Periodico(Serial(9), 1));
   EXPECT_TRUE(Aguardar([&] { return Linhas() == 1; }));

@@ -9,39 +9,21 @@
 #include "plataforma/config/ini.h"
 #include "servidores/processos/uDMPrincipal.h"
 #include "servidores/processos/uProcessarRotas.h"
-#include "tests/suporte/ambiente.h"
+#include "tests/suporte/tabela_configuracao.h"
 
 using namespace processos;
 using plataforma::config::ArquivoIni;
 
 namespace {
 
-struct CasoConfig {
-  const char* nome;
-  const char* arquivo;                                                         // the ".dat" as found
-  std::function<void(const TConfiguracoesProcessos&, ArquivoIni&)> verificar;  // ini: the file as saved
-};
+using CasoConfig = teste::CasoConfiguracao<TConfiguracoesProcessos>;
+using teste::V;
 
 class ConfiguracaoProcessos : public ::testing::TestWithParam<CasoConfig> {};
 
 TEST_P(ConfiguracaoProcessos, LeCorrigeEGravaComoAsRegrasDizem) {
-  const auto& caso = GetParam();
-  const auto arq = teste::PastaTemporaria("proc_config") / (std::string(caso.nome) + ".dat");
-  {
-    std::ofstream f(arq, std::ios::binary);
-    f << caso.arquivo;
-  }
-  TConfiguracoesProcessos c;
-  {
-    ArquivoIni ini(arq);
-    c = LerConfiguracoes(ini);
-    ini.SalvarSeModificado();
-  }
-  ArquivoIni salvo(arq);
-  caso.verificar(c, salvo);
+  teste::VerificarCaso(GetParam(), "proc_config", [](ArquivoIni& ini) { return LerConfiguracoes(ini); });
 }
-
-std::optional<std::string> V(ArquivoIni& i, const char* s, const char* k) { return i.Valor(s, k); }
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, ConfiguracaoProcessos,
@@ -113,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(c.UsuariosAplicacao, (std::vector<std::string>{"norvale", "dbclient"}));
                                    EXPECT_TRUE(c.FazerRequisicaoGeoCode);
                                  }}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    teste::NomeDoCaso());
 
 TEST(Disponibilidade, LigadoSoComTMaiusculoEChavesAusentesGravadasComoF) {
   struct Caso {

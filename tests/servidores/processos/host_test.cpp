@@ -20,15 +20,13 @@
 #include "servidores/processos/uDMPrincipal.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/servidores/processos/suporte_processos.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace processos;
 using namespace teste_proc;
 using namespace teste_msg;
 
 namespace {
-
-const int kPortaStomp = teste::PortaLivre();
-const int kPortaOpenwire = teste::PortaLivre();
 
 Caixa gCaixa;  // what the application server received
 std::atomic<bool> gResponderEnderecos{true};
@@ -52,17 +50,8 @@ protected:
   }
 };
 
-class HostProcessos : public ::testing::Test {
+class HostProcessos : public teste::SuiteComBroker<HostProcessos> {
 protected:
-  static void SetUpTestSuite() {
-    pastaAmq = teste::PastaTemporaria("proc_amq") / "amq";
-    ASSERT_EQ(Broker("start"), 0);
-  }
-  static void TearDownTestSuite() { Broker("stop"); }
-  static int Broker(const std::string& acao) {
-    return teste::ComandoBrokerPrivado(pastaAmq, kPortaStomp, kPortaOpenwire, acao);
-  }
-
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
     ServidorDataBase_Intf::Registrar();
@@ -74,15 +63,10 @@ protected:
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(cb));
-    {
-      std::ofstream con(pasta / "MotorProcessos.con");
-      con << cb.TextoConexao;
-    }
-    plataforma::config::ArquivoIni cred(pastaAmq / "credenciais" / "norvale.ini");
+    teste::GravarArquivo(pasta / "MotorProcessos.con", cb.TextoConexao);
+    plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
     plataforma::config::ArquivoIni dat(pasta / "MotorProcessos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
-    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");
     dat.GravarTexto("GeoCode", "Habilitado", "1");
@@ -94,7 +78,7 @@ protected:
 
     // The application server, as a program on "DBClient".
     dbclient.Ip = "127.0.0.1";
-    dbclient.Porta = kPortaStomp;
+    dbclient.Porta = Broker().Porta();
     dbclient.Aplicacao = "DBClient";
     dbclient.IdentificadorDestinatario = Unico("DBClient");
     dbclient.TempoEspera = 1200;
@@ -104,9 +88,9 @@ protected:
     dbclient.ClasseProcessarLeitura = ClasseProcessarSolicitacoes<TDBClientTeste>();
     gerenteDbclient.IniciarGerenciamentoComunicacao(dbclient);
     // Supervision, not entitled to the application server's functions.
-    plataforma::config::ArquivoIni credSup(pastaAmq / "credenciais" / "supervisao.ini");
+    plataforma::config::ArquivoIni credSup(Broker().ArquivoCredenciais("supervisao"));
     supervisao.Ip = "127.0.0.1";
-    supervisao.Porta = kPortaStomp;
+    supervisao.Porta = Broker().Porta();
     supervisao.Aplicacao = "Supervisao";
     LerConfiguracaoActiveMQ(credSup, supervisao);
     supervisao.LogEscritor = &logSupervisao;
@@ -142,7 +126,6 @@ protected:
   }
   std::string Logs() { return LerLogs(pasta / "Logs"); }
 
-  static inline std::filesystem::path pastaAmq;
   std::filesystem::path pasta, arquivo;
   LacoPrincipal laco;
   std::unique_ptr<TdmPrincipal> dm;

@@ -3,16 +3,10 @@
 // over the Firebird server (TCP); no broker (its announcements are refused and logged).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-
 #include "plataforma/config/ini.h"
 #include "servidores/processos/FuncoesComunsDB.h"
 #include "tests/servidores/processos/suporte_processos.h"
+#include "tests/suporte/programa_servidor.h"
 
 using namespace processos;
 using namespace teste_proc;
@@ -29,10 +23,7 @@ protected:
     Preparar("127.0.0.1:" + arquivo.string());
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    {
-      std::ofstream con(pasta / "MotorProcessos.con");
-      con << cb.TextoConexao;
-    }
+    teste::GravarArquivo(pasta / "MotorProcessos.con", cb.TextoConexao);
     plataforma::config::ArquivoIni dat(pasta / "MotorProcessos.dat");
     dat.GravarTexto("ActiveMQ", "Porta", std::to_string(teste::PortaLivre()));  // nobody listens there
     dat.GravarTexto("PERIODICOS", "SIMULTANEOS", "1300");
@@ -42,29 +33,10 @@ protected:
     Bufferizar(*banco, kPosicoes);
   }
   void TearDown() override {
-    Parar(SIGTERM);
+    motor.Parar(SIGTERM);
     banco.reset();
   }
-  void Iniciar() {
-    ASSERT_EQ(filho, -1);
-    const std::string exe = MOTOR_EXE, dir = pasta.string();
-    filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      const int nulo = ::open("/dev/null", O_WRONLY);
-      ::dup2(nulo, 1);
-      ::dup2(nulo, 2);
-      ::execl(exe.c_str(), exe.c_str(), "--foreground", "--config-dir", dir.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  void Parar(int sinal) {
-    if (filho <= 0) return;
-    ::kill(filho, sinal);
-    int st = 0;
-    ::waitpid(filho, &st, 0);
-    filho = -1;
-  }
+  void Iniciar() { motor.Iniciar(MOTOR_EXE, pasta); }
   int64_t Buffer() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
   int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO"); }
   int64_t Duplicadas() {
@@ -75,14 +47,14 @@ protected:
 
   std::filesystem::path pasta, arquivo;
   std::unique_ptr<plataforma::bd::TBancoDados> banco;
-  pid_t filho = -1;
+  teste::ProgramaFilho motor;
 };
 
 TEST_F(MotorSigkill, CadaPosicaoUmaVezDepoisDeUmSigkillNoMeioDoLote) {
   Iniciar();
   // Killed once part of the buffer has moved (between or inside batches).
   ASSERT_TRUE(Aguardar([&] { return Linhas() >= 3000; }, 120s));
-  Parar(SIGKILL);
+  motor.Parar(SIGKILL);
   const int64_t movidas = Linhas();
   EXPECT_LT(movidas, kPosicoes);
   // Nothing lost, nothing twice: what moved left the buffer, what did not is still there.

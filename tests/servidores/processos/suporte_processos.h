@@ -2,58 +2,33 @@
 // What the processing server's tests share: a seeded database (trackers NV000001 .. NV000100 on
 // vehicles 1 .. 100), buffered positions as the store writes them, row counts and waiting.
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "plataforma/bd/banco.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/banco_sql.h"
+#include "tests/suporte/espera.h"
 
 namespace teste_proc {
 
 using namespace std::chrono_literals;
 
-inline void Script(const std::string& acao, const std::string& alvo) {
-  const std::string cmd = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' " + acao + " '" +
-                          alvo + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-}
-
 // Seeded, with the schema's migrations applied.
 inline void Preparar(const std::string& alvo) {
-  Script("migrate", alvo);
-  Script("seed", alvo);
+  teste::ScriptBanco("migrate", alvo);
+  teste::ScriptBanco("seed", alvo);
 }
 
 inline bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 20s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (std::chrono::steady_clock::now() < fim) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return cond();
+  return teste::Esperar(cond, limite);
 }
 
-inline int64_t Contar(plataforma::bd::TBancoDados& banco, const std::string& sql) {
-  plataforma::bd::TTransacao t(banco);
-  plataforma::bd::TComando q(t, sql);
-  q.Executar();
-  int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
-  q.Fechar();
-  t.Commit();
-  return n;
-}
-
-inline void Executar(plataforma::bd::TBancoDados& banco, const std::string& sql) {
-  plataforma::bd::TTransacao t(banco);
-  banco.ExecutarDireto(t, sql);
-  t.Commit();
-}
+using teste::Contar;
+using teste::Executar;
 
 // `total` positions into the buffer, unit (and vehicle) i % unidades + 1, one second apart per
 // unit from `inicio` (GMT), the odometer holding the position's number.
