@@ -9,8 +9,10 @@
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uConfiguracoesGerais.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
 
@@ -104,6 +106,14 @@ void TdmPrincipal::CarregarConfigIni() {
   logLeitor_->SetLogLevel(nivelAmq);
   logEscritor_->SetLogLevel(nivelAmq);
   LerConfiguracaoActiveMQ(ini, configStomp_);
+  {
+    std::lock_guard g(mConfigStomp_);
+    usuariosComandos_.clear();
+    for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
+      if (auto t = plataforma::Aparar(u); !t.empty()) usuariosComandos_.push_back(t);
+  }
+  tempoOpTempoReal_ = static_cast<uint32_t>(
+      std::clamp<long long>(ini.LerInteiro("OpTempoReal", "TempoProcessamentoOpTempoReal", 6000, true), 100, 86400000));
   // On for the store unless its settings say otherwise: positions published while it is down,
   // and those taken but not committed when it dies, come again.
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";
@@ -188,6 +198,10 @@ void TdmPrincipal::LigarServidor() {
     if (habilitado_.Teclado) CriarSeFaltar<TProcessarLocalizacao>("thrProcessarLocalizacao", r.Localizacao(), 0);
     CriarSeFaltar<TProcessarCMD_DBC>("thrProcessarCMD_DBC", r.CMD(), 1000);
     CriarSeFaltar<TProcessarEnvioComandos>("thrProcessarEnvioComandos", r.EnvioComandos(), 0);
+    CriarSeFaltar<TProcessarEstatistico>("thrProcessarEstatistico", r.Estatistico(), 1000);
+    if (habilitado_.Estatistico_TR)
+      CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
+                                                      tempoOpTempoReal_);
     etapa = "Gerenciamento ActiveMQ";
     if (opcoes_.IniciarBroker) VerificarBroker();
     if (primeiroPasso_) {
@@ -252,8 +266,17 @@ void TdmPrincipal::Parar() {
   if (auto p = Registro().Periodico()) Registro().Remover(p.get());
   if (vigiaIniciada_) gerente_.Encerrar();
   DefinirCanalNotificacoes(nullptr);
+  // The statistics workers are not in the registry's list: stopped and dropped here.
+  for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Registro().Estatistico()),
+                                        std::shared_ptr<TProcessar>(Registro().EstatisticoOpTempoReal())})
+    if (p) p->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
+  for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Registro().Estatistico()),
+                                        std::shared_ptr<TProcessar>(Registro().EstatisticoOpTempoReal())})
+    if (p) p->AguardarTermino();
+  Registro().Definir(std::shared_ptr<TProcessarEstatistico>());
+  Registro().Definir(std::shared_ptr<TProcessarEstatisticoOpTempoReal>());
   Registro().Limpar();
   gDM = nullptr;
 }
@@ -499,6 +522,12 @@ void TdmPrincipal::CarregarIgnorados(ArquivoIni& ini) {
   }
 }
 
+bool TdmPrincipal::UsuarioComandosAutorizado(const std::string& usuarioBroker) {
+  std::lock_guard g(mConfigStomp_);
+  return !usuarioBroker.empty() &&
+         std::find(usuariosComandos_.begin(), usuariosComandos_.end(), usuarioBroker) != usuariosComandos_.end();
+}
+
 bool TdmPrincipal::VerificarReplicado(const std::string& numeroSerie) {
   if (!replicado_) return false;
   std::lock_guard g(mIgnorados_);
@@ -511,6 +540,7 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   auto& r = Registro();
   if (auto p = r.Periodico()) p->AtualizarVeiculos();
   if (auto p = r.TempoReal()) p->AtualizarVeiculos();
+  if (auto p = r.Estatistico()) p->AtualizarVeiculos();
   {
     std::lock_guard g(mMacro_);
     cacheMacro_.clear();

@@ -83,6 +83,9 @@ public:
   const THabilitado& Habilitado() const { return habilitado_; }
   const TConfigBanco& ConfigBanco() const { return configBanco_; }
   size_t TamanhoMaximoMensagem() const { return tamanhoMaximoMensagem_; }
+  // Broker users whose download requests and registry reloads are obeyed ([ActiveMQ]
+  // UsuariosComandos, separated by commas; default "norvale", the server programs' user).
+  bool UsuarioComandosAutorizado(const std::string& usuarioBroker);
   int TimeOutTransacao() const { return configBanco_.TimeOutTransacaoSeg; }
   bool Replicado() const { return replicado_.load(); }
   // Number of passes run (tests wait on it).
@@ -111,6 +114,8 @@ private:
   TConfigBanco configBanco_;
   THabilitado habilitado_;
   size_t tamanhoMaximoMensagem_ = 1024 * 1024;
+  std::vector<std::string> usuariosComandos_{"norvale"};  // mConfigStomp_
+  uint32_t tempoOpTempoReal_ = 6000;  // [OpTempoReal] TempoProcessamentoOpTempoReal, ms
   std::atomic<bool> fechando_{false};
   std::atomic<bool> replicado_{false};
   std::atomic<uint64_t> passos_{0};

@@ -11,6 +11,7 @@
 #include "plataforma/json/leitor.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uProcessarEstatistico.h"
 
 namespace dbd {
 
@@ -26,7 +27,6 @@ const std::vector<std::string>& FuncoesSemProcessador() {
                                              "AtualizarFatorCalibragem",
                                              "LoginTeclado",
                                              "LoginUBT",
-                                             "InformarDadosEstatisticos",
                                              "InserirBaixaAlarmes",
                                              "InserirEvento",
                                              "AdicionarMensagemHistorico",
@@ -136,6 +136,7 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("PingDBClient", &T::PingDBClient);
     def("InserirComandoCD", &T::InserirComandoCD);
     def("InformarConfiguracoesGerais", &T::InformarConfiguracoesGeraisMensagem);
+    def("InformarDadosEstatisticos", &T::InformarDadosEstatisticos);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -163,6 +164,14 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
   if (Mensagem().size() > dm->TamanhoMaximoMensagem()) {
     LogErro(*dm, fmt::format("Mensagem [{}] de {} recusada: {} bytes (máximo {})", Funcao(), Sender(),
                              Mensagem().size(), dm->TamanhoMaximoMensagem()));
+    return;
+  }
+  // Download requests and registry reloads are taken only from the broker users the settings
+  // name ([ActiveMQ] UsuariosComandos): the broker stamps each message with its sender's user.
+  if ((FuncaoAtual("InserirComandoEstatistico") || FuncaoAtual("AtualizarTecnologia")) &&
+      !dm->UsuarioComandosAutorizado(UsuarioBroker())) {
+    LogErro(*dm, fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
+                              Identificador(), Funcao(), Sender(), UsuarioBroker()));
     return;
   }
   if (const Tratador f = BuscarTratador(Funcao()))
@@ -302,19 +311,57 @@ void TProcessarSolicitacoesDBD::InserirComandoCalibracao(TdmPrincipal&) {
 }
 
 void TProcessarSolicitacoesDBD::InserirComandoEstatistico(TdmPrincipal& dm) {
-  // No statistics processor in this program: no code is reserved, so a firmware updater that
-  // waits for one is answered 0 at once instead of waiting in vain.
-  const Json o = CorpoJSon();
-  const std::string ns = LerTexto(o, "NumeroSerie"), desc = LerTexto(o, "Descricao");
-  (void)LerTexto(o, "IdentificadorDispositivo");
-  (void)LerTexto(o, "IdentificadorTecnologia");
-  SemProcessador(dm);
+  std::string passo = "Criar JSOBjt";
+  std::string ns, desc;
+  int64_t codigo = 0;
+  try {
+    const Json o = CorpoJSon();
+    ns = LerTexto(o, "NumeroSerie");
+    desc = LerTexto(o, "Descricao");
+    const std::string disp = LerTexto(o, "IdentificadorDispositivo"), tec = LerTexto(o, "IdentificadorTecnologia");
+    passo = "Verificar thrProcessarEstatistico";
+    if (auto w = dbd::Registro().Estatistico()) {
+      passo = "InserirBaixaEstatistico";
+      codigo = w->InserirBaixaEstatistico(ns, disp, desc, tec);
+    }
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, fmt::sprintf("TProcessarSolicitacoesDBD.InserirComandoEstatistico [%s]", passo),
+                                  false);
+    codigo = 0;
+  }
   std::string maiusculas = desc;
   for (char& ch : maiusculas)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  // A firmware updater waits for the code of its download request.
   if (maiusculas.find("FIRMWARE") != std::string::npos)
     Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"NumeroSerie", "Resultado"},
-                                {contrato::Variant(ns), contrato::Variant(static_cast<int32_t>(0))});
+                                {contrato::Variant(ns), contrato::Variant(static_cast<int32_t>(codigo))});
+}
+
+void TProcessarSolicitacoesDBD::InformarDadosEstatisticos(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
+                    tec = LerTexto(o, "Tecnologia");
+  const int32_t tipo = Inteiro(o, "TipoBaixa");
+  if (tipo < DBDispositivos_Intf::TTipoBaixa_Normal || tipo > DBDispositivos_Intf::TTipoBaixa_BaixaParcial) {
+    LogErro(dm, fmt::format("InformarDadosEstatisticos [{}] com TipoBaixa {}: descartado", ns, tipo));
+    return;
+  }
+  auto lista = Objeto<DBDispositivos_Intf::ListaEstatisticosZORO>(o, "Estatistico");
+  if (!lista) {
+    LogErro(dm, fmt::format("InformarDadosEstatisticos [{}] sem Estatistico: descartado", ns));
+    return;
+  }
+  for (int32_t i = 0; i < lista->GetCount(); ++i) {
+    const auto* p = (*lista)[i];
+    if (!p || !DataHoraPosicaoValida(p->DataHora) || !DataHoraPosicaoValida(p->DataHoraGMT)) {
+      LogErro(dm, fmt::format("InformarDadosEstatisticos [{}] com pacote {} inválido: descartado", ns, i));
+      return;
+    }
+  }
+  if (auto w = dbd::Registro().Estatistico())
+    w->AdicionarEstatistico(*lista, ns, static_cast<DBDispositivos_Intf::TTipoBaixa>(tipo), tec, disp,
+                            TokenConclusao());
 }
 
 void TProcessarSolicitacoesDBD::StatusBaixaEnvioFirmware(TdmPrincipal& dm) {

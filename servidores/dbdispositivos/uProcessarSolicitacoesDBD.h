@@ -40,6 +40,7 @@ private:
   void InserirPendencia(TdmPrincipal& dm);
   void InserirComandoCalibracao(TdmPrincipal& dm);
   void InserirComandoEstatistico(TdmPrincipal& dm);
+  void InformarDadosEstatisticos(TdmPrincipal& dm);
   void StatusBaixaEnvioFirmware(TdmPrincipal& dm);
   void BuscaVeiculoMacro(TdmPrincipal& dm);
   void IdentificarDispositivoMacro(TdmPrincipal& dm);

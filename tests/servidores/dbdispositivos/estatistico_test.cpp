@@ -1,0 +1,427 @@
+// The store's statistics workers against a real embedded database seeded with the demonstration
+// fleet, and the statistics functions through a private ActiveMQ to a database on the Firebird
+// server.
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+
+#include <fstream>
+#include <mutex>
+
+#include "plataforma/base/cp1252.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/dbdispositivos/uComandos.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uProcessarEstatistico.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/laco_principal.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+using namespace plataforma::bd;
+using DBDispositivos_Intf::TTipoBaixa;
+
+namespace {
+
+// What the statistics worker needs of the registry beyond the seed: the '$51' configuration item
+// of the tracker type, a configuration group for every vehicle, units that already send metres,
+// firmware versions and the stored packet of a few units.
+void PrepararCadastro(TBancoDados& banco) {
+  Executar(banco,
+           "UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO, VALORFIXO) "
+           "VALUES (9051, 1, '$51', '256') MATCHING (CODIGO)");
+  Executar(banco,
+           "UPDATE OR INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9001, 'CG', 1, 'F') "
+           "MATCHING (CODIGO)");
+  Executar(banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 9001");
+  Executar(banco, "UPDATE DISPOSITIVOS SET HODOMETROCALIBRADO = 1, VERSAO_FW = 'h80'");
+  Executar(banco, "UPDATE DISPOSITIVOS SET VERSAO_FW = 'h77' WHERE CODIGO = 4");
+  // Units 1, 2, 3 and 5 stored packet 5 at 2026-12-16 10:00 GMT; unit 2 stood at 100.5 km.
+  for (int d : {1, 2, 3, 5})
+    Executar(banco, fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_INFO_ESTATISTICOS (CODIGODISPOSITIVO, "
+                                "ULTIMO_PACOTE_ESTATISTICO, DATAHORA_ULTPACOTE_ESTATISTICO, ULTIMO_HODOMETRO, "
+                                "ULTIMO_HODOMETRO_SOBRA, ULTIMO_CONSUMO_ABSOLUTO) VALUES ({}, 5, TIMESTAMP "
+                                "'2026-12-16 10:00:00', {}, {}, 0) MATCHING (CODIGODISPOSITIVO)",
+                                d, d == 2 ? 100 : 0, d == 2 ? 500 : 0));
+}
+
+// A packet of format 8 at `gmt` (local time three hours earlier).
+std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO> Pacote(int id, TDateTime gmt, int64_t hodometro = 1000,
+                                                              bool parcial = false) {
+  auto p = std::make_unique<DBDispositivos_Intf::TEstatisticoZORO>();
+  p->IDPacote = id;
+  p->Versao = 8;
+  p->DataHoraGMT = gmt;
+  p->DataHora = gmt - 3.0 / 24;
+  p->HodometroAcumulado = hodometro;
+  p->Parcial = parcial;
+  p->TempoMovimento = 600;
+  p->VelocidadeMaxima = 80;
+  p->Tipo = 1;
+  return p;
+}
+
+TDateTime Gmt(int hora, int minuto = 0, int segundo = 0) {
+  return plataforma::CodificarDataHora(2026, 12, 16, hora, minuto, segundo);
+}
+
+class Estatistico : public ::testing::Test {
+protected:
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_estat");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoEmbarcado("dbd_estat");
+    Semear(arquivo.string());
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.LogPrincipal = &logPrincipal;
+    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
+    logPrincipal.SetLogLevel(stDebug);
+    banco = CriarDatabase(ctx.Banco, nullptr);
+    PrepararCadastro(*banco);
+  }
+  void TearDown() override {
+    if (estatistico) estatistico->EncerrarThread();
+    if (envio) envio->EncerrarThread();
+    Registro().Definir(std::shared_ptr<TProcessarEstatistico>());
+    Registro().Limpar();
+    estatistico.reset();
+    envio.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  // The statistics worker, with a command builder whose commands land in `comandos`.
+  void Iniciar() {
+    envio = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
+    RegistrarComandos(*envio);
+    envio->DefinirSaida([this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+      std::lock_guard g(mComandos);
+      comandos.emplace_back(c.NumeroSerie, c.RespostaComando, c.InformacaoAdicional);
+    });
+    Registro().Definir(envio);
+    envio->Iniciar();
+    estatistico = std::make_shared<TProcessarEstatistico>(ctx, 50);
+    estatistico->DefinirVerificarReplicado([](const std::string&) { return false; });
+    estatistico->Iniciar();
+    ASSERT_TRUE(Aguardar([&] { return estatistico->VeiculosCarregados() == 100; }));
+  }
+  // Sends one upload and waits until the worker has handled it.
+  void Enviar(const std::string& serial, std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> pacotes,
+              TTipoBaixa tipo = DBDispositivos_Intf::TTipoBaixa_Normal) {
+    DBDispositivos_Intf::ListaEstatisticosZORO lista;
+    for (auto& p : pacotes) lista.Add(std::move(p));
+    const auto antes = estatistico->EnviosTratados();
+    estatistico->AdicionarEstatistico(lista, serial, tipo, "10", "00");
+    ASSERT_TRUE(Aguardar([&] { return estatistico->EnviosTratados() > antes; }));
+  }
+  std::vector<std::tuple<std::string, std::string, std::string>> Comandos() {
+    std::lock_guard g(mComandos);
+    return comandos;
+  }
+
+  std::filesystem::path pasta, arquivo;
+  TNorvaleLogger logPrincipal;
+  TContextoProcessar ctx;
+  std::unique_ptr<TBancoDados> banco;
+  std::shared_ptr<TProcessarEnvioComandos> envio;
+  std::shared_ptr<TProcessarEstatistico> estatistico;
+  std::mutex mComandos;
+  std::vector<std::tuple<std::string, std::string, std::string>> comandos;  // serial, kind, data
+};
+
+TEST_F(Estatistico, PacoteEmSequenciaGravaEstatisticoEApenasFaixasEEventosComDados) {
+  Iniciar();
+  auto p = Pacote(6, Gmt(11), 123456);
+  auto& g = p->GetTempoFaixaGiro();
+  g.TempoFaixaGiro1 = 10;
+  g.TempoFaixaGiro3 = 30;  // bands 2, 4 and 5 are 0: null
+  auto& pe = p->GetTempoPedalAcelerador();
+  pe.TempoPedalAcelerador5 = 7;
+  // Every speed band 0: no speed-band row.
+  struct Evento {
+    int id, quantidade, tempo;
+  };
+  for (Evento ev : {Evento{28, 3, 0}, Evento{16, 0, 0}, Evento{5, 0, 40}}) {
+    auto& e = p->GetEventos().Add();
+    e.Identificador = ev.id;
+    e.Quantidade = ev.quantidade;
+    e.Tempo = ev.tempo;
+  }
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+  v.push_back(std::move(p));
+  Enviar("N0000001", std::move(v));
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 1 AND CODIGODISPOSITIVO = 1 AND "
+                   "SEQUENCIAL = 6 AND HODOMETRO = 123 AND HODOMETRO_SOBRA = 456 AND TIPO = '1' AND "
+                   "ESTATISTICO_PARCIAL = 'F' AND VERSAO = '8' AND DATAHORA_GMT = TIMESTAMP '2026-12-16 11:00:00'"),
+            1);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAGIRO F JOIN ESTATISTICOS_ZORO E ON E.CODIGO = "
+                   "F.CODIGO_ESTATISTICO_ZORO WHERE E.CODIGOVEICULO = 1 AND FAIXAGIRO1 = 10 AND FAIXAGIRO2 IS NULL "
+                   "AND FAIXAGIRO3 = 30 AND FAIXAGIRO4 IS NULL AND FAIXAGIRO5 IS NULL"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAVEL"), 0);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_PEDALACEL WHERE TEMPOPEDALACEL5 = 7 AND "
+                   "TEMPOPEDALACEL1 IS NULL"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS"), 2);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS WHERE IDENTIFICADOR_EVENTO = '28' AND "
+                   "QUANTIDADE = 3 AND TEMPO IS NULL"),
+            1);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS WHERE IDENTIFICADOR_EVENTO = '5' AND "
+                   "TEMPO = 40"),
+            1);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_ESTATISTICOS WHERE CODIGODISPOSITIVO = 1 AND "
+                   "ULTIMO_PACOTE_ESTATISTICO = 6 AND ULTIMO_HODOMETRO = 123 AND ULTIMO_HODOMETRO_SOBRA = 456 AND "
+                   "DATAHORA_ULTPACOTE_ESTATISTICO = TIMESTAMP '2026-12-16 11:00:00'"),
+            1);
+  EXPECT_TRUE(Comandos().empty());
+}
+
+TEST_F(Estatistico, RegressaoDoHodometroGravaInconformidadeNegativa) {
+  Iniciar();
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+  v.push_back(Pacote(6, Gmt(11), 90000));  // stored: 100 km 500 m
+  Enviar("N0000002", std::move(v));
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM INCONFORMIDADES_EQUIPAMENTOS I JOIN ESTATISTICOS_ZORO E ON E.CODIGO = "
+                   "I.CODIGO_ESTATISTICOS_ZORO WHERE I.CODIGO_VEICULO = 2 AND I.QUANTIDADE_EXCEDIDA = -10500 AND "
+                   "E.HODOMETRO = 90 AND E.HODOMETRO_PARCIAL = -10 AND E.HODOMETRO_PARCIAL_SOBRA = -500"),
+            1);
+}
+
+TEST_F(Estatistico, FaltaDePacoteEPedidoDoOperadorPedemBEST) {
+  Iniciar();
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+  v.push_back(Pacote(9, Gmt(11)));  // stored 5: packets 6 to 8 are missing
+  Enviar("N0000003", std::move(v));
+  EXPECT_GT(estatistico->InserirBaixaEstatistico("N0000004", "00", "Baixa Telemetria - Firmware", "10"), 0);
+  struct Caso {
+    const char* serial;
+    const char* dados;
+  };
+  for (Caso c : {Caso{"N0000003", "Versao=h80DataInicial=16/12/2026 10:00:00"},
+                 Caso{"N0000004", "Versao=h77DataInicial=01/01/2000 00:00:00"}}) {
+    SCOPED_TRACE(c.serial);
+    EXPECT_TRUE(Aguardar([&] {
+      for (auto& [serial, tipo, dados] : Comandos())
+        if (serial == c.serial && tipo == "EST" && dados == c.dados) return true;
+      return false;
+    }));
+  }
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), 0);
+}
+
+// A partial packet at the GMT second of a stored final one is taken (also once the units were
+// loaded again from the database); a second partial one at that second is not.
+TEST_F(Estatistico, ParcialNoMesmoSegundoDoFinalArmazenadoEAceito) {
+  Iniciar();
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+  v.push_back(Pacote(6, Gmt(11, 30, 0) + 0.4 / 86400, 1000, false));
+  Enviar("N0000005", std::move(v));
+  estatistico->AtualizarVeiculos();
+  struct Caso {
+    int id;
+    bool parcial;
+    int64_t linhas;
+  };
+  for (Caso c : {Caso{7, true, 2}, Caso{8, true, 2}}) {
+    v.clear();
+    v.push_back(Pacote(c.id, Gmt(11, 30, 0), 1000, c.parcial));
+    Enviar("N0000005", std::move(v));
+    EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 5"), c.linhas) << c.id;
+  }
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 5 AND SEQUENCIAL = 7 AND "
+                   "ESTATISTICO_PARCIAL = 'T'"),
+            1);
+}
+
+// ------------------------------------------------------------------------------------------------
+class EstatisticoOpTempoReal : public Estatistico {
+protected:
+  // Lines of the worker's log (its files are Windows-1252) that hold `texto`.
+  int LinhasDoLog(const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      if (f.path().filename().string().rfind("TProcessarEstatisticoOpTempoReal_", 0) != 0) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  }
+};
+
+// 4,500 pending rows: the pending row 700 fails once, so the rows since the commit at row 500
+// stay pending; the next step follows at once (more than 4,000 rows) and takes those 200.
+TEST_F(EstatisticoOpTempoReal, CommitsDe500EPassoSeguinteImediato) {
+  Executar(*banco, "UPDATE EMPRESAS SET UTILIZA_OPERACAO_TEMPOREAL = 'T', CODIGO_OPERACAO_DESLOCAMENTO = 1");
+  Executar(*banco, "UPDATE VEICULOS SET UTILIZA_OPERACAO_TEMPOREAL = 'T' WHERE CODIGO = 1");
+  Executar(*banco, "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (7, 2, 1)");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_OPERACAO_REALIZADA (CODIGO_VEICULO, CODIGO_OPERACAO, DATA_HORA_INI, DATA_HORA_FIM, "
+           "APAGADO) VALUES (1, 2, TIMESTAMP '2026-12-16 00:00:00', TIMESTAMP '2026-12-17 00:00:00', 'F')");
+  // Vehicle 1's packets get the realised operation's link (7); vehicle 2 does not use real-time
+  // operations: its pending rows go without an update.
+  Executar(*banco,
+           "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 4500) DO BEGIN "
+           "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT) VALUES "
+           "(:I, IIF(:I <= 4000, 1, 2), 1, TIMESTAMP '2026-12-16 09:00:00', "
+           "IIF(:I = 1, NULL, TIMESTAMP '2026-12-16 12:00:00')); "
+           "INSERT INTO ESTAT_ZORO_OPTEMPOREAL (CODIGO, CODIGO_ESTATISTICOS_ZORO, TIPOINSERCAO) VALUES (:I, :I, 'T'); "
+           "I = I + 1; END END");
+  Executar(*banco, "CREATE SEQUENCE GEN_FALHA_TESTE");
+  Executar(*banco, "CREATE EXCEPTION E_FALHA_TESTE 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER BD_FALHA_TESTE FOR ESTAT_ZORO_OPTEMPOREAL BEFORE DELETE AS BEGIN "
+           "IF (OLD.CODIGO = 700 AND GEN_ID(GEN_FALHA_TESTE, 1) = 1) THEN EXCEPTION E_FALHA_TESTE; END");
+
+  // Only a wake-up runs a second step before an hour.
+  auto w = std::make_shared<TProcessarEstatisticoOpTempoReal>(ctx, 3600000);
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM ESTAT_ZORO_OPTEMPOREAL") == 0; }, 60s));
+  EXPECT_EQ(w->LinhasUltimoPasso(), 200);
+  w->EncerrarThread();
+  EXPECT_EQ(LinhasDoLog(" : TProcessarEstatisticoOpTempoReal - Apontamentos pendentes: 4500"), 1);
+  EXPECT_EQ(LinhasDoLog(" : TProcessarEstatisticoOpTempoReal - Apontamentos pendentes: 200"), 1);
+  EXPECT_EQ(LinhasDoLog("Telemetria pendente PK: 700"), 1);
+  // The procedure is not in the schema: its failure is logged and the steps went on.
+  EXPECT_GE(LinhasDoLog("REPROCESSAR_TELE"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOOPERACAO = 7"), 4000);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOOPERACAO IS NULL"), 500);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Through the broker: an upload becomes rows, and a download request is obeyed only from the
+// broker users of [ActiveMQ] UsuariosComandos.
+class EstatisticoBroker : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_estat"); }
+  static void TearDownTestSuite() { broker.reset(); }
+
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_estat_broker");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoServidor("dbd_estat_broker");
+    Semear("127.0.0.1:" + arquivo.string());
+    {
+      std::ofstream con(pasta / "GravadorDispositivos.con");
+      con << teste::TextoConexaoTcp(arquivo);
+    }
+    TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = CriarDatabase(cb, nullptr);
+    PrepararCadastro(*banco);
+    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
+    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    ASSERT_TRUE(Aguardar([&] {
+      auto e = Registro().Estatistico();
+      return e && e->VeiculosCarregados() == 100;
+    }));
+  }
+  void TearDown() override {
+    laco.Executar([&] { dm->Parar(); });
+    dm.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  // A peer logged in as broker user `usuario` that reads `topico`.
+  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico, const std::string& usuario) {
+    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais(usuario));
+    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
+    c->Conectar("127.0.0.1", broker->Porta(), cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+    c->Inscrever("/topic/norvale." + topico, 5000ms);
+    return c;
+  }
+  static void Pedir(plataforma::stomp::ClienteStomp& par, const std::string& topico, const std::string& funcao,
+                    const std::string& corpo) {
+    par.Enviar("/topic/norvale.DBDispositivos", {{"Sender", topico}, {"Funcao", funcao}, {"TopicoResposta", topico}},
+               corpo);
+  }
+  // The first message of function `funcao` on `par` within `limite`.
+  static std::optional<nlohmann::json> Resposta(plataforma::stomp::ClienteStomp& par, const std::string& funcao,
+                                                std::chrono::milliseconds limite) {
+    const auto fim = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fim)
+      if (auto q = par.Receber(200ms); q && q->Cabecalho("Funcao") == funcao) return nlohmann::json::parse(q->Corpo);
+    return std::nullopt;
+  }
+  int LinhasDoLog(const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      if (f.path().filename().string().rfind("LogServidorDB_", 0) != 0) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  static inline std::unique_ptr<teste::BrokerPrivado> broker;
+  std::filesystem::path pasta, arquivo;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<TdmPrincipal> dm;
+  std::unique_ptr<TBancoDados> banco;
+};
+
+TEST_F(EstatisticoBroker, PedidoDeBaixaDeQuemNaoTemDireitoNaoFazNadaEOGravadorContinua) {
+  auto dbc = Par("DBClient", "norvale");
+  auto intruso = Par("AtualizadorFirmware", "supervisao");
+  const std::string pedido =
+      R"({"NumeroSerie":"N0000004","IdentificadorDispositivo":"00","IdentificadorTecnologia":"10",)"
+      R"("Descricao":"Baixa Telemetria - Firmware"})";
+  Pedir(*intruso, "AtualizadorFirmware", "InserirComandoEstatistico", pedido);
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("recusada: usuário do ActiveMQ [supervisao] não autorizado") == 1; }));
+  EXPECT_FALSE(Resposta(*intruso, "InserirComandoEstatistico", 2s));
+  EXPECT_FALSE(Resposta(*dbc, "EnviarComandosDispositivo", 1s));
+  EXPECT_EQ(Contar(*banco, "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 0) FROM RDB$DATABASE"), 0);
+
+  // The store carries on: the same request from a server program is answered with its code and
+  // builds the download command; an upload through the broker becomes a row.
+  auto avl = Par("AvlQuorel", "norvale");
+  Pedir(*avl, "AvlQuorel", "InserirComandoEstatistico", pedido);
+  auto r = Resposta(*avl, "InserirComandoEstatistico", 15s);
+  ASSERT_TRUE(r);
+  EXPECT_EQ((*r)["NumeroSerie"], "N0000004");
+  EXPECT_GT((*r)["Resultado"].get<int64_t>(), 0);
+  auto cmd = Resposta(*dbc, "EnviarComandosDispositivo", 15s);
+  ASSERT_TRUE(cmd);
+  EXPECT_NE(cmd->dump().find("Versao=h77DataInicial=01/01/2000 00:00:00"), std::string::npos) << cmd->dump();
+  Pedir(*avl, "AvlQuorel", "InformarDadosEstatisticos",
+        R"({"NumeroSerie":"N0000001","IdentificadorDispositivo":"00","Tecnologia":"10","TipoBaixa":0,)"
+        R"("Estatistico":[{"IDPacote":6,"Versao":8,"DataHora":46372.375,"DataHoraGMT":46372.5,)"
+        R"("HodometroAcumulado":5000,"TempoFaixaVelocidade":{"TempoFaixaVelocidade2":12}}]})");
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAVEL WHERE FAIXAVELOCIDADE2 = 12") == 1;
+  }));
+  EXPECT_EQ(LinhasDoLog("recusada"), 1);
+}
+
+}  // namespace
