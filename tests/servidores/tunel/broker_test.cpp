@@ -19,10 +19,13 @@
 #include <thread>
 
 #include "ferramentas/simulador/simulador.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/tunel/envio.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
 
 extern char** environ;
 
@@ -35,25 +38,21 @@ namespace {
 
 using teste::PortaLivre;
 
-const int kStomp = PortaLivre();  // per test process: tests run side by side
-const int kOpenwire = PortaLivre();
-
 class TunelNoBroker : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria("tunel_broker");
-    amq = pasta / "amq";
-    ASSERT_EQ(Broker("start"), 0);
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-    login = cred.LerTexto("ActiveMQ", "Login");
-    senha = cred.LerTexto("ActiveMQ", "Senha");
+    broker = std::make_unique<teste::BrokerPrivado>("tunel_broker_amq");
+    const auto cred = broker->Credenciais();
+    login = cred.login;
+    senha = cred.senha;
     portaUnidades = PortaLivre();
     plataforma::config::ArquivoIni dat(pasta / "EnlaceTunel.dat");
     dat.GravarInteiro("Configuracoes", "Port", portaUnidades);
     dat.GravarInteiro("Configuracoes", "DelayBuffer", 0);
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.GravarTexto("ActiveMQ", "Identificador", "TunelTeste");
-    dat.GravarInteiro("ActiveMQ", "Porta", kStomp);
+    dat.GravarInteiro("ActiveMQ", "Porta", broker->Porta());
     dat.GravarTexto("ActiveMQ", "Login", login);
     dat.GravarTexto("ActiveMQ", "Senha", senha);
     dat.Salvar();
@@ -76,11 +75,10 @@ protected:
   void TearDown() override {
     if (pid > 0) Terminar(SIGTERM);
     stomp.Desconectar();
-    Broker("stop");
+    broker.reset();
   }
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, kStomp, kOpenwire, acao); }
   void Conectar() {
-    stomp.Conectar("127.0.0.1", kStomp, login, senha);
+    stomp.Conectar("127.0.0.1", broker->Porta(), login, senha);
     for (auto t : {"CanQuorel", "AvlQuorel", "TesteAVL"}) stomp.Inscrever(std::string("/topic/norvale.") + t, 5s);
   }
   // The next message on a topic whose function and body match, within t.
@@ -101,7 +99,19 @@ protected:
                  {{"Sender", "TesteAVL"}, {"Funcao", funcao}, {"TopicoResposta", "TesteAVL"}}, corpo);
   }
 
-  fs::path pasta, amq;
+  // The tunnel's command log (Windows-1252 files), as UTF-8.
+  std::string LogComandos() {
+    std::string tudo;
+    std::error_code ec;
+    for (auto& d : fs::directory_iterator(pasta / "Logs" / "ThreadsComandos", ec)) {
+      std::ifstream f(d.path(), std::ios::binary);
+      tudo.append(std::istreambuf_iterator<char>(f), {});
+    }
+    return plataforma::Cp1252ParaUtf8(tudo);
+  }
+
+  fs::path pasta;
+  std::unique_ptr<teste::BrokerPrivado> broker;
   std::string login, senha;
   uint16_t portaUnidades = 0;
   pid_t pid = -1;
@@ -165,21 +175,9 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   auto sem = Esperar("TesteAVL", "Escrever", "N0999999");
   ASSERT_TRUE(sem);
   EXPECT_EQ(nlohmann::json::parse(sem->Corpo)["Resultado"], 4);
-  // A broker user not entitled to command units is refused, whatever Sender it claims.
-  {
-    plataforma::config::ArquivoIni sup(amq / "credenciais" / "supervisao.ini");
-    ClienteStomp outro;
-    outro.Conectar("127.0.0.1", kStomp, sup.LerTexto("ActiveMQ", "Login"), sup.LerTexto("ActiveMQ", "Senha"));
-    outro.Enviar("/topic/norvale.TunelQuorel",
-                 {{"Sender", "TesteAVL"}, {"Funcao", "Solicitar"}, {"TopicoResposta", "TesteAVL"}},
-                 R"({"NumeroSerie":"N0000001","CodigoComando":77,"TipoComando":2})");
-    outro.Desconectar();
-    EXPECT_FALSE(Esperar("TesteAVL", "Solicitar", "\"CodigoComando\":77", 5s)) << "command from an unentitled user";
-  }
-
   // Broker down: frames go to the buffer; broker back: all of them come out, in order.
   stomp.Desconectar();
-  ASSERT_EQ(Broker("stop"), 0);
+  broker->Parar();
   constexpr int kN = 30;
   for (int i = 0; i < kN; ++i) asio::write(u, asio::buffer(simulador::Quadro(12, 1, "[a" + std::to_string(5000 + i))));
   const fs::path buffer = pasta / "buffer";
@@ -194,10 +192,9 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
       }
     return n;
   };
-  const auto limite = std::chrono::steady_clock::now() + 90s;
-  while (linhas(".buf") < kN && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(teste::Esperar([&] { return linhas(".buf") >= kN; }, 90s, 200ms));
   ASSERT_EQ(linhas(".buf"), kN);
-  ASSERT_EQ(Broker("start"), 0);
+  broker->Iniciar();
   Conectar();
   std::vector<int> vistos;
   const auto fim = std::chrono::steady_clock::now() + 150s;
@@ -211,6 +208,75 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   EXPECT_EQ(linhas(".proc"), kN);
   EXPECT_EQ(linhas(".buf"), 0);
   sim.Parar();
+}
+
+// Unit commands from a broker user the tunnel does not entitle ("supervisao" here, whatever Sender
+// it claims) are each refused with a line in the command log, and nothing of them reaches the
+// unit or comes back as an answer. An entitled command sent after them is the barrier: once the
+// unit has it, the refused ones had their turn.
+TEST_F(TunelNoBroker, ComandosDeUsuarioSemDireitoNaoChegamAUnidade) {
+  std::mutex m;
+  std::vector<std::string> naUnidade;
+  simulador::TOpcoes o;
+  o.Porta = portaUnidades;
+  o.Quantidade = 1;
+  o.Intervalo = 0ms;
+  o.IntervaloPing = 1s;
+  o.EsperaReconexao = 200ms;
+  simulador::TSimulador sim(o);
+  sim.AoComando = [&](const std::string&, uint8_t, const std::string& p) {
+    std::lock_guard g(m);
+    naUnidade.push_back(p);
+  };
+  IniciarTunel();
+  sim.Iniciar();
+  ASSERT_TRUE(Esperar("AvlQuorel", "Processar", "\"NumeroSerieAVL\":\"N0000001\"", 60s)) << "login fan-out";
+
+  struct Caso {
+    const char* funcao;
+    const char* corpo;
+  };
+  const Caso casos[] = {
+      {"Escrever", R"({"NumeroSerie":"N0000001","Destinatario":0,"Mensagem":"[PROIBIDO1","CodigoComando":71})"},
+      {"EscreverRegiaoDispositivo",
+       R"({"NumeroSerie":"N0000001","Destinatario":0,"Mensagem":"[PROIBIDO2","CodigoComando":72})"},
+      {"Solicitar", R"({"NumeroSerie":"N0000001","CodigoComando":73,"TipoComando":2})"},
+      {"InformarTimeOutServidor", R"({"NumeroSerie":"N0000001","CodigoComando":74})"},
+  };
+  const auto sup = broker->Credenciais("supervisao");
+  ClienteStomp outro;
+  outro.Conectar("127.0.0.1", broker->Porta(), sup.login, sup.senha);
+  for (const auto& c : casos)
+    outro.Enviar("/topic/norvale.TunelQuorel",
+                 {{"Sender", "TesteAVL"}, {"Funcao", c.funcao}, {"TopicoResposta", "TesteAVL"}}, c.corpo);
+  outro.Desconectar();
+  for (const auto& c : casos) {
+    const std::string linha =
+        fmt::format("TProcessarSolicitacoesTunel.{} recusado: usuário do broker [{}]", c.funcao, sup.login);
+    EXPECT_TRUE(teste::Esperar([&] { return LogComandos().find(linha) != std::string::npos; }, 30s, 100ms))
+        << "no refusal line for " << c.funcao;
+  }
+
+  Pedir("Escrever", R"({"NumeroSerie":"N0000001","Destinatario":0,"Mensagem":"[PERMITIDO","CodigoComando":75})");
+  std::vector<std::string> respostas;  // every answer on the asking server's topic up to the barrier's
+  const auto fim = std::chrono::steady_clock::now() + 30s;
+  bool barreira = false;
+  while (!barreira && std::chrono::steady_clock::now() < fim)
+    if (auto q = stomp.Receber(200ms); q && q->Cabecalho("destination") == "/topic/norvale.TesteAVL") {
+      respostas.push_back(q->Corpo);
+      barreira = q->Corpo.find("\"CodigoComando\":75") != std::string::npos;
+    }
+  ASSERT_TRUE(barreira) << "the entitled command got no answer";
+  for (const auto& r : respostas)
+    for (int codigo : {71, 72, 73, 74})
+      EXPECT_EQ(r.find(fmt::format("\"CodigoComando\":{}", codigo)), std::string::npos) << r;
+  ASSERT_TRUE(teste::Esperar([&] {
+    std::lock_guard g(m);
+    return !naUnidade.empty();
+  }));
+  sim.Parar();
+  std::lock_guard g(m);
+  EXPECT_EQ(naUnidade, std::vector<std::string>{"[PERMITIDO"});
 }
 
 // A long buffer re-import on the real program: SIGTERM ends it at once (the service frame's stop
