@@ -92,7 +92,9 @@ private:
         if (i >= 0 && !(l[i] == tabelas::Converter(par.Conteudo, t.Campos[i].Tipo))) return true;
       }
       for (const auto& c : p.Condicoes) {
-        const int i = tabelas::IndiceCampo(t.Campos, c.Campo);
+        const auto ponto = c.Campo.find('.');  // "alias.column"
+        const int i = tabelas::IndiceCampo(t.Campos, ponto == std::string::npos ? c.Campo : c.Campo.substr(ponto + 1));
+        if (i < 0) throw EDatabaseError("unknown field " + c.Campo);
         const std::string v = l[i].ComoTexto(), w = c.Conteudo.ComoTexto();
         switch (c.Operador) {
           case tabelas::OperadorWhere::Igual:
