@@ -1,0 +1,125 @@
+#pragma once
+// TProcessarComandos: the list of device commands in flight. It gives each unit at most one
+// command at a time, in code order, and sends the chosen ones as "ReceberComandos" to the device
+// server that the command's device identifier names; sends a command again when no answer came
+// within the list time-out or when its unit logs in again; drops commands whose own time-out
+// passed or that were cancelled; stops real-time tracking a while after it was started; reads
+// the open commands of the last two days back at start; and applies the status reports of the
+// device servers, telling the session that asked through AoAtualizarComandos.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "servidores/dbclient/comandos/uListasServidor.h"
+#include "servidores/dbclient/comandos/uOpcoesComandos.h"
+
+namespace dbclient {
+
+class TProcessarComandos : public TTrabalhadorComandos {
+public:
+  using TComandoDispositivo = TipoGeoReferenciamento_Intf::TComandoDispositivo;
+  using TStatusComando = TipoGeoReferenciamento_Intf::TStatusComando;
+
+  struct TServidor {
+    std::string NomeFila;       // the device server's application name
+    std::string Identificador;  // the device identifier it serves
+  };
+  // One command in flight, as tests and the benchmark see it.
+  struct TSituacao {
+    int64_t Codigo = 0;
+    std::string Status;
+    TDateTime ProximoEnvio = 0;
+    TDateTime DataHoraTimeOut = 0;
+    std::string IdSessao;
+    std::string RespostaComando;
+  };
+
+  TProcessarComandos(const TOpcoesComandos& opcoes, TListaComandosServidor& janela);
+  ~TProcessarComandos() override;
+
+  // A copy of the command joins the list (a code already there is dropped).
+  void InformarComando(const TComandoDispositivo& comando, const std::string& idSessao);
+  size_t QuantidadeComandos() const { return fQuantidade.load(); }
+  // Units that reported their status: those connected get their sent commands again.
+  void ProcessarLoginAVL(const ServidorDataBase_Intf::ListaStatusVeiculo& lista);
+  void CancelarComandos(const std::vector<int64_t>& codigos);
+  // [Servidores] of the settings file (the eight defaults written when Total is missing).
+  void MontarListaServidores();
+  std::string NomeFilaServidor(int indice);
+  std::vector<TServidor> Servidores();
+  bool LeituraBanco();
+  void SetarLeituraBanco(bool valor);
+
+  // Status reports (any thread): queued, applied at the next wake-up.
+  void AtualizarStatusCliente(const TipoGeoReferenciamento_Intf::ListaStatusComando& lista);
+  void AtualizarStatusCliente(int64_t codigo, const std::string& status, const std::string& tecnologia,
+                              const std::string& dispositivo, const std::string& numeroSerie);
+  size_t StatusNaFila();
+
+  std::vector<TSituacao> Situacao();
+  // The one pause after the first login is under way (the list stays free meanwhile).
+  bool EmPausa() const { return fEmPausa.load(); }
+  // "ReceberComandos" messages sent so far.
+  uint64_t MensagensEnviadas() const { return fMensagens.load(); }
+
+protected:
+  void Inicializar() override;
+  void ProcessarTimeOut() override;
+  void Processar() override;
+
+private:
+  struct TComandoServidor {
+    std::string IdSessao;
+    std::unique_ptr<TComandoDispositivo> Comando;
+    TDateTime ProximoEnvio = 0;
+    bool ParadaSemCatalogoLogada = false;
+  };
+  struct TStatusFila {
+    std::unique_ptr<TStatusComando> Status;
+    int Tentativas = 0;
+  };
+  struct TLogin {
+    std::string NumeroSerie, Tecnologia, Conectado;
+  };
+
+  void InicializarComandos();
+  void LimpezaDiaria(TDateTime agora);
+  void ProcessarLogins(TDateTime agora);
+  void EnviarComandoServidor(TDateTime agora);
+  void ProcessarCancelarComandos();
+  void InformarClient(std::vector<TStatusFila> lista);
+  void InformarStatus(const TStatusComando& r, TPoolConexoes::TConexaoPool& c, TDateTime agora);
+  void FinalizarTempoReal(const TComandoDispositivo& t, TPoolConexoes::TConexaoPool& c);
+  void MontarComandoPararTempoReal(TComandoServidor& s);
+  void EnviarComandoDispositivo(TComandoDispositivo& c);
+  void Remover(std::map<int64_t, TComandoServidor>::iterator it);
+  // A connection for the status work when there is none yet.
+  void Conectar(TPoolConexoes::TConexaoPool& c);
+  void NotificarSessao(const std::string& idSessao, const ServidorDataBase_Intf::TNovaPendencia& p);
+
+  TListaComandosServidor& fJanela;
+  std::recursive_mutex fTravaLista;            // the list in flight and the login queue
+  std::map<int64_t, TComandoServidor> fLista;  // code order: 999 before 1000
+  std::atomic<size_t> fQuantidade{0};
+  std::vector<TLogin> fLogins;
+  std::mutex fTravaStatus;
+  std::vector<TStatusFila> fFilaStatus;
+  std::mutex fTravaCancelar;  // CancelarComandos
+  std::vector<int64_t> fCancelar;
+  std::mutex fTravaServidores;  // ListaServidoresComandos
+  std::vector<TServidor> fServidores;
+  std::mutex fTravaFlag;
+  bool fLeituraBanco = true;
+  std::vector<std::unique_ptr<TComandoDispositivo>> fParar;  // real-time stops built by the time-out walk
+  bool fPausaPendente = true;
+  std::atomic<bool> fEmPausa{false};
+  TDateTime fProximaLimpeza = 0;
+  std::atomic<uint64_t> fMensagens{0};
+};
+
+}  // namespace dbclient
