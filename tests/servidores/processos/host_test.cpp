@@ -17,6 +17,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
+#include "plataforma/bd/reconexao.h"
 #include "servidores/processos/uDMPrincipal.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/servidores/processos/suporte_processos.h"
@@ -237,6 +238,27 @@ TEST_F(HostProcessos, SemArquivoDeConexaoESemBrokerUmaLinhaCadaEOTickContinua) {
   asio::post(laco.Io(), [this] { dm->Iniciar(); });
   ASSERT_TRUE(Aguardar([&] { return dm->Passos() >= 20; }, 30s));
   EXPECT_EQ(ContarOcorrencias(Logs(), "Gerenciamento ActiveMQ Falhou"), 1u);
+}
+
+// A ".con" naming a database that is not there: one line for the program however many ticks and
+// workers try it, the workers made once (they wait for the database, none dies and is made again),
+// the tick goes on; once the file is there the mover reads the buffer.
+TEST_F(HostProcessos, ConexaoParaBancoInexistenteUmaLinhaEOTickContinua) {
+  const auto ausente = teste::PastaTemporaria("proc_sem_banco") / "NAO_EXISTE.FDB";
+  teste::GravarArquivo(pasta / "MotorProcessos.con", teste::TextoConexaoEmbarcado(ausente));
+  IniciarHost(false);
+  ASSERT_TRUE(Aguardar([&] { return dm->Passos() >= 30; }, 30s));
+  const uint64_t passos = dm->Passos();
+  EXPECT_TRUE(Aguardar([&] { return dm->Passos() >= passos + 10; }, 10s));  // the tick did not stop
+  std::string logs = Logs();
+  EXPECT_EQ(ContarOcorrencias(logs, plataforma::bd::kLinhaBancoFora), 1u) << logs;
+  EXPECT_LE(ContarOcorrencias(logs, "Criando thread de Periódicos"), 1u);
+  banco.reset();  // the file is copied closed
+  std::filesystem::copy_file(arquivo, ausente);
+  EXPECT_TRUE(Aguardar([&] { return dm->ThrPeriodicos() && dm->ThrPeriodicos()->Leituras() > 0; }, 60s));
+  logs = Logs();
+  EXPECT_EQ(ContarOcorrencias(logs, plataforma::bd::kLinhaBancoFora), 1u) << logs;
+  EXPECT_LE(ContarOcorrencias(logs, "Criando thread de Periódicos"), 1u);
 }
 
 }  // namespace
