@@ -115,14 +115,10 @@ protected:
   // Lines of the main log that hold `texto`.
   int LinhasLogPrincipal(const std::string& texto) {
     int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      const auto nome = f.path().filename().string();
-      if (nome.empty() || !std::isdigit(static_cast<unsigned char>(nome[0]))) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (linha.find(texto) != std::string::npos) ++n;
-    }
+    std::ifstream in(logPrincipal.CalcularNomeArquivo(), std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha))
+      if (linha.find(texto) != std::string::npos) ++n;
     return n;
   }
 
@@ -355,6 +351,251 @@ TEST_F(Comandos, CalibracaoDoHodometro) {
     EXPECT_EQ(cmd->IdentificadorComando, "252");
     EXPECT_EQ(cmd->RespostaComando, "CAL");
   }
+}
+
+// The registry of the configuration-group tests: group 1 for vehicles 1 and 2, three definitions
+// of the tracker type (one the '$51' calibration factor), a vehicle value that is empty, a group
+// value, two speed ranges (the vehicle overrides the second) and three engine-speed ranges.
+void CadastroCG(TBancoDados& banco) {
+  Executar(banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'GRUPO', 1, 'F')");
+  Executar(banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO IN (1, 2)");
+  for (const char* d : {"101, 1, '$10', '5', 1, '01:01', 'T', 1, 'B'", "102, 1, '$20', '7', 2, '01:01', 'T', 1, 'B'",
+                        "103, 1, '$51', '512', 3, '01:01', 'T', 2, 'W'"})
+    Executar(banco, std::string("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO, "
+                                "VALORFIXO, POSICAO, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO) VALUES (") +
+                        d + ")");
+  for (const char* g : {"1, 1, 101, '6', 'T'", "2, 1, 102, '9', 'T'"})
+    Executar(banco, std::string("INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, CODIGO_CG_DISPOSITIVO, VALOR, "
+                                "ATIVO) VALUES (") +
+                        g + ")");
+  for (const char* v : {"1, 1, 102, '', 'T'", "2, 2, 102, '', 'T'", "3, 1, 103, '1024', 'T'", "4, 2, 103, '1024', 'T'"})
+    Executar(banco, std::string("INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) "
+                                "VALUES (") +
+                        v + ")");
+  for (const char* f : {"1, 1, 60", "2, 1, 80"})
+    Executar(banco,
+             std::string("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, VALOR) VALUES (") + f + ")");
+  Executar(banco,
+           "INSERT INTO VEICULOS_FAIXAVELOCIDADE (CODIGO, CODIGOVEICULO, VALOR, CODIGO_FAIXA_GRUPO_CG) "
+           "VALUES (1, 1, '90', 2)");
+  for (const char* f : {"1, 1, 10", "2, 1, 20", "3, 1, 30"})
+    Executar(banco,
+             std::string("INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, VALOR) VALUES (") + f + ")");
+}
+
+std::unique_ptr<TEnvioComandos> PedidoCG(int dispositivo, int crc) {
+  auto p = std::make_unique<TEnvioComandos>();
+  p->TipoComando = "ECG";
+  p->Descricao = "AEV";
+  p->CodigoDispositivo = dispositivo;
+  p->CodigoVeiculo = dispositivo;
+  p->NumeroSerie = fmt::format("N{:07}", dispositivo);
+  p->IdentificadorDispositivo = "00";
+  p->IdentificadorTecnologia = "10";
+  p->CodigoGrupoCRC = 1;
+  p->CodigoTipoDispositivo = 1;
+  p->CRC = crc;
+  p->TunelOrigem = "00";
+  return p;
+}
+
+std::vector<std::string> Linhas(const std::string& texto, const std::string& nome) {
+  std::vector<std::string> r;
+  size_t i = 0;
+  while (i < texto.size()) {
+    size_t f = texto.find('\r', i);
+    if (f == std::string::npos) f = texto.size();
+    const std::string l = texto.substr(i, f - i);
+    if (l.rfind(nome + "=", 0) == 0) r.push_back(l.substr(nome.size() + 1));
+    i = f + 1;
+  }
+  return r;
+}
+
+// The configuration-group command of a tracker with 2 speed and 3 engine-speed ranges: the
+// definitions with the vehicle's, the group's or the fixed value, $F2 $F3, $F8 $F9 $FA, the speed
+// factor $53 and the checksum $FE; Tamanho counts the definitions plus 7. While it is pending a
+// second request within the day builds nothing. A vehicle watching alarm events gets the two
+// alarm lists after the checksum.
+TEST_F(Comandos, GrupoDeConfiguracao) {
+  CadastroCG(*banco);
+  // Vehicle 2 watches event 5 as an alarm and in reports, event 7 in reports only.
+  Executar(*banco,
+           "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, APAGADO) VALUES "
+           "(1, 'ALARME', 1, 1, 'F')");
+  Executar(*banco, "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 1 WHERE CODIGOVEICULO = 2");
+  for (const char* e : {"5, 1, '5', 'CINCO', 'F'", "7, 1, '7', 'SETE', 'F'"})
+    Executar(*banco, std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                                 "DESCRICAO, APAGADO) VALUES (") +
+                         e + ")");
+  for (const char* e : {"1, 1, 5, 1, 'H', 'F'", "2, 1, 7, 0, 'H', 'F'"})
+    Executar(*banco, std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, "
+                                 "ALARME_RELATORIO, ATIVAR_STATUS) VALUES (") +
+                         e + ")");
+  Iniciar();
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  pedidos.push_back(PedidoCG(1, 4660));
+  pedidos.push_back(PedidoCG(2, 17));
+  auto v = Construir(pedidos);
+  auto* cmd = DaSerie(v, "N0000001");
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "Tamanho"), std::vector<std::string>{"10"});
+  EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "IDENTIFICACAO"),
+            (std::vector<std::string>{"$10", "$20", "$51", "$F2", "$F3", "$F8", "$F9", "$FA", "$53", "$FE"}));
+  // $10: the group's 6; $20: the vehicle's empty value gives the definition's 7, not the group's
+  // 9; $51: the vehicle's; the second speed range is the vehicle's 90; 921600 / 1024 = 900.
+  EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "VALORFIXO"),
+            (std::vector<std::string>{"6", "7", "1024", "60", "90", "10", "20", "30", "900", "4660"}));
+  EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "ESCALA"),
+            (std::vector<std::string>{"01:01", "01:01", "01:01", "01:01", "01:01", "01:50", "01:50", "01:50", "01:01",
+                                      "01:01"}));
+  // No alarm patterns: the text ends with the checksum entry's last line.
+  const std::string fim =
+      "IDENTIFICACAO=$FE\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=2\rVALORFIXO=4660\r";
+  ASSERT_GE(cmd->InformacaoAdicional.size(), fim.size());
+  EXPECT_EQ(cmd->InformacaoAdicional.substr(cmd->InformacaoAdicional.size() - fim.size()), fim);
+  EXPECT_GT(cmd->Codigo, 0);
+  EXPECT_EQ(cmd->CodigoAVL, 1);  // the request's device-type code
+  EXPECT_EQ(cmd->CodigoDispositivo, 1);
+  EXPECT_EQ(cmd->CodigoUsuario, 100);
+  EXPECT_EQ(cmd->RespostaComando, "AEV");
+  EXPECT_EQ(cmd->IdentificadorComando, "256");
+  EXPECT_EQ(cmd->IdentificadorTecnologia, "10");
+  EXPECT_EQ(cmd->Status, "P");
+  EXPECT_EQ(cmd->Parametros,
+            "TempoTimeout=00:00\rTotalParametros=1\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=1\rTIPO_CAMPO=B\r"
+            "VALOR=1\r");
+  auto* alarmes = DaSerie(v, "N0000002");
+  ASSERT_NE(alarmes, nullptr);
+  const std::string padrao = "TotalAlarmes=1\rEVENTO=5\rTotalAlarmes=1\rEVENTO=7\r";
+  ASSERT_GE(alarmes->InformacaoAdicional.size(), padrao.size());
+  EXPECT_EQ(alarmes->InformacaoAdicional.substr(alarmes->InformacaoAdicional.size() - padrao.size()), padrao);
+
+  // The application server stored the first one, still pending: a second within the day is
+  // not built.
+  Executar(*banco,
+           "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, DATAHORA_PEDIDO, STATUS, "
+           "IDENTIFICADOR_DISPOSITIVO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_COMANDO) VALUES "
+           "(1, 1, CURRENT_TIMESTAMP, 'P', '00', '10', '256')");
+  std::vector<std::unique_ptr<TEnvioComandos>> segundo;
+  segundo.push_back(PedidoCG(1, 4661));
+  EXPECT_EQ(DaSerie(Construir(segundo), "N0000001"), nullptr);
+}
+
+// A failed draw of the command code builds no command (it would reach the application server
+// with the code -1).
+TEST_F(Comandos, GrupoDeConfiguracaoSemCodigoNaoEConstruido) {
+  CadastroCG(*banco);
+  Executar(*banco, "DROP SEQUENCE GEN_COMANDOS_DISPOSITIVOS");
+  Iniciar();
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  pedidos.push_back(PedidoCG(1, 4660));
+  auto v = Construir(pedidos);
+  EXPECT_TRUE(v.empty()) << v.front()->Codigo;
+}
+
+// Driver lists: the whole list sorted and padded, with its closing command (checksum of the
+// bytes, batch number); at most 800 cards; the changes with their three $01 header entries; a
+// card code that is not hexadecimal or a batch that is not a number: one line in the main log and
+// nothing sent; clearing builds nothing.
+TEST_F(Comandos, ListasDeMotoristas) {
+  Iniciar();
+  auto lista = [](int dispositivo, const std::string& cartoes, const std::string& lote, const char* tipo = "ELR") {
+    auto p = Pedido(tipo, dispositivo);
+    p->IdentificadorDispositivo = "13";
+    p->VersaoFW = cartoes;
+    p->VersaoFW_Key = lote;
+    p->TunelOrigem = "11";
+    return p;
+  };
+  std::string novecentos;
+  int64_t somaOitocentos = 0;
+  for (int i = 1; i <= 900; ++i) {
+    novecentos += fmt::format("{}{:016X}", i > 1 ? "," : "", i);
+    if (i <= 800) somaOitocentos += (i >> 8) + (i & 0xFF);
+  }
+  novecentos += ",00000000000000001";  // 17 characters: dropped
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  pedidos.push_back(lista(1, "1A2B,00000000000000FF", "7"));
+  pedidos.push_back(lista(2, novecentos, "8"));
+  pedidos.push_back(lista(3, "1A2B,12G4", "9"));  // not hexadecimal
+  pedidos.push_back(lista(4, "1A2B", "lote"));    // batch not a number
+  auto alr = lista(5, "1A2B, 0123456789ABCDE", "3", "ALR");
+  alr->VersaoHW = "\"FF\"";
+  pedidos.push_back(std::move(alr));
+  pedidos.push_back(lista(6, "1A2B", "1", "ZLR"));
+  auto v = Construir(pedidos);
+  auto daSerie = [&](const char* serie, const char* identificador) -> const TComandoDispositivo* {
+    for (auto& c : v)
+      if (c->NumeroSerie == serie && c->IdentificadorComando == identificador) return c.get();
+    return nullptr;
+  };
+  auto entrada = [](const char* id, const char* tipo, int tamanho, int64_t valor) {
+    return fmt::format("IDENTIFICACAO={}\rTIPO_CAMPO={}\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES={}\rVALORFIXO={}",
+                       id, tipo, tamanho, valor);
+  };
+  auto* l1 = daSerie("N0000001", "257");
+  ASSERT_NE(l1, nullptr);
+  EXPECT_EQ(l1->InformacaoAdicional, "Tamanho=2\r" + entrada("$00", "W", 8, 255) + "\r" + entrada("$08", "W", 8, 6699));
+  EXPECT_EQ(l1->RespostaComando, "DIN");
+  EXPECT_EQ(l1->CodigoUsuario, 100);
+  EXPECT_EQ(l1->TunelOrigem, "11");
+  auto* f1 = daSerie("N0000001", "259");
+  ASSERT_NE(f1, nullptr);
+  EXPECT_EQ(f1->InformacaoAdicional, "Tamanho=2\r" + entrada("$01", "W", 8, 324) + "\r" + entrada("$03", "W", 2, 7));
+  EXPECT_EQ(f1->Descricao, "Finalizar Envio Lista - RFID");
+
+  auto* l2 = daSerie("N0000002", "257");
+  ASSERT_NE(l2, nullptr);
+  EXPECT_EQ(Linhas(l2->InformacaoAdicional, "Tamanho"), std::vector<std::string>{"800"});
+  EXPECT_EQ(Linhas(l2->InformacaoAdicional, "IDENTIFICACAO").back(), "$18F8");
+  EXPECT_EQ(Linhas(l2->InformacaoAdicional, "VALORFIXO").back(), "800");
+  auto* f2 = daSerie("N0000002", "259");
+  ASSERT_NE(f2, nullptr);
+  EXPECT_EQ(Linhas(f2->InformacaoAdicional, "VALORFIXO"),
+            (std::vector<std::string>{std::to_string(somaOitocentos), "8"}));
+
+  for (const char* serie : {"N0000003", "N0000004", "N0000006"}) {
+    SCOPED_TRACE(serie);
+    EXPECT_EQ(DaSerie(v, serie), nullptr);
+  }
+  EXPECT_EQ(LinhasLogPrincipal("12G4"), 1);
+  EXPECT_EQ(LinhasLogPrincipal("'lote'"), 1);
+
+  auto* a = daSerie("N0000005", "258");
+  ASSERT_NE(a, nullptr);
+  // 15 digits stay unpadded and are read from their seven byte pairs.
+  EXPECT_EQ(a->InformacaoAdicional, "Tamanho=3\r" + entrada("$01", "B", 1, 2) + "\r" + entrada("$01", "B", 1, 1) +
+                                        "\r" + entrada("$01", "W", 2, 3) + "\rTamanho=2\r" +
+                                        entrada("$00", "W", 8, 0x0123456789ABCDLL) + "\r" +
+                                        entrada("$08", "W", 8, 0x1A2B) + "\rTamanho=1\r" + entrada("$00", "W", 8, 255));
+  EXPECT_EQ(v.size(), 5u);
+}
+
+// Requests kept by an earlier run while their kind had no builder are built once the builder
+// starts, and leave the file.
+TEST_F(Comandos, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
+  DBDispositivos_Intf::ListaEnvioComandos guardados;
+  auto p = Pedido("BAL", 3);
+  p->UltimoSerial = 77;
+  guardados.Add().Assign(*p);
+  std::string texto;
+  plataforma::json::Escritor w(texto);
+  w.AbrirLista();
+  CriarListaJSon("", guardados, w, false);
+  w.FecharLista();
+  const auto arquivo = pasta / "Buffer" / "ComandosSemConstrutor.json";
+  std::filesystem::create_directories(arquivo.parent_path());
+  std::ofstream(arquivo, std::ios::binary) << texto;
+  Iniciar();
+  auto v = Construir({});
+  auto* cmd = DaSerie(v, "N0000003");
+  ASSERT_NE(cmd, nullptr);
+  EXPECT_EQ(cmd->InformacaoAdicional, "Serial=77");
+  EXPECT_EQ(construtor->QuantidadeAguardando(), 0u);
+  std::ifstream in(arquivo, std::ios::binary);
+  std::string resto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(resto.find("N0000003"), std::string::npos);
 }
 
 }  // namespace
