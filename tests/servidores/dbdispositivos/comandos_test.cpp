@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <mutex>
 
 #include "componentes/Utils/uTradutorMQ.h"
@@ -596,6 +597,47 @@ TEST_F(Comandos, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
   std::ifstream in(arquivo, std::ios::binary);
   std::string resto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(resto.find("N0000003"), std::string::npos);
+}
+
+// The periodic worker's requests are built: a status position with another configuration
+// checksum gives the configuration-group command, and the vehicle's mobile calibrations their
+// odometer and hour-meter commands.
+TEST_F(Comandos, PeriodicoPedeGrupoDeConfiguracaoECalibracoesMoveis) {
+  CadastroCG(*banco);
+  Executar(*banco,
+           "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
+           "(1, 1, '00', 4660)");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_CALIBRACAO_MOBILE (CODIGOVEICULO, CRC_HODOMETRO, DELTA_HODOMETRO, "
+           "CRC_HORIMETRO, DELTA_HORIMETRO) VALUES (1, 111, 12, 222, 34)");
+  Iniciar();
+  Registro().Definir(construtor);
+  auto periodico = std::make_shared<TProcessarPeriodico>(ctx, 100);
+  periodico->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return periodico->VeiculosEmCache() == 100; }));
+  DBDispositivos_Intf::TLocalizacaoZORO pos;
+  pos.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
+  pos.DataHoraGMT = pos.DataHora + 3.0 / 24;
+  pos.Latitude = -23550000;
+  pos.Longitude = -46630000;
+  pos.Tipo = "P";
+  pos.CRC_Veiculo = 1;
+  periodico->AdicionarDadosPeriodico("N0000001", "10", false, true, false, pos);
+  ASSERT_TRUE(Aguardar([&] {
+    std::lock_guard g(m);
+    return saida.size() >= 3;
+  }));
+  periodico.reset();
+  std::lock_guard g(m);
+  std::map<std::string, std::string> porResposta;
+  for (auto& c : saida) {
+    EXPECT_EQ(c->NumeroSerie, "N0000001");
+    porResposta[c->RespostaComando] = c->InformacaoAdicional;
+  }
+  ASSERT_EQ(porResposta.size(), 3u);
+  EXPECT_EQ(Linhas(porResposta["AEV"], "VALORFIXO").back(), "4660");
+  EXPECT_EQ(porResposta["COM"], "Delta=12CRC=111");
+  EXPECT_EQ(porResposta["CIM"], "Delta=34CRC=222");
 }
 
 }  // namespace
