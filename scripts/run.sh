@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up this machine and runs the system's main job:
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
-#   then the device-data store (GravadorDispositivos), the AVL device server (PortaAVL) and the
-#   device tunnel (EnlaceTunel) as daemons, and the unit simulator: 100 trucks (N0000001 ...)
-#   that log in to the tunnel and report positions, which arrive as rows in the database.
+#   then the device-data store (GravadorDispositivos), the processing server (MotorProcessos), the
+#   AVL device server (PortaAVL) and the device tunnel (EnlaceTunel) as daemons, and the unit
+#   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
+#   store buffers and the processing server moves into the position table.
 #
 #   scripts/run.sh                 set up, start everything, simulate for 60 s, leave servers up
 #   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation
@@ -14,16 +15,18 @@
 # RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
 # run beside the main one.
-# The store connects as its own database user NORVALE_GRAVADOR holding only the role NMTSSJ
-# (scripts/database.sh usuarios), so it runs with the rights bd/900_direitos.sql gives that role.
+# The store connects as its own database user NORVALE_GRAVADOR holding only the role NMTSSJ, the
+# processing server as NORVALE_PROCESSOS holding only TERVIA (scripts/database.sh usuarios), so each
+# runs with the rights bd/900_direitos.sql gives its role.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos PortaAVL EnlaceTunel)
+PROGRAMAS=(GravadorDispositivos MotorProcessos PortaAVL EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
+  [MotorProcessos]=$B/servidores/processos/MotorProcessos
   [PortaAVL]=$B/servidores/avl/PortaAVL
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
@@ -63,7 +66,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos PortaAVL EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos MotorProcessos PortaAVL EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -82,6 +85,11 @@ grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_GRAVADOR;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_gravador.password)" > "$G/GravadorDispositivos.con"
 [ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
+M=$RUN/MotorProcessos
+# The processing server's connection: its own user and role (RoleBD, "tervia" by default).
+grep -qs 'USERID=NORVALE_PROCESSOS;' "$M/MotorProcessos.con" ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$M/MotorProcessos.con"
 
 iniciados=0
 for p in "${PROGRAMAS[@]}"; do
@@ -97,25 +105,38 @@ done
 # timers time to connect and subscribe before the trucks start talking.
 [ $iniciados = 0 ] || sleep 5
 
-contar() {  # rows of positions received so far (buffer and processed tables)
-  printf 'SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO) FROM RDB$DATABASE;\n' |
+sql() {  # one number from the database
+  printf 'SET HEADING OFF;\n%s\n' "$1" |
     ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q "127.0.0.1:$BANCO" 2>/dev/null | tr -d ' \n'
 }
+# Positions the store has buffered so far (every buffer row takes a key from this sequence) and
+# positions still in the buffer; the processing server deletes a buffer row in the transaction that
+# writes its position, so buffered minus still waiting is what reached RASTREAMENTO_PERIODICO (a
+# vehicle's row there is updated by each newer position of its unit).
+buferizados() { sql 'SELECT GEN_ID(GEN_RASTREAMENTO_PERIODICO_TEMP, 0) FROM RDB$DATABASE;'; }
+no_buffer() { sql 'SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP;'; }
 
 SIMULACAO=${SIMULACAO:-60}
 if [ "$SIMULACAO" -gt 0 ]; then
   echo "simulating 100 units for ${SIMULACAO} s (position every 5 s, real-time record every 10 s each) ..."
-  antes=$(contar)
+  antes=$(buferizados); buffer_antes=$(no_buffer)
   "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
     --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" &
   sim=$!
   while kill -0 $sim 2>/dev/null; do
     sleep 10
-    echo "  $(date +%H:%M:%S) positions in the database: $(( $(contar) - antes )) new"
+    echo "  $(date +%H:%M:%S) positions buffered: $(( $(buferizados) - antes )), in the buffer now: $(no_buffer)"
   done
   wait $sim || true
   sleep 3
-  echo "positions stored during the simulation: $(( $(contar) - antes ))"
+  # The last positions: the store's batch, then the processing server's next read (15 s rule).
+  for _ in $(seq 1 30); do
+    [ "$(no_buffer)" -le "$buffer_antes" ] && break
+    sleep 2
+  done
+  total=$(( $(buferizados) - antes ))
+  movidos=$(( total - $(no_buffer) + buffer_antes ))
+  echo "positions stored during the simulation: $total; moved into RASTREAMENTO_PERIODICO: $movidos"
 fi
 echo "broker:   stomp://127.0.0.1:61613 (users and passwords in var/activemq/credenciais/)"
 echo "database: 127.0.0.1:$BANCO (SYSDBA password in var/firebird/sysdba.password)"
