@@ -30,7 +30,10 @@ struct Filtro::No {
   TipoNo tipo;
   Op op = Op::Igual;
   int campo = -1;
-  int a = -1, b = -1;
+  std::vector<int> filhos;  // AND / OR
+  std::vector<const No*> ptrFilhos;
+  // The evaluation of this node, chosen for its kind, type and operator once compiled.
+  bool (*fn)(const No&, const Valor*) = nullptr;
   TipoCampo tipoCampo = TipoCampo::Texto;
   bool semCaixa = false;
   bool textoVazio = false;  // = '' / <> '' on a text field: null counts as empty
@@ -155,28 +158,20 @@ private:
     return static_cast<int>(nos_.size() - 1);
   }
 
-  int Expr() {
-    int r = Conj();
-    while (Palavra("OR")) {
-      ++k_;
-      const int b = Conj();
-      Filtro::No no{TipoNo::Ou};
-      no.a = r, no.b = b;
-      r = Novo(std::move(no));
-    }
-    return r;
-  }
+  // AND and OR chains become one node each, its terms evaluated in order until one decides.
+  int Expr() { return Cadeia(TipoNo::Ou, "OR", &Leitor::Conj); }
+  int Conj() { return Cadeia(TipoNo::E, "AND", &Leitor::Termo); }
 
-  int Conj() {
-    int r = Termo();
-    while (Palavra("AND")) {
+  int Cadeia(TipoNo tipo, std::string_view palavra, int (Leitor::*termo)()) {
+    std::vector<int> filhos{(this->*termo)()};
+    while (Palavra(palavra)) {
       ++k_;
-      const int b = Termo();
-      Filtro::No no{TipoNo::E};
-      no.a = r, no.b = b;
-      r = Novo(std::move(no));
+      filhos.push_back((this->*termo)());
     }
-    return r;
+    if (filhos.size() == 1) return filhos[0];
+    Filtro::No no{tipo};
+    no.filhos = std::move(filhos);
+    return Novo(std::move(no));
   }
 
   int Termo() {
@@ -389,11 +384,9 @@ bool Semelhante(const Filtro::No& no, std::string_view v) {
   return true;
 }
 
-bool AvaliarNo(const std::vector<Filtro::No>& nos, int n, const Valor* linha) {
-  const Filtro::No& no = nos[n];
+// Any leaf, whatever its type: the reference the specialised evaluations below follow.
+bool FnGeral(const Filtro::No& no, const Valor* linha) {
   switch (no.tipo) {
-    case TipoNo::E: return AvaliarNo(nos, no.a, linha) && AvaliarNo(nos, no.b, linha);
-    case TipoNo::Ou: return AvaliarNo(nos, no.a, linha) || AvaliarNo(nos, no.b, linha);
     case TipoNo::Nulo: return linha[no.campo].Nulo();
     case TipoNo::NaoNulo: return !linha[no.campo].Nulo();
     default: break;
@@ -427,6 +420,83 @@ bool AvaliarNo(const std::vector<Filtro::No>& nos, int n, const Valor* linha) {
   }
 }
 
+template <Op op, typename T>
+bool Cmp(const T& x, const T& y) {
+  if constexpr (op == Op::Igual) return x == y;
+  if constexpr (op == Op::Diferente) return x != y;
+  if constexpr (op == Op::Menor) return x < y;
+  if constexpr (op == Op::Maior) return x > y;
+  if constexpr (op == Op::MaiorIgual) return x >= y;
+  if constexpr (op == Op::MenorIgual) return x <= y;
+}
+
+template <Op op>
+bool FnInteiro(const Filtro::No& no, const Valor* l) {
+  const int64_t* p = l[no.campo].PI();
+  return p && Cmp<op>(*p, no.i);
+}
+
+template <Op op>
+bool FnDecimal(const Filtro::No& no, const Valor* l) {
+  const Valor& v = l[no.campo];
+  if (const double* p = v.PD()) return Cmp<op>(*p, no.d);
+  if (const int64_t* q = v.PI()) return Cmp<op>(static_cast<double>(*q), no.d);
+  return false;
+}
+
+template <Op op>
+bool FnTexto(const Filtro::No& no, const Valor* l) {
+  const std::string* p = l[no.campo].PT();
+  if (!p) return FnGeral(no, l);  // null: the empty-text rule
+  return Cmp<op>(std::string_view(*p), std::string_view(no.s));
+}
+
+template <Op op>
+bool FnBooleano(const Filtro::No& no, const Valor* l) {
+  const bool* p = l[no.campo].PB();
+  return p && Cmp<op>(*p, no.bo);
+}
+
+bool FnE(const Filtro::No& no, const Valor* l) {
+  for (const Filtro::No* f : no.ptrFilhos)
+    if (!f->fn(*f, l)) return false;
+  return true;
+}
+
+bool FnOu(const Filtro::No& no, const Valor* l) {
+  for (const Filtro::No* f : no.ptrFilhos)
+    if (f->fn(*f, l)) return true;
+  return false;
+}
+
+#define NORVALE_POR_OP(F)                           \
+  switch (no.op) {                                  \
+    case Op::Igual: return &F<Op::Igual>;           \
+    case Op::Diferente: return &F<Op::Diferente>;   \
+    case Op::Menor: return &F<Op::Menor>;           \
+    case Op::Maior: return &F<Op::Maior>;           \
+    case Op::MaiorIgual: return &F<Op::MaiorIgual>; \
+    case Op::MenorIgual: return &F<Op::MenorIgual>; \
+  }                                                 \
+  break
+
+bool (*Escolher(const Filtro::No& no))(const Filtro::No&, const Valor*) {
+  switch (no.tipo) {
+    case TipoNo::E: return &FnE;
+    case TipoNo::Ou: return &FnOu;
+    case TipoNo::CmpInteiro: NORVALE_POR_OP(FnInteiro);
+    case TipoNo::CmpDecimal: NORVALE_POR_OP(FnDecimal);
+    case TipoNo::CmpBooleano: NORVALE_POR_OP(FnBooleano);
+    case TipoNo::CmpTexto:
+      if (no.semCaixa && no.tipoCampo == TipoCampo::Texto) break;
+      NORVALE_POR_OP(FnTexto);
+    default: break;
+  }
+  return &FnGeral;
+}
+
+#undef NORVALE_POR_OP
+
 }  // namespace
 
 Filtro::Filtro() = default;
@@ -438,12 +508,28 @@ Filtro Filtro::Compilar(std::string_view texto, const std::vector<DefCampo>& cam
   Filtro f;
   Leitor l(texto, campos, semCaixa, f.nos_);
   f.raiz_ = l.Ler();
+  for (No& no : f.nos_) {
+    no.fn = Escolher(no);
+    for (int c : no.filhos) no.ptrFilhos.push_back(&f.nos_[c]);
+  }
+  for (int n = f.raiz_; n >= 0; n = f.nos_[n].filhos.empty() ? -1 : f.nos_[n].filhos.front())
+    if (f.nos_[n].campo >= 0) f.primeiroCampo_ = f.nos_[n].campo;
   return f;
+}
+
+void Filtro::Selecionar(const Valor* const* linhas, size_t n, std::vector<uint32_t>& aceitas) const {
+  constexpr size_t kAdiante = 8;
+  const int campo = std::max(primeiroCampo_, 0);
+  const No* raiz = raiz_ < 0 ? nullptr : &nos_[raiz_];
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAdiante < n) __builtin_prefetch(linhas[i + kAdiante] + campo);
+    if (!raiz || raiz->fn(*raiz, linhas[i])) aceitas.push_back(static_cast<uint32_t>(i));
+  }
 }
 
 bool Filtro::Vazio() const { return raiz_ < 0; }
 
-bool Filtro::Avaliar(const Valor* linha) const { return raiz_ < 0 || AvaliarNo(nos_, raiz_, linha); }
+bool Filtro::Avaliar(const Valor* linha) const { return raiz_ < 0 || nos_[raiz_].fn(nos_[raiz_], linha); }
 
 std::string Citar(std::string_view texto) {
   std::string r;

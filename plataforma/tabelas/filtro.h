@@ -37,12 +37,18 @@ public:
   // One row's values, in the fields' order.
   bool Avaliar(const Valor* linha) const;
   bool Avaliar(const std::vector<Valor>& linha) const { return Avaliar(linha.data()); }
+  // Many rows (each a pointer to its first value): the positions of those that pass, in order.
+  // Looks a few rows ahead so their memory is on its way while one is evaluated.
+  void Selecionar(const Valor* const* linhas, size_t n, std::vector<uint32_t>& aceitas) const;
+  // The field the expression reads first (-1 without an expression): where to look ahead.
+  int PrimeiroCampo() const { return primeiroCampo_; }
 
   struct No;
 
 private:
   std::vector<No> nos_;
   int raiz_ = -1;
+  int primeiroCampo_ = -1;
 };
 
 // 'text' with every quote doubled: O'BRIEN gives 'O''BRIEN'.

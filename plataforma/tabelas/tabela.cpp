@@ -401,8 +401,15 @@ void Tabela::Sincronizar() const {
     temChaveVisao_ = temChave;
     chaveVisao_ = std::move(chave);
     visao_.clear();
-    for (const auto& r : d_->Registros)
-      if (Visivel(r.get())) visao_.push_back(r.get());
+    // Looking ahead: the row's record, then its values, are fetched while earlier rows are tested.
+    const auto& regs = d_->Registros;
+    const size_t n = regs.size();
+    const int campo = filtrado_ ? std::max(filtro_.PrimeiroCampo(), 0) : 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 16 < n) __builtin_prefetch(regs[i + 16].get());
+      if (i + 8 < n) __builtin_prefetch(regs[i + 8]->Valores.data() + campo);
+      if (Visivel(regs[i].get())) visao_.push_back(regs[i].get());
+    }
     if (!ordemResolvida_.empty()) std::sort(visao_.begin(), visao_.end(), menor);
     if (!mesmaChave) atual_ = 0;
   }

@@ -45,6 +45,12 @@ public:
   double D() const { return *std::get_if<double>(&v_); }
   const std::string& T() const { return *std::get_if<std::string>(&v_); }
 
+  // The value when it is of that kind, else null (one check, for hot loops).
+  const bool* PB() const { return std::get_if<bool>(&v_); }
+  const int64_t* PI() const { return std::get_if<int64_t>(&v_); }
+  const double* PD() const { return std::get_if<double>(&v_); }
+  const std::string* PT() const { return std::get_if<std::string>(&v_); }
+
   // Converting reads; EConvertError when the value cannot be read so. Null reads as 0, false, "".
   int64_t ComoInteiro() const;
   double ComoDecimal() const;

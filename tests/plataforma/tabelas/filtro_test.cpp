@@ -64,6 +64,14 @@ std::set<int64_t> Filtrar(const std::string& expr, bool semCaixa = false) {
   std::set<int64_t> r;
   for (const auto& l : Linhas())
     if (f.Avaliar(l)) r.insert(l[0].I());
+  // Many rows at once give the same rows.
+  std::vector<const Valor*> ptrs;
+  for (const auto& l : Linhas()) ptrs.push_back(l.data());
+  std::vector<uint32_t> aceitas;
+  f.Selecionar(ptrs.data(), ptrs.size(), aceitas);
+  std::set<int64_t> s;
+  for (uint32_t i : aceitas) s.insert(Linhas()[i][0].I());
+  EXPECT_EQ(s, r) << expr;
   return r;
 }
 
