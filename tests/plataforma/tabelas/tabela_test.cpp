@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "plataforma/base/texto.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/plataforma/tabelas/fonte_memoria.h"
 
@@ -329,4 +330,39 @@ TEST(TabelaLocal, RegistroDeAlteracoesECancelamentoExato) {
   EXPECT_FALSE(t->AlteracoesPendentes());
   EXPECT_EQ(t->QuantidadeRegistros(), 3);
   EXPECT_EQ(t->AplicarAtualizacoes(), 0);
+}
+
+// A named descending index over 10,000 rows: every row in its place, ties in natural order.
+TEST(TabelaLocal, IndiceDescendenteDezMilLinhas) {
+  Pacote p;
+  p.Nome = "Grande";
+  p.Campos = {Campo("CODIGO", TipoCampo::Inteiro), Campo("SETOR", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto)};
+  uint32_t x = 26;
+  for (int i = 0; i < 10000; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::string nome(1, static_cast<char>((x >> 16) % 2 ? 'a' + (x >> 8) % 26 : 'A' + (x >> 8) % 26));
+    p.Linhas.push_back({i, static_cast<int>((x >> 20) % 40), nome});
+  }
+  Tabela t("Grande");
+  t.CarregarPacote(p);
+  t.AdicionarIndice("SetorNomeDesc", "SETOR;NOME",
+                    {.Descendente = true, .CamposDescendentes = "", .SemCaixa = true, .CamposSemCaixa = ""});
+  t.DefinirIndice("SetorNomeDesc");
+  ASSERT_EQ(t.QuantidadeRegistros(), 10000);
+  int64_t setor = 1 << 30, codigo = -1;
+  std::string nome;
+  int linhas = 0;
+  for (t.Primeiro(); !t.Eof(); t.Proximo(), ++linhas) {
+    const int64_t s = t.ValorCampo("SETOR").I(), c = t.ValorCampo("CODIGO").I();
+    const std::string n = plataforma::MinusculasPt(t.ValorCampo("NOME").T());
+    ASSERT_LE(s, setor) << linhas;
+    if (s == setor) {
+      ASSERT_LE(n, nome) << linhas;
+      if (n == nome) {
+        ASSERT_GT(c, codigo) << linhas;
+      }
+    }
+    setor = s, nome = n, codigo = c;
+  }
+  EXPECT_EQ(linhas, 10000);
 }
