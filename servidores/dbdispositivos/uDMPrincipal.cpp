@@ -12,6 +12,8 @@
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessarAlarmes.h"
+#include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
@@ -106,6 +108,9 @@ void TdmPrincipal::CarregarConfigIni() {
   logLeitor_->SetLogLevel(nivelAmq);
   logEscritor_->SetLogLevel(nivelAmq);
   LerConfiguracaoActiveMQ(ini, configStomp_);
+  // The decimal separator of the numbers in the units' alarm texts (never the process locale).
+  if (const std::string sep = ini.LerTexto("Configuracoes", "SeparadorDecimal", ",", true); sep.size() == 1)
+    separadorDecimal_ = sep[0];
   {
     std::lock_guard g(mConfigStomp_);
     usuariosComandos_.clear();
@@ -164,6 +169,7 @@ void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
   // worker is never destroyed by its own thread.
   asio::post(io_, [this, p] {
     if (!fechando_) Registro().Remover(p);
+    if (!fechando_) Registro().RemoverAlarmesEMensagens(p);
   });
 }
 
@@ -198,6 +204,9 @@ void TdmPrincipal::LigarServidor() {
     if (habilitado_.Teclado) CriarSeFaltar<TProcessarLocalizacao>("thrProcessarLocalizacao", r.Localizacao(), 0);
     CriarSeFaltar<TProcessarCMD_DBC>("thrProcessarCMD_DBC", r.CMD(), 1000);
     CriarSeFaltar<TProcessarEnvioComandos>("thrProcessarEnvioComandos", r.EnvioComandos(), 0);
+    CriarSeFaltar<TProcessarAlarmes_V2>("thrProcessarAlarmes_V2", r.AlarmesV2(), 1000);
+    if (habilitado_.ALARME_V1) CriarSeFaltar<TProcessarAlarmes>("thrProcessarAlarmes", r.Alarmes(), 0);
+    if (habilitado_.Teclado) CriarSeFaltar<TProcessarMensagens>("thrProcessarMensagens", r.Mensagens(), 0);
     CriarSeFaltar<TProcessarEstatistico>("thrProcessarEstatistico", r.Estatistico(), 1000);
     if (habilitado_.Estatistico_TR)
       CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
@@ -270,8 +279,11 @@ void TdmPrincipal::Parar() {
   for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Registro().Estatistico()),
                                         std::shared_ptr<TProcessar>(Registro().EstatisticoOpTempoReal())})
     if (p) p->Finalizar();
+  for (auto& p : Registro().AlarmesEMensagens()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
+  for (auto& p : Registro().AlarmesEMensagens()) p->AguardarTermino();
+  Registro().LimparAlarmesEMensagens();
   for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Registro().Estatistico()),
                                         std::shared_ptr<TProcessar>(Registro().EstatisticoOpTempoReal())})
     if (p) p->AguardarTermino();
@@ -540,6 +552,7 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   auto& r = Registro();
   if (auto p = r.Periodico()) p->AtualizarVeiculos();
   if (auto p = r.TempoReal()) p->AtualizarVeiculos();
+  if (auto p = r.AlarmesV2()) p->AtualizarVeiculos();
   if (auto p = r.Estatistico()) p->AtualizarVeiculos();
   {
     std::lock_guard g(mMacro_);

@@ -91,6 +91,8 @@ public:
   // Number of passes run (tests wait on it).
   uint64_t Passos() const { return passos_.load(); }
   std::atomic<bool> AlarmesNovos{true};
+  // [Configuracoes] SeparadorDecimal: the decimal separator of the units' alarm texts (default ',').
+  char SeparadorDecimal() const { return separadorDecimal_.load(); }
 
 private:
   void CarregarConfigIni();
@@ -118,6 +120,7 @@ private:
   uint32_t tempoOpTempoReal_ = 6000;  // [OpTempoReal] TempoProcessamentoOpTempoReal, ms
   std::atomic<bool> fechando_{false};
   std::atomic<bool> replicado_{false};
+  std::atomic<char> separadorDecimal_{','};
   std::atomic<uint64_t> passos_{0};
   bool primeiroPasso_ = true;
   bool vigiaIniciada_ = false;   // the broker connection was started and is watched

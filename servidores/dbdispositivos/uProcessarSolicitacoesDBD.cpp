@@ -11,6 +11,8 @@
 #include "plataforma/json/leitor.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uProcessarAlarmes.h"
+#include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 
 namespace dbd {
@@ -137,6 +139,10 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("InserirComandoCD", &T::InserirComandoCD);
     def("InformarConfiguracoesGerais", &T::InformarConfiguracoesGeraisMensagem);
     def("InformarDadosEstatisticos", &T::InformarDadosEstatisticos);
+    def("InserirEvento", &T::InserirEvento);
+    def("InserirBaixaAlarmes", &T::InserirBaixaAlarmes);
+    def("AtualizarTecnologia", &T::AtualizarTecnologia);
+    def("AdicionarMensagemHistorico", &T::AdicionarMensagemHistorico);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -435,6 +441,47 @@ void TProcessarSolicitacoesDBD::InserirComandoCD(TdmPrincipal& dm) {
 void TProcessarSolicitacoesDBD::InformarConfiguracoesGeraisMensagem(TdmPrincipal&) {
   // The framework checks the sender's broker user, applies the values and calls the override.
   TProcessarSolicitacoes::ProcessarRespostaComando();
+}
+
+// Alarms and driver messages: each entry does nothing when its worker does not run.
+void TProcessarSolicitacoesDBD::InserirEvento(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
+                    info = LerTexto(o, "InformacaoAdicional"), evento = LerTexto(o, "IdentificadorEvento"),
+                    disp = LerTexto(o, "IdentificadorDispositivo");
+  auto p = Objeto<TLocalizacaoZORO>(o, "Posicao");
+  if (!p) {
+    LogErro(dm, fmt::format("InserirEvento [{}] sem Posicao: descartado", ns));
+    return;
+  }
+  if (auto w = dbd::Registro().Alarmes()) w->AdicionarEvento(ns, tec, info, *p, evento, disp, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::InserirBaixaAlarmes(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
+                    disp = LerTexto(o, "IdentificadorDispositivo");
+  const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
+  auto lista = Objeto<DBDispositivos_Intf::Lista_AlarmesV2>(o, "ListaAlarmes");
+  auto w = dbd::Registro().AlarmesV2();
+  if (!w) return;
+  auto baixa = lista ? CopiarBaixaAlarmes(ns, tec, tipoBaixa, *lista, disp)
+                     : CopiarBaixaAlarmes(ns, tec, tipoBaixa, DBDispositivos_Intf::Lista_AlarmesV2(), disp);
+  baixa.Conclusao = TokenConclusao();
+  w->AdicionarBaixaAlarmes(std::move(baixa));
+}
+
+void TProcessarSolicitacoesDBD::AtualizarTecnologia(TdmPrincipal&) {
+  if (auto w = dbd::Registro().AlarmesV2()) w->AtualizarTecnologia();
+}
+
+void TProcessarSolicitacoesDBD::AdicionarMensagemHistorico(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  const int32_t usuario = Inteiro(o, "CodigoUsuario");
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"), origem = LerTexto(o, "Origem"),
+                    mensagem = LerTexto(o, "Mensagem"), resultado = LerTexto(o, "ResultadoComando");
+  if (auto w = dbd::Registro().Mensagens())
+    w->AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, TokenConclusao());
 }
 
 }  // namespace dbd

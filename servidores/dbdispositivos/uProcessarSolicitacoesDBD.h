@@ -55,6 +55,10 @@ private:
   void PingDBClient(TdmPrincipal& dm);
   void InserirComandoCD(TdmPrincipal& dm);
   void InformarConfiguracoesGeraisMensagem(TdmPrincipal& dm);
+  void InserirEvento(TdmPrincipal& dm);
+  void InserirBaixaAlarmes(TdmPrincipal& dm);
+  void AtualizarTecnologia(TdmPrincipal& dm);
+  void AdicionarMensagemHistorico(TdmPrincipal& dm);
   void SemProcessador(TdmPrincipal& dm);
 };
 
