@@ -1,0 +1,207 @@
+// Driver messages through the store: "AdicionarMensagemHistorico" on the store's topic of a
+// private ActiveMQ, rows in MENSAGENS of a database reached through the Firebird server, and the
+// copies the application server gets ("InformarNovasMensagens" on "DBClient").
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+#include <fstream>
+#include <map>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/base/cp1252.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uProcessarMensagens.h"
+#include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/broker_privado.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+
+namespace {
+
+class Mensagens : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_mensagens"); }
+  static void TearDownTestSuite() { broker.reset(); }
+
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_mensagens");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoServidor("dbd_mensagens");
+    Semear("127.0.0.1:" + arquivo.string());
+    {
+      std::ofstream con(pasta / "GravadorDispositivos.con");
+      con << teste::TextoConexaoTcp(arquivo);
+    }
+    TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = CriarDatabase(cb, nullptr);
+    // Vehicle 1 is on a travel plan in progress (status 2) driven by partner 501; vehicle 2 has
+    // only a finished plan.
+    Executar(*banco,
+             "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (501, 'JOSÉ "
+             "MOTORISTA', 1, 'F')");
+    Executar(*banco,
+             "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOMOTORISTA, CODIGOPLANOSSTATUS, "
+             "APAGADO) VALUES (601, 'PLANO', 1, 501, 2, 'F')");
+    Executar(*banco,
+             "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOMOTORISTA, CODIGOPLANOSSTATUS, "
+             "APAGADO) VALUES (602, 'ENCERRADO', 2, 501, 3, 'F')");
+    const auto cred = broker->Credenciais();
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
+    dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
+    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+    hab.GravarTexto("HABILITADO", "Teclado", "T");
+    hab.Salvar();
+
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    ASSERT_TRUE(Aguardar([&] { return Registro().Mensagens() && Registro().Mensagens()->Conectado(); }));
+
+    remetente.Ip = "127.0.0.1";
+    remetente.Porta = broker->Porta();
+    remetente.Aplicacao = "TecladoQuorel";
+    remetente.Login = cred.login;
+    remetente.Senha = cred.senha;
+    remetente.LogEscritor = &logRemetente;
+    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
+  }
+  void TearDown() override {
+    gerenteRemetente.Encerrar();
+    laco.Executar([&] { dm->Parar(); });
+    dm.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  void Enviar(const std::string& serial, const std::string& tecnologia, int usuario, const std::string& mensagem,
+              const std::string& resultado) {
+    gerenteRemetente.EnviarMensagemServidores(
+        "", kAplicacao, "AdicionarMensagemHistorico",
+        fmt::format(R"({{"CodigoUsuario":{},"NumeroSerie":"{}","Tecnologia":"{}","Origem":"M",)"
+                    R"("Mensagem":"{}","ResultadoComando":"{}"}})",
+                    usuario, serial, tecnologia, mensagem, resultado));
+  }
+  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
+    const auto cred = broker->Credenciais();
+    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
+    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
+    c->Inscrever("/topic/norvale." + topico, 5000ms);
+    return c;
+  }
+  // The MENSAGENS row of a message text: its columns as text ("<null>" for null).
+  std::map<std::string, std::string> Linha(const std::string& mensagem) {
+    std::map<std::string, std::string> r;
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t,
+                               "SELECT CODIGOVEICULO, CODIGOPLANOVIAGEM, CODIGOMOTORISTA, NOME_MOTORISTA, "
+                               "CODIGOUSUARIO, NOME_OPERADOR, ORIGEM, RESULTADO, DATAHORA FROM MENSAGENS WHERE "
+                               "MENSAGEM = :M");
+    q.SetString("M", mensagem);
+    q.Executar();
+    if (q.Proximo())
+      for (unsigned i = 0; i < 9; ++i) r[q.Campo(i).Nome()] = q.Campo(i).IsNull() ? "<null>" : q.Campo(i).AsString();
+    q.Fechar();
+    t.Commit();
+    return r;
+  }
+  int LinhasDoLog(const std::string& texto) {
+    int n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
+      if (f.path().filename().string().rfind("TProcessarMensagens_", 0) != 0) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      std::string linha;
+      while (std::getline(in, linha))
+        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+    }
+    return n;
+  }
+
+  static inline std::unique_ptr<teste::BrokerPrivado> broker;
+  std::filesystem::path pasta, arquivo;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<TdmPrincipal> dm;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  TConfigServidoresStomp remetente;
+  TNorvaleLogger logRemetente;
+  TGerenteComunicacao gerenteRemetente;
+};
+
+// Each message lands in MENSAGENS with its vehicle, the vehicle's plan in progress and that
+// plan's driver (none without one), the operator's name when a user sent it (none for user 0, also
+// right after a message that had one), and reaches the application server with the same data and
+// the result as the contract's enumeration. A serial that is unknown or of another technology
+// leads to no vehicle: one line in the worker's log, no row, nothing sent.
+TEST_F(Mensagens, MensagemGravadaComPlanoMotoristaEOperadorEChegaAoDBClient) {
+  auto dbclient = Par("DBClient");
+  Enviar("N0000001", "10", 2, "com operador", "S");
+  ASSERT_TRUE(Aguardar([&] { return !Linha("com operador").empty(); }, 15s));
+  Enviar("N0000001", "10", 0, "sem operador", "X");
+  Enviar("N0000002", "10", 1, "sem plano", "F");
+  Enviar("ZZ999999", "10", 1, "desconhecido", "S");
+  Enviar("N0000003", "99", 1, "outra tecnologia", "C");
+  ASSERT_TRUE(Aguardar([&] { return !Linha("sem plano").empty() && !Linha("sem operador").empty(); }, 15s));
+
+  auto a = Linha("com operador");
+  EXPECT_EQ(a["CODIGOVEICULO"], "1");
+  EXPECT_EQ(a["CODIGOPLANOVIAGEM"], "601");
+  EXPECT_EQ(a["CODIGOMOTORISTA"], "501");
+  EXPECT_EQ(a["NOME_MOTORISTA"], "JOSÉ MOTORISTA");
+  EXPECT_EQ(a["CODIGOUSUARIO"], "2");
+  EXPECT_EQ(a["NOME_OPERADOR"], "OPERADOR");
+  EXPECT_EQ(a["ORIGEM"], "M");
+  EXPECT_EQ(a["RESULTADO"], "S");
+  EXPECT_NE(a["DATAHORA"], "<null>");
+  auto b = Linha("sem operador");
+  EXPECT_EQ(b["CODIGOPLANOVIAGEM"], "601");
+  EXPECT_EQ(b["CODIGOUSUARIO"], "<null>");
+  EXPECT_EQ(b["NOME_OPERADOR"], "<null>");
+  auto c = Linha("sem plano");
+  EXPECT_EQ(c["CODIGOVEICULO"], "2");
+  EXPECT_EQ(c["CODIGOPLANOVIAGEM"], "<null>");
+  EXPECT_EQ(c["CODIGOMOTORISTA"], "<null>");
+  EXPECT_EQ(c["NOME_MOTORISTA"], "<null>");
+  EXPECT_EQ(c["NOME_OPERADOR"], "ADMIN");
+
+  std::map<std::string, nlohmann::json> recebidas;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (recebidas.size() < 3 && std::chrono::steady_clock::now() < fim)
+    if (auto q = dbclient->Receber(200ms); q && q->Cabecalho("Funcao") == "InformarNovasMensagens") {
+      const auto corpo = nlohmann::json::parse(q->Corpo);
+      for (const auto& m : corpo.at("Lista")) recebidas[m.at("Mensagem").get<std::string>()] = m;
+    }
+  ASSERT_EQ(recebidas.size(), 3u);
+  const auto& ra = recebidas["com operador"];
+  EXPECT_EQ(ra.at("CodigoVeiculo"), 1);
+  EXPECT_EQ(ra.at("CodigoPlanoViagem"), 601);
+  EXPECT_EQ(ra.at("CodigoMotorista"), 501);
+  EXPECT_EQ(ra.at("NomeMotorista"), "JOSÉ MOTORISTA");
+  EXPECT_EQ(ra.at("NomeOperador"), "OPERADOR");
+  EXPECT_EQ(ra.at("Resultado"), "0");  // rpSucesso: the enumeration travels as its ordinal
+  EXPECT_EQ(ra.value("Codigo", 0), 0);
+  EXPECT_EQ(ra.value("CodigoUsuario", 0), 0);
+  EXPECT_EQ(recebidas["sem operador"].value("NomeOperador", "?"), "");
+  EXPECT_EQ(recebidas["sem operador"].at("Resultado"), "3");  // rpDesconectado
+  EXPECT_EQ(recebidas["sem plano"].at("Resultado"), "1");     // rpFalha
+  EXPECT_EQ(recebidas["sem plano"].value("CodigoPlanoViagem", -1), 0);
+
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("sem veículo: descartada") == 2; }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MENSAGENS"), 3);
+}
+
+}  // namespace
