@@ -9,6 +9,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/pacote.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/plataforma/tabelas/fonte_memoria.h"
 
 using namespace tabelas;
 
@@ -213,4 +214,61 @@ TEST(PacoteTabela, PacoteDanificadoDaUmErroClaro) {
     } catch (const EPacoteInvalido&) {
     }
   }
+}
+
+// The engine through its wire forms: a master and a detail opened and applied with every request
+// and answer encoded and decoded on the way, as they cross a remote call.
+TEST(PacoteTabela, MestreEDetalheAtravesDosBytes) {
+  auto servidor = std::make_shared<teste::FonteMemoria>();
+  servidor->tabelas["Clientes"] =
+      Pacote{"Clientes",
+             {Campo("CODIGO", TipoCampo::Inteiro), Campo("NOME", TipoCampo::Texto), Campo("LOGO", TipoCampo::Blob)},
+             {{1, "ANA", nullptr}}};
+  servidor->tabelas["Contatos"] =
+      Pacote{"Contatos", {Campo("CODIGO", TipoCampo::Inteiro), Campo("CODIGOCLIENTE", TipoCampo::Inteiro)}, {{10, 1}}};
+  servidor->chaves = {{"Clientes", "CODIGO"}, {"Contatos", "CODIGO"}};
+  int chamadas = 0;
+  auto fonte = std::make_shared<FonteBinaria>(
+      [&](const std::string& b) {
+        ++chamadas;
+        return CodificarPacotes(servidor->Abrir(DecodificarPedido(b)));
+      },
+      [&](const std::string& b) {
+        ++chamadas;
+        return CodificarResposta(servidor->Aplicar(DecodificarDeltas(b)));
+      });
+  Tabela clientes("Clientes", fonte), contatos("Contatos", fonte);
+  contatos.DefinirMestre(clientes, "CODIGO", "CODIGOCLIENTE");
+  clientes.DefinirParametro("CODIGOEMPRESA", 3);
+  clientes.Abrir();
+  EXPECT_EQ(contatos.QuantidadeRegistros(), 1);
+  clientes.Acrescentar();
+  clientes.DefinirValor("CODIGO", -1);
+  clientes.DefinirValor("NOME", "EVA");
+  clientes.DefinirValor("LOGO", Icone());
+  contatos.Acrescentar();
+  contatos.DefinirValor("CODIGO", -1);
+  contatos.Gravar();
+  EXPECT_EQ(clientes.AplicarAtualizacoes(), 2);
+  EXPECT_EQ(chamadas, 2);
+  const Valor chave = clientes.ValorCampo("CODIGO");
+  EXPECT_GE(chave.I(), 1000);
+  EXPECT_EQ(clientes.ValorCampo("LOGO").T(), Icone());
+  EXPECT_EQ(contatos.ValorCampo("CODIGOCLIENTE"), chave);
+  EXPECT_EQ(servidor->tabelas["Contatos"].Linhas.back()[1], chave);
+  EXPECT_EQ(servidor->tabelas["Clientes"].Linhas.back()[2].T(), Icone());
+
+  // What the other side throws reaches the table, which keeps its changes.
+  auto recusa = std::make_shared<FonteBinaria>([](const std::string&) -> std::string { throw EDatabaseError("down"); },
+                                               [](const std::string&) -> std::string { return "NTRE"; });
+  Tabela t("Clientes", recusa);
+  EXPECT_THROW(t.Abrir(), EDatabaseError);
+  t.DefinirFonte(fonte);
+  t.Abrir();
+  t.Editar();
+  t.DefinirValor("NOME", "X");
+  t.Gravar();
+  t.DefinirFonte(recusa);
+  EXPECT_THROW(t.AplicarAtualizacoes(), EPacoteInvalido);
+  EXPECT_TRUE(t.AlteracoesPendentes());
 }
