@@ -5,6 +5,7 @@
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/base/texto.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/uComandosBD.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -26,7 +27,103 @@ void TdmPrincipal::RegistrarTrabalhador(std::string nome, std::string rotulo,
   trabalhadores_.push_back(std::move(s));
 }
 
+void TdmPrincipal::CriarRotaComandos() {
+  std::lock_guard g(mRotaComandos_);
+  if (rotaComandos_) {
+    rotaComandos_->Vigiar();  // a worker whose thread ended is made again
+    return;
+  }
+  TOpcoesComandos o;
+  o.Relogio = [this] { return Agora(); };
+  o.ObterConexao = [this] {
+    if (!pool_) throw EBancoDados("Nenhum banco de dados foi configurado");
+    return pool_->Obter();
+  };
+  o.Canal = [this]() -> TCanalComunicacao* { return gerente_ ? &gerente_->Canal() : nullptr; };
+  o.Servidor = [this]() -> remoto::Servidor* {
+    std::lock_guard s(mServidor_);
+    return servidor_.get();
+  };
+  o.NumeroComandos = [this] { return NumeroComandos(); };
+  o.Log = Log_.get();
+  o.LogComandos = LogComandos_.get();
+  o.logConexoes = logConexoes_.get();
+  o.ArquivoConfiguracao = opcoes_.Pasta / (opcoes_.Programa + ".dat");
+  o.TimeOutLista = config_.TimeOutListaComandoSeg / 86400.0;
+  if (const auto d = LerHora(config_.DeltaTimeOutComando)) o.DeltaTimeOut = *d;
+  if (opcoes_.AjustarComandos) opcoes_.AjustarComandos(o);
+  auto rota = std::make_unique<TRotaComandos>(std::move(o));
+  rota->Iniciar();
+  rotaComandos_ = std::move(rota);
+}
+
+TRotaComandos* TdmPrincipal::RotaComandos() const {
+  std::lock_guard g(mRotaComandos_);
+  return rotaComandos_.get();
+}
+
+void TdmPrincipal::RecriarThreadComandos() {
+  try {
+    if (auto* r = RotaComandos()) r->RecriarThreadComandos();
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "TdmPrincipal.RecriarThreadComandos", false);
+  }
+  AtivarServidores();
+}
+
+TEntradasComandos TdmPrincipal::EntradasDaRota() {
+  // Each entry finds the road when it runs: none yet (before the first pass) is a missing worker.
+  TEntradasComandos e;
+  e.EnviarComandosDispositivos = [this](const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& l,
+                                        std::shared_ptr<remoto::Sessao> s) {
+    auto* r = RotaComandos();
+    if (r) r->EnviarComandosDispositivos(s.get(), l);
+    return r != nullptr;
+  };
+  e.ComandosTempoReal = [this](int32_t veiculo, bool status) {
+    auto* r = RotaComandos();
+    if (r) r->AdicionarPedidoTempoReal(veiculo, status);
+    return r != nullptr;
+  };
+  e.AdicionarComando = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c, const std::string& guid) {
+    auto* r = RotaComandos();
+    if (r) r->AdicionarComando(c, guid);
+    return r != nullptr;
+  };
+  e.AtualizarStatusCliente = [this](const TipoGeoReferenciamento_Intf::ListaStatusComando& l) {
+    auto* r = RotaComandos();
+    if (r) r->AtualizarStatusCliente(l);
+    return r != nullptr;
+  };
+  e.AtualizarStatusPendencia = [this](int64_t codigo, const std::string& status, const std::string& tecnologia,
+                                      const std::string& dispositivo, const std::string& serie) {
+    auto* r = RotaComandos();
+    if (r) r->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, serie);
+    return r != nullptr;
+  };
+  e.CancelarComandos = [this](const ServidorDataBase_Intf::ListaComandosaCancelar& l) {
+    auto* r = RotaComandos();
+    if (!r) return false;
+    std::vector<int64_t> codigos;
+    for (int32_t i = 0; i < l.GetCount(); ++i) codigos.push_back(l.GetItems(i));
+    r->CancelarComandos(codigos);
+    return true;
+  };
+  e.AtualizarStatusVeiculos = [this](const ServidorDataBase_Intf::ListaStatusVeiculo& l) {
+    auto* r = RotaComandos();
+    if (r) r->ProcessarLoginAVL(l);
+    return r != nullptr;
+  };
+  e.QuantidadeComandos = [this]() -> std::optional<int> {
+    auto* r = RotaComandos();
+    if (!r || !r->ThreadComandos()) return std::nullopt;
+    return static_cast<int>(r->QuantidadeComandos());
+  };
+  return e;
+}
+
 void TdmPrincipal::CriarTrabalhadores() {
+  CriarRotaComandos();
   std::vector<std::shared_ptr<ITrabalhador>> encerrados;  // joined outside the lock
   std::unique_lock g(mTrabalhadores_);
   for (auto& s : trabalhadores_) {
@@ -39,6 +136,14 @@ void TdmPrincipal::CriarTrabalhadores() {
 }
 
 void TdmPrincipal::PararTrabalhadores() {
+  {
+    std::unique_ptr<TRotaComandos> rota;
+    {
+      std::lock_guard g(mRotaComandos_);
+      rota = std::move(rotaComandos_);
+    }
+    if (rota) rota->Parar();
+  }
   std::vector<std::shared_ptr<ITrabalhador>> todos;
   {
     std::unique_lock g(mTrabalhadores_);

@@ -16,6 +16,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/uComandosBD.h"
 #include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
@@ -135,6 +136,7 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
       std::make_unique<TGerenciaUsuarioLogado>([this] { return pool_.get(); }, *LogLogin_, [this] { return Agora(); });
   notificacoes_ = std::make_unique<TNotificarServidores>(
       [this]() -> TCanalComunicacao* { return gerente_ ? &gerente_->Canal() : nullptr; }, *LogComandos_);
+  entradas_ = EntradasDaRota();
   RegistrarTrabalhador(trabalhador::NotificarServidores, "Criar Thread de Notificar Servidores",
                        [this] { return std::make_shared<TProcessarNotificacoes>(*this, *notificacoes_); });
 }

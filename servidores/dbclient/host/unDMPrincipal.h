@@ -34,7 +34,9 @@ class ArquivoIni;
 
 namespace dbclient {
 class TNotificarServidores;
-}
+class TRotaComandos;
+struct TOpcoesComandos;
+}  // namespace dbclient
 
 namespace dbclient {
 
@@ -97,6 +99,8 @@ struct TOpcoesDM {
   std::chrono::milliseconds IntervaloEventosClient{2500};
   // The clock of the session rules and the user cache (tests move it); none: plataforma::Agora.
   std::function<TDateTime()> Relogio;
+  // Changes the command road's options before it is made (tests shorten its times).
+  std::function<void(TOpcoesComandos&)> AjustarComandos;
 };
 
 // The command road's entry points, filled by the road when it is plugged into the host
@@ -212,7 +216,12 @@ public:
   std::shared_ptr<ITrabalhador> RetirarTrabalhador(const std::string& nome);
   // Asks for a start-up pass soon ("Ligando timer para ativar serviços"); any thread.
   void AtivarServidores();
+  // Replaces the entries that lead to the host's command road (tests).
   void DefinirEntradasComandos(TEntradasComandos rota);
+  // The command road (preparation, dispatch, status), made by the start-up pass; none before.
+  TRotaComandos* RotaComandos() const;
+  // A new dispatch worker with an empty list of commands in flight (the window's command).
+  void RecriarThreadComandos();
 
   // The sessions and the event repository "EventosClient" for the workers (any thread): the
   // repository stays valid until Parar; none before the remote-call server exists.
@@ -286,6 +295,8 @@ private:
     std::shared_ptr<ITrabalhador> Objeto;
   };
   void CriarTrabalhadores();
+  void CriarRotaComandos();
+  TEntradasComandos EntradasDaRota();
   void PararTrabalhadores();
   // The "ERRO ::: Thread X não encontrada" line, then a start-up pass.
   void TrabalhadorAusente(const std::string& nome, bool ativar = true);
@@ -338,6 +349,8 @@ private:
   mutable std::mutex mServidor_;
   std::vector<std::unique_ptr<remoto::Servidor>> servidoresAntigos_;
   std::unique_ptr<TNotificarServidores> notificacoes_;
+  mutable std::mutex mRotaComandos_;
+  std::unique_ptr<TRotaComandos> rotaComandos_;
   std::unique_ptr<TGerenteComunicacao> gerente_;  // last: goes first, before the loggers
 };
 

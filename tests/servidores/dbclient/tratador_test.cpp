@@ -188,15 +188,16 @@ TEST_F(Tratador, CadaFuncaoChegaASuaOperacao) {
       {"InformarNovoStatusVeiculo", R"({"Lista":[{}]})", "Thread ProcessarNovosStatus n"},
       {"InformarNovasMensagens", R"({"Lista":[{}]})", "Thread ProcessarNovasMensagens n"},
       {"STATUSCOMANDOSTEMPOREAL", R"({"Lista":[{}]})", "Thread ProcessarNovasMensagens n"},
-      {"AtualizarStatusComandoListaDBC", R"({"Lista":[{"Codigo":5}]})", "AtualizarStatusCliente"},
-      {"Acumular", R"({"CodigoComandosDispositivos":5,"Informacao":"10/20"})", "AtualizarStatusCliente"},
+      // The command road: status reports reach the dispatch worker's queue, lists the preparation.
+      {"AtualizarStatusComandoListaDBC", R"({"Lista":[{"Codigo":5}]})", "[.5] A Atualizar Status"},
+      {"Acumular", R"({"CodigoComandosDispositivos":6,"Informacao":"10/20"})", "[.6] A Atualizar Status"},
       {"AtualizarStatusPendencia",
-       R"({"CodigoPendencia":5,"StatusPendencia":"E","NumeroSerie":"N0000001","IdentificadorDispositivo":"00",)"
+       R"({"CodigoPendencia":7,"StatusPendencia":"E","NumeroSerie":"N0000001","IdentificadorDispositivo":"00",)"
        R"("IdentificadorTecnologia":"10"})",
-       "AtualizarStatusPendencia"},
+       "[N0000001.7] A Atualizar Status para E"},
       {"EnviarComandosDispositivo", R"({"Lista":[{"Codigo":0,"NumeroSerie":"N0000001"}]})",
-       "EnviarComandosDispositivos"},
-      {"ComandosTempoReal", R"({"CodigoVeiculo":10,"Status":true})", "ComandosTempoReal"},
+       "Processando ListaExecuta: 001"},
+      {"ComandosTempoReal", R"({"CodigoVeiculo":999,"Status":true})", "999 sem unidade"},
       {"SolicitarStatusTodosVeiculos", R"({"CodigoGrupoControle":77})", "GrupoControle 77 n"},
       {"solicitarstatusveiculo", R"({"CodigoVeiculo":88})", "Veiculo 88 n"},
   };
