@@ -391,8 +391,11 @@ TEST_F(Comandos, PreparacaoGravaPendentesComOUsuarioDaSessao) {
   }
   // every prepared command is in flight with its session
   ASSERT_TRUE(teste::Esperar([&] { return Despacho().QuantidadeComandos() == 6; }));
-  for (auto& v : Despacho().Situacao())
-    if (Linha_(v.Codigo)->RespostaComando == "AAA") EXPECT_EQ(v.IdSessao, "sessao-12");
+  for (auto& v : Despacho().Situacao()) {
+    if (Linha_(v.Codigo)->RespostaComando == "AAA") {
+      EXPECT_EQ(v.IdSessao, "sessao-12");
+    }
+  }
   EXPECT_NE(LerLogs().find("Novo Comando Descartado por estar DUPLICADO"), std::string::npos);
 }
 
