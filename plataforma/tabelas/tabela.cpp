@@ -202,8 +202,14 @@ void Tabela::CarregarPacote(const Pacote& pacote) {
   estado_ = EstadoTabela::Navegacao;
   buffer_.clear();
   versaoVisao_ = 0;
-  ResolverOrdem();
-  RecompilarFiltro();
+  try {
+    // An order or filter naming a field the new rows lack: the table stays closed, as before.
+    ResolverOrdem();
+    RecompilarFiltro();
+  } catch (...) {
+    Fechar();
+    throw;
+  }
   ResolverLigacao();
   for (Tabela* det : detalhes_) det->ResolverLigacao();
   Primeiro();
@@ -452,7 +458,7 @@ void Tabela::Posicionar(int pos) {
 
 void Tabela::ResolverOrdem() {
   ordemResolvida_.clear();
-  if (!d_->Aberta && d_->Campos.empty()) return;
+  if (!d_->Aberta) return;  // resolved at the open
   for (const CampoIndice& c : ordem_) {
     const int i = IndiceCampo(c.Campo);
     if (i < 0) throw EDatabaseError(fmt::format("Table '{}': field '{}' not found", nome_, c.Campo));

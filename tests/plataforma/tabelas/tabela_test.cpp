@@ -366,3 +366,24 @@ TEST(TabelaLocal, IndiceDescendenteDezMilLinhas) {
   }
   EXPECT_EQ(linhas, 10000);
 }
+
+// Rows whose fields no longer fit the cursor's order or filter leave the table closed with the
+// error, instead of open and showing rows unfiltered.
+TEST(TabelaLocal, OrdemOuFiltroSemCampoNaoAbre) {
+  Pacote p{"T", {Campo("A", TipoCampo::Inteiro), Campo("B", TipoCampo::Texto)}, {{1, "x"}, {2, "y"}}};
+  Pacote semB{"T", {Campo("A", TipoCampo::Inteiro)}, {{1}, {2}}};
+  Tabela t("T");
+  t.CarregarPacote(p);
+  t.DefinirFiltro("B = 'y'");
+  t.DefinirFiltrado(true);
+  EXPECT_EQ(t.QuantidadeRegistros(), 1);
+  EXPECT_THROW(t.CarregarPacote(semB), EDatabaseError);
+  EXPECT_FALSE(t.Ativa());
+  EXPECT_EQ(t.QuantidadeRegistros(), 0);
+  t.DefinirFiltro("");
+  t.OrdenarPor("B", true);
+  t.CarregarPacote(p);
+  EXPECT_EQ(t.ValorCampo("A").I(), 2);
+  EXPECT_THROW(t.CarregarPacote(semB), EDatabaseError);
+  EXPECT_FALSE(t.Ativa());
+}
