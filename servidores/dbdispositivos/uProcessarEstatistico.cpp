@@ -482,8 +482,8 @@ std::optional<int32_t> TProcessarEstatistico::AtualizaOperacao(TVeiculoEstatisti
   }
 }
 
-bool TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstatistico& e, bool& processado,
-                                             std::string& passo) {
+int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstatistico& e, bool& processado,
+                                            std::string& passo) {
   auto& lista = e.GetEstatistico();
   const int n = lista.GetCount();
   auto& c = *comandos_;
@@ -660,12 +660,8 @@ bool TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEsta
     ++escritos;
     // The stored packet's kind is what the next packet of the same second is checked against.
     v.EstatisticoParcial = p.Parcial ? "T" : "F";
-    if (k > 0 && k % 500 == 0) {
-      passo = "Connection.CommitRetaining;";
-      Transacao().CommitRetaining();
-    }
   }
-  if (!ultimo) return false;
+  if (!ultimo) return 0;
   int32_t pacote = ultimo->IDPacote;
   if (e.TipoBaixa == TTipoBaixa_BaixaOk && ultimo->Versao < 8) pacote = 0;
   v.DataHoraUltimaInformacao =
@@ -689,8 +685,7 @@ bool TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEsta
     v.IDPacote = 99999;
     processado = false;  // a partial download is followed at once by a new request
   }
-  (void)escritos;
-  return true;
+  return escritos;
 }
 
 void TProcessarEstatistico::Processar() {
@@ -718,12 +713,23 @@ void TProcessarEstatistico::Processar() {
     AbrirTransacao();
     comandos_ = std::make_unique<TComandos>(Transacao());
   }
-  size_t i = 0;
+  // Uploads share a transaction: each runs inside a savepoint, so that a failing upload takes
+  // back only its own rows, and the transaction is committed once kPacotesPorCommit packets are
+  // written (and at the end). A message is acknowledged only after its rows are committed.
+  size_t i = 0, naoConfirmado = 0;  // uploads [naoConfirmado, i) are written and not committed
+  int pacotesSemCommit = 0;
+  auto confirmar = [&](size_t ate) {
+    if (Transacao().Ativa()) Transacao().Commit();
+    for (; naoConfirmado < ate; ++naoConfirmado) {
+      local[naoConfirmado].Conclusao.reset();  // committed, or refused for good: the message is done
+      ++enviosTratados_;
+    }
+    pacotesSemCommit = 0;
+  };
   try {
     for (; i < local.size(); ++i) {
       QtdeEmProcessamento = static_cast<int>(local.size() - i);
-      TEnvio& item = local[i];
-      const TEstatistico& e = *item.Dados;
+      const TEstatistico& e = *local[i].Dados;
       const std::string& ns = e.NumeroSerie;
       std::string passo = "Abrindo Transação";
       LogPasso(ns, passo);
@@ -734,60 +740,54 @@ void TProcessarEstatistico::Processar() {
       LogPasso(ns, passo);
       TVeiculoEstatistico* v = BuscarVeiculo(ns);
       bool processado = false;
-      try {
-        if (!v) {
-          LogPasso(ns, "Veículo não identificado");
-        } else if (e.GetEstatistico().GetCount() == 0 || !e.GetEstatistico()[0]) {
-          LogPasso(ns, "Sem pacotes");
-          processado = true;  // nothing to write and nothing missing
-        } else {
-          {
-            std::lock_guard g(SecaoCriticaVersoes);
-            if (auto it = ListaVersaoFW.find(ns); it != ListaVersaoFW.end()) {
-              LogProcessador().AdicionarFmt("Atualizar Info de Firmware de AVL de [%s] para [%s]", false, stDebug,
-                                            v->VersaoFW, it->second);
-              const std::string nova = plataforma::Aparar(it->second);
-              if (nova != v->VersaoFW) v->VersaoFW = nova;
-              ListaVersaoFW.erase(it);
-            }
-            if (auto it = ListaVersaoFW_Key.find(ns); it != ListaVersaoFW_Key.end()) {
-              const std::string nova = plataforma::Aparar(it->second);
-              if (!nova.empty()) {
-                LogProcessador().AdicionarFmt("Atualizar Info de Firmware de teclado de [%s] para [%s]", false, stDebug,
-                                              v->Versao_FW_KEY, nova);
-                v->Versao_FW_KEY = nova;
-              }
-              ListaVersaoFW_Key.erase(it);
-            }
+      if (!v) {
+        LogPasso(ns, "Veículo não identificado");
+      } else if (e.GetEstatistico().GetCount() == 0 || !e.GetEstatistico()[0]) {
+        LogPasso(ns, "Sem pacotes");
+        processado = true;  // nothing to write and nothing missing
+      } else {
+        {
+          std::lock_guard g(SecaoCriticaVersoes);
+          if (auto it = ListaVersaoFW.find(ns); it != ListaVersaoFW.end()) {
+            LogProcessador().AdicionarFmt("Atualizar Info de Firmware de AVL de [%s] para [%s]", false, stDebug,
+                                          v->VersaoFW, it->second);
+            const std::string nova = plataforma::Aparar(it->second);
+            if (nova != v->VersaoFW) v->VersaoFW = nova;
+            ListaVersaoFW.erase(it);
           }
-          LogProcessador().AdicionarFmt("Replicado = [%s] - TipoBaixa = [%s] - Versao = [%s]", false, stDebug,
-                                        TextoBool(Replicado(ns)), TextoTipoBaixa(e.TipoBaixa), v->VersaoFW);
-          processado = DecidirProcessar(*v, e);
-          LogProcessador().AdicionarFmt("If Resultado [%s] - CodigoVeiculo [%d] - CodigoDispositivo [%d]", false,
-                                        stDebug, TextoBool(processado), v->CodigoVeiculo, v->CodigoDispositivo);
-          if (processado && v->CodigoVeiculo != -1 && v->CodigoDispositivo != -1) {
-            // A failure past this point leaves the record ahead of the database: the reload puts
-            // it back.
-            const TVeiculoEstatistico antes = *v;
-            try {
-              ProcessarPacotes(*v, e, processado, passo);
-              passo = "Commitar Transação";
-              LogPasso(ns, passo);
-              if (Transacao().Ativa()) Transacao().Commit();
-            } catch (...) {
-              *v = antes;
-              throw;
+          if (auto it = ListaVersaoFW_Key.find(ns); it != ListaVersaoFW_Key.end()) {
+            const std::string nova = plataforma::Aparar(it->second);
+            if (!nova.empty()) {
+              LogProcessador().AdicionarFmt("Atualizar Info de Firmware de teclado de [%s] para [%s]", false, stDebug,
+                                            v->Versao_FW_KEY, nova);
+              v->Versao_FW_KEY = nova;
             }
+            ListaVersaoFW_Key.erase(it);
           }
         }
-      } catch (const std::exception& ex) {
-        if (ErroDeConexao(ex)) throw;
-        RecarregarVeiculos = true;
-        LogPrincipal().AdicionarErroCritico(&ex, "TProcessarEstatistico." + passo, false);
-        ReverterTransacao(&Transacao());
-        LogProcessador().AdicionarErroCritico(&ex, "Processar [" + ns + "] - " + passo, false);
-        processado = true;  // refused for good: no download request for a row the database will not take
-        if (v) v = BuscarVeiculo(ns);
+        LogProcessador().AdicionarFmt("Replicado = [%s] - TipoBaixa = [%s] - Versao = [%s]", false, stDebug,
+                                      TextoBool(Replicado(ns)), TextoTipoBaixa(e.TipoBaixa), v->VersaoFW);
+        processado = DecidirProcessar(*v, e);
+        LogProcessador().AdicionarFmt("If Resultado [%s] - CodigoVeiculo [%d] - CodigoDispositivo [%d]", false, stDebug,
+                                      TextoBool(processado), v->CodigoVeiculo, v->CodigoDispositivo);
+        if (processado && v->CodigoVeiculo != -1 && v->CodigoDispositivo != -1) {
+          const TVeiculoEstatistico antes = *v;
+          Banco().ExecutarDireto(Transacao(), "SAVEPOINT ESTATISTICO");
+          try {
+            pacotesSemCommit += ProcessarPacotes(*v, e, processado, passo);
+            Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+          } catch (const std::exception& ex) {
+            *v = antes;
+            if (ErroDeConexao(ex)) throw;
+            // Refused for good (a row the tables will not take): its rows go, the others stay.
+            Banco().ExecutarDireto(Transacao(), "ROLLBACK TO SAVEPOINT ESTATISTICO");
+            Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+            RecarregarVeiculos = true;
+            LogPrincipal().AdicionarErroCritico(&ex, "TProcessarEstatistico." + passo, false);
+            LogProcessador().AdicionarErroCritico(&ex, "Processar [" + ns + "] - " + passo, false);
+            processado = true;  // no download request for a packet the database will not take
+          }
+        }
       }
       if (v && !processado) {
         LogPasso(ns, "Inserindo Comando");
@@ -795,16 +795,20 @@ void TProcessarEstatistico::Processar() {
                                        e.IdentificadorDispositivo);
       }
       LogPasso(ns, "Liberando variável do veículo");
-      item.Conclusao.reset();  // committed, or refused for good: the message is done
-      ++enviosTratados_;
+      if (pacotesSemCommit >= kPacotesPorCommit) {
+        LogPasso(ns, "Commitar Transação");
+        confirmar(i + 1);
+      }
     }
+    confirmar(local.size());
   } catch (const std::exception& e) {
-    // The database went away: what was not committed waits in the queue, its messages
-    // unacknowledged, and goes again on the next attachment.
+    // The database went away (or the transaction cannot go on): what was not committed waits in
+    // the queue, its messages unacknowledged, and goes again on the next attachment; the unit
+    // records are read again from what was committed.
     ReverterTransacao(&Transacao());
     {
       std::lock_guard g(SecaoCritica);
-      DevolverAFrente(ListaEstatisticos, local, i);
+      DevolverAFrente(ListaEstatisticos, local, naoConfirmado);
       QtdeNaFila = static_cast<int>(ListaEstatisticos.size());
     }
     QtdeEmProcessamento = 0;

@@ -55,6 +55,9 @@ struct TVeiculoEstatistico {
 
 class TProcessarEstatistico : public TProcessar {
 public:
+  // Packets written before the uploads' transaction is committed (uploads are never split).
+  static constexpr int kPacotesPorCommit = 500;
+
   TProcessarEstatistico(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarEstatistico() override;
 
@@ -109,9 +112,9 @@ private:
   bool Replicado(const std::string& numeroSerie);
   // Whether the upload follows what is stored for the unit.
   bool DecidirProcessar(TVeiculoEstatistico& v, const DBDispositivos_Intf::TEstatistico& e);
-  // Writes the upload's packets; true when one was written.
-  bool ProcessarPacotes(TVeiculoEstatistico& v, const DBDispositivos_Intf::TEstatistico& e, bool& processado,
-                        std::string& passo);
+  // Writes the upload's packets; returns how many were written.
+  int ProcessarPacotes(TVeiculoEstatistico& v, const DBDispositivos_Intf::TEstatistico& e, bool& processado,
+                       std::string& passo);
   std::optional<int32_t> AtualizaOperacao(TVeiculoEstatistico& v, TDateTime dataHora);
   void ProcessarComandosPendentes();
   void InserirComandoBaixaEstatistico(TVeiculoEstatistico& v, std::string descricao, const std::string& tecnologia,

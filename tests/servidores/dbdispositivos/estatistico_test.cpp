@@ -96,7 +96,8 @@ protected:
     plataforma::config::DefinirPastaPrograma({});
   }
   // The statistics worker, with a command builder whose commands land in `comandos`.
-  void Iniciar() {
+  // `antes` runs before the worker starts (what it queues is then taken in one batch).
+  void Iniciar(const std::function<void()>& antes = {}) {
     envio = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
     RegistrarComandos(*envio);
     envio->DefinirSaida([this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
@@ -107,6 +108,7 @@ protected:
     envio->Iniciar();
     estatistico = std::make_shared<TProcessarEstatistico>(ctx, 50);
     estatistico->DefinirVerificarReplicado([](const std::string&) { return false; });
+    if (antes) antes();
     estatistico->Iniciar();
     ASSERT_TRUE(Aguardar([&] { return estatistico->VeiculosCarregados() == 100; }));
   }
@@ -219,6 +221,31 @@ TEST_F(Estatistico, FaltaDePacoteEPedidoDoOperadorPedemBEST) {
     }));
   }
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), 0);
+}
+
+// Uploads taken together share a transaction: one the tables refuse (a badge longer than its
+// column) takes back only its own rows, and is not asked for again.
+TEST_F(Estatistico, EnvioRecusadoNaoLevaOsOutrosDoMesmoLote) {
+  struct Caso {
+    const char* serial;
+    std::string motorista;
+  };
+  const Caso casos[] = {{"N0000001", "A1"}, {"N0000002", std::string(100, 'X')}, {"N0000003", "C3"}};
+  Iniciar([&] {
+    for (const auto& c : casos) {
+      DBDispositivos_Intf::ListaEstatisticosZORO lista;
+      auto p = Pacote(6, Gmt(11));
+      p->Motorista = c.motorista;
+      lista.Add(std::move(p));
+      estatistico->AdicionarEstatistico(lista, c.serial, DBDispositivos_Intf::TTipoBaixa_Normal, "10", "00");
+    }
+  });
+  ASSERT_TRUE(Aguardar([&] { return estatistico->EnviosTratados() == 3; }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO IN (1, 3)"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGOVEICULO = 2"), 0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_ESTATISTICOS WHERE ULTIMO_PACOTE_ESTATISTICO = 6"),
+            2);
+  EXPECT_TRUE(Comandos().empty());
 }
 
 // A partial packet at the GMT second of a stored final one is taken (also once the units were
