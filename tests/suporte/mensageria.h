@@ -1,7 +1,8 @@
 #pragma once
-// What the messaging tests share: a main loop on its own thread (the daemon's Contexto::Io()),
-// a test program (manager + loggers + a handler that records what it receives), unique names,
-// and reading of log files.
+// What the tests of programs on the broker share: a main loop on its own thread (the daemon's
+// Contexto::Io()), a test program (manager + loggers + a handler that records what it
+// receives), unique names, and reading of log files. Waiting is teste::Esperar (espera.h), a
+// private broker teste::BrokerPrivado (broker_privado.h).
 #include "tests/suporte/laco_principal.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "plataforma/config/ini.h"
-#include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/suporte/mensageria.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 

@@ -13,7 +13,7 @@
 #include "plataforma/base/texto.h"
 #include "plataforma/json/leitor.h"
 #include "plataforma/stomp/cliente_stomp.h"
-#include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/suporte/mensageria.h"
 
 using namespace teste_msg;
 using DBDispositivos_Intf::TLocalizacaoZORO;

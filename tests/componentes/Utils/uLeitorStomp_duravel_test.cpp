@@ -8,7 +8,7 @@
 
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
-#include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/suporte/mensageria.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 
