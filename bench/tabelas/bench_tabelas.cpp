@@ -74,11 +74,11 @@ int main() {
   };
   constexpr int kPassadas = 20;
   size_t aceitasF = 0, aceitasL = 0;
-  const double filtroRps = Mediana5([&] {
+  std::vector<uint32_t> aceitas;
+  aceitas.reserve(linhas.size());
+  const auto porFiltro = [&] {
     const long long t0 = bench::AgoraNs();
     size_t n = 0;
-    std::vector<uint32_t> aceitas;
-    aceitas.reserve(linhas.size());
     for (int p = 0; p < kPassadas; ++p) {
       aceitas.clear();
       filtro.Selecionar(ptrs.data(), ptrs.size(), aceitas);
@@ -86,12 +86,10 @@ int main() {
     }
     aceitasF = n / kPassadas;
     return kPassadas * linhas.size() / ((bench::AgoraNs() - t0) / 1e9);
-  });
-  const double lambdaRps = Mediana5([&] {
+  };
+  const auto porLambda = [&] {
     const long long t0 = bench::AgoraNs();
     size_t n = 0;
-    std::vector<uint32_t> aceitas;
-    aceitas.reserve(linhas.size());
     for (int p = 0; p < kPassadas; ++p) {
       aceitas.clear();
       for (size_t i = 0; i < ptrs.size(); ++i)
@@ -100,14 +98,23 @@ int main() {
     }
     aceitasL = n / kPassadas;
     return kPassadas * linhas.size() / ((bench::AgoraNs() - t0) / 1e9);
-  });
+  };
+  // Alternated, so a busy machine weighs on both alike.
+  std::vector<double> f, l, razao;
+  for (int i = 0; i < 5; ++i) {
+    f.push_back(porFiltro());
+    l.push_back(porLambda());
+    razao.push_back(f.back() / l.back());
+  }
+  const double filtroRps = bench::Mediana(f), lambdaRps = bench::Mediana(l);
   if (aceitasF != aceitasL) {
     std::fprintf(stderr, "filter and lambda disagree: %zu vs %zu rows\n", aceitasF, aceitasL);
     return 1;
   }
   std::printf(
-      "filter expression, 6 terms, 100,000 rows: %.0f rows/s; C++ lambda: %.0f rows/s; ratio %.1f%% (%zu rows pass)\n",
-      filtroRps, lambdaRps, 100.0 * filtroRps / lambdaRps, aceitasF);
+      "filter expression, 6 terms, 100,000 rows: %.0f rows/s; C++ lambda: %.0f rows/s; ratio %.1f%% (median of 5 "
+      "paired runs; %zu rows pass)\n",
+      filtroRps, lambdaRps, 100.0 * bench::Mediana(razao), aceitasF);
 
   // The same expression as a table's filtered view (filter switched on, count read).
   Pacote p{"Bench", kCampos, linhas};
