@@ -483,6 +483,47 @@ TEST_F(Comandos, GrupoDeConfiguracao) {
   EXPECT_EQ(DaSerie(Construir(segundo), "N0000001"), nullptr);
 }
 
+// The entries that depend on the device type: the keypad ('10') has its definitions and the
+// checksum $5E only; the RFID reader ('13') the vehicle's plate $7A and the checksum $C6.
+TEST_F(Comandos, GrupoDeConfiguracaoPorTipoDeDispositivo) {
+  CadastroCG(*banco);
+  for (int tipo : {2, 5}) {
+    Executar(*banco, fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                                 "DESCRICAO, RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES "
+                                 "({0}, {1}, '256', 'CG', 'AEV', '00:05', 'F', 'F')",
+                                 900 + tipo, tipo));
+    Executar(*banco,
+             fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, VALORFIXO, "
+                         "POSICAO, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES "
+                         "({0}, {0}, '1', 1, '01:01', 'T', 1, 'B', 'F', 'F')",
+                         900 + tipo));
+  }
+  for (const char* d : {"201, 2, '$01', '1'", "202, 2, '$02', '2'", "203, 2, '$03', '3'", "501, 5, '$30', '4'"})
+    Executar(*banco, std::string("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO, "
+                                 "VALORFIXO, POSICAO, ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO) VALUES (") +
+                         d + ", 1, '01:01', 'T', 1, 'B')");
+  Iniciar();
+  std::vector<std::unique_ptr<TEnvioComandos>> pedidos;
+  pedidos.push_back(PedidoCG(3, 21));
+  pedidos.back()->IdentificadorDispositivo = "10";
+  pedidos.push_back(PedidoCG(4, 22));
+  pedidos.back()->IdentificadorDispositivo = "13";
+  auto v = Construir(pedidos);
+  struct Caso {
+    const char* serie;
+    std::vector<std::string> identificacoes, valores;
+  };
+  for (const Caso& c : {Caso{"N0000003", {"$01", "$02", "$03", "$5E"}, {"1", "2", "3", "21"}},
+                        Caso{"N0000004", {"$30", "$7A", "$C6"}, {"4", "NVD0004", "22"}}}) {
+    SCOPED_TRACE(c.serie);
+    auto* cmd = DaSerie(v, c.serie);
+    ASSERT_NE(cmd, nullptr);
+    EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "Tamanho"), std::vector<std::string>{std::to_string(c.valores.size())});
+    EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "IDENTIFICACAO"), c.identificacoes);
+    EXPECT_EQ(Linhas(cmd->InformacaoAdicional, "VALORFIXO"), c.valores);
+  }
+}
+
 // A failed draw of the command code builds no command (it would reach the application server
 // with the code -1).
 TEST_F(Comandos, GrupoDeConfiguracaoSemCodigoNaoEConstruido) {
