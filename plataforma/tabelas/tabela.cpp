@@ -1005,7 +1005,6 @@ void Tabela::CancelarAlteracoes() {
   d_->Renumerar(0);
   d_->Log.clear();
   d_->MudouTudo();
-  if (mestre_ && cascata_ && mestre_->estado_ == EstadoTabela::Edicao) mestre_->Cancelar();
 }
 
 void Tabela::ConfirmarAlteracoes() {

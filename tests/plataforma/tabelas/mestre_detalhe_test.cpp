@@ -220,3 +220,22 @@ TEST(TabelaRemota, CascataDeExclusaoEDeChave) {
   EXPECT_EQ(s->tabelas["Clientes.Contatos"].Linhas.size(), 1u);
   EXPECT_TRUE(contatos.Alteracoes().empty());
 }
+
+// Cancelling a detail's changes leaves what the user is typing into the master.
+TEST(TabelaRemota, CancelarDetalheMantemEdicaoDoMestre) {
+  auto s = Servidor();
+  Tabela clientes("Clientes.Browse", s), contatos("Clientes.Contatos", s);
+  contatos.DefinirMestre(clientes, "CODIGO", "CODIGOCLIENTE");
+  clientes.Abrir();
+  contatos.Editar();
+  contatos.DefinirValor("TELEFONE", "0000");
+  contatos.Gravar();
+  ASSERT_EQ(clientes.Estado(), EstadoTabela::Edicao);
+  clientes.DefinirValor("NOME", "NOVO");
+  contatos.CancelarAlteracoes();
+  EXPECT_EQ(contatos.ValorCampo("TELEFONE").T(), "1111");
+  EXPECT_EQ(clientes.Estado(), EstadoTabela::Edicao);
+  EXPECT_EQ(clientes.ValorCampo("NOME").T(), "NOVO");
+  clientes.Gravar();
+  EXPECT_EQ(clientes.Alteracoes().size(), 1u);
+}
