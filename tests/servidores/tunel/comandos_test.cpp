@@ -9,6 +9,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/tunel/comandos.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 using namespace tunel;
 using namespace std::chrono_literals;
@@ -30,14 +31,6 @@ protected:
   }
 };
 
-bool Esperar(const std::function<bool()>& f, std::chrono::milliseconds limite = 10s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!f()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 }  // namespace
 
 TEST(Gerenciador, ExpiradaPedeODesligamentoUmaVez) {
@@ -56,9 +49,9 @@ TEST(Gerenciador, ExpiradaPedeODesligamentoUmaVez) {
     g.Adicionar(std::make_unique<Presa>(ctx, "ID:1", "N0000001", 5));
     // many passes of the loop while the expired exchange is still working
     const uint64_t antes = g.Passadas();
-    ASSERT_TRUE(Esperar([&] { return g.Passadas() >= antes + 20; }));
+    ASSERT_TRUE(teste::Esperar([&] { return g.Passadas() >= antes + 20; }));
     gSolta = true;
-    ASSERT_TRUE(Esperar([&] { return g.TotalComandos() == 0; }));
+    ASSERT_TRUE(teste::Esperar([&] { return g.TotalComandos() == 0; }));
   }
   std::string tudo;
   for (auto& d : fs::directory_iterator(pasta / "Logs")) {

@@ -21,6 +21,7 @@
 #include "servidores/tunel/conexoes.h"
 #include "servidores/tunel/envio.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 using namespace tunel;
 using namespace std::chrono_literals;
@@ -83,6 +84,18 @@ public:
       r.append(b, k);
     }
     return r;
+  }
+  // Reads until the bytes read hold `trecho` (true) or t passed.
+  bool LerAte(const std::string& trecho, std::chrono::milliseconds t = 5s) {
+    std::string lido;
+    const auto fim = std::chrono::steady_clock::now() + t;
+    while (lido.find(trecho) == std::string::npos && std::chrono::steady_clock::now() < fim) {
+      const std::string b =
+          Ler(1, std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now()));
+      if (b.empty()) break;
+      lido += b;
+    }
+    return lido.find(trecho) != std::string::npos;
   }
   // The peer closed the link (EOF seen within t).
   bool Fechado(std::chrono::milliseconds t = 0ms) {
@@ -152,14 +165,7 @@ protected:
     }
     return tudo;
   }
-  bool Esperar(std::function<bool()> f, std::chrono::milliseconds t = 10s) {
-    const auto fim = std::chrono::steady_clock::now() + t;
-    while (!f()) {
-      if (std::chrono::steady_clock::now() > fim) return false;
-      std::this_thread::sleep_for(10ms);
-    }
-    return true;
-  }
+  static bool Esperar(std::function<bool()> f, std::chrono::milliseconds t = 10s) { return teste::Esperar(f, t); }
 
   fs::path pasta;
   Gravador gravador;
@@ -312,7 +318,7 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   ASSERT_TRUE(c);
   // Login answer never acknowledged: the write permission stays closed; the wait ends with the link.
   auto pendente = std::async(std::launch::async, [&] { return c->Escrever("[X", 0, 5); });
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(Esperar([&] { return LogPrincipal().find("Escrever [Comando: 5]") != std::string::npos; }));
   c->Desconectar("teste");
   ASSERT_EQ(pendente.wait_for(3s), std::future_status::ready);
   EXPECT_EQ(pendente.get(), 4);
@@ -321,7 +327,12 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   ASSERT_EQ(v.Login("N0000041").size(), 19u);
   std::shared_ptr<TAVLConexao> d;
   ASSERT_TRUE(Esperar([&] { return (d = servidor->getConexao("N0000041")) != nullptr; }));
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(Esperar([&] {  // the login answer's acknowledgement opened the write permission
+    bool ocupada = true, rollover;
+    int timeOut;
+    d->Consultar(ocupada, rollover, timeOut);
+    return !ocupada;
+  }));
   // The unit reads the command and stays silent (pings keep the link): no answer before expiry.
   auto t0 = std::chrono::steady_clock::now();
   auto silencio = std::async(std::launch::async, [&] { return d->Escrever("[Y", 0, 6); });
@@ -330,8 +341,8 @@ TEST_F(Enlace, EscritaSemRespostaOuComEnlaceCaindoNaoFicaPresa) {
   EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
   // The server gives up on a command: the waiting write ends at once with 4.
   auto recusa = std::async(std::launch::async, [&] { return d->Escrever("[Z", 0, 7); });
-  std::this_thread::sleep_for(50ms);
-  d->TimeOutServidor(8);  // not the pending code: nothing changes
+  ASSERT_TRUE(v.LerAte("[Z"));  // on the wire: the write now waits for the unit under code 7
+  d->TimeOutServidor(8);        // not the pending code: nothing changes
   EXPECT_EQ(recusa.wait_for(50ms), std::future_status::timeout);
   d->TimeOutServidor(7);
   ASSERT_EQ(recusa.wait_for(2s), std::future_status::ready);

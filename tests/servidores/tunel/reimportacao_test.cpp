@@ -23,6 +23,7 @@
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/protocolo.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 
 using namespace tunel;
 using namespace std::chrono_literals;
@@ -99,15 +100,8 @@ public:
   std::vector<Post> posts;
 };
 
-// Waits until f holds, polling; false when it never did within t.
-bool Ate(const std::function<bool()>& f, std::chrono::milliseconds t = 20s) {
-  const auto fim = std::chrono::steady_clock::now() + t;
-  while (!f()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+// Waits until f holds; false when it never did within t.
+bool Ate(const std::function<bool()>& f, std::chrono::milliseconds t = 20s) { return teste::Esperar(f, t, 5ms); }
 
 std::vector<int> Sequencia(int de, int ate) {
   std::vector<int> r;
