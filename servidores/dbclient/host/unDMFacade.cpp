@@ -169,8 +169,8 @@ void TdmPrincipal::AtivarServidores() {
   if (fTerminarExecucao) return;
   if (ativacaoPedida_.exchange(true)) return;  // a pass is on its way
   Log_->Adicionar("Ligando timer para ativar serviços", false, {}, stDebug);
-  asio::post(io_, [this] {
-    if (!fTerminarExecucao) Agendar(0ms);
+  asio::post(io_, [this, vivo = vivo_] {
+    if (vivo->load() && !fTerminarExecucao) Agendar(0ms);
   });
 }
 

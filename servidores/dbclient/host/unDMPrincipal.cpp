@@ -188,6 +188,7 @@ void TdmPrincipal::LerArquivoConexao() {
 void TdmPrincipal::Iniciar() {
   std::string passo = "Ler configurações";
   fTerminarExecucao = false;
+  *vivo_ = true;
   fServidoresAtivos = false;
   fReferenciaVerificacao = std::floor(Agora());
   try {
@@ -370,6 +371,7 @@ void TdmPrincipal::FecharAcessosAbertos() {
 
 void TdmPrincipal::Parar() {
   if (fTerminarExecucao.exchange(true)) return;
+  *vivo_ = false;
   std::string etapa = "Desligar Timers";
   try {
     fServidoresAtivos = false;

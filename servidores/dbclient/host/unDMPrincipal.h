@@ -334,6 +334,9 @@ private:
   asio::steady_timer tmrEventosClient;
 
   std::atomic<bool> fServidoresAtivos{false}, fTerminarExecucao{false};
+  // Cleared by the stop: a pass asked for from another thread just before it finds it cleared
+  // instead of reaching into a host that is gone.
+  std::shared_ptr<std::atomic<bool>> vivo_ = std::make_shared<std::atomic<bool>>(true);
   bool primeiraAtivacao_ = false;
   std::atomic<uint64_t> passagens_{0};
   bool brokerIniciado_ = false;
