@@ -9,6 +9,7 @@
 
 #include "bench/comum/medidas.h"
 #include "plataforma/tabelas/filtro.h"
+#include "plataforma/tabelas/pacote.h"
 #include "plataforma/tabelas/tabela.h"
 
 using namespace tabelas;
@@ -154,5 +155,23 @@ int main() {
   std::printf(
       "named descending index (SETOR;PLACA, case-insensitive), 10,000 rows: %.2f ms (%.0f rows/s); first sector %lld\n",
       ms, 10000 / (ms / 1e3), primeiroSetor);
+
+  // The engine's side of an open: a 10,000-row, 12-column packet encoded, then decoded and
+  // loaded into a table (the server's side and the wire are not in this figure).
+  std::string bytes;
+  const std::vector<Pacote> pacotes{q};
+  const double codificar = Mediana5([&] {
+    const long long t0 = bench::AgoraNs();
+    bytes = CodificarPacotes(pacotes);
+    return 10000 / ((bench::AgoraNs() - t0) / 1e9);
+  });
+  const double carregar = Mediana5([&] {
+    const long long t0 = bench::AgoraNs();
+    Tabela v("Bench10k");
+    v.CarregarPacote(DecodificarPacotes(bytes)[0]);
+    return v.QuantidadeRegistros() / ((bench::AgoraNs() - t0) / 1e9);
+  });
+  std::printf("packet of 10,000 rows x 12 columns (%zu bytes): encode %.0f rows/s; decode and load %.0f rows/s\n",
+              bytes.size(), codificar, carregar);
   return 0;
 }
