@@ -168,7 +168,7 @@ int main() {
   const double carregar = Mediana5([&] {
     const long long t0 = bench::AgoraNs();
     Tabela v("Bench10k");
-    v.CarregarPacote(DecodificarPacotes(bytes)[0]);
+    v.CarregarPacote(std::move(DecodificarPacotes(bytes)[0]));
     return v.QuantidadeRegistros() / ((bench::AgoraNs() - t0) / 1e9);
   });
   std::printf("packet of 10,000 rows x 12 columns (%zu bytes): encode %.0f rows/s; decode and load %.0f rows/s\n",

@@ -72,6 +72,20 @@ bool Contem(const std::vector<std::string>& nomes, std::string_view nome) {
 
 bool Gravavel(const DefCampo& c) { return !c.Calculado && !c.SomenteExibicao; }
 
+// Already in the form its field keeps (what a decoded packet holds): taken as it is.
+bool NaForma(const Valor& v, TipoCampo t) {
+  if (v.Nulo()) return true;
+  switch (t) {
+    case TipoCampo::Inteiro: return v.EInteiro();
+    case TipoCampo::Decimal:
+    case TipoCampo::DataHora: return v.EDecimal();
+    case TipoCampo::Booleano: return v.EBooleano();
+    case TipoCampo::Texto:
+    case TipoCampo::Blob: return v.ETexto();
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- LinhaCalculo
@@ -149,18 +163,18 @@ void Tabela::Abrir() {
   for (size_t i = 1; i < cascata.size(); ++i) pedido.Detalhes.push_back(cascata[i]->nome_);
   std::vector<Pacote> pacotes = fonte_->Abrir(pedido);
   if (pacotes.empty()) throw EDatabaseError(fmt::format("Table '{}': the source answered no table", nome_));
-  CarregarPacote(pacotes[0]);
+  CarregarPacote(std::move(pacotes[0]));
   CarregarDetalhes(pacotes);
 }
 
-void Tabela::CarregarDetalhes(const std::vector<Pacote>& pacotes) {
+void Tabela::CarregarDetalhes(std::vector<Pacote>& pacotes) {
   for (Tabela* det : detalhes_) {
     if (!det->cascata_) continue;
-    const Pacote* p = nullptr;
+    Pacote* p = nullptr;
     for (size_t i = 1; i < pacotes.size() && !p; ++i)
       if (plataforma::IgualAsciiSemCaixa(pacotes[i].Nome, det->nome_)) p = &pacotes[i];
     if (p) {
-      det->CarregarPacote(*p);
+      det->CarregarPacote(std::move(*p));
       det->CarregarDetalhes(pacotes);
     } else {
       det->Fechar();
@@ -169,7 +183,9 @@ void Tabela::CarregarDetalhes(const std::vector<Pacote>& pacotes) {
   }
 }
 
-void Tabela::CarregarPacote(const Pacote& pacote) {
+void Tabela::CarregarPacote(const Pacote& pacote) { CarregarPacote(Pacote(pacote)); }
+
+void Tabela::CarregarPacote(Pacote&& pacote) {
   auto d = std::make_shared<Dados>();
   d->Campos = pacote.Campos;
   for (DefCampo c : calculados_) {
@@ -180,12 +196,15 @@ void Tabela::CarregarPacote(const Pacote& pacote) {
   d->Calculo = calculo_;
   d->Registros.reserve(pacote.Linhas.size());
   const size_t n = pacote.Campos.size();
-  for (const auto& linha : pacote.Linhas) {
+  for (auto& linha : pacote.Linhas) {
     if (linha.size() != n)
       throw EDatabaseError(fmt::format("Table '{}': a row has {} values for {} fields", nome_, linha.size(), n));
     std::vector<Valor> v;
     v.reserve(d->Campos.size());
-    for (size_t i = 0; i < n; ++i) v.push_back(Converter(linha[i], pacote.Campos[i].Tipo));
+    for (size_t i = 0; i < n; ++i) {
+      const TipoCampo t = pacote.Campos[i].Tipo;
+      v.push_back(NaForma(linha[i], t) ? std::move(linha[i]) : Converter(linha[i], t));
+    }
     v.resize(d->Campos.size());
     auto r = std::make_unique<Registro>();
     r->Id = d->ProximoId++;
@@ -224,7 +243,7 @@ void Tabela::CriarLocal(std::vector<DefCampo> campos) {
     else
       p.Campos.push_back(std::move(c));
   }
-  CarregarPacote(p);
+  CarregarPacote(std::move(p));
 }
 
 void Tabela::Fechar() {

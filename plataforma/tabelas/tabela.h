@@ -112,6 +112,7 @@ public:
   void CriarLocal(std::vector<DefCampo> campos);
   // Opens on the rows of a packet (what Abrir does with the source's answer).
   void CarregarPacote(const Pacote& pacote);
+  void CarregarPacote(Pacote&& pacote);
   // Fields (calculated ones left out) and rows as they are now, deleted rows left out.
   Pacote ParaPacote() const;
 
@@ -224,7 +225,7 @@ private:
   Delta MontarDelta() const;
   void AplicarResposta(const RespostaTabela* resposta);
   void Finalizar();
-  void CarregarDetalhes(const std::vector<Pacote>& pacotes);
+  void CarregarDetalhes(std::vector<Pacote>& pacotes);
   Registro* Achar(Marcador m) const;
   void RemoverRegistro(Registro* r);
   std::vector<int> CamposPorNome(std::string_view lista) const;
