@@ -58,6 +58,8 @@ struct TOpcoesComandos {
   std::chrono::milliseconds PausaPrimeiroLogin{30000};
   // How often each worker wakes by itself.
   std::chrono::milliseconds Intervalo{500};
+  // Told how long each pass of a worker took (the benchmark's measure); none: not measured.
+  std::function<void(const std::string& trabalhador, std::chrono::nanoseconds duracao)> AoMedirPassagem;
 };
 
 // "hh:nn" or "hh:nn:ss" as a time of day; none when the text is not a time.

@@ -270,7 +270,7 @@ void TProcessarComandos::ProcessarTimeOut() {
           ++it;
           continue;
         }
-        if (k.Status != "X") {
+        if (k.Status != "X" && !s.FinalizadoNoBanco) {
           passo = "FinalizarPendencias";
           for (int tentativa = 1;; ++tentativa) {
             try {
@@ -573,30 +573,46 @@ void TProcessarComandos::InformarClient(std::vector<TStatusFila> lista) {
   std::lock_guard g(fTravaLista);
   fOpcoes.logConexoes->Adicionar(fmt::format("InformarClient: {:04}", Marca()), false, {}, stDebug);
   log.Adicionar(fmt::format("Atualizando Status de {} comandos", lista.size()), false, {}, stDebug);
+  // First the database, for the whole batch in one transaction: the rows of the commands the
+  // reports finish. Only once that is committed do the reports change the list and reach the
+  // clients, so a batch whose database step failed is applied whole at the next pass.
   TPoolConexoes::TConexaoPool c;
-  for (size_t i = 0; i < lista.size(); ++i) {
-    try {
-      InformarStatus(*lista[i].Status, c, Agora());
-      if (c) c.Commit();
-    } catch (const std::exception& e) {
-      Desfazer(c, e);
-      c = {};
-      log.AdicionarErroCritico(&e, "ProcessarComandos.InformarClient", false);
-      // The reports not yet applied wait for the next pass, ahead of those queued meanwhile.
-      // A database that cannot be reached fails every report alike: they wait as long as it
-      // takes. One that keeps failing on its own is given up after its third try.
-      const bool semBanco = ErroDeConexao(e) || dynamic_cast<const ESemConexaoComandos*>(&e);
-      if (!semBanco && ++lista[i].Tentativas >= 3) {
-        log.Adicionar(
-            fmt::format("[{}] Status {} do comando {} descartado após {} tentativas", lista[i].Status->NumeroSerie,
-                        lista[i].Status->Status, lista[i].Status->Codigo, lista[i].Tentativas),
-            false, {}, stError);
-        ++i;
+  try {
+    std::set<int64_t> finalizar;
+    for (auto& r : lista) Finalizados(*r.Status, finalizar);
+    if (!finalizar.empty()) {
+      Conectar(c);
+      for (int64_t codigo : finalizar) FinalizarPendencia(c, codigo);
+      c.Commit();
+    }
+  } catch (const std::exception& e) {
+    Desfazer(c, e);
+    log.AdicionarErroCritico(&e, "ProcessarComandos.InformarClient", false);
+    // A database that cannot be reached fails every batch alike: the reports wait as long as it
+    // takes, ahead of those queued meanwhile. A batch that keeps failing on its own is given up
+    // after its third try.
+    const bool semBanco = ErroDeConexao(e) || dynamic_cast<const ESemConexaoComandos*>(&e);
+    std::vector<TStatusFila> devolver;
+    for (auto& r : lista) {
+      if (!semBanco && ++r.Tentativas >= 3) {
+        log.Adicionar(fmt::format("[{}] Status {} do comando {} descartado após {} tentativas", r.Status->NumeroSerie,
+                                  r.Status->Status, r.Status->Codigo, r.Tentativas),
+                      false, {}, stError);
+        continue;
       }
-      std::lock_guard gs(fTravaStatus);
-      fFilaStatus.insert(fFilaStatus.begin(), std::make_move_iterator(lista.begin() + static_cast<std::ptrdiff_t>(i)),
-                         std::make_move_iterator(lista.end()));
-      return;
+      devolver.push_back(std::move(r));
+    }
+    std::lock_guard gs(fTravaStatus);
+    fFilaStatus.insert(fFilaStatus.begin(), std::make_move_iterator(devolver.begin()),
+                       std::make_move_iterator(devolver.end()));
+    return;
+  }
+  c.Devolver();
+  for (auto& r : lista) {
+    try {
+      InformarStatus(*r.Status, Agora());
+    } catch (const std::exception& e) {
+      log.AdicionarErroCritico(&e, "ProcessarComandos.InformarClient.Aplicar", false);
     }
   }
 }
@@ -610,20 +626,43 @@ void TProcessarComandos::Conectar(TPoolConexoes::TConexaoPool& c) {
   }
 }
 
-void TProcessarComandos::InformarStatus(const TStatusComando& r, TPoolConexoes::TConexaoPool& c, TDateTime agora) {
-  auto& log = *fOpcoes.LogComandos;
+std::vector<int64_t> TProcessarComandos::Alvos(const TStatusComando& r) {
   std::vector<int64_t> alvos;
   if (r.Codigo != 0) {
     if (fLista.count(r.Codigo)) alvos.push_back(r.Codigo);
-  } else if (r.CodigoDispositivo == 0) {
+  } else if (r.CodigoDispositivo != 0) {
+    for (auto& [codigo, s] : fLista)
+      if (s.Comando->CodigoDispositivo == r.CodigoDispositivo) alvos.push_back(codigo);
+  }
+  return alvos;
+}
+
+void TProcessarComandos::Finalizados(const TStatusComando& r, std::set<int64_t>& codigos) {
+  for (int64_t codigo : Alvos(r)) {
+    const auto& k = *fLista.at(codigo).Comando;
+    const std::string& status = r.Status.empty() ? k.Status : r.Status;
+    if (StatusCliente(status) != ServidorDataBase_Intf::StatusPendencia_spExecutado) continue;
+    if (!TempoReal(k.RespostaComando)) {
+      codigos.insert(codigo);
+    } else if (k.RespostaComando == "TTR") {
+      // the stop executed ends the start and the stop of that user and unit
+      for (auto& [outro, s] : fLista)
+        if (TempoReal(s.Comando->RespostaComando) && s.Comando->CodigoUsuario == k.CodigoUsuario &&
+            s.Comando->NumeroSerie == k.NumeroSerie)
+          codigos.insert(outro);
+    }
+  }
+}
+
+void TProcessarComandos::InformarStatus(const TStatusComando& r, TDateTime agora) {
+  auto& log = *fOpcoes.LogComandos;
+  if (r.Codigo == 0 && r.CodigoDispositivo == 0) {
     log.Adicionar(fmt::format(" * * * [{}] Comando {} - Dispositivo {} - Renvio de Comandos para DBD <Desligado>",
                               r.NumeroSerie, r.Codigo, r.CodigoDispositivo),
                   false, {}, stDebug);
     return;
-  } else {
-    for (auto& [codigo, s] : fLista)
-      if (s.Comando->CodigoDispositivo == r.CodigoDispositivo) alvos.push_back(codigo);
   }
+  const std::vector<int64_t> alvos = Alvos(r);
   if (alvos.empty()) {
     log.Adicionar(fmt::format("[{}] Não encontrado indice do comando: {}", r.NumeroSerie, r.Codigo), false, {},
                   stDebug);
@@ -669,15 +708,6 @@ void TProcessarComandos::InformarStatus(const TStatusComando& r, TPoolConexoes::
         z.SinalGPS = pt->SinalGPS;
       }
     }
-    const bool executado = p.Status == ServidorDataBase_Intf::StatusPendencia_spExecutado;
-    // The database first: a report whose finishing failed is applied again next pass and only
-    // then reaches the client.
-    if (executado && !TempoReal(k.RespostaComando)) {
-      log.Adicionar(fmt::format("[{}] Finalizar Pendencias <> TR: {}", k.NumeroSerie, codigo), false, {}, stDebug);
-      Conectar(c);
-      FinalizarPendencia(c, codigo);
-      c.Commit();
-    }
     if (TempoReal(k.RespostaComando)) {
       ServidorDataBase_Intf::TTempoReal tr;
       tr.CodigoVeiculo = k.CodigoVeiculo;
@@ -692,22 +722,27 @@ void TProcessarComandos::InformarStatus(const TStatusComando& r, TPoolConexoes::
         x.Lon = pt->Longitude;
         x.Velocidade = pt->Velocidade;
       }
-      if (TCanalComunicacao* canal = fOpcoes.Canal ? fOpcoes.Canal() : nullptr)
-        canal->SolicitarInformacao("", "DBClient.Bridge.StatusComandosTempoReal", "StatusComandosTempoReal", tr);
+      try {
+        if (TCanalComunicacao* canal = fOpcoes.Canal ? fOpcoes.Canal() : nullptr)
+          canal->SolicitarInformacao("", "DBClient.Bridge.StatusComandosTempoReal", "StatusComandosTempoReal", tr);
+      } catch (const std::exception& e) {
+        log.AdicionarErroCritico(&e, "ProcessarComandos.InformarClient.StatusComandosTempoReal", false);
+      }
     }
     NotificarSessao(s.IdSessao, p);
-    if (executado) {
-      if (!TempoReal(k.RespostaComando)) {
-        k.Status = "F";  // the next time-out pass takes it out of the list
-      } else {
-        if (s.ProximoEnvio == 0) s.ProximoEnvio = agora + fOpcoes.ParadaTempoReal;
-        if (k.RespostaComando == "TTR") {
-          log.Adicionar(fmt::format("[{}] FinalizarTempoReal: {}", k.NumeroSerie, codigo), false, {}, stDebug);
-          TComandoDispositivo t;
-          t.Assign(k);
-          FinalizarTempoReal(t, c);
-        }
-      }
+    if (p.Status != ServidorDataBase_Intf::StatusPendencia_spExecutado) continue;
+    if (!TempoReal(k.RespostaComando)) {
+      log.Adicionar(fmt::format("[{}] Finalizar Pendencias <> TR: {}", k.NumeroSerie, codigo), false, {}, stDebug);
+      k.Status = "F";  // the next time-out pass takes it out
+      s.FinalizadoNoBanco = true;
+      continue;
+    }
+    if (s.ProximoEnvio == 0) s.ProximoEnvio = agora + fOpcoes.ParadaTempoReal;
+    if (k.RespostaComando == "TTR") {
+      log.Adicionar(fmt::format("[{}] FinalizarTempoReal: {}", k.NumeroSerie, codigo), false, {}, stDebug);
+      TComandoDispositivo t;
+      t.Assign(k);
+      FinalizarTempoReal(t);
     }
   }
 }
@@ -728,7 +763,8 @@ void TProcessarComandos::NotificarSessao(const std::string& idSessao, const TNov
   }
 }
 
-void TProcessarComandos::FinalizarTempoReal(const TComandoDispositivo& t, TPoolConexoes::TConexaoPool& c) {
+void TProcessarComandos::FinalizarTempoReal(const TComandoDispositivo& t) {
+  // Their rows were finished with the batch's database step.
   fOpcoes.logConexoes->Adicionar(fmt::format("FinalizarTempoReal: {:04}", Marca()), false, {}, stDebug);
   for (auto it = fLista.begin(); it != fLista.end();) {
     auto& k = *it->second.Comando;
@@ -736,9 +772,6 @@ void TProcessarComandos::FinalizarTempoReal(const TComandoDispositivo& t, TPoolC
       ++it;
       continue;
     }
-    Conectar(c);
-    FinalizarPendencia(c, it->first);
-    c.Commit();
     auto proximo = std::next(it);
     Remover(it);
     it = proximo;

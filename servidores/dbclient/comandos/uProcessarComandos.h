@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<TComandoDispositivo> Comando;
     TDateTime ProximoEnvio = 0;
     bool ParadaSemCatalogoLogada = false;
+    bool FinalizadoNoBanco = false;  // its row was finished with its status report
   };
   struct TStatusFila {
     std::unique_ptr<TStatusComando> Status;
@@ -93,8 +95,13 @@ private:
   void EnviarComandoServidor(TDateTime agora);
   void ProcessarCancelarComandos();
   void InformarClient(std::vector<TStatusFila> lista);
-  void InformarStatus(const TStatusComando& r, TPoolConexoes::TConexaoPool& c, TDateTime agora);
-  void FinalizarTempoReal(const TComandoDispositivo& t, TPoolConexoes::TConexaoPool& c);
+  // The entries a report concerns: by code, or every command of its device when it has none.
+  std::vector<int64_t> Alvos(const TStatusComando& r);
+  // The codes whose rows a report finishes.
+  void Finalizados(const TStatusComando& r, std::set<int64_t>& codigos);
+  // Applies a report whose database step is done: the list, the window, the bridge, the event.
+  void InformarStatus(const TStatusComando& r, TDateTime agora);
+  void FinalizarTempoReal(const TComandoDispositivo& t);
   void MontarComandoPararTempoReal(TComandoServidor& s);
   void EnviarComandoDispositivo(TComandoDispositivo& c);
   void Remover(std::map<int64_t, TComandoServidor>::iterator it);

@@ -47,6 +47,7 @@ void TTrabalhadorComandos::Executar(std::stop_token token) {
       fAcordado = false;
     }
     if (token.stop_requested()) break;
+    const auto inicio = std::chrono::steady_clock::now();
     try {
       ProcessarTimeOut();
     } catch (const std::exception& e) {
@@ -58,6 +59,7 @@ void TTrabalhadorComandos::Executar(std::stop_token token) {
     } catch (const std::exception& e) {
       fOpcoes.LogComandos->AdicionarErroCritico(&e, fNome + ".Processar", false);
     }
+    if (fOpcoes.AoMedirPassagem) fOpcoes.AoMedirPassagem(fNome, std::chrono::steady_clock::now() - inicio);
     ++fPassagens;
   }
   fAtivo = false;
