@@ -15,6 +15,8 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/remoto/canal.h"
 #include "plataforma/remoto/eventos.h"
+#include "servidores/dbclient/comandos/uProcessarComandos.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/GUIDUtils.h"
 #include "servidores/dbclient/host/Processar.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -145,6 +147,18 @@ TEST_F(Trabalhadores, VigiaRecriaOTrabalhadorQueTerminou) {
     return novo && novo != t && !novo->Terminado();
   }));
   EXPECT_EQ(TProcessarTeste::criados.load(), 2);
+}
+
+TEST_F(Trabalhadores, VigiaRecriaOTrabalhadorDeComandosQueTerminou) {
+  ASSERT_TRUE(teste::Esperar([&] { return dm->RotaComandos() && dm->RotaComandos()->ThreadComandos(); }));
+  auto* rota = dm->RotaComandos();
+  auto* antigo = rota->ThreadComandos();
+  ASSERT_TRUE(teste::Esperar([&] { return antigo->Ativo(); }));
+  antigo->Parar();  // its thread ends; the road still holds it
+  EXPECT_TRUE(teste::Esperar([&] {
+    auto* novo = rota->ThreadComandos();
+    return novo && novo != antigo && novo->Ativo();
+  }));
 }
 
 // Receives the tracking events of one client.

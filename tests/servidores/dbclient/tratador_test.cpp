@@ -16,6 +16,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
@@ -259,7 +260,10 @@ TEST_F(Tratador, FuncoesDeDadosSoDoUsuarioAutorizado) {
 
 TEST_F(Tratador, NotificacoesSaemNaOrdemDaFila) {
   dm->AtualizarVeiculoDBD();
-  for (int setor : {4, 9, 4}) dm->RecarregarSetor(setor);
+  dm->RecarregarSetor(4);
+  dm->RecarregarSetor(9);
+  dm->Notificacoes().Adicionar(uint8_t{20}, 1);  // no such kind: one line, the rest still goes
+  dm->RecarregarSetor(4);
   TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG cg;
   cg.Add().NumeroSerie = "N0000001";
   EXPECT_TRUE(dm->AtualizarVeiculosCG(cg));
@@ -272,6 +276,7 @@ TEST_F(Tratador, NotificacoesSaemNaOrdemDaFila) {
   ASSERT_EQ(dbd.size(), 2u);
   EXPECT_EQ(dbd[0], "AtualizarVeiculo");
   EXPECT_NE(dbd[1].find("N0000001"), std::string::npos) << dbd[1];
+  EXPECT_EQ(Contar("TipoNotificacaoDesconhecido"), 1u);
 }
 
 TEST_F(Tratador, EntradaRuimCustaUmaLinhaEOServidorContinua) {
