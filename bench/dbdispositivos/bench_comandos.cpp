@@ -1,7 +1,8 @@
 // Device command builds/s of the store's command builder with a warm template cache: the
 // configuration-group command ("ECG": 3 definitions, 2 speed and 3 engine-speed ranges, speed
 // factor, checksum, alarm patterns) and the whole driver list ("ELR" of 800 cards: the list and its
-// closing command), on an embedded database made from the schema and seeded. A round queues the
+// closing command), on a database made from the schema and seeded, behind the Firebird server
+// (TCP, 127.0.0.1:3050) and embedded. A round queues the
 // requests at once and counts the time until the last command is handed over. The template
 // queries run during the measured rounds are counted: a cache hit runs none.
 #include <fmt/format.h>
@@ -105,27 +106,44 @@ std::unique_ptr<TEnvioComandos> PedidoLista(int unidade, const std::string& cart
 
 }  // namespace
 
+int Medir(const std::string& textoConexao, int pedidosCG, int pedidosLista, int rodadas);
+
 int main(int argc, char** argv) {
   int pedidosCG = 2000, pedidosLista = 300, rodadas = 3;
+  std::string alvo = "ambos";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--ecg") pedidosCG = std::atoi(argv[i + 1]);
     if (a == "--elr") pedidosLista = std::atoi(argv[i + 1]);
     if (a == "--rodadas") rodadas = std::atoi(argv[i + 1]);
+    if (a == "--alvo") alvo = argv[i + 1];
   }
   DBDispositivos_Intf::Registrar();
   TipoGeoReferenciamento_Intf::Registrar();
   const auto pasta = teste::PastaTemporaria("bench_comandos");
   plataforma::config::DefinirPastaPrograma(pasta);
-  const auto arquivo = teste::NovoBancoEmbarcado("bench_comandos");
-  const std::string semear = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '" +
-                             arquivo.string() + "' >/dev/null 2>&1";
-  if (std::system(semear.c_str()) != 0) {
-    std::fprintf(stderr, "falha ao semear %s\n", arquivo.string().c_str());
-    return 1;
+  for (const std::string nome : {"tcp", "embarcado"}) {
+    if (alvo != "ambos" && alvo != nome) continue;
+    std::printf("%s\n", nome.c_str());
+    const bool tcp = nome == "tcp";
+    const auto arquivo = tcp ? teste::NovoBancoServidor("bench_comandos") : teste::NovoBancoEmbarcado("bench_comandos");
+    const std::string semear = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' seed '" +
+                               (tcp ? "127.0.0.1:" : "") + arquivo.string() + "' >/dev/null 2>&1";
+    if (std::system(semear.c_str()) != 0) {
+      std::fprintf(stderr, "falha ao semear %s\n", arquivo.string().c_str());
+      return 1;
+    }
+    if (Medir(tcp ? teste::TextoConexaoTcp(arquivo) : teste::TextoConexaoEmbarcado(arquivo), pedidosCG, pedidosLista,
+              rodadas) != 0)
+      return 1;
   }
+  plataforma::config::DefinirPastaPrograma({});
+  return 0;
+}
+
+int Medir(const std::string& textoConexao, int pedidosCG, int pedidosLista, int rodadas) {
   dbd::TContextoProcessar ctx;
-  ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+  ctx.Banco.TextoConexao = textoConexao;
   TNorvaleLogger logPrincipal;
   logPrincipal.SetDiretorio("Logs/DBDispositivos/");
   ctx.LogPrincipal = &logPrincipal;
@@ -185,6 +203,5 @@ int main(int argc, char** argv) {
   medir("BAL (modelo em cache)", bal, pedidosCG, 1);
   construtor.reset();
   banco.reset();
-  plataforma::config::DefinirPastaPrograma({});
   return 0;
 }
