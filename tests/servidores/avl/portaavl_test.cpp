@@ -23,13 +23,13 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/avl/GPSUtils.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-using teste::PortaLivre;
 
 struct Msg {
   std::string destino, funcao, sender;
@@ -41,13 +41,11 @@ class Ambiente : public ::testing::Environment {
 public:
   void SetUp() override {
     pasta = teste::PastaTemporaria("portaavl");
-    amq = pasta / "amq";
-    porta = PortaLivre();
-    portaOw = PortaLivre();
-    for (int i = 0; i < 5 && Broker("start") != 0; ++i) std::this_thread::sleep_for(2s);
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-    login = cred.LerTexto("ActiveMQ", "Login");
-    senha = cred.LerTexto("ActiveMQ", "Senha");
+    broker = std::make_unique<teste::BrokerPrivado>("portaavl_amq");
+    porta = broker->Porta();
+    const auto cred = broker->Credenciais();
+    login = cred.login;
+    senha = cred.senha;
     std::filesystem::create_directories(pasta / "avl");
     {
       plataforma::config::ArquivoIni dat(pasta / "avl" / "PortaAVL.dat");
@@ -74,7 +72,9 @@ public:
     }
     // ready once the server asks for its time-zone list (answered by Receber)
     ASSERT_TRUE(Esperar([&] { return Contar("getListaHorarioGMT") > 0; }, 30s)) << "PortaAVL did not register";
-    std::this_thread::sleep_for(1s);
+    // and has taken the answer: the time-zone table is installed
+    ASSERT_TRUE(Esperar([&] { return Log().find("Lista de horário de GMT OK") != std::string::npos; }, 30s))
+        << "PortaAVL did not install the time-zone list";
   }
   void TearDown() override {
     if (pid > 0) {
@@ -84,10 +84,21 @@ public:
     }
     parar = true;
     if (receptor.joinable()) receptor.join();
-    Broker("stop");
+    broker.reset();
   }
 
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, porta, portaOw, acao); }
+  // PortaAVL's logs (Windows-1252 files), as UTF-8.
+  std::string Log() {
+    std::string tudo;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(pasta / "avl" / "Logs", ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      if (it->is_regular_file() && it->path().extension() == ".log") {
+        std::ifstream f(it->path(), std::ios::binary);
+        tudo.append(std::istreambuf_iterator<char>(f), {});
+      }
+    return plataforma::Cp1252ParaUtf8(tudo);
+  }
 
   void Enviar(const std::string& funcao, const std::string& sender, const Json& corpo,
               const std::string& destino = "/topic/norvale.AvlQuorel") {
@@ -116,12 +127,7 @@ public:
   }
   size_t Contar(const std::string& funcao) { return Mensagens(funcao).size(); }
   bool Esperar(const std::function<bool()>& f, std::chrono::milliseconds limite) {
-    const auto fim = std::chrono::steady_clock::now() + limite;
-    while (!f()) {
-      if (std::chrono::steady_clock::now() > fim) return f();
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
+    return teste::Esperar(f, limite, 50ms);
   }
   void Locked(const std::function<void()>& f) {
     std::lock_guard g(trava);
@@ -130,8 +136,9 @@ public:
 
   // Tunnel behaviour per serial: answer Escrever (and send the answer packets) or stay silent.
   std::map<std::string, std::string> respostaUnidade;  // serial -> packet (empty: no answer)
-  std::filesystem::path pasta, amq;
-  int porta = 0, portaOw = 0;
+  std::filesystem::path pasta;
+  std::unique_ptr<teste::BrokerPrivado> broker;
+  int porta = 0;
   std::string login, senha;
 
 private:
@@ -257,7 +264,16 @@ TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
     tr += H("0A 0B 0C") + IntParaBytes(27600000 + i, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
   a.Processar("A0000002", tr + H("0A 0B 0C"));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosTempoReal") >= 3; }, 15s));
-  std::this_thread::sleep_for(500ms);
+  // A later packet of the same unit (its packets are decoded in order) marks the end of this one.
+  a.Processar("A0000002",
+              H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("32 03 07"));
+  ASSERT_TRUE(a.Esperar(
+      [&] {
+        for (auto& m : a.Mensagens("InformarDadosPeriodico"))
+          if (m.corpo["NumeroSerie"] == "A0000002") return true;
+        return false;
+      },
+      15s));
   auto tr3 = a.Mensagens("InformarDadosTempoReal");
   ASSERT_EQ(tr3.size(), 3u);
   for (auto& x : tr3) {
@@ -398,12 +414,28 @@ TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
 TEST(PortaAVL, ComandosSoDeUsuarioAutorizado) {
   auto& a = *gAmb;
   // the supervision user may change settings, not run commands on the units
-  plataforma::config::ArquivoIni cred(a.amq / "credenciais" / "supervisao.ini");
+  const auto cred = a.broker->Credenciais("supervisao");
   plataforma::stomp::ClienteStomp outro;
-  outro.Conectar("127.0.0.1", a.porta, cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
+  outro.Conectar("127.0.0.1", a.porta, cred.login, cred.senha);
   outro.Enviar("/topic/norvale.AvlQuorel", {{"Sender", "DBClient"}, {"Funcao", "ReceberComandos"}},
                Json{{"Comandos", Json::array({ComandoHistorico(905, "A0000013")})}}.dump());
-  std::this_thread::sleep_for(3s);
+  outro.Desconectar();
+  ASSERT_TRUE(a.Esperar(
+      [&] {
+        return a.Log().find("ReceberComandos recusado: usuário do broker [" + cred.login + "]") != std::string::npos;
+      },
+      30s))
+      << "no refusal line";
+  // The barrier: the same request from an entitled user reaches the tunnel; the refused one
+  // had its turn before it.
+  a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({ComandoHistorico(906, "A0000014")})}});
+  ASSERT_TRUE(a.Esperar(
+      [&] {
+        for (auto& m : a.Mensagens("Solicitar"))
+          if (m.corpo["NumeroSerie"] == "A0000014") return true;
+        return false;
+      },
+      30s));
   for (auto& m : a.Mensagens("AtualizarStatusPendencia")) EXPECT_NE(m.corpo["CodigoPendencia"], 905);
   for (auto& m : a.Mensagens("Solicitar")) EXPECT_NE(m.corpo["NumeroSerie"], "A0000013");
 }
