@@ -1,6 +1,10 @@
 #pragma once
 // The application server's own statements, kept here under the names its routines know them by.
 // Every outside value is a bound parameter.
+// The command road's statements live beside it and are reached from here too, so every
+// statement of the program can be found from this one header.
+#include "servidores/dbclient/comandos/uComandosSQL.h"
+
 namespace dbclient::sql {
 
 // Closes a session's access row: the row of that user and login time still without a logout.
