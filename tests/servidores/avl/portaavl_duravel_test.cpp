@@ -35,6 +35,8 @@
 #include "servidores/avl/DataModulePrincipal.h"
 #include "servidores/avl/GPSUtils.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
 
 using namespace std::chrono_literals;
@@ -46,12 +48,7 @@ constexpr int kUnidades = 100;
 constexpr int kPosicoes = 6000;
 
 bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > fim) return cond();
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+  return teste::Esperar(cond, limite);
 }
 
 std::string Serie(int i) { return "A" + std::to_string(1000000 + i % kUnidades); }
@@ -121,18 +118,11 @@ class PortaAVLDuravel : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria("portaavl_duravel");
-    amq = pasta / "amq";
-    porta = teste::PortaLivre();
-    portaOw = teste::PortaLivre();
-    bool ok = false;
-    for (int i = 0; i < 5 && !ok; ++i) {
-      ok = Broker("start") == 0;
-      if (!ok) std::this_thread::sleep_for(2s);
-    }
-    ASSERT_TRUE(ok);
-    plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-    login = cred.LerTexto("ActiveMQ", "Login");
-    senha = cred.LerTexto("ActiveMQ", "Senha");
+    broker = std::make_unique<teste::BrokerPrivado>("portaavl_duravel_amq");
+    porta = broker->Porta();
+    const auto cred = broker->Credenciais();
+    login = cred.login;
+    senha = cred.senha;
     std::filesystem::create_directories(pasta / "avl");
     {
       plataforma::config::ArquivoIni dat(pasta / "avl" / "PortaAVL.dat");
@@ -155,9 +145,8 @@ protected:
     Parar(SIGTERM);
     parar = true;
     if (receptor.joinable()) receptor.join();
-    Broker("stop");
+    broker.reset();
   }
-  int Broker(const std::string& acao) { return teste::ComandoBrokerPrivado(amq, porta, portaOw, acao); }
 
   // The program, or this test program as the stuck core.
   void Iniciar(bool travado = false) {
@@ -180,12 +169,9 @@ protected:
   void Parar(int sinal) {
     if (pid <= 0) return;
     kill(pid, sinal);
-    for (int i = 0; i < 300; ++i) {
-      if (waitpid(pid, nullptr, WNOHANG) == pid) {
-        pid = -1;
-        return;
-      }
-      std::this_thread::sleep_for(100ms);
+    if (teste::Esperar([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 30s, 100ms)) {
+      pid = -1;
+      return;
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -227,8 +213,9 @@ protected:
     std::printf("distinct positions %zu of %d, forwards received %ld\n", Distintas(), kPosicoes, recebidas.load());
   }
 
-  std::filesystem::path pasta, amq;
-  int porta = 0, portaOw = 0;
+  std::filesystem::path pasta;
+  std::unique_ptr<teste::BrokerPrivado> broker;
+  int porta = 0;
   std::string login, senha;
   pid_t pid = -1;
   std::mutex trava;

@@ -21,6 +21,7 @@
 #include "servidores/avl/DataModulePrincipal.h"
 #include "servidores/avl/GPSUtils.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
 
 using namespace std::chrono_literals;
@@ -28,12 +29,7 @@ using namespace std::chrono_literals;
 namespace {
 
 bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 15s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!cond()) {
-    if (std::chrono::steady_clock::now() > fim) return cond();
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
+  return teste::Esperar(cond, limite, 5ms);
 }
 
 // What the processing threads did. Payload "trava" holds its thread until Liberar; "falha" raises.
