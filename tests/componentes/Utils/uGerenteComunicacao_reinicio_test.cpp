@@ -74,6 +74,7 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   // Two senders to the program's own topic.
   constexpr int kPorRemetente = 500;
   std::atomic<int> recusas{0};
+  std::atomic<int> tentativas{0};  // sends tried (taken or refused)
   std::atomic<bool> desistir{false};
   auto remetente = [&](int s) {
     // Sent persistent, as unit data is: a broker that stops loses the non-persistent messages
@@ -82,6 +83,7 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
     for (int i = 0; i < kPorRemetente && !desistir; ++i) {
       const std::string corpo = fmt::format(R"({{"S":{},"N":{}}})", s, i);
       while (!desistir) {
+        ++tentativas;
         try {
           p.gerente.EnviarMensagemServidores("", app, "Contar", corpo);
           break;
@@ -106,7 +108,9 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
 
   ASSERT_TRUE(caixa->Aguardar("Contar", 150, 30s));
   broker->Parar();
-  std::this_thread::sleep_for(1500ms);  // the outage, while the senders go on
+  // The outage lasts while the senders go on: a hundred more sends tried with the broker away.
+  const int antes = tentativas;
+  ASSERT_TRUE(teste::Esperar([&] { return tentativas >= antes + 100; }, 60s));
   broker->Iniciar();
   r0.join();
   r1.join();
