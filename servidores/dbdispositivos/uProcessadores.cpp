@@ -1014,7 +1014,15 @@ TDateTime TProcessarEnvioComandos::TextoParaHora(const std::string& texto) {
 int64_t TProcessarEnvioComandos::getCodigoComandoDispositivo() {
   std::string passo = "Gerar Código";
   try {
-    return Banco().ProximoValorGerador(Transacao(), "GEN_COMANDOS_DISPOSITIVOS");
+    // Drawn once per command: the statement is prepared once per attachment.
+    auto& q = consultas_["GeradorComandos"];
+    if (!q)
+      q = std::make_unique<TComando>(Transacao(), "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 1) FROM RDB$DATABASE");
+    q->Executar();
+    if (!q->Proximo()) throw EBancoDados("GEN_ID sem resultado");
+    const int64_t v = q->Campo(0u).AsInt64();
+    q->Fechar();
+    return v;
   } catch (const std::exception& e) {
     if (ErroDeConexao(e)) throw;
     LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.getCodigoComandoDispositivo." + passo, false);
