@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   double corpo = 0;
   for (int i = 0; i < rodadas; ++i) {
     const Resultado r = RodarDespacho(cred, params, total, intervalo);
-    const double b = RodarBruto(cred, 20000, static_cast<size_t>(std::max(1.0, r.corpoMedio)));
+    const double b = RodarBruto(cred, 3000, static_cast<size_t>(std::max(1.0, r.corpoMedio)));
     std::printf(
         "run %d: pass median %.2f ms p99 %.2f ms | ReceberComandos %.1f/s (body %.0f B), commands %.0f/s | raw broker "
         "%.0f msgs/s\n",
