@@ -566,6 +566,8 @@ TEST_F(Comandos, ListasDeMotoristas) {
   alr->VersaoHW = "\"FF\"";
   pedidos.push_back(std::move(alr));
   pedidos.push_back(lista(6, "1A2B", "1", "ZLR"));
+  pedidos.push_back(lista(7, "1A2B", "2"));
+  pedidos.back()->IdentificadorDispositivo = "31";  // a Mifare reader
   auto v = Construir(pedidos);
   auto daSerie = [&](const char* serie, const char* identificador) -> const TComandoDispositivo* {
     for (auto& c : v)
@@ -611,7 +613,10 @@ TEST_F(Comandos, ListasDeMotoristas) {
                                         "\r" + entrada("$01", "W", 2, 3) + "\rTamanho=2\r" +
                                         entrada("$00", "W", 8, 0x0123456789ABCDLL) + "\r" +
                                         entrada("$08", "W", 8, 0x1A2B) + "\rTamanho=1\r" + entrada("$00", "W", 8, 255));
-  EXPECT_EQ(v.size(), 5u);
+  auto* mifare = daSerie("N0000007", "259");
+  ASSERT_NE(mifare, nullptr);
+  EXPECT_EQ(mifare->Descricao, "Finalizar Envio Lista - Mifare");
+  EXPECT_EQ(v.size(), 7u);
 }
 
 // Requests kept by an earlier run while their kind had no builder are built once the builder
