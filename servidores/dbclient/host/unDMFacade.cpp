@@ -429,6 +429,18 @@ bool TdmPrincipal::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaV
   return true;
 }
 
+void TdmPrincipal::RecarregarVeiculos() {
+  // The operation loader keeps no vehicles of its own yet: only the stores are told.
+  AtualizarVeiculoDBD();
+}
+
+void TdmPrincipal::AlterouVeiculosOperacao() { AtualizarVeiculoDBD(); }
+
+void TdmPrincipal::AlterouTecnologia() {
+  if (const auto f = Copiar(mEntradas_, entradas_.RecarregarTabelasComandos)) f();
+  AtualizarTecnologia();
+}
+
 // ---- Sector worker and macro sending ----
 
 void TdmPrincipal::ProcessarSetores(const ServidorDataBase_Intf::TListaSetores& lista) {
@@ -456,6 +468,14 @@ void TdmPrincipal::AtualizarParciais(const ServidorDataBase_Intf::TParciais& ite
   } else {
     TrabalhadorAusente(trabalhador::ThreadSetores);
   }
+}
+
+void TdmPrincipal::UpdateInconformidadeApoio(const ServidorDataBase_Intf::TSetor& setor) {
+  if (auto t = Trabalhador<IThreadSetores>(trabalhador::ThreadSetores)) t->UpdateInconformidadeApoio(setor);
+}
+
+void TdmPrincipal::UpdateInconformidadeSetor(const ServidorDataBase_Intf::TSetor& setor, int32_t valor) {
+  if (auto t = Trabalhador<IThreadSetores>(trabalhador::ThreadSetores)) t->UpdateInconformidadeSetor(setor, valor);
 }
 
 std::unique_ptr<ServidorDataBase_Intf::TListaSetores> TdmPrincipal::RetornarListaSetores(int32_t codigoEmpresa) {
@@ -491,6 +511,16 @@ int TdmPrincipal::QuantidadeComandos() {
   const auto f = Copiar(mEntradas_, entradas_.QuantidadeComandos);
   const auto q = f ? f() : std::nullopt;
   return q ? *q : -1;
+}
+
+void TdmPrincipal::ListaComandosExecutando(std::vector<std::string>& lista) {
+  try {
+    lista.clear();
+    if (auto* r = RotaComandos())
+      for (const auto& k : r->ListaComandosExecutando()) lista.push_back(k);
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "TdmPrincipal.ListaComandosExecutando", false);
+  }
 }
 
 std::string TdmPrincipal::MontarChaveAlarme(const std::string& a, const std::string& b, const std::string& c) {

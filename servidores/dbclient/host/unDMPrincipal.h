@@ -263,11 +263,17 @@ public:
   void RecarregarMacroSetor(int32_t codigoMacroSetor);
   void NotificarMacros(const ServidorDataBase_Intf::TListaSetores& lista);
   bool AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
+  // Registry changes the stores keep in memory: vehicles (of an operation) and technologies.
+  void RecarregarVeiculos();
+  void AlterouVeiculosOperacao();
+  void AlterouTecnologia();
   // Sector worker.
   void ProcessarSetores(const ServidorDataBase_Intf::TListaSetores& lista);
   void TratarMsgSetores(const std::string& texto);
   void InformaCumprimentoSetor(const ServidorDataBase_Intf::TSetorCumprimentoPacman& item);
   void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item);
+  void UpdateInconformidadeApoio(const ServidorDataBase_Intf::TSetor& setor);
+  void UpdateInconformidadeSetor(const ServidorDataBase_Intf::TSetor& setor, int32_t valor);
   std::unique_ptr<ServidorDataBase_Intf::TListaSetores> RetornarListaSetores(int32_t codigoEmpresa);
   // Macro sending.
   void EnviarMacro(const std::string& origem, const std::string& dispositivo, int32_t crc, const std::string& versao);
@@ -276,6 +282,8 @@ public:
   bool TamanhoListaComandosOk();
   bool ListaComandosExcedeu75();
   int QuantidadeComandos();
+  // The executing keys of the commands in flight (the window's list).
+  void ListaComandosExecutando(std::vector<std::string>& lista);
   static std::string MontarChaveAlarme(const std::string& a, const std::string& b, const std::string& c);
 
   // ---- Database operations (each on a connection of its own) ----

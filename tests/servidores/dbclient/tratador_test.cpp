@@ -267,15 +267,17 @@ TEST_F(Tratador, NotificacoesSaemNaOrdemDaFila) {
   TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG cg;
   cg.Add().NumeroSerie = "N0000001";
   EXPECT_TRUE(dm->AtualizarVeiculosCG(cg));
+  dm->AlterouTecnologia();
   cg.GetItems(0)->NumeroSerie = "MUDOU";  // the queued copy is what leaves
   EXPECT_EQ(Funcoes("ServidorProcessos", 4),
             (std::vector<std::string>{"RecarregarOperacoes", R"(RecarregarSetor {"CodigoSetor":4})",
                                       R"(RecarregarSetor {"CodigoSetor":9})", R"(RecarregarSetor {"CodigoSetor":4})"}));
   EXPECT_EQ(Funcoes("DBDispositivosHistorico", 1), std::vector<std::string>{"AtualizarVeiculo"});
-  const auto dbd = Funcoes("DBDispositivos", 2);
-  ASSERT_EQ(dbd.size(), 2u);
+  const auto dbd = Funcoes("DBDispositivos", 3);
+  ASSERT_EQ(dbd.size(), 3u);
   EXPECT_EQ(dbd[0], "AtualizarVeiculo");
   EXPECT_NE(dbd[1].find("N0000001"), std::string::npos) << dbd[1];
+  EXPECT_EQ(dbd[2], "AtualizarTecnologia");
   EXPECT_EQ(Contar("TipoNotificacaoDesconhecido"), 1u);
 }
 
