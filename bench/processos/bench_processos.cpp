@@ -1,6 +1,8 @@
-// Position mover throughput: positions buffered as the store leaves them, moved into the position
-// table in batches by TProcessarPeriodico with each batch's "InformarNovosPeriodicos" body built
-// (JSON) as for the broker. Reports positions/s and the time between batches (p50, p99).
+// Position mover throughput beside the store's: in each round the store's own periodic writer fills
+// RASTREAMENTO_PERIODICO_TEMP (its rate: positions/s from the first handed over to the last
+// committed), then the mover (TProcessarPeriodico) moves them into the position table in batches,
+// each batch's "InformarNovosPeriodicos" body built (JSON) as for the broker. Reports both rates,
+// their ratio, the time between batches (p50, p99) and where the mover's time went.
 //
 //   bench_processos [--posicoes N] [--unidades U] [--rodadas R] [--lote N] [--embarcado] [--sem-vinculos]
 #include <fmt/format.h>
@@ -19,29 +21,18 @@
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/config/pasta_programa.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/processos/uProcessarPeriodico.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/banco_sql.h"
 
 using namespace processos;
 
 namespace {
 
-int64_t Contar(plataforma::bd::TBancoDados& b, const std::string& sql) {
-  plataforma::bd::TTransacao t(b);
-  plataforma::bd::TComando q(t, sql);
-  q.Executar();
-  const int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
-  q.Fechar();
-  t.Commit();
-  return n;
-}
-
-void Executar(plataforma::bd::TBancoDados& b, const std::string& sql) {
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
+using teste::Contar;
+using teste::Executar;
 
 void Script(const std::string& acao, const std::string& alvo) {
   const std::string cmd = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() + "' " + acao + " '" +
@@ -51,8 +42,45 @@ void Script(const std::string& acao, const std::string& alvo) {
 
 struct Rodada {
   double posicoesPorSegundo = 0;
+  double lojaPorSegundo = 0;  // the store's writer into the buffer
+  double leituraMs = 0, escritaMs = 0;
+  uint64_t leituras = 0, fatias = 0;
   std::vector<double> ciclosMs;
 };
+
+// The store's periodic writer (GravadorDispositivos' own worker, in this process) buffers
+// `posicoes` reports, unit i % unidades + 1 at second i / unidades; positions/s from the first
+// report handed over to the last row committed.
+double EncherPeloGravador(const std::string& textoConexao, int posicoes, int unidades) {
+  dbd::TContextoProcessar c;
+  c.Banco.TextoConexao = textoConexao;
+  TNorvaleLogger log;
+  log.SetLogLevel(stError);
+  c.LogPrincipal = &log;
+  auto gravador = std::make_shared<dbd::TProcessarPeriodico>(c, 100);
+  gravador->Iniciar();
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (gravador->VeiculosEmCache() < static_cast<size_t>(unidades) && std::chrono::steady_clock::now() < prazo)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (gravador->VeiculosEmCache() < static_cast<size_t>(unidades))
+    throw std::runtime_error("o gravador não carregou as unidades");
+  DBDispositivos_Intf::TLocalizacaoZORO p;
+  p.Latitude = -23550000;
+  p.Longitude = -46630000;
+  p.Velocidade = 30;
+  p.Tipo = "P";
+  const double base = plataforma::CodificarDataHora(2026, 12, 16, 12, 0, 0);
+  const long long inicio = bench::AgoraNs();
+  for (int i = 0; i < posicoes; ++i) {
+    p.DataHoraGMT = base + (i / unidades) / 86400.0;
+    p.DataHora = p.DataHoraGMT - 3.0 / 24.0;
+    p.Hodometro = i;
+    gravador->AdicionarDadosPeriodico(fmt::format("N{:07}", i % unidades + 1), "10", false, false, false, p);
+  }
+  while (gravador->LinhasGravadas() < static_cast<uint64_t>(posicoes))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return posicoes / ((bench::AgoraNs() - inicio) / 1e9);
+}
 
 Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semVinculos, int n) {
   const std::string nome = fmt::format("bench_proc_{}", n);
@@ -72,21 +100,17 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
       banco,
       fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                   "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
-                  "VALUES (:I, 'NV' || LPAD(:I, 6, '0'), 1, 1, 'F'); "
+                  "VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
                   "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
                   "VALUES (:I, 'BENCH', 'B' || :I, 1, 1, 'F'); "
                   "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
                   "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
                   unidades));
+  Rodada r;
+  r.lojaPorSegundo = EncherPeloGravador(ctx.Banco.TextoConexao, posicoes, unidades);
+  if (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") != posicoes)
+    throw std::runtime_error("o gravador não bufferizou todas as posições");
   if (semVinculos) Executar(banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'");
-  Executar(banco,
-           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
-                       "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                       "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
-                       "VALUES (MOD(:I, {1}) + 1, MOD(:I, {1}) + 1, TIMESTAMP '2026-12-16 09:00:00', "
-                       "DATEADD(:I / {1} SECOND TO TIMESTAMP '2026-12-16 12:00:00'), -23550000, -46630000, 30, :I, 0, "
-                       "'F', 'P'); I = I + 1; END END",
-                       posicoes, unidades));
 
   std::mutex m;
   std::vector<double> ciclos;
@@ -108,8 +132,11 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
     while (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") > 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last batch's message
+    r.leituraMs = mover.TempoLeituraMs();
+    r.escritaMs = mover.TempoEscritaMs();
+    r.leituras = mover.Leituras();
+    r.fatias = mover.FatiasLidas();
   }
-  Rodada r;
   std::lock_guard g(m);
   r.posicoesPorSegundo = posicoes / ((ultimo - inicio) / 1e9);
   r.ciclosMs = ciclos;
@@ -144,19 +171,28 @@ int main(int argc, char** argv) {
   }
   TipoGeoReferenciamento_Intf::Registrar();
   plataforma::config::DefinirPastaPrograma(teste::PastaTemporaria("bench_processos"));
-  std::vector<double> taxas, p50, p99;
+  DBDispositivos_Intf::Registrar();
+  std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita;
   for (int r = 0; r < rodadas; ++r) {
     const Rodada x = Executar1(posicoes, unidades, lote, embarcado, semVinculos, r);
     taxas.push_back(x.posicoesPorSegundo);
+    lojas.push_back(x.lojaPorSegundo);
+    razoes.push_back(x.posicoesPorSegundo / x.lojaPorSegundo);
     p50.push_back(bench::Percentil(x.ciclosMs, 0.5));
     p99.push_back(bench::Percentil(x.ciclosMs, 0.99));
-    std::cout << fmt::format("rodada {}: {:.0f} posições/s, ciclo p50 {:.1f} ms, p99 {:.1f} ms ({} lotes)\n", r + 1,
-                             x.posicoesPorSegundo, p50.back(), p99.back(), x.ciclosMs.size());
+    leitura.push_back(x.leituraMs);
+    escrita.push_back(x.escritaMs);
+    std::cout << fmt::format(
+        "rodada {}: gravador {:.0f} posições/s, motor {:.0f} posições/s (razão {:.2f}), ciclo p50 {:.1f} ms, "
+        "p99 {:.1f} ms ({} lotes); leitura {:.0f} ms em {} leituras / {} fatias, escrita {:.0f} ms\n",
+        r + 1, x.lojaPorSegundo, x.posicoesPorSegundo, razoes.back(), p50.back(), p99.back(), x.ciclosMs.size(),
+        x.leituraMs, x.leituras, x.fatias, x.escritaMs);
   }
   std::cout << fmt::format(
-      "{} {} posições, {} unidades, lote {}{}: mediana {:.0f} posições/s, ciclo p50 {:.1f} ms, "
-      "p99 {:.1f} ms\n",
+      "{} {} posições, {} unidades, lote {}{}: medianas: motor {:.0f} posições/s, gravador {:.0f} posições/s, "
+      "razão {:.2f}, ciclo p50 {:.1f} ms, p99 {:.1f} ms, leitura {:.0f} ms, escrita {:.0f} ms\n",
       embarcado ? "embarcado" : "TCP", posicoes, unidades, lote, semVinculos ? ", sem vínculos" : "",
-      bench::Mediana(taxas), bench::Mediana(p50), bench::Mediana(p99));
+      bench::Mediana(taxas), bench::Mediana(lojas), bench::Mediana(razoes), bench::Mediana(p50), bench::Mediana(p99),
+      bench::Mediana(leitura), bench::Mediana(escrita));
   return 0;
 }

@@ -39,18 +39,21 @@ const char* kLerBuffer =
     "AND VD.CODIGODISPOSITIVO = T.CODIGODISPOSITIVO AND VD.REMOVIDO = 'F' "
     "LEFT JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO "
     "LEFT JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VDP.CODIGOULTIMOPERIODICO "
-    "ORDER BY T.CODIGO ROWS :LIMITE";
+    "WHERE T.CODIGO > :ULTIMO ORDER BY T.CODIGO ROWS :LIMITE";
 
 // Positions moved per round trip, and the slices between commits (500 positions).
 constexpr size_t kFatia = 50;
 constexpr size_t kFatiasPorCommit = 10;
 
-// One slice of buffered positions written server-side, each read again from the pending view at
-// that moment (so a unit's row made by an earlier position of the same batch is seen), and each
-// buffer row deleted by its own key in the same transaction. A position already written (the same
-// vehicle, unit and GMT time) is matched, not written again; the vehicle's row takes a position
-// only when it is not older than what the row holds (a copy delivered again late never puts the
-// vehicle back in time); a row the view points at that is gone gets a new one.
+// One slice of buffered positions written server-side, each buffer row read again by its key and
+// its unit's last-position row looked up at that moment (so a row made by an earlier position of
+// the same batch is seen), and each buffer row deleted by its own key in the same transaction. The
+// lookup is the pending view's rule (a live link of the vehicle and unit, and the row it points
+// at) taken table by table: through the view each position paid for its ordering and its other
+// joins, half of the mover's writing time. A position already written (the same vehicle, unit and
+// GMT time) is matched, not written again; the vehicle's row takes a position only when it is not
+// older than what the row holds (a copy delivered again late never puts the vehicle back in
+// time); a row the link points at that is gone gets a new one.
 std::string SqlMoverFatia() {
   std::string cab, lista;
   for (size_t i = 1; i <= kFatia; ++i) {
@@ -59,7 +62,7 @@ std::string SqlMoverFatia() {
   }
   return "EXECUTE BLOCK (" + cab +
          ") RETURNS (INSERIDOS INTEGER, ATUALIZADOS INTEGER, APAGADOS INTEGER) AS "
-         "DECLARE C BIGINT; DECLARE INSERIR VARCHAR(1); DECLARE ULTIMO BIGINT; DECLARE V INTEGER; "
+         "DECLARE C BIGINT; DECLARE VINCULO INTEGER; DECLARE INSERIR VARCHAR(1); DECLARE ULTIMO BIGINT; DECLARE V INTEGER; "
          "DECLARE D INTEGER; DECLARE DH TIMESTAMP; DECLARE GMT TIMESTAMP; DECLARE LON INTEGER; DECLARE LAT INTEGER; "
          "DECLARE SGPS INTEGER; DECLARE SCEL INTEGER; DECLARE VEL INTEGER; DECLARE HOD INTEGER; DECLARE HODS INTEGER; "
          "DECLARE HOR INTEGER; DECLARE PAR VARCHAR(1); DECLARE DIR INTEGER; DECLARE TIPO VARCHAR(10); "
@@ -68,11 +71,17 @@ std::string SqlMoverFatia() {
          lista +
          ") ORDER BY CODIGO INTO :C DO "
          "BEGIN "
-         "SELECT INSERIR_PERIODICO, CODIGOULTIMOPERIODICO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-         "LONGITUDE, LATITUDE, SINALGPS, SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, "
-         "DIRECAO, TIPO FROM RASTREAMENTO_PERIODICO_PENDENTE WHERE CODIGO = :C "
-         "INTO :INSERIR, :ULTIMO, :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO; "
-         "IF (INSERIR = 'T' OR COALESCE(ULTIMO, 0) = 0) THEN INSERIR = 'T'; "
+         "SELECT CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, SINALGPS, "
+         "SINALCELULAR, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO, PARADO, DIRECAO, TIPO "
+         "FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGO = :C "
+         "INTO :V, :D, :DH, :GMT, :LON, :LAT, :SGPS, :SCEL, :VEL, :HOD, :HODS, :HOR, :PAR, :DIR, :TIPO; "
+         "VINCULO = NULL; ULTIMO = NULL; "
+         "SELECT FIRST 1 CODIGO FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = :V AND CODIGODISPOSITIVO = :D "
+         "AND REMOVIDO = 'F' INTO :VINCULO; "
+         "IF (VINCULO IS NOT NULL) THEN SELECT CODIGOULTIMOPERIODICO FROM VEICULOSDISPOSITIVOS_PERIODICO "
+         "WHERE CODIGO = :VINCULO INTO :ULTIMO; "
+         "INSERIR = 'F'; "
+         "IF (COALESCE(ULTIMO, 0) = 0) THEN INSERIR = 'T'; "
          "ELSE IF (INSERIR = 'F') THEN BEGIN "
          "UPDATE RASTREAMENTO_PERIODICO SET CODIGOVEICULO = :V, CODIGODISPOSITIVO = :D, DATAHORA = :DH, "
          "DATAHORA_GMT = :GMT, LONGITUDE = :LON, LATITUDE = :LAT, VELOCIDADE = :VEL, SINALCELULAR = :SCEL, "
@@ -164,6 +173,7 @@ void TProcessarPeriodico::AoPerderConexao() {
   std::lock_guard g(SecaoCritica);
   ListaEmEspera.clear();
   FUltimaVerificacao = 0;
+  leituraAberta_ = false;
 }
 
 void TProcessarPeriodico::AoEncerrar() {
@@ -186,7 +196,7 @@ void TProcessarPeriodico::Ciclo() {
     std::lock_guard g(SecaoCritica);
     esperando = !ListaEmEspera.empty();
   }
-  if (esperando || LeituraDevida())
+  if (esperando || leituraAberta_ || LeituraDevida())
     ProcessarLote();
   else
     ApagarPeriodicos();
@@ -194,12 +204,18 @@ void TProcessarPeriodico::Ciclo() {
 
 void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   const auto inicio = std::chrono::steady_clock::now();
+  const bool continuacao = leituraAberta_;
   Conexao().Iniciar();
-  FUltimaVerificacao = plataforma::Agora();
-  // At most ten batches are read at once: a buffer that grew during an outage does not all
-  // come into memory; the rest is read when these are written.
+  if (!continuacao) {
+    FUltimaVerificacao = plataforma::Agora();
+    ultimoLido_ = 0;
+  }
+  // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
+  // during an outage does not all come into memory at once; the next slice (the keys after the
+  // last one read) is fetched as soon as these are written, as part of the same read.
   const int64_t limite = static_cast<int64_t>(n) * 10;
   qryBuffer->LimparParametros();
+  qryBuffer->SetInt64("ULTIMO", ultimoLido_);
   qryBuffer->SetInt64("LIMITE", limite);
   qryBuffer->Executar();
   size_t linhas = 0;
@@ -213,6 +229,7 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
     TPontoPeriodico& p = *it.Ponto;
     const TComando& q = *qryBuffer;
     it.CodigoBuffer = q.Campo("CODIGO").AsInt64();
+    ultimoLido_ = it.CodigoBuffer;
     p.CodigoVeiculo = Inteiro(q, "CODIGOVEICULO");
     p.CodigoAVL = Inteiro(q, "CODIGODISPOSITIVO");
     p.Identificador = fmt::format("{}_{}", p.CodigoVeiculo, p.CodigoAVL);
@@ -246,15 +263,20 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
       TotalEspera = static_cast<int>(linhas - lote.size());
     }
   }
-  ++leituras_;
+  if (!continuacao) ++leituras_;
+  ++fatiasLidas_;
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
   Log().AdicionarFmt("Encontrado %.4d Periódicos em %.2d:%.2d.%.3d", false, stWarning, static_cast<int>(linhas),
                      static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
   if (linhas == 0) Log().Adicionar("Buffer Vazio", false, {}, stDebug);
-  maisLinhas_ = linhas > n;
-  FUltimaVerificacao = plataforma::Agora();
+  maisLinhas_ = linhas > n || continuacao;
+  // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
+  leituraAberta_ = static_cast<int64_t>(linhas) >= limite && !Terminada();
+  if (!leituraAberta_) FUltimaVerificacao = plataforma::Agora();
   Conexao().Commit();
+  tempoLeituraNs_ +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
 }
 
 void TProcessarPeriodico::Enviar(const ListaPontoPeriodico& lista) {
@@ -293,8 +315,9 @@ void TProcessarPeriodico::ProcessarLote() {
       }
       TotalEspera = static_cast<int>(ListaEmEspera.size());
     }
-    // The buffer is read only when nothing read before waits (those rows are still in it).
-    if (lote.empty() && LeituraDevida()) {
+    // The buffer is read only when nothing read before waits (those rows are still in it); a read
+    // whose last slice was full goes on at once.
+    if (lote.empty() && (leituraAberta_ || LeituraDevida())) {
       passo = "Ler Buffer";
       LerBuffer(lote, n);
     }
@@ -318,6 +341,7 @@ void TProcessarPeriodico::ProcessarLote() {
           Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
         }
       }
+      const auto inicioEscrita = std::chrono::steady_clock::now();
       int inseridos = 0, atualizados = 0, apagados = 0;
       size_t escritos = 0;  // a stop between slices leaves the rest in the buffer
       for (size_t i = 0, fatia = 0; i < lote.size(); i += kFatia, ++fatia) {
@@ -348,6 +372,9 @@ void TProcessarPeriodico::ProcessarLote() {
       }
       passo = "Commitando Transaction - Final";
       Conexao().Commit();
+      tempoEscritaNs_ +=
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
+              .count();
       Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
                          inseridos, atualizados, apagados);
       confirmarAte(escritos);
@@ -363,6 +390,7 @@ void TProcessarPeriodico::ProcessarLote() {
     }
     FUltimaVerificacao = 0;
     maisLinhas_ = true;
+    leituraAberta_ = false;  // read again from the start
     if (enviados.GetCount() > 0) Enviar(enviados);
     espera_ = 15;
     TotalExecutando = 0;

@@ -60,8 +60,12 @@ public:
   // Positions read beyond the batch size, waiting in memory (they are still in the buffer).
   size_t EmEspera();
   size_t VeiculosAgendados();
-  // Cycles that read the buffer (tests, status).
+  // Reads of the buffer (tests, status); a read of a long buffer is fetched in slices.
   uint64_t Leituras() const { return leituras_.load(); }
+  uint64_t FatiasLidas() const { return fatiasLidas_.load(); }
+  // Time spent reading the buffer and writing batches so far (benchmark), ms.
+  double TempoLeituraMs() const { return tempoLeituraNs_.load() / 1e6; }
+  double TempoEscritaMs() const { return tempoEscritaNs_.load() / 1e6; }
   uint64_t PassosLimpeza() const { return passosLimpeza_.load(); }
   // Last cycle's duration (benchmark), ms.
   double DuracaoUltimoCicloMs() const { return duracaoCicloMs_.load(); }
@@ -91,8 +95,13 @@ private:
   std::deque<TItem> ListaEmEspera;
   TDateTime FUltimaVerificacao = 0;
   bool maisLinhas_ = true;
+  bool leituraAberta_ = false;  // the read's last slice was full: the next one is fetched at once
+  int64_t ultimoLido_ = 0;      // key of the last row of the read so far
   std::atomic<int> espera_{10};
   std::atomic<uint64_t> leituras_{0};
+  std::atomic<uint64_t> fatiasLidas_{0};
+  std::atomic<int64_t> tempoLeituraNs_{0};
+  std::atomic<int64_t> tempoEscritaNs_{0};
   std::atomic<uint64_t> passosLimpeza_{0};
   std::atomic<double> duracaoCicloMs_{0};
 

@@ -92,6 +92,23 @@ TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
   for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
 }
 
+// A buffer longer than ten batches is one read fetched in slices, each slice as soon as the last is
+// written (not after the read rule's wait), in buffer order, every position once.
+TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
+  SemVinculos();
+  lote = 100;
+  Bufferizar(*banco, 2500);
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 2500 && Buffer() == 0; }, 60s)) << TotalEnviado();
+  EXPECT_EQ(mover->Leituras(), 1u);
+  EXPECT_EQ(mover->FatiasLidas(), 3u);
+  EXPECT_EQ(Linhas(), 2500);
+  EXPECT_EQ(Duplicadas(), 0);
+  std::lock_guard g(m);
+  ASSERT_EQ(hodometros.size(), 2500u);
+  for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
+}
+
 // Positions buffered while a batch is written (late commits of the store included) are neither
 // taken from the buffer unwritten nor written twice.
 TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
