@@ -537,6 +537,7 @@ TEST_F(Comandos, DispositivoDesconhecidoVaiCVoltaPESaiNoSeuTempoLimite) {
 TEST_F(Comandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");
+  OuvinteFila ponte("/topic/norvale.DBClient.Bridge.StatusComandosTempoReal");
   Iniciar();
   rota->AdicionarPedidoTempoReal(3, true);
   ASSERT_TRUE(teste::Esperar([&] { return avl.Comandos().size() == 1; }));
@@ -545,6 +546,15 @@ TEST_F(Comandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
   const double t0 = relogio;
   rota->AtualizarStatusCliente(itr, "X", "10", "00", "A0000001");
   ASSERT_TRUE(teste::Esperar([&] { return EmVoo(itr) && EmVoo(itr)->ProximoEnvio != 0; }));
+  // the real-time state reaches the bridge's consumer
+  ASSERT_TRUE(teste::Esperar([&] { return !ponte.Mensagens().empty(); }));
+  {
+    auto [funcao, corpo] = ponte.Mensagens()[0];
+    EXPECT_EQ(funcao, "StatusComandosTempoReal");
+    EXPECT_EQ(corpo["Mensagem"]["CodigoVeiculo"], 3);
+    EXPECT_EQ(corpo["Mensagem"]["Status"], "X");
+    EXPECT_EQ(corpo["Mensagem"]["RespostaComando"], "ITR");
+  }
   Em(t0 + 14 * kMin);
   EXPECT_EQ(avl.Comandos().size(), 1u);
   relogio = t0 + 15 * kMin + 2 * kSeg;
@@ -563,6 +573,24 @@ TEST_F(Comandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
   ASSERT_TRUE(teste::Esperar([&] { return !EmVoo(itr) && !EmVoo(ttr); }));
   EXPECT_EQ(Linha_(itr)->Status, "F");
   EXPECT_EQ(Linha_(ttr)->Status, "F");
+}
+
+// A stop whose catalogue time-out is not a time cannot be built: tried on every pass while the
+// start stays in flight, logged once.
+TEST_F(Comandos, ParadaSemTempoLimiteValidoLogaUmaVez) {
+  Executar("UPDATE DISPOSITIVOS_COMANDOS SET TIMEOUT_RECONEXAO = '9x:00' WHERE CODIGO = 41");
+  Iniciar();
+  rota->AdicionarPedidoTempoReal(3, true);
+  ASSERT_TRUE(teste::Esperar([&] { return Linhas().size() == 1; }));
+  const int64_t itr = Linhas()[0].Codigo;
+  ASSERT_TRUE(teste::Esperar([&] { return Status(itr) == "C"; }));
+  rota->AtualizarStatusCliente(itr, "X", "10", "00", "A0000001");
+  ASSERT_TRUE(teste::Esperar([&] { return EmVoo(itr) && EmVoo(itr)->ProximoEnvio != 0; }));
+  Em(relogio + 16 * kMin);
+  DuasPassagens();
+  EXPECT_EQ(Contar(LerLogs(), "MontarComandoPararTempoReal"), 1u);
+  EXPECT_EQ(Linhas().size(), 1u);
+  EXPECT_TRUE(EmVoo(itr));
 }
 
 // ---- dispatch without a broker link: what is chosen is still marked sent -------------------------
