@@ -243,15 +243,16 @@ TEST_F(Protecoes, ChavesHabilitadoCriamSoOsProcessadoresLigados) {
   struct Caso {
     const char* nome;
     std::map<std::string, std::string> habilitado;
-    bool teclado, estatisticoTR;
+    bool teclado, alarmeV1, estatisticoTR;
   };
   const Caso casos[] = {
-      {"nenhuma", {}, false, false},
-      {"Teclado", {{"Teclado", "T"}}, true, false},
-      {"Teclado minúsculo", {{"Teclado", "t"}}, false, false},
-      {"Estatistico_TR", {{"Estatistico_TR", "T"}}, false, true},
-      {"True e 1 não são T", {{"Estatistico_TR", "True"}, {"Teclado", "1"}}, false, false},
-      {"todas", {{"Teclado", "T"}, {"Estatistico_TR", "T"}, {"BUS", "T"}}, true, true},
+      {"nenhuma", {}, false, false, false},
+      {"Teclado", {{"Teclado", "T"}}, true, false, false},
+      {"Teclado minúsculo", {{"Teclado", "t"}}, false, false, false},
+      {"ALARME_V1", {{"ALARME_V1", "T"}}, false, true, false},
+      {"Estatistico_TR", {{"Estatistico_TR", "T"}}, false, false, true},
+      {"True e 1 não são T", {{"Estatistico_TR", "True"}, {"Teclado", "1"}, {"ALARME_V1", "S"}}, false, false, false},
+      {"todas", {{"Teclado", "T"}, {"ALARME_V1", "T"}, {"Estatistico_TR", "T"}, {"BUS", "T"}}, true, true, true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -259,9 +260,11 @@ TEST_F(Protecoes, ChavesHabilitadoCriamSoOsProcessadoresLigados) {
     Iniciar(c.habilitado);
     auto& r = Registro();
     // Always made.
-    EXPECT_TRUE(r.Periodico() && r.TempoReal() && r.CMD() && r.EnvioComandos() && r.Estatistico());
+    EXPECT_TRUE(r.Periodico() && r.TempoReal() && r.CMD() && r.EnvioComandos() && r.AlarmesV2() && r.Estatistico());
     EXPECT_EQ(r.CalibrarHodometro() != nullptr, c.teclado);
     EXPECT_EQ(r.Localizacao() != nullptr, c.teclado);
+    EXPECT_EQ(r.Mensagens() != nullptr, c.teclado);
+    EXPECT_EQ(r.Alarmes() != nullptr, c.alarmeV1);
     EXPECT_EQ(r.EstatisticoOpTempoReal() != nullptr, c.estatisticoTR);
     // A missing BUS is written back as "F"; one that is there is left alone.
     plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
