@@ -25,7 +25,7 @@ namespace {
 
 using TSaidaComandos = std::vector<std::shared_ptr<TComandoDispositivo>>;
 
-class Comandos : public ::testing::Test {
+class ComandosDispositivo : public ::testing::Test {
 protected:
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
@@ -139,7 +139,7 @@ const TComandoDispositivo* DaSerie(const TSaidaComandos& v, const std::string& s
 
 // The download kinds fill the command from the registry's template and write their own data in
 // the texts the device server reads back at fixed places.
-TEST_F(Comandos, BaixasDeAlarmesEEstatisticos) {
+TEST_F(ComandosDispositivo, BaixasDeAlarmesEEstatisticos) {
   Iniciar();
   auto bal = Pedido("BAL", 1);
   bal->UltimoSerial = 37;
@@ -185,7 +185,7 @@ TEST_F(Comandos, BaixasDeAlarmesEEstatisticos) {
 }
 
 // The other template kinds: what each writes, which template it takes, which tunnel it names.
-TEST_F(Comandos, TiposPorModelo) {
+TEST_F(ComandosDispositivo, TiposPorModelo) {
   Iniciar();
   struct Caso {
     const char* tipo;
@@ -248,7 +248,7 @@ TEST_F(Comandos, TiposPorModelo) {
 // A cached template serves only the kind, device type and technology it was read for: "MC2"
 // wants the command '359' of the unit's own type and must not send the template "MC1" found for
 // any type under the same suffix; a unit of another technology gets its technology's template.
-TEST_F(Comandos, ModeloEmCacheSoParaOMesmoTipoDispositivoETecnologia) {
+TEST_F(ComandosDispositivo, ModeloEmCacheSoParaOMesmoTipoDispositivoETecnologia) {
   Executar(*banco,
            "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (2, 'OUTRA', '20', 'F')");
   Executar(*banco,
@@ -288,7 +288,7 @@ TEST_F(Comandos, ModeloEmCacheSoParaOMesmoTipoDispositivoETecnologia) {
 // The odometer calibration: the new odometer from the unit's pulses, the vehicle's last odometer
 // row and the factor of its configuration group (the vehicle's own value first, then its
 // group's, then the rule's); without an odometer row the pulses are sent as they are.
-TEST_F(Comandos, CalibracaoDoHodometro) {
+TEST_F(ComandosDispositivo, CalibracaoDoHodometro) {
   Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'GRUPO', 1, 'F')");
   Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO IN (1, 2, 3, 4)");
   Executar(*banco,
@@ -418,7 +418,7 @@ std::vector<std::string> Linhas(const std::string& texto, const std::string& nom
 // factor $53 and the checksum $FE; Tamanho counts the definitions plus 7. While it is pending a
 // second request within the day builds nothing. A vehicle watching alarm events gets the two
 // alarm lists after the checksum.
-TEST_F(Comandos, GrupoDeConfiguracao) {
+TEST_F(ComandosDispositivo, GrupoDeConfiguracao) {
   CadastroCG(*banco);
   // Vehicle 2 watches event 5 as an alarm and in reports, event 7 in reports only.
   Executar(*banco,
@@ -485,7 +485,7 @@ TEST_F(Comandos, GrupoDeConfiguracao) {
 
 // The entries that depend on the device type: the keypad ('10') has its definitions and the
 // checksum $5E only; the RFID reader ('13') the vehicle's plate $7A and the checksum $C6.
-TEST_F(Comandos, GrupoDeConfiguracaoPorTipoDeDispositivo) {
+TEST_F(ComandosDispositivo, GrupoDeConfiguracaoPorTipoDeDispositivo) {
   CadastroCG(*banco);
   for (int tipo : {2, 5}) {
     Executar(*banco, fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
@@ -526,7 +526,7 @@ TEST_F(Comandos, GrupoDeConfiguracaoPorTipoDeDispositivo) {
 
 // A failed draw of the command code builds no command (it would reach the application server
 // with the code -1).
-TEST_F(Comandos, GrupoDeConfiguracaoSemCodigoNaoEConstruido) {
+TEST_F(ComandosDispositivo, GrupoDeConfiguracaoSemCodigoNaoEConstruido) {
   CadastroCG(*banco);
   Executar(*banco, "DROP SEQUENCE GEN_COMANDOS_DISPOSITIVOS");
   Iniciar();
@@ -540,7 +540,7 @@ TEST_F(Comandos, GrupoDeConfiguracaoSemCodigoNaoEConstruido) {
 // bytes, batch number); at most 800 cards; the changes with their three $01 header entries; a
 // card code that is not hexadecimal or a batch that is not a number: one line in the main log and
 // nothing sent; clearing builds nothing.
-TEST_F(Comandos, ListasDeMotoristas) {
+TEST_F(ComandosDispositivo, ListasDeMotoristas) {
   Iniciar();
   auto lista = [](int dispositivo, const std::string& cartoes, const std::string& lote, const char* tipo = "ELR") {
     auto p = Pedido(tipo, dispositivo);
@@ -621,7 +621,7 @@ TEST_F(Comandos, ListasDeMotoristas) {
 
 // Requests kept by an earlier run while their kind had no builder are built once the builder
 // starts, and leave the file.
-TEST_F(Comandos, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
+TEST_F(ComandosDispositivo, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
   DBDispositivos_Intf::ListaEnvioComandos guardados;
   auto p = Pedido("BAL", 3);
   p->UltimoSerial = 77;
@@ -635,7 +635,7 @@ TEST_F(Comandos, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
   std::filesystem::create_directories(arquivo.parent_path());
   std::ofstream(arquivo, std::ios::binary) << texto;
   Iniciar();
-  auto v = Construir({});
+  auto v = Saida(1);  // the builder starts with it: nothing else is queued
   auto* cmd = DaSerie(v, "N0000003");
   ASSERT_NE(cmd, nullptr);
   EXPECT_EQ(cmd->InformacaoAdicional, "Serial=77");
@@ -648,7 +648,7 @@ TEST_F(Comandos, PedidosGuardadosSemConstrutorSaoConstruidosNoInicio) {
 // The periodic worker's requests are built: a status position with another configuration
 // checksum gives the configuration-group command, and the vehicle's mobile calibrations their
 // odometer and hour-meter commands.
-TEST_F(Comandos, PeriodicoPedeGrupoDeConfiguracaoECalibracoesMoveis) {
+TEST_F(ComandosDispositivo, PeriodicoPedeGrupoDeConfiguracaoECalibracoesMoveis) {
   CadastroCG(*banco);
   Executar(*banco,
            "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
