@@ -49,9 +49,8 @@ struct Opcoes {
   fs::path arquivoPid;
 };
 
-struct ErroUso {
-  std::string texto;
-};
+// A command line the frame cannot take: reported with the usage hint, never as a failure.
+NORVALE_EXCECAO(ErroUso, Exception);
 
 void Imprimir(std::FILE* f, const std::string& texto) {
   std::fputs(texto.c_str(), f);
@@ -82,10 +81,10 @@ Opcoes LerOpcoes(int argc, char** argv) {
     if (arg.size() > opcao.size() && arg[opcao.size()] == '=') {
       v = arg.substr(opcao.size() + 1);
     } else {
-      if (i + 1 >= argc) throw ErroUso{fmt::format("a opção {} exige um valor", opcao)};
+      if (i + 1 >= argc) throw ErroUso(fmt::format("a opção {} exige um valor", opcao));
       v = argv[++i];
     }
-    if (v.empty()) throw ErroUso{fmt::format("a opção {} exige um valor", opcao)};
+    if (v.empty()) throw ErroUso(fmt::format("a opção {} exige um valor", opcao));
     return v;
   };
   auto eh = [](const std::string& arg, const char* opcao) {
@@ -109,14 +108,14 @@ Opcoes LerOpcoes(int argc, char** argv) {
     else if (eh(arg, "--pid-file"))
       o.arquivoPid = valor(i, "--pid-file", arg);
     else if (!arg.empty() && arg[0] == '-')
-      throw ErroUso{fmt::format("opção desconhecida: {}", arg)};
+      throw ErroUso(fmt::format("opção desconhecida: {}", arg));
     else
-      throw ErroUso{fmt::format("argumento inesperado: {}", arg)};
+      throw ErroUso(fmt::format("argumento inesperado: {}", arg));
   }
-  if (o.daemon && o.foreground) throw ErroUso{"--daemon e --foreground não se combinam"};
-  if (o.status && o.parar) throw ErroUso{"--status e --stop não se combinam"};
+  if (o.daemon && o.foreground) throw ErroUso("--daemon e --foreground não se combinam");
+  if (o.status && o.parar) throw ErroUso("--status e --stop não se combinam");
   if ((o.status || o.parar) && (o.daemon || o.foreground))
-    throw ErroUso{"--status e --stop não se combinam com --daemon ou --foreground"};
+    throw ErroUso("--status e --stop não se combinam com --daemon ou --foreground");
   return o;
 }
 
@@ -338,7 +337,7 @@ int Executar(int argc, char** argv, const DefinicaoServico& def) {
   try {
     op = LerOpcoes(argc, argv);
   } catch (const ErroUso& e) {
-    Imprimir(stderr, fmt::format("{}: {}\nUse --help para ver as opções.", programa, e.texto));
+    Imprimir(stderr, fmt::format("{}: {}\nUse --help para ver as opções.", programa, e.what()));
     return SaidaUso;
   }
   if (op.ajuda) {
