@@ -62,7 +62,7 @@ std::string PontoLongo() {
   return r;
 }
 
-TEST(ComandosAVL, DoisDownloadsUmaUnidadeOXTerminaEOSegundoSegue) {
+TEST(RotaComandosAVL, DoisDownloadsUmaUnidadeOXTerminaEOSegundoSegue) {
   ServidorDataBase_Intf::Registrar();
   teste::BrokerPrivado broker("dbc_comandos_avl");
   const auto cred = broker.Credenciais();

@@ -139,7 +139,7 @@ struct Cliente : ServidorDataBase_Intf::IEventosRastreamento {
   std::vector<std::pair<int, ServidorDataBase_Intf::StatusPendencia>> pendencias;
 };
 
-class Comandos : public ::testing::Test {
+class RotaComandos : public ::testing::Test {
 protected:
   void SetUp() override {
     ServidorDataBase_Intf::Registrar();
@@ -349,7 +349,7 @@ protected:
 
 // ---- preparation ------------------------------------------------------------------------------
 
-TEST_F(Comandos, PreparacaoGravaPendentesComOUsuarioDaSessao) {
+TEST_F(RotaComandos, PreparacaoGravaPendentesComOUsuarioDaSessao) {
   Iniciar();
   auto s = Sessao("sessao-12", 12);
   auto a = Comando("AAA", 57);  // the client names user 57: the session's user is stored
@@ -399,7 +399,7 @@ TEST_F(Comandos, PreparacaoGravaPendentesComOUsuarioDaSessao) {
   EXPECT_NE(LerLogs().find("Novo Comando Descartado por estar DUPLICADO"), std::string::npos);
 }
 
-TEST_F(Comandos, CapacidadeSegueOUsuarioDaSessaoNaoODoCliente) {
+TEST_F(RotaComandos, CapacidadeSegueOUsuarioDaSessaoNaoODoCliente) {
   numeroComandos = 0;  // the list counts as full
   Iniciar();
   auto anonimo = Sessao("sessao-sistema", 0);
@@ -415,7 +415,7 @@ TEST_F(Comandos, CapacidadeSegueOUsuarioDaSessaoNaoODoCliente) {
 }
 
 // A real-time request that arrives while a pass is under way is taken by the next one.
-TEST_F(Comandos, PedidoTempoRealDuranteUmaPassagemEsperaAProxima) {
+TEST_F(RotaComandos, PedidoTempoRealDuranteUmaPassagemEsperaAProxima) {
   std::atomic<bool> armado{false};
   aoObterConexao = [&] {
     // the preparation takes its connection after it emptied its queues
@@ -439,7 +439,7 @@ TEST_F(Comandos, PedidoTempoRealDuranteUmaPassagemEsperaAProxima) {
     }
 }
 
-TEST_F(Comandos, TempoLimiteQueNaoEHoraDaUmaLinhaDeLog) {
+TEST_F(RotaComandos, TempoLimiteQueNaoEHoraDaUmaLinhaDeLog) {
   Executar("UPDATE DISPOSITIVOS_COMANDOS SET TIMEOUT_RECONEXAO = 'xx:yy' WHERE CODIGO = 40");
   Iniciar();
   rota->AdicionarPedidoTempoReal(3, true);
@@ -453,7 +453,7 @@ TEST_F(Comandos, TempoLimiteQueNaoEHoraDaUmaLinhaDeLog) {
 
 // ---- dispatch and status, on the broker ---------------------------------------------------------
 
-TEST_F(Comandos, DoisComandosUmEnvioOXTerminaOSegundoSegueEOEventoSoParaQuemPediu) {
+TEST_F(RotaComandos, DoisComandosUmEnvioOXTerminaOSegundoSegueEOEventoSoParaQuemPediu) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");
   Iniciar();
@@ -493,7 +493,7 @@ TEST_F(Comandos, DoisComandosUmEnvioOXTerminaOSegundoSegueEOEventoSoParaQuemPedi
   EXPECT_TRUE(outro.Pendencias().empty());
 }
 
-TEST_F(Comandos, SemRespostaVoltaAPendenteEESentDeNovoApos55s) {
+TEST_F(RotaComandos, SemRespostaVoltaAPendenteEESentDeNovoApos55s) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");
   Iniciar();
@@ -510,7 +510,7 @@ TEST_F(Comandos, SemRespostaVoltaAPendenteEESentDeNovoApos55s) {
   EXPECT_EQ(Linha_(codigo)->Status, "P");  // the row stays pending meanwhile
 }
 
-TEST_F(Comandos, DispositivoDesconhecidoVaiCVoltaPESaiNoSeuTempoLimite) {
+TEST_F(RotaComandos, DispositivoDesconhecidoVaiCVoltaPESaiNoSeuTempoLimite) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");
   Iniciar();
@@ -534,7 +534,7 @@ TEST_F(Comandos, DispositivoDesconhecidoVaiCVoltaPESaiNoSeuTempoLimite) {
   EXPECT_TRUE(rota->ListaComandosExecutando().empty());
 }
 
-TEST_F(Comandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
+TEST_F(RotaComandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
   ComBroker();
   OuvinteFila avl("/topic/norvale.AvlQuorel");
   OuvinteFila ponte("/topic/norvale.DBClient.Bridge.StatusComandosTempoReal");
@@ -577,7 +577,7 @@ TEST_F(Comandos, TempoRealInicioSeguidoDeTerminoAos15Minutos) {
 
 // A stop whose catalogue time-out is not a time cannot be built: tried on every pass while the
 // start stays in flight, logged once.
-TEST_F(Comandos, ParadaSemTempoLimiteValidoLogaUmaVez) {
+TEST_F(RotaComandos, ParadaSemTempoLimiteValidoLogaUmaVez) {
   Executar("UPDATE DISPOSITIVOS_COMANDOS SET TIMEOUT_RECONEXAO = '9x:00' WHERE CODIGO = 41");
   Iniciar();
   rota->AdicionarPedidoTempoReal(3, true);
@@ -595,7 +595,7 @@ TEST_F(Comandos, ParadaSemTempoLimiteValidoLogaUmaVez) {
 
 // ---- dispatch without a broker link: what is chosen is still marked sent -------------------------
 
-TEST_F(Comandos, CodigosDeUmaUnidadeSaemEmOrdemNumerica) {
+TEST_F(RotaComandos, CodigosDeUmaUnidadeSaemEmOrdemNumerica) {
   Iniciar();
   for (int64_t c : {1000, 999}) {
     auto k = Comando(c == 999 ? "AAA" : "BBB");
@@ -607,7 +607,7 @@ TEST_F(Comandos, CodigosDeUmaUnidadeSaemEmOrdemNumerica) {
   EXPECT_EQ(Status(1000), "P");
 }
 
-TEST_F(Comandos, RelatoriosDeUmaPassagemQueFalhouEsperamAProxima) {
+TEST_F(RotaComandos, RelatoriosDeUmaPassagemQueFalhouEsperamAProxima) {
   Iniciar();
   Cliente cliente(servidor->Porta());
   auto s = servidor->Sessoes().Procurar(cliente.canal.ClientId(), false);
@@ -626,7 +626,7 @@ TEST_F(Comandos, RelatoriosDeUmaPassagemQueFalhouEsperamAProxima) {
   EXPECT_EQ(cliente.Pendencias()[0].second, ServidorDataBase_Intf::StatusPendencia_spExecutado);
 }
 
-TEST_F(Comandos, RecriarAThreadDeComandosLimpaAsChavesEmExecucao) {
+TEST_F(RotaComandos, RecriarAThreadDeComandosLimpaAsChavesEmExecucao) {
   Iniciar();
   Enviar(nullptr, {Comando("AAA").get()});
   ASSERT_TRUE(teste::Esperar([&] { return Despacho().QuantidadeComandos() == 1; }));
@@ -639,7 +639,7 @@ TEST_F(Comandos, RecriarAThreadDeComandosLimpaAsChavesEmExecucao) {
   ASSERT_TRUE(teste::Esperar([&] { return Linhas().size() == 2; })) << "dropped as a duplicate of a finished command";
 }
 
-TEST_F(Comandos, PausaDoPrimeiroLoginNaoPrendeALista) {
+TEST_F(RotaComandos, PausaDoPrimeiroLoginNaoPrendeALista) {
   opcoes.PausaPrimeiroLogin = 60s;  // ended early by the stop at the end of the test
   Iniciar();
   ServidorDataBase_Intf::ListaStatusVeiculo logins;
@@ -660,7 +660,7 @@ TEST_F(Comandos, PausaDoPrimeiroLoginNaoPrendeALista) {
   EXPECT_TRUE(EmVoo(77));
 }
 
-TEST_F(Comandos, LoginDaUnidadeReenviaOQueEstavaEnviado) {
+TEST_F(RotaComandos, LoginDaUnidadeReenviaOQueEstavaEnviado) {
   opcoes.PausaPrimeiroLogin = 1ms;
   Iniciar();
   auto k = Comando("AAA");
@@ -685,7 +685,7 @@ TEST_F(Comandos, LoginDaUnidadeReenviaOQueEstavaEnviado) {
   ASSERT_TRUE(teste::Esperar([&] { return Contar(LerLogs(), "Status do comando 70 alterado para <C>") > antes; }));
 }
 
-TEST_F(Comandos, LimpezaDiariaERecargaDosDoisUltimosDias) {
+TEST_F(RotaComandos, LimpezaDiariaERecargaDosDoisUltimosDias) {
   const double agora = relogio;
   auto inserir = [&](int codigo, double pedido, const char* status) {
     TBancoDados b(params);
@@ -720,7 +720,7 @@ TEST_F(Comandos, LimpezaDiariaERecargaDosDoisUltimosDias) {
   EXPECT_EQ(Linha_(1)->Mensagem, "Comando Finalizado pelo DB-Client");
 }
 
-TEST_F(Comandos, ListaDeServidoresPadraoEAte8Entradas) {
+TEST_F(RotaComandos, ListaDeServidoresPadraoEAte8Entradas) {
   Iniciar();
   plataforma::config::ArquivoIni ini(pasta / "PonteCliente.dat");
   EXPECT_EQ(ini.Valor("Servidores", "Total"), "8");
