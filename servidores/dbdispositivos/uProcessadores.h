@@ -30,9 +30,6 @@ class TProcessarEnvioComandos;
 class TProcessarAlarmes;
 class TProcessarAlarmes_V2;
 class TProcessarMensagens;
-class TProcessarAlarmes;
-class TProcessarAlarmes_V2;
-class TProcessarMensagens;
 class TProcessarEstatistico;
 class TProcessarEstatisticoOpTempoReal;
 
@@ -70,17 +67,9 @@ public:
   DBD_REF(TProcessarAlarmes, Alarmes)
   DBD_REF(TProcessarAlarmes_V2, AlarmesV2)
   DBD_REF(TProcessarMensagens, Mensagens)
-  DBD_REF(TProcessarAlarmes, Alarmes)
-  DBD_REF(TProcessarAlarmes_V2, AlarmesV2)
-  DBD_REF(TProcessarMensagens, Mensagens)
 #undef DBD_REF
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
-  // The alarm and message workers (outside Todos): for stopping them, clearing the one that ended,
-  // and emptying them all.
-  std::vector<std::shared_ptr<TProcessar>> AlarmesEMensagens() const;
-  void RemoverAlarmesEMensagens(const TProcessar* p);
-  void LimparAlarmesEMensagens();
   // The alarm and message workers (outside Todos): for stopping them, clearing the one that ended,
   // and emptying them all.
   std::vector<std::shared_ptr<TProcessar>> AlarmesEMensagens() const;
@@ -99,9 +88,6 @@ private:
   std::shared_ptr<TProcessarCalibrarHodometro> CalibrarHodometro_;
   std::shared_ptr<TProcessarCMD> CMD_;
   std::shared_ptr<TProcessarEnvioComandos> EnvioComandos_;
-  std::shared_ptr<TProcessarAlarmes> Alarmes_;
-  std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
-  std::shared_ptr<TProcessarMensagens> Mensagens_;
   std::shared_ptr<TProcessarAlarmes> Alarmes_;
   std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
   std::shared_ptr<TProcessarMensagens> Mensagens_;
