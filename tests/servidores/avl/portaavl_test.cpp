@@ -25,6 +25,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/hex.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -206,13 +207,6 @@ private:
 
 Ambiente* gAmb = nullptr;
 
-std::string H(std::string_view hex) {
-  std::string s;
-  for (char c : hex)
-    if (c != ' ') s += c;
-  return HexParaBytes(s);
-}
-
 // A full track position of yesterday at 10:20:30 GMT.
 std::string PontoLongo() {
   auto p = plataforma::Decodificar(plataforma::AgoraUTC() - 1);
@@ -222,8 +216,8 @@ std::string PontoLongo() {
   r += static_cast<char>((2 << 5) | p.dia);  // hour bits 0-2, day
   r += static_cast<char>(p.mes);
   r += static_cast<char>(p.ano - 2000);
-  r += H("00 8CA000 5B8D80");  // lon 9216000, lat 6000000 raw
-  r += H("28 00 05");
+  r += teste::Hex("00 8CA000 5B8D80");  // lon 9216000, lat 6000000 raw
+  r += teste::Hex("28 00 05");
   return r;
 }
 
@@ -244,8 +238,8 @@ Json ComandoHistorico(int codigo, const std::string& serie) {
 TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
   auto& a = *gAmb;
   // code 98: 12:34:56 on 01/05/2024, longitude raw 27600000 (46 degrees), latitude raw 14100000 (23.5)
-  a.Processar("A0000001",
-              H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("32 03 07"));
+  a.Processar("A0000001", teste::Hex("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) +
+                              IntParaBytes(14100000, 4) + teste::Hex("32 03 07"));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosPeriodico") >= 1; }, 15s));
   auto m = a.Mensagens("InformarDadosPeriodico")[0];
   EXPECT_EQ(m.corpo["NumeroSerie"], "A0000001");
@@ -259,14 +253,14 @@ TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
   EXPECT_EQ(m.corpo["PossuiHistorico"], false);
 
   // code 9 with three records, then a truncated fourth: three positions, the rest logged
-  std::string tr = H("5B 09");
+  std::string tr = teste::Hex("5B 09");
   for (int i = 0; i < 3; ++i)
-    tr += H("0A 0B 0C") + IntParaBytes(27600000 + i, 4) + IntParaBytes(14100000, 4) + H("28 10 09");
-  a.Processar("A0000002", tr + H("0A 0B 0C"));
+    tr += teste::Hex("0A 0B 0C") + IntParaBytes(27600000 + i, 4) + IntParaBytes(14100000, 4) + teste::Hex("28 10 09");
+  a.Processar("A0000002", tr + teste::Hex("0A 0B 0C"));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosTempoReal") >= 3; }, 15s));
   // A later packet of the same unit (its packets are decoded in order) marks the end of this one.
-  a.Processar("A0000002",
-              H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4) + H("32 03 07"));
+  a.Processar("A0000002", teste::Hex("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) +
+                              IntParaBytes(14100000, 4) + teste::Hex("32 03 07"));
   ASSERT_TRUE(a.Esperar(
       [&] {
         for (auto& m : a.Mensagens("InformarDadosPeriodico"))
@@ -285,11 +279,13 @@ TEST(PortaAVL, PosicaoPeriodicaETempoReal) {
 TEST(PortaAVL, EntradaRuimNaoDerrubaOServidor) {
   auto& a = *gAmb;
   const size_t antes = a.Contar("InformarDadosPeriodico");
-  for (const std::string& p : {H("5B 32 01 02"), H("5B 62 0C 22"), H("5B"), H("00 62"), H("5B 61 00"),
-                               H("5B 66 0000 00 40 0001"), H("5B 64 81 00"), H("5B 0A 0C 22 38")})
+  for (const std::string& p : {teste::Hex("5B 32 01 02"), teste::Hex("5B 62 0C 22"), teste::Hex("5B"),
+                               teste::Hex("00 62"), teste::Hex("5B 61 00"), teste::Hex("5B 66 0000 00 40 0001"),
+                               teste::Hex("5B 64 81 00"), teste::Hex("5B 0A 0C 22 38")})
     a.Processar("A0000003", p);
   // still serving: a good position after the bad ones goes through
-  a.Processar("A0000003", H("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4));
+  a.Processar("A0000003",
+              teste::Hex("5B 62 0C 22 38 01 05 18") + IntParaBytes(27600000, 4) + IntParaBytes(14100000, 4));
   ASSERT_TRUE(a.Esperar([&] { return a.Contar("InformarDadosPeriodico") > antes; }, 15s));
 }
 
@@ -297,7 +293,7 @@ TEST(PortaAVL, ComandoHistoricoChegaRespondeETermina) {
   auto& a = *gAmb;
   const std::string serie = "A0000010";
   // version-1 download answer: header, packet id 5, then the track
-  a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00") + PontoLongo() + H("3C"); });
+  a.Locked([&] { a.respostaUnidade[serie] = teste::Hex("5B 18 01 0005 00 00") + PontoLongo() + teste::Hex("3C"); });
   a.Enviar("ReceberComandos", "DBClient",
            Json{{"Comandos", Json::array({ComandoHistorico(901, serie), ComandoHistorico(902, serie)})}});
   auto final901 = [&] {
@@ -338,11 +334,12 @@ TEST(PortaAVL, ComandoHistoricoChegaRespondeETermina) {
 TEST(PortaAVL, HistoricoComEtiquetaRFIDDeBytesAltos) {
   auto& a = *gAmb;
   const std::string serie = "A0000014";
-  const std::vector<std::string> etiquetas = {H("80 81 82 83 84 85 86 87 88"), H("89 8A 8B 8C 8D 8E 8F 90 91"),
-                                              H("92 93 94 95 96 97 98 99 9A"), H("9B 9C 9D 9E 9F 41 42 43 44")};
+  const std::vector<std::string> etiquetas = {
+      teste::Hex("80 81 82 83 84 85 86 87 88"), teste::Hex("89 8A 8B 8C 8D 8E 8F 90 91"),
+      teste::Hex("92 93 94 95 96 97 98 99 9A"), teste::Hex("9B 9C 9D 9E 9F 41 42 43 44")};
   std::string trajeto = PontoLongo();
-  for (auto& e : etiquetas) trajeto += H("42") + e;
-  a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00") + trajeto + H("3C"); });
+  for (auto& e : etiquetas) trajeto += teste::Hex("42") + e;
+  a.Locked([&] { a.respostaUnidade[serie] = teste::Hex("5B 18 01 0005 00 00") + trajeto + teste::Hex("3C"); });
   a.Enviar("ReceberComandos", "DBClient", Json{{"Comandos", Json::array({ComandoHistorico(906, serie)})}});
   auto recebido = [&] {
     for (auto& m : a.Mensagens("InserirBaixaRastreamento"))
@@ -391,7 +388,7 @@ TEST(PortaAVL, ComandoSemRespostaTerminaComTempoDeNovaTentativa) {
 TEST(PortaAVL, ParametrosInvalidosNaoEnviamComandoVazio) {
   auto& a = *gAmb;
   const std::string serie = "A0000012";
-  a.Locked([&] { a.respostaUnidade[serie] = H("5B 18 01 0005 00 00 3C"); });
+  a.Locked([&] { a.respostaUnidade[serie] = teste::Hex("5B 18 01 0005 00 00 3C"); });
   Json c = ComandoHistorico(904, serie);
   c["IdentificadorComando"] = "999";
   c["Parametros"] =

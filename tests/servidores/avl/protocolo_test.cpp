@@ -12,16 +12,11 @@
 #include "servidores/avl/GPSUtils.h"
 #include "servidores/avl/ProcessarPontoAVL.h"
 #include "servidores/avl/uHorarioGMTArea.h"
+#include "tests/suporte/hex.h"
 
 using namespace DBDispositivos_Intf;
 
 namespace {
-std::string H(std::string_view hex) {
-  std::string limpo;
-  for (char c : hex)
-    if (c != ' ') limpo += c;
-  return HexParaBytes(limpo);
-}
 
 const TDateTime kAgora = plataforma::CodificarDataHora(2024, 5, 1, 12, 0, 0);
 
@@ -45,27 +40,27 @@ TEST(GPSUtils, LeituraDeBytes) {
   };
   for (const Caso& c : {Caso{"000100", 256, 256}, Caso{"FF38", 65336, -200}, Caso{"8000", 32768, 32768}}) {
     SCOPED_TRACE(c.hex);
-    EXPECT_EQ(BytesParaInteiro(H(c.hex)), c.inteiro);
-    EXPECT_EQ(BytesParaInteiroSinal(H(c.hex)), c.sinal);
+    EXPECT_EQ(BytesParaInteiro(teste::Hex(c.hex)), c.inteiro);
+    EXPECT_EQ(BytesParaInteiroSinal(teste::Hex(c.hex)), c.sinal);
   }
-  EXPECT_EQ(BytesParaInteiro(H("FFFFFFFF")), -1);
+  EXPECT_EQ(BytesParaInteiro(teste::Hex("FFFFFFFF")), -1);
   EXPECT_THROW(BytesParaInteiro(""), EConvertError);
-  EXPECT_EQ(BytesParaInt64(H("FFFFFFFF")), 4294967295LL);
+  EXPECT_EQ(BytesParaInt64(teste::Hex("FFFFFFFF")), 4294967295LL);
   // Temperatures are two's complement: -25.7 °C (FEFF) and colder stay negative.
-  EXPECT_EQ(BytesParaInteiro16Sinal(H("FEFF")), -257);
-  EXPECT_EQ(BytesParaInteiro16Sinal(H("FF38")), -200);
-  EXPECT_EQ(BytesParaInteiro16Sinal(H("8000")), -32768);
+  EXPECT_EQ(BytesParaInteiro16Sinal(teste::Hex("FEFF")), -257);
+  EXPECT_EQ(BytesParaInteiro16Sinal(teste::Hex("FF38")), -200);
+  EXPECT_EQ(BytesParaInteiro16Sinal(teste::Hex("8000")), -32768);
 }
 
 TEST(GPSUtils, Identificador) {
-  EXPECT_EQ(IdentificadorParaTexto(H("01 02 03 04 05 06 07 00 01")), "07060504030201");
-  EXPECT_EQ(IdentificadorParaTexto(H("11 22 33 44 55 66 77 88 FF")), std::string(14, '0'));
+  EXPECT_EQ(IdentificadorParaTexto(teste::Hex("01 02 03 04 05 06 07 00 01")), "07060504030201");
+  EXPECT_EQ(IdentificadorParaTexto(teste::Hex("11 22 33 44 55 66 77 88 FF")), std::string(14, '0'));
   EXPECT_EQ(IdentificadorParaTexto("  AB12\x01"), "AB12");
   // A typed driver identifier with bytes above 0x7F becomes valid text: each byte its Windows-1252
   // character (undefined ones keep their code point), so it maps back to the same bytes.
-  const std::string tipado = IdentificadorParaTexto(H("20 80 81 91 9F 41 20"));
+  const std::string tipado = IdentificadorParaTexto(teste::Hex("20 80 81 91 9F 41 20"));
   EXPECT_EQ(tipado, "\u20AC\u0081\u2018\u0178A");
-  EXPECT_EQ(plataforma::Utf8ParaCp1252(tipado), H("80 81 91 9F 41"));
+  EXPECT_EQ(plataforma::Utf8ParaCp1252(tipado), teste::Hex("80 81 91 9F 41"));
 }
 
 TEST(GPSUtils, EscritaDeBytes) {
@@ -115,7 +110,7 @@ TEST(Decodificadores, RegraDoAno) {
 TEST(Decodificadores, PosicaoCurtaEEstendida) {
   auto ctx = Contexto();
   // header 98: 12:34:56 01/05/2024, longitude 04000001 (sign bit), latitude 00000001
-  const std::string base = H("5B 62 0C 22 38 01 05 18 04000001 00000001");
+  const std::string base = teste::Hex("5B 62 0C 22 38 01 05 18 04000001 00000001");
   struct Caso {
     std::string payload;
     bool estendido;
@@ -123,9 +118,9 @@ TEST(Decodificadores, PosicaoCurtaEEstendida) {
     int vel, cel, gps;
   };
   const Caso casos[] = {
-      {base + H("50 03 07"), false, 111848105, -2, 0x50, 3, 7},
+      {base + teste::Hex("50 03 07"), false, 111848105, -2, 0x50, 3, 7},
       {base, false, 111848105, -2, 0, 0, 0},  // 16 bytes: missing gives 0
-      {H("5B 0A 0C 22 38 01 05 18 04000001 00000001 50 10 07 04"), true, -111848108, -2, 0x50, 4, 7},
+      {teste::Hex("5B 0A 0C 22 38 01 05 18 04000001 00000001 50 10 07 04"), true, -111848108, -2, 0x50, 4, 7},
   };
   for (const Caso& c : casos) {
     auto p = ProcessarPonto(ctx, "AB000001", c.payload, 11, c.estendido);
@@ -140,16 +135,16 @@ TEST(Decodificadores, PosicaoCurtaEEstendida) {
   }
   EXPECT_EQ(ProcessarPonto(ctx, "S", casos[2].payload, 10, true)->Direcao, 0x20);
   // a month byte carrying the history version makes the date invalid: server clock + 3 h
-  auto inval = ProcessarPonto(ctx, "S", H("5B 62 0C 22 38 01 15 18 00000001 00000001"), 9, false);
+  auto inval = ProcessarPonto(ctx, "S", teste::Hex("5B 62 0C 22 38 01 15 18 00000001 00000001"), 9, false);
   EXPECT_EQ(Data(inval->DataHoraGMT), "2024-05-01 15:00:00");
   // coordinates and date have no default
-  EXPECT_ANY_THROW(ProcessarPonto(ctx, "S", H("5B 62 0C 22 38 01 05 18 0400"), 9, false));
+  EXPECT_ANY_THROW(ProcessarPonto(ctx, "S", teste::Hex("5B 62 0C 22 38 01 05 18 0400"), 9, false));
 }
 
 TEST(Decodificadores, PosicaoEstendidaCamposLongos) {
   auto ctx = Contexto();
-  std::string p = H("5B 0A 0C 22 38 01 05 18 00000001 00000001 50 10 07 04") + std::string(4, '\0');
-  p += H("FFFFFFFF 000102 81 87 05 00 1234");  // 24..36
+  std::string p = teste::Hex("5B 0A 0C 22 38 01 05 18 00000001 00000001 50 10 07 04") + std::string(4, '\0');
+  p += teste::Hex("FFFFFFFF 000102 81 87 05 00 1234");  // 24..36
   p.resize(115, '\0');
   p[111] = 0x12, p[112] = 0x34, p[113] = 0x56, p[114] = 0x78;
   auto r = ProcessarPonto(ctx, "S", p, 10, true);
@@ -170,7 +165,7 @@ TEST(Decodificadores, PosicaoEstendidaCamposLongos) {
 
 TEST(Decodificadores, TempoReal) {
   auto ctx = Contexto();
-  auto p = ProcessarPontoAtual(ctx, "S", H("0A 0B 0C 00000001 00000002 28 10 09"));
+  auto p = ProcessarPontoAtual(ctx, "S", teste::Hex("0A 0B 0C 00000001 00000002 28 10 09"));
   EXPECT_EQ(p->Longitude, -2);
   EXPECT_EQ(p->Latitude, -3);
   EXPECT_EQ(p->Velocidade, 0x28);
@@ -178,10 +173,11 @@ TEST(Decodificadores, TempoReal) {
   EXPECT_EQ(Data(p->DataHoraGMT), "2024-05-01 10:11:12");
   EXPECT_EQ(Data(p->DataHora), "2024-05-01 07:11:12");
   // 181 degrees: both coordinates become 0
-  auto fora = ProcessarPontoAtual(ctx, "S", H("0A 0B 0C") + IntParaBytes(108600000, 4) + H("00000002 28 10 09"));
+  auto fora = ProcessarPontoAtual(
+      ctx, "S", teste::Hex("0A 0B 0C") + IntParaBytes(108600000, 4) + teste::Hex("00000002 28 10 09"));
   EXPECT_EQ(fora->Longitude, 0);
   EXPECT_EQ(fora->Latitude, 0);
-  EXPECT_ANY_THROW(ProcessarPontoAtual(ctx, "S", H("0A 0B 0C")));
+  EXPECT_ANY_THROW(ProcessarPontoAtual(ctx, "S", teste::Hex("0A 0B 0C")));
 }
 
 namespace {
@@ -264,7 +260,9 @@ TEST(Decodificadores, EstatisticoOutrasVersoes) {
 // A statistics download is sent only when its records add up to the size it announces.
 TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
   auto ctx = Contexto();
-  auto pacote = [](int tamanho, const std::string& dados) { return H("5B 18") + IntParaBytes(tamanho, 2) + dados; };
+  auto pacote = [](int tamanho, const std::string& dados) {
+    return teste::Hex("5B 18") + IntParaBytes(tamanho, 2) + dados;
+  };
   const std::string r4 = RegistroD(4, 96), r9 = RegistroD(9, 103);
   struct Caso {
     const char* nome;
@@ -278,7 +276,7 @@ TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
       {"tamanho menor que os registros", pacote(150, r4 + r9), 0, 1, "tamanho incorreto"},
       {"registro cortado", pacote(96 + 103, r4 + r9.substr(0, 50)), 0, 2, "tamanho incorreto"},
       {"tamanho zero", pacote(0, r4), 0, 1, "Baixa Zerada"},
-      {"curto", H("5B 18 00"), 0, 1, "Baixa Zerada"},
+      {"curto", teste::Hex("5B 18 00"), 0, 1, "Baixa Zerada"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -297,10 +295,10 @@ TEST(Decodificadores, BaixaEstatisticoTamanhoDosRegistros) {
 namespace {
 // one alarm record of header 102/103; dinamicos holds each dynamic value's bytes
 std::string Alarme(bool sincronizador, const std::vector<std::string>& dinamicos, int tamanhoDeclarado = -1) {
-  std::string corpo = H("0007");
-  if (sincronizador) corpo += H("0009");
-  corpo += H("0C 22 38 01 05 18 00000001 00000002 3C 04 05 11");
-  corpo += H("00") + H("02 0102") + H("00");
+  std::string corpo = teste::Hex("0007");
+  if (sincronizador) corpo += teste::Hex("0009");
+  corpo += teste::Hex("0C 22 38 01 05 18 00000001 00000002 3C 04 05 11");
+  corpo += teste::Hex("00") + teste::Hex("02 0102") + teste::Hex("00");
   corpo += static_cast<char>(dinamicos.size());
   for (auto& d : dinamicos) corpo += static_cast<char>(d.size()) + d;
   int t = tamanhoDeclarado >= 0 ? tamanhoDeclarado : static_cast<int>(corpo.size());
@@ -310,7 +308,8 @@ std::string Alarme(bool sincronizador, const std::vector<std::string>& dinamicos
 
 TEST(Decodificadores, AlarmesV2) {
   auto ctx = Contexto();
-  auto l = ProcessarAlarmeV2(ctx, "S", H("5B 66 0000") + Alarme(false, {H("05")}) + Alarme(false, {}));
+  auto l =
+      ProcessarAlarmeV2(ctx, "S", teste::Hex("5B 66 0000") + Alarme(false, {teste::Hex("05")}) + Alarme(false, {}));
   ASSERT_EQ(l->GetCount(), 2);
   const TAlarmesV2* a = l->GetItems(0);
   EXPECT_EQ(a->Serial_Sincronizacao, 7);
@@ -325,7 +324,8 @@ TEST(Decodificadores, AlarmesV2) {
   ASSERT_EQ(a->Informacoes_Dinamicas->GetCount(), 1);
   EXPECT_EQ(a->Informacoes_Dinamicas->GetItems(0), "5");
 
-  auto l3 = ProcessarAlarmeV2(ctx, "S", H("5B 67 0000") + Alarme(true, {H("01"), "", H("0203")}));
+  auto l3 =
+      ProcessarAlarmeV2(ctx, "S", teste::Hex("5B 67 0000") + Alarme(true, {teste::Hex("01"), "", teste::Hex("0203")}));
   ASSERT_EQ(l3->GetCount(), 1);
   EXPECT_EQ(l3->GetItems(0)->Sincronizador_Evento, 9);
   EXPECT_EQ(Data(l3->GetItems(0)->DataHoraGMT), "2024-05-01 12:34:56");
@@ -336,20 +336,21 @@ TEST(Decodificadores, AlarmesV2) {
   EXPECT_EQ(inf.GetItems(2), "515");
 
   // a record length beyond the payload ends the loop after that record
-  auto longo = ProcessarAlarmeV2(ctx, "S", H("5B 66 0000") + Alarme(false, {}, 200));
+  auto longo = ProcessarAlarmeV2(ctx, "S", teste::Hex("5B 66 0000") + Alarme(false, {}, 200));
   EXPECT_EQ(longo->GetCount(), 1);
   // a truncated record empties the whole list
-  auto trunc = H("5B 66 0000") + Alarme(false, {H("0506")});
+  auto trunc = teste::Hex("5B 66 0000") + Alarme(false, {teste::Hex("0506")});
   EXPECT_EQ(ProcessarAlarmeV2(ctx, "S", trunc.substr(0, trunc.size() - 1))->GetCount(), 0);
 }
 
 TEST(Trajeto, RegistrosDoHistorico) {
   auto ctx = Contexto();
   // full position 10:20:30 01/04/2024, lon 1, lat 2, speed 40, relative-odometer mark on (0x20)
-  std::string longo = H("14 5E 41 04 18 00 000001 000002 28 20 05 07");
-  std::string rel = H("9F 00 0A FF 00 30 02 03");  // lon delta -2, 10 s later, odometer byte 3
-  std::string s = H("80 00 00 00 00 00 00") + longo + rel + H("3F") + H("40 09") + H("65") + H("45 A8 012C") + H("3E") +
-                  H("41 02 01 FEFF 02 0064") + H("3C") + H("40 01");
+  std::string longo = teste::Hex("14 5E 41 04 18 00 000001 000002 28 20 05 07");
+  std::string rel = teste::Hex("9F 00 0A FF 00 30 02 03");  // lon delta -2, 10 s later, odometer byte 3
+  std::string s = teste::Hex("80 00 00 00 00 00 00") + longo + rel + teste::Hex("3F") + teste::Hex("40 09") +
+                  teste::Hex("65") + teste::Hex("45 A8 012C") + teste::Hex("3E") + teste::Hex("41 02 01 FEFF 02 0064") +
+                  teste::Hex("3C") + teste::Hex("40 01");
   TTrajetoGPS t(ctx, "S");
   t.Decodificar(s);
   ASSERT_EQ(t.UltimoIndice(), 1);
@@ -390,8 +391,8 @@ TEST(Trajeto, EtiquetaRFIDComBytesAltos) {
     for (int i = 0; i < 9; ++i) e += static_cast<char>(0x80 + (inicio - 0x80 + i) % 32);
     etiquetas.push_back(e);
   }
-  std::string s = H("80 00 00 00 00 00 00") + H("14 5E 41 04 18 00 000001 000002 28 20 05 07");
-  for (auto& e : etiquetas) s += H("42") + e;
+  std::string s = teste::Hex("80 00 00 00 00 00 00") + teste::Hex("14 5E 41 04 18 00 000001 000002 28 20 05 07");
+  for (auto& e : etiquetas) s += teste::Hex("42") + e;
   TTrajetoGPS t(ctx, "S");
   t.Decodificar(s);
   ASSERT_EQ(t.UltimoIndice(), 0);
@@ -411,11 +412,11 @@ TEST(Trajeto, PontoAntigoForaDaLista) {
   auto ctx = Contexto(0);
   // 400 days before 2024-05-01 is 2023-03-28
   TTrajetoGPS t(ctx, "S");
-  t.Decodificar(H("00 00 1C 03 17 00 000001 000001 00 00 00"));
+  t.Decodificar(teste::Hex("00 00 1C 03 17 00 000001 000001 00 00 00"));
   ASSERT_EQ(t.UltimoIndice(), 0);
   EXPECT_EQ(t.getListaBaixaRastreamento()->GetCount(), 0);
   TTrajetoGPS vazio(ctx, "S");
-  vazio.Decodificar(H("14 9E 41"));  // does not fit
+  vazio.Decodificar(teste::Hex("14 9E 41"));  // does not fit
   EXPECT_EQ(vazio.UltimoIndice(), -1);
 }
 
