@@ -26,6 +26,7 @@
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/mensageria.h"
 
 using namespace dbd;
 using namespace teste_dbd;
@@ -33,17 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The text of every ".log" file in a folder (the store writes Windows-1252), as UTF-8.
-std::string LerLogs(const fs::path& pasta) {
-  std::string tudo;
-  std::error_code ec;
-  for (auto& d : fs::directory_iterator(pasta, ec)) {
-    if (d.path().extension() != ".log") continue;
-    std::ifstream f(d.path(), std::ios::binary);
-    tudo.append(std::istreambuf_iterator<char>(f), {});
-  }
-  return plataforma::Cp1252ParaUtf8(tudo);
-}
+using teste_msg::LerLogs;  // every ".log" below a folder (written Windows-1252), as UTF-8
 
 // ---------------------------------------------------------------------------------------------
 // Crash reporter. Each case dies in a forked child (a death test), so the handlers it installs
