@@ -82,22 +82,28 @@ double EncherPeloGravador(const std::string& textoConexao, int posicoes, int uni
   return posicoes / ((bench::AgoraNs() - inicio) / 1e9);
 }
 
-Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semVinculos, int n) {
-  const std::string nome = fmt::format("bench_proc_{}", n);
+// A database made from the schema and seeded, with units beyond the demonstration fleet up to
+// `unidades`, each on its own vehicle.
+struct Base {
+  TContextoProcessar ctx;
+  std::unique_ptr<TNorvaleLogger> log;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+};
+
+Base PrepararBase(const std::string& nome, bool embarcado, int unidades) {
   const auto arquivo = embarcado ? teste::NovoBancoEmbarcado(nome) : teste::NovoBancoServidor(nome);
   const std::string alvo = embarcado ? arquivo.string() : "127.0.0.1:" + arquivo.string();
   Script("migrate", alvo);
   Script("seed", alvo);
-  TContextoProcessar ctx;
-  ctx.Banco.TextoConexao = embarcado ? teste::TextoConexaoEmbarcado(arquivo) : teste::TextoConexaoTcp(arquivo);
+  Base b;
+  b.ctx.Banco.TextoConexao = embarcado ? teste::TextoConexaoEmbarcado(arquivo) : teste::TextoConexaoTcp(arquivo);
   std::string passo;
-  auto log = CriarLogger("Logs/Bench/", "LogPeriodicos_", passo);
-  log->SetLogLevel(stError);
-  ctx.LogPrincipal = log.get();
-  plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(ctx.Banco));
-  // Units beyond the demonstration fleet, each on its own vehicle.
+  b.log = CriarLogger("Logs/Bench/", "LogPeriodicos_", passo);
+  b.log->SetLogLevel(stError);
+  b.ctx.LogPrincipal = b.log.get();
+  b.banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(b.ctx.Banco));
   Executar(
-      banco,
+      *b.banco,
       fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                   "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
                   "VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
@@ -106,6 +112,14 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
                   "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
                   "VALUES (:I, :I, :I, 'F', 0); I = I + 1; END END",
                   unidades));
+  return b;
+}
+
+Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semVinculos, int n) {
+  Base base = PrepararBase(fmt::format("bench_proc_{}", n), embarcado, unidades);
+  TContextoProcessar& ctx = base.ctx;
+  auto& log = base.log;
+  plataforma::bd::TBancoDados& banco = *base.banco;
   Rodada r;
   r.lojaPorSegundo = EncherPeloGravador(ctx.Banco.TextoConexao, posicoes, unidades);
   if (Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") != posicoes)
@@ -143,11 +157,109 @@ Rodada Executar1(int posicoes, int unidades, int lote, bool embarcado, bool semV
   return r;
 }
 
+// The batch cadence while a clean-up pass goes over every vehicle of the agenda. Each unit buffers
+// one position and the mover takes it (the agenda then holds every vehicle, due 5 to 9 minutes
+// later); a stream of `porSegundo` positions then flows into the buffer, and after `base` seconds
+// the mover's clock is moved 10 minutes ahead, so the whole agenda is due at once. The time between
+// batches is measured before the jump and from the jump until every vehicle was cleaned.
+struct RodadaLimpeza {
+  std::vector<double> antesMs, durante;
+  double passagemS = 0, maiorPassoMs = 0;
+  int64_t maiorBuffer = 0;
+};
+
+RodadaLimpeza ExecutarLimpeza(int unidades, int lote, int porSegundo, bool embarcado, bool semVinculos, int n) {
+  Base base = PrepararBase(fmt::format("bench_limpeza_{}", n), embarcado, unidades);
+  plataforma::bd::TBancoDados& banco = *base.banco;
+  EncherPeloGravador(base.ctx.Banco.TextoConexao, unidades, unidades);
+  if (semVinculos) Executar(banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'");
+
+  std::mutex m;
+  std::vector<std::pair<long long, double>> ciclos;  // (when, ms since the previous batch)
+  long long anterior = bench::AgoraNs();
+  std::atomic<double> adiante{0};
+  THostPeriodico h;
+  h.MaxPeriodicosProcessados = [lote] { return lote; };
+  h.TempoMaximoEsperaPeriodico = [] { return 0; };
+  h.Agora = [&] { return plataforma::Agora() + adiante.load(); };
+  h.Enviar = [&](const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& l) {
+    const std::string corpo = ArraysToString({}, {}, {"Lista"}, {&l}, false);
+    std::lock_guard g(m);
+    const long long agora = bench::AgoraNs();
+    ciclos.emplace_back(agora, (agora - anterior) / 1e6);
+    anterior = agora;
+    (void)corpo;
+  };
+  RodadaLimpeza r;
+  TProcessarPeriodico mover(*base.log, base.ctx, h);
+  auto buffer = [&] { return Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); };
+  const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+  while ((mover.VeiculosAgendados() < static_cast<size_t>(unidades) || buffer() > 0) &&
+         std::chrono::steady_clock::now() < prazo)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (mover.VeiculosAgendados() < static_cast<size_t>(unidades))
+    throw std::runtime_error("a agenda não recebeu todos os veículos");
+
+  // The stream: every 100 ms, porSegundo / 10 positions of the next units, one second later per lap.
+  std::atomic<bool> fim{false};
+  std::jthread fluxo([&] {
+    plataforma::bd::TBancoDados b(ParametrosConexaoProcessos(base.ctx.Banco));
+    const int porVez = std::max(1, porSegundo / 10);
+    long long k = unidades;  // the first lap was the fill
+    auto proximo = std::chrono::steady_clock::now();
+    while (!fim) {
+      Executar(b, fmt::format("EXECUTE BLOCK AS DECLARE I BIGINT = {0}; BEGIN WHILE (I < {1}) DO BEGIN "
+                              "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                              "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, "
+                              "TIPO) VALUES (MOD(:I, {2}) + 1, MOD(:I, {2}) + 1, TIMESTAMP '2026-12-16 09:00:00', "
+                              "DATEADD(:I / {2} SECOND TO TIMESTAMP '2026-12-16 12:00:00'), -23550000, -46630000, "
+                              "30, 0, 0, 'F', 'P'); I = I + 1; END END",
+                              k, k + porVez, unidades));
+      k += porVez;
+      proximo += std::chrono::milliseconds(100);
+      std::this_thread::sleep_until(proximo);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(20));  // the cadence without clean-up
+  long long salto;
+  {
+    std::lock_guard g(m);
+    salto = bench::AgoraNs();
+  }
+  const uint64_t limposAntes = mover.VeiculosLimpos();
+  adiante = 10.0 / 1440.0;
+  const auto prazoPassagem = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+  while (mover.VeiculosLimpos() - limposAntes < static_cast<uint64_t>(unidades) &&
+         std::chrono::steady_clock::now() < prazoPassagem) {
+    r.maiorBuffer = std::max(r.maiorBuffer, buffer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  const long long fimPassagem = bench::AgoraNs();
+  r.passagemS = (fimPassagem - salto) / 1e9;
+  std::this_thread::sleep_for(std::chrono::seconds(5));  // the batch that follows the pass
+  fim = true;
+  fluxo.join();
+  r.maiorPassoMs = mover.MaiorPassoLimpezaMs();
+  std::lock_guard g(m);
+  for (const auto& [quando, ms] : ciclos) {
+    if (quando < salto) {
+      r.antesMs.push_back(ms);
+    } else {
+      r.durante.push_back(ms);
+      if (quando > fimPassagem) break;  // the first batch after the pass closes the window
+    }
+  }
+  if (mover.VeiculosLimpos() - limposAntes < static_cast<uint64_t>(unidades))
+    throw std::runtime_error("a passagem de limpeza não terminou em 10 minutos");
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int posicoes = 100000, unidades = 1000, rodadas = 3, lote = 1300;
-  bool embarcado = false, semVinculos = false;
+  bool embarcado = false, semVinculos = false, limpeza = false;
+  int porSegundo = 1000;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto valor = [&] { return i + 1 < argc ? std::atoi(argv[++i]) : 0; };
@@ -163,15 +275,43 @@ int main(int argc, char** argv) {
       embarcado = true;
     else if (a == "--sem-vinculos")
       semVinculos = true;
+    else if (a == "--limpeza")
+      limpeza = true;
+    else if (a == "--por-segundo")
+      porSegundo = valor();
     else {
       std::cerr << "uso: bench_processos [--posicoes N] [--unidades U] [--rodadas R] [--lote N] [--embarcado] "
-                   "[--sem-vinculos]\n";
+                   "[--sem-vinculos] [--limpeza [--por-segundo N]]\n";
       return 2;
     }
   }
   TipoGeoReferenciamento_Intf::Registrar();
   plataforma::config::DefinirPastaPrograma(teste::PastaTemporaria("bench_processos"));
   DBDispositivos_Intf::Registrar();
+  if (limpeza) {
+    if (unidades == 1000) unidades = 10000;
+    std::vector<double> antes, p99, maximo, passagem, passo;
+    for (int r = 0; r < rodadas; ++r) {
+      const RodadaLimpeza x = ExecutarLimpeza(unidades, lote, porSegundo, embarcado, semVinculos, r);
+      antes.push_back(bench::Percentil(x.antesMs, 0.99));
+      p99.push_back(bench::Percentil(x.durante, 0.99));
+      maximo.push_back(bench::Percentil(x.durante, 1.0));
+      passagem.push_back(x.passagemS);
+      passo.push_back(x.maiorPassoMs);
+      std::cout << fmt::format(
+          "rodada {}: ciclo p99 {:.0f} ms sem limpeza ({} lotes); durante a passagem ({:.1f} s, {} veículos, maior "
+          "passo {:.0f} ms): ciclo p50 {:.0f} ms, p99 {:.0f} ms, máx {:.0f} ms ({} lotes); buffer até {}\n",
+          r + 1, antes.back(), x.antesMs.size(), x.passagemS, unidades, x.maiorPassoMs,
+          bench::Percentil(x.durante, 0.5), p99.back(), maximo.back(), x.durante.size(), x.maiorBuffer);
+    }
+    std::cout << fmt::format(
+        "{} limpeza de {} veículos, {} posições/s, lote {}{}: medianas: ciclo p99 sem limpeza {:.0f} ms, durante "
+        "{:.0f} ms (máx {:.0f} ms), passagem {:.1f} s, maior passo {:.0f} ms\n",
+        embarcado ? "embarcado" : "TCP", unidades, porSegundo, lote, semVinculos ? ", sem vínculos" : "",
+        bench::Mediana(antes), bench::Mediana(p99), bench::Mediana(maximo), bench::Mediana(passagem),
+        bench::Mediana(passo));
+    return 0;
+  }
   std::vector<double> taxas, lojas, razoes, p50, p99, leitura, escrita;
   for (int r = 0; r < rodadas; ++r) {
     const Rodada x = Executar1(posicoes, unidades, lote, embarcado, semVinculos, r);

@@ -110,15 +110,15 @@ int Inteiro(const TComando& q, const char* nome) { return q.Campo(nome).AsIntege
 
 // ------------------------------------------------------------------------------------------------
 
-TAgendaApagarPeriodico::TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza)
+TAgendaApagarPeriodico::TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza, TDateTime agora)
     : fCodigoVeiculo(codigoVeiculo) {
-  AgendarProximaAtualizacao(minutosLimpeza);
+  AgendarProximaAtualizacao(minutosLimpeza, agora);
 }
 
-void TAgendaApagarPeriodico::AgendarProximaAtualizacao(int minutosLimpeza) {
+void TAgendaApagarPeriodico::AgendarProximaAtualizacao(int minutosLimpeza, TDateTime agora) {
   thread_local std::mt19937 g{std::random_device{}()};
   const int l = std::clamp(minutosLimpeza, 5, 40);
-  fProximaAtualizacao = plataforma::Agora() + (l + std::uniform_int_distribution<int>(0, l - 1)(g)) * kMinuto;
+  fProximaAtualizacao = agora + (l + std::uniform_int_distribution<int>(0, l - 1)(g)) * kMinuto;
 }
 
 std::string TAgendaApagarPeriodico::ProximaAtualizacaoStr() const {
@@ -130,7 +130,7 @@ std::string TAgendaApagarPeriodico::ProximaAtualizacaoStr() const {
 TProcessarPeriodico::TProcessarPeriodico(TNorvaleLogger& log, TContextoProcessar contexto, THostPeriodico host)
     : TProcessar("TProcessarPeriodico", log, std::move(contexto)), host_(std::move(host)) {
   try {
-    const TDateTime agora = plataforma::Agora();
+    const TDateTime agora = Agora();
     fUltimoReinicioLista = agora + 1.0 / 24.0;
     fProximaLimpezaPeriodicos = agora;
     Iniciar();
@@ -185,7 +185,7 @@ void TProcessarPeriodico::AoEncerrar() {
 
 bool TProcessarPeriodico::LeituraDevida() {
   const int minutos = host_.TempoMaximoEsperaPeriodico();
-  const long long s = SegundosEntre(FUltimaVerificacao, plataforma::Agora());
+  const long long s = SegundosEntre(FUltimaVerificacao, Agora());
   if (minutos == 0 || maisLinhas_) return s > 15;
   return s >= static_cast<long long>(minutos) * 60;
 }
@@ -207,7 +207,7 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   const bool continuacao = leituraAberta_;
   Conexao().Iniciar();
   if (!continuacao) {
-    FUltimaVerificacao = plataforma::Agora();
+    FUltimaVerificacao = Agora();
     ultimoLido_ = 0;
   }
   // One read takes in the whole buffer as it stands, in slices of ten batches: a buffer that grew
@@ -273,7 +273,7 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
   maisLinhas_ = linhas > n || continuacao;
   // A full slice: the buffer holds more; they are fetched next, without waiting for the read rule.
   leituraAberta_ = static_cast<int64_t>(linhas) >= limite && !Terminada();
-  if (!leituraAberta_) FUltimaVerificacao = plataforma::Agora();
+  if (!leituraAberta_) FUltimaVerificacao = Agora();
   Conexao().Commit();
   tempoLeituraNs_ +=
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
@@ -399,7 +399,7 @@ void TProcessarPeriodico::ProcessarLote() {
   }
   TotalExecutando = 0;
   const size_t emEspera = EmEspera();
-  if (lote.size() >= n) FUltimaVerificacao = plataforma::Agora() - 14 * kSegundo;
+  if (lote.size() >= n) FUltimaVerificacao = Agora() - 14 * kSegundo;
   espera_ = (lote.size() >= n || emEspera > 0 || FUltimaVerificacao == 0) ? 15 : 1000;
   duracaoCicloMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicioCiclo).count();
 }
@@ -409,13 +409,13 @@ void TProcessarPeriodico::AdicionarVeiculoLista(const std::string& numeroSerie, 
   std::lock_guard g(mAgenda_);
   if (ListaAgendaPeriodico.count(chave)) return;
   auto [it, novo] = ListaAgendaPeriodico.emplace(
-      chave, TAgendaApagarPeriodico(codigoVeiculo, host_.TempoMinimoEsperaLimpezaPeriodico()));
+      chave, TAgendaApagarPeriodico(codigoVeiculo, host_.TempoMinimoEsperaLimpezaPeriodico(), Agora()));
   Log().AdicionarFmt(" -> Adicionar veículo [%s] e Agendar Limpeza Periódico para %s", false, stDebug, chave,
                      it->second.ProximaAtualizacaoStr());
 }
 
 void TProcessarPeriodico::ApagarPeriodicos() {
-  const TDateTime agora = plataforma::Agora();
+  const TDateTime agora = Agora();
   if (agora > fUltimoReinicioLista) {
     {
       std::lock_guard g(mAgenda_);
@@ -446,7 +446,7 @@ void TProcessarPeriodico::ApagarPeriodicos() {
       auto it = std::next(ListaAgendaPeriodico.begin(), static_cast<long>(fListaAgendaPeriodicoUltimoLido));
       for (size_t visitados = 0; visitados < total && !Terminada(); ++visitados) {
         auto& [serial, agenda] = *it;
-        if (plataforma::Agora() > agenda.ProximaAtualizacao()) {
+        if (Agora() > agenda.ProximaAtualizacao()) {
           passo = "Apagar " + serial;
           Log().AdicionarFmt(" -> [%.3d de %.3d] Apagando Periódicos Vencidos do veículo: %s [%s]", false, stDebug,
                              static_cast<int>(fListaAgendaPeriodicoUltimoLido), static_cast<int>(total), serial,
@@ -459,7 +459,8 @@ void TProcessarPeriodico::ApagarPeriodicos() {
                                     ? qryApagarPeriodicosVencidos->Campo("TOTAL_REMOVIDOS").AsInteger()
                                     : 0;
           qryApagarPeriodicosVencidos->Fechar();
-          agenda.AgendarProximaAtualizacao(minutosLimpeza);
+          agenda.AgendarProximaAtualizacao(minutosLimpeza, Agora());
+          ++veiculosLimpos_;
           TotalExecutando -= removidos;
           Log().AdicionarFmt(" | -> [%.3d Apagados] Agendando Periódicos Vencidos do veículo: %s para %s", false,
                              stWarning, removidos, serial, agenda.ProximaAtualizacaoStr());
@@ -480,7 +481,9 @@ void TProcessarPeriodico::ApagarPeriodicos() {
       }
     }
     g.unlock();
-    if (noOrcamento) fProximaLimpezaPeriodicos = plataforma::Agora() + kMinuto;
+    if (noOrcamento) fProximaLimpezaPeriodicos = Agora() + kMinuto;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    if (ms > maiorPassoLimpezaMs_.load()) maiorPassoLimpezaMs_ = ms;
     Conexao().Commit();
   } catch (const std::exception& e) {
     TotalExecutando = 0;

@@ -36,16 +36,19 @@ struct THostPeriodico {
   std::function<std::shared_ptr<IProcessarAlarme>()> Alarme = [] { return nullptr; };
   // Sends a batch; default: InformarNovosPeriodicos.
   std::function<void(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&)> Enviar;
+  // The clock of the read rules and of the clean-up agenda (a benchmark moves it ahead to make
+  // the agenda due without waiting minutes).
+  std::function<TDateTime()> Agora = [] { return plataforma::Agora(); };
 };
 
 class TAgendaApagarPeriodico {
 public:
-  TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza);
+  TAgendaApagarPeriodico(int32_t codigoVeiculo, int minutosLimpeza, TDateTime agora);
   int32_t CodigoVeiculo() const { return fCodigoVeiculo; }
   TDateTime ProximaAtualizacao() const { return fProximaAtualizacao; }
   std::string ProximaAtualizacaoStr() const;
-  // now + L minutes + a random 0..L-1 minutes (L = 5..40).
-  void AgendarProximaAtualizacao(int minutosLimpeza);
+  // agora + L minutes + a random 0..L-1 minutes (L = 5..40).
+  void AgendarProximaAtualizacao(int minutosLimpeza, TDateTime agora);
 
 private:
   int32_t fCodigoVeiculo;
@@ -69,6 +72,9 @@ public:
   uint64_t PassosLimpeza() const { return passosLimpeza_.load(); }
   // Last cycle's duration (benchmark), ms.
   double DuracaoUltimoCicloMs() const { return duracaoCicloMs_.load(); }
+  // Vehicles cleaned so far and the longest clean-up step (benchmark), ms.
+  uint64_t VeiculosLimpos() const { return veiculosLimpos_.load(); }
+  double MaiorPassoLimpezaMs() const { return maiorPassoLimpezaMs_.load(); }
 
 protected:
   std::chrono::milliseconds TempoEspera() override { return std::chrono::milliseconds(espera_.load()); }
@@ -83,6 +89,7 @@ private:
     int64_t CodigoBuffer = 0;
     bool HodometroNulo = false;
   };
+  TDateTime Agora() const { return host_.Agora(); }
   bool LeituraDevida();
   void ProcessarLote();
   void LerBuffer(std::vector<TItem>& lote, size_t n);
@@ -104,6 +111,8 @@ private:
   std::atomic<int64_t> tempoEscritaNs_{0};
   std::atomic<uint64_t> passosLimpeza_{0};
   std::atomic<double> duracaoCicloMs_{0};
+  std::atomic<uint64_t> veiculosLimpos_{0};
+  std::atomic<double> maiorPassoLimpezaMs_{0};
 
   std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, cmdMoverFatia;
   std::vector<plataforma::bd::TParametro> parametrosFatia;
