@@ -45,6 +45,26 @@ def tipo_dado(tipo):
     return f"{{contrato::Tipo::{tipo.kind}, nullptr, nullptr}}"
 
 
+def _atributos(u):
+    """Type attributes of a unit whose types declare their XML namespace (option
+    ImportedFromNamespace): each struct answers that one, each array minOccurs, maxOccurs and it."""
+    for nome, valor, _ in u.opcoes:
+        if nome == "ImportedFromNamespace":
+            return valor
+    return None
+
+
+def _membros_atributos(pares):
+    nomes = ", ".join(f'"{n}"' for n, _ in pares)
+    valores = ", ".join(cstr(v) for _, v in pares)
+    return (f"\n  // Type attributes: {', '.join(n for n, _ in pares)}; an index outside the range answers empty texts.\n"
+            f"  static constexpr std::string_view kNomesAtributos[] = {{{nomes}}};\n"
+            f"  static constexpr std::string_view kValoresAtributos[] = {{{valores}}};\n"
+            f"  int32_t GetAttributeCount() const {{ return {len(pares)}; }}\n"
+            f"  std::string_view GetAttributeName(int32_t i) const {{ return i >= 0 && i < {len(pares)} ? kNomesAtributos[i] : std::string_view{{}}; }}\n"
+            f"  std::string_view GetAttributeValue(int32_t i) const {{ return i >= 0 && i < {len(pares)} ? kValoresAtributos[i] : std::string_view{{}}; }}\n")
+
+
 def _ordem_structs(u):
     """Structs with their same-unit ancestors first; otherwise in declared order."""
     feitos, saida = set(), []
@@ -116,6 +136,8 @@ def emitir_unidade(u, unidades):
         h.append("  void Assign(const contrato::TROComplexType& origem) override;\n")
         h.append("  void ReadComplex(contrato::Serializador& s) override;\n")
         h.append("  void WriteComplex(contrato::Serializador& s) const override;\n")
+        if _atributos(u) is not None:
+            h.append(_membros_atributos([("ImportedFromNamespace", _atributos(u))]))
         h.append("};\n\n")
 
     for a in arrays:
@@ -127,7 +149,11 @@ def emitir_unidade(u, unidades):
         else:
             base = f"contrato::ArraySimples<{a.nome}, {ELEM_CPP[t.kind]}>"
         h.append(f"class {a.nome} : public {base} {{\n public:\n")
-        h.append("  static const contrato::ClasseInfo& StaticClassInfo();\n};\n\n")
+        h.append("  static const contrato::ClasseInfo& StaticClassInfo();\n")
+        if _atributos(u) is not None:
+            h.append(_membros_atributos([("minOccurs", "0"), ("maxOccurs", "-1"),
+                                         ("ImportedFromNamespace", _atributos(u))]))
+        h.append("};\n\n")
 
     h.append("// Enters every class of the unit (and of the units it imports) in the class registry.\n")
     h.append("// Idempotent; call once at start before any lookup by name.\n")
@@ -177,8 +203,19 @@ def emitir_unidade(u, unidades):
         pai_assign = f"{qual(s.pai)}::Assign(origem)" if s.pai else "contrato::TROComplexType::Assign(origem)"
         c.append(f"void {n}::Assign(const contrato::TROComplexType& origem) {{\n  {pai_assign};\n"
                  f"  contrato::CopiarCampos(*this, origem, StaticClassInfo());\n}}\n\n")
-        c.append(f"void {n}::ReadComplex(contrato::Serializador& s) {{ contrato::LerCampos(*this, StaticClassInfo(), s); }}\n\n")
-        c.append(f"void {n}::WriteComplex(contrato::Serializador& s) const {{ contrato::EscreverCampos(*this, StaticClassInfo(), s); }}\n\n")
+        if s.ordem_escrita:
+            indices = ", ".join(str([x.nome for x in s.campos].index(f)) for f in s.ordem_escrita)
+            c.append(f"// Read in declared order and written in the write order, whatever the serializer's order.\n"
+                     f"void {n}::ReadComplex(contrato::Serializador& s) {{\n"
+                     f"  for (const contrato::CampoInfo& f : StaticClassInfo().Campos) contrato::LerCampo(*this, f, s);\n}}\n\n")
+            c.append(f"void {n}::WriteComplex(contrato::Serializador& s) const {{\n"
+                     f"  const contrato::ClasseInfo& info = StaticClassInfo();\n"
+                     f"  if (s.OrdemEstrita()) s.AvisoClasse(info);\n"
+                     f"  static constexpr int kOrdem[] = {{{indices}}};\n"
+                     f"  for (int i : kOrdem) contrato::EscreverCampo(*this, info.Campos[i], s);\n}}\n\n")
+        else:
+            c.append(f"void {n}::ReadComplex(contrato::Serializador& s) {{ contrato::LerCampos(*this, StaticClassInfo(), s); }}\n\n")
+            c.append(f"void {n}::WriteComplex(contrato::Serializador& s) const {{ contrato::EscreverCampos(*this, StaticClassInfo(), s); }}\n\n")
 
     for a in arrays:
         n = a.nome

@@ -64,6 +64,10 @@ class Struct:
         self.nome, self.pai_texto, self.local = nome, pai_texto, local
         self.campos = []
         self.pai = None  # resolved Struct
+        # Names of the own fields in the order WriteComplex writes them, when it differs from the
+        # declared order ('write order A, B, ...' lines); reading keeps the declared order.
+        self.ordem_escrita = []
+        self.local_ordem = None
 
 
 class Array:
@@ -147,6 +151,12 @@ def _ler_arquivo(caminho, unidades, referencia):
                 if linha in obj.valores:
                     raise local.erro(f"duplicate value '{linha}' in enum {obj.nome}")
                 obj.valores.append(linha)
+            elif genero == "struct" and re.match(r"write\s+order\b", linha):
+                nomes = [n for n in re.split(r"[\s,]+", linha[len("write"):].strip()[len("order"):]) if n]
+                if not nomes or not all(re.fullmatch(IDENT, n) for n in nomes):
+                    raise local.erro(f"expected 'write order <Field>, <Field>, ...' in struct {obj.nome}")
+                obj.ordem_escrita.extend(nomes)
+                obj.local_ordem = obj.local_ordem or local
             elif genero == "struct":
                 m = re.fullmatch(rf"({IDENT})\s*:\s*({IDENT}(?:\.{IDENT})?)", linha)
                 if not m:
@@ -278,6 +288,21 @@ def _resolver(texto, unidade, unidades, local):
     raise local.erro(f"unknown type '{texto}'")
 
 
+def _verificar_ordem(decl):
+    local = decl.local_ordem
+    if decl.pai_texto:
+        raise local.erro(f"a write order needs a struct without ancestor ({decl.nome} derives from {decl.pai_texto})")
+    proprios = [c.nome for c in decl.campos]
+    for n in decl.ordem_escrita:
+        if n not in proprios:
+            raise local.erro(f"unknown field '{n}' in the write order of {decl.nome}")
+    if sorted(decl.ordem_escrita) != sorted(proprios):
+        faltam = [n for n in proprios if n not in decl.ordem_escrita]
+        if faltam:
+            raise local.erro(f"the write order of {decl.nome} leaves out {', '.join(faltam)}")
+        raise local.erro(f"the write order of {decl.nome} names a field twice")
+
+
 def _tipo_decl(decl, unidade):
     if isinstance(decl, Enum):
         return Tipo("Enum", decl, unidade)
@@ -307,6 +332,8 @@ def ler_descricoes(arquivos, referencias=()):
                     decl.pai = t
                 for c in decl.campos:
                     c.tipo = _resolver(c.tipo_texto, u, unidades, c.local)
+                if decl.ordem_escrita:
+                    _verificar_ordem(decl)
             elif isinstance(decl, Array):
                 t = _resolver(decl.elem_texto, u, unidades, decl.local)
                 if t.kind not in ELEMENTOS_SIMPLES and t.kind not in ("Struct", "Enum"):
