@@ -97,7 +97,7 @@ void* CriarContextoTls(std::string& pem) {
 
 }  // namespace
 
-StubHttp::StubHttp(bool https) : fHttps(https) {
+StubHttp::StubHttp(bool https, uint16_t porta) : fHttps(https) {
   if (fHttps) fCtx = CriarContextoTls(fPem);
   fOuvinte = ::socket(AF_INET, SOCK_STREAM, 0);
   int um = 1;
@@ -105,9 +105,12 @@ StubHttp::StubHttp(bool https) : fHttps(https) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  if (::bind(fOuvinte, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fOuvinte, 16) != 0)
-    throw std::runtime_error("stub: cannot listen on 127.0.0.1");
+  a.sin_port = htons(porta);
+  if (::bind(fOuvinte, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fOuvinte, 16) != 0) {
+    ::close(fOuvinte);
+    if (fCtx) SSL_CTX_free(static_cast<SSL_CTX*>(fCtx));
+    throw std::runtime_error(fmt::format("stub: cannot listen on 127.0.0.1:{}", porta));
+  }
   socklen_t n = sizeof a;
   ::getsockname(fOuvinte, reinterpret_cast<sockaddr*>(&a), &n);
   fPorta = ntohs(a.sin_port);

@@ -23,7 +23,8 @@ public:
   };
   enum class Modo { Responder, Silencio };
 
-  explicit StubHttp(bool https = false);
+  // porta 0: any free port of 127.0.0.1.
+  explicit StubHttp(bool https = false, uint16_t porta = 0);
   ~StubHttp();
   StubHttp(const StubHttp&) = delete;
   StubHttp& operator=(const StubHttp&) = delete;
