@@ -157,6 +157,9 @@ TEST_F(ComandosDispositivo, BaixasDeAlarmesEEstatisticos) {
   auto bestSemVeiculo = Pedido("BEST", 5);
   bestSemVeiculo->CodigoVeiculo = -1;
   Adicionar(bestSemVeiculo);
+  auto bestSemModelo = Pedido("BEST", 7);  // no statistics template for the RFID type: an error
+  bestSemModelo->IdentificadorDispositivo = "13";
+  Adicionar(bestSemModelo);
   Adicionar(Pedido("BAL", 6));  // the last: once it is out, the others are done
   auto v = Saida(4);
   ASSERT_EQ(v.size(), 4u);
@@ -182,6 +185,7 @@ TEST_F(ComandosDispositivo, BaixasDeAlarmesEEstatisticos) {
     EXPECT_EQ(cmd->Parametros, "TimeOut=00:05\rTotalParametros=0");
     EXPECT_EQ(cmd->CodigoAVL, cmd->CodigoDispositivo);
   }
+  EXPECT_EQ(LinhasLogPrincipal("BaixaEstatistico[N0000007]"), 1);
 }
 
 // The other template kinds: what each writes, which template it takes, which tunnel it names.
