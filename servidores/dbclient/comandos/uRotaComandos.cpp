@@ -20,12 +20,15 @@ void TRotaComandos::CriarThreadComandos() {
 void TRotaComandos::Iniciar() {
   std::unique_lock g(fTravaThreads);
   fParado = false;
-  if (!fComandos) CriarThreadComandos();
+  if (!fComandos)
+    CriarThreadComandos();
+  else if (!fComandos->Ativo())
+    fComandos->Iniciar();  // after Parar: the same list goes on
   if (!fPreparar) {
     fOpcoes.Log->Adicionar("Criar Thread de Processar Novos Comandos", false, {}, stDebug);
     fPreparar = std::make_unique<TProcessarPrepararComandos>(fOpcoes, *this);
-    fPreparar->Iniciar();
   }
+  if (!fPreparar->Ativo()) fPreparar->Iniciar();
 }
 
 void TRotaComandos::Parar() {

@@ -41,7 +41,8 @@ public:
   TRotaComandos(const TRotaComandos&) = delete;
   TRotaComandos& operator=(const TRotaComandos&) = delete;
 
-  // Creates and starts the dispatch worker (with its server list) and the preparation worker.
+  // Creates and starts the dispatch worker (with its server list) and the preparation worker;
+  // after Parar, starts them again.
   void Iniciar();
   // Stops both and waits for them.
   void Parar();
