@@ -430,12 +430,10 @@ void TProcessarAlarmes_V2::AdicionarBaixaAlarmes(TEventosRecebidosV2 baixa) {
   }
   LogProcessador().AdicionarFmt("InserirComandoAlarmeV2[%s] LISTAEVENTOS.COUNT = %d", false, stDebug, ns,
                                 static_cast<int>(n));
-  if (TempoEspera() > 1000) {
-    SetTempoEspera(1000);
-    Acordar();
-  } else if (n % 256 == 0) {
-    Acordar();  // a backlog goes at once instead of waiting for the second to end
-  }
+  if (TempoEspera() > 1000) SetTempoEspera(1000);
+  // A download goes at once: what comes while the worker writes waits for the next step and
+  // shares its transaction, so a busy road makes fewer, larger commits.
+  Acordar();
 }
 
 void TProcessarAlarmes_V2::Log(const std::string& prefixo, const std::string& texto) {
@@ -630,16 +628,16 @@ void TProcessarAlarmes_V2::InserirComandoBaixaAlarmes(TVeiculoAlarme& v, std::st
   v.DataHoraUltimaInformacao = ProximaVerificacao();
 }
 
-void TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::string& prefixo) {
+size_t TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::string& prefixo) {
   const bool avl = b.IdentificadorDispositivo == "00";
   auto it = indiceVeiculos_.find(b.NumeroSerie);
   if (it == indiceVeiculos_.end()) {
     LogProcessador().AdicionarFmt("%sProcessar AlarmeV2 - Veículo não identificado", false, stError, prefixo);
-    return;
+    return 0;
   }
   TVeiculoAlarme& v = ListaVeiculos[it->second];
-  Log(prefixo, "Abrindo Transação");
-  AbrirTransacao();
+  // The record follows what this transaction wrote; a rollback puts the copy back.
+  desfazer_.push_back({it->second, v});
   const int32_t armazenado = avl ? v.IDPacote : v.IDPacoteCan;
   {
     std::lock_guard g(mVeiculos_);
@@ -670,8 +668,7 @@ void TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::str
         "* * * * * Adicionando Comando Baixa Alarmes [%s] - Falta de Pacote - NumeroSerie = %s", false, stDebug,
         b.IdentificadorDispositivo, b.NumeroSerie);
     InserirComandoBaixaAlarmes(v, "Baixa Alarmes - Falta de Pacote", b.IdentificadorDispositivo, b.Tecnologia);
-    Transacao().Commit();
-    return;
+    return 0;
   }
 
   // Keys: one generator call for the whole download.
@@ -756,17 +753,16 @@ void TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::str
     linhas.push_back(std::move(l));
   }
 
-  // The rows go in blocks; a long download is committed (retaining) every 500 alarms.
-  constexpr size_t kPorCommit = 500;
-  for (size_t inicio = 0; inicio < linhas.size(); inicio += kPorCommit) {
-    const size_t n = std::min(kPorCommit, linhas.size() - inicio);
+  // The rows go in blocks of kAlarmesPorBloco alarms and kTextosPorBloco texts per round trip.
+  constexpr size_t kPorLote = 512;
+  for (size_t inicio = 0; inicio < linhas.size(); inicio += kPorLote) {
+    const size_t n = std::min(kPorLote, linhas.size() - inicio);
     Log(prefixo, fmt::sprintf("ExecutarComando - Pacote[%d] Data[%s]", linhas[inicio].Alarme->Serial_Sincronizacao,
                               DateTimeToStrSec(linhas[inicio].Alarme->DataHora)));
     GravarAlarmes(&linhas[inicio], n);
     const size_t t0 = linhas[inicio].PrimeiroTexto, t1 = linhas[inicio + n - 1].FimTextos;
     Log(prefixo, fmt::format("Informações Dinâmicas: {}", t1 - t0));
     if (t1 > t0) GravarTextos(&textos[t0], t1 - t0);
-    if (inicio + n < linhas.size()) Transacao().CommitRetaining();
   }
 
   if (ultimoSerial < 1) {
@@ -788,11 +784,7 @@ void TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::str
     contadores->SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
     contadores->Executar();
   }
-  Log(prefixo, "Comitando Transação 01");
-  Transacao().Commit();
-  gravados_ += linhas.size();
   if (ultimoSerial >= 1) {
-    // The record follows what is committed, so that a failed download leaves it as it was.
     std::lock_guard g(mVeiculos_);
     if (avl) {
       v.IDPacote = ultimoSerial;
@@ -803,7 +795,15 @@ void TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::str
     }
     v.DataHoraUltimaInformacao = plataforma::Agora();
   }
-  if (!linhas.empty()) SinalizarAlarmesNovos();
+  return linhas.size();
+}
+
+void TProcessarAlarmes_V2::Desfazer(size_t marca) {
+  std::lock_guard g(mVeiculos_);
+  while (desfazer_.size() > marca) {
+    ListaVeiculos[desfazer_.back().first] = std::move(desfazer_.back().second);
+    desfazer_.pop_back();
+  }
 }
 
 void TProcessarAlarmes_V2::Processar() {
@@ -832,7 +832,26 @@ void TProcessarAlarmes_V2::Processar() {
   }
   if (local.empty()) return;
   Log("", fmt::sprintf("Percorrer %d itens", static_cast<int>(local.size())));
-  size_t i = 0;
+  // The downloads of a step share a transaction, committed when it holds kAlarmesPorCommit
+  // alarms and at the end (a commit is a forced write: one per download would bound the road by
+  // the disk). A download the tables refuse undoes the transaction: it is dropped (logged) and
+  // the others of the transaction go back ahead of the queue, to be written again at once.
+  size_t i = 0, confirmados = 0;  // local[0, confirmados) committed (or refused): acknowledged
+  size_t alarmesNoGrupo = 0;
+  auto confirmar = [&](size_t ate) {
+    if (Transacao().Ativa()) {
+      Log("", "Comitando Transação 01");
+      Transacao().Commit();
+    }
+    desfazer_.clear();
+    gravados_ += alarmesNoGrupo;
+    if (alarmesNoGrupo > 0) {
+      Log("", "Processando Alarmes Novos");
+      SinalizarAlarmesNovos();
+    }
+    alarmesNoGrupo = 0;
+    for (; confirmados < ate; ++confirmados) local[confirmados].Conclusao.reset();
+  };
   try {
     for (; i < local.size(); ++i) {
       QtdeEmProcessamento = static_cast<int>(local.size() - i);
@@ -840,22 +859,46 @@ void TProcessarAlarmes_V2::Processar() {
       const std::string prefixo = "[" + b.NumeroSerie + "]";
       Log(prefixo,
           fmt::format("Identificador = {} Item ListaInterna = {}/{}", b.IdentificadorDispositivo, i + 1, local.size()));
+      Log(prefixo, "Abrindo Transação");
+      AbrirTransacao();
       try {
-        ProcessarBaixa(b, prefixo);
+        alarmesNoGrupo += ProcessarBaixa(b, prefixo);
       } catch (const std::exception& e) {
-        ReverterTransacao(&Transacao());
         if (ErroDeConexao(e)) throw;
         // Refused for good (a row the tables refuse): logged, its message done; the vehicle list
-        // is read again and the other downloads go on.
+        // is read again at the next step.
+        ReverterTransacao(&Transacao());
+        Desfazer(0);
+        alarmesNoGrupo = 0;
         RecarregarVeiculos = true;
         RegistrarErro(fmt::format("Processar AlarmeV2 [{}]", b.NumeroSerie), e);
+        b.Conclusao.reset();
+        std::vector<TEventosRecebidosV2> volta;
+        for (size_t k = confirmados; k < local.size(); ++k)
+          if (k != i) volta.push_back(std::move(local[k]));
+        {
+          std::lock_guard g(SecaoCritica);
+          volta.insert(volta.end(), std::make_move_iterator(ListaEventos.begin()),
+                       std::make_move_iterator(ListaEventos.end()));
+          ListaEventos.swap(volta);
+          QtdeNaFila = static_cast<int>(ListaEventos.size());
+        }
+        QtdeEmProcessamento = 0;
+        Acordar();
+        return;
       }
-      b.Conclusao.reset();  // committed or refused: the message is acknowledged
+      if (alarmesNoGrupo >= kAlarmesPorCommit) confirmar(i + 1);
     }
+    confirmar(local.size());
   } catch (const std::exception&) {
-    // The database went away: this download and the ones after it wait, unacknowledged.
-    std::vector<TEventosRecebidosV2> volta(std::make_move_iterator(local.begin() + static_cast<std::ptrdiff_t>(i)),
-                                           std::make_move_iterator(local.end()));
+    // The database went away: what was not committed is undone in the records and waits again,
+    // unacknowledged, ahead of what came meanwhile.
+    ReverterTransacao(&Transacao());
+    Desfazer(0);
+    alarmesNoGrupo = 0;
+    std::vector<TEventosRecebidosV2> volta(
+        std::make_move_iterator(local.begin() + static_cast<std::ptrdiff_t>(confirmados)),
+        std::make_move_iterator(local.end()));
     {
       std::lock_guard g(SecaoCritica);
       volta.insert(volta.end(), std::make_move_iterator(ListaEventos.begin()),

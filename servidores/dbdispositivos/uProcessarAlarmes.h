@@ -153,6 +153,8 @@ public:
   // Alarms (and dynamic texts) per EXECUTE BLOCK.
   static constexpr int kAlarmesPorBloco = 32;
   static constexpr int kTextosPorBloco = 128;
+  // Alarms a step's transaction holds before it is committed (at a download's end).
+  static constexpr size_t kAlarmesPorCommit = 4096;
 
   TProcessarAlarmes_V2(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarAlarmes_V2() override;
@@ -178,7 +180,10 @@ private:
   struct TLinhaAlarme;
   void CarregarVeiculos();
   void CarregarTecnologias();
-  void ProcessarBaixa(TEventosRecebidosV2& baixa, const std::string& prefixo);
+  // Writes one download in the open transaction; the alarms written.
+  size_t ProcessarBaixa(TEventosRecebidosV2& baixa, const std::string& prefixo);
+  // Puts back the vehicle records changed since desfazer_[marca] (0: the whole transaction).
+  void Desfazer(size_t marca);
   void InserirComandoBaixaAlarmes(TVeiculoAlarme& v, std::string descricao, std::string identificador,
                                   const std::string& tecnologia);
   struct TBloco {
@@ -196,6 +201,7 @@ private:
   TArvoreEventos ListaTecnologias;
   std::mutex mVeiculos_;  // the worker writes; Veiculo() reads
   std::vector<TVeiculoAlarme> ListaVeiculos;
+  std::vector<std::pair<size_t, TVeiculoAlarme>> desfazer_;  // records as they were before this transaction
   std::unordered_map<std::string, size_t> indiceVeiculos_;
   std::atomic<size_t> qtdeVeiculos_{0};
   bool veiculosCarregados_ = false;  // a load succeeded once: an unknown serial is really unknown

@@ -226,6 +226,30 @@ TEST_F(Alarmes, BaixaGravaChavesConsecutivasTextosEContador) {
   EXPECT_EQ(w->AlarmesGravados(), 4u);
 }
 
+// Downloads written in one transaction: one the tables refuse (a dynamic text longer than its
+// column) is dropped alone, with one error line; the others of the same step are written, the
+// refused unit's counter stays where it was, and the unit's next download is still in sequence.
+TEST_F(Alarmes, BaixaRecusadaPelaTabelaNaoLevaAsOutras) {
+  PrepararAlarmes(*banco);
+  w = std::make_shared<TProcessarAlarmes_V2>(ctx, 100);
+  auto ruim = Baixa("N0000032", {42});
+  ruim.Alarmes[0].Informacoes_Dinamicas = {std::string(300, 'x')};
+  // Queued before the worker starts: its first step takes the three together.
+  w->AdicionarBaixaAlarmes(Baixa("N0000031", {42}));
+  w->AdicionarBaixaAlarmes(std::move(ruim));
+  w->AdicionarBaixaAlarmes(Baixa("N0000033", {42, 43}));
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return w->AlarmesGravados() == 3; }));
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000031'"), 1);
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000032'"), 0);
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000033'"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL_INF_DIN"), 0);
+  EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 32"), "41");
+  EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 33"), "43");
+  w->AdicionarBaixaAlarmes(Baixa("N0000032", {42}));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000032'") == 1; }));
+}
+
 // Odometer conversion, one unit per case: a unit that sends metres (calibrated); pulses with the
 // vehicle's factor (VEICULOS_CG value / 256), last odometer and accumulated pulses; pulses
 // without a factor (metres 0, a HODOMETROFALHAS row); no reading at all.
