@@ -582,7 +582,11 @@ void TProcessarComandos::InformarClient(std::vector<TStatusFila> lista) {
     for (auto& r : lista) Finalizados(*r.Status, finalizar);
     if (!finalizar.empty()) {
       Conectar(c);
-      for (int64_t codigo : finalizar) FinalizarPendencia(c, codigo);
+      TComando f(c.Transacao(), sql::FinalizarPendencias);  // prepared once for the batch
+      for (int64_t codigo : finalizar) {
+        f.SetInt64("CODIGO", codigo);
+        f.Executar();
+      }
       c.Commit();
     }
   } catch (const std::exception& e) {
