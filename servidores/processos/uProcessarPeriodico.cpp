@@ -44,6 +44,12 @@ const char* kLerBuffer =
 // Positions moved per round trip, and the slices between commits (500 positions).
 constexpr size_t kFatia = 50;
 constexpr size_t kFatiasPorCommit = 10;
+// A batch is written by this many transactions side by side, each on its own attachment, each
+// taking the positions of its own vehicles (vehicle code modulo the count) in buffer order: the
+// database does the per-position work of one transaction on one core, and the mover must keep up
+// with a store that writes in bulk. Vehicles never share a writer, so no two transactions touch
+// the same position row or link row.
+constexpr size_t kEscritores = 3;
 
 // One slice of buffered positions written server-side, each buffer row read again by its key and
 // its unit's last-position row looked up at that moment (so a row made by an earlier position of
@@ -165,7 +171,58 @@ void TProcessarPeriodico::PrepararComandos() {
   Conexao().Commit();
 }
 
+struct TProcessarPeriodico::TEscritor {
+  std::unique_ptr<TBancoDados> Banco;
+  std::unique_ptr<TConexao> Conexao;
+  std::unique_ptr<TComando> Comando;
+  std::vector<TParametro> Parametros;
+};
+
+void TProcessarPeriodico::PrepararEscritores() {
+  while (escritores_.size() + 1 < kEscritores) {
+    auto e = std::make_unique<TEscritor>();
+    e->Banco = std::make_unique<TBancoDados>(ParametrosConexaoProcessos(contexto_.Banco));
+    e->Conexao = CriarConexao("ThrTProcessarPeriodico", *e->Banco, contexto_.Banco.TimeOutTransacaoSeg);
+    e->Conexao->Iniciar();
+    e->Comando = std::make_unique<TComando>(e->Conexao->Transacao(), SqlMoverFatia());
+    for (size_t i = 1; i <= kFatia; ++i) e->Parametros.push_back(e->Comando->Parametro(fmt::format("C{:02}", i)));
+    e->Conexao->Commit();
+    escritores_.push_back(std::move(e));
+  }
+}
+
+void TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std::vector<TParametro>& params,
+                                        const std::vector<TItem>& lote, const std::vector<size_t>& indices,
+                                        std::vector<char>& confirmado, TContagem& contagem) {
+  size_t escritos = 0, confirmados = 0;  // a stop between slices leaves the rest in the buffer
+  auto confirmar = [&] {
+    for (; confirmados < escritos; ++confirmados) confirmado[indices[confirmados]] = 1;
+  };
+  for (size_t i = 0, fatia = 0; i < indices.size(); i += kFatia, ++fatia) {
+    cx.Iniciar();
+    const size_t fim = std::min(indices.size(), i + kFatia);
+    cmd.LimparParametros();
+    for (size_t k = i; k < fim; ++k) cmd.SetInt64(params[k - i], lote[indices[k]].CodigoBuffer);
+    cmd.Executar();
+    if (cmd.Proximo()) {
+      contagem.Inseridos += cmd.Campo("INSERIDOS").AsInteger();
+      contagem.Atualizados += cmd.Campo("ATUALIZADOS").AsInteger();
+      contagem.Apagados += cmd.Campo("APAGADOS").AsInteger();
+      cmd.Fechar();
+    }
+    escritos = fim;
+    if ((fatia + 1) % kFatiasPorCommit == 0 && fim < indices.size()) {
+      cx.Commit();
+      confirmar();
+    }
+    if (Terminada()) break;
+  }
+  cx.Commit();
+  confirmar();
+}
+
 void TProcessarPeriodico::AoPerderConexao() {
+  escritores_.clear();
   qryBuffer.reset();
   cmdMoverFatia.reset();
   qryApagarPeriodicosVencidos.reset();
@@ -177,6 +234,7 @@ void TProcessarPeriodico::AoPerderConexao() {
 }
 
 void TProcessarPeriodico::AoEncerrar() {
+  escritores_.clear();
   // The agenda goes with the worker (as at the daily reset).
   fUltimoReinicioLista = 0;
   ApagarPeriodicos();
@@ -298,13 +356,16 @@ void TProcessarPeriodico::ProcessarLote() {
   std::vector<TItem> lote;
   ListaPontoPeriodico enviados;  // what was committed: sent even when a later step fails
   std::string passo = "Mover lista em espera";
-  size_t confirmados = 0;
-  auto confirmarAte = [&](size_t ate) {
-    for (; confirmados < ate; ++confirmados) {
-      auto c = std::make_unique<TPontoPeriodico>();
-      c->Assign(*lote[confirmados].Ponto);
-      enviados.Add(std::move(c));
-    }
+  std::vector<char> confirmado;  // per position of the batch: its transaction committed
+  bool anunciado = false;        // the committed positions went out (never twice)
+  auto montarEnviados = [&] {
+    enviados.Clear();
+    for (size_t k = 0; k < confirmado.size(); ++k)
+      if (confirmado[k]) {
+        auto c = std::make_unique<TPontoPeriodico>();
+        c->Assign(*lote[k].Ponto);
+        enviados.Add(std::move(c));
+      }
   };
   try {
     {
@@ -342,44 +403,57 @@ void TProcessarPeriodico::ProcessarLote() {
         }
       }
       const auto inicioEscrita = std::chrono::steady_clock::now();
-      int inseridos = 0, atualizados = 0, apagados = 0;
-      size_t escritos = 0;  // a stop between slices leaves the rest in the buffer
-      for (size_t i = 0, fatia = 0; i < lote.size(); i += kFatia, ++fatia) {
-        Conexao().Iniciar();
-        const size_t fim = std::min(lote.size(), i + kFatia);
-        TotalExecutando = static_cast<int>(lote.size() - i);
-        cmdMoverFatia->LimparParametros();
-        for (size_t k = i; k < fim; ++k) {
-          AdicionarVeiculoLista(lote[k].Ponto->NumeroSerie, lote[k].Ponto->CodigoVeiculo);
-          cmdMoverFatia->SetInt64(parametrosFatia[k - i], lote[k].CodigoBuffer);
-        }
-        passo = fmt::sprintf("Gravar Periódicos [%.2d a %.2d de %.2d]", static_cast<int>(i + 1), static_cast<int>(fim),
-                             static_cast<int>(lote.size()));
-        cmdMoverFatia->Executar();
-        if (cmdMoverFatia->Proximo()) {
-          inseridos += cmdMoverFatia->Campo("INSERIDOS").AsInteger();
-          atualizados += cmdMoverFatia->Campo("ATUALIZADOS").AsInteger();
-          apagados += cmdMoverFatia->Campo("APAGADOS").AsInteger();
-          cmdMoverFatia->Fechar();
-        }
-        escritos = fim;
-        if ((fatia + 1) % kFatiasPorCommit == 0 && fim < lote.size()) {
-          passo = "Commitando Transaction - Parcial";
-          Conexao().Commit();
-          confirmarAte(escritos);
-        }
-        if (Terminada()) break;
+      std::vector<size_t> partes[kEscritores];
+      for (size_t k = 0; k < lote.size(); ++k) {
+        AdicionarVeiculoLista(lote[k].Ponto->NumeroSerie, lote[k].Ponto->CodigoVeiculo);
+        const auto v = static_cast<uint32_t>(lote[k].Ponto->CodigoVeiculo);
+        partes[lote.size() > kFatia ? v % kEscritores : 0].push_back(k);
       }
-      passo = "Commitando Transaction - Final";
-      Conexao().Commit();
+      confirmado.assign(lote.size(), 0);
+      TContagem contagens[kEscritores];
+      std::exception_ptr erros[kEscritores];
+      passo = "Preparar escritores";
+      if (lote.size() > kFatia) PrepararEscritores();
+      passo = fmt::sprintf("Gravar Periódicos [%.2d]", static_cast<int>(lote.size()));
+      {
+        std::vector<std::jthread> outros;
+        for (size_t p = 1; p < kEscritores; ++p) {
+          if (partes[p].empty()) continue;
+          outros.emplace_back([&, p] {
+            TEscritor& e = *escritores_[p - 1];
+            try {
+              EscreverParte(*e.Conexao, *e.Comando, e.Parametros, lote, partes[p], confirmado, contagens[p]);
+            } catch (...) {
+              erros[p] = std::current_exception();
+              ReverterTransacao(e.Conexao.get());
+            }
+          });
+        }
+        try {
+          EscreverParte(Conexao(), *cmdMoverFatia, parametrosFatia, lote, partes[0], confirmado, contagens[0]);
+        } catch (...) {
+          erros[0] = std::current_exception();
+        }
+      }
+      for (size_t p = kEscritores; p-- > 1;)
+        if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
+      for (auto& e : erros)
+        if (e) std::rethrow_exception(e);
+      int inseridos = 0, atualizados = 0, apagados = 0;
+      for (const auto& c : contagens) {
+        inseridos += c.Inseridos;
+        atualizados += c.Atualizados;
+        apagados += c.Apagados;
+      }
       tempoEscritaNs_ +=
           std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicioEscrita)
               .count();
       Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
                          inseridos, atualizados, apagados);
-      confirmarAte(escritos);
+      montarEnviados();
       Log().Adicionar(fmt::format("Enviando {} Periódicos", enviados.GetCount()), false, {}, stDebug);
       Enviar(enviados);
+      anunciado = true;
       if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(enviados);
     }
   } catch (const std::exception& e) {
@@ -391,7 +465,10 @@ void TProcessarPeriodico::ProcessarLote() {
     FUltimaVerificacao = 0;
     maisLinhas_ = true;
     leituraAberta_ = false;  // read again from the start
-    if (enviados.GetCount() > 0) Enviar(enviados);
+    if (!anunciado) {
+      montarEnviados();
+      if (enviados.GetCount() > 0) Enviar(enviados);
+    }
     espera_ = 15;
     TotalExecutando = 0;
     Log().AdicionarErroCritico(&e, "TProcessarPeriodico.Execute: " + passo, false);

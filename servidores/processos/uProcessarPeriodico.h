@@ -89,6 +89,16 @@ private:
     int64_t CodigoBuffer = 0;
     bool HodometroNulo = false;
   };
+  struct TContagem {
+    int Inseridos = 0, Atualizados = 0, Apagados = 0;
+  };
+  struct TEscritor;  // a writer of its own attachment, beside the worker's
+  void PrepararEscritores();
+  // Writes the positions lote[indices[..]] in slices on `cx`, committing every 500; marks in
+  // `confirmado` each one whose transaction committed. Runs on the worker's thread or a writer's.
+  void EscreverParte(TConexao& cx, plataforma::bd::TComando& cmd, const std::vector<plataforma::bd::TParametro>& params,
+                     const std::vector<TItem>& lote, const std::vector<size_t>& indices, std::vector<char>& confirmado,
+                     TContagem& contagem);
   TDateTime Agora() const { return host_.Agora(); }
   bool LeituraDevida();
   void ProcessarLote();
@@ -116,6 +126,7 @@ private:
 
   std::unique_ptr<plataforma::bd::TComando> qryBuffer, qryApagarPeriodicosVencidos, cmdMoverFatia;
   std::vector<plataforma::bd::TParametro> parametrosFatia;
+  std::vector<std::unique_ptr<TEscritor>> escritores_;
 
   size_t fListaAgendaPeriodicoUltimoLido = 0;
   TDateTime fUltimoReinicioLista = 0;

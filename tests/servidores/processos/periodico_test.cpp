@@ -2,6 +2,8 @@
 // after an error, and the vehicle's row taking only newer positions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <mutex>
 #include <vector>
 
@@ -109,6 +111,37 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
   for (size_t i = 0; i < hodometros.size(); ++i) ASSERT_EQ(hodometros[i], static_cast<int>(i)) << "ordem do buffer";
 }
 
+// A batch of many vehicles is written by several transactions side by side; one of them fails: the
+// positions the others committed are announced and out of the buffer, the failing one's are all
+// still in it (the one that failed among them), and the next worker writes them once.
+TEST_F(Periodico, ErroDeUmEscritorNaoLevaOsOutrosNemDuplica) {
+  SemVinculos();
+  Bufferizar(*banco, 1200);
+  Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
+  Executar(*banco,
+           "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
+           "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
+  const int64_t gravadas = Linhas();
+  EXPECT_GT(gravadas, 0);
+  EXPECT_LT(gravadas, 1200);
+  EXPECT_EQ(gravadas + Buffer(), 1200);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE HODOMETRO = 700"), 1);
+  EXPECT_EQ(TotalEnviado(), static_cast<size_t>(gravadas));  // what was committed is announced, once
+  Executar(*banco, "DROP TRIGGER T_TESTE_PERIODICO");
+  mover.reset();
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 30s));
+  EXPECT_EQ(Linhas(), 1200);
+  EXPECT_EQ(Duplicadas(), 0);
+  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 1200; }, 10s));
+  std::lock_guard g(m);
+  std::vector<int> h = hodometros;
+  std::sort(h.begin(), h.end());
+  EXPECT_EQ(std::adjacent_find(h.begin(), h.end()), h.end()) << "a position announced twice";
+}
+
 // Positions buffered while a batch is written (late commits of the store included) are neither
 // taken from the buffer unwritten nor written twice.
 TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
@@ -126,7 +159,7 @@ TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
 // still in it; the worker ends (the host makes a new one), and the new one writes the rest once.
 TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
   SemVinculos();
-  Bufferizar(*banco, 1200);
+  Bufferizar(*banco, 1200, 1);  // one vehicle: all its positions go through one transaction
   Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
   Executar(*banco,
            "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
