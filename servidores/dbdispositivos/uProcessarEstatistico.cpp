@@ -54,65 +54,103 @@ void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde) 
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
-// The worker's statements, prepared once on its transaction.
+// An upload's rows gathered into EXECUTE BLOCK statements: one round trip carries up to
+// kPacotesPorBloco packets with all their rows (statistics, bands, events, marks, counters). Each
+// packet draws its key inside the block. Statements are prepared once per shape and kept.
+class TBlocoEstatistico {
+public:
+  enum TTipo { Bigint, Inteiro, Real, Texto, DataHora };
+  // A parameter of the block; its reference in the body.
+  std::string Valor(TTipo tipo, std::optional<int64_t> i, double d = 0, std::string t = {}) {
+    static const char* tipos[] = {"BIGINT", "INTEGER", "DOUBLE PRECISION", "VARCHAR(250)", "TIMESTAMP"};
+    const std::string nome = "P" + std::to_string(valores_.size());
+    declaracao_ += fmt::format("{}{} {} = :{}", valores_.empty() ? "" : ", ", nome, tipos[tipo], nome);
+    valores_.push_back({tipo, !i && tipo != Real && tipo != Texto && tipo != DataHora, i.value_or(0), d, std::move(t)});
+    return ":" + nome;
+  }
+  std::string Int(int64_t v) { return Valor(Inteiro, v); }
+  std::string IntOuNulo(int64_t v) { return v == 0 ? "NULL" : Int(v); }
+  std::string Big(int64_t v) { return Valor(Bigint, v); }
+  std::string Dbl(double v) { return Valor(Real, 0, v); }
+  std::string Txt(std::string v) { return Valor(Texto, 0, 0, std::move(v)); }
+  std::string Dh(TDateTime v) { return Valor(DataHora, 0, v); }
+  void Linha(const std::string& sql) {
+    corpo_ += sql;
+    corpo_ += ";\n";
+  }
+  void ContarPacote() { ++pacotes_; }
+  int Pacotes() const { return pacotes_; }
+  bool Vazio() const { return corpo_.empty(); }
+  void Executar(TTransacao& t) {
+    if (corpo_.empty()) return;
+    const std::string sql = "EXECUTE BLOCK (" + declaracao_ + ") AS DECLARE K BIGINT; BEGIN\n" + corpo_ + "END";
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) {
+      if (cache_.size() >= 256) cache_.clear();  // odd shapes: start over rather than grow
+      TPreparado novo;
+      novo.Comando = std::make_unique<TComando>(t, sql);
+      for (size_t i = 0; i < valores_.size(); ++i)
+        novo.Parametros.push_back(novo.Comando->Parametro("P" + std::to_string(i)));
+      it = cache_.emplace(sql, std::move(novo)).first;
+    }
+    auto& c = it->second;
+    for (size_t i = 0; i < valores_.size(); ++i) {
+      const auto& v = valores_[i];
+      const TParametro p = c.Parametros[i];
+      if (v.Nulo)
+        c.Comando->SetNull(p);
+      else if (v.Tipo == Bigint)
+        c.Comando->SetInt64(p, v.I);
+      else if (v.Tipo == Inteiro)
+        c.Comando->SetInteger(p, static_cast<int32_t>(v.I));
+      else if (v.Tipo == Real)
+        c.Comando->SetDouble(p, v.D);
+      else if (v.Tipo == Texto)
+        c.Comando->SetString(p, v.S);
+      else
+        c.Comando->SetDateTime(p, v.D);
+    }
+    c.Comando->Executar();
+    Limpar();
+  }
+  void Limpar() {
+    declaracao_.clear();
+    corpo_.clear();
+    valores_.clear();
+    pacotes_ = 0;
+  }
+  // The attachment went: its statements go with it.
+  void Esquecer() {
+    Limpar();
+    cache_.clear();
+  }
+
+private:
+  struct TValorBloco {
+    TTipo Tipo;
+    bool Nulo;
+    int64_t I;
+    double D;
+    std::string S;
+  };
+  struct TPreparado {
+    std::unique_ptr<TComando> Comando;
+    std::vector<TParametro> Parametros;
+  };
+  std::string declaracao_, corpo_;
+  std::vector<TValorBloco> valores_;
+  int pacotes_ = 0;
+  std::unordered_map<std::string, TPreparado> cache_;
+};
+
+// The worker's statements on its transaction.
 struct TProcessarEstatistico::TComandos {
   explicit TComandos(TTransacao& t)
-      : Estatistico(
-            t,
-            "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
-            "INTERVALO, HODOMETRO, HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
-            "ESTATISTICO_PARCIAL, CODIGOESTATISTICO_MOTORISTA, TIPO, MOTORISTA, HODOMETRO_PARCIAL, "
-            "HODOMETRO_PARCIAL_SOBRA, CODIGOOPERACAO, LONGITUDE, LATITUDE, CONSUMO_ABSOLUTO, CONSUMO_PARCIAL, "
-            "HODOMETRO_SOBRA, VERSAO, SEQUENCIAL, DISTANCIA_FRENAGEM, PERC_INTENSIDADE_ALTA, "
-            "PERC_INTENSIDADE_MEDIA, PERC_INTENSIDADE_BAIXA) VALUES (:CODIGO, :CODIGOVEICULO, "
-            ":CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, :INTERVALO, :HODOMETRO, :HODOMETRO_BK, "
-            ":TEMPO_MOVIMENTO, :VELOCIDADE_MAXIMA, :QTDE_ACIONAMENTOSFREIO_PE, :ESTATISTICO_PARCIAL, "
-            ":CODIGOESTATISTICO_MOTORISTA, :TIPO, :MOTORISTA, :HODOMETRO_PARCIAL, :HODOMETRO_PARCIAL_SOBRA, "
-            ":CODIGOOPERACAO, :LONGITUDE, :LATITUDE, :CONSUMO_ABSOLUTO, :CONSUMO_PARCIAL, :HODOMETRO_SOBRA, "
-            ":VERSAO, :SEQUENCIAL, :DISTANCIA_FRENAGEM, :PERC_INTENSIDADE_ALTA, :PERC_INTENSIDADE_MEDIA, "
-            ":PERC_INTENSIDADE_BAIXA)"),
-        FaixaGiro(t,
-                  "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1, FAIXAGIRO2, "
-                  "FAIXAGIRO3, FAIXAGIRO4, FAIXAGIRO5) VALUES (:CODIGO, :F1, :F2, :F3, :F4, :F5)"),
-        FaixaVelocidade(t,
-                        "INSERT INTO ESTATISTICOS_ZORO_FAIXAVEL (CODIGO_ESTATISTICO_ZORO, FAIXAVELOCIDADE1, "
-                        "FAIXAVELOCIDADE2, FAIXAVELOCIDADE3, FAIXAVELOCIDADE4, FAIXAVELOCIDADE5, FAIXAVELOCIDADE6) "
-                        "VALUES (:CODIGO, :F1, :F2, :F3, :F4, :F5, :F6)"),
-        PedalAcelerador(t,
-                        "INSERT INTO ESTATISTICOS_ZORO_PEDALACEL (CODIGO_ESTATISTICO_ZORO, TEMPOPEDALACEL1, "
-                        "TEMPOPEDALACEL2, TEMPOPEDALACEL3, TEMPOPEDALACEL4, TEMPOPEDALACEL5) VALUES (:CODIGO, :F1, "
-                        ":F2, :F3, :F4, :F5)"),
-        Eventos(t,
-                "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, "
-                "TEMPO) VALUES (:CODIGO, :IDENTIFICADOR_EVENTO, :QUANTIDADE, :TEMPO)"),
-        // The counters row is made when the unit has none yet, so that a unit registered after
-        // the seed keeps its sequence across restarts too.
-        Controlador(t,
-                    "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_ESTATISTICOS (CODIGODISPOSITIVO, "
-                    "ULTIMO_PACOTE_ESTATISTICO, DATAHORA_ULTPACOTE_ESTATISTICO, ULTIMO_HODOMETRO, "
-                    "ULTIMO_HODOMETRO_SOBRA, ULTIMO_CONSUMO_ABSOLUTO, ULTIMO_DISPOSITIVO_ID) VALUES "
-                    "(:CODIGODISPOSITIVO, :ULTIMO_PACOTE_ESTATISTICO, :MAIOR_DATA, :ULTIMO_HODOMETRO, "
-                    ":ULTIMO_HODOMETRO_SOBRA, :ULTIMO_CONSUMO_ABSOLUTO, :ULTIMO_DISPOSITIVO_ID) MATCHING "
-                    "(CODIGODISPOSITIVO)"),
-        HodometroFalhas(t,
-                        "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, TELEMETRIA) VALUES "
-                        "(:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, 'T')"),
-        OperacaoTempoReal(t,
-                          "INSERT INTO ESTAT_ZORO_OPTEMPOREAL (CODIGO_ESTATISTICOS_ZORO, TIPOINSERCAO) VALUES "
-                          "(:CODIGO, 'T')"),
-        Inconformidade(t,
-                       "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, DATA_HORA, CODIGO_ESTATISTICOS_ZORO, "
-                       "QUANTIDADE_EXCEDIDA) VALUES (:CODIGO_VEICULO, :DATA_HORA, :CODIGO, :QUANTIDADE_EXCEDIDA)"),
-        HistoricoOperacao(t,
+      : HistoricoOperacao(t,
                           "SELECT CODIGOOPERACAO, DATAHORA_INI, DATAHORA_FIM FROM GRUPOSCONTROLE_VEICULOS_HIST_OP "
                           "WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA_FIM > :DATAHORA ORDER BY CODIGO") {}
-  TComando Estatistico, FaixaGiro, FaixaVelocidade, PedalAcelerador, Eventos, Controlador, HodometroFalhas,
-      OperacaoTempoReal, Inconformidade, HistoricoOperacao;
-  void LimparParametros() {
-    for (TComando* c : {&Estatistico, &FaixaGiro, &FaixaVelocidade, &PedalAcelerador, &Eventos, &Controlador,
-                        &HodometroFalhas, &OperacaoTempoReal, &Inconformidade})
-      c->LimparParametros();
-  }
+  TComando HistoricoOperacao;
+  TBlocoEstatistico Bloco;
 };
 
 TProcessarEstatistico::TProcessarEstatistico(TContextoProcessar contexto, uint32_t tempoEspera)
@@ -151,11 +189,15 @@ void TProcessarEstatistico::AdicionarEstatistico(const ListaEstatisticosZORO& es
   envio.Dados->Tecnologia = tecnologia;
   envio.Dados->IdentificadorDispositivo = identificadorDispositivo;
   envio.Conclusao = std::move(conclusao);
+  bool acordar;
   {
     std::lock_guard g(SecaoCritica);
     ListaEstatisticos.push_back(std::move(envio));
     QtdeNaFila = static_cast<int>(ListaEstatisticos.size());
+    acordar = ListaEstatisticos.size() == kPacotesPorCommit;
   }
+  // The worker looks once a second; a queue that already fills a commit does not wait for it.
+  if (acordar) Acordar();
   LogProcessador().AdicionarFmt("InserirComandoEstatistico[%s]", false, stDebug, "Entrando Estatístico");
 }
 
@@ -219,7 +261,7 @@ void TProcessarEstatistico::AtualizarVersaoFW_Key(const std::string& numeroSerie
 void TProcessarEstatistico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
 
 void TProcessarEstatistico::AoPerderConexao() {
-  comandos_.reset();
+  comandos_.reset();  // its statements and prepared blocks go with the attachment
   ListaHistoricoOperacao.clear();
 }
 
@@ -483,209 +525,240 @@ std::optional<int32_t> TProcessarEstatistico::AtualizaOperacao(TVeiculoEstatisti
 }
 
 int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstatistico& e, bool& processado,
-                                            std::string& passo) {
+                                            std::string& passo, bool isolado) {
   auto& lista = e.GetEstatistico();
   const int n = lista.GetCount();
-  auto& c = *comandos_;
+  TBlocoEstatistico& b = comandos_->Bloco;
+  if (isolado) b.Limpar();
   passo = "ProcessarPacotesEstatisticos";
   LogPasso(v.NumeroSerie, passo);
-  passo = "Gerar Chave";
-  LogPasso(v.NumeroSerie, passo);
-  const int64_t ultimaChave = Banco().ProximoValorGerador(Transacao(), "GEN_ESTATISTICOS_ZORO", n);
-  int64_t proximaChave = ultimaChave - n;
-  const TEstatisticoZORO* ultimo = nullptr;
-  int escritos = 0;
-  for (int k = 0; k < n; ++k) {
-    const TEstatisticoZORO* pp = lista[k];
-    if (!pp) continue;
-    const TEstatisticoZORO& p = *pp;
-    LogProcessador().AdicionarFmt(
-        "{%d / %d} [IdPacote = %d] DataHora Estatístico GMT = %s | [IdPacote = %d] DataHora Ultimo Estatítico = %s",
-        false, stDebug, k + 1, n, p.IDPacote, Texto(p.DataHoraGMT), v.IDPacote, Texto(v.DataHoraBaixaHistorico));
-    c.LimparParametros();
-    const int64_t sp = Segundos(p.DataHoraGMT), sv = Segundos(v.DataHoraBaixaHistorico);
-    if (sp < sv) {
-      LogProcessador().Adicionar("- - - -> Horário Duplicado", false, {}, stDebug);
-      continue;
-    }
-    if (sp == sv) {
-      // Same second as the stored packet: only the partial packet that follows a final one.
-      LogProcessador().AdicionarFmt("Tipo Atual - Parcial[%s] - Estatístico Anterior - Parcial[%s]", false, stDebug,
-                                    TextoBool(p.Parcial), v.EstatisticoParcial);
-      if (!(p.Parcial && v.EstatisticoParcial == "F")) {
-        LogProcessador().Adicionar("Data do pacote igual a anterior e tipo incorreto", false, {}, stDebug);
+  // An upload that needs more than one block runs inside a savepoint, so that a failing block
+  // takes back the upload's earlier ones too (a single statement is undone whole by itself).
+  bool savepoint = false;
+  auto executar = [&] {
+    passo = "Executar CmdEstatistico";
+    b.Executar(Transacao());
+  };
+  try {
+    const TEstatisticoZORO* ultimo = nullptr;
+    int escritos = 0;
+    for (int k = 0; k < n; ++k) {
+      const TEstatisticoZORO* pp = lista[k];
+      if (!pp) continue;
+      const TEstatisticoZORO& p = *pp;
+      LogProcessador().AdicionarFmt(
+          "{%d / %d} [IdPacote = %d] DataHora Estatístico GMT = %s | [IdPacote = %d] DataHora Ultimo Estatítico = %s",
+          false, stDebug, k + 1, n, p.IDPacote, Texto(p.DataHoraGMT), v.IDPacote, Texto(v.DataHoraBaixaHistorico));
+      const int64_t sp = Segundos(p.DataHoraGMT), sv = Segundos(v.DataHoraBaixaHistorico);
+      if (sp < sv) {
+        LogProcessador().Adicionar("- - - -> Horário Duplicado", false, {}, stDebug);
         continue;
       }
-    }
-    const int64_t chave = ++proximaChave;
-    passo = "Parametrizar CmdEstatistico";
-    auto& s = c.Estatistico;
-    s.SetInt64("CODIGO", chave);
-    s.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
-    s.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
-    s.SetDateTime("DATAHORA", p.DataHora);
-    s.SetDateTime("DATAHORA_GMT", p.DataHoraGMT);
-    int64_t metros;
-    if (v.Calibracao_HodometroCalibrado == "T") {
-      metros = p.HodometroAcumulado;
-    } else {
-      if (v.Calibracao_FatorCalibragem > 0) {
-        metros = static_cast<int64_t>(
-            (static_cast<double>(p.HodometroAcumulado - v.Calibracao_PulsosAcumulados) / v.Calibracao_FatorCalibragem +
-             static_cast<double>(v.Calibracao_Hodometro)) *
-            1000.0);
-        LogProcessador().AdicionarFmt(
-            "Hodômetro original[%d](Último hodômetro[%d] Pulsos acumulados[%d] Fator[%s]) = Hodômetro convertido[%d]",
-            false, stDebug, p.HodometroAcumulado, v.Calibracao_Hodometro, v.Calibracao_PulsosAcumulados,
-            fmt::format("{:.3f}", v.Calibracao_FatorCalibragem), metros);
+      if (sp == sv) {
+        // Same second as the stored packet: only the partial packet that follows a final one.
+        LogProcessador().AdicionarFmt("Tipo Atual - Parcial[%s] - Estatístico Anterior - Parcial[%s]", false, stDebug,
+                                      TextoBool(p.Parcial), v.EstatisticoParcial);
+        if (!(p.Parcial && v.EstatisticoParcial == "F")) {
+          LogProcessador().Adicionar("Data do pacote igual a anterior e tipo incorreto", false, {}, stDebug);
+          continue;
+        }
+      }
+      if (isolado && b.Pacotes() == kPacotesPorBloco) {
+        if (!savepoint) {
+          Banco().ExecutarDireto(Transacao(), "SAVEPOINT ESTATISTICO");
+          savepoint = true;
+        }
+        executar();
+      }
+      passo = "Parametrizar CmdEstatistico";
+      b.ContarPacote();
+      b.Linha("K = GEN_ID(GEN_ESTATISTICOS_ZORO, 1)");
+      int64_t metros;
+      std::string bk = "NULL";
+      if (v.Calibracao_HodometroCalibrado == "T") {
+        metros = p.HodometroAcumulado;
       } else {
-        LogProcessador().Adicionar("FatorK não definido!", false, {}, stDebug);
-        metros = 0;
-        c.HodometroFalhas.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
-        c.HodometroFalhas.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
-        c.HodometroFalhas.SetDateTime("DATAHORA", p.DataHora);
-        c.HodometroFalhas.Executar();
+        if (v.Calibracao_FatorCalibragem > 0) {
+          metros = static_cast<int64_t>((static_cast<double>(p.HodometroAcumulado - v.Calibracao_PulsosAcumulados) /
+                                             v.Calibracao_FatorCalibragem +
+                                         static_cast<double>(v.Calibracao_Hodometro)) *
+                                        1000.0);
+          LogProcessador().AdicionarFmt(
+              "Hodômetro original[%d](Último hodômetro[%d] Pulsos acumulados[%d] Fator[%s]) = Hodômetro convertido[%d]",
+              false, stDebug, p.HodometroAcumulado, v.Calibracao_Hodometro, v.Calibracao_PulsosAcumulados,
+              fmt::format("{:.3f}", v.Calibracao_FatorCalibragem), metros);
+        } else {
+          LogProcessador().Adicionar("FatorK não definido!", false, {}, stDebug);
+          metros = 0;
+          b.Linha(
+              fmt::format("INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, TELEMETRIA) "
+                          "VALUES ({}, {}, {}, 'T')",
+                          b.Int(v.CodigoVeiculo), b.Int(v.CodigoDispositivo), b.Dh(p.DataHora)));
+        }
+        bk = b.Int(static_cast<int32_t>(static_cast<uint32_t>(p.HodometroAcumulado)));
       }
-      s.SetInteger("HODOMETRO_BK", static_cast<int32_t>(static_cast<uint32_t>(p.HodometroAcumulado)));
-    }
-    const int64_t anterior = v.HodometroAnterior * 1000 + v.HodometroAnteriorSobra;
-    if (anterior > metros) {
-      c.Inconformidade.SetInteger("CODIGO_VEICULO", v.CodigoVeiculo);
-      c.Inconformidade.SetDateTime("DATA_HORA", p.DataHora);
-      c.Inconformidade.SetInt64("CODIGO", chave);
-      c.Inconformidade.SetDouble("QUANTIDADE_EXCEDIDA", static_cast<double>(metros - anterior));
-      c.Inconformidade.Executar();
-    }
-    const int64_t km = metros / 1000;
-    const int32_t sobra = static_cast<int32_t>(metros % 1000);
-    const int32_t parcial = static_cast<int32_t>(metros - anterior);
-    s.SetInt64("HODOMETRO", km);
-    s.SetInteger("HODOMETRO_SOBRA", sobra);
-    s.SetInteger("HODOMETRO_PARCIAL", parcial / 1000);
-    s.SetInteger("HODOMETRO_PARCIAL_SOBRA", parcial % 1000);
-    s.SetDouble("TEMPO_MOVIMENTO", p.TempoMovimento);
-    s.SetInteger("VELOCIDADE_MAXIMA", p.VelocidadeMaxima);
-    s.SetInteger("QTDE_ACIONAMENTOSFREIO_PE", p.QtdeFreioPe);
-    s.SetString("ESTATISTICO_PARCIAL", p.Parcial ? "T" : "F");
-    s.SetInteger("LONGITUDE", p.Longitude);
-    s.SetInteger("LATITUDE", p.Latitude);
-    s.SetInteger("CONSUMO_ABSOLUTO", p.ConsumoAbsoluto);
-    s.SetInteger("CONSUMO_PARCIAL", p.ConsumoAbsoluto - v.ConsumoAbsolutoAnterior);
-    s.SetInteger("SEQUENCIAL", p.IDPacote);
-    v.ConsumoAbsolutoAnterior = p.ConsumoAbsoluto;
-    v.HodometroAnterior = km;
-    v.HodometroAnteriorSobra = sobra;
-    const bool tempoReal = v.EmpresaOperacaoTempoReal == "T" && v.VeiculoOperacaoTempoReal == "T";
-    if (!tempoReal) {
-      if (p.DataHora > v.DataHora_UltimaInconformidade) {
-        if (v.CodigoOperacao >= 1) s.SetInteger("CODIGOOPERACAO", v.CodigoOperacao);
-        ListaHistoricoOperacao.erase(v.NumeroSerie);
-      } else if (auto op = AtualizaOperacao(v, p.DataHora)) {
-        s.SetInteger("CODIGOOPERACAO", *op);
+      const int64_t anterior = v.HodometroAnterior * 1000 + v.HodometroAnteriorSobra;
+      const int64_t km = metros / 1000;
+      const int32_t sobra = static_cast<int32_t>(metros % 1000);
+      const int32_t parcial = static_cast<int32_t>(metros - anterior);
+      const bool tempoReal = v.EmpresaOperacaoTempoReal == "T" && v.VeiculoOperacaoTempoReal == "T";
+      std::string operacao = "NULL";
+      if (!tempoReal) {
+        if (p.DataHora > v.DataHora_UltimaInconformidade) {
+          if (v.CodigoOperacao >= 1) operacao = b.Int(v.CodigoOperacao);
+          ListaHistoricoOperacao.erase(v.NumeroSerie);
+        } else if (auto op = AtualizaOperacao(v, p.DataHora)) {
+          operacao = b.Int(*op);
+        }
       }
-    }
-    if (v.VersaoFW < "h78") {
-      s.SetDouble("INTERVALO", p.Intervalo);
-    } else {
-      s.SetString("TIPO", std::to_string(p.Tipo));
+      const bool antigo = v.VersaoFW < "h78";
       // Who drove: the badge as the unit sent it, trimmed.
-      s.SetString("MOTORISTA", plataforma::Aparar(p.Motorista));
-    }
-    s.SetString("VERSAO", std::to_string(p.Versao));
-    s.SetInteger("DISTANCIA_FRENAGEM", p.DistanciaFrenagem);
-    s.SetDouble("PERC_INTENSIDADE_ALTA", p.PercIntensidadeAlta);
-    s.SetDouble("PERC_INTENSIDADE_MEDIA", p.PercIntensidadeMedia);
-    s.SetDouble("PERC_INTENSIDADE_BAIXA", p.PercIntensidadeBaixa);
-    passo = "Executar CmdEstatistico";
-    s.Executar();
-    if (tempoReal) {
-      passo = "Inserir Operação Tempo Real";
-      try {
-        c.OperacaoTempoReal.SetInt64("CODIGO", chave);
-        c.OperacaoTempoReal.Executar();
-      } catch (const std::exception& ex) {
-        if (ErroDeConexao(ex)) throw;
-        // The packet stays written without its mark: only this worker's log keeps the miss.
-        LogProcessador().AdicionarErroCritico(&ex, "Inserir Operação Tempo Real", false);
+      b.Linha(fmt::format(
+          "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
+          "INTERVALO, HODOMETRO, HODOMETRO_BK, TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, "
+          "ESTATISTICO_PARCIAL, TIPO, MOTORISTA, HODOMETRO_PARCIAL, HODOMETRO_PARCIAL_SOBRA, CODIGOOPERACAO, "
+          "LONGITUDE, LATITUDE, CONSUMO_ABSOLUTO, CONSUMO_PARCIAL, HODOMETRO_SOBRA, VERSAO, SEQUENCIAL, "
+          "DISTANCIA_FRENAGEM, PERC_INTENSIDADE_ALTA, PERC_INTENSIDADE_MEDIA, PERC_INTENSIDADE_BAIXA) VALUES (:K, "
+          "{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, '{}', {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, "
+          "{})",
+          b.Int(v.CodigoVeiculo), b.Int(v.CodigoDispositivo), b.Dh(p.DataHora), b.Dh(p.DataHoraGMT),
+          antigo ? b.Dbl(p.Intervalo) : "NULL", b.Big(km), bk, b.Dbl(p.TempoMovimento), b.Int(p.VelocidadeMaxima),
+          b.Int(p.QtdeFreioPe), p.Parcial ? "T" : "F", antigo ? "NULL" : b.Txt(std::to_string(p.Tipo)),
+          antigo ? "NULL" : b.Txt(plataforma::Aparar(p.Motorista)), b.Int(parcial / 1000), b.Int(parcial % 1000),
+          operacao, b.Int(p.Longitude), b.Int(p.Latitude), b.Int(p.ConsumoAbsoluto),
+          b.Int(static_cast<int32_t>(static_cast<uint32_t>(p.ConsumoAbsoluto) -
+                                     static_cast<uint32_t>(v.ConsumoAbsolutoAnterior))),
+          b.Int(sobra), b.Txt(std::to_string(p.Versao)), b.Int(p.IDPacote), b.Int(p.DistanciaFrenagem),
+          b.Dbl(p.PercIntensidadeAlta), b.Dbl(p.PercIntensidadeMedia), b.Dbl(p.PercIntensidadeBaixa)));
+      if (anterior > metros)
+        b.Linha(
+            fmt::format("INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, DATA_HORA, "
+                        "CODIGO_ESTATISTICOS_ZORO, QUANTIDADE_EXCEDIDA) VALUES ({}, {}, :K, {})",
+                        b.Int(v.CodigoVeiculo), b.Dh(p.DataHora), b.Dbl(static_cast<double>(metros - anterior))));
+      v.ConsumoAbsolutoAnterior = p.ConsumoAbsoluto;
+      v.HodometroAnterior = km;
+      v.HodometroAnteriorSobra = sobra;
+      // The mark for the real-time operation worker; a failure of it alone leaves the packet
+      // written without its mark (the worker's log keeps the miss).
+      if (tempoReal)
+        b.Linha(
+            "BEGIN INSERT INTO ESTAT_ZORO_OPTEMPOREAL (CODIGO_ESTATISTICOS_ZORO, TIPOINSERCAO) VALUES (:K, 'T'); "
+            "WHEN ANY DO BEGIN END END");
+      for (int j = 0, ne = p.GetEventos().GetCount(); j < ne; ++j) {
+        const auto* ev = p.GetEventos()[j];
+        if (!ev || (ev->Quantidade == 0 && ev->Tempo == 0)) continue;
+        LogProcessador().AdicionarFmt("InserindoEventos [%d - %d]", false, stDebug, ev->Identificador, ev->Quantidade);
+        b.Linha(
+            fmt::format("INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, "
+                        "QUANTIDADE, TEMPO) VALUES (:K, {}, {}, {})",
+                        b.Txt(std::to_string(ev->Identificador)), b.IntOuNulo(ev->Quantidade),
+                        ev->Tempo == 0 ? "NULL" : b.Dbl(ev->Tempo)));
       }
+      // Band rows only when they carry data; zero bands stay null.
+      auto faixas = [&](const char* tabela, const char* coluna, std::initializer_list<int32_t> valores,
+                        const char* texto, bool real) {
+        if (std::all_of(valores.begin(), valores.end(), [](int32_t x) { return x == 0; })) return;
+        LogPasso(v.NumeroSerie, texto);
+        std::string colunas = "CODIGO_ESTATISTICO_ZORO", vals = ":K";
+        int i = 1;
+        for (int32_t x : valores) {
+          colunas += fmt::format(", {}{}", coluna, i++);
+          vals += ", " + (x == 0 ? std::string("NULL") : real ? b.Dbl(x) : b.Int(x));
+        }
+        b.Linha(fmt::format("INSERT INTO {} ({}) VALUES ({})", tabela, colunas, vals));
+      };
+      const auto& g = p.GetTempoFaixaGiro();
+      faixas("ESTATISTICOS_ZORO_FAIXAGIRO", "FAIXAGIRO",
+             {g.TempoFaixaGiro1, g.TempoFaixaGiro2, g.TempoFaixaGiro3, g.TempoFaixaGiro4, g.TempoFaixaGiro5},
+             "InserindoFaixaGiro", false);
+      const auto& fv = p.GetTempoFaixaVelocidade();
+      faixas("ESTATISTICOS_ZORO_FAIXAVEL", "FAIXAVELOCIDADE",
+             {fv.TempoFaixaVelocidade1, fv.TempoFaixaVelocidade2, fv.TempoFaixaVelocidade3, fv.TempoFaixaVelocidade4,
+              fv.TempoFaixaVelocidade5, fv.TempoFaixaVelocidade6},
+             "InserindoFaixaVelocidade", false);
+      const auto& pa = p.GetTempoPedalAcelerador();
+      faixas("ESTATISTICOS_ZORO_PEDALACEL", "TEMPOPEDALACEL",
+             {pa.TempoPedalAcelerador1, pa.TempoPedalAcelerador2, pa.TempoPedalAcelerador3, pa.TempoPedalAcelerador4,
+              pa.TempoPedalAcelerador5},
+             "InserindoAcionamentoPedalAcelerador", true);
+      ultimo = &p;
+      ++escritos;
+      // The stored packet's kind is what the next packet of the same second is checked against.
+      v.EstatisticoParcial = p.Parcial ? "T" : "F";
     }
-    for (int j = 0, ne = p.GetEventos().GetCount(); j < ne; ++j) {
-      const auto* ev = p.GetEventos()[j];
-      if (!ev || (ev->Quantidade == 0 && ev->Tempo == 0)) continue;
-      LogProcessador().AdicionarFmt("InserindoEventos [%d - %d]", false, stDebug, ev->Identificador, ev->Quantidade);
-      c.Eventos.SetInt64("CODIGO", chave);
-      c.Eventos.SetString("IDENTIFICADOR_EVENTO", std::to_string(ev->Identificador));
-      if (ev->Quantidade != 0)
-        c.Eventos.SetInteger("QUANTIDADE", ev->Quantidade);
-      else
-        c.Eventos.SetNull("QUANTIDADE");
-      if (ev->Tempo != 0)
-        c.Eventos.SetDouble("TEMPO", ev->Tempo);
-      else
-        c.Eventos.SetNull("TEMPO");
-      c.Eventos.Executar();
-    }
-    // Band rows only when they carry data; zero bands stay null.
-    auto faixas = [&](TComando& cmd, std::initializer_list<int32_t> valores, const char* texto, bool real) {
-      if (std::all_of(valores.begin(), valores.end(), [](int32_t x) { return x == 0; })) return;
-      passo = texto;
+    if (ultimo) {
+      int32_t pacote = ultimo->IDPacote;
+      if (e.TipoBaixa == TTipoBaixa_BaixaOk && ultimo->Versao < 8) pacote = 0;
+      v.DataHoraUltimaInformacao =
+          e.TipoBaixa == TTipoBaixa_BaixaParcial ? plataforma::Agora() - 120.0 / 1440.0 : plataforma::Agora();
+      passo = "Atualizar controlador Estatistico";
       LogPasso(v.NumeroSerie, passo);
-      cmd.LimparParametros();
-      cmd.SetInt64("CODIGO", chave);
-      int i = 1;
-      for (int32_t x : valores) {
-        const std::string nome = "F" + std::to_string(i++);
-        if (x == 0) continue;
-        if (real)
-          cmd.SetDouble(nome, x);
-        else
-          cmd.SetInteger(nome, x);
+      // The counters row is made when the unit has none yet, so that a unit registered after the
+      // seed keeps its sequence across restarts too.
+      b.Linha(
+          fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_INFO_ESTATISTICOS (CODIGODISPOSITIVO, "
+                      "ULTIMO_PACOTE_ESTATISTICO, DATAHORA_ULTPACOTE_ESTATISTICO, ULTIMO_HODOMETRO, "
+                      "ULTIMO_HODOMETRO_SOBRA, ULTIMO_CONSUMO_ABSOLUTO, ULTIMO_DISPOSITIVO_ID) VALUES ({}, {}, {}, "
+                      "{}, {}, {}, {}) MATCHING (CODIGODISPOSITIVO)",
+                      b.Int(v.CodigoDispositivo), b.Int(pacote), b.Dh(ultimo->DataHoraGMT), b.Big(v.HodometroAnterior),
+                      b.Int(v.HodometroAnteriorSobra), b.Int(v.ConsumoAbsolutoAnterior),
+                      b.Int(std::atoi(e.IdentificadorDispositivo.c_str()))));
+      if (isolado) executar();
+      LogProcessador().AdicionarFmt("Exec Controlador: CodigoDispositivo[%d] MaiorData[%s] IdPacote[%d]", false,
+                                    stDebug, v.CodigoDispositivo, Texto(ultimo->DataHoraGMT), pacote);
+      v.IdentificadorTipoDispositivo = e.IdentificadorDispositivo;
+      v.DataHoraBaixaHistorico = ultimo->DataHoraGMT;
+      v.IDPacote = pacote;
+      if (e.TipoBaixa == TTipoBaixa_BaixaParcial) {
+        v.IDPacote = 99999;
+        processado = false;  // a partial download is followed at once by a new request
       }
-      cmd.Executar();
-    };
-    const auto& g = p.GetTempoFaixaGiro();
-    faixas(c.FaixaGiro, {g.TempoFaixaGiro1, g.TempoFaixaGiro2, g.TempoFaixaGiro3, g.TempoFaixaGiro4, g.TempoFaixaGiro5},
-           "InserindoFaixaGiro", false);
-    const auto& fv = p.GetTempoFaixaVelocidade();
-    faixas(c.FaixaVelocidade,
-           {fv.TempoFaixaVelocidade1, fv.TempoFaixaVelocidade2, fv.TempoFaixaVelocidade3, fv.TempoFaixaVelocidade4,
-            fv.TempoFaixaVelocidade5, fv.TempoFaixaVelocidade6},
-           "InserindoFaixaVelocidade", false);
-    const auto& pa = p.GetTempoPedalAcelerador();
-    faixas(c.PedalAcelerador,
-           {pa.TempoPedalAcelerador1, pa.TempoPedalAcelerador2, pa.TempoPedalAcelerador3, pa.TempoPedalAcelerador4,
-            pa.TempoPedalAcelerador5},
-           "InserindoAcionamentoPedalAcelerador", true);
-    ultimo = &p;
-    ++escritos;
-    // The stored packet's kind is what the next packet of the same second is checked against.
-    v.EstatisticoParcial = p.Parcial ? "T" : "F";
+    }
+    if (savepoint) Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+    return escritos;
+  } catch (const std::exception& ex) {
+    if (isolado) b.Limpar();
+    if (savepoint && !ErroDeConexao(ex)) {
+      Banco().ExecutarDireto(Transacao(), "ROLLBACK TO SAVEPOINT ESTATISTICO");
+      Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+    }
+    throw;
   }
-  if (!ultimo) return 0;
-  int32_t pacote = ultimo->IDPacote;
-  if (e.TipoBaixa == TTipoBaixa_BaixaOk && ultimo->Versao < 8) pacote = 0;
-  v.DataHoraUltimaInformacao =
-      e.TipoBaixa == TTipoBaixa_BaixaParcial ? plataforma::Agora() - 120.0 / 1440.0 : plataforma::Agora();
-  passo = "Atualizar controlador Estatistico";
-  LogPasso(v.NumeroSerie, passo);
-  c.Controlador.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
-  c.Controlador.SetInteger("ULTIMO_PACOTE_ESTATISTICO", pacote);
-  c.Controlador.SetDateTime("MAIOR_DATA", ultimo->DataHoraGMT);
-  c.Controlador.SetInt64("ULTIMO_HODOMETRO", v.HodometroAnterior);
-  c.Controlador.SetInteger("ULTIMO_HODOMETRO_SOBRA", v.HodometroAnteriorSobra);
-  c.Controlador.SetInteger("ULTIMO_CONSUMO_ABSOLUTO", v.ConsumoAbsolutoAnterior);
-  c.Controlador.SetInteger("ULTIMO_DISPOSITIVO_ID", std::atoi(e.IdentificadorDispositivo.c_str()));
-  c.Controlador.Executar();
-  LogProcessador().AdicionarFmt("Exec Controlador: CodigoDispositivo[%d] MaiorData[%s] IdPacote[%d]", false, stDebug,
-                                v.CodigoDispositivo, Texto(ultimo->DataHoraGMT), pacote);
-  v.IdentificadorTipoDispositivo = e.IdentificadorDispositivo;
-  v.DataHoraBaixaHistorico = ultimo->DataHoraGMT;
-  v.IDPacote = pacote;
-  if (e.TipoBaixa == TTipoBaixa_BaixaParcial) {
-    v.IDPacote = 99999;
-    processado = false;  // a partial download is followed at once by a new request
+}
+
+void TProcessarEstatistico::EnviarBloco(std::vector<TNoBloco>& noBloco) {
+  if (noBloco.empty()) return;
+  TBlocoEstatistico& b = comandos_->Bloco;
+  try {
+    b.Executar(Transacao());
+  } catch (const std::exception& ex) {
+    b.Limpar();
+    if (ErroDeConexao(ex)) throw;
+    ReenviarIsolados(noBloco);
   }
-  return escritos;
+  noBloco.clear();
+}
+
+void TProcessarEstatistico::ReenviarIsolados(std::vector<TNoBloco>& noBloco) {
+  // The block is undone whole: the units go back to where they were before it, and each upload
+  // is written again on its own.
+  comandos_->Bloco.Limpar();
+  for (auto it = noBloco.rbegin(); it != noBloco.rend(); ++it) *it->Veiculo = it->Antes;
+  for (auto& nb : noBloco) {
+    std::string passo;
+    bool processado = true;
+    const TVeiculoEstatistico antes = *nb.Veiculo;
+    try {
+      ProcessarPacotes(*nb.Veiculo, *nb.Envio, processado, passo, true);
+    } catch (const std::exception& ex2) {
+      *nb.Veiculo = antes;
+      if (ErroDeConexao(ex2)) throw;
+      RecarregarVeiculos = true;
+      LogPrincipal().AdicionarErroCritico(&ex2, "TProcessarEstatistico." + passo, false);
+      LogProcessador().AdicionarErroCritico(&ex2, "Processar [" + nb.Envio->NumeroSerie + "] - " + passo, false);
+    }
+  }
+  noBloco.clear();
 }
 
 void TProcessarEstatistico::Processar() {
@@ -718,7 +791,10 @@ void TProcessarEstatistico::Processar() {
   // written (and at the end). A message is acknowledged only after its rows are committed.
   size_t i = 0, naoConfirmado = 0;  // uploads [naoConfirmado, i) are written and not committed
   int pacotesSemCommit = 0;
+  std::vector<TNoBloco> noBloco;  // uploads whose rows wait in the shared block
+  if (comandos_) comandos_->Bloco.Limpar();
   auto confirmar = [&](size_t ate) {
+    EnviarBloco(noBloco);
     if (Transacao().Ativa()) Transacao().Commit();
     for (; naoConfirmado < ate; ++naoConfirmado) {
       local[naoConfirmado].Conclusao.reset();  // committed, or refused for good: the message is done
@@ -772,16 +848,24 @@ void TProcessarEstatistico::Processar() {
                                       TextoBool(processado), v->CodigoVeiculo, v->CodigoDispositivo);
         if (processado && v->CodigoVeiculo != -1 && v->CodigoDispositivo != -1) {
           const TVeiculoEstatistico antes = *v;
-          Banco().ExecutarDireto(Transacao(), "SAVEPOINT ESTATISTICO");
+          // An upload that fits in what the shared block has left joins it; a longer one is
+          // written on its own, after the block.
+          const int n = e.GetEstatistico().GetCount();
+          const bool isolado = n > kPacotesPorBloco - comandos_->Bloco.Pacotes();
+          if (isolado) EnviarBloco(noBloco);
           try {
-            pacotesSemCommit += ProcessarPacotes(*v, e, processado, passo);
-            Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+            pacotesSemCommit += ProcessarPacotes(*v, e, processado, passo, isolado);
+            if (!isolado) {
+              noBloco.push_back({&e, v, antes});
+              if (comandos_->Bloco.Pacotes() >= kPacotesPorBloco) EnviarBloco(noBloco);
+            }
           } catch (const std::exception& ex) {
             *v = antes;
             if (ErroDeConexao(ex)) throw;
-            // Refused for good (a row the tables will not take): its rows go, the others stay.
-            Banco().ExecutarDireto(Transacao(), "ROLLBACK TO SAVEPOINT ESTATISTICO");
-            Banco().ExecutarDireto(Transacao(), "RELEASE SAVEPOINT ESTATISTICO ONLY");
+            // The shared block may hold part of this upload: the uploads before it in the block
+            // are written again on their own.
+            if (!isolado) ReenviarIsolados(noBloco);
+            // Refused for good (a row the tables will not take): its rows went, the others stay.
             RecarregarVeiculos = true;
             LogPrincipal().AdicionarErroCritico(&ex, "TProcessarEstatistico." + passo, false);
             LogProcessador().AdicionarErroCritico(&ex, "Processar [" + ns + "] - " + passo, false);
@@ -817,6 +901,11 @@ void TProcessarEstatistico::Processar() {
   }
   LogProcessador().Adicionar("Liberar Variáveis", false, {}, stDebug);
   QtdeEmProcessamento = 0;
+  // What came meanwhile goes at once when it already fills a commit.
+  {
+    std::lock_guard g(SecaoCritica);
+    if (ListaEstatisticos.size() >= kPacotesPorCommit) Acordar();
+  }
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -57,6 +57,8 @@ class TProcessarEstatistico : public TProcessar {
 public:
   // Packets written before the uploads' transaction is committed (uploads are never split).
   static constexpr int kPacotesPorCommit = 500;
+  // Packets written per round trip (one EXECUTE BLOCK).
+  static constexpr int kPacotesPorBloco = 8;
 
   TProcessarEstatistico(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarEstatistico() override;
@@ -113,8 +115,20 @@ private:
   // Whether the upload follows what is stored for the unit.
   bool DecidirProcessar(TVeiculoEstatistico& v, const DBDispositivos_Intf::TEstatistico& e);
   // Writes the upload's packets; returns how many were written.
+  // `isolado`: the upload's rows go to the database before this returns (inside a savepoint when
+  // they need more than one block); otherwise they are left in the shared block, which the caller
+  // sends (the upload then fits in what the block has left).
   int ProcessarPacotes(TVeiculoEstatistico& v, const DBDispositivos_Intf::TEstatistico& e, bool& processado,
-                       std::string& passo);
+                       std::string& passo, bool isolado);
+  // Sends the shared block of several uploads; when the database refuses it, the uploads are
+  // written again one by one, so that only the one it refuses is lost.
+  struct TNoBloco {
+    const DBDispositivos_Intf::TEstatistico* Envio;
+    TVeiculoEstatistico* Veiculo;
+    TVeiculoEstatistico Antes;
+  };
+  void EnviarBloco(std::vector<TNoBloco>& noBloco);
+  void ReenviarIsolados(std::vector<TNoBloco>& noBloco);
   std::optional<int32_t> AtualizaOperacao(TVeiculoEstatistico& v, TDateTime dataHora);
   void ProcessarComandosPendentes();
   void InserirComandoBaixaEstatistico(TVeiculoEstatistico& v, std::string descricao, const std::string& tecnologia,

@@ -248,6 +248,32 @@ TEST_F(Estatistico, EnvioRecusadoNaoLevaOsOutrosDoMesmoLote) {
   EXPECT_TRUE(Comandos().empty());
 }
 
+// An upload longer than one round trip's block is taken or refused whole.
+TEST_F(Estatistico, EnvioDeVariosBlocosEGravadoOuRecusadoInteiro) {
+  Iniciar();
+  struct Caso {
+    const char* serial;
+    int ruim;  // the packet with a badge too long for its column; -1: none
+    int64_t linhas;
+  };
+  for (Caso c : {Caso{"N0000001", 17, 0}, Caso{"N0000002", -1, 20}}) {
+    std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+    for (int k = 0; k < 20; ++k) {
+      v.push_back(Pacote(6 + k, Gmt(11, k)));
+      if (k == c.ruim) v.back()->Motorista = std::string(100, 'X');
+    }
+    Enviar(c.serial, std::move(v));
+    EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGODISPOSITIVO = {}",
+                                         c.serial[7] - '0')),
+              c.linhas)
+        << c.serial;
+  }
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT ULTIMO_PACOTE_ESTATISTICO FROM DISPOSITIVOS_INFO_ESTATISTICOS WHERE "
+                   "CODIGODISPOSITIVO = 2"),
+            25);
+}
+
 // A partial packet at the GMT second of a stored final one is taken (also once the units were
 // loaded again from the database); a second partial one at that second is not.
 TEST_F(Estatistico, ParcialNoMesmoSegundoDoFinalArmazenadoEAceito) {
