@@ -140,7 +140,9 @@ TEST(LerHora, Textos) {
   for (const auto& c : casos) {
     const auto v = LerHora(c.texto);
     ASSERT_EQ(v.has_value(), c.esperado.has_value()) << c.texto;
-    if (v) EXPECT_NEAR(*v, *c.esperado, 1e-9) << c.texto;
+    if (v) {
+      EXPECT_NEAR(*v, *c.esperado, 1e-9) << c.texto;
+    }
   }
 }
 
