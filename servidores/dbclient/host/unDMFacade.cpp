@@ -52,19 +52,19 @@ void TdmPrincipal::CriarRotaComandos() {
   o.TimeOutLista = config_.TimeOutListaComandoSeg / 86400.0;
   if (const auto d = LerHora(config_.DeltaTimeOutComando)) o.DeltaTimeOut = *d;
   if (opcoes_.AjustarComandos) opcoes_.AjustarComandos(o);
-  auto rota = std::make_unique<TRotaComandos>(std::move(o));
+  auto rota = std::make_shared<TRotaComandos>(std::move(o));
   rota->Iniciar();
   rotaComandos_ = std::move(rota);
 }
 
-TRotaComandos* TdmPrincipal::RotaComandos() const {
+std::shared_ptr<TRotaComandos> TdmPrincipal::RotaComandos() const {
   std::lock_guard g(mRotaComandos_);
-  return rotaComandos_.get();
+  return rotaComandos_;
 }
 
 void TdmPrincipal::RecriarThreadComandos() {
   try {
-    if (auto* r = RotaComandos()) r->RecriarThreadComandos();
+    if (auto r = RotaComandos()) r->RecriarThreadComandos();
   } catch (const std::exception& e) {
     Log_->AdicionarErroCritico(&e, "TdmPrincipal.RecriarThreadComandos", false);
   }
@@ -76,33 +76,33 @@ TEntradasComandos TdmPrincipal::EntradasDaRota() {
   TEntradasComandos e;
   e.EnviarComandosDispositivos = [this](const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& l,
                                         std::shared_ptr<remoto::Sessao> s) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->EnviarComandosDispositivos(s.get(), l);
     return r != nullptr;
   };
   e.ComandosTempoReal = [this](int32_t veiculo, bool status) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->AdicionarPedidoTempoReal(veiculo, status);
     return r != nullptr;
   };
   e.AdicionarComando = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c, const std::string& guid) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->AdicionarComando(c, guid);
     return r != nullptr;
   };
   e.AtualizarStatusCliente = [this](const TipoGeoReferenciamento_Intf::ListaStatusComando& l) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->AtualizarStatusCliente(l);
     return r != nullptr;
   };
   e.AtualizarStatusPendencia = [this](int64_t codigo, const std::string& status, const std::string& tecnologia,
                                       const std::string& dispositivo, const std::string& serie) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->AtualizarStatusCliente(codigo, status, tecnologia, dispositivo, serie);
     return r != nullptr;
   };
   e.CancelarComandos = [this](const ServidorDataBase_Intf::ListaComandosaCancelar& l) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (!r) return false;
     std::vector<int64_t> codigos;
     for (int32_t i = 0; i < l.GetCount(); ++i) codigos.push_back(l.GetItems(i));
@@ -110,12 +110,12 @@ TEntradasComandos TdmPrincipal::EntradasDaRota() {
     return true;
   };
   e.AtualizarStatusVeiculos = [this](const ServidorDataBase_Intf::ListaStatusVeiculo& l) {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (r) r->ProcessarLoginAVL(l);
     return r != nullptr;
   };
   e.QuantidadeComandos = [this]() -> std::optional<int> {
-    auto* r = RotaComandos();
+    auto r = RotaComandos();
     if (!r || !r->ThreadComandos()) return std::nullopt;
     return static_cast<int>(r->QuantidadeComandos());
   };
@@ -137,7 +137,7 @@ void TdmPrincipal::CriarTrabalhadores() {
 
 void TdmPrincipal::PararTrabalhadores() {
   {
-    std::unique_ptr<TRotaComandos> rota;
+    std::shared_ptr<TRotaComandos> rota;
     {
       std::lock_guard g(mRotaComandos_);
       rota = std::move(rotaComandos_);
@@ -516,7 +516,7 @@ int TdmPrincipal::QuantidadeComandos() {
 void TdmPrincipal::ListaComandosExecutando(std::vector<std::string>& lista) {
   try {
     lista.clear();
-    if (auto* r = RotaComandos())
+    if (auto r = RotaComandos())
       for (const auto& k : r->ListaComandosExecutando()) lista.push_back(k);
   } catch (const std::exception& e) {
     Log_->AdicionarErroCritico(&e, "TdmPrincipal.ListaComandosExecutando", false);

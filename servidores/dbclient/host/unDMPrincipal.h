@@ -219,7 +219,9 @@ public:
   // Replaces the entries that lead to the host's command road (tests).
   void DefinirEntradasComandos(TEntradasComandos rota);
   // The command road (preparation, dispatch, status), made by the start-up pass; none before.
-  TRotaComandos* RotaComandos() const;
+  // Shared: a broker handler still holding the road when the stop takes it keeps it alive (stopped)
+  // until its call returns.
+  std::shared_ptr<TRotaComandos> RotaComandos() const;
   // A new dispatch worker with an empty list of commands in flight (the window's command).
   void RecriarThreadComandos();
 
@@ -361,7 +363,7 @@ private:
   std::vector<std::unique_ptr<remoto::Servidor>> servidoresAntigos_;
   std::unique_ptr<TNotificarServidores> notificacoes_;
   mutable std::mutex mRotaComandos_;
-  std::unique_ptr<TRotaComandos> rotaComandos_;
+  std::shared_ptr<TRotaComandos> rotaComandos_;
   std::unique_ptr<TGerenteComunicacao> gerente_;  // last: goes first, before the loggers
 };
 

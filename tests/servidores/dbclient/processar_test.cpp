@@ -151,7 +151,7 @@ TEST_F(Trabalhadores, VigiaRecriaOTrabalhadorQueTerminou) {
 
 TEST_F(Trabalhadores, VigiaRecriaOTrabalhadorDeComandosQueTerminou) {
   ASSERT_TRUE(teste::Esperar([&] { return dm->RotaComandos() && dm->RotaComandos()->ThreadComandos(); }));
-  auto* rota = dm->RotaComandos();
+  auto rota = dm->RotaComandos();
   auto* antigo = rota->ThreadComandos();
   ASSERT_TRUE(teste::Esperar([&] { return antigo->Ativo(); }));
   antigo->Parar();  // its thread ends; the road still holds it
