@@ -17,6 +17,7 @@
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
+#include "tests/plataforma/bd/queda_banco.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/broker_privado.h"
 
@@ -248,6 +249,50 @@ TEST_F(Alarmes, BaixaRecusadaPelaTabelaNaoLevaAsOutras) {
   EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 33"), "43");
   w->AdicionarBaixaAlarmes(Baixa("N0000032", {42}));
   ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000032'") == 1; }));
+}
+
+// The database taken away (shut down through the server) while downloads come: none is
+// acknowledged while it is away, and once it is back every one is written once and then
+// acknowledged.
+TEST(AlarmesQuedaBanco, NadaConfirmadoAntesDeGravadoENadaPerdido) {
+  DBDispositivos_Intf::Registrar();
+  const auto pasta = teste::PastaTemporaria("dbd_alarmes_queda");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  const auto arquivo = teste::NovoBancoServidor("dbd_alarmes_queda");
+  Semear("127.0.0.1:" + arquivo.string());
+  TNorvaleLogger logPrincipal;
+  logPrincipal.SetDiretorio("Logs/DBDispositivos/");
+  TContextoProcessar ctx;
+  ctx.Banco.TextoConexao = teste::TextoConexaoTcp(arquivo);
+  ctx.LogPrincipal = &logPrincipal;
+  {
+    auto banco = CriarDatabase(ctx.Banco, nullptr);
+    PrepararAlarmes(*banco);
+  }
+  auto w = std::make_shared<TProcessarAlarmes_V2>(ctx, 100);
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return w->VeiculosCarregados() > 0 && w->Conectado(); }));
+  auto confirmados = std::make_shared<std::atomic<int>>(0);
+  {
+    teste_bd::TBancoFora fora(arquivo);
+    for (int u = 41; u <= 45; ++u) {
+      auto b = Baixa(fmt::format("N{:07}", u), {42, 43});
+      b.Conclusao = std::shared_ptr<void>(nullptr, [confirmados](void*) { ++*confirmados; });
+      w->AdicionarBaixaAlarmes(std::move(b));
+    }
+    ASSERT_TRUE(Aguardar([&] { return !w->Conectado(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // tries while away write nothing
+    EXPECT_EQ(confirmados->load(), 0);
+  }
+  ASSERT_TRUE(Aguardar([&] { return confirmados->load() == 5; }, 60s));
+  auto banco = CriarDatabase(ctx.Banco, nullptr);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL"), 10);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT NUMERO_SERIE) FROM ALARMES_TEMPOREAL"), 5);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_ALARMES WHERE ULTIMO_PACOTE_ALARME = 43"), 5);
+  w->EncerrarThread();
+  w.reset();
+  banco.reset();
+  plataforma::config::DefinirPastaPrograma({});
 }
 
 // Odometer conversion, one unit per case: a unit that sends metres (calibrated); pulses with the
@@ -634,6 +679,10 @@ TEST_F(AlarmesPeloBroker, BaixaEmSequenciaGravaEAvisaForaDeSequenciaPedeBAL) {
   EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000002'"), 0);
   EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 2"),
             41);
+  // The decimal separator of scaled texts is a setting of its own, written back with its default.
+  EXPECT_EQ(dm->SeparadorDecimal(), ',');
+  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+  EXPECT_EQ(dat.LerTexto("Configuracoes", "SeparadorDecimal", "?"), ",");
 }
 
 // Bad input: a serial the store does not know, and a packet number that is not a number, each
