@@ -160,15 +160,19 @@ size_t StubHttp::HandshakesFalhos() const {
 }
 
 void StubHttp::Laco(std::stop_token parar) {
-  // One connection at a time is all a client of one thread needs.
+  // A thread per connection: several clients may keep their connections open at once.
+  std::vector<std::jthread> conexoes;
   while (Aguardar(fOuvinte, parar)) {
     int fd = ::accept(fOuvinte, nullptr, nullptr);
     if (fd < 0) continue;
     int um = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &um, sizeof um);
-    Atender(fd, parar);
-    ::close(fd);
+    conexoes.emplace_back([this, fd, parar]() mutable {
+      Atender(fd, parar);
+      ::close(fd);
+    });
   }
+  // Leaving: every connection thread sees the same stop request and is joined here.
 }
 
 void StubHttp::Atender(int fd, std::stop_token& parar) {

@@ -62,7 +62,13 @@ std::string TextoDouble(double v) {
   return s;
 }
 
-std::string TextoDataHora(double v) { return plataforma::FormatarDataHora("yyyy-mm-ddThh:nn:ss", v); }
+std::string TextoDataHora(double v) {
+  plataforma::PartesDataHora p = plataforma::Decodificar(v);
+  char b[32];
+  auto r = fmt::format_to_n(b, sizeof b, "{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", p.ano, p.mes, p.dia, p.hora, p.minuto,
+                            p.segundo);
+  return std::string(b, r.size < sizeof b ? r.size : sizeof b);
+}
 
 double LerTextoDataHora(std::string_view texto) {
   texto = Aparado(texto);
@@ -119,7 +125,7 @@ pugi::xml_node EscritorXml::Filho(std::string_view nome) {
 
 void EscritorXml::Valor(std::string_view nome, std::string_view texto) {
   pugi::xml_node n = Filho(nome);
-  if (!texto.empty()) n.append_child(pugi::node_pcdata).set_value(std::string(texto).c_str());
+  if (!texto.empty()) n.append_child(pugi::node_pcdata).set_value(texto.data(), texto.size());
 }
 
 void EscritorXml::EscreverInteiro(std::string_view nome, int32_t v, int32_t) {
