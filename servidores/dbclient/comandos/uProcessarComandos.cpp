@@ -66,6 +66,8 @@ void Desfazer(TPoolConexoes::TConexaoPool& c, const std::exception& e) noexcept 
     }
     if (c.Banco().Anexo()) c.Transacao().Rollback();
   } catch (...) {
+    // The failure that brought us here is logged by the caller; a rollback on a broken attachment
+    // fails too and adds nothing.
   }
 }
 

@@ -27,6 +27,8 @@ void Desfazer(TPoolConexoes::TConexaoPool& c, const std::exception& e) noexcept 
     else
       c.Transacao().Rollback();
   } catch (...) {
+    // The failure that brought us here is logged by the caller; a rollback on a broken attachment
+    // fails too and adds nothing.
   }
 }
 }  // namespace
@@ -164,6 +166,7 @@ void TProcessarPrepararComandos::PrepararItem(size_t indice, TItem& item, TPoolC
       try {
         c = fOpcoes.ObterConexao();
       } catch (...) {
+        // Still away: the next pass asks again, and the error below is logged.
       }
     }
     log.AdicionarErroCritico(

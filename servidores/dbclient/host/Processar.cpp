@@ -167,7 +167,7 @@ int TProcessar::LerSessaoInteiro(const remoto::Sessao* sessao, const std::string
     const long long v = std::stoll(t, &fim);
     if (fim != t.size()) return padrao;
     return static_cast<int>(v);
-  } catch (...) {
+  } catch (...) {  // not a number, or out of range: the caller's default stands
     return padrao;
   }
 }

@@ -110,6 +110,7 @@ void TPoolConexoes::Receber(std::unique_ptr<Item> item, bool descartar) noexcept
   try {
     fechar.reset();  // closed outside the lock: a dead server may take its time to answer
   } catch (...) {
+    // A connection being dropped because it broke cannot be closed cleanly either; it is gone.
   }
 }
 
