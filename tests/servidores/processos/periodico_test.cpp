@@ -63,6 +63,34 @@ protected:
     for (int k : Enviados()) n += static_cast<size_t>(k);
     return n;
   }
+  // 1,200 positions over `unidades` units, the write of position 700 failing: the worker ends.
+  void FalharNaPosicao700(int unidades) {
+    SemVinculos();
+    Bufferizar(*banco, 1200, unidades);
+    Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
+    Executar(*banco,
+             "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
+             "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
+    Iniciar();
+    ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
+    EXPECT_EQ(Linhas() + Buffer(), 1200);
+    EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE HODOMETRO = 700"), 1);
+    EXPECT_EQ(TotalEnviado(), static_cast<size_t>(Linhas()));  // what was committed is announced
+  }
+  // The fault mended, the next worker writes the rest once and announces each position once.
+  void SemFalhaORestoUmaVez() {
+    Executar(*banco, "DROP TRIGGER T_TESTE_PERIODICO");
+    mover.reset();
+    Iniciar();
+    ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 30s));
+    EXPECT_EQ(Linhas(), 1200);
+    EXPECT_EQ(Duplicadas(), 0);
+    EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 1200; }, 10s));
+    std::lock_guard g(m);
+    std::vector<int> h = hodometros;
+    std::sort(h.begin(), h.end());
+    EXPECT_EQ(std::adjacent_find(h.begin(), h.end()), h.end()) << "a position announced twice";
+  }
   // Every position makes its own row: no unit has a live link to a last-position row.
   void SemVinculos() { Executar(*banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T'"); }
 
@@ -115,31 +143,10 @@ TEST_F(Periodico, BufferLongoEUmaLeituraEmFatiasNaOrdemDoBuffer) {
 // positions the others committed are announced and out of the buffer, the failing one's are all
 // still in it (the one that failed among them), and the next worker writes them once.
 TEST_F(Periodico, ErroDeUmEscritorNaoLevaOsOutrosNemDuplica) {
-  SemVinculos();
-  Bufferizar(*banco, 1200);
-  Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
-  Executar(*banco,
-           "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
-           "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
-  Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
-  const int64_t gravadas = Linhas();
-  EXPECT_GT(gravadas, 0);
-  EXPECT_LT(gravadas, 1200);
-  EXPECT_EQ(gravadas + Buffer(), 1200);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE HODOMETRO = 700"), 1);
-  EXPECT_EQ(TotalEnviado(), static_cast<size_t>(gravadas));  // what was committed is announced, once
-  Executar(*banco, "DROP TRIGGER T_TESTE_PERIODICO");
-  mover.reset();
-  Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 30s));
-  EXPECT_EQ(Linhas(), 1200);
-  EXPECT_EQ(Duplicadas(), 0);
-  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 1200; }, 10s));
-  std::lock_guard g(m);
-  std::vector<int> h = hodometros;
-  std::sort(h.begin(), h.end());
-  EXPECT_EQ(std::adjacent_find(h.begin(), h.end()), h.end()) << "a position announced twice";
+  FalharNaPosicao700(100);
+  EXPECT_GT(Linhas(), 0);  // the other writers' positions
+  EXPECT_LT(Linhas(), 1200);
+  SemFalhaORestoUmaVez();
 }
 
 // Positions buffered while a batch is written (late commits of the store included) are neither
@@ -158,26 +165,11 @@ TEST_F(Periodico, PosicoesQueChegamDuranteOsLotesSaoGravadasUmaVez) {
 // A database error in the middle of a batch: what was committed left the buffer, what was not is
 // still in it; the worker ends (the host makes a new one), and the new one writes the rest once.
 TEST_F(Periodico, ErroNoMeioDoLoteDeixaNoBufferOQueNaoFoiGravado) {
-  SemVinculos();
-  Bufferizar(*banco, 1200, 1);  // one vehicle: all its positions go through one transaction
-  Executar(*banco, "CREATE EXCEPTION E_TESTE_PERIODICO 'falha de teste'");
-  Executar(*banco,
-           "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
-           "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
-  Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
+  FalharNaPosicao700(1);  // one vehicle: all its positions go through one transaction
   // Commits every 500: positions 0..499 are in, 500..1199 wait in the buffer.
   EXPECT_EQ(Linhas(), 500);
-  EXPECT_EQ(Buffer(), 700);
   EXPECT_EQ(Contar(*banco, "SELECT MIN(HODOMETRO) FROM RASTREAMENTO_PERIODICO_TEMP"), 500);
-  EXPECT_EQ(TotalEnviado(), 500u);  // what was committed is announced
-  Executar(*banco, "DROP TRIGGER T_TESTE_PERIODICO");
-  mover.reset();
-  Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 30s));
-  EXPECT_EQ(Linhas(), 1200);
-  EXPECT_EQ(Duplicadas(), 0);
-  EXPECT_TRUE(Aguardar([&] { return TotalEnviado() == 1200; }, 10s));
+  SemFalhaORestoUmaVez();
 }
 
 // With the unit's live link, the unit keeps one row holding its newest position; a copy of an
