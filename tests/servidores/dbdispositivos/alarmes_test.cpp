@@ -551,6 +551,9 @@ protected:
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.Salvar();
+    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+    hab.GravarTexto("HABILITADO", "ALARME_V1", "T");  // single events too
+    hab.Salvar();
 
     TOpcoesDM o;
     o.Pasta = pasta;
@@ -683,6 +686,23 @@ TEST_F(AlarmesPeloBroker, BaixaEmSequenciaGravaEAvisaForaDeSequenciaPedeBAL) {
   EXPECT_EQ(dm->SeparadorDecimal(), ',');
   plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
   EXPECT_EQ(dat.LerTexto("Configuracoes", "SeparadorDecimal", "?"), ",");
+}
+
+// A single event ("InserirEvento", the version-1 worker, on when ALARME_V1 is "T") becomes one
+// row with its position; one without a position is only logged.
+TEST_F(AlarmesPeloBroker, EventoUnicoViraUmaLinha) {
+  ASSERT_TRUE(Aguardar([&] { return Registro().Alarmes() != nullptr; }));
+  Enviar("InserirEvento",
+         R"({"NumeroSerie":"N0000007","Tecnologia":"10","InformacaoAdicional":"porta",)"
+         R"("IdentificadorEvento":"21","IdentificadorDispositivo":"00",)"
+         R"("Posicao":{"DataHora":46372.5,"Latitude":-3,"Longitude":-4,"Velocidade":12,"SinalGPS":6}})");
+  Enviar("InserirEvento", R"({"NumeroSerie":"N0000008","Tecnologia":"10","IdentificadorEvento":"22"})");
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 1; }));
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000007' AND IDENTIFICADOR_EVENTO = '21' AND INFORMACAO_ADICIONAL = 'porta' AND "
+                   "LATITUDE = -3 AND VELOCIDADE = 12 AND SINALGPS = 6"),
+            1);
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("LogServidorDB_", "InserirEvento [N0000008] sem Posicao") == 1; }));
+  EXPECT_EQ(Linhas(), 1);
 }
 
 // Bad input: a serial the store does not know, and a packet number that is not a number, each
