@@ -274,6 +274,31 @@ TEST_F(Estatistico, EnvioDeVariosBlocosEGravadoOuRecusadoInteiro) {
             25);
 }
 
+// A firmware version learnt meanwhile applies from the next upload: "h77" and older units are
+// checked by time (a packet with interval 0 is always taken), newer ones by packet number.
+TEST_F(Estatistico, VersaoDeFirmwareInformadaValeParaOProximoEnvio) {
+  Iniciar();
+  estatistico->AtualizarVersaoFW("N0000005", " h77 ");
+  struct Caso {
+    const char* serial;
+    int64_t linhas;
+  };
+  for (Caso c : {Caso{"N0000003", 0}, Caso{"N0000005", 1}}) {
+    std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+    v.push_back(Pacote(9, Gmt(11)));  // stored 5: out of sequence by number
+    Enviar(c.serial, std::move(v));
+    EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGODISPOSITIVO = {}",
+                                         c.serial[7] - '0')),
+              c.linhas)
+        << c.serial;
+  }
+  // The old firmware's row keeps the interval and no type.
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE CODIGODISPOSITIVO = 5 AND INTERVALO = 0 "
+                   "AND TIPO IS NULL"),
+            1);
+}
+
 // A partial packet at the GMT second of a stored final one is taken (also once the units were
 // loaded again from the database); a second partial one at that second is not.
 TEST_F(Estatistico, ParcialNoMesmoSegundoDoFinalArmazenadoEAceito) {
