@@ -14,6 +14,7 @@
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
+#include "servidores/dbdispositivos/uRespostasMobile.h"
 
 namespace dbd {
 
@@ -143,6 +144,7 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("InserirBaixaAlarmes", &T::InserirBaixaAlarmes);
     def("AtualizarTecnologia", &T::AtualizarTecnologia);
     def("AdicionarMensagemHistorico", &T::AdicionarMensagemHistorico);
+    def("GerarQrysEnvioMacros", &T::GerarQrysEnvioMacros);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -482,6 +484,20 @@ void TProcessarSolicitacoesDBD::AdicionarMensagemHistorico(TdmPrincipal&) {
                     mensagem = LerTexto(o, "Mensagem"), resultado = LerTexto(o, "ResultadoComando");
   if (auto w = dbd::Registro().Mensagens())
     w->AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, TokenConclusao());
+}
+
+// The keypad server's macro-tree queries: only the store's own statements run, and the answer
+// goes to the asker alone.
+void TProcessarSolicitacoesDBD::GerarQrysEnvioMacros(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const std::string guid = LerTexto(o, "GUID");
+  auto consultas = Objeto<DBDispositivos_Intf::ListaParametrosQuery>(o, "Parametros");
+  if (!consultas) return;
+  TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+  auto resultado = r.GerarQuerys(*consultas);
+  if (!resultado) return;
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Result"},
+                              {resultado.get()});
 }
 
 }  // namespace dbd

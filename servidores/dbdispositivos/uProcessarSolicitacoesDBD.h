@@ -60,6 +60,7 @@ private:
   void AtualizarTecnologia(TdmPrincipal& dm);
   void AdicionarMensagemHistorico(TdmPrincipal& dm);
   void SemProcessador(TdmPrincipal& dm);
+  void GerarQrysEnvioMacros(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data

@@ -1,0 +1,58 @@
+#pragma once
+// Answers the store gives to other servers rather than storing unit data. Each answerer lives
+// for one message, on the dispatcher's thread, with a connection and a transaction of its own.
+//
+// "GerarQrysEnvioMacros": the keypad server asks for the rows of the macro tree it sends to a
+// keypad. The store runs only its own four statements, chosen by the request's name; the
+// request's SQL text must be the one the store keeps for that name (blanks aside), and only the
+// parameters that statement has are taken, bound as values. A request with any other name, text
+// or parameter runs nothing: one line in the main log, no answer.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/DBDispositivos_Intf/PacoteDados.h"
+#include "servidores/dbdispositivos/FuncoesComunsDB.h"
+
+namespace dbd {
+
+// One statement the keypad server may ask for by name.
+struct TConsultaEnvioMacros {
+  enum class TipoParametro { Inteiro, Texto };
+  struct Parametro {
+    std::string Nome;
+    TipoParametro Tipo;
+  };
+  std::string Nome;  // the request's NomeTabela
+  std::string Sql;
+  std::vector<Parametro> Parametros;
+  std::vector<DBDispositivos_Intf::ColunaPacote> Colunas;  // the result's columns, in order
+};
+
+// The four statements, in the order the keypad server sends them.
+const std::vector<TConsultaEnvioMacros>& ConsultasEnvioMacros();
+
+// Blanks (spaces, tabs, line ends) collapsed to one space and trimmed: the form in which a
+// request's SQL text is compared with the store's own.
+std::string NormalizarSql(std::string_view sql);
+
+class TProcessarRequisicaoServidores {
+public:
+  TProcessarRequisicaoServidores(const TConfigBanco& banco, TNorvaleLogger& logPrincipal);
+  ~TProcessarRequisicaoServidores();
+  TProcessarRequisicaoServidores(const TProcessarRequisicaoServidores&) = delete;
+  TProcessarRequisicaoServidores& operator=(const TProcessarRequisicaoServidores&) = delete;
+
+  // One result per query, in order. None when the request was refused (logged); an empty list
+  // when running the store's statements failed (logged).
+  std::unique_ptr<DBDispositivos_Intf::ListaResultadoQuery> GerarQuerys(
+      const DBDispositivos_Intf::ListaParametrosQuery& consultas);
+
+private:
+  const TConfigBanco& configBanco_;
+  TNorvaleLogger& log_;
+};
+
+}  // namespace dbd

@@ -1,0 +1,243 @@
+// The store's answers to other servers, through a private ActiveMQ and a database reached
+// through the Firebird server: the keypad server's macro-tree queries ("GerarQrysEnvioMacros")
+// run only as the store's own statements, with the values bound, and come back to the asker.
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "contrato/DBDispositivos_Intf/PacoteDados.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uRespostasMobile.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/mensageria.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+using nlohmann::json;
+
+namespace {
+
+class RespostasServidores : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_mobile"); }
+  static void TearDownTestSuite() { broker.reset(); }
+
+  void SetUp() override {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("dbd_mobile");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoServidor("dbd_mobile");
+    Semear("127.0.0.1:" + arquivo.string());
+    std::ofstream(pasta / "GravadorDispositivos.con") << teste::TextoConexaoTcp(arquivo);
+    TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = CriarDatabase(cb, nullptr);
+    // Tree version 7 exists with two checksums; only the one asked for may come back.
+    Executar(*banco, "INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9001, 7, 4321, 'F', 'F')");
+    Executar(*banco, "INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9002, 7, 1111, 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, TAMANHO_MINIMO, STATUS, "
+             "SALVAR_VISIBILIDADE_ATUAL, NOVA_VISIBILIDADE, APAGADO) VALUES (9101, 9001, '01', 'F', 'ENTREGA', 0, "
+             "NULL, 'T', 'T', 'F')");
+    Executar(*banco,
+             "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, TAMANHO_MINIMO, STATUS, "
+             "APAGADO) VALUES (9102, 9001, '0101', 'C', 'CLIENTE', 3, 5, 'F')");
+    Executar(*banco,
+             "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9103, "
+             "9002, '01', 'F', 'OUTRA ARVORE', 'F')");
+    Executar(*banco,
+             "INSERT INTO MACROS_VISIBILIDADE (CODIGO, CODIGO_MACRO_ARVORE, POSICAO_MACRO_ARVOREVISIVEL, INVISIVEL) "
+             "VALUES (9201, 9101, '0101', 'T')");
+    // The mobile terminal's tree command (296) with two parameters.
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, APAGADO) VALUES (9301, 3, '296', 'ARVORE MOBILE', 'EMC', '00:05', "
+             "'F')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, VALORFIXO, POSICAO, ESCALA, "
+             "ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES (9401, 9301, 'B', 2, '1', 'F', 2, "
+             "'N', 'F', 'F')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, VALORFIXO, POSICAO, ESCALA, "
+             "ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES (9402, 9301, 'A', 1, '10', 'T', 1, "
+             "'N', 'F', 'F')");
+
+    const auto cred = broker->Credenciais();
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
+    dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
+    TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+
+    respostas = Par("TecladoQuorel");
+  }
+  void TearDown() override {
+    laco.Executar([&] { dm->Parar(); });
+    dm.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
+    const auto cred = broker->Credenciais();
+    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
+    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
+    c->Inscrever("/topic/norvale." + topico, 5000ms);
+    return c;
+  }
+  static json Consulta(const std::string& nome, const std::string& sql, const json& nomes, const json& valores) {
+    return {{"NomeTabela", nome}, {"SQL", sql}, {"ListaNomeParametros", nomes}, {"ListaValorParametros", valores}};
+  }
+  // The four queries as the keypad server sends them for tree version 7, checksum 4321.
+  static json QuatroConsultas() {
+    json l = json::array();
+    for (const auto& c : ConsultasEnvioMacros())
+      l.push_back(c.Parametros.size() == 2 ? Consulta(c.Nome, c.Sql, {"VERSAO", "CRC"}, {7, 4321})
+                                           : Consulta(c.Nome, c.Sql, {"CODIGOTIPODISPOSITIVO"}, {"11"}));
+    return l;
+  }
+  void Pedir(const std::string& guid, const json& consultas) {
+    // As the keypad server asks: its identifier in Sender, its topic in TopicoResposta.
+    respostas->Enviar(
+        "/topic/norvale.DBDispositivos",
+        {{"Sender", "TecladoQuorel01"}, {"Funcao", "GerarQrysEnvioMacros"}, {"TopicoResposta", "TecladoQuorel"}},
+        json{{"GUID", guid}, {"Parametros", consultas}}.dump());
+  }
+  // The answers on the keypad server's topic until the one with `guid` (its body and Receiver),
+  // with every GUID seen on the way.
+  std::optional<std::pair<json, std::string>> Resposta(const std::string& guid, std::vector<std::string>& vistas) {
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < fim)
+      if (auto q = respostas->Receber(200ms); q && q->Cabecalho("Funcao") == "GerarQrysEnvioMacros") {
+        auto corpo = json::parse(q->Corpo);
+        vistas.push_back(corpo.value("GUID", ""));
+        if (vistas.back() == guid) return std::pair{corpo, q->Cabecalho("Receiver")};
+      }
+    return std::nullopt;
+  }
+  std::string LogPrincipal() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
+
+  static inline std::unique_ptr<teste::BrokerPrivado> broker;
+  std::filesystem::path pasta, arquivo;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<TdmPrincipal> dm;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  std::unique_ptr<plataforma::stomp::ClienteStomp> respostas;
+};
+
+using DBDispositivos_Intf::TPacoteDados;
+using DBDispositivos_Intf::ValorPacote;
+
+std::string Texto(const ValorPacote& v) {
+  return std::holds_alternative<std::string>(v) ? std::get<std::string>(v) : "?";
+}
+
+// The four named queries answer four data packets, in order, under the request's GUID and to
+// the asker alone; the tree rows are those of the version and checksum bound, the command rows
+// those of the mobile terminal in parameter order.
+TEST_F(RespostasServidores, QuatroConsultasNomeadasRespondemQuatroPacotes) {
+  Pedir("{G-QUATRO}", QuatroConsultas());
+  std::vector<std::string> vistas;
+  auto r = Resposta("{G-QUATRO}", vistas);
+  ASSERT_TRUE(r) << teste_msg::LerLogs(pasta / "Logs");
+  EXPECT_EQ(r->second, "TecladoQuorel01");  // to the asker alone, not to every reader of the topic
+  const json& res = r->first.at("Result");
+  ASSERT_EQ(res.size(), 4u) << r->first.dump();
+  std::map<std::string, TPacoteDados> p;
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(res[i].at("NomeQuery"), ConsultasEnvioMacros()[i].Nome);
+    p[res[i].at("NomeQuery")] = TPacoteDados::DeXML(res[i].at("XML").get<std::string>());
+  }
+  const auto& arvore = p["ConQryMacros2_EnviarArvore"];
+  ASSERT_EQ(arvore.Linhas().size(), 2u);
+  EXPECT_EQ(Texto(arvore.Linhas()[0][0]), "01");
+  EXPECT_EQ(Texto(arvore.Linhas()[0][2]), "ENTREGA");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(arvore.Linhas()[0][12]));  // STATUS null
+  EXPECT_EQ(Texto(arvore.Linhas()[1][2]), "CLIENTE");
+  EXPECT_EQ(arvore.Linhas()[1][7], ValorPacote(int64_t{3}));
+  EXPECT_EQ(arvore.Linhas()[1][12], ValorPacote(int64_t{5}));
+  const auto& visib = p["ConQryMacros2_EnviarVisibilidade"];
+  ASSERT_EQ(visib.Linhas().size(), 1u);
+  EXPECT_EQ(Texto(visib.Linhas()[0][0]), "01");
+  const auto& regras = p["ConQryMacros2_EnviarVisibilidadeRegras"];
+  ASSERT_EQ(regras.Linhas().size(), 1u);
+  EXPECT_EQ(Texto(regras.Linhas()[0][1]), "0101");
+  EXPECT_EQ(Texto(regras.Linhas()[0][2]), "T");
+  const auto& comando = p["ConQryMacros2_EnviarComando"];
+  ASSERT_EQ(comando.Linhas().size(), 2u);
+  EXPECT_EQ(Texto(comando.Linhas()[0][9]), "A");
+  EXPECT_EQ(Texto(comando.Linhas()[1][9]), "B");
+  EXPECT_EQ(comando.Linhas()[1][7], ValorPacote(int64_t{2}));
+}
+
+// A request that holds anything but the store's own statements runs nothing and is not
+// answered: one line in the main log names the query. A good request sent after it is answered,
+// and no answer for the refused one comes before that.
+TEST_F(RespostasServidores, OutroNomeOuTextoNadaExecuta) {
+  const int64_t veiculos = Contar(*banco, "SELECT COUNT(*) FROM VEICULOS");
+  const std::string arvore = ConsultasEnvioMacros()[0].Sql;
+  struct Caso {
+    const char* nome;
+    json consulta;
+    const char* motivo;
+  };
+  const Caso casos[] = {
+      {"nome desconhecido", Consulta("APAGAR", "DELETE FROM VEICULOS", json::array(), json::array()),
+       "[APAGAR]: nome desconhecido"},
+      {"nome certo, texto de outro comando",
+       Consulta("ConQryMacros2_EnviarArvore", "DELETE FROM VEICULOS", json::array(), json::array()),
+       "[ConQryMacros2_EnviarArvore]: texto SQL diferente"},
+      {"nome certo, texto com mais um comando",
+       Consulta("ConQryMacros2_EnviarArvore", arvore + "; DELETE FROM VEICULOS", {"VERSAO", "CRC"}, {7, 4321}),
+       "[ConQryMacros2_EnviarArvore]: texto SQL diferente"},
+      {"parâmetro que o comando não tem",
+       Consulta("ConQryMacros2_EnviarArvore", arvore, {"VERSAO", "CRC", "X"}, {7, 4321, 1}),
+       "parâmetro [X] desconhecido"},
+      {"valor que não é inteiro", Consulta("ConQryMacros2_EnviarArvore", arvore, {"VERSAO", "CRC"}, {"7 OR 1=1", 4321}),
+       "parâmetro [VERSAO] não é um inteiro"},
+      {"parâmetro ausente", Consulta("ConQryMacros2_EnviarArvore", arvore, {"VERSAO"}, {7}), "parâmetro [CRC] ausente"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    json lote = QuatroConsultas();
+    lote.insert(lote.begin() + 1, c.consulta);  // a bad one among good ones refuses them all
+    const std::string ruim = fmt::format("{{G-RUIM-{}}}", ++n), boa = fmt::format("{{G-BOA-{}}}", n);
+    Pedir(ruim, lote);
+    ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos", c.motivo)) << LogPrincipal();
+    Pedir(boa, QuatroConsultas());
+    std::vector<std::string> vistas;
+    ASSERT_TRUE(Resposta(boa, vistas));
+    EXPECT_EQ(std::count(vistas.begin(), vistas.end(), ruim), 0);
+  }
+  EXPECT_EQ(teste_msg::ContarOcorrencias(LogPrincipal(), "pedido recusado, nada executado"), std::size(casos));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS"), veiculos);
+}
+
+// The request's text is compared with the store's own with blanks collapsed, so a keypad server
+// that lays its text out otherwise is still served (the store runs its own text in any case);
+// anything else is another text.
+TEST(ConsultasEnvioMacros, TextoComparadoSemDiferencaDeBrancos) {
+  EXPECT_EQ(NormalizarSql("  SELECT  A,\r\n\tB FROM   T  "), "SELECT A, B FROM T");
+  EXPECT_NE(NormalizarSql("SELECT A FROM T"), NormalizarSql("SELECT A FROM T;"));
+  EXPECT_NE(NormalizarSql("SELECT A FROM T"), NormalizarSql("SELECT B FROM T"));
+}
+
+}  // namespace
