@@ -9,7 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   activemq default-jre-headless
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  uuid-runtime tzdata
+  uuid-runtime tzdata libssl-dev openssl
   clang libclang-rt-14-dev clang-format
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
