@@ -79,7 +79,7 @@ std::string CodificarNosso(const ArrayOfVeiculoTramix_dbDisp& l) {
   MensagemSoap m;
   m.Atributos = {{"TargetNamespace", kNs}, {"SOAPInputNameOverride", "recebeHistoricos"}};
   m.Inicializar("ServidorTramix", "ServicoBus_dbDisp", "recebeHistoricos");
-  EscritorXml(m.Requisicao(), "HNS").Escrever("ListaVeiculosTramix", l);
+  m.EscreverParametro("ListaVeiculosTramix", l);  // as the client writes it
   return m.Finalizar();
 }
 

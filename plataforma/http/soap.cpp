@@ -138,6 +138,7 @@ std::string MensagemSoap::Atributo(std::string_view nome) const {
 void MensagemSoap::Inicializar(std::string_view biblioteca, std::string_view interface, std::string_view operacao) {
   fPedido.reset();
   fRequisicao = {};
+  fConteudo.clear();
   std::string ns = Atributo("TargetNamespace");
   std::string nome = Atributo("SOAPInputNameOverride");
   if (nome.empty()) nome.assign(operacao);
@@ -164,10 +165,31 @@ void MensagemSoap::Inicializar(std::string_view biblioteca, std::string_view int
   fRequisicao = corpo.append_child(fmt::format("{}:{}", kPrefixoServico, nome).c_str());
 }
 
+namespace {
+constexpr std::string_view kMarcaConteudo = "{{conteudo-soap}}";
+}
+
+void MensagemSoap::EscreverParametro(std::string_view nome, const contrato::TROComplexType& valor) {
+  EscritorXmlTexto(fConteudo, kPrefixoServico, OrdemEstrita).Escrever(nome, valor);
+}
+
 std::string MensagemSoap::Finalizar() const {
   EscritorTexto w;
+  w.texto = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+  if (fConteudo.empty()) {
+    fPedido.save(w, "", pugi::format_raw | pugi::format_no_declaration);
+    return std::move(w.texto);
+  }
+  // The text parameters take the place of a mark left as the request element's last child.
+  pugi::xml_node requisicao = fRequisicao;
+  pugi::xml_node marca = requisicao.append_child(pugi::node_pcdata);
+  marca.set_value(kMarcaConteudo.data(), kMarcaConteudo.size());
+  w.texto.reserve(fConteudo.size() + 1024);
   fPedido.save(w, "", pugi::format_raw | pugi::format_no_declaration);
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + w.texto;
+  requisicao.remove_child(marca);
+  size_t p = w.texto.rfind(kMarcaConteudo);
+  w.texto.replace(p, kMarcaConteudo.size(), fConteudo);
+  return std::move(w.texto);
 }
 
 void MensagemSoap::LerResposta(std::string_view corpo) {
@@ -192,6 +214,8 @@ void MensagemSoap::LerResposta(std::string_view corpo) {
 }
 
 void MensagemSoap::Liberar() {
+  fConteudo.clear();
+  fConteudo.shrink_to_fit();
   fRequisicao = {};
   fResposta = {};
   fPedido.reset();
@@ -242,10 +266,12 @@ ChamadaSoap::~ChamadaSoap() {
 }
 
 void ChamadaSoap::Despachar(const RegistroSoap& registro, const std::vector<std::string_view>& mascarados) {
-  if (registro)
-    registro(
-        fmt::format("SOAP request to {}: {}", fCanal.TargetUrl, EnvelopeParaLog(fMensagem.Documento(), mascarados)));
   std::string corpo = fMensagem.Finalizar();
+  if (registro) {
+    pugi::xml_document d;
+    d.load_buffer(corpo.data(), corpo.size());
+    registro(fmt::format("SOAP request to {}: {}", fCanal.TargetUrl, EnvelopeParaLog(d, mascarados)));
+  }
   CanalHttp::Resposta r = fCanal.Postar(corpo, fMensagem.Atributo("Action"));
   if (r.Status >= 300) {
     // A fault travels with status 500; any other error answer is the channel's failure.

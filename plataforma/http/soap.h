@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/contrato_base/contrato.h"
 
 // The channel could not deliver the request or bring an answer back: no connection, a time-out,
 // a certificate that is not trusted, an HTTP error status without a SOAP fault.
@@ -87,6 +88,9 @@ public:
   // element named after "SOAPInputNameOverride" (else the operation) in "TargetNamespace".
   void Inicializar(std::string_view biblioteca, std::string_view interface, std::string_view operacao);
   pugi::xml_node Requisicao() const { return fRequisicao; }
+  // A parameter of the request written straight as text after the request element's children
+  // (faster than the element tree for the large bodies that only go out).
+  void EscreverParametro(std::string_view nome, const contrato::TROComplexType& valor);
   static constexpr const char* kPrefixoServico = "HNS";
   std::string Finalizar() const;
   const pugi::xml_document& Documento() const { return fPedido; }
@@ -104,6 +108,7 @@ private:
   pugi::xml_document fDocResposta;
   pugi::xml_node fRequisicao;
   pugi::xml_node fResposta;
+  std::string fConteudo;  // parameters written as text
 };
 
 // The envelope as text with the given elements' values (by local name) masked, for a log line.

@@ -172,6 +172,99 @@ void EscritorXml::LerTexto(std::string_view, contrato::Tipo, std::string&, int32
 void EscritorXml::LerVariant(std::string_view, contrato::Variant&, int32_t) {}
 void EscritorXml::LerObjeto(std::string_view, const ClasseInfo&, std::unique_ptr<TROComplexType>&, int32_t) {}
 
+// ---- writing as text ----
+
+EscritorXmlTexto::EscritorXmlTexto(std::string& saida, std::string_view prefixo, bool ordemEstrita)
+    : fSaida(saida), fEstrita(ordemEstrita) {
+  if (!prefixo.empty()) {
+    fPrefixo.assign(prefixo);
+    fPrefixo += ':';
+  }
+}
+
+std::string_view EscritorXmlTexto::NomeElemento(const contrato::TipoDado& tipo, const void* ref) {
+  pugi::xml_node nada;
+  return EscritorXml(nada, {}).NomeElemento(tipo, ref);
+}
+
+void EscritorXmlTexto::Abrir(std::string_view nome) {
+  fSaida += '<';
+  fSaida += fPrefixo;
+  fSaida += nome;
+  fSaida += '>';
+}
+
+void EscritorXmlTexto::Fechar(std::string_view nome) {
+  fSaida += "</";
+  fSaida += fPrefixo;
+  fSaida += nome;
+  fSaida += '>';
+}
+
+void EscritorXmlTexto::Valor(std::string_view nome, std::string_view texto, bool escapar) {
+  if (texto.empty()) {
+    fSaida += '<';
+    fSaida += fPrefixo;
+    fSaida += nome;
+    fSaida += "/>";
+    return;
+  }
+  Abrir(nome);
+  if (!escapar || texto.find_first_of("&<>") == std::string_view::npos) {
+    fSaida += texto;
+  } else {
+    for (char c : texto) switch (c) {
+        case '&': fSaida += "&amp;"; break;
+        case '<': fSaida += "&lt;"; break;
+        case '>': fSaida += "&gt;"; break;
+        default: fSaida += c;
+      }
+  }
+  Fechar(nome);
+}
+
+void EscritorXmlTexto::EscreverInteiro(std::string_view nome, int32_t v, int32_t) {
+  char b[16];
+  auto r = std::to_chars(b, b + sizeof b, v);
+  Valor(nome, std::string_view(b, static_cast<size_t>(r.ptr - b)), false);
+}
+void EscritorXmlTexto::EscreverInt64(std::string_view nome, int64_t v, int32_t) {
+  char b[24];
+  auto r = std::to_chars(b, b + sizeof b, v);
+  Valor(nome, std::string_view(b, static_cast<size_t>(r.ptr - b)), false);
+}
+void EscritorXmlTexto::EscreverDouble(std::string_view nome, double v, int32_t) { Valor(nome, TextoDouble(v), false); }
+void EscritorXmlTexto::EscreverDataHora(std::string_view nome, double v, int32_t) {
+  Valor(nome, TextoDataHora(v), false);
+}
+void EscritorXmlTexto::EscreverEnum(std::string_view nome, const contrato::TipoEnum& tipo, uint8_t v, int32_t) {
+  if (&tipo == &contrato::kTipoBoolean)
+    Valor(nome, v ? "true" : "false", false);
+  else
+    Valor(nome, NomeValorEnum(tipo, v), true);
+}
+void EscritorXmlTexto::EscreverTexto(std::string_view nome, contrato::Tipo, std::string_view v, int32_t) {
+  Valor(nome, v, true);
+}
+void EscritorXmlTexto::EscreverVariant(std::string_view nome, const contrato::Variant& v, int32_t) {
+  Valor(nome, v.Texto(), true);
+}
+void EscritorXmlTexto::EscreverObjeto(std::string_view nome, const TROComplexType* obj, const ClasseInfo&, int32_t) {
+  if (!obj) {
+    Valor(nome, {}, false);
+    return;
+  }
+  // The name may point into a caller's scratch; copy it before the nested writes.
+  std::string n(nome);
+  Abrir(n);
+  obj->WriteComplex(*this);
+  Fechar(n);
+}
+
+void EscritorXmlTexto::Escrever(std::string_view nome, const TROComplexType& obj) {
+  EscreverObjeto(nome, &obj, obj.ClassInfo(), -1);
+}
+
 // ---- reading ----
 
 LeitorXml::LeitorXml(pugi::xml_node no, bool ordemEstrita)

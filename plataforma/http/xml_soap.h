@@ -66,6 +66,47 @@ private:
   bool fEstrita;
 };
 
+// The same elements written straight as text (no element tree): the request bodies that only
+// go out. Texts are escaped (&, <, >).
+class EscritorXmlTexto : public contrato::Serializador {
+public:
+  EscritorXmlTexto(std::string& saida, std::string_view prefixo, bool ordemEstrita = true);
+
+  bool OrdemEstrita() const override { return fEstrita; }
+  std::string_view NomeElemento(const contrato::TipoDado& tipo, const void* ref) override;
+
+  void LerInteiro(std::string_view, int32_t&, int32_t) override {}
+  void LerInt64(std::string_view, int64_t&, int32_t) override {}
+  void LerDouble(std::string_view, double&, int32_t) override {}
+  void LerDataHora(std::string_view, double&, int32_t) override {}
+  void LerEnum(std::string_view, const contrato::TipoEnum&, uint8_t&, int32_t) override {}
+  void LerTexto(std::string_view, contrato::Tipo, std::string&, int32_t) override {}
+  void LerVariant(std::string_view, contrato::Variant&, int32_t) override {}
+  void LerObjeto(std::string_view, const contrato::ClasseInfo&, std::unique_ptr<contrato::TROComplexType>&,
+                 int32_t) override {}
+
+  void EscreverInteiro(std::string_view nome, int32_t v, int32_t indice) override;
+  void EscreverInt64(std::string_view nome, int64_t v, int32_t indice) override;
+  void EscreverDouble(std::string_view nome, double v, int32_t indice) override;
+  void EscreverDataHora(std::string_view nome, double v, int32_t indice) override;
+  void EscreverEnum(std::string_view nome, const contrato::TipoEnum& tipo, uint8_t v, int32_t indice) override;
+  void EscreverTexto(std::string_view nome, contrato::Tipo tipo, std::string_view v, int32_t indice) override;
+  void EscreverVariant(std::string_view nome, const contrato::Variant& v, int32_t indice) override;
+  void EscreverObjeto(std::string_view nome, const contrato::TROComplexType* obj, const contrato::ClasseInfo& declarada,
+                      int32_t indice) override;
+
+  void Escrever(std::string_view nome, const contrato::TROComplexType& obj);
+
+private:
+  void Abrir(std::string_view nome);
+  void Fechar(std::string_view nome);
+  void Valor(std::string_view nome, std::string_view texto, bool escapar);
+
+  std::string& fSaida;
+  std::string fPrefixo;
+  bool fEstrita;
+};
+
 class LeitorXml : public contrato::Serializador {
 public:
   explicit LeitorXml(pugi::xml_node no, bool ordemEstrita = true);

@@ -37,8 +37,7 @@ void TServicoBus_dbDisp_Proxy::recebeHistoricos(const ArrayOfVeiculoTramix_dbDis
                        {"Use", "literal"},
                        {"Wsdl", fConfiguracao.Wsdl()}});
   fMensagem.Inicializar("ServidorTramix", __GetInterfaceName(), "recebeHistoricos");
-  EscritorXml(fMensagem.Requisicao(), MensagemSoap::kPrefixoServico, fMensagem.OrdemEstrita)
-      .Escrever("ListaVeiculosTramix", ListaVeiculosTramix);
+  fMensagem.EscreverParametro("ListaVeiculosTramix", ListaVeiculosTramix);
   chamada.Despachar(Registro);
   // The answer (recebeHistoricosResponse) carries nothing the caller needs.
 }

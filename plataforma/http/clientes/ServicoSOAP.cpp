@@ -51,11 +51,7 @@ template <class R>
 std::unique_ptr<R> TServicoSOAP_Proxy::ChamarStruct(std::string_view operacao, std::string_view parametro,
                                                     const contrato::TROComplexType& valor) {
   auto r = Chamar(
-      operacao,
-      [&](pugi::xml_node no) {
-        EscritorXml(no, MensagemSoap::kPrefixoServico, fMensagem.OrdemEstrita).Escrever(parametro, valor);
-      },
-      &R::StaticClassInfo(), nullptr);
+      operacao, [&](pugi::xml_node) { fMensagem.EscreverParametro(parametro, valor); }, &R::StaticClassInfo(), nullptr);
   return std::unique_ptr<R>(static_cast<R*>(r.release()));
 }
 
@@ -80,11 +76,7 @@ void TServicoSOAP_Proxy::SetarEventoThreadEnvioTamuk() { Chamar("SetarEventoThre
 bool TServicoSOAP_Proxy::EnivoArvoreTr(const Mobile_Intf::TMobile& PacoteMobile) {
   bool r = false;
   Chamar(
-      "EnivoArvoreTr",
-      [&](pugi::xml_node no) {
-        EscritorXml(no, MensagemSoap::kPrefixoServico, fMensagem.OrdemEstrita).Escrever("PacoteMobile", PacoteMobile);
-      },
-      nullptr, &r);
+      "EnivoArvoreTr", [&](pugi::xml_node) { fMensagem.EscreverParametro("PacoteMobile", PacoteMobile); }, nullptr, &r);
   return r;
 }
 

@@ -84,7 +84,7 @@ std::unique_ptr<contrato::TROComplexType> TWsTamuk_Proxy::Despachar(std::string_
   ChamadaSoap chamada(fMensagem, fCanal, std::move(a));
   std::unique_ptr<contrato::TROComplexType> resultado;
   fMensagem.Inicializar("NewLibrary", fInterface, op);
-  EscritorXml(fMensagem.Requisicao(), MensagemSoap::kPrefixoServico, fMensagem.OrdemEstrita).Escrever("pObj", pedido);
+  fMensagem.EscreverParametro("pObj", pedido);
   chamada.Despachar(LogEnvelopes ? fRegistro : RegistroSoap{}, kCamposSenha);
   if (pugi::xml_node n = LeitorXml::Procurar(fMensagem.Resposta(), op + "Result"))
     resultado = LeitorXml::Ler(n, resposta, fMensagem.OrdemEstrita);

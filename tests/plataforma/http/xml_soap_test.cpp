@@ -88,6 +88,31 @@ TEST(XmlSoap, IdaEVoltaIgual) {
   EXPECT_EQ(m.Numeros->GetItems(0), 3);
 }
 
+// The text writer (request bodies) gives the same elements as the element tree, texts escaped.
+TEST(XmlSoap, EscritaEmTextoIgualAArvore) {
+  auto original = Exemplo();
+  std::string texto = "<r xmlns:HNS=\"urn:x\">";
+  plataforma::http::EscritorXmlTexto(texto, "HNS").Escrever("Mobile", *original);
+  texto += "</r>";
+  pugi::xml_document deTexto, deArvore;
+  ASSERT_TRUE(deTexto.load_string(texto.c_str())) << texto;
+  auto raiz = deArvore.append_child("r");
+  raiz.append_attribute("xmlns:HNS") = "urn:x";
+  EscritorXml(raiz, "HNS").Escrever("Mobile", *original);
+  auto a = deTexto.document_element().first_child(), b = raiz.first_child();
+  EXPECT_STREQ(a.child_value("HNS:Placa"), "ÁBC<&>1234");
+  std::vector<std::string> na, nb;
+  for (auto n : a.children()) na.push_back(std::string(n.name()) + "=" + n.child_value());
+  for (auto n : b.children()) nb.push_back(std::string(n.name()) + "=" + n.child_value());
+  EXPECT_EQ(na, nb);
+  auto lido = LeitorXml::Ler(a, TMobileAmostra::StaticClassInfo());
+  auto& m = dynamic_cast<TMobileAmostra&>(*lido);
+  EXPECT_EQ(m.Placa, original->Placa);
+  ASSERT_TRUE(m.Eventos);
+  EXPECT_EQ(m.Eventos->GetItems(1)->Nome, "dois");
+  EXPECT_EQ(m.Tipo, TTipoAmostra_Terceiro);
+}
+
 TEST(XmlSoap, LeituraPorNomeSemCaixaNemPrefixoEFaltasComoZero) {
   pugi::xml_document d;
   ASSERT_TRUE(
