@@ -185,6 +185,32 @@ TEST_F(Alarmes, RegraDePacotes) {
   }
 }
 
+// The CAN reader ("12") keeps its own packet counter: its download is checked against and moves
+// DISPOSITIVOS_INFO_ALARMESCAN, and the AVL counter stays; without a CAN row nothing is stored
+// and the reader is asked from -1.
+TEST_F(Alarmes, LeitorCANUsaOProprioContador) {
+  PrepararAlarmes(*banco);
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_INFO_ALARMESCAN (CODIGODISPOSITIVO, ULTIMO_PACOTE_ALARME, "
+           "DATAHORA_ULTIMO_PACOTE_ALARME) VALUES (51, 7, TIMESTAMP '2026-12-16 12:00:00')");
+  Iniciar();
+  auto can = Baixa("N0000051", {8, 9});
+  can.IdentificadorDispositivo = "12";
+  w->AdicionarBaixaAlarmes(std::move(can));
+  auto semLinha = Baixa("N0000052", {8});
+  semLinha.IdentificadorDispositivo = "12";
+  w->AdicionarBaixaAlarmes(std::move(semLinha));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 2 && Comandos().size() == 1; }));
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000051' AND IDENTIFICADOR_DISPOSITIVO = '12'"), 2);
+  EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMESCAN WHERE CODIGODISPOSITIVO = 51"), "9");
+  EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 51"), "41");
+  const auto c = Comandos();
+  EXPECT_EQ(c[0].NumeroSerie, "N0000052");
+  EXPECT_EQ(c[0].IdentificadorDispositivo, "12");
+  EXPECT_EQ(c[0].UltimoSerial, -1);
+  EXPECT_EQ(w->Veiculo("N0000051")->IdentificadorTipoDispositivo, "12");
+}
+
 // One download: keys reserved in one step and consecutive, non-empty dynamic texts stored under
 // their alarm, the counter and its date at the last alarm, the row's columns as the unit sent
 // them (event as two digits, GPS precision as the signal), and an alarm older (to the second)
