@@ -94,6 +94,7 @@ TEST(XmlSoap, EscritaEmTextoIgualAArvore) {
   std::string texto = "<r xmlns:HNS=\"urn:x\">";
   plataforma::http::EscritorXmlTexto(texto, "HNS").Escrever("Mobile", *original);
   texto += "</r>";
+  EXPECT_NE(texto.find("<HNS:Placa>ÁBC&lt;&amp;&gt;1234</HNS:Placa>"), std::string::npos) << texto;
   pugi::xml_document deTexto, deArvore;
   ASSERT_TRUE(deTexto.load_string(texto.c_str())) << texto;
   auto raiz = deArvore.append_child("r");
