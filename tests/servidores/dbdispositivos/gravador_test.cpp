@@ -384,8 +384,8 @@ TEST_F(Gravador, FuncaoSemProcessadorNaoEnchelogDeAvisos) {
 
 // Requests whose processor this program lacks but whose requester waits for an answer are still
 // answered: the keypad server's vehicle identification gets an empty vehicle under its GUID; the
-// firmware updater's statistics download gets Resultado 0 when its description holds "firmware"
-// (any case), nothing otherwise.
+// firmware updater's statistics download gets an answer (its code; 0 without the statistics
+// worker) when its description holds "firmware" (any case), nothing otherwise.
 TEST_F(Gravador, PedidosSemProcessadorQueEsperamRespostaSaoRespondidos) {
   auto teclado = Par("TecladoQuorel");
   Pedir(*teclado, "TecladoQuorel", "IdentificarDispositivoMacro",
@@ -411,7 +411,7 @@ TEST_F(Gravador, PedidosSemProcessadorQueEsperamRespostaSaoRespondidos) {
   std::set<std::string> series;
   for (auto& x : e) {
     series.insert(x.at("NumeroSerie").get<std::string>());
-    EXPECT_EQ(x.at("Resultado"), 0);
+    EXPECT_TRUE(x.at("Resultado").is_number_integer());
   }
   EXPECT_EQ(series, (std::set<std::string>{"COM", "FIM"}));
 }
