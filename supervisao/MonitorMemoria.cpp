@@ -117,20 +117,33 @@ long long MemoriaDisponivelKb() {
   return -1;
 }
 
-std::vector<pid_t> ProcessosDoExecutavel(const std::string& executavel) {
-  std::vector<pid_t> r;
-  const std::string procurado = SemExe(executavel);
+std::vector<std::pair<size_t, pid_t>> ProcessosDosExecutaveis(const std::vector<std::string>& executaveis) {
+  std::vector<std::pair<size_t, pid_t>> r;
+  std::vector<std::string> procurados;
+  for (const auto& e : executaveis) procurados.push_back(SemExe(e));
   std::error_code ec;
+  std::string argv0;
   for (fs::directory_iterator it("/proc", ec), fim; !ec && it != fim; it.increment(ec)) {
     const std::string nome = it->path().filename().string();
     if (nome.empty() || !std::isdigit(static_cast<unsigned char>(nome[0]))) continue;
     std::ifstream f(it->path() / "cmdline", std::ios::binary);
-    std::string argv0;
+    argv0.clear();
     std::getline(f, argv0, '\0');
     if (argv0.empty()) continue;
-    if (SemExe(fs::path(argv0).filename().string()) == procurado || SemExe(argv0) == procurado)
-      r.push_back(static_cast<pid_t>(std::stol(nome)));
+    const std::string arquivo = SemExe(fs::path(argv0).filename().string());
+    const std::string inteiro = SemExe(argv0);
+    for (size_t i = 0; i < procurados.size(); ++i)
+      if (arquivo == procurados[i] || inteiro == procurados[i]) {
+        r.emplace_back(i, static_cast<pid_t>(std::stol(nome)));
+        break;
+      }
   }
+  return r;
+}
+
+std::vector<pid_t> ProcessosDoExecutavel(const std::string& executavel) {
+  std::vector<pid_t> r;
+  for (const auto& [_, pid] : ProcessosDosExecutaveis({executavel})) r.push_back(pid);
   return r;
 }
 
@@ -256,19 +269,20 @@ void TNorvaleMonitorMemoria::VerificarMemoria(std::stop_token parada) {
     std::optional<unsigned long long> Cpu0;
   };
   std::vector<TAmostra> amostras;
-  for (const auto& [nome, _] : fProcessos) {
-    for (pid_t pid : ProcessosDoExecutavel(nome)) {
-      TAmostra a{nome, {}, {}};
-      auto m = LerMedidaProcesso(pid);
-      if (m) a.Medida = *m;
-      a.Medida.Pid = pid;
-      if (!m || !m->Legivel) {
-        fLog->Adicionar("Erro na busca da memória!", false, {}, stError);
-        a.Medida.WorkingSetKb = a.Medida.MemVirtKb = 0;
-      }
-      if (a.Medida.Threads > 0) a.Cpu0 = TemposCpu(pid);
-      amostras.push_back(std::move(a));
+  // One look at the process list for every monitored name.
+  std::vector<std::string> nomes;
+  for (const auto& [nome, _] : fProcessos) nomes.push_back(nome);
+  for (const auto& [indice, pid] : ProcessosDosExecutaveis(nomes)) {
+    TAmostra a{nomes[indice], {}, {}};
+    auto m = LerMedidaProcesso(pid);
+    if (m) a.Medida = *m;
+    a.Medida.Pid = pid;
+    if (!m || !m->Legivel) {
+      fLog->Adicionar("Erro na busca da memória!", false, {}, stError);
+      a.Medida.WorkingSetKb = a.Medida.MemVirtKb = 0;
     }
+    if (a.Medida.Threads > 0) a.Cpu0 = TemposCpu(pid);
+    amostras.push_back(std::move(a));
   }
   // Every process is sampled over the same 500 ms.
   const auto t0 = std::chrono::steady_clock::now();

@@ -51,6 +51,8 @@ std::optional<unsigned long long> TemposCpu(pid_t pid);
 long long MemoriaDisponivelKb();
 // The processes whose executable bears that name (as ProcessoExecutando compares).
 std::vector<pid_t> ProcessosDoExecutavel(const std::string& executavel);
+// One pass over the process list for several names: (index of the name, pid) pairs.
+std::vector<std::pair<size_t, pid_t>> ProcessosDosExecutaveis(const std::vector<std::string>& executaveis);
 
 // Texts of the log line: "000.456", "012.345", "1.234.567,50"; "05,50%"; "+012.345" / "-000.456".
 std::string TextoMemoria(double kb);

@@ -170,6 +170,39 @@ bool TestarConexaoTcp(const std::string& host, int porta, std::chrono::milliseco
 
 }  // namespace
 
+void TratarExecucaoServicos(TGerenciadorServicos& servicos, const TConfigExecuteServers& r,
+                            const TConfigNorvaleServers& s, TNorvaleLogger* log,
+                            const std::function<void(bool)>& aplicacao) {
+  servicos.DefinirLogExecucao(log);
+  for (const auto& linha : kExecucao) {
+    if (servicos.Parada().stop_requested()) return;
+    servicos.DefinirEstadoServico(linha.Servico, linha.Ligado(r, s));
+  }
+  aplicacao(MapLinkLigado(r, s));
+}
+
+void ControlarAplicacao(TGerenciadorServicos& servicos, bool ligado, const std::function<void()>& desligar) {
+  auto& g = servicos.Gerenciador();
+  // The socket application acts only when the table lists it, and is looked for as the instance
+  // on its folder (a look at the lock; a walk over every process each second would cost the
+  // whole step many times over).
+  if (!g.OpenServiceConnection("PSocket")) return;
+  const int estado = g.GetStatus();
+  if (ligado && estado == 1) {
+    g.StartService();
+  } else if (!ligado && estado == 4) {
+    desligar();
+    for (int rodada = 0; rodada < 3; ++rodada) {
+      if (!Dormir(servicos.Parada(), 100ms) || g.GetStatus() != 4) break;
+      if (rodada == 1) {
+        desligar();
+        g.StopService();
+      }
+    }
+  }
+  g.CloseServiceConnection();
+}
+
 std::string ValidarConfiguracoesGerais(const TConfiguracoesGerais& c) {
   if (c.Log < stWarning || c.Log > stDebug) return fmt::format("nível de log inválido ({})", c.Log);
   if (c.LogAMQ < stWarning || c.LogAMQ > stDebug)
@@ -491,7 +524,12 @@ bool TGrupoTerviaGerenciadorServicos::TratarRestartServicos() {
       }
       if (MapLinkReiniciar(r, s, x)) {
         try {
-          for (int n = 1; n <= 10 && ProcessoExecutando("PSocket.exe"); ++n) {
+          auto aberta = [this] {
+            const bool ok = fGerenciador.OpenServiceConnection("PSocket") && fGerenciador.ServiceRunning();
+            fGerenciador.CloseServiceConnection();
+            return ok;
+          };
+          for (int n = 1; n <= 10 && aberta(); ++n) {
             FecharAplicacaoMapLink();
             if (!Dormir(fServicos->Parada(), 1000ms)) break;
           }
@@ -514,41 +552,14 @@ bool TGrupoTerviaGerenciadorServicos::TratarRestartServicos() {
 }
 
 void TGrupoTerviaGerenciadorServicos::TratarExecucaoServicos() {
-  fServicos->DefinirLogExecucao(fLog.get());
-  const auto& r = fExecuteServers->fConfigExecuteServers;
-  const auto& s = fConfigServers->fSituacaoServicos;
-  for (const auto& linha : kExecucao) {
-    if (fServicos->Parada().stop_requested()) return;
-    fServicos->DefinirEstadoServico(linha.Servico, linha.Ligado(r, s));
-  }
-  ControlarAplicacao(MapLinkLigado(r, s));
+  supervisao::TratarExecucaoServicos(*fServicos, fExecuteServers->fConfigExecuteServers,
+                                     fConfigServers->fSituacaoServicos, fLog.get(),
+                                     [this](bool ligado) { ControlarAplicacao(ligado); });
 }
 
-// The map service's socket application, listed in the table as "PSocket": started from the
-// table when wanted; when unwanted, asked by broker ("Desligar") and then sent SIGTERM.
 void TGrupoTerviaGerenciadorServicos::ControlarAplicacao(bool ligado) {
   try {
-    if (!fGerenciador.Servico("PSocket")) return;
-    const bool existe = ProcessoExecutando("PSocket.exe");
-    if (ligado && !existe) {
-      if (fGerenciador.OpenServiceConnection("PSocket")) fGerenciador.StartService();
-      fGerenciador.CloseServiceConnection();
-    } else if (!ligado && existe) {
-      try {
-        Enviar("PSocket", "Desligar", {});
-        for (int rodada = 0; rodada < 3; ++rodada) {
-          if (!Dormir(fServicos->Parada(), 100ms)) return;
-          if (!ProcessoExecutando("PSocket.exe")) return;
-          if (rodada == 1) {
-            Enviar("PSocket", "Desligar", {});
-            if (fGerenciador.OpenServiceConnection("PSocket")) fGerenciador.StopService();
-            fGerenciador.CloseServiceConnection();
-          }
-        }
-      } catch (const std::exception& e) {
-        fLog->AdicionarErroCritico(&e, "Finalizar Aplicação MapLink", false);
-      }
-    }
+    supervisao::ControlarAplicacao(*fServicos, ligado, [this] { Enviar("PSocket", "Desligar", {}); });
   } catch (const std::exception& e) {
     fLog->AdicionarErroCritico(&e, "Tentar Fechar Aplicação: Servidor MapLink", false);
   }

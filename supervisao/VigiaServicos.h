@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,6 +49,16 @@ struct TConfiguracoesGerais {
 // Empty when the values may be written into settings files; else why not. A host is a name or
 // an address of letters, digits, ".", "-", "_" and ":" only (no line breaks, no "=" or "[").
 std::string ValidarConfiguracoesGerais(const TConfiguracoesGerais& c);
+
+// The execution step: each of the seventeen services to its flags (started when wanted and
+// stopped, stopped when unwanted and running; nothing awaited), then `aplicacao` with whether
+// the map service's socket application is wanted.
+void TratarExecucaoServicos(TGerenciadorServicos& servicos, const TConfigExecuteServers& run,
+                            const TConfigNorvaleServers& switches, TNorvaleLogger* log,
+                            const std::function<void(bool)>& aplicacao);
+// The socket application ("PSocket" in the table, its instance on its folder): started from the table
+// when wanted; when unwanted, `desligar` (the broker's "Desligar"), then SIGTERM to its instance.
+void ControlarAplicacao(TGerenciadorServicos& servicos, bool ligado, const std::function<void()>& desligar);
 
 class TGrupoTerviaGerenciadorServicos {
 public:
