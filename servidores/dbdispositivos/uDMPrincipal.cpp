@@ -14,6 +14,7 @@
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
+#include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
@@ -170,6 +171,8 @@ void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
   asio::post(io_, [this, p] {
     if (!fechando_) Registro().Remover(p);
     if (!fechando_) Registro().RemoverAlarmesEMensagens(p);
+    if (auto m = Registro().MacrosConsulta(); !fechando_ && m && m.get() == p)
+      Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
   });
 }
 
@@ -207,6 +210,8 @@ void TdmPrincipal::LigarServidor() {
     CriarSeFaltar<TProcessarAlarmes_V2>("thrProcessarAlarmes_V2", r.AlarmesV2(), 1000);
     if (habilitado_.ALARME_V1) CriarSeFaltar<TProcessarAlarmes>("thrProcessarAlarmes", r.Alarmes(), 0);
     if (habilitado_.Teclado) CriarSeFaltar<TProcessarMensagens>("thrProcessarMensagens", r.Mensagens(), 0);
+    if (habilitado_.Teclado || habilitado_.Mobile)
+      CriarSeFaltar<TProcessarMacrosConsulta>("thrProcessarMacrosConsulta", r.MacrosConsulta(), 0);
     CriarSeFaltar<TProcessarEstatistico>("thrProcessarEstatistico", r.Estatistico(), 1000);
     if (habilitado_.Estatistico_TR)
       CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
@@ -280,6 +285,7 @@ void TdmPrincipal::Parar() {
                                         std::shared_ptr<TProcessar>(Registro().EstatisticoOpTempoReal())})
     if (p) p->Finalizar();
   for (auto& p : Registro().AlarmesEMensagens()) p->Finalizar();
+  if (auto m = Registro().MacrosConsulta()) m->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
   for (auto& p : Registro().AlarmesEMensagens()) p->AguardarTermino();
@@ -289,6 +295,8 @@ void TdmPrincipal::Parar() {
     if (p) p->AguardarTermino();
   Registro().Definir(std::shared_ptr<TProcessarEstatistico>());
   Registro().Definir(std::shared_ptr<TProcessarEstatisticoOpTempoReal>());
+  if (auto m = Registro().MacrosConsulta()) m->AguardarTermino();
+  Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
   Registro().Limpar();
   gDM = nullptr;
 }

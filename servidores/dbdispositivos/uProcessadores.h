@@ -30,6 +30,7 @@ class TProcessarEnvioComandos;
 class TProcessarAlarmes;
 class TProcessarAlarmes_V2;
 class TProcessarMensagens;
+class TProcessarMacrosConsulta;
 class TProcessarEstatistico;
 class TProcessarEstatisticoOpTempoReal;
 
@@ -67,6 +68,7 @@ public:
   DBD_REF(TProcessarAlarmes, Alarmes)
   DBD_REF(TProcessarAlarmes_V2, AlarmesV2)
   DBD_REF(TProcessarMensagens, Mensagens)
+  DBD_REF(TProcessarMacrosConsulta, MacrosConsulta)
 #undef DBD_REF
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
@@ -91,6 +93,7 @@ private:
   std::shared_ptr<TProcessarAlarmes> Alarmes_;
   std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
   std::shared_ptr<TProcessarMensagens> Mensagens_;
+  std::shared_ptr<TProcessarMacrosConsulta> MacrosConsulta_;
   std::shared_ptr<TProcessarEstatistico> Estatistico_;
   std::shared_ptr<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
 };

@@ -15,6 +15,7 @@
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uRespostasMobile.h"
+#include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
 
 namespace dbd {
 
@@ -145,6 +146,8 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("AtualizarTecnologia", &T::AtualizarTecnologia);
     def("AdicionarMensagemHistorico", &T::AdicionarMensagemHistorico);
     def("GerarQrysEnvioMacros", &T::GerarQrysEnvioMacros);
+    def("ConsultaMacros", &T::ConsultaMacros);
+    def("ConsultaMacrosMobile", &T::ConsultaMacros);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -498,6 +501,23 @@ void TProcessarSolicitacoesDBD::GerarQrysEnvioMacros(TdmPrincipal& dm) {
   if (!resultado) return;
   Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)}, {"Result"},
                               {resultado.get()});
+}
+
+// Macro queries of a keypad ("ConsultaMacros", answered with a device command) or of a mobile
+// terminal through its server ("ConsultaMacrosMobile", answered on the asker's topic under its
+// GUID). Dropped while the query worker does not run.
+void TProcessarSolicitacoesDBD::ConsultaMacros(TdmPrincipal& dm) {
+  const Json o = CorpoJSon();
+  const bool mobile = FuncaoAtual("ConsultaMacrosMobile");
+  auto dados = Objeto<Mobile_Intf::TMobile>(o, mobile ? "Cabecalho" : "ListaDados");
+  if (!dados) {
+    LogErro(dm, fmt::format("{} sem {}: descartada", Funcao(), mobile ? "Cabecalho" : "ListaDados"));
+    return;
+  }
+  std::optional<TSolicitanteConsulta> solicitante;
+  if (mobile) solicitante = TSolicitanteConsulta{Sender(), TopicoOrigem(), Funcao(), LerTexto(o, "GUID")};
+  if (auto w = dbd::Registro().MacrosConsulta())
+    w->AdicionarConsulta(*dados, LerTexto(o, "Dispositivo"), LerTexto(o, "Tecnologia"), std::move(solicitante));
 }
 
 }  // namespace dbd

@@ -61,6 +61,7 @@ private:
   void AdicionarMensagemHistorico(TdmPrincipal& dm);
   void SemProcessador(TdmPrincipal& dm);
   void GerarQrysEnvioMacros(TdmPrincipal& dm);
+  void ConsultaMacros(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data
