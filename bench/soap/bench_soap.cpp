@@ -225,6 +225,7 @@ int main() {
               dec / decP, n1, n2);
 
   StubHttp stub;
+  stub.GuardarRequisicoes(false);
   stub.Responder(200, EnvelopeResposta(kNs, "<t:recebeHistoricosResponse/>"));
   auto pequena = Lista(10, 50);
   const int kChamadas = 500;

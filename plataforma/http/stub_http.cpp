@@ -142,6 +142,11 @@ void StubHttp::Silenciar() {
   fModo = Modo::Silencio;
 }
 
+void StubHttp::GuardarRequisicoes(bool guardar) {
+  std::lock_guard g(fMutex);
+  fGuardar = guardar;
+}
+
 std::vector<StubHttp::Requisicao> StubHttp::Requisicoes() const {
   std::lock_guard g(fMutex);
   return fRequisicoes;
@@ -221,20 +226,26 @@ void StubHttp::Atender(int fd, std::stop_token& parar) {
     size_t tamanho = 0;
     if (auto it = r.Cabecalhos.find("content-length"); it != r.Cabecalhos.end()) tamanho = std::stoul(it->second);
     buf.erase(0, fimCab + 4);
+    buf.reserve(tamanho);
     while (buf.size() < tamanho) {
       if (!(c.ssl && SSL_pending(c.ssl) > 0) && !Aguardar(fd, parar)) return;
       long k = c.Ler(b, sizeof b);
       if (k <= 0) return;
       buf.append(b, static_cast<size_t>(k));
     }
-    r.Corpo = buf.substr(0, tamanho);
-    buf.erase(0, tamanho);
+    if (buf.size() == tamanho) {
+      r.Corpo = std::move(buf);
+      buf.clear();
+    } else {
+      r.Corpo = buf.substr(0, tamanho);
+      buf.erase(0, tamanho);
+    }
 
     Modo modo;
     std::string resposta;
     {
       std::lock_guard g(fMutex);
-      fRequisicoes.push_back(std::move(r));
+      if (fGuardar) fRequisicoes.push_back(std::move(r));
       ++fContagem;
       modo = fModo;
       if (modo == Modo::Responder)

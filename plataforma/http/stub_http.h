@@ -40,6 +40,8 @@ public:
   void Responder(int status, std::string corpo, std::string tipo = "text/xml; charset=utf-8");
   void Silenciar();
 
+  // Off: requests are only counted (benchmarks, where keeping every body would cost memory).
+  void GuardarRequisicoes(bool guardar);
   std::vector<Requisicao> Requisicoes() const;
   size_t Contagem() const;
   void Limpar();
@@ -58,6 +60,7 @@ private:
   mutable std::mutex fMutex;
   std::vector<Requisicao> fRequisicoes;
   size_t fContagem = 0;
+  bool fGuardar = true;
   size_t fHandshakesFalhos = 0;
   Modo fModo = Modo::Responder;
   int fStatus = 200;
