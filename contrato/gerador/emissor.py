@@ -226,10 +226,14 @@ def emitir_unidade(u, unidades):
     c.append("void Registrar() {\n")
     for nome, _ in u.imports:
         c.append(f"  ::{nome}::Registrar();\n")
-    for d in structs + arrays:
+    registro = structs + arrays
+    if any(n == "register_order" and v == "declared" for n, v, _ in u.opcoes):
+        # The unit's classes enter the registry as they are declared, arrays among the structs.
+        registro = [d for d in u.ordem if isinstance(d, (Struct, Array))]
+    for d in registro:
         c.append(f"  contrato::RegistrarClasse({d.nome}::StaticClassInfo());\n")
     c.append("}\n\nvoid Desregistrar() {\n")
-    for d in structs + arrays:
+    for d in registro:
         c.append(f"  contrato::DesregistrarClasse({d.nome}::StaticClassInfo());\n")
     c.append(f"}}\n\n}}  // namespace {ns}\n")
     return "".join(h), "".join(c)
