@@ -294,6 +294,8 @@ void TGrupoTerviaGerenciadorServicos::InicializarGerenciador() {
     fPrimeiraVerificacaoNomes =
         std::chrono::seconds(std::max<long long>(0, ini.LerInteiro("Vigia", "PrimeiraVerificacaoNomes", 120)));
     fProximaVerificacaoNomes = Relogio::now() + fPrimeiraVerificacaoNomes;
+    fIntervaloNomes =
+        std::chrono::seconds(std::clamp<long long>(ini.LerInteiro("Vigia", "IntervaloVerificacaoNomes", 60), 1, 3600));
     ini.SalvarSeModificado();
     fGerenciador.Connect("", fTabela.string());
 
@@ -473,7 +475,7 @@ void TGrupoTerviaGerenciadorServicos::TratarServidorNomes() {
     remoto::Canal canal(cfg);
     ServidorNomes_Intf::TServidorNomes_Proxy nomes(canal);
     nomes.GetServidoresDisponiveisPorRede("");
-    fProximaVerificacaoNomes = Relogio::now() + 1min;
+    fProximaVerificacaoNomes = Relogio::now() + fIntervaloNomes;
   } catch (const std::exception&) {
     fLog->Adicionar("TratarServidorNomes - Servidor de nomes não disponível - Re-iniciando Serviço", false);
     const std::string prefixo = "TratarServidorNomes - ";
@@ -567,29 +569,36 @@ void TGrupoTerviaGerenciadorServicos::ControlarAplicacao(bool ligado) {
 
 void TGrupoTerviaGerenciadorServicos::FecharAplicacaoMapLink() { ControlarAplicacao(false); }
 
-void TGrupoTerviaGerenciadorServicos::Enviar(const std::string& destino, const std::string& funcao,
+bool TGrupoTerviaGerenciadorServicos::Enviar(const std::string& destino, const std::string& funcao,
                                              const TMembros& membros) {
   // Before the broker communication has started nothing is sent (and nothing raised).
-  if (!fVigiaBrokerIniciado) return;
-  if (membros.Nomes.empty())
-    GerenteComunicacao().Canal().SolicitarInformacao("", destino, funcao, std::string());
-  else
-    GerenteComunicacao().Canal().SolicitarInformacao("", destino, funcao, membros.Nomes, membros.Valores);
+  if (!fVigiaBrokerIniciado) return false;
+  try {
+    if (membros.Nomes.empty())
+      GerenteComunicacao().Canal().SolicitarInformacao("", destino, funcao, std::string());
+    else
+      GerenteComunicacao().Canal().SolicitarInformacao("", destino, funcao, membros.Nomes, membros.Valores);
+    return true;
+  } catch (const EEnvioRecusado&) {
+    return false;
+  }
 }
 
+// A broadcast that could not be queued yet (no writer so far) stays due: the services window
+// learns the state as soon as the watchdog reaches the broker.
 void TGrupoTerviaGerenciadorServicos::EnviarRestartServicos() {
-  if (!fEnviarRestart.exchange(false)) return;
-  Enviar(kJanela, "LerRestartServicos", fRestartServers->Membros());
+  if (fEnviarRestart.exchange(false) && !Enviar(kJanela, "LerRestartServicos", fRestartServers->Membros()))
+    fEnviarRestart = true;
 }
 
 void TGrupoTerviaGerenciadorServicos::EnviarServicosDisponiveis() {
-  if (!fEnviarDisponiveis.exchange(false)) return;
-  Enviar(kJanela, "LerServicosDisponiveis", fConfigServers->Membros());
+  if (fEnviarDisponiveis.exchange(false) && !Enviar(kJanela, "LerServicosDisponiveis", fConfigServers->Membros()))
+    fEnviarDisponiveis = true;
 }
 
 void TGrupoTerviaGerenciadorServicos::EnviarServidorLigado() {
-  if (!fEnviarLigados.exchange(false)) return;
-  Enviar(kJanela, "SetarServidorLigado", fExecuteServers->Membros());
+  if (fEnviarLigados.exchange(false) && !Enviar(kJanela, "SetarServidorLigado", fExecuteServers->Membros()))
+    fEnviarLigados = true;
 }
 
 void TGrupoTerviaGerenciadorServicos::PropagarConfiguracoesGerais() {

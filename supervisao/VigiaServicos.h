@@ -14,7 +14,7 @@
 //   [Servicos] Tabela (the table of installed services; default Servicos.dat in the folder)
 //   [ServidorNomes] Host (127.0.0.1), Porta (10100), TempoLimite (seconds a call may take, 10)
 //   [Vigia] EsperaInicial (ms before the first pass, 10000), PausaInicioServico (ms, 5000),
-//           PrimeiraVerificacaoNomes (s after the start, 120)
+//           PrimeiraVerificacaoNomes (s after the start, 120), IntervaloVerificacaoNomes (s, 60)
 //   [Conexao], [RESTART]: the execution flags and the restart schedule.
 #include <asio/io_context.hpp>
 
@@ -103,7 +103,7 @@ private:
   void PropagarConfiguracoesGerais();
   void ReiniciarServicoUI0();
   void ControlarMonitorMemoria(bool ligar);
-  void Enviar(const std::string& destino, const std::string& funcao, const TMembros& membros);
+  bool Enviar(const std::string& destino, const std::string& funcao, const TMembros& membros);
 
   std::filesystem::path fPasta;
   std::filesystem::path fArquivoDat;
@@ -117,6 +117,7 @@ private:
   std::chrono::milliseconds fTempoLimiteNomes{10000};
   std::chrono::milliseconds fEsperaInicial{10000};
   std::chrono::seconds fPrimeiraVerificacaoNomes{120};
+  std::chrono::seconds fIntervaloNomes{60};
   std::filesystem::path fTabela;
 
   std::unique_ptr<TControleConfigNorvaleServers> fConfigServers;

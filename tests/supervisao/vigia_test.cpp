@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "plataforma/servico/arquivos.h"
+#include "supervisao/ServiceManager.h"
+#include <cmath>
+#include "plataforma/base/fuso.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
 #include "tests/supervisao/instalacao.h"
@@ -221,6 +224,91 @@ TEST_F(VigiaTest, ConfiguracoesGeraisConferidasAntesDeGravar) {
     EXPECT_EQ(ini.LerTexto(secao, "Replicado"), "1") << arquivo;
   }
   ASSERT_TRUE(caixa.Aguardar("InformarConfiguracoesGerais", 1)) << "the store's topic is told";
+}
+
+TEST_F(VigiaTest, ReinicioAgendadoPelaJanelaNaOrdemDasTabelas) {
+  // The watchdog's clock is its zone's (the frame's default zone, as its settings leave it).
+  plataforma::DefinirFusoHorario(plataforma::kFusoHorarioPadrao);
+  const TDateTime agora = plataforma::Agora();
+  const double hora = agora - std::floor(agora);
+  if (hora < 2.0 / 1440 || hora > 1 - 2.0 / 1440) GTEST_SKIP() << "too close to midnight";
+  {
+    // Stored yesterday's day before: the first date a restart may run is yesterday.
+    ArquivoIni dat(pastaVigia / "VigiaServicos.dat");
+    dat.GravarTexto("RESTART", "DATAHORA", plataforma::FormatarDataHora("dd/mm/yyyy", agora - 2));
+    dat.Salvar();
+  }
+  auto painel = NovoPrograma("PainelTeste", "supervisao");
+  auto janela = NovoPrograma("GerenciadorServicoApp", "norvale");
+  IniciarVigia();
+  ASSERT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
+  ASSERT_TRUE(Instalacao::AguardarEstado("GravadorDispositivos", dbd, 4));
+  ASSERT_TRUE(AguardarVigiaOuvindo(*painel));
+  pid_t pidAvl = 0;
+  ASSERT_TRUE(
+      teste::Esperar([&] { return (pidAvl = plataforma::servico::detalhe::LerPid(avl / "PortaAVL.pid")) > 0; }));
+
+  static const char* const kDias[] = {"Domingo", "Segunda", "Terca", "Quarta", "Quinta", "Sexta", "Sabado"};
+  std::vector<std::string> nomes{"AVL", "DBDispositivos",
+                                 std::string("DiasSemana.") + kDias[plataforma::DiaDaSemana(agora) - 1]};
+  painel->gerente.Canal().SolicitarInformacao(
+      "", "GerenciadorServicoService", "InformarReiniciarServicos", nomes,
+      {contrato::Variant(true), contrato::Variant(true), contrato::Variant(hora - 1.0 / 1440)});
+  ASSERT_TRUE(AguardarLog(pastaVigia / "Logs" / "Quorel", "Agendando próxima verificação", 1, 30s));
+  const std::string log = LogVigia();
+  const auto pos = [&](const std::string& t) { return log.find(t); };
+  ASSERT_NE(pos("Desabilitando Serviço -> PortaAVL.exe"), std::string::npos);
+  EXPECT_LT(pos("Desabilitando Serviço -> PortaAVL.exe"), pos("Desabilitando Serviço -> GravadorDispositivos.exe"));
+  EXPECT_LT(pos("Desabilitando Serviço -> GravadorDispositivos.exe"), pos("Sleep 5000"));
+  EXPECT_LT(pos("Sleep 5000"), pos("Habilitando Serviço -> GravadorDispositivos.exe"));
+  EXPECT_LT(pos("Habilitando Serviço -> GravadorDispositivos.exe"), pos("Habilitando Serviço -> PortaAVL.exe"));
+  EXPECT_EQ(ArquivoIni(pastaVigia / "VigiaServicos.dat").LerTexto("RESTART", "DATAHORA"),
+            plataforma::FormatarDataHora("dd/mm/yyyy", agora));
+  EXPECT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
+  EXPECT_NE(plataforma::servico::detalhe::LerPid(avl / "PortaAVL.pid"), pidAvl);
+  EXPECT_TRUE(caixa.Aguardar("LerRestartServicos", 2)) << "the new date is broadcast";
+}
+
+TEST_F(VigiaTest, ServidorDeNomesMortoReiniciadoPeloVigia) {
+  const int porta = teste::PortaLivre();
+  const auto pastaNomes = inst.Pasta() / "Nomes";
+  std::filesystem::create_directories(pastaNomes);
+  {
+    ArquivoIni dat(pastaNomes / "ServidorNomes.dat");
+    dat.GravarInteiro("Servidor", "Porta", porta);
+    dat.Salvar();
+    ArquivoIni tabela(inst.Tabela());
+    tabela.GravarTexto("PalvoxServidorNomes", "Executavel", SERVIDOR_NOMES);
+    tabela.GravarTexto("PalvoxServidorNomes", "PastaConfig", pastaNomes.string());
+    tabela.Salvar();
+    ArquivoIni vigiaDat(pastaVigia / "VigiaServicos.dat");
+    vigiaDat.GravarInteiro("ServidorNomes", "Porta", porta);
+    vigiaDat.GravarInteiro("ServidorNomes", "TempoLimite", 2);
+    vigiaDat.GravarInteiro("Vigia", "PrimeiraVerificacaoNomes", 0);
+    vigiaDat.GravarInteiro("Vigia", "IntervaloVerificacaoNomes", 1);
+    vigiaDat.Salvar();
+  }
+  supervisao::TServiceManager sm;
+  ASSERT_TRUE(sm.Connect("", inst.Tabela().string()));
+  ASSERT_TRUE(sm.OpenServiceConnection("PalvoxServidorNomes") && sm.StartService());
+  IniciarVigia();
+  ASSERT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4)) << "the first pass ran";
+  pid_t pid = 0;
+  ASSERT_TRUE(teste::Esperar(
+      [&] { return (pid = plataforma::servico::detalhe::LerPid(pastaNomes / "ServidorNomes.pid")) > 0; }));
+  EXPECT_EQ(ContarOcorrencias(LogVigia(), "Servidor de nomes não disponível"), 0u) << "it answered";
+  ::kill(pid, SIGKILL);
+  EXPECT_TRUE(AguardarLog(pastaVigia / "Logs" / "Quorel",
+                          "TratarServidorNomes - Servidor de nomes não disponível - Re-iniciando Serviço", 1, 20s));
+  EXPECT_TRUE(teste::Esperar(
+      [&] {
+        const pid_t agora = plataforma::servico::detalhe::LerPid(pastaNomes / "ServidorNomes.pid");
+        return agora > 0 && agora != pid && Instalacao::Estado("ServidorNomes", pastaNomes) == 4;
+      },
+      20s));
+  sm.OpenServiceConnection("PalvoxServidorNomes");
+  sm.StopService();
+  EXPECT_TRUE(Instalacao::AguardarEstado("ServidorNomes", pastaNomes, 1));
 }
 
 }  // namespace
