@@ -148,6 +148,7 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("GerarQrysEnvioMacros", &T::GerarQrysEnvioMacros);
     def("ConsultaMacros", &T::ConsultaMacros);
     def("ConsultaMacrosMobile", &T::ConsultaMacros);
+    def("InformarDadosMobile", &T::InformarDadosMobile);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -518,6 +519,24 @@ void TProcessarSolicitacoesDBD::ConsultaMacros(TdmPrincipal& dm) {
   if (mobile) solicitante = TSolicitanteConsulta{Sender(), TopicoOrigem(), Funcao(), LerTexto(o, "GUID")};
   if (auto w = dbd::Registro().MacrosConsulta())
     w->AdicionarConsulta(*dados, LerTexto(o, "Dispositivo"), LerTexto(o, "Tecnologia"), std::move(solicitante));
+}
+
+// A filled form of a mobile terminal, from the mobile gateway: taken only from the broker users
+// entitled to send unit data changes ([ActiveMQ] UsuariosComandos).
+void TProcessarSolicitacoesDBD::InformarDadosMobile(TdmPrincipal& dm) {
+  if (!dm.UsuarioComandosAutorizado(UsuarioBroker())) {
+    LogErro(dm, fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
+                             Identificador(), Funcao(), Sender(), UsuarioBroker()));
+    return;
+  }
+  const Json o = CorpoJSon();
+  auto dados = Objeto<Mobile_Intf::TMobile>(o, "ListaDados");
+  if (!dados) {
+    LogErro(dm, "InformarDadosMobile sem ListaDados: descartado");
+    return;
+  }
+  TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+  r.InformarDadosMobile(*dados, LerTexto(o, "Tecnologia"), LerBooleano(o, "TipoBaixa"));
 }
 
 }  // namespace dbd

@@ -62,6 +62,7 @@ private:
   void SemProcessador(TdmPrincipal& dm);
   void GerarQrysEnvioMacros(TdmPrincipal& dm);
   void ConsultaMacros(TdmPrincipal& dm);
+  void InformarDadosMobile(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data

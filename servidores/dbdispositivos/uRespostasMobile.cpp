@@ -8,6 +8,11 @@
 
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/reconexao.h"
+#include "plataforma/base/excecoes.h"
+#include "servidores/dbdispositivos/uNotificacoes.h"
+
+#include <map>
+#include <mutex>
 
 namespace dbd {
 
@@ -204,6 +209,268 @@ std::unique_ptr<DBDispositivos_Intf::ListaResultadoQuery> TProcessarRequisicaoSe
     r->Clear();
   }
   return r;
+}
+
+namespace {
+
+// One lock per mobile terminal: its packets are tested and stored one after the other.
+std::shared_ptr<std::mutex> TravaTerminal(const std::string& numeroSerie) {
+  static std::mutex m;
+  static std::map<std::string, std::shared_ptr<std::mutex>> travas;
+  std::lock_guard g(m);
+  auto& t = travas[numeroSerie];
+  if (!t) t = std::make_shared<std::mutex>();
+  return t;
+}
+
+int32_t LerInteiroCampo(const std::string& v) {
+  size_t fim = 0;
+  long long n = 0;
+  try {
+    n = std::stoll(v, &fim);
+  } catch (const std::exception&) {
+    throw EConvertError(fmt::format("'{}' is not a valid integer value", v));
+  }
+  if (fim != v.size() || n < INT32_MIN || n > INT32_MAX)
+    throw EConvertError(fmt::format("'{}' is not a valid integer value", v));
+  return static_cast<int32_t>(n);
+}
+
+double LerDecimalCampo(std::string v) {
+  for (char& c : v)
+    if (c == ',') c = '.';
+  size_t fim = 0;
+  double d = 0;
+  try {
+    d = std::stod(v, &fim);
+  } catch (const std::exception&) {
+    throw EConvertError(fmt::format("'{}' is not a valid floating point value", v));
+  }
+  if (fim != v.size() || !std::isfinite(d))
+    throw EConvertError(fmt::format("'{}' is not a valid floating point value", v));
+  return d;
+}
+
+std::string Aparar(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+}  // namespace
+
+bool TProcessarRequisicaoServidores::InformarDadosMobile(Mobile_Intf::TMobile& d, const std::string& tecnologia,
+                                                         bool tipoBaixa) {
+  using plataforma::bd::TComando;
+  std::string passo = "Iniciar";
+  auto log = [&](const std::string& t) {
+    passo = t;
+    log_.Adicionar(fmt::format("InformarDadosMobile[{}].{}", d.NumeroSerieAVL, t), false, {}, stDebug);
+  };
+  log_.Adicionar(fmt::format("InformarDadosMobile [{}]", d.NumeroSerieAVL), false, {}, stDebug);
+  const auto trava = TravaTerminal(d.NumeroSerieMobile);
+  std::lock_guard g(*trava);
+  TipoGeoReferenciamento_Intf::ListaNotificacaoColetor avisos;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  std::unique_ptr<plataforma::bd::TTransacao> tra;
+  try {
+    banco = CriarDatabase(configBanco_, &log_);
+    tra = CriarConexao(*banco);
+    log("Identificar");
+    int32_t veiculo = -1, avl = -1, mobile = 0, ultimo = 0;
+    {
+      TComando q(*tra,
+                 "SELECT FIRST 1 D.CODIGO, VD.CODIGOVEICULO, D1.CODIGO, DIM.ULTIMO_PACOTE_TR FROM DISPOSITIVOS D "
+                 "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' "
+                 "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.IDENTIFICADOR = '00' "
+                 "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TECNOLOGIA "
+                 "LEFT JOIN DISPOSITIVOS D1 ON D1.NUMERO_SERIE = :MOBILE AND D1.APAGADO = 'F' "
+                 "LEFT JOIN DISPOSITIVOS_INFO_MACROS DIM ON DIM.CODIGODISPOSITIVO = D1.CODIGO "
+                 "WHERE D.NUMERO_SERIE = :AVL AND D.APAGADO = 'F'");
+      q.SetString("TECNOLOGIA", tecnologia);
+      q.SetString("MOBILE", d.NumeroSerieMobile);
+      q.SetString("AVL", d.NumeroSerieAVL);
+      q.Executar();
+      if (q.Proximo()) {
+        avl = q.Campo(0u).AsInteger();
+        veiculo = q.Campo(1u).AsInteger();
+        mobile = q.Campo(2u).IsNull() ? 0 : q.Campo(2u).AsInteger();
+        ultimo = q.Campo(3u).IsNull() ? 0 : q.Campo(3u).AsInteger();
+        log("NotqryEmpty");
+      } else {
+        log("qryEmpty");
+      }
+      q.Fechar();
+    }
+    d.CodigoDispositivo_Mobile = mobile;
+    bool aceito;
+    if (ultimo == 999 && !tipoBaixa)
+      aceito = false;
+    else
+      aceito = d.IDPacote == ultimo + 1 || d.IDPacote == 0 || d.IDPacote == 999;
+    log(std::string("Result = ") + (aceito ? "T" : "F"));
+    if (veiculo == -1 || avl == -1 || !aceito) {
+      tra->Commit();
+      return false;
+    }
+    log("Funcao");
+    int32_t funcao = 0, tipoFuncao = 0;
+    {
+      TComando q(
+          *tra,
+          "SELECT FIRST 1 IMC.CODIGO, IMC.TIPO_FUNCAO FROM IMAGENS_TR_CONF IMC JOIN IMAGENS_TR IM ON IM.CODIGO = "
+          "IMC.CODIGO_IMAGEM_TR AND IM.APAGADO = 'F' WHERE IMC.APAGADO = 'F' AND IM.VERSAO = :VERSAO AND "
+          "IMC.POSICAO = :FUNCAO AND IMC.TIPO = 'FN'");
+      q.SetString("VERSAO", d.VersaoArvore);
+      q.SetString("FUNCAO", d.IDFuncao);
+      q.Executar();
+      if (q.Proximo()) {
+        funcao = q.Campo(0u).AsInteger();
+        tipoFuncao = q.Campo(1u).AsInteger();
+      }
+      q.Fechar();
+    }
+    log("Gerador");
+    const int64_t codigo = banco->ProximoValorGerador(*tra, "GEN_TABELAS_REPOSITORIO");
+    d.Codigo_Repositorio = static_cast<int32_t>(codigo);
+    log("Inserir TABELAS_REPOSITORIO");
+    {
+      TComando q(*tra,
+                 "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGODISPOSITIVO_MOBILE, "
+                 "CODIGO_CABECALHO, DATAHORA, LATITUDE, LONGITUDE, HODOMETRO, HORIMETRO, TEMPO_SLA, CODIGO_SETOR, "
+                 "MATRICULA, VERSAO_ARVORE, ID_FUNCAO, ID_PACOTE, CODIGO_IMAGENS_TR_CONF, ORIGEM) VALUES (:CODIGO, "
+                 ":VEICULO, :AVL, :MOBILE, :CABECALHO, :DATAHORA, :LATITUDE, :LONGITUDE, :HODOMETRO, :HORIMETRO, "
+                 ":SLA, :SETOR, :MATRICULA, :VERSAO, :FUNCAO, :PACOTE, :CONF, 'E')");
+      q.SetInt64("CODIGO", codigo);
+      q.SetInteger("VEICULO", veiculo);
+      q.SetInteger("AVL", avl);
+      q.SetInteger("MOBILE", mobile);
+      q.SetInteger("CABECALHO", d.CabecalhoPacote);
+      q.SetDateTime("DATAHORA", d.DataHora);
+      q.SetInteger("LATITUDE", d.Latitude);
+      q.SetInteger("LONGITUDE", d.Longitude);
+      q.SetInteger("HODOMETRO", static_cast<int32_t>(static_cast<uint32_t>(d.Hodometro & 0xFFFFFFFF)));
+      q.SetInteger("HORIMETRO", d.Horimetro);
+      q.SetDouble("SLA", d.TempoSLA);
+      if (d.Codigo_Setor.empty())
+        q.SetNull("SETOR");
+      else
+        q.SetString("SETOR", d.Codigo_Setor);
+      q.SetString("MATRICULA", d.Matricula);
+      q.SetString("VERSAO", d.VersaoArvore.empty() ? std::string("0") : d.VersaoArvore);
+      q.SetString("FUNCAO", d.IDFuncao.empty() ? std::string("0") : d.IDFuncao);
+      q.SetInteger("PACOTE", d.IDPacote);
+      q.SetInteger("CONF", funcao);
+      q.Executar();
+    }
+    {
+      TComando q(*tra, "INSERT INTO TABELAS_BUFFER_TAMUK (CODIGO_TABELAS_REPOSITORIO) VALUES (:C)");
+      q.SetInt64("C", codigo);
+      q.Executar();
+    }
+    auto& aviso = avisos.Add();
+    aviso.CodigoVeiculo = veiculo;
+    aviso.CodigoDispositivo = avl;
+    aviso.DataHora = d.DataHora;
+    aviso.Latitude = d.Latitude;
+    aviso.Longitude = d.Longitude;
+    aviso.CodigoFuncao = funcao;
+    aviso.CodigoTR = funcao;
+    aviso.TipoFuncao = tipoFuncao;
+    aviso.TempoSLA = d.TempoSLA;
+    aviso.Matricula = d.Matricula;
+    aviso.Setor = d.Codigo_Setor;
+    aviso.CodigoMobile = mobile;
+    aviso.SerieMobile = d.NumeroSerieMobile;
+    TComando campo(*tra,
+                   "SELECT FIRST 1 IMC.CODIGO, TCC.CAMPO_OS, TCC.TIPO_DADO FROM IMAGENS_TR_CONF IMC JOIN IMAGENS_TR IM "
+                   "ON IM.CODIGO = IMC.CODIGO_IMAGEM_TR AND IM.APAGADO = 'F' JOIN OPERACOES O ON O.CODIGO = "
+                   "IM.CODIGO_OPERACAO AND O.APAGADO = 'F' JOIN TABELAS_CAD TC ON TC.CODIGO = IMC.TABELA AND "
+                   "TC.APAGADO = 'F' JOIN TABELAS_CAD_CAMPOS TCC ON TCC.CODIGO = IMC.CAMPO_TABELA AND TCC.APAGADO = "
+                   "'F' WHERE IM.VERSAO = :VERSAO AND IMC.POSICAO = :CAMPO AND IMC.TIPO = 'CP'");
+    TComando valido(*tra,
+                    "SELECT FIRST 1 IMC.CODIGO FROM IMAGENS_TR_CONF IMC JOIN IMAGENS_TR IM ON IM.CODIGO = "
+                    "IMC.CODIGO_IMAGEM_TR JOIN OPERACOES O ON O.CODIGO = IM.CODIGO_OPERACAO AND O.APAGADO = 'F' "
+                    "WHERE IM.VERSAO = :VERSAO AND IMC.TIPO = 'VV' AND IMC.POSICAO STARTING WITH :CAMPO AND "
+                    "IMC.VALOR = :VALOR");
+    TComando insere(*tra,
+                    "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_IMAGENS_TR_CONF, "
+                    "VALOR_STRING, VALOR_INTEIRO, VALOR_FLOAT) VALUES (:R, :C, :S, :I, :F)");
+    auto& campos = d.GetListaCampos();
+    for (int32_t i = 0; i < campos.GetCount(); ++i) {
+      auto* f = campos[i];
+      if (!f) continue;
+      log("Procurando campo = " + f->IdCampo);
+      campo.SetString("VERSAO", d.VersaoArvore);
+      campo.SetString("CAMPO", f->IdCampo);
+      campo.Executar();
+      const bool achou = campo.Proximo();
+      int32_t codigoCampo = 0;
+      std::string campoOS, tipoDado;
+      if (achou) {
+        codigoCampo = campo.Campo(0u).AsInteger();
+        campoOS = campo.Campo(1u).AsString();
+        tipoDado = campo.Campo(2u).AsString();
+      }
+      campo.Fechar();
+      if (tipoDado == "INTEGER" || tipoDado == "DECIMAL") f->ValorCampo = Aparar(f->ValorCampo);
+      if (!achou || f->ValorCampo.empty()) {
+        log("Campo Não Encontrado = " + f->IdCampo + " Valor = " + f->ValorCampo);
+        continue;
+      }
+      log("Campo Encontrado = " + f->IdCampo + " Valor = " + f->ValorCampo);
+      valido.SetString("VERSAO", d.VersaoArvore);
+      valido.SetString("CAMPO", f->IdCampo);
+      valido.SetString("VALOR", f->ValorCampo);
+      valido.Executar();
+      const int32_t codigoValido = valido.Proximo() ? valido.Campo(0u).AsInteger() : 0;
+      valido.Fechar();
+      auto& a = avisos.Add();
+      a.Assign(aviso);
+      a.CodigoFuncao = 0;
+      a.CodigoTR = 0;
+      a.CodigoCampo = codigoCampo;
+      a.Valor = f->ValorCampo;
+      a.CodigoValorValido = codigoValido;
+      if (campoOS == "T") avisos[0]->CodigoOS = f->ValorCampo;
+      insere.LimparParametros();
+      insere.SetInt64("R", codigo);
+      insere.SetInteger("C", codigoCampo);
+      if (tipoDado == "VARCHAR")
+        insere.SetString("S", f->ValorCampo);
+      else if (tipoDado == "INTEGER")
+        insere.SetInteger("I", LerInteiroCampo(f->ValorCampo));
+      else if (tipoDado == "DECIMAL")
+        insere.SetDouble("F", LerDecimalCampo(f->ValorCampo));
+      insere.Executar();
+    }
+    if (mobile > 0) {
+      log("Atualizar DISPOSITIVOS_INFO_MACROS");
+      // Only the packet number and its time: the other columns of the row are left as they are.
+      TComando q(*tra,
+                 "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, "
+                 "DATAHORA_ULTIMO_PACOTE_TR) VALUES (:D, :P, :H) MATCHING (CODIGODISPOSITIVO)");
+      q.SetInteger("D", mobile);
+      q.SetInteger("P", d.IDPacote);
+      q.SetDateTime("H", d.DataHora);
+      q.Executar();
+    }
+    log("Commit");
+    tra->Commit();
+  } catch (const std::exception& e) {
+    log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores." + passo, false);
+    if (tra) ReverterTransacao(tra.get());
+    // The notices speak of the form: none goes out for one that was not stored.
+    return false;
+  }
+  log_.Adicionar("ServicoGeoRef.SetarNovasMacros - Servidor Processos", false, {}, stDebug);
+  try {
+    uFuncoesServProcessos::NotificarEventosColetor(*banco, avisos, &log_);
+  } catch (const std::exception& e) {
+    log_.AdicionarErroCritico(&e, "InformarDadosMobile", false);
+  }
+  return true;
 }
 
 }  // namespace dbd

@@ -7,6 +7,11 @@
 // request's SQL text must be the one the store keeps for that name (blanks aside), and only the
 // parameters that statement has are taken, bound as values. A request with any other name, text
 // or parameter runs nothing: one line in the main log, no answer.
+//
+// "InformarDadosMobile": one filled form of a mobile terminal, stored when its packet number
+// continues the terminal's sequence. The form, its fields, the terminal's packet number and the
+// collection notices are one transaction: a field that does not read as its type stores nothing
+// and sends no notice. Two packets of one terminal are handled one after the other.
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/DBDispositivos_Intf.h"
 #include "contrato/DBDispositivos_Intf/PacoteDados.h"
+#include "contrato/Mobile_Intf.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 
 namespace dbd {
@@ -49,6 +55,10 @@ public:
   // when running the store's statements failed (logged).
   std::unique_ptr<DBDispositivos_Intf::ListaResultadoQuery> GerarQuerys(
       const DBDispositivos_Intf::ListaParametrosQuery& consultas);
+
+  // Stores the packet; false when it was refused or failed (logged). `dados` gets the mobile
+  // device code and the repository code.
+  bool InformarDadosMobile(Mobile_Intf::TMobile& dados, const std::string& tecnologia, bool tipoBaixa);
 
 private:
   const TConfigBanco& configBanco_;

@@ -240,4 +240,97 @@ TEST(ConsultasEnvioMacros, TextoComparadoSemDiferencaDeBrancos) {
   EXPECT_NE(NormalizarSql("SELECT A FROM T"), NormalizarSql("SELECT B FROM T"));
 }
 
+// A mobile terminal's forms: stored when the packet continues the terminal's sequence, with their
+// fields, the terminal's packet number and the notices to the processing server; a packet out of
+// sequence, or one whose number field does not read as a number, stores nothing and sends no
+// notice; two copies of one packet sent together are stored once. The password never reaches a
+// log.
+class FormulariosMobile : public RespostasServidores {
+protected:
+  void SetUp() override {
+    RespostasServidores::SetUp();
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9501, "
+             "'M0000001', 3, 'F')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, SESSAO_MACRO, CRC) VALUES "
+             "(9501, 5, 77, 1234)");
+    Executar(*banco, "INSERT INTO IMAGENS_TR (CODIGO, CODIGO_OPERACAO, VERSAO, APAGADO) VALUES (9601, 1, '7', 'F')");
+    Executar(*banco, "INSERT INTO TABELAS_CAD (CODIGO, DESCRICAO, APAGADO) VALUES (9701, 'ENTREGAS', 'F')");
+    Executar(*banco,
+             "INSERT INTO TABELAS_CAD_CAMPOS (CODIGO, CODIGO_TABELAS_CAD, DESCRICAO, TIPO_DADO, CAMPO_OS, APAGADO) "
+             "VALUES (9702, 9701, 'VOLUMES', 'INTEGER', 'T', 'F')");
+    Executar(*banco,
+             "INSERT INTO IMAGENS_TR_CONF (CODIGO, CODIGO_IMAGEM_TR, POSICAO, TIPO, TIPO_FUNCAO, APAGADO) VALUES "
+             "(9801, 9601, '01', 'FN', 2, 'F')");
+    Executar(*banco,
+             "INSERT INTO IMAGENS_TR_CONF (CODIGO, CODIGO_IMAGEM_TR, POSICAO, TIPO, TABELA, CAMPO_TABELA, APAGADO) "
+             "VALUES (9802, 9601, '0101', 'CP', 9701, 9702, 'F')");
+    processos = Par("ServidorProcessos");
+  }
+  void Formulario(int pacote, const std::string& volumes) {
+    const json dados = {
+        {"NumeroSerieAVL", "N0000004"}, {"NumeroSerieMobile", "M0000001"},
+        {"VersaoArvore", "7"},          {"IDFuncao", "01"},
+        {"IDPacote", pacote},           {"DataHora", 46372.5},
+        {"Senha", "segredo-9431"},      {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", volumes}}})}};
+    respostas->Enviar(
+        "/topic/norvale.DBDispositivos",
+        {{"Sender", "ServidorMobile01"}, {"Funcao", "InformarDadosMobile"}, {"TopicoResposta", "ServidorMobile"}},
+        json{{"Dispositivo", "11"},
+             {"Tecnologia", "10"},
+             {"TunelOrigem", "01"},
+             {"TipoBaixa", false},
+             {"ListaDados", dados}}
+            .dump());
+  }
+  int64_t Ultimo() {
+    return Contar(*banco, "SELECT ULTIMO_PACOTE_TR FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 9501");
+  }
+  int64_t Formularios(int pacote) {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE ID_PACOTE = {}", pacote));
+  }
+  // Notices received by the processing server so far.
+  size_t Avisos() {
+    while (auto q = processos->Receber(100ms))
+      if (q->Cabecalho("Funcao") == "NotificarEventosColetor") avisos += json::parse(q->Corpo).dump().size() > 0;
+    return avisos;
+  }
+  std::unique_ptr<plataforma::stomp::ClienteStomp> processos;
+  size_t avisos = 0;
+};
+
+TEST_F(FormulariosMobile, SequenciaCampoNumericoEPacotesSimultaneos) {
+  const auto pasta_logs = pasta / "Logs" / "DBDispositivos";
+  Formulario(6, " 42 ");
+  ASSERT_TRUE(Aguardar([&] { return Ultimo() == 6; })) << LogPrincipal();
+  EXPECT_EQ(Formularios(6), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT VALOR_INTEIRO FROM TABELAS_REPOSITORIO_CAMPOS WHERE CODIGO_IMAGENS_TR_CONF = 9802"),
+            42);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_TAMUK"), 1);
+  // The other columns of the terminal's row are left as they were.
+  EXPECT_EQ(Contar(*banco, "SELECT SESSAO_MACRO + CRC FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 9501"),
+            77 + 1234);
+  ASSERT_TRUE(Aguardar([&] { return Avisos() == 1; }));
+
+  Formulario(8, "1");  // 7 is missing
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta_logs, "InformarDadosMobile[N0000004].Result = F"));
+  Formulario(7, "4x2");  // in sequence, but not a number
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta_logs, "'4x2' is not a valid integer value"));
+  EXPECT_EQ(Formularios(8) + Formularios(7), 0);
+  EXPECT_EQ(Ultimo(), 6);
+
+  // Two copies of packet 7 together: one passes the sequence test, the other then fails it.
+  Formulario(7, "3");
+  Formulario(7, "3");
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta_logs, "InformarDadosMobile[N0000004].Result = ", 5));
+  EXPECT_EQ(Formularios(7), 1);
+  EXPECT_EQ(Ultimo(), 7);
+  ASSERT_TRUE(Aguardar([&] { return Avisos() >= 2; }));
+  EXPECT_EQ(Avisos(), 2u);  // none for the refused packets nor for the form that failed
+
+  EXPECT_EQ(LogPrincipal().find("segredo-9431"), std::string::npos);
+  EXPECT_EQ(teste_msg::LerLogs(pasta / "Logs").find("segredo-9431"), std::string::npos);
+}
+
 }  // namespace
