@@ -78,6 +78,7 @@ protected:
     dat.GravarTexto("ActiveMQ", "Login", cred.login);
     dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.GravarTexto("Log", "Level", "stDebug");
+    if (!usuariosComandos.empty()) dat.GravarTexto("ActiveMQ", "UsuariosComandos", usuariosComandos);
     dat.Salvar();
     TOpcoesDM o;
     o.Pasta = pasta;
@@ -135,6 +136,7 @@ protected:
   std::string LogPrincipal() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
 
   static inline std::unique_ptr<teste::BrokerPrivado> broker;
+  std::string usuariosComandos;  // the store's [ActiveMQ] UsuariosComandos; empty: its default
   std::filesystem::path pasta, arquivo;
   teste::LacoPrincipal laco;
   std::unique_ptr<TdmPrincipal> dm;
@@ -331,6 +333,21 @@ TEST_F(FormulariosMobile, SequenciaCampoNumericoEPacotesSimultaneos) {
 
   EXPECT_EQ(LogPrincipal().find("segredo-9431"), std::string::npos);
   EXPECT_EQ(teste_msg::LerLogs(pasta / "Logs").find("segredo-9431"), std::string::npos);
+}
+
+// The same form from a broker user the store does not list as entitled is refused with a line in
+// the main log, and nothing is stored.
+class FormulariosMobileSemDireito : public FormulariosMobile {
+protected:
+  FormulariosMobileSemDireito() { usuariosComandos = "outro_programa"; }
+};
+
+TEST_F(FormulariosMobileSemDireito, RemetenteSemDireitoRecusado) {
+  Formulario(6, "42");
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos",
+                                     "Função [InformarDadosMobile] vinda de [ServidorMobile01] recusada"));
+  EXPECT_EQ(Formularios(6), 0);
+  EXPECT_EQ(Ultimo(), 5);
 }
 
 }  // namespace
