@@ -41,6 +41,8 @@ void ReverterTransacao(TTransacao* transacao) noexcept {
   try {
     if (transacao && transacao->Ativa()) transacao->Rollback();
   } catch (...) {
+    // Called on an error path whose failure the caller logs; a rollback on a broken attachment
+    // fails too and adds nothing (the server drops the transaction with the attachment).
   }
 }
 

@@ -150,7 +150,8 @@ void TdmPrincipal::LerHabilitado() {
     ini.GravarTexto("HABILITADO", "BUS", "F");
     try {
       ini.Salvar();
-    } catch (...) {
+    } catch (const std::exception& e) {  // the switch is read as off all the same
+      log_->Adicionar(std::string("ConfigNorvaleServers.dat não gravado: ") + e.what(), false, {}, stError);
     }
   }
 }
@@ -510,7 +511,8 @@ void TdmPrincipal::AtualizarListaIgnorados(bool replicado, bool forcar) {
     CarregarIgnorados(ini);
     try {
       ini.SalvarSeModificado();
-    } catch (...) {
+    } catch (const std::exception& e) {  // the list read is used all the same
+      log_->Adicionar(std::string("Configurações não gravadas: ") + e.what(), false, {}, stError);
     }
   } else {
     std::lock_guard g(mIgnorados_);

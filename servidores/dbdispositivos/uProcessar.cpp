@@ -32,6 +32,7 @@ TProcessar::~TProcessar() {
   try {
     log_->Adicionar("Destroy Thread " + nomeClasse_, true, {}, stDebug);
   } catch (...) {
+    // A destructor must not throw, and a debug line that could not be written is no loss.
   }
 }
 
@@ -215,6 +216,7 @@ void TProcessar::Execute(std::stop_token token) {
   try {
     if (conexao_ && conexao_->Conectada()) AoPerderConexao();  // statements go before their attachment
   } catch (...) {
+    // Closing down: statements that cannot be freed go with their attachment just below.
   }
   transacao_.reset();
   conexao_.reset();

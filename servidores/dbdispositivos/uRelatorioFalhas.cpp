@@ -127,7 +127,8 @@ void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::f
     if (log && (ftp || tela))
       log->Adicionar("EurekaLog: envio por FTP e cópia de tela não existem nesta plataforma; relatório só em arquivo",
                      false, {}, stError);
-  } catch (...) {
+  } catch (const std::exception& e) {  // the program runs on without the crash report
+    if (log) log->Adicionar(std::string("Relatório de falhas não configurado: ") + e.what(), false, {}, stError);
   }
 }
 

@@ -69,6 +69,8 @@ void ReverterTransacao(TConexao* conexao) noexcept {
   try {
     conexao->Rollback();
   } catch (...) {
+    // Called on an error path whose failure the caller logs; a rollback on a broken attachment
+    // fails too and adds nothing (the server drops the transaction with the attachment).
   }
 }
 

@@ -19,6 +19,7 @@ void TProcessar::Finalizar() {
   try {
     log_->Adicionar("* * * * FINALIZAR!!!!", false, {}, stDebug);
   } catch (...) {
+    // The stop must go on; a debug line that could not be written is no loss.
   }
   parar_ = true;
   parada_.request_stop();
@@ -151,6 +152,7 @@ void TProcessar::Execute() {
   try {
     AoPerderConexao();  // statements go before their attachment
   } catch (...) {
+    // Closing down: statements that cannot be freed go with their attachment just below.
   }
   log_->Adicionar("* * * * * -> DESTROY.FecharTransação", false, {}, stDebug);
   ReverterTransacao(transacao_.get());
