@@ -441,7 +441,7 @@ private:
   std::vector<TPeriodicoRecebido> fila_;                                     // SecaoCritica
   bool filaFechada_ = false;                                                 // SecaoCritica
   std::condition_variable_any cvFila_;                                       // a full queue was taken
-  std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> listaCG_;  // owned
+  std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG>> listaCG_;
   std::mutex mCalibracoes_;
   struct TCalibracao {
     int32_t CodigoVeiculo, Delta, Tipo;

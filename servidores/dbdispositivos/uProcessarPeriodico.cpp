@@ -104,10 +104,7 @@ TProcessarPeriodico::TProcessarPeriodico(TContextoProcessar contexto, uint32_t t
   ultimaCarga_ = plataforma::Agora() - 1;
 }
 
-TProcessarPeriodico::~TProcessarPeriodico() {
-  EncerrarThread();
-  for (auto* p : listaCG_) delete p;
-}
+TProcessarPeriodico::~TProcessarPeriodico() { EncerrarThread(); }
 
 void TProcessarPeriodico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
 
@@ -197,9 +194,9 @@ void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf:
     for (int i = 0; i < lista.GetCount(); ++i) {
       const auto* e = lista.GetItems(i);
       if (!e || e->IdentificadorDispositivo != "00") continue;
-      auto* c = new TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG();
+      auto c = std::make_unique<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG>();
       c->Assign(*e);
-      listaCG_.push_back(c);
+      listaCG_.push_back(std::move(c));
     }
   }
   Acordar();
@@ -481,14 +478,14 @@ void TProcessarPeriodico::Processar() {
 }
 
 void TProcessarPeriodico::ProcessarCG() {
-  std::vector<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG*> cg;
+  std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG>> cg;
   {
     std::lock_guard g(SecaoCritica);
     cg.swap(listaCG_);
   }
   auto envio = Registro().EnvioComandos();
-  for (auto* e : cg) {
-    std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG> dono(e);
+  for (const auto& dono : cg) {
+    const auto* e = dono.get();
     try {
       std::lock_guard g(mCache_);
       const TVeiculoCache* v = cache_.Buscar(e->NumeroSerie);
