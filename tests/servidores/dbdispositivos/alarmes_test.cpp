@@ -549,74 +549,21 @@ TEST_F(Alarmes, Versao1GravaUmaLinhaPorEvento) {
 // The whole road: "InserirBaixaAlarmes" on the store's topic of a private ActiveMQ, rows in a
 // database reached through the Firebird server.
 
-class AlarmesPeloBroker : public ::testing::Test {
+class AlarmesPeloBroker : public GravadorComBroker<AlarmesPeloBroker> {
 protected:
-  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_alarmes"); }
-  static void TearDownTestSuite() { broker.reset(); }
-
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_alarmes_broker");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_alarmes_broker");
-    Semear("127.0.0.1:" + arquivo.string());
-    {
-      std::ofstream con(pasta / "GravadorDispositivos.con");
-      con << teste::TextoConexaoTcp(arquivo);
-    }
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
+    PrepararBanco("dbd_alarmes_broker");
     PrepararAlarmes(*banco);
-    const auto cred = broker->Credenciais();
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.login);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
-    dat.GravarTexto("Log", "Level", "stDebug");
-    dat.Salvar();
-    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
-    hab.GravarTexto("HABILITADO", "ALARME_V1", "T");  // single events too
-    hab.Salvar();
-
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    Habilitar("ALARME_V1");  // single events too
+    IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto p = Registro().AlarmesV2();
       return p && p->VeiculosCarregados() == 100;
     }));
-
-    remetente.Ip = "127.0.0.1";
-    remetente.Porta = broker->Porta();
-    remetente.Aplicacao = "AvlQuorel";
-    remetente.Login = cred.login;
-    remetente.Senha = cred.senha;
-    remetente.LogEscritor = &logRemetente;
-    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
-  }
-  void TearDown() override {
-    gerenteRemetente.Encerrar();
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    IniciarRemetente("AvlQuorel");
   }
   void Enviar(const std::string& funcao, const std::string& corpo) {
     gerenteRemetente.EnviarMensagemServidores("", kAplicacao, funcao, corpo);
-  }
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
-    const auto cred = broker->Credenciais();
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
   }
   // A download body as the AVL server sends it.
   static std::string Corpo(const std::string& serial, const std::vector<std::string>& alarmes) {
@@ -637,29 +584,6 @@ protected:
   int64_t Linhas(const std::string& onde = "1 = 1") {
     return Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE " + onde);
   }
-  // Lines holding `texto` in the logs whose file names begin with `prefixo`, under Logs/<pastaLog>.
-  int LinhasDoLog(const std::string& prefixo, const std::string& texto,
-                  const std::filesystem::path& pastaLog = "DBDispositivos") {
-    int n = 0;
-    if (!std::filesystem::exists(pasta / "Logs" / pastaLog)) return 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / pastaLog)) {
-      if (f.path().filename().string().rfind(prefixo, 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
-  }
-
-  static inline std::unique_ptr<teste::BrokerPrivado> broker;
-  std::filesystem::path pasta, arquivo;
-  teste::LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<TBancoDados> banco;
-  TConfigServidoresStomp remetente;
-  TNorvaleLogger logRemetente;
-  TGerenteComunicacao gerenteRemetente;
 };
 
 // Stored packet 41 and a download from 42 with three alarms (one with three dynamic texts, one of

@@ -383,64 +383,16 @@ TEST_F(EstatisticoOpTempoReal, CommitsDe500EPassoSeguinteImediato) {
 // ------------------------------------------------------------------------------------------------
 // Through the broker: an upload becomes rows, and a download request is obeyed only from the
 // broker users of [ActiveMQ] UsuariosComandos.
-class EstatisticoBroker : public ::testing::Test {
+class EstatisticoBroker : public GravadorComBroker<EstatisticoBroker> {
 protected:
-  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_estat"); }
-  static void TearDownTestSuite() { broker.reset(); }
-
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_estat_broker");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_estat_broker");
-    Semear("127.0.0.1:" + arquivo.string());
-    {
-      std::ofstream con(pasta / "GravadorDispositivos.con");
-      con << teste::TextoConexaoTcp(arquivo);
-    }
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
+    PrepararBanco("dbd_estat_broker");
     PrepararCadastro(*banco);
-    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-    dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
-    dat.GravarTexto("Log", "Level", "stDebug");
-    dat.Salvar();
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto e = Registro().Estatistico();
       return e && e->VeiculosCarregados() == 100;
     }));
-  }
-  void TearDown() override {
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
-  }
-  // A peer logged in as broker user `usuario` that reads `topico`.
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico, const std::string& usuario) {
-    plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais(usuario));
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", broker->Porta(), cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
-  }
-  static void Pedir(plataforma::stomp::ClienteStomp& par, const std::string& topico, const std::string& funcao,
-                    const std::string& corpo) {
-    par.Enviar("/topic/norvale.DBDispositivos", {{"Sender", topico}, {"Funcao", funcao}, {"TopicoResposta", topico}},
-               corpo);
   }
   // The first message of function `funcao` on `par` within `limite`.
   static std::optional<nlohmann::json> Resposta(plataforma::stomp::ClienteStomp& par, const std::string& funcao,
@@ -450,23 +402,7 @@ protected:
       if (auto q = par.Receber(200ms); q && q->Cabecalho("Funcao") == funcao) return nlohmann::json::parse(q->Corpo);
     return std::nullopt;
   }
-  int LinhasDoLog(const std::string& texto) {
-    int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      if (f.path().filename().string().rfind("LogServidorDB_", 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
-  }
-
-  static inline std::unique_ptr<teste::BrokerPrivado> broker;
-  std::filesystem::path pasta, arquivo;
-  teste::LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<TBancoDados> banco;
+  int LinhasDoLog(const std::string& texto) { return teste_dbd::LinhasDoLog(pasta, "LogServidorDB_", texto); }
 };
 
 TEST_F(EstatisticoBroker, PedidoDeBaixaDeQuemNaoTemDireitoNaoFazNadaEOGravadorContinua) {

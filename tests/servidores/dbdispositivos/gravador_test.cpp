@@ -25,55 +25,17 @@ using namespace teste_msg;
 
 namespace {
 
-class Gravador : public teste::SuiteComBroker<Gravador> {
+class Gravador : public GravadorComBroker<Gravador> {
 protected:
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_gravador");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_gravador");
-    Semear("127.0.0.1:" + arquivo.string());
-    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
-    plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
-    dat.GravarTexto("Log", "Level", "stDebug");
-    dat.Salvar();
-    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
-    hab.GravarTexto("HABILITADO", "Teclado", "T");
-    hab.Salvar();
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
-
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    PrepararBanco("dbd_gravador");
+    Habilitar("Teclado");
+    IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto p = Registro().Periodico();
       return p && p->VeiculosEmCache() == 100;
     }));
-
-    // A sender as the AVL server would be.
-    remetente.Ip = "127.0.0.1";
-    remetente.Porta = Broker().Porta();
-    remetente.Aplicacao = "AvlQuorel";
-    LerConfiguracaoActiveMQ(cred, remetente);
-    remetente.LogEscritor = &logRemetente;
-    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
-  }
-  void TearDown() override {
-    gerenteRemetente.Encerrar();
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    IniciarRemetente("AvlQuorel");  // as the AVL server would be
   }
   void Enviar(const std::string& funcao, const std::string& corpo) {
     gerenteRemetente.EnviarMensagemServidores("", kAplicacao, funcao, corpo);
@@ -86,18 +48,8 @@ protected:
         serial, data, data, hodometro);
   }
   int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
-  // Lines of the store's main log (its files are Windows-1252) that begin with `texto`.
-  int LinhasDoLog(const std::string& texto) {
-    int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      if (f.path().filename().string().rfind("LogServidorDB_", 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
-  }
+  // Lines of the store's main log holding `texto`.
+  int LinhasDoLog(const std::string& texto) { return teste_dbd::LinhasDoLog(pasta, "LogServidorDB_", texto); }
 
   // The serial of a seeded unit, whatever the seed calls it.
   std::string Serial(int codigoDispositivo) {
@@ -109,21 +61,6 @@ protected:
     q.Fechar();
     t.Commit();
     return r;
-  }
-  // A peer that reads `topico` and logs in as broker user `usuario`.
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico,
-                                                       const std::string& usuario = "norvale") {
-    plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais(usuario));
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", Broker().Porta(), cred.LerTexto("ActiveMQ", "Login"), cred.LerTexto("ActiveMQ", "Senha"));
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
-  }
-  // Sends as the program on `topico` would (answers to that topic).
-  static void Pedir(plataforma::stomp::ClienteStomp& par, const std::string& topico, const std::string& funcao,
-                    const std::string& corpo) {
-    par.Enviar("/topic/norvale.DBDispositivos", {{"Sender", topico}, {"Funcao", funcao}, {"TopicoResposta", topico}},
-               corpo);
   }
   // The bodies of the messages of function `funcao` read from `par` until `pronto` says enough
   // or the time is up.
@@ -137,14 +74,6 @@ protected:
         r.push_back(nlohmann::json::parse(q->Corpo));
     return r;
   }
-
-  std::filesystem::path pasta, arquivo;
-  LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<plataforma::bd::TBancoDados> banco;
-  TConfigServidoresStomp remetente;
-  TNorvaleLogger logRemetente;
-  TGerenteComunicacao gerenteRemetente;
 };
 
 TEST_F(Gravador, PeriodicoViraLinhaEmCercaDeUmSegundoESerialDesconhecidoNao) {

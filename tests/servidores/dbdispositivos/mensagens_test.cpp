@@ -23,26 +23,10 @@ using namespace teste_dbd;
 
 namespace {
 
-class Mensagens : public ::testing::Test {
+class Mensagens : public GravadorComBroker<Mensagens> {
 protected:
-  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_mensagens"); }
-  static void TearDownTestSuite() { broker.reset(); }
-
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_mensagens");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_mensagens");
-    Semear("127.0.0.1:" + arquivo.string());
-    {
-      std::ofstream con(pasta / "GravadorDispositivos.con");
-      con << teste::TextoConexaoTcp(arquivo);
-    }
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
+    PrepararBanco("dbd_mensagens");
     // Vehicle 1 is on a travel plan in progress (status 2) driven by partner 501; vehicle 2 has
     // only a finished plan.
     Executar(*banco,
@@ -54,40 +38,10 @@ protected:
     Executar(*banco,
              "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOMOTORISTA, CODIGOPLANOSSTATUS, "
              "APAGADO) VALUES (602, 'ENCERRADO', 2, 501, 3, 'F')");
-    const auto cred = broker->Credenciais();
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.login);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
-    dat.GravarTexto("Log", "Level", "stDebug");
-    dat.Salvar();
-    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
-    hab.GravarTexto("HABILITADO", "Teclado", "T");
-    hab.Salvar();
-
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    Habilitar("Teclado");
+    IniciarGravador();
     ASSERT_TRUE(Aguardar([&] { return Registro().Mensagens() && Registro().Mensagens()->Conectado(); }));
-
-    remetente.Ip = "127.0.0.1";
-    remetente.Porta = broker->Porta();
-    remetente.Aplicacao = "TecladoQuorel";
-    remetente.Login = cred.login;
-    remetente.Senha = cred.senha;
-    remetente.LogEscritor = &logRemetente;
-    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
-  }
-  void TearDown() override {
-    gerenteRemetente.Encerrar();
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    IniciarRemetente("TecladoQuorel");
   }
   void Enviar(const std::string& serial, const std::string& tecnologia, int usuario, const std::string& mensagem,
               const std::string& resultado) {
@@ -96,13 +50,6 @@ protected:
         fmt::format(R"({{"CodigoUsuario":{},"NumeroSerie":"{}","Tecnologia":"{}","Origem":"M",)"
                     R"("Mensagem":"{}","ResultadoComando":"{}"}})",
                     usuario, serial, tecnologia, mensagem, resultado));
-  }
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
-    const auto cred = broker->Credenciais();
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
   }
   // The MENSAGENS row of a message text: its columns as text ("<null>" for null).
   std::map<std::string, std::string> Linha(const std::string& mensagem) {
@@ -120,26 +67,7 @@ protected:
     t.Commit();
     return r;
   }
-  int LinhasDoLog(const std::string& texto) {
-    int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      if (f.path().filename().string().rfind("TProcessarMensagens_", 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
-  }
-
-  static inline std::unique_ptr<teste::BrokerPrivado> broker;
-  std::filesystem::path pasta, arquivo;
-  teste::LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<plataforma::bd::TBancoDados> banco;
-  TConfigServidoresStomp remetente;
-  TNorvaleLogger logRemetente;
-  TGerenteComunicacao gerenteRemetente;
+  int LinhasDoLog(const std::string& texto) { return teste_dbd::LinhasDoLog(pasta, "TProcessarMensagens_", texto); }
 };
 
 // Each message lands in MENSAGENS with its vehicle, the vehicle's plan in progress and that

@@ -1,16 +1,28 @@
 #pragma once
 // What the store's tests share: a seeded database (the demonstration fleet: trackers N0000001 ..
 // N0000100 on vehicles 1 .. 100), row counts, and waiting.
+#include <asio/post.hpp>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/bd/banco.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
+#include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace teste_dbd {
 
@@ -24,5 +36,116 @@ inline bool Aguardar(const std::function<bool()>& cond, std::chrono::millisecond
 
 using teste::Contar;
 using teste::Executar;
+
+// Lines holding `texto` in the store's logs under <pasta>/Logs/<pastaLog> whose file names begin
+// with `prefixo` (the files are Windows-1252).
+inline int LinhasDoLog(const std::filesystem::path& pasta, const std::string& prefixo, const std::string& texto,
+                       const std::filesystem::path& pastaLog = "DBDispositivos") {
+  const auto dir = pasta / "Logs" / pastaLog;
+  if (!std::filesystem::exists(dir)) return 0;
+  int n = 0;
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    if (f.path().filename().string().rfind(prefixo, 0) != 0) continue;
+    std::ifstream in(f.path(), std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha))
+      if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// The whole store on a loop, reached through the suite's private broker: its folder with the
+// ".con" of a seeded database served by the Firebird server and the ".dat" naming the broker, the
+// database open in `banco` for the test's own rows, and an optional sender as another server
+// would be. A test's SetUp calls PrepararBanco, adds its rows and settings, then IniciarGravador.
+template <class Suite>
+class GravadorComBroker : public teste::SuiteComBroker<Suite> {
+protected:
+  using teste::SuiteComBroker<Suite>::Broker;
+
+  void PrepararBanco(const std::string& nome) {
+    DBDispositivos_Intf::Registrar();
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria(nome);
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoServidor(nome);
+    Semear("127.0.0.1:" + arquivo.string());
+    teste::GravarArquivo(pasta / "GravadorDispositivos.con", teste::TextoConexaoTcp(arquivo));
+    dbd::TConfigBanco cb;
+    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
+    banco = dbd::CriarDatabase(cb, nullptr);
+  }
+  // Switches of ConfigNorvaleServers.dat ([HABILITADO] `chave`=T).
+  void Habilitar(const std::string& chave) {
+    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+    hab.GravarTexto("HABILITADO", chave, "T");
+    hab.Salvar();
+  }
+  // The ".dat" (the suite's broker, debug log), then the store started, waited for until its first
+  // step ran and its broker management is up.
+  void IniciarGravador() {
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
+    dbd::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+  }
+  // A sender on the broker as application `aplicacao` (the AVL server, the keypad server ...).
+  void IniciarRemetente(const std::string& aplicacao) {
+    const auto cred = Broker().Credenciais();
+    remetente.Ip = "127.0.0.1";
+    remetente.Porta = Broker().Porta();
+    remetente.Aplicacao = aplicacao;
+    remetente.Login = cred.login;
+    remetente.Senha = cred.senha;
+    remetente.LogEscritor = &logRemetente;
+    gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
+    remetenteIniciado = true;
+  }
+  void TearDown() override {
+    if (remetenteIniciado) gerenteRemetente.Encerrar();
+    if (dm) laco.Executar([&] { dm->Parar(); });
+    dm.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  // A peer logged in as broker user `usuario` that reads `topico`.
+  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico,
+                                                       const std::string& usuario = "norvale") {
+    const auto cred = Broker().Credenciais(usuario);
+    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
+    c->Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+    c->Inscrever("/topic/norvale." + topico, std::chrono::milliseconds(5000));
+    return c;
+  }
+  // Sends to the store as the program on `topico` would (answers to that topic).
+  static void Pedir(plataforma::stomp::ClienteStomp& par, const std::string& topico, const std::string& funcao,
+                    const std::string& corpo) {
+    par.Enviar("/topic/norvale.DBDispositivos", {{"Sender", topico}, {"Funcao", funcao}, {"TopicoResposta", topico}},
+               corpo);
+  }
+  int LinhasDoLog(const std::string& prefixo, const std::string& texto,
+                  const std::filesystem::path& pastaLog = "DBDispositivos") {
+    return teste_dbd::LinhasDoLog(pasta, prefixo, texto, pastaLog);
+  }
+
+  std::filesystem::path pasta, arquivo;
+  teste::LacoPrincipal laco;
+  std::unique_ptr<dbd::TdmPrincipal> dm;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  TConfigServidoresStomp remetente;
+  TNorvaleLogger logRemetente;
+  TGerenteComunicacao gerenteRemetente;
+
+private:
+  bool remetenteIniciado = false;
+};
 
 }  // namespace teste_dbd
