@@ -76,26 +76,13 @@ struct TPedido {
   int UltimoSerial = 0, CodigoDispositivo = 0;
 };
 
-class Alarmes : public ::testing::Test {
+class Alarmes : public TrabalhadorComBanco {
 protected:
-  void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_alarmes");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoEmbarcado("dbd_alarmes");
-    Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
-    ctx.LogPrincipal = &logPrincipal;
-    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
-    banco = CriarDatabase(ctx.Banco, nullptr);
-  }
+  void SetUp() override { PrepararBanco("dbd_alarmes"); }
   void TearDown() override {
     if (w) w->EncerrarThread();
     w.reset();
-    Registro().Limpar();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    TrabalhadorComBanco::TearDown();
   }
   // A version-2 worker whose download requests land in `comandos`.
   void Iniciar(char separador = ',') {
@@ -126,10 +113,6 @@ protected:
     return r;
   }
 
-  std::filesystem::path pasta, arquivo;
-  TNorvaleLogger logPrincipal;
-  TContextoProcessar ctx;
-  std::unique_ptr<TBancoDados> banco;
   std::shared_ptr<TProcessarAlarmes_V2> w;
   std::mutex m;
   std::vector<TPedido> comandos;
@@ -671,6 +654,38 @@ TEST_F(AlarmesPeloBroker, EntradaRuimUmaLinhaNadaGravadoEOGravadorContinua) {
   EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000004'"), 1);
   EXPECT_EQ(LinhasDoLog("TProcessarAlarmes_V2_", "Veículo não identificado"), 1);
   EXPECT_EQ(LinhasDoLog("logLeitor", falha, leitor), 1);
+}
+
+// Nothing twice: a download the broker delivers again after the store stopped between its commit
+// and the acknowledgement starts at the stored packet, which the packet rule accepts; its alarms
+// are already rows and are not stored again, nor is the counter moved back. The unit sending the
+// stored packet again with one alarm more stores just that alarm; another event at a stored
+// alarm's second is another alarm.
+TEST_F(Alarmes, BaixaEntregueDuasVezesGravaUmaVez) {
+  PrepararAlarmes(*banco);
+  Iniciar();
+  w->AdicionarBaixaAlarmes(Baixa("N0000001", {42, 42}));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 2; }));
+  // The store starts again and reads the counters back; the message comes again.
+  w->EncerrarThread();
+  w.reset();
+  Iniciar();
+  w->AdicionarBaixaAlarmes(Baixa("N0000001", {42, 42}));
+  w->AdicionarBaixaAlarmes(Baixa("N0000002", {42}));  // processed after the repeat
+  ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000002'") == 1; }));
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000001'"), 2);
+  auto mais = Baixa("N0000001", {42, 42, 42});
+  auto outroEvento = mais.Alarmes[1];
+  outroEvento.Evento = 6;
+  mais.Alarmes.push_back(outroEvento);
+  w->AdicionarBaixaAlarmes(std::move(mais));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000001'") >= 4; }));
+  w->AdicionarBaixaAlarmes(Baixa("N0000003", {42}));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("NUMERO_SERIE = 'N0000003'") == 1; }));
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000001'"), 4);
+  EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000001' AND IDENTIFICADOR_EVENTO = '06'"), 1);
+  EXPECT_EQ(Texto("SELECT ULTIMO_PACOTE_ALARME FROM DISPOSITIVOS_INFO_ALARMES WHERE CODIGODISPOSITIVO = 1"), "42");
+  EXPECT_TRUE(Comandos().empty());
 }
 
 }  // namespace

@@ -25,25 +25,12 @@ namespace {
 
 using TSaidaComandos = std::vector<std::shared_ptr<TComandoDispositivo>>;
 
-class ComandosDispositivo : public ::testing::Test {
+class ComandosDispositivo : public TrabalhadorComBanco {
 protected:
-  void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_cmd");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoEmbarcado("dbd_cmd");
-    Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
-    ctx.LogPrincipal = &logPrincipal;
-    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
-    banco = CriarDatabase(ctx.Banco, nullptr);
-  }
+  void SetUp() override { PrepararBanco("dbd_cmd"); }
   void TearDown() override {
     construtor.reset();
-    Registro().Limpar();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    TrabalhadorComBanco::TearDown();
   }
 
   void Iniciar() {
@@ -123,10 +110,6 @@ protected:
     return n;
   }
 
-  std::filesystem::path pasta, arquivo;
-  TNorvaleLogger logPrincipal;
-  TContextoProcessar ctx;
-  std::unique_ptr<TBancoDados> banco;
   std::shared_ptr<TProcessarEnvioComandos> construtor;
   std::mutex m;
   std::vector<std::unique_ptr<TComandoDispositivo>> saida;

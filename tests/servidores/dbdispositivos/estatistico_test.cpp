@@ -69,31 +69,20 @@ TDateTime Gmt(int hora, int minuto = 0, int segundo = 0) {
   return plataforma::CodificarDataHora(2026, 12, 16, hora, minuto, segundo);
 }
 
-class Estatistico : public ::testing::Test {
+class Estatistico : public TrabalhadorComBanco {
 protected:
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_estat");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoEmbarcado("dbd_estat");
-    Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
-    ctx.LogPrincipal = &logPrincipal;
-    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
+    PrepararBanco("dbd_estat");
     logPrincipal.SetLogLevel(stDebug);
-    banco = CriarDatabase(ctx.Banco, nullptr);
     PrepararCadastro(*banco);
   }
   void TearDown() override {
     if (estatistico) estatistico->EncerrarThread();
     if (envio) envio->EncerrarThread();
     Registro().Definir(std::shared_ptr<TProcessarEstatistico>());
-    Registro().Limpar();
     estatistico.reset();
     envio.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
+    TrabalhadorComBanco::TearDown();
   }
   // The statistics worker, with a command builder whose commands land in `comandos`.
   // `antes` runs before the worker starts (what it queues is then taken in one batch).
@@ -126,10 +115,6 @@ protected:
     return comandos;
   }
 
-  std::filesystem::path pasta, arquivo;
-  TNorvaleLogger logPrincipal;
-  TContextoProcessar ctx;
-  std::unique_ptr<TBancoDados> banco;
   std::shared_ptr<TProcessarEnvioComandos> envio;
   std::shared_ptr<TProcessarEstatistico> estatistico;
   std::mutex mComandos;
@@ -329,15 +314,7 @@ class EstatisticoOpTempoReal : public Estatistico {
 protected:
   // Lines of the worker's log (its files are Windows-1252) that hold `texto`.
   int LinhasDoLog(const std::string& texto) {
-    int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      if (f.path().filename().string().rfind("TProcessarEstatisticoOpTempoReal_", 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
+    return teste_dbd::LinhasDoLog(pasta, "TProcessarEstatisticoOpTempoReal_", texto);
   }
 };
 

@@ -22,25 +22,10 @@ using namespace plataforma::bd;
 
 namespace {
 
-class Processadores : public ::testing::Test {
+class Processadores : public TrabalhadorComBanco {
 protected:
-  void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_proc");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoEmbarcado("dbd_proc");
-    Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
-    ctx.LogPrincipal = &logPrincipal;
-    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
-    banco = CriarDatabase(ctx.Banco, nullptr);
-  }
-  void TearDown() override {
-    Registro().Limpar();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
-  }
+  void SetUp() override { PrepararBanco("dbd_proc"); }
+  void TearDown() override { TrabalhadorComBanco::TearDown(); }
   static DBDispositivos_Intf::TLocalizacaoZORO& Posicao(int64_t hodometro) {
     thread_local DBDispositivos_Intf::TLocalizacaoZORO p;
     p.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0);
@@ -52,11 +37,6 @@ protected:
     p.Tipo = "P";
     return p;
   }
-
-  std::filesystem::path pasta, arquivo;
-  TNorvaleLogger logPrincipal;
-  TContextoProcessar ctx;
-  std::unique_ptr<TBancoDados> banco;
 };
 
 TEST_F(Processadores, PeriodicoGravaOdometroEmKmEMetrosEDescartaSerialDesconhecido) {
@@ -225,16 +205,7 @@ TEST_F(Processadores, BaseDosTrabalhadoresEsperaSemLimiteEFinalizarPara) {
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s);
   EXPECT_TRUE(t->Encerrado());
   EXPECT_EQ(t->processados.load(), 2);
-  int linhas = 0;
-  for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-    if (f.path().filename().string().rfind("TTrabalhadorTeste_", 0) != 0) continue;
-    std::ifstream in(f.path(), std::ios::binary);
-    std::string linha;
-    while (std::getline(in, linha))
-      if (plataforma::Cp1252ParaUtf8(linha).find("TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR") != std::string::npos)
-        ++linhas;
-  }
-  EXPECT_EQ(linhas, 1);
+  EXPECT_EQ(LinhasDoLog(pasta, "TTrabalhadorTeste_", "TRANSAÇÃO NÃO INICIALIZADA - VERIFICAR"), 1);
 }
 
 // Keys of the tables that grow with traffic run past 2^31 in a fleet's lifetime: a position row
@@ -466,15 +437,7 @@ TEST_F(Processadores, CalibracaoMobileEscreveNoLogDeCalibracao) {
   p->CalibrarHodometroMobile(1, 50, logCalibracao.get());
   p->CalibrarHorimetroMobile(999999, 7, logCalibracao.get());
   auto linhas = [&](const std::string& prefixo, const std::string& texto) {
-    int n = 0;
-    for (const auto& f : std::filesystem::directory_iterator(pasta / "Logs" / "DBDispositivos")) {
-      if (f.path().filename().string().rfind(prefixo, 0) != 0) continue;
-      std::ifstream in(f.path(), std::ios::binary);
-      std::string linha;
-      while (std::getline(in, linha))
-        if (plataforma::Cp1252ParaUtf8(linha).find(texto) != std::string::npos) ++n;
-    }
-    return n;
+    return LinhasDoLog(pasta, prefixo, texto);
   };
   ASSERT_TRUE(Aguardar([&] {
     return linhas("logCalibracaoMobile_",

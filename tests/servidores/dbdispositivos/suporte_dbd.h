@@ -17,6 +17,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
@@ -53,6 +54,35 @@ inline int LinhasDoLog(const std::filesystem::path& pasta, const std::string& pr
   }
   return n;
 }
+
+// One worker of the store without the rest of it: the folder, an embedded seeded database open in
+// `banco`, and the context a worker is built with (that database, the main log under the folder).
+// A test's SetUp calls PrepararBanco; its TearDown stops its workers, then calls this TearDown.
+class TrabalhadorComBanco : public ::testing::Test {
+protected:
+  void PrepararBanco(const std::string& nome) {
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria(nome);
+    plataforma::config::DefinirPastaPrograma(pasta);
+    arquivo = teste::NovoBancoEmbarcado(nome);
+    Semear(arquivo.string());
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.LogPrincipal = &logPrincipal;
+    logPrincipal.SetDiretorio("Logs/DBDispositivos/");
+    banco = dbd::CriarDatabase(ctx.Banco, nullptr);
+  }
+  void TearDown() override {
+    dbd::Registro().Limpar();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+
+  std::filesystem::path pasta, arquivo;
+  TNorvaleLogger logPrincipal;
+  dbd::TContextoProcessar ctx;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+};
 
 // The whole store on a loop, reached through the suite's private broker: its folder with the
 // ".con" of a seeded database served by the Firebird server and the ".dat" naming the broker, the
