@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "contrato/DBDispositivos_Intf/ArvoreAlarmes.h"
@@ -405,6 +406,7 @@ void TProcessarAlarmes_V2::AoPerderConexao() {
   contadoresAVL_.reset();
   contadoresCAN_.reset();
   falhaHodometro_.reset();
+  jaGravados_.reset();
 }
 
 void TProcessarAlarmes_V2::DefinirSaidaComandos(std::function<void(const DBDispositivos_Intf::TEnvioComandos&)> s) {
@@ -671,6 +673,34 @@ size_t TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::s
     return 0;
   }
 
+  // A download that starts at the stored packet (or is forced) may hold alarms already stored: the
+  // broker delivers a message again when the store stopped between its commit and the
+  // acknowledgement, and a unit may send the stored packet again. An alarm of the same unit, time
+  // (to the second) and event as a stored row is that row, and is not stored twice; new alarms of
+  // the packet still are.
+  const int64_t segundoArmazenado = Segundos(avl ? v.DataHoraBaixaHistorico : v.DataHoraBaixaHistoricoCan);
+  std::set<std::pair<int64_t, int64_t>> gravados;
+  const int32_t primeiro = b.Alarmes.front().Serial_Sincronizacao;
+  if (primeiro == armazenado || b.TipoBaixa || Replicado(b.NumeroSerie)) {
+    TDateTime ate = 0;
+    for (const auto& a : b.Alarmes) ate = std::max(ate, a.DataHoraGMT);
+    if (!jaGravados_)
+      jaGravados_ = std::make_unique<TComando>(
+          Transacao(),
+          "SELECT DATAHORA_GMT, IDENTIFICADOR_EVENTO FROM ALARMES_TEMPOREAL WHERE NUMERO_SERIE = :NUMERO_SERIE "
+          "AND IDENTIFICADOR_DISPOSITIVO = :IDENTIFICADOR_DISPOSITIVO AND DATAHORA_GMT >= :DE AND DATAHORA_GMT < :ATE");
+    jaGravados_->LimparParametros();
+    jaGravados_->SetString("NUMERO_SERIE", b.NumeroSerie);
+    jaGravados_->SetString("IDENTIFICADOR_DISPOSITIVO", b.IdentificadorDispositivo);
+    jaGravados_->SetDateTime("DE", static_cast<double>(segundoArmazenado) / 86400.0);
+    jaGravados_->SetDateTime("ATE", static_cast<double>(Segundos(ate) + 1) / 86400.0);
+    jaGravados_->Executar();
+    while (jaGravados_->Proximo())
+      if (const auto evento = Inteiro(jaGravados_->Campo(1u).AsString()))
+        gravados.emplace(Segundos(jaGravados_->Campo(0u).AsDateTime()), *evento);
+    jaGravados_->Fechar();
+  }
+
   // Keys: one generator call for the whole download.
   const int64_t quantidade = static_cast<int64_t>(b.Alarmes.size());
   if (!reservaChaves_)
@@ -682,7 +712,6 @@ size_t TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::s
   int64_t chave = reservaChaves_->Campo(0u).AsInt64() - quantidade + 1;
   reservaChaves_->Fechar();
 
-  const int64_t segundoArmazenado = Segundos(avl ? v.DataHoraBaixaHistorico : v.DataHoraBaixaHistoricoCan);
   std::vector<TLinhaAlarme> linhas;
   linhas.reserve(b.Alarmes.size());
   std::vector<std::pair<int64_t, const std::string*>> textos;
@@ -696,6 +725,11 @@ size_t TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::s
           "%sPacote [%d] Descartado devido a diferença de datas do pacote (GMT) [%s] e BD [%s]", false, stDebug,
           prefixo, a.Serial_Sincronizacao, DateTimeToStrSec(a.DataHoraGMT),
           DateTimeToStrSec(avl ? v.DataHoraBaixaHistorico : v.DataHoraBaixaHistoricoCan));
+      continue;
+    }
+    if (gravados.count({Segundos(a.DataHoraGMT), a.Evento})) {
+      LogProcessador().AdicionarFmt("%sPacote [%d] já gravado (GMT) [%s] Evento [%0.2d]: ignorado", false, stDebug,
+                                    prefixo, a.Serial_Sincronizacao, DateTimeToStrSec(a.DataHoraGMT), a.Evento);
       continue;
     }
     TLinhaAlarme l;

@@ -208,7 +208,8 @@ private:
   std::unordered_map<int, TBloco> blocosAlarmes_, blocosTextos_;
   std::mutex mSaida_;
   std::function<void(const DBDispositivos_Intf::TEnvioComandos&)> saidaComandos_;
-  std::unique_ptr<plataforma::bd::TComando> reservaChaves_, contadoresAVL_, contadoresCAN_, falhaHodometro_;
+  std::unique_ptr<plataforma::bd::TComando> reservaChaves_, contadoresAVL_, contadoresCAN_, falhaHodometro_,
+      jaGravados_;
   std::atomic<char> separador_{','};
   std::atomic<uint64_t> gravados_{0};
 };
