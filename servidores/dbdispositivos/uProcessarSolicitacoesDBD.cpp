@@ -149,6 +149,7 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("ConsultaMacros", &T::ConsultaMacros);
     def("ConsultaMacrosMobile", &T::ConsultaMacros);
     def("InformarDadosMobile", &T::InformarDadosMobile);
+    def("ChecarCRCMacro", &T::ChecarCRCMacro);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -537,6 +538,23 @@ void TProcessarSolicitacoesDBD::InformarDadosMobile(TdmPrincipal& dm) {
   }
   TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
   r.InformarDadosMobile(*dados, LerTexto(o, "Tecnologia"), LerBooleano(o, "TipoBaixa"));
+}
+
+// Which CRC the macro tree of a version has, asked by the mobile gateway or the keypad server:
+// taken only from entitled broker users.
+void TProcessarSolicitacoesDBD::ChecarCRCMacro(TdmPrincipal& dm) {
+  if (!dm.UsuarioComandosAutorizado(UsuarioBroker())) {
+    LogErro(dm, fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
+                             Identificador(), Funcao(), Sender(), UsuarioBroker()));
+    return;
+  }
+  const Json o = CorpoJSon();
+  TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+  DBDispositivos_Intf::ParametroRetorno p;
+  p.GUID = LerTexto(o, "GUID");
+  p.Nome = Funcao();
+  p.Valor = contrato::Variant(r.ChecarCRCMacro(LerTexto(o, "Versao")));
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), p);
 }
 
 }  // namespace dbd

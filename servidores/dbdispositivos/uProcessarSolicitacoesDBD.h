@@ -63,6 +63,7 @@ private:
   void GerarQrysEnvioMacros(TdmPrincipal& dm);
   void ConsultaMacros(TdmPrincipal& dm);
   void InformarDadosMobile(TdmPrincipal& dm);
+  void ChecarCRCMacro(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data

@@ -473,4 +473,45 @@ bool TProcessarRequisicaoServidores::InformarDadosMobile(Mobile_Intf::TMobile& d
   return true;
 }
 
+int32_t TProcessarRequisicaoServidores::ChecarCRCMacro(const std::string& versao) {
+  int32_t r = 0;
+  std::unique_ptr<plataforma::bd::TTransacao> tra;
+  try {
+    auto banco = CriarDatabase(configBanco_, &log_);
+    tra = CriarConexao(*banco);
+    plataforma::bd::TComando q(
+        *tra,
+        "SELECT M.CRC, M.CODIGO_OPERACAO, O.DESCRICAO FROM MACROS M JOIN OPERACOES O ON O.CODIGO "
+        "= M.CODIGO_OPERACAO AND O.APAGADO = 'F' WHERE M.VERSAO = :VERSAO AND M.STATUS = 'V' AND "
+        "M.APAGADO = 'F' AND M.DATAHORA_ATIVACAO <= CURRENT_TIMESTAMP ORDER BY M.CODIGO");
+    q.SetString("VERSAO", versao);
+    q.Executar();
+    int linhas = 0;
+    int32_t operacao = 0;
+    std::string descricao;
+    while (q.Proximo())
+      if (++linhas == 1) {
+        r = q.Campo(0u).AsInteger();
+        operacao = q.Campo(1u).AsInteger();
+        descricao = q.Campo(2u).AsString();
+      }
+    if (linhas == 0) {
+      log_.Adicionar(fmt::format("Versão da macro não encontrada: {}", versao), false, {}, stDebug);
+    } else if (linhas == 1) {
+      log_.Adicionar(fmt::format("CRC da macro vigênte [Versão: {}]: {}", versao, r), false, {}, stDebug);
+    } else {
+      log_.Adicionar(fmt::format("****** <ChecarCRCMacro> OPERAÇÃO[{} - {}] POSSUI MAIS DE UMA MACRO EM VIGENCIA "
+                                 "VERSAO {}! ******",
+                                 operacao, descricao, versao),
+                     false, {}, stError);
+      r = -r;
+    }
+    tra->Commit();
+  } catch (const std::exception& e) {
+    if (tra) ReverterTransacao(tra.get());
+    log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores.ChecarCRCMacro", false);
+  }
+  return r;
+}
+
 }  // namespace dbd

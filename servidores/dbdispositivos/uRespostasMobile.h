@@ -56,6 +56,9 @@ public:
   std::unique_ptr<DBDispositivos_Intf::ListaResultadoQuery> GerarQuerys(
       const DBDispositivos_Intf::ListaParametrosQuery& consultas);
 
+  // The CRC of the macro tree in force for a version: 0 when none, the first one's negated when
+  // two or more operations have one in force (logged as critical).
+  int32_t ChecarCRCMacro(const std::string& versao);
   // Stores the packet; false when it was refused or failed (logged). `dados` gets the mobile
   // device code and the repository code.
   bool InformarDadosMobile(Mobile_Intf::TMobile& dados, const std::string& tecnologia, bool tipoBaixa);

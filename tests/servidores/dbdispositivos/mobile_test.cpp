@@ -350,4 +350,43 @@ TEST_F(FormulariosMobileSemDireito, RemetenteSemDireitoRecusado) {
   EXPECT_EQ(Ultimo(), 5);
 }
 
+// "ChecarCRCMacro": the CRC of the tree in force for the version (active, activated, of an
+// operation not deleted); 0 when there is none; the first one's with a minus sign when two
+// operations have one in force.
+TEST_F(RespostasServidores, ChecarCRCMacroDaArvoreEmVigor) {
+  Executar(*banco, "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9901, 'OP B', 1, 'F')");
+  auto macro = [&](int codigo, int versao, int crc, int operacao, const char* status, const char* ativacao) {
+    Executar(*banco, fmt::format("INSERT INTO MACROS (CODIGO, VERSAO, CRC, CODIGO_OPERACAO, STATUS, DATAHORA_ATIVACAO, "
+                                 "ALTERADO, APAGADO) VALUES ({}, {}, {}, {}, '{}', {}, 'F', 'F')",
+                                 codigo, versao, crc, operacao, status, ativacao));
+  };
+  macro(9011, 20, 555, 1, "V", "CURRENT_TIMESTAMP - 1");
+  macro(9012, 20, 666, 1, "I", "CURRENT_TIMESTAMP - 1");  // not in force
+  macro(9013, 20, 777, 1, "V", "CURRENT_TIMESTAMP + 1");  // not yet active
+  macro(9021, 21, 888, 1, "V", "CURRENT_TIMESTAMP - 1");
+  macro(9022, 21, 999, 9901, "V", "CURRENT_TIMESTAMP - 1");
+  const std::pair<const char*, int> casos[] = {{"20", 555}, {"21", -888}, {"22", 0}};
+  for (const auto& [versao, crc] : casos) {
+    SCOPED_TRACE(versao);
+    const std::string guid = std::string("{CRC-") + versao + "}";
+    respostas->Enviar(
+        "/topic/norvale.DBDispositivos",
+        {{"Sender", "TecladoQuorel01"}, {"Funcao", "ChecarCRCMacro"}, {"TopicoResposta", "TecladoQuorel"}},
+        json{{"GUID", guid}, {"Versao", versao}}.dump());
+    std::optional<json> r;
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (!r && std::chrono::steady_clock::now() < fim)
+      if (auto q = respostas->Receber(200ms); q && q->Cabecalho("Funcao") == "ChecarCRCMacro") {
+        auto corpo = json::parse(q->Corpo).at("Mensagem");
+        if (corpo.value("GUID", "") == guid) r = corpo;
+      }
+    ASSERT_TRUE(r) << LogPrincipal();
+    EXPECT_EQ(r->value("Nome", ""), "ChecarCRCMacro");
+    const json& valor = r->at("Valor");  // a Variant travels as its text
+    EXPECT_EQ(valor.is_string() ? valor.get<std::string>() : valor.dump(), std::to_string(crc)) << r->dump();
+  }
+  EXPECT_NE(LogPrincipal().find("OPERAÇÃO[1 - OPERACAO DEMONSTRACAO] POSSUI MAIS DE UMA MACRO EM VIGENCIA VERSAO 21"),
+            std::string::npos);
+}
+
 }  // namespace
