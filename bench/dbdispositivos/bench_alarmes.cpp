@@ -23,6 +23,7 @@
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
+#include "bench/dbdispositivos/suporte_bench.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
@@ -34,48 +35,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string Lista(const std::vector<double>& v) {
-  std::string s;
-  for (double x : v) s += fmt::format("{}{:.0f}", s.empty() ? "" : " ", x);
-  return s;
-}
-
-void Executar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  banco.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
-int64_t Contar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  TComando q(t, sql);
-  q.Executar();
-  const int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
-  q.Fechar();
-  t.Commit();
-  return n;
-}
+using namespace bench_dbd;
 
 // Units 101..n beside the demonstration fleet's 100, and what the alarm worker needs of each: a
 // packet counter row (packet 0 stored), the '$51' calibration item and a configuration group.
 void PrepararUnidades(TBancoDados& banco, int n) {
-  if (n > 100)
-    Executar(banco, fmt::format(
-                        "EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                        "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                        "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
-                        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                        "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
-                        "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                        "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
-                        "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
-                        n));
+  AcrescentarUnidades(banco, n);
   Executar(banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
   Executar(banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1");
   // Units that send metres: no odometer-failure rows, so that store and raw write the same rows.
@@ -238,35 +203,15 @@ int main(int argc, char** argv) {
   cb.TextoConexao = texto;
   auto banco = dbd::CriarDatabase(cb, nullptr);
   PrepararUnidades(*banco, unidades);
-  {
-    std::ofstream con(pasta / "GravadorDispositivos.con");
-    con << texto;
-  }
+  PrepararPasta(pasta, texto, broker.ArquivoCredenciais(), broker.Porta());
   const auto cred = broker.Credenciais();
-  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-  dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker.Porta()));
-  dat.GravarTexto("ActiveMQ", "Login", cred.login);
-  dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
-  dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-  dat.Salvar();
-  plataforma::config::DefinirPastaPrograma(pasta);
 
   teste::LacoPrincipal laco;
-  dbd::TOpcoesDM o;
-  o.Pasta = pasta;
-  o.PrimeiroPasso = 10ms;
-  o.PausaEntreCriacoes = 0ms;
-  auto dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
-  asio::post(laco.Io(), [&] { dm->Iniciar(); });
   std::shared_ptr<dbd::TProcessarAlarmes_V2> w;
-  const auto prazo = Relogio::now() + 120s;
-  while (Relogio::now() < prazo) {
+  auto dm = IniciarGravador(laco, pasta, [&] {
     w = dbd::Registro().AlarmesV2();
-    if (dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado() && w &&
-        w->VeiculosCarregados() == static_cast<size_t>(unidades))
-      break;
-    std::this_thread::sleep_for(100ms);
-  }
+    return w && w->VeiculosCarregados() == static_cast<size_t>(unidades);
+  });
   if (!w || w->VeiculosCarregados() != static_cast<size_t>(unidades)) {
     std::fprintf(stderr, "the alarm worker did not load %d units\n", unidades);
     return 1;

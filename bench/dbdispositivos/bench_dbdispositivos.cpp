@@ -23,6 +23,7 @@
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "tests/plataforma/bd/queda_banco.h"
+#include "bench/dbdispositivos/suporte_bench.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 
@@ -32,20 +33,10 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
+using namespace bench_dbd;
+
 constexpr int kPortaStomp = 61703;
 constexpr int kPortaOpenwire = 61706;
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string Lista(const std::vector<double>& v) {
-  std::string s;
-  for (double x : v) s += fmt::format("{}{:.0f}", s.empty() ? "" : " ", x);
-  return s;
-}
 
 int Broker(const std::filesystem::path& amq, const std::string& acao) {
   const std::string cmd = "AMQ_DIR='" + amq.string() + "' AMQ_STOMP_PORT=" + std::to_string(kPortaStomp) +
@@ -53,36 +44,6 @@ int Broker(const std::filesystem::path& amq, const std::string& acao) {
                           (teste::DiretorioFontes() / "scripts" / "broker.sh").string() + "' " + acao +
                           " >/dev/null 2>&1";
   return std::system(cmd.c_str());
-}
-
-int64_t Contar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  TComando q(t, sql);
-  q.Executar();
-  const int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
-  q.Fechar();
-  t.Commit();
-  return n;
-}
-
-void Executar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  banco.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
-// Units 101..n beside the demonstration fleet's 100, each a tracker on its own vehicle.
-void AcrescentarUnidades(TBancoDados& banco, int n) {
-  Executar(banco,
-           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
-                       "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                       "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
-                       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
-                       "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
-                       n));
 }
 
 // The layer's raw rate on the position table: one prepared INSERT, one transaction.
@@ -148,34 +109,14 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
   auto banco = dbd::CriarDatabase(cb, nullptr);
   AcrescentarUnidades(*banco, unidades);
 
-  {
-    std::ofstream con(pasta / "GravadorDispositivos.con");
-    con << texto;
-  }
+  PrepararPasta(pasta, texto, amq / "credenciais" / "norvale.ini", kPortaStomp);
   plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
-  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-  dat.GravarTexto("ActiveMQ", "Porta", std::to_string(kPortaStomp));
-  dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-  dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
-  dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-  dat.Salvar();
-  plataforma::config::DefinirPastaPrograma(pasta);
 
   LacoPrincipal laco;
-  dbd::TOpcoesDM o;
-  o.Pasta = pasta;
-  o.PrimeiroPasso = 10ms;
-  o.PausaEntreCriacoes = 0ms;
-  auto dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
-  asio::post(laco.Io(), [&] { dm->Iniciar(); });
-  const auto prazo = Relogio::now() + 120s;
-  while (Relogio::now() < prazo) {
+  auto dm = IniciarGravador(laco, pasta, [&] {
     auto p = dbd::Registro().Periodico();
-    if (dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado() && p &&
-        p->VeiculosEmCache() == static_cast<size_t>(unidades))
-      break;
-    std::this_thread::sleep_for(100ms);
-  }
+    return p && p->VeiculosEmCache() == static_cast<size_t>(unidades);
+  });
 
   TNorvaleLogger logRemetente;
   TConfigServidoresStomp remetente;

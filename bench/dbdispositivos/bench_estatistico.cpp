@@ -24,6 +24,7 @@
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
+#include "bench/dbdispositivos/suporte_bench.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
@@ -35,47 +36,12 @@ using Relogio = std::chrono::steady_clock;
 
 namespace {
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string Lista(const std::vector<double>& v) {
-  std::string s;
-  for (double x : v) s += fmt::format("{}{:.0f}", s.empty() ? "" : " ", x);
-  return s;
-}
-
-int64_t Contar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  TComando q(t, sql);
-  q.Executar();
-  const int64_t n = q.Proximo() ? q.Campo(0u).AsInt64() : 0;
-  q.Fechar();
-  t.Commit();
-  return n;
-}
-
-void Executar(TBancoDados& banco, const std::string& sql) {
-  TTransacao t(banco);
-  banco.ExecutarDireto(t, sql);
-  t.Commit();
-}
+using namespace bench_dbd;
 
 // Units 101..n beside the demonstration fleet's 100; every unit sends metres, has firmware h80,
 // the '$51' item and a configuration group, and stored packet 0.
 void PrepararUnidades(TBancoDados& banco, int n) {
-  Executar(banco,
-           fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
-                       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
-                       "STATUS_EQUIPAMENTO, APAGADO) VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
-                       "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO) "
-                       "VALUES (:I, 'BENCH ' || :I, 'NVB' || LPAD(:I, 5, '0'), 1, 1, 'F'); "
-                       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
-                       "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'RASTREADOR', "
-                       "TIMESTAMP '2024-01-01 00:00:00', 'F', 0); I = I + 1; END END",
-                       n));
+  AcrescentarUnidades(banco, n);
   Executar(banco,
            "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO, VALORFIXO) VALUES "
            "(9051, 1, '$51', '256')");
@@ -210,35 +176,19 @@ void Medir(const TOpcoes& op) {
   auto banco = dbd::CriarDatabase(cb, nullptr);
   PrepararUnidades(*banco, op.Unidades);
 
-  {
-    std::ofstream con(pasta / "GravadorDispositivos.con");
-    con << texto;
+  PrepararPasta(pasta, texto, broker.ArquivoCredenciais(), broker.Porta());
+  if (std::getenv("BENCH_DEBUG")) {
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.Salvar();
   }
   plataforma::config::ArquivoIni cred(broker.ArquivoCredenciais());
-  plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-  dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker.Porta()));
-  dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
-  dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
-  dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-  if (std::getenv("BENCH_DEBUG")) dat.GravarTexto("Log", "Level", "stDebug");
-  dat.Salvar();
-  plataforma::config::DefinirPastaPrograma(pasta);
 
   teste::LacoPrincipal laco;
-  dbd::TOpcoesDM o;
-  o.Pasta = pasta;
-  o.PrimeiroPasso = 10ms;
-  o.PausaEntreCriacoes = 0ms;
-  auto dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
-  asio::post(laco.Io(), [&] { dm->Iniciar(); });
-  const auto prazo = Relogio::now() + 120s;
-  while (Relogio::now() < prazo) {
+  auto dm = IniciarGravador(laco, pasta, [&] {
     auto e = dbd::Registro().Estatistico();
-    if (dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado() && e &&
-        e->VeiculosCarregados() == static_cast<size_t>(op.Unidades))
-      break;
-    std::this_thread::sleep_for(100ms);
-  }
+    return e && e->VeiculosCarregados() == static_cast<size_t>(op.Unidades);
+  });
 
   TNorvaleLogger logRemetente;
   TConfigServidoresStomp remetente;
