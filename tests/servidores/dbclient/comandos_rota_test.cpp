@@ -34,6 +34,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace plataforma::bd;
@@ -96,7 +97,7 @@ private:
 };
 
 // A desktop client: its session on the server and the command events it got.
-struct Cliente : ServidorDataBase_Intf::IEventosRastreamento {
+struct Cliente : teste_dbc::EventosIgnorados {
   explicit Cliente(uint16_t porta) : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {
     ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
     try {
@@ -114,24 +115,6 @@ struct Cliente : ServidorDataBase_Intf::IEventosRastreamento {
     std::lock_guard g(m);
     for (int32_t i = 0; l && i < l->GetCount(); ++i) pendencias.emplace_back((*l)[i]->Codigo, (*l)[i]->Status);
   }
-  void AoAlterarDadosOperacao() override {}
-  void AoAlterarStatusAlarme(const ServidorDataBase_Intf::ListaAlarmesNovos*) override {}
-  void AoAlterarVeiculoOperacao() override {}
-  void AoAtualizarListaStatusVeiculo(const ServidorDataBase_Intf::ListaStatusVeiculo*) override {}
-  void AoAtualizarPlanos() override {}
-  void AoAtualizarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoAtualizarStatusVeiculo(const ServidorDataBase_Intf::TStatusVeiculo*) override {}
-  void AoFinalizarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoIniciarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoReceberAlarmes(const ServidorDataBase_Intf::ListaAlarmesPendentes*) override {}
-  void AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico*) override {}
-  void AoReceberMensagem(const ServidorDataBase_Intf::ListaMensagens*) override {}
-  void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico*) override {}
-  void AoTratarMsg(const DataAbstract_Intf::StringArray*) override {}
-  void AoAbrirSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoReceberNovaExportacao() override {}
-  void AoAtualizarCumprimentoSetores(const ServidorDataBase_Intf::TListaSetoresCumprimentoPacman*) override {}
-  void AoAtualizarParciaisSetores(const ServidorDataBase_Intf::TListaParciais*) override {}
 
   remoto::Canal canal;
   remoto::ReceptorEventos receptor;

@@ -22,6 +22,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace plataforma::bd;
@@ -77,12 +78,7 @@ protected:
     laco.Executar([this] { dm->Parar(); });
     dm.reset();
   }
-  void Executar(const std::string& sql) {
-    TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
-    TTransacao t(b);
-    TComando(t, sql).Executar();
-    t.Commit();
-  }
+  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
   // The rows of a query as text, one line each, fields separated by '|', NULL as "-".
   std::string Linhas(const std::string& sql) {
     TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
@@ -98,17 +94,7 @@ protected:
     t.Commit();
     return r;
   }
-  std::string LerLog(const std::string& prefixo) {
-    std::string tudo;
-    for (auto& e : std::filesystem::directory_iterator(pasta / "Logs" / "DBClient"))
-      if (e.path().filename().string().rfind(prefixo, 0) == 0) {
-        std::ifstream f(e.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        tudo += ss.str();
-      }
-    return tudo;
-  }
+  std::string LerLog(const std::string& prefixo) { return teste_dbc::LerLog(pasta, prefixo); }
 
   teste::LacoPrincipal laco;
   std::filesystem::path pasta;

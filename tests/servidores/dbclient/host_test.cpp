@@ -18,6 +18,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -50,17 +51,7 @@ protected:
     dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
   }
-  std::string LerLog(const std::string& prefixo) {
-    std::string tudo;
-    for (auto& e : std::filesystem::directory_iterator(pasta / "Logs" / "DBClient"))
-      if (e.path().filename().string().rfind(prefixo, 0) == 0) {
-        std::ifstream f(e.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        tudo += ss.str();
-      }
-    return tudo;
-  }
+  std::string LerLog(const std::string& prefixo) { return teste_dbc::LerLog(pasta, prefixo); }
 
   teste::LacoPrincipal laco;
   std::filesystem::path pasta;

@@ -23,6 +23,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -162,27 +163,9 @@ TEST_F(Trabalhadores, VigiaRecriaOTrabalhadorDeComandosQueTerminou) {
 }
 
 // Receives the tracking events of one client.
-struct ClienteRastreamento : ServidorDataBase_Intf::IEventosRastreamento {
+struct ClienteRastreamento : teste_dbc::EventosIgnorados {
   std::atomic<int> exportacoes{0};
-  void AoAlterarDadosOperacao() override {}
-  void AoAlterarStatusAlarme(const ServidorDataBase_Intf::ListaAlarmesNovos*) override {}
-  void AoAlterarVeiculoOperacao() override {}
-  void AoAtualizarComandos(const ServidorDataBase_Intf::ListaNovasPendencias*) override {}
-  void AoAtualizarListaStatusVeiculo(const ServidorDataBase_Intf::ListaStatusVeiculo*) override {}
-  void AoAtualizarPlanos() override {}
-  void AoAtualizarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoAtualizarStatusVeiculo(const ServidorDataBase_Intf::TStatusVeiculo*) override {}
-  void AoFinalizarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoIniciarSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
-  void AoReceberAlarmes(const ServidorDataBase_Intf::ListaAlarmesPendentes*) override {}
-  void AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico*) override {}
-  void AoReceberMensagem(const ServidorDataBase_Intf::ListaMensagens*) override {}
-  void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico*) override {}
-  void AoTratarMsg(const DataAbstract_Intf::StringArray*) override {}
-  void AoAbrirSetor(const ServidorDataBase_Intf::TListaSetores*) override {}
   void AoReceberNovaExportacao() override { ++exportacoes; }
-  void AoAtualizarCumprimentoSetores(const ServidorDataBase_Intf::TListaSetoresCumprimentoPacman*) override {}
-  void AoAtualizarParciaisSetores(const ServidorDataBase_Intf::TListaParciais*) override {}
 };
 
 TEST_F(Trabalhadores, EventoChegaSoAsSessoesLogadasQuePedemEventos) {

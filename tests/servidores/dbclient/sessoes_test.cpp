@@ -21,6 +21,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace plataforma::bd;
@@ -72,12 +73,7 @@ protected:
     EXPECT_EQ(dmPrincipal(), nullptr);
     dm.reset();
   }
-  void Executar(const std::string& sql) {
-    TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
-    TTransacao t(b);
-    TComando(t, sql).Executar();
-    t.Commit();
-  }
+  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
   std::string Texto(const std::string& sql) {
     TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
     TTransacao t(b);

@@ -23,6 +23,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
 using namespace plataforma::bd;
@@ -130,12 +131,7 @@ protected:
       }
     return r;
   }
-  void Executar(const std::string& sql) {
-    TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
-    TTransacao t(b);
-    TComando(t, sql).Executar();
-    t.Commit();
-  }
+  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
   std::string Valor(const std::string& sql) {
     TBancoDados b(ParametrosDeTextoConexao(LerTextoConexao(texto)));
     TTransacao t(b);
