@@ -192,11 +192,15 @@ void TProcessarEstatistico::AdicionarEstatistico(const ListaEstatisticosZORO& es
   bool acordar;
   {
     std::lock_guard g(SecaoCritica);
+    const size_t antes = pacotesNaFila_;
+    pacotesNaFila_ += static_cast<size_t>(std::max(1, envio.Dados->GetEstatistico().GetCount()));
     ListaEstatisticos.push_back(std::move(envio));
     QtdeNaFila = static_cast<int>(ListaEstatisticos.size());
-    acordar = ListaEstatisticos.size() == kPacotesPorCommit;
+    constexpr auto kCommit = static_cast<size_t>(kPacotesPorCommit);
+    acordar = antes < kCommit && pacotesNaFila_ >= kCommit;
   }
-  // The worker looks once a second; a queue that already fills a commit does not wait for it.
+  // The worker looks once a second; a queue that already fills a commit (counted in packets, an
+  // upload may carry many) does not wait for it.
   if (acordar) Acordar();
   LogProcessador().AdicionarFmt("InserirComandoEstatistico[%s]", false, stDebug, "Entrando Estatístico");
 }
@@ -778,6 +782,7 @@ void TProcessarEstatistico::Processar() {
     std::lock_guard g(SecaoCritica);
     local.swap(ListaEstatisticos);
     QtdeNaFila = 0;
+    pacotesNaFila_ = 0;
   }
   if (local.empty() && !pendentes) return;
   if (pendentes) ProcessarComandosPendentes();
@@ -894,6 +899,9 @@ void TProcessarEstatistico::Processar() {
       std::lock_guard g(SecaoCritica);
       DevolverAFrente(ListaEstatisticos, local, naoConfirmado);
       QtdeNaFila = static_cast<int>(ListaEstatisticos.size());
+      pacotesNaFila_ = 0;
+      for (const auto& x : ListaEstatisticos)
+        pacotesNaFila_ += static_cast<size_t>(std::max(1, x.Dados->GetEstatistico().GetCount()));
     }
     QtdeEmProcessamento = 0;
     RecarregarVeiculos = true;
@@ -904,7 +912,7 @@ void TProcessarEstatistico::Processar() {
   // What came meanwhile goes at once when it already fills a commit.
   {
     std::lock_guard g(SecaoCritica);
-    if (ListaEstatisticos.size() >= kPacotesPorCommit) Acordar();
+    if (pacotesNaFila_ >= static_cast<size_t>(kPacotesPorCommit)) Acordar();
   }
 }
 

@@ -139,6 +139,7 @@ private:
   void LogPasso(const std::string& serial, const std::string& passo);
 
   std::vector<TEnvio> ListaEstatisticos;  // SecaoCritica
+  size_t pacotesNaFila_ = 0;              // SecaoCritica: packets of ListaEstatisticos
   std::mutex SecaoCriticaVersoes;
   std::map<std::string, std::string> ListaVersaoFW, ListaVersaoFW_Key;
   std::mutex SecaoCriticaComandos;
