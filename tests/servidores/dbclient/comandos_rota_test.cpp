@@ -270,17 +270,7 @@ protected:
     auto s = EmVoo(codigo);
     return s ? s->Status : "<fora>";
   }
-  std::string LerLogs() {
-    std::string tudo;
-    for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs"))
-      if (e.is_regular_file()) {
-        std::ifstream f(e.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        tudo += ss.str();
-      }
-    return tudo;
-  }
+  std::string LerLogs() { return teste_dbc::TodosOsLogs(pasta); }
   static size_t Contar(const std::string& texto, const std::string& trecho) {
     size_t n = 0;
     for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;

@@ -25,6 +25,20 @@ inline std::string LerLog(const std::filesystem::path& pasta, const std::string&
   return tudo;
 }
 
+// Every log of the program under <pasta>/Logs, concatenated (they are Windows-1252: searches
+// keep to ASCII).
+inline std::string TodosOsLogs(const std::filesystem::path& pasta) {
+  std::string tudo;
+  for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs"))
+    if (e.is_regular_file()) {
+      std::ifstream f(e.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << f.rdbuf();
+      tudo += ss.str();
+    }
+  return tudo;
+}
+
 // One statement committed on the database of connection text `texto`.
 inline void Executar(const std::string& texto, const std::string& sql) {
   plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));

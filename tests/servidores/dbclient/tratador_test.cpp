@@ -142,17 +142,7 @@ protected:
     return r;
   }
   // Every log of the program, concatenated (they are Windows-1252: searches keep to ASCII).
-  std::string Logs() {
-    std::string tudo;
-    for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs"))
-      if (e.is_regular_file()) {
-        std::ifstream f(e.path(), std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        tudo += ss.str();
-      }
-    return tudo;
-  }
+  std::string Logs() { return teste_dbc::TodosOsLogs(pasta); }
   size_t Contar(const std::string& trecho) {
     const std::string l = Logs();
     size_t n = 0;
