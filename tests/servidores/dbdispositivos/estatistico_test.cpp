@@ -415,4 +415,24 @@ TEST_F(EstatisticoBroker, PedidoDeBaixaDeQuemNaoTemDireitoNaoFazNadaEOGravadorCo
   EXPECT_EQ(LinhasDoLog("recusada"), 1);
 }
 
+// A queue that holds a commit's worth of packets is written at once, whatever the number of uploads
+// that carry them: 63 uploads of 8 packets do not wait for the worker's next look (a minute here).
+TEST_F(Estatistico, FilaComPacotesDeUmCommitNaoEsperaAProximaVolta) {
+  Iniciar();
+  estatistico->EncerrarThread();
+  estatistico = std::make_shared<TProcessarEstatistico>(ctx, 60000);
+  estatistico->DefinirVerificarReplicado([](const std::string&) { return false; });
+  estatistico->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return estatistico->VeiculosCarregados() == 100; }));
+  constexpr int kEnvios = 63, kPacotes = 8;  // 504 packets
+  for (int u = 1; u <= kEnvios; ++u) {
+    DBDispositivos_Intf::ListaEstatisticosZORO lista;
+    for (int k = 0; k < kPacotes; ++k) lista.Add(Pacote(6 + k, Gmt(11, k)));
+    estatistico->AdicionarEstatistico(lista, fmt::format("N{:07}", u), DBDispositivos_Intf::TTipoBaixa_BaixaOk, "10",
+                                      "00");
+  }
+  EXPECT_TRUE(Aguardar([&] { return estatistico->EnviosTratados() >= static_cast<uint64_t>(kEnvios); }, 10s));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), kEnvios * kPacotes);
+}
+
 }  // namespace
