@@ -438,9 +438,9 @@ private:
   plataforma::bd::TComando& ComandoBloco(int n);
   static int32_t NovoCRCCalibracao(int32_t atual);
 
-  std::vector<TPeriodicoRecebido> fila_;                                     // SecaoCritica
-  bool filaFechada_ = false;                                                 // SecaoCritica
-  std::condition_variable_any cvFila_;                                       // a full queue was taken
+  std::vector<TPeriodicoRecebido> fila_;  // SecaoCritica
+  bool filaFechada_ = false;              // SecaoCritica
+  std::condition_variable_any cvFila_;    // a full queue was taken
   std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TVeiculosAtualizarCG>> listaCG_;
   std::mutex mCalibracoes_;
   struct TCalibracao {

@@ -289,10 +289,10 @@ void TdmPrincipal::InformarConfiguracoesGerais() {
   asio::post(io_, [this] {
     if (fTerminarExecucao || gDM.load() != this) return;
     try {
-      const auto v = TomarConfiguracoesGerais({Logger_.get(), LogAlarmes_.get(), LogSetores_.get(),
-                                               LogPeriodicos_.get(), LogRotas_.get(), LogEmails_.get(),
-                                               LogAlarmesPeriodico_.get()},
-                                              fConfigServidorStomp);
+      const auto v =
+          TomarConfiguracoesGerais({Logger_.get(), LogAlarmes_.get(), LogSetores_.get(), LogPeriodicos_.get(),
+                                    LogRotas_.get(), LogEmails_.get(), LogAlarmesPeriodico_.get()},
+                                   fConfigServidorStomp);
       if (v && brokerIniciado_) gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, v->LogAMQ);
     } catch (const std::exception& e) {
       Logger_->AdicionarErroCritico(&e, "dmPrincipal.InformarConfiguracoesGerais", false);
