@@ -45,7 +45,7 @@ TEST_F(ServiceManagerTest, SoOsServicosDaTabelaAbremComCaminhosAbsolutos) {
   EXPECT_FALSE(sm.StartService());
   EXPECT_FALSE(sm.OpenServiceConnection("Relativo"));
   TServiceManager remoto;
-  EXPECT_FALSE(remoto.Connect("10.0.0.1", inst.Tabela().string()));
+  EXPECT_FALSE(remoto.Connect("OUTRA-MAQUINA", inst.Tabela().string()));  // refused by name, never reached
   EXPECT_FALSE(remoto.OpenServiceConnection("PalvoxAVLQuorel"));
 }
 
