@@ -32,20 +32,6 @@ std::string SemExe(std::string s) {
   return s;
 }
 
-// Whether process `pid` holds the lock file open: a pid file is trusted only when the process it
-// names really is the instance (a stale pid may belong to anyone by now).
-bool ProcessoTemTrava(pid_t pid, const fs::path& trava) {
-  struct stat alvo {};
-  if (::stat(trava.c_str(), &alvo) != 0) return false;
-  std::error_code ec;
-  for (fs::directory_iterator it(fs::path("/proc") / std::to_string(pid) / "fd", ec), fim; !ec && it != fim;
-       it.increment(ec)) {
-    struct stat st {};
-    if (::stat(it->path().c_str(), &st) == 0 && st.st_dev == alvo.st_dev && st.st_ino == alvo.st_ino) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 fs::path CaminhoTabelaServicosPadrao() { return plataforma::config::PastaPrograma() / "Servicos.dat"; }
@@ -137,7 +123,7 @@ bool TServiceManager::StopService() {
   const auto arquivos = d::ArquivosDe(fAberto->Programa(), fAberto->PastaConfig);
   const auto c = d::Consultar(arquivos);
   if (c.situacao != d::Situacao::EmExecucao || c.pid == 0) return false;
-  if (!ProcessoTemTrava(c.pid, arquivos.trava)) return false;
+  if (!plataforma::servico::detalhe::ProcessoTemTrava(c.pid, arquivos.trava)) return false;
   return ::kill(c.pid, SIGTERM) == 0;
 }
 

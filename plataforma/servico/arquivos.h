@@ -37,6 +37,9 @@ bool GravarPid(const std::filesystem::path& arquivo, pid_t pid, std::string& err
 pid_t LerPid(const std::filesystem::path& arquivo);
 // Removes the pid file only when it still names `pid`.
 void RemoverPid(const std::filesystem::path& arquivo, pid_t pid);
+// Whether process `pid` has the lock file open: a pid file is only trusted when the process it
+// names really is the instance (a stale pid may belong to anyone by now).
+bool ProcessoTemTrava(pid_t pid, const std::filesystem::path& trava);
 
 // SIGTERM to the instance and wait for its lock to be free.
 int Parar(const Arquivos& a, std::chrono::milliseconds tempoLimite, std::string& mensagem);

@@ -143,9 +143,6 @@ void RemoverPid(const fs::path& arquivo, pid_t pid) {
   if (LerPid(arquivo) == pid) ::unlink(arquivo.c_str());
 }
 
-namespace {
-// Whether process `pid` has the lock file open: the pid file is only trusted when the process
-// it names really is the instance.
 bool ProcessoTemTrava(pid_t pid, const fs::path& trava) {
   struct stat alvo {};
   if (::stat(trava.c_str(), &alvo) != 0) return false;
@@ -157,7 +154,6 @@ bool ProcessoTemTrava(pid_t pid, const fs::path& trava) {
   }
   return false;
 }
-}  // namespace
 
 int Parar(const Arquivos& a, std::chrono::milliseconds tempoLimite, std::string& mensagem) {
   const Consulta c = Consultar(a);
