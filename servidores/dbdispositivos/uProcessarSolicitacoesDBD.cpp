@@ -150,6 +150,9 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("ConsultaMacrosMobile", &T::ConsultaMacros);
     def("InformarDadosMobile", &T::InformarDadosMobile);
     def("ChecarCRCMacro", &T::ChecarCRCMacro);
+    def("IdentificaVeiculoMobile", &T::IdentificaVeiculoMobile);
+    def("getDadosMensagem", &T::getDadosMensagem);
+    def("ZerarPacoteMobile", &T::ZerarPacoteMobile);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -555,6 +558,52 @@ void TProcessarSolicitacoesDBD::ChecarCRCMacro(TdmPrincipal& dm) {
   p.Nome = Funcao();
   p.Valor = contrato::Variant(r.ChecarCRCMacro(LerTexto(o, "Versao")));
   Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), p);
+}
+
+bool TProcessarSolicitacoesDBD::RemetenteAutorizado(TdmPrincipal& dm) {
+  if (dm.UsuarioComandosAutorizado(UsuarioBroker())) return true;
+  LogErro(dm, fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
+                           Identificador(), Funcao(), Sender(), UsuarioBroker()));
+  return false;
+}
+
+// Which vehicle a tracking unit paired with a mobile terminal belongs to, for the mobile gateway.
+void TProcessarSolicitacoesDBD::IdentificaVeiculoMobile(TdmPrincipal& dm) {
+  if (!RemetenteAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  const std::string mobile = LerTexto(o, "NumeroSerieMobile"), ns = LerTexto(o, "NumeroSerie"),
+                    guid = LerTexto(o, "GUID"), disp = LerTexto(o, "IdentificadorDispositivo"),
+                    tec = LerTexto(o, "IdentificadorTecnologia");
+  TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+  auto v = r.IdentificaVeiculoMobile(mobile, ns, disp, tec);
+  Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"GUID"}, {contrato::Variant(guid)},
+                              {"DadosVeiculoQuorel"}, {v.get()});
+}
+
+// A travel-plan command's text and how much of it was answered, for the device servers.
+void TProcessarSolicitacoesDBD::getDadosMensagem(TdmPrincipal& dm) {
+  if (!RemetenteAutorizado(dm)) return;
+  std::string passo = "Criar TProcessarRequisicaoServidores.Create";
+  try {
+    const Json o = CorpoJSon();
+    const int64_t codigo = Inteiro64(o, "CodigoComandoDispositivo");
+    TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+    passo = fmt::format("DadosMensagem: {}", codigo);
+    auto m = r.DadosMensagem(codigo);
+    passo = "Tentar ResponderServidor";
+    Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), *m);
+    passo = "ResponderServidor - Ok";
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "TProcessarSolicitacoesDBD.getDadosMensagem." + passo, false);
+  }
+}
+
+// The mobile gateway asks that a terminal's packet count start again.
+void TProcessarSolicitacoesDBD::ZerarPacoteMobile(TdmPrincipal& dm) {
+  if (!RemetenteAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
+  r.ZerarPacoteMobile(LerTexto(o, "NumeroSerie"), LerTexto(o, "Tecnologia"));
 }
 
 }  // namespace dbd

@@ -64,6 +64,12 @@ private:
   void ConsultaMacros(TdmPrincipal& dm);
   void InformarDadosMobile(TdmPrincipal& dm);
   void ChecarCRCMacro(TdmPrincipal& dm);
+  void IdentificaVeiculoMobile(TdmPrincipal& dm);
+  void getDadosMensagem(TdmPrincipal& dm);
+  void ZerarPacoteMobile(TdmPrincipal& dm);
+  // The sender's broker user is entitled to send unit data changes ([ActiveMQ] UsuariosComandos);
+  // otherwise one line in the main log and false.
+  bool RemetenteAutorizado(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data

@@ -514,4 +514,130 @@ int32_t TProcessarRequisicaoServidores::ChecarCRCMacro(const std::string& versao
   return r;
 }
 
+std::unique_ptr<DBDispositivos_Intf::TDadosVeiculoQuorel> TProcessarRequisicaoServidores::IdentificaVeiculoMobile(
+    const std::string& numeroSerieMobile, const std::string& numeroSerie, const std::string& identificadorDispositivo,
+    const std::string& identificadorTecnologia) {
+  (void)numeroSerieMobile;  // the terminal is not needed to find the unit's vehicle
+  auto r = std::make_unique<DBDispositivos_Intf::TDadosVeiculoQuorel>();
+  std::unique_ptr<plataforma::bd::TTransacao> tra;
+  try {
+    auto banco = CriarDatabase(configBanco_, &log_);
+    tra = CriarConexao(*banco);
+    plataforma::bd::TComando q(
+        *tra,
+        "SELECT FIRST 1 V.MARCA, V.MODELO, V.COR, V.ANO_FABRICACAO, V.PLACA FROM VEICULOS_DISPOSITIVOS VD "
+        "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' "
+        "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO "
+        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
+        "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+        "WHERE VD.REMOVIDO = 'F' AND D.NUMERO_SERIE = :SERIE AND TD.IDENTIFICADOR = :TIPO AND T.IDENTIFICADOR = :TEC "
+        "ORDER BY VD.CODIGO");
+    q.SetString("SERIE", numeroSerie);
+    q.SetString("TIPO", identificadorDispositivo);
+    q.SetString("TEC", identificadorTecnologia);
+    q.Executar();
+    if (q.Proximo()) {
+      auto texto = [&](unsigned i) { return q.Campo(i).IsNull() ? std::string() : q.Campo(i).AsString(); };
+      r->Marca = texto(0);
+      r->Modelo = texto(1);
+      r->Cor = texto(2);
+      r->Ano = texto(3);
+      r->Placa = texto(4);
+    }
+    q.Fechar();
+    tra->Commit();
+  } catch (const std::exception& e) {
+    if (tra) ReverterTransacao(tra.get());
+    log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores.IdentificaVeiculoMobile", false);
+  }
+  return r;
+}
+
+namespace {
+// Characters of a UTF-8 text (the bytes that do not continue a character).
+int64_t Caracteres(const std::string& s) {
+  int64_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+std::unique_ptr<DBDispositivos_Intf::TDadosMensagem> TProcessarRequisicaoServidores::DadosMensagem(
+    int64_t codigoComandoDispositivo) {
+  std::string passo = "Result := TDadosMensagem.Create";
+  auto r = std::make_unique<DBDispositivos_Intf::TDadosMensagem>();
+  std::unique_ptr<plataforma::bd::TTransacao> tra;
+  try {
+    passo = "Result.CodigoComandoDispositivo := CodigoComandoDispositivo";
+    r->CodigoComandoDispositivo = codigoComandoDispositivo;
+    passo = "Conexao.StartTransaction";
+    auto banco = CriarDatabase(configBanco_, &log_);
+    tra = CriarConexao(*banco);
+    passo = "qryDadosMensagem";
+    {
+      plataforma::bd::TComando q(*tra,
+                                 "SELECT FIRST 1 PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = "
+                                 ":CODIGO");
+      q.SetInt64("CODIGO", codigoComandoDispositivo);
+      q.Executar();
+      if (q.Proximo() && !q.Campo(0u).IsNull()) r->Dados = q.Campo(0u).AsString();
+      q.Fechar();
+    }
+    passo = "qryComandosRetorno";
+    {
+      plataforma::bd::TComando q(*tra,
+                                 "SELECT RETORNO FROM COMANDOS_RESPOSTAS WHERE CODIGOCOMANDODISPOSITIVO = :CODIGO "
+                                 "ORDER BY PACOTEATUAL");
+      q.SetInt64("CODIGO", codigoComandoDispositivo);
+      q.Executar();
+      int64_t total = 0;
+      while (q.Proximo())
+        if (!q.Campo(0u).IsNull()) total += Caracteres(q.Campo(0u).AsString());
+      q.Fechar();
+      if (total > INT32_MAX) throw EConvertError(fmt::format("OffSet fora da faixa: {}", total));
+      r->OffSet = static_cast<int32_t>(total);
+    }
+    passo = "Conexao.Commit";
+    tra->Commit();
+  } catch (const std::exception& e) {
+    log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores.DadosMensagem." + passo, false);
+    if (tra) ReverterTransacao(tra.get());
+  }
+  return r;
+}
+
+bool TProcessarRequisicaoServidores::ZerarPacoteMobile(const std::string& numeroSerie, const std::string& tecnologia) {
+  // The same turn as the terminal's forms: a form being tested is not raced by the reset.
+  const auto trava = TravaTerminal(numeroSerie);
+  std::lock_guard g(*trava);
+  std::unique_ptr<plataforma::bd::TTransacao> tra;
+  try {
+    auto banco = CriarDatabase(configBanco_, &log_);
+    tra = CriarConexao(*banco);
+    plataforma::bd::TComando q(
+        *tra,
+        "UPDATE DISPOSITIVOS_INFO_MACROS DIM SET DIM.ULTIMO_PACOTE_TR = 0 WHERE DIM.CODIGODISPOSITIVO IN (SELECT "
+        "D.CODIGO FROM DISPOSITIVOS D JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO JOIN "
+        "TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA WHERE D.NUMERO_SERIE = :SERIE AND D.APAGADO = 'F' AND "
+        "T.IDENTIFICADOR = :TEC)");
+    q.SetString("SERIE", numeroSerie);
+    q.SetString("TEC", tecnologia);
+    q.Executar();
+    const auto linhas = q.LinhasAfetadas();
+    tra->Commit();
+    if (linhas == 0) {
+      log_.Adicionar(fmt::format("ZerarPacoteMobile [{}]: terminal sem linha de macros, nada alterado", numeroSerie),
+                     false, {}, stWarning);
+      return false;
+    }
+    log_.Adicionar(fmt::format("ZerarPacoteMobile [{}]: contagem de pacotes zerada", numeroSerie), false, {}, stDebug);
+    return true;
+  } catch (const std::exception& e) {
+    if (tra) ReverterTransacao(tra.get());
+    log_.AdicionarErroCritico(&e, "TProcessarRequisicaoServidores.ZerarPacoteMobile", false);
+    return false;
+  }
+}
+
 }  // namespace dbd

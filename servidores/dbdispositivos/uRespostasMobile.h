@@ -12,6 +12,11 @@
 // continues the terminal's sequence. The form, its fields, the terminal's packet number and the
 // collection notices are one transaction: a field that does not read as its type stores nothing
 // and sends no notice. Two packets of one terminal are handled one after the other.
+//
+// "IdentificaVeiculoMobile": which vehicle a tracking unit of a mobile terminal belongs to.
+// "ZerarPacoteMobile": the mobile terminal's packet count starts again (its next packet is 1),
+// under the same per-terminal turn as its forms. "getDadosMensagem": what a travel-plan command
+// carries and how much of it the unit has answered.
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +67,18 @@ public:
   // Stores the packet; false when it was refused or failed (logged). `dados` gets the mobile
   // device code and the repository code.
   bool InformarDadosMobile(Mobile_Intf::TMobile& dados, const std::string& tecnologia, bool tipoBaixa);
+  // The vehicle of the not removed link of the unit `numeroSerie` whose device type and
+  // technology have these identifiers; empty texts when none (or on a failure, logged).
+  std::unique_ptr<DBDispositivos_Intf::TDadosVeiculoQuorel> IdentificaVeiculoMobile(
+      const std::string& numeroSerieMobile, const std::string& numeroSerie, const std::string& identificadorDispositivo,
+      const std::string& identificadorTecnologia);
+  // The command's travel-plan text and the length, in characters, of what the unit has answered
+  // to it so far (0 when nothing). On a failure (logged) the record as far as it was filled.
+  std::unique_ptr<DBDispositivos_Intf::TDadosMensagem> DadosMensagem(int64_t codigoComandoDispositivo);
+  // Sets the packet count of the mobile terminal `numeroSerie` (of the technology whose
+  // identifier is `tecnologia`) to 0; false when the terminal has no macro row or on a failure
+  // (both logged).
+  bool ZerarPacoteMobile(const std::string& numeroSerie, const std::string& tecnologia);
 
 private:
   const TConfigBanco& configBanco_;

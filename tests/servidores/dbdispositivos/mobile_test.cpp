@@ -25,23 +25,10 @@ using nlohmann::json;
 
 namespace {
 
-class RespostasServidores : public ::testing::Test {
+class RespostasServidores : public GravadorComBroker<RespostasServidores> {
 protected:
-  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_mobile"); }
-  static void TearDownTestSuite() { broker.reset(); }
-
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_mobile");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_mobile");
-    Semear("127.0.0.1:" + arquivo.string());
-    std::ofstream(pasta / "GravadorDispositivos.con") << teste::TextoConexaoTcp(arquivo);
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
+    PrepararBanco("dbd_mobile");
     // Tree version 7 exists with two checksums; only the one asked for may come back.
     Executar(*banco, "INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9001, 7, 4321, 'F', 'F')");
     Executar(*banco, "INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9002, 7, 1111, 'F', 'F')");
@@ -71,37 +58,13 @@ protected:
              "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, VALORFIXO, POSICAO, ESCALA, "
              "ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, INATIVO, APAGADO) VALUES (9402, 9301, 'A', 1, '10', 'T', 1, "
              "'N', 'F', 'F')");
-
-    const auto cred = broker->Credenciais();
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.login);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
-    dat.GravarTexto("Log", "Level", "stDebug");
-    if (!usuariosComandos.empty()) dat.GravarTexto("ActiveMQ", "UsuariosComandos", usuariosComandos);
-    dat.Salvar();
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
-
+    if (!usuariosComandos.empty()) {
+      plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+      dat.GravarTexto("ActiveMQ", "UsuariosComandos", usuariosComandos);
+      dat.Salvar();
+    }
+    IniciarGravador();
     respostas = Par("TecladoQuorel");
-  }
-  void TearDown() override {
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
-  }
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
-    const auto cred = broker->Credenciais();
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
   }
   static json Consulta(const std::string& nome, const std::string& sql, const json& nomes, const json& valores) {
     return {{"NomeTabela", nome}, {"SQL", sql}, {"ListaNomeParametros", nomes}, {"ListaValorParametros", valores}};
@@ -114,7 +77,7 @@ protected:
                                            : Consulta(c.Nome, c.Sql, {"CODIGOTIPODISPOSITIVO"}, {"11"}));
     return l;
   }
-  void Pedir(const std::string& guid, const json& consultas) {
+  void PedirConsultas(const std::string& guid, const json& consultas) {
     // As the keypad server asks: its identifier in Sender, its topic in TopicoResposta.
     respostas->Enviar(
         "/topic/norvale.DBDispositivos",
@@ -134,13 +97,21 @@ protected:
     return std::nullopt;
   }
   std::string LogPrincipal() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
+  // The first answer to `funcao` on the keypad server's topic whose body's `GUID` (inside the
+  // member `envelope` when given) is `guid`.
+  std::optional<json> RespostaGuid(const std::string& funcao, const std::string& guid,
+                                   const std::string& envelope = "") {
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < fim)
+      if (auto q = respostas->Receber(200ms); q && q->Cabecalho("Funcao") == funcao) {
+        auto corpo = json::parse(q->Corpo);
+        if (!envelope.empty()) corpo = corpo.value(envelope, json::object());
+        if (corpo.value("GUID", "") == guid) return corpo;
+      }
+    return std::nullopt;
+  }
 
-  static inline std::unique_ptr<teste::BrokerPrivado> broker;
   std::string usuariosComandos;  // the store's [ActiveMQ] UsuariosComandos; empty: its default
-  std::filesystem::path pasta, arquivo;
-  teste::LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<plataforma::bd::TBancoDados> banco;
   std::unique_ptr<plataforma::stomp::ClienteStomp> respostas;
 };
 
@@ -155,7 +126,7 @@ std::string Texto(const ValorPacote& v) {
 // the asker alone; the tree rows are those of the version and checksum bound, the command rows
 // those of the mobile terminal in parameter order.
 TEST_F(RespostasServidores, QuatroConsultasNomeadasRespondemQuatroPacotes) {
-  Pedir("{G-QUATRO}", QuatroConsultas());
+  PedirConsultas("{G-QUATRO}", QuatroConsultas());
   std::vector<std::string> vistas;
   auto r = Resposta("{G-QUATRO}", vistas);
   ASSERT_TRUE(r) << teste_msg::LerLogs(pasta / "Logs");
@@ -222,9 +193,9 @@ TEST_F(RespostasServidores, OutroNomeOuTextoNadaExecuta) {
     json lote = QuatroConsultas();
     lote.insert(lote.begin() + 1, c.consulta);  // a bad one among good ones refuses them all
     const std::string ruim = fmt::format("{{G-RUIM-{}}}", ++n), boa = fmt::format("{{G-BOA-{}}}", n);
-    Pedir(ruim, lote);
+    PedirConsultas(ruim, lote);
     ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos", c.motivo)) << LogPrincipal();
-    Pedir(boa, QuatroConsultas());
+    PedirConsultas(boa, QuatroConsultas());
     std::vector<std::string> vistas;
     ASSERT_TRUE(Resposta(boa, vistas));
     EXPECT_EQ(std::count(vistas.begin(), vistas.end(), ruim), 0);
@@ -335,6 +306,24 @@ TEST_F(FormulariosMobile, SequenciaCampoNumericoEPacotesSimultaneos) {
   EXPECT_EQ(teste_msg::LerLogs(pasta / "Logs").find("segredo-9431"), std::string::npos);
 }
 
+// "ZerarPacoteMobile": the terminal's count starts again, so its packet 1 is stored next; the
+// other columns of its row stay as they were.
+TEST_F(FormulariosMobile, ZerarPacoteMobileRecomecaAContagem) {
+  Pedir(*respostas, "ServidorMobile", "ZerarPacoteMobile",
+        json{{"NumeroSerie", "M0000001"}, {"Tecnologia", "10"}}.dump());
+  ASSERT_TRUE(Aguardar([&] { return Ultimo() == 0; })) << LogPrincipal();
+  EXPECT_EQ(Contar(*banco, "SELECT SESSAO_MACRO + CRC FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 9501"),
+            77 + 1234);
+  Formulario(1, "9");
+  ASSERT_TRUE(Aguardar([&] { return Ultimo() == 1; })) << LogPrincipal();
+  EXPECT_EQ(Formularios(1), 1);
+  // A terminal the store does not have changes nothing and says so.
+  Pedir(*respostas, "ServidorMobile", "ZerarPacoteMobile",
+        json{{"NumeroSerie", "M9999999"}, {"Tecnologia", "10"}}.dump());
+  ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos", "ZerarPacoteMobile [M9999999]: terminal sem"));
+  EXPECT_EQ(Ultimo(), 1);
+}
+
 // The same form from a broker user the store does not list as entitled is refused with a line in
 // the main log, and nothing is stored.
 class FormulariosMobileSemDireito : public FormulariosMobile {
@@ -347,6 +336,20 @@ TEST_F(FormulariosMobileSemDireito, RemetenteSemDireitoRecusado) {
   ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos",
                                      "Função [InformarDadosMobile] vinda de [ServidorMobile01] recusada"));
   EXPECT_EQ(Formularios(6), 0);
+  EXPECT_EQ(Ultimo(), 5);
+  // The gateway's other functions too: the count is not reset, the vehicle not told.
+  Pedir(*respostas, "ServidorMobile", "ZerarPacoteMobile",
+        json{{"NumeroSerie", "M0000001"}, {"Tecnologia", "10"}}.dump());
+  Pedir(*respostas, "ServidorMobile", "IdentificaVeiculoMobile",
+        json{{"GUID", "{SEM-DIREITO}"},
+             {"NumeroSerie", "N0000004"},
+             {"IdentificadorDispositivo", "00"},
+             {"IdentificadorTecnologia", "10"}}
+            .dump());
+  for (const char* f : {"ZerarPacoteMobile", "IdentificaVeiculoMobile"})
+    ASSERT_TRUE(teste_msg::AguardarLog(pasta / "Logs" / "DBDispositivos",
+                                       std::string("Função [") + f + "] vinda de [ServidorMobile] recusada"));
+  EXPECT_FALSE(RespostaGuid("IdentificaVeiculoMobile", "{SEM-DIREITO}"));
   EXPECT_EQ(Ultimo(), 5);
 }
 
@@ -387,6 +390,84 @@ TEST_F(RespostasServidores, ChecarCRCMacroDaArvoreEmVigor) {
   }
   EXPECT_NE(LogPrincipal().find("OPERAÇÃO[1 - OPERACAO DEMONSTRACAO] POSSUI MAIS DE UMA MACRO EM VIGENCIA VERSAO 21"),
             std::string::npos);
+}
+
+// "IdentificaVeiculoMobile": the vehicle of the unit's not removed link, when the unit's device
+// type and technology are the ones named; empty texts otherwise, always under the request's GUID.
+TEST_F(RespostasServidores, IdentificaVeiculoMobilePelaUnidade) {
+  Executar(*banco, "UPDATE VEICULOS SET COR = 'AZUL', ANO_FABRICACAO = '2020' WHERE CODIGO = 4");
+  Executar(*banco, "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T' WHERE CODIGO = 5");
+  struct Caso {
+    const char* serie;
+    const char* tipo;
+    const char* tecnologia;
+    const char* placa;
+  };
+  const Caso casos[] = {{"N0000004", "00", "10", "NVD0004"},
+                        {"N0000004", "10", "10", ""},  // another device type
+                        {"N0000004", "00", "99", ""},  // another technology
+                        {"N0000005", "00", "10", ""},  // its link removed
+                        {"X' OR '1'='1", "00", "10", ""}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.serie + std::string(" ") + c.tipo + " " + c.tecnologia);
+    const std::string guid = fmt::format("{{VEIC-{}}}", ++n);
+    Pedir(*respostas, "TecladoQuorel", "IdentificaVeiculoMobile",
+          json{{"NumeroSerieMobile", "M0000001"},
+               {"NumeroSerie", c.serie},
+               {"GUID", guid},
+               {"IdentificadorDispositivo", c.tipo},
+               {"IdentificadorTecnologia", c.tecnologia}}
+              .dump());
+    auto r = RespostaGuid("IdentificaVeiculoMobile", guid);
+    ASSERT_TRUE(r) << LogPrincipal();
+    const json v = r->value("DadosVeiculoQuorel", json::object());
+    EXPECT_EQ(v.value("Placa", ""), c.placa) << r->dump();
+    if (*c.placa) {
+      EXPECT_EQ(v.value("Marca", ""), "NORVALE");
+      EXPECT_EQ(v.value("Modelo", ""), "DEMO");
+      EXPECT_EQ(v.value("Cor", ""), "AZUL");
+      EXPECT_EQ(v.value("Ano", ""), "2020");
+    } else {
+      EXPECT_EQ(v.value("Marca", ""), "");
+    }
+  }
+}
+
+// "getDadosMensagem": the travel-plan text of the command and the characters (not bytes) of the
+// answers stored for it; a command without answers gives 0, one without a plan an empty text.
+TEST_F(RespostasServidores, DadosMensagemDoPlanoDeViagem) {
+  Executar(*banco,
+           "INSERT INTO COMANDOS_PLANOVIAGEM (CODIGOCOMANDODISPOSITIVO, PARAMETROS) VALUES (5000000001, "
+           "'DataInicial=02/03/2026 08:00')");
+  Executar(*banco,
+           "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) VALUES (5000000001, "
+           "'ação', 1)");
+  Executar(*banco,
+           "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) VALUES (5000000001, 'abc', "
+           "2)");
+  Executar(*banco,
+           "INSERT INTO COMANDOS_RESPOSTAS (CODIGOCOMANDODISPOSITIVO, RETORNO, PACOTEATUAL) VALUES (77, 'zz', 1)");
+  struct Caso {
+    int64_t codigo;
+    const char* dados;
+    int offset;
+  };
+  const Caso casos[] = {{5000000001, "DataInicial=02/03/2026 08:00", 7}, {5000000002, "", 0}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    Pedir(*respostas, "TecladoQuorel", "getDadosMensagem", json{{"CodigoComandoDispositivo", c.codigo}}.dump());
+    std::optional<json> r;
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (!r && std::chrono::steady_clock::now() < fim)
+      if (auto q = respostas->Receber(200ms); q && q->Cabecalho("Funcao") == "getDadosMensagem") {
+        auto m = json::parse(q->Corpo).value("Mensagem", json::object());
+        if (m.value("CodigoComandoDispositivo", int64_t{0}) == c.codigo) r = m;
+      }
+    ASSERT_TRUE(r) << LogPrincipal();
+    EXPECT_EQ(r->value("Dados", ""), c.dados);
+    EXPECT_EQ(r->value("OffSet", -1), c.offset);
+  }
 }
 
 }  // namespace
