@@ -4,13 +4,14 @@
 //     and walking the same element tree by hand in the same run. Goal: at most 2x the bare library.
 //  2. Calls/s of recebeHistoricos (10 vehicles x 50 points) to the loopback stub, beside plain
 //     libcurl posting the same bytes on a kept connection in the same run. Goal: at least 80%.
-// Each figure is the median of 3 runs.
+// Each figure is the median of 3 runs (the two sides of a comparison timed in turns).
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -206,6 +207,28 @@ double Mediana(F&& f) {
   return t[1];
 }
 
+// Our side and the bare side timed in turns after one warm-up run of each: whichever runs first
+// on a fresh heap otherwise pays the page faults of its tens of megabytes alone, which on a
+// virtual machine outweighs the work being compared.
+template <class F, class G>
+std::pair<double, double> MedianasAlternadas(F&& f, G&& g) {
+  f();
+  g();
+  std::vector<double> a, b;
+  for (int i = 0; i < 3; ++i) {
+    auto t0 = Relogio::now();
+    f();
+    auto t1 = Relogio::now();
+    g();
+    auto t2 = Relogio::now();
+    a.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    b.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+  }
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  return {a[1], b[1]};
+}
+
 size_t Descartar(char*, size_t a, size_t b, void*) { return a * b; }
 
 }  // namespace
@@ -213,11 +236,10 @@ size_t Descartar(char*, size_t a, size_t b, void*) { return a * b; }
 int main() {
   auto grande = Lista(100, 500);
   std::string nosso, bare;
-  double enc = Mediana([&] { nosso = CodificarNosso(*grande); });
-  double encP = Mediana([&] { bare = CodificarPugi(*grande); });
+  auto [enc, encP] =
+      MedianasAlternadas([&] { nosso = CodificarNosso(*grande); }, [&] { bare = CodificarPugi(*grande); });
   int n1 = 0, n2 = 0;
-  double dec = Mediana([&] { n1 = DecodificarNosso(nosso); });
-  double decP = Mediana([&] { n2 = DecodificarPugi(bare); });
+  auto [dec, decP] = MedianasAlternadas([&] { n1 = DecodificarNosso(nosso); }, [&] { n2 = DecodificarPugi(bare); });
   std::printf("request of 100 vehicles x 500 points: %.1f MB (ours) / %.1f MB (bare)\n", nosso.size() / 1e6,
               bare.size() / 1e6);
   std::printf("encode: ours %.0f ms, bare pugixml %.0f ms, ratio %.2f (goal <= 2)\n", enc, encP, enc / encP);

@@ -17,6 +17,7 @@ namespace {
 
 bool IguaisSemCaixa(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
     if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
@@ -267,8 +268,7 @@ void EscritorXmlTexto::Escrever(std::string_view nome, const TROComplexType& obj
 
 // ---- reading ----
 
-LeitorXml::LeitorXml(pugi::xml_node no, bool ordemEstrita)
-    : fNo(no), fCursor(no.first_child()), fEstrita(ordemEstrita) {}
+LeitorXml::LeitorXml(pugi::xml_node no, bool ordemEstrita) : fNo(no), fEstrita(ordemEstrita) {}
 
 pugi::xml_node LeitorXml::Procurar(pugi::xml_node pai, std::string_view nome) {
   for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling())
@@ -290,18 +290,21 @@ pugi::xml_node LeitorXml::Elemento(std::string_view nome, int32_t indice) {
     fIndiceItem = n ? indice : -1;
     return n;
   }
+  if (!fListados) {
+    fListados = true;
+    for (pugi::xml_node n = fNo.first_child(); n; n = n.next_sibling())
+      if (n.type() == pugi::node_element) fFilhos.push_back({NomeLocal(n.name()), n});
+  }
   // Fields usually come in the order they are asked for: search from after the last one found,
   // then from the start.
-  for (pugi::xml_node n = fCursor; n; n = n.next_sibling())
-    if (n.type() == pugi::node_element && IguaisSemCaixa(NomeLocal(n.name()), nome)) {
-      fCursor = n.next_sibling();
-      return n;
+  const size_t total = fFilhos.size();
+  for (size_t k = 0; k < total; ++k) {
+    const size_t i = (fCursor + k) % total;
+    if (IguaisSemCaixa(fFilhos[i].nome, nome)) {
+      fCursor = i + 1;
+      return fFilhos[i].no;
     }
-  for (pugi::xml_node n = fNo.first_child(); n && n != fCursor; n = n.next_sibling())
-    if (n.type() == pugi::node_element && IguaisSemCaixa(NomeLocal(n.name()), nome)) {
-      fCursor = n.next_sibling();
-      return n;
-    }
+  }
   return {};
 }
 

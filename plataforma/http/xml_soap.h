@@ -13,6 +13,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/contrato_base/contrato.h"
 
@@ -144,9 +145,18 @@ private:
   pugi::xml_node Elemento(std::string_view nome, int32_t indice);
   static void Preencher(pugi::xml_node no, contrato::TROComplexType& obj, bool estrita);
 
+  struct Filho {
+    std::string_view nome;  // local name
+    pugi::xml_node no;
+  };
+
   pugi::xml_node fNo;
-  pugi::xml_node fCursor;  // where the next search starts: fields usually come in order
-  pugi::xml_node fItem;    // array reading: the element child of the last index
+  // The element children with their local names, listed on the first search by name: a
+  // struct's fields are searched many times, so each name is split off its prefix once.
+  std::vector<Filho> fFilhos;
+  bool fListados = false;
+  size_t fCursor = 0;    // where the next search starts: fields usually come in order
+  pugi::xml_node fItem;  // array reading: the element child of the last index
   int32_t fIndiceItem = -1;
   bool fEstrita;
 };
