@@ -19,6 +19,7 @@
 #include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/uComandosBD.h"
+#include "servidores/dbclient/host/uProcessarEnvioMacros.h"
 #include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
 
 namespace dbclient {
@@ -139,6 +140,8 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   entradas_ = EntradasDaRota();
   RegistrarTrabalhador(trabalhador::NotificarServidores, "Criar Thread de Notificar Servidores",
                        [this] { return std::make_shared<TProcessarNotificacoes>(*this, *notificacoes_); });
+  RegistrarTrabalhador(trabalhador::EnvioMacro, "Criar Thread de Envio de Macros",
+                       [this] { return std::make_shared<TProcessarEnvioMacros>(*this); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }
