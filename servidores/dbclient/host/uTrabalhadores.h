@@ -5,7 +5,9 @@
 // interface. A worker slot that is empty, ended, or holds a worker without the role's
 // interface counts as missing (the hand-over logs it and asks for a start-up pass).
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -98,6 +100,12 @@ class ICarregadorOperacoes {
 public:
   virtual ~ICarregadorOperacoes() = default;
   virtual void AtualizarStatusVeiculos(const ServidorDataBase_Intf::ListaStatusVeiculo& lista) = 0;
+  // Live sessions that were given the vehicle by getOperacoes and still hold it.
+  virtual std::vector<std::shared_ptr<remoto::Sessao>> SessoesDoVeiculo(int32_t codigoVeiculo) = 0;
+  // Company of the vehicle (of its first operation); none when it is in no operation.
+  virtual std::optional<int32_t> EmpresaDoVeiculo(int32_t codigoVeiculo) = 0;
+  // Device codes (CodigoAVL) of the vehicle, in load order.
+  virtual std::vector<int32_t> DispositivosDoVeiculo(int32_t codigoVeiculo) = 0;
 };
 
 }  // namespace dbclient

@@ -7,6 +7,7 @@
 #include "plataforma/base/texto.h"
 #include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/NotificarServidores.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "servidores/dbclient/host/uComandosBD.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 
@@ -434,11 +435,57 @@ void TdmPrincipal::RecarregarVeiculos() {
   AtualizarVeiculoDBD();
 }
 
-void TdmPrincipal::AlterouVeiculosOperacao() { AtualizarVeiculoDBD(); }
+void TdmPrincipal::AlterouVeiculosOperacao() {
+  if (auto c = CarregadorOperacoes()) c->AtualizarVeiculosOperacao();
+  AtualizarVeiculoDBD();
+}
 
 void TdmPrincipal::AlterouTecnologia() {
   if (const auto f = Copiar(mEntradas_, entradas_.RecarregarTabelasComandos)) f();
   AtualizarTecnologia();
+}
+
+// ---- Operation loader ----
+
+std::shared_ptr<TOperacaoLoader> TdmPrincipal::CarregadorOperacoes() const {
+  return Trabalhador<TOperacaoLoader>(trabalhador::CarregadorOperacoes);
+}
+
+std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> TdmPrincipal::RetornarListaOperacoesDoCliente(
+    remoto::Sessao& sessao, const std::vector<int32_t>& codigos) {
+  try {
+    if (auto c = CarregadorOperacoes()) return c->getOperacoes(sessao, codigos);
+  } catch (const std::exception& e) {
+    Log_->AdicionarErroCritico(&e, "unDmPrincipal.RetornarListaOperacoesDoCliente", false);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> TdmPrincipal::RetornarListaGoogle() {
+  if (auto c = CarregadorOperacoes()) return c->GetGoogle();
+  return nullptr;
+}
+
+void TdmPrincipal::RecarregarAreasGoogle() {
+  if (auto c = CarregadorOperacoes()) c->AtualizarGoogle();
+}
+
+void TdmPrincipal::AlterouOperacao(int32_t codigoOperacao) {
+  if (auto c = CarregadorOperacoes()) c->AtualizarOperacoes(codigoOperacao);
+}
+
+void TdmPrincipal::AlterouPlanoViagem(int32_t codigoVeiculo) {
+  if (auto c = CarregadorOperacoes()) c->AtualizarPlanoViagem(codigoVeiculo);
+}
+
+void TdmPrincipal::AlterouTecnologia(int32_t codigoTecnologia) {
+  if (auto c = CarregadorOperacoes()) c->AtualizarTecnologia(codigoTecnologia);
+  AlterouTecnologia();
+}
+
+void TdmPrincipal::RecarregarVeiculos(int32_t codigoVeiculo) {
+  if (auto c = CarregadorOperacoes()) c->AtualizarListaVeiculo(codigoVeiculo, true);
+  AtualizarVeiculoDBD();
 }
 
 // ---- Sector worker and macro sending ----

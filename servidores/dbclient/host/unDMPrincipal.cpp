@@ -18,6 +18,7 @@
 #include "plataforma/config/ini.h"
 #include "servidores/dbclient/comandos/uRotaComandos.h"
 #include "servidores/dbclient/host/NotificarServidores.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "servidores/dbclient/host/uComandosBD.h"
 #include "servidores/dbclient/host/uProcessarEnvioMacros.h"
 #include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
@@ -142,6 +143,8 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
                        [this] { return std::make_shared<TProcessarNotificacoes>(*this, *notificacoes_); });
   RegistrarTrabalhador(trabalhador::EnvioMacro, "Criar Thread de Envio de Macros",
                        [this] { return std::make_shared<TProcessarEnvioMacros>(*this); });
+  RegistrarTrabalhador(trabalhador::CarregadorOperacoes, "Criar Carregador de Operações",
+                       [this] { return std::make_shared<TOperacaoLoader>(*this); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }

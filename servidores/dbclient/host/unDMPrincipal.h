@@ -34,6 +34,7 @@ class ArquivoIni;
 
 namespace dbclient {
 class TNotificarServidores;
+class TOperacaoLoader;
 class TRotaComandos;
 struct TOpcoesComandos;
 }  // namespace dbclient
@@ -277,6 +278,18 @@ public:
   void UpdateInconformidadeApoio(const ServidorDataBase_Intf::TSetor& setor);
   void UpdateInconformidadeSetor(const ServidorDataBase_Intf::TSetor& setor, int32_t valor);
   std::unique_ptr<ServidorDataBase_Intf::TListaSetores> RetornarListaSetores(int32_t codigoEmpresa);
+  // Operation loader: the session's operations from memory (none without the loader), the map
+  // areas, and the registry changes it reloads.
+  std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> RetornarListaOperacoesDoCliente(
+      remoto::Sessao& sessao, const std::vector<int32_t>& codigos);
+  std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> RetornarListaGoogle();
+  void RecarregarAreasGoogle();
+  void AlterouOperacao(int32_t codigoOperacao);
+  void AlterouPlanoViagem(int32_t codigoVeiculo);
+  void AlterouTecnologia(int32_t codigoTecnologia);
+  void RecarregarVeiculos(int32_t codigoVeiculo);
+  // The live loader; none before the first start-up pass made it.
+  std::shared_ptr<TOperacaoLoader> CarregadorOperacoes() const;
   // Macro sending.
   void EnviarMacro(const std::string& origem, const std::string& dispositivo, int32_t crc, const std::string& versao);
 
