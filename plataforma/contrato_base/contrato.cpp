@@ -311,4 +311,28 @@ std::unique_ptr<TROComplexType> CriarPorNome(std::string_view nome) {
   return c->Criar();
 }
 
+namespace {
+std::shared_mutex gMutexExcecoes;
+std::unordered_map<std::string, LancadorExcecao>& Excecoes() {
+  static std::unordered_map<std::string, LancadorExcecao> m;
+  return m;
+}
+}  // namespace
+
+void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar) {
+  std::unique_lock l(gMutexExcecoes);
+  Excecoes()[classe] = lancar;
+}
+
+void DesregistrarExcecao(const std::string& classe) {
+  std::unique_lock l(gMutexExcecoes);
+  Excecoes().erase(classe);
+}
+
+LancadorExcecao ProcurarExcecao(const std::string& classe) {
+  std::shared_lock l(gMutexExcecoes);
+  auto it = Excecoes().find(classe);
+  return it != Excecoes().end() ? it->second : nullptr;
+}
+
 }  // namespace contrato

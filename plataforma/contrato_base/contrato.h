@@ -198,6 +198,14 @@ std::vector<const ClasseInfo*> ClassesRegistradas();
 // New empty instance of a registered class; EROException when the name is unknown.
 std::unique_ptr<TROComplexType> CriarPorNome(std::string_view nome);
 
+// Exception registry: a server error carried back under a registered class name (a remote
+// call's error class, a SOAP fault code) is raised as that class, not as the generic error.
+using LancadorExcecao = void (*)(const std::string& mensagem);
+void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar);
+void DesregistrarExcecao(const std::string& classe);
+// The registered raiser of the class; nullptr when none.
+LancadorExcecao ProcurarExcecao(const std::string& classe);
+
 }  // namespace contrato
 
 #include "plataforma/contrato_base/array.h"

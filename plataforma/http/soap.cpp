@@ -194,6 +194,7 @@ std::string MensagemSoap::Finalizar() const {
 
 void MensagemSoap::LerResposta(std::string_view corpo) {
   fResposta = {};
+  fFalha = false;
   fDocResposta.reset();
   pugi::xml_parse_result r = fDocResposta.load_buffer(corpo.data(), corpo.size());
   if (!r) throw EROException(fmt::format("Invalid SOAP Envelope. {}", r.description()));
@@ -204,8 +205,17 @@ void MensagemSoap::LerResposta(std::string_view corpo) {
   pugi::xml_node primeiro = body.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
   if (!primeiro) throw EROException("SOAP Body does not contain a message nor a fault");
   if (NomeLocal(primeiro.name()) == "Fault") {
+    fFalha = true;
     std::string codigo = LeitorXml::Procurar(primeiro, "faultcode").child_value();
     std::string texto = LeitorXml::Procurar(primeiro, "faultstring").child_value();
+    // A fault code naming a registered exception class raises that class (the code as written,
+    // else its local name: "ns:ExceptionX" names ExceptionX).
+    contrato::LancadorExcecao lancar = contrato::ProcurarExcecao(codigo);
+    if (!lancar) lancar = contrato::ProcurarExcecao(std::string(NomeLocal(codigo.c_str())));
+    if (lancar) {
+      lancar(PrefixoServidor ? fmt::format("An exception was raised on the server: {}", texto) : texto);
+      throw EROException(texto);  // a raiser that returned
+    }
     if (!PrefixoServidor) throw EROUnregisteredServerException(texto);
     throw EROUnregisteredServerException(
         fmt::format("An exception of type {} was raised on the server: {}", codigo, texto));
@@ -277,9 +287,8 @@ void ChamadaSoap::Despachar(const RegistroSoap& registro, const std::vector<std:
     // A fault travels with status 500; any other error answer is the channel's failure.
     try {
       fMensagem.LerResposta(r.Corpo);
-    } catch (const EROUnregisteredServerException&) {
-      throw;
     } catch (const std::exception&) {
+      if (fMensagem.RespostaFalha()) throw;
       throw ECanalHttp(fmt::format("HTTP error {} from {}", r.Status, fCanal.TargetUrl));
     }
     throw ECanalHttp(fmt::format("HTTP error {} from {}", r.Status, fCanal.TargetUrl));

@@ -99,6 +99,8 @@ public:
   // envelope, the fault's exception for a SOAP fault).
   void LerResposta(std::string_view corpo);
   pugi::xml_node Resposta() const { return fResposta; }
+  // The last answer read was a SOAP fault (its error was raised).
+  bool RespostaFalha() const { return fFalha; }
 
   // Frees the request and the answer.
   void Liberar();
@@ -109,6 +111,7 @@ private:
   pugi::xml_node fRequisicao;
   pugi::xml_node fResposta;
   std::string fConteudo;  // parameters written as text
+  bool fFalha = false;
 };
 
 // The envelope as text with the given elements' values (by local name) masked, for a log line.

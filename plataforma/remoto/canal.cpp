@@ -16,12 +16,6 @@
 namespace remoto {
 
 namespace {
-std::shared_mutex gMutexExcecoes;
-std::unordered_map<std::string, LancadorExcecao>& Excecoes() {
-  static std::unordered_map<std::string, LancadorExcecao> m;
-  return m;
-}
-
 // The client id is what names the session on the server: drawn from the system's random
 // source, never from a seeded generator another client could predict.
 std::string NovoClientId() {
@@ -39,19 +33,10 @@ std::string NovoClientId() {
 }
 }  // namespace
 
-void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar) {
-  std::unique_lock l(gMutexExcecoes);
-  Excecoes()[classe] = lancar;
-}
+void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar) { contrato::RegistrarExcecao(classe, lancar); }
 
 void LancarErroRemoto(const std::string& classe, const std::string& mensagem) {
-  LancadorExcecao f = nullptr;
-  {
-    std::shared_lock l(gMutexExcecoes);
-    auto it = Excecoes().find(classe);
-    if (it != Excecoes().end()) f = it->second;
-  }
-  if (f) f(mensagem);
+  if (LancadorExcecao f = contrato::ProcurarExcecao(classe)) f(mensagem);
   if (classe == "EROSessionNotFound") throw EROSessionNotFound(mensagem);
   if (classe == "ERONetworkError") throw ERONetworkError(mensagem);
   if (classe == "EROException") throw EROException(mensagem);

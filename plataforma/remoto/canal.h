@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/contrato_base/contrato.h"
 #include "plataforma/remoto/quadro.h"
 
 namespace remoto {
@@ -57,7 +58,7 @@ private:
 };
 
 // Raises an error the server carried back; a class registered here keeps its class.
-using LancadorExcecao = void (*)(const std::string& mensagem);
+using LancadorExcecao = contrato::LancadorExcecao;
 void RegistrarExcecao(const std::string& classe, LancadorExcecao lancar);
 [[noreturn]] void LancarErroRemoto(const std::string& classe, const std::string& mensagem);
 

@@ -153,6 +153,36 @@ TEST_F(SoapTest, FalhaSemPrefixoDoServidor) {
   }
 }
 
+// A fault whose code names a registered exception class raises that class, with the shorter
+// text; written with a prefix the code still finds the class by its local name.
+NORVALE_EXCECAO(ESaldoInsuficiente, EROException);
+
+TEST_F(SoapTest, FalhaDeClasseRegistradaMantemAClasse) {
+  contrato::RegistrarExcecao("ESaldoInsuficiente", [](const std::string& m) { throw ESaldoInsuficiente(m); });
+  struct Caso {
+    const char* codigo;
+    bool prefixo;
+    const char* mensagem;
+  };
+  for (const Caso c : {Caso{"ESaldoInsuficiente", true, "An exception was raised on the server: Sem saldo"},
+                       Caso{"ns1:ESaldoInsuficiente", true, "An exception was raised on the server: Sem saldo"},
+                       Caso{"ESaldoInsuficiente", false, "Sem saldo"}}) {
+    SCOPED_TRACE(c.codigo);
+    mensagem.PrefixoServidor = c.prefixo;
+    stub.Responder(500, EnvelopeFalha(c.codigo, "Sem saldo"));
+    try {
+      Chamar(mensagem, canal, stub.Url("/"));
+      ADD_FAILURE() << "no error";
+    } catch (const ESaldoInsuficiente& e) {
+      EXPECT_STREQ(e.what(), c.mensagem);
+    }
+  }
+  contrato::DesregistrarExcecao("ESaldoInsuficiente");
+  mensagem.PrefixoServidor = true;
+  stub.Responder(500, EnvelopeFalha("ESaldoInsuficiente", "Sem saldo"));
+  EXPECT_THROW(Chamar(mensagem, canal, stub.Url("/")), EROUnregisteredServerException);
+}
+
 TEST_F(SoapTest, ServidorQueNaoRespondeEsgotaOTempo) {
   stub.Silenciar();
   canal.TempoRecebimento = 1000ms;
