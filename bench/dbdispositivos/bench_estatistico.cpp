@@ -218,6 +218,8 @@ void Medir(const TOpcoes& op) {
       corpos.push_back(Json(ps));
       todos.insert(todos.end(), ps.begin(), ps.end());
     }
+    auto estatistico = dbd::Registro().Estatistico();
+    const uint64_t tratadosAntes = estatistico ? estatistico->EnviosTratados() : 0;
     const auto inicio = Relogio::now();
     for (auto& c : corpos)
       for (;;) {
@@ -230,11 +232,17 @@ void Medir(const TOpcoes& op) {
       }
     const double enviado = std::chrono::duration<double>(Relogio::now() - inicio).count();
     const auto limite = Relogio::now() + 600s;
+    // The worker counts an upload once its rows are committed; waiting on that count keeps the
+    // round's own queries off the database while the store writes (a COUNT(*) every 50 ms over
+    // the growing table competed with the store's blocks). The rows are counted once at the end.
+    while (estatistico && estatistico->EnviosTratados() - tratadosAntes < static_cast<uint64_t>(op.Envios) &&
+           Relogio::now() < limite)
+      std::this_thread::sleep_for(1ms);
+    const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
     int64_t linhas = 0;
     // An upload's rows are committed together: its statistics row stands for all of them.
     while ((linhas = Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO")) < porRodada && Relogio::now() < limite)
       std::this_thread::sleep_for(50ms);
-    const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
     if (linhas < porRodada) fmt::print("  round {}: only {} packets of {}\n", rodada, linhas, porRodada);
     if (rodada == 0) continue;
     loja.push_back(static_cast<double>(porRodada) / total);

@@ -347,20 +347,6 @@ void TProcessarCMD::ProcessarNovosStatus() {
 // ------------------------------------------------------------------------------------------------
 // TProcessarDadosTempoReal
 
-namespace {
-// Puts `itens` back ahead of `fila` (which may have grown meanwhile).
-template <class T>
-void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde = 0) {
-  if (desde >= itens.size()) return;
-  std::vector<T> r;
-  r.reserve(itens.size() - desde + fila.size());
-  for (size_t i = desde; i < itens.size(); ++i) r.push_back(std::move(itens[i]));
-  for (auto& x : fila) r.push_back(std::move(x));
-  fila.swap(r);
-  itens.clear();
-}
-}  // namespace
-
 TProcessarDadosTempoReal::TProcessarDadosTempoReal(TContextoProcessar contexto, uint32_t tempoEspera)
     : TProcessar("TProcessarDadosTempoReal", std::move(contexto), tempoEspera), esperaOriginal_(tempoEspera) {}
 

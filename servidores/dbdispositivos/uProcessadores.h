@@ -21,6 +21,19 @@
 
 namespace dbd {
 
+// A worker that took its queue and could not finish it puts what is left (`itens[desde..]`) back
+// ahead of what came meanwhile, so that the order of arrival holds; `itens` is then left empty.
+template <class T>
+void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde = 0) {
+  if (desde >= itens.size()) return;
+  std::vector<T> r;
+  r.reserve(itens.size() - desde + fila.size());
+  for (size_t i = desde; i < itens.size(); ++i) r.push_back(std::move(itens[i]));
+  for (auto& x : fila) r.push_back(std::move(x));
+  fila.swap(r);
+  itens.clear();
+}
+
 class TProcessarPeriodico;
 class TProcessarDadosTempoReal;
 class TProcessarLocalizacao;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
@@ -39,32 +40,24 @@ std::string Texto(const TDateTime t) { return DateTimeToStrSec(t); }
 
 const char* TextoBool(bool b) { return b ? "True" : "False"; }
 
-// Puts `itens[desde..]` back ahead of `fila`.
-template <class T>
-void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde) {
-  if (desde >= itens.size()) return;
-  std::vector<T> r;
-  r.reserve(itens.size() - desde + fila.size());
-  for (size_t i = desde; i < itens.size(); ++i) r.push_back(std::move(itens[i]));
-  for (auto& x : fila) r.push_back(std::move(x));
-  fila.swap(r);
-  itens.clear();
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
 // An upload's rows gathered into EXECUTE BLOCK statements: one round trip carries up to
-// kPacotesPorBloco packets with all their rows (statistics, bands, events, marks, counters). Each
-// packet draws its key inside the block. Statements are prepared once per shape and kept.
+// kPacotesPorBloco packets with all their rows (statistics, bands, events, marks, counters). The
+// block reserves its packets' keys with one generator call and numbers them in order. Statements
+// are prepared once per shape and kept.
 class TBlocoEstatistico {
 public:
   enum TTipo { Bigint, Inteiro, Real, Texto, DataHora };
-  // A parameter of the block; its reference in the body.
-  std::string Valor(TTipo tipo, std::optional<int64_t> i, double d = 0, std::string t = {}) {
-    static const char* tipos[] = {"BIGINT", "INTEGER", "DOUBLE PRECISION", "VARCHAR(250)", "TIMESTAMP"};
+  // A parameter of the block; its reference in the body. A text is declared at its column's
+  // length: the block's input message then holds what the columns can take, not 250 characters
+  // per text (a longer value is refused as the column would refuse it).
+  std::string Valor(TTipo tipo, std::optional<int64_t> i, double d = 0, std::string t = {}, int tamanho = 0) {
+    static const char* tipos[] = {"BIGINT", "INTEGER", "DOUBLE PRECISION", "VARCHAR", "TIMESTAMP"};
     const std::string nome = "P" + std::to_string(valores_.size());
-    declaracao_ += fmt::format("{}{} {} = :{}", valores_.empty() ? "" : ", ", nome, tipos[tipo], nome);
+    declaracao_ += fmt::format("{}{} {}{} = :{}", valores_.empty() ? "" : ", ", nome, tipos[tipo],
+                               tipo == Texto ? fmt::format("({})", tamanho) : "", nome);
     valores_.push_back({tipo, !i && tipo != Real && tipo != Texto && tipo != DataHora, i.value_or(0), d, std::move(t)});
     return ":" + nome;
   }
@@ -72,18 +65,26 @@ public:
   std::string IntOuNulo(int64_t v) { return v == 0 ? "NULL" : Int(v); }
   std::string Big(int64_t v) { return Valor(Bigint, v); }
   std::string Dbl(double v) { return Valor(Real, 0, v); }
-  std::string Txt(std::string v) { return Valor(Texto, 0, 0, std::move(v)); }
+  std::string Txt(std::string v, int tamanho) { return Valor(Texto, 0, 0, std::move(v), tamanho); }
   std::string Dh(TDateTime v) { return Valor(DataHora, 0, v); }
+  // Starts a packet's rows: its key is the next of the block's reservation.
+  void NovoPacote() {
+    ++pacotes_;
+    Linha("K = K + 1");
+  }
   void Linha(const std::string& sql) {
     corpo_ += sql;
     corpo_ += ";\n";
   }
-  void ContarPacote() { ++pacotes_; }
   int Pacotes() const { return pacotes_; }
   bool Vazio() const { return corpo_.empty(); }
   void Executar(TTransacao& t) {
     if (corpo_.empty()) return;
-    const std::string sql = "EXECUTE BLOCK (" + declaracao_ + ") AS DECLARE K BIGINT; BEGIN\n" + corpo_ + "END";
+    // K: the packet's key; G and R: the customer record's group and reference point.
+    const std::string sql = fmt::format(
+        "EXECUTE BLOCK ({}) AS DECLARE K BIGINT; DECLARE G BIGINT; DECLARE R VARCHAR(64); BEGIN\n"
+        "K = GEN_ID(GEN_ESTATISTICOS_ZORO, {}) - {};\n{}END",
+        declaracao_, pacotes_, pacotes_, corpo_);
     auto it = cache_.find(sql);
     if (it == cache_.end()) {
       if (cache_.size() >= 256) cache_.clear();  // odd shapes: start over rather than grow
@@ -528,6 +529,46 @@ std::optional<int32_t> TProcessarEstatistico::AtualizaOperacao(TVeiculoEstatisti
   }
 }
 
+// The production record the customer "MIRALD" reads from its vertical table 10: seven rows of one
+// group (the group code is the first row's key) with the vehicle, the packet's time, the reference
+// point of the vehicle's first position from that time on, event 28's count and event 16's time.
+void TProcessarEstatistico::RegistroCliente(TBlocoEstatistico& b, const TVeiculoEstatistico& v,
+                                            const TEstatisticoZORO& p) {
+  int32_t quantidade28 = 0, tempo16 = 0;
+  for (int j = 0, ne = p.GetEventos().GetCount(); j < ne; ++j) {
+    const auto* ev = p.GetEventos()[j];
+    if (!ev) continue;
+    if (ev->Identificador == 28) quantidade28 = ev->Quantidade;
+    if (ev->Identificador == 16) tempo16 = static_cast<int32_t>(ev->Tempo);
+  }
+  const std::string dataHora = b.Dh(p.DataHora);
+  b.Linha("R = NULL");
+  b.Linha(fmt::format(
+      "SELECT FIRST 1 (SELECT FIRST 1 RF.CHAVEESTRANGEIRA FROM REFERENCIAS RF WHERE RF.APAGADO = 'F' AND "
+      "ABS(RF.LATITUDE - RP.LATITUDE) <= RF.RAIO * 9 AND ABS(RF.LONGITUDE - RP.LONGITUDE) <= RF.RAIO * 9 ORDER BY "
+      "RF.CODIGO) FROM RASTREAMENTO_PERIODICO RP WHERE RP.CODIGOVEICULO = {} AND RP.CODIGODISPOSITIVO = {} AND "
+      "RP.DATAHORA >= {} ORDER BY RP.DATAHORA INTO :R",
+      b.Int(v.CodigoVeiculo), b.Int(v.CodigoDispositivo), dataHora));
+  b.Linha("G = GEN_ID(GEN_TAB_VERT_REPOSITORIO, 1)");
+  auto linha = [&](bool primeira, int campo, const char* coluna, const std::string& valor) {
+    b.Linha(
+        fmt::format("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, {}) "
+                    "VALUES ({}, :G, 10, {}, {})",
+                    coluna, primeira ? ":G" : "GEN_ID(GEN_TAB_VERT_REPOSITORIO, 1)", campo, valor));
+  };
+  linha(true, 52, "VALOR_STRING",
+        b.Txt("PROD - " + v.Identificador_Veiculo + " - " +
+                  plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", p.DataHora),
+              250));
+  linha(false, 53, "VALOR_DATETIME", dataHora);
+  linha(false, 54, "VALOR_STRING", ":R");
+  linha(false, 55, "VALOR_STRING",
+        b.Txt(v.Identificador_Veiculo + " - " + plataforma::FormatarDataHora("yyyy-mm-dd", p.DataHora), 250));
+  linha(false, 56, "VALOR_INTEIRO", b.Int(quantidade28));
+  linha(false, 57, "VALOR_INTEIRO", b.Int(tempo16));
+  linha(false, 51, "VALOR_STRING", b.Txt(v.Chave_Estrangeira, 250));
+}
+
 int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstatistico& e, bool& processado,
                                             std::string& passo, bool isolado) {
   auto& lista = e.GetEstatistico();
@@ -575,8 +616,7 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
         executar();
       }
       passo = "Parametrizar CmdEstatistico";
-      b.ContarPacote();
-      b.Linha("K = GEN_ID(GEN_ESTATISTICOS_ZORO, 1)");
+      b.NovoPacote();
       int64_t metros;
       std::string bk = "NULL";
       if (v.Calibracao_HodometroCalibrado == "T") {
@@ -627,12 +667,12 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
           "{})",
           b.Int(v.CodigoVeiculo), b.Int(v.CodigoDispositivo), b.Dh(p.DataHora), b.Dh(p.DataHoraGMT),
           antigo ? b.Dbl(p.Intervalo) : "NULL", b.Big(km), bk, b.Dbl(p.TempoMovimento), b.Int(p.VelocidadeMaxima),
-          b.Int(p.QtdeFreioPe), p.Parcial ? "T" : "F", antigo ? "NULL" : b.Txt(std::to_string(p.Tipo)),
-          antigo ? "NULL" : b.Txt(plataforma::Aparar(p.Motorista)), b.Int(parcial / 1000), b.Int(parcial % 1000),
+          b.Int(p.QtdeFreioPe), p.Parcial ? "T" : "F", antigo ? "NULL" : b.Txt(std::to_string(p.Tipo), 10),
+          antigo ? "NULL" : b.Txt(plataforma::Aparar(p.Motorista), 64), b.Int(parcial / 1000), b.Int(parcial % 1000),
           operacao, b.Int(p.Longitude), b.Int(p.Latitude), b.Int(p.ConsumoAbsoluto),
           b.Int(static_cast<int32_t>(static_cast<uint32_t>(p.ConsumoAbsoluto) -
                                      static_cast<uint32_t>(v.ConsumoAbsolutoAnterior))),
-          b.Int(sobra), b.Txt(std::to_string(p.Versao)), b.Int(p.IDPacote), b.Int(p.DistanciaFrenagem),
+          b.Int(sobra), b.Txt(std::to_string(p.Versao), 20), b.Int(p.IDPacote), b.Int(p.DistanciaFrenagem),
           b.Dbl(p.PercIntensidadeAlta), b.Dbl(p.PercIntensidadeMedia), b.Dbl(p.PercIntensidadeBaixa)));
       if (anterior > metros)
         b.Linha(
@@ -655,7 +695,7 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
         b.Linha(
             fmt::format("INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, "
                         "QUANTIDADE, TEMPO) VALUES (:K, {}, {}, {})",
-                        b.Txt(std::to_string(ev->Identificador)), b.IntOuNulo(ev->Quantidade),
+                        b.Txt(std::to_string(ev->Identificador), 10), b.IntOuNulo(ev->Quantidade),
                         ev->Tempo == 0 ? "NULL" : b.Dbl(ev->Tempo)));
       }
       // Band rows only when they carry data; zero bands stay null.
@@ -685,6 +725,7 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
              {pa.TempoPedalAcelerador1, pa.TempoPedalAcelerador2, pa.TempoPedalAcelerador3, pa.TempoPedalAcelerador4,
               pa.TempoPedalAcelerador5},
              "InserindoAcionamentoPedalAcelerador", true);
+      if (v.Empresa == kEmpresaRegistroCliente && !v.Chave_Estrangeira.empty()) RegistroCliente(b, v, p);
       ultimo = &p;
       ++escritos;
       // The stored packet's kind is what the next packet of the same second is checked against.

@@ -53,8 +53,12 @@ struct TVeiculoEstatistico {
   std::string IdentificadorTipoDispositivo;
 };
 
+class TBlocoEstatistico;
+
 class TProcessarEstatistico : public TProcessar {
 public:
+  // The company (nickname) whose vehicles with a foreign key get a production record per packet.
+  static constexpr const char* kEmpresaRegistroCliente = "MIRALD";
   // Packets written before the uploads' transaction is committed (uploads are never split).
   static constexpr int kPacotesPorCommit = 500;
   // Packets written per round trip (one EXECUTE BLOCK).
@@ -130,6 +134,8 @@ private:
   void EnviarBloco(std::vector<TNoBloco>& noBloco);
   void ReenviarIsolados(std::vector<TNoBloco>& noBloco);
   std::optional<int32_t> AtualizaOperacao(TVeiculoEstatistico& v, TDateTime dataHora);
+  void RegistroCliente(TBlocoEstatistico& b, const TVeiculoEstatistico& v,
+                       const DBDispositivos_Intf::TEstatisticoZORO& p);
   void ProcessarComandosPendentes();
   void InserirComandoBaixaEstatistico(TVeiculoEstatistico& v, std::string descricao, const std::string& tecnologia,
                                       std::string identificador);

@@ -174,6 +174,80 @@ TEST_F(Estatistico, PacoteEmSequenciaGravaEstatisticoEApenasFaixasEEventosComDad
   EXPECT_TRUE(Comandos().empty());
 }
 
+// The customer record of the company "MIRALD": seven rows of one group per packet of a vehicle with
+// a foreign key, the reference point taken from the vehicle's first position from the packet's
+// (local) time on. Vehicle 1 has a position there, near reference 2 (reference 1 is deleted);
+// vehicle 2 has none; vehicle 3 has no foreign key; vehicle 4 belongs to another company.
+TEST_F(Estatistico, RegistroDoClienteMiraldPorPacote) {
+  Executar(*banco, "UPDATE EMPRESAS SET APELIDO = 'MIRALD' WHERE CODIGO = 1");
+  Executar(*banco, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (2, 'OUTRA', 'OUTRA', 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGOEMPRESA = 2, CHAVE_ESTRANGEIRA = 'V-4' WHERE CODIGO = 4");
+  Executar(*banco, "UPDATE VEICULOS SET CHAVE_ESTRANGEIRA = 'V-' || CODIGO WHERE CODIGO IN (1, 2)");
+  Executar(*banco, "UPDATE DISPOSITIVOS SET VERSAO_FW = 'h80' WHERE CODIGO = 4");
+  Executar(*banco,
+           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, RAIO, APAGADO) "
+           "VALUES (1, 1, 'REF-APAGADA', -23550000, -46630000, 50, 'T')");
+  Executar(*banco,
+           "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, RAIO, APAGADO) "
+           "VALUES (2, 1, 'REF-2', -23550400, -46630400, 50, 'F')");
+  // Vehicle 1: one position before the packet's local time (07:59, far away) and the first one
+  // after it (08:05, 400 units from reference 2, within 50 x 9).
+  Executar(*banco,
+           "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+           "LONGITUDE) VALUES (1, 1, 1, TIMESTAMP '2026-12-16 07:59:00', 0, 0)");
+  Executar(*banco,
+           "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+           "LONGITUDE) VALUES (2, 1, 1, TIMESTAMP '2026-12-16 08:05:00', -23550000, -46630000)");
+  Executar(*banco,
+           "UPDATE OR INSERT INTO DISPOSITIVOS_INFO_ESTATISTICOS (CODIGODISPOSITIVO, "
+           "ULTIMO_PACOTE_ESTATISTICO) VALUES (4, 5) MATCHING (CODIGODISPOSITIVO)");
+  Iniciar();
+  for (const char* serial : {"N0000001", "N0000002", "N0000003", "N0000004"}) {
+    auto p = Pacote(6, Gmt(11));  // local 08:00
+    for (auto [id, quantidade, tempo] : {std::tuple{28, 4, 0}, std::tuple{16, 0, 35}, std::tuple{5, 1, 1}}) {
+      auto& e = p->GetEventos().Add();
+      e.Identificador = id;
+      e.Quantidade = quantidade;
+      e.Tempo = tempo;
+    }
+    std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
+    v.push_back(std::move(p));
+    Enviar(serial, std::move(v));
+  }
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), 4);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO"), 14);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT CODIGO_GRUPO) FROM TAB_VERT_REPOSITORIO WHERE CODIGO_TABELA = 10"),
+            2);
+  // Each group's first row (field 52) has the group's code as its key.
+  EXPECT_EQ(
+      Contar(*banco, "SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO WHERE CODIGO_CAMPO = 52 AND CODIGO = CODIGO_GRUPO"), 2);
+  struct Caso {
+    const char* chave;  // field 51: the vehicle's foreign key
+    const char* referencia;
+  };
+  for (Caso c : {Caso{"V-1", "= 'REF-2'"}, Caso{"V-2", "IS NULL"}}) {
+    SCOPED_TRACE(c.chave);
+    const std::string grupo = fmt::format(
+        "(SELECT CODIGO_GRUPO FROM TAB_VERT_REPOSITORIO WHERE CODIGO_CAMPO = 51 AND VALOR_STRING = '{}')", c.chave);
+    const std::string identificador = c.chave[2] == '1' ? "001" : "002";
+    struct Campo {
+      int campo;
+      std::string condicao;
+    };
+    for (const Campo& f : {Campo{52, "VALOR_STRING = 'PROD - " + identificador + " - 2026-12-16 08:00:00'"},
+                           Campo{53, "VALOR_DATETIME = TIMESTAMP '2026-12-16 08:00:00'"},
+                           Campo{54, std::string("VALOR_STRING ") + c.referencia},
+                           Campo{55, "VALOR_STRING = '" + identificador + " - 2026-12-16'"},
+                           Campo{56, "VALOR_INTEIRO = 4"}, Campo{57, "VALOR_INTEIRO = 35"}}) {
+      EXPECT_EQ(Contar(*banco, fmt::format("SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO WHERE CODIGO_GRUPO = {} AND "
+                                           "CODIGO_TABELA = 10 AND CODIGO_CAMPO = {} AND {}",
+                                           grupo, f.campo, f.condicao)),
+                1)
+          << f.campo;
+    }
+  }
+}
+
 TEST_F(Estatistico, RegressaoDoHodometroGravaInconformidadeNegativa) {
   Iniciar();
   std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> v;
