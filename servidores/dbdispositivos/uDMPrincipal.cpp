@@ -15,6 +15,7 @@
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
@@ -174,6 +175,8 @@ void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
     if (!fechando_) Registro().RemoverAlarmesEMensagens(p);
     if (auto m = Registro().MacrosConsulta(); !fechando_ && m && m.get() == p)
       Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
+    if (auto m = Registro().MacrosInformarDados(); !fechando_ && m && m.get() == p)
+      Registro().Definir(std::shared_ptr<TProcessarMacrosInformarDados>());
   });
 }
 
@@ -213,6 +216,8 @@ void TdmPrincipal::LigarServidor() {
     if (habilitado_.Teclado) CriarSeFaltar<TProcessarMensagens>("thrProcessarMensagens", r.Mensagens(), 0);
     if (habilitado_.Teclado || habilitado_.Mobile)
       CriarSeFaltar<TProcessarMacrosConsulta>("thrProcessarMacrosConsulta", r.MacrosConsulta(), 0);
+    if (habilitado_.Teclado || habilitado_.Mobile)
+      CriarSeFaltar<TProcessarMacrosInformarDados>("thrProcessarMacros2", r.MacrosInformarDados(), 0);
     CriarSeFaltar<TProcessarEstatistico>("thrProcessarEstatistico", r.Estatistico(), 1000);
     if (habilitado_.Estatistico_TR)
       CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
@@ -287,6 +292,7 @@ void TdmPrincipal::Parar() {
     if (p) p->Finalizar();
   for (auto& p : Registro().AlarmesEMensagens()) p->Finalizar();
   if (auto m = Registro().MacrosConsulta()) m->Finalizar();
+  if (auto m = Registro().MacrosInformarDados()) m->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
   for (auto& p : Registro().AlarmesEMensagens()) p->AguardarTermino();
@@ -298,6 +304,8 @@ void TdmPrincipal::Parar() {
   Registro().Definir(std::shared_ptr<TProcessarEstatisticoOpTempoReal>());
   if (auto m = Registro().MacrosConsulta()) m->AguardarTermino();
   Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
+  if (auto m = Registro().MacrosInformarDados()) m->AguardarTermino();
+  Registro().Definir(std::shared_ptr<TProcessarMacrosInformarDados>());
   Registro().Limpar();
   gDM = nullptr;
 }
@@ -564,6 +572,7 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   if (auto p = r.TempoReal()) p->AtualizarVeiculos();
   if (auto p = r.AlarmesV2()) p->AtualizarVeiculos();
   if (auto p = r.Estatistico()) p->AtualizarVeiculos();
+  if (auto p = r.MacrosInformarDados()) p->AtualizarVeiculos();
   {
     std::lock_guard g(mMacro_);
     cacheMacro_.clear();

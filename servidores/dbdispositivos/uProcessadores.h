@@ -44,6 +44,7 @@ class TProcessarAlarmes;
 class TProcessarAlarmes_V2;
 class TProcessarMensagens;
 class TProcessarMacrosConsulta;
+class TProcessarMacrosInformarDados;
 class TProcessarEstatistico;
 class TProcessarEstatisticoOpTempoReal;
 
@@ -82,6 +83,7 @@ public:
   DBD_REF(TProcessarAlarmes_V2, AlarmesV2)
   DBD_REF(TProcessarMensagens, Mensagens)
   DBD_REF(TProcessarMacrosConsulta, MacrosConsulta)
+  DBD_REF(TProcessarMacrosInformarDados, MacrosInformarDados)
 #undef DBD_REF
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
@@ -107,6 +109,7 @@ private:
   std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
   std::shared_ptr<TProcessarMensagens> Mensagens_;
   std::shared_ptr<TProcessarMacrosConsulta> MacrosConsulta_;
+  std::shared_ptr<TProcessarMacrosInformarDados> MacrosInformarDados_;
   std::shared_ptr<TProcessarEstatistico> Estatistico_;
   std::shared_ptr<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
 };

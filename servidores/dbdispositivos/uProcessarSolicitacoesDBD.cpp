@@ -16,6 +16,7 @@
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uRespostasMobile.h"
 #include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
 
 namespace dbd {
 
@@ -153,6 +154,13 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("IdentificaVeiculoMobile", &T::IdentificaVeiculoMobile);
     def("getDadosMensagem", &T::getDadosMensagem);
     def("ZerarPacoteMobile", &T::ZerarPacoteMobile);
+    def("InformarDadosMacro", &T::InformarDadosMacro);
+    def("InformarListaDadosMacro", &T::InformarDadosMacro);
+    def("StatusMobile", &T::StatusMobile);
+    def("InformarBaixaZerada", &T::InformarBaixaZerada);
+    def("InserirComandoMacros2", &T::InserirComandoMacros2);
+    def("MacrosVerificarCRCCG", &T::MacrosVerificarCRCCG);
+    def("EnviarListaCGTeclado", &T::EnviarListaCGTeclado);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -604,6 +612,84 @@ void TProcessarSolicitacoesDBD::ZerarPacoteMobile(TdmPrincipal& dm) {
   const Json o = CorpoJSon();
   TProcessarRequisicaoServidores r(dm.ConfigBanco(), dm.Log());
   r.ZerarPacoteMobile(LerTexto(o, "NumeroSerie"), LerTexto(o, "Tecnologia"));
+}
+
+// Macro answers and the devices' macro housekeeping come from the keypad and mobile device
+// servers: taken only from the broker users entitled to send unit data changes ([ActiveMQ]
+// UsuariosComandos). Each is dropped while the macro answers worker does not run.
+bool TProcessarSolicitacoesDBD::MacrosAutorizado(TdmPrincipal& dm) {
+  if (dm.UsuarioComandosAutorizado(UsuarioBroker())) return true;
+  LogErro(dm, fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
+                           Identificador(), Funcao(), Sender(), UsuarioBroker()));
+  return false;
+}
+
+// "InformarDadosMacro" (one answer in ListaDados) and "InformarListaDadosMacro" (a list).
+void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  auto w = dbd::Registro().MacrosInformarDados();
+  if (!w) return;
+  const std::string dispositivo = LerTexto(o, "Dispositivo"), tecnologia = LerTexto(o, "Tecnologia"),
+                    tunel = LerTexto(o, "TunelOrigem");
+  const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
+  if (FuncaoAtual("InformarListaDadosMacro")) {
+    auto lista = Objeto<Mobile_Intf::ListaMobile>(o, "ListaDados");
+    if (!lista) {
+      LogErro(dm, "InformarListaDadosMacro sem ListaDados: descartado");
+      return;
+    }
+    w->AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel, TokenConclusao());
+    return;
+  }
+  auto dados = Objeto<Mobile_Intf::TMobile>(o, "ListaDados");
+  if (!dados) {
+    LogErro(dm, "InformarDadosMacro sem ListaDados: descartado");
+    return;
+  }
+  w->AdicionarDadosMacro(*dados, dispositivo, tecnologia, tipoBaixa, tunel, TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::StatusMobile(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  // The collection status travels as its name or as its number.
+  int32_t statusColeta = 0;
+  if (const Json* s = Membro(o, "StatusColeta"); s && s->is_string())
+    statusColeta = s->get<std::string>() == "EmColeta" ? 1 : 0;
+  else
+    statusColeta = Inteiro(o, "StatusColeta");
+  if (auto w = dbd::Registro().MacrosInformarDados())
+    w->ProcessarStatusMobile(LerTexto(o, "NumeroSerieAVL"), LerTexto(o, "NumeroSerieMobile"),
+                             LerNumero(o, "DataHoraGMT"), statusColeta, Inteiro(o, "IDPacote"), TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::InformarBaixaZerada(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  if (auto w = dbd::Registro().MacrosInformarDados()) w->AdicionarBaixaZerada(LerTexto(o, "NumeroSerie"));
+}
+
+void TProcessarSolicitacoesDBD::InserirComandoMacros2(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  if (auto w = dbd::Registro().MacrosInformarDados())
+    w->AdicionarComandoMacros2(LerTexto(o, "NumeroSerie"), LerTexto(o, "NumeroSerieMobile"), Inteiro(o, "IDPacote"),
+                               LerTexto(o, "TunelOrigem"), LerTexto(o, "Descricao"),
+                               LerTexto(o, "IdentificadorTecnologia"), LerTexto(o, "IdentificadorDispositivo"));
+}
+
+void TProcessarSolicitacoesDBD::MacrosVerificarCRCCG(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  const Json o = CorpoJSon();
+  if (auto w = dbd::Registro().MacrosInformarDados())
+    w->AdicionarVerificacaoCG(LerTexto(o, "NumeroSerie"), LerTexto(o, "IdentificadorDispositivo"),
+                              LerNumero(o, "DataHoraGMT"), Inteiro(o, "CodigoCRC"), LerTexto(o, "Tecnologia"));
+}
+
+void TProcessarSolicitacoesDBD::EnviarListaCGTeclado(TdmPrincipal& dm) {
+  if (!MacrosAutorizado(dm)) return;
+  if (auto w = dbd::Registro().MacrosInformarDados()) w->EnviarListaCGTeclado();
 }
 
 }  // namespace dbd

@@ -64,6 +64,14 @@ private:
   void ConsultaMacros(TdmPrincipal& dm);
   void InformarDadosMobile(TdmPrincipal& dm);
   void ChecarCRCMacro(TdmPrincipal& dm);
+  // Macro answers and the keypad and mobile housekeeping (macro answers worker).
+  bool MacrosAutorizado(TdmPrincipal& dm);
+  void InformarDadosMacro(TdmPrincipal& dm);
+  void StatusMobile(TdmPrincipal& dm);
+  void InformarBaixaZerada(TdmPrincipal& dm);
+  void InserirComandoMacros2(TdmPrincipal& dm);
+  void MacrosVerificarCRCCG(TdmPrincipal& dm);
+  void EnviarListaCGTeclado(TdmPrincipal& dm);
   void IdentificaVeiculoMobile(TdmPrincipal& dm);
   void getDadosMensagem(TdmPrincipal& dm);
   void ZerarPacoteMobile(TdmPrincipal& dm);

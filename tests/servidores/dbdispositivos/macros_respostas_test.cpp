@@ -5,11 +5,19 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
+#include "plataforma/base/excecoes.h"
+#include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uProcessarMacros.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
+#include "servidores/dbdispositivos/uScriptsMacro.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/mensageria.h"
 
 using namespace dbd;
 using namespace teste_dbd;
+using nlohmann::json;
 
 namespace {
 
@@ -137,6 +145,333 @@ TEST_F(MacrosBase, PedidosDeRecargaSeJuntamEFalhaETentadaDeNovo) {
 TEST_F(MacrosBase, StatusDeSetorSemSaidaNaoFalha) {
   w = std::make_unique<MacrosDeTeste>(ctx);
   EXPECT_NO_THROW(w->InformarStatusSetor(1, 1, 5, -23, -46, 46000, 46000.1, "N0000001", "7", "001", "", ""));
+}
+
+// ------------------------------------------------------------------------------------------------
+// The script notation on its own.
+
+TEST(ScriptsMacro, ValoresViramParametrosESoUmComandoPassa) {
+  auto valor = [](const std::string& nome) { return nome == "NOMECLIENTE" ? std::string("x'); --") : "2"; };
+  TValoresFixosScript fixos;
+  fixos.CodigoCliente = "C'1";
+  fixos.CodigoMacro = 77;
+  fixos.Sessao = "S1";
+  fixos.CodigoVeiculo = 4;
+  fixos.IdentificadorVeiculo = "CAM-04";
+  EXPECT_EQ(SepararPecasScript("A; B ';' C ;; D"), (std::vector<std::string>{"A", "B ';' C", "D"}));
+
+  auto c = MontarComandoScript(
+      "COMANDO(ENTREGA FEITA, UPDATE T SET A = CAMPO_FIXO(SESSAO), B = CAMPO_FIXO(CODIGO_MACRO) WHERE C = "
+      "MACRO(NOME CLIENTE) AND D = CAMPO_FIXO(CODIGO_CLIENTE) AND E = CAMPO_FIXO(CODIGO_VEICULO))",
+      valor, fixos);
+  EXPECT_EQ(c.Opcao, "ENTREGA FEITA");
+  EXPECT_EQ(c.Sql.find('\''), std::string::npos) << c.Sql;  // no value became text of the statement
+  ASSERT_EQ(c.Parametros.size(), 5u);
+  EXPECT_EQ(c.Parametros[0].Texto, "x'); --");
+  EXPECT_EQ(c.Parametros[1].Texto, "C'1");
+  EXPECT_EQ(c.Parametros[2].Numero, 77);
+  EXPECT_EQ(c.Parametros[3].Texto, "S1");
+  EXPECT_EQ(c.Parametros[4].Numero, 4);
+
+  auto s =
+      MontarSetorScript("SELECT INICIA_SETOR(S.CODIGO, T.CODIGO) FROM S, T WHERE S.X = MACRO(A + B)", valor, fixos);
+  EXPECT_EQ(s.ColunaSetor, "CODIGO");
+  EXPECT_EQ(s.ColunaTipo, "CODIGO1");
+  EXPECT_EQ(s.Sql.rfind("SELECT S.CODIGO, T.CODIGO FROM S, T WHERE S.X =", 0), 0u) << s.Sql;
+  EXPECT_EQ(s.Parametros.at(0).Texto, "22");
+
+  struct Recusa {
+    const char* peca;
+    bool setor;
+  };
+  for (Recusa r :
+       {Recusa{"COMANDO(X, SELECT A FROM T)", false}, Recusa{"COMANDO(X, DELETE FROM T -- y)", false},
+        Recusa{"COMANDO(X, EXECUTE PROCEDURE P)", false}, Recusa{"COMANDO(X, DELETE FROM T) DELETE", false},
+        Recusa{"COMANDO(X, UPDATE T SET A = ')", false}, Recusa{"DELETE FROM T WHERE INICIA_SETOR(A.B, C.D)", true},
+        Recusa{"SELECT INICIA_SETOR(A.B, C.D) FROM T /* x */", true}})
+    EXPECT_THROW(
+        r.setor ? (void)MontarSetorScript(r.peca, valor, fixos) : (void)MontarComandoScript(r.peca, valor, fixos),
+        EConvertError)
+        << r.peca;
+}
+
+// ------------------------------------------------------------------------------------------------
+// The macro answers worker inside the store, through a private broker and a database served by
+// the Firebird server.
+
+constexpr const char* kInjecao = "x'); DELETE FROM VEICULOS; --";
+
+class MacrosRespostas : public GravadorComBroker<MacrosRespostas> {
+protected:
+  void SetUp() override {
+    PrepararBanco("dbd_macros_resp");
+    Mobile_Intf::Registrar();
+    // Units N0000004 .. N0000006 send macros: their vehicles are in a configuration group and
+    // the tracker type has the odometer-factor parameter. N0000004 has its odometer calibrated
+    // on the unit; N0000005 has no factor.
+    Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
+    Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO IN (4, 5, 6)");
+    Executar(*banco, "UPDATE VEICULOS SET IDENTIFICADOR = 'CAM-04' WHERE CODIGO = 4");
+    Executar(*banco, "UPDATE DISPOSITIVOS SET HODOMETROCALIBRADO = 1 WHERE CODIGO = 4");
+    Executar(*banco,
+             "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES "
+             "(9001, 1, 'FATOR K', '$51')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR, "
+             "SEQUENCIAL_MACRO) VALUES (4, 3, TIMESTAMP '2026-12-16 10:00:00', 89)");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR) "
+             "VALUES (5, 255, TIMESTAMP '2026-12-16 10:00:00')");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR) "
+             "VALUES (6, 999, TIMESTAMP '2026-12-16 10:00:00')");
+    // Tree version 7, checksum 4321. Function 01 (status 20, notified) has the fields 0101
+    // "NOME CLIENTE" (text) and 0102 "QUANTIDADE" (integer), and the valid value 010201
+    // "ENTREGA FEITA"; function 02 has a script that breaks the rules; function 03 asks for
+    // dynamic tables.
+    Executar(
+        *banco,
+        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, NOTIFICAR_STATUS) VALUES (20, 1, "
+        "'ENTREGA', 'T')");
+    Executar(*banco, "INSERT INTO TAB_VERT_CAMPOS_TIPOS (CODIGO, DESCRICAO) VALUES (9001, 'STRING')");
+    Executar(*banco, "INSERT INTO TAB_VERT_CAMPOS_TIPOS (CODIGO, DESCRICAO) VALUES (9002, 'INTEGER')");
+    Executar(*banco, "INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (9001, 'T', 9001)");
+    Executar(*banco, "INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (9002, 'I', 9002)");
+    Executar(*banco, "INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9001, 7, 4321, 'F', 'F')");
+    auto arvore = [&](int codigo, const char* posicao, const char* tipo, const char* descricao, const char* extra) {
+      Executar(*banco, fmt::format("INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, "
+                                   "APAGADO, STATUS, CAMPO_TABELA, VALOR) VALUES ({}, 9001, '{}', '{}', '{}', 'F', {})",
+                                   codigo, posicao, tipo, descricao, extra));
+    };
+    arvore(9101, "01", "F", "ENTREGA", "20, NULL, NULL");
+    arvore(9102, "0101", "C", "NOME CLIENTE", "NULL, 9001, NULL");
+    arvore(9103, "0102", "C", "QUANTIDADE", "NULL, 9002, NULL");
+    arvore(9104, "010201", "V", "ENTREGA FEITA", "NULL, NULL, '5'");
+    arvore(9111, "02", "F", "REGRAS", "NULL, NULL, NULL");
+    arvore(9121, "03", "F", "TABELAS", "NULL, NULL, NULL");
+    Script(9201, 9101,
+           "SELECT INICIA_SETOR(P.RAZAOSOCIAL, P.CODIGO) FROM PARCEIROS P WHERE P.DESCRICAO = MACRO(NOME CLIENTE); "
+           "COMANDO(ENTREGA FEITA, UPDATE PARCEIROS SET RAZAOSOCIAL = CAMPO_FIXO(SESSAO) WHERE DESCRICAO = "
+           "MACRO(NOME CLIENTE))");
+    Script(9202, 9111,
+           "SELECT INICIA_SETOR(P.RAZAOSOCIAL, P.CODIGO) FROM PARCEIROS P -- x; COMANDO(ENTREGA FEITA, SELECT 1 FROM "
+           "RDB$DATABASE)");
+    Script(9203, 9121, "SELECT TABELAS_DINAMICAS( FROM RDB$DATABASE");
+    for (const auto& [codigo, nome] : std::vector<std::pair<int, std::string>>{
+             {701, "O'Brien"}, {702, kInjecao}, {703, "O''Brien"}, {704, "OUTRO"}}) {
+      plataforma::bd::TTransacao t(*banco);
+      plataforma::bd::TComando q(t,
+                                 "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, RAZAOSOCIAL, CODIGOEMPRESA, APAGADO) "
+                                 "VALUES (:C, :D, :R, 1, 'F')");
+      q.SetInteger("C", codigo);
+      q.SetString("D", nome);
+      q.SetString("R", "SETOR-" + std::to_string(codigo));
+      q.Executar();
+      t.Commit();
+    }
+    // The keypad type's own macro download command ("MC2" takes the command '359' of the type
+    // the answer names).
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
+             "(9359, 2, '359', 'BAIXAR MACROS TECLADO', 'OBM', '00:05', 'F', 'F', 1, 'F', 'F')");
+    Habilitar("Teclado");
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    dat.GravarTexto("Configuracoes", "TimeOutTransacao", "3");
+    dat.Salvar();
+    IniciarGravador();
+    ASSERT_TRUE(Aguardar([&] {
+      auto w = Registro().MacrosInformarDados();
+      return w && w->Conectado() && w->QuantidadeVeiculos() == 3 && Registro().EnvioComandos();
+    }));
+    Registro().EnvioComandos()->DefinirSaida([this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+      std::lock_guard g(m);
+      comandos.push_back(c.RespostaComando + ":" + c.NumeroSerie);
+    });
+    processos = Par("ServidorProcessos");
+    dbclient = Par("DBClient");
+    remetente_ = Par("TecladoQuorel");
+  }
+  void Script(int codigo, int arvore, const std::string& sql) {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t,
+                               "INSERT INTO MACROS_CONSULTA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL) VALUES (:C, :A, "
+                               ":S)");
+    q.SetInteger("C", codigo);
+    q.SetInteger("A", arvore);
+    q.SetString("S", sql);
+    q.Executar();
+    t.Commit();
+  }
+  // An answer of function `funcao` of unit `serial`, packet `pacote`, `minutos` after the stored
+  // time, typing `nome` and 12 and choosing "ENTREGA FEITA".
+  static json Resposta(const std::string& serial, int pacote, int minutos, const std::string& funcao = "01",
+                       const std::string& nome = "OUTRO", int seqTabela = 0) {
+    const double t = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0) + minutos / 1440.0;
+    return {{"NumeroSerieAVL", serial},
+            {"NumeroSerieMobile", ""},
+            {"VersaoArvore", "7"},
+            {"CRC", 4321},
+            {"IDFuncao", funcao},
+            {"IDPacote", pacote},
+            {"DataHora", t - 3.0 / 24},
+            {"DataHoraGMT", t},
+            {"Latitude", -23500000},
+            {"Longitude", -46600000},
+            {"Hodometro", 123456},
+            {"Sessao", " 42 "},
+            {"SeqTabelaDinamica", seqTabela},
+            {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", nome}},
+                                         {{"IdCampo", "0102"}, {"ValorCampo", " 12 "}, {"IdValorValido", "010201"}}})}};
+  }
+  void Enviar(const json& resposta) {
+    Pedir(*remetente_, "TecladoQuorel", "InformarDadosMacro",
+          json{{"Dispositivo", "10"},
+               {"Tecnologia", "10"},
+               {"TunelOrigem", "00"},
+               {"TipoBaixa", false},
+               {"ListaDados", resposta}}
+              .dump());
+  }
+  void EnviarLista(const json& lista) {
+    Pedir(*remetente_, "TecladoQuorel", "InformarListaDadosMacro",
+          json{{"Dispositivo", "10"},
+               {"Tecnologia", "10"},
+               {"TunelOrigem", "00"},
+               {"TipoBaixa", false},
+               {"ListaDados", lista}}
+              .dump());
+  }
+  int64_t Repositorio(int veiculo) {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = {}", veiculo));
+  }
+  int64_t Pacote(int dispositivo) {
+    return Contar(*banco, fmt::format("SELECT ULTIMO_PACOTE_TR FROM DISPOSITIVOS_INFO_MACROS WHERE "
+                                      "CODIGODISPOSITIVO = {}",
+                                      dispositivo));
+  }
+  size_t Comandos(const std::string& prefixo) {
+    std::lock_guard g(m);
+    return static_cast<size_t>(std::count_if(comandos.begin(), comandos.end(),
+                                             [&](const std::string& c) { return c.rfind(prefixo, 0) == 0; }));
+  }
+  // Messages of function `funcao` that a peer got, waiting up to 15 s for at least one.
+  static int Recebidas(plataforma::stomp::ClienteStomp& par, const std::string& funcao) {
+    int n = 0;
+    const auto fim = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < fim) {
+      auto q = par.Receber(200ms);
+      if (!q) {
+        if (n > 0) break;
+        continue;
+      }
+      if (q->Cabecalho("Funcao") == funcao) ++n;
+    }
+    return n;
+  }
+  int LogMacros(const std::string& texto) { return LinhasDoLog("TProcessarMacrosInformarDados_", texto); }
+
+  std::mutex m;
+  std::vector<std::string> comandos;
+  std::unique_ptr<plataforma::stomp::ClienteStomp> processos, dbclient, remetente_;
+};
+
+// Answers in sequence are stored with their fields and advance the device's macro row; 255 is
+// followed by 1; a device at 999 stores nothing; the collection events reach the processing
+// server; with no odometer factor the odometer is 0 and a failure row is written.
+TEST_F(MacrosRespostas, SequenciaGravaEAvancaPacote) {
+  Enviar(Resposta("N0000004", 4, 1));
+  Enviar(Resposta("N0000005", 1, 1));
+  Enviar(Resposta("N0000006", 1000, 1));
+  Enviar(Resposta("N0000006", 1, 1));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Repositorio(5) == 1; }))
+      << teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos");
+  EXPECT_EQ(Pacote(4), 4);
+  EXPECT_EQ(Pacote(5), 1);
+  EXPECT_EQ(
+      Contar(*banco,
+             "SELECT COUNT(*) FROM TABELAS_REPOSITORIO R JOIN TABELAS_REPOSITORIO_CAMPOS C ON "
+             "C.CODIGO_TABELAS_REPOSITORIO = R.CODIGO WHERE R.CODIGOVEICULO = 4 AND R.CODIGO_MACROS_ARVORE = 9101 "
+             "AND R.SESSAO = '42' AND R.ID_PACOTE = 4 AND R.HODOMETRO = 123 AND R.HODOMETRO_SOBRA = 456 AND "
+             "((C.CODIGO_MACROS_ARVORE = 9102 AND C.VALOR_STRING = 'OUTRO') OR (C.CODIGO_MACROS_ARVORE = 9103 "
+             "AND C.VALOR_INTEIRO = 12 AND C.CODIGO_MACROS_VALORVALIDO IS NULL))"),
+      2);
+  // A new session advances the vehicle's sequence: 89 -> 90.
+  EXPECT_EQ(Contar(*banco, "SELECT SEQUENCIAL FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = 4"), 90);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = 5 AND HODOMETRO = 0 AND "
+                   "HODOMETRO_BK = 123456"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM HODOMETROFALHAS WHERE CODIGOVEICULO = 5 AND MACRO = 'T'"), 1);
+  EXPECT_EQ(Pacote(6), 999);
+  EXPECT_EQ(Repositorio(6), 0);
+  EXPECT_GE(Recebidas(*processos, "NotificarEventosColetor"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOVEICULO IN (4, 5)"), 4);
+}
+
+// A gap in the packet numbers asks the unit for its macros again ("MC2"), once per device in the
+// least time between two requests, and stores nothing; when that time has passed, once more.
+TEST_F(MacrosRespostas, LacunaPedeUmMC2PorIntervalo) {
+  Enviar(Resposta("N0000004", 7, 1));
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << LogMacros("");
+  Enviar(Resposta("N0000004", 8, 2));
+  Enviar(Resposta("N0000004", 9, 3));
+  ASSERT_TRUE(Aguardar([&] { return LogMacros("Comando Baixa Macro KBD NÃO GERADO - NumeroSerie [N0000004]") == 2; }));
+  EXPECT_EQ(Comandos("OBM:"), 1u);
+  EXPECT_EQ(Repositorio(4), 0);
+  EXPECT_EQ(Pacote(4), 3);
+  Registro().MacrosInformarDados()->DefinirIntervaloComandoBaixa(std::chrono::milliseconds(0));
+  Enviar(Resposta("N0000004", 10, 4));
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 2; }));
+}
+
+// The function script: the sector query finds the typed client's row (the value is bound, so
+// quotes and statements in it are only text) and the sector goes to SETORES_BUFFER and to the
+// application server; the option statement changes that row only. A script that breaks the
+// rules is refused and logged, and its answer is still stored.
+TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
+  const int64_t veiculos = Contar(*banco, "SELECT COUNT(*) FROM VEICULOS");
+  Enviar(Resposta("N0000004", 4, 1, "01", "O'Brien"));
+  Enviar(Resposta("N0000004", 5, 2, "01", kInjecao));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << LogMacros("");
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM SETORES_BUFFER WHERE CODIGO_VEICULO = 4 AND CODIGO_STATUS = 20 AND CONTROLE = "
+                   "42 AND SETOR IN ('SETOR-701', 'SETOR-702') AND TIPO IN ('701', '702') AND NUMERO_SERIE = "
+                   "'N0000004'"),
+            2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM PARCEIROS WHERE CODIGO IN (701, 702) AND RAZAOSOCIAL = '42'"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM PARCEIROS WHERE CODIGO IN (703, 704) AND RAZAOSOCIAL LIKE 'SETOR-%'"),
+            2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS"), veiculos);
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1);
+
+  Enviar(Resposta("N0000004", 6, 3, "02"));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 3; }));
+  EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (INICIA_SETOR)"), 1);
+  EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (COMANDO)"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_BUFFER"), 2);
+}
+
+// An answer whose function is not in the tree version stores nothing and leaves no transaction
+// open; the next answer of the unit is stored.
+TEST_F(MacrosRespostas, FuncaoForaDaArvoreNadaGrava) {
+  Enviar(Resposta("N0000004", 4, 1, "77"));
+  ASSERT_TRUE(Aguardar([&] { return dm && LinhasDoLog("", "Não existe macro/função") >= 1; }));
+  auto w = Registro().MacrosInformarDados();
+  ASSERT_TRUE(Aguardar([&] { return w->NaFila() == 0 && !w->TransacaoAbertaAposResposta(); }));
+  EXPECT_EQ(Repositorio(4), 0);
+  Enviar(Resposta("N0000004", 4, 2));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; }));
+}
+
+// A request to send a unit's dynamic tables again stores nothing; the answers after it in the
+// same batch are stored in the next cycle, not lost.
+TEST_F(MacrosRespostas, RecomposicaoDeixaRestoParaOProximoCiclo) {
+  EnviarLista(json::array(
+      {Resposta("N0000004", 4, 1, "03", "OUTRO", 1), Resposta("N0000004", 4, 2), Resposta("N0000005", 1, 2)}));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Repositorio(5) == 1; })) << LogMacros("");
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGO_MACROS_ARVORE = 9121"), 0);
+  EXPECT_EQ(LogMacros("Revertendo transação do apontamento - Recomposição Tabela Dinâmica"), 1);
 }
 
 }  // namespace

@@ -27,24 +27,11 @@ namespace {
 
 const std::string kInjecao = "x'); DELETE FROM VEICULOS; --";
 
-class MacrosConsulta : public ::testing::Test {
+class MacrosConsulta : public GravadorComBroker<MacrosConsulta> {
 protected:
-  static void SetUpTestSuite() { broker = std::make_unique<teste::BrokerPrivado>("dbd_macros"); }
-  static void TearDownTestSuite() { broker.reset(); }
-
   void SetUp() override {
-    DBDispositivos_Intf::Registrar();
-    ServidorDataBase_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
+    PrepararBanco("dbd_macros");
     Mobile_Intf::Registrar();
-    pasta = teste::PastaTemporaria("dbd_macros");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    arquivo = teste::NovoBancoServidor("dbd_macros");
-    Semear("127.0.0.1:" + arquivo.string());
-    std::ofstream(pasta / "GravadorDispositivos.con") << teste::TextoConexaoTcp(arquivo);
-    TConfigBanco cb;
-    cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
-    banco = CriarDatabase(cb, nullptr);
     // Unit N0000004 (device 4, vehicle 4) sends macros; tree version 7, checksum 4321: function
     // 01 with the typed field 0101 ("NOME CLIENTE") and the query fields 0102 .. 0104.
     Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR) VALUES (4, 3)");
@@ -90,23 +77,8 @@ protected:
       t.Commit();
     }
 
-    const auto cred = broker->Credenciais();
-    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    dat.GravarTexto("ActiveMQ", "Porta", std::to_string(broker->Porta()));
-    dat.GravarTexto("ActiveMQ", "Login", cred.login);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
-    dat.GravarTexto("Log", "Level", "stDebug");
-    dat.Salvar();
-    plataforma::config::ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
-    hab.GravarTexto("HABILITADO", "Teclado", "T");
-    hab.Salvar();
-    TOpcoesDM o;
-    o.Pasta = pasta;
-    o.PrimeiroPasso = std::chrono::milliseconds(10);
-    o.PausaEntreCriacoes = std::chrono::milliseconds(0);
-    dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+    Habilitar("Teclado");
+    IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto w = Registro().MacrosConsulta();
       return w && w->Conectado() && Registro().EnvioComandos();
@@ -116,19 +88,6 @@ protected:
       comandos.push_back(c.InformacaoAdicional);
     });
     respostas = Par("ServidorMobile");
-  }
-  void TearDown() override {
-    laco.Executar([&] { dm->Parar(); });
-    dm.reset();
-    banco.reset();
-    plataforma::config::DefinirPastaPrograma({});
-  }
-  std::unique_ptr<plataforma::stomp::ClienteStomp> Par(const std::string& topico) {
-    const auto cred = broker->Credenciais();
-    auto c = std::make_unique<plataforma::stomp::ClienteStomp>();
-    c->Conectar("127.0.0.1", broker->Porta(), cred.login, cred.senha);
-    c->Inscrever("/topic/norvale." + topico, 5000ms);
-    return c;
   }
   // A query of function 01 that typed `nome` in field 0101 and asks field `campo`.
   static json Pacote(const std::string& nome, const std::string& campo, int pacote = 9) {
@@ -168,11 +127,6 @@ protected:
   }
   std::string LogWorker() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
 
-  static inline std::unique_ptr<teste::BrokerPrivado> broker;
-  std::filesystem::path pasta, arquivo;
-  teste::LacoPrincipal laco;
-  std::unique_ptr<TdmPrincipal> dm;
-  std::unique_ptr<plataforma::bd::TBancoDados> banco;
   std::unique_ptr<plataforma::stomp::ClienteStomp> respostas;
   std::mutex m;
   std::vector<std::string> comandos;

@@ -1,0 +1,150 @@
+// First-generation macro downloads on a seeded embedded database: the packet rule of a new keypad
+// firmware (a gap refuses the download with "MC1" and every later one until a forced download),
+// the fields of a macro spread into a customer table (one row and one collection event for two
+// parameters of one table), a configured table the schema does not have, and a macro whose
+// function is not in its set.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "plataforma/base/datahora.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
+#include "tests/servidores/dbdispositivos/suporte_dbd.h"
+#include "tests/suporte/mensageria.h"
+
+using namespace dbd;
+using namespace teste_dbd;
+
+namespace {
+
+class BaixaMacros : public TrabalhadorComBanco {
+protected:
+  void SetUp() override {
+    PrepararBanco("dbd_baixa_macros");
+    // Unit N0000004 (vehicle 4) with a new keypad firmware, last packet 3.
+    Executar(*banco, "UPDATE DISPOSITIVOS SET VERSAO_FW_KEY = 'FWK-34A' WHERE CODIGO = 4");
+    Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_MACRO) VALUES (4, 3)");
+    Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, APAGADO) VALUES (1, 'CG', 'F')");
+    Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 4");
+    Executar(*banco,
+             "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO) VALUES (901, 1, '$51')");
+    Executar(*banco,
+             "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (901, 1, 1)");
+    // Macro set 50 of the demonstration operation: function 1 fills the customer's table, function
+    // 2 a table configured but not in the schema.
+    Executar(*banco, "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, STATUS, APAGADO) VALUES (50, 1, 'V', 'F')");
+    Executar(*banco,
+             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
+             "VALUES (60, 50, 1, 'MC', 'F')");
+    Executar(*banco,
+             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
+             "VALUES (61, 50, 2, 'MC', 'F')");
+    Executar(*banco,
+             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (70, 1, 'CLIENTE_COLETAS')");
+    Executar(*banco,
+             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (71, 1, 'TABELA_QUE_NAO_HA')");
+    auto parametro = [&](int codigo, int funcao, int posicao, int tabela, const char* campo, const char* tipo) {
+      Executar(*banco, fmt::format("INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, "
+                                   "POSICAO, TABELA, CAMPOTABELA, TIPO, APAGADO) VALUES ({}, 50, {}, {}, {}, '{}', "
+                                   "'{}', 'F')",
+                                   codigo, funcao, posicao, tabela, campo, tipo));
+    };
+    parametro(80, 60, 1, 70, "CD_CLIENTE", "INTEGER");
+    parametro(81, 60, 2, 70, "OBS", "VARCHAR");
+    parametro(82, 61, 1, 71, "X", "INTEGER");
+    // The customer's own table.
+    {
+      auto t = dbd::CriarConexao(*banco);
+      banco->ExecutarDireto(*t,
+                            "CREATE TABLE CLIENTE_COLETAS (CODIGOFUNCAO BIGINT, CD_CLIENTE INTEGER, OBS "
+                            "VARCHAR(50))");
+      t->Commit();
+    }
+    construtor = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
+    construtor->DefinirSaida([this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+      std::lock_guard g(m);
+      comandos.push_back(c.IdentificadorComando + "/" + c.NumeroSerie);
+    });
+    construtor->Iniciar();
+    Registro().Definir(construtor);
+    w = std::make_unique<TProcessarMacrosInserirBaixa>(ctx, 0);
+    w->DefinirReplicado([](const std::string&) { return false; });
+    w->Iniciar();
+    ASSERT_TRUE(Aguardar([&] { return w->Recargas() > 0; }));
+    ASSERT_EQ(w->IDPacote("N0000004"), 3);
+  }
+  void TearDown() override {
+    w.reset();
+    construtor.reset();
+    TrabalhadorComBanco::TearDown();
+  }
+  // One download of one macro of function `funcao` with the given field values.
+  void Baixar(int pacote, int funcao, std::vector<std::string> valores, bool tipoBaixa = false) {
+    DBDispositivos_Intf::ListaFuncoes l;
+    auto& f = l.Add();
+    f.Pacote_Inf = pacote;
+    f.Data_Hora = plataforma::CodificarDataHora(2026, 3, 2, 8, 0, 0) + pacote / 1440.0;
+    f.Horimetro = "12";
+    f.Versao_Arvore = "1";
+    f.PK = " 777 ";
+    f.ID_Funcao = funcao;
+    for (const auto& v : valores) f.GetLista_Campos().Add().Valor = v;
+    const auto antes = w->BaixasProcessadas();
+    w->AdicionarBaixaMacros(l, "N0000004", tipoBaixa, "10", "00");
+    ASSERT_TRUE(Aguardar([&] { return w->BaixasProcessadas() > antes; }));
+  }
+  size_t Comandos() {
+    std::lock_guard g(m);
+    return comandos.size();
+  }
+
+  std::mutex m;
+  std::vector<std::string> comandos;
+  std::shared_ptr<TProcessarEnvioComandos> construtor;
+  std::unique_ptr<TProcessarMacrosInserirBaixa> w;
+};
+
+// Firmware 34: packet 5 after 3 is refused with "MC1", and so is every later one (the count is
+// held at 800) until a forced download, which is stored and leaves the count at 0.
+TEST_F(BaixaMacros, PacoteForaDeSequenciaRecusadoAteBaixaForcada) {
+  Baixar(5, 1, {"1", "a"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 0);
+  ASSERT_TRUE(Aguardar([&] { return Comandos() == 1; }));
+  EXPECT_EQ(w->IDPacote("N0000004"), 800);
+  Baixar(6, 1, {"1", "a"});
+  ASSERT_TRUE(Aguardar([&] { return Comandos() == 2; }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 0);
+  Baixar(7, 1, {"1", "a"}, true);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 0);
+  std::lock_guard g(m);
+  ASSERT_EQ(comandos.size(), 2u);
+  EXPECT_EQ(comandos[0], "359/N0000004");
+}
+
+// Two parameters of one customer table: one row with both columns (a quote kept as text) and one
+// collection event; the packet goes on.
+TEST_F(BaixaMacros, DoisParametrosUmaTabelaUmaLinhaUmEvento) {
+  Baixar(4, 1, {"42", "O'Brien"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES WHERE CODIGOMACROFUNCOES = 60"), 1);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM CLIENTE_COLETAS WHERE CD_CLIENTE = 42 AND OBS = 'O''Brien' AND "
+                   "CODIGOFUNCAO = (SELECT CODIGO FROM MCR_FUNCOES)"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOFUNCAO = 60"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4"), 4);
+}
+
+// A table configured but missing from the schema refuses its row (logged) while the macro stays in
+// MCR_FUNCOES; a macro whose function is not in the set is logged and not stored at all.
+TEST_F(BaixaMacros, TabelaForaDoEsquemaEFuncaoForaDoConjunto) {
+  Baixar(4, 2, {"9"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES WHERE CODIGOMACROFUNCOES = 61"), 1);
+  EXPECT_EQ(LinhasDoLog(pasta, "", "[TABELA_QUE_NAO_HA] não existe no banco"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS"), 0);
+  Baixar(5, 9, {"9"});
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
+  EXPECT_EQ(LinhasDoLog(pasta, "", "Função 9 não pertence ao conjunto de macros 50"), 1);
+}
+
+}  // namespace
