@@ -16,6 +16,8 @@
 #include "plataforma/config/ini.h"
 #include "servidores/processos/uFuncoesServProcessos.h"
 #include "servidores/processos/uProcessarSolicitacoesServProcessos.h"
+#include "servidores/processos/uNotificacaoIntegrador.h"
+#include "servidores/processos/uProcessarSetores.h"
 
 namespace processos {
 
@@ -87,6 +89,7 @@ TConfiguracoesProcessos LerConfiguracoes(ArquivoIni& ini) {
 
   if (!ini.ExisteSecao("Integracao")) ini.GravarBooleano("Integracao", "KRD", false);
   c.IntegracaoKRD = ini.LerBooleano("Integracao", "KRD", false, true);
+  c.HorasGMTSemHorario = ini.LerReal("Integracao", "HorasGMTSemHorario", 3.0, true);
   c.ItinerarioAguardaProcessamento = Inteiro(ini, "ITINERARIO", "TempoAguardaProcessamento", 100);
   c.ItinerarioTempoTimeout = std::max(5, Inteiro(ini, "ITINERARIO", "TimeOut", 5));
 
@@ -133,6 +136,14 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   LogRotas_ = NovoLog(pasta, "LogRotas_", 60);
   LogEmails_ = NovoLog(pasta, "LogEmails_", 60);
   LogAlarmesPeriodico_ = NovoLog(pasta, "LogAlarmesPeriodico_", 60);
+  // The sector coverage thread, made when the sector switch is on (a program may plug in another).
+  FabricaSetores = [this](TdmPrincipal&) -> std::shared_ptr<IProcessarSetores> {
+    THostSetores h;
+    h.DeltaFimColeta = [this] { return DeltaFimColeta(); };
+    h.MaxDiasSetoresAntigos = [dias = config_.MaxDiasSetoresAntigos] { return dias; };
+    h.ArquivoConfiguracao = opcoes_.Pasta / (opcoes_.Programa + ".dat");
+    return std::make_shared<TProcessarSetores>(*LogSetores_, Contexto(), std::move(h));
+  };
   logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", 15);
   logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", 15);
 }
@@ -248,6 +259,11 @@ std::shared_ptr<TProcessarPeriodico> TdmPrincipal::ThrPeriodicos() {
   std::lock_guard g(mTrabalhadores_);
   return thrPeriodicos_;
 }
+std::shared_ptr<TNotificacaoIntegrador> TdmPrincipal::NotificacaoIntegrador() {
+  std::lock_guard g(mTrabalhadores_);
+  return thrNotificacao_;
+}
+
 std::shared_ptr<TProcessarRotas> TdmPrincipal::ThrRotas() {
   std::lock_guard g(mTrabalhadores_);
   return thrRotas_;
@@ -336,6 +352,19 @@ void TdmPrincipal::CriarTrabalhadores() {
       return std::make_shared<TProcessarPeriodico>(*LogPeriodicos_, Contexto(), std::move(h));
     });
   if (FabricaAlarme) criar(thrAlarmes_, "Criando thread de Alarmes", [&] { return FabricaAlarme(*this); });
+  // The integrator notifier comes before the sector thread, which reads the histories through it.
+  if (fServidorDisponivel.Setores && !configBanco_.TextoConexao.empty() && !NotificacaoIntegrador()) {
+    TOpcoesNotificacao o;
+    o.Integracao = config_.IntegracaoKRD;
+    o.HorasGMTSemHorario = config_.HorasGMTSemHorario;
+    o.Enviar = [this](const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& lista) {
+      if (brokerIniciado_ && gerente_->GerenciamentoIniciado())
+        gerente_->Canal().SolicitarInformacao("", kDestinoIntegrador, kFuncaoIntegrador, lista);
+    };
+    auto notificacao = std::make_shared<TNotificacaoIntegrador>(*LogSetores_, Contexto(), std::move(o));
+    std::lock_guard g(mTrabalhadores_);
+    thrNotificacao_ = std::move(notificacao);
+  }
   if (fServidorDisponivel.Setores && FabricaSetores)
     criar(thrSetores_, "Criando thread de Setores", [&] { return FabricaSetores(*this); });
   if (fServidorDisponivel.Rotas && !configBanco_.TextoConexao.empty())
@@ -580,6 +609,7 @@ void TdmPrincipal::Parar() {
       thrSetores_.reset();
       thrRotas_.reset();
       thrEmail_.reset();
+      thrNotificacao_.reset();  // after the sector thread, which reads through it
       periodicos.reset();
       rotas.reset();
     } else {
@@ -590,6 +620,8 @@ void TdmPrincipal::Parar() {
       (void)Logger_.release();
       (void)LogPeriodicos_.release();
       (void)LogRotas_.release();
+      // The sector thread may still read through the notifier: it stays with the process.
+      for (auto* p : {new std::shared_ptr<TNotificacaoIntegrador>(thrNotificacao_)}) (void)p;
     }
     etapa = "Liberar Qrys";
     if (Logger_) passo(etapa);

@@ -31,6 +31,7 @@ class ArquivoIni;
 
 namespace processos {
 
+class TNotificacaoIntegrador;
 inline constexpr const char* kAplicacao = "ServidorProcessos";
 
 // The settings of the program's ".dat", as read (clamped) at start.
@@ -48,6 +49,8 @@ struct TConfiguracoesProcessos {
   int TempoMinimoEsperaLimpezaPeriodico = 5;  // 5..40
   int MaxPeriodicosProcessados = 1300;
   bool IntegracaoKRD = false;
+  // [Integracao] HorasGMTSemHorario: added to a history row's local time when it has no GMT time.
+  double HorasGMTSemHorario = 3;
   int ItinerarioAguardaProcessamento = 100;
   int ItinerarioTempoTimeout = 5;
   bool FazerRequisicaoGeoCode = false;
@@ -111,6 +114,8 @@ public:
   std::shared_ptr<IEnviadorEmail> ThrEmail();
   std::shared_ptr<TProcessarPeriodico> ThrPeriodicos();
   std::shared_ptr<TProcessarRotas> ThrRotas();
+  // The integrator notifier (the sector thread's history source); empty while the sector switch is off.
+  std::shared_ptr<TNotificacaoIntegrador> NotificacaoIntegrador();
 
   // Read by the workers at any time.
   int DeltaFimColeta() const { return fDeltaFimColeta.load(); }
@@ -194,6 +199,7 @@ private:
   std::shared_ptr<IProcessarAlarme> thrAlarmes_;
   std::shared_ptr<IProcessarSetores> thrSetores_;
   std::shared_ptr<TProcessarRotas> thrRotas_;
+  std::shared_ptr<TNotificacaoIntegrador> thrNotificacao_;
 
   asio::steady_timer tmrProcuraPendencias;
   std::unique_ptr<TGerenteComunicacao> gerente_;  // last: goes first, before the loggers

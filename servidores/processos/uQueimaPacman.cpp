@@ -1,55 +1,84 @@
 #include "servidores/processos/uQueimaPacman.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "componentes/Geo/uQueimaCS.h"
 
 namespace {
 // Side of a grid cell in micro-degrees (about 57 m of latitude): a stretch of a few tens of metres
-// and its margin cover a handful of cells.
+// and its margin cover a handful of cells. Points spread over a wide area get larger cells, so
+// that the grid never holds many more cells than points.
 constexpr int64_t kLadoCelula = 512;
+
+int64_t DivisaoInferior(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a - 1) / b) - 1; }
 }  // namespace
 
-int32_t TQueimaPacman::IndiceCelula(int64_t microGraus) {
-  // Floor division, so that cells do not fold at the equator or the prime meridian.
-  return static_cast<int32_t>(microGraus >= 0 ? microGraus / kLadoCelula : -((-microGraus - 1) / kLadoCelula) - 1);
+int64_t TQueimaPacman::Celula(int64_t microGraus, int64_t origem) const {
+  return DivisaoInferior(microGraus - origem, fLado);
 }
 
 void TQueimaPacman::Carregar(std::vector<TPontoPacman> pontos) {
   fPontos = std::move(pontos);
   fQueimado.assign(fPontos.size(), 0);
-  fGrade.clear();
-  fGrade.reserve(fPontos.size());
-  for (size_t i = 0; i < fPontos.size(); ++i) {
-    if (fPontos[i].Processado) continue;
-    fGrade[Chave(IndiceCelula(fPontos[i].Latitude), IndiceCelula(fPontos[i].Longitude))].push_back(
-        static_cast<uint32_t>(i));
+  fInicio.clear();
+  fEntradas.clear();
+  fLinhas = fColunas = 0;
+  int64_t latMin = INT64_MAX, latMax = INT64_MIN, lngMin = INT64_MAX, lngMax = INT64_MIN;
+  size_t n = 0;
+  for (const auto& p : fPontos) {
+    if (p.Processado) continue;
+    latMin = std::min<int64_t>(latMin, p.Latitude), latMax = std::max<int64_t>(latMax, p.Latitude);
+    lngMin = std::min<int64_t>(lngMin, p.Longitude), lngMax = std::max<int64_t>(lngMax, p.Longitude);
+    ++n;
+  }
+  if (n == 0) return;
+  fLado = kLadoCelula;
+  fLat0 = latMin, fLng0 = lngMin;
+  for (;;) {
+    fLinhas = Celula(latMax, fLat0) + 1;
+    fColunas = Celula(lngMax, fLng0) + 1;
+    if (fLinhas * fColunas <= static_cast<int64_t>(4 * n + 4096)) break;
+    fLado *= 2;
+  }
+  fInicio.assign(static_cast<size_t>(fLinhas * fColunas + 1), 0);
+  auto celula = [&](const TPontoPacman& p) {
+    return static_cast<size_t>(Celula(p.Latitude, fLat0) * fColunas + Celula(p.Longitude, fLng0));
+  };
+  for (const auto& p : fPontos)
+    if (!p.Processado) ++fInicio[celula(p) + 1];
+  for (size_t c = 1; c < fInicio.size(); ++c) fInicio[c] += fInicio[c - 1];
+  fEntradas.resize(n);
+  std::vector<uint32_t> livre(fInicio.begin(), fInicio.end() - 1);
+  for (uint32_t i = 0; i < fPontos.size(); ++i) {
+    const TPontoPacman& p = fPontos[i];
+    if (!p.Processado) fEntradas[livre[celula(p)]++] = {p.Latitude, p.Longitude, i};
   }
 }
 
 void TQueimaPacman::Candidatos(int64_t latMin, int64_t latMax, int64_t lngMin, int64_t lngMax) {
   fCandidatos.clear();
+  if (fEntradas.empty()) return;
   // Bounds are strict: a point on the widened box's edge is not a candidate.
-  auto dentro = [&](uint32_t i) {
-    const TPontoPacman& p = fPontos[i];
-    return !fQueimado[i] && p.Latitude > latMin && p.Latitude < latMax && p.Longitude > lngMin && p.Longitude < lngMax;
+  auto olhar = [&](const Entrada& e) {
+    if (e.Latitude > latMin && e.Latitude < latMax && e.Longitude > lngMin && e.Longitude < lngMax &&
+        !fQueimado[e.Indice])
+      fCandidatos.push_back(e.Indice);
   };
-  const int64_t cy0 = IndiceCelula(latMin), cy1 = IndiceCelula(latMax);
-  const int64_t cx0 = IndiceCelula(lngMin), cx1 = IndiceCelula(lngMax);
-  const uint64_t celulas = static_cast<uint64_t>(cy1 - cy0 + 1) * static_cast<uint64_t>(cx1 - cx0 + 1);
-  if (celulas > fGrade.size()) {
-    // A long stretch (a gap in the history) covers more cells than hold points: a scan is cheaper.
-    for (uint32_t i = 0; i < fPontos.size(); ++i)
-      if (!fPontos[i].Processado && dentro(i)) fCandidatos.push_back(i);
-    return;
-  }
-  for (int64_t cy = cy0; cy <= cy1; ++cy)
-    for (int64_t cx = cx0; cx <= cx1; ++cx) {
-      auto it = fGrade.find(Chave(static_cast<int32_t>(cy), static_cast<int32_t>(cx)));
-      if (it == fGrade.end()) continue;
-      for (uint32_t i : it->second)
-        if (dentro(i)) fCandidatos.push_back(i);
+  const int64_t l0 = std::max<int64_t>(0, Celula(latMin, fLat0)), l1 = std::min(fLinhas - 1, Celula(latMax, fLat0));
+  const int64_t c0 = std::max<int64_t>(0, Celula(lngMin, fLng0)), c1 = std::min(fColunas - 1, Celula(lngMax, fLng0));
+  if (l0 > l1 || c0 > c1) return;
+  if (static_cast<uint64_t>((l1 - l0 + 1) * (c1 - c0 + 1)) > fEntradas.size()) {
+    // A long stretch (a gap in the history) covers more cells than there are points: a scan is
+    // cheaper.
+    for (const auto& e : fEntradas) olhar(e);
+  } else {
+    for (int64_t l = l0; l <= l1; ++l) {
+      const size_t base = static_cast<size_t>(l * fColunas);
+      for (size_t k = fInicio[base + c0]; k < fInicio[base + c1 + 1]; ++k) olhar(fEntradas[k]);
     }
+  }
   // Cells are visited in grid order; points burn in route order.
   std::sort(fCandidatos.begin(), fCandidatos.end());
 }
@@ -65,9 +94,23 @@ size_t TQueimaPacman::QueimarTrecho(const TPontoTrajeto& p1, const TPontoTrajeto
   const TPonto a = AtribuirPonto(p1.Latitude / 1000000.0, p1.Longitude / 1000000.0);
   const TPonto b = AtribuirPonto(p2.Latitude / 1000000.0, p2.Longitude / 1000000.0);
   const TDateTime meio = (p1.DataHora + p2.DataHora) / 2;
+  // Metres per degree, never more than the ellipsoid's anywhere in the box: a floor of the
+  // distance that is cheap to take, so that the geodesic runs only for points that may be in reach.
+  const double latMaisLonge = std::max(std::fabs(a.Latitude), std::fabs(b.Latitude)) + 2.0 * kMargem / 1000000.0;
+  const double mLat = 110574.0;
+  const double mLng = 111319.0 * std::cos(std::min(90.0, latMaisLonge) * M_PI / 180.0);
+  const double dLng = b.Longitude - a.Longitude, dLat = b.Latitude - a.Latitude;
+  const double quadrado = dLng * dLng + dLat * dLat;
   for (uint32_t i : fCandidatos) {
     const TPontoPacman& p = fPontos[i];
     const TPonto alvo = AtribuirPonto(p.Latitude / 1000000.0, p.Longitude / 1000000.0);
+    // The nearest point of the stretch as the exact distance finds it (in degree coordinates).
+    double t =
+        quadrado > 0 ? ((alvo.Longitude - a.Longitude) * dLng + (alvo.Latitude - a.Latitude) * dLat) / quadrado : -1.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double y = (a.Latitude + t * dLat - alvo.Latitude) * mLat;
+    const double x = (a.Longitude + t * dLng - alvo.Longitude) * mLng;
+    if (0.99 * std::sqrt(x * x + y * y) > p.Raio) continue;
     if (DistanciaRetaPonto(a, b, alvo) <= p.Raio) {
       fQueimado[i] = 1;
       TQueimado q;

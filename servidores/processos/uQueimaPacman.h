@@ -7,7 +7,6 @@
 // stretch the points burn in route order. The caller writes each burnt point to the database once.
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "plataforma/base/datahora.h"
@@ -64,19 +63,24 @@ public:
   bool Queimado(size_t i) const { return fQueimado.at(i) != 0; }
 
 private:
-  struct Celula {
-    int32_t x, y;
+  // The grid: cells of fLado micro-degrees over the points' bounding box, each cell's points
+  // (position and index, in route order) side by side in fEntradas from fInicio[cell].
+  struct Entrada {
+    int32_t Latitude;
+    int32_t Longitude;
+    uint32_t Indice;
   };
-  static int64_t Chave(int32_t cx, int32_t cy) {
-    return (static_cast<int64_t>(cx) << 32) ^ static_cast<int64_t>(static_cast<uint32_t>(cy));
-  }
-  static int32_t IndiceCelula(int64_t microGraus);
+  int64_t Celula(int64_t microGraus, int64_t origem) const;
   void Candidatos(int64_t latMin, int64_t latMax, int64_t lngMin, int64_t lngMax);
 
   std::vector<TPontoPacman> fPontos;
   std::vector<uint8_t> fQueimado;
-  std::unordered_map<int64_t, std::vector<uint32_t>> fGrade;  // cell -> indices in route order
-  std::vector<uint32_t> fCandidatos;                          // reused between stretches
+  int64_t fLado = 512;
+  int64_t fLat0 = 0, fLng0 = 0;  // south-west corner of cell (0, 0)
+  int64_t fLinhas = 0, fColunas = 0;
+  std::vector<uint32_t> fInicio;  // fLinhas * fColunas + 1
+  std::vector<Entrada> fEntradas;
+  std::vector<uint32_t> fCandidatos;  // reused between stretches
 };
 
 template <class P>
