@@ -230,15 +230,11 @@ void TProcessarAlarmes::Processar() {
     gravados_ += confirmados;
     // What was not committed goes back ahead of the queue, unacknowledged; an event the table
     // refuses is refused for good (logged, its message done), so that it does not block the rest.
-    std::vector<TEventoRecebido> volta;
     const bool conexao = ErroDeConexao(ex);
-    for (size_t k = confirmados; k < local.size(); ++k)
-      if (conexao || k != i) volta.push_back(std::move(local[k]));
+    if (!conexao && i >= confirmados && i < local.size()) local.erase(local.begin() + static_cast<std::ptrdiff_t>(i));
     {
       std::lock_guard g(SecaoCritica);
-      volta.insert(volta.end(), std::make_move_iterator(ListaEventos.begin()),
-                   std::make_move_iterator(ListaEventos.end()));
-      ListaEventos.swap(volta);
+      DevolverAFrente(ListaEventos, local, confirmados);
       QtdeNaFila = static_cast<int>(ListaEventos.size());
     }
     if (inseriu && confirmados > 0) SinalizarAlarmesNovos();
@@ -407,6 +403,44 @@ void TProcessarAlarmes_V2::AoPerderConexao() {
   contadoresCAN_.reset();
   falhaHodometro_.reset();
   jaGravados_.reset();
+  buscaMotorista_.reset();
+}
+
+std::string TProcessarAlarmes_V2::BuscarMotorista(const std::string& cracha, const std::string& prefixo) {
+  // A badge longer than the vertical table's text column belongs to no driver.
+  if (cracha.size() > 250) return cracha;
+  Log(prefixo, "Procurar Motorista - Buscar Motorista");
+  // The driver table's layout (application APP_SINOTICO_MOTORISTA, table TB_MOTORISTAS_VERT) gives
+  // the vertical table and its badge, registration and deleted fields; the badge is a bound value.
+  if (!buscaMotorista_)
+    buscaMotorista_ = std::make_unique<TComando>(
+        Transacao(),
+        "SELECT FIRST 1 M.VALOR_STRING FROM CONFIG_APP CA "
+        "JOIN CONFIG_APP_TABELAS CT ON CT.CODIGO_CONFIG_APP = CA.CODIGO AND CT.IDENTIFICADOR = 'TB_MOTORISTAS_VERT' "
+        "JOIN CONFIG_APP_TABELAS_CAMPOS CR ON CR.CODIGO_CONFIG_APP_TABELAS = CT.CODIGO AND CR.IDENTIFICADOR = "
+        "'CPO_RFID' "
+        "JOIN CONFIG_APP_TABELAS_CAMPOS CM ON CM.CODIGO_CONFIG_APP_TABELAS = CT.CODIGO AND CM.IDENTIFICADOR = "
+        "'CPO_MATRICULA' "
+        "JOIN CONFIG_APP_TABELAS_CAMPOS CP ON CP.CODIGO_CONFIG_APP_TABELAS = CT.CODIGO AND CP.IDENTIFICADOR = "
+        "'CPO_APAGADO' "
+        "JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_TABELA = CT.CODIGO_TABELAS_VERTICAIS AND R.CODIGO_CAMPO = "
+        "CR.CODIGO_CAMPO_TABELA_VERTICAL AND R.VALOR_STRING = :CRACHA "
+        "JOIN TAB_VERT_REPOSITORIO P ON P.CODIGO_TABELA = CT.CODIGO_TABELAS_VERTICAIS AND P.CODIGO_GRUPO = "
+        "R.CODIGO_GRUPO AND P.CODIGO_CAMPO = CP.CODIGO_CAMPO_TABELA_VERTICAL AND P.VALOR_STRING = 'F' "
+        "JOIN TAB_VERT_REPOSITORIO M ON M.CODIGO_TABELA = CT.CODIGO_TABELAS_VERTICAIS AND M.CODIGO_GRUPO = "
+        "R.CODIGO_GRUPO AND M.CODIGO_CAMPO = CM.CODIGO_CAMPO_TABELA_VERTICAL "
+        "WHERE CA.IDENTIFICADOR = 'APP_SINOTICO_MOTORISTA' AND M.VALOR_STRING <> ''");
+  buscaMotorista_->LimparParametros();
+  buscaMotorista_->SetString("CRACHA", cracha);
+  buscaMotorista_->Executar();
+  std::string matricula;
+  if (buscaMotorista_->Proximo()) {
+    matricula = buscaMotorista_->Campo(0u).AsString();
+    buscaMotorista_->Fechar();
+  }
+  if (matricula.empty()) return cracha;
+  Log(prefixo, fmt::sprintf("Procurar Motorista - Identificado Motorista. Trocar [%s] para [%s]", cracha, matricula));
+  return matricula;
 }
 
 void TProcessarAlarmes_V2::DefinirSaidaComandos(std::function<void(const DBDispositivos_Intf::TEnvioComandos&)> s) {
@@ -739,6 +773,7 @@ size_t TProcessarAlarmes_V2::ProcessarBaixa(TEventosRecebidosV2& b, const std::s
     Log(prefixo, fmt::sprintf("Parametrizar alarme [%d]: T[%s] D[%s] E[%0.2d]", static_cast<int>(j), b.Tecnologia,
                               b.IdentificadorDispositivo, a.Evento));
     l.Motorista = plataforma::Aparar(a.Motorista);
+    if (!l.Motorista.empty()) l.Motorista = BuscarMotorista(l.Motorista, prefixo);
     if (!a.Hodometro.empty()) {
       if (const auto leitura = Inteiro(a.Hodometro)) {
         l.TemHodometro = true;
@@ -907,14 +942,10 @@ void TProcessarAlarmes_V2::Processar() {
         RecarregarVeiculos = true;
         RegistrarErro(fmt::format("Processar AlarmeV2 [{}]", b.NumeroSerie), e);
         b.Conclusao.reset();
-        std::vector<TEventosRecebidosV2> volta;
-        for (size_t k = confirmados; k < local.size(); ++k)
-          if (k != i) volta.push_back(std::move(local[k]));
+        if (i >= confirmados) local.erase(local.begin() + static_cast<std::ptrdiff_t>(i));
         {
           std::lock_guard g(SecaoCritica);
-          volta.insert(volta.end(), std::make_move_iterator(ListaEventos.begin()),
-                       std::make_move_iterator(ListaEventos.end()));
-          ListaEventos.swap(volta);
+          DevolverAFrente(ListaEventos, local, confirmados);
           QtdeNaFila = static_cast<int>(ListaEventos.size());
         }
         QtdeEmProcessamento = 0;
@@ -930,14 +961,9 @@ void TProcessarAlarmes_V2::Processar() {
     ReverterTransacao(&Transacao());
     Desfazer(0);
     alarmesNoGrupo = 0;
-    std::vector<TEventosRecebidosV2> volta(
-        std::make_move_iterator(local.begin() + static_cast<std::ptrdiff_t>(confirmados)),
-        std::make_move_iterator(local.end()));
     {
       std::lock_guard g(SecaoCritica);
-      volta.insert(volta.end(), std::make_move_iterator(ListaEventos.begin()),
-                   std::make_move_iterator(ListaEventos.end()));
-      ListaEventos.swap(volta);
+      DevolverAFrente(ListaEventos, local, confirmados);
       QtdeNaFila = static_cast<int>(ListaEventos.size());
     }
     QtdeEmProcessamento = 0;

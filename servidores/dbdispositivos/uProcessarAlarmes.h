@@ -194,6 +194,9 @@ private:
   void GravarTextos(const std::pair<int64_t, const std::string*>* textos, size_t n);
   TBloco& Bloco(std::unordered_map<int, TBloco>& blocos, int n, bool alarmes);
   void Log(const std::string& prefixo, const std::string& texto);
+  // The registration number of the driver whose badge is `cracha` (already trimmed, not empty) in
+  // the driver vertical table, or `cracha` itself when no driver that is not deleted has it.
+  std::string BuscarMotorista(const std::string& cracha, const std::string& prefixo);
 
   std::vector<TEventosRecebidosV2> ListaEventos;  // SecaoCritica
   std::atomic<bool> RecarregarVeiculos{true};
@@ -209,7 +212,7 @@ private:
   std::mutex mSaida_;
   std::function<void(const DBDispositivos_Intf::TEnvioComandos&)> saidaComandos_;
   std::unique_ptr<plataforma::bd::TComando> reservaChaves_, contadoresAVL_, contadoresCAN_, falhaHodometro_,
-      jaGravados_;
+      jaGravados_, buscaMotorista_;
   std::atomic<char> separador_{','};
   std::atomic<uint64_t> gravados_{0};
 };

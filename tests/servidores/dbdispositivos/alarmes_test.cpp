@@ -236,6 +236,52 @@ TEST_F(Alarmes, BaixaGravaChavesConsecutivasTextosEContador) {
   EXPECT_EQ(w->AlarmesGravados(), 4u);
 }
 
+// The badge an alarm carries is stored as the driver's registration number when the driver
+// vertical table has a driver with that badge who is not deleted, else as sent (trimmed). The
+// badge reaches the lookup as a bound value: quotes in it are just characters.
+TEST_F(Alarmes, CrachaViraMatriculaDoMotoristaCadastrado) {
+  PrepararAlarmes(*banco);
+  Executar(*banco, "INSERT INTO CONFIG_APP (CODIGO, IDENTIFICADOR) VALUES (1, 'APP_SINOTICO_MOTORISTA')");
+  Executar(*banco,
+           "INSERT INTO CONFIG_APP_TABELAS (CODIGO, CODIGO_CONFIG_APP, IDENTIFICADOR, CODIGO_TABELAS_VERTICAIS) "
+           "VALUES (1, 1, 'TB_MOTORISTAS_VERT', 40)");
+  for (auto [campo, nome] : {std::pair{1, "CPO_MATRICULA"}, std::pair{2, "CPO_RFID"}, std::pair{3, "CPO_APAGADO"}})
+    Executar(*banco, fmt::format("INSERT INTO CONFIG_APP_TABELAS_CAMPOS (CODIGO, CODIGO_CONFIG_APP_TABELAS, "
+                                 "IDENTIFICADOR, CODIGO_CAMPO_TABELA_VERTICAL) VALUES ({}, 1, '{}', {})",
+                                 campo, nome, campo));
+  // Drivers (group: registration, badge, deleted): 1 active, 2 deleted; group 3 is another
+  // vertical table with the same badge as driver 2.
+  int codigo = 0;
+  for (auto [tabela, grupo, matricula, cracha, apagado] :
+       {std::tuple{40, 1, "M-77", "CRACHA7", "F"}, std::tuple{40, 2, "M-88", "CRACHA8", "T"},
+        std::tuple{41, 3, "M-99", "CRACHA8", "F"}})
+    for (auto [campo, valor] : {std::pair{1, matricula}, std::pair{2, cracha}, std::pair{3, apagado}})
+      Executar(*banco, fmt::format("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, "
+                                   "CODIGO_CAMPO, VALOR_STRING) VALUES ({}, {}, {}, {}, '{}')",
+                                   ++codigo, grupo, tabela, campo, valor));
+  Iniciar();
+  struct Caso {
+    const char* enviado;
+    const char* gravado;
+  };
+  const std::vector<Caso> casos = {{"  CRACHA7 ", "M-77"},
+                                   {"CRACHA8", "CRACHA8"},  // deleted here, active in another table
+                                   {"CRACHA9", "CRACHA9"},
+                                   {"X' OR '1'='1", "X' OR '1'='1"}};
+  std::vector<int> pacotes;
+  for (size_t i = 0; i < casos.size(); ++i) pacotes.push_back(42 + static_cast<int>(i));
+  auto b = Baixa("N0000009", pacotes);
+  for (size_t i = 0; i < casos.size(); ++i) b.Alarmes[i].Motorista = casos[i].enviado;
+  w->AdicionarBaixaAlarmes(std::move(b));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == static_cast<int64_t>(casos.size()); }));
+  for (size_t i = 0; i < casos.size(); ++i)
+    EXPECT_EQ(Texto(fmt::format("SELECT MOTORISTA FROM ALARMES_TEMPOREAL WHERE CODIGO = (SELECT MIN(CODIGO) FROM "
+                                "ALARMES_TEMPOREAL) + {}",
+                                i)),
+              casos[i].gravado)
+        << casos[i].enviado;
+}
+
 // Downloads written in one transaction: one the tables refuse (a dynamic text longer than its
 // column) is dropped alone, with one error line; the others of the same step are written, the
 // refused unit's counter stays where it was, and the unit's next download is still in sequence.
