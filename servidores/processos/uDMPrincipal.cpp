@@ -142,6 +142,12 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     h.DeltaFimColeta = [this] { return DeltaFimColeta(); };
     h.MaxDiasSetoresAntigos = [dias = config_.MaxDiasSetoresAntigos] { return dias; };
     h.ArquivoConfiguracao = opcoes_.Pasta / (opcoes_.Programa + ".dat");
+    // The vehicles' history comes from the integrator notifier's buffers (made just before this
+    // thread); both live until the sector thread has ended.
+    h.Historico = [this]() -> IHistoricoSetores* { return NotificacaoIntegrador().get(); };
+    // Non-conformity and delay alarms go to the alarm processor when it takes them; otherwise the
+    // row is stored and a warning logged.
+    h.Alarmes = [this]() -> IAlarmesSetores* { return dynamic_cast<IAlarmesSetores*>(ThrAlarmes().get()); };
     return std::make_shared<TProcessarSetores>(*LogSetores_, Contexto(), std::move(h));
   };
   logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", 15);

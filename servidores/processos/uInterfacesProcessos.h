@@ -34,6 +34,8 @@ public:
   virtual ~IProcessarSetores() = default;
   virtual void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) = 0;
   virtual void AdicionarPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) = 0;
+  // A driver alert command for the application server (from the alarm rules).
+  virtual void EnviarAlertaMotorista(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) { (void)comando; }
   virtual void Finalizar() = 0;
   virtual bool Encerrado() const = 0;
 };

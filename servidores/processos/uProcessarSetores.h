@@ -205,7 +205,7 @@ public:
 
   void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista) override;
   void AdicionarPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) override;
-  void EnviarAlertaMotorista(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
+  void EnviarAlertaMotorista(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) override;
   void Finalizar() override { TProcessar::Finalizar(); }
   bool Encerrado() const override { return TProcessar::Encerrado(); }
   void ProcessarSetores() { Acordar(); }

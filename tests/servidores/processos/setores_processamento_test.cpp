@@ -17,6 +17,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
 #include "servidores/processos/uFuncoesServProcessos.h"
+#include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/mensageria.h"
@@ -117,6 +118,7 @@ protected:
   }
   void TearDown() override {
     setores.reset();
+    notificacao.reset();  // after the sector thread, which reads through it
     DefinirCanal(nullptr);
     gerenteProcessos.Encerrar();
     gerenteDbclient.Encerrar();
@@ -218,6 +220,7 @@ protected:
   TConfigServidoresStomp dbclient, processos;
   TGerenteComunicacao gerenteDbclient, gerenteProcessos;
   std::unique_ptr<TProcessarSetores> setores;
+  std::unique_ptr<TNotificacaoIntegrador> notificacao;
   TDateTime hoje = 0;
   int64_t codigoHistorico = 0;
 };
@@ -257,6 +260,32 @@ TEST_F(Setores, QuinzeDeVintePontosQueimadosEPorcentagemEnviada) {
                                        Ts(ultimo))),
             1);
   EXPECT_FALSE(setores->Encerrado());
+}
+
+// The same burn with the history read through the integrator notifier's buffer, as the program
+// runs it: the vehicle's last valid status comes from its keypad status and repository row.
+TEST_F(Setores, QueimaPeloBufferDoNotificador) {
+  CriarSetor(8, 20);
+  const TDateTime inicio = hoje + 8.0 / 24;
+  CriarRealizado(510, 8, 9, inicio);
+  const TDateTime ultimo = Historico(9, inicio + kMinuto, 15);
+  Executar(*banco, fmt::format("INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                               "DATAHORA_GMT, LATITUDE, LONGITUDE) VALUES (9001, 9, 9, {}, {}, {}, {})",
+                               Ts(ultimo), Ts(ultimo + 3.0 / 24), kLat0, kLng0));
+  Executar(*banco, fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, "
+                               "DATAHORA_ULTIMO_PACOTE_TR) VALUES (9, {}) MATCHING (CODIGODISPOSITIVO)",
+                               Ts(ultimo + 3.0 / 24)));
+  TOpcoesNotificacao o;
+  notificacao = std::make_unique<TNotificacaoIntegrador>(*log, ctx, o);
+  host.Historico = [this]() -> IHistoricoSetores* { return notificacao.get(); };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Queimados(510) == 15; }, 30s)) << Queimados(510);
+  EXPECT_EQ(notificacao->QuantidadeBuffers(), 1u);
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_COLETA WHERE CODIGOSETORREALIZADO = 510 AND "
+                                      "DATAHORA_HISTORICO = {}",
+                                      Ts(ultimo))) == 1;
+  }));
 }
 
 // Two vehicles on the same sector, route and date share one compliance; ending the first leaves
