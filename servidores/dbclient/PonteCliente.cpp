@@ -5,6 +5,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<dbclient::TdmPrincipal> dm;
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     o.Pasta = c.PastaConfig();
     o.Programa = c.Programa();
     dm = std::make_unique<dbclient::TdmPrincipal>(c.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d);
+    };
     dm->Iniciar();
   };
   d.parar = [&](plataforma::servico::Contexto&) {

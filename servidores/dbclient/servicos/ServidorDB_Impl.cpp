@@ -1,0 +1,206 @@
+// TServidorDB: device batches, control groups, the user's operations, form layouts, plan vehicles.
+#include "servidores/dbclient/servicos/ServidorDB_Impl.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <vector>
+
+#include "plataforma/bd/banco.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uComandosServicos.h"
+
+namespace dbclient {
+
+using plataforma::bd::TComando;
+namespace sqs = sql::servicos;
+namespace sdb = ServidorDataBase_Intf;
+
+void TServidorDB::ExigirSessao() const {
+  if (!SessaoValida()) throw sdb::ExceptionSession(kSessaoReiniciada);
+}
+
+bool TServidorDB::HaDispositivosInstaladosLote(int32_t CodigoLote) {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), sqs::Lotes_TotalDispositivosInstalados);
+    q.SetInteger("CODIGOLOTE", CodigoLote);
+    q.Executar();
+    const bool ha = q.Proximo() && q.Campo("TOTAL").AsInt64() > 0;
+    q.Fechar();
+    c.Commit();
+    return ha;
+  } catch (const std::exception& e) {
+    c.Falhou(e);
+    throw;  // this question's errors reach the client
+  }
+}
+
+void TServidorDB::ExecutarComando(const char* nome, const char* sql, const char* parametro, int32_t valor) {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  try {
+    TComando cmd(c.Transacao(), sql);
+    cmd.SetInteger(parametro, valor);
+    cmd.Executar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, nome, false);
+    c.Falhou(e);
+  }
+}
+
+void TServidorDB::RemoverDispositivosLote(int32_t CodigoLote) {
+  ExecutarComando("RemoverDispositivosLote", sqs::Lotes_RemoverDispositivosVeiculos, "CODIGOLOTE", CodigoLote);
+}
+
+void TServidorDB::RemoverAssociacaoDispositivoLote_GrupoControle(int32_t CodigoDispositivo) {
+  ExecutarComando("RemoverAssociacaoDispositivoLote_GrupoControle", sqs::Lotes_GruposControle_Veiculos_Delete,
+                  "CODIGODISPOSITIVO", CodigoDispositivo);
+}
+
+int32_t TServidorDB::getCodigoUsuariosGruposControle() {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), sqs::getCodigoUsuariosGruposControle);
+    q.Executar();
+    int32_t codigo = 0;
+    if (q.Proximo()) codigo = static_cast<int32_t>(q.Campo("NovoCodigo").AsInt64());
+    q.Fechar();
+    c.Commit();
+    return codigo;
+  } catch (const std::exception& e) {
+    c.Falhou(e);
+    throw;
+  }
+}
+
+std::unique_ptr<sdb::ListaOperacoesCliente> TServidorDB::GetOperacoes(int32_t /*Usuario*/) {
+  // The operations are the caller's own: the user comes from the session, never from the call.
+  ExigirSessao();
+  const auto inicio = std::chrono::steady_clock::now();
+  fDM.Log().Adicionar("GetOperacoes", false, {}, stDebug);
+  std::unique_ptr<sdb::ListaOperacoesCliente> resposta;
+  TConexaoServico c(fDM);
+  try {
+    std::vector<int32_t> codigos;
+    {
+      TComando q(c.Transacao(), sqs::RastreamentoGeral_OperacoesUsuario);
+      q.SetInteger("CODIGOUSUARIO", LerSessaoInteiro("CODIGOUSUARIO", -1));
+      q.Executar();
+      while (q.Proximo()) codigos.push_back(q.Campo("CODIGOOPERACOES").AsInteger());
+    }
+    c.Commit();
+    if (!codigos.empty()) {
+      std::vector<int32_t> lista(codigos.rbegin(), codigos.rend());
+      resposta = fDM.RetornarListaOperacoesDoCliente(*fSessao, lista);
+    }
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "GetOperacoes » ", false);
+    c.Falhou(e);
+    resposta.reset();
+  }
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
+  fDM.Log().Adicionar(fmt::format("GetOperacoes.TempoProcessamento  : {:02}:{:02}.{:03}\"", (ms / 60000) % 60,
+                                  (ms / 1000) % 60, ms % 1000),
+                      true, {}, stDebug);
+  return resposta;
+}
+
+std::unique_ptr<sdb::ListaGruposControle> TServidorDB::GetGruposControle(int32_t /*CodigoEmpresa*/) {
+  // The company is the caller's own, whatever the call names.
+  ExigirSessao();
+  fDM.Log().Adicionar("GetGruposControle", false, {}, stDebug);
+  std::unique_ptr<sdb::ListaGruposControle> lista;
+  std::string passo = "Abrir DataTable RastreamentoGeral.GruposControle";
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), sqs::RastreamentoGeral_GruposControle);
+    q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+    q.Executar();
+    passo = "Listar DataTable RastreamentoGeral.GruposControle";
+    while (q.Proximo()) {
+      if (!lista) lista = std::make_unique<sdb::ListaGruposControle>();
+      auto& g = lista->Add();
+      g.Codigo = q.Campo("CODIGO").AsInteger();
+      g.Descricao = q.Campo("DESCRICAO").AsString();
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "GetGruposControle » " + passo, false);
+    c.Falhou(e);
+  }
+  return lista;
+}
+
+void TServidorDB::Usuarios_Formularios(const sdb::TUsuarios_Formularios* Param) {
+  ExigirSessao();
+  if (!Param) return;
+  // A layout is the caller's own: the user comes from the session.
+  const int32_t usuario = LerSessaoInteiro("CODIGOUSUARIO", -1);
+  std::string passo = "CriarConexão";
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    passo = "AbrirDataSet";
+    bool existe = false;
+    {
+      TComando q(t, sqs::Norvale_Usuarios_Formularios);
+      q.SetInteger("CODIGOUSUARIO", usuario);
+      q.SetString("FORMULARIO", Param->Nome_Formulario);
+      q.Executar();
+      existe = q.Proximo();
+      q.Fechar();
+    }
+    std::unique_ptr<TComando> cmd;
+    if (!existe) {
+      passo = "CriarComandoInserir";
+      cmd = std::make_unique<TComando>(t, sqs::Norvale_Inserir_Usuarios_Formularios);
+      cmd->SetInt64("CODIGO", t.Banco().ProximoValorGerador(t, "GEN_USUARIOS_FORMULARIOS"));
+    } else {
+      passo = "CriarComandoAlterar";
+      cmd = std::make_unique<TComando>(t, sqs::Norvale_Alterar_Usuarios_Formularios);
+    }
+    cmd->SetInteger("CODIGO_USUARIO", usuario);
+    cmd->SetString("NOME_FORMULARIO", Param->Nome_Formulario);
+    cmd->SetString("DESCRICAO_CAMPOS", Param->Descricao_Campos);
+    cmd->SetString("TAMANHO_CAMPOS", Param->Tamanho_Campos);
+    passo = "Execute.";
+    cmd->Executar();
+    cmd.reset();
+    passo = "Commit.";
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "Usuarios_Formularios" + passo, false);
+    c.Falhou(e);
+  }
+}
+
+void TServidorDB::AlterarVeiculoPlanoViagem(int32_t Plano, int32_t Veiculo) {
+  ExigirSessao();
+  fDM.Log().Adicionar("AlteraVeiculoPlanoViagem", false, {}, stDebug);
+  TConexaoServico c(fDM);
+  try {
+    TComando cmd(c.Transacao(), sqs::AlteraVeiculoPlanoViagem);
+    cmd.SetInteger("CODIGO", Plano);
+    cmd.SetInteger("CODIGOVEICULO", Veiculo);
+    cmd.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+    cmd.Executar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().Adicionar(fmt::format("Erro ao Altera Veiculo Plano Viagem  : {}", e.what()), true, {}, stDebug);
+    fDM.Log().AdicionarErroCritico(&e, "AlteraVeiculoPlanoViagem", false);
+    c.Falhou(e);
+  }
+}
+
+int32_t TServidorDB::TornarModeloPlanoViagem(int32_t /*PlanoAtual*/) {
+  ExigirSessao();
+  fDM.Log().Adicionar("TornarModeloPlanoViagem", false, {}, stDebug);
+  return 0;
+}
+
+}  // namespace dbclient

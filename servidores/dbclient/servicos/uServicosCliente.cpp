@@ -1,0 +1,143 @@
+// The client services' shared state, call frame and registration.
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "contrato/ServidorDataBase_Invk.h"
+#include "plataforma/bd/reconexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
+#include "servidores/dbclient/servicos/ServidorAlarme_Impl.h"
+#include "servidores/dbclient/servicos/ServidorDB_Impl.h"
+
+namespace dbclient {
+
+// ---- TEstadoServicos ----
+
+void TEstadoServicos::RegistrarRetomada(const std::string& clientId, int32_t usuario, int32_t empresa) {
+  std::lock_guard g(fMutex);
+  const auto agora = std::chrono::steady_clock::now();
+  std::erase_if(fRetomadas, [&](const auto& r) { return r.second.Validade <= agora; });
+  fRetomadas[clientId] = {usuario, empresa, agora + fOpcoes.ValidadeRetomada};
+}
+
+bool TEstadoServicos::RetomadaValida(const std::string& clientId, int32_t usuario, int32_t empresa) {
+  std::lock_guard g(fMutex);
+  auto it = fRetomadas.find(clientId);
+  if (it == fRetomadas.end()) return false;
+  if (it->second.Validade <= std::chrono::steady_clock::now()) {
+    fRetomadas.erase(it);
+    return false;
+  }
+  return it->second.CodigoUsuario == usuario && it->second.CodigoEmpresa == empresa;
+}
+
+void TEstadoServicos::RevogarRetomada(const std::string& clientId) {
+  std::lock_guard g(fMutex);
+  fRetomadas.erase(clientId);
+}
+
+void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario, const std::string& exceto) {
+  std::lock_guard g(fMutex);
+  std::erase_if(fRetomadas, [&](const auto& r) { return r.second.CodigoUsuario == usuario && r.first != exceto; });
+}
+
+// ---- TConexaoServico ----
+
+plataforma::bd::TTransacao& TConexaoServico::Transacao() {
+  if (!fConexao) {
+    if (!fDM.Pool()) throw plataforma::bd::EBancoDados("Nenhum banco de dados foi configurado");
+    fConexao = fDM.Pool()->Obter();
+  }
+  auto& t = fConexao.Transacao();
+  fAberta = true;
+  return t;
+}
+
+void TConexaoServico::Commit() {
+  if (fConexao && fAberta) fConexao.Commit();
+  fAberta = false;
+}
+
+void TConexaoServico::Desfazer() noexcept {
+  if (!fConexao || !fAberta) return;
+  fAberta = false;
+  try {
+    fConexao.Transacao().Rollback();
+  } catch (const std::exception& e) {
+    // A connection that cannot roll back is not handed to anyone else.
+    fDM.Log().AdicionarErroCritico(&e, "TConexaoServico.Desfazer", false);
+    fConexao.Perdida(e);
+  }
+}
+
+void TConexaoServico::Falhou(const std::exception& e) noexcept {
+  if (fConexao && plataforma::bd::ErroDeConexao(e)) {
+    fAberta = false;
+    fConexao.Perdida(e);
+    return;
+  }
+  Desfazer();
+}
+
+// ---- TServicoBase ----
+
+TServicoBase::TServicoBase(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado, remoto::Chamada& chamada)
+    : fDM(dm),
+      fEstado(std::move(estado)),
+      fSessao(chamada.SessaoCompartilhada()),
+      fServidor(chamada.ServidorAtual()),
+      fClientId(chamada.ClientId()) {}
+
+bool TServicoBase::SessaoValida() const { return fDM.ValidarSessao(fSessao.get()); }
+
+int TServicoBase::LerSessaoInteiro(const std::string& nome, int padrao) const {
+  return fDM.LerSessaoInteiro(fSessao.get(), nome, padrao);
+}
+
+std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio) {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  return fmt::format("{:02}:{:02}:{:02}", s / 3600, (s / 60) % 60, s % 60);
+}
+
+// ---- Registration ----
+
+void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesServicos opcoes) {
+  auto estado = std::make_shared<TEstadoServicos>(opcoes);
+  namespace sdb = ServidorDataBase_Intf;
+  sdb::TServiceLogin_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServiceLogin>(dm, estado, c); });
+  sdb::TServidorDB_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorDB>(dm, estado, c); });
+  sdb::TServidorAlarme_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorAlarme>(dm, estado, c); });
+  // The database and alarm services serve logged sessions only: a call of any other session is
+  // refused before the service takes a connection. The login service answers such sessions
+  // itself (Login opens them).
+  servidor.DefinirVerificacaoSessao([&dm](remoto::Sessao& s, const remoto::Chamada& c) {
+    if (c.Interface() == "ServiceLogin" || dm.ValidarSessao(&s)) return;
+    dm.Log().Adicionar(
+        fmt::format("T{}.DataAbstractServiceBeforeAcquireConnection -> {}", c.Interface(), kSessaoReiniciada), false,
+        {}, stError);
+    throw ServidorDataBase_Intf::ExceptionSession(kSessaoReiniciada);
+  });
+}
+
+void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm) {
+  TOpcoesServicos o;
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    const long long horas = ini.LerInteiro("Sessao", "ValidadeRetomada", 24, true);
+    o.ValidadeRetomada = std::chrono::minutes(60 * std::clamp<long long>(horas, 1, 24 * 30));
+    ini.SalvarSeModificado();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "RegistrarServicosCliente [Sessao] ValidadeRetomada", false);
+  }
+  RegistrarServicosCliente(servidor, dm, o);
+}
+
+}  // namespace dbclient

@@ -1,0 +1,107 @@
+#pragma once
+// The client services of the application server (login, database service, alarm service): what
+// they share across calls, the frame every call runs in, and their registration on the
+// remote-call server.
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "plataforma/base/datahora.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/remoto/servidor.h"
+#include "servidores/dbclient/host/uPoolConexoes.h"
+
+namespace dbclient {
+
+class TdmPrincipal;
+
+struct TOpcoesServicos {
+  // How long the proof of a login may re-create its session after the session was lost
+  // ([Sessao] ValidadeRetomada, hours).
+  std::chrono::minutes ValidadeRetomada{24 * 60};
+};
+
+// The proof a login leaves for a later re-creation of its session: which user of which company
+// logged in from that client (the client id: a random GUID the client's channel draws and keeps
+// across reconnections), until when.
+struct TRetomadaSessao {
+  int32_t CodigoUsuario = 0;
+  int32_t CodigoEmpresa = 0;
+  std::chrono::steady_clock::time_point Validade;
+};
+
+// What the services keep between calls; one per remote-call server, owned by its factories.
+class TEstadoServicos {
+public:
+  explicit TEstadoServicos(TOpcoesServicos opcoes) : fOpcoes(opcoes) {}
+
+  // ---- Re-creation proofs ----
+  void RegistrarRetomada(const std::string& clientId, int32_t usuario, int32_t empresa);
+  // True when the client logged in as that user of that company and the proof has not expired.
+  bool RetomadaValida(const std::string& clientId, int32_t usuario, int32_t empresa);
+  void RevogarRetomada(const std::string& clientId);
+  // Every proof of the user but the one of `exceto` (a newer login wins).
+  void RevogarRetomadasUsuario(int32_t usuario, const std::string& exceto);
+
+  // The process-wide locks of the alarm counters, taken in this order only.
+  std::mutex FinalizarAlarmesTodos, FinalizarAlarmesTipo, AtualizarVeiculosAlarmesResumo;
+
+private:
+  TOpcoesServicos fOpcoes;
+  std::mutex fMutex;
+  std::map<std::string, TRetomadaSessao> fRetomadas;
+};
+
+// One call's database connection (the instance's connection of the original): a transaction is
+// begun on the first use, Commit ends it, Desfazer rolls back what is open; what is still open
+// when the call ends is rolled back by the pool.
+class TConexaoServico {
+public:
+  explicit TConexaoServico(TdmPrincipal& dm) : fDM(dm) {}
+  plataforma::bd::TTransacao& Transacao();
+  void Commit();
+  void Desfazer() noexcept;
+  // An error of the call: a broken attachment is dropped from the pool.
+  void Falhou(const std::exception& e) noexcept;
+  bool Aberta() const { return fAberta; }
+
+private:
+  TdmPrincipal& fDM;
+  TPoolConexoes::TConexaoPool fConexao;
+  bool fAberta = false;
+};
+
+// What every service instance holds: the host, the shared state and the caller.
+class TServicoBase {
+public:
+  TServicoBase(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado, remoto::Chamada& chamada);
+  virtual ~TServicoBase() = default;
+
+protected:
+  remoto::Sessao* Sessao() const { return fSessao.get(); }
+  bool SessaoValida() const;
+  int LerSessaoInteiro(const std::string& nome, int padrao) const;
+
+  TdmPrincipal& fDM;
+  std::shared_ptr<TEstadoServicos> fEstado;
+  std::shared_ptr<remoto::Sessao> fSessao;
+  remoto::Servidor& fServidor;
+  std::string fClientId;
+};
+
+// Registers ServiceLogin, ServidorDB and ServidorAlarme, and the session check of the services
+// that need a logged session, on the host's remote-call server (TdmPrincipal::RegistrarServicos).
+void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesServicos opcoes);
+// The same with the options of the program's settings.
+void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm);
+
+// The message a call without a valid session is refused with.
+inline constexpr const char* kSessaoReiniciada = "A conexão com o servidor foi reiniciada! Realize uma nova tentativa";
+
+// "hh:nn:ss" of an elapsed time.
+std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio);
+
+}  // namespace dbclient

@@ -1,0 +1,221 @@
+// The login service over loopback TCP on a database of the local Firebird server: logins and
+// their access rows, the newer login that wins, logout, session re-creation with and without the
+// proof of the original login, tracking events, the IP line and the permission edits.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
+
+namespace teste_srv {
+namespace {
+
+TEST(LoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
+  struct Caso {
+    std::string texto, nome, informacoes;
+  };
+  for (const Caso& c : std::vector<Caso>{{"OPERADOR1%ESTACAO7", "OPERADOR1", "ESTACAO7"},
+                                         {"ANA%10.0.0.9 - pc%1", "ANA", "10.0.0.9 - pc%1"},
+                                         {"OPERADOR1", "", ""},
+                                         {"%X", "", "X"}}) {
+    std::string nome, info;
+    dbclient::SepararUsuario(c.texto, nome, info);
+    EXPECT_EQ(nome, c.nome) << c.texto;
+    EXPECT_EQ(info, c.informacoes) << c.texto;
+  }
+}
+
+TEST(LoginTexto, LinhaSeguraSemControlesECortadaEmDuzentosCaracteres) {
+  EXPECT_EQ(dbclient::LinhaSegura("IP : 10.0.0.1\r\nFALSO LOGIN OK\x1b[0m"), "IP : 10.0.0.1  FALSO LOGIN OK [0m");
+  EXPECT_EQ(dbclient::LinhaSegura(std::string(300, 'a')).size(), 200u);
+  // 250 two-byte characters: 200 whole characters are kept, none cut in half.
+  std::string acentos;
+  for (int i = 0; i < 250; ++i) acentos += "ç";
+  EXPECT_EQ(dbclient::LinhaSegura(acentos).size(), 400u);
+}
+
+class Login : public Servicos {};
+
+TEST_F(Login, EntraComInformacaoDeAcessoEGravaALinhaDeAcesso) {
+  auto& c = NovoCliente();
+  auto u = c.Entrar("OPERADOR1%ESTACAO7", "EMPRESA1");
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->CodigoUsuario, 1);
+  EXPECT_EQ(u->CodigoEmpresa, 1);
+  EXPECT_EQ(u->NivelAcesso, 2);
+  EXPECT_EQ(u->NomeEmpresa, "EMPRESA UM");
+  EXPECT_EQ(u->SenhaDatasul, "");  // the ERP password never goes back
+  EXPECT_EQ(Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 1"), "ESTACAO7");
+  EXPECT_EQ(Texto("SELECT DATAHORA_LOGOUT FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 1"), "<null>");
+  auto s = SessaoDe(c);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(dm->ValidarSessao(s.get()));
+  EXPECT_EQ(dm->LerSessaoInteiro(s.get(), "CODIGOUSUARIO", 0), 1);
+  EXPECT_EQ(dm->LerSessaoInteiro(s.get(), "NIVELACESSO", -1), 2);
+  EXPECT_EQ(s->Valor("EventoRastreamento").Texto(), dm->LerSessao(s.get(), "EventoRastreamento"));
+  EXPECT_FALSE(s->Valor("EventoRastreamento").Booleano());
+}
+
+TEST_F(Login, RecusasDestroemASessaoSemLinhaDeAcesso) {
+  struct Caso {
+    std::string usuario, apelido, senha;
+  };
+  for (const Caso& k : std::vector<Caso>{{"OPERADOR1", "EMPRESA1", kSenha},         // no "%": no name
+                                         {"OPERADOR1%E", "EMPRESA1", "senha ção"},  // case differs
+                                         {"OPERADOR1%E", "EMPRESA1", "Senha Cao"},  // another password
+                                         {"OPERADOR1%E", "EMPRESA2", kSenha},       // another company
+                                         {"OPERADOR1%E", "", kSenha},               // no nickname
+                                         {"NINGUEM%E", "EMPRESA1", kSenha}}) {      // unknown user
+    auto& c = NovoCliente();
+    EXPECT_FALSE(c.Entrar(k.usuario, k.apelido, k.senha)) << k.usuario << " " << k.senha;
+    EXPECT_FALSE(SessaoDe(c)) << k.usuario << " " << k.senha;
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_ACESSO"), "0");
+  EXPECT_EQ(Contar("Algum dos parametro obrigat"), 2u);
+}
+
+TEST_F(Login, SegundoLoginDerrubaOPrimeiroEFechaSuaLinha) {
+  auto& primeiro = NovoCliente();
+  ASSERT_TRUE(primeiro.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto& segundo = NovoCliente();
+  ASSERT_TRUE(segundo.Entrar("OPERADOR1%PC2", "EMPRESA1"));
+  EXPECT_TRUE(teste::Esperar([&] { return primeiro.desconectado.load() == 1; }));
+  EXPECT_FALSE(SessaoDe(primeiro));
+  EXPECT_TRUE(SessaoDe(segundo));
+  EXPECT_EQ(segundo.desconectado.load(), 0);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Texto(
+               "SELECT COUNT(*) FROM USUARIOS_ACESSO WHERE INFORMACOES_ACESSO = 'PC1' AND DATAHORA_LOGOUT IS NOT "
+               "NULL") == "1";
+  }));
+  EXPECT_EQ(Texto("SELECT DATAHORA_LOGOUT FROM USUARIOS_ACESSO WHERE INFORMACOES_ACESSO = 'PC2'"), "<null>");
+}
+
+TEST_F(Login, LogoutDuasVezesGravaUmaVez) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  c.login.Logout();
+  EXPECT_FALSE(SessaoDe(c));
+  const std::string saida = Texto("SELECT DATAHORA_LOGOUT FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 1");
+  EXPECT_NE(saida, "<null>");
+  c.login.Logout();  // a new session that never logged in
+  EXPECT_EQ(Texto("SELECT DATAHORA_LOGOUT FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 1"), saida);
+  EXPECT_EQ(Contar("Sessao Zerada - Usu"), 1u);
+}
+
+TEST_F(Login, ReCriaSessaoSoComAProvaDoLoginOriginal) {
+  auto& c = NovoCliente();
+  auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
+  ASSERT_TRUE(u);
+  // The server loses the session (as after its time-out).
+  dm->ServidorRemoto()->Sessoes().Remover(c.canal.ClientId());
+  ASSERT_FALSE(SessaoDe(c));
+
+  // Another client holding the same user record proves nothing.
+  auto& intruso = NovoCliente();
+  EXPECT_FALSE(intruso.login.ReCriaSessao(u.get()));
+  EXPECT_FALSE(dm->ValidarSessao(SessaoDe(intruso).get()));
+  // A record of another user, from the right client, neither.
+  auto outro = std::make_unique<sdb::TUsuarioLogado>();
+  outro->Assign(*u);
+  outro->CodigoUsuario = 2;
+  outro->CodigoTipoUsuario = 1;
+  EXPECT_FALSE(c.login.ReCriaSessao(outro.get()));
+  EXPECT_FALSE(c.login.ReCriaSessao(nullptr));
+
+  u->NomeUsuario = "OPERADOR1%PC1 - reconexao";
+  EXPECT_TRUE(c.login.ReCriaSessao(u.get()));
+  auto s = SessaoDe(c);
+  ASSERT_TRUE(dm->ValidarSessao(s.get()));
+  EXPECT_EQ(dm->LerSessaoInteiro(s.get(), "NIVELACESSO", -1), 2);
+  EXPECT_EQ(Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO ORDER BY DATAHORA_LOGIN"), "PC1,PC1 - reconexao");
+  // The session works: a call that needs a logged session is served.
+  EXPECT_TRUE(c.db.GetGruposControle(99));
+
+  // A user deleted meanwhile cannot come back.
+  dm->ServidorRemoto()->Sessoes().Remover(c.canal.ClientId());
+  Executar("UPDATE USUARIOS SET APAGADO = 'T' WHERE CODIGO = 1");
+  EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
+}
+
+TEST_F(Login, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
+  auto& c = NovoCliente();
+  auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
+  ASSERT_TRUE(u);
+  c.login.Logout();
+  EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
+
+  auto& a = NovoCliente();
+  auto ua = a.Entrar("OPERADOR1%PC1", "EMPRESA1");
+  ASSERT_TRUE(ua);
+  auto& b = NovoCliente();
+  ASSERT_TRUE(b.Entrar("OPERADOR1%PC2", "EMPRESA1"));
+  EXPECT_FALSE(a.login.ReCriaSessao(ua.get()));  // the newer login won
+}
+
+TEST_F(Login, EventoRastreamentoTimeOutEPing) {
+  auto& c = NovoCliente();
+  c.login.TimeOutSessao();  // opens a session that never logged in
+  auto timeOut = [&] {
+    double x = 0;
+    SessaoDe(c)->Valor("TimeOut").ComoNumero(x);
+    return x;
+  };
+  SessaoDe(c)->DefinirValor("TimeOut", contrato::Variant::DeDataHora(1.0));
+  c.login.TimeOutSessao();  // not renewed
+  EXPECT_EQ(timeOut(), 1.0);
+  c.login.EventoRastreamento(true);  // nor registered: only logged
+  EXPECT_EQ(Contar("EventoRastreamento: Sess"), 1u);
+  EXPECT_EQ(Contar("O Validada ["), 2u);  // "NÃO Validada"
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  c.login.EventoRastreamento(true);
+  EXPECT_TRUE(SessaoDe(c)->Valor("EventoRastreamento").Booleano());
+  c.login.EventoRastreamento(false);
+  EXPECT_FALSE(SessaoDe(c)->Valor("EventoRastreamento").Booleano());
+  SessaoDe(c)->DefinirValor("TimeOut", contrato::Variant::DeDataHora(1.0));
+  c.login.TimeOutSessao();
+  EXPECT_GT(timeOut(), 40000.0);
+  EXPECT_GT(c.login.Ping(), 40000.0);
+}
+
+TEST_F(Login, GravarIPUmaLinhaSemControles) {
+  auto& c = NovoCliente();
+  c.login.TimeOutSessao();
+  EXPECT_FALSE(c.login.GravarIP("Empresa : X - IP : 1.2.3.4"));  // no logged session
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_TRUE(c.login.GravarIP("Empresa : EMPRESA1 - IP : 10.0.0.1\r\nLOGIN[FALSO].SenhaOK"));
+  const std::string l = Logs();
+  EXPECT_NE(l.find("Empresa : EMPRESA1 - IP : 10.0.0.1  LOGIN[FALSO].SenhaOK"), std::string::npos);
+  EXPECT_EQ(l.find("\nLOGIN[FALSO]"), std::string::npos);
+}
+
+TEST_F(Login, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
+  Executar("INSERT INTO PERFIL (CODIGO, DESCRICAO, APAGADO) VALUES (900, 'MENU', 'F')");
+  auto& operador = NovoCliente();
+  operador.login.TimeOutSessao();
+  operador.login.IncluirPermissao(900, 2);  // not logged in: nothing
+  ASSERT_TRUE(operador.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  operador.login.IncluirPermissao(900, 2);  // a plain user: refused
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
+  EXPECT_EQ(Contar("sem direito de administrador"), 1u);
+  EXPECT_EQ(Contar("Permissao.Insert: Sess"), 1u);
+
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  admin.login.IncluirPermissao(900, 3);  // a type of company 2: refused
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
+  admin.login.IncluirPermissao(900, 2);
+  EXPECT_EQ(Texto("SELECT CODIGOTIPOUSUARIO FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "2");
+  admin.login.ExcluirPermissao(900, 2);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
+}
+
+TEST_F(Login, ChamadasSemSessaoLogadaSaoRecusadasSemSQL) {
+  auto& c = NovoCliente();
+  c.login.TimeOutSessao();  // a session that never logged in
+  EXPECT_THROW(c.db.GetGruposControle(1), std::exception);
+  EXPECT_THROW(c.alarme.TratarAlarme(10, 100, 1), std::exception);
+  EXPECT_THROW(c.alarme.FinalizarAlarme(1, 1, "", "", "F"), std::exception);
+  EXPECT_GE(Contar("A conex"), 3u);
+}
+
+}  // namespace
+}  // namespace teste_srv

@@ -1,0 +1,211 @@
+#pragma once
+// What the client-service tests share: PonteCliente on a database of the local Firebird server
+// with its client services registered (no broker), desktop clients over loopback TCP, and a
+// small registry: the two companies of operacoes_frota_test.h with their users and alarms.
+//
+//   company 1 "EMPRESA1": OPERADOR1 (user 1, type 2, level 2), ADMIN1 (user 2, type 1, level 0),
+//                         both in control group 1 (vehicle 10 with units 100 and 101, op. 1);
+//   company 2 "EMPRESA2": OUTRO (user 3, type 3, level 0).
+//   Every password is "Senha Ção". Alarm set 1 of operation link 11: event 7 (level 2, shown on
+//   vehicle tracking and the alarm screen), event 8 (level 0, vehicle tracking).
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/remoto/canal.h"
+#include "plataforma/remoto/eventos.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+#include "tests/servidores/dbclient/operacoes_frota_test.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/espera.h"
+#include "tests/suporte/laco_principal.h"
+
+namespace teste_srv {
+
+using namespace std::chrono_literals;
+namespace sdb = ServidorDataBase_Intf;
+
+// "Senha Ção", 1000 iterations (see senha_test.cpp).
+inline constexpr const char* kHash =
+    "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
+inline constexpr const char* kSenha = "Senha Ção";
+
+inline std::vector<std::string> Cadastro() {
+  auto v = teste_dbc::FrotaDuasEmpresas();
+  const std::vector<std::string> mais = {
+      "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')",
+      "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (2, 'EMPRESA DOIS', 'EMPRESA2', 'F')",
+      "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (3, 'ADM2', 0, 2, "
+      "'F')",
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO, "
+                  "SENHA_DATASUL) VALUES (1, 'OPERADOR1', '{}', 1, 2, 'F', 'segredo-erp')",
+                  kHash),
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (2, 'ADMIN1', '{}', 1, 1, 'F')",
+                  kHash),
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (3, 'OUTRO', '{}', 2, 3, 'F')",
+                  kHash),
+      "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (1, 1, 1)",
+      "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (2, 2, 1)",
+      "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'PADRAO', 1, 11, "
+      "'F')",
+      "UPDATE ALARMES_EVENTOS SET CODIGOALARME = 1, CODIGOTIPOUSUARIO = 2, NOTIFICAR_RAST_ALARMES = 'T', "
+      "NOTIFICAR_RAST_SETORES = 'F' WHERE CODIGO = 7",
+      "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, DESCRICAO_USUARIO, "
+      "NOTIFICAR_RAST_GERAL, NOTIFICAR_RAST_SETORES, NOTIFICAR_RAST_ALARMES) VALUES (8, 1, 70, 1, 1, 'GRAVE', 'T', "
+      "'F', 'F')",
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 0, TOTAL_RAST_SETORES = 0, STATUS = 'P'",
+      "INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, NIVEL_USUARIO, TOTAL_RAST_GERAL, "
+      "TOTAL_RAST_SETORES, STATUS) VALUES (10, 100, 1, 2, 0, 0, 'P')",
+  };
+  v.insert(v.end(), mais.begin(), mais.end());
+  return v;
+}
+
+// One desktop client: its channel and the events it received.
+struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
+  explicit Cliente(uint16_t porta)
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s}),
+        receptor(canal),
+        login(canal),
+        db(canal),
+        alarme(canal) {
+    sdb::TEventoLogin_Invoker::Registrar(receptor, *this);
+    sdb::TEventosRastreamento_Invoker::Registrar(receptor, *this);
+  }
+  // Logs in and answers the user record (none: refused).
+  std::unique_ptr<sdb::TUsuarioLogado> Entrar(const std::string& usuario, const std::string& apelido,
+                                              const std::string& senha = kSenha) {
+    auto u = login.Login(usuario, senha, apelido);
+    if (u) receptor.Ativar();
+    return u;
+  }
+
+  void AoDesconectar() override { ++desconectado; }
+  void AoDestruirSessao(const std::string&) override {}
+  void AoVerificarTimeOutSessao() override {}
+  void AoSalvarInformativo() override {}
+  void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico* p) override {
+    std::lock_guard g(m);
+    periodicos.push_back(fmt::format("{}/{}", p->CodigoVeiculo, p->CodigoAVL));
+  }
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* l) override {
+    std::lock_guard g(m);
+    for (int32_t i = 0; i < l->GetCount(); ++i) finalizados += l->GetItems(i)->Alarmes_Finalizados;
+  }
+  size_t Periodicos() {
+    std::lock_guard g(m);
+    return periodicos.size();
+  }
+  int Finalizados() {
+    std::lock_guard g(m);
+    return finalizados;
+  }
+
+  remoto::Canal canal;
+  remoto::ReceptorEventos receptor;
+  sdb::TServiceLogin_Proxy login;
+  sdb::TServidorDB_Proxy db;
+  sdb::TServidorAlarme_Proxy alarme;
+  std::atomic<int> desconectado{0};
+  std::mutex m;
+  std::vector<std::string> periodicos;
+  int finalizados = 0;
+};
+
+class Servicos : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sdb::Registrar();
+    pasta = teste::PastaTemporaria("dbc_servicos");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_servicos"));
+    std::ofstream(pasta / "PonteCliente.con") << texto;
+    {
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.Salvar();
+    }
+    for (const auto& s : Cadastro()) Executar(s);
+    dbclient::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+    };
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = dm->CarregadorOperacoes();
+          return dm->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+  void TearDown() override {
+    clientes.clear();
+    if (dm) laco.Executar([this] { dm->Parar(); });
+    dm.reset();
+  }
+
+  Cliente& NovoCliente() {
+    clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
+    return *clientes.back();
+  }
+  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
+  // The first column of every row, as text ("<null>" for NULL), joined by ",".
+  std::string Texto(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao t(b);
+    plataforma::bd::TComando q(t, sql);
+    q.Executar();
+    std::string r;
+    while (q.Proximo()) {
+      if (!r.empty()) r += ",";
+      r += q.Campo(0u).IsNull() ? "<null>" : q.Campo(0u).AsString();
+    }
+    return r;
+  }
+  std::string Logs() { return teste_dbc::TodosOsLogs(pasta); }
+  size_t Contar(const std::string& trecho) {
+    const std::string t = Logs();
+    size_t n = 0;
+    for (auto p = t.find(trecho); p != std::string::npos; p = t.find(trecho, p + 1)) ++n;
+    return n;
+  }
+  std::shared_ptr<remoto::Sessao> SessaoDe(Cliente& c) {
+    return dm->ServidorRemoto()->Sessoes().Procurar(c.canal.ClientId(), false);
+  }
+
+  teste::LacoPrincipal laco;
+  std::filesystem::path pasta;
+  std::string texto;
+  std::unique_ptr<dbclient::TdmPrincipal> dm;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+};
+
+}  // namespace teste_srv
