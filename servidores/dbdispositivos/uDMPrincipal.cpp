@@ -16,6 +16,7 @@
 #include "servidores/dbdispositivos/uProcessarMensagens.h"
 #include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
@@ -177,6 +178,8 @@ void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
       Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
     if (auto m = Registro().MacrosInformarDados(); !fechando_ && m && m.get() == p)
       Registro().Definir(std::shared_ptr<TProcessarMacrosInformarDados>());
+    if (auto m = Registro().MacrosInserirBaixa(); !fechando_ && m && m.get() == p)
+      Registro().Definir(std::shared_ptr<TProcessarMacrosInserirBaixa>());
   });
 }
 
@@ -218,6 +221,8 @@ void TdmPrincipal::LigarServidor() {
       CriarSeFaltar<TProcessarMacrosConsulta>("thrProcessarMacrosConsulta", r.MacrosConsulta(), 0);
     if (habilitado_.Teclado || habilitado_.Mobile)
       CriarSeFaltar<TProcessarMacrosInformarDados>("thrProcessarMacros2", r.MacrosInformarDados(), 0);
+    if (habilitado_.Teclado && habilitado_.MACRO_V1)
+      CriarSeFaltar<TProcessarMacrosInserirBaixa>("thrProcessarMacros1", r.MacrosInserirBaixa(), 0);
     CriarSeFaltar<TProcessarEstatistico>("thrProcessarEstatistico", r.Estatistico(), 1000);
     if (habilitado_.Estatistico_TR)
       CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
@@ -293,6 +298,7 @@ void TdmPrincipal::Parar() {
   for (auto& p : Registro().AlarmesEMensagens()) p->Finalizar();
   if (auto m = Registro().MacrosConsulta()) m->Finalizar();
   if (auto m = Registro().MacrosInformarDados()) m->Finalizar();
+  if (auto m = Registro().MacrosInserirBaixa()) m->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
   for (auto& p : Registro().AlarmesEMensagens()) p->AguardarTermino();
@@ -306,6 +312,8 @@ void TdmPrincipal::Parar() {
   Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
   if (auto m = Registro().MacrosInformarDados()) m->AguardarTermino();
   Registro().Definir(std::shared_ptr<TProcessarMacrosInformarDados>());
+  if (auto m = Registro().MacrosInserirBaixa()) m->AguardarTermino();
+  Registro().Definir(std::shared_ptr<TProcessarMacrosInserirBaixa>());
   Registro().Limpar();
   gDM = nullptr;
 }
@@ -573,6 +581,7 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   if (auto p = r.AlarmesV2()) p->AtualizarVeiculos();
   if (auto p = r.Estatistico()) p->AtualizarVeiculos();
   if (auto p = r.MacrosInformarDados()) p->AtualizarVeiculos();
+  if (auto p = r.MacrosInserirBaixa()) p->AtualizarVeiculos();
   {
     std::lock_guard g(mMacro_);
     cacheMacro_.clear();

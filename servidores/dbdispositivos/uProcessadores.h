@@ -45,6 +45,7 @@ class TProcessarAlarmes_V2;
 class TProcessarMensagens;
 class TProcessarMacrosConsulta;
 class TProcessarMacrosInformarDados;
+class TProcessarMacrosInserirBaixa;
 class TProcessarEstatistico;
 class TProcessarEstatisticoOpTempoReal;
 
@@ -84,6 +85,7 @@ public:
   DBD_REF(TProcessarMensagens, Mensagens)
   DBD_REF(TProcessarMacrosConsulta, MacrosConsulta)
   DBD_REF(TProcessarMacrosInformarDados, MacrosInformarDados)
+  DBD_REF(TProcessarMacrosInserirBaixa, MacrosInserirBaixa)
 #undef DBD_REF
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
@@ -110,6 +112,7 @@ private:
   std::shared_ptr<TProcessarMensagens> Mensagens_;
   std::shared_ptr<TProcessarMacrosConsulta> MacrosConsulta_;
   std::shared_ptr<TProcessarMacrosInformarDados> MacrosInformarDados_;
+  std::shared_ptr<TProcessarMacrosInserirBaixa> MacrosInserirBaixa_;
   std::shared_ptr<TProcessarEstatistico> Estatistico_;
   std::shared_ptr<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
 };

@@ -6,6 +6,8 @@
 
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/reconexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
@@ -68,6 +70,16 @@ TProcessarMacrosInserirBaixa::TProcessarMacrosInserirBaixa(TContextoProcessar co
 }
 
 TProcessarMacrosInserirBaixa::~TProcessarMacrosInserirBaixa() { EncerrarThread(); }
+
+void TProcessarMacrosInserirBaixa::InicializarVariaveisBD() {
+  TProcessarMacros::InicializarVariaveisBD();
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "GravadorDispositivos.dat");
+    ProcessaMacrosDataAnterior = ini.LerBooleano("Configuracoes", "ProcessaMacrosDataAnterior", false);
+  } catch (const std::exception&) {
+    ProcessaMacrosDataAnterior = false;
+  }
+}
 
 void TProcessarMacrosInserirBaixa::Log(const std::string& texto, TLogLevel nivel) {
   LogProcessador().Adicionar(texto, false, {}, nivel);

@@ -55,6 +55,7 @@ public:
   int32_t IDPacote(const std::string& numeroSerie) const;
 
 protected:
+  void InicializarVariaveisBD() override;
   void Processar() override;
   std::vector<PVeiculo> CarregarVeiculos() override;
 

@@ -17,6 +17,7 @@
 #include "servidores/dbdispositivos/uRespostasMobile.h"
 #include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
 
 namespace dbd {
 
@@ -161,6 +162,8 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("InserirComandoMacros2", &T::InserirComandoMacros2);
     def("MacrosVerificarCRCCG", &T::MacrosVerificarCRCCG);
     def("EnviarListaCGTeclado", &T::EnviarListaCGTeclado);
+    def("InserirBaixaMacros", &T::InserirBaixaMacros);
+    def("InserirComandoMacros", &T::InserirComandoMacros);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -690,6 +693,27 @@ void TProcessarSolicitacoesDBD::MacrosVerificarCRCCG(TdmPrincipal& dm) {
 void TProcessarSolicitacoesDBD::EnviarListaCGTeclado(TdmPrincipal& dm) {
   if (!MacrosAutorizado(dm)) return;
   if (auto w = dbd::Registro().MacrosInformarDados()) w->EnviarListaCGTeclado();
+}
+
+// First-generation macro downloads of a unit ("InserirBaixaMacros") and download requests
+// ("InserirComandoMacros") for the download worker; dropped while it does not run.
+void TProcessarSolicitacoesDBD::InserirBaixaMacros(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  auto w = dbd::Registro().MacrosInserirBaixa();
+  if (!w) return;
+  auto macros = Objeto<DBDispositivos_Intf::ListaFuncoes>(o, "Macros");
+  if (!macros) macros = std::make_unique<DBDispositivos_Intf::ListaFuncoes>();
+  w->AdicionarBaixaMacros(*macros, LerTexto(o, "NumeroSerie"),
+                          LerBooleano(o, "TipoBaixa"), LerTexto(o, "Tecnologia"),
+                          LerTexto(o, "IdentificadorDispositivo"), TokenConclusao());
+}
+
+void TProcessarSolicitacoesDBD::InserirComandoMacros(TdmPrincipal&) {
+  const Json o = CorpoJSon();
+  if (auto w = dbd::Registro().MacrosInserirBaixa())
+    w->AdicionarComandoMacros(LerTexto(o, "NumeroSerie"), LerTexto(o, "IdentificadorDispositivo"),
+                              LerTexto(o, "IdentificadorTecnologia"), LerTexto(o, "Descricao"),
+                              LerTexto(o, "TunelOrigem"));
 }
 
 }  // namespace dbd

@@ -72,6 +72,8 @@ private:
   void InserirComandoMacros2(TdmPrincipal& dm);
   void MacrosVerificarCRCCG(TdmPrincipal& dm);
   void EnviarListaCGTeclado(TdmPrincipal& dm);
+  void InserirBaixaMacros(TdmPrincipal& dm);
+  void InserirComandoMacros(TdmPrincipal& dm);
   void IdentificaVeiculoMobile(TdmPrincipal& dm);
   void getDadosMensagem(TdmPrincipal& dm);
   void ZerarPacoteMobile(TdmPrincipal& dm);

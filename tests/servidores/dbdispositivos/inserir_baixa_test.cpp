@@ -8,58 +8,67 @@
 #include <mutex>
 
 #include "plataforma/base/datahora.h"
+#include <nlohmann/json.hpp>
+
+#include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/mensageria.h"
 
 using namespace dbd;
 using namespace teste_dbd;
+using nlohmann::json;
 
 namespace {
+
+// Unit N0000004 (vehicle 4) with a new keypad firmware, last packet 3, in macro set 50 of the
+// demonstration operation: function 1 fills the customer's table, function 2 a table configured
+// but not in the schema.
+void Semear1aGeracao(plataforma::bd::TBancoDados& bd) {
+  auto* banco = &bd;
+  Executar(*banco, "UPDATE DISPOSITIVOS SET VERSAO_FW_KEY = 'FWK-34A' WHERE CODIGO = 4");
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_MACRO) VALUES (4, 3)");
+  Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, APAGADO) VALUES (1, 'CG', 'F')");
+  Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 4");
+  Executar(*banco,
+           "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO) VALUES (901, 1, '$51')");
+  Executar(*banco,
+           "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (901, 1, 1)");
+  Executar(*banco, "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, STATUS, APAGADO) VALUES (50, 1, 'V', 'F')");
+  Executar(*banco,
+           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
+           "VALUES (60, 50, 1, 'MC', 'F')");
+  Executar(*banco,
+           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
+           "VALUES (61, 50, 2, 'MC', 'F')");
+  Executar(*banco,
+           "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (70, 1, 'CLIENTE_COLETAS')");
+  Executar(*banco,
+           "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (71, 1, 'TABELA_QUE_NAO_HA')");
+  auto parametro = [&](int codigo, int funcao, int posicao, int tabela, const char* campo, const char* tipo) {
+    Executar(*banco, fmt::format("INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, "
+                                 "POSICAO, TABELA, CAMPOTABELA, TIPO, APAGADO) VALUES ({}, 50, {}, {}, {}, '{}', "
+                                 "'{}', 'F')",
+                                 codigo, funcao, posicao, tabela, campo, tipo));
+  };
+  parametro(80, 60, 1, 70, "CD_CLIENTE", "INTEGER");
+  parametro(81, 60, 2, 70, "OBS", "VARCHAR");
+  parametro(82, 61, 1, 71, "X", "INTEGER");
+  // The customer's own table.
+  {
+    auto t = dbd::CriarConexao(*banco);
+    banco->ExecutarDireto(*t,
+                          "CREATE TABLE CLIENTE_COLETAS (CODIGOFUNCAO BIGINT, CD_CLIENTE INTEGER, OBS "
+                          "VARCHAR(50))");
+    t->Commit();
+  }
+}
 
 class BaixaMacros : public TrabalhadorComBanco {
 protected:
   void SetUp() override {
     PrepararBanco("dbd_baixa_macros");
-    // Unit N0000004 (vehicle 4) with a new keypad firmware, last packet 3.
-    Executar(*banco, "UPDATE DISPOSITIVOS SET VERSAO_FW_KEY = 'FWK-34A' WHERE CODIGO = 4");
-    Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_MACRO) VALUES (4, 3)");
-    Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, APAGADO) VALUES (1, 'CG', 'F')");
-    Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 4");
-    Executar(*banco,
-             "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, IDENTIFICAO) VALUES (901, 1, '$51')");
-    Executar(*banco,
-             "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (901, 1, 1)");
-    // Macro set 50 of the demonstration operation: function 1 fills the customer's table, function
-    // 2 a table configured but not in the schema.
-    Executar(*banco, "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, STATUS, APAGADO) VALUES (50, 1, 'V', 'F')");
-    Executar(*banco,
-             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
-             "VALUES (60, 50, 1, 'MC', 'F')");
-    Executar(*banco,
-             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, POSICAO, TIPOMACRO, APAGADO) "
-             "VALUES (61, 50, 2, 'MC', 'F')");
-    Executar(*banco,
-             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (70, 1, 'CLIENTE_COLETAS')");
-    Executar(*banco,
-             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (71, 1, 'TABELA_QUE_NAO_HA')");
-    auto parametro = [&](int codigo, int funcao, int posicao, int tabela, const char* campo, const char* tipo) {
-      Executar(*banco, fmt::format("INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, "
-                                   "POSICAO, TABELA, CAMPOTABELA, TIPO, APAGADO) VALUES ({}, 50, {}, {}, {}, '{}', "
-                                   "'{}', 'F')",
-                                   codigo, funcao, posicao, tabela, campo, tipo));
-    };
-    parametro(80, 60, 1, 70, "CD_CLIENTE", "INTEGER");
-    parametro(81, 60, 2, 70, "OBS", "VARCHAR");
-    parametro(82, 61, 1, 71, "X", "INTEGER");
-    // The customer's own table.
-    {
-      auto t = dbd::CriarConexao(*banco);
-      banco->ExecutarDireto(*t,
-                            "CREATE TABLE CLIENTE_COLETAS (CODIGOFUNCAO BIGINT, CD_CLIENTE INTEGER, OBS "
-                            "VARCHAR(50))");
-      t->Commit();
-    }
+    Semear1aGeracao(*banco);
     construtor = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
     construtor->DefinirSaida([this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
       std::lock_guard g(m);
@@ -145,6 +154,60 @@ TEST_F(BaixaMacros, TabelaForaDoEsquemaEFuncaoForaDoConjunto) {
   Baixar(5, 9, {"9"});
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES"), 1);
   EXPECT_EQ(LinhasDoLog(pasta, "", "Função 9 não pertence ao conjunto de macros 50"), 1);
+}
+
+// The download worker inside the store, reached through the broker: it runs only with both the
+// keypad and first-generation switches on; a download sent as "InserirBaixaMacros" is stored
+// with its customer row, and its collection event reaches the processing server.
+class BaixaMacrosPeloBroker : public GravadorComBroker<BaixaMacrosPeloBroker> {
+protected:
+  void SetUp() override {
+    PrepararBanco("dbd_baixa_macros_broker");
+    Semear1aGeracao(*banco);
+    Habilitar("Teclado");
+    Habilitar("MACRO_V1");
+    IniciarGravador();
+    ASSERT_TRUE(Aguardar([&] {
+      auto w = Registro().MacrosInserirBaixa();
+      return w && w->Conectado() && w->QuantidadeVeiculos() >= 1;
+    }));
+    processos = Par("ServidorProcessos");
+    remetente_ = Par("ServidorAVL");
+  }
+  void Baixar(int pacote, int funcao, const std::string& obs) {
+    const double t = plataforma::CodificarDataHora(2026, 3, 2, 8, 0, 0) + pacote / 1440.0;
+    Pedir(*remetente_, "ServidorAVL", "InserirBaixaMacros",
+          json{{"NumeroSerie", "N0000004"},
+               {"IdentificadorDispositivo", "00"},
+               {"Tecnologia", "10"},
+               {"TipoBaixa", false},
+               {"Macros", json::array({{{"Pacote_Inf", pacote},
+                                        {"Data_Hora", t},
+                                        {"Horimetro", "12"},
+                                        {"Versao_Arvore", "1"},
+                                        {"PK", "777"},
+                                        {"ID_Funcao", funcao},
+                                        {"Lista_Campos", json::array({{{"Valor", "42"}}, {{"Valor", obs}}})}}})}}
+              .dump());
+  }
+
+  std::unique_ptr<plataforma::stomp::ClienteStomp> processos, remetente_;
+};
+
+TEST_F(BaixaMacrosPeloBroker, BaixaGravadaEEventoChegaAoServidorDeProcessos) {
+  Baixar(4, 1, "O'Brien");
+  ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS") == 1; }))
+      << teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos");
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MCR_FUNCOES WHERE CODIGOVEICULO = 4 AND CODIGOMACROFUNCOES = 60"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM CLIENTE_COLETAS WHERE OBS = 'O''Brien' AND CD_CLIENTE = 42"), 1);
+  bool recebido = false;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (!recebido && std::chrono::steady_clock::now() < fim)
+    if (auto q = processos->Receber(200ms)) recebido = q->Cabecalho("Funcao") == "NotificarEventosColetor";
+  EXPECT_TRUE(recebido);
+  ASSERT_TRUE(Aguardar([&] {
+    return Contar(*banco, "SELECT ULTIMO_PACOTE_MACRO FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4") == 4;
+  }));
 }
 
 }  // namespace
