@@ -1,0 +1,1459 @@
+#include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
+
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+namespace processos::regras {
+
+using plataforma::bd::TComando;
+using ServidorDataBase_Intf::ListaAvisoNovosAlarmes;
+using ServidorDataBase_Intf::TAvisoNovosAlarmes;
+
+namespace {
+
+const char* BoolStr(bool b) { return b ? "True" : "False"; }
+
+std::string DataHoraStr(TDateTime t) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", t); }
+
+// A rule flag: the letter "T" in a text column; the flag columns the schema keeps as numbers count
+// when they hold a value other than 0.
+bool Flag(const TComando& q, const char* nome, const char* letra = "T") {
+  const auto c = q.Campo(nome);
+  if (c.IsNull()) return false;
+  const std::string s = c.AsString();
+  if (s == letra) return true;
+  char* fim = nullptr;
+  const double v = std::strtod(s.c_str(), &fim);
+  return fim != s.c_str() && *fim == '\0' && v != 0;
+}
+
+struct TPontoMicro {
+  int32_t Latitude;
+  int32_t Longitude;
+};
+
+GPolygon PoligonoDe(TComando& q) {
+  std::vector<TPontoMicro> pontos;
+  while (q.Proximo()) pontos.push_back({q.Campo("LATITUDE").AsInteger(), q.Campo("LONGITUDE").AsInteger()});
+  return GPolygon(pontos, L"");
+}
+
+}  // namespace
+
+// Opens the engine's transaction when none is active and commits (or, on an error, rolls back)
+// only what it opened itself.
+class TControleRegrasAlarmes::TTransacaoLocal {
+public:
+  explicit TTransacaoLocal(TConexao& c) : fConexao(c), fIniciou(!c.Ativa()) {
+    if (fIniciou) fConexao.Iniciar();
+  }
+  ~TTransacaoLocal() {
+    if (fIniciou && !fConcluida) ReverterTransacao(&fConexao);
+  }
+  void Concluir() {
+    if (fIniciou && fConexao.Ativa()) fConexao.Commit();
+    fConcluida = true;
+  }
+
+private:
+  TConexao& fConexao;
+  bool fIniciou;
+  bool fConcluida = false;
+};
+
+struct TControleRegrasAlarmes::TTimerAlarme {
+  int32_t CodigoEmpresa = 0;
+  int32_t CodigoOperacao = 0;
+  TVeiculoRegra Veiculo;
+  std::shared_ptr<const TConfigAlarme> Config;
+  TDateTime Tempo = 0;
+  std::atomic<bool> Terminado{false};
+  std::unique_ptr<asio::steady_timer> Timer;
+
+  TTimerAlarme(TVeiculoRegra v) : Veiculo(std::move(v)) {}
+  // This timer may be ended by that event: same vehicle, device and alarm set, the event's
+  // configuration named by a relation row, and within the limit of the start.
+  bool Verificar(const TVeiculoRegra& v, const TConfigAlarme& c) const {
+    if (v.CodigoVeiculo() != Veiculo.CodigoVeiculo() || v.CodigoDispositivo() != Veiculo.CodigoDispositivo() ||
+        v.CodigoAlarme() != Veiculo.CodigoAlarme())
+      return false;
+    if (!Config->ValidarRegrasLimite(c.Codigo())) return false;
+    const double segundos = std::fabs(v.Posicao().DataHora - Veiculo.Posicao().DataHora) * 86400.0;
+    return static_cast<uint64_t>(std::floor(segundos + 1e-6)) <= TempoSegundos(Tempo);
+  }
+};
+
+bool TAreasRegra::Contem(const GLatLng& p) const {
+  return std::any_of(Areas.begin(), Areas.end(), [&](const GPolygon& a) { return a.Contem(p); });
+}
+
+std::shared_ptr<TConfigAlarme> TOperacao::EventoExiste(int32_t codigoConfiguracao) const {
+  for (const auto& c : ConfigAlarmes)
+    if (c->Codigo() == codigoConfiguracao) return c;
+  return nullptr;
+}
+
+std::shared_ptr<TVeiculoRegra> TOperacao::BuscarVeiculo(int32_t codigoVeiculo, int32_t codigoAlarme) const {
+  for (const auto& v : Veiculos)
+    if (v->CodigoVeiculo() == codigoVeiculo && v->CodigoAlarme() == codigoAlarme) return v;
+  return nullptr;
+}
+
+TControleRegrasAlarmes::TControleRegrasAlarmes(TNorvaleLogger& log, TNorvaleLogger& logPeriodico, THostRegras host,
+                                               int deltaHoras)
+    : fLog(&log), fLogPeriodico(&logPeriodico), fHost(std::move(host)), fGuardaTimers(fIoTimers.get_executor()) {
+  SetarDeltaReinicializacao(deltaHoras);
+  fThreadTimers = std::jthread([this] { fIoTimers.run(); });
+}
+
+TControleRegrasAlarmes::~TControleRegrasAlarmes() {
+  // Timers still waiting are cancelled: nothing fires into a processor that is going away.
+  for (auto& t : fTimers) t->Terminado.store(true);
+  fGuardaTimers.reset();
+  fIoTimers.stop();
+  if (fThreadTimers.joinable()) fThreadTimers.join();
+  fComandos.clear();
+}
+
+void TControleRegrasAlarmes::DefinirConexao(TConexao* conexao) {
+  fComandos.clear();
+  fConexao = conexao;
+}
+
+TComando& TControleRegrasAlarmes::Comando(const std::string& sql) {
+  if (!fConexao) throw Exception("RegrasAlarmes sem conexão com o banco");
+  auto& c = fComandos[sql];
+  if (!c) c = std::make_unique<TComando>(fConexao->Transacao(), sql);
+  c->Fechar();
+  c->LimparParametros();
+  return *c;
+}
+
+TComando& TControleRegrasAlarmes::Abrir(const std::string& sql) {
+  auto& c = Comando(sql);
+  return c;
+}
+
+bool TControleRegrasAlarmes::DeveInicializar() const {
+  const uint64_t proxima = fProximaReinicializacao.load();
+  return proxima == 0 || (fDeltaReinicializacao != 0 && proxima < plataforma::ContadorMs());
+}
+
+// ------------------------------------------------------------------------------------------------
+// Loading
+
+void TControleRegrasAlarmes::Inicializar() {
+  std::string passo = "StartTransaction";
+  fLog->InicioProcedimento("TControleRegrasAlarmes.Inicializar");
+  fInicializando = true;
+  try {
+    TTransacaoLocal tr(*fConexao);
+    passo = "Carregando Operacoes";
+    std::vector<std::shared_ptr<TOperacao>> operacoes;
+    std::unordered_map<int32_t, int32_t> empresas;
+    bool periodico = fExisteRegrasPeriodico;
+    {
+      std::vector<std::tuple<int32_t, int32_t, std::string>> linhas;
+      auto& q = Comando("SELECT CODIGO, DESCRICAO, CODIGOEMPRESA FROM OPERACOES WHERE APAGADO = 'F' ORDER BY CODIGO");
+      q.Executar();
+      while (q.Proximo())
+        linhas.emplace_back(q.Campo("CODIGO").AsInteger(), q.Campo("CODIGOEMPRESA").AsInteger(),
+                            q.Campo("DESCRICAO").AsString());
+      fLog->AdicionarFmt("Carregando %d Operacoes", true, stDebug, static_cast<int>(linhas.size()));
+      for (const auto& [codigo, empresa, descricao] : linhas) {
+        auto op = CarregarOperacao(codigo, empresa, descricao);
+        periodico = periodico || op->ExisteRegrasPeriodico;
+        operacoes.push_back(std::move(op));
+      }
+    }
+    passo = "Carregando Cercas";
+    std::map<int32_t, std::unique_ptr<TAreasRegra>> cercas;
+    {
+      std::vector<int32_t> codigos;
+      auto& q = Comando("SELECT CODIGO, DESCRICAO FROM CERCASELETRONICAS WHERE APAGADO = 'F'");
+      q.Executar();
+      while (q.Proximo()) codigos.push_back(q.Campo("CODIGO").AsInteger());
+      fLog->AdicionarFmt("Carregando %d cercas", true, stDebug, static_cast<int>(codigos.size()));
+      for (int32_t c : codigos) cercas[c] = CarregarCerca(c);
+    }
+    passo = "Carregando Comandos";
+    {
+      auto& q = Comando(
+          "SELECT DC.CODIGO, DCP.ESCALA, DCP.ARREDONDAMENTO, DCP.TAMANHOBYTES, DCP.TIPO_CAMPO, DCP.VALORFIXO, "
+          "DC.TIMEOUT_RECONEXAO AS TIMEOUT FROM DISPOSITIVOS_COMANDOS DC "
+          "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DC.CODIGOTIPODISPOSITIVO AND TD.IDENTIFICADOR = '10' "
+          "JOIN DISPOSITIVOS_COMANDOS_PARAM DCP ON DCP.CODIGODISPOSITIVOCOMANDO = DC.CODIGO AND DCP.APAGADO = 'F' "
+          "AND DCP.INATIVO = 'F' WHERE DC.IDENTIFICADOR = :IDENTIFICADOR AND DC.RESPOSTACOMANDO = 'EMM' "
+          "ORDER BY DCP.POSICAO");
+      q.SetString("IDENTIFICADOR", "11");
+      q.Executar();
+      std::vector<std::string> linhas;
+      std::string timeout;
+      int32_t codigo = 0;
+      while (q.Proximo()) {
+        if (linhas.empty()) timeout = q.Campo("TIMEOUT").AsString();
+        codigo = q.Campo("CODIGO").AsInteger();
+        linhas.push_back("ESCALA=" + q.Campo("ESCALA").AsString());
+        linhas.push_back("ARREDONDAMENTO=" + q.Campo("ARREDONDAMENTO").AsString());
+        linhas.push_back("TAMANHOBYTES=" + q.Campo("TAMANHOBYTES").AsString());
+        linhas.push_back("TIPO_CAMPO=" + q.Campo("TIPO_CAMPO").AsString());
+        linhas.push_back("VALOR=" + q.Campo("VALORFIXO").AsString());
+      }
+      if (!linhas.empty()) {
+        std::string texto = "TimeOut=" + timeout + "\rTotalParametros=" + std::to_string(linhas.size() / 5);
+        for (const auto& l : linhas) texto += "\r" + l;
+        fParametrosAlerta = texto;
+        fCodigoComandoAlerta = codigo;
+      }
+    }
+    for (const auto& op : operacoes)
+      for (const auto& v : op->Veiculos) empresas[v->CodigoVeiculo()] = op->CodigoEmpresa;
+    passo = "Commit";
+    tr.Concluir();
+    // Replaced as a whole: vehicles still held by a timer or a caller stay valid (shared).
+    fOperacoes = std::move(operacoes);
+    fCercas = std::move(cercas);
+    fEmpresaVeiculo = std::move(empresas);
+    fExisteRegrasPeriodico = periodico;
+    fInicializando = false;
+    fProximaReinicializacao.store(plataforma::ContadorMs() + fDeltaReinicializacao);
+    if (fProximaReinicializacao.load() == 0) fProximaReinicializacao.store(1);
+    fLog->Adicionar(" * * Inicialização Iniciada com Sucesso!! * * ", true, {}, stError);
+    fLog->TerminoProcedimento();
+  } catch (const std::exception& e) {
+    fInicializando = false;
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.Inicializar(" + passo + ")");
+    fLog->TerminoProcedimento();
+    Reinicializar();
+    throw;
+  }
+}
+
+std::shared_ptr<TOperacao> TControleRegrasAlarmes::CarregarOperacao(int32_t codigo, int32_t codigoEmpresa,
+                                                                     const std::string& descricao) {
+  auto op = std::make_shared<TOperacao>();
+  op->Codigo = codigo;
+  op->CodigoEmpresa = codigoEmpresa;
+  op->Descricao = descricao;
+  CarregarCercasOperacao(*op);
+  CarregarVeiculos(*op);
+  CarregarConfigAlarmes(*op);
+  return op;
+}
+
+void TControleRegrasAlarmes::CarregarCercasOperacao(TOperacao& op) {
+  op.Cercas.clear();
+  auto& q = Comando(
+      "SELECT OC.CODIGO, OC.CODIGOOPERACOES, OC.CODIGOCERCA FROM OPERACOES_CERCAS OC "
+      "WHERE OC.CODIGOOPERACOES = :CODIGOOPERACAO ORDER BY OC.CODIGO");
+  q.SetInteger("CODIGOOPERACAO", op.Codigo);
+  q.Executar();
+  while (q.Proximo()) op.Cercas.push_back(q.Campo("CODIGOCERCA").AsInteger());
+  fLog->Adicionar(fmt::format("{} cercas associadas", op.Cercas.size()));
+}
+
+void TControleRegrasAlarmes::CarregarVeiculos(TOperacao& op) {
+  op.Veiculos.clear();
+  auto& q = Comando(
+      "SELECT DISTINCT V.IDENTIFICADOR, D.NUMERO_SERIE, GV.CODIGOVEICULO, GV.CODIGODISPOSITIVO, "
+      "VT.CODIGODISPOSITIVO AS CODIGOVISOR, GV.CODIGOGRUPOCONTROLE, GV.CODIGOALARMES, RP.DATAHORA, RP.LATITUDE, "
+      "RP.LONGITUDE, V.MACRO2, V.PLACA FROM OPERACOES_TECNOLOGIA OT "
+      "JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOOPERACOES = OT.CODIGO "
+      "JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO "
+      "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = GV.CODIGOVEICULO AND VD.CODIGODISPOSITIVO = "
+      "GV.CODIGODISPOSITIVO "
+      "LEFT JOIN VEICULOS_DISPOSITIVOS VT ON VT.CODIGOVEICULO = GV.CODIGOVEICULO AND VT.CODIGOAVLS <> 0 AND "
+      "VT.REMOVIDO = 'F' "
+      "JOIN DISPOSITIVOS D ON D.CODIGO = GV.CODIGODISPOSITIVO "
+      "LEFT JOIN VEICULOSDISPOSITIVOS_PERIODICO VDP ON VDP.CODIGO = VD.CODIGO "
+      "LEFT JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VDP.CODIGOULTIMOPERIODICO "
+      "WHERE OT.CODIGOOPERACOES = :CODIGOOPERACAO ORDER BY RP.DATAHORA DESC");
+  q.SetInteger("CODIGOOPERACAO", op.Codigo);
+  q.Executar();
+  while (q.Proximo()) {
+    TVeiculoRegra::TDados d;
+    d.Descricao = q.Campo("IDENTIFICADOR").AsString();
+    d.NumeroSerie = q.Campo("NUMERO_SERIE").AsString();
+    d.Placa = q.Campo("PLACA").AsString();
+    d.CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
+    d.CodigoDispositivo = q.Campo("CODIGODISPOSITIVO").AsInteger();
+    d.CodigoVisor = q.Campo("CODIGOVISOR").AsInteger();
+    d.CodigoGrupo = q.Campo("CODIGOGRUPOCONTROLE").AsInteger();
+    d.CodigoAlarme = q.Campo("CODIGOALARMES").AsInteger();
+    d.UsaMacro2 = q.Campo("MACRO2").AsString() == "T";
+    if (op.BuscarVeiculo(d.CodigoVeiculo, d.CodigoAlarme)) continue;
+    op.Veiculos.push_back(std::make_shared<TVeiculoRegra>(d, q.Campo("LATITUDE").AsInteger() / 1000000.0,
+                                                          q.Campo("LONGITUDE").AsInteger() / 1000000.0,
+                                                          q.Campo("DATAHORA").AsDateTime()));
+  }
+  fLog->Adicionar(fmt::format("{} veículos associados", op.Veiculos.size()));
+  SetarStatusVeiculos(op);
+}
+
+void TControleRegrasAlarmes::CarregarConfigAlarmes(TOperacao& op) {
+  std::string passo = "Criar Novo qry";
+  try {
+    std::vector<TDadosConfigAlarme> dados;
+    auto& q = Comando(
+        "SELECT AE.CODIGO, AE.CODIGOALARME, DE.IDENTIFICADOR AS ID_EVENTO, DE.DESCRICAO AS EVENTO, "
+        "AE.DESCRICAO_USUARIO, A.DESCRICAO AS PADRAO_ALARME, TD.IDENTIFICADOR AS ID_DISPOSITIVO, "
+        "TD.DESCRICAO AS DISPOSITIVO, DE.INSTANCIAEXECUCAO, AE.ORIGEM_EVENTO, COALESCE(AE.ALARME, 0) AS PRIORIDADE, "
+        "COALESCE(TU.NIVEL_ACESSO, 0) AS NIVEL_ACESSO, AE.ALARME_RELATORIO, AE.ATIVAR_STATUS, AE.PERSISTENTE, "
+        "AE.VALIDAR_TODAS, AE.ENTIDADE_DENTRO, AE.ENTIDADE_FORA, AE.ENTIDADE_ENTRANDO, AE.ENTIDADE_SAINDO, "
+        "AE.DISTANCIA_CALCULADA, AE.DISTANCIA_FIXA, AE.DISTANCIA_MAIOR, AE.DISTANCIA_VALOR, "
+        "AE.TEMPOTRANSCORRIDO_SLA, AE.TEMPOTRANSCORRIDO_FIXO, AE.TEMPOTRANSCORRIDO_MAIOR, "
+        "AE.TEMPOTRANSCORRIDO_VALOR, AE.TEMPOLIMITE_SLA, AE.TEMPOLIMITE_FIXO, AE.TEMPOLIMITE_VALOR, "
+        "AE.PERIODO_DENTRO AS HORARIO_DENTRO, AE.PERIODO_FORA AS HORARIO_FORA, AE.CODIGOMACRO, AE.CODIGOFUNCAO, "
+        "AE.CODIGOCAMPO, AE.CODIGOVALOR, AE.CODIGOTR, AE.CODIGOSTATUS, AE.ITINERARIO_TIPO, AE.ITINERARIO_VALOR, "
+        "AE.CUMPRIMENTO_VALOR, AE.NOTIFICARVEICULO_AOVALIDAR, AE.NOTIFICARVEICULO_AONAOVALIDAR, "
+        "AE.TEXTO_AOVALIDAR, AE.TEXTO_AONAOVALIDAR, AE.TRATAMENTO_AUTOMATICO "
+        "FROM ALARMES_EVENTOS AE JOIN DISPOSITIVOS_EVENTOS DE ON DE.CODIGO = AE.CODIGOEVENTO "
+        "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DE.CODIGOTIPODISPOSITIVO "
+        "JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME AND A.APAGADO = 'F' "
+        "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES "
+        "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES "
+        "JOIN TIPOSUSUARIOS_EVENTOS TUE ON TUE.CODIGOOPERACOES = A.CODIGOOPERACOES AND "
+        "TUE.CODIGODISPOSITIVOEVENTO = AE.CODIGOEVENTO "
+        "LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = AE.CODIGOTIPOUSUARIO "
+        "WHERE O.CODIGO = :CODIGOOPERACAO AND (AE.ALARME > 0 OR AE.ALARME_RELATORIO = 'H' OR AE.ATIVAR_STATUS = 'T') "
+        "AND TD.IDENTIFICADOR <> '70' ORDER BY DE.IDENTIFICADOR, AE.CODIGO");
+    passo = "Parametrizar e Abrir";
+    q.SetInteger("CODIGOOPERACAO", op.Codigo);
+    q.Executar();
+    passo = "Correr Lista de Qry";
+    while (q.Proximo()) {
+      TDadosConfigAlarme d;
+      d.Codigo = q.Campo("CODIGO").AsInteger();
+      if (!dados.empty() && std::any_of(dados.begin(), dados.end(), [&](const auto& x) { return x.Codigo == d.Codigo; }))
+        continue;  // the user-type join repeats a row per user type
+      d.CodigoAlarme = q.Campo("CODIGOALARME").AsInteger();
+      d.NivelUsuario = q.Campo("NIVEL_ACESSO").AsInteger();
+      d.IdEvento = q.Campo("ID_EVENTO").AsString();
+      d.Evento = q.Campo("EVENTO").AsString();
+      d.Descricao = q.Campo("DESCRICAO_USUARIO").AsString();
+      d.PadraoAlarme = q.Campo("PADRAO_ALARME").AsString();
+      d.IdDispositivo = q.Campo("ID_DISPOSITIVO").AsString();
+      d.Dispositivo = q.Campo("DISPOSITIVO").AsString();
+      d.InstanciaExecucao = q.Campo("INSTANCIAEXECUCAO").AsString();
+      d.OrigemEvento = q.Campo("ORIGEM_EVENTO").AsString();
+      d.TextoAoValidar = q.Campo("TEXTO_AOVALIDAR").AsString();
+      d.TextoAoNaoValidar = q.Campo("TEXTO_AONAOVALIDAR").AsString();
+      d.EnviarOperador = q.Campo("PRIORIDADE").AsInteger() > 0;
+      d.SalvarRelatorio = Flag(q, "ALARME_RELATORIO", "H");
+      d.AlterarStatus = Flag(q, "ATIVAR_STATUS");
+      d.Persistente = Flag(q, "PERSISTENTE");
+      d.ValidaTodas = Flag(q, "VALIDAR_TODAS");
+      d.EntidadeDentro = Flag(q, "ENTIDADE_DENTRO");
+      d.EntidadeFora = Flag(q, "ENTIDADE_FORA");
+      d.EntidadeEntrando = Flag(q, "ENTIDADE_ENTRANDO");
+      d.EntidadeSaindo = Flag(q, "ENTIDADE_SAINDO");
+      d.DistanciaCalculada = Flag(q, "DISTANCIA_CALCULADA");
+      d.DistanciaFixa = Flag(q, "DISTANCIA_FIXA");
+      d.DistanciaMaior = Flag(q, "DISTANCIA_MAIOR");
+      d.DistanciaValor = q.Campo("DISTANCIA_VALOR").AsInteger();
+      d.TempoSLA = Flag(q, "TEMPOTRANSCORRIDO_SLA");
+      d.TempoFixo = Flag(q, "TEMPOTRANSCORRIDO_FIXO");
+      d.TempoMaior = Flag(q, "TEMPOTRANSCORRIDO_MAIOR");
+      d.TempoValor = q.Campo("TEMPOTRANSCORRIDO_VALOR").AsDouble();
+      d.LimiteSLA = Flag(q, "TEMPOLIMITE_SLA");
+      d.LimiteFixo = Flag(q, "TEMPOLIMITE_FIXO");
+      d.LimiteValor = q.Campo("TEMPOLIMITE_VALOR").AsDouble();
+      d.DentroHorario = Flag(q, "HORARIO_DENTRO");
+      d.ForaHorario = Flag(q, "HORARIO_FORA");
+      d.CodigoMacro = q.Campo("CODIGOMACRO").AsInteger();
+      d.CodigoFuncao = q.Campo("CODIGOFUNCAO").AsInteger();
+      d.CodigoCampo = q.Campo("CODIGOCAMPO").AsInteger();
+      d.CodigoValor = q.Campo("CODIGOVALOR").AsInteger();
+      d.CodigoTR = q.Campo("CODIGOTR").AsInteger();
+      d.CodigoStatus = q.Campo("CODIGOSTATUS").AsInteger();
+      d.ItinerarioTipo = q.Campo("ITINERARIO_TIPO").AsInteger();
+      d.ItinerarioValor = q.Campo("ITINERARIO_VALOR").AsInteger();
+      d.Cumprimento = q.Campo("CUMPRIMENTO_VALOR").AsInteger();
+      d.NotificarAoValidar = Flag(q, "NOTIFICARVEICULO_AOVALIDAR");
+      d.NotificarAoNaoValidar = Flag(q, "NOTIFICARVEICULO_AONAOVALIDAR");
+      d.TratamentoAutomatico = Flag(q, "TRATAMENTO_AUTOMATICO");
+      dados.push_back(std::move(d));
+    }
+    passo = "Adicionar a lista de alarmes";
+    std::vector<std::shared_ptr<TConfigAlarme>> configs;
+    for (auto& d : dados) {
+      auto c = std::make_shared<TConfigAlarme>(std::move(d));
+      if (c->PossuiRegrasHorario()) {
+        auto& p = Comando(
+            "SELECT P.INICIO, P.FIM, AEP.DOMINGO, AEP.SEGUNDA, AEP.TERCA, AEP.QUARTA, AEP.QUINTA, AEP.SEXTA, AEP.SABADO "
+            "FROM ALARMES_EVENTOS_PERIODOS AEP JOIN PERIODOS P ON P.CODIGO = AEP.CODIGOPERIODO "
+            "WHERE AEP.CODIGOALARMEEVENTO = :CODIGO AND P.APAGADO = 'F' ORDER BY AEP.CODIGO");
+        p.SetInteger("CODIGO", c->Codigo());
+        p.Executar();
+        static const char* kDias[] = {"DOMINGO", "SEGUNDA", "TERCA", "QUARTA", "QUINTA", "SEXTA", "SABADO"};
+        while (p.Proximo()) {
+          std::array<bool, 7> dias{};
+          for (size_t i = 0; i < 7; ++i) dias[i] = p.Campo(kDias[i]).AsString() == "T";
+          c->ConfigHorario().AddPeriodo(TPeriodo(p.Campo("INICIO").AsDateTime(), p.Campo("FIM").AsDateTime(), dias));
+        }
+      }
+      if (c->PossuiRegrasEntidade()) {
+        auto& e = Comando(
+            "SELECT AEE.CODIGO, AEE.CODIGOCATEGORIA, AEE.CODIGOSUBCATEGORIA, AEE.CODIGOTIPO, AEE.CODIGOSUBTIPO, "
+            "AEE.CODIGOVALOR, AEE.DISTANCIA FROM ALARMES_EVENTOS_ENTIDADES AEE "
+            "WHERE AEE.CODIGOALARMESEVENTOS = :CODIGO AND AEE.APAGADO = 'F' ORDER BY AEE.CODIGO");
+        e.SetInteger("CODIGO", c->Codigo());
+        e.Executar();
+        while (e.Proximo()) {
+          TEntidade ent;
+          ent.Codigo = e.Campo("CODIGO").AsInteger();
+          ent.Categoria = e.Campo("CODIGOCATEGORIA").AsInteger();
+          ent.SubCategoria = e.Campo("CODIGOSUBCATEGORIA").AsInteger();
+          ent.Tipo = e.Campo("CODIGOTIPO").AsInteger();
+          ent.SubTipo = e.Campo("CODIGOSUBTIPO").AsInteger();
+          ent.Valor = e.Campo("CODIGOVALOR").AsInteger();
+          ent.Distancia = e.Campo("DISTANCIA").AsInteger();
+          ent.Especie = ClassificarEntidade(ent.Categoria, ent.SubCategoria, ent.Tipo, ent.SubTipo, ent.Valor);
+          c->Entidades().push_back(ent);
+        }
+      }
+      if (c->PossuiRegrasDistancia() || c->PossuiRegrasTempo() || c->PossuiRegrasLimite()) {
+        auto& r = Comando(
+            "SELECT REGRA, CODIGOMACRO, CODIGOFUNCAO, CODIGOCAMPO, CODIGOVALOR, CODIGOTR FROM ALARMES_EVENTOS_RELACAO "
+            "WHERE CODIGOALARMEEVENTO = :CODIGO ORDER BY CODIGO");
+        r.SetInteger("CODIGO", c->Codigo());
+        r.Executar();
+        while (r.Proximo())
+          c->EventosRelacao().push_back({r.Campo("CODIGOMACRO").AsInteger(), r.Campo("CODIGOFUNCAO").AsInteger(),
+                                         r.Campo("CODIGOCAMPO").AsInteger(), r.Campo("CODIGOVALOR").AsInteger(),
+                                         r.Campo("CODIGOTR").AsInteger(), r.Campo("REGRA").AsString()});
+      }
+      if (!op.ExisteRegrasPeriodico) op.ExisteRegrasPeriodico = c->RegraPeriodico();
+      configs.push_back(std::move(c));
+    }
+    op.ConfigAlarmes = std::move(configs);
+    fLog->AdicionarFmt("%.2d alarmes associados", true, stDebug, static_cast<int>(op.ConfigAlarmes.size()));
+    passo = "SetarStatusVeiculos";
+    SetarStatusVeiculos(op);
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TOperacao.CarregarConfigAlarmes." + passo);
+    throw;
+  }
+}
+
+void TControleRegrasAlarmes::SetarStatusVeiculos(TOperacao& op) {
+  if (op.Veiculos.empty() || op.ConfigAlarmes.empty()) return;
+  for (const auto& v : op.Veiculos) {
+    for (const auto& c : op.ConfigAlarmes) {
+      if (c->CodigoAlarme() != v->CodigoAlarme()) continue;
+      if (c->PossuiRegrasEntidade()) {
+        v->IniciarStatusEntidade(c->Codigo(), false);
+        GLatLng relacao;
+        bool entrando = false, saindo = false, dentro = false;
+        VerificarEstadoEntidade(op, *v, *c, relacao, entrando, saindo, dentro);
+      }
+      if (!c->Persistente()) v->IniciarStatus(c->Codigo(), false);
+    }
+  }
+}
+
+std::unique_ptr<TAreasRegra> TControleRegrasAlarmes::CarregarSetor(int32_t codigo) {
+  auto s = std::make_unique<TAreasRegra>();
+  s->Codigo = codigo;
+  std::vector<int32_t> areas;
+  auto& q = Comando("SELECT SA.CODIGO FROM SETORES_AREAS SA WHERE SA.CODIGOSETOR = :CODIGO ORDER BY SA.CODIGO");
+  q.SetInteger("CODIGO", codigo);
+  q.Executar();
+  while (q.Proximo()) areas.push_back(q.Campo("CODIGO").AsInteger());
+  for (int32_t a : areas) {
+    auto& c = Comando(
+        "SELECT LATITUDE, LONGITUDE FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA = :CODIGOAREA ORDER BY CODIGO");
+    c.SetInteger("CODIGOAREA", a);
+    c.Executar();
+    s->Areas.push_back(PoligonoDe(c));
+  }
+  return s;
+}
+
+std::unique_ptr<TAreasRegra> TControleRegrasAlarmes::CarregarCerca(int32_t codigo) {
+  try {
+    auto cerca = std::make_unique<TAreasRegra>();
+    cerca->Codigo = codigo;
+    std::vector<std::pair<int32_t, int32_t>> areas;  // sector, macro-sector
+    auto& q = Comando(
+        "SELECT CA.CODIGO, CA.CODIGOSETOR, CA.CODIGOMACROSETOR FROM CERCASELETRONICAS_AREAS CA "
+        "WHERE CA.CODIGOCERCA = :CODIGO ORDER BY CA.CODIGO");
+    q.SetInteger("CODIGO", codigo);
+    q.Executar();
+    while (q.Proximo()) areas.emplace_back(q.Campo("CODIGOSETOR").AsInteger(), q.Campo("CODIGOMACROSETOR").AsInteger());
+    for (const auto& [setor, macro] : areas) {
+      if (setor != 0) {
+        auto s = CarregarSetor(setor);
+        for (auto& a : s->Areas) cerca->Areas.push_back(std::move(a));
+      } else {
+        auto& c = Comando(
+            "SELECT LATITUDE, LONGITUDE FROM MACROSETORES_COORDENADAS WHERE CODIGOMACROSETOR = :CODIGO ORDER BY CODIGO");
+        c.SetInteger("CODIGO", macro);
+        c.Executar();
+        cerca->Areas.push_back(PoligonoDe(c));
+      }
+    }
+    return cerca;
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TCercaEletronica.Create");
+    throw;
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Queries of the model
+
+int32_t TControleRegrasAlarmes::GetCodigoEmpresa(int32_t codigoVeiculo) const {
+  const auto it = fEmpresaVeiculo.find(codigoVeiculo);
+  return it == fEmpresaVeiculo.end() ? -1 : it->second;
+}
+
+std::shared_ptr<TOperacao> TControleRegrasAlarmes::GetOperacao(int32_t codigoOperacao) const {
+  for (const auto& op : fOperacoes)
+    if (op->Codigo == codigoOperacao) return op;
+  return nullptr;
+}
+
+bool TControleRegrasAlarmes::TemEventoFim(int32_t codigoOperacao, const std::string& idEvento) const {
+  const auto op = GetOperacao(codigoOperacao);
+  if (!op) return false;
+  return std::any_of(op->ConfigAlarmes.begin(), op->ConfigAlarmes.end(),
+                     [&](const auto& c) { return c->Dados().IdEvento == idEvento; });
+}
+
+namespace {
+
+bool NovePontos(const GLatLng& p, const std::function<bool(const GLatLng&)>& contem) {
+  constexpr double d = 0.000150208;
+  constexpr double e = 0.000106227;
+  const double desl[9][2] = {{0, 0}, {d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, -e}, {-e, e}, {e, -e}};
+  for (const auto& x : desl) {
+    GLatLng q;
+    q.Lat = p.Lat + x[0];
+    q.Lng = p.Lng + x[1];
+    if (contem(q)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TControleRegrasAlarmes::CercaContem(const GLatLng& p, int32_t codigoCerca) {
+  const auto it = fCercas.find(codigoCerca);
+  if (it == fCercas.end() || !it->second) return false;
+  const TAreasRegra& cerca = *it->second;
+  return NovePontos(p, [&](const GLatLng& q) { return cerca.Contem(q); });
+}
+
+bool TControleRegrasAlarmes::SetorContem(const GLatLng& p, int32_t codigoSetor) {
+  auto& s = fSetores[codigoSetor];
+  if (!s) {
+    TTransacaoLocal tr(*fConexao);
+    s = CarregarSetor(codigoSetor);
+    if (!fInicializando) tr.Concluir();
+  }
+  const TAreasRegra& setor = *s;
+  return NovePontos(p, [&](const GLatLng& q) { return setor.Contem(q); });
+}
+
+std::shared_ptr<TVeiculoRegra> TControleRegrasAlarmes::GetVeiculo(TOperacao& op, int32_t codigoVeiculo,
+                                                                   const TConfigAlarme& config, double lat, double lng,
+                                                                   TDateTime dataHora, bool periodico) {
+  auto v = op.BuscarVeiculo(codigoVeiculo, config.CodigoAlarme());
+  if (!v) return nullptr;
+  if (lat != 0 || lng != 0) {
+    v->AtualizarPosicao(lat, lng, dataHora);
+    if (periodico && dataHora > v->PosicaoPeriodico().DataHora) {
+      fLogPeriodico->Adicionar(fmt::format("Veiculo[{}] Periodico {} -> {}", codigoVeiculo, DataHoraStr(dataHora),
+                                           DataHoraStr(v->PosicaoPeriodico().DataHora)));
+      v->AtualizarPosicaoPeriodico(lat, lng, dataHora);
+    }
+  } else if (dataHora != 0) {
+    v->AtualizarDataHora(dataHora);
+    if (periodico && dataHora > v->PosicaoPeriodico().DataHora) v->AtualizarDataHoraPeriodico(dataHora);
+  } else {
+    fLog->Adicionar(fmt::format("Veiculo[{}] - Posição e DataHora zeradas", codigoVeiculo));
+  }
+  const std::string& origem = config.Dados().OrigemEvento;
+  if ((origem != "MAC" && origem != "MC2") || (origem == "MC2" && v->Dados().UsaMacro2) ||
+      (origem == "MAC" && !v->Dados().UsaMacro2))
+    return v;
+  fLog->Adicionar(fmt::format("Veiculo[{}] - Origem Evento não identificado: {} - Retorna Nulo", codigoVeiculo, origem));
+  return nullptr;
+}
+
+// ------------------------------------------------------------------------------------------------
+// Checks that read the database or the fences
+
+bool TControleRegrasAlarmes::VerificarEstadoEntidade(TOperacao& op, TVeiculoRegra& v, const TConfigAlarme& c,
+                                                     GLatLng& relacao, bool& entrando, bool& saindo, bool& dentro) {
+  const bool anterior = v.GetStatusEntidade(c.Codigo());
+  bool estaDentro = false;
+  bool avaliado = true;
+  const GLatLng& p = v.Posicao();
+  const auto lat = static_cast<int32_t>(p.Lat * 1000000.0);
+  const auto lng = static_cast<int32_t>(p.Lng * 1000000.0);
+  TTransacaoLocal tr(*fConexao);
+  auto total = [&](const std::string& sql, const std::function<void(TComando&)>& parametros) {
+    auto& q = Comando(sql);
+    q.SetInteger("LATITUDE", lat);
+    q.SetInteger("LONGITUDE", lng);
+    parametros(q);
+    ++fConsultas;
+    q.Executar();
+    const bool r = q.Proximo() && q.Campo("TOTAL").AsInteger() > 0;
+    q.Fechar();
+    return r;
+  };
+  for (const auto& e : c.Entidades()) {
+    switch (e.Especie) {
+      case TTipoEntidade::QualquerReferencia:
+        estaDentro = total("SELECT TOTAL FROM COORDENADA_EM_REFERENCIA (:LATITUDE, :LONGITUDE, :CODIGOOPERACAO)",
+                           [&](TComando& q) { q.SetInteger("CODIGOOPERACAO", op.Codigo); });
+        break;
+      case TTipoEntidade::ReferenciaTipo: {
+        auto& q = Comando("SELECT CODIGO, DESCRICAO FROM COORDENADA_EM_REFERENCIATIPO (:LATITUDE, :LONGITUDE, :CODIGOTIPO)");
+        q.SetInteger("LATITUDE", lat);
+        q.SetInteger("LONGITUDE", lng);
+        q.SetInteger("CODIGOTIPO", e.Valor);
+        ++fConsultas;
+        q.Executar();
+        if (q.Proximo() && q.Campo("CODIGO").AsInteger() > 0) {
+          estaDentro = true;
+          relacao.CodigoReferencia = q.Campo("CODIGO").AsInteger();
+          fLog->Adicionar(fmt::format("ReferenciaTipo({}) Encontrou Referencia: {}", e.Valor, q.Campo("DESCRICAO").AsString()));
+        }
+        q.Fechar();
+        break;
+      }
+      case TTipoEntidade::ReferenciaFixa:
+        estaDentro = total("SELECT TOTAL FROM COORDENADA_EM_REFERENCIAFIXA (:LATITUDE, :LONGITUDE, :CODIGOREFERENCIA)",
+                           [&](TComando& q) { q.SetInteger("CODIGOREFERENCIA", e.Valor); });
+        break;
+      case TTipoEntidade::ReferenciaColaborador:
+      case TTipoEntidade::ReferenciaEncontro:
+        if (v.Matricula.empty()) {
+          avaliado = false;
+          break;
+        }
+        estaDentro = total(e.Especie == TTipoEntidade::ReferenciaColaborador
+                               ? "SELECT TOTAL FROM COORDENADA_EM_REF_COLABORADOR (:LATITUDE, :LONGITUDE, "
+                                 ":CODIGOOPERACAO, :MATRICULA)"
+                               : "SELECT TOTAL FROM COORDENADA_EM_REF_PONTOENCONTRO (:LATITUDE, :LONGITUDE, "
+                                 ":CODIGOOPERACAO, :MATRICULA)",
+                           [&](TComando& q) {
+                             q.SetInteger("CODIGOOPERACAO", op.Codigo);
+                             q.SetString("MATRICULA", v.Matricula);
+                           });
+        break;
+      case TTipoEntidade::ReferenciaItinerario:
+        if (v.OS.empty() || v.Matricula.empty()) {
+          avaliado = false;
+          break;
+        }
+        estaDentro = total(
+            "SELECT COUNT(TRO.CODIGO) AS TOTAL FROM TAB_REP_RESUMO TRR JOIN TAB_REP_OS TRO ON "
+            "TRO.CODIGO_TAB_REP_RESUMO = TRR.CODIGO AND TRO.CODIGO_OS = :OS AND TRO.LATITUDE BETWEEN "
+            "CAST(:LATITUDE AS INTEGER) - :DISTANCIA * 9 AND CAST(:LATITUDE AS INTEGER) + :DISTANCIA * 9 AND "
+            "TRO.LONGITUDE BETWEEN CAST(:LONGITUDE AS INTEGER) - :DISTANCIA * 9 AND CAST(:LONGITUDE AS INTEGER) + "
+            ":DISTANCIA * 9 WHERE TRR.CODIGO_VEICULO = :CODIGOVEICULO AND TRR.MATRICULA = :MATRICULA AND "
+            "TRR.DATA_EXECUCAO = :DATA_EXECUCAO",
+            [&](TComando& q) {
+              q.SetString("OS", v.OS);
+              q.SetInteger("DISTANCIA", e.Distancia);
+              q.SetInteger("CODIGOVEICULO", v.CodigoVeiculo());
+              q.SetString("MATRICULA", v.Matricula);
+              q.SetDateTime("DATA_EXECUCAO", std::floor(p.DataHora));
+            });
+        break;
+      case TTipoEntidade::SetorAtivo: {
+        int32_t setor = 0;
+        if (PossuiSetorAtivo(v, setor)) estaDentro = SetorContem(p, setor);
+        break;
+      }
+      case TTipoEntidade::QualquerCerca:
+        for (int32_t cerca : op.Cercas)
+          if ((estaDentro = CercaContem(p, cerca))) break;
+        break;
+      case TTipoEntidade::CercaEspecifica:
+        estaDentro = CercaContem(p, e.Valor);
+        break;
+      case TTipoEntidade::Nenhuma:
+        break;
+    }
+    if (estaDentro) break;
+  }
+  tr.Concluir();
+  entrando = false;
+  saindo = false;
+  dentro = estaDentro;
+  if (avaliado) {
+    if (v.AlterouStatusEntidade(c.Codigo(), estaDentro)) {
+      entrando = estaDentro;
+      saindo = anterior;
+    }
+    fLog->Adicionar(fmt::format("EstadoAntigo({}) EstadoAtual({}) EstaEntrando({}) EstaSaindo({})",
+                                anterior ? "Dentro" : "Fora", estaDentro ? "Dentro" : "Fora", BoolStr(entrando),
+                                BoolStr(saindo)));
+  }
+  return avaliado;
+}
+
+bool TControleRegrasAlarmes::PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoSetor) {
+  TTransacaoLocal tr(*fConexao);
+  bool achou = false;
+  if (!v.MicroArea.empty()) {
+    auto& q = Comando(
+        "SELECT S.CODIGO AS CODIGOSETOR FROM SETORES S JOIN MACROSETORES MS ON MS.CODIGO = S.CODIGOMACROSETOR AND "
+        "MS.APAGADO = 'F' WHERE S.APAGADO = 'F' AND S.CHAVE_ESTRANGEIRA = :CHAVE_ESTRANGEIRA");
+    q.SetString("CHAVE_ESTRANGEIRA", v.MicroArea);
+    ++fConsultas;
+    q.Executar();
+    if (q.Proximo()) {
+      codigoSetor = q.Campo("CODIGOSETOR").AsInteger();
+      achou = true;
+    }
+    q.Fechar();
+  } else {
+    auto& q = Comando(
+        "SELECT FIRST 1 CODIGOSETOR, DATAHORA_INICIO, DATAHORA_FIM FROM SETORES_REALIZADOS WHERE CODIGOVEICULO = "
+        ":CODIGOVEICULO AND CODIGOSETOR IS NOT NULL AND ((CAST(:DATAHORA AS TIMESTAMP) BETWEEN DATAHORA_INICIO AND "
+        "DATAHORA_FIM AND DATAHORA_FIM IS NOT NULL) OR (CAST(:DATAHORA AS TIMESTAMP) >= DATAHORA_INICIO AND "
+        "DATAHORA_FIM IS NULL)) ORDER BY DATAHORA_INICIO DESC");
+    q.SetInteger("CODIGOVEICULO", v.CodigoVeiculo());
+    q.SetDateTime("DATAHORA", v.Posicao().DataHora);
+    ++fConsultas;
+    q.Executar();
+    if (q.Proximo()) {
+      codigoSetor = q.Campo("CODIGOSETOR").AsInteger();
+      achou = true;
+    }
+    q.Fechar();
+  }
+  if (!achou) fLog->Adicionar("Nenhum setor associado");
+  tr.Concluir();
+  return achou;
+}
+
+double TControleRegrasAlarmes::CalcularDistancia(const GLatLng& origem, const GLatLng& destino) {
+  const double espacial = CalcularDistanciaEspacial(origem, destino);
+  if (!fHost.DistanciaRodoviaria) return espacial;
+  try {
+    if (auto d = fHost.DistanciaRodoviaria(origem, destino)) return *d;
+    fLog->Adicionar("TOperacao.CalcularDistancia -> Não encontrou distância");
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TOperacao.CalcularDistancia");
+  }
+  return espacial;
+}
+
+bool TControleRegrasAlarmes::ValidarRegrasDistancia(TOperacao&, TVeiculoRegra& v, const TConfigAlarme& c,
+                                                    GLatLng& relacao) {
+  std::string passo = "Veiculo.GetEventoDistancia";
+  try {
+    const GLatLng inicio = v.GetEventoDistancia(c.Codigo());
+    if (inicio.DataHora == 0) {
+      fLog->Adicionar("Sem Evento de Relação - DataHora da Ocorrencia esta zerada");
+      return false;
+    }
+    passo = "CompararDataHoraPeriodico";
+    if (v.PosicaoPeriodico().DataHora < v.Posicao().DataHora) {
+      fLog->Adicionar(fmt::format("DataHoraPeriodico({}) < DataHoraEvento({})", DataHoraStr(v.PosicaoPeriodico().DataHora),
+                                  DataHoraStr(v.Posicao().DataHora)));
+      return false;
+    }
+    relacao.Lat = inicio.Lat;
+    relacao.Lng = inicio.Lng;
+    relacao.DataHora = inicio.DataHora;
+    relacao.HTML = inicio.HTML;
+    passo = "qryHistorico.Open";
+    TTransacaoLocal tr(*fConexao);
+    auto& q = Comando(
+        "SELECT LATITUDE, LONGITUDE, DATAHORA FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = :CODIGOVEICULO AND "
+        "CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND DATAHORA BETWEEN :INICIO AND :FIM ORDER BY DATAHORA DESC");
+    q.SetInteger("CODIGOVEICULO", v.CodigoVeiculo());
+    q.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo());
+    q.SetDateTime("INICIO", inicio.DataHora);
+    q.SetDateTime("FIM", v.Posicao().DataHora);
+    ++fConsultas;
+    q.Executar();
+    passo = "GArrayLatLng.Create";
+    GArrayLatLng historico(q, fLog);
+    tr.Concluir();
+    if (historico.Count() == 0) {
+      fLog->Adicionar(fmt::format("HistoricoVazio CodigoVeiculo({}) CodigoDispositivo({}) Inicio({}) Fim({})",
+                                  v.CodigoVeiculo(), v.CodigoDispositivo(), DataHoraStr(inicio.DataHora),
+                                  DataHoraStr(v.Posicao().DataHora)));
+      return false;
+    }
+    const int64_t percorrida = historico.Distancia();
+    passo = "CalcularDistancia";
+    int64_t limite = c.Dados().DistanciaValor;
+    if (c.Dados().DistanciaCalculada)
+      limite = std::llround(CalcularDistancia(inicio, v.Posicao()) * (c.Dados().DistanciaValor / 100.0 + 1));
+    fLog->Adicionar(fmt::format("Pontos({}) Percorrida({:.3f} km) Limite({:.3f} km)", historico.Count(),
+                                percorrida / 1000.0, limite / 1000.0));
+    passo = "ConfigAlarme.ValidarRegrasDistancia";
+    return c.ValidarRegrasDistancia(percorrida, limite);
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("TOperacao.ValidarRegrasDistancia({})", passo));
+    return false;
+  }
+}
+
+bool TControleRegrasAlarmes::ValidarRegrasTempo(TVeiculoRegra& v, const TConfigAlarme& c, GLatLng& relacao) {
+  const GLatLng inicio = v.GetEventoTempo(c.Codigo());
+  if (inicio.DataHora == 0) return false;
+  relacao.Lat = inicio.Lat;
+  relacao.Lng = inicio.Lng;
+  relacao.DataHora = inicio.DataHora;
+  relacao.HTML = inicio.HTML;
+  const TDateTime transcorrido = v.Posicao().DataHora - inicio.DataHora;
+  const TDateTime aceitavel = c.Dados().TempoSLA ? v.TempoSLA : (c.Dados().TempoFixo ? c.Dados().TempoValor : 0);
+  const bool r = c.ValidarRegrasTempo(transcorrido, aceitavel);
+  fLog->Adicionar(std::string("Result = ") + BoolStr(r));
+  return r;
+}
+
+bool TControleRegrasAlarmes::ValidaCumprimentoSetor(TVeiculoRegra& v, GLatLng& relacao) {
+  try {
+    TTransacaoLocal tr(*fConexao);
+    auto& q = Comando(
+        "SELECT SCP.CODIGOSETOR, SCP.DATA_EXECUCAO, SCP.CODIGO_SETORES_CUMPRIMENTO, SCP.CUMPRIDO, SCP.TOTAL, "
+        "SCP.TOTAL_VEICULOS FROM TOTAL_PACMANS_CUMPRIDO (:CODIGOVEICULO, :DATAHORA) SCP");
+    q.SetInteger("CODIGOVEICULO", v.CodigoVeiculo());
+    q.SetDateTime("DATAHORA", v.Posicao().DataHora);
+    ++fConsultas;
+    q.Executar();
+    bool r = true;
+    if (!q.Proximo()) {
+      fLog->Adicionar("ValidaCumprimentoSetor = Nenhum Registro Encontrado");
+    } else {
+      const std::string cumprido = q.Campo("CUMPRIDO").AsString();
+      const int total = q.Campo("TOTAL").AsInteger();
+      if (cumprido == "T" || (cumprido == "F" && total == 0))
+        r = true;
+      else
+        r = q.Campo("TOTAL_VEICULOS").AsInteger() > 0;
+      relacao.CodigoSetorCumprimento = q.Campo("CODIGO_SETORES_CUMPRIMENTO").AsInteger();
+    }
+    q.Fechar();
+    tr.Concluir();
+    return r;
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("TVeiculoRegra.ValidaCumprimentoSetor({}, {})", v.CodigoVeiculo(),
+                                               DataHoraStr(v.Posicao().DataHora)));
+    return true;
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// The engine
+
+bool TControleRegrasAlarmes::ValidarRegras(TOperacao& op, TVeiculoRegra& v, const TConfigAlarme& c, int& regraOrigem,
+                                           GLatLng& relacao) {
+  bool result = true;
+  regraOrigem = 0;
+  relacao.DataHora = 0;
+  if (c.NaoPossuiRegras()) {
+    fLog->Adicionar("Não possui regras");
+    return true;
+  }
+  const TDateTime ocorrencia = v.GetOcorrenciaEvento(c.Codigo());
+  if (ocorrencia != 0 && ocorrencia == v.Posicao().DataHora) {
+    fLog->Adicionar("Ocorrencia mesmo horário que posição do veículo");
+    return false;
+  }
+  v.SetOcorrenciaEvento(c.Codigo(), v.Posicao().DataHora);
+  const bool todas = c.Dados().ValidaTodas;
+  try {
+    bool terminou = false;
+    auto grupo = [&](bool valido) {
+      result = valido;
+      terminou = todas ? !valido : valido;
+    };
+    if (c.PossuiRegrasEntidade()) {
+      bool entrando = false, saindo = false, dentro = false;
+      const bool avaliado = VerificarEstadoEntidade(op, v, c, relacao, entrando, saindo, dentro);
+      const bool r = avaliado && c.ValidarRegrasEntidade(dentro, entrando, saindo);
+      if (r && regraOrigem == 0) regraOrigem = 1;
+      grupo(r);
+    }
+    if (!terminou && c.PossuiRegrasHorario()) {
+      const bool r = c.ValidarRegrasHorario(c.ConfigHorario().DentroHorario(v.Posicao().DataHora));
+      if (r && regraOrigem == 0) regraOrigem = 2;
+      grupo(r);
+    }
+    if (!terminou && c.PossuiRegrasDistancia()) {
+      const bool r = ValidarRegrasDistancia(op, v, c, relacao);
+      if (r) regraOrigem = 3;
+      grupo(r);
+    }
+    if (!terminou && c.PossuiRegrasTempo()) {
+      const bool r = ValidarRegrasTempo(v, c, relacao);
+      if (r && regraOrigem == 0) regraOrigem = 4;
+      grupo(r);
+    }
+    if (!terminou) {
+      if (c.PossuiRegrasLimite()) {
+        result = false;
+        // The timer keeps the configuration alive past a reload.
+        IniciarTimerVeiculo(op, v, op.EventoExiste(c.Codigo()));
+      }
+      if (c.PossuiRegrasItinerario()) {
+        if (c.Dados().ItinerarioTipo == 1) {
+          result = false;
+        } else {
+          result = !ValidaCumprimentoSetor(v, relacao);
+          if (result) regraOrigem = 7;
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.ValidarRegras");
+  }
+  fLog->Adicionar(std::string("ValidouRegras = ") + BoolStr(result));
+  if (!fInicializando && !c.Persistente()) {
+    const bool alterou = v.AlterouStatus(c.Codigo(), result);
+    result = alterou && result;
+    fLog->Adicionar(fmt::format("AlterouStatus={} GerarAlarme={}", BoolStr(alterou), BoolStr(result)));
+  }
+  if (result && c.Dados().NotificarAoValidar)
+    EnviarAlertaMotorista(v.CodigoVeiculo(), v.CodigoDispositivo(), v.Dados().NumeroSerie, v.Dados().Descricao,
+                          c.Dados().TextoAoValidar);
+  else if (!result && c.Dados().NotificarAoNaoValidar)
+    EnviarAlertaMotorista(v.CodigoVeiculo(), v.CodigoDispositivo(), v.Dados().NumeroSerie, v.Dados().Descricao,
+                          c.Dados().TextoAoNaoValidar);
+  return result;
+}
+
+TControleRegrasAlarmes::TValidacao TControleRegrasAlarmes::ValidarAlarme(int32_t codigoOperacao, int32_t codigoVeiculo,
+                                                                       int32_t codigoAlarmeEvento, double latitude,
+                                                                       double longitude, TDateTime dataHora) {
+  TValidacao r;
+  std::string passo = "Log";
+  fLog->InicioProcedimento(fmt::format("ValidarAlarme CodigoOperacao({}) CodigoAlarmeEvento({}) CodigoVeiculo({}) DataHora({})",
+                                       codigoOperacao, codigoAlarmeEvento, codigoVeiculo, DataHoraStr(dataHora)));
+  try {
+    if (codigoAlarmeEvento == 0 || codigoVeiculo == 0 || dataHora == 0) {
+      fLog->Adicionar("Informações Zeradas - Return False");
+    } else {
+      passo = "Encontrar Operação";
+      std::shared_ptr<TOperacao> op;
+      std::shared_ptr<TConfigAlarme> config;
+      for (const auto& o : fOperacoes)
+        if (o->Codigo == codigoOperacao && (config = o->EventoExiste(codigoAlarmeEvento))) {
+          op = o;
+          break;
+        }
+      if (!op) {
+        fLog->Adicionar("Evento não encontrado em nenhuma operação");
+      } else {
+        fLog->Adicionar("Alarme(" + config->DescricaoOuEvento() + ") Operação(" + op->Descricao + ")");
+        passo = "Operacao.GetVeiculo";
+        auto v = GetVeiculo(*op, codigoVeiculo, *config, latitude, longitude, dataHora, false);
+        if (!v) {
+          fLog->Adicionar("Veículo não associado a operação");
+        } else {
+          FinalizarTimerVeiculo(*v, *config);
+          passo = "ValidarRegras";
+          GLatLng relacao;
+          r.Valido = ValidarRegras(*op, *v, *config, r.RegraOrigem, relacao);
+          if (r.Valido) r.CodigoReferencia = relacao.CodigoReferencia;
+          r.EnviarOperador = config->Dados().EnviarOperador;
+          // The vehicle's status keeps the rules' verdict (stored by ValidarRegras); storing the
+          // answer here instead would turn a verdict that stays true into an alarm every other event.
+        }
+      }
+    }
+    fLog->Adicionar(std::string("ValidouAlarme=") + BoolStr(r.Valido) +
+                    (r.Valido ? std::string(" EnviarOperador=") + BoolStr(r.EnviarOperador) : std::string()));
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("TControleRegrasAlarmes.ValidarAlarme({})", passo));
+  }
+  fLog->TerminoProcedimento();
+  return r;
+}
+
+void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
+                                               std::unique_ptr<TAvisoNovosAlarmes> a, ListaAvisoNovosAlarmes& lista) {
+  std::string passo = "StartTransaction";
+  try {
+    TTransacaoLocal tr(*fConexao);
+    const auto& d = c.Dados();
+    if (d.AlterarStatus) {
+      passo = "AlterarStatusVeiculo";
+      auto& s = Comando(
+          "INSERT INTO VEICULOS_STATUS (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOSTATUS, DATAHORA, "
+          "LATITUDE, LONGITUDE) VALUES (:CODIGOALARMEEVENTO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :CODIGOSTATUS, "
+          ":DATAHORA, :LATITUDE, :LONGITUDE)");
+      s.SetInteger("CODIGOALARMEEVENTO", c.Codigo());
+      s.SetInteger("CODIGOVEICULO", a->CodigoVeiculo);
+      s.SetInteger("CODIGODISPOSITIVO", a->CodigoDispositivo);
+      s.SetInteger("CODIGOSTATUS", d.CodigoStatus);
+      s.SetDateTime("DATAHORA", a->DataHora);
+      s.SetInteger("LATITUDE", a->Latitude);
+      s.SetInteger("LONGITUDE", a->Longitude);
+      s.Executar();
+    }
+    if (d.EnviarOperador || d.SalvarRelatorio) {
+      passo = "Abrir Query";
+      const int64_t codigo = fConexao->Banco().ProximoValorGerador(fConexao->Transacao(), "GEN_VEICULOS_ALARMES");
+      passo = "CriarAlarmeValido";
+      auto& i = Comando(
+          "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
+          "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, VELOCIDADE, STATUS, REGRA_ORIGEM, CODIGO_OS, "
+          "CODIGOINCONFORMPACMAN, MOTORISTA, HODOMETRO, HORIMETRO, SINCRONIZADOR_EVENTO, "
+          "EVENTO_SINCRONIZADO, CODIGO_OPERACAO, IDENTIFICADOR_DE, ALARME_PANICO, UF, OBSERVACAO, "
+          "CODIGOSETORCUMPRIMENTO, TIPOATRASO, EVENTORELACAO_LATITUDE, EVENTORELACAO_LONGITUDE, "
+          "EVENTORELACAO_DATAHORA, EVENTORELACAO_OS, CODIGOREFERENCIA) VALUES (:CODIGO, :CODIGOVEICULO, "
+          ":CODIGODISPOSITIVO, :CODIGODISPOSITIVO, :CODIGOALARMEEVENTO, :CODIGOEMPRESA, :LATITUDE, :LONGITUDE, "
+          ":DATAHORA, :VELOCIDADE, :STATUS, :REGRA_ORIGEM, :CODIGO_OS, :CODIGOINCONFORMPACMAN, :MOTORISTA, "
+          ":HODOMETRO, :HORIMETRO, :SINCRONIZADOR_EVENTO, :EVENTO_SINCRONIZADO, :CODIGO_OPERACAO, "
+          ":IDENTIFICADOR_DE, :ALARME_PANICO, '', :OBSERVACAO, :CODIGOSETORCUMPRIMENTO, :TIPOATRASO, "
+          ":EVENTORELACAO_LATITUDE, :EVENTORELACAO_LONGITUDE, :EVENTORELACAO_DATAHORA, :EVENTORELACAO_OS, "
+          ":CODIGOREFERENCIA)");
+      i.SetInt64("CODIGO", codigo);
+      i.SetInteger("CODIGOVEICULO", a->CodigoVeiculo);
+      i.SetInteger("CODIGODISPOSITIVO", a->CodigoDispositivo);
+      i.SetInteger("CODIGOALARMEEVENTO", a->CodigoAlarmeEvento);
+      i.SetInteger("CODIGOEMPRESA", a->CodigoEmpresa);
+      i.SetInteger("LATITUDE", a->Latitude);
+      i.SetInteger("LONGITUDE", a->Longitude);
+      i.SetDateTime("DATAHORA", a->DataHora);
+      i.SetInteger("VELOCIDADE", a->Velocidade);
+      i.SetString("STATUS", d.EnviarOperador ? (a->TratamentoAutomatico ? "F" : "P") : "R");
+      i.SetInteger("REGRA_ORIGEM", regraOrigem);
+      if (!a->CodigoOS.empty()) {
+        char* fim = nullptr;
+        const long os = std::strtol(a->CodigoOS.c_str(), &fim, 10);
+        if (fim != a->CodigoOS.c_str() && *fim == '\0') i.SetInteger("CODIGO_OS", static_cast<int32_t>(os));
+      }
+      if (a->CodigoInconformPacMan > 0) i.SetInteger("CODIGOINCONFORMPACMAN", a->CodigoInconformPacMan);
+      if (!a->Motorista.empty()) i.SetString("MOTORISTA", a->Motorista);
+      if (a->Hodometro > 0) i.SetInteger("HODOMETRO", a->Hodometro);
+      if (a->Horimetro > 0) i.SetInteger("HORIMETRO", a->Horimetro);
+      i.SetInteger("SINCRONIZADOR_EVENTO", -a->SincronizadorEvento);
+      i.SetString("EVENTO_SINCRONIZADO", a->SincronizadorEvento > 0 ? "T" : "F");
+      i.SetInteger("CODIGO_OPERACAO", a->CodigoOperacao);
+      i.SetString("IDENTIFICADOR_DE", a->IdentificadorEvento);
+      i.SetString("ALARME_PANICO", a->AlarmePanico ? "T" : "F");
+      if (!a->Observacao.empty()) i.SetString("OBSERVACAO", a->Observacao);
+      if (a->CodigoSetorCumprimento > 0) {
+        i.SetInteger("CODIGOSETORCUMPRIMENTO", a->CodigoSetorCumprimento);
+        i.SetInteger("TIPOATRASO", a->TipoAtraso);
+      }
+      if (relacao.DataHora > 0) {
+        i.SetInteger("EVENTORELACAO_LATITUDE", static_cast<int32_t>(relacao.Lat * 1000000.0));
+        i.SetInteger("EVENTORELACAO_LONGITUDE", static_cast<int32_t>(relacao.Lng * 1000000.0));
+        i.SetDateTime("EVENTORELACAO_DATAHORA", relacao.DataHora);
+        char* fim = nullptr;
+        const long os = std::strtol(relacao.HTML.c_str(), &fim, 10);
+        if (!relacao.HTML.empty() && *fim == '\0') i.SetInteger("EVENTORELACAO_OS", static_cast<int32_t>(os));
+      }
+      if (a->CodigoReferencia > 0) i.SetInteger("CODIGOREFERENCIA", a->CodigoReferencia);
+      i.Executar();
+      if (a->Informacoes_Dinamicas) {
+        auto& inf = Comando("INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (:C, :I)");
+        for (int32_t k = 0; k < a->Informacoes_Dinamicas->GetCount(); ++k) {
+          inf.LimparParametros();
+          inf.SetInt64("C", codigo);
+          inf.SetString("I", (*a->Informacoes_Dinamicas)[k]);
+          inf.Executar();
+        }
+      }
+      tr.Concluir();
+      if (d.EnviarOperador) {
+        fLog->Adicionar("Enviar mensagem para o operador");
+        a->CodigoAlarmeVeiculo = static_cast<int32_t>(codigo);
+        a->RegraOrigem = regraOrigem;
+        lista.Add(std::move(a));
+      }
+    } else {
+      fLog->Adicionar("Não gerou alarmes");
+      tr.Concluir();
+    }
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("TControleRegrasAlarmes.GerarAlarmesValido({})", passo));
+  }
+}
+
+std::unique_ptr<TAvisoNovosAlarmes> TControleRegrasAlarmes::NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
+                                                                       const TConfigAlarme& c) {
+  auto a = std::make_unique<TAvisoNovosAlarmes>();
+  a->CodigoVeiculo = v.CodigoVeiculo();
+  a->CodigoDispositivo = v.CodigoDispositivo();
+  a->CodigoEmpresa = op.CodigoEmpresa;
+  a->CodigoOperacao = op.Codigo;
+  a->Operacao = op.Descricao;
+  a->CodigoAlarmeEvento = c.Codigo();
+  a->DescricaoAlarme = c.DescricaoOuEvento();
+  a->Identificador = v.Dados().Descricao;
+  a->Placa = v.Dados().Placa;
+  a->IdentificadorEvento = c.Dados().IdEvento;
+  a->NivelAcesso = c.Dados().NivelUsuario;
+  return a;
+}
+
+int TControleRegrasAlarmes::Produzir(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
+                                     std::unique_ptr<TAvisoNovosAlarmes> a, ListaAvisoNovosAlarmes& lista,
+                                     int& operador) {
+  TAvisoNovosAlarmes copia;
+  copia.Assign(*a);
+  GerarAlarmeValido(c, regraOrigem, relacao, std::move(a), lista);
+  if (fHost.InformarNovoAlarme) fHost.InformarNovoAlarme(copia);
+  if (c.Dados().EnviarOperador) ++operador;
+  return (c.Dados().EnviarOperador || c.Dados().SalvarRelatorio) ? 1 : 0;
+}
+
+bool TControleRegrasAlarmes::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::TPontoPeriodico& p,
+                                                   ListaAvisoNovosAlarmes& lista) {
+  int gerados = 0, operador = 0;
+  try {
+    const int32_t empresa = GetCodigoEmpresa(p.CodigoVeiculo);
+    for (const auto& op : fOperacoes) {
+      if (op->CodigoEmpresa != empresa || !op->ExisteRegrasPeriodico) continue;
+      for (const auto& c : op->ConfigAlarmes) {
+        auto v = GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, true);
+        if (!v || !c->RegraPeriodico()) continue;
+        int origem = 0;
+        GLatLng relacao;
+        if (!ValidarRegras(*op, *v, *c, origem, relacao)) continue;
+        auto a = NovoRegistro(*op, *v, *c);
+        a->Latitude = p.Latitude;
+        a->Longitude = p.Longitude;
+        a->DataHora = p.DataHora;
+        a->DataHora_Original = p.DataHora;
+        a->Velocidade = p.Velocidade;
+        a->CodigoReferencia = relacao.CodigoReferencia;
+        gerados += Produzir(*c, origem, relacao, std::move(a), lista, operador);
+      }
+    }
+    if (fConexao && fConexao->Ativa()) fConexao->Commit();
+  } catch (const std::exception& e) {
+    fLogPeriodico->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesPeriodico");
+    ReverterTransacao(fConexao);
+  }
+  return gerados > 0;
+}
+
+bool TControleRegrasAlarmes::GerarAlarmesPacman(int32_t codigoInconformidade,
+                                                const TipoGeoReferenciamento_Intf::TPontoPeriodico& p,
+                                                ListaAvisoNovosAlarmes& lista) {
+  bool result = false;
+  int operador = 0;
+  try {
+    const int32_t empresa = GetCodigoEmpresa(p.CodigoVeiculo);
+    for (const auto& op : fOperacoes) {
+      if (op->CodigoEmpresa != empresa) continue;
+      for (const auto& c : op->ConfigAlarmes) {
+        if (c->Dados().InstanciaExecucao != "S" || c->Dados().OrigemEvento != "PER") continue;
+        auto v = GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, false);
+        if (!v) {
+          fLog->Adicionar("Veiculo não identificado");
+          continue;
+        }
+        if (!c->PossuiRegrasItinerario()) continue;
+        auto a = NovoRegistro(*op, *v, *c);
+        a->Latitude = p.Latitude;
+        a->Longitude = p.Longitude;
+        a->DataHora = p.DataHora;
+        a->DataHora_Original = p.DataHora;
+        a->Velocidade = p.Velocidade;
+        a->CodigoInconformPacMan = codigoInconformidade;
+        a->Observacao = p.Observacao;
+        Produzir(*c, 6, GLatLng{}, std::move(a), lista, operador);
+        result = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesPacman");
+  }
+  return result;
+}
+
+bool TControleRegrasAlarmes::GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo,
+                                                     int32_t codigoDispositivo, int32_t atraso, TDateTime dataHora,
+                                                     ListaAvisoNovosAlarmes& lista) {
+  bool result = false;
+  int operador = 0;
+  try {
+    const int32_t empresa = GetCodigoEmpresa(codigoVeiculo);
+    for (const auto& op : fOperacoes) {
+      if (op->CodigoEmpresa != empresa) continue;
+      for (const auto& c : op->ConfigAlarmes) {
+        if (c->Dados().InstanciaExecucao != "S" || c->Dados().OrigemEvento != "PER") continue;
+        auto v = GetVeiculo(*op, codigoVeiculo, *c, 0, 0, 0, false);
+        if (!v || c->Dados().Cumprimento != atraso) continue;
+        fLog->Adicionar(fmt::format("Alarme SetorCumprimento ({})", codigoSetorCumprimento));
+        auto a = NovoRegistro(*op, *v, *c);
+        a->CodigoDispositivo = codigoDispositivo != 0 ? codigoDispositivo : a->CodigoDispositivo;
+        a->DataHora = dataHora;
+        a->DataHora_Original = dataHora;
+        a->CodigoSetorCumprimento = codigoSetorCumprimento;
+        a->TipoAtraso = atraso;
+        Produzir(*c, 7, GLatLng{}, std::move(a), lista, operador);
+        result = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesCumprimento");
+  }
+  return result;
+}
+
+void TControleRegrasAlarmes::EnviarAlertaMotorista(int32_t codigoVeiculo, int32_t codigoDispositivo,
+                                                   const std::string& numeroSerie, const std::string& identificador,
+                                                   const std::string& texto) {
+  try {
+    if (!fHost.EnviarAlertaMotorista) return;
+    TipoGeoReferenciamento_Intf::TComandoDispositivo cmd;
+    cmd.CodigoAVL = codigoDispositivo;
+    cmd.CodigoDispositivo = codigoDispositivo;
+    cmd.CodigoVeiculo = codigoVeiculo;
+    cmd.NumeroSerie = numeroSerie;
+    cmd.Descricao = "Enviar Alerta " + identificador + " : " + texto;
+    cmd.IdentificadorDispositivo = "10";
+    cmd.IdentificadorTecnologia = "10";
+    cmd.InformacaoAdicional = texto;
+    cmd.RespostaComando = "EMM";
+    cmd.DataHoraTimeOut = plataforma::CodificarHora(0, 2, 0);
+    cmd.IdentificadorComando = "10";
+    cmd.Status = "P";
+    cmd.CodigoComando = fCodigoComandoAlerta;
+    cmd.Parametros = fParametrosAlerta;
+    fHost.EnviarAlertaMotorista(cmd);
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.EnviarAlertaMotorista");
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Limit timers
+
+void TControleRegrasAlarmes::IniciarTimerVeiculo(const TOperacao& op, const TVeiculoRegra& veiculo,
+                                                 const std::shared_ptr<TConfigAlarme>& config) {
+  try {
+    if (!config) return;
+    const auto& d = config->Dados();
+    if ((d.LimiteSLA && veiculo.TempoSLA == 0) || (d.LimiteFixo && d.LimiteValor == 0)) {
+      fLog->Adicionar(fmt::format("IniciarTimerVeiculo ({}) -> TempoSLA ou TempoFixo Obrigatório e zerado",
+                                  veiculo.CodigoVeiculo()));
+      return;
+    }
+    const TDateTime limite = d.LimiteSLA ? veiculo.TempoSLA : d.LimiteValor;
+    const uint32_t segundos = TempoSegundos(limite);
+    fLog->Adicionar(fmt::format("IniciarTimer({:02d}h{:02d}m) Veiculo({}) Dispositivo({}) Alarme({})", segundos / 3600,
+                                (segundos / 60) % 60, veiculo.Dados().Descricao, veiculo.CodigoDispositivo(),
+                                config->DescricaoOuEvento()));
+    // The copy carries the mobile terminal's serial (the driver alert goes to it).
+    TVeiculoRegra copia = veiculo;
+    auto t = std::make_shared<TTimerAlarme>(std::move(copia));
+    TVeiculoRegra::TDados dados = t->Veiculo.Dados();
+    dados.NumeroSerie = veiculo.NumeroSerieMobile;
+    t->Veiculo = TVeiculoRegra(dados, veiculo.Posicao().Lat, veiculo.Posicao().Lng, veiculo.Posicao().DataHora);
+    t->Veiculo.OS = veiculo.OS;
+    t->Veiculo.TempoSLA = veiculo.TempoSLA;
+    t->CodigoEmpresa = op.CodigoEmpresa;
+    t->CodigoOperacao = op.Codigo;
+    t->Config = config;
+    t->Tempo = limite;
+    t->Timer = std::make_unique<asio::steady_timer>(fIoTimers);
+    t->Timer->expires_after(std::chrono::seconds(segundos));
+    std::weak_ptr<TTimerAlarme> fraco = t;
+    auto* host = &fHost;
+    t->Timer->async_wait([fraco, host](const std::error_code& erro) {
+      auto timer = fraco.lock();
+      if (!timer || erro || timer->Terminado.load() || !host->GerarAlarmeTimer) return;
+      const auto& c = *timer->Config;
+      const auto& cd = c.Dados();
+      const auto& v = timer->Veiculo;
+      ServidorDataBase_Intf::TAlarmeTimer at;
+      auto& a = at.GetAlarme();
+      a.CodigoVeiculo = v.CodigoVeiculo();
+      a.CodigoDispositivo = v.CodigoDispositivo();
+      a.CodigoEmpresa = timer->CodigoEmpresa;
+      a.CodigoAlarmeEvento = c.Codigo();
+      a.CodigoOperacao = timer->CodigoOperacao;
+      a.DescricaoAlarme = cd.Descricao;
+      a.Latitude = static_cast<int32_t>(std::lround(v.Posicao().Lat * 1000000.0));
+      a.Longitude = static_cast<int32_t>(std::lround(v.Posicao().Lng * 1000000.0));
+      a.DataHora = v.Posicao().DataHora;
+      a.DataHora_Original = v.Posicao().DataHora;
+      a.Velocidade = v.Posicao().Velocidade;
+      a.CodigoOS = v.OS;
+      a.NivelAcesso = cd.NivelUsuario;
+      a.IdentificadorEvento = cd.IdEvento;
+      a.Identificador = v.Dados().Descricao;
+      a.Status = cd.EnviarOperador ? (cd.TratamentoAutomatico ? "F" : "P") : (cd.SalvarRelatorio ? "R" : "S");
+      at.NumeroSerie = v.Dados().NumeroSerie;
+      at.CodigoVisor = v.Dados().CodigoVisor;
+      at.Descricao = v.Dados().Descricao;
+      at.Notificar = cd.NotificarAoValidar;
+      at.TextoAlerta = cd.TextoAoValidar;
+      host->GerarAlarmeTimer(at);
+    });
+    fTimers.push_back(std::move(t));
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.IniciarTimerVeiculo");
+  }
+}
+
+void TControleRegrasAlarmes::FinalizarTimerVeiculo(const TVeiculoRegra& veiculo, const TConfigAlarme& config) {
+  try {
+    for (auto it = fTimers.begin(); it != fTimers.end(); ++it) {
+      if (!(*it)->Verificar(veiculo, config)) continue;
+      fLog->Adicionar(fmt::format("TTimerAlarme.Terminate({})", (*it)->Config->Codigo()));
+      auto t = *it;
+      t->Terminado.store(true);
+      // The timer object belongs to the timer thread: cancel it there.
+      asio::post(fIoTimers, [t] { t->Timer->cancel(); });
+      fTimers.erase(it);
+      return;
+    }
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.FinalizarTimerVeiculo(CorrendoListaTimers)");
+  }
+}
+
+void TControleRegrasAlarmes::RemoverTimerVeiculo(int32_t codigoAlarmeEvento, int32_t codigoVeiculo,
+                                                 int32_t codigoDispositivo) {
+  fLog->Adicionar(fmt::format("RemoverTimerVeiculo({}) AlarmeEvento({})", codigoVeiculo, codigoAlarmeEvento));
+  for (auto it = fTimers.begin(); it != fTimers.end(); ++it) {
+    const auto& t = **it;
+    if (t.Config->Codigo() == codigoAlarmeEvento && t.Veiculo.CodigoVeiculo() == codigoVeiculo &&
+        t.Veiculo.CodigoDispositivo() == codigoDispositivo) {
+      auto timer = *it;
+      fTimers.erase(it);
+      asio::post(fIoTimers, [timer] { timer->Timer.reset(); });
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------------------------
+// Reloads
+
+void TControleRegrasAlarmes::ApagarCercasOperacao(const TOperacao& op) {
+  for (int32_t c : op.Cercas) fCercas.erase(c);
+}
+
+void TControleRegrasAlarmes::RecriarCercasOperacao(const TOperacao& op) {
+  for (int32_t c : op.Cercas)
+    if (!fCercas.count(c)) fCercas[c] = CarregarCerca(c);
+}
+
+void TControleRegrasAlarmes::RecarregarConfigAlarmesOperacao(int32_t codigoOperacao) {
+  std::string passo = "NovoDataSet";
+  try {
+    TTransacaoLocal tr(*fConexao);
+    auto& q = Comando("SELECT APAGADO, CODIGO, DESCRICAO, CODIGOEMPRESA FROM OPERACOES WHERE CODIGO = :CODIGO");
+    q.SetInteger("CODIGO", codigoOperacao);
+    q.Executar();
+    const bool existe = q.Proximo();
+    const bool apagada = !existe || q.Campo("APAGADO").AsString() == "T";
+    const std::string descricao = existe ? q.Campo("DESCRICAO").AsString() : std::string();
+    const int32_t empresa = existe ? q.Campo("CODIGOEMPRESA").AsInteger() : 0;
+    q.Fechar();
+    auto it = std::find_if(fOperacoes.begin(), fOperacoes.end(), [&](const auto& o) { return o->Codigo == codigoOperacao; });
+    if (it != fOperacoes.end()) {
+      if (apagada) {
+        passo = fmt::format("ExcluirOperacao({})", codigoOperacao);
+        // Vehicles of the removed operation held elsewhere stay valid (shared).
+        fOperacoes.erase(it);
+      } else {
+        passo = fmt::format("RecarregarConfigOperacao({})", codigoOperacao);
+        CarregarConfigAlarmes(**it);
+        fExisteRegrasPeriodico = fExisteRegrasPeriodico || (*it)->ExisteRegrasPeriodico;
+        ApagarCercasOperacao(**it);
+        CarregarCercasOperacao(**it);
+        RecriarCercasOperacao(**it);
+      }
+    } else if (existe && !apagada) {
+      fLog->Adicionar(fmt::format("Adicionando nova Operacao({})", codigoOperacao));
+      passo = "CarregarNovaOperacao(" + descricao + ")";
+      auto op = CarregarOperacao(codigoOperacao, empresa, descricao);
+      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = empresa;
+      fExisteRegrasPeriodico = fExisteRegrasPeriodico || op->ExisteRegrasPeriodico;
+      RecriarCercasOperacao(*op);
+      fOperacoes.push_back(std::move(op));
+    }
+    tr.Concluir();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.RecarregarConfigAlarmesOperacao(" + passo + ")");
+  }
+}
+
+void TControleRegrasAlarmes::RecarregarCercasOperacao(int32_t codigoOperacao) {
+  try {
+    auto op = GetOperacao(codigoOperacao);
+    if (!op) return;
+    TTransacaoLocal tr(*fConexao);
+    ApagarCercasOperacao(*op);
+    CarregarCercasOperacao(*op);
+    RecriarCercasOperacao(*op);
+    tr.Concluir();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("RecarregarCercasOperacao({})", codigoOperacao));
+  }
+}
+
+void TControleRegrasAlarmes::RecarregarCerca(int32_t codigoCerca) {
+  try {
+    TTransacaoLocal tr(*fConexao);
+    for (const auto& op : fOperacoes)
+      if (std::find(op->Cercas.begin(), op->Cercas.end(), codigoCerca) != op->Cercas.end()) CarregarCercasOperacao(*op);
+    fCercas[codigoCerca] = CarregarCerca(codigoCerca);
+    tr.Concluir();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("RecarregarCerca({})", codigoCerca));
+  }
+}
+
+void TControleRegrasAlarmes::RecarregarSetor(int32_t codigoSetor) {
+  fLog->Adicionar(fmt::format("RecarregarSetor({})", codigoSetor));
+  try {
+    TTransacaoLocal tr(*fConexao);
+    for (const auto& op : fOperacoes) {
+      ApagarCercasOperacao(*op);
+      CarregarCercasOperacao(*op);
+      RecriarCercasOperacao(*op);
+    }
+    tr.Concluir();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, fmt::format("RecarregarSetor({})", codigoSetor));
+  }
+}
+
+void TControleRegrasAlarmes::RecarregarMacroSetor(int32_t codigoMacroSetor) {
+  fLog->Adicionar(fmt::format("RecarregarMacroSetor({})", codigoMacroSetor));
+  RecarregarSetor(codigoMacroSetor);
+}
+
+void TControleRegrasAlarmes::RecarregarOperacoes() {
+  fLog->Adicionar("RecarregarOperacoes");
+  try {
+    TTransacaoLocal tr(*fConexao);
+    for (const auto& op : fOperacoes) {
+      CarregarVeiculos(*op);
+      for (const auto& v : op->Veiculos) fEmpresaVeiculo[v->CodigoVeiculo()] = op->CodigoEmpresa;
+    }
+    tr.Concluir();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "RecarregarOperacoes");
+  }
+}
+
+void TControleRegrasAlarmes::AtualizarOcorrenciaReprocessamento(int32_t codigoVeiculo, TDateTime menorData) {
+  for (const auto& op : fOperacoes)
+    for (const auto& v : op->Veiculos)
+      if (v->CodigoVeiculo() == codigoVeiculo) v->AtualizarDataHoraOcorrencias(menorData);
+}
+
+}  // namespace processos::regras

@@ -1,0 +1,723 @@
+#include "servidores/processos/alarmes/uProcessarAlarme.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "servidores/processos/uFuncoesServProcessos.h"
+
+namespace processos {
+
+using plataforma::bd::TComando;
+using ServidorDataBase_Intf::TAvisoNovosAlarmes;
+
+namespace {
+
+// A long batch commits every so many alarms, so that a failure costs at most one slice.
+constexpr int kFatiaCommit = 500;
+constexpr size_t kMaxTrabalho = 1100;
+constexpr size_t kMaxPeriodicos = 1000;
+
+std::unique_ptr<TAvisoNovosAlarmes> Copiar(const TAvisoNovosAlarmes& a) {
+  auto c = std::make_unique<TAvisoNovosAlarmes>();
+  c->Assign(a);
+  return c;
+}
+
+std::string DataHoraStr(TDateTime t) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", t); }
+
+TDateTime Intervalo(const std::string& hhnnss, TDateTime padrao) {
+  int h = 0, m = 0, s = 0;
+  if (std::sscanf(hhnnss.c_str(), "%d:%d:%d", &h, &m, &s) != 3) return padrao;
+  return (h * 3600 + m * 60 + s) / 86400.0;
+}
+
+constexpr const char* kAlarmesNovos = "SELECT * FROM PROCESSAR_ALARMES_NOVO";
+
+// The leftovers of the temporary table, oldest first (1000 a round).
+constexpr const char* kAlarmesNaoProcessados =
+    "SELECT FIRST 1000 VAT.CODIGO, VAT.CODIGOALARMEEVENTO, VAT.CODIGOVEICULO, VAT.CODIGODISPOSITIVO, "
+    "VAT.CODIGO_OPERACAO, VAT.CODIGOSETORCUMPRIMENTO, VAT.CODIGOEMPRESA, AE.ALARME AS PRIORIDADE, TU.NIVEL_ACESSO, "
+    "VAT.LATITUDE, VAT.LONGITUDE, VAT.DATAHORA_ALARME, VAT.DATAHORA_GMT, VAT.DATAHORA_ORIGINAL, "
+    "V.IDENTIFICADOR, V.PLACA, DE.DESCRICAO AS DESCRICAOALARME, O.DESCRICAO AS OPERACAO, VAT.MOTORISTA, "
+    "VAT.HODOMETRO, VAT.HORIMETRO, VAT.SINCRONIZADOR_EVENTO, VAT.IDENTIFICADOR_DE, TD.IDENTIFICADOR AS "
+    "TIPO_DISPOSITIVO, DE.EVENTO_CONCATENADO, AE.DESCRICAO_USUARIO, VAT.ALARME_PANICO, AE.ORIGEM_EVENTO "
+    "FROM VEICULOS_ALARMES_TEMP VAT JOIN ALARMES_EVENTOS AE ON AE.CODIGO = VAT.CODIGOALARMEEVENTO "
+    "JOIN TIPOS_USUARIOS TU ON TU.CODIGO = AE.CODIGOTIPOUSUARIO JOIN OPERACOES O ON O.CODIGO = VAT.CODIGO_OPERACAO "
+    "JOIN VEICULOS V ON V.CODIGO = VAT.CODIGOVEICULO JOIN DISPOSITIVOS_EVENTOS DE ON DE.CODIGO = AE.CODIGOEVENTO "
+    "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DE.CODIGOTIPODISPOSITIVO "
+    "ORDER BY VAT.DATAHORA_GMT, VAT.DATAHORA_ALARME, VAT.CODIGO";
+
+// An alarm already stored: same vehicle, unit, time, event (and compliance row when given). Events
+// stored without a GMT time are compared by their local time.
+constexpr const char* kVerificaAlarmes =
+    "SELECT FIRST 1 CODIGO FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = :CODIGOVEICULO AND CODIGODISPOSITIVO = "
+    ":CODIGODISPOSITIVO AND CODIGOALARMEEVENTO = :CODIGOALARME AND STATUS <> 'D' AND (DATAHORA_GMT = "
+    "CAST(:DATAHORA_GMT AS TIMESTAMP) OR (CAST(:DATAHORA_GMT AS TIMESTAMP) IS NULL AND DATAHORA_GMT IS NULL AND "
+    "DATAHORA_ALARME = CAST(:DATAHORA AS TIMESTAMP))) AND (CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER) IS NULL OR "
+    "CODIGOSETORCUMPRIMENTO = CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER))";
+
+constexpr const char* kCarregarDadosAlarme =
+    "SELECT CODIGOEMPRESA, OBSERVACAO, STATUS, VELOCIDADE, SINALGPS, DIRECAO, MENSAGEM, ORIGEM, CODIGOEVENTOVEICULO "
+    "FROM VEICULOS_ALARMES_TEMP WHERE CODIGO = :CODIGOALARMEVEICULO";
+
+constexpr const char* kCriarAlarmeValido =
+    "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
+    "CODIGO_OPERACAO, IDENTIFICADOR_DE, CODIGOEMPRESA, DATAHORA_ALARME, DATAHORA_GMT, OBSERVACAO, STATUS, LATITUDE, "
+    "LONGITUDE, VELOCIDADE, SINALGPS, DIRECAO, ENDERECO, MENSAGEM, EVENTORELACAO_DATAHORA, EVENTORELACAO_LATITUDE, "
+    "EVENTORELACAO_LONGITUDE, EVENTORELACAO_OS, CIDADE, UF, REGRA_ORIGEM, CODIGO_OS, CODIGOINCONFORMPACMAN, "
+    "CODIGOSETORCUMPRIMENTO, TIPOATRASO, MOTORISTA, HODOMETRO, HORIMETRO, SINCRONIZADOR_EVENTO, "
+    "EVENTO_SINCRONIZADO, DATAHORA_ORIGINAL, ALARME_PANICO, CODIGOREFERENCIA) VALUES (:CODIGO, :CODIGOVEICULO, "
+    ":CODIGODISPOSITIVO, :CODIGODISPOSITIVO, :CODIGOALARMEEVENTO, :CODIGO_OPERACAO, :IDENTIFICADOR_DE, "
+    ":CODIGOEMPRESA, :DATAHORA, :DATAHORA_GMT, :OBSERVACAO, :STATUS, :LATITUDE, :LONGITUDE, :VELOCIDADE, "
+    ":SINALGPS, :DIRECAO, :ENDERECO, :MENSAGEM, :EVENTORELACAO_DATAHORA, :EVENTORELACAO_LATITUDE, "
+    ":EVENTORELACAO_LONGITUDE, :EVENTORELACAO_OS, :CIDADE, :UF, :REGRA_ORIGEM, :CODIGO_OS, :CODIGOINCONFORMPACMAN, "
+    ":CODIGOSETORCUMPRIMENTO, :TIPOATRASO, :MOTORISTA, :HODOMETRO, :HORIMETRO, :SINCRONIZADOR_EVENTO, "
+    ":EVENTO_SINCRONIZADO, :DATAHORA_ORIGINAL, :ALARME_PANICO, :CODIGOREFERENCIA)";
+
+}  // namespace
+
+TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar contexto, THostAlarme host)
+    : TProcessar("TProcessarAlarme", log, std::move(contexto)), fHost(std::move(host)) {
+  fLogPeriodico = fHost.LogPeriodico ? fHost.LogPeriodico : &log;
+  if (!fHost.Enviar) fHost.Enviar = [](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) { InformarNovosAlarmes(l); };
+  regras::THostRegras hr = fHost.Regras;
+  // Timer alarms come back through this worker's queue.
+  hr.GerarAlarmeTimer = [this](const ServidorDataBase_Intf::TAlarmeTimer& a) { GerarAlarmeTimer(a); };
+  fRegras = std::make_unique<regras::TControleRegrasAlarmes>(log, *fLogPeriodico, std::move(hr),
+                                                            fHost.DeltaReinicializacao);
+  fTempoMaximoExcedido = plataforma::Agora();
+  fTimer_Proc_Alarmes_Mot = plataforma::Agora();
+  Iniciar();
+}
+
+TProcessarAlarme::~TProcessarAlarme() {
+  PararEAguardar();
+  fRegras.reset();  // cancels the timers before the queues go
+  Log().Adicionar("* * * * * DESTROY", false, {}, stDebug);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Queues
+
+void TProcessarAlarme::AdicionarEventosColetor(const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista) {
+  // Collector events are judged by the rules of their macros and terminal events, which this
+  // worker does not hold yet: they are only logged.
+  Log().AdicionarFmt("Adicionando %d Eventos Coletor", true, stDebug, lista.GetCount());
+}
+
+void TProcessarAlarme::NotificarHistorico(int32_t codigoVeiculo, int32_t, TDateTime dataHora) {
+  Log().Adicionar(fmt::format("NotificarHistorico Veiculo({}) DataHora({})", codigoVeiculo, DataHoraStr(dataHora)));
+}
+
+void TProcessarAlarme::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
+  std::lock_guard g(scEventosServidor);
+  for (int32_t i = 0; i < lista.GetCount(); ++i) {
+    if (lista[i]->Tipo != "P") continue;
+    auto p = std::make_unique<TipoGeoReferenciamento_Intf::TPontoPeriodico>();
+    p->Assign(*lista[i]);
+    fFilaPeriodicos.push_back(std::move(p));
+  }
+}
+
+void TProcessarAlarme::GerarAlarmesPacman(int32_t codigoInconformidade,
+                                          const TipoGeoReferenciamento_Intf::TPontoPeriodico& p) {
+  auto copia = std::make_unique<TipoGeoReferenciamento_Intf::TPontoPeriodico>();
+  copia->Assign(p);
+  std::lock_guard g(scEventosPacMan);
+  fFilaPacman.push_back({codigoInconformidade, std::move(copia)});
+}
+
+void TProcessarAlarme::GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo,
+                                               int32_t codigoDispositivo, int32_t atraso, TDateTime dataHora) {
+  std::lock_guard g(scEventosCumprimento);
+  fFilaCumprimento.push_back({codigoSetorCumprimento, codigoVeiculo, codigoDispositivo, atraso, dataHora});
+}
+
+void TProcessarAlarme::GerarAlarmeTimer(const ServidorDataBase_Intf::TAlarmeTimer& alarme) {
+  auto copia = std::make_unique<ServidorDataBase_Intf::TAlarmeTimer>();
+  copia->Assign(alarme);
+  std::lock_guard g(scAlarmesTimer);
+  fFilaTimers.push_back(std::move(copia));
+}
+
+void TProcessarAlarme::RecarregarOperacoes() {
+  Log().Adicionar("RecarregarOperacoes()");
+  std::lock_guard g(scRegras);
+  fRecarregarOperacoes = true;
+}
+
+void TProcessarAlarme::RecarregarConfigAlarmesOperacao(int32_t codigo) {
+  Log().Adicionar(fmt::format("RecarregarConfigAlarmesOperacao({})", codigo));
+  std::lock_guard g(scRegras);
+  ListaAtualizarAlarmesOperacao.push_back(codigo);
+}
+
+void TProcessarAlarme::RecarregarCercasOperacao(int32_t codigo) {
+  Log().Adicionar(fmt::format("RecarregarCercasOperacao({})", codigo));
+  std::lock_guard g(scRegras);
+  ListaAtualizarCercasOperacao.push_back(codigo);
+}
+
+void TProcessarAlarme::RecarregarCerca(int32_t codigo) {
+  Log().Adicionar(fmt::format("RecarregarCerca({})", codigo));
+  std::lock_guard g(scRegras);
+  ListaAtualizarCercas.push_back(codigo);
+}
+
+void TProcessarAlarme::RecarregarSetor(int32_t codigo) {
+  Log().Adicionar(fmt::format("RecarregarSetor({})", codigo));
+  std::lock_guard g(scRegras);
+  ListaAtualizarSetor.push_back(codigo);
+}
+
+void TProcessarAlarme::RecarregarMacroSetor(int32_t codigo) {
+  Log().Adicionar(fmt::format("RecarregarMacroSetor({})", codigo));
+  std::lock_guard g(scRegras);
+  ListaAtualizarMacroSetor.push_back(codigo);
+}
+
+// ------------------------------------------------------------------------------------------------
+// Statements
+
+void TProcessarAlarme::PrepararComandos() { fRegras->DefinirConexao(&Conexao()); }
+
+void TProcessarAlarme::AoPerderConexao() {
+  fRegras->DefinirConexao(nullptr);
+  for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes,
+                  &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
+                  &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
+                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp})
+    c->reset();
+}
+
+TComando& TProcessarAlarme::Cmd(std::unique_ptr<TComando>& c, const char* sql) {
+  if (!c) c = std::make_unique<TComando>(Conexao().Transacao(), sql);
+  c->Fechar();
+  c->LimparParametros();
+  return *c;
+}
+
+void TProcessarAlarme::LerInformacoes(TAlarme& a, int64_t codigoTemp) {
+  auto& q = Cmd(qryInformacoes,
+                "SELECT CODIGO_VEIC_ALARMES_TEMP, INFORMACAO FROM VEICULOS_ALARMES_TEMP_INF WHERE "
+                "CODIGO_VEIC_ALARMES_TEMP = :CODIGO_VEICULOS_ALARMES");
+  q.SetInt64("CODIGO_VEICULOS_ALARMES", codigoTemp);
+  q.Executar();
+  while (q.Proximo()) a.GetInformacoes_Dinamicas().Add(q.Campo("INFORMACAO").AsString());
+}
+
+// ------------------------------------------------------------------------------------------------
+// The round
+
+void TProcessarAlarme::Ciclo() {
+  fRodadas.fetch_add(1);
+  const TDateTime agora = plataforma::Agora();
+  // Engine start.
+  if (fRegras->DeveInicializar()) {
+    LogPrincipal().InicioProcedimento("Recarregando Operacoes");
+    try {
+      fRegras->Inicializar();
+      fMotorPronto.store(true);
+    } catch (const std::exception& e) {
+      ++fFalhasInicializacao;
+      LogPrincipal().AdicionarErroCritico(&e, "Inicializando RegrasAlarmes Alarmes");
+    }
+    LogPrincipal().TerminoProcedimento();
+    if (!fMotorPronto.load()) return;  // no rule model: nothing can be validated yet
+  }
+  // Leftovers of the temporary table (at start, and after a failed batch).
+  if (fDrenar) {
+    Log().Adicionar("Verificando Veículo em Alarmes Temp");
+    RecriarListaAlarmeTemp();
+    fDrenar = !ListaAlarme.empty();
+  }
+  // Reloads.
+  {
+    std::lock_guard g(scRegras);
+    for (int32_t c : ListaAtualizarAlarmesOperacao) fRegras->RecarregarConfigAlarmesOperacao(c);
+    for (int32_t c : ListaAtualizarCercasOperacao) fRegras->RecarregarCercasOperacao(c);
+    for (int32_t c : ListaAtualizarCercas) fRegras->RecarregarCerca(c);
+    for (int32_t c : ListaAtualizarSetor) fRegras->RecarregarSetor(c);
+    for (int32_t c : ListaAtualizarMacroSetor) fRegras->RecarregarMacroSetor(c);
+    ListaAtualizarAlarmesOperacao.clear();
+    ListaAtualizarCercasOperacao.clear();
+    ListaAtualizarCercas.clear();
+    ListaAtualizarSetor.clear();
+    ListaAtualizarMacroSetor.clear();
+    if (fRecarregarOperacoes) {
+      Log().Adicionar("Recarregando Operações");
+      fRegras->RecarregarOperacoes();
+      fRecarregarOperacoes = false;
+    }
+  }
+  // Without a request the new-alarm procedure still runs every few minutes (a lost "NovosAlarmes"
+  // only delays alarms).
+  if (agora > fTempoMaximoExcedido) {
+    ++fTotalSemReprocessamento;
+    fTempoMaximoExcedido = agora + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0 / 3;
+  }
+  if (TokenParada().stop_requested()) return;
+  if (ListaAlarme.empty() && (fBuscarAlarme.load() || fTotalSemReprocessamento >= 3)) {
+    Log().Adicionar(fmt::format("[Alarmes] ProcessaralarmesNovos por solicitação: {}", fBuscarAlarme.load() ? "True" : "False"));
+    fBuscarAlarme.store(false);
+    ProcessarAlarmesNovos();
+    if (fTotalAlarmesProcessados > 100) fBuscarAlarme.store(true);
+    fTotalSemReprocessamento = 0;
+  }
+  while (!TokenParada().stop_requested() && fTrabalho.size() < kMaxTrabalho && !ListaAlarme.empty()) {
+    fTrabalho.push_back(std::move(ListaAlarme.front()));
+    ListaAlarme.pop_front();
+  }
+  fPendentes.store(ListaAlarme.size());
+  TotalEspera.store(static_cast<int>(ListaAlarme.size()));
+  TotalExecutando.store(static_cast<int>(fTrabalho.size()));
+  if (!fTrabalho.empty()) ValidarAlarmes();
+  if (TokenParada().stop_requested()) return;
+  ProcessarFilas();
+  ProcessarTimers();
+  if (fEnviar.GetCount() > 0) EnviarListaProcessada();
+  if (Conexao().Ativa()) Conexao().Commit();
+}
+
+void TProcessarAlarme::ProcessarAlarmesMotoristas() {
+  const TDateTime agora = plataforma::Agora();
+  if (agora <= fTimer_Proc_Alarmes_Mot) return;
+  Conexao().Iniciar();
+  auto& c = Cmd(cmdProcessarAlarmesMotorista, "EXECUTE PROCEDURE PROCESSAR_ALARMES_MOTORISTA (:TIMEOUT)");
+  c.SetInteger("TIMEOUT", fHost.Qtde_Dias_Alarmes_Sem_Motorista);
+  c.Executar();
+  fTimer_Proc_Alarmes_Mot = agora + Intervalo(fHost.Timer_Proc_Alarmes_Motorista, 1.0 / 1440);
+  Conexao().Commit();
+}
+
+void TProcessarAlarme::ProcessarAlarmesNovos() {
+  std::string passo = "Autorizado AlarmesProcessadosNovo";
+  Log().InicioProcedimento("ProcessarAlarmesNovos");
+  try {
+    passo = "Processar Alarmes Motoristas";
+    try {
+      ProcessarAlarmesMotoristas();
+    } catch (const std::exception& e) {
+      // The driver fill-in is a side road: its failure must not hold back the new alarms.
+      Log().AdicionarErroCritico(&e, "ProcessarAlarmesNovos." + passo);
+      ReverterTransacao(&Conexao());
+      fTimer_Proc_Alarmes_Mot = plataforma::Agora() + Intervalo(fHost.Timer_Proc_Alarmes_Motorista, 1.0 / 1440);
+    }
+    passo = "qryAlarmesVeiculo.Open";
+    Conexao().Iniciar();
+    auto& q = Cmd(qryAlarmesVeiculo, kAlarmesNovos);
+    q.Executar();
+    std::vector<std::unique_ptr<TAlarme>> novos;
+    int linhas = 0;
+    while (q.Proximo()) {
+      ++linhas;
+      if (q.Campo("CODIGOALARMEVEICULO").IsNull()) {
+        fTotalAlarmesProcessados = q.Campo("TOTAL_PROCESSADOS").AsInteger();
+        continue;
+      }
+      auto a = std::make_unique<TAlarme>();
+      a->CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGOALARMEVEICULO").AsInt64());
+      a->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
+      a->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
+      a->CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
+      a->CodigoSetorCumprimento = q.Campo("CODIGOSETORCUMPRIMENTO").AsInteger();
+      a->CodigoOperacao = q.Campo("CODIGOOPERACAO").AsInteger();
+      a->Prioridade = q.Campo("PRIORIDADE").AsInteger();
+      a->DataHora = q.Campo("DATAHORA").AsDateTime();
+      a->DataHoraGMT = q.Campo("DATAHORA_GMT").AsDateTime();
+      a->DataHora_Original = q.Campo("DATAHORA_ORIGINAL").AsDateTime();
+      a->Latitude = q.Campo("LATITUDE").AsInteger();
+      a->Longitude = q.Campo("LONGITUDE").AsInteger();
+      a->Motorista = q.Campo("MOTORISTA").AsString();
+      a->Hodometro = q.Campo("HODOMETRO").AsInteger();
+      a->HodometroSobra = q.Campo("HODOMETRO_SOBRA").AsInteger();
+      a->Horimetro = q.Campo("HORIMETRO").AsInteger();
+      a->IdentificadorEvento = q.Campo("IDENTIFICADOR_EVENTO").AsString();
+      a->SincronizadorEvento = q.Campo("SINCRONIZADOR_EVENTO").AsInteger();
+      a->Placa = q.Campo("PLACA").AsString();
+      a->DescricaoAlarme = q.Campo("DESCRICAOALARME").AsString();
+      a->Operacao = q.Campo("OPERACAO").AsString();
+      a->CodigoDispositivo = q.Campo("CODIGOAVL").AsInteger();
+      a->NivelAcesso = q.Campo("NIVEL_USUARIO").AsInteger();
+      a->Identificador = q.Campo("IDENTIFICADOR").AsString();
+      a->TipoDispositivo = q.Campo("TIPO_DISPOSITIVO").AsString();
+      a->IdentificadorEventoConcatenado = q.Campo("EVENTO_CONCATENADO").AsString();
+      a->DescricaoOperador = q.Campo("DESCRICAO_USUARIO").AsString();
+      a->AlarmePanico = q.Campo("ALARME_PANICO").AsString() == "T";
+      a->TratamentoAutomatico = q.Campo("TRATAMENTO_AUTOMATICO").AsString() == "T";
+      a->OrigemEvento = q.Campo("ORIGEM_REGRA").AsString();
+      novos.push_back(std::move(a));
+    }
+    for (auto& a : novos) {
+      LerInformacoes(*a, a->CodigoAlarmeVeiculo);
+      Log().Adicionar(fmt::format("Alarme Encontrado: Veículo[{}] TipoDispositivo[{}] CodigoOperacao[{}] Evento[{}] "
+                                  "DataHora[{}] DataHoraGMT[{}] Concatenado[{}] Sincronizador[{}]",
+                                  a->CodigoVeiculo, a->TipoDispositivo, a->CodigoOperacao, a->IdentificadorEvento,
+                                  DataHoraStr(a->DataHora), DataHoraStr(a->DataHoraGMT),
+                                  a->IdentificadorEventoConcatenado, a->SincronizadorEvento),
+                      true, {}, stWarning);
+    }
+    passo = "Comitando Transação";
+    // The events are marked processed and their pending rows exist once this commits; only then
+    // do they join the pending list.
+    Conexao().Commit();
+    for (auto& a : novos) ListaAlarme.push_back(std::move(a));
+    Log().Adicionar(fmt::format("Total de Registros [{}] - Total carregado pela procedure [{}]", ListaAlarme.size(), linhas),
+                    true, {}, stWarning);
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "ProcessarAlarmesNovos." + passo);
+    ReverterTransacao(&Conexao());
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
+  Log().TerminoProcedimento();
+}
+
+void TProcessarAlarme::RecriarListaAlarmeTemp() {
+  Log().InicioProcedimento("RecriarListaAlarmeTemp");
+  ListaAlarme.clear();
+  try {
+    Conexao().Iniciar();
+    auto& q = Cmd(qryAlarmesNaoProcessados, kAlarmesNaoProcessados);
+    q.Executar();
+    Log().Adicionar("Adicionando Alarmes Encontrados");
+    std::vector<std::unique_ptr<TAlarme>> lidos;
+    while (q.Proximo()) {
+      auto a = std::make_unique<TAlarme>();
+      a->CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      a->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
+      a->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
+      a->CodigoDispositivo = q.Campo("CODIGODISPOSITIVO").AsInteger();
+      a->CodigoOperacao = q.Campo("CODIGO_OPERACAO").AsInteger();
+      a->CodigoSetorCumprimento = q.Campo("CODIGOSETORCUMPRIMENTO").AsInteger();
+      a->CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
+      a->Prioridade = q.Campo("PRIORIDADE").AsInteger();
+      a->NivelAcesso = q.Campo("NIVEL_ACESSO").AsInteger();
+      a->Latitude = q.Campo("LATITUDE").AsInteger();
+      a->Longitude = q.Campo("LONGITUDE").AsInteger();
+      a->DataHora = q.Campo("DATAHORA_ALARME").AsDateTime();
+      a->DataHoraGMT = q.Campo("DATAHORA_GMT").AsDateTime();
+      a->DataHora_Original = q.Campo("DATAHORA_ORIGINAL").AsDateTime();
+      a->Identificador = q.Campo("IDENTIFICADOR").AsString();
+      a->Placa = q.Campo("PLACA").AsString();
+      a->DescricaoAlarme = q.Campo("DESCRICAOALARME").AsString();
+      a->Operacao = q.Campo("OPERACAO").AsString();
+      a->Motorista = q.Campo("MOTORISTA").AsString();
+      a->Hodometro = q.Campo("HODOMETRO").AsInteger();
+      a->Horimetro = q.Campo("HORIMETRO").AsInteger();
+      a->SincronizadorEvento = q.Campo("SINCRONIZADOR_EVENTO").AsInteger();
+      a->IdentificadorEvento = q.Campo("IDENTIFICADOR_DE").AsString();
+      a->TipoDispositivo = q.Campo("TIPO_DISPOSITIVO").AsString();
+      a->IdentificadorEventoConcatenado = q.Campo("EVENTO_CONCATENADO").AsString();
+      a->DescricaoOperador = q.Campo("DESCRICAO_USUARIO").AsString();
+      a->AlarmePanico = q.Campo("ALARME_PANICO").AsString() == "T";
+      a->OrigemEvento = q.Campo("ORIGEM_EVENTO").AsString() == "EVT" ? "S" : "D";
+      lidos.push_back(std::move(a));
+    }
+    for (auto& a : lidos) {
+      LerInformacoes(*a, a->CodigoAlarmeVeiculo);
+      ListaAlarme.push_back(std::move(a));
+    }
+    Conexao().Commit();
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "RecriarListaAlarmeTemp");
+    ReverterTransacao(&Conexao());
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
+  fPendentes.store(ListaAlarme.size());
+  Log().Adicionar(fmt::format("Lista AlarmesTemp: {} Encontrados", ListaAlarme.size()), true, {}, stWarning);
+  Log().TerminoProcedimento();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Validation and insert
+
+void TProcessarAlarme::ApagarTemp(int64_t codigoTemp) {
+  auto& c = Cmd(cmdApagarAlarmeTemp, "DELETE FROM VEICULOS_ALARMES_TEMP WHERE CODIGO = :CODIGOALARMEVEICULO");
+  c.SetInt64("CODIGOALARMEVEICULO", codigoTemp);
+  c.Executar();
+  auto& i = Cmd(cmdApagarInfTemp,
+                "DELETE FROM VEICULOS_ALARMES_TEMP_INF WHERE CODIGO_VEIC_ALARMES_TEMP = :CODIGOALARMEVEICULO");
+  i.SetInt64("CODIGOALARMEVEICULO", codigoTemp);
+  i.Executar();
+}
+
+void TProcessarAlarme::InserirAlarme(TAlarme& a, const std::string& status, int32_t velocidade, int32_t sinalGps,
+                                     int32_t direcao, bool timer, int regraOrigem) {
+  const int64_t codigo = Banco().ProximoValorGerador(Conexao().Transacao(), "GEN_VEICULOS_ALARMES");
+  a.CodigoAlarmeVeiculo = static_cast<int32_t>(codigo);
+  auto& c = Cmd(cmdCriarAlarmeValido, kCriarAlarmeValido);
+  c.SetInt64("CODIGO", codigo);
+  c.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);
+  c.SetInteger("CODIGODISPOSITIVO", a.CodigoDispositivo);
+  c.SetInteger("CODIGOALARMEEVENTO", a.CodigoAlarmeEvento);
+  c.SetInteger("CODIGO_OPERACAO", a.CodigoOperacao);
+  c.SetString("IDENTIFICADOR_DE", a.IdentificadorEvento);
+  c.SetInteger("CODIGOEMPRESA", a.CodigoEmpresa);
+  c.SetDateTime("DATAHORA", a.DataHora);
+  if (!timer && a.DataHoraGMT != 0) c.SetDateTime("DATAHORA_GMT", a.DataHoraGMT);
+  if (timer && !a.Observacao.empty()) c.SetString("OBSERVACAO", a.Observacao);
+  c.SetString("STATUS", status);
+  c.SetInteger("LATITUDE", a.Latitude);
+  c.SetInteger("LONGITUDE", a.Longitude);
+  c.SetInteger("VELOCIDADE", velocidade);
+  if (!timer) {
+    c.SetInteger("SINALGPS", sinalGps);
+    c.SetInteger("DIRECAO", direcao);
+    c.SetString("UF", "");
+  } else if (!a.CodigoOS.empty()) {
+    char* fim = nullptr;
+    const long os = std::strtol(a.CodigoOS.c_str(), &fim, 10);
+    if (*fim == '\0') c.SetInteger("CODIGO_OS", static_cast<int32_t>(os));
+  }
+  c.SetInteger("REGRA_ORIGEM", regraOrigem);
+  if (timer && a.CodigoInconformPacMan > 0) c.SetInteger("CODIGOINCONFORMPACMAN", a.CodigoInconformPacMan);
+  if (a.CodigoSetorCumprimento > 0) {
+    c.SetInteger("CODIGOSETORCUMPRIMENTO", a.CodigoSetorCumprimento);
+    if (timer) c.SetInteger("TIPOATRASO", a.TipoAtraso);
+  }
+  if (!a.Motorista.empty()) c.SetString("MOTORISTA", a.Motorista);
+  if (!timer || a.Hodometro > 0) c.SetInteger("HODOMETRO", a.Hodometro);
+  if (!timer || a.Horimetro > 0) c.SetInteger("HORIMETRO", a.Horimetro);
+  c.SetInteger("SINCRONIZADOR_EVENTO", a.SincronizadorEvento);
+  c.SetString("EVENTO_SINCRONIZADO", a.SincronizadorEvento > 0 ? "T" : "F");
+  if (a.DataHora_Original != 0) c.SetDateTime("DATAHORA_ORIGINAL", a.DataHora_Original);
+  c.SetString("ALARME_PANICO", a.AlarmePanico ? "T" : "F");
+  if (!timer && a.CodigoReferencia > 0) c.SetInteger("CODIGOREFERENCIA", a.CodigoReferencia);
+  c.Executar();
+  fInseridos.fetch_add(1);
+}
+
+// Handles one pending alarm inside the batch's transaction; true when it is kept for sending.
+bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
+  TAlarme& a = *ptr;
+  const int64_t temp = a.CodigoAlarmeVeiculo;
+  Log().InicioProcedimento(fmt::format("Validando AlarmeTemp({}) CodigoVeiculo({}) CodigoDispositivo({}) DataHoraGMT({}) "
+                                       "Evento({}) SetorCump({})",
+                                       temp, a.CodigoVeiculo, a.CodigoDispositivo, DataHoraStr(a.DataHoraGMT),
+                                       a.CodigoAlarmeEvento, a.CodigoSetorCumprimento));
+  bool manter = false;
+  auto& dup = Cmd(qryVerificaAlarmes, kVerificaAlarmes);
+  dup.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);
+  dup.SetInteger("CODIGODISPOSITIVO", a.CodigoDispositivo);
+  if (a.DataHoraGMT != 0) dup.SetDateTime("DATAHORA_GMT", a.DataHoraGMT);
+  dup.SetDateTime("DATAHORA", a.DataHora);
+  dup.SetInteger("CODIGOALARME", a.CodigoAlarmeEvento);
+  if (a.CodigoSetorCumprimento > 0) dup.SetInteger("CODIGOSETORCUMPRIMENTO", a.CodigoSetorCumprimento);
+  dup.Executar();
+  const bool existe = dup.Proximo();
+  dup.Fechar();
+  if (existe) {
+    Log().Adicionar("Remover alarme da lista processada");
+  } else {
+    const auto v = fRegras->ValidarAlarme(a.CodigoOperacao, a.CodigoVeiculo, a.CodigoAlarmeEvento, a.Latitude / 1000000.0,
+                                          a.Longitude / 1000000.0, a.DataHora);
+    if (!v.Valido) {
+      Log().Adicionar("ValidarAlarme = False");
+    } else {
+      auto& d = Cmd(qryCarregarDadosAlarme, kCarregarDadosAlarme);
+      d.SetInt64("CODIGOALARMEVEICULO", temp);
+      d.Executar();
+      if (!d.Proximo()) {
+        // Someone else handled the row meanwhile: without it there is nothing to write, and an
+        // alarm sent with no row behind it would point the operators at nothing.
+        Log().Adicionar(fmt::format("Não existe VeiculosAlarmesTemp: {}", temp));
+      } else {
+        const std::string status = d.Campo("STATUS").AsString().empty() ? "P" : d.Campo("STATUS").AsString();
+        const int32_t velocidade = d.Campo("VELOCIDADE").AsInteger();
+        const int32_t sinal = d.Campo("SINALGPS").AsInteger();
+        const int32_t direcao = d.Campo("DIRECAO").AsInteger();
+        const bool mensagem = !d.Campo("MENSAGEM").IsNull();
+        const std::string textoMensagem = d.Campo("MENSAGEM").AsString();
+        const std::string origem = d.Campo("ORIGEM").AsString();
+        const bool evento = !d.Campo("CODIGOEVENTOVEICULO").IsNull();
+        const int64_t codigoEvento = d.Campo("CODIGOEVENTOVEICULO").AsInt64();
+        d.Fechar();
+        if (v.CodigoReferencia > 0) a.CodigoReferencia = v.CodigoReferencia;
+        a.RegraOrigem = v.RegraOrigem;
+        Log().Adicionar(fmt::format("Inserindo -> Veiculo[{}] TipoDispositivo[{}] Operacao[{}] Evento[{}]", a.CodigoVeiculo,
+                                    a.TipoDispositivo, a.CodigoOperacao, a.IdentificadorEvento));
+        InserirAlarme(a, status, velocidade, sinal, direcao, false, v.RegraOrigem);
+        if (fHost.Regras.InformarNovoAlarme) {
+          try {
+            fHost.Regras.InformarNovoAlarme(a);
+          } catch (const std::exception& e) {
+            Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute.EnviarAlarmeEmail => ");
+          }
+        }
+        if (mensagem && origem == "H") {
+          char* fim = nullptr;
+          const long long historico = std::strtoll(textoMensagem.c_str(), &fim, 10);
+          if (*fim == '\0' && fim != textoMensagem.c_str()) {
+            auto& h = Cmd(cmdInserirRastreamentoHistoricoAlarmes,
+                          "INSERT INTO RASTREAMENTO_HISTORICO_ALARMES (CODIGOHISTORICO, CODIGOALARME) VALUES "
+                          "(:CODIGOHISTORICO, :CODIGOALARMEVEICULO)");
+            h.SetInt64("CODIGOHISTORICO", historico);
+            h.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
+            h.Executar();
+          }
+        }
+        if (evento) {
+          auto& e = Cmd(cmdInserirVeiculosAlarmesEventos,
+                        "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) "
+                        "VALUES (:CODIGOALARMEVEICULO, :CODIGOEVENTOVEICULO)");
+          e.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
+          e.SetInt64("CODIGOEVENTOVEICULO", codigoEvento);
+          e.Executar();
+        }
+        if (a.Informacoes_Dinamicas) {
+          for (int32_t k = 0; k < a.Informacoes_Dinamicas->GetCount(); ++k) {
+            auto& inf = Cmd(cmdCriar_Informacoes_Dinamicas,
+                            "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES "
+                            "(:CODIGO_VEICULOS_ALARMES, :INFORMACAO)");
+            inf.SetInt64("CODIGO_VEICULOS_ALARMES", a.CodigoAlarmeVeiculo);
+            inf.SetString("INFORMACAO", (*a.Informacoes_Dinamicas)[k]);
+            inf.Executar();
+          }
+        }
+        manter = v.EnviarOperador;
+      }
+    }
+  }
+  Log().Adicionar("Excluindo alarme da tabela temporária.");
+  ApagarTemp(temp);
+  Log().TerminoProcedimento();
+  return manter;
+}
+
+void TProcessarAlarme::ValidarAlarmes() {
+  const size_t total = fTrabalho.size();
+  Log().InicioProcedimento(fmt::format("Processando {} Eventos", total));
+  size_t i = 0;
+  int recusados = 0;
+  // Alarms of the current slice (not yet committed) waiting to join the send list.
+  std::vector<std::unique_ptr<TAlarme>> fatia;
+  int naFatia = 0;
+  try {
+    Conexao().Iniciar();
+    for (; i < fTrabalho.size() && !TokenParada().stop_requested(); ++i) {
+      if (ValidarUmAlarme(fTrabalho[i]))
+        fatia.push_back(std::move(fTrabalho[i]));
+      else
+        ++recusados;
+      if (++naFatia >= kFatiaCommit) {
+        Conexao().Commit();
+        Conexao().Iniciar();
+        for (auto& a : fatia) fEnviar.Add(std::move(a));
+        fatia.clear();
+        naFatia = 0;
+      }
+      TotalExecutando.store(static_cast<int>(fTrabalho.size() - i - 1));
+    }
+    Conexao().Commit();
+    for (auto& a : fatia) fEnviar.Add(std::move(a));
+    fTrabalho.erase(fTrabalho.begin(), fTrabalho.begin() + static_cast<std::ptrdiff_t>(i));
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, fmt::format("TProcessarAlarme.ValidarAlarmes1 ->  Total={} Atual={}", total, i));
+    ReverterTransacao(&Conexao());
+    // What the slice wrote is gone: its alarms are not sent, and every unhandled pending alarm is
+    // read again from the temporary table, whose rows the rollback kept.
+    fTrabalho.clear();
+    ListaAlarme.clear();
+    fDrenar = true;
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
+  Log().Adicionar(fmt::format("Gerou {} Alarmes", static_cast<int>(total) - recusados));
+  Log().TerminoProcedimento();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Rule-driven queues, timers, sending
+
+void TProcessarAlarme::ProcessarFilas() {
+  std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>> periodicos;
+  {
+    std::lock_guard g(scEventosServidor);
+    while (!fFilaPeriodicos.empty() && periodicos.size() < kMaxPeriodicos) {
+      periodicos.push_back(std::move(fFilaPeriodicos.front()));
+      fFilaPeriodicos.pop_front();
+    }
+  }
+  if (!periodicos.empty() && fRegras->ExisteRegrasPeriodico()) {
+    fLogPeriodico->InicioProcedimento(fmt::format("Gerando Alarmes Periodicos: {} ", periodicos.size()));
+    for (const auto& p : periodicos) {
+      if (TokenParada().stop_requested()) break;
+      fRegras->GerarAlarmesPeriodico(*p, fEnviar);
+    }
+    fLogPeriodico->TerminoProcedimento();
+  }
+  std::deque<TPacman> pacman;
+  {
+    std::lock_guard g(scEventosPacMan);
+    pacman.swap(fFilaPacman);
+  }
+  for (const auto& p : pacman) fRegras->GerarAlarmesPacman(p.CodigoInconf, *p.Ponto, fEnviar);
+  std::deque<TCumprimento> cumprimento;
+  {
+    std::lock_guard g(scEventosCumprimento);
+    cumprimento.swap(fFilaCumprimento);
+  }
+  for (const auto& c : cumprimento)
+    fRegras->GerarAlarmesCumprimento(c.CodigoSetorCumprimento, c.CodigoVeiculo, c.CodigoDispositivo, c.Atraso,
+                                     c.DataHora, fEnviar);
+  if (Conexao().Ativa()) Conexao().Commit();
+}
+
+void TProcessarAlarme::ProcessarTimers() {
+  std::deque<std::unique_ptr<ServidorDataBase_Intf::TAlarmeTimer>> timers;
+  {
+    std::lock_guard g(scAlarmesTimer);
+    timers.swap(fFilaTimers);
+  }
+  if (timers.empty()) return;
+  Log().InicioProcedimento(fmt::format("Gerar Alarmes Timer: {} ", timers.size()));
+  std::vector<std::unique_ptr<TAlarme>> gerados;
+  try {
+    Conexao().Iniciar();
+    for (const auto& t : timers) {
+      auto a = Copiar(t->GetAlarme());
+      InserirAlarme(*a, a->Status, a->Velocidade, 0, 0, true, 5);
+      fRegras->RemoverTimerVeiculo(a->CodigoAlarmeEvento, a->CodigoVeiculo, a->CodigoDispositivo);
+      if (t->Notificar)
+        fRegras->EnviarAlertaMotorista(a->CodigoVeiculo, a->CodigoDispositivo, t->NumeroSerie, t->Descricao,
+                                       t->TextoAlerta);
+      if (a->Status == "P" || a->Status == "F") gerados.push_back(std::move(a));
+    }
+    Conexao().Commit();
+    for (auto& a : gerados) fEnviar.Add(std::move(a));
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "TProcessarAlarme.GerarAlarmesTimer");
+    ReverterTransacao(&Conexao());
+    // Not written: queued again for the next round.
+    std::lock_guard g(scAlarmesTimer);
+    for (auto& t : timers) fFilaTimers.push_back(std::move(t));
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
+  Log().TerminoProcedimento();
+}
+
+void TProcessarAlarme::EnviarListaProcessada() {
+  try {
+    Log().Adicionar(fmt::format("Enviando {} Alarmes", fEnviar.GetCount()));
+    fHost.Enviar(fEnviar);
+    fEnviados.fetch_add(static_cast<uint64_t>(fEnviar.GetCount()));
+    fEnviar.Clear();
+  } catch (const std::exception& e) {
+    // Kept: they go again with the next round's alarms.
+    Log().AdicionarErroCritico(&e, "EnviarListaProcessada");
+  }
+}
+
+}  // namespace processos

@@ -1,0 +1,142 @@
+#pragma once
+// TProcessarAlarme: the processing server's alarm worker. In rounds of at most 333 ms it loads the
+// pending alarms the database made from the units' alarm events (PROCESSAR_ALARMES_NOVO, and the
+// leftovers of VEICULOS_ALARMES_TEMP at start), validates them against the alarm rules, writes the
+// valid ones into VEICULOS_ALARMES, hands the positions, non-conformities, delays and reloads that
+// other threads queued to the rule engine, writes the limit-timer alarms, and sends the new
+// operator alarms to the application server ("InformarNovosAlarmes").
+//
+// Nothing is sent without its row: an alarm goes to the send list only after the transaction that
+// wrote it committed, and a batch that fails is read again from the temporary table (whose rows
+// leave only in the transaction that handled them). A failed send keeps the send list for the next
+// round.
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
+#include "servidores/processos/uInterfacesProcessos.h"
+#include "servidores/processos/uProcessar.h"
+
+namespace processos {
+
+// What the alarm worker reads from the host.
+struct THostAlarme {
+  int DeltaReinicializacao = 0;                         // hours between reloads of the rule model
+  std::function<int()> TempoMaximoEsperaAlarme = [] { return 1; };  // minutes between unasked loads
+  std::string Timer_Proc_Alarmes_Motorista = "00:01:00";
+  int Qtde_Dias_Alarmes_Sem_Motorista = 30;
+  TNorvaleLogger* LogPeriodico = nullptr;  // none: the worker's own log
+  // Outgoing messages; default: InformarNovosAlarmes to "DBClient".
+  std::function<void(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes&)> Enviar;
+  // The rule engine's driver alerts, e-mail hand-over and road distance (each may be empty).
+  regras::THostRegras Regras;
+  std::chrono::milliseconds Espera{333};
+};
+
+class TProcessarAlarme : public TProcessar, public IProcessarAlarme {
+public:
+  TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar contexto, THostAlarme host);
+  ~TProcessarAlarme() override;
+
+  // IProcessarAlarme (any thread: each copies into its own queue under its own lock).
+  void AdicionarAlarmeLista() override { fBuscarAlarme.store(true); }
+  void AdicionarEventosColetor(const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista) override;
+  void NotificarHistorico(int32_t codigoVeiculo, int32_t codigoDispositivo, TDateTime dataHora) override;
+  void GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) override;
+  void RecarregarOperacoes() override;
+  void RecarregarConfigAlarmesOperacao(int32_t codigoOperacao) override;
+  void RecarregarCercasOperacao(int32_t codigoOperacao) override;
+  void RecarregarCerca(int32_t codigoCerca) override;
+  void RecarregarSetor(int32_t codigoSetor) override;
+  void RecarregarMacroSetor(int32_t codigoMacroSetor) override;
+  void Finalizar() override { TProcessar::Finalizar(); }
+  bool Encerrado() const override { return TProcessar::Encerrado(); }
+
+  // From the sector thread and the limit timers.
+  void GerarAlarmesPacman(int32_t codigoInconformidade, const TipoGeoReferenciamento_Intf::TPontoPeriodico& p);
+  void GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo, int32_t codigoDispositivo,
+                               int32_t atraso, TDateTime dataHora);
+  void GerarAlarmeTimer(const ServidorDataBase_Intf::TAlarmeTimer& alarme);
+
+  // Progress (tests, window): rounds run, alarms inserted and sent so far, pending count.
+  uint64_t Rodadas() const { return fRodadas.load(); }
+  uint64_t AlarmesInseridos() const { return fInseridos.load(); }
+  uint64_t AlarmesEnviados() const { return fEnviados.load(); }
+  size_t Pendentes() const { return fPendentes.load(); }
+  bool MotorInicializado() const { return fMotorPronto.load(); }
+
+protected:
+  std::chrono::milliseconds TempoEspera() override { return fHost.Espera; }
+  void Ciclo() override;
+  void PrepararComandos() override;
+  void AoPerderConexao() override;
+
+private:
+  struct TPacman {
+    int32_t CodigoInconf;
+    std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico> Ponto;
+  };
+  struct TCumprimento {
+    int32_t CodigoSetorCumprimento, CodigoVeiculo, CodigoDispositivo, Atraso;
+    TDateTime DataHora;
+  };
+  using TAlarme = ServidorDataBase_Intf::TAvisoNovosAlarmes;
+
+  void ProcessarAlarmesNovos();
+  void ProcessarAlarmesMotoristas();
+  void RecriarListaAlarmeTemp();
+  void ValidarAlarmes();
+  bool ValidarUmAlarme(std::unique_ptr<TAlarme>& a);
+  void InserirAlarme(TAlarme& a, const std::string& status, int32_t velocidade, int32_t sinalGps, int32_t direcao,
+                     bool timer, int regraOrigem);
+  void ApagarTemp(int64_t codigoTemp);
+  void ProcessarFilas();
+  void ProcessarTimers();
+  void EnviarListaProcessada();
+  plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
+  void LerInformacoes(TAlarme& a, int64_t codigoTemp);
+
+  THostAlarme fHost;
+  TNorvaleLogger* fLogPeriodico;
+  std::unique_ptr<regras::TControleRegrasAlarmes> fRegras;
+
+  // Queues filled by other threads.
+  std::mutex scEventosServidor, scEventosPacMan, scEventosCumprimento, scRegras, scAlarmesTimer, scHistorico;
+  std::deque<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>> fFilaPeriodicos;
+  std::deque<TPacman> fFilaPacman;
+  std::deque<TCumprimento> fFilaCumprimento;
+  std::deque<std::unique_ptr<ServidorDataBase_Intf::TAlarmeTimer>> fFilaTimers;
+  std::vector<int32_t> ListaAtualizarAlarmesOperacao, ListaAtualizarCercasOperacao, ListaAtualizarCercas,
+      ListaAtualizarSetor, ListaAtualizarMacroSetor;
+  bool fRecarregarOperacoes = false;
+  std::atomic<bool> fBuscarAlarme{true};
+
+  // The worker's own lists.
+  std::deque<std::unique_ptr<TAlarme>> ListaAlarme;        // pending, from the temporary table
+  std::vector<std::unique_ptr<TAlarme>> fTrabalho;         // being validated this round
+  ServidorDataBase_Intf::ListaAvisoNovosAlarmes fEnviar;   // committed, to send at the end of the round
+  bool fDrenar = true;
+  int fTotalAlarmesProcessados = 0;
+  int fTotalSemReprocessamento = 0;
+  TDateTime fTempoMaximoExcedido = 0;
+  TDateTime fTimer_Proc_Alarmes_Mot = 0;
+  int fFalhasInicializacao = 0;
+
+  std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
+      qryVerificaAlarmes, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
+      cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp;
+
+  std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};
+  std::atomic<size_t> fPendentes{0};
+  std::atomic<bool> fMotorPronto{false};
+};
+
+}  // namespace processos

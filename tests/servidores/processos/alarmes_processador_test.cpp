@@ -1,0 +1,216 @@
+// The alarm worker on an embedded database: unit alarm events turned into pending alarms by the
+// database, judged by the operation's rules and written into VEICULOS_ALARMES; duplicates, refused
+// alarms, a rule that stays true, the start-up drain in batches and a limit timer's alarm.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <vector>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/processos/alarmes/uProcessarAlarme.h"
+#include "tests/servidores/processos/suporte_processos.h"
+
+using namespace processos;
+using namespace teste_proc;
+
+namespace {
+
+// Company 1, operation 1 (technology link 1), vehicles 1..5 on alarm set 10. Fence 7 is a square of
+// about 2 km around (-23.55, -46.63), linked to the operation. Events of the tracker type ('00'):
+//   E12 -> rule 100: inside fence 7 (not persistent), to the operators;
+//   E13 -> rule 101: no rules, persistent, to the operators;
+//   E14 -> rule 102: a one-second fixed limit, ended by rule 103's event (E15).
+constexpr const char* kRegras[] = {
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+    "VALUES (500, 1, 'E12', 'Cerca', 'F')",
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+    "VALUES (501, 1, 'E13', 'Livre', 'F')",
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+    "VALUES (502, 1, 'E14', 'Inicio', 'F')",
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+    "VALUES (503, 1, 'E15', 'Fim', 'F')",
+    "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (10, 'Padrao', 1, 1, 'F')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+    "ENTIDADE_DENTRO) VALUES (100, 10, 500, 1, 2, 'F', 'T')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE) "
+    "VALUES (101, 10, 501, 1, 2, 'T')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+    "TEMPOLIMITE_FIXO, TEMPOLIMITE_VALOR) VALUES (102, 10, 502, 1, 2, 'T', 1, CAST(1 AS DOUBLE PRECISION) / 86400)",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE) "
+    "VALUES (103, 10, 503, 1, 2, 'T')",
+    "INSERT INTO ALARMES_EVENTOS_RELACAO (CODIGO, CODIGOALARMEEVENTO, REGRA, CODIGOVALOR) VALUES (1, 102, 'TL', 103)",
+    "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
+    "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (1, 100, 1, 1, 0, 0, 7, 'F')",
+    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+    "SELECT 500 + CODIGO, CODIGO, 1, 1 FROM DISPOSITIVOS_EVENTOS WHERE CODIGO BETWEEN 500 AND 503",
+    "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7, 1, 'Base', 'F')",
+    "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (1, 7, 0, 70)",
+    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
+    "(1, 70, -23540000, -46640000)",
+    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
+    "(2, 70, -23540000, -46620000)",
+    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
+    "(3, 70, -23560000, -46620000)",
+    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
+    "(4, 70, -23560000, -46640000)",
+    "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
+    "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO <= 5",
+};
+
+constexpr int32_t kDentroLat = -23550000, kDentroLng = -46630000;
+constexpr int32_t kForaLat = -23650000, kForaLng = -46630000;
+
+class ProcessadorAlarmes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ServidorDataBase_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    pasta = teste::PastaTemporaria("proc_alarmes");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    std::string passo;
+    log = CriarLogger("Logs/Teste/", "LogAlarmes_", passo);
+    arquivo = teste::NovoBancoEmbarcado("proc_alarmes");
+    Preparar(arquivo.string());
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.LogPrincipal = log.get();
+    banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
+    for (const char* sql : kRegras) Executar(*banco, sql);
+    host.Enviar = [this](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) {
+      std::lock_guard g(m);
+      lotes.push_back(l.GetCount());
+      for (int32_t i = 0; i < l.GetCount(); ++i) {
+        enviados.push_back(l[i]->CodigoAlarmeVeiculo);
+        regras.push_back(l[i]->RegraOrigem);
+      }
+    };
+  }
+  void TearDown() override {
+    alarme.reset();
+    banco.reset();
+    plataforma::config::DefinirPastaPrograma({});
+  }
+  void Iniciar() { alarme = std::make_unique<TProcessarAlarme>(*log, ctx, host); }
+  // A unit's alarm event as the store writes it, with two dynamic texts.
+  void Evento(const char* evento, int segundo, int32_t lat = kDentroLat, int32_t lng = kDentroLng,
+              const char* serie = "N0000001") {
+    const int64_t codigo = Contar(*banco, "SELECT NEXT VALUE FOR GEN_ALARMES_TEMPOREAL FROM RDB$DATABASE");
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+                                 "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
+                                 "VELOCIDADE) VALUES ({}, '10', '{}', '00', '{}', TIMESTAMP '2026-12-14 10:00:{:02}', "
+                                 "TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40)",
+                                 codigo, evento, serie, segundo, segundo, lat, lng));
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'tensao 12,5')", codigo));
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'porta aberta')", codigo));
+    if (alarme) alarme->AdicionarAlarmeLista();
+  }
+  int64_t Linhas(const std::string& onde = "1 = 1") {
+    return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE " + onde);
+  }
+  int64_t Temporarios() { return Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_TEMP"); }
+  int64_t NaoProcessados() { return Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE PROCESSADO IS NULL"); }
+  // Every event read and its pending alarm handled, and the round that did it finished.
+  bool Assentou() {
+    if (!Aguardar([&] { return NaoProcessados() == 0 && Temporarios() == 0; })) return false;
+    const uint64_t r = alarme->Rodadas();
+    return Aguardar([&] { return alarme->Rodadas() >= r + 2; });
+  }
+  size_t Enviados() {
+    std::lock_guard g(m);
+    return enviados.size();
+  }
+
+  std::filesystem::path pasta, arquivo;
+  std::unique_ptr<TNorvaleLogger> log;
+  TContextoProcessar ctx;
+  std::unique_ptr<plataforma::bd::TBancoDados> banco;
+  THostAlarme host;
+  std::unique_ptr<TProcessarAlarme> alarme;
+  std::mutex m;
+  std::vector<int> lotes;
+  std::vector<int32_t> enviados;
+  std::vector<int> regras;
+};
+
+TEST_F(ProcessadorAlarmes, EventoDentroDaCercaViraUmAlarmeComTextosERepetidoNao) {
+  Iniciar();
+  Evento("E12", 1);
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 1 && Enviados() == 1; }));
+  EXPECT_EQ(Linhas("STATUS = 'P' AND REGRA_ORIGEM = 1 AND CODIGOALARMEEVENTO = 100 AND CODIGOVEICULO = 1 AND "
+                   "CODIGODISPOSITIVO = 1 AND CODIGOAVL = 1 AND LATITUDE = -23550000 AND VELOCIDADE = 40 AND "
+                   "DATAHORA_GMT = TIMESTAMP '2026-12-14 13:00:01'"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_INF_DIN I JOIN VEICULOS_ALARMES A ON A.CODIGO = "
+                           "I.CODIGO_VEICULOS_ALARMES WHERE I.INFORMACAO IN ('tensao 12,5', 'porta aberta')"),
+            2);
+  {
+    std::lock_guard g(m);
+    EXPECT_EQ(enviados.front(), Contar(*banco, "SELECT CODIGO FROM VEICULOS_ALARMES"));
+    EXPECT_EQ(regras.front(), 1);
+  }
+  // The same event again (same unit, event and GMT time): not inserted, its pending row gone.
+  Evento("E12", 1);
+  ASSERT_TRUE(Assentou());
+  EXPECT_EQ(Linhas(), 1);
+  EXPECT_EQ(Enviados(), 1u);
+}
+
+TEST_F(ProcessadorAlarmes, RecusadoNaoEInseridoNemEnviado) {
+  Iniciar();
+  Evento("E12", 1, kForaLat, kForaLng);
+  Evento("E12", 2, kDentroLat, kDentroLng, "N0000099");  // vehicle 99 is not on the alarm set
+  Evento("E77", 3);                                       // an event without rules
+  ASSERT_TRUE(Aguardar([&] { return NaoProcessados() == 0 && Temporarios() == 0; }));
+  ASSERT_TRUE(Assentou());
+  EXPECT_EQ(Linhas(), 0);
+  EXPECT_EQ(Enviados(), 0u);
+}
+
+// A rule that stays true over three events alarms once: the vehicle's status keeps the verdict.
+TEST_F(ProcessadorAlarmes, RegraNaoPersistenteVerdadeiraTresVezesAlarmaUmaVez) {
+  Iniciar();
+  for (int s = 1; s <= 3; ++s) {
+    Evento("E12", s);
+    ASSERT_TRUE(Assentou()) << s;
+  }
+  EXPECT_EQ(Linhas(), 1);
+  // Leaving and entering again is a new alarm.
+  Evento("E12", 4, kForaLat, kForaLng);
+  ASSERT_TRUE(Assentou());
+  Evento("E12", 5);
+  ASSERT_TRUE(Assentou());
+  EXPECT_EQ(Linhas(), 2);
+}
+
+TEST_F(ProcessadorAlarmes, SobrasDaTabelaTemporariaEmLotesDeMil) {
+  Executar(*banco,
+           "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1500) DO BEGIN "
+           "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_OPERACAO, "
+           "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, IDENTIFICADOR_DE, STATUS, ALARME_PANICO) "
+           "VALUES (101, MOD(:I, 5) + 1, MOD(:I, 5) + 1, 1, 1, -23550000, -46630000, "
+           "DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), "
+           "'E13', 'P', 'F'); I = I + 1; END END");
+  host.TempoMaximoEsperaAlarme = [] { return 60; };
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 1500 && Enviados() == 1500; }, 60s));
+  EXPECT_EQ(Temporarios(), 0);
+  std::lock_guard g(m);
+  ASSERT_GE(lotes.size(), 2u);
+  EXPECT_EQ(lotes[0], 1000);
+  EXPECT_EQ(lotes[1], 500);
+}
+
+TEST_F(ProcessadorAlarmes, LimiteVencidoGravaAlarmeDeOrigemCinco) {
+  Iniciar();
+  Evento("E14", 1);
+  ASSERT_TRUE(Aguardar([&] { return Linhas("REGRA_ORIGEM = 5") == 1; }));
+  EXPECT_EQ(Linhas(), 1);  // the start event itself is not an alarm
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 102 AND DATAHORA_GMT IS NULL AND STATUS = 'P' AND "
+                   "DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:00:01'"),
+            1);
+  ASSERT_TRUE(Aguardar([&] { return Enviados() == 1; }));
+}
+
+}  // namespace
