@@ -11,9 +11,10 @@ PKGS=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   uuid-runtime tzdata libssl-dev openssl
   clang libclang-rt-14-dev clang-format
+  qt6-base-dev
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
-  PKGS+=(qt6-base-dev qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)
+  PKGS+=(qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)
 fi
 missing=()
 for p in "${PKGS[@]}"; do

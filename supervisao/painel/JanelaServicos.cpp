@@ -128,6 +128,14 @@ const TDefDisponivel kDisponiveis[] = {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// Tight margins: each page keeps to the window's 320 pixels.
+template <class L>
+L* Compacto(L* layout) {
+  layout->setContentsMargins(6, 4, 6, 4);
+  layout->setSpacing(2);
+  return layout;
+}
+
 QPushButton* BotaoAplicar(const char* nome, QWidget* pai) {
   auto* b = new QPushButton("Aplicar Alterações", pai);
   b->setObjectName(nome);
@@ -210,7 +218,7 @@ TfrmGuardian::~TfrmGuardian() {
 void TfrmGuardian::CriarPaginaStatus() {
   auto* pagina = new QWidget;
   pagina->setObjectName("tsStatusServicos");
-  auto* g = new QGridLayout(pagina);
+  auto* g = Compacto(new QGridLayout(pagina));
   auto* titulo = new QLabel("Gerenciar Serviços", pagina);
   QFont f = titulo->font();
   f.setBold(true);
@@ -240,7 +248,7 @@ void TfrmGuardian::CriarPaginaStatus() {
 void TfrmGuardian::CriarPaginaReset() {
   auto* pagina = new QWidget;
   pagina->setObjectName("tsResetServicos");
-  auto* g = new QGridLayout(pagina);
+  auto* g = Compacto(new QGridLayout(pagina));
   auto* titulo = new QLabel("Informações Referentes\nao Reinício de Serviços", pagina);
   QFont f = titulo->font();
   f.setBold(true);
@@ -252,31 +260,37 @@ void TfrmGuardian::CriarPaginaReset() {
   lblUltimoReset = new QLabel("Desconhecido", pagina);
   lblUltimoReset->setObjectName("lblUltimoReset");
   g->addWidget(lblUltimoReset, 1, 1, 1, 3);
-  g->addWidget(new QLabel("Horário Reset:", pagina), 2, 0, 1, 2);
-  g->addWidget(new QLabel("Serviços a Resetar:", pagina), 2, 2, 1, 2);
+  // The weekday times two to a row, then the reset boxes in two columns (the first eight, then
+  // the rest), so that the page keeps to the window's width.
+  g->addWidget(new QLabel("Horário Reset:", pagina), 2, 0, 1, 4);
   int linha = 3;
+  int i = 0;
   for (const auto& d : kDiasTela) {
-    g->addWidget(new QLabel(QString::fromUtf8(d.Titulo), pagina), linha, 0);
+    g->addWidget(new QLabel(QString::fromUtf8(d.Titulo), pagina), linha + i / 2, (i % 2) * 2);
     auto* e = new QLineEdit("00:00", pagina);
     e->setObjectName(d.Nome);
     e->setMaxLength(8);
-    e->setMaximumWidth(60);
+    e->setFixedWidth(64);
     e->setEnabled(false);
     e->setToolTip("'00:00' para desligado!\n'23:59' valor máximo");
     e->installEventFilter(this);
     fDias[d.Dia] = e;
-    g->addWidget(e, linha++, 1);
+    g->addWidget(e, linha + i / 2, (i % 2) * 2 + 1, Qt::AlignLeft);
+    ++i;
   }
-  int l2 = 3;
+  linha += 4;
+  g->addWidget(new QLabel("Serviços a Resetar:", pagina), linha++, 0, 1, 4);
+  i = 0;
   for (const auto& d : kReset) {
     auto* c = new QCheckBox(QString::fromUtf8(d.Titulo), pagina);
     c->setObjectName(d.Nome);
     c->setEnabled(false);
     c->setToolTip(QString::fromUtf8(d.Titulo));
-    g->addWidget(c, l2 + (&d - kReset) / 2, 2 + (&d - kReset) % 2);
+    g->addWidget(c, linha + i % 8, (i / 8) * 2, 1, 2);
     fReset.push_back({c, d.Campo, d.Habilitar});
+    ++i;
   }
-  linha = std::max(linha, l2 + 8);
+  linha += 8;
   lblVersaoApp = new QLabel(Q(fmt::format("Versão App. - {}", GetBuildInfo())), pagina);
   lblVersaoApp->setObjectName("lblVersaoApp");
   g->addWidget(lblVersaoApp, linha++, 0, 1, 4);
@@ -293,7 +307,7 @@ void TfrmGuardian::CriarPaginaReset() {
 void TfrmGuardian::CriarPaginaDisponiveis() {
   auto* pagina = new QWidget;
   pagina->setObjectName("tsServicosDisponiveis");
-  auto* v = new QVBoxLayout(pagina);
+  auto* v = Compacto(new QVBoxLayout(pagina));
   QGridLayout* grades[3];
   const char* titulos[3] = {"Tarefas do DBDispositivos", "Tarefas Servidor de Processos", "Gerenciar Serviços"};
   for (int i = 0; i < 3; ++i) {
@@ -302,7 +316,8 @@ void TfrmGuardian::CriarPaginaDisponiveis() {
     f.setBold(true);
     rotulo->setFont(f);
     v->addWidget(rotulo);
-    grades[i] = new QGridLayout;
+    grades[i] = Compacto(new QGridLayout);
+    grades[i]->setContentsMargins(0, 0, 0, 0);
     v->addLayout(grades[i]);
   }
   int n[3] = {0, 0, 0};
@@ -312,7 +327,9 @@ void TfrmGuardian::CriarPaginaDisponiveis() {
     const bool tunel = std::string_view(d.Nome) == "cbxDispTunel";
     c->setEnabled(tunel);
     if (d.Retirada) c->setProperty("Tag", -1);
-    grades[d.Grupo]->addWidget(c, n[d.Grupo] / 2, n[d.Grupo] % 2);
+    // The store's tasks have long captions: one to a row, the rest two to a row.
+    if (d.Grupo == gLoja) grades[d.Grupo]->addWidget(c, n[d.Grupo], 0);
+    else grades[d.Grupo]->addWidget(c, n[d.Grupo] / 2, n[d.Grupo] % 2);
     ++n[d.Grupo];
     if (!tunel) connect(c, &QCheckBox::clicked, this, [this] { btnAplicarDisponibilidade->setEnabled(true); });
     fDisponiveis.push_back({c, d.Retirada ? nullptr : d.Campo});
@@ -327,7 +344,7 @@ void TfrmGuardian::CriarPaginaDisponiveis() {
 void TfrmGuardian::CriarPaginaConfigGeral() {
   auto* pagina = new QWidget;
   pagina->setObjectName("tsConfiguracaoDat");
-  auto* g = new QGridLayout(pagina);
+  auto* g = Compacto(new QGridLayout(pagina));
   auto negrito = [pagina](const char* t) {
     auto* l = new QLabel(QString::fromUtf8(t), pagina);
     QFont f = l->font();
