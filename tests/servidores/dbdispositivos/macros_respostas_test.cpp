@@ -474,4 +474,98 @@ TEST_F(MacrosRespostas, RecomposicaoDeixaRestoParaOProximoCiclo) {
   EXPECT_EQ(LogMacros("Revertendo transação do apontamento - Recomposição Tabela Dinâmica"), 1);
 }
 
+// The keypad linked to a unit answers with another keypad serial: only keypad devices are
+// renamed (the stray keypad that held the new serial gets 99999999, a tracker holding the same
+// text keeps it), the unit's macro row keeps the new serial and the answer is stored; a serial
+// outside the keypad pattern only logs.
+TEST_F(MacrosRespostas, TrocaDeTecladoSoRenomeiaTeclados) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9401, 'C1234567', "
+           "2, 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9402, 'C7654321', "
+           "2, 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9403, 'C7654321', "
+           "1, 'F')");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+           "(9401, 4, 9401, 'F', 4)");
+  auto w = Registro().MacrosInformarDados();
+  const auto recargas = w->Recargas();
+  w->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > recargas; }));
+
+  auto r = Resposta("N0000004", 4, 1);
+  r["NumeroSerieMobile"] = "C7654321";
+  Enviar(r);
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << LogMacros("");
+  auto serie = [&](int codigo) {
+    auto t = dbd::CriarConexao(*banco);
+    plataforma::bd::TComando q(*t, fmt::format("SELECT NUMERO_SERIE FROM DISPOSITIVOS WHERE CODIGO = {}", codigo));
+    q.Executar();
+    return q.Proximo() ? q.Campo(0u).AsString() : std::string();
+  };
+  EXPECT_EQ(serie(9401), "C7654321");
+  EXPECT_EQ(serie(9402), "99999999");
+  EXPECT_EQ(serie(9403), "C7654321");
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4 AND NUMEROSERIE_KEYB = "
+                   "'C7654321'"),
+            1);
+  EXPECT_EQ(LogMacros("Ocorreu troca de teclado: Veículo[4] Antigo NumeroSerieKEYB[C1234567] Novo "
+                      "NumeroSerieKEYB[C7654321]"),
+            1);
+
+  r = Resposta("N0000004", 5, 2);
+  r["NumeroSerieMobile"] = "X7654321";
+  Enviar(r);
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << LogMacros("");
+  EXPECT_EQ(LogMacros("Apontamento com o NS [X7654321] de teclado fora do padrão!"), 1);
+  EXPECT_EQ(serie(9401), "C7654321");
+}
+
+// Housekeeping sent by the keypad server: a counter reset makes packet 1 the next in sequence; a
+// pending-command check whose packet equals the stored one asks nothing, another one asks the
+// unit for its macros ("MC2"); a configuration check writes the keypad's status time and, its
+// checksum differing from the vehicle's, asks for the configuration.
+TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
+  Pedir(*remetente_, "TecladoQuorel", "InformarBaixaZerada", json{{"NumeroSerie", "N0000004"}}.dump());
+  ASSERT_TRUE(Aguardar([&] { return Pacote(4) == 0; }));
+  Enviar(Resposta("N0000004", 1, 1));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Pacote(4) == 1; })) << LogMacros("");
+
+  auto pendente = [&](int pacote) {
+    Pedir(*remetente_, "TecladoQuorel", "InserirComandoMacros2",
+          json{{"NumeroSerie", "N0000004"},
+               {"NumeroSerieMobile", ""},
+               {"IDPacote", pacote},
+               {"TunelOrigem", "00"},
+               {"Descricao", "Status"},
+               {"IdentificadorTecnologia", "10"},
+               {"IdentificadorDispositivo", "10"}}
+              .dump());
+  };
+  pendente(1);
+  pendente(7);
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << LogMacros("");
+  EXPECT_EQ(LogMacros("IDPacote - Banco[1] <> Pacote[7]"), 1);
+  EXPECT_EQ(LogMacros("IDPacote - Banco["), 1);
+
+  const double t = plataforma::CodificarDataHora(2026, 12, 16, 11, 0, 0);
+  Pedir(*remetente_, "TecladoQuorel", "MacrosVerificarCRCCG",
+        json{{"NumeroSerie", "N0000004"},
+             {"IdentificadorDispositivo", "10"},
+             {"DataHoraGMT", t},
+             {"CodigoCRC", 5},
+             {"Tecnologia", "10"}}
+            .dump());
+  ASSERT_TRUE(Aguardar([&] {
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4 AND "
+                  "DATAHORA_STATUSTECLADO = TIMESTAMP '2026-12-16 11:00:00' AND DATAHORA_STATUSMOBILE IS NULL") == 1;
+  })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return LogMacros("CRC Enviado (5) <> CRC Novo (-1) = true") == 1; }));
+}
+
 }  // namespace
