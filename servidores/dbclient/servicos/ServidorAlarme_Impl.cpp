@@ -54,8 +54,15 @@ bool TServidorAlarme::StatusValido(const std::string& status, const std::string&
 }
 
 void TServidorAlarme::Anunciar(const std::vector<const TAviso*>& finalizados) {
+  // The notices reach the sessions of the caller's company only, whatever company a client's
+  // list named.
+  const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
   TLista lista;
-  for (const auto* a : finalizados) lista.Add().Assign(*a);
+  for (const auto* a : finalizados) {
+    auto& copia = lista.Add();
+    copia.Assign(*a);
+    if (empresa > 0) copia.CodigoEmpresa = empresa;
+  }
   fDM.AvisarAlarmeFinalizado(lista);
 }
 

@@ -1,0 +1,270 @@
+// The alarm service over loopback TCP on a database of the local Firebird server: treatment by
+// level and date window, release, finishing with the open-alarm counters, notices only of what
+// was committed, concurrent finishing, counters after an event's type changed, level changes and
+// addresses.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include <future>
+
+namespace teste_srv {
+namespace {
+
+class Alarmes : public Servicos {
+protected:
+  // An alarm of company 1 (unless told), with a position.
+  void Alarme(int64_t codigo, int veiculo, int avl, int evento, const std::string& status,
+              const std::string& quando = "2026-01-10 10:00:00", const std::string& usuario = "NULL", int empresa = 1) {
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME, CODIGOUSUARIO, LATITUDE, LONGITUDE) VALUES "
+                    "({}, {}, {}, {}, {}, '{}', '{}', {}, -23000000, -46000000)",
+                    codigo, veiculo, avl, empresa, evento, status, quando, usuario));
+  }
+  std::string Status(const std::string& codigos) {
+    return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO IN (" + codigos + ") ORDER BY CODIGO");
+  }
+  // Counter row of vehicle 10 unit 100 at a level: "TOTAL_RAST_GERAL/STATUS".
+  std::string Resumo(int nivel, int veiculo = 10, int avl = 100) {
+    return Texto(
+        fmt::format("SELECT TOTAL_RAST_GERAL || '/' || STATUS FROM VEICULOS_ALARMES_RESUMO WHERE "
+                    "CODIGOVEICULO = {} AND CODIGOAVL = {} AND CODIGOOPERACAO = 1 AND NIVEL_USUARIO = {}",
+                    veiculo, avl, nivel));
+  }
+  // A dispatcher of company 1 at level 2 that receives alarm notices for its vehicles.
+  Cliente& Operador() {
+    auto& c = NovoCliente();
+    EXPECT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+    EXPECT_TRUE(c.db.GetOperacoes(0));
+    c.login.EventoRastreamento(true);
+    return c;
+  }
+  // The aviso of one alarm as the client lists it.
+  static void Item(sdb::ListaAvisoNovosAlarmes& l, int codigo, int veiculo = 10) {
+    auto& a = l.Add();
+    a.CodigoAlarmeVeiculo = codigo;
+    a.CodigoVeiculo = veiculo;
+    a.CodigoDispositivo = 100;
+    a.CodigoOperacao = 1;
+    a.CodigoEmpresa = 1;
+    a.NivelAcesso = 2;
+    a.NotificarRastVeiculos = "T";
+    a.NotificarRastSetores = "F";
+  }
+};
+
+TEST_F(Alarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
+  auto& c = Operador();          // first: its login hands back its user's alarms in treatment
+  Alarme(101, 10, 100, 7, "P");  // level 2: taken
+  Alarme(102, 10, 100, 8, "P");  // level 0, above the user's: stays
+  Alarme(103, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);  // another company: stays
+  Alarme(104, 10, 101, 7, "P");                                    // another unit: stays
+  EXPECT_TRUE(c.alarme.TratarAlarme(10, 100, 1));
+  EXPECT_EQ(Status("101,102,103,104"), "T,P,P,P");
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || '/' || NIVELACESSO FROM VEICULOS_ALARMES WHERE CODIGO = 101"), "1/2");
+  EXPECT_EQ(Resumo(0), "0/P");  // the level above the user's is not touched
+  EXPECT_EQ(Resumo(2), "0/T");
+  EXPECT_TRUE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
+  // Nothing left to take still answers true.
+  EXPECT_TRUE(c.alarme.TratarAlarmeSetor(10, 100, 1));
+}
+
+TEST_F(Alarmes, TratarAlarmeDataSoDentroDaJanelaComAsPontas) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Alarme(111, 10, 100, 7, "P", "2026-01-10 09:59:59");
+  Alarme(112, 10, 100, 7, "P", "2026-01-10 10:00:00");
+  Alarme(113, 10, 100, 7, "P", "2026-01-10 11:00:00");
+  Alarme(114, 10, 100, 7, "P", "2026-01-10 11:00:01");
+  const TDateTime ini = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(10, 0, 0);
+  const TDateTime fim = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(11, 0, 0);
+  EXPECT_TRUE(c.alarme.TratarAlarmeData(10, 100, 1, ini, fim));
+  EXPECT_EQ(Status("111,112,113,114"), "P,T,T,P");
+}
+
+TEST_F(Alarmes, FinalizarOUltimoAbertoZeraOsContadores) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Alarme(121, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar("UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 1, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
+  c.alarme.FinalizarAlarme(121, 2, "Verificado", "OBS", "I");  // company 2 named: the session's holds
+  EXPECT_EQ(Status("121"), "I");
+  EXPECT_EQ(Texto("SELECT DESCRICAO || '/' || CODIGOEMPRESA FROM VEICULOS_ALARMES_JUSTIFICATIVA"), "Verificado/1");
+  EXPECT_EQ(Resumo(2), "0/P");
+  EXPECT_EQ(Resumo(0), "0/P");  // a counter at 0 stays 0
+  EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() == 1; }));
+
+  // Finishing it again, a missing code or another company's alarm moves nothing.
+  Alarme(122, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);
+  Executar("UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 5 WHERE NIVEL_USUARIO = 2");
+  c.alarme.FinalizarAlarme(121, 1, "", "", "F");
+  c.alarme.FinalizarAlarme(999, 1, "", "", "F");
+  c.alarme.FinalizarAlarme(122, 1, "", "", "F");
+  c.alarme.FinalizarAlarme(122, 1, "", "", "P");  // not a finishing letter
+  EXPECT_EQ(Status("121,122"), "I,P");
+  EXPECT_EQ(Resumo(2), "5/P");
+  EXPECT_EQ(Contar("alarme aberto n"), 3u);
+  EXPECT_EQ(Contar("Status inv"), 1u);
+}
+
+TEST_F(Alarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  for (int i = 201; i <= 206; ++i) Alarme(i, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar(
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 10, TOTAL_RAST_SETORES = 50, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
+  Executar("CREATE EXCEPTION E_TESTE_FALHA 'falha de teste'");
+  Executar(
+      "CREATE TRIGGER TESTE_FALHA FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
+      "IF (NEW.CODIGO = 203 AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_FALHA; END");
+  sdb::ListaAvisoNovosAlarmes lista;
+  for (int i = 201; i <= 205; ++i) Item(lista, i);
+  EXPECT_TRUE(c.alarme.FinalizarTodosAlarmes("", "OBS", &lista, "F"));
+  EXPECT_EQ(Status("201,202,203,204,205"), "F,F,T,T,T");
+  EXPECT_EQ(Resumo(2), "8/T");
+  EXPECT_EQ(Contar("Erro em TServidorAlarme.FinalizarTodosAlarmes (Command.Execute"), 1u);
+  // One more alarm afterwards: the notices arrive in order, so three in all means the two
+  // committed ones were the only ones announced.
+  c.alarme.FinalizarAlarme(206, 1, "", "", "F");
+  EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() >= 3; }));
+  EXPECT_EQ(c.Finalizados(), 3);
+}
+
+TEST_F(Alarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  for (int i = 301; i <= 340; ++i) Alarme(i, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar(
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 100, TOTAL_RAST_SETORES = 50, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
+  const TDateTime ini = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(0, 0, 0);
+  const TDateTime fim = plataforma::CodificarData(2026, 1, 11) + plataforma::CodificarHora(0, 0, 0);
+  auto finalizar = [&] {
+    sdb::TServidorAlarme_Proxy p(c.canal);
+    p.FinalizarTodosAlarmesData(9, 9, 10, 100, 1, ini, fim, "J", "OBS", "F");
+  };
+  auto a = std::async(std::launch::async, finalizar);
+  auto b = std::async(std::launch::async, finalizar);
+  a.get();
+  b.get();
+  // Each alarm finished once, counted down once, justified once, and no call met the other's rows.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'F'"), "40");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA"), "40");
+  EXPECT_EQ(Resumo(2), "60/T");
+  EXPECT_EQ(Contar("Erro em TServidorAlarme"), 0u);
+}
+
+TEST_F(Alarmes, FinalizarPrevisaoETipoEscrevemValidado) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_PREVISAO = 'T' WHERE CODIGO = 7");
+  Alarme(401, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar("UPDATE VEICULOS_ALARMES SET CODIGOSETORCUMPRIMENTO = 55 WHERE CODIGO = 401");
+  Alarme(402, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(403, 10, 100, 7, "T", "2026-01-10 10:00:00", "2");  // another user's
+  Executar(
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 3, TOTAL_RAST_SETORES = 50, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
+  c.alarme.FinalizarTodosAlarmesPrevisao(2, 2, 55, 10, 100, 1, "", "OBS");
+  EXPECT_EQ(Status("401,402,403"), "F,T,T");
+  EXPECT_EQ(Resumo(2), "2/T");
+  c.alarme.FinalizarTipoAlarmes(2, 2, 7, 10, 100, 1, "", "OBS");  // user 2 named: the caller's hold
+  EXPECT_EQ(Status("401,402,403"), "F,F,T");
+  EXPECT_EQ(Resumo(2), "2/T");  // the type member leaves the counters
+}
+
+TEST_F(Alarmes, LiberarDeOutroUsuarioSoPorAdministrador) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Executar(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                  "VALUES (4, 'QUARTO', '{}', 1, 2, 'F')",
+                  kHash));
+  Alarme(501, 10, 100, 7, "T", "2026-01-10 10:00:00", "4");
+  EXPECT_TRUE(c.alarme.TratarAlarme(10, 100, 1));
+  EXPECT_EQ(Resumo(2), "0/T");
+  c.alarme.LiberarAlarmesEmTratamento(4, 10, 100, 1);  // a plain user: refused
+  EXPECT_EQ(Status("501"), "T");
+  EXPECT_EQ(Resumo(2), "0/T");
+  EXPECT_EQ(Contar("sem direito de administrador"), 1u);
+  EXPECT_TRUE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
+  c.alarme.LiberarAlarmesEmTratamento(1, 10, 100, 1);  // the caller's own: given back
+  EXPECT_FALSE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
+  EXPECT_EQ(Resumo(2), "0/P");
+  EXPECT_TRUE(c.alarme.TratarAlarme(10, 100, 1));
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  admin.alarme.LiberarAlarmesEmTratamento(4, 10, 100, 1);
+  EXPECT_EQ(Texto("SELECT STATUS || '/' || COALESCE(CODIGOUSUARIO, 0) FROM VEICULOS_ALARMES WHERE CODIGO = 501"),
+            "P/0");
+  EXPECT_EQ(Resumo(2), "0/P");
+}
+
+TEST_F(Alarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'CINCO', 1, 'F')");
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'SETE', 1, 'F')");
+  for (int v : {5, 7})
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, "
+                    "NIVEL_USUARIO, TOTAL_RAST_GERAL, TOTAL_RAST_SETORES, STATUS) VALUES ({}, {}, 1, 2, 10, 4, "
+                    "'T')",
+                    v, v * 10));
+  Alarme(601, 5, 50, 7, "P");
+  Alarme(602, 5, 50, 7, "T", "2026-01-10 10:00:00", "2");
+  Alarme(603, 7, 70, 7, "P");
+  Alarme(604, 7, 70, 8, "P");  // another event: stays
+  sdb::TAlarmesEventosAlterados ev;
+  ev.CodigoAlarmeEvento = 7;
+  ev.OldCodigoTipoUsuario = 2;  // level 2
+  ev.NotificarGeral = true;
+  sdb::ListaAvisoNovosAlarmes lista;
+  for (int v : {5, 5, 7, 5}) Item(lista, 0, v);
+  EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(9, 9, 0, 1, &ev, &lista));
+  EXPECT_EQ(Status("601,602,603,604"), "F,F,F,P");
+  EXPECT_EQ(Texto("SELECT DISTINCT CODIGOUSUARIO FROM VEICULOS_ALARMES WHERE STATUS = 'F'"), "1");
+  // Vehicle 5 lowered by its two alarms once (the second pass found none), 7 by one; the sector
+  // counters and the status stay.
+  EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL || '/' || TOTAL_RAST_SETORES || '/' || STATUS FROM "
+                  "VEICULOS_ALARMES_RESUMO WHERE CODIGOVEICULO IN (5, 7) ORDER BY CODIGOVEICULO"),
+            "8/4/T,9/4/T");
+  EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() >= 4; }));
+
+  sdb::ListaAvisoNovosAlarmes vazia;
+  EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(1, 1, 2, 1, &ev, &vazia));
+}
+
+TEST_F(Alarmes, AlterarNivelDevolveOsTratadosAoNovoNivel) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Alarme(701, 10, 100, 7, "T", "2026-01-10 10:00:00", "2");
+  Alarme(702, 10, 100, 7, "P");
+  Alarme(703, 10, 100, 7, "F");
+  EXPECT_TRUE(c.alarme.TratarAlarme(10, 100, 1));
+  c.alarme.AlterarNivel(10, 100, 3);
+  EXPECT_EQ(Texto("SELECT STATUS || '/' || COALESCE(CODIGOUSUARIO, 0) || '/' || NIVELACESSO FROM VEICULOS_ALARMES "
+                  "WHERE CODIGO IN (701, 702, 703) ORDER BY CODIGO"),
+            "P/0/3,P/0/3,<null>");  // the finished one is not touched
+  EXPECT_FALSE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
+}
+
+TEST_F(Alarmes, EnderecosDosAlarmesDaEmpresa) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Alarme(801, 10, 100, 7, "P");
+  Alarme(802, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);
+  sdb::ListaAlarmesEnderecos vazia;
+  c.alarme.AtualizarEnderecoAlarmes(&vazia);
+  sdb::ListaAlarmesEnderecos l;
+  for (int codigo : {801, 802}) {
+    auto& e = l.Add();
+    e.CodigoAlarme = codigo;
+    e.Endereco = "RUA A";
+    e.Bairro = "CENTRO";
+    e.Cidade = "SANTOS";
+    e.UF = "SP";
+  }
+  c.alarme.AtualizarEnderecoAlarmes(&l);
+  EXPECT_EQ(Texto("SELECT COALESCE(ENDERECO || '/' || UF, '-') FROM VEICULOS_ALARMES ORDER BY CODIGO"), "RUA A/SP,-");
+}
+
+TEST_F(Alarmes, LiberarAlarmesLogoutDevolveTodosDoUsuario) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Alarme(901, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(902, 10, 101, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(903, 10, 101, 7, "T", "2026-01-10 10:00:00", "2");
+  c.alarme.LiberarAlarmesLogout();
+  EXPECT_EQ(Status("901,902,903"), "P,P,T");
+}
+
+}  // namespace
+}  // namespace teste_srv

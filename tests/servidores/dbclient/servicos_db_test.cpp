@@ -1,0 +1,99 @@
+// The database service's batch, control-group, user-operation, layout and plan calls over
+// loopback TCP on a database of the local Firebird server.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+namespace teste_srv {
+namespace {
+
+class ServidorDB : public Servicos {};
+
+TEST_F(ServidorDB, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculos) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  // The code of user 3 (who has no control group) is ignored: the caller's operations come back.
+  auto ops = c.db.GetOperacoes(3);
+  ASSERT_TRUE(ops);
+  ASSERT_EQ(ops->GetCount(), 1);
+  auto s = SessaoDe(c);
+  EXPECT_TRUE(s->TemValor("PERIODICO_10_100"));
+  EXPECT_TRUE(s->TemValor("PERIODICO_10_101"));
+  EXPECT_FALSE(s->TemValor("PERIODICO_20_200"));
+
+  c.login.EventoRastreamento(true);
+  TipoGeoReferenciamento_Intf::ListaPontoPeriodico pos;
+  pos.Add().CodigoVeiculo = 20;  // company 2's vehicle: not this session's
+  pos.GetItems(0)->CodigoAVL = 200;
+  auto& p = pos.Add();
+  p.CodigoVeiculo = 10;
+  p.CodigoAVL = 100;
+  c.alarme.InformarNovosPeriodicos(&pos);
+  ASSERT_TRUE(teste::Esperar([&] { return c.Periodicos() == 1; }));
+  std::lock_guard g(c.m);
+  EXPECT_EQ(c.periodicos[0], "10/100");
+}
+
+TEST_F(ServidorDB, UsuarioSemGruposNaoTemOperacoes) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  EXPECT_FALSE(c.db.GetOperacoes(1));  // user 1's code gives nothing of user 1
+}
+
+TEST_F(ServidorDB, GruposControleDaEmpresaDaSessao) {
+  Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'A PRIMEIRO', 1, 'F')");
+  Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'APAGADO', 1, 'T')");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto g = c.db.GetGruposControle(2);  // company 2 asked for, company 1 answered
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->GetCount(), 2);
+  EXPECT_EQ(g->GetItems(0)->Descricao, "A PRIMEIRO");
+  EXPECT_EQ(g->GetItems(1)->Codigo, 1);
+  Executar("UPDATE GRUPOSCONTROLE SET APAGADO = 'T' WHERE CODIGOEMPRESA = 1");
+  EXPECT_FALSE(c.db.GetGruposControle(1));
+}
+
+TEST_F(ServidorDB, LotesDispositivosInstaladosERemocao) {
+  Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO IN (100, 101)");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_TRUE(c.db.HaDispositivosInstaladosLote(5));
+  EXPECT_FALSE(c.db.HaDispositivosInstaladosLote(6));
+  c.db.RemoverDispositivosLote(5);
+  EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS ORDER BY CODIGO"), "T,T,F");
+  EXPECT_FALSE(c.db.HaDispositivosInstaladosLote(5));
+  c.db.RemoverDispositivosLote(5);  // nothing left to change
+  EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS ORDER BY CODIGO"), "T,T,F");
+  c.db.RemoverAssociacaoDispositivoLote_GrupoControle(100);
+  EXPECT_EQ(Texto("SELECT CODIGODISPOSITIVO FROM GRUPOSCONTROLE_VEICULOS ORDER BY CODIGO"), "101,200");
+}
+
+TEST_F(ServidorDB, NovoCodigoLayoutsPlanoEModelo) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  const int32_t a = c.db.getCodigoUsuariosGruposControle();
+  EXPECT_GT(a, 0);
+  EXPECT_EQ(c.db.getCodigoUsuariosGruposControle(), a + 1);
+
+  // A layout is saved for the caller, whatever user the record names; once per user and form.
+  sdb::TUsuarios_Formularios f;
+  f.Codigo_Usuario = 2;
+  f.Nome_Formulario = "frmVeiculos";
+  f.Descricao_Campos = "PLACA;DESCRICAO";
+  f.Tamanho_Campos = "10;40";
+  c.db.Usuarios_Formularios(&f);
+  f.Tamanho_Campos = "12;30";
+  c.db.Usuarios_Formularios(&f);
+  EXPECT_EQ(Texto("SELECT CODIGO_USUARIO || ':' || TAMANHO_CAMPOS FROM USUARIOS_FORMULARIOS"), "1:12;30");
+
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (11, 'ONZE', 1, 'F')");
+  Executar("INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (1, 'P1', 10, 1)");
+  Executar("INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (2, 'P2', 20, 2)");
+  c.db.AlterarVeiculoPlanoViagem(1, 11);
+  c.db.AlterarVeiculoPlanoViagem(2, 11);  // another company's plan
+  c.db.AlterarVeiculoPlanoViagem(1, 20);  // another company's vehicle
+  EXPECT_EQ(Texto("SELECT CODIGOVEICULO FROM PLANOS ORDER BY CODIGO"), "11,20");
+  EXPECT_EQ(c.db.TornarModeloPlanoViagem(1), 0);
+}
+
+}  // namespace
+}  // namespace teste_srv
