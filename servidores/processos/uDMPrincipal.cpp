@@ -18,6 +18,7 @@
 #include "servidores/processos/uProcessarSolicitacoesServProcessos.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
+#include "servidores/processos/alarmes/uProcessarAlarme.h"
 
 namespace processos {
 
@@ -149,6 +150,20 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     // row is stored and a warning logged.
     h.Alarmes = [this]() -> IAlarmesSetores* { return dynamic_cast<IAlarmesSetores*>(ThrAlarmes().get()); };
     return std::make_shared<TProcessarSetores>(*LogSetores_, Contexto(), std::move(h));
+  };
+  // The alarm worker and its rule engine.
+  FabricaAlarme = [this](TdmPrincipal&) -> std::shared_ptr<IProcessarAlarme> {
+    THostAlarme h;
+    h.DeltaReinicializacao = config_.DeltaReinicializacao;
+    h.TempoMaximoEsperaAlarme = [this] { return TempoMaximoEsperaAlarme(); };
+    h.Timer_Proc_Alarmes_Motorista = config_.Timer_Proc_Alarmes_Motorista;
+    h.Qtde_Dias_Alarmes_Sem_Motorista = config_.Qtde_Dias_Alarmes_Sem_Motorista;
+    h.LogPeriodico = LogAlarmesPeriodico_.get();
+    // Driver alerts go out through the sector thread, only while it runs.
+    h.Regras.EnviarAlertaMotorista = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+      if (auto setores = ThrSetores(); setores && ServidorDisponivel().Setores) setores->EnviarAlertaMotorista(c);
+    };
+    return std::make_shared<TProcessarAlarme>(*LogAlarmes_, Contexto(), std::move(h));
   };
   logActiveMQEscritor_ = NovoLog("Logs/ActiveMQ/Escritor/", "log_", 15);
   logActiveMQLeitor_ = NovoLog("Logs/ActiveMQ/Leitor/", "log_", 15);

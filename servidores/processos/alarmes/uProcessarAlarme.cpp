@@ -128,10 +128,9 @@ void TProcessarAlarme::GerarAlarmesPacman(int32_t codigoInconformidade,
   fFilaPacman.push_back({codigoInconformidade, std::move(copia)});
 }
 
-void TProcessarAlarme::GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo,
-                                               int32_t codigoDispositivo, int32_t atraso, TDateTime dataHora) {
+void TProcessarAlarme::GerarAlarmesCumprimento(int tipo, const TSetorRealizado& sr, TDateTime dataHora) {
   std::lock_guard g(scEventosCumprimento);
-  fFilaCumprimento.push_back({codigoSetorCumprimento, codigoVeiculo, codigoDispositivo, atraso, dataHora});
+  fFilaCumprimento.push_back({sr.CodigoSetorCumprimento, sr.CodigoVeiculo, sr.CodigoDispositivo, tipo, dataHora});
 }
 
 void TProcessarAlarme::GerarAlarmeTimer(const ServidorDataBase_Intf::TAlarmeTimer& alarme) {

@@ -23,6 +23,7 @@
 #include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
 #include "servidores/processos/uInterfacesProcessos.h"
 #include "servidores/processos/uProcessar.h"
+#include "servidores/processos/uProcessarSetores.h"
 
 namespace processos {
 
@@ -40,7 +41,7 @@ struct THostAlarme {
   std::chrono::milliseconds Espera{333};
 };
 
-class TProcessarAlarme : public TProcessar, public IProcessarAlarme {
+class TProcessarAlarme : public TProcessar, public IProcessarAlarme, public IAlarmesSetores {
 public:
   TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar contexto, THostAlarme host);
   ~TProcessarAlarme() override;
@@ -59,10 +60,10 @@ public:
   void Finalizar() override { TProcessar::Finalizar(); }
   bool Encerrado() const override { return TProcessar::Encerrado(); }
 
-  // From the sector thread and the limit timers.
-  void GerarAlarmesPacman(int32_t codigoInconformidade, const TipoGeoReferenciamento_Intf::TPontoPeriodico& p);
-  void GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo, int32_t codigoDispositivo,
-                               int32_t atraso, TDateTime dataHora);
+  // IAlarmesSetores (the sector thread): non-conformities and delays.
+  void GerarAlarmesPacman(int32_t codigoInconformidade, const TipoGeoReferenciamento_Intf::TPontoPeriodico& p) override;
+  void GerarAlarmesCumprimento(int tipo, const TSetorRealizado& sr, TDateTime dataHora) override;
+  // From the limit timers.
   void GerarAlarmeTimer(const ServidorDataBase_Intf::TAlarmeTimer& alarme);
 
   // Progress (tests, window): rounds run, alarms inserted and sent so far, pending count.
