@@ -388,7 +388,6 @@ void TfrmGuardian::CriarPaginaConfigGeral() {
 }
 
 void TfrmGuardian::FormCreate() {
-  QApplication::setApplicationDisplayName("Gerenciador de Serviços Quorel - Formulário");
   stbInfo->setText("Aguardando Mensagens Servidor");
   fsmShowInfo = std::make_unique<TNorvaleSemaphore>("TfrmGuardian", TNorvaleSemaphore::SemLimite);
   pgcCentral->setCurrentIndex(tpcPrincipal);
@@ -535,6 +534,9 @@ void TfrmGuardian::LerServicosDisponiveis(const TConfigNorvaleServers& servicos)
 }
 
 void TfrmGuardian::SetarServidorLigado(const TConfigExecuteServers& servicos) {
+  // A short pause that serves the window's events (a state that arrives meanwhile waits for the
+  // drain in progress, so states are still applied one at a time).
+  Aguarde(150);
   fsmShowInfo->Enter();
   for (auto& c : fStatus) {
     const bool valor = servicos.*c.Campo;
