@@ -86,6 +86,8 @@ TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar conte
   hr.GerarAlarmeTimer = [this](const ServidorDataBase_Intf::TAlarmeTimer& a) { GerarAlarmeTimer(a); };
   fRegras = std::make_unique<regras::TControleRegrasAlarmes>(log, *fLogPeriodico, std::move(hr),
                                                             fHost.DeltaReinicializacao);
+  fSincronizados = std::make_unique<TEventosSincronizados>(
+      log, [this](int32_t operacao, const std::string& evento) { return fRegras->TemEventoFim(operacao, evento); });
   fTempoMaximoExcedido = plataforma::Agora();
   fTimer_Proc_Alarmes_Mot = plataforma::Agora();
   Iniciar();
@@ -179,10 +181,14 @@ void TProcessarAlarme::RecarregarMacroSetor(int32_t codigo) {
 // ------------------------------------------------------------------------------------------------
 // Statements
 
-void TProcessarAlarme::PrepararComandos() { fRegras->DefinirConexao(&Conexao()); }
+void TProcessarAlarme::PrepararComandos() {
+  fRegras->DefinirConexao(&Conexao());
+  fSincronizados->DefinirConexao(&Conexao());
+}
 
 void TProcessarAlarme::AoPerderConexao() {
   fRegras->DefinirConexao(nullptr);
+  fSincronizados->DefinirConexao(nullptr);
   for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes,
                   &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
                   &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
@@ -225,6 +231,8 @@ void TProcessarAlarme::Ciclo() {
     LogPrincipal().TerminoProcedimento();
     if (!fMotorPronto.load()) return;  // no rule model: nothing can be validated yet
   }
+  // Start alarms waiting for their end (rebuilt at the first round, cleaned daily).
+  fSincronizados->VerificarLimpezaConcatenado(agora);
   // Leftovers of the temporary table (at start, and after a failed batch).
   if (fDrenar) {
     Log().Adicionar("Verificando Veículo em Alarmes Temp");
@@ -519,6 +527,7 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
                                           a.Longitude / 1000000.0, a.DataHora);
     if (!v.Valido) {
       Log().Adicionar("ValidarAlarme = False");
+      fSincronizados->VerificaEventoConcatenado(a);
     } else {
       auto& d = Cmd(qryCarregarDadosAlarme, kCarregarDadosAlarme);
       d.SetInt64("CODIGOALARMEVEICULO", temp);
@@ -527,6 +536,7 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
         // Someone else handled the row meanwhile: without it there is nothing to write, and an
         // alarm sent with no row behind it would point the operators at nothing.
         Log().Adicionar(fmt::format("Não existe VeiculosAlarmesTemp: {}", temp));
+        fSincronizados->VerificaEventoConcatenado(a);
       } else {
         const std::string status = d.Campo("STATUS").AsString().empty() ? "P" : d.Campo("STATUS").AsString();
         const int32_t velocidade = d.Campo("VELOCIDADE").AsInteger();
@@ -540,47 +550,66 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
         d.Fechar();
         if (v.CodigoReferencia > 0) a.CodigoReferencia = v.CodigoReferencia;
         a.RegraOrigem = v.RegraOrigem;
-        Log().Adicionar(fmt::format("Inserindo -> Veiculo[{}] TipoDispositivo[{}] Operacao[{}] Evento[{}]", a.CodigoVeiculo,
-                                    a.TipoDispositivo, a.CodigoOperacao, a.IdentificadorEvento));
-        InserirAlarme(a, status, velocidade, sinal, direcao, false, v.RegraOrigem);
-        if (fHost.Regras.InformarNovoAlarme) {
-          try {
-            fHost.Regras.InformarNovoAlarme(a);
-          } catch (const std::exception& e) {
-            Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute.EnviarAlarmeEmail => ");
+        bool prosseguir = true;
+        if (a.SincronizadorEvento != 0 && a.IdentificadorEventoConcatenado.empty()) {
+          Log().Adicionar("Não criar alarme novo - Evento FIM");
+          prosseguir = fSincronizados->VerificaEventoConcatenado(a);
+        } else {
+          Log().Adicionar(fmt::format("Inserindo -> Veiculo[{}] TipoDispositivo[{}] Operacao[{}] SincronizadorEvento[{}] "
+                                      "EventoConcatenado[{}] Evento[{}]",
+                                      a.CodigoVeiculo, a.TipoDispositivo, a.CodigoOperacao, a.SincronizadorEvento,
+                                      a.IdentificadorEventoConcatenado, a.IdentificadorEvento));
+          InserirAlarme(a, status, velocidade, sinal, direcao, false, v.RegraOrigem);
+          if (a.SincronizadorEvento > 0)
+            fSincronizados->AdicionarEventoListaEsperaConcatenado(a, false);
+          else
+            Log().Adicionar("Alarme não sincronizado/concatenado");
+        }
+        if (!prosseguir) {
+          Log().Adicionar(fmt::format("* * * * * Não encontrou alarme início -> Veículo[{}]; TipoDispositivo[{}] "
+                                      "AlarmeEvento[{}]; IdentificadorEvento[{}]; Sincronizador[{}]",
+                                      a.CodigoVeiculo, a.TipoDispositivo, a.CodigoAlarmeEvento, a.IdentificadorEvento,
+                                      a.SincronizadorEvento));
+        } else {
+          if (fHost.Regras.InformarNovoAlarme) {
+            try {
+              fHost.Regras.InformarNovoAlarme(a);
+            } catch (const std::exception& e) {
+              Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute.EnviarAlarmeEmail => ");
+            }
           }
-        }
-        if (mensagem && origem == "H") {
-          char* fim = nullptr;
-          const long long historico = std::strtoll(textoMensagem.c_str(), &fim, 10);
-          if (*fim == '\0' && fim != textoMensagem.c_str()) {
-            auto& h = Cmd(cmdInserirRastreamentoHistoricoAlarmes,
-                          "INSERT INTO RASTREAMENTO_HISTORICO_ALARMES (CODIGOHISTORICO, CODIGOALARME) VALUES "
-                          "(:CODIGOHISTORICO, :CODIGOALARMEVEICULO)");
-            h.SetInt64("CODIGOHISTORICO", historico);
-            h.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
-            h.Executar();
+          if (mensagem && origem == "H") {
+            char* fim = nullptr;
+            const long long historico = std::strtoll(textoMensagem.c_str(), &fim, 10);
+            if (*fim == '\0' && fim != textoMensagem.c_str()) {
+              auto& h = Cmd(cmdInserirRastreamentoHistoricoAlarmes,
+                            "INSERT INTO RASTREAMENTO_HISTORICO_ALARMES (CODIGOHISTORICO, CODIGOALARME) VALUES "
+                            "(:CODIGOHISTORICO, :CODIGOALARMEVEICULO)");
+              h.SetInt64("CODIGOHISTORICO", historico);
+              h.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
+              h.Executar();
+            }
           }
-        }
-        if (evento) {
-          auto& e = Cmd(cmdInserirVeiculosAlarmesEventos,
-                        "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) "
-                        "VALUES (:CODIGOALARMEVEICULO, :CODIGOEVENTOVEICULO)");
-          e.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
-          e.SetInt64("CODIGOEVENTOVEICULO", codigoEvento);
-          e.Executar();
-        }
-        if (a.Informacoes_Dinamicas) {
-          for (int32_t k = 0; k < a.Informacoes_Dinamicas->GetCount(); ++k) {
-            auto& inf = Cmd(cmdCriar_Informacoes_Dinamicas,
-                            "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES "
-                            "(:CODIGO_VEICULOS_ALARMES, :INFORMACAO)");
-            inf.SetInt64("CODIGO_VEICULOS_ALARMES", a.CodigoAlarmeVeiculo);
-            inf.SetString("INFORMACAO", (*a.Informacoes_Dinamicas)[k]);
-            inf.Executar();
+          if (evento) {
+            auto& e = Cmd(cmdInserirVeiculosAlarmesEventos,
+                          "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) "
+                          "VALUES (:CODIGOALARMEVEICULO, :CODIGOEVENTOVEICULO)");
+            e.SetInt64("CODIGOALARMEVEICULO", a.CodigoAlarmeVeiculo);
+            e.SetInt64("CODIGOEVENTOVEICULO", codigoEvento);
+            e.Executar();
           }
+          if (a.Informacoes_Dinamicas) {
+            for (int32_t k = 0; k < a.Informacoes_Dinamicas->GetCount(); ++k) {
+              auto& inf = Cmd(cmdCriar_Informacoes_Dinamicas,
+                              "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES "
+                              "(:CODIGO_VEICULOS_ALARMES, :INFORMACAO)");
+              inf.SetInt64("CODIGO_VEICULOS_ALARMES", a.CodigoAlarmeVeiculo);
+              inf.SetString("INFORMACAO", (*a.Informacoes_Dinamicas)[k]);
+              inf.Executar();
+            }
+          }
+          manter = v.EnviarOperador;
         }
-        manter = v.EnviarOperador;
       }
     }
   }
@@ -625,6 +654,16 @@ void TProcessarAlarme::ValidarAlarmes() {
     fTrabalho.clear();
     ListaAlarme.clear();
     fDrenar = true;
+    // The waiting start alarms follow the control table, which the rollback restored.
+    try {
+      Conexao().Iniciar();
+      fSincronizados->LimparListaEspera();
+      fSincronizados->MontarListaEspera();
+      Conexao().Commit();
+    } catch (const std::exception& e2) {
+      Log().AdicionarErroCritico(&e2, "MontarListaEspera");
+      ReverterTransacao(&Conexao());
+    }
     if (ExcecaoFinalizaThread(e)) {
       Log().TerminoProcedimento();
       throw;

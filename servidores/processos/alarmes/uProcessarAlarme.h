@@ -21,6 +21,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
+#include "servidores/processos/alarmes/uEventoSincronizado.h"
 #include "servidores/processos/uInterfacesProcessos.h"
 #include "servidores/processos/uProcessar.h"
 #include "servidores/processos/uProcessarSetores.h"
@@ -107,6 +108,7 @@ private:
   THostAlarme fHost;
   TNorvaleLogger* fLogPeriodico;
   std::unique_ptr<regras::TControleRegrasAlarmes> fRegras;
+  std::unique_ptr<TEventosSincronizados> fSincronizados;
 
   // Queues filled by other threads.
   std::mutex scEventosServidor, scEventosPacMan, scEventosCumprimento, scRegras, scAlarmesTimer, scHistorico;

@@ -58,6 +58,19 @@ constexpr const char* kRegras[] = {
     "(4, 70, -23560000, -46640000)",
     "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
     "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO <= 5",
+    // E20 starts what E21 ends (both without rules, persistent, to the operators).
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, EVENTO_CONCATENADO, "
+    "APAGADO) VALUES (504, 1, 'E20', 'Porta aberta', 'E21', 'F')",
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+    "VALUES (505, 1, 'E21', 'Porta fechada', 'F')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE) "
+    "VALUES (104, 10, 504, 1, 2, 'T')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE) "
+    "VALUES (105, 10, 505, 1, 2, 'T')",
+    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+    "VALUES (1004, 504, 1, 1)",
+    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+    "VALUES (1005, 505, 1, 1)",
 };
 
 constexpr int32_t kDentroLat = -23550000, kDentroLng = -46630000;
@@ -95,13 +108,14 @@ protected:
   void Iniciar() { alarme = std::make_unique<TProcessarAlarme>(*log, ctx, host); }
   // A unit's alarm event as the store writes it, with two dynamic texts.
   void Evento(const char* evento, int segundo, int32_t lat = kDentroLat, int32_t lng = kDentroLng,
-              const char* serie = "N0000001") {
+              const char* serie = "N0000001", int sincronizador = 0) {
     const int64_t codigo = Contar(*banco, "SELECT NEXT VALUE FOR GEN_ALARMES_TEMPOREAL FROM RDB$DATABASE");
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
                                  "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
-                                 "VELOCIDADE) VALUES ({}, '10', '{}', '00', '{}', TIMESTAMP '2026-12-14 10:00:{:02}', "
-                                 "TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40)",
-                                 codigo, evento, serie, segundo, segundo, lat, lng));
+                                 "VELOCIDADE, SINCRONIZADOR_EVENTO, HODOMETRO) VALUES ({}, '10', '{}', '00', '{}', "
+                                 "TIMESTAMP '2026-12-14 10:00:{:02}', TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40, {}, "
+                                 "{})",
+                                 codigo, evento, serie, segundo, segundo, lat, lng, sincronizador, 1000 + segundo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'tensao 12,5')", codigo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'porta aberta')", codigo));
     if (alarme) alarme->AdicionarAlarmeLista();
@@ -211,6 +225,31 @@ TEST_F(ProcessadorAlarmes, LimiteVencidoGravaAlarmeDeOrigemCinco) {
                    "DATAHORA_ALARME = TIMESTAMP '2026-12-14 10:00:01'"),
             1);
   ASSERT_TRUE(Aguardar([&] { return Enviados() == 1; }));
+}
+
+TEST_F(ProcessadorAlarmes, FimDeEventoFechaOInicioEFimSemInicioNaoGeraNada) {
+  Iniciar();
+  Evento("E20", 1, kDentroLat, kDentroLng, "N0000001", 7);
+  ASSERT_TRUE(Assentou());
+  ASSERT_EQ(Linhas("CODIGOALARMEEVENTO = 104 AND EVENTO_SINCRONIZADO = 'T' AND SINCRONIZADOR_EVENTO = 7"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_CTRL_SINCR"), 1);
+  Evento("E21", 9, kForaLat, kForaLng, "N0000001", 7);
+  ASSERT_TRUE(Assentou());
+  EXPECT_EQ(Linhas(), 1);  // the end wrote into the start's row
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 104 AND LATITUDE_FIM = -23650000 AND HODOMETRO_FIM = 1009 AND "
+                   "DATAHORA_FIM = TIMESTAMP '2026-12-14 10:00:09' AND DATAHORA_FIM_GMT = TIMESTAMP '2026-12-14 13:00:09'"),
+            1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_CTRL_SINCR"), 0);
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(enviados.size(), 2u);
+    EXPECT_EQ(enviados[0], enviados[1]);  // the end goes out under its start's code
+  }
+  // An end whose start never came: neither inserted nor sent.
+  Evento("E21", 12, kDentroLat, kDentroLng, "N0000001", 8);
+  ASSERT_TRUE(Assentou());
+  EXPECT_EQ(Linhas(), 1);
+  EXPECT_EQ(Enviados(), 2u);
 }
 
 }  // namespace
