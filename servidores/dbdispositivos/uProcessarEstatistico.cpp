@@ -174,7 +174,7 @@ bool TProcessarEstatistico::Replicado(const std::string& numeroSerie) {
 }
 
 void TProcessarEstatistico::LogPasso(const std::string& serial, const std::string& passo) {
-  LogProcessador().AdicionarFmt("Processar [%s] - %s", false, stDebug, serial, passo);
+  if (Depurando()) LogProcessador().AdicionarFmt("Processar [%s] - %s", false, stDebug, serial, passo);
 }
 
 void TProcessarEstatistico::AdicionarEstatistico(const ListaEstatisticosZORO& estatistico,
@@ -591,9 +591,10 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
       const TEstatisticoZORO* pp = lista[k];
       if (!pp) continue;
       const TEstatisticoZORO& p = *pp;
-      LogProcessador().AdicionarFmt(
-          "{%d / %d} [IdPacote = %d] DataHora Estatístico GMT = %s | [IdPacote = %d] DataHora Ultimo Estatítico = %s",
-          false, stDebug, k + 1, n, p.IDPacote, Texto(p.DataHoraGMT), v.IDPacote, Texto(v.DataHoraBaixaHistorico));
+      if (Depurando())
+        LogProcessador().AdicionarFmt(
+            "{%d / %d} [IdPacote = %d] DataHora Estatístico GMT = %s | [IdPacote = %d] DataHora Ultimo Estatítico = %s",
+            false, stDebug, k + 1, n, p.IDPacote, Texto(p.DataHoraGMT), v.IDPacote, Texto(v.DataHoraBaixaHistorico));
       const int64_t sp = Segundos(p.DataHoraGMT), sv = Segundos(v.DataHoraBaixaHistorico);
       if (sp < sv) {
         LogProcessador().Adicionar("- - - -> Horário Duplicado", false, {}, stDebug);
@@ -601,8 +602,9 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
       }
       if (sp == sv) {
         // Same second as the stored packet: only the partial packet that follows a final one.
-        LogProcessador().AdicionarFmt("Tipo Atual - Parcial[%s] - Estatístico Anterior - Parcial[%s]", false, stDebug,
-                                      TextoBool(p.Parcial), v.EstatisticoParcial);
+        if (Depurando())
+          LogProcessador().AdicionarFmt("Tipo Atual - Parcial[%s] - Estatístico Anterior - Parcial[%s]", false, stDebug,
+                                        TextoBool(p.Parcial), v.EstatisticoParcial);
         if (!(p.Parcial && v.EstatisticoParcial == "F")) {
           LogProcessador().Adicionar("Data do pacote igual a anterior e tipo incorreto", false, {}, stDebug);
           continue;
@@ -627,10 +629,11 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
                                              v.Calibracao_FatorCalibragem +
                                          static_cast<double>(v.Calibracao_Hodometro)) *
                                         1000.0);
-          LogProcessador().AdicionarFmt(
-              "Hodômetro original[%d](Último hodômetro[%d] Pulsos acumulados[%d] Fator[%s]) = Hodômetro convertido[%d]",
-              false, stDebug, p.HodometroAcumulado, v.Calibracao_Hodometro, v.Calibracao_PulsosAcumulados,
-              fmt::format("{:.3f}", v.Calibracao_FatorCalibragem), metros);
+          if (Depurando())
+            LogProcessador().AdicionarFmt(
+                "Hodômetro original[%d](Último hodômetro[%d] Pulsos acumulados[%d] Fator[%s]) = Hodômetro convertido[%d]",
+                false, stDebug, p.HodometroAcumulado, v.Calibracao_Hodometro, v.Calibracao_PulsosAcumulados,
+                fmt::format("{:.3f}", v.Calibracao_FatorCalibragem), metros);
         } else {
           LogProcessador().Adicionar("FatorK não definido!", false, {}, stDebug);
           metros = 0;
@@ -691,7 +694,9 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
       for (int j = 0, ne = p.GetEventos().GetCount(); j < ne; ++j) {
         const auto* ev = p.GetEventos()[j];
         if (!ev || (ev->Quantidade == 0 && ev->Tempo == 0)) continue;
-        LogProcessador().AdicionarFmt("InserindoEventos [%d - %d]", false, stDebug, ev->Identificador, ev->Quantidade);
+        if (Depurando())
+          LogProcessador().AdicionarFmt("InserindoEventos [%d - %d]", false, stDebug, ev->Identificador,
+                                        ev->Quantidade);
         b.Linha(
             fmt::format("INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, "
                         "QUANTIDADE, TEMPO) VALUES (:K, {}, {}, {})",
@@ -749,8 +754,9 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
                       b.Int(v.HodometroAnteriorSobra), b.Int(v.ConsumoAbsolutoAnterior),
                       b.Int(std::atoi(e.IdentificadorDispositivo.c_str()))));
       if (isolado) executar();
-      LogProcessador().AdicionarFmt("Exec Controlador: CodigoDispositivo[%d] MaiorData[%s] IdPacote[%d]", false,
-                                    stDebug, v.CodigoDispositivo, Texto(ultimo->DataHoraGMT), pacote);
+      if (Depurando())
+        LogProcessador().AdicionarFmt("Exec Controlador: CodigoDispositivo[%d] MaiorData[%s] IdPacote[%d]", false,
+                                      stDebug, v.CodigoDispositivo, Texto(ultimo->DataHoraGMT), pacote);
       v.IdentificadorTipoDispositivo = e.IdentificadorDispositivo;
       v.DataHoraBaixaHistorico = ultimo->DataHoraGMT;
       v.IDPacote = pacote;
@@ -827,7 +833,8 @@ void TProcessarEstatistico::Processar() {
   }
   if (local.empty() && !pendentes) return;
   if (pendentes) ProcessarComandosPendentes();
-  LogProcessador().AdicionarFmt("Total de registros a processar: %d", false, stDebug, static_cast<int>(local.size()));
+  if (Depurando())
+    LogProcessador().AdicionarFmt("Total de registros a processar: %d", false, stDebug, static_cast<int>(local.size()));
   if (!comandos_ && !local.empty()) {
     AbrirTransacao();
     comandos_ = std::make_unique<TComandos>(Transacao());
@@ -839,9 +846,17 @@ void TProcessarEstatistico::Processar() {
   int pacotesSemCommit = 0;
   std::vector<TNoBloco> noBloco;  // uploads whose rows wait in the shared block
   if (comandos_) comandos_->Bloco.Limpar();
-  auto confirmar = [&](size_t ate) {
+  // Inside a step the commits retain the transaction: a unit's counters row, updated once per
+  // upload, then keeps its older versions until the step's last commit instead of having them
+  // collected (careful page writes) at every update.
+  auto confirmar = [&](size_t ate, bool reter) {
     EnviarBloco(noBloco);
-    if (Transacao().Ativa()) Transacao().Commit();
+    if (Transacao().Ativa()) {
+      if (reter)
+        Transacao().CommitRetaining();
+      else
+        Transacao().Commit();
+    }
     for (; naoConfirmado < ate; ++naoConfirmado) {
       local[naoConfirmado].Conclusao.reset();  // committed, or refused for good: the message is done
       ++enviosTratados_;
@@ -856,8 +871,9 @@ void TProcessarEstatistico::Processar() {
       std::string passo = "Abrindo Transação";
       LogPasso(ns, passo);
       AbrirTransacao();
-      LogProcessador().AdicionarFmt("Item ListaInterna = %d/%d", false, stDebug, static_cast<int>(i + 1),
-                                    static_cast<int>(local.size()));
+      if (Depurando())
+        LogProcessador().AdicionarFmt("Item ListaInterna = %d/%d", false, stDebug, static_cast<int>(i + 1),
+                                      static_cast<int>(local.size()));
       passo = "BuscarVeiculo";
       LogPasso(ns, passo);
       TVeiculoEstatistico* v = BuscarVeiculo(ns);
@@ -871,8 +887,9 @@ void TProcessarEstatistico::Processar() {
         {
           std::lock_guard g(SecaoCriticaVersoes);
           if (auto it = ListaVersaoFW.find(ns); it != ListaVersaoFW.end()) {
-            LogProcessador().AdicionarFmt("Atualizar Info de Firmware de AVL de [%s] para [%s]", false, stDebug,
-                                          v->VersaoFW, it->second);
+            if (Depurando())
+              LogProcessador().AdicionarFmt("Atualizar Info de Firmware de AVL de [%s] para [%s]", false, stDebug,
+                                            v->VersaoFW, it->second);
             const std::string nova = plataforma::Aparar(it->second);
             if (nova != v->VersaoFW) v->VersaoFW = nova;
             ListaVersaoFW.erase(it);
@@ -880,18 +897,21 @@ void TProcessarEstatistico::Processar() {
           if (auto it = ListaVersaoFW_Key.find(ns); it != ListaVersaoFW_Key.end()) {
             const std::string nova = plataforma::Aparar(it->second);
             if (!nova.empty()) {
-              LogProcessador().AdicionarFmt("Atualizar Info de Firmware de teclado de [%s] para [%s]", false, stDebug,
-                                            v->Versao_FW_KEY, nova);
+              if (Depurando())
+                LogProcessador().AdicionarFmt("Atualizar Info de Firmware de teclado de [%s] para [%s]", false, stDebug,
+                                              v->Versao_FW_KEY, nova);
               v->Versao_FW_KEY = nova;
             }
             ListaVersaoFW_Key.erase(it);
           }
         }
-        LogProcessador().AdicionarFmt("Replicado = [%s] - TipoBaixa = [%s] - Versao = [%s]", false, stDebug,
-                                      TextoBool(Replicado(ns)), TextoTipoBaixa(e.TipoBaixa), v->VersaoFW);
+        if (Depurando())
+          LogProcessador().AdicionarFmt("Replicado = [%s] - TipoBaixa = [%s] - Versao = [%s]", false, stDebug,
+                                        TextoBool(Replicado(ns)), TextoTipoBaixa(e.TipoBaixa), v->VersaoFW);
         processado = DecidirProcessar(*v, e);
-        LogProcessador().AdicionarFmt("If Resultado [%s] - CodigoVeiculo [%d] - CodigoDispositivo [%d]", false, stDebug,
-                                      TextoBool(processado), v->CodigoVeiculo, v->CodigoDispositivo);
+        if (Depurando())
+          LogProcessador().AdicionarFmt("If Resultado [%s] - CodigoVeiculo [%d] - CodigoDispositivo [%d]", false,
+                                        stDebug, TextoBool(processado), v->CodigoVeiculo, v->CodigoDispositivo);
         if (processado && v->CodigoVeiculo != -1 && v->CodigoDispositivo != -1) {
           const TVeiculoEstatistico antes = *v;
           // An upload that fits in what the shared block has left joins it; a longer one is
@@ -927,10 +947,10 @@ void TProcessarEstatistico::Processar() {
       LogPasso(ns, "Liberando variável do veículo");
       if (pacotesSemCommit >= kPacotesPorCommit) {
         LogPasso(ns, "Commitar Transação");
-        confirmar(i + 1);
+        confirmar(i + 1, true);
       }
     }
-    confirmar(local.size());
+    confirmar(local.size(), false);
   } catch (const std::exception& e) {
     // The database went away (or the transaction cannot go on): what was not committed waits in
     // the queue, its messages unacknowledged, and goes again on the next attachment; the unit

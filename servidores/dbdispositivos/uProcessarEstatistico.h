@@ -142,6 +142,8 @@ private:
   void EnviarBest(const TVeiculoEstatistico& v, const std::string& descricao, const std::string& tecnologia,
                   const std::string& identificador);
   int64_t getCodigoComandoDispositivo();
+  // The per-packet debug lines are formatted only when the log would keep them.
+  bool Depurando() { return LogProcessador().LogLevel() >= stDebug; }
   void LogPasso(const std::string& serial, const std::string& passo);
 
   std::vector<TEnvio> ListaEstatisticos;  // SecaoCritica
