@@ -235,6 +235,12 @@ void TGrupoTerviaGerenciadorServicos::Iniciar() {
   fProximaVerificacaoWeb = agora + 2min;
   fProximaVerificacaoRestart = agora + 5min;
   {
+    // A first start takes the services window's settings (the two share a folder) now, before
+    // the deferred start: the service frame writes its own defaults into this program's file as
+    // soon as the start returns, and the file would then no longer be missing.
+    const fs::path janela = fPasta / "PainelServicos.dat";
+    std::error_code ec;
+    if (!fs::exists(fArquivoDat) && fs::is_regular_file(janela)) fs::copy_file(janela, fArquivoDat, ec);
     // Read now: the deferred start's pause is one of these settings.
     ArquivoIni ini(fArquivoDat);
     fEsperaInicial = std::chrono::milliseconds(std::max<long long>(0, ini.LerInteiro("Vigia", "EsperaInicial", 10000)));

@@ -425,6 +425,42 @@ TEST_F(PainelJanelaTest, DesmarcarZoroParaPortaAVL) {
   vigiaReal.Parar(SIGTERM);
 }
 
+// Window and watchdog share a folder: the switches the window leaves at close are what the
+// watchdog starts with on its first start (it takes the window's file as its own).
+TEST_F(PainelJanelaTest, PrimeiroInicioDoVigiaHerdaAsChavesDaJanela) {
+  vigia.reset();
+  teste_supervisao::Instalacao inst(Unico("painel_herda"));
+  const auto avl = inst.Instalar("PalvoxAVLQuorel", "PortaAVL");
+  pasta = inst.Pasta() / "Vigia";
+  fs::create_directories(pasta);
+  plataforma::config::DefinirPastaPrograma(pasta);
+  GravarPainel(pasta);
+  {
+    // What an installation adds for the watchdog; the window leaves other sections alone.
+    ArquivoIni dat(pasta / "PainelServicos.dat");
+    dat.GravarTexto("Servicos", "Tabela", inst.Tabela().string());
+    dat.GravarInteiro("Vigia", "EsperaInicial", 0);
+    dat.GravarInteiro("Vigia", "PausaInicioServico", 100);
+    dat.GravarInteiro("Vigia", "PrimeiraVerificacaoNomes", 3600);
+    dat.Salvar();
+  }
+  C("cbxZORO")->setChecked(true);
+  Janela().close();
+  janela.reset();
+  ASSERT_FALSE(fs::exists(pasta / "VigiaServicos.dat"));
+
+  teste::ProgramaFilho vigiaReal;
+  vigiaReal.Iniciar(VIGIA_SERVICOS, pasta);
+  EXPECT_TRUE(teste_supervisao::Instalacao::AguardarEstado("PortaAVL", avl, 4));
+  ASSERT_TRUE(teste::Esperar([&] { return fs::exists(pasta / "VigiaServicos.dat"); }));
+
+  // From now on the watchdog's file holds the switches: the window's copy goes at its close.
+  Janela().close();
+  janela.reset();
+  EXPECT_FALSE(ArquivoIni(pasta / "PainelServicos.dat").ExisteSecao("Conexao"));
+  vigiaReal.Parar(SIGTERM);
+}
+
 TEST(PainelInstancia, SegundaCopiaMostraAPrimeiraETermina) {
   const QString nome = QString::fromStdString(Unico("painel_instancia"));
   TInstanciaUnica primeira(nome);
