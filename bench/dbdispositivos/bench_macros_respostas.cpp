@@ -3,7 +3,7 @@
 // ActiveMQ until every answer is committed as a TABELAS_REPOSITORIO row with its 10
 // TABELAS_REPOSITORIO_CAMPOS rows through the Firebird server; beside it, in the same run and on
 // the same database, the layer's raw insert of the same rows (prepared statements, row by row,
-// one transaction).
+// one transaction), and the same raw insert committing after every answer.
 #include <asio/post.hpp>
 #include <fmt/format.h>
 
@@ -82,7 +82,7 @@ std::string Corpo(int unidade, int rodada) {
 
 // The layer's raw insert of the same rows: one repository row (key from the generator) and its
 // ten field rows per answer, prepared statements, one transaction. Answers/s.
-double InsercaoCrua(TBancoDados& banco, int unidades) {
+double InsercaoCrua(TBancoDados& banco, int unidades, bool commitPorResposta = false) {
   TTransacao t(banco);
   TComando rep(
       t,
@@ -110,6 +110,7 @@ double InsercaoCrua(TBancoDados& banco, int unidades) {
       campo.SetString("S", fmt::format("VALOR {} {}", u, c));
       campo.Executar();
     }
+    if (commitPorResposta) t.CommitRetaining();
   }
   t.Commit();
   return unidades / std::chrono::duration<double>(Relogio::now() - inicio).count();
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
   gerente.IniciarGerenciamentoEscrita(remetente);
   std::this_thread::sleep_for(1s);
 
-  std::vector<double> loja, crua;
+  std::vector<double> loja, crua, cruaPorResposta;
   for (int rodada = 0; rodada <= rodadas; ++rodada) {  // round 0 warms up and is not counted
     std::vector<std::string> corpos;
     corpos.reserve(static_cast<size_t>(unidades));
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
     if (rodada > 0) {
       loja.push_back(unidades / total);
       crua.push_back(InsercaoCrua(*banco, unidades));
+      cruaPorResposta.push_back(InsercaoCrua(*banco, unidades, true));
     }
   }
   const int64_t linhas = Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE ORIGEM = 'E'");
@@ -223,6 +225,10 @@ int main(int argc, char** argv) {
       "fields\n",
       Mediana(loja), Lista(loja).c_str(), Mediana(crua), Lista(crua).c_str(), Mediana(loja) / Mediana(crua),
       static_cast<long long>(linhas), static_cast<long long>(campos));
+  // What one commit per answer (as the store does, so that an answer is either whole or absent)
+  // costs the raw insert on its own.
+  std::printf("raw insert with one commit per answer median %.0f [%s]  store/that %.2f\n", Mediana(cruaPorResposta),
+              Lista(cruaPorResposta).c_str(), Mediana(loja) / Mediana(cruaPorResposta));
   gerente.Encerrar();
   laco.Executar([&] { dm->Parar(); });
   w.reset();

@@ -678,6 +678,49 @@ std::string TProcessarMacrosInformarDados::PosicaoPorDescricao(int32_t versao, i
 // ------------------------------------------------------------------------------------------------
 // One answer
 
+// The field rows of one answer go in blocks of statements: one round trip per block rather than
+// one per field.
+namespace {
+constexpr int kCamposPorBloco = 16;
+
+std::string SqlBlocoCampos(int n) {
+  std::string cab = "EXECUTE BLOCK (", corpo;
+  static const char* const kTipos[] = {"BIGINT",       "INTEGER", "VARCHAR(10)",     "INTEGER",
+                                       "VARCHAR(250)", "INTEGER", "DOUBLE PRECISION"};
+  for (int r = 0; r < n; ++r) {
+    corpo +=
+        "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, STATUS, "
+        "CODIGO_MACROS_VALORVALIDO, VALOR_STRING, VALOR_INTEIRO, VALOR_FLOAT) VALUES (";
+    for (int k = 0; k < 7; ++k) {
+      cab += fmt::format("{}C{}_{} {} = :C{}_{}", (r || k) ? "," : "", k, r, kTipos[k], k, r);
+      corpo += fmt::format("{}:C{}_{}", k ? "," : "", k, r);
+    }
+    corpo += ");\n";
+  }
+  return cab + ") AS BEGIN\n" + corpo + "END";
+}
+}  // namespace
+
+void TProcessarMacrosInformarDados::GravarCampos(int64_t repositorio, const std::vector<TLinhaCampo>& linhas) {
+  for (size_t i = 0; i < linhas.size(); i += kCamposPorBloco) {
+    const int n = static_cast<int>(std::min<size_t>(kCamposPorBloco, linhas.size() - i));
+    auto& q = Comando(fmt::format("campos{}", n), SqlBlocoCampos(n));
+    q.LimparParametros();
+    for (int r = 0; r < n; ++r) {
+      const auto& l = linhas[i + static_cast<size_t>(r)];
+      auto p = [&](int k) { return fmt::format("C{}_{}", k, r); };
+      q.SetInt64(p(0), repositorio);
+      q.SetInteger(p(1), l.Arvore);
+      q.SetString(p(2), l.Status);
+      if (l.ValorValido) q.SetInteger(p(3), *l.ValorValido);
+      if (l.Texto) q.SetString(p(4), *l.Texto);
+      if (l.Inteiro) q.SetInteger(p(5), *l.Inteiro);
+      if (l.Decimal) q.SetDouble(p(6), *l.Decimal);
+    }
+    q.Executar();
+  }
+}
+
 TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::ProcessarResposta(
     TEntrada& e, ListaNotificacaoColetor& eventosLote) {
   auto& d = *e.Dados;
@@ -865,11 +908,8 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     cabecalho.CodigoMobile = d.CodigoDispositivo_Mobile;
     cabecalho.SerieMobile = d.NumeroSerieMobile;
     eventos.Add().Assign(cabecalho);
-    auto& insCampo =
-        Comando("campos",
-                "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, "
-                "STATUS, CODIGO_MACROS_VALORVALIDO, VALOR_STRING, VALOR_INTEIRO, VALOR_FLOAT) VALUES (:R, "
-                ":A, :STATUS, :VV, :S, :I, :F)");
+    std::vector<TLinhaCampo> linhasCampos;
+    linhasCampos.reserve(static_cast<size_t>(campos.GetCount()));
     bool primeiro = true;
     for (int32_t i = 0; i < campos.GetCount(); ++i) {
       auto* f = campos[i];
@@ -902,31 +942,29 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
       ev.CodigoCampo = campo->Codigo;
       ev.CodigoValorValido = vv->Existe ? vv->Codigo : 0;
       ev.Valor = valor;
-      insCampo.LimparParametros();
-      insCampo.SetInt64("R", c.CodigoRepositorio);
-      insCampo.SetInteger("A", campo->Codigo);
-      insCampo.SetString("STATUS", std::to_string(f->Status));
+      auto& linha = linhasCampos.emplace_back();
+      linha.Arvore = campo->Codigo;
+      linha.Status = std::to_string(f->Status);
       if (vv->Existe) {
-        insCampo.SetInteger("VV", vv->Codigo);
+        linha.ValorValido = vv->Codigo;
         LogPasso(&v, serial, "ValorVálido Encontrado para: " + valor);
       } else {
         LogPasso(&v, serial, "Não encontrou valor válido!");
       }
       if (campo->Tipo == "INTEGER") {
         if (auto n = Inteiro(valor); n && *n >= INT32_MIN && *n <= INT32_MAX)
-          insCampo.SetInteger("I", static_cast<int32_t>(*n));
+          linha.Inteiro = static_cast<int32_t>(*n);
         else if (!valor.empty())
           LogPasso(&v, serial, fmt::format("Campo [{}]: valor [{}] não é um inteiro", f->IdCampo, valor));
       } else if (campo->Tipo == "DECIMAL") {
         if (auto n = Decimal(valor))
-          insCampo.SetDouble("F", *n);
+          linha.Decimal = *n;
         else if (!valor.empty())
           LogPasso(&v, serial, fmt::format("Campo [{}]: valor [{}] não é um número", f->IdCampo, valor));
       } else {
-        insCampo.SetString("S", valor.substr(0, 250));
+        linha.Texto = valor.substr(0, 250);
       }
       LogPasso(&v, serial, fmt::format("Executar CmdCampos: Macro Árvore [{}]", campo->Codigo));
-      insCampo.Executar();
       if (vv->Existe && vv->Status != 0) {
         notificar.push_back(vv->Status);
         LogPasso(&v, serial,
@@ -950,6 +988,8 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
         }
       }
     }
+
+    GravarCampos(c.CodigoRepositorio, linhasCampos);
 
     // Closing the answer.
     if (identificador) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -136,6 +137,15 @@ private:
   void EnviarTabelasDinamicas(TContextoResposta& c, const std::string& texto);
   plataforma::bd::TComando& Comando(const std::string& papel, const std::string& sql);
   void LogPasso(TVeiculoBaixaMacro* v, const std::string& serial, const std::string& texto);
+  // One field row of an answer, written with the others of the answer.
+  struct TLinhaCampo {
+    int32_t Arvore = 0;
+    std::string Status;
+    std::optional<int32_t> ValorValido, Inteiro;
+    std::optional<std::string> Texto;
+    std::optional<double> Decimal;
+  };
+  void GravarCampos(int64_t repositorio, const std::vector<TLinhaCampo>& linhas);
 
   // Input lists, each under its own lock (the answers under SecaoCritica).
   std::vector<std::unique_ptr<TEntrada>> fila_;
