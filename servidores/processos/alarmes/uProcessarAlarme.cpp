@@ -51,15 +51,17 @@ constexpr const char* kAlarmesNaoProcessados =
 // An alarm already stored: same vehicle, unit, time, event (and compliance row when given). Events
 // stored without a GMT time are compared by their local time.
 constexpr const char* kVerificaAlarmes =
-    "SELECT FIRST 1 CODIGO FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = :CODIGOVEICULO AND CODIGODISPOSITIVO = "
-    ":CODIGODISPOSITIVO AND CODIGOALARMEEVENTO = :CODIGOALARME AND STATUS <> 'D' AND (DATAHORA_GMT = "
-    "CAST(:DATAHORA_GMT AS TIMESTAMP) OR (CAST(:DATAHORA_GMT AS TIMESTAMP) IS NULL AND DATAHORA_GMT IS NULL AND "
-    "DATAHORA_ALARME = CAST(:DATAHORA AS TIMESTAMP))) AND (CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER) IS NULL OR "
-    "CODIGOSETORCUMPRIMENTO = CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER))";
+    "SELECT FIRST 1 CODIGO FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA_GMT = :DATAHORA_GMT "
+    "AND CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND CODIGOALARMEEVENTO = :CODIGOALARME AND STATUS <> 'D' AND "
+    "(CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER) IS NULL OR CODIGOSETORCUMPRIMENTO = CAST(:CODIGOSETORCUMPRIMENTO AS "
+    "INTEGER))";
+// Events stored without a GMT time are compared by their local time.
+constexpr const char* kVerificaAlarmesSemGmt =
+    "SELECT FIRST 1 CODIGO FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA_GMT IS NULL AND "
+    "DATAHORA_ALARME = :DATAHORA AND CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND CODIGOALARMEEVENTO = :CODIGOALARME "
+    "AND STATUS <> 'D' AND (CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER) IS NULL OR CODIGOSETORCUMPRIMENTO = "
+    "CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER))";
 
-constexpr const char* kCarregarDadosAlarme =
-    "SELECT CODIGOEMPRESA, OBSERVACAO, STATUS, VELOCIDADE, SINALGPS, DIRECAO, MENSAGEM, ORIGEM, CODIGOEVENTOVEICULO "
-    "FROM VEICULOS_ALARMES_TEMP WHERE CODIGO = :CODIGOALARMEVEICULO";
 
 constexpr const char* kCriarAlarmeValido =
     "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
@@ -189,7 +191,7 @@ void TProcessarAlarme::PrepararComandos() {
 void TProcessarAlarme::AoPerderConexao() {
   fRegras->DefinirConexao(nullptr);
   fSincronizados->DefinirConexao(nullptr);
-  for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes,
+  for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
                   &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
                   &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
                   &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp})
@@ -203,13 +205,57 @@ TComando& TProcessarAlarme::Cmd(std::unique_ptr<TComando>& c, const char* sql) {
   return *c;
 }
 
-void TProcessarAlarme::LerInformacoes(TAlarme& a, int64_t codigoTemp) {
-  auto& q = Cmd(qryInformacoes,
-                "SELECT CODIGO_VEIC_ALARMES_TEMP, INFORMACAO FROM VEICULOS_ALARMES_TEMP_INF WHERE "
-                "CODIGO_VEIC_ALARMES_TEMP = :CODIGO_VEICULOS_ALARMES");
-  q.SetInt64("CODIGO_VEICULOS_ALARMES", codigoTemp);
+void TProcessarAlarme::CarregarDadosTemp(const std::vector<TAlarme*>& alarmes) {
+  if (alarmes.empty()) return;
+  int64_t menor = alarmes.front()->CodigoAlarmeVeiculo, maior = menor;
+  std::unordered_map<int64_t, TAlarme*> porCodigo;
+  for (auto* a : alarmes) {
+    menor = std::min<int64_t>(menor, a->CodigoAlarmeVeiculo);
+    maior = std::max<int64_t>(maior, a->CodigoAlarmeVeiculo);
+    porCodigo[a->CodigoAlarmeVeiculo] = a;
+  }
+  auto& q = Cmd(qryCarregarDadosAlarme,
+                "SELECT CODIGO, STATUS, VELOCIDADE, SINALGPS, DIRECAO, MENSAGEM, ORIGEM, CODIGOEVENTOVEICULO FROM "
+                "VEICULOS_ALARMES_TEMP WHERE CODIGO BETWEEN :MENOR AND :MAIOR");
+  q.SetInt64("MENOR", menor);
+  q.SetInt64("MAIOR", maior);
   q.Executar();
-  while (q.Proximo()) a.GetInformacoes_Dinamicas().Add(q.Campo("INFORMACAO").AsString());
+  while (q.Proximo()) {
+    const int64_t codigo = q.Campo("CODIGO").AsInt64();
+    if (!porCodigo.count(codigo)) continue;
+    TDadosTemp d;
+    d.Status = q.Campo("STATUS").AsString();
+    d.Velocidade = q.Campo("VELOCIDADE").AsInteger();
+    d.SinalGps = q.Campo("SINALGPS").AsInteger();
+    d.Direcao = q.Campo("DIRECAO").AsInteger();
+    d.TemMensagem = !q.Campo("MENSAGEM").IsNull();
+    d.Mensagem = q.Campo("MENSAGEM").AsString();
+    d.Origem = q.Campo("ORIGEM").AsString();
+    d.TemEvento = !q.Campo("CODIGOEVENTOVEICULO").IsNull();
+    d.CodigoEvento = q.Campo("CODIGOEVENTOVEICULO").AsInt64();
+    fDadosTemp[codigo] = std::move(d);
+  }
+  auto& i = Cmd(qryInformacoes,
+                "SELECT CODIGO_VEIC_ALARMES_TEMP, INFORMACAO FROM VEICULOS_ALARMES_TEMP_INF WHERE "
+                "CODIGO_VEIC_ALARMES_TEMP BETWEEN :MENOR AND :MAIOR");
+  i.SetInt64("MENOR", menor);
+  i.SetInt64("MAIOR", maior);
+  i.Executar();
+  while (i.Proximo()) {
+    const auto it = porCodigo.find(i.Campo("CODIGO_VEIC_ALARMES_TEMP").AsInt64());
+    if (it == porCodigo.end()) continue;
+    it->second->GetInformacoes_Dinamicas().Add(i.Campo("INFORMACAO").AsString());
+    fDadosTemp[it->first].TemTextos = true;
+  }
+}
+
+int64_t TProcessarAlarme::ProximoCodigoAlarme() {
+  constexpr int kReserva = 100;
+  if (fProximoCodigo > fUltimoCodigo) {
+    fUltimoCodigo = Banco().ProximoValorGerador(Conexao().Transacao(), "GEN_VEICULOS_ALARMES", kReserva);
+    fProximoCodigo = fUltimoCodigo - kReserva + 1;
+  }
+  return fProximoCodigo++;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -356,8 +402,12 @@ void TProcessarAlarme::ProcessarAlarmesNovos() {
       a->OrigemEvento = q.Campo("ORIGEM_REGRA").AsString();
       novos.push_back(std::move(a));
     }
+    {
+      std::vector<TAlarme*> ptrs;
+      for (auto& a : novos) ptrs.push_back(a.get());
+      CarregarDadosTemp(ptrs);
+    }
     for (auto& a : novos) {
-      LerInformacoes(*a, a->CodigoAlarmeVeiculo);
       Log().Adicionar(fmt::format("Alarme Encontrado: Veículo[{}] TipoDispositivo[{}] CodigoOperacao[{}] Evento[{}] "
                                   "DataHora[{}] DataHoraGMT[{}] Concatenado[{}] Sincronizador[{}]",
                                   a->CodigoVeiculo, a->TipoDispositivo, a->CodigoOperacao, a->IdentificadorEvento,
@@ -386,6 +436,7 @@ void TProcessarAlarme::ProcessarAlarmesNovos() {
 void TProcessarAlarme::RecriarListaAlarmeTemp() {
   Log().InicioProcedimento("RecriarListaAlarmeTemp");
   ListaAlarme.clear();
+  if (fTrabalho.empty()) fDadosTemp.clear();
   try {
     Conexao().Iniciar();
     auto& q = Cmd(qryAlarmesNaoProcessados, kAlarmesNaoProcessados);
@@ -424,10 +475,12 @@ void TProcessarAlarme::RecriarListaAlarmeTemp() {
       a->OrigemEvento = q.Campo("ORIGEM_EVENTO").AsString() == "EVT" ? "S" : "D";
       lidos.push_back(std::move(a));
     }
-    for (auto& a : lidos) {
-      LerInformacoes(*a, a->CodigoAlarmeVeiculo);
-      ListaAlarme.push_back(std::move(a));
+    {
+      std::vector<TAlarme*> ptrs;
+      for (auto& a : lidos) ptrs.push_back(a.get());
+      CarregarDadosTemp(ptrs);
     }
+    for (auto& a : lidos) ListaAlarme.push_back(std::move(a));
     Conexao().Commit();
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "RecriarListaAlarmeTemp");
@@ -445,19 +498,22 @@ void TProcessarAlarme::RecriarListaAlarmeTemp() {
 // ------------------------------------------------------------------------------------------------
 // Validation and insert
 
-void TProcessarAlarme::ApagarTemp(int64_t codigoTemp) {
+uint64_t TProcessarAlarme::ApagarTemp(int64_t codigoTemp, bool comTextos) {
   auto& c = Cmd(cmdApagarAlarmeTemp, "DELETE FROM VEICULOS_ALARMES_TEMP WHERE CODIGO = :CODIGOALARMEVEICULO");
   c.SetInt64("CODIGOALARMEVEICULO", codigoTemp);
   c.Executar();
+  const uint64_t apagadas = c.LinhasAfetadas();
+  if (!comTextos) return apagadas;
   auto& i = Cmd(cmdApagarInfTemp,
                 "DELETE FROM VEICULOS_ALARMES_TEMP_INF WHERE CODIGO_VEIC_ALARMES_TEMP = :CODIGOALARMEVEICULO");
   i.SetInt64("CODIGOALARMEVEICULO", codigoTemp);
   i.Executar();
+  return apagadas;
 }
 
 void TProcessarAlarme::InserirAlarme(TAlarme& a, const std::string& status, int32_t velocidade, int32_t sinalGps,
                                      int32_t direcao, bool timer, int regraOrigem) {
-  const int64_t codigo = Banco().ProximoValorGerador(Conexao().Transacao(), "GEN_VEICULOS_ALARMES");
+  const int64_t codigo = ProximoCodigoAlarme();
   a.CodigoAlarmeVeiculo = static_cast<int32_t>(codigo);
   auto& c = Cmd(cmdCriarAlarmeValido, kCriarAlarmeValido);
   c.SetInt64("CODIGO", codigo);
@@ -510,11 +566,15 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
                                        temp, a.CodigoVeiculo, a.CodigoDispositivo, DataHoraStr(a.DataHoraGMT),
                                        a.CodigoAlarmeEvento, a.CodigoSetorCumprimento));
   bool manter = false;
-  auto& dup = Cmd(qryVerificaAlarmes, kVerificaAlarmes);
+  bool apagado = false;
+  auto& dup = a.DataHoraGMT != 0 ? Cmd(qryVerificaAlarmes, kVerificaAlarmes)
+                                  : Cmd(qryVerificaAlarmesSemGmt, kVerificaAlarmesSemGmt);
   dup.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);
   dup.SetInteger("CODIGODISPOSITIVO", a.CodigoDispositivo);
-  if (a.DataHoraGMT != 0) dup.SetDateTime("DATAHORA_GMT", a.DataHoraGMT);
-  dup.SetDateTime("DATAHORA", a.DataHora);
+  if (a.DataHoraGMT != 0)
+    dup.SetDateTime("DATAHORA_GMT", a.DataHoraGMT);
+  else
+    dup.SetDateTime("DATAHORA", a.DataHora);
   dup.SetInteger("CODIGOALARME", a.CodigoAlarmeEvento);
   if (a.CodigoSetorCumprimento > 0) dup.SetInteger("CODIGOSETORCUMPRIMENTO", a.CodigoSetorCumprimento);
   dup.Executar();
@@ -529,25 +589,25 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
       Log().Adicionar("ValidarAlarme = False");
       fSincronizados->VerificaEventoConcatenado(a);
     } else {
-      auto& d = Cmd(qryCarregarDadosAlarme, kCarregarDadosAlarme);
-      d.SetInt64("CODIGOALARMEVEICULO", temp);
-      d.Executar();
-      if (!d.Proximo()) {
-        // Someone else handled the row meanwhile: without it there is nothing to write, and an
-        // alarm sent with no row behind it would point the operators at nothing.
+      // The pending row leaves first: when it is already gone someone else handled it.
+      const auto dadosIt = fDadosTemp.find(temp);
+      const TDadosTemp dados = dadosIt == fDadosTemp.end() ? TDadosTemp{} : dadosIt->second;
+      apagado = true;
+      if (ApagarTemp(temp, dadosIt == fDadosTemp.end() || dados.TemTextos) == 0) {
+        // Without the row there is nothing to write, and an alarm sent with no row behind it
+        // would point the operators at nothing.
         Log().Adicionar(fmt::format("Não existe VeiculosAlarmesTemp: {}", temp));
         fSincronizados->VerificaEventoConcatenado(a);
       } else {
-        const std::string status = d.Campo("STATUS").AsString().empty() ? "P" : d.Campo("STATUS").AsString();
-        const int32_t velocidade = d.Campo("VELOCIDADE").AsInteger();
-        const int32_t sinal = d.Campo("SINALGPS").AsInteger();
-        const int32_t direcao = d.Campo("DIRECAO").AsInteger();
-        const bool mensagem = !d.Campo("MENSAGEM").IsNull();
-        const std::string textoMensagem = d.Campo("MENSAGEM").AsString();
-        const std::string origem = d.Campo("ORIGEM").AsString();
-        const bool evento = !d.Campo("CODIGOEVENTOVEICULO").IsNull();
-        const int64_t codigoEvento = d.Campo("CODIGOEVENTOVEICULO").AsInt64();
-        d.Fechar();
+        const std::string status = dados.Status.empty() ? "P" : dados.Status;
+        const int32_t velocidade = dados.Velocidade;
+        const int32_t sinal = dados.SinalGps;
+        const int32_t direcao = dados.Direcao;
+        const bool mensagem = dados.TemMensagem;
+        const std::string& textoMensagem = dados.Mensagem;
+        const std::string& origem = dados.Origem;
+        const bool evento = dados.TemEvento;
+        const int64_t codigoEvento = dados.CodigoEvento;
         if (v.CodigoReferencia > 0) a.CodigoReferencia = v.CodigoReferencia;
         a.RegraOrigem = v.RegraOrigem;
         bool prosseguir = true;
@@ -613,8 +673,12 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
       }
     }
   }
-  Log().Adicionar("Excluindo alarme da tabela temporária.");
-  ApagarTemp(temp);
+  if (!apagado) {
+    Log().Adicionar("Excluindo alarme da tabela temporária.");
+    const auto it = fDadosTemp.find(temp);
+    ApagarTemp(temp, it == fDadosTemp.end() || it->second.TemTextos);
+  }
+  fDadosTemp.erase(temp);
   Log().TerminoProcedimento();
   return manter;
 }
@@ -653,6 +717,7 @@ void TProcessarAlarme::ValidarAlarmes() {
     // read again from the temporary table, whose rows the rollback kept.
     fTrabalho.clear();
     ListaAlarme.clear();
+    fDadosTemp.clear();
     fDrenar = true;
     // The waiting start alarms follow the control table, which the rollback restored.
     try {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
@@ -98,12 +99,16 @@ private:
   bool ValidarUmAlarme(std::unique_ptr<TAlarme>& a);
   void InserirAlarme(TAlarme& a, const std::string& status, int32_t velocidade, int32_t sinalGps, int32_t direcao,
                      bool timer, int regraOrigem);
-  void ApagarTemp(int64_t codigoTemp);
+  // Deletes the pending row (and its texts); the number of pending rows deleted.
+  uint64_t ApagarTemp(int64_t codigoTemp, bool comTextos);
+  // The pending rows' own columns and texts of a set of loaded alarms, in two reads.
+  void CarregarDadosTemp(const std::vector<TAlarme*>& alarmes);
+  int64_t ProximoCodigoAlarme();
   void ProcessarFilas();
   void ProcessarTimers();
   void EnviarListaProcessada();
   plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
-  void LerInformacoes(TAlarme& a, int64_t codigoTemp);
+
 
   THostAlarme fHost;
   TNorvaleLogger* fLogPeriodico;
@@ -126,6 +131,15 @@ private:
   std::vector<std::unique_ptr<TAlarme>> fTrabalho;         // being validated this round
   ServidorDataBase_Intf::ListaAvisoNovosAlarmes fEnviar;   // committed, to send at the end of the round
   bool fDrenar = true;
+  // What the insert takes from a pending row, read with the batch.
+  struct TDadosTemp {
+    std::string Status, Mensagem, Origem;
+    int32_t Velocidade = 0, SinalGps = 0, Direcao = 0;
+    bool TemMensagem = false, TemEvento = false, TemTextos = false;
+    int64_t CodigoEvento = 0;
+  };
+  std::unordered_map<int64_t, TDadosTemp> fDadosTemp;
+  int64_t fProximoCodigo = 1, fUltimoCodigo = 0;  // codes of VEICULOS_ALARMES drawn ahead
   int fTotalAlarmesProcessados = 0;
   int fTotalSemReprocessamento = 0;
   TDateTime fTempoMaximoExcedido = 0;
@@ -133,7 +147,7 @@ private:
   int fFalhasInicializacao = 0;
 
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
-      qryVerificaAlarmes, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
+      qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
       cmdProcessarAlarmesMotorista, cmdApagarInfTemp;
 
