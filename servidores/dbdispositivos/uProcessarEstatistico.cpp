@@ -610,7 +610,7 @@ int TProcessarEstatistico::ProcessarPacotes(TVeiculoEstatistico& v, const TEstat
           continue;
         }
       }
-      if (isolado && b.Pacotes() == kPacotesPorBloco) {
+      if (isolado && b.Pacotes() == kPacotesPorBlocoIsolado) {
         if (!savepoint) {
           Banco().ExecutarDireto(Transacao(), "SAVEPOINT ESTATISTICO");
           savepoint = true;

@@ -63,6 +63,9 @@ public:
   static constexpr int kPacotesPorCommit = 500;
   // Packets written per round trip (one EXECUTE BLOCK).
   static constexpr int kPacotesPorBloco = 8;
+  // Packets of an upload written on its own in one round trip: one statement is undone whole by
+  // itself, so an upload up to this size needs no savepoint around its blocks.
+  static constexpr int kPacotesPorBlocoIsolado = 16;
 
   TProcessarEstatistico(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarEstatistico() override;
