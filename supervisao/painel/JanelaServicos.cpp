@@ -9,6 +9,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <asio/post.hpp>
+
+#include <future>
+
 #include <fmt/format.h>
 
 #include "componentes/Utils/uConfiguracoesGerais.h"
@@ -76,8 +80,7 @@ const TDefReset kReset[] = {
     {"cbxResetMapLink", "MapLink", &R::MapLink, &N::MapLink},
     {"cbxResetMifare", "Mifare", &R::Mifare, &N::Mifare},
     {"cbxResetRfid", "RFID", &R::RFID, &N::RFID},
-    {"cbxResetHistoricoStatusColeta", "Historico Status Coleta", &R::HistoricoStatusColeta,
-     &N::HistoricoStatusColeta},
+    {"cbxResetHistoricoStatusColeta", "Historico Status Coleta", &R::HistoricoStatusColeta, &N::HistoricoStatusColeta},
     {"cbxResetSerial", "Serial", &R::Serial, &N::Serial},
     {"cbxResetRidurUdura", "RidurUdura", &R::RidurUdura, &N::RidurUdura},
     {"cbxResetTeclado", "Teclado", &R::Teclado, &N::Teclado},
@@ -90,8 +93,8 @@ struct TDefDia {
   int Dia;
 };
 const TDefDia kDiasTela[] = {
-    {"edtSegunda", "Segunda:", 1}, {"edtTerca", "Terça:", 2},   {"edtQuarta", "Quarta:", 3},
-    {"edtQuinta", "Quinta:", 4},   {"edtSexta", "Sexta:", 5},   {"edtSabado", "Sábado:", 6},
+    {"edtSegunda", "Segunda:", 1}, {"edtTerca", "Terça:", 2}, {"edtQuarta", "Quarta:", 3},
+    {"edtQuinta", "Quinta:", 4},   {"edtSexta", "Sexta:", 5}, {"edtSabado", "Sábado:", 6},
     {"edtDomingo", "Domingo:", 0},
 };
 
@@ -174,8 +177,10 @@ TfrmGuardian::TfrmGuardian(QWidget* pai)
   fLogLeitor->SetMaximoDias(15);
   for (auto* l : {fLog.get(), fLogEscritor.get(), fLogLeitor.get()}) l->SetMaximoLinhasTela(1000);
 
-  fEntrega = std::make_shared<TEntregaOrdenada>(
-      [this] { QMetaObject::invokeMethod(this, [this] { Drenar(); }, Qt::QueuedConnection); });
+  fEntrega = std::make_shared<TEntregaOrdenada>([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { Drenar(); }, Qt::QueuedConnection);
+  });
   fThreadIo = std::thread([this] { fIo.run(); });
 
   auto* raiz = new QVBoxLayout(this);
@@ -328,8 +333,10 @@ void TfrmGuardian::CriarPaginaDisponiveis() {
     c->setEnabled(tunel);
     if (d.Retirada) c->setProperty("Tag", -1);
     // The store's tasks have long captions: one to a row, the rest two to a row.
-    if (d.Grupo == gLoja) grades[d.Grupo]->addWidget(c, n[d.Grupo], 0);
-    else grades[d.Grupo]->addWidget(c, n[d.Grupo] / 2, n[d.Grupo] % 2);
+    if (d.Grupo == gLoja)
+      grades[d.Grupo]->addWidget(c, n[d.Grupo], 0);
+    else
+      grades[d.Grupo]->addWidget(c, n[d.Grupo] / 2, n[d.Grupo] % 2);
     ++n[d.Grupo];
     if (!tunel) connect(c, &QCheckBox::clicked, this, [this] { btnAplicarDisponibilidade->setEnabled(true); });
     fDisponiveis.push_back({c, d.Retirada ? nullptr : d.Campo});
@@ -432,14 +439,26 @@ void TfrmGuardian::TratarAMQ() {
   try {
     if (!fBrokerIniciado) {
       fBrokerIniciado = true;
-      // The first start on this thread, so that the first requests find a writer; afterwards
-      // the manager's watchdog restarts the connection on the broker loop.
-      try {
-        fGerente.IniciarGerenciamentoComunicacao(ConfigServidorStomp);
-      } catch (const std::exception& e) {
-        fLog->AdicionarErroCritico(&e, "Ao verificar conexão com ActiveMQ", false);
-      }
-      fGerente.IniciarVigia(fIo, ConfigServidorStomp);
+      // The first start runs on the broker loop, and the window waits a moment for it so that
+      // the first requests find a writer; a broker that does not answer in that time costs the
+      // window no more than the moment (those requests are made again two minutes later).
+      // Afterwards the manager's watchdog restarts the connection on that loop.
+      auto pronto = std::make_shared<std::promise<void>>();
+      auto iniciado = pronto->get_future();
+      asio::post(fIo, [this, pronto] {
+        try {
+          fGerente.IniciarGerenciamentoComunicacao(ConfigServidorStomp);
+        } catch (const std::exception& e) {
+          fLog->AdicionarErroCritico(&e, "Ao verificar conexão com ActiveMQ", false);
+        }
+        pronto->set_value();
+        try {
+          fGerente.IniciarVigia(fIo, ConfigServidorStomp);
+        } catch (const std::exception& e) {
+          fLog->AdicionarErroCritico(&e, "Ao verificar conexão com ActiveMQ", false);
+        }
+      });
+      iniciado.wait_for(std::chrono::seconds(3));
     }
   } catch (const std::exception& e) {
     fLog->AdicionarErroCritico(&e, "Ao verificar conexão com ActiveMQ", false);
@@ -477,10 +496,14 @@ void TfrmGuardian::Drenar() {
       std::visit(
           [this](const auto& estado) {
             using T = std::decay_t<decltype(estado)>;
-            if constexpr (std::is_same_v<T, TConfigNorvaleServers>) LerServicosDisponiveis(estado);
-            else if constexpr (std::is_same_v<T, TConfigExecuteServers>) SetarServidorLigado(estado);
-            else if constexpr (std::is_same_v<T, TConfigRestartServers>) LerRestartServicos(estado);
-            else LerConfiguracoesGerais(true);
+            if constexpr (std::is_same_v<T, TConfigNorvaleServers>)
+              LerServicosDisponiveis(estado);
+            else if constexpr (std::is_same_v<T, TConfigExecuteServers>)
+              SetarServidorLigado(estado);
+            else if constexpr (std::is_same_v<T, TConfigRestartServers>)
+              LerRestartServicos(estado);
+            else
+              LerConfiguracoesGerais(true);
           },
           item->second);
     } catch (const std::exception& e) {
@@ -540,8 +563,10 @@ void TfrmGuardian::SetarServidorLigado(const TConfigExecuteServers& servicos) {
   fsmShowInfo->Enter();
   for (auto& c : fStatus) {
     const bool valor = servicos.*c.Campo;
-    if (!c.Habilitar || c.Caixa == cbxTunel) c.Caixa->setChecked(valor);
-    else c.Caixa->setChecked(c.Caixa->isEnabled() && valor);
+    if (!c.Habilitar || c.Caixa == cbxTunel)
+      c.Caixa->setChecked(valor);
+    else
+      c.Caixa->setChecked(c.Caixa->isEnabled() && valor);
   }
   fsmShowInfo->Leave();
   fPedidos.Adiar(TPedido::ServidorLigado, plataforma::Agora());
@@ -567,7 +592,7 @@ void TfrmGuardian::LerConfiguracoesGerais(bool habilitarTela) {
   cbxLogAMQ->setCurrentIndex(static_cast<int>(v.LogAMQ));
   chbReplicado->setChecked(v.Replicado);
   for (QWidget* w : std::initializer_list<QWidget*>{cbxLogServicos, edtHostAMQ, edtPortaAMQ, cbxLogAMQ, chbReplicado,
-                                                     btnAplicarAlteracaoConfigGeral})
+                                                    btnAplicarAlteracaoConfigGeral})
     w->setEnabled(habilitarTela);
   if (habilitarTela) {
     fPedidos.Adiar(TPedido::ConfigGerais, plataforma::Agora());
@@ -654,10 +679,9 @@ void TfrmGuardian::btnAplicarAlteracaoConfigGeralClick() {
     return;
   }
   try {
-    ConfigGeral().AlterarConfiguracoes(static_cast<TLogLevel>(cbxLogServicos->currentIndex()),
-                                       edtHostAMQ->text().toStdString(), porta,
-                                       static_cast<TLogLevel>(cbxLogAMQ->currentIndex()), chbReplicado->isChecked(),
-                                       false);
+    ConfigGeral().AlterarConfiguracoes(
+        static_cast<TLogLevel>(cbxLogServicos->currentIndex()), edtHostAMQ->text().toStdString(), porta,
+        static_cast<TLogLevel>(cbxLogAMQ->currentIndex()), chbReplicado->isChecked(), false);
     const auto v = ConfigGeral().Ler();
     Enviar("InformarConfiguracoesGerais",
            MembrosInformarConfiguracoesGerais(cbxLogServicos->currentIndex(), v.HostAMQ, v.PortaAMQ,
@@ -704,7 +728,8 @@ bool TfrmGuardian::eventFilter(QObject* objeto, QEvent* evento) {
           if ((c < QChar('0') || c > QChar('9')) && c != QChar(':')) return true;
       }
     } else if (evento->type() == QEvent::FocusOut) {
-      QMetaObject::invokeMethod(this, [this, campo] { edtSegundaExit(campo); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, campo] { edtSegundaExit(campo); }, Qt::QueuedConnection);
     }
   }
   return QWidget::eventFilter(objeto, evento);

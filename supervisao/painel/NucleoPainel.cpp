@@ -336,16 +336,15 @@ TProcessarSolicitacoesGS::~TProcessarSolicitacoesGS() {
 
 TClasseProcessarSolicitacoes TProcessarSolicitacoesGS::Classe(std::shared_ptr<TEntregaOrdenada> entrega,
                                                               std::vector<std::string> usuariosSupervisao) {
-  return [entrega, usuariosSupervisao](const TParametrosProcessarSolicitacoes& p)
-             -> std::unique_ptr<TProcessarSolicitacoes> {
+  return [entrega,
+          usuariosSupervisao](const TParametrosProcessarSolicitacoes& p) -> std::unique_ptr<TProcessarSolicitacoes> {
     return std::make_unique<TProcessarSolicitacoesGS>(p, entrega, usuariosSupervisao);
   };
 }
 
 bool TProcessarSolicitacoesGS::DaSupervisao() const {
-  return !UsuarioBroker().empty() &&
-         std::find(fUsuariosSupervisao.begin(), fUsuariosSupervisao.end(), UsuarioBroker()) !=
-             fUsuariosSupervisao.end();
+  return !UsuarioBroker().empty() && std::find(fUsuariosSupervisao.begin(), fUsuariosSupervisao.end(),
+                                               UsuarioBroker()) != fUsuariosSupervisao.end();
 }
 
 void TProcessarSolicitacoesGS::Entregar(TEstado estado) {
@@ -355,8 +354,8 @@ void TProcessarSolicitacoesGS::Entregar(TEstado estado) {
 
 void TProcessarSolicitacoesGS::ProcessarRespostaComando() {
   try {
-    const bool estado =
-        FuncaoAtual("LerServicosDisponiveis") || FuncaoAtual("SetarServidorLigado") || FuncaoAtual("LerRestartServicos");
+    const bool estado = FuncaoAtual("LerServicosDisponiveis") || FuncaoAtual("SetarServidorLigado") ||
+                        FuncaoAtual("LerRestartServicos");
     if (estado && !DaSupervisao()) {
       if (Log())
         Log()->AdicionarFmt("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado", false,

@@ -63,8 +63,8 @@ TConfigRestartServers LerEstadoRestartServicos(const nlohmann::ordered_json& cor
 
 // The general settings arrived (they are in ConfigGeral()): page 3 is shown enabled.
 struct TConfiguracoesRecebidas {};
-using TEstado = std::variant<TConfigNorvaleServers, TConfigExecuteServers, TConfigRestartServers,
-                             TConfiguracoesRecebidas>;
+using TEstado =
+    std::variant<TConfigNorvaleServers, TConfigExecuteServers, TConfigRestartServers, TConfiguracoesRecebidas>;
 
 // ---- paced requests ----------------------------------------------------------------------------
 

@@ -126,7 +126,8 @@ protected:
     p.gerente.Canal().EnviarMensagemServidores("", "GerenciadorServicoApp", funcao, corpo.dump());
   }
   // The window's reader is subscribed once a state reaches it: sent again until one does.
-  bool EnviarAte(Programa& p, const std::string& funcao, const ordered_json& corpo, const std::function<bool()>& feito) {
+  bool EnviarAte(Programa& p, const std::string& funcao, const ordered_json& corpo,
+                 const std::function<bool()>& feito) {
     return teste::Esperar(
         [&] {
           Enviar(p, funcao, corpo);
@@ -139,9 +140,8 @@ protected:
     return Aguardar([&] { return caixa.Contar(funcao) >= n; });
   }
   bool RecusaNoLog(size_t n) {
-    return Aguardar([&] {
-      return ContarOcorrencias(LerLogs(pasta / "Logs" / "ActiveMQ" / "Leitor"), "não autorizado") >= n;
-    });
+    return Aguardar(
+        [&] { return ContarOcorrencias(LerLogs(pasta / "Logs" / "ActiveMQ" / "Leitor"), "não autorizado") >= n; });
   }
   ordered_json Ultimo(const std::string& funcao) {
     const auto itens = caixa.Itens();
@@ -152,8 +152,8 @@ protected:
 
   static ordered_json Disponiveis() {
     // Keypad and tunnel not available, CAN available; the withdrawn flags say on and stay off.
-    return {{"APC", false},         {"CAN", true},          {"Teclado", false},     {"Tunel", false},
-            {"DBD_MacroMobile", true}, {"DBD_AlarmeV1", true}, {"BUS", true},       {"Rotas", true}};
+    return {{"APC", false},         {"CAN", true}, {"Teclado", false}, {"Tunel", false}, {"DBD_MacroMobile", true},
+            {"DBD_AlarmeV1", true}, {"BUS", true}, {"Rotas", true}};
   }
   void AplicarDisponiveis() {
     ASSERT_TRUE(EnviarAte(*vigia, "LerServicosDisponiveis", Disponiveis(),
@@ -238,8 +238,8 @@ TEST_F(PainelJanelaTest, EstadosHabilitamPorDisponibilidadeESoDaSupervisao) {
   // Restart schedule; then the availability takes APC away and the schedule goes out without it.
   const ordered_json restart = {
       {"DataHoraUltimoReinicio", 46000.0}, {"DiasSemana.Quarta", 0.5}, {"AVL", true}, {"APC", true}};
-  ASSERT_TRUE(EnviarAte(*vigia, "LerRestartServicos", restart,
-                        [&] { return C<QLineEdit>("edtQuarta")->text() == "12:00"; }));
+  ASSERT_TRUE(
+      EnviarAte(*vigia, "LerRestartServicos", restart, [&] { return C<QLineEdit>("edtQuarta")->text() == "12:00"; }));
   EXPECT_EQ(C<QLineEdit>("edtSegunda")->text(), "00:00");
   EXPECT_TRUE(C("cbxResetZoro")->isChecked());
   EXPECT_TRUE(C("cbxResetAPC")->isChecked());
@@ -327,8 +327,8 @@ TEST_F(PainelJanelaTest, ConfiguracoesGeraisSoDoUsuarioDaLoja) {
   EXPECT_FALSE(C<QLineEdit>("edtHostAMQ")->isEnabled());
 
   auto loja = NovoPrograma("DBDispositivos", "norvale");
-  ASSERT_TRUE(EnviarAte(*loja, "InformarConfiguracoesGerais", geral,
-                        [&] { return C<QLineEdit>("edtHostAMQ")->isEnabled(); }));
+  ASSERT_TRUE(
+      EnviarAte(*loja, "InformarConfiguracoesGerais", geral, [&] { return C<QLineEdit>("edtHostAMQ")->isEnabled(); }));
   EXPECT_EQ(C<QLineEdit>("edtHostAMQ")->text(), "broker.teste");
   EXPECT_EQ(C<QLineEdit>("edtPortaAMQ")->text(), "61999");
   EXPECT_EQ(C<QComboBox>("cbxLogServicos")->currentIndex(), 2);

@@ -34,10 +34,10 @@ TEST(PainelCorpos, HabilitarServicosLevaAVLEBusSempreFalso) {
   r.BUS = true;  // no box: never sent as on
   r.Tunel = true;
   const auto j = Corpo(MembrosHabilitarServicos(r));
-  EXPECT_EQ(Nomes(j), (std::vector<std::string>{"APC", "AVL", "BUS", "CAN", "DBClient", "DBClientWeb",
-                                                "DBDispositivos", "DBDispositivosHistorico", "HistoricoStatusColeta",
-                                                "IntegradorMacros", "MapLink", "Mifare", "Minerador", "RFID",
-                                                "Serial", "ServidorProcessos", "RidurUdura", "Teclado", "Tunel"}));
+  EXPECT_EQ(Nomes(j), (std::vector<std::string>{"APC", "AVL", "BUS", "CAN", "DBClient", "DBClientWeb", "DBDispositivos",
+                                                "DBDispositivosHistorico", "HistoricoStatusColeta", "IntegradorMacros",
+                                                "MapLink", "Mifare", "Minerador", "RFID", "Serial", "ServidorProcessos",
+                                                "RidurUdura", "Teclado", "Tunel"}));
   EXPECT_EQ(j["AVL"], true);
   EXPECT_EQ(j["BUS"], false);
   EXPECT_EQ(j["Tunel"], true);
@@ -211,10 +211,9 @@ TEST_F(PainelArquivoTest, FechamentoGravaChavesAntigasEnquantoVigiaNaoTemArquivo
   r.IntegradorMacros = true;
   GravarFechamento(arquivo, r, 120, 340);
   ArquivoIni ini(arquivo);
-  EXPECT_EQ(ini.Chaves("Conexao"),
-            (std::vector<std::string>{"ZORO", "DBC", "DB", "DBH", "HSC", "DBCWEB", "PROC", "CAN", "RFID", "KEYB",
-                                      "TUNEL", "MAPLINK", "MACROS", "SERIAL", "MIFARE", "APC", "MINERADOR",
-                                      "RIDURUDURA"}));
+  EXPECT_EQ(ini.Chaves("Conexao"), (std::vector<std::string>{"ZORO", "DBC", "DB", "DBH", "HSC", "DBCWEB", "PROC", "CAN",
+                                                             "RFID", "KEYB", "TUNEL", "MAPLINK", "MACROS", "SERIAL",
+                                                             "MIFARE", "APC", "MINERADOR", "RIDURUDURA"}));
   EXPECT_EQ(ini.LerTexto("Conexao", "ZORO"), "1");
   EXPECT_EQ(ini.LerTexto("Conexao", "DB"), "1");
   EXPECT_EQ(ini.LerTexto("Conexao", "MACROS"), "1");
