@@ -15,6 +15,7 @@
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uScriptsMacro.h"
+#include "servidores/dbdispositivos/uTabelaDinamica.h"
 
 namespace dbd {
 
@@ -797,7 +798,6 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
       textoTabelas = MontarTabelasDinamicasDoApontamento(c);
       if (d.SeqTabelaDinamica >= 1) {
         LogPasso(&v, serial, "Enviando - Recomposição de tabela dinâmica");
-        if (textoTabelas.empty()) LogPasso(&v, serial, "NÃO ENCONTRADOS DADOS PARA TABELA DINÂMICA!");
         EnviarTabelasDinamicas(c, textoTabelas);
         LogPasso(&v, serial, "Revertendo transação do apontamento - Recomposição Tabela Dinâmica");
         ReverterTransacao(&Transacao());
@@ -1534,11 +1534,24 @@ void TProcessarMacrosInformarDados::ExecutarScript(TContextoResposta& c) {
 // Dynamic tables
 
 std::string TProcessarMacrosInformarDados::MontarTabelasDinamicasDoApontamento(TContextoResposta& c) {
-  // CHAMADA DAS TABELAS DINÂMICAS: the dynamic-table unit builds the command text of the tables
-  // the script asks for (TABELAS_DINAMICAS( / TABELAS_DINAMICAS_ITINERARIOS(). Until it is part
-  // of the store, no text is built and the answer is stored without tables.
-  LogPasso(&c.V, c.D.NumeroSerieAVL, "TABELAS_DINAMICAS: montagem não disponível neste programa");
-  return {};
+  TContextoTabelaDinamica t;
+  t.Banco = &Banco();
+  t.Transacao = &Transacao();
+  t.Resposta = &c.D;
+  t.CodigoVeiculo = c.V.CodigoVeiculo;
+  t.CodigoDispositivo = c.V.CodigoDispositivo;
+  t.IdentificadorVeiculo = c.V.Identificador_Veiculo;
+  t.DataHoraBaixaHistorico = c.V.DataHoraBaixaHistorico;
+  t.CgVeiculoCrc = c.V.CgVeiculoCrc;
+  t.CodigoGrupoCgVeiculo = c.V.CodigoGrupoCgVeiculo;
+  t.Dispositivo = c.E.Dispositivo;
+  t.TunelOrigem = c.E.TunelOrigem;
+  t.Log = &LogProcessador();
+  t.Agora = plataforma::Agora();
+  const auto m = MontarTabelasDinamicas(c.F->Script, t);
+  if (m.Vazio() && c.D.SeqTabelaDinamica >= 1)
+    LogPasso(&c.V, c.D.NumeroSerieAVL, "NÃO ENCONTRADOS DADOS PARA TABELA DINÂMICA!");
+  return m.Texto();
 }
 
 void TProcessarMacrosInformarDados::EnviarTabelasDinamicas(TContextoResposta& c, const std::string& texto) {

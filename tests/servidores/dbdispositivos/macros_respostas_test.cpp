@@ -568,4 +568,33 @@ TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
   ASSERT_TRUE(Aguardar([&] { return LogMacros("CRC Enviado (5) <> CRC Novo (-1) = true") == 1; }));
 }
 
+// A function whose script asks for dynamic tables: the answer is stored and the table built from
+// the tree version's definition goes to the keypad as one "TDI" command; a request to send it
+// again (SeqTabelaDinamica 1) sends it again and stores nothing.
+TEST_F(MacrosRespostas, TabelaDinamicaMontadaEEnviadaComAResposta) {
+  Executar(*banco,
+           "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9105, 9001, "
+           "'0301', 'C', 'CLIENTE DIN', 'F')");
+  Executar(*banco,
+           "INSERT INTO MACROS_TABELA_DINAMICA (CODIGO, CODIGO_MACRO_ARVORE, SCRIPT_SQL_TECLADO, MODELO, TIPO, NIVEL, "
+           "VISUALIZACAO_CIRCULAR, EXECUCAO_IMEDIATA, EXIGE_SEQUENCIA) VALUES (9301, 9105, 'SELECT "
+           "TABELA_DINAMICA(1, 2, 3, 4, 5, 0)[(NOME, 10, )] FROM (SELECT 1 AS CODIGO, 7 AS CODIGO_GRUPO, 5 AS "
+           "CODIGO_CAMPO, ''CLIENTE X'' AS VALOR FROM RDB$DATABASE) I JOIN (SELECT 5 AS CAMPO, ''NOME'' AS DESCRICAO "
+           "FROM RDB$DATABASE) TCC ON TCC.CAMPO = I.CODIGO_CAMPO', 1, 1, 1, 'F', 'F', 'F')");
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, AGUARDAR_RECONEXAO, EXCLUSIVO, POSICAO, INATIVO, APAGADO) VALUES "
+           "(9298, 2, '298', 'TABELAS DINAMICAS TECLADO', 'EMC', '00:05', 'F', 'F', 2, 'F', 'F')");
+  Enviar(Resposta("N0000004", 4, 1, "03"));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Comandos("DIN:N0000004") == 1; }))
+      << Repositorio(4) << " " << teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos");
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TABELAS_DINAMICAS_REGISTROS WHERE VALOR_RETORNO = 'CLIENTE X' AND "
+                   "TEXTO_EXIBICAO = 'CLIENTE X'"),
+            1);
+  Enviar(Resposta("N0000004", 5, 2, "03", "OUTRO", 1));
+  ASSERT_TRUE(Aguardar([&] { return Comandos("DIN:N0000004") == 2; })) << LogMacros("");
+  EXPECT_EQ(Repositorio(4), 1);
+}
+
 }  // namespace
