@@ -158,6 +158,7 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     h.TempoMaximoEsperaAlarme = [this] { return TempoMaximoEsperaAlarme(); };
     h.Timer_Proc_Alarmes_Motorista = config_.Timer_Proc_Alarmes_Motorista;
     h.Qtde_Dias_Alarmes_Sem_Motorista = config_.Qtde_Dias_Alarmes_Sem_Motorista;
+    h.ReprocessarAlarmesPeriodicos = config_.ReprocessarAlarmesPeriodicos;
     h.LogPeriodico = LogAlarmesPeriodico_.get();
     // Driver alerts go out through the sector thread, only while it runs.
     h.Regras.EnviarAlertaMotorista = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {

@@ -83,6 +83,8 @@ TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar conte
     : TProcessar("TProcessarAlarme", log, std::move(contexto)), fHost(std::move(host)) {
   fLogPeriodico = fHost.LogPeriodico ? fHost.LogPeriodico : &log;
   if (!fHost.Enviar) fHost.Enviar = [](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) { InformarNovosAlarmes(l); };
+  if (!fHost.InformarReprocessamento)
+    fHost.InformarReprocessamento = [](const ServidorDataBase_Intf::ListaInteiro& l) { InformarReprocessamentoAlarmes(l); };
   regras::THostRegras hr = fHost.Regras;
   // Timer alarms come back through this worker's queue.
   hr.GerarAlarmeTimer = [this](const ServidorDataBase_Intf::TAlarmeTimer& a) { GerarAlarmeTimer(a); };
@@ -194,7 +196,7 @@ void TProcessarAlarme::AoPerderConexao() {
   for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
                   &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
                   &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
-                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp})
+                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
     c->reset();
 }
 
@@ -304,12 +306,9 @@ void TProcessarAlarme::Ciclo() {
       fRecarregarOperacoes = false;
     }
   }
-  // Without a request the new-alarm procedure still runs every few minutes (a lost "NovosAlarmes"
-  // only delays alarms).
-  if (agora > fTempoMaximoExcedido) {
-    ++fTotalSemReprocessamento;
-    fTempoMaximoExcedido = agora + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0 / 3;
-  }
+  // Reprocessing requests; three empty checks in a row also load new alarms without a request
+  // (a lost "NovosAlarmes" only delays alarms).
+  if (agora > fTempoMaximoExcedido && ListaAlarme.empty()) Reprocessar();
   if (TokenParada().stop_requested()) return;
   if (ListaAlarme.empty() && (fBuscarAlarme.load() || fTotalSemReprocessamento >= 3)) {
     Log().Adicionar(fmt::format("[Alarmes] ProcessaralarmesNovos por solicitação: {}", fBuscarAlarme.load() ? "True" : "False"));
@@ -492,6 +491,109 @@ void TProcessarAlarme::RecriarListaAlarmeTemp() {
   }
   fPendentes.store(ListaAlarme.size());
   Log().Adicionar(fmt::format("Lista AlarmesTemp: {} Encontrados", ListaAlarme.size()), true, {}, stWarning);
+  Log().TerminoProcedimento();
+}
+
+void TProcessarAlarme::Reprocessar() {
+  std::string passo = "Abrir Transação";
+  Log().InicioProcedimento("Inicio Reprocessamento");
+  try {
+    Conexao().Iniciar();
+    passo = "[Reprocessamento] Verificar DB";
+    struct TPedido {
+      int32_t Veiculo;
+      TDateTime Ini, Fim;
+    };
+    std::vector<TPedido> pedidos;
+    auto& q = Cmd(qryReprocessamento,
+                  "SELECT CODIGOVEICULO, DATAHORA_INI, DATAHORA_FIM FROM REPROCESSAR_ALARMES ORDER BY DATAHORA_INI");
+    q.Executar();
+    while (q.Proximo())
+      pedidos.push_back({q.Campo("CODIGOVEICULO").AsInteger(), q.Campo("DATAHORA_INI").AsDateTime(),
+                         q.Campo("DATAHORA_FIM").AsDateTime()});
+    if (pedidos.empty()) {
+      Log().Adicionar(fmt::format("[Reprocessamento] Nenhum agendado [{}]", fTotalSemReprocessamento));
+      ++fTotalSemReprocessamento;
+      Conexao().Commit();
+    } else {
+      Log().Adicionar(fmt::format("[Reprocessamento] {} Agendamentos realizados", pedidos.size()));
+      const bool periodicos = fHost.ReprocessarAlarmesPeriodicos && fRegras->ExisteRegrasPeriodico();
+      regras::TListaMenorData menores;
+      ServidorDataBase_Intf::ListaInteiro veiculos;
+      // Each request is handled once: it leaves the table in the transaction that handles it.
+      auto& apagar = Cmd(cmdApagarReprocessamento,
+                         "DELETE FROM REPROCESSAR_ALARMES WHERE CODIGOVEICULO = :V AND DATAHORA_INI = :I AND "
+                         "DATAHORA_FIM = :F");
+      std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TPontoPeriodico>> posicoes;
+      for (const auto& p : pedidos) {
+        veiculos.Add(p.Veiculo);
+        apagar.LimparParametros();
+        apagar.SetInteger("V", p.Veiculo);
+        apagar.SetDateTime("I", p.Ini);
+        apagar.SetDateTime("F", p.Fim);
+        apagar.Executar();
+        if (!periodicos) continue;
+        menores.AdicionarValor(p.Veiculo, p.Ini);
+        passo = "[Reprocessamento] Buscando periódicos";
+        auto& per = Cmd(qryPeriodicos,
+                        "SELECT CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE FROM "
+                        "RASTREAMENTO_PERIODICO WHERE CODIGOVEICULO = :VEICULO AND DATAHORA_GMT BETWEEN :DATAHORA_INI "
+                        "AND :DATAHORA_FIM ORDER BY DATAHORA_GMT");
+        per.SetInteger("VEICULO", p.Veiculo);
+        per.SetDateTime("DATAHORA_INI", p.Ini);
+        per.SetDateTime("DATAHORA_FIM", p.Fim);
+        per.Executar();
+        size_t n = 0;
+        while (per.Proximo()) {
+          auto pp = std::make_unique<TipoGeoReferenciamento_Intf::TPontoPeriodico>();
+          pp->CodigoVeiculo = p.Veiculo;
+          pp->CodigoAVL = per.Campo("CODIGODISPOSITIVO").AsInteger();
+          pp->DataHora = per.Campo("DATAHORA").AsDateTime();
+          pp->DataHoraGMT = per.Campo("DATAHORA_GMT").AsDateTime();
+          pp->Latitude = per.Campo("LATITUDE").AsInteger();
+          pp->Longitude = per.Campo("LONGITUDE").AsInteger();
+          pp->Velocidade = per.Campo("VELOCIDADE").AsInteger();
+          pp->Tipo = "P";
+          posicoes.push_back(std::move(pp));
+          ++n;
+        }
+        Log().Adicionar(n ? fmt::format("[Reprocessamento] Encontrados {} periódicos para o veículo [{}]", n, p.Veiculo)
+                          : fmt::format("[Reprocessamento] Não existem periódicos no período GMT [{} » {}] para o "
+                                        "veículo [{}]",
+                                        DataHoraStr(p.Ini), DataHoraStr(p.Fim), p.Veiculo));
+      }
+      for (const auto& [veiculo, data] : menores.Itens()) fRegras->AtualizarOcorrenciaReprocessamento(veiculo, data);
+      passo = "[Reprocessamento] Commit";
+      Conexao().Commit();
+      {
+        std::lock_guard g(scEventosServidor);
+        for (auto& p : posicoes) fFilaPeriodicos.push_back(std::move(p));
+      }
+      passo = "[Reprocessamento] Informar Web";
+      try {
+        fHost.InformarReprocessamento(veiculos);
+      } catch (const std::exception& e) {
+        Log().AdicionarErroCritico(&e, "Reprocessar Alarmes -> " + passo);
+      }
+      fBuscarAlarme.store(true);
+      fTotalSemReprocessamento = 0;
+      fTotalAlarmesProcessados = 0;
+      passo = "[Reprocessamento] Montando lista de Eventos Concatenados";
+      Conexao().Iniciar();
+      fSincronizados->LimparListaEspera();
+      fSincronizados->MontarListaEspera();
+      Conexao().Commit();
+      fDrenar = true;  // the pending list is read again from the temporary table
+    }
+    if (pedidos.size() < 50) fTempoMaximoExcedido = plataforma::Agora() + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0;
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "Reprocessar Alarmes -> " + passo);
+    ReverterTransacao(&Conexao());
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
   Log().TerminoProcedimento();
 }
 

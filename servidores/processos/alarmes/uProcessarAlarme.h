@@ -36,8 +36,10 @@ struct THostAlarme {
   std::string Timer_Proc_Alarmes_Motorista = "00:01:00";
   int Qtde_Dias_Alarmes_Sem_Motorista = 30;
   TNorvaleLogger* LogPeriodico = nullptr;  // none: the worker's own log
-  // Outgoing messages; default: InformarNovosAlarmes to "DBClient".
+  // Outgoing messages; defaults: InformarNovosAlarmes to "DBClient", InformarReprocessamento.
   std::function<void(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes&)> Enviar;
+  std::function<void(const ServidorDataBase_Intf::ListaInteiro&)> InformarReprocessamento;
+  bool ReprocessarAlarmesPeriodicos = true;
   // The rule engine's driver alerts, e-mail hand-over and road distance (each may be empty).
   regras::THostRegras Regras;
   std::chrono::milliseconds Espera{333};
@@ -105,6 +107,8 @@ private:
   void CarregarDadosTemp(const std::vector<TAlarme*>& alarmes);
   int64_t ProximoCodigoAlarme();
   void ProcessarFilas();
+  // Reprocessing requests of past periods (REPROCESSAR_ALARMES), each handled once.
+  void Reprocessar();
   void ProcessarTimers();
   void EnviarListaProcessada();
   plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
@@ -149,7 +153,7 @@ private:
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
       qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
-      cmdProcessarAlarmesMotorista, cmdApagarInfTemp;
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, qryReprocessamento, cmdApagarReprocessamento, qryPeriodicos;
 
   std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};
   std::atomic<size_t> fPendentes{0};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace processos::regras {
@@ -196,6 +197,24 @@ std::optional<double> DistanciaDaResposta(std::string_view resposta) {
 uint32_t TempoSegundos(TDateTime tempo) {
   const double s = std::round(tempo * 86400.0);
   return s <= 0 ? 0u : static_cast<uint32_t>(s);
+}
+
+void TListaMenorData::AdicionarValor(int32_t codigoVeiculo, TDateTime dataHora) {
+  auto [it, novo] = fLista.try_emplace(GetChave(codigoVeiculo), codigoVeiculo, 0.0);
+  TDateTime& menor = it->second.second;
+  if (menor == 0 || dataHora < menor) menor = dataHora - 1.0 / 86400;
+}
+
+std::string TListaMenorData::GetChave(int32_t codigoVeiculo) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%.5d", codigoVeiculo);
+  return b;
+}
+
+std::vector<std::pair<int32_t, TDateTime>> TListaMenorData::Itens() const {
+  std::vector<std::pair<int32_t, TDateTime>> r;
+  for (const auto& [chave, item] : fLista) r.push_back(item);
+  return r;
 }
 
 uint32_t DeltaReinicializacaoMs(int horas) { return static_cast<uint32_t>(std::max(horas, 0)) * 3600000u; }

@@ -7,6 +7,7 @@
 // Vehicles and configurations are shared objects: a history wait, a timer or a caller that still
 // holds one keeps it alive after a reload has replaced it in its operation.
 #include <array>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -215,6 +216,20 @@ private:
   std::vector<bool> fStatusAlarme, fStatusEntidade;
   std::vector<TDateTime> fOcorrenciaEvento;
   std::vector<GLatLng> fEventosDistancia, fEventosTempo;
+};
+
+// Earliest date per vehicle of the reprocessing requests: one second before the earliest date given.
+class TListaMenorData {
+public:
+  void AdicionarValor(int32_t codigoVeiculo, TDateTime dataHora);
+  // "%.5d" of the code: the list's key, in whose order the entries are kept.
+  static std::string GetChave(int32_t codigoVeiculo);
+  size_t Count() const { return fLista.size(); }
+  // (vehicle, earliest date) in key order.
+  std::vector<std::pair<int32_t, TDateTime>> Itens() const;
+
+private:
+  std::map<std::string, std::pair<int32_t, TDateTime>> fLista;
 };
 
 // The road distance's stand-in: the straight distance times a band factor (× 2 under 1 km,

@@ -91,6 +91,10 @@ protected:
     ctx.LogPrincipal = log.get();
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
     for (const char* sql : kRegras) Executar(*banco, sql);
+    host.InformarReprocessamento = [this](const ServidorDataBase_Intf::ListaInteiro& l) {
+      std::lock_guard g(m);
+      for (int32_t i = 0; i < l.GetCount(); ++i) reprocessados.push_back(l[i]);
+    };
     host.Enviar = [this](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) {
       std::lock_guard g(m);
       lotes.push_back(l.GetCount());
@@ -146,6 +150,7 @@ protected:
   std::vector<int> lotes;
   std::vector<int32_t> enviados;
   std::vector<int> regras;
+  std::vector<int32_t> reprocessados;
 };
 
 TEST_F(ProcessadorAlarmes, EventoDentroDaCercaViraUmAlarmeComTextosERepetidoNao) {
@@ -250,6 +255,28 @@ TEST_F(ProcessadorAlarmes, FimDeEventoFechaOInicioEFimSemInicioNaoGeraNada) {
   ASSERT_TRUE(Assentou());
   EXPECT_EQ(Linhas(), 1);
   EXPECT_EQ(Enviados(), 2u);
+}
+
+// Each request is handled once: it leaves the table with the check that reported it.
+TEST_F(ProcessadorAlarmes, PedidosDeReprocessamentoSaemDaTabelaAoSeremTratados) {
+  Executar(*banco, "INSERT INTO REPROCESSAR_ALARMES VALUES (1, TIMESTAMP '2026-12-14 09:00:00', "
+                   "TIMESTAMP '2026-12-14 10:00:00')");
+  Executar(*banco, "INSERT INTO REPROCESSAR_ALARMES VALUES (2, TIMESTAMP '2026-12-14 08:00:00', "
+                   "TIMESTAMP '2026-12-14 10:00:00')");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] {
+    std::lock_guard g(m);
+    return reprocessados.size() == 2;
+  }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM REPROCESSAR_ALARMES"), 0);
+  {
+    std::lock_guard g(m);
+    EXPECT_EQ(reprocessados, (std::vector<int32_t>{2, 1}));  // earliest request first
+  }
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  std::lock_guard g(m);
+  EXPECT_EQ(reprocessados.size(), 2u);
 }
 
 }  // namespace

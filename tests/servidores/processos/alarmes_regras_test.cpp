@@ -173,4 +173,18 @@ TEST(RegrasAlarme, TempoSegundosEDelta) {
   EXPECT_EQ(DeltaReinicializacaoMs(24), 86400000u);
 }
 
+TEST(RegrasAlarme, MenorDataDeReprocessamento) {
+  TListaMenorData l;
+  const TDateTime dez = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 0);
+  const TDateTime nove30 = plataforma::CodificarDataHora(2026, 12, 14, 9, 30, 0);
+  l.AdicionarValor(7, dez);
+  l.AdicionarValor(7, nove30);
+  l.AdicionarValor(7, dez);              // a later date does not move it
+  l.AdicionarValor(7, nove30 - 0.5 / 86400);  // between MenorData and one second after it: no move
+  ASSERT_EQ(l.Count(), 1u);
+  EXPECT_NEAR(l.Itens()[0].second, plataforma::CodificarDataHora(2026, 12, 14, 9, 29, 59), 1e-9);
+  EXPECT_EQ(TListaMenorData::GetChave(42), "00042");
+  EXPECT_EQ(TListaMenorData::GetChave(123456), "123456");
+}
+
 }  // namespace
