@@ -124,6 +124,7 @@ TNotificacaoIntegrador::~TNotificacaoIntegrador() {
   if (fThread.joinable()) fThread.join();
   std::lock_guard g(fTrava);
   ReverterTransacao(fConexao.get());
+  fComandos.clear();
   fConexao.reset();
   fBanco.reset();
 }
@@ -175,9 +176,21 @@ TConexao& TNotificacaoIntegrador::Conexao() {
   return *fConexao;
 }
 
+// The statements are prepared once on the notifier's transaction and kept while it lives: a read
+// is made for every vehicle's position after each batch, and a prepare costs more than the read.
+TComando& TNotificacaoIntegrador::Q(const std::string& nome, const std::string& sql) {
+  TConexao& cx = Conexao();
+  auto& c = fComandos[nome];
+  if (!c) c = std::make_unique<TComando>(cx.Transacao(), sql);
+  c->Fechar();
+  c->LimparParametros();
+  return *c;
+}
+
 void TNotificacaoIntegrador::ConexaoFalhou(const std::exception& e) {
   ReverterTransacao(fConexao.get());
   if (plataforma::bd::ErroDeConexao(e)) {
+    fComandos.clear();
     fConexao.reset();
     if (fBanco) fBanco->Perdida(e);
   }
@@ -209,18 +222,20 @@ void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
     cx.Iniciar();
     const bool mobile = sr.Controle.rfind("MB", 0) == 0;
     // The later of the status time (moved to local time by the repository row's offset) and the
-    // repository row's local time.
-    std::unique_ptr<TComando> q;
+    // repository row's local time. The repository row is sought through the sector's vehicle as
+    // well (the device is on it for the whole sector): that reaches it by the table's index
+    // instead of reading the whole repository, a read made for every position of the vehicle.
+    TComando* q;
     if (!mobile) {
-      q = std::make_unique<TComando>(
-          cx.Transacao(),
+      q = &Q("qryUltimoStatusTeclado",
           "SELECT M.DATAHORA_STATUSTECLADO AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
-          "FROM DISPOSITIVOS_INFO_MACROS M JOIN TABELAS_REPOSITORIO R ON R.CODIGODISPOSITIVO = M.CODIGODISPOSITIVO "
-          "AND R.DATAHORA_GMT = M.DATAHORA_ULTIMO_PACOTE_TR WHERE M.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+          "FROM DISPOSITIVOS_INFO_MACROS M JOIN TABELAS_REPOSITORIO R ON R.CODIGOVEICULO = :CODIGOVEICULO "
+          "AND R.DATAHORA_GMT = M.DATAHORA_ULTIMO_PACOTE_TR AND R.CODIGODISPOSITIVO = M.CODIGODISPOSITIVO "
+          "WHERE M.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
       q->SetInteger("CODIGODISPOSITIVO", sr.CodigoDispositivo);
+      q->SetInteger("CODIGOVEICULO", sr.CodigoVeiculo);
     } else {
-      q = std::make_unique<TComando>(
-          cx.Transacao(),
+      q = &Q("qryUltimoStatusMobile",
           "SELECT M.DATAHORA_STATUSMOBILE AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
           "FROM TABELAS_REPOSITORIO R JOIN DISPOSITIVOS_INFO_MACROS M ON M.CODIGODISPOSITIVO = "
           "R.CODIGODISPOSITIVO_MOBILE AND M.DATAHORA_ULTIMO_PACOTE_TR = R.DATAHORA_GMT "
@@ -243,7 +258,6 @@ void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
                       false);
       q->Fechar();
     }
-    q.reset();
     cx.CommitRetaining();
   } catch (const std::exception& e) {
     ConexaoFalhou(e);
@@ -267,7 +281,7 @@ std::unique_ptr<ArrayOfHistoricoTramix_dbDisp> TNotificacaoIntegrador::MontarLis
   TConexao& cx = Conexao();
   try {
     cx.Iniciar();
-    TComando q(cx.Transacao(),
+    TComando& q = Q("qryHistorico",
                fmt::format(
                    "WITH H AS (SELECT FIRST {0} CODIGO, DATAHORA, "
                    "COALESCE(DATAHORA_GMT, DATEADD(CAST(:MINUTOS_GMT AS INTEGER) MINUTE TO DATAHORA)) AS DATAHORA_GMT, "
@@ -527,7 +541,7 @@ TDateTime TNotificacaoIntegrador::UltimoHistoricoConhecidoBaseSemTrava(TSetorRea
   TConexao& cx = Conexao();
   try {
     cx.Iniciar();
-    TComando q(cx.Transacao(),
+    TComando& q = Q("qryInfoHistoricos",
                "SELECT DATAHORA_ULTIMO_HISTORICO FROM DISPOSITIVOS_INFO_HISTORICOS "
                "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
     q.SetInteger("CODIGODISPOSITIVO", sr.CodigoDispositivo);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "componentes/norvale/NorvaleLogger.h"
@@ -116,6 +117,7 @@ private:
   void Execute(std::stop_token parar);
   TConexao& Conexao();
   void ConexaoFalhou(const std::exception& e);
+  plataforma::bd::TComando& Q(const std::string& nome, const std::string& sql);
   THistoricoSetores* Procurar(const std::string& chave);
   THistoricoSetores* Procurar(const TSetorRealizado& sr);
   std::unique_ptr<ServidorTramix_Intf::ArrayOfHistoricoTramix_dbDisp> MontarListaHistorico(TSetorRealizado& sr);
@@ -134,6 +136,7 @@ private:
   std::recursive_mutex fTrava;
   std::unique_ptr<plataforma::bd::TConexaoResiliente> fBanco;
   std::unique_ptr<TConexao> fConexao;
+  std::unordered_map<std::string, std::unique_ptr<plataforma::bd::TComando>> fComandos;  // on fConexao
   // Buffers in insertion order.
   std::vector<std::pair<std::string, std::unique_ptr<THistoricoSetores>>> fListaBancoHorarios;
 
