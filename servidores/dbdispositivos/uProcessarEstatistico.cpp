@@ -846,9 +846,9 @@ void TProcessarEstatistico::Processar() {
   int pacotesSemCommit = 0;
   std::vector<TNoBloco> noBloco;  // uploads whose rows wait in the shared block
   if (comandos_) comandos_->Bloco.Limpar();
-  // Inside a step the commits retain the transaction: a unit's counters row, updated once per
-  // upload, then keeps its older versions until the step's last commit instead of having them
-  // collected (careful page writes) at every update.
+  // Inside a step the commits retain the transaction; the step ends with a full commit, so that
+  // the record versions the step leaves behind (a unit's counters row is updated per upload) can
+  // be collected once it is over.
   auto confirmar = [&](size_t ate, bool reter) {
     EnviarBloco(noBloco);
     if (Transacao().Ativa()) {
