@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/bd/banco.h"
+#include "plataforma/bd/reconexao.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 #include "servidores/dbclient/servicos/uComandosServicos.h"
@@ -66,11 +67,16 @@ void TServidorAlarme::Anunciar(const std::vector<const TAviso*>& finalizados) {
   fDM.AvisarAlarmeFinalizado(lista);
 }
 
-bool TServidorAlarme::AtualizarVeiculosAlarmesResumo(TConexaoServico& c, const TAviso& a, int32_t total) {
+bool TServidorAlarme::AtualizarVeiculosAlarmesResumo(TConexaoServico& c, const TAviso& a, int32_t total,
+                                                     TComandosFinalizacao* preparados) {
   std::lock_guard trava(fEstado->AtualizarVeiculosAlarmesResumo);
   std::string passo = "Command.Execute";
+  std::unique_ptr<TComando> proprio;
   try {
-    TComando cmd(c.Transacao(), sqs::AtualizarVeiculosAlarmeResumo);
+    auto& t = c.Transacao();
+    std::unique_ptr<TComando>& guardado = preparados ? preparados->Resumo : proprio;
+    if (!guardado) guardado = std::make_unique<TComando>(t, sqs::AtualizarVeiculosAlarmeResumo);
+    TComando& cmd = *guardado;
     cmd.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);
     cmd.SetInteger("CODIGOAVL", a.CodigoDispositivo);
     cmd.SetInteger("CODIGOOPERACAO", a.CodigoOperacao);
@@ -85,6 +91,8 @@ bool TServidorAlarme::AtualizarVeiculosAlarmesResumo(TConexaoServico& c, const T
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(
         &e, fmt::format("Erro em TServidorAlarme.AtualizarVeiculosAlarmesResumo -> {} ({})", e.what(), passo), false);
+    proprio.reset();
+    if (preparados) preparados->Limpar();
     c.Falhou(e);
     return false;
   }
@@ -283,55 +291,82 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
   }
   fDM.Log().Adicionar(fmt::format("Finalizando {} Alarmes", alarmes.size()), false, {}, stDebug);
   const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
-  std::vector<const TAviso*> confirmados, pendentes;
-  uint64_t total = 0;
+  // Consecutive alarms of one vehicle unit (same counters) form a run: its finishes and one
+  // counter update of the run's total are committed together, so every finished alarm is
+  // committed with its counters, as one alarm at a time would leave them, at a commit per run.
+  // A statement that fails changes nothing (Firebird undoes it alone), so the run's alarms
+  // before a failing one are still committed with their counters; a counter update that fails
+  // rolls back the open transaction, which holds that run only.
+  std::vector<const TAviso*> confirmados, corrida;
   std::string passo = "Connection.BeginTransaction";
   TConexaoServico c(fDM);
+  TComandosFinalizacao cmds;
+  auto mesmaCorrida = [](const TAviso& x, const TAviso& y) {
+    return x.CodigoVeiculo == y.CodigoVeiculo && x.CodigoDispositivo == y.CodigoDispositivo &&
+           x.CodigoOperacao == y.CodigoOperacao && x.NivelAcesso == y.NivelAcesso &&
+           x.NotificarRastVeiculos == y.NotificarRastVeiculos && x.NotificarRastSetores == y.NotificarRastSetores;
+  };
+  auto executarDireto = [&](const char* sql) {
+    auto& t = c.Transacao();
+    t.Banco().ExecutarDireto(t, sql);
+  };
+  // Closes the open run: its counters and commit, or back to its savepoint.
+  auto fecharCorrida = [&] {
+    if (corrida.empty()) return;
+    if (AtualizarVeiculosAlarmesResumo(c, *corrida.front(), static_cast<int32_t>(corrida.size()), &cmds))
+      confirmados.insert(confirmados.end(), corrida.begin(), corrida.end());
+    corrida.clear();
+  };
   try {
     for (const auto* a : alarmes) {
       if (f.LogarCadaAlarme)
         fDM.Log().Adicionar(fmt::format("Finalizando Alarme Codigo = {} ", a->CodigoAlarmeVeiculo), false, {}, stDebug);
+      if (f.BaixarContadores && !corrida.empty() && !mesmaCorrida(*corrida.front(), *a)) fecharCorrida();
       passo = fmt::format("Command.Execute -> CodigoVeiculo({}) Obs({})", a->CodigoAlarmeVeiculo, observacao);
-      TComando cmd(c.Transacao(), sqs::FinalizarAlarme);
+      auto& t = c.Transacao();
+      if (!descricao.empty()) executarDireto("SAVEPOINT S_ALARME");
+      if (!cmds.Finalizar) cmds.Finalizar = std::make_unique<TComando>(t, sqs::FinalizarAlarme);
+      TComando& cmd = *cmds.Finalizar;
       cmd.SetInteger("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
       cmd.SetString("OBSERVACAO", observacao);
       cmd.SetString("STATUS", status);
       cmd.SetDateTime("DATAHORA_TERMINO", fDM.Agora());
       cmd.SetInteger("CODIGOEMPRESA", empresa);
       cmd.Executar();
-      const uint64_t n = cmd.LinhasAfetadas();
-      if (n == 0) continue;  // not open, or not the caller's company's: nothing to lower or announce
-      total += n;
+      if (cmd.LinhasAfetadas() == 0) continue;  // not open, or not the caller's company's: nothing to do
       if (!descricao.empty()) {
         passo = fmt::format("CommandDesc.Execute -> CodigoAlarmeVeiculo({}) Empresa({}) Descricao({})",
                             a->CodigoAlarmeVeiculo, empresa, descricao);
-        TComando d(c.Transacao(), sqs::FinalizarAlarmeDescricao);
+        if (!cmds.Descricao) cmds.Descricao = std::make_unique<TComando>(t, sqs::FinalizarAlarmeDescricao);
+        TComando& d = *cmds.Descricao;
         d.SetInteger("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
         d.SetInteger("CODIGOEMPRESA", empresa);
         d.SetString("DESCRICAO", descricao);
         d.Executar();
       }
-      pendentes.push_back(a);
-      if (f.BaixarContadores) {
-        // Commits this alarm with its counters, or rolls both back and goes on with the next.
-        if (AtualizarVeiculosAlarmesResumo(c, *a, 1)) {
-          confirmados.insert(confirmados.end(), pendentes.begin(), pendentes.end());
-        } else {
-          total -= n;
-        }
-        pendentes.clear();
-      }
+      corrida.push_back(a);
     }
+    if (f.BaixarContadores) fecharCorrida();
     passo = "Connection.CommitTransaction";
     c.Commit();
-    confirmados.insert(confirmados.end(), pendentes.begin(), pendentes.end());
-    pendentes.clear();
+    if (!f.BaixarContadores) confirmados = corrida;
+    corrida.clear();
   } catch (const std::exception& e) {
-    // What earlier alarms committed stays; the failing one and those after it stay open.
-    c.Falhou(e);
-    pendentes.clear();
     fDM.Log().AdicionarErroCritico(&e, fmt::format("Erro em TServidorAlarme.{} ({}) -> {}", f.Nome, passo, e.what()),
                                    false);
+    if (f.BaixarContadores && !plataforma::bd::ErroDeConexao(e) && c.Aberta()) {
+      // The failing statement changed nothing: the run's earlier alarms are committed with
+      // their counters, and the loop stops.
+      try {
+        if (passo.rfind("CommandDesc", 0) == 0) executarDireto("ROLLBACK TO SAVEPOINT S_ALARME");
+        fecharCorrida();
+      } catch (const std::exception& e2) {
+        fDM.Log().AdicionarErroCritico(&e2, fmt::format("Erro em TServidorAlarme.{} -> {}", f.Nome, e2.what()), false);
+      }
+    }
+    corrida.clear();
+    cmds.Limpar();
+    c.Falhou(e);
   }
   fDM.Log().Adicionar(fmt::format("{} Alarmes Finalizados", confirmados.size()), false, {}, stDebug);
   if (!confirmados.empty()) Anunciar(confirmados);

@@ -81,9 +81,20 @@ private:
                                           const std::function<void(TAviso&)>& completar, const char* nome);
   bool Tratar(const char* nome, const char* sql, int32_t veiculo, int32_t avl, int32_t operacao,
               const TDateTime* dataIni, const TDateTime* dataFim);
-  // Lowers the counters after one alarm was finished and commits it with them; false (logged,
-  // rolled back with the alarm's own finish) on an error.
-  bool AtualizarVeiculosAlarmesResumo(TConexaoServico& c, const TAviso& alarme, int32_t total);
+  // Lowers the counters after `total` alarms of one vehicle unit were finished and commits them
+  // with them; false (logged, rolled back with the alarms' own finish) on an error.
+  // A finish loop's statements, prepared once on the call's connection and reused for every
+  // alarm (a commit keeps them); dropped before the connection is given up after an error.
+  struct TComandosFinalizacao {
+    std::unique_ptr<plataforma::bd::TComando> Finalizar, Descricao, Resumo;
+    void Limpar() {
+      Finalizar.reset();
+      Descricao.reset();
+      Resumo.reset();
+    }
+  };
+  bool AtualizarVeiculosAlarmesResumo(TConexaoServico& c, const TAviso& alarme, int32_t total,
+                                      TComandosFinalizacao* preparados = nullptr);
   bool AtualizarVeiculosAlarmesResumoContadores(TConexaoServico& c, int32_t veiculo, int32_t operacao, bool setores,
                                                 bool geral, int32_t total, int32_t nivelAntigo);
   void AvisarNovoStatusAlarme(int32_t avl, int32_t veiculo, int32_t operacao);

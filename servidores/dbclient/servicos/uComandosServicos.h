@@ -171,7 +171,9 @@ inline constexpr const char* FinalizarTipoAlarmesData_ListaAlarmes =
 #undef NORVALE_SQL_LISTA_ALARMES
 
 // Lowers the open-alarm counters of the vehicle unit's rows at the level and above after `TOTAL`
-// alarms were finished; a row whose counter runs out goes back to 'P'.
+// alarms were finished; a row whose counter runs out goes back to 'P'. The status is what `TOTAL`
+// finishes of one alarm each would leave: a counter whose letter is not 'T' is tested as one
+// alarm's finish would test it.
 inline constexpr const char* AtualizarVeiculosAlarmeResumo =
     "UPDATE VEICULOS_ALARMES_RESUMO SET "
     "TOTAL_RAST_GERAL = CASE WHEN :RAST_GERAL = 'T' THEN "
@@ -180,7 +182,8 @@ inline constexpr const char* AtualizarVeiculosAlarmeResumo =
     "TOTAL_RAST_SETORES = CASE WHEN :RAST_SETORES = 'T' THEN "
     "(CASE WHEN COALESCE(TOTAL_RAST_SETORES, 0) - :TOTAL > 0 THEN TOTAL_RAST_SETORES - :TOTAL ELSE 0 END) "
     "ELSE TOTAL_RAST_SETORES END, "
-    "STATUS = CASE WHEN COALESCE(TOTAL_RAST_GERAL, 0) - :TOTAL <= 0 OR COALESCE(TOTAL_RAST_SETORES, 0) - :TOTAL <= 0 "
+    "STATUS = CASE WHEN COALESCE(TOTAL_RAST_GERAL, 0) - (CASE WHEN :RAST_GERAL = 'T' THEN :TOTAL ELSE 1 END) <= 0 "
+    "OR COALESCE(TOTAL_RAST_SETORES, 0) - (CASE WHEN :RAST_SETORES = 'T' THEN :TOTAL ELSE 1 END) <= 0 "
     "THEN 'P' ELSE 'T' END "
     "WHERE CODIGOVEICULO = :CODIGOVEICULO AND CODIGOAVL = :CODIGOAVL AND CODIGOOPERACAO = :CODIGOOPERACAO "
     "AND NIVEL_USUARIO >= :NIVEL_ACESSO";

@@ -119,11 +119,41 @@ TEST_F(Alarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
   EXPECT_EQ(Status("201,202,203,204,205"), "F,F,T,T,T");
   EXPECT_EQ(Resumo(2), "8/T");
   EXPECT_EQ(Contar("Erro em TServidorAlarme.FinalizarTodosAlarmes (Command.Execute"), 1u);
-  // One more alarm afterwards: the notices arrive in order, so three in all means the two
-  // committed ones were the only ones announced.
+  // One more alarm afterwards: the notices arrive in order, so what came before its notice is
+  // all that was announced.
   c.alarme.FinalizarAlarme(206, 1, "", "", "F");
-  EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() >= 3; }));
-  EXPECT_EQ(c.Finalizados(), 3);
+  EXPECT_EQ(c.FinalizadosAte(206), "201,202,206");
+}
+
+TEST_F(Alarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (11, 'ONZE', 1, 'F')");
+  Executar(
+      "INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, NIVEL_USUARIO, TOTAL_RAST_GERAL, "
+      "TOTAL_RAST_SETORES, STATUS) VALUES (11, 100, 1, 2, 5, 5, 'T')");
+  Executar(
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 10, TOTAL_RAST_SETORES = 50 WHERE CODIGOVEICULO = 10");
+  Alarme(251, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(252, 11, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(253, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar("CREATE EXCEPTION E_TESTE_CONTADOR 'contador em falha'");
+  Executar(
+      "CREATE TRIGGER TESTE_CONTADOR FOR VEICULOS_ALARMES_RESUMO BEFORE UPDATE AS BEGIN "
+      "IF (NEW.CODIGOVEICULO = 11) THEN EXCEPTION E_TESTE_CONTADOR; END");
+  sdb::ListaAvisoNovosAlarmes lista;
+  Item(lista, 251);
+  Item(lista, 252, 11);
+  Item(lista, 253);
+  EXPECT_TRUE(c.alarme.FinalizarTodosAlarmes("Motivo", "OBS", &lista, "F"));
+  EXPECT_EQ(Status("251,252,253"), "F,T,F");
+  EXPECT_EQ(Texto("SELECT CODIGOVEICULOSALARMES FROM VEICULOS_ALARMES_JUSTIFICATIVA ORDER BY 1"), "251,253");
+  EXPECT_EQ(Resumo(2), "8/T");
+  EXPECT_EQ(Resumo(2, 11), "5/T");
+  EXPECT_EQ(Contar("Erro em TServidorAlarme.AtualizarVeiculosAlarmesResumo"), 1u);
+  c.alarme.FinalizarAlarme(253, 1, "", "", "F");  // already finished: no notice
+  Alarme(254, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  c.alarme.FinalizarAlarme(254, 1, "", "", "F");
+  EXPECT_EQ(c.FinalizadosAte(254), "251,253,254");
 }
 
 TEST_F(Alarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {

@@ -12,6 +12,7 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -110,7 +111,24 @@ struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   }
   void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* l) override {
     std::lock_guard g(m);
-    for (int32_t i = 0; i < l->GetCount(); ++i) finalizados += l->GetItems(i)->Alarmes_Finalizados;
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      const auto* g = l->GetItems(i);
+      finalizados += g->Alarmes_Finalizados;
+      for (int32_t k = 0; g->ListaDeAlarmesFinalizados && k < g->ListaDeAlarmesFinalizados->GetCount(); ++k)
+        codigos.push_back(g->ListaDeAlarmesFinalizados->GetItems(k)->CodigoAlarmeVeiculo);
+    }
+  }
+  // The finished alarms announced so far, in order, once `ultimo` is among them ("" if it never
+  // comes): the notices come in order, so whatever was wrongly announced before it is there too.
+  std::string FinalizadosAte(int ultimo) {
+    std::string r;
+    teste::Esperar([&] {
+      std::lock_guard g(m);
+      return std::find(codigos.begin(), codigos.end(), ultimo) != codigos.end();
+    });
+    std::lock_guard g(m);
+    for (int c : codigos) r += (r.empty() ? "" : ",") + std::to_string(c);
+    return r;
   }
   size_t Periodicos() {
     std::lock_guard g(m);
@@ -130,6 +148,7 @@ struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   std::mutex m;
   std::vector<std::string> periodicos;
   int finalizados = 0;
+  std::vector<int> codigos;  // finished alarms announced
 };
 
 class Servicos : public ::testing::Test {
