@@ -38,6 +38,8 @@ namespace {
 
 using namespace bench_dbd;
 
+constexpr int kPorBlocoCru = 8;  // packets per raw EXECUTE BLOCK
+
 // Units 101..n beside the demonstration fleet's 100; every unit sends metres, has firmware h80,
 // the '$51' item and a configuration group, and stored packet 0.
 void PrepararUnidades(TBancoDados& banco, int n) {
@@ -88,8 +90,10 @@ std::string Json(const std::vector<TPacote>& pacotes) {
 
 // The same rows as the store writes for `pacotes`, through the layer: EXECUTE BLOCK of 8 packets
 // (a statistics row, three band rows, three event rows each), one transaction. Packets/s.
-double InsercaoCrua(TBancoDados& banco, const std::vector<TPacote>& pacotes) {
-  constexpr int kPorBloco = 8;
+// With `porEnvio` > 0 it also makes the writes the store cannot leave out: the unit's counters row
+// updated after each upload of `porEnvio` packets, and a commit (retaining) every 500 packets.
+double InsercaoCrua(TBancoDados& banco, const std::vector<TPacote>& pacotes, int porEnvio = 0) {
+  constexpr int kPorBloco = kPorBlocoCru;
   const char* colunas[] = {"CODIGO BIGINT",          "CODIGOVEICULO INTEGER", "DATAHORA TIMESTAMP",
                            "DATAHORA_GMT TIMESTAMP", "HODOMETRO INTEGER",     "HODOMETRO_SOBRA INTEGER",
                            "SEQUENCIAL INTEGER"};
@@ -119,6 +123,13 @@ double InsercaoCrua(TBancoDados& banco, const std::vector<TPacote>& pacotes) {
         "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
         "VALUES (:CODIGO_{0}, '5', NULL, 9);\n",
         r);
+    if (porEnvio > 0 && (r + 1) % porEnvio == 0)
+      corpo += fmt::format(
+          "UPDATE DISPOSITIVOS_INFO_ESTATISTICOS SET ULTIMO_PACOTE_ESTATISTICO = :SEQUENCIAL_{0}, "
+          "DATAHORA_ULTPACOTE_ESTATISTICO = :DATAHORA_GMT_{0}, ULTIMO_HODOMETRO = :HODOMETRO_{0}, "
+          "ULTIMO_HODOMETRO_SOBRA = :HODOMETRO_SOBRA_{0}, ULTIMO_CONSUMO_ABSOLUTO = 10, ULTIMO_DISPOSITIVO_ID = 0 "
+          "WHERE CODIGODISPOSITIVO = :CODIGOVEICULO_{0};\n",
+          r);
   }
   const std::string sql = cab + ") AS BEGIN\n" + corpo + "END";
   TTransacao t(banco);
@@ -145,6 +156,7 @@ double InsercaoCrua(TBancoDados& banco, const std::vector<TPacote>& pacotes) {
       bloco.SetInteger(q[6], p.Id);
     }
     bloco.Executar();
+    if (porEnvio > 0 && (i + kPorBloco) % 500 < kPorBloco) t.CommitRetaining();
   }
   t.Commit();
   return static_cast<double>(n) / std::chrono::duration<double>(Relogio::now() - inicio).count();
@@ -203,7 +215,7 @@ void Medir(const TOpcoes& op) {
   gerente.IniciarGerenciamentoEscrita(remetente);
   std::this_thread::sleep_for(1s);
 
-  std::vector<double> loja, crua, envio;
+  std::vector<double> loja, crua, cruaGravador, envio;
   std::vector<int> proximo(static_cast<size_t>(op.Unidades) + 1, 0);  // next packet per unit
   const int64_t porRodada = static_cast<int64_t>(op.Envios) * op.PacotesPorEnvio;
   for (int rodada = 0; rodada <= op.Rodadas; ++rodada) {  // round 0 warms up and is not counted
@@ -249,6 +261,11 @@ void Medir(const TOpcoes& op) {
     envio.push_back(op.Envios / enviado);
     Limpar(*banco);
     crua.push_back(InsercaoCrua(*banco, todos));
+    // Packets of an upload stay in one block only when an upload fits in one (1, 2, 4 or 8).
+    if (kPorBlocoCru % op.PacotesPorEnvio == 0) {
+      Limpar(*banco);
+      cruaGravador.push_back(InsercaoCrua(*banco, todos, op.PacotesPorEnvio));
+    }
   }
   gerente.Encerrar();
   laco.Executar([&] { dm->Parar(); });
@@ -259,6 +276,10 @@ void Medir(const TOpcoes& op) {
       "store/raw {:.2f}; publishing alone {:.0f} uploads/s\n",
       op.Alvo, op.Unidades, op.Envios, op.PacotesPorEnvio, Mediana(loja), Lista(loja), Mediana(crua), Lista(crua),
       Mediana(loja) / Mediana(crua), Mediana(envio));
+  if (!cruaGravador.empty())
+    fmt::print("  raw with the counters row per upload and a commit per 500 packets {:.0f} packets/s [{}], store/that "
+               "{:.2f}\n",
+               Mediana(cruaGravador), Lista(cruaGravador), Mediana(loja) / Mediana(cruaGravador));
 }
 
 }  // namespace
