@@ -290,11 +290,11 @@ void TProcessarSetores::VerificarPrevisao(TSetorRealizado& sr) {
   if (ex.FECHADA[3]) return;
   std::array<bool, 4> atrasada{};
   try {
-    Erro = "Iniciar Transação";
-    Conexao().Iniciar();
     Erro = "VerificarUltimoHistorico";
     const TDateTime t = sr.DataHoraUltimoStatusValido;
     if (!(t > 0 && t > sr.TempoColeta)) return;
+    Erro = "Iniciar Transação";
+    Conexao().Iniciar();
     const TDateTime i = sr.InicioColetas;
     const int32_t k = sr.CodigoSetorCumprimento;
     auto atraso = [&](int n, TDateTime valor) {

@@ -406,7 +406,8 @@ void TProcessarSetores::ProcessarPeriodicos(std::vector<std::unique_ptr<TPontoPe
                                           "Status Setor(%s)",
                                           sr.CodigoVeiculo, sr.CodigoSetor, sr.CodigoRota, sr.CodigoSetorRealizado,
                                           sr.Ativo ? "True" : "False"));
-          Conexao().Iniciar();
+          // The transaction is started by the first step that reads or writes and ended after the
+          // sector: a position that brings nothing new costs no round trip to the database.
           Erro = fmt::format("ProcessarSetor({})", j);
           ++TotalExecutando;
           const bool fim = ProcessarSetor(j);
@@ -422,7 +423,7 @@ void TProcessarSetores::ProcessarPeriodicos(std::vector<std::unique_ptr<TPontoPe
           } else {
             ++j;
           }
-          if (Conexao().Ativa()) Conexao().CommitRetaining();
+          if (Conexao().Ativa()) Conexao().Commit();
         }
         Registrar(stDebug, achou ? "Encontrou Setor" : "Não Encontrou Setor");
         if (!achou && !Terminada()) LocalizarSetor(0, p->CodigoVeiculo, "P", "", p->DataHora);
@@ -1189,8 +1190,7 @@ bool TProcessarSetores::VerificarPacman(TSetorRealizado& sr, TSetorColeta& p) {
         p.DataFim = e;
         Registrar(stWarning, fmt::sprintf("Coleta aberta alterado FIM para [%s] por identificar fim de Setor", DH(e)));
       }
-      Erro = "Iniciar Transação";
-      Conexao().Iniciar();
+      // Each burn and each history mark starts the transaction it needs.
       Erro = "Verificando Ultimo Historico";
       u = us >= uh ? us : 0;
       if (u == 0) {
