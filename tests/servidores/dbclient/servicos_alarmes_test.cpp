@@ -68,6 +68,22 @@ TEST_F(Alarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
   EXPECT_TRUE(c.alarme.TratarAlarmeSetor(10, 100, 1));
 }
 
+TEST_F(Alarmes, TratarQueFalhaNaoDeixaNadaFeito) {
+  auto& c = Operador();
+  Alarme(105, 10, 100, 7, "P");
+  Executar("CREATE EXCEPTION E_TESTE_RESUMO 'resumo em falha'");
+  Executar(
+      "CREATE TRIGGER TESTE_RESUMO FOR VEICULOS_ALARMES_RESUMO BEFORE UPDATE AS BEGIN EXCEPTION E_TESTE_RESUMO; END");
+  EXPECT_FALSE(c.alarme.TratarAlarme(10, 100, 1));
+  EXPECT_EQ(Status("105"), "P");  // the alarm's own update went back with the counters'
+  EXPECT_FALSE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
+  EXPECT_EQ(Contar("Erro em TServidorAlarme.TratarAlarme(ExecuteTratarAlarmeResumo)"), 1u);
+  // The next call of the same session finds nothing left open.
+  Executar("DROP TRIGGER TESTE_RESUMO");
+  EXPECT_TRUE(c.alarme.TratarAlarme(10, 100, 1));
+  EXPECT_EQ(Status("105"), "T");
+}
+
 TEST_F(Alarmes, TratarAlarmeDataSoDentroDaJanelaComAsPontas) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(111, 10, 100, 7, "P", "2026-01-10 09:59:59");

@@ -5,6 +5,8 @@
 
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 
+#include <functional>
+
 namespace teste_srv {
 namespace {
 
@@ -209,12 +211,74 @@ TEST_F(Login, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
 }
 
 TEST_F(Login, ChamadasSemSessaoLogadaSaoRecusadasSemSQL) {
-  auto& c = NovoCliente();
-  c.login.TimeOutSessao();  // a session that never logged in
-  EXPECT_THROW(c.db.GetGruposControle(1), std::exception);
-  EXPECT_THROW(c.alarme.TratarAlarme(10, 100, 1), std::exception);
-  EXPECT_THROW(c.alarme.FinalizarAlarme(1, 1, "", "", "F"), std::exception);
-  EXPECT_GE(Contar("A conex"), 3u);
+  Executar(
+      "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS, "
+      "LATITUDE, LONGITUDE) VALUES (1, 10, 100, 1, 7, 'P', 1, 1)");
+  sdb::ListaAvisoNovosAlarmes avisos;
+  avisos.Add().CodigoAlarmeVeiculo = 1;
+  avisos.GetItems(0)->CodigoVeiculo = 10;
+  sdb::TAlarmesEventosAlterados evento;
+  evento.CodigoAlarmeEvento = 7;
+  sdb::ListaAlarmesEnderecos enderecos;
+  enderecos.Add().CodigoAlarme = 1;
+  enderecos.GetItems(0)->Endereco = "RUA";
+  sdb::TUsuarios_Formularios form;
+  form.Nome_Formulario = "F";
+  sdb::ListaMensagens mensagens;
+  sdb::ListaStatusVeiculo status;
+  TipoGeoReferenciamento_Intf::ListaPontoPeriodico periodicos;
+  TipoGeoReferenciamento_Intf::ListaStatusComando comandos;
+  const std::vector<std::pair<const char*, std::function<void(Cliente&)>>> chamadas = {
+      {"AlterarNivel", [](Cliente& c) { c.alarme.AlterarNivel(10, 100, 5); }},
+      {"AtualizarAlarmesContadores",
+       [&](Cliente& c) { c.alarme.AtualizarAlarmesContadores(1, 1, 0, 1, &evento, &avisos); }},
+      {"AtualizarEnderecoAlarmes", [&](Cliente& c) { c.alarme.AtualizarEnderecoAlarmes(&enderecos); }},
+      {"AtualizarStatusComando", [&](Cliente& c) { c.alarme.AtualizarStatusComando(&comandos); }},
+      {"FinalizarAlarme", [](Cliente& c) { c.alarme.FinalizarAlarme(1, 1, "D", "O", "F"); }},
+      {"FinalizarTipoAlarmes", [](Cliente& c) { c.alarme.FinalizarTipoAlarmes(0, 1, 7, 10, 100, 1, "D", "O"); }},
+      {"FinalizarTipoAlarmesData",
+       [](Cliente& c) { c.alarme.FinalizarTipoAlarmesData(0, 1, 7, 10, 100, 1, 0, 99999, "D", "O", "F"); }},
+      {"FinalizarTodosAlarmes", [&](Cliente& c) { c.alarme.FinalizarTodosAlarmes("D", "O", &avisos, "F"); }},
+      {"FinalizarTodosAlarmesData",
+       [](Cliente& c) { c.alarme.FinalizarTodosAlarmesData(0, 1, 10, 100, 1, 0, 99999, "D", "O", "F"); }},
+      {"FinalizarTodosAlarmesPrevisao",
+       [](Cliente& c) { c.alarme.FinalizarTodosAlarmesPrevisao(0, 1, 0, 10, 100, 1, "D", "O"); }},
+      {"FinalizarTodosAlarmesSetor", [&](Cliente& c) { c.alarme.FinalizarTodosAlarmesSetor("D", "O", &avisos, "F"); }},
+      {"InformarNovasMensagens", [&](Cliente& c) { c.alarme.InformarNovasMensagens(&mensagens); }},
+      {"InformarNovosAlarmes", [&](Cliente& c) { c.alarme.InformarNovosAlarmes(&avisos); }},
+      {"InformarNovosPeriodicos", [&](Cliente& c) { c.alarme.InformarNovosPeriodicos(&periodicos); }},
+      {"InformarNovoStatusVeiculo", [&](Cliente& c) { c.alarme.InformarNovoStatusVeiculo(&status); }},
+      {"LiberarAlarmesEmTratamento", [](Cliente& c) { c.alarme.LiberarAlarmesEmTratamento(1, 10, 100, 1); }},
+      {"LiberarAlarmesLogout", [](Cliente& c) { c.alarme.LiberarAlarmesLogout(); }},
+      {"TratarAlarme", [](Cliente& c) { c.alarme.TratarAlarme(10, 100, 1); }},
+      {"TratarAlarmeData", [](Cliente& c) { c.alarme.TratarAlarmeData(10, 100, 1, 0, 99999); }},
+      {"TratarAlarmePrevisao", [](Cliente& c) { c.alarme.TratarAlarmePrevisao(10, 100, 1); }},
+      {"TratarAlarmeSetor", [](Cliente& c) { c.alarme.TratarAlarmeSetor(10, 100, 1); }},
+      {"HaDispositivosInstaladosLote", [](Cliente& c) { c.db.HaDispositivosInstaladosLote(1); }},
+      {"RemoverDispositivosLote", [](Cliente& c) { c.db.RemoverDispositivosLote(0); }},
+      {"RemoverAssociacaoDispositivoLote_GrupoControle",
+       [](Cliente& c) { c.db.RemoverAssociacaoDispositivoLote_GrupoControle(100); }},
+      {"getCodigoUsuariosGruposControle", [](Cliente& c) { c.db.getCodigoUsuariosGruposControle(); }},
+      {"GetOperacoes", [](Cliente& c) { c.db.GetOperacoes(1); }},
+      {"GetGruposControle", [](Cliente& c) { c.db.GetGruposControle(1); }},
+      {"Usuarios_Formularios", [&](Cliente& c) { c.db.Usuarios_Formularios(&form); }},
+      {"AlterarVeiculoPlanoViagem", [](Cliente& c) { c.db.AlterarVeiculoPlanoViagem(1, 10); }},
+      {"TornarModeloPlanoViagem", [](Cliente& c) { c.db.TornarModeloPlanoViagem(1); }},
+  };
+  auto& semSessao = NovoCliente();  // no session at all
+  auto& naoLogada = NovoCliente();
+  naoLogada.login.TimeOutSessao();  // a session that never logged in
+  auto& saiu = NovoCliente();
+  ASSERT_TRUE(saiu.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  SessaoDe(saiu)->DefinirValor("LOGIN", contrato::Variant(false));  // as after its login was undone
+  for (Cliente* c : {&semSessao, &naoLogada, &saiu})
+    for (const auto& [nome, chamar] : chamadas) EXPECT_THROW(chamar(*c), std::exception) << nome;
+  EXPECT_EQ(Texto("SELECT STATUS || COALESCE(ENDERECO, '-') FROM VEICULOS_ALARMES"), "P-");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS"), "3");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS"), "0");
+  EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL || STATUS FROM VEICULOS_ALARMES_RESUMO ORDER BY NIVEL_USUARIO"), "0P,0P");
+  EXPECT_EQ(Contar("A conex"), 2 * chamadas.size());  // once per refused call of a live session
 }
 
 }  // namespace
