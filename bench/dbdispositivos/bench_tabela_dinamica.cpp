@@ -64,22 +64,25 @@ void Preparar(TBancoDados& banco, int n) {
                               "G = G + 1; K = K + 5; END END",
                               2 * n, n));
   Executar(banco, "CREATE INDEX IX_BENCH_TVR ON TAB_VERT_REPOSITORIO (CODIGO_CAMPO, VALOR_STRING)");
+  Executar(banco, "CREATE INDEX IX_BENCH_TVR_GRUPO ON TAB_VERT_REPOSITORIO (CODIGO_GRUPO)");
 }
 
 // The table's script (as the registry would hold it) and the same query with the city as its
 // parameter.
-constexpr const char* kDe =
-    " FROM (SELECT R.CODIGO, R.CODIGO_GRUPO, R.CODIGO_CAMPO, R.VALOR_STRING AS VALOR FROM TAB_VERT_REPOSITORIO R "
-    "WHERE R.CODIGO_TABELA = 1) I JOIN (SELECT C.CODIGO AS CAMPO, C.DESCRICAO FROM TAB_VERT_CAMPOS C) TCC ON "
-    "TCC.CAMPO = I.CODIGO_CAMPO WHERE I.CODIGO_GRUPO IN (SELECT R2.CODIGO_GRUPO FROM TAB_VERT_REPOSITORIO R2 WHERE "
-    "R2.CODIGO_CAMPO = 5 AND R2.VALOR_STRING = ";
-std::string Script() {
-  return std::string(
-             "SELECT TABELA_DINAMICA(11, 12, 3, 4, PK(1), 0)[(NOME, 20, >cccccccccccccccccccc), (CODIGO, 6, "
-             "000000;0;_)]") +
-         kDe + "MACRO(CIDADE)) ORDER BY I.CODIGO";
+std::string Consulta(const std::string& lista, const std::string& cidade) {
+  return "SELECT " + lista +
+         " FROM (SELECT R.CODIGO, R.CODIGO_GRUPO, R.CODIGO_CAMPO, R.VALOR_STRING AS VALOR FROM TAB_VERT_REPOSITORIO "
+         "R2 JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_GRUPO = R2.CODIGO_GRUPO AND R.CODIGO_TABELA = 1 WHERE "
+         "R2.CODIGO_CAMPO = 5 AND R2.VALOR_STRING = " +
+         cidade +
+         ") I JOIN (SELECT C.CODIGO AS CAMPO, C.DESCRICAO FROM TAB_VERT_CAMPOS C) TCC ON TCC.CAMPO = I.CODIGO_CAMPO "
+         "ORDER BY I.CODIGO";
 }
-std::string Consulta() { return std::string("SELECT distinct I.*, TCC.* ") + kDe + ":CIDADE) ORDER BY I.CODIGO"; }
+std::string Script() {
+  return Consulta("TABELA_DINAMICA(11, 12, 3, 4, PK(1), 0)[(NOME, 20, >cccccccccccccccccccc), (CODIGO, 6, 000000;0;_)]",
+                  "MACRO(CIDADE)");
+}
+std::string Consulta() { return Consulta("distinct I.*, TCC.*", ":CIDADE"); }
 
 }  // namespace
 
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
   logWorker.SetDiretorio("Logs/DBDispositivos/");
   logWorker.SetLogLevel(stError);
 
+  // Build and store, commit, send (ms each), for the breakdown line.
+  std::vector<double> partes[3];
   // Build, store, commit and send; seconds.
   auto montar = [&](int& quantidade) {
     const uint64_t alvo = enviados.load() + 1;
@@ -162,7 +167,9 @@ int main(int argc, char** argv) {
     c.Log = &logWorker;
     c.Agora = plataforma::Agora();
     const auto m = dbd::MontarTabelasDinamicas("TABELAS_DINAMICAS(", c);
+    const auto t1 = Relogio::now();
     t->Commit();
+    const auto t2 = Relogio::now();
     dbd::EnviarTabelasDinamicas(m, c);
     while (enviados.load() < alvo) {
       if (Relogio::now() - t0 > 120s) {
@@ -172,7 +179,11 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(50us);
     }
     quantidade = m.QuantidadeRegistros;
-    return std::chrono::duration<double>(Relogio::now() - t0).count();
+    const auto t3 = Relogio::now();
+    partes[0].push_back(std::chrono::duration<double>(t1 - t0).count() * 1000);
+    partes[1].push_back(std::chrono::duration<double>(t2 - t1).count() * 1000);
+    partes[2].push_back(std::chrono::duration<double>(t3 - t2).count() * 1000);
+    return std::chrono::duration<double>(t3 - t0).count();
   };
   // The query alone: run, every row read, committed; seconds.
   auto consultar = [&](int& linhas) {
@@ -217,6 +228,8 @@ int main(int argc, char** argv) {
   std::printf("build+store+send median %.1f [%s]  query alone median %.1f [%s]  ratio median %.2f [%s]\n",
               Mediana(tMontar), lista(tMontar).c_str(), Mediana(tConsulta), lista(tConsulta).c_str(), Mediana(razoes),
               lista(razoes).c_str());
+  std::printf("of which: build and store median %.1f, commit %.1f, send through the builder %.1f (all rounds)\n",
+              Mediana(partes[0]), Mediana(partes[1]), Mediana(partes[2]));
   std::printf("tables stored %lld, records stored %lld\n",
               static_cast<long long>(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_DINAMICAS")),
               static_cast<long long>(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_DINAMICAS_REGISTROS")));

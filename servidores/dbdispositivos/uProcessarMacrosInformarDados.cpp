@@ -27,6 +27,9 @@ namespace {
 
 constexpr const char* kClasse = "TProcessarMacrosInformarDados";
 constexpr double kMinuto = 1.0 / 1440.0;
+// Answers committed together at most: bounds how long an answer waits for its commit (and its
+// acknowledgement) in a long cycle.
+constexpr size_t kRespostasPorCommit = 64;
 
 bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -521,11 +524,17 @@ void TProcessarMacrosInformarDados::Processar() {
     passo = fmt::format("Correndo {} Macros", lista.size());
     LogProcessador().Adicionar(passo, false, {}, stDebug);
     QtdeEmProcessamento = static_cast<int>(lista.size());
+    loteInicio_ = 0;
     for (atual = 0; atual < lista.size(); ++atual) {
       auto& e = *lista[atual];
       passo = fmt::format("--> [{}] {} de {}", e.Dados->NumeroSerieAVL, atual + 1, lista.size());
+      loteAtual_ = atual;
       const auto r = ProcessarResposta(e, eventos);
-      transacaoAberta_ = Transacao().Ativa();
+      if (aoConfirmar_.size() >= kRespostasPorCommit) {
+        passo = "Commit - Por lote";
+        loteAtual_ = atual + 1;
+        ConfirmarLote();
+      }
       if (r == Resultado::Recomposicao) {
         // The answers after a dynamic-table resend wait for the next cycle, ahead of what came.
         std::lock_guard g(SecaoCritica);
@@ -537,20 +546,39 @@ void TProcessarMacrosInformarDados::Processar() {
         break;
       }
     }
+    passo = "Commit - Por lote";
+    loteAtual_ = lista.size();
+    ConfirmarLote();
+    transacaoAberta_ = Transacao().Ativa();
     QtdeEmProcessamento = 0;
     passo = "NotificarEventosColetor";
     enviarEventos();
   } catch (const std::exception& e) {
     QtdeEmProcessamento = 0;
     ReverterTransacao(&Transacao());
+    transacaoAberta_ = false;
+    // The answers stored since the last commit were undone with it: what waited for that commit
+    // is dropped, the records in memory read again, and those answers wait for the next cycle.
+    const bool lotePerdido = !aoConfirmar_.empty();
+    aoConfirmar_.clear();
+    if (lotePerdido) {
+      AtualizarVeiculos();
+      std::lock_guard g(SecaoCritica);
+      const size_t ate = std::min(atual, lista.size());
+      if (!plataforma::bd::ErroDeConexao(e) && loteInicio_ < ate)
+        fila_.insert(fila_.begin(), std::make_move_iterator(lista.begin() + static_cast<std::ptrdiff_t>(loteInicio_)),
+                     std::make_move_iterator(lista.begin() + static_cast<std::ptrdiff_t>(ate)));
+      QtdeNaFila = static_cast<int>(fila_.size());
+    }
     LogPrincipal().AdicionarErroCritico(&e, std::string(kClasse) + "." + passo, false);
     LogProcessador().AdicionarErroCritico(&e, std::string(kClasse) + ".Processar." + passo, false);
     if (plataforma::bd::ErroDeConexao(e)) {
       // What was not committed waits for the new attachment, ahead of what came meanwhile; the
       // events of what was committed go with the next batch.
       std::lock_guard g(SecaoCritica);
-      if (atual < lista.size())
-        fila_.insert(fila_.begin(), std::make_move_iterator(lista.begin() + atual),
+      const size_t desde = lotePerdido ? std::min(loteInicio_, atual) : atual;
+      if (desde < lista.size())
+        fila_.insert(fila_.begin(), std::make_move_iterator(lista.begin() + static_cast<std::ptrdiff_t>(desde)),
                      std::make_move_iterator(lista.end()));
       QtdeNaFila = static_cast<int>(fila_.size());
       std::lock_guard g2(mPendentes_);
@@ -563,6 +591,27 @@ void TProcessarMacrosInformarDados::Processar() {
       LogProcessador().AdicionarErroCritico(&e2, std::string(kClasse) + ".Processar.NotificarEventosColetor", false);
     }
   }
+}
+
+void TProcessarMacrosInformarDados::ConfirmarLote() {
+  if (Transacao().Ativa()) Transacao().Commit();
+  loteInicio_ = loteAtual_;
+  auto acoes = std::move(aoConfirmar_);
+  aoConfirmar_.clear();
+  for (auto& a : acoes) {
+    try {
+      a();
+    } catch (const std::exception& e) {
+      LogProcessador().AdicionarErroCritico(&e, std::string(kClasse) + ".ConfirmarLote", false);
+    }
+  }
+}
+
+void TProcessarMacrosInformarDados::DesfazerResposta() {
+  if (aoConfirmar_.empty())
+    ReverterTransacao(&Transacao());
+  else
+    Comando("desfazer", "ROLLBACK TO SAVEPOINT RESPOSTA").Executar();
 }
 
 void TProcessarMacrosInformarDados::MontarIdentificadores() {
@@ -772,6 +821,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
   c.Sessao = Aparado(d.Sessao);
   try {
     AbrirTransacao();
+    Comando("savepoint", "SAVEPOINT RESPOSTA").Executar();
     const std::string idFuncao = Aparado(d.IDFuncao);
     passo = "Procurando Funcao - Versão Arvore = " + d.VersaoArvore + " - CRC = " + std::to_string(d.CRC) +
             " - Idfuncao = " + idFuncao;
@@ -787,8 +837,9 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
                        "para o apontamento!",
                        serial, d.VersaoArvore, d.CRC, idFuncao),
           false, {}, stError);
-      // Nothing of it is kept: the transaction ends here rather than at some later commit.
-      ReverterTransacao(&Transacao());
+      // Nothing of it is kept: undone here, and the transaction ends here when no stored answer
+      // waits for its commit.
+      DesfazerResposta();
       return Resultado::Seguir;
     }
 
@@ -800,7 +851,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
         LogPasso(&v, serial, "Enviando - Recomposição de tabela dinâmica");
         EnviarTabelasDinamicas(c, textoTabelas);
         LogPasso(&v, serial, "Revertendo transação do apontamento - Recomposição Tabela Dinâmica");
-        ReverterTransacao(&Transacao());
+        DesfazerResposta();
         return Resultado::Recomposicao;
       }
     }
@@ -1054,12 +1105,14 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
       s.SetInteger("LONGITUDE", d.Longitude);
       s.Executar();
     }
+    // The answer is whole: its savepoint is released and it is committed with the others of the
+    // cycle (ConfirmarLote); what it tells other servers goes out after that commit.
     passo = "Commit - Por apontamento";
     LogPasso(&v, serial, passo);
-    Transacao().Commit();
-    ++gravadas_;
+    Comando("liberar", "RELEASE SAVEPOINT RESPOSTA").Executar();
 
-    // Committed: the records in memory, the statuses and the events.
+    // The records in memory at once: the next answer of the same device in this cycle follows
+    // this one. Should the commit fail, they are read again from the database.
     LogPasso(&v, serial, "Atualizar informação em memória (Veículos)");
     v.SessaoMacro = c.Sessao;
     v.SequencialMacro = sequencial;
@@ -1067,32 +1120,48 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     ref.IDPacote = pacote;
     ref.DataHoraBaixaHistorico = d.DataHoraGMT;
     LimparPedidoBaixa(ref);
-    if (c.AbreSetor) {
-      if (auto cmd = Registro().CMD()) {
-        LogPasso(&v, serial,
-                 fmt::sprintf("Avisa Servidor DBClient - Inicio de setor [Setor:%s - Veiculo [%d] - %s]", c.SetorChave,
-                              v.CodigoVeiculo, serial));
-        InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, c.F->Status, d.Latitude, d.Longitude, d.DataHora,
-                            d.DataHoraGMT, serial, d.Sessao, v.Identificador_Veiculo, c.SetorChave, c.SetorTipo);
+    auto eventosResposta = std::make_shared<ListaNotificacaoColetor>();
+    for (int32_t i = 0; i < eventos.GetCount(); ++i) eventosResposta->Add().Assign(*eventos[i]);
+    aoConfirmar_.push_back([this, pe = &e, veiculo, mobile, dispositivoApontamento, status = c.F->Status,
+                            abreSetor = c.AbreSetor, setorChave = c.SetorChave, setorTipo = c.SetorTipo,
+                            sessao = c.Sessao, notificar = std::move(notificar), eventosResposta,
+                            textoTabelas = std::move(textoTabelas), &eventosLote] {
+      auto& v = *veiculo;
+      auto& d = *pe->Dados;
+      const std::string& serial = d.NumeroSerieAVL;
+      ++gravadas_;
+      if (abreSetor) {
+        if (auto cmd = Registro().CMD()) {
+          LogPasso(&v, serial,
+                   fmt::sprintf("Avisa Servidor DBClient - Inicio de setor [Setor:%s - Veiculo [%d] - %s]", setorChave,
+                                v.CodigoVeiculo, serial));
+          InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, status, d.Latitude, d.Longitude, d.DataHora,
+                              d.DataHoraGMT, serial, d.Sessao, v.Identificador_Veiculo, setorChave, setorTipo);
+        }
       }
-    }
-    LogPasso(&v, serial, fmt::format("ListaStatusNotificacao.Count[{}]", notificar.size()));
-    for (int32_t status : notificar) {
-      if (status == 0) continue;
-      LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", status));
-      InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, status, d.Latitude, d.Longitude, d.DataHora,
-                          d.DataHoraGMT, serial, c.Sessao, v.Identificador_Veiculo, "", "");
-    }
-    for (int32_t i = 0; i < eventos.GetCount(); ++i) eventosLote.Add().Assign(*eventos[i]);
-    if (!textoTabelas.empty()) EnviarTabelasDinamicas(c, textoTabelas);
-    e.Conclusao.reset();
+      LogPasso(&v, serial, fmt::format("ListaStatusNotificacao.Count[{}]", notificar.size()));
+      for (int32_t st : notificar) {
+        if (st == 0) continue;
+        LogPasso(&v, serial, fmt::format("Enviando para Notificação - Status[{}]", st));
+        InformarStatusSetor(v.CodigoVeiculo, dispositivoApontamento, st, d.Latitude, d.Longitude, d.DataHora,
+                            d.DataHoraGMT, serial, sessao, v.Identificador_Veiculo, "", "");
+      }
+      for (int32_t i = 0; i < eventosResposta->GetCount(); ++i) eventosLote.Add().Assign(*(*eventosResposta)[i]);
+      if (!textoTabelas.empty()) {
+        TContextoResposta c{*pe, d, v, mobile.get()};
+        EnviarTabelasDinamicas(c, textoTabelas);
+      }
+      pe->Conclusao.reset();
+    });
     return Resultado::Seguir;
   } catch (const std::exception& ex) {
     LogProcessador().AdicionarErroCritico(&ex, fmt::format("{}.Processar[{}].{}", kClasse, serial, passo), false);
     v.Log(fmt::format("Erro em {}: {}", passo, ex.what()), stError);
-    ReverterTransacao(&Transacao());
-    LogPasso(&v, serial, "Revertendo transação do apontamento");
+    // A lost attachment ends the cycle (the answers not committed wait for the next one); any
+    // other failure undoes this answer alone.
     if (plataforma::bd::ErroDeConexao(ex)) throw;
+    DesfazerResposta();
+    LogPasso(&v, serial, "Revertendo transação do apontamento");
     if (d.SeqTabelaDinamica < 1) MarcarPedidoBaixa(c.M ? *c.M : v);
     return Resultado::Seguir;
   }
@@ -1162,6 +1231,7 @@ void TProcessarMacrosInformarDados::TrocaTeclado(TVeiculoBaixaMacro& v, const st
     log(fmt::format("Apontamento com o NS [{}] de teclado fora do padrão!", novo));
     return;
   }
+  ConfirmarLote();  // its commit is its own, as in AtualizarHorarioStatus
   try {
     AbrirTransacao();
     if (Aparado(v.NumeroSerieKEYB).empty()) {
@@ -1218,6 +1288,9 @@ void TProcessarMacrosInformarDados::AtualizarHorarioStatus(const std::string& nu
                    plataforma::FormatarDataHora("dd.mm.yy hh:nn:ss", dataHoraGMT), origemMobile ? "Mobile" : "Kbd");
   LogProcessador().Adicionar(l, false, {}, stDebug);
   if (logVeiculo) logVeiculo->Log(l);
+  // Its commit is its own: the answers stored before it in this cycle are committed first (a
+  // failure there ends the cycle, which puts them back in the queue).
+  ConfirmarLote();
   try {
     AbrirTransacao();
     auto& q = origemMobile ? Comando("statusmobile",

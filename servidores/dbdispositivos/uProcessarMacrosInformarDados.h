@@ -11,6 +11,7 @@
 // download checks ("InserirComandoMacros2"), configuration checksum checks ("MacrosVerificarCRCCG",
 // "EnviarListaCGTeclado") and counter resets ("InformarBaixaZerada").
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -146,6 +147,11 @@ private:
     std::optional<double> Decimal;
   };
   void GravarCampos(int64_t repositorio, const std::vector<TLinhaCampo>& linhas);
+  // Commits the answers stored so far in this cycle and runs what waited for that.
+  void ConfirmarLote();
+  // Undoes the answer being stored (its savepoint), or the whole transaction when no stored
+  // answer waits for a commit.
+  void DesfazerResposta();
 
   // Input lists, each under its own lock (the answers under SecaoCritica).
   std::vector<std::unique_ptr<TEntrada>> fila_;
@@ -167,6 +173,12 @@ private:
   bool verificaTrocaTeclado_ = true;
   std::atomic<std::chrono::milliseconds> intervaloBaixa_{std::chrono::minutes(2)};
   std::atomic<uint64_t> gravadas_{0};
+  // Answers of one cycle are committed together (each under a savepoint of its own, so that a
+  // failing answer is undone alone): what follows a commit (notices, events, acknowledgements)
+  // waits here for it. `loteInicio_` is the first answer of the cycle's list not yet committed,
+  // `loteAtual_` the one being stored.
+  std::vector<std::function<void()>> aoConfirmar_;
+  size_t loteInicio_ = 0, loteAtual_ = 0;
   std::atomic<bool> transacaoAberta_{false};
 };
 
