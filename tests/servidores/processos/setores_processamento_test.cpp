@@ -586,6 +586,26 @@ TEST_F(Setores, PapeisDosStatus) {
   });
 }
 
+// A driver alert handed to the sector thread through the host's interface reaches "DBClient" as
+// "EnviarComandosDispositivo", with the command's vehicle and text.
+TEST_F(Setores, AlertaAoMotoristaChegaAoServidorDeAplicacao) {
+  Iniciar();
+  IProcessarSetores& s = *setores;
+  TipoGeoReferenciamento_Intf::TComandoDispositivo c;
+  c.CodigoVeiculo = 7;
+  c.CodigoDispositivo = 7;
+  c.NumeroSerie = "NV000007";
+  c.InformacaoAdicional = "ALERTA 77";
+  const size_t antes = gCaixa.Contar("EnviarComandosDispositivo");
+  s.EnviarAlertaMotorista(c);
+  ASSERT_TRUE(gCaixa.Aguardar("EnviarComandosDispositivo", antes + 1));
+  const auto itens = gCaixa.Itens();
+  const auto it = std::find_if(itens.rbegin(), itens.rend(),
+                               [](auto& r) { return r.Funcao == "EnviarComandosDispositivo"; });
+  ASSERT_NE(it, itens.rend());
+  EXPECT_NE(it->Mensagem.find("ALERTA 77"), std::string::npos) << it->Mensagem;
+}
+
 // The exclusion list: a missing section is written with Total = 0; two serial numbers listed are
 // both left out.
 TEST(SetoresIgnorados, ListaDoArquivoDeConfiguracao) {
