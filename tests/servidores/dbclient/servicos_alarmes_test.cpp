@@ -271,6 +271,40 @@ TEST_F(Alarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
   EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(1, 1, 2, 1, &ev, &vazia));
 }
 
+TEST_F(Alarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
+  auto& c = Operador();
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'CINCO', 1, 'F')");
+  Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'SETE', 1, 'F')");
+  for (int v : {5, 7})
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, "
+                    "NIVEL_USUARIO, TOTAL_RAST_GERAL, TOTAL_RAST_SETORES, STATUS) VALUES ({}, {}, 1, 2, 10, 4, "
+                    "'T')",
+                    v, v * 10));
+  Alarme(611, 5, 50, 7, "P");
+  Alarme(613, 7, 70, 7, "P");
+  Executar("CREATE EXCEPTION E_TESTE_SETE 'sete em falha'");
+  Executar(
+      "CREATE TRIGGER TESTE_SETE FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
+      "IF (NEW.CODIGOVEICULO = 7 AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_SETE; END");
+  sdb::TAlarmesEventosAlterados ev;
+  ev.CodigoAlarmeEvento = 7;
+  ev.OldCodigoTipoUsuario = 2;
+  ev.NotificarGeral = true;
+  sdb::ListaAvisoNovosAlarmes lista;
+  Item(lista, 611, 5);
+  Item(lista, 612, 5);
+  Item(lista, 613, 7);
+  Item(lista, 614, 5);
+  EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(1, 1, 2, 1, &ev, &lista));
+  EXPECT_EQ(Status("611,613"), "F,P");
+  EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL FROM VEICULOS_ALARMES_RESUMO WHERE CODIGOVEICULO IN (5, 7) ORDER BY 1"),
+            "9,10");
+  Alarme(620, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  c.alarme.FinalizarAlarme(620, 1, "", "", "F");
+  EXPECT_EQ(c.FinalizadosAte(620), "611,612,620");
+}
+
 TEST_F(Alarmes, AlterarNivelDevolveOsTratadosAoNovoNivel) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(701, 10, 100, 7, "T", "2026-01-10 10:00:00", "2");
