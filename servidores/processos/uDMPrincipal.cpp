@@ -18,6 +18,7 @@
 #include "servidores/processos/uProcessarSolicitacoesServProcessos.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
+#include "servidores/processos/alarmes/uEnviadorEmail.h"
 #include "servidores/processos/alarmes/uProcessarAlarme.h"
 
 namespace processos {
@@ -151,6 +152,10 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     h.Alarmes = [this]() -> IAlarmesSetores* { return dynamic_cast<IAlarmesSetores*>(ThrAlarmes().get()); };
     return std::make_shared<TProcessarSetores>(*LogSetores_, Contexto(), std::move(h));
   };
+  // The alarm e-mail sender.
+  FabricaEmail = [this](TdmPrincipal&) -> std::shared_ptr<IEnviadorEmail> {
+    return std::make_shared<TEnviadorEmail>(*LogEmails_, Contexto(), THostEmail{});
+  };
   // The alarm worker and its rule engine.
   FabricaAlarme = [this](TdmPrincipal&) -> std::shared_ptr<IProcessarAlarme> {
     THostAlarme h;
@@ -160,6 +165,22 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     h.Qtde_Dias_Alarmes_Sem_Motorista = config_.Qtde_Dias_Alarmes_Sem_Motorista;
     h.ReprocessarAlarmesPeriodicos = config_.ReprocessarAlarmesPeriodicos;
     h.LogPeriodico = LogAlarmesPeriodico_.get();
+    // New alarms to the e-mail sender, while it exists.
+    h.Regras.InformarNovoAlarme = [this](const ServidorDataBase_Intf::TAvisoNovosAlarmes& a) {
+      if (auto email = std::dynamic_pointer_cast<TEnviadorEmail>(ThrEmail())) {
+        TNovoAlarmeEmail e;
+        e.CodigoEmpresa = a.CodigoEmpresa;
+        e.CodigoAlarmeEvento = a.CodigoAlarmeEvento;
+        e.Identificador = a.Identificador;
+        e.Placa = a.Placa;
+        e.Operacao = a.Operacao;
+        e.DescricaoAlarme = a.DescricaoAlarme;
+        e.DataHora = a.DataHora;
+        e.Lat = a.Latitude;
+        e.Lng = a.Longitude;
+        email->InformarNovoAlarme(e);
+      }
+    };
     // Driver alerts go out through the sector thread, only while it runs.
     h.Regras.EnviarAlertaMotorista = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
       if (auto setores = ThrSetores(); setores && ServidorDisponivel().Setores) setores->EnviarAlertaMotorista(c);
