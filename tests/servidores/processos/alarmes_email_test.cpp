@@ -221,6 +221,19 @@ TEST_F(EmailAlarmes, ServidorForaDoArEUmaFalhaSemDerrubarOEnviador) {
   EXPECT_EQ(conteudo.find("Segredo-Xyz"), std::string::npos);
 }
 
+// A rebuild that fails (the database refuses the recipients' query) keeps the list it had.
+TEST_F(EmailAlarmes, RecargaQueFalhaMantemAListaAnterior) {
+  ServidorSmtp starttls;
+  starttls.Iniciar(pasta / "smtp.py", pasta / "caixa5", "starttls", "alarmes5", "SeNhA-Mista");
+  Empresa(5, starttls.Porta, true, "F", "SeNhA-Mista", 12, 500, "ABC1");
+  Iniciar();
+  Executar(*banco, "ALTER TABLE USUARIOS_GRUPOSCONTROLE ALTER COLUMN CODIGOUSUARIO TO CODIGOUSR");
+  enviador->AtualizarListaEmail();
+  enviador->InformarNovoAlarme(Alarme(5, 12, "ABC1"));
+  ASSERT_TRUE(Aguardar([&] { return starttls.Mensagens().size() == 1; }, 30s));
+  EXPECT_EQ(enviador->Recargas(), 1u);
+}
+
 TEST(EmailAlarmesTexto, ChaveEHtml) {
   EXPECT_EQ(GeraChave(5, 12, "ABC1234"), "005_012_ABC1234");
   EXPECT_EQ(GeraChave(1234, 5, "X"), "1234_005_X");
