@@ -318,6 +318,17 @@ TEST_F(Setores, DoisVeiculosCompartilhamCumprimentoFechadoPeloUltimo) {
     return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO WHERE CODIGO = {} AND ENCERRADO = 'T'",
                                       k)) == 1;
   }));
+  // A later run of the same sector, route and date (distinct visits off) takes the closed
+  // compliance again and reopens it.
+  CriarRealizado(603, 2, 9, inicio + 60 * kMinuto, false);
+  Posicao(9, inicio + 61 * kMinuto);
+  ASSERT_TRUE(Aguardar([&] { return setores->SetoresEmMemoria() == 1; }));
+  EXPECT_EQ(Cumprimento(603), k);
+  EXPECT_TRUE(Aguardar([&] {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM SETORES_CUMPRIMENTO WHERE CODIGO = {} AND ENCERRADO = 'F'",
+                                      k)) == 1;
+  }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_CUMPRIMENTO"), 1);
 }
 
 // Non-conformities of one pass, as a table: the points newly burnt (in burn order) against the
