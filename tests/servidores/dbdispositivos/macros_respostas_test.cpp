@@ -597,4 +597,21 @@ TEST_F(MacrosRespostas, TabelaDinamicaMontadaEEnviadaComAResposta) {
   EXPECT_EQ(Repositorio(4), 1);
 }
 
+// Answers of one batch are committed together, yet an answer that fails while being stored is
+// undone alone: the answers before and after it in the batch are stored with their fields.
+TEST_F(MacrosRespostas, RespostaQueFalhaNoLoteDesfeitaSozinha) {
+  auto falha = Resposta("N0000005", 1, 1);
+  falha["CodigoCliente"] = "99999999999";  // does not fit the column: the insert fails
+  EnviarLista(json::array({Resposta("N0000004", 4, 1), falha, Resposta("N0000004", 5, 2)}));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2 && Pacote(4) == 5; })) << LogMacros("");
+  EXPECT_EQ(Repositorio(5), 0);
+  EXPECT_EQ(Pacote(5), 255);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TABELAS_REPOSITORIO_CAMPOS C JOIN TABELAS_REPOSITORIO R ON R.CODIGO = "
+                   "C.CODIGO_TABELAS_REPOSITORIO WHERE R.CODIGOVEICULO = 4"),
+            4);
+  EXPECT_EQ(LinhasDoLog("TProcessarMacrosInformarDados_", "Processar[N0000005].Revertendo transação do apontamento"),
+            1);
+}
+
 }  // namespace
