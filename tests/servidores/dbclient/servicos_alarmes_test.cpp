@@ -9,7 +9,7 @@
 namespace teste_srv {
 namespace {
 
-class Alarmes : public Servicos {
+class ServicoAlarmes : public Servicos {
 protected:
   // An alarm of company 1 (unless told), with a position.
   void Alarme(int64_t codigo, int veiculo, int avl, int evento, const std::string& status,
@@ -52,7 +52,7 @@ protected:
   }
 };
 
-TEST_F(Alarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
+TEST_F(ServicoAlarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
   auto& c = Operador();          // first: its login hands back its user's alarms in treatment
   Alarme(101, 10, 100, 7, "P");  // level 2: taken
   Alarme(102, 10, 100, 8, "P");  // level 0, above the user's: stays
@@ -68,7 +68,7 @@ TEST_F(Alarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
   EXPECT_TRUE(c.alarme.TratarAlarmeSetor(10, 100, 1));
 }
 
-TEST_F(Alarmes, TratarQueFalhaNaoDeixaNadaFeito) {
+TEST_F(ServicoAlarmes, TratarQueFalhaNaoDeixaNadaFeito) {
   auto& c = Operador();
   Alarme(105, 10, 100, 7, "P");
   Executar("CREATE EXCEPTION E_TESTE_RESUMO 'resumo em falha'");
@@ -84,7 +84,7 @@ TEST_F(Alarmes, TratarQueFalhaNaoDeixaNadaFeito) {
   EXPECT_EQ(Status("105"), "T");
 }
 
-TEST_F(Alarmes, TratarAlarmeDataSoDentroDaJanelaComAsPontas) {
+TEST_F(ServicoAlarmes, TratarAlarmeDataSoDentroDaJanelaComAsPontas) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(111, 10, 100, 7, "P", "2026-01-10 09:59:59");
   Alarme(112, 10, 100, 7, "P", "2026-01-10 10:00:00");
@@ -96,7 +96,7 @@ TEST_F(Alarmes, TratarAlarmeDataSoDentroDaJanelaComAsPontas) {
   EXPECT_EQ(Status("111,112,113,114"), "P,T,T,P");
 }
 
-TEST_F(Alarmes, FinalizarOUltimoAbertoZeraOsContadores) {
+TEST_F(ServicoAlarmes, FinalizarOUltimoAbertoZeraOsContadores) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(121, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
   Executar("UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 1, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
@@ -120,7 +120,7 @@ TEST_F(Alarmes, FinalizarOUltimoAbertoZeraOsContadores) {
   EXPECT_EQ(Contar("Status inv"), 1u);
 }
 
-TEST_F(Alarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
+TEST_F(ServicoAlarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   for (int i = 201; i <= 206; ++i) Alarme(i, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
   Executar(
@@ -141,7 +141,7 @@ TEST_F(Alarmes, FalhaNoTerceiroDeCincoAnunciaSoOsDoisConfirmados) {
   EXPECT_EQ(c.FinalizadosAte(206), "201,202,206");
 }
 
-TEST_F(Alarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
+TEST_F(ServicoAlarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (11, 'ONZE', 1, 'F')");
   Executar(
@@ -172,7 +172,7 @@ TEST_F(Alarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
   EXPECT_EQ(c.FinalizadosAte(254), "251,253,254");
 }
 
-TEST_F(Alarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {
+TEST_F(ServicoAlarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   for (int i = 301; i <= 340; ++i) Alarme(i, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
   Executar(
@@ -194,7 +194,7 @@ TEST_F(Alarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {
   EXPECT_EQ(Contar("Erro em TServidorAlarme"), 0u);
 }
 
-TEST_F(Alarmes, FinalizarPrevisaoETipoEscrevemValidado) {
+TEST_F(ServicoAlarmes, FinalizarPrevisaoETipoEscrevemValidado) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Executar("UPDATE ALARMES_EVENTOS SET NOTIFICAR_RAST_PREVISAO = 'T' WHERE CODIGO = 7");
   Alarme(401, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
@@ -211,7 +211,7 @@ TEST_F(Alarmes, FinalizarPrevisaoETipoEscrevemValidado) {
   EXPECT_EQ(Resumo(2), "2/T");  // the type member leaves the counters
 }
 
-TEST_F(Alarmes, LiberarDeOutroUsuarioSoPorAdministrador) {
+TEST_F(ServicoAlarmes, LiberarDeOutroUsuarioSoPorAdministrador) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Executar(
       fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
@@ -237,7 +237,7 @@ TEST_F(Alarmes, LiberarDeOutroUsuarioSoPorAdministrador) {
   EXPECT_EQ(Resumo(2), "0/P");
 }
 
-TEST_F(Alarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
+TEST_F(ServicoAlarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'CINCO', 1, 'F')");
   Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'SETE', 1, 'F')");
@@ -271,7 +271,7 @@ TEST_F(Alarmes, ContadoresDepoisDaTrocaDeTipoDoEvento) {
   EXPECT_TRUE(c.alarme.AtualizarAlarmesContadores(1, 1, 2, 1, &ev, &vazia));
 }
 
-TEST_F(Alarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
+TEST_F(ServicoAlarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
   auto& c = Operador();
   Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'CINCO', 1, 'F')");
   Executar("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'SETE', 1, 'F')");
@@ -305,7 +305,7 @@ TEST_F(Alarmes, ContadoresComFalhaAnunciamSoOsVeiculosConfirmados) {
   EXPECT_EQ(c.FinalizadosAte(620), "611,612,620");
 }
 
-TEST_F(Alarmes, AlterarNivelDevolveOsTratadosAoNovoNivel) {
+TEST_F(ServicoAlarmes, AlterarNivelDevolveOsTratadosAoNovoNivel) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(701, 10, 100, 7, "T", "2026-01-10 10:00:00", "2");
   Alarme(702, 10, 100, 7, "P");
@@ -318,7 +318,7 @@ TEST_F(Alarmes, AlterarNivelDevolveOsTratadosAoNovoNivel) {
   EXPECT_FALSE(SessaoDe(c)->Valor("TratandoAlarmes_10_100").Booleano());
 }
 
-TEST_F(Alarmes, EnderecosDosAlarmesDaEmpresa) {
+TEST_F(ServicoAlarmes, EnderecosDosAlarmesDaEmpresa) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(801, 10, 100, 7, "P");
   Alarme(802, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);
@@ -337,7 +337,7 @@ TEST_F(Alarmes, EnderecosDosAlarmesDaEmpresa) {
   EXPECT_EQ(Texto("SELECT COALESCE(ENDERECO || '/' || UF, '-') FROM VEICULOS_ALARMES ORDER BY CODIGO"), "RUA A/SP,-");
 }
 
-TEST_F(Alarmes, LiberarAlarmesLogoutDevolveTodosDoUsuario) {
+TEST_F(ServicoAlarmes, LiberarAlarmesLogoutDevolveTodosDoUsuario) {
   auto& c = Operador();  // first: its login hands back its user's alarms in treatment
   Alarme(901, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
   Alarme(902, 10, 101, 7, "T", "2026-01-10 10:00:00", "1");

@@ -5,9 +5,9 @@
 namespace teste_srv {
 namespace {
 
-class ServidorDB : public Servicos {};
+class ServicoBanco : public Servicos {};
 
-TEST_F(ServidorDB, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculos) {
+TEST_F(ServicoBanco, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculos) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   // The code of user 3 (who has no control group) is ignored: the caller's operations come back.
@@ -32,13 +32,13 @@ TEST_F(ServidorDB, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculos)
   EXPECT_EQ(c.periodicos[0], "10/100");
 }
 
-TEST_F(ServidorDB, UsuarioSemGruposNaoTemOperacoes) {
+TEST_F(ServicoBanco, UsuarioSemGruposNaoTemOperacoes) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
   EXPECT_FALSE(c.db.GetOperacoes(1));  // user 1's code gives nothing of user 1
 }
 
-TEST_F(ServidorDB, GruposControleDaEmpresaDaSessao) {
+TEST_F(ServicoBanco, GruposControleDaEmpresaDaSessao) {
   Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'A PRIMEIRO', 1, 'F')");
   Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'APAGADO', 1, 'T')");
   auto& c = NovoCliente();
@@ -52,7 +52,7 @@ TEST_F(ServidorDB, GruposControleDaEmpresaDaSessao) {
   EXPECT_FALSE(c.db.GetGruposControle(1));
 }
 
-TEST_F(ServidorDB, LotesDispositivosInstaladosERemocao) {
+TEST_F(ServicoBanco, LotesDispositivosInstaladosERemocao) {
   Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO IN (100, 101)");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -67,7 +67,7 @@ TEST_F(ServidorDB, LotesDispositivosInstaladosERemocao) {
   EXPECT_EQ(Texto("SELECT CODIGODISPOSITIVO FROM GRUPOSCONTROLE_VEICULOS ORDER BY CODIGO"), "101,200");
 }
 
-TEST_F(ServidorDB, NovoCodigoLayoutsPlanoEModelo) {
+TEST_F(ServicoBanco, NovoCodigoLayoutsPlanoEModelo) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   const int32_t a = c.db.getCodigoUsuariosGruposControle();

@@ -10,7 +10,7 @@
 namespace teste_srv {
 namespace {
 
-TEST(LoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
+TEST(ServicoLoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
   struct Caso {
     std::string texto, nome, informacoes;
   };
@@ -25,7 +25,7 @@ TEST(LoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
   }
 }
 
-TEST(LoginTexto, LinhaSeguraSemControlesECortadaEmDuzentosCaracteres) {
+TEST(ServicoLoginTexto, LinhaSeguraSemControlesECortadaEmDuzentosCaracteres) {
   EXPECT_EQ(dbclient::LinhaSegura("IP : 10.0.0.1\r\nFALSO LOGIN OK\x1b[0m"), "IP : 10.0.0.1  FALSO LOGIN OK [0m");
   EXPECT_EQ(dbclient::LinhaSegura(std::string(300, 'a')).size(), 200u);
   // 250 two-byte characters: 200 whole characters are kept, none cut in half.
@@ -34,9 +34,9 @@ TEST(LoginTexto, LinhaSeguraSemControlesECortadaEmDuzentosCaracteres) {
   EXPECT_EQ(dbclient::LinhaSegura(acentos).size(), 400u);
 }
 
-class Login : public Servicos {};
+class ServicoLogin : public Servicos {};
 
-TEST_F(Login, EntraComInformacaoDeAcessoEGravaALinhaDeAcesso) {
+TEST_F(ServicoLogin, EntraComInformacaoDeAcessoEGravaALinhaDeAcesso) {
   auto& c = NovoCliente();
   auto u = c.Entrar("OPERADOR1%ESTACAO7", "EMPRESA1");
   ASSERT_TRUE(u);
@@ -56,7 +56,7 @@ TEST_F(Login, EntraComInformacaoDeAcessoEGravaALinhaDeAcesso) {
   EXPECT_FALSE(s->Valor("EventoRastreamento").Booleano());
 }
 
-TEST_F(Login, RecusasDestroemASessaoSemLinhaDeAcesso) {
+TEST_F(ServicoLogin, RecusasDestroemASessaoSemLinhaDeAcesso) {
   struct Caso {
     std::string usuario, apelido, senha;
   };
@@ -74,7 +74,7 @@ TEST_F(Login, RecusasDestroemASessaoSemLinhaDeAcesso) {
   EXPECT_EQ(Contar("Algum dos parametro obrigat"), 2u);
 }
 
-TEST_F(Login, SegundoLoginDerrubaOPrimeiroEFechaSuaLinha) {
+TEST_F(ServicoLogin, SegundoLoginDerrubaOPrimeiroEFechaSuaLinha) {
   auto& primeiro = NovoCliente();
   ASSERT_TRUE(primeiro.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   auto& segundo = NovoCliente();
@@ -91,7 +91,7 @@ TEST_F(Login, SegundoLoginDerrubaOPrimeiroEFechaSuaLinha) {
   EXPECT_EQ(Texto("SELECT DATAHORA_LOGOUT FROM USUARIOS_ACESSO WHERE INFORMACOES_ACESSO = 'PC2'"), "<null>");
 }
 
-TEST_F(Login, LogoutDuasVezesGravaUmaVez) {
+TEST_F(ServicoLogin, LogoutDuasVezesGravaUmaVez) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   c.login.Logout();
@@ -103,7 +103,7 @@ TEST_F(Login, LogoutDuasVezesGravaUmaVez) {
   EXPECT_EQ(Contar("Sessao Zerada - Usu"), 1u);
 }
 
-TEST_F(Login, ReCriaSessaoSoComAProvaDoLoginOriginal) {
+TEST_F(ServicoLogin, ReCriaSessaoSoComAProvaDoLoginOriginal) {
   auto& c = NovoCliente();
   auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
   ASSERT_TRUE(u);
@@ -138,7 +138,7 @@ TEST_F(Login, ReCriaSessaoSoComAProvaDoLoginOriginal) {
   EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
 }
 
-TEST_F(Login, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
+TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
   auto& c = NovoCliente();
   auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
   ASSERT_TRUE(u);
@@ -153,7 +153,7 @@ TEST_F(Login, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
   EXPECT_FALSE(a.login.ReCriaSessao(ua.get()));  // the newer login won
 }
 
-TEST_F(Login, EventoRastreamentoTimeOutEPing) {
+TEST_F(ServicoLogin, EventoRastreamentoTimeOutEPing) {
   auto& c = NovoCliente();
   c.login.TimeOutSessao();  // opens a session that never logged in
   auto timeOut = [&] {
@@ -178,7 +178,7 @@ TEST_F(Login, EventoRastreamentoTimeOutEPing) {
   EXPECT_GT(c.login.Ping(), 40000.0);
 }
 
-TEST_F(Login, GravarIPUmaLinhaSemControles) {
+TEST_F(ServicoLogin, GravarIPUmaLinhaSemControles) {
   auto& c = NovoCliente();
   c.login.TimeOutSessao();
   EXPECT_FALSE(c.login.GravarIP("Empresa : X - IP : 1.2.3.4"));  // no logged session
@@ -189,7 +189,7 @@ TEST_F(Login, GravarIPUmaLinhaSemControles) {
   EXPECT_EQ(l.find("\nLOGIN[FALSO]"), std::string::npos);
 }
 
-TEST_F(Login, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
+TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   Executar("INSERT INTO PERFIL (CODIGO, DESCRICAO, APAGADO) VALUES (900, 'MENU', 'F')");
   auto& operador = NovoCliente();
   operador.login.TimeOutSessao();
@@ -210,7 +210,7 @@ TEST_F(Login, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
 }
 
-TEST_F(Login, ChamadasSemSessaoLogadaSaoRecusadasSemSQL) {
+TEST_F(ServicoLogin, ChamadasSemSessaoLogadaSaoRecusadasSemSQL) {
   Executar(
       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS, "
       "LATITUDE, LONGITUDE) VALUES (1, 10, 100, 1, 7, 'P', 1, 1)");
