@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "componentes/Utils/uTradutorMQ.h"
+#include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/json/leitor.h"
+#include "servidores/dbclient/host/uEnderecosMapLink.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 
 namespace dbclient {
@@ -27,6 +29,19 @@ int64_t Inteiro64(const Json& o, const char* nome) {
 template <class T>
 std::unique_ptr<T> Objeto(const Json& o, const char* nome) {
   return JsonToObjetoRO<T>(Membro(o, nome));
+}
+
+// The map gateway requests as the settings ask for them.
+TOpcoesEnderecos OpcoesEnderecos(TdmPrincipal& dm) {
+  const auto& c = dm.Configuracoes();
+  TOpcoesEnderecos o;
+  o.Ativo = c.GeoCodeAMQ;
+  o.Gateway.Host = c.MapLinkHost;
+  o.Gateway.Porta = c.MapLinkPorta;
+  o.Gateway.TempoLimite = std::chrono::milliseconds(c.MapLinkTempoLimite);
+  o.Log = &dm.Log();
+  o.LogRoterizacao = &dm.logRoterizacao();
+  return o;
 }
 
 // The functions open to every sender.
@@ -125,9 +140,30 @@ void TProcessarSolicitacoesDBClient::ProcessarRespostaComando() {
   } else if (FuncaoAtual("BuscarEnderecoObjeto") || FuncaoAtual("BuscarEnderecoGoogle")) {
     const std::string nome = FuncaoAtual("BuscarEnderecoObjeto") ? "BuscarEnderecoObjeto" : "BuscarEnderecoGoogle";
     proprio("TProcessarSolicitacoesDBClient." + nome, [&] {
-      CorpoJSon();
-      // The map service is not part of this server yet: nothing to answer with.
-      dm->logMapLink().Adicionar(nome + " não implementado", false, {}, stError);
+      const Json o = CorpoJSon();
+      const double lat = LerNumero(o, "Lat"), lon = LerNumero(o, "Lon");
+      TProcessarRequisicaoMapLink mapa(OpcoesEnderecos(*dm));
+      // The answer echoes the request's GUID, which is how the requester finds its request.
+      std::vector<std::string> nomes;
+      std::vector<contrato::Variant> valores;
+      if (const std::string guid = LerTexto(o, "GUID"); !guid.empty()) {
+        nomes.emplace_back("GUID");
+        valores.emplace_back(guid);
+      }
+      if (TopicoOrigem().empty()) {
+        dm->Log().Adicionar(fmt::format("TProcessarSolicitacoesDBClient.{}: sem tópico de resposta (Sender [{}])", nome,
+                                        Sender()),
+                            false, {}, stError);
+        return;
+      }
+      if (nome == "BuscarEnderecoObjeto") {
+        const auto endereco = mapa.BuscarEnderecoObjeto(lat, lon);
+        Canal().SolicitarInformacao(Sender(), TopicoOrigem(), nome, nomes, valores, {"Mensagem"}, {endereco.get()});
+      } else {
+        nomes.insert(nomes.begin(), "Mensagem");
+        valores.insert(valores.begin(), contrato::Variant(mapa.BuscarEnderecoGoogle(LerBooleano(o, "rua"), lat, lon)));
+        Canal().SolicitarInformacao(Sender(), TopicoOrigem(), nome, nomes, valores);
+      }
     });
   } else if (FuncaoAtual("ProcessarSetores")) {
     proprio("TProcessarSolicitacoesDBClient.ProcessarSetores", [&] {

@@ -20,7 +20,9 @@
 #include "servidores/dbclient/host/NotificarServidores.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "servidores/dbclient/host/uComandosBD.h"
+#include "servidores/dbclient/host/uNotificadores.h"
 #include "servidores/dbclient/host/uProcessarEnvioMacros.h"
+#include "servidores/dbclient/host/uProcessarSetores.h"
 #include "servidores/dbclient/host/uProcessarSolicitacoesDBClient.h"
 
 namespace dbclient {
@@ -95,6 +97,7 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
   }
   c.EnderecoServer = ini.LerTexto("Servidor", "Endereco", "0.0.0.0", true);
   c.Integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
+  c.PortaIntegrador = Inteiro(ini, "AcessoRemoto", "PortaIntegrador", 10112);
   c.PortaTramix = Inteiro(ini, "ServidorTramix", "Porta", 11199);
   const bool temGeoCode = ini.ExisteSecao("GeoCode");
   c.GeoCodeZenthar = ini.LerBooleano("GeoCode", "Zenthar", true);
@@ -103,6 +106,9 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
     ini.GravarBooleano("GeoCode", "Zenthar", c.GeoCodeZenthar);
     ini.GravarBooleano("GeoCode", "AMQ", c.GeoCodeAMQ);
   }
+  c.MapLinkHost = ini.LerTexto("MapLink", "Host", "127.0.0.1", true);
+  c.MapLinkPorta = ini.LerTexto("MapLink", "Port", "11115", true);
+  c.MapLinkTempoLimite = std::max(1, Inteiro(ini, "MapLink", "TempoLimite", 6000));
   c.DuracaoSessao = Inteiro(ini, "Sessao", "Duracao", 15);
   c.InterfaceUtilizar = ini.LerTexto("Interface", "Utilizar", "True", true);
   c.RoleBD = ini.LerTexto("BancoDados", "RoleBD", std::string(kRolePadrao), true);
@@ -141,10 +147,23 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
   entradas_ = EntradasDaRota();
   RegistrarTrabalhador(trabalhador::NotificarServidores, "Criar Thread de Notificar Servidores",
                        [this] { return std::make_shared<TProcessarNotificacoes>(*this, *notificacoes_); });
+  RegistrarTrabalhador(trabalhador::ThreadSetores, "Criando Thread de Processar Setores", [this] {
+    TProcessarSetores::TOpcoes o;
+    if (config_.Integrador) o.PortaIntegrador = static_cast<uint16_t>(config_.PortaIntegrador);
+    return std::make_shared<TProcessarSetores>(*this, o);
+  });
   RegistrarTrabalhador(trabalhador::EnvioMacro, "Criar Thread de Envio de Macros",
                        [this] { return std::make_shared<TProcessarEnvioMacros>(*this); });
   RegistrarTrabalhador(trabalhador::CarregadorOperacoes, "Criar Carregador de Operações",
                        [this] { return std::make_shared<TOperacaoLoader>(*this); });
+  RegistrarTrabalhador(trabalhador::ProcessarNovosAlarmes, "Criando Thread de Preparar Alarmes",
+                       [this] { return std::make_shared<TProcessarAlarmes>(*this); });
+  RegistrarTrabalhador(trabalhador::ProcessarNovosPeriodicos, "Criar Thread de Processar Novos Periodicos",
+                       [this] { return std::make_shared<TProcessarPeriodico>(*this); });
+  RegistrarTrabalhador(trabalhador::ProcessarNovasMensagens, "Criar Thread de Processar Novas Mensagens",
+                       [this] { return std::make_shared<TProcessarMensagens>(*this); });
+  RegistrarTrabalhador(trabalhador::ProcessarNovosStatus, "Criando Thread de Processar Novos Status",
+                       [this] { return std::make_shared<TProcessarStatus>(*this); });
 }
 
 TdmPrincipal::~TdmPrincipal() { Parar(); }

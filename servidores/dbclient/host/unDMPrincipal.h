@@ -60,9 +60,16 @@ struct TConfiguracoesDBClient {
   // desktop clients come from other machines.
   std::string EnderecoServer = "0.0.0.0";
   bool Integrador = true;
+  // The customer integration service on this machine ([AcessoRemoto] PortaIntegrador).
+  int PortaIntegrador = 10112;
   int PortaTramix = 11199;
   bool GeoCodeZenthar = true;
   bool GeoCodeAMQ = false;
+  // The map gateway ([MapLink] Host, Port, written back when missing) and the time limit of its
+  // connect and of each read, in ms ([MapLink] TempoLimite, at least 1).
+  std::string MapLinkHost = "127.0.0.1";
+  std::string MapLinkPorta = "11115";
+  int MapLinkTempoLimite = 6000;
   int DuracaoSessao = 15;  // minutes
   std::string InterfaceUtilizar = "True";
   // Database role when the ".con" asks for one ([BancoDados] Role).

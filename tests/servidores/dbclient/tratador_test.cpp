@@ -165,16 +165,16 @@ TEST_F(Tratador, CadaFuncaoChegaASuaOperacao) {
     const char* linha;  // what the operation it reached writes to a log
   };
   const Caso casos[] = {
-      {"InformarNovosAlarmes", R"({"Lista":[{"CodigoAlarmeVeiculo":1}]})", "Thread ProcessarNovosAlarmes n"},
-      {"informarnovosperiodicos", R"({"Lista":[{"CodigoVeiculo":10}]})", "Thread ProcessarNovosPeriodicos n"},
+      {"InformarNovosAlarmes", R"({"Lista":[{"CodigoAlarmeVeiculo":1}]})", "Avisando 1 novos alarmes - TProcessarAlarmes"},
+      {"informarnovosperiodicos", R"({"Lista":[{"CodigoVeiculo":10}]})", "Copiar Lista"},
       {"InformaCumprimentoSetor", R"({"Porcentagem":50,"CodigoSetor":4,"DataHora":46000,"Descricao":"S4"})",
-       "Thread ThreadSetores n"},
-      {"AtualizarParciais", R"({"Item":{"CodigoSetor":4}})", "Thread ThreadSetores n"},
+       "AtualizarCumprimentoSetores"},
+      {"AtualizarParciais", R"({"Item":{"CodigoSetor":4}})", "AtualizarParciaisSetores"},
       {"BuscarEnderecoObjeto", R"({"Lat":-23.5,"Lon":-46.6})", "BuscarEnderecoObjeto n"},
       {"BuscarEnderecoGoogle", R"({"Lat":-23.5,"Lon":-46.6,"rua":true})", "BuscarEnderecoGoogle n"},
-      {"InformarNovoStatusVeiculo", R"({"Lista":[{}]})", "Thread ProcessarNovosStatus n"},
-      {"InformarNovasMensagens", R"({"Lista":[{}]})", "Thread ProcessarNovasMensagens n"},
-      {"STATUSCOMANDOSTEMPOREAL", R"({"Lista":[{}]})", "Thread ProcessarNovasMensagens n"},
+      {"InformarNovoStatusVeiculo", R"({"Lista":[{}]})", "Adicionado 1 itens de status"},
+      {"InformarNovasMensagens", R"({"Lista":[{}]})", "TProcessarMensagens: 1 mensagens recebidas"},
+      {"STATUSCOMANDOSTEMPOREAL", R"({"Lista":[{}]})", "TProcessarMensagens: 1 mensagens recebidas"},
       // The command road: status reports reach the dispatch worker's queue, lists the preparation.
       {"AtualizarStatusComandoListaDBC", R"({"Lista":[{"Codigo":5}]})", "[.5] A Atualizar Status"},
       {"Acumular", R"({"CodigoComandosDispositivos":6,"Informacao":"10/20"})", "[.6] A Atualizar Status"},
