@@ -1,0 +1,107 @@
+// catalogue-check: prepares every statement of the remote-table catalogue against a database
+// and checks what the catalogue says of it: declared parameters are the statement's, every
+// field is in the dataset's result, target tables hold the written columns, generators exist.
+//   catalogue-check <connection file (.con)> [catalogue.json]
+// Without a catalogue file it checks the one built into the programs. Exit 0: every statement
+// is sound; 1: the problems are listed on standard error; 2: bad use or no database.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
+#include "plataforma/tabelas/servidor_motor.h"
+
+namespace bd = plataforma::bd;
+using namespace tabelas;
+
+namespace {
+
+int problemas = 0;
+
+void Problema(const std::string& nome, const std::string& texto) {
+  ++problemas;
+  std::cerr << nome << ": " << texto << "\n";
+}
+
+void ConferirParametros(const std::string& nome, bd::TComando& q, const std::vector<DefParametroCatalogo>& ps) {
+  for (const auto& p : ps) {
+    try {
+      q.Parametro(p.Nome);
+    } catch (const std::exception&) {
+      Problema(nome, fmt::format("parameter {} is not in the statement", p.Nome));
+    }
+  }
+  if (q.QuantidadeParametros() != ps.size())
+    Problema(nome, fmt::format("the statement has {} parameters, the catalogue declares {}", q.QuantidadeParametros(),
+                               ps.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json]\n";
+    return 2;
+  }
+  try {
+    std::ifstream f(argv[1]);
+    if (!f) throw std::runtime_error(fmt::format("cannot read {}", argv[1]));
+    std::stringstream s;
+    s << f.rdbuf();
+    const Catalogo cat = argc == 3 ? Catalogo::LerArquivo(argv[2]) : Catalogo::Ler(TextoCatalogoEmbutido());
+    bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str()), ""));
+    bd::TTransacao t(banco, {.SomenteLeitura = true});
+
+    for (const auto& d : cat.Duplicados()) std::cout << d << ": defined again; the first definition answers\n";
+    for (const auto& ds : cat.Datasets()) {
+      try {
+        bd::TComando q(t, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
+        ConferirParametros(ds.Nome, q, ds.Parametros);
+        for (const auto& c : ds.Campos)
+          if (q.IndiceCampo(c.Campo.Nome) < 0 && !c.Campo.Calculado)
+            Problema(ds.Nome, fmt::format("field {} is not in the statement's result", c.Campo.Nome));
+        std::string colunas;
+        for (const auto& c : ds.Campos) {
+          if (!c.Coluna.empty()) colunas += (colunas.empty() ? "" : ", ") + c.Coluna;
+          if (!c.Gerador.empty()) bd::TComando g(t, fmt::format("SELECT GEN_ID({}, 0) FROM RDB$DATABASE", c.Gerador));
+          // A where expression names the field through its origin.
+          if (!c.Campo.Calculado && !c.Origem.empty() && ds.Sql.find("{Where}") != std::string::npos)
+            bd::TComando w(t, InserirWhere(ds.Sql, fmt::format("({} IS NULL)", c.Origem)));
+        }
+        if (!ds.TabelaDestino.empty() && !colunas.empty())
+          bd::TComando w(t, fmt::format("SELECT {} FROM {} WHERE 1 = 0", colunas, ds.TabelaDestino));
+      } catch (const std::exception& e) {
+        Problema(ds.Nome, e.what());
+      }
+    }
+    for (const auto& cm : cat.Comandos()) {
+      try {
+        bd::TComando q(t, cm.Sql);
+        ConferirParametros(cm.Nome, q, cm.Parametros);
+      } catch (const std::exception& e) {
+        Problema(cm.Nome, e.what());
+      }
+    }
+    for (const auto& r : cat.Relacoes()) {
+      const DefDataset* m = cat.Dataset(r.Mestre);
+      const DefDataset* d = cat.Dataset(r.Detalhe);
+      if (!m || !d) {
+        Problema(r.Nome, "names a dataset the catalogue does not define");
+        continue;
+      }
+      for (const auto& c : r.CamposMestre)
+        if (!m->Campo(c)) Problema(r.Nome, fmt::format("master field {} is not a field of {}", c, m->Nome));
+      for (const auto& c : r.CamposDetalhe)
+        if (!d->Campo(c)) Problema(r.Nome, fmt::format("detail field {} is not a field of {}", c, d->Nome));
+    }
+    std::cout << fmt::format("{} datasets, {} commands, {} relationships checked; {} problems\n", cat.Datasets().size(),
+                             cat.Comandos().size(), cat.Relacoes().size(), problemas);
+    return problemas ? 1 : 0;
+  } catch (const std::exception& e) {
+    std::cerr << "catalogue-check: " << e.what() << "\n";
+    return 2;
+  }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The server's catalogue of named remote tables and commands, kept as data (a JSON file in the
+// repository, built into the program): statements, parameters, typed fields with their display
+// metadata, target tables, relationships, update rules and, for every table and command, the
+// client functionalities that use it (the rights map). SERVIDOR.md describes the form.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plataforma/tabelas/valor.h"
+
+namespace tabelas {
+
+struct DefParametroCatalogo {
+  std::string Nome;  // upper case
+  TipoCampo Tipo = TipoCampo::Texto;
+  Valor Padrao;
+};
+
+struct DefCampoCatalogo {
+  DefCampo Campo;
+  // How the statement names the field's column in a where expression ("C.DESCRICAO"); empty:
+  // the field's own name.
+  std::string Origem;
+  // The target table's column the field is written to; empty: not written (joined or computed).
+  std::string Coluna;
+  std::string Gerador;  // auto-increment fields: the generator that numbers new rows
+  bool Visivel = true;
+  std::string Mascara;
+};
+
+struct DefDataset {
+  std::string Nome;
+  std::string Conexao = "GPS";
+  std::vector<DefParametroCatalogo> Parametros;
+  std::string Sql;
+  std::string TabelaDestino;  // empty: not updatable
+  std::vector<DefCampoCatalogo> Campos;
+  std::vector<std::string> Funcionalidades;  // client functionalities that read it
+  std::vector<std::string> FuncionalidadesEscrita;  // ... that write it (updates)
+
+  const DefParametroCatalogo* Parametro(std::string_view nome) const;
+  const DefCampoCatalogo* Campo(std::string_view nome) const;
+  // The definitions of the wire (the packet's field list).
+  std::vector<DefCampo> CamposPacote() const;
+};
+
+struct DefComando {
+  std::string Nome;
+  std::string Conexao = "GPS";
+  std::vector<DefParametroCatalogo> Parametros;
+  std::string Sql;
+  std::string TabelaDestino;
+  bool ClientePode = false;  // a client may run it by name (the server's own code always may)
+  std::vector<std::string> Funcionalidades;
+
+  const DefParametroCatalogo* Parametro(std::string_view nome) const;
+};
+
+struct DefRelacao {
+  std::string Nome, Mestre, Detalhe;
+  std::vector<std::string> CamposMestre, CamposDetalhe;
+};
+
+struct DefRegraAtualizacao {
+  std::string Nome, Dataset;
+};
+
+class Catalogo {
+public:
+  // Reads the JSON text; a malformed entry raises EDatabaseError naming it. Where a name stands
+  // twice, the first definition answers.
+  static Catalogo Ler(std::string_view json);
+  static Catalogo LerArquivo(const std::filesystem::path& arquivo);
+  // The catalogue the program was built with.
+  static const Catalogo& Embutido();
+
+  const DefDataset* Dataset(std::string_view nome) const;
+  const DefComando* Comando(std::string_view nome) const;
+  const std::vector<DefDataset>& Datasets() const { return datasets_; }
+  const std::vector<DefComando>& Comandos() const { return comandos_; }
+  const std::vector<DefRelacao>& Relacoes() const { return relacoes_; }
+  const std::vector<DefRegraAtualizacao>& Regras() const { return regras_; }
+  // Names defined more than once (the later definitions are never used).
+  const std::vector<std::string>& Duplicados() const { return duplicados_; }
+
+private:
+  std::vector<DefDataset> datasets_;
+  std::vector<DefComando> comandos_;
+  std::vector<DefRelacao> relacoes_;
+  std::vector<DefRegraAtualizacao> regras_;
+  std::map<std::string, size_t, std::less<>> indiceDatasets_, indiceComandos_;
+  std::vector<std::string> duplicados_;
+};
+
+// The text of the built-in catalogue (generated from the repository's file at build time).
+std::string_view TextoCatalogoEmbutido();
+
+// TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
+// "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.
+TipoCampo TipoDoCatalogo(std::string_view nome);
+
+}  // namespace tabelas

@@ -1,0 +1,241 @@
+// The server half of the remote tables on an embedded database made from the schema: the
+// catalogue and its check tool, where expressions, search words, opening and applying.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
+#include "plataforma/tabelas/servidor_motor.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+
+namespace {
+
+namespace bd = plataforma::bd;
+using namespace tabelas;
+
+int RodarCheck(const std::filesystem::path& con, const std::string& catalogo = {}) {
+  const std::string cmd = fmt::format("'{}' '{}' {} >/dev/null 2>&1", CATALOGUE_CHECK_EXE, con.string(),
+                                      catalogo.empty() ? "" : "'" + catalogo + "'");
+  const int r = std::system(cmd.c_str());
+  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+}
+
+TEST(CatalogoServidor, CheckPreparaTodosOsComandosNumBancoNovoEApontaUmCampoQueFalta) {
+  const auto pasta = teste::PastaTemporaria("catalogo_check");
+  const auto con = pasta / "banco.con";
+  std::ofstream(con) << teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("catalogo_check"));
+  EXPECT_EQ(RodarCheck(con), 0);
+
+  // The same catalogue with a field the statement does not give, and with a parameter the
+  // statement does not take: both are reported.
+  std::string texto(TextoCatalogoEmbutido());
+  for (auto [de, para] : {std::pair<std::string, std::string>{"\"nome\": \"UF\"", "\"nome\": \"UF_INEXISTENTE\""},
+                          {"{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}], \"sql\": \"UPDATE CLIENTES",
+                           "{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}, {\"nome\": \"X\", \"tipo\": "
+                           "\"integer\"}], \"sql\": \"UPDATE CLIENTES"}}) {
+    std::string t = texto;
+    const auto p = t.find(de);
+    ASSERT_NE(p, std::string::npos) << de;
+    t.replace(p, de.size(), para);
+    std::ofstream(pasta / "ruim.json") << t;
+    EXPECT_EQ(RodarCheck(con, (pasta / "ruim.json").string()), 1) << para;
+  }
+}
+
+TEST(CatalogoServidor, LeituraPrimeiraDefinicaoVenceEErrosClaros) {
+  const auto c = Catalogo::Ler(R"({"datasets": [
+      {"nome": "A.B", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]},
+      {"nome": "A.B", "sql": "SELECT 2 AS Y FROM RDB$DATABASE", "campos": [{"nome": "Y", "tipo": "integer"}]}],
+    "comandos": [{"nome": "C", "sql": "DELETE FROM T"}, {"nome": "C", "sql": "DELETE FROM U"}]})");
+  ASSERT_NE(c.Dataset("A.B"), nullptr);
+  EXPECT_EQ(c.Dataset("A.B")->Campos[0].Campo.Nome, "X");
+  EXPECT_EQ(c.Comando("C")->Sql, "DELETE FROM T");
+  EXPECT_EQ(c.Duplicados(), (std::vector<std::string>{"A.B", "C"}));
+  EXPECT_EQ(c.Dataset("a.b"), nullptr);
+
+  for (const char* ruim : {R"({"datasets": [{"nome": "X", "campos": [{"nome": "C", "tipo": "autoinc"}]}]})",
+                           R"({"datasets": [{"nome": "X", "campos": [{"nome": "C", "tipo": "texto"}]}]})",
+                           R"({"datasets": [{"nome": "X", "campos": [{"tipo": "integer"}]}]})", "{"})
+    EXPECT_THROW(Catalogo::Ler(ruim), EDatabaseError) << ruim;
+  EXPECT_GT(Catalogo::Embutido().Datasets().size(), 3u);
+}
+
+TEST(CatalogoServidor, WhereSoComCamposDoCatalogoEValoresVinculados) {
+  const DefDataset& ds = *Catalogo::Embutido().Dataset("Clientes.Browse");
+  EXPECT_EQ(MontarWhere(ds, {}, false).Sql, kWhereSempreVerdadeiro);
+
+  auto w = MontarWhere(ds,
+                       {{"DESCRICAO", OperadorWhere::Contem, Valor("50%_a")},
+                        {"C.CODIGO", OperadorWhere::Igual, Valor("12")},
+                        {"uf", OperadorWhere::ComecaCom, Valor("S")},
+                        {"CIDADE", OperadorWhere::Diferente, Valor()}},
+                       false);
+  EXPECT_EQ(w.Sql,
+            "(C.DESCRICAO LIKE CAST(:W_1 AS VARCHAR(8191)) ESCAPE '\\' AND C.CODIGO = :W_2 AND C.UF LIKE "
+            "CAST(:W_3 AS VARCHAR(8191)) ESCAPE '\\' AND C.CIDADE IS NOT NULL)");
+  ASSERT_EQ(w.Valores.size(), 3u);
+  EXPECT_EQ(w.Valores[0].second, Valor("%50\\%\\_a%"));
+  EXPECT_EQ(w.Valores[1].second, Valor(12));
+  EXPECT_EQ(w.Valores[2].second, Valor("S%"));
+
+  for (const char* campo : {"SENHA", "X.DESCRICAO", "DESCRICAO OR 1=1", "C.DESCRICAO;", ""})
+    EXPECT_THROW(MontarWhere(ds, {{campo, OperadorWhere::Igual, Valor("A")}}, false), EDatabaseError) << campo;
+  EXPECT_THROW(MontarWhere(ds, {{"NUMERO", OperadorWhere::Contem, Valor("1")}}, false), EDatabaseError);
+  EXPECT_THROW(MontarWhere(ds, {{"NUMERO", OperadorWhere::Igual, Valor("um")}}, false), EConvertError);
+}
+
+TEST(CatalogoServidor, PalavrasDeBuscaViramCondicoesCortadasAoTamanho) {
+  EXPECT_EQ(SepararTextoVirgulas(R"( ABC,DEF  "G H,I" ""  x)"), (std::vector<std::string>{"ABC", "DEF", "G H,I", "x"}));
+  const auto ds = Catalogo::Ler(R"({"datasets": [{"nome": "T", "sql": "", "campos": [
+      {"nome": "K", "tipo": "string", "tamanho": 3, "chave": true, "visivel": false},
+      {"nome": "N", "tipo": "integer"},
+      {"nome": "OCULTO", "tipo": "string", "tamanho": 10, "visivel": false},
+      {"nome": "CALC", "tipo": "string", "calculado": true},
+      {"nome": "A.NOME", "tipo": "string", "tamanho": 5}]}]})");
+  const auto c = CondicoesBusca(*ds.Dataset("T"), "ABCDEFG, Zé");
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_EQ(c[0].Campo, "K");
+  EXPECT_EQ(c[0].Operador, OperadorWhere::Igual);
+  EXPECT_EQ(c[0].Conteudo, Valor("ABC"));
+  EXPECT_EQ(c[1].Campo, "A.NOME");
+  EXPECT_EQ(c[1].Operador, OperadorWhere::Contem);
+  EXPECT_EQ(c[1].Conteudo, Valor("ABCDE"));
+  EXPECT_EQ(c[3].Conteudo, Valor("Zé"));
+  EXPECT_EQ(MontarWhere(*ds.Dataset("T"), c, true).Sql.find(" OR ") != std::string::npos, true);
+}
+
+class MotorServidorTeste : public ::testing::Test {
+protected:
+  void SetUp() override {
+    banco = std::make_unique<bd::TBancoDados>(bd::ParametrosConexao{.Banco = teste::NovoBancoEmbarcado("motor_servidor").string()});
+    bd::TTransacao t(*banco);
+    for (const char* s : {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (1, 3, 'ABC LTDA', 'F', 'SP')",
+                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (2, 3, 'XYZ SA', 'F', 'RJ')",
+                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (3, 7, 'ABC DA 7', 'F', 'SP')",
+                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (4, 3, 'APAGADO', 'T', 'SP')",
+                          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100"})
+      banco->ExecutarDireto(t, s);
+    t.Commit();
+  }
+  std::string Coluna(const std::string& sql) {
+    bd::TTransacao t(*banco);
+    bd::TComando q(t, sql);
+    q.Executar();
+    std::string r;
+    while (q.Proximo()) r += (r.empty() ? "" : ",") + (q.Campo(0u).IsNull() ? "<null>" : q.Campo(0u).AsString());
+    return r;
+  }
+  std::unique_ptr<bd::TBancoDados> banco;
+};
+
+std::string Descricoes(const Pacote& p) {
+  std::string r;
+  const int i = IndiceCampo(p.Campos, "DESCRICAO");
+  for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + l[i].ComoTexto();
+  return r;
+}
+
+TEST_F(MotorServidorTeste, AbrirTomaEmpresaDaSessaoECondicoesVinculadas) {
+  bd::TTransacao t(*banco);
+  ContextoServidor ctx{.CodigoEmpresa = 3, .CodigoUsuario = 1};
+  MotorServidor m(Catalogo::Embutido(), t, ctx);
+  PedidoAbertura p{.Tabela = "Clientes.Browse", .Parametros = {{"CODIGOEMPRESA", Valor(7)}}};
+  auto r = m.Abrir(p);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(Descricoes(r[0]), "ABC LTDA,XYZ SA");
+  EXPECT_EQ(r[0].Campos[0].Rotulo, "Código");
+  EXPECT_TRUE(r[0].Campos[0].Chave);
+
+  p.Condicoes = {{"UF", OperadorWhere::Igual, Valor("RJ")}};
+  EXPECT_EQ(Descricoes(m.Abrir(p)[0]), "XYZ SA");
+  p.Condicoes = {{"DESCRICAO", OperadorWhere::Contem, Valor("' OR 1=1 --")}};
+  EXPECT_EQ(Descricoes(m.Abrir(p)[0]), "");
+
+  EXPECT_THROW(m.Abrir({.Tabela = "Nao.Existe"}), EDatabaseError);
+  EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Parametros = {{"OUTRO", Valor(1)}}}), EDatabaseError);
+  EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Condicoes = {{"NADA", OperadorWhere::Igual, Valor(1)}}}),
+               EDatabaseError);
+}
+
+TEST_F(MotorServidorTeste, PalavrasDeBuscaDaSessaoSubstituemAsCondicoes) {
+  bd::TTransacao t(*banco);
+  std::string palavras = "XYZ \"LTDA\"";
+  ContextoServidor ctx{.CodigoEmpresa = 3, .PalavrasBusca = [&](const std::string& n) {
+                         return n == "Clientes.Browse" ? palavras : std::string();
+                       }};
+  MotorServidor m(Catalogo::Embutido(), t, ctx);
+  PedidoAbertura p{.Tabela = "Clientes.Browse", .Condicoes = {{"UF", OperadorWhere::Igual, Valor("SP")}}};
+  EXPECT_EQ(Descricoes(m.Abrir(p)[0]), "ABC LTDA,XYZ SA");
+  palavras.clear();
+  EXPECT_EQ(Descricoes(m.Abrir(p)[0]), "ABC LTDA");
+}
+
+TEST_F(MotorServidorTeste, AplicarInsereAlteraEExcluiPeloProcessadorNumaTransacao) {
+  std::map<std::string, Processador, std::less<>> procs;
+  int antes = 0;
+  procs["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete",
+                              .Antes = [&](MotorServidor&, Alteracao& a) {
+                                ++antes;
+                                if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("CIDADE", "STAMP");
+                              }};
+  const auto campos = Catalogo::Embutido().Dataset("Clientes.Browse")->CamposPacote();
+  auto linha = [&](std::initializer_list<std::pair<const char*, Valor>> vs) {
+    std::vector<Valor> l(campos.size());
+    for (auto& [n, v] : vs) l[IndiceCampo(campos, n)] = v;
+    return l;
+  };
+  Delta d{.Nome = "Clientes.Browse", .Campos = campos};
+  d.Linhas.push_back({.Id = 1, .Tipo = TipoAlteracao::Insercao, .Novos = linha({{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"CODIGOEMPRESA", 7}})});
+  d.Linhas.push_back({.Id = 2, .Tipo = TipoAlteracao::Alteracao,
+                      .Antigos = linha({{"CODIGO", 2}, {"DESCRICAO", "XYZ SA"}, {"CODIGOEMPRESA", 3}}),
+                      .Novos = linha({{"CODIGO", 2}, {"DESCRICAO", "XYZ NOVO"}, {"CODIGOEMPRESA", 3}})});
+  d.Linhas.push_back({.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 1}, {"CODIGOEMPRESA", 3}})});
+  {
+    bd::TTransacao t(*banco);
+    MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+    auto r = m.Aplicar({d}, procs);
+    t.Commit();
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].Linhas.size(), 2u);
+    EXPECT_EQ(r[0].Linhas[0].first, 1);
+    EXPECT_EQ(r[0].Linhas[0].second[IndiceCampo(campos, "CODIGO")], Valor(101));
+  }
+  EXPECT_EQ(antes, 3);
+  EXPECT_EQ(Coluna("SELECT CODIGOEMPRESA || ' ' || CIDADE FROM CLIENTES WHERE CODIGO = 101"), "3 STAMP");
+  EXPECT_EQ(Coluna("SELECT DESCRICAO FROM CLIENTES WHERE CODIGO = 2"), "XYZ NOVO");
+  EXPECT_EQ(Coluna("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 1"), "T");
+
+  // Another company's row, an unknown table, a table without a delete command: refused, and the
+  // insert before them in the same call is not kept.
+  procs["Lotes.Browse"] = {.Nome = "bp_Lotes"};
+  const auto lotes = Catalogo::Embutido().Dataset("Lotes.Browse")->CamposPacote();
+  std::vector<Valor> loteAntigo(lotes.size());
+  loteAntigo[IndiceCampo(lotes, "CODIGO")] = Valor(1);
+  Delta outra = d;
+  outra.Linhas = {d.Linhas[0], {.Id = 9, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 3}})}};
+  Delta semExclusao{.Nome = "Lotes.Browse", .Campos = lotes, .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Exclusao, .Antigos = loteAntigo}}};
+  Delta desconhecida{.Nome = "Nao.Existe"};
+  for (const auto& deltas : {std::vector<Delta>{outra}, std::vector<Delta>{d, semExclusao}, std::vector<Delta>{d, desconhecida}}) {
+    bd::TTransacao t(*banco);
+    MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+    EXPECT_THROW(m.Aplicar(deltas, procs), EDatabaseError);
+    t.Rollback();
+  }
+  EXPECT_EQ(Coluna("SELECT COUNT(*) FROM CLIENTES"), "5");
+  EXPECT_EQ(Coluna("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 3"), "F");
+}
+
+TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+  EXPECT_THROW(m.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}, true), EDatabaseError);
+  EXPECT_THROW(m.ExecutarComando("Nao.Existe", {}, false), EDatabaseError);
+  EXPECT_EQ(m.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}, false), 1u);
+}
+
+}  // namespace
