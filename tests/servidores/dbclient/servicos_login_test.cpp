@@ -153,6 +153,19 @@ TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
   EXPECT_FALSE(a.login.ReCriaSessao(ua.get()));  // the newer login won
 }
 
+class ServicoLoginProvaVencida : public Servicos {
+protected:
+  dbclient::TOpcoesServicos OpcoesServicos() const override { return {.ValidadeRetomada = std::chrono::minutes(0)}; }
+};
+
+TEST_F(ServicoLoginProvaVencida, ReCriaSessaoRecusadaDepoisDaValidade) {
+  auto& c = NovoCliente();
+  auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
+  ASSERT_TRUE(u);
+  dm->ServidorRemoto()->Sessoes().Remover(c.canal.ClientId());
+  EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
+}
+
 TEST_F(ServicoLogin, EventoRastreamentoTimeOutEPing) {
   auto& c = NovoCliente();
   c.login.TimeOutSessao();  // opens a session that never logged in

@@ -174,8 +174,8 @@ protected:
     o.IntervaloEventosClient = 1h;
     o.TrabalhadoresRemoto = 8;
     dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
+    dm->RegistrarServicos = [opcoes = OpcoesServicos()](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, opcoes);
     };
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
     ASSERT_TRUE(teste::Esperar(
@@ -190,6 +190,9 @@ protected:
     if (dm) laco.Executar([this] { dm->Parar(); });
     dm.reset();
   }
+
+  // The services' options (a suite may shorten the re-creation proof's life).
+  virtual dbclient::TOpcoesServicos OpcoesServicos() const { return {}; }
 
   Cliente& NovoCliente() {
     clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
