@@ -165,6 +165,14 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     h.Qtde_Dias_Alarmes_Sem_Motorista = config_.Qtde_Dias_Alarmes_Sem_Motorista;
     h.ReprocessarAlarmesPeriodicos = config_.ReprocessarAlarmesPeriodicos;
     h.LogPeriodico = LogAlarmesPeriodico_.get();
+    h.ItinerarioTempoAguardo = [this] { return ItinerarioTempoAguardo(); };
+    h.Regras.ItinerarioTimeOut = [this] { return ItinerarioTimeOut(); };
+    h.Regras.PedirBaixaHistorico = [](const std::string& numeroSerie) {
+      InserirPendenciaBaixaHistorico(numeroSerie, "00", "10", "Baixa Historico - Servidor Processos [Regras Alarmes]");
+    };
+    h.Regras.AdicionarPeriodicoSetores = [this](const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& l) {
+      if (auto setores = ThrSetores(); setores && ServidorDisponivel().Setores) setores->AdicionarPeriodico(l);
+    };
     // New alarms to the e-mail sender, while it exists.
     h.Regras.InformarNovoAlarme = [this](const ServidorDataBase_Intf::TAvisoNovosAlarmes& a) {
       if (auto email = std::dynamic_pointer_cast<TEnviadorEmail>(ThrEmail())) {

@@ -1456,4 +1456,272 @@ void TControleRegrasAlarmes::AtualizarOcorrenciaReprocessamento(int32_t codigoVe
       if (v->CodigoVeiculo() == codigoVeiculo) v->AtualizarDataHoraOcorrencias(menorData);
 }
 
+// ------------------------------------------------------------------------------------------------
+// Collector events and history-download waits
+
+namespace {
+
+bool OrigemColetor(const std::string& o) { return o == "MAC" || o == "MC2" || o == "TER"; }
+
+}  // namespace
+
+TDateTime TControleRegrasAlarmes::UltimoHistoricoGmt(int32_t codigoDispositivo, TDateTime& local) {
+  TTransacaoLocal tr(*fConexao);
+  auto& q = Comando(
+      "SELECT FIRST 1 RH.DATAHORA AS DATAHORA_ULTIMO_HISTORICO, RH.DATAHORA_GMT FROM DISPOSITIVOS_INFO_HISTORICOS DIH "
+      "JOIN LISTAGEMVEICULOS LV ON LV.CODIGODISPOSITIVO = DIH.CODIGODISPOSITIVO JOIN RASTREAMENTO_HISTORICO RH ON "
+      "RH.CODIGOVEICULO = LV.CODIGOVEICULO AND DIH.DATAHORA_ULTIMO_HISTORICO = RH.DATAHORA_GMT "
+      "WHERE DIH.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+  q.SetInteger("CODIGODISPOSITIVO", codigoDispositivo);
+  ++fConsultas;
+  q.Executar();
+  TDateTime gmt = 0;
+  local = 0;
+  if (q.Proximo()) {
+    local = q.Campo("DATAHORA_ULTIMO_HISTORICO").AsDateTime();
+    gmt = q.Campo("DATAHORA_GMT").AsDateTime();
+  }
+  q.Fechar();
+  tr.Concluir();
+  return gmt;
+}
+
+bool TControleRegrasAlarmes::GerarAlarmesColetor(
+    TipoGeoReferenciamento_Intf::TNotificacaoColetor& ev, ListaAvisoNovosAlarmes& lista, bool informado,
+    std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>>& espera) {
+  bool result = true;
+  int gerados = 0, operador = 0;
+  fLog->InicioProcedimento(fmt::format("GerarAlarmesColetor CodigoVeiculo({}) CodigoDispositivo({}) DataHora({})",
+                                       ev.CodigoVeiculo, ev.CodigoDispositivo, DataHoraStr(ev.DataHora)));
+  try {
+    const int32_t empresa = GetCodigoEmpresa(ev.CodigoVeiculo);
+    fLog->Adicionar(fmt::format("Veículo({}) da empresa ({})", ev.CodigoVeiculo, empresa));
+    for (const auto& op : fOperacoes) {
+      if (op->CodigoEmpresa != empresa) continue;
+      for (const auto& c : op->ConfigAlarmes) {
+        const auto& d = c->Dados();
+        if (d.InstanciaExecucao != "S" || !OrigemColetor(d.OrigemEvento)) continue;
+        auto v = GetVeiculo(*op, ev.CodigoVeiculo, *c, ev.Latitude / 1000000.0, ev.Longitude / 1000000.0, ev.DataHora,
+                            false);
+        if (!v) continue;
+        v->TempoSLA = ev.TempoSLA / 60.0 / 24.0;
+        v->Matricula = ev.Matricula;
+        v->MicroArea = ev.Setor;
+        v->NumeroSerieMobile = ev.SerieMobile;
+        v->CodigoDispositivoMobile = ev.CodigoMobile;
+        v->OS = ev.CodigoOS;
+        const bool macro = d.OrigemEvento == "MAC" || d.OrigemEvento == "MC2";
+        const bool direto = (macro && ((d.CodigoValor != 0 && d.CodigoValor == ev.CodigoValorValido) ||
+                                       (d.CodigoCampo != 0 && d.CodigoCampo == ev.CodigoCampo) ||
+                                       (d.CodigoFuncao != 0 && d.CodigoFuncao == ev.CodigoFuncao))) ||
+                            (d.OrigemEvento == "TER" && d.CodigoTR == ev.CodigoTR);
+        if (!direto) {
+          const auto regra = c->VerificarEventoRelacao(ev.CodigoValorValido, ev.CodigoCampo, ev.CodigoFuncao, ev.CodigoTR);
+          if (!regra) continue;
+          GLatLng p;
+          p.Lat = ev.Latitude / 1000000.0;
+          p.Lng = ev.Longitude / 1000000.0;
+          p.DataHora = ev.DataHora;
+          p.HTML = ev.CodigoOS;
+          if (*regra == "D") v->AdicionarEventoDistancia(c->Codigo(), p);
+          if (*regra == "TT") v->AdicionarEventoTempo(c->Codigo(), p);
+          if (*regra == "TL") FinalizarTimerVeiculo(*v, *c);
+          continue;
+        }
+        if (c->PossuiRegrasItinerario()) {
+          TDateTime historicoLocal = 0, historicoGmt = 0;
+          if (!informado && v->PosicaoPeriodico().DataHora >= ev.DataHora)
+            historicoGmt = UltimoHistoricoGmt(v->CodigoDispositivo(), historicoLocal);
+          else
+            historicoLocal = v->PosicaoPeriodico().DataHora;
+          if (historicoGmt != 0 && historicoLocal != 0) {
+            const double horas = std::round((historicoGmt - historicoLocal) * 24.0);
+            ev.DataHoraGMT = ev.DataHora + horas / 24.0;
+          } else if (ev.DataHoraGMT == 0) {
+            // No history point to take the offset from (an informed event, or a unit without
+            // history): the server's own zone gives the event's GMT time.
+            ev.DataHoraGMT = plataforma::LocalParaUTC(ev.DataHora);
+          }
+          if (historicoLocal < ev.DataHora) {
+            fLog->Adicionar("Ultimo Historico: " + DataHoraStr(historicoLocal) + " < Evento Coletor: " +
+                            DataHoraStr(ev.DataHora));
+            result = false;
+            AdicionarEsperaBaixaHistorico(v, historicoGmt, &ev);
+            continue;
+          }
+        } else if (informado) {
+          continue;  // an informed event is only judged again by itinerary rules
+        }
+        if (!c->PossuiRegrasDistancia() || v->PosicaoPeriodico().DataHora >= ev.DataHora) {
+          int origem = 0;
+          GLatLng relacao;
+          if (!ValidarRegras(*op, *v, *c, origem, relacao)) continue;
+          auto a = NovoRegistro(*op, *v, *c);
+          a->Latitude = ev.Latitude;
+          a->Longitude = ev.Longitude;
+          a->DataHora = ev.DataHora;
+          a->DataHora_Original = ev.DataHora;
+          a->DataHoraGMT = ev.DataHoraGMT;
+          a->CodigoOS = ev.CodigoOS;
+          a->CodigoReferencia = relacao.CodigoReferencia;
+          a->CodigoSetorCumprimento = relacao.CodigoSetorCumprimento;
+          gerados += Produzir(*c, origem, relacao, std::move(a), lista, operador);
+        } else {
+          auto copia = std::make_unique<TipoGeoReferenciamento_Intf::TNotificacaoColetor>();
+          copia->Assign(ev);
+          espera.push_back(std::move(copia));
+          fLog->Adicionar(fmt::format("PossuiRegrasDistancia DataHoraPeriodico({}) menor que DataHoraEvento({})",
+                                      DataHoraStr(v->PosicaoPeriodico().DataHora), DataHoraStr(ev.DataHora)));
+          if (fHost.PedirBaixaHistorico) {
+            fLog->Adicionar(fmt::format("PedirBaixaHistorico Veiculo({}) NumeroSerie({})", v->Dados().Descricao,
+                                        v->Dados().NumeroSerie));
+            fHost.PedirBaixaHistorico(v->Dados().NumeroSerie);
+          }
+        }
+      }
+    }
+    fLog->Adicionar(gerados ? fmt::format("{} alarmes gerados {} alarmes operador", gerados, operador)
+                            : std::string("Não foram gerados alarmes"));
+    if (fConexao && fConexao->Ativa()) fConexao->CommitRetaining();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesColetor");
+  }
+  fLog->TerminoProcedimento();
+  return result;
+}
+
+bool TControleRegrasAlarmes::GerarAlarmesDeslocamento(const TipoGeoReferenciamento_Intf::TNotificacaoColetor& ev,
+                                                      ListaAvisoNovosAlarmes& lista) {
+  bool result = false;
+  int operador = 0;
+  try {
+    const int32_t empresa = GetCodigoEmpresa(ev.CodigoVeiculo);
+    for (const auto& op : fOperacoes) {
+      if (op->CodigoEmpresa != empresa) continue;
+      for (const auto& c : op->ConfigAlarmes) {
+        const auto& d = c->Dados();
+        if (d.InstanciaExecucao != "S" || !OrigemColetor(d.OrigemEvento)) continue;
+        auto v = GetVeiculo(*op, ev.CodigoVeiculo, *c, ev.Latitude / 1000000.0, ev.Longitude / 1000000.0, ev.DataHora,
+                            false);
+        if (!v || !c->PossuiRegrasDistancia()) continue;
+        const bool macro = d.OrigemEvento == "MAC" || d.OrigemEvento == "MC2";
+        if (!((macro && (d.CodigoValor == ev.CodigoValorValido || d.CodigoCampo == ev.CodigoCampo ||
+                         d.CodigoFuncao == ev.CodigoFuncao)) ||
+              (d.OrigemEvento == "TER" && d.CodigoTR == ev.CodigoTR)))
+          continue;
+        if (v->PosicaoPeriodico().DataHora < ev.DataHora) {
+          fLog->Adicionar(fmt::format("DataHoraPeriodico({}) menor que DataHoraEvento({})",
+                                      DataHoraStr(v->PosicaoPeriodico().DataHora), DataHoraStr(ev.DataHora)));
+          continue;
+        }
+        TDateTime local = 0;
+        const TDateTime gmt = UltimoHistoricoGmt(v->CodigoDispositivo(), local);
+        const TDateTime eventoGmt =
+            (gmt != 0 && local != 0) ? ev.DataHora + std::round((gmt - local) * 24.0) / 24.0 : ev.DataHoraGMT;
+        if (gmt < eventoGmt || gmt == 0) {
+          fLog->Adicionar(fmt::format("DataHoraUltimoHistoricoGMT({}) menor que DataHoraEventoGMT({})", DataHoraStr(gmt),
+                                      DataHoraStr(eventoGmt)));
+          continue;
+        }
+        result = true;
+        int origem = 0;
+        GLatLng relacao;
+        if (!ValidarRegras(*op, *v, *c, origem, relacao)) continue;
+        auto a = NovoRegistro(*op, *v, *c);
+        a->Latitude = ev.Latitude;
+        a->Longitude = ev.Longitude;
+        a->DataHora = ev.DataHora;
+        a->DataHora_Original = ev.DataHora;
+        a->DataHoraGMT = eventoGmt;
+        a->CodigoReferencia = relacao.CodigoReferencia;
+        Produzir(*c, origem, relacao, std::move(a), lista, operador);
+      }
+    }
+    if (fConexao && fConexao->Ativa()) fConexao->CommitRetaining();
+  } catch (const std::exception& e) {
+    fLog->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesDeslocamento");
+    ReverterTransacao(fConexao);
+  }
+  return result;
+}
+
+void TControleRegrasAlarmes::AdicionarEsperaBaixaHistorico(std::shared_ptr<TVeiculoRegra> veiculo,
+                                                          TDateTime ultimoHistoricoGmt,
+                                                          TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento) {
+  std::lock_guard g(fscVerBaixaHistorico);
+  fLog->Adicionar(fmt::format("AdicionarEsperaBaixaHistorico( Veiculo[{}] - UltimoHistoricoGMT[{}] - Coletor [{}])",
+                              veiculo->CodigoVeiculo(), DataHoraStr(ultimoHistoricoGmt), DataHoraStr(evento->DataHora)));
+  TAguardoBaixaHistorico w;
+  w.CodigoVeiculo = evento->CodigoVeiculo;
+  w.CodigoDispositivo = evento->CodigoDispositivo;
+  w.Identificador = fmt::format("{}-{}", w.CodigoVeiculo, w.CodigoDispositivo);
+  w.UltimoDataHoraHistorico = ultimoHistoricoGmt;
+  w.EventoColetor = evento;
+  w.Veiculo = std::move(veiculo);
+  const int minutos = std::min(std::clamp(fHost.ItinerarioTimeOut ? fHost.ItinerarioTimeOut() : 5, 5, 30), 31);
+  w.DataHoraTimeOut = plataforma::Agora() + minutos / 1440.0;
+  fListaEsperaBaixaHistorico.emplace(w.Identificador, std::move(w));
+  fLog->Adicionar(fmt::format("--> Tamanho lista espera: {}", fListaEsperaBaixaHistorico.size()));
+}
+
+bool TControleRegrasAlarmes::TemEsperaBaixaHistorico() const {
+  std::lock_guard g(fscVerBaixaHistorico);
+  return !fListaEsperaBaixaHistorico.empty();
+}
+
+void TControleRegrasAlarmes::InformarBaixaHistorico(int32_t codigoVeiculo, int32_t codigoDispositivo,
+                                                    TDateTime dataHora) {
+  std::lock_guard g(fscVerBaixaHistorico);
+  const std::string chave = fmt::format("{}-{}", codigoVeiculo, codigoDispositivo);
+  auto [ini, fim] = fListaEsperaBaixaHistorico.equal_range(chave);
+  if (ini == fim) return;
+  fLog->InicioProcedimento(fmt::format("InformarBaixaHistorico({}) [{}]", codigoVeiculo, fListaEsperaBaixaHistorico.size()));
+  for (auto it = ini; it != fim;) {
+    auto& w = it->second;
+    if (fHost.AdicionarPeriodicoSetores) {
+      try {
+        TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+        auto& p = l.Add();
+        p.CodigoAVL = codigoDispositivo;
+        p.CodigoVeiculo = codigoVeiculo;
+        p.DataHora = dataHora;
+        fHost.AdicionarPeriodicoSetores(l);
+      } catch (const std::exception& e) {
+        fLog->AdicionarErroCritico(&e, "Inserção de Periodicos nos setores");
+      }
+    }
+    if (dataHora <= w.EventoColetor->DataHora) dataHora = w.EventoColetor->DataHora + 10.0 / 86400000.0;
+    w.Veiculo->AtualizarDataHoraPeriodico(dataHora);
+    w.EventoColetor->DataHoraAgendamento = plataforma::Agora();
+    w.EventoColetor->Status = TipoGeoReferenciamento_Intf::StatusNotificacao_Informado;
+    fLog->Adicionar(fmt::format(" | -> Veículo {} Liberar Espera", w.CodigoVeiculo), true, {}, stWarning);
+    it = fListaEsperaBaixaHistorico.erase(it);
+  }
+  fLog->TerminoProcedimento();
+}
+
+void TControleRegrasAlarmes::VerificarTimeoutHistoricoColeta(TDateTime agora) {
+  std::lock_guard g(fscVerBaixaHistorico);
+  for (auto it = fListaEsperaBaixaHistorico.begin(); it != fListaEsperaBaixaHistorico.end();) {
+    auto& w = it->second;
+    if (agora > w.DataHoraTimeOut) {
+      const TDateTime nova = w.EventoColetor->DataHora + 10.0 / 86400000.0;
+      fLog->Adicionar(fmt::format("Veículo [{}] Liberar Espera por TimeOut (HoraTimeout[{}])", w.CodigoVeiculo,
+                                  DataHoraStr(w.DataHoraTimeOut)));
+      w.Veiculo->AtualizarDataHoraPeriodico(nova);
+      w.EventoColetor->DataHoraAgendamento = 0;
+      w.EventoColetor->Status = TipoGeoReferenciamento_Intf::StatusNotificacao_Informado;
+      it = fListaEsperaBaixaHistorico.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TControleRegrasAlarmes::CancelarEspera(const TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento) {
+  std::lock_guard g(fscVerBaixaHistorico);
+  for (auto it = fListaEsperaBaixaHistorico.begin(); it != fListaEsperaBaixaHistorico.end();)
+    it = it->second.EventoColetor == evento ? fListaEsperaBaixaHistorico.erase(it) : std::next(it);
+}
+
 }  // namespace processos::regras

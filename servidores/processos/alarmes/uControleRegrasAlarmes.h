@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ struct THostRegras {
   std::function<void(const ServidorDataBase_Intf::TAlarmeTimer&)> GerarAlarmeTimer;
   // A new alarm for the e-mail sender.
   std::function<void(const ServidorDataBase_Intf::TAvisoNovosAlarmes&)> InformarNovoAlarme;
+  // A history download for the vehicle's unit ("InserirPendenciaBaixaHistorico").
+  std::function<void(const std::string& numeroSerie)> PedirBaixaHistorico;
+  // History positions reached by a released wait, for the sector thread.
+  std::function<void(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&)> AdicionarPeriodicoSetores;
+  // Minutes a collector event waits for its vehicle's history (ITINERARIO/TimeOut, 5..30).
+  std::function<int()> ItinerarioTimeOut = [] { return 5; };
   // The road distance between two points in metres; empty (or no answer) falls back to the
   // spatial estimate. Runs with its own short time-out.
   std::function<std::optional<double>(const GLatLng&, const GLatLng&)> DistanciaRodoviaria;
@@ -118,6 +125,24 @@ public:
                                int32_t atraso, TDateTime dataHora, ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
   bool TemEventoFim(int32_t codigoOperacao, const std::string& idEvento) const;
 
+  // Collector events (macros and terminal events). False when the event now waits for its
+  // vehicle's history; an event whose distance rule needs later positions goes into `espera`.
+  bool GerarAlarmesColetor(TipoGeoReferenciamento_Intf::TNotificacaoColetor& evento,
+                           ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista, bool informado,
+                           std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>>& espera);
+  // A waiting event whose vehicle's history now covers it: true when it may leave the list.
+  bool GerarAlarmesDeslocamento(const TipoGeoReferenciamento_Intf::TNotificacaoColetor& evento,
+                                ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
+  // History-download waits. The event belongs to the caller and must outlive its wait; the
+  // vehicle is held by the wait itself, so a reload cannot free it under the wait.
+  void AdicionarEsperaBaixaHistorico(std::shared_ptr<TVeiculoRegra> veiculo, TDateTime ultimoHistoricoGmt,
+                                     TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento);
+  bool TemEsperaBaixaHistorico() const;
+  void InformarBaixaHistorico(int32_t codigoVeiculo, int32_t codigoDispositivo, TDateTime dataHora);
+  void VerificarTimeoutHistoricoColeta(TDateTime agora);
+  // A waiting event is gone (its list dropped it): its wait goes too.
+  void CancelarEspera(const TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento);
+
   // Limit timers.
   void IniciarTimerVeiculo(const TOperacao& operacao, const TVeiculoRegra& veiculo,
                            const std::shared_ptr<TConfigAlarme>& config);
@@ -142,6 +167,16 @@ public:
 
 private:
   struct TTimerAlarme;
+  struct TAguardoBaixaHistorico {
+    std::string Identificador;  // "vehicle-device"
+    int32_t CodigoVeiculo = 0;
+    int32_t CodigoDispositivo = 0;
+    TDateTime UltimoDataHoraHistorico = 0;
+    TipoGeoReferenciamento_Intf::TNotificacaoColetor* EventoColetor = nullptr;
+    std::shared_ptr<TVeiculoRegra> Veiculo;
+    TDateTime DataHoraTimeOut = 0;
+  };
+  TDateTime UltimoHistoricoGmt(int32_t codigoDispositivo, TDateTime& local);
   class TTransacaoLocal;
 
   plataforma::bd::TComando& Comando(const std::string& sql);
@@ -192,6 +227,8 @@ private:
   asio::io_context fIoTimers;
   asio::executor_work_guard<asio::io_context::executor_type> fGuardaTimers;
   std::vector<std::shared_ptr<TTimerAlarme>> fTimers;
+  mutable std::mutex fscVerBaixaHistorico;
+  std::multimap<std::string, TAguardoBaixaHistorico> fListaEsperaBaixaHistorico;
   std::jthread fThreadTimers;
 };
 

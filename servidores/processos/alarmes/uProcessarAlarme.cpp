@@ -107,13 +107,101 @@ TProcessarAlarme::~TProcessarAlarme() {
 // Queues
 
 void TProcessarAlarme::AdicionarEventosColetor(const TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& lista) {
-  // Collector events are judged by the rules of their macros and terminal events, which this
-  // worker does not hold yet: they are only logged.
   Log().AdicionarFmt("Adicionando %d Eventos Coletor", true, stDebug, lista.GetCount());
+  const TDateTime ontem = plataforma::Agora() - 1;
+  std::lock_guard g(scEventosColetor);
+  for (int32_t i = 0; i < lista.GetCount(); ++i) {
+    auto e = std::make_unique<TipoGeoReferenciamento_Intf::TNotificacaoColetor>();
+    e->Assign(*lista[i]);
+    e->Status = TipoGeoReferenciamento_Intf::StatusNotificacao_Pronto;
+    e->DataHoraAgendamento = ontem;
+    fFilaColetor.push_back(std::move(e));
+  }
 }
 
-void TProcessarAlarme::NotificarHistorico(int32_t codigoVeiculo, int32_t, TDateTime dataHora) {
-  Log().Adicionar(fmt::format("NotificarHistorico Veiculo({}) DataHora({})", codigoVeiculo, DataHoraStr(dataHora)));
+void TProcessarAlarme::NotificarHistorico(int32_t codigoVeiculo, int32_t codigoDispositivo, TDateTime dataHora) {
+  std::lock_guard g(scHistorico);
+  fListaNotificacaoHistorico.push_back({codigoVeiculo, codigoDispositivo, dataHora});
+}
+
+void TProcessarAlarme::VerificarNotificacoesHistorico() {
+  try {
+    std::vector<TNotificacaoBaixaHistorico> notificacoes;
+    {
+      std::lock_guard g(scHistorico);
+      notificacoes.swap(fListaNotificacaoHistorico);
+    }
+    for (const auto& n : notificacoes)
+      if (fRegras->TemEsperaBaixaHistorico()) fRegras->InformarBaixaHistorico(n.CodigoVeiculo, n.CodigoDispositivo, n.DataHora);
+    const TDateTime agora = plataforma::Agora();
+    if (fRegras->TemEsperaBaixaHistorico() && (agora - fUltimaVerificacaoHistoricoColeta) * 86400 >= 60) {
+      fRegras->VerificarTimeoutHistoricoColeta(agora);
+      fUltimaVerificacaoHistoricoColeta = agora;
+    }
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "TProcessarAlarme.VerificarNotificacoesHistorico");
+  }
+}
+
+void TProcessarAlarme::ProcessarDeslocamento() {
+  if (fEsperaDeslocamento.empty()) return;
+  Log().Adicionar(fmt::format("Copiar {} Apontamentos em Espera", fEsperaDeslocamento.size()));
+  for (auto it = fEsperaDeslocamento.begin(); it != fEsperaDeslocamento.end() && !TokenParada().stop_requested();)
+    it = fRegras->GerarAlarmesDeslocamento(**it, fEnviar) ? fEsperaDeslocamento.erase(it) : std::next(it);
+  Log().Adicionar(fmt::format("{} EventosDistancia", fEsperaDeslocamento.size()));
+}
+
+void TProcessarAlarme::ProcessarColetor() {
+  {
+    std::lock_guard g(scEventosColetor);
+    while (!fFilaColetor.empty() && fEsperaColetor.size() < 1000) {
+      auto e = std::move(fFilaColetor.front());
+      fFilaColetor.pop_front();
+      const bool duplicado = std::any_of(fEsperaColetor.begin(), fEsperaColetor.end(),
+                                         [&](const auto& x) { return x->Codigo == e->Codigo; });
+      if (!duplicado) fEsperaColetor.push_back(std::move(e));
+    }
+  }
+  if (fEsperaColetor.empty()) {
+    VerificarNotificacoesHistorico();
+    return;
+  }
+  const int aguardo = std::max(fHost.ItinerarioTempoAguardo(), 1);
+  for (auto it = fEsperaColetor.begin(); it != fEsperaColetor.end() && !TokenParada().stop_requested();) {
+    VerificarNotificacoesHistorico();
+    auto& n = **it;
+    const double decorrido = (plataforma::Agora() - n.DataHoraAgendamento) * 86400000.0;
+    if (n.Status == TipoGeoReferenciamento_Intf::StatusNotificacao_AguardandoHistorico || decorrido < aguardo) {
+      ++it;
+      continue;
+    }
+    Log().Adicionar(fmt::format("Veiculo {} EXECUTANDO ", n.CodigoVeiculo));
+    const bool ok = fRegras->GerarAlarmesColetor(
+        n, fEnviar, n.Status == TipoGeoReferenciamento_Intf::StatusNotificacao_Informado, fEsperaDeslocamento);
+    if (!ok) {
+      n.Status = TipoGeoReferenciamento_Intf::StatusNotificacao_AguardandoHistorico;
+      ++it;
+      continue;
+    }
+    if (n.Codigo != 0) {
+      try {
+        Conexao().Iniciar();
+        auto& c = Cmd(cmdDeletarBufferProcessos, "DELETE FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = :CODIGO");
+        c.SetInt64("CODIGO", n.Codigo);
+        c.Executar();
+        Log().Adicionar(fmt::format("DeletarBufferProcessos - ({}): Veículo : {} - Registros Apagados: {}", n.Codigo,
+                                    n.CodigoVeiculo, c.LinhasAfetadas()));
+        Conexao().CommitRetaining();
+      } catch (const std::exception& e) {
+        Log().AdicionarErroCritico(&e, "DeletarBufferProcessos");
+        ReverterTransacao(&Conexao());
+        if (ExcecaoFinalizaThread(e)) throw;
+      }
+    }
+    fRegras->CancelarEspera(&n);
+    it = fEsperaColetor.erase(it);
+  }
+  if (Conexao().Ativa()) Conexao().Commit();
 }
 
 void TProcessarAlarme::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
@@ -196,7 +284,7 @@ void TProcessarAlarme::AoPerderConexao() {
   for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
                   &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
                   &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
-                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
+                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
     c->reset();
 }
 
@@ -327,6 +415,9 @@ void TProcessarAlarme::Ciclo() {
   if (!fTrabalho.empty()) ValidarAlarmes();
   if (TokenParada().stop_requested()) return;
   ProcessarFilas();
+  ProcessarDeslocamento();
+  if (TokenParada().stop_requested()) return;
+  ProcessarColetor();
   ProcessarTimers();
   if (fEnviar.GetCount() > 0) EnviarListaProcessada();
   if (Conexao().Ativa()) Conexao().Commit();

@@ -12,6 +12,7 @@
 // round.
 #include <chrono>
 #include <deque>
+#include <list>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,8 @@ struct THostAlarme {
   // The rule engine's driver alerts, e-mail hand-over and road distance (each may be empty).
   regras::THostRegras Regras;
   std::chrono::milliseconds Espera{333};
+  // ITINERARIO/TempoAguardaProcessamento: ms an informed collector event waits before it is judged.
+  std::function<int()> ItinerarioTempoAguardo = [] { return 100; };
 };
 
 class TProcessarAlarme : public TProcessar, public IProcessarAlarme, public IAlarmesSetores {
@@ -111,6 +114,10 @@ private:
   void Reprocessar();
   void ProcessarTimers();
   void EnviarListaProcessada();
+  // Collector events, their history waits and the events waiting for positions.
+  void ProcessarColetor();
+  void VerificarNotificacoesHistorico();
+  void ProcessarDeslocamento();
   plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
 
 
@@ -125,6 +132,17 @@ private:
   std::deque<TPacman> fFilaPacman;
   std::deque<TCumprimento> fFilaCumprimento;
   std::deque<std::unique_ptr<ServidorDataBase_Intf::TAlarmeTimer>> fFilaTimers;
+  std::mutex scEventosColetor;
+  std::deque<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>> fFilaColetor;
+  struct TNotificacaoBaixaHistorico {
+    int32_t CodigoVeiculo, CodigoDispositivo;
+    TDateTime DataHora;
+  };
+  std::vector<TNotificacaoBaixaHistorico> fListaNotificacaoHistorico;
+  // Collector events being judged (stable addresses: history waits point at them).
+  std::list<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>> fEsperaColetor;
+  std::vector<std::unique_ptr<TipoGeoReferenciamento_Intf::TNotificacaoColetor>> fEsperaDeslocamento;
+  TDateTime fUltimaVerificacaoHistoricoColeta = 0;
   std::vector<int32_t> ListaAtualizarAlarmesOperacao, ListaAtualizarCercasOperacao, ListaAtualizarCercas,
       ListaAtualizarSetor, ListaAtualizarMacroSetor;
   bool fRecarregarOperacoes = false;
@@ -153,7 +171,7 @@ private:
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
       qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
-      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, qryReprocessamento, cmdApagarReprocessamento, qryPeriodicos;
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, qryReprocessamento, cmdApagarReprocessamento, qryPeriodicos;
 
   std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};
   std::atomic<size_t> fPendentes{0};

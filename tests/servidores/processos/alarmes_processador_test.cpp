@@ -71,6 +71,19 @@ constexpr const char* kRegras[] = {
     "VALUES (1004, 504, 1, 1)",
     "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
     "VALUES (1005, 505, 1, 1)",
+    // Terminal events judged by this server: TR 77 without rules, TR 78 with an itinerary rule.
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, INSTANCIAEXECUCAO, "
+    "APAGADO) VALUES (506, 1, 'T77', 'Coleta', 'S', 'F')",
+    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, INSTANCIAEXECUCAO, "
+    "APAGADO) VALUES (507, 1, 'T78', 'Itinerario', 'S', 'F')",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+    "ORIGEM_EVENTO, CODIGOTR) VALUES (106, 10, 506, 1, 2, 'T', 'TER', 77)",
+    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+    "ORIGEM_EVENTO, CODIGOTR, ITINERARIO_TIPO, ITINERARIO_VALOR) VALUES (107, 10, 507, 1, 2, 'T', 'TER', 78, 2, 1)",
+    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+    "VALUES (1006, 506, 1, 1)",
+    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+    "VALUES (1007, 507, 1, 1)",
 };
 
 constexpr int32_t kDentroLat = -23550000, kDentroLng = -46630000;
@@ -277,6 +290,40 @@ TEST_F(ProcessadorAlarmes, PedidosDeReprocessamentoSaemDaTabelaAoSeremTratados) 
   ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
   std::lock_guard g(m);
   EXPECT_EQ(reprocessados.size(), 2u);
+}
+
+// A collector event as the store buffers it and the dispatcher hands it over.
+std::unique_ptr<TipoGeoReferenciamento_Intf::ListaNotificacaoColetor> Coletor(int64_t codigo, int32_t tr,
+                                                                             TDateTime dataHora) {
+  auto l = std::make_unique<TipoGeoReferenciamento_Intf::ListaNotificacaoColetor>();
+  auto& e = l->Add();
+  e.Codigo = codigo;
+  e.CodigoVeiculo = 1;
+  e.CodigoDispositivo = 1;
+  e.CodigoTR = tr;
+  e.DataHora = dataHora;
+  e.Latitude = kDentroLat;
+  e.Longitude = kDentroLng;
+  e.CodigoOS = "4321";
+  return l;
+}
+
+TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico) {
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (901, 1)");
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (902, 1)");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  const TDateTime quando = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
+  alarme->AdicionarEventosColetor(*Coletor(901, 77, quando));
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 106 AND CODIGO_OS = 4321") == 1; }));
+  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 901") == 0; }));
+  // The itinerary rule needs the vehicle's history up to the event: it waits for the download.
+  alarme->AdicionarEventosColetor(*Coletor(902, 78, quando));
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 5; }));
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902"), 1);
+  alarme->NotificarHistorico(1, 1, quando - 1.0 / 1440);
+  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902") == 0; }));
 }
 
 }  // namespace
