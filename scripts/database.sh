@@ -8,8 +8,8 @@
 #   database.sh seed <target>     reference rows and the demonstration fleet (bd/seed/), safe to repeat;
 #                                 demonstration users get the password kept in var/firebird/demo.password
 #   database.sh usuarios <target> the programs' database users on the running server, each holding
-#                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_PROCESSOS:
-#                                 TERVIA); passwords generated once, kept in var/firebird/<user>.password
+#                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_PROCESSOS
+#                                 and NORVALE_CLIENTE: TERVIA); passwords generated once, kept in var/firebird/<user>.password
 # The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
 # it never appears on a command line (isql-fb reads it from its environment).
 set -euo pipefail
@@ -115,7 +115,7 @@ seed_db() {
 # The programs' own database users: one per role, so a program runs with its role's rights only.
 # The user is made (or its password set again) in the server's security database; the role is
 # granted in the target database. Safe to repeat.
-declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_PROCESSOS]=TERVIA)
+declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_PROCESSOS]=TERVIA [NORVALE_CLIENTE]=TERVIA)
 usuarios_db() {
   local target=$1 u pwfile pw
   case "$target" in

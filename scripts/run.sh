@@ -2,7 +2,8 @@
 # Sets up this machine and runs the system's main job:
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
 #   then the device-data store (GravadorDispositivos), the processing server (MotorProcessos), the
-#   AVL device server (PortaAVL) and the device tunnel (EnlaceTunel) as daemons, and the unit
+#   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL)
+#   and the device tunnel (EnlaceTunel) as daemons, and the unit
 #   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
 #   store buffers and the processing server moves into the position table.
 #
@@ -16,17 +17,19 @@
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
 # run beside the main one.
 # The store connects as its own database user NORVALE_GRAVADOR holding only the role NMTSSJ, the
-# processing server as NORVALE_PROCESSOS holding only TERVIA (scripts/database.sh usuarios), so each
+# processing server as NORVALE_PROCESSOS and the application server as NORVALE_CLIENTE, both holding
+# only TERVIA (scripts/database.sh usuarios), so each
 # runs with the rights bd/900_direitos.sql gives its role.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos MotorProcessos PortaAVL EnlaceTunel)  # start order; stop in reverse
+PROGRAMAS=(GravadorDispositivos MotorProcessos PonteCliente PortaAVL EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [MotorProcessos]=$B/servidores/processos/MotorProcessos
+  [PonteCliente]=$B/servidores/dbclient/PonteCliente
   [PortaAVL]=$B/servidores/avl/PortaAVL
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
@@ -66,7 +69,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos MotorProcessos PortaAVL EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos MotorProcessos PonteCliente PortaAVL EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -90,6 +93,20 @@ M=$RUN/MotorProcessos
 grep -qs 'USERID=NORVALE_PROCESSOS;' "$M/MotorProcessos.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$M/MotorProcessos.con"
+C=$RUN/PonteCliente
+# The application server's connection: its own user, with the role of its setting RoleBD ("tervia").
+grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_CLIENTE;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+    "$BANCO" "$(head -1 var/firebird/norvale_cliente.password)" > "$C/PonteCliente.con"
+
+# The installed-services table the watchdog (supervisao/VigiaServicos) reads from its folder: one
+# section per service, its program and the folder it runs from.
+declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [MotorProcessos]=PalvoxServidorProcessos
+  [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [EnlaceTunel]=PalvoxTunelQuorel)
+mkdir -p "$RUN/VigiaServicos"
+for p in "${PROGRAMAS[@]}"; do
+  printf '[%s]\nExecutavel=%s\nPastaConfig=%s\n\n' "${SERVICO[$p]}" "${EXE[$p]}" "$RUN/$p"
+done > "$RUN/VigiaServicos/Servicos.dat"
 
 iniciados=0
 for p in "${PROGRAMAS[@]}"; do
