@@ -9,7 +9,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   activemq default-jre-headless
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  uuid-runtime tzdata libssl-dev openssl
+  uuid-runtime tzdata libssl-dev openssl python3-aiosmtpd
   clang libclang-rt-14-dev clang-format
   qt6-base-dev
 )

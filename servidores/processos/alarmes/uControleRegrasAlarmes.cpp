@@ -84,8 +84,7 @@ struct TControleRegrasAlarmes::TTimerAlarme {
         v.CodigoAlarme() != Veiculo.CodigoAlarme())
       return false;
     if (!Config->ValidarRegrasLimite(c.Codigo())) return false;
-    const double segundos = std::fabs(v.Posicao().DataHora - Veiculo.Posicao().DataHora) * 86400.0;
-    return static_cast<uint64_t>(std::floor(segundos + 1e-6)) <= TempoSegundos(Tempo);
+    return DentroDoLimite(Veiculo.Posicao().DataHora, v.Posicao().DataHora, Tempo);
   }
 };
 

@@ -217,6 +217,12 @@ std::vector<std::pair<int32_t, TDateTime>> TListaMenorData::Itens() const {
   return r;
 }
 
+bool DentroDoLimite(TDateTime inicio, TDateTime evento, TDateTime limite) {
+  // Whole milliseconds first, so that a time read back from the database does not lose a second.
+  const double ms = std::round(std::fabs(evento - inicio) * plataforma::kMsPorDia);
+  return static_cast<uint64_t>(ms / 1000.0) <= TempoSegundos(limite);
+}
+
 uint32_t DeltaReinicializacaoMs(int horas) { return static_cast<uint32_t>(std::max(horas, 0)) * 3600000u; }
 
 }  // namespace processos::regras

@@ -240,6 +240,9 @@ double CalcularDistanciaEspacial(const GLatLng& origem, const GLatLng& destino);
 std::optional<double> DistanciaDaResposta(std::string_view resposta);
 // A day-based span in whole seconds, rounded.
 uint32_t TempoSegundos(TDateTime tempo);
+// An ending event at `evento` still ends a limit timer started at `inicio`: the whole seconds
+// between them (either order) are at most the limit's.
+bool DentroDoLimite(TDateTime inicio, TDateTime evento, TDateTime limite);
 // The reinitialisation period in ms from hours (negative counts as 0).
 uint32_t DeltaReinicializacaoMs(int horas);
 

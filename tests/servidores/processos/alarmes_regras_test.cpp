@@ -166,6 +166,17 @@ TEST(RegrasAlarme, DistanciaDaRespostaEFallback) {
   EXPECT_NEAR(CalcularDistanciaEspacial(a, b), reta * 1.8, 1e-6);
 }
 
+TEST(RegrasAlarme, EventoFinalDentroDoLimite) {
+  const TDateTime inicio = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 0);
+  const TDateTime meiaHora = 30.0 / 1440;
+  struct Caso {
+    int segundos;
+    bool encerra;
+  } casos[] = {{0, true}, {1800, true}, {1801, false}, {-1800, true}, {-1801, false}};
+  for (const auto& c : casos)
+    EXPECT_EQ(DentroDoLimite(inicio, inicio + c.segundos / 86400.0, meiaHora), c.encerra) << c.segundos;
+}
+
 TEST(RegrasAlarme, TempoSegundosEDelta) {
   EXPECT_EQ(TempoSegundos(30.0 / 1440), 1800u);
   EXPECT_EQ(TempoSegundos(0.0208333), 1800u);
