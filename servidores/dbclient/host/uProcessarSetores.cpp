@@ -534,11 +534,9 @@ void TProcessarSetores::Difundir() {
     std::vector<std::string> Msgs;
   } f;
   // Who may see each item: (company, vehicles).
-  struct TAlvo {
-    std::optional<int32_t> Empresa;
-    std::vector<int32_t> Veiculos;
-  };
-  std::vector<TAlvo> alvosIniciar, alvosAtualizar, alvosFinalizar, alvosAbertos, alvosParciais, alvosCumprimento;
+  using TAlvo = TAlvoDifusao;
+  std::vector<TAlvo> alvosIniciar, alvosAtualizar, alvosFinalizar, alvosAbertos, alvosParciais, alvosCumprimento,
+      alvosMsgs;
   {
     std::lock_guard g(fSecao);
     f.Iniciar.swap(ListaSetoresIniciar);
@@ -573,6 +571,22 @@ void TProcessarSetores::Difundir() {
         }
         return a;
       };
+      for (size_t k = 0; k < f.Atualizar.size(); ++k) {
+        const std::string& guid = f.Atualizar[k]->GUID;
+        if (guid.empty()) continue;
+        if (fAlvosMsg.insert_or_assign(guid, alvosAtualizar[k]).second) fOrdemAlvosMsg.push_back(guid);
+        while (fOrdemAlvosMsg.size() > kMaxAlvosMsg) {
+          fAlvosMsg.erase(fOrdemAlvosMsg.front());
+          fOrdemAlvosMsg.pop_front();
+        }
+      }
+      for (auto& m : f.Msgs) {
+        auto it = fAlvosMsg.find(m);
+        if (it == fAlvosMsg.end())
+          DM().LogSetores().Adicionar(fmt::format("Mensagem tratada [{}] sem setor conhecido: não enviada", m), false,
+                                      {}, stWarning);
+        alvosMsgs.push_back(it == fAlvosMsg.end() ? TAlvo{} : it->second);
+      }
       for (auto& p : f.Parciais) alvosParciais.push_back(alvoSetor(p->CodigoSetor));
       for (auto& c : f.Cumprimento) alvosCumprimento.push_back(alvoSetor(c->CodigoSetor));
       Commit();
@@ -668,12 +682,15 @@ void TProcessarSetores::Difundir() {
         [](W& w, const std::string& id, TListaSetores* l) { w.AoAbrirSetor(id, l); }, true);
     etapa = 6;
     if (!f.Msgs.empty()) {
-      // A treated message names neither vehicle nor company: it reaches the sessions valid for events.
+      // A treated message reaches the sessions that could see the update it answers.
       log.InicioProcedimento(fmt::format("Enviando Mensagens Tratadas ({})", f.Msgs.size()), false);
-      DataAbstract_Intf::StringArray msgs;
-      for (auto& m : f.Msgs) msgs.Add(m);
-      for (auto& s : sessoes)
+      for (auto& s : sessoes) {
+        DataAbstract_Intf::StringArray msgs;
+        for (size_t k = 0; k < f.Msgs.size(); ++k)
+          if (permite(s, alvosMsgs[k])) msgs.Add(f.Msgs[k]);
+        if (msgs.GetCount() == 0) continue;
         if (auto w = PrepararEventos(*s.Sessao)) w->AoTratarMsg(s.Sessao->Id(), &msgs);
+      }
       log.TerminoProcedimento(false);
       f.Msgs.clear();
     }

@@ -15,12 +15,14 @@
 // when the session loaded its operations).
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "contrato/DataAbstract_Intf.h"
@@ -118,6 +120,12 @@ private:
     explicit TEvento(TSetor& s) : Setor(s) {}
   };
 
+  // Who may see an outgoing item: sessions of that company holding one of those vehicles.
+  struct TAlvoDifusao {
+    std::optional<int32_t> Empresa;
+    std::vector<int32_t> Veiculos;
+  };
+
   // ---- Thread and broadcasts ----
   bool ObterConexao();
   void DescartarConexao(const std::exception* causa);
@@ -169,6 +177,11 @@ private:
   std::vector<std::unique_ptr<ServidorDataBase_Intf::TParciais>> ListaParciais;
   std::vector<std::unique_ptr<ServidorDataBase_Intf::TSetorCumprimentoPacman>> ListaCumprimentoSetores;
   std::vector<std::string> ListaMsgTratadas;
+  // A treated message names the sector update it answers by that update's GUID: the updates sent
+  // (the newest kMaxAlvosMsg) keep who may see them, and so who may see their treatment.
+  static constexpr size_t kMaxAlvosMsg = 200000;
+  std::unordered_map<std::string, TAlvoDifusao> fAlvosMsg;
+  std::deque<std::string> fOrdemAlvosMsg;
   uint64_t UltimaRecomposicao = 0;
   bool RecarregarInformado = false;
   bool PrimeiraExecucao = true;

@@ -70,7 +70,19 @@ struct Cliente : teste_dbc::EventosIgnorados {
   void AoIniciarSetor(const TListaSetores* l) override { Anotar("Iniciar", l); }
   void AoAbrirSetor(const TListaSetores* l) override { Anotar("Abrir", l); }
   void AoFinalizarSetor(const TListaSetores* l) override { Anotar("Finalizar", l); }
-  void AoAtualizarSetor(const TListaSetores* l) override { Anotar("Atualizar", l); }
+  void AoAtualizarSetor(const TListaSetores* l) override {
+    Anotar("Atualizar", l);
+    std::lock_guard g(m);
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) guids.push_back((*l)[i]->GUID);
+  }
+  void AoTratarMsg(const DataAbstract_Intf::StringArray* l) override {
+    std::lock_guard g(m);
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) eventos.push_back("Tratada " + (*l)[i]);
+  }
+  std::vector<std::string> Guids() {
+    std::lock_guard g(m);
+    return guids;
+  }
   std::vector<std::string> Eventos() {
     std::lock_guard g(m);
     return eventos;
@@ -83,6 +95,7 @@ struct Cliente : teste_dbc::EventosIgnorados {
   remoto::ReceptorEventos receptor;
   std::mutex m;
   std::vector<std::string> eventos;
+  std::vector<std::string> guids;  // of the sector updates received
 };
 
 // The customer integration service as the tests want it to answer.
@@ -385,6 +398,16 @@ TEST_F(Setores, InicioChegaSoASessaoDaEmpresaQueTemOVeiculo) {
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_ATIVOS WHERE CONTROLE = 900"), "0");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_REALIZADOS WHERE CONTROLE = 900 AND DATAHORA_FIM IS NOT NULL"), "1");
   EXPECT_EQ(Valor("SELECT COUNT(*) FROM SETORES_COLETA WHERE DATAHORA_FIM IS NOT NULL"), "1");
+
+  // A dispatcher treats the update's message: its treatment follows the update; an identifier
+  // that names no update sent reaches nobody.
+  const auto guids = clientes[0]->Guids();
+  ASSERT_FALSE(guids.empty());
+  ASSERT_EQ(guids.back().size(), 22u);
+  dm->TratarMsgSetores("desconhecida");
+  dm->TratarMsgSetores(guids.back());
+  ASSERT_TRUE(teste::Esperar([&] { return clientes[0]->Recebeu("Tratada " + guids.back()); }));
+  EXPECT_FALSE(clientes[0]->Recebeu("Tratada desconhecida"));
 
   // The company's session without the vehicle and the other company's session got nothing.
   EXPECT_TRUE(clientes[1]->Eventos().empty());
