@@ -370,6 +370,8 @@ protected:
     return n;
   }
   int LogMacros(const std::string& texto) { return LinhasDoLog("TProcessarMacrosInformarDados_", texto); }
+  // The store's logs, for a failure's message.
+  std::string TextoLog() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivos"); }
 
   std::mutex m;
   std::vector<std::string> comandos;
@@ -413,7 +415,7 @@ TEST_F(MacrosRespostas, SequenciaGravaEAvancaPacote) {
 // least time between two requests, and stores nothing; when that time has passed, once more.
 TEST_F(MacrosRespostas, LacunaPedeUmMC2PorIntervalo) {
   Enviar(Resposta("N0000004", 7, 1));
-  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << TextoLog();
   Enviar(Resposta("N0000004", 8, 2));
   Enviar(Resposta("N0000004", 9, 3));
   ASSERT_TRUE(Aguardar([&] { return LogMacros("Comando Baixa Macro KBD NÃO GERADO - NumeroSerie [N0000004]") == 2; }));
@@ -433,7 +435,7 @@ TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
   const int64_t veiculos = Contar(*banco, "SELECT COUNT(*) FROM VEICULOS");
   Enviar(Resposta("N0000004", 4, 1, "01", "O'Brien"));
   Enviar(Resposta("N0000004", 5, 2, "01", kInjecao));
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << TextoLog();
   EXPECT_EQ(Contar(*banco,
                    "SELECT COUNT(*) FROM SETORES_BUFFER WHERE CODIGO_VEICULO = 4 AND CODIGO_STATUS = 20 AND CONTROLE = "
                    "42 AND SETOR IN ('SETOR-701', 'SETOR-702') AND TIPO IN ('701', '702') AND NUMERO_SERIE = "
@@ -443,10 +445,10 @@ TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM PARCEIROS WHERE CODIGO IN (703, 704) AND RAZAOSOCIAL LIKE 'SETOR-%'"),
             2);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS"), veiculos);
-  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1);
+  EXPECT_GE(Recebidas(*dbclient, "ProcessarSetores"), 1) << TextoLog();
 
   Enviar(Resposta("N0000004", 6, 3, "02"));
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 3; }));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 3; })) << TextoLog();
   EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (INICIA_SETOR)"), 1);
   EXPECT_EQ(LogMacros("Script da função [02] recusado ou falhou (COMANDO)"), 1);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM SETORES_BUFFER"), 2);
@@ -469,7 +471,7 @@ TEST_F(MacrosRespostas, FuncaoForaDaArvoreNadaGrava) {
 TEST_F(MacrosRespostas, RecomposicaoDeixaRestoParaOProximoCiclo) {
   EnviarLista(json::array(
       {Resposta("N0000004", 4, 1, "03", "OUTRO", 1), Resposta("N0000004", 4, 2), Resposta("N0000005", 1, 2)}));
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Repositorio(5) == 1; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Repositorio(5) == 1; })) << TextoLog();
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGO_MACROS_ARVORE = 9121"), 0);
   EXPECT_EQ(LogMacros("Revertendo transação do apontamento - Recomposição Tabela Dinâmica"), 1);
 }
@@ -499,7 +501,7 @@ TEST_F(MacrosRespostas, TrocaDeTecladoSoRenomeiaTeclados) {
   auto r = Resposta("N0000004", 4, 1);
   r["NumeroSerieMobile"] = "C7654321";
   Enviar(r);
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << TextoLog();
   auto serie = [&](int codigo) {
     auto t = dbd::CriarConexao(*banco);
     plataforma::bd::TComando q(*t, fmt::format("SELECT NUMERO_SERIE FROM DISPOSITIVOS WHERE CODIGO = {}", codigo));
@@ -520,7 +522,7 @@ TEST_F(MacrosRespostas, TrocaDeTecladoSoRenomeiaTeclados) {
   r = Resposta("N0000004", 5, 2);
   r["NumeroSerieMobile"] = "X7654321";
   Enviar(r);
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << TextoLog();
   EXPECT_EQ(LogMacros("Apontamento com o NS [X7654321] de teclado fora do padrão!"), 1);
   EXPECT_EQ(serie(9401), "C7654321");
 }
@@ -533,7 +535,7 @@ TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
   Pedir(*remetente_, "TecladoQuorel", "InformarBaixaZerada", json{{"NumeroSerie", "N0000004"}}.dump());
   ASSERT_TRUE(Aguardar([&] { return Pacote(4) == 0; }));
   Enviar(Resposta("N0000004", 1, 1));
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Pacote(4) == 1; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1 && Pacote(4) == 1; })) << TextoLog();
 
   auto pendente = [&](int pacote) {
     Pedir(*remetente_, "TecladoQuorel", "InserirComandoMacros2",
@@ -548,7 +550,7 @@ TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
   };
   pendente(1);
   pendente(7);
-  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << TextoLog();
   EXPECT_EQ(LogMacros("IDPacote - Banco[1] <> Pacote[7]"), 1);
   EXPECT_EQ(LogMacros("IDPacote - Banco["), 1);
 
@@ -564,7 +566,7 @@ TEST_F(MacrosRespostas, ContadorZeradoComandoPendenteEVerificacaoDeCG) {
     return Contar(*banco,
                   "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 4 AND "
                   "DATAHORA_STATUSTECLADO = TIMESTAMP '2026-12-16 11:00:00' AND DATAHORA_STATUSMOBILE IS NULL") == 1;
-  })) << LogMacros("");
+  })) << TextoLog();
   ASSERT_TRUE(Aguardar([&] { return LogMacros("CRC Enviado (5) <> CRC Novo (-1) = true") == 1; }));
 }
 
@@ -593,7 +595,7 @@ TEST_F(MacrosRespostas, TabelaDinamicaMontadaEEnviadaComAResposta) {
                    "TEXTO_EXIBICAO = 'CLIENTE X'"),
             1);
   Enviar(Resposta("N0000004", 5, 2, "03", "OUTRO", 1));
-  ASSERT_TRUE(Aguardar([&] { return Comandos("DIN:N0000004") == 2; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Comandos("DIN:N0000004") == 2; })) << TextoLog();
   EXPECT_EQ(Repositorio(4), 1);
 }
 
@@ -603,7 +605,7 @@ TEST_F(MacrosRespostas, RespostaQueFalhaNoLoteDesfeitaSozinha) {
   auto falha = Resposta("N0000005", 1, 1);
   falha["CodigoCliente"] = "99999999999";  // does not fit the column: the insert fails
   EnviarLista(json::array({Resposta("N0000004", 4, 1), falha, Resposta("N0000004", 5, 2)}));
-  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2 && Pacote(4) == 5; })) << LogMacros("");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2 && Pacote(4) == 5; })) << TextoLog();
   EXPECT_EQ(Repositorio(5), 0);
   EXPECT_EQ(Pacote(5), 255);
   EXPECT_EQ(Contar(*banco,
