@@ -40,26 +40,27 @@ constexpr const char* kRegras[] = {
 };
 
 void Rajada(plataforma::bd::TBancoDados& banco, int total) {
-  teste::Executar(banco, fmt::format(
-                             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {}) DO BEGIN "
-                             "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                             "CODIGO_OPERACAO, CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, "
-                             "IDENTIFICADOR_DE, STATUS, ALARME_PANICO, VELOCIDADE) VALUES (101, MOD(:I, 100) + 1, "
-                             "MOD(:I, 100) + 1, 1, 1, -23550000, -46630000, DATEADD(:I SECOND TO TIMESTAMP "
-                             "'2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), 'E13', "
-                             "'P', 'F', 40); I = I + 1; END END",
-                             total));
+  teste::Executar(
+      banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {}) DO BEGIN "
+                         "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                         "CODIGO_OPERACAO, CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, "
+                         "IDENTIFICADOR_DE, STATUS, ALARME_PANICO, VELOCIDADE) VALUES (101, MOD(:I, 100) + 1, "
+                         "MOD(:I, 100) + 1, 1, 1, -23550000, -46630000, DATEADD(:I SECOND TO TIMESTAMP "
+                         "'2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), 'E13', "
+                         "'P', 'F', 40); I = I + 1; END END",
+                         total));
 }
 
 // The same rows written straight into VEICULOS_ALARMES with one prepared insert, one transaction.
 double InsercaoBruta(plataforma::bd::TBancoDados& banco, int total) {
   const long long t0 = AgoraNs();
   plataforma::bd::TTransacao t(banco);
-  plataforma::bd::TComando c(t,
-                             "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, "
-                             "CODIGOALARMEEVENTO, CODIGO_OPERACAO, IDENTIFICADOR_DE, CODIGOEMPRESA, DATAHORA_ALARME, "
-                             "DATAHORA_GMT, STATUS, LATITUDE, LONGITUDE, VELOCIDADE, REGRA_ORIGEM, ALARME_PANICO) "
-                             "VALUES (:C, :V, :D, :D, 101, 1, 'E13', 1, :DH, :GMT, 'P', -23550000, -46630000, 40, 0, 'F')");
+  plataforma::bd::TComando c(
+      t,
+      "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, "
+      "CODIGOALARMEEVENTO, CODIGO_OPERACAO, IDENTIFICADOR_DE, CODIGOEMPRESA, DATAHORA_ALARME, "
+      "DATAHORA_GMT, STATUS, LATITUDE, LONGITUDE, VELOCIDADE, REGRA_ORIGEM, ALARME_PANICO) "
+      "VALUES (:C, :V, :D, :D, 101, 1, 'E13', 1, :DH, :GMT, 'P', -23550000, -46630000, 40, 0, 'F')");
   const int64_t base = banco.ProximoValorGerador(t, "GEN_VEICULOS_ALARMES", total);
   for (int i = 0; i < total; ++i) {
     c.LimparParametros();
@@ -116,12 +117,13 @@ int main(int argc, char** argv) {
     const double taxa = total / ((AgoraNs() - t0) / 1e9);
     trabalhador.push_back(taxa);
     razoes.push_back(taxa / brutas.back());
-    std::cout << fmt::format("rodada {}: bruta {:.0f} alarmes/s, validação e inserção {:.0f} alarmes/s ({:.0f}%)\n", r + 1,
-                             brutas.back(), taxa, 100 * taxa / brutas.back());
+    std::cout << fmt::format("rodada {}: bruta {:.0f} alarmes/s, validação e inserção {:.0f} alarmes/s ({:.0f}%)\n",
+                             r + 1, brutas.back(), taxa, 100 * taxa / brutas.back());
   }
-  std::cout << fmt::format("mediana: bruta {:.0f} alarmes/s, validação e inserção {:.0f} alarmes/s, razão {:.0f}% "
-                           "(meta >= 30%)\n",
-                           Mediana(brutas), Mediana(trabalhador), 100 * Mediana(razoes));
+  std::cout << fmt::format(
+      "mediana: bruta {:.0f} alarmes/s, validação e inserção {:.0f} alarmes/s, razão {:.0f}% "
+      "(meta >= 30%)\n",
+      Mediana(brutas), Mediana(trabalhador), 100 * Mediana(razoes));
   plataforma::config::DefinirPastaPrograma({});
   return 0;
 }

@@ -235,7 +235,7 @@ void TControleRegrasAlarmes::Inicializar() {
 }
 
 std::shared_ptr<TOperacao> TControleRegrasAlarmes::CarregarOperacao(int32_t codigo, int32_t codigoEmpresa,
-                                                                     const std::string& descricao) {
+                                                                    const std::string& descricao) {
   auto op = std::make_shared<TOperacao>();
   op->Codigo = codigo;
   op->CodigoEmpresa = codigoEmpresa;
@@ -329,7 +329,8 @@ void TControleRegrasAlarmes::CarregarConfigAlarmes(TOperacao& op) {
     while (q.Proximo()) {
       TDadosConfigAlarme d;
       d.Codigo = q.Campo("CODIGO").AsInteger();
-      if (!dados.empty() && std::any_of(dados.begin(), dados.end(), [&](const auto& x) { return x.Codigo == d.Codigo; }))
+      if (!dados.empty() &&
+          std::any_of(dados.begin(), dados.end(), [&](const auto& x) { return x.Codigo == d.Codigo; }))
         continue;  // the user-type join repeats a row per user type
       d.CodigoAlarme = q.Campo("CODIGOALARME").AsInteger();
       d.NivelUsuario = q.Campo("NIVEL_ACESSO").AsInteger();
@@ -562,8 +563,8 @@ bool TControleRegrasAlarmes::SetorContem(const GLatLng& p, int32_t codigoSetor) 
 }
 
 std::shared_ptr<TVeiculoRegra> TControleRegrasAlarmes::GetVeiculo(TOperacao& op, int32_t codigoVeiculo,
-                                                                   const TConfigAlarme& config, double lat, double lng,
-                                                                   TDateTime dataHora, bool periodico) {
+                                                                  const TConfigAlarme& config, double lat, double lng,
+                                                                  TDateTime dataHora, bool periodico) {
   auto v = op.BuscarVeiculo(codigoVeiculo, config.CodigoAlarme());
   if (!v) return nullptr;
   if (lat != 0 || lng != 0) {
@@ -583,7 +584,8 @@ std::shared_ptr<TVeiculoRegra> TControleRegrasAlarmes::GetVeiculo(TOperacao& op,
   if ((origem != "MAC" && origem != "MC2") || (origem == "MC2" && v->Dados().UsaMacro2) ||
       (origem == "MAC" && !v->Dados().UsaMacro2))
     return v;
-  fLog->Adicionar(fmt::format("Veiculo[{}] - Origem Evento não identificado: {} - Retorna Nulo", codigoVeiculo, origem));
+  fLog->Adicionar(
+      fmt::format("Veiculo[{}] - Origem Evento não identificado: {} - Retorna Nulo", codigoVeiculo, origem));
   return nullptr;
 }
 
@@ -617,7 +619,8 @@ bool TControleRegrasAlarmes::VerificarEstadoEntidade(TOperacao& op, TVeiculoRegr
                            [&](TComando& q) { q.SetInteger("CODIGOOPERACAO", op.Codigo); });
         break;
       case TTipoEntidade::ReferenciaTipo: {
-        auto& q = Comando("SELECT CODIGO, DESCRICAO FROM COORDENADA_EM_REFERENCIATIPO (:LATITUDE, :LONGITUDE, :CODIGOTIPO)");
+        auto& q =
+            Comando("SELECT CODIGO, DESCRICAO FROM COORDENADA_EM_REFERENCIATIPO (:LATITUDE, :LONGITUDE, :CODIGOTIPO)");
         q.SetInteger("LATITUDE", lat);
         q.SetInteger("LONGITUDE", lng);
         q.SetInteger("CODIGOTIPO", e.Valor);
@@ -626,7 +629,8 @@ bool TControleRegrasAlarmes::VerificarEstadoEntidade(TOperacao& op, TVeiculoRegr
         if (q.Proximo() && q.Campo("CODIGO").AsInteger() > 0) {
           estaDentro = true;
           relacao.CodigoReferencia = q.Campo("CODIGO").AsInteger();
-          fLog->Adicionar(fmt::format("ReferenciaTipo({}) Encontrou Referencia: {}", e.Valor, q.Campo("DESCRICAO").AsString()));
+          fLog->Adicionar(
+              fmt::format("ReferenciaTipo({}) Encontrou Referencia: {}", e.Valor, q.Campo("DESCRICAO").AsString()));
         }
         q.Fechar();
         break;
@@ -680,11 +684,8 @@ bool TControleRegrasAlarmes::VerificarEstadoEntidade(TOperacao& op, TVeiculoRegr
         for (int32_t cerca : op.Cercas)
           if ((estaDentro = CercaContem(p, cerca))) break;
         break;
-      case TTipoEntidade::CercaEspecifica:
-        estaDentro = CercaContem(p, e.Valor);
-        break;
-      case TTipoEntidade::Nenhuma:
-        break;
+      case TTipoEntidade::CercaEspecifica: estaDentro = CercaContem(p, e.Valor); break;
+      case TTipoEntidade::Nenhuma: break;
     }
     if (estaDentro) break;
   }
@@ -763,8 +764,8 @@ bool TControleRegrasAlarmes::ValidarRegrasDistancia(TOperacao&, TVeiculoRegra& v
     }
     passo = "CompararDataHoraPeriodico";
     if (v.PosicaoPeriodico().DataHora < v.Posicao().DataHora) {
-      fLog->Adicionar(fmt::format("DataHoraPeriodico({}) < DataHoraEvento({})", DataHoraStr(v.PosicaoPeriodico().DataHora),
-                                  DataHoraStr(v.Posicao().DataHora)));
+      fLog->Adicionar(fmt::format("DataHoraPeriodico({}) < DataHoraEvento({})",
+                                  DataHoraStr(v.PosicaoPeriodico().DataHora), DataHoraStr(v.Posicao().DataHora)));
       return false;
     }
     relacao.Lat = inicio.Lat;
@@ -933,12 +934,13 @@ bool TControleRegrasAlarmes::ValidarRegras(TOperacao& op, TVeiculoRegra& v, cons
 }
 
 TControleRegrasAlarmes::TValidacao TControleRegrasAlarmes::ValidarAlarme(int32_t codigoOperacao, int32_t codigoVeiculo,
-                                                                       int32_t codigoAlarmeEvento, double latitude,
-                                                                       double longitude, TDateTime dataHora) {
+                                                                         int32_t codigoAlarmeEvento, double latitude,
+                                                                         double longitude, TDateTime dataHora) {
   TValidacao r;
   std::string passo = "Log";
-  fLog->InicioProcedimento(fmt::format("ValidarAlarme CodigoOperacao({}) CodigoAlarmeEvento({}) CodigoVeiculo({}) DataHora({})",
-                                       codigoOperacao, codigoAlarmeEvento, codigoVeiculo, DataHoraStr(dataHora)));
+  fLog->InicioProcedimento(
+      fmt::format("ValidarAlarme CodigoOperacao({}) CodigoAlarmeEvento({}) CodigoVeiculo({}) DataHora({})",
+                  codigoOperacao, codigoAlarmeEvento, codigoVeiculo, DataHoraStr(dataHora)));
   try {
     if (codigoAlarmeEvento == 0 || codigoVeiculo == 0 || dataHora == 0) {
       fLog->Adicionar("Informações Zeradas - Return False");
@@ -1059,7 +1061,8 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
       if (a->CodigoReferencia > 0) i.SetInteger("CODIGOREFERENCIA", a->CodigoReferencia);
       i.Executar();
       if (a->Informacoes_Dinamicas) {
-        auto& inf = Comando("INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (:C, :I)");
+        auto& inf =
+            Comando("INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (:C, :I)");
         for (int32_t k = 0; k < a->Informacoes_Dinamicas->GetCount(); ++k) {
           inf.LimparParametros();
           inf.SetInt64("C", codigo);
@@ -1084,7 +1087,7 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
 }
 
 std::unique_ptr<TAvisoNovosAlarmes> TControleRegrasAlarmes::NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
-                                                                       const TConfigAlarme& c) {
+                                                                         const TConfigAlarme& c) {
   auto a = std::make_unique<TAvisoNovosAlarmes>();
   a->CodigoVeiculo = v.CodigoVeiculo();
   a->CodigoDispositivo = v.CodigoDispositivo();
@@ -1119,7 +1122,8 @@ bool TControleRegrasAlarmes::GerarAlarmesPeriodico(const TipoGeoReferenciamento_
     for (const auto& op : fOperacoes) {
       if (op->CodigoEmpresa != empresa || !op->ExisteRegrasPeriodico) continue;
       for (const auto& c : op->ConfigAlarmes) {
-        auto v = GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, true);
+        auto v =
+            GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, true);
         if (!v || !c->RegraPeriodico()) continue;
         int origem = 0;
         GLatLng relacao;
@@ -1153,7 +1157,8 @@ bool TControleRegrasAlarmes::GerarAlarmesPacman(int32_t codigoInconformidade,
       if (op->CodigoEmpresa != empresa) continue;
       for (const auto& c : op->ConfigAlarmes) {
         if (c->Dados().InstanciaExecucao != "S" || c->Dados().OrigemEvento != "PER") continue;
-        auto v = GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, false);
+        auto v =
+            GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, false);
         if (!v) {
           fLog->Adicionar("Veiculo não identificado");
           continue;
@@ -1360,7 +1365,8 @@ void TControleRegrasAlarmes::RecarregarConfigAlarmesOperacao(int32_t codigoOpera
     const std::string descricao = existe ? q.Campo("DESCRICAO").AsString() : std::string();
     const int32_t empresa = existe ? q.Campo("CODIGOEMPRESA").AsInteger() : 0;
     q.Fechar();
-    auto it = std::find_if(fOperacoes.begin(), fOperacoes.end(), [&](const auto& o) { return o->Codigo == codigoOperacao; });
+    auto it =
+        std::find_if(fOperacoes.begin(), fOperacoes.end(), [&](const auto& o) { return o->Codigo == codigoOperacao; });
     if (it != fOperacoes.end()) {
       if (apagada) {
         passo = fmt::format("ExcluirOperacao({})", codigoOperacao);
@@ -1515,7 +1521,8 @@ bool TControleRegrasAlarmes::GerarAlarmesColetor(
                                        (d.CodigoFuncao != 0 && d.CodigoFuncao == ev.CodigoFuncao))) ||
                             (d.OrigemEvento == "TER" && d.CodigoTR == ev.CodigoTR);
         if (!direto) {
-          const auto regra = c->VerificarEventoRelacao(ev.CodigoValorValido, ev.CodigoCampo, ev.CodigoFuncao, ev.CodigoTR);
+          const auto regra =
+              c->VerificarEventoRelacao(ev.CodigoValorValido, ev.CodigoCampo, ev.CodigoFuncao, ev.CodigoTR);
           if (!regra) continue;
           GLatLng p;
           p.Lat = ev.Latitude / 1000000.0;
@@ -1542,8 +1549,8 @@ bool TControleRegrasAlarmes::GerarAlarmesColetor(
             ev.DataHoraGMT = plataforma::LocalParaUTC(ev.DataHora);
           }
           if (historicoLocal < ev.DataHora) {
-            fLog->Adicionar("Ultimo Historico: " + DataHoraStr(historicoLocal) + " < Evento Coletor: " +
-                            DataHoraStr(ev.DataHora));
+            fLog->Adicionar("Ultimo Historico: " + DataHoraStr(historicoLocal) +
+                            " < Evento Coletor: " + DataHoraStr(ev.DataHora));
             result = false;
             AdicionarEsperaBaixaHistorico(v, historicoGmt, &ev);
             continue;
@@ -1618,8 +1625,8 @@ bool TControleRegrasAlarmes::GerarAlarmesDeslocamento(const TipoGeoReferenciamen
         const TDateTime eventoGmt =
             (gmt != 0 && local != 0) ? ev.DataHora + std::round((gmt - local) * 24.0) / 24.0 : ev.DataHoraGMT;
         if (gmt < eventoGmt || gmt == 0) {
-          fLog->Adicionar(fmt::format("DataHoraUltimoHistoricoGMT({}) menor que DataHoraEventoGMT({})", DataHoraStr(gmt),
-                                      DataHoraStr(eventoGmt)));
+          fLog->Adicionar(fmt::format("DataHoraUltimoHistoricoGMT({}) menor que DataHoraEventoGMT({})",
+                                      DataHoraStr(gmt), DataHoraStr(eventoGmt)));
           continue;
         }
         result = true;
@@ -1645,11 +1652,12 @@ bool TControleRegrasAlarmes::GerarAlarmesDeslocamento(const TipoGeoReferenciamen
 }
 
 void TControleRegrasAlarmes::AdicionarEsperaBaixaHistorico(std::shared_ptr<TVeiculoRegra> veiculo,
-                                                          TDateTime ultimoHistoricoGmt,
-                                                          TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento) {
+                                                           TDateTime ultimoHistoricoGmt,
+                                                           TipoGeoReferenciamento_Intf::TNotificacaoColetor* evento) {
   std::lock_guard g(fscVerBaixaHistorico);
   fLog->Adicionar(fmt::format("AdicionarEsperaBaixaHistorico( Veiculo[{}] - UltimoHistoricoGMT[{}] - Coletor [{}])",
-                              veiculo->CodigoVeiculo(), DataHoraStr(ultimoHistoricoGmt), DataHoraStr(evento->DataHora)));
+                              veiculo->CodigoVeiculo(), DataHoraStr(ultimoHistoricoGmt),
+                              DataHoraStr(evento->DataHora)));
   TAguardoBaixaHistorico w;
   w.CodigoVeiculo = evento->CodigoVeiculo;
   w.CodigoDispositivo = evento->CodigoDispositivo;
@@ -1674,7 +1682,8 @@ void TControleRegrasAlarmes::InformarBaixaHistorico(int32_t codigoVeiculo, int32
   const std::string chave = fmt::format("{}-{}", codigoVeiculo, codigoDispositivo);
   auto [ini, fim] = fListaEsperaBaixaHistorico.equal_range(chave);
   if (ini == fim) return;
-  fLog->InicioProcedimento(fmt::format("InformarBaixaHistorico({}) [{}]", codigoVeiculo, fListaEsperaBaixaHistorico.size()));
+  fLog->InicioProcedimento(
+      fmt::format("InformarBaixaHistorico({}) [{}]", codigoVeiculo, fListaEsperaBaixaHistorico.size()));
   for (auto it = ini; it != fim;) {
     auto& w = it->second;
     if (fHost.AdicionarPeriodicoSetores) {

@@ -122,7 +122,8 @@ public:
   bool GerarAlarmesPacman(int32_t codigoInconformidade, const TipoGeoReferenciamento_Intf::TPontoPeriodico& p,
                           ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
   bool GerarAlarmesCumprimento(int32_t codigoSetorCumprimento, int32_t codigoVeiculo, int32_t codigoDispositivo,
-                               int32_t atraso, TDateTime dataHora, ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
+                               int32_t atraso, TDateTime dataHora,
+                               ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
   bool TemEventoFim(int32_t codigoOperacao, const std::string& idEvento) const;
 
   // Collector events (macros and terminal events). False when the event now waits for its
@@ -200,7 +201,7 @@ private:
   bool PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoSetor);
   double CalcularDistancia(const GLatLng& origem, const GLatLng& destino);
   std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
-                                                                         const TConfigAlarme& c);
+                                                                          const TConfigAlarme& c);
   int Produzir(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
                std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> registro,
                ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista, int& operador);

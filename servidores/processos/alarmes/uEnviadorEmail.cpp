@@ -95,7 +95,12 @@ std::string EscaparHtml(const std::string& texto) {
 }
 
 std::vector<std::string> MontarHTML(const TNovoAlarmeEmail& a, const std::string& urlMapa) {
-  std::vector<std::string> l = {"<html>", "<head>", "</head>", "<body>", "<font face=\"Arial\" size =2>", "<br>",
+  std::vector<std::string> l = {"<html>",
+                                "<head>",
+                                "</head>",
+                                "<body>",
+                                "<font face=\"Arial\" size =2>",
+                                "<br>",
                                 "<table border = 1 width =500>"};
   auto linha = [&](const std::string& rotulo, const std::string& valor) {
     l.insert(l.end(), {"<tr>", "<td align = \"center\">", "<b>", "\t" + rotulo, "</b>", "</td>", "<td>",
@@ -108,7 +113,8 @@ std::vector<std::string> MontarHTML(const TNovoAlarmeEmail& a, const std::string
                      "</tr>"});
   linha("Placa:", a.Placa);
   linha("Identificador:", a.Identificador);
-  const std::string link = EscaparHtml(urlMapa + "?q=" + Coordenada(a.Lat) + "," + Coordenada(a.Lng) + "&hl=pt-BR&z=17");
+  const std::string link =
+      EscaparHtml(urlMapa + "?q=" + Coordenada(a.Lat) + "," + Coordenada(a.Lng) + "&hl=pt-BR&z=17");
   l.insert(l.end(), {"<tr>", "<td align=\"center\" colspan=2>", "<b>", "<a href=\"" + link + "\"> Local Alarme </a>",
                      "</b>", "</td>", "</tr>"});
   l.insert(l.end(), {"</table>", "</font>", "</body>", "</html>"});
@@ -119,16 +125,18 @@ std::optional<TEmpresaSMTP> CriarSMTP(TNorvaleLogger& log, const std::string& se
                                       const std::string& usuario, const std::string& senha, bool ssl,
                                       const std::string& metodoSsl, const std::string& remetente) {
   if (servidor.empty() || porta == 0) {
-    log.Adicionar(fmt::format("Servidor de e-mail [{}] em branco ou porta[{}] não informada corretamente no cadastro de "
-                              "empresa",
-                              servidor, porta),
-                  true, {}, stError);
+    log.Adicionar(
+        fmt::format("Servidor de e-mail [{}] em branco ou porta[{}] não informada corretamente no cadastro de "
+                    "empresa",
+                    servidor, porta),
+        true, {}, stError);
     return std::nullopt;
   }
   if (autenticacao && (usuario.empty() || senha.empty())) {
-    log.Adicionar(fmt::format("Autenticação de e-mail exigida, mas usuário [{}] ou senha em branco no cadastro de empresa",
-                              usuario),
-                  true, {}, stError);
+    log.Adicionar(
+        fmt::format("Autenticação de e-mail exigida, mas usuário [{}] ou senha em branco no cadastro de empresa",
+                    usuario),
+        true, {}, stError);
     return std::nullopt;
   }
   TEmpresaSMTP s;
@@ -179,8 +187,9 @@ void TEnviadorEmail::Execute(std::stop_token parada) {
     {
       std::unique_lock g(scEmail);
       if (!primeira)
-        fEvento.wait_for(g, std::chrono::seconds(60),
-                         [&] { return parada.stop_requested() || !fListaNovosEventos.empty() || fAtualizarLista.load(); });
+        fEvento.wait_for(g, std::chrono::seconds(60), [&] {
+          return parada.stop_requested() || !fListaNovosEventos.empty() || fAtualizarLista.load();
+        });
       primeira = false;
     }
     if (parada.stop_requested()) break;
@@ -261,7 +270,8 @@ std::unique_ptr<TEnviadorEmail::TLista> TEnviadorEmail::MontarListaEmail() {
       const int32_t empresa = q.Campo("CODIGOEMPRESA").AsInteger();
       const auto s = lista->Servidores.find(empresa);
       if (s == lista->Servidores.end()) continue;
-      const std::string chave = GeraChave(empresa, q.Campo("CODIGOALARMEEVENTOS").AsInteger(), q.Campo("PLACA").AsString());
+      const std::string chave =
+          GeraChave(empresa, q.Campo("CODIGOALARMEEVENTOS").AsInteger(), q.Campo("PLACA").AsString());
       lista->Destinatarios[chave] = {q.Campo("EMAIL_USUARIOS").AsString(), empresa};
       fLog->Adicionar(fmt::format("CRIAR = {} - Dest[{}] Rem[{}] - Srv[{}] by [{}]", chave,
                                   lista->Destinatarios[chave].Destinatarios, s->second.Remetente, s->second.Servidor,
@@ -339,14 +349,15 @@ void TEnviadorEmail::Enviar(const TLista& lista, const TNovoAlarmeEmail& a) {
   curl_easy_cleanup(c);
   if (r == CURLE_OK) {
     fEnviados.fetch_add(1);
-    fLog->Adicionar(fmt::format("[{}] Email '{}' enviado com sucesso para {} ", chave, a.DescricaoAlarme,
-                                d->second.Destinatarios));
+    fLog->Adicionar(
+        fmt::format("[{}] Email '{}' enviado com sucesso para {} ", chave, a.DescricaoAlarme, d->second.Destinatarios));
   } else {
     // curl's text names the step that failed (connection, TLS, authentication); it never holds
     // the password.
     fFalhas.fetch_add(1);
-    fLog->Adicionar(fmt::format("[{}] Não foi possível conectar no servidor de e-mail ({})", chave, curl_easy_strerror(r)),
-                    true, {}, stError);
+    fLog->Adicionar(
+        fmt::format("[{}] Não foi possível conectar no servidor de e-mail ({})", chave, curl_easy_strerror(r)), true,
+        {}, stError);
   }
 }
 

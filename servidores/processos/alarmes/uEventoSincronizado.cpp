@@ -57,9 +57,10 @@ void TEventosSincronizados::AdicionarEventoListaEsperaConcatenado(const Servidor
   const std::string chave = IdentificadorSincronizado(a);
   if (fim.empty() || !fTemEventoFim || !fTemEventoFim(a.CodigoOperacao, fim)) {
     if (deDoBanco) RemoverBD(a.CodigoAlarmeVeiculo);
-    fLog->Adicionar(fmt::format("* * * * * AdicionarEventoLista NÃO GERADO -> [Veículo-TipoDispositivo-Operação-"
-                                "IdentificadorEventoConcatenado-Sincronizador-Código] = ['{}'-{}]",
-                                chave, a.CodigoAlarmeVeiculo));
+    fLog->Adicionar(
+        fmt::format("* * * * * AdicionarEventoLista NÃO GERADO -> [Veículo-TipoDispositivo-Operação-"
+                    "IdentificadorEventoConcatenado-Sincronizador-Código] = ['{}'-{}]",
+                    chave, a.CodigoAlarmeVeiculo));
     return;
   }
   auto [ini, fimIt] = fLista.equal_range(chave);
@@ -68,10 +69,11 @@ void TEventosSincronizados::AdicionarEventoListaEsperaConcatenado(const Servidor
       ++it;
       continue;
     }
-    fLog->Adicionar(fmt::format("* * * * * RemoverEventoLista por ter igual ID -> [{}-{}] [Antigo Sinc-Cod = {}-{}] "
-                                "[Novo Sinc-Cod = {}-{}]",
-                                chave, it->second.OrigemEvento, it->second.SincronizadorEvento,
-                                it->second.CodigoAlarmeVeiculo, a.SincronizadorEvento, a.CodigoAlarmeVeiculo));
+    fLog->Adicionar(
+        fmt::format("* * * * * RemoverEventoLista por ter igual ID -> [{}-{}] [Antigo Sinc-Cod = {}-{}] "
+                    "[Novo Sinc-Cod = {}-{}]",
+                    chave, it->second.OrigemEvento, it->second.SincronizadorEvento, it->second.CodigoAlarmeVeiculo,
+                    a.SincronizadorEvento, a.CodigoAlarmeVeiculo));
     RemoverBD(it->second.CodigoAlarmeVeiculo);
     it = fLista.erase(it);
   }

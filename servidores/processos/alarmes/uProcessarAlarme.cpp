@@ -62,7 +62,6 @@ constexpr const char* kVerificaAlarmesSemGmt =
     "AND STATUS <> 'D' AND (CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER) IS NULL OR CODIGOSETORCUMPRIMENTO = "
     "CAST(:CODIGOSETORCUMPRIMENTO AS INTEGER))";
 
-
 constexpr const char* kCriarAlarmeValido =
     "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
     "CODIGO_OPERACAO, IDENTIFICADOR_DE, CODIGOEMPRESA, DATAHORA_ALARME, DATAHORA_GMT, OBSERVACAO, STATUS, LATITUDE, "
@@ -82,14 +81,17 @@ constexpr const char* kCriarAlarmeValido =
 TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar contexto, THostAlarme host)
     : TProcessar("TProcessarAlarme", log, std::move(contexto)), fHost(std::move(host)) {
   fLogPeriodico = fHost.LogPeriodico ? fHost.LogPeriodico : &log;
-  if (!fHost.Enviar) fHost.Enviar = [](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) { InformarNovosAlarmes(l); };
+  if (!fHost.Enviar)
+    fHost.Enviar = [](const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l) { InformarNovosAlarmes(l); };
   if (!fHost.InformarReprocessamento)
-    fHost.InformarReprocessamento = [](const ServidorDataBase_Intf::ListaInteiro& l) { InformarReprocessamentoAlarmes(l); };
+    fHost.InformarReprocessamento = [](const ServidorDataBase_Intf::ListaInteiro& l) {
+      InformarReprocessamentoAlarmes(l);
+    };
   regras::THostRegras hr = fHost.Regras;
   // Timer alarms come back through this worker's queue.
   hr.GerarAlarmeTimer = [this](const ServidorDataBase_Intf::TAlarmeTimer& a) { GerarAlarmeTimer(a); };
-  fRegras = std::make_unique<regras::TControleRegrasAlarmes>(log, *fLogPeriodico, std::move(hr),
-                                                            fHost.DeltaReinicializacao);
+  fRegras =
+      std::make_unique<regras::TControleRegrasAlarmes>(log, *fLogPeriodico, std::move(hr), fHost.DeltaReinicializacao);
   fSincronizados = std::make_unique<TEventosSincronizados>(
       log, [this](int32_t operacao, const std::string& evento) { return fRegras->TemEventoFim(operacao, evento); });
   fTempoMaximoExcedido = plataforma::Agora();
@@ -132,7 +134,8 @@ void TProcessarAlarme::VerificarNotificacoesHistorico() {
       notificacoes.swap(fListaNotificacaoHistorico);
     }
     for (const auto& n : notificacoes)
-      if (fRegras->TemEsperaBaixaHistorico()) fRegras->InformarBaixaHistorico(n.CodigoVeiculo, n.CodigoDispositivo, n.DataHora);
+      if (fRegras->TemEsperaBaixaHistorico())
+        fRegras->InformarBaixaHistorico(n.CodigoVeiculo, n.CodigoDispositivo, n.DataHora);
     const TDateTime agora = plataforma::Agora();
     if (fRegras->TemEsperaBaixaHistorico() && (agora - fUltimaVerificacaoHistoricoColeta) * 86400 >= 60) {
       fRegras->VerificarTimeoutHistoricoColeta(agora);
@@ -281,10 +284,11 @@ void TProcessarAlarme::PrepararComandos() {
 void TProcessarAlarme::AoPerderConexao() {
   fRegras->DefinirConexao(nullptr);
   fSincronizados->DefinirConexao(nullptr);
-  for (auto* c : {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
-                  &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp,
-                  &cmdInserirVeiculosAlarmesEventos, &cmdCriar_Informacoes_Dinamicas,
-                  &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista, &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
+  for (auto* c :
+       {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
+        &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp, &cmdInserirVeiculosAlarmesEventos,
+        &cmdCriar_Informacoes_Dinamicas, &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista,
+        &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
     c->reset();
 }
 
@@ -399,7 +403,8 @@ void TProcessarAlarme::Ciclo() {
   if (agora > fTempoMaximoExcedido && ListaAlarme.empty()) Reprocessar();
   if (TokenParada().stop_requested()) return;
   if (ListaAlarme.empty() && (fBuscarAlarme.load() || fTotalSemReprocessamento >= 3)) {
-    Log().Adicionar(fmt::format("[Alarmes] ProcessaralarmesNovos por solicitação: {}", fBuscarAlarme.load() ? "True" : "False"));
+    Log().Adicionar(
+        fmt::format("[Alarmes] ProcessaralarmesNovos por solicitação: {}", fBuscarAlarme.load() ? "True" : "False"));
     fBuscarAlarme.store(false);
     ProcessarAlarmesNovos();
     if (fTotalAlarmesProcessados > 100) fBuscarAlarme.store(true);
@@ -510,8 +515,9 @@ void TProcessarAlarme::ProcessarAlarmesNovos() {
     // do they join the pending list.
     Conexao().Commit();
     for (auto& a : novos) ListaAlarme.push_back(std::move(a));
-    Log().Adicionar(fmt::format("Total de Registros [{}] - Total carregado pela procedure [{}]", ListaAlarme.size(), linhas),
-                    true, {}, stWarning);
+    Log().Adicionar(
+        fmt::format("Total de Registros [{}] - Total carregado pela procedure [{}]", ListaAlarme.size(), linhas), true,
+        {}, stWarning);
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "ProcessarAlarmesNovos." + passo);
     ReverterTransacao(&Conexao());
@@ -676,7 +682,8 @@ void TProcessarAlarme::Reprocessar() {
       Conexao().Commit();
       fDrenar = true;  // the pending list is read again from the temporary table
     }
-    if (pedidos.size() < 50) fTempoMaximoExcedido = plataforma::Agora() + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0;
+    if (pedidos.size() < 50)
+      fTempoMaximoExcedido = plataforma::Agora() + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0;
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "Reprocessar Alarmes -> " + passo);
     ReverterTransacao(&Conexao());
@@ -754,14 +761,15 @@ void TProcessarAlarme::InserirAlarme(TAlarme& a, const std::string& status, int3
 bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
   TAlarme& a = *ptr;
   const int64_t temp = a.CodigoAlarmeVeiculo;
-  Log().InicioProcedimento(fmt::format("Validando AlarmeTemp({}) CodigoVeiculo({}) CodigoDispositivo({}) DataHoraGMT({}) "
-                                       "Evento({}) SetorCump({})",
-                                       temp, a.CodigoVeiculo, a.CodigoDispositivo, DataHoraStr(a.DataHoraGMT),
-                                       a.CodigoAlarmeEvento, a.CodigoSetorCumprimento));
+  Log().InicioProcedimento(
+      fmt::format("Validando AlarmeTemp({}) CodigoVeiculo({}) CodigoDispositivo({}) DataHoraGMT({}) "
+                  "Evento({}) SetorCump({})",
+                  temp, a.CodigoVeiculo, a.CodigoDispositivo, DataHoraStr(a.DataHoraGMT), a.CodigoAlarmeEvento,
+                  a.CodigoSetorCumprimento));
   bool manter = false;
   bool apagado = false;
   auto& dup = a.DataHoraGMT != 0 ? Cmd(qryVerificaAlarmes, kVerificaAlarmes)
-                                  : Cmd(qryVerificaAlarmesSemGmt, kVerificaAlarmesSemGmt);
+                                 : Cmd(qryVerificaAlarmesSemGmt, kVerificaAlarmesSemGmt);
   dup.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);
   dup.SetInteger("CODIGODISPOSITIVO", a.CodigoDispositivo);
   if (a.DataHoraGMT != 0)
@@ -776,8 +784,8 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
   if (existe) {
     Log().Adicionar("Remover alarme da lista processada");
   } else {
-    const auto v = fRegras->ValidarAlarme(a.CodigoOperacao, a.CodigoVeiculo, a.CodigoAlarmeEvento, a.Latitude / 1000000.0,
-                                          a.Longitude / 1000000.0, a.DataHora);
+    const auto v = fRegras->ValidarAlarme(a.CodigoOperacao, a.CodigoVeiculo, a.CodigoAlarmeEvento,
+                                          a.Latitude / 1000000.0, a.Longitude / 1000000.0, a.DataHora);
     if (!v.Valido) {
       Log().Adicionar("ValidarAlarme = False");
       fSincronizados->VerificaEventoConcatenado(a);
@@ -808,10 +816,11 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
           Log().Adicionar("Não criar alarme novo - Evento FIM");
           prosseguir = fSincronizados->VerificaEventoConcatenado(a);
         } else {
-          Log().Adicionar(fmt::format("Inserindo -> Veiculo[{}] TipoDispositivo[{}] Operacao[{}] SincronizadorEvento[{}] "
-                                      "EventoConcatenado[{}] Evento[{}]",
-                                      a.CodigoVeiculo, a.TipoDispositivo, a.CodigoOperacao, a.SincronizadorEvento,
-                                      a.IdentificadorEventoConcatenado, a.IdentificadorEvento));
+          Log().Adicionar(
+              fmt::format("Inserindo -> Veiculo[{}] TipoDispositivo[{}] Operacao[{}] SincronizadorEvento[{}] "
+                          "EventoConcatenado[{}] Evento[{}]",
+                          a.CodigoVeiculo, a.TipoDispositivo, a.CodigoOperacao, a.SincronizadorEvento,
+                          a.IdentificadorEventoConcatenado, a.IdentificadorEvento));
           InserirAlarme(a, status, velocidade, sinal, direcao, false, v.RegraOrigem);
           if (a.SincronizadorEvento > 0)
             fSincronizados->AdicionarEventoListaEsperaConcatenado(a, false);
@@ -819,10 +828,10 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
             Log().Adicionar("Alarme não sincronizado/concatenado");
         }
         if (!prosseguir) {
-          Log().Adicionar(fmt::format("* * * * * Não encontrou alarme início -> Veículo[{}]; TipoDispositivo[{}] "
-                                      "AlarmeEvento[{}]; IdentificadorEvento[{}]; Sincronizador[{}]",
-                                      a.CodigoVeiculo, a.TipoDispositivo, a.CodigoAlarmeEvento, a.IdentificadorEvento,
-                                      a.SincronizadorEvento));
+          Log().Adicionar(fmt::format(
+              "* * * * * Não encontrou alarme início -> Veículo[{}]; TipoDispositivo[{}] "
+              "AlarmeEvento[{}]; IdentificadorEvento[{}]; Sincronizador[{}]",
+              a.CodigoVeiculo, a.TipoDispositivo, a.CodigoAlarmeEvento, a.IdentificadorEvento, a.SincronizadorEvento));
         } else {
           if (fHost.Regras.InformarNovoAlarme) {
             try {

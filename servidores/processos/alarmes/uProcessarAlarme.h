@@ -32,7 +32,7 @@ namespace processos {
 
 // What the alarm worker reads from the host.
 struct THostAlarme {
-  int DeltaReinicializacao = 0;                         // hours between reloads of the rule model
+  int DeltaReinicializacao = 0;                                     // hours between reloads of the rule model
   std::function<int()> TempoMaximoEsperaAlarme = [] { return 1; };  // minutes between unasked loads
   std::string Timer_Proc_Alarmes_Motorista = "00:01:00";
   int Qtde_Dias_Alarmes_Sem_Motorista = 30;
@@ -120,7 +120,6 @@ private:
   void ProcessarDeslocamento();
   plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
 
-
   THostAlarme fHost;
   TNorvaleLogger* fLogPeriodico;
   std::unique_ptr<regras::TControleRegrasAlarmes> fRegras;
@@ -149,9 +148,9 @@ private:
   std::atomic<bool> fBuscarAlarme{true};
 
   // The worker's own lists.
-  std::deque<std::unique_ptr<TAlarme>> ListaAlarme;        // pending, from the temporary table
-  std::vector<std::unique_ptr<TAlarme>> fTrabalho;         // being validated this round
-  ServidorDataBase_Intf::ListaAvisoNovosAlarmes fEnviar;   // committed, to send at the end of the round
+  std::deque<std::unique_ptr<TAlarme>> ListaAlarme;       // pending, from the temporary table
+  std::vector<std::unique_ptr<TAlarme>> fTrabalho;        // being validated this round
+  ServidorDataBase_Intf::ListaAvisoNovosAlarmes fEnviar;  // committed, to send at the end of the round
   bool fDrenar = true;
   // What the insert takes from a pending row, read with the batch.
   struct TDadosTemp {
@@ -171,7 +170,8 @@ private:
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
       qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
-      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, qryReprocessamento, cmdApagarReprocessamento, qryPeriodicos;
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, qryReprocessamento,
+      cmdApagarReprocessamento, qryPeriodicos;
 
   std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};
   std::atomic<size_t> fPendentes{0};

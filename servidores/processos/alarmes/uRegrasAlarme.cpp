@@ -71,8 +71,8 @@ TConfigAlarme::TConfigAlarme(TDadosConfigAlarme dados) : fDados(std::move(dados)
   fPossuiRegrasLimite = d.LimiteSLA || d.LimiteFixo;
   fPossuiRegrasHorario = d.DentroHorario || d.ForaHorario;
   fPossuiRegrasItinerario = d.ItinerarioTipo >= 1 && d.ItinerarioValor >= 1;
-  fNaoPossuiRegras = !(fPossuiRegrasEntidade || fPossuiRegrasDistancia || fPossuiRegrasTempo ||
-                       fPossuiRegrasLimite || fPossuiRegrasHorario || fPossuiRegrasItinerario || d.Cumprimento > 0);
+  fNaoPossuiRegras = !(fPossuiRegrasEntidade || fPossuiRegrasDistancia || fPossuiRegrasTempo || fPossuiRegrasLimite ||
+                       fPossuiRegrasHorario || fPossuiRegrasItinerario || d.Cumprimento > 0);
 }
 
 bool TConfigAlarme::RegraPeriodico() const {
@@ -80,8 +80,8 @@ bool TConfigAlarme::RegraPeriodico() const {
 }
 
 bool TConfigAlarme::ValidarRegrasEntidade(bool dentro, bool entrando, bool saindo) const {
-  return (dentro && fDados.EntidadeDentro) || (!dentro && fDados.EntidadeFora) || (entrando && fDados.EntidadeEntrando) ||
-         (saindo && fDados.EntidadeSaindo);
+  return (dentro && fDados.EntidadeDentro) || (!dentro && fDados.EntidadeFora) ||
+         (entrando && fDados.EntidadeEntrando) || (saindo && fDados.EntidadeSaindo);
 }
 
 bool TConfigAlarme::ValidarRegrasDistancia(int64_t percorrida, int64_t limite) const {
@@ -105,8 +105,9 @@ std::optional<std::string> TConfigAlarme::VerificarEventoRelacao(int32_t codigoV
                                                                  int32_t codigoFuncao, int32_t codigoTR) const {
   const std::string& origem = fDados.OrigemEvento;
   for (const auto& r : fEventosRelacao) {
-    const bool macro = (origem == "MAC" || origem == "MC2") &&
-                       (r.CodigoValor == codigoValorValido || r.CodigoCampo == codigoCampo || r.CodigoFuncao == codigoFuncao);
+    const bool macro =
+        (origem == "MAC" || origem == "MC2") &&
+        (r.CodigoValor == codigoValorValido || r.CodigoCampo == codigoCampo || r.CodigoFuncao == codigoFuncao);
     const bool terminal = origem == "TER" && r.CodigoTR == codigoTR;
     if (macro || terminal) return r.Regra;
   }
@@ -166,7 +167,9 @@ void TVeiculoRegra::AdicionarEventoDistancia(int32_t codigo, const GLatLng& even
   Guardar(fEventosDistancia, codigo, evento);
 }
 
-void TVeiculoRegra::AdicionarEventoTempo(int32_t codigo, const GLatLng& evento) { Guardar(fEventosTempo, codigo, evento); }
+void TVeiculoRegra::AdicionarEventoTempo(int32_t codigo, const GLatLng& evento) {
+  Guardar(fEventosTempo, codigo, evento);
+}
 
 GLatLng TVeiculoRegra::GetEventoDistancia(int32_t codigo) const { return Ler(fEventosDistancia, codigo, GLatLng{}); }
 

@@ -90,11 +90,11 @@ struct TDadosConfigAlarme {
   int32_t Codigo = 0;
   int32_t CodigoAlarme = 0;
   int32_t NivelUsuario = 0;
-  std::string IdEvento, Evento, Descricao, PadraoAlarme, IdDispositivo, Dispositivo, InstanciaExecucao,
-      OrigemEvento, TextoAoValidar, TextoAoNaoValidar;
+  std::string IdEvento, Evento, Descricao, PadraoAlarme, IdDispositivo, Dispositivo, InstanciaExecucao, OrigemEvento,
+      TextoAoValidar, TextoAoNaoValidar;
   int32_t CodigoMacro = 0, CodigoFuncao = 0, CodigoCampo = 0, CodigoValor = 0, CodigoTR = 0, CodigoStatus = 0;
-  bool EnviarOperador = false, SalvarRelatorio = false, AlterarStatus = false, Persistente = false,
-       ValidaTodas = false, NotificarAoValidar = false, NotificarAoNaoValidar = false;
+  bool EnviarOperador = false, SalvarRelatorio = false, AlterarStatus = false, Persistente = false, ValidaTodas = false,
+       NotificarAoValidar = false, NotificarAoNaoValidar = false;
   bool EntidadeDentro = false, EntidadeFora = false, EntidadeEntrando = false, EntidadeSaindo = false;
   bool DistanciaCalculada = false, DistanciaFixa = false, DistanciaMaior = false;
   int32_t DistanciaValor = 0;
@@ -152,8 +152,8 @@ public:
 
 private:
   TDadosConfigAlarme fDados;
-  bool fPossuiRegrasEntidade, fPossuiRegrasDistancia, fPossuiRegrasTempo, fPossuiRegrasLimite,
-      fPossuiRegrasHorario, fPossuiRegrasItinerario, fNaoPossuiRegras;
+  bool fPossuiRegrasEntidade, fPossuiRegrasDistancia, fPossuiRegrasTempo, fPossuiRegrasLimite, fPossuiRegrasHorario,
+      fPossuiRegrasItinerario, fNaoPossuiRegras;
   TConfigHorario fConfigHorario;
   std::vector<TEntidade> fEntidades;
   std::vector<TEventoRelacao> fEventosRelacao;

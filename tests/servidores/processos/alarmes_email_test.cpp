@@ -135,8 +135,8 @@ protected:
     Executar(*banco, fmt::format("INSERT INTO USUARIOS (CODIGO, CODIGOEMPRESA, EMAIL, APAGADO) VALUES "
                                  "({}, {}, 'Operador@Empresa{}.test', 'F')",
                                  100 + codigo, codigo, codigo));
-    Executar(*banco, fmt::format("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME) VALUES ({}, {}, 1)", evento,
-                                 200 + codigo));
+    Executar(*banco, fmt::format("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME) VALUES ({}, {}, 1)",
+                                 evento, 200 + codigo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_USUARIOS (CODIGO, CODIGOUSUARIO, CODIGOALARMEEVENTOS, ALARME) "
                                  "VALUES ({}, {}, {}, 1)",
                                  codigo, 100 + codigo, evento));

@@ -127,12 +127,13 @@ protected:
   void Evento(const char* evento, int segundo, int32_t lat = kDentroLat, int32_t lng = kDentroLng,
               const char* serie = "N0000001", int sincronizador = 0) {
     const int64_t codigo = Contar(*banco, "SELECT NEXT VALUE FOR GEN_ALARMES_TEMPOREAL FROM RDB$DATABASE");
-    Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
-                                 "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
-                                 "VELOCIDADE, SINCRONIZADOR_EVENTO, HODOMETRO) VALUES ({}, '10', '{}', '00', '{}', "
-                                 "TIMESTAMP '2026-12-14 10:00:{:02}', TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40, {}, "
-                                 "{})",
-                                 codigo, evento, serie, segundo, segundo, lat, lng, sincronizador, 1000 + segundo));
+    Executar(*banco,
+             fmt::format("INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+                         "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, "
+                         "VELOCIDADE, SINCRONIZADOR_EVENTO, HODOMETRO) VALUES ({}, '10', '{}', '00', '{}', "
+                         "TIMESTAMP '2026-12-14 10:00:{:02}', TIMESTAMP '2026-12-14 13:00:{:02}', {}, {}, 40, {}, "
+                         "{})",
+                         codigo, evento, serie, segundo, segundo, lat, lng, sincronizador, 1000 + segundo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'tensao 12,5')", codigo));
     Executar(*banco, fmt::format("INSERT INTO ALARMES_TEMPOREAL_INF_DIN VALUES ({}, 'porta aberta')", codigo));
     if (alarme) alarme->AdicionarAlarmeLista();
@@ -174,8 +175,9 @@ TEST_F(ProcessadorAlarmes, EventoDentroDaCercaViraUmAlarmeComTextosERepetidoNao)
                    "CODIGODISPOSITIVO = 1 AND CODIGOAVL = 1 AND LATITUDE = -23550000 AND VELOCIDADE = 40 AND "
                    "DATAHORA_GMT = TIMESTAMP '2026-12-14 13:00:01'"),
             1);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_INF_DIN I JOIN VEICULOS_ALARMES A ON A.CODIGO = "
-                           "I.CODIGO_VEICULOS_ALARMES WHERE I.INFORMACAO IN ('tensao 12,5', 'porta aberta')"),
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM VEICULOS_ALARMES_INF_DIN I JOIN VEICULOS_ALARMES A ON A.CODIGO = "
+                   "I.CODIGO_VEICULOS_ALARMES WHERE I.INFORMACAO IN ('tensao 12,5', 'porta aberta')"),
             2);
   {
     std::lock_guard g(m);
@@ -193,7 +195,7 @@ TEST_F(ProcessadorAlarmes, RecusadoNaoEInseridoNemEnviado) {
   Iniciar();
   Evento("E12", 1, kForaLat, kForaLng);
   Evento("E12", 2, kDentroLat, kDentroLng, "N0000099");  // vehicle 99 is not on the alarm set
-  Evento("E77", 3);                                       // an event without rules
+  Evento("E77", 3);                                      // an event without rules
   ASSERT_TRUE(Aguardar([&] { return NaoProcessados() == 0 && Temporarios() == 0; }));
   ASSERT_TRUE(Assentou());
   EXPECT_EQ(Linhas(), 0);
@@ -217,13 +219,14 @@ TEST_F(ProcessadorAlarmes, RegraNaoPersistenteVerdadeiraTresVezesAlarmaUmaVez) {
 }
 
 TEST_F(ProcessadorAlarmes, SobrasDaTabelaTemporariaEmLotesDeMil) {
-  Executar(*banco,
-           "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1500) DO BEGIN "
-           "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_OPERACAO, "
-           "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, IDENTIFICADOR_DE, STATUS, ALARME_PANICO) "
-           "VALUES (101, MOD(:I, 5) + 1, MOD(:I, 5) + 1, 1, 1, -23550000, -46630000, "
-           "DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), "
-           "'E13', 'P', 'F'); I = I + 1; END END");
+  Executar(
+      *banco,
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1500) DO BEGIN "
+      "INSERT INTO VEICULOS_ALARMES_TEMP (CODIGOALARMEEVENTO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_OPERACAO, "
+      "CODIGOEMPRESA, LATITUDE, LONGITUDE, DATAHORA_ALARME, DATAHORA_GMT, IDENTIFICADOR_DE, STATUS, ALARME_PANICO) "
+      "VALUES (101, MOD(:I, 5) + 1, MOD(:I, 5) + 1, 1, 1, -23550000, -46630000, "
+      "DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 10:00:00'), DATEADD(:I SECOND TO TIMESTAMP '2026-12-14 13:00:00'), "
+      "'E13', 'P', 'F'); I = I + 1; END END");
   host.TempoMaximoEsperaAlarme = [] { return 60; };
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Linhas() == 1500 && Enviados() == 1500; }, 60s));
@@ -254,9 +257,10 @@ TEST_F(ProcessadorAlarmes, FimDeEventoFechaOInicioEFimSemInicioNaoGeraNada) {
   Evento("E21", 9, kForaLat, kForaLng, "N0000001", 7);
   ASSERT_TRUE(Assentou());
   EXPECT_EQ(Linhas(), 1);  // the end wrote into the start's row
-  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 104 AND LATITUDE_FIM = -23650000 AND HODOMETRO_FIM = 1009 AND "
-                   "DATAHORA_FIM = TIMESTAMP '2026-12-14 10:00:09' AND DATAHORA_FIM_GMT = TIMESTAMP '2026-12-14 13:00:09'"),
-            1);
+  EXPECT_EQ(
+      Linhas("CODIGOALARMEEVENTO = 104 AND LATITUDE_FIM = -23650000 AND HODOMETRO_FIM = 1009 AND "
+             "DATAHORA_FIM = TIMESTAMP '2026-12-14 10:00:09' AND DATAHORA_FIM_GMT = TIMESTAMP '2026-12-14 13:00:09'"),
+      1);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM VEICULOS_ALARMES_CTRL_SINCR"), 0);
   {
     std::lock_guard g(m);
@@ -272,10 +276,12 @@ TEST_F(ProcessadorAlarmes, FimDeEventoFechaOInicioEFimSemInicioNaoGeraNada) {
 
 // Each request is handled once: it leaves the table with the check that reported it.
 TEST_F(ProcessadorAlarmes, PedidosDeReprocessamentoSaemDaTabelaAoSeremTratados) {
-  Executar(*banco, "INSERT INTO REPROCESSAR_ALARMES VALUES (1, TIMESTAMP '2026-12-14 09:00:00', "
-                   "TIMESTAMP '2026-12-14 10:00:00')");
-  Executar(*banco, "INSERT INTO REPROCESSAR_ALARMES VALUES (2, TIMESTAMP '2026-12-14 08:00:00', "
-                   "TIMESTAMP '2026-12-14 10:00:00')");
+  Executar(*banco,
+           "INSERT INTO REPROCESSAR_ALARMES VALUES (1, TIMESTAMP '2026-12-14 09:00:00', "
+           "TIMESTAMP '2026-12-14 10:00:00')");
+  Executar(*banco,
+           "INSERT INTO REPROCESSAR_ALARMES VALUES (2, TIMESTAMP '2026-12-14 08:00:00', "
+           "TIMESTAMP '2026-12-14 10:00:00')");
   Iniciar();
   ASSERT_TRUE(Aguardar([&] {
     std::lock_guard g(m);
@@ -294,7 +300,7 @@ TEST_F(ProcessadorAlarmes, PedidosDeReprocessamentoSaemDaTabelaAoSeremTratados) 
 
 // A collector event as the store buffers it and the dispatcher hands it over.
 std::unique_ptr<TipoGeoReferenciamento_Intf::ListaNotificacaoColetor> Coletor(int64_t codigo, int32_t tr,
-                                                                             TDateTime dataHora) {
+                                                                              TDateTime dataHora) {
   auto l = std::make_unique<TipoGeoReferenciamento_Intf::ListaNotificacaoColetor>();
   auto& e = l->Add();
   e.Codigo = codigo;
@@ -316,14 +322,16 @@ TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico)
   const TDateTime quando = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
   alarme->AdicionarEventosColetor(*Coletor(901, 77, quando));
   ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 106 AND CODIGO_OS = 4321") == 1; }));
-  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 901") == 0; }));
+  EXPECT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 901") == 0; }));
   // The itinerary rule needs the vehicle's history up to the event: it waits for the download.
   alarme->AdicionarEventosColetor(*Coletor(902, 78, quando));
   const uint64_t r = alarme->Rodadas();
   ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 5; }));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902"), 1);
   alarme->NotificarHistorico(1, 1, quando - 1.0 / 1440);
-  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902") == 0; }));
+  EXPECT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902") == 0; }));
 }
 
 }  // namespace

@@ -74,12 +74,18 @@ TEST(RegrasAlarme, EspeciesDeEntidade) {
     int cat, sub, tipo, subtipo, valor;
     TTipoEntidade esperado;
   } casos[] = {
-      {0, 0, 5, 5, 0, TTipoEntidade::QualquerReferencia},   {0, 0, 0, 0, 7, TTipoEntidade::ReferenciaTipo},
-      {0, 1, 0, 9, 3, TTipoEntidade::ReferenciaFixa},       {0, 1, 1, 0, 0, TTipoEntidade::ReferenciaColaborador},
-      {0, 1, 1, 1, 0, TTipoEntidade::ReferenciaEncontro},   {0, 1, 1, 2, 0, TTipoEntidade::ReferenciaItinerario},
-      {0, 1, 1, 3, 0, TTipoEntidade::Nenhuma},              {1, 0, 4, 4, 4, TTipoEntidade::SetorAtivo},
-      {1, 1, 0, 0, 0, TTipoEntidade::QualquerCerca},        {1, 1, 0, 0, 12, TTipoEntidade::CercaEspecifica},
-      {2, 0, 0, 0, 0, TTipoEntidade::Nenhuma},              {-1, -1, -1, -1, 0, TTipoEntidade::Nenhuma},
+      {0, 0, 5, 5, 0, TTipoEntidade::QualquerReferencia},
+      {0, 0, 0, 0, 7, TTipoEntidade::ReferenciaTipo},
+      {0, 1, 0, 9, 3, TTipoEntidade::ReferenciaFixa},
+      {0, 1, 1, 0, 0, TTipoEntidade::ReferenciaColaborador},
+      {0, 1, 1, 1, 0, TTipoEntidade::ReferenciaEncontro},
+      {0, 1, 1, 2, 0, TTipoEntidade::ReferenciaItinerario},
+      {0, 1, 1, 3, 0, TTipoEntidade::Nenhuma},
+      {1, 0, 4, 4, 4, TTipoEntidade::SetorAtivo},
+      {1, 1, 0, 0, 0, TTipoEntidade::QualquerCerca},
+      {1, 1, 0, 0, 12, TTipoEntidade::CercaEspecifica},
+      {2, 0, 0, 0, 0, TTipoEntidade::Nenhuma},
+      {-1, -1, -1, -1, 0, TTipoEntidade::Nenhuma},
   };
   for (const auto& c : casos)
     EXPECT_EQ(ClassificarEntidade(c.cat, c.sub, c.tipo, c.subtipo, c.valor), c.esperado)
@@ -190,7 +196,7 @@ TEST(RegrasAlarme, MenorDataDeReprocessamento) {
   const TDateTime nove30 = plataforma::CodificarDataHora(2026, 12, 14, 9, 30, 0);
   l.AdicionarValor(7, dez);
   l.AdicionarValor(7, nove30);
-  l.AdicionarValor(7, dez);              // a later date does not move it
+  l.AdicionarValor(7, dez);                   // a later date does not move it
   l.AdicionarValor(7, nove30 - 0.5 / 86400);  // between MenorData and one second after it: no move
   ASSERT_EQ(l.Count(), 1u);
   EXPECT_NEAR(l.Itens()[0].second, plataforma::CodificarDataHora(2026, 12, 14, 9, 29, 59), 1e-9);
