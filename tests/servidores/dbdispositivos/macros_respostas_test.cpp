@@ -616,4 +616,28 @@ TEST_F(MacrosRespostas, RespostaQueFalhaNoLoteDesfeitaSozinha) {
             1);
 }
 
+// "EnviarListaCGTeclado": one check per vehicle with a linked keypad (and none for the others),
+// against the keypad checksum the vehicle's configuration expects; no status time is written.
+TEST_F(MacrosRespostas, ListaCGTecladoSoVeiculosComTeclado) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9401, 'C1234567', "
+           "2, 'F')");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+           "(9401, 4, 9401, 'F', 4)");
+  Executar(*banco,
+           "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 4, "
+           "'10', 77)");
+  auto w = Registro().MacrosInformarDados();
+  const auto recargas = w->Recargas();
+  w->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > recargas; }));
+  Pedir(*remetente_, "TecladoQuorel", "EnviarListaCGTeclado", "{}");
+  ASSERT_TRUE(Aguardar([&] { return LogMacros("CRC Enviado (-1) <> CRC Novo (77) = true") == 1; })) << TextoLog();
+  EXPECT_EQ(LogMacros("Processando [N0000004] lista [1/1]"), 1);
+  EXPECT_EQ(LogMacros("CRC Enviado (-1) <> CRC Novo"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE DATAHORA_STATUSTECLADO IS NOT NULL"),
+            0);
+}
+
 }  // namespace
