@@ -132,10 +132,24 @@ TNotificacaoIntegrador::~TNotificacaoIntegrador() {
 void TNotificacaoIntegrador::Execute(std::stop_token parar) {
   // All the work is done by the calls of the sector thread; this thread only answers its event.
   while (!parar.stop_requested()) {
-    std::unique_lock l(fMEvento);
-    fEventoNotificacao.wait_for(l, std::chrono::milliseconds(2000),
-                                [&] { return fSinalizado || parar.stop_requested(); });
-    fSinalizado = false;
+    {
+      std::unique_lock l(fMEvento);
+      fEventoNotificacao.wait_for(l, std::chrono::milliseconds(2000),
+                                  [&] { return fSinalizado || parar.stop_requested(); });
+      fSinalizado = false;
+    }
+    // The status reads leave their transaction open for the next one; once the sector thread
+    // stops reading it is ended here.
+    std::lock_guard g(fTrava);
+    const auto agora = std::chrono::steady_clock::now();
+    if (fConexao && fConexao->Ativa() && agora - fUltimoCommitStatus >= std::chrono::seconds(1)) {
+      try {
+        fConexao->Commit();
+        fUltimoCommitStatus = agora;
+      } catch (const std::exception& e) {
+        ConexaoFalhou(e);
+      }
+    }
   }
 }
 
@@ -258,7 +272,14 @@ void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
                       false);
       q->Fechar();
     }
-    cx.CommitRetaining();
+    // A read only: under read committed the next read sees newer statuses without a commit, and
+    // this read is made for every vehicle's position. The transaction is still ended at least
+    // once a second so that it never holds back the database's clean-up of old record versions.
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - fUltimoCommitStatus >= std::chrono::seconds(1)) {
+      cx.Commit();
+      fUltimoCommitStatus = agora;
+    }
   } catch (const std::exception& e) {
     ConexaoFalhou(e);
     throw;

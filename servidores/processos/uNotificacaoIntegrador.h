@@ -137,6 +137,7 @@ private:
   std::unique_ptr<plataforma::bd::TConexaoResiliente> fBanco;
   std::unique_ptr<TConexao> fConexao;
   std::unordered_map<std::string, std::unique_ptr<plataforma::bd::TComando>> fComandos;  // on fConexao
+  std::chrono::steady_clock::time_point fUltimoCommitStatus{};
   // Buffers in insertion order.
   std::vector<std::pair<std::string, std::unique_ptr<THistoricoSetores>>> fListaBancoHorarios;
 
