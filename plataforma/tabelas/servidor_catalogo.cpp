@@ -105,6 +105,7 @@ DefCampoCatalogo Campo(const Json& c) {
   d.Origem = Texto(c, "origem");
   d.Coluna = Texto(c, "coluna");
   d.Gerador = Texto(c, "gerador");
+  d.Segredo = Booleano(c, "segredo");
   if (tipo == "autoinc" && d.Gerador.empty())
     throw EDatabaseError(fmt::format("catalogue: auto-increment field {} names no generator", d.Campo.Nome));
   // A field the target table does not hold is shown, never written back.

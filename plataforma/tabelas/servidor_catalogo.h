@@ -31,6 +31,8 @@ struct DefCampoCatalogo {
   std::string Gerador;  // auto-increment fields: the generator that numbers new rows
   bool Visivel = true;
   std::string Mascara;
+  // A secret (a password): written when the change brings a value, never read back to a client.
+  bool Segredo = false;
 };
 
 struct DefDataset {

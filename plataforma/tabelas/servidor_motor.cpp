@@ -388,6 +388,7 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
     const bool porEmpresa = ds.Parametro("CODIGOEMPRESA") != nullptr;
     auto coluna = [&](size_t i) { return ds.Campo(d.Campos[i].Nome)->Coluna; };
     auto tipo = [&](size_t i) { return d.Campos[i].Tipo; };
+    auto segredo = [&](size_t i) { return ds.Campo(d.Campos[i].Nome)->Segredo; };
     auto whereChave = [&]() {
       if (chaves.empty()) throw EDatabaseError(fmt::format("{}: the table has no key field", d.Nome));
       std::string w;
@@ -455,14 +456,19 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
         case TipoAlteracao::Alteracao: {
           if (!proc.Altera) throw EDatabaseError(fmt::format("{}: rows cannot be changed", d.Nome));
           conferirEmpresa(alt.Antigos);
+          // A secret left empty keeps what is stored (the client never holds it).
+          std::vector<size_t> escritos;
+          for (size_t i : gravaveis)
+            if (!segredo(i) || !alt.Novos[i].ComoTexto().empty()) escritos.push_back(i);
           std::string sets;
-          for (size_t i : gravaveis) sets += fmt::format("{}{} = :{}", sets.empty() ? "" : ", ", coluna(i), coluna(i));
+          for (size_t i : escritos) sets += fmt::format("{}{} = :{}", sets.empty() ? "" : ", ", coluna(i), coluna(i));
+          for (size_t k : chaves) chaveFinal.push_back(alt.Novos[k]);
+          if (sets.empty()) break;
           bd::TComando q(transacao_, fmt::format("UPDATE {} SET {} WHERE {}", ds.TabelaDestino, sets, whereChave()));
-          for (size_t i : gravaveis) Vincular(q, coluna(i), alt.Novos[i], tipo(i));
+          for (size_t i : escritos) Vincular(q, coluna(i), alt.Novos[i], tipo(i));
           for (size_t k : chaves) Vincular(q, "K_" + coluna(k), alt.Antigos[k], tipo(k));
           q.Executar();
           if (q.LinhasAfetadas() == 0) throw EDatabaseError(fmt::format("{}: the row was not found", d.Nome));
-          for (size_t k : chaves) chaveFinal.push_back(alt.Novos[k]);
           break;
         }
         case TipoAlteracao::Exclusao: {
@@ -486,16 +492,21 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
 
       if (linha.Tipo == TipoAlteracao::Exclusao) continue;
       // Read the row again: what the database set comes back to the client.
+      std::vector<size_t> lidos;
       std::string cols;
-      for (size_t i : gravaveis) cols += (cols.empty() ? "" : ", ") + coluna(i);
+      for (size_t i : gravaveis)
+        if (!segredo(i)) {
+          lidos.push_back(i);
+          cols += (cols.empty() ? "" : ", ") + coluna(i);
+        }
       bd::TComando q(transacao_, fmt::format("SELECT {} FROM {} WHERE {}", cols, ds.TabelaDestino, whereChave()));
       for (size_t n = 0; n < chaves.size(); ++n) Vincular(q, "K_" + coluna(chaves[n]), chaveFinal[n], tipo(chaves[n]));
       q.Executar();
       if (resp.Campos.empty())
-        for (size_t i : gravaveis) resp.Campos.push_back(d.Campos[i].Nome);
+        for (size_t i : lidos) resp.Campos.push_back(d.Campos[i].Nome);
       if (q.Proximo()) {
         std::vector<Valor> v;
-        for (size_t n = 0; n < gravaveis.size(); ++n) v.push_back(LerCampo(q.Campo(static_cast<unsigned>(n)), tipo(gravaveis[n])));
+        for (size_t n = 0; n < lidos.size(); ++n) v.push_back(LerCampo(q.Campo(static_cast<unsigned>(n)), tipo(lidos[n])));
         resp.Linhas.emplace_back(linha.Id, std::move(v));
         q.Fechar();
       }

@@ -1,0 +1,434 @@
+#include "servidores/dbclient/servicos/uDadosRemotos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <type_traits>
+
+#include <fmt/format.h>
+
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/tabelas/pacote.h"
+#include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+
+namespace dbclient {
+
+namespace bd = plataforma::bd;
+using namespace tabelas;
+
+namespace {
+
+const char* const kOperacoes[] = {"GetSchema",          "GetData",           "UpdateData",       "ExecuteCommand",
+                                  "ExecuteCommandEx",   "GetTableSchema",    "GetCommandSchema", "SQLGetData",
+                                  "SQLExecuteCommand",  "GetDatasetScripts", "RegisterForDataChangeNotification",
+                                  "UnregisterForDataChangeNotification"};
+
+constexpr const char* kConsulta = "SQL.Consulta";
+constexpr const char* kTodos = "*";                          // any logged user
+constexpr const char* kAdministradorOperadora = "administrador-operadora";  // the query console's right
+
+std::string CodificarBase64(const std::vector<uint8_t>& d) {
+  static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  size_t i = 0;
+  for (; i + 2 < d.size(); i += 3) {
+    const uint32_t v = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+    r += a[v >> 18];
+    r += a[(v >> 12) & 63];
+    r += a[(v >> 6) & 63];
+    r += a[v & 63];
+  }
+  if (i + 1 == d.size()) {
+    const uint32_t v = d[i] << 16;
+    r += a[v >> 18];
+    r += a[(v >> 12) & 63];
+    r += "==";
+  } else if (i + 2 == d.size()) {
+    const uint32_t v = (d[i] << 16) | (d[i + 1] << 8);
+    r += a[v >> 18];
+    r += a[(v >> 12) & 63];
+    r += a[(v >> 6) & 63];
+    r += '=';
+  }
+  return r;
+}
+
+// Everything one call of the data-access operations needs.
+class ChamadaDados {
+public:
+  ChamadaDados(TdmPrincipal& dm, const TOpcoesDadosRemotos& op, remoto::Chamada& c) : dm_(dm), op_(op), c_(c) {}
+
+  void Executar() {
+    // The ancestor's operations belong to the database service only: the other services that
+    // share the ancestor never serve tables (and the login service runs without a login).
+    if (c_.Interface() != "ServidorDB")
+      throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
+    const std::string& op = c_.Operacao();
+    sessao_ = c_.SessaoAtual();
+    if (op == "SQLGetData" || op == "SQLExecuteCommand")
+      throw EDatabaseError(fmt::format("{}: SQL text sent by a client is not run", op));
+    if (op == "RegisterForDataChangeNotification" || op == "UnregisterForDataChangeNotification")
+      throw EDatabaseError(fmt::format("{}: data change notifications are not offered", op));
+    auto& leitor = c_.Leitor();
+    if (op == "GetData") {
+      const auto bytes = leitor.Binario();
+      leitor.Fim();
+      const PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
+      ExigirSessao(pedido.Tabela);
+      auto pacotes = NaTransacao(pedido.Tabela, [&](MotorServidor& m, bd::TTransacao& t) {
+        return pedido.Tabela == kConsulta ? Consulta(m, t) : m.Abrir(pedido);
+      }, pedido.Tabela == kConsulta);
+      c_.Resposta(op + "Response").Binario(CodificarPacotes(pacotes));
+    } else if (op == "UpdateData") {
+      const auto bytes = leitor.Binario();
+      leitor.Fim();
+      const auto deltas = DecodificarDeltas(bytes.value_or(""));
+      ExigirSessao(deltas.empty() ? std::string() : deltas.front().Nome);
+      const auto processadores = ProcessadoresServidorDB(dm_);
+      auto r = NaTransacao("UpdateData", [&](MotorServidor& m, bd::TTransacao&) { return m.Aplicar(deltas, processadores); });
+      c_.Resposta(op + "Response").Binario(CodificarResposta(r));
+    } else if (op == "ExecuteCommand" || op == "ExecuteCommandEx") {
+      const auto bytes = leitor.Binario();
+      leitor.Fim();
+      const PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
+      ExigirSessao(pedido.Tabela);
+      const uint64_t n = NaTransacao(pedido.Tabela, [&](MotorServidor& m, bd::TTransacao&) {
+        return m.ExecutarComando(pedido.Tabela, pedido.Parametros, true);
+      });
+      if (op == "ExecuteCommand") {
+        c_.Resposta(op + "Response").Inteiro(static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX)));
+      } else {
+        Pacote p{pedido.Tabela, {DefCampo{.Nome = "LinhasAfetadas", .Tipo = TipoCampo::Inteiro}}, {{Valor(static_cast<long long>(n))}}};
+        c_.Resposta(op + "Response").Binario(CodificarPacotes({p}));
+      }
+    } else if (op == "GetSchema" || op == "GetTableSchema" || op == "GetCommandSchema" || op == "GetDatasetScripts") {
+      const std::string filtro = leitor.Texto();
+      leitor.Fim();
+      ExigirSessao(filtro);
+      Esquema(op, filtro);
+    } else {
+      throw EROException(fmt::format("Unknown method {}", op));
+    }
+  }
+
+private:
+  void ExigirSessao(const std::string& tabela) {
+    if (dm_.ValidarSessao(sessao_)) return;
+    dm_.Log().Adicionar(fmt::format("TServidorDB.DataAbstractServiceBeforeAcquireConnection -> {}", kSessaoReiniciada),
+                        true, {}, stDebug);
+    throw ServidorDataBase_Intf::ExceptionSession(fmt::format("GetDataSetData[{}]: Sessão Inválida - Efetue Login Novamente [{}]",
+                                                             tabela, sessao_ ? c_.ClientId() : std::string()));
+  }
+
+  ContextoServidor Contexto(bd::TTransacao& t) {
+    ContextoServidor ctx;
+    ctx.CodigoEmpresa = dm_.LerSessaoInteiro(sessao_, "CODIGOEMPRESA", 0);
+    ctx.CodigoUsuario = dm_.LerSessaoInteiro(sessao_, "CODIGOUSUARIO", 0);
+    ctx.Sessao = c_.ClientId();
+    ctx.PalavrasBusca = [this](const std::string& tabela) { return dm_.LerSessao(sessao_, "Filtro" + tabela); };
+    ctx.Permitido = [this, &t, usuario = ctx.CodigoUsuario, empresa = ctx.CodigoEmpresa](const std::vector<std::string>& fs) {
+      return Permitido(t, usuario, empresa, fs);
+    };
+    return ctx;
+  }
+
+  // The rights map: a functionality is a menu item's permission tag; the user's type must hold
+  // one of those mapped to the table or command.
+  bool Permitido(bd::TTransacao& t, int64_t usuario, int64_t empresa, const std::vector<std::string>& fs) {
+    for (const auto& f : fs) {
+      if (f == kTodos) return true;
+      if (f == kAdministradorOperadora) {
+        if (empresa != op_.EmpresaOperadora) continue;
+        bd::TComando q(t,
+                       "SELECT T.NIVEL_ACESSO FROM USUARIOS U JOIN TIPOS_USUARIOS T ON T.CODIGO = U.CODIGOTIPOUSUARIO "
+                       "WHERE U.CODIGO = :U AND U.CODIGOEMPRESA = :E AND T.CODIGOEMPRESA = :E");
+        q.SetInt64("U", usuario);
+        q.SetInt64("E", empresa);
+        q.Executar();
+        if (q.Proximo() && !q.Campo(0u).IsNull() && q.Campo(0u).AsInt64() == 0) return true;
+        continue;
+      }
+      int64_t tag = 0;
+      try {
+        tag = std::stoll(f);
+      } catch (const std::exception&) {
+        continue;
+      }
+      bd::TComando q(t,
+                     "SELECT COUNT(*) FROM USUARIOS U JOIN PERMISSOES P ON P.CODIGOTIPOUSUARIO = U.CODIGOTIPOUSUARIO "
+                     "JOIN PERFIL F ON F.CODIGO = P.CODIGOPERFIL WHERE U.CODIGO = :U AND F.TAG = :TAG");
+      q.SetInt64("U", usuario);
+      q.SetInt64("TAG", tag);
+      q.Executar();
+      if (q.Proximo() && q.Campo(0u).AsInt64() > 0) return true;
+    }
+    return false;
+  }
+
+  template <class F>
+  std::invoke_result_t<F, MotorServidor&, bd::TTransacao&> NaTransacao(const std::string& nome, F&& f, bool somenteLeitura = false) {
+    if (!dm_.Pool()) throw bd::EBancoDados("Nenhum banco de dados foi configurado");
+    auto conexao = dm_.Pool()->Obter();
+    try {
+      if (somenteLeitura) {
+        bd::TTransacao t(conexao.Banco(), {.SomenteLeitura = true});
+        MotorServidor m(Catalogo::Embutido(), t, Contexto(t));
+        auto r = f(m, t);
+        t.Commit();
+        return r;
+      }
+      auto& t = conexao.Transacao();
+      MotorServidor m(Catalogo::Embutido(), t, Contexto(t));
+      auto r = f(m, t);
+      conexao.Commit();
+      return r;
+    } catch (const std::exception& e) {
+      dm_.Log().AdicionarErroCritico(&e, fmt::format("TServidorDB.{} [{}]", c_.Operacao(), nome), false);
+      if (bd::ErroDeConexao(e)) conexao.Perdida(e);
+      throw;  // the framework's error reaches the client; the pool rolls back what is open
+    }
+  }
+
+  // The query console: the session's text, one SELECT, read-only, for administrators of the
+  // operating company, never reading password columns, at most LimiteLinhasConsulta rows.
+  std::vector<Pacote> Consulta(MotorServidor& m, bd::TTransacao& t) {
+    const DefDataset* ds = Catalogo::Embutido().Dataset(kConsulta);
+    if (!ds || !m.Contexto().Permitido(ds->Funcionalidades))
+      throw EDatabaseError(fmt::format("{}: only administrators of the operating company may run queries", kConsulta));
+    std::string sql = dm_.LerSessao(sessao_, "Consulta_SQL");
+    if (sql.empty()) sql = ds->Sql;
+    if (!ConsultaUnicoSelect(sql)) throw EDatabaseError(fmt::format("{}: the query must be one SELECT statement", kConsulta));
+    std::string maiusculas = sql;
+    for (char& ch : maiusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (maiusculas.find("SENHA") != std::string::npos)
+      throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
+    bd::TComando q(t, sql);
+    if (q.QuantidadeParametros() != 0) throw EDatabaseError(fmt::format("{}: the query takes no parameters", kConsulta));
+    q.Executar();
+    Pacote p;
+    p.Nome = kConsulta;
+    for (unsigned i = 0; i < q.QuantidadeCampos(); ++i) {
+      std::string nome = q.Campo(i).Nome();
+      for (char& ch : nome) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (nome.find("SENHA") != std::string::npos)
+        throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
+      p.Campos.push_back(DefCampo{.Nome = q.Campo(i).Nome(), .Tipo = TipoCampo::Texto, .SomenteLeitura = true});
+    }
+    while (p.Linhas.size() < op_.LimiteLinhasConsulta && q.Proximo()) {
+      std::vector<Valor> l;
+      for (unsigned i = 0; i < q.QuantidadeCampos(); ++i)
+        l.push_back(q.Campo(i).IsNull() ? Valor() : Valor(q.Campo(i).AsString()));
+      p.Linhas.push_back(std::move(l));
+    }
+    return {p};
+  }
+
+  void Esquema(const std::string& op, const std::string& filtro) {
+    const Catalogo& cat = Catalogo::Embutido();
+    auto nomes = [&] {
+      std::vector<std::string> r;
+      size_t i = 0;
+      while (i <= filtro.size()) {
+        const size_t f = filtro.find(',', i);
+        std::string n = filtro.substr(i, f == std::string::npos ? std::string::npos : f - i);
+        n.erase(0, n.find_first_not_of(' '));
+        n.erase(n.find_last_not_of(' ') + 1);
+        if (!n.empty()) r.push_back(n);
+        if (f == std::string::npos) break;
+        i = f + 1;
+      }
+      return r;
+    };
+    if (op == "GetDatasetScripts") {
+      c_.Resposta(op + "Response").Texto("");
+      return;
+    }
+    NaTransacao(op, [&](MotorServidor& m, bd::TTransacao&) {
+      const auto& pode = m.Contexto().Permitido;
+      if (op == "GetSchema") {
+        std::string r;
+        for (const auto& d : cat.Datasets())
+          if (d.Nome.rfind(filtro, 0) == 0 && pode(d.Funcionalidades)) r += "dataset " + d.Nome + "\n";
+        for (const auto& cm : cat.Comandos())
+          if (cm.ClientePode && cm.Nome.rfind(filtro, 0) == 0 && pode(cm.Funcionalidades)) r += "command " + cm.Nome + "\n";
+        c_.Resposta(op + "Response").Texto(r);
+      } else if (op == "GetTableSchema") {
+        std::vector<Pacote> ps;
+        for (const auto& n : nomes()) {
+          const DefDataset* d = cat.Dataset(n);
+          if (!d) throw EDatabaseError(fmt::format("Unknown dataset \"{}\"", n));
+          if (!pode(d->Funcionalidades)) throw EDatabaseError(fmt::format("{}: the user has no right to use it", n));
+          ps.push_back({d->Nome, d->CamposPacote(), {}});
+        }
+        c_.Resposta(op + "Response").Binario(CodificarPacotes(ps));
+      } else {
+        std::vector<Pacote> ps;
+        for (const auto& n : nomes()) {
+          const DefComando* cm = cat.Comando(n);
+          if (!cm || !cm->ClientePode) throw EDatabaseError(fmt::format("Unknown command \"{}\"", n));
+          if (!pode(cm->Funcionalidades)) throw EDatabaseError(fmt::format("{}: the user has no right to use it", n));
+          Pacote p{cm->Nome, {}, {}};
+          for (const auto& par : cm->Parametros) p.Campos.push_back(DefCampo{.Nome = par.Nome, .Tipo = par.Tipo});
+          ps.push_back(std::move(p));
+        }
+        c_.Resposta(op + "Response").Binario(CodificarPacotes(ps));
+      }
+      return 0;
+    });
+  }
+
+  TdmPrincipal& dm_;
+  const TOpcoesDadosRemotos& op_;
+  remoto::Chamada& c_;
+  remoto::Sessao* sessao_ = nullptr;
+};
+
+// ---- Business processors ----
+
+// The session's company on the change, whatever the client sent.
+void CarimbarEmpresa(MotorServidor& m, Alteracao& a) {
+  if (a.Tipo == TipoAlteracao::Exclusao) return;
+  a.DefinirNovo("CODIGOEMPRESA", Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
+}
+
+}  // namespace
+
+std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrincipal& dm) {
+  std::map<std::string, Processador, std::less<>> p;
+  p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
+  p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
+  p["Lotes.Browse"] = {
+      .Nome = "bp_Lotes",
+      .ComandoExclusao = "bp.Lotes.Delete",
+      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Exclusao) {
+          CarimbarEmpresa(m, a);
+          if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
+          return;
+        }
+        // The batch's devices go with it, inside the update's transaction: the call's commit
+        // keeps both or neither. A failing device update is logged and the batch is still
+        // marked (a failed statement leaves the transaction usable).
+        try {
+          m.ExecutarComando("Delete_DispositivosLote", {{"CODIGOLOTE", a.Antigo("CODIGO")}}, false);
+        } catch (const bd::EBancoDados& e) {
+          dm.Log().AdicionarErroCritico(&e, "bp_LotesBeforeProcessChange", false);
+        }
+      }};
+  p["GruposControle.Browse"] = {
+      .Nome = "bp_GruposControle",
+      .ComandoExclusao = "bp.GruposControle.Delete",
+      .Antes = CarimbarEmpresa,
+      .Depois = [](MotorServidor& m, Alteracao& a) {
+        // A group that is not a multi-group is its own only member.
+        if (a.Tipo == TipoAlteracao::Exclusao || a.Novo("MULTIGRUPO").ComoTexto() != "F") return;
+        m.ExecutarComando("bp.InserirMultiGrupos", {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}},
+                          false);
+      }};
+  p["TrocarSenha.Usuarios"] = {
+      .Nome = "bp_TrocaSenha",
+      .Insere = false,
+      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        // Only the caller's own password changes here.
+        if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
+            a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
+          throw EDatabaseError("TrocarSenha.Usuarios: only the user's own password can be changed");
+        const std::string senha = a.Novo("SENHA").ComoTexto();
+        if (!senha.empty()) a.DefinirNovo("SENHA", HashSenha(senha));
+        if (a.Tipo == TipoAlteracao::Alteracao) {
+          dm.UsuariosLogados().MarcarRecargaUsuarios();
+          dm.LogLogin().Adicionar(fmt::format("* * * * * Recarregar Usuários Empresa {}", m.Contexto().CodigoEmpresa),
+                                  false, {}, stWarning);
+        }
+      }};
+  return p;
+}
+
+std::string HashSenha(std::string_view senha, uint32_t iteracoes) {
+  std::random_device rd;
+  std::string sal(16, '\0');
+  for (auto& c : sal) c = static_cast<char>(rd() & 0xFF);
+  const auto h = Pbkdf2Sha256(senha, sal, iteracoes, 32);
+  return fmt::format("pbkdf2_sha256${}${}${}", iteracoes, CodificarBase64(std::vector<uint8_t>(sal.begin(), sal.end())),
+                     CodificarBase64(h));
+}
+
+bool ConsultaUnicoSelect(std::string_view s) {
+  size_t i = 0;
+  auto pularBrancosEComentarios = [&] {
+    for (;;) {
+      while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+      if (s.substr(i, 2) == "--") {
+        i = s.find('\n', i);
+        if (i == std::string_view::npos) i = s.size();
+      } else if (s.substr(i, 2) == "/*") {
+        i = s.find("*/", i + 2);
+        if (i == std::string_view::npos) return false;
+        i += 2;
+      } else {
+        return true;
+      }
+    }
+  };
+  if (!pularBrancosEComentarios()) return false;
+  if (s.size() - i < 6) return false;
+  std::string palavra(s.substr(i, 6));
+  for (char& c : palavra) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (palavra != "SELECT" || (i + 6 < s.size() && (std::isalnum(static_cast<unsigned char>(s[i + 6])) || s[i + 6] == '_')))
+    return false;
+  // No statement separator outside quotes and comments.
+  for (size_t k = i; k < s.size(); ++k) {
+    const char c = s[k];
+    if (c == '\'' || c == '"') {
+      const size_t f = s.find(c, k + 1);
+      if (f == std::string_view::npos) return false;
+      k = f;
+    } else if (s.substr(k, 2) == "--") {
+      k = s.find('\n', k);
+      if (k == std::string_view::npos) return true;
+    } else if (s.substr(k, 2) == "/*") {
+      k = s.find("*/", k + 2);
+      if (k == std::string_view::npos) return false;
+      ++k;
+    } else if (c == ';') {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string& LogicalName, const std::string& Palavra) {
+  if (!dm.ValidarSessao(sessao)) return false;
+  sessao->DefinirValor("Filtro" + LogicalName, contrato::Variant(Palavra));
+  return true;
+}
+
+void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesDadosRemotos opcoes) {
+  std::unordered_map<std::string, bool> ops;
+  for (const char* o : kOperacoes) ops[o] = true;
+  auto op = std::make_shared<TOpcoesDadosRemotos>(opcoes);
+  servidor.RegistrarAncestral("DataAbstractService", std::move(ops), [&dm, op](remoto::Chamada& c) {
+    ChamadaDados(dm, *op, c).Executar();
+  });
+}
+
+void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm) {
+  TOpcoesDadosRemotos o;
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    o.EmpresaOperadora = static_cast<int>(ini.LerInteiro("ConsultaSQL", "EmpresaOperadora", 1, true));
+    o.LimiteLinhasConsulta = static_cast<size_t>(std::max<long long>(1, ini.LerInteiro("ConsultaSQL", "LimiteLinhas", 10000, true)));
+    ini.SalvarSeModificado();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "RegistrarDadosRemotos [ConsultaSQL]", false);
+  }
+  RegistrarDadosRemotos(servidor, dm, o);
+}
+
+}  // namespace dbclient

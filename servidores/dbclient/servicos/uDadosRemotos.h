@@ -1,0 +1,45 @@
+#pragma once
+// The database service's remote tables: the twelve data-access operations that ServidorDB
+// inherits (plataforma/tabelas/SERVIDOR.md gives their wire form), the business processors
+// that write the tables' changes, the search words of ParamConsultas and the query console.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "plataforma/remoto/servidor.h"
+#include "plataforma/tabelas/servidor_motor.h"
+
+namespace dbclient {
+
+class TdmPrincipal;
+
+struct TOpcoesDadosRemotos {
+  // The company whose administrators may use the query console ([ConsultaSQL] EmpresaOperadora).
+  int EmpresaOperadora = 1;
+  // Rows the query console answers at most ([ConsultaSQL] LimiteLinhas).
+  size_t LimiteLinhasConsulta = 10000;
+};
+
+// Plugs the data-access operations into the remote-call server (they answer only for
+// ServidorDB, and only a logged session).
+void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesDadosRemotos opcoes);
+// The same with the options of the program's settings.
+void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm);
+
+// ParamConsultas: keeps the search words of one table for the session ("Filtro" + table);
+// false (nothing kept) when the session is not logged in.
+bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string& LogicalName,
+                    const std::string& Palavra);
+
+// The processors of the updatable tables, for the calling session.
+std::map<std::string, tabelas::Processador, std::less<>> ProcessadoresServidorDB(TdmPrincipal& dm);
+
+// A password as USUARIOS.SENHA stores it: pbkdf2_sha256$<iterations>$<salt>$<hash>, random
+// 16-byte salt, Base64 with padding.
+std::string HashSenha(std::string_view senha, uint32_t iteracoes = 210000);
+
+// The query console's text is one SELECT statement: after blanks and comments the word SELECT,
+// and no ";" outside quotes and comments.
+bool ConsultaUnicoSelect(std::string_view sql);
+
+}  // namespace dbclient

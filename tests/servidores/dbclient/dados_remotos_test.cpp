@@ -1,0 +1,222 @@
+// The database service's remote tables end to end: PonteCliente on a database of the local
+// Firebird server, desktop clients over loopback TCP calling the data-access operations.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include "plataforma/tabelas/pacote.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "servidores/dbclient/servicos/uDadosRemotos.h"
+
+namespace {
+
+using namespace teste_srv;
+using namespace tabelas;
+
+class DadosRemotos : public Servicos {
+protected:
+  void SetUp() override {
+    sdb::Registrar();
+    pasta = teste::PastaTemporaria("dbc_dados");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_dados"));
+    std::ofstream(pasta / "PonteCliente.con") << texto;
+    {
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.Salvar();
+    }
+    for (const auto& s : Cadastro()) Executar(s);
+    for (const char* s : {
+             // Menu items "Cadastro de Cliente" (4), "Cadastro de Grupos de Controle" (16), "Lotes" (23):
+             // held by company 1's administrator type and by company 2's type; not by the operator type.
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (4, 0, 'Clientes', 4, 'F')",
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (17, 0, 'Grupos', 16, 'F')",
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (46, 0, 'Lotes', 23, 'F')",
+             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM TIPOS_USUARIOS T, "
+             "PERFIL P WHERE T.CODIGO IN (1, 3)",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CIDADE, CHAVEESTRANGEIRA, APAGADO) VALUES (1, 2, "
+             "'ABC COMERCIO', 'X', 'K1', 'F')",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CIDADE, CHAVEESTRANGEIRA, APAGADO) VALUES (2, 2, "
+             "'OUTRO', 'DEFESA', 'K2', 'F')",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CIDADE, CHAVEESTRANGEIRA, UF, APAGADO) VALUES (3, 2, "
+             "'NADA', 'Y', 'K3', 'NAD', 'F')",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, CIDADE, APAGADO) VALUES (4, 1, 'ABC DA UM', 'Z', "
+             "'F')",
+             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'LOTE 7', 2, 'F')",
+             "UPDATE DISPOSITIVOS SET CODIGOLOTE = 7 WHERE CODIGO IN (100, 101)",
+             "ALTER SEQUENCE GEN_GRUPOSCONTROLE RESTART WITH 50", "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
+      Executar(s);
+    dbclient::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+      dbclient::RegistrarDadosRemotos(s, d, {});
+    };
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = dm->CarregadorOperacoes();
+          return dm->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+
+  static std::string Binario(Cliente& c, const char* op, const std::string& dados, const char* servico = "ServidorDB") {
+    remoto::EscritorValores w;
+    w.Binario(dados);
+    auto r = c.canal.Chamar(sdb::kBiblioteca, servico, op, w);
+    return r.Leitor().Binario().value_or("");
+  }
+  static Pacote Abrir(Cliente& c, PedidoAbertura p) { return DecodificarPacotes(Binario(c, "GetData", CodificarPedido(p))).at(0); }
+  static std::vector<RespostaTabela> Aplicar(Cliente& c, const std::vector<Delta>& d) {
+    return DecodificarResposta(Binario(c, "UpdateData", CodificarDeltas(d)));
+  }
+  static std::string Coluna(const Pacote& p, const char* campo) {
+    std::string r;
+    const int i = IndiceCampo(p.Campos, campo);
+    for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(i).Nulo() ? "<null>" : l.at(i).ComoTexto());
+    return r;
+  }
+  static std::vector<Valor> Linha(const std::vector<DefCampo>& campos, std::initializer_list<std::pair<const char*, Valor>> vs) {
+    std::vector<Valor> l(campos.size());
+    for (auto& [n, v] : vs) l.at(IndiceCampo(campos, n)) = v;
+    return l;
+  }
+  static std::vector<DefCampo> Campos(const char* tabela) {
+    return Catalogo::Embutido().Dataset(tabela)->CamposPacote();
+  }
+};
+
+TEST_F(DadosRemotos, SessaoEmpresaEDireitosAntesDeQualquerTabela) {
+  // No login: refused before any table is read; and the other services sharing the ancestor
+  // never serve tables.
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(Abrir(anonimo, {.Tabela = "Clientes.Browse"}));
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  EXPECT_ANY_THROW(Binario(outro, "GetData", CodificarPedido({.Tabela = "Clientes.Browse"}), "ServiceLogin"));
+  EXPECT_ANY_THROW(Binario(outro, "SQLGetData", "SELECT 1 FROM RDB$DATABASE"));
+
+  // Company 2's rows, whatever company the request names.
+  auto p = Abrir(outro, {.Tabela = "Clientes.Browse", .Parametros = {{"CODIGOEMPRESA", Valor(1)}}});
+  EXPECT_EQ(Coluna(p, "DESCRICAO"), "ABC COMERCIO,NADA,OUTRO");
+  EXPECT_EQ(p.Campos[1].Rotulo, "Descrição");
+  p = Abrir(outro, {.Tabela = "Clientes.Browse", .Condicoes = {{"CIDADE", OperadorWhere::Igual, Valor("Y")}}});
+  EXPECT_EQ(Coluna(p, "DESCRICAO"), "NADA");
+  // A table without the company parameter keeps the client's values.
+  p = Abrir(outro, {.Tabela = "Lotes.Dispositivos", .Parametros = {{"CODIGOLOTE", Valor(7)}}});
+  EXPECT_EQ(Coluna(p, "CODIGO"), "100,101");
+
+  // The operator's type holds no right to the customers' screen.
+  auto& operador = NovoCliente();
+  ASSERT_TRUE(operador.Entrar("OPERADOR1%PC3", "EMPRESA1"));
+  EXPECT_ANY_THROW(Abrir(operador, {.Tabela = "Clientes.Browse"}));
+}
+
+TEST_F(DadosRemotos, PalavrasDeBuscaDaSessao) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  EXPECT_FALSE(dbclient::ParamConsultas(*dm, nullptr, "Clientes.Browse", "ABC"));
+  ASSERT_TRUE(dbclient::ParamConsultas(*dm, SessaoDe(c).get(), "Clientes.Browse", "ABC FES"));
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "DESCRICAO"), "ABC COMERCIO,OUTRO");
+  // A word longer than a field is cut to the field's size: "NADXYZ" is in no field, but cut to
+  // UF's three characters it finds "NAD".
+  ASSERT_TRUE(dbclient::ParamConsultas(*dm, SessaoDe(c).get(), "Clientes.Browse", "NADXYZ"));
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "DESCRICAO"), "NADA");
+  ASSERT_TRUE(dbclient::ParamConsultas(*dm, SessaoDe(c).get(), "Clientes.Browse", ""));
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "DESCRICAO"), "ABC COMERCIO,NADA,OUTRO");
+}
+
+TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  // A control group of company 9 sent from company 2 is stored as company 2's, and links to itself.
+  const auto g = Campos("GruposControle.Browse");
+  auto r = Aplicar(c, {{.Nome = "GruposControle.Browse", .Campos = g,
+                        .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Insercao,
+                                    .Novos = Linha(g, {{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"MULTIGRUPO", "F"}, {"CODIGOEMPRESA", 9}})}}}});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(Texto("SELECT CODIGOEMPRESA FROM GRUPOSCONTROLE WHERE CODIGO = 51"), "2");
+  EXPECT_EQ(Texto("SELECT CODIGOMULTIGRUPO FROM GRUPOSCONTROLE_GRUPOS WHERE CODIGOGRUPO = 51"), "51");
+
+  // Deleting a batch marks it and its devices in the update's transaction.
+  const auto l = Campos("Lotes.Browse");
+  Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
+               .Linhas = {{.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "T");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101) ORDER BY CODIGO"), "T,T");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO = 200"), "F");
+
+  // The password: the table never shows it, a change is stored hashed, the user cache is stale.
+  auto senha = Abrir(c, {.Tabela = "TrocarSenha.Usuarios"});
+  EXPECT_EQ(Coluna(senha, "CODIGO") + "|" + Coluna(senha, "SENHA"), "3|");
+  const auto s = Campos("TrocarSenha.Usuarios");
+  auto troca = [&](int usuario) {
+    return Aplicar(c, {{.Nome = "TrocarSenha.Usuarios", .Campos = s,
+                        .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Alteracao, .Antigos = Linha(s, {{"CODIGO", usuario}}),
+                                    .Novos = Linha(s, {{"CODIGO", usuario}, {"SENHA", "Nova Senha 1"}})}}}});
+  };
+  r = troca(3);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(IndiceCampo(Campos("TrocarSenha.Usuarios"), "SENHA") >= 0, true);
+  for (const auto& n : r[0].Campos) EXPECT_NE(n, "SENHA");
+  const std::string guardada = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3");
+  EXPECT_EQ(guardada.rfind("pbkdf2_sha256$210000$", 0), 0u) << guardada;
+  EXPECT_TRUE(dbclient::VerificarSenha("Nova Senha 1", guardada));
+  // The logged-user cache was marked stale: the next login reads the new password.
+  EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
+  // Another user's password is not this user's to change.
+  EXPECT_ANY_THROW(troca(1));
+  EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1"), kHash);
+}
+
+TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
+  auto& adm = NovoCliente();
+  ASSERT_TRUE(adm.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  auto consulta = [&](Cliente& c, const std::string& sql) {
+    SessaoDe(c)->DefinirValor("Consulta_SQL", contrato::Variant(sql));
+    return Abrir(c, {.Tabela = "SQL.Consulta"});
+  };
+  EXPECT_EQ(Coluna(consulta(adm, "  select DESCRICAO from CLIENTES where CODIGO < 3 order by CODIGO"), "DESCRICAO"),
+            "ABC COMERCIO,OUTRO");
+  for (const char* ruim : {"DELETE FROM CLIENTES", "SELECT 1 FROM RDB$DATABASE; DELETE FROM CLIENTES",
+                           "SELECT NOME, SENHA FROM USUARIOS", "EXECUTE BLOCK AS BEGIN DELETE FROM CLIENTES; END",
+                           "SELECT * FROM USUARIOS"})
+    EXPECT_ANY_THROW(consulta(adm, ruim)) << ruim;
+  EXPECT_ANY_THROW(consulta(outro, "SELECT DESCRICAO FROM CLIENTES"));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES"), "4");
+  EXPECT_TRUE(dbclient::ConsultaUnicoSelect("/* a */ SELECT ';' FROM RDB$DATABASE -- ;"));
+  EXPECT_FALSE(dbclient::ConsultaUnicoSelect("SELECTX FROM T"));
+}
+
+TEST_F(DadosRemotos, EntradaRuimDaUmErroClaroESemEfeitoNoResto) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  auto& vizinho = NovoCliente();
+  ASSERT_TRUE(vizinho.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  EXPECT_ANY_THROW(Abrir(c, {.Tabela = "Clientes.Browse", .Condicoes = {{"NAO_EXISTE", OperadorWhere::Igual, Valor(1)}}}));
+  EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "Nao.Existe"}}));
+  EXPECT_ANY_THROW(Abrir(c, {.Tabela = "Nao.Existe"}));
+  // A text of 4 GB announced in a few bytes.
+  std::string ruim = CodificarPedido({.Tabela = "Clientes.Browse"});
+  ruim.resize(5);
+  ruim += std::string("\xff\xff\xff\xff", 4);
+  EXPECT_ANY_THROW(Binario(c, "GetData", ruim));
+  // A delete on a table without a delete command fails and changes nothing.
+  const auto s = Campos("TrocarSenha.Usuarios");
+  EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "TrocarSenha.Usuarios", .Campos = s, .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(s, {{"CODIGO", 3}})}}}}));
+  EXPECT_EQ(Texto("SELECT APAGADO FROM USUARIOS WHERE CODIGO = 3"), "F");
+  // The same connection and the other session go on.
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "CODIGO"), "1,3,2");
+  EXPECT_EQ(Coluna(Abrir(vizinho, {.Tabela = "Clientes.Browse"}), "CODIGO"), "4");
+}
+
+}  // namespace
