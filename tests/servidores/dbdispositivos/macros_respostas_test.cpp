@@ -640,4 +640,41 @@ TEST_F(MacrosRespostas, ListaCGTecladoSoVeiculosComTeclado) {
             0);
 }
 
+// A mobile terminal's status message: with the terminal's packet number it writes the terminal's
+// status time and tells the collection-status history; with another number it asks the unit for
+// the terminal's macros and writes nothing.
+TEST_F(MacrosRespostas, StatusMobileAtualizaHorarioOuPedeBaixa) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9501, 'M0000001', "
+           "3, 'F')");
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR) VALUES (9501, 7)");
+  auto w = Registro().MacrosInformarDados();
+  const auto recargas = w->Recargas();
+  w->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > recargas; }));
+  auto historico = Par("HistoricoStatusColeta");
+  auto status = [&](int pacote) {
+    Pedir(*remetente_, "TecladoQuorel", "StatusMobile",
+          json{{"NumeroSerieAVL", "N0000004"},
+               {"NumeroSerieMobile", "M0000001"},
+               {"DataHoraGMT", plataforma::CodificarDataHora(2026, 12, 16, 12, 0, 0)},
+               {"StatusColeta", "EmColeta"},
+               {"IDPacote", pacote}}
+              .dump());
+  };
+  status(9);
+  ASSERT_TRUE(Aguardar([&] {
+    return LogMacros("Adicionando Comando Baixa Macro Mobile - AVL[N0000004] - Mobile [M0000001]") == 1;
+  })) << TextoLog();
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE DATAHORA_STATUSMOBILE IS NOT NULL"), 0);
+  status(7);
+  ASSERT_TRUE(Aguardar([&] {
+    return Contar(*banco,
+                  "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 9501 AND "
+                  "DATAHORA_STATUSMOBILE = TIMESTAMP '2026-12-16 12:00:00'") == 1;
+  })) << TextoLog();
+  EXPECT_GE(Recebidas(*historico, "NotificarStatusMacro"), 1);
+  EXPECT_EQ(Repositorio(4), 0);
+}
+
 }  // namespace
