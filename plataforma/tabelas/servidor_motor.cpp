@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -346,6 +347,13 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
   // Server keys given to inserted rows, per dataset and key field: temporary key -> new key.
   std::map<std::string, std::map<int64_t, int64_t>> chavesNovas;
   std::vector<RespostaTabela> respostas;
+  // The call's statements, prepared once and run for every row that needs them.
+  std::map<std::string, std::unique_ptr<bd::TComando>> preparados;
+  auto preparar = [&](std::string sql) -> bd::TComando& {
+    auto& c = preparados[sql];
+    if (!c) c = std::make_unique<bd::TComando>(transacao_, sql);
+    return *c;
+  };
 
   // Every delta is checked before anything is written.
   struct Plano {
@@ -398,7 +406,7 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
     // A row of another company is neither changed nor deleted through a company table.
     auto conferirEmpresa = [&](const std::vector<Valor>& antigos) {
       if (!porEmpresa || empresa < 0) return;
-      bd::TComando q(transacao_, fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino, whereChave()));
+      bd::TComando& q = preparar(fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino, whereChave()));
       for (size_t k : chaves) Vincular(q, "K_" + coluna(k), antigos[k], tipo(k));
       q.Executar();
       if (!q.Proximo()) throw EDatabaseError(fmt::format("{}: the row was not found", d.Nome));
@@ -447,7 +455,7 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
             cols += (cols.empty() ? "" : ", ") + coluna(i);
             vals += (vals.empty() ? ":" : ", :") + coluna(i);
           }
-          bd::TComando q(transacao_, fmt::format("INSERT INTO {} ({}) VALUES ({})", ds.TabelaDestino, cols, vals));
+          bd::TComando& q = preparar(fmt::format("INSERT INTO {} ({}) VALUES ({})", ds.TabelaDestino, cols, vals));
           for (size_t i : gravaveis) Vincular(q, coluna(i), alt.Novos[i], tipo(i));
           q.Executar();
           for (size_t k : chaves) chaveFinal.push_back(alt.Novos[k]);
@@ -455,7 +463,6 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
         }
         case TipoAlteracao::Alteracao: {
           if (!proc.Altera) throw EDatabaseError(fmt::format("{}: rows cannot be changed", d.Nome));
-          conferirEmpresa(alt.Antigos);
           // A secret left empty keeps what is stored (the client never holds it).
           std::vector<size_t> escritos;
           for (size_t i : gravaveis)
@@ -464,11 +471,18 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
           for (size_t i : escritos) sets += fmt::format("{}{} = :{}", sets.empty() ? "" : ", ", coluna(i), coluna(i));
           for (size_t k : chaves) chaveFinal.push_back(alt.Novos[k]);
           if (sets.empty()) break;
-          bd::TComando q(transacao_, fmt::format("UPDATE {} SET {} WHERE {}", ds.TabelaDestino, sets, whereChave()));
+          // A row of another company is not changed through a company table: the update finds
+          // only the caller's company's row.
+          const bool soDaEmpresa = porEmpresa && empresa >= 0;
+          bd::TComando& q = preparar(fmt::format("UPDATE {} SET {} WHERE {}{}", ds.TabelaDestino, sets, whereChave(),
+                                                 soDaEmpresa ? " AND CODIGOEMPRESA = :E_EMPRESA" : ""));
           for (size_t i : escritos) Vincular(q, coluna(i), alt.Novos[i], tipo(i));
           for (size_t k : chaves) Vincular(q, "K_" + coluna(k), alt.Antigos[k], tipo(k));
+          if (soDaEmpresa) q.SetInt64("E_EMPRESA", contexto_.CodigoEmpresa);
           q.Executar();
-          if (q.LinhasAfetadas() == 0) throw EDatabaseError(fmt::format("{}: the row was not found", d.Nome));
+          if (q.LinhasAfetadas() == 0)
+            throw EDatabaseError(fmt::format("{}: the row was not found{}", d.Nome,
+                                             soDaEmpresa ? " or belongs to another company" : ""));
           break;
         }
         case TipoAlteracao::Exclusao: {
@@ -499,7 +513,7 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
           lidos.push_back(i);
           cols += (cols.empty() ? "" : ", ") + coluna(i);
         }
-      bd::TComando q(transacao_, fmt::format("SELECT {} FROM {} WHERE {}", cols, ds.TabelaDestino, whereChave()));
+      bd::TComando& q = preparar(fmt::format("SELECT {} FROM {} WHERE {}", cols, ds.TabelaDestino, whereChave()));
       for (size_t n = 0; n < chaves.size(); ++n) Vincular(q, "K_" + coluna(chaves[n]), chaveFinal[n], tipo(chaves[n]));
       q.Executar();
       if (resp.Campos.empty())

@@ -220,14 +220,17 @@ TEST_F(MotorServidorTeste, AplicarInsereAlteraEExcluiPeloProcessadorNumaTransaca
   outra.Linhas = {d.Linhas[0], {.Id = 9, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 3}})}};
   Delta semExclusao{.Nome = "Lotes.Browse", .Campos = lotes, .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Exclusao, .Antigos = loteAntigo}}};
   Delta desconhecida{.Nome = "Nao.Existe"};
-  for (const auto& deltas : {std::vector<Delta>{outra}, std::vector<Delta>{d, semExclusao}, std::vector<Delta>{d, desconhecida}}) {
+  Delta alteraOutra = d;
+  alteraOutra.Linhas = {d.Linhas[0], {.Id = 8, .Tipo = TipoAlteracao::Alteracao, .Antigos = linha({{"CODIGO", 3}}),
+                                      .Novos = linha({{"CODIGO", 3}, {"DESCRICAO", "TOMADA"}})}};
+  for (const auto& deltas : {std::vector<Delta>{outra}, std::vector<Delta>{alteraOutra}, std::vector<Delta>{d, semExclusao}, std::vector<Delta>{d, desconhecida}}) {
     bd::TTransacao t(*banco);
     MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
     EXPECT_THROW(m.Aplicar(deltas, procs), EDatabaseError);
     t.Rollback();
   }
   EXPECT_EQ(Coluna("SELECT COUNT(*) FROM CLIENTES"), "5");
-  EXPECT_EQ(Coluna("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 3"), "F");
+  EXPECT_EQ(Coluna("SELECT APAGADO || DESCRICAO || CODIGOEMPRESA FROM CLIENTES WHERE CODIGO = 3"), "FABC DA 77");
 }
 
 TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
