@@ -243,6 +243,13 @@ const DefDataset& MotorServidor::DatasetDe(std::string_view nome) const {
   return *ds;
 }
 
+// The engine runs on the system's own database ("GPS"); a statement written for another
+// connection (the logs database, the customer's SQL Server) is never run on this one.
+void MotorServidor::ExigirConexao(const std::string& conexao, std::string_view nome) const {
+  if (conexao != kConexaoPrincipal)
+    throw EDatabaseError(fmt::format("{}: connection \"{}\" is not served here", nome, conexao));
+}
+
 void MotorServidor::ExigirDireito(const std::vector<std::string>& funcionalidades, std::string_view nome) const {
   if (!contexto_.Permitido) return;
   if (!contexto_.Permitido(funcionalidades))
@@ -253,6 +260,7 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   const DefDataset& ds = DatasetDe(pedido.Tabela);
   ExigirDireito(ds.Funcionalidades, ds.Nome);
   if (ds.Sql.empty()) throw EDatabaseError(fmt::format("{}: the dataset has no statement", ds.Nome));
+  ExigirConexao(ds.Conexao, ds.Nome);
 
   // Parameters: the catalogue's defaults, the client's values for the declared ones, then the
   // session's company and user over whatever the client sent.
@@ -324,6 +332,7 @@ uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector
     if (!cm->ClientePode) throw EDatabaseError(fmt::format("{}: the command cannot be run by a client", cm->Nome));
     ExigirDireito(cm->Funcionalidades, cm->Nome);
   }
+  ExigirConexao(cm->Conexao, cm->Nome);
   std::vector<Valor> valores;
   for (const auto& p : cm->Parametros) valores.push_back(p.Padrao);
   for (const auto& p : parametros) {

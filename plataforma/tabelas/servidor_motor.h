@@ -84,6 +84,7 @@ public:
 private:
   const DefDataset& DatasetDe(std::string_view nome) const;
   void ExigirDireito(const std::vector<std::string>& funcionalidades, std::string_view nome) const;
+  void ExigirConexao(const std::string& conexao, std::string_view nome) const;
 
   const Catalogo& catalogo_;
   plataforma::bd::TTransacao& transacao_;
@@ -111,6 +112,8 @@ void Vincular(plataforma::bd::TComando& q, std::string_view nome, const Valor& v
 // Reads the current row's column as a value of the field's type.
 Valor LerCampo(const plataforma::bd::TCampo& c, TipoCampo tipo);
 
+// The connection of the system's Firebird database, the only one the engine serves.
+inline constexpr const char* kConexaoPrincipal = "GPS";
 inline constexpr const char* kWhereSempreVerdadeiro = "(1 = 1)";
 // Longest text a where value may carry (characters of the bound VARCHAR).
 inline constexpr size_t kTamanhoMaximoValorTexto = 8191;

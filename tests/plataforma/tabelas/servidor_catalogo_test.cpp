@@ -239,6 +239,15 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
   EXPECT_THROW(m.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}, true), EDatabaseError);
   EXPECT_THROW(m.ExecutarComando("Nao.Existe", {}, false), EDatabaseError);
   EXPECT_EQ(m.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}, false), 1u);
+
+  // A statement of another connection is not run on this database.
+  const auto outra = Catalogo::Ler(R"({"datasets": [{"nome": "L", "conexao": "CON_BDLOGS", "sql": "SELECT 1 AS X FROM RDB$DATABASE",
+      "campos": [{"nome": "X", "tipo": "integer"}]}],
+      "comandos": [{"nome": "C", "conexao": "CON_BDLOGS", "sql": "DELETE FROM CLIENTES"}]})");
+  MotorServidor m2(outra, t, {.CodigoEmpresa = 3});
+  EXPECT_THROW(m2.Abrir({.Tabela = "L"}), EDatabaseError);
+  EXPECT_THROW(m2.ExecutarComando("C", {}, false), EDatabaseError);
+  EXPECT_EQ(Coluna("SELECT COUNT(*) FROM CLIENTES"), "4");
 }
 
 }  // namespace
