@@ -324,11 +324,12 @@ protected:
             {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", nome}},
                                          {{"IdCampo", "0102"}, {"ValorCampo", " 12 "}, {"IdValorValido", "010201"}}})}};
   }
-  void Enviar(const json& resposta) {
+  // An answer as the keypad server sends it (`tunel` "01": from a mobile terminal).
+  void Enviar(const json& resposta, const std::string& tunel = "00") {
     Pedir(*remetente_, "TecladoQuorel", "InformarDadosMacro",
           json{{"Dispositivo", "10"},
                {"Tecnologia", "10"},
-               {"TunelOrigem", "00"},
+               {"TunelOrigem", tunel},
                {"TipoBaixa", false},
                {"ListaDados", resposta}}
               .dump());
@@ -675,6 +676,35 @@ TEST_F(MacrosRespostas, StatusMobileAtualizaHorarioOuPedeBaixa) {
   })) << TextoLog();
   EXPECT_GE(Recebidas(*historico, "NotificarStatusMacro"), 1);
   EXPECT_EQ(Repositorio(4), 0);
+}
+
+// An answer from a mobile terminal follows the terminal's own packet count: an unregistered
+// terminal is not accepted (the unit is asked for its macros); a registered one in sequence is
+// stored under the terminal, and both the unit's and the terminal's macro rows advance.
+TEST_F(MacrosRespostas, RespostaDeTerminalMovelSegueOContadorDoTerminal) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9501, 'M0000001', "
+           "3, 'F')");
+  Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR) VALUES (9501, 7)");
+  auto w = Registro().MacrosInformarDados();
+  const auto recargas = w->Recargas();
+  w->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > recargas; }));
+
+  auto r = Resposta("N0000004", 4, 1);
+  r["NumeroSerieMobile"] = "M9999999";
+  Enviar(r, "01");
+  ASSERT_TRUE(Aguardar([&] { return LogMacros("Adicionando Comando Baixa Macro KBD - NumeroSerie = N0000004") == 1; }))
+      << TextoLog();
+  EXPECT_EQ(Repositorio(4), 0);
+
+  r = Resposta("N0000004", 8, 2);
+  r["NumeroSerieMobile"] = "M0000001";
+  Enviar(r, "01");
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << TextoLog();
+  EXPECT_EQ(Contar(*banco, "SELECT CODIGODISPOSITIVO_MOBILE FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = 4"), 9501);
+  EXPECT_EQ(Pacote(9501), 8);
+  EXPECT_EQ(Pacote(4), 8);
 }
 
 }  // namespace
