@@ -1118,6 +1118,8 @@ bool TControleRegrasAlarmes::GerarAlarmesPeriodico(const TipoGeoReferenciamento_
                                                    ListaAvisoNovosAlarmes& lista) {
   int gerados = 0, operador = 0;
   try {
+    // A caller that holds a transaction commits a whole batch of positions at once.
+    TTransacaoLocal tr(*fConexao);
     const int32_t empresa = GetCodigoEmpresa(p.CodigoVeiculo);
     for (const auto& op : fOperacoes) {
       if (op->CodigoEmpresa != empresa || !op->ExisteRegrasPeriodico) continue;
@@ -1138,10 +1140,9 @@ bool TControleRegrasAlarmes::GerarAlarmesPeriodico(const TipoGeoReferenciamento_
         gerados += Produzir(*c, origem, relacao, std::move(a), lista, operador);
       }
     }
-    if (fConexao && fConexao->Ativa()) fConexao->Commit();
+    tr.Concluir();
   } catch (const std::exception& e) {
     fLogPeriodico->AdicionarErroCritico(&e, "TControleRegrasAlarmes.GerarAlarmesPeriodico");
-    ReverterTransacao(fConexao);
   }
   return gerados > 0;
 }

@@ -952,29 +952,35 @@ void TProcessarAlarme::ProcessarFilas() {
       fFilaPeriodicos.pop_front();
     }
   }
-  if (!periodicos.empty() && fRegras->ExisteRegrasPeriodico()) {
-    fLogPeriodico->InicioProcedimento(fmt::format("Gerando Alarmes Periodicos: {} ", periodicos.size()));
-    for (const auto& p : periodicos) {
-      if (TokenParada().stop_requested()) break;
-      fRegras->GerarAlarmesPeriodico(*p, fEnviar);
-    }
-    fLogPeriodico->TerminoProcedimento();
-  }
   std::deque<TPacman> pacman;
   {
     std::lock_guard g(scEventosPacMan);
     pacman.swap(fFilaPacman);
   }
-  for (const auto& p : pacman) fRegras->GerarAlarmesPacman(p.CodigoInconf, *p.Ponto, fEnviar);
   std::deque<TCumprimento> cumprimento;
   {
     std::lock_guard g(scEventosCumprimento);
     cumprimento.swap(fFilaCumprimento);
   }
+  if (periodicos.empty() && pacman.empty() && cumprimento.empty()) return;
+  // The engine's alarms of these queues are written in one transaction and join the send list
+  // only once it committed.
+  ServidorDataBase_Intf::ListaAvisoNovosAlarmes gerados;
+  Conexao().Iniciar();
+  if (!periodicos.empty() && fRegras->ExisteRegrasPeriodico()) {
+    fLogPeriodico->InicioProcedimento(fmt::format("Gerando Alarmes Periodicos: {} ", periodicos.size()));
+    for (const auto& p : periodicos) {
+      if (TokenParada().stop_requested()) break;
+      fRegras->GerarAlarmesPeriodico(*p, gerados);
+    }
+    fLogPeriodico->TerminoProcedimento();
+  }
+  for (const auto& p : pacman) fRegras->GerarAlarmesPacman(p.CodigoInconf, *p.Ponto, gerados);
   for (const auto& c : cumprimento)
     fRegras->GerarAlarmesCumprimento(c.CodigoSetorCumprimento, c.CodigoVeiculo, c.CodigoDispositivo, c.Atraso,
-                                     c.DataHora, fEnviar);
+                                     c.DataHora, gerados);
   if (Conexao().Ativa()) Conexao().Commit();
+  for (int32_t i = 0; i < gerados.GetCount(); ++i) fEnviar.Add(Copiar(*gerados[i]));
 }
 
 void TProcessarAlarme::ProcessarTimers() {

@@ -1,0 +1,155 @@
+// Rule evaluation benchmark: periodic positions judged by the alarm rule engine with 50 operations x
+// 100 configurations (schedule and fence rules, which need no database per position) x 1,000
+// vehicles, on an embedded database made from the schema. Reports positions/s, the engine's
+// statements per position (expected 0) and the alarms written.
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "bench/comum/medidas.h"
+#include "componentes/Utils/FuncoesComuns.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/banco_sql.h"
+
+using namespace processos;
+using bench::AgoraNs;
+using bench::Mediana;
+
+namespace {
+
+// Operations 1..50 (technology links 1..50), vehicles 1..1000 (20 per operation, alarm set = the
+// operation's), 100 periodic rules per operation: a schedule rule (08:00-18:00 every day) or,
+// every tenth, "inside fence 7" (a square around the positions), all non-persistent.
+void Montar(plataforma::bd::TBancoDados& banco, int operacoes, int veiculos, int regras) {
+  teste::Executar(
+      banco,
+      fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= {0}) DO BEGIN "
+                  "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (:I, 'Op ' || :I, 1, "
+                  "'F'); INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES "
+                  "(:I, :I, 1); I = I + 1; END END",
+                  operacoes));
+  teste::Executar(
+      banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {0}) DO BEGIN "
+                         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (:I, "
+                         "'N' || LPAD(:I, 7, '0'), 1, 'F'); INSERT INTO VEICULOS (CODIGO, PLACA, CODIGOEMPRESA, "
+                         "IDENTIFICADOR, MACRO2, APAGADO) VALUES (:I, 'NVD' || LPAD(:I, 4, '0'), 1, LPAD(:I, 4, '0'), "
+                         "'T', 'F'); INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                         "REMOVIDO, CODIGOAVLS) VALUES (:I, :I, :I, 'F', 0); INSERT INTO GRUPOSCONTROLE_VEICULOS "
+                         "(CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES "
+                         "(:I, 1, :I, :I, 1); I = I + 1; END END",
+                         veiculos));
+  teste::Executar(banco,
+                  fmt::format("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOOPERACOES = MOD(CODIGOVEICULO - 1, {0}) + "
+                              "1, CODIGOALARMES = MOD(CODIGOVEICULO - 1, {0}) + 1",
+                              operacoes));
+  teste::Executar(banco,
+                  "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                  "INSTANCIAEXECUCAO, APAGADO) VALUES (900, 1, 'PER', 'Periodico', 'S', 'F')");
+  teste::Executar(banco,
+                  "INSERT INTO PERIODOS (CODIGO, DESCRICAO, INICIO, FIM, APAGADO) VALUES (1, 'Comercial', "
+                  "TIMESTAMP '1899-12-30 08:00:00', TIME '18:00:00', 'F')");
+  teste::Executar(banco,
+                  "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7, 1, 'B', 'F')");
+  teste::Executar(banco,
+                  "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES "
+                  "(1, 7, 0, 70)");
+  teste::Executar(banco, "INSERT INTO MACROSETORES_COORDENADAS VALUES (1, 70, -23540000, -46640000)");
+  teste::Executar(banco, "INSERT INTO MACROSETORES_COORDENADAS VALUES (2, 70, -23540000, -46620000)");
+  teste::Executar(banco, "INSERT INTO MACROSETORES_COORDENADAS VALUES (3, 70, -23560000, -46620000)");
+  teste::Executar(banco, "INSERT INTO MACROSETORES_COORDENADAS VALUES (4, 70, -23560000, -46640000)");
+  teste::Executar(
+      banco,
+      fmt::format(
+          "EXECUTE BLOCK AS DECLARE O INTEGER = 1; DECLARE R INTEGER; DECLARE C INTEGER = 0; BEGIN "
+          "WHILE (O <= {0}) DO BEGIN "
+          "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (:O, 'P', 1, "
+          ":O, 'F'); INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
+          "CODIGOOPERACOES) VALUES (:O, 900, 1, :O); "
+          "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (:O, :O, 7); R = 0; "
+          "WHILE (R < {1}) DO BEGIN C = C + 1; "
+          "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+          "PERSISTENTE, ORIGEM_EVENTO, PERIODO_DENTRO, ENTIDADE_DENTRO) VALUES (:C, :O, 900, 1, 2, 'F', 'PER', "
+          "IIF(MOD(:R, 10) = 0, 'F', 'T'), IIF(MOD(:R, 10) = 0, 'T', 'F')); "
+          "IF (MOD(R, 10) = 0) THEN INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, "
+          "CODIGOCATEGORIA, CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (:C, :C, "
+          "1, 1, 0, 0, 7, 'F'); ELSE INSERT INTO ALARMES_EVENTOS_PERIODOS (CODIGO, CODIGOALARMEEVENTO, "
+          "CODIGOPERIODO, DOMINGO, SEGUNDA, TERCA, QUARTA, QUINTA, SEXTA, SABADO) VALUES (:C, :C, 1, 'T', 'T', "
+          "'T', 'T', 'T', 'T', 'T'); R = R + 1; END O = O + 1; END END",
+          operacoes, regras));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int operacoes = 50, veiculos = 1000, regras = 100, posicoes = 20000, rodadas = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--posicoes") && i + 1 < argc) posicoes = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--rodadas") && i + 1 < argc) rodadas = std::atoi(argv[++i]);
+  }
+  ServidorDataBase_Intf::Registrar();
+  TipoGeoReferenciamento_Intf::Registrar();
+  const auto pasta = teste::PastaTemporaria("bench_regras");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  std::string passo;
+  auto log = CriarLogger("Logs/Bench/", "LogAlarmes_", passo);
+  log->SetLogLevel(stError);
+  const auto arquivo = teste::NovoBancoEmbarcado("bench_regras");
+  teste::ScriptBanco("migrate", arquivo.string());
+  teste::ScriptBanco("seed", arquivo.string());
+  TConfigBanco cfg;
+  cfg.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+  plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(cfg));
+  Montar(banco, operacoes, veiculos, regras);
+
+  auto conexao = CriarConexao("RegrasAlarmes", banco, 600);
+  regras::TControleRegrasAlarmes motor(*log, *log, {}, 0);
+  motor.DefinirConexao(conexao.get());
+  const long long c0 = AgoraNs();
+  motor.Inicializar();
+  std::cout << fmt::format("modelo: {} operações, {} regras, {} veículos carregados em {:.1f} s\n", operacoes,
+                           operacoes * regras, veiculos, (AgoraNs() - c0) / 1e9);
+  std::vector<double> taxas;
+  TDateTime t = plataforma::CodificarDataHora(2026, 12, 14, 7, 0, 0);
+  for (int r = 0; r < rodadas; ++r) {
+    ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
+    const uint64_t consultas0 = motor.ConsultasExecutadas();
+    const long long t0 = AgoraNs();
+    for (int i = 0; i < posicoes; ++i) {
+      // Batches of 1,000 positions in one transaction, as the alarm worker takes them.
+      if (i % 1000 == 0) {
+        if (conexao->Ativa()) conexao->Commit();
+        conexao->Iniciar();
+      }
+      TipoGeoReferenciamento_Intf::TPontoPeriodico p;
+      p.CodigoVeiculo = i % veiculos + 1;
+      p.CodigoAVL = p.CodigoVeiculo;
+      t += 1.0 / 86400 / 10;  // 10 positions a second, crossing 08:00 in the first round
+      p.DataHora = t;
+      p.Latitude = -23550000 + (i % 7) * 100000;  // in and out of the fence
+      p.Longitude = -46630000;
+      p.Velocidade = 40;
+      p.Tipo = "P";
+      motor.GerarAlarmesPeriodico(p, lista);
+    }
+    if (conexao->Ativa()) conexao->Commit();
+    const double taxa = posicoes / ((AgoraNs() - t0) / 1e9);
+    taxas.push_back(taxa);
+    std::cout << fmt::format("rodada {}: {:.0f} posições/s, {} consultas ao banco por posição, {} alarmes\n", r + 1,
+                             taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes,
+                             lista.GetCount());
+  }
+  std::cout << fmt::format("mediana: {:.0f} posições/s (compare com a taxa do mover em bench_processos)\n",
+                           Mediana(taxas));
+  motor.DefinirConexao(nullptr);
+  plataforma::config::DefinirPastaPrograma({});
+  return 0;
+}
