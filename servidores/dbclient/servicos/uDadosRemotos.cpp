@@ -33,6 +33,12 @@ constexpr const char* kConsulta = "SQL.Consulta";
 constexpr const char* kTodos = "*";                          // any logged user
 constexpr const char* kAdministradorOperadora = "administrador-operadora";  // the query console's right
 
+// The audit of an update call: one LOGS_SISTEMA row per table, before its changes; a failure is
+// logged and never stops the update.
+void InserirLogsSistema(TdmPrincipal& dm, bd::TBancoDados& banco, const ContextoServidor& ctx,
+                        const std::vector<Delta>& deltas,
+                        const std::map<std::string, Processador, std::less<>>& processadores) noexcept;
+
 std::string CodificarBase64(const std::vector<uint8_t>& d) {
   static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string r;
@@ -91,7 +97,10 @@ public:
       const auto deltas = DecodificarDeltas(bytes.value_or(""));
       ExigirSessao(deltas.empty() ? std::string() : deltas.front().Nome);
       const auto processadores = ProcessadoresServidorDB(dm_);
-      auto r = NaTransacao("UpdateData", [&](MotorServidor& m, bd::TTransacao&) { return m.Aplicar(deltas, processadores); });
+      auto r = NaTransacao("UpdateData", [&](MotorServidor& m, bd::TTransacao& t) {
+        InserirLogsSistema(dm_, t.Banco(), m.Contexto(), deltas, processadores);
+        return m.Aplicar(deltas, processadores);
+      });
       c_.Resposta(op + "Response").Binario(CodificarResposta(r));
     } else if (op == "ExecuteCommand" || op == "ExecuteCommandEx") {
       const auto bytes = leitor.Binario();
@@ -290,6 +299,70 @@ private:
 };
 
 // ---- Business processors ----
+
+void InserirLogsSistema(TdmPrincipal& dm, bd::TBancoDados& banco, const ContextoServidor& ctx,
+                        const std::vector<Delta>& deltas,
+                        const std::map<std::string, Processador, std::less<>>& processadores) noexcept {
+  try {
+    // Its own transaction: the audit is kept or dropped as a whole and never holds the update.
+    bd::TTransacao t(banco);
+    ContextoServidor c = ctx;
+    c.Permitido = nullptr;
+    MotorServidor m(Catalogo::Embutido(), t, c);
+    const Catalogo& cat = Catalogo::Embutido();
+    for (const auto& d : deltas) {
+      const DefDataset* ds = cat.Dataset(d.Nome);
+      auto p = processadores.find(d.Nome);
+      std::string tipo = "N", nome = d.Nome, texto;
+      // A password is never written in clear, not even to the audit.
+      auto textoValor = [&](size_t i, const std::vector<Valor>& vs) -> std::string {
+        if (i >= vs.size() || vs[i].Nulo()) return {};
+        const DefCampoCatalogo* f = ds ? ds->Campo(d.Campos[i].Nome) : nullptr;
+        if (f && f->Segredo) return vs[i].ComoTexto().empty() ? std::string() : "*****";
+        return TextoDoCampo(vs[i], d.Campos[i].Tipo);
+      };
+      auto linha = [&](size_t i, const LinhaDelta& l) {
+        texto += d.Campos[i].Nome + " --- " + textoValor(i, l.Antigos) + " --- " + textoValor(i, l.Novos) + "\n";
+      };
+      for (const auto& l : d.Linhas) {
+        if (p != processadores.end() && p->second.Antes) {
+          tipo = "E";
+          nome = p->second.ComandoExclusao;
+          for (size_t i = 0; i < d.Campos.size(); ++i) linha(i, l);
+          continue;
+        }
+        size_t vazios = 0;
+        for (size_t i = 0; i < d.Campos.size(); ++i) {
+          const std::string a = textoValor(i, l.Antigos);
+          if (a.empty() || a == "-1") ++vazios;
+        }
+        if (vazios == d.Campos.size()) {
+          tipo = "I";
+          for (size_t i = 0; i < d.Campos.size(); ++i) linha(i, l);
+          continue;
+        }
+        for (size_t i = 0; i < d.Campos.size(); ++i) {
+          const std::string a = textoValor(i, l.Antigos), n = textoValor(i, l.Novos);
+          const bool codigo = d.Campos[i].Nome == "CODIGO";
+          if (codigo) texto += d.Campos[i].Nome + " --- " + a + "\n";
+          if (a != n) {
+            tipo = "A";
+            linha(i, l);
+          }
+        }
+      }
+      m.ExecutarComando("Logs.Sistema.Insert",
+                        {{"CODIGOUSUARIO", Valor(static_cast<long long>(ctx.CodigoUsuario))},
+                         {"LOGICALNAME", Valor(nome)},
+                         {"TIPO", Valor(tipo)},
+                         {"ALTERACOES", Valor(texto)}},
+                        false);
+    }
+    t.Commit();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "InserirLogsSistema", false);
+  }
+}
 
 // The session's company on the change, whatever the client sent.
 void CarimbarEmpresa(MotorServidor& m, Alteracao& a) {

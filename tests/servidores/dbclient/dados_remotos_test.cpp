@@ -169,11 +169,20 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   const std::string guardada = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3");
   EXPECT_EQ(guardada.rfind("pbkdf2_sha256$210000$", 0), 0u) << guardada;
   EXPECT_TRUE(dbclient::VerificarSenha("Nova Senha 1", guardada));
-  // The logged-user cache was marked stale: the next login reads the new password.
-  EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
+
   // Another user's password is not this user's to change.
   EXPECT_ANY_THROW(troca(1));
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1"), kHash);
+
+  // One audit row per table of each call, written before its changes, the password masked.
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"),
+            "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'DESCRICAO ---  --- NOVO'"), "1");
+
+  // The logged-user cache was marked stale: the next login reads the new password.
+  EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
 }
 
 TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
