@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
           if (!c.Campo.Calculado && !c.Origem.empty() && ds.Sql.find("{Where}") != std::string::npos)
             bd::TComando w(t, InserirWhere(ds.Sql, fmt::format("({} IS NULL)", c.Origem)));
         }
+        if (!ds.SqlEmpresa.empty()) bd::TComando e(t, ds.SqlEmpresa);
         if (!ds.TabelaDestino.empty() && !colunas.empty())
           bd::TComando w(t, fmt::format("SELECT {} FROM {} WHERE 1 = 0", colunas, ds.TabelaDestino));
       } catch (const std::exception& e) {

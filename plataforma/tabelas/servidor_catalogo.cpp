@@ -165,6 +165,7 @@ Catalogo Catalogo::Ler(std::string_view texto) {
       ds.Parametros = Parametros(d);
       ds.Sql = Texto(d, "sql");
       ds.TabelaDestino = Texto(d, "tabelaDestino");
+      ds.SqlEmpresa = Texto(d, "sqlEmpresa");
       for (const auto& f : Array(d, "campos")) ds.Campos.push_back(Campo(f));
       ds.Funcionalidades = Lista(d, "funcionalidades");
       ds.FuncionalidadesEscrita = Lista(d, "funcionalidadesEscrita");

@@ -41,6 +41,9 @@ struct DefDataset {
   std::vector<DefParametroCatalogo> Parametros;
   std::string Sql;
   std::string TabelaDestino;  // empty: not updatable
+  // For a company table whose target table has no CODIGOEMPRESA column: a SELECT answering the
+  // company of the row whose keys are :K_<key column> (checked before and after each write).
+  std::string SqlEmpresa;
   std::vector<DefCampoCatalogo> Campos;
   std::vector<std::string> Funcionalidades;  // client functionalities that read it
   std::vector<std::string> FuncionalidadesEscrita;  // ... that write it (updates)

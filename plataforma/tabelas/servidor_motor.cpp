@@ -413,9 +413,16 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
       return w;
     };
     // A row of another company is neither changed nor deleted through a company table.
+    // A company table whose rows carry no company column says how to find it; without that its
+    // rows cannot be written at all.
+    const bool porConsulta = porEmpresa && empresa < 0;
+    if (porConsulta && ds.SqlEmpresa.empty())
+      throw EDatabaseError(fmt::format("{}: the company of its rows cannot be checked; it cannot be updated", d.Nome));
     auto conferirEmpresa = [&](const std::vector<Valor>& antigos) {
-      if (!porEmpresa || empresa < 0) return;
-      bd::TComando& q = preparar(fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino, whereChave()));
+      if (!porEmpresa) return;
+      bd::TComando& q = preparar(porConsulta ? ds.SqlEmpresa
+                                             : fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino,
+                                                           whereChave()));
       for (size_t k : chaves) Vincular(q, "K_" + coluna(k), antigos[k], tipo(k));
       q.Executar();
       if (!q.Proximo()) throw EDatabaseError(fmt::format("{}: the row was not found", d.Nome));
@@ -472,6 +479,7 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
         }
         case TipoAlteracao::Alteracao: {
           if (!proc.Altera) throw EDatabaseError(fmt::format("{}: rows cannot be changed", d.Nome));
+          if (porConsulta) conferirEmpresa(alt.Antigos);
           // A secret left empty keeps what is stored (the client never holds it).
           std::vector<size_t> escritos;
           for (size_t i : gravaveis)
@@ -512,6 +520,9 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
         }
       }
       if (proc.Depois) proc.Depois(*this, alt);
+      // What was written must be the caller's company's too (a device moved into another
+      // company's batch, say).
+      if (porConsulta && linha.Tipo != TipoAlteracao::Exclusao) conferirEmpresa(alt.Novos);
 
       if (linha.Tipo == TipoAlteracao::Exclusao) continue;
       // Read the row again: what the database set comes back to the client.

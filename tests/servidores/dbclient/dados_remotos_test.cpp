@@ -44,6 +44,8 @@ protected:
              "'F')",
              "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'LOTE 7', 2, 'F')",
              "UPDATE DISPOSITIVOS SET CODIGOLOTE = 7 WHERE CODIGO IN (100, 101)",
+             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8, 'LOTE 8', 1, 'F')",
+             "UPDATE DISPOSITIVOS SET CODIGOLOTE = 8 WHERE CODIGO = 200",
              "ALTER SEQUENCE GEN_GRUPOSCONTROLE RESTART WITH 50", "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
       Executar(s);
     dbclient::TOpcoesDM o;
@@ -145,6 +147,23 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_EQ(Texto("SELECT CODIGOEMPRESA FROM GRUPOSCONTROLE WHERE CODIGO = 51"), "2");
   EXPECT_EQ(Texto("SELECT CODIGOMULTIGRUPO FROM GRUPOSCONTROLE_GRUPOS WHERE CODIGOGRUPO = 51"), "51");
 
+  // A device of the company's batch changes; one of another company's batch, or moved into it,
+  // does not.
+  const auto dv = Campos("Lotes.Dispositivos");
+  auto dispositivo = [&](int codigo, const char* serie, int lote, const char* nova, int novoLote) {
+    return Aplicar(c, {{.Nome = "Lotes.Dispositivos", .Campos = dv,
+                        .Linhas = {{.Id = 4, .Tipo = TipoAlteracao::Alteracao,
+                                    .Antigos = Linha(dv, {{"CODIGO", codigo}, {"NUMERO_SERIE", serie}, {"CODIGOTIPODISPOSITIVO", 1}, {"CODIGOLOTE", lote}}),
+                                    .Novos = Linha(dv, {{"CODIGO", codigo}, {"NUMERO_SERIE", nova}, {"CODIGOTIPODISPOSITIVO", 1}, {"CODIGOLOTE", novoLote}})}}}});
+  };
+  dispositivo(100, "N0000100", 7, "N100X", 7);
+  EXPECT_ANY_THROW(dispositivo(200, "N0000200", 8, "N200X", 8));
+  EXPECT_ANY_THROW(dispositivo(101, "N0000101", 7, "N101X", 8));
+  EXPECT_EQ(Texto("SELECT NUMERO_SERIE || ':' || CODIGOLOTE FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"),
+            "N100X:7,N0000101:7,N0000200:8");
+  EXPECT_EQ(Texto("SELECT TIPO || ALTERACOES FROM LOGS_SISTEMA WHERE LOGICALNAME = 'Lotes.Dispositivos' ORDER BY CODIGO ROWS 1"),
+            "ACODIGO --- 100\nNUMERO_SERIE --- N0000100 --- N100X\n");
+
   // Deleting a batch marks it and its devices in the update's transaction.
   const auto l = Campos("Lotes.Browse");
   Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
@@ -175,7 +194,8 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1"), kHash);
 
   // One audit row per table of each call, written before its changes, the password masked.
-  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"),
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA WHERE LOGICALNAME <> "
+                  "'Lotes.Dispositivos' ORDER BY CODIGO"),
             "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "2");
