@@ -275,7 +275,8 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
     valores[it - ds.Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
   }
   for (size_t i = 0; i < ds.Parametros.size(); ++i) {
-    if (ds.Parametros[i].Nome == "CODIGOEMPRESA") valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
+    if (ds.Parametros[i].Nome == "CODIGOEMPRESA" || ds.Parametros[i].Nome == "CODIGOEMPRESAATIVA")
+      valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
     if (ds.Parametros[i].Nome == "CODIGOUSUARIO") valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
   }
 
@@ -342,7 +343,8 @@ uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector
     valores[it - cm->Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
   }
   for (size_t i = 0; i < cm->Parametros.size(); ++i) {
-    if (cm->Parametros[i].Nome == "CODIGOEMPRESA") valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
+    if (cm->Parametros[i].Nome == "CODIGOEMPRESA" || cm->Parametros[i].Nome == "CODIGOEMPRESAATIVA")
+      valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
     if (cm->Parametros[i].Nome == "CODIGOUSUARIO") valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
   }
   bd::TComando q(transacao_, cm->Sql);

@@ -156,6 +156,16 @@ TEST_F(MotorServidorTeste, AbrirTomaEmpresaDaSessaoECondicoesVinculadas) {
   p.Condicoes = {{"DESCRICAO", OperadorWhere::Contem, Valor("' OR 1=1 --")}};
   EXPECT_EQ(Descricoes(m.Abrir(p)[0]), "");
 
+  // The active company of the authorised vehicles' table is the session's too.
+  const auto ativa = Catalogo::Ler(R"({"datasets": [{"nome": "GUI_VeiculosAutorizados", "parametros": [
+      {"nome": "CODIGOEMPRESAATIVA", "tipo": "integer"}, {"nome": "CODIGOOPERACAO", "tipo": "integer"}],
+      "sql": "SELECT CAST(:CODIGOEMPRESAATIVA AS INTEGER) AS E, CAST(:CODIGOOPERACAO AS INTEGER) AS O FROM RDB$DATABASE",
+      "campos": [{"nome": "E", "tipo": "integer"}, {"nome": "O", "tipo": "integer"}]}]})");
+  MotorServidor ma(ativa, t, ctx);
+  auto pa = ma.Abrir({.Tabela = "GUI_VeiculosAutorizados",
+                      .Parametros = {{"CODIGOEMPRESAATIVA", Valor(7)}, {"CODIGOOPERACAO", Valor(5)}}});
+  EXPECT_EQ(pa[0].Linhas.at(0), (std::vector<Valor>{Valor(3), Valor(5)}));
+
   EXPECT_THROW(m.Abrir({.Tabela = "Nao.Existe"}), EDatabaseError);
   EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Parametros = {{"OUTRO", Valor(1)}}}), EDatabaseError);
   EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Condicoes = {{"NADA", OperadorWhere::Igual, Valor(1)}}}),
