@@ -67,7 +67,7 @@ class MotorServidor {
 public:
   MotorServidor(const Catalogo& catalogo, plataforma::bd::TTransacao& transacao, ContextoServidor contexto);
 
-  // The table asked for (details are opened by the client on their own).
+  // The table asked for, then the details asked for that a relationship links to it.
   std::vector<Pacote> Abrir(const PedidoAbertura& pedido);
   // Every delta of one call in the caller's transaction (the caller commits or rolls back);
   // processors by dataset name. Answers the inserted and updated rows as the database holds them.

@@ -172,6 +172,28 @@ TEST_F(MotorServidorTeste, AbrirTomaEmpresaDaSessaoECondicoesVinculadas) {
                EDatabaseError);
 }
 
+TEST_F(MotorServidorTeste, DetalhesPelasRelacoesNaMesmaResposta) {
+  {
+    bd::TTransacao t(*banco);
+    for (const char* s : {"INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'L1', 3, 'F')",
+                          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'L2', 3, 'F')",
+                          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'L3', 7, 'F')",
+                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (10, 'A', 1, 'F')",
+                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (11, 'B', 2, 'F')",
+                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (12, 'C', 3, 'F')"})
+      banco->ExecutarDireto(t, s);
+    t.Commit();
+  }
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+  auto r = m.Abrir({.Tabela = "Lotes.Browse", .Parametros = {}, .Condicoes = {}, .Detalhes = {"Lotes.Dispositivos", "Nao.Existe"}});
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].Nome, "Lotes.Dispositivos");
+  std::string series;
+  for (const auto& l : r[1].Linhas) series += l[1].T();
+  EXPECT_EQ(series, "AB");
+}
+
 TEST_F(MotorServidorTeste, PalavrasDeBuscaDaSessaoSubstituemAsCondicoes) {
   bd::TTransacao t(*banco);
   std::string palavras = "XYZ \"LTDA\"";
