@@ -115,10 +115,35 @@ TEST_F(DadosRemotos, SessaoEmpresaEDireitosAntesDeQualquerTabela) {
   p = Abrir(outro, {.Tabela = "Lotes.Dispositivos", .Parametros = {{"CODIGOLOTE", Valor(7)}}});
   EXPECT_EQ(Coluna(p, "CODIGO"), "100,101");
 
+  // The schema the user may use; commands by name only those marked for clients.
+  auto texto = [&](Cliente& c, const char* op, const std::string& arg) {
+    remoto::EscritorValores w;
+    w.Texto(arg);
+    auto r = c.canal.Chamar(sdb::kBiblioteca, "ServidorDB", op, w);
+    return r.Leitor().Texto();
+  };
+  auto esquema = [&](Cliente& c, const char* op, const std::string& arg) {
+    remoto::EscritorValores w;
+    w.Texto(arg);
+    auto r = c.canal.Chamar(sdb::kBiblioteca, "ServidorDB", op, w);
+    return DecodificarPacotes(r.Leitor().Binario().value_or(""));
+  };
+  EXPECT_NE(texto(outro, "GetSchema", "").find("dataset Clientes.Browse\n"), std::string::npos);
+  EXPECT_EQ(texto(outro, "GetSchema", "").find("SQL.Consulta"), std::string::npos);
+  auto ts = esquema(outro, "GetTableSchema", "Clientes.Browse, Lotes.Browse");
+  ASSERT_EQ(ts.size(), 2u);
+  EXPECT_EQ(ts[0].Campos.size(), 13u);
+  EXPECT_TRUE(ts[0].Linhas.empty());
+  EXPECT_ANY_THROW(esquema(outro, "GetCommandSchema", "bp.Clientes.Delete"));
+  EXPECT_ANY_THROW(Binario(outro, "ExecuteCommand", CodificarPedido({.Tabela = "bp.Clientes.Delete", .Parametros = {{"OLD_CODIGO", Valor(1)}}})));
+  EXPECT_EQ(Texto("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 1"), "F");
+
   // The operator's type holds no right to the customers' screen.
   auto& operador = NovoCliente();
   ASSERT_TRUE(operador.Entrar("OPERADOR1%PC3", "EMPRESA1"));
   EXPECT_ANY_THROW(Abrir(operador, {.Tabela = "Clientes.Browse"}));
+  EXPECT_EQ(texto(operador, "GetSchema", "Clientes").find("Clientes.Browse"), std::string::npos);
+  EXPECT_ANY_THROW(esquema(operador, "GetTableSchema", "Clientes.Browse"));
 }
 
 TEST_F(DadosRemotos, PalavrasDeBuscaDaSessao) {
