@@ -189,8 +189,18 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_EQ(Texto("SELECT TIPO || ALTERACOES FROM LOGS_SISTEMA WHERE LOGICALNAME = 'Lotes.Dispositivos' ORDER BY CODIGO ROWS 1"),
             "ACODIGO --- 100\nNUMERO_SERIE --- N0000100 --- N100X\n");
 
-  // Deleting a batch marks it and its devices in the update's transaction.
+  // Deleting a batch marks it and its devices in the update's transaction: a call that fails
+  // after the batch's delete leaves both as they were.
   const auto l = Campos("Lotes.Browse");
+  EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
+                                .Linhas = {{.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}},
+                               {.Nome = "GruposControle.Browse", .Campos = g,
+                                .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Alteracao,
+                                            .Antigos = Linha(g, {{"CODIGO", 1}, {"CODIGOEMPRESA", 1}}),
+                                            .Novos = Linha(g, {{"CODIGO", 1}, {"DESCRICAO", "TOMADO"}, {"MULTIGRUPO", "T"}})}}}}));
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "F");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101) ORDER BY CODIGO"), "F,F");
+  EXPECT_EQ(Texto("SELECT DESCRICAO FROM GRUPOSCONTROLE WHERE CODIGO = 1"), "G1");
   Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
                .Linhas = {{.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
   EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "T");
@@ -221,7 +231,7 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   // One audit row per table of each call, written before its changes, the password masked.
   EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA WHERE LOGICALNAME <> "
                   "'Lotes.Dispositivos' ORDER BY CODIGO"),
-            "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
+            "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "2");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'DESCRICAO ---  --- NOVO'"), "1");
