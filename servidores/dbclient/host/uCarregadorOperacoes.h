@@ -45,6 +45,31 @@ namespace dbclient {
 
 class TdmPrincipal;
 
+// A reader-writer lock that lets a waiting writer in before the readers that come after it:
+// with the platform's reader-preferring lock a steady flow of getOperacoes could hold a status
+// update or a reload out for ever. Readers pass a turnstile that a waiting writer holds.
+class TTravaEscritaPrimeiro {
+public:
+  void lock() {
+    std::lock_guard g(fCatraca);
+    fTrava.lock();
+  }
+  void unlock() { fTrava.unlock(); }
+  void lock_shared() {
+    std::lock_guard g(fCatraca);
+    fTrava.lock_shared();
+  }
+  bool try_lock_shared() {
+    std::unique_lock g(fCatraca, std::try_to_lock);
+    return g.owns_lock() && fTrava.try_lock_shared();
+  }
+  void unlock_shared() { fTrava.unlock_shared(); }
+
+private:
+  std::mutex fCatraca;
+  std::shared_mutex fTrava;
+};
+
 class TOperacaoLoader : public ITrabalhador, public ICarregadorOperacoes {
 public:
   // The thread starts at once with the first load.
@@ -133,7 +158,7 @@ private:
   TdmPrincipal& fDM;
 
   // Caches, under fTrava.
-  mutable std::shared_mutex fTrava;
+  mutable TTravaEscritaPrimeiro fTrava;
   std::vector<std::unique_ptr<ServidorDataBase_Intf::TOperacoes>> fOperacoes;
   std::vector<std::unique_ptr<ServidorDataBase_Intf::TTecnologiaOperacao>> fTecnologias;
   std::vector<std::unique_ptr<TVeiculo>> fVeiculos;

@@ -4,6 +4,9 @@
 // travel plans and the queries the workers use.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <asio/post.hpp>
 
 #include <fstream>
@@ -218,12 +221,20 @@ TEST_F(Carregador, OperacaoRecarregadaVaiParaOFimEVeiculosDaOperacao) {
       "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
       "CODIGOOPERACOES) VALUES (5, 1, 30, 300, 14)");
   Executar("UPDATE OPERACOES SET DESCRICAO = 'B OPERACAO UM NOVA' WHERE CODIGO = 1");
-  Recarregar([&](TOperacaoLoader&) {
-    dm->AlterouOperacao(1);
-    dm->AlterouOperacao(4);
-  });
-  auto l = dm->RetornarListaOperacoesDoCliente(*adm1, {1, 4});
-  ASSERT_EQ(l->GetCount(), 2);
+  dm->AlterouOperacao(1);
+  dm->AlterouOperacao(4);
+  // The two changes may be taken by one pass or by two: waits until both are in.
+  std::unique_ptr<ListaOperacoesCliente> l;
+  auto recarregadas = [&] {
+    l = dm->RetornarListaOperacoesDoCliente(*adm1, {1, 4});
+    bool nova = false, comTrinta = false;
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      nova = nova || l->GetItems(i)->Descricao == "B OPERACAO UM NOVA";
+      comTrinta = comTrinta || Veiculos(*l->GetItems(i)) == "10/100 10/101 30/300";
+    }
+    return l->GetCount() == 2 && nova && comTrinta;
+  };
+  ASSERT_TRUE(teste::Esperar(recarregadas));
   // Both reloaded: they follow their description order among themselves.
   EXPECT_EQ(l->GetItems(0)->Descricao, "A QUATRO");
   EXPECT_EQ(l->GetItems(1)->Descricao, "B OPERACAO UM NOVA");
@@ -302,6 +313,36 @@ TEST_F(Carregador, PlanoAlteradoERecarregado) {
   Recarregar([&](TOperacaoLoader&) { dm->AlterouPlanoViagem(10); });
   dm->RetornarListaOperacoesDoCliente(*s, {1});
   EXPECT_EQ(s->Valor("PlanoAtual_10_100").Texto(), "6");
+}
+
+}  // namespace
+
+namespace {
+
+// A writer waiting for the cache lock bars the readers that come after it, so a steady flow of
+// getOperacoes cannot hold a status update or a reload out; the writer gets in once the readers
+// already inside leave.
+TEST(TravaCarregador, EscritorEsperandoPassaAFrenteDosNovosLeitores) {
+  dbclient::TTravaEscritaPrimeiro trava;
+  trava.lock_shared();
+  std::atomic<bool> escreveu{false};
+  std::thread escritor([&] {
+    std::unique_lock g(trava);
+    escreveu = true;
+  });
+  // Until the writer waits, a new reader may still come in (and leaves at once).
+  EXPECT_TRUE(teste::Esperar([&] {
+    if (!trava.try_lock_shared()) return true;
+    trava.unlock_shared();
+    return false;
+  }));
+  EXPECT_FALSE(escreveu);
+  trava.unlock_shared();
+  EXPECT_TRUE(teste::Esperar([&] { return escreveu.load(); }));
+  escritor.join();
+  // Free again for readers.
+  EXPECT_TRUE(trava.try_lock_shared());
+  trava.unlock_shared();
 }
 
 }  // namespace
