@@ -9,6 +9,7 @@
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uComandosServicos.h"
+#include "servidores/dbclient/servicos/uDadosRemotos.h"
 
 namespace dbclient {
 
@@ -201,6 +202,12 @@ int32_t TServidorDB::TornarModeloPlanoViagem(int32_t /*PlanoAtual*/) {
   ExigirSessao();
   fDM.Log().Adicionar("TornarModeloPlanoViagem", false, {}, stDebug);
   return 0;
+}
+
+// The search words of a remote table for this session (ValorADD and CampoADD are not used).
+bool TServidorDB::ParamConsultas(const std::string& LogicalName, const std::string& Palavra, const std::string&,
+                                 const std::string&) {
+  return dbclient::ParamConsultas(fDM, fSessao.get(), LogicalName, Palavra);
 }
 
 }  // namespace dbclient

@@ -24,6 +24,8 @@ public:
   void Usuarios_Formularios(const ServidorDataBase_Intf::TUsuarios_Formularios* Param) override;
   void AlterarVeiculoPlanoViagem(int32_t Plano, int32_t Veiculo) override;
   int32_t TornarModeloPlanoViagem(int32_t PlanoAtual) override;
+  bool ParamConsultas(const std::string& LogicalName, const std::string& Palavra, const std::string& ValorADD,
+                      const std::string& CampoADD) override;
 
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from

@@ -1,5 +1,6 @@
 // The client services' shared state, call frame and registration.
 #include "servidores/dbclient/servicos/uServicosCliente.h"
+#include "servidores/dbclient/servicos/uDadosRemotos.h"
 
 #include <fmt/format.h>
 
@@ -115,6 +116,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorDB>(dm, estado, c); });
   sdb::TServidorAlarme_Invoker::Registrar(
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorAlarme>(dm, estado, c); });
+  // The remote tables' data-access operations that ServidorDB inherits.
+  RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is
   // refused before the service takes a connection. The login service answers such sessions
   // itself (Login opens them).

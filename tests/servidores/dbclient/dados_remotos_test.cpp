@@ -58,7 +58,6 @@ protected:
     dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
     dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
       dbclient::RegistrarServicosCliente(s, d, {});
-      dbclient::RegistrarDadosRemotos(s, d, {});
     };
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
     ASSERT_TRUE(teste::Esperar(
@@ -150,7 +149,7 @@ TEST_F(DadosRemotos, PalavrasDeBuscaDaSessao) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
   EXPECT_FALSE(dbclient::ParamConsultas(*dm, nullptr, "Clientes.Browse", "ABC"));
-  ASSERT_TRUE(dbclient::ParamConsultas(*dm, SessaoDe(c).get(), "Clientes.Browse", "ABC FES"));
+  ASSERT_TRUE(c.db.ParamConsultas("Clientes.Browse", "ABC FES", "", ""));
   EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "DESCRICAO"), "ABC COMERCIO,OUTRO");
   // A word longer than a field is cut to the field's size: "NADXYZ" is in no field, but cut to
   // UF's three characters it finds "NAD".
