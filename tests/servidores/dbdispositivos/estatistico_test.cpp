@@ -215,7 +215,8 @@ TEST_F(Estatistico, RegistroDoClienteMiraldPorPacote) {
     Enviar(serial, std::move(v));
   }
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), 4);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO"), 14);
+  EXPECT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO") == 14; }))
+      << Contar(*banco, "SELECT COUNT(*) FROM TAB_VERT_REPOSITORIO");
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT CODIGO_GRUPO) FROM TAB_VERT_REPOSITORIO WHERE CODIGO_TABELA = 10"),
             2);
   // Each group's first row (field 52) has the group's code as its key.
