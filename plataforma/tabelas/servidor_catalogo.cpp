@@ -147,6 +147,10 @@ const DefParametroCatalogo* DefComando::Parametro(std::string_view nome) const {
   return nullptr;
 }
 
+struct LeitorCatalogo {
+  static void Acrescentar(Catalogo& c, const Json& raiz);
+};
+
 Catalogo Catalogo::Ler(std::string_view texto) {
   Json raiz;
   try {
@@ -154,8 +158,18 @@ Catalogo Catalogo::Ler(std::string_view texto) {
   } catch (const std::exception& e) {
     throw EDatabaseError(fmt::format("catalogue: malformed JSON: {}", e.what()));
   }
-  if (!raiz.is_object()) throw EDatabaseError("catalogue: the root must be an object");
+  // The built-in catalogue is kept in several files, one per area; it arrives as an array of them.
   Catalogo c;
+  if (raiz.is_array()) {
+    for (const auto& parte : raiz) LeitorCatalogo::Acrescentar(c, parte);
+  } else {
+    LeitorCatalogo::Acrescentar(c, raiz);
+  }
+  return c;
+}
+
+void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
+  if (!raiz.is_object()) throw EDatabaseError("catalogue: the root must be an object");
   for (const auto& d : Array(raiz, "datasets")) {
     DefDataset ds;
     ds.Nome = Texto(d, "nome");
@@ -209,7 +223,6 @@ Catalogo Catalogo::Ler(std::string_view texto) {
   }
   for (const auto& r : Array(raiz, "regrasAtualizacao"))
     c.regras_.push_back({Texto(r, "nome"), Texto(r, "dataset")});
-  return c;
 }
 
 Catalogo Catalogo::LerArquivo(const std::filesystem::path& arquivo) {

@@ -77,8 +77,8 @@ struct DefRegraAtualizacao {
 
 class Catalogo {
 public:
-  // Reads the JSON text; a malformed entry raises EDatabaseError naming it. Where a name stands
-  // twice, the first definition answers.
+  // Reads the JSON text (one catalogue object, or an array of them read in order); a malformed
+  // entry raises EDatabaseError naming it. Where a name stands twice, the first definition answers.
   static Catalogo Ler(std::string_view json);
   static Catalogo LerArquivo(const std::filesystem::path& arquivo);
   // The catalogue the program was built with.
@@ -94,6 +94,7 @@ public:
   const std::vector<std::string>& Duplicados() const { return duplicados_; }
 
 private:
+  friend struct LeitorCatalogo;
   std::vector<DefDataset> datasets_;
   std::vector<DefComando> comandos_;
   std::vector<DefRelacao> relacoes_;

@@ -1,8 +1,21 @@
-# Writes the catalogue's JSON text into a C++ source (a raw string, in pieces below the
-# compiler's literal limit) so that the program carries the catalogue it was built with.
-file(READ ${ENTRADA} texto)
+# Writes the catalogue's JSON files into a C++ source (a raw string, in pieces below the
+# compiler's literal limit) so that the program carries the catalogue it was built with. The
+# files (one per area, in name order) become one JSON array; the first definition of a name answers.
+string(REPLACE "|" ";" entradas "${ENTRADAS}")
+list(SORT entradas)
+set(texto "[")
+set(primeiro TRUE)
+foreach(entrada IN LISTS entradas)
+  file(READ ${entrada} parte)
+  if(NOT primeiro)
+    string(APPEND texto ",\n")
+  endif()
+  set(primeiro FALSE)
+  string(APPEND texto "${parte}")
+endforeach()
+string(APPEND texto "]")
 string(LENGTH "${texto}" tamanho)
-set(saida "// Generated from ${ENTRADA}; do not edit.\n#include <string>\n#include <string_view>\nnamespace tabelas {\nstd::string_view TextoCatalogoEmbutido() {\n  static const std::string t = std::string()")
+set(saida "// Generated from plataforma/tabelas/catalogo/*.json; do not edit.\n#include <string>\n#include <string_view>\nnamespace tabelas {\nstd::string_view TextoCatalogoEmbutido() {\n  static const std::string t = std::string()")
 set(pos 0)
 while(pos LESS tamanho)
   string(SUBSTRING "${texto}" ${pos} 8000 pedaco)

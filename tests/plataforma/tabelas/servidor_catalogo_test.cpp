@@ -65,6 +65,21 @@ TEST(CatalogoServidor, LeituraPrimeiraDefinicaoVenceEErrosClaros) {
   EXPECT_GT(Catalogo::Embutido().Datasets().size(), 3u);
 }
 
+TEST(CatalogoServidor, CatalogoEmVariasPartesLidasEmOrdem) {
+  // The built-in catalogue is one file per area, read as an array of parts in file-name order.
+  const auto c = Catalogo::Ler(R"([
+      {"datasets": [{"nome": "A", "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]}]},
+      {"datasets": [{"nome": "A", "sql": "SELECT 2 AS Y FROM RDB$DATABASE", "campos": [{"nome": "Y", "tipo": "integer"}]},
+                    {"nome": "B", "sql": "SELECT 3 AS Z FROM RDB$DATABASE", "campos": [{"nome": "Z", "tipo": "integer"}]}],
+       "comandos": [{"nome": "C", "sql": "DELETE FROM T"}]}])");
+  ASSERT_NE(c.Dataset("B"), nullptr);
+  EXPECT_EQ(c.Dataset("A")->Campos[0].Campo.Nome, "X");
+  EXPECT_NE(c.Comando("C"), nullptr);
+  EXPECT_EQ(c.Duplicados(), (std::vector<std::string>{"A"}));
+  EXPECT_THROW(Catalogo::Ler(R"([{"datasets": []}, 7])"), EDatabaseError);
+  ASSERT_NE(Catalogo::Embutido().Dataset("Clientes.Browse"), nullptr);
+}
+
 TEST(CatalogoServidor, WhereSoComCamposDoCatalogoEValoresVinculados) {
   const DefDataset& ds = *Catalogo::Embutido().Dataset("Clientes.Browse");
   EXPECT_EQ(MontarWhere(ds, {}, false).Sql, kWhereSempreVerdadeiro);
