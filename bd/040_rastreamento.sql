@@ -248,17 +248,17 @@ CREATE TABLE RASTREAMENTO_HISTORICO (
   SINALCELULAR                     INTEGER,
   SINALGPS                         INTEGER,
   TEMPOMOVIMENTO                   DOUBLE PRECISION,
-  CONSUMO                          INTEGER,
-  IGNICAO                          INTEGER,
+  CONSUMO                          VARCHAR(11),
+  IGNICAO                          VARCHAR(11),
   PARADO                           CHAR(1),
-  CHUVA                            INTEGER,
-  ABERTURA_PORTA                   INTEGER,
-  FECHAMENTO_PORTA                 INTEGER,
+  CHUVA                            VARCHAR(11),
+  ABERTURA_PORTA                   VARCHAR(11),
+  FECHAMENTO_PORTA                 VARCHAR(11),
   TRENA                            INTEGER,
   CONSUMO_ABSOLUTO                 INTEGER,
   FRENAGEM                         INTEGER,
   GIROMOTOR                        INTEGER,
-  TEMPERATURA                      INTEGER,
+  TEMPERATURA                      DOUBLE PRECISION,
   HODOMETRO                        INTEGER,
   HODOMETRO_SOBRA                  INTEGER,
   HORIMETRO                        INTEGER,
@@ -295,11 +295,11 @@ CREATE INDEX IX_RASTREAMENTO_HISTORICO_RFI_4 ON RASTREAMENTO_HISTORICO_RFID (COD
 /* Temperature readings of a history point ('TEMP' = temperature, not temporary). */
 CREATE TABLE RASTREAMENTO_HISTORICO_TEMP (
   CODIGOHISTORICO                  BIGINT,
-  SENSOR1                          INTEGER,
-  SENSOR2                          INTEGER,
-  SENSOR3                          INTEGER,
-  SENSOR4                          INTEGER,
-  SENSOR5                          INTEGER
+  SENSOR1                          DOUBLE PRECISION,
+  SENSOR2                          DOUBLE PRECISION,
+  SENSOR3                          DOUBLE PRECISION,
+  SENSOR4                          DOUBLE PRECISION,
+  SENSOR5                          DOUBLE PRECISION
 );
 CREATE INDEX IX_RASTREAMENTO_HISTORICO_TEM_5 ON RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO);
 
