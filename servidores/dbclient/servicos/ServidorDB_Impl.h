@@ -27,6 +27,9 @@ public:
   bool ParamConsultas(const std::string& LogicalName, const std::string& Palavra, const std::string& ValorADD,
                       const std::string& CampoADD) override;
 
+  // Device commands, sectors, configuration groups
+  void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo* Lista) override;
+
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from
   // running SQL should it ever be reached without one.
