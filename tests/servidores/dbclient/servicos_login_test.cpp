@@ -15,7 +15,7 @@ TEST(ServicoLoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
     std::string texto, nome, informacoes;
   };
   for (const Caso& c : std::vector<Caso>{{"OPERADOR1%ESTACAO7", "OPERADOR1", "ESTACAO7"},
-                                         {"ANA%10.0.0.9 - pc%1", "ANA", "10.0.0.9 - pc%1"},
+                                         {"ANA%127.0.0.9 - pc%1", "ANA", "127.0.0.9 - pc%1"},
                                          {"OPERADOR1", "", ""},
                                          {"%X", "", "X"}}) {
     std::string nome, info;
@@ -26,7 +26,7 @@ TEST(ServicoLoginTexto, UsuarioEInformacaoDeAcessoSeparadosNoPrimeiroPorCento) {
 }
 
 TEST(ServicoLoginTexto, LinhaSeguraSemControlesECortadaEmDuzentosCaracteres) {
-  EXPECT_EQ(dbclient::LinhaSegura("IP : 10.0.0.1\r\nFALSO LOGIN OK\x1b[0m"), "IP : 10.0.0.1  FALSO LOGIN OK [0m");
+  EXPECT_EQ(dbclient::LinhaSegura("IP : 127.0.0.1\r\nFALSO LOGIN OK\x1b[0m"), "IP : 127.0.0.1  FALSO LOGIN OK [0m");
   EXPECT_EQ(dbclient::LinhaSegura(std::string(300, 'a')).size(), 200u);
   // 250 two-byte characters: 200 whole characters are kept, none cut in half.
   std::string acentos;
@@ -196,9 +196,9 @@ TEST_F(ServicoLogin, GravarIPUmaLinhaSemControles) {
   c.login.TimeOutSessao();
   EXPECT_FALSE(c.login.GravarIP("Empresa : X - IP : 1.2.3.4"));  // no logged session
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
-  EXPECT_TRUE(c.login.GravarIP("Empresa : EMPRESA1 - IP : 10.0.0.1\r\nLOGIN[FALSO].SenhaOK"));
+  EXPECT_TRUE(c.login.GravarIP("Empresa : EMPRESA1 - IP : 127.0.0.1\r\nLOGIN[FALSO].SenhaOK"));
   const std::string l = Logs();
-  EXPECT_NE(l.find("Empresa : EMPRESA1 - IP : 10.0.0.1  LOGIN[FALSO].SenhaOK"), std::string::npos);
+  EXPECT_NE(l.find("Empresa : EMPRESA1 - IP : 127.0.0.1  LOGIN[FALSO].SenhaOK"), std::string::npos);
   EXPECT_EQ(l.find("\nLOGIN[FALSO]"), std::string::npos);
 }
 
