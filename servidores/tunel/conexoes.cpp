@@ -71,6 +71,7 @@ TAVLConexao::TAVLConexao(TServidorTunel& s, asio::ip::tcp::socket socket, int64_
       return;
     }
     if (Registra(fServidor.fLog, stDebug)) Log(fmt::format("AVL [{}.{:06x}] - PING", NumeroSerie(), fId));
+    if (fServidor.fOpcoes.LogUnidades) LogUnidade(fmt::format("({:06x} ) PING", fId));
   };
   ev.Cabecalho = [this](uint8_t r, uint8_t d, uint16_t t) { AoCabecalho(r, d, t); };
   ev.Parte = [this](std::string_view p, int n, int t) { AoParte(p, n, t); };
@@ -176,12 +177,14 @@ void TAVLConexao::AoCabecalho(uint8_t rem, uint8_t dest, uint16_t tamanho) {
   if (fTerminada) return;
   fRem = rem;
   fDest = dest;
+  fTamanho = tamanho;
   if (!LoginEfetuado) {
     if (tamanho == 0) Desconectar("Login sem dados de login", false);
     fLogin.clear();
     return;
   }
   if (tamanho == 0) {
+    LogUnidade(fmt::format("IN({:06x} 00 00 0000) 0/0 ()", fId));
     Log(fmt::format("AVL [{}.{:06x}] - ReceberComando sem dados", NumeroSerie(), fId));
     return;
   }
@@ -201,6 +204,9 @@ void TAVLConexao::AoParte(std::string_view parte, int numero, int total) {
     std::lock_guard g(fTrava);
     UltimaAtividade = Relogio::now();
   }
+  if (fServidor.fOpcoes.LogUnidades)
+    LogUnidade(fmt::format("IN ({:06x} {:02x} {:02x} {:04x}) {}/{} ({})", fId, fRem, fDest, fTamanho, numero, total,
+                           Hex(parte)));
   try {
     if (total == 1) {
       TMensagemTunel m;
@@ -262,6 +268,12 @@ void TAVLConexao::ProcessarLogin() {
           stError);
       velho->Desconectar("Desconectado por identificar Reconexão", true);
     }
+    if (fServidor.fOpcoes.LogUnidades) {
+      LogUnidade(fmt::format("IN ({:06x} {:02x} {:02x} {:04x}) 1/1 ({})", fId, fRem, fDest, fLogin.size(), Hex(fLogin)));
+      asio::error_code ec;
+      const auto par = fSocket.remote_endpoint(ec);
+      LogUnidade("IP = " + (ec ? std::string() : par.address().to_string()));
+    }
   }
   ContinuarLogin();
 }
@@ -285,7 +297,7 @@ void TAVLConexao::ContinuarLogin() {
   auto hora = DecomporHora(HoraDispositivo(agora, verao, rollover));
   Log(fmt::format("AVL [{}.{:06x}] Logado com sucesso - TimeOut Ping [{}] TimeOut Comando [{}] WeekNumberRollover[{}]",
                   serial, fId, fTimeOutPing, o.TimeOutResposta + 1, rollover ? "True" : "False"));
-  EnviarMensagem(RespostaLogin(fRem, o.Token, hora));
+  EnviarMensagem(RespostaLogin(fRem, o.Token, hora), true);
   Log(fmt::format("AVL [{}.{:06x}] envia senha de login para dispositivo", serial, fId));
   if (Trim(serial).empty()) {
     // No login record: the answer goes out, then the socket is closed without notices.
@@ -432,7 +444,37 @@ void TAVLConexao::EnviarServidor(const TMensagemTunel& m) {
   }
 }
 
-void TAVLConexao::EnviarMensagem(std::string quadro) {
+void TAVLConexao::LogUnidade(std::string_view texto) {
+  auto* log = fServidor.fOpcoes.LogUnidades;
+  if (!log) return;
+  const std::string serial = NumeroSerie();
+  if (Trim(serial).empty()) return;
+  log->Adicionar(serial, texto);
+}
+
+// One "OUT" line per 512-byte piece of the frame, each with the payload bytes the piece carries
+// (the frame header is in the line's own fields). The login answer's token is what the units
+// take the tunnel for: it is never written, its bytes show as "*".
+void TAVLConexao::LogSaida(std::string_view quadro, bool respostaLogin) {
+  if (!fServidor.fOpcoes.LogUnidades || quadro.size() < kCabecalho || quadro[0] != kQuadroDados) return;
+  const auto rem = static_cast<uint8_t>(quadro[1]), dest = static_cast<uint8_t>(quadro[2]);
+  const size_t tamanho = quadro.size() - kCabecalho;
+  // The header's own length field (the login answer's counts its token only).
+  const unsigned campo = (static_cast<uint8_t>(quadro[3]) << 8) | static_cast<uint8_t>(quadro[4]);
+  std::string hex = Hex(quadro.substr(kCabecalho));
+  if (respostaLogin) hex.replace(0, std::min<size_t>(16, hex.size()), std::min<size_t>(16, hex.size()), '*');
+  constexpr size_t kPedaco = 512;
+  const size_t pedacos = (quadro.size() + kPedaco - 1) / kPedaco;
+  for (size_t i = 0; i < pedacos; ++i) {
+    const size_t ini = i == 0 ? 0 : i * kPedaco - kCabecalho;
+    const size_t fim = std::min(tamanho, (i + 1) * kPedaco - kCabecalho);
+    LogUnidade(fmt::format("OUT({:06x} {:02x} {:02x} {:04x}) {}/{}>({})", fId, rem, dest, campo, i + 1, pedacos,
+                           std::string_view(hex).substr(ini * 2, (fim - ini) * 2)));
+  }
+}
+
+void TAVLConexao::EnviarMensagem(std::string quadro, bool respostaLogin) {
+  LogSaida(quadro, respostaLogin);
   // The whole frame always goes out: a command longer than one piece is never cut short.
   asio::post(fStrand, [self = shared_from_this(), q = std::move(quadro)]() mutable {
     if (self->fTerminada && !self->fFecharAposEscrita) return;
@@ -486,6 +528,7 @@ void TAVLConexao::Desconectar(const std::string& motivo, bool avisar) {
   }
   if (!Trim(serial).empty() && avisar) {
     Log(fmt::format("AVL [{}.{:06x}] {}", serial, fId, motivo.empty() ? "Desconectado" : motivo), stError);
+    LogUnidade(fmt::format("[{:06x}] - Equipamento desconectado{}", fId, motivo.empty() ? "" : ": " + motivo));
     for (int rem : {0, 12, 13, 31, 28}) {
       TEnviaServidores e;
       e.IDThread = fId;

@@ -24,6 +24,7 @@
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/tunel/envio.h"
+#include "servidores/tunel/log_unidades.h"
 #include "servidores/tunel/protocolo.h"
 
 namespace tunel {
@@ -40,6 +41,8 @@ struct TOpcoesServidor {
   // Length of the "minute" of every minute-based time-out (tests shorten it).
   std::chrono::milliseconds Minuto{60000};
   int Threads = 0;  // 0: the number of processors, at most 8
+  // The units' day logs (the login, "IN (...)" and "OUT(...)" lines); none: not written.
+  TLogDiarioUnidades* LogUnidades = nullptr;
 };
 
 // A lock with a maximum hold time: a waiter raises once the holder kept it longer than the limit.
@@ -96,7 +99,10 @@ private:
   void ContinuarLogin();
   void ProcessarMensagem(TMensagemTunel& m);
   void EnviarServidor(const TMensagemTunel& m);
-  void EnviarMensagem(std::string quadro);  // any thread
+  void EnviarMensagem(std::string quadro, bool respostaLogin = false);  // any thread
+  // The unit's day log (when the server keeps one and the unit logged in with a serial).
+  void LogUnidade(std::string_view texto);
+  void LogSaida(std::string_view quadro, bool respostaLogin);
   void Escrever_();                         // strand: the next queued frame
   void Fechar();                            // strand
   void Acordar();                           // with fTrava held
@@ -120,6 +126,7 @@ private:
   // Reader state (strand).
   bool LoginEfetuado = false;
   uint8_t fRem = 0, fDest = 0;
+  uint16_t fTamanho = 0;  // payload length of the frame being read
   std::string fLogin;
   TMensagemTunel fLonga;
   std::string fInicioLonga;

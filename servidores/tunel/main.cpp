@@ -28,6 +28,7 @@ using namespace tunel;
 struct Programa {
   TConfiguracaoTunel cfg;
   std::unique_ptr<TNorvaleLogger> log, logLeitor, logEscritor, logEnvio, logComandos, logReplica;
+  std::unique_ptr<TLogDiarioUnidades> logUnidades;
   std::unique_ptr<TPublicadorTunel> publicador;
   std::unique_ptr<TAVLThreadEnvio> envio;
   std::unique_ptr<TServidorTunel> servidor;
@@ -117,6 +118,9 @@ void Iniciar(plataforma::servico::Contexto& c) {
   os.SegundosMaximoEspera = p.cfg.SegundosMaximoEspera;
   os.VeraoInicio = p.cfg.VeraoInicio;
   os.VeraoFim = p.cfg.VeraoFim;
+  // One day file per unit beside the main log, kept as long as the main log's files.
+  p.logUnidades = std::make_unique<TLogDiarioUnidades>(plataforma::config::PastaPrograma() / "Logs", 256, 60);
+  os.LogUnidades = p.logUnidades.get();
   p.servidor = std::make_unique<TServidorTunel>(os, *p.envio, p.log.get());
 
   p.ctx.Servidor = p.servidor.get();
@@ -163,6 +167,7 @@ void Parar(plataforma::servico::Contexto&) {
   GerenteComunicacao().Encerrar();
   p.publicador->Encerrar();
   p.servidor.reset();
+  p.logUnidades.reset();
   gP.reset();
 }
 
