@@ -334,4 +334,109 @@ TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico)
       [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902") == 0; }));
 }
 
+// Sector runs for the itinerary rule: vehicle 1 runs compliance 40 (sector 4) from 09:00, still open;
+// the compliance has two pacman points, one burnt.
+void SetorEmExecucao(plataforma::bd::TBancoDados& banco) {
+  Executar(banco,
+           "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO) VALUES (40, 4, 1, "
+           "DATE '2026-12-14')");
+  Executar(banco,
+           "INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, CUMPRIDO) VALUES (40, 1, 'T')");
+  Executar(banco,
+           "INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, CUMPRIDO) VALUES (40, 2, 'F')");
+  Executar(banco,
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "CODIGO_SETORES_CUMPRIMENTO) VALUES (1, 4, 1, DATE '2026-12-14', TIMESTAMP '2026-12-14 09:00:00', 40)");
+}
+
+// What the database answers for a vehicle's sector compliance at a time.
+TEST_F(ProcessadorAlarmes, CumprimentoDoSetorDoVeiculoNaHora) {
+  SetorEmExecucao(*banco);
+  // Vehicle 2 ran the same compliance until 09:30; vehicle 3 runs it from 11:00; vehicle 4 ran an
+  // older compliance (41, no points) until 08:00.
+  Executar(*banco,
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "DATAHORA_FIM, CODIGO_SETORES_CUMPRIMENTO) VALUES (2, 4, 2, DATE '2026-12-14', "
+           "TIMESTAMP '2026-12-14 08:30:00', TIMESTAMP '2026-12-14 09:30:00', 40)");
+  Executar(*banco,
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "CODIGO_SETORES_CUMPRIMENTO) VALUES (3, 4, 3, DATE '2026-12-14', TIMESTAMP '2026-12-14 11:00:00', 40)");
+  Executar(*banco,
+           "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO) VALUES (41, 5, 1, "
+           "DATE '2026-12-14')");
+  Executar(*banco,
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "DATAHORA_FIM, CODIGO_SETORES_CUMPRIMENTO) VALUES (4, 5, 4, DATE '2026-12-14', "
+           "TIMESTAMP '2026-12-14 07:00:00', TIMESTAMP '2026-12-14 08:00:00', 41)");
+  struct Caso {
+    int veiculo;
+    const char* hora;
+    const char* esperado;  // "sector compliance cumprido total others", "" for no row
+  } casos[] = {
+      {1, "10:00:00", "4 40 F 2 0"},  // alone, one point left
+      {1, "09:15:00", "4 40 F 2 1"},  // vehicle 2 still in the sector
+      {1, "08:59:59", ""},            // before its run
+      {2, "09:30:00", "4 40 F 2 1"},  // at its end, inclusive
+      {2, "09:30:01", ""},
+      {3, "11:00:00", "4 40 F 2 1"},
+      {4, "08:00:00", "5 41 F 0 0"},  // a compliance without points
+      {5, "10:00:00", ""},            // runs no sector
+  };
+  for (const auto& c : casos) {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t,
+                               "SELECT CODIGOSETOR, CODIGO_SETORES_CUMPRIMENTO, CUMPRIDO, TOTAL, TOTAL_VEICULOS FROM "
+                               "TOTAL_PACMANS_CUMPRIDO (:V, :DH)");
+    q.SetInteger("V", c.veiculo);
+    const int h = std::stoi(std::string(c.hora, 2)), mi = std::stoi(std::string(c.hora + 3, 2)),
+              se = std::stoi(std::string(c.hora + 6, 2));
+    q.SetDateTime("DH", plataforma::CodificarDataHora(2026, 12, 14, h, mi, se));
+    q.Executar();
+    std::string r;
+    if (q.Proximo()) {
+      r = fmt::format("{} {} {} {} {}", q.Campo("CODIGOSETOR").AsInteger(),
+                      q.Campo("CODIGO_SETORES_CUMPRIMENTO").AsInteger(), q.Campo("CUMPRIDO").AsString(),
+                      q.Campo("TOTAL").AsInteger(), q.Campo("TOTAL_VEICULOS").AsInteger());
+      EXPECT_FALSE(q.Proximo());
+    }
+    EXPECT_EQ(r, c.esperado) << "vehicle " << c.veiculo << " at " << c.hora;
+  }
+  // Every point burnt: complied.
+  Executar(*banco, "UPDATE SETORES_CUMPRIMENTO_PACMAN SET CUMPRIDO = 'T'");
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TOTAL_PACMANS_CUMPRIDO (1, TIMESTAMP '2026-12-14 10:00:00') WHERE "
+                   "CUMPRIDO = 'T' AND TOTAL = 2"),
+            1);
+}
+
+// A collector event with an itinerary rule, once the history covers it, alarms (origin 7) when the
+// vehicle's sector still has points left and nobody else runs it; a complied sector does not.
+TEST_F(ProcessadorAlarmes, ItinerarioNaoCumpridoAlarmaComOrigemSete) {
+  SetorEmExecucao(*banco);
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (903, 1)");
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (904, 1)");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  const TDateTime quando = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
+  // Each event first waits for the history download, whose notice then releases it.
+  auto liberar = [&](int64_t codigo, TDateTime dataHora) {
+    alarme->AdicionarEventosColetor(*Coletor(codigo, 78, dataHora));
+    const uint64_t r = alarme->Rodadas();
+    ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 5; }));
+    alarme->NotificarHistorico(1, 1, dataHora - 1.0 / 1440);
+  };
+  liberar(903, quando);
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 107") == 1; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 107 AND REGRA_ORIGEM = 7 AND CODIGOSETORCUMPRIMENTO = 40"), 1);
+  ASSERT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 903") == 0; }));
+  // The last point burnt: the next event finds the sector complied and writes nothing.
+  Executar(*banco, "UPDATE SETORES_CUMPRIMENTO_PACMAN SET CUMPRIDO = 'T'");
+  const TDateTime depois = quando + 5.0 / 86400;
+  liberar(904, depois);
+  ASSERT_TRUE(Aguardar(
+      [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 904") == 0; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 107"), 1);
+}
+
 }  // namespace
