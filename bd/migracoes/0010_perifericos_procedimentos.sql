@@ -1,0 +1,54 @@
+/* The device-data store's peripheral procedures: the purge of old sensor history, and the badge
+   changes a driver-list reader needs after the batch it holds. */
+SET TERM ^ ;
+/* Removes the sensor history older than DIAS days (null or below 1: 90) and returns how many rows
+   went, in one row. */
+CREATE OR ALTER PROCEDURE APAGAR_SENSORES_HISTORICO (DIAS INTEGER)
+RETURNS (TOTAL INTEGER)
+AS
+BEGIN
+  IF (DIAS IS NULL OR DIAS < 1) THEN DIAS = 90;
+  DELETE FROM DISPOSITIVOS_STATUS_SENSOR_HIST
+   WHERE DATAHORA_GMT < DATEADD(-:DIAS DAY TO CURRENT_TIMESTAMP);
+  TOTAL = ROW_COUNT;
+  SUSPEND;
+END^
+
+/* The company's badge changes made after batch LOTE, oldest first: one row per change (CRACHA, the
+   badge text; TIPO, the change type, 'R' for a removal), each with MAIORLOTE, the company's current
+   batch. Without changes, one row with MAIORLOTE alone. The batch numbers wrap (65535, then 1):
+   the changes are those of the batches made after the latest batch LOTE of the company. */
+CREATE OR ALTER PROCEDURE RFID_MOTORISTAS_LOTES (LOTE INTEGER, CODIGO_EMPRESA INTEGER)
+RETURNS (MAIORLOTE INTEGER, CRACHA VARCHAR(250), TIPO VARCHAR(10))
+AS
+  DECLARE BASE INTEGER;
+  DECLARE ACHOU SMALLINT = 0;
+BEGIN
+  SELECT COALESCE(E.LOTE_RFID, 0) FROM EMPRESAS E WHERE E.CODIGO = :CODIGO_EMPRESA INTO :MAIORLOTE;
+  MAIORLOTE = COALESCE(MAIORLOTE, 0);
+  SELECT MAX(C.CODIGO) FROM RFID_CONTROLE C WHERE C.CODIGO_EMPRESA = :CODIGO_EMPRESA AND C.LOTE = :LOTE
+    INTO :BASE;
+  FOR SELECT R.VALOR_STRING, RM.TIPO
+        FROM RFID_CONTROLE C
+        JOIN RFID_MOTORISTAS RM ON RM.CODIGO_CONTROLE = C.CODIGO
+        JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO = RM.CODIGO_TAB_VERT_REP
+       WHERE C.CODIGO_EMPRESA = :CODIGO_EMPRESA
+         AND ((:BASE IS NOT NULL AND C.CODIGO > :BASE) OR (:BASE IS NULL AND C.LOTE > :LOTE))
+         AND R.VALOR_STRING IS NOT NULL AND R.VALOR_STRING <> ''
+       ORDER BY C.CODIGO
+        INTO :CRACHA, :TIPO
+  DO
+  BEGIN
+    ACHOU = 1;
+    SUSPEND;
+  END
+  IF (ACHOU = 0) THEN
+  BEGIN
+    CRACHA = NULL;
+    TIPO = NULL;
+    SUSPEND;
+  END
+END^
+SET TERM ; ^
+GRANT EXECUTE ON PROCEDURE APAGAR_SENSORES_HISTORICO TO ROLE TERVIA;
+GRANT EXECUTE ON PROCEDURE RFID_MOTORISTAS_LOTES TO ROLE TERVIA;
