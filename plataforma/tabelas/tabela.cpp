@@ -561,6 +561,19 @@ void Tabela::IrParaRegistro(int numero) {
   eof_ = bof_ = false;
 }
 
+const Valor& Tabela::ValorNaLinha(int numero, int campo) const {
+  if (campo < 0 || static_cast<size_t>(campo) >= d_->Campos.size())
+    throw EDatabaseError(fmt::format("Table '{}': no field number {}", nome_, campo));
+  Sincronizar();
+  if (numero < 1 || numero > static_cast<int>(visao_.size()))
+    throw EDatabaseError(fmt::format("Table '{}': no row number {}", nome_, numero));
+  const Registro* r = visao_[numero - 1];
+  if (estado_ == EstadoTabela::Edicao && r->Id == editando_) return buffer_[campo];
+  return r->Valores[campo];
+}
+
+uint64_t Tabela::Versao() const { return d_->Versao; }
+
 Marcador Tabela::MarcadorAtual() const {
   const Registro* r = Atual();
   return r ? r->Id : 0;

@@ -150,6 +150,12 @@ public:
   int QuantidadeRegistros() const;  // rows this cursor shows (filtered, under its master's row)
   int NumeroRegistro() const;       // 1-based; 0 without a current row
   void IrParaRegistro(int numero);
+  // A value of row `numero` (1-based, as NumeroRegistro) of this cursor's view, read without
+  // moving there: a grid draws any row while the screen's current row stays put. The row being
+  // edited answers its edit buffer. EDatabaseError outside the view.
+  const Valor& ValorNaLinha(int numero, int campo) const;
+  // Grows with every change of the rows the clones share (posts, deletes, applies, opens).
+  uint64_t Versao() const;
   Marcador MarcadorAtual() const;
   bool IrParaMarcador(Marcador m);
   // Fields "A;B" with one value each; moves to the first row of this cursor that matches.

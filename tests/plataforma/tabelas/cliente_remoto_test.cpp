@@ -1,0 +1,187 @@
+// The client's remote tables end to end: PonteCliente on a database of the local Firebird
+// server, two desktop clients over loopback TCP opening, editing and applying catalogue tables
+// through the remote data adapters.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace {
+
+using namespace teste_srv;
+using namespace tabelas;
+
+class ClienteRemoto : public Servicos {
+protected:
+  void SetUp() override {
+    Servicos::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* s : {
+             // The batches' menu item (tag 23), held by company 2's type.
+             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (46, 0, 'Lotes', 23, 'F')",
+             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 46)",
+             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'LOTE 7', 2, 'F')",
+             "INSERT INTO LOTES (CODIGO, DESCRICAO, NUMEROLOTE, CODIGOEMPRESA, APAGADO) VALUES (9, 'LOTE 9', 'N9', 2, 'F')",
+             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8, 'LOTE 8', 1, 'F')",
+             "UPDATE DISPOSITIVOS SET CODIGOLOTE = 7 WHERE CODIGO IN (100, 101)",
+             "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
+      Executar(s);
+    // A second user of company 2 (one session per user).
+    Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                         "VALUES (4, 'OUTRA', '{}', 2, 3, 'F')",
+                         kHash));
+  }
+
+  // A desktop client of company 2, logged in, with its database adapter.
+  std::shared_ptr<RemoteAdapterDB> Entrar(const char* usuario = "OUTRO%PC1") {
+    auto& c = NovoCliente();
+    EXPECT_TRUE(c.Entrar(usuario, "EMPRESA2"));
+    return std::make_shared<RemoteAdapterDB>(c.canal);
+  }
+
+  static std::string Coluna(Tabela& t, const char* campo) {
+    std::string r;
+    const Marcador m = t.MarcadorAtual();
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      r += (r.empty() ? "" : ",") + (t.ValorCampo(campo).Nulo() ? "<null>" : t.ValorCampo(campo).ComoTexto());
+    t.IrParaMarcador(m);
+    return r;
+  }
+};
+
+// A new batch with a temporary key and a device pointing at it go in one apply; both tables
+// then show the server's keys, and another client sees the batch after a refresh that keeps its
+// order and its row.
+TEST_F(ClienteRemoto, MestreEDetalheNovosRecebemAsChavesDoServidor) {
+  auto db = Entrar();
+  Tabela lotes("Lotes.Browse", db), dispositivos("Lotes.Dispositivos", db);
+  dispositivos.DefinirMestre(lotes, "CODIGO", "CODIGOLOTE");
+  lotes.Abrir();
+  EXPECT_EQ(Coluna(lotes, "DESCRICAO"), "LOTE 7,LOTE 9");
+  ASSERT_TRUE(lotes.Localizar("CODIGO", {7}));
+  EXPECT_EQ(Coluna(dispositivos, "CODIGO"), "100,101");
+  EXPECT_EQ(lotes.Campos()[1].Rotulo, "Descrição");
+
+  // The second client reads first, in its own order, on its own row.
+  auto db2 = Entrar("OUTRA%PC2");
+  Tabela outro("Lotes.Browse", db2);
+  outro.Abrir();
+  outro.OrdenarPor("DESCRICAO", true);
+  ASSERT_TRUE(outro.Localizar("CODIGO", {7}));
+  EXPECT_EQ(outro.NumeroRegistro(), 2);
+
+  lotes.Acrescentar();
+  lotes.DefinirValor("CODIGO", lotes.ProximaChaveTemporaria());
+  lotes.DefinirValor("DESCRICAO", "LOTE NOVO");
+  lotes.Gravar();
+  EXPECT_EQ(lotes.ValorCampo("CODIGO").I(), -1);
+  dispositivos.Acrescentar();
+  dispositivos.DefinirValor("CODIGO", dispositivos.ProximaChaveTemporaria());
+  dispositivos.DefinirValor("NUMERO_SERIE", "SN-NOVO");
+  dispositivos.DefinirValor("CODIGOTIPODISPOSITIVO", 1);
+  dispositivos.Gravar();
+  EXPECT_EQ(dispositivos.ValorCampo("CODIGOLOTE").I(), -1);
+  EXPECT_TRUE(lotes.TemAlteracoesPendentes());
+
+  EXPECT_EQ(lotes.AplicarAtualizacoes(), 2);
+  EXPECT_FALSE(lotes.TemAlteracoesPendentes());
+  const std::string serverBatch = Texto("SELECT CODIGO FROM LOTES WHERE DESCRICAO = 'LOTE NOVO' AND CODIGOEMPRESA = 2");
+  ASSERT_GE(std::stoi(serverBatch), 50);
+  const std::string serverDevice =
+      Texto("SELECT CODIGO FROM DISPOSITIVOS WHERE NUMERO_SERIE = 'SN-NOVO' AND CODIGOLOTE = " + serverBatch);
+  ASSERT_FALSE(serverDevice.empty());
+  // The client's rows carry the server's keys, the detail's link too, and stay where they were.
+  EXPECT_EQ(lotes.ValorCampo("CODIGO").ComoTexto(), serverBatch);
+  EXPECT_EQ(lotes.ValorCampo("DESCRICAO").T(), "LOTE NOVO");
+  EXPECT_EQ(Coluna(dispositivos, "CODIGO"), serverDevice);
+  EXPECT_EQ(Coluna(dispositivos, "CODIGOLOTE"), serverBatch);
+  EXPECT_FALSE(lotes.ValorCampo("DATAHORA_CADASTRO").Nulo());  // stamped by the server, read back
+
+  outro.Atualizar();
+  EXPECT_EQ(Coluna(outro, "DESCRICAO"), "LOTE NOVO,LOTE 9,LOTE 7");
+  EXPECT_EQ(outro.ValorCampo("CODIGO").I(), 7);
+  EXPECT_EQ(outro.NumeroRegistro(), 3);
+  // Opened again with the device's batch, the new rows are there as the first client shows them.
+  Tabela dispositivos2("Lotes.Dispositivos", db2);
+  dispositivos2.DefinirParametro("CODIGOLOTE", std::stoi(serverBatch));
+  dispositivos2.Abrir();
+  EXPECT_EQ(Coluna(dispositivos2, "CODIGO"), serverDevice);
+}
+
+// Edits and a delete on a remote table: the log lists them in order with old and new values,
+// cancel restores the rows exactly, and nothing reaches the server.
+TEST_F(ClienteRemoto, RegistroDeAlteracoesECancelamento) {
+  auto db = Entrar();
+  Tabela lotes("Lotes.Browse", db);
+  lotes.Abrir();
+  const Pacote antes = lotes.ParaPacote();
+
+  ASSERT_TRUE(lotes.Localizar("CODIGO", {9}));
+  lotes.Editar();
+  lotes.DefinirValor("DESCRICAO", "LOTE NOVE");
+  lotes.DefinirValor("NUMEROLOTE", nullptr);
+  lotes.Gravar();
+  ASSERT_TRUE(lotes.Localizar("CODIGO", {7}));
+  lotes.Excluir();
+
+  const auto& log = lotes.Alteracoes();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].Tipo, TipoAlteracao::Alteracao);
+  ASSERT_EQ(log[0].Campos.size(), 2u);
+  EXPECT_EQ(log[0].Campos[0].Campo, "DESCRICAO");
+  EXPECT_EQ(log[0].Campos[0].Antigo, Valor("LOTE 9"));
+  EXPECT_EQ(log[0].Campos[0].Novo, Valor("LOTE NOVE"));
+  EXPECT_EQ(log[0].Campos[1].Campo, "NUMEROLOTE");
+  EXPECT_EQ(log[0].Campos[1].Antigo, Valor("N9"));
+  EXPECT_TRUE(log[0].Campos[1].Novo.Nulo());
+  EXPECT_EQ(log[1].Tipo, TipoAlteracao::Exclusao);
+
+  lotes.CancelarAlteracoes();
+  const Pacote depois = lotes.ParaPacote();
+  EXPECT_EQ(depois.Linhas, antes.Linhas);
+  EXPECT_FALSE(lotes.AlteracoesPendentes());
+  EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || APAGADO FROM LOTES WHERE CODIGO IN (7, 9) ORDER BY CODIGO"),
+            "LOTE 7:F,LOTE 9:F");
+}
+
+// Conditions, commands, schema and the server's error texts through the adapters.
+TEST_F(ClienteRemoto, CondicoesComandosEsquemaEErrosDoServidor) {
+  auto db = Entrar();
+  Tabela lotes("Lotes.Browse", db);
+  lotes.AdicionarCondicao("DESCRICAO", OperadorWhere::Contem, "9");
+  lotes.Abrir();
+  EXPECT_EQ(Coluna(lotes, "CODIGO"), "9");
+  lotes.LimparCondicoes();
+  lotes.Reabrir();
+  EXPECT_EQ(Coluna(lotes, "CODIGO"), "7,9");
+
+  const auto esquema = db->Esquema("Lotes.");
+  EXPECT_NE(std::find(esquema.begin(), esquema.end(), "dataset Lotes.Browse"), esquema.end());
+  const auto campos = db->EsquemaTabelas({"Lotes.Browse", "Lotes.Dispositivos"});
+  ASSERT_EQ(campos.size(), 2u);
+  EXPECT_EQ(campos[0].Campos.size(), lotes.Campos().size());
+  EXPECT_TRUE(campos[1].Linhas.empty());
+  EXPECT_EQ(db->UltimoErro(), "");
+
+  // A command not offered to clients, a table the user has no right to and a table through a
+  // service that serves none: each refused with the server's text, kept for the screen.
+  EXPECT_ANY_THROW(db->ExecutarComando("bp.Lotes.Delete", {{"OLD_CODIGO", Valor(7)}}));
+  EXPECT_NE(db->UltimoErro(), "");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "F");
+  Tabela semDireito("Clientes.Browse", db);
+  try {
+    semDireito.Abrir();
+    ADD_FAILURE() << "opened without the right";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(db->UltimoErro(), e.what());
+    EXPECT_NE(db->UltimoErro().find("Clientes.Browse"), std::string::npos) << db->UltimoErro();
+  }
+  EXPECT_FALSE(semDireito.Ativa());
+  auto login = std::make_shared<RemoteAdapterLogin>(clientes.back()->canal);
+  EXPECT_EQ(login->Servico(), "ServiceLogin");
+  Tabela viaLogin("Lotes.Browse", login);
+  EXPECT_ANY_THROW(viaLogin.Abrir());
+  EXPECT_NE(login->UltimoErro(), "");
+}
+
+}  // namespace
