@@ -95,6 +95,12 @@ TPoolConexoes::TConexaoPool TPoolConexoes::Obter() {
   return TConexaoPool(this, std::move(item));
 }
 
+std::unique_ptr<TBancoDados> TPoolConexoes::AbrirComRole(std::string_view role) const {
+  auto p = opcoes_.Parametros;
+  p.Role = std::string(role);
+  return std::make_unique<TBancoDados>(p);
+}
+
 void TPoolConexoes::Receber(std::unique_ptr<Item> item, bool descartar) noexcept {
   std::unique_ptr<Item> fechar;
   {

@@ -74,6 +74,9 @@ public:
   // Closes the idle connections (those in use close when given back after this). Answers how
   // many existed before.
   size_t Limpar();
+  // A connection of its own, outside the pool, to the same database as the same user but under
+  // `role`: for work that must run with fewer rights than the pool's role gives.
+  std::unique_ptr<plataforma::bd::TBancoDados> AbrirComRole(std::string_view role) const;
 
   size_t Total() const;
   size_t Livres() const;

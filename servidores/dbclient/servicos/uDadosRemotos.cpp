@@ -204,38 +204,16 @@ private:
     }
   }
 
-  // The query console: the session's text, one SELECT, read-only, for administrators of the
-  // operating company, never reading password columns, at most LimiteLinhasConsulta rows.
-  std::vector<Pacote> Consulta(MotorServidor& m, bd::TTransacao& t) {
+  // The query console: the session's text, one SELECT, for administrators of the operating
+  // company; it runs on a connection of its own under the console's role (ExecutarConsultaSql).
+  std::vector<Pacote> Consulta(MotorServidor& m, bd::TTransacao&) {
     const DefDataset* ds = Catalogo::Embutido().Dataset(kConsulta);
     if (!ds || !m.Contexto().Permitido(ds->Funcionalidades))
       throw EDatabaseError(fmt::format("{}: only administrators of the operating company may run queries", kConsulta));
     std::string sql = dm_.LerSessao(sessao_, "Consulta_SQL");
     if (sql.empty()) sql = ds->Sql;
     if (!ConsultaUnicoSelect(sql)) throw EDatabaseError(fmt::format("{}: the query must be one SELECT statement", kConsulta));
-    std::string maiusculas = sql;
-    for (char& ch : maiusculas) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (maiusculas.find("SENHA") != std::string::npos)
-      throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
-    bd::TComando q(t, sql);
-    if (q.QuantidadeParametros() != 0) throw EDatabaseError(fmt::format("{}: the query takes no parameters", kConsulta));
-    q.Executar();
-    Pacote p;
-    p.Nome = kConsulta;
-    for (unsigned i = 0; i < q.QuantidadeCampos(); ++i) {
-      std::string nome = q.Campo(i).Nome();
-      for (char& ch : nome) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      if (nome.find("SENHA") != std::string::npos)
-        throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
-      p.Campos.push_back(DefCampo{.Nome = q.Campo(i).Nome(), .Tipo = TipoCampo::Texto, .SomenteLeitura = true});
-    }
-    while (p.Linhas.size() < op_.LimiteLinhasConsulta && q.Proximo()) {
-      std::vector<Valor> l;
-      for (unsigned i = 0; i < q.QuantidadeCampos(); ++i)
-        l.push_back(q.Campo(i).IsNull() ? Valor() : Valor(q.Campo(i).AsString()));
-      p.Linhas.push_back(std::move(l));
-    }
-    return {p};
+    return {ExecutarConsultaSql(*dm_.Pool(), sql, op_.LimiteLinhasConsulta)};
   }
 
   void Esquema(const std::string& op, const std::string& filtro) {
@@ -430,6 +408,35 @@ std::string HashSenha(std::string_view senha, uint32_t iteracoes) {
   const auto h = Pbkdf2Sha256(senha, sal, iteracoes, 32);
   return fmt::format("pbkdf2_sha256${}${}${}", iteracoes, CodificarBase64(std::vector<uint8_t>(sal.begin(), sal.end())),
                      CodificarBase64(h));
+}
+
+Pacote ExecutarConsultaSql(TPoolConexoes& pool, const std::string& sql, size_t limite) {
+  // A second guard beside the role: a connection whose user is above roles (the database's
+  // owner, SYSDBA) reads everything whatever role it names.
+  auto senha = [](std::string s) {
+    for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s.find("SENHA") != std::string::npos;
+  };
+  if (senha(sql)) throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
+  const auto banco = pool.AbrirComRole(kRoleConsultaSql);
+  bd::TTransacao t(*banco, {.SomenteLeitura = true});
+  bd::TComando q(t, sql);
+  if (q.QuantidadeParametros() != 0) throw EDatabaseError(fmt::format("{}: the query takes no parameters", kConsulta));
+  q.Executar();
+  Pacote p;
+  p.Nome = kConsulta;
+  for (unsigned i = 0; i < q.QuantidadeCampos(); ++i) {
+    if (senha(q.Campo(i).Nome())) throw EDatabaseError(fmt::format("{}: password columns cannot be read", kConsulta));
+    p.Campos.push_back(DefCampo{.Nome = q.Campo(i).Nome(), .Tipo = TipoCampo::Texto, .SomenteLeitura = true});
+  }
+  while (p.Linhas.size() < limite && q.Proximo()) {
+    std::vector<Valor> l;
+    for (unsigned i = 0; i < q.QuantidadeCampos(); ++i)
+      l.push_back(q.Campo(i).IsNull() ? Valor() : Valor(q.Campo(i).AsString()));
+    p.Linhas.push_back(std::move(l));
+  }
+  t.Commit();
+  return p;
 }
 
 bool ConsultaUnicoSelect(std::string_view s) {

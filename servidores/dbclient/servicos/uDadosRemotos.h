@@ -12,6 +12,7 @@
 namespace dbclient {
 
 class TdmPrincipal;
+class TPoolConexoes;
 
 struct TOpcoesDadosRemotos {
   // The company whose administrators may use the query console ([ConsultaSQL] EmpresaOperadora).
@@ -37,6 +38,15 @@ std::map<std::string, tabelas::Processador, std::less<>> ProcessadoresServidorDB
 // A password as USUARIOS.SENHA stores it: pbkdf2_sha256$<iterations>$<salt>$<hash>, random
 // 16-byte salt, Base64 with padding.
 std::string HashSenha(std::string_view senha, uint32_t iteracoes = 210000);
+
+// The role the query console runs under: it reads no password column, runs no procedure and
+// draws no generator (bd/900_direitos.sql).
+inline constexpr const char* kRoleConsultaSql = "CONSULTA_SQL";
+
+// Runs a query console text (already checked to be one SELECT) on a connection of its own to the
+// pool's database, under kRoleConsultaSql, in a read-only transaction: at most `limite` rows,
+// every column as text; a text naming a password column is refused before it runs.
+tabelas::Pacote ExecutarConsultaSql(TPoolConexoes& pool, const std::string& sql, size_t limite);
 
 // The query console's text is one SELECT statement: after blanks and comments the word SELECT,
 // and no ";" outside quotes and comments.

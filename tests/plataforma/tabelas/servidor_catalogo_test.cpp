@@ -297,4 +297,36 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
   EXPECT_EQ(Coluna("SELECT COUNT(*) FROM CLIENTES"), "4");
 }
 
+// A key table answers one row with the next value of its generator: every open a new key.
+TEST_F(MotorServidorTeste, TabelasDeChaveDaoUmaChaveNovaACadaAbertura) {
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+  for (const char* nome : {"Macros.Edita.GerarChave", "Macros.Funcoes.GerarChave", "Macros.Parametros.GerarChave",
+                           "Macros.ValorValido.GerarChave", "Macros2.Edita.GerarChave", "Google.GerarChaveArea",
+                           "Google.GerarChaveCorrecao", "Google.GerarChaveAreaCorrecao",
+                           "AberturaManual.GerarChaveSetoresRealizados"}) {
+    const auto a = m.Abrir({.Tabela = nome}).at(0), b = m.Abrir({.Tabela = nome}).at(0);
+    ASSERT_EQ(a.Linhas.size(), 1u) << nome;
+    ASSERT_EQ(b.Linhas.size(), 1u) << nome;
+    EXPECT_GT(b.Linhas[0].at(IndiceCampo(b.Campos, "CODIGO")).ComoInteiro(),
+              a.Linhas[0].at(IndiceCampo(a.Campos, "CODIGO")).ComoInteiro())
+        << nome;
+  }
+}
+
+TEST_F(MotorServidorTeste, JustificativaApagadaSoFicaMarcada) {
+  {
+    bd::TTransacao t(*banco);
+    banco->ExecutarDireto(t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (5, 3, 'CHUVA')");
+    banco->ExecutarDireto(t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (6, 3, 'OBRA')");
+    t.Commit();
+  }
+  EXPECT_EQ(Coluna("SELECT APAGADO FROM SETORES_JUSTIFICATIVAS ORDER BY CODIGO"), "F,F");
+  bd::TTransacao t(*banco);
+  MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
+  EXPECT_EQ(m.ExecutarComando("bp.Justificativas.Delete", {{"OLD_CODIGO", Valor(5)}}, false), 1u);
+  t.Commit();
+  EXPECT_EQ(Coluna("SELECT CODIGO || APAGADO FROM SETORES_JUSTIFICATIVAS ORDER BY CODIGO"), "5T,6F");
+}
+
 }  // namespace

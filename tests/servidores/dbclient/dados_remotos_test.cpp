@@ -283,3 +283,50 @@ TEST_F(DadosRemotos, EntradaRuimDaUmErroClaroESemEfeitoNoResto) {
 }
 
 }  // namespace
+
+// The console's own connection runs under its role: even a text the guards let through cannot
+// read a password table, draw a generator or run a procedure; the views without the password
+// columns and the other tables read as usual. The pool's user is the application server's, not
+// SYSDBA (who is above roles); embedded access takes the user's name as given.
+TEST(ConsultaSqlPapel, NaoLeTabelasDeSenhaNemGeradoresENaoMudaOPool) {
+  namespace bd = plataforma::bd;
+  const auto caminho = teste::NovoBancoEmbarcado("consulta_papel").string();
+  {
+    bd::TBancoDados sysdba(bd::ParametrosConexao{.Banco = caminho});
+    bd::TTransacao t(sysdba);
+    for (const char* s : {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'ABC', 'F')",
+                          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (1, 'ANA', 'x1', 1, 'F')",
+                          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (2, 'BIA', 'x2', 1, 'F')",
+                          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100",
+                          // as scripts/database.sh usuarios does on the server
+                          "GRANT TERVIA TO USER NORVALE_CLIENTE"})
+      sysdba.ExecutarDireto(t, s);
+    t.Commit();
+  }
+  dbclient::TPoolConexoes::Opcoes o;
+  o.Parametros = {.Banco = caminho, .Usuario = "NORVALE_CLIENTE", .Role = "TERVIA"};
+  dbclient::TPoolConexoes pool(o);
+  auto coluna = [&](const std::string& sql, size_t limite = 100) {
+    const Pacote p = dbclient::ExecutarConsultaSql(pool, sql, limite);
+    std::string r;
+    for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(0).Nulo() ? "<null>" : l.at(0).ComoTexto());
+    return r;
+  };
+  EXPECT_EQ(coluna("SELECT DESCRICAO FROM CLIENTES"), "ABC");
+  EXPECT_EQ(coluna("SELECT NOME FROM CONSULTA_USUARIOS ORDER BY CODIGO"), "ANA,BIA");
+  EXPECT_EQ(coluna("SELECT NOME FROM CONSULTA_USUARIOS ORDER BY CODIGO", 1), "ANA");
+  const Pacote vista = dbclient::ExecutarConsultaSql(pool, "SELECT * FROM CONSULTA_USUARIOS", 10);
+  for (const auto& c : vista.Campos) EXPECT_EQ(c.Nome.find("SENHA"), std::string::npos) << c.Nome;
+  for (const char* ruim : {"SELECT NOME FROM USUARIOS", "SELECT CODIGO FROM EMPRESAS", "SELECT NUMERO_SERIE FROM DISPOSITIVOS",
+                           "SELECT GEN_ID(GEN_CLIENTES, 1000) FROM RDB$DATABASE",
+                           "SELECT * FROM DISTANCIA_MICROGRAUS(0, 0, 1, 1)"})
+    EXPECT_ANY_THROW(coluna(ruim)) << ruim;
+  EXPECT_ANY_THROW(coluna("SELECT SENHA FROM CONSULTA_USUARIOS"));
+
+  // The pool's own connections keep the pool's role.
+  auto c = pool.Obter();
+  bd::TComando q(c.Transacao(), "SELECT COUNT(*) || '/' || GEN_ID(GEN_CLIENTES, 0) FROM USUARIOS");
+  q.Executar();
+  ASSERT_TRUE(q.Proximo());
+  EXPECT_EQ(q.Campo(0u).AsString(), "2/100");
+}
