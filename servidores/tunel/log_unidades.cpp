@@ -77,13 +77,60 @@ struct TLogDiarioUnidades::TArquivo {
 };
 
 TLogDiarioUnidades::TLogDiarioUnidades(fs::path pasta, size_t maximoAbertos, int maximoDias,
-                                       std::function<double()> agora)
+                                       std::function<double()> agora, std::chrono::milliseconds intervalo)
     : fPasta(std::move(pasta)),
       fMaximoAbertos(std::max<size_t>(1, maximoAbertos)),
       fMaximoDias(maximoDias),
-      fAgora(agora ? std::move(agora) : std::function<double()>([] { return plataforma::Agora(); })) {}
+      fAgora(agora ? std::move(agora) : std::function<double()>([] { return plataforma::Agora(); })),
+      fIntervalo(intervalo) {
+  fThread = std::thread([this] { Escritor(); });
+}
 
-TLogDiarioUnidades::~TLogDiarioUnidades() = default;
+TLogDiarioUnidades::~TLogDiarioUnidades() {
+  {
+    std::lock_guard g(fTravaFila);
+    fParar = true;
+  }
+  fCvFila.notify_all();
+  fThread.join();
+}
+
+// The queue is taken whole when the interval ends or it grows long: a unit's lines of the batch
+// then cost one write, and a file's opening serves all of them.
+void TLogDiarioUnidades::Escritor() {
+  constexpr size_t kLoteLongo = 50000;
+  std::vector<TLinha> lote;
+  for (;;) {
+    bool parar;
+    {
+      std::unique_lock g(fTravaFila);
+      fCvFila.wait_for(g, fIntervalo,
+                       [&] { return fParar || fFila.size() >= kLoteLongo || (fPedidos > 0 && !fFila.empty()); });
+      lote.swap(fFila);
+      parar = fParar;
+    }
+    Gravar(lote);
+    {
+      std::lock_guard g(fTravaFila);
+      fGravadas += lote.size();
+    }
+    fCvGravado.notify_all();
+    lote.clear();
+    if (parar) {
+      std::lock_guard g(fTravaFila);
+      if (fFila.empty()) return;
+    }
+  }
+}
+
+void TLogDiarioUnidades::Descarregar() {
+  std::unique_lock g(fTravaFila);
+  const uint64_t alvo = fEnfileiradas;
+  ++fPedidos;
+  fCvFila.notify_all();
+  fCvGravado.wait(g, [&] { return fGravadas >= alvo; });
+  fPedidos--;
+}
 
 fs::path TLogDiarioUnidades::Arquivo(std::string_view numeroSerie, double dia) const {
   const std::string serial = SerialParaCaminho(numeroSerie);
@@ -159,20 +206,47 @@ std::shared_ptr<TLogDiarioUnidades::TArquivo> TLogDiarioUnidades::Abrir(const st
 
 void TLogDiarioUnidades::Adicionar(std::string_view numeroSerie, std::string_view texto) {
   const double agora = fAgora();
-  std::string linha;
-  linha.reserve(texto.size() + 26);
-  Carimbo(linha, agora);
-  linha += plataforma::Utf8ParaCp1252(texto);
-  linha += "\r\n";
-  const std::string serial = SerialParaCaminho(numeroSerie);
-  std::shared_ptr<TArquivo> arquivo;
+  TLinha l;
+  l.serial = SerialParaCaminho(numeroSerie);
+  l.dia = static_cast<int64_t>(std::floor(agora));
+  l.agora = agora;
+  l.texto.reserve(texto.size() + 26);
+  Carimbo(l.texto, agora);
+  l.texto += plataforma::Utf8ParaCp1252(texto);
+  l.texto += "\r\n";
   {
-    std::lock_guard g(fTrava);
-    arquivo = Abrir(serial, static_cast<int64_t>(std::floor(agora)), agora);
+    std::lock_guard g(fTravaFila);
+    fFila.push_back(std::move(l));
+    ++fEnfileiradas;
   }
-  // Outside the lock: other units' lines go on meanwhile; an eviction of this file closes it
-  // only when this write is done.
-  if (arquivo->fd >= 0) arquivo->Escrever(linha);
+}
+
+void TLogDiarioUnidades::Gravar(std::vector<TLinha>& lote) {
+  if (lote.empty()) return;
+  // Each unit's lines of one day, in their order, joined.
+  struct TGrupo {
+    TLinha* primeira;
+    std::string conteudo;
+  };
+  std::vector<TGrupo> grupos;
+  std::unordered_map<std::string, size_t> indice;
+  indice.reserve(lote.size());
+  for (auto& l : lote) {
+    std::string chave = l.serial;
+    chave += '\0';
+    chave += std::to_string(l.dia);
+    auto [it, novo] = indice.try_emplace(std::move(chave), grupos.size());
+    if (novo) grupos.push_back({&l, {}});
+    grupos[it->second].conteudo += l.texto;
+  }
+  for (auto& g : grupos) {
+    std::shared_ptr<TArquivo> arquivo;
+    {
+      std::lock_guard t(fTrava);
+      arquivo = Abrir(g.primeira->serial, g.primeira->dia, g.primeira->agora);
+    }
+    if (arquivo->fd >= 0) arquivo->Escrever(g.conteudo);
+  }
 }
 
 }  // namespace tunel

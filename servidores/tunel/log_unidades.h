@@ -5,15 +5,18 @@
 // log reprocessor reads to rebuild rows the stores lost, so a unit's frames go there as the
 // "IN (...)" and "OUT(...)" lines of the link.
 //
-// Thousands of units log at once: one writer serves them all and keeps at most `MaximoAbertos`
-// files open, the least recently written one closed first (a later line opens it again and
-// appends). A file being written is never closed under the writer: the cache hands out shared
-// handles, and a descriptor closes when the last line in flight on it is done.
+// Thousands of units log at once: the links only queue their lines; one writer thread takes the
+// queue every `Intervalo` (or sooner when it grows long), writes each unit's lines of the batch
+// with one write, and keeps at most `MaximoAbertos` files open, the least recently written one
+// closed first (a later batch opens it again and appends). A line is on disk at most about one
+// interval after it was queued; what is queued when the writer is destroyed is written first.
 //
 // Old days are cleaned as the program's logger does: when a unit's file of a new day is opened,
 // the unit's day files older than `MaximoDias` days are deleted. A failed file operation never
 // raises: the line is lost and the file is tried again at the next line.
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +25,9 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace tunel {
 
@@ -31,14 +36,17 @@ public:
   // pasta: the logs folder (the units' folders go below it). agora: the server's local time
   // (TDateTime days); tests give their own clock.
   TLogDiarioUnidades(std::filesystem::path pasta, size_t maximoAbertos = 256, int maximoDias = 60,
-                     std::function<double()> agora = {});
+                     std::function<double()> agora = {},
+                     std::chrono::milliseconds intervalo = std::chrono::milliseconds(1000));
   ~TLogDiarioUnidades();
   TLogDiarioUnidades(const TLogDiarioUnidades&) = delete;
   TLogDiarioUnidades& operator=(const TLogDiarioUnidades&) = delete;
 
-  // Appends one line (texto in UTF-8) to the serial's file of today. The serial names a folder
-  // and a file: it is made safe for that (no separator, no "..").
+  // Queues one line (texto in UTF-8, stamped now) for the serial's file of today. The serial
+  // names a folder and a file: it is made safe for that (no separator, no "..").
   void Adicionar(std::string_view numeroSerie, std::string_view texto);
+  // Returns once every line queued before the call is written.
+  void Descarregar();
 
   // The file a serial's lines of the given day go to.
   std::filesystem::path Arquivo(std::string_view numeroSerie, double dia) const;
@@ -55,7 +63,15 @@ private:
     int64_t dia = 0;
     std::list<std::string>::iterator posicao;  // in fUso
   };
+  struct TLinha {
+    std::string serial;
+    int64_t dia;
+    double agora;
+    std::string texto;
+  };
   std::shared_ptr<TArquivo> Abrir(const std::string& serial, int64_t dia, double agora);
+  void Escritor();
+  void Gravar(std::vector<TLinha>& lote);
   void LimparDiasAntigos(const std::string& serial, double agora);
 
   const std::filesystem::path fPasta;
@@ -68,6 +84,14 @@ private:
   std::unordered_map<std::string, int64_t> fDiaLimpo;  // serial -> day its old files were last cleaned
   std::atomic<size_t> fDescritores{0};  // descriptors open now, lines in flight on evicted files included
   std::atomic<size_t> fMaximoObservado{0};
+  const std::chrono::milliseconds fIntervalo;
+  std::mutex fTravaFila;
+  std::condition_variable fCvFila, fCvGravado;
+  std::vector<TLinha> fFila;
+  uint64_t fEnfileiradas = 0, fGravadas = 0;
+  int fPedidos = 0;  // Descarregar calls waiting: the writer writes at once
+  bool fParar = false;
+  std::thread fThread;
 };
 
 }  // namespace tunel
