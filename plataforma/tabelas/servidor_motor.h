@@ -114,6 +114,8 @@ Valor LerCampo(const plataforma::bd::TCampo& c, TipoCampo tipo);
 
 // The connection of the system's Firebird database, the only one the engine serves.
 inline constexpr const char* kConexaoPrincipal = "GPS";
+// The customer's driver-integration SQL Server: never reachable from this server.
+inline constexpr const char* kConexaoSqlServerCliente = "SQLSERVER_FORTEZA";
 inline constexpr const char* kWhereSempreVerdadeiro = "(1 = 1)";
 // Longest text a where value may carry (characters of the bound VARCHAR).
 inline constexpr size_t kTamanhoMaximoValorTexto = 8191;

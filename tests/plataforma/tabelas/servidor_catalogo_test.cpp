@@ -295,6 +295,15 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
   EXPECT_THROW(m2.Abrir({.Tabela = "L"}), EDatabaseError);
   EXPECT_THROW(m2.ExecutarComando("C", {}, false), EDatabaseError);
   EXPECT_EQ(Coluna("SELECT COUNT(*) FROM CLIENTES"), "4");
+  const auto sqlServer = Catalogo::Ler(R"({"datasets": [{"nome": "F", "conexao": "SQLSERVER_FORTEZA",
+      "sql": "SELECT 1 AS X FROM RDB$DATABASE", "campos": [{"nome": "X", "tipo": "integer"}]}]})");
+  MotorServidor m3(sqlServer, t, {.CodigoEmpresa = 3});
+  try {
+    m3.Abrir({.Tabela = "F"});
+    ADD_FAILURE() << "a table of the customer's SQL Server was opened";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot be reached"), std::string::npos) << e.what();
+  }
 }
 
 // A key table answers one row with the next value of its generator: every open a new key.
