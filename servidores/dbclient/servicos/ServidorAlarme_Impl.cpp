@@ -405,19 +405,28 @@ bool TServidorAlarme::FinalizarTodosAlarmesSetor(const std::string& Descricao, c
 }
 
 std::unique_ptr<ServidorDataBase_Intf::ListaAvisoNovosAlarmes> TServidorAlarme::LerListaAlarmes(
-    const char* sql, const std::function<void(TComando&)>& parametrizar, const std::function<void(TAviso&)>& completar,
-    const char* nome) {
+    const char* sql, const TFiltroAlarmes& filtro, const char* nome) {
   auto lista = std::make_unique<TLista>();
   TConexaoServico c(fDM);
   try {
     TComando q(c.Transacao(), sql);
     q.SetInteger("CODIGOUSUARIO", LerSessaoInteiro("CODIGOUSUARIO", -1));
     q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
-    parametrizar(q);
+    q.SetInteger("CODIGOVEICULO", filtro.Veiculo);
+    q.SetInteger("CODIGOAVL", filtro.AVL);
+    if (filtro.FiltrarOperacao) q.SetInteger("CODIGOOPERACAO", filtro.Operacao);
+    if (filtro.Evento) q.SetInteger("CODIGOALARMEEVENTO", *filtro.Evento);
+    if (filtro.Setor) q.SetInteger("CODIGOSETORCUMPRIMENTO", *filtro.Setor);
+    if (filtro.DataIni) q.SetDateTime("DATAINI", *filtro.DataIni);
+    if (filtro.DataFim) q.SetDateTime("DATAFIM", *filtro.DataFim);
     q.Executar();
     while (q.Proximo()) {
       auto& a = lista->Add();
-      completar(a);
+      a.CodigoVeiculo = filtro.Veiculo;
+      a.CodigoDispositivo = filtro.AVL;
+      a.CodigoOperacao = filtro.Operacao;
+      if (filtro.Evento) a.CodigoAlarmeEvento = *filtro.Evento;
+      if (filtro.Setor) a.CodigoSetorCumprimento = *filtro.Setor;
       a.CodigoEmpresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
       a.CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
       if (const int32_t ev = q.Campo("CODIGOALARMEEVENTO").AsInteger(); ev) a.CodigoAlarmeEvento = ev;
@@ -467,18 +476,7 @@ void TServidorAlarme::FinalizarTodosAlarmesData(int32_t /*CodigoUsuario*/, int32
   if (!StatusValido(Status, "FinalizarTodosAlarmesData")) return;
   auto lista = LerListaAlarmes(
       sqs::FinalizarTodosAlarmesData_ListaAlarmes,
-      [&](TComando& q) {
-        q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
-        q.SetInteger("CODIGOAVL", CodigoAVL);
-        q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
-        q.SetDateTime("DATAINI", DataIni);
-        q.SetDateTime("DATAFIM", DataFim);
-      },
-      [&](TAviso& a) {
-        a.CodigoVeiculo = CodigoVeiculo;
-        a.CodigoDispositivo = CodigoAVL;
-        a.CodigoOperacao = CodigoOperacao;
-      },
+      {.Veiculo = CodigoVeiculo, .AVL = CodigoAVL, .Operacao = CodigoOperacao, .DataIni = DataIni, .DataFim = DataFim},
       "FinalizarTodosAlarmes");
   if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio);
 }
@@ -502,18 +500,7 @@ void TServidorAlarme::FinalizarTodosAlarmesPrevisao(int32_t /*CodigoUsuario*/, i
       LinhaSegura(Observacao));
   auto lista = LerListaAlarmes(
       sqs::FinalizarTodosAlarmesPrevisao_ListaAlarmes,
-      [&](TComando& q) {
-        q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
-        q.SetInteger("CODIGOAVL", CodigoAVL);
-        q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
-        q.SetInteger("CODIGOSETORCUMPRIMENTO", CodigoSetorCumprimento);
-      },
-      [&](TAviso& a) {
-        a.CodigoVeiculo = CodigoVeiculo;
-        a.CodigoDispositivo = CodigoAVL;
-        a.CodigoOperacao = CodigoOperacao;
-        a.CodigoSetorCumprimento = CodigoSetorCumprimento;
-      },
+      {.Veiculo = CodigoVeiculo, .AVL = CodigoAVL, .Operacao = CodigoOperacao, .Setor = CodigoSetorCumprimento},
       "FinalizarTodosAlarmesPrevisao");
   // No status travels with this call: its alarms are validated, as the automatic finishing does.
   if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, "F", inicio);
@@ -538,20 +525,13 @@ void TServidorAlarme::FinalizarTipoAlarmes(int32_t /*CodigoUsuario*/, int32_t /*
       "CodigoVeiculo({}) CodigoAVL({}) CodigoOperacao({}) Descricao({}) Observacao({})",
       usuario, empresa, CodigoAlarmeEvento, CodigoVeiculo, CodigoAVL, CodigoOperacao, LinhaSegura(Descricao),
       LinhaSegura(Observacao));
-  auto lista = LerListaAlarmes(
-      sqs::FinalizarTipoAlarmes_ListaAlarmes,
-      [&](TComando& q) {
-        q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
-        q.SetInteger("CODIGOAVL", CodigoAVL);
-        q.SetInteger("CODIGOALARMEEVENTO", CodigoAlarmeEvento);
-      },
-      [&](TAviso& a) {
-        a.CodigoVeiculo = CodigoVeiculo;
-        a.CodigoDispositivo = CodigoAVL;
-        a.CodigoOperacao = CodigoOperacao;
-        a.CodigoAlarmeEvento = CodigoAlarmeEvento;
-      },
-      "FinalizarTipoAlarmes");
+  auto lista = LerListaAlarmes(sqs::FinalizarTipoAlarmes_ListaAlarmes,
+                               {.Veiculo = CodigoVeiculo,
+                                .AVL = CodigoAVL,
+                                .Operacao = CodigoOperacao,
+                                .FiltrarOperacao = false,
+                                .Evento = CodigoAlarmeEvento},
+                               "FinalizarTipoAlarmes");
   // No status travels with this call: its alarms are validated, as the automatic finishing does.
   if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, "F", inicio);
 }
@@ -581,22 +561,15 @@ void TServidorAlarme::FinalizarTipoAlarmesData(int32_t /*CodigoUsuario*/, int32_
       Data(DataIni, "dd/mm/yyyy hh:nn:ss"), Data(DataFim, "dd/mm/yyyy hh:nn:ss"), LinhaSegura(Descricao),
       LinhaSegura(Observacao));
   if (!StatusValido(Status, "FinalizarTipoAlarmesData")) return;
-  auto lista = LerListaAlarmes(
-      sqs::FinalizarTipoAlarmesData_ListaAlarmes,
-      [&](TComando& q) {
-        q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
-        q.SetInteger("CODIGOAVL", CodigoAVL);
-        q.SetInteger("CODIGOALARMEEVENTO", CodigoAlarmeEvento);
-        q.SetDateTime("DATAINI", DataIni);
-        q.SetDateTime("DATAFIM", DataFim);
-      },
-      [&](TAviso& a) {
-        a.CodigoVeiculo = CodigoVeiculo;
-        a.CodigoDispositivo = CodigoAVL;
-        a.CodigoOperacao = CodigoOperacao;
-        a.CodigoAlarmeEvento = CodigoAlarmeEvento;
-      },
-      "FinalizarTipoAlarmes");
+  auto lista = LerListaAlarmes(sqs::FinalizarTipoAlarmesData_ListaAlarmes,
+                               {.Veiculo = CodigoVeiculo,
+                                .AVL = CodigoAVL,
+                                .Operacao = CodigoOperacao,
+                                .FiltrarOperacao = false,
+                                .Evento = CodigoAlarmeEvento,
+                                .DataIni = DataIni,
+                                .DataFim = DataFim},
+                               "FinalizarTipoAlarmes");
   if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio);
 }
 

@@ -3,6 +3,7 @@
 // open-alarm counters that follow them, level changes, addresses, and the news hand-overs.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -76,9 +77,15 @@ private:
                  std::chrono::steady_clock::time_point inicio);
   // The dataset members: the session user's alarms in treatment read by `sql`, filled with the
   // call's values, then finished.
-  std::unique_ptr<TLista> LerListaAlarmes(const char* sql,
-                                          const std::function<void(plataforma::bd::TComando&)>& parametrizar,
-                                          const std::function<void(TAviso&)>& completar, const char* nome);
+  // Which alarms a finishing call reads: the unit always; the rest only where the call names it
+  // (the operation is bound only where the statement filters by it, but every alarm carries it).
+  struct TFiltroAlarmes {
+    int32_t Veiculo = 0, AVL = 0, Operacao = 0;
+    bool FiltrarOperacao = true;
+    std::optional<int32_t> Evento, Setor;
+    std::optional<TDateTime> DataIni, DataFim;
+  };
+  std::unique_ptr<TLista> LerListaAlarmes(const char* sql, const TFiltroAlarmes& filtro, const char* nome);
   bool Tratar(const char* nome, const char* sql, int32_t veiculo, int32_t avl, int32_t operacao,
               const TDateTime* dataIni, const TDateTime* dataFim);
   // Lowers the counters after `total` alarms of one vehicle unit were finished and commits them
