@@ -71,7 +71,7 @@ TAVLConexao::TAVLConexao(TServidorTunel& s, asio::ip::tcp::socket socket, int64_
       return;
     }
     if (Registra(fServidor.fLog, stDebug)) Log(fmt::format("AVL [{}.{:06x}] - PING", NumeroSerie(), fId));
-    if (fServidor.fOpcoes.LogUnidades) LogUnidade(fmt::format("({:06x} ) PING", fId));
+    if (fServidor.fOpcoes.LogUnidades) LogUnidade(fmt::format("({:06X} ) PING", fId));
   };
   ev.Cabecalho = [this](uint8_t r, uint8_t d, uint16_t t) { AoCabecalho(r, d, t); };
   ev.Parte = [this](std::string_view p, int n, int t) { AoParte(p, n, t); };
@@ -184,7 +184,7 @@ void TAVLConexao::AoCabecalho(uint8_t rem, uint8_t dest, uint16_t tamanho) {
     return;
   }
   if (tamanho == 0) {
-    LogUnidade(fmt::format("IN({:06x} 00 00 0000) 0/0 ()", fId));
+    LogUnidade(fmt::format("IN({:06X} 00 00 0000) 0/0 ()", fId));
     Log(fmt::format("AVL [{}.{:06x}] - ReceberComando sem dados", NumeroSerie(), fId));
     return;
   }
@@ -205,7 +205,7 @@ void TAVLConexao::AoParte(std::string_view parte, int numero, int total) {
     UltimaAtividade = Relogio::now();
   }
   if (fServidor.fOpcoes.LogUnidades)
-    LogUnidade(fmt::format("IN ({:06x} {:02x} {:02x} {:04x}) {}/{} ({})", fId, fRem, fDest, fTamanho, numero, total,
+    LogUnidade(fmt::format("IN ({:06X} {:02X} {:02X} {:04X}) {}/{} ({})", fId, fRem, fDest, fTamanho, numero, total,
                            Hex(parte)));
   try {
     if (total == 1) {
@@ -269,7 +269,7 @@ void TAVLConexao::ProcessarLogin() {
       velho->Desconectar("Desconectado por identificar Reconexão", true);
     }
     if (fServidor.fOpcoes.LogUnidades) {
-      LogUnidade(fmt::format("IN ({:06x} {:02x} {:02x} {:04x}) 1/1 ({})", fId, fRem, fDest, fLogin.size(), Hex(fLogin)));
+      LogUnidade(fmt::format("IN ({:06X} {:02X} {:02X} {:04X}) 1/1 ({})", fId, fRem, fDest, fLogin.size(), Hex(fLogin)));
       asio::error_code ec;
       const auto par = fSocket.remote_endpoint(ec);
       LogUnidade("IP = " + (ec ? std::string() : par.address().to_string()));
@@ -468,7 +468,7 @@ void TAVLConexao::LogSaida(std::string_view quadro, bool respostaLogin) {
   for (size_t i = 0; i < pedacos; ++i) {
     const size_t ini = i == 0 ? 0 : i * kPedaco - kCabecalho;
     const size_t fim = std::min(tamanho, (i + 1) * kPedaco - kCabecalho);
-    LogUnidade(fmt::format("OUT({:06x} {:02x} {:02x} {:04x}) {}/{}>({})", fId, rem, dest, campo, i + 1, pedacos,
+    LogUnidade(fmt::format("OUT({:06X} {:02X} {:02X} {:04X}) {}/{}>({})", fId, rem, dest, campo, i + 1, pedacos,
                            std::string_view(hex).substr(ini * 2, (fim - ini) * 2)));
   }
 }
@@ -528,7 +528,7 @@ void TAVLConexao::Desconectar(const std::string& motivo, bool avisar) {
   }
   if (!Trim(serial).empty() && avisar) {
     Log(fmt::format("AVL [{}.{:06x}] {}", serial, fId, motivo.empty() ? "Desconectado" : motivo), stError);
-    LogUnidade(fmt::format("[{:06x}] - Equipamento desconectado{}", fId, motivo.empty() ? "" : ": " + motivo));
+    LogUnidade(fmt::format("[{:06X}] - Equipamento desconectado{}", fId, motivo.empty() ? "" : ": " + motivo));
     for (int rem : {0, 12, 13, 31, 28}) {
       TEnviaServidores e;
       e.IDThread = fId;

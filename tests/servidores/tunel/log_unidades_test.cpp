@@ -161,7 +161,7 @@ TEST_F(LogUnidadesTunel, MilUnidadesSimuladasCadaUmaComSeuArquivoDoDiaSobOLimite
       120s, 200ms));
   sim.Parar();
   EXPECT_LE(logUnidades->MaximoObservado(), 64u);
-  static const std::regex in(R"(^IN \(([0-9a-f]{6}) 00 01 ([0-9a-f]{4})\) 1/1 \(([0-9A-F]*)\)$)");
+  static const std::regex in(R"(^IN \(([0-9A-F]{6}) 00 01 ([0-9A-F]{4})\) 1/1 \(([0-9A-F]*)\)$)");
   for (int i = 1; i <= 1000; i += 37) {
     const std::string serial = simulador::Serial("N", i);
     auto l = Linhas(ArquivoHoje(serial));
@@ -173,7 +173,7 @@ TEST_F(LogUnidadesTunel, MilUnidadesSimuladasCadaUmaComSeuArquivoDoDiaSobOLimite
     EXPECT_EQ(std::stoul(m[2].str(), nullptr, 16), simulador::RegistroLogin(serial, 5).size());
     EXPECT_EQ(Texto(l[1]), "IP = 127.0.0.1");
     // The login answer: the token never shows.
-    EXPECT_TRUE(std::regex_match(Texto(l[2]), std::regex(R"(^OUT\([0-9a-f]{6} 01 00 0008\) 1/1>\(\*{16}[0-9A-F]{12}\)$)")))
+    EXPECT_TRUE(std::regex_match(Texto(l[2]), std::regex(R"(^OUT\([0-9A-F]{6} 01 00 0008\) 1/1>\(\*{16}[0-9A-F]{12}\)$)")))
         << l[2];
     for (size_t k = 3; k < l.size(); ++k) {
       const std::string t = Texto(l[k]);
@@ -220,11 +220,11 @@ TEST_F(LogUnidadesTunel, PayloadDoQuadroEmHexaComSuasPartesEComandoEscritoComoOU
       "IP = 127.0.0.1",
       "OUT(" + id + " 01 00 0008) 1/1>(" + std::string(16, '*') + Hex(std::string(r + 13, 6)) + ")",
       "IN (" + id + " 00 01 0002) 1/1 (5B5B)",
-      "IN (" + id + " 0c 01 0004) 1/1 (5B6100FF)",
+      "IN (" + id + " 0C 01 0004) 1/1 (5B6100FF)",
       "(" + id + " ) PING",
-      "IN (" + id + " 00 01 05dc) 1/3 (" + h.substr(0, 1090) + ")",
-      "IN (" + id + " 00 01 05dc) 2/3 (" + h.substr(1090, 1090) + ")",
-      "IN (" + id + " 00 01 05dc) 3/3 (" + h.substr(2180) + ")",
+      "IN (" + id + " 00 01 05DC) 1/3 (" + h.substr(0, 1090) + ")",
+      "IN (" + id + " 00 01 05DC) 2/3 (" + h.substr(1090, 1090) + ")",
+      "IN (" + id + " 00 01 05DC) 3/3 (" + h.substr(2180) + ")",
       "OUT(" + id + " 01 00 0004) 1/1>(6B420102)",
       "IN (" + id + " 00 01 0002) 1/1 (5B5B)",
   };
