@@ -189,6 +189,10 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
         email->InformarNovoAlarme(e);
       }
     };
+    // A sender that keeps refusing alarms is ended; the next tick makes a new one.
+    h.DescartarEnviadorEmail = [this] {
+      if (auto email = ThrEmail()) email->Finalizar();
+    };
     // Driver alerts go out through the sector thread, only while it runs.
     h.Regras.EnviarAlertaMotorista = [this](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
       if (auto setores = ThrSetores(); setores && ServidorDisponivel().Setores) setores->EnviarAlertaMotorista(c);

@@ -1,8 +1,11 @@
 #include "servidores/processos/alarmes/uProcessarAlarme.h"
 
 #include <algorithm>
+#include <cmath>
+#include <thread>
 
 #include <fmt/format.h>
+#include <fmt/printf.h>
 
 #include "servidores/processos/uFuncoesServProcessos.h"
 
@@ -96,6 +99,8 @@ TProcessarAlarme::TProcessarAlarme(TNorvaleLogger& log, TContextoProcessar conte
       log, [this](int32_t operacao, const std::string& evento) { return fRegras->TemEventoFim(operacao, evento); });
   fTempoMaximoExcedido = plataforma::Agora();
   fTimer_Proc_Alarmes_Mot = plataforma::Agora();
+  // The first clean-up is today's: a start after that time runs it at the first round.
+  fUltimaVerificacaoBufferProcessos = std::floor(plataforma::Agora()) + fHost.HoraLimpezaBuffer;
   Iniciar();
 }
 
@@ -119,6 +124,7 @@ void TProcessarAlarme::AdicionarEventosColetor(const TipoGeoReferenciamento_Intf
     e->DataHoraAgendamento = ontem;
     fFilaColetor.push_back(std::move(e));
   }
+  FDebugColetor.TotalEspera.store(static_cast<int>(fFilaColetor.size()));
 }
 
 void TProcessarAlarme::NotificarHistorico(int32_t codigoVeiculo, int32_t codigoDispositivo, TDateTime dataHora) {
@@ -164,7 +170,9 @@ void TProcessarAlarme::ProcessarColetor() {
                                          [&](const auto& x) { return x->Codigo == e->Codigo; });
       if (!duplicado) fEsperaColetor.push_back(std::move(e));
     }
+    FDebugColetor.TotalEspera.store(static_cast<int>(fFilaColetor.size()));
   }
+  FDebugColetor.TotalExecutando.store(static_cast<int>(fEsperaColetor.size()));
   if (fEsperaColetor.empty()) {
     VerificarNotificacoesHistorico();
     return;
@@ -186,26 +194,100 @@ void TProcessarAlarme::ProcessarColetor() {
       ++it;
       continue;
     }
-    if (n.Codigo != 0) {
-      try {
-        Conexao().Iniciar();
-        auto& c = Cmd(cmdDeletarBufferProcessos, "DELETE FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = :CODIGO");
-        c.SetInt64("CODIGO", n.Codigo);
-        c.Executar();
-        Log().Adicionar(fmt::format("DeletarBufferProcessos - ({}): Veículo : {} - Registros Apagados: {}", n.Codigo,
-                                    n.CodigoVeiculo, c.LinhasAfetadas()));
-        Conexao().CommitRetaining();
-      } catch (const std::exception& e) {
-        Log().AdicionarErroCritico(&e, "DeletarBufferProcessos");
-        ReverterTransacao(&Conexao());
-        if (ExcecaoFinalizaThread(e)) throw;
-      }
-    }
+    if (n.Codigo != 0) DeletarBufferProcessos(n);
     fRegras->CancelarEspera(&n);
     it = fEsperaColetor.erase(it);
   }
   if (Conexao().Ativa()) Conexao().Commit();
+  FDebugColetor.TotalExecutando.store(0);
+  FDebugColetor.TotalEspera.fetch_add(static_cast<int>(fEsperaColetor.size()));
 }
+
+void TProcessarAlarme::DeletarBufferProcessos(const TipoGeoReferenciamento_Intf::TNotificacaoColetor& n) {
+  Log().InicioProcedimento(fmt::format("DeletarBufferProcessos - ({}): Veículo : {}", n.Codigo, n.CodigoVeiculo));
+  std::string passo;
+  try {
+    for (int tentativa = 1; tentativa <= 5; ++tentativa) {
+      passo = fmt::format("{}ª tentativa de excluir buffer", tentativa);
+      Conexao().Iniciar();
+      auto& c = Cmd(cmdDeletarBufferProcessos, "DELETE FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = :CODIGO");
+      c.SetInt64("CODIGO", n.Codigo);
+      c.Executar();
+      const auto apagados = c.LinhasAfetadas();
+      Conexao().CommitRetaining();
+      Log().Adicionar(fmt::format("{} - Registros Apagados: {}", passo, apagados));
+      if (apagados > 0 || TokenParada().stop_requested()) break;
+      // The store may not have committed the row yet: a short pause before the next attempt.
+      if (tentativa < 5) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "DeletarBufferProcessos " + passo);
+    ReverterTransacao(&Conexao());
+    if (ExcecaoFinalizaThread(e)) {
+      Log().TerminoProcedimento();
+      throw;
+    }
+  }
+  Log().TerminoProcedimento();
+}
+
+void TProcessarAlarme::VerificarTimeoutBuffer(TDateTime agora) {
+  if (agora <= fUltimaVerificacaoBufferProcessos) return;
+  const TDateTime corte = fUltimaVerificacaoBufferProcessos - 1;
+  std::string passo = "Timeout Buffer Processos - Limpar & Parametrizar";
+  try {
+    Conexao().Iniciar();  // statements are prepared inside a transaction
+    auto& c = Cmd(cmdDeletarBufferProcessosTimeOut,
+                  "DELETE FROM TABELAS_BUFFER_PROCESSOS WHERE DATAHORA_INSERCAO < :DATAHORA_ULTIMAINSERCAO");
+    c.SetDateTime("DATAHORA_ULTIMAINSERCAO", corte);
+    passo = "Timeout Buffer Processos - Executar";
+    c.Executar();
+    const auto apagados = c.LinhasAfetadas();
+    passo = "Timeout Buffer Processos - Commit";
+    Conexao().CommitRetaining();
+    if (apagados > 0) {
+      fBufferApagadosPorTempo.fetch_add(static_cast<uint64_t>(apagados));
+      Log().AdicionarFmt("* * * * Registros Apagados por TimeOut de Buffer: %d", true, stError,
+                         static_cast<int>(apagados));
+      // Events that old will never see their history: they are judged with what there is.
+      passo = "Timeout Buffer Processos - Criar Notificação Fake Periódico";
+      for (const auto& n : fEsperaColetor)
+        if (n->DataHora < corte) NotificarHistorico(n->CodigoVeiculo, n->CodigoDispositivo, n->DataHora);
+    }
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute(" + passo + ")");
+    ReverterTransacao(&Conexao());
+    fUltimaVerificacaoBufferProcessos += 1;
+    if (ExcecaoFinalizaThread(e)) throw;
+    return;
+  }
+  fUltimaVerificacaoBufferProcessos += 1;
+}
+
+void TProcessarAlarme::EnviarAlarmeEmail(const TAlarme& a) {
+  if (!fHost.Regras.InformarNovoAlarme) return;
+  try {
+    fHost.Regras.InformarNovoAlarme(a);
+    fErroEnvioEmail = 0;
+  } catch (const std::exception& e) {
+    Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute.EnviarAlarmeEmail => ");
+    // A sender that keeps refusing is replaced; the alarm itself stands.
+    if (++fErroEnvioEmail > 3) {
+      fErroEnvioEmail = 0;
+      if (fHost.DescartarEnviadorEmail) fHost.DescartarEnviadorEmail();
+    }
+  }
+}
+
+std::string TProcessarAlarme::Resumo(const char* sufixo, const TDebug& d) const {
+  return fmt::sprintf("%s: %.3d [X]; %.3d [W]", CompletarNome(NomeClasse() + sufixo), d.TotalExecutando.load(),
+                      d.TotalEspera.load());
+}
+std::string TProcessarAlarme::ResumoColetor() const { return Resumo(".Coletor", FDebugColetor); }
+std::string TProcessarAlarme::ResumoCumprimentos() const { return Resumo(".Cumprts.", FDebugCumprimentos); }
+std::string TProcessarAlarme::ResumoPacMan() const { return Resumo(".PacMan", FDebugPacMan); }
+std::string TProcessarAlarme::ResumoServidor() const { return Resumo(".Periodico", FDebugServidor); }
+std::string TProcessarAlarme::ResumoReprocessamento() const { return Resumo(".Reproc.", fDebugReprocessamento); }
 
 void TProcessarAlarme::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
   std::lock_guard g(scEventosServidor);
@@ -215,6 +297,7 @@ void TProcessarAlarme::GerarAlarmesPeriodico(const TipoGeoReferenciamento_Intf::
     p->Assign(*lista[i]);
     fFilaPeriodicos.push_back(std::move(p));
   }
+  FDebugServidor.TotalEspera.store(static_cast<int>(fFilaPeriodicos.size()));
 }
 
 void TProcessarAlarme::GerarAlarmesPacman(int32_t codigoInconformidade,
@@ -223,11 +306,13 @@ void TProcessarAlarme::GerarAlarmesPacman(int32_t codigoInconformidade,
   copia->Assign(p);
   std::lock_guard g(scEventosPacMan);
   fFilaPacman.push_back({codigoInconformidade, std::move(copia)});
+  FDebugPacMan.TotalEspera.store(static_cast<int>(fFilaPacman.size()));
 }
 
 void TProcessarAlarme::GerarAlarmesCumprimento(int tipo, const TSetorRealizado& sr, TDateTime dataHora) {
   std::lock_guard g(scEventosCumprimento);
   fFilaCumprimento.push_back({sr.CodigoSetorCumprimento, sr.CodigoVeiculo, sr.CodigoDispositivo, tipo, dataHora});
+  FDebugCumprimentos.TotalEspera.store(static_cast<int>(fFilaCumprimento.size()));
 }
 
 void TProcessarAlarme::GerarAlarmeTimer(const ServidorDataBase_Intf::TAlarmeTimer& alarme) {
@@ -288,7 +373,7 @@ void TProcessarAlarme::AoPerderConexao() {
        {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
         &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp, &cmdInserirVeiculosAlarmesEventos,
         &cmdCriar_Informacoes_Dinamicas, &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista,
-        &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
+        &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &cmdDeletarBufferProcessosTimeOut, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
     c->reset();
 }
 
@@ -422,6 +507,7 @@ void TProcessarAlarme::Ciclo() {
   ProcessarFilas();
   ProcessarDeslocamento();
   if (TokenParada().stop_requested()) return;
+  VerificarTimeoutBuffer(plataforma::Agora());
   ProcessarColetor();
   ProcessarTimers();
   if (fEnviar.GetCount() > 0) EnviarListaProcessada();
@@ -596,6 +682,8 @@ void TProcessarAlarme::Reprocessar() {
   Log().InicioProcedimento("Inicio Reprocessamento");
   try {
     Conexao().Iniciar();
+    fDebugReprocessamento.TotalEspera.store(1);
+    fDebugReprocessamento.TotalExecutando.store(0);
     passo = "[Reprocessamento] Verificar DB";
     struct TPedido {
       int32_t Veiculo;
@@ -614,6 +702,8 @@ void TProcessarAlarme::Reprocessar() {
       Conexao().Commit();
     } else {
       Log().Adicionar(fmt::format("[Reprocessamento] {} Agendamentos realizados", pedidos.size()));
+      fDebugReprocessamento.TotalExecutando.store(static_cast<int>(pedidos.size()));
+      fDebugReprocessamento.TotalEspera.store(static_cast<int>(pedidos.size()));
       const bool periodicos = fHost.ReprocessarAlarmesPeriodicos && fRegras->ExisteRegrasPeriodico();
       regras::TListaMenorData menores;
       ServidorDataBase_Intf::ListaInteiro veiculos;
@@ -629,6 +719,7 @@ void TProcessarAlarme::Reprocessar() {
         apagar.SetDateTime("I", p.Ini);
         apagar.SetDateTime("F", p.Fim);
         apagar.Executar();
+        fDebugReprocessamento.TotalExecutando.fetch_sub(1);
         if (!periodicos) continue;
         menores.AdicionarValor(p.Veiculo, p.Ini);
         passo = "[Reprocessamento] Buscando periódicos";
@@ -684,6 +775,8 @@ void TProcessarAlarme::Reprocessar() {
     }
     if (pedidos.size() < 50)
       fTempoMaximoExcedido = plataforma::Agora() + std::max(fHost.TempoMaximoEsperaAlarme(), 0) / 1440.0;
+    fDebugReprocessamento.TotalExecutando.store(0);
+    fDebugReprocessamento.TotalEspera.store(0);
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "Reprocessar Alarmes -> " + passo);
     ReverterTransacao(&Conexao());
@@ -833,13 +926,7 @@ bool TProcessarAlarme::ValidarUmAlarme(std::unique_ptr<TAlarme>& ptr) {
               "AlarmeEvento[{}]; IdentificadorEvento[{}]; Sincronizador[{}]",
               a.CodigoVeiculo, a.TipoDispositivo, a.CodigoAlarmeEvento, a.IdentificadorEvento, a.SincronizadorEvento));
         } else {
-          if (fHost.Regras.InformarNovoAlarme) {
-            try {
-              fHost.Regras.InformarNovoAlarme(a);
-            } catch (const std::exception& e) {
-              Log().AdicionarErroCritico(&e, "TProcessarAlarme.Execute.EnviarAlarmeEmail => ");
-            }
-          }
+          EnviarAlarmeEmail(a);
           if (mensagem && origem == "H") {
             char* fim = nullptr;
             const long long historico = std::strtoll(textoMensagem.c_str(), &fim, 10);
@@ -951,16 +1038,22 @@ void TProcessarAlarme::ProcessarFilas() {
       periodicos.push_back(std::move(fFilaPeriodicos.front()));
       fFilaPeriodicos.pop_front();
     }
+    FDebugServidor.TotalEspera.store(static_cast<int>(fFilaPeriodicos.size()));
+    FDebugServidor.TotalExecutando.store(static_cast<int>(periodicos.size()));
   }
   std::deque<TPacman> pacman;
   {
     std::lock_guard g(scEventosPacMan);
     pacman.swap(fFilaPacman);
+    FDebugPacMan.TotalEspera.store(0);
+    FDebugPacMan.TotalExecutando.store(static_cast<int>(pacman.size()));
   }
   std::deque<TCumprimento> cumprimento;
   {
     std::lock_guard g(scEventosCumprimento);
     cumprimento.swap(fFilaCumprimento);
+    FDebugCumprimentos.TotalEspera.store(0);
+    FDebugCumprimentos.TotalExecutando.store(static_cast<int>(cumprimento.size()));
   }
   if (periodicos.empty() && pacman.empty() && cumprimento.empty()) return;
   // The engine's alarms of these queues are written in one transaction and join the send list
@@ -972,13 +1065,22 @@ void TProcessarAlarme::ProcessarFilas() {
     for (const auto& p : periodicos) {
       if (TokenParada().stop_requested()) break;
       fRegras->GerarAlarmesPeriodico(*p, gerados);
+      FDebugServidor.TotalExecutando.fetch_sub(1);
     }
     fLogPeriodico->TerminoProcedimento();
   }
-  for (const auto& p : pacman) fRegras->GerarAlarmesPacman(p.CodigoInconf, *p.Ponto, gerados);
-  for (const auto& c : cumprimento)
+  for (const auto& p : pacman) {
+    fRegras->GerarAlarmesPacman(p.CodigoInconf, *p.Ponto, gerados);
+    FDebugPacMan.TotalExecutando.fetch_sub(1);
+  }
+  for (const auto& c : cumprimento) {
     fRegras->GerarAlarmesCumprimento(c.CodigoSetorCumprimento, c.CodigoVeiculo, c.CodigoDispositivo, c.Atraso,
                                      c.DataHora, gerados);
+    FDebugCumprimentos.TotalExecutando.fetch_sub(1);
+  }
+  FDebugServidor.TotalExecutando.store(0);
+  FDebugPacMan.TotalExecutando.store(0);
+  FDebugCumprimentos.TotalExecutando.store(0);
   if (Conexao().Ativa()) Conexao().Commit();
   for (int32_t i = 0; i < gerados.GetCount(); ++i) fEnviar.Add(Copiar(*gerados[i]));
 }

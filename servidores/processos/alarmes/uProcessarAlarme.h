@@ -46,6 +46,12 @@ struct THostAlarme {
   std::chrono::milliseconds Espera{333};
   // ITINERARIO/TempoAguardaProcessamento: ms an informed collector event waits before it is judged.
   std::function<int()> ItinerarioTempoAguardo = [] { return 100; };
+  // More than three hand-overs to the e-mail sender failed in a row: the host drops that sender
+  // and makes a new one.
+  std::function<void()> DescartarEnviadorEmail;
+  // Time of day of the daily clean-up of the process buffer table (rows inserted before that time
+  // of the previous day go).
+  TDateTime HoraLimpezaBuffer = 3.0 / 24.0;
 };
 
 class TProcessarAlarme : public TProcessar, public IProcessarAlarme, public IAlarmesSetores {
@@ -79,6 +85,14 @@ public:
   uint64_t AlarmesEnviados() const { return fEnviados.load(); }
   size_t Pendentes() const { return fPendentes.load(); }
   bool MotorInicializado() const { return fMotorPronto.load(); }
+  // Queue summaries for the server window: "<name>: 012 [X]; 340 [W]" (being handled, waiting).
+  std::string ResumoColetor() const;
+  std::string ResumoCumprimentos() const;
+  std::string ResumoPacMan() const;
+  std::string ResumoServidor() const;
+  std::string ResumoReprocessamento() const;
+  // Buffer rows removed by the daily clean-up so far.
+  uint64_t BufferApagadosPorTempo() const { return fBufferApagadosPorTempo.load(); }
 
 protected:
   std::chrono::milliseconds TempoEspera() override { return fHost.Espera; }
@@ -118,6 +132,12 @@ private:
   void ProcessarColetor();
   void VerificarNotificacoesHistorico();
   void ProcessarDeslocamento();
+  // The collector event's buffer row, in up to five attempts (the store may not have committed it yet).
+  void DeletarBufferProcessos(const TipoGeoReferenciamento_Intf::TNotificacaoColetor& n);
+  // Once a day: buffer rows inserted before the previous day's clean-up time go, and the events
+  // older than that which still wait for history are released.
+  void VerificarTimeoutBuffer(TDateTime agora);
+  void EnviarAlarmeEmail(const TAlarme& a);
   plataforma::bd::TComando& Cmd(std::unique_ptr<plataforma::bd::TComando>& c, const char* sql);
 
   THostAlarme fHost;
@@ -166,11 +186,20 @@ private:
   TDateTime fTempoMaximoExcedido = 0;
   TDateTime fTimer_Proc_Alarmes_Mot = 0;
   int fFalhasInicializacao = 0;
+  TDateTime fUltimaVerificacaoBufferProcessos = 0;  // next clean-up of the buffer table
+  int fErroEnvioEmail = 0;                          // hand-overs to the e-mail sender failed in a row
+  struct TDebug {
+    std::atomic<int> TotalExecutando{0}, TotalEspera{0};
+  };
+  // Indicative counters for the window: written without a lock by this thread and the producers.
+  TDebug FDebugPacMan, FDebugColetor, FDebugServidor, FDebugCumprimentos, fDebugReprocessamento;
+  std::string Resumo(const char* sufixo, const TDebug& d) const;
+  std::atomic<uint64_t> fBufferApagadosPorTempo{0};
 
   std::unique_ptr<plataforma::bd::TComando> qryAlarmesVeiculo, qryAlarmesNaoProcessados, qryInformacoes,
       qryVerificaAlarmes, qryVerificaAlarmesSemGmt, qryCarregarDadosAlarme, cmdCriarAlarmeValido, cmdApagarAlarmeTemp,
       cmdInserirVeiculosAlarmesEventos, cmdCriar_Informacoes_Dinamicas, cmdInserirRastreamentoHistoricoAlarmes,
-      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, qryReprocessamento,
+      cmdProcessarAlarmesMotorista, cmdApagarInfTemp, cmdDeletarBufferProcessos, cmdDeletarBufferProcessosTimeOut, qryReprocessamento,
       cmdApagarReprocessamento, qryPeriodicos;
 
   std::atomic<uint64_t> fRodadas{0}, fInseridos{0}, fEnviados{0};

@@ -3,7 +3,10 @@
 // alarms, a rule that stays true, the start-up drain in batches and a limit timer's alarm.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "componentes/Utils/FuncoesComuns.h"
@@ -123,6 +126,9 @@ protected:
     plataforma::config::DefinirPastaPrograma({});
   }
   void Iniciar() { alarme = std::make_unique<TProcessarAlarme>(*log, ctx, host); }
+  int64_t Buffer(int64_t codigo) {
+    return Contar(*banco, fmt::format("SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = {}", codigo));
+  }
   // A unit's alarm event as the store writes it, with two dynamic texts.
   void Evento(const char* evento, int segundo, int32_t lat = kDentroLat, int32_t lng = kDentroLng,
               const char* serie = "N0000001", int sincronizador = 0) {
@@ -329,9 +335,16 @@ TEST_F(ProcessadorAlarmes, EventoDoColetorViraAlarmeEItinerarioEsperaOHistorico)
   const uint64_t r = alarme->Rodadas();
   ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 5; }));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902"), 1);
+  // The window's summary shows it waiting.
+  EXPECT_EQ(alarme->ResumoColetor(), "TProcessarAlarme.Coletor.: 000 [X]; 001 [W]");
   alarme->NotificarHistorico(1, 1, quando - 1.0 / 1440);
   EXPECT_TRUE(Aguardar(
       [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 902") == 0; }));
+  EXPECT_TRUE(Aguardar([&] { return alarme->ResumoColetor() == "TProcessarAlarme.Coletor.: 000 [X]; 000 [W]"; }));
+  for (const auto& r : {alarme->ResumoCumprimentos(), alarme->ResumoPacMan(), alarme->ResumoServidor(),
+                        alarme->ResumoReprocessamento()})
+    EXPECT_EQ(r.substr(r.find(':')), ": 000 [X]; 000 [W]") << r;
+  EXPECT_EQ(alarme->ResumoServidor().substr(0, 27), "TProcessarAlarme.Periodico:");
 }
 
 // Sector runs for the itinerary rule: vehicle 1 runs compliance 40 (sector 4) from 09:00, still open;
@@ -437,6 +450,107 @@ TEST_F(ProcessadorAlarmes, ItinerarioNaoCumpridoAlarmaComOrigemSete) {
   ASSERT_TRUE(Aguardar(
       [&] { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGO = 904") == 0; }));
   EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 107"), 1);
+}
+
+// Hand-overs to the e-mail sender: three failures in a row leave the sender, the fourth drops it;
+// a success in between starts the count again. Every alarm is written whatever the sender did.
+TEST_F(ProcessadorAlarmes, EnviadorDeEmailQueFalhaQuatroVezesSeguidasEDescartado) {
+  const std::vector<bool> falha = {true, true, true, true, false, true, true, true, false};
+  std::atomic<size_t> chamadas{0};
+  std::atomic<int> descartes{0};
+  host.Regras.InformarNovoAlarme = [&](const ServidorDataBase_Intf::TAvisoNovosAlarmes&) {
+    const size_t i = chamadas.fetch_add(1);
+    if (i < falha.size() && falha[i]) throw std::runtime_error("sender gone");
+  };
+  host.DescartarEnviadorEmail = [&] { descartes.fetch_add(1); };
+  Iniciar();
+  std::vector<int> apos;  // descartes after each hand-over
+  for (size_t i = 0; i < falha.size(); ++i) {
+    Evento("E13", static_cast<int>(i) + 1);
+    ASSERT_TRUE(Aguardar([&] { return chamadas.load() == i + 1; })) << i;
+    apos.push_back(descartes.load());
+  }
+  EXPECT_EQ(apos, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1, 1}));
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == static_cast<int64_t>(falha.size()); }));
+}
+
+// The daily clean-up of the buffer table: rows inserted before the previous day's clean-up time
+// go, newer ones stay, and an event that old still waiting for its history is released and judged
+// (its own buffer row already gone: the five delete attempts find nothing and the walk goes on).
+TEST_F(ProcessadorAlarmes, LimpezaDiariaDoBufferApagaOsAntigosELiberaAEspera) {
+  const TDateTime agora = plataforma::Agora();
+  const TDateTime evento = std::floor(agora) - 3 + 10.0 / 24;  // three days ago, 10:00
+  Executar(*banco, "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA) VALUES (40, 4, 1)");
+  Executar(*banco,
+           "INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, CUMPRIDO) VALUES (40, 1, 'F')");
+  {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando c(t,
+                               "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATAHORA_INICIO, "
+                               "CODIGO_SETORES_CUMPRIMENTO) VALUES (1, 4, 1, :INICIO, 40)");
+    c.SetDateTime("INICIO", evento - 1.0 / 24);
+    c.Executar();
+    plataforma::bd::TComando b(t,
+                               "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, DATAHORA_INSERCAO) "
+                               "VALUES (:CODIGO, 1, :INSERCAO)");
+    for (int64_t codigo : {905, 906}) {
+      b.LimparParametros();
+      b.SetInt64("CODIGO", codigo);
+      b.SetDateTime("INSERCAO", evento);
+      b.Executar();
+    }
+    t.Commit();
+  }
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (907, 1)");  // now
+  Executar(*banco, "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO) VALUES (908, 1)");
+  // Today's clean-up a few seconds from now, so that the event is already waiting when it runs.
+  host.HoraLimpezaBuffer = agora - std::floor(agora) + 10.0 / 86400;
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  alarme->AdicionarEventosColetor(*Coletor(905, 78, evento));
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  ASSERT_EQ(Linhas("CODIGOALARMEEVENTO = 107"), 0);
+  ASSERT_EQ(alarme->BufferApagadosPorTempo(), 0u);  // the event waits before the clean-up runs
+  ASSERT_TRUE(Aguardar([&] { return alarme->BufferApagadosPorTempo() == 2; }));
+  EXPECT_EQ(Buffer(905) + Buffer(906), 0);
+  EXPECT_EQ(Buffer(907) + Buffer(908), 2);
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 107 AND REGRA_ORIGEM = 7") == 1; }));
+  // Later events are still judged and their rows removed.
+  alarme->AdicionarEventosColetor(*Coletor(907, 77, agora));
+  EXPECT_TRUE(Aguardar([&] { return Buffer(907) == 0 && Linhas("CODIGOALARMEEVENTO = 106") == 1; }));
+  EXPECT_EQ(Buffer(908), 1);
+  EXPECT_EQ(alarme->BufferApagadosPorTempo(), 2u);  // once a day
+}
+
+// Without a download notice, a history wait ends after ITINERARIO/TimeOut minutes (5..30): the
+// event is then informed and its vehicle's periodic time moved just past it.
+TEST_F(ProcessadorAlarmes, EsperaDeHistoricoTerminaNoTempoLimite) {
+  struct Caso {
+    int configurado, minutos;
+  } casos[] = {{3, 5}, {5, 5}, {12, 12}, {45, 30}};
+  for (const auto& c : casos) {
+    regras::THostRegras h;
+    h.ItinerarioTimeOut = [&] { return c.configurado; };
+    regras::TControleRegrasAlarmes motor(*log, *log, h, 0);
+    regras::TVeiculoRegra::TDados d;
+    d.CodigoVeiculo = 1;
+    d.CodigoDispositivo = 1;
+    auto v = std::make_shared<regras::TVeiculoRegra>(d, -23.55, -46.63, 0.0);
+    TipoGeoReferenciamento_Intf::TNotificacaoColetor ev;
+    ev.CodigoVeiculo = 1;
+    ev.CodigoDispositivo = 1;
+    ev.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, 7);
+    const TDateTime antes = plataforma::Agora();
+    motor.AdicionarEsperaBaixaHistorico(v, 0, &ev);
+    const TDateTime depois = plataforma::Agora();
+    motor.VerificarTimeoutHistoricoColeta(antes + c.minutos / 1440.0 - 2.0 / 86400);
+    EXPECT_TRUE(motor.TemEsperaBaixaHistorico()) << c.configurado;
+    motor.VerificarTimeoutHistoricoColeta(depois + c.minutos / 1440.0 + 1.0 / 86400);
+    EXPECT_FALSE(motor.TemEsperaBaixaHistorico()) << c.configurado;
+    EXPECT_EQ(ev.Status, TipoGeoReferenciamento_Intf::StatusNotificacao_Informado);
+    EXPECT_GT(v->PosicaoPeriodico().DataHora, ev.DataHora);
+  }
 }
 
 }  // namespace
