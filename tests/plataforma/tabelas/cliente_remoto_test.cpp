@@ -60,7 +60,13 @@ TEST_F(ClienteRemoto, MestreEDetalheNovosRecebemAsChavesDoServidor) {
   EXPECT_EQ(Coluna(lotes, "DESCRICAO"), "LOTE 7,LOTE 9");
   ASSERT_TRUE(lotes.Localizar("CODIGO", {7}));
   EXPECT_EQ(Coluna(dispositivos, "CODIGO"), "100,101");
-  EXPECT_EQ(lotes.Campos()[1].Rotulo, "Descrição");
+  // The catalogue's display metadata comes with the fields.
+  const auto& campos = lotes.Campos();
+  EXPECT_EQ(campos[lotes.IndiceCampo("DESCRICAO")].Rotulo, "Descrição");
+  EXPECT_EQ(campos[lotes.IndiceCampo("CODIGOEMPRESA")].Largura, 0);
+  EXPECT_TRUE(campos[lotes.IndiceCampo("DATAHORA_CADASTRO")].SomenteLeitura);
+  EXPECT_EQ(campos[lotes.IndiceCampo("DATAHORA_CADASTRO")].Formato, "dd/mm/yyyy hh:nn:ss");
+  EXPECT_TRUE(campos[lotes.IndiceCampo("CODIGO")].Chave);
 
   // The second client reads first, in its own order, on its own row.
   auto db2 = Entrar("OUTRA%PC2");
