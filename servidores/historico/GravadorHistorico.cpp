@@ -1,0 +1,32 @@
+// GravadorHistorico: the history store service ("DBDispositivosHistorico" on the broker).
+#include <memory>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/ServidorTramix_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/servico/servico.h"
+#include "servidores/historico/uDMPrincipal.h"
+
+int main(int argc, char** argv) {
+  std::unique_ptr<hist::TdmPrincipal> dm;
+  plataforma::servico::DefinicaoServico d;
+  d.nome = "GravadorHistorico";
+  d.nomeExibicao = "Norvale - DBDispositivosHistorico";
+  d.iniciar = [&](plataforma::servico::Contexto& c) {
+    plataforma::config::DefinirPastaPrograma(c.PastaConfig());
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    ServidorTramix_Intf::Registrar();
+    hist::TOpcoesDM o;
+    o.Pasta = c.PastaConfig();
+    o.Programa = c.Programa();
+    dm = std::make_unique<hist::TdmPrincipal>(c.Io(), o);
+    dm->Iniciar();
+  };
+  d.parar = [&](plataforma::servico::Contexto&) {
+    if (dm) dm->Parar();
+    dm.reset();
+  };
+  return plataforma::servico::ExecutarServico(argc, argv, d);
+}

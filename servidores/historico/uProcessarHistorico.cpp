@@ -1,0 +1,1024 @@
+#include "servidores/historico/uProcessarHistorico.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "componentes/Geo/DistanciaGPS.h"
+#include "componentes/Utils/FuncoesComuns.h"
+#include "plataforma/base/texto.h"
+
+namespace hist {
+
+using namespace plataforma;
+using namespace plataforma::bd;
+using dbd::ReverterTransacao;
+using DBDispositivos_Intf::ListaPontosBaixaHistorico;
+using DBDispositivos_Intf::THistoricoRastreamento;
+using DBDispositivos_Intf::TLocalizacaoZORO;
+using DBDispositivos_Intf::TPontosBaixaRastreamento;
+
+namespace {
+constexpr int kMaximoCiclo = 150;
+constexpr int kMinutosSilencio = 150;
+
+const char* TF(bool b) { return b ? "T" : "F"; }
+int64_t Segundos(TDateTime dt) { return static_cast<int64_t>(std::floor(dt * 86400.0 + 1e-6)); }
+int AnoDe(TDateTime dt) { return Decodificar(dt).ano; }
+std::string Texto(TDateTime dt) { return DateTimeToStrSec(dt); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+TVeiculoBaixaHistoricoLog::~TVeiculoBaixaHistoricoLog() {
+  if (Log) Log->AdicionarFmt("[%s] Finalizando Objeto", false, stDebug, NumeroSerie);
+}
+
+void TVeiculoBaixaHistoricoLog::RegistrarTrena(int64_t codigo, int32_t valor, TDateTime local, TDateTime gmt) {
+  TrenaCodigoAnterior = UltimaTrena.Codigo;
+  UltimaTrena = {codigo, valor, local, gmt};
+}
+
+void TVeiculoBaixaHistoricoLog::AlterarHodometro(int64_t metros) {
+  if (metros < 0) {
+    if (Log)
+      Log->AdicionarFmt("NÃO FOI PERMITIDO A ALTERAÇÃO DE HODOMETRO PARA [%d] - MANTIDO [%d]", false, stError, metros,
+                        HodometroBase);
+    return;
+  }
+  HodometroBase = metros;
+}
+
+bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido) {
+  if (armazenado < 0) return false;
+  if (versao == 0)
+    return (armazenado == 127 && recebido == 1) || (armazenado == 255 && recebido == 0) || recebido == armazenado + 1;
+  if (versao == 1) return (armazenado == 65535 && recebido == 0) || recebido == armazenado + 1;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The worker's statements, prepared on its transaction; dropped when the attachment breaks.
+struct TProcessarHistorico::TEstado {
+  std::unique_ptr<TComando> historico, idPacote, controle, evento, temperatura, rfid, info, inconformidade, maior,
+      controleParcial;
+};
+
+TProcessarHistorico::TProcessarHistorico(int32_t numeroThread, dbd::TContextoProcessar contexto,
+                                         TServicosHistorico servicos, uint32_t tempoEspera)
+    : TProcessar(fmt::sprintf("TProcessarHistorico%.2d", numeroThread), std::move(contexto), tempoEspera),
+      numeroThread_(numeroThread),
+      servicos_(std::move(servicos)),
+      bd_(std::make_unique<TEstado>()) {}
+
+TProcessarHistorico::~TProcessarHistorico() { EncerrarThread(); }
+
+void TProcessarHistorico::InicializarVariaveisBD() { TProcessar::InicializarVariaveisBD(); }
+
+void TProcessarHistorico::AoPerderConexao() { bd_ = std::make_unique<TEstado>(); }
+
+void TProcessarHistorico::ProcessarHistorico(TPacoteHistorico pacote) {
+  const std::string ns = pacote.Pacote ? pacote.Pacote->NumeroSerie : std::string();
+  {
+    std::lock_guard g(SecaoCritica);
+    listaHistorico_.push_back(std::move(pacote));
+    totalEspera_ = static_cast<int>(listaHistorico_.size());
+    QtdeNaFila = totalEspera_.load();
+  }
+  AdicionarListaControle(ns, 0);
+}
+
+void TProcessarHistorico::AdicionarComandoPendente(TSolicitacaoBaixaHist solicitacao) {
+  const std::string ns = solicitacao.NumeroSerie;
+  {
+    std::lock_guard g(scListaComandos_);
+    listaComandosPendentes_.push_back(std::move(solicitacao));
+  }
+  AdicionarListaControle(ns, 0);
+}
+
+void TProcessarHistorico::AdicionarListaControle(const std::string& numeroSerie, TDateTime referencia) {
+  const std::string ns = plataforma::Aparar(numeroSerie);
+  if (ns.empty()) return;
+  std::lock_guard g(scListaControle_);
+  for (auto* v : listaControle_)
+    if (v->NumeroSerie == ns) return;
+  for (auto& v : listaVeiculos_)
+    if (v->NumeroSerie == ns) {
+      listaControle_.push_back(v.get());
+      if (referencia > 0) v->DataHoraUltimaInformacao = referencia;
+      return;
+    }
+}
+
+TNorvaleLogger& TProcessarHistorico::LogVeiculo(TVeiculoBaixaHistoricoLog& v) {
+  if (!v.Log) {
+    std::string passo;
+    v.Log = CriarLogger("Logs/DBDispositivosHistorico/" + dbd::SerialSeguroParaArquivo(v.NumeroSerie) + "/",
+                        "TProcessarHistorico_", passo);
+  }
+  v.Log->SetLogLevel(LogProcessador().LogLevel());
+  return *v.Log;
+}
+
+TVeiculoBaixaHistoricoLog* TProcessarHistorico::BuscarVeiculo(const std::string& numeroSerie) {
+  for (auto& v : listaVeiculos_)
+    if (v->NumeroSerie == numeroSerie) {
+      LogVeiculo(*v);
+      return v.get();
+    }
+  return nullptr;
+}
+
+void TProcessarHistorico::CarregarVeiculos() {
+  std::lock_guard g(scListaControle_);
+  std::vector<std::pair<std::string, TDateTime>> emEspera;
+  for (auto* v : listaControle_) emEspera.emplace_back(v->NumeroSerie, v->DataHoraUltimaInformacao);
+  listaControle_.clear();
+  LogProcessador().AdicionarFmt("Limpar Lista de Identificação de veículos [%.3d itens]", false, stDebug,
+                                static_cast<int>(listaVeiculos_.size()));
+  listaVeiculos_.clear();
+  const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();
+  std::string passo = "Abrir Transação";
+  try {
+    AbrirTransacao();
+    passo = "qryIdentificarVeiculo";
+    TComando q(Transacao(),
+               "SELECT D.NUMERO_SERIE, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, V.CODIGOEMPRESA, "
+               "DIH.ULTIMO_PACOTE_PERIODICO, DIH.DATAHORA_ULTIMO_HISTORICO AS MAIOR_DATA, DIH.ULTIMO_HODOMETRO, "
+               "DIH.ULTIMO_HODOMETRO_SOBRA, DIH.ULTIMO_HORIMETRO, DIH.ULTIMA_LATITUDE, DIH.ULTIMA_LONGITUDE, "
+               "DIH.ULTIMO_PERIODICO_CONHECIDO, DIH.ULTIMO_PERIODICO_CONHECIDOGMT, DIH.IGNICAO, "
+               "COALESCE(DIH.CONSUMO_ABSOLUTO, 0) AS CONSUMO_ABSOLUTO, RH.TRENA, RH.CODIGO AS CODIGOHISTORICO, "
+               "RH.DATAHORA AS DATAHORA_TRENA, RH.DATAHORA_GMT AS DATAHORA_TRENAGMT, DIH.EM_COLETA, "
+               "VCH.SEQUENCIA AS SEQUENCIAL_CONTROLE_HISTORICO "
+               "FROM VEICULOS_DISPOSITIVOS VD "
+               "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' "
+               "LEFT JOIN VEICULOS_CONTROLE_HISTORICO VCH ON VCH.CODIGOVEICULO = V.CODIGO "
+               "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+               "JOIN DISPOSITIVOS_INFO_HISTORICOS DIH ON DIH.CODIGODISPOSITIVO = D.CODIGO "
+               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+               "LEFT JOIN RASTREAMENTO_HISTORICO RH ON RH.CODIGO = DIH.ULTIMA_TRENA_CONHECIDA "
+               "WHERE VD.REMOVIDO = 'F' ORDER BY D.NUMERO_SERIE");
+    q.Executar();
+    auto i32 = [&](const char* c) { return q.Campo(c).IsNull() ? 0 : q.Campo(c).AsInteger(); };
+    auto dt = [&](const char* c) { return q.Campo(c).IsNull() ? TDateTime(0) : q.Campo(c).AsDateTime(); };
+    int total = 0;
+    while (!getTerminated() && q.Proximo()) {
+      ++total;
+      const std::string ns = q.Campo("NUMERO_SERIE").AsString();
+      const int cv = i32("CODIGOVEICULO"), cd = i32("CODIGODISPOSITIVO");
+      // The units the store knows have a serial whose characters 2 to 8 are digits.
+      bool valido = ns.size() >= 8;
+      for (size_t k = 1; valido && k < 8; ++k) valido = ns[k] >= '0' && ns[k] <= '9';
+      if (!valido) {
+        LogProcessador().AdicionarFmt("Desconsiderar Veiculo e Dispositivo [%.4d - %.4d] - [%s]", false, stDebug, cv,
+                                      cd, ns);
+        continue;
+      }
+      auto v = std::make_unique<TVeiculoBaixaHistoricoLog>();
+      v->NumeroSerie = ns;
+      v->CodigoVeiculo = cv;
+      v->CodigoDispositivo = cd;
+      v->CodigoEmpresa = i32("CODIGOEMPRESA");
+      v->DataHoraBaixaHistorico = dt("MAIOR_DATA");
+      v->EmColeta = !q.Campo("EM_COLETA").IsNull() && q.Campo("EM_COLETA").AsString() == "T";
+      v->Ignicao = !q.Campo("IGNICAO").IsNull() && q.Campo("IGNICAO").AsString() == "T";
+      v->Hodometro = i32("ULTIMO_HODOMETRO");
+      v->HodometroSobra = i32("ULTIMO_HODOMETRO_SOBRA");
+      v->Horimetro = i32("ULTIMO_HORIMETRO");
+      v->Latitude = i32("ULTIMA_LATITUDE");
+      v->Longitude = i32("ULTIMA_LONGITUDE");
+      v->UltimoPeriodicoConhecido.DataHora = dt("ULTIMO_PERIODICO_CONHECIDO");
+      v->UltimoPeriodicoConhecido.DataHoraGMT = dt("ULTIMO_PERIODICO_CONHECIDOGMT");
+      v->ConsumoAbsolutoAnterior = i32("CONSUMO_ABSOLUTO");
+      v->SequencialControle = i32("SEQUENCIAL_CONTROLE_HISTORICO");
+      v->AlterarHodometro(v->Hodometro * 1000 + v->HodometroSobra);
+      v->HorimetroReferenciaSegundos = v->Horimetro;
+      v->HorimetroReferenciaData = v->DataHoraBaixaHistorico;
+      if (!q.Campo("CODIGOHISTORICO").IsNull())
+        v->RegistrarTrena(q.Campo("CODIGOHISTORICO").AsInt64(), i32("TRENA"), dt("DATAHORA_TRENA"),
+                          dt("DATAHORA_TRENAGMT"));
+      v->IDPacote = q.Campo("ULTIMO_PACOTE_PERIODICO").IsNull() ? ConstanteBaixaHistorico
+                                                                : q.Campo("ULTIMO_PACOTE_PERIODICO").AsInteger();
+      v->DataHoraUltimaInformacao = depuracao ? Agora() - 1.0 : ProximaVerificacao();
+      LogProcessador().AdicionarFmt("Identificar Veiculo e Dispositivo [%.4d - %.4d] - [%s] : Controle [%.5d] "
+                                    "MaiorData: [%s]",
+                                    false, stDebug, cv, cd, ns, v->IDPacote, Texto(v->DataHoraBaixaHistorico));
+      listaVeiculos_.push_back(std::move(v));
+    }
+    LogProcessador().AdicionarFmt("Total de registros: %d", false, stDebug, total);
+    Transacao().Commit();
+    LogProcessador().AdicionarFmt("Registros Carregados: %d", false, stDebug, static_cast<int>(listaVeiculos_.size()));
+  } catch (const std::exception& e) {
+    ReverterTransacao(&Transacao());
+    LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("%s[%d].%s", NomeClasse(), numeroThread_, passo), false);
+    throw;
+  }
+  for (auto& [ns, ref] : emEspera) {
+    for (auto& v : listaVeiculos_)
+      if (v->NumeroSerie == ns) {
+        listaControle_.push_back(v.get());
+        if (ref > 0) v->DataHoraUltimaInformacao = ref;
+        break;
+      }
+  }
+}
+
+void TProcessarHistorico::RegistrarHorimetro(TVeiculoBaixaHistoricoLog& v, int32_t minutos, TDateTime gmt) {
+  v.Horimetro = minutos * 60;
+  v.HorimetroReferenciaSegundos = v.Horimetro;
+  v.HorimetroReferenciaData = gmt;
+}
+
+// ---------------------------------------------------------------------------------------------
+void TProcessarHistorico::Processar() {
+  auto& log = LogProcessador();
+  std::vector<TPacoteHistorico> interna;
+  try {
+    if (RecarregarVeiculos) {
+      log.Adicionar("Carregar Lista Veiculos", false, {}, stDebug);
+      CarregarVeiculos();
+      RecarregarVeiculos = false;
+    }
+    bool pendentes;
+    {
+      std::lock_guard g(scListaComandos_);
+      pendentes = !listaComandosPendentes_.empty();
+    }
+    if (pendentes) ProcessarComandosPendentes();
+    {
+      std::lock_guard g(SecaoCritica);
+      log.AdicionarFmt("ListaHistorico.Count = %.2d - ListaInterna.Count = %.2d", false, stDebug,
+                       static_cast<int>(listaHistorico_.size()), 0);
+      const size_t n = std::min<size_t>(kMaximoCiclo, listaHistorico_.size());
+      for (size_t i = 0; i < n; ++i) interna.push_back(std::move(listaHistorico_[i]));
+      listaHistorico_.erase(listaHistorico_.begin(), listaHistorico_.begin() + static_cast<long>(n));
+      totalEspera_ = static_cast<int>(listaHistorico_.size());
+      QtdeNaFila = totalEspera_.load();
+    }
+    if (!interna.empty()) {
+      log.AdicionarFmt("Total de registros a processar: %d", false, stDebug, static_cast<int>(interna.size()));
+      TDateTime limite = 0;
+      const int n = static_cast<int>(interna.size());
+      for (int k = 0; k < n && !getTerminated(); ++k) {
+        try {
+          ProcessarPacote(interna[static_cast<size_t>(k)], k, n, limite);
+        } catch (const std::exception& e) {
+          if (!ErroDeConexao(e)) throw;
+          // The database went away: this packet and the rest of the cycle go back ahead of the
+          // queue, unacknowledged; the vehicles are read again on the new attachment.
+          RecarregarVeiculos = true;
+          ReverterTransacao(&Transacao());
+          std::lock_guard g(SecaoCritica);
+          DevolverAFrente(listaHistorico_, interna, static_cast<size_t>(k));
+          totalEspera_ = static_cast<int>(listaHistorico_.size());
+          throw;
+        }
+        interna[static_cast<size_t>(k)].Conclusao.reset();
+        ++concluidos_;
+      }
+      if (getTerminated()) {
+        // Packets not reached stay unacknowledged: the broker delivers them again.
+        std::lock_guard g(SecaoCritica);
+        for (auto& p : interna)
+          if (p.Pacote && p.Conclusao) listaHistorico_.push_back(std::move(p));
+      }
+    }
+    log.Adicionar("Liberar Variáveis", false, {}, stDebug);
+    tentativasExcecao_ = 0;
+  } catch (const std::exception& e) {
+    if (ErroDeConexao(e)) {
+      totalExecucao_ = 0;
+      throw;
+    }
+    ++tentativasExcecao_;
+    if (tentativasExcecao_ < 3) {
+      const std::string t = fmt::sprintf("Thr[%.2d] [%d de 3] Tentativa de tratar exceção: %s", numeroThread_,
+                                         tentativasExcecao_, e.what());
+      LogPrincipal().Adicionar(t, false, {}, stError);
+      log.Adicionar(t, false, {}, stError);
+    } else {
+      LogPrincipal().Adicionar(
+          fmt::sprintf("Thr[%.2d] Finalizando Thread por excesso de exceção: %s", numeroThread_, e.what()), false, {},
+          stError);
+      Finalizar();
+    }
+    // The packets taken in this cycle were not written: they are delivered again.
+    std::lock_guard g(SecaoCritica);
+    for (auto& p : interna)
+      if (p.Pacote) listaHistorico_.push_back(std::move(p));
+  }
+  totalExecucao_ = 0;
+  QtdeEmProcessamento = 0;
+  if (!listaEnvio_.empty()) {
+    log.AdicionarFmt("Enviando %d notificações de baixa de historico pro servidor de processos", false, stDebug,
+                     static_cast<int>(listaEnvio_.size()));
+    try {
+      for (size_t i = 0; i < listaEnvio_.size(); ++i) {
+        log.AdicionarFmt("NotificarTerminoComandoBaixaHistorico [%d de %d]", false, stDebug, static_cast<int>(i),
+                         static_cast<int>(listaEnvio_.size()) - 1);
+        if (servicos_.NotificarTerminoComandoBaixaHistorico)
+          servicos_.NotificarTerminoComandoBaixaHistorico(listaEnvio_[i]);
+      }
+    } catch (const std::exception& e) {
+      LogPrincipal().AdicionarErroCritico(&e, "NotificarTerminoComandoBaixaHistorico", false);
+    }
+    listaEnvio_.clear();
+  }
+}
+
+void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, TDateTime& limite) {
+  auto& log = LogProcessador();
+  if (!item.Pacote) return;
+  auto& p = *item.Pacote;
+  log.AdicionarFmt("[%.2d de %d] - Registro sendo Processado", false, stDebug, k, n);
+  totalExecucao_ = n - k;
+  QtdeEmProcessamento = n - k;
+  const auto inicio = std::chrono::steady_clock::now();
+  std::string passo = "BuscarVeiculo";
+  TVeiculoBaixaHistoricoLog* v = nullptr;
+  try {
+    log.AdicionarFmt("[%.3d/%.3d] - BuscarVeiculo - %s", false, stDebug, k + 1, n, p.NumeroSerie);
+    v = BuscarVeiculo(p.NumeroSerie);
+    if (!v) {
+      log.AdicionarFmt("[%.3d/%.3d] - BuscarVeiculo [%s]: Não Encontrado", false, stError, k + 1, n, p.NumeroSerie);
+      return;
+    }
+    auto& logV = LogVeiculo(*v);
+    const int npontos = p.GetPontosLista().GetCount();
+    log.AdicionarFmt("[%.3d/%.3d] - Processando [%d] Histórico - %s", false, stDebug, k + 1, n, npontos,
+                     p.NumeroSerie);
+    logV.InicioProcedimentoFmt("Processamento Histórico [Thr: %.2d]", false, stDebug, numeroThread_);
+    passo = "Abrindo Transação";
+    AbrirTransacao();
+    limite = Agora() + CodificarHora(23, 59, 59);
+    passo = "RecuperarDataHoraBanco";
+    if (v->DataHoraBaixaHistorico == 0) {
+      if (!bd_->maior)
+        bd_->maior = std::make_unique<TComando>(Transacao(),
+                                                "SELECT MAX(RH.DATAHORA_GMT) MAIOR_DATA FROM RASTREAMENTO_HISTORICO RH "
+                                                " WHERE RH.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+      bd_->maior->SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+      bd_->maior->Executar();
+      if (bd_->maior->Proximo()) {
+        if (!bd_->maior->Campo(0u).IsNull()) v->DataHoraBaixaHistorico = bd_->maior->Campo(0u).AsDateTime();
+        bd_->maior->Fechar();
+      }
+    }
+    const auto decorrido = std::chrono::steady_clock::now() - inicio;
+    if (decorrido >= std::chrono::seconds(10)) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(decorrido).count();
+      const std::string t = fmt::sprintf("*************************** PROBLEMAS COM O AVL - %s [%.2d:%.2d.%.3d]",
+                                         p.NumeroSerie, static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
+                                         static_cast<int>(ms % 1000));
+      log.Adicionar(t, false, {}, stError);
+      logV.Adicionar(t, false, {}, stError);
+    }
+    bool aceito = false;
+    if (npontos == 0) {
+      passo = "Validando Pacote";
+      log.Adicionar("Nenhum registro foi encontrado - Validando Pacote", false, {}, stDebug);
+      if (p.TipoBaixa)
+        AtualizarPacote(*v, p.Versao == 0 ? 255 : p.IDPacotes, &p.GetUltimaPosicaoConhecida(), 0);
+      else
+        ValidarPacoteDispositivo(*v, p.IDPacotes, &p.GetUltimaPosicaoConhecida(), p.Tecnologia, p.Dispositivo);
+    } else {
+      passo = "Validar Sequência";
+      const bool replicado = servicos_.VerificarReplicado && servicos_.VerificarReplicado(p.NumeroSerie);
+      const bool sequencia = replicado || ValidarSequencia(*v, p);
+      if (getTerminated()) {
+        logV.TerminoProcedimento(false);
+        ReverterTransacao(&Transacao());
+        return;
+      }
+      if (sequencia) {
+        if (!replicado) RemoverDuplicados(*v, p);
+        int inseridos = 0;
+        if (p.GetPontosLista().GetCount() > 0) {
+          passo = "InserirPontos";
+          inseridos = InserirPontos(*v, p, limite);
+        } else {
+          logV.Adicionar(p.NumeroSerie + " - Não possui pontos de histórico após limpeza de pontos duplicados - Salvo "
+                                         "ultimas informações conhecidas",
+                         false, {}, stDebug);
+        }
+        aceito = p.GetPontosLista().GetCount() > 0;
+        passo = "AtualizarInfoPacote";
+        AtualizarInfoPacote(*v, p, inseridos);
+      } else {
+        passo = "GerarBaixaHistorico";
+        const auto& ultimo = *p.GetPontosLista().GetItems(npontos - 1);
+        GerarBaixaHistorico(*v, p.Dispositivo, "Baixa Histórico - Falta de Pacote Periódico", ultimo.DataHoraGMT,
+                            &p.GetUltimaPosicaoConhecida(), p.Tecnologia);
+      }
+    }
+    if (aceito) {
+      log.Adicionar("Adicionando notificação de baixa de histórico", false, {}, stDebug);
+      listaEnvio_.push_back({v->CodigoVeiculo, v->CodigoDispositivo, v->DataHoraBaixaHistorico});
+    }
+    passo = "Commitar Transação";
+    if (Transacao().Ativa())
+      Transacao().Commit();
+    else
+      log.Adicionar("Transação não está aberta", false, {}, stDebug);
+    NotificarBus(*v, aceito, p.GetPontosLista(), p.GetUltimaPosicaoConhecida());
+    logV.TerminoProcedimento(false);
+  } catch (const std::exception& e) {
+    if (ErroDeConexao(e)) throw;
+    RecarregarVeiculos = true;
+    LogPrincipal().AdicionarErroCritico(&e, fmt::sprintf("Thr [%.2d] %s.%s", numeroThread_, NomeClasse(), passo),
+                                        false);
+    ReverterTransacao(&Transacao());
+    log.AdicionarErroCritico(&e, passo, false);
+    if (v) {
+      v->IDPacote = ConstanteBaixaHistorico;
+      if (v->Log) v->Log->AdicionarErroCritico(&e, passo, false);
+    }
+  }
+}
+
+bool TProcessarHistorico::ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const THistoricoRastreamento& p) {
+  auto& logV = LogVeiculo(v);
+  logV.Adicionar(std::string("Verificar Pacotes | TipoBaixa = ") + TF(p.TipoBaixa), false, {}, stDebug);
+  if (p.TipoBaixa) return true;
+  if (v.IDPacote < 0) {
+    logV.AdicionarFmt("DiferençasPacotes : Recebido [%d] NoBanco [%d]", false, stDebug, p.IDPacotes, v.IDPacote);
+    return false;
+  }
+  if (p.Versao == 0 || p.Versao == 1)
+    logV.Adicionar(fmt::format("ValidandoPacotes Versão {} [com pontos] - {} - {}", p.Versao, v.IDPacote, p.IDPacotes),
+                   false, {}, stDebug);
+  return PacoteEmSequencia(p.Versao, v.IDPacote, p.IDPacotes);
+}
+
+void TProcessarHistorico::RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p) {
+  auto& lista = p.GetPontosLista();
+  auto& logV = LogVeiculo(v);
+  logV.Adicionar(fmt::format("Procurar em {} Pontos por Duplicados <= {}", lista.GetCount(),
+                             Texto(v.DataHoraBaixaHistorico)),
+                 false, {}, stDebug);
+  const int64_t ultimo = Segundos(v.DataHoraBaixaHistorico);
+  for (int i = lista.GetCount() - 1; i >= 0; --i) {
+    const auto& pt = *lista.GetItems(i);
+    if (Segundos(pt.DataHoraGMT) <= ultimo) {
+      logV.AdicionarFmt("[%s] Deletou ponto duplicado: [%s] - GMT [%s]", false, stDebug, v.NumeroSerie,
+                        Texto(pt.DataHora), Texto(pt.DataHoraGMT));
+      lista.Delete(i);
+    }
+  }
+}
+
+void TProcessarHistorico::GravarControle(TVeiculoBaixaHistoricoLog& v) {
+  if (!bd_->controle)
+    bd_->controle = std::make_unique<TComando>(
+        Transacao(),
+        "UPDATE OR INSERT INTO VEICULOS_CONTROLE_HISTORICO (CODIGOVEICULO, SEQUENCIA) VALUES (:CODIGOVEICULO, "
+        ":SEQUENCIA) MATCHING (CODIGOVEICULO)");
+  bd_->controle->SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
+  bd_->controle->SetInteger("SEQUENCIA", v.SequencialControle);
+  bd_->controle->Executar();
+}
+
+int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p, TDateTime limite) {
+  auto& lista = p.GetPontosLista();
+  const int n = lista.GetCount();
+  auto& logV = LogVeiculo(v);
+  logV.AdicionarFmt("Gerar %d chaves para pontos a serem inseridos", false, stDebug, n);
+  const int64_t ultima = Banco().ProximoValorGerador(Transacao(), "GEN_RASTREAMENTO_HISTORICO", n);
+  logV.AdicionarFmt("Inserir %d Pontos", false, stDebug, n);
+  auto& e = *bd_;
+  if (!e.historico)
+    e.historico = std::make_unique<TComando>(
+        Transacao(),
+        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGO_PENDENCIA, "
+        "SEQUENCIAL_CONTROLE_VEICULO, EM_COLETA, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, "
+        "SINALCELULAR, SINALGPS, TEMPOMOVIMENTO, CONSUMO, IGNICAO, PARADO, CHUVA, ABERTURA_PORTA, FECHAMENTO_PORTA, "
+        "TRENA, CONSUMO_ABSOLUTO, FRENAGEM, GIROMOTOR, TEMPERATURA, HODOMETRO, HODOMETRO_SOBRA, HORIMETRO) VALUES "
+        "(:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :CODIGO_PENDENCIA, :SEQUENCIAL_CONTROLE_VEICULO, :EM_COLETA, "
+        ":DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALCELULAR, :SINALGPS, :TEMPOMOVIMENTO, "
+        ":CONSUMO, :IGNICAO, :PARADO, :CHUVA, :ABERTURA_PORTA, :FECHAMENTO_PORTA, :TRENA, :CONSUMO_ABSOLUTO, "
+        ":FRENAGEM, :GIROMOTOR, :TEMPERATURA, :HODOMETRO, :HODOMETRO_SOBRA, :HORIMETRO)");
+  if (!e.inconformidade)
+    e.inconformidade = std::make_unique<TComando>(
+        Transacao(),
+        "INSERT INTO INCONFORMIDADES_EQUIPAMENTOS (CODIGO_VEICULO, DATA_HORA, CODIGO_RASTREAMENTO_HISTORICO, "
+        "QUANTIDADE_EXCEDIDA) VALUES (:CODIGO_VEICULO, :DATA_HORA, :CODIGO_RASTREAMENTO_HISTORICO, "
+        ":QUANTIDADE_EXCEDIDA)");
+  if (!e.info)
+    e.info = std::make_unique<TComando>(Transacao(),
+                                        "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, "
+                                        "UNIDADE_MEDIDA_ID) VALUES (:CODIGOHISTORICO, :IDENTIFICADOR, :VALOR, "
+                                        ":UNIDADE_MEDIDA_ID)");
+  if (!e.rfid)
+    e.rfid = std::make_unique<TComando>(Transacao(),
+                                        "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) "
+                                        "VALUES (:CODIGO, :RFID)");
+  if (!e.evento)
+    e.evento = std::make_unique<TComando>(
+        Transacao(),
+        "INSERT INTO ALARMES_TEMPOREAL (CODIGO, IDENTIFICADOR_TECNOLOGIA, IDENTIFICADOR_EVENTO, "
+        "IDENTIFICADOR_DISPOSITIVO, NUMERO_SERIE, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, SINALGPS, "
+        "DIRECAO, INFORMACAO_ADICIONAL, ORIGEM) VALUES (NEXT VALUE FOR GEN_ALARMES_TEMPOREAL, '10', :EVENTO, '00', "
+        ":NUMERO_SERIE, :DATAHORA, :DATAHORA_GMT, :LATITUDE, :LONGITUDE, :VELOCIDADE, :SINALGPS, 0, :INFO, 'H')");
+  if (!e.temperatura)
+    e.temperatura = std::make_unique<TComando>(
+        Transacao(),
+        "INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1, SENSOR2, SENSOR3, SENSOR4, SENSOR5) "
+        "VALUES (:CODIGOHISTORICO, :SENSOR1, :SENSOR2, :SENSOR3, :SENSOR4, :SENSOR5)");
+  if (!e.controleParcial)
+    e.controleParcial = std::make_unique<TComando>(
+        Transacao(),
+        "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET DATAHORA_ULTIMO_HISTORICO = :DATAHORA_ULTIMO_HISTORICO "
+        "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+  auto info = [&](int64_t chave, const char* id, const std::string& valor, const std::string* unidade) {
+    e.info->LimparParametros();
+    e.info->SetInt64("CODIGOHISTORICO", chave);
+    e.info->SetString("IDENTIFICADOR", id);
+    e.info->SetString("VALOR", valor);
+    if (unidade) e.info->SetString("UNIDADE_MEDIDA_ID", *unidade);
+    e.info->Executar();
+  };
+  int inseridos = 0;
+  for (int i = 0; i < n && !getTerminated(); ++i) {
+    const int64_t chave = ultima - n + 1 + i;
+    auto& pt = *lista.GetItems(i);
+    e.historico->LimparParametros();
+    v.IDPacote = p.IDPacotes;
+    if (pt.DataHora >= limite) {
+      logV.AdicionarFmt("Registro NÃO Inserido :: Registro[%d] Veiculo[%d] Dispositivo[%d] DataHora[%s] Latitude[%d] "
+                        "Longitude[%d] < Tempo [Tempo]",
+                        false, stError, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, Texto(pt.DataHora), pt.Latitude,
+                        pt.Longitude);
+    } else {
+      if (pt.EmColeta != DBDispositivos_Intf::TInfoStatusColeta_Desconhecido)
+        v.EmColeta = pt.EmColeta == DBDispositivos_Intf::TInfoStatusColeta_EmColeta;
+      if (i % 50 == 0 || i == n - 1)
+        logV.AdicionarFmt("%.3dº Registro Inserido : Veiculo[%d] Dispositivo[%d] Chave[%d] DataHora[%s] Latitude[%d] "
+                          "Longitude[%d] EmColeta[%s]",
+                          false, stDebug, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, chave, Texto(pt.DataHora),
+                          pt.Latitude, pt.Longitude, TF(v.EmColeta));
+      pt.Codigo = static_cast<int32_t>(chave);
+      v.SequencialControle = v.SequencialControle >= 2147483647 ? 1 : v.SequencialControle + 1;
+      pt.SequencialControleVeiculo = v.SequencialControle;
+      auto& h = *e.historico;
+      h.SetInt64("CODIGO", chave);
+      h.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
+      h.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
+      h.SetInteger("CODIGO_PENDENCIA", p.CodPendencia);
+      h.SetInteger("SEQUENCIAL_CONTROLE_VEICULO", v.SequencialControle);
+      h.SetString("EM_COLETA", TF(v.EmColeta));
+      h.SetDateTime("DATAHORA", pt.DataHora);
+      h.SetDateTime("DATAHORA_GMT", pt.DataHoraGMT);
+      h.SetInteger("LATITUDE", pt.Latitude);
+      h.SetInteger("LONGITUDE", pt.Longitude);
+      h.SetInteger("VELOCIDADE", pt.Velocidade);
+      h.SetInteger("SINALCELULAR", pt.SinalCelular);
+      h.SetInteger("SINALGPS", pt.SinalGPS);
+      h.SetDouble("TEMPOMOVIMENTO", pt.TempoMovimento);
+      h.SetString("CONSUMO", pt.Consumo);
+      h.SetString("IGNICAO", pt.Ignicao);
+      h.SetString("PARADO", pt.Parado);
+      h.SetString("CHUVA", pt.Chuva);
+      h.SetString("ABERTURA_PORTA", pt.AberturaPorta);
+      h.SetString("FECHAMENTO_PORTA", pt.FechamentoPorta);
+      if (pt.Trena >= 0)
+        h.SetInteger("TRENA", pt.Trena);
+      else if (v.UltimaTrena.DataHoraGMT > 0)
+        h.SetInteger("TRENA", v.UltimaTrena.Valor);
+      if (pt.ConsumoAbsoluto >= 1)
+        h.SetInteger("CONSUMO_ABSOLUTO", pt.ConsumoAbsoluto);
+      else if (v.ConsumoAbsolutoAnterior >= 1)
+        h.SetInteger("CONSUMO_ABSOLUTO", v.ConsumoAbsolutoAnterior);
+      if (pt.Frenagem >= 0) h.SetInteger("FRENAGEM", pt.Frenagem);
+      if (pt.GiroMotor >= 0) h.SetInteger("GIROMOTOR", pt.GiroMotor);
+      if (pt.Temperatura >= -40.0) h.SetDouble("TEMPERATURA", pt.Temperatura);
+      // Jump check.
+      double d = 0;
+      if (v.Latitude != 0 && v.Longitude != 0)
+        d = DistanciaPontosGPS(v.Longitude / 1000000.0, v.Latitude / 1000000.0, pt.Longitude / 1000000.0,
+                               pt.Latitude / 1000000.0);
+      if (d > servicos_.KMCorteHistorico) {
+        e.inconformidade->LimparParametros();
+        e.inconformidade->SetInteger("CODIGO_VEICULO", v.CodigoVeiculo);
+        e.inconformidade->SetDateTime("DATA_HORA", pt.DataHora);
+        e.inconformidade->SetInt64("CODIGO_RASTREAMENTO_HISTORICO", chave);
+        e.inconformidade->SetDouble("QUANTIDADE_EXCEDIDA", d);
+        e.inconformidade->Executar();
+      }
+      // Odometer.
+      const int64_t hodometroPonto = pt.Hodometro;
+      const int32_t horimetroPonto = pt.Horimetro;
+      const int32_t trenaPonto = pt.Trena;
+      const int32_t consumoPonto = pt.ConsumoAbsoluto;
+      const auto emColetaPonto = pt.EmColeta;
+      bool usouRelativo = false;
+      if (hodometroPonto > 0) {
+        v.AlterarHodometro(hodometroPonto);
+        v.Hodometro = v.HodometroBase / 1000;
+        v.HodometroSobra = static_cast<int32_t>(v.HodometroBase % 1000);
+        v.HodometroDoDispositivo = true;
+      } else if (pt.HodometroRelativo >= 0) {
+        const int64_t total = v.HodometroBase + pt.HodometroRelativo;
+        v.Hodometro = total / 1000;
+        v.HodometroSobra = static_cast<int32_t>(total % 1000);
+        v.HodometroDoDispositivo = true;
+        usouRelativo = true;
+      } else {
+        logV.AdicionarFmt("Cálculo hodômetro: Latitude[%d] Longitude[%d] Hodometro Absoluto[%d]", false, stDebug,
+                          v.Latitude, v.Longitude, v.Hodometro);
+        if (v.Latitude != 0 && v.Longitude != 0 && v.Hodometro > 0) {
+          logV.Adicionar("Hodômetro inserido por latitude/ longitude", false, {}, stDebug);
+          const int64_t total = v.Hodometro * 1000 + v.HodometroSobra + static_cast<int64_t>(std::floor(d));
+          v.Hodometro = total / 1000;
+          v.HodometroSobra = static_cast<int32_t>(total % 1000);
+        }
+      }
+      v.Latitude = pt.Latitude;
+      v.Longitude = pt.Longitude;
+      if (v.Hodometro > 0) {
+        h.SetInteger("HODOMETRO", static_cast<int32_t>(v.Hodometro));
+        h.SetInteger("HODOMETRO_SOBRA", v.HodometroSobra);
+      }
+      v.DataHoraBaixaHistorico = pt.DataHoraGMT;
+      v.Ignicao = pt.Ignicao == "T";
+      // Hour-meter: a point earlier than the reading the estimate starts from gets none (the
+      // hours between would be counted backwards as if they had passed).
+      if (horimetroPonto >= 1) {
+        h.SetInteger("HORIMETRO", horimetroPonto);
+        RegistrarHorimetro(v, horimetroPonto, v.DataHoraBaixaHistorico);
+      } else if (pt.Latitude != 0 && pt.Longitude != 0 && v.Horimetro >= 1 &&
+                 pt.DataHoraGMT >= v.HorimetroReferenciaData) {
+        const int64_t seg = Segundos(pt.DataHoraGMT) - Segundos(v.HorimetroReferenciaData);
+        v.Horimetro = static_cast<int32_t>(seg + v.HorimetroReferenciaSegundos);
+        h.SetInteger("HORIMETRO", v.Horimetro / 60);
+      }
+      h.Executar();
+      ++inseridos;
+      // Side rows.
+      if (pt.RFIDs)
+        for (int r = 0; r < pt.RFIDs->GetCount(); ++r) {
+          e.rfid->SetInt64("CODIGO", chave);
+          e.rfid->SetString("RFID", pt.RFIDs->GetItems(r));
+          e.rfid->Executar();
+        }
+      if (pt.Peso && !pt.Peso->Identificador.empty()) {
+        const std::string u = std::to_string(pt.Peso->Unidade_Medida);
+        info(chave, pt.Peso->Identificador.c_str(), fmt::format("{}", pt.Peso->Valor), &u);
+      }
+      if (hodometroPonto > 0) {
+        info(chave, "46", fmt::format("{}", hodometroPonto / 1000.0), nullptr);
+      } else if (usouRelativo) {
+        static const std::string kRelativo = "Hodometro Relativo";
+        info(chave, "46+", std::to_string(pt.HodometroRelativo), &kRelativo);
+      }
+      if (horimetroPonto >= 1) info(chave, "47", std::to_string(horimetroPonto), nullptr);
+      if (trenaPonto >= 0) info(chave, "51", std::to_string(trenaPonto), nullptr);
+      if (pt.TrenaDelta >= 1) info(chave, "54", std::to_string(pt.TrenaDelta), nullptr);
+      if (consumoPonto >= 1) info(chave, "52", std::to_string(consumoPonto), nullptr);
+      if (emColetaPonto != DBDispositivos_Intf::TInfoStatusColeta_Desconhecido)
+        info(chave, "48", emColetaPonto == DBDispositivos_Intf::TInfoStatusColeta_EmColeta ? "1" : "0", nullptr);
+      pt.Hodometro = v.Hodometro;
+      pt.HodometroSobra = v.HodometroSobra;
+      if (horimetroPonto < 1) pt.Horimetro = v.Horimetro / 60;
+      if (trenaPonto < 0 && v.UltimaTrena.DataHoraGMT > 0) pt.Trena = v.UltimaTrena.Valor;
+      if (trenaPonto >= 0) v.RegistrarTrena(chave, trenaPonto, pt.DataHora, pt.DataHoraGMT);
+      if (consumoPonto < 1 && v.ConsumoAbsolutoAnterior >= 1) pt.ConsumoAbsoluto = v.ConsumoAbsolutoAnterior;
+      if (consumoPonto >= 1) v.ConsumoAbsolutoAnterior = consumoPonto;
+      if (emColetaPonto == DBDispositivos_Intf::TInfoStatusColeta_Desconhecido)
+        pt.EmColeta = v.EmColeta ? DBDispositivos_Intf::TInfoStatusColeta_EmColeta
+                                 : DBDispositivos_Intf::TInfoStatusColeta_SemColeta;
+      if (pt.Eventos && pt.Eventos->GetCount() > 0) {
+        logV.Adicionar("SalvarEventos", false, {}, stDebug);
+        for (int k = 0; k < pt.Eventos->GetCount(); ++k) {
+          logV.Adicionar("ExecutarComando.InserirEvento", false, {}, stDebug);
+          auto& ev = *e.evento;
+          ev.SetString("EVENTO", std::to_string(pt.Eventos->GetItems(k)));
+          ev.SetString("NUMERO_SERIE", p.NumeroSerie);
+          ev.SetDateTime("DATAHORA", pt.DataHora);
+          ev.SetDateTime("DATAHORA_GMT", pt.DataHoraGMT);
+          ev.SetInteger("LATITUDE", pt.Latitude);
+          ev.SetInteger("LONGITUDE", pt.Longitude);
+          ev.SetInteger("VELOCIDADE", pt.Velocidade);
+          ev.SetInteger("SINALGPS", pt.SinalGPS);
+          ev.SetString("INFO", std::to_string(chave));
+          ev.Executar();
+        }
+      }
+      if (pt.SensoresTemperatura && pt.SensoresTemperatura->GetCount() > 0) {
+        const auto& ls = *pt.SensoresTemperatura;
+        logV.AdicionarFmt("[%s] Salvando %d informações de temperatura às %s [ID=%d]", false, stDebug, p.NumeroSerie,
+                          ls.GetCount(), Texto(pt.DataHora), chave);
+        auto& t = *e.temperatura;
+        t.LimparParametros();
+        t.SetInt64("CODIGOHISTORICO", chave);
+        for (int k = 0; k < ls.GetCount(); ++k) {
+          const auto& s = *ls.GetItems(k);
+          if (s.NumeroSensor >= 1 && s.NumeroSensor <= 5)
+            t.SetDouble(fmt::format("SENSOR{}", s.NumeroSensor), s.TemperaturaSensor / 10.0);
+        }
+        t.Executar();
+      }
+    }
+    if (i >= 1 && i % 500 == 0) {
+      // What an intermediate commit makes permanent, the device row knows too: a download
+      // delivered again after a crash then finds these points already stored.
+      logV.Adicionar("CommitRetaining", false, {}, stDebug);
+      e.controleParcial->SetDateTime("DATAHORA_ULTIMO_HISTORICO", v.DataHoraBaixaHistorico);
+      e.controleParcial->SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
+      e.controleParcial->Executar();
+      GravarControle(v);
+      Transacao().CommitRetaining();
+    }
+  }
+  return inseridos;
+}
+
+void TProcessarHistorico::AtualizarInfoPacote(TVeiculoBaixaHistoricoLog& v, const THistoricoRastreamento& p,
+                                              int pontos) {
+  int32_t numero;
+  if (p.Versao == 0)
+    numero = p.IDPacotes == ConstanteBaixaHistorico ? ConstanteBaixaHistorico : (p.TipoBaixa ? 255 : p.IDPacotes);
+  else if (p.Versao == 1)
+    numero = p.IDPacotes;
+  else {
+    LogVeiculo(v).Adicionar("Não atualizou info Pacote. Versão = " + std::to_string(p.Versao), false, {}, stDebug);
+    return;
+  }
+  AtualizarPacote(v, numero, &p.GetUltimaPosicaoConhecida(), pontos);
+  v.DataHoraUltimaInformacao = p.IDPacotes == ConstanteBaixaHistorico ? Agora() + 120.0 / 1440.0 : Agora();
+}
+
+void TProcessarHistorico::AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t numero, const TLocalizacaoZORO* posicao,
+                                          int pontos) {
+  auto& e = *bd_;
+  const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();
+  auto& logV = LogVeiculo(v);
+  auto passo = [&](const std::string& s, bool marcado) {
+    if (marcado || depuracao)
+      logV.AdicionarFmt("[%s] AtualizarPacote(Dispositivo[%d] IdPacote[%d] DataHora[%s] TevePontos[%s]).%s", false,
+                        marcado ? stError : stDebug, v.NumeroSerie, v.CodigoDispositivo, numero,
+                        Texto(v.DataHoraBaixaHistorico), TF(pontos > 0), s);
+  };
+  AbrirTransacao();
+  if (!e.idPacote)
+    e.idPacote = std::make_unique<TComando>(
+        Transacao(),
+        "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = :ULTIMO_PACOTE, DATAHORA_ULTIMOPACOTE = "
+        "CURRENT_TIMESTAMP, SINCRONIZACAO_EXPORTACAO = COALESCE(:SINCRONIZA_EXPORTACAO, SINCRONIZACAO_EXPORTACAO), "
+        "DATAHORA_ULTIMO_HISTORICO = COALESCE(:DATAHORA_ULTIMO_HISTORICO, DATAHORA_ULTIMO_HISTORICO), "
+        "ULTIMO_PERIODICO_CONHECIDO = COALESCE(:ULTIMO_PERIODICO_CONHECIDO, ULTIMO_PERIODICO_CONHECIDO), "
+        "ULTIMO_PERIODICO_CONHECIDOGMT = COALESCE(:ULTIMO_PERIODICO_CONHECIDOGMT, ULTIMO_PERIODICO_CONHECIDOGMT), "
+        "ULTIMO_HODOMETRO = :HODOMETRO, ULTIMO_HODOMETRO_SOBRA = :HODOMETRO_SOBRA, ULTIMO_HORIMETRO = :HORIMETRO, "
+        "ULTIMA_LATITUDE = :LATITUDE, ULTIMA_LONGITUDE = :LONGITUDE, IGNICAO = :IGNICAO, EM_COLETA = :EM_COLETA, "
+        "CONSUMO_ABSOLUTO = :CONSUMO_ABSOLUTO, ULTIMA_TRENA_CONHECIDA = COALESCE(CAST(:ULTIMA_TRENA_CONHECIDA AS "
+        "BIGINT), ULTIMA_TRENA_CONHECIDA) WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+  auto& c = *e.idPacote;
+  c.LimparParametros();
+  c.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
+  c.SetInteger("ULTIMO_PACOTE", numero);
+  if (pontos > 0) {
+    c.SetString("SINCRONIZA_EXPORTACAO", "F");
+    c.SetDateTime("DATAHORA_ULTIMO_HISTORICO", v.DataHoraBaixaHistorico);
+  }
+  if (posicao) {
+    if (AnoDe(posicao->DataHora) > 2000) c.SetDateTime("ULTIMO_PERIODICO_CONHECIDO", posicao->DataHora);
+    if (AnoDe(posicao->DataHoraGMT) > 2000) c.SetDateTime("ULTIMO_PERIODICO_CONHECIDOGMT", posicao->DataHoraGMT);
+    if (posicao->Tipo == "S") {
+      if (posicao->Hodometro > 0 && v.HodometroDoDispositivo) {
+        passo(fmt::sprintf("[STATUS] Alterando Hodometro: %d", posicao->Hodometro), true);
+        v.AlterarHodometro(posicao->Hodometro);
+        v.Hodometro = v.HodometroBase / 1000;
+        v.HodometroSobra = static_cast<int32_t>(v.HodometroBase % 1000);
+      } else if (posicao->Hodometro < 0) {
+        passo(fmt::sprintf("[STATUS] Descartando Hodometro Negativo: %d", posicao->Hodometro), true);
+      }
+      if (posicao->Horimetro > 0) RegistrarHorimetro(v, posicao->Horimetro, posicao->DataHoraGMT);
+    }
+  }
+  passo("Parametros Gerais", false);
+  if (v.HodometroDoDispositivo) {
+    v.Hodometro = v.HodometroBase / 1000;
+    v.HodometroSobra = static_cast<int32_t>(v.HodometroBase % 1000);
+    v.HodometroDoDispositivo = false;
+  }
+  c.SetInteger("HODOMETRO", static_cast<int32_t>(v.Hodometro));
+  c.SetInteger("HODOMETRO_SOBRA", v.HodometroSobra);
+  c.SetInteger("HORIMETRO", v.Horimetro);
+  c.SetInteger("LATITUDE", v.Latitude);
+  c.SetInteger("LONGITUDE", v.Longitude);
+  c.SetString("IGNICAO", TF(v.Ignicao));
+  c.SetString("EM_COLETA", TF(v.EmColeta));
+  if (v.TrenaAlterada()) c.SetInt64("ULTIMA_TRENA_CONHECIDA", v.UltimaTrena.Codigo);
+  if (v.ConsumoAbsolutoAnterior > 0) c.SetInteger("CONSUMO_ABSOLUTO", v.ConsumoAbsolutoAnterior);
+  c.Executar();
+  const auto linhas = c.LinhasAfetadas();
+  if (pontos > 0) {
+    passo("Parametrizar Controle Sequencial Veiculo", false);
+    passo("Executar Controle Sequencial Veiculo", false);
+    GravarControle(v);
+    passo("Executado Controle Sequencial Veiculo", false);
+  }
+  passo("Verificar Trena", false);
+  if (v.TrenaAlterada() && servicos_.NotificarTrena) {
+    try {
+      servicos_.NotificarTrena(v.CodigoVeiculo, v.CodigoDispositivo, v.UltimaTrena.DataHora, v.UltimaTrena.DataHoraGMT,
+                               v.UltimaTrena.Valor);
+    } catch (const std::exception& ex) {
+      logV.AdicionarErroCritico(&ex, "NotificarTrena", false);
+      LogPrincipal().AdicionarFmt("[%s] NotificarTrena", false, stError, v.NumeroSerie);
+    }
+  }
+  passo(fmt::sprintf("%d Registros Atualizados", static_cast<int>(linhas)), true);
+  v.IDPacote = numero;
+  if (posicao && posicao->DataHoraGMT != 0) v.UltimoPeriodicoConhecido.Assign(*posicao);
+}
+
+void TProcessarHistorico::ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v, int32_t idPacote,
+                                                   const TLocalizacaoZORO* posicao, const std::string& tecnologia,
+                                                   const std::string& dispositivo) {
+  auto& logV = LogVeiculo(v);
+  auto msg = [&](const std::string& t) {
+    logV.Adicionar(fmt::sprintf("[%s] ValidarPacoteDispositivo:  %s", v.NumeroSerie, t), false, {}, stDebug);
+  };
+  msg(fmt::sprintf("ValidandoPacotes [sem pontos] - [Veiculo.IdPacote = %.3d] x [IdPacote = %.3d]", v.IDPacote,
+                   idPacote));
+  const bool replicado = servicos_.VerificarReplicado && servicos_.VerificarReplicado(v.NumeroSerie);
+  bool emSequencia;
+  int32_t recebido = idPacote;
+  if (idPacote != -1 && !replicado) {
+    emSequencia = (v.IDPacote == 127 && idPacote == 1) || (v.IDPacote == 255 && idPacote == 0) ||
+                  (v.IDPacote != ConstanteBaixaHistorico && idPacote == v.IDPacote + 1);
+  } else {
+    emSequencia = true;
+    if (idPacote == -1) recebido = v.IDPacote;
+  }
+  if (emSequencia) {
+    AbrirTransacao();
+    AtualizarPacote(v, recebido, posicao, 0);
+  } else if (recebido == ConstanteBaixaHistorico) {
+    msg(fmt::sprintf("Veiculo.IdPacote[%d] <> IdPacote[%d] - NÃO Pedir Baixa <IdPacote = ConstanteBaixaHistorico> - "
+                     "Atualizar Pacote",
+                     v.IDPacote, recebido));
+    AtualizarPacote(v, ConstanteBaixaHistorico, posicao, 0);
+  } else {
+    msg(fmt::sprintf("Veiculo.IdPacote[%d] <> IdPacote[%d] - Pedir Baixa", v.IDPacote, recebido));
+    GerarBaixaHistorico(v, dispositivo, "Baixa Histórico - ValidarPacoteDispositivo", 0, posicao, tecnologia);
+  }
+  msg(fmt::sprintf("Liberando Validação(%s - %d)", v.NumeroSerie, recebido));
+}
+
+void TProcessarHistorico::ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao,
+                                           const std::string& tecnologia, const std::string& dispositivo) {
+  DBDispositivos_Intf::TEnvioComandos c;
+  c.CodigoDispositivo = v.CodigoDispositivo;
+  c.CodigoVeiculo = v.CodigoVeiculo;
+  c.TunelOrigem = "00";
+  c.CodigoTipoDispositivo = v.CodigoTipoDispositivo;
+  c.CodigoGrupoCRC = v.CodigoGrupoCgVeiculo;
+  c.CRC = v.CgVeiculoCrc;
+  c.TipoComando = "BHR";
+  c.Descricao = descricao;
+  c.IdentificadorTecnologia = tecnologia;
+  c.IdentificadorDispositivo = dispositivo;
+  c.NumeroSerie = v.NumeroSerie;
+  c.Ultima_DataHora = v.DataHoraBaixaHistorico;
+  c.UltimoSerial = 0;
+  servicos_.ProcessarComando(c);
+}
+
+void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, const std::string& dispositivo,
+                                              const std::string& motivo, TDateTime recebido,
+                                              const TLocalizacaoZORO* posicao, const std::string& tecnologia) {
+  auto& logV = LogVeiculo(v);
+  auto msg = [&](const std::string& t, TLogLevel nivel = stDebug) {
+    logV.Adicionar(fmt::sprintf("GerarBaixaHistorico [%s]:  %s", v.NumeroSerie, t), false, {}, nivel);
+  };
+  try {
+    msg("Iniciando");
+    if (v.DataHoraBaixaHistorico > recebido && v.IDPacote != ConstanteBaixaHistorico) {
+      msg(fmt::sprintf(" * * * * * Comando não gerado devido Histórico recebido [%s] ser anterior ao último histórico "
+                       "conhecido [%s]",
+                       Texto(recebido), Texto(v.DataHoraBaixaHistorico)));
+    } else if (servicos_.InserirComandoHistorico && !servicos_.InserirComandoHistorico()) {
+      msg(" * * * * * Comando não gerado devido configuração do DBDispositivos para não gerar comando de baixa de "
+          "histórico");
+    } else {
+      msg("DataHistorico: " + Texto(v.DataHoraBaixaHistorico) + " | Mensagem: " + motivo + " | TemLog: T");
+      DBDispositivos_Intf::TEnvioComandos c;
+      if (servicos_.ProcessarComando) {
+        ProcessarComando(v, motivo, tecnologia, dispositivo);
+        v.DataHoraUltimaInformacao = ProximaVerificacao();
+      } else {
+        msg(" * * * * * Comando não gerado devido não encontrar Thread para gerar");
+      }
+    }
+    if (posicao && v.IDPacote != ConstanteBaixaHistorico) {
+      msg("| -> AtualizaPacote [Veiculo.IDPacote]");
+      AbrirTransacao();
+      AtualizarPacote(v, ConstanteBaixaHistorico, posicao, 0);
+    }
+  } catch (const std::exception& e) {
+    if (ErroDeConexao(e)) throw;
+    v.DataHoraUltimaInformacao = Agora();
+    LogProcessador().AdicionarErroCritico(&e, "GerarBaixaHistorico", false);
+    LogPrincipal().AdicionarErroCritico(&e, "GerarBaixaHistorico", false);
+    logV.AdicionarErroCritico(&e, "GerarBaixaHistorico", false);
+  }
+}
+
+void TProcessarHistorico::ProcessarComandosPendentes() {
+  std::vector<TSolicitacaoBaixaHist> local;
+  {
+    std::lock_guard g(scListaComandos_);
+    local.swap(listaComandosPendentes_);
+  }
+  auto& log = LogProcessador();
+  if (servicos_.InserirComandoHistorico && !servicos_.InserirComandoHistorico()) {
+    log.Adicionar(" * * * * * ProcessarComandosPendentes -> Comando não gerado devido configuração do DBDispositivos "
+                  "para não gerar comando de baixa de histórico",
+                  false, {}, stError);
+    return;
+  }
+  for (auto& s : local) {
+    log.AdicionarFmt("[%s] Buscar Veiculo", false, stDebug, s.NumeroSerie);
+    auto* v = BuscarVeiculo(s.NumeroSerie);
+    if (!v) {
+      log.AdicionarFmt("[%s] ProcessarComandosPendentes.Veículo não identificado", false, stError, s.NumeroSerie);
+      continue;
+    }
+    auto& logV = LogVeiculo(*v);
+    const bool temWorker = static_cast<bool>(servicos_.ProcessarComando);
+    logV.InicioProcedimento("ProcessarComandosPendentes [" + s.NumeroSerie +
+                                "]. Solicitado Gerar Comando Baixa Histórico [\"" + s.Descricao + "\"]: " + TF(temWorker),
+                            false, true, stDebug);
+    try {
+      if (temWorker) ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
+      v->HodometroDoDispositivo = false;
+      logV.AdicionarFmt("Informar AtualizarPacote Hod[%d] AtualizarHod[%s]", false, stDebug,
+                        s.UltimaPosicaoConhecida ? s.UltimaPosicaoConhecida->Hodometro : 0, "F");
+      // Its own committed transaction: the packets of the cycle come after it.
+      AbrirTransacao();
+      AtualizarPacote(*v, ConstanteBaixaHistorico, s.UltimaPosicaoConhecida.get(), 0);
+      Transacao().Commit();
+      v->DataHoraUltimaInformacao = ProximaVerificacao();
+    } catch (const std::exception& e) {
+      if (ErroDeConexao(e)) throw;
+      ReverterTransacao(&Transacao());
+      logV.AdicionarErroCritico(&e, "ProcessarComandosPendentes", false);
+    }
+    logV.TerminoProcedimento(false);
+  }
+}
+
+void TProcessarHistorico::VerificarBaixasAtrasadas() {
+  const bool depuracao = servicos_.ModoDepuracao && servicos_.ModoDepuracao();
+  const double limite = depuracao ? 1 : kMinutosSilencio;
+  std::vector<TVeiculoBaixaHistoricoLog*> controle;
+  {
+    std::lock_guard g(scListaControle_);
+    controle = listaControle_;
+  }
+  const TDateTime agora = Agora();
+  for (size_t i = 0; i < controle.size() && !getTerminated(); ++i) {
+    auto* v = controle[i];
+    try {
+      if (v->IdentificadorTipoDispositivo.empty()) continue;
+      const double minutos = std::floor(std::abs(agora - v->DataHoraUltimaInformacao) * 1440.0 + 1e-9);
+      if (minutos >= limite)
+        GerarBaixaHistorico(*v, "00", "Baixa Histórico - Timeout", v->DataHoraBaixaHistorico, nullptr, "10");
+    } catch (const std::exception& e) {
+      if (ErroDeConexao(e)) throw;
+      LogPrincipal().AdicionarErroCritico(
+          &e, fmt::sprintf("VerificarBaixasAtrasadas.Verificando %d de %d", static_cast<int>(i) + 1,
+                           static_cast<int>(controle.size())),
+          false);
+    }
+  }
+  TProcessar::VerificarBaixasAtrasadas();
+}
+
+void TProcessarHistorico::NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito, const ListaPontosBaixaHistorico& pontos,
+                                       const TLocalizacaoZORO& ultima) {
+  if (!servicos_.ServidorTramixLigado || !servicos_.ServidorTramixLigado()) return;
+  auto& logV = LogVeiculo(v);
+  auto msg = [&](const std::string& t) {
+    logV.Adicionar(fmt::sprintf("[%s] NotificarBus: %s", v.NumeroSerie, t), false, {}, stDebug);
+  };
+  try {
+    msg("Tentar enviar histórico ChannelBus");
+    if (v.IDPacote == ConstanteBaixaHistorico && !aceito) return;
+    msg("Verificar ThreadBus");
+    v.UltimoPeriodicoConhecido.Ignicao = TF(v.Ignicao);
+    TInfoVeiculo info{v.CodigoVeiculo, v.CodigoDispositivo, v.CodigoEmpresa, v.NumeroSerie};
+    (void)ultima;
+    if (servicos_.RecebeHistorico && servicos_.RecebeHistorico(info, pontos, v.UltimoPeriodicoConhecido))
+      msg(fmt::sprintf("Enviado Lista ChannelBus: %.2d Pontos", pontos.GetCount()));
+    else
+      msg("Não foi possível enviar pontos para ServidorBus - Thread não iniciada");
+  } catch (const std::exception& e) {
+    logV.AdicionarErroCritico(&e, "NotificarBus", false);
+    LogProcessador().AdicionarErroCritico(&e, "NotificarBus", false);
+    LogPrincipal().AdicionarErroCritico(&e, "NotificarBus", false);
+  }
+}
+
+}  // namespace hist

@@ -1,0 +1,192 @@
+#pragma once
+// TProcessarHistorico: the history store's worker. It takes the history packets of the vehicles
+// the distributor gives it, checks each against the unit's packet sequence, drops the points
+// already stored, writes the rest with their side rows and the device state, and tells the
+// processing server which vehicles got history. It also keeps every vehicle's state in memory
+// and asks a unit for a history download (a "BHR" command) when its history has a gap or it went
+// silent.
+//
+// Nothing is lost: a packet's broker message is acknowledged only after its rows are committed
+// (or it was refused for good). While the database is away the packets wait in the queue. Every
+// commit, the intermediate ones of a long download included, also writes the device's last stored
+// time and the vehicle's running number, so that a download delivered again after a crash finds
+// the rows it already stored and stores none of them twice.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "servidores/dbdispositivos/uProcessar.h"
+
+namespace hist {
+
+// What a worker took from its queue and could not finish goes back ahead of what came meanwhile
+// (`itens[desde..]`), so that the order of arrival holds.
+template <class T>
+void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde = 0) {
+  std::vector<T> r;
+  for (size_t i = desde; i < itens.size(); ++i) r.push_back(std::move(itens[i]));
+  for (auto& x : fila) r.push_back(std::move(x));
+  fila.swap(r);
+  itens.clear();
+}
+
+inline constexpr int32_t ConstanteBaixaHistorico = 99999;
+
+// A packet as the handler received it.
+struct TPacoteHistorico {
+  std::unique_ptr<DBDispositivos_Intf::THistoricoRastreamento> Pacote;
+  std::shared_ptr<void> Conclusao;  // the broker message's completion token
+};
+
+// An explicit download request ("InserirPendenciaBaixaHistorico").
+struct TSolicitacaoBaixaHist {
+  std::string NumeroSerie, IdentificadorDispositivo, IdentificadorTecnologia, Descricao;
+  std::unique_ptr<DBDispositivos_Intf::TLocalizacaoZORO> UltimaPosicaoConhecida;
+};
+
+struct TNotificacaoBaixaHistorico {
+  int32_t CodigoVeiculo = 0, CodigoDispositivo = 0;
+  TDateTime DataHora = 0;
+};
+
+struct TInfoVeiculo {
+  int32_t CodigoVeiculo = 0, CodigoDispositivo = 0, CodigoEmpresa = 0;
+  std::string NumeroSerie;
+};
+
+// What the worker uses of the rest of the program.
+struct TServicosHistorico {
+  int32_t KMCorteHistorico = 2000;
+  std::function<bool()> ModoDepuracao;
+  std::function<bool(const std::string&)> VerificarReplicado;
+  std::function<bool()> InserirComandoHistorico;
+  // Hands a download request to the command-building worker; false when there is none.
+  std::function<bool(const DBDispositivos_Intf::TEnvioComandos&)> ProcessarComando;
+  std::function<void(const TNotificacaoBaixaHistorico&)> NotificarTerminoComandoBaixaHistorico;
+  // "UltimoValorTrena": vehicle, device, local time, GMT time, value.
+  std::function<void(int32_t, int32_t, TDateTime, TDateTime, int32_t)> NotificarTrena;
+  std::function<bool()> ServidorTramixLigado;
+  // Hands the stored points to the forwarding thread; false when it does not exist.
+  std::function<bool(const TInfoVeiculo&, const DBDispositivos_Intf::ListaPontosBaixaHistorico&,
+                     const DBDispositivos_Intf::TLocalizacaoZORO&)>
+      RecebeHistorico;
+};
+
+struct TUltimaTrena {
+  int64_t Codigo = 0;
+  int32_t Valor = 0;
+  TDateTime DataHora = 0, DataHoraGMT = 0;
+};
+
+// A vehicle's history state.
+struct TVeiculoBaixaHistoricoLog {
+  std::string NumeroSerie;
+  int32_t CodigoVeiculo = 0, CodigoDispositivo = 0, CodigoEmpresa = 0;
+  int32_t IDPacote = ConstanteBaixaHistorico;
+  TDateTime DataHoraBaixaHistorico = 0;
+  TDateTime DataHoraUltimaInformacao = 0;
+  bool EmColeta = false, Ignicao = false;
+  int64_t Hodometro = 0;
+  int32_t HodometroSobra = 0;
+  int32_t Horimetro = 0;  // seconds
+  int32_t Latitude = 0, Longitude = 0;
+  int32_t ConsumoAbsolutoAnterior = 0;
+  std::string IdentificadorTipoDispositivo = "00";
+  int32_t CodigoTipoDispositivo = 0, CodigoGrupoCgVeiculo = 0, CgVeiculoCrc = 0;
+  DBDispositivos_Intf::TLocalizacaoZORO UltimoPeriodicoConhecido;
+  std::unique_ptr<TNorvaleLogger> Log;
+  TUltimaTrena UltimaTrena;
+  int64_t TrenaCodigoAnterior = 0;
+  int32_t SequencialControle = 0;
+  int32_t HorimetroReferenciaSegundos = 0;
+  TDateTime HorimetroReferenciaData = 0;
+  bool HodometroDoDispositivo = false;
+  int64_t HodometroBase = 0;  // metres
+
+  ~TVeiculoBaixaHistoricoLog();
+  void RegistrarTrena(int64_t codigo, int32_t valor, TDateTime local, TDateTime gmt);
+  bool TrenaAlterada() const { return UltimaTrena.Codigo != TrenaCodigoAnterior; }
+  void AlterarHodometro(int64_t metros);
+};
+
+// Whether a packet with points continues the unit's sequence (the replicated and download cases
+// aside): numbering scheme, number stored, number received.
+bool PacoteEmSequencia(int32_t versao, int32_t armazenado, int32_t recebido);
+
+class TProcessarHistorico : public dbd::TProcessar {
+public:
+  TProcessarHistorico(int32_t numeroThread, dbd::TContextoProcessar contexto, TServicosHistorico servicos,
+                      uint32_t tempoEspera = 333);
+  ~TProcessarHistorico() override;
+
+  // Queues a packet (the distributor's thread); the worker takes it within 333 ms.
+  void ProcessarHistorico(TPacoteHistorico pacote);
+  void AdicionarComandoPendente(TSolicitacaoBaixaHist solicitacao);
+  void AdicionarListaControle(const std::string& numeroSerie, TDateTime referencia);
+  void AtualizarListaVeiculos() { RecarregarVeiculos = true; }
+  int32_t NumeroThread() const { return numeroThread_; }
+  int TotalEspera() const { return totalEspera_.load(); }
+  int TotalExecucao() const { return totalExecucao_.load(); }
+  // Packets taken off the queue and finished (stored, refused or dropped): tests wait on it.
+  uint64_t PacotesConcluidos() const { return concluidos_.load(); }
+
+  std::atomic<bool> RecarregarVeiculos{true};
+
+protected:
+  void InicializarVariaveisBD() override;
+  void Processar() override;
+  void VerificarBaixasAtrasadas() override;
+  void AoPerderConexao() override;
+
+private:
+  struct TEstado;
+  void CarregarVeiculos();
+  TVeiculoBaixaHistoricoLog* BuscarVeiculo(const std::string& numeroSerie);
+  TNorvaleLogger& LogVeiculo(TVeiculoBaixaHistoricoLog& v);
+  void ProcessarComandosPendentes();
+  void ProcessarPacote(TPacoteHistorico& item, int k, int n, TDateTime& limite);
+  bool ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const DBDispositivos_Intf::THistoricoRastreamento& p);
+  void RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p);
+  int InserirPontos(TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p, TDateTime limite);
+  void AtualizarInfoPacote(TVeiculoBaixaHistoricoLog& v, const DBDispositivos_Intf::THistoricoRastreamento& p,
+                           int pontos);
+  void ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v, int32_t idPacote,
+                                const DBDispositivos_Intf::TLocalizacaoZORO* posicao, const std::string& tecnologia,
+                                const std::string& dispositivo);
+  void GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, const std::string& dispositivo, const std::string& motivo,
+                           TDateTime recebido, const DBDispositivos_Intf::TLocalizacaoZORO* posicao,
+                           const std::string& tecnologia);
+  void ProcessarComando(TVeiculoBaixaHistoricoLog& v, const std::string& descricao, const std::string& tecnologia,
+                        const std::string& dispositivo);
+  void GravarControle(TVeiculoBaixaHistoricoLog& v);
+
+public:
+  // Writes the device state row (and the running number when points were stored).
+  void AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t numero, const DBDispositivos_Intf::TLocalizacaoZORO* posicao,
+                       int pontos);
+  void RegistrarHorimetro(TVeiculoBaixaHistoricoLog& v, int32_t minutos, TDateTime gmt);
+
+private:
+  void NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito, const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
+                    const DBDispositivos_Intf::TLocalizacaoZORO& ultima);
+
+  int32_t numeroThread_;
+  TServicosHistorico servicos_;
+  std::vector<TPacoteHistorico> listaHistorico_;  // under SecaoCritica
+  std::mutex scListaComandos_;
+  std::vector<TSolicitacaoBaixaHist> listaComandosPendentes_;
+  std::mutex scListaControle_;
+  std::vector<std::unique_ptr<TVeiculoBaixaHistoricoLog>> listaVeiculos_;
+  std::vector<TVeiculoBaixaHistoricoLog*> listaControle_;
+  std::vector<TNotificacaoBaixaHistorico> listaEnvio_;
+  std::unique_ptr<TEstado> bd_;
+  int tentativasExcecao_ = 0;
+  std::atomic<int> totalEspera_{0}, totalExecucao_{0};
+  std::atomic<uint64_t> concluidos_{0};
+};
+
+}  // namespace hist

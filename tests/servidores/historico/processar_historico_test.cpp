@@ -1,0 +1,269 @@
+// The history worker on an embedded database: the packet sequence, the rows of a stored packet,
+// duplicates, download requests, and what a failure in the middle of a long download leaves.
+#include <mutex>
+#include <vector>
+
+#include "componentes/Geo/DistanciaGPS.h"
+#include "servidores/historico/uProcessarHistorico.h"
+#include "tests/servidores/historico/suporte_historico.h"
+
+namespace {
+
+using namespace teste_hist;
+using namespace plataforma;
+using hist::TProcessarHistorico;
+
+TEST(PacoteEmSequencia, ConformeEsquemaDeNumeracao) {
+  struct Caso {
+    int versao, armazenado, recebido;
+    bool aceito;
+  } casos[] = {
+      {0, 127, 1, true},   {0, 255, 0, true},   {0, 5, 6, true},      {0, 5, 7, false},    {0, 99999, 1, false},
+      {1, 65535, 0, true}, {1, 41, 42, true},   {1, 41, 41, false},   {1, 127, 1, false},  {2, 41, 42, false},
+      {0, -1, 0, false},   {1, -5, -4, false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(hist::PacoteEmSequencia(c.versao, c.armazenado, c.recebido), c.aceito)
+        << c.versao << " " << c.armazenado << " " << c.recebido;
+}
+
+class ProcessarHistorico : public BancoHistorico {
+protected:
+  void SetUp() override {
+    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    servicos.KMCorteHistorico = 2000;
+    servicos.ModoDepuracao = [] { return false; };
+    servicos.VerificarReplicado = [](const std::string&) { return false; };
+    servicos.InserirComandoHistorico = [] { return true; };
+    servicos.ProcessarComando = [this](const DBDispositivos_Intf::TEnvioComandos& c) {
+      std::lock_guard g(m);
+      comandos.push_back({c.NumeroSerie, c.Descricao, c.TipoComando, c.Ultima_DataHora});
+      return true;
+    };
+    servicos.NotificarTerminoComandoBaixaHistorico = [this](const hist::TNotificacaoBaixaHistorico& n) {
+      std::lock_guard g(m);
+      avisos.push_back(n);
+    };
+    servicos.ServidorTramixLigado = [] { return false; };
+  }
+  void TearDown() override {
+    w.reset();
+    BancoHistorico::TearDown();
+  }
+  void Iniciar() {
+    w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+    w->Iniciar();
+  }
+  // Queues the packet and waits until the worker finished it.
+  void Processar(std::unique_ptr<THistoricoRastreamento> p) {
+    const auto antes = w->PacotesConcluidos();
+    w->ProcessarHistorico({std::move(p), nullptr});
+    ASSERT_TRUE(teste::Esperar([&] { return w->PacotesConcluidos() > antes; }, 30s));
+  }
+  size_t Comandos() {
+    std::lock_guard g(m);
+    return comandos.size();
+  }
+  struct Cmd {
+    std::string ns, descricao, tipo;
+    TDateTime ultima;
+  };
+  hist::TServicosHistorico servicos;
+  std::unique_ptr<TProcessarHistorico> w;
+  std::mutex m;
+  std::vector<Cmd> comandos;
+  std::vector<hist::TNotificacaoBaixaHistorico> avisos;
+};
+
+TEST_F(ProcessarHistorico, PacoteEmSequenciaGravaPontosComLinhasLaterais) {
+  const std::string ns = "N0000001";
+  const auto disp = Dispositivo(ns);
+  const int32_t lat0 = -23000000, lon0 = -46000000;
+  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 41, ULTIMA_LATITUDE = {}, "
+                       "ULTIMA_LONGITUDE = {} WHERE CODIGODISPOSITIVO = {}",
+                       lat0, lon0, disp));
+  // The first latitude more than 2,000 m north of the last position.
+  int32_t lat1 = lat0;
+  while (DistanciaPontosGPS(lon0 / 1e6, lat0 / 1e6, lon0 / 1e6, lat1 / 1e6) <= 2000.0) ++lat1;
+  ASSERT_LT(DistanciaPontosGPS(lon0 / 1e6, lat0 / 1e6, lon0 / 1e6, lat1 / 1e6), 2001.0);
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  auto p = NovoPacote(ns, 42, 1);
+  auto& a = NovoPonto(*p, t0, lat1, lon0);
+  a.Temperatura = -40.1;
+  a.GetRFIDs().Add("TAG-1");
+  a.GetRFIDs().Add("TAG-2");
+  auto& s1 = a.GetSensoresTemperatura().Add();
+  s1.NumeroSensor = 1;
+  s1.TemperaturaSensor = -125;
+  auto& s6 = a.GetSensoresTemperatura().Add();
+  s6.NumeroSensor = 6;
+  s6.TemperaturaSensor = 300;
+  NovoPonto(*p, t0 + 1.0 / 1440, lat1 + 100, lon0).Temperatura = -40.0;
+  NovoPonto(*p, t0 + 2.0 / 1440, lat1 + 200, lon0);
+  Processar(std::move(p));
+
+  const std::string rh = fmt::format(" FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), 3);
+  EXPECT_EQ(Contar("SELECT MAX(CODIGO) - MIN(CODIGO)" + rh), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh + " AND TEMPERATURA IS NULL"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh + " AND TEMPERATURA = -40"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM INCONFORMIDADES_EQUIPAMENTOS I JOIN RASTREAMENTO_HISTORICO R ON R.CODIGO = "
+                   "I.CODIGO_RASTREAMENTO_HISTORICO WHERE R.DATAHORA_GMT = (SELECT MIN(DATAHORA_GMT)" +
+                   rh + ")"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM INCONFORMIDADES_EQUIPAMENTOS"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_RFID"), 2);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_TEMP WHERE SENSOR1 = -12.5 AND SENSOR2 IS NULL AND "
+                   "SENSOR5 IS NULL"),
+            1);
+  EXPECT_EQ(Contar(fmt::format("SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE "
+                               "CODIGODISPOSITIVO = {}",
+                               disp)),
+            42);
+  EXPECT_EQ(Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
+                               Veiculo(ns))),
+            3);
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].CodigoDispositivo, disp);
+    EXPECT_NEAR(avisos[0].DataHora, t0 + 2.0 / 1440, 1e-6);
+  }
+
+  // The same packet again (the broker delivered it twice): nothing new.
+  auto q = NovoPacote(ns, 43, 1);
+  NovoPonto(*q, t0, lat1, lon0);
+  NovoPonto(*q, t0 + 2.0 / 1440, lat1 + 200, lon0);
+  Processar(std::move(q));
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), 3);
+  EXPECT_EQ(Comandos(), 0u);
+}
+
+TEST_F(ProcessarHistorico, PacoteForaDeSequenciaPedeBaixaENaoGrava) {
+  const std::string ns = "N0000002";
+  const auto disp = Dispositivo(ns);
+  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 5 WHERE "
+                       "CODIGODISPOSITIVO = {}",
+                       disp));
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  auto p = NovoPacote(ns, 7, 0);
+  NovoPonto(*p, t0, -23000000, -46000000);
+  Processar(std::move(p));
+  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)), 0);
+  {
+    std::lock_guard g(m);
+    ASSERT_EQ(comandos.size(), 1u);
+    EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Falta de Pacote Periódico");
+    EXPECT_EQ(comandos[0].tipo, "BHR");
+    EXPECT_EQ(avisos.size(), 0u);
+  }
+  // The sequence restarts after the download: the device row says so.
+  EXPECT_EQ(Contar(fmt::format("SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE "
+                               "CODIGODISPOSITIVO = {}",
+                               disp)),
+            hist::ConstanteBaixaHistorico);
+}
+
+TEST_F(ProcessarHistorico, SerialDesconhecidoNaoMudaNada) {
+  Iniciar();
+  auto p = NovoPacote("X9999999", 1, 1, true);
+  NovoPonto(*p, CodificarDataHora(2026, 12, 1, 12, 0, 0), 1, 1);
+  Processar(std::move(p));
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO"), 0);
+  EXPECT_EQ(Comandos(), 0u);
+}
+
+TEST_F(ProcessarHistorico, HorimetroEHodometroRelativo) {
+  const std::string ns = "N0000003";
+  const auto disp = Dispositivo(ns);
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  Iniciar();
+  auto p = NovoPacote(ns, 0, 1, true);
+  // The reading the estimates start from: 100 minutes at t0 + 10 min.
+  auto& a = NovoPonto(*p, t0 + 10.0 / 1440, -23000000, -46000000);
+  a.Horimetro = 100;
+  a.Hodometro = 5000;  // metres
+  // Earlier than the reading: no estimate.
+  NovoPonto(*p, t0, -23000100, -46000000);
+  // Later: 100 min + 5 min.
+  NovoPonto(*p, t0 + 15.0 / 1440, -23000200, -46000000);
+  // Its own relative reading: "46+"; the next point has none and gets no "46+".
+  NovoPonto(*p, t0 + 16.0 / 1440, -23000300, -46000000).HodometroRelativo = 250;
+  NovoPonto(*p, t0 + 17.0 / 1440, -23000400, -46000000);
+  Processar(std::move(p));
+  const std::string rh = fmt::format(" FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  ASSERT_EQ(Contar("SELECT COUNT(*)" + rh), 5);
+  EXPECT_EQ(Contar("SELECT HORIMETRO" + rh + " AND DATAHORA_GMT = '2026-12-01 12:10:00'"), 100);
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh + " AND DATAHORA_GMT = '2026-12-01 12:00:00' AND HORIMETRO IS NULL"), 1);
+  EXPECT_EQ(Contar("SELECT HORIMETRO" + rh + " AND DATAHORA_GMT = '2026-12-01 12:15:00'"), 105);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO WHERE IDENTIFICADOR = '46+'"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO R ON R.CODIGO = "
+                   "I.CODIGOHISTORICO WHERE I.IDENTIFICADOR = '46+' AND I.VALOR = '250' AND R.DATAHORA_GMT = "
+                   "'2026-12-01 12:16:00'"),
+            1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO WHERE IDENTIFICADOR = '46' AND VALOR = '5'"), 1);
+}
+
+TEST_F(ProcessarHistorico, FalhaNoMeioDeBaixaLongaNaoDuplicaNaNovaBaixa) {
+  const std::string ns = "N0000004";
+  const auto disp = Dispositivo(ns);
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 0, 0, 0);
+  Iniciar();
+  auto montar = [&](bool falhar) {
+    auto p = NovoPacote(ns, 0, 1, true);
+    for (int i = 0; i < 1001; ++i) {
+      auto& pt = NovoPonto(*p, t0 + i / 1440.0, -23000000 - i, -46000000);
+      // A tag longer than its column fails the point, after the first intermediate commit.
+      if (falhar && i == 700) pt.GetRFIDs().Add(std::string(300, 'X'));
+    }
+    return p;
+  };
+  Processar(montar(true));
+  const std::string rh = fmt::format(" FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  // Points 0 .. 500 were committed with the intermediate commit, and the device row knows it.
+  ASSERT_EQ(Contar("SELECT COUNT(*)" + rh), 501);
+  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = {} AND "
+                               "DATAHORA_ULTIMO_HISTORICO = (SELECT MAX(DATAHORA_GMT){})",
+                               disp, rh)),
+            1);
+  EXPECT_EQ(Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
+                               Veiculo(ns))),
+            501);
+  // The download again (the vehicles are read again after the failure): only what was missing.
+  Processar(montar(false));
+  EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), 1001);
+  EXPECT_EQ(Contar("SELECT COUNT(DISTINCT DATAHORA_GMT)" + rh), 1001);
+  EXPECT_EQ(Contar("SELECT COUNT(DISTINCT SEQUENCIAL_CONTROLE_VEICULO)" + rh), 1001);
+}
+
+TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
+  const std::string ns = "N0000005";
+  const auto disp = Dispositivo(ns);
+  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 12 WHERE "
+                       "CODIGODISPOSITIVO = {}",
+                       disp));
+  Iniciar();
+  // Loaded first, so that the request finds the vehicle.
+  Processar(NovoPacote("N0000099", 1, 1, true));
+  hist::TSolicitacaoBaixaHist s;
+  s.NumeroSerie = ns;
+  s.IdentificadorDispositivo = "00";
+  s.IdentificadorTecnologia = "10";
+  s.Descricao = "Baixa Histórico - Firmware";
+  w->AdicionarComandoPendente(std::move(s));
+  ASSERT_TRUE(teste::Esperar([&] { return Comandos() == 1; }, 30s));
+  // Committed by the worker: read through another connection.
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        return Contar(fmt::format("SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE "
+                                  "CODIGODISPOSITIVO = {}",
+                                  disp)) == hist::ConstanteBaixaHistorico;
+      },
+      30s));
+  std::lock_guard g(m);
+  EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Firmware");
+}
+
+}  // namespace
