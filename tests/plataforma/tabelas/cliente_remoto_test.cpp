@@ -148,6 +148,23 @@ TEST_F(ClienteRemoto, RegistroDeAlteracoesECancelamento) {
   EXPECT_FALSE(lotes.AlteracoesPendentes());
   EXPECT_EQ(Texto("SELECT DESCRICAO || ':' || APAGADO FROM LOTES WHERE CODIGO IN (7, 9) ORDER BY CODIGO"),
             "LOTE 7:F,LOTE 9:F");
+
+  // A row gone from the database since it was read: the server refuses the whole apply, its
+  // text is kept, and every pending change stays to be applied or cancelled.
+  Executar("DELETE FROM LOTES WHERE CODIGO = 9");
+  ASSERT_TRUE(lotes.Localizar("CODIGO", {7}));
+  lotes.Editar();
+  lotes.DefinirValor("NUMEROLOTE", "N7");
+  lotes.Gravar();
+  ASSERT_TRUE(lotes.Localizar("CODIGO", {9}));
+  lotes.Editar();
+  lotes.DefinirValor("DESCRICAO", "SUMIDO");
+  lotes.Gravar();
+  EXPECT_ANY_THROW(lotes.AplicarAtualizacoes());
+  EXPECT_NE(db->UltimoErro(), "");
+  EXPECT_EQ(lotes.Alteracoes().size(), 2u);
+  EXPECT_EQ(lotes.ValorCampo("DESCRICAO").T(), "SUMIDO");
+  EXPECT_EQ(Texto("SELECT COALESCE(NUMEROLOTE, '-') FROM LOTES WHERE CODIGO = 7"), "-");
 }
 
 // Conditions, commands, schema and the server's error texts through the adapters.
