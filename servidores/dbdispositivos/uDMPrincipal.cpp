@@ -19,6 +19,13 @@
 #include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
 #include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarSolicitacoesDBD.h"
+#include "servidores/dbdispositivos/uListaMotoristasDispositivos.h"
+#include "servidores/dbdispositivos/uProcessarAPC.h"
+#include "servidores/dbdispositivos/uProcessarCAN.h"
+#include "servidores/dbdispositivos/uProcessarIgnicao.h"
+#include "servidores/dbdispositivos/uProcessarMifare.h"
+#include "servidores/dbdispositivos/uProcessarRFID.h"
+#include "servidores/dbdispositivos/uProcessarSerial.h"
 #include "servidores/dbdispositivos/uRelatorioFalhas.h"
 
 namespace dbd {
@@ -124,6 +131,14 @@ void TdmPrincipal::CarregarConfigIni() {
       std::clamp<long long>(ini.LerInteiro("OpTempoReal", "TempoProcessamentoOpTempoReal", 6000, true), 100, 86400000));
   // On for the store unless its settings say otherwise: positions published while it is down,
   // and those taken but not committed when it dies, come again.
+  {
+    auto& cp = ConfigPerifericos();
+    const long long espera = ini.LerInteiro("Configuracoes", "TempoMaximoEsperaRFID", -1, true);
+    cp.TempoMaximoEsperaRFID = espera < 1 || espera > 30 ? 1 : static_cast<int>(espera);
+    cp.EnvioListaMotoristasMifareRFID = ini.LerBooleano("Configuracoes", "EnvioListaMotoristasMifareRFID", true, true);
+    cp.DiasHistoricoSensores =
+        static_cast<int>(std::clamp<long long>(ini.LerInteiro("Configuracoes", "DiasHistoricoSensores", 90, true), 1, 36500));
+  }
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";
   configStomp_.Aplicacao = kAplicacao;
   configStomp_.TempoEspera = 300;
@@ -174,6 +189,7 @@ void TdmPrincipal::AoTerminarProcessar(TProcessar* p) {
   asio::post(io_, [this, p] {
     if (!fechando_) Registro().Remover(p);
     if (!fechando_) Registro().RemoverAlarmesEMensagens(p);
+    if (!fechando_) Perifericos().Remover(p);
     if (auto m = Registro().MacrosConsulta(); !fechando_ && m && m.get() == p)
       Registro().Definir(std::shared_ptr<TProcessarMacrosConsulta>());
     if (auto m = Registro().MacrosInformarDados(); !fechando_ && m && m.get() == p)
@@ -227,6 +243,7 @@ void TdmPrincipal::LigarServidor() {
     if (habilitado_.Estatistico_TR)
       CriarSeFaltar<TProcessarEstatisticoOpTempoReal>("thrProcessarEstatisticoOpTempoReal", r.EstatisticoOpTempoReal(),
                                                       tempoOpTempoReal_);
+    CriarPerifericos();
     etapa = "Gerenciamento ActiveMQ";
     if (opcoes_.IniciarBroker) VerificarBroker();
     if (primeiroPasso_) {
@@ -299,6 +316,7 @@ void TdmPrincipal::Parar() {
   if (auto m = Registro().MacrosConsulta()) m->Finalizar();
   if (auto m = Registro().MacrosInformarDados()) m->Finalizar();
   if (auto m = Registro().MacrosInserirBaixa()) m->Finalizar();
+  for (auto& p : Perifericos().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->Finalizar();
   for (auto& p : Registro().Todos()) p->AguardarTermino();
   for (auto& p : Registro().AlarmesEMensagens()) p->AguardarTermino();
@@ -314,6 +332,8 @@ void TdmPrincipal::Parar() {
   Registro().Definir(std::shared_ptr<TProcessarMacrosInformarDados>());
   if (auto m = Registro().MacrosInserirBaixa()) m->AguardarTermino();
   Registro().Definir(std::shared_ptr<TProcessarMacrosInserirBaixa>());
+  for (auto& p : Perifericos().Todos()) p->AguardarTermino();
+  Perifericos().Limpar();
   Registro().Limpar();
   gDM = nullptr;
 }
@@ -582,6 +602,7 @@ void TdmPrincipal::NotificarAtualizarVeiculos() {
   if (auto p = r.Estatistico()) p->AtualizarVeiculos();
   if (auto p = r.MacrosInformarDados()) p->AtualizarVeiculos();
   if (auto p = r.MacrosInserirBaixa()) p->AtualizarVeiculos();
+  Perifericos().AtualizarVeiculos();
   {
     std::lock_guard g(mMacro_);
     cacheMacro_.clear();
@@ -688,6 +709,31 @@ std::unique_ptr<DBDispositivos_Intf::TGMT> TdmPrincipal::getListaHorarioGMT() {
     if (!ErroDeConexao(e)) log_->AdicionarErroCritico(&e, "TdmPrincipal.getListaHorarioGMT." + passo, false);
   }
   return gmt;
+}
+
+// The ignition worker always; the peripheral workers by their switches of [HABILITADO].
+void TdmPrincipal::CriarPerifericos() {
+  auto& r = Perifericos();
+  auto criar = [&](const char* nome, auto atual, auto fabricar) {
+    if (atual && !atual->Encerrado()) return;
+    if (atual) r.Remover(atual.get());
+    std::this_thread::sleep_for(opcoes_.PausaEntreCriacoes);
+    log_->Adicionar(std::string("Criando ") + nome, false, {}, stDebug);
+    auto p = fabricar();
+    r.Definir(p);
+    p->Iniciar();
+  };
+  criar("thrProcessarIgnicao", r.Ignicao(), [&] { return std::make_shared<TProcessarIgnicao>(Contexto(), 1000); });
+  if (habilitado_.CAN)
+    criar("thrProcessarCAN", r.CAN(), [&] { return std::make_shared<TProcessarCAN>(Contexto(), 0); });
+  if (habilitado_.RFID)
+    criar("thrProcessarRFID", r.RFID(), [&] { return std::make_shared<TProcessarRFID>(Contexto(), 0); });
+  if (habilitado_.APC)
+    criar("thrProcessarAPC", r.APC(), [&] { return std::make_shared<TProcessarAPC>(Contexto(), 0); });
+  if (habilitado_.Serial)
+    criar("thrProcessarSerial", r.Serial(), [&] { return std::make_shared<TProcessarSerial>(Contexto(), 0); });
+  if (habilitado_.Mifare)
+    criar("thrProcessarMifare", r.Mifare(), [&] { return std::make_shared<TProcessarMifare>(Contexto(), 0); });
 }
 
 }  // namespace dbd

@@ -106,6 +106,7 @@ private:
   template <class T, class R>
   bool CriarSeFaltar(const char* nome, std::shared_ptr<R> atual, uint32_t espera);
   void AoTerminarProcessar(TProcessar* p);
+  void CriarPerifericos();
   TContextoProcessar Contexto();
 
   asio::io_context& io_;

@@ -18,6 +18,12 @@
 #include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
 #include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
+#include "servidores/dbdispositivos/uProcessarAPC.h"
+#include "servidores/dbdispositivos/uProcessarCAN.h"
+#include "servidores/dbdispositivos/uProcessarIgnicao.h"
+#include "servidores/dbdispositivos/uProcessarMifare.h"
+#include "servidores/dbdispositivos/uProcessarRFID.h"
+#include "servidores/dbdispositivos/uProcessarSerial.h"
 
 namespace dbd {
 
@@ -164,6 +170,18 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("EnviarListaCGTeclado", &T::EnviarListaCGTeclado);
     def("InserirBaixaMacros", &T::InserirBaixaMacros);
     def("InserirComandoMacros", &T::InserirComandoMacros);
+    def("AtualizarStatusIgnicao", &T::AtualizarStatusIgnicao);
+    def("SetarVeiculoLogado", &T::SetarVeiculoLogado);
+    def("DesconectarTodosVeiculos", &T::DesconectarTodosVeiculos);
+    def("AtualizarFatorCalibragem", &T::AtualizarFatorCalibragem);
+    def("LoginTeclado", &T::LoginTeclado);
+    def("LoginUBT", &T::LoginTeclado);
+    for (const char* f : {"CanAtualizarVersaoFirmware", "CanVerificarCRCCG", "InserirEventoRFID",
+                          "RFIDAtualizarVersaoFirmware", "RFIDVerificarCRCCG", "RFIDVerificarLote", "MifareInserirAlarme",
+                          "MifareAtualizarVersaoFirmware", "MifareVerificarCRCCG", "MifareVerificarListaMotoristas",
+                          "APCInserirEventos", "APCAtualizarVersaoFirmware", "APCVerificarCRCCG",
+                          "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"})
+      def(f, &T::Perifericos);
     for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
@@ -714,6 +732,132 @@ void TProcessarSolicitacoesDBD::InserirComandoMacros(TdmPrincipal&) {
     w->AdicionarComandoMacros(LerTexto(o, "NumeroSerie"), LerTexto(o, "IdentificadorDispositivo"),
                               LerTexto(o, "IdentificadorTecnologia"), LerTexto(o, "Descricao"),
                               LerTexto(o, "TunelOrigem"));
+}
+
+// ------------------------------------------------------------------------------------------------
+// Unit state and peripherals.
+
+void TProcessarSolicitacoesDBD::AtualizarStatusIgnicao(TdmPrincipal& dm) {
+  auto w = dbd::Perifericos().Ignicao();
+  if (!w) return SemProcessador(dm);
+  const Json o = CorpoJSon();
+  TVeiculoIgnicao v;
+  v.NumeroSerie = LerTexto(o, "NumeroSerie");
+  v.Tecnologia = LerTexto(o, "IdentificadorTecnologia");
+  v.DataHora = LerNumero(o, "DataHora");
+  v.DataHoraGMT = LerNumero(o, "DataHoraGMT");
+  for (int i = 0; i < 6; ++i) v.StatusSensor[i] = LerTexto(o, ("StatusSensor" + std::to_string(i + 1)).c_str());
+  v.StatusIgnicao = static_cast<uint8_t>(Inteiro(o, "StatusIgnicao"));  // kept as one byte
+  w->AdicionarStatusIgnicao(std::move(v));
+}
+
+void TProcessarSolicitacoesDBD::SetarVeiculoLogado(TdmPrincipal& dm) {
+  auto w = dbd::Perifericos().Ignicao();
+  if (!w) return SemProcessador(dm);
+  const Json o = CorpoJSon();
+  TVeiculoIgnicao v;
+  v.NumeroSerie = LerTexto(o, "NumeroSerie");
+  v.VersaoFW = LerTexto(o, "Versao_FW");
+  v.VersaoHW = LerTexto(o, "Versao_HW");
+  v.SerialChipGSM = LerTexto(o, "Serial_Chip_GSM");
+  v.Tecnologia = LerTexto(o, "Tecnologia");
+  v.Imei = LerTexto(o, "Imei");
+  v.Logado = LerBooleano(o, "Logado");
+  w->AdicionarVeiculoLogado(std::move(v));
+}
+
+// Disconnects a whole device type: only from the entitled programs.
+void TProcessarSolicitacoesDBD::DesconectarTodosVeiculos(TdmPrincipal& dm) {
+  if (!RemetenteAutorizado(dm)) return;
+  auto w = dbd::Perifericos().Ignicao();
+  if (!w) return SemProcessador(dm);
+  const std::string tipo = LerTexto(CorpoJSon(), "Mensagem");
+  auto lista = dm.ListaNumeroSerieAVL(tipo);
+  std::vector<std::string> series;
+  for (int i = 0; i < lista->GetCount(); ++i) series.push_back(lista->GetItems(i));
+  w->DesconectarVeiculos(series, tipo);
+}
+
+// Marks a unit's odometer calibrated: only from the entitled programs.
+void TProcessarSolicitacoesDBD::AtualizarFatorCalibragem(TdmPrincipal& dm) {
+  if (!RemetenteAutorizado(dm)) return;
+  auto w = dbd::Perifericos().Ignicao();
+  if (!w) return SemProcessador(dm);
+  w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"));
+}
+
+// "LoginTeclado" and "LoginUBT".
+void TProcessarSolicitacoesDBD::LoginTeclado(TdmPrincipal& dm) {
+  auto w = dbd::Perifericos().Ignicao();
+  if (!w) return SemProcessador(dm);
+  const Json o = CorpoJSon();
+  auto info = Objeto<DBDispositivos_Intf::TLoginTeclado>(o, "Info_Login");
+  if (!info) {
+    LogErro(dm, fmt::format("{} sem Info_Login: descartado", Funcao()));
+    return;
+  }
+  auto l = CopiarLoginTeclado(LerTexto(o, "NumeroSerie"), LerTexto(o, "Tecnologia"), *info);
+  if (FuncaoAtual("LoginUBT"))
+    w->AdicionarLoginUBT(std::move(l));
+  else
+    w->AdicionarLoginTeclado(std::move(l));
+}
+
+// The peripheral functions. The passenger-counter, serial and Mifare ones are taken only from the
+// entitled programs ([ActiveMQ] UsuariosComandos).
+void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
+  const std::string f = Minusculas(Funcao());
+  auto comeca = [&](const char* p) { return f.rfind(Minusculas(p), 0) == 0; };
+  const bool apc = comeca("APC"), serial = comeca("Serial"), mifare = comeca("Mifare"), rfid = comeca("RFID") ||
+                                                                                                f == "inserireventorfid";
+  if ((apc || serial || mifare) && !RemetenteAutorizado(dm)) return;
+  std::shared_ptr<TProcessarPeriferico> w;
+  auto& r = dbd::Perifericos();
+  if (apc) w = r.APC();
+  else if (serial) w = r.Serial();
+  else if (mifare) w = r.Mifare();
+  else if (rfid) w = r.RFID();
+  else w = r.CAN();
+  if (!w) return SemProcessador(dm);
+  const Json o = CorpoJSon();
+  const std::string ns = LerTexto(o, "NumeroSerie");
+  if (f.find("atualizarversaofirmware") != std::string::npos) {
+    TFirmwarePeriferico fw;
+    fw.NumeroSerie = ns;
+    fw.Versao = LerTexto(o, "Versao");
+    fw.Serial = LerTexto(o, "Serial");
+    if (rfid) fw.Origem = LerBooleano(o, "OrigemRFID");
+    w->AdicionarFirmware(std::move(fw));
+  } else if (f.find("verificarcrccg") != std::string::npos) {
+    TVerificacaoCG c;
+    c.NumeroSerie = ns;
+    c.Tecnologia = LerTexto(o, "Tecnologia");
+    c.CRC = Inteiro(o, apc ? "CRC_APC" : serial ? "CRC_Serial" : mifare ? "CRC_Mifare" : rfid ? "CRC_RFID" : "CRC_Can");
+    w->AdicionarVerificacaoCG(std::move(c));
+  } else if (f == "rfidverificarlote" || f == "mifareverificarlistamotoristas") {
+    TVerificacaoCG c;
+    c.NumeroSerie = ns;
+    c.Lote = Inteiro(o, rfid ? "LOTE_RFID" : "Lote");
+    c.VerificarLote = true;
+    if (rfid) c.Tecnologia = LerTexto(o, "Tecnologia");
+    w->AdicionarVerificacaoCG(std::move(c));
+  } else {
+    // A batch of events: its message is acknowledged once the batch is stored or refused.
+    const std::string tec = LerTexto(o, "Tecnologia"), disp = LerTexto(o, "IdentificadorDispositivo");
+    const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
+    TLotePeriferico lote;
+    if (apc) {
+      auto eventos = Objeto<DBDispositivos_Intf::ListaAPCEventos>(o, "ListaEventos");
+      if (!eventos) eventos = std::make_unique<DBDispositivos_Intf::ListaAPCEventos>();
+      lote = CopiarLoteAPC(ns, tec, disp, tipoBaixa, *eventos);
+    } else {
+      auto alarmes = Objeto<DBDispositivos_Intf::Lista_AlarmesV2>(o, "ListaAlarmes");
+      if (!alarmes) alarmes = std::make_unique<DBDispositivos_Intf::Lista_AlarmesV2>();
+      lote = CopiarLoteAlarmes(ns, tec, disp, tipoBaixa, *alarmes);
+    }
+    lote.Conclusao = TokenConclusao();
+    w->AdicionarLote(std::move(lote));
+  }
 }
 
 }  // namespace dbd

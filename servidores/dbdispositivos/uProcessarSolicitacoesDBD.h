@@ -80,6 +80,14 @@ private:
   // The sender's broker user is entitled to send unit data changes ([ActiveMQ] UsuariosComandos);
   // otherwise one line in the main log and false.
   bool RemetenteAutorizado(TdmPrincipal& dm);
+  // Unit state and peripherals (ignition, CAN, RFID, passenger counter, serial and Mifare
+  // workers). A function whose worker does not run is dropped as one without a processor.
+  void AtualizarStatusIgnicao(TdmPrincipal& dm);
+  void SetarVeiculoLogado(TdmPrincipal& dm);
+  void DesconectarTodosVeiculos(TdmPrincipal& dm);
+  void AtualizarFatorCalibragem(TdmPrincipal& dm);
+  void LoginTeclado(TdmPrincipal& dm);
+  void Perifericos(TdmPrincipal& dm);
 };
 
 // Functions of the store's contract whose processors this program does not have yet: their data

@@ -1,0 +1,46 @@
+#include "servidores/dbdispositivos/uProcessarSerial.h"
+
+namespace dbd {
+
+namespace {
+TDescricaoPeriferico Descricao() {
+  TDescricaoPeriferico d;
+  d.Nome = "Serial";
+  d.SqlVeiculos =
+      "SELECT DISTINCT D.NUMERO_SERIE, V.CODIGO AS CODIGOVEICULO, DI.CODIGO AS CODIGODISPOSITIVO, "
+      "D.CODIGO AS CODIGOAVLS, D.CODIGOTIPODISPOSITIVO, V.PLACA, V.CODIGO_GRUPO_CG, VCC.CRC, "
+      "TD.IDENTIFICADOR AS IDENTIFICADORTIPO_DISPOSITIVO "
+      "FROM DISPOSITIVOS D "
+      "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' AND VD.CODIGOAVLS = 0 "
+      "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
+      "JOIN VEICULOS_DISPOSITIVOS VDI ON VDI.CODIGOAVLS = D.CODIGO AND VDI.REMOVIDO = 'F' "
+      "JOIN DISPOSITIVOS DI ON DI.CODIGO = VDI.CODIGODISPOSITIVO AND DI.APAGADO = 'F' "
+      "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = DI.CODIGOTIPODISPOSITIVO AND TD.IDENTIFICADOR = '14' "
+      "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+      "JOIN VEICULOS_CG_CRC VCC ON VCC.CODIGO_VEICULO = V.CODIGO AND VCC.DISPOSITIVO_IDENTIFICADOR = TD.IDENTIFICADOR "
+      "WHERE D.APAGADO = 'F' ORDER BY 1";
+  d.TabelaFirmware = "DISPOSITIVOS_SERIAL";
+  d.SemVeiculo = "Veículo sem dispositivo Serial vinculado. [%s]";
+  d.TecnologiaCG = "";
+  return d;
+}
+}  // namespace
+
+TProcessarSerial::TProcessarSerial(TContextoProcessar contexto, uint32_t tempoEspera)
+    : TProcessarPeriferico("TProcessarSerial", Descricao(), std::move(contexto), tempoEspera) {}
+
+TProcessarSerial::~TProcessarSerial() { EncerrarThread(); }
+
+void TProcessarSerial::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
+  v.NumeroSerie = q.Campo(0u).AsString();
+  v.CodigoVeiculo = q.Campo(1u).AsInteger();
+  v.CodigoPeriferico = q.Campo(2u).AsInteger();
+  v.CodigoDispositivo = q.Campo(3u).AsInteger();
+  v.CodigoTipoDispositivo = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsInteger();
+  v.Placa = q.Campo(5u).AsString();
+  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
+  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
+  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
+}
+
+}  // namespace dbd
