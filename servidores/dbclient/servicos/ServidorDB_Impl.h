@@ -27,6 +27,31 @@ public:
   bool ParamConsultas(const std::string& LogicalName, const std::string& Palavra, const std::string& ValorADD,
                       const std::string& CampoADD) override;
 
+  // Technologies, map areas, customers, stops, sector location, cloning, texts
+  int32_t InserirArea(const ServidorDataBase_Intf::TGoogle_Areas* Area,
+                      const ServidorDataBase_Intf::Google_ListaAreas_Coordenadas* Coordenadas_Area) override;
+  int32_t InserirCorrecao(int32_t Codigo_Correcao, const ServidorDataBase_Intf::TGoogle_Correcoes* Correcao,
+                          const ServidorDataBase_Intf::Google_ListaCorrecoes_Coordenadas* Coordenadas_Correcao) override;
+  int32_t InserirAreaCorrecao(int32_t Codigo_Area, int32_t Codigo_Correcao, const std::string& Tipo_Mapa) override;
+  bool RemoverAreaCorrecao(int32_t Codigo, const std::string& Remover) override;
+  TDateTime TempoMedioPermanencia(int32_t Codigo, const std::string& Tipo) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaSetores> VerificarPontoArea(int32_t CodigoOperacao, double Latitude,
+                                                                          double Longitude,
+                                                                          int32_t CodigoUsuario) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaSetores> LocalizarMacroSetor(int32_t CodigoEmpresa, double Lat,
+                                                                           double Lng) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaSetores> LocalizarSetor(int32_t CodigoEmpresa, int32_t CodigoTipo,
+                                                                      double Lat, double Lng) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaSetoresOperacao> LocalizarSetorPorUsuario(int32_t CodigoUsuario,
+                                                                                        int32_t CodigoTipo,
+                                                                                        double Lat,
+                                                                                        double Lng) override;
+  std::string GetInfoReferencia(int32_t Codigo) override;
+  std::string GetInfoCliente(int32_t Codigo) override;
+  void DeletarMacros() override;
+  void DeletaDispositivosLotes(int32_t CodigoDispositivos) override;
+  // End of technologies, map areas, customers, stops, sector location, cloning, texts
+
   // Device commands, sectors, configuration groups
   void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo* Lista) override;
 
@@ -35,6 +60,14 @@ private:
   // running SQL should it ever be reached without one.
   void ExigirSessao() const;
   void ExecutarComando(const char* nome, const char* sql, const char* parametro, int32_t valor);
+
+  // Technologies, map areas, customers, stops, sector location, cloning, texts
+  template <class F>
+  void EscreverAreas(const char* nome, F&& escrever);
+  std::string InfoPonto(const char* nome, const char* sql, const char* titulo, int32_t Codigo);
+  // The caller's user type is the company's administrator type (level 0).
+  bool Administrador() const;
+  // End of technologies, map areas, customers, stops, sector location, cloning, texts
 };
 
 }  // namespace dbclient

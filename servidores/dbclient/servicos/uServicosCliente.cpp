@@ -14,6 +14,8 @@
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 #include "servidores/dbclient/servicos/ServidorAlarme_Impl.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
+#include "servidores/dbclient/servicos/ServiceTecnologias_Impl.h"
+#include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
 
 namespace dbclient {
 
@@ -116,6 +118,11 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorDB>(dm, estado, c); });
   sdb::TServidorAlarme_Invoker::Registrar(
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorAlarme>(dm, estado, c); });
+  // A new instance per call for the technologies; the stay times as the database service.
+  sdb::TServiceTecnologias_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServiceTecnologias>(dm, estado, c); });
+  sdb::TServidorRoterizador_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorRoterizador>(dm, estado, c); });
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is

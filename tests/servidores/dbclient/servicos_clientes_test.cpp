@@ -1,0 +1,273 @@
+// The technology and stay-time services and the database service's map areas, sector location,
+// information texts and macro-answer cleaning, over loopback TCP on the local Firebird server.
+#include "plataforma/tabelas/pacote.h"
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+namespace teste_srv {
+namespace {
+
+constexpr double kHora = 1.0 / 24;
+
+class ServicoClientes : public Servicos {
+protected:
+  // Logged in as the plain operator of company 1 (or as its administrator).
+  Cliente& Operador() {
+    auto& c = NovoCliente();
+    EXPECT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+    return c;
+  }
+  Cliente& Administrador() {
+    auto& c = NovoCliente();
+    EXPECT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+    return c;
+  }
+};
+
+TEST_F(ServicoClientes, TecnologiaEmUmPacoteDeOitoTabelas) {
+  Executar("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, INTERVALOMINIMO) "
+           "VALUES (5, 1, 'INTERVALO', 2.5)");
+  Executar("INSERT INTO DISPOSITIVOS_TIPOS_COMANDOS (CODIGO, DESCRICAO) VALUES (3, 'CONFIG')");
+  auto& c = Operador();
+  sdb::TServiceTecnologias_Proxy tec(c.canal);
+
+  struct Caso {
+    int32_t codigo;
+    size_t linhasTecnologias;
+  };
+  for (const Caso caso : {Caso{1, 1}, Caso{99, 0}}) {
+    SCOPED_TRACE(caso.codigo);
+    auto bytes = tec.getTecnologias(caso.codigo);
+    ASSERT_TRUE(bytes);
+    const auto pacotes = tabelas::DecodificarPacotes(*bytes);
+    std::string nomes;
+    for (const auto& p : pacotes) nomes += p.Nome + ";";
+    EXPECT_EQ(nomes,
+              "TipoDispositivoConfiguracoesGerais;TiposDispositivosTiposComandos;TiposDispositivosComandosParam;"
+              "TiposDispositivosComandos;TiposDispositivosEventos_Param;TiposDispositivosEventos;"
+              "Tecnologia_TiposDispositivos;Tecnologias;");
+    ASSERT_EQ(pacotes.size(), 8u);
+    EXPECT_EQ(pacotes[7].Linhas.size(), caso.linhasTecnologias);
+    // The device tables come whole, whatever technology is asked for.
+    ASSERT_EQ(pacotes[0].Linhas.size(), 1u);
+    EXPECT_EQ(pacotes[0].Linhas[0][11].ComoDecimal(), 2.5);
+    EXPECT_EQ(pacotes[1].Linhas.size(), 1u);
+    EXPECT_EQ(pacotes[6].Linhas.size(), 2u);
+    if (caso.linhasTecnologias) EXPECT_EQ(pacotes[7].Linhas[0][1].ComoTexto(), "TEC");
+  }
+}
+
+TEST_F(ServicoClientes, SemSessaoTecnologiasEPermanenciasSaoRecusadas) {
+  auto& c = NovoCliente();  // never logged in
+  sdb::TServiceTecnologias_Proxy tec(c.canal);
+  sdb::TServidorRoterizador_Proxy rot(c.canal);
+  EXPECT_ANY_THROW(tec.getTecnologias(1));
+  sdb::ListaDadosPermanencia l;
+  auto& d = l.Add();
+  d.Codigo = 1;
+  d.Tipo = "C";
+  d.DataHoraChegada = 46000;
+  EXPECT_ANY_THROW(rot.InformarTempoPermanencia(&l));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES_PERMANENCIAS"), "0");
+  EXPECT_ANY_THROW(c.db.GetInfoCliente(1));
+  EXPECT_ANY_THROW(c.db.DeletarMacros());
+}
+
+TEST_F(ServicoClientes, PermanenciaGravadaUmaVezEMediaDeTodas) {
+  auto& c = Operador();
+  sdb::TServidorRoterizador_Proxy rot(c.canal);
+  sdb::ListaDadosPermanencia l;
+  struct Linha {
+    int32_t codigo;
+    const char* tipo;
+    double chegada, horas;
+  };
+  // Customer 7 four stays (1, 2, 3, 2 h), one of them sent twice with another time; "c" and "R"
+  // are references.
+  for (const Linha x : {Linha{7, "C", 46000.25, 1}, Linha{7, "C", 46001.25, 2}, Linha{7, "C", 46002.25, 3},
+                        Linha{7, "C", 46003.25, 2}, Linha{7, "C", 46003.25, 9}, Linha{7, "c", 46000.5, 4},
+                        Linha{7, "R", 46000.5, 5}}) {
+    auto& d = l.Add();
+    d.Codigo = x.codigo;
+    d.Tipo = x.tipo;
+    d.DataHoraChegada = x.chegada;
+    d.TempoPermanencia = x.horas * kHora;
+  }
+  rot.InformarTempoPermanencia(&l);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES_PERMANENCIAS WHERE CODIGOCLIENTE = 7"), "4");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM REFERENCIAS_PERMANENCIAS WHERE CODIGOREFERENCIA = 7"), "1");
+  rot.InformarTempoPermanencia(&l);  // all stored already
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES_PERMANENCIAS"), "4");
+
+  EXPECT_NEAR(c.db.TempoMedioPermanencia(7, "C"), 2 * kHora, 1e-9);
+  EXPECT_NEAR(c.db.TempoMedioPermanencia(7, "X"), 4 * kHora, 1e-9);  // any other kind: references
+  EXPECT_EQ(c.db.TempoMedioPermanencia(8, "C"), 0);
+}
+
+// Sector type 1 of company 1: sector 1 a square (0..1 degrees) with a second area over its
+// lower half, sector 2 a square farther east; company 2 has sector 3 on the same spot.
+class LocalizacaoSetor : public ServicoClientes {
+protected:
+  void SetUp() override {
+    ServicoClientes::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* s : {
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')",
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (1, 1, 1, 'S1', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (2, 1, 1, 'S2', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (3, 2, 1, 'S3', 'F')",
+             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')",
+             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (12, 1, 'B')",
+             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (21, 2, 'C')",
+             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (31, 3, 'D')",
+             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)",
+             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (2, 1, 2)",
+             "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'G', 'F')",
+             "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1)",
+             "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (2, 1, 2)",
+             "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
+         })
+      Executar(s);
+    Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 11, 100, 0, 0, 1000000, 1000000);
+    Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 12, 200, 0, 0, 500000, 1000000);
+    Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 21, 300, 0, 2000000, 1000000, 3000000);
+    Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 31, 400, 0, 0, 1000000, 1000000);
+    Quadrado("MACROSETORES_COORDENADAS", "CODIGOMACROSETOR", 1, 500, 0, 0, 1000000, 3000000);
+    Quadrado("MACROSETORES_COORDENADAS", "CODIGOMACROSETOR", 2, 600, 0, 0, 1000000, 3000000);
+  }
+  void Quadrado(const std::string& tabela, const std::string& pai, int codigo, int primeiro, int lat0, int lng0,
+                int lat1, int lng1) {
+    const int v[4][2] = {{lat0, lng0}, {lat1, lng0}, {lat1, lng1}, {lat0, lng1}};
+    for (int i = 0; i < 4; ++i)
+      Executar(fmt::format("INSERT INTO {} (CODIGO, {}, LATITUDE, LONGITUDE) VALUES ({}, {}, {}, {})", tabela, pai,
+                           primeiro + i, codigo, v[i][0], v[i][1]));
+  }
+  static std::string Lista(const std::unique_ptr<sdb::ListaSetores>& l) {
+    if (!l) return "<none>";
+    std::string r;
+    for (int32_t i = 0; i < l->GetCount(); ++i) r += (r.empty() ? "" : ",") + std::to_string(l->GetItems(i));
+    return r;
+  }
+};
+
+TEST_F(LocalizacaoSetor, SetoresNoPontoPelaRegraSemiAberta) {
+  auto& c = Operador();
+  struct Caso {
+    double lat, lng;
+    const char* setores;  // LocalizarSetor with company 2 sent (ignored)
+    const char* area;     // VerificarPontoArea for operation 1 with user 3 sent (ignored)
+  };
+  for (const Caso x : {
+           Caso{0.25, 0.5, "1,1", "1,1"},  // inside both areas of sector 1
+           Caso{0.75, 0.5, "1", "1"},
+           Caso{0.5, 0.5, "1,1", "1,1"},   // on the second area's upper edge: counted
+           Caso{0.0, 0.5, "", ""},         // on the lower vertex row: not crossed
+           Caso{0.5, 2.5, "2", "2"},
+           Caso{5.0, 5.0, "", ""},         // in no polygon: an empty list
+       }) {
+    SCOPED_TRACE(fmt::format("{},{}", x.lat, x.lng));
+    EXPECT_EQ(Lista(c.db.LocalizarSetor(2, 1, x.lat, x.lng)), x.setores);
+    EXPECT_EQ(Lista(c.db.VerificarPontoArea(1, x.lat, x.lng, 3)), x.area);
+  }
+  EXPECT_EQ(Lista(c.db.LocalizarSetor(1, 2, 0.25, 0.5)), "");  // another sector type
+  EXPECT_EQ(Lista(c.db.LocalizarMacroSetor(2, 0.5, 0.5)), "1");  // company 1's, not 2's
+
+  auto l = c.db.LocalizarSetorPorUsuario(3, 1, 0.25, 0.5);  // the caller's groups, not user 3's
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->GetCount(), 2);
+  EXPECT_EQ(l->GetItems(0)->CodigoSetor, 1);
+  EXPECT_EQ(l->GetItems(0)->CodigoOperacao, 1);
+
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC2", "EMPRESA2"));
+  EXPECT_EQ(Lista(outro.db.LocalizarSetor(1, 1, 0.25, 0.5)), "3");
+  EXPECT_EQ(Lista(outro.db.VerificarPontoArea(1, 0.25, 0.5, 1)), "");  // no sector groups of his own
+}
+
+TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
+  auto& c = Operador();
+  sdb::TGoogle_Areas a;
+  a.DESCRICAO = "CENTRO";
+  a.TIPO_MAPA = "G";
+  a.COR = "#FF0000";
+  sdb::Google_ListaAreas_Coordenadas coords;
+  for (double d : {1.5, 2.5}) {
+    auto& p = coords.Add();
+    p.LAT = -d;
+    p.LON = -d * 2;
+  }
+  const int32_t area = c.db.InserirArea(&a, &coords);
+  ASSERT_GT(area, 0);
+  EXPECT_EQ(Texto(fmt::format("SELECT DESCRICAO || '/' || TIPO_MAPA || '/' || APAGADO FROM GOOGLE_AREAS WHERE "
+                              "CODIGO = {}", area)),
+            "CENTRO/G/F");
+  EXPECT_EQ(Texto(fmt::format("SELECT LAT FROM GOOGLE_AREAS_COORDENADAS WHERE CODIGOAREA = {} ORDER BY CODIGO", area)),
+            "-1.5,-2.5");
+  EXPECT_GT(c.db.InserirArea(&a, nullptr), area);  // an area without coordinates
+
+  sdb::TGoogle_Correcoes cor;
+  cor.DESCRICAO = "AJUSTE";
+  sdb::Google_ListaCorrecoes_Coordenadas coef;
+  coef.Add().B_LATITUDE = 3.25;
+  const int32_t correcao = c.db.InserirCorrecao(0, &cor, &coef);
+  ASSERT_GT(correcao, 0);
+  EXPECT_EQ(c.db.InserirCorrecao(correcao, &cor, &coef), correcao);  // more coefficients, no new row
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECOES"), "1");
+  EXPECT_EQ(Texto(fmt::format("SELECT LATITUDE_ORIGEM FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO = {}",
+                              correcao)),
+            "3.25,3.25");
+  const int32_t link = c.db.InserirAreaCorrecao(area, correcao, "G");
+  ASSERT_GT(link, 0);
+
+  // Lower-case "a" removes nothing and still answers true; "A" marks the area deleted and keeps
+  // its coordinates and links; "AC" deletes the link.
+  EXPECT_TRUE(c.db.RemoverAreaCorrecao(area, "a"));
+  EXPECT_EQ(Texto(fmt::format("SELECT APAGADO FROM GOOGLE_AREAS WHERE CODIGO = {}", area)), "F");
+  EXPECT_TRUE(c.db.RemoverAreaCorrecao(area, "A"));
+  EXPECT_EQ(Texto(fmt::format("SELECT APAGADO FROM GOOGLE_AREAS WHERE CODIGO = {}", area)), "T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA"), "1");
+  EXPECT_TRUE(c.db.RemoverAreaCorrecao(link, "AC"));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_AREAS_COORDENADAS"), "2");
+}
+
+TEST_F(ServicoClientes, TextosDeInformacaoEscapamOsValores) {
+  Executar("INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'LOJA', 1, 'F')");
+  Executar("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, ENDERECO, COMPLEMENTO, "
+           "CIDADE, APAGADO) VALUES (1, 1, 1, 'A <script>x</script> & B', 'RUA 1', 'FUNDOS', 'SANTOS', 'F')");
+  Executar("INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'POSTO', 1, 'F')");
+  Executar("INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, "
+           "ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CONTATO, CONTATO_FONE, OBSERVACAO, APAGADO) VALUES (1, 1, 1, 'P1', "
+           "'K9', 'AV 2', 15, 'CENTRO', 'SANTOS', 'SP', 'ANA', '1234', 'ABERTO', 'F')");
+  auto& c = Operador();
+  EXPECT_EQ(c.db.GetInfoCliente(1),
+            "<b>Cliente</b><br/><br/>Descrição: <b>A &lt;script&gt;x&lt;/script&gt; &amp; B</b><br/>"
+            "Tipo: <b>LOJA</b><br/>Endereço: <b>RUA 1 - FUNDOS</b><br/>Cidade: <b>SANTOS</b><br/>");
+  EXPECT_EQ(c.db.GetInfoReferencia(1),
+            "<b>Referência</b><br/><br/>Identificação: <b>K9</b><br/>Descrição: <b>P1</b><br/>Tipo: <b>POSTO</b><br/>"
+            "Contato: <b>ANA</b><br/>Telefone: <b>1234</b><br/>Endereço: <b>AV 2, 15</b><br/>Bairro: <b>CENTRO</b><br/>"
+            "Cidade: <b>SANTOS - SP</b><br/>Obs.: <b>ABERTO</b><br/>");
+  EXPECT_EQ(c.db.GetInfoCliente(99), "");
+}
+
+TEST_F(ServicoClientes, DeletarMacrosSoParaAdministrador) {
+  for (const char* t : {"MCR_INICIO", "MCR_OBSERVACAO"})
+    Executar(fmt::format("INSERT INTO {} (CODIGOFUNCAO) VALUES (1)", t));
+  auto& op = Operador();
+  EXPECT_ANY_THROW(op.db.DeletarMacros());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_OBSERVACAO"), "1");
+  auto& adm = Administrador();
+  adm.db.DeletarMacros();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_OBSERVACAO"), "0");
+}
+
+TEST_F(ServicoClientes, DispositivoSoltoDosVeiculos) {
+  auto& c = Operador();
+  c.db.DeletaDispositivosLotes(100);
+  EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS ORDER BY CODIGO"), "T,F,F");
+}
+
+}  // namespace
+}  // namespace teste_srv
