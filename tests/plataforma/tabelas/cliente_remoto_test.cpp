@@ -5,6 +5,7 @@
 
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/suporte/banco_sql.h"
 
 namespace {
 
@@ -205,6 +206,144 @@ TEST_F(ClienteRemoto, CondicoesComandosEsquemaEErrosDoServidor) {
   Tabela viaLogin("Lotes.Browse", login);
   EXPECT_ANY_THROW(viaLogin.Abrir());
   EXPECT_NE(login->UltimoErro(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The same on the demonstration database (scripts/database.sh seed): company DEMO, its
+// administrator type holding every menu item; two administrators log in from two desktops.
+class ClienteRemotoDemo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    sdb::Registrar();
+    pasta = teste::PastaTemporaria("tabelas_demo");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    const auto arquivo = teste::NovoBancoServidor("tabelas_demo");
+    texto = teste::TextoConexaoTcp(arquivo);
+    teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+    if (HasFatalFailure()) return;
+    std::ofstream(pasta / "PonteCliente.con") << texto;
+    {
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.Salvar();
+    }
+    // Known passwords for the test (the seed's own is kept in the machine's var folder).
+    teste_dbc::Executar(texto, fmt::format("UPDATE USUARIOS SET SENHA = '{}' WHERE CODIGO = 1", kHash));
+    teste_dbc::Executar(texto, fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, "
+                                           "CODIGOTIPOUSUARIO, APAGADO) VALUES (900, 'ADMIN2', '{}', 1, 1, 'F')",
+                                           kHash));
+    dbclient::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+    };
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = dm->CarregadorOperacoes();
+          return dm->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+  void TearDown() override {
+    clientes.clear();
+    if (dm) laco.Executar([this] { dm->Parar(); });
+    dm.reset();
+  }
+
+  std::shared_ptr<RemoteAdapterDB> Entrar(const char* usuario) {
+    clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
+    EXPECT_TRUE(clientes.back()->Entrar(usuario, "DEMO"));
+    return std::make_shared<RemoteAdapterDB>(clientes.back()->canal);
+  }
+  std::string Texto(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao t(b);
+    plataforma::bd::TComando q(t, sql);
+    q.Executar();
+    std::string r;
+    while (q.Proximo()) r += (r.empty() ? "" : ",") + (q.Campo(0u).IsNull() ? std::string("<null>") : q.Campo(0u).AsString());
+    return r;
+  }
+  static std::string Coluna(Tabela& t, const char* campo) {
+    std::string r;
+    const Marcador m = t.MarcadorAtual();
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      r += (r.empty() ? "" : ",") + (t.ValorCampo(campo).Nulo() ? "<null>" : t.ValorCampo(campo).ComoTexto());
+    t.IrParaMarcador(m);
+    return r;
+  }
+
+  teste::LacoPrincipal laco;
+  std::filesystem::path pasta;
+  std::string texto;
+  std::unique_ptr<dbclient::TdmPrincipal> dm;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+};
+
+TEST_F(ClienteRemotoDemo, NovasLinhasComChavesDoServidorVistasPorOutroCliente) {
+  auto db = Entrar("ADMIN%PC1");
+  auto db2 = Entrar("ADMIN2%PC2");
+
+  // A customer with a temporary key.
+  Tabela clientesA("Clientes.Browse", db), clientesB("Clientes.Browse", db2);
+  clientesA.Abrir();
+  clientesB.Abrir();
+  const int antes = clientesB.QuantidadeRegistros();
+  clientesA.Acrescentar();
+  clientesA.DefinirValor("CODIGO", clientesA.ProximaChaveTemporaria());
+  clientesA.DefinirValor("DESCRICAO", "CLIENTE DE TESTE");
+  clientesA.Gravar();
+  EXPECT_EQ(clientesA.AplicarAtualizacoes(), 1);
+  const std::string chaveCliente = Texto("SELECT CODIGO FROM CLIENTES WHERE DESCRICAO = 'CLIENTE DE TESTE'");
+  ASSERT_FALSE(chaveCliente.empty());
+  EXPECT_EQ(clientesA.ValorCampo("CODIGO").ComoTexto(), chaveCliente);
+  EXPECT_GT(clientesA.ValorCampo("CODIGO").I(), 0);
+  clientesB.Atualizar();
+  EXPECT_EQ(clientesB.QuantidadeRegistros(), antes + 1);
+  EXPECT_TRUE(clientesB.Localizar("CODIGO", {clientesA.ValorCampo("CODIGO")}));
+
+  // The demonstration lot with a new lot and its device in one apply.
+  Tabela lotes("Lotes.Browse", db), dispositivos("Lotes.Dispositivos", db);
+  dispositivos.DefinirMestre(lotes, "CODIGO", "CODIGOLOTE");
+  lotes.Abrir();
+  Tabela lotesB("Lotes.Browse", db2);
+  lotesB.Abrir();
+  lotesB.OrdenarPor("CODIGO", true);
+  lotesB.Ultimo();
+  const int64_t linhaB = lotesB.ValorCampo("CODIGO").I();
+  lotes.Acrescentar();
+  lotes.DefinirValor("CODIGO", lotes.ProximaChaveTemporaria());
+  lotes.DefinirValor("DESCRICAO", "LOTE DE TESTE");
+  lotes.Gravar();
+  dispositivos.Acrescentar();
+  dispositivos.DefinirValor("CODIGO", dispositivos.ProximaChaveTemporaria());
+  dispositivos.DefinirValor("NUMERO_SERIE", "T0000001");
+  dispositivos.DefinirValor("CODIGOTIPODISPOSITIVO", 1);
+  dispositivos.Gravar();
+  EXPECT_EQ(lotes.AplicarAtualizacoes(), 2);
+  const std::string lote = Texto("SELECT CODIGO FROM LOTES WHERE DESCRICAO = 'LOTE DE TESTE'");
+  ASSERT_FALSE(lote.empty());
+  EXPECT_EQ(lotes.ValorCampo("CODIGO").ComoTexto(), lote);
+  EXPECT_EQ(Coluna(dispositivos, "CODIGOLOTE"), lote);
+  EXPECT_EQ(Coluna(dispositivos, "CODIGO"), Texto("SELECT CODIGO FROM DISPOSITIVOS WHERE CODIGOLOTE = " + lote));
+
+  // The other desktop: after a refresh the new lot is there, first in its descending order,
+  // and it stays on the row it was on.
+  lotesB.Atualizar();
+  EXPECT_EQ(lotesB.ValorCampo("CODIGO").I(), linhaB);
+  lotesB.Primeiro();
+  EXPECT_EQ(lotesB.ValorCampo("CODIGO").ComoTexto(), lote);
 }
 
 }  // namespace
