@@ -3,6 +3,9 @@
 //  - logins per second from 16 clients (16 users, warm user cache, passwords stored as PBKDF2-
 //    HMAC-SHA256 hashes of 210,000 rounds, the production parameters), beside the remote-call
 //    layer's small-call rate (Ping) from the same 16 clients in the same run;
+//  - EnviarComandosDispositivo (one command for the client's own vehicle, checked against the
+//    session and handed to the command road) from the same 16 clients: its p99 beside Ping's p99
+//    in the same run;
 //  - FinalizarTodosAlarmes of 1,000 alarms over 100 vehicles (each alarm committed with its
 //    counter update), beside a raw update of the same rows and counters on one connection.
 //
@@ -76,9 +79,28 @@ private:
   plataforma::bd::TBancoDados fBanco;
 };
 
-// Logins (or pings) of 16 clients for `duracao`; answers calls per second and the median latency.
-std::pair<double, double> Medir(const std::vector<std::unique_ptr<remoto::Canal>>& canais, bool login,
-                                std::chrono::seconds duracao) {
+enum class Chamada { Login, Ping, Comando };
+
+struct Medida {
+  double porSegundo, mediana, p99;
+};
+
+// The command client i sends: the tracker of its own vehicle (3000 + i, device 30000 + i).
+void PreencherComando(TipoGeoReferenciamento_Intf::TComandoDispositivo& k, int i) {
+  k.CodigoDispositivo = 30000 + i;
+  k.CodigoComando = 1;
+  k.NumeroSerie = fmt::format("B{:07}", 30000 + i);
+  k.IdentificadorComando = "C1";
+  k.IdentificadorDispositivo = "00";
+  k.IdentificadorTecnologia = "10";
+  k.RespostaComando = "AEV";
+  k.Descricao = "BANCADA";
+}
+
+// Logins, pings or command lists of 16 clients for `duracao`; answers calls per second, the
+// median and the p99 latency (ms).
+Medida Medir(const std::vector<std::unique_ptr<remoto::Canal>>& canais, Chamada chamada,
+             std::chrono::seconds duracao) {
   std::atomic<long> total{0};
   std::vector<std::vector<double>> latencias(canais.size());
   const auto fim = Relogio::now() + duracao;
@@ -87,13 +109,18 @@ std::pair<double, double> Medir(const std::vector<std::unique_ptr<remoto::Canal>
   for (size_t i = 0; i < canais.size(); ++i)
     ts.emplace_back([&, i] {
       sdb::TServiceLogin_Proxy p(*canais[i]);
+      sdb::TServidorDB_Proxy db(*canais[i]);
+      TipoGeoReferenciamento_Intf::ListaComandoDispositivo comandos;
+      PreencherComando(comandos.Add(), static_cast<int>(i));
       const std::string usuario = fmt::format("USUARIO{:02}%BANCADA", i);
       while (Relogio::now() < fim) {
         const auto t0 = bench::AgoraNs();
-        if (login) {
+        if (chamada == Chamada::Login) {
           if (!p.Login(usuario, kSenha, "EMPRESA1")) throw Exception("login refused");
-        } else {
+        } else if (chamada == Chamada::Ping) {
           p.Ping();
+        } else {
+          db.EnviarComandosDispositivo(&comandos);
         }
         latencias[i].push_back((bench::AgoraNs() - t0) / 1e6);
         ++total;
@@ -103,7 +130,7 @@ std::pair<double, double> Medir(const std::vector<std::unique_ptr<remoto::Canal>
   const double s = std::chrono::duration<double>(Relogio::now() - inicio).count();
   std::vector<double> todas;
   for (auto& l : latencias) todas.insert(todas.end(), l.begin(), l.end());
-  return {total / s, bench::Mediana(todas)};
+  return {total / s, bench::Mediana(todas), bench::Percentil(todas, 0.99)};
 }
 
 void PrepararAlarmes(Banco& b) {
@@ -146,6 +173,38 @@ int main(int argc, char** argv) {
                       "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
                       i + 1, i, hash));
     // 100 vehicles with 10 alarms each in treatment by user 1, and their counters.
+    // A fleet for the commands: one tracker per client in a vehicle of operation 1, which every
+    // user sees through control group 1; command 1 is allowed to the users' type there.
+    for (const char* sql : {
+             "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (1, 'TEC', '10', 'F')",
+             "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, IDENTIFICADOR, RASTREADOR, "
+             "APAGADO) VALUES (1, 1, 'RASTREADOR', '00', 'T', 'F')",
+             "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "RESPOSTACOMANDO, POSICAO, INATIVO, APAGADO) VALUES (1, 1, 'C1', 'COMANDO UM', 'AEV', 1, 'F', 'F')",
+             "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPERACAO', 1, 'F')",
+             "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (11, 1, 1)",
+             "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, "
+             "CODIGOOPERACOES) VALUES (1, 1, 1, 11)",
+             "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+         })
+      b.Executar(sql);
+    for (int i = 0; i < kClientes; ++i) {
+      b.Executar(fmt::format(
+          "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES ({}, {}, 1)", i + 1,
+          i + 1));
+      b.Executar(fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, APAGADO) VALUES ({}, "
+                             "'BANCADA', 'BNC{:04}', 1, 'F')",
+                             3000 + i, i));
+      b.Executar(fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, "
+                             "APAGADO) VALUES ({}, 'B{:07}', 1, 'T', 'F')",
+                             30000 + i, 30000 + i));
+      b.Executar(fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                             "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
+                             i + 1, 3000 + i, 30000 + i));
+      b.Executar(fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                             "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 11)",
+                             i + 1, 3000 + i, 30000 + i));
+    }
     for (int v = 0; v < 100; ++v) {
       const int veiculo = 1000 + v;
       b.Executar(
@@ -171,29 +230,48 @@ int main(int argc, char** argv) {
       dbclient::RegistrarServicosCliente(s, d, {});
     };
     asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    for (auto limite = Relogio::now() + 60s; !dm->ServidorAtivo(); std::this_thread::sleep_for(10ms))
+    for (auto limite = Relogio::now() + 60s;
+         !dm->ServidorAtivo() || !dm->CarregadorOperacoes() || !dm->CarregadorOperacoes()->Carregado();
+         std::this_thread::sleep_for(10ms))
       if (Relogio::now() > limite) throw Exception("the server did not open");
 
     std::vector<std::unique_ptr<remoto::Canal>> canais;
     for (int i = 0; i < kClientes; ++i)
       canais.push_back(std::make_unique<remoto::Canal>(
           remoto::ConfigCanal{.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 60s}));
-    Medir(canais, true, 1s);  // warms the user cache and the connection pool
+    // Each client logged in and holding the fleet's vehicles (a login starts the session afresh).
+    const auto segurarVeiculos = [&] {
+      for (auto& c : canais) {
+        sdb::TServidorDB_Proxy db(*c);
+        if (!db.GetOperacoes(0)) throw Exception("no operations for the session");
+      }
+    };
+    Medir(canais, Chamada::Login, 1s);  // warms the user cache and the connection pool
+    segurarVeiculos();
+    Medir(canais, Chamada::Comando, 1s);
 
     // One hash alone, on this thread, for the cost per password check.
     const auto h0 = bench::AgoraNs();
     dbclient::VerificarSenha(kSenha, hash);
     const double custoHash = (bench::AgoraNs() - h0) / 1e6;
 
-    std::vector<double> logins, pings, latLogin, servico, bruto;
+    std::vector<double> logins, pings, latLogin, servico, bruto, p99Ping, p99Comando, razoes;
     for (int r = 0; r < rodadas; ++r) {
-      const auto [lps, lat] = Medir(canais, true, segundos);
-      const auto [pps, latPing] = Medir(canais, false, segundos);
-      logins.push_back(lps);
-      latLogin.push_back(lat);
-      pings.push_back(pps);
-      fmt::print("run {}: logins/s {:.1f} (median {:.1f} ms), pings/s {:.0f} (median {:.2f} ms)\n", r + 1, lps, lat,
-                 pps, latPing);
+      const auto login = Medir(canais, Chamada::Login, segundos);
+      const auto ping = Medir(canais, Chamada::Ping, segundos);
+      segurarVeiculos();
+      const auto comando = Medir(canais, Chamada::Comando, segundos);
+      logins.push_back(login.porSegundo);
+      latLogin.push_back(login.mediana);
+      pings.push_back(ping.porSegundo);
+      p99Ping.push_back(ping.p99);
+      p99Comando.push_back(comando.p99);
+      razoes.push_back(comando.p99 / ping.p99);
+      fmt::print(
+          "run {}: logins/s {:.1f} (median {:.1f} ms), pings/s {:.0f} (median {:.2f} ms, p99 {:.2f} ms), "
+          "EnviarComandosDispositivo/s {:.0f} (median {:.2f} ms, p99 {:.2f} ms, {:.2f}x Ping's p99)\n",
+          r + 1, login.porSegundo, login.mediana, ping.porSegundo, ping.mediana, ping.p99, comando.porSegundo,
+          comando.mediana, comando.p99, razoes.back());
     }
 
     // The alarm finish: the service against the raw statements, alternating.
@@ -254,6 +332,10 @@ int main(int argc, char** argv) {
         "seen by a client {:.1f} ms\n",
         std::thread::hardware_concurrency(), ml, 1000.0 / ml, bench::Mediana(latLogin));
     fmt::print("small calls/s (Ping, same 16 clients): median {:.0f}; logins are {:.4f} of it\n", mp, ml / mp);
+    fmt::print(
+        "EnviarComandosDispositivo p99 (16 clients): median {:.2f} ms beside Ping's p99 median {:.2f} ms; "
+        "ratio median {:.2f}x (goal <= 3x)\n",
+        bench::Mediana(p99Comando), bench::Mediana(p99Ping), bench::Mediana(razoes));
     const double ms = bench::Mediana(servico), mb = bench::Mediana(bruto);
     fmt::print(
         "FinalizarTodosAlarmes 1000 alarms: median {:.0f} ms ({:.0f} alarms/s); raw {:.0f} ms ({:.0f} "

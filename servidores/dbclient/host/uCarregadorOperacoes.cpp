@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/remoto/sessao.h"
@@ -1094,6 +1095,63 @@ std::optional<int32_t> TOperacaoLoader::EmpresaDoVeiculo(int32_t codigoVeiculo) 
   std::shared_lock g(fTrava);
   if (auto it = fEmpresaVeiculo.find(codigoVeiculo); it != fEmpresaVeiculo.end()) return it->second;
   return std::nullopt;
+}
+
+std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& k, int nivel,
+                                          const std::function<bool(int32_t)>& detem) {
+  EsperarCarga();
+  const auto igual = [](const std::string& a, const std::string& b) {
+    return plataforma::Aparar(a) == plataforma::Aparar(b);
+  };
+  std::shared_lock g(fTrava);
+  bool dispositivo = false, veiculo = false, identificadores = false;
+  for (const auto& v : fVeiculos) {
+    if (v->CodigoAVL != k.CodigoDispositivo) continue;
+    dispositivo = true;
+    if (!detem(v->Codigo)) continue;
+    veiculo = true;
+    const TVeiculoDispositivosOperacao* d = nullptr;
+    if (v->ListaDispositivos)
+      for (int32_t i = 0; i < v->ListaDispositivos->GetCount() && !d; ++i)
+        if (auto* x = v->ListaDispositivos->GetItems(i); x && x->Codigo == k.CodigoDispositivo) d = x;
+    if (!d || !igual(v->NumeroSerie, k.NumeroSerie) || !igual(d->Identificador, k.IdentificadorDispositivo)) continue;
+    for (const auto& p : fVeiculosPorOperacao) {
+      if (p->CodigoVeiculo != v->Codigo) continue;
+      for (const auto& o : fOperacoes) {
+        if (o->CodigoOperacao != p->CodigoOperacao) continue;
+        // The command as the operation's technology lists it for the device type.
+        bool doTipo = false;
+        for (const auto& t : fTecnologias) {
+          if (t->Codigo != o->CodigoTecnologia || !t->ListaDispositivos) continue;
+          for (int32_t i = 0; i < t->ListaDispositivos->GetCount(); ++i) {
+            const auto* tipo = t->ListaDispositivos->GetItems(i);
+            if (!tipo || tipo->Codigo != d->CodigoTipoDispositivo ||
+                !igual(tipo->IdentificadorTecnologia, k.IdentificadorTecnologia))
+              continue;
+            identificadores = true;
+            for (int32_t c = 0; tipo->ListaComandos && c < tipo->ListaComandos->GetCount() && !doTipo; ++c) {
+              const auto* cmd = tipo->ListaComandos->GetItems(c);
+              doTipo = cmd && cmd->Codigo == k.CodigoComando && igual(cmd->Identificador, k.IdentificadorComando);
+            }
+          }
+        }
+        if (!doTipo || !o->ListaDeDispositivos) continue;
+        // Which levels the operation lets use it.
+        for (int32_t i = 0; i < o->ListaDeDispositivos->GetCount(); ++i) {
+          const auto* tipo = o->ListaDeDispositivos->GetItems(i);
+          if (!tipo || tipo->CodigoTipoDispositivo != d->CodigoTipoDispositivo || !tipo->ListaCodigoComando) continue;
+          for (int32_t c = 0; c < tipo->ListaCodigoComando->GetCount(); ++c) {
+            const auto* cv = tipo->ListaCodigoComando->GetItems(c);
+            if (cv && cv->CodigoComando == k.CodigoComando && cv->NivelAcesso >= nivel) return {};
+          }
+        }
+      }
+    }
+  }
+  if (!dispositivo) return "dispositivo inexistente ou não instalado";
+  if (!veiculo) return "veículo não pertence à sessão";
+  if (!identificadores) return "número de série ou identificadores não são do dispositivo";
+  return "comando não permitido ao usuário neste veículo";
 }
 
 std::vector<int32_t> TOperacaoLoader::DispositivosDoVeiculo(int32_t codigoVeiculo) {

@@ -16,6 +16,7 @@
 // after a change, so that each device's positions reach the sessions holding the vehicle.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "servidores/dbclient/host/uTrabalhadores.h"
 
 namespace remoto {
@@ -111,6 +113,13 @@ public:
   std::optional<int32_t> EmpresaDoVeiculo(int32_t codigoVeiculo) override;
   // Device codes (CodigoAVL) of the vehicle's entries, in load order.
   std::vector<int32_t> DispositivosDoVeiculo(int32_t codigoVeiculo) override;
+  // Whether a session of access level `nivel` holding the vehicles `detem` accepts may send the
+  // command, by the lists the clients get: the device is an entry of such a vehicle with the
+  // command's serial number, device-type identifier and technology identifier, and one of the
+  // vehicle's operations lets that level use the command (code and identifier) on that device
+  // type. Empty when it may; otherwise why not.
+  std::string RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, int nivel,
+                            const std::function<bool(int32_t)>& detem);
 
   // The first load of every cache has ended (tests, benchmarks).
   bool Carregado() const { return fCarregado.load(); }

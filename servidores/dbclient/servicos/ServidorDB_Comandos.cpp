@@ -1,11 +1,11 @@
 // TServidorDB: device commands, sector operations and configuration groups.
 #include <fmt/format.h>
 
-#include <climits>
 #include <string>
 
 #include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "plataforma/remoto/sessao.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -16,7 +16,6 @@ namespace dbclient {
 using plataforma::bd::TComando;
 namespace sdb = ServidorDataBase_Intf;
 namespace tgr = TipoGeoReferenciamento_Intf;
-namespace scs = sql::comandos_servicos;
 
 // ---- The check of a client's commands ----
 
@@ -25,7 +24,7 @@ bool SessaoDetemVeiculo(const remoto::Sessao& sessao, int32_t codigoVeiculo) {
   return !v.SemValor() && v.Booleano();
 }
 
-bool ComandoAdmitido(plataforma::bd::TTransacao& t, const remoto::Sessao& sessao, const tgr::TComandoDispositivo& cmd,
+bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao, const tgr::TComandoDispositivo& cmd,
                      std::string& motivo) {
   // Without a level of its own the session may send nothing.
   const auto nivel = sessao.Valor("NIVELACESSO");
@@ -33,35 +32,14 @@ bool ComandoAdmitido(plataforma::bd::TTransacao& t, const remoto::Sessao& sessao
     motivo = "sessão sem nível de acesso";
     return false;
   }
-  TComando q(t, scs::VerificarComando);
-  q.SetInteger("CODIGODISPOSITIVO", cmd.CodigoDispositivo);
-  q.SetInteger("CODIGOCOMANDO", cmd.CodigoComando);
-  q.SetInteger("NIVEL", static_cast<int32_t>(nivel.Inteiro()));
-  q.Executar();
-  bool dispositivo = false, veiculo = false, identificadores = false;
-  bool admitido = false;
-  while (!admitido && q.Proximo()) {
-    dispositivo = true;
-    if (!SessaoDetemVeiculo(sessao, q.Campo("CODIGOVEICULO").AsInteger())) continue;
-    veiculo = true;
-    const auto igual = [&](const char* campo, const std::string& valor) {
-      return !q.Campo(campo).IsNull() && plataforma::Aparar(q.Campo(campo).AsString()) == plataforma::Aparar(valor);
-    };
-    if (!igual("NUMERO_SERIE", cmd.NumeroSerie) || !igual("ID_DISPOSITIVO", cmd.IdentificadorDispositivo) ||
-        !igual("ID_TECNOLOGIA", cmd.IdentificadorTecnologia))
-      continue;
-    identificadores = true;
-    if (q.Campo("ID_COMANDO").IsNull()) continue;
-    admitido = igual("ID_COMANDO", cmd.IdentificadorComando);
+  auto carregador = dm.CarregadorOperacoes();
+  if (!carregador) {
+    motivo = "operações ainda não carregadas";
+    return false;
   }
-  q.Fechar();
-  if (!admitido) {
-    motivo = !dispositivo       ? "dispositivo inexistente ou não instalado"
-             : !veiculo         ? "veículo não pertence à sessão"
-             : !identificadores ? "número de série ou identificadores não são do dispositivo"
-                                : "comando não permitido ao usuário neste veículo";
-  }
-  return admitido;
+  motivo = carregador->RecusaComando(cmd, static_cast<int>(nivel.Inteiro()),
+                                     [&](int32_t veiculo) { return SessaoDetemVeiculo(sessao, veiculo); });
+  return motivo.empty();
 }
 
 // ---- Device commands ----
@@ -72,13 +50,12 @@ void TServidorDB::EnviarComandosDispositivo(const tgr::ListaComandoDispositivo* 
   log.InicioProcedimento("EnviarComandosDispositivo", false);
   const int usuario = LerSessaoInteiro("CODIGOUSUARIO", 0);
   tgr::ListaComandoDispositivo admitidos;
-  TConexaoServico c(fDM);
   try {
     for (int32_t i = 0; Lista && i < Lista->GetCount(); ++i) {
       const auto* k = Lista->GetItems(i);
       if (!k) continue;
       std::string motivo;
-      if (ComandoAdmitido(c.Transacao(), *fSessao, *k, motivo)) {
+      if (ComandoAdmitido(fDM, *fSessao, *k, motivo)) {
         admitidos.Add().Assign(*k);
         continue;
       }
@@ -87,11 +64,9 @@ void TServidorDB::EnviarComandosDispositivo(const tgr::ListaComandoDispositivo* 
                                 k->NumeroSerie, k->CodigoDispositivo, k->CodigoComando, usuario, motivo),
                     false, {}, stError);
     }
-    c.Commit();
   } catch (const std::exception& e) {
     // Nothing is handed on when the list could not be checked whole.
     log.AdicionarErroCritico(&e, "EnviarComandosDispositivo", false);
-    c.Falhou(e);
     log.TerminoProcedimento(false, stDebug);
     return;
   }
