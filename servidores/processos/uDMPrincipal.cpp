@@ -18,6 +18,7 @@
 #include "servidores/processos/uProcessarSolicitacoesServProcessos.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
+#include "servidores/processos/alarmes/uDistanciaRodoviaria.h"
 #include "servidores/processos/alarmes/uEnviadorEmail.h"
 #include "servidores/processos/alarmes/uProcessarAlarme.h"
 
@@ -71,6 +72,9 @@ TConfiguracoesProcessos LerConfiguracoes(ArquivoIni& ini) {
   c.Qtde_Dias_Alarmes_Sem_Motorista = std::clamp(dias, 7, 90);
   if (c.Qtde_Dias_Alarmes_Sem_Motorista != dias)
     ini.GravarInteiro("Alarmes", "Qtde_Dias_Alarmes_Sem_Motorista", c.Qtde_Dias_Alarmes_Sem_Motorista);
+  c.UrlDistanciaRodoviaria = ini.LerTexto("Alarmes", "UrlDistanciaRodoviaria", "", true);
+  c.TempoLimiteDistanciaRodoviaria =
+      std::clamp(Inteiro(ini, "Alarmes", "TempoLimiteDistanciaRodoviaria", 2000), 100, 10000);
 
   // The old section PERIODICO gives way to PERIODICOS: its batch size moves over.
   if (ini.ExisteSecao("PERIODICO")) {
@@ -189,6 +193,16 @@ TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
         email->InformarNovoAlarme(e);
       }
     };
+    // The road distance of calculated-distance rules, when a directions service is configured.
+    if (!config_.UrlDistanciaRodoviaria.empty()) {
+      regras::TOpcoesDistanciaRodoviaria o;
+      o.Url = config_.UrlDistanciaRodoviaria;
+      o.TempoLimite = std::chrono::milliseconds(config_.TempoLimiteDistanciaRodoviaria);
+      auto distancia = std::make_shared<regras::TDistanciaRodoviaria>(*LogAlarmes_, std::move(o));
+      h.Regras.DistanciaRodoviaria = [distancia](const GLatLng& a, const GLatLng& b) {
+        return distancia->Calcular(a, b);
+      };
+    }
     // A sender that keeps refusing alarms is ended; the next tick makes a new one.
     h.DescartarEnviadorEmail = [this] {
       if (auto email = ThrEmail()) email->Finalizar();

@@ -45,6 +45,8 @@ struct TConfiguracoesProcessos {
   int TempoMaximoEsperaAlarme = 1;
   std::string Timer_Proc_Alarmes_Motorista = "00:01:00";
   int Qtde_Dias_Alarmes_Sem_Motorista = 30;   // 7..90
+  std::string UrlDistanciaRodoviaria;         // road-directions service; empty: the spatial estimate alone
+  int TempoLimiteDistanciaRodoviaria = 2000;  // ms, 100..10000
   int TempoMaximoEsperaPeriodico = 1;         // 0..5
   int TempoMinimoEsperaLimpezaPeriodico = 5;  // 5..40
   int MaxPeriodicosProcessados = 1300;

@@ -1,5 +1,7 @@
 #include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
 
+#include <chrono>
+
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 
@@ -744,8 +746,16 @@ bool TControleRegrasAlarmes::PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoS
 double TControleRegrasAlarmes::CalcularDistancia(const GLatLng& origem, const GLatLng& destino) {
   const double espacial = CalcularDistanciaEspacial(origem, destino);
   if (!fHost.DistanciaRodoviaria) return espacial;
+  fLog->Adicionar(fmt::format("CalcularDistancia Origem({}) Destino({})", GLatLngToString(origem),
+                              GLatLngToString(destino)));
+  const auto inicio = std::chrono::steady_clock::now();
   try {
-    if (auto d = fHost.DistanciaRodoviaria(origem, destino)) return *d;
+    if (auto d = fHost.DistanciaRodoviaria(origem, destino)) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+      fLog->Adicionar(fmt::format("DistanciaCalculada em {:02}.{:03} Real({:f}) Espacial({:f})", ms.count() / 1000,
+                                  ms.count() % 1000, *d / 1000.0, espacial / 1000.0));
+      return *d;
+    }
     fLog->Adicionar("TOperacao.CalcularDistancia -> Não encontrou distância");
   } catch (const std::exception& e) {
     fLog->AdicionarErroCritico(&e, "TOperacao.CalcularDistancia");

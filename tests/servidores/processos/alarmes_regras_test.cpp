@@ -2,7 +2,12 @@
 // states, relation rows, the per-vehicle arrays and the road-distance fall-back.
 #include <gtest/gtest.h>
 
+#include "componentes/Utils/FuncoesComuns.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/http/stub_http.h"
+#include "servidores/processos/alarmes/uDistanciaRodoviaria.h"
+#include "tests/suporte/ambiente.h"
 #include "servidores/processos/alarmes/uRegrasAlarme.h"
 
 using namespace processos::regras;
@@ -202,6 +207,49 @@ TEST(RegrasAlarme, MenorDataDeReprocessamento) {
   EXPECT_NEAR(l.Itens()[0].second, plataforma::CodificarDataHora(2026, 12, 14, 9, 29, 59), 1e-9);
   EXPECT_EQ(TListaMenorData::GetChave(42), "00042");
   EXPECT_EQ(TListaMenorData::GetChave(123456), "123456");
+}
+
+// The road-directions service on a loopback stub: the query as the service expects it, the
+// distance of its answer, and no distance (the spatial estimate then) when it fails, says nothing
+// usable or stays silent past the time-out.
+TEST(RegrasAlarme, DistanciaRodoviariaDoServicoDeRotas) {
+  const auto pasta = teste::PastaTemporaria("distancia_rodoviaria");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  std::string passo;
+  auto log = CriarLogger("Logs/Teste/", "LogAlarmes_", passo);
+  plataforma::http::StubHttp stub;
+  TOpcoesDistanciaRodoviaria o;
+  o.Url = stub.Url("/rotas");
+  o.TempoLimite = std::chrono::milliseconds(300);
+  TDistanciaRodoviaria servico(*log, o);
+  GLatLng a, b;
+  a.Lat = -23.55;
+  a.Lng = -46.63;
+  b.Lat = -23.5;
+  b.Lng = -46.6;
+  stub.Responder(200, "{routes:[{distance:\"12,3 km\",time:\"20 min\"}]}", "text/javascript");
+  EXPECT_DOUBLE_EQ(servico.Calcular(a, b).value_or(-1), 12300);
+  ASSERT_EQ(stub.Contagem(), 1u);
+  const auto r = stub.Requisicoes().front();
+  EXPECT_EQ(r.Metodo, "GET");
+  EXPECT_EQ(r.Caminho,
+            "/rotas?f=d&hl=pt-BR&saddr=-23.550000%2C-46.630000&daddr=-23.500000%2C-46.600000&output=js");
+  struct Caso {
+    int status;
+    const char* corpo;
+  } falhas[] = {{500, "distance:\"1 km\""}, {200, "no route"}, {200, "distance:\"--\""}};
+  for (const auto& c : falhas) {
+    stub.Responder(c.status, c.corpo, "text/javascript");
+    EXPECT_FALSE(servico.Calcular(a, b).has_value()) << c.status << " " << c.corpo;
+  }
+  stub.Silenciar();
+  EXPECT_FALSE(servico.Calcular(a, b).has_value());
+  // Without an address nothing is asked.
+  const size_t antes = stub.Contagem();
+  TDistanciaRodoviaria desligado(*log, TOpcoesDistanciaRodoviaria{});
+  EXPECT_FALSE(desligado.Calcular(a, b).has_value());
+  EXPECT_EQ(stub.Contagem(), antes);
+  plataforma::config::DefinirPastaPrograma({});
 }
 
 }  // namespace
