@@ -1,0 +1,131 @@
+#include "ferramentas/leitorlogs/armazem.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/datahora.h"
+#include "servidores/avl/ControleTrajeto.h"
+
+using namespace DBDispositivos_Intf;
+
+namespace leitorlogs {
+
+int64_t ChaveTempo(double dataHora) { return std::llround(dataHora * 86400000.0); }
+
+std::string HexParaBytesEstrito(const std::string& hex) {
+  auto d = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    throw std::invalid_argument(fmt::format("'{}' não é um dígito hexadecimal", c));
+  };
+  std::string r;
+  r.reserve(hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) r.push_back(static_cast<char>(d(hex[i]) * 16 + d(hex[i + 1])));
+  return r;
+}
+
+TArmazemPacotes::TArmazemPacotes(const TContextoDecodificacao& ctx, std::function<bool(double)> estaNoPeriodo,
+                                 std::function<void(const std::string&)> log)
+    : fCtx(ctx), fNoPeriodo(std::move(estaNoPeriodo)), fLog(std::move(log)) {}
+
+TPacotesUnidade* TArmazemPacotes::Unidade(const std::string& serial) {
+  auto it = fUnidades.find(serial);
+  return it == fUnidades.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::DecodificarTrajeto(const std::string& serial,
+                                                                              const std::string& bytes) {
+  TTrajetoGPS t(fCtx, serial);
+  t.Decodificar(bytes);
+  auto l = t.getListaBaixaRastreamento();
+  if (!l || l->GetCount() == 0) return nullptr;
+  return l;
+}
+
+std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::ExtrairHistoricoPeriodico(const std::string& serial,
+                                                                                     const std::string& b) {
+  if (b.size() < 20) {
+    Log("Periódico sem pontos de histórico!");
+    return nullptr;
+  }
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(b.at(i - 1)); };
+  if (byte(20) & 1) return nullptr;
+  if (b.size() < 22) return nullptr;
+  const size_t n = (byte(21) << 8) | byte(22);
+  if (n == 0) return nullptr;
+  const size_t inicio = (byte(7) >> 4) != 0 ? 24 : 23;
+  if (inicio - 1 > b.size()) return nullptr;
+  return DecodificarTrajeto(serial, b.substr(inicio - 1, n));
+}
+
+void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, const std::string& hex, bool modoParcial,
+                                                 const TTipoPacote& tipo) {
+  (void)modoParcial;
+  try {
+    auto& u = fUnidades[serial];
+    const std::string& c = tipo.Codigo;
+    if (c == "5B62" || c == "5B08") {
+      const std::string bytes = HexParaBytesEstrito(hex);
+      auto lista = c == "5B62" ? ExtrairHistoricoPeriodico(serial, bytes) : DecodificarTrajeto(serial, bytes);
+      if (!lista) return;
+      for (int i = 0; i < lista->GetCount(); ++i) {
+        const TPontosBaixaRastreamento& p = *(*lista)[i];
+        if (fNoPeriodo && !fNoPeriodo(p.DataHora)) {
+          Log("AdicionaPacote [PACOTE_PERIODICO || PACOTE_HISTORICO] => Fora do range, descartado: " +
+              plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", p.DataHora));
+          continue;
+        }
+        const int64_t k = ChaveTempo(p.DataHora);
+        if (u.Historico.count(k)) continue;
+        auto copia = std::make_unique<TPontosBaixaRastreamento>();
+        copia->Assign(p);
+        u.Historico.emplace(k, std::move(copia));
+      }
+    } else if (c == "5B67") {
+      auto lista = ProcessarAlarmeV2(fCtx, serial, HexParaBytesEstrito(hex));
+      for (int i = 0; lista && i < lista->GetCount(); ++i) {
+        const TAlarmesV2& a = *(*lista)[i];
+        if (fNoPeriodo && !fNoPeriodo(a.DataHora)) {
+          Log("AdicionaPacote [PACOTE_EVENTOSTP] => Fora do range, descartado: " +
+              plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", a.DataHora));
+          continue;
+        }
+        const int64_t k = ChaveTempo(a.DataHora);
+        if (u.Alarmes.count(k)) continue;
+        auto copia = std::make_unique<TAlarmesV2>();
+        copia->Assign(a);
+        u.Alarmes.emplace(k, std::move(copia));
+      }
+    } else if (c == "5B64") {
+      const std::string b = HexParaBytesEstrito(hex);
+      if (b.size() < 3) return;
+      const int t = static_cast<uint8_t>(b[2]);
+      auto r = t == 2 ? ProcessarPontoEstatistico(fCtx, serial, b.substr(3))
+                      : ProcessarPontoEstatisticoParcial(fCtx, serial, b.substr(2), t);
+      if (!r || !r->Processado) return;
+      if (fNoPeriodo && !fNoPeriodo(r->DataHora)) {
+        Log("AdicionaPacote [PACOTE_TELEMETRIA] => Fora do range, descartado: " +
+            plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", r->DataHora));
+        return;
+      }
+      const int64_t k = ChaveTempo(r->DataHora);
+      auto it = u.Telemetria.find(k);
+      if (it == u.Telemetria.end()) {
+        u.Telemetria.emplace(k, std::move(r));
+      } else if (it->second->Motorista.find_first_not_of(' ') == std::string::npos &&
+                 r->Motorista.find_first_not_of(' ') != std::string::npos) {
+        Log("Troca [PACOTE_TELEMETRIA] => por não possuir motorista: " +
+            plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", it->second->DataHora));
+        it->second = std::move(r);
+      }
+    }
+  } catch (const std::exception& e) {
+    Log("AdicionarPacoteEquipamento [Equipamento = " + serial + " Pacote = " + hex + " TipoPacote = " + tipo.Codigo +
+        "]: " + e.what());
+  }
+}
+
+}  // namespace leitorlogs
