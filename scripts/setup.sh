@@ -12,6 +12,7 @@ PKGS=(
   uuid-runtime tzdata libssl-dev openssl python3-aiosmtpd
   clang libclang-rt-14-dev clang-format
   qt6-base-dev
+  p7zip-full
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)
