@@ -36,12 +36,15 @@ struct ValorAlterado {
 };
 
 // One pending change: a posted insert (new values), a posted edit (the logged fields it
-// changed) or a delete (the values the row had).
-struct Alteracao {
+// changed) or a delete (the values the row had). The type's own name differs from the server
+// engine's change (servidor_motor.h): a program holds both, and two classes of one name would
+// share one set of compiler-made members (destructor, vector code) between different layouts.
+struct AlteracaoPendente {
   TipoAlteracao Tipo;
   Marcador Registro;
   std::vector<ValorAlterado> Campos;
 };
+using Alteracao = AlteracaoPendente;
 
 struct CampoIndice {
   std::string Campo;
