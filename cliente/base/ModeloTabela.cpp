@@ -170,6 +170,15 @@ void ModeloTabela::sort(int coluna, Qt::SortOrder ordem) {
   endResetModel();
 }
 
+Qt::SortOrder ModeloTabela::OrdenarPeloTitulo(int coluna) {
+  const auto& ordem = tabela_.Ordenacao();
+  const Qt::SortOrder nova =
+      !ordem.empty() && !ordem.front().Descendente ? Qt::DescendingOrder : Qt::AscendingOrder;
+  sort(coluna, nova);
+  if (tabela_.Ativa()) tabela_.Primeiro();
+  return nova;
+}
+
 void ModeloTabela::Recarregar() {
   beginResetModel();
   endResetModel();

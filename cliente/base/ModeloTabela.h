@@ -35,6 +35,11 @@ public:
   bool setData(const QModelIndex& indice, const QVariant& valor, int papel = Qt::EditRole) override;
   void sort(int coluna, Qt::SortOrder ordem = Qt::AscendingOrder) override;
 
+  // A title click of the registry lists: the table sorted by the column's field, descending
+  // when the table's first sort field is ascending now, ascending otherwise (no order yet, or
+  // descending); then on its first row. Answers the order taken, for the header's indicator.
+  Qt::SortOrder OrdenarPeloTitulo(int coluna);
+
   // The view follows the table again (rows, fields, order and filter may all have changed).
   void Recarregar();
   // The table's local filter ("" off) and named index ("" natural order); the view follows.

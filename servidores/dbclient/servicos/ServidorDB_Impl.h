@@ -54,6 +54,16 @@ public:
 
   // Device commands, sectors, configuration groups
   void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo* Lista) override;
+  int32_t EnviarComandoDispositivo(const TipoGeoReferenciamento_Intf::TComandoDispositivo* Comando) override;
+  int32_t InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
+                                      const std::string& DescricaoComando, const std::string& IdentificadorComando,
+                                      const std::string& IdentificadorDispositivo,
+                                      const std::string& IdentificadortTecnologia, const std::string& Parametros,
+                                      const std::string& ResultadoComando, const std::string& PacoteDados) override;
+  void AlterarPrioridadePendencia(int32_t CodigoPendencia, int32_t NivelPrioridade) override;
+  bool PossuiDependenciaDispositivo(int32_t Codigo) override;
+  bool PossuiDependenciaEvento(int32_t Codigo) override;
+  int32_t TotalTecnologias() override;
 
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from
@@ -68,6 +78,11 @@ private:
   // The caller's user type is the company's administrator type (level 0).
   bool Administrador() const;
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
+
+  // Device commands, sectors, configuration groups
+  void RecusarComando(const char* operacao, const TipoGeoReferenciamento_Intf::TComandoDispositivo& k,
+                      const std::string& motivo);
+  bool TemLinha(const char* sqlTexto, int32_t codigo);
 };
 
 }  // namespace dbclient

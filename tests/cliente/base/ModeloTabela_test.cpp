@@ -139,6 +139,24 @@ TEST(ModeloTabela, OrdemFiltroECursorDaTabela) {
   EXPECT_EQ(t->ValorCampo("PLACA").T(), "AAA2222");
 }
 
+// The registry lists' title click: the direction follows the table's first sort field,
+// whichever column was clicked, and the cursor goes to the first row.
+TEST(ModeloTabela, CliqueNoTituloAlternaPelaOrdemAtual) {
+  auto t = Veiculos();
+  ModeloTabela m(*t);
+  const int placa = m.Coluna("PLACA"), codigo = m.Coluna("CODIGO");
+  ASSERT_TRUE(t->Localizar("CODIGO", {2}));
+  EXPECT_EQ(m.OrdenarPeloTitulo(placa), Qt::AscendingOrder);  // no order yet
+  EXPECT_EQ(Placas(m), (QStringList{"AAA2222", "BBB1111", "CCC3333"}));
+  EXPECT_EQ(m.OrdenarPeloTitulo(placa), Qt::DescendingOrder);
+  EXPECT_EQ(Placas(m), (QStringList{"CCC3333", "BBB1111", "AAA2222"}));
+  EXPECT_EQ(m.LinhaAtual(), 0);
+  EXPECT_EQ(t->ValorCampo("PLACA").T(), "CCC3333");
+  EXPECT_EQ(m.OrdenarPeloTitulo(codigo), Qt::AscendingOrder);  // the table was descending
+  EXPECT_EQ(m.OrdenarPeloTitulo(codigo), Qt::DescendingOrder);
+  EXPECT_EQ(Placas(m), (QStringList{"CCC3333", "AAA2222", "BBB1111"}));
+}
+
 TEST(ModeloTabela, EdicaoPelaGradeVaiAoRegistroDeAlteracoes) {
   auto t = Veiculos();
   ModeloTabela m(*t);
