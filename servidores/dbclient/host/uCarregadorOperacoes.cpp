@@ -1098,7 +1098,7 @@ std::optional<int32_t> TOperacaoLoader::EmpresaDoVeiculo(int32_t codigoVeiculo) 
 }
 
 std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& k, int nivel,
-                                          const std::function<bool(int32_t)>& detem) {
+                                          const std::function<bool(int32_t)>& detem, bool conferirSerie) {
   EsperarCarga();
   const auto igual = [](const std::string& a, const std::string& b) {
     return plataforma::Aparar(a) == plataforma::Aparar(b);
@@ -1114,7 +1114,9 @@ std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TC
     if (v->ListaDispositivos)
       for (int32_t i = 0; i < v->ListaDispositivos->GetCount() && !d; ++i)
         if (auto* x = v->ListaDispositivos->GetItems(i); x && x->Codigo == k.CodigoDispositivo) d = x;
-    if (!d || !igual(v->NumeroSerie, k.NumeroSerie) || !igual(d->Identificador, k.IdentificadorDispositivo)) continue;
+    if (!d || (conferirSerie && !igual(v->NumeroSerie, k.NumeroSerie)) ||
+        !igual(d->Identificador, k.IdentificadorDispositivo))
+      continue;
     for (const auto& p : fVeiculosPorOperacao) {
       if (p->CodigoVeiculo != v->Codigo) continue;
       for (const auto& o : fOperacoes) {

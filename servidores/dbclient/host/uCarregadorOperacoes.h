@@ -117,9 +117,10 @@ public:
   // command, by the lists the clients get: the device is an entry of such a vehicle with the
   // command's serial number, device-type identifier and technology identifier, and one of the
   // vehicle's operations lets that level use the command (code and identifier) on that device
-  // type. Empty when it may; otherwise why not.
+  // type. Empty when it may; otherwise why not. Without `conferirSerie` the serial number is not
+  // compared (a pendency row that does not carry one).
   std::string RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, int nivel,
-                            const std::function<bool(int32_t)>& detem);
+                            const std::function<bool(int32_t)>& detem, bool conferirSerie = true);
 
   // The first load of every cache has ended (tests, benchmarks).
   bool Carregado() const { return fCarregado.load(); }

@@ -1,10 +1,13 @@
 // TServidorDB: device commands, sector operations and configuration groups.
 #include <fmt/format.h>
 
+#include <memory>
 #include <string>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
+#include "servidores/dbclient/comandos/uComandosSQL.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
 #include "plataforma/remoto/sessao.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -16,6 +19,7 @@ namespace dbclient {
 using plataforma::bd::TComando;
 namespace sdb = ServidorDataBase_Intf;
 namespace tgr = TipoGeoReferenciamento_Intf;
+namespace scs = sql::comandos_servicos;
 
 // ---- The check of a client's commands ----
 
@@ -25,7 +29,7 @@ bool SessaoDetemVeiculo(const remoto::Sessao& sessao, int32_t codigoVeiculo) {
 }
 
 bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao, const tgr::TComandoDispositivo& cmd,
-                     std::string& motivo) {
+                     std::string& motivo, bool conferirSerie) {
   // Without a level of its own the session may send nothing.
   const auto nivel = sessao.Valor("NIVELACESSO");
   if (nivel.SemValor()) {
@@ -38,7 +42,8 @@ bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao, const tgr::
     return false;
   }
   motivo = carregador->RecusaComando(cmd, static_cast<int>(nivel.Inteiro()),
-                                     [&](int32_t veiculo) { return SessaoDetemVeiculo(sessao, veiculo); });
+                                     [&](int32_t veiculo) { return SessaoDetemVeiculo(sessao, veiculo); },
+                                     conferirSerie);
   return motivo.empty();
 }
 
@@ -72,6 +77,241 @@ void TServidorDB::EnviarComandosDispositivo(const tgr::ListaComandoDispositivo* 
   }
   if (admitidos.GetCount() > 0) fDM.EnviarComandosDispositivos(admitidos, fSessao);
   log.TerminoProcedimento(false, stDebug);
+}
+
+namespace {
+
+// The next pendency key.
+int64_t NovaChavePendencia(plataforma::bd::TTransacao& t) {
+  TComando q(t, sql::Comandos_GetCodigoComandoDispositivo);
+  q.Executar();
+  const int64_t codigo = q.Proximo() ? q.Campo("CODIGO").AsInt64() : -1;
+  q.Fechar();
+  if (codigo < 0) throw Exception("Codigo de Pendencia não foi gerada com sucesso");
+  return codigo;
+}
+
+}  // namespace
+
+void TServidorDB::RecusarComando(const char* operacao, const tgr::TComandoDispositivo& k, const std::string& motivo) {
+  fDM.LogComandos().Adicionar(fmt::format("{} » Comando recusado [{}] Dispositivo[{}] Comando[{}] Usuario[{}]: {}",
+                                          operacao, k.NumeroSerie, k.CodigoDispositivo, k.CodigoComando,
+                                          LerSessaoInteiro("CODIGOUSUARIO", 0), motivo),
+                              false, {}, stError);
+}
+
+int32_t TServidorDB::EnviarComandoDispositivo(const tgr::TComandoDispositivo* Comando) {
+  ExigirSessao();
+  if (!Comando) return -1;
+  auto& log = fDM.LogComandos();
+  std::string motivo;
+  if (!ComandoAdmitido(fDM, *fSessao, *Comando, motivo)) {
+    RecusarComando("EnviarComandoDispositivo", *Comando, motivo);
+    return -1;
+  }
+  if (!fDM.TamanhoListaComandosOk()) return 0;
+  tgr::TComandoDispositivo k;
+  k.Assign(*Comando);
+  // The user is the session's, whatever the client named: rights and the capacity rule follow the
+  // person who asked.
+  k.CodigoUsuario = LerSessaoInteiro("CODIGOUSUARIO", 0);
+  std::string passo = "Identificar o Dispositivo";
+  std::string pCodigo, pComando, pDispositivo;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    k.Codigo = NovaChavePendencia(t);
+    passo = "CriarComando";
+    TComando ins(t, sql::Comandos_InserirPendencias);
+    passo = "Parametrizar";
+    ins.SetInt64("CODIGO", k.Codigo);
+    ins.SetInteger("CODIGOCOMANDO", k.CodigoComando);
+    ins.SetInteger("CODIGODISPOSITIVO", k.CodigoDispositivo);
+    pCodigo = std::to_string(k.Codigo);
+    pComando = std::to_string(k.CodigoComando);
+    pDispositivo = std::to_string(k.CodigoDispositivo);
+    passo = "ParametrizarSessao";
+    if (k.CodigoUsuario != 0) ins.SetInteger("CODIGOUSUARIO", k.CodigoUsuario);
+    ins.SetString("DESCRICAO", k.Descricao + " | " + std::to_string(k.CodigoUsuario));
+    ins.SetString("IDENTIFICADOR_COMANDO", k.IdentificadorComando);
+    ins.SetString("IDENTIFICADOR_DISPOSITIVO", k.IdentificadorDispositivo);
+    ins.SetString("IDENTIFICADOR_TECNOLOGIA", k.IdentificadorTecnologia);
+    if (!k.PacoteDados.empty()) ins.SetString("PACOTES_RECEBIDOS", k.PacoteDados);
+    ins.SetString("PARAMETROS", k.Parametros);
+    ins.SetString("RESPOSTACOMANDO", k.RespostaComando);
+    if (k.Status.empty()) k.Status = "P";
+    ins.SetString("STATUS", k.Status);
+    ins.SetDateTime("DATAHORA_PEDIDO", fDM.Agora());
+    std::unique_ptr<TComando> cmd;
+    if (!k.InformacaoAdicional.empty()) {
+      passo = "CriarComandoCMD";
+      cmd = std::make_unique<TComando>(t, sql::Comandos_InserirPendenciasCMD);
+      cmd->SetInt64("CODIGO", k.Codigo);
+      cmd->SetString("PARAMETROS_PV", k.InformacaoAdicional);
+    }
+    log.Adicionar(fmt::format("EnviarComandoDispositivo [Dispositivo: {} - {}] [Comando: {}]", k.NumeroSerie,
+                              k.CodigoDispositivo, k.CodigoComando),
+                  true, {}, stDebug);
+    passo = fmt::format("Execute - [{:03} - {}]", k.CodigoDispositivo, k.NumeroSerie);
+    ins.Executar();
+    if (cmd) {
+      passo = "ExecuteCMD";
+      cmd->Executar();
+    }
+    passo = "Commit";
+    c.Commit();
+  } catch (const std::exception& e) {
+    log.AdicionarErroCritico(&e,
+                             fmt::format("TServidorDB.EnviarComandoDispositivo - [{}] Codigo[{}] CodigoComando[{}] "
+                                         "CodigoDispositivos[{}]",
+                                         passo, pCodigo, pComando, pDispositivo),
+                             false);
+    c.Falhou(e);
+    return -1;
+  }
+  // The row is committed before the dispatch hears of it, so the dispatch always finds it.
+  fDM.AdicionarComando(k, fSessao->Id());
+  return static_cast<int32_t>(k.Codigo);
+}
+
+int32_t TServidorDB::InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
+                                                 const std::string& DescricaoComando,
+                                                 const std::string& IdentificadorComando,
+                                                 const std::string& IdentificadorDispositivo,
+                                                 const std::string& IdentificadortTecnologia,
+                                                 const std::string& Parametros, const std::string& ResultadoComando,
+                                                 const std::string& PacoteDados) {
+  auto& log = fDM.LogComandos();
+  const int32_t usuario = LerSessaoInteiro("CODIGOUSUARIO", 0);
+  log.InicioProcedimento(fmt::format("InserirPendenciaDispositivo [{}, {}, {}]", CodigoDispositivo, DescricaoComando,
+                                     usuario),
+                         false);
+  std::string passo = "ValidarSessao";
+  if (!SessaoValida()) {
+    log.Adicionar("TServidorDB.InserirPendenciaDispositivo -> A Sessão do usuário não foi encontrada", true, {},
+                  stDebug);
+    log.TerminoProcedimento(false, stDebug);
+    return -1;
+  }
+  // The row names no serial number: the rest must be what the session may send.
+  tgr::TComandoDispositivo k;
+  k.CodigoDispositivo = CodigoDispositivo;
+  k.CodigoComando = CodigoComando;
+  k.IdentificadorComando = IdentificadorComando;
+  k.IdentificadorDispositivo = IdentificadorDispositivo;
+  k.IdentificadorTecnologia = IdentificadortTecnologia;
+  if (std::string motivo; !ComandoAdmitido(fDM, *fSessao, k, motivo, false)) {
+    RecusarComando("InserirPendenciaDispositivo", k, motivo);
+    log.TerminoProcedimento(false, stDebug);
+    return -1;
+  }
+  int64_t codigo = -1;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    passo = "Identificar o Dispositivo";
+    codigo = NovaChavePendencia(t);
+    passo = "CriarComando";
+    TComando ins(t, sql::Comandos_InserirPendencias);
+    passo = "Parametrizar";
+    ins.SetInt64("CODIGO", codigo);
+    ins.SetInteger("CODIGODISPOSITIVO", CodigoDispositivo);
+    ins.SetInteger("CODIGOCOMANDO", CodigoComando);
+    if (CodigoPlano != 0) ins.SetInteger("CODIGOPLANO", CodigoPlano);
+    ins.SetString("PARAMETROS", Parametros);
+    ins.SetString("RESPOSTACOMANDO", ResultadoComando);
+    ins.SetString("IDENTIFICADOR_COMANDO", IdentificadorComando);
+    ins.SetString("IDENTIFICADOR_DISPOSITIVO", IdentificadorDispositivo);
+    ins.SetString("IDENTIFICADOR_TECNOLOGIA", IdentificadortTecnologia);
+    ins.SetDateTime("DATAHORA_PEDIDO", fDM.Agora());
+    passo = "ParametrizarSessao";
+    ins.SetInteger("CODIGOUSUARIO", usuario);
+    ins.SetString("DESCRICAO", DescricaoComando + " | " + std::to_string(usuario));
+    std::unique_ptr<TComando> cmd;
+    if (!PacoteDados.empty()) {
+      passo = "CriarComandoCMD";
+      cmd = std::make_unique<TComando>(t, sql::Comandos_InserirPendenciasCMD);
+      cmd->SetInt64("CODIGO", codigo);
+      cmd->SetString("PARAMETROS_PV", PacoteDados);
+    }
+    passo = "Execute";
+    ins.Executar();
+    if (cmd) {
+      passo = "ExecuteCMD";
+      cmd->Executar();
+    }
+    passo = "Commit";
+    c.Commit();
+  } catch (const std::exception& e) {
+    log.AdicionarErroCritico(
+        &e, fmt::format("InserirPendenciaDispositivo [{} -  {}] » {}", DescricaoComando, CodigoDispositivo, passo),
+        false);
+    c.Falhou(e);
+    codigo = -1;
+  }
+  log.TerminoProcedimento(false, stDebug);
+  return static_cast<int32_t>(codigo);
+}
+
+void TServidorDB::AlterarPrioridadePendencia(int32_t CodigoPendencia, int32_t NivelPrioridade) {
+  ExigirSessao();
+  fDM.Log().InicioProcedimento("AlterarPrioridadeAlarme", false);
+  TConexaoServico c(fDM);
+  try {
+    TComando cmd(c.Transacao(), scs::AlterarPrioridadePendencia);
+    cmd.SetInteger("CODIGOPENDENCIA", CodigoPendencia);
+    cmd.SetInteger("PRIORIDADE", NivelPrioridade);
+    cmd.Executar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().Adicionar(fmt::format("Erro ao tentar alterar a prioridade da pendência {} para {}", CodigoPendencia,
+                                    NivelPrioridade),
+                        true, {}, stDebug);
+    fDM.Log().AdicionarErroCritico(&e, "AlterarPrioridadeAlarme", false);
+    c.Falhou(e);
+  }
+  fDM.Log().TerminoProcedimento(false, stDebug);
+}
+
+// The registry screens' checks pass their errors to the client.
+bool TServidorDB::TemLinha(const char* sqlTexto, int32_t codigo) {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), sqlTexto);
+    q.SetInteger("CODIGO", codigo);
+    q.Executar();
+    const bool tem = q.Proximo();
+    q.Fechar();
+    c.Commit();
+    return tem;
+  } catch (const std::exception& e) {
+    c.Falhou(e);
+    throw;
+  }
+}
+
+bool TServidorDB::PossuiDependenciaDispositivo(int32_t Codigo) {
+  return TemLinha(scs::VerificarTiposDispositivos, Codigo);
+}
+
+bool TServidorDB::PossuiDependenciaEvento(int32_t Codigo) { return TemLinha(scs::VerificarEventos, Codigo); }
+
+int32_t TServidorDB::TotalTecnologias() {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), scs::TotalTecnologiasCadastradas);
+    q.Executar();
+    int32_t total = 0;
+    if (q.Proximo() && !q.Campo("TOTAL").IsNull()) total = static_cast<int32_t>(q.Campo("TOTAL").AsInt64());
+    q.Fechar();
+    c.Commit();
+    return total;
+  } catch (const std::exception& e) {
+    c.Falhou(e);
+    throw;
+  }
 }
 
 }  // namespace dbclient

@@ -25,6 +25,28 @@ bool SessaoDetemVeiculo(const remoto::Sessao& sessao, int32_t codigoVeiculo);
 // command in one of the vehicle's operations: the operation loader's lists, so the check costs
 // no database round trip. `motivo` tells why a command is refused.
 bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao,
-                     const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, std::string& motivo);
+                     const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando, std::string& motivo,
+                     bool conferirSerie = true);
+
+namespace sql::comandos_servicos {
+
+// A pendency's priority.
+inline constexpr const char* AlterarPrioridadePendencia =
+    "UPDATE COMANDOS_DISPOSITIVOS SET PRIORIDADE = :PRIORIDADE WHERE CODIGO = :CODIGOPENDENCIA";
+// The device is in a batch, a connected tracker of a registered technology (its current vehicle
+// link is not required).
+inline constexpr const char* VerificarTiposDispositivos =
+    "SELECT FIRST 1 D.CODIGO FROM DISPOSITIVOS D "
+    "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+    "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+    "LEFT JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' "
+    "WHERE D.CODIGO = :CODIGO AND D.CODIGOLOTE IS NOT NULL AND D.CONECTADO = 'T'";
+// Some alarm configuration uses the event.
+inline constexpr const char* VerificarEventos =
+    "SELECT FIRST 1 CODIGO FROM ALARMES_EVENTOS WHERE CODIGOEVENTO = :CODIGO";
+// The highest technology code.
+inline constexpr const char* TotalTecnologiasCadastradas = "SELECT MAX(CODIGO) AS TOTAL FROM TECNOLOGIAS";
+
+}  // namespace sql::comandos_servicos
 
 }  // namespace dbclient
