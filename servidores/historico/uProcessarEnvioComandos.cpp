@@ -27,7 +27,9 @@ void TTemposComandosBaixaHistorico::AtualizarPacote(int64_t codigo) {
 
 TProcessarEnvioComandos::TProcessarEnvioComandos(dbd::TContextoProcessar contexto, TEnviar enviar,
                                                  uint32_t tempoEspera)
-    : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera), enviar_(std::move(enviar)) {}
+    : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera), enviar_(std::move(enviar)) {
+  LogProcessador().SetDiretorio(kPastaLogs);
+}
 
 TProcessarEnvioComandos::~TProcessarEnvioComandos() { EncerrarThread(); }
 
@@ -234,7 +236,9 @@ void TProcessarEnvioComandos::BaixaHistorico(const DBDispositivos_Intf::TEnvioCo
 
 // ---------------------------------------------------------------------------------------------
 TProcessarCMD_DBC::TProcessarCMD_DBC(dbd::TContextoProcessar contexto, uint32_t tempoEspera)
-    : TProcessar("TProcessarCMD_DBC", std::move(contexto), tempoEspera) {}
+    : TProcessar("TProcessarCMD_DBC", std::move(contexto), tempoEspera) {
+  LogProcessador().SetDiretorio(kPastaLogs);
+}
 
 TProcessarCMD_DBC::~TProcessarCMD_DBC() { EncerrarThread(); }
 

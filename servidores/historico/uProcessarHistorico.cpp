@@ -67,7 +67,9 @@ TProcessarHistorico::TProcessarHistorico(int32_t numeroThread, dbd::TContextoPro
     : TProcessar(fmt::sprintf("TProcessarHistorico%.2d", numeroThread), std::move(contexto), tempoEspera),
       numeroThread_(numeroThread),
       servicos_(std::move(servicos)),
-      bd_(std::make_unique<TEstado>()) {}
+      bd_(std::make_unique<TEstado>()) {
+  LogProcessador().SetDiretorio(kPastaLogs);
+}
 
 TProcessarHistorico::~TProcessarHistorico() { EncerrarThread(); }
 

@@ -35,6 +35,8 @@ void DevolverAFrente(std::vector<T>& fila, std::vector<T>& itens, size_t desde =
 }
 
 inline constexpr int32_t ConstanteBaixaHistorico = 99999;
+// The program's log folder, as the loggers write it.
+inline constexpr const char* kPastaLogs = ".\\Logs\\DBDispositivosHistorico\\";
 
 // A packet as the handler received it.
 struct TPacoteHistorico {
