@@ -1,6 +1,8 @@
 // The database service's device-command operations over loopback TCP on a database of the
 // local Firebird server: what a session may send, and what reaches the command road.
+#include <atomic>
 #include <map>
+#include <optional>
 
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
@@ -99,6 +101,110 @@ TEST_F(ServicoComandos, SemSessaoNadaEEscrito) {
   Preencher(lista.Add(), 100, 2, "N0000100", "C2");
   EXPECT_ANY_THROW(c.db.EnviarComandosDispositivo(&lista));
   EXPECT_EQ(Pendencias(), "");
+}
+
+// The command road's entries replaced: what the service hands to the dispatch, and how many
+// commands it says are running.
+class ServicoComandoUnico : public ServicoComandos {
+protected:
+  void SetUp() override {
+    ServicoComandos::SetUp();
+    if (HasFatalFailure()) return;
+    dbclient::TEntradasComandos e;
+    e.AdicionarComando = [this](const tgr::TComandoDispositivo& k, const std::string& guid) {
+      std::lock_guard g(m);
+      entregues.push_back(fmt::format("{}/{}/{}", k.Codigo, k.CodigoUsuario, guid));
+      return true;
+    };
+    e.QuantidadeComandos = [this]() -> std::optional<int> { return emCurso.load(); };
+    dm->DefinirEntradasComandos(std::move(e));
+  }
+  std::vector<std::string> Entregues() {
+    std::lock_guard g(m);
+    return entregues;
+  }
+  std::mutex m;
+  std::vector<std::string> entregues;
+  std::atomic<int> emCurso{0};
+};
+
+TEST_F(ServicoComandoUnico, ComandoGravadoComUsuarioDaSessaoEEntregueADespachoComASessao) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  const std::string sessao = SessaoDe(c)->Id();
+  tgr::TComandoDispositivo k;
+  Preencher(k, 100, 2, "N0000100", "C2");
+  k.InformacaoAdicional = "PV;1;2";
+
+  // At the command maximum: 0 and nothing written or handed on.
+  emCurso = dm->NumeroComandos();
+  EXPECT_EQ(c.db.EnviarComandoDispositivo(&k), 0);
+  EXPECT_EQ(Pendencias(), "");
+  emCurso = 0;
+
+  const int32_t chave = c.db.EnviarComandoDispositivo(&k);
+  ASSERT_GT(chave, 0);
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGOUSUARIO || ';' || STATUS || ';' || DESCRICAO || ';' || "
+                              "COALESCE(CODIGOPLANO, 0) FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}",
+                              chave)),
+            "1;P;TESTE | 1;0");
+  EXPECT_EQ(Texto(fmt::format("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = {}", chave)),
+            "PV;1;2");
+  EXPECT_EQ(Entregues(), std::vector<std::string>{fmt::format("{}/1/{}", chave, sessao)});
+
+  // A status sent along is kept.
+  k.Status = "E";
+  const int32_t outra = c.db.EnviarComandoDispositivo(&k);
+  ASSERT_GT(outra, chave);
+  EXPECT_EQ(Texto(fmt::format("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}", outra)), "E");
+
+  // A vehicle the session does not hold: refused, nothing written or handed on.
+  Preencher(k, 200, 2, "N0000200", "C2");
+  EXPECT_EQ(c.db.EnviarComandoDispositivo(&k), -1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "2");
+  EXPECT_EQ(Entregues().size(), 2u);
+  EXPECT_TRUE(LogadoVezes("Comando recusado [N0000200]", 1));
+}
+
+TEST_F(ServicoComandoUnico, PendenciaSoGravadaComPlanoNuloOuInformadoEUsuarioDaSessao) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  const int32_t a = c.db.InserirPendenciaDispositivo(100, 2, 0, "SEM PLANO", "C2", "00", "10", "P1", "AEV", "");
+  const int32_t b = c.db.InserirPendenciaDispositivo(100, 2, 12, "COM PLANO", "C2", "00", "10", "P2", "EPV", "DADOS");
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, a);
+  EXPECT_EQ(Texto("SELECT COALESCE(CODIGOPLANO, 0) || ';' || CODIGOUSUARIO || ';' || DESCRICAO || ';' || "
+                  "RESPOSTACOMANDO || ';' || COALESCE(STATUS, '-') FROM COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),
+            "0;1;SEM PLANO | 1;AEV;-,12;1;COM PLANO | 1;EPV;-");
+  EXPECT_EQ(Texto("SELECT CODIGOCOMANDODISPOSITIVO || ';' || PARAMETROS FROM COMANDOS_PLANOVIAGEM"),
+            fmt::format("{};DADOS", b));
+  EXPECT_TRUE(Entregues().empty());  // recorded only
+  // Another company's device, or a command the level may not use: -1, nothing written.
+  EXPECT_EQ(c.db.InserirPendenciaDispositivo(200, 2, 0, "X", "C2", "00", "10", "", "AEV", ""), -1);
+  EXPECT_EQ(c.db.InserirPendenciaDispositivo(100, 1, 0, "X", "C1", "00", "10", "", "AEV", ""), -1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "2");
+}
+
+TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
+  Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO IN (100, 101)");
+  Executar("UPDATE DISPOSITIVOS SET CONECTADO = 'F' WHERE CODIGO = 101");
+  Executar("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, APAGADO) "
+           "VALUES (102, 'T0000102', 2, 5, 'T', 'F')");  // a connected keypad: not a tracker
+  Executar("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7, 'SETE', '70', 'F')");
+  Executar("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, STATUS) VALUES (40, 100, 'P')");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_TRUE(c.db.PossuiDependenciaDispositivo(100));
+  EXPECT_FALSE(c.db.PossuiDependenciaDispositivo(101));  // not connected
+  EXPECT_FALSE(c.db.PossuiDependenciaDispositivo(102));  // not a tracker
+  EXPECT_FALSE(c.db.PossuiDependenciaDispositivo(200));  // in no batch
+  EXPECT_TRUE(c.db.PossuiDependenciaEvento(70));
+  EXPECT_FALSE(c.db.PossuiDependenciaEvento(71));
+  EXPECT_EQ(c.db.TotalTecnologias(), 7);  // the highest code, not a count
+  c.db.AlterarPrioridadePendencia(40, 3);
+  EXPECT_EQ(Texto("SELECT PRIORIDADE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 40"), "3");
 }
 
 }  // namespace
