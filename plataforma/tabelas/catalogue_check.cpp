@@ -1,8 +1,9 @@
 // catalogue-check: prepares every statement of the remote-table catalogue against a database
 // and checks what the catalogue says of it: declared parameters are the statement's, every
 // field is in the dataset's result, target tables hold the written columns, generators exist.
-//   catalogue-check <connection file (.con)> [catalogue.json]
-// Without a catalogue file it checks the one built into the programs. Exit 0: every statement
+//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio]
+// Without a catalogue file it checks the one built into the programs (--relatorio: the report
+// service's built-in catalogue). A name kept without a statement is listed, not prepared. Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
 #include <fstream>
 #include <iostream>
@@ -43,7 +44,7 @@ void ConferirParametros(const std::string& nome, bd::TComando& q, const std::vec
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json]\n";
+    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio]\n";
     return 2;
   }
   try {
@@ -51,12 +52,19 @@ int main(int argc, char** argv) {
     if (!f) throw std::runtime_error(fmt::format("cannot read {}", argv[1]));
     std::stringstream s;
     s << f.rdbuf();
-    const Catalogo cat = argc == 3 ? Catalogo::LerArquivo(argv[2]) : Catalogo::Ler(TextoCatalogoEmbutido());
+    const std::string arg = argc == 3 ? argv[2] : "";
+    const Catalogo cat = arg == "--relatorio" ? Catalogo::Ler(TextoCatalogoRelatorioEmbutido())
+                         : argc == 3          ? Catalogo::LerArquivo(argv[2])
+                                              : Catalogo::Ler(TextoCatalogoEmbutido());
     bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str()), ""));
     bd::TTransacao t(banco, {.SomenteLeitura = true});
 
     for (const auto& d : cat.Duplicados()) std::cout << d << ": defined again; the first definition answers\n";
     for (const auto& ds : cat.Datasets()) {
+      if (ds.Sql.empty()) {
+        std::cout << ds.Nome << ": no statement; opening it answers an error\n";
+        continue;
+      }
       try {
         bd::TComando q(t, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
         ConferirParametros(ds.Nome, q, ds.Parametros);
@@ -79,6 +87,10 @@ int main(int argc, char** argv) {
       }
     }
     for (const auto& cm : cat.Comandos()) {
+      if (cm.Sql.empty()) {
+        std::cout << cm.Nome << ": no statement; running it answers an error\n";
+        continue;
+      }
       try {
         bd::TComando q(t, cm.Sql);
         ConferirParametros(cm.Nome, q, cm.Parametros);

@@ -238,6 +238,11 @@ const Catalogo& Catalogo::Embutido() {
   return c;
 }
 
+const Catalogo& Catalogo::EmbutidoRelatorio() {
+  static const Catalogo c = Ler(TextoCatalogoRelatorioEmbutido());
+  return c;
+}
+
 const DefDataset* Catalogo::Dataset(std::string_view nome) const {
   auto it = indiceDatasets_.find(nome);
   return it == indiceDatasets_.end() ? nullptr : &datasets_[it->second];

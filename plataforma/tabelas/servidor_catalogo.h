@@ -83,6 +83,8 @@ public:
   static Catalogo LerArquivo(const std::filesystem::path& arquivo);
   // The catalogue the program was built with.
   static const Catalogo& Embutido();
+  // The report service's catalogue (catalogo/relatorio/), a catalogue of its own.
+  static const Catalogo& EmbutidoRelatorio();
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
@@ -105,6 +107,8 @@ private:
 
 // The text of the built-in catalogue (generated from the repository's file at build time).
 std::string_view TextoCatalogoEmbutido();
+// The text of the report service's built-in catalogue.
+std::string_view TextoCatalogoRelatorioEmbutido();
 
 // TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
 // "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.

@@ -33,13 +33,7 @@ using DBDispositivos_Intf::TLocalizacaoZORO;
 const std::vector<std::string>& FuncoesSemProcessador() {
   // "IdentificarDispositivoMacro" and "InserirComandoEstatistico" answer even without their
   // processor, so they have handlers of their own.
-  static const std::vector<std::string> f = {"AtualizarStatusIgnicao",
-                                             "SetarVeiculoLogado",
-                                             "DesconectarTodosVeiculos",
-                                             "AtualizarFatorCalibragem",
-                                             "LoginTeclado",
-                                             "LoginUBT",
-                                             "InserirBaixaAlarmes",
+  static const std::vector<std::string> f = {"InserirBaixaAlarmes",
                                              "InserirEvento",
                                              "AdicionarMensagemHistorico",
                                              "AtualizarTecnologia",
@@ -59,22 +53,7 @@ const std::vector<std::string>& FuncoesSemProcessador() {
                                              "GerarQrysEnvioMacros",
                                              "InformarDadosMobile",
                                              "IdentificaVeiculoMobile",
-                                             "getDadosMensagem",
-                                             "CanAtualizarVersaoFirmware",
-                                             "CanVerificarCRCCG",
-                                             "InserirEventoRFID",
-                                             "RFIDAtualizarVersaoFirmware",
-                                             "RFIDVerificarCRCCG",
-                                             "RFIDVerificarLote",
-                                             "MifareInserirAlarme",
-                                             "MifareAtualizarVersaoFirmware",
-                                             "MifareVerificarCRCCG",
-                                             "MifareVerificarListaMotoristas",
-                                             "APCInserirEventos",
-                                             "APCAtualizarVersaoFirmware",
-                                             "APCVerificarCRCCG",
-                                             "SerialAtualizarVersaoFirmware",
-                                             "SerialVerificarCRCCG"};
+                                             "getDadosMensagem"};
   return f;
 }
 

@@ -1,6 +1,10 @@
 # Writes the catalogue's JSON files into a C++ source (a raw string, in pieces below the
 # compiler's literal limit) so that the program carries the catalogue it was built with. The
 # files (one per area, in name order) become one JSON array; the first definition of a name answers.
+# FUNCAO names the function that answers the text (a program may carry more than one catalogue).
+if(NOT FUNCAO)
+  set(FUNCAO TextoCatalogoEmbutido)
+endif()
 string(REPLACE "|" ";" entradas "${ENTRADAS}")
 list(SORT entradas)
 set(texto "[")
@@ -15,7 +19,7 @@ foreach(entrada IN LISTS entradas)
 endforeach()
 string(APPEND texto "]")
 string(LENGTH "${texto}" tamanho)
-set(saida "// Generated from plataforma/tabelas/catalogo/*.json; do not edit.\n#include <string>\n#include <string_view>\nnamespace tabelas {\nstd::string_view TextoCatalogoEmbutido() {\n  static const std::string t = std::string()")
+set(saida "// Generated from plataforma/tabelas/catalogo/*.json; do not edit.\n#include <string>\n#include <string_view>\nnamespace tabelas {\nstd::string_view ${FUNCAO}() {\n  static const std::string t = std::string()")
 set(pos 0)
 while(pos LESS tamanho)
   string(SUBSTRING "${texto}" ${pos} 8000 pedaco)

@@ -73,9 +73,14 @@ public:
   void Executar() {
     // The ancestor's operations belong to the database service only: the other services that
     // share the ancestor never serve tables (and the login service runs without a login).
-    if (c_.Interface() != "ServidorDB")
+    // The report service serves the tables of its own catalogue, read only.
+    const bool relatorio = c_.Interface() == "ServidorRelatorio";
+    if (c_.Interface() != "ServidorDB" && !relatorio)
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
+    if (relatorio) cat_ = &Catalogo::EmbutidoRelatorio();
     const std::string& op = c_.Operacao();
+    if (relatorio && op == "UpdateData")
+      throw EDatabaseError("UpdateData: the report service's tables are read only");
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")
       throw EDatabaseError(fmt::format("{}: SQL text sent by a client is not run", op));
@@ -187,18 +192,18 @@ private:
     try {
       if (somenteLeitura) {
         bd::TTransacao t(conexao.Banco(), {.SomenteLeitura = true});
-        MotorServidor m(Catalogo::Embutido(), t, Contexto(t));
+        MotorServidor m(*cat_, t, Contexto(t));
         auto r = f(m, t);
         t.Commit();
         return r;
       }
       auto& t = conexao.Transacao();
-      MotorServidor m(Catalogo::Embutido(), t, Contexto(t));
+      MotorServidor m(*cat_, t, Contexto(t));
       auto r = f(m, t);
       conexao.Commit();
       return r;
     } catch (const std::exception& e) {
-      dm_.Log().AdicionarErroCritico(&e, fmt::format("TServidorDB.{} [{}]", c_.Operacao(), nome), false);
+      dm_.Log().AdicionarErroCritico(&e, fmt::format("T{}.{} [{}]", c_.Interface(), c_.Operacao(), nome), false);
       if (bd::ErroDeConexao(e)) conexao.Perdida(e);
       throw;  // the framework's error reaches the client; the pool rolls back what is open
     }
@@ -207,7 +212,7 @@ private:
   // The query console: the session's text, one SELECT, for administrators of the operating
   // company; it runs on a connection of its own under the console's role (ExecutarConsultaSql).
   std::vector<Pacote> Consulta(MotorServidor& m, bd::TTransacao&) {
-    const DefDataset* ds = Catalogo::Embutido().Dataset(kConsulta);
+    const DefDataset* ds = cat_->Dataset(kConsulta);
     if (!ds || !m.Contexto().Permitido(ds->Funcionalidades))
       throw EDatabaseError(fmt::format("{}: only administrators of the operating company may run queries", kConsulta));
     std::string sql = dm_.LerSessao(sessao_, "Consulta_SQL");
@@ -217,7 +222,7 @@ private:
   }
 
   void Esquema(const std::string& op, const std::string& filtro) {
-    const Catalogo& cat = Catalogo::Embutido();
+    const Catalogo& cat = *cat_;
     auto nomes = [&] {
       std::vector<std::string> r;
       size_t i = 0;
@@ -274,6 +279,7 @@ private:
   const TOpcoesDadosRemotos& op_;
   remoto::Chamada& c_;
   remoto::Sessao* sessao_ = nullptr;
+  const Catalogo* cat_ = &Catalogo::Embutido();
 };
 
 // ---- Business processors ----

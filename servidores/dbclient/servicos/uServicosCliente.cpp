@@ -11,6 +11,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 #include "servidores/dbclient/servicos/ServidorAlarme_Impl.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -123,6 +124,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServiceTecnologias>(dm, estado, c); });
   sdb::TServidorRoterizador_Invoker::Registrar(
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorRoterizador>(dm, estado, c); });
+  // The report service: report operations and the tables of its own catalogue.
+  RegistrarServidorRelatorio(servidor, dm, estado);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is

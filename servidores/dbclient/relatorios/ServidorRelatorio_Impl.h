@@ -1,0 +1,120 @@
+#pragma once
+// TServidorRelatorio: the report service. Its remote tables come from a catalogue of its own
+// (plataforma/tabelas/catalogo/relatorio/), served by the data-access operations of
+// uDadosRemotos with the session's company and user; its report operations read the same
+// datasets on the server, inside the caller's company, and shape the rows into the contract's
+// lists. One instance per call: nothing of one call is seen by another.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
+#include "plataforma/tabelas/valor.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+
+namespace dbclient {
+
+struct TOpcoesRelatorio {
+  // The equipment-log database ("CON_BDLOGS"): the name of a connection file (".con") beside
+  // the program ([Relatorios] ConexaoLogs); empty: the main database, which holds the logs.
+  std::string ConexaoLogs;
+};
+
+// The progress of the telemetry and availability reports: one set for the whole process, read
+// by every session's progress calls; nothing resets it when a report ends.
+class TProgressoRelatorios {
+public:
+  std::atomic<int32_t> TotalProgressoTelemetria{0}, ProgressoTelemetria{0};
+  std::atomic<int32_t> TotalProgressoDisponibilidade{0}, ProgressoDisponibilidade{0};
+  // The operation's text is copied whole under the lock: a reader gets the old or the new one.
+  std::string OperacaoDisponibilidade() const;
+  void DefinirOperacaoDisponibilidade(std::string texto);
+
+private:
+  mutable std::mutex fMutex;
+  std::string fOperacao;
+};
+TProgressoRelatorios& ProgressoRelatorios();
+
+// One dataset or command of the report catalogue on a transaction: parameters bound by name
+// with the catalogue's types (defaults first), "CODIGOEMPRESA" and "CODIGOUSUARIO" always the
+// session's; the statement is prepared once and may be opened again with new values.
+class TDatasetRelatorio {
+public:
+  TDatasetRelatorio(plataforma::bd::TTransacao& t, std::string_view nome, int64_t empresa, int64_t usuario);
+  TDatasetRelatorio& Param(std::string_view nome, tabelas::Valor v);
+  void Abrir();
+  bool Proximo() { return fComando->Proximo(); }
+  plataforma::bd::TCampo Campo(std::string_view nome) const { return fComando->Campo(nome); }
+  // A command: rows affected.
+  uint64_t Executar();
+  const std::string& Conexao() const { return fConexao; }
+  const std::vector<std::string>& Funcionalidades() const { return fFuncionalidades; }
+
+private:
+  void Vincular();
+  std::string fNome, fConexao;
+  const std::vector<tabelas::DefParametroCatalogo>* fParametros = nullptr;
+  std::vector<std::string> fFuncionalidades;
+  std::map<std::string, tabelas::Valor, std::less<>> fValores;
+  int64_t fEmpresa, fUsuario;
+  std::unique_ptr<plataforma::bd::TComando> fComando;
+};
+
+class TServidorRelatorio : public ServidorDataBase_Intf::TServidorRelatorio_Base, protected TServicoBase {
+public:
+  TServidorRelatorio(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado, remoto::Chamada& chamada,
+                     std::shared_ptr<const TOpcoesRelatorio> opcoes);
+
+  std::unique_ptr<ServidorDataBase_Intf::TProgressoTelemetria> GetProgressoRelatorioTelemetria() override;
+  std::unique_ptr<ServidorDataBase_Intf::TProgressoDisponibilidade> GetProgressoRelDisponibilidade() override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioVeiculosHistoricoPeriodo(
+      const ServidorDataBase_Intf::ListaVeiculosHistorico* Veiculos, int32_t TempoConsiderarEntrada,
+      int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioChat> MontarRelatorioChat(
+      const ServidorDataBase_Intf::ListaVeiculos* Veiculos, TDateTime DataInicial, TDateTime DataFinal) override;
+  void InserirAlarmeEndereco(int32_t CODIGO, const std::string& ENDERECO) override;
+  void InserirAlarmeEnderecoRastreamentoHistorico(int32_t Codigo, const std::string& Endereco,
+                                                  const std::string& Cidade, const std::string& UF) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRespostaRelLogsEquipamento> MontarRelatorioLogsEquipamento(
+      const std::string& PREFIXO, TDateTime DATA_INICIO, TDateTime DATA_FIM) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
+      const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
+
+private:
+  // The call's connection, taken on first use; a call of a session that is not valid is refused
+  // before it takes one.
+  plataforma::bd::TTransacao& Transacao();
+  void ExigirSessao() const;
+  int64_t Empresa() const { return LerSessaoInteiro("CODIGOEMPRESA", 0); }
+  int64_t Usuario() const { return LerSessaoInteiro("CODIGOUSUARIO", 0); }
+  TDatasetRelatorio Dataset(std::string_view nome) { return TDatasetRelatorio(Transacao(), nome, Empresa(), Usuario()); }
+  // The writers run a command only for a user whose type holds one of its functionalities.
+  void ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome);
+  // True when the vehicle belongs to the session's company.
+  bool VeiculoDaEmpresa(int32_t codigoVeiculo);
+  // The closing line of an operation: the text, " Tempo Total " and the time since it began.
+  void LogTempo(const std::string& texto);
+
+  std::shared_ptr<const TOpcoesRelatorio> fOpcoes;
+  TConexaoServico fConexao;
+  std::chrono::steady_clock::time_point InicioOperacao;
+};
+
+// Registers the report service (a new instance per call) on the remote-call server.
+void RegistrarServidorRelatorio(remoto::Servidor& servidor, TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado,
+                                TOpcoesRelatorio opcoes);
+// The same with the options of the program's settings.
+void RegistrarServidorRelatorio(remoto::Servidor& servidor, TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado);
+
+// The server's date-time text in log lines.
+std::string TextoDataHoraLog(TDateTime dt);
+
+}  // namespace dbclient

@@ -1,0 +1,314 @@
+// The report service end to end: PonteCliente on a database of the local Firebird server, desktop
+// clients over loopback TCP calling the report operations and fetching the report schema's tables.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "plataforma/tabelas/pacote.h"
+
+namespace {
+
+using namespace teste_srv;
+using namespace tabelas;
+
+class Relatorio : public Servicos {
+protected:
+  void SetUp() override {
+    sdb::Registrar();
+    pasta = teste::PastaTemporaria("dbc_relatorio");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_relatorio"));
+    std::ofstream(pasta / "PonteCliente.con") << texto;
+    // The equipment logs live in a database of their own.
+    textoLogs = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_relatorio_logs"));
+    std::ofstream(pasta / "BDLogs.con") << textoLogs;
+    {
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("Relatorios", "ConexaoLogs", "BDLogs.con");
+      dat.Salvar();
+    }
+    for (const auto& s : Cadastro()) Executar(s);
+    dbclient::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+    };
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = dm->CarregadorOperacoes();
+          return dm->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+
+  // A logged client of company 1 (or of company 2) with the report service's proxy.
+  struct ClienteRelatorio {
+    Cliente& c;
+    sdb::TServidorRelatorio_Proxy rel;
+  };
+  ClienteRelatorio Entrar(bool empresa2 = false) {
+    Cliente& c = NovoCliente();
+    EXPECT_TRUE(empresa2 ? c.Entrar("OUTRO%PC1", "EMPRESA2") : c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+    return {c, sdb::TServidorRelatorio_Proxy(c.canal)};
+  }
+
+  static Pacote Abrir(Cliente& c, PedidoAbertura p) {
+    remoto::EscritorValores w;
+    w.Binario(CodificarPedido(p));
+    auto r = c.canal.Chamar(sdb::kBiblioteca, "ServidorRelatorio", "GetData", w);
+    return DecodificarPacotes(r.Leitor().Binario().value_or("")).at(0);
+  }
+
+  static TDateTime Dia(int d, int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n); }
+
+  std::string textoLogs;
+};
+
+TEST_F(Relatorio, EsquemaDeRelatoriosPreparaNumBancoNovo) {
+  const auto con = pasta / "check.con";
+  std::ofstream(con) << texto;
+  const std::string cmd = fmt::format("'{}' '{}' --relatorio >'{}' 2>&1", CATALOGUE_CHECK_EXE, con.string(),
+                                      (pasta / "check.txt").string());
+  const int r = std::system(cmd.c_str());
+  std::ifstream f(pasta / "check.txt");
+  std::stringstream saida;
+  saida << f.rdbuf();
+  EXPECT_TRUE(WIFEXITED(r) && WEXITSTATUS(r) == 0) << saida.str();
+  EXPECT_NE(saida.str().find("0 problems"), std::string::npos) << saida.str();
+}
+
+TEST_F(Relatorio, SemLoginNadaRodaEProgressoComecaZerado) {
+  Cliente& anonimo = NovoCliente();
+  sdb::TServidorRelatorio_Proxy rel(anonimo.canal);
+  sdb::ListaVeiculos vs;
+  vs.Add(10);
+  EXPECT_THROW(rel.MontarRelatorioChat(&vs, Dia(1), Dia(2)), std::exception);
+  EXPECT_THROW(Abrir(anonimo, {.Tabela = "RelatorioChat.MostrarVeiculos"}), std::exception);
+  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioChat"), 0u);
+
+  auto [c, r] = Entrar();
+  auto t = r.GetProgressoRelatorioTelemetria();
+  EXPECT_EQ(t->Progresso, 0);
+  EXPECT_EQ(t->TotalProgresso, 0);
+  auto d = r.GetProgressoRelDisponibilidade();
+  EXPECT_EQ(d->Progresso, 0);
+  EXPECT_EQ(d->TotalProgresso, 0);
+  EXPECT_EQ(d->Operacao, "");
+  EXPECT_EQ(r.MontarRelatorioVeiculosHistoricoPeriodo(nullptr, 0, 1)->GetCount(), 0);
+}
+
+TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
+  auto [c, r] = Entrar();
+  PedidoAbertura p{.Tabela = "RelatorioChat.MostrarVeiculos"};
+  p.Parametros.push_back({"CODIGOEMPRESA", Valor(999)});
+  const Pacote t = Abrir(c, p);
+  ASSERT_EQ(t.Linhas.size(), 1u);
+  EXPECT_EQ(t.Linhas[0][IndiceCampo(t.Campos, "PLACA")].ComoTexto(), "AAA0010");
+  // A name the report schema does not hold, and one of the database service's schema: one clear
+  // error each; the channel goes on.
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse"}) {
+    try {
+      Abrir(c, {.Tabela = nome});
+      ADD_FAILURE() << nome;
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(nome), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Abrir(c, {.Tabela = "RelatorioChat.MostrarVeiculos"}).Linhas.size(), 1u);
+  // The report tables are read only.
+  remoto::EscritorValores w;
+  w.Binario(CodificarDeltas({}));
+  EXPECT_THROW(c.canal.Chamar(sdb::kBiblioteca, "ServidorRelatorio", "UpdateData", w), std::exception);
+}
+
+TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
+  for (const char* s : {
+           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+           "VALUES (1, 10, 'OPE', 'JOAO', '2026-03-05 10:00:00', 'O', 'Bom dia')",
+           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+           "VALUES (2, 10, 'OPE', 'JOAO', '2026-03-05 09:00:00', 'M', 'Chegando')",
+           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+           "VALUES (3, 10, 'OPE', 'JOAO', '2026-03-09 09:00:00', 'M', 'Fora do periodo')",
+           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+           "VALUES (4, 20, 'X', 'Y', '2026-03-05 09:00:00', 'M', 'Outra empresa')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculos vs;
+  vs.Add(10);
+  vs.Add(20);
+  auto chats = r.MontarRelatorioChat(&vs, Dia(5), Dia(6));
+  ASSERT_EQ(chats->GetCount(), 1);
+  const auto* chat = chats->GetItems(0);
+  EXPECT_EQ(chat->CodigoVeiculo, 10);
+  EXPECT_EQ(chat->Placa, "AAA0010");
+  EXPECT_EQ(chat->Motorista, "JOAO");
+  ASSERT_EQ(chat->GetListaChat().GetCount(), 2);
+  EXPECT_EQ(chat->GetListaChat().GetItems(0)->Mensagem, "Chegando");
+  EXPECT_EQ(chat->GetListaChat().GetItems(1)->Mensagem, "Bom dia");
+  EXPECT_EQ(chat->GetListaChat().GetItems(1)->Origem, "O");
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioChat ListaVeiculos(2) DataInicial(05/03/2026 00:00:00) "
+                  "DataFinal(06/03/2026 00:00:00) Tempo Total ") == 1;
+  }));
+  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioChat CodigoVeiculo(20) fora da empresa 1"), 1u);
+}
+
+TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
+  for (const char* s : {
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (500, 10, 1)",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (501, 20, 2)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (900, 10)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (901, 20)"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  r.InserirAlarmeEndereco(500, "RUA A, 10");
+  r.InserirAlarmeEndereco(501, "RUA INVADIDA");
+  // Read on another connection: the address was committed by the call.
+  EXPECT_EQ(Texto("SELECT ENDERECO FROM VEICULOS_ALARMES ORDER BY CODIGO"), "RUA A, 10,<null>");
+  r.InserirAlarmeEnderecoRastreamentoHistorico(900, "RUA B", "CIDADE", "SP");
+  r.InserirAlarmeEnderecoRastreamentoHistorico(900, "RUA B", "CIDADE", "SP");
+  r.InserirAlarmeEnderecoRastreamentoHistorico(901, "RUA C", "OUTRA", "RJ");
+  EXPECT_EQ(Texto("SELECT CODIGOHIST || ' ' || LOGRADOURO || ' ' || CIDADE || ' ' || UF FROM RASTREAMENTO_HISTORICO_END"),
+            "900 RUA B CIDADE SP,900 RUA B CIDADE SP");
+  EXPECT_EQ(Contar("TServidorRelatorio.InserirAlarmeEndereco CODIGO(501) fora da empresa 1"), 1u);
+  EXPECT_EQ(Contar("TServidorRelatorio.InserirAlarmeEnderecoRastreamentoHistorico Codigo(901) fora da empresa 1"), 1u);
+}
+
+TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
+  teste_dbc::Executar(textoLogs,
+                      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
+                      "TOTAL_PACOTES, MENSAGEM) VALUES ('010', '2026-03-05 10:00:00', 'AVL', 'S', 'T', 1, 2, 'LOGADO')");
+  teste_dbc::Executar(textoLogs,
+                      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
+                      "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
+  Executar("INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
+  auto [c, r] = Entrar();
+  auto l = r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6));
+  ASSERT_EQ(l->GetCount(), 1);
+  EXPECT_EQ(l->GetItems(0)->MENSAGEM, "LOGADO");
+  EXPECT_TRUE(l->GetItems(0)->IN_OUT);
+  EXPECT_EQ(l->GetItems(0)->TOTAL_PACOTES, 2);
+  EXPECT_EQ(r.MontarRelatorioLogsEquipamento("010", Dia(7), Dia(8))->GetCount(), 0);
+  // A prefix of another company's vehicle reads nothing.
+  EXPECT_EQ(r.MontarRelatorioLogsEquipamento("020", Dia(5), Dia(6))->GetCount(), 0);
+  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO(020) fora da empresa 1"), 1u);
+}
+
+TEST_F(Relatorio, SessaoDerrubadaRecusaSoAquelaChamada) {
+  auto [c1, r1] = Entrar();
+  auto [c2, r2] = Entrar(true);  // a second login of the same user would end the first session
+  auto s = SessaoDe(c1);
+  ASSERT_TRUE(s);
+  s->DefinirValor("LOGIN", contrato::Variant(false));
+  sdb::ListaVeiculos vs;
+  vs.Add(10);
+  EXPECT_THROW(r1.MontarRelatorioChat(&vs, Dia(1), Dia(2)), std::exception);
+  EXPECT_EQ(r2.MontarRelatorioChat(&vs, Dia(1), Dia(2))->GetCount(), 0);
+}
+
+// ---- Sector fulfilment by vehicle ----
+
+class RelatorioPacman : public Relatorio {
+protected:
+  void SetUp() override {
+    Relatorio::SetUp();
+    // Sector 5 of company 1 with ten collection points along a street, one every 0.001 degree of
+    // longitude; their sequence runs against their codes. A manual point and an inactive one never count.
+    for (const char* s : {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+                          "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (5, 1, 'SETOR 5')",
+                          "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'ROTA 50', 'F')"})
+      Executar(s);
+    for (int i = 1; i <= 10; ++i)
+      Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, "
+                           "TRANSVERSAL_FIM, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES ({}, 50, {}, 'RUA {}', 'A', 'B', "
+                           "'DS', -23500000, {}, 20, 'T')",
+                           100 + i, 11 - i, i, -46600000 + (i - 1) * 1000));
+    Executar("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
+             "VALUES (200, 50, 20, 'DM', -23500000, -46600000, 20, 'T')");
+    Executar("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
+             "VALUES (201, 50, 21, 'DS', -23500000, -46600000, 20, 'F')");
+  }
+  void Execucao(const char* fimColeta) {
+    Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+             "DATAHORA_FIM) VALUES (1, 5, 10, '2026-03-10', '2026-03-10 08:00:00', NULL)");
+    Executar(fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
+                         "VALUES (1, 1, '2026-03-10 08:00:00', {})",
+                         fimColeta));
+  }
+  void Posicao(int codigo, const char* hora, int longitude) {
+    Executar(fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+                         "VALUES ({}, 10, '2026-03-10 {}', -23500000, {})",
+                         codigo, hora, longitude));
+  }
+  static std::unique_ptr<sdb::TPacmanVeiculo> Pedido() {
+    auto v = std::make_unique<sdb::TPacmanVeiculo>();
+    v->CodigoVeiculo = 10;
+    v->CodigoSetor = 5;
+    v->DataHoraInicial = Dia(10);
+    v->DataHoraFinal = Dia(10, 23, 59);
+    v->DataExecucao = Dia(10);
+    return v;
+  }
+  static std::string Codigos(const sdb::ListaPacmanRelatorio& l) {
+    std::string r;
+    for (int32_t i = 0; i < l.GetCount(); ++i) r += (i ? "," : "") + std::to_string(l.GetItems(i)->Codigo);
+    return r;
+  }
+  sdb::ListaPacmanAreas areas;
+};
+
+TEST_F(RelatorioPacman, TrilhaQueimaSeisPontosEDevolveOsOutrosQuatroEmSequencia) {
+  Execucao("'2026-03-10 12:00:00'");
+  Posicao(1, "08:10:00", -46600500);
+  Posicao(2, "08:15:00", -46597000);
+  Posicao(3, "08:20:00", -46594900);  // about 10 m past the sixth point
+  Posicao(4, "13:00:00", -46591000);  // after the collection period: not part of the track
+  areas.Add();
+  auto [c, r] = Entrar();
+  auto l = r.MontarRelatorioPacman(Pedido().get(), &areas);
+  EXPECT_EQ(Codigos(*l), "110,109,108,107");
+  EXPECT_EQ(l->GetItems(0)->Rota, "ROTA 50");
+  EXPECT_EQ(l->GetItems(0)->Rua, "RUA 10");
+  EXPECT_DOUBLE_EQ(l->GetItems(0)->Longitude, -46.591);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.MontarRelatorioPacman ListaAreas(1) Tempo Total ") == 1; }));
+  // Another company's user reads no point of the sector.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(r2.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 0);
+}
+
+TEST_F(RelatorioPacman, SemExecucaoTodosOsPontosESemLinha) {
+  auto [c, r] = Entrar();
+  auto l = r.MontarRelatorioPacman(Pedido().get(), &areas);
+  EXPECT_EQ(Codigos(*l), "110,109,108,107,106,105,104,103,102,101");
+  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioPacman"), 0u);
+}
+
+TEST_F(RelatorioPacman, PeriodoAbertoDuraDozeHorasCortadoNaUltimaPosicao) {
+  Execucao("NULL");
+  Posicao(1, "09:00:00", -46600500);
+  Posicao(2, "09:30:00", -46598000);  // the last known position: burns up to the third point
+  auto [c, r] = Entrar();
+  EXPECT_EQ(Codigos(*r.MontarRelatorioPacman(Pedido().get(), &areas)), "110,109,108,107,106,105,104");
+}
+
+TEST_F(RelatorioPacman, PeriodoDepoisDaUltimaPosicaoEIgnorado) {
+  Execucao("'2026-03-10 12:00:00'");
+  Posicao(1, "07:00:00", -46600500);
+  Posicao(2, "07:30:00", -46590000);
+  auto [c, r] = Entrar();
+  EXPECT_EQ(r.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 10);
+}
+
+}  // namespace
