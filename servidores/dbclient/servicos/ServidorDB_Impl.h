@@ -50,6 +50,13 @@ public:
   std::string GetInfoCliente(int32_t Codigo) override;
   void DeletarMacros() override;
   void DeletaDispositivosLotes(int32_t CodigoDispositivos) override;
+  // Each copy is one transaction; administrators only.
+  bool ClonarSetor(int32_t CodigoSetor, const std::string& Descricao, const std::string& Apelido) override;
+  bool ClonarRota(int32_t CodigoRota, const std::string& Descricao, const std::string& Apelido) override;
+  bool ClonarMacro(int32_t CodigoMacroOriginal, int32_t CodigoOperacaoMacro, const std::string& NovaMacro,
+                   bool ClonarScripts) override;
+  bool ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t CodigoEmpresa, const std::string& NovaOperacao,
+                      const DataAbstract_Intf::StringArray* ItensAClonar) override;
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
 
   // Device commands, sectors, configuration groups
@@ -77,6 +84,9 @@ private:
   std::string InfoPonto(const char* nome, const char* sql, const char* titulo, int32_t Codigo);
   // The caller's user type is the company's administrator type (level 0).
   bool Administrador() const;
+  void ExigirAdministrador(const char* nome);
+  template <class F>
+  bool Clonar(const char* nome, F&& copiar);
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
 
   // Device commands, sectors, configuration groups

@@ -271,3 +271,206 @@ TEST_F(ServicoClientes, DispositivoSoltoDosVeiculos) {
 
 }  // namespace
 }  // namespace teste_srv
+
+namespace teste_srv {
+namespace {
+
+class Clonagem : public ServicoClientes {
+protected:
+  // The registry's rows carry codes of their own: the generators start past them, as they do
+  // in a running system.
+  void SetUp() override {
+    ServicoClientes::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* g :
+         {"GEN_OPERACOES_ID", "GEN_OPERACOES_FAIXAGIROMOTOR", "GEN_OPERACOES_FAIXAHORARIOMOV",
+          "GEN_OPERACOES_FAIXAVELOCIDADE", "GEN_OPERACOES_TECNOLOGIA", "GEN_TIPOSUSUARIOS_COMANDOS",
+          "GEN_TIPOSUSUARIOS_EVENTOS", "GEN_ALARMES", "GEN_ALARMES_EVENTOS", "GEN_PERIODO", "GEN_PERIODOS_VISITA",
+          "GEN_AREAS", "GEN_ROTEIROS", "GEN_ROTEIROS_CLIENTES", "GEN_PERIODOS_VISITA_AGENDA", "GEN_SETORES",
+          "GEN_SETORES_AREAS", "GEN_SETORES_AREAS_COORDENADAS", "GEN_SETORES_ROTAS", "GEN_SETORES_ROTAS_PACMAN",
+          "GEN_SETORES_ROTAS_TRECHOS", "GEN_ROTAS_TRECHOS_PONTOS", "GEN_OPERACOESMACROS", "GEN_OPERACOESMACROS_VISIB",
+          "GEN_OPERACOESMACROS_FUNCOES", "GEN_OPERACOESMACROS_PARAMETROS", "GEN_OPERACOESMACROS_VLRVALIDO",
+          "GEN_OPERACOESMACROS_SCRIPS"})
+      Executar(fmt::format("ALTER SEQUENCE {} RESTART WITH 1000", g));
+  }
+  // A failure in the database whenever a row comes to `tabela` (and `condicao` holds).
+  void Falhar(const std::string& tabela, const std::string& condicao = "1 = 1") {
+    Executar(fmt::format("CREATE TRIGGER FALHA_{0} FOR {0} BEFORE INSERT AS BEGIN IF ({1}) THEN NEW.CODIGO = 1 / 0; END",
+                         tabela, condicao));
+  }
+  std::string Linhas(const std::string& tabela) { return Texto("SELECT COUNT(*) FROM " + tabela); }
+};
+
+TEST_F(Clonagem, OperacaoComFaixasItinerariosPorChaveEFalhaQueNaoDeixaNada) {
+  for (const char* s : {
+           "INSERT INTO OPERACOES_FAIXAGIROMOTOR (CODIGO, CODIGOOPERACAO, DESCRICAO, MINIMO, MAXIMO) VALUES (1, 1, 'G', 0, 9)",
+           "INSERT INTO OPERACOES_FAIXAHORARIOMOV (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'H')",
+           "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'V')",
+           "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (2, 1, 'V2')",
+           // Itineraries read back in an order other than their customers'.
+           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (50, 'R50', 1, 1, 'F')",
+           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (40, 'R40', 1, 1, 'F')",
+           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (60, 'R60', 2, 1, 'F')",
+           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (1, 50, 5, 'F')",
+           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (2, 40, 4, 'T')",
+           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (3, 50, 6, 'F')",
+       })
+    Executar(s);
+  auto& adm = Administrador();
+  const auto ops = Linhas("OPERACOES");
+
+  DataAbstract_Intf::StringArray nada;
+  ASSERT_TRUE(adm.db.ClonarOperacao(1, 2, "COPIA", &nada));  // company 2 sent: the caller's company 1 kept
+  EXPECT_EQ(Texto("SELECT CODIGOEMPRESA FROM OPERACOES WHERE DESCRICAO = 'COPIA'"), "1");
+  const std::string nova = Texto("SELECT CODIGO FROM OPERACOES WHERE DESCRICAO = 'COPIA'");
+  for (const char* t : {"OPERACOES_FAIXAGIROMOTOR", "OPERACOES_FAIXAHORARIOMOV", "OPERACOES_FAIXAVELOCIDADE"})
+    EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM {} WHERE CODIGOOPERACAO = {}", t, nova)),
+              std::string(t) == "OPERACOES_FAIXAVELOCIDADE" ? "2" : "1")
+        << t;
+  EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = {}", nova)), "0");
+
+  DataAbstract_Intf::StringArray rotas;
+  rotas.Add("ROTAS");
+  rotas.Add("rotas");
+  ASSERT_TRUE(adm.db.ClonarOperacao(1, 1, "COM ROTAS", &rotas));
+  EXPECT_EQ(Texto("SELECT R.DESCRICAO || ':' || C.CODIGOCLIENTE || C.APAGADO FROM ROTEIROS_CLIENTES C JOIN ROTEIROS R "
+                  "ON R.CODIGO = C.CODIGOROTEIRO JOIN OPERACOES O ON O.CODIGO = R.CODIGOOPERACOES "
+                  "WHERE O.DESCRICAO = 'COM ROTAS' ORDER BY R.DESCRICAO, C.CODIGOCLIENTE"),
+            "R40:4T,R50:5F,R50:6F");  // company 2's itinerary stays behind
+
+  // A failure while copying the alarm events leaves no operation, technology or range.
+  Falhar("ALARMES_EVENTOS");
+  const auto faixas = Linhas("OPERACOES_FAIXAVELOCIDADE"), tecs = Linhas("OPERACOES_TECNOLOGIA"),
+             alarmes = Linhas("ALARMES");
+  DataAbstract_Intf::StringArray tudo;
+  for (const char* g : {"TECNOLOGIA", "ALARMES", "PERIODOS", "ROTAS"}) tudo.Add(g);
+  EXPECT_FALSE(adm.db.ClonarOperacao(1, 1, "FALHA", &tudo));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOES WHERE DESCRICAO = 'FALHA'"), "0");
+  EXPECT_EQ(Linhas("OPERACOES_FAIXAVELOCIDADE"), faixas);
+  EXPECT_EQ(Linhas("OPERACOES_TECNOLOGIA"), tecs);
+  EXPECT_EQ(Linhas("ALARMES"), alarmes);
+  EXPECT_EQ(Linhas("OPERACOES"), std::to_string(std::stoi(ops) + 2));
+  EXPECT_GE(Contar("Inserindo tabela AlarmesEventos"), 1u);
+
+  // Plain users clone nothing; nor does anyone clone another company's operation.
+  auto& op = Operador();
+  EXPECT_ANY_THROW(op.db.ClonarOperacao(1, 1, "DO OPERADOR", &nada));
+  EXPECT_ANY_THROW(op.db.ClonarSetor(1, "X", "X"));
+  EXPECT_ANY_THROW(op.db.ClonarRota(1, "X", "X"));
+  EXPECT_ANY_THROW(op.db.ClonarMacro(1, 1, "X", false));
+  Executar("INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9, 'DA EMPRESA 2', 2, 'F')");
+  EXPECT_FALSE(adm.db.ClonarOperacao(9, 2, "ALHEIA", &nada));
+  EXPECT_EQ(Linhas("OPERACOES"), std::to_string(std::stoi(ops) + 3));
+}
+
+TEST_F(Clonagem, SetorInteiroOuNada) {
+  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, CHAVE_ESTRANGEIRA, COR, APAGADO) "
+           "VALUES (1, 1, 1, 'S1', 'K1', 255, 'F')");
+  Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')");
+  for (int i = 0; i < 3; ++i)
+    Executar(fmt::format("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
+                         "({}, 11, {}, {})",
+                         100 + i, i * 10, i * 20));
+  for (int r = 1; r <= 4; ++r) {
+    Executar(fmt::format("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES "
+                         "({0}, 1, 'R{0}', 'A{0}', 'T', '{1}')",
+                         r, r == 4 ? 'T' : 'F'));
+    Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}1, {0}, 1, "
+                         "'T')",
+                         r));
+    Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}2, {0}, 2, "
+                         "'F')",
+                         r));
+    Executar(fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA) VALUES ({0}, {0}, 1, "
+                         "'RUA {0}')",
+                         r));
+    Executar(fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, SEQUENCIA, LATITUDE) "
+                         "VALUES ({0}, {0}, 1, {0})",
+                         r));
+  }
+  auto& adm = Administrador();
+  ASSERT_TRUE(adm.db.ClonarSetor(1, "COPIA", "C"));
+  const std::string s = Texto("SELECT CODIGO FROM SETORES WHERE DESCRICAO = 'COPIA'");
+  EXPECT_EQ(Texto(fmt::format("SELECT APELIDO || COR || COALESCE(CHAVE_ESTRANGEIRA, '-') FROM SETORES WHERE CODIGO = {}", s)),
+            "C255-");
+  EXPECT_EQ(Texto(fmt::format("SELECT C.LONGITUDE FROM SETORES_AREAS_COORDENADAS C JOIN SETORES_AREAS A ON A.CODIGO = "
+                              "C.CODIGOAREA WHERE A.CODIGOSETOR = {} ORDER BY C.CODIGO",
+                              s)),
+            "0,20,40");
+  EXPECT_EQ(Texto(fmt::format("SELECT R.DESCRICAO || ':' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN P WHERE "
+                              "P.CODIGOROTA = R.CODIGO) || ':' || T.RUA || ':' || PT.LATITUDE FROM SETORES_ROTAS R "
+                              "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO JOIN SETORES_ROTAS_TRECHOS_PONTOS "
+                              "PT ON PT.CODIGOTRECHO = T.CODIGO WHERE R.CODIGOSETOR = {} ORDER BY R.DESCRICAO",
+                              s)),
+            "R1:1:RUA 1:1,R2:1:RUA 2:2,R3:1:RUA 3:3");
+
+  ASSERT_TRUE(adm.db.ClonarRota(2, "NOVA", "N"));
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR || ':' || (SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS T WHERE T.CODIGOROTA = "
+                  "R.CODIGO) FROM SETORES_ROTAS R WHERE DESCRICAO = 'NOVA'"),
+            "1:1");
+
+  // The third route fails: no sector, area, route, point or segment of the copy remains.
+  const std::string antes = Texto("SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) "
+                                  "|| '/' || (SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM "
+                                  "SETORES_ROTAS_PACMAN) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM "
+                                  "RDB$DATABASE");
+  Falhar("SETORES_ROTAS", "NEW.DESCRICAO = 'R3'");
+  EXPECT_FALSE(adm.db.ClonarSetor(1, "FALHA", "F"));
+  EXPECT_EQ(Texto("SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) || '/' || "
+                  "(SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN) || '/' || "
+                  "(SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM RDB$DATABASE"),
+            antes);
+  EXPECT_FALSE(adm.db.ClonarSetor(77, "NENHUM", "N"));
+}
+
+TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
+  for (const char* s : {
+           "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES (1, 1, 'M', 'F')",
+           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (10, 1, 'F1', 'F')",
+           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (11, 1, 'F2', 'F')",
+           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, "
+           "DESCRICAO, APAGADO) VALUES (20, 1, 10, 30, 'P1', 'F')",
+           "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, CODIGOMACRO, VALOR, APAGADO) "
+           "VALUES (30, 20, 1, 'V1', 'F')",
+           "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES "
+           "(40, 1, 30, 7)",
+           "INSERT INTO OPERACOESMACROS_VISIBILIDADE (CODIGO, CODIGOMACRO, CODIGOMACROS_FUNCOES, "
+           "CODIGOMACROS_PARAMETROS, CODIGOMACROS_VLRVALIDO, CODIGOFUNCOES_BLOQUEIO) VALUES (50, 1, 10, 20, 30, 11)",
+       })
+    Executar(s);
+  auto& adm = Administrador();
+  ASSERT_TRUE(adm.db.ClonarMacro(1, 2, "COPIA", true));
+  const std::string m = Texto("SELECT CODIGO FROM OPERACOESMACROS WHERE DESCRICAO = 'COPIA'");
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGO_OPERACAO FROM OPERACOESMACROS WHERE CODIGO = {}", m)), "2");
+  // Visibility rule: function, parameter, valid value and blocked function are the copy's.
+  EXPECT_EQ(Texto(fmt::format(
+                "SELECT F.DESCRICAO || '/' || P.DESCRICAO || '/' || V.VALOR || '/' || B.DESCRICAO FROM "
+                "OPERACOESMACROS_VISIBILIDADE X JOIN OPERACOESMACROS_FUNCOES F ON F.CODIGO = X.CODIGOMACROS_FUNCOES "
+                "AND F.CODIGOOPERACOESMACROS = {0} JOIN OPERACOESMACROS_PARAMETROS P ON P.CODIGO = "
+                "X.CODIGOMACROS_PARAMETROS AND P.CODIGOMACRO = {0} JOIN OPERACOESMACROS_VLRVALIDO V ON V.CODIGO = "
+                "X.CODIGOMACROS_VLRVALIDO AND V.CODIGOMACRO = {0} JOIN OPERACOESMACROS_FUNCOES B ON B.CODIGO = "
+                "X.CODIGOFUNCOES_BLOQUEIO AND B.CODIGOOPERACOESMACROS = {0} WHERE X.CODIGOMACRO = {0}",
+                m)),
+            "F1/P1/V1/F2");
+  // The parameter's default valid value and the script are the copy's.
+  EXPECT_EQ(Texto(fmt::format("SELECT V.VALOR FROM OPERACOESMACROS_PARAMETROS P JOIN OPERACOESMACROS_VLRVALIDO V ON "
+                              "V.CODIGO = P.CODIGOVALORVALIDO AND V.CODIGOMACRO = {0} WHERE P.CODIGOMACRO = {0}",
+                              m)),
+            "V1");
+  EXPECT_EQ(Texto(fmt::format("SELECT S.CODIGO_STATUS FROM OPERACOESMACROS_SCRIPS S JOIN OPERACOESMACROS_VLRVALIDO V "
+                              "ON V.CODIGO = S.CODIGOMACROS_VALORVALIDO AND V.CODIGOMACRO = {0} WHERE S.CODIGOMACRO = {0}",
+                              m)),
+            "7");
+  // The source is untouched; a failure at the scripts leaves no part of a second copy.
+  EXPECT_EQ(Texto("SELECT CODIGOMACROS_FUNCOES || '/' || CODIGOVALORVALIDO FROM OPERACOESMACROS_VISIBILIDADE X JOIN "
+                  "OPERACOESMACROS_PARAMETROS P ON P.CODIGOMACRO = X.CODIGOMACRO WHERE X.CODIGOMACRO = 1"),
+            "10/30");
+  Falhar("OPERACOESMACROS_SCRIPS");
+  const std::string antes = Linhas("OPERACOESMACROS_VLRVALIDO");
+  EXPECT_FALSE(adm.db.ClonarMacro(1, 2, "FALHA", true));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOESMACROS WHERE DESCRICAO = 'FALHA'"), "0");
+  EXPECT_EQ(Linhas("OPERACOESMACROS_VLRVALIDO"), antes);
+}
+
+}  // namespace
+}  // namespace teste_srv
