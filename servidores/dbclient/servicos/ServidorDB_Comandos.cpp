@@ -1,6 +1,7 @@
 // TServidorDB: device commands, sector operations and configuration groups.
 #include <fmt/format.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -312,6 +313,200 @@ int32_t TServidorDB::TotalTecnologias() {
     c.Falhou(e);
     throw;
   }
+}
+
+// ---- Sectors ----
+
+void TServidorDB::ProcessarSetores(const sdb::TListaSetores* Setores) {
+  ExigirSessao();
+  auto& log = fDM.Log();
+  log.InicioProcedimento(fmt::format("Recebimento Evento de Macro ({})", Setores ? Setores->GetCount() : 0), false);
+  try {
+    if (Setores) fDM.ProcessarSetores(*Setores);
+  } catch (const std::exception& e) {
+    log.AdicionarErroCritico(&e, "TServidorDB.ProcessarSetores", false);
+  }
+  log.TerminoProcedimento(false, stDebug);
+}
+
+void TServidorDB::TratarMsgSetores(const std::string& GUID) {
+  ExigirSessao();
+  auto& log = fDM.Log();
+  log.InicioProcedimento("TratarMsgSetores -> " + GUID, false);
+  try {
+    fDM.TratarMsgSetores(GUID);
+  } catch (const std::exception& e) {
+    log.AdicionarErroCritico(&e, "TServidorDB.TratarMsgSetores.", false);
+  }
+  log.TerminoProcedimento(false, stDebug);
+}
+
+std::unique_ptr<sdb::TListaSetores> TServidorDB::GetSetoresAtivos(int32_t /*CodigoEmpresa*/) {
+  // The company is the caller's own, whatever the call names.
+  ExigirSessao();
+  return fDM.RetornarListaSetores(LerSessaoInteiro("CODIGOEMPRESA", -1));
+}
+
+namespace {
+
+// The sector handed to the sector worker, from the active-sector query (fields at their defaults
+// when it found no row).
+void LerSetorAtivo(plataforma::bd::TTransacao& t, int32_t setor, int32_t veiculo, sdb::TSetor& s) {
+  TComando q(t, scs::RastreamentoSetores_SetorAtivo2);
+  q.SetInteger("CODIGOSETOR", setor);
+  q.SetInteger("CODIGOVEICULO", veiculo);
+  q.Executar();
+  s.GetStatus();
+  auto& v = s.GetVeiculo();
+  if (q.Proximo()) {
+    const auto texto = [&](const char* c) { return q.Campo(c).IsNull() ? std::string() : q.Campo(c).AsString(); };
+    const auto inteiro = [&](const char* c) { return q.Campo(c).IsNull() ? 0 : q.Campo(c).AsInteger(); };
+    s.Codigo = inteiro("CODIGOSETOR");
+    s.CodigoEmpresa = inteiro("CODIGOEMPRESA");
+    s.Controle = texto("CONTROLE");
+    s.CodigoTipo = inteiro("CODIGOTIPO");
+    s.Tipo = texto("TIPO");
+    s.Apelido = texto("APELIDO");
+    s.Descricao = texto("DESCRICAO");
+    s.MacroSetor = texto("MACROSETOR");
+    s.CodigoOperacao = inteiro("CODIGOOPERACAO");
+    s.Operacao = texto("OPERACAO");
+    if (!q.Campo("DATA_EXECUCAO").IsNull()) s.DataHoraPrevisto = q.Campo("DATA_EXECUCAO").AsDateTime();
+    v.Codigo = inteiro("CODIGOVEICULO");
+    v.Identificador = texto("IDENTIFICADOR");
+    v.Placa = texto("PLACA");
+    v.NumeroSerie = texto("NUMERO_SERIE");
+    v.Velocidade = inteiro("VELOCIDADE");
+    v.Logradouro = texto("LOGRADOURO");
+    v.Ignicao = texto("STATUS_IGNICAO") == "L";
+  }
+  q.Fechar();
+}
+
+}  // namespace
+
+bool TServidorDB::UpdateInconformidadeApoio(int32_t CodigoSetor, int32_t CodigoVeiculo, TDateTime Data) {
+  ExigirSessao();
+  TConexaoServico c(fDM);
+  sdb::TSetor setor;
+  bool alterou = false;
+  try {
+    auto& t = c.Transacao();
+    TComando u(t, scs::PainelAbertura_UpdateInconformidadeApoio);
+    u.SetInteger("CODIGOSETOR", CodigoSetor);
+    u.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+    u.SetDateTime("DATA", std::floor(Data));
+    u.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+    u.Executar();
+    alterou = u.LinhasAfetadas() > 0;
+    if (alterou) LerSetorAtivo(t, CodigoSetor, CodigoVeiculo, setor);
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeApoio -> ") + e.what(), true, {},
+                        stDebug);
+    c.Falhou(e);
+    return false;
+  }
+  // Handed on only once committed.
+  if (alterou) fDM.UpdateInconformidadeApoio(setor);
+  return alterou;
+}
+
+bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::string& InformacaoAdicional,
+                                            int32_t CodigoVeiculo, const std::string& Controle, TDateTime Data,
+                                            bool Sinalizar, bool Macro2) {
+  ExigirSessao();
+  // One transaction: the realized rows, the macro answer and the new active sector are written
+  // together or not at all, and the sector is handed on only after they are committed.
+  TConexaoServico c(fDM);
+  sdb::TSetor setor;
+  int32_t empresa = 0;
+  bool alterou = false, sinalizar = false;
+  const TDateTime dia = std::floor(Data);
+  try {
+    auto& t = c.Transacao();
+    {
+      TComando u(t, scs::PainelAbertura_UpdateInconformidadeSetor);
+      u.SetInteger("CODIGOSETOR", CodigoSetor);
+      u.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      u.SetString("CONTROLE", Controle);
+      u.SetDateTime("DATA", dia);
+      u.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+      u.Executar();
+      alterou = u.LinhasAfetadas() > 0;
+    }
+    if (!Macro2) {
+      TComando m(t, scs::PainelAbertura_UpdateMCRSetor);
+      m.SetString("DESCRICAO", InformacaoAdicional);
+      m.SetString("CHAVE_ESTRANGEIRA", Controle);
+      m.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      m.Executar();
+    }
+    if (Sinalizar && alterou) {
+      int32_t status = 0, realizado = 0;
+      {
+        TComando q(t, scs::PainelAbertura_SetorRealizado);
+        q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+        q.SetString("CONTROLE", Controle);
+        q.SetDateTime("DATA", dia);
+        q.Executar();
+        if (q.Proximo()) {
+          empresa = q.Campo("CODIGOEMPRESA").IsNull() ? 0 : q.Campo("CODIGOEMPRESA").AsInteger();
+          status = q.Campo("CODIGOSTATUS").IsNull() ? 0 : q.Campo("CODIGOSTATUS").AsInteger();
+          realizado = q.Campo("CODIGO").IsNull() ? 0 : q.Campo("CODIGO").AsInteger();
+        }
+        q.Fechar();
+      }
+      {
+        TComando i(t, scs::SetorAtivo_Insert);
+        i.SetInteger("CODIGOEMPRESA", empresa);
+        i.SetInteger("CODIGOSETOR", CodigoSetor);
+        i.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+        i.SetInteger("CODIGOSTATUS", status);
+        i.SetString("CONTROLE", Controle);
+        i.SetDateTime("DATA_EXECUCAO", dia);
+        i.SetDateTime("DATAHORA_ATIVACAO", fDM.Agora());
+        i.SetInteger("CODIGOSETOR_REALIZADO", realizado);
+        i.Executar();
+      }
+      LerSetorAtivo(t, CodigoSetor, CodigoVeiculo, setor);
+      sinalizar = true;
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeSetor -> ") + e.what(), true, {},
+                        stDebug);
+    c.Falhou(e);
+    return false;
+  }
+  if (sinalizar) fDM.UpdateInconformidadeSetor(setor, empresa);
+  return alterou;
+}
+
+bool TServidorDB::RecarregarConfigAlarmesOperacao(int32_t CodigoOperacao) {
+  ExigirSessao();
+  fDM.RecarregarConfigAlarmesOperacao(CodigoOperacao);
+  return true;
+}
+
+void TServidorDB::RecarregarCercasOperacao(int32_t CodigoOperacao) {
+  ExigirSessao();
+  fDM.RecarregarCercasOperacao(CodigoOperacao);
+}
+
+void TServidorDB::RecarregarCerca(int32_t CodigoCerca) {
+  ExigirSessao();
+  fDM.RecarregarCerca(CodigoCerca);
+}
+
+void TServidorDB::RecarregarSetor(int32_t CodigoSetor) {
+  ExigirSessao();
+  fDM.RecarregarSetor(CodigoSetor);
+}
+
+void TServidorDB::RecarregarMacroSetor(int32_t CodigoMacroSetor) {
+  ExigirSessao();
+  fDM.RecarregarMacroSetor(CodigoMacroSetor);
 }
 
 }  // namespace dbclient

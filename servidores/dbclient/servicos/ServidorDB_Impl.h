@@ -71,6 +71,17 @@ public:
   bool PossuiDependenciaDispositivo(int32_t Codigo) override;
   bool PossuiDependenciaEvento(int32_t Codigo) override;
   int32_t TotalTecnologias() override;
+  void ProcessarSetores(const ServidorDataBase_Intf::TListaSetores* Setores) override;
+  void TratarMsgSetores(const std::string& GUID) override;
+  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresAtivos(int32_t CodigoEmpresa) override;
+  bool UpdateInconformidadeApoio(int32_t CodigoSetor, int32_t CodigoVeiculo, TDateTime Data) override;
+  bool UpdateInconformidadeSetor(int32_t CodigoSetor, const std::string& InformacaoAdicional, int32_t CodigoVeiculo,
+                                 const std::string& Controle, TDateTime Data, bool Sinalizar, bool Macro2) override;
+  bool RecarregarConfigAlarmesOperacao(int32_t CodigoOperacao) override;
+  void RecarregarCercasOperacao(int32_t CodigoOperacao) override;
+  void RecarregarCerca(int32_t CodigoCerca) override;
+  void RecarregarSetor(int32_t CodigoSetor) override;
+  void RecarregarMacroSetor(int32_t CodigoMacroSetor) override;
 
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from
