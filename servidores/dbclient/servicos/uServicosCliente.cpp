@@ -17,6 +17,7 @@
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
 #include "servidores/dbclient/servicos/ServiceTecnologias_Impl.h"
 #include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
+#include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
 
 namespace dbclient {
 
@@ -126,6 +127,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorRoterizador>(dm, estado, c); });
   // The report service: report operations and the tables of its own catalogue.
   RegistrarServidorRelatorio(servidor, dm, estado);
+  // The map screens' gateway requests and route optimisation.
+  RegistrarServidorMapLink(servidor, dm, estado);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is

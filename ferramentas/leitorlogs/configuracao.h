@@ -1,0 +1,34 @@
+#pragma once
+// LeitorLogs' settings ("LeitorLogs.dat", INI) and its database connection. The password comes
+// from the settings alone (no built-in value) and is never logged or shown; the role is a
+// setting ("tervia" by default).
+#include <filesystem>
+#include <string>
+
+#include "plataforma/bd/banco.h"
+#include "plataforma/config/ini.h"
+
+namespace leitorlogs {
+
+struct TConfiguracaoLeitorLogs {
+  std::string CaminhoBanco = "127.0.0.1:C:\\BD.FDB";  // host:file
+  std::string CaminhoLogs;
+  std::string Usuario = "SYSDBA";
+  std::string Senha;
+  std::string Role = "tervia";
+  std::string DataIni = "01/01/2014", DataFim = "01/01/2014";
+  bool VerificaServicos = true;
+  int FusoHorarioPadrao = -3;
+  std::string Programa7z = "7z";
+  int TempoLimite7zSeg = 60;
+};
+
+// Reads the settings, writing back the missing ones with their defaults (never the password)
+// and a default offset outside -12..12 as -3.
+TConfiguracaoLeitorLogs LerConfiguracao(plataforma::config::ArquivoIni& ini);
+// What the window keeps: paths and dates (and the user when missing), never the password.
+void GravarConfiguracao(plataforma::config::ArquivoIni& ini, const TConfiguracaoLeitorLogs& c);
+
+plataforma::bd::ParametrosConexao ParametrosBanco(const TConfiguracaoLeitorLogs& c);
+
+}  // namespace leitorlogs
