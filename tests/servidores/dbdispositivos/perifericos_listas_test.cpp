@@ -4,7 +4,9 @@
 
 #include <mutex>
 
+#include "servidores/dbdispositivos/uComandos.h"
 #include "servidores/dbdispositivos/uListaMotoristasDispositivos.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 
 namespace {
@@ -159,6 +161,48 @@ TEST_F(ListasMotoristas, AlteracoesOuListaCompleta) {
   Motorista(50, "C050", "I");
   Passagem();
   EXPECT_EQ(Validar(4).substr(0, 4), "ELR|");  // 41
+}
+
+// Through the command builder: a reader at batch 0 gets the whole list ('257') and its closing
+// command ('259').
+TEST_F(ListasMotoristas, ListaCompletaPeloConstrutorDeComandos) {
+  for (const char* id : {"257", "259"})
+    Executar(*banco, fmt::format("INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                                 "DESCRICAO, RESPOSTACOMANDO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES ({}, 5, '{}', "
+                                 "'LISTA', 'DIN', '00:05', 'F', 'F')",
+                                 9000 + std::stoi(id), id));
+  Motorista(1, "0A0B0C0D", "I");
+  Motorista(2, "01020304", "I");
+  auto envio = std::make_shared<TProcessarEnvioComandos>(ctx, 0);
+  RegistrarComandos(*envio);
+  std::vector<std::string> construidos;
+  envio->DefinirSaida([&](const TipoGeoReferenciamento_Intf::TComandoDispositivo& c) {
+    std::lock_guard g(m);
+    construidos.push_back(c.IdentificadorComando);
+  });
+  Registro().Definir(envio);
+  envio->Iniciar();
+  w = std::make_shared<TListaMotoristasDispositivos>(ctx, 50);
+  w->Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return w->Passagens() >= 1; }));
+  TVeiculoPeriferico v;
+  v.NumeroSerie = "N0000001";
+  v.CodigoDispositivo = 1;
+  v.CodigoVeiculo = 1;
+  v.CodigoEmpresa = 1;
+  v.CodigoTipoDispositivo = 5;
+  v.IdentificadorTipoDispositivo = "13";
+  v.Tipo = "RFID";
+  w->ValidarEnvioLote(v, 0, {});
+  const bool chegaram = Aguardar([&] {
+    std::lock_guard g(m);
+    return construidos.size() >= 2;
+  });
+  envio->EncerrarThread();
+  Registro().Definir(std::shared_ptr<TProcessarEnvioComandos>());
+  ASSERT_TRUE(chegaram);
+  std::lock_guard g(m);
+  EXPECT_EQ(construidos, (std::vector<std::string>{"257", "259"}));
 }
 
 TEST(TextoCrachas, OrdenadoUnicoEComAspas) {
