@@ -207,5 +207,102 @@ TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
   EXPECT_EQ(Texto("SELECT PRIORIDADE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 40"), "3");
 }
 
+// Sectors: vehicle 10 (company 1) opened control 123 on 2025-12-09 in sector 1 with
+// nonconformity 3; its driver answered sector 9 in the macro.
+class ServicoSetores : public ServicoComandos {
+protected:
+  static constexpr TDateTime kDia = 46000.6;  // 2025-12-09 14:24
+  void SetUp() override {
+    ServicoComandos::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'MACRO UM', 'F')",
+             "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'COLETA', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) "
+             "VALUES (1, 1, 1, 'SETOR UM', 'S1', 'F')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) "
+             "VALUES (2, 1, 1, 'SETOR DOIS', 'S2', 'F')",
+             "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, "
+             "DATA_EXECUCAO, STATUS_ABERTURA) VALUES (50, 1, 10, 4, '123', '2025-12-09 00:00', '3')",
+             "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CHAVE_ESTRANGEIRA) VALUES (60, 10, '123')",
+             "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (60, 9)",
+         })
+      Executar(sql);
+  }
+  std::string Estado() {
+    return Texto("SELECT CODIGOSETOR || ';' || STATUS_ABERTURA FROM SETORES_REALIZADOS WHERE CODIGO = 50") + "|" +
+           Texto("SELECT CD_SETOR FROM MCR_SETORES") + "|" +
+           Texto("SELECT CODIGOEMPRESA || ';' || CODIGOSETOR || ';' || CODIGOVEICULO || ';' || CONTROLE || ';' || "
+                 "CODIGOSTATUS || ';' || CODIGOSETOR_REALIZADO FROM SETORES_ATIVOS");
+  }
+};
+
+TEST_F(ServicoSetores, InconformidadeDeSetorSinalizadaAbreOSetorAtivo) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_TRUE(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, true, false));
+  EXPECT_EQ(Estado(), "2;0|17|1;2;10;123;4;50");
+}
+
+TEST_F(ServicoSetores, InconformidadeSemSinalizarOuComMacro2) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_TRUE(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, false, true));
+  EXPECT_EQ(Estado(), "2;0|9|");  // the macro answer untouched, nothing opened
+  EXPECT_FALSE(c.db.UpdateInconformidadeSetor(2, "18", 10, "999", kDia, true, false));  // no row of that control
+  EXPECT_EQ(Estado(), "2;0|9|");
+}
+
+TEST_F(ServicoSetores, InconformidadeQueFalhaNaoDeixaNadaPelaMetade) {
+  // The active-sector insert fails after the realized rows and the macro answer were written.
+  Executar("CREATE EXCEPTION E_TESTE_SETOR 'falha de teste'");
+  Executar("CREATE TRIGGER T_TESTE_SETOR FOR SETORES_ATIVOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_SETOR; END");
+  dm->Log().SetLogLevel(stDebug);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_FALSE(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, true, false));
+  EXPECT_EQ(Estado(), "1;3|9|");
+  EXPECT_TRUE(LogadoVezes("Erro em TServidorDB.UpdateInconformidadeSetor -> ", 1));
+}
+
+TEST_F(ServicoSetores, InconformidadeDeApoioSoEmLinhaAbertaDeVeiculoDaEmpresa) {
+  Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 1 WHERE CODIGO = 20");
+  Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+           "STATUS_ABERTURA) VALUES (51, 1, 20, '124', '2025-12-09 00:00', '5')");
+  Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO = 20");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 20, kDia));  // another company's vehicle
+  EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 10, kDia + 1));  // no row that day
+  EXPECT_TRUE(c.db.UpdateInconformidadeApoio(1, 10, kDia));
+  EXPECT_EQ(Texto("SELECT STATUS_ABERTURA FROM SETORES_REALIZADOS ORDER BY CODIGO"), "0,5");
+  Executar("UPDATE SETORES_REALIZADOS SET STATUS_ABERTURA = '3', DATAHORA_FIM = '2025-12-09 18:00'");
+  EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 10, kDia));  // closed
+}
+
+TEST_F(ServicoSetores, EventosMensagensERecargasChegamAoServidor) {
+  dm->LogSetores().SetLogLevel(stDebug);
+  dm->Log().SetLogLevel(stDebug);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TListaSetores setores;
+  setores.Add().Controle = "123";
+  setores.Add().Controle = "124";
+  c.db.ProcessarSetores(&setores);
+  c.db.TratarMsgSetores("GUID-TRATADA");
+  EXPECT_TRUE(LogadoVezes("AdicionarSetoresProcessar(2)", 1));
+  EXPECT_TRUE(LogadoVezes("AdicionarMsgTratada", 1));
+  c.db.RecarregarSetor(4);
+  c.db.RecarregarSetor(9);
+  c.db.RecarregarSetor(4);
+  EXPECT_TRUE(c.db.RecarregarConfigAlarmesOperacao(1));
+  ASSERT_TRUE(LogadoVezes("RecarregarConfigAlarmesOperacao(1)", 1));
+  const std::string t = Logs();
+  const auto a = t.find("RecarregarSetor(4)"), b = t.find("RecarregarSetor(9)"), d = t.find("RecarregarSetor(4)", a + 1);
+  ASSERT_NE(d, std::string::npos);
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, d);
+}
+
 }  // namespace
 }  // namespace teste_srv
