@@ -85,6 +85,8 @@ public:
                                                   const std::string& Cidade, const std::string& UF) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRespostaRelLogsEquipamento> MontarRelatorioLogsEquipamento(
       const std::string& PREFIXO, TDateTime DATA_INICIO, TDateTime DATA_FIM) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioAlarmes(
+      const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos, int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 
@@ -100,6 +102,12 @@ private:
   void ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome);
   // True when the vehicle belongs to the session's company.
   bool VeiculoDaEmpresa(int32_t codigoVeiculo);
+  // The alarm rows of an open alarms dataset: an opening event and its closing event become one
+  // alarm; with relatorioAlarmes, synchronized alarms stand alone with their own end and details.
+  void MontarAlarmes(TDatasetRelatorio& q, int32_t operacao, ServidorDataBase_Intf::ListaRelAlarmes& lista,
+                     bool relatorioAlarmes);
+  // "D1 (V1), D2 (V2)." of a synchronized alarm's event parameters and recorded values.
+  std::string InfoAdicionais(int64_t codigoAlarme);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.
   void LogTempo(const std::string& texto);
 

@@ -165,6 +165,68 @@ TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
   EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioChat CodigoVeiculo(20) fora da empresa 1"), 1u);
 }
 
+TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoes) {
+  for (const char* s : {
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, EVENTO_CONCATENADO, "
+           "MOSTRARVELOCIDADE_ALARME) VALUES (80, 1, 'ABR', 'ABRIU', 'FEC', 'T')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (81, 1, 'FEC', 'FECHOU')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (82, 1, 'SIN', 'SINC')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (1, 82, 2, 'D2')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (2, 82, 1, 'D1')",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, DESCRICAO_USUARIO) VALUES (80, 1, 80, 'ABERTURA')",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (81, 1, 81)",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (82, 1, 82)",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, VELOCIDADE) "
+           "VALUES (600, 10, 1, 80, '2026-03-05 10:00:00', 42)",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (601, 10, 1, 81, '2026-03-05 10:30:00')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, "
+           "DATAHORA_FIM, EVENTO_SINCRONIZADO, HODOMETRO, HODOMETRO_FIM) VALUES (602, 10, 1, 82, '2026-03-05 11:00:00', "
+           "'2026-03-05 11:20:00', 'T', 100, 350)",
+           "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (1, 602, 'V1')",
+           "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (2, 602, 'V2')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (603, 10, 1, 81, '2026-03-05 12:00:00')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (604, 20, 2, 80, '2026-03-05 10:00:00')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculosPeriodo vs;
+  for (int codigo : {10, 20}) {
+    auto& v = vs.Add();
+    v.CodigoVeiculo = codigo;
+    v.TVeiculosPeriodo::CodigoOperacao = 1;
+    v.DataHoraInicial = Dia(5);
+    v.DataHoraFinal = Dia(6);
+  }
+  auto l = r.MontarRelatorioAlarmes(&vs, 999);
+  ASSERT_EQ(l->GetCount(), 2);
+  const auto& as = l->GetItems(0)->GetListaAlarmes();
+  ASSERT_EQ(as.GetCount(), 3);
+  // Opening and closing events: one alarm with both times.
+  EXPECT_EQ(as.GetItems(0)->CodigoPlanoAlarmeEvento, 600);
+  EXPECT_DOUBLE_EQ(as.GetItems(0)->DataHora, Dia(5, 10));
+  EXPECT_DOUBLE_EQ(as.GetItems(0)->DataHoraTermino, Dia(5, 10, 30));
+  EXPECT_EQ(as.GetItems(0)->Descricao, "ABERTURA");
+  EXPECT_EQ(as.GetItems(0)->Velocidade, 42);
+  EXPECT_EQ(as.GetItems(0)->Evento_Sincronizado, "F");
+  // A synchronized alarm stands alone with its parameters and recorded values.
+  EXPECT_EQ(as.GetItems(1)->Evento_Sincronizado, "T");
+  EXPECT_EQ(as.GetItems(1)->InfoAdicionais, "D1 (V1), D2 (V2).");
+  EXPECT_EQ(as.GetItems(1)->Distancia, 250);
+  EXPECT_DOUBLE_EQ(as.GetItems(1)->DataHoraFim, Dia(5, 11, 20));
+  // A closing event whose opening came before: no start, the opening's description.
+  EXPECT_EQ(as.GetItems(2)->CodigoPlanoAlarmeEvento, 603);
+  EXPECT_EQ(as.GetItems(2)->DataHora, 0);
+  EXPECT_EQ(as.GetItems(2)->Descricao, "ABERTURA");
+  // The other company's vehicle: nothing read, a line in the log.
+  EXPECT_EQ(l->GetItems(1)->GetListaAlarmes().GetCount(), 0);
+  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioAlarmes CodigoVeiculo(20) fora da empresa 1"), 1u);
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(2) CodigoEmpresa(1) Tempo Total ") == 1; }));
+  EXPECT_EQ(Contar("CodigoEmpresa(999)"), 0u);
+}
+
 TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
   for (const char* s : {
            "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (500, 10, 1)",
