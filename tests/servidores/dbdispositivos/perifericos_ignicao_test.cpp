@@ -146,6 +146,23 @@ TEST_F(Ignicao, ConexaoRepetidaEscreveUmaVez) {
   EXPECT_EQ(TextoBD(*banco, "SELECT CONECTADO || IMEI FROM DISPOSITIVOS WHERE CODIGO = 2"), "F3519");
 }
 
+// A version the table refuses: one error line, nothing written, the unit still disconnected in the
+// list (the next report writes again).
+TEST_F(Ignicao, VersaoRecusadaNaoMudaNada) {
+  Iniciar();
+  TVeiculoIgnicao v;
+  v.NumeroSerie = "N0000008";
+  v.VersaoFW = "VERSAO-NAO-NUMERICA";
+  v.Logado = true;
+  Pedir([&] { w->AdicionarVeiculoLogado(v); });
+  EXPECT_EQ(TextoBD(*banco, "SELECT CONECTADO || COALESCE(VERSAO_FW, '-') FROM DISPOSITIVOS WHERE CODIGO = 8"), "F-");
+  EXPECT_FALSE(w->Veiculo("N0000008")->Conectado);
+  EXPECT_EQ(LinhasDoLog(pasta, "TProcessarIgnicao", "SetarVeiculoLogado[N0000008, T]"), 1);
+  v.VersaoFW = "4.0";
+  Pedir([&] { w->AdicionarVeiculoLogado(v); });
+  EXPECT_EQ(TextoBD(*banco, "SELECT CONECTADO || VERSAO_FW FROM DISPOSITIVOS WHERE CODIGO = 8"), "T4.0");
+}
+
 // The first calibration of a unit marks it calibrated and writes a zero reading; a calibrated
 // unit or an unknown serial changes nothing and asks no reload.
 TEST_F(Ignicao, CalibracaoSoNaPrimeiraVez) {

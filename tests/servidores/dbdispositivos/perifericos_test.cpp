@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "servidores/dbdispositivos/uListaMotoristasDispositivos.h"
 #include "servidores/dbdispositivos/uProcessarAPC.h"
 #include "servidores/dbdispositivos/uProcessarCAN.h"
 #include "servidores/dbdispositivos/uProcessarMifare.h"
@@ -322,6 +323,20 @@ TEST_F(PerifericosBD, MifareDepoisDeLoteFalhoSoDownloadForcado) {
   EXPECT_EQ(N("SELECT COUNT(*) FROM RFID_EVENTOS WHERE ORIGEM = '31'"), 2);
   Enviar(Lote("N0000002", {Alarme(13)}));
   EXPECT_EQ(N("SELECT ULTIMO_PACOTE_MIFARE FROM DISPOSITIVOS_INFO_MIFARE WHERE CODIGODISPOSITIVO = 2"), 13);
+}
+
+// A reader's batch report goes to the driver-list worker (made at the first report) with a copy of
+// the unit's record; the batch it decides on comes back into the RFID worker's record.
+TEST_F(PerifericosBD, LoteDoLeitorVoltaDaListaDeMotoristas) {
+  Executar(*banco, "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = 501, CODIGO_TABVERTICAL_MOT_STATUS = 502, "
+                   "CODIGO_TABVERTICAL_MOT_APAGADO = 503, LOTE_RFID = 7 WHERE CODIGO = 1");
+  Iniciar<TProcessarRFID>();
+  EXPECT_EQ(w->Veiculo("N0000001")->Lote, 0);
+  w->AdicionarVerificacaoCG({"N0000001", "10", 0, 3, true});
+  ASSERT_TRUE(Aguardar([&] { return w->Veiculo("N0000001")->Lote == 7; }));
+  ASSERT_TRUE(dbd::Perifericos().ListaMotoristas());
+  EXPECT_EQ(dbd::Perifericos().ListaMotoristas()->Validacoes(), 1u);
+  dbd::Perifericos().ListaMotoristas()->EncerrarThread();
 }
 
 // A failed vehicle reload keeps the previous list (batches of known units go on being stored) and
