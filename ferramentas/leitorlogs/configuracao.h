@@ -19,6 +19,7 @@ struct TConfiguracaoLeitorLogs {
   std::string DataIni = "01/01/2014", DataFim = "01/01/2014";
   bool VerificaServicos = true;
   int FusoHorarioPadrao = -3;
+  std::string SeparadorDecimal = ",";  // of scaled alarm values, never the process locale
   std::string Programa7z = "7z";
   int TempoLimite7zSeg = 60;
 };

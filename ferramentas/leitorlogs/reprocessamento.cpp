@@ -61,6 +61,7 @@ TReprocessamento::TReprocessamento(bd::TBancoDados& banco, TParametrosExecucao p
   o.ExecutarScript = fP.ExecutarScript;
   o.CaminhoLogs = fP.CaminhoLogs;
   fHistorico = std::make_unique<TReconstrucaoHistorico>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
+  fAlarmes = std::make_unique<TReconstrucaoAlarmes>(fBanco, o, fEv.Log, Cancelar, fEv.Agora, fP.SeparadorDecimal);
   Log("Período Avaliação LOGS: De " + Texto(fP.DataInicio) + " até " + Texto(fP.DataFim));
 }
 
@@ -229,6 +230,17 @@ bool TReprocessamento::ProcessarPastaDispositivo(const std::string& serial, bool
           u->Historico.clear();
         } else {
           Log("Dispositivo sem pacotes pendentes [" + serial + "]");
+        }
+      } else if (tipo.Codigo == "5B67") {
+        if (fEv.Geral) fEv.Geral(-1, -1, "Processando Eventos Alarmes: " + serial + " ...");
+        if (auto* u = fArmazem->Unidade(serial)) {
+          const TVeiculo& reg = *veiculo;
+          if (auto f = fAlarmes->Processar(reg, u->Alarmes, fTotal,
+                                           [this, &reg](int64_t n) { return CalcularHodometro(reg, n); }))
+            fGerados.push_back(*f);
+          u->Alarmes.clear();
+        } else {
+          Log("Lista de eventos não encontrada!");
         }
       }
     }

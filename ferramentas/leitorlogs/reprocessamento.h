@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ferramentas/leitorlogs/alarmes.h"
 #include "ferramentas/leitorlogs/armazem.h"
 #include "ferramentas/leitorlogs/descompactador.h"
 #include "ferramentas/leitorlogs/historico.h"
@@ -28,6 +29,7 @@ struct TParametrosExecucao {
   std::vector<TTipoPacote> TiposPacote;
   bool HodometroMetros = false, OrdenarHistorico = false, ExecutarScript = false;
   bool VerificaServicos = true;  // refuse to run beside the device-data store
+  std::string SeparadorDecimal = ",";  // of scaled alarm values
   TOpcoes7z Opcoes7z;
 };
 
@@ -78,6 +80,7 @@ private:
   std::unique_ptr<TArmazemPacotes> fArmazem;
   std::unique_ptr<TLeitorLinhas> fLeitor;
   std::unique_ptr<TReconstrucaoHistorico> fHistorico;
+  std::unique_ptr<TReconstrucaoAlarmes> fAlarmes;
   int fTotal = 0;
   std::vector<std::filesystem::path> fGerados;
 };
