@@ -5,6 +5,7 @@
 #include <asio/write.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "plataforma/base/cp1252.h"
@@ -25,6 +26,32 @@ std::string TClienteGateway::Numero(double v) {
   return fmt::format("{:.15g}", v);
 }
 
+std::string TClienteGateway::Numero2(double v) { return fmt::format("{:.2f}", v); }
+
+void TClienteGateway::LerEndereco(std::string_view resposta, ServidorDataBase_Intf::TEndereco& e,
+                                  TFormatoEndereco formato) {
+  std::string t;
+  if (formato == TFormatoEndereco::Gateway) {
+    for (char c : resposta)
+      if (c != '}' && c != '"') t += c;
+  } else {
+    t.assign(resposta);
+  }
+  std::string* campos[] = {&e.Endereco, &e.Numero, &e.Cep, &e.Cidade, &e.Estado, &e.Bairro, &e.Pais};
+  const size_t n = formato == TFormatoEndereco::Google ? 7 : 6;
+  size_t inicio = 0;
+  for (size_t k = 0; k < n; ++k) {
+    if (inicio > t.size()) break;  // fewer pieces than fields: the rest stay empty
+    const size_t fim = std::min(t.find(',', inicio), t.size());
+    const std::string_view peca = std::string_view(t).substr(inicio, fim - inicio);
+    inicio = fim + 1;
+    const size_t a = peca.find(':');
+    if (a == std::string_view::npos) continue;
+    const size_t b = peca.find(':', a + 1);
+    *campos[k] = std::string(peca.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1));
+  }
+}
+
 std::string TClienteGateway::MontarRequisicao(std::string_view codigo, std::string_view usuario,
                                               std::string_view empresa, std::string_view payload) {
   const std::string bytes = plataforma::Utf8ParaCp1252(payload);
@@ -36,17 +63,19 @@ std::string TClienteGateway::MontarRequisicao(std::string_view codigo, std::stri
 // Runs one asynchronous step on the private loop, for at most the time limit; the step is
 // cancelled (the socket closed) when the limit passes.
 template <class Operacao>
-void TClienteGateway::Esperar(Operacao&& iniciar, const char* etapa, const std::function<void()>& cancelar) {
+void TClienteGateway::Esperar(Operacao&& iniciar, const char* etapa, const std::function<void()>& cancelar,
+                              std::chrono::milliseconds limite) {
+  if (limite.count() <= 0) limite = fConfig.TempoLimite;
   std::optional<asio::error_code> resultado;
   fIo.restart();
   iniciar([&](const asio::error_code& ec, auto&&...) { resultado = ec; });
-  fIo.run_for(fConfig.TempoLimite);
+  fIo.run_for(limite);
   if (!resultado) {
     if (cancelar) cancelar();
     Fechar();
     fIo.restart();
     fIo.run();  // lets the cancelled step finish before its buffers go
-    throw EGateway(fmt::format("Tempo limite de {} ms excedido ({})", fConfig.TempoLimite.count(), etapa));
+    throw EGateway(fmt::format("Tempo limite de {} ms excedido ({})", limite.count(), etapa));
   }
   if (*resultado) {
     Fechar();
@@ -66,8 +95,8 @@ void TClienteGateway::Conectar() {
                                  fim(ec);
                                });
       },
-      "Resolver", [&] { resolver.cancel(); });
-  Esperar([&](auto fim) { asio::async_connect(fSocket, destinos, fim); }, "Conectar");
+      "Resolver", [&] { resolver.cancel(); }, fConfig.TempoConexao);
+  Esperar([&](auto fim) { asio::async_connect(fSocket, destinos, fim); }, "Conectar", {}, fConfig.TempoConexao);
 }
 
 void TClienteGateway::Enviar(std::string_view codigo, std::string_view usuario, std::string_view empresa,

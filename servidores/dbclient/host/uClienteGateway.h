@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
 
 namespace dbclient {
@@ -36,6 +37,14 @@ struct TConfigGateway {
   std::string Host = "127.0.0.1";
   std::string Porta = "11115";
   std::chrono::milliseconds TempoLimite{6000};
+  // The connect's own limit; zero: TempoLimite.
+  std::chrono::milliseconds TempoConexao{0};
+};
+
+// How a reply of named values becomes an address.
+enum class TFormatoEndereco {
+  Gateway,  // "}" and double quotes dropped first; six fields (Endereco .. Bairro)
+  Google,   // the text as it comes; seven fields (Pais too)
 };
 
 class TClienteGateway {
@@ -65,10 +74,18 @@ public:
   // A coordinate or distance: general form, up to 15 significant digits, "." as separator
   // (-23.5, 0.000123), never touching the process's or any thread's locale.
   static std::string Numero(double v);
+  // Two fixed decimals with "." ("12.50"), for money and consumption values.
+  static std::string Numero2(double v);
+  // Fills the address from a reply of named values in the fixed order Endereco, Numero, Cep,
+  // Cidade, Estado, Bairro (and Pais): pieces split at ",", each value taken after its first ":"
+  // and before any further one. A missing piece or one without ":" leaves its field empty; a
+  // comma inside a value shifts the later fields (the gateway's format has no escape).
+  static void LerEndereco(std::string_view resposta, ServidorDataBase_Intf::TEndereco& e, TFormatoEndereco formato);
 
 private:
   template <class Operacao>
-  void Esperar(Operacao&& iniciar, const char* etapa, const std::function<void()>& cancelar = {});
+  void Esperar(Operacao&& iniciar, const char* etapa, const std::function<void()>& cancelar = {},
+               std::chrono::milliseconds limite = {});
 
   TConfigGateway fConfig;
   asio::io_context fIo;
