@@ -57,6 +57,15 @@ public:
                    bool ClonarScripts) override;
   bool ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t CodigoEmpresa, const std::string& NovaOperacao,
                       const DataAbstract_Intf::StringArray* ItensAClonar) override;
+  std::unique_ptr<ServidorDataBase_Intf::RastreamentoParadas> VerificarParadasRastreamento(
+      int32_t CodigoOperacao, int32_t CodigoVeiculo, TDateTime DataIni, TDateTime DataFim, const std::string& Tipo,
+      const ServidorDataBase_Intf::ListaCodigo* ListaCodigos) override;
+  std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefRastreamento(int32_t CodigoOperacao,
+                                                                             int32_t CodigoVeiculo, TDateTime DataIni,
+                                                                             TDateTime DataFim) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> VerificarCoordenadas(int32_t CodigoOperacao,
+                                                                                          int32_t Latitude,
+                                                                                          int32_t Longitude) override;
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
 
   // Device commands, sectors, configuration groups

@@ -149,3 +149,37 @@ inline constexpr const char* Lostes_VeiculosDispositivos_Delete =
     "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T' WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO";
 
 }  // namespace dbclient::sql::clientes
+
+namespace dbclient::sql::clientes {
+
+// ---- Stops against planned visits ----
+
+inline constexpr const char* RastreamentoVeiculo_ParadasRastreamento =
+    "SELECT CODIGO, TIPO, DESCRICAO, RAIO, LATITUDE, LONGITUDE, DATAHORA, INTERVALO "
+    "FROM PROCESSAR_PARADAS_RASTREAMENTO(:CODIGOOPERACAO, :CODIGOVEICULO, :DATAHORA_INI, :DATAHORA_FIM)";
+inline constexpr const char* RastreamentoVeiculo_RotasOperacao_Clientes =
+    "SELECT RC.CODIGO, RC.CODIGOCLIENTE, C.DESCRICAO, C.RAIO, C.LATITUDE, C.LONGITUDE FROM ROTEIROS_CLIENTES RC "
+    "JOIN CLIENTES C ON C.CODIGO = RC.CODIGOCLIENTE WHERE RC.CODIGOROTEIRO = :CODIGO "
+    "AND COALESCE(RC.APAGADO, 'F') = 'F' ORDER BY RC.CODIGO";
+inline constexpr const char* RastreamentoVeiculo_GetNomeRota =
+    "SELECT DESCRICAO, APELIDO FROM ROTEIROS WHERE CODIGO = :CODIGO";
+inline constexpr const char* RastreamentoVeiculo_ItinerariosVeiculo_Clientes =
+    "SELECT CODIGO, POSICAO, CODIGOCLIENTE, CODIGOREFERENCIA, DESCRICAO, RAIO, LATITUDE, LONGITUDE, JANELA_INICIO, "
+    "JANELA_TERMINO, DATAHORA_CHEGADA, DATAHORA_SAIDA FROM VEICULOS_ITINERARIOS_CLIENTES "
+    "WHERE CODIGOVEICULOITINERARIO = :CODIGO ORDER BY POSICAO, CODIGO";
+inline constexpr const char* RastreamentoVeiculo_GetNomeItinerario =
+    "SELECT DESCRICAO, APELIDO FROM VEICULOS_ITINERARIOS WHERE CODIGO = :CODIGO";
+// The customers of an area (not deleted links).
+inline constexpr const char* RastreamentoVeiculo_AreasOperacao_Clientes =
+    "SELECT AC.CODIGO, AC.CODIGOCLIENTE, C.DESCRICAO, C.RAIO, C.LATITUDE, C.LONGITUDE FROM AREAS_CLIENTES AC "
+    "JOIN CLIENTES C ON C.CODIGO = AC.CODIGOCLIENTE WHERE AC.CODIGOAREAS = :CODIGO "
+    "AND COALESCE(AC.APAGADO, 'F') = 'F' ORDER BY AC.CODIGO";
+inline constexpr const char* RastreamentoVeiculo_GetNomeArea =
+    "SELECT DESCRICAO, APELIDO FROM AREAS WHERE CODIGO = :CODIGO";
+inline constexpr const char* RastreamentoVeiculo_GetCliRefRastreamento =
+    "SELECT CODIGO, TIPO, CODIGOTIPO, DESCRICAO, RAIO, LATITUDE, LONGITUDE, DATAHORA, INTERVALO "
+    "FROM GET_CLIREF_RASTREAMENTO(:CODIGOOPERACAO, :CODIGOVEICULO, :DATAHORA_INI, :DATAHORA_FIM)";
+inline constexpr const char* RastreamentoVeiculo_VerificarCoordenadas =
+    "SELECT CODIGO, TIPO, DESCRICAO, RAIO, COR FROM VERIFICAR_COORDENADAS(:CODIGOOPERACAO, :LATITUDE, :LONGITUDE)";
+
+}  // namespace dbclient::sql::clientes

@@ -52,7 +52,9 @@ TEST_F(ServicoClientes, TecnologiaEmUmPacoteDeOitoTabelas) {
     EXPECT_EQ(pacotes[0].Linhas[0][11].ComoDecimal(), 2.5);
     EXPECT_EQ(pacotes[1].Linhas.size(), 1u);
     EXPECT_EQ(pacotes[6].Linhas.size(), 2u);
-    if (caso.linhasTecnologias) EXPECT_EQ(pacotes[7].Linhas[0][1].ComoTexto(), "TEC");
+    if (caso.linhasTecnologias) {
+      EXPECT_EQ(pacotes[7].Linhas[0][1].ComoTexto(), "TEC");
+    }
   }
 }
 
@@ -470,6 +472,153 @@ TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
   EXPECT_FALSE(adm.db.ClonarMacro(1, 2, "FALHA", true));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOESMACROS WHERE DESCRICAO = 'FALHA'"), "0");
   EXPECT_EQ(Linhas("OPERACOESMACROS_VLRVALIDO"), antes);
+}
+
+}  // namespace
+}  // namespace teste_srv
+
+#include "servidores/dbclient/servicos/uParadas.h"
+
+namespace teste_srv {
+namespace {
+
+constexpr double kMinuto = 1.0 / 1440;
+
+// Operation 1 serves customer type 1: A, B, C on route 70 ("ROTA", nickname "R1"), D off it.
+class Paradas : public ServicoClientes {
+protected:
+  void SetUp() override {
+    ServicoClientes::SetUp();
+    if (HasFatalFailure()) return;
+    Executar("INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'LOJA', 1, 'F')");
+    Executar("INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)");
+    const char* nomes = "ABCD";
+    for (int i = 0; i < 4; ++i)
+      Executar(fmt::format("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
+                           "LONGITUDE, RAIO, APAGADO) VALUES ({}, 1, 1, '{}', {}, -46000000, 100, 'F')",
+                           i + 1, nomes[i], -23000000 - i * 10000));
+    Executar("INSERT INTO ROTEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+             "(70, 'ROTA', 'R1', 1, 1, 'F')");
+    for (int c = 1; c <= 3; ++c)
+      Executar(fmt::format("INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES "
+                           "({0}, 70, {0}, 'F')",
+                           c));
+  }
+  // Positions of vehicle 10 every minute from `inicio` (minutes after the day's start) for
+  // `minutos`, at speed `velocidade`, at the customer `cliente` (0: far from every one).
+  void Posicoes(int inicio, int minutos, int velocidade, int cliente) {
+    for (int m = 0; m < minutos; ++m) {
+      const double dt = kDia + (inicio + m) * kMinuto;
+      Executar(fmt::format("INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
+                           "VELOCIDADE) VALUES ({}, 10, CAST('1899-12-30 00:00:00' AS TIMESTAMP) + {:.10f}, {}, {}, {})",
+                           ++fCodigo, dt, cliente ? -23000000 - (cliente - 1) * 10000 + 50 : -10000000, -46000000,
+                           velocidade));
+    }
+  }
+  static std::string Nomes(const std::unique_ptr<sdb::ListaPlanoViagemPCOperacao>& l) {
+    if (!l) return "<none>";
+    std::string r;
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      const auto* p = l->GetItems(i);
+      r += (r.empty() ? "" : ";") + p->Tipo + std::to_string(p->Codigo) + ":" + p->Descricao + ":" +
+           std::to_string(p->CorPonto);
+    }
+    return r;
+  }
+  static constexpr double kDia = 46000;
+  int fCodigo = 0;
+};
+
+TEST_F(Paradas, ParadasContraARotaEDuracoesAcimaDeUmDia) {
+  Posicoes(0, 2, 40, 0);
+  Posicoes(2, 11, 0, 1);    // 10 minutes at A
+  Posicoes(13, 3, 40, 0);
+  Posicoes(16, 3, 0, 2);    // 2 minutes at B: too short to be a stop
+  Posicoes(19, 3, 40, 0);
+  Posicoes(22, 11, 0, 3);   // at C
+  Posicoes(33, 2, 40, 0);
+  Posicoes(35, 11, 0, 4);   // at D, not on the route
+  Posicoes(46, 2, 40, 0);
+  // 26 hours at no known place, up to the next moving position.
+  Posicoes(60, 1, 0, 0);
+  Posicoes(60 + 26 * 60, 1, 50, 0);
+
+  auto& c = Operador();
+  sdb::ListaCodigo rota;
+  rota.Add(70);
+  auto r = c.db.VerificarParadasRastreamento(1, 10, kDia, kDia + 3, "R", &rota);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Nomes(r->ListaVisitadosOk), "C1:[R1] A:32768;C3:[R1] C:32768");
+  EXPECT_EQ(Nomes(r->ListaNaoVisitados), "C2:[R1] B:255");
+  EXPECT_EQ(Nomes(r->ListaVisitadosNaoOk), "C4:D:8421504");
+  ASSERT_TRUE(r->ListaParadasDesconhecidas);
+  ASSERT_EQ(r->ListaParadasDesconhecidas->GetCount(), 1);
+  const auto* d = r->ListaParadasDesconhecidas->GetItems(0);
+  EXPECT_EQ(d->Descricao, "* PARADA DESCONHECIDA *");
+  EXPECT_EQ(d->Observacao, "26h00m");
+  EXPECT_EQ(d->Raio, 15);
+  EXPECT_EQ(d->CorFonte, 16711680);
+  EXPECT_EQ(d->CodigoEmpresa, 1);
+
+  // Without plans every recognised stop is grey; another plan kind gives four empty lists.
+  r = c.db.VerificarParadasRastreamento(1, 10, kDia, kDia + 3, "R", nullptr);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Nomes(r->ListaVisitadosNaoOk), "C1:A:8421504;C3:C:8421504;C4:D:8421504");
+  r = c.db.VerificarParadasRastreamento(1, 10, kDia, kDia + 3, "X", &rota);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Nomes(r->ListaVisitadosOk) + "|" + Nomes(r->ListaParadasDesconhecidas), "|");
+  // A period without stops answers nothing.
+  EXPECT_FALSE(c.db.VerificarParadasRastreamento(1, 10, kDia + 5, kDia + 6, "R", &rota));
+
+  // The visited points; the points at a coordinate.
+  auto v = c.db.GetCliRefRastreamento(1, 10, kDia, kDia + 3);
+  ASSERT_TRUE(v);
+  ASSERT_TRUE(v->Clientes);
+  EXPECT_EQ(v->Clientes->GetCount(), 3);
+  EXPECT_DOUBLE_EQ(v->Clientes->GetItems(0)->Latitude, -23.0);
+  EXPECT_FALSE(c.db.GetCliRefRastreamento(1, 10, kDia + 5, kDia + 6));
+  EXPECT_EQ(Nomes(c.db.VerificarCoordenadas(1, -23020010, -46000000)), "C3:C:0");
+  EXPECT_EQ(Nomes(c.db.VerificarCoordenadas(1, 0, 0)), "<none>");
+}
+
+// The sorting alone, for what the stop procedure cannot produce (two stops at one second).
+TEST(ClassificarParadas, ParadasNoMesmoSegundoEDuracoes) {
+  using dbclient::TParada;
+  using dbclient::TPontoPlanejado;
+  auto parada = [](int codigo, const char* tipo, double inicio) {
+    TParada p;
+    p.Codigo = codigo;
+    p.Tipo = tipo;
+    p.Descricao = "P" + std::to_string(codigo);
+    p.DataHora = inicio;
+    return p;
+  };
+  auto planejado = [](int codigo) {
+    TPontoPlanejado p;
+    p.Codigo = codigo;
+    p.Tipo = "C";
+    p.Descricao = "P" + std::to_string(codigo);
+    p.NomePai = "[R]";
+    return p;
+  };
+  const auto r = dbclient::ClassificarParadas({parada(1, "C", 10), parada(9, "C", 10), parada(2, "R", 11)},
+                                              {planejado(1), planejado(3)}, false);
+  auto codigos = [](const std::vector<dbclient::TPontoMapa>& l) {
+    std::string s;
+    for (const auto& p : l) s += p.Tipo + std::to_string(p.Codigo) + " ";
+    return s;
+  };
+  EXPECT_EQ(codigos(r.VisitadosOk), "C1 ");
+  EXPECT_EQ(codigos(r.VisitadosNaoOk), "C9 R2 ");  // the unplanned stop of the same second is kept
+  EXPECT_EQ(codigos(r.NaoVisitados), "C3 ");
+
+  struct Caso {
+    double minutos;
+    const char* texto;
+  };
+  for (const Caso c : {Caso{45.5, "45m30s"}, Caso{60, "01h00m"}, Caso{80, "01h20m"}, Caso{26 * 60, "26h00m"},
+                       Caso{7 + 5.0 / 60, "07m05s"}})
+    EXPECT_EQ(dbclient::TextoDuracao(c.minutos * kMinuto), c.texto) << c.minutos;
 }
 
 }  // namespace
