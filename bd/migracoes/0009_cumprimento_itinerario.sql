@@ -1,5 +1,10 @@
-/* The sector compliance an itinerary alarm rule is judged by. */
+/* The sector compliance an itinerary alarm rule is judged by, and the order the alarm worker reads
+   its pending alarms in. */
 CREATE INDEX IX_SETORES_REALIZADOS_1 ON SETORES_REALIZADOS (CODIGO_SETORES_CUMPRIMENTO);
+COMMIT;
+/* The alarm worker reads the oldest pending alarms first, a thousand at a time: in index order, not
+   by sorting the whole table at every read. */
+CREATE INDEX IX_VEICULOS_ALARMES_TEMP_8 ON VEICULOS_ALARMES_TEMP (DATAHORA_GMT, DATAHORA_ALARME, CODIGO);
 COMMIT;
 SET TERM ^ ;
 /* The vehicle's fulfilled sector at that time (the latest started at or before it and not ended
