@@ -1,9 +1,13 @@
 // TServidorDB: device commands, sector operations and configuration groups.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "plataforma/base/excecoes.h"
 #include "plataforma/base/texto.h"
@@ -507,6 +511,358 @@ void TServidorDB::RecarregarSetor(int32_t CodigoSetor) {
 void TServidorDB::RecarregarMacroSetor(int32_t CodigoMacroSetor) {
   ExigirSessao();
   fDM.RecarregarMacroSetor(CodigoMacroSetor);
+}
+
+// ---- Configuration groups ----
+
+int32_t NovoCRC() {
+  thread_local std::mt19937 gerador{std::random_device{}()};
+  return std::uniform_int_distribution<int32_t>(0, 64999)(gerador);
+}
+
+bool TServidorDB::DireitoCadastroCG(const char* operacao) {
+  // Configuration groups change what every unit of a vehicle runs: the registry screens' right,
+  // which only the company's administrator type holds for certain here.
+  if (Administrador()) return true;
+  fDM.Log().Adicionar(fmt::format("{}: usuário [{}] sem direito de cadastro de Grupos de CG", operacao,
+                                  LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                      false, {}, stError);
+  return false;
+}
+
+bool TServidorDB::DaEmpresa(plataforma::bd::TTransacao& t, const char* sqlTexto, int32_t codigo) {
+  TComando q(t, sqlTexto);
+  q.SetInteger("CODIGO", codigo);
+  q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+  q.Executar();
+  const bool tem = q.Proximo();
+  q.Fechar();
+  return tem;
+}
+
+bool TServidorDB::ClonarGrupoCG(int32_t CodigoGrupoCGOriginal, const std::string& DescricaoNovoGrupoCG,
+                                int32_t /*CodigoEmpresa*/) {
+  ExigirSessao();
+  if (!DireitoCadastroCG("ClonarGrupoCG")) return false;
+  // The copy belongs to the caller's company, whatever the call names, and so must the source.
+  const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
+  std::string passo = "Verificando o Grupo de CG";
+  bool comCRC = false;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    if (!DaEmpresa(t, scs::CG_GrupoDaEmpresa, CodigoGrupoCGOriginal))
+      throw Exception(fmt::format("Grupo de CG {} não é da empresa {}", CodigoGrupoCGOriginal, empresa));
+    passo = "Buscando próximo código do Grupo de CG";
+    int32_t novo = 0;
+    {
+      TComando q(t, scs::CG_Geral_Clone_ProximoCodigoCGGeral);
+      q.Executar();
+      if (q.Proximo()) novo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      q.Fechar();
+    }
+    passo = "Inserindo tabela CG_GERAL";
+    {
+      TComando i(t, scs::CloneGrupoCG_GrupoCG_Insert);
+      i.SetInteger("CODIGO", novo);
+      i.SetString("DESCRICAO", DescricaoNovoGrupoCG);
+      i.SetInteger("CODIGO_EMPRESA", empresa);
+      i.Executar();
+    }
+    passo = "Inserindo tabela CG_GRUPO_CRC";
+    {
+      std::vector<std::string> identificadores;
+      TComando q(t, scs::CG_Geral_Clone_CRC);
+      q.SetInteger("CODIGO", CodigoGrupoCGOriginal);
+      q.Executar();
+      while (q.Proximo()) identificadores.push_back(q.Campo("DISPOSITIVO_IDENTIFICADOR").AsString());
+      q.Fechar();
+      comCRC = !identificadores.empty();
+      TComando i(t, scs::CloneGrupoCG_CRC_Insert);
+      for (const auto& id : identificadores) {
+        i.SetInteger("CODIGO", novo);
+        i.SetString("DISPOSITIVO_IDENTIFICADOR", id);
+        i.SetInteger("CRC", NovoCRC());
+        i.Executar();
+      }
+    }
+    passo = "Buscando dados do Grupo de CG";
+    {
+      struct TLinha {
+        std::string id, valor, ativo;
+        std::optional<int32_t> dispositivo;
+      };
+      std::vector<TLinha> linhas;
+      TComando q(t, scs::CG_Geral_Grupos_Clone);
+      q.SetInteger("CODIGO", CodigoGrupoCGOriginal);
+      q.Executar();
+      while (q.Proximo()) {
+        TLinha l;
+        if (!q.Campo("DISPOSITIVO_IDENTIFICADOR").IsNull()) l.id = q.Campo("DISPOSITIVO_IDENTIFICADOR").AsString();
+        if (!q.Campo("VALOR").IsNull()) l.valor = q.Campo("VALOR").AsString();
+        if (!q.Campo("ATIVO").IsNull()) l.ativo = q.Campo("ATIVO").AsString();
+        if (!q.Campo("CODIGO_CG_DISPOSITIVO").IsNull()) l.dispositivo = q.Campo("CODIGO_CG_DISPOSITIVO").AsInteger();
+        linhas.push_back(std::move(l));
+      }
+      q.Fechar();
+      TComando i(t, scs::CloneGrupoCG_GrupoCGParametros_Insert);
+      for (const auto& l : linhas) {
+        passo = "Inserindo tabela GEN_CG_GERAL_GRUPOS";
+        i.LimparParametros();
+        i.SetInteger("CODIGO", novo);
+        i.SetString("DISPOSITIVO_IDENTIFICADOR", l.id);
+        i.SetString("VALOR", l.valor);
+        i.SetString("ATIVO", l.ativo);
+        if (l.dispositivo) i.SetInteger("CODIGO_CG_DISPOSITIVO", *l.dispositivo);
+        i.Executar();
+      }
+    }
+    for (const auto& f : scs::FaixasCG) {
+      passo = f.passoLeitura;
+      std::vector<std::pair<std::string, std::optional<std::string>>> linhas;
+      TComando q(t, f.leitura);
+      q.SetInteger("CODIGO", CodigoGrupoCGOriginal);
+      q.Executar();
+      while (q.Proximo())
+        linhas.emplace_back(q.Campo("DESCRICAO").IsNull() ? std::string() : q.Campo("DESCRICAO").AsString(),
+                            q.Campo("VALOR").IsNull() ? std::nullopt
+                                                      : std::optional<std::string>(q.Campo("VALOR").AsString()));
+      q.Fechar();
+      TComando i(t, f.insercao);
+      for (const auto& [descricao, valor] : linhas) {
+        passo = f.passoInsercao;
+        i.LimparParametros();
+        i.SetInteger("CODIGO", novo);
+        i.SetString("DESCRICAO", descricao);
+        if (valor) i.SetString("VALOR", *valor);
+        i.Executar();
+      }
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "ClonarGrupoCG » " + passo, false);
+    c.Falhou(e);
+    return false;
+  }
+  if (comCRC) fDM.AtualizarListaCRC();
+  return true;
+}
+
+bool TServidorDB::DeletarCGVeiculo(int32_t CodigoVeiculo) {
+  ExigirSessao();
+  if (!DireitoCadastroCG("DeletarCGVeiculo")) return false;
+  std::string passo = "Verificando o veículo";
+  bool renovou = false;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    if (!DaEmpresa(t, scs::CG_VeiculoDaEmpresa, CodigoVeiculo))
+      throw Exception(fmt::format("Veículo {} não é da empresa da sessão", CodigoVeiculo));
+    for (const auto& d : scs::VeiculoCG_FaixasDelete) {
+      passo = d.passo;
+      TComando cmd(t, d.sql);
+      cmd.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      cmd.Executar();
+    }
+    std::vector<std::string> identificadores;
+    {
+      TComando q(t, scs::VeiculosCG_VoltaGrupo);
+      q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      q.Executar();
+      while (q.Proximo()) identificadores.push_back(q.Campo("DISPOSITIVO_IDENTIFICADOR").AsString());
+      q.Fechar();
+    }
+    renovou = !identificadores.empty();
+    passo = "Inserindo tabela CG_GRUPO_CRC";
+    {
+      TComando u(t, scs::Veiculo_CG_CRC_Update);
+      for (const auto& id : identificadores) {
+        u.SetInteger("CRC", NovoCRC());
+        u.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+        u.SetString("DISPOSITIVO_IDENTIFICADOR", id);
+        u.Executar();
+      }
+    }
+    passo = scs::VeiculoCG_VeiculosCG_Delete.passo;
+    {
+      TComando cmd(t, scs::VeiculoCG_VeiculosCG_Delete.sql);
+      cmd.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      cmd.Executar();
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "DeletarCGVeiculo » " + passo, false);
+    c.Falhou(e);
+    return false;
+  }
+  if (renovou) fDM.AtualizarListaCRC();
+  return true;
+}
+
+void TServidorDB::ApagaPersonalizaVeiculoCG(int32_t CodigoVeiculo) {
+  ExigirSessao();
+  if (!DireitoCadastroCG("ApagaPersonalizaVeiculoCG")) return;
+  std::string passo;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    if (!DaEmpresa(t, scs::CG_VeiculoDaEmpresa, CodigoVeiculo))
+      throw Exception(fmt::format("Veículo {} não é da empresa da sessão", CodigoVeiculo));
+    const auto executar = [&](const scs::TPassoCG& d) {
+      passo = fmt::format("ApagaPersonalizaVeiculoCG Código Veículo: {} Erro {}", CodigoVeiculo, d.nome);
+      TComando cmd(t, d.sql);
+      cmd.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+      passo = fmt::format("ApagaPersonalizaVeiculoCG Código Veículo: {} Erro Executa {}", CodigoVeiculo, d.nome);
+      cmd.Executar();
+    };
+    for (const auto& d : scs::VeiculoCG_FaixasDelete) executar(d);
+    executar(scs::VeiculoCG_VeiculosCG_Delete);
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "Update CRC Veículos » " + passo, false);
+    c.Falhou(e);
+  }
+}
+
+bool TServidorDB::RetirarGrupoCGVeiculos(int32_t CodigoGrupoCG) {
+  ExigirSessao();
+  if (!DireitoCadastroCG("RetirarGrupoCGVeiculos")) return false;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    if (!DaEmpresa(t, scs::CG_GrupoDaEmpresa, CodigoGrupoCG))
+      throw Exception(fmt::format("Grupo de CG {} não é da empresa da sessão", CodigoGrupoCG));
+    TComando cmd(t, scs::Veiculo_CG_RetiraGrupoCGVeiculos);
+    cmd.SetInteger("CODIGO", CodigoGrupoCG);
+    cmd.Executar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "Update CG Veículos » Veiculo.CG.RetiraGrupoCGVeiculos", false);
+    c.Falhou(e);
+    return false;
+  }
+  return true;
+}
+
+void TServidorDB::VerificarPadraoAlarmes(int32_t CodigoOperacao, const sdb::ListaTiposDispositivos* TiposDipositivos) {
+  ExigirSessao();
+  auto& log = fDM.Log();
+  log.InicioProcedimento(fmt::format("VerificarPadraoAlarmes [Operacao : {}]", CodigoOperacao), false);
+  if (!DireitoCadastroCG("VerificarPadraoAlarmes") || !TiposDipositivos || TiposDipositivos->GetCount() == 0) {
+    log.TerminoProcedimento(false, stDebug);
+    return;
+  }
+  tgr::ListaVeiculosAtualizarCG lista;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    if (!DaEmpresa(t, scs::CG_OperacaoDaEmpresa, CodigoOperacao))
+      throw Exception(fmt::format("Operação {} não é da empresa da sessão", CodigoOperacao));
+    std::vector<int32_t> veiculos;
+    {
+      TComando q(t, scs::CG_Geral_AlarmesPlanoAtivo);
+      q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
+      q.Executar();
+      while (q.Proximo()) veiculos.push_back(q.Campo("CODIGOVEICULO").AsInteger());
+      q.Fechar();
+    }
+    TComando dispositivos(t, scs::OperacoesEdita_AtualizarVeiculosCG);
+    TComando crc(t, scs::Veiculo_CG_CRC_Update);
+    for (int32_t veiculo : veiculos) {
+      struct TDispositivo {
+        int32_t grupo, codigo, tipo;
+        std::string zoro, identificador;
+      };
+      std::vector<TDispositivo> tabela;
+      dispositivos.LimparParametros();
+      dispositivos.SetInteger("CODIGO", veiculo);
+      dispositivos.Executar();
+      while (dispositivos.Proximo())
+        tabela.push_back({dispositivos.Campo("CODIGO_GRUPO_CG").IsNull() ? 0
+                                                                        : dispositivos.Campo("CODIGO_GRUPO_CG").AsInteger(),
+                          dispositivos.Campo("CODIGODISPOSITIVO").AsInteger(),
+                          dispositivos.Campo("CODIGOTIPODISPOSITIVO").AsInteger(),
+                          dispositivos.Campo("ZORO").AsString(), dispositivos.Campo("IDENTIFICADOR").AsString()});
+      dispositivos.Fechar();
+      for (int32_t i = 0; i < TiposDipositivos->GetCount(); ++i) {
+        const std::string id = TiposDipositivos->GetItems(i);
+        const int32_t novo = NovoCRC();
+        crc.SetInteger("CRC", novo);
+        crc.SetInteger("CODIGOVEICULO", veiculo);
+        crc.SetString("DISPOSITIVO_IDENTIFICADOR", id);
+        crc.Executar();
+        const auto d = std::find_if(tabela.begin(), tabela.end(), [&](const auto& x) { return x.identificador == id; });
+        if (d == tabela.end()) continue;
+        auto& e = lista.Add();
+        e.CodigoVeiculo = veiculo;
+        e.CodigoGrupoCGVeiculo = d->grupo;
+        e.CodigoDispositivo = d->codigo;
+        e.CodigoTipoDispositivo = d->tipo;
+        e.NumeroSerie = d->zoro;
+        e.NovoCRC = std::to_string(novo);
+        e.IdentificadorDispositivo = d->identificador;
+      }
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    // Nothing half done: the CRCs renewed so far go back, and no unit is told of them.
+    log.AdicionarErroCritico(&e, "VerificarPadraoAlarmes", false);
+    c.Falhou(e);
+    log.TerminoProcedimento(false, stDebug);
+    throw;
+  }
+  // The units are told only of CRCs that are committed.
+  if (lista.GetCount() > 0) {
+    fDM.AtualizarVeiculosCG(lista);
+    fDM.AtualizarListaCRC();
+  }
+  log.TerminoProcedimento(false, stDebug);
+}
+
+bool TServidorDB::AtualizarVeiculosCG(const tgr::ListaVeiculosAtualizarCG* ListaVeiculos) {
+  ExigirSessao();
+  if (!ListaVeiculos) return false;
+  // Configuration goes to units only of vehicles the session holds.
+  tgr::ListaVeiculosAtualizarCG admitidos;
+  for (int32_t i = 0; i < ListaVeiculos->GetCount(); ++i) {
+    const auto* v = ListaVeiculos->GetItems(i);
+    if (!v) continue;
+    if (SessaoDetemVeiculo(*fSessao, v->CodigoVeiculo)) {
+      admitidos.Add().Assign(*v);
+      continue;
+    }
+    fDM.LogComandos().Adicionar(fmt::format("AtualizarVeiculosCG » Veículo recusado [{}] Usuario[{}]", v->CodigoVeiculo,
+                                            LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                                false, {}, stError);
+  }
+  if (admitidos.GetCount() == 0) return false;
+  return fDM.AtualizarVeiculosCG(admitidos);
+}
+
+void TServidorDB::AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC, const std::string& IdentificadorDispositivo) {
+  ExigirSessao();
+  if (!DireitoCadastroCG("AlteraCRCVeiculoCG")) return;
+  bool daEmpresa = false;
+  TConexaoServico c(fDM);
+  try {
+    daEmpresa = DaEmpresa(c.Transacao(), scs::CG_VeiculoDaEmpresa, CodigoVeiculo);
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "AlteraCRCVeiculoCG", false);
+    c.Falhou(e);
+    return;
+  }
+  if (!daEmpresa) {
+    fDM.Log().Adicionar(fmt::format("AlteraCRCVeiculoCG: veículo [{}] não é da empresa da sessão", CodigoVeiculo),
+                        false, {}, stError);
+    return;
+  }
+  fDM.AlteraCRCVeiculoCG(CodigoVeiculo, CodigoCRC, IdentificadorDispositivo);
+}
+
+// Accepted and not acted on: the vehicle's CRCs change through AlteraCRCVeiculoCG.
+void TServidorDB::AlteraCRCVeiculo(const std::string& /*DispositivoIdentificador*/, int32_t /*CodigoVeiculo*/) {
+  ExigirSessao();
 }
 
 }  // namespace dbclient

@@ -91,6 +91,16 @@ public:
   void RecarregarCerca(int32_t CodigoCerca) override;
   void RecarregarSetor(int32_t CodigoSetor) override;
   void RecarregarMacroSetor(int32_t CodigoMacroSetor) override;
+  bool ClonarGrupoCG(int32_t CodigoGrupoCGOriginal, const std::string& DescricaoNovoGrupoCG,
+                     int32_t CodigoEmpresa) override;
+  bool DeletarCGVeiculo(int32_t CodigoVeiculo) override;
+  void ApagaPersonalizaVeiculoCG(int32_t CodigoVeiculo) override;
+  bool RetirarGrupoCGVeiculos(int32_t CodigoGrupoCG) override;
+  void VerificarPadraoAlarmes(int32_t CodigoOperacao,
+                              const ServidorDataBase_Intf::ListaTiposDispositivos* TiposDipositivos) override;
+  bool AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG* ListaVeiculos) override;
+  void AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC, const std::string& IdentificadorDispositivo) override;
+  void AlteraCRCVeiculo(const std::string& DispositivoIdentificador, int32_t CodigoVeiculo) override;
 
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from
@@ -113,6 +123,9 @@ private:
   void RecusarComando(const char* operacao, const TipoGeoReferenciamento_Intf::TComandoDispositivo& k,
                       const std::string& motivo);
   bool TemLinha(const char* sqlTexto, int32_t codigo);
+  bool DireitoCadastroCG(const char* operacao);
+  // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) exists for the caller's company.
+  bool DaEmpresa(plataforma::bd::TTransacao& t, const char* sqlTexto, int32_t codigo);
 };
 
 }  // namespace dbclient
