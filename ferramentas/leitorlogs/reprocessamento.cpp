@@ -62,6 +62,7 @@ TReprocessamento::TReprocessamento(bd::TBancoDados& banco, TParametrosExecucao p
   o.CaminhoLogs = fP.CaminhoLogs;
   fHistorico = std::make_unique<TReconstrucaoHistorico>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
   fAlarmes = std::make_unique<TReconstrucaoAlarmes>(fBanco, o, fEv.Log, Cancelar, fEv.Agora, fP.SeparadorDecimal);
+  fTelemetria = std::make_unique<TReconstrucaoTelemetria>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
   Log("Período Avaliação LOGS: De " + Texto(fP.DataInicio) + " até " + Texto(fP.DataFim));
 }
 
@@ -241,6 +242,14 @@ bool TReprocessamento::ProcessarPastaDispositivo(const std::string& serial, bool
           u->Alarmes.clear();
         } else {
           Log("Lista de eventos não encontrada!");
+        }
+      } else if (tipo.Codigo == "5B64") {
+        if (fEv.Geral) fEv.Geral(-1, -1, "Processando Telemetria: " + serial + " ...");
+        if (auto* u = fArmazem->Unidade(serial)) {
+          if (auto f = fTelemetria->Processar(*veiculo, u->Telemetria, fTotal)) fGerados.push_back(*f);
+          u->Telemetria.clear();
+        } else {
+          Log("Lista de Telemetria não encontrada!");
         }
       }
     }

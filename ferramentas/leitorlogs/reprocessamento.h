@@ -17,6 +17,7 @@
 #include "ferramentas/leitorlogs/descompactador.h"
 #include "ferramentas/leitorlogs/historico.h"
 #include "ferramentas/leitorlogs/leitor_linhas.h"
+#include "ferramentas/leitorlogs/telemetria.h"
 #include "plataforma/bd/banco.h"
 
 namespace leitorlogs {
@@ -81,6 +82,7 @@ private:
   std::unique_ptr<TLeitorLinhas> fLeitor;
   std::unique_ptr<TReconstrucaoHistorico> fHistorico;
   std::unique_ptr<TReconstrucaoAlarmes> fAlarmes;
+  std::unique_ptr<TReconstrucaoTelemetria> fTelemetria;
   int fTotal = 0;
   std::vector<std::filesystem::path> fGerados;
 };

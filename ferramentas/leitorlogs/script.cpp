@@ -132,6 +132,22 @@ std::optional<std::filesystem::path> GravarArquivoComandos(const TListaComandos&
   return arquivo;
 }
 
+void Vincular(const TComandoSQL& c, plataforma::bd::TComando& q) {
+  for (auto& [nome, v] : c.Parametros()) {
+    const auto p = q.Parametro(nome);
+    if (std::holds_alternative<std::monostate>(v))
+      q.SetNull(p);
+    else if (auto* i = std::get_if<int64_t>(&v))
+      q.SetInt64(p, *i);
+    else if (auto* d = std::get_if<double>(&v))
+      q.SetDouble(p, *d);
+    else if (auto* d = std::get_if<TDataHoraSQL>(&v))
+      q.SetDateTime(p, d->Valor);
+    else
+      q.SetString(p, std::get<std::string>(v));
+  }
+}
+
 uint64_t SalvarEmBanco(const TListaComandos& lista, plataforma::bd::TTransacao& transacao) {
   if (!transacao.Ativa()) transacao.Iniciar();
   uint64_t total = 0;
@@ -147,19 +163,7 @@ uint64_t SalvarEmBanco(const TListaComandos& lista, plataforma::bd::TTransacao& 
         it = std::prev(preparados.end());
       }
       auto& q = *it->second;
-      for (auto& [nome, v] : c.Parametros()) {
-        const auto p = q.Parametro(nome);
-        if (std::holds_alternative<std::monostate>(v))
-          q.SetNull(p);
-        else if (auto* i = std::get_if<int64_t>(&v))
-          q.SetInt64(p, *i);
-        else if (auto* d = std::get_if<double>(&v))
-          q.SetDouble(p, *d);
-        else if (auto* d = std::get_if<TDataHoraSQL>(&v))
-          q.SetDateTime(p, d->Valor);
-        else
-          q.SetString(p, std::get<std::string>(v));
-      }
+      Vincular(c, q);
       q.Executar();
       if (c.EhProcedimento())
         total += q.QuantidadeCampos() > 0 && !q.Campo(0u).IsNull() ? 1 : 0;

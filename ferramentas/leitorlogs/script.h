@@ -89,4 +89,7 @@ std::optional<std::filesystem::path> GravarArquivoComandos(const TListaComandos&
 // at all) and raises. Returns the rows inserted or updated.
 uint64_t SalvarEmBanco(const TListaComandos& lista, plataforma::bd::TTransacao& transacao);
 
+// Binds a statement's values to its prepared form (same parameter names).
+void Vincular(const TComandoSQL& comando, plataforma::bd::TComando& preparado);
+
 }  // namespace leitorlogs
