@@ -81,6 +81,23 @@ void TDistribuidorHistoricoVeiculos::Finalizar() {
 }
 
 // ---------------------------------------------------------------------------------------------
+uint64_t TSequenciador::Reservar() {
+  std::lock_guard g(m_);
+  return proximoReservar_++;
+}
+
+void TSequenciador::Entregar(uint64_t ticket, std::function<void()> acao) {
+  std::lock_guard g(m_);
+  prontos_[ticket] = std::move(acao);
+  while (!prontos_.empty() && prontos_.begin()->first == proximoEntregar_) {
+    auto a = std::move(prontos_.begin()->second);
+    prontos_.erase(prontos_.begin());
+    ++proximoEntregar_;
+    if (a) a();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     : io_(io), opcoes_(std::move(opcoes)), tmrLigaServidor_(io), tmrTestConex_(io) {
   log_ = NovoLog("Logs/DBDispositivosHistorico/", "LogServidorDBHistorico_", stError);
@@ -379,10 +396,17 @@ void TdmPrincipal::LigarServidor() {
 }
 
 void TdmPrincipal::ProcessarHistorico(TPacoteHistorico pacote) {
-  auto d = Distribuidor();
-  if (!d) throw EExternalException("Distribuidor de históricos ainda não iniciado");
-  const std::string ns = pacote.Pacote->NumeroSerie;
-  d->getThread(ns)->ProcessarHistorico(std::move(pacote));
+  // Runs inside the packets' hand-over order: a failure here is logged, never raised to the
+  // handler whose turn happens to run it. The message is then left unacknowledged.
+  const std::string ns = pacote.Pacote ? pacote.Pacote->NumeroSerie : std::string();
+  try {
+    auto d = Distribuidor();
+    if (!d) throw EExternalException("Distribuidor de históricos ainda não iniciado");
+    d->getThread(ns)->ProcessarHistorico(std::move(pacote));
+  } catch (const std::exception& e) {
+    if (pacote.Conclusao) static_cast<TConclusaoMensagem*>(pacote.Conclusao.get())->MarcarFalha();
+    log_->AdicionarErroCritico(&e, "TDistribuidorHistoricoVeiculos.ProcessarHistorico [" + ns + "]", false);
+  }
 }
 
 int64_t TdmPrincipal::InserirBaixaHistorico(TSolicitacaoBaixaHist solicitacao) {

@@ -58,8 +58,26 @@ private:
   size_t proximo_ = 0;
 };
 
+// Packets reach the workers in the order the broker delivered them, although their handlers
+// read them in parallel (a long download takes longer to read than the short packet after it,
+// and a vehicle's points must be stored in order: a later point stored first makes the earlier
+// ones look like duplicates). The reader makes the handlers in delivery order; each takes a
+// ticket then, and hands its packet over (or gives the ticket up) when read.
+class TSequenciador {
+public:
+  uint64_t Reservar();
+  // Runs the hand-overs in ticket order; an empty one only gives its ticket up.
+  void Entregar(uint64_t ticket, std::function<void()> acao);
+
+private:
+  std::mutex m_;
+  uint64_t proximoReservar_ = 0, proximoEntregar_ = 0;
+  std::map<uint64_t, std::function<void()>> prontos_;
+};
+
 class TdmPrincipal {
 public:
+  TSequenciador& Sequenciador() { return sequenciador_; }
   TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes);
   ~TdmPrincipal();
   void Iniciar();
@@ -121,6 +139,7 @@ private:
   std::shared_ptr<TProcessarCMD_DBC> cmd_;
   std::shared_ptr<TDistribuidorHistoricoVeiculos> distribuidor_;
   std::shared_ptr<ThreadBus> bus_thread_;
+  TSequenciador sequenciador_;
   asio::steady_timer tmrLigaServidor_, tmrTestConex_;
   std::atomic<int> testePendente_{0};
 };

@@ -31,6 +31,25 @@ std::unique_ptr<TLocalizacaoZORO> Posicao(const Json& o) {
 }
 }  // namespace
 
+TProcessarSolicitacoesDBD::TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p)
+    : TProcessarSolicitacoes(p) {
+  // Made on the reader's thread in delivery order: the packet functions take their turn now.
+  if (StringsIguais(p.Funcao, "InserirBaixaRastreamento") || StringsIguais(p.Funcao, "AtualizarIDPacote"))
+    if ((dmTicket_ = dmPrincipal())) ticket_ = dmTicket_->Sequenciador().Reservar();
+}
+
+TProcessarSolicitacoesDBD::~TProcessarSolicitacoesDBD() { Entregar({}); }
+
+void TProcessarSolicitacoesDBD::Entregar(std::function<void()> acao) {
+  if (!ticket_) {
+    if (acao) acao();
+    return;
+  }
+  const uint64_t t = *ticket_;
+  ticket_.reset();
+  dmTicket_->Sequenciador().Entregar(t, std::move(acao));
+}
+
 bool TProcessarSolicitacoesDBD::RemetenteAutorizado(TdmPrincipal& dm) {
   if (dm.UsuarioComandosAutorizado(UsuarioBroker())) return true;
   dm.Log().Adicionar(fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",
@@ -90,7 +109,8 @@ void TProcessarSolicitacoesDBD::InserirBaixaRastreamento(TdmPrincipal& dm) {
   if (auto l = JsonToObjetoRO<DBDispositivos_Intf::ListaPontosBaixaHistorico>(Membro(o, "Pontos")))
     p->GetPontosLista().Assign(*l);
   p->GetUltimaPosicaoConhecida().Assign(*Posicao(o));
-  dm.ProcessarHistorico({std::move(p), TokenConclusao()});
+  auto pacote = std::make_shared<TPacoteHistorico>(TPacoteHistorico{std::move(p), TokenConclusao()});
+  Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
 }
 
 void TProcessarSolicitacoesDBD::AtualizarIDPacote(TdmPrincipal& dm) {
@@ -101,7 +121,8 @@ void TProcessarSolicitacoesDBD::AtualizarIDPacote(TdmPrincipal& dm) {
   p->Dispositivo = LerTexto(o, "Dispositivo");
   p->Tecnologia = LerTexto(o, "Tecnologia");
   p->GetUltimaPosicaoConhecida().Assign(*Posicao(o));
-  dm.ProcessarHistorico({std::move(p), TokenConclusao()});
+  auto pacote = std::make_shared<TPacoteHistorico>(TPacoteHistorico{std::move(p), TokenConclusao()});
+  Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
 }
 
 void TProcessarSolicitacoesDBD::InserirPendenciaBaixaHistorico(TdmPrincipal& dm) {

@@ -1,5 +1,8 @@
 #pragma once
 // The history store's request handler ("DBDispositivosHistorico"): one per received message.
+#include <functional>
+#include <optional>
+
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 
 namespace hist {
@@ -8,7 +11,8 @@ class TdmPrincipal;
 
 class TProcessarSolicitacoesDBD : public TProcessarSolicitacoes {
 public:
-  using TProcessarSolicitacoes::TProcessarSolicitacoes;
+  explicit TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p);
+  ~TProcessarSolicitacoesDBD() override;
 
 protected:
   void ProcessarRespostaComando() override;
@@ -19,6 +23,11 @@ private:
   void AtualizarIDPacote(TdmPrincipal& dm);
   void InserirPendenciaBaixaHistorico(TdmPrincipal& dm);
   void NotificarFinalizacaoBHR(TdmPrincipal& dm);
+  // Hands the packet over in delivery order (none: the ticket is given up).
+  void Entregar(std::function<void()> acao);
+
+  TdmPrincipal* dmTicket_ = nullptr;
+  std::optional<uint64_t> ticket_;
 };
 
 }  // namespace hist
