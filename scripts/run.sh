@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up this machine and runs the system's main job:
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
-#   then the device-data store (GravadorDispositivos), the processing server (MotorProcessos), the
+#   then the device-data store (GravadorDispositivos), the history store (GravadorHistorico), the
+#   processing server (MotorProcessos), the
 #   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL)
 #   and the device tunnel (EnlaceTunel) as daemons, and the unit
 #   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
@@ -25,9 +26,10 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos MotorProcessos PonteCliente PortaAVL EnlaceTunel)  # start order; stop in reverse
+PROGRAMAS=(GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
+  [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
   [MotorProcessos]=$B/servidores/processos/MotorProcessos
   [PonteCliente]=$B/servidores/dbclient/PonteCliente
   [PortaAVL]=$B/servidores/avl/PortaAVL
@@ -69,7 +71,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos MotorProcessos PonteCliente PortaAVL EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -88,6 +90,12 @@ grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_GRAVADOR;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_gravador.password)" > "$G/GravadorDispositivos.con"
 [ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
+H=$RUN/GravadorHistorico
+# The history store's connection: the processing server's user, whose role TERVIA (the history
+# store's setting RoleBD, "tervia" by default) writes the history tables.
+grep -qs 'USERID=NORVALE_PROCESSOS;' "$H/GravadorHistorico.con" ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$H/GravadorHistorico.con"
 M=$RUN/MotorProcessos
 # The processing server's connection: its own user and role (RoleBD, "tervia" by default).
 grep -qs 'USERID=NORVALE_PROCESSOS;' "$M/MotorProcessos.con" ||
@@ -101,7 +109,8 @@ grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
 
 # The installed-services table the watchdog (supervisao/VigiaServicos) reads from its folder: one
 # section per service, its program and the folder it runs from.
-declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [MotorProcessos]=PalvoxServidorProcessos
+declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [GravadorHistorico]=PalvoxDBDispositivosHistorico
+  [MotorProcessos]=PalvoxServidorProcessos
   [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [EnlaceTunel]=PalvoxTunelQuorel)
 mkdir -p "$RUN/VigiaServicos"
 for p in "${PROGRAMAS[@]}"; do
