@@ -1,11 +1,16 @@
 // Rule evaluation benchmark: periodic positions judged by the alarm rule engine with 50 operations x
 // 100 configurations (schedule and fence rules, which need no database per position) x 1,000
 // vehicles, on an embedded database made from the schema. Reports positions/s, the engine's
-// statements per position (expected 0) and the alarms written.
+// statements per position (expected 0) and the alarms written, beside the rate of the position
+// mover (the worker that feeds the rules) moving as many positions of the same vehicles on the same
+// database in the same round: the rules must keep up with it (ratio at least 1).
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/processos/alarmes/uControleRegrasAlarmes.h"
+#include "servidores/processos/uProcessarPeriodico.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
@@ -87,6 +93,38 @@ void Montar(plataforma::bd::TBancoDados& banco, int operacoes, int veiculos, int
           operacoes, regras));
 }
 
+// The mover's rate: `posicoes` positions of vehicles 1..`veiculos` (round `rodada` gives them
+// times of their own) buffered as the store writes them, then moved by the position mover in
+// batches of 1,300; positions/s from the mover's start to its last batch.
+double TaxaDoMover(const TContextoProcessar& ctx, TNorvaleLogger& log, plataforma::bd::TBancoDados& banco,
+                   int posicoes, int veiculos, int rodada) {
+  teste::Executar(
+      banco, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
+                         "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                         "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
+                         "VALUES (MOD(:I, {1}) + 1, MOD(:I, {1}) + 1, DATEADD(:I / {1} + {2} SECOND TO TIMESTAMP "
+                         "'2026-12-14 09:00:00'), DATEADD(:I / {1} + {2} SECOND TO TIMESTAMP '2026-12-14 12:00:00'), "
+                         "-23550000, -46630000, 40, :I, 0, 'F', 'P'); I = I + 1; END END",
+                         posicoes, veiculos, rodada * (posicoes / veiculos + 1)));
+  std::mutex m;
+  long long ultimo = 0;
+  THostPeriodico h;
+  h.TempoMaximoEsperaPeriodico = [] { return 0; };
+  h.Enviar = [&](const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&) {
+    std::lock_guard g(m);
+    ultimo = AgoraNs();
+  };
+  const long long inicio = AgoraNs();
+  {
+    TProcessarPeriodico mover(log, ctx, h);
+    while (teste::Contar(banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last batch's message
+  }
+  std::lock_guard g(m);
+  return posicoes / ((ultimo - inicio) / 1e9);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,9 +155,14 @@ int main(int argc, char** argv) {
   motor.Inicializar();
   std::cout << fmt::format("modelo: {} operações, {} regras, {} veículos carregados em {:.1f} s\n", operacoes,
                            operacoes * regras, veiculos, (AgoraNs() - c0) / 1e9);
-  std::vector<double> taxas;
+  TContextoProcessar ctxMover;
+  ctxMover.Banco = cfg;
+  ctxMover.LogPrincipal = log.get();
+  std::vector<double> taxas, taxasMover, razoes;
   TDateTime t = plataforma::CodificarDataHora(2026, 12, 14, 7, 0, 0);
   for (int r = 0; r < rodadas; ++r) {
+    const double mover = TaxaDoMover(ctxMover, *log, banco, posicoes, veiculos, r);
+    taxasMover.push_back(mover);
     ServidorDataBase_Intf::ListaAvisoNovosAlarmes lista;
     const uint64_t consultas0 = motor.ConsultasExecutadas();
     const long long t0 = AgoraNs();
@@ -143,12 +186,15 @@ int main(int argc, char** argv) {
     if (conexao->Ativa()) conexao->Commit();
     const double taxa = posicoes / ((AgoraNs() - t0) / 1e9);
     taxas.push_back(taxa);
-    std::cout << fmt::format("rodada {}: {:.0f} posições/s, {} consultas ao banco por posição, {} alarmes\n", r + 1,
-                             taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes,
-                             lista.GetCount());
+    razoes.push_back(taxa / mover);
+    std::cout << fmt::format(
+        "rodada {}: {:.0f} posições/s, {} consultas ao banco por posição, {} alarmes; mover {:.0f} posições/s; "
+        "razão {:.2f}\n",
+        r + 1, taxa, static_cast<double>(motor.ConsultasExecutadas() - consultas0) / posicoes, lista.GetCount(),
+        mover, taxa / mover);
   }
-  std::cout << fmt::format("mediana: {:.0f} posições/s (compare com a taxa do mover em bench_processos)\n",
-                           Mediana(taxas));
+  std::cout << fmt::format("mediana: regras {:.0f} posições/s, mover {:.0f} posições/s, razão {:.2f} (meta >= 1,0)\n",
+                           Mediana(taxas), Mediana(taxasMover), Mediana(razoes));
   motor.DefinirConexao(nullptr);
   plataforma::config::DefinirPastaPrograma({});
   return 0;

@@ -863,6 +863,17 @@ bool TControleRegrasAlarmes::ValidaCumprimentoSetor(TVeiculoRegra& v, GLatLng& r
   }
 }
 
+// Codes of VEICULOS_ALARMES are drawn a hundred at a time: one generator call per hundred alarms
+// (a generator is outside transactions, so a rolled-back alarm only leaves a gap).
+int64_t TControleRegrasAlarmes::ProximoCodigoAlarme() {
+  constexpr int kReserva = 100;
+  if (fProximoCodigo > fUltimoCodigo) {
+    fUltimoCodigo = fConexao->Banco().ProximoValorGerador(fConexao->Transacao(), "GEN_VEICULOS_ALARMES", kReserva);
+    fProximoCodigo = fUltimoCodigo - kReserva + 1;
+  }
+  return fProximoCodigo++;
+}
+
 // ------------------------------------------------------------------------------------------------
 // The engine
 
@@ -1015,7 +1026,7 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
     }
     if (d.EnviarOperador || d.SalvarRelatorio) {
       passo = "Abrir Query";
-      const int64_t codigo = fConexao->Banco().ProximoValorGerador(fConexao->Transacao(), "GEN_VEICULOS_ALARMES");
+      const int64_t codigo = ProximoCodigoAlarme();
       passo = "CriarAlarmeValido";
       auto& i = Comando(
           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, CODIGOALARMEEVENTO, "
@@ -1133,6 +1144,10 @@ bool TControleRegrasAlarmes::GerarAlarmesPeriodico(const TipoGeoReferenciamento_
     const int32_t empresa = GetCodigoEmpresa(p.CodigoVeiculo);
     for (const auto& op : fOperacoes) {
       if (op->CodigoEmpresa != empresa || !op->ExisteRegrasPeriodico) continue;
+      // An operation without the vehicle has no configuration for it: its rules are not visited.
+      if (std::none_of(op->Veiculos.begin(), op->Veiculos.end(),
+                       [&](const auto& v) { return v->CodigoVeiculo() == p.CodigoVeiculo; }))
+        continue;
       for (const auto& c : op->ConfigAlarmes) {
         auto v =
             GetVeiculo(*op, p.CodigoVeiculo, *c, p.Latitude / 1000000.0, p.Longitude / 1000000.0, p.DataHora, true);

@@ -200,6 +200,7 @@ private:
   bool ValidaCumprimentoSetor(TVeiculoRegra& v, GLatLng& relacao);
   bool PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoSetor);
   double CalcularDistancia(const GLatLng& origem, const GLatLng& destino);
+  int64_t ProximoCodigoAlarme();
   std::unique_ptr<ServidorDataBase_Intf::TAvisoNovosAlarmes> NovoRegistro(const TOperacao& op, const TVeiculoRegra& v,
                                                                           const TConfigAlarme& c);
   int Produzir(const TConfigAlarme& c, int regraOrigem, const GLatLng& relacao,
@@ -223,6 +224,7 @@ private:
   uint32_t fDeltaReinicializacao = 0;
   std::atomic<uint64_t> fProximaReinicializacao{0};  // ContadorMs; 0: due now
   uint64_t fConsultas = 0;
+  int64_t fProximoCodigo = 1, fUltimoCodigo = 0;  // codes of VEICULOS_ALARMES drawn ahead
 
   // Timers wait on their own thread; the list is changed only on the engine's thread.
   asio::io_context fIoTimers;

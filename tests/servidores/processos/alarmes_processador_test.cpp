@@ -553,4 +553,52 @@ TEST_F(ProcessadorAlarmes, EsperaDeHistoricoTerminaNoTempoLimite) {
   }
 }
 
+// Periodic positions judged by a periodic rule ("inside fence 7", not persistent): a vehicle that
+// enters alarms once with its own code, staying inside does not alarm again, and a vehicle of no
+// operation with the rule is not judged.
+TEST_F(ProcessadorAlarmes, PosicoesPeriodicasAlarmamAoEntrarNaCerca) {
+  Executar(*banco,
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')");
+  Executar(*banco,
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, PERSISTENTE, "
+           "ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')");
+  Executar(*banco,
+           "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, CODIGOSUBCATEGORIA, "
+           "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')");
+  Executar(*banco,
+           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+           "VALUES (1008, 508, 1, 1)");
+  Iniciar();
+  ASSERT_TRUE(Aguardar([&] { return alarme->MotorInicializado(); }));
+  auto posicao = [&](int32_t veiculo, int segundo, int32_t lat) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico l;
+    auto& p = l.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = veiculo;
+    p.DataHora = plataforma::CodificarDataHora(2026, 12, 14, 10, 0, segundo);
+    p.Latitude = lat;
+    p.Longitude = kDentroLng;
+    p.Tipo = "P";
+    alarme->GerarAlarmesPeriodico(l);
+  };
+  posicao(1, 1, kForaLat);
+  posicao(2, 1, kForaLat);
+  posicao(99, 1, kForaLat);
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() > 3; }));
+  posicao(1, 2, kDentroLat);
+  posicao(2, 2, kDentroLat);
+  posicao(99, 2, kDentroLat);
+  ASSERT_TRUE(Aguardar([&] { return Linhas("CODIGOALARMEEVENTO = 108") == 2 && Enviados() == 2; }));
+  posicao(1, 3, kDentroLat);
+  const uint64_t r = alarme->Rodadas();
+  ASSERT_TRUE(Aguardar([&] { return alarme->Rodadas() >= r + 3; }));
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108"), 2);
+  EXPECT_EQ(Linhas("CODIGOALARMEEVENTO = 108 AND REGRA_ORIGEM = 1 AND CODIGOVEICULO IN (1, 2)"), 2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT CODIGO) FROM VEICULOS_ALARMES"), 2);
+  std::lock_guard g(m);
+  ASSERT_EQ(enviados.size(), 2u);
+  EXPECT_NE(enviados[0], enviados[1]);
+}
+
 }  // namespace
