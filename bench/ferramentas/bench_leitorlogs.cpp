@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
     std::ofstream o(f, std::ios::binary);
     for (int m = 0; m < 24 * 60; m += intervalo) {
       std::string trilha;
-      for (int k = 0; k < 3; ++k) trilha += Ponto(m / 60 + 3 < 24 ? m / 60 + 3 : 23, m % 60, 10 * k, -1400000 - m, -1300000 - u);
+      for (int k = 0; k < 3; ++k)
+        trilha += Ponto(m / 60 + 3 < 24 ? m / 60 + 3 : 23, m % 60, 10 * k, -1400000 - m, -1300000 - u);
       std::string p(19, '\x11');
       p[0] = '[';
       p[1] = 0x62;
@@ -171,8 +172,9 @@ int main(int argc, char** argv) {
       if (n == 0) return 1;
     }
   }
-  fmt::print("leitura: lido, remontado e decodificado {:.1f} MB/s ({} pontos), leitura linha a linha {:.1f} MB/s: {:.1f}%\n",
-             Mediana(proc), registros, Mediana(puro), 100 * Mediana(proc) / Mediana(puro));
+  fmt::print(
+      "leitura: lido, remontado e decodificado {:.1f} MB/s ({} pontos), leitura linha a linha {:.1f} MB/s: {:.1f}%\n",
+      Mediana(proc), registros, Mediana(puro), 100 * Mediana(proc) / Mediana(puro));
 
   // --- history rows
   if (pontos <= 0) return 0;
@@ -217,11 +219,12 @@ int main(int argc, char** argv) {
       reconstruidos.push_back(n / std::chrono::duration<double>(Relogio::now() - t0).count());
     } else {
       bd::TTransacao t(b);
-      bd::TComando q(t, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                        "CODIGO_PENDENCIA, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, SINALCELULAR, "
-                        "SINALGPS, TEMPOMOVIMENTO, CONSUMO, IGNICAO, PARADO, CHUVA, ABERTURA_PORTA, FECHAMENTO_PORTA, "
-                        "HODOMETRO, HODOMETRO_SOBRA) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, :V, :D, 999, "
-                        ":DH, :DG, :LA, :LO, :VE, 0, 0, 0, 'F', 'F', 'F', 'F', 'F', 'F', :H, :HS)");
+      bd::TComando q(t,
+                     "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                     "CODIGO_PENDENCIA, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, SINALCELULAR, "
+                     "SINALGPS, TEMPOMOVIMENTO, CONSUMO, IGNICAO, PARADO, CHUVA, ABERTURA_PORTA, FECHAMENTO_PORTA, "
+                     "HODOMETRO, HODOMETRO_SOBRA) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, :V, :D, 999, "
+                     ":DH, :DG, :LA, :LO, :VE, 0, 0, 0, 'F', 'F', 'F', 'F', 'F', 'F', :H, :HS)");
       for (auto& [k, x] : lista) {
         q.SetInteger("V", 10);
         q.SetInteger("D", 20);
@@ -239,6 +242,7 @@ int main(int argc, char** argv) {
     }
     fs::remove(banco);
   }
-  fmt::print("historico: {} pontos reconstruidos e aplicados {:.0f} linhas/s, insercao direta {:.0f} linhas/s: {:.1f}%\n",
-             pontos, Mediana(reconstruidos), Mediana(brutos), 100 * Mediana(reconstruidos) / Mediana(brutos));
+  fmt::print(
+      "historico: {} pontos reconstruidos e aplicados {:.0f} linhas/s, insercao direta {:.0f} linhas/s: {:.1f}%\n",
+      pontos, Mediana(reconstruidos), Mediana(brutos), 100 * Mediana(reconstruidos) / Mediana(brutos));
 }

@@ -62,7 +62,8 @@ SELECT DISTINCT T.IDENTIFICADOR AS TECNOLOGIA, TD.IDENTIFICADOR AS DISPOSITIVO, 
     TParametroEvento e;
     e.Posicao = q.Campo("POSICAO").AsInteger();
     const std::string tv = q.Campo("TEMPO_VALIDACAO").AsString();
-    e.TempoValidacao = tv == "T" || (!q.Campo("TEMPO_VALIDACAO").IsNull() && q.Campo("TEMPO_VALIDACAO").AsDouble() != 0);
+    e.TempoValidacao =
+        tv == "T" || (!q.Campo("TEMPO_VALIDACAO").IsNull() && q.Campo("TEMPO_VALIDACAO").AsDouble() != 0);
     e.Escala = RazaoTexto(q.Campo("ESCALA").AsString());
     p[Maiusculas(q.Campo("TECNOLOGIA").AsString())][q.Campo("DISPOSITIVO").AsString()][q.Campo("EVENTO").AsString()]
         .push_back(e);
@@ -107,19 +108,34 @@ std::optional<std::filesystem::path> TReconstrucaoAlarmes::Processar(
     Log("Lista de eventos vazia!");
     return std::nullopt;
   }
-  static const std::vector<std::string> kColunas = {
-      "CODIGO",   "IDENTIFICADOR_TECNOLOGIA", "IDENTIFICADOR_EVENTO", "IDENTIFICADOR_DISPOSITIVO", "NUMERO_SERIE",
-      "DATAHORA", "DATAHORA_GMT",             "LONGITUDE",            "LATITUDE",                  "VELOCIDADE",
-      "SINALGPS", "DIRECAO",                  "INFORMACAO_ADICIONAL", "MOTORISTA",                 "HODOMETRO",
-      "HODOMETRO_BK", "HORIMETRO",            "SINCRONIZADOR_EVENTO", "TEMPO_VALIDACAO",           "HODOMETRO_SOBRA"};
+  static const std::vector<std::string> kColunas = {"CODIGO",
+                                                    "IDENTIFICADOR_TECNOLOGIA",
+                                                    "IDENTIFICADOR_EVENTO",
+                                                    "IDENTIFICADOR_DISPOSITIVO",
+                                                    "NUMERO_SERIE",
+                                                    "DATAHORA",
+                                                    "DATAHORA_GMT",
+                                                    "LONGITUDE",
+                                                    "LATITUDE",
+                                                    "VELOCIDADE",
+                                                    "SINALGPS",
+                                                    "DIRECAO",
+                                                    "INFORMACAO_ADICIONAL",
+                                                    "MOTORISTA",
+                                                    "HODOMETRO",
+                                                    "HODOMETRO_BK",
+                                                    "HORIMETRO",
+                                                    "SINCRONIZADOR_EVENTO",
+                                                    "TEMPO_VALIDACAO",
+                                                    "HODOMETRO_SOBRA"};
   TListaComandos lista;
   Log(fmt::format("InserirEventosAlarmeNoBanco - Qtde pacotes encontrados [{}]", alarmes.size()));
   for (auto& [k, ap] : alarmes) {
     if (fCancelar) break;
     auto& a = *ap;
-    const std::string texto = fmt::format("Inserindo Evento - Dispositivo [{} - {}] > Tipo Evento [{}] DataHora [{}]",
-                                          v.NumeroSerie, v.CodigoDispositivo, a.Evento,
-                                          plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", a.DataHora));
+    const std::string texto =
+        fmt::format("Inserindo Evento - Dispositivo [{} - {}] > Tipo Evento [{}] DataHora [{}]", v.NumeroSerie,
+                    v.CodigoDispositivo, a.Evento, plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", a.DataHora));
     Log(texto);
     try {
       if (!fParametros) CarregarParametrosAlarmes();

@@ -26,7 +26,8 @@ struct TParametroEvento {
   double Escala = 1;
 };
 // technology -> device kind -> event -> parameters in position order (identifiers as text).
-using TParametrosAlarmes = std::map<std::string, std::map<std::string, std::map<std::string, std::vector<TParametroEvento>>>>;
+using TParametrosAlarmes =
+    std::map<std::string, std::map<std::string, std::map<std::string, std::vector<TParametroEvento>>>>;
 
 // "a:b" as a / b; a missing part reads as 1.
 double RazaoTexto(const std::string& texto);

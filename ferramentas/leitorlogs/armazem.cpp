@@ -37,7 +37,7 @@ TPacotesUnidade* TArmazemPacotes::Unidade(const std::string& serial) {
 }
 
 std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::DecodificarTrajeto(const std::string& serial,
-                                                                              const std::string& bytes) {
+                                                                               const std::string& bytes) {
   TTrajetoGPS t(fCtx, serial);
   t.Decodificar(bytes);
   auto l = t.getListaBaixaRastreamento();
@@ -46,7 +46,7 @@ std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::DecodificarTrajeto(c
 }
 
 std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::ExtrairHistoricoPeriodico(const std::string& serial,
-                                                                                     const std::string& b) {
+                                                                                      const std::string& b) {
   if (b.size() < 20) {
     Log("Periódico sem pontos de histórico!");
     return nullptr;

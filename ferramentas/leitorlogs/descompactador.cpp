@@ -85,8 +85,8 @@ bool DescompactarLogDia(const fs::path& pasta, const std::string& arquivo, const
     return false;
   }
   const fs::path temp = modelo;
-  const int r = Executar({opcoes.Programa, "x", "-y", "-bd", "-o" + temp.string(), pacote.string(), arquivo},
-                         opcoes.TempoLimite);
+  const int r =
+      Executar({opcoes.Programa, "x", "-y", "-bd", "-o" + temp.string(), pacote.string(), arquivo}, opcoes.TempoLimite);
   bool ok = false;
   if (r == -1) {
     Log("DescompactarLogDia: 7-Zip não pôde ser executado: " + opcoes.Programa);

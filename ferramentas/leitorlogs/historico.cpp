@@ -19,8 +19,8 @@ std::string Texto(double t) { return plataforma::FormatarDataHora("dd.mm.yy hh:n
 }  // namespace
 
 TReconstrucaoHistorico::TReconstrucaoHistorico(bd::TBancoDados& banco, TOpcoesReprocessamento opcoes,
-                                               std::function<void(const std::string&)> log,
-                                               std::atomic<bool>& cancelar, std::function<double()> agora)
+                                               std::function<void(const std::string&)> log, std::atomic<bool>& cancelar,
+                                               std::function<double()> agora)
     : fBanco(banco),
       fOpcoes(std::move(opcoes)),
       fLog(std::move(log)),
@@ -45,8 +45,9 @@ void TReconstrucaoHistorico::FiltrarPacotesJaInseridos(const TVeiculo& v, TLista
     q.SetDateTime("F", fOpcoes.DataFim);
     q.Executar();
     while (q.Proximo())
-      guardados.push_back(fOpcoes.HodometroMetros ? Guardado{q.Campo("DATAHORA").AsDateTime(), q.Campo("DATAHORA_GMT").AsDateTime()}
-                                                  : Guardado{q.Campo("DATAHORA").AsDateTime(), 0});
+      guardados.push_back(fOpcoes.HodometroMetros
+                              ? Guardado{q.Campo("DATAHORA").AsDateTime(), q.Campo("DATAHORA_GMT").AsDateTime()}
+                              : Guardado{q.Campo("DATAHORA").AsDateTime(), 0});
     t.Commit();
   } catch (const std::exception& e) {
     Log(fmt::format("CarregarHistoricosDoBanco [NumeroSerie = {}][CodigoVeiculo = {}][CodigoDispositivo = {}]: {}",
@@ -120,8 +121,8 @@ bool TReconstrucaoHistorico::ProcessarHodometroHorimetro(TPontosBaixaRastreament
   if (a.Codigo >= 0) {
     if (absoluto) {
     } else if (a.Latitude != 0 && a.Longitude != 0 && a.Hodometro > 0) {
-      const auto d = static_cast<int64_t>(std::floor(
-          DistanciaPontosGPS(p.Longitude / 1e6, p.Latitude / 1e6, a.Longitude / 1e6, a.Latitude / 1e6)));
+      const auto d = static_cast<int64_t>(
+          std::floor(DistanciaPontosGPS(p.Longitude / 1e6, p.Latitude / 1e6, a.Longitude / 1e6, a.Latitude / 1e6)));
       if (fOpcoes.HodometroMetros) {
         const int64_t t = a.Hodometro * 1000 + a.HodometroSobra + d;
         p.Hodometro = t / 1000;
@@ -144,13 +145,36 @@ bool TReconstrucaoHistorico::ProcessarHodometroHorimetro(TPontosBaixaRastreament
 
 TComandoSQL TReconstrucaoHistorico::ComandoPonto(const TVeiculo& v, const TPontosBaixaRastreamento& p,
                                                  bool absoluto) const {
-  static const std::vector<std::string> kParametros = {
-      "CODIGOVEICULO", "CODIGODISPOSITIVO", "DATAHORA",         "DATAHORA_GMT",       "CONSUMO",
-      "IGNICAO",       "LONGITUDE",         "LATITUDE",         "VELOCIDADE",         "SINALCELULAR",
-      "SINALGPS",      "CODIGO_PENDENCIA",  "PARADO",           "FRENAGEM",           "GIROMOTOR",
-      "TEMPERATURA",   "TEMPOMOVIMENTO",    "CHUVA",            "ABERTURA_PORTA",     "FECHAMENTO_PORTA",
-      "HODOMETRO",     "HODOMETRO_SOBRA",   "HORIMETRO",        "ABSOLUTO",           "PESO_IDENTIFICADOR",
-      "PESO_VALOR",    "PESO_UNIDADE_MEDIDA", "CONSUMO_ABSOLUTO", "TRENA",            "TRENA_DELTA"};
+  static const std::vector<std::string> kParametros = {"CODIGOVEICULO",
+                                                       "CODIGODISPOSITIVO",
+                                                       "DATAHORA",
+                                                       "DATAHORA_GMT",
+                                                       "CONSUMO",
+                                                       "IGNICAO",
+                                                       "LONGITUDE",
+                                                       "LATITUDE",
+                                                       "VELOCIDADE",
+                                                       "SINALCELULAR",
+                                                       "SINALGPS",
+                                                       "CODIGO_PENDENCIA",
+                                                       "PARADO",
+                                                       "FRENAGEM",
+                                                       "GIROMOTOR",
+                                                       "TEMPERATURA",
+                                                       "TEMPOMOVIMENTO",
+                                                       "CHUVA",
+                                                       "ABERTURA_PORTA",
+                                                       "FECHAMENTO_PORTA",
+                                                       "HODOMETRO",
+                                                       "HODOMETRO_SOBRA",
+                                                       "HORIMETRO",
+                                                       "ABSOLUTO",
+                                                       "PESO_IDENTIFICADOR",
+                                                       "PESO_VALOR",
+                                                       "PESO_UNIDADE_MEDIDA",
+                                                       "CONSUMO_ABSOLUTO",
+                                                       "TRENA",
+                                                       "TRENA_DELTA"};
   TComandoSQL c = TComandoSQL::Procedimento("SYS_INSERIRHISTORICO_REPROC", kParametros);
   using I = int64_t;
   c.Set("CODIGOVEICULO", I{v.CodigoVeiculo});
@@ -241,13 +265,15 @@ std::optional<std::filesystem::path> TReconstrucaoHistorico::Processar(const TVe
   // The key order is corrected after the points are in: the rebuilt rows are the ones that
   // arrive with keys out of their time order.
   if (houveInsercao && fOpcoes.OrdenarHistorico) {
-    Log(fmt::format("Atualizando PKs [NumeroSerie = {} CodigoVeiculo = {} CodigoDispositivo = {}] - Entre {} e Data "
+    Log(
+        fmt::format("Atualizando PKs [NumeroSerie = {} CodigoVeiculo = {} CodigoDispositivo = {}] - Entre {} e Data "
                     "Atual (Linux)",
                     v.NumeroSerie, v.CodigoVeiculo, v.CodigoDispositivo, Texto(fOpcoes.DataInicio)));
     try {
       bd::TTransacao t(fBanco);
-      bd::TComando q(t, "EXECUTE PROCEDURE SP_AJUSTA_DATA_HORA_HISTORICO (:DATA_INI, CURRENT_TIMESTAMP, :COD_VEIC, "
-                        ":COD_DISPOSITIVO)");
+      bd::TComando q(t,
+                     "EXECUTE PROCEDURE SP_AJUSTA_DATA_HORA_HISTORICO (:DATA_INI, CURRENT_TIMESTAMP, :COD_VEIC, "
+                     ":COD_DISPOSITIVO)");
       q.SetDateTime("DATA_INI", fOpcoes.DataInicio);
       q.SetInteger("COD_VEIC", v.CodigoVeiculo);
       q.SetInteger("COD_DISPOSITIVO", v.CodigoDispositivo);
@@ -255,7 +281,8 @@ std::optional<std::filesystem::path> TReconstrucaoHistorico::Processar(const TVe
       Log("Houve ajuste de PK? [" + q.Campo("CORRECAO").AsString() + "]");
       t.Commit();
     } catch (const std::exception& e) {
-      Log(fmt::format("qryProcedureAjustaDataHoraHistorico [NumeroSerie = {} CodigoVeiculo = {} CodigoDispositivo = "
+      Log(
+          fmt::format("qryProcedureAjustaDataHoraHistorico [NumeroSerie = {} CodigoVeiculo = {} CodigoDispositivo = "
                       "{}]: {}",
                       v.NumeroSerie, v.CodigoVeiculo, v.CodigoDispositivo, e.what()));
     }

@@ -51,8 +51,7 @@ public:
 
   // Filters, renders, writes (and applies, and reorders, when asked) one registration's points.
   // Returns the command file, when one was written. `processados` grows by one a rendered point.
-  std::optional<std::filesystem::path> Processar(const TVeiculo& veiculo, TListaHistorico& pontos,
-                                                 int& processados);
+  std::optional<std::filesystem::path> Processar(const TVeiculo& veiculo, TListaHistorico& pontos, int& processados);
 
   // The parts, for tests.
   void FiltrarPacotesJaInseridos(const TVeiculo& veiculo, TListaHistorico& pontos);

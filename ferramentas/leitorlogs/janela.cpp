@@ -93,9 +93,11 @@ TfrmLeitorLogs::TfrmLeitorLogs(plataforma::config::ArquivoIni& ini, TNorvaleLogg
   auto* datas = new QGroupBox(QString::fromUtf8("Data das Informações"));
   auto* dl = new QGridLayout(datas);
   edtDataIni = new QLineEdit(QString::fromStdString(fCfg.DataIni.substr(0, 10)));
-  edtHoraIni = new QLineEdit(fCfg.DataIni.size() > 11 ? QString::fromStdString(fCfg.DataIni.substr(11, 8)) : "00:00:00");
+  edtHoraIni =
+      new QLineEdit(fCfg.DataIni.size() > 11 ? QString::fromStdString(fCfg.DataIni.substr(11, 8)) : "00:00:00");
   edtDataFim = new QLineEdit(QString::fromStdString(fCfg.DataFim.substr(0, 10)));
-  edtHoraFim = new QLineEdit(fCfg.DataFim.size() > 11 ? QString::fromStdString(fCfg.DataFim.substr(11, 8)) : "23:59:59");
+  edtHoraFim =
+      new QLineEdit(fCfg.DataFim.size() > 11 ? QString::fromStdString(fCfg.DataFim.substr(11, 8)) : "23:59:59");
   dl->addWidget(edtDataIni, 0, 0);
   dl->addWidget(edtHoraIni, 0, 1);
   dl->addWidget(edtDataFim, 1, 0);
@@ -127,8 +129,8 @@ TfrmLeitorLogs::TfrmLeitorLogs(plataforma::config::ArquivoIni& ini, TNorvaleLogg
   barDispositivo->hide();
 
   connect(btnSelecionar, &QPushButton::clicked, this, [this] {
-    const QString d = QFileDialog::getExistingDirectory(this, QString::fromUtf8("Selecione o diretório de logs do Túnel"),
-                                                        QString::fromStdString(fCfg.CaminhoLogs));
+    const QString d = QFileDialog::getExistingDirectory(
+        this, QString::fromUtf8("Selecione o diretório de logs do Túnel"), QString::fromStdString(fCfg.CaminhoLogs));
     if (d.isEmpty()) return;
     edtLogs->setText(d);
     MostrarPasta();
@@ -136,7 +138,8 @@ TfrmLeitorLogs::TfrmLeitorLogs(plataforma::config::ArquivoIni& ini, TNorvaleLogg
   });
   connect(edtFiltro, &QLineEdit::returnPressed, this, &TfrmLeitorLogs::Filtrar);
   connect(chkTodos, &QCheckBox::clicked, this, [this](bool marcado) {
-    for (int i = 0; i < lstPastas->count(); ++i) lstPastas->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < lstPastas->count(); ++i)
+      lstPastas->item(i)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
     edtFiltro->setEnabled(!marcado);
     lstPastas->setEnabled(!marcado);
   });
@@ -238,9 +241,9 @@ bool TfrmLeitorLogs::TestarConexao(bool comMensagens) {
 }
 
 void TfrmLeitorLogs::HabilitarControles(bool h) {
-  for (QWidget* w : std::initializer_list<QWidget*>{edtDataIni, edtHoraIni, edtDataFim, edtHoraFim, chkTodos,
-                                                    chkHodometro, chkOrdenar, chkHabilitarData, btnSelecionar,
-                                                    btnTestar, edtBanco, chkExecutar})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{edtDataIni, edtHoraIni, edtDataFim, edtHoraFim, chkTodos, chkHodometro,
+                                       chkOrdenar, chkHabilitarData, btnSelecionar, btnTestar, edtBanco, chkExecutar})
     w->setEnabled(h);
   for (auto* c : chkTipos) c->setEnabled(h);
   edtArqIni->parentWidget()->setEnabled(h && chkHabilitarData->isChecked());
@@ -254,7 +257,8 @@ void TfrmLeitorLogs::HabilitarControles(bool h) {
 }
 
 void TfrmLeitorLogs::Processar() {
-  if (!Confirmar(QString::fromUtf8("Confirma o reprocessamento dos apontamentos dos dispositivos selecionados?"))) return;
+  if (!Confirmar(QString::fromUtf8("Confirma o reprocessamento dos apontamentos dos dispositivos selecionados?")))
+    return;
   if (fExecucao) {
     btnProcessar->setEnabled(false);
     fExecucao->Cancelar = true;
@@ -315,17 +319,23 @@ void TfrmLeitorLogs::Processar() {
   TEventosExecucao ev;
   ev.Log = [this](const std::string& s) { fLog.Adicionar(s, false); };
   ev.Geral = [this](int v, int m, const std::string& t) {
-    QMetaObject::invokeMethod(this, [this, v, m, t] {
-      if (m >= 0) barGeral->setMaximum(m);
-      if (v >= 0) barGeral->setValue(v);
-      if (!t.empty()) lblGeral->setText(QString::fromStdString(t));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, v, m, t] {
+          if (m >= 0) barGeral->setMaximum(m);
+          if (v >= 0) barGeral->setValue(v);
+          if (!t.empty()) lblGeral->setText(QString::fromStdString(t));
+        },
+        Qt::QueuedConnection);
   };
   ev.Dispositivo = [this](int v, int m) {
-    QMetaObject::invokeMethod(this, [this, v, m] {
-      barDispositivo->setMaximum(m);
-      barDispositivo->setValue(v);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, v, m] {
+          barDispositivo->setMaximum(m);
+          barDispositivo->setValue(v);
+        },
+        Qt::QueuedConnection);
   };
   const int fuso = fCfg.FusoHorarioPadrao;
   ev.RetornaFusoServidor = [fuso](const std::string&, int32_t, int32_t, double, int) { return fuso; };
@@ -335,7 +345,8 @@ void TfrmLeitorLogs::Processar() {
   fThread = std::thread([this] {
     if (AntesDeExecutar) AntesDeExecutar();
     const bool feito = fExecucao->Executar();
-    QMetaObject::invokeMethod(this, [this, feito] { ProcessamentoTerminado(!feito); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, feito] { ProcessamentoTerminado(!feito); }, Qt::QueuedConnection);
   });
 }
 
@@ -360,7 +371,8 @@ void TfrmLeitorLogs::ProcessamentoTerminado(bool recusado) {
     if (total > 0) m += "\rATUALIZE A LISTA DO DBDISPOSITIVOS!!!";
     const double d = plataforma::Agora() - fInicio;
     const auto p = plataforma::Decodificar(d - std::floor(d));
-    m += QString::fromStdString(fmt::format("\r\rTempo Total de execução: {:02}H {:02}M {:02}S", p.hora, p.minuto, p.segundo));
+    m += QString::fromStdString(
+        fmt::format("\r\rTempo Total de execução: {:02}H {:02}M {:02}S", p.hora, p.minuto, p.segundo));
     fLog.Adicionar(m.toStdString(), false);
     fLog.Adicionar("<-- Processamento Finalizado", false);
     lblGeral->setText("Processamento Finalizado!");

@@ -37,8 +37,7 @@ public:
   std::function<bool()> ServicoGravadorEmExecucao;
 
   // Controls the tests drive.
-  QLineEdit *edtLogs, *edtFiltro, *edtBanco, *edtDataIni, *edtHoraIni, *edtDataFim, *edtHoraFim, *edtArqIni,
-      *edtArqFim;
+  QLineEdit *edtLogs, *edtFiltro, *edtBanco, *edtDataIni, *edtHoraIni, *edtDataFim, *edtHoraFim, *edtArqIni, *edtArqFim;
   QListWidget* lstPastas;
   QCheckBox *chkTodos, *chkHodometro, *chkOrdenar, *chkExecutar, *chkHabilitarData;
   QCheckBox* chkTipos[4];

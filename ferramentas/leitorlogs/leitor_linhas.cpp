@@ -17,7 +17,9 @@ std::string Trecho(std::string_view s, size_t de, size_t ate) {
   if (de < 1 || de > s.size() || ate < de) return {};
   return std::string(s.substr(de - 1, std::min(ate, s.size()) - de + 1));
 }
-std::string Desde(std::string_view s, size_t de) { return de >= 1 && de <= s.size() ? std::string(s.substr(de - 1)) : std::string(); }
+std::string Desde(std::string_view s, size_t de) {
+  return de >= 1 && de <= s.size() ? std::string(s.substr(de - 1)) : std::string();
+}
 
 // A hexadecimal number; a text that is not one raises (the file's reading ends there).
 int Hexa(std::string_view s) {
@@ -203,8 +205,8 @@ void TLeitorLinhas::Linha(const std::string& serial, const std::string& linha) {
   if (historico || telemetria || parcial) {
     fModoParcial = trabalho.find("(7065") != std::string::npos;
     fBaixa = std::make_unique<TBaixaPacotes>();
-  } else if (trabalho.find("(5B5B") != std::string::npos && (TipoPacoteDefinido("5B08") || TipoPacoteDefinido("5B64")) &&
-             fBaixa && fModoParcial == destino0C) {
+  } else if (trabalho.find("(5B5B") != std::string::npos &&
+             (TipoPacoteDefinido("5B08") || TipoPacoteDefinido("5B64")) && fBaixa && fModoParcial == destino0C) {
     fBaixa.reset();
     fModoParcial = false;
   }
@@ -217,7 +219,8 @@ void TLeitorLinhas::DefinirPacote(const std::string& serial, std::string trabalh
     if (p == std::string::npos) continue;
     const size_t ini = p + 1 + tipo.Codigo.size();
     const size_t fim = trabalho.find(')', ini);
-    const std::string hex = tipo.Codigo + trabalho.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
+    const std::string hex =
+        tipo.Codigo + trabalho.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini);
     const std::string& c = tipo.Codigo;
     if ((c != "5B08" && c != "5B65" && c != "5B67") || (c == "5B67" && !fBaixa)) {
       fPasso = "LiberaPacote.AdicionarPacoteEquipamento";

@@ -38,7 +38,8 @@ bool ProcessoEmExecucao(const std::string& nome) {
 TReprocessamento::TReprocessamento(bd::TBancoDados& banco, TParametrosExecucao p, TEventosExecucao ev)
     : fBanco(banco), fP(std::move(p)), fEv(std::move(ev)), fInicioRegistro(fP.DataInicio), fFimRegistro(fP.DataFim) {
   if (!fEv.Agora) fEv.Agora = [] { return plataforma::Agora(); };
-  if (!fEv.ServicoGravadorEmExecucao) fEv.ServicoGravadorEmExecucao = [] { return ProcessoEmExecucao("GravadorDispositivos"); };
+  if (!fEv.ServicoGravadorEmExecucao)
+    fEv.ServicoGravadorEmExecucao = [] { return ProcessoEmExecucao("GravadorDispositivos"); };
   fCtx.RetornaFusoServidor = fEv.RetornaFusoServidor;
   fCtx.Agora = fEv.Agora;
   fArmazem = std::make_unique<TArmazemPacotes>(
@@ -183,7 +184,8 @@ bool TReprocessamento::ProcessarPastaDispositivo(const std::string& serial, bool
     if (fEv.Geral) fEv.Geral(-1, -1, "Descompactando arquivos: " + serial + " ...");
     const double ini = fP.DataArquivoInicio != 0 ? fP.DataArquivoInicio : fP.DataInicio;
     const double fim = fP.DataArquivoFim != 0 ? fP.DataArquivoFim : fP.DataFim;
-    Log(fmt::format("Descompatando arquivo{}\\{} no período de {} a {}", pasta.string(), serial, Texto(ini), Texto(fim)));
+    Log(fmt::format("Descompatando arquivo{}\\{} no período de {} a {}", pasta.string(), serial, Texto(ini),
+                    Texto(fim)));
     DescompactarLogsPeriodo(pasta, serial, ini, fim, fP.Opcoes7z, fEv.Log);
   }
   std::vector<fs::path> arquivos;

@@ -29,7 +29,7 @@ struct TParametrosExecucao {
   std::vector<std::string> Arquivos;                 // unit folders (serials), in order
   std::vector<TTipoPacote> TiposPacote;
   bool HodometroMetros = false, OrdenarHistorico = false, ExecutarScript = false;
-  bool VerificaServicos = true;  // refuse to run beside the device-data store
+  bool VerificaServicos = true;        // refuse to run beside the device-data store
   std::string SeparadorDecimal = ",";  // of scaled alarm values
   TOpcoes7z Opcoes7z;
 };

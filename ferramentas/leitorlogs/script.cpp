@@ -67,8 +67,8 @@ TComandoSQL TComandoSQL::Upsert(const std::string& tabela, const std::vector<std
   c.fMatching = matching;
   std::string m = matching;
   if (auto p = m.find("%s", 1); p != std::string::npos) m.replace(p, 2, Juntar(colunas, ", "));
-  c.fSql = "UPDATE OR INSERT INTO " + tabela + " (" + Juntar(colunas, ", ") + ") VALUES (" + Juntar(colunas, ", ", ":") +
-           ") " + m;
+  c.fSql = "UPDATE OR INSERT INTO " + tabela + " (" + Juntar(colunas, ", ") + ") VALUES (" +
+           Juntar(colunas, ", ", ":") + ") " + m;
   for (auto& p : colunas) c.fParametros.emplace_back(p, std::monostate{});
   return c;
 }

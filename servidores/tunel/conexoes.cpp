@@ -269,7 +269,8 @@ void TAVLConexao::ProcessarLogin() {
       velho->Desconectar("Desconectado por identificar Reconexão", true);
     }
     if (fServidor.fOpcoes.LogUnidades) {
-      LogUnidade(fmt::format("IN ({:06X} {:02X} {:02X} {:04X}) 1/1 ({})", fId, fRem, fDest, fLogin.size(), Hex(fLogin)));
+      LogUnidade(
+          fmt::format("IN ({:06X} {:02X} {:02X} {:04X}) 1/1 ({})", fId, fRem, fDest, fLogin.size(), Hex(fLogin)));
       asio::error_code ec;
       const auto par = fSocket.remote_endpoint(ec);
       LogUnidade("IP = " + (ec ? std::string() : par.address().to_string()));

@@ -80,7 +80,7 @@ private:
   std::function<double()> fAgora;
   mutable std::mutex fTrava;
   std::unordered_map<std::string, TEntrada> fAbertos;
-  std::list<std::string> fUso;  // most recently written first
+  std::list<std::string> fUso;                         // most recently written first
   std::unordered_map<std::string, int64_t> fDiaLimpo;  // serial -> day its old files were last cleaned
   std::atomic<size_t> fDescritores{0};  // descriptors open now, lines in flight on evicted files included
   std::atomic<size_t> fMaximoObservado{0};

@@ -49,12 +49,16 @@ TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   p.Banco = caminho.string();
   bd::TBancoDados banco(p);
   teste::Executar(banco, "INSERT INTO TECNOLOGIAS (CODIGO, IDENTIFICADOR) VALUES (1, '10')");
-  teste::Executar(banco, "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, IDENTIFICADOR) VALUES (2, 1, '00')");
-  teste::Executar(banco, "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR) VALUES (3, 2, '33')");
-  teste::Executar(banco, "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, ESCALA) "
-                         "VALUES (4, 3, 1, '1:10')");
-  teste::Executar(banco, "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, "
-                         "TEMPO_VALIDACAO) VALUES (5, 3, 2, 1)");
+  teste::Executar(banco,
+                  "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, IDENTIFICADOR) VALUES (2, 1, '00')");
+  teste::Executar(
+      banco, "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR) VALUES (3, 2, '33')");
+  teste::Executar(banco,
+                  "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, ESCALA) "
+                  "VALUES (4, 3, 1, '1:10')");
+  teste::Executar(banco,
+                  "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, "
+                  "TEMPO_VALIDACAO) VALUES (5, 3, 2, 1)");
 
   TContextoDecodificacao ctx;
   ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, double, int) { return -3; };
@@ -63,7 +67,8 @@ TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   const std::string pacote = std::string("[\x67", 2) + Be(r1.size() + r2.size(), 2) + r1 + r2;
   std::vector<std::string> logs;
   auto log = [&](const std::string& s) { logs.push_back(s); };
-  TArmazemPacotes armazem(ctx, [](double) { return true; }, log);
+  TArmazemPacotes armazem(
+      ctx, [](double) { return true; }, log);
 
   TOpcoesReprocessamento o;
   o.HodometroMetros = true;
@@ -89,10 +94,12 @@ TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL"), 2);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL_INF_DIN"), 3);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL_INF_DIN WHERE INFORMACAO = '25,00'"), 1);
-  EXPECT_EQ(teste::Contar(banco, "SELECT TEMPO_VALIDACAO FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '33'"), 45);
+  EXPECT_EQ(teste::Contar(banco, "SELECT TEMPO_VALIDACAO FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '33'"),
+            45);
   EXPECT_EQ(teste::Contar(banco, "SELECT TEMPO_VALIDACAO FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '12'"), 0);
-  EXPECT_EQ(teste::Contar(banco, "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM ALARMES_TEMPOREAL WHERE "
-                                 "IDENTIFICADOR_EVENTO = '33' AND DATAHORA = '17.12.2026 10:00:00'"),
+  EXPECT_EQ(teste::Contar(banco,
+                          "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM ALARMES_TEMPOREAL WHERE "
+                          "IDENTIFICADOR_EVENTO = '33' AND DATAHORA = '17.12.2026 10:00:00'"),
             123456);
   EXPECT_DOUBLE_EQ(RazaoTexto("1:10"), 0.1);
   EXPECT_DOUBLE_EQ(RazaoTexto("3"), 3);

@@ -71,7 +71,8 @@ TEST(Descompactador, SoOLogDoDiaQueFaltaSaiDoSeuArquivoSemCaminho) {
   EXPECT_FALSE(fs::exists(pasta / "sub"));
   EXPECT_FALSE(fs::exists(pasta / "outro.txt"));
   EXPECT_FALSE(fs::exists(pasta / "avl_N0000001_261219.log"));
-  for (auto& e : fs::directory_iterator(pasta)) EXPECT_EQ(e.path().filename().string().find(".descompactando"), std::string::npos);
+  for (auto& e : fs::directory_iterator(pasta))
+    EXPECT_EQ(e.path().filename().string().find(".descompactando"), std::string::npos);
 
   // A first day after the last does nothing; unsafe names are refused with a log line each.
   fs::remove(pasta / "avl_N0000001_261216.log");

@@ -22,7 +22,8 @@ inline std::string Hex(const std::string& b) {
 inline std::string Linha(double quando, bool entrada, uint8_t rem, uint8_t dest, size_t tamanho, int i, int n,
                          const std::string& hex) {
   const std::string carimbo = plataforma::FormatarDataHora("dd/mm/yy hh:nn:ss.zzz", quando);
-  if (entrada) return fmt::format("{} : IN (00002A {:02X} {:02X} {:04X}) {}/{} ({})", carimbo, rem, dest, tamanho, i, n, hex);
+  if (entrada)
+    return fmt::format("{} : IN (00002A {:02X} {:02X} {:04X}) {}/{} ({})", carimbo, rem, dest, tamanho, i, n, hex);
   return fmt::format("{} : OUT(00002A {:02X} {:02X} {:04X}) {}/{}>({})", carimbo, rem, dest, tamanho, i, n, hex);
 }
 

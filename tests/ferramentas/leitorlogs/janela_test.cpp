@@ -38,8 +38,9 @@ protected:
       teste::Executar(b, "INSERT INTO EMPRESAS (CODIGO) VALUES (1)");
       teste::Executar(b, "INSERT INTO VEICULOS (CODIGO, CODIGOEMPRESA) VALUES (10, 1)");
       teste::Executar(b, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE) VALUES (20, 'N0000001')");
-      teste::Executar(b, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                         "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (1, 10, 20, '01.12.2026', 'F', 0)");
+      teste::Executar(b,
+                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                      "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (1, 10, 20, '01.12.2026', 'F', 0)");
     }
     const std::string trajeto = PontoLongo(26, 12, 17, 13, 0, 0, -1400000, -1300000, 40) +
                                 PontoLongo(26, 12, 17, 13, 0, 30, -1400600, -1300600, 42);
@@ -107,7 +108,8 @@ TEST_F(Janela, ConferenciasAntesDeProcessarTiposEFiltro) {
   for (auto& c : casos) {
     mensagens.clear();
     c.preparar();
-    if (std::string(c.mensagem) == "Selecione algum Veículo!") j->edtBanco->setText(QString::fromStdString(banco.string()));
+    if (std::string(c.mensagem) == "Selecione algum Veículo!")
+      j->edtBanco->setText(QString::fromStdString(banco.string()));
     j->Processar();
     ASSERT_EQ(mensagens.size(), 1u);
     EXPECT_EQ(mensagens[0], c.mensagem);

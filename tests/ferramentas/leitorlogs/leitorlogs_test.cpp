@@ -181,8 +181,8 @@ TEST(Decodificadores, PesoSensorAnoCentenarioEHistoricoDoPeriodico) {
   ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, double, int) { return -3; };
   ctx.Agora = [] { return CodificarDataHora(2029, 8, 17, 12, 0, 0); };
   // Year byte 110 on 1 January: 1900 + 110 and 1024 weeks later.
-  std::string t = PontoLongo(110, 1, 1, 15, 0, 0, -1400000, -1300000, 10) + "E" + std::string("\xA0\x04\xD2", 3) +
-                  "A" + std::string("\x01\x05\xFF\x01", 4);
+  std::string t = PontoLongo(110, 1, 1, 15, 0, 0, -1400000, -1300000, 10) + "E" + std::string("\xA0\x04\xD2", 3) + "A" +
+                  std::string("\x01\x05\xFF\x01", 4);
   TTrajetoGPS g(ctx, "N0000001");
   g.Decodificar(t);
   ASSERT_EQ(g.Pontos.size(), 1u);
@@ -201,7 +201,8 @@ TEST(Decodificadores, PesoSensorAnoCentenarioEHistoricoDoPeriodico) {
   periodico += '\0';  // byte 20: bit 0 clear
   periodico += Be(trajeto.size(), 2) + trajeto;
   std::vector<std::string> logs;
-  TArmazemPacotes armazem(ctx, [](double) { return true; }, [&](const std::string& s) { logs.push_back(s); });
+  TArmazemPacotes armazem(
+      ctx, [](double) { return true; }, [&](const std::string& s) { logs.push_back(s); });
   armazem.AdicionarPacoteEquipamento("N0000001", Hex(periodico), false, {"5B62", "Histórico"});
   armazem.AdicionarPacoteEquipamento("N0000001", Hex(periodico), false, {"5B62", "Histórico"});  // same times: once
   armazem.AdicionarPacoteEquipamento("N0000001", "5B62ZZ", false, {"5B62", "Histórico"});
@@ -227,10 +228,12 @@ protected:
     banco = std::make_unique<bd::TBancoDados>(p);
     // A point already stored (13:00:30 GMT) under a key far above the generator, with an
     // information row pointing at it.
-    teste::Executar(*banco, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-                            "DATAHORA_GMT, HODOMETRO) VALUES (1000, 10, 20, '17.12.2026 10:00:30', "
-                            "'17.12.2026 13:00:30', 123)");
-    teste::Executar(*banco, "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR) VALUES (1000, 'X')");
+    teste::Executar(*banco,
+                    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, HODOMETRO) VALUES (1000, 10, 20, '17.12.2026 10:00:30', "
+                    "'17.12.2026 13:00:30', 123)");
+    teste::Executar(*banco,
+                    "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR) VALUES (1000, 'X')");
     banco.reset();
     fs::copy_file(caminho, copia);
     banco = std::make_unique<bd::TBancoDados>(p);
@@ -252,9 +255,10 @@ protected:
   }
   static std::string Linhas(bd::TBancoDados& b) {
     bd::TTransacao t(b);
-    bd::TComando q(t, "SELECT DATAHORA_GMT, CODIGODISPOSITIVO, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, "
-                      "HODOMETRO_SOBRA, CODIGO_PENDENCIA, IGNICAO, TEMPOMOVIMENTO FROM RASTREAMENTO_HISTORICO "
-                      "ORDER BY DATAHORA_GMT");
+    bd::TComando q(t,
+                   "SELECT DATAHORA_GMT, CODIGODISPOSITIVO, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, "
+                   "HODOMETRO_SOBRA, CODIGO_PENDENCIA, IGNICAO, TEMPOMOVIMENTO FROM RASTREAMENTO_HISTORICO "
+                   "ORDER BY DATAHORA_GMT");
     q.Executar();
     std::string r;
     while (q.Proximo()) {
@@ -278,8 +282,8 @@ TEST_F(ReconstrucaoHistorico, PontosQueFaltamInseridosUmaVezComHodometroEOrdemDe
   o.CaminhoLogs = pasta;
   std::vector<std::string> logs;
   const double agora = CodificarDataHora(2026, 12, 17, 15, 42, 0);
-  TReconstrucaoHistorico h(*banco, o, [&](const std::string& s) { logs.push_back(s); }, cancelar,
-                           [&] { return agora; });
+  TReconstrucaoHistorico h(
+      *banco, o, [&](const std::string& s) { logs.push_back(s); }, cancelar, [&] { return agora; });
   TVeiculo v;
   v.CodigoVeiculo = 10;
   v.CodigoDispositivo = 20;
@@ -292,18 +296,22 @@ TEST_F(ReconstrucaoHistorico, PontosQueFaltamInseridosUmaVezComHodometroEOrdemDe
   EXPECT_EQ(processados, 2);  // the stored 13:00:30 is not rendered
   EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO"), 3);
   // The first point's own odometer (123,456 m); the last one carries it on by the distance.
-  EXPECT_EQ(teste::Contar(*banco, "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM RASTREAMENTO_HISTORICO "
-                                  "WHERE DATAHORA_GMT = '17.12.2026 13:00:00'"),
+  EXPECT_EQ(teste::Contar(*banco,
+                          "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM RASTREAMENTO_HISTORICO "
+                          "WHERE DATAHORA_GMT = '17.12.2026 13:00:00'"),
             123456);
-  EXPECT_GT(teste::Contar(*banco, "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM RASTREAMENTO_HISTORICO "
-                                  "WHERE DATAHORA_GMT = '17.12.2026 13:01:00'"),
+  EXPECT_GT(teste::Contar(*banco,
+                          "SELECT HODOMETRO * 1000 + HODOMETRO_SOBRA FROM RASTREAMENTO_HISTORICO "
+                          "WHERE DATAHORA_GMT = '17.12.2026 13:01:00'"),
             123456);
   // Keys in time order; the information row follows its point.
-  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO A JOIN RASTREAMENTO_HISTORICO B ON "
-                                  "A.DATAHORA < B.DATAHORA AND A.CODIGO > B.CODIGO"),
+  EXPECT_EQ(teste::Contar(*banco,
+                          "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO A JOIN RASTREAMENTO_HISTORICO B ON "
+                          "A.DATAHORA < B.DATAHORA AND A.CODIGO > B.CODIGO"),
             0);
-  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO R "
-                                  "ON R.CODIGO = I.CODIGOHISTORICO WHERE R.DATAHORA_GMT = '17.12.2026 13:00:30'"),
+  EXPECT_EQ(teste::Contar(*banco,
+                          "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO_INFO I JOIN RASTREAMENTO_HISTORICO R "
+                          "ON R.CODIGO = I.CODIGOHISTORICO WHERE R.DATAHORA_GMT = '17.12.2026 13:00:30'"),
             1);
 
   // Again over the same logs: nothing new.

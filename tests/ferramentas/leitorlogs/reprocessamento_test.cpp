@@ -34,7 +34,8 @@ std::vector<std::string> DiaComBaixa(int dia, const std::string& trajeto) {
 }
 
 std::string Trajeto(int dia) {
-  return PontoLongo(26, 12, dia, 13, 0, 0, -1400000, -1300000, 40) + PontoLongo(26, 12, dia, 13, 0, 30, -1400600, -1300600, 42);
+  return PontoLongo(26, 12, dia, 13, 0, 0, -1400000, -1300000, 40) +
+         PontoLongo(26, 12, dia, 13, 0, 30, -1400600, -1300600, 42);
 }
 
 class Reprocessamento : public ::testing::Test {
@@ -47,14 +48,16 @@ protected:
     teste::Executar(*banco, "INSERT INTO EMPRESAS (CODIGO) VALUES (1)");
     teste::Executar(*banco, "INSERT INTO VEICULOS (CODIGO, CODIGOEMPRESA, IDENTIFICADOR) VALUES (10, 1, 'CAM-10')");
     teste::Executar(*banco, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE) VALUES (20, 'N0000001')");
-    teste::Executar(*banco, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                            "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (1, 10, 20, '01.12.2026 00:00:00', 'F', 0)");
+    teste::Executar(*banco,
+                    "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                    "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (1, 10, 20, '01.12.2026 00:00:00', 'F', 0)");
     const fs::path u = logs / "N0000001";
     Gravar(u / "avl_N0000001_261217.log", DiaComBaixa(17, Trajeto(17)));
     // Day 16 only archived.
     const fs::path fonte = logs / "fonte";
     Gravar(fonte / "avl_N0000001_261216.log", DiaComBaixa(16, Trajeto(16)));
-    std::vector<std::string> a = {"7z", "a", "-bd", (u / "bkp_avl_N0000001_261216.7z").string(), "avl_N0000001_261216.log"};
+    std::vector<std::string> a = {"7z", "a", "-bd", (u / "bkp_avl_N0000001_261216.7z").string(),
+                                  "avl_N0000001_261216.log"};
     std::vector<char*> argv;
     for (auto& s : a) argv.push_back(s.data());
     argv.push_back(nullptr);
@@ -112,10 +115,12 @@ TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
   }
   EXPECT_EQ(geral, 3);
   EXPECT_TRUE(fs::exists(logs / "N0000001" / "avl_N0000001_261216.log"));
-  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 10 AND "
-                                  "CODIGODISPOSITIVO = 20 AND CODIGO_PENDENCIA = 999"),
+  EXPECT_EQ(teste::Contar(*banco,
+                          "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = 10 AND "
+                          "CODIGODISPOSITIVO = 20 AND CODIGO_PENDENCIA = 999"),
             4);
-  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE DATAHORA = '16.12.2026 10:00:30'"), 1);
+  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE DATAHORA = '16.12.2026 10:00:30'"),
+            1);
   EXPECT_TRUE(Logou("Pasta de dispositivo recusada: .."));
   EXPECT_TRUE(Logou("Dispositivo não encontrado, verifique o cadastro [N0000009]"));
   // A second run finds every point stored.

@@ -47,8 +47,9 @@ TEST(ReconstrucaoTelemetria, ParciaisDoRegistroAnteriorEventosFaixasESemDuplicar
   bd::ParametrosConexao p;
   p.Banco = caminho.string();
   bd::TBancoDados banco(p);
-  teste::Executar(banco, "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, HODOMETRO_SOBRA, "
-                         "CONSUMO_ABSOLUTO, ESTATISTICO_PARCIAL) VALUES (-1, 10, '16.12.2026 09:00:00', 1234, 0, 100, 'F')");
+  teste::Executar(banco,
+                  "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, HODOMETRO_SOBRA, "
+                  "CONSUMO_ABSOLUTO, ESTATISTICO_PARCIAL) VALUES (-1, 10, '16.12.2026 09:00:00', 1234, 0, 100, 'F')");
   TOpcoesReprocessamento o;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_telemetria");
   std::atomic<bool> cancelar{false};
@@ -68,7 +69,8 @@ TEST(ReconstrucaoTelemetria, ParciaisDoRegistroAnteriorEventosFaixasESemDuplicar
   }
   EXPECT_FALSE(cancelar);
   auto valor = [&](const std::string& coluna, const std::string& hora) {
-    return teste::Contar(banco, "SELECT " + coluna + " FROM ESTATISTICOS_ZORO WHERE DATAHORA = '17.12.2026 " + hora + "'");
+    return teste::Contar(banco,
+                         "SELECT " + coluna + " FROM ESTATISTICOS_ZORO WHERE DATAHORA = '17.12.2026 " + hora + "'");
   };
   EXPECT_EQ(valor("HODOMETRO", "10:00:00"), 1234);
   EXPECT_EQ(valor("HODOMETRO_SOBRA", "10:00:00"), 567);
@@ -80,9 +82,11 @@ TEST(ReconstrucaoTelemetria, ParciaisDoRegistroAnteriorEventosFaixasESemDuplicar
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), 3);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO WHERE MOTORISTA = 'D''Ávila 12/05'"), 1);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS"), 1);
-  EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS WHERE QUANTIDADE = 3 AND TEMPO IS NULL"), 1);
-  EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAGIRO WHERE FAIXAGIRO1 = 10 AND FAIXAGIRO2 "
-                                 "IS NULL"),
+  EXPECT_EQ(
+      teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_EVENTOS WHERE QUANTIDADE = 3 AND TEMPO IS NULL"), 1);
+  EXPECT_EQ(teste::Contar(banco,
+                          "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAGIRO WHERE FAIXAGIRO1 = 10 AND FAIXAGIRO2 "
+                          "IS NULL"),
             1);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTATISTICOS_ZORO_FAIXAVEL"), 0);
   EXPECT_EQ(teste::Contar(banco, "SELECT COUNT(*) FROM ESTAT_ZORO_OPTEMPOREAL"), 2);

@@ -173,7 +173,8 @@ TEST_F(LogUnidadesTunel, MilUnidadesSimuladasCadaUmaComSeuArquivoDoDiaSobOLimite
     EXPECT_EQ(std::stoul(m[2].str(), nullptr, 16), simulador::RegistroLogin(serial, 5).size());
     EXPECT_EQ(Texto(l[1]), "IP = 127.0.0.1");
     // The login answer: the token never shows.
-    EXPECT_TRUE(std::regex_match(Texto(l[2]), std::regex(R"(^OUT\([0-9A-F]{6} 01 00 0008\) 1/1>\(\*{16}[0-9A-F]{12}\)$)")))
+    EXPECT_TRUE(
+        std::regex_match(Texto(l[2]), std::regex(R"(^OUT\([0-9A-F]{6} 01 00 0008\) 1/1>\(\*{16}[0-9A-F]{12}\)$)")))
         << l[2];
     for (size_t k = 3; k < l.size(); ++k) {
       const std::string t = Texto(l[k]);
@@ -194,8 +195,8 @@ TEST_F(LogUnidadesTunel, PayloadDoQuadroEmHexaComSuasPartesEComandoEscritoComoOU
   asio::write(s, asio::buffer(simulador::Quadro(0, 1, "[[")));
   std::string longo = "[b";
   for (int i = 0; i < 1498; ++i) longo.push_back(static_cast<char>(i % 251));
-  asio::write(s, asio::buffer(simulador::Quadro(12, 1, std::string("[a\x00\xFF", 4)) + "P" +
-                              simulador::Quadro(0, 1, longo)));
+  asio::write(
+      s, asio::buffer(simulador::Quadro(12, 1, std::string("[a\x00\xFF", 4)) + "P" + simulador::Quadro(0, 1, longo)));
   ASSERT_TRUE(teste::Esperar([&] { return Linhas(ArquivoHoje("T0000001")).size() >= 9; }, 10s));
   // A command written to the unit.
   std::thread comando([&] { servidor->getConexao("T0000001")->Escrever(std::string("kB\x01\x02", 4), 0, 77); });
