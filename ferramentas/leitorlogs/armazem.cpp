@@ -61,9 +61,45 @@ std::unique_ptr<ListaPontosBaixaHistorico> TArmazemPacotes::ExtrairHistoricoPeri
   return DecodificarTrajeto(serial, b.substr(inicio - 1, n));
 }
 
+std::vector<std::unique_ptr<TEstatisticoZORO>> TArmazemPacotes::CreatePontoTelemetriaBaixa(const std::string& serial,
+                                                                                           const std::string& b,
+                                                                                           bool modoParcial) {
+  std::vector<std::unique_ptr<TEstatisticoZORO>> r;
+  const size_t inicio = modoParcial ? 3 : 5;  // from 1
+  if (b.size() < inicio) return r;
+  const int versao = static_cast<uint8_t>(b[inicio - 1]);
+  if (versao == 1) {
+    Log(fmt::format("CreatePontoTelemetriaBaixa[{}].Descartado por não identificar o VersaoProtocolo: \"{}\"", serial,
+                    versao));
+    return r;
+  }
+  const std::string dados = b.substr(inicio - 1);
+  size_t pos = 0;
+  bool primeiro = true;
+  while (pos < dados.size()) {
+    const int p = static_cast<uint8_t>(dados[pos]);
+    const size_t tamanho = p == 2 ? 80 : (p >= 3 && p <= 8 ? 96 : 103);
+    if (pos + tamanho > dados.size()) {
+      Log(
+          fmt::format("CreatePontoTelemetriaBaixa[{}].Pacote descartado, falha na definição de tamanho de quebra. "
+                      "VersaoProtocolo >> {}",
+                      serial, p));
+      break;
+    }
+    auto e = ProcessarPontoEstatisticoParcial(fCtx, serial, dados.substr(pos, tamanho), p);
+    if (e && e->Processado) r.push_back(std::move(e));
+    pos += tamanho;
+    // After a first 80-byte record, records of 48 bytes from byte 97 on skip 16 bytes.
+    if (primeiro && tamanho == 80 && dados.size() > 96 && static_cast<uint8_t>(dados[96]) == 3 &&
+        (dados.size() - 96) % 48 == 0)
+      pos += 16;
+    primeiro = false;
+  }
+  return r;
+}
+
 void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, const std::string& hex, bool modoParcial,
                                                  const TTipoPacote& tipo) {
-  (void)modoParcial;
   try {
     auto& u = fUnidades[serial];
     const std::string& c = tipo.Codigo;
@@ -99,27 +135,34 @@ void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, cons
         copia->Assign(a);
         u.Alarmes.emplace(k, std::move(copia));
       }
-    } else if (c == "5B64") {
+    } else if (c == "5B64" || c == "5B65") {
       const std::string b = HexParaBytesEstrito(hex);
-      if (b.size() < 3) return;
-      const int t = static_cast<uint8_t>(b[2]);
-      auto r = t == 2 ? ProcessarPontoEstatistico(fCtx, serial, b.substr(3))
-                      : ProcessarPontoEstatisticoParcial(fCtx, serial, b.substr(2), t);
-      if (!r || !r->Processado) return;
-      if (fNoPeriodo && !fNoPeriodo(r->DataHora)) {
-        Log("AdicionaPacote [PACOTE_TELEMETRIA] => Fora do range, descartado: " +
-            plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", r->DataHora));
-        return;
+      std::vector<std::unique_ptr<TEstatisticoZORO>> registros;
+      if (c == "5B64") {
+        if (b.size() < 3) return;
+        const int t = static_cast<uint8_t>(b[2]);
+        auto r = t == 2 ? ProcessarPontoEstatistico(fCtx, serial, b.substr(3))
+                        : ProcessarPontoEstatisticoParcial(fCtx, serial, b.substr(2), t);
+        if (r && r->Processado) registros.push_back(std::move(r));
+      } else {
+        registros = CreatePontoTelemetriaBaixa(serial, b, modoParcial);
       }
-      const int64_t k = ChaveTempo(r->DataHora);
-      auto it = u.Telemetria.find(k);
-      if (it == u.Telemetria.end()) {
-        u.Telemetria.emplace(k, std::move(r));
-      } else if (it->second->Motorista.find_first_not_of(' ') == std::string::npos &&
-                 r->Motorista.find_first_not_of(' ') != std::string::npos) {
-        Log("Troca [PACOTE_TELEMETRIA] => por não possuir motorista: " +
-            plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", it->second->DataHora));
-        it->second = std::move(r);
+      for (auto& r : registros) {
+        if (fNoPeriodo && !fNoPeriodo(r->DataHora)) {
+          Log("AdicionaPacote [PACOTE_TELEMETRIA] => Fora do range, descartado: " +
+              plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", r->DataHora));
+          continue;
+        }
+        const int64_t k = ChaveTempo(r->DataHora);
+        auto it = u.Telemetria.find(k);
+        if (it == u.Telemetria.end()) {
+          u.Telemetria.emplace(k, std::move(r));
+        } else if (it->second->Motorista.find_first_not_of(' ') == std::string::npos &&
+                   r->Motorista.find_first_not_of(' ') != std::string::npos) {
+          Log("Troca [PACOTE_TELEMETRIA] => por não possuir motorista: " +
+              plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", it->second->DataHora));
+          it->second = std::move(r);
+        }
       }
     }
   } catch (const std::exception& e) {

@@ -6,13 +6,15 @@
 //   "5B62"  periodic packet: its history tail, decoded as a GPS track;
 //   "5B08"  history download: a GPS track;
 //   "5B67"  alarm events;
-//   "5B64"  one statistics record (full or partial).
+//   "5B64"  one statistics record (full or partial);
+//   "5B65"  a statistics download (records of 80, 96 or 103 bytes by their first byte).
 // The decoders are the AVL device server's, with the time-zone lookup given by the caller.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "contrato/DBDispositivos_Intf.h"
 #include "ferramentas/leitorlogs/leitor_linhas.h"
@@ -45,6 +47,10 @@ public:
   // The history track of a "5B62" packet's tail, decoded; none when it carries no track.
   std::unique_ptr<DBDispositivos_Intf::ListaPontosBaixaHistorico> ExtrairHistoricoPeriodico(const std::string& serial,
                                                                                             const std::string& bytes);
+  // The statistics records of a "5B65" download (one frame, or the joined parts of a multi-part
+  // one), each chunk decoded as a partial record; what decoded before a bad chunk is kept.
+  std::vector<std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> CreatePontoTelemetriaBaixa(
+      const std::string& serial, const std::string& bytes, bool modoParcial);
   std::unique_ptr<DBDispositivos_Intf::ListaPontosBaixaHistorico> DecodificarTrajeto(const std::string& serial,
                                                                                      const std::string& bytes);
 

@@ -343,3 +343,22 @@ TEST_F(ReconstrucaoHistorico, PontosQueFaltamInseridosUmaVezComHodometroEOrdemDe
 }
 
 }  // namespace
+
+namespace {
+TEST(Decodificadores, BaixaDeTelemetriaRecusaVersaoUmEQuebraMaiorQueORestante) {
+  TContextoDecodificacao ctx;
+  std::vector<std::string> logs;
+  TArmazemPacotes armazem(
+      ctx, [](double) { return true; }, [&](const std::string& s) { logs.push_back(s); });
+  // Single frame: version byte 5; multi-part: byte 3.
+  EXPECT_TRUE(armazem.CreatePontoTelemetriaBaixa("N1", std::string("[\x65\x00\x02\x01\x00", 6), false).empty());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0], "CreatePontoTelemetriaBaixa[N1].Descartado por não identificar o VersaoProtocolo: \"1\"");
+  EXPECT_TRUE(
+      armazem.CreatePontoTelemetriaBaixa("N1", std::string("\x00\x50\x02", 3) + std::string(40, '\0'), true).empty());
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_EQ(logs[1],
+            "CreatePontoTelemetriaBaixa[N1].Pacote descartado, falha na definição de tamanho de quebra. "
+            "VersaoProtocolo >> 2");
+}
+}  // namespace
