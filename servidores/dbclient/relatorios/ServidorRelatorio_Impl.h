@@ -87,6 +87,14 @@ public:
       const std::string& PREFIXO, TDateTime DATA_INICIO, TDateTime DATA_FIM) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioAlarmes(
       const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos, int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaMacros> MontarRelatorioMacros(
+      const ServidorDataBase_Intf::ListaVeiculosMacros* ListaVeiculos) override;
+  double CalcularHodometroRelPeriodicos(int32_t CodVeiculo, int32_t CodDispositivo, int32_t Hodometro,
+                                        TDateTime Data) override;
+  std::string AtualizarRD(TDateTime DataIni, const std::string& Tabela, const std::string& Campo,
+                          const std::string& Veiculo, const std::string& Operacao, const std::string& McrFuncao) override;
+  void InserirJustificativa(int32_t CodigoVeiculoEvento, const std::string& Tipo, const std::string& Descricao,
+                            const std::string& Observacao) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 
@@ -108,6 +116,13 @@ private:
                      bool relatorioAlarmes);
   // "D1 (V1), D2 (V2)." of a synchronized alarm's event parameters and recorded values.
   std::string InfoAdicionais(int64_t codigoAlarme);
+  // The odometer of a vehicle's unit at a moment from the unit's pulse count then: the latest
+  // reading at or before it plus the pulses since, over the calibration factor; -1 when unknown.
+  double HodometroNoMomento(int32_t veiculo, int32_t dispositivo, TDateTime momento, int64_t pulsos);
+  // True when the name (upper case) is a table of the database.
+  bool TabelaDoBanco(const std::string& tabela);
+  // Runs a command of the schema for a user entitled to it; rows affected.
+  uint64_t Comando(std::string_view nome, const std::vector<std::pair<std::string, tabelas::Valor>>& parametros);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.
   void LogTempo(const std::string& texto);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 #include "plataforma/tabelas/pacote.h"
 
@@ -227,6 +228,60 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
   EXPECT_EQ(Contar("CodigoEmpresa(999)"), 0u);
 }
 
+TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
+  for (const char* s : {
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (700, 10, 'NPI')",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (701, 10, 'NPF')",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (702, 20, 'NPI')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, OBSERVACAO) VALUES (800, 10, 1, 'ANTIGA')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (801, 10, 1)",
+           "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (800, 700)",
+           "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (801, 701)",
+           // An alarm justification the database refuses, to make the second write of a call fail.
+           "ALTER TABLE VEICULOS_ALARMES_JUSTIFICATIVA ADD CONSTRAINT CK_TESTE_FALHA CHECK (DESCRICAO <> 'FALHA')"})
+    Executar(s);
+  auto [c, r] = Entrar();
+  auto eventos = [&] {
+    return Texto("SELECT CODIGOVEICULOSEVENTOS || ' ' || CODIGOEMPRESA || ' ' || DESCRICAO || ' ' || COALESCE(OBSERVACAO, '-') "
+                 "FROM VEICULOS_EVENTOS_JUSTIFICATIVA ORDER BY 1");
+  };
+  auto alarmes = [&] {
+    return Texto("SELECT CODIGOVEICULOSALARMES || ' ' || DESCRICAO FROM VEICULOS_ALARMES_JUSTIFICATIVA ORDER BY 1");
+  };
+  // The first justification inserts, the next updates; the event's alarm follows it.
+  r.InserirJustificativa(700, "E", "CHUVA", "OBS1");
+  EXPECT_EQ(eventos(), "700 1 CHUVA OBS1");
+  EXPECT_EQ(alarmes(), "800 CHUVA");
+  EXPECT_EQ(Texto("SELECT OBSERVACAO FROM VEICULOS_ALARMES WHERE CODIGO = 800"), "OBS1");
+  r.InserirJustificativa(700, "E", "TRANSITO", "");
+  EXPECT_EQ(eventos(), "700 1 TRANSITO ");
+  EXPECT_EQ(alarmes(), "800 TRANSITO");
+  EXPECT_EQ(Texto("SELECT OBSERVACAO FROM VEICULOS_ALARMES WHERE CODIGO = 800"), "OBS1");
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento(700) Tipo(E) Descricao(TRANSITO), Observacao() "
+                  "Tempo Total ") == 1;
+  }));
+  // A failure at the alarm's justification undoes the event's, and the client hears of it.
+  EXPECT_THROW(r.InserirJustificativa(701, "E", "FALHA", "X"), std::exception);
+  EXPECT_EQ(eventos(), "700 1 TRANSITO ");
+  EXPECT_EQ(Texto("SELECT COALESCE(OBSERVACAO, '-') FROM VEICULOS_ALARMES WHERE CODIGO = 801"), "-");
+  EXPECT_EQ(Contar("Erro em (InserirJustificativa)"), 1u);
+  // An alarm's own justification; "e" in lower case writes nothing; an empty text removes.
+  r.InserirJustificativa(801, "A", "PNEU", "");
+  r.InserirJustificativa(700, "e", "NADA", "");
+  EXPECT_EQ(alarmes(), "800 TRANSITO,801 PNEU");
+  r.InserirJustificativa(700, "E", "", "");
+  EXPECT_EQ(eventos(), "");
+  EXPECT_EQ(alarmes(), "800 TRANSITO,801 PNEU");
+  // Another company's event: nothing written, a line in the log.
+  r.InserirJustificativa(702, "E", "INVASAO", "");
+  EXPECT_EQ(eventos(), "");
+  EXPECT_EQ(Contar("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento(702) Tipo(E) fora da empresa 1"), 1u);
+  auto [c2, r2] = Entrar(true);
+  r2.InserirJustificativa(801, "A", "", "");
+  EXPECT_EQ(alarmes(), "800 TRANSITO,801 PNEU");
+}
+
 TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
   for (const char* s : {
            "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (500, 10, 1)",
@@ -278,6 +333,117 @@ TEST_F(Relatorio, SessaoDerrubadaRecusaSoAquelaChamada) {
   vs.Add(10);
   EXPECT_THROW(r1.MontarRelatorioChat(&vs, Dia(1), Dia(2)), std::exception);
   EXPECT_EQ(r2.MontarRelatorioChat(&vs, Dia(1), Dia(2))->GetCount(), 0);
+}
+
+// ---- Macros, odometer and the collection-report field ----
+
+class RelatorioMacros : public Relatorio {
+protected:
+  void SetUp() override {
+    Relatorio::SetUp();
+    for (const char* s : {
+             "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 0.6, "
+             "'2026-03-01 00:00:00')",
+             "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) "
+             "VALUES (1, 10, 100, '2026-03-05 08:00:00', 1000, 500)",
+             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (1, 1, 'MCR_ATIVIDADES')",
+             "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO) VALUES (5, 1, 'MACROS')",
+             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO) VALUES (6, 5, 'ATIVIDADE')",
+             "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
+             "CAMPOTABELA, CAMPO_RD) VALUES (7, 5, 6, 'INTEGER', 'Atividade', 1, 'CD_ATIVIDADE', 'T')",
+             "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (1, 7, '3', 'COLETA')",
+             "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, ODOMETRO, "
+             "HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (1000, 10, 100, 6, '2026-03-05 09:00:00', 560, 7, 'RD1')",
+             "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (1000, 3)",
+             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (50, 'F', 'PESAGEM', '0')",
+             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (51, 'C', 'Peso', '1')",
+             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (52, 'C', 'Foto', '2')",
+             "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO, "
+             "CODIGO_MACROS_ARVORE) VALUES (1, 10, 100, 'S9', '2026-03-05 09:00:00', 560, 3, 50)",
+             "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_FLOAT) VALUES (1, 51, 12.5)",
+             "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (1, 52)"})
+      Executar(s);
+  }
+  static std::unique_ptr<sdb::ListaVeiculosMacros> Pedido(const char* macros2, const char* controle) {
+    auto l = std::make_unique<sdb::ListaVeiculosMacros>();
+    auto& v = l->Add();
+    v.CodigoVeiculo = 10;
+    v.CodigoDispositivo = 100;
+    v.CodigoMacro = 5;
+    v.Controle = controle;
+    v.DataHora = Dia(5);
+    v.Macros2 = macros2;
+    return l;
+  }
+};
+
+TEST_F(RelatorioMacros, HodometroPeloFatorDeCalibragem) {
+  auto [c, r] = Entrar();
+  struct Caso {
+    double fator;
+    int32_t pulsos;
+    TDateTime quando;
+    double esperado;
+  };
+  for (const Caso& k : std::vector<Caso>{{0.6, 560, Dia(5, 9), 1100},
+                                        {0.4, 560, Dia(5, 9), -1},
+                                        {-0.5, 560, Dia(5, 9), -1},
+                                        {0.6, 0, Dia(5, 9), -1},
+                                        {0.6, 560, Dia(5, 7), -1}}) {
+    SCOPED_TRACE(fmt::format("fator {} pulsos {}", k.fator, k.pulsos));
+    Executar(fmt::format("UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = {}", k.fator));
+    EXPECT_NEAR(r.CalcularHodometroRelPeriodicos(10, 100, k.pulsos, k.quando), k.esperado, 1e-9);
+  }
+  // Another company's vehicle is unknown there.
+  Executar("UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = 0.6");
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(r2.CalcularHodometroRelPeriodicos(10, 100, 560, Dia(5, 9)), -1);
+}
+
+TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
+  auto [c, r] = Entrar();
+  auto l1 = r.MontarRelatorioMacros(Pedido("F", "RD1").get());
+  ASSERT_EQ(l1->GetCount(), 1);
+  const auto& d1 = l1->GetItems(0)->GetListaMacroDetalhes();
+  ASSERT_EQ(d1.GetCount(), 1);
+  EXPECT_EQ(d1.GetItems(0)->Campo, "Atividade");
+  EXPECT_EQ(d1.GetItems(0)->Valor, "3");
+  EXPECT_EQ(d1.GetItems(0)->DescricaoValorValido, "COLETA");
+  EXPECT_EQ(d1.GetItems(0)->Funcao, "ATIVIDADE");
+  EXPECT_EQ(d1.GetItems(0)->Horimetro, 7);
+  EXPECT_NEAR(d1.GetItems(0)->Hodometro, 1100, 1e-9);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.MontarRelatorioMacros ListaVeiculos(1) Tempo Total ") == 1; }));
+
+  auto l2 = r.MontarRelatorioMacros(Pedido("T", "S9").get());
+  const auto& d2 = l2->GetItems(0)->GetListaMacroDetalhes();
+  ASSERT_EQ(d2.GetCount(), 2);
+  EXPECT_EQ(d2.GetItems(0)->Campo, "Peso");
+  EXPECT_EQ(d2.GetItems(0)->Valor, "12.5");
+  EXPECT_EQ(d2.GetItems(0)->Funcao, "PESAGEM");
+  EXPECT_NEAR(d2.GetItems(0)->Hodometro, 1100, 1e-9);
+  EXPECT_EQ(d2.GetItems(1)->Valor, "");  // a field without a value of a known type
+
+  // Another company reads no field of these macros.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(r2.MontarRelatorioMacros(Pedido("F", "RD1").get())->GetItems(0)->GetListaMacroDetalhes().GetCount(), 0);
+  EXPECT_EQ(r2.MontarRelatorioMacros(Pedido("T", "S9").get())->GetItems(0)->GetListaMacroDetalhes().GetCount(), 0);
+}
+
+TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
+  auto [c, r] = Entrar();
+  EXPECT_EQ(r.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "3");
+  EXPECT_EQ(r.AtualizarRD(Dia(6), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "");
+  for (auto [tabela, campo, veiculo] : std::vector<std::tuple<const char*, const char*, const char*>>{
+           {"X;DROP", "CD_ATIVIDADE", "10"},
+           {"MCR_ATIVIDADES", "CD_ATIVIDADE; DELETE", "10"},
+           {"MCR_FIM", "CODIGOFUNCAO", "10"},
+           {"MCR_ATIVIDADES", "CD_ATIVIDADE", "10 OR 1=1"}}) {
+    SCOPED_TRACE(tabela);
+    EXPECT_THROW(r.AtualizarRD(Dia(5), tabela, campo, veiculo, "1", "1000"), std::exception);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_ATIVIDADES"), "1");
+  auto [c2, r2] = Entrar(true);
+  EXPECT_THROW(r2.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), std::exception);
 }
 
 // ---- Sector fulfilment by vehicle ----
