@@ -756,8 +756,13 @@ void TServidorDB::VerificarPadraoAlarmes(int32_t CodigoOperacao, const sdb::List
   TConexaoServico c(fDM);
   try {
     auto& t = c.Transacao();
-    if (!DaEmpresa(t, scs::CG_OperacaoDaEmpresa, CodigoOperacao))
-      throw Exception(fmt::format("Operação {} não é da empresa da sessão", CodigoOperacao));
+    if (!DaEmpresa(t, scs::CG_OperacaoDaEmpresa, CodigoOperacao)) {
+      log.Adicionar(fmt::format("VerificarPadraoAlarmes: operação [{}] não é da empresa da sessão", CodigoOperacao),
+                    false, {}, stError);
+      c.Desfazer();
+      log.TerminoProcedimento(false, stDebug);
+      return;
+    }
     std::vector<int32_t> veiculos;
     {
       TComando q(t, scs::CG_Geral_AlarmesPlanoAtivo);

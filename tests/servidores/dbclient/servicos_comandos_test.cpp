@@ -304,5 +304,133 @@ TEST_F(ServicoSetores, EventosMensagensERecargasChegamAoServidor) {
   EXPECT_LT(b, d);
 }
 
+// Configuration groups: group 1 of company 1 with CRCs for "00" and "10", two parameters and one
+// range of each kind; group 2 of company 2; vehicle 10 in group 1 with its own "00" settings.
+class ServicoGruposCG : public ServicoComandos {
+protected:
+  void SetUp() override {
+    ServicoComandos::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {
+             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
+             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
+             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
+             "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
+             "DISPOSITIVO_IDENTIFICADOR) VALUES (1, 1, '30', 'T', 5, '00')",
+             "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
+             "DISPOSITIVO_IDENTIFICADOR) VALUES (2, 1, '7', 'F', NULL, '10')",
+             "INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'GIRO', 1800)",
+             "INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'HORA', "
+             "'08:00')",
+             "INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'VEL', 80)",
+             "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 10",
+             "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, VALOR, ATIVO, DISPOSITIVO_IDENTIFICADOR) VALUES (1, 10, "
+             "'40', 'T', '00')",
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 10, '00', 5)",
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 10, '10', 6)",
+             "INSERT INTO VEICULOS_FAIXAVELOCIDADE (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (1, 10, 'V', '90')",
+             // The rows above were given their keys by hand: the generators go past them.
+             "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GERAL_GRUPOS RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAGIROMOTOR RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAHORARIOMOV RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAVELOCIDADE RESTART WITH 10",
+         })
+      Executar(sql);
+  }
+  // Everything of the groups but group 1 and 2's own rows.
+  std::string Copias() {
+    return Texto("SELECT DESCRICAO || ';' || CODIGO_EMPRESA FROM CG_GERAL WHERE CODIGO > 2") + "|" +
+           Texto("SELECT DISPOSITIVO_IDENTIFICADOR FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG > 2 ORDER BY CODIGO") + "|" +
+           Texto("SELECT DISPOSITIVO_IDENTIFICADOR || ';' || VALOR || ';' || ATIVO || ';' || "
+                 "COALESCE(CODIGO_CG_DISPOSITIVO, 0) FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL > 2 ORDER BY CODIGO") +
+           "|" +
+           Texto("SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAGIROMOTOR WHERE CODIGO_CG_GERAL > 2 UNION ALL "
+                 "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAHORARIOMOV WHERE CODIGO_CG_GERAL > 2 UNION ALL "
+                 "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO_CG_GERAL > 2");
+  }
+};
+
+TEST_F(ServicoGruposCG, ClonarCopiaOGrupoComCRCsNovosNaEmpresaDaSessao) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  EXPECT_FALSE(c.db.ClonarGrupoCG(2, "DE OUTRA EMPRESA", 1));  // company 2's group
+  EXPECT_TRUE(c.db.ClonarGrupoCG(1, "COPIA", 2));  // company 2 named, company 1 written
+  EXPECT_EQ(Copias(), "COPIA;1|00,10|00;30;T;5,10;7;F;0|GIRO;1800,HORA;08:00,VEL;80");
+  const std::string crcs = Texto("SELECT CRC FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG > 2 ORDER BY CODIGO");
+  EXPECT_NE(crcs, "111,222");  // drawn afresh, not copied
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG > 2 AND CRC BETWEEN 0 AND 64999"), "2");
+}
+
+TEST_F(ServicoGruposCG, ClonarQueFalhaNoMeioNaoDeixaNadaDoGrupoNovo) {
+  Executar("CREATE EXCEPTION E_TESTE_CG 'falha de teste'");
+  Executar("CREATE TRIGGER T_TESTE_CG FOR CG_GERAL_FAIXAVELOCIDADE BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_CG; END");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  EXPECT_FALSE(c.db.ClonarGrupoCG(1, "COPIA", 1));
+  EXPECT_EQ(Copias(), "|||");
+}
+
+TEST_F(ServicoGruposCG, SemDireitoDeCadastroNadaMuda) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));  // level 2
+  EXPECT_FALSE(c.db.ClonarGrupoCG(1, "COPIA", 1));
+  EXPECT_FALSE(c.db.DeletarCGVeiculo(10));
+  EXPECT_FALSE(c.db.RetirarGrupoCGVeiculos(1));
+  c.db.ApagaPersonalizaVeiculoCG(10);
+  sdb::ListaTiposDispositivos tipos;
+  tipos.Add("00");
+  c.db.VerificarPadraoAlarmes(1, &tipos);
+  EXPECT_EQ(Copias(), "|||");
+  EXPECT_EQ(Texto("SELECT CRC FROM VEICULOS_CG_CRC ORDER BY CODIGO"), "5,6");
+  EXPECT_EQ(Texto("SELECT ATIVO FROM VEICULOS_CG"), "T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_FAIXAVELOCIDADE"), "1");
+  EXPECT_EQ(Texto("SELECT CODIGO_GRUPO_CG FROM VEICULOS WHERE CODIGO = 10"), "1");
+}
+
+TEST_F(ServicoGruposCG, VeiculoVoltaAoGrupoEGrupoPerdeOsVeiculos) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  // Own settings dropped without a CRC change, then with one for its active identifier.
+  c.db.ApagaPersonalizaVeiculoCG(10);
+  EXPECT_EQ(Texto("SELECT ATIVO FROM VEICULOS_CG") + "|" + Texto("SELECT COUNT(*) FROM VEICULOS_FAIXAVELOCIDADE") +
+                "|" + Texto("SELECT CRC FROM VEICULOS_CG_CRC ORDER BY CODIGO"),
+            "F|0|5,6");
+  Executar("UPDATE VEICULOS_CG SET ATIVO = 'T'");
+  Executar("UPDATE VEICULOS_CG_CRC SET CRC = 70000");  // out of range: any renewal shows
+  EXPECT_TRUE(c.db.DeletarCGVeiculo(10));
+  EXPECT_EQ(Texto("SELECT ATIVO FROM VEICULOS_CG"), "F");
+  EXPECT_EQ(Texto("SELECT DISPOSITIVO_IDENTIFICADOR FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "00");
+  EXPECT_FALSE(c.db.DeletarCGVeiculo(20));  // another company's vehicle
+  EXPECT_FALSE(c.db.RetirarGrupoCGVeiculos(2));  // another company's group
+  EXPECT_TRUE(c.db.RetirarGrupoCGVeiculos(1));
+  EXPECT_EQ(Texto("SELECT COALESCE(CODIGO_GRUPO_CG, 0) FROM VEICULOS WHERE CODIGO = 10"), "0");
+  EXPECT_TRUE(c.db.RetirarGrupoCGVeiculos(1));  // none left: still true
+}
+
+TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
+  Executar("UPDATE VEICULOS_CG_CRC SET CRC = 70000");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  sdb::ListaTiposDispositivos tipos;
+  c.db.VerificarPadraoAlarmes(1, &tipos);  // no types: nothing
+  c.db.VerificarPadraoAlarmes(2, &tipos);
+  tipos.Add("00");
+  tipos.Add("10");
+  c.db.VerificarPadraoAlarmes(2, &tipos);  // company 2's operation
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "0");
+  // A failure at the second identifier: the first one's new CRC goes back too.
+  Executar("CREATE EXCEPTION E_TESTE_CRC 'falha de teste'");
+  Executar("CREATE TRIGGER T_TESTE_CRC FOR VEICULOS_CG_CRC BEFORE UPDATE AS BEGIN IF (NEW.DISPOSITIVO_IDENTIFICADOR "
+           "= '10') THEN EXCEPTION E_TESTE_CRC; END");
+  EXPECT_ANY_THROW(c.db.VerificarPadraoAlarmes(1, &tipos));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "0");
+  Executar("DROP TRIGGER T_TESTE_CRC");
+  c.db.VerificarPadraoAlarmes(1, &tipos);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "2");
+}
+
 }  // namespace
 }  // namespace teste_srv
