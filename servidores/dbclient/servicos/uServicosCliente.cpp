@@ -18,6 +18,7 @@
 #include "servidores/dbclient/servicos/ServiceTecnologias_Impl.h"
 #include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
 #include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
+#include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
 
 namespace dbclient {
 
@@ -129,6 +130,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   RegistrarServidorRelatorio(servidor, dm, estado);
   // The map screens' gateway requests and route optimisation.
   RegistrarServidorMapLink(servidor, dm, estado);
+  // The partner bus commands (SOAP listener; the remote-call channel only when allowed).
+  RegistrarServicoTramix(servidor, dm);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is

@@ -1,0 +1,314 @@
+// TServicoTramix and its SOAP listener.
+#include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "contrato/ServidorDataBase_Invk.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/http/xml_soap.h"
+#include "servidores/dbclient/host/GUIDUtils.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+
+namespace dbclient {
+
+namespace sdb = ServidorDataBase_Intf;
+namespace tgr = TipoGeoReferenciamento_Intf;
+namespace http = plataforma::http;
+
+namespace {
+
+std::string Maiusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> Lista(const std::string& texto) {
+  std::vector<std::string> r;
+  size_t ini = 0;
+  while (ini <= texto.size()) {
+    size_t fim = texto.find(',', ini);
+    if (fim == std::string::npos) fim = texto.size();
+    std::string p = texto.substr(ini, fim - ini);
+    p.erase(0, p.find_first_not_of(" \t"));
+    p.erase(p.find_last_not_of(" \t") + 1);
+    if (!p.empty()) r.push_back(p);
+    ini = fim + 1;
+  }
+  return r;
+}
+
+std::string Envelope(const std::string& corpo) {
+  return R"(<?xml version="1.0" encoding="utf-8"?>)"
+         R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/">)"
+         "<SOAP-ENV:Body>" +
+         corpo + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+std::string EscaparXml(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+http::RespostaHttp Falha(int status, const std::string& codigo, const std::string& texto) {
+  http::RespostaHttp r;
+  r.Status = status;
+  r.Corpo = Envelope(fmt::format("<SOAP-ENV:Fault><faultcode>SOAP-ENV:{}</faultcode><faultstring>{}</faultstring>"
+                                 "</SOAP-ENV:Fault>",
+                                 codigo, EscaparXml(texto)));
+  return r;
+}
+
+http::RespostaHttp Recusa(int status) {
+  http::RespostaHttp r;
+  r.Status = status;
+  r.Tipo = "text/plain";
+  r.Corpo = http::TextoStatusHttp(status);
+  if (status == 401) r.Cabecalhos.emplace_back("WWW-Authenticate", "Basic realm=\"ServidorTramix\"");
+  return r;
+}
+
+}  // namespace
+
+// ---- Server accounts ----
+
+bool TOpcoesChamadaServidor::ContaServidor(TdmPrincipal& dm, const remoto::Sessao* sessao) const {
+  if (!sessao || !dm.ValidarSessao(sessao)) return false;
+  const std::string nome = Maiusculas(dm.LerSessao(sessao, "NomeUsuario"));
+  return !nome.empty() &&
+         std::any_of(Contas.begin(), Contas.end(), [&](const std::string& c) { return Maiusculas(c) == nome; });
+}
+
+TOpcoesChamadaServidor LerOpcoesChamadaServidor(TdmPrincipal& dm, const char* secao) {
+  TOpcoesChamadaServidor o;
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    o.Permitida = ini.LerBooleano(secao, "ChamadaRemota", false, true);
+    o.Contas = Lista(ini.LerTexto("ChamadaRemota", "ContasServidor", "", true));
+    ini.SalvarSeModificado();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, fmt::format("LerOpcoesChamadaServidor [{}]", secao), false);
+  }
+  return o;
+}
+
+// ---- TServicoTramix ----
+
+TServicoTramix::TServicoTramix(TdmPrincipal& dm, std::string identificador)
+    : fDM(dm), fIdentificador(std::move(identificador)) {}
+
+std::unique_ptr<tgr::TComandoDispositivo> TServicoTramix::Converter(const sdb::TComandoDispositivoBus& b) {
+  auto p = std::make_unique<tgr::TComandoDispositivo>();
+  auto& c = *p;
+  c.Codigo = b.Codigo;
+  c.CodigoAVL = b.CodigoAVL;
+  c.CodigoComando = b.CodigoComando;
+  c.CodigoDispositivo = b.CodigoDispositivo;
+  c.CodigoUsuario = b.CodigoUsuario;
+  c.CodigoVeiculo = b.CodigoVeiculo;
+  c.AguardarReconexao = b.AguardarReconexao;
+  c.Descricao = b.Descricao;
+  c.IdentificadorComando = b.IdentificadorComando;
+  c.IdentificadorDispositivo = b.IdentificadorDispositivo;
+  c.IdentificadorTecnologia = b.IdentificadorTecnologia;
+  c.InformacaoAdicional = b.InformacaoAdicional;
+  c.Mensagem = b.Mensagem;
+  c.NumeroSerie = b.NumeroSerie;
+  c.PacoteDados = b.PacoteDados;
+  c.RespostaComando = b.RespostaComando;
+  c.Resultado = b.Resultado;
+  c.Status = b.Status;
+  c.DataHoraTimeOut = b.DataHoraTimeOut - std::floor(b.DataHoraTimeOut);
+  if (b.ParametrosList)
+    for (int32_t i = 0; i < b.ParametrosList->GetCount(); ++i) c.Parametros += b.ParametrosList->GetItems(i) + "\r";
+  return p;
+}
+
+bool TServicoTramix::CodigoAceito(const sdb::TComandoDispositivoBus& b) {
+  TConexaoServico c(fDM);
+  plataforma::bd::TComando q(c.Transacao(),
+                             "SELECT CODIGODISPOSITIVO, STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = :CODIGO");
+  q.SetInt64("CODIGO", b.Codigo);
+  q.Executar();
+  bool aceito = true;
+  std::string motivo;
+  if (q.Proximo()) {
+    if (q.Campo(0u).AsInteger() != b.CodigoDispositivo) {
+      aceito = false;
+      motivo = fmt::format("é do dispositivo {}", q.Campo(0u).AsInteger());
+    } else if (q.Campo(1u).AsString() != "P") {
+      aceito = false;
+      motivo = fmt::format("não está pendente (status {})", q.Campo(1u).AsString());
+    }
+  }
+  q.Fechar();
+  c.Commit();
+  if (!aceito)
+    fDM.LogComandos().Adicionar(fmt::format("TServicoTramix.EnviarComandoBus: comando {} do dispositivo {} recusado: "
+                                            "o comando {}",
+                                            b.Codigo, b.CodigoDispositivo, motivo),
+                                false, {}, stError);
+  return aceito;
+}
+
+void TServicoTramix::EnviarComandoBus(const sdb::ListaComandoBus* LComandos) {
+  std::string passo;
+  try {
+    for (int32_t i = 0; LComandos && i < LComandos->GetCount(); ++i) {
+      const auto* b = LComandos->GetItems(i);
+      if (!b) continue;
+      const auto c = Converter(*b);
+      passo = "ValidarSessao";
+      if (c->Codigo <= 0 || !CodigoAceito(*b)) continue;
+      fDM.AdicionarComando(*c, fIdentificador);
+    }
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "TServicoTramix.EnviarComando - " + passo, false);
+  }
+}
+
+// ---- SOAP ----
+
+TServidorSoapTramix::TServidorSoapTramix(TdmPrincipal& dm, TOpcoesSoapTramix opcoes)
+    : fDM(dm),
+      fOpcoes(std::move(opcoes)),
+      fOuvinte(
+          [&] {
+            http::ConfigOuvinteHttp c;
+            c.Endereco = fOpcoes.Endereco;
+            c.Porta = fOpcoes.Porta;
+            c.TempoLimite = fOpcoes.TempoLimite;
+            c.TamanhoMaximoCorpo = fOpcoes.TamanhoMaximo;
+            return c;
+          }(),
+          [this](const http::RequisicaoHttp& r) { return Tratar(r); }) {}
+
+TServidorSoapTramix::~TServidorSoapTramix() { Parar(); }
+
+void TServidorSoapTramix::Iniciar() { fOuvinte.Iniciar(); }
+void TServidorSoapTramix::Parar() { fOuvinte.Parar(); }
+
+http::RespostaHttp TServidorSoapTramix::Tratar(const http::RequisicaoHttp& r) {
+  auto& log = fDM.LogComandos();
+  if (std::find(fOpcoes.Origens.begin(), fOpcoes.Origens.end(), r.EnderecoPar) == fOpcoes.Origens.end()) {
+    log.Adicionar(fmt::format("ServidorTramix: pedido de {} recusado (origem não autorizada)", r.EnderecoPar), false,
+                  {}, stError);
+    return Recusa(403);
+  }
+  if (!fOpcoes.Usuario.empty()) {
+    bool ok = false;
+    if (auto it = r.Cabecalhos.find("authorization"); it != r.Cabecalhos.end() && it->second.rfind("Basic ", 0) == 0) {
+      std::string par;
+      if (DecodificarBase64(it->second.substr(6), par)) {
+        const size_t dp = par.find(':');
+        ok = dp != std::string::npos && par.substr(0, dp) == fOpcoes.Usuario &&
+             VerificarSenha(par.substr(dp + 1), fOpcoes.SenhaHash);
+      }
+    }
+    if (!ok) {
+      log.Adicionar(fmt::format("ServidorTramix: pedido de {} recusado (credenciais)", r.EnderecoPar), false, {},
+                    stError);
+      return Recusa(401);
+    }
+  }
+  if (r.Caminho != "/WSServidorTramix") return Recusa(404);
+  if (r.Metodo != "POST") return Recusa(405);
+
+  pugi::xml_document doc;
+  // The document type node is read to be refused: no DTD is ever processed.
+  const auto res = doc.load_buffer(r.Corpo.data(), r.Corpo.size(), pugi::parse_default | pugi::parse_doctype);
+  if (!res) return Falha(500, "Client", fmt::format("Envelope inválido: {}", res.description()));
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype) return Falha(500, "Client", "Envelope com DTD recusado");
+  pugi::xml_node env = doc.document_element();
+  pugi::xml_node corpo = http::LeitorXml::Procurar(env, "Body");
+  pugi::xml_node op = corpo ? http::LeitorXml::Procurar(corpo, "EnviarComandoBus") : pugi::xml_node();
+  if (!op) return Falha(500, "Client", "Operação EnviarComandoBus não encontrada");
+  std::unique_ptr<contrato::TROComplexType> lido;
+  try {
+    if (pugi::xml_node l = http::LeitorXml::Procurar(op, "LComandos"))
+      lido = http::LeitorXml::Ler(l, sdb::ListaComandoBus::StaticClassInfo(), false);
+  } catch (const std::exception& e) {
+    return Falha(500, "Client", fmt::format("Pedido inválido: {}", e.what()));
+  }
+  TServicoTramix servico(fDM, GerarGUID22());
+  servico.EnviarComandoBus(dynamic_cast<const sdb::ListaComandoBus*>(lido.get()));
+  http::RespostaHttp resp;
+  resp.Corpo = Envelope(fmt::format(R"(<EnviarComandoBusResponse xmlns="urn:{}"/>)", sdb::kBiblioteca));
+  return resp;
+}
+
+// ---- Registration ----
+
+namespace {
+std::mutex gTrava;
+std::weak_ptr<TServidorSoapTramix> gAtivo;
+}  // namespace
+
+void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesChamadaServidor remota,
+                            TOpcoesSoapTramix soap) {
+  auto ouvinte = std::make_shared<TServidorSoapTramix>(dm, std::move(soap));
+  {
+    std::lock_guard g(gTrava);
+    if (auto antigo = gAtivo.lock()) antigo->Parar();
+    gAtivo = ouvinte;
+  }
+  try {
+    ouvinte->Iniciar();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "ServidorTramix: servidor SOAP não iniciado", false);
+  }
+  auto op = std::make_shared<const TOpcoesChamadaServidor>(std::move(remota));
+  // The listener lives as long as the registration (the factory holds it).
+  auto s = sdb::TServicoTramix_Invoker::Servico([&dm, op, ouvinte](remoto::Chamada& c) {
+    if (!op->Permitida) {
+      dm.Log().Adicionar("ServicoTramix: chamada remota recusada ([ServidorTramix] ChamadaRemota desligado)", false, {},
+                         stError);
+      throw EROException("ServicoTramix não atende chamadas remotas");
+    }
+    if (!op->ContaServidor(dm, c.SessaoAtual())) {
+      dm.Log().Adicionar("ServicoTramix: chamada remota recusada (sessão sem conta de servidor)", false, {}, stError);
+      throw sdb::ExceptionSession(kSessaoReiniciada);
+    }
+    return std::make_shared<TServicoTramix>(dm, GerarGUID22());
+  });
+  // A session is needed: the call must come from a logged server account.
+  s.Padrao = remoto::PoliticaSessao::Exige;
+  servidor.RegistrarServico(std::move(s));
+}
+
+void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm) {
+  TOpcoesSoapTramix soap;
+  soap.Porta = static_cast<uint16_t>(dm.Configuracoes().PortaTramix);
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    soap.Endereco = ini.LerTexto("ServidorTramix", "Endereco", "127.0.0.1", true);
+    soap.Origens = Lista(ini.LerTexto("ServidorTramix", "Origens", "127.0.0.1", true));
+    soap.Usuario = ini.LerTexto("ServidorTramix", "Usuario", "", true);
+    soap.SenhaHash = ini.LerTexto("ServidorTramix", "SenhaHash", "", true);
+    soap.TempoLimite = std::chrono::milliseconds(
+        std::clamp<long long>(ini.LerInteiro("ServidorTramix", "TempoLimite", 15000, true), 100, 600000));
+    ini.SalvarSeModificado();
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "RegistrarServicoTramix [ServidorTramix]", false);
+  }
+  RegistrarServicoTramix(servidor, dm, LerOpcoesChamadaServidor(dm, "ServidorTramix"), std::move(soap));
+}
+
+}  // namespace dbclient
