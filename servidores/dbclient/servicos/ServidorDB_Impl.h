@@ -66,6 +66,13 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> VerificarCoordenadas(int32_t CodigoOperacao,
                                                                                           int32_t Latitude,
                                                                                           int32_t Longitude) override;
+  std::string GetInfoSetor(int32_t Codigo, int32_t CodigoOperacao) override;
+  std::unique_ptr<ServidorDataBase_Intf::EntidadesPlano> ListaEntidadesOperacao(int32_t CodigoOperacao) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> GetClientesOperacao(int32_t CodigoOperacao) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> GetReferenciasOperacao(
+      int32_t CodigoOperacao) override;
+  void AtualizarPosicionamento(int32_t Codigo, const std::string& Tipo, int32_t Longitude, int32_t Latitude) override;
+  std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefPorOperacao(int32_t CodigoOperacao) override;
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
 
   // Device commands, sectors, configuration groups
@@ -117,6 +124,9 @@ private:
   void ExigirAdministrador(const char* nome);
   template <class F>
   bool Clonar(const char* nome, F&& copiar);
+  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> PontosOperacao(const char* nome, const char* sql,
+                                                                                    bool clientes,
+                                                                                    int32_t CodigoOperacao);
   // End of technologies, map areas, customers, stops, sector location, cloning, texts
 
   // Device commands, sectors, configuration groups

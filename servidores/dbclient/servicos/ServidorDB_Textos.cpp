@@ -97,6 +97,32 @@ std::string TServidorDB::GetInfoCliente(int32_t Codigo) {
                    "<b>Cliente</b><br/><br/>", Codigo);
 }
 
+std::string TServidorDB::GetInfoSetor(int32_t Codigo, int32_t CodigoOperacao) {
+  ExigirSessao();
+  std::string r;
+  TConexaoServico c(fDM);
+  try {
+    TComando q(c.Transacao(), sqc::RastreamentoVeiculo_GetInfoSetor);
+    q.SetInteger("CODIGO", Codigo);
+    q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
+    q.Executar();
+    if (q.Proximo()) {
+      r = "<b>Setor " + EscaparHtml(Texto(q, "DESCRICAO")) + "</b><br/><br/>";
+      if (auto v = Texto(q, "APELIDO"); !v.empty()) Linha(r, "Apelido: <b>", v);
+      if (auto v = Texto(q, "CHAVE_ESTRANGEIRA"); !v.empty()) Linha(r, "Identificação: <b>", v);
+      Linha(r, "Tipo: <b>", Texto(q, "TIPO"));
+      Linha(r, "Macro Setor: <b>", Texto(q, "MACROSETOR"));
+      Linha(r, "Frequência: <b>", Texto(q, "FREQUENCIA"));
+    }
+    q.Fechar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "TServidorDB.GetInfoSetor.", false);
+    c.Falhou(e);
+  }
+  return r;
+}
+
 bool TServidorDB::Administrador() const { return LerSessaoInteiro("NIVELACESSO", -1) == 0; }
 
 void TServidorDB::DeletarMacros() {

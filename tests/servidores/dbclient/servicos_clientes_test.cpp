@@ -581,6 +581,47 @@ TEST_F(Paradas, ParadasContraARotaEDuracoesAcimaDeUmDia) {
   EXPECT_EQ(Nomes(c.db.VerificarCoordenadas(1, 0, 0)), "<none>");
 }
 
+TEST_F(Paradas, PontosDaOperacaoPosicaoCorrigidaEInformacaoDoSetor) {
+  Executar("UPDATE CLIENTES SET LATITUDE = 0 WHERE CODIGO = 4");
+  Executar("UPDATE CLIENTES SET NUMERO = 12, ENDERECO = 'RUA', BAIRRO = 'B', CIDADE = 'C', UF = 'SP', CUSTOMIZADO = "
+           "'T', CORPONTO = 7 WHERE CODIGO = 1");
+  Executar("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+           "VALUES (9, 2, 1, 'OUTRA', 1, 1, 'F')");
+  auto& c = Operador();
+  auto e = c.db.ListaEntidadesOperacao(1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(Nomes(e->ListaClientes), "A1:A:7;B2:B:65535;C3:C:65535;OUTRA9:OUTRA:65535");
+  EXPECT_EQ(e->ListaClientes->GetItems(0)->Endereco, "RUA, 12 B C SP");
+  EXPECT_EQ(e->ListaClientes->GetItems(0)->CorFonte, 16711680);
+  EXPECT_EQ(Nomes(c.db.GetClientesOperacao(1)), Nomes(e->ListaClientes));
+  EXPECT_EQ(Nomes(c.db.GetReferenciasOperacao(1)), "");
+
+  // Only the caller's company's points move; another kind moves nothing.
+  c.db.AtualizarPosicionamento(1, "C", -46100000, -23100000);
+  c.db.AtualizarPosicionamento(9, "C", 5, 5);
+  c.db.AtualizarPosicionamento(2, "X", 5, 5);
+  EXPECT_EQ(Texto("SELECT LATITUDE || '/' || LONGITUDE FROM CLIENTES WHERE CODIGO IN (1, 2, 9) ORDER BY CODIGO"),
+            "-23100000/-46100000,-23010000/-46000000,1/1");
+
+  // Customers only: the references stay absent; "A" shows the key and the description.
+  Executar("UPDATE OPERACOES SET MODO_VISUALIZACAO_CLIENTES = 'A' WHERE CODIGO = 1");
+  auto l = c.db.GetCliRefPorOperacao(1);
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(!l->Referencias || l->Referencias->GetCount() == 0);
+  ASSERT_TRUE(l->Clientes);
+  EXPECT_EQ(l->Clientes->GetItems(0)->Descricao, "SEM CHAVE A");
+  EXPECT_DOUBLE_EQ(l->Clientes->GetItems(0)->Latitude, -23.1);
+
+  Executar("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");
+  Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'NORTE', 'F')");
+  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 1, 1, "
+           "'S<1>', 'S1', 'F')");
+  Executar("INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)");
+  EXPECT_EQ(c.db.GetInfoSetor(1, 1), "<b>Setor S&lt;1&gt;</b><br/><br/>Apelido: <b>S1</b><br/>Tipo: <b>COLETA</b><br/>"
+                                     "Macro Setor: <b>NORTE</b><br/>Frequência: <b></b><br/>");
+  EXPECT_EQ(c.db.GetInfoSetor(1, 2), "");
+}
+
 // The sorting alone, for what the stop procedure cannot produce (two stops at one second).
 TEST(ClassificarParadas, ParadasNoMesmoSegundoEDuracoes) {
   using dbclient::TParada;
