@@ -134,25 +134,25 @@ void TListaMotoristasDispositivos::AtualizarLoteMotoristas() {
       // One transaction per company: a batch that fails part-way leaves the batch tables, the
       // status marks and the company's batch number as they were.
       AbrirTransacao();
-      struct TPendencia {
-        int64_t Cracha, Status;
-        std::string Tipo;
-      };
-      std::vector<TPendencia> pendencias;
+      // The drivers' rows move server-side in one statement: a batch of thousands of drivers
+      // costs about what its own queries cost, not three round trips per driver.
+      const std::string pendentes =
+          "FROM EMPRESAS E "
+          "JOIN TAB_VERT_REPOSITORIO S ON S.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_STATUS AND S.VALOR_STRING <> 'T' "
+          "JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_GRUPO = S.CODIGO_GRUPO AND R.CODIGO_CAMPO = "
+          "E.CODIGO_TABVERTICAL_MOT_RFID "
+          "WHERE E.CODIGO = :EMPRESA";
+      int64_t quantidade = 0;
       {
-        TComando q(Transacao(),
-                   "SELECT R.CODIGO AS IDCAMPO_MOTORISTA, S.CODIGO AS IDCAMPO_STATUS, S.VALOR_STRING AS STATUS "
-                   "FROM EMPRESAS E "
-                   "JOIN TAB_VERT_REPOSITORIO S ON S.CODIGO_CAMPO = E.CODIGO_TABVERTICAL_MOT_STATUS AND "
-                   "S.VALOR_STRING <> 'T' "
-                   "JOIN TAB_VERT_REPOSITORIO R ON R.CODIGO_GRUPO = S.CODIGO_GRUPO AND R.CODIGO_CAMPO = "
-                   "E.CODIGO_TABVERTICAL_MOT_RFID "
-                   "WHERE E.CODIGO = :EMPRESA ORDER BY S.CODIGO");
+        TComando q(Transacao(), "SELECT COUNT(*) " + pendentes);
         q.SetInteger("EMPRESA", e.Codigo);
         q.Executar();
-        while (q.Proximo()) pendencias.push_back({q.Campo(0u).AsInt64(), q.Campo(1u).AsInt64(), q.Campo(2u).AsString()});
+        if (q.Proximo()) {
+          quantidade = q.Campo(0u).AsInt64();
+          q.Fechar();
+        }
       }
-      if (pendencias.empty()) {
+      if (quantidade == 0) {
         Transacao().Rollback();
         log.AdicionarFmt("Não foram encontradas alterações pendentes! Empresa: %d", false, stDebug, e.Codigo);
         continue;
@@ -166,30 +166,31 @@ void TListaMotoristasDispositivos::AtualizarLoteMotoristas() {
         c.SetInteger("E", e.Codigo);
         c.Executar();
       }
-      log.AdicionarFmt("qryBuscarMotoristasDisp.RecordCount [%d]", false, stDebug, static_cast<int>(pendencias.size()));
-      TComando item(Transacao(),
-                    "INSERT INTO RFID_MOTORISTAS (CODIGO_CONTROLE, CODIGO_TAB_VERT_REP, TIPO) VALUES (:C, :R, :T)");
-      TComando hist(Transacao(),
-                    "UPDATE RFID_HISTORICO_ALT SET CODIGO_RFID_CONTROLE = :C WHERE CODIGO_RFID = :R AND "
-                    "CODIGO_RFID_CONTROLE IS NULL");
-      // A status changed again since it was read stays pending for the next batch.
-      TComando status(Transacao(),
-                      "UPDATE TAB_VERT_REPOSITORIO SET VALOR_STRING = 'T' WHERE CODIGO = :S AND VALOR_STRING = :V");
-      for (const auto& p : pendencias) {
-        item.LimparParametros();
-        item.SetInt64("C", controle);
-        item.SetInt64("R", p.Cracha);
-        item.SetString("T", p.Tipo);
-        item.Executar();
-        hist.LimparParametros();
-        hist.SetInt64("C", controle);
-        hist.SetInt64("R", p.Cracha);
-        hist.Executar();
-        log.AdicionarFmt("Liberando registro tabela vertical [%d]", false, stDebug, static_cast<int>(p.Status));
-        status.LimparParametros();
-        status.SetInt64("S", p.Status);
-        status.SetString("V", p.Tipo);
-        status.Executar();
+      log.AdicionarFmt("qryBuscarMotoristasDisp.RecordCount [%d]", false, stDebug, static_cast<int>(quantidade));
+      {
+        // Each pending change: its batch item, the badge's history rows without a batch, and the
+        // status marked done unless it changed again since it was read (then it stays pending for
+        // the next batch).
+        TComando c(Transacao(),
+                   "EXECUTE BLOCK (C INTEGER = :C, EMPRESA INTEGER = :EMPRESA) RETURNS (N INTEGER) AS "
+                   "DECLARE R BIGINT; DECLARE ST BIGINT; DECLARE V VARCHAR(250); "
+                   "BEGIN N = 0; "
+                   "FOR SELECT R.CODIGO, S.CODIGO, S.VALOR_STRING " +
+                       pendentes +
+                       " ORDER BY S.CODIGO INTO :R, :ST, :V DO BEGIN "
+                       "INSERT INTO RFID_MOTORISTAS (CODIGO_CONTROLE, CODIGO_TAB_VERT_REP, TIPO) VALUES (:C, :R, :V); "
+                       "UPDATE RFID_HISTORICO_ALT SET CODIGO_RFID_CONTROLE = :C WHERE CODIGO_RFID = :R AND "
+                       "CODIGO_RFID_CONTROLE IS NULL; "
+                       "UPDATE TAB_VERT_REPOSITORIO SET VALOR_STRING = 'T' WHERE CODIGO = :ST AND VALOR_STRING = :V; "
+                       "N = N + 1; END "
+                       "SUSPEND; END");
+        c.SetInt64("C", controle);
+        c.SetInteger("EMPRESA", e.Codigo);
+        c.Executar();
+        if (c.Proximo()) {
+          log.AdicionarFmt("Liberando registros tabela vertical [%d]", false, stDebug, c.Campo(0u).AsInteger());
+          c.Fechar();
+        }
       }
       log.Adicionar("Atualizando número de lote da empresa", false, {}, stDebug);
       {
@@ -215,7 +216,11 @@ void TListaMotoristasDispositivos::AtualizarLoteMotoristas() {
 void TListaMotoristasDispositivos::ValidarLote(TItem& item) {
   const TVeiculoPeriferico& v = item.Veiculo;
   auto& log = LogProcessador();
-  ++validacoes_;
+  // Counted when the report is done with, whatever its outcome (tests wait on it).
+  struct TContar {
+    std::atomic<uint64_t>& n;
+    ~TContar() { ++n; }
+  } contar{validacoes_};
   if (!ConfigPerifericos().EnvioListaMotoristasMifareRFID.load()) {
     log.Adicionar("Envio de Lote de Motorista Desabilitado", false, {}, stDebug);
     return;
