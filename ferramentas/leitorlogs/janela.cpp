@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "ferramentas/leitorlogs/fusos.h"
 #include "plataforma/base/datahora.h"
 
 namespace fs = std::filesystem;
@@ -338,7 +339,12 @@ void TfrmLeitorLogs::Processar() {
         Qt::QueuedConnection);
   };
   const int fuso = fCfg.FusoHorarioPadrao;
-  ev.RetornaFusoServidor = [fuso](const std::string&, int32_t, int32_t, double, int) { return fuso; };
+  fLog.Adicionar("Abrir GMT por mapas", false);
+  TTabelaFusos mapa =
+      CarregarHorariosGMT(*fBanco, &fLog, fuso, [this](const std::string& s) { fLog.Adicionar(s, false); });
+  ev.RetornaFusoServidor = [mapa, fuso](const std::string& s, int32_t lat, int32_t lon, double gmt, int origem) {
+    return RetornaFusoServidor(mapa, fuso, s, lat, lon, gmt, origem);
+  };
   if (ServicoGravadorEmExecucao) ev.ServicoGravadorEmExecucao = ServicoGravadorEmExecucao;
   fExecucao = std::make_unique<TReprocessamento>(*fBanco, std::move(p), std::move(ev));
   SalvarConfiguracoes();
