@@ -178,6 +178,45 @@ inline constexpr const char* OperacoesEdita_AtualizarVeiculosCG =
     "LEFT JOIN DISPOSITIVOS DA ON DA.CODIGO = VD.CODIGOAVLS "
     "WHERE VD.CODIGOVEICULO = :CODIGO AND VD.REMOVIDO = 'F' ORDER BY VD.CODIGO";
 
+// ---- Travel plans ----
+// The vehicles a device is installed in, with its serial number.
+inline constexpr const char* PlanoViagem_VeiculosDispositivo =
+    "SELECT VD.CODIGOVEICULO, D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD "
+    "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+    "WHERE VD.CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND VD.REMOVIDO = 'F'";
+inline constexpr const char* PlanoViagem_RetornaDataHoraAtual =
+    "SELECT CURRENT_TIMESTAMP AS DATAHORA FROM USUARIOS WHERE CODIGO = :CODIGO";
+// The plan's open travel-plan commands: withdrawn from the dispatch once finished here.
+inline constexpr const char* PlanoViagem_ComandosAbertos =
+    "SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = :CODIGOPLANO AND RESPOSTACOMANDO = 'EPV' "
+    "AND STATUS IN ('P', 'C', 'E', 'A')";
+inline constexpr const char* PlanoViagem_CancelarComandosPlanoViagem =
+    "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', STATUS_CLIENTE = 'O', RESULTADO = 'C' "
+    "WHERE CODIGOPLANO = :CODIGOPLANO AND RESPOSTACOMANDO = 'EPV' AND STATUS IN ('P', 'C', 'E', 'A')";
+inline constexpr const char* PlanoViagem_SetarTerminoPlanoViagemDispositivo =
+    "UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'F' WHERE CODIGO = :CODIGO";
+// A unit's alarm patterns: the events of the alarm sets linked to the vehicle and unit, of the
+// device types the vehicle carries; 'E' events raise an alarm or go to the event report, 'H' to
+// the history report.
+inline constexpr const char* PlanoViagem_PlanosAlarmesVeiculo =
+    "SELECT DISTINCT DE.IDENTIFICADOR, DE.CODIGOTIPODISPOSITIVO, "
+    "CASE WHEN AE.ALARME > 0 OR AE.ALARME_RELATORIO = 'E' THEN 'E' ELSE 'H' END AS TIPO_ALARMES "
+    "FROM GRUPOSCONTROLE_VEICULOS GV JOIN ALARMES A ON A.CODIGO = GV.CODIGOALARMES AND A.APAGADO = 'F' "
+    "JOIN ALARMES_EVENTOS AE ON AE.CODIGOALARME = A.CODIGO "
+    "JOIN DISPOSITIVOS_EVENTOS DE ON DE.CODIGO = AE.CODIGOEVENTO AND DE.APAGADO = 'F' "
+    "WHERE GV.CODIGOVEICULO = :CODIGOVEICULO AND GV.CODIGODISPOSITIVO = :CODIGODISPOSITIVO "
+    "AND (AE.ALARME > 0 OR AE.ALARME_RELATORIO IN ('E', 'H')) "
+    "AND DE.CODIGOTIPODISPOSITIVO IN (SELECT D.CODIGOTIPODISPOSITIVO FROM VEICULOS_DISPOSITIVOS VD "
+    "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO WHERE VD.CODIGOVEICULO = :CODIGOVEICULO "
+    "AND VD.REMOVIDO = 'F') ORDER BY 2, 3, 1";
+inline constexpr const char* PlanoViagem_EventosEnviados_Apagar =
+    "DELETE FROM PLANOS_ALARMESENVIADOS WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO "
+    "AND CODIGOVEICULO = :CODIGOVEICULO";
+inline constexpr const char* PlanoViagem_EventosEnviados_Inserir =
+    "INSERT INTO PLANOS_ALARMESENVIADOS (CODIGODISPOSITIVO, CODIGOVEICULO, IDENTIFICADOR_EVENTO, "
+    "CODIGOTIPODISPOSITIVO, TIPO_LISTA) VALUES (:CODIGODISPOSITIVO, :CODIGOVEICULO, :IDENTIFICADOR_EVENTO, "
+    ":CODIGOTIPODISPOSITIVO, :TIPO_LISTA)";
+
 }  // namespace sql::comandos_servicos
 
 // A fresh CRC of a configuration: any of 0..64999.

@@ -1,0 +1,36 @@
+#pragma once
+// TServidorPlanoViagem: a dispatcher's travel plan becomes pending device commands. The start and
+// end marks of a plan's sending, its data commands, the cancel (rows and the dispatch's list) and
+// the record of the alarm patterns a unit holds. Every operation acts only on a device installed
+// in a vehicle the session holds.
+#include <memory>
+#include <string>
+
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+
+namespace dbclient {
+
+class TServidorPlanoViagem : public ServidorDataBase_Intf::TServidorPlanoViagem_Base, protected TServicoBase {
+public:
+  TServidorPlanoViagem(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado, remoto::Chamada& chamada)
+      : TServicoBase(dm, std::move(estado), chamada) {}
+
+  TDateTime IniciarEnvioPV(bool Inicio, int32_t CodigoDispositivo, int32_t CodigoPlanoViagem,
+                           const std::string& IdentificadorTecnologia, const std::string& NumeroSerie) override;
+  void ProgramarDados(const std::string& Descricao, int32_t CodigoDispositivo, int32_t CodigoComando,
+                      int32_t CodigoPlano, const std::string& IdentificadorDispositivo,
+                      const std::string& IdentificadorComando, const std::string& IdentificadorTecnologia,
+                      const std::string& NumeroSerie, const std::string& Parametros,
+                      const std::string& DadosPlanoViagem) override;
+  void CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t CodigoDispositivo) override;
+  void InformarEventosEnviados(int32_t CodigoPlano, int32_t CodigoAlarme, int32_t CodigoVeiculo) override;
+
+private:
+  void ExigirSessao() const;
+  // The device is installed in a vehicle the session holds (and, when `serie` is given, has that
+  // serial number); otherwise the refusal is logged once and the answer is false.
+  bool DispositivoDaSessao(const char* operacao, int32_t dispositivo, const std::string* serie = nullptr);
+};
+
+}  // namespace dbclient
