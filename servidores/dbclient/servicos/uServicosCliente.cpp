@@ -15,6 +15,7 @@
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 #include "servidores/dbclient/servicos/ServidorAlarme_Impl.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
+#include "servidores/dbclient/servicos/ServidorPlanoViagem_Impl.h"
 #include "servidores/dbclient/servicos/ServiceTecnologias_Impl.h"
 #include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
 #include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
@@ -121,6 +122,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorDB>(dm, estado, c); });
   sdb::TServidorAlarme_Invoker::Registrar(
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorAlarme>(dm, estado, c); });
+  sdb::TServidorPlanoViagem_Invoker::Registrar(
+      servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServidorPlanoViagem>(dm, estado, c); });
   // A new instance per call for the technologies; the stay times as the database service.
   sdb::TServiceTecnologias_Invoker::Registrar(
       servidor, [&dm, estado](remoto::Chamada& c) { return std::make_shared<TServiceTecnologias>(dm, estado, c); });
