@@ -237,9 +237,12 @@ void TListaMotoristasDispositivos::ValidarLote(TItem& item) {
     std::vector<TAlteracao> alteracoes;
     int32_t m = 0;
     bool temMaior = false;
-    {
-      TComando q(Transacao(),
-                 "SELECT MAIORLOTE, CRACHA, TIPO FROM RFID_MOTORISTAS_LOTES(:LOTE, :CODIGO_EMPRESA) ORDER BY CRACHA");
+    // A reader at batch 0 gets the whole list whatever changed; otherwise one change past the
+    // most an "ALR" carries is enough to know the whole list goes.
+    if (l != 0) {
+      TComando q(Transacao(), fmt::format("SELECT FIRST {} MAIORLOTE, CRACHA, TIPO FROM "
+                                          "RFID_MOTORISTAS_LOTES(:LOTE, :CODIGO_EMPRESA)",
+                                          kMaximoAlteracoes + 1));
       q.SetInteger("LOTE", l);
       q.SetInteger("CODIGO_EMPRESA", v.CodigoEmpresa);
       q.Executar();
