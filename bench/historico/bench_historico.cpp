@@ -48,11 +48,12 @@ std::string Corpo(int veiculo, int rodada) {
   DBDispositivos_Intf::TLocalizacaoZORO u;
   char ns[16];
   std::snprintf(ns, sizeof ns, "N%07d", veiculo);
-  return ArraysToString({"IdPacotes", "CodPendencia", "NumeroSerie", "Dispositivo", "Tecnologia", "TipoBaixa", "Versao"},
-                        {contrato::Variant(0), contrato::Variant(0), contrato::Variant(std::string(ns)),
-                         contrato::Variant(std::string("00")), contrato::Variant(std::string("10")),
-                         contrato::Variant(true), contrato::Variant(1)},
-                        {"Pontos", "UltimaPosicaoConhecida"}, {&pontos, &u}, false);
+  return ArraysToString(
+      {"IdPacotes", "CodPendencia", "NumeroSerie", "Dispositivo", "Tecnologia", "TipoBaixa", "Versao"},
+      {contrato::Variant(0), contrato::Variant(0), contrato::Variant(std::string(ns)),
+       contrato::Variant(std::string("00")), contrato::Variant(std::string("10")), contrato::Variant(true),
+       contrato::Variant(1)},
+      {"Pontos", "UltimaPosicaoConhecida"}, {&pontos, &u}, false);
 }
 
 // What the handler does with a body.

@@ -148,10 +148,11 @@ void TdmPrincipal::Iniciar() {
     passo = "LerHabilitadoBus";
     LerHabilitadoBus();
     servidorTramixLigado_ = tramixLigado_ ? (bus_ || envioHistoricos_) : envioHistoricos_;
-    log_->AdicionarFmt("ServidorTramixLigado [%s] => fServidorDisponivel.BUS [%s] or "
-                       "fServidorDisponivel.EnvioHistoricos [%s]",
-                       false, stError, servidorTramixLigado_ ? "true" : "false", bus_ ? "true" : "false",
-                       envioHistoricos_ ? "true" : "false");
+    log_->AdicionarFmt(
+        "ServidorTramixLigado [%s] => fServidorDisponivel.BUS [%s] or "
+        "fServidorDisponivel.EnvioHistoricos [%s]",
+        false, stError, servidorTramixLigado_ ? "true" : "false", bus_ ? "true" : "false",
+        envioHistoricos_ ? "true" : "false");
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "TdmPrincipal.DataModuleCreate." + passo, false);
   }
@@ -186,8 +187,8 @@ void TdmPrincipal::CarregarConfigIni() {
   configBanco_.TimeOutTransacaoSeg =
       static_cast<int>(std::clamp<long long>(ini.LerInteiro("Configuracoes", "TimeOutTransacao", 10, true), 3, 90));
   configBanco_.Role = ini.LerTexto("Configuracoes", "RoleBD", kRolePadrao, true);
-  tamanhoMaximoMensagem_ = static_cast<size_t>(std::max<long long>(
-      1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem", 4 * 1024 * 1024, true)));
+  tamanhoMaximoMensagem_ = static_cast<size_t>(
+      std::max<long long>(1024, ini.LerInteiro("Configuracoes", "TamanhoMaximoMensagem", 4 * 1024 * 1024, true)));
   const std::string nivel = ini.LerTexto("Log", "Level", "");
   if (nivel.empty() || nivel == "stError")
     log_->SetLogLevel(stError);
@@ -239,15 +240,14 @@ void TdmPrincipal::LerHabilitadoBus() {
 
 bool TdmPrincipal::UsuarioComandosAutorizado(const std::string& usuario) {
   std::lock_guard g(mUsuarios_);
-  return !usuario.empty() && std::find(usuariosComandos_.begin(), usuariosComandos_.end(), usuario) !=
-                                 usuariosComandos_.end();
+  return !usuario.empty() &&
+         std::find(usuariosComandos_.begin(), usuariosComandos_.end(), usuario) != usuariosComandos_.end();
 }
 
 bool TdmPrincipal::VerificarReplicado(const std::string& numeroSerie) {
   if (!replicado_) return false;
   std::lock_guard g(mIgnorados_);
-  const bool r = ignorados_.empty() ||
-                 std::find(ignorados_.begin(), ignorados_.end(), numeroSerie) == ignorados_.end();
+  const bool r = ignorados_.empty() || std::find(ignorados_.begin(), ignorados_.end(), numeroSerie) == ignorados_.end();
   if (ModoDepuracao()) log_->AdicionarFmt("%s replicado: %s", false, stDebug, numeroSerie, r ? "True" : "False");
   return r;
 }
@@ -274,18 +274,17 @@ TServicosHistorico TdmPrincipal::Servicos() {
   };
   s.NotificarTerminoComandoBaixaHistorico = [this](const TNotificacaoBaixaHistorico& n) {
     if (!gerente_.GerenciamentoIniciado()) return;
-    gerente_.Canal().SolicitarInformacao("", "ServidorProcessos", "NotificarTerminoComandoBaixaHistorico",
-                                         {"CodigoVeiculo", "CodigoDispositivo", "DataHora"},
-                                         {contrato::Variant(n.CodigoVeiculo), contrato::Variant(n.CodigoDispositivo),
-                                          contrato::Variant(n.DataHora)});
+    gerente_.Canal().SolicitarInformacao(
+        "", "ServidorProcessos", "NotificarTerminoComandoBaixaHistorico",
+        {"CodigoVeiculo", "CodigoDispositivo", "DataHora"},
+        {contrato::Variant(n.CodigoVeiculo), contrato::Variant(n.CodigoDispositivo), contrato::Variant(n.DataHora)});
   };
   s.NotificarTrena = [this](int32_t cv, int32_t cd, TDateTime local, TDateTime gmt, int32_t valor) {
     if (!gerente_.GerenciamentoIniciado()) return;
-    gerente_.Canal().SolicitarInformacao(
-        "", "DBClient.Bridge.Setores", "UltimoValorTrena",
-        {"CodigoVeiculo", "CodigoDispositivo", "DataHora", "DataHoraGMT", "Valor"},
-        {contrato::Variant(cv), contrato::Variant(cd), contrato::Variant(local), contrato::Variant(gmt),
-         contrato::Variant(valor)});
+    gerente_.Canal().SolicitarInformacao("", "DBClient.Bridge.Setores", "UltimoValorTrena",
+                                         {"CodigoVeiculo", "CodigoDispositivo", "DataHora", "DataHoraGMT", "Valor"},
+                                         {contrato::Variant(cv), contrato::Variant(cd), contrato::Variant(local),
+                                          contrato::Variant(gmt), contrato::Variant(valor)});
   };
   s.ServidorTramixLigado = [this] { return servidorTramixLigado_; };
   s.RecebeHistorico = [this](const TInfoVeiculo& i, const DBDispositivos_Intf::ListaPontosBaixaHistorico& p,

@@ -25,8 +25,7 @@ void TTemposComandosBaixaHistorico::AtualizarPacote(int64_t codigo) {
   if (codigo >= CodigoComando) Prazo = Agora();
 }
 
-TProcessarEnvioComandos::TProcessarEnvioComandos(dbd::TContextoProcessar contexto, TEnviar enviar,
-                                                 uint32_t tempoEspera)
+TProcessarEnvioComandos::TProcessarEnvioComandos(dbd::TContextoProcessar contexto, TEnviar enviar, uint32_t tempoEspera)
     : TProcessar("TProcessarEnvioComandos", std::move(contexto), tempoEspera), enviar_(std::move(enviar)) {
   LogProcessador().SetDiretorio(kPastaLogs);
 }
@@ -93,7 +92,8 @@ void TProcessarEnvioComandos::Processar() {
     }
     std::sort(fin.begin(), fin.end());
     for (auto& [ns, codigo] : fin)
-      if (auto it = listaTemposComandos_.find(ns); it != listaTemposComandos_.end()) it->second->AtualizarPacote(codigo);
+      if (auto it = listaTemposComandos_.find(ns); it != listaTemposComandos_.end())
+        it->second->AtualizarPacote(codigo);
     if (envio.empty()) return;
     passo = "AbrirTransação";
     AbrirTransacao();
@@ -180,9 +180,10 @@ void TProcessarEnvioComandos::BaixaHistorico(const DBDispositivos_Intf::TEnvioCo
       if (codigoModelo <= 0) return;
       std::vector<std::string> linhas{"TimeOut=" + timeOut};
       etapa("CreateAndOpenDataSet");
-      TComando par(Transacao(),
-                   "SELECT ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, VALORFIXO FROM DISPOSITIVOS_COMANDOS_PARAM "
-                   "WHERE CODIGODISPOSITIVOCOMANDO = :CODIGO AND APAGADO = 'F' AND INATIVO = 'F' ORDER BY POSICAO");
+      TComando par(
+          Transacao(),
+          "SELECT ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, VALORFIXO FROM DISPOSITIVOS_COMANDOS_PARAM "
+          "WHERE CODIGODISPOSITIVOCOMANDO = :CODIGO AND APAGADO = 'F' AND INATIVO = 'F' ORDER BY POSICAO");
       par.SetInteger("CODIGO", codigoModelo);
       par.Executar();
       std::vector<std::string> parametros;

@@ -202,9 +202,10 @@ void TProcessarHistorico::CarregarVeiculos() {
       v->IDPacote = q.Campo("ULTIMO_PACOTE_PERIODICO").IsNull() ? ConstanteBaixaHistorico
                                                                 : q.Campo("ULTIMO_PACOTE_PERIODICO").AsInteger();
       v->DataHoraUltimaInformacao = depuracao ? Agora() - 1.0 : ProximaVerificacao();
-      LogProcessador().AdicionarFmt("Identificar Veiculo e Dispositivo [%.4d - %.4d] - [%s] : Controle [%.5d] "
-                                    "MaiorData: [%s]",
-                                    false, stDebug, cv, cd, ns, v->IDPacote, Texto(v->DataHoraBaixaHistorico));
+      LogProcessador().AdicionarFmt(
+          "Identificar Veiculo e Dispositivo [%.4d - %.4d] - [%s] : Controle [%.5d] "
+          "MaiorData: [%s]",
+          false, stDebug, cv, cd, ns, v->IDPacote, Texto(v->DataHoraBaixaHistorico));
       listaVeiculos_.push_back(std::move(v));
     }
     LogProcessador().AdicionarFmt("Total de registros: %d", false, stDebug, total);
@@ -347,8 +348,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
     }
     auto& logV = LogVeiculo(*v);
     const int npontos = p.GetPontosLista().GetCount();
-    log.AdicionarFmt("[%.3d/%.3d] - Processando [%d] Histórico - %s", false, stDebug, k + 1, n, npontos,
-                     p.NumeroSerie);
+    log.AdicionarFmt("[%.3d/%.3d] - Processando [%d] Histórico - %s", false, stDebug, k + 1, n, npontos, p.NumeroSerie);
     logV.InicioProcedimentoFmt("Processamento Histórico [Thr: %.2d]", false, stDebug, numeroThread_);
     passo = "Abrindo Transação";
     AbrirTransacao();
@@ -369,9 +369,9 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
     const auto decorrido = std::chrono::steady_clock::now() - inicio;
     if (decorrido >= std::chrono::seconds(10)) {
       const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(decorrido).count();
-      const std::string t = fmt::sprintf("*************************** PROBLEMAS COM O AVL - %s [%.2d:%.2d.%.3d]",
-                                         p.NumeroSerie, static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60),
-                                         static_cast<int>(ms % 1000));
+      const std::string t =
+          fmt::sprintf("*************************** PROBLEMAS COM O AVL - %s [%.2d:%.2d.%.3d]", p.NumeroSerie,
+                       static_cast<int>(ms / 60000), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
       log.Adicionar(t, false, {}, stError);
       logV.Adicionar(t, false, {}, stError);
     }
@@ -399,8 +399,9 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
           passo = "InserirPontos";
           inseridos = InserirPontos(*v, p, limite);
         } else {
-          logV.Adicionar(p.NumeroSerie + " - Não possui pontos de histórico após limpeza de pontos duplicados - Salvo "
-                                         "ultimas informações conhecidas",
+          logV.Adicionar(p.NumeroSerie +
+                             " - Não possui pontos de histórico após limpeza de pontos duplicados - Salvo "
+                             "ultimas informações conhecidas",
                          false, {}, stDebug);
         }
         aceito = p.GetPontosLista().GetCount() > 0;
@@ -455,9 +456,9 @@ bool TProcessarHistorico::ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const T
 void TProcessarHistorico::RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p) {
   auto& lista = p.GetPontosLista();
   auto& logV = LogVeiculo(v);
-  logV.Adicionar(fmt::format("Procurar em {} Pontos por Duplicados <= {}", lista.GetCount(),
-                             Texto(v.DataHoraBaixaHistorico)),
-                 false, {}, stDebug);
+  logV.Adicionar(
+      fmt::format("Procurar em {} Pontos por Duplicados <= {}", lista.GetCount(), Texto(v.DataHoraBaixaHistorico)),
+      false, {}, stDebug);
   const int64_t ultimo = Segundos(v.DataHoraBaixaHistorico);
   for (int i = lista.GetCount() - 1; i >= 0; --i) {
     const auto& pt = *lista.GetItems(i);
@@ -506,10 +507,11 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
         "QUANTIDADE_EXCEDIDA) VALUES (:CODIGO_VEICULO, :DATA_HORA, :CODIGO_RASTREAMENTO_HISTORICO, "
         ":QUANTIDADE_EXCEDIDA)");
   if (!e.info)
-    e.info = std::make_unique<TComando>(Transacao(),
-                                        "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, "
-                                        "UNIDADE_MEDIDA_ID) VALUES (:CODIGOHISTORICO, :IDENTIFICADOR, :VALOR, "
-                                        ":UNIDADE_MEDIDA_ID)");
+    e.info =
+        std::make_unique<TComando>(Transacao(),
+                                   "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, "
+                                   "UNIDADE_MEDIDA_ID) VALUES (:CODIGOHISTORICO, :IDENTIFICADOR, :VALOR, "
+                                   ":UNIDADE_MEDIDA_ID)");
   if (!e.rfid)
     e.rfid = std::make_unique<TComando>(Transacao(),
                                         "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) "
@@ -546,18 +548,19 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
     e.historico->LimparParametros();
     v.IDPacote = p.IDPacotes;
     if (pt.DataHora >= limite) {
-      logV.AdicionarFmt("Registro NÃO Inserido :: Registro[%d] Veiculo[%d] Dispositivo[%d] DataHora[%s] Latitude[%d] "
-                        "Longitude[%d] < Tempo [Tempo]",
-                        false, stError, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, Texto(pt.DataHora), pt.Latitude,
-                        pt.Longitude);
+      logV.AdicionarFmt(
+          "Registro NÃO Inserido :: Registro[%d] Veiculo[%d] Dispositivo[%d] DataHora[%s] Latitude[%d] "
+          "Longitude[%d] < Tempo [Tempo]",
+          false, stError, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, Texto(pt.DataHora), pt.Latitude, pt.Longitude);
     } else {
       if (pt.EmColeta != DBDispositivos_Intf::TInfoStatusColeta_Desconhecido)
         v.EmColeta = pt.EmColeta == DBDispositivos_Intf::TInfoStatusColeta_EmColeta;
       if (i % 50 == 0 || i == n - 1)
-        logV.AdicionarFmt("%.3dº Registro Inserido : Veiculo[%d] Dispositivo[%d] Chave[%d] DataHora[%s] Latitude[%d] "
-                          "Longitude[%d] EmColeta[%s]",
-                          false, stDebug, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, chave, Texto(pt.DataHora),
-                          pt.Latitude, pt.Longitude, TF(v.EmColeta));
+        logV.AdicionarFmt(
+            "%.3dº Registro Inserido : Veiculo[%d] Dispositivo[%d] Chave[%d] DataHora[%s] Latitude[%d] "
+            "Longitude[%d] EmColeta[%s]",
+            false, stDebug, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, chave, Texto(pt.DataHora), pt.Latitude,
+            pt.Longitude, TF(v.EmColeta));
       pt.Codigo = static_cast<int32_t>(chave);
       v.SequencialControle = v.SequencialControle >= 2147483647 ? 1 : v.SequencialControle + 1;
       pt.SequencialControleVeiculo = v.SequencialControle;
@@ -857,7 +860,8 @@ void TProcessarHistorico::ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v,
     AbrirTransacao();
     AtualizarPacote(v, recebido, posicao, 0);
   } else if (recebido == ConstanteBaixaHistorico) {
-    msg(fmt::sprintf("Veiculo.IdPacote[%d] <> IdPacote[%d] - NÃO Pedir Baixa <IdPacote = ConstanteBaixaHistorico> - "
+    msg(
+        fmt::sprintf("Veiculo.IdPacote[%d] <> IdPacote[%d] - NÃO Pedir Baixa <IdPacote = ConstanteBaixaHistorico> - "
                      "Atualizar Pacote",
                      v.IDPacote, recebido));
     AtualizarPacote(v, ConstanteBaixaHistorico, posicao, 0);
@@ -897,7 +901,8 @@ void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, cons
   try {
     msg("Iniciando");
     if (v.DataHoraBaixaHistorico > recebido && v.IDPacote != ConstanteBaixaHistorico) {
-      msg(fmt::sprintf(" * * * * * Comando não gerado devido Histórico recebido [%s] ser anterior ao último histórico "
+      msg(
+          fmt::sprintf(" * * * * * Comando não gerado devido Histórico recebido [%s] ser anterior ao último histórico "
                        "conhecido [%s]",
                        Texto(recebido), Texto(v.DataHoraBaixaHistorico)));
     } else if (servicos_.InserirComandoHistorico && !servicos_.InserirComandoHistorico()) {
@@ -935,9 +940,10 @@ void TProcessarHistorico::ProcessarComandosPendentes() {
   }
   auto& log = LogProcessador();
   if (servicos_.InserirComandoHistorico && !servicos_.InserirComandoHistorico()) {
-    log.Adicionar(" * * * * * ProcessarComandosPendentes -> Comando não gerado devido configuração do DBDispositivos "
-                  "para não gerar comando de baixa de histórico",
-                  false, {}, stError);
+    log.Adicionar(
+        " * * * * * ProcessarComandosPendentes -> Comando não gerado devido configuração do DBDispositivos "
+        "para não gerar comando de baixa de histórico",
+        false, {}, stError);
     return;
   }
   for (auto& s : local) {
@@ -950,7 +956,8 @@ void TProcessarHistorico::ProcessarComandosPendentes() {
     auto& logV = LogVeiculo(*v);
     const bool temWorker = static_cast<bool>(servicos_.ProcessarComando);
     logV.InicioProcedimento("ProcessarComandosPendentes [" + s.NumeroSerie +
-                                "]. Solicitado Gerar Comando Baixa Histórico [\"" + s.Descricao + "\"]: " + TF(temWorker),
+                                "]. Solicitado Gerar Comando Baixa Histórico [\"" + s.Descricao +
+                                "\"]: " + TF(temWorker),
                             false, true, stDebug);
     try {
       if (temWorker) ProcessarComando(*v, s.Descricao, s.IdentificadorTecnologia, s.IdentificadorDispositivo);
@@ -989,17 +996,17 @@ void TProcessarHistorico::VerificarBaixasAtrasadas() {
         GerarBaixaHistorico(*v, "00", "Baixa Histórico - Timeout", v->DataHoraBaixaHistorico, nullptr, "10");
     } catch (const std::exception& e) {
       if (ErroDeConexao(e)) throw;
-      LogPrincipal().AdicionarErroCritico(
-          &e, fmt::sprintf("VerificarBaixasAtrasadas.Verificando %d de %d", static_cast<int>(i) + 1,
-                           static_cast<int>(controle.size())),
-          false);
+      LogPrincipal().AdicionarErroCritico(&e,
+                                          fmt::sprintf("VerificarBaixasAtrasadas.Verificando %d de %d",
+                                                       static_cast<int>(i) + 1, static_cast<int>(controle.size())),
+                                          false);
     }
   }
   TProcessar::VerificarBaixasAtrasadas();
 }
 
-void TProcessarHistorico::NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito, const ListaPontosBaixaHistorico& pontos,
-                                       const TLocalizacaoZORO& ultima) {
+void TProcessarHistorico::NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito,
+                                       const ListaPontosBaixaHistorico& pontos, const TLocalizacaoZORO& ultima) {
   if (!servicos_.ServidorTramixLigado || !servicos_.ServidorTramixLigado()) return;
   auto& logV = LogVeiculo(v);
   auto msg = [&](const std::string& t) {

@@ -168,12 +168,13 @@ private:
 
 public:
   // Writes the device state row (and the running number when points were stored).
-  void AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t numero, const DBDispositivos_Intf::TLocalizacaoZORO* posicao,
-                       int pontos);
+  void AtualizarPacote(TVeiculoBaixaHistoricoLog& v, int32_t numero,
+                       const DBDispositivos_Intf::TLocalizacaoZORO* posicao, int pontos);
   void RegistrarHorimetro(TVeiculoBaixaHistoricoLog& v, int32_t minutos, TDateTime gmt);
 
 private:
-  void NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito, const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
+  void NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito,
+                    const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
                     const DBDispositivos_Intf::TLocalizacaoZORO& ultima);
 
   int32_t numeroThread_;

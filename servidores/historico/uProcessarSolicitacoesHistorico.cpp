@@ -90,9 +90,9 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
     }
   } catch (const std::exception& e) {
     // A message that cannot be read is refused for good: one line, nothing stored.
-    dm->Log().Adicionar(fmt::format("TProcessarSolicitacoesDBD.{} [{}]: {} - {}", Funcao(), Sender(),
-                                    NomeClasseExcecao(e), e.what()),
-                        false, {}, stError);
+    dm->Log().Adicionar(
+        fmt::format("TProcessarSolicitacoesDBD.{} [{}]: {} - {}", Funcao(), Sender(), NomeClasseExcecao(e), e.what()),
+        false, {}, stError);
   }
 }
 

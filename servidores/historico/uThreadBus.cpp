@@ -6,9 +6,9 @@ namespace hist {
 
 using namespace ServidorTramix_Intf;
 
-std::unique_ptr<VeiculoTramix_dbDisp> MontaListaHistoricoTramix(const TInfoVeiculo& info,
-                                                                const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
-                                                                const DBDispositivos_Intf::TLocalizacaoZORO& p) {
+std::unique_ptr<VeiculoTramix_dbDisp> MontaListaHistoricoTramix(
+    const TInfoVeiculo& info, const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
+    const DBDispositivos_Intf::TLocalizacaoZORO& p) {
   auto v = std::make_unique<VeiculoTramix_dbDisp>();
   v->Codigo = info.CodigoVeiculo;
   v->CodigoDispositivoAVL = info.CodigoDispositivo;

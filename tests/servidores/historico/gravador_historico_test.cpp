@@ -48,8 +48,8 @@ protected:
                     "TIMEOUT_RECONEXAO, APAGADO, INATIVO) SELECT FIRST 1 9001, TD.CODIGO, 'BH', 'BHR', '00:05', 'F', "
                     "'F' FROM TIPOS_DISPOSITIVOS TD JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA WHERE "
                     "T.IDENTIFICADOR = '10' AND TD.RASTREADOR = 'T'");
-    for (auto* t : {"ServidorProcessos", "Bridge.HistoricosRastreamento", "HistoricoStatusColeta", "DBClient",
-                    "Resposta"})
+    for (auto* t :
+         {"ServidorProcessos", "Bridge.HistoricosRastreamento", "HistoricoStatusColeta", "DBClient", "Resposta"})
       pares[t] = Par(t);
     envio = Par("Envio");
     hist::TOpcoesDM o;
@@ -139,11 +139,13 @@ TEST_F(GravadorHistorico, PacoteGravadoNotificaProcessosEEncaminhaHistorico) {
 
   // The same packet again: nothing stored.
   EnviarPacote(*p);
-  ASSERT_TRUE(teste::Esperar([&] { return LogPrincipal().find("DiferençasPacotes") != std::string::npos ||
-                                          teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico" / ns)
-                                                  .find("Pedir") != std::string::npos ||
-                                          Receber("DBClient", "EnviarComandosDispositivo", 1, 2s).size() == 1; },
-                             30s));
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        return LogPrincipal().find("DiferençasPacotes") != std::string::npos ||
+               teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico" / ns).find("Pedir") != std::string::npos ||
+               Receber("DBClient", "EnviarComandosDispositivo", 1, 2s).size() == 1;
+      },
+      30s));
   EXPECT_EQ(Contar(rh), 3);
 }
 
@@ -175,8 +177,10 @@ TEST_F(GravadorHistorico, LacunaPedeUmaBaixaAteAUnidadeTerminarAAnterior) {
   // Another gap within the template's 5 minutes: refused by the gate.
   lacuna(9);
   ASSERT_TRUE(teste::Esperar(
-      [&] { return teste_msg::ContarOcorrencias(teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico"),
-                                            "BaixaHistorico[" + ns + "].Copiar Comando") >= 1; },
+      [&] {
+        return teste_msg::ContarOcorrencias(teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico"),
+                                            "BaixaHistorico[" + ns + "].Copiar Comando") >= 1;
+      },
       30s));
   // The unit reports the download finished: the gate opens.
   auto ciclos = [&] {
@@ -228,7 +232,8 @@ TEST_F(GravadorHistorico, EntradaRuimUmaLinhaNadaGravadoEContinua) {
       [&] {
         const auto l = LogPrincipal();
         return teste_msg::ContarOcorrencias(l, "BuscarVeiculo [Z0000001]: Não Encontrado") == 1 &&
-               teste_msg::ContarOcorrencias(l, "não autorizado") == 1 && teste_msg::ContarOcorrencias(l, "recusada:") == 2 &&
+               teste_msg::ContarOcorrencias(l, "não autorizado") == 1 &&
+               teste_msg::ContarOcorrencias(l, "recusada:") == 2 &&
                teste_msg::ContarOcorrencias(l, "TProcessarSolicitacoesDBD.InserirBaixaRastreamento") == 2;
       },
       30s))

@@ -48,8 +48,8 @@ protected:
   void Iniciar() {
     const size_t antes = teste_msg::ContarOcorrencias(Logs(), "Gerenciamento ActiveMQ Ok");
     programa.Iniciar(GRAVADOR_HISTORICO_EXE, pasta);
-    ASSERT_TRUE(teste::Esperar(
-        [&] { return teste_msg::ContarOcorrencias(Logs(), "Gerenciamento ActiveMQ Ok") > antes; }, 60s));
+    ASSERT_TRUE(
+        teste::Esperar([&] { return teste_msg::ContarOcorrencias(Logs(), "Gerenciamento ActiveMQ Ok") > antes; }, 60s));
   }
   std::string Logs() { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico"); }
   void Enviar(const THistoricoRastreamento& p) {

@@ -18,9 +18,9 @@ TEST(PacoteEmSequencia, ConformeEsquemaDeNumeracao) {
     int versao, armazenado, recebido;
     bool aceito;
   } casos[] = {
-      {0, 127, 1, true},   {0, 255, 0, true},   {0, 5, 6, true},      {0, 5, 7, false},    {0, 99999, 1, false},
-      {1, 65535, 0, true}, {1, 41, 42, true},   {1, 41, 41, false},   {1, 127, 1, false},  {2, 41, 42, false},
-      {0, -1, 0, false},   {1, -5, -4, false},
+      {0, 127, 1, true},    {0, 255, 0, true},   {0, 5, 6, true},   {0, 5, 7, false},
+      {0, 99999, 1, false}, {1, 65535, 0, true}, {1, 41, 42, true}, {1, 41, 41, false},
+      {1, 127, 1, false},   {2, 41, 42, false},  {0, -1, 0, false}, {1, -5, -4, false},
   };
   for (const auto& c : casos)
     EXPECT_EQ(hist::PacoteEmSequencia(c.versao, c.armazenado, c.recebido), c.aceito)
@@ -79,9 +79,10 @@ TEST_F(ProcessarHistorico, PacoteEmSequenciaGravaPontosComLinhasLaterais) {
   const std::string ns = "N0000001";
   const auto disp = Dispositivo(ns);
   const int32_t lat0 = -23000000, lon0 = -46000000;
-  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 41, ULTIMA_LATITUDE = {}, "
-                       "ULTIMA_LONGITUDE = {} WHERE CODIGODISPOSITIVO = {}",
-                       lat0, lon0, disp));
+  Executar(
+      fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 41, ULTIMA_LATITUDE = {}, "
+                  "ULTIMA_LONGITUDE = {} WHERE CODIGODISPOSITIVO = {}",
+                  lat0, lon0, disp));
   // The first latitude more than 2,000 m north of the last position.
   int32_t lat1 = lat0;
   while (DistanciaPontosGPS(lon0 / 1e6, lat0 / 1e6, lon0 / 1e6, lat1 / 1e6) <= 2000.0) ++lat1;
@@ -121,9 +122,9 @@ TEST_F(ProcessarHistorico, PacoteEmSequenciaGravaPontosComLinhasLaterais) {
                                "CODIGODISPOSITIVO = {}",
                                disp)),
             42);
-  EXPECT_EQ(Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
-                               Veiculo(ns))),
-            3);
+  EXPECT_EQ(
+      Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}", Veiculo(ns))),
+      3);
   {
     std::lock_guard g(m);
     ASSERT_EQ(avisos.size(), 1u);
@@ -143,9 +144,10 @@ TEST_F(ProcessarHistorico, PacoteEmSequenciaGravaPontosComLinhasLaterais) {
 TEST_F(ProcessarHistorico, PacoteForaDeSequenciaPedeBaixaENaoGrava) {
   const std::string ns = "N0000002";
   const auto disp = Dispositivo(ns);
-  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 5 WHERE "
-                       "CODIGODISPOSITIVO = {}",
-                       disp));
+  Executar(
+      fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 5 WHERE "
+                  "CODIGODISPOSITIVO = {}",
+                  disp));
   Iniciar();
   const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
   auto p = NovoPacote(ns, 7, 0);
@@ -228,9 +230,9 @@ TEST_F(ProcessarHistorico, FalhaNoMeioDeBaixaLongaNaoDuplicaNaNovaBaixa) {
                                "DATAHORA_ULTIMO_HISTORICO = (SELECT MAX(DATAHORA_GMT){})",
                                disp, rh)),
             1);
-  EXPECT_EQ(Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}",
-                               Veiculo(ns))),
-            501);
+  EXPECT_EQ(
+      Contar(fmt::format("SELECT SEQUENCIA FROM VEICULOS_CONTROLE_HISTORICO WHERE CODIGOVEICULO = {}", Veiculo(ns))),
+      501);
   // The download again (the vehicles are read again after the failure): only what was missing.
   Processar(montar(false));
   EXPECT_EQ(Contar("SELECT COUNT(*)" + rh), 1001);
@@ -241,9 +243,10 @@ TEST_F(ProcessarHistorico, FalhaNoMeioDeBaixaLongaNaoDuplicaNaNovaBaixa) {
 TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
   const std::string ns = "N0000005";
   const auto disp = Dispositivo(ns);
-  Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 12 WHERE "
-                       "CODIGODISPOSITIVO = {}",
-                       disp));
+  Executar(
+      fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 12 WHERE "
+                  "CODIGODISPOSITIVO = {}",
+                  disp));
   Iniciar();
   // Loaded first, so that the request finds the vehicle.
   Processar(NovoPacote("N0000099", 1, 1, true));
@@ -264,6 +267,24 @@ TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
       30s));
   std::lock_guard g(m);
   EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Firmware");
+}
+
+}  // namespace
+
+namespace {
+
+// Debugging mode: loaded vehicles count as silent since a day, and the silence limit is one
+// minute, so a vehicle under watch gets its timeout download at the next minute's check.
+TEST_F(ProcessarHistorico, VeiculoSilenciosoEmDepuracaoPedeBaixaPorTimeout) {
+  servicos.ModoDepuracao = [] { return true; };
+  Iniciar();
+  // No points: the second one finds the vehicles loaded and puts this one under watch.
+  Processar(NovoPacote("N0000006", 3, 1, true));
+  Processar(NovoPacote("N0000006", 4, 1, true));
+  ASSERT_TRUE(teste::Esperar([&] { return Comandos() >= 1; }, 100s));
+  std::lock_guard g(m);
+  EXPECT_EQ(comandos[0].ns, "N0000006");
+  EXPECT_EQ(comandos[0].descricao, "Baixa Histórico - Timeout");
 }
 
 }  // namespace

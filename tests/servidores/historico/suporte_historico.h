@@ -82,9 +82,10 @@ protected:
     return Contar("SELECT CODIGO FROM DISPOSITIVOS WHERE NUMERO_SERIE = '" + ns + "'");
   }
   int64_t Veiculo(const std::string& ns) {
-    return Contar("SELECT VD.CODIGOVEICULO FROM VEICULOS_DISPOSITIVOS VD JOIN DISPOSITIVOS D ON D.CODIGO = "
-                  "VD.CODIGODISPOSITIVO WHERE VD.REMOVIDO = 'F' AND D.NUMERO_SERIE = '" +
-                  ns + "'");
+    return Contar(
+        "SELECT VD.CODIGOVEICULO FROM VEICULOS_DISPOSITIVOS VD JOIN DISPOSITIVOS D ON D.CODIGO = "
+        "VD.CODIGODISPOSITIVO WHERE VD.REMOVIDO = 'F' AND D.NUMERO_SERIE = '" +
+        ns + "'");
   }
 
   std::filesystem::path pasta, arquivo;
