@@ -478,6 +478,13 @@ TEST_F(ProcessadorAlarmes, EnviadorDeEmailQueFalhaQuatroVezesSeguidasEDescartado
 // go, newer ones stay, and an event that old still waiting for its history is released and judged
 // (its own buffer row already gone: the five delete attempts find nothing and the walk goes on).
 TEST_F(ProcessadorAlarmes, LimpezaDiariaDoBufferApagaOsAntigosELiberaAEspera) {
+  // The clean-up time below is "today": not in the last half minute before midnight.
+  ASSERT_TRUE(Aguardar(
+      [] {
+        const TDateTime t = plataforma::Agora();
+        return t - std::floor(t) < 1 - 30.0 / 86400;
+      },
+      60s));
   const TDateTime agora = plataforma::Agora();
   const TDateTime evento = std::floor(agora) - 3 + 10.0 / 24;  // three days ago, 10:00
   Executar(*banco, "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA) VALUES (40, 4, 1)");
