@@ -175,6 +175,7 @@ bool TProcessarIgnicao::CarregarVeiculos() {
   std::lock_guard g(mCache_);
   lista_ = std::move(lista);
   indice_ = std::move(indice);
+  carregados_ = true;
   return true;
 }
 
@@ -526,6 +527,8 @@ void TProcessarIgnicao::Processar() {
     }
   }
   if (limparSensores_) LimparSensores();
+  // Without a list loaded once an unknown serial cannot be told: the requests wait.
+  if (!carregados_) return;
   auto tomar = [](std::mutex& m, auto& fila) {
     std::lock_guard g(m);
     auto r = std::move(fila);

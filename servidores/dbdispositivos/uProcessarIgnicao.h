@@ -102,6 +102,7 @@ private:
   std::vector<std::string> calibragens_;
   std::atomic<bool> recarregar_{true};
   std::atomic<bool> limparSensores_{true};
+  bool carregados_ = false;  // a list was loaded once (the worker's thread alone)
   std::mutex mCache_;
   std::vector<TVeiculoBaixaIgnicao> lista_;
   std::unordered_map<std::string, size_t> indice_;
