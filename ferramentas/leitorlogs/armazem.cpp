@@ -29,7 +29,7 @@ std::string HexParaBytesEstrito(const std::string& hex) {
 
 TArmazemPacotes::TArmazemPacotes(const TContextoDecodificacao& ctx, std::function<bool(double)> estaNoPeriodo,
                                  std::function<void(const std::string&)> log)
-    : fCtx(ctx), fNoPeriodo(std::move(estaNoPeriodo)), fLog(std::move(log)) {}
+    : fCtx(ctx), fNoPeriodo(std::move(estaNoPeriodo)), fLog(std::move(log)), fMacros(ctx, fLog) {}
 
 TPacotesUnidade* TArmazemPacotes::Unidade(const std::string& serial) {
   auto it = fUnidades.find(serial);
@@ -103,7 +103,17 @@ void TArmazemPacotes::AdicionarPacoteEquipamento(const std::string& serial, cons
   try {
     auto& u = fUnidades[serial];
     const std::string& c = tipo.Codigo;
-    if (c == "5B62" || c == "5B08") {
+    if (c == "5B21" || c == "5B23") {
+      for (auto& m : fMacros.IdentificarPacoteMacros(serial, HexParaBytesEstrito(hex))) {
+        if (fNoPeriodo && !fNoPeriodo(m->DataHora)) {
+          Log("IdentificarPacoteMacros [" + c +
+              "] => Fora do range, descartado: " + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", m->DataHora));
+          continue;
+        }
+        const int64_t k = ChaveTempo(m->DataHora);
+        if (!u.Macros.count(k)) u.Macros.emplace(k, std::move(m));
+      }
+    } else if (c == "5B62" || c == "5B08") {
       const std::string bytes = HexParaBytesEstrito(hex);
       auto lista = c == "5B62" ? ExtrairHistoricoPeriodico(serial, bytes) : DecodificarTrajeto(serial, bytes);
       if (!lista) return;

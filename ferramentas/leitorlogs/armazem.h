@@ -3,6 +3,7 @@
 // its records are filed per unit and kind, keyed by their local time (one record per time; a
 // later one with a time already held is dropped). Records outside the record window are
 // dropped with a log line.
+//   "5B21"  a macro; "5B23" a macro download;
 //   "5B62"  periodic packet: its history tail, decoded as a GPS track;
 //   "5B08"  history download: a GPS track;
 //   "5B67"  alarm events;
@@ -18,6 +19,7 @@
 
 #include "contrato/DBDispositivos_Intf.h"
 #include "ferramentas/leitorlogs/leitor_linhas.h"
+#include "ferramentas/leitorlogs/macros.h"
 #include "servidores/avl/ProcessarPontoAVL.h"
 
 namespace leitorlogs {
@@ -26,6 +28,7 @@ namespace leitorlogs {
 int64_t ChaveTempo(double dataHora);
 
 struct TPacotesUnidade {
+  TListaMacros Macros;
   std::map<int64_t, std::unique_ptr<DBDispositivos_Intf::TPontosBaixaRastreamento>> Historico;
   std::map<int64_t, std::unique_ptr<DBDispositivos_Intf::TAlarmesV2>> Alarmes;
   std::map<int64_t, std::unique_ptr<DBDispositivos_Intf::TEstatisticoZORO>> Telemetria;
@@ -42,6 +45,8 @@ public:
                                   const TTipoPacote& tipo);
 
   TPacotesUnidade* Unidade(const std::string& serial);
+  // A new unit folder: the macro download's leftover and repeat memory are cleared.
+  void LimparMacros() { fMacros.Limpar(); }
   void Liberar(const std::string& serial) { fUnidades.erase(serial); }
 
   // The history track of a "5B62" packet's tail, decoded; none when it carries no track.
@@ -62,6 +67,7 @@ private:
   std::function<bool(double)> fNoPeriodo;
   std::function<void(const std::string&)> fLog;
   std::map<std::string, TPacotesUnidade> fUnidades;
+  TDecodificadorMacros fMacros;
 };
 
 // The bytes of a hexadecimal text; raises on a digit that is not hexadecimal.

@@ -64,6 +64,7 @@ TReprocessamento::TReprocessamento(bd::TBancoDados& banco, TParametrosExecucao p
   fHistorico = std::make_unique<TReconstrucaoHistorico>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
   fAlarmes = std::make_unique<TReconstrucaoAlarmes>(fBanco, o, fEv.Log, Cancelar, fEv.Agora, fP.SeparadorDecimal);
   fTelemetria = std::make_unique<TReconstrucaoTelemetria>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
+  fMacros = std::make_unique<TReconstrucaoMacros>(fBanco, o, fEv.Log, Cancelar, fEv.Agora);
   Log("Período Avaliação LOGS: De " + Texto(fP.DataInicio) + " até " + Texto(fP.DataFim));
 }
 
@@ -245,6 +246,17 @@ bool TReprocessamento::ProcessarPastaDispositivo(const std::string& serial, bool
         } else {
           Log("Lista de eventos não encontrada!");
         }
+      } else if (tipo.Codigo == "5B21") {
+        if (fEv.Geral) fEv.Geral(-1, -1, "Processando Macros: " + serial + " ...");
+        if (auto* u = fArmazem->Unidade(serial)) {
+          const TVeiculo& reg = *veiculo;
+          if (auto f = fMacros->Processar(reg, u->Macros, fTotal,
+                                          [this, &reg](int64_t n) { return CalcularHodometro(reg, n); }))
+            fGerados.push_back(*f);
+          u->Macros.clear();
+        } else {
+          Log("Dispositivo sem pacotes pendentes [" + serial + "]");
+        }
       } else if (tipo.Codigo == "5B64") {
         if (fEv.Geral) fEv.Geral(-1, -1, "Processando Telemetria: " + serial + " ...");
         if (auto* u = fArmazem->Unidade(serial)) {
@@ -277,6 +289,7 @@ bool TReprocessamento::Executar() {
       continue;
     }
     fLeitor->Limpar();
+    fArmazem->LimparMacros();
     if (fEv.Geral) fEv.Geral(i, total, "Processando logs do dispositivo: " + serial + " ...");
     if (fEv.Dispositivo) fEv.Dispositivo(0, 0);
     for (bool primeira = true; !ProcessarPastaDispositivo(serial, primeira); primeira = false) {

@@ -83,6 +83,7 @@ private:
   std::unique_ptr<TReconstrucaoHistorico> fHistorico;
   std::unique_ptr<TReconstrucaoAlarmes> fAlarmes;
   std::unique_ptr<TReconstrucaoTelemetria> fTelemetria;
+  std::unique_ptr<TReconstrucaoMacros> fMacros;
   int fTotal = 0;
   std::vector<std::filesystem::path> fGerados;
 };
