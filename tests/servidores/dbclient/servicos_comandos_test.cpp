@@ -117,6 +117,11 @@ protected:
       return true;
     };
     e.QuantidadeComandos = [this]() -> std::optional<int> { return emCurso.load(); };
+    e.CancelarComandos = [this](const sdb::ListaComandosaCancelar& l) {
+      std::lock_guard g(m);
+      for (int32_t i = 0; i < l.GetCount(); ++i) retirados.push_back(l.GetItems(i));
+      return true;
+    };
     dm->DefinirEntradasComandos(std::move(e));
   }
   std::vector<std::string> Entregues() {
@@ -125,6 +130,7 @@ protected:
   }
   std::mutex m;
   std::vector<std::string> entregues;
+  std::vector<int32_t> retirados;  // taken out of the dispatch's list
   std::atomic<int> emCurso{0};
 };
 
@@ -430,6 +436,73 @@ TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
   Executar("DROP TRIGGER T_TESTE_CRC");
   c.db.VerificarPadraoAlarmes(1, &tipos);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "2");
+}
+
+TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUnidade) {
+  Executar("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'T' WHERE CODIGO = 100");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+
+  EXPECT_GT(pv.IniciarEnvioPV(true, 100, 345, "10", "N0000100"), 40000.0);  // the database's time
+  pv.ProgramarDados("CERCA", 100, 2, 345, "00", "C2", "10", "N0000100", "P=1\r", "DADOS");
+  pv.ProgramarDados("ROTA", 100, 2, 345, "00", "C2", "10", "N0000100", "P=2\r", "");
+  pv.ProgramarDados("AVULSO", 100, 2, 0, "00", "C2", "10", "N0000100", "P=3\r", "");
+  pv.IniciarEnvioPV(false, 100, 345, "10", "N0000100");
+  EXPECT_EQ(Texto("SELECT COALESCE(IDENTIFICADOR_COMANDO, '') || ';' || DESCRICAO || ';' || PARAMETROS || ';' || "
+                  "RESPOSTACOMANDO || ';' || COALESCE(CODIGOPLANO, 0) || ';' || CODIGOUSUARIO || ';' || STATUS "
+                  "FROM COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),
+            "IniEnvioPV;Início de envio de Plano de Viagem;345;EPV;345;1;P,"
+            "C2;CERCA;P=1\r;EPV;345;1;P,C2;ROTA;P=2\r;EPV;345;1;P,C2;AVULSO;P=3\r;AEV;0;1;P,"
+            "FimEnvioPV;Término de envio de Plano de Viagem;345;EPV;345;1;P");
+  EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM"), "DADOS");
+  ASSERT_EQ(Entregues().size(), 5u);
+
+  // Another company's unit, or the right unit with another serial: nothing written or sent.
+  EXPECT_EQ(pv.IniciarEnvioPV(true, 200, 346, "10", "N0000200"), 0.0);
+  pv.ProgramarDados("X", 101, 2, 345, "00", "C2", "10", "N0000100", "", "");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "5");
+  EXPECT_EQ(Entregues().size(), 5u);
+
+  // The cancel finishes the plan's open commands and takes them out of the dispatch's list.
+  Executar("UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'E' WHERE IDENTIFICADOR_COMANDO = 'IniEnvioPV'");
+  pv.CancelarEnvioPV(345, 100);
+  EXPECT_EQ(Texto("SELECT STATUS || COALESCE(STATUS_CLIENTE, '-') || COALESCE(RESULTADO, '-') FROM "
+                  "COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),
+            "FOC,FOC,FOC,P--,FOC");
+  const std::string epv =
+      Texto("SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE RESPOSTACOMANDO = 'EPV' ORDER BY CODIGO");
+  std::vector<int32_t> retirar;
+  {
+    std::lock_guard g(m);
+    retirar = retirados;
+  }
+  std::string r;
+  for (int32_t k : retirar) r += (r.empty() ? "" : ",") + std::to_string(k);
+  EXPECT_EQ(r, epv);
+  EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 100"), "F");
+}
+
+TEST_F(ServicoComandoUnico, PadroesDeAlarmeDaUnidadeGravadosUmPorLinha) {
+  Executar("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+           "VALUES (71, 1, 'E71', 'EVENTO SETENTA E UM', 'F')");
+  Executar("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, ALARME_RELATORIO) "
+           "VALUES (9, 1, 71, 0, 'H')");
+  Executar("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 1 WHERE CODIGO = 1");
+  Executar("INSERT INTO PLANOS_ALARMESENVIADOS (CODIGODISPOSITIVO, CODIGOVEICULO, IDENTIFICADOR_EVENTO, TIPO_LISTA) "
+           "VALUES (100, 10, 'VELHO', 'E')");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  pv.InformarEventosEnviados(100, 0, 10);
+  EXPECT_EQ(Texto("SELECT IDENTIFICADOR_EVENTO || ';' || TIPO_LISTA || ';' || CODIGOTIPODISPOSITIVO FROM "
+                  "PLANOS_ALARMESENVIADOS ORDER BY IDENTIFICADOR_EVENTO"),
+            "E70;E;1,E71;H;1");
+  pv.InformarEventosEnviados(200, 0, 20);  // another company's unit: refused
+  pv.InformarEventosEnviados(101, 0, 10);  // no patterns: its rows go, none come
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_ALARMESENVIADOS"), "2");
 }
 
 }  // namespace
