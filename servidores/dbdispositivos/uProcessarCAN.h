@@ -1,6 +1,7 @@
 #pragma once
-// TProcessarCAN: the CAN-bus readers ('12') of tracking units ("CanAtualizarVersaoFirmware", "CanVerificarCRCCG"): firmware into DISPOSITIVOS_CAN; a
-// configuration-group checksum that differs from the vehicle's asks for the group again ("ECG").
+// TProcessarCAN: the CAN-bus readers ('12') of tracking units ("CanAtualizarVersaoFirmware",
+// "CanVerificarCRCCG"): firmware into DISPOSITIVOS_CAN; a configuration-group checksum that differs
+// from the vehicle's asks for the group again ("ECG").
 #include "servidores/dbdispositivos/uProcessarPerifericos.h"
 
 namespace dbd {

@@ -1,5 +1,6 @@
 #pragma once
-// TProcessarSerial: the serial peripherals ('14') connected to tracking units ("SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"): firmware into DISPOSITIVOS_SERIAL; a
+// TProcessarSerial: the serial peripherals ('14') connected to tracking units
+// ("SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"): firmware into DISPOSITIVOS_SERIAL; a
 // configuration-group checksum that differs from the vehicle's asks for the group again ("ECG").
 #include "servidores/dbdispositivos/uProcessarPerifericos.h"
 
