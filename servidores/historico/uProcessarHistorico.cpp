@@ -276,14 +276,19 @@ void TProcessarHistorico::Processar() {
           totalEspera_ = static_cast<int>(listaHistorico_.size());
           throw;
         }
+        // Asked to stop in the middle of it: left unacknowledged, delivered again (what was
+        // committed of it is then found as duplicates).
+        if (getTerminated()) break;
+        // Done (stored, refused or dropped): acknowledged now, never taken again.
         interna[static_cast<size_t>(k)].Conclusao.reset();
+        interna[static_cast<size_t>(k)].Pacote.reset();
         ++concluidos_;
       }
       if (getTerminated()) {
         // Packets not reached stay unacknowledged: the broker delivers them again.
         std::lock_guard g(SecaoCritica);
         for (auto& p : interna)
-          if (p.Pacote && p.Conclusao) listaHistorico_.push_back(std::move(p));
+          if (p.Pacote) listaHistorico_.push_back(std::move(p));
       }
     }
     log.Adicionar("Liberar Variáveis", false, {}, stDebug);
