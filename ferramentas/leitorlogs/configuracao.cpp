@@ -13,6 +13,7 @@ TConfiguracaoLeitorLogs LerConfiguracao(plataforma::config::ArquivoIni& ini) {
   c.DataFim = ini.LerTexto("Principal", "DataFim", c.DataFim, true);
   c.VerificaServicos = ini.LerTexto("Principal", "VerificaServicos", "T", true) == "T";
   c.SeparadorDecimal = ini.LerTexto("Principal", "SeparadorDecimal", c.SeparadorDecimal, true);
+  c.TabelaServicos = ini.LerTexto("Principal", "TabelaServicos", c.TabelaServicos, true);
   c.Programa7z = ini.LerTexto("Principal", "Programa7z", c.Programa7z, true);
   c.TempoLimite7zSeg = static_cast<int>(ini.LerInteiro("Principal", "TempoLimite7z", c.TempoLimite7zSeg, true));
   const long long fuso = ini.LerInteiro("Configuracao", "FusoHorarioPadrao", 99, true);

@@ -20,6 +20,7 @@ struct TConfiguracaoLeitorLogs {
   bool VerificaServicos = true;
   int FusoHorarioPadrao = -3;
   std::string SeparadorDecimal = ",";  // of scaled alarm values, never the process locale
+  std::string TabelaServicos;          // installed-services table of the watchdog; empty: Servicos.dat here
   std::string Programa7z = "7z";
   int TempoLimite7zSeg = 60;
 };

@@ -315,6 +315,7 @@ void TfrmLeitorLogs::Processar() {
   p.ExecutarScript = chkExecutar->isChecked();
   p.VerificaServicos = fCfg.VerificaServicos;
   p.SeparadorDecimal = fCfg.SeparadorDecimal;
+  p.TabelaServicos = fCfg.TabelaServicos;
   p.Opcoes7z.Programa = fCfg.Programa7z;
   p.Opcoes7z.TempoLimite = std::chrono::seconds(fCfg.TempoLimite7zSeg);
   TEventosExecucao ev;

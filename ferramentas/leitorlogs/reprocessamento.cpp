@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "supervisao/ServiceManager.h"
 
 namespace fs = std::filesystem;
 namespace bd = plataforma::bd;
@@ -33,6 +34,13 @@ bool ProcessoEmExecucao(const std::string& nome) {
     if (!c.empty() && nome.compare(0, c.size(), c) == 0 && c.size() >= std::min<size_t>(15, nome.size())) return true;
   }
   return false;
+}
+
+bool ServicoGravadorEmExecucao(const fs::path& tabela) {
+  supervisao::TServiceManager sm;
+  if (!sm.Connect({}, tabela.string()) || !sm.OpenServiceConnection("PalvoxDBDispositivos")) return true;
+  const auto s = sm.ServicoAberto();
+  return ProcessoEmExecucao(s ? s->Programa() : std::string("GravadorDispositivos"));
 }
 
 TReprocessamento::TReprocessamento(bd::TBancoDados& banco, TParametrosExecucao p, TEventosExecucao ev)

@@ -29,8 +29,9 @@ struct TParametrosExecucao {
   std::vector<std::string> Arquivos;                 // unit folders (serials), in order
   std::vector<TTipoPacote> TiposPacote;
   bool HodometroMetros = false, OrdenarHistorico = false, ExecutarScript = false;
-  bool VerificaServicos = true;        // refuse to run beside the device-data store
-  std::string SeparadorDecimal = ",";  // of scaled alarm values
+  bool VerificaServicos = true;          // refuse to run beside the device-data store
+  std::string SeparadorDecimal = ",";    // of scaled alarm values
+  std::filesystem::path TabelaServicos;  // installed-services table; empty: the program folder's
   TOpcoes7z Opcoes7z;
 };
 
@@ -88,7 +89,10 @@ private:
   std::vector<std::filesystem::path> fGerados;
 };
 
-// A process whose executable (name or full path) is GravadorDispositivos runs on this host.
+// A process whose executable (name or full path) has this name runs on this host.
 bool ProcessoEmExecucao(const std::string& nome);
+// The device-data store's service ("PalvoxDBDispositivos") in the installed-services table: a
+// service that cannot be opened counts as running; otherwise it runs when its program does.
+bool ServicoGravadorEmExecucao(const std::filesystem::path& tabelaServicos);
 
 }  // namespace leitorlogs

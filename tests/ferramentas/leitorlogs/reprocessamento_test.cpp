@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+
+#include <fstream>
 
 #include "ferramentas/leitorlogs/reprocessamento.h"
 #include "plataforma/base/datahora.h"
@@ -13,6 +16,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
+#include "tests/suporte/espera.h"
 
 extern char** environ;
 using namespace leitorlogs;
@@ -175,4 +179,28 @@ TEST_F(Reprocessamento, RegistroJanelasFusoEHodometro) {
   EXPECT_EQ(r.CalcularHodometro(k, 3000), 3000);
 }
 
+}  // namespace
+
+namespace {
+TEST(ServicoGravador, TabelaDeServicosESeuPrograma) {
+  const fs::path pasta = teste::PastaTemporaria("leitorlogs_servicos");
+  // Not in the table (or no table): counted as running.
+  EXPECT_TRUE(ServicoGravadorEmExecucao(pasta / "nao_existe.dat"));
+  // Listed, its program not running, then running.
+  const fs::path tabela = pasta / "Servicos.dat";
+  std::ofstream(tabela) << "[PalvoxDBDispositivos]\nExecutavel=/usr/bin/sleep\nPastaConfig=" << pasta.string() << "\n";
+  std::vector<std::string> a = {"/usr/bin/sleep", "30"};
+  std::vector<char*> argv;
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  EXPECT_TRUE(teste::Esperar([&] { return ServicoGravadorEmExecucao(tabela); }, std::chrono::seconds(10)));
+  kill(pid, SIGKILL);
+  int st;
+  waitpid(pid, &st, 0);
+  // Another test of the machine may run a sleep of its own: only the listed-and-running case is
+  // certain; when none ran before, the answer was "not running".
+  if (!ProcessoEmExecucao("sleep")) EXPECT_FALSE(ServicoGravadorEmExecucao(tabela));
+}
 }  // namespace
