@@ -288,3 +288,41 @@ TEST_F(ProcessarHistorico, VeiculoSilenciosoEmDepuracaoPedeBaixaPorTimeout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A packet without points ("AtualizarIDPacote") moves the device's packet number when it follows
+// the sequence, and asks for a download when it does not.
+TEST_F(ProcessarHistorico, PacoteSemPontosValidaSequencia) {
+  struct Caso {
+    const char* ns;
+    int armazenado, recebido, gravado;
+    const char* comando;
+  } casos[] = {
+      {"N0000031", 5, 6, 6, nullptr},
+      {"N0000032", 127, 1, 1, nullptr},
+      {"N0000033", 5, -1, 5, nullptr},
+      {"N0000034", 5, hist::ConstanteBaixaHistorico, hist::ConstanteBaixaHistorico, nullptr},
+      {"N0000035", 5, 9, hist::ConstanteBaixaHistorico, "Baixa Histórico - ValidarPacoteDispositivo"},
+  };
+  for (const auto& c : casos)
+    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = {} WHERE "
+                         "CODIGODISPOSITIVO = {}",
+                         c.armazenado, Dispositivo(c.ns)));
+  Iniciar();
+  Processar(NovoPacote("N0000099", 1, 1, true));  // the vehicles are loaded
+  for (const auto& c : casos) {
+    const size_t antes = Comandos();
+    Processar(NovoPacote(c.ns, c.recebido, 1));
+    EXPECT_EQ(Contar(fmt::format("SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE "
+                                 "CODIGODISPOSITIVO = {}",
+                                 Dispositivo(c.ns))),
+              c.gravado)
+        << c.ns;
+    std::lock_guard g(m);
+    ASSERT_EQ(comandos.size(), antes + (c.comando ? 1 : 0)) << c.ns;
+    if (c.comando) EXPECT_EQ(comandos.back().descricao, c.comando);
+  }
+}
+
+}  // namespace
