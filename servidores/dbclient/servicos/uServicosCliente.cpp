@@ -20,6 +20,7 @@
 #include "servidores/dbclient/servicos/ServidorRoterizador_Impl.h"
 #include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
 #include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
+#include "servidores/dbclient/servicos/ServidorQuorel_Impl.h"
 
 namespace dbclient {
 
@@ -135,6 +136,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   RegistrarServidorMapLink(servidor, dm, estado);
   // The partner bus commands (SOAP listener; the remote-call channel only when allowed).
   RegistrarServicoTramix(servidor, dm);
+  // News from other servers by remote call (only when allowed), device health, the second report service.
+  RegistrarServicosQuorel(servidor, dm, estado);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
   // The database and alarm services serve logged sessions only: a call of any other session is
