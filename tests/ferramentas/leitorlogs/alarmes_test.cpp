@@ -17,32 +17,6 @@ using plataforma::CodificarDataHora;
 
 namespace {
 
-// One "5B67" record: event, time, odometer (4 bytes) and dynamic values (2 bytes each).
-std::string RegistroAlarme(int evento, int h, int mi, int s, uint32_t hodometro, const std::vector<int>& valores) {
-  std::string r;
-  r += '\0';
-  r += '\0';  // length, set below
-  r += Be(7, 2) + Be(9, 2);
-  r += static_cast<char>(h);
-  r += static_cast<char>(mi);
-  r += static_cast<char>(s);
-  r += static_cast<char>(17);
-  r += static_cast<char>(12);
-  r += static_cast<char>(26);
-  r += Be(1400000, 4) + Be(1300000, 4);
-  r += static_cast<char>(55);
-  r += static_cast<char>(3);
-  r += static_cast<char>(9);
-  r += static_cast<char>(evento);
-  r += '\0';  // no driver
-  r += '\4' + Be(hodometro, 4);
-  r += '\0';  // no hour meter
-  r += static_cast<char>(valores.size());
-  for (int v : valores) r += '\2' + Be(static_cast<uint32_t>(v), 2);
-  r[1] = static_cast<char>(r.size() - 2);
-  return r;
-}
-
 TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   const auto caminho = teste::NovoBancoEmbarcado("leitorlogs_alarmes");
   bd::ParametrosConexao p;

@@ -55,6 +55,66 @@ inline std::string Be(uint64_t v, int n) {
   return r;
 }
 
+struct Campo {
+  uint8_t id;
+  std::string valor;
+  uint8_t valido;
+  uint8_t status;
+};
+
+// A macro in the 5B21 form: "[", 0x21, 0, length, then the body.
+inline std::string Macro(int id, int minuto, uint32_t hodometro, uint8_t funcao, const std::vector<Campo>& campos) {
+  std::string b;
+  b += static_cast<char>(id);
+  b += Be(0x2000000, 4) + Be(0x2100000, 4) + Be(hodometro, 4) + Be(2, 4);
+  b += static_cast<char>(17);  // day, no consumption
+  b += static_cast<char>(12);
+  b += static_cast<char>(26);
+  b += static_cast<char>(13);
+  b += static_cast<char>(minuto);
+  b += static_cast<char>(0);
+  b += '\3' + std::string("MOB");
+  b += Be(7, 4) + Be(99, 4);
+  b += '\2' + std::string("42");
+  b += '\3' + std::string("S*1");
+  b += '\1' + std::string(1, static_cast<char>(funcao));
+  b += Be(campos.size(), 2);
+  for (auto& c : campos) {
+    b += '\1' + std::string(1, static_cast<char>(c.id));
+    b += static_cast<char>(c.valor.size()) + c.valor;
+    b += '\1' + std::string(1, static_cast<char>(c.valido));
+    b += static_cast<char>(c.status);
+  }
+  return std::string("[\x21\x00", 3) + static_cast<char>(b.size()) + b;
+}
+
+// One "5B67" record: event, time, odometer (4 bytes) and dynamic values (2 bytes each).
+inline std::string RegistroAlarme(int evento, int h, int mi, int s, uint32_t hodometro,
+                                  const std::vector<int>& valores) {
+  std::string r;
+  r += '\0';
+  r += '\0';  // length, set below
+  r += Be(7, 2) + Be(9, 2);
+  r += static_cast<char>(h);
+  r += static_cast<char>(mi);
+  r += static_cast<char>(s);
+  r += static_cast<char>(17);
+  r += static_cast<char>(12);
+  r += static_cast<char>(26);
+  r += Be(1400000, 4) + Be(1300000, 4);
+  r += static_cast<char>(55);
+  r += static_cast<char>(3);
+  r += static_cast<char>(9);
+  r += static_cast<char>(evento);
+  r += '\0';  // no driver
+  r += '\4' + Be(hodometro, 4);
+  r += '\0';  // no hour meter
+  r += static_cast<char>(valores.size());
+  for (int v : valores) r += '\2' + Be(static_cast<uint32_t>(v), 2);
+  r[1] = static_cast<char>(r.size() - 2);
+  return r;
+}
+
 inline void Gravar(const std::filesystem::path& arquivo, const std::vector<std::string>& linhas) {
   std::filesystem::create_directories(arquivo.parent_path());
   std::ofstream f(arquivo, std::ios::binary);

@@ -18,39 +18,6 @@ using plataforma::CodificarDataHora;
 
 namespace {
 
-struct Campo {
-  uint8_t id;
-  std::string valor;
-  uint8_t valido;
-  uint8_t status;
-};
-
-// A macro in the 5B21 form: "[", 0x21, 0, length, then the body.
-std::string Macro(int id, int minuto, uint32_t hodometro, uint8_t funcao, const std::vector<Campo>& campos) {
-  std::string b;
-  b += static_cast<char>(id);
-  b += Be(0x2000000, 4) + Be(0x2100000, 4) + Be(hodometro, 4) + Be(2, 4);
-  b += static_cast<char>(17);  // day, no consumption
-  b += static_cast<char>(12);
-  b += static_cast<char>(26);
-  b += static_cast<char>(13);
-  b += static_cast<char>(minuto);
-  b += static_cast<char>(0);
-  b += '\3' + std::string("MOB");
-  b += Be(7, 4) + Be(99, 4);
-  b += '\2' + std::string("42");
-  b += '\3' + std::string("S*1");
-  b += '\1' + std::string(1, static_cast<char>(funcao));
-  b += Be(campos.size(), 2);
-  for (auto& c : campos) {
-    b += '\1' + std::string(1, static_cast<char>(c.id));
-    b += static_cast<char>(c.valor.size()) + c.valor;
-    b += '\1' + std::string(1, static_cast<char>(c.valido));
-    b += static_cast<char>(c.status);
-  }
-  return std::string("[\x21\x00", 3) + static_cast<char>(b.size()) + b;
-}
-
 TEST(Macros, BaixaComSobraRepetidoEReconstrucaoNoBanco) {
   TContextoDecodificacao ctx;
   ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, double, int) { return -3; };

@@ -55,8 +55,20 @@ protected:
     teste::Executar(*banco,
                     "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
                     "DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS) VALUES (1, 10, 20, '01.12.2026 00:00:00', 'F', 0)");
+    for (const char* sql : {
+             "INSERT INTO MACROS (CODIGO, VERSAO, CRC) VALUES (1, 7, 99)",
+             "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, TIPO, POSICAO, APAGADO) VALUES (50, 1, 'F', '05', 'F')",
+         })
+      teste::Executar(*banco, sql);
     const fs::path u = logs / "N0000001";
-    Gravar(u / "avl_N0000001_261217.log", DiaComBaixa(17, Trajeto(17)));
+    // Day 17: a history download, a macro and an alarm event.
+    auto dia17 = DiaComBaixa(17, Trajeto(17));
+    const std::string macro = Macro(1, 30, 5000, 5, {});
+    const std::string r = RegistroAlarme(33, 13, 40, 0, 7000, {250});
+    const std::string alarme = std::string("[\x67", 2) + Be(r.size(), 2) + r;
+    dia17.push_back(Linha(CodificarDataHora(2026, 12, 17, 10, 30, 0), true, 0, 1, macro.size(), 1, 1, Hex(macro)));
+    dia17.push_back(Linha(CodificarDataHora(2026, 12, 17, 10, 40, 0), true, 0, 1, alarme.size(), 1, 1, Hex(alarme)));
+    Gravar(u / "avl_N0000001_261217.log", dia17);
     // Day 16 only archived.
     const fs::path fonte = logs / "fonte";
     Gravar(fonte / "avl_N0000001_261216.log", DiaComBaixa(16, Trajeto(16)));
@@ -111,12 +123,22 @@ protected:
 
 TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
   {
-    TReprocessamento r(*banco, Parametros(), Eventos());
+    auto p = Parametros();
+    p.TiposPacote.clear();
+    for (auto n : {"Macro", "Histórico", "Eventos (Alarmes)", "Telemetria"})
+      for (auto& t : TiposDoNome(n)) p.TiposPacote.push_back(t);
+    TReprocessamento r(*banco, p, Eventos());
     ASSERT_TRUE(r.Executar());
-    EXPECT_EQ(r.TotalProcessados(), 4);
-    ASSERT_EQ(r.ArquivosGerados().size(), 1u);
-    EXPECT_EQ(r.ArquivosGerados()[0].filename(), "ComandosHistoricos_N0000001_261218_0930.sql");
+    EXPECT_EQ(r.TotalProcessados(), 6);  // 4 points, 1 macro, 1 alarm
+    std::vector<std::string> nomes;
+    for (auto& f : r.ArquivosGerados()) nomes.push_back(f.filename().string());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"ComandosMacros_N0000001_261218_0930.sql",
+                                               "ComandosHistoricos_N0000001_261218_0930.sql",
+                                               "AlarmesTempoReal_N0000001_261218_0930.sql"}));
   }
+  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE DATAHORA = '17.12.2026 10:30:00'"),
+            1);
+  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE DATAHORA = '17.12.2026 10:40:00'"), 1);
   EXPECT_EQ(geral, 3);
   EXPECT_TRUE(fs::exists(logs / "N0000001" / "avl_N0000001_261216.log"));
   EXPECT_EQ(teste::Contar(*banco,
@@ -132,6 +154,8 @@ TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
   ASSERT_TRUE(r2.Executar());
   EXPECT_EQ(r2.TotalProcessados(), 0);
   EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO"), 4);
+  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO"), 1);
+  EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL"), 1);
 }
 
 TEST_F(Reprocessamento, RecusadoAoLadoDoGravadorECanceladoNadaGrava) {
