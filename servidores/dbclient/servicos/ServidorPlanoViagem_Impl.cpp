@@ -3,7 +3,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,24 +270,41 @@ void TServidorPlanoViagem::InformarEventosEnviados(int32_t CodigoPlano, int32_t 
     log.TerminoProcedimento(false, stDebug);
     return;
   }
+  RegistrarPadroes(CodigoPlano, CodigoVeiculo);
+  log.TerminoProcedimento(false, stDebug);
+}
+
+namespace {
+
+struct TPadrao {
+  std::string identificador, tipo;
+  int32_t tipoDispositivo;
+};
+
+std::vector<TPadrao> LerPadroes(plataforma::bd::TTransacao& t, const char* sqlTexto, int32_t dispositivo,
+                                int32_t veiculo, const char* campoIdentificador, const char* campoTipo) {
+  std::vector<TPadrao> r;
+  TComando q(t, sqlTexto);
+  q.SetInteger("CODIGOVEICULO", veiculo);
+  q.SetInteger("CODIGODISPOSITIVO", dispositivo);
+  q.Executar();
+  while (q.Proximo())
+    r.push_back({q.Campo(campoIdentificador).IsNull() ? std::string() : q.Campo(campoIdentificador).AsString(),
+                 q.Campo(campoTipo).IsNull() ? std::string() : q.Campo(campoTipo).AsString(),
+                 q.Campo("CODIGOTIPODISPOSITIVO").IsNull() ? 0 : q.Campo("CODIGOTIPODISPOSITIVO").AsInteger()});
+  q.Fechar();
+  return r;
+}
+
+}  // namespace
+
+void TServidorPlanoViagem::RegistrarPadroes(int32_t CodigoPlano, int32_t CodigoVeiculo) {
+  auto& log = fDM.Log();
   TConexaoServico c(fDM);
   try {
     auto& t = c.Transacao();
-    struct TPadrao {
-      std::string identificador, tipo;
-      int32_t tipoDispositivo;
-    };
-    std::vector<TPadrao> padroes;
-    {
-      TComando q(t, scs::PlanoViagem_PlanosAlarmesVeiculo);
-      q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
-      q.SetInteger("CODIGODISPOSITIVO", CodigoPlano);
-      q.Executar();
-      while (q.Proximo())
-        padroes.push_back({q.Campo("IDENTIFICADOR").AsString(), q.Campo("TIPO_ALARMES").AsString(),
-                           q.Campo("CODIGOTIPODISPOSITIVO").AsInteger()});
-      q.Fechar();
-    }
+    const auto padroes = LerPadroes(t, scs::PlanoViagem_PlanosAlarmesVeiculo, CodigoPlano, CodigoVeiculo,
+                                    "IDENTIFICADOR", "TIPO_ALARMES");
     {
       TComando d(t, scs::PlanoViagem_EventosEnviados_Apagar);
       d.SetInteger("CODIGODISPOSITIVO", CodigoPlano);
@@ -308,7 +327,173 @@ void TServidorPlanoViagem::InformarEventosEnviados(int32_t CodigoPlano, int32_t 
     log.AdicionarErroCritico(&e, "Erro em InformarEventosEnviados", false);
     c.Falhou(e);
   }
-  log.TerminoProcedimento(false, stDebug);
+}
+
+bool TServidorPlanoViagem::ComandoPadraoAlarmes(int32_t dispositivo, int32_t veiculo, int32_t tipo) {
+  auto& log = fDM.Log();
+  log.Adicionar("Inserir comando de alterar padrão de alarme do dispositivo", false, {}, stDebug);
+  tgr::TComandoDispositivo k;
+  std::string descricao;
+  TConexaoServico c(fDM);
+  auto& t = c.Transacao();
+  std::string parametros, identificador, timeout;
+  int32_t comando = 0;
+  {
+    TComando q(t, scs::PlanoViagem_ComandoConfiguracao);
+    q.SetInteger("CODIGOTIPODISPOSITIVO", tipo);
+    q.Executar();
+    std::string linhas;
+    int n = 0;
+    const auto texto = [&](const char* campo) { return q.Campo(campo).IsNull() ? std::string() : q.Campo(campo).AsString(); };
+    while (q.Proximo()) {
+      if (n == 0) {
+        comando = q.Campo("CODIGOCOMANDO").AsInteger();
+        descricao = texto("DESCRICAO");
+        identificador = texto("IDENTIFICADOR");
+        timeout = texto("TIMEOUT_RECONEXAO");
+      }
+      ++n;
+      linhas += "ESCALA=" + texto("ESCALA") + "\r" + "ARREDONDAMENTO=" + texto("ARREDONDAMENTO") + "\r" +
+                "TAMANHOBYTES=" + texto("TAMANHOBYTES") + "\r" + "TIPO_CAMPO=" + texto("TIPO_CAMPO") + "\r" +
+                "VALOR=" + texto("VALORFIXO") + "\r";
+    }
+    q.Fechar();
+    if (n == 0) return false;
+    parametros = "TimeOut=" + timeout + "\r" + fmt::format("TotalParametros={}\r", n) + linhas;
+  }
+  // The unit's patterns of that type: the events, then the history ones not already events.
+  std::vector<std::string> eventos, historico;
+  for (const auto& p : LerPadroes(t, scs::PlanoViagem_PlanosAlarmesVeiculo, dispositivo, veiculo, "IDENTIFICADOR",
+                                  "TIPO_ALARMES")) {
+    if (p.tipoDispositivo != tipo) continue;
+    (p.tipo == "E" ? eventos : historico).push_back(p.identificador);
+  }
+  if (eventos.empty() && historico.empty()) return false;
+  std::erase_if(historico, [&](const std::string& h) { return std::find(eventos.begin(), eventos.end(), h) != eventos.end(); });
+  std::string dados = fmt::format("TotalAlarmes={}\r", eventos.size());
+  for (const auto& e : eventos) dados += "EVENTO=" + e + "\r";
+  dados += fmt::format("TotalAlarmes={}\r", historico.size());
+  for (const auto& h : historico) dados += "EVENTO=" + h + "\r";
+  {
+    TComando q(t, scs::PlanoViagem_IdentificarDispositivo);
+    q.SetInteger("CODIGOVEICULO", veiculo);
+    q.SetInteger("CODIGOTIPODISPOSITIVO", tipo);
+    q.Executar();
+    if (!q.Proximo()) return false;
+    k.CodigoDispositivo = q.Campo("CODIGO").AsInteger();
+    k.IdentificadorDispositivo = q.Campo("IDENTIFICADOR_DISPOSITIVO").AsString();
+    k.IdentificadorTecnologia =
+        q.Campo("INDETIFICADOR_TECNOLOGIA").IsNull() ? std::string() : q.Campo("INDETIFICADOR_TECNOLOGIA").AsString();
+    const int32_t avl = q.Campo("CODIGOAVLS").IsNull() ? 0 : q.Campo("CODIGOAVLS").AsInteger();
+    k.CodigoAVL = avl != 0 ? avl : k.CodigoDispositivo;
+    k.NumeroSerie = q.Campo("NUMERO_SERIE").AsString();
+    q.Fechar();
+  }
+  c.Commit();
+  try {
+    auto& t2 = c.Transacao();
+    k.Codigo = ProximoCodigo(t2);
+    if (k.Codigo < 0) throw Exception("Codigo de Pendencia não foi gerada com sucesso");
+    k.CodigoUsuario = LerSessaoInteiro("CODIGOUSUARIO", 0);
+    TComando ins(t2, sql::Comandos_InserirPendencias);
+    ins.SetInt64("CODIGO", k.Codigo);
+    ins.SetInteger("CODIGODISPOSITIVO", k.CodigoDispositivo);
+    ins.SetInteger("CODIGOUSUARIO", k.CodigoUsuario);
+    ins.SetInteger("CODIGOCOMANDO", comando);
+    ins.SetString("DESCRICAO", descricao);
+    ins.SetString("IDENTIFICADOR_DISPOSITIVO", k.IdentificadorDispositivo);
+    ins.SetString("IDENTIFICADOR_COMANDO", identificador);
+    ins.SetString("IDENTIFICADOR_TECNOLOGIA", k.IdentificadorTecnologia);
+    ins.SetString("PARAMETROS", parametros);
+    ins.SetString("RESPOSTACOMANDO", "AAE");
+    ins.SetString("STATUS", "P");
+    ins.SetDateTime("DATAHORA_PEDIDO", fDM.Agora());
+    ins.Executar();
+    TComando cmd(t2, sql::Comandos_InserirPendenciasCMD);
+    cmd.SetInt64("CODIGO", k.Codigo);
+    cmd.SetString("PARAMETROS_PV", dados);
+    cmd.Executar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    log.Adicionar(fmt::format("Erro ao tentar inserir a pendencia {} para o dispositivo {}", descricao,
+                              k.CodigoDispositivo),
+                  true, {}, stDebug);
+    log.AdicionarErroCritico(&e, "VerificarPadraoAlarmes", false);
+    c.Falhou(e);
+    return false;
+  }
+  k.CodigoComando = comando;
+  k.Descricao = descricao;
+  k.IdentificadorComando = identificador;
+  k.Parametros = parametros;
+  k.InformacaoAdicional = dados;
+  k.RespostaComando = "AAE";
+  k.Status = "P";
+  fDM.AdicionarComando(k, fSessao->Id());
+  return true;
+}
+
+void TServidorPlanoViagem::VerificarPadraoAlarmes(int32_t CodigoOperacao) {
+  ExigirSessao();
+  auto& log = fDM.Log();
+  log.InicioProcedimento(fmt::format("VerificarPadraoAlarmes [Operacao : {}]", CodigoOperacao), false);
+  struct TFimProcedimento {
+    TNorvaleLogger& l;
+    ~TFimProcedimento() { l.TerminoProcedimento(false, stDebug); }
+  } fim{log};
+  struct TUnidade {
+    int32_t dispositivo, veiculo;
+  };
+  std::vector<TUnidade> unidades;
+  {
+    TConexaoServico c(fDM);
+    auto& t = c.Transacao();
+    {
+      // Only an operation of the caller's company.
+      TComando q(t, scs::CG_OperacaoDaEmpresa);
+      q.SetInteger("CODIGO", CodigoOperacao);
+      q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+      q.Executar();
+      if (!q.Proximo()) {
+        log.Adicionar(fmt::format("VerificarPadraoAlarmes: operação [{}] não é da empresa da sessão", CodigoOperacao),
+                      false, {}, stError);
+        return;
+      }
+      q.Fechar();
+    }
+    TComando q(t, scs::PlanoViagem_AlarmesPlanoAtivo);
+    q.SetInteger("CODIGOOPERACAO", CodigoOperacao);
+    q.Executar();
+    while (q.Proximo()) unidades.push_back({q.Campo("CODIGODISPOSITIVO").AsInteger(), q.Campo("CODIGOVEICULO").AsInteger()});
+    q.Fechar();
+    c.Commit();
+  }
+  for (const auto& u : unidades) {
+    // The device types whose patterns differ from those the unit was sent, in ascending order.
+    std::vector<int32_t> tipos;
+    {
+      TConexaoServico c(fDM);
+      auto& t = c.Transacao();
+      const auto atuais = LerPadroes(t, scs::PlanoViagem_PlanosAlarmesVeiculo, u.dispositivo, u.veiculo,
+                                     "IDENTIFICADOR", "TIPO_ALARMES");
+      const auto enviados = LerPadroes(t, scs::PlanoViagem_AlarmesEnviados, u.dispositivo, u.veiculo,
+                                       "IDENTIFICADOR_EVENTO", "TIPO_LISTA");
+      c.Commit();
+      const auto conjunto = [](const std::vector<TPadrao>& v, int32_t tipo) {
+        std::set<std::pair<std::string, std::string>> r;
+        for (const auto& p : v)
+          if (p.tipoDispositivo == tipo) r.emplace(p.tipo, p.identificador);
+        return r;
+      };
+      std::set<int32_t> todos;
+      for (const auto& p : atuais) todos.insert(p.tipoDispositivo);
+      for (const auto& p : enviados) todos.insert(p.tipoDispositivo);
+      for (int32_t tipo : todos)
+        if (conjunto(atuais, tipo) != conjunto(enviados, tipo)) tipos.push_back(tipo);
+    }
+    for (int32_t tipo : tipos)
+      if (ComandoPadraoAlarmes(u.dispositivo, u.veiculo, tipo)) RegistrarPadroes(u.dispositivo, u.veiculo);
+  }
 }
 
 }  // namespace dbclient

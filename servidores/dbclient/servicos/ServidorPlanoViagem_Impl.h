@@ -25,12 +25,17 @@ public:
                       const std::string& DadosPlanoViagem) override;
   void CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t CodigoDispositivo) override;
   void InformarEventosEnviados(int32_t CodigoPlano, int32_t CodigoAlarme, int32_t CodigoVeiculo) override;
+  void VerificarPadraoAlarmes(int32_t CodigoOperacao) override;
 
 private:
   void ExigirSessao() const;
   // The device is installed in a vehicle the session holds (and, when `serie` is given, has that
   // serial number); otherwise the refusal is logged once and the answer is false.
   bool DispositivoDaSessao(const char* operacao, int32_t dispositivo, const std::string* serie = nullptr);
+  // Replaces the unit's record of sent alarm patterns by its current patterns.
+  void RegistrarPadroes(int32_t dispositivo, int32_t veiculo);
+  // Queues the alarm-pattern command of device type `tipo` for the unit; true when queued.
+  bool ComandoPadraoAlarmes(int32_t dispositivo, int32_t veiculo, int32_t tipo);
 };
 
 }  // namespace dbclient

@@ -505,5 +505,45 @@ TEST_F(ServicoComandoUnico, PadroesDeAlarmeDaUnidadeGravadosUmPorLinha) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS_ALARMESENVIADOS"), "2");
 }
 
+TEST_F(ServicoComandoUnico, PadraoDeAlarmesForaDePassoViraComandoComCincoLinhas) {
+  // Unit 100 of vehicle 10: events 10 and 11 raise alarms, 11 and 12 go to the history report.
+  for (const char* sql : {
+           "UPDATE DISPOSITIVOS_EVENTOS SET IDENTIFICADOR = '10' WHERE CODIGO = 70",
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, APAGADO) VALUES (72, 1, "
+           "'11', 'F')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, APAGADO) VALUES (73, 1, "
+           "'12', 'F')",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME) VALUES (20, 1, 72, 2)",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, ALARME_RELATORIO) VALUES (21, 1, "
+           "72, 0, 'H')",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, ALARME_RELATORIO) VALUES (22, 1, "
+           "73, 0, 'H')",
+           "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 1 WHERE CODIGO = 1",
+           "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+           "RESPOSTACOMANDO, TIMEOUT_RECONEXAO, APAGADO) VALUES (10, 1, 'PA', 'PADRAO ALARMES', 'AAE', '00:05', 'F')",
+           "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, POSICAO, ESCALA, "
+           "ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO, VALORFIXO, APAGADO) VALUES (10, 10, 'A', 1, '1', 'N', 2, 'I', "
+           "'5', 'F')",
+       })
+    Executar(sql);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  pv.VerificarPadraoAlarmes(2);  // company 2's operation: nothing
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "0");
+  pv.VerificarPadraoAlarmes(1);
+  EXPECT_EQ(Texto("SELECT CODIGODISPOSITIVO || ';' || CODIGOCOMANDO || ';' || RESPOSTACOMANDO || ';' || "
+                  "IDENTIFICADOR_COMANDO || ';' || PARAMETROS FROM COMANDOS_DISPOSITIVOS"),
+            "100;10;AAE;PA;TimeOut=00:05\rTotalParametros=1\rESCALA=1\rARREDONDAMENTO=N\rTAMANHOBYTES=2\r"
+            "TIPO_CAMPO=I\rVALOR=5\r");
+  EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM"),
+            "TotalAlarmes=2\rEVENTO=10\rEVENTO=11\rTotalAlarmes=1\rEVENTO=12\r");
+  EXPECT_EQ(Texto("SELECT TIPO_LISTA || IDENTIFICADOR_EVENTO FROM PLANOS_ALARMESENVIADOS ORDER BY 1"),
+            "E10,E11,H11,H12");
+  EXPECT_EQ(Entregues().size(), 1u);
+  pv.VerificarPadraoAlarmes(1);  // now in step: nothing more
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "1");
+}
+
 }  // namespace
 }  // namespace teste_srv
