@@ -44,7 +44,8 @@ TPontoHistorico ParaPonto(const HistoricoTramix_dbDisp& p) {
   return r;
 }
 
-std::string TextoInteiro(const plataforma::bd::TCampo& c) { return c.IsNull() ? "" : std::to_string(c.AsInteger()); }
+// The door flags as the history store writes them (the unit's "T"/"F" texts).
+std::string TextoCampo(const plataforma::bd::TCampo& c) { return c.IsNull() ? "" : c.AsString(); }
 
 }  // namespace
 
@@ -358,8 +359,8 @@ std::unique_ptr<ArrayOfHistoricoTramix_dbDisp> TNotificacaoIntegrador::MontarLis
       atual->Latitude = lat;
       atual->Longitude = lng;
       atual->Velocidade = q.Campo("VELOCIDADE").AsInteger();
-      atual->AberturaPorta = TextoInteiro(q.Campo("ABERTURA_PORTA"));
-      atual->FechamentoPorta = TextoInteiro(q.Campo("FECHAMENTO_PORTA"));
+      atual->AberturaPorta = TextoCampo(q.Campo("ABERTURA_PORTA"));
+      atual->FechamentoPorta = TextoCampo(q.Campo("FECHAMENTO_PORTA"));
       atual->Hodometro = q.Campo("HODOMETRO").AsInteger();
       atual->HodometroSobra = q.Campo("HODOMETRO_SOBRA").AsInteger();
       atual->CodigoSetor = sr.CodigoSetor;

@@ -131,7 +131,8 @@ protected:
     plataforma::bd::TComando c(
         tr,
         "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
-        "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE) VALUES (:C, 1, 1, :DH, :GMT, :LAT, :LNG, 20)");
+        "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, ABERTURA_PORTA, FECHAMENTO_PORTA) VALUES (:C, 1, 1, :DH, "
+        ":GMT, :LAT, :LNG, 20, 'T', 'F')");
     c.SetInt64("C", codigo);
     c.SetDateTime("DH", t);
     if (semGMT)
@@ -202,6 +203,9 @@ TEST_F(NotificacaoIntegrador, ChaveLigadaEnviaHistoricosEHoraGMTAusenteUsaODeslo
   const auto* lista = plataforma::json::Membro(corpo[0], "ListaHistoricosBus");
   ASSERT_TRUE(lista && lista->is_array());
   EXPECT_EQ(lista->size(), 3u);
+  // The door flags as the history store writes them.
+  EXPECT_EQ(plataforma::json::LerTexto((*lista)[0], "AberturaPorta"), "T");
+  EXPECT_EQ(plataforma::json::LerTexto((*lista)[0], "FechamentoPorta"), "F");
 
   // A second sector of the same vehicle started the same minute shares the buffer; no read is
   // due yet, so nothing more is sent. With a read due, only the new point goes out.
