@@ -12,6 +12,7 @@
 #include "plataforma/bd/banco.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/http/registro_soap.h"
 #include "plataforma/http/xml_soap.h"
 #include "servidores/dbclient/host/GUIDUtils.h"
 #include "servidores/dbclient/host/uSenha.h"
@@ -293,7 +294,35 @@ void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoe
   servidor.RegistrarServico(std::move(s));
 }
 
+void RegistrarWsTamuk(const std::string& wsdl, const std::string& location, const std::string& ns) {
+  static const char* const kOperacoes[] = {
+      "ConsCombustivel",      "FinalizarAtendimento", "IniciarAtendimento", "IniciarAtividade",
+      "FinalizarAtividade",   "Login",                "Logout",             "Pausa",
+      "SolCombustivel",       "EnvioKM",              "SelecaoOS",          "ConfimacaoCombustivel",
+      "IntegraPontoEncontro", "CargaColaborador",     "ServicosRoteirados", "TransfEstoque",
+      "IntegraMacroArea",     "IntegraTecnico",       "IntegraVeiculo"};
+  auto& r = http::RegistroServicosSoap::Global();
+  r.Definir("NewLibrary", "", "Wsdl", wsdl);
+  r.Definir("NewLibrary", "", "TargetNamespace", ns);
+  r.Definir("NewLibrary", "WsTamuk", "Type", "SOAP");
+  r.Definir("NewLibrary", "WsTamuk", "Location", location);
+  for (const char* op : kOperacoes) r.Definir("NewLibrary", "WsTamuk", std::string("remap_") + op, ns + op);
+}
+
 void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm) {
+  // The customer's field-service web service: its endpoints are the installation's (none built in).
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    const std::string wsdl = ini.LerTexto("WsTamuk", "Wsdl", "", true);
+    const std::string location = ini.LerTexto("WsTamuk", "Location", "", true);
+    const std::string ns = ini.LerTexto("WsTamuk", "Namespace", "", true);
+    ini.SalvarSeModificado();
+    RegistrarWsTamuk(wsdl, location, ns);
+    if (location.empty())
+      dm.Log().Adicionar("WsTamuk: [WsTamuk] Location não configurado", false, {}, stWarning);
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "RegistrarServicoTramix [WsTamuk]", false);
+  }
   TOpcoesSoapTramix soap;
   soap.Porta = static_cast<uint16_t>(dm.Configuracoes().PortaTramix);
   try {

@@ -81,8 +81,13 @@ private:
   plataforma::http::OuvinteHttp fOuvinte;
 };
 
+// Writes the customer's field-service web service WsTamuk into the process's list of SOAP services
+// ("Wsdl", "TargetNamespace", "Type", "Location" and the 19 "remap_" actions = namespace + operation).
+void RegistrarWsTamuk(const std::string& wsdl, const std::string& location, const std::string& ns);
+
 // Registers "ServicoTramix" on the remote-call server and starts its SOAP listener (one per
-// program: a new registration stops the previous listener).
+// program: a new registration stops the previous listener); the first form also registers WsTamuk
+// from the settings.
 void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm);
 void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesChamadaServidor remota,
                             TOpcoesSoapTramix soap);

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "plataforma/http/registro_soap.h"
 #include "servidores/dbclient/host/uSenha.h"
 #include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
 
@@ -262,6 +263,26 @@ TEST(TramixConversao, CamposCopiadosEParametrosDaLista) {
   EXPECT_EQ(c->NumeroSerie, "N1");
   EXPECT_EQ(c->Parametros, "A\r");
   EXPECT_DOUBLE_EQ(c->DataHoraTimeOut, 0.25);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Tramix, WsTamukRegistradoDasConfiguracoesSemEnderecoEmbutido) {
+  auto& r = plataforma::http::RegistroServicosSoap::Global();
+  // No endpoint in the settings: none registered.
+  EXPECT_EQ(r.Valor("NewLibrary", "WsTamuk", "Location"), "");
+  EXPECT_EQ(r.Valor("NewLibrary", "WsTamuk", "Type"), "SOAP");
+  dbclient::RegistrarWsTamuk("http://127.0.0.1:10230/WsTamuk.asmx?WSDL", "http://127.0.0.1:10230/WsTamuk.asmx",
+                             "http://tamuk.test/");
+  EXPECT_EQ(r.Valor("NewLibrary", "", "Wsdl"), "http://127.0.0.1:10230/WsTamuk.asmx?WSDL");
+  EXPECT_EQ(r.Valor("NewLibrary", "", "TargetNamespace"), "http://tamuk.test/");
+  EXPECT_EQ(r.Valor("NewLibrary", "WsTamuk", "Location"), "http://127.0.0.1:10230/WsTamuk.asmx");
+  EXPECT_EQ(r.Valor("NewLibrary", "WsTamuk", "remap_ConfimacaoCombustivel"), "http://tamuk.test/ConfimacaoCombustivel");
+  size_t remaps = 0;
+  for (const auto& [n, v] : r.Entradas("NewLibrary", "WsTamuk")) remaps += n.rfind("remap_", 0) == 0;
+  EXPECT_EQ(remaps, 19u);
 }
 
 }  // namespace
