@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 #include "contrato/ServidorDataBase_Invk.h"
@@ -141,42 +142,60 @@ std::unique_ptr<tgr::TComandoDispositivo> TServicoTramix::Converter(const sdb::T
   return p;
 }
 
-bool TServicoTramix::CodigoAceito(const sdb::TComandoDispositivoBus& b) {
+std::map<int64_t, std::pair<int32_t, std::string>> TServicoTramix::LerLinhas(const sdb::ListaComandoBus& l) {
+  std::vector<int64_t> codigos;
+  for (int32_t i = 0; i < l.GetCount(); ++i)
+    if (const auto* b = l.GetItems(i); b && b->Codigo > 0) codigos.push_back(b->Codigo);
+  std::sort(codigos.begin(), codigos.end());
+  codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
+  std::map<int64_t, std::pair<int32_t, std::string>> r;
+  if (codigos.empty()) return r;
   TConexaoServico c(fDM);
-  plataforma::bd::TComando q(c.Transacao(),
-                             "SELECT CODIGODISPOSITIVO, STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = :CODIGO");
-  q.SetInt64("CODIGO", b.Codigo);
-  q.Executar();
-  bool aceito = true;
-  std::string motivo;
-  if (q.Proximo()) {
-    if (q.Campo(0u).AsInteger() != b.CodigoDispositivo) {
-      aceito = false;
-      motivo = fmt::format("é do dispositivo {}", q.Campo(0u).AsInteger());
-    } else if (q.Campo(1u).AsString() != "P") {
-      aceito = false;
-      motivo = fmt::format("não está pendente (status {})", q.Campo(1u).AsString());
-    }
+  // One query for the request's codes (Firebird takes at most 1500 values in an IN list).
+  constexpr size_t kBloco = 1000;
+  for (size_t ini = 0; ini < codigos.size(); ini += kBloco) {
+    const size_t fim = std::min(codigos.size(), ini + kBloco);
+    std::string sql = "SELECT CODIGO, CODIGODISPOSITIVO, STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO IN (";
+    for (size_t k = ini; k < fim; ++k) sql += fmt::format("{}:C{}", k == ini ? "" : ",", k - ini);
+    sql += ")";
+    plataforma::bd::TComando q(c.Transacao(), sql);
+    for (size_t k = ini; k < fim; ++k) q.SetInt64(fmt::format("C{}", k - ini), codigos[k]);
+    q.Executar();
+    while (q.Proximo()) r[q.Campo(0u).AsInt64()] = {q.Campo(1u).AsInteger(), q.Campo(2u).AsString()};
   }
-  q.Fechar();
   c.Commit();
-  if (!aceito)
-    fDM.LogComandos().Adicionar(fmt::format("TServicoTramix.EnviarComandoBus: comando {} do dispositivo {} recusado: "
-                                            "o comando {}",
-                                            b.Codigo, b.CodigoDispositivo, motivo),
-                                false, {}, stError);
-  return aceito;
+  return r;
+}
+
+bool TServicoTramix::CodigoAceito(const sdb::TComandoDispositivoBus& b,
+                                  const std::map<int64_t, std::pair<int32_t, std::string>>& linhas) {
+  auto it = linhas.find(b.Codigo);
+  if (it == linhas.end()) return true;
+  std::string motivo;
+  if (it->second.first != b.CodigoDispositivo)
+    motivo = fmt::format("é do dispositivo {}", it->second.first);
+  else if (it->second.second != "P")
+    motivo = fmt::format("não está pendente (status {})", it->second.second);
+  else
+    return true;
+  fDM.LogComandos().Adicionar(
+      fmt::format("TServicoTramix.EnviarComandoBus: comando {} do dispositivo {} recusado: o comando {}", b.Codigo,
+                  b.CodigoDispositivo, motivo),
+      false, {}, stError);
+  return false;
 }
 
 void TServicoTramix::EnviarComandoBus(const sdb::ListaComandoBus* LComandos) {
   std::string passo;
   try {
-    for (int32_t i = 0; LComandos && i < LComandos->GetCount(); ++i) {
+    if (!LComandos) return;
+    const auto linhas = LerLinhas(*LComandos);
+    for (int32_t i = 0; i < LComandos->GetCount(); ++i) {
       const auto* b = LComandos->GetItems(i);
       if (!b) continue;
       const auto c = Converter(*b);
       passo = "ValidarSessao";
-      if (c->Codigo <= 0 || !CodigoAceito(*b)) continue;
+      if (c->Codigo <= 0 || !CodigoAceito(*b, linhas)) continue;
       fDM.AdicionarComando(*c, fIdentificador);
     }
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // ([ServidorTramix] Porta, path "/WSServidorTramix"); the remote-call channel serves them only
 // when [ServidorTramix] ChamadaRemota allows it, and then only to a session logged in as one of
 // the server accounts of [ChamadaRemota] ContasServidor.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,7 +59,10 @@ public:
 private:
   // A code that names a command row of another device, or one that is no longer pending, would let
   // the unit's status reports finish someone else's command: refused.
-  bool CodigoAceito(const ServidorDataBase_Intf::TComandoDispositivoBus& b);
+  bool CodigoAceito(const ServidorDataBase_Intf::TComandoDispositivoBus& b,
+                    const std::map<int64_t, std::pair<int32_t, std::string>>& linhas);
+  // The command rows named by the list's codes: code -> (device, status), read at once.
+  std::map<int64_t, std::pair<int32_t, std::string>> LerLinhas(const ServidorDataBase_Intf::ListaComandoBus& l);
 
   TdmPrincipal& fDM;
   std::string fIdentificador;
