@@ -206,6 +206,15 @@ TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
   EXPECT_EQ(Texto(fmt::format("SELECT LAT FROM GOOGLE_AREAS_COORDENADAS WHERE CODIGOAREA = {} ORDER BY CODIGO", area)),
             "-1.5,-2.5");
   EXPECT_GT(c.db.InserirArea(&a, nullptr), area);  // an area without coordinates
+  // The server's in-memory areas follow: the next GetGoogle of any client sees the change.
+  auto areasEmMemoria = [&] {
+    auto g = dm->CarregadorOperacoes()->GetGoogle();
+    size_t n = 0;
+    for (int32_t i = 0; g && i < g->GetCount(); ++i)
+      if (g->GetItems(i)->AREAS) n += static_cast<size_t>(g->GetItems(i)->AREAS->GetCount());
+    return n;
+  };
+  EXPECT_TRUE(teste::Esperar([&] { return areasEmMemoria() == 2; }));
 
   sdb::TGoogle_Correcoes cor;
   cor.DESCRICAO = "AJUSTE";
@@ -227,6 +236,7 @@ TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
   EXPECT_EQ(Texto(fmt::format("SELECT APAGADO FROM GOOGLE_AREAS WHERE CODIGO = {}", area)), "F");
   EXPECT_TRUE(c.db.RemoverAreaCorrecao(area, "A"));
   EXPECT_EQ(Texto(fmt::format("SELECT APAGADO FROM GOOGLE_AREAS WHERE CODIGO = {}", area)), "T");
+  EXPECT_TRUE(teste::Esperar([&] { return areasEmMemoria() == 1; }));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA"), "1");
   EXPECT_TRUE(c.db.RemoverAreaCorrecao(link, "AC"));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GOOGLE_CORRECAO_AREA"), "0");
@@ -260,8 +270,15 @@ TEST_F(ServicoClientes, DeletarMacrosSoParaAdministrador) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_OBSERVACAO"), "1");
   auto& adm = Administrador();
+  // A delete that fails half-way reaches the caller and undoes the ones before it.
+  Executar("INSERT INTO MCR_SETORES (CODIGOFUNCAO) VALUES (1)");
+  Executar("CREATE TRIGGER FALHA_MCR FOR MCR_SETORES BEFORE DELETE AS DECLARE X INTEGER; BEGIN X = 1 / 0; END");
+  EXPECT_ANY_THROW(adm.db.DeletarMacros());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), "1");
+  Executar("DROP TRIGGER FALHA_MCR");
   adm.db.DeletarMacros();
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_SETORES"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_OBSERVACAO"), "0");
 }
 
