@@ -464,6 +464,9 @@ void RegistrarServidorRelatorio(remoto::Servidor& servidor, TdmPrincipal& dm, st
   try {
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     o.ConexaoLogs = ini.LerTexto("Relatorios", "ConexaoLogs", "", true);
+    const bool integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
+    const long long porta = ini.LerInteiro("AcessoRemoto", "PortaIntegrador", 10112, true);
+    if (integrador && porta > 0 && porta < 65536) o.Integrador = std::make_shared<TIntegradorRelatorio>(static_cast<uint16_t>(porta));
     ini.SalvarSeModificado();
     // A file name beside the program, never a path elsewhere.
     if (o.ConexaoLogs.find_first_of("/\\") != std::string::npos || o.ConexaoLogs == "." || o.ConexaoLogs == "..") {

@@ -15,13 +15,34 @@
 
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/bd/banco.h"
+#include "plataforma/remoto/canal.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
 #include "plataforma/tabelas/valor.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 
 namespace dbclient {
 
+// The application server's channel to the customer's integration service ("IntegradorVarrel" on
+// this machine), shared by every call; a call that finds it down goes on without it.
+class TIntegradorRelatorio {
+public:
+  explicit TIntegradorRelatorio(uint16_t porta);  // 0: no integration service
+  ~TIntegradorRelatorio();
+  // Connected now (one connection attempt at most every few seconds while it is down).
+  bool Conectado();
+  // The sector key the service knows for a control number and vehicle; empty: none. Raises on a failure.
+  std::string GetSetor(const std::string& controle, const std::string& identificador);
+  std::string GetMotorista(const std::string& controle, const std::string& identificador);
+
+private:
+  std::mutex fMutex;
+  std::unique_ptr<remoto::Canal> fCanal;
+  std::chrono::steady_clock::time_point fUltimaTentativa{};
+};
+
 struct TOpcoesRelatorio {
+  // The customer integration service ([AcessoRemoto] Integrador, PortaIntegrador).
+  std::shared_ptr<TIntegradorRelatorio> Integrador;
   // The equipment-log database ("CON_BDLOGS"): the name of a connection file (".con") beside
   // the program ([Relatorios] ConexaoLogs); empty: the main database, which holds the logs.
   std::string ConexaoLogs;
@@ -95,6 +116,8 @@ public:
                           const std::string& Veiculo, const std::string& Operacao, const std::string& McrFuncao) override;
   void InserirJustificativa(int32_t CodigoVeiculoEvento, const std::string& Tipo, const std::string& Descricao,
                             const std::string& Observacao) override;
+  bool AlteraSetoresInconformidades(int32_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
+                                    const std::string& Controle, const std::string& NovoSetor) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 

@@ -3,6 +3,7 @@
 
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
+#include "contrato/IntegradorVarrel_Intf_Remoto.h"
 
 namespace dbclient {
 
@@ -80,6 +81,106 @@ void TServidorRelatorio::InserirJustificativa(int32_t CodigoVeiculoEvento, const
     fDM.Log().AdicionarErroCritico(&e, "InserirJustificativa", false);
     fConexao.Falhou(e);
     throw;
+  }
+}
+
+// ---- The integration service ----
+
+TIntegradorRelatorio::TIntegradorRelatorio(uint16_t porta) {
+  if (porta == 0) return;
+  remoto::ConfigCanal cc;
+  cc.Host = "127.0.0.1";
+  cc.Porta = porta;
+  cc.TempoLimite = std::chrono::seconds(30);
+  cc.TempoConexao = std::chrono::milliseconds(2000);
+  cc.ReconexaoAutomatica = false;
+  fCanal = std::make_unique<remoto::Canal>(cc);
+}
+
+TIntegradorRelatorio::~TIntegradorRelatorio() = default;
+
+bool TIntegradorRelatorio::Conectado() {
+  if (!fCanal) return false;
+  std::lock_guard g(fMutex);
+  if (fCanal->Conectado()) return true;
+  const auto agora = std::chrono::steady_clock::now();
+  if (fUltimaTentativa.time_since_epoch().count() != 0 && agora - fUltimaTentativa < std::chrono::seconds(5)) return false;
+  fUltimaTentativa = agora;
+  try {
+    fCanal->Conectar();
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::string TIntegradorRelatorio::GetSetor(const std::string& controle, const std::string& identificador) {
+  IntegradorVarrel_Intf::TServicoIntegrador_Proxy p(*fCanal);
+  auto s = p.GetSetor(controle, identificador);
+  return s ? s->Descricao : std::string();
+}
+
+std::string TIntegradorRelatorio::GetMotorista(const std::string& controle, const std::string& identificador) {
+  IntegradorVarrel_Intf::TServicoIntegrador_Proxy p(*fCanal);
+  return p.GetMotorista(controle, identificador);
+}
+
+// ---- Sector corrections ----
+
+bool TServidorRelatorio::AlteraSetoresInconformidades(int32_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
+                                                      const std::string& Controle, const std::string& NovoSetor) {
+  // The session first: a refused call writes no line and asks nothing of the integration service.
+  ExigirSessao();
+  auto& log = fDM.Log();
+  std::string chave = NovoSetor;
+  log.Adicionar("Alterando Setores com Inconformidades Veículo: " + IdentificadorVeiculo + " Controle: " + Controle, true,
+                {}, stDebug);
+  auto* integrador = fOpcoes->Integrador.get();
+  if (integrador && integrador->Conectado()) {
+    try {
+      const std::string k = integrador->GetSetor(Controle, IdentificadorVeiculo);
+      if (!k.empty())
+        chave = k;
+      else
+        log.Adicionar("Esta RD não foi localizada na tabela de integração", true, {}, stDebug);
+    } catch (const std::exception& e) {
+      log.Adicionar(std::string("Falha na comunicação com o IntegradorVarrel -> ") + e.what(), true, {}, stDebug);
+    }
+  } else {
+    log.Adicionar("IntegradorVarrel sem comunicação", true, {}, stDebug);
+  }
+  int32_t setor = 0;
+  try {
+    // Only a sector of the caller's company, whatever key the answer named.
+    auto q = Dataset("Inconformidades.GetSetores");
+    q.Param("CHAVE_ESTRANGEIRA", chave);
+    q.Abrir();
+    while (q.Proximo())
+      if (setor == 0) setor = q.Campo("CODIGO").AsInteger();
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+  if (setor == 0) {
+    log.Adicionar("Esta RD não foi localizada na tabela de setores", true, {}, stDebug);
+    fConexao.Desfazer();
+    return false;
+  }
+  try {
+    const uint64_t n =
+        Comando("Editar.InconformidadeRD", {{"CODIGO", static_cast<long long>(CodigoSetorRealizado)}, {"CODIGOSETOR", setor}, {"CONTROLE", Controle}});
+    fConexao.Commit();
+    if (n == 0) {
+      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado({}) fora da empresa {}",
+                                      CodigoSetorRealizado, Empresa()),
+                          false, {}, stError);
+      return false;
+    }
+    return true;
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    log.Adicionar(std::string("Falha no update da RD -> ") + e.what(), true, {}, stDebug);
+    return false;
   }
 }
 

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
+#include <map>
+#include <mutex>
 
 #include "plataforma/tabelas/pacote.h"
+#include "contrato/IntegradorVarrel_Intf_Remoto.h"
+#include "contrato/IntegradorVarrel_Invk.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ protected:
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Relatorios", "ConexaoLogs", "BDLogs.con");
+      // The customer integration service: nobody listens there unless a suite starts its fake.
+      dat.GravarTexto("AcessoRemoto", "PortaIntegrador", std::to_string(portaIntegrador ? portaIntegrador : teste::PortaLivre()));
       dat.Salvar();
     }
     for (const auto& s : Cadastro()) Executar(s);
@@ -75,6 +81,7 @@ protected:
   static TDateTime Dia(int d, int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n); }
 
   std::string textoLogs;
+  uint16_t portaIntegrador = 0;
 };
 
 TEST_F(Relatorio, EsquemaDeRelatoriosPreparaNumBancoNovo) {
@@ -444,6 +451,99 @@ TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_ATIVIDADES"), "1");
   auto [c2, r2] = Entrar(true);
   EXPECT_THROW(r2.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), std::exception);
+}
+
+// ---- Sector corrections with the customer integration service ----
+
+// Company 1: sectors 5 ("K5") and 6 ("K6"); company 2: sector 9 ("K9"). Execution 1 of vehicle
+// 10 ran sector 5 under control 100.
+void CadastrarSetores(const std::function<void(const std::string&)>& executar) {
+  for (const char* s : {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+                        "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'OUTRA')",
+                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (5, 1, 'K5')",
+                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (6, 1, 'K6')",
+                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (9, 2, 'K9')",
+                        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE) VALUES (1, 5, 10, 100)"})
+    executar(s);
+}
+
+TEST_F(Relatorio, CorrecaoDeSetorSemIntegradorUsaONovoSetor) {
+  CadastrarSetores([this](const std::string& s) { Executar(s); });
+  auto [c, r] = Entrar();
+  auto execucao = [&] { return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1"); };
+  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "NADA"));
+  EXPECT_EQ(execucao(), "5/100");
+  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "K9"));  // another company's sector
+  EXPECT_EQ(execucao(), "5/100");
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "200", "K6"));
+  EXPECT_EQ(execucao(), "6/200");
+  // Another company's user cannot move this execution.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_FALSE(r2.AlteraSetoresInconformidades(1, "010", "300", "K9"));
+  EXPECT_EQ(execucao(), "6/200");
+  EXPECT_EQ(Contar("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado(1) fora da empresa 2"), 1u);
+}
+
+struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
+  std::mutex m;
+  std::map<std::string, std::string> setores;  // "control/vehicle" -> sector key
+  std::atomic<int> chamadas{0};
+  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetSetor(const std::string& Controle, const std::string& Identificador) override {
+    ++chamadas;
+    std::lock_guard g(m);
+    auto it = setores.find(Controle + "/" + Identificador);
+    if (it == setores.end()) return nullptr;
+    auto s = std::make_unique<ServidorDataBase_Intf::TSetor>();
+    s->Descricao = it->second;
+    return s;
+  }
+  std::string GetMotorista(const std::string&, const std::string&) override { return {}; }
+  std::unique_ptr<ServidorDataBase_Intf::TVeiculo> GetVeiculo(const std::string&, TDateTime, const std::string&) override {
+    return nullptr;
+  }
+  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetDadosSetor(const std::string&, TDateTime) override { return nullptr; }
+  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresPainel(int32_t, TDateTime) override { return nullptr; }
+  bool TemNovaExportacao() override { return false; }
+};
+
+class RelatorioIntegrador : public Relatorio {
+protected:
+  void SetUp() override {
+    falso = std::make_shared<IntegradorFalso>();
+    integrador = std::make_unique<remoto::Servidor>(remoto::ConfigServidor{});
+    auto svc = IntegradorVarrel_Intf::TServicoIntegrador_Invoker::Servico([f = falso](remoto::Chamada&) { return f; });
+    svc.Padrao = remoto::PoliticaSessao::Abre;  // the outside service keeps no sessions of ours
+    integrador->RegistrarServico(std::move(svc));
+    integrador->Iniciar();
+    portaIntegrador = integrador->Porta();
+    Relatorio::SetUp();
+  }
+  void TearDown() override {
+    Relatorio::TearDown();
+    integrador->Parar();
+  }
+  std::shared_ptr<IntegradorFalso> falso;
+  std::unique_ptr<remoto::Servidor> integrador;
+};
+
+TEST_F(RelatorioIntegrador, CorrecaoDeSetorUsaAChaveDoIntegrador) {
+  CadastrarSetores([this](const std::string& s) { Executar(s); });
+  falso->setores["300/010"] = "K6";
+  falso->setores["400/010"] = "K9";
+  auto [c, r] = Entrar();
+  auto execucao = [&] { return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1"); };
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "300", "K5"));  // NovoSetor is ignored
+  EXPECT_EQ(execucao(), "6/300");
+  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "400", "K5"));  // the answer names no sector of the company
+  EXPECT_EQ(execucao(), "6/300");
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "500", "K5"));  // unknown there: NovoSetor
+  EXPECT_EQ(execucao(), "5/500");
+  // A session that is no longer valid is refused before the integration service is asked.
+  const int antes = falso->chamadas;
+  SessaoDe(c)->DefinirValor("LOGIN", contrato::Variant(false));
+  EXPECT_THROW(r.AlteraSetoresInconformidades(1, "010", "300", "K5"), std::exception);
+  EXPECT_EQ(falso->chamadas, antes);
+  EXPECT_EQ(execucao(), "5/500");
 }
 
 // ---- Sector fulfilment by vehicle ----
