@@ -3,7 +3,10 @@
 // operations, form layouts and travel-plan vehicles. Its other operations answer "not
 // implemented" until they are built here.
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
@@ -109,6 +112,25 @@ public:
   void AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC, const std::string& IdentificadorDispositivo) override;
   void AlteraCRCVeiculo(const std::string& DispositivoIdentificador, int32_t CodigoVeiculo) override;
 
+  // Administration, device programming, sector fulfilment, passage history
+  // Administrators only, over the users and companies of their company and those it manages.
+  std::unique_ptr<ServidorDataBase_Intf::ListaAdmUsuarios> GetUsuarios() override;
+  bool DesconectarUsuario(const std::string& Mensagem, int32_t CodigoUsuario) override;
+  void ProcessarInformativos(const ServidorDataBase_Intf::TInformativos* Informativos) override;
+  void AtualizarPermissoesAdmin(const std::string& ApelidoEmpresa) override;
+  // Files under the configured roots and the query console: administrators of the operating company.
+  std::unique_ptr<ServidorDataBase_Intf::ListaDrivers> GetDriver() override;
+  std::unique_ptr<ServidorDataBase_Intf::TListaCaminho> ConsultarDiretorio(const std::string& Caminho,
+                                                                           bool SubDiretorio) override;
+  std::optional<std::string> AbrirArquivo(const std::string& NomeArquivo) override;
+  bool ConsultaSQL(const std::string& StringSQL) override;
+  bool BaixarServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
+  bool SubirServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
+  bool BaixarESubirServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
+  bool GetColaboradoresVastor(TDateTime DataProgramacao) override;
+  bool EnviarOSRoterizadaVastor() override;
+  // End of administration, device programming, sector fulfilment, passage history
+
 private:
   // The frame refuses calls of sessions that are not logged in; this keeps an operation from
   // running SQL should it ever be reached without one.
@@ -136,6 +158,15 @@ private:
   bool DireitoCadastroCG(const char* operacao);
   // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) exists for the caller's company.
   bool DaEmpresa(plataforma::bd::TTransacao& t, const char* sqlTexto, int32_t codigo);
+
+  // Administration, device programming, sector fulfilment, passage history
+  std::vector<std::string> RaizesArquivos();
+  int EmpresaOperadora();
+  bool AdministradorOperadora(const char* nome);
+  std::set<int> EmpresasAlcancadas();
+  // The canonical form of a path inside a root, or "" (refused and logged).
+  std::string CaminhoPermitido(const char* nome, const std::string& caminho);
+  // End of administration, device programming, sector fulfilment, passage history
 };
 
 }  // namespace dbclient
