@@ -79,8 +79,11 @@ bool TServidorDB::Clonar(const char* nome, F&& copiar) {
 bool TServidorDB::ClonarSetor(int32_t CodigoSetor, const std::string& Descricao, const std::string& Apelido) {
   return Clonar("ClonarSetor", [&](TCopiaLinhas& cp, std::string& passo) {
     passo = "Abrindo Query » Gis.Setores.Edita";
-    if (cp.Codigos("SELECT CODIGO FROM SETORES WHERE CODIGO = :S AND APAGADO = 'F'", {{"S", CodigoSetor}}).empty())
-      throw std::runtime_error(fmt::format("Setor {} não encontrado", CodigoSetor));
+    if (cp.Codigos("SELECT S.CODIGO FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR "
+                   "WHERE S.CODIGO = :S AND S.APAGADO = 'F' AND M.CODIGOEMPRESA = :E",
+                   {{"S", CodigoSetor}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}})
+            .empty())
+      throw std::runtime_error(fmt::format("Setor {} não encontrado na empresa", CodigoSetor));
     passo = "qrySetorClone.ApplyUpdates";
     const int64_t setor =
         cp.CopiarUm("SETORES", CodigoSetor, "GEN_SETORES",
@@ -112,8 +115,11 @@ bool TServidorDB::ClonarSetor(int32_t CodigoSetor, const std::string& Descricao,
 bool TServidorDB::ClonarRota(int32_t CodigoRota, const std::string& Descricao, const std::string& Apelido) {
   return Clonar("ClonarRota", [&](TCopiaLinhas& cp, std::string& passo) {
     passo = "Abrindo Query » Gis.Setores.Rotas";
-    if (cp.Codigos("SELECT CODIGO FROM SETORES_ROTAS WHERE CODIGO = :R", {{"R", CodigoRota}}).empty())
-      throw std::runtime_error(fmt::format("Rota {} não encontrada", CodigoRota));
+    if (cp.Codigos("SELECT R.CODIGO FROM SETORES_ROTAS R JOIN SETORES S ON S.CODIGO = R.CODIGOSETOR "
+                   "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE R.CODIGO = :R AND M.CODIGOEMPRESA = :E",
+                   {{"R", CodigoRota}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}})
+            .empty())
+      throw std::runtime_error(fmt::format("Rota {} não encontrada na empresa", CodigoRota));
     passo = "qryRotasClone.ApplyUpdates";
     const int64_t rota = cp.CopiarUm("SETORES_ROTAS", CodigoRota, "GEN_SETORES_ROTAS",
                                      {{"APELIDO", Apelido}, {"DESCRICAO", Descricao}}, {"CODIGOSETOR"});
@@ -126,8 +132,18 @@ bool TServidorDB::ClonarMacro(int32_t CodigoMacroOriginal, int32_t CodigoOperaca
   return Clonar("ClonarMacro", [&](TCopiaLinhas& cp, std::string& passo) {
     const int64_t origem = CodigoMacroOriginal;
     passo = "Buscando próximo código da Macro";
-    if (cp.Codigos("SELECT CODIGO FROM OPERACOESMACROS WHERE CODIGO = :M AND APAGADO = 'F'", {{"M", origem}}).empty())
-      throw std::runtime_error(fmt::format("Macro {} não encontrada", origem));
+    // Source and target are the caller's company's (a macro of a vehicle by the vehicle's company).
+    const int64_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
+    if (cp.Codigos("SELECT M.CODIGO FROM OPERACOESMACROS M LEFT JOIN OPERACOES O ON O.CODIGO = M.CODIGO_OPERACAO "
+                   "LEFT JOIN VEICULOS V ON V.CODIGO = M.CODIGO_VEICULO WHERE M.CODIGO = :M AND M.APAGADO = 'F' "
+                   "AND COALESCE(O.CODIGOEMPRESA, V.CODIGOEMPRESA) = :E",
+                   {{"M", origem}, {"E", empresa}})
+            .empty() ||
+        cp.Codigos("SELECT CODIGO FROM OPERACOES WHERE CODIGO = :O AND CODIGOEMPRESA = :E",
+                   {{"O", CodigoOperacaoMacro}, {"E", empresa}})
+            .empty())
+      throw std::runtime_error(fmt::format("Macro {} ou operação {} não encontrada na empresa", origem,
+                                           CodigoOperacaoMacro));
     passo = "Inserindo tabela Macro";
     const int64_t macro = cp.CopiarUm("OPERACOESMACROS", origem, "GEN_OPERACOESMACROS",
                                       {{"DESCRICAO", NovaMacro}, {"CODIGO_OPERACAO", int64_t{CodigoOperacaoMacro}}});

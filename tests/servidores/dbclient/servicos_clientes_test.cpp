@@ -383,6 +383,11 @@ TEST_F(Clonagem, OperacaoComFaixasItinerariosPorChaveEFalhaQueNaoDeixaNada) {
 }
 
 TEST_F(Clonagem, SetorInteiroOuNada) {
+  Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')");
+  Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')");
+  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (8, 2, 1, 'S8', "
+           "'F')");
+  Executar("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (80, 8, 'R80', 'F')");
   Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, CHAVE_ESTRANGEIRA, COR, APAGADO) "
            "VALUES (1, 1, 1, 'S1', 'K1', 255, 'F')");
   Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')");
@@ -440,11 +445,16 @@ TEST_F(Clonagem, SetorInteiroOuNada) {
                   "(SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM RDB$DATABASE"),
             antes);
   EXPECT_FALSE(adm.db.ClonarSetor(77, "NENHUM", "N"));
+  // Another company's sector or route is not copied.
+  EXPECT_FALSE(adm.db.ClonarSetor(8, "ALHEIO", "A"));
+  EXPECT_FALSE(adm.db.ClonarRota(80, "ALHEIA", "A"));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ROTAS WHERE DESCRICAO STARTING WITH 'ALHEI'"), "0");
 }
 
 TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
   for (const char* s : {
            "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES (1, 1, 'M', 'F')",
+           "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'DESTINO', 1, 'F')",
            "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (10, 1, 'F1', 'F')",
            "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (11, 1, 'F2', 'F')",
            "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, "
@@ -458,9 +468,10 @@ TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
        })
     Executar(s);
   auto& adm = Administrador();
-  ASSERT_TRUE(adm.db.ClonarMacro(1, 2, "COPIA", true));
+  EXPECT_FALSE(adm.db.ClonarMacro(1, 2, "ALHEIA", true));  // operation 2 is company 2's
+  ASSERT_TRUE(adm.db.ClonarMacro(1, 4, "COPIA", true));
   const std::string m = Texto("SELECT CODIGO FROM OPERACOESMACROS WHERE DESCRICAO = 'COPIA'");
-  EXPECT_EQ(Texto(fmt::format("SELECT CODIGO_OPERACAO FROM OPERACOESMACROS WHERE CODIGO = {}", m)), "2");
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGO_OPERACAO FROM OPERACOESMACROS WHERE CODIGO = {}", m)), "4");
   // Visibility rule: function, parameter, valid value and blocked function are the copy's.
   EXPECT_EQ(Texto(fmt::format(
                 "SELECT F.DESCRICAO || '/' || P.DESCRICAO || '/' || V.VALOR || '/' || B.DESCRICAO FROM "
@@ -486,7 +497,7 @@ TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
             "10/30");
   Falhar("OPERACOESMACROS_SCRIPS");
   const std::string antes = Linhas("OPERACOESMACROS_VLRVALIDO");
-  EXPECT_FALSE(adm.db.ClonarMacro(1, 2, "FALHA", true));
+  EXPECT_FALSE(adm.db.ClonarMacro(1, 4, "FALHA", true));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOESMACROS WHERE DESCRICAO = 'FALHA'"), "0");
   EXPECT_EQ(Linhas("OPERACOESMACROS_VLRVALIDO"), antes);
 }
