@@ -428,7 +428,7 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
       Transacao().Commit();
     else
       log.Adicionar("Transação não está aberta", false, {}, stDebug);
-    NotificarBus(*v, aceito, p.GetPontosLista(), p.GetUltimaPosicaoConhecida());
+    NotificarBus(*v, aceito, p.GetPontosLista());
     logV.TerminoProcedimento(false);
   } catch (const std::exception& e) {
     if (ErroDeConexao(e)) throw;
@@ -915,7 +915,6 @@ void TProcessarHistorico::GerarBaixaHistorico(TVeiculoBaixaHistoricoLog& v, cons
           "histórico");
     } else {
       msg("DataHistorico: " + Texto(v.DataHoraBaixaHistorico) + " | Mensagem: " + motivo + " | TemLog: T");
-      DBDispositivos_Intf::TEnvioComandos c;
       if (servicos_.ProcessarComando) {
         ProcessarComando(v, motivo, tecnologia, dispositivo);
         v.DataHoraUltimaInformacao = ProximaVerificacao();
@@ -1011,7 +1010,7 @@ void TProcessarHistorico::VerificarBaixasAtrasadas() {
 }
 
 void TProcessarHistorico::NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito,
-                                       const ListaPontosBaixaHistorico& pontos, const TLocalizacaoZORO& ultima) {
+                                       const ListaPontosBaixaHistorico& pontos) {
   if (!servicos_.ServidorTramixLigado || !servicos_.ServidorTramixLigado()) return;
   auto& logV = LogVeiculo(v);
   auto msg = [&](const std::string& t) {
@@ -1023,7 +1022,6 @@ void TProcessarHistorico::NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito
     msg("Verificar ThreadBus");
     v.UltimoPeriodicoConhecido.Ignicao = TF(v.Ignicao);
     TInfoVeiculo info{v.CodigoVeiculo, v.CodigoDispositivo, v.CodigoEmpresa, v.NumeroSerie};
-    (void)ultima;
     if (servicos_.RecebeHistorico && servicos_.RecebeHistorico(info, pontos, v.UltimoPeriodicoConhecido))
       msg(fmt::sprintf("Enviado Lista ChannelBus: %.2d Pontos", pontos.GetCount()));
     else

@@ -173,9 +173,9 @@ public:
   void RegistrarHorimetro(TVeiculoBaixaHistoricoLog& v, int32_t minutos, TDateTime gmt);
 
 private:
+  // Forwards the points (after storage) with the vehicle's last periodic position.
   void NotificarBus(TVeiculoBaixaHistoricoLog& v, bool aceito,
-                    const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
-                    const DBDispositivos_Intf::TLocalizacaoZORO& ultima);
+                    const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos);
 
   int32_t numeroThread_;
   TServicosHistorico servicos_;

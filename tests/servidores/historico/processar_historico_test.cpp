@@ -306,9 +306,10 @@ TEST_F(ProcessarHistorico, PacoteSemPontosValidaSequencia) {
       {"N0000035", 5, 9, hist::ConstanteBaixaHistorico, "Baixa Histórico - ValidarPacoteDispositivo"},
   };
   for (const auto& c : casos)
-    Executar(fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = {} WHERE "
-                         "CODIGODISPOSITIVO = {}",
-                         c.armazenado, Dispositivo(c.ns)));
+    Executar(
+        fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = {} WHERE "
+                    "CODIGODISPOSITIVO = {}",
+                    c.armazenado, Dispositivo(c.ns)));
   Iniciar();
   Processar(NovoPacote("N0000099", 1, 1, true));  // the vehicles are loaded
   for (const auto& c : casos) {
@@ -321,7 +322,9 @@ TEST_F(ProcessarHistorico, PacoteSemPontosValidaSequencia) {
         << c.ns;
     std::lock_guard g(m);
     ASSERT_EQ(comandos.size(), antes + (c.comando ? 1 : 0)) << c.ns;
-    if (c.comando) EXPECT_EQ(comandos.back().descricao, c.comando);
+    if (c.comando) {
+      EXPECT_EQ(comandos.back().descricao, c.comando);
+    }
   }
 }
 
