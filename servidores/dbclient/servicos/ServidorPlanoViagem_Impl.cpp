@@ -496,4 +496,170 @@ void TServidorPlanoViagem::VerificarPadraoAlarmes(int32_t CodigoOperacao) {
   }
 }
 
+// ---- Peripheral lists ----
+
+template <class F>
+std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericos(const char* nome,
+                                                                            const char* sqlPerifericos,
+                                                                            int32_t operacao, F&& parametros) {
+  auto& log = fDM.Log();
+  log.InicioProcedimento(nome, false);
+  auto lista = std::make_unique<sdb::ListaPerifericos>();
+  // The company is the caller's own, whatever the call names.
+  const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    const auto texto = [](TComando& q, const char* campo) {
+      return q.Campo(campo).IsNull() ? std::string() : q.Campo(campo).AsString();
+    };
+    const auto inteiro = [](TComando& q, const char* campo) {
+      return q.Campo(campo).IsNull() ? 0 : static_cast<int32_t>(q.Campo(campo).AsInt64());
+    };
+    const auto sim = [&](TComando& q, const char* campo) { return texto(q, campo) == "T"; };
+    const auto parametro = [&](TComando& q, sdb::TParametro& p) {
+      p.Codigo = inteiro(q, "CODIGO");
+      p.Indice = inteiro(q, "POSICAO");
+      p.Descricao = texto(q, "DESCRICAO");
+      p.Mascara = texto(q, "MASCARA");
+      p.InvisivelPV = sim(q, "INVISIVEL_PLANOVIAGEM");
+      p.Escala = texto(q, "ESCALA");
+      p.Arredondamento = texto(q, "ARREDONDAMENTO");
+      p.TamanhoBytes = inteiro(q, "TAMANHOBYTES");
+      p.TipoCampo = texto(q, "TIPO_CAMPO");
+    };
+    TComando perifericos(t, sqlPerifericos);
+    parametros(perifericos, empresa);
+    perifericos.Executar();
+    struct TLinha {
+      int32_t codigo, tipo;
+      std::string descricao, apelido, identificador;
+    };
+    std::vector<TLinha> linhas;
+    while (perifericos.Proximo())
+      linhas.push_back({inteiro(perifericos, "CODIGO"), inteiro(perifericos, "CODIGOTIPODISPOSITIVO"),
+                        texto(perifericos, "DESCRICAO"), texto(perifericos, "APELIDO"),
+                        texto(perifericos, "IDENTIFICADOR")});
+    perifericos.Fechar();
+    TComando eventos(t, scs::ListaPerifericoVeiculo_ListaPerifericosEventos);
+    TComando eventosParam(t, scs::ListaPerifericoVeiculo_ListaPerifericosEventosParam);
+    TComando comandos(t, scs::ListaPerifericoVeiculo_ListaPerifericosComandos);
+    TComando comandosParam(t, scs::ListaPerifericoVeiculo_ListaPerifericosComandosParam);
+    for (const auto& l : linhas) {
+      auto p = std::make_unique<sdb::TPeriferico>();
+      p->Codigo = l.codigo;
+      p->TipoDispositivo = l.tipo;
+      p->Descricao = l.descricao;
+      p->Apelido = l.apelido;
+      p->Identificador = l.identificador;
+      std::vector<std::pair<int32_t, sdb::TEvento*>> comParametros;
+      eventos.LimparParametros();
+      eventos.SetInteger("CODIGOEMPRESA", empresa);
+      eventos.SetInteger("CODIGOOPERACAO", operacao);
+      eventos.SetInteger("CODIGOTIPODISPOSITIVO", l.tipo);
+      eventos.Executar();
+      while (eventos.Proximo()) {
+        auto& e = p->GetEventos().Add();
+        e.Codigo = inteiro(eventos, "CODIGO");
+        e.Identificador = texto(eventos, "IDENTIFICADOR");
+        e.Descricao = texto(eventos, "DESCRICAO");
+        e.VisivelCercas = sim(eventos, "VISIVEL_PLANOVIAGEM_CES");
+        e.VisivelEventos = sim(eventos, "VISIVEL_PLANOVIAGEM_EVENTOS");
+        e.VisivelPCs = sim(eventos, "VISIVEL_PLANOVIAGEM_PC");
+        e.VisivelRotas = sim(eventos, "VISIVEL_PLANOVIAGEM_RTS");
+        comParametros.emplace_back(e.Codigo, &e);
+      }
+      eventos.Fechar();
+      for (auto& [codigo, e] : comParametros) {
+        eventosParam.LimparParametros();
+        eventosParam.SetInteger("CODIGODISPOSITIVOEVENTOS", codigo);
+        eventosParam.Executar();
+        while (eventosParam.Proximo()) {
+          auto& par = e->GetParametros().Add();
+          parametro(eventosParam, par);
+          par.Valor = texto(eventosParam, "VALORFIXO");
+        }
+        eventosParam.Fechar();
+      }
+      std::vector<std::pair<int32_t, sdb::TComando*>> cmds;
+      comandos.LimparParametros();
+      comandos.SetInteger("CODIGOEMPRESA", empresa);
+      comandos.SetInteger("CODIGOOPERACAO", operacao);
+      comandos.SetInteger("CODIGOTIPODISPOSITIVO", l.tipo);
+      comandos.Executar();
+      while (comandos.Proximo()) {
+        auto& k = p->GetComandos().Add();
+        k.IndicePeriferico = p->Codigo;
+        k.IdentificadorPeriferico = p->Identificador;
+        k.IndiceComando = inteiro(comandos, "CODIGO");
+        k.IdentificadorComando = texto(comandos, "IDENTIFICADOR");
+        k.Descricao = texto(comandos, "DESCRICAO");
+        k.Intercambiavel = texto(comandos, "EXCLUSIVO") == "F";
+        k.InstanciaVisibilidade = texto(comandos, "INSTANCIAVISIBILIDADE");
+        k.InstanciaExecucao = texto(comandos, "INSTANCIAEXECUCAO");
+        k.VisivelCercas = sim(comandos, "VISIVEL_PLANOVIAGEM_CES");
+        k.VisivelEventos = sim(comandos, "VISIVEL_PLANOVIAGEM_EVENTOS");
+        k.VisivelPCs = sim(comandos, "VISIVEL_PLANOVIAGEM_PC");
+        k.VisivelRotas = sim(comandos, "VISIVEL_PLANOVIAGEM_RTS");
+        cmds.emplace_back(k.IndiceComando, &k);
+      }
+      comandos.Fechar();
+      for (auto& [codigo, k] : cmds) {
+        comandosParam.LimparParametros();
+        comandosParam.SetInteger("CODIGODISPOSITIVOCOMANDO", codigo);
+        comandosParam.Executar();
+        while (comandosParam.Proximo()) {
+          auto& par = k->GetParametros().Add();
+          parametro(comandosParam, par);
+          par.IntervaloMinimo = inteiro(comandosParam, "INTERVALOMINIMO");
+          par.IntervaloMaximo = comandosParam.Campo("INTERVALOMAXIMO").IsNull()
+                                    ? 0
+                                    : static_cast<int32_t>(comandosParam.Campo("INTERVALOMAXIMO").AsInt64());
+          // A fixed value of blanks only is no value for a command.
+          const std::string v = texto(comandosParam, "VALORFIXO");
+          if (v.find_first_not_of(' ') != std::string::npos) par.Valor = v;
+        }
+        comandosParam.Fechar();
+      }
+      lista->Add(std::move(p));
+    }
+    c.Commit();
+  } catch (const std::exception& e) {
+    log.AdicionarErroCritico(&e, nome, false);
+    c.Falhou(e);
+  }
+  log.TerminoProcedimento(false, stDebug);
+  return lista;
+}
+
+std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoTecnologia(int32_t CodigoOperacao,
+                                                                                     int32_t CodigoTecnologia,
+                                                                                     int32_t /*CodigoEmpresa*/) {
+  ExigirSessao();
+  return ListaPerifericos("ListaPerifericoTecnologia", scs::PerifericoOperacao_ListaPerifericosTecnologia,
+                          CodigoOperacao, [&](TComando& q, int32_t empresa) {
+                            q.SetInteger("CODIGOEMPRESA", empresa);
+                            q.SetInteger("CODIGOTECNOLOGIA", CodigoTecnologia);
+                          });
+}
+
+std::unique_ptr<sdb::ListaPerifericos> TServidorPlanoViagem::ListaPerifericoVeiculo(int32_t CodigoTecnologia,
+                                                                                  int32_t CodigoVeiculo,
+                                                                                  int32_t /*CodigoEmpresa*/,
+                                                                                  int32_t CodigoOperacao,
+                                                                                  const std::string& /*NumeroSerieAVL*/) {
+  ExigirSessao();
+  if (!SessaoDetemVeiculo(*fSessao, CodigoVeiculo)) {
+    fDM.LogComandos().Adicionar(fmt::format("ListaPerifericoVeiculo » Veículo recusado [{}] Usuario[{}]",
+                                            CodigoVeiculo, LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                                false, {}, stError);
+    return std::make_unique<sdb::ListaPerifericos>();
+  }
+  return ListaPerifericos("ListaPerifericoVeiculo", scs::ListaPerifericoVeiculo_ListaPerifericosDispositivos,
+                          CodigoOperacao, [&](TComando& q, int32_t) {
+                            q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
+                            q.SetInteger("CODIGOTECNOLOGIA", CodigoTecnologia);
+                          });
+}
+
 }  // namespace dbclient

@@ -26,6 +26,14 @@ public:
   void CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t CodigoDispositivo) override;
   void InformarEventosEnviados(int32_t CodigoPlano, int32_t CodigoAlarme, int32_t CodigoVeiculo) override;
   void VerificarPadraoAlarmes(int32_t CodigoOperacao) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoTecnologia(int32_t CodigoOperacao,
+                                                                                    int32_t CodigoTecnologia,
+                                                                                    int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoVeiculo(int32_t CodigoTecnologia,
+                                                                                 int32_t CodigoVeiculo,
+                                                                                 int32_t CodigoEmpresa,
+                                                                                 int32_t CodigoOperacao,
+                                                                                 const std::string& NumeroSerieAVL) override;
 
 private:
   void ExigirSessao() const;
@@ -36,6 +44,11 @@ private:
   void RegistrarPadroes(int32_t dispositivo, int32_t veiculo);
   // Queues the alarm-pattern command of device type `tipo` for the unit; true when queued.
   bool ComandoPadraoAlarmes(int32_t dispositivo, int32_t veiculo, int32_t tipo);
+  // The peripherals of `sqlPerifericos` (bound by `parametros`) with the events and commands the
+  // caller's company may use in the operation.
+  template <class F>
+  std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericos(const char* nome, const char* sqlPerifericos,
+                                                                             int32_t operacao, F&& parametros);
 };
 
 }  // namespace dbclient

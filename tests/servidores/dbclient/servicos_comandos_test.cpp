@@ -545,5 +545,51 @@ TEST_F(ServicoComandoUnico, PadraoDeAlarmesForaDePassoViraComandoComCincoLinhas)
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "1");
 }
 
+TEST_F(ServicoComandos, PerifericosDoVeiculoEDaTecnologiaComEventosEComandosDaEmpresa) {
+  for (const char* sql : {
+           "UPDATE TIPOSUSUARIOS_COMANDOS SET CODIGOEMPRESA = 1",
+           "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+           "VALUES (1, 70, 1, 11)",
+           "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO, VALORFIXO, "
+           "APAGADO) VALUES (1, 70, 1, 'LIMITE', '   ', 'F')",
+           "INSERT INTO DISPOSITIVOS_COMANDOS_PARAM (CODIGO, CODIGODISPOSITIVOCOMANDO, DESCRICAO, POSICAO, VALORFIXO, "
+           "INTERVALOMAXIMO, APAGADO) VALUES (2, 2, 'BRANCO', 2, '   ', -5, 'F')",
+           "INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES (1, 1, 1)",
+           "INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES (2, 2, 2)",
+       })
+    Executar(sql);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  const auto resumo = [](const sdb::ListaPerifericos* l) {
+    std::string r;
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) {
+      const auto* p = l->GetItems(i);
+      r += fmt::format("{}/{}/{}:", p->Codigo, p->TipoDispositivo, p->Identificador);
+      for (int32_t e = 0; p->Eventos && e < p->Eventos->GetCount(); ++e) {
+        const auto* ev = p->Eventos->GetItems(e);
+        r += "E" + ev->Identificador;
+        for (int32_t k = 0; ev->Parametros && k < ev->Parametros->GetCount(); ++k)
+          r += "[" + ev->Parametros->GetItems(k)->Valor + "]";
+      }
+      for (int32_t k = 0; p->Comandos && k < p->Comandos->GetCount(); ++k) {
+        const auto* cm = p->Comandos->GetItems(k);
+        r += fmt::format("C{}@{}", cm->IdentificadorComando, cm->IndicePeriferico);
+        for (int32_t n = 0; cm->Parametros && n < cm->Parametros->GetCount(); ++n)
+          r += fmt::format("[{}|{}]", cm->Parametros->GetItems(n)->Valor, cm->Parametros->GetItems(n)->IntervaloMaximo);
+      }
+      r += ";";
+    }
+    return r;
+  };
+  EXPECT_EQ(resumo(pv.ListaPerifericoVeiculo(1, 10, 2, 1, "").get()), "");  // vehicle not yet held
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  // Two units of one type: two peripherals, each with the type's event and command.
+  EXPECT_EQ(resumo(pv.ListaPerifericoVeiculo(1, 10, 2, 1, "").get()),
+            "100/1/00:EE70[   ]CC2@100[|600][|-5];101/1/00:EE70[   ]CC2@101[|600][|-5];");
+  EXPECT_EQ(resumo(pv.ListaPerifericoVeiculo(1, 20, 2, 2, "").get()), "");  // another company's vehicle
+  EXPECT_EQ(resumo(pv.ListaPerifericoTecnologia(1, 1, 2).get()), "1/1/00:EE70[   ]CC2@1[|600][|-5];");
+}
+
 }  // namespace
 }  // namespace teste_srv
