@@ -184,6 +184,7 @@ void TdmPrincipal::CarregarConfigIni() {
   tramixLigado_ = ini.LerBooleano("ServidorProcessosTramix", "ligado", false, true);
   url_ = ini.LerTexto("ServidorProcessosTramix", "url", "", true);
   tipoConexao_ = ini.LerTexto("ServidorProcessosTramix", "TipoConexao", "RO", true);
+  servicoBus_ = ServidorTramix_Intf::ConfiguracaoServicoBus::Ler(ini);
   configBanco_.TimeOutTransacaoSeg =
       static_cast<int>(std::clamp<long long>(ini.LerInteiro("Configuracoes", "TimeOutTransacao", 10, true), 3, 90));
   configBanco_.Role = ini.LerTexto("Configuracoes", "RoleBD", kRolePadrao, true);
@@ -325,14 +326,16 @@ void TdmPrincipal::LigarServidor() {
     if (bus_thread_ && bus_thread_->Terminado()) bus_thread_.reset();
     if (!bus_thread_ && ((bus_ && tramixLigado_) || envioHistoricos_)) {
       passo = "Ativar Servidor Tramix";
-      if (bus_ && tipoConexao_ == "RO")
-        log_->Adicionar("Ativar Servidor Tramix - " + url_ +
-                            ": chamada RO ao parceiro não disponível, histórico enviado via ActiveMQ",
-                        false, {}, stError);
-      else
-        log_->Adicionar(bus_ ? "Ativar Servidor Tramix - ActiveMQ" : "Ativar Servidor Controle Visitas - ActiveMQ",
-                        false, {}, stDebug);
-      bus_thread_ = std::make_shared<ThreadBus>(gerente_, *log_, [this] { return servidorTramixLigado_; });
+      TConexaoSrvBus conexao;
+      conexao.RO = bus_ && tipoConexao_ == "RO";
+      conexao.Url = url_;
+      conexao.Servico = servicoBus_;
+      log_->Adicionar(!bus_        ? std::string("Ativar Servidor Controle Visitas - ActiveMQ")
+                      : conexao.RO ? "Ativar Servidor Tramix - " + url_
+                                   : std::string("Ativar Servidor Tramix - ActiveMQ"),
+                      false, {}, stDebug);
+      bus_thread_ = std::make_shared<ThreadBus>(
+          gerente_, *log_, [this] { return servidorTramixLigado_; }, conexao);
     }
     if (!distribuidor_) {
       passo = "Criando thrProcessarHistorico";

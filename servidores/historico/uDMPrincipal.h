@@ -128,6 +128,7 @@ private:
   int32_t kmCorte_ = 2000;
   bool bus_ = false, envioHistoricos_ = false, tramixLigado_ = false, servidorTramixLigado_ = false;
   std::string tipoConexao_ = "RO", url_;
+  ServidorTramix_Intf::ConfiguracaoServicoBus servicoBus_;
   size_t tamanhoMaximoMensagem_ = 4 * 1024 * 1024;
   std::mutex mUsuarios_;
   std::vector<std::string> usuariosComandos_{"norvale"};

@@ -64,8 +64,9 @@ std::unique_ptr<VeiculoTramix_dbDisp> MontaListaHistoricoTramix(
   return v;
 }
 
-ThreadBus::ThreadBus(TGerenteComunicacao& gerente, TNorvaleLogger& logPrincipal, std::function<bool()> ligado)
-    : gerente_(gerente), log_(logPrincipal), ligado_(std::move(ligado)) {
+ThreadBus::ThreadBus(TGerenteComunicacao& gerente, TNorvaleLogger& logPrincipal, std::function<bool()> ligado,
+                     TConexaoSrvBus conexao)
+    : gerente_(gerente), conexao_(std::move(conexao)), log_(logPrincipal), ligado_(std::move(ligado)) {
   thread_ = std::jthread([this](std::stop_token st) { Execute(st); });
 }
 
@@ -110,7 +111,18 @@ void ThreadBus::Execute(std::stop_token st) {
         }
       }
       passo = "Verificar Conexão";
-      if (envio.GetCount() > 0) {
+      if (envio.GetCount() > 0 && conexao_.RO) {
+        passo = "Enviar RO";
+        if (!servidorRemotoBus_) {
+          log_.Adicionar("Criar Serviço: " + conexao_.Url, false, {}, stDebug);
+          mensagem_ = std::make_unique<plataforma::http::MensagemSoap>();
+          canal_ = std::make_unique<plataforma::http::CanalHttp>();
+          ServidorTramix_Intf::ConfigurarCanalServicoBus(*canal_, conexao_.Url);
+          servidorRemotoBus_ =
+              std::make_unique<ServidorTramix_Intf::TServicoBus_dbDisp_Proxy>(*mensagem_, *canal_, conexao_.Servico);
+        }
+        EnviaListaServidorTramix(envio);
+      } else if (envio.GetCount() > 0) {
         passo = "Verificar AMQ Iniciado";
         if (gerente_.GerenciamentoIniciado()) {
           passo = "Enviar Histórico";
@@ -129,6 +141,19 @@ void ThreadBus::Execute(std::stop_token st) {
   }
   log_.Adicionar("Finalizando ThreadBus", false, {}, stError);
   terminado_ = true;
+}
+
+void ThreadBus::EnviaListaServidorTramix(ArrayOfVeiculoTramix_dbDisp& envio) {
+  try {
+    servidorRemotoBus_->recebeHistoricos(envio);
+    log_.AdicionarFmt("Enviado %.3d pontos para ServidorBus", false, stDebug, envio.GetCount());
+    enviados_ += static_cast<uint64_t>(envio.GetCount());
+  } catch (const std::exception& e) {
+    // The partner did not take them: this batch is dropped, the next one is tried.
+    RegistrarErro();
+    log_.AdicionarErroCritico(&e, "ThreadBus.EnviaListaServidorTramix -> ServidorRemotoBus.recebeHistorico", false);
+  }
+  envio.Clear();
 }
 
 }  // namespace hist

@@ -11,6 +11,7 @@
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorTramix_Intf.h"
+#include "plataforma/http/clientes/ServicoBus_dbDisp.h"
 #include "servidores/historico/uProcessarHistorico.h"
 
 class TGerenteComunicacao;
@@ -22,9 +23,17 @@ std::unique_ptr<ServidorTramix_Intf::VeiculoTramix_dbDisp> MontaListaHistoricoTr
     const TInfoVeiculo& info, const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
     const DBDispositivos_Intf::TLocalizacaoZORO& posicao);
 
+// How the forwarding goes: the partner's SOAP service (remote-call mode) or the broker.
+struct TConexaoSrvBus {
+  bool RO = false;
+  std::string Url;
+  ServidorTramix_Intf::ConfiguracaoServicoBus Servico;
+};
+
 class ThreadBus {
 public:
-  ThreadBus(TGerenteComunicacao& gerente, TNorvaleLogger& logPrincipal, std::function<bool()> ligado);
+  ThreadBus(TGerenteComunicacao& gerente, TNorvaleLogger& logPrincipal, std::function<bool()> ligado,
+            TConexaoSrvBus conexao = {});
   ~ThreadBus();
   void RecebeHistorico(const TInfoVeiculo& info, const DBDispositivos_Intf::ListaPontosBaixaHistorico& pontos,
                        const DBDispositivos_Intf::TLocalizacaoZORO& posicao);
@@ -35,7 +44,13 @@ public:
 private:
   void Execute(std::stop_token st);
   void RegistrarErro();
+  void EnviaListaServidorTramix(ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& envio);
   TGerenteComunicacao& gerente_;
+  TConexaoSrvBus conexao_;
+  // The partner's proxy with its message and channel, made on first use (the thread's own).
+  std::unique_ptr<plataforma::http::MensagemSoap> mensagem_;
+  std::unique_ptr<plataforma::http::CanalHttp> canal_;
+  std::unique_ptr<ServidorTramix_Intf::TServicoBus_dbDisp_Proxy> servidorRemotoBus_;
   TNorvaleLogger& log_;
   std::function<bool()> ligado_;
   std::mutex area_;
