@@ -124,6 +124,10 @@ public:
                                                                            bool SubDiretorio) override;
   std::optional<std::string> AbrirArquivo(const std::string& NomeArquivo) override;
   bool ConsultaSQL(const std::string& StringSQL) override;
+  // `Sql` holds a JSON request for one fixed read (bd/README.md, "Duplicate checks and linked
+  // records"); anything else runs nothing.
+  bool VerificarCampoDuplicado(const std::string& Sql) override;
+  std::unique_ptr<ServidorDataBase_Intf::VetSqlDinamico> DesverticalizacaoSqlDinamico(const std::string& Sql) override;
   bool BaixarServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
   bool SubirServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
   bool BaixarESubirServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;

@@ -226,6 +226,85 @@ TEST_F(ServicoAdministracao, ConsoleGuardaSoUmSelectDoAdministradorDaOperadora) 
   }
 }
 
+TEST_F(ServicoAdministracao, VerificacaoDeDuplicadoSoPelasLeiturasFixas) {
+  Executar("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (5, 'CG1', 1, 'F')");
+  Executar("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (6, 'CG2', 2, 'F')");
+  Executar("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO) VALUES (1, 5, 'Lenta')");
+  Executar("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO) VALUES (2, 6, 'Lenta')");
+  auto& op = Entrar("OPERADOR1", "EMPRESA1");
+  auto& outro = Entrar("OUTRO", "EMPRESA2");
+  const std::string placa = R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"PLACA","valor":"AAA0010",)";
+  struct Caso {
+    ClienteAdm* cliente;
+    std::string pedido;
+    bool duplicado;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {&op, placa + R"("codigo":0,"empresa":1})", true},
+           {&op, placa + R"("codigo":10,"empresa":1})", false},  // the row itself
+           {&op, placa + R"("codigo":0,"empresa":2})", true},    // the session's company, not the one sent
+           {&outro, placa + R"("codigo":0,"empresa":1})", false},  // another company's vehicle
+           {&op, R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"PLACA","valor":"ZZZ9999"})", false},
+           {&op, R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"DESCRICAO","maiusculas":true,)"
+                 R"("valor":"CAMINHAO DEZ"})",
+            true},
+           {&op, R"({"tipo":"duplicado","tabela":"USUARIOS","coluna":"SENHA","valor":")" + std::string(kHash) + R"("})",
+            false},
+           {&op, R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"PLACA\" OR 1=1 --","valor":"x"})", false},
+           {&op, R"({"tipo":"duplicado","tabela":"RDB$RELATIONS","coluna":"RDB$RELATION_NAME","valor":"VEICULOS"})",
+            false},
+           {&op, R"({"tipo":"faixa","tabela":"CG_GERAL_FAIXAVELOCIDADE","grupo":5,"descricao":"LENTA"})", true},
+           {&op, R"({"tipo":"faixa","tabela":"CG_GERAL_FAIXAVELOCIDADE","grupo":5,"descricao":"RAPIDA"})", false},
+           {&op, R"({"tipo":"faixa","tabela":"CG_GERAL_FAIXAVELOCIDADE","grupo":6,"descricao":"LENTA"})", false},
+           {&op, R"({"tipo":"faixa","tabela":"VEICULOS","grupo":5,"descricao":"LENTA"})", false},
+           {&op, "SELECT 1 FROM RDB$DATABASE", false},
+           {&op, "DELETE FROM VEICULOS", false},
+       }) {
+    SCOPED_TRACE(k.pedido);
+    EXPECT_EQ(k.cliente->db.VerificarCampoDuplicado(k.pedido), k.duplicado);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS"), "2");
+}
+
+TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdem) {
+  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (1, 10)");
+  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (2, 10)");
+  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (3, 20)");  // company 2
+  Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (1, 'NOME', 1)");
+  Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (2, 'IDADE', 2)");
+  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_STRING) VALUES (1, 7, 1, 'Ana')");
+  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (2, 7, 2, 30)");
+  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (3, 8, 2, 40)");
+  auto& op = Entrar("OPERADOR1", "EMPRESA1");
+  const auto pares = [&](const std::string& pedido) {
+    auto l = op.db.DesverticalizacaoSqlDinamico(pedido);
+    std::string r;
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) {
+      const auto* p = l->GetItems(i);
+      r += (r.empty() ? "" : ";") + p->Campo + "=" + p->Valor.Texto();
+    }
+    return r;
+  };
+  struct Caso {
+    std::string pedido, pares;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA","IDENTIFICADOR"],"codigos":[10,20]})",
+            "CODIGO_VINCULACOES_REGISTROS=1;PLACA=AAA0010;IDENTIFICADOR=010;"
+            "CODIGO_VINCULACOES_REGISTROS=2;PLACA=AAA0010;IDENTIFICADOR=010"},
+           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":[],"retorno":"DESCRICAO","filho":"CODIGO","codigos":[10]})",
+            "CODIGO_VINCULACOES_REGISTROS=1;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10;"
+            "CODIGO_VINCULACOES_REGISTROS=2;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10"},
+           {R"({"tipo":"vertical","grupos":[7]})", "CODIGO_GRUPO=7;NOME_CAMPO=NOME;Valor=Ana;CODIGO_GRUPO=7;NOME_CAMPO=IDADE;Valor=30"},
+           {R"({"tipo":"fisico","tabela":"USUARIOS","colunas":["NOME","SENHA"],"codigos":[1]})", ""},
+           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":["10 OR 1=1"]})", ""},
+           {"SELECT CODIGO, PLACA, DESCRICAO FROM VEICULOS", ""},
+       }) {
+    SCOPED_TRACE(k.pedido);
+    EXPECT_EQ(pares(k.pedido), k.pares);
+  }
+}
+
 TEST_F(ServicoAdministracao, OperacoesRetiradasFalhamComSeuTexto) {
   auto& adm = Entrar("ADMIN1", "EMPRESA1");
   const auto erro = [](auto&& f) {
