@@ -118,8 +118,8 @@ void TProcessarAPC::GravarEventos(TLotePeriferico& lote, const TVeiculoPeriferic
     // The columns are 32-bit: a reading beyond them is a fault of the unit, refused by the table.
     ins.SetInt64("HODOMETRO", h.Hodometro);
     ins.SetInt64("HODOMETRO_SOBRA", h.Sobra);
-    if (h.TemBK)
-      ins.SetInt64("HODOMETRO_BK", h.BK);
+    if (h.TemBK)  // the raw reading as the unit's 32-bit counter
+      ins.SetInteger("HODOMETRO_BK", static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(h.BK))));
     else
       ins.SetNull("HODOMETRO_BK");
     ins.SetInteger("HORIMETRO", e.Horimetro);
