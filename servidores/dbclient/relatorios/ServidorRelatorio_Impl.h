@@ -118,6 +118,10 @@ public:
                             const std::string& Observacao) override;
   bool AlteraSetoresInconformidades(int32_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
                                     const std::string& Controle, const std::string& NovoSetor) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoVeiculo> GetRastreamentoEmColeta(int32_t CodigoSetor,
+                                                                                         TDateTime Data) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoCompleto> GetRastreamentoCompleto(int32_t CodigoSetor,
+                                                                                           TDateTime Data) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 
@@ -146,6 +150,10 @@ private:
   bool TabelaDoBanco(const std::string& tabela);
   // Runs a command of the schema for a user entitled to it; rows affected.
   uint64_t Comando(std::string_view nome, const std::vector<std::pair<std::string, tabelas::Valor>>& parametros);
+  // The latest history time of the vehicle (0: none) and its positions of a period, a stopped
+  // one lasting until the next.
+  TDateTime UltimaPosicao(int32_t veiculo);
+  void LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::RastreamentoPontosObjeto& pontos);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.
   void LogTempo(const std::string& texto);
 

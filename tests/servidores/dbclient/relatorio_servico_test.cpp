@@ -616,6 +616,40 @@ TEST_F(RelatorioPacman, TrilhaQueimaSeisPontosEDevolveOsOutrosQuatroEmSequencia)
   EXPECT_EQ(r2.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 0);
 }
 
+TEST_F(RelatorioPacman, RastreamentoDaColetaEDaExecucao) {
+  Execucao("'2026-03-10 12:00:00'");
+  Posicao(1, "08:10:00", -46600500);
+  Posicao(2, "08:15:00", -46597000);
+  Posicao(3, "08:20:00", -46594900);
+  Posicao(4, "13:00:00", -46591000);
+  Executar("UPDATE RASTREAMENTO_HISTORICO SET PARADO = 'T' WHERE CODIGO IN (2, 3)");
+  auto [c, r] = Entrar();
+  auto l = r.GetRastreamentoEmColeta(5, Dia(10, 15));  // the date alone counts
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->GetCount(), 1);
+  const auto* item = l->GetItems(0);
+  EXPECT_EQ(item->Placa, "AAA0010");
+  EXPECT_EQ(item->CodigoMotorista, "0");
+  EXPECT_DOUBLE_EQ(item->Fim, Dia(10, 12));
+  const auto& pts = item->GetRastreamento();
+  ASSERT_EQ(pts.GetCount(), 3);
+  EXPECT_NEAR(pts.GetItems(1)->TempoParado, 5.0 / 1440, 1e-9);  // stopped until the next position
+  EXPECT_EQ(pts.GetItems(2)->TempoParado, 0);                    // the last one
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.GetRastreamentoEmColeta CodigoSetor(5) Data(10/03/2026 15:00:00) Tempo Total ") == 1; }));
+
+  auto completo = r.GetRastreamentoCompleto(5, Dia(10));
+  ASSERT_TRUE(completo);
+  ASSERT_EQ(completo->GetCount(), 1);
+  EXPECT_DOUBLE_EQ(completo->GetItems(0)->Fim, Dia(10, 13));  // no end: 12 hours, cut at the last position
+  EXPECT_EQ(completo->GetItems(0)->GetRastreamento().GetCount(), 4);
+  // A day without executions, and another company: nothing.
+  auto nada = r.GetRastreamentoEmColeta(5, Dia(11));
+  EXPECT_TRUE(!nada || nada->GetCount() == 0);
+  auto [c2, r2] = Entrar(true);
+  auto outra = r2.GetRastreamentoEmColeta(5, Dia(10));
+  EXPECT_TRUE(!outra || outra->GetCount() == 0);
+}
+
 TEST_F(RelatorioPacman, SemExecucaoTodosOsPontosESemLinha) {
   auto [c, r] = Entrar();
   auto l = r.MontarRelatorioPacman(Pedido().get(), &areas);
