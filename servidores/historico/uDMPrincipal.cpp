@@ -417,10 +417,28 @@ int64_t TdmPrincipal::InserirBaixaHistorico(TSolicitacaoBaixaHist solicitacao) {
   try {
     const std::string ns = solicitacao.NumeroSerie;
     d->getThread(ns)->AdicionarComandoPendente(std::move(solicitacao));
-    auto e = EnvioComandos();
-    return e ? e->getCodigoComandoDispositivo() : -1;
+    return getCodigoComandoDispositivo();
   } catch (const std::exception& ex) {
     log_->AdicionarErroCritico(&ex, "InserirBaixaHistorico [" + solicitacao.NumeroSerie + "]", false);
+    return -1;
+  }
+}
+
+int64_t TdmPrincipal::getCodigoComandoDispositivo() {
+  if (fechando_) return -1;
+  std::lock_guard g(mCodigo_);
+  std::unique_ptr<TTransacao> tra;
+  try {
+    if (!bdCodigo_) bdCodigo_ = dbd::CriarDatabase(configBanco_, log_.get());
+    tra = dbd::CriarConexao(*bdCodigo_);
+    const int64_t codigo = bdCodigo_->ProximoValorGerador(*tra, "GEN_COMANDOS_DISPOSITIVOS", 1);
+    tra->Commit();
+    return codigo;
+  } catch (const std::exception& e) {
+    dbd::ReverterTransacao(tra.get());
+    tra.reset();
+    bdCodigo_.reset();  // made again at the next request
+    log_->AdicionarErroCritico(&e, "getCodigoComandoDispositivo.GEN_COMANDOS_DISPOSITIVOS", false);
     return -1;
   }
 }
@@ -468,6 +486,10 @@ void TdmPrincipal::Parar() {
   b.reset();
   if (e) e->EncerrarThread();
   if (c) c->EncerrarThread();
+  {
+    std::lock_guard g(mCodigo_);
+    bdCodigo_.reset();
+  }
   gDM = nullptr;
 }
 

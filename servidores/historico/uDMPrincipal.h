@@ -88,6 +88,9 @@ public:
   // The new command code, -1 when the request could not be queued or no code was drawn.
   int64_t InserirBaixaHistorico(TSolicitacaoBaixaHist solicitacao);
   void RegistrarFinalizacaoBHR(const std::string& numeroSerie, int64_t codigo);
+  // A device-command code from GEN_COMANDOS_DISPOSITIVOS on the module's own connection (any
+  // thread, one at a time); -1 while closing or after a failure.
+  int64_t getCodigoComandoDispositivo();
   void AtualizarVeiculos();
   void TestarConexao(int origem);
   bool UsuarioComandosAutorizado(const std::string& usuario);
@@ -135,6 +138,8 @@ private:
   bool replicado_ = false;
   std::mutex mIgnorados_;
   std::vector<std::string> ignorados_;
+  std::mutex mCodigo_;
+  std::unique_ptr<plataforma::bd::TBancoDados> bdCodigo_;
   std::mutex mRefs_;
   std::shared_ptr<TProcessarEnvioComandos> envio_;
   std::shared_ptr<TProcessarCMD_DBC> cmd_;

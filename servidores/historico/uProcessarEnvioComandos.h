@@ -36,7 +36,6 @@ public:
 
   void ProcessarComando(const DBDispositivos_Intf::TEnvioComandos& entrada);
   void RegistrarFinalizacaoBHR(const std::string& numeroSerie, int64_t codigoComando);
-  int64_t getCodigoComandoDispositivo();
   // Commands built so far (tests wait on it).
   uint64_t ComandosGerados() const { return gerados_.load(); }
 
@@ -45,6 +44,8 @@ protected:
   void AoPerderConexao() override {}
 
 private:
+  // On the worker's own transaction: only from its thread.
+  int64_t getCodigoComandoDispositivo();
   void BaixaHistorico(const DBDispositivos_Intf::TEnvioComandos& e);
   bool PodeGerarComandoBHR(const std::string& ns, int64_t codigo, TDateTime timeOut, TDateTime dataInicial);
 
