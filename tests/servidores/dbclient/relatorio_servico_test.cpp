@@ -330,6 +330,24 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
   EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO(020) fora da empresa 1"), 1u);
 }
 
+TEST_F(Relatorio, ResultadoAlemDoLimiteDoQuadroEUmErroClaro) {
+  // 2,000 messages of 1,250 characters: more than the server's 2 MB frame.
+  Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
+           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, DATAHORA, ORIGEM, MENSAGEM) VALUES (:I + 1, 10, "
+           "DATEADD(:I SECOND TO TIMESTAMP '2026-03-05 10:00:00'), 'M', LPAD('', 1250, 'x')); I = I + 1; END END");
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculos vs;
+  vs.Add(10);
+  try {
+    r.MontarRelatorioChat(&vs, Dia(5), Dia(6));
+    ADD_FAILURE() << "an answer past the frame limit was sent";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("frame limit"), std::string::npos) << e.what();
+  }
+  // The channel and the session go on.
+  EXPECT_EQ(r.MontarRelatorioChat(&vs, Dia(5, 10), Dia(5, 10, 1))->GetItems(0)->GetListaChat().GetCount(), 61);
+}
+
 TEST_F(Relatorio, SessaoDerrubadaRecusaSoAquelaChamada) {
   auto [c1, r1] = Entrar();
   auto [c2, r2] = Entrar(true);  // a second login of the same user would end the first session
