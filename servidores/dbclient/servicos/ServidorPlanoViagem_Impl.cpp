@@ -496,6 +496,67 @@ void TServidorPlanoViagem::VerificarPadraoAlarmes(int32_t CodigoOperacao) {
   }
 }
 
+// ---- Plan copies ----
+
+int32_t TServidorPlanoViagem::Clonar(const char* nome, const char* erro, int32_t plano, int32_t veiculo,
+                                     int32_t dispositivo, bool modelo) {
+  auto& log = fDM.Log();
+  log.InicioProcedimento(nome, false);
+  struct TFimProcedimento {
+    TNorvaleLogger& l;
+    ~TFimProcedimento() { l.TerminoProcedimento(false, stDebug); }
+  } fim{log};
+  // A copy goes only to a vehicle, and a device, the session holds.
+  if (veiculo >= 1 && !SessaoDetemVeiculo(*fSessao, veiculo)) {
+    fDM.LogComandos().Adicionar(fmt::format("{} » Veículo recusado [{}] Usuario[{}]", nome, veiculo,
+                                            LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                                false, {}, stError);
+    return 0;
+  }
+  if (dispositivo >= 1 && !DispositivoDaSessao(nome, dispositivo)) return 0;
+  int32_t novo = 0;
+  TConexaoServico c(fDM);
+  try {
+    auto& t = c.Transacao();
+    {
+      TComando q(t, scs::PlanoViagem_DaEmpresa);
+      q.SetInteger("CODIGO", plano);
+      q.SetInteger("CODIGOEMPRESA", LerSessaoInteiro("CODIGOEMPRESA", -1));
+      q.Executar();
+      if (!q.Proximo()) throw Exception(fmt::format("plano {} não é da empresa da sessão", plano));
+      q.Fechar();
+    }
+    TComando q(t, modelo ? scs::PlanoViagem_ClonarPlanoModelo : scs::PlanoViagem_ClonarPlano);
+    q.SetInteger("PLANOATUAL", plano);
+    if (!modelo) {
+      if (veiculo >= 1) q.SetInteger("CODIGONOVOVEICULO", veiculo);
+      if (dispositivo >= 1) q.SetInteger("CODIGONOVODISPOSITIVO", dispositivo);
+    }
+    q.Executar();
+    if (q.Proximo() && !q.Campo("NOVOPLANO").IsNull()) novo = q.Campo("NOVOPLANO").AsInteger();
+    q.Fechar();
+    c.Commit();
+  } catch (const std::exception& e) {
+    log.Adicionar(fmt::format("{}{}", erro, e.what()), true, {}, stDebug);
+    log.AdicionarErroCritico(&e, nome, false);
+    c.Falhou(e);
+    return 0;
+  }
+  return novo;
+}
+
+int32_t TServidorPlanoViagem::ClonarPlanoModelo(int32_t CodigoPlanoModelo) {
+  ExigirSessao();
+  return Clonar("ClonarPlanoViagemModelo", "Erro ao clonar plano modelo : ", CodigoPlanoModelo, 0, 0, true);
+}
+
+int32_t TServidorPlanoViagem::ClonarPlanoViagem(int32_t PlanoAtual, int32_t CodigoNovoVeiculo,
+                                                int32_t CodigoNovoDispositivo) {
+  ExigirSessao();
+  return Clonar("ClonarPlanoViagem", "Erro ao clonar plano : ", PlanoAtual, CodigoNovoVeiculo, CodigoNovoDispositivo,
+                false);
+}
+
 // ---- Peripheral lists ----
 
 template <class F>

@@ -26,6 +26,8 @@ public:
   void CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t CodigoDispositivo) override;
   void InformarEventosEnviados(int32_t CodigoPlano, int32_t CodigoAlarme, int32_t CodigoVeiculo) override;
   void VerificarPadraoAlarmes(int32_t CodigoOperacao) override;
+  int32_t ClonarPlanoModelo(int32_t CodigoPlanoModelo) override;
+  int32_t ClonarPlanoViagem(int32_t PlanoAtual, int32_t CodigoNovoVeiculo, int32_t CodigoNovoDispositivo) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPerifericos> ListaPerifericoTecnologia(int32_t CodigoOperacao,
                                                                                     int32_t CodigoTecnologia,
                                                                                     int32_t CodigoEmpresa) override;
@@ -44,6 +46,8 @@ private:
   void RegistrarPadroes(int32_t dispositivo, int32_t veiculo);
   // Queues the alarm-pattern command of device type `tipo` for the unit; true when queued.
   bool ComandoPadraoAlarmes(int32_t dispositivo, int32_t veiculo, int32_t tipo);
+  // The copy of a plan of the caller's company (new vehicle and device: null below 1).
+  int32_t Clonar(const char* nome, const char* erro, int32_t plano, int32_t veiculo, int32_t dispositivo, bool modelo);
   // The peripherals of `sqlPerifericos` (bound by `parametros`) with the events and commands the
   // caller's company may use in the operation.
   template <class F>

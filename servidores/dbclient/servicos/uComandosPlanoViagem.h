@@ -283,6 +283,14 @@ inline constexpr const char* ListaPerifericoVeiculo_ListaPerifericosComandosPara
     "INTERVALOMINIMO, INTERVALOMAXIMO, TIPO_CAMPO, VALORFIXO FROM DISPOSITIVOS_COMANDOS_PARAM "
     "WHERE CODIGODISPOSITIVOCOMANDO = :CODIGODISPOSITIVOCOMANDO AND APAGADO = 'F' ORDER BY POSICAO, CODIGO";
 
+// ---- Plan copies ----
+inline constexpr const char* PlanoViagem_DaEmpresa =
+    "SELECT CODIGO FROM PLANOS WHERE CODIGO = :CODIGO AND CODIGOEMPRESA = :CODIGOEMPRESA";
+inline constexpr const char* PlanoViagem_ClonarPlanoModelo =
+    "SELECT NOVOPLANO FROM PROC_CLONARPLANOMODELO(:PLANOATUAL)";
+inline constexpr const char* PlanoViagem_ClonarPlano =
+    "SELECT NOVOPLANO FROM PROC_CLONARPLANO(:PLANOATUAL, :CODIGONOVOVEICULO, :CODIGONOVODISPOSITIVO)";
+
 }  // namespace sql::comandos_servicos
 
 // A fresh CRC of a configuration: any of 0..64999.

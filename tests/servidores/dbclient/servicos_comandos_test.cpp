@@ -591,5 +591,55 @@ TEST_F(ServicoComandos, PerifericosDoVeiculoEDaTecnologiaComEventosEComandosDaEm
   EXPECT_EQ(resumo(pv.ListaPerifericoTecnologia(1, 1, 2).get()), "1/1/00:EE70[   ]CC2@1[|600][|-5];");
 }
 
+TEST_F(ServicoComandos, PlanoCopiadoComCercasRotasEPontosSoParaVeiculoDaSessao) {
+  for (const char* sql : {
+           "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+           "CODIGOPLANOSSTATUS, APAGADO) VALUES (7, 'ENTREGA', 10, 100, 1, 0, 'F')",
+           "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOEMPRESA, APAGADO) VALUES (8, 'OUTRA', 20, 2, "
+           "'F')",
+           "INSERT INTO PLANOS_CERCAS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO) VALUES (50, 7, 'CERCA')",
+           "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (50, 50, 1, 2)",
+           "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (51, 50, 3, 4)",
+           "INSERT INTO PLANOS_ROTAS (CODIGO, CODIGOPLANO, DESCRICAO) VALUES (50, 7, 'ROTA')",
+           "INSERT INTO PLANOS_ROTASPONTOS (CODIGO, CODIGOPLANOROTA, X, Y) VALUES (50, 50, 5, 6)",
+           "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (50, 7, 'PV', "
+           "'F')",
+           "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (51, 7, 'APAGADO', "
+           "'T')",
+           "ALTER SEQUENCE GEN_PLANOS RESTART WITH 100",
+       })
+    Executar(sql);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  const auto copia = [&](int32_t plano) {
+    return Texto(fmt::format("SELECT DESCRICAO || ';' || CODIGOVEICULO || ';' || COALESCE(CODIGODISPOSITIVO, 0) || "
+                             "';' || CODIGOPLANOSSTATUS FROM PLANOS WHERE CODIGO = {}",
+                             plano)) +
+           "|" +
+           Texto(fmt::format("SELECT C.DESCRICAO || ':' || P.X || '/' || P.Y FROM PLANOS_CERCAS C JOIN "
+                             "PLANOS_CERCASPONTOS P ON P.CODIGOCERCA = C.CODIGO WHERE C.CODIGOPLANOVIAGEM = {} "
+                             "ORDER BY P.CODIGO",
+                             plano)) +
+           "|" +
+           Texto(fmt::format("SELECT R.DESCRICAO || ':' || P.X || '/' || P.Y FROM PLANOS_ROTAS R JOIN "
+                             "PLANOS_ROTASPONTOS P ON P.CODIGOPLANOROTA = R.CODIGO WHERE R.CODIGOPLANO = {}",
+                             plano)) +
+           "|" + Texto(fmt::format("SELECT DESCRICAO FROM PLANOS_PONTOSVIRTUAIS WHERE CODIGOPLANOVIAGEM = {}", plano));
+  };
+  const int32_t a = pv.ClonarPlanoViagem(7, 10, -1);  // vehicle 10, the source's device
+  ASSERT_GT(a, 8);
+  EXPECT_EQ(copia(a), "ENTREGA;10;100;1|CERCA:1/2,CERCA:3/4|ROTA:5/6|PV");
+  const int32_t b = pv.ClonarPlanoModelo(7);
+  ASSERT_GT(b, a);
+  EXPECT_EQ(copia(b), "ENTREGA;10;100;1|CERCA:1/2,CERCA:3/4|ROTA:5/6|PV");
+  EXPECT_EQ(copia(7), "ENTREGA;10;100;0|CERCA:1/2,CERCA:3/4|ROTA:5/6|PV,APAGADO");  // the source as it was
+  EXPECT_EQ(pv.ClonarPlanoViagem(7, 20, -1), 0);  // another company's vehicle
+  EXPECT_EQ(pv.ClonarPlanoViagem(8, 10, -1), 0);  // another company's plan
+  EXPECT_EQ(pv.ClonarPlanoModelo(8), 0);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS"), "4");
+}
+
 }  // namespace
 }  // namespace teste_srv
