@@ -133,6 +133,20 @@ public:
   bool BaixarESubirServicoDBC(const std::string& NomeServico, const std::string& NomeExecutavel) override;
   bool GetColaboradoresVastor(TDateTime DataProgramacao) override;
   bool EnviarOSRoterizadaVastor() override;
+  // Device programming, status requests, primary operation and macro sets
+  void ProgramarDados(const std::string& Descricao, int32_t CodigoDispositivo, int32_t CodigoComando,
+                      const std::string& IdentificadorDispositivo, const std::string& IdentificadorComando,
+                      const std::string& IdentificadorTecnologia, const std::string& NumeroSerie,
+                      const std::string& ParametrosComando, const std::string& Parametros) override;
+  void SolicitarStatusTodosVeiculos(int32_t CodigoGrupoControle) override;
+  void SolicitarStatusVeiculo(int32_t CodigoVeiculo) override;
+  void AtualizarOperacaoPrimaria(int32_t CodigoVeiculo, int32_t CodigoOperacaoNew, int32_t CodigoOperacaoOld,
+                                 TDateTime DataHoraIniNew, TDateTime DataHoraIniOld, int32_t CodigoMacroNew) override;
+  void AtualizarMacroOperacaoPrimaria(int32_t CodigoVeiculo, int32_t CodigoMacroNew) override;
+  void EnviarMacroVeiculosOperacao(int32_t CodigoOperacaoPrimaria, int32_t CodigoMacro,
+                                   const std::string& Veiculos) override;
+  void TestarConexaoDB() override;
+  void AtualizarEmails() override;
   // End of administration, device programming, sector fulfilment, passage history
 
 private:
@@ -170,6 +184,11 @@ private:
   std::set<int> EmpresasAlcancadas();
   // The canonical form of a path inside a root, or "" (refused and logged).
   std::string CaminhoPermitido(const char* nome, const std::string& caminho);
+  // "<operation>.<company>.<user>" of the session, recorded with a change.
+  std::string Origem(const char* operacao) const;
+  bool VeiculoDaSessao(const char* operacao, int32_t CodigoVeiculo);
+  // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) is the caller's company's; logged when not.
+  bool RegistroDaEmpresa(const char* operacao, const char* sqlTexto, int32_t codigo);
   // End of administration, device programming, sector fulfilment, passage history
 };
 
