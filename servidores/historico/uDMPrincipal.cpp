@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uConfiguracoesGerais.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
@@ -462,6 +463,34 @@ void TdmPrincipal::TestarConexao(int origem) {
       const char* t = m == 1 ? "AVL" : m == 2 ? "DBC" : m == 3 ? "AVL & DBC" : "Desconhecido";
       log_->AdicionarFmt("Conexão vinda de %s às %s - Ok", false, stError, t, DateTimeToStrSec(plataforma::Agora()));
     });
+  });
+}
+
+void TdmPrincipal::AplicarConfiguracoesGerais() {
+  asio::post(io_, [this] {
+    if (fechando_) return;
+    try {
+      auto v = TomarConfiguracoesGerais({log_.get()}, configStomp_);
+      if (!v) return;
+      if (v->Replicado != replicado_.load()) {
+        replicado_ = v->Replicado;
+        ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+        std::lock_guard g(mIgnorados_);
+        ignorados_.clear();
+        const long long total = ini.LerInteiro("IGNORADOS", "TOTAL", 0);
+        for (long long i = 0; i < total; ++i)
+          if (auto ns = ini.LerTexto("IGNORADOS", "DISPOSITIVO_" + std::to_string(i), ""); !ns.empty())
+            ignorados_.push_back(ns);
+      }
+      logLeitor_->SetLogLevel(v->LogAMQ);
+      logEscritor_->SetLogLevel(v->LogAMQ);
+      if (vigiaIniciada_) {
+        gerente_.AplicarAlteracaoGerenteComunicacao(configStomp_, v->LogAMQ);
+        gerente_.IniciarVigia(io_, configStomp_);
+      }
+    } catch (const std::exception& e) {
+      log_->AdicionarErroCritico(&e, "AplicarConfiguracoesGerais", false);
+    }
   });
 }
 

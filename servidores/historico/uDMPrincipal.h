@@ -93,6 +93,9 @@ public:
   int64_t getCodigoComandoDispositivo();
   void AtualizarVeiculos();
   void TestarConexao(int origem);
+  // The general settings the supervision sent ("InformarConfiguracoesGerais"): log level,
+  // replication, broker host, port and log level; applied on the main loop.
+  void AplicarConfiguracoesGerais();
   bool UsuarioComandosAutorizado(const std::string& usuario);
   size_t TamanhoMaximoMensagem() const { return tamanhoMaximoMensagem_; }
   bool VerificarReplicado(const std::string& numeroSerie);
@@ -135,7 +138,7 @@ private:
   size_t tamanhoMaximoMensagem_ = 4 * 1024 * 1024;
   std::mutex mUsuarios_;
   std::vector<std::string> usuariosComandos_{"norvale"};
-  bool replicado_ = false;
+  std::atomic<bool> replicado_{false};
   std::mutex mIgnorados_;
   std::vector<std::string> ignorados_;
   std::mutex mCodigo_;

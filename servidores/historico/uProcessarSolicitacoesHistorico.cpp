@@ -50,6 +50,11 @@ void TProcessarSolicitacoesDBD::Entregar(std::function<void()> acao) {
   dmTicket_->Sequenciador().Entregar(t, std::move(acao));
 }
 
+void TProcessarSolicitacoesDBD::InformarConfiguracoesGerais() {
+  TProcessarSolicitacoes::InformarConfiguracoesGerais();
+  if (auto* dm = dmPrincipal()) dm->AplicarConfiguracoesGerais();
+}
+
 bool TProcessarSolicitacoesDBD::RemetenteAutorizado(TdmPrincipal& dm) {
   if (dm.UsuarioComandosAutorizado(UsuarioBroker())) return true;
   dm.Log().Adicionar(fmt::sprintf("[%s] Função [%s] vinda de [%s] recusada: usuário do ActiveMQ [%s] não autorizado",

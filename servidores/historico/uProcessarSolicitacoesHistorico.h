@@ -16,6 +16,7 @@ public:
 
 protected:
   void ProcessarRespostaComando() override;
+  void InformarConfiguracoesGerais() override;
 
 private:
   bool RemetenteAutorizado(TdmPrincipal& dm);

@@ -244,3 +244,18 @@ TEST_F(GravadorHistorico, EntradaRuimUmaLinhaNadaGravadoEContinua) {
 }
 
 }  // namespace
+
+namespace {
+
+// The supervision's general settings switch replication on: every serial then counts as
+// replicated (no exemption list).
+TEST_F(GravadorHistorico, ConfiguracoesGeraisDaSupervisaoAplicadas) {
+  const std::string corpo =
+      fmt::format(R"({{"Log":0,"HostAMQ":"127.0.0.1","PortaAMQ":{},"LogAMQ":0,"Replicado":true}})", Broker().Porta());
+  auto supervisao = Par("Supervisao", "supervisao");
+  EXPECT_FALSE(dm->VerificarReplicado("N0000001"));
+  Enviar(*supervisao, "InformarConfiguracoesGerais", corpo);
+  ASSERT_TRUE(teste::Esperar([&] { return dm->VerificarReplicado("N0000001"); }, 20s));
+}
+
+}  // namespace
