@@ -215,6 +215,9 @@ TServidorSoapTramix::TServidorSoapTramix(TdmPrincipal& dm, TOpcoesSoapTramix opc
             c.Porta = fOpcoes.Porta;
             c.TempoLimite = fOpcoes.TempoLimite;
             c.TamanhoMaximoCorpo = fOpcoes.TamanhoMaximo;
+            // Each request reads its command rows: a few threads keep posters from queuing
+            // behind one database round trip.
+            c.Threads = 8;
             return c;
           }(),
           [this](const http::RequisicaoHttp& r) { return Tratar(r); }) {}

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
-#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 #include "contrato/ServidorDataBase_Invk.h"
 #include "plataforma/bd/banco.h"
@@ -258,7 +258,6 @@ std::unique_ptr<sdb::ListaPontosRoterizado> TServidorMapLink::Roterizar(const sd
   TConexaoServico c(fDM);
   try {
     const int32_t n = ListaReferencias ? ListaReferencias->GetCount() : 0;
-    auto tipo = [](sdb::TipoPontoRoterizacao t) { return t == sdb::TipoPontoRoterizacao_Referencia ? "R" : "C"; };
     // The cached pairs among the request's points, read at once: one query over the origins'
     // codes, the destinations picked here.
     std::vector<int32_t> codigos;
@@ -268,25 +267,55 @@ std::unique_ptr<sdb::ListaPontosRoterizado> TServidorMapLink::Roterizar(const sd
     }
     std::sort(codigos.begin(), codigos.end());
     codigos.erase(std::unique(codigos.begin(), codigos.end()), codigos.end());
-    std::map<std::tuple<int32_t, std::string, int32_t, std::string>, std::pair<double, int32_t>> cache;
-    // Firebird takes at most 1500 values in one IN list.
-    constexpr size_t kBloco = 1000;
-    for (size_t ini = 0; ini < codigos.size(); ini += kBloco) {
-      const size_t fim = std::min(codigos.size(), ini + kBloco);
+    // A pair's key: origin and destination codes with their types ('R' or anything else).
+    auto chave = [](int32_t o, bool oR, int32_t d, bool dR) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(o)) << 32 | static_cast<uint32_t>(d)) ^
+             (static_cast<uint64_t>(oR) << 63) ^ (static_cast<uint64_t>(dR) << 31);
+    };
+    struct Par {
+      int32_t o, d;
+      bool oR, dR;
+      double distancia;
+      int32_t tempo;
+    };
+    std::unordered_map<uint64_t, std::vector<Par>> cache;
+    cache.reserve(codigos.size() * codigos.size());
+    // The codes as ranges of near codes (a gap of up to 32 codes joins two): one query over the
+    // ranges on the origin's index, the rows of codes outside the request dropped here. A long IN
+    // list costs the database far more than the few extra rows.
+    std::vector<std::pair<int32_t, int32_t>> faixas;
+    for (int32_t cod : codigos) {
+      if (!faixas.empty() && static_cast<int64_t>(cod) - faixas.back().second <= 32)
+        faixas.back().second = cod;
+      else
+        faixas.emplace_back(cod, cod);
+    }
+    constexpr size_t kBloco = 500;
+    for (size_t ini = 0; ini < faixas.size(); ini += kBloco) {
+      const size_t fim = std::min(faixas.size(), ini + kBloco);
       std::string sql =
           "SELECT CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO FROM "
-          "ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM IN (";
-      for (size_t k = ini; k < fim; ++k) sql += fmt::format("{}:O{}", k == ini ? "" : ",", k - ini);
-      sql += ")";
+          "ROTERIZACAO_DISTANCIA WHERE ";
+      for (size_t k = ini; k < fim; ++k)
+        sql += fmt::format("{}CODIGO_ORIGEM BETWEEN :A{} AND :B{}", k == ini ? "" : " OR ", k - ini, k - ini);
       TComando q(c.Transacao(), sql);
-      for (size_t k = ini; k < fim; ++k) q.SetInteger(fmt::format("O{}", k - ini), codigos[k]);
+      for (size_t k = ini; k < fim; ++k) {
+        q.SetInteger(fmt::format("A{}", k - ini), faixas[k].first);
+        q.SetInteger(fmt::format("B{}", k - ini), faixas[k].second);
+      }
       q.Executar();
       while (q.Proximo()) {
+        const int32_t origem = q.Campo(0u).AsInteger();
         const int32_t destino = q.Campo(2u).AsInteger();
-        if (!std::binary_search(codigos.begin(), codigos.end(), destino)) continue;
+        if (!std::binary_search(codigos.begin(), codigos.end(), origem) ||
+            !std::binary_search(codigos.begin(), codigos.end(), destino))
+          continue;
+        const bool oR = q.Campo(1u).AsString() == "R", dR = q.Campo(3u).AsString() == "R";
+        auto& v = cache[chave(origem, oR, destino, dR)];
         // The first row of a pair holds (as a single lookup would find it).
-        cache.emplace(std::make_tuple(q.Campo(0u).AsInteger(), q.Campo(1u).AsString(), destino, q.Campo(3u).AsString()),
-                      std::make_pair(q.Campo(4u).AsDouble(), static_cast<int32_t>(q.Campo(5u).AsDouble())));
+        if (std::none_of(v.begin(), v.end(),
+                         [&](const Par& p) { return p.o == origem && p.d == destino && p.oR == oR && p.dR == dR; }))
+          v.push_back({origem, destino, oR, dR, q.Campo(4u).AsDouble(), static_cast<int32_t>(q.Campo(5u).AsDouble())});
       }
     }
     for (int32_t i = 0; i < n; ++i) {
@@ -317,12 +346,15 @@ std::unique_ptr<sdb::ListaPontosRoterizado> TServidorMapLink::Roterizar(const sd
         v.Tempo = 0;
         v.Origem = sdb::TipoOrigemDistancia_BancoDados;
         if (localidade) continue;
-        auto it = cache.find(std::make_tuple(pi->Codigo, std::string(tipo(pi->Tipo)), pj->Codigo,
-                                             std::string(tipo(pj->Tipo))));
-        if (it != cache.end()) {
-          v.Distancia = it->second.first;
-          v.Tempo = it->second.second;
-        }
+        const bool oR = pi->Tipo == sdb::TipoPontoRoterizacao_Referencia;
+        const bool dR = pj->Tipo == sdb::TipoPontoRoterizacao_Referencia;
+        if (auto it = cache.find(chave(pi->Codigo, oR, pj->Codigo, dR)); it != cache.end())
+          for (const Par& p : it->second)
+            if (p.o == pi->Codigo && p.d == pj->Codigo && p.oR == oR && p.dR == dR) {
+              v.Distancia = p.distancia;
+              v.Tempo = p.tempo;
+              break;
+            }
       }
     }
     c.Commit();
