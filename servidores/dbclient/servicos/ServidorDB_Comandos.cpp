@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -14,6 +16,8 @@
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/comandos/uComandosSQL.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
+#include "contrato/IntegradorVarrel_Intf_Remoto.h"
+#include "plataforma/remoto/canal.h"
 #include "plataforma/remoto/sessao.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -485,6 +489,107 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
   }
   if (sinalizar) fDM.UpdateInconformidadeSetor(setor, empresa);
   return alterou;
+}
+
+namespace {
+
+// A channel to the customer integration service on this machine; none when the settings switch
+// it off. Connected for the call, or none when the service does not answer.
+std::unique_ptr<remoto::Canal> CanalIntegrador(TdmPrincipal& dm) {
+  const auto& cfg = dm.Configuracoes();
+  if (!cfg.Integrador || cfg.PortaIntegrador <= 0) return nullptr;
+  remoto::ConfigCanal cc;
+  cc.Host = "127.0.0.1";
+  cc.Porta = static_cast<uint16_t>(cfg.PortaIntegrador);
+  cc.TempoLimite = std::chrono::milliseconds(10000);
+  cc.TempoConexao = std::chrono::milliseconds(2000);
+  cc.ReconexaoAutomatica = false;
+  auto canal = std::make_unique<remoto::Canal>(cc);
+  try {
+    canal->Conectar();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return canal->Conectado() ? std::move(canal) : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<sdb::TListaSetores> TServidorDB::GetSetoresExportadosPainel(int32_t /*CodigoEmpresa*/,
+                                                                           TDateTime Data) {
+  ExigirSessao();
+  try {
+    // The user's vehicles, with the operation each is followed in.
+    struct TVeiculoUsuario {
+      std::string identificador, operacao;
+      int32_t codigoOperacao;
+    };
+    std::vector<TVeiculoUsuario> veiculos;
+    {
+      TConexaoServico c(fDM);
+      TComando q(c.Transacao(), scs::PainelAbertura_VeiculosUsuario);
+      q.SetInteger("CODIGOUSUARIO", LerSessaoInteiro("CODIGOUSUARIO", -1));
+      q.Executar();
+      while (q.Proximo())
+        veiculos.push_back({q.Campo("IDENTIFICADOR").IsNull() ? std::string() : q.Campo("IDENTIFICADOR").AsString(),
+                            q.Campo("OPERACAO").IsNull() ? std::string() : q.Campo("OPERACAO").AsString(),
+                            q.Campo("CODIGOOPERACAO").AsInteger()});
+      q.Fechar();
+      c.Commit();
+    }
+    std::unique_ptr<sdb::TListaSetores> lista;
+    // The company is the caller's own, whatever the call names.
+    if (auto canal = CanalIntegrador(fDM))
+      lista = IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetSetoresPainel(
+          LerSessaoInteiro("CODIGOEMPRESA", -1), Data);
+    else
+      lista = std::make_unique<sdb::TListaSetores>();
+    if (!lista) return nullptr;
+    const auto maiusculas = [](std::string t) {
+      for (auto& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return t;
+    };
+    for (int32_t i = 0; i < lista->GetCount();) {
+      auto* s = lista->GetItems(i);
+      const std::string id = s ? maiusculas(plataforma::Aparar(s->GetVeiculo().Identificador)) : std::string();
+      const auto v = std::find_if(veiculos.begin(), veiculos.end(),
+                                  [&](const auto& x) { return maiusculas(x.identificador) == id; });
+      if (!s || v == veiculos.end()) {
+        lista->Delete(i);  // the element that takes its place is looked at next
+        continue;
+      }
+      if (v->codigoOperacao != s->CodigoOperacao) {
+        s->CodigoOperacao = v->codigoOperacao;
+        s->Operacao = v->operacao;
+      }
+      ++i;
+    }
+    return lista;
+  } catch (const std::exception& e) {
+    fDM.Log().Adicionar(std::string("Erro em GetSetoresExportadosPainel -> ") + e.what(), true, {}, stDebug);
+    return nullptr;
+  }
+}
+
+std::unique_ptr<sdb::TSetor> TServidorDB::GetSetorControle(const std::string& Controle, TDateTime Data) {
+  ExigirSessao();
+  auto& log = fDM.Log();
+  log.InicioProcedimento("GetSetorControle", false);
+  std::unique_ptr<sdb::TSetor> setor;
+  try {
+    auto canal = CanalIntegrador(fDM);
+    if (!canal) {
+      log.Adicionar("IntegradorVarrel sem comunicação", true, {}, stDebug);
+    } else {
+      setor = IntegradorVarrel_Intf::TServicoIntegrador_Proxy(*canal).GetDadosSetor(Controle, Data);
+      if (!setor) log.Adicionar("Não encontrou a RD na tabela de integração", true, {}, stDebug);
+    }
+  } catch (const std::exception& e) {
+    log.Adicionar(std::string("Falha na comunicação com o IntegradorVarrel -> ") + e.what(), true, {}, stDebug);
+    setor.reset();
+  }
+  log.TerminoProcedimento(false, stDebug);
+  return setor;
 }
 
 bool TServidorDB::RecarregarConfigAlarmesOperacao(int32_t CodigoOperacao) {

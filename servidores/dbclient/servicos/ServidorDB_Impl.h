@@ -93,6 +93,9 @@ public:
   void ProcessarSetores(const ServidorDataBase_Intf::TListaSetores* Setores) override;
   void TratarMsgSetores(const std::string& GUID) override;
   std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresAtivos(int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresExportadosPainel(int32_t CodigoEmpresa,
+                                                                                  TDateTime Data) override;
+  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetSetorControle(const std::string& Controle, TDateTime Data) override;
   bool UpdateInconformidadeApoio(int32_t CodigoSetor, int32_t CodigoVeiculo, TDateTime Data) override;
   bool UpdateInconformidadeSetor(int32_t CodigoSetor, const std::string& InformacaoAdicional, int32_t CodigoVeiculo,
                                  const std::string& Controle, TDateTime Data, bool Sinalizar, bool Macro2) override;
@@ -189,6 +192,7 @@ private:
   bool VeiculoDaSessao(const char* operacao, int32_t CodigoVeiculo);
   // The row of `sqlTexto` (:CODIGO, :CODIGOEMPRESA) is the caller's company's; logged when not.
   bool RegistroDaEmpresa(const char* operacao, const char* sqlTexto, int32_t codigo);
+  void ApagarImportacao(const char* nome, const char* sqlTexto, int32_t CodigoRota);
   // End of administration, device programming, sector fulfilment, passage history
 };
 

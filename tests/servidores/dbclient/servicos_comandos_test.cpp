@@ -286,6 +286,16 @@ TEST_F(ServicoSetores, InconformidadeDeApoioSoEmLinhaAbertaDeVeiculoDaEmpresa) {
   EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 10, kDia));  // closed
 }
 
+TEST_F(ServicoSetores, SemIntegradorPainelVazioESetorDeControleNenhum) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  // Nothing answers on the integration service's port: an empty panel list, no sector.
+  auto painel = c.db.GetSetoresExportadosPainel(2, kDia);
+  ASSERT_TRUE(painel);
+  EXPECT_EQ(painel->GetCount(), 0);
+  EXPECT_FALSE(c.db.GetSetorControle("123", kDia));
+}
+
 TEST_F(ServicoSetores, EventosMensagensERecargasChegamAoServidor) {
   dm->LogSetores().SetLogLevel(stDebug);
   dm->Log().SetLogLevel(stDebug);
