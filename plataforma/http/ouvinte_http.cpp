@@ -31,7 +31,7 @@ const char* TextoStatusHttp(int status) {
   }
 }
 
-struct OuvinteHttp::Impl : std::enable_shared_from_this<OuvinteHttp::Impl> {
+struct OuvinteHttp::Impl {
   Impl(ConfigOuvinteHttp c, Tratador t) : config(std::move(c)), tratador(std::move(t)), aceitador(io) {}
 
   ConfigOuvinteHttp config;
@@ -67,8 +67,10 @@ std::string Aparar(std::string_view s) {
 
 class Conexao : public std::enable_shared_from_this<Conexao> {
 public:
-  Conexao(std::shared_ptr<OuvinteHttp::Impl> dono, asio::ip::tcp::socket s)
-      : fDono(std::move(dono)), fSocket(std::move(s)), fRelogio(fSocket.get_executor()),
+  // The listener outlives its connections' handlers: it stops and joins its threads before it goes,
+  // and the handlers left in its loop go with the loop.
+  Conexao(OuvinteHttp::Impl* dono, asio::ip::tcp::socket s)
+      : fDono(dono), fSocket(std::move(s)), fRelogio(fSocket.get_executor()),
         fBuffer(fDono->config.TamanhoMaximoCabecalho) {}
 
   void Iniciar() {
@@ -163,7 +165,7 @@ private:
     fSocket.close(ig);
   }
 
-  std::shared_ptr<OuvinteHttp::Impl> fDono;
+  OuvinteHttp::Impl* fDono;
   asio::ip::tcp::socket fSocket;
   asio::steady_timer fRelogio;
   asio::streambuf fBuffer;
@@ -174,10 +176,10 @@ private:
 }  // namespace
 
 void OuvinteHttp::Impl::Aceitar() {
-  aceitador.async_accept([self = shared_from_this()](const asio::error_code& ec, asio::ip::tcp::socket s) {
-    if (self->parado) return;
-    if (!ec) std::make_shared<Conexao>(self, std::move(s))->Iniciar();
-    self->Aceitar();
+  aceitador.async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket s) {
+    if (parado) return;
+    if (!ec) std::make_shared<Conexao>(this, std::move(s))->Iniciar();
+    Aceitar();
   });
 }
 

@@ -104,7 +104,7 @@ protected:
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Log", "Level", "stDebug");
       dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-      dat.GravarTexto("MapLink", "Port", gateway.Porta());
+      dat.GravarTexto("MapLink", "Port", PortaGateway());
       dat.GravarTexto("MapLink", "TempoLimite", "800");
       dat.GravarTexto("MapLink", "UrlAutenticacao", vendor.Url("/webservices/v2.1/authentication/authentication.asmx"));
       dat.GravarTexto("MapLink", "NamespaceAutenticacao", "http://webservices.vendor.test/");
@@ -127,6 +127,7 @@ protected:
     ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }, 60s));
   }
   virtual bool Zenthar() const { return true; }
+  virtual std::string PortaGateway() { return gateway.Porta(); }
 
   struct ClienteMapa {
     Cliente& c;
@@ -327,6 +328,22 @@ TEST_F(MapLink, AutenticarNoServicoDoFornecedor) {
   // A fault of the vendor reaches the client.
   vendor.Responder(500, "nada");
   EXPECT_THROW(mapa.Autenticar("cliente", "x"), std::exception);
+}
+
+class MapLinkSemGateway : public MapLink {
+protected:
+  // A port where nothing listens: the connection is refused.
+  std::string PortaGateway() override { return std::to_string(teste::PortaLivre()); }
+};
+
+TEST_F(MapLinkSemGateway, ConexaoRecusadaDaErroEEnderecoVazio) {
+  auto [c, mapa] = Entrar();
+  const std::string r = mapa.BuscarEndereco(1, 2, "Mapa");
+  EXPECT_EQ(r.rfind("E:", 0), 0u) << r;
+  EXPECT_EQ(r.back(), '.');
+  EXPECT_EQ(mapa.BuscarDistanciaReal(1, 2, 3, 4, "Mapa").rfind("E:", 0), 0u);
+  EXPECT_THROW(mapa.BuscarRota(1, 2, 3, 4, "Mapa"), std::exception);
+  EXPECT_EQ(mapa.BuscarEnderecoObjetoGoogle(1, 2, true, "Mapa")->Endereco, "");
 }
 
 class MapLinkDesligado : public MapLink {
