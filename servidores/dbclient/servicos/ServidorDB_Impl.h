@@ -150,6 +150,18 @@ public:
                                    const std::string& Veiculos) override;
   void TestarConexaoDB() override;
   void AtualizarEmails() override;
+  // Sector fulfilment, partials, manual opening and collection checks
+  void InformaCumprimentoSetor(double Porcentagem, int32_t CodigoSetor, TDateTime DataHora,
+                               const std::string& Descricao) override;
+  void AtualizarParciais(const ServidorDataBase_Intf::TParciais* Parciais) override;
+  void AbrirSetorManual(int32_t CodigoEmpresa, int32_t Setor, int32_t Veiculo, const std::string& Controle,
+                        TDateTime HoraInicial, TDateTime HoraFinal, int32_t Status) override;
+  void SetSetoresColetaProcessado(int32_t CodigoSetor, TDateTime DataHora) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoVeiculo> VerificarCumprimentoSetor(int32_t CodigoSetor,
+                                                                                            int32_t CodigoVeiculo,
+                                                                                            TDateTime Data) override;
+  void DeleteImportacaoPacman(int32_t CODIGOROTA) override;
+  void DeleteImportacaoTrecho(int32_t CODIGOROTA) override;
   // End of administration, device programming, sector fulfilment, passage history
 
 private:

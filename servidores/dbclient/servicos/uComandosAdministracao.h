@@ -57,3 +57,71 @@ inline constexpr const char* GrupoControleDaEmpresa =
     "SELECT 1 FROM GRUPOSCONTROLE WHERE CODIGO = :CODIGO AND CODIGOEMPRESA = :CODIGOEMPRESA";
 
 }  // namespace dbclient::sql::programacao
+
+namespace dbclient::sql::cumprimento {
+
+// The sector belongs to the caller's company through its macro-sector (DaEmpresa).
+inline constexpr const char* SetorDaEmpresa =
+    "SELECT 1 FROM SETORES S JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR "
+    "WHERE S.CODIGO = :CODIGO AND M.CODIGOEMPRESA = :CODIGOEMPRESA";
+
+// The route's sector belongs to the caller's company (DaEmpresa).
+inline constexpr const char* RotaDaEmpresa =
+    "SELECT 1 FROM SETORES_ROTAS R JOIN SETORES S ON S.CODIGO = R.CODIGOSETOR "
+    "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE R.CODIGO = :CODIGO AND M.CODIGOEMPRESA = :CODIGOEMPRESA";
+
+// "AberturaManual.FinalizarStatus"
+inline constexpr const char* FinalizarStatus =
+    "SELECT 1 FROM OPERACOES_STATUS_SETORES WHERE CODIGO = :CODIGOSTATUS AND FINALIZA_SETOR = 'T'";
+
+// "AberturaManual.DeletarSetorAtivo"
+inline constexpr const char* DeletarSetorAtivo =
+    "DELETE FROM SETORES_ATIVOS WHERE CODIGOEMPRESA = :CODIGOEMPRESA AND CODIGOSETOR = :CODIGOSETOR "
+    "AND CONTROLE = :CONTROLE";
+
+// "AberturaManual.GerarChaveSetoresRealizados"
+inline constexpr const char* GerarChaveSetoresRealizados =
+    "SELECT NEXT VALUE FOR GEN_SETORES_REALIZADOS FROM RDB$DATABASE";
+
+// "AberturaManual.InserirSetorRealizado"
+inline constexpr const char* InserirSetorRealizado =
+    "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATAHORA_INICIO, DATAHORA_FIM, "
+    "DATA_EXECUCAO, STATUS_ABERTURA, CODIGOSTATUS) VALUES (:CODIGO, :CODIGOSETOR, :CODIGOVEICULO, :CONTROLE, "
+    ":DATAHORA_INICIO, :DATAHORA_FIM, :DATA_EXECUCAO, '0', :CODIGOSTATUS)";
+
+// "AberturaManual.InserirSetorAtivo"
+inline constexpr const char* InserirSetorAtivo =
+    "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, "
+    "DATAHORA_ATIVACAO, DATA_EXECUCAO, CODIGOSETOR_REALIZADO) VALUES (NEXT VALUE FOR GEN_SETORES_ATIVOS, "
+    ":CODIGOEMPRESA, :CODIGOSETOR, :CODIGOVEICULO, :CODIGOSTATUS, :CONTROLE, :DATAHORA_ATIVACAO, :DATA_EXECUCAO, "
+    ":CODIGOSETOR_REALIZADO)";
+
+// "SetoresColeta.Processado"
+inline constexpr const char* SetoresColetaProcessado =
+    "UPDATE SETORES_COLETA SC SET SC.PROCESSADO = 'T' WHERE SC.DATAHORA_INICIO < :DATAHORA AND EXISTS "
+    "(SELECT 1 FROM SETORES_REALIZADOS SR WHERE SR.CODIGO = SC.CODIGOSETORREALIZADO AND SR.CODIGOSETOR = :CODIGOSETOR)";
+
+// "cmd.Importador.Rotas.Delete.Pacmans", "cmd.Importador.Rotas.Delete.Trechos"
+inline constexpr const char* DeletePacmans = "DELETE FROM SETORES_ROTAS_PACMAN WHERE CODIGOROTA = :CODIGOROTA";
+inline constexpr const char* DeleteTrechos = "DELETE FROM SETORES_ROTAS_TRECHOS WHERE CODIGOROTA = :CODIGOROTA";
+
+// "RastreamentoVeiculo.VerificarViagensColeta": the collection passes of a vehicle in a sector on
+// a day (a worked sector whose start equals its end is not one).
+inline constexpr const char* VerificarViagensColeta =
+    "SELECT SC.CODIGO, V.CODIGO AS CODIGOVEICULO, V.IDENTIFICADOR, V.PLACA, SC.DATAHORA_INICIO, SC.DATAHORA_FIM "
+    "FROM SETORES_COLETA SC JOIN SETORES_REALIZADOS SR ON SR.CODIGO = SC.CODIGOSETORREALIZADO "
+    "JOIN VEICULOS V ON V.CODIGO = SR.CODIGOVEICULO "
+    "WHERE SR.CODIGOSETOR = :CODIGOSETOR AND SR.DATA_EXECUCAO = :DATA AND SR.CODIGOVEICULO = :CODIGOVEICULO "
+    "AND SR.DATAHORA_INICIO <> COALESCE(SR.DATAHORA_FIM, TIMESTAMP '1979-12-31 00:00:00') "
+    "ORDER BY SC.DATAHORA_INICIO, SC.CODIGO";
+
+// "RastreamentoVeiculo.UltimoPontoRastreamento"
+inline constexpr const char* UltimoPontoRastreamento =
+    "SELECT MAX(DATAHORA) FROM RASTREAMENTO_HISTORICO WHERE CODIGOVEICULO = :CODIGOVEICULO";
+
+// "RastreamentoVeiculo.Rastreamento": in time order.
+inline constexpr const char* Rastreamento =
+    "SELECT LATITUDE, LONGITUDE, DATAHORA, VELOCIDADE, TEMPOMOVIMENTO, PARADO FROM RASTREAMENTO_HISTORICO "
+    "WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA BETWEEN :INICIO AND :FIM ORDER BY DATAHORA";
+
+}  // namespace dbclient::sql::cumprimento

@@ -101,5 +101,98 @@ TEST_F(ServicoProgramacao, StatusSoDeVeiculoDaSessaoEGrupoDaEmpresa) {
   EXPECT_EQ(Contar("SolicitarStatusTodosVeiculos: registro"), 1u);
 }
 
+class ServicoCumprimento : public ServicoProgramacao {
+protected:
+  void SetUp() override {
+    ServicoProgramacao::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'M1')",
+             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'M2')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (5, 1, 'S5')",
+             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (6, 2, 'S6')",
+             "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR) "
+             "VALUES (1, 1, 'ABRE', 'F')",
+             "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR) "
+             "VALUES (2, 1, 'FECHA', 'T')",
+         })
+      Executar(sql);
+  }
+};
+
+TEST_F(ServicoCumprimento, AberturaManualNaEmpresaDaSessao) {
+  Executar("INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CONTROLE) VALUES (900, 2, 5, 3)");
+  auto& c = Operador();
+  const TDateTime inicio = plataforma::CodificarDataHora(2026, 3, 10, 8, 0, 0);
+  // Another company named: the session's is used.
+  c.db.AbrirSetorManual(7, 5, 10, "3", inicio, inicio + 0.1, 1);
+  EXPECT_EQ(Texto("SELECT SR.CODIGOSETOR || ';' || SR.CODIGOVEICULO || ';' || SR.CONTROLE || ';' || SR.CODIGOSTATUS "
+                  "|| ';' || CAST(SR.DATA_EXECUCAO AS DATE) || ';' || SA.CODIGOEMPRESA FROM SETORES_REALIZADOS SR "
+                  "JOIN SETORES_ATIVOS SA ON SA.CODIGOSETOR_REALIZADO = SR.CODIGO"),
+            "5;10;3;1;2026-03-10;1");
+  // A closing status ends the company's open row only.
+  c.db.AbrirSetorManual(7, 5, 10, "3", inicio, inicio + 0.1, 2);
+  EXPECT_EQ(Texto("SELECT CODIGO FROM SETORES_ATIVOS"), "900");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_REALIZADOS"), "1");
+  // Another company's sector, a vehicle the session does not hold: nothing.
+  c.db.AbrirSetorManual(1, 6, 10, "3", inicio, inicio + 0.1, 1);
+  c.db.AbrirSetorManual(1, 5, 20, "3", inicio, inicio + 0.1, 1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_REALIZADOS"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ATIVOS"), "1");
+}
+
+TEST_F(ServicoCumprimento, ViagensDoDiaComTrilhaAteOUltimoPonto) {
+  for (const char* sql : {
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "DATAHORA_FIM) VALUES (100, 5, 10, '2026-03-10', '2026-03-10 08:00', '2026-03-10 18:00')",
+           // start equal to end: not a worked sector
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+           "DATAHORA_FIM) VALUES (101, 5, 10, '2026-03-10', '2026-03-10 08:00', '2026-03-10 08:00')",
+           "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM, PROCESSADO) "
+           "VALUES (1, 100, '2026-03-10 08:00', NULL, 'F')",
+           "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM, PROCESSADO) "
+           "VALUES (2, 100, '2026-03-10 20:00', '2026-03-10 21:00', 'F')",
+           "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM, PROCESSADO) "
+           "VALUES (3, 100, '2026-03-10 08:15', '2026-03-10 08:45', 'F')",
+           "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM, PROCESSADO) "
+           "VALUES (4, 101, '2026-03-10 08:00', '2026-03-10 09:00', 'F')",
+           // inserted out of time order
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE) "
+           "VALUES (1, 10, '2026-03-10 10:00', -3, 3, 30)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE) "
+           "VALUES (2, 10, '2026-03-10 08:30', -2, 2, 20)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE) "
+           "VALUES (3, 10, '2026-03-10 08:00', -1, 1, 10)",
+       })
+    Executar(sql);
+  auto& c = Operador();
+  const TDateTime dia = plataforma::CodificarData(2026, 3, 10);
+  auto l = c.db.VerificarCumprimentoSetor(5, 10, dia + 0.3);
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->GetCount(), 2);  // the pass after the last position gives none
+  const auto trilha = [](const sdb::TRastreamentoVeiculo* r) {
+    std::string t;
+    for (int32_t i = 0; r->Rastreamento && i < r->Rastreamento->GetCount(); ++i)
+      t += std::to_string(r->Rastreamento->GetItems(i)->Velocidade) + ";";
+    return t;
+  };
+  const auto* a = l->GetItems(0);
+  EXPECT_EQ(a->Placa, "AAA0010");
+  EXPECT_NEAR(a->Inicio, dia + 8.0 / 24, 1e-6);
+  EXPECT_NEAR(a->Fim, dia + 10.0 / 24, 1e-6);  // 12 h later, cut at the last position
+  EXPECT_EQ(trilha(a), "10;20;30;");
+  const auto* b = l->GetItems(1);
+  EXPECT_NEAR(b->Fim, dia + 8.75 / 24, 1e-6);
+  EXPECT_EQ(trilha(b), "20;");
+
+  EXPECT_FALSE(c.db.VerificarCumprimentoSetor(5, 10, dia + 1));  // no pass: no list
+  EXPECT_FALSE(c.db.VerificarCumprimentoSetor(6, 10, dia));      // another company's sector
+  EXPECT_FALSE(c.db.VerificarCumprimentoSetor(5, 20, dia));      // a vehicle the session does not hold
+
+  // Passes starting before the time are processed; one starting at it is not.
+  c.db.SetSetoresColetaProcessado(5, dia + 8.25 / 24);
+  EXPECT_EQ(Texto("SELECT CODIGO || PROCESSADO FROM SETORES_COLETA ORDER BY CODIGO"), "1T,2F,3F,4T");
+}
+
 }  // namespace
 }  // namespace teste_srv
