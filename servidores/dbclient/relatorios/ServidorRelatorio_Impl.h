@@ -122,6 +122,8 @@ public:
                                                                                          TDateTime Data) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoCompleto> GetRastreamentoCompleto(int32_t CodigoSetor,
                                                                                            TDateTime Data) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPedidoSocorro> MontarRelatorioPedidoSocorro(
+      const ServidorDataBase_Intf::ListaPedidoSocorro* Listagem) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 

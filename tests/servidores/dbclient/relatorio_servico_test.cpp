@@ -454,6 +454,44 @@ TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
   EXPECT_EQ(r2.MontarRelatorioMacros(Pedido("T", "S9").get())->GetItems(0)->GetListaMacroDetalhes().GetCount(), 0);
 }
 
+TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
+  for (const char* s : {
+           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
+           "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
+           "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (61, 'C', 'Local', '4')",
+           "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
+           "VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
+           "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
+           "VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
+           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
+           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 61, 'KM 5')",
+           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)"})
+    Executar(s);
+  sdb::ListaPedidoSocorro pedido;
+  auto& p = pedido.Add();
+  p.Nr_RD = "S7";
+  p.CodigoVeiculo = 10;
+  auto [c, r] = Entrar();
+  auto l = r.MontarRelatorioPedidoSocorro(&pedido);
+  ASSERT_EQ(l->GetCount(), 2);
+  const auto* a = l->GetItems(0);
+  const auto* b = l->GetItems(1);
+  EXPECT_EQ(a->Descricao, "PNEU FURADO");
+  EXPECT_EQ(a->Motorista, "Sem Motorista");  // the integration service is down: the recorded driver
+  EXPECT_NEAR(a->Hodometro, 1100, 1e-9);
+  EXPECT_EQ(a->DeltaDataHora, 0);
+  EXPECT_EQ(a->DeltaHodometro, 0);
+  EXPECT_EQ(a->DeltaHorimetro, 0);
+  ASSERT_EQ(a->GetSubGrupos().GetCount(), 1);
+  EXPECT_EQ(a->GetSubGrupos().GetItems(0)->Campo, "Local");
+  EXPECT_EQ(a->GetSubGrupos().GetItems(0)->Valor, "KM 5");
+  EXPECT_NEAR(b->DeltaDataHora, 30.0 / 1440, 1e-9);
+  EXPECT_EQ(b->DeltaHorimetro, 5);
+  EXPECT_NEAR(b->DeltaHodometro, 100, 1e-9);
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(r2.MontarRelatorioPedidoSocorro(&pedido)->GetCount(), 0);
+}
+
 TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
   auto [c, r] = Entrar();
   EXPECT_EQ(r.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "3");
