@@ -123,6 +123,26 @@ TEST_F(Quorel, NovidadesDeContaDeServidorChegamAosTrabalhadores) {
   EXPECT_NE(Linhas("Enviando porcentagem")[1].find("(TERCEIRO)"), std::string::npos);
 }
 
+TEST_F(Quorel, ComandosDeServidorSemSessaoDeCliente) {
+  std::mutex m;
+  std::vector<std::string> recebidos;
+  dbclient::TEntradasComandos e;
+  e.EnviarComandosDispositivos = [&](const tgr::ListaComandoDispositivo& l, std::shared_ptr<remoto::Sessao> s) {
+    std::lock_guard g(m);
+    recebidos.push_back(fmt::format("{}:{}", l.GetCount(), s ? "sessao" : "nenhuma"));
+    return true;
+  };
+  dm->DefinirEntradasComandos(std::move(e));
+  Cliente& srv = NovoCliente();
+  ASSERT_TRUE(srv.Entrar("ADMIN1%SRV", "EMPRESA1"));
+  tgr::ListaComandoDispositivo l;
+  l.Add().CodigoDispositivo = 100;
+  l.Add().CodigoDispositivo = 101;
+  sdb::TServidorQuorel_Proxy(srv.canal).EnviarComandosDispositivo(&l);
+  std::lock_guard g(m);
+  EXPECT_EQ(recebidos, std::vector<std::string>{"2:nenhuma"});
+}
+
 TEST_F(Quorel, OperadorNaoEContaDeServidor) {
   Cliente& op = NovoCliente();
   ASSERT_TRUE(op.Entrar("OPERADOR1%PC1", "EMPRESA1"));

@@ -190,6 +190,21 @@ TEST_F(Tramix, PedidoMalFormadoRecebeFalhaEOuvinteContinua) {
   EXPECT_EQ(Entregues().size(), 1u);
 }
 
+TEST_F(Tramix, PedidoLentoDemaisDerrubado) {
+  // Half a head, then nothing: the listener drops the connection after its time limit (1 s here).
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), portaSoap));
+  asio::write(s, asio::buffer(std::string("POST /WSServidorTramix HTTP/1.1\r\nContent-Le")));
+  std::string r;
+  asio::error_code ec;
+  asio::read(s, asio::dynamic_buffer(r), ec);
+  EXPECT_TRUE(ec == asio::error::eof || ec == asio::error::connection_reset) << ec.message();
+  EXPECT_EQ(r, "");
+  // And it still serves.
+  EXPECT_EQ(Postar(EnvelopeBus({{7, 100, {}}})).substr(0, 3), "200");
+}
+
 TEST_F(Tramix, OrigemNaoListadaRecebe403) {
   const std::string r = Postar(EnvelopeBus({{7, 100, {}}}), "127.0.0.2");
   EXPECT_EQ(r.substr(0, 3), "403") << r;
