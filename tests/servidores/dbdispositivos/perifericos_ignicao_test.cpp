@@ -242,8 +242,9 @@ TEST_F(Ignicao, RecargaFalhaMantemLista) {
   Iniciar();
   w->DefinirSqlVeiculos("SELECT NADA FROM TABELA_QUE_NAO_EXISTE");
   w->AtualizarVeiculos();
+  // The worker may be past its reload check when the flag is set: wait for the failed reload itself.
+  ASSERT_TRUE(Aguardar([&] { return w->CargasFalhas() >= 1; }));
   Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000003", 2, {"L", "L", "L", "L", "L", "L"})); });
-  EXPECT_GE(w->CargasFalhas(), 1u);
   EXPECT_EQ(TextoBD(*banco, "SELECT STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = 3"), "I");
 }
 
