@@ -13,19 +13,8 @@ using namespace tabelas;
 
 class DadosRemotos : public Servicos {
 protected:
-  void SetUp() override {
-    sdb::Registrar();
-    pasta = teste::PastaTemporaria("dbc_dados");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_dados"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
-    {
-      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.Salvar();
-    }
-    for (const auto& s : Cadastro()) Executar(s);
+  const char* Nome() const override { return "dbc_dados"; }
+  void PrepararBanco() override {
     for (const char* s : {
              // Menu items "Cadastro de Cliente" (4), "Cadastro de Grupos de Controle" (16), "Lotes" (23):
              // held by company 1's administrator type and by company 2's type; not by the operator type.
@@ -48,24 +37,6 @@ protected:
              "UPDATE DISPOSITIVOS SET CODIGOLOTE = 8 WHERE CODIGO = 200",
              "ALTER SEQUENCE GEN_GRUPOSCONTROLE RESTART WITH 50", "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
       Executar(s);
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloVigia = 200ms;
-    o.IntervaloEventosClient = 1h;
-    o.TrabalhadoresRemoto = 8;
-    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(teste::Esperar(
-        [&] {
-          auto c = dm->CarregadorOperacoes();
-          return dm->ServidorAtivo() && c && c->Carregado();
-        },
-        60s));
   }
 
   static std::string Binario(Cliente& c, const char* op, const std::string& dados, const char* servico = "ServidorDB") {

@@ -155,9 +155,9 @@ class Servicos : public ::testing::Test {
 protected:
   void SetUp() override {
     sdb::Registrar();
-    pasta = teste::PastaTemporaria("dbc_servicos");
+    pasta = teste::PastaTemporaria(Nome());
     plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_servicos"));
+    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor(Nome()));
     std::ofstream(pasta / "PonteCliente.con") << texto;
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
@@ -166,6 +166,7 @@ protected:
       dat.Salvar();
     }
     for (const auto& s : Cadastro()) Executar(s);
+    PrepararBanco();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
@@ -191,6 +192,10 @@ protected:
     dm.reset();
   }
 
+  // The suite's folder and database name, and the rows it adds to the shared registry before the
+  // server starts.
+  virtual const char* Nome() const { return "dbc_servicos"; }
+  virtual void PrepararBanco() {}
   // The services' options (a suite may shorten the re-creation proof's life).
   virtual dbclient::TOpcoesServicos OpcoesServicos() const { return {}; }
 
