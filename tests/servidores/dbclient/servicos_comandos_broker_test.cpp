@@ -1,0 +1,199 @@
+// The database service's device commands, configuration groups and sector reloads end to end: a
+// private ActiveMQ, a database on the local Firebird server, desktop clients over loopback TCP.
+// What a session asks for reaches the other servers' topics as they see it.
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "plataforma/stomp/cliente_stomp.h"
+#include "tests/servidores/dbclient/servicos_suporte.h"
+#include "tests/suporte/broker_privado.h"
+
+namespace teste_srv {
+namespace {
+
+namespace tgr = TipoGeoReferenciamento_Intf;
+using Json = nlohmann::json;
+
+// One private broker for the whole run.
+teste::BrokerPrivado& Broker() {
+  static teste::BrokerPrivado b("dbc_servicos_broker");
+  return b;
+}
+
+// What a server receives on its topic: (function, body) in arrival order.
+class Ouvinte {
+public:
+  explicit Ouvinte(const std::string& topico) {
+    auto cred = Broker().Credenciais();
+    cliente_.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+    cliente_.Inscrever(topico, 5s);
+    thread_ = std::jthread([this](std::stop_token t) {
+      while (!t.stop_requested()) {
+        auto q = cliente_.Receber(100ms);
+        if (!q || q->Comando != "MESSAGE") continue;
+        std::lock_guard g(m_);
+        mensagens_.emplace_back(q->Cabecalho("Funcao"), Json::parse(q->Corpo, nullptr, false));
+      }
+    });
+  }
+  // The bodies of the messages of one function.
+  std::vector<Json> De(const std::string& funcao) {
+    std::lock_guard g(m_);
+    std::vector<Json> r;
+    for (auto& [f, j] : mensagens_)
+      if (f == funcao) r.push_back(j);
+    return r;
+  }
+  bool Esperar(const std::string& funcao, size_t quantas) {
+    return teste::Esperar([&] { return De(funcao).size() >= quantas; }, 30s);
+  }
+
+private:
+  plataforma::stomp::ClienteStomp cliente_;
+  std::mutex m_;
+  std::vector<std::pair<std::string, Json>> mensagens_;
+  std::jthread thread_;
+};
+
+// The client services as in Servicos, with the broker link on.
+class ServicosBroker : public Servicos {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(Broker().Ativo());
+    sdb::Registrar();
+    pasta = teste::PastaTemporaria("dbc_servicos_broker");
+    plataforma::config::DefinirPastaPrograma(pasta);
+    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_servicos_broker"));
+    std::ofstream(pasta / "PonteCliente.con") << texto;
+    {
+      plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+      dat.GravarTexto("ActiveMQ", "Porta", std::to_string(Broker().Porta()));
+      dat.GravarTexto("ActiveMQ", "Login", cred.LerTexto("ActiveMQ", "Login"));
+      dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
+      dat.Salvar();
+    }
+    for (const auto& s : Cadastro()) Executar(s);
+    dbclient::TOpcoesDM o;
+    o.Pasta = pasta;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
+    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+    };
+    asio::post(laco.Io(), [this] { dm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = dm->CarregadorOperacoes();
+          return dm->ServidorAtivo() && c && c->Carregado() && dm->Gerente().GerenciamentoIniciado();
+        },
+        60s));
+  }
+};
+
+TEST_F(ServicosBroker, ComandoDaSessaoChegaAoServidorDeDispositivos) {
+  Ouvinte avl("/topic/norvale.AvlQuorel");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  tgr::TComandoDispositivo k;
+  k.CodigoDispositivo = 100;
+  k.CodigoComando = 2;
+  k.NumeroSerie = "N0000100";
+  k.IdentificadorComando = "C2";
+  k.IdentificadorDispositivo = "00";
+  k.IdentificadorTecnologia = "10";
+  k.RespostaComando = "AEV";
+  k.Descricao = "TESTE";
+  k.CodigoUsuario = 57;  // someone else's code: the session's user is stored
+  const int32_t chave = c.db.EnviarComandoDispositivo(&k);
+  ASSERT_GT(chave, 0);
+  EXPECT_EQ(Texto(fmt::format("SELECT CODIGODISPOSITIVO || ';' || CODIGOUSUARIO FROM COMANDOS_DISPOSITIVOS "
+                              "WHERE CODIGO = {}",
+                              chave)),
+            "100;1");
+  ASSERT_TRUE(avl.Esperar("ReceberComandos", 1));
+  const auto lotes = avl.De("ReceberComandos");
+  ASSERT_EQ(lotes[0]["Comandos"].size(), 1u) << lotes[0].dump();
+  EXPECT_EQ(lotes[0]["Comandos"][0]["Codigo"].get<int64_t>(), chave);
+
+  // A vehicle the session does not hold: refused, nothing more reaches the device server.
+  k.CodigoDispositivo = 200;
+  k.NumeroSerie = "N0000200";
+  EXPECT_EQ(c.db.EnviarComandoDispositivo(&k), -1);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "1");
+}
+
+// Group 1 of company 1 with CRCs for "00" and "10"; group 2 of company 2.
+class GruposCGBroker : public ServicosBroker {
+protected:
+  void SetUp() override {
+    ServicosBroker::SetUp();
+    if (HasFatalFailure()) return;
+    for (const char* sql : {
+             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
+             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (3, 'G3', 1, 'F')",
+             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
+             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
+             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (3, 2, '00', 333)",
+             "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
+             "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
+         })
+      Executar(sql);
+  }
+};
+
+TEST_F(GruposCGBroker, ClonarComCRCsAvisaOsServidoresDeDispositivosSoQuandoCopia) {
+  Ouvinte dbd("/topic/norvale.DBDispositivos");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  // Refused (another company's group) and a copy of a group without CRCs: no CRC change.
+  EXPECT_FALSE(c.db.ClonarGrupoCG(2, "DE OUTRA EMPRESA", 1));
+  EXPECT_TRUE(c.db.ClonarGrupoCG(3, "SEM CRC", 1));
+  // The copy of a group with CRCs: fresh ones, and the device stores reload their list.
+  EXPECT_TRUE(c.db.ClonarGrupoCG(1, "COPIA", 2));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CG_GRUPO_CRC G JOIN CG_GERAL C ON C.CODIGO = G.CODIGO_GRUPO_CG "
+                  "WHERE C.DESCRICAO = 'COPIA' AND C.CODIGO_EMPRESA = 1 AND G.CRC BETWEEN 0 AND 64999"),
+            "2");
+  ASSERT_TRUE(dbd.Esperar("AtualizarListaCRC", 1));
+  // A later notice that passes through the same sender shows nothing else was queued.
+  dm->PingDBClient();
+  ASSERT_TRUE(dbd.Esperar("PingDBClient", 1));
+  EXPECT_EQ(dbd.De("AtualizarListaCRC").size(), 1u);
+}
+
+TEST_F(ServicosBroker, RecargasDeSetorChegamAoServidorDeProcessosEmOrdem) {
+  Ouvinte processos("/topic/norvale.ServidorProcessos");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  for (int32_t setor : {4, 9, 4}) c.db.RecarregarSetor(setor);
+  ASSERT_TRUE(processos.Esperar("RecarregarSetor", 3));
+  std::vector<int> codigos;
+  for (const auto& j : processos.De("RecarregarSetor")) codigos.push_back(j["CodigoSetor"].get<int>());
+  EXPECT_EQ(codigos, (std::vector<int>{4, 9, 4}));
+}
+
+TEST_F(ServicosBroker, SemSessaoNadaChegaAoServidorDeProcessos) {
+  Ouvinte processos("/topic/norvale.ServidorProcessos");
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(anonimo.db.RecarregarSetor(5));
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  c.db.RecarregarSetor(6);
+  ASSERT_TRUE(processos.Esperar("RecarregarSetor", 1));
+  const auto r = processos.De("RecarregarSetor");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]["CodigoSetor"].get<int>(), 6);
+}
+
+}  // namespace
+}  // namespace teste_srv
