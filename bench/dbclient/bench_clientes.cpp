@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
 #include "componentes/Geo/unAreas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
@@ -122,8 +123,9 @@ private:
 
 void Registro(Banco& b) {
   for (const std::string& s : {
-           std::string("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', "
-                       "'F')"),
+           std::string(
+               "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', "
+               "'F')"),
            std::string("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES "
                        "(1, 'OPE', 2, 1, 'F')"),
            fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) VALUES "
@@ -140,12 +142,14 @@ void Registro(Banco& b) {
     b.Executar(s);
   // 500 customers 500 m apart on a line, all on the route.
   for (int c = 1; c <= kClientes; ++c) {
-    b.Executar(fmt::format("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
-                           "LONGITUDE, RAIO, APAGADO) VALUES ({0}, 1, 1, 'CLIENTE {0}', {1}, -46000000, 50, 'F')",
-                           c, -23000000 - c * 4500));
-    b.Executar(fmt::format("INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES "
-                           "({0}, 70, {0}, 'F')",
-                           c));
+    b.Executar(
+        fmt::format("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
+                    "LONGITUDE, RAIO, APAGADO) VALUES ({0}, 1, 1, 'CLIENTE {0}', {1}, -46000000, 50, 'F')",
+                    c, -23000000 - c * 4500));
+    b.Executar(
+        fmt::format("INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES "
+                    "({0}, 70, {0}, 'F')",
+                    c));
   }
   // A day of positions, one a minute: every 24 minutes a 10-minute stop, 40 at customers
   // (every 12th) and 10 far from every one; the last ten cycles moving.
@@ -154,10 +158,11 @@ void Registro(Banco& b) {
     const bool parado = ciclo < 50 && fase >= 14;
     int32_t lat = -10000000;
     if (parado && ciclo % 5 != 4) lat = -23000000 - ((ciclo * 12) % kClientes + 1) * 4500 + 20;
-    b.Executar(fmt::format("INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
-                           "VELOCIDADE) VALUES ({}, 10, CAST('1899-12-30 00:00:00' AS TIMESTAMP) + {:.10f}, {}, "
-                           "-46000000, {})",
-                           m + 1, kDia + m / 1440.0, lat, parado ? 0 : 40));
+    b.Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
+                    "VELOCIDADE) VALUES ({}, 10, CAST('1899-12-30 00:00:00' AS TIMESTAMP) + {:.10f}, {}, "
+                    "-46000000, {})",
+                    m + 1, kDia + m / 1440.0, lat, parado ? 0 : 40));
   }
 }
 
@@ -179,9 +184,10 @@ int main(int argc, char** argv) {
       fmt::print("run {}: {:.0f} points/s with the box prefilter, {:.0f} testing every polygon ({:.1f}x), {} hits\n",
                  r + 1, c, s, c / s, a1);
     }
-    fmt::print("LocalizarSetor over 1,000 polygons: median {:.0f} points/s with the prefilter, {:.0f} without; median "
-               "ratio {:.1f}x (goal >= 5x)\n",
-               bench::Mediana(comCaixa), bench::Mediana(semCaixa), bench::Mediana(razoes));
+    fmt::print(
+        "LocalizarSetor over 1,000 polygons: median {:.0f} points/s with the prefilter, {:.0f} without; median "
+        "ratio {:.1f}x (goal >= 5x)\n",
+        bench::Mediana(comCaixa), bench::Mediana(semCaixa), bench::Mediana(razoes));
 
     // ---- Stop verification over the remote call, beside the stop procedure ----
     sdb::Registrar();
@@ -198,20 +204,7 @@ int main(int argc, char** argv) {
     Banco b(texto);
     Registro(b);
     teste::LacoPrincipal laco;
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloEventosClient = 1h;
-    auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    for (auto limite = Relogio::now() + 60s;
-         !dm->ServidorAtivo() || !dm->CarregadorOperacoes() || !dm->CarregadorOperacoes()->Carregado();
-         std::this_thread::sleep_for(10ms))
-      if (Relogio::now() > limite) throw Exception("the server did not open");
+    auto dm = bancada::IniciarPonteCliente(laco, pasta);
     {
       remoto::Canal canal({.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 120s});
       sdb::TServiceLogin_Proxy login(canal);
@@ -238,13 +231,15 @@ int main(int argc, char** argv) {
         servico.push_back(ms);
         procedimento.push_back(msProc);
         razao.push_back(ms / msProc);
-        fmt::print("run {}: VerificarParadasRastreamento {:.1f} ms ({} planned not visited), the stop procedure "
-                   "alone {:.1f} ms ({:.2f}x)\n",
-                   r + 1, ms, naoVisitados, msProc, ms / msProc);
+        fmt::print(
+            "run {}: VerificarParadasRastreamento {:.1f} ms ({} planned not visited), the stop procedure "
+            "alone {:.1f} ms ({:.2f}x)\n",
+            r + 1, ms, naoVisitados, msProc, ms / msProc);
       }
-      fmt::print("VerificarParadasRastreamento, one vehicle-day against 500 customers: median {:.1f} ms beside the "
-                 "procedure's {:.1f} ms; median ratio {:.2f}x (goal <= 1.5x)\n",
-                 bench::Mediana(servico), bench::Mediana(procedimento), bench::Mediana(razao));
+      fmt::print(
+          "VerificarParadasRastreamento, one vehicle-day against 500 customers: median {:.1f} ms beside the "
+          "procedure's {:.1f} ms; median ratio {:.2f}x (goal <= 1.5x)\n",
+          bench::Mediana(servico), bench::Mediana(procedimento), bench::Mediana(razao));
     }
     laco.Executar([&] { dm->Parar(); });
     dm.reset();

@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/base/datahora.h"
@@ -101,32 +102,37 @@ int main(int argc, char** argv) {
          })
       b.Executar(sql);
     for (int i = 0; i < kClientes; ++i) {
-      b.Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                             "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
-                             i + 1, i, hash));
+      b.Executar(
+          fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                      "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
+                      i + 1, i, hash));
       b.Executar(fmt::format(
           "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES ({}, {}, 1)", i + 1,
           i + 1));
-      b.Executar(fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES ({}, 'B', 1, 'F')",
-                             3000 + i));
-      b.Executar(fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
-                             "({}, 'B{:07}', 1, 'F')",
-                             30000 + i, 30000 + i));
-      b.Executar(fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
-                             "CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
-                             i + 1, 3000 + i, 30000 + i));
-      b.Executar(fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
-                             "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 11)",
-                             i + 1, 3000 + i, 30000 + i));
+      b.Executar(fmt::format(
+          "INSERT INTO VEICULOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES ({}, 'B', 1, 'F')", 3000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES "
+                      "({}, 'B{:07}', 1, 'F')",
+                      30000 + i, 30000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+                      "CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
+                      i + 1, 3000 + i, 30000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                      "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 11)",
+                      i + 1, 3000 + i, 30000 + i));
     }
     // The model group: 5 device types, 40 parameters each, 10 ranges of each kind.
     {
       bd::TBancoDados banco(b.Parametros());
       bd::TTransacao t(banco);
       for (int k = 0; k < 5; ++k) {
-        bd::TComando(t, fmt::format("INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) "
-                                    "VALUES ({}, 1, '{:02}', {})",
-                                    k + 1, k * 10, 100 + k))
+        bd::TComando(t,
+                     fmt::format("INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) "
+                                 "VALUES ({}, 1, '{:02}', {})",
+                                 k + 1, k * 10, 100 + k))
             .Executar();
         for (int p = 0; p < 40; ++p)
           bd::TComando(t, fmt::format("INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, "
@@ -156,20 +162,7 @@ int main(int argc, char** argv) {
     }
 
     teste::LacoPrincipal laco;
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloEventosClient = 1h;
-    auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    for (auto limite = Relogio::now() + 60s;
-         !dm->ServidorAtivo() || !dm->CarregadorOperacoes() || !dm->CarregadorOperacoes()->Carregado();
-         std::this_thread::sleep_for(10ms))
-      if (Relogio::now() > limite) throw Exception("the server did not open");
+    auto dm = bancada::IniciarPonteCliente(laco, pasta);
 
     std::vector<std::unique_ptr<remoto::Canal>> canais;
     for (int i = 0; i < kClientes; ++i) {
@@ -191,8 +184,8 @@ int main(int argc, char** argv) {
           ts.emplace_back([&, i] {
             sdb::TServidorPlanoViagem_Proxy pv(*canais[i]);
             for (int k = 0; k < chamadas; ++k)
-              pv.ProgramarDados("BANCADA", 30000 + i, 1, 7, "00", "C1", "10", fmt::format("B{:07}", 30000 + i),
-                                "P=1\r", "DADOS DO PLANO");
+              pv.ProgramarDados("BANCADA", 30000 + i, 1, 7, "00", "C1", "10", fmt::format("B{:07}", 30000 + i), "P=1\r",
+                                "DADOS DO PLANO");
           });
         for (auto& t : ts) t.join();
       }
@@ -213,18 +206,20 @@ int main(int argc, char** argv) {
                 q.Proximo();
                 codigo = q.Campo(0u).AsInt64();
               }
-              bd::TComando ins(t,
-                               "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOUSUARIO, "
-                               "CODIGOCOMANDO, CODIGOPLANO, STATUS, PARAMETROS, IDENTIFICADOR_DISPOSITIVO, "
-                               "IDENTIFICADOR_COMANDO, IDENTIFICADOR_TECNOLOGIA, RESPOSTACOMANDO, DATAHORA_PEDIDO) "
-                               "VALUES (:C, 'BANCADA', :D, :U, 1, 7, 'P', 'P=1', '00', 'C1', '10', 'EPV', :H)");
+              bd::TComando ins(
+                  t,
+                  "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, DESCRICAO, CODIGODISPOSITIVO, CODIGOUSUARIO, "
+                  "CODIGOCOMANDO, CODIGOPLANO, STATUS, PARAMETROS, IDENTIFICADOR_DISPOSITIVO, "
+                  "IDENTIFICADOR_COMANDO, IDENTIFICADOR_TECNOLOGIA, RESPOSTACOMANDO, DATAHORA_PEDIDO) "
+                  "VALUES (:C, 'BANCADA', :D, :U, 1, 7, 'P', 'P=1', '00', 'C1', '10', 'EPV', :H)");
               ins.SetInt64("C", codigo);
               ins.SetInteger("D", 30000 + i);
               ins.SetInteger("U", i + 1);
               ins.SetDateTime("H", plataforma::Agora());
               ins.Executar();
-              bd::TComando pv(t, "INSERT INTO COMANDOS_PLANOVIAGEM (CODIGOCOMANDODISPOSITIVO, PARAMETROS) VALUES (:C, "
-                                 "'DADOS DO PLANO')");
+              bd::TComando pv(t,
+                              "INSERT INTO COMANDOS_PLANOVIAGEM (CODIGOCOMANDODISPOSITIVO, PARAMETROS) VALUES (:C, "
+                              "'DADOS DO PLANO')");
               pv.SetInt64("C", codigo);
               pv.Executar();
               t.Commit();
@@ -249,21 +244,24 @@ int main(int argc, char** argv) {
         bd::TTransacao t(banco);
         const int novo = 5000 + r;
         {
-          bd::TComando g(t, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, APAGADO, CODIGO_EMPRESA) VALUES (:C, 'BRUTO', "
-                            "'F', 1)");
+          bd::TComando g(t,
+                         "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, APAGADO, CODIGO_EMPRESA) VALUES (:C, 'BRUTO', "
+                         "'F', 1)");
           g.SetInteger("C", novo);
           g.Executar();
         }
-        bd::TComando crc(t, "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
-                            "(NEXT VALUE FOR GEN_CG_GRUPO_CRC, :C, :D, 1)");
+        bd::TComando crc(t,
+                         "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES "
+                         "(NEXT VALUE FOR GEN_CG_GRUPO_CRC, :C, :D, 1)");
         for (int k = 0; k < 5; ++k) {
           crc.SetInteger("C", novo);
           crc.SetString("D", fmt::format("{:02}", k * 10));
           crc.Executar();
         }
-        bd::TComando par(t, "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, DISPOSITIVO_IDENTIFICADOR, VALOR, "
-                            "ATIVO, CODIGO_CG_DISPOSITIVO) VALUES (NEXT VALUE FOR GEN_CG_GERAL_GRUPOS, :C, :D, :V, 'T', "
-                            ":P)");
+        bd::TComando par(t,
+                         "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, DISPOSITIVO_IDENTIFICADOR, VALOR, "
+                         "ATIVO, CODIGO_CG_DISPOSITIVO) VALUES (NEXT VALUE FOR GEN_CG_GERAL_GRUPOS, :C, :D, :V, 'T', "
+                         ":P)");
         for (int k = 0; k < 200; ++k) {
           par.SetInteger("C", novo);
           par.SetString("D", fmt::format("{:02}", (k / 40) * 10));
@@ -272,9 +270,10 @@ int main(int argc, char** argv) {
           par.Executar();
         }
         for (const char* tabela : {"CG_GERAL_FAIXAGIROMOTOR", "CG_GERAL_FAIXAHORARIOMOV", "CG_GERAL_FAIXAVELOCIDADE"}) {
-          bd::TComando f(t, fmt::format("INSERT INTO {0} (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE "
-                                        "FOR GEN_{0}, :C, 'F', '1')",
-                                        tabela));
+          bd::TComando f(t,
+                         fmt::format("INSERT INTO {0} (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (NEXT VALUE "
+                                     "FOR GEN_{0}, :C, 'F', '1')",
+                                     tabela));
           for (int k = 0; k < 10; ++k) {
             f.SetInteger("C", novo);
             f.Executar();
@@ -284,16 +283,18 @@ int main(int argc, char** argv) {
       }
       cloneBruto.push_back(Segundos(t0) * 1000);
       razaoClone.push_back(clone.back() / cloneBruto.back());
-      fmt::print("run {}: ProgramarDados {:.0f} calls/s, raw {:.0f} rows/s ({:.0f}%); ClonarGrupoCG {:.1f} ms, raw "
-                 "{:.1f} ms ({:.2f}x)\n",
-                 r + 1, servico.back(), bruto.back(), 100 * razao.back(), clone.back(), cloneBruto.back(),
-                 razaoClone.back());
+      fmt::print(
+          "run {}: ProgramarDados {:.0f} calls/s, raw {:.0f} rows/s ({:.0f}%); ClonarGrupoCG {:.1f} ms, raw "
+          "{:.1f} ms ({:.2f}x)\n",
+          r + 1, servico.back(), bruto.back(), 100 * razao.back(), clone.back(), cloneBruto.back(), razaoClone.back());
     }
-    fmt::print("ProgramarDados from 16 clients: median {:.0f} calls/s beside raw {:.0f} rows/s: {:.0f}% (goal >= 30%)\n",
-               bench::Mediana(servico), bench::Mediana(bruto), 100 * bench::Mediana(razao));
-    fmt::print("ClonarGrupoCG of 200 parameters over 5 device types: median {:.1f} ms beside raw {:.1f} ms: {:.2f}x "
-               "(goal <= 2x)\n",
-               bench::Mediana(clone), bench::Mediana(cloneBruto), bench::Mediana(razaoClone));
+    fmt::print(
+        "ProgramarDados from 16 clients: median {:.0f} calls/s beside raw {:.0f} rows/s: {:.0f}% (goal >= 30%)\n",
+        bench::Mediana(servico), bench::Mediana(bruto), 100 * bench::Mediana(razao));
+    fmt::print(
+        "ClonarGrupoCG of 200 parameters over 5 device types: median {:.1f} ms beside raw {:.1f} ms: {:.2f}x "
+        "(goal <= 2x)\n",
+        bench::Mediana(clone), bench::Mediana(cloneBruto), bench::Mediana(razaoClone));
     canais.clear();
     laco.Executar([&] { dm->Parar(); });
     dm.reset();

@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/base/datahora.h"
@@ -99,8 +100,7 @@ void PreencherComando(TipoGeoReferenciamento_Intf::TComandoDispositivo& k, int i
 
 // Logins, pings or command lists of 16 clients for `duracao`; answers calls per second, the
 // median and the p99 latency (ms).
-Medida Medir(const std::vector<std::unique_ptr<remoto::Canal>>& canais, Chamada chamada,
-             std::chrono::seconds duracao) {
+Medida Medir(const std::vector<std::unique_ptr<remoto::Canal>>& canais, Chamada chamada, std::chrono::seconds duracao) {
   std::atomic<long> total{0};
   std::vector<std::vector<double>> latencias(canais.size());
   const auto fim = Relogio::now() + duracao;
@@ -192,18 +192,22 @@ int main(int argc, char** argv) {
       b.Executar(fmt::format(
           "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES ({}, {}, 1)", i + 1,
           i + 1));
-      b.Executar(fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, APAGADO) VALUES ({}, "
-                             "'BANCADA', 'BNC{:04}', 1, 'F')",
-                             3000 + i, i));
-      b.Executar(fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, "
-                             "APAGADO) VALUES ({}, 'B{:07}', 1, 'T', 'F')",
-                             30000 + i, 30000 + i));
-      b.Executar(fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                             "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
-                             i + 1, 3000 + i, 30000 + i));
-      b.Executar(fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
-                             "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 11)",
-                             i + 1, 3000 + i, 30000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, APAGADO) VALUES ({}, "
+                      "'BANCADA', 'BNC{:04}', 1, 'F')",
+                      3000 + i, i));
+      b.Executar(
+          fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, "
+                      "APAGADO) VALUES ({}, 'B{:07}', 1, 'T', 'F')",
+                      30000 + i, 30000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                      "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
+                      i + 1, 3000 + i, 30000 + i));
+      b.Executar(
+          fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                      "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 11)",
+                      i + 1, 3000 + i, 30000 + i));
     }
     for (int v = 0; v < 100; ++v) {
       const int veiculo = 1000 + v;
@@ -220,20 +224,7 @@ int main(int argc, char** argv) {
     }
 
     teste::LacoPrincipal laco;
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloEventosClient = 1h;
-    auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    for (auto limite = Relogio::now() + 60s;
-         !dm->ServidorAtivo() || !dm->CarregadorOperacoes() || !dm->CarregadorOperacoes()->Carregado();
-         std::this_thread::sleep_for(10ms))
-      if (Relogio::now() > limite) throw Exception("the server did not open");
+    auto dm = bancada::IniciarPonteCliente(laco, pasta);
 
     std::vector<std::unique_ptr<remoto::Canal>> canais;
     for (int i = 0; i < kClientes; ++i)

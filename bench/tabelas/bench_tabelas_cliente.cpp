@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/base/excecoes.h"
@@ -76,16 +77,18 @@ int main(int argc, char** argv) {
       dat.Salvar();
     }
     bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(texto)));
-    for (const std::string& sql : {
-             std::string("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')"),
-             std::string("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES "
-                         "(1, 'ADM', 0, 1, 'F')"),
-             fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                         "VALUES (1, 'USUARIO', '{}', 1, 1, 'F')",
-                         kHash),
-             // The customers' menu item (tag 4), held by the user's type.
-             std::string("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (4, 0, 'Clientes', 4, 'F')"),
-             std::string("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 4)")})
+    for (const std::string& sql :
+         {std::string(
+              "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')"),
+          std::string("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES "
+                      "(1, 'ADM', 0, 1, 'F')"),
+          fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                      "VALUES (1, 'USUARIO', '{}', 1, 1, 'F')",
+                      kHash),
+          // The customers' menu item (tag 4), held by the user's type.
+          std::string(
+              "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (4, 0, 'Clientes', 4, 'F')"),
+          std::string("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 4)")})
       Executar(banco, sql);
     {
       bd::TTransacao t(banco);
@@ -104,20 +107,7 @@ int main(int argc, char** argv) {
     }
 
     teste::LacoPrincipal laco;
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloEventosClient = 1h;
-    auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    for (auto limite = Relogio::now() + 60s;
-         !dm->ServidorAtivo() || !dm->CarregadorOperacoes() || !dm->CarregadorOperacoes()->Carregado();
-         std::this_thread::sleep_for(10ms))
-      if (Relogio::now() > limite) throw Exception("the server did not open");
+    auto dm = bancada::IniciarPonteCliente(laco, pasta);
 
     remoto::Canal canal({.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 120s});
     {
@@ -176,10 +166,10 @@ int main(int argc, char** argv) {
         selects.push_back(b);
         razoes.push_back(a / b);
       }
-      std::printf("run %d: open %d rows x %zu columns through the server: %.0f rows/s; raw select on the server: %.0f "
-                  "rows/s; ratio %.1f %%\n",
-                  r + 1, kLinhas, colunas, bench::Mediana(aberturas), bench::Mediana(selects),
-                  100 * bench::Mediana(razoes));
+      std::printf(
+          "run %d: open %d rows x %zu columns through the server: %.0f rows/s; raw select on the server: %.0f "
+          "rows/s; ratio %.1f %%\n",
+          r + 1, kLinhas, colunas, bench::Mediana(aberturas), bench::Mediana(selects), 100 * bench::Mediana(razoes));
     }
     canal.Desconectar();
     laco.Executar([&] { dm->Parar(); });
