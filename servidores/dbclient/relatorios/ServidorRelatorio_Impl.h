@@ -148,6 +148,16 @@ private:
   // The odometer of a vehicle's unit at a moment from the unit's pulse count then: the latest
   // reading at or before it plus the pulses since, over the calibration factor; -1 when unknown.
   double HodometroNoMomento(int32_t veiculo, int32_t dispositivo, TDateTime momento, int64_t pulsos);
+  // The values of a first-generation macro parameter in its company table (the configured table
+  // and column checked, quoted; every value bound) for a control number, vehicle and unit: from
+  // the moment on, or at that moment to the whole second.
+  struct TValorParametro {
+    std::string Texto;
+    TDateTime DataHora;
+  };
+  std::vector<TValorParametro> ValoresParametro(const std::string& tabela, const std::string& campo, const std::string& tipo,
+                                                int32_t codigoParametro, const std::string& controle, int32_t veiculo,
+                                                int32_t dispositivo, TDateTime momento, bool momentoExato);
   // True when the name (upper case) is a table of the database.
   bool TabelaDoBanco(const std::string& tabela);
   // Runs a command of the schema for a user entitled to it; rows affected.

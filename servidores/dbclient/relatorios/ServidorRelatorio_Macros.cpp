@@ -292,4 +292,41 @@ std::string TServidorRelatorio::AtualizarRD(TDateTime DataIni, const std::string
   }
 }
 
+std::vector<TServidorRelatorio::TValorParametro> TServidorRelatorio::ValoresParametro(
+    const std::string& tabelaConfigurada, const std::string& campoConfigurado, const std::string& tipo, int32_t codigoParametro,
+    const std::string& controle, int32_t veiculo, int32_t dispositivo, TDateTime momento, bool momentoExato) {
+  const std::string tabela = Maiusculas(tabelaConfigurada), campo = Maiusculas(campoConfigurado);
+  if (!IdentificadorSimples(tabela) || !TabelaDoBanco(tabela))
+    throw EDatabaseError(fmt::format("table \"{}\" of parameter {} is not a table of the database", tabelaConfigurada, codigoParametro));
+  if (!IdentificadorSimples(campo))
+    throw EDatabaseError(fmt::format("column \"{}\" of parameter {} is not a plain name", campoConfigurado, codigoParametro));
+  const std::string sql = fmt::format(
+      "SELECT MF.\"{}\" AS VALOR_CAMPO, MFU.DATAHORA AS MFU_DATAHORA FROM \"{}\" MF JOIN MCR_FUNCOES MFU ON MF.CODIGOFUNCAO = "
+      "MFU.CODIGO JOIN VEICULOS V ON V.CODIGO = MFU.CODIGOVEICULO WHERE MFU.CHAVE_ESTRANGEIRA = :CONTROLE AND "
+      "MFU.CODIGOVEICULO = :CODIGOVEICULO AND MFU.CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND {} AND V.CODIGOEMPRESA = "
+      ":CODIGOEMPRESA ORDER BY MFU.DATAHORA, MFU.CODIGO",
+      campo, tabela, momentoExato ? "MFU.DATAHORA >= :DATAHORA AND MFU.DATAHORA < :ATE" : "MFU.DATAHORA >= :DATAHORA");
+  fDM.Log().Adicionar("SELECT = " + sql, false, {}, stDebug);
+  bd::TComando q(Transacao(), sql);
+  q.SetString("CONTROLE", controle);
+  q.SetInteger("CODIGOVEICULO", veiculo);
+  q.SetInteger("CODIGODISPOSITIVO", dispositivo);
+  if (momentoExato) {
+    // The moment taken to the whole second.
+    const TDateTime segundo = std::floor(momento * 86400.0 + 1e-6) / 86400.0;
+    q.SetDateTime("DATAHORA", segundo);
+    q.SetDateTime("ATE", segundo + 1.0 / 86400.0);
+  } else {
+    q.SetDateTime("DATAHORA", momento);
+  }
+  q.SetInt64("CODIGOEMPRESA", Empresa());
+  q.Executar();
+  std::vector<TValorParametro> r;
+  while (q.Proximo()) {
+    const auto c = q.Campo("VALOR_CAMPO");
+    r.push_back({tipo == "INTEGER" ? std::to_string(c.AsInt64()) : c.AsString(), q.Campo("MFU_DATAHORA").AsDateTime()});
+  }
+  return r;
+}
+
 }  // namespace dbclient

@@ -85,6 +85,33 @@ std::unique_ptr<sdb::ListaPedidoSocorro> TServidorRelatorio::MontarRelatorioPedi
             s.Valor = v;
           }
         }
+        if (d.macro2 == "F") {
+          // First generation: the parameters under the valid value, each read from its company table
+          // at the row's moment.
+          struct P {
+            int32_t Codigo;
+            std::string Descricao, Tipo, Tabela, Campo;
+          };
+          std::vector<P> ps;
+          auto sg = Dataset("PedidoSocorro.SubGrupos");
+          sg.Param("CODIGOVALORVALIDO", d.codigo);
+          sg.Abrir();
+          while (sg.Proximo())
+            ps.push_back({sg.Campo("CODIGO").AsInteger(), sg.Campo("DESCRICAO").AsString(), sg.Campo("TIPO").AsString(),
+                          sg.Campo("TABELA").AsString(), sg.Campo("CAMPOTABELA").AsString()});
+          auto valido = Dataset("Macros.ValorValido");
+          for (const auto& p : ps)
+            for (const auto& v : ValoresParametro(p.Tabela, p.Campo, p.Tipo, p.Codigo, it.Nr_RD, pedido->CodigoVeiculo,
+                                                  d.dispositivo, it.DataHora, true)) {
+              auto& s = it.GetSubGrupos().Add();
+              s.Campo = p.Descricao;
+              valido.Param("CODIGOCAMPO", p.Codigo).Param("VALOR", v.Texto);
+              valido.Abrir();
+              while (valido.Proximo())
+                if (s.DescricaoValorValido.empty()) s.DescricaoValorValido = valido.Campo("DESCRICAO").AsString();
+              s.Valor = s.DescricaoValorValido.empty() ? v.Texto : v.Texto + " - " + s.DescricaoValorValido;
+            }
+        }
         r->Add(std::move(d.item));
       }
     }

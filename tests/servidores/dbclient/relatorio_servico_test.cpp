@@ -492,6 +492,28 @@ TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
   EXPECT_EQ(r2.MontarRelatorioPedidoSocorro(&pedido)->GetCount(), 0);
 }
 
+TEST_F(RelatorioMacros, PedidoDeSocorroDaPrimeiraGeracao) {
+  for (const char* s : {
+           "UPDATE OPERACOESMACROS_PARAMETROS SET CAMPO_ATIVIDADE = 'T' WHERE CODIGO = 7",
+           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
+           "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES (1, 5, 1, 1)",
+           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, TIPO, DESCRICAO, "
+           "TABELA, CAMPOTABELA) VALUES (8, 5, 6, 1, 'INTEGER', 'Codigo', 1, 'CD_ATIVIDADE')"})
+    Executar(s);
+  sdb::ListaPedidoSocorro pedido;
+  auto& p = pedido.Add();
+  p.Nr_RD = "RD1";
+  p.CodigoVeiculo = 10;
+  auto [c, r] = Entrar();
+  auto l = r.MontarRelatorioPedidoSocorro(&pedido);
+  ASSERT_EQ(l->GetCount(), 1);
+  EXPECT_EQ(l->GetItems(0)->Descricao, "COLETA");
+  EXPECT_NEAR(l->GetItems(0)->Hodometro, 1100, 1e-9);
+  ASSERT_EQ(l->GetItems(0)->GetSubGrupos().GetCount(), 1);
+  EXPECT_EQ(l->GetItems(0)->GetSubGrupos().GetItems(0)->Campo, "Codigo");
+  EXPECT_EQ(l->GetItems(0)->GetSubGrupos().GetItems(0)->Valor, "3");
+}
+
 TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
   auto [c, r] = Entrar();
   EXPECT_EQ(r.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "3");
