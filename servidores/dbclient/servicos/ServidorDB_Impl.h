@@ -162,6 +162,18 @@ public:
                                                                                             TDateTime Data) override;
   void DeleteImportacaoPacman(int32_t CODIGOROTA) override;
   void DeleteImportacaoTrecho(int32_t CODIGOROTA) override;
+  // Telemetry exclusions and passage history
+  void AtualizaNaoTelemetriaEstatistico_ZORO(int32_t Codigo,
+                                             const ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria* EventosIgnorados,
+                                             int32_t Codigo_Per_NaoTelemetria, const std::string& NaoTelemetria) override;
+  void AtualizaNaoTelemetriaAlarmes(const std::string& NaoTelemetria,
+                                    const ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria* EventosIgnorados,
+                                    TDateTime DataIni, TDateTime DataFim, int32_t CodigoVeiculo) override;
+  std::unique_ptr<ServidorDataBase_Intf::TListaHistoricoVeiculo> GetHistoricoVeiculo(TDateTime DATAINICIO,
+                                                                                     TDateTime DATAFIM,
+                                                                                     int32_t latitudeCentro,
+                                                                                     int32_t logitudeCentro,
+                                                                                     int32_t Raio) override;
   // End of administration, device programming, sector fulfilment, passage history
 
 private:

@@ -125,3 +125,48 @@ inline constexpr const char* Rastreamento =
     "WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA BETWEEN :INICIO AND :FIM ORDER BY DATAHORA";
 
 }  // namespace dbclient::sql::cumprimento
+
+namespace dbclient::sql::passagem {
+
+// The vehicle of a statistics record.
+inline constexpr const char* VeiculoEstatistico = "SELECT CODIGOVEICULO FROM ESTATISTICOS_ZORO WHERE CODIGO = :CODIGO";
+
+// "Estatisticos_Zoro_Eventos.NaoTelemetria.Update" for every event of the record.
+inline constexpr const char* LimparEventos =
+    "UPDATE ESTATISTICOS_ZORO_EVENTOS SET NAOTELEMETRIA = 'F' WHERE CODIGO_ESTATISTICOS_ZORO = :CODIGO";
+
+// "Estatisticos_Zoro.NaoTelemetria.Update"
+inline constexpr const char* AtualizarEstatistico =
+    "UPDATE ESTATISTICOS_ZORO SET NAOTELEMETRIA = :NAOTELEMETRIA, CODIGO_VEIC_PER_IGNORA_TELE = :CODIGO_PER "
+    "WHERE CODIGO = :CODIGO";
+
+// "Estatisticos_Zoro_Eventos.NaoTelemetria.Update"
+inline constexpr const char* MarcarEvento =
+    "UPDATE ESTATISTICOS_ZORO_EVENTOS SET NAOTELEMETRIA = 'T' WHERE CODIGO_ESTATISTICOS_ZORO = :CODIGO "
+    "AND IDENTIFICADOR_EVENTO = :IDENTIFICADOR";
+
+// "Estatisticos_Zoro_Alarmes.NaoTelemetria.Update"
+inline constexpr const char* MarcarAlarmes =
+    "UPDATE VEICULOS_ALARMES VA SET VA.NAOTELEMETRIA = :NAOTELEMETRIA WHERE VA.CODIGOVEICULO = :CODIGOVEICULO "
+    "AND VA.DATAHORA_ALARME BETWEEN :DATAINI AND :DATAFIM AND EXISTS (SELECT 1 FROM ALARMES_EVENTOS AE "
+    "JOIN DISPOSITIVOS_EVENTOS DE ON DE.CODIGO = AE.CODIGOEVENTO WHERE AE.CODIGO = VA.CODIGOALARMEEVENTO "
+    "AND DE.IDENTIFICADOR = :IDENTIFICADOR)";
+
+// "Estatisticos_Zoro_Alarmes.NaoTelemetriaTodos.Update"
+inline constexpr const char* MarcarAlarmesTodos =
+    "UPDATE VEICULOS_ALARMES SET NAOTELEMETRIA = :NAOTELEMETRIA WHERE CODIGOVEICULO = :CODIGOVEICULO "
+    "AND DATAHORA_ALARME BETWEEN :DATAINI AND :DATAFIM";
+
+// "ControlePassagem.Verificar": positions in a box around a point, of the vehicles in the user's
+// control groups of the company.
+inline constexpr const char* Verificar =
+    "SELECT RH.CODIGO, RH.CODIGOVEICULO, RH.DATAHORA, RH.LATITUDE, RH.LONGITUDE FROM RASTREAMENTO_HISTORICO RH "
+    "WHERE RH.DATAHORA BETWEEN :DATAHORA_INI AND :DATAHORA_FIM "
+    "AND RH.LATITUDE BETWEEN :LATITUDE_MIN AND :LATITUDE_MAX AND RH.LONGITUDE BETWEEN :LONGITUDE_MIN AND :LONGITUDE_MAX "
+    "AND RH.CODIGOVEICULO IN (SELECT GV.CODIGOVEICULO FROM GRUPOSCONTROLE_VEICULOS GV "
+    "JOIN GRUPOSCONTROLE G ON G.CODIGO = GV.CODIGOGRUPOCONTROLE "
+    "JOIN USUARIOS_GRUPOSCONTROLE UG ON UG.CODIGOGRUPOCONTROLE = G.CODIGO "
+    "WHERE UG.CODIGOUSUARIO = :CODIGOUSUARIO AND G.CODIGOEMPRESA = :CODIGOEMPRESA) "
+    "ORDER BY RH.CODIGOVEICULO, RH.DATAHORA";
+
+}  // namespace dbclient::sql::passagem

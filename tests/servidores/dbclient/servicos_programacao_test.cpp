@@ -194,5 +194,85 @@ TEST_F(ServicoCumprimento, ViagensDoDiaComTrilhaAteOUltimoPonto) {
   EXPECT_EQ(Texto("SELECT CODIGO || PROCESSADO FROM SETORES_COLETA ORDER BY CODIGO"), "1T,2F,3F,4T");
 }
 
+TEST_F(ServicoProgramacao, ExclusoesDeTelemetriaSoDosVeiculosDaSessao) {
+  for (const char* sql : {
+           "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, NAOTELEMETRIA) VALUES (1, 10, 'F')",
+           "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, NAOTELEMETRIA) VALUES (2, 20, 'F')",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO, CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, NAOTELEMETRIA) "
+           "VALUES (1, 1, 'X1', 'F')",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO, CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, NAOTELEMETRIA) "
+           "VALUES (2, 1, 'X2', 'T')",
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+           "VALUES (71, 1, 'E71', 'EVENTO SETENTA E UM', 'F')",
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOEVENTO, ALARME, DESCRICAO_USUARIO) VALUES (9, 71, 1, 'OUTRO')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (1, 10, 7, '2026-03-10 08:00')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (2, 10, 9, '2026-03-10 09:00')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (3, 10, 9, '2026-03-12 09:00')",
+           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+           "VALUES (4, 20, 9, '2026-03-10 09:00')",
+       })
+    Executar(sql);
+  auto& c = Operador();
+  const auto estado = [&] {
+    return Texto("SELECT CODIGO || NAOTELEMETRIA || COALESCE(CODIGO_VEIC_PER_IGNORA_TELE, 0) FROM ESTATISTICOS_ZORO "
+                 "ORDER BY CODIGO") +
+           "|" + Texto("SELECT IDENTIFICADOR_EVENTO || NAOTELEMETRIA FROM ESTATISTICOS_ZORO_EVENTOS ORDER BY CODIGO");
+  };
+  sdb::ListaEventosIgnoradosTelemetria ids;
+  ids.Add("HD");
+  ids.Add("X1");
+  c.db.AtualizaNaoTelemetriaEstatistico_ZORO(1, &ids, 9, "T");
+  EXPECT_EQ(estado(), "1T9,2F0|X1T,X2F");
+  c.db.AtualizaNaoTelemetriaEstatistico_ZORO(2, &ids, 9, "T");  // another company's vehicle
+  c.db.AtualizaNaoTelemetriaEstatistico_ZORO(1, &ids, 9, "F");
+  EXPECT_EQ(estado(), "1F0,2F0|X1F,X2F");
+
+  const auto alarmes = [&] {
+    return Texto("SELECT CODIGO || COALESCE(NAOTELEMETRIA, '-') FROM VEICULOS_ALARMES ORDER BY CODIGO");
+  };
+  const TDateTime dia = plataforma::CodificarData(2026, 3, 10);
+  sdb::ListaEventosIgnoradosTelemetria e71;
+  e71.Add("E71");
+  c.db.AtualizaNaoTelemetriaAlarmes("T", &e71, dia, dia + 1, 10);
+  EXPECT_EQ(alarmes(), "1-,2T,3-,4-");
+  sdb::ListaEventosIgnoradosTelemetria nenhum;
+  c.db.AtualizaNaoTelemetriaAlarmes("F", &nenhum, dia, dia + 1, 10);
+  EXPECT_EQ(alarmes(), "1F,2F,3-,4-");
+  c.db.AtualizaNaoTelemetriaAlarmes("T", &nenhum, dia, dia + 1, 20);
+  EXPECT_EQ(alarmes(), "1F,2F,3-,4-");
+}
+
+TEST_F(ServicoProgramacao, PassagemNaCaixaEmTornoDoPontoDosVeiculosDosGruposDoUsuario) {
+  for (const char* sql : {
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+           "VALUES (2, 10, '2026-03-10 09:00', -23000009, -46000000)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+           "VALUES (1, 10, '2026-03-10 08:00', -23000000, -46000000)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+           "VALUES (3, 10, '2026-03-10 10:00', -23000000, -45999990)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+           "VALUES (4, 10, '2026-03-11 08:00', -23000000, -46000000)",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+           "VALUES (5, 20, '2026-03-10 08:00', -23000000, -46000000)",
+       })
+    Executar(sql);
+  auto& c = Operador();
+  const TDateTime dia = plataforma::CodificarData(2026, 3, 10);
+  const auto codigos = [](const std::unique_ptr<sdb::TListaHistoricoVeiculo>& l) {
+    std::string r;
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) r += std::to_string(l->GetItems(i)->CODIGO) + ";";
+    return r;
+  };
+  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 0)), "1;");
+  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "1;2;");
+  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 2, -23000000, -46000000, 2)), "1;2;3;4;");
+  auto& outro = NovoCliente();  // company 2's user has no control group
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  EXPECT_EQ(codigos(outro.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "");
+}
+
 }  // namespace
 }  // namespace teste_srv
