@@ -126,7 +126,8 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   EXPECT_EQ(t.Linhas[0][IndiceCampo(t.Campos, "PLACA")].ComoTexto(), "AAA0010");
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse"}) {
+  // A name of the report schema whose statement is not built yet answers a clear error too.
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "Macros.Listagem"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
