@@ -53,15 +53,7 @@ TProcessarAPC::TProcessarAPC(TContextoProcessar contexto, uint32_t tempoEspera)
 TProcessarAPC::~TProcessarAPC() { EncerrarThread(); }
 
 void TProcessarAPC::LerVeiculo(TComando& q, TVeiculoPeriferico& v) {
-  v.NumeroSerie = q.Campo(0u).AsString();
-  v.CodigoVeiculo = q.Campo(1u).AsInteger();
-  v.CodigoPeriferico = q.Campo(2u).AsInteger();
-  v.CodigoDispositivo = q.Campo(3u).AsInteger();
-  v.CodigoTipoDispositivo = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsInteger();
-  v.Placa = q.Campo(5u).AsString();
-  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
-  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
-  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
+  LerColunasPeriferico(q, v);
   v.IDPacote = q.Campo(9u).IsNull() ? 0 : q.Campo(9u).AsInteger();
   v.DataHoraBaixaHistorico = q.Campo(10u).IsNull() ? 0 : q.Campo(10u).AsDateTime();
   v.Calibracao_HodometroCalibrado = !q.Campo(11u).IsNull() && q.Campo(11u).AsInteger() == 1 ? "T" : "F";

@@ -39,17 +39,7 @@ TProcessarMifare::TProcessarMifare(TContextoProcessar contexto, uint32_t tempoEs
 TProcessarMifare::~TProcessarMifare() { EncerrarThread(); }
 
 void TProcessarMifare::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
-  v.CodigoDispositivo = q.Campo(0u).AsInteger();
-  v.NumeroSerie = q.Campo(1u).AsString();
-  v.CodigoVeiculo = q.Campo(2u).AsInteger();
-  v.CodigoPeriferico = q.Campo(3u).AsInteger();
-  v.DataHoraBaixaHistorico = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsDateTime();
-  v.IDPacote = q.Campo(5u).IsNull() ? 0 : q.Campo(5u).AsInteger();
-  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
-  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
-  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
-  v.CodigoTipoDispositivo = q.Campo(9u).AsInteger();
-  v.Placa = q.Campo(10u).AsString();
+  LerColunasLeitor(q, v);
   v.CodigoEmpresa = q.Campo(11u).IsNull() ? 0 : q.Campo(11u).AsInteger();
   v.Tipo = "Mifare";
 }

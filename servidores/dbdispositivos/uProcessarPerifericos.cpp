@@ -110,6 +110,32 @@ void TProcessarPeriferico::InicializarVariaveisBD() {
 
 void TProcessarPeriferico::AoPerderConexao() { comandos_.clear(); }
 
+void TProcessarPeriferico::LerColunasPeriferico(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
+  v.NumeroSerie = q.Campo(0u).AsString();
+  v.CodigoVeiculo = q.Campo(1u).AsInteger();
+  v.CodigoPeriferico = q.Campo(2u).AsInteger();
+  v.CodigoDispositivo = q.Campo(3u).AsInteger();
+  v.CodigoTipoDispositivo = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsInteger();
+  v.Placa = q.Campo(5u).AsString();
+  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
+  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
+  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
+}
+
+void TProcessarPeriferico::LerColunasLeitor(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
+  v.CodigoDispositivo = q.Campo(0u).AsInteger();
+  v.NumeroSerie = q.Campo(1u).AsString();
+  v.CodigoVeiculo = q.Campo(2u).AsInteger();
+  v.CodigoPeriferico = q.Campo(3u).AsInteger();
+  v.DataHoraBaixaHistorico = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsDateTime();
+  v.IDPacote = q.Campo(5u).IsNull() ? 0 : q.Campo(5u).AsInteger();
+  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
+  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
+  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
+  v.CodigoTipoDispositivo = q.Campo(9u).AsInteger();
+  v.Placa = q.Campo(10u).AsString();
+}
+
 TComando& TProcessarPeriferico::Comando(const std::string& papel, const std::string& sql) {
   auto& c = comandos_[papel];
   if (!c) c = std::make_unique<TComando>(Transacao(), sql);

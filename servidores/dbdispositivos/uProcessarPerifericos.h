@@ -156,6 +156,12 @@ protected:
 
   // One row of the vehicle query into a record.
   virtual void LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) = 0;
+  // The two column orders the vehicle queries share. A unit's peripheral (CAN, serial, counter):
+  // serial, vehicle, peripheral, unit, device type, plate, group, CRC, identifier (columns 0-8).
+  static void LerColunasPeriferico(plataforma::bd::TComando& q, TVeiculoPeriferico& v);
+  // A card reader (RFID, Mifare): unit, serial, vehicle, peripheral, download time, packet, group,
+  // CRC, identifier, device type, plate (columns 0-10).
+  static void LerColunasLeitor(plataforma::bd::TComando& q, TVeiculoPeriferico& v);
   // Writes a batch's rows in the open transaction; the last serial and its time are returned.
   virtual void GravarEventos(TLotePeriferico& lote, const TVeiculoPeriferico& v, int32_t& ultimoSerial,
                              TDateTime& ultimaData);

@@ -40,17 +40,7 @@ TProcessarRFID::TProcessarRFID(TContextoProcessar contexto, uint32_t tempoEspera
 TProcessarRFID::~TProcessarRFID() { EncerrarThread(); }
 
 void TProcessarRFID::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
-  v.CodigoDispositivo = q.Campo(0u).AsInteger();
-  v.NumeroSerie = q.Campo(1u).AsString();
-  v.CodigoVeiculo = q.Campo(2u).AsInteger();
-  v.CodigoPeriferico = q.Campo(3u).AsInteger();
-  v.DataHoraBaixaHistorico = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsDateTime();
-  v.IDPacote = q.Campo(5u).IsNull() ? 0 : q.Campo(5u).AsInteger();
-  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
-  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
-  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
-  v.CodigoTipoDispositivo = q.Campo(9u).AsInteger();
-  v.Placa = q.Campo(10u).AsString();
+  LerColunasLeitor(q, v);
   v.Lote = q.Campo(11u).IsNull() ? 0 : q.Campo(11u).AsInteger();
   v.CodigoEmpresa = q.Campo(12u).IsNull() ? 0 : q.Campo(12u).AsInteger();
   v.Tipo = "RFID";

@@ -32,15 +32,7 @@ TProcessarSerial::TProcessarSerial(TContextoProcessar contexto, uint32_t tempoEs
 TProcessarSerial::~TProcessarSerial() { EncerrarThread(); }
 
 void TProcessarSerial::LerVeiculo(plataforma::bd::TComando& q, TVeiculoPeriferico& v) {
-  v.NumeroSerie = q.Campo(0u).AsString();
-  v.CodigoVeiculo = q.Campo(1u).AsInteger();
-  v.CodigoPeriferico = q.Campo(2u).AsInteger();
-  v.CodigoDispositivo = q.Campo(3u).AsInteger();
-  v.CodigoTipoDispositivo = q.Campo(4u).IsNull() ? 0 : q.Campo(4u).AsInteger();
-  v.Placa = q.Campo(5u).AsString();
-  v.CodigoGrupoCgVeiculo = q.Campo(6u).IsNull() ? 0 : q.Campo(6u).AsInteger();
-  v.CgVeiculoCrc = q.Campo(7u).IsNull() ? 0 : q.Campo(7u).AsInteger();
-  v.IdentificadorTipoDispositivo = q.Campo(8u).AsString();
+  LerColunasPeriferico(q, v);
 }
 
 }  // namespace dbd
