@@ -92,39 +92,15 @@ private:
 
 class MapLink : public Servicos {
 protected:
-  void SetUp() override {
-    sdb::Registrar();
-    pasta = teste::PastaTemporaria("dbc_maplink");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_maplink"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
-    {
-      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("Log", "Level", "stDebug");
-      dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-      dat.GravarTexto("MapLink", "Port", PortaGateway());
-      dat.GravarTexto("MapLink", "TempoLimite", "800");
-      dat.GravarTexto("MapLink", "UrlAutenticacao", vendor.Url("/webservices/v2.1/authentication/authentication.asmx"));
-      dat.GravarTexto("MapLink", "NamespaceAutenticacao", "http://webservices.vendor.test/");
-      dat.GravarBooleano("GeoCode", "Zenthar", Zenthar());
-      dat.Salvar();
-    }
-    for (const auto& s : Cadastro()) Executar(s);
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloVigia = 200ms;
-    o.IntervaloEventosClient = 1h;
-    o.TrabalhadoresRemoto = 8;
-    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }, 60s));
+  const char* Nome() const override { return "dbc_maplink"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", PortaGateway());
+    dat.GravarTexto("MapLink", "TempoLimite", "800");
+    dat.GravarTexto("MapLink", "UrlAutenticacao", vendor.Url("/webservices/v2.1/authentication/authentication.asmx"));
+    dat.GravarTexto("MapLink", "NamespaceAutenticacao", "http://webservices.vendor.test/");
+    dat.GravarBooleano("GeoCode", "Zenthar", Zenthar());
   }
   virtual bool Zenthar() const { return true; }
   virtual std::string PortaGateway() { return gateway.Porta(); }
@@ -275,10 +251,12 @@ TEST_F(MapLink, TelaOrigemLogadaSemControlesECortada) {
 
 TEST_F(MapLink, RoterizarVizinhosDoCache) {
   // Customer 5 -> reference 7 is cached; the other direction is not.
-  Executar("INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
-           "DISTANCIA, TEMPO) VALUES (1, 5, 'C', 7, 'R', 1234, 56)");
-  Executar("INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
-           "DISTANCIA, TEMPO) VALUES (2, 5, 'C', 7, 'C', 999, 9)");
+  Executar(
+      "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
+      "DISTANCIA, TEMPO) VALUES (1, 5, 'C', 7, 'R', 1234, 56)");
+  Executar(
+      "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, "
+      "DISTANCIA, TEMPO) VALUES (2, 5, 'C', 7, 'C', 999, 9)");
   auto [c, mapa] = Entrar();
   sdb::ListaPontos pontos;
   auto ponto = [&](int chave, int codigo, sdb::TipoPontoRoterizacao tipo) {
@@ -316,8 +294,9 @@ TEST_F(MapLink, RoterizarVizinhosDoCache) {
 
 TEST_F(MapLink, AutenticarNoServicoDoFornecedor) {
   auto [c, mapa] = Entrar();
-  vendor.Responder(200,
-                   R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><getTokenResponse xmlns="http://webservices.vendor.test/"><getTokenResult>tok-123</getTokenResult></getTokenResponse></soap:Body></soap:Envelope>)");
+  vendor.Responder(
+      200,
+      R"(<?xml version="1.0" encoding="utf-8"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/"><soap:Body><getTokenResponse xmlns="http://webservices.vendor.test/"><getTokenResult>tok-123</getTokenResult></getTokenResponse></soap:Body></soap:Envelope>)");
   EXPECT_EQ(mapa.Autenticar("cliente", "s3gr3d0-Vendor"), "tok-123");
   auto reqs = vendor.Requisicoes();
   ASSERT_EQ(reqs.size(), 1u);

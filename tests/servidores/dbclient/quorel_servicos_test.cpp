@@ -11,23 +11,13 @@ namespace tgr = TipoGeoReferenciamento_Intf;
 
 class Quorel : public Servicos {
 protected:
-  void SetUp() override {
-    sdb::Registrar();
-    pasta = teste::PastaTemporaria("dbc_quorel");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_quorel"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
-    {
-      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Log", "Level", "stDebug");
-      dat.GravarTexto("ChamadaRemota", "ContasServidor", "admin1, OUTRA");
-      dat.GravarBooleano("ServidorQuorel", "ChamadaRemota", Permitida());
-      dat.Salvar();
-    }
-    for (const auto& s : Cadastro()) Executar(s);
+  const char* Nome() const override { return "dbc_quorel"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.GravarTexto("ChamadaRemota", "ContasServidor", "admin1, OUTRA");
+    dat.GravarBooleano("ServidorQuorel", "ChamadaRemota", Permitida());
+  }
+  void PrepararBanco() override {
     for (const auto& s : {
              "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, CODIGOINSTANCIA) VALUES (3, 'FILIAL', "
              "'EMPRESA3', 'F', 1)",
@@ -52,24 +42,6 @@ protected:
              "(100, 'T', 3, 'F')",
          })
       Executar(s);
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloVigia = 200ms;
-    o.IntervaloEventosClient = 1h;
-    o.TrabalhadoresRemoto = 8;
-    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(teste::Esperar(
-        [&] {
-          auto c = dm->CarregadorOperacoes();
-          return dm->ServidorAtivo() && c && c->Carregado();
-        },
-        60s));
   }
   virtual bool Permitida() const { return true; }
 

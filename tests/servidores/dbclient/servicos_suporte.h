@@ -163,6 +163,9 @@ protected:
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      // The partner SOAP listener opens with the services: each suite on a port of its own.
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      ConfigurarServidor(dat);
       dat.Salvar();
     }
     for (const auto& s : Cadastro()) Executar(s);
@@ -196,6 +199,8 @@ protected:
   // server starts.
   virtual const char* Nome() const { return "dbc_servicos"; }
   virtual void PrepararBanco() {}
+  // Settings of the suite written into PonteCliente.dat before the server starts.
+  virtual void ConfigurarServidor(plataforma::config::ArquivoIni&) {}
   // The services' options (a suite may shorten the re-creation proof's life).
   virtual dbclient::TOpcoesServicos OpcoesServicos() const { return {}; }
 

@@ -67,43 +67,26 @@ std::string EnvelopeBus(const std::vector<Comando>& cs) {
 
 class Tramix : public Servicos {
 protected:
-  void SetUp() override {
-    sdb::Registrar();
-    pasta = teste::PastaTemporaria("dbc_tramix");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_tramix"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
+  const char* Nome() const override { return "dbc_tramix"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
     portaSoap = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(portaSoap));
-      dat.GravarTexto("ServidorTramix", "TempoLimite", "1000");
-      dat.GravarTexto("ChamadaRemota", "ContasServidor", "ADMIN1");
-      Configurar(dat);
-      dat.Salvar();
-    }
-    for (const auto& s : Cadastro()) Executar(s);
-    for (const auto& s : {
-             "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (5, 100, 10, 'P')",
-             "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (7, 100, 10, 'P')",
-             "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (8, 100, 10, 'F')",
-         })
+    dat.GravarTexto("ServidorTramix", "Porta", std::to_string(portaSoap));
+    dat.GravarTexto("ServidorTramix", "TempoLimite", "1000");
+    dat.GravarTexto("ChamadaRemota", "ContasServidor", "ADMIN1");
+    Configurar(dat);
+  }
+  void PrepararBanco() override {
+    for (
+        const auto& s : {
+            "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (5, 100, 10, 'P')",
+            "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (7, 100, 10, 'P')",
+            "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, CODIGOVEICULO, STATUS) VALUES (8, 100, 10, 'F')",
+        })
       Executar(s);
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.PrimeiraPassagem = 10ms;
-    o.IntervaloVigia = 200ms;
-    o.IntervaloEventosClient = 1h;
-    o.TrabalhadoresRemoto = 8;
-    dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
-    };
-    asio::post(laco.Io(), [this] { dm->Iniciar(); });
-    ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }, 60s));
+  }
+  void SetUp() override {
+    Servicos::SetUp();
+    if (HasFatalFailure()) return;
     dbclient::TEntradasComandos e;
     e.AdicionarComando = [this](const tgr::TComandoDispositivo& k, const std::string& guid) {
       std::lock_guard g(m);
@@ -116,9 +99,8 @@ protected:
   virtual void Configurar(plataforma::config::ArquivoIni&) {}
 
   // One POST to the listener from `origem` (a loopback address); answers "<status> <body>".
-  std::string Postar(const std::string& corpo, const std::string& origem = "127.0.0.1",
-                     const std::string& extra = "", const std::string& caminho = "/WSServidorTramix",
-                     std::optional<size_t> declarado = {}) {
+  std::string Postar(const std::string& corpo, const std::string& origem = "127.0.0.1", const std::string& extra = "",
+                     const std::string& caminho = "/WSServidorTramix", std::optional<size_t> declarado = {}) {
     asio::io_context io;
     asio::ip::tcp::socket s(io);
     s.open(asio::ip::tcp::v4());
