@@ -174,6 +174,9 @@ public:
                                                                                      int32_t latitudeCentro,
                                                                                      int32_t logitudeCentro,
                                                                                      int32_t Raio) override;
+  std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefPorItinerarios(
+      const ServidorDataBase_Intf::ListaCodigoItinerarios* CodigosItinerarios) override;
+  std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefPorEmpresa(int32_t CodigoEmpresa) override;
   // End of administration, device programming, sector fulfilment, passage history
 
 private:

@@ -1,10 +1,13 @@
-// TServidorDB: statistics records and alarms marked as not counting for telemetry, and the
+// TServidorDB: statistics records and alarms marked as not counting for telemetry, the customers
+// and reference points of itineraries or of the company for the web maps, and the
 // positions that passed near a point (passage control). Records and alarms only of vehicles the
 // session holds; passages only of the vehicles in the user's control groups of his company.
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 
+#include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -140,6 +143,107 @@ std::unique_ptr<sdb::TListaHistoricoVeiculo> TServidorDB::GetHistoricoVeiculo(TD
     c.Falhou(e);
   }
   return lista;
+}
+
+}  // namespace dbclient
+
+namespace dbclient {
+
+namespace {
+
+namespace sqm = sql::mapa_web;
+
+// One map point per row; `modo` "A": key and description, "C": the key, else the description.
+void LerPontos(TComando& q, const std::string& modo, std::function<sdb::ListaCliRef&()> lista) {
+  while (q.Proximo()) {
+    auto& x = lista().Add();
+    const std::string chave = q.Campo("CHAVE_ESTRANGEIRA").AsString(), descricao = q.Campo("DESCRICAO").AsString();
+    x.Codigo = q.Campo("CODIGO").AsInteger();
+    x.Descricao = modo == "A" ? chave + " " + descricao : modo == "C" ? chave : descricao;
+    x.Latitude = q.Campo("LATITUDE").AsInt64() / 1000000.0;
+    x.Longitude = q.Campo("LONGITUDE").AsInt64() / 1000000.0;
+    x.Raio = q.Campo("RAIO").AsInteger();
+    x.CodigoTipo = q.Campo("CODIGOTIPO").AsInteger();
+    x.Identificador = chave;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorItinerarios(const sdb::ListaCodigoItinerarios* CodigosItinerarios) {
+  ExigirSessao();
+  auto r = std::make_unique<sdb::TCliRefLista>();
+  if (!CodigosItinerarios) return r;
+  struct Parte {
+    const char *nome, *sql;
+    bool clientes;
+  };
+  for (const Parte p : {Parte{"GetClientesPorItinerarios", sqm::ClientesPorItinerario, true},
+                        Parte{"GetReferenciasPorItinerarios", sqm::ReferenciasPorItinerario, false}}) {
+    for (int32_t i = 0; i < CodigosItinerarios->GetCount(); ++i) {
+      const int32_t codigo = CodigosItinerarios->GetItems(i);
+      fDM.Log().InicioProcedimento(fmt::format("{}({})", p.nome, codigo), false);
+      TConexaoServico c(fDM);
+      try {
+        auto& t = c.Transacao();
+        if (!DaEmpresa(t, sqm::ItinerarioDaEmpresa, codigo)) {
+          fDM.Log().Adicionar(fmt::format("{}: itinerário [{}] de outra empresa (usuário [{}])", p.nome, codigo,
+                                          LerSessaoInteiro("CODIGOUSUARIO", 0)),
+                              false, {}, stError);
+        } else {
+          std::string modo;
+          {
+            TComando m(t, sqm::ModoVisualizacaoOperacaoItinerario);
+            m.SetInteger("CODIGOITINERARIO", codigo);
+            m.Executar();
+            if (m.Proximo()) modo = plataforma::Aparar(m.Campo(0u).AsString());
+            m.Fechar();
+          }
+          TComando q(t, p.sql);
+          q.SetInteger("CODIGOITINERARIO", codigo);
+          q.Executar();
+          LerPontos(q, modo, [&]() -> sdb::ListaCliRef& {
+            return p.clientes ? r->GetClientes() : r->GetReferencias();
+          });
+        }
+        c.Commit();
+      } catch (const std::exception& e) {
+        fDM.Log().AdicionarErroCritico(&e, fmt::format("TServidorDB.{}.", p.nome), false);
+        c.Falhou(e);
+      }
+      fDM.Log().TerminoProcedimento(false);
+    }
+  }
+  return r;
+}
+
+std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorEmpresa(int32_t /*CodigoEmpresa*/) {
+  ExigirSessao();
+  // The company is the caller's own, whatever the call names.
+  const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
+  auto r = std::make_unique<sdb::TCliRefLista>();
+  struct Parte {
+    const char *nome, *sql;
+    bool clientes;
+  };
+  for (const Parte p : {Parte{"GetClientesPorEmpresa", sqm::ClientesPorEmpresa, true},
+                        Parte{"GetReferenciasPorEmpresa", sqm::ReferenciasPorEmpresa, false}}) {
+    fDM.Log().InicioProcedimento(fmt::format("{}({})", p.nome, empresa), false);
+    TConexaoServico c(fDM);
+    try {
+      TComando q(c.Transacao(), p.sql);
+      q.SetInteger("CODIGOEMPRESA", empresa);
+      q.Executar();
+      // No row: the list stays absent.
+      LerPontos(q, "", [&]() -> sdb::ListaCliRef& { return p.clientes ? r->GetClientes() : r->GetReferencias(); });
+      c.Commit();
+    } catch (const std::exception& e) {
+      fDM.Log().AdicionarErroCritico(&e, fmt::format("TServidorDB.{}.", p.nome), false);
+      c.Falhou(e);
+    }
+    fDM.Log().TerminoProcedimento(false);
+  }
+  return r;
 }
 
 }  // namespace dbclient

@@ -274,5 +274,52 @@ TEST_F(ServicoProgramacao, PassagemNaCaixaEmTornoDoPontoDosVeiculosDosGruposDoUs
   EXPECT_EQ(codigos(outro.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "");
 }
 
+TEST_F(ServicoProgramacao, ClientesDoMapaPorItinerarioEPorEmpresa) {
+  for (const char* sql : {
+           "UPDATE OPERACOES SET MODO_VISUALIZACAO_CLIENTES = 'C' WHERE CODIGO = 1",
+           "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'T1', 1, 'F')",
+           "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'T2', 2, 'F')",
+           "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
+           "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (2, 2, 2)",
+           "INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CODIGOEMPRESA, LATITUDE, LONGITUDE, "
+           "CHAVEESTRANGEIRA, APAGADO) VALUES (1, 'PADARIA', 1, 1, -23500000, -46600000, 'K1', 'F')",
+           "INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CODIGOEMPRESA, LATITUDE, LONGITUDE, "
+           "APAGADO) VALUES (2, 'MERCADO', 1, 1, -23400000, -46500000, 'F')",
+           "INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CODIGOEMPRESA, LATITUDE, LONGITUDE, "
+           "APAGADO) VALUES (3, 'SEM PONTO', 1, 1, 0, -46500000, 'F')",
+           "INSERT INTO CLIENTES (CODIGO, DESCRICAO, CODIGOCLIENTETIPOS, CODIGOEMPRESA, LATITUDE, LONGITUDE, "
+           "APAGADO) VALUES (4, 'OUTRA', 2, 2, -22000000, -43000000, 'F')",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, CODIGOOPERACAO, CODIGOVEICULO) VALUES (1, 1, 10)",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, CODIGOOPERACAO, CODIGOVEICULO) VALUES (2, 2, 20)",
+           "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, CODIGOCLIENTE) VALUES (1, 1, 1)",
+           "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, CODIGOCLIENTE) VALUES (2, 1, 2)",
+           "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, CODIGOCLIENTE) VALUES (3, 1, 3)",
+           "INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, CODIGOCLIENTE) VALUES (4, 2, 4)",
+       })
+    Executar(sql);
+  auto& c = Operador();
+  const auto texto = [](const sdb::ListaCliRef* l) {
+    std::string r;  // an absent list reads as an empty one on the client
+    if (!l) return r;
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      const auto* x = l->GetItems(i);
+      r += fmt::format("{}:{}:{:.1f};", x->Codigo, x->Descricao, x->Latitude);
+    }
+    return r;
+  };
+  sdb::ListaCodigoItinerarios its;
+  its.Add(1);
+  its.Add(2);  // another company's itinerary: refused
+  auto porItinerario = c.db.GetCliRefPorItinerarios(&its);
+  ASSERT_TRUE(porItinerario);
+  EXPECT_EQ(texto(porItinerario->Clientes.get()), "1:K1:-23.5;2:SEM CHAVE:-23.4;");
+  EXPECT_EQ(texto(porItinerario->Referencias.get()), "");
+  // The company is the session's, whatever is sent; the description whatever the mode.
+  auto porEmpresa = c.db.GetCliRefPorEmpresa(2);
+  ASSERT_TRUE(porEmpresa);
+  EXPECT_EQ(texto(porEmpresa->Clientes.get()), "1:PADARIA:-23.5;2:MERCADO:-23.4;");
+  EXPECT_EQ(texto(porEmpresa->Referencias.get()), "");
+}
+
 }  // namespace
 }  // namespace teste_srv
