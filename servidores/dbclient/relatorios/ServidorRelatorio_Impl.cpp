@@ -178,6 +178,7 @@ std::unique_ptr<sdb::ListaRelatorioChat> TServidorRelatorio::MontarRelatorioChat
   auto r = std::make_unique<sdb::ListaRelatorioChat>();
   try {
     auto q = Dataset("Chat.Historico");
+    std::vector<sdb::TRelatorioChat*> escalasPendentes;
     const int32_t n = Veiculos ? Veiculos->GetCount() : 0;
     for (int32_t i = 0; i < n; ++i) {
       const int32_t codigo = Veiculos->GetItems(i);
@@ -191,6 +192,7 @@ std::unique_ptr<sdb::ListaRelatorioChat> TServidorRelatorio::MontarRelatorioChat
           chat->Placa = q.Campo("PLACA").AsString();
           chat->Veiculo = q.Campo("VEICULO").AsString();
           chat->Motorista = q.Campo("NOME_MOTORISTA").AsString();
+          escalasPendentes.push_back(chat);
         }
         auto& m = chat->GetListaChat().Add();
         m.Codigo = q.Campo("CODIGO").AsInteger();
@@ -201,6 +203,8 @@ std::unique_ptr<sdb::ListaRelatorioChat> TServidorRelatorio::MontarRelatorioChat
         m.DataHora = q.Campo("DATAHORA").AsDateTime();
         m.Mensagem = q.Campo("MENSAGEM").AsString();
       }
+      for (auto* c : escalasPendentes) MontarEscalas(c->CodigoVeiculo, DataInicial, DataFinal, c->GetListaEscalas());
+      escalasPendentes.clear();
       if (!chat && !VeiculoDaEmpresa(codigo))
         fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioChat CodigoVeiculo({}) fora da empresa {}",
                                         codigo, Empresa()),

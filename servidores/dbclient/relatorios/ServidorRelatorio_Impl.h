@@ -124,6 +124,9 @@ public:
                                                                                            TDateTime Data) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPedidoSocorro> MontarRelatorioPedidoSocorro(
       const ServidorDataBase_Intf::ListaPedidoSocorro* Listagem) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioVisitaClientePeriodo(
+      const ServidorDataBase_Intf::ListaRelClientesCompleto* Clientes, const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos,
+      TDateTime DataHoraIncio, TDateTime DataHoraTermino, int32_t CodigoOperacao, int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
 
@@ -166,6 +169,8 @@ private:
   // one lasting until the next.
   TDateTime UltimaPosicao(int32_t veiculo);
   void LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::RastreamentoPontosObjeto& pontos);
+  // The driver scales of a vehicle that cover the period.
+  void MontarEscalas(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::ListaRelEscalas& escalas);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.
   void LogTempo(const std::string& texto);
 

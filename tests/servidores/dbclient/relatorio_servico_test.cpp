@@ -151,7 +151,16 @@ TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
            "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
            "VALUES (3, 10, 'OPE', 'JOAO', '2026-03-09 09:00:00', 'M', 'Fora do periodo')",
            "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
-           "VALUES (4, 20, 'X', 'Y', '2026-03-05 09:00:00', 'M', 'Outra empresa')"})
+           "VALUES (4, 20, 'X', 'Y', '2026-03-05 09:00:00', 'M', 'Outra empresa')",
+           // The vehicle's roster: a night shift that began before the period, and one after it.
+           "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA) VALUES (1, 'JOAO DA SILVA', 'JOAO', 1)",
+           "INSERT INTO ESCALAS_VEICULOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (1, 10, 1)",
+           "INSERT INTO ESCALAS (CODIGO, CODIGOESCALAVEICULO) VALUES (1, 1)",
+           "INSERT INTO ESCALAS_MOTORISTAS (CODIGO, CODIGOESCALA, CODIGOMOTORISTA) VALUES (1, 1, 1)",
+           "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 1, "
+           "'2026-03-04 22:00:00', '2026-03-05 06:00:00')",
+           "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (2, 1, "
+           "'2026-03-07 22:00:00', '2026-03-08 06:00:00')"})
     Executar(s);
   auto [c, r] = Entrar();
   sdb::ListaVeiculos vs;
@@ -163,6 +172,9 @@ TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
   EXPECT_EQ(chat->CodigoVeiculo, 10);
   EXPECT_EQ(chat->Placa, "AAA0010");
   EXPECT_EQ(chat->Motorista, "JOAO");
+  ASSERT_EQ(chat->GetListaEscalas().GetCount(), 1);
+  EXPECT_EQ(chat->GetListaEscalas().GetItems(0)->Motorista, "JOAO");
+  EXPECT_DOUBLE_EQ(chat->GetListaEscalas().GetItems(0)->DataHoraInicio, plataforma::CodificarDataHora(2026, 3, 4, 22));
   ASSERT_EQ(chat->GetListaChat().GetCount(), 2);
   EXPECT_EQ(chat->GetListaChat().GetItems(0)->Mensagem, "Chegando");
   EXPECT_EQ(chat->GetListaChat().GetItems(1)->Mensagem, "Bom dia");
@@ -288,6 +300,63 @@ TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
   auto [c2, r2] = Entrar(true);
   r2.InserirJustificativa(801, "A", "", "");
   EXPECT_EQ(alarmes(), "800 TRANSITO,801 PNEU");
+}
+
+TEST_F(Relatorio, VisitasAosLugaresPedidos) {
+  for (const char* s : {
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (1, 10, 'NPF', "
+           "'2026-03-05 09:00:00', -23500000, -46599000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (2, 10, 'NPI', "
+           "'2026-03-05 10:00:00', -23500050, -46600050)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (3, 10, 'CPC', "
+           "'2026-03-05 10:10:00', -23000000, -46000000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (4, 10, 'NPF', "
+           "'2026-03-05 10:20:00', -23000000, -46000000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (5, 10, 'SPC', "
+           "'2026-03-05 11:00:00', -23500000, -46599000)"})
+    Executar(s);
+  sdb::ListaRelClientesCompleto lugares;
+  for (auto [codigo, lon] : std::vector<std::pair<int, int>>{{1, -46600000}, {2, -46599000}, {3, -46600000}}) {
+    auto& c = lugares.Add();
+    c.Codigo = codigo;
+    c.Nome = fmt::format("LUGAR {}", codigo);
+    c.Latitude = -23500000;
+    c.Longitude = lon;
+    c.Raio = 10;  // a square of 90 millionths of a degree each way
+  }
+  sdb::ListaVeiculosPeriodo nenhum;
+  auto [c, r] = Entrar();
+  auto passagens = [](const sdb::TRelReferencias& ref) {
+    std::string t;
+    const auto& l = ref.GetListaHorariosCumpridos();
+    for (int32_t i = 0; i < l.GetCount(); ++i) t += fmt::format("{}{}", i ? "," : "", static_cast<int>(l.GetItems(i)->Tipo));
+    return fmt::format("{}:{}", ref.CodigoReferencia, t);
+  };
+  for (int operacao : {1, 0}) {
+    SCOPED_TRACE(operacao);
+    auto l = r.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(5), Dia(6), operacao, 999);
+    ASSERT_EQ(l->GetCount(), 1);
+    const auto& refs = l->GetItems(0)->GetListaReferencias();
+    EXPECT_EQ(l->GetItems(0)->Placa, "AAA0010");
+    ASSERT_EQ(refs.GetCount(), 3);
+    // The exit before any entry by its place; the entry at the first place holding it; the
+    // checkpoint and exit of the vehicle inside wherever they lie; the late exit is dropped.
+    EXPECT_EQ(passagens(*refs.GetItems(0)), "2:1");
+    EXPECT_EQ(passagens(*refs.GetItems(1)), "1:0,2,1");
+    EXPECT_EQ(passagens(*refs.GetItems(2)), "3:");
+  }
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioVisitaClientePeriodo ListaClientes(3) ListaVeiculos(0) "
+                  "DataHoraInicio(05/03/2026 00:00:00) DataHoraTermino(06/03/2026 00:00:00) CodigoOperacao(0) CodigoEmpresa(1)") == 1;
+  }));
+  // Nothing accepted: one row without a vehicle listing every place.
+  auto vazio = r.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(7), Dia(8), 0, 1);
+  ASSERT_EQ(vazio->GetCount(), 1);
+  EXPECT_EQ(vazio->GetItems(0)->CodigoVeiculo, 0);
+  EXPECT_EQ(vazio->GetItems(0)->GetListaReferencias().GetCount(), 3);
+  // Another company sees none of these events.
+  auto [c2, r2] = Entrar(true);
+  EXPECT_EQ(r2.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(5), Dia(6), 0, 1)->GetItems(0)->CodigoVeiculo, 0);
 }
 
 TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
