@@ -195,5 +195,52 @@ TEST_F(ServicosBroker, SemSessaoNadaChegaAoServidorDeProcessos) {
   EXPECT_EQ(r[0]["CodigoSetor"].get<int>(), 6);
 }
 
+// An active sector for each company: sector 1 of company 1 on vehicle 10, sector 2 of company 2 on
+// vehicle 20, each with its operation, status, last position and a macro of its control.
+TEST_F(ServicosBroker, SetoresAtivosSoDaEmpresaDaSessaoSejaQualForAPedida) {
+  for (const char* sql : {
+           "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'MACRO UM', 'F')",
+           "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'MACRO DOIS', 'F')",
+           "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'COLETA', 'F')",
+           "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) "
+           "VALUES (1, 1, 1, 'SETOR UM', 'S1', 'F')",
+           "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) "
+           "VALUES (2, 2, 1, 'SETOR DOIS', 'S2', 'F')",
+           "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)",
+           "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (2, 2, 2)",
+           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (4, 1, 'ABERTO')",
+           "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS) "
+           "VALUES (1, 1, 1, 10, 123, 4)",
+           "INSERT INTO SETORES_ATIVOS (CODIGO, CODIGOEMPRESA, CODIGOSETOR, CODIGOVEICULO, CONTROLE, CODIGOSTATUS) "
+           "VALUES (2, 2, 2, 20, 456, 4)",
+           "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+           "LONGITUDE, VELOCIDADE) VALUES (1, 10, 100, '2025-12-09 10:00', -23500000, -46600000, 40)",
+           "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+           "LONGITUDE, VELOCIDADE) VALUES (2, 20, 200, '2025-12-09 10:00', -22900000, -43200000, 50)",
+           // The unit links' rows come with the links.
+           "UPDATE VEICULOSDISPOSITIVOS_PERIODICO SET CODIGOULTIMOPERIODICO = 1 WHERE CODIGO = 1",
+           "UPDATE VEICULOSDISPOSITIVOS_PERIODICO SET CODIGOULTIMOPERIODICO = 2 WHERE CODIGO = 3",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, DATAHORA, CHAVE_ESTRANGEIRA) "
+           "VALUES (1, 10, '2025-12-09 09:00', '123')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, DATAHORA, CHAVE_ESTRANGEIRA) "
+           "VALUES (2, 20, '2025-12-09 09:00', '456')",
+       })
+    Executar(sql);
+  const auto setores = [](sdb::TServidorDB_Proxy& db, int32_t pedida) {
+    auto l = db.GetSetoresAtivos(pedida);
+    std::string r;
+    for (int32_t i = 0; l && i < l->GetCount(); ++i)
+      r += fmt::format("{}{}/{}", r.empty() ? "" : ",", l->GetItems(i)->Codigo, l->GetItems(i)->Controle);
+    return r;
+  };
+  auto& um = NovoCliente();
+  ASSERT_TRUE(um.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto& dois = NovoCliente();
+  ASSERT_TRUE(dois.Entrar("OUTRO%PC2", "EMPRESA2"));
+  EXPECT_EQ(setores(um.db, 1), "1/123");
+  EXPECT_EQ(setores(um.db, 2), "1/123");  // another company named: still the session's own
+  EXPECT_EQ(setores(dois.db, 1), "2/456");
+}
+
 }  // namespace
 }  // namespace teste_srv
