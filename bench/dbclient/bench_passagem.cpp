@@ -46,8 +46,7 @@ constexpr int kPosicoesSetor = 50000;
 
 class Banco {
 public:
-  explicit Banco(const std::string& texto)
-      : fBanco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(texto))) {}
+  explicit Banco(const std::string& texto) : fBanco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(texto))) {}
   void Executar(const std::string& sql) {
     bd::TTransacao t(fBanco);
     bd::TComando(t, sql).Executar();
@@ -90,8 +89,7 @@ public:
       q.SetDateTime("DATA", dia);
       q.SetInteger("CODIGOVEICULO", 10);
       q.Executar();
-      while (q.Proximo())
-        vs.push_back({q.Campo("DATAHORA_INICIO").AsDateTime(), q.Campo("DATAHORA_FIM").AsDateTime()});
+      while (q.Proximo()) vs.push_back({q.Campo("DATAHORA_INICIO").AsDateTime(), q.Campo("DATAHORA_FIM").AsDateTime()});
     }
     {
       bd::TComando q(t, sqc::UltimoPontoRastreamento);
@@ -212,7 +210,8 @@ int main(int argc, char** argv) {
       fmt::print(
           "GetHistoricoVeiculo, {} of {} positions: median {:.0f} rows/s to the client beside {:.0f} rows/s of the "
           "raw select; median {:.0f}% (goal >= 50%)\n",
-          kPosicoesPeriodo, kPosicoesPassagem, bench::Mediana(servico), bench::Mediana(bruto), 100 * bench::Mediana(razao));
+          kPosicoesPeriodo, kPosicoesPassagem, bench::Mediana(servico), bench::Mediana(bruto),
+          100 * bench::Mediana(razao));
 
       // ---- Sector fulfilment check ----
       servico.clear();

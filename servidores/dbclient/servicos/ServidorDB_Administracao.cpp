@@ -207,7 +207,8 @@ void TServidorDB::ProcessarInformativos(const sdb::TInformativos* Informativos) 
   const auto alcancadas = EmpresasAlcancadas();
   std::set<int> listadas;
   if (Informativos->Empresas)
-    for (int32_t i = 0; i < Informativos->Empresas->GetCount(); ++i) listadas.insert(Informativos->Empresas->GetItems(i));
+    for (int32_t i = 0; i < Informativos->Empresas->GetCount(); ++i)
+      listadas.insert(Informativos->Empresas->GetItems(i));
   const bool hoje = std::floor(Informativos->DataHoraIni) == std::floor(fDM.Agora());
   for (const auto& s : fServidor.Sessoes().Lista()) {
     if (!fServidor.Sessoes().Procurar(s->Id(), false)) continue;

@@ -21,9 +21,9 @@ namespace sdb = ServidorDataBase_Intf;
 namespace sqp = sql::passagem;
 
 void TServidorDB::AtualizaNaoTelemetriaEstatistico_ZORO(int32_t Codigo,
-                                                       const sdb::ListaEventosIgnoradosTelemetria* EventosIgnorados,
-                                                       int32_t Codigo_Per_NaoTelemetria,
-                                                       const std::string& NaoTelemetria) {
+                                                        const sdb::ListaEventosIgnoradosTelemetria* EventosIgnorados,
+                                                        int32_t Codigo_Per_NaoTelemetria,
+                                                        const std::string& NaoTelemetria) {
   ExigirSessao();
   TConexaoServico c(fDM);
   try {
@@ -170,7 +170,8 @@ void LerPontos(TComando& q, const std::string& modo, std::function<sdb::ListaCli
 
 }  // namespace
 
-std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorItinerarios(const sdb::ListaCodigoItinerarios* CodigosItinerarios) {
+std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorItinerarios(
+    const sdb::ListaCodigoItinerarios* CodigosItinerarios) {
   ExigirSessao();
   auto r = std::make_unique<sdb::TCliRefLista>();
   if (!CodigosItinerarios) return r;
@@ -202,9 +203,8 @@ std::unique_ptr<sdb::TCliRefLista> TServidorDB::GetCliRefPorItinerarios(const sd
           TComando q(t, p.sql);
           q.SetInteger("CODIGOITINERARIO", codigo);
           q.Executar();
-          LerPontos(q, modo, [&]() -> sdb::ListaCliRef& {
-            return p.clientes ? r->GetClientes() : r->GetReferencias();
-          });
+          LerPontos(q, modo,
+                    [&]() -> sdb::ListaCliRef& { return p.clientes ? r->GetClientes() : r->GetReferencias(); });
         }
         c.Commit();
       } catch (const std::exception& e) {

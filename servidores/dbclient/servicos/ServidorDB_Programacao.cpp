@@ -120,8 +120,9 @@ void TServidorDB::ProgramarDados(const std::string& Descricao, int32_t CodigoDis
     k.Codigo = static_cast<int32_t>(codigo);
     fDM.AdicionarComando(k, fSessao->Id());
   } catch (const std::exception& e) {
-    log.Adicionar(fmt::format("Erro ao tentar Programar Dados [{}] para o dispositivo {}", Descricao, CodigoDispositivo),
-                  false, {}, stError);
+    log.Adicionar(
+        fmt::format("Erro ao tentar Programar Dados [{}] para o dispositivo {}", Descricao, CodigoDispositivo), false,
+        {}, stError);
     log.AdicionarErroCritico(&e, "ProgramarDados", false);
     c.Falhou(e);
   }

@@ -26,7 +26,16 @@ namespace sdb = ServidorDataBase_Intf;
 namespace {
 
 // Firebird's field type codes (RDB$FIELDS.RDB$FIELD_TYPE).
-enum : int { kSmallint = 7, kInteger = 8, kFloat = 10, kDate = 12, kTime = 13, kBigint = 16, kDouble = 27, kTimestamp = 35 };
+enum : int {
+  kSmallint = 7,
+  kInteger = 8,
+  kFloat = 10,
+  kDate = 12,
+  kTime = 13,
+  kBigint = 16,
+  kDouble = 27,
+  kTimestamp = 35
+};
 
 // Codes sent in one statement at most (Firebird takes at most 1,500 values in a list).
 constexpr size_t kCodigosPorComando = 500;
@@ -85,14 +94,11 @@ contrato::Variant Valor(const plataforma::bd::TCampo& f, const TColuna& c) {
       if (c.Escala == 0) return contrato::Variant(f.AsInt64());
       return contrato::Variant(f.AsDouble());
     case kFloat:
-    case kDouble:
-      return contrato::Variant(f.AsDouble());
+    case kDouble: return contrato::Variant(f.AsDouble());
     case kDate:
     case kTime:
-    case kTimestamp:
-      return contrato::Variant::DeDataHora(f.AsDateTime());
-    default:
-      return contrato::Variant(f.AsString());
+    case kTimestamp: return contrato::Variant::DeDataHora(f.AsDateTime());
+    default: return contrato::Variant(f.AsString());
   }
 }
 
@@ -144,7 +150,8 @@ bool TServidorDB::VerificarCampoDuplicado(const std::string& Sql) {
   const Json j = Json::parse(Sql, nullptr, false);
   const std::string tipo = j.is_object() ? Texto(j, "tipo") : std::string();
   if (tipo != "duplicado" && tipo != "faixa") {
-    fDM.Log().Adicionar("VerificarCampoDuplicado: pedido recusado (não é uma verificação conhecida)", false, {}, stError);
+    fDM.Log().Adicionar("VerificarCampoDuplicado: pedido recusado (não é uma verificação conhecida)", false, {},
+                        stError);
     return false;
   }
   TConexaoServico c(fDM);
@@ -160,8 +167,8 @@ bool TServidorDB::VerificarCampoDuplicado(const std::string& Sql) {
       const auto cs = Colunas(t, tabela);
       const auto it = j.find("valor");
       if (!ColunaLegivel(cs, coluna) || it == j.end()) {
-        fDM.Log().Adicionar(fmt::format("VerificarCampoDuplicado: coluna [{}].[{}] recusada", tabela, coluna), false, {},
-                            stError);
+        fDM.Log().Adicionar(fmt::format("VerificarCampoDuplicado: coluna [{}].[{}] recusada", tabela, coluna), false,
+                            {}, stError);
         c.Desfazer();
         return false;
       }
@@ -276,9 +283,10 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
         c.Desfazer();
         return lista;
       }
-      base = fmt::format("SELECT {} FROM {} T JOIN VINCULACOES_REGISTROS VR ON VR.CODIGO_REGISTRO_FISICO = T.CODIGO "
-                         "WHERE T.CODIGO IN ({{}})",
-                         lista_sql, Aspas(tabela));
+      base = fmt::format(
+          "SELECT {} FROM {} T JOIN VINCULACOES_REGISTROS VR ON VR.CODIGO_REGISTRO_FISICO = T.CODIGO "
+          "WHERE T.CODIGO IN ({{}})",
+          lista_sql, Aspas(tabela));
       if (const auto ce = ColunaEmpresa(cs)) {
         base += fmt::format(" AND T.{} = :EMPRESA", Aspas(*ce));
         empresaVinculada = true;
@@ -308,21 +316,14 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
           par("CODIGO_GRUPO", Valor(q.Campo(0u), {kInteger, 0}));
           par("NOME_CAMPO", Valor(q.Campo(1u), {0, 0}));
           switch (q.Campo(2u).AsInteger()) {
-            case 1:
-              par("Valor", Valor(q.Campo(3u), {0, 0}));
-              break;
+            case 1: par("Valor", Valor(q.Campo(3u), {0, 0})); break;
             case 2:
             case 3:
-            case 5:
-              par("Valor", Valor(q.Campo(4u), {kInteger, 0}));
-              break;
+            case 5: par("Valor", Valor(q.Campo(4u), {kInteger, 0})); break;
             case 4:
             case 8:
-            case 9:
-              par("Valor", Valor(q.Campo(5u), {kTimestamp, 0}));
-              break;
-            default:
-              par("Valor", contrato::Variant::Nulo());
+            case 9: par("Valor", Valor(q.Campo(5u), {kTimestamp, 0})); break;
+            default: par("Valor", contrato::Variant::Nulo());
           }
         }
       }

@@ -183,8 +183,8 @@ inline constexpr const char* ModoVisualizacaoOperacaoItinerario =
     "SELECT O.MODO_VISUALIZACAO_CLIENTES FROM VEICULOS_ITINERARIOS VI JOIN OPERACOES O ON O.CODIGO = VI.CODIGOOPERACAO "
     "WHERE VI.CODIGO = :CODIGOITINERARIO";
 
-#define NORVALE_CLIREF_CAMPOS(A, TIPO)                                                                          \
-  "SELECT DISTINCT " A ".CODIGO, " A ".DESCRICAO, " A ".LATITUDE, " A ".LONGITUDE, COALESCE(" A                 \
+#define NORVALE_CLIREF_CAMPOS(A, TIPO)                                                                              \
+  "SELECT DISTINCT " A ".CODIGO, " A ".DESCRICAO, " A ".LATITUDE, " A ".LONGITUDE, COALESCE(" A                     \
   ".RAIO, 25) AS RAIO, COALESCE(NULLIF(" A ".CHAVEESTRANGEIRA, ''), 'SEM CHAVE') AS CHAVE_ESTRANGEIRA, " A "." TIPO \
   " AS CODIGOTIPO "
 #define NORVALE_CLIREF_COORDENADAS(A) \

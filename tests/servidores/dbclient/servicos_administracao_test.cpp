@@ -23,17 +23,20 @@ protected:
     Servicos::SetUp();
     // Companies 5, 7 and 9 are managed by company 1; each user of its own type (level 2).
     for (int e : {5, 7, 9}) {
-      Executar(fmt::format("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, CODIGOINSTANCIA) "
-                           "VALUES ({0}, 'EMPRESA {0}', 'EMP{0}', 'F', 1)",
-                           e));
-      Executar(fmt::format("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-                           "VALUES ({0}0, 'OPE', 2, {0}, 'F')",
-                           e));
+      Executar(
+          fmt::format("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, CODIGOINSTANCIA) "
+                      "VALUES ({0}, 'EMPRESA {0}', 'EMP{0}', 'F', 1)",
+                      e));
+      Executar(
+          fmt::format("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+                      "VALUES ({0}0, 'OPE', 2, {0}, 'F')",
+                      e));
     }
     for (int u : {51, 52, 71, 72, 91})
-      Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                           "VALUES ({0}, 'USU{0}', '{1}', {2}, {2}0, 'F')",
-                           u, kHash, u / 10));
+      Executar(
+          fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                      "VALUES ({0}, 'USU{0}', '{1}', {2}, {2}0, 'F')",
+                      u, kHash, u / 10));
   }
 
   ClienteAdm& Entrar(const std::string& usuario, const std::string& apelido) {
@@ -124,10 +127,11 @@ TEST_F(ServicoAdministracao, PermissoesDoAdministradorDaEmpresa) {
   Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 2)");
   auto& adm = Entrar("ADMIN1", "EMPRESA1");
   const auto perfis = [&](int empresa) {
-    return Texto(fmt::format("SELECT P.CODIGOPERFIL FROM PERMISSOES P JOIN TIPOS_USUARIOS T ON T.CODIGO = "
-                             "P.CODIGOTIPOUSUARIO WHERE T.CODIGOEMPRESA = {} AND T.DESCRICAO = 'ADMINISTRADOR' AND "
-                             "T.NIVEL_ACESSO = 0 ORDER BY 1",
-                             empresa));
+    return Texto(
+        fmt::format("SELECT P.CODIGOPERFIL FROM PERMISSOES P JOIN TIPOS_USUARIOS T ON T.CODIGO = "
+                    "P.CODIGOTIPOUSUARIO WHERE T.CODIGOEMPRESA = {} AND T.DESCRICAO = 'ADMINISTRADOR' AND "
+                    "T.NIVEL_ACESSO = 0 ORDER BY 1",
+                    empresa));
   };
   // A managed company: its managing company's administrator profiles, twice the same.
   adm.db.AtualizarPermissoesAdmin("EMP5");
@@ -138,7 +142,8 @@ TEST_F(ServicoAdministracao, PermissoesDoAdministradorDaEmpresa) {
   adm.db.AtualizarPermissoesAdmin("EMPRESA1");
   EXPECT_EQ(perfis(1), "1,2,3");
   // An unknown nickname and a company out of reach change nothing.
-  const std::string antes = Texto("SELECT COUNT(*) FROM TIPOS_USUARIOS") + "/" + Texto("SELECT COUNT(*) FROM PERMISSOES");
+  const std::string antes =
+      Texto("SELECT COUNT(*) FROM TIPOS_USUARIOS") + "/" + Texto("SELECT COUNT(*) FROM PERMISSOES");
   adm.db.AtualizarPermissoesAdmin("NINGUEM");
   adm.db.AtualizarPermissoesAdmin("EMPRESA2");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM TIPOS_USUARIOS") + "/" + Texto("SELECT COUNT(*) FROM PERMISSOES"), antes);
@@ -174,10 +179,10 @@ TEST_F(ServicoAdministracao, ArquivosSoDentroDasRaizes) {
   std::string windows = (raiz / "sub" / ".." / "dados.bin").string();
   std::replace(windows.begin(), windows.end(), '/', '\\');
   EXPECT_EQ(adm.db.AbrirArquivo(windows), binario);
-  for (const std::string& fora : {std::string("..\\..\\etc\\passwd"), (raiz / ".." / ".." / "etc" / "passwd").string(),
-                                  (raiz / "ligacao").string(), (raiz / "pastaligada" / "passwd").string(),
-                                  (raiz / "fila").string(), (raiz / "sub").string(),
-                                  (raiz / "nao-existe").string(), std::string("/etc/passwd")}) {
+  for (const std::string& fora :
+       {std::string("..\\..\\etc\\passwd"), (raiz / ".." / ".." / "etc" / "passwd").string(),
+        (raiz / "ligacao").string(), (raiz / "pastaligada" / "passwd").string(), (raiz / "fila").string(),
+        (raiz / "sub").string(), (raiz / "nao-existe").string(), std::string("/etc/passwd")}) {
     SCOPED_TRACE(fora);
     EXPECT_FALSE(adm.db.AbrirArquivo(fora));
   }
@@ -214,9 +219,10 @@ TEST_F(ServicoAdministracao, ConsoleGuardaSoUmSelectDoAdministradorDaOperadora) 
     const char* sql;
     bool aceito;
   };
-  for (const Caso& k : {Caso{&adm, "select * from VEICULOS", true}, Caso{&adm, "DELETE FROM VEICULOS", false},
-                        Caso{&adm, "SELECT 1 FROM RDB$DATABASE; DELETE FROM VEICULOS", false},
-                        Caso{&operador, "select * from VEICULOS", false}, Caso{&outro, "select * from VEICULOS", false}}) {
+  for (const Caso& k :
+       {Caso{&adm, "select * from VEICULOS", true}, Caso{&adm, "DELETE FROM VEICULOS", false},
+        Caso{&adm, "SELECT 1 FROM RDB$DATABASE; DELETE FROM VEICULOS", false},
+        Caso{&operador, "select * from VEICULOS", false}, Caso{&outro, "select * from VEICULOS", false}}) {
     SCOPED_TRACE(k.sql);
     auto s = SessaoDe(*k.cliente);
     ASSERT_TRUE(s);
@@ -241,12 +247,13 @@ TEST_F(ServicoAdministracao, VerificacaoDeDuplicadoSoPelasLeiturasFixas) {
   };
   for (const Caso& k : std::vector<Caso>{
            {&op, placa + R"("codigo":0,"empresa":1})", true},
-           {&op, placa + R"("codigo":10,"empresa":1})", false},  // the row itself
-           {&op, placa + R"("codigo":0,"empresa":2})", true},    // the session's company, not the one sent
+           {&op, placa + R"("codigo":10,"empresa":1})", false},    // the row itself
+           {&op, placa + R"("codigo":0,"empresa":2})", true},      // the session's company, not the one sent
            {&outro, placa + R"("codigo":0,"empresa":1})", false},  // another company's vehicle
            {&op, R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"PLACA","valor":"ZZZ9999"})", false},
-           {&op, R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"DESCRICAO","maiusculas":true,)"
-                 R"("valor":"CAMINHAO DEZ"})",
+           {&op,
+            R"({"tipo":"duplicado","tabela":"VEICULOS","coluna":"DESCRICAO","maiusculas":true,)"
+            R"("valor":"CAMINHAO DEZ"})",
             true},
            {&op, R"({"tipo":"duplicado","tabela":"USUARIOS","coluna":"SENHA","valor":")" + std::string(kHash) + R"("})",
             false},
@@ -272,7 +279,8 @@ TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdem) {
   Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (3, 20)");  // company 2
   Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (1, 'NOME', 1)");
   Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (2, 'IDADE', 2)");
-  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_STRING) VALUES (1, 7, 1, 'Ana')");
+  Executar(
+      "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_STRING) VALUES (1, 7, 1, 'Ana')");
   Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (2, 7, 2, 30)");
   Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (3, 8, 2, 40)");
   auto& op = Entrar("OPERADOR1", "EMPRESA1");
@@ -288,18 +296,20 @@ TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdem) {
   struct Caso {
     std::string pedido, pares;
   };
-  for (const Caso& k : std::vector<Caso>{
-           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA","IDENTIFICADOR"],"codigos":[10,20]})",
-            "CODIGO_VINCULACOES_REGISTROS=1;PLACA=AAA0010;IDENTIFICADOR=010;"
-            "CODIGO_VINCULACOES_REGISTROS=2;PLACA=AAA0010;IDENTIFICADOR=010"},
-           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":[],"retorno":"DESCRICAO","filho":"CODIGO","codigos":[10]})",
-            "CODIGO_VINCULACOES_REGISTROS=1;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10;"
-            "CODIGO_VINCULACOES_REGISTROS=2;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10"},
-           {R"({"tipo":"vertical","grupos":[7]})", "CODIGO_GRUPO=7;NOME_CAMPO=NOME;Valor=Ana;CODIGO_GRUPO=7;NOME_CAMPO=IDADE;Valor=30"},
-           {R"({"tipo":"fisico","tabela":"USUARIOS","colunas":["NOME","SENHA"],"codigos":[1]})", ""},
-           {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":["10 OR 1=1"]})", ""},
-           {"SELECT CODIGO, PLACA, DESCRICAO FROM VEICULOS", ""},
-       }) {
+  for (
+      const Caso& k : std::vector<Caso>{
+          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA","IDENTIFICADOR"],"codigos":[10,20]})",
+           "CODIGO_VINCULACOES_REGISTROS=1;PLACA=AAA0010;IDENTIFICADOR=010;"
+           "CODIGO_VINCULACOES_REGISTROS=2;PLACA=AAA0010;IDENTIFICADOR=010"},
+          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":[],"retorno":"DESCRICAO","filho":"CODIGO","codigos":[10]})",
+           "CODIGO_VINCULACOES_REGISTROS=1;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10;"
+           "CODIGO_VINCULACOES_REGISTROS=2;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10"},
+          {R"({"tipo":"vertical","grupos":[7]})",
+           "CODIGO_GRUPO=7;NOME_CAMPO=NOME;Valor=Ana;CODIGO_GRUPO=7;NOME_CAMPO=IDADE;Valor=30"},
+          {R"({"tipo":"fisico","tabela":"USUARIOS","colunas":["NOME","SENHA"],"codigos":[1]})", ""},
+          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":["10 OR 1=1"]})", ""},
+          {"SELECT CODIGO, PLACA, DESCRICAO FROM VEICULOS", ""},
+      }) {
     SCOPED_TRACE(k.pedido);
     EXPECT_EQ(pares(k.pedido), k.pares);
   }
@@ -319,9 +329,9 @@ TEST_F(ServicoAdministracao, OperacoesRetiradasFalhamComSeuTexto) {
             std::string::npos);
   EXPECT_NE(erro([&] { adm.db.SubirServicoDBC("a", "b"); }).find("SubirServicoDBC não deve ser mais chamada"),
             std::string::npos);
-  EXPECT_NE(erro([&] { adm.db.BaixarESubirServicoDBC("a", "b"); })
-                .find("BaixarESubirServicoDBC não deve ser mais chamada"),
-            std::string::npos);
+  EXPECT_NE(
+      erro([&] { adm.db.BaixarESubirServicoDBC("a", "b"); }).find("BaixarESubirServicoDBC não deve ser mais chamada"),
+      std::string::npos);
   EXPECT_FALSE(adm.db.EnviarOSRoterizadaVastor());
 }
 
