@@ -242,5 +242,45 @@ TEST_F(ServicosBroker, SetoresAtivosSoDaEmpresaDaSessaoSejaQualForAPedida) {
   EXPECT_EQ(setores(dois.db, 1), "2/456");
 }
 
+// Programming a unit from the screen: the pending row is the session's, and the command with its
+// travel-plan text reaches the device server; another unit's serial number writes and sends nothing.
+TEST_F(ServicosBroker, ProgramacaoDaUnidadeChegaAoServidorDeDispositivosComOPlano) {
+  Ouvinte avl("/topic/norvale.AvlQuorel");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  c.db.ProgramarDados("Teste", 100, 2, "00", "C2", "10", "N0000101", "CMD", "P1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS"), "0");
+  c.db.ProgramarDados("Teste", 100, 2, "00", "C2", "10", "N0000100", "CMD", "P1");
+  EXPECT_EQ(Texto("SELECT CODIGO || ';' || STATUS || ';' || RESPOSTACOMANDO || ';' || CODIGOUSUARIO FROM "
+                  "COMANDOS_DISPOSITIVOS"),
+            "1;P;AEV;1");
+  ASSERT_TRUE(avl.Esperar("ReceberComandos", 1));
+  const auto lotes = avl.De("ReceberComandos");
+  ASSERT_EQ(lotes[0]["Comandos"].size(), 1u) << lotes[0].dump();
+  EXPECT_EQ(lotes[0]["Comandos"][0]["Codigo"].get<int64_t>(), 1);
+  EXPECT_NE(lotes[0].dump().find("\"P1\""), std::string::npos) << lotes[0].dump();
+}
+
+// A status request for a held vehicle becomes the store's pending "k" command of its unit; a
+// vehicle the session does not hold sends nothing.
+TEST_F(ServicosBroker, StatusDoVeiculoVaiAoArmazemComoPendencia) {
+  Ouvinte dbd("/topic/norvale.DBDispositivos");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  c.db.SolicitarStatusVeiculo(20);
+  c.db.SolicitarStatusVeiculo(10);
+  ASSERT_TRUE(dbd.Esperar("InserirPendencia", 1));
+  dm->PingDBClient();  // whatever the calls queued is out before this notice
+  ASSERT_TRUE(dbd.Esperar("PingDBClient", 1));
+  const auto pendencias = dbd.De("InserirPendencia");
+  std::string todas;
+  for (const auto& j : pendencias) todas += j.dump();
+  EXPECT_NE(todas.find("N0000100"), std::string::npos) << todas;
+  EXPECT_NE(todas.find("\"k\\n\""), std::string::npos) << todas;
+  EXPECT_EQ(todas.find("N0000200"), std::string::npos) << todas;
+}
+
 }  // namespace
 }  // namespace teste_srv
