@@ -233,14 +233,14 @@ TEST_F(PainelArquivoTest, FechamentoGravaChavesAntigasEnquantoVigiaNaoTemArquivo
   {
     ArquivoIni x(arquivo);
     x.GravarTexto("Restart", "DOMINGO", "00:00");
-    x.GravarTexto("ActiveMQ", "IP", "10.1.1.1");
+    x.GravarTexto("ActiveMQ", "IP", "127.0.0.9");
     x.Salvar();
   }
   GravarFechamento(arquivo, r, 5, 6);
   ArquivoIni depois(arquivo);
   EXPECT_FALSE(depois.ExisteSecao("Conexao"));
   EXPECT_FALSE(depois.ExisteSecao("Restart"));
-  EXPECT_EQ(depois.LerTexto("ActiveMQ", "IP"), "10.1.1.1");
+  EXPECT_EQ(depois.LerTexto("ActiveMQ", "IP"), "127.0.0.9");
   EXPECT_EQ(depois.LerInteiro("POSICIONAMENTO", "TOP"), 5);
 }
 
