@@ -434,7 +434,10 @@ TEST_F(MacrosRespostas, LacunaPedeUmMC2PorIntervalo) {
 // rules is refused and logged, and its answer is still stored.
 TEST_F(MacrosRespostas, ScriptAbreSetorERodaComandoComValoresVinculados) {
   const int64_t veiculos = Contar(*banco, "SELECT COUNT(*) FROM VEICULOS");
+  // Each message gets its own handler thread, so the second answer waits for the first to be
+  // stored: sent together they may arrive out of order and read as a gap.
   Enviar(Resposta("N0000004", 4, 1, "01", "O'Brien"));
+  ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 1; })) << TextoLog();
   Enviar(Resposta("N0000004", 5, 2, "01", kInjecao));
   ASSERT_TRUE(Aguardar([&] { return Repositorio(4) == 2; })) << TextoLog();
   EXPECT_EQ(Contar(*banco,
