@@ -718,6 +718,136 @@ bool TDMControleDispositivo::AcumularBaixaHistorico(int32_t codigo, TThreadProce
   }
 }
 
+void TDMControleDispositivo::DesconectarComando(const std::string& serie) {
+  try {
+    std::lock_guard g(fTravaRegistro);
+    for (auto& t : threadsEmExecucao)
+      if (!t->Terminated() && !t->Finalizada() && t->NumeroSerie == serie) {
+        // The device is gone: a command waiting for the tunnel's answer stops waiting too.
+        t->TimeOutExpirado = true;
+        t->Terminate();
+      }
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "DMControleDispositivo.DesconectarComando", false);
+  }
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoTeclado(int32_t codigo,
+                                                                                 const std::string& serie) {
+  std::string passo = "Travar";
+  try {
+    std::lock_guard g(fTravaRegistro);
+    std::shared_ptr<TThreadProcessador> r;
+    passo = "Procurar";
+    for (auto& t : threadsEmExecucao) {
+      if (t->Terminated() || t->Finalizada() || t->NumeroSerie != serie || t->CodigoComando != codigo) continue;
+      if (t->CancelarAcumular) break;
+      r = t;
+      t->ReiniciarTimeOut();
+      if (t->IdentificadorComando == "245") break;
+    }
+    return r;
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "DMControleDispositivo.ExisteComando." + passo, false);
+    CancelaAcumular(codigo);
+    return nullptr;
+  }
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoMacros(const std::string& serie) {
+  try {
+    std::lock_guard g(fTravaRegistro);
+    std::shared_ptr<TThreadProcessador> r;
+    for (auto& t : threadsEmExecucao)
+      if (!t->Terminated() && !t->Finalizada() && !t->CancelarAcumular && t->NumeroSerie == serie &&
+          (t->IdentificadorComando == "280" || t->IdentificadorComando == "359" || t->IdentificadorComando == "291"))
+        r = t;
+    if (r) r->ReiniciarTimeOut();
+    return r;
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "Erro em DMControleDispositivo.ExisteComando", false);
+    return nullptr;
+  }
+}
+
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComando(const std::string& serie) {
+  std::lock_guard g(fTravaRegistro);
+  for (auto& t : threadsEmExecucao)
+    if (!t->Terminated() && !t->Finalizada() && !t->CancelarAcumular && t->NumeroSerie == serie &&
+        t->IdentificadorComando == "244") {
+      t->ReiniciarTimeOut();
+      return t;
+    }
+  return nullptr;
+}
+
+bool TDMControleDispositivo::AcumularBaixaMacros(TThreadProcessador& t, const std::string& serie, int32_t sq,
+                                                 int32_t pcAt, int32_t pcTt, const std::string& dados) {
+  try {
+    if (t.NumeroSerie != serie) return false;
+    t.ReiniciarTimeOut();
+    const auto slotsDe = [](int32_t total) { return std::max<int32_t>(1, (std::max<int32_t>(total, 0) + 199) / 200); };
+    if (sq > 0) {
+      // The first packet sizes the slots: a later one that overtook it waits a little for it.
+      for (int i = 0; i < 6; ++i) {
+        {
+          std::lock_guard g(fTravaRegistro);
+          if (t.Pacotes.GetCount() >= sq) break;
+        }
+        if (i == 0)
+          Logger->Adicionar(fmt::format("* * * * TDMControleDispositivo.AcumularBaixaMacros[{}.{}] -> AGUARDA "
+                                        "Atual[{}] Informado[{}]",
+                                        serie, t.CodigoComando, t.Pacotes.GetCount(), sq),
+                            false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(75));
+      }
+    }
+    bool guardado = false, liberar = false;
+    {
+      std::lock_guard g(fTravaRegistro);
+      if (sq == 0) {
+        const int32_t n = slotsDe(pcTt);
+        while (t.Pacotes.GetCount() < n) t.Pacotes.Add();
+        t.PacoteTotal = std::max<int32_t>(t.PacoteTotal, t.Pacotes.GetCount());
+      }
+      if (sq >= 0 && sq < t.Pacotes.GetCount()) {
+        auto* slot = t.Pacotes.GetItems(sq);
+        if (slot->Buffer.empty() || slot->PacoteTotal == 0) ++t.PacotesRecebidos;
+        slot->Sequencial = sq;
+        slot->PacoteAtual = pcAt;
+        slot->PacoteTotal = pcTt;
+        slot->Buffer = dados;
+        t.PacoteAtual = sq + 1;
+        t.UltimoPacote = Agora();
+        guardado = true;
+        liberar = VerificarReplicado(serie) && slotsDe(pcTt) == t.PacotesRecebidos;
+      }
+    }
+    if (liberar) {
+      Logger->Adicionar(fmt::format("TDMControleDispositivo.AcumularBaixaMacros[{}] - Liberando Processamento: "
+                                    "[Sequêncial [{}] Pct Atual [{}] Pct Total [{}, {}]]",
+                                    serie, sq, pcAt, pcTt, slotsDe(pcTt)),
+                        false);
+      t.Resume();
+    }
+    return guardado;
+  } catch (const std::exception& e) {
+    Logger->AdicionarErroCritico(&e, "Erro em DMControleDispositivo.AcumularBaixaMacros", false);
+    return false;
+  }
+}
+
+std::vector<TPacoteAcumulado> TDMControleDispositivo::CopiarPacotes(const TThreadProcessador& t) {
+  std::lock_guard g(fTravaRegistro);
+  std::vector<TPacoteAcumulado> r;
+  for (int i = 0; i < t.Pacotes.GetCount(); ++i)
+    if (const auto* p = t.Pacotes.GetItems(i))
+      r.push_back({p->Sequencial, p->PacoteAtual, p->PacoteTotal, p->Buffer});
+    else
+      r.emplace_back();
+  return r;
+}
+
 void TDMControleDispositivo::CancelaAcumular(int32_t codigo) {
   std::lock_guard g(fTravaRegistro);
   for (auto& t : threadsEmExecucao)

@@ -93,6 +93,22 @@ public:
                               const std::string& pacote, int32_t pacoteTotal, int32_t pacoteAtual);
   void CancelaAcumular(int32_t codigoComando);
   void RemoverThreadAlarmes(const std::string& numeroSerie);
+
+  // Peripheral servers. A peripheral that leaves its unit ends every command it had running.
+  void DesconectarComando(const std::string& numeroSerie);
+  // The keypad's rule: the last running match of code and serial, the scan stopping at a "245"
+  // (taken) or at a cancelled accumulation (not taken).
+  std::shared_ptr<TThreadProcessador> ExisteComandoTeclado(int32_t codigoComando, const std::string& numeroSerie);
+  // The running, uncancelled macro download ("280", "359", "291") of the keypad; the last one.
+  std::shared_ptr<TThreadProcessador> ExisteComandoMacros(const std::string& numeroSerie);
+  // The running, uncancelled statistics download ("244") of the reader.
+  std::shared_ptr<TThreadProcessador> ExisteComando(const std::string& numeroSerie);
+  // One packet of a keypad's macro download: sq counts from 0, pcAt is this packet's data length,
+  // pcTt the whole download's; slots hold 200 data bytes each. Returns whether it was stored.
+  bool AcumularBaixaMacros(TThreadProcessador& t, const std::string& numeroSerie, int32_t sq, int32_t pcAt,
+                           int32_t pcTt, const std::string& dados);
+  // The thread's packet slots as they are now (taken under the registry's lock).
+  std::vector<TPacoteAcumulado> CopiarPacotes(const TThreadProcessador& t);
   void ProcessarSolicitar(int32_t codigoComando, const std::string& numeroSerie, bool wnr, int timeOut, int resultado,
                           const std::string& tunel);
   void ProcessarEscrever(int32_t codigoComando, const std::string& numeroSerie, int resultado);

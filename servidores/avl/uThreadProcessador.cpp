@@ -43,7 +43,7 @@ std::unique_ptr<TDMDispositivo> TThreadProcessador::CriarDMDispositivo() {
   return std::make_unique<TDMDispositivo>(fDM.Logger->LogLevel());
 }
 
-void TThreadProcessador::Log(const std::string& texto, TLogLevel nivel) {
+void TThreadProcessador::Log(const std::string& texto, TLogLevel nivel) const {
   if (fDM.Logger) fDM.Logger->Adicionar(texto, false, {}, nivel);
 }
 
@@ -67,6 +67,37 @@ std::string TThreadProcessador::CopiarBuffer() const {
     r += p->Buffer;
   }
   return r;
+}
+
+bool TThreadProcessador::JuntarPacotes(std::string& dados) const {
+  dados.clear();
+  const auto slots = fDM.CopiarPacotes(*this);
+  bool completo = false;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    const auto& p = slots[i];
+    if (p.Buffer.empty() || p.Sequencial != static_cast<int32_t>(i) ||
+        static_cast<int64_t>(p.Buffer.size()) != p.PacoteAtual)
+      break;
+    dados += p.Buffer;
+    if (static_cast<int64_t>(dados.size()) == p.PacoteTotal) completo = true;
+  }
+  return completo;
+}
+
+bool TThreadProcessador::ProcessarPacoteBaixaMacros(std::string& dados) const {
+  dados.clear();
+  auto slots = fDM.CopiarPacotes(*this);
+  std::erase_if(slots, [](const auto& p) { return p.Buffer.empty() && p.PacoteTotal == 0; });
+  std::stable_sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a.Sequencial < b.Sequencial; });
+  Log(fmt::format(
+      "TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Qtde de Itens em Lista de Buffer [{}]", NumeroSerie,
+      slots.size()));
+  for (const auto& p : slots) dados += p.Buffer;
+  const int32_t total = slots.empty() ? 0 : slots.back().PacoteTotal;
+  Log(fmt::format(
+      "TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Tamanho Buffer [{}] Tamanho Informado [{}]", NumeroSerie,
+      dados.size(), total));
+  return total == 0 || static_cast<int64_t>(dados.size()) == total;
 }
 
 bool TThreadProcessador::TodosPacotesRecebidos() const { return Pacotes.GetCount() == PacotesRecebidos.load(); }

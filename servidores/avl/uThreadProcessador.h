@@ -14,6 +14,12 @@
 
 class TDMControleDispositivo;
 
+// A copy of one packet slot of a command thread.
+struct TPacoteAcumulado {
+  int32_t Sequencial = 0, PacoteAtual = 0, PacoteTotal = 0;
+  std::string Buffer;
+};
+
 // Per-command log module.
 class TDMDispositivo {
 public:
@@ -53,6 +59,13 @@ public:
   void InformarEscrever(int resultado) { EstadoEscrever = resultado; }
   std::string CopiarBuffer() const;  // under the registry lock or after collection
   bool TodosPacotesRecebidos() const;
+  // Macro downloads of the keypads (after the exchange or the resume): the slots joined in order
+  // while each holds packet i with its announced length; complete when the joined length is the
+  // announced total.
+  bool JuntarPacotes(std::string& dados) const;
+  // The slots joined in Sequencial order; accepted when the length is the last slot's total or
+  // that total is 0.
+  bool ProcessarPacoteBaixaMacros(std::string& dados) const;
   void AtualizarStatus(int tipo);
 
   // Thread control.
@@ -74,7 +87,7 @@ protected:
   virtual void ProcessarComando();
   virtual void ProcessarResposta();  // processes the outcome
   virtual std::unique_ptr<TDMDispositivo> CriarDMDispositivo();
-  void Log(const std::string& texto, TLogLevel nivel = stDebug);
+  void Log(const std::string& texto, TLogLevel nivel = stDebug) const;
   void Dormir(int ms);
   TDMControleDispositivo& fDM;
   bool fConversaoFalhou = false;
