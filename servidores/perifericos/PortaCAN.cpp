@@ -1,0 +1,35 @@
+// PortaCAN: the CAN-reader server. Settings in "PortaCAN.dat" beside the program (or in
+// --config-dir): [ActiveMQ] IP, Porta, Identificador, Login, Senha, LogLevel, UsuariosComandos,
+// AssinaturaDuravel; [Configuracao] TimeOut, TimeOutDB, Replicado; [HorarioVerao] TempoConsulta;
+// [Log] Level.
+#include <memory>
+
+#include "contrato/DBDispositivos_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "contrato/TunelZoro_Intf.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/servico/servico.h"
+#include "servidores/perifericos/uCan.h"
+
+int main(int argc, char** argv) {
+  std::unique_ptr<can::TDMPrincipal> dm;
+  plataforma::servico::DefinicaoServico def;
+  def.nome = "PortaCAN";
+  def.nomeExibicao = "Palvox - Servidor CAN Quorel";
+  def.iniciar = [&dm](plataforma::servico::Contexto& ctx) {
+    DBDispositivos_Intf::Registrar();
+    TipoGeoReferenciamento_Intf::Registrar();
+    TunelZoro_Intf::Registrar();
+    plataforma::config::DefinirPastaPrograma(ctx.PastaConfig());
+    TOpcoesDM o;
+    o.ArquivoDat = ctx.ArquivoDat();
+    o.Io = &ctx.Io();
+    o.TituloAplicacao = "CanQuorel";
+    dm = std::make_unique<can::TDMPrincipal>(o);
+    dm->DataModuleCreate();
+    dm->IniciarTimers();
+    dm->tmrProcessarCmdTimer();
+  };
+  def.parar = [&dm](plataforma::servico::Contexto&) { dm.reset(); };
+  return plataforma::servico::ExecutarServico(argc, argv, def);
+}
