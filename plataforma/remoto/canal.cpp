@@ -73,6 +73,7 @@ struct Canal::Impl {
   std::map<uint32_t, Pendente> pendentes;
   std::atomic<uint32_t> proximoId{0};
   std::atomic<bool> conectado{false};
+  std::atomic<uint64_t> falhasConexao{0};  // attempts that failed, so Conectar need not wait them out
 
   // events
   std::mutex mEventos;
@@ -83,6 +84,14 @@ struct Canal::Impl {
   std::condition_variable cvEntregue;
   bool pararEventos = false;
   std::thread threadEventos;
+
+  // connection news
+  std::mutex mConexao;
+  std::function<void(bool)> aoMudarConexao;
+  void AvisarConexao(bool conectado) {
+    std::lock_guard l(mConexao);
+    if (aoMudarConexao) aoMudarConexao(conectado);
+  }
 
   std::string Destino() const { return fmt::format("{}:{}", cfg.Host, cfg.Porta); }
 
@@ -161,6 +170,7 @@ struct Canal::Impl {
             aguardando.clear();
             for (auto& [id, q] : fila) Escrever(std::move(q));
             LerPrefixo();
+            AvisarConexao(true);
           });
         });
   }
@@ -170,6 +180,7 @@ struct Canal::Impl {
     estado = Estado::Desligado;
     conectado = false;
     const std::string msg = fmt::format("Cannot connect to the server {}: {}", Destino(), motivo);
+    ++falhasConexao;
     auto fila = std::move(aguardando);
     aguardando.clear();
     for (auto& [id, q] : fila) Falhar<ERONetworkError>(id, msg);
@@ -191,6 +202,7 @@ struct Canal::Impl {
     estado = Estado::Desligado;
     conectado = false;
     FalharTodas(fmt::format("Connection to the server {} lost: {}", Destino(), motivo));
+    AvisarConexao(false);
     if (reconectar) AgendarReconexao();
   }
 
@@ -434,14 +446,42 @@ void Canal::AoEvento(std::function<void(const Quadro&)> f) {
 void Canal::Conectar() {
   auto* i = fImpl.get();
   auto inicio = std::chrono::steady_clock::now();
+  const uint64_t falhas = i->falhasConexao;
   asio::post(i->io, [i] {
     if (i->estado == Impl::Estado::Desligado) i->IniciarConexao();
   });
   while (std::chrono::steady_clock::now() - inicio < i->cfg.TempoConexao + std::chrono::milliseconds(500)) {
     if (i->conectado) return;
+    if (i->falhasConexao != falhas) break;  // this attempt failed: no use waiting out the time
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   throw ERONetworkError(fmt::format("Cannot connect to the server {}", i->Destino()));
+}
+
+void Canal::DefinirEndereco(const std::string& host, uint16_t porta) {
+  auto* i = fImpl.get();
+  std::promise<void> feito;
+  asio::post(i->io, [i, &feito, &host, porta] {
+    i->cfg.Host = host;
+    i->cfg.Porta = porta;
+    feito.set_value();
+  });
+  feito.get_future().wait();
+}
+
+void Canal::DefinirTempoConexao(std::chrono::milliseconds tempo) {
+  auto* i = fImpl.get();
+  std::promise<void> feito;
+  asio::post(i->io, [i, &feito, tempo] {
+    i->cfg.TempoConexao = tempo;
+    feito.set_value();
+  });
+  feito.get_future().wait();
+}
+
+void Canal::AoMudarConexao(std::function<void(bool conectado)> f) {
+  std::lock_guard l(fImpl->mConexao);
+  fImpl->aoMudarConexao = std::move(f);
 }
 
 void Canal::Desconectar() {

@@ -101,6 +101,15 @@ public:
   // Closes the connection; pending calls fail. With automatic reconnection the next call reconnects.
   void Desconectar();
   const ConfigCanal& Config() const;
+  // Where the next connection goes (a connection up now stays where it is), and how long it
+  // waits to connect: a client that asks a name service for its server changes them between
+  // connections.
+  void DefinirEndereco(const std::string& host, uint16_t porta);
+  void DefinirTempoConexao(std::chrono::milliseconds tempo);
+  // Called with true when a connection is up and with false when an up connection is lost or
+  // closed, on the channel's network thread; it must only hand the news on (never call the
+  // channel back). Replacing or clearing it waits for a call of the old one under way.
+  void AoMudarConexao(std::function<void(bool conectado)> f);
 
   struct Impl;
 

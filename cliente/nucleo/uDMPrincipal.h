@@ -1,0 +1,299 @@
+#pragma once
+// TdmPrincipal: the desktop client's main data module. One instance lives from the program's
+// start to its end; it owns everything that connects the client to the servers: the settings
+// file, the remote-call channel to the application server (CanalTCP_DB) with the six service
+// proxies and five data adapters on it, the channel to the name service, the event receiver of
+// the pushed events, the client's logger and the session (the logged user, the permissions).
+//
+// Threads: everything here runs on the GUI thread but the event-sink methods, which the event
+// receiver calls on the channel's event thread; they never touch widgets: what the main window
+// must do travels as a queued signal (the signals below are emitted on the GUI thread).
+//
+// The main window never owns the module: the program block creates both and hands the module to
+// the window; the window reads the user, asks for permissions and connects to the signals.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "contrato/ServidorNomes_Intf_Remoto.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/remoto/canal.h"
+#include "plataforma/remoto/eventos.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QWidget;
+
+namespace cliente {
+
+namespace sdb = ServidorDataBase_Intf;
+
+// Where the tracking events go: the event thread of the tracking screens fills this in when it
+// exists; without one the events are dropped. Called on the event receiver's thread: an
+// implementation copies what it keeps (the lists are freed when the call returns).
+class IBombaEventosVeiculos {
+public:
+  virtual ~IBombaEventosVeiculos() = default;
+  virtual void AoAlterarDadosOperacao() = 0;
+  virtual void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* ListaAlarmes) = 0;
+  virtual void AoAtualizarComandos(const sdb::ListaNovasPendencias* ListaPendencias) = 0;
+  virtual void AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo* ListaStatus) = 0;
+  virtual void AoAtualizarPlanos() = 0;
+  virtual void AoAtualizarSetor(const sdb::TListaSetores* Setores) = 0;
+  virtual void AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo* Status) = 0;
+  virtual void AoFinalizarSetor(const sdb::TListaSetores* Setores) = 0;
+  virtual void AoIniciarSetor(const sdb::TListaSetores* Setores) = 0;
+  virtual void AoReceberAlarmes(const sdb::ListaAlarmesPendentes* ListaAlarmes) = 0;
+  virtual void AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico* Lista) = 0;
+  virtual void AoReceberMensagem(const sdb::ListaMensagens* Mensagens) = 0;
+  virtual void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico* Periodico) = 0;
+  virtual void AoTratarMsg(const DataAbstract_Intf::StringArray* ListaMsgTratada) = 0;
+  virtual void AoAbrirSetor(const sdb::TListaSetores* Setores) = 0;
+  virtual void AoReceberNovaExportacao() = 0;
+  virtual void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman* Lista) = 0;
+  virtual void AoAtualizarParciaisSetores(const sdb::TListaParciais* ListaParciais) = 0;
+};
+
+// The message boxes the module shows (the tests record them instead).
+enum class TTipoCaixa { Informacao, Erro, Confirmacao };
+
+// What the program block (and a test) chooses before the module starts.
+struct TOpcoesDM {
+  // The settings file: <program folder>/CentralFrota.dat.
+  std::filesystem::path ArquivoConfiguracao;
+  // Folder of Logs/Cliente/, imagens/ and locale/.
+  std::filesystem::path PastaPrograma;
+  std::string NomeExecutavel = "CentralFrota";
+  // The reconnection wait: steps of the gauge and the time of one step (100 x 200 ms).
+  int PassosReconexao = 100;
+  std::chrono::milliseconds IntervaloPassoReconexao{200};
+};
+
+// What the login window gives back.
+struct TDadosLogin {
+  std::string Empresa, Usuario, Senha;
+};
+
+class TdmPrincipal : public QObject, public sdb::IEventoLogin, public sdb::IEventosRastreamento {
+  Q_OBJECT
+
+public:
+  explicit TdmPrincipal(TOpcoesDM opcoes, QObject* parent = nullptr);
+  ~TdmPrincipal() override;
+
+  // ---- start and settings
+  // DataModuleCreate: settings, channels, the first server look-up. Errors of the look-up are
+  // logged (the login looks up again).
+  void Iniciar();
+  // A new settings object on the module's file; the caller saves it when it wrote.
+  std::unique_ptr<plataforma::config::ArquivoIni> AbrirArquivoConfiguracao() const;
+  const TOpcoesDM& Opcoes() const { return fOpcoes; }
+  TNorvaleLogger& Log() { return fLog; }
+
+  // ---- login (three tries) and the session loads; false: cancelled, refused three times or no
+  // connection (the program ends).
+  bool VerificarUsuario(int Tentativa = 1);
+  // Hooks the tests fill; by default the login window and message boxes.
+  std::function<std::optional<TDadosLogin>(const TDadosLogin& ultimo)> PedirLogin;
+  std::function<int(TTipoCaixa tipo, const QString& texto)> Caixa;
+  // Shows the change-password dialog in must-change mode (the main window's part fills it).
+  std::function<void(const std::string& senhaAtual)> TrocarSenhaObrigatoria;
+
+  // ---- the logged user (nullptr before the login)
+  const sdb::TUsuarioLogado* UsuarioLogado() const { return fUsuarioLogado.get(); }
+  bool Logado() const { return fUsuarioLogado != nullptr; }
+  int CodigoUsuario() const;
+  std::string NomeUsuario() const;  // the plain name, never the address suffix
+  std::string NomeEmpresa() const;
+  int CodigoEmpresa() const;
+  int CodigoTipoUsuario() const;
+  std::string TipoUsuario() const;
+  int NivelAcesso() const;
+
+  // ---- permissions (the user type's profile entries, loaded at login)
+  // The user type holds the menu item with that tag.
+  bool VerificarPermissao(int Tag);
+  // The menu item holds it and, with a functionality, that functionality is below the item.
+  bool TemPermissao(int codigo, int funcionalidade = 0);
+  // Tags directly below the menu item (nullopt: no such item or nothing below it).
+  std::optional<std::vector<std::string>> TagsFilhas(int Tag);
+  std::vector<std::string> TagsFilhasMenu(int TagMenu, int TagFuncionalidade);
+  std::vector<std::string> TagsFuncionalidades(int CodigoPai);
+  void RecarregarPermissoes();
+
+  // ---- channels, services and adapters
+  remoto::Canal& CanalTCP_DB() { return *fCanalDB; }
+  remoto::Canal& CanalTCP_Nomes() { return *fCanalNomes; }
+  sdb::TServidorDB_Proxy& ServidorDB() { return *fServidorDB; }
+  sdb::TServiceLogin_Proxy& ServiceLogin() { return *fServiceLogin; }
+  sdb::TServidorAlarme_Proxy& ServidorAlarme() { return *fServidorAlarme; }
+  sdb::TServidorPlanoViagem_Proxy& ServidorPlanoViagem() { return *fServidorPlanoViagem; }
+  sdb::TServidorRelatorio_Proxy& ServidorRelatorio() { return *fServidorRelatorio; }
+  sdb::TServidorMapLink_Proxy& ServidorMapLink() { return *fServidorMapLink; }
+  ServidorNomes_Intf::TServidorNomes_Proxy& ServidorNomes() { return *fServidorNomes; }
+  std::shared_ptr<tabelas::RemoteAdapterDB> RemoteAdapterDB() { return fAdapterDB; }
+  std::shared_ptr<tabelas::RemoteAdapterLogin> RemoteAdapterLogin() { return fAdapterLogin; }
+  std::shared_ptr<tabelas::RemoteAdapterAlarmes> RemoteAdapterAlarmes() { return fAdapterAlarmes; }
+  std::shared_ptr<tabelas::RemoteAdapterPlanoViagem> RemoteAdapterPlanoViagem() { return fAdapterPlanoViagem; }
+  std::shared_ptr<tabelas::RemoteAdapterRelatorios> RemoteAdapterRelatorios() { return fAdapterRelatorios; }
+  // "Servidor: <host>" or the error text, as the server panel shows it now.
+  QString TextoServidor() const { return fTextoServidor; }
+  std::string HostServidor() const;
+  uint16_t PortaServidor() const;
+
+  // ---- server choice (name service)
+  void tmrAtualizarNomesTimer();
+  bool UtilizaServidorNomes() const { return fUtilizaNomes; }
+  std::chrono::milliseconds IntervaloServidorNomes() const { return fIntervaloNomes; }
+  std::chrono::milliseconds TempoConexao() const { return fTempoConexao; }
+  bool Debug() const { return fDebug; }
+  std::string PastaMapas() const { return fPastaMapas; }
+  std::string ArquivoMapaInicial() const { return fArquivoMapaInicial; }
+  std::string Rede() const { return fRede; }
+
+  // ---- session
+  void IniciarReconexao();
+  bool ReconexaoAgendada() const { return fTmAtualizacao.isActive(); }
+  void RegistrarEventoRastreamento();
+  void DesRegistrarEventoRastreamento();
+  void SetAcessoDatasul(bool Valor);
+  // The company's notices ("Principal.Informativos"), in table order.
+  std::vector<std::string> Informativos();
+
+  // ---- pushed updates
+  void DefinirBombaEventos(std::shared_ptr<IBombaEventosVeiculos> bomba);
+  bool VeiculoEmRastreamento(int CodigoVeiculo) const;
+  void AdicionarVeiculoEmRastreamento(int CodigoVeiculo);
+  void RemoverVeiculoEmRastreamento(int CodigoVeiculo);
+  std::atomic<bool> TelaRastreamentoGeralAberta{false}, TelaRastreamentoSetoresAberta{false},
+      TelaRastreamentoAlarmesAberta{false}, TelaRastreamentoVeiculoAberta{false}, TelaPainelFrotasAberta{false},
+      TelaLiberacaoFrotaAberta{false}, TelaPrevisaoAberta{false}, TelaGaragemAberta{false},
+      TelaItinerariosAberta{false};
+  bool EventosSetores() const { return fEventosSetores; }
+  bool EventosChat() const { return fEventosChat; }
+  bool EventosVeiculos() const { return fEventosVeiculos; }
+  std::string PaisEmpresa() const { return fPaisEmpresa; }
+  // Sensor n (1..3): the column caption, the on-text, the off-text.
+  std::string SensorColuna(int n) const;
+  std::string SensorAtivo(int n) const;
+  std::string SensorInativo(int n) const;
+
+  // ---- other services of the module
+  std::string GetUrlPaginasWeb();
+  std::string UrlPagina(const std::string& chave) const;  // "http://..." of a [Webservice] key
+  // The company's logo (nullopt: none, or it could not be read).
+  std::optional<QByteArray> CarregarLogoEmpresa();
+  // The handler of an error that reached the event loop: logged, never shown.
+  void TratarExcecao(const std::exception& e);
+
+  // IEventoLogin (event thread)
+  void AoDesconectar() override;
+  void AoDestruirSessao(const std::string& Mensagem) override;
+  void AoVerificarTimeOutSessao() override;
+  void AoSalvarInformativo() override;
+  // IEventosRastreamento (event thread)
+  void AoAlterarDadosOperacao() override;
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* ListaAlarmes) override;
+  void AoAlterarVeiculoOperacao() override;
+  void AoAtualizarComandos(const sdb::ListaNovasPendencias* ListaPendencias) override;
+  void AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo* ListaStatus) override;
+  void AoAtualizarPlanos() override;
+  void AoAtualizarSetor(const sdb::TListaSetores* Setores) override;
+  void AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo* ListaStatus) override;
+  void AoFinalizarSetor(const sdb::TListaSetores* Setores) override;
+  void AoIniciarSetor(const sdb::TListaSetores* Setores) override;
+  void AoReceberAlarmes(const sdb::ListaAlarmesPendentes* ListaAlarmes) override;
+  void AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico* Lista) override;
+  void AoReceberMensagem(const sdb::ListaMensagens* Mensagens) override;
+  void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico* Periodico) override;
+  void AoTratarMsg(const DataAbstract_Intf::StringArray* ListaMsgTratada) override;
+  void AoAbrirSetor(const sdb::TListaSetores* Setores) override;
+  void AoReceberNovaExportacao() override;
+  void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman* ListaCumprimentoSetores) override;
+  void AoAtualizarParciaisSetores(const sdb::TListaParciais* ListaParciais) override;
+
+signals:
+  // The server panel's text changed ("Servidor: <host>" or the connection error).
+  void ServidorAlterado(const QString& texto);
+  // The server ended the session: show the text, close every screen, end the program.
+  void SessaoEncerrada(const QString& mensagem);
+  // A notice was saved: reload the ticker.
+  void InformativosAlterados();
+  // Close every open screen (after a reconnection: they hold the old session's data).
+  void FecharTelasAbertas();
+  // Show or hide the menu item "Sistema de Manutenção Datasul".
+  void AcessoDatasulAlterado(bool visivel);
+  // The reconnection's wait: shown with its text, its gauge advanced, hidden.
+  void AguardeReconexao(bool visivel, int posicao, int maximo);
+  // The user ended the program from the reconnection wait.
+  void EncerramentoSolicitado();
+
+private:
+  void LerConfiguracoes();
+  void CriarCanal();
+  void Reconectar();
+  void tmAtualizacaoTimer();
+  void CanalTCP_DBConnected();
+  void CanalTCP_DBDisconnected();
+  bool CarregarSessao(const TDadosLogin& dados);
+  std::string TextoUsuarioLogin(const std::string& nome) const;
+  std::shared_ptr<IBombaEventosVeiculos> Bomba() const;
+
+  TOpcoesDM fOpcoes;
+  TNorvaleLogger fLog;
+  std::unique_ptr<remoto::Canal> fCanalDB, fCanalNomes;
+  std::unique_ptr<sdb::TServidorDB_Proxy> fServidorDB;
+  std::unique_ptr<sdb::TServiceLogin_Proxy> fServiceLogin;
+  std::unique_ptr<sdb::TServidorAlarme_Proxy> fServidorAlarme;
+  std::unique_ptr<sdb::TServidorPlanoViagem_Proxy> fServidorPlanoViagem;
+  std::unique_ptr<sdb::TServidorRelatorio_Proxy> fServidorRelatorio;
+  std::unique_ptr<sdb::TServidorMapLink_Proxy> fServidorMapLink;
+  std::unique_ptr<ServidorNomes_Intf::TServidorNomes_Proxy> fServidorNomes;
+  std::shared_ptr<tabelas::RemoteAdapterDB> fAdapterDB;
+  std::shared_ptr<tabelas::RemoteAdapterLogin> fAdapterLogin;
+  std::shared_ptr<tabelas::RemoteAdapterAlarmes> fAdapterAlarmes;
+  std::shared_ptr<tabelas::RemoteAdapterPlanoViagem> fAdapterPlanoViagem;
+  std::shared_ptr<tabelas::RemoteAdapterRelatorios> fAdapterRelatorios;
+  std::unique_ptr<remoto::ReceptorEventos> fEventoRastreamento;
+  std::mutex fMutexConsulta;  // the chat look-ups on the receiver thread vs. the GUI thread
+  std::unique_ptr<tabelas::Tabela> fPermissoes;
+  std::unique_ptr<sdb::TUsuarioLogado> fUsuarioLogado;
+  std::string fNomeLogin;  // the plain user name typed at login
+
+  QTimer fTmAtualizacao, fTmrAtualizarNomes;
+  QString fTextoServidor;
+  bool fUtilizaNomes = true, fDebug = false;
+  std::string fRede = "Local", fHostDB = "localhost", fHostNomes = "localhost";
+  std::string fPastaMapas, fArquivoMapaInicial;
+  uint16_t fPortaDB = 10103, fPortaNomes = 10100;
+  std::chrono::milliseconds fIntervaloNomes{360000}, fTempoConexao{15000};
+  std::vector<std::pair<std::string, std::string>> fPaginas;
+  std::string fPastaPaginas = "html";
+  std::unique_ptr<ServidorNomes_Intf::ArrayServidor> fServidoresDisponiveis;
+
+  std::atomic<bool> fReconexaoPendente{false}, fVerificacaoTimeOutPendente{false}, fReconexaoHabilitada{false},
+      fEncerrando{false}, fReconectando{false}, fEncerrar{false};
+  bool fEventosSetores = false, fEventosChat = false, fEventosVeiculos = false;
+  std::string fPaisEmpresa;
+  std::string fSensores[3][3];
+
+  mutable std::mutex fMutexBomba;
+  std::shared_ptr<IBombaEventosVeiculos> fBomba;
+  std::vector<std::string> fVeiculosEmRastreamento;
+};
+
+}  // namespace cliente
