@@ -8,6 +8,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
@@ -21,6 +25,7 @@
 #include <fmt/format.h>
 
 #include "contrato/ServidorDataBase_Async.h"
+#include "cliente/nucleo/unLoginSistema.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -290,11 +295,211 @@ std::string TdmPrincipal::TextoUsuarioLogin(const std::string& nome) const {
 
 // ---------------------------------------------------------------- login
 
-bool TdmPrincipal::VerificarUsuario(int Tentativa) {
-  return false;  // filled in below by the login
+void TdmPrincipal::Aguarde(const QString& texto, int passos) {
+  fLog.Adicionar(texto.toStdString(), false, {}, stDebug);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  if (passos > 0 || !fAguarde) {
+    fAguarde = std::make_unique<QProgressDialog>();
+    fAguarde->setWindowTitle(QApplication::applicationName());
+    fAguarde->setCancelButton(nullptr);
+    fAguarde->setRange(0, passos > 0 ? passos : 10);
+    fAguarde->setMinimumDuration(0);
+    fAguarde->setAutoClose(false);
+    fAguarde->setAutoReset(false);
+    fAguarde->setValue(0);
+  } else {
+    fAguarde->setValue(std::min(fAguarde->value() + 1, fAguarde->maximum()));
+  }
+  fAguarde->setLabelText(texto);
+  fAguarde->show();
+  QCoreApplication::processEvents();
 }
 
-bool TdmPrincipal::CarregarSessao(const TDadosLogin&) { return true; }
+void TdmPrincipal::EsconderAguarde() { fAguarde.reset(); }
+
+int TdmPrincipal::MostrarCaixa(TTipoCaixa tipo, const QString& texto) {
+  if (Caixa) return Caixa(tipo, texto);
+  fLog.Adicionar(texto.toStdString(), false, {}, tipo == TTipoCaixa::Erro ? stError : stDebug);
+  const QString titulo = QApplication::applicationName();
+  switch (tipo) {
+    case TTipoCaixa::Informacao:
+      QMessageBox::information(nullptr, titulo, texto);
+      return 1;
+    case TTipoCaixa::Erro:
+      QMessageBox::critical(nullptr, titulo, texto);
+      return 1;
+    case TTipoCaixa::Confirmacao:
+      return QMessageBox::question(nullptr, titulo, texto, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? 1
+                                                                                                                   : 0;
+  }
+  return 0;
+}
+
+std::optional<TDadosLogin> TdmPrincipal::JanelaLogin(const TDadosLogin& ultimo) {
+  if (PedirLogin) return PedirLogin(ultimo);
+  TfrmLoginSistema janela;
+  janela.EdtEmpresa->setText(QString::fromStdString(ultimo.Empresa));
+  janela.EdtUsuario->setText(QString::fromStdString(ultimo.Usuario));
+  janela.EdtSenha->clear();
+  if (janela.exec() != QDialog::Accepted) return std::nullopt;
+  return TDadosLogin{janela.EdtEmpresa->text().toStdString(), janela.EdtUsuario->text().toStdString(),
+                     janela.EdtSenha->text().toStdString()};
+}
+
+bool TdmPrincipal::VerificarUsuario(int Tentativa) {
+  TDadosLogin ultimo;
+  {
+    auto ini = AbrirArquivoConfiguracao();
+    ultimo.Usuario = ini->LerTexto("Login", "Usuario", "");
+    ultimo.Empresa = ini->LerTexto("Login", "Empresa", "");
+  }
+  auto dados = JanelaLogin(ultimo);
+  if (!dados) return false;
+  Aguarde(tr("Conectando ao banco, aguarde"), 10);
+  {
+    auto ini = AbrirArquivoConfiguracao();
+    ini->GravarTexto("Login", "Usuario", dados->Usuario);
+    ini->GravarTexto("Login", "Empresa", dados->Empresa);
+    try {
+      ini->Salvar();
+    } catch (const std::exception& e) {
+      fLog.AdicionarErroCritico(&e, "TdmPrincipal.VerificarUsuario", false);  // the login goes on
+    }
+  }
+  std::unique_ptr<sdb::TUsuarioLogado> usuario;
+  try {
+    Aguarde(tr("Verificando servidores disponíveis"));
+    tmrAtualizarNomesTimer();
+    Aguarde(tr("Por favor, aguarde enquanto seu login é verificado"));
+    usuario = fServiceLogin->Login(TextoUsuarioLogin(dados->Usuario), dados->Senha, dados->Empresa);
+    if (dados->Empresa == "LUMARCO") {
+      const std::string texto = "Empresa : " + dados->Empresa + " - Usuário : " + dados->Usuario + " - IP : ";
+      try {
+        fServiceLogin->GravarIP(texto);
+      } catch (const std::exception& e) {
+        fLog.AdicionarErroCritico(&e, "GravarIP", false);
+        fServiceLogin->GravarIP(texto + "Usando Proxy");
+      }
+    }
+  } catch (const std::exception& e) {
+    EsconderAguarde();
+    MostrarCaixa(TTipoCaixa::Erro, tr("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"));
+    fEncerrar = true;
+    fLog.AdicionarErroCritico(&e, "TdmPrincipal.VerificarUsuario", false);
+    return false;
+  }
+  if (!usuario) {
+    MostrarCaixa(TTipoCaixa::Erro, tr("Empresa, Usuário ou Senha incorreta"));
+    EsconderAguarde();
+    if (Tentativa > 2) return false;
+    return VerificarUsuario(Tentativa + 1);
+  }
+  fUsuarioLogado = std::move(usuario);
+  fNomeLogin = ParteNome(fUsuarioLogado->NomeUsuario);
+  try {
+    CarregarSessao(*dados);
+  } catch (const std::exception& e) {
+    // The session is half loaded: say why and let the program end rather than run on it.
+    EsconderAguarde();
+    fLog.AdicionarErroCritico(&e, "TdmPrincipal.VerificarUsuario", false);
+    MostrarCaixa(TTipoCaixa::Erro, QString::fromStdString(e.what()));
+    fEncerrar = true;
+    fUsuarioLogado.reset();
+    return false;
+  }
+  EsconderAguarde();
+  if (dados->Senha.size() < static_cast<size_t>(kTamanhoMinimoSenha)) {
+    MostrarCaixa(TTipoCaixa::Informacao,
+                 tr("É necessário alterar a senha!") + "\r" +
+                     tr("A senha deve ter no mínimo %1 caracteres!").arg(kTamanhoMinimoSenha));
+    if (TrocarSenhaObrigatoria) TrocarSenhaObrigatoria(dados->Senha);
+  }
+  return true;
+}
+
+void TdmPrincipal::GravarIcones(const char* tabela, const char* padrao, const char* prefixo) {
+  tabelas::Tabela t(tabela, fAdapterDB);
+  t.Abrir();
+  const auto pasta = fOpcoes.PastaPrograma / "imagens";
+  std::string iconePadrao;
+  {
+    std::ifstream f(pasta / padrao, std::ios::binary);
+    iconePadrao.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  std::filesystem::create_directories(pasta);
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    const auto& icone = t.ValorCampo("ICONE");
+    std::string bytes = icone.Nulo() ? std::string() : icone.ComoTexto();
+    if (bytes.empty() || bytes == "0") bytes = iconePadrao;
+    const auto codigo = t.ValorCampo("CODIGO").ComoInteiro();
+    std::ofstream f(pasta / fmt::format("{}{}.png", prefixo, codigo), std::ios::binary | std::ios::trunc);
+    f << bytes;
+  }
+  t.Fechar();
+}
+
+void TdmPrincipal::CarregarSessao(const TDadosLogin&) {
+  emit AcessoDatasulAlterado(fUsuarioLogado->UsarDatasul);
+  Aguarde(tr("Verificando tabela de Correção"));
+  fListaGoogle = fServidorDB->GetGoogle();
+  if (fUsuarioLogado->AlarmeNivelAlto.empty()) fUsuarioLogado->AlarmeNivelAlto = "clRed";
+  if (fUsuarioLogado->AlarmeNivelMedio.empty()) fUsuarioLogado->AlarmeNivelMedio = "clYellow";
+  if (fUsuarioLogado->AlarmeNivelBaixo.empty()) fUsuarioLogado->AlarmeNivelBaixo = "clAqua";
+
+  Aguarde(tr("Verificando permissões do usuário"));
+  // The server reads the type of the session's user; the parameter the original sent is not
+  // needed (and could not be trusted).
+  fPermissoes = std::make_unique<tabelas::Tabela>("PermissaoTipoUsuario", fAdapterDB);
+  fPermissoes->Abrir();
+  AtualizarCodigosPermissao();
+
+  Aguarde(tr("Carregando icones de clientes"));
+  GravarIcones("Norvale.IconesClientes", "red.png", "tipo_cliente_");
+  Aguarde(tr("Carregando icones de referencias"));
+  GravarIcones("Norvale.IconesReferencias", "blue.png", "tipo_referencia_");
+
+  Aguarde(tr("Identificando eventos disponíveis"));
+  {
+    tabelas::Tabela t("OpcoesEventosUsuario", fAdapterDB);
+    t.Abrir();
+    auto sim = [&](const char* campo) { return !t.Vazia() && t.ValorCampo(campo).ComoTexto() == "T"; };
+    fEventosSetores = sim("EVENTOS_SETORES");
+    fEventosChat = sim("EVENTOS_CHAT");
+    fEventosVeiculos = sim("EVENTOS_VEICULOS");
+    t.Fechar();
+  }
+  Aguarde(tr("Verificando mapa inicial"));
+  {
+    tabelas::Tabela t("Empresa.Preferencias", fAdapterDB);
+    t.Abrir();
+    fPaisEmpresa = t.Vazia() || t.ValorCampo("PAIS").Nulo() ? std::string() : t.ValorCampo("PAIS").ComoTexto();
+    t.Fechar();
+  }
+  Aguarde(tr("Verificando mapa inicial"));
+  {
+    tabelas::Tabela t("Empresas.Sensores", fAdapterDB);
+    t.Abrir();
+    const QString padraoColuna[3] = {tr("Sensor 1"), tr("Sensor 2"), tr("Sensor 3")};
+    for (int n = 0; n < 3; ++n) {
+      auto ler = [&](const char* sufixo, const QString& padrao) {
+        const std::string campo = fmt::format("SENSOR{}_{}", n + 1, sufixo);
+        std::string v = t.Vazia() || t.ValorCampo(campo).Nulo() ? std::string() : t.ValorCampo(campo).ComoTexto();
+        return v.empty() ? padrao.toStdString() : v;
+      };
+      fSensores[n][0] = ler("COLUNA", padraoColuna[n]);
+      fSensores[n][1] = ler("ATIVO", tr("Ligado"));
+      fSensores[n][2] = ler("INATIVO", tr("Desligado"));
+    }
+    t.Fechar();
+  }
+  try {
+    Aguarde(tr("Registrando para receber eventos"));
+    sdb::TEventoLogin_Invoker::Registrar(*fEventoRastreamento, *this);
+    fEventoRastreamento->Ativar();
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "Registrando para receber eventos", false);
+  }
+}
 
 // ---------------------------------------------------------------- permissions
 
@@ -370,6 +575,20 @@ void TdmPrincipal::RecarregarPermissoes() {
   if (!fPermissoes) return;
   fPermissoes->DefinirFiltrado(false);
   fPermissoes->Reabrir();
+  AtualizarCodigosPermissao();
+}
+
+void TdmPrincipal::AtualizarCodigosPermissao() {
+  std::vector<int64_t> codigos;
+  for (int i = 1; i <= fPermissoes->QuantidadeRegistros(); ++i)
+    codigos.push_back(fPermissoes->ValorNaLinha(i, fPermissoes->IndiceCampo("CODIGO")).ComoInteiro());
+  std::lock_guard l(fMutexCodigos);
+  fCodigosPermissao = std::move(codigos);
+}
+
+bool TdmPrincipal::TemCodigoPermissao(int codigo) const {
+  std::lock_guard l(fMutexCodigos);
+  return std::find(fCodigosPermissao.begin(), fCodigosPermissao.end(), codigo) != fCodigosPermissao.end();
 }
 
 // ---------------------------------------------------------------- session
@@ -409,17 +628,148 @@ void TdmPrincipal::tmAtualizacaoTimer() {
   }
 }
 
-void TdmPrincipal::Reconectar() {}
+void TdmPrincipal::EsperarReconexao() {
+  const int passos = std::max(1, fOpcoes.PassosReconexao);
+  std::unique_ptr<QDialog> janela;
+  QProgressBar* barra = nullptr;
+  QPushButton* botao = nullptr;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    janela = std::make_unique<QDialog>();
+    janela->setObjectName("frmAguardeReconexao");
+    janela->setWindowTitle(QApplication::applicationName());
+    auto* texto = new QLabel(tr("Perda de Conexão com o servidor! Aguarde..."), janela.get());
+    barra = new QProgressBar(janela.get());
+    barra->setRange(0, passos);
+    barra->setValue(0);
+    botao = new QPushButton(tr("Encerrar"), janela.get());
+    botao->setObjectName("btnCancelar");
+    auto* l = new QVBoxLayout(janela.get());
+    l->addWidget(texto);
+    l->addWidget(barra);
+    l->addWidget(botao);
+    connect(botao, &QPushButton::clicked, this, [this] { EncerrarAplicacao(); });
+    janela->show();
+  }
+  fLog.Adicionar("Perda de Conexão com o servidor! Aguarde...", false, {}, stError);
+  emit AguardeReconexao(true, 0, passos);
+  for (int passo = 1; passo <= passos && !fEncerrar && !fEncerrando; ++passo) {
+    QEventLoop laco;
+    QTimer::singleShot(fOpcoes.IntervaloPassoReconexao, &laco, &QEventLoop::quit);
+    laco.exec();
+    if (barra) barra->setValue(passo);
+    // The last twentieth of the wait cannot be interrupted: the attempt is about to start.
+    if (botao) botao->setEnabled(passo * 100 < passos * 95);
+    emit AguardeReconexao(true, passo, passos);
+  }
+  emit AguardeReconexao(false, passos, passos);
+}
 
-void TdmPrincipal::RegistrarEventoRastreamento() {}
-void TdmPrincipal::DesRegistrarEventoRastreamento() {}
+void TdmPrincipal::EncerrarAplicacao() {
+  if (MostrarCaixa(TTipoCaixa::Confirmacao, tr("Realmente deseja encerrar a aplicação?")) != 1) return;
+  fTmAtualizacao.stop();
+  fEncerrar = true;
+  emit EncerramentoSolicitado();
+  QCoreApplication::quit();
+}
+
+void TdmPrincipal::Reconectar() {
+  if (!fUsuarioLogado || fReconectando) return;
+  fReconectando = true;
+  try {
+    fReconexaoPendente = false;
+    EsperarReconexao();
+    if (fEncerrar || fEncerrando) {
+      fReconectando = false;
+      return;
+    }
+    // A newer schedule runs its own attempt.
+    if (fTmAtualizacao.isActive()) {
+      fReconectando = false;
+      return;
+    }
+    tmrAtualizarNomesTimer();
+    fCanalDB->Conectar();
+    sdb::TUsuarioLogado usuario;
+    usuario.Assign(*fUsuarioLogado);
+    usuario.NomeUsuario = TextoUsuarioLogin(fNomeLogin);
+    if (!fServiceLogin->ReCriaSessao(&usuario)) throw Exception("Falha ao tentar recriar sessão");
+    // The new session hears the session events again.
+    try {
+      fEventoRastreamento->Ativar();
+    } catch (const std::exception& e) {
+      fLog.AdicionarErroCritico(&e, "RegistrarClient", false);
+    }
+    emit FecharTelasAbertas();
+    fLog.Adicionar("Sessão recriada", false, {}, stDebug);
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "TdmPrincipal.Reconectar", false);
+    fCanalDB->Desconectar();
+    if (!fEncerrar && !fEncerrando) {
+      fReconexaoPendente = true;
+      fTmAtualizacao.start();
+    }
+  }
+  fReconectando = false;
+}
+
+void TdmPrincipal::RegistrarEventoRastreamento() {
+  fLog.InicioProcedimento("RegistrarClient", false);
+  try {
+    fLog.Adicionar("Desativando Registro", false, {}, stDebug);
+    fEventoRastreamento->DesregistrarManipulador("EventosRastreamento");
+    fEventoRastreamento->DesregistrarManipulador("EventoLogin");
+    fEventoRastreamento->Desativar();
+    fLog.Adicionar("EventoRastreamento", false, {}, stDebug);
+    sdb::TServiceLogin_AsyncProxy async(*fCanalDB);
+    (void)async.Invoke_EventoRastreamento(true);  // not waited for
+    fLog.Adicionar("Ativando Registro", false, {}, stDebug);
+    sdb::TEventosRastreamento_Invoker::Registrar(*fEventoRastreamento, *this);
+    sdb::TEventoLogin_Invoker::Registrar(*fEventoRastreamento, *this);
+    fEventoRastreamento->Ativar();
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "RegistrarClient", false);
+  }
+  fLog.TerminoProcedimento(false);
+}
+
+void TdmPrincipal::DesRegistrarEventoRastreamento() {
+  fLog.InicioProcedimento("DesRegistrarClient", false);
+  std::string passo = "Criar LoginAsync";
+  try {
+    sdb::TServiceLogin_AsyncProxy async(*fCanalDB);
+    passo = "LoginAsync.Invoke_EventoRastreamento";
+    (void)async.Invoke_EventoRastreamento(false);
+    passo = "EventoRastreamento.UnregisterEventHandlers";
+    fEventoRastreamento->DesregistrarManipulador("EventosRastreamento");
+    fEventoRastreamento->DesregistrarManipulador("EventoLogin");
+    passo = "EventoRastreamento.Deactivate";
+    fEventoRastreamento->Desativar();
+    passo = "CanalTCP_DB.Tag";
+    if (!fEncerrando) {
+      sdb::TEventoLogin_Invoker::Registrar(*fEventoRastreamento, *this);
+      fEventoRastreamento->Ativar();
+    }
+  } catch (const std::exception& e) {
+    fLog.Adicionar(fmt::format("Erro em TdmPrincipal.DesRegistrarEventoRastreamento ({}) -> {}", passo, e.what()),
+                   false, {}, stError);
+  }
+  fLog.TerminoProcedimento(false);
+}
 
 void TdmPrincipal::SetAcessoDatasul(bool Valor) {
   if (fUsuarioLogado) fUsuarioLogado->UsarDatasul = Valor;
   emit AcessoDatasulAlterado(Valor);
 }
 
-std::vector<std::string> TdmPrincipal::Informativos() { return {}; }
+std::vector<std::string> TdmPrincipal::Informativos() {
+  std::vector<std::string> r;
+  tabelas::Tabela t("Principal.Informativos", fAdapterDB);
+  t.Abrir();
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    if (!t.ValorCampo("MENSAGEM").Nulo()) r.push_back(t.ValorCampo("MENSAGEM").ComoTexto());
+  t.Fechar();
+  return r;
+}
 
 // ---------------------------------------------------------------- pushed events
 
@@ -451,29 +801,133 @@ std::string TdmPrincipal::SensorInativo(int n) const {
   return n >= 1 && n <= 3 ? fSensores[n - 1][2] : std::string();
 }
 
-void TdmPrincipal::AoDesconectar() {}
-void TdmPrincipal::AoDestruirSessao(const std::string&) {}
-void TdmPrincipal::AoVerificarTimeOutSessao() {}
-void TdmPrincipal::AoSalvarInformativo() {}
-void TdmPrincipal::AoAlterarDadosOperacao() {}
-void TdmPrincipal::AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos*) {}
+// The session events only hand work to the GUI thread: the receiver's thread never touches the
+// timers or the main window.
+void TdmPrincipal::AoDesconectar() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        emit SessaoEncerrada(tr("Você foi desconectado porque foi identificada outra conexão para este usuário!"));
+      },
+      Qt::QueuedConnection);
+}
+
+void TdmPrincipal::AoDestruirSessao(const std::string& Mensagem) {
+  // Cleared first, so that the disconnection below does not start a reconnection.
+  fReconexaoHabilitada = false;
+  if (fCanalDB) fCanalDB->Desconectar();
+  QMetaObject::invokeMethod(
+      this, [this, m = QString::fromStdString(Mensagem)] { emit SessaoEncerrada(m); }, Qt::QueuedConnection);
+}
+
+void TdmPrincipal::AoVerificarTimeOutSessao() {
+  fVerificacaoTimeOutPendente = true;
+  QMetaObject::invokeMethod(this, [this] { fTmAtualizacao.start(); }, Qt::QueuedConnection);
+}
+
+void TdmPrincipal::AoSalvarInformativo() {
+  QMetaObject::invokeMethod(this, [this] { emit InformativosAlterados(); }, Qt::QueuedConnection);
+}
+
+// Tracking events go to the event thread of the tracking screens when there is one; without it
+// they are dropped.
+void TdmPrincipal::AoAlterarDadosOperacao() {
+  if (auto b = Bomba()) b->AoAlterarDadosOperacao();
+}
+void TdmPrincipal::AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* ListaAlarmes) {
+  if (auto b = Bomba()) b->AoAlterarStatusAlarme(ListaAlarmes);
+}
 void TdmPrincipal::AoAlterarVeiculoOperacao() {}
-void TdmPrincipal::AoAtualizarComandos(const sdb::ListaNovasPendencias*) {}
-void TdmPrincipal::AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo*) {}
-void TdmPrincipal::AoAtualizarPlanos() {}
-void TdmPrincipal::AoAtualizarSetor(const sdb::TListaSetores*) {}
-void TdmPrincipal::AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo*) {}
-void TdmPrincipal::AoFinalizarSetor(const sdb::TListaSetores*) {}
-void TdmPrincipal::AoIniciarSetor(const sdb::TListaSetores*) {}
-void TdmPrincipal::AoReceberAlarmes(const sdb::ListaAlarmesPendentes*) {}
-void TdmPrincipal::AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico*) {}
-void TdmPrincipal::AoReceberMensagem(const sdb::ListaMensagens*) {}
-void TdmPrincipal::AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico*) {}
-void TdmPrincipal::AoTratarMsg(const DataAbstract_Intf::StringArray*) {}
-void TdmPrincipal::AoAbrirSetor(const sdb::TListaSetores*) {}
-void TdmPrincipal::AoReceberNovaExportacao() {}
-void TdmPrincipal::AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman*) {}
-void TdmPrincipal::AoAtualizarParciaisSetores(const sdb::TListaParciais*) {}
+void TdmPrincipal::AoAtualizarComandos(const sdb::ListaNovasPendencias* ListaPendencias) {
+  const int n = ListaPendencias ? ListaPendencias->GetCount() : 0;
+  fLog.InicioProcedimentoFmt("ExecutouProcedure[0] : %d", false, stDebug, n);
+  if (auto b = Bomba()) {
+    fLog.Adicionar("ProcessouEventos", false, {}, stDebug);
+    if (n > 0) {
+      const auto* p = ListaPendencias->GetItems(0);
+      const auto& posicoes = p->GetListaPosicoesZORO();
+      fLog.InicioProcedimentoFmt("AoAtualizarComandos[0] : %d", false, stDebug, posicoes.GetCount());
+    }
+    b->AoAtualizarComandos(ListaPendencias);
+    if (n > 0) fLog.TerminoProcedimento(false);
+  }
+  fLog.TerminoProcedimento(false);
+}
+void TdmPrincipal::AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo* ListaStatus) {
+  if (auto b = Bomba()) b->AoAtualizarListaStatusVeiculo(ListaStatus);
+}
+void TdmPrincipal::AoAtualizarPlanos() {
+  if (auto b = Bomba()) b->AoAtualizarPlanos();
+}
+void TdmPrincipal::AoAtualizarSetor(const sdb::TListaSetores* Setores) {
+  if (auto b = Bomba()) {
+    fLog.Adicionar(fmt::format("AoAtualizarSetor - Atualizando {} setores", Setores ? Setores->GetCount() : 0), false,
+                   {}, stDebug);
+    b->AoAtualizarSetor(Setores);
+  }
+}
+void TdmPrincipal::AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo* ListaStatus) {
+  if (auto b = Bomba()) b->AoAtualizarStatusVeiculo(ListaStatus);
+}
+void TdmPrincipal::AoFinalizarSetor(const sdb::TListaSetores* Setores) {
+  if (auto b = Bomba()) b->AoFinalizarSetor(Setores);
+}
+void TdmPrincipal::AoIniciarSetor(const sdb::TListaSetores* Setores) {
+  if (auto b = Bomba()) b->AoIniciarSetor(Setores);
+}
+void TdmPrincipal::AoReceberAlarmes(const sdb::ListaAlarmesPendentes* ListaAlarmes) {
+  if (auto b = Bomba()) b->AoReceberAlarmes(ListaAlarmes);
+}
+void TdmPrincipal::AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico* Lista) {
+  if (auto b = Bomba()) b->AoReceberListaPeriodicos(Lista);
+}
+void TdmPrincipal::AoReceberMensagem(const sdb::ListaMensagens* Mensagens) {
+  if (!Mensagens || !fEventosChat || !fUsuarioLogado) return;
+  const bool geral = TelaRastreamentoGeralAberta, setores = TelaRastreamentoSetoresAberta;
+  if (!geral && !setores) return;
+  if (!TemCodigoPermissao(221) || !TemCodigoPermissao(223)) return;
+  const int usuario = fUsuarioLogado->CodigoUsuario;
+  sdb::ListaMensagens aceitas;
+  {
+    std::lock_guard l(fMutexConsulta);
+    auto temLinha = [&](const char* nome, int veiculo) {
+      tabelas::Tabela t(nome, fAdapterDB);
+      t.DefinirParametro("CODIGOUSUARIO", tabelas::Valor(usuario));
+      t.DefinirParametro("CODIGOVEICULO", tabelas::Valor(veiculo));
+      t.Abrir();
+      const bool r = !t.Vazia();
+      t.Fechar();
+      return r;
+    };
+    for (int32_t i = 0; i < Mensagens->GetCount(); ++i) {
+      const auto* m = Mensagens->GetItems(i);
+      if (!m) continue;
+      if ((geral && temLinha("Usuarios.ChatVeiculoGrupoControle", m->CodigoVeiculo)) ||
+          (setores && temLinha("Usuarios.ChatVeiculoGrupoSetor", m->CodigoVeiculo)))
+        aceitas.Add().Assign(*m);
+    }
+  }
+  if (aceitas.GetCount() > 0)
+    if (auto b = Bomba()) b->AoReceberMensagem(&aceitas);
+}
+void TdmPrincipal::AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico* Periodico) {
+  if (auto b = Bomba()) b->AoReceberPeriodicos(Periodico);
+}
+void TdmPrincipal::AoTratarMsg(const DataAbstract_Intf::StringArray* ListaMsgTratada) {
+  if (auto b = Bomba()) b->AoTratarMsg(ListaMsgTratada);
+}
+void TdmPrincipal::AoAbrirSetor(const sdb::TListaSetores* Setores) {
+  if (auto b = Bomba()) b->AoAbrirSetor(Setores);
+}
+void TdmPrincipal::AoReceberNovaExportacao() {
+  if (auto b = Bomba()) b->AoReceberNovaExportacao();
+}
+void TdmPrincipal::AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman* ListaCumprimentoSetores) {
+  if (auto b = Bomba()) b->AoAtualizarCumprimentoSetores(ListaCumprimentoSetores);
+}
+void TdmPrincipal::AoAtualizarParciaisSetores(const sdb::TListaParciais* ListaParciais) {
+  if (auto b = Bomba()) b->AoAtualizarParciaisSetores(ListaParciais);
+}
 
 // ---------------------------------------------------------------- other services
 

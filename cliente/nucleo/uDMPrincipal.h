@@ -37,6 +37,7 @@
 #include "plataforma/tabelas/tabela.h"
 
 class QWidget;
+class QProgressDialog;
 
 namespace cliente {
 
@@ -195,6 +196,9 @@ public:
   // ---- other services of the module
   std::string GetUrlPaginasWeb();
   std::string UrlPagina(const std::string& chave) const;  // "http://..." of a [Webservice] key
+  // Ends the program once the event loop runs (a failed login or session load asked for it).
+  bool EncerramentoPedido() const { return fEncerrar; }
+  const sdb::ListaGoogle* ListaGoogle() const { return fListaGoogle.get(); }
   // The company's logo (nullopt: none, or it could not be read).
   std::optional<QByteArray> CarregarLogoEmpresa();
   // The handler of an error that reached the event loop: logged, never shown.
@@ -246,10 +250,19 @@ private:
   void LerConfiguracoes();
   void CriarCanal();
   void Reconectar();
+  void EsperarReconexao();
+  void EncerrarAplicacao();
   void tmAtualizacaoTimer();
   void CanalTCP_DBConnected();
   void CanalTCP_DBDisconnected();
-  bool CarregarSessao(const TDadosLogin& dados);
+  void CarregarSessao(const TDadosLogin& dados);
+  std::optional<TDadosLogin> JanelaLogin(const TDadosLogin& ultimo);
+  int MostrarCaixa(TTipoCaixa tipo, const QString& texto);
+  void Aguarde(const QString& texto, int passos = 0);
+  void EsconderAguarde();
+  void GravarIcones(const char* tabela, const char* padrao, const char* prefixo);
+  void AtualizarCodigosPermissao();
+  bool TemCodigoPermissao(int codigo) const;
   std::string TextoUsuarioLogin(const std::string& nome) const;
   std::shared_ptr<IBombaEventosVeiculos> Bomba() const;
 
@@ -272,6 +285,10 @@ private:
   std::mutex fMutexConsulta;  // the chat look-ups on the receiver thread vs. the GUI thread
   std::unique_ptr<tabelas::Tabela> fPermissoes;
   std::unique_ptr<sdb::TUsuarioLogado> fUsuarioLogado;
+  std::unique_ptr<sdb::ListaGoogle> fListaGoogle;
+  std::unique_ptr<QProgressDialog> fAguarde;
+  mutable std::mutex fMutexCodigos;
+  std::vector<int64_t> fCodigosPermissao;  // the entries' codes, for the receiver thread
   std::string fNomeLogin;  // the plain user name typed at login
 
   QTimer fTmAtualizacao, fTmrAtualizarNomes;
