@@ -213,10 +213,7 @@ void TThreadProcessador::Execute() {
           } else {
             Log(cab + " - Enviar Comando Tunel");
             ReiniciarTimeOut();
-            const bool regiao =
-                (Destinatario == 0 || Destinatario == 11) &&
-                (IdentificadorComando == "PRG" || IdentificadorComando == "272" || IdentificadorComando == "296" ||
-                 IdentificadorComando == "298" || IdentificadorComando == "257");
+            const bool regiao = EscritaRegiao();
             EstadoSolicitar = 3;
             EstadoEscrever = 5;
             Log(fmt::format("{} - {} - ({})", cab, regiao ? "EscreverRegiaoDispositivo" : "Escrever",
@@ -248,6 +245,14 @@ void TThreadProcessador::Execute() {
   }
   Log(cab + " - Processar Resposta");
   ProcessarResposta();
+}
+
+bool TThreadProcessador::ComandoDeRegiao(const std::string& id) {
+  return id == "PRG" || id == "272" || id == "296" || id == "298" || id == "257";
+}
+
+bool TThreadProcessador::EscritaRegiao() const {
+  return (Destinatario == 0 || Destinatario == 11) && ComandoDeRegiao(IdentificadorComando);
 }
 
 void TThreadProcessador::ProcessarResposta() { AtualizarStatus(2); }

@@ -87,6 +87,11 @@ protected:
   virtual void ProcessarComando();
   virtual void ProcessarResposta();  // processes the outcome
   virtual std::unique_ptr<TDMDispositivo> CriarDMDispositivo();
+  // Whether DadosComando goes to the tunnel as a region write ("EscreverRegiaoDispositivo"): the
+  // unit's rule here; the peripheral servers write regions to the devices behind the unit.
+  virtual bool EscritaRegiao() const;
+  // "PRG", "272", "296", "298" and "257": the commands that may be region writes.
+  static bool ComandoDeRegiao(const std::string& identificadorComando);
   void Log(const std::string& texto, TLogLevel nivel = stDebug) const;
   void Dormir(int ms);
   TDMControleDispositivo& fDM;
