@@ -99,6 +99,8 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioVeiculosHistoricoPeriodo(
       const ServidorDataBase_Intf::ListaVeiculosHistorico* Veiculos, int32_t TempoConsiderarEntrada,
       int32_t CodigoEmpresa) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioVeiculosPeriodo(
+      const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos, int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioChat> MontarRelatorioChat(
       const ServidorDataBase_Intf::ListaVeiculos* Veiculos, TDateTime DataInicial, TDateTime DataFinal) override;
   void InserirAlarmeEndereco(int32_t CODIGO, const std::string& ENDERECO) override;
@@ -129,8 +131,17 @@ public:
       TDateTime DataHoraIncio, TDateTime DataHoraTermino, int32_t CodigoOperacao, int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
       const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
+  // Statistics of the tracking units, per window, day and driver (uRelatorioEstatistico.cpp).
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoSintetico(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos, bool EstatisticoParcial) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoAnalitico(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotorista(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
 
 private:
+  // The statistics engine runs on the call's connection and session.
+  friend class TMotorEstatistico;
   // The call's connection, taken on first use; a call of a session that is not valid is refused
   // before it takes one.
   plataforma::bd::TTransacao& Transacao();

@@ -1,0 +1,613 @@
+// The statistics engine of the tracking units and the unit, day and driver statistics reports.
+#include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include <fmt/format.h>
+
+#include "plataforma/base/datahora.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
+
+namespace dbclient {
+
+namespace sdb = ServidorDataBase_Intf;
+
+namespace estatistico {
+
+double SegundosParaHora(int64_t n) { return static_cast<double>(n) / 86400.0; }
+
+void AdicionarSegundos(TDateTime& span, int64_t n) {
+  if (n < 0) return;
+  span += SegundosParaHora(n);
+}
+
+TDateTime ArredondarHora(TDateTime t) {
+  // Whole minutes of the day, seconds dropped.
+  const double dia = std::floor(t);
+  const int64_t minutos = static_cast<int64_t>(std::floor((t - dia) * 1440.0 + 1e-6));
+  int64_t hora = minutos / 60;
+  if (minutos % 60 >= 30) ++hora;
+  return dia + static_cast<double>(hora) / 24.0;
+}
+
+int32_t SegundosDoDia(const std::string& valor) {
+  int h = 0, m = 0, s = 0;
+  char sobra = 0;
+  const int n = std::sscanf(valor.c_str(), "%d:%d:%d%c", &h, &m, &s, &sobra);
+  if ((n != 2 && n != 3) || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59 ||
+      valor.find_first_not_of("0123456789: ") != std::string::npos)
+    throw std::invalid_argument(fmt::format("'{}' is not a valid time", valor));
+  return h * 3600 + m * 60 + (n == 3 ? s : 0);
+}
+
+int32_t InteiroFaixa(const std::string& valor) {
+  size_t usados = 0;
+  long long v = 0;
+  try {
+    v = std::stoll(valor, &usados);
+  } catch (const std::exception&) {
+    usados = 0;
+  }
+  if (usados == 0 || usados != valor.size() || v < INT32_MIN || v > INT32_MAX)
+    throw std::invalid_argument(fmt::format("'{}' is not a valid integer value", valor));
+  return static_cast<int32_t>(v);
+}
+
+std::vector<TFaixaDef> MontarDefinicoes(const std::vector<TFaixaDef>& veiculo, const std::vector<TFaixaDef>& grupo,
+                                        const std::vector<TFaixaDef>& padroes) {
+  auto linha = [](const std::vector<TFaixaDef>& l, size_t k) -> TFaixaDef {
+    if (l.empty()) return {};
+    return l[std::min(k, l.size() - 1)];
+  };
+  std::vector<TFaixaDef> r;
+  for (size_t k = 0; k < padroes.size(); ++k) {
+    const TFaixaDef v = linha(veiculo, k), g = linha(grupo, k);
+    TFaixaDef d;
+    d.Descricao = !v.Descricao.empty() ? v.Descricao : !g.Descricao.empty() ? g.Descricao : padroes[k].Descricao;
+    auto vale = [](const std::string& s) { return !s.empty() && s != "0"; };
+    d.Valor = vale(v.Valor) ? v.Valor : vale(g.Valor) ? g.Valor : padroes[k].Valor;
+    r.push_back(std::move(d));
+  }
+  return r;
+}
+
+const std::vector<TFaixaDef>& PadraoHorarios() {
+  static const std::vector<TFaixaDef> p = {
+      {"00:00-06:00", "00:00"}, {"06:00-12:00", "06:00"}, {"12:00-18:00", "12:00"}, {"18:00-00:00", "18:00"}};
+  return p;
+}
+const std::vector<TFaixaDef>& PadraoGiro() {
+  static const std::vector<TFaixaDef> p = {{"500-1000 rpm", "500"},
+                                           {"1000-1500 rpm", "1000"},
+                                           {"1500-2000 rpm", "1500"},
+                                           {"2000-2500 rpm", "2000"},
+                                           {"2500-3000 rpm", "2500"}};
+  return p;
+}
+const std::vector<TFaixaDef>& PadraoVelocidade() {
+  static const std::vector<TFaixaDef> p = {{"0-20 km/h", "0"},     {"20-40 km/h", "20"},   {"40-60 km/h", "40"},
+                                           {"60-80 km/h", "60"},   {"80-100 km/h", "80"},  {"100-120 km/h", "100"}};
+  return p;
+}
+
+namespace {
+
+template <class Lista>
+auto* BandaPorDescricao(Lista& l, const std::string& descricao) {
+  for (int32_t i = 0; i < l.GetCount(); ++i)
+    if (l.GetItems(i)->Descricao == descricao) return l.GetItems(i);
+  return static_cast<decltype(l.GetItems(0))>(nullptr);
+}
+
+template <class Lista>
+void MesclarBandas(Lista& d, const Lista& x) {
+  for (int32_t i = 0; i < x.GetCount(); ++i) {
+    const auto* b = x.GetItems(i);
+    if (auto* e = BandaPorDescricao(d, b->Descricao)) {
+      e->TempoTotal += b->TempoTotal;
+    } else {
+      auto& n = d.Add();
+      n.Descricao = b->Descricao;
+      n.Minimo = b->Minimo;
+      n.Maximo = b->Maximo;
+      n.TempoTotal = b->TempoTotal;
+    }
+  }
+}
+
+}  // namespace
+
+void Mesclar(sdb::TEstatistico& d, const sdb::TEstatistico& x) {
+  if (x.DataHoraInicio < d.DataHoraInicio) d.DataHoraInicio = x.DataHoraInicio;
+  if (x.DataHoraTermino > d.DataHoraTermino) d.DataHoraTermino = x.DataHoraTermino;
+  auto& dl = d.GetEstatisticos();
+  const auto& xl = x.GetEstatisticos();
+  for (int32_t i = 0; i < dl.GetCount(); ++i) {
+    auto& dd = *dl.GetItems(i);
+    for (int32_t j = 0; j < xl.GetCount(); ++j) {
+      const auto& xd = *xl.GetItems(j);
+      dd.KmTotal += xd.KmTotal;
+      dd.NumeroFrenagem += xd.NumeroFrenagem;
+      dd.TempoTotalMovimento += xd.TempoTotalMovimento;
+      dd.TempoTotalPeriodo += xd.TempoTotalPeriodo;
+      dd.VelocidadeMaxima = std::max(dd.VelocidadeMaxima, xd.VelocidadeMaxima);
+      dd.VelocidadeMedia = (dd.VelocidadeMedia + xd.VelocidadeMedia) / 2;
+      dd.GiroMotorMedio = (dd.GiroMotorMedio + xd.GiroMotorMedio) / 2;
+      for (int32_t k = 0; k < xd.GetEventos().GetCount(); ++k) {
+        const auto* ev = xd.GetEventos().GetItems(k);
+        sdb::TEstatisticoEventos* alvo = nullptr;
+        for (int32_t m = 0; m < dd.GetEventos().GetCount() && !alvo; ++m)
+          if (dd.GetEventos().GetItems(m)->Identificador == ev->Identificador) alvo = dd.GetEventos().GetItems(m);
+        if (alvo) {
+          alvo->Total += ev->Total;
+          alvo->TempoTotal += ev->TempoTotal;
+        } else {
+          auto& n = dd.GetEventos().Add();
+          n.Descricao = ev->Descricao;
+          n.Identificador = ev->Identificador;
+          n.Percentual = ev->Percentual;
+          n.Peso = ev->Peso;
+          n.Total = ev->Total;
+          n.TempoTotal = ev->TempoTotal;
+          n.Abreviatura = ev->Abreviatura;
+        }
+      }
+      MesclarBandas(dd.GetFaixaVelocidade(), xd.GetFaixaVelocidade());
+      MesclarBandas(dd.GetFaixaGiroMotor(), xd.GetFaixaGiroMotor());
+      MesclarBandas(dd.GetFaixaHorarioMov(), xd.GetFaixaHorarioMov());
+    }
+  }
+}
+
+}  // namespace estatistico
+
+using namespace estatistico;
+
+TEntradaEstatistico EntradaDe(const sdb::TVeiculosEstatistico& v) {
+  TEntradaEstatistico e;
+  e.CodigoVeiculo = v.CodigoVeiculo;
+  e.CodigoDispositivo = v.CodigoDispositivo;
+  // The operation the statistics entry declares, not the vehicle's.
+  e.CodigoOperacao = v.TVeiculosEstatistico::CodigoOperacao;
+  e.Descricao = v.Descricao;
+  e.Identificador = v.Identificador;
+  e.Placa = v.Placa;
+  e.Inicio = v.DataHoraInicio;
+  e.Fim = v.DataHoraFim;
+  return e;
+}
+
+namespace {
+
+// A statistics record of the window as the engine reads it.
+struct TRegistro {
+  int32_t Hora = 0;  // seconds of the day
+  int64_t Codigo = 0, Hodometro = 0, Frenagem = 0, VelocidadeMaxima = 0, TempoMovimento = 0, Intervalo = 0;
+};
+
+std::string Maiusculas(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int32_t SegundosDe(TDateTime hora) {
+  const double f = hora - std::floor(hora);
+  return static_cast<int32_t>(std::llround(f * 86400.0)) % 86400;
+}
+
+}  // namespace
+
+std::vector<TFaixaDef> TMotorEstatistico::LerDefinicoes(const char* nome, int32_t veiculo) {
+  std::vector<TFaixaDef> r;
+  auto q = fServico.Dataset(nome);
+  q.Param("CODIGOVEICULO", veiculo);
+  q.Abrir();
+  ++fConsultas;
+  while (q.Proximo()) r.push_back({q.Campo("DESCRICAO").AsString(), q.Campo("VALOR").AsString()});
+  return r;
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::vector<TEntradaEstatistico>& entradas,
+                                                                    bool estatisticoParcial) {
+  const auto inicio = std::chrono::steady_clock::now();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  fPasso = "CorrerLista";
+  std::map<int32_t, sdb::TEstatistico*> porVeiculo;
+  for (const auto& e : entradas) {
+    fPasso = "InicializarEstatistico";
+    auto*& item = porVeiculo[e.CodigoVeiculo];
+    if (!item) {
+      item = &r->Add();
+      item->CodigoVeiculo = e.CodigoVeiculo;
+      item->Placa = e.Placa;
+      item->Veiculo = e.Descricao;
+      item->Identificador = e.Identificador;
+      item->DataHoraInicio = e.Inicio;
+      item->DataHoraTermino = e.Fim;
+    }
+    try {
+      ProcessarEntrada(e, *item);
+    } catch (const std::exception& x) {
+      // This entry ends here; the others still run.
+      fServico.fDM.Log().AdicionarErroCritico(&x, "MontarRelatorioEstatistico." + fPasso, false);
+    }
+  }
+  fServico.fDM.Log().Adicionar(
+      fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos({}) EstatisticoParcial({}) Tempo Total {}",
+                  entradas.size(), estatisticoParcial ? "T" : "F", TempoDecorrido(inicio)),
+      false, {}, stError);
+  return r;
+}
+
+void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEstatistico& item) {
+  fPasso = "CriarQryEstatistico";
+  auto listagem = fServico.Dataset("Estatisticos_ZORO.Listagem");
+  auto abrirListagem = [&](TDateTime inicio) {
+    listagem.Param("CODIGOVEICULO", e.CodigoVeiculo)
+        .Param("CODIGODISPOSITIVO", e.CodigoDispositivo)
+        .Param("DATAINICIO", inicio)
+        .Param("DATAFIM", e.Fim);
+    listagem.Abrir();
+    ++fConsultas;
+  };
+  abrirListagem(e.Inicio);
+  std::vector<TRegistro> regs;
+  std::optional<double> fator;
+  int64_t pulsosAcumulados = 0, hodometroPulsos = 0;
+  while (listagem.Proximo()) {
+    if (regs.empty()) {
+      if (!listagem.Campo("FATORCALIBRAGEM").IsNull()) fator = listagem.Campo("FATORCALIBRAGEM").AsDouble();
+      pulsosAcumulados = listagem.Campo("PULSOS_ACUMULADOS").AsInt64();
+      hodometroPulsos = static_cast<int64_t>(listagem.Campo("HODOMETRO_PULSOS").AsDouble());
+    }
+    TRegistro g;
+    g.Hora = SegundosDe(listagem.Campo("HORA").AsDateTime());
+    g.Codigo = listagem.Campo("CODIGO").AsInt64();
+    g.Hodometro = listagem.Campo("HODOMETRO").AsInt64();
+    g.Frenagem = listagem.Campo("QTDE_ACIONAMENTOSFREIO_PE").AsInt64();
+    g.VelocidadeMaxima = listagem.Campo("VELOCIDADE_MAXIMA").AsInt64();
+    g.TempoMovimento = listagem.Campo("TEMPO_MOVIMENTO").AsInt64();
+    g.Intervalo = listagem.Campo("INTERVALO").AsInt64();
+    regs.push_back(g);
+  }
+  if (regs.empty()) return;
+
+  const int64_t pulsosFinais = regs.back().Hodometro;
+  int64_t pulsosIniciais = regs.front().Hodometro;
+  // A window of one clock hour takes its first pulses from the record before it, so that its
+  // distance covers the hour.
+  const int horaInicio = static_cast<int>(std::floor((e.Inicio - std::floor(e.Inicio)) * 24 + 1e-9));
+  const int horaFim = static_cast<int>(std::floor((e.Fim - std::floor(e.Fim)) * 24 + 1e-9));
+  if (horaFim == horaInicio + 1) {
+    abrirListagem(e.Inicio - 1.0 / 24);
+    if (listagem.Proximo()) pulsosIniciais = listagem.Campo("HODOMETRO").AsInt64();
+    while (listagem.Proximo()) {
+    }
+  }
+  if (!fator || *fator == 0)
+    throw std::runtime_error(fmt::format("vehicle {} has no calibration factor", e.CodigoVeiculo));
+  const double distancia = static_cast<double>(pulsosFinais - pulsosIniciais) / *fator;
+  const double hodometro = static_cast<double>(hodometroPulsos) + static_cast<double>(pulsosFinais - pulsosAcumulados) / *fator;
+
+  auto janela = [&](TDatasetRelatorio& q) {
+    q.Param("CODIGOVEICULO", e.CodigoVeiculo)
+        .Param("CODIGODISPOSITIVO", e.CodigoDispositivo)
+        .Param("DATAINICIO", e.Inicio)
+        .Param("DATAFIM", e.Fim);
+  };
+  struct TLinhaEvento {
+    std::string Identificador;
+    int32_t Posicao;
+    std::optional<int64_t> Tempo, Total;
+  };
+  std::vector<TLinhaEvento> eventos;
+  fPasso = "CriarQryEstatisticosEventos";
+  {
+    auto q = fServico.Dataset("Estatisticos_ZORO.Eventos");
+    janela(q);
+    q.Param("CODIGO_OPERACAO", e.CodigoOperacao);
+    q.Abrir();
+    ++fConsultas;
+    while (q.Proximo()) {
+      TLinhaEvento l{q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("POSICAO").AsInteger(), {}, {}};
+      if (!q.Campo("TEMPO_TOTAL").IsNull()) l.Tempo = q.Campo("TEMPO_TOTAL").AsInt64();
+      if (!q.Campo("TOTAL").IsNull()) l.Total = q.Campo("TOTAL").AsInt64();
+      eventos.push_back(std::move(l));
+    }
+  }
+  // Band seconds summed over every record of the window; a band no record fills stays null.
+  auto somarBandas = [&](const char* nome, const char* prefixo, int n) {
+    std::vector<std::optional<int64_t>> s(static_cast<size_t>(n));
+    auto q = fServico.Dataset(nome);
+    janela(q);
+    q.Abrir();
+    ++fConsultas;
+    while (q.Proximo())
+      for (int k = 0; k < n; ++k) {
+        auto c = q.Campo(fmt::format("{}{}", prefixo, k + 1));
+        if (!c.IsNull()) s[static_cast<size_t>(k)] = s[static_cast<size_t>(k)].value_or(0) + c.AsInt64();
+      }
+    return s;
+  };
+  fPasso = "CriarQryFaixaGiro";
+  const auto giro = somarBandas("Estatisticos_ZORO.FaixaGiro", "FAIXAGIRO", 5);
+  fPasso = "CriarQryFaixaVelocidade";
+  const auto velocidade = somarBandas("Estatisticos_ZORO.FaixaVelocidade", "FAIXAVELOCIDADE", 6);
+
+  fPasso = "CriarQryEventoNome";
+  struct TNomeEvento {
+    std::string Descricao, Abreviatura;
+    double Percentual;
+    int32_t Peso;
+  };
+  std::map<std::string, TNomeEvento> nomes;
+  {
+    auto q = fServico.Dataset("Estatisticos_ZORO.EventosNomes");
+    q.Param("CODIGOOPERACAO", e.CodigoOperacao);
+    q.Abrir();
+    ++fConsultas;
+    while (q.Proximo())
+      nomes.emplace(Maiusculas(q.Campo("IDENTIFICADOR").AsString()),
+                    TNomeEvento{q.Campo("DESCRICAO_USUARIO").AsString(), q.Campo("ABREVIATURA").AsString(),
+                                q.Campo("PERCENTUAL_PERMITIDO").AsDouble(), q.Campo("PESO").AsInteger()});
+  }
+
+  auto& detalhes = item.GetEstatisticos();
+  sdb::TEstatisticoDetalhes& d = detalhes.GetCount() > 0 ? *detalhes.GetItems(0) : detalhes.Add();
+
+  // The time-of-day bands do not change during the call: read once for the entry.
+  fPasso = "MontarFaixaHorariosMovimento";
+  fPasso = "InserirFaixaPadrao";
+  const auto defsHorario = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaHorarios", e.CodigoVeiculo),
+                                            LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaHorarios", e.CodigoVeiculo),
+                                            PadraoHorarios());
+  struct TBandaHorario {
+    std::string Descricao;
+    int32_t Minimo, Maximo;
+  };
+  std::vector<TBandaHorario> horarios;
+  fPasso = "percorrelista faixa horario";
+  for (size_t k = 0; k < defsHorario.size(); ++k) {
+    const std::string& minimo = defsHorario[k].Valor;
+    fPasso = "valor minimo = " + minimo;
+    const std::string maximo = k + 1 < defsHorario.size() ? defsHorario[k + 1].Valor : "23:59:59";
+    fPasso = "valor maximo = " + maximo;
+    horarios.push_back({defsHorario[k].Descricao, SegundosDoDia(minimo), SegundosDoDia(maximo)});
+  }
+  auto faixaHorario = [&](const TBandaHorario& b) -> sdb::TEstatisticoFaixaHorarioMov& {
+    fPasso = "MontarFaixasVelocidade";
+    auto& l = d.GetFaixaHorarioMov();
+    for (int32_t i = 0; i < l.GetCount(); ++i)
+      if (SegundosDe(l.GetItems(i)->Minimo) == b.Minimo) return *l.GetItems(i);
+    auto& n = l.Add();
+    n.Descricao = b.Descricao;
+    n.Minimo = SegundosParaHora(b.Minimo);
+    n.Maximo = SegundosParaHora(b.Maximo);
+    return n;
+  };
+
+  int32_t lembrada = 0;
+  for (const auto& g : regs) {
+    fPasso = "MontarDetalhes";
+    d.Codigo = static_cast<int32_t>(g.Codigo);
+    d.KmTotal = distancia;
+    d.HodometroTotal = hodometro;
+    d.NumeroFrenagem += static_cast<int32_t>(g.Frenagem);
+    AdicionarSegundos(d.TempoTotalMovimento, g.TempoMovimento);
+    AdicionarSegundos(d.TempoTotalPeriodo, g.Intervalo * 3600);
+    if (g.VelocidadeMaxima > d.VelocidadeMaxima) d.VelocidadeMaxima = static_cast<int32_t>(g.VelocidadeMaxima);
+    if (d.KmTotal != 0) d.VelocidadeMedia += static_cast<double>(g.TempoMovimento);
+    for (const auto& b : horarios) {
+      const bool casa = (b.Minimo <= g.Hora && g.Hora <= b.Maximo) || (b.Minimo < g.Hora && b.Maximo < b.Minimo);
+      auto& f = faixaHorario(b);
+      if (casa) {
+        if (g.Hora != lembrada) AdicionarSegundos(f.TempoTotal, g.TempoMovimento);
+        lembrada = g.Hora;
+      }
+    }
+  }
+  if (d.KmTotal != 0 && d.VelocidadeMedia != 0) d.VelocidadeMedia = d.KmTotal / (d.VelocidadeMedia / 3600);
+
+  fPasso = "MontarEventos";
+  for (const auto& l : eventos) {
+    auto it = nomes.find(Maiusculas(l.Identificador));
+    if (it == nomes.end()) continue;
+    sdb::TEstatisticoEventos* ev = nullptr;
+    auto& lista = d.GetEventos();
+    for (int32_t i = 0; i < lista.GetCount() && !ev; ++i)
+      if (lista.GetItems(i)->Identificador == l.Identificador) ev = lista.GetItems(i);
+    if (!ev) {
+      ev = &lista.Add();
+      ev->Identificador = l.Identificador;
+      ev->Posicao = l.Posicao;
+      ev->Descricao = it->second.Descricao.empty() ? l.Identificador : it->second.Descricao;
+      ev->Percentual = it->second.Percentual;
+      ev->Peso = it->second.Peso;
+      ev->Abreviatura = it->second.Abreviatura;
+    }
+    if (l.Tempo) AdicionarSegundos(ev->TempoTotal, *l.Tempo);
+    if (l.Total) ev->Total += static_cast<int32_t>(*l.Total);
+  }
+
+  fPasso = "MontarGiroMotor";
+  fPasso = "InserirFaixaPadrao";
+  const auto defsGiro = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaGiro", e.CodigoVeiculo),
+                                         LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaGiro", e.CodigoVeiculo),
+                                         PadraoGiro());
+  fPasso = "MontarGiroMotor";
+  double total = 0;
+  std::vector<double> meio(defsGiro.size());
+  auto banda = [&](auto& lista, const TFaixaDef& def, int32_t maximo, int64_t segundos) {
+    const int32_t minimo = InteiroFaixa(def.Valor);
+    decltype(lista.GetItems(0)) b = nullptr;
+    for (int32_t i = 0; i < lista.GetCount() && !b; ++i)
+      if (lista.GetItems(i)->Minimo == minimo) b = lista.GetItems(i);
+    if (!b) {
+      b = &lista.Add();
+      b->Descricao = def.Descricao;
+      b->Minimo = minimo;
+      b->Maximo = maximo;
+    }
+    AdicionarSegundos(b->TempoTotal, segundos);
+    return minimo;
+  };
+  for (size_t k = 0; k < defsGiro.size(); ++k) {
+    const int32_t maximo = k + 1 < defsGiro.size() ? InteiroFaixa(defsGiro[k + 1].Valor) : 3000;
+    const int64_t valor = giro[k].value_or(0);
+    const int32_t minimo = banda(d.GetFaixaGiroMotor(), defsGiro[k], maximo, valor);
+    total += static_cast<double>(valor);
+    meio[k] = (static_cast<double>(minimo) + maximo) / 2;
+  }
+  fPasso = "GiroMédioMotor";
+  // With no rpm seconds at all the mean is 0, not a division by zero.
+  if (total != 0)
+    for (size_t k = 0; k + 1 < defsGiro.size(); ++k)
+      if (giro[k]) d.GiroMotorMedio += static_cast<double>(*giro[k]) / total * meio[k];
+
+  fPasso = "InserirFaixaPadrao";
+  const auto defsVel = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaVel", e.CodigoVeiculo),
+                                        LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaVel", e.CodigoVeiculo),
+                                        PadraoVelocidade());
+  fPasso = "MontarFaixaVelocidade";
+  for (size_t k = 0; k < defsVel.size(); ++k) {
+    const int32_t maximo = k + 1 < defsVel.size() ? InteiroFaixa(defsVel[k + 1].Valor) : 120;
+    banda(d.GetFaixaVelocidade(), defsVel[k], maximo, velocidade[k].value_or(0));
+  }
+  fPasso = "FecharDataSets";
+}
+
+// ---- Operations ----
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoSintetico(
+    const sdb::ListaVeiculosEstatistico* Veiculos, bool EstatisticoParcial) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  std::vector<TEntradaEstatistico> entradas;
+  for (int32_t i = 0; Veiculos && i < Veiculos->GetCount(); ++i)
+    if (const auto* v = Veiculos->GetItems(i)) entradas.push_back(EntradaDe(*v));
+  ExigirSessao();
+  try {
+    auto r = TMotorEstatistico(*this).Executar(entradas, EstatisticoParcial);
+    fConexao.Commit();
+    return r;
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoAnalitico(
+    const sdb::ListaVeiculosEstatistico* Veiculos) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  const int32_t n = Veiculos ? Veiculos->GetCount() : 0;
+  try {
+    TMotorEstatistico motor(*this);
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* v = Veiculos->GetItems(i);
+      if (!v) continue;
+      const TEntradaEstatistico base = EntradaDe(*v);
+      TDateTime ini = base.Inicio;
+      const double horaFim = base.Fim - std::floor(base.Fim);
+      // Whole seconds decide whether the end falls at midnight.
+      TDateTime fim = std::llround(horaFim * 86400) % 86400 != 0 ? std::floor(base.Inicio) + horaFim : base.Inicio + 1;
+      while (ini <= base.Fim + 1e-9) {
+        TEntradaEstatistico dia = base;
+        dia.Inicio = ini;
+        dia.Fim = fim;
+        auto parcial = motor.Executar({dia}, false);
+        if (parcial->GetCount() > 0) {
+          auto item = std::make_unique<sdb::TEstatistico>();
+          item->Assign(*parcial->GetItems(0));
+          r->Add(std::move(item));
+        }
+        ini += 1;
+        fim += 1;
+      }
+    }
+    fConexao.Commit();
+    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos({})", n));
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+  return r;
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotorista(
+    const sdb::ListaVeiculosEstatistico* Motorista) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  const int32_t n = Motorista ? Motorista->GetCount() : 0;
+  try {
+    TMotorEstatistico motor(*this);
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* v = Motorista->GetItems(i);
+      if (!v) continue;
+      TEntradaEstatistico entrada = EntradaDe(*v);
+      struct TPeriodo {
+        int32_t Veiculo, Dispositivo;
+        std::string Identificador;
+        TDateTime Inicio, Fim;
+      };
+      std::vector<TPeriodo> periodos;
+      {
+        auto q = Dataset("EstatisticoMotorista.BuscaMotorista");
+        q.Param("MOTORISTA", v->Motorista)
+            .Param("DATA_INI", v->DataHoraInicio)
+            .Param("DATA_FIM", v->DataHoraFim)
+            .Param("CODIGOOPERACAO", entrada.CodigoOperacao);
+        q.Abrir();
+        while (q.Proximo())
+          periodos.push_back({q.Campo("CODIGOVEICULO").AsInteger(), q.Campo("CODIGODISPOSITIVO").AsInteger(),
+                              q.Campo("IDENTIFICADOR").AsString(), q.Campo("DATA_INICIO").AsDateTime(),
+                              q.Campo("DATA_FIM").AsDateTime()});
+      }
+      if (v->Sintetico)
+        entrada.Descricao = fmt::format("{}{}", periodos.size(), periodos.size() == 1 ? " Veiculo" : " Veiculos");
+      // The driver's own merged item: never another driver's.
+      sdb::TEstatistico* doMotorista = nullptr;
+      for (size_t p = 0; p < periodos.size(); ++p) {
+        const auto& per = periodos[p];
+        entrada.CodigoVeiculo = per.Veiculo;
+        entrada.CodigoDispositivo = per.Dispositivo;
+        entrada.Inicio = estatistico::ArredondarHora(per.Inicio);
+        entrada.Fim = estatistico::ArredondarHora(per.Fim);
+        if (!v->Sintetico) entrada.Descricao = per.Identificador;
+        entrada.Placa = v->Motorista;
+        auto parcial = motor.Executar({entrada}, false);
+        for (int32_t k = 0; k < parcial->GetCount(); ++k) {
+          const auto* x = parcial->GetItems(k);
+          if (!v->Sintetico) {
+            auto c = std::make_unique<sdb::TEstatistico>();
+            c->Assign(*x);
+            r->Add(std::move(c));
+          } else if (doMotorista) {
+            estatistico::Mesclar(*doMotorista, *x);
+          } else if (x->GetEstatisticos().GetCount() > 0) {
+            auto c = std::make_unique<sdb::TEstatistico>();
+            c->Assign(*x);
+            c->GetEstatisticos().GetItems(0)->Codigo = static_cast<int32_t>(p + 1);
+            doMotorista = c.get();
+            r->Add(std::move(c));
+          }
+        }
+      }
+    }
+    fConexao.Commit();
+    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotorista ListaMotorista({})", n));
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+  return r;
+}
+
+}  // namespace dbclient
