@@ -1,0 +1,213 @@
+#include "ferramentas/reprocessadormacros/nucleo.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uTradutorMQ.h"
+#include "contrato/Mobile_Intf.h"
+#include "plataforma/base/cp1252.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/json/leitor.h"
+#include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
+
+namespace reprocessador {
+
+namespace {
+constexpr const char* kAplicacao = "ReprocessadorMacros";
+constexpr const char* kMarcaCorpo = " - Texto[";
+
+std::string LerArquivo(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  if (!f) return {};
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+}  // namespace
+
+bool SepararLinha(const std::string& linha, std::string& tempo, std::string& corpo) {
+  std::string_view l(linha);
+  if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+  const auto p = l.find(kMarcaCorpo);
+  if (p == std::string_view::npos || l.empty()) return false;
+  tempo = std::string(l.substr(0, 22));
+  const auto ini = p + std::char_traits<char>::length(kMarcaCorpo);
+  corpo = ini < l.size() ? std::string(l.substr(ini, l.size() - 1 - ini)) : std::string();
+  return true;
+}
+
+TdmPrincipal::TdmPrincipal(TOpcoes opcoes) : opcoes_(opcoes) {
+  Mobile_Intf::Registrar();
+  DBDispositivos_Intf::Registrar();
+  TipoGeoReferenciamento_Intf::Registrar();
+  ServidorDataBase_Intf::Registrar();
+  log_.SetDiretorio("Logs\\ReprocessadorMacros\\");
+  log_.SetPrefixo("log_");
+  log_.SetMaximoDias(60);
+  log_.SetLogLevel(stDebug);
+  log_.SetMaximoLinhasTela(1000);
+  log_.SetMultiThread(true);
+  logEscritor_.SetDiretorio("Logs\\ActiveMQ\\Escritor\\");
+  logEscritor_.SetPrefixo("log_");
+  logEscritor_.SetMaximoDias(15);
+  logEscritor_.SetMultiThread(true);
+  const auto pasta = plataforma::config::PastaPrograma();
+  try {
+    const auto con = pasta / "GravadorDispositivos.con";
+    if (std::filesystem::exists(con)) banco_.TextoConexao = LerArquivo(con);
+    plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
+    // VerificaTrocaTeclado is read by the macro worker itself from the same file.
+    banco_.Role = dat.LerTexto("Configuracoes", "RoleBD", std::string(dbd::kRoleStorePadrao));
+    LerConfiguracaoActiveMQ(dat, stomp_);
+    stomp_.Ip = dat.LerTexto("ActiveMQ", "IP", "127.0.0.1");
+    stomp_.Porta = static_cast<int32_t>(dat.LerInteiro("ActiveMQ", "Porta", 61613));
+  } catch (const std::exception& e) {
+    log_.AdicionarErroCritico(&e, "TdmPrincipal.DataModuleCreate", false);
+  }
+  stomp_.TempoEspera = 300;
+  stomp_.Aplicacao = kAplicacao;
+  stomp_.IdentificadorDestinatario = kAplicacao;
+  stomp_.LogEscritor = &logEscritor_;
+  dbd::DefinirCanalNotificacoes(&gerente_.Canal());
+}
+
+TdmPrincipal::~TdmPrincipal() {
+  destruindo_ = true;
+  auto& r = dbd::Registro();
+  std::vector<std::shared_ptr<dbd::TProcessar>> ws{r.MacrosInformarDados(), r.CMD(), r.EnvioComandos()};
+  for (auto& w : ws)
+    if (w) w->Finalizar();
+  for (auto& w : ws)
+    if (w) w->AguardarTermino();
+  r.Definir(std::shared_ptr<dbd::TProcessarMacrosInformarDados>());
+  r.Limpar();
+  gerente_.Encerrar();
+  dbd::DefinirCanalNotificacoes(nullptr);
+}
+
+std::chrono::milliseconds TdmPrincipal::LigarServidor() {
+  using namespace std::chrono_literals;
+  if (destruindo_) return 0ms;
+  bool falhou = false;
+  try {
+    auto& r = dbd::Registro();
+    dbd::TContextoProcessar ctx;
+    ctx.Banco = banco_;
+    ctx.LogPrincipal = &log_;
+    auto criar = [&](const char* nome, auto atual, auto fabricar) {
+      if (atual && !atual->Encerrado()) return;
+      if (atual) r.Remover(atual.get());
+      std::this_thread::sleep_for(opcoes_.PausaCriacao);
+      log_.Adicionar(std::string("Criando ") + nome, false, {}, stDebug);
+      auto p = fabricar();
+      r.Definir(p);
+      p->Iniciar();
+    };
+    {
+      auto atual = r.MacrosInformarDados();
+      if (!atual || atual->Encerrado()) {
+        if (atual) r.Definir(std::shared_ptr<dbd::TProcessarMacrosInformarDados>());
+        criar("thrProcessarMacros2", std::shared_ptr<dbd::TProcessarMacrosInformarDados>(),
+              [&] { return std::make_shared<dbd::TProcessarMacrosInformarDados>(ctx, 0); });
+      }
+    }
+    criar("thrProcessarCMD_DBC", r.CMD(),
+          [&] { return std::shared_ptr<dbd::TProcessarCMD>(std::make_shared<dbd::TProcessarCMD_DBC>(ctx, 1000)); });
+    criar("thrProcessarEnvioComandos", r.EnvioComandos(),
+          [&] { return std::make_shared<dbd::TProcessarEnvioComandos>(ctx, 0); });
+    if (!gerente_.GerenciamentoIniciado()) {
+      log_.Adicionar("Iniciando Gerenciamento ActiveMQ", false, {}, stDebug);
+      bool ok = false;
+      try {
+        gerente_.IniciarGerenciamentoEscrita(stomp_);
+        ok = gerente_.GerenciamentoIniciado();
+      } catch (...) {
+        log_.Adicionar("Gerenciamento ActiveMQ Falhou", false, {}, stDebug);
+        throw;
+      }
+      log_.Adicionar(std::string("Gerenciamento ActiveMQ ") + (ok ? "Ok" : "Falhou"), false, {}, stDebug);
+      falhou = !ok;
+    }
+  } catch (const std::exception& e) {
+    falhou = true;
+    log_.AdicionarErroCritico(&e, "LigarServidor.", false);
+  }
+  return falhou ? 3000ms : 10000ms;
+}
+
+void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const std::string& numeroSerie) {
+  const std::string bytes = LerArquivo(arquivo);
+  std::vector<std::string_view> linhas;
+  for (size_t ini = 0; ini < bytes.size();) {
+    size_t fim = bytes.find('\n', ini);
+    if (fim == std::string::npos) fim = bytes.size();
+    linhas.emplace_back(bytes.data() + ini, fim - ini);
+    ini = fim + 1;
+  }
+  log_.Adicionar(fmt::sprintf("Tamanho do arquivo: %d linhas", static_cast<int>(linhas.size())), true, {}, stDebug);
+  std::vector<std::string> mantidas;
+  for (auto l : linhas)
+    if (l.find(numeroSerie) != std::string_view::npos &&
+        l.find("Funcao[InformarListaDadosMacro]") != std::string_view::npos)
+      mantidas.emplace_back(l);
+  log_.Adicionar(fmt::sprintf("Tamanho do log Eqpt [%s]: %d linhas", numeroSerie, static_cast<int>(mantidas.size())),
+                 true, {}, stDebug);
+  for (const auto& l : mantidas) {
+    // The store's logs are Windows-1252; the bodies were UTF-8 JSON on the wire.
+    std::string tempo, corpo;
+    if (!SepararLinha(plataforma::Cp1252ParaUtf8(l), tempo, corpo)) continue;
+    ReprocessarLinha(tempo, corpo);
+  }
+}
+
+void TdmPrincipal::ReprocessarLinha(const std::string& tempo, const std::string& corpoOriginal) {
+  std::string corpo = corpoOriginal;
+  for (size_t p = corpo.find(":null,"); p != std::string::npos; p = corpo.find(":null,", p + 4))
+    corpo.replace(p, 6, ":\"\",");
+  plataforma::json::Json o;
+  std::unique_ptr<Mobile_Intf::ListaMobile> lista;
+  std::string dispositivo, tecnologia, tunel;
+  bool tipoBaixa = false;
+  try {
+    o = plataforma::json::Json::parse(corpo);
+    if (!o.is_object()) throw EConvertError("a mensagem não é um objeto JSON");
+    dispositivo = plataforma::json::LerTexto(o, "Dispositivo");
+    tecnologia = plataforma::json::LerTexto(o, "Tecnologia");
+    tunel = plataforma::json::LerTexto(o, "TunelOrigem");
+    tipoBaixa = plataforma::json::LerBooleano(o, "TipoBaixa");
+    auto it = o.find("ListaDados");
+    lista = JsonToObjetoRO<Mobile_Intf::ListaMobile>(it == o.end() ? nullptr : &*it);
+  } catch (const std::exception& e) {
+    log_.Adicionar(fmt::format("Linha de log [{}] ilegível: {}", tempo, e.what()), true, {}, stError);
+    throw EConvertError(fmt::format("Linha de log [{}] ilegível: {}", tempo, e.what()));
+  }
+  if (!tipoBaixa || !lista) return;
+  const int32_t n = lista->GetCount();
+  log_.InicioProcedimento(fmt::sprintf("HorárioLog: <%s> TotalBaixa: <%d>", tempo, n), true, true, stDebug);
+  if (n > 0 && (*lista)[0] && (*lista)[n - 1]) {
+    const auto& a = *(*lista)[0];
+    const auto& b = *(*lista)[n - 1];
+    log_.Adicionar(fmt::sprintf(" |-> De [0] Pct: %d DhGMT: %s até [%d] Pct: %d DhGMT: %s", a.IDPacote,
+                                plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", a.DataHoraGMT), n - 1, b.IDPacote,
+                                plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", b.DataHoraGMT)),
+                   true, {}, stDebug);
+  }
+  auto w = dbd::Registro().MacrosInformarDados();
+  if (!w) {
+    log_.TerminoProcedimento(true, stDebug);
+    throw EConvertError("Processador de macros não iniciado");
+  }
+  w->AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel);
+  ++entregues_;
+  log_.TerminoProcedimento(true, stDebug);
+}
+
+}  // namespace reprocessador
