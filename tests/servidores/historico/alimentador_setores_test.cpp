@@ -6,6 +6,7 @@
 #include <set>
 
 #include "contrato/ServidorDataBase_Intf.h"
+#include "servidores/historico/uAlimentadorStatusColeta.h"
 #include "servidores/historico/uCargaInicialStatusSetores.h"
 #include "servidores/historico/uSetorRealizadoHistoricos.h"
 #include "tests/servidores/historico/suporte_historico.h"
@@ -377,6 +378,54 @@ TEST_F(AlimentadorSetores, ProcedimentoLeOHistoricoEmPaginasDe1500) {
   ASSERT_TRUE(o->Processar(-1));
   EXPECT_EQ(Sequencias().size(), 1600u);
   SemRepeticao(Sequencias());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace alim;
+
+class DistribuidorColeta : public teste_hist::BancoHistorico {
+protected:
+  void SetUp() override {
+    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    distribuidor = std::make_unique<TDistribuidorHistoricoVeiculos>(
+        logPrincipal, 10,
+        [this](int n) {
+          auto w = std::make_unique<TProcessarHistoricoStatusSetores>(
+              n, ctx, 333, 120, 30, [](const VeiculoTramix_dbDisp&, bool) {});
+          w->Iniciar();
+          return w;
+        },
+        nullptr, [] { return false; }, 30, 120);
+  }
+  void TearDown() override {
+    distribuidor.reset();
+    BancoHistorico::TearDown();
+  }
+  std::unique_ptr<TDistribuidorHistoricoVeiculos> distribuidor;
+};
+
+TEST_F(DistribuidorColeta, OnzeVeiculosComLimiteDezVoltamAoPrimeiroPeloRodizio) {
+  std::vector<TProcessarHistoricoStatusSetores*> w;
+  for (int i = 1; i <= 12; ++i) w.push_back(distribuidor->getThread(fmt::format("N{:07}", i)));
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(w[static_cast<size_t>(i)]->Numero(), i);
+  EXPECT_EQ(w[10], w[0]);
+  EXPECT_EQ(w[11], w[1]);
+  EXPECT_EQ(distribuidor->Workers(), 10u);
+  // The same serial (in any case) keeps its worker.
+  EXPECT_EQ(distribuidor->getThread("n0000003"), w[2]);
+  EXPECT_FALSE(w[2]->EnvioQueue.load());
+}
+
+TEST_F(DistribuidorColeta, ResumoTemDezLinhasComAsQueFaltamZeradas) {
+  for (int i = 1; i <= 3; ++i) distribuidor->getThread(fmt::format("N{:07}", i));
+  const auto r = distribuidor->ResumoThreads();
+  ASSERT_EQ(r.size(), 10u);
+  EXPECT_EQ(r[0].substr(0, 12), "Thr 00 (00).");
+  for (int i = 3; i < 10; ++i)
+    EXPECT_EQ(r[static_cast<size_t>(i)], fmt::format("Thr {:02} (00)..............: 000 [X]; 000 [W]", i));
 }
 
 }  // namespace
