@@ -1,0 +1,361 @@
+// Unit statistics of the report service end to end: PonteCliente on a database of the local
+// Firebird server, a desktop client over loopback TCP asking for statistics per window, per day
+// and per driver, computed from hourly records with bands and events.
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include <cmath>
+
+#include "plataforma/base/datahora.h"
+#include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
+
+namespace {
+
+using namespace teste_srv;
+
+constexpr double kSeg = 1.0 / 86400;
+
+TDateTime Dia(int d, int h = 0, int n = 0, int s = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n, s); }
+
+// One hourly record: time, pulse counter, moving seconds, top speed; one brake each.
+std::string Registro(int codigo, int veiculo, int unidade, const std::string& quando, int pulsos, int movimento,
+                     int velocidade) {
+  return fmt::format(
+      "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
+      "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL) VALUES ({}, {}, {}, '{}', 1, {}, "
+      "{}, {}, 1, 'F')",
+      codigo, veiculo, unidade, quando, pulsos, movimento, velocidade);
+}
+
+class RelatorioEstatistico : public Servicos {
+protected:
+  const char* Nome() const override { return "dbc_estatistico"; }
+  void PrepararBanco() override {
+    std::vector<std::string> s = {
+        // Company 1 also has vehicles 11 (no calibration factor), 12 (bands of its own) and 13
+        // (an rpm band whose value is not a number).
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (11, 'ONZE', "
+        "'AAA0011', 1, '011', 'F')",
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (12, 'DOZE', "
+        "'AAA0012', 1, '012', 'F')",
+        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (13, 'TREZE', "
+        "'AAA0013', 1, '013', 'F')",
+        "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 10, "
+        "'2026-01-01 00:00:00')",
+        "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (2, 12, 1, "
+        "'2026-01-01 00:00:00')",
+        "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (3, 13, 1, "
+        "'2026-01-01 00:00:00')",
+        "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (4, 20, 1, "
+        "'2026-01-01 00:00:00')",
+        "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, "
+        "PULSOS_ACUMULADOS) VALUES (1, 10, 100, '2026-03-05 00:00:00', 5000, 900)",
+        // Vehicle 10, day 5: 06:00 .. 11:00.
+        Registro(1, 10, 100, "2026-03-05 06:00:00", 1000, 300, 50),
+        Registro(2, 10, 100, "2026-03-05 07:00:00", 1100, 600, 90),
+        Registro(3, 10, 100, "2026-03-05 08:00:00", 1300, 1200, 60),
+        Registro(4, 10, 100, "2026-03-05 09:00:00", 1600, 1800, 70),
+        Registro(5, 10, 100, "2026-03-05 10:00:00", 1600, 0, 0),
+        Registro(6, 10, 100, "2026-03-05 11:00:00", 2000, 600, 80),
+        // A record of the other unit is not the vehicle's unit 100.
+        Registro(7, 10, 101, "2026-03-05 08:00:00", 9999, 3000, 150),
+        "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1, FAIXAGIRO2, FAIXAGIRO3, "
+        "FAIXAGIRO4, FAIXAGIRO5) VALUES (1, 100, 0, 0, 0, 0)",
+        "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1, FAIXAGIRO2, FAIXAGIRO3, "
+        "FAIXAGIRO4, FAIXAGIRO5) VALUES (2, 0, 100, 0, 0, 0)",
+        "INSERT INTO ESTATISTICOS_ZORO_FAIXAVEL (CODIGO_ESTATISTICO_ZORO, FAIXAVELOCIDADE1, FAIXAVELOCIDADE2, "
+        "FAIXAVELOCIDADE3, FAIXAVELOCIDADE4, FAIXAVELOCIDADE5, FAIXAVELOCIDADE6) VALUES (1, 10, 20, 0, 0, 0, 0)",
+        "INSERT INTO ESTATISTICOS_ZORO_FAIXAVEL (CODIGO_ESTATISTICO_ZORO, FAIXAVELOCIDADE1, FAIXAVELOCIDADE2, "
+        "FAIXAVELOCIDADE3, FAIXAVELOCIDADE4, FAIXAVELOCIDADE5, FAIXAVELOCIDADE6) VALUES (4, 5, 0, 0, 0, 0, 30)",
+        // Telemetry events of operation 1: 40 (position 1), 16 (position 2), 18 (position 3, never
+        // happens); 99 happens but is no telemetry event of the operation.
+        "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) "
+        "VALUES (916, 1, '16', 'FREADA BRUSCA', 2, 'F')",
+        "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) "
+        "VALUES (918, 1, '18', 'ACELERACAO', 3, 'F')",
+        "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) "
+        "VALUES (940, 1, '40', 'EXCESSO CHUVA', 1, 'F')",
+        "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, APAGADO) "
+        "VALUES (999, 1, '99', 'OUTRO', 4, 'F')",
+        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA, PERCENTUAL_PERMITIDO, PESO) "
+        "VALUES (916, 1, 916, 'T', 5, 2)",
+        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES (918, 1, 918, 'T')",
+        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA, DESCRICAO_USUARIO, "
+        "ABREVIATURA) VALUES (940, 1, 940, 'T', 'Excesso Velocidade Com Chuva', 'EVC')",
+        "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+        "VALUES (2, '16', 2, 120)",
+        "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+        "VALUES (4, '16', 1, 60)",
+        "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+        "VALUES (3, '40', 1, 30)",
+        "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+        "VALUES (3, '99', 1, 10)",
+        // Vehicle 11 has records and no calibration factor.
+        Registro(11, 11, 110, "2026-03-05 07:00:00", 10, 60, 10),
+        // Vehicle 12: two time-of-day bands of its own, the first one written second; all its rpm
+        // seconds in the last band.
+        "INSERT INTO VEICULOS_FAIXAHORARIOMOV (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (2, 12, 'Manha', '06:00')",
+        "INSERT INTO VEICULOS_FAIXAHORARIOMOV (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (1, 12, 'Madrugada', "
+        "'00:00:00')",
+        Registro(21, 12, 120, "2026-03-05 06:00:00", 0, 300, 10),
+        Registro(22, 12, 120, "2026-03-05 07:00:00", 10, 600, 10),
+        "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1, FAIXAGIRO2, FAIXAGIRO3, "
+        "FAIXAGIRO4, FAIXAGIRO5) VALUES (21, 0, 0, 0, 0, 100)",
+        // Vehicle 13: an rpm band value that is no number.
+        "INSERT INTO VEICULOS_FAIXAGIROMOTOR (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (1, 13, 'X', 'abc')",
+        Registro(31, 13, 130, "2026-03-05 07:00:00", 0, 60, 10),
+        // Vehicle 20 belongs to company 2.
+        Registro(41, 20, 200, "2026-03-05 07:00:00", 0, 60, 10),
+        Registro(42, 20, 200, "2026-03-05 08:00:00", 100, 60, 10),
+    };
+    for (const auto& x : s) Executar(x);
+  }
+
+  static std::unique_ptr<sdb::TVeiculosEstatistico> Entrada(int veiculo, int unidade, TDateTime ini, TDateTime fim) {
+    auto v = std::make_unique<sdb::TVeiculosEstatistico>();
+    v->CodigoVeiculo = veiculo;
+    v->CodigoDispositivo = unidade;
+    v->TVeiculosEstatistico::CodigoOperacao = 1;
+    v->Descricao = fmt::format("V{}", veiculo);
+    v->Placa = fmt::format("P{}", veiculo);
+    v->Identificador = fmt::format("{:03}", veiculo);
+    v->DataHoraInicio = ini;
+    v->DataHoraFim = fim;
+    return v;
+  }
+
+  template <class Lista>
+  static const auto* Banda(const Lista& l, const std::string& descricao) {
+    for (int32_t i = 0; i < l.GetCount(); ++i)
+      if (l.GetItems(i)->Descricao == descricao) return l.GetItems(i);
+    return static_cast<decltype(l.GetItems(0))>(nullptr);
+  }
+  static int Segundos(TDateTime span) { return static_cast<int>(std::lround(span * 86400)); }
+};
+
+TEST_F(RelatorioEstatistico, MotorCalculaPorVeiculoEFalhaDeUmNaoPerdeOsOutros) {
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  sdb::ListaVeiculosEstatistico l;
+  for (auto [v, u] : std::vector<std::pair<int, int>>{{11, 110}, {13, 130}, {12, 120}, {10, 100}, {20, 200}})
+    l.Add(Entrada(v, u, Dia(5, 5), Dia(5, 12)));
+  auto r = rel.MontarRelatorioEstatisticoSintetico(&l, false);
+  ASSERT_EQ(r->GetCount(), 5);
+
+  // No calibration factor: an item without detail and one line with the step; the rest goes on.
+  EXPECT_EQ(r->GetItems(0)->CodigoVeiculo, 11);
+  EXPECT_EQ(r->GetItems(0)->GetEstatisticos().GetCount(), 0);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("MontarRelatorioEstatistico.CriarQryEstatistico") >= 1; }));
+  // An rpm band value "abc": its entry stops at the rpm bands, logged.
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("MontarRelatorioEstatistico.MontarGiroMotor") >= 1; }));
+  ASSERT_EQ(r->GetItems(1)->GetEstatisticos().GetCount(), 1);
+  EXPECT_EQ(r->GetItems(1)->GetEstatisticos().GetItems(0)->GetFaixaGiroMotor().GetCount(), 0);
+
+  // Vehicle 12: its own time-of-day bands in the order of their codes; bands 3 and 4 repeat its
+  // second row and fall into it. All rpm seconds in the last band: mean 0, band still counted.
+  {
+    const auto& d = *r->GetItems(2)->GetEstatisticos().GetItems(0);
+    ASSERT_EQ(d.GetFaixaHorarioMov().GetCount(), 2);
+    EXPECT_EQ(d.GetFaixaHorarioMov().GetItems(0)->Descricao, "Madrugada");
+    EXPECT_EQ(Segundos(Banda(d.GetFaixaHorarioMov(), "Madrugada")->TempoTotal), 300);
+    EXPECT_EQ(Segundos(Banda(d.GetFaixaHorarioMov(), "Manha")->TempoTotal), 600);
+    EXPECT_DOUBLE_EQ(d.GiroMotorMedio, 0);
+    EXPECT_EQ(Segundos(Banda(d.GetFaixaGiroMotor(), "2500-3000 rpm")->TempoTotal), 100);
+  }
+
+  // Vehicle 10, computed by hand.
+  const auto* item = r->GetItems(3);
+  EXPECT_EQ(item->CodigoVeiculo, 10);
+  EXPECT_EQ(item->Veiculo, "V10");
+  EXPECT_EQ(item->Placa, "P10");
+  EXPECT_EQ(item->Identificador, "010");
+  EXPECT_DOUBLE_EQ(item->DataHoraInicio, Dia(5, 5));
+  ASSERT_EQ(item->GetEstatisticos().GetCount(), 1);
+  const auto& d = *item->GetEstatisticos().GetItems(0);
+  EXPECT_EQ(d.Codigo, 6);
+  EXPECT_DOUBLE_EQ(d.KmTotal, 100);           // (2000 - 1000) / 10
+  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5110);   // 5000 + (2000 - 900) / 10
+  EXPECT_EQ(d.NumeroFrenagem, 6);
+  EXPECT_EQ(Segundos(d.TempoTotalMovimento), 4500);
+  EXPECT_EQ(Segundos(d.TempoTotalPeriodo), 6 * 3600);
+  EXPECT_EQ(d.VelocidadeMaxima, 90);
+  EXPECT_NEAR(d.VelocidadeMedia, 80, 1e-9);   // 100 km over 1.25 h moving
+  // Every record of the window counts in the rpm bands: 100 s at 750 and 100 s at 1250.
+  EXPECT_NEAR(d.GiroMotorMedio, 1000, 1e-9);
+  ASSERT_EQ(d.GetFaixaGiroMotor().GetCount(), 5);
+  EXPECT_EQ(Segundos(Banda(d.GetFaixaGiroMotor(), "500-1000 rpm")->TempoTotal), 100);
+  EXPECT_EQ(Segundos(Banda(d.GetFaixaGiroMotor(), "1000-1500 rpm")->TempoTotal), 100);
+  EXPECT_EQ(Banda(d.GetFaixaGiroMotor(), "2500-3000 rpm")->Maximo, 3000);
+  ASSERT_EQ(d.GetFaixaVelocidade().GetCount(), 6);
+  for (auto [nome, s] : std::vector<std::pair<std::string, int>>{
+           {"0-20 km/h", 15}, {"20-40 km/h", 20}, {"40-60 km/h", 0}, {"100-120 km/h", 30}})
+    EXPECT_EQ(Segundos(Banda(d.GetFaixaVelocidade(), nome)->TempoTotal), s) << nome;
+  // 06:00:00 is the end of the first band, not the start of the second.
+  ASSERT_EQ(d.GetFaixaHorarioMov().GetCount(), 4);
+  for (auto [nome, s] : std::vector<std::pair<std::string, int>>{
+           {"00:00-06:00", 300}, {"06:00-12:00", 4200}, {"12:00-18:00", 0}, {"18:00-00:00", 0}})
+    EXPECT_EQ(Segundos(Banda(d.GetFaixaHorarioMov(), nome)->TempoTotal), s) << nome;
+  EXPECT_NEAR(Banda(d.GetFaixaHorarioMov(), "18:00-00:00")->Maximo, 86399 * kSeg, 1e-9);
+  // Events by their position on the unit; 18 did not happen and is listed with zeros; 99 is no
+  // telemetry event of the operation.
+  ASSERT_EQ(d.GetEventos().GetCount(), 3);
+  const auto* e40 = d.GetEventos().GetItems(0);
+  EXPECT_EQ(e40->Identificador, "40");
+  EXPECT_EQ(e40->Descricao, "Excesso Velocidade Com Chuva");
+  EXPECT_EQ(e40->Abreviatura, "EVC");
+  EXPECT_EQ(e40->Total, 1);
+  EXPECT_EQ(Segundos(e40->TempoTotal), 30);
+  const auto* e16 = d.GetEventos().GetItems(1);
+  EXPECT_EQ(e16->Identificador, "16");
+  EXPECT_EQ(e16->Descricao, "FREADA BRUSCA");
+  EXPECT_EQ(e16->Total, 3);
+  EXPECT_EQ(Segundos(e16->TempoTotal), 180);
+  EXPECT_DOUBLE_EQ(e16->Percentual, 5);
+  EXPECT_EQ(e16->Peso, 2);
+  EXPECT_EQ(e16->Posicao, 2);
+  EXPECT_EQ(d.GetEventos().GetItems(2)->Identificador, "18");
+  EXPECT_EQ(d.GetEventos().GetItems(2)->Total, 0);
+
+  // Another company's vehicle reads nothing.
+  EXPECT_EQ(r->GetItems(4)->CodigoVeiculo, 20);
+  EXPECT_EQ(r->GetItems(4)->GetEstatisticos().GetCount(), 0);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos(5) EstatisticoParcial(F) Tempo Total") == 1;
+  }));
+}
+
+TEST_F(RelatorioEstatistico, JanelaDeUmaHoraEDiasDoAnalitico) {
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  // 10:00-11:00 takes its first pulses from the record before the window: (2000 - 1600) / 10.
+  // Two hours take them from their own first record.
+  struct Caso {
+    TDateTime ini, fim;
+    double km;
+  };
+  for (const Caso& k : {Caso{Dia(5, 10), Dia(5, 11), 40}, Caso{Dia(5, 9), Dia(5, 11), 40}, Caso{Dia(5, 7), Dia(5, 9), 30}}) {
+    sdb::ListaVeiculosEstatistico l;
+    l.Add(Entrada(10, 100, k.ini, k.fim));
+    auto r = rel.MontarRelatorioEstatisticoSintetico(&l, true);
+    ASSERT_EQ(r->GetCount(), 1);
+    ASSERT_EQ(r->GetItems(0)->GetEstatisticos().GetCount(), 1);
+    EXPECT_DOUBLE_EQ(r->GetItems(0)->GetEstatisticos().GetItems(0)->KmTotal, k.km);
+  }
+
+  // Day 4 08:00 to day 6 17:00: three days of 08:00-17:00.
+  sdb::ListaVeiculosEstatistico l;
+  l.Add(Entrada(10, 100, Dia(4, 8), Dia(6, 17)));
+  auto r = rel.MontarRelatorioEstatisticoAnalitico(&l);
+  ASSERT_EQ(r->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(r->GetItems(i)->DataHoraInicio, Dia(4 + i, 8));
+    EXPECT_DOUBLE_EQ(r->GetItems(i)->DataHoraTermino, Dia(4 + i, 17));
+  }
+  EXPECT_EQ(r->GetItems(0)->GetEstatisticos().GetCount(), 0);
+  ASSERT_EQ(r->GetItems(1)->GetEstatisticos().GetCount(), 1);
+  EXPECT_DOUBLE_EQ(r->GetItems(1)->GetEstatisticos().GetItems(0)->KmTotal, 40);  // records after 08:00: 1600 .. 2000
+  // Midnight to midnight: the last day starts at the end.
+  sdb::ListaVeiculosEstatistico m;
+  m.Add(Entrada(10, 100, Dia(4), Dia(6)));
+  auto r2 = rel.MontarRelatorioEstatisticoAnalitico(&m);
+  ASSERT_EQ(r2->GetCount(), 3);
+  EXPECT_DOUBLE_EQ(r2->GetItems(2)->DataHoraInicio, Dia(6));
+  EXPECT_DOUBLE_EQ(r2->GetItems(2)->DataHoraTermino, Dia(7));
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return Contar("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos(1) Tempo Total") == 2; }));
+}
+
+TEST_F(RelatorioEstatistico, MotoristaPorPeriodosSinteticoEAnalitico) {
+  for (const char* s : {
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (1, 10, "
+           "100, '2026-03-05 06:10:00', 'K1')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (2, 10, "
+           "100, '2026-03-05 08:20:00', 'K1')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (3, 10, "
+           "100, '2026-03-05 08:40:00', 'K2')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (4, 10, "
+           "100, '2026-03-05 09:50:00', 'K2')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (5, 10, "
+           "100, '2026-03-05 10:00:00', 'K3')",
+           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (6, 10, "
+           "100, '2026-03-05 11:00:00', 'K3')",
+           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (1, 77)",
+           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (3, 77)",
+           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (5, 77)",
+           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (1)", "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (3)",
+           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (5)"})
+    Executar(s);
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  auto pedido = [&](const std::string& motorista, bool sintetico) {
+    sdb::ListaVeiculosEstatistico l;
+    auto e = Entrada(0, 0, Dia(5), Dia(6));
+    e->Motorista = motorista;
+    e->Sintetico = sintetico;
+    l.Add(std::move(e));
+    return rel.MontarRelatorioEstatisticoMotorista(&l);
+  };
+  // Periods 06:00-08:00 (20 km), 09:00-10:00 (0 km) and 10:00-11:00 (40 km) merged.
+  auto s = pedido("77", true);
+  ASSERT_EQ(s->GetCount(), 1);
+  EXPECT_EQ(s->GetItems(0)->Veiculo, "3 Veiculos");
+  EXPECT_EQ(s->GetItems(0)->Placa, "77");
+  EXPECT_DOUBLE_EQ(s->GetItems(0)->DataHoraInicio, Dia(5, 6));
+  EXPECT_DOUBLE_EQ(s->GetItems(0)->DataHoraTermino, Dia(5, 11));
+  ASSERT_EQ(s->GetItems(0)->GetEstatisticos().GetCount(), 1);
+  const auto& d = *s->GetItems(0)->GetEstatisticos().GetItems(0);
+  EXPECT_DOUBLE_EQ(d.KmTotal, 60);
+  EXPECT_EQ(d.NumeroFrenagem, 4);
+  EXPECT_EQ(d.Codigo, 1);
+
+  auto a = pedido("77", false);
+  ASSERT_EQ(a->GetCount(), 3);
+  EXPECT_EQ(a->GetItems(0)->Veiculo, "010");
+  EXPECT_EQ(a->GetItems(0)->Placa, "77");
+  EXPECT_DOUBLE_EQ(a->GetItems(1)->DataHoraInicio, Dia(5, 9));   // 08:40 rounds up
+  EXPECT_DOUBLE_EQ(a->GetItems(1)->DataHoraTermino, Dia(5, 10));  // 09:50 rounds up
+
+  auto nenhum = pedido("78", true);
+  EXPECT_EQ(nenhum->GetCount(), 0);
+  // Another company's session finds none of company 1's driver periods.
+  Cliente& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  sdb::TServidorRelatorio_Proxy rel2(outro.canal);
+  sdb::ListaVeiculosEstatistico l2;
+  auto e2 = Entrada(0, 0, Dia(5), Dia(6));
+  e2->Motorista = "77";
+  e2->Sintetico = false;
+  l2.Add(std::move(e2));
+  EXPECT_EQ(rel2.MontarRelatorioEstatisticoMotorista(&l2)->GetCount(), 0);
+}
+
+TEST(RelatorioEstatisticoRegras, ConversoesEDefinicoesDeFaixas) {
+  using namespace dbclient::estatistico;
+  EXPECT_DOUBLE_EQ(ArredondarHora(Dia(5, 10, 29, 59)), Dia(5, 10));
+  EXPECT_DOUBLE_EQ(ArredondarHora(Dia(5, 10, 30)), Dia(5, 11));
+  EXPECT_DOUBLE_EQ(ArredondarHora(Dia(5, 23, 45)), Dia(6));
+  EXPECT_EQ(SegundosDoDia("06:00"), 21600);
+  EXPECT_EQ(SegundosDoDia("23:59:59"), 86399);
+  for (const char* ruim : {"abc", "", "25:00", "6h"}) EXPECT_THROW(SegundosDoDia(ruim), std::exception) << ruim;
+  EXPECT_THROW(InteiroFaixa("abc"), std::exception);
+  EXPECT_EQ(InteiroFaixa("1500"), 1500);
+  // A whole day moving adds its seconds; a negative count adds nothing.
+  TDateTime t = 0;
+  AdicionarSegundos(t, 90000);
+  AdicionarSegundos(t, -5);
+  EXPECT_NEAR(t * 86400, 90000, 1e-6);
+  // Vehicle first, then group, then default; "0" is no value; a short list repeats its last row.
+  auto defs = MontarDefinicoes({{"A", "0"}, {"", "07:00"}}, {{"G1", "01:00"}}, PadraoHorarios());
+  ASSERT_EQ(defs.size(), 4u);
+  EXPECT_EQ(defs[0].Descricao, "A");
+  EXPECT_EQ(defs[0].Valor, "01:00");
+  EXPECT_EQ(defs[1].Descricao, "G1");
+  EXPECT_EQ(defs[1].Valor, "07:00");
+  EXPECT_EQ(defs[3].Valor, "07:00");
+  auto padrao = MontarDefinicoes({}, {}, PadraoVelocidade());
+  EXPECT_EQ(padrao[5].Descricao, "100-120 km/h");
+}
+
+}  // namespace
