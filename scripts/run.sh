@@ -3,7 +3,8 @@
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
 #   then the device-data store (GravadorDispositivos), the history store (GravadorHistorico), the
 #   processing server (MotorProcessos), the
-#   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL)
+#   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL),
+#   the CAN, RFID and Mifare reader servers (PortaCAN, PortaRFID, PortaMifare)
 #   and the device tunnel (EnlaceTunel) as daemons, and the unit
 #   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
 #   store buffers and the processing server moves into the position table.
@@ -26,13 +27,16 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL EnlaceTunel)  # start order; stop in reverse
+PROGRAMAS=(GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
   [MotorProcessos]=$B/servidores/processos/MotorProcessos
   [PonteCliente]=$B/servidores/dbclient/PonteCliente
   [PortaAVL]=$B/servidores/avl/PortaAVL
+  [PortaCAN]=$B/servidores/perifericos/PortaCAN
+  [PortaRFID]=$B/servidores/perifericos/PortaRFID
+  [PortaMifare]=$B/servidores/perifericos/PortaMifare
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
 PORTA_TUNEL=${PORTA_TUNEL:-739}
@@ -71,7 +75,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -90,6 +94,10 @@ grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_GRAVADOR;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_gravador.password)" > "$G/GravadorDispositivos.con"
 [ -s "$G/ConfigNorvaleServers.dat" ] || printf '[HABILITADO]\nTeclado=T\n' > "$G/ConfigNorvaleServers.dat"
+# The store's workers of the CAN, RFID and Mifare readers (PortaCAN, PortaRFID, PortaMifare).
+for k in CAN RFID Mifare; do
+  grep -q "^$k=" "$G/ConfigNorvaleServers.dat" || sed -i "/^\[HABILITADO\]/a $k=T" "$G/ConfigNorvaleServers.dat"
+done
 H=$RUN/GravadorHistorico
 # The history store's connection: the processing server's user, whose role TERVIA (the history
 # store's setting RoleBD, "tervia" by default) writes the history tables.
@@ -111,7 +119,8 @@ grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
 # section per service, its program and the folder it runs from.
 declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [GravadorHistorico]=PalvoxDBDispositivosHistorico
   [MotorProcessos]=PalvoxServidorProcessos
-  [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [EnlaceTunel]=PalvoxTunelQuorel)
+  [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [PortaCAN]=PalvoxCANQuorel [PortaRFID]=PalvoxRFIDQuorel
+  [PortaMifare]=PalvoxMifareQuorel [EnlaceTunel]=PalvoxTunelQuorel)
 mkdir -p "$RUN/VigiaServicos"
 for p in "${PROGRAMAS[@]}"; do
   printf '[%s]\nExecutavel=%s\nPastaConfig=%s\n\n' "${SERVICO[$p]}" "${EXE[$p]}" "$RUN/$p"
