@@ -2,6 +2,7 @@
 # Sets up this machine and runs the system's main job:
 #   the real ActiveMQ and Firebird servers, the main database made from bd/ with its demo fleet,
 #   then the device-data store (GravadorDispositivos), the history store (GravadorHistorico), the
+#   collection-status feeder (AlimentadorStatusColeta), the
 #   processing server (MotorProcessos), the
 #   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL),
 #   the CAN, RFID and Mifare reader servers (PortaCAN, PortaRFID, PortaMifare)
@@ -27,10 +28,11 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel)  # start order; stop in reverse
+PROGRAMAS=(GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
+  [AlimentadorStatusColeta]=$B/servidores/historico/AlimentadorStatusColeta
   [MotorProcessos]=$B/servidores/processos/MotorProcessos
   [PonteCliente]=$B/servidores/dbclient/PonteCliente
   [PortaAVL]=$B/servidores/avl/PortaAVL
@@ -75,7 +77,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos GravadorHistorico MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -104,6 +106,11 @@ H=$RUN/GravadorHistorico
 grep -qs 'USERID=NORVALE_PROCESSOS;' "$H/GravadorHistorico.con" ||
   printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
     "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$H/GravadorHistorico.con"
+A=$RUN/AlimentadorStatusColeta
+# The collection-status feeder's connection: the same user and role (its setting RoleBD, "tervia").
+grep -qs 'USERID=NORVALE_PROCESSOS;' "$A/AlimentadorStatusColeta.con" ||
+  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$A/AlimentadorStatusColeta.con"
 M=$RUN/MotorProcessos
 # The processing server's connection: its own user and role (RoleBD, "tervia" by default).
 grep -qs 'USERID=NORVALE_PROCESSOS;' "$M/MotorProcessos.con" ||
@@ -118,6 +125,7 @@ grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||
 # The installed-services table the watchdog (supervisao/VigiaServicos) reads from its folder: one
 # section per service, its program and the folder it runs from.
 declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [GravadorHistorico]=PalvoxDBDispositivosHistorico
+  [AlimentadorStatusColeta]=GrupoTerviaHistoricoStatusColeta
   [MotorProcessos]=PalvoxServidorProcessos
   [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [PortaCAN]=PalvoxCANQuorel [PortaRFID]=PalvoxRFIDQuorel
   [PortaMifare]=PalvoxMifareQuorel [EnlaceTunel]=PalvoxTunelQuorel)
