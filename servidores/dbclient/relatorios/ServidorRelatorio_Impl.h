@@ -138,6 +138,18 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotorista(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
+  // Route positions, equipment production and hour-meter counters, logistics (uRelatorioLogistica.cpp).
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticoTrajeto> MontarRelatorioEstatisticoTrajeto(
+      int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;
+  int32_t GetTotalPacotes(const ServidorDataBase_Intf::TListaContador* horimetro) override;
+  int32_t GetTotalTempo(const ServidorDataBase_Intf::TListaContador* horimetro) override;
+  double GetPercentualHorimetro(const ServidorDataBase_Intf::TListaContador* horimetro,
+                                const ServidorDataBase_Intf::TListaContador* horimetroignicao) override;
+  std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoProducaoEncharutador> MontarRelatorioEstatisticoProducaoEncharutador(
+      int32_t codigoveiculo, int32_t codigooperacao, int32_t codigodispositivo, TDateTime dataini, TDateTime datafim,
+      const std::string& identificadorveiculo) override;
+  std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoLogistica> MontarRelatorioEstatisticoLogistica(
+      int32_t CodigoOperacao, int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;
 
 private:
   // The statistics engine runs on the call's connection and session.

@@ -359,3 +359,131 @@ TEST(RelatorioEstatisticoRegras, ConversoesEDefinicoesDeFaixas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, TrajetoProducaoELogistica) {
+  for (const char* s : {
+           // Positions of vehicle 10: both bounds in; a zero or out-of-range coordinate out.
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+           "SINALCELULAR, SINALGPS, PARADO) VALUES (1, 10, '2026-03-05 08:00:00', -23500000, -46600000, 40, 3, 9, 'F')",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+           "SINALCELULAR, SINALGPS, PARADO) VALUES (2, 10, '2026-03-05 08:30:00', 0, -46600000, 40, 3, 9, 'F')",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+           "SINALCELULAR, SINALGPS, PARADO) VALUES (3, 10, '2026-03-05 08:40:00', -23500000, -95000000, 40, 3, 9, 'F')",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+           "SINALCELULAR, SINALGPS, PARADO) VALUES (4, 10, '2026-03-05 09:00:00', -23500100, -46600100, 0, 2, 8, 'T')",
+           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+           "SINALCELULAR, SINALGPS, PARADO) VALUES (5, 10, '2026-03-05 09:00:01', -23500100, -46600100, 0, 2, 8, 'T')",
+           // Hour-meter events of vehicle 10: ignition, engine (16, already there), equipment, and a kind no list takes.
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+           "VALUES (2, '1', 1, 3000)",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+           "VALUES (3, '28', 5, 100)",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+           "VALUES (3, '29', 7, 700)",
+           // A client of operation 1 where the first stop is; the second stop is nowhere known.
+           "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'TIPO', 1)",
+           "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
+           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, RAIO, APAGADO) "
+           "VALUES (1, 1, 1, 'CLIENTE', -23500000, -46600000, 100, 'F')",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
+           "'2026-03-05 08:00:00', -23500000, -46600000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
+           "'2026-03-05 08:30:00', -23500000, -46600000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
+           "'2026-03-05 12:00:00', -22000000, -45000000)",
+           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
+           "'2026-03-05 12:10:00', -22000000, -45000000)",
+           // After the stops, only an ignition event at the client.
+           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'IGN', "
+           "'2026-03-06 23:00:00', -23500000, -46600000)"})
+    Executar(s);
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+
+  auto t = rel.MontarRelatorioEstatisticoTrajeto(10, Dia(5, 8), Dia(5, 9));
+  ASSERT_EQ(t->GetCount(), 2);
+  EXPECT_EQ(t->GetItems(0)->Codigo, 1);
+  EXPECT_EQ(t->GetItems(0)->Latitude, -23500000);
+  EXPECT_DOUBLE_EQ(t->GetItems(0)->Velocidade, 40);
+  EXPECT_EQ(t->GetItems(1)->Codigo, 4);
+  EXPECT_EQ(t->GetItems(1)->Parado, "T");
+  EXPECT_EQ(t->GetItems(1)->SinalGPS, 8);
+  EXPECT_EQ(rel.MontarRelatorioEstatisticoTrajeto(10, Dia(5, 9, 30), Dia(5, 8))->GetCount(), 0);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoTrajeto CodigoVeiculo(10) DataInicio(05/03/2026 08:00:00) "
+                  "DataFim(05/03/2026 09:00:00) Tempo Total") == 1;
+  }));
+
+  auto p = rel.MontarRelatorioEstatisticoProducaoEncharutador(10, 1, 100, Dia(5, 6), Dia(5, 12), "010");
+  EXPECT_EQ(p->identificador, "010");
+  EXPECT_EQ(p->Getperiodomovimentacao().GetCount(), 5);  // 06:00 is left out
+  EXPECT_EQ(p->totalperiodomovimentacao, 4200);
+  EXPECT_EQ(p->Gethorimetromotor().GetCount(), 2);
+  EXPECT_EQ(p->totaltempomotor, 180);
+  EXPECT_EQ(p->totaltempoignicao, 3000);
+  EXPECT_DOUBLE_EQ(p->percentualignicao, 100);
+  EXPECT_DOUBLE_EQ(p->percentualmotor, 6);
+  EXPECT_EQ(p->totalpacotes, 5);
+  EXPECT_EQ(p->totaltempoencharutador, 100);
+  EXPECT_EQ(p->Gethorimetroaltarotacao().GetCount(), 0);
+  EXPECT_DOUBLE_EQ(p->percentualaltarotacao, 0);
+  // The counters on lists the client sends; no ignition time gives no share.
+  sdb::TListaContador a, b;
+  auto& x = a.Add();
+  x.quantidade = 2;
+  x.tempo = 50;
+  auto& y = a.Add();
+  y.quantidade = 3;
+  y.tempo = 70;
+  EXPECT_EQ(rel.GetTotalPacotes(&a), 5);
+  EXPECT_EQ(rel.GetTotalTempo(&a), 120);
+  EXPECT_DOUBLE_EQ(rel.GetPercentualHorimetro(&a, &b), 0);
+  EXPECT_DOUBLE_EQ(rel.GetPercentualHorimetro(&a, &a), 100);
+
+  // Stops 08:00-08:30 at the client and 12:00-12:10 elsewhere in a whole day.
+  auto l = rel.MontarRelatorioEstatisticoLogistica(1, 10, Dia(5), Dia(6));
+  EXPECT_NEAR(l->TempoParadoTotal * 1440, 40, 1e-6);
+  EXPECT_NEAR(l->TempoParadoCliente * 1440, 30, 1e-6);
+  EXPECT_NEAR(l->TempoParadoDesconhecido * 1440, 10, 1e-6);
+  EXPECT_DOUBLE_EQ(l->TempoParadoClientePerc, 75);
+  EXPECT_DOUBLE_EQ(l->TempoParadoDesconhecidoPerc, 25);
+  EXPECT_DOUBLE_EQ(l->TempoParadoReferenciaPerc, 0);
+  EXPECT_NEAR(l->TempoMovimento * 1440, 23 * 60 + 20, 1e-6);
+  EXPECT_DOUBLE_EQ(l->TempoParadoTotalPerc, 2.78);
+  EXPECT_DOUBLE_EQ(l->TempoMovimentoPerc, 97.22);
+  // A period that starts inside the first stop counts it from its start.
+  auto dentro = rel.MontarRelatorioEstatisticoLogistica(1, 10, Dia(5, 8, 10), Dia(5, 9));
+  EXPECT_NEAR(dentro->TempoParadoCliente * 1440, 20, 1e-6);
+  // No stop event: after a stop's end the vehicle moved; after only an ignition at the client it
+  // stood there all along, 100% at the client and nothing elsewhere.
+  auto andando = rel.MontarRelatorioEstatisticoLogistica(1, 10, Dia(6), Dia(6, 6));
+  EXPECT_DOUBLE_EQ(andando->TempoMovimentoPerc, 100);
+  EXPECT_NEAR(andando->TempoMovimento, 0.25, 1e-9);
+  EXPECT_DOUBLE_EQ(andando->TempoParadoTotal, 0);
+  auto parado = rel.MontarRelatorioEstatisticoLogistica(1, 10, Dia(7), Dia(7, 6));
+  EXPECT_DOUBLE_EQ(parado->TempoParadoTotalPerc, 100);
+  EXPECT_DOUBLE_EQ(parado->TempoParadoClientePerc, 100);
+  EXPECT_DOUBLE_EQ(parado->TempoParadoReferenciaPerc, 0);
+  EXPECT_DOUBLE_EQ(parado->TempoParadoDesconhecidoPerc, 0);
+  EXPECT_NEAR(parado->TempoParadoCliente, 0.25, 1e-9);
+  EXPECT_DOUBLE_EQ(parado->TempoParadoDesconhecido, 0);
+  // A reversed period: zeros.
+  auto invertido = rel.MontarRelatorioEstatisticoLogistica(1, 10, Dia(6), Dia(5));
+  EXPECT_DOUBLE_EQ(invertido->TempoPeriodo, 0);
+  EXPECT_DOUBLE_EQ(invertido->TempoParadoTotalPerc, 0);
+
+  // Company 2 reads none of vehicle 10's positions, production or stops.
+  Cliente& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  sdb::TServidorRelatorio_Proxy rel2(outro.canal);
+  EXPECT_EQ(rel2.MontarRelatorioEstatisticoTrajeto(10, Dia(5, 8), Dia(5, 9))->GetCount(), 0);
+  EXPECT_EQ(rel2.MontarRelatorioEstatisticoProducaoEncharutador(10, 1, 100, Dia(5, 6), Dia(5, 12), "010")->totaltempomotor, 0);
+  auto l2 = rel2.MontarRelatorioEstatisticoLogistica(1, 10, Dia(5), Dia(6));
+  EXPECT_DOUBLE_EQ(l2->TempoParadoTotal, 0);
+  EXPECT_DOUBLE_EQ(l2->TempoMovimento, 0);
+}
+
+}  // namespace
