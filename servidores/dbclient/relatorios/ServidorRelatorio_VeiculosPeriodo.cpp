@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -155,7 +157,7 @@ class TVisitasVeiculo {
 public:
   TVisitasVeiculo(const sdb::TVeiculosPeriodo& v, const std::vector<TLugar>& clientes,
                   const std::vector<TLugar>& referencias, sdb::ListaRelReferencias& refs,
-                  std::function<TDatasetRelatorio(std::string_view)> dataset)
+                  std::function<TDatasetRelatorio&(std::string_view)> dataset)
       : fV(v), fClientes(clientes), fReferencias(referencias), fRefs(refs), fDataset(std::move(dataset)) {
     fOperacao = v.TVeiculosPeriodo::CodigoOperacao;
     fItinerario = v.TipoCliente == "I" && v.GetRegioes().GetCount() > 0;
@@ -225,7 +227,7 @@ public:
       } else {
         continue;
       }
-      auto q = fDataset(nome);
+      auto& q = fDataset(nome);
       q.Param("CODIGOOPERACAO", fOperacao).Param(param, codigo);
       q.Abrir();
       while (q.Proximo()) {
@@ -278,7 +280,7 @@ public:
 private:
   // An exit alarm before any entry of the period: the place of the vehicle's latest entry before it.
   void SaidaSemEntrada(sdb::TRelAlarmes& a) {
-    auto q = fDataset("VisitasVeiculos.IdentificarUltimaEntradaVeiculoAlarme");
+    auto& q = fDataset("VisitasVeiculos.IdentificarUltimaEntradaVeiculoAlarme");
     q.Param("DATAHORA", a.DataHoraTermino).Param("CODIGOVEICULO", fV.CodigoVeiculo);
     q.Abrir();
     bool casou = false;
@@ -309,7 +311,7 @@ private:
   // The stops of a point in the operation's itineraries of the vehicle's first day.
   std::vector<TRegiao> Paradas(int32_t codigo, const std::string& tipo) {
     const bool cliente = tipo == "C";
-    auto q = fDataset(cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia");
+    auto& q = fDataset(cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia");
     q.Param(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo)
         .Param("CODIGOOPERACOES", fOperacao)
         .Param("DATA", std::floor(fV.DataHoraInicial))
@@ -373,7 +375,7 @@ private:
     if (fItinerario) {
       if (atual >= 0 && static_cast<size_t>(atual) < paradas.size()) g = &paradas[static_cast<size_t>(atual)];
     } else if (tipo == "C" && (fV.TipoCliente == "A" || fV.TipoCliente == "R")) {
-      auto q = fDataset(fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente" : "VisitasVeiculos.IdentificarRoteiroCliente");
+      auto& q = fDataset(fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente" : "VisitasVeiculos.IdentificarRoteiroCliente");
       q.Param("CODIGOOPERACOES", fOperacao).Param("CODIGOCLIENTE", l.Codigo);
       regioes = LerRegioes(q, false);
       if (!regioes.empty()) g = &regioes.front();
@@ -395,7 +397,7 @@ private:
   const std::vector<TLugar>& fClientes;
   const std::vector<TLugar>& fReferencias;
   sdb::ListaRelReferencias& fRefs;
-  std::function<TDatasetRelatorio(std::string_view)> fDataset;
+  std::function<TDatasetRelatorio&(std::string_view)> fDataset;
   int32_t fOperacao = 0;
   bool fItinerario = false, fComRegioes = false;
 };
@@ -407,7 +409,14 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
   InicioOperacao = std::chrono::steady_clock::now();
   auto r = std::make_unique<sdb::ListaRelatorioReferencias>();
   ExigirSessao();
-  auto dataset = [this](std::string_view nome) { return Dataset(nome); };
+  // The look-ups of the call are prepared once and opened again with new values.
+  std::map<std::string, std::unique_ptr<TDatasetRelatorio>, std::less<>> preparados;
+  auto dataset = [&](std::string_view nome) -> TDatasetRelatorio& {
+    auto it = preparados.find(nome);
+    if (it == preparados.end())
+      it = preparados.emplace(std::string(nome), std::make_unique<TDatasetRelatorio>(Dataset(nome))).first;
+    return *it->second;
+  };
   try {
     // The company's visit periods: CODIGOPERIODO, CODIGOPERIODOVISITA and the seven days.
     std::vector<std::array<std::string, 9>> periodos;
@@ -446,7 +455,7 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       MontarEscalas(v->CodigoVeiculo, v->DataHoraInicial, v->DataHoraFinal, rel.GetListaEscalas());
       // The alarms and the positions each keep what they read before a failure; the rest goes on.
       try {
-        auto q = Dataset("VisitasVeiculos.AlarmesVeiculoOperacao");
+        auto& q = dataset("VisitasVeiculos.AlarmesVeiculoOperacao");
         q.Param("CODIGOVEICULO", v->CodigoVeiculo)
             .Param("CODIGOOPERACAO", operacao)
             .Param("DATAHORA_INI", v->DataHoraInicial)
@@ -458,7 +467,7 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       } catch (const std::exception&) {
       }
       try {
-        auto q = Dataset("VisitasVeiculos.HistoricoRastreamentoPeriodo");
+        auto& q = dataset("VisitasVeiculos.HistoricoRastreamentoPeriodo");
         q.Param("CODIGOVEICULO", v->CodigoVeiculo)
             .Param("DATAHORA_INI", v->DataHoraInicial)
             .Param("DATAHORA_FIM", v->DataHoraFinal);
