@@ -69,6 +69,51 @@ std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, doub
   return s;
 }
 
+std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lote) {
+  std::string s = "[";
+  s.push_back(10);
+  std::string v = versao.substr(0, 8);
+  v.resize(8, ' ');
+  s += v;
+  Grande(s, crc, 2);
+  if (lote >= 0)
+    Grande(s, static_cast<uint32_t>(lote), 2);
+  else
+    s.push_back(0);  // CAN: no telemetry download asked
+  return s;
+}
+
+std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double lat, double lon, int evento,
+                                 uint16_t sequencia, uint64_t cracha) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  std::string r;
+  Grande(r, sequencia, 2);
+  Grande(r, sequencia, 2);  // event synchroniser
+  for (int v : {g.tm_hour, g.tm_min, g.tm_sec, g.tm_mday, g.tm_mon + 1, g.tm_year - 100})
+    r.push_back(static_cast<char>(v));
+  Grande(r, Bruto(lon), 4);
+  Grande(r, Bruto(lat), 4);
+  r.push_back(static_cast<char>(evento));
+  r.push_back(9);
+  for (int i = 0; i < 7; ++i) r.push_back(static_cast<char>((cracha >> (8 * i)) & 0xFF));
+  r.push_back(0);
+  r.push_back(1);
+  r.push_back(0);  // no dynamic information
+  std::string registro;
+  registro.push_back(0);
+  registro.push_back(static_cast<char>(r.size()));
+  registro += r;
+  std::string s = "[";
+  s.push_back(103);
+  Grande(s, 1, 2);
+  Grande(s, 1, 2);
+  Grande(s, static_cast<uint32_t>(registro.size()), 2);
+  Grande(s, 0, 2);
+  return s + registro;
+}
+
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload) {
   std::string q = "t";
   q.push_back(static_cast<char>(rem));
@@ -83,7 +128,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao, tTempoReal;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores;
   std::array<char, 1024> buf{};
   std::string entrada;
   std::deque<std::string> saida;
@@ -94,6 +139,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::chrono::system_clock::time_point atrasado{};       // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
+  uint16_t sequenciaEventos = 0;
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s),
@@ -104,6 +150,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tPing(strand),
         tReconexao(strand),
         tTempoReal(strand),
+        tLeitores(strand),
         lat(la),
         lon(lo) {}
 
@@ -152,6 +199,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPos.cancel();
     tPing.cancel();
     tTempoReal.cancel();
+    tLeitores.cancel();
     saida.clear();
     saidaPosicao.clear();
     escrevendo = false;
@@ -217,6 +265,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         AgendarPosicao(true);
         AgendarPing();
         AgendarTempoReal();
+        AgendarLeitores();
         continue;
       }
       if (entrada.size() < 5) return;
@@ -290,6 +339,23 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }));
   }
 
+  // The readers behind the unit: each tick a CAN status, an RFID card event and a Mifare status.
+  void AgendarLeitores() {
+    if (sim.fOpcoes.IntervaloLeitores.count() <= 0) return;
+    tLeitores.expires_after(sim.fOpcoes.IntervaloLeitores);
+    tLeitores.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      ++self->sequenciaEventos;
+      self->Enviar(Quadro(12, 1, RegistroStatusLeitor("CAN1.0.0", 0x1234, -1)));
+      self->Enviar(Quadro(13, 1,
+                          RegistroEventoCartao(std::chrono::system_clock::now(), self->lat, self->lon, 11,
+                                               self->sequenciaEventos, 0x1A2B)));
+      self->Enviar(Quadro(31, 1, RegistroStatusLeitor("MF1.0.0", 0x1234, 0)));
+      self->sim.fCont.QuadrosLeitores += 3;
+      self->AgendarLeitores();
+    }));
+  }
+
   void AgendarPing() {
     if (sim.fOpcoes.IntervaloPing.count() <= 0) return;
     tPing.expires_after(sim.fOpcoes.IntervaloPing);
@@ -307,6 +373,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPos.cancel();
     tPing.cancel();
     tTempoReal.cancel();
+    tLeitores.cancel();
     tReconexao.cancel();
     encerrando = true;
     if (!viva || !escrevendo) return Fechar();

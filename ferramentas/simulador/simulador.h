@@ -27,6 +27,9 @@ struct TOpcoes {
   std::chrono::milliseconds Intervalo{30000};  // between positions of one unit (0: none)
   std::chrono::milliseconds IntervaloPing{60000};
   std::chrono::milliseconds IntervaloTempoReal{0};  // between real-time records of one unit (0: none)
+  // Between the peripheral readers' frames of one unit (0: none): a CAN reader's status (component
+  // 12), an RFID reader's card event (13) and a Mifare reader's status with its driver-list batch (31).
+  std::chrono::milliseconds IntervaloLeitores{0};
   int PeriodoPing = 1;                              // minutes, told to the tunnel in the login record
   uint8_t Codigo = 98;                              // header code of the positions (97 and 98: short layout)
   uint8_t Rem = 0;                                  // component code the units put in their frames
@@ -43,7 +46,7 @@ struct TOpcoes {
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
-      Quedas{0}, Erros{0}, TempoReal{0};
+      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
@@ -56,6 +59,13 @@ std::string RegistroPosicao(uint8_t codigo, std::chrono::system_clock::time_poin
 // speed, heading/2, GPS signal).
 std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, double latitude, double longitude,
                               int velocidade, int direcao);
+// A CAN, RFID or Mifare reader's status (code 10): firmware version (8 characters), configuration-
+// group CRC and, for RFID and Mifare, the driver-list batch (lote >= 0); CAN's telemetry flag 0.
+std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lote);
+// One card event in a single-packet frame (code 103, packet 1 of 1): the event at the place and
+// time, with the driver's badge (9-byte identifier, little-endian number and 01).
+std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                                 int evento, uint16_t sequencia, uint64_t cracha);
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
 std::string Serial(const std::string& prefixo, int numero);
 
