@@ -1,0 +1,90 @@
+#pragma once
+// RegravadorFirmware's data module: settings (time-outs kept in range and written back, broker,
+// the send password), the device checks on the database, the broker link under the application
+// name "AtualizadorFirmware" with its handler (answers of the tunnel, the AVL server and the
+// stores, taken only from the entitled broker users), and the running scheduler.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "componentes/Utils/uGerenteComunicacao.h"
+#include "ferramentas/regravadorfirmware/atualizador.h"
+#include "plataforma/bd/banco.h"
+
+namespace firmware {
+
+// "pbkdf2_sha256$<iterations>$<salt>$<hash>" (Base64) of a password, with a new random salt.
+std::string HashSenha(const std::string& senha, uint32_t iteracoes = 210000);
+bool SenhaEmHash(const std::string& valor);
+
+enum class TConfirmacaoSenha { Ok, Invalida, NaoConfigurada };
+
+class TdmPrincipal : public IServicosFirmware {
+public:
+  // Reads "RegravadorFirmware.dat" and ".con" from the program folder. `tempoRegistro` is the
+  // broker registration retry (1576 ms).
+  TdmPrincipal();
+  ~TdmPrincipal() override;
+  TdmPrincipal(const TdmPrincipal&) = delete;
+  TdmPrincipal& operator=(const TdmPrincipal&) = delete;
+
+  // One tick of the registration timer: starts the broker link. Answers whether it is up (the
+  // caller retries after 1576 ms otherwise).
+  bool RegistrarServidorMQ();
+  TGerenteComunicacao& Gerente() { return gerente_; }
+
+  // The scheduler (the window makes and frees it).
+  void DefinirAtualizador(std::shared_ptr<TAtualizadorFirmware> a);
+  std::shared_ptr<TAtualizadorFirmware> Atualizador();
+
+  // The operator's password for sends and removals against the salted hash of the settings.
+  TConfirmacaoSenha ConfirmarSenha(const std::string& digitada) const;
+
+  // Handler entry points.
+  void Tratar(const std::string& funcao, const std::string& usuario, const std::string& sender,
+              const std::string& corpo);
+  // The window's packet display and pending-request hook (set by the window).
+  std::function<void(int32_t, const std::string&)> AoPacotesEnviados;
+
+  // IServicosFirmware
+  void EnviarTunel(const std::string& receiver, const std::string& funcao, const std::string& numeroSerie,
+                   int32_t codigoComando, int destinatario, const std::string& mensagem) override;
+  void SolicitarTunel(const std::string& receiver, const std::string& numeroSerie, int32_t codigoComando) override;
+  void SolicitarTunelDestino(const std::string& numeroSerie) override;
+  void StatusBaixaEnvioFirmware(int32_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) override;
+  void InserirComandoEstatistico(const std::string& numeroSerie) override;
+  void InserirPendenciaBaixaHistorico(const std::string& numeroSerie, const std::string& tipoDispositivo) override;
+  bool Conectado(int32_t codigo) override;
+  bool IgnicaoDesligada(int32_t codigo) override;
+  std::chrono::milliseconds TimeOut() const override { return timeOut_; }
+  std::chrono::milliseconds TimeOutTunel() const override { return timeOutTunel_; }
+  TNorvaleLogger& Log() override { return log_; }
+  std::unique_ptr<TNorvaleLogger> CriarLogTransferencia(const std::string& numeroSerie) override;
+
+  const std::string& IdentificadorServidor() const { return identificadorServidor_; }
+  const std::vector<std::string>& UsuariosRespostas() const { return usuariosRespostas_; }
+
+private:
+  // CONECTADO and STATUS_IGNICAO of a device (false, 'I' when it is not found).
+  std::pair<bool, std::string> EstadoDispositivo(int32_t codigo);
+  void LogW(const std::string& texto);
+
+  TNorvaleLogger log_, logLeitor_, logEscritor_;
+  std::chrono::milliseconds timeOut_{120000}, timeOutTunel_{1200000};
+  std::string identificadorServidor_ = "AtualizadorFirmware";
+  TLogLevel nivelThread_ = stError;
+  std::string senhaHash_;
+  std::vector<std::string> usuariosRespostas_{"norvale"};
+  std::mutex mBanco_;
+  plataforma::bd::ParametrosConexao banco_;
+  std::unique_ptr<plataforma::bd::TBancoDados> conexao_;
+  std::mutex mAtualizador_;
+  std::shared_ptr<TAtualizadorFirmware> atualizador_;
+  TConfigServidoresStomp stomp_;
+  TGerenteComunicacao gerente_;  // after the loggers: stopped before they go
+};
+
+}  // namespace firmware
