@@ -276,6 +276,30 @@ TEST_F(Agendador, AVLBaixaHistoricoETelemetriaAntesDaRegiao) {
   EXPECT_EQ(t[1].funcao, "Escrever");
 }
 
+// The history store's answer for another serial does not give the entry being started its
+// code: the entry waits out the time-out (14) and its next request gets its own code.
+TEST_F(Agendador, CodigoDeBaixaSoDaRespostaDoProprioSerial) {
+  auto e = std::make_shared<TAVL>(9, "N0000009", "00", "AVL");
+  s.Observada = e;
+  std::atomic<int> pedidos{0};
+  s.AoPedirBaixa = [&](const std::string& ns) {
+    if (pedidos++ == 0)
+      ag->ProcessarInserirPendenciaBaixa("N0000099", 55);
+    else
+      ag->ProcessarInserirPendenciaBaixa(ns, 77);
+  };
+  s.AoStatusBaixa = [&](int32_t avl, const std::string&) { ag->InformarChegadaStatusBaixaHistorico(avl, 1); };
+  TAtualizadorFirmware::TParametros p;
+  p.ChecarIgnicao = false;
+  p.Firmware = "fw";
+  IniciarComEntradas(p, {e});
+  ASSERT_TRUE(Terminou());
+  EXPECT_EQ(e->Status(), stOk);
+  EXPECT_EQ(pedidos.load(), 2);
+  for (auto& x : s.Envios())
+    if (x.funcao.rfind("StatusBaixaEnvioFirmware", 0) == 0) EXPECT_EQ(x.codigo, 77);
+}
+
 // The failure rules, one scheduler each.
 TEST_F(Agendador, DesconectadoEIgnicaoEsperamSemContarTentativa) {
   auto a = std::make_shared<TDispositivo>(21, "N0000002", "10", "T", 2);
