@@ -43,10 +43,13 @@ struct ConsultaAceita {
 // Why the request's query cannot run, or nothing when it can (its values then in `aceita`).
 std::optional<std::string> Verificar(const DBDispositivos_Intf::TParametrosQuery& q, ConsultaAceita& aceita) {
   const TConsultaEnvioMacros* def = nullptr;
+  // The keypad server names its queries in upper case and sends no text (the store runs its own);
+  // a text, when one comes, must still be the store's.
   for (const auto& c : ConsultasEnvioMacros())
-    if (c.Nome == q.NomeTabela) def = &c;
+    if (Minusculas(c.Nome) == Minusculas(q.NomeTabela)) def = &c;
   if (!def) return std::string("nome desconhecido");
-  if (NormalizarSql(q.SQL) != NormalizarSql(def->Sql)) return std::string("texto SQL diferente do da consulta");
+  if (!q.SQL.empty() && NormalizarSql(q.SQL) != NormalizarSql(def->Sql))
+    return std::string("texto SQL diferente do da consulta");
   const auto& nomes = q.GetListaNomeParametros();
   const auto& valores = q.GetListaValorParametros();
   if (nomes.GetCount() != valores.GetCount()) return std::string("nomes e valores de parâmetros em número diferente");

@@ -163,6 +163,24 @@ TEST_F(RespostasServidores, QuatroConsultasNomeadasRespondemQuatroPacotes) {
 // A request that holds anything but the store's own statements runs nothing and is not
 // answered: one line in the main log names the query. A good request sent after it is answered,
 // and no answer for the refused one comes before that.
+// As PortaTeclado asks: the names upper-cased and no SQL text, only the bound values.
+TEST_F(RespostasServidores, ConsultasSemTextoPeloNome) {
+  json l = json::array();
+  for (const auto& c : ConsultasEnvioMacros()) {
+    std::string nome = c.Nome;
+    for (char& ch : nome) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    l.push_back(c.Parametros.size() == 2 ? Consulta(nome, "", {"VERSAO", "CRC"}, {7, 4321})
+                                         : Consulta(nome, "", {"CODIGOTIPODISPOSITIVO"}, {"11"}));
+  }
+  PedirConsultas("{G-SEM-TEXTO}", l);
+  std::vector<std::string> vistas;
+  auto r = Resposta("{G-SEM-TEXTO}", vistas);
+  ASSERT_TRUE(r) << teste_msg::LerLogs(pasta / "Logs");
+  const json& res = r->first.at("Result");
+  ASSERT_EQ(res.size(), 4u) << r->first.dump();
+  EXPECT_EQ(TPacoteDados::DeXML(res[0].at("XML").get<std::string>()).Linhas().size(), 2u);
+}
+
 TEST_F(RespostasServidores, OutroNomeOuTextoNadaExecuta) {
   const int64_t veiculos = Contar(*banco, "SELECT COUNT(*) FROM VEICULOS");
   const std::string arvore = ConsultasEnvioMacros()[0].Sql;

@@ -276,3 +276,66 @@ TEST(TecladoComandos, BaixaDeMacros) {
   EXPECT_EQ(f[1]->Latitude, -28800000);
   EXPECT_DOUBLE_EQ(f[1]->Data_Hora, plataforma::CodificarDataHora(2024, 5, 1, 8, 0, 0));
 }
+
+#include "servidores/perifericos/ProcessarMacrosDataSet.h"
+#include "servidores/perifericos/uDMProcessarSolicitacoesPeriferico.h"
+
+TEST(TecladoArvore, ComandoDeAtualizacaoDaArvore) {
+  using DBDispositivos_Intf::TipoColunaPacote;
+  DBDispositivos_Intf::TPacoteDados cmd;
+  for (const char* c : {"CODIGOCOMANDO", "TAMANHOBYTES"}) cmd.AdicionarColuna(c, TipoColunaPacote::Inteiro);
+  for (const char* c : {"DESCRICAO", "IDENTIFICADOR", "TIMEOUT_RECONEXAO", "ARREDONDAMENTO", "ESCALA", "TIPO_CAMPO",
+                        "VALORFIXO"})
+    cmd.AdicionarColuna(c, TipoColunaPacote::Texto, 250);
+  for (int linhas = 0; linhas <= 2; ++linhas) {
+    DBDispositivos_Intf::TPacoteDados p = cmd;
+    for (int i = 0; i < linhas; ++i)
+      p.AdicionarLinha({int64_t{5}, int64_t{1 + i}, std::string("Arvore"), std::string("296"), std::string("00:30"),
+                        std::string("P"), std::string("1:1"), std::string("S"), std::string("k")});
+    TProcessarMacrosDataSet b(nullptr, nullptr, nullptr, &p, 0, 0, 3, 44, "K1", "10", "10", 0, nullptr);
+    auto c = b.MontarComandos();
+    // Whatever the rows, the tree is built once.
+    EXPECT_EQ(BytesParaHex(c->InformacaoAdicional), "00000001120000") << linhas;
+    EXPECT_EQ(c->CodigoDispositivo, 44);
+    EXPECT_EQ(c->CodigoAVL, 44);
+    EXPECT_EQ(c->Status, "P");
+    EXPECT_EQ(c->RespostaComando, "EMC");
+    EXPECT_EQ(c->TunelOrigem, "10");
+    if (linhas == 1) {
+      EXPECT_EQ(c->Parametros,
+                "TempoTimeout=00:00\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\rTIPO_CAMPO=S\r"
+                "VALOR=k\r");
+      EXPECT_EQ(c->IdentificadorComando, "296");
+      EXPECT_EQ(c->Descricao, "Arvore");
+      EXPECT_NEAR(c->DataHoraTimeOut, 30.0 / 1440, 1e-9);
+    }
+    if (linhas == 0) EXPECT_EQ(c->Parametros, "TempoTimeout=00:00\rTotalParametros=0\r");
+  }
+}
+
+TEST(TecladoArvore, ConsultasNomeadas) {
+  TListaClientDataSets l;
+  l.AdicionarQuery("ConQryMacros2_EnviarArvore", "", {1, 2}, {"VERSAO", "CRC"});
+  l.AdicionarQuery("ConQryMacros2_EnviarVisibilidade", "", {1, 2}, {"VERSAO", "CRC"});
+  l.AdicionarQuery("ConQryMacros2_EnviarComando", "", {contrato::Variant("11")}, {"CODIGOTIPODISPOSITIVO"});
+  EXPECT_EQ(l.Slots(), 3u);
+  EXPECT_FALSE(l.Carregado());
+  EXPECT_EQ(l.ListaQuery()[0]->NomeTabela, "CONQRYMACROS2_ENVIARARVORE");
+  DBDispositivos_Intf::TPacoteDados p;
+  p.AdicionarColuna("POSICAO", DBDispositivos_Intf::TipoColunaPacote::Texto, 64);
+  p.AdicionarLinha({std::string("1")});
+  DBDispositivos_Intf::ListaResultadoQuery r;
+  DBDispositivos_Intf::PreencherResultadoQuery(r.Add(), "ConQryMacros2_EnviarVisibilidade", p);
+  DBDispositivos_Intf::PreencherResultadoQuery(r.Add(), "Desconhecida", p);
+  l.CarregarResultados(r);
+  EXPECT_TRUE(l.Carregado());
+  ASSERT_NE(l.DataSet("conqrymacros2_enviarvisibilidade"), nullptr);
+  EXPECT_EQ(l.DataSet("ConQryMacros2_EnviarVisibilidade")->Linhas().size(), 1u);
+  EXPECT_EQ(l.DataSet("ConQryMacros2_EnviarArvore"), nullptr);
+  auto pend = l.Pendentes();
+  ASSERT_EQ(pend->GetCount(), 2);
+  EXPECT_EQ((*pend)[1]->NomeTabela, "CONQRYMACROS2_ENVIARCOMANDO");
+  EXPECT_EQ((*pend)[1]->GetListaValorParametros()[0].Texto(), "11");
+  l.Limpar();
+  EXPECT_EQ(l.Slots(), 0u);
+}
