@@ -5,7 +5,8 @@
 #   collection-status feeder (AlimentadorStatusColeta), the
 #   processing server (MotorProcessos), the
 #   application server (PonteCliente, remote calls on port 10103), the AVL device server (PortaAVL),
-#   the CAN, RFID and Mifare reader servers (PortaCAN, PortaRFID, PortaMifare)
+#   the CAN, RFID and Mifare reader servers (PortaCAN, PortaRFID, PortaMifare), the keypad server
+#   (PortaTeclado)
 #   and the device tunnel (EnlaceTunel) as daemons, and the unit
 #   simulator: 100 trucks (N0000001 ...) that log in to the tunnel and report positions, which the
 #   store buffers and the processing server moves into the position table.
@@ -28,7 +29,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 RUN=${RUN_DIR:-$ROOT/var/run}
 B=$ROOT/build
-PROGRAMAS=(GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel)  # start order; stop in reverse
+PROGRAMAS=(GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel)  # start order; stop in reverse
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
@@ -39,6 +40,7 @@ declare -A EXE=(
   [PortaCAN]=$B/servidores/perifericos/PortaCAN
   [PortaRFID]=$B/servidores/perifericos/PortaRFID
   [PortaMifare]=$B/servidores/perifericos/PortaMifare
+  [PortaTeclado]=$B/servidores/perifericos/PortaTeclado
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 BANCO=${BANCO:-$ROOT/var/firebird/data/norvale.fdb}
 PORTA_TUNEL=${PORTA_TUNEL:-739}
@@ -77,7 +79,7 @@ else
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
-scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare EnlaceTunel SimuladorUnidades
+scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
 # Settings: written once; the programs add every missing key with its default on first start.
 login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
@@ -128,7 +130,7 @@ declare -A SERVICO=([GravadorDispositivos]=PalvoxDBDispositivos [GravadorHistori
   [AlimentadorStatusColeta]=GrupoTerviaHistoricoStatusColeta
   [MotorProcessos]=PalvoxServidorProcessos
   [PonteCliente]=PalvoxDBClient [PortaAVL]=PalvoxAVLQuorel [PortaCAN]=PalvoxCANQuorel [PortaRFID]=PalvoxRFIDQuorel
-  [PortaMifare]=PalvoxMifareQuorel [EnlaceTunel]=PalvoxTunelQuorel)
+  [PortaMifare]=PalvoxMifareQuorel [PortaTeclado]=PalvoxTecladoQuorel [EnlaceTunel]=PalvoxTunelQuorel)
 mkdir -p "$RUN/VigiaServicos"
 for p in "${PROGRAMAS[@]}"; do
   printf '[%s]\nExecutavel=%s\nPastaConfig=%s\n\n' "${SERVICO[$p]}" "${EXE[$p]}" "$RUN/$p"
