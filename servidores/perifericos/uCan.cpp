@@ -353,7 +353,7 @@ void TProcessarSolicitacoesCan::Processar(const Json& c) {
 }
 
 // --- TDMPrincipal -------------------------------------------------------------------------------
-TDMPrincipal::TDMPrincipal(TOpcoesDM opcoes) : TDMControleDispositivo(std::move(opcoes)) {
+TDMPrincipal::TDMPrincipal(TOpcoesDM opcoes) : TDMPrincipalLeitor(std::move(opcoes)) {
   Logger->SetDiretorio("Logs/Quorel/Can");
   Logger->SetPrefixo("logDMControleDispositivo");
   LogProcessar->SetDiretorio("Logs/Quorel/Can");

@@ -14,6 +14,7 @@
 #include "servidores/avl/uDMControleDispositivo.h"
 #include "servidores/avl/uProcessarPeriferico.h"
 #include "servidores/avl/uProcessarSolicitacoesPeriferico.h"
+#include "servidores/perifericos/uDMPrincipalLeitor.h"
 #include "servidores/perifericos/uThreadPeriferico.h"
 
 namespace can {
@@ -67,7 +68,7 @@ protected:
   void Processar(const plataforma::json::Json& c) override;
 };
 
-class TDMPrincipal : public TDMControleDispositivo {
+class TDMPrincipal : public perifericos::TDMPrincipalLeitor {
 public:
   explicit TDMPrincipal(TOpcoesDM opcoes);
   ~TDMPrincipal() override;

@@ -413,7 +413,7 @@ void TProcessarSolicitacoesCartao::Processar(const Json& c) {
 
 // --- main data module -----------------------------------------------------------------------------
 TDMPrincipal::TDMPrincipal(TOpcoesDM opcoes, TTipoLeitor tipo)
-    : TDMControleDispositivo(std::move(opcoes)), fLeitor(Leitor(tipo)) {
+    : TDMPrincipalLeitor(std::move(opcoes)), fLeitor(Leitor(tipo)) {
   Logger->SetDiretorio(fLeitor.PastaLog);
   Logger->SetPrefixo("logDMControleDispositivo");
   LogProcessar->SetDiretorio(fLeitor.PastaLog);

@@ -9,6 +9,7 @@
 #include "servidores/avl/ProcessarPontoAVL.h"
 #include "servidores/avl/uDMControleDispositivo.h"
 #include "servidores/avl/uProcessarSolicitacoesPeriferico.h"
+#include "servidores/perifericos/uDMPrincipalLeitor.h"
 #include "servidores/perifericos/uThreadPeriferico.h"
 
 namespace cartoes {
@@ -92,7 +93,7 @@ protected:
   const TLeitor& LeitorMensagem() const override { return Leitor(TTipoLeitor::Mifare); }
 };
 
-class TDMPrincipal : public TDMControleDispositivo {
+class TDMPrincipal : public perifericos::TDMPrincipalLeitor {
 public:
   TDMPrincipal(TOpcoesDM opcoes, TTipoLeitor tipo);
   ~TDMPrincipal() override;
