@@ -1,5 +1,6 @@
 // TServidorRelatorio: alarm rows (shared pairing of opening and closing events) and the alarm report.
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -48,6 +49,7 @@ void TServidorRelatorio::MontarAlarmes(TDatasetRelatorio& q, int32_t operacao, s
   // Open pairs: "<device type>_<closing event>" → the opening alarm's place in the list.
   std::map<std::string, int32_t> abertos;
   std::unique_ptr<TDatasetRelatorio> pai;
+  std::map<std::string, std::optional<std::string>> descricaoPai;
   while (q.Proximo()) {
     const bool sincronizado = relatorioAlarmes && q.Campo("EVENTO_SINCRONIZADO").AsString() == "T";
     if (sincronizado) {
@@ -89,16 +91,21 @@ void TServidorRelatorio::MontarAlarmes(TDatasetRelatorio& q, int32_t operacao, s
       a.DataHoraTermino = 0;
       abertos[fmt::format("{}_{}", tipo, q.Campo("EVENTO_CONCATENADO").AsString())] = indice;
     } else {
-      // A closing event whose opening came before the period takes the opening's description.
-      if (!pai) pai = std::make_unique<TDatasetRelatorio>(Dataset("VisitasVeiculos.IdentificarPaiEvento"));
-      pai->Param("IDENTIFICADOR", a.Identificador).Param("CODIGOOPERACAO", operacao);
-      pai->Abrir();
-      bool achou = false;
-      while (pai->Proximo()) {
-        if (achou || pai->Campo("DESCRICAO_USUARIO").IsNull()) continue;
-        a.Descricao = pai->Campo("DESCRICAO_USUARIO").AsString();
+      // A closing event whose opening came before the period takes the opening's description
+      // (looked up once per event identifier).
+      auto it = descricaoPai.find(a.Identificador);
+      if (it == descricaoPai.end()) {
+        if (!pai) pai = std::make_unique<TDatasetRelatorio>(Dataset("VisitasVeiculos.IdentificarPaiEvento"));
+        pai->Param("IDENTIFICADOR", a.Identificador).Param("CODIGOOPERACAO", operacao);
+        pai->Abrir();
+        std::optional<std::string> d;
+        while (pai->Proximo())
+          if (!d && !pai->Campo("DESCRICAO_USUARIO").IsNull()) d = pai->Campo("DESCRICAO_USUARIO").AsString();
+        it = descricaoPai.emplace(a.Identificador, std::move(d)).first;
+      }
+      if (it->second) {
+        a.Descricao = *it->second;
         a.DataHora = 0;
-        achou = true;
       }
     }
   }

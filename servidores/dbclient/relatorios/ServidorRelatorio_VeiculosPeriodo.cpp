@@ -157,8 +157,10 @@ class TVisitasVeiculo {
 public:
   TVisitasVeiculo(const sdb::TVeiculosPeriodo& v, const std::vector<TLugar>& clientes,
                   const std::vector<TLugar>& referencias, sdb::ListaRelReferencias& refs,
-                  std::function<TDatasetRelatorio&(std::string_view)> dataset)
-      : fV(v), fClientes(clientes), fReferencias(referencias), fRefs(refs), fDataset(std::move(dataset)) {
+                  std::function<TDatasetRelatorio&(std::string_view)> dataset,
+                  std::map<std::string, std::vector<TRegiao>>& regioesLidas)
+      : fV(v), fClientes(clientes), fReferencias(referencias), fRefs(refs), fDataset(std::move(dataset)),
+        fRegioesLidas(regioesLidas) {
     fOperacao = v.TVeiculosPeriodo::CodigoOperacao;
     fItinerario = v.TipoCliente == "I" && v.GetRegioes().GetCount() > 0;
     fComRegioes = v.GetRegioes().GetCount() > 0;
@@ -311,12 +313,16 @@ private:
   // The stops of a point in the operation's itineraries of the vehicle's first day.
   std::vector<TRegiao> Paradas(int32_t codigo, const std::string& tipo) {
     const bool cliente = tipo == "C";
-    auto& q = fDataset(cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia");
+    const char* nome = cliente ? "VisitasVeiculos.IdentificarItinerarioCliente" : "VisitasVeiculos.IdentificarItinerarioReferencia";
+    const double dia = std::floor(fV.DataHoraInicial);
+    const std::string chave = fmt::format("{}|{}|{}|{}", nome, fOperacao, codigo, dia);
+    if (auto it = fRegioesLidas.find(chave); it != fRegioesLidas.end()) return it->second;
+    auto& q = fDataset(nome);
     q.Param(cliente ? "CODIGOCLIENTE" : "CODIGOREFERENCIA", codigo)
         .Param("CODIGOOPERACOES", fOperacao)
-        .Param("DATA", std::floor(fV.DataHoraInicial))
+        .Param("DATA", dia)
         .Param("DIA_SEMANA", plataforma::DiaDaSemana(fV.DataHoraInicial) - 1);
-    return LerRegioes(q, true);
+    return fRegioesLidas[chave] = LerRegioes(q, true);
   }
 
   // The alarm's passages go to every place of the filtered table.
@@ -375,9 +381,16 @@ private:
     if (fItinerario) {
       if (atual >= 0 && static_cast<size_t>(atual) < paradas.size()) g = &paradas[static_cast<size_t>(atual)];
     } else if (tipo == "C" && (fV.TipoCliente == "A" || fV.TipoCliente == "R")) {
-      auto& q = fDataset(fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente" : "VisitasVeiculos.IdentificarRoteiroCliente");
-      q.Param("CODIGOOPERACOES", fOperacao).Param("CODIGOCLIENTE", l.Codigo);
-      regioes = LerRegioes(q, false);
+      const char* nome =
+          fV.TipoCliente == "A" ? "VisitasVeiculos.IdentificarAreaCliente" : "VisitasVeiculos.IdentificarRoteiroCliente";
+      const std::string chave = fmt::format("{}|{}|{}", nome, fOperacao, l.Codigo);
+      if (auto it = fRegioesLidas.find(chave); it != fRegioesLidas.end()) {
+        regioes = it->second;
+      } else {
+        auto& q = fDataset(nome);
+        q.Param("CODIGOOPERACOES", fOperacao).Param("CODIGOCLIENTE", l.Codigo);
+        regioes = fRegioesLidas[chave] = LerRegioes(q, false);
+      }
       if (!regioes.empty()) g = &regioes.front();
     }
     if (!g) return r;
@@ -398,6 +411,8 @@ private:
   const std::vector<TLugar>& fReferencias;
   sdb::ListaRelReferencias& fRefs;
   std::function<TDatasetRelatorio&(std::string_view)> fDataset;
+  // The stops, areas and routes of a point read in this call, by dataset, operation, point and day.
+  std::map<std::string, std::vector<TRegiao>>& fRegioesLidas;
   int32_t fOperacao = 0;
   bool fItinerario = false, fComRegioes = false;
 };
@@ -433,6 +448,8 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       }
     }
     // The operation's places stay from one vehicle to the next while the operation is the same.
+    std::map<std::string, std::vector<TRegiao>> regioesLidas;
+    plataforma::bd::TComando dono(Transacao(), "SELECT COUNT(*) FROM VEICULOS WHERE CODIGO = :V AND CODIGOEMPRESA = :E");
     bool carregado = false;
     int32_t operacaoAnterior = 0;
     std::vector<TLugar> clientes, referencias;
@@ -445,14 +462,28 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
       rel.Veiculo = v->Descricao;
       rel.PorPeriodo = v->PorPeriodo;
       // A vehicle of another company gets its own row back and nothing of the database.
-      if (!VeiculoDaEmpresa(v->CodigoVeiculo)) {
+      dono.SetInteger("V", v->CodigoVeiculo);
+      dono.SetInt64("E", Empresa());
+      dono.Executar();
+      if (!(dono.Proximo() && dono.Campo(0u).AsInt64() > 0)) {
         fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioVeiculosPeriodo CodigoVeiculo({}) fora da empresa {}",
                                         v->CodigoVeiculo, Empresa()),
                             false, {}, stError);
         continue;
       }
       const int32_t operacao = v->TVeiculosPeriodo::CodigoOperacao;
-      MontarEscalas(v->CodigoVeiculo, v->DataHoraInicial, v->DataHoraFinal, rel.GetListaEscalas());
+      {
+        auto& q = dataset("VisitasVeiculos.EscalasVeiculoPeriodo");
+        q.Param("CODIGOVEICULO", v->CodigoVeiculo).Param("DATAHORA_INI", v->DataHoraInicial).Param("DATAHORA_FIM", v->DataHoraFinal);
+        q.Abrir();
+        auto& escalas = rel.GetListaEscalas();
+        while (q.Proximo()) {
+          auto& e = escalas.Add();
+          e.Motorista = q.Campo("APELIDO").IsNull() ? q.Campo("MOTORISTA").AsString() : q.Campo("APELIDO").AsString();
+          e.DataHoraInicio = q.Campo("INICIO").AsDateTime();
+          e.DataHoraFim = q.Campo("TERMINO").AsDateTime();
+        }
+      }
       // The alarms and the positions each keep what they read before a failure; the rest goes on.
       try {
         auto& q = dataset("VisitasVeiculos.AlarmesVeiculoOperacao");
@@ -499,7 +530,7 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
         qr.Param("CODIGOOPERACAO", operacao);
         referencias = LerLugares(qr);
       }
-      TVisitasVeiculo visitas(*v, clientes, referencias, rel.GetListaReferencias(), dataset);
+      TVisitasVeiculo visitas(*v, clientes, referencias, rel.GetListaReferencias(), dataset, regioesLidas);
       visitas.Visitas(rel.GetListaAlarmes());
       visitas.RegrasDeLugar(rel.GetListaAlarmes());
       visitas.Planejados(periodos);

@@ -136,6 +136,13 @@ TEST_F(VeiculosPeriodo, EntradasESaidasViramVisitasERegrasDeLugarFiltramAlarmes)
            "VALUES (1, 10, 'NPI', '2026-03-05 08:00:00', -23000075, -46000075, 0)",
            "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE) "
            "VALUES (2, 10, 'CPC', '2026-03-05 08:05:00', -23000075, -46000075, 0)",
+           // The driver's shift that began the night before covers the period.
+           "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'JOAO DA SILVA', 1)",
+           "INSERT INTO ESCALAS_VEICULOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (1, 10, 1)",
+           "INSERT INTO ESCALAS (CODIGO, CODIGOESCALAVEICULO) VALUES (1, 1)",
+           "INSERT INTO ESCALAS_MOTORISTAS (CODIGO, CODIGOESCALA, CODIGOMOTORISTA) VALUES (1, 1, 1)",
+           "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 1, "
+           "'2026-03-04 22:00:00', '2026-03-05 07:00:00')",
        })
     Executar(s);
 
@@ -150,6 +157,9 @@ TEST_F(VeiculosPeriodo, EntradasESaidasViramVisitasERegrasDeLugarFiltramAlarmes)
   EXPECT_EQ(v->Placa, "P10");
   EXPECT_EQ(v->Veiculo, "V10");
   EXPECT_TRUE(v->PorPeriodo);
+  ASSERT_EQ(v->GetListaEscalas().GetCount(), 1);
+  EXPECT_EQ(v->GetListaEscalas().GetItems(0)->Motorista, "JOAO DA SILVA");
+  EXPECT_DOUBLE_EQ(v->GetListaEscalas().GetItems(0)->DataHoraFim, Dia(5, 7));
 
   // Places visited in the order their alarms came, then the planned point not visited.
   struct Esperado {
