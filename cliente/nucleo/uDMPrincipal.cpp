@@ -161,9 +161,11 @@ void TdmPrincipal::LerConfiguracoes() {
   fLog.SetLogLevel(fDebug ? stDebug : stError);
   {
     const bool tinhaSecao = ini->ExisteSecao("TimeOut");
-    long long tempo = ini->LerInteiro("TimeOut", "Tempo", 15000);
+    // The settings dialog writes seconds as a decimal number.
+    double lido = ini->LerReal("TimeOut", "Tempo", 15000);
+    if (!(lido > -1e9 && lido < 1e9)) lido = 15000;
+    long long tempo = static_cast<long long>(lido < 1000 ? lido * 1000 : lido);
     if (!tinhaSecao) ini->GravarInteiro("TimeOut", "Tempo", 15000);
-    if (tempo < 1000) tempo *= 1000;
     if (tempo <= 0) tempo = 15000;  // a negative or zero wait would never connect
     fTempoConexao = std::chrono::milliseconds(tempo);
   }
@@ -441,7 +443,15 @@ void TdmPrincipal::GravarIcones(const char* tabela, const char* padrao, const ch
 void TdmPrincipal::CarregarSessao(const TDadosLogin&) {
   emit AcessoDatasulAlterado(fUsuarioLogado->UsarDatasul);
   Aguarde(tr("Verificando tabela de Correção"));
-  fListaGoogle = fServidorDB->GetGoogle();
+  try {
+    fListaGoogle = fServidorDB->GetGoogle();
+  } catch (const EROException& e) {
+    // An application server without the correction areas yet: the session runs without them
+    // (the maps then show positions uncorrected). Any other failure ends the login.
+    if (std::string_view(e.what()).find("not implemented") == std::string_view::npos) throw;
+    fLog.AdicionarErroCritico(&e, "GetGoogle", false);
+  }
+  if (!fListaGoogle) fListaGoogle = std::make_unique<sdb::ListaGoogle>();
   if (fUsuarioLogado->AlarmeNivelAlto.empty()) fUsuarioLogado->AlarmeNivelAlto = "clRed";
   if (fUsuarioLogado->AlarmeNivelMedio.empty()) fUsuarioLogado->AlarmeNivelMedio = "clYellow";
   if (fUsuarioLogado->AlarmeNivelBaixo.empty()) fUsuarioLogado->AlarmeNivelBaixo = "clAqua";

@@ -177,6 +177,9 @@ public:
 
   // ---- pushed updates
   void DefinirBombaEventos(std::shared_ptr<IBombaEventosVeiculos> bomba);
+  // Pushed events handed to the module so far (known sinks), and those dropped as unknown.
+  size_t EventosEntregues() const { return fEventoRastreamento ? fEventoRastreamento->Entregues() : 0; }
+  size_t EventosDescartados() const { return fEventoRastreamento ? fEventoRastreamento->Descartados() : 0; }
   bool VeiculoEmRastreamento(int CodigoVeiculo) const;
   void AdicionarVeiculoEmRastreamento(int CodigoVeiculo);
   void RemoverVeiculoEmRastreamento(int CodigoVeiculo);

@@ -1,0 +1,407 @@
+// The client's main data module against a real PonteCliente on Firebird: settings, login,
+// permissions, session loads, server choice, reconnection and pushed events.
+#include <QApplication>
+
+#include <atomic>
+#include <fstream>
+
+#include "contrato/ServidorNomes_Intf_Remoto.h"
+#include "contrato/ServidorNomes_Invk.h"
+#include "plataforma/remoto/servidor.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+namespace sdb = ServidorDataBase_Intf;
+
+// ---------------------------------------------------------------- settings (no server)
+
+struct CasoConfig {
+  const char* secao;
+  const char* chave;
+  const char* valor;  // nullptr: missing
+  long long esperado;
+};
+
+std::unique_ptr<cliente::TdmPrincipal> ModuloSemServidor(const std::filesystem::path& pasta) {
+  cliente::TOpcoesDM o;
+  o.ArquivoConfiguracao = pasta / "CentralFrota.dat";
+  o.PastaPrograma = pasta;
+  auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+  dm->Iniciar();
+  return dm;
+}
+
+TEST(ConfiguracaoCliente, TemposLidosComUnidadeEPadrao) {
+  const CasoConfig casos[] = {
+      {"ServidorNomes", "IntervaloServidorNomes", "300", 300000},
+      {"ServidorNomes", "IntervaloServidorNomes", "1000", 1000000},
+      {"ServidorNomes", "IntervaloServidorNomes", "1001", 1001},
+      {"ServidorNomes", "IntervaloServidorNomes", nullptr, 360000},
+      {"TimeOut", "Tempo", "30", 30000},
+      {"TimeOut", "Tempo", "999", 999000},
+      {"TimeOut", "Tempo", "1000", 1000},
+      {"TimeOut", "Tempo", "abc", 15000},
+      {"TimeOut", "Tempo", "-5", 15000},
+      {"TimeOut", "Tempo", "15.0", 15000},
+      {"TimeOut", "Tempo", nullptr, 15000},
+  };
+  int i = 0;
+  for (const auto& c : casos) {
+    const auto pasta = teste::PastaTemporaria(fmt::format("cli_config_{}", i++));
+    if (c.valor) {
+      plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+      ini.GravarTexto(c.secao, c.chave, c.valor);
+      ini.Salvar();
+    }
+    auto dm = ModuloSemServidor(pasta);
+    const auto lido = std::string(c.chave) == "Tempo" ? dm->TempoConexao() : dm->IntervaloServidorNomes();
+    EXPECT_EQ(lido.count(), c.esperado) << c.secao << "/" << c.chave << "=" << (c.valor ? c.valor : "(missing)");
+  }
+}
+
+TEST(ConfiguracaoCliente, PastaNovaRecebeOsPadroes) {
+  const auto pasta = teste::PastaTemporaria("cli_config_nova");
+  auto dm = ModuloSemServidor(pasta);
+  EXPECT_EQ(dm->GetUrlPaginasWeb(), (pasta / "html").string() + "/");
+  plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+  EXPECT_EQ(ini.LerTexto("TimeOut", "Tempo"), "15000");
+  EXPECT_EQ(ini.LerTexto("Webservice", "Linhas"), "localhost:8092/Client/CadastroLinhas.aspx");
+  EXPECT_EQ(dm->UrlPagina("Linhas"), "http://localhost:8092/Client/CadastroLinhas.aspx");
+  EXPECT_EQ(ini.LerTexto("WebGoogle", "Utiliza"), "S");
+  EXPECT_EQ(ini.LerTexto("ServidorNomes", "Utiliza"), "N");
+  // Without the name service the channel stays on [ServidorDB].
+  EXPECT_EQ(dm->HostServidor(), "localhost");
+  EXPECT_EQ(dm->PortaServidor(), 10103);
+}
+
+TEST(ConfiguracaoCliente, PaginasLocaisDesligadasDaoTextoVazio) {
+  const auto pasta = teste::PastaTemporaria("cli_config_paginas");
+  {
+    plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+    ini.GravarTexto("WebGoogle", "Utiliza", "N");
+    ini.GravarTexto("ServidorNomes", "PrimarioIP", "10.1.1.1");
+    ini.Salvar();
+  }
+  auto dm = ModuloSemServidor(pasta);
+  EXPECT_EQ(dm->GetUrlPaginasWeb(), "");
+  EXPECT_EQ(dm->UrlPagina("Linhas"), "http://10.1.1.1:8092/Client/CadastroLinhas.aspx");
+}
+
+// ---------------------------------------------------------------- login and session
+
+TEST_F(Nucleo, OperadorEntraECarregaASessao) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  EXPECT_EQ(dm->NomeUsuario(), "OPERADOR");
+  EXPECT_EQ(dm->NomeEmpresa(), "NORVALE DEMONSTRACAO");
+  EXPECT_EQ(dm->CodigoTipoUsuario(), 2);
+  EXPECT_TRUE(caixas.empty()) << caixas.front();
+  // The access row names the user, one "%", the address and the host.
+  const auto acesso = Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 2");
+  EXPECT_EQ(acesso.find('%'), std::string::npos) << acesso;  // the server keeps the part after "%"
+  EXPECT_NE(acesso.find(" - "), std::string::npos) << acesso;
+  // Remembered for the next login window.
+  plataforma::config::ArquivoIni ini(ArquivoCliente());
+  EXPECT_EQ(ini.LerTexto("Login", "Usuario"), "OPERADOR");
+  EXPECT_EQ(ini.LerTexto("Login", "Empresa"), "DEMO");
+  EXPECT_TRUE(dm->EventosChat());
+  EXPECT_EQ(dm->SensorColuna(1), "Sensor 1");
+  EXPECT_EQ(dm->SensorAtivo(2), "Ligado");
+  EXPECT_EQ(dm->SensorInativo(3), "Desligado");
+  EXPECT_EQ(dm->UsuarioLogado()->AlarmeNivelAlto.empty() ? "" : dm->UsuarioLogado()->AlarmeNivelAlto, "clRed");
+}
+
+TEST_F(Nucleo, PermissoesDoTipoDeUsuario) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  struct Caso {
+    int tag;
+    bool concedido;
+  };
+  for (const auto& c : std::vector<Caso>{{900, true}, {901, true}, {905, false}, {906, false}, {99999, false}})
+    EXPECT_EQ(dm->VerificarPermissao(c.tag), c.concedido) << c.tag;
+  // Entries directly below a menu item, both kinds; nil for an item without children.
+  EXPECT_EQ(dm->TagsFilhas(900), (std::vector<std::string>{"901", "905", "907"}));
+  EXPECT_EQ(dm->TagsFilhas(907), std::nullopt);
+  EXPECT_EQ(dm->TagsFilhas(906), std::nullopt);
+  EXPECT_EQ(dm->TagsFuncionalidades(9001), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(dm->TagsFuncionalidades(9002).empty());
+  EXPECT_EQ(dm->TagsFilhasMenu(901, 2), (std::vector<std::string>{"7"}));
+  EXPECT_TRUE(dm->TemPermissao(901, 1));
+  EXPECT_FALSE(dm->TemPermissao(901, 3));
+  // After the filtered routines the whole table answers again.
+  EXPECT_TRUE(dm->VerificarPermissao(907));
+  // A permission granted later takes effect after the reload.
+  Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9006) "
+           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  EXPECT_FALSE(dm->VerificarPermissao(906));
+  dm->RecarregarPermissoes();
+  EXPECT_TRUE(dm->VerificarPermissao(906));
+}
+
+TEST_F(Nucleo, TresSenhasErradasEncerram) {
+  for (int i = 0; i < 4; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
+  NovoCliente();
+  EXPECT_FALSE(dm->VerificarUsuario(1));
+  EXPECT_EQ(janelas, 3);
+  EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  EXPECT_FALSE(dm->Logado());
+}
+
+TEST_F(Nucleo, RecusadoDuasVezesEntraNaTerceira) {
+  respostas = {{"DEMO", "OPERADOR", "errada"}, {"DEMO", "ADMIN", "errada"}, {"DEMO", "OPERADOR", kSenha}};
+  NovoCliente();
+  EXPECT_TRUE(dm->VerificarUsuario(1));
+  EXPECT_EQ(caixas.size(), 2u);
+  EXPECT_EQ(dm->NomeUsuario(), "OPERADOR");
+}
+
+TEST_F(Nucleo, CancelarEncerraSemSessao) {
+  NovoCliente();
+  EXPECT_FALSE(dm->VerificarUsuario(1));
+  EXPECT_EQ(janelas, 1);
+  EXPECT_TRUE(caixas.empty());
+  EXPECT_FALSE(dm->Logado());
+}
+
+TEST_F(Nucleo, SemServidorAvisaEEncerra) {
+  ponte->Parar();
+  respostas.push_back({"DEMO", "OPERADOR", kSenha});
+  NovoCliente();
+  EXPECT_FALSE(dm->VerificarUsuario(1));
+  EXPECT_EQ(caixas, std::vector<std::string>{"Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"});
+  EXPECT_TRUE(dm->EncerramentoPedido());
+}
+
+TEST_F(Nucleo, ErroAoCarregarASessaoMostraOTextoEEncerra) {
+  // The icon folder cannot be made: a file stands in its place.
+  std::filesystem::remove_all(pasta / "cliente" / "imagens");
+  std::ofstream(pasta / "cliente" / "imagens") << "x";
+  EXPECT_FALSE(EntrarComo("OPERADOR"));
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_NE(caixas[0].find("imagens"), std::string::npos) << caixas[0];
+  EXPECT_TRUE(dm->EncerramentoPedido());
+  EXPECT_FALSE(dm->Logado());
+}
+
+class NucleoSenhaCurta : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_senha_curta"; }
+  void PrepararBanco() override { Executar("UPDATE USUARIOS SET SENHA = '" + Hash("abcd") + "' WHERE CODIGO = 1"); }
+};
+
+TEST_F(NucleoSenhaCurta, SenhaCurtaObrigaATroca) {
+  ASSERT_EQ(Hash(kSenha), kHash);
+  struct Caso {
+    std::string usuario, senha, trocaPedida;
+  };
+  for (const auto& c : std::vector<Caso>{{"ADMIN", "abcd", "abcd"}, {"OPERADOR", kSenha, ""}}) {
+    caixas.clear();
+    std::string pedida;
+    respostas.push_back({"DEMO", c.usuario, c.senha});
+    NovoCliente();
+    dm->TrocarSenhaObrigatoria = [&](const std::string& s) { pedida = s; };
+    ASSERT_TRUE(dm->VerificarUsuario(1)) << c.usuario;
+    EXPECT_EQ(pedida, c.trocaPedida);
+    if (c.trocaPedida.empty())
+      EXPECT_TRUE(caixas.empty());
+    else
+      EXPECT_EQ(caixas,
+                std::vector<std::string>{"É necessário alterar a senha!\rA senha deve ter no mínimo 5 caracteres!"});
+  }
+}
+
+// ---------------------------------------------------------------- server choice
+
+class NomesStub : public ServidorNomes_Intf::TServidorNomes_Base {
+public:
+  explicit NomesStub(std::vector<std::tuple<std::string, std::string, int>> lista) : fLista(std::move(lista)) {}
+  std::unique_ptr<ServidorNomes_Intf::ArrayServidor> GetServidoresDisponiveisPorRede(const std::string&) override {
+    auto r = std::make_unique<ServidorNomes_Intf::ArrayServidor>();
+    for (const auto& [nome, ip, p] : fLista) {
+      auto& s = r->Add();
+      s.Nome = nome;
+      auto& e = s.GetEnderecos().Add();
+      e.IP = ip;
+      e.Porta = p;
+    }
+    return r;
+  }
+
+private:
+  std::vector<std::tuple<std::string, std::string, int>> fLista;
+};
+
+class NucleoNomes : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_nomes"; }
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    portaNomes = static_cast<uint16_t>(teste::PortaLivre());
+    dat.GravarTexto("ServidorNomes", "Utiliza", "S");
+    dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
+    dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
+    dat.ApagarSecao("ServidorDB");
+  }
+  void IniciarNomes(std::vector<std::tuple<std::string, std::string, int>> lista) {
+    remoto::ConfigServidor c;
+    c.Endereco = "127.0.0.1";
+    c.Porta = portaNomes;
+    c.PermitirSemSessao = true;
+    nomes = std::make_unique<remoto::Servidor>(c);
+    ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(
+        *nomes, ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(
+                    [lista] { return std::make_shared<NomesStub>(lista); }));
+    nomes->Iniciar();
+  }
+  uint16_t portaNomes = 0;
+  std::unique_ptr<remoto::Servidor> nomes;
+};
+
+TEST_F(NucleoNomes, EntraPeloUltimoServidorDBDaLista) {
+  const int nada = teste::PortaLivre();
+  ASSERT_NO_FATAL_FAILURE(IniciarNomes({{"ServidorDB", "127.0.0.2", nada},
+                                        {"ServidorTunel", "127.0.0.3", 739},
+                                        {"ServidorDB", "127.0.0.1", porta},
+                                        {"servidordb", "127.0.0.4", 1}}));
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  EXPECT_EQ(dm->HostServidor(), "127.0.0.1");
+  EXPECT_EQ(dm->PortaServidor(), porta);
+  ASSERT_FALSE(paineis.empty());
+  EXPECT_EQ(paineis.back(), "Servidor: 127.0.0.1");
+}
+
+TEST_F(NucleoNomes, ServicoDeNomesForaMantemOEnderecoPadrao) {
+  NovoCliente();
+  EXPECT_EQ(dm->HostServidor(), "localhost");
+  EXPECT_EQ(dm->PortaServidor(), 10103);
+}
+
+// ---------------------------------------------------------------- session and events
+
+class NucleoRele : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rele"; }
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    rele = std::make_unique<Rele>(porta);
+    rele->Abrir();
+    dat.GravarTexto("ServidorDB", "Porta", std::to_string(rele->Porta()));
+  }
+  void TearDown() override {
+    Nucleo::TearDown();
+    rele.reset();
+  }
+  std::unique_ptr<Rele> rele;
+};
+
+TEST_F(NucleoRele, ServidorForaDoArReconectaERecriaASessao) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  rele->Fechar();
+  ASSERT_TRUE(EsperarQt([&] {
+    return std::find(paineis.begin(), paineis.end(), "Servidor: Erro ao conectar no servidor: 127.0.0.1") !=
+           paineis.end();
+  }));
+  // The wait repeats while the server cannot be reached.
+  ASSERT_TRUE(EsperarQt([&] { return esperas >= 2; }));
+  EXPECT_EQ(telasFechadas, 0);
+  rele->Abrir();
+  ASSERT_TRUE(EsperarQt([&] { return telasFechadas == 1; }, 60s));
+  EXPECT_TRUE(EsperarQt([&] { return paineis.back() == "Servidor: 127.0.0.1"; }));
+  // The session is usable again; every access row carries the address once, the user record
+  // keeps its plain name.
+  EXPECT_NO_THROW(dm->ServiceLogin().Ping());
+  const auto linhas = Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 2");
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), ','), 1) << linhas;
+  EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '%'), 0) << linhas;
+  EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "OPERADOR");
+}
+
+TEST_F(Nucleo, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  sdb::TServiceLogin_Proxy login(outro);
+  ASSERT_NE(login.Login("OPERADOR%10.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));
+  EXPECT_EQ(encerramentos.front(), "Você foi desconectado porque foi identificada outra conexão para este usuário!");
+}
+
+// A pump that records what reaches it.
+struct BombaGravadora : cliente::IBombaEventosVeiculos {
+  std::atomic<int> periodicos{0}, listas{0}, mensagens{0};
+  void AoAlterarDadosOperacao() override {}
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos*) override {}
+  void AoAtualizarComandos(const sdb::ListaNovasPendencias*) override {}
+  void AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo*) override {}
+  void AoAtualizarPlanos() override {}
+  void AoAtualizarSetor(const sdb::TListaSetores*) override {}
+  void AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo*) override {}
+  void AoFinalizarSetor(const sdb::TListaSetores*) override {}
+  void AoIniciarSetor(const sdb::TListaSetores*) override {}
+  void AoReceberAlarmes(const sdb::ListaAlarmesPendentes*) override {}
+  void AoReceberListaPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico* l) override {
+    listas += l ? 1 : 0;
+  }
+  void AoReceberMensagem(const sdb::ListaMensagens* m) override { mensagens += m ? m->GetCount() : 0; }
+  void AoReceberPeriodicos(const TipoGeoReferenciamento_Intf::TPontoPeriodico*) override { ++periodicos; }
+  void AoTratarMsg(const DataAbstract_Intf::StringArray*) override {}
+  void AoAbrirSetor(const sdb::TListaSetores*) override {}
+  void AoReceberNovaExportacao() override {}
+  void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman*) override {}
+  void AoAtualizarParciaisSetores(const sdb::TListaParciais*) override {}
+};
+
+TEST_F(Nucleo, EventosDeRastreamentoVaoABombaOuSaoDescartados) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  dm->RegistrarEventoRastreamento();
+  auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
+  ASSERT_TRUE(sessao);
+  auto enviar = [&] {
+    sdb::TEventosRastreamento_Writer w(ponte->Dm().ServidorRemoto()->Eventos());
+    w.SessionList = {sessao->Id()};
+    TipoGeoReferenciamento_Intf::TPontoPeriodico p;
+    p.CodigoVeiculo = 1;
+    w.AoReceberPeriodicos("", &p);
+  };
+  // No pump: dropped, and the client carries on.
+  enviar();
+  ASSERT_TRUE(EsperarQt([&] { return dm->EventosEntregues() == 1; }));
+  // An event the client does not know is ignored.
+  {
+    struct Escritor : remoto::EscritorEventos {
+      using remoto::EscritorEventos::EscritorEventos;
+      void Enviar(const std::string& evento) {
+        remoto::EscritorValores v;
+        Armazenar("", evento, v);
+      }
+    } w(ponte->Dm().ServidorRemoto()->Eventos(), "ServidorDataBase", "EventosRastreamento");
+    w.SessionList = {sessao->Id()};
+    w.Enviar("AoEventoQueNaoExiste");
+  }
+  auto bomba = std::make_shared<BombaGravadora>();
+  dm->DefinirBombaEventos(bomba);
+  enviar();
+  ASSERT_TRUE(EsperarQt([&] { return bomba->periodicos == 1; }));
+  EXPECT_NO_THROW(dm->ServiceLogin().Ping());
+}
+
+TEST(VeiculosEmRastreamento, AdicionarDuasVezesRemoverUmaVez) {
+  auto dm = ModuloSemServidor(teste::PastaTemporaria("cli_veiculos"));
+  EXPECT_FALSE(dm->VeiculoEmRastreamento(7));
+  dm->AdicionarVeiculoEmRastreamento(7);
+  dm->AdicionarVeiculoEmRastreamento(7);
+  dm->AdicionarVeiculoEmRastreamento(8);
+  EXPECT_TRUE(dm->VeiculoEmRastreamento(7));
+  dm->RemoverVeiculoEmRastreamento(7);
+  EXPECT_FALSE(dm->VeiculoEmRastreamento(7));
+  EXPECT_TRUE(dm->VeiculoEmRastreamento(8));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Test discovery runs without the test's environment: never look for a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,325 @@
+#pragma once
+// What the client-core tests share: PonteCliente on a demo-seeded database of the local Firebird
+// server (in this process, client services registered, no broker), the client's main data module
+// on a folder of its own pointed at it, the login answers and message boxes scripted and recorded.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/write.hpp>
+
+#include <array>
+#include <thread>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+#include "tests/servidores/dbclient/suporte_dbclient.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/banco_sql.h"
+#include "tests/suporte/espera.h"
+#include "tests/suporte/laco_principal.h"
+
+namespace teste_cli {
+
+using namespace std::chrono_literals;
+
+// "Senha Ção", 1000 iterations; and "abcd" (shorter than the client's minimum), 1000 iterations.
+inline constexpr const char* kHash =
+    "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
+inline constexpr const char* kSenha = "Senha Ção";
+
+// A stored hash of `senha` in the server's format (PBKDF2-SHA256, 1000 iterations, a fixed salt).
+inline std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i);
+  const auto bytes = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  auto base64 = [](const std::string& b) {
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string r;
+    for (size_t i = 0; i < b.size(); i += 3) {
+      uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+      if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+      if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+      r += k[(v >> 18) & 63];
+      r += k[(v >> 12) & 63];
+      r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+      r += i + 2 < b.size() ? k[v & 63] : '=';
+    }
+    return r;
+  };
+  return "pbkdf2_sha256$1000$" + base64(sal) + "$" + base64(std::string(bytes.begin(), bytes.end()));
+}
+
+// A loopback TCP relay in front of the server: closing it cuts every link and refuses new ones,
+// as a server that went away does; opening it again on the same port lets the client back.
+class Rele {
+public:
+  Rele(uint16_t destino) : fDestino(destino), fPorta(static_cast<uint16_t>(teste::PortaLivre())) {}
+  ~Rele() { Fechar(); }
+  uint16_t Porta() const { return fPorta; }
+  void Abrir() {
+    fIo = std::make_unique<asio::io_context>();
+    fAceitador = std::make_unique<asio::ip::tcp::acceptor>(*fIo);
+    asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), fPorta);
+    fAceitador->open(ep.protocol());
+    fAceitador->set_option(asio::socket_base::reuse_address(true));
+    fAceitador->bind(ep);
+    fAceitador->listen();
+    Aceitar();
+    fThread = std::thread([this] { fIo->run(); });
+  }
+  void Fechar() {
+    if (!fIo) return;
+    asio::post(*fIo, [this] {
+      asio::error_code ec;
+      fAceitador->close(ec);
+      for (auto& s : fSockets) s->close(ec);
+      fIo->stop();
+    });
+    fThread.join();
+    fSockets.clear();
+    fAceitador.reset();
+    fIo.reset();
+  }
+
+private:
+  using Socket = std::shared_ptr<asio::ip::tcp::socket>;
+  void Aceitar() {
+    auto entrada = std::make_shared<asio::ip::tcp::socket>(*fIo);
+    fAceitador->async_accept(*entrada, [this, entrada](asio::error_code ec) {
+      if (ec) return;
+      auto saida = std::make_shared<asio::ip::tcp::socket>(*fIo);
+      asio::error_code e2;
+      saida->connect({asio::ip::make_address("127.0.0.1"), fDestino}, e2);
+      if (!e2) {
+        fSockets.push_back(entrada);
+        fSockets.push_back(saida);
+        Passar(entrada, saida);
+        Passar(saida, entrada);
+      }
+      Aceitar();
+    });
+  }
+  void Passar(Socket de, Socket para) {
+    auto buf = std::make_shared<std::array<char, 65536>>();
+    de->async_read_some(asio::buffer(*buf), [this, de, para, buf](asio::error_code ec, size_t n) {
+      asio::error_code e2;
+      if (ec) {
+        para->close(e2);
+        return;
+      }
+      asio::write(*para, asio::buffer(buf->data(), n), e2);
+      if (e2) {
+        de->close(e2);
+        return;
+      }
+      Passar(de, para);
+    });
+  }
+  uint16_t fDestino, fPorta;
+  std::unique_ptr<asio::io_context> fIo;
+  std::unique_ptr<asio::ip::tcp::acceptor> fAceitador;
+  std::vector<Socket> fSockets;
+  std::thread fThread;
+};
+
+// Waits on a condition while the GUI thread's events run (the module's queued work and timers).
+template <class C>
+bool EsperarQt(C&& condicao, std::chrono::milliseconds limite = 30s) {
+  return teste::Esperar(
+      [&] {
+        QCoreApplication::processEvents();
+        return static_cast<bool>(condicao());
+      },
+      limite, 5ms);
+}
+
+// PonteCliente of the suite, started and stopped at will on the same port.
+class Ponte {
+public:
+  Ponte(std::filesystem::path pasta, uint16_t porta) : fPasta(std::move(pasta)), fPorta(porta) {}
+  ~Ponte() { Parar(); }
+  void Iniciar() {
+    dbclient::TOpcoesDM o;
+    o.Pasta = fPasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 200ms;
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    fDm = std::make_unique<dbclient::TdmPrincipal>(fLaco.Io(), o);
+    fDm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, {});
+    };
+    asio::post(fLaco.Io(), [this] { fDm->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          auto c = fDm->CarregadorOperacoes();
+          return fDm->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+  void Parar() {
+    if (!fDm) return;
+    fLaco.Executar([this] { fDm->Parar(); });
+    fDm.reset();
+  }
+  uint16_t Porta() const { return fPorta; }
+  dbclient::TdmPrincipal& Dm() { return *fDm; }
+
+private:
+  teste::LacoPrincipal fLaco;
+  std::filesystem::path fPasta;
+  uint16_t fPorta;
+  std::unique_ptr<dbclient::TdmPrincipal> fDm;
+};
+
+class Nucleo : public ::testing::Test {
+protected:
+  void SetUp() override {
+    pasta = teste::PastaTemporaria(Nome());
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    const auto banco = teste::NovoBancoServidor(Nome());
+    ASSERT_NO_FATAL_FAILURE(teste::ScriptBanco("seed", "127.0.0.1:" + banco.string()));
+    texto = teste::TextoConexaoTcp(banco);
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    porta = static_cast<uint16_t>(teste::PortaLivre());
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    // Known passwords for the demonstration users; a small menu tree of the suite's own.
+    Executar(fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash));
+    for (const auto& s : std::vector<std::string>{
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9000, 0, 'Menu', 900, 1, 'T', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9001, 9000, 'Lista', 901, 1, 'T', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9002, 9001, 'Incluir', 1, 1, 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9003, 9001, 'Alterar', 2, 2, 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9004, 9003, 'Alterar placa', 7, 1, 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9005, 9000, 'Só funcionalidade', 905, 3, 'F', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9006, 9000, 'Não concedido', 906, 4, 'T', 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+             "(9007, 9000, 'Sem filhos', 907, 5, 'T', 'F') MATCHING (CODIGO)",
+         })
+      Executar(s);
+    for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
+      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
+                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                           c));
+    PrepararBanco();
+    ponte = std::make_unique<Ponte>(pasta / "servidor", porta);
+    ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      ConfigurarCliente(dat);
+      dat.Salvar();
+    }
+  }
+  void TearDown() override {
+    if (HasFailure())
+      for (const auto& c : caixas) std::fprintf(stderr, "box: %s\n", c.c_str());
+    if (HasFailure() && std::filesystem::exists(pasta / "cliente" / "Logs")) std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pasta / "cliente").c_str());
+    dm.reset();
+    ponte.reset();
+  }
+
+  virtual const char* Nome() const { return "cli_nucleo"; }
+  virtual void ConfigurarCliente(plataforma::config::ArquivoIni&) {}
+  // Rows of the suite written before the server starts (it reads its users once).
+  virtual void PrepararBanco() {}
+  std::filesystem::path ArquivoCliente() const { return pasta / "cliente" / "CentralFrota.dat"; }
+
+  // The client's module, started, with the login answers to give in order (none left: Cancel).
+  cliente::TdmPrincipal& NovoCliente() {
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = ArquivoCliente();
+    o.PastaPrograma = pasta / "cliente";
+    o.PassosReconexao = 2;
+    o.IntervaloPassoReconexao = 10ms;
+    dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
+      ++janelas;
+      if (respostas.empty()) return std::nullopt;
+      auto r = respostas.front();
+      respostas.pop_front();
+      return r;
+    };
+    dm->Caixa = [this](cliente::TTipoCaixa, const QString& texto) {
+      caixas.push_back(texto.toStdString());
+      return 1;
+    };
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::ServidorAlterado,
+                     [this](const QString& t) { paineis.push_back(t.toStdString()); });
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::SessaoEncerrada,
+                     [this](const QString& t) { encerramentos.push_back(t.toStdString()); });
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int, int) {
+      if (visivel) ++esperas;
+    });
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
+    dm->Iniciar();
+    return *dm;
+  }
+  bool EntrarComo(const std::string& usuario, const std::string& senha = kSenha) {
+    respostas.push_back({"DEMO", usuario, senha});
+    NovoCliente();
+    return dm->VerificarUsuario(1);
+  }
+
+  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
+  std::string Texto(const std::string& sql) {
+    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+    plataforma::bd::TTransacao t(b);
+    plataforma::bd::TComando q(t, sql);
+    q.Executar();
+    std::string r;
+    while (q.Proximo()) {
+      if (!r.empty()) r += ",";
+      r += q.Campo(0u).IsNull() ? "<null>" : q.Campo(0u).AsString();
+    }
+    return r;
+  }
+
+  std::filesystem::path pasta;
+  std::string texto;
+  uint16_t porta = 0;
+  std::unique_ptr<Ponte> ponte;
+  std::unique_ptr<cliente::TdmPrincipal> dm;
+  std::deque<cliente::TDadosLogin> respostas;
+  int janelas = 0, esperas = 0, telasFechadas = 0;
+  std::vector<std::string> caixas, paineis, encerramentos;
+};
+
+}  // namespace teste_cli
