@@ -1,5 +1,6 @@
 #include "servidores/perifericos/uDecodificadorTeclado.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -58,8 +59,9 @@ std::string TLeitorQuadro::Texto(size_t pos, size_t n) const {
 
 int32_t CoordenadaMicrograus(int32_t bruto) {
   // -r / 10000 / 60 * 1e6 = -r * 5 / 3: a third never ties, so rounding to nearest is exact.
-  const double v = -static_cast<double>(bruto) * 5.0 / 3.0;
-  return static_cast<int32_t>(std::nearbyint(v));
+  // Beyond about 21 million (no place on Earth) the result would not fit: it is held at the limit.
+  const double v = std::nearbyint(-static_cast<double>(bruto) * 5.0 / 3.0);
+  return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
 std::optional<TDateTime> DataHoraTeclado(int dia, int mes, int anoByte, int hora, int minuto, int segundo) {

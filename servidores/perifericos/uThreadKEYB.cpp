@@ -1,5 +1,6 @@
 #include "servidores/perifericos/uThreadKEYB.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -49,7 +50,8 @@ std::string ParesDigitos(const std::string& t) {
 // Micro-degrees as the keypad's ten-thousandths of a minute, south and west positive.
 std::string Coordenada(long long micrograus) {
   if (micrograus == 0) return L(0);
-  return L(static_cast<long long>(std::nearbyint(-static_cast<double>(micrograus) * 0.6)));
+  const double v = std::nearbyint(-static_cast<double>(micrograus) * 0.6);
+  return L(static_cast<long long>(std::clamp(v, -2147483648.0, 2147483647.0)));
 }
 
 std::string NumeroBits15(long long v) { return W(v | 0x8000); }
@@ -406,7 +408,8 @@ std::string CodificarCG256(const std::string& informacao, const std::string& ns,
       const std::string m = HoraParaMinutos(plataforma::Aparar(valor));
       long long x = 0, num = 255;
       if (plataforma::LerInteiro(m, x) && x >= 0) {
-        const double f = static_cast<double>(x) * FatorFracao(fator);
+        // Far beyond what any field holds: kept finite so the rounding below stays defined.
+        const double f = std::clamp(static_cast<double>(x) * FatorFracao(fator), -1e15, 1e15);
         // "P" rounds up, anything else down.
         num = arred == "P" ? static_cast<long long>(std::ceil(f - 1e-9)) : static_cast<long long>(std::floor(f + 1e-9));
       }

@@ -40,6 +40,7 @@ TEST(TecladoRegras, CoordenadasEDatas) {
   EXPECT_EQ(CoordenadaMicrograus(BytesParaInteiro(H("01 07 AC 00"))), -28800000);
   EXPECT_EQ(CoordenadaMicrograus(-17280000), 28800000);
   EXPECT_EQ(CoordenadaMicrograus(1), -2);  // -1.67 to the nearest
+  EXPECT_EQ(CoordenadaMicrograus(INT32_MIN), INT32_MAX);  // no place on Earth: held at the limit
   const TDateTime d19 = plataforma::CodificarDataHora(2019, 5, 10, 14, 30, 0);
   EXPECT_DOUBLE_EQ(*DataHoraTeclado(10, 5, 19, 14, 30, 0), d19);
   EXPECT_DOUBLE_EQ(*DataHoraTeclado(10, 5, 119, 14, 30, 0), d19 + 7168);
