@@ -64,6 +64,11 @@ void TfrmFormSkinMDI::RemoverClasse(const QString& nomeClasse) { Fabricas().eras
 
 bool TfrmFormSkinMDI::ClasseRegistrada(const QString& nomeClasse) { return Fabricas().count(nomeClasse) > 0; }
 
+TfrmFormSkin* TfrmFormSkinMDI::Criar(const QString& nomeClasse, QWidget* dono) {
+  auto fabrica = Fabricas().find(nomeClasse);
+  return fabrica == Fabricas().end() ? nullptr : fabrica->second(dono);
+}
+
 int TfrmFormSkinMDI::Indice(const QString& nome) const {
   for (int i = 0; i < registro_.size(); ++i)
     if (registro_[i].Nome.compare(nome, Qt::CaseInsensitive) == 0) return i;

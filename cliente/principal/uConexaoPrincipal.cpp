@@ -1,0 +1,61 @@
+#include "cliente/principal/uConexaoPrincipal.h"
+
+#include <QLineEdit>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/principal/unTrocarSenha.h"
+
+namespace cliente {
+
+namespace {
+
+TContextoTrocarSenha Contexto(TdmPrincipal& dm) {
+  return {dm.RemoteAdapterDB(), [&dm](const std::string& usuario, const std::string& senha) {
+            if (auto* u = const_cast<sdb::TUsuarioLogado*>(dm.UsuarioLogado())) {
+              u->UsuarioDatasul = usuario;
+              u->SenhaDatasul = senha;
+            }
+          }};
+}
+
+}  // namespace
+
+void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
+  principal.VerificarPermissao = [&dm](int tag) { return dm.VerificarPermissao(tag); };
+  principal.LerInformativos = [&dm] { return dm.Informativos(); };
+  principal.Ping = [&dm] { dm.ServiceLogin().Ping(); };
+  principal.CanalAtivo = [&dm] { return dm.CanalTCP_DB().Conectado(); };
+  principal.Logout = [&dm] { dm.ServiceLogin().Logout(); };
+  principal.DesativarCanal = [&dm] { dm.CanalTCP_DB().Desconectar(); };
+  principal.LerConfiguracao = [&dm](const std::string& secao, const std::string& chave) {
+    return dm.AbrirArquivoConfiguracao()->LerTexto(secao, chave);
+  };
+  principal.UsuarioDatasul = [&dm] { return dm.UsuarioLogado() ? dm.UsuarioLogado()->UsuarioDatasul : std::string(); };
+  principal.LogErro = [&dm](const std::string& onde, const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, onde, false);
+  };
+  principal.DefinirServidor(dm.TextoServidor());
+
+  QObject::connect(&dm, &TdmPrincipal::ServidorAlterado, &principal,
+                   [&principal](const QString& texto) { principal.DefinirServidor(texto); });
+  QObject::connect(&dm, &TdmPrincipal::SessaoEncerrada, &principal,
+                   [&principal](const QString& mensagem) { principal.EncerrarSessao(mensagem); });
+  QObject::connect(&dm, &TdmPrincipal::InformativosAlterados, &principal,
+                   [&principal] { principal.CarregarInformativos(); });
+  QObject::connect(&dm, &TdmPrincipal::FecharTelasAbertas, &principal, [&principal] { principal.FecharTelas(); });
+  QObject::connect(&dm, &TdmPrincipal::AcessoDatasulAlterado, &principal,
+                   [&principal](bool visivel) { principal.DefinirAcessoDatasul(visivel); });
+
+  TfrmFormSkinMDI::RegistrarClasse("TfrmTrocarSenha", [&dm](QWidget* dono) -> TfrmFormSkin* {
+    return new TfrmTrocarSenha(dono, 0, Contexto(dm));
+  });
+  dm.TrocarSenhaObrigatoria = [&dm, &principal](const std::string& senhaAtual) {
+    TfrmTrocarSenha dlg(&principal, 1, Contexto(dm));
+    dlg.edtSenhaAtual->setText(QString::fromStdString(senhaAtual));
+    dlg.exec();
+  };
+  principal.AtualizarItensDisponiveis();
+}
+
+}  // namespace cliente

@@ -1,0 +1,254 @@
+// The main window: the menu against the user type's permissions (PALVOX keeps the design),
+// items whose screens are not built, open-or-focus from the menu, the notices ticker, the
+// locks, the dashboard address, the caption's version and the end of a session the server ended.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include <set>
+
+#include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "tests/cliente/base/qt_suporte.h"
+
+using namespace cliente;
+using namespace teste_cliente;
+
+namespace {
+
+// "Senha Ção", 1000 iterations, in the database's password format.
+constexpr const char* kHash = "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
+constexpr const char* kSenha = "Senha Ção";
+
+class TTela : public TfrmFormSkin {
+public:
+  TTela(QWidget* dono, const QString& classe) : TfrmFormSkin(dono, classe) {
+    if (auto* f = qobject_cast<TfrmFormSkinMDI*>(dono)) tag = f->Tag;
+  }
+  int tag = 0;
+};
+
+class PrincipalTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    janela = std::make_unique<TfrmPricipalCentralFrota>();
+    janela->tmrPing.stop();
+    janela->Logout = [this] { ++logouts; };
+    janela->CanalAtivo = [] { return true; };
+    janela->LerConfiguracao = [this](const std::string& s, const std::string& c) { return config[s + "." + c]; };
+    janela->resize(1000, 600);
+    janela->show();
+  }
+  void TearDown() override {
+    janela.reset();
+    for (const auto& c : registradas) TfrmFormSkinMDI::RemoverClasse(c);
+  }
+  void Registrar(const QString& classe) {
+    registradas << classe;
+    TfrmFormSkinMDI::RegistrarClasse(classe, [classe](QWidget* dono) { return new TTela(dono, classe); });
+  }
+  void Permitir(std::set<int> codigos) {
+    janela->VerificarPermissao = [codigos](int tag) { return codigos.count(tag) > 0; };
+  }
+  bool Visivel(const char* nome) const { return janela->Item(nome)->isVisible(); }
+  int Abertas() const { return static_cast<int>(janela->AreaMDI()->subWindowList().size()); }
+
+  std::unique_ptr<TfrmPricipalCentralFrota> janela;
+  std::map<std::string, std::string> config;
+  QStringList registradas;
+  int logouts = 0;
+};
+
+TEST_F(PrincipalTest, MenuSegueAsPermissoesDoTipoDeUsuario) {
+  EXPECT_FALSE(janela->menuBar()->isVisible()) << "no menu before the permissions";
+  // OPERADOR of DEMO: registry (1) with companies (2), tracking (24) with the fleet screen (25).
+  const std::set<int> operador = {1, 2, 24, 25};
+  const struct {
+    const char* empresa;
+    std::set<int> codigos;
+    std::vector<const char*> visiveis, ocultos;
+  } casos[] = {
+      {"DEMO", operador,
+       {"miCadastrosGerais1", "Empresas", "miRastreamento1", "IniciarRastreamento1", "Arquivo1", "rocarSenha1", "Sair1",
+        "GruposdeColaboradores1"},
+       {"miSistema", "Clientes2", "Clientes1", "miLogistica", "Relatrios1", "D1", "miRastreamentoSetores", "miAjuda"}},
+      // An item hidden in the design shows for a permitted user of another company.
+      {"DEMO", {24, 211, 214, 216}, {"miRastreamento1", "miRastreamentoItinerarios", "miAjuda", "miSobre"},
+       {"IniciarRastreamento1", "miCentralAtendimento", "miSistema"}},
+      // PALVOX keeps the design and alone sees "&Sistema".
+      {"PALVOX", {}, {"miSistema", "Dispositivos1", "Empresas", "miCadastrosGerais1", "D1"},
+       {"miRastreamentoItinerarios", "Configuraes1", "SQL1", "miSobre", "mniDistribuidor"}},
+      // Only the exact name counts.
+      {"palvox", operador, {"Empresas"}, {"miSistema", "Clientes1"}},
+  };
+  for (const auto& c : casos) {
+    janela = std::make_unique<TfrmPricipalCentralFrota>();
+    Permitir(c.codigos);
+    janela->AplicarPermissoes(c.empresa);
+    janela->show();
+    EXPECT_TRUE(janela->menuBar()->isVisible());
+    for (const char* n : c.visiveis) EXPECT_TRUE(Visivel(n)) << c.empresa << " " << n;
+    for (const char* n : c.ocultos) EXPECT_FALSE(Visivel(n)) << c.empresa << " " << n;
+  }
+  EXPECT_EQ(janela->Item("miCadastrosGerais1")->text(), "&Cadastros");
+  EXPECT_EQ(janela->Item("Empresas")->text(), "Empresas");
+  QStringList barra;
+  for (QAction* a : janela->menuBar()->actions()) barra << a->text();
+  EXPECT_EQ(barra, (QStringList{"&Arquivo", "&Cadastros", "&Rastreamento", "&Logística", "DashBoard", "Re&latórios",
+                                "&Sistema", "A&juda"}));
+}
+
+TEST_F(PrincipalTest, ItemSemTelaConstruidaFicaDesabilitado) {
+  Permitir({1, 2, 24, 25});
+  janela->AplicarPermissoes("DEMO");
+  EXPECT_FALSE(janela->Item("Empresas")->isEnabled());
+  EXPECT_TRUE(janela->Item("Sair1")->isEnabled());
+  EXPECT_FALSE(janela->Item("Configuraes1")->isEnabled()) << "disabled in the design";
+
+  // Once the companies list can be made, the item opens it, hands it code 2 and toggles.
+  Registrar("TfrmEmpresaBrowse");
+  janela->AtualizarItensDisponiveis();
+  ASSERT_TRUE(janela->Item("Empresas")->isEnabled());
+  janela->Item("Empresas")->trigger();
+  ASSERT_EQ(Abertas(), 1);
+  auto frm = janela->Instancia("TfrmEmpresaBrowse");
+  ASSERT_TRUE(frm);
+  EXPECT_EQ(static_cast<TTela*>(frm.data())->tag, 2);
+  janela->Item("Empresas")->trigger();
+  EXPECT_TRUE(Aguardar([&] { return Abertas() == 0; })) << "a second choice closes the active list";
+
+  // "Rastreamento Geral" only focuses: two choices leave one screen.
+  Registrar("TfrmRastreamentoGeralWeb");
+  janela->AtualizarItensDisponiveis();
+  janela->Item("IniciarRastreamento1")->trigger();
+  janela->Item("IniciarRastreamento1")->trigger();
+  EXPECT_EQ(Abertas(), 1);
+}
+
+TEST_F(PrincipalTest, TickerDeInformativos) {
+  std::vector<std::string> avisos = {"Manutenção às 22h", "Nova versão", "Feriado"};
+  janela->LerInformativos = [&] { return avisos; };
+  ASSERT_TRUE(Aguardar([&] { return janela->stpPrincipal->width() > 100; }));
+  janela->CarregarInformativos();
+  const int lacuna = janela->stpPrincipal->width() / janela->fontMetrics().horizontalAdvance(' ');
+  ASSERT_GT(lacuna, 0);
+  const QString gap(lacuna, ' ');
+  EXPECT_EQ(janela->TextoInformativos, gap + "Manutenção às 22h" + gap + "Nova versão" + gap + "Feriado");
+  EXPECT_TRUE(janela->tmrMensagem.isActive());
+  const QString antes = janela->Ticker;
+  janela->tmrMensagemTimer();
+  EXPECT_EQ(janela->stpPrincipal->text(), antes);
+  EXPECT_EQ(janela->Ticker, antes.mid(1) + antes.front()) << "one character rotates left per step";
+  // The timer scrolls the panel by itself.
+  EXPECT_TRUE(Aguardar([&] { return janela->stpPrincipal->text() != antes; }));
+
+  avisos.clear();
+  janela->CarregarInformativos();
+  EXPECT_TRUE(janela->stpPrincipal->text().isEmpty());
+  EXPECT_FALSE(janela->tmrMensagem.isActive());
+  EXPECT_TRUE(janela->Ticker.isEmpty());
+
+  janela->LerInformativos = []() -> std::vector<std::string> { throw std::runtime_error("sem conexão"); };
+  avisos = {"x"};
+  janela->tmrMensagem.start();
+  janela->CarregarInformativos();
+  EXPECT_FALSE(janela->tmrMensagem.isActive()) << "a failed load stops the ticker";
+}
+
+TEST_F(PrincipalTest, SenhaDeEnvioDeComandos) {
+  const struct {
+    std::string ajuste;
+    QString digitada;
+    bool aceita;
+  } casos[] = {
+      {kHash, kSenha, true},
+      {kHash, "senha ção", false},  // letter case counts
+      {kHash, "", false},
+      {"", "", false},               // an empty setting never opens
+      {kSenha, kSenha, false},       // a password kept in clear opens nothing
+      {"pbkdf2_sha256$1000$xx$yy", kSenha, false},
+  };
+  for (const auto& c : casos) {
+    config["Seguranca.SenhaEnvioComandos"] = c.ajuste;
+    TRespondedor respostas;
+    QTimer::singleShot(0, [&] {
+      Aguardar([] { return qobject_cast<TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget()); });
+      auto* dlg = qobject_cast<TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget());
+      EXPECT_EQ(dlg->windowTitle(), "Acesso ao Envio de Comandos");
+      dlg->EdtSenha->setText(c.digitada);
+      dlg->btnSalvar->click();
+    });
+    EXPECT_EQ(janela->ConfirmarSenhaEnvioComandos(), c.aceita) << c.ajuste << " / " << c.digitada.toStdString();
+    if (!c.aceita) {
+      EXPECT_TRUE(Aguardar([&] { return respostas.Textos() == QStringList{"Acesso Negado!"}; }));
+    }
+  }
+  // Cancel: no message, no access.
+  config["Seguranca.SenhaEnvioComandos"] = kHash;
+  TRespondedor respostas;
+  QTimer::singleShot(0, [&] {
+    Aguardar([] { return qobject_cast<TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget()); });
+    qobject_cast<TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget())->btnCancelar->click();
+  });
+  EXPECT_FALSE(janela->ConfirmarSenhaEnvioComandos());
+  EXPECT_TRUE(respostas.Textos().isEmpty());
+}
+
+TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
+  QStringList abertos;
+  janela->AbrirEndereco = [&](const QString& url) { abertos << url; };
+  const struct {
+    std::string ajuste;
+    bool abre;
+  } casos[] = {{"https://painel.exemplo/frota", true}, {"http://127.0.0.1:8092/dash", true}, {"", false},
+               {"file:///etc/passwd", false},          {"calc.exe", false},                  {"cmd /c del *", false}};
+  for (const auto& c : casos) {
+    abertos.clear();
+    config["Webservice.DashBoard"] = c.ajuste;
+    janela->Item("D1")->trigger();
+    EXPECT_EQ(abertos.size(), c.abre ? 1 : 0) << c.ajuste;
+  }
+}
+
+TEST_F(PrincipalTest, VersaoNaLegenda) {
+  EXPECT_EQ(TfrmPricipalCentralFrota::TextoVersao("4.2.7.0"), "Versão [Padrão] 4.2.7");
+  EXPECT_EQ(TfrmPricipalCentralFrota::TextoVersao("4.2.7.15"), "Versão [Padrão] 4.2.7.15");
+}
+
+TEST_F(PrincipalTest, FimDeSessaoPeloServidor) {
+  for (const char* c : {"TfrmA", "TfrmB", "TfrmC"}) {
+    Registrar(c);
+    QPointer<TfrmFormSkin> frm;
+    janela->AbrirFormulario(0, c, frm);
+  }
+  ASSERT_EQ(Abertas(), 3);
+  janela->TimerFinalizarClient.setInterval(1);
+  TRespondedor respostas;
+  janela->EncerrarSessao("Você foi desconectado porque foi identificada outra conexão para este usuário!");
+  EXPECT_TRUE(Aguardar([&] { return !janela->isVisible(); }));
+  EXPECT_EQ(respostas.Textos(),
+            QStringList{"Você foi desconectado porque foi identificada outra conexão para este usuário!"});
+  EXPECT_EQ(Abertas(), 0);
+  EXPECT_TRUE(janela->Registrados().isEmpty());
+  EXPECT_EQ(logouts, 1);
+  EXPECT_FALSE(janela->TimerFinalizarClient.isActive());
+}
+
+TEST_F(PrincipalTest, LogoutQueFalhaSoEhRegistrado) {
+  std::string onde;
+  janela->Logout = [] { throw std::runtime_error("Connection Closed Gracefully."); };
+  janela->LogErro = [&](const std::string& o, const std::exception&) { onde = o; };
+  bool desativado = false;
+  janela->DesativarCanal = [&] { desativado = true; };
+  janela->close();
+  EXPECT_EQ(onde, "Efetuar Logoff");
+  EXPECT_TRUE(desativado);
+}
+
+}  // namespace
