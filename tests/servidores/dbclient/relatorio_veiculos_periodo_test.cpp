@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "plataforma/tabelas/pacote.h"
+
 namespace {
 
 using namespace teste_srv;
@@ -76,6 +78,14 @@ protected:
   }
 
   static TDateTime Dia(int d, int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026, 3, d, h, n); }
+
+  // A report-schema table fetched by the client.
+  static tabelas::Pacote Abrir(Cliente& c, tabelas::PedidoAbertura p) {
+    remoto::EscritorValores w;
+    w.Binario(tabelas::CodificarPedido(p));
+    auto r = c.canal.Chamar(sdb::kBiblioteca, "ServidorRelatorio", "GetData", w);
+    return tabelas::DecodificarPacotes(r.Leitor().Binario().value_or("")).at(0);
+  }
 
   static sdb::TVeiculosPeriodo& Item(sdb::ListaVeiculosPeriodo& l, int32_t veiculo, const std::string& tipo,
                                      std::vector<int32_t> regioes, TDateTime ini, TDateTime fim) {
@@ -315,6 +325,62 @@ TEST_F(VeiculosPeriodo, ItinerarioEscolheAParadaPelaJanelaEmQualquerVeiculo) {
   EXPECT_DOUBLE_EQ(refs.GetItems(5)->SaidaPrevista, Dia(6, 0, 10));
   EXPECT_DOUBLE_EQ(refs.GetItems(4)->Tolerancia, 0.25);
   EXPECT_TRUE(refs.GetItems(4)->GetDiasVisitas().Domingo && refs.GetItems(4)->GetDiasVisitas().Sabado);
+}
+
+TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
+  for (const char* s : {
+           "INSERT INTO PERIODOS (CODIGO, DESCRICAO, CODIGOEMPRESA, TIPOPERIODO) VALUES (1, 'MANHA', 1, 'A')",
+           "INSERT INTO PERIODOS (CODIGO, DESCRICAO, CODIGOEMPRESA, TIPOPERIODO) VALUES (2, 'ENTREGA', 1, 'E')",
+           "INSERT INTO PERIODOS (CODIGO, DESCRICAO, CODIGOEMPRESA, TIPOPERIODO) VALUES (3, 'ALHEIO', 2, 'A')",
+           "INSERT INTO AREAS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (2, 'SEM CLIENTES', 'AR2', 1, 1)",
+           "INSERT INTO AREAS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (3, 'ALHEIA', 'AR3', 2, 2)",
+           "INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE) VALUES (3, 3, 601)",
+           "INSERT INTO VEICULOS_ITINERARIOS_IMPORT (CODIGO, DESCRICAO) VALUES (1, 'LOTE 1')",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO, CODIGOIMPORT) "
+           "VALUES (1, 'ROTA', 1, 10, '2026-03-05 05:00:00', 1)",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO) "
+           "VALUES (2, 'ROTA ALHEIA', 2, 20, '2026-03-05 05:00:00')",
+       })
+    Executar(s);
+  for (int i = 1; i <= 5; ++i)
+    Executar(fmt::format("INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, COR) "
+                         "VALUES ({}, 1, {}, '{}')",
+                         i, i, i == 5 ? "orange" : "blue"));
+  auto [c, r] = Entrar();
+  struct Caso {
+    const char* tabela;
+    std::vector<std::pair<std::string, tabelas::Valor>> parametros;
+    size_t linhas;
+    const char* campo;
+    const char* primeiro;  // the field's text in the first row
+  };
+  using tabelas::Valor;
+  const Caso casos[] = {
+      {"VisitasVeiculos.ListarOperacoesControle", {{"CODIGOEMPRESA", Valor(2)}}, 1, "DESCRICAO", "B OPERACAO UM"},
+      {"RelatorioChat.ListarOperacoesControle", {}, 1, "CODIGO", "1"},
+      {"PedidoSocorro.ListarOperacoesControle", {{"CODIGOUSUARIO", Valor(3)}}, 1, "CODIGO", "1"},
+      // Vehicle 10 holds two units in the user's group: one row each.
+      {"VisitasVeiculos.Veiculos", {}, 2, "OPERACAO", "B OPERACAO UM"},
+      {"RelatorioMacros.Veiculos", {}, 2, "EMPRESA", "EMPRESA1"},
+      {"VisitasVeiculos.VeiculosOperacao", {{"CODIGOOPERACOES", Valor(1)}}, 2, "PLACA", "AAA0010"},
+      {"Itinerarios.MostrarVeiculosOperacao", {{"CODIGOOPERACOES", Valor(2)}}, 0, "PLACA", ""},
+      {"VisitasVeiculos.AreasOperacao", {{"CODIGOEMPRESA", Valor(2)}}, 1, "DESCRICAO", "CENTRO"},
+      {"VisitasVeiculos.RotasOperacao", {}, 0, "DESCRICAO", ""},
+      {"VisitasVeiculos.ItinerariosOperacao", {{"CODIGOVEICULO", Valor(10)}}, 1, "TOTAL", "2"},
+      {"VisitasVeiculos.ItinerariosOperacao", {{"CODIGOVEICULO", Valor(20)}}, 0, "TOTAL", ""},
+      {"PeriodosEmpresa", {{"CODIGOEMPRESA", Valor(2)}}, 1, "DESCRICAO", "MANHA"},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.tabela);
+    tabelas::PedidoAbertura p{.Tabela = k.tabela};
+    for (const auto& [nome, valor] : k.parametros) p.Parametros.push_back({nome, valor});
+    const tabelas::Pacote t = Abrir(c, p);
+    ASSERT_EQ(t.Linhas.size(), k.linhas);
+    if (k.linhas) {
+      const auto i = tabelas::IndiceCampo(t.Campos, k.campo);
+      EXPECT_EQ(t.Linhas[0][i].ComoTexto(), k.primeiro);
+    }
+  }
 }
 
 TEST_F(VeiculosPeriodo, SemSessaoNadaRoda) {
