@@ -1,7 +1,7 @@
 /* The demonstration fleet's peripheral readers: vehicles 1 to 10 carry, behind their tracker
    N0000001 .. N0000010, a CAN reader (C0000001 ..), an RFID reader (R0000001 ..) and a Mifare reader
    (M0000001 ..), each linked to the vehicle through its tracker (VEICULOS_DISPOSITIVOS.CODIGOAVLS),
-   with the readers' bookkeeping rows (DISPOSITIVOS_INFO_RFID at batch 0, DISPOSITIVOS_INFO_MIFARE)
+   with the readers' bookkeeping rows (DISPOSITIVOS_INFO_RFID at batch 0, both readers at packet 10)
    and a configuration-group checksum per reader kind (VEICULOS_CG_CRC, 4660 = 0x1234). The company's
    driver list holds two badges, 1A2B and 00000000000000FF, in its drivers' vertical table (badge,
    status, deleted), still to be sent, so the readers at batch 0 get the whole list. Safe to run
@@ -63,9 +63,9 @@ BEGIN
       K = K + 1;
     END
     IF (NOT EXISTS (SELECT 1 FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = :I)) THEN
-      INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, LOTE) VALUES (:I, 0);
+      INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID, LOTE) VALUES (:I, 10, 0);
     IF (NOT EXISTS (SELECT 1 FROM DISPOSITIVOS_INFO_MIFARE WHERE CODIGODISPOSITIVO = :I)) THEN
-      INSERT INTO DISPOSITIVOS_INFO_MIFARE (CODIGODISPOSITIVO) VALUES (:I);
+      INSERT INTO DISPOSITIVOS_INFO_MIFARE (CODIGODISPOSITIVO, ULTIMO_PACOTE_MIFARE) VALUES (:I, 10);
     I = I + 1;
   END
 END^
