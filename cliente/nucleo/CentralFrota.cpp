@@ -1,0 +1,159 @@
+// CentralFrota: the desktop client.
+//   CentralFrota [--config-dir <dir>]                 the client (settings <dir>/CentralFrota.dat)
+//   CentralFrota [--config-dir <dir>] --senha-seguranca <Chave>
+//                                                     stores the password read from standard input
+//                                                     as the salted hash of [Seguranca] <Chave>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/uLocalizacao.h"
+#include "cliente/principal/uDMDataTables.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/principal/uConexaoPrincipal.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/uSenha.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every error that reaches the event loop goes to the module's handler: logged, never shown.
+class TAplicacao : public QApplication {
+public:
+  using QApplication::QApplication;
+  cliente::TdmPrincipal* Dm = nullptr;
+  bool notify(QObject* alvo, QEvent* evento) override {
+    try {
+      return QApplication::notify(alvo, evento);
+    } catch (const std::exception& e) {
+      if (Dm)
+        Dm->TratarExcecao(e);
+      else
+        std::fprintf(stderr, "CentralFrota: %s: %s\n", NomeClasseExcecao(e), e.what());
+    }
+    return false;
+  }
+};
+
+std::string Base64(const std::string& b) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+    r += k[(v >> 18) & 63];
+    r += k[(v >> 12) & 63];
+    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+    r += i + 2 < b.size() ? k[v & 63] : '=';
+  }
+  return r;
+}
+
+// The lock's password, read from standard input (one line), stored as the database's password
+// format; it never appears on the command line or in a log.
+int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
+  static const char* kChaves[] = {"SenhaEnvioComandos", "SenhaTecnologias", "SenhaCalibragem", "SenhaConsultaSQL",
+                                  "SenhaInicialUsuario"};
+  bool conhecida = chave.rfind("SenhaPerfil", 0) == 0;
+  for (const char* c : kChaves) conhecida = conhecida || chave == c;
+  if (!conhecida) {
+    std::fprintf(stderr, "CentralFrota: unknown [Seguranca] key \"%s\"\n", chave.c_str());
+    return 2;
+  }
+  if (isatty(0)) std::fprintf(stderr, "Password for [Seguranca] %s: ", chave.c_str());
+  std::string senha;
+  std::getline(std::cin, senha);
+  if (!senha.empty() && senha.back() == '\r') senha.pop_back();
+  if (senha.empty()) {
+    std::fprintf(stderr, "CentralFrota: an empty password opens nothing; nothing written\n");
+    return 2;
+  }
+  std::random_device aleatorio;
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(aleatorio() & 0xFF);
+  constexpr uint32_t kIteracoes = 210000;
+  const auto hash = dbclient::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
+  const std::string texto = "pbkdf2_sha256$" + std::to_string(kIteracoes) + "$" + Base64(sal) + "$" +
+                            Base64(std::string(hash.begin(), hash.end()));
+  plataforma::config::ArquivoIni ini(dat);
+  ini.GravarTexto("Seguranca", chave, texto);
+  ini.Salvar();
+  std::fprintf(stderr, "[Seguranca] %s written to %s\n", chave.c_str(), dat.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path pasta;
+  std::string chaveSenha;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--config-dir" && i + 1 < argc)
+      pasta = argv[++i];
+    else if (a == "--senha-seguranca" && i + 1 < argc)
+      chaveSenha = argv[++i];
+    else if (a == "--help" || a == "-h") {
+      std::printf("usage: CentralFrota [--config-dir <dir>] [--senha-seguranca <Chave>]\n");
+      return 0;
+    }
+  }
+  std::error_code ec;
+  if (pasta.empty()) pasta = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  pasta = fs::absolute(pasta);
+  fs::create_directories(pasta, ec);
+  plataforma::config::DefinirPastaPrograma(pasta);
+  const fs::path dat = pasta / "CentralFrota.dat";
+  if (!chaveSenha.empty()) return GravarSenhaSeguranca(dat, chaveSenha);
+
+  TAplicacao app(argc, argv);
+  QApplication::setApplicationName("Zenthar");
+  QApplication::setApplicationDisplayName("Zenthar");
+  auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
+
+  auto frm = std::make_unique<cliente::TfrmPricipalCentralFrota>();
+  frm->show();
+  QApplication::processEvents();
+
+  cliente::TOpcoesDM opcoes;
+  opcoes.ArquivoConfiguracao = dat;
+  opcoes.PastaPrograma = pasta;
+  auto dm = std::make_unique<cliente::TdmPrincipal>(opcoes);
+  app.Dm = dm.get();
+  cliente::TdmPrincipal& d = *dm;
+  cliente::TfrmPricipalCentralFrota& f = *frm;
+
+  // The window's hooks and the module's signals, and the must-change password dialog.
+  cliente::ConectarPrincipal(f, d);
+
+  d.Iniciar();
+  f.DefinirServidor(d.TextoServidor());
+  if (!d.VerificarUsuario(1)) {
+    // Failed or cancelled: the module goes first, then the window; the program ends.
+    app.Dm = nullptr;
+    dm.reset();
+    frm.reset();
+    return 0;
+  }
+  f.AplicarPermissoes(d.NomeEmpresa());
+  f.CarregarInformativos();
+  f.DefinirUsuario(QString::fromStdString(d.NomeEmpresa()), QString::fromStdString(d.NomeUsuario()));
+  auto dataTables = std::make_unique<cliente::TdmDataTables>(d);
+  const int r = QApplication::exec();
+  dataTables.reset();
+  frm.reset();
+  app.Dm = nullptr;
+  dm.reset();
+  return r;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The language of the user interface: [Login] IDIOMA of the settings file (empty: LANG, else
+// the system's), GNU gettext catalogues below <program folder>/locale/<language>/LC_MESSAGES,
+// one for the program's own texts ("CentralFrota") and one for the library texts
+// ("CentralFrotaBibliotecas"). Qt asks the translator for every user text it shows; a text no
+// catalogue holds stays as written (Portuguese).
+#include <QTranslator>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace cliente {
+
+inline constexpr const char* kDominioPrograma = "CentralFrota";
+inline constexpr const char* kDominioBibliotecas = "CentralFrotaBibliotecas";
+
+// Reads IDIOMA ("Nulo" when missing: written back empty) and answers the language to use:
+// the value, or LANG when it is empty, cut at the first ".".
+std::string LerIdioma(const std::filesystem::path& arquivoConfiguracao);
+
+class TTradutorGettext : public QTranslator {
+public:
+  // Binds both domains below `pastaLocale` for `idioma`.
+  TTradutorGettext(const std::filesystem::path& pastaLocale, const std::string& idioma);
+  // Whether a catalogue of the language exists (without one nothing is translated).
+  bool Carregado() const { return fCarregado; }
+  bool isEmpty() const override { return !fCarregado; }
+  QString translate(const char* contexto, const char* fonte, const char* desambiguacao = nullptr,
+                    int n = -1) const override;
+
+private:
+  bool fCarregado = false;
+};
+
+// Installs the translator of the settings' language on the application; answers it (null when
+// no catalogue of that language exists).
+std::unique_ptr<TTradutorGettext> IniciarLocalizacao(const std::filesystem::path& arquivoConfiguracao,
+                                                     const std::filesystem::path& pastaLocale);
+
+}  // namespace cliente

@@ -1,0 +1,112 @@
+// The client program's own start: the language of its texts and the lock passwords it stores.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "cliente/base/uSeguranca.h"
+#include "cliente/nucleo/uLocalizacao.h"
+#include "plataforma/config/ini.h"
+#include "tests/suporte/ambiente.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A GNU message catalogue (.mo) holding one translation besides its header.
+void GravarCatalogo(const fs::path& arquivo, const std::string& original, const std::string& traducao) {
+  const std::string cabecalho = "Content-Type: text/plain; charset=UTF-8\n";
+  const std::vector<std::pair<std::string, std::string>> pares = {{"", cabecalho}, {original, traducao}};
+  const uint32_t n = 2, tabelaO = 28, tabelaT = tabelaO + 8 * n;
+  uint32_t pos = tabelaT + 8 * n;
+  std::string cabeca, tabelas, textos;
+  auto u32 = [](std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+  for (uint32_t v : {0x950412deu, 0u, n, tabelaO, tabelaT, 0u, 0u}) u32(cabeca, v);
+  std::string tabO, tabT;
+  for (const auto& [o, t] : pares) {
+    u32(tabO, static_cast<uint32_t>(o.size()));
+    u32(tabO, pos);
+    textos += o + '\0';
+    pos += static_cast<uint32_t>(o.size() + 1);
+  }
+  for (const auto& [o, t] : pares) {
+    u32(tabT, static_cast<uint32_t>(t.size()));
+    u32(tabT, pos);
+    textos += t + '\0';
+    pos += static_cast<uint32_t>(t.size() + 1);
+  }
+  fs::create_directories(arquivo.parent_path());
+  std::ofstream(arquivo, std::ios::binary) << cabeca << tabO << tabT << textos;
+}
+
+TEST(Localizacao, IdiomaDaConfiguracaoTraduzComCatalogoEMantemSemEle) {
+  const auto pasta = teste::PastaTemporaria("cli_idioma");
+  GravarCatalogo(pasta / "locale" / "en" / "LC_MESSAGES" / "CentralFrota.mo", "Usuário", "User");
+  struct Caso {
+    const char* idioma;  // nullptr: no [Login] section
+    const char* esperado;
+  };
+  // The language without a catalogue first: gettext keeps the language it took once.
+  for (const auto& c : {Caso{"es", "Usuário"}, Caso{"en", "User"}}) {
+    const auto dat = pasta / (std::string(c.idioma) + ".dat");
+    {
+      plataforma::config::ArquivoIni ini(dat);
+      ini.GravarTexto("Login", "IDIOMA", c.idioma);
+      ini.Salvar();
+    }
+    auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
+    EXPECT_EQ(QCoreApplication::translate("TfrmPricipalCentralFrota", "Usuário").toStdString(), c.esperado)
+        << c.idioma;
+    if (tradutor) QCoreApplication::removeTranslator(tradutor.get());
+  }
+}
+
+TEST(Localizacao, SemSecaoLoginGravaIdiomaVazioESegueLang) {
+  const auto pasta = teste::PastaTemporaria("cli_idioma_vazio");
+  setenv("LANG", "pt_BR.UTF-8", 1);
+  EXPECT_EQ(cliente::LerIdioma(pasta / "CentralFrota.dat"), "pt_BR");
+  plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+  ASSERT_TRUE(ini.ExisteChave("Login", "IDIOMA"));
+  EXPECT_EQ(ini.LerTexto("Login", "IDIOMA", "x"), "");
+}
+
+#ifdef CENTRAL_FROTA
+// Runs the program with `entrada` on its standard input; answers its exit status.
+int Rodar(const fs::path& pasta, const std::string& chave, const std::string& entrada) {
+  const std::string cmd = "printf '%s' '" + entrada + "' | '" CENTRAL_FROTA "' --config-dir '" + pasta.string() +
+                          "' --senha-seguranca '" + chave + "' 2>/dev/null";
+  const int r = std::system(cmd.c_str());
+  return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+}
+
+TEST(SenhaSeguranca, GravadaDaEntradaComoHashQueSoASenhaAbre) {
+  const auto pasta = teste::PastaTemporaria("cli_senha_seguranca");
+  ASSERT_EQ(Rodar(pasta, "SenhaEnvioComandos", "trava certa\n"), 0);
+  plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+  const auto valor = ini.LerTexto("Seguranca", "SenhaEnvioComandos");
+  EXPECT_EQ(valor.rfind("pbkdf2_sha256$210000$", 0), 0u) << valor;
+  EXPECT_EQ(valor.find("trava certa"), std::string::npos);
+  EXPECT_TRUE(cliente::SenhaSegurancaConfere("trava certa", valor));
+  EXPECT_FALSE(cliente::SenhaSegurancaConfere("trava errada", valor));
+  // An empty password and an unknown key write nothing.
+  EXPECT_EQ(Rodar(pasta, "SenhaTecnologias", "\n"), 2);
+  EXPECT_EQ(Rodar(pasta, "Qualquer", "x\n"), 2);
+  plataforma::config::ArquivoIni depois(pasta / "CentralFrota.dat");
+  EXPECT_FALSE(depois.ExisteChave("Seguranca", "SenhaTecnologias"));
+  EXPECT_FALSE(depois.ExisteChave("Seguranca", "Qualquer"));
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
