@@ -25,6 +25,21 @@ int32_t Word(std::string_view s, size_t i) { return (Byte(s, i) << 8) | Byte(s, 
 
 bool Inteiro(std::string_view t, long long& v) { return plataforma::LerInteiro(plataforma::Aparar(t), v); }
 
+// A decimal number or "$" and hexadecimal digits (the store writes table positions as "$08").
+bool InteiroOuHex(std::string_view t, long long& v) {
+  const std::string s = plataforma::Aparar(t);
+  if (s.size() < 2 || s[0] != '$') return Inteiro(s, v);
+  if (s.size() > 16) return false;
+  v = 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    if (d < 0) return false;
+    v = v * 16 + d;
+  }
+  return true;
+}
+
 // `n` big-endian bytes of the value; more than 8 get leading zeros.
 std::string BigEndian(uint64_t v, size_t n) {
   std::string r(n, '\0');
@@ -76,7 +91,7 @@ struct TEntrada {
 // shift the lines of the entries after it.
 TEntrada LerEntrada(std::string& texto) {
   TEntrada e;
-  e.PosicaoValida = Inteiro(ProximoValor(texto), e.Posicao);
+  e.PosicaoValida = InteiroOuHex(ProximoValor(texto), e.Posicao);
   e.Tipo = plataforma::Aparar(ProximoValor(texto));
   e.Fator = ProximoValor(texto);
   e.Arredondamento = plataforma::Aparar(ProximoValor(texto));

@@ -216,6 +216,21 @@ TEST(CodecPerifericos, TabelasDosLeitoresDeCartao) {
   EXPECT_EQ(r.substr(4 + 11, 8), std::string(8, '\xFF'));
   EXPECT_EQ(BytesParaHex(r.substr(4 + 19, 8)), "0000000000000001");
 
+  // The driver list as the store writes it: positions in hexadecimal, 8-byte "W" card values; its
+  // closing command with the cards' byte sum (0x1A + 0x2B + 0xFF = 324) and the batch.
+  auto linha = [](std::string k, std::string v) { return k + "=" + v; };
+  std::string loja;
+  for (auto l : {linha("Tamanho", "2"), linha("IDENTIFICACAO", "$00"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"),
+                 linha("ARREDONDAMENTO", "T"), linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "6699"),
+                 linha("IDENTIFICACAO", "$08"), linha("TIPO_CAMPO", "W"), linha("ESCALA", "01:01"),
+                 linha("ARREDONDAMENTO", "T"), linha("TAMANHOBYTES", "8"), linha("VALORFIXO", "255")})
+    loja += l + "\r";
+  EXPECT_EQ(BytesParaHex(EnviarCGCartao(H("0102"), loja, true)), "0102" "0000000000001A2B" "00000000000000FF");
+  std::string fim = "Tamanho=2\rIDENTIFICACAO=$01\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\rTAMANHOBYTES=8\r"
+                    "VALORFIXO=324\rIDENTIFICACAO=$03\rTIPO_CAMPO=W\rESCALA=01:01\rARREDONDAMENTO=T\r"
+                    "TAMANHOBYTES=2\rVALORFIXO=1\r";
+  EXPECT_EQ(BytesParaHex(FinalizacaoMotoristas(H("0102"), fim)), "010201440001");
+
   // "259": low 16 bits of each value.
   EXPECT_EQ(FinalizacaoMotoristas(H("0102"), Juntar({{"2"}, Entrada("0", "W", "", "", "2", "70000"),
                                                      Entrada("0", "W", "", "", "2", "5")})),
