@@ -342,6 +342,11 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
            "VALUES (2, 'ROTA ALHEIA', 2, 20, '2026-03-05 05:00:00')",
        })
     Executar(s);
+  Executar("UPDATE OPERACOES_TIPOSCLIENTES SET REFERENCIAVEL = 'T'");
+  Executar("UPDATE OPERACOES_TIPOSREFERNCIAS SET REFERENCIAVEL = 'T'");
+  Alarme(1, 90, 5, 8, 0, -23000000, -46000000);  // a stop at 501
+  Alarme(2, 92, 5, 9, 0, -23000000, -46000000);  // not a stop event
+  Alarme(3, 90, 5, 10, 0, -23200000, -46200000);  // a stop at the garage, after the moment asked
   for (int i = 1; i <= 5; ++i)
     Executar(fmt::format("INSERT INTO VEICULOS_ITINERARIOS_CLIENTES (CODIGO, CODIGOVEICULOITINERARIO, POSICAO, COR) "
                          "VALUES ({}, 1, {}, '{}')",
@@ -369,6 +374,26 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
       {"VisitasVeiculos.ItinerariosOperacao", {{"CODIGOVEICULO", Valor(10)}}, 1, "TOTAL", "2"},
       {"VisitasVeiculos.ItinerariosOperacao", {{"CODIGOVEICULO", Valor(20)}}, 0, "TOTAL", ""},
       {"PeriodosEmpresa", {{"CODIGOEMPRESA", Valor(2)}}, 1, "DESCRICAO", "MANHA"},
+      {"VisitasVeiculos.Periodos", {}, 1, "DESCRICAO", "MANHA"},
+      // Places of the operation's types, of the caller's company only (601 lies in company 2).
+      {"VisitasVeiculos.ClientesRelatorio", {{"CODIGOOPERACOES", Valor(1)}}, 4, "DESCRICAO", "MERCADO"},
+      {"VisitasVeiculos.ReferenciasRelatorio", {{"CODIGOOPERACOES", Valor(1)}}, 1, "TIPO", "R"},
+      {"VisitasVeiculos.ClientesOperacao", {{"CODIGOOPERACOES", Valor(1)}}, 4, "CODIGOEMPRESA", "1"},
+      {"VisitasVeiculos.ClientesOperacao", {{"CODIGOOPERACOES", Valor(2)}}, 0, "CODIGO", ""},
+      {"VisitasVeiculos.ReferenciasOperacao", {{"CODIGOOPERACOES", Valor(1)}}, 1, "DESCRICAO", "GARAGEM"},
+      {"VisitasVeiculos.Eventos",
+       {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA_INI", Valor(Dia(5))}, {"DATAHORA_FIM", Valor(Dia(6))}},
+       2,
+       "TIPOEVENTO",
+       "NPI"},
+      {"VisitasVeiculos.Eventos",
+       {{"CODIGOVEICULO", Valor(20)}, {"DATAHORA_INI", Valor(Dia(5))}, {"DATAHORA_FIM", Valor(Dia(6))}},
+       0,
+       "TIPOEVENTO",
+       ""},
+      {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 9, 30))}}, 1, "DESCRICAO", "PADARIA"},
+      {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 12))}}, 1, "TIPO_REF", "2"},
+      {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 8))}}, 0, "CODIGO", ""},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.tabela);
