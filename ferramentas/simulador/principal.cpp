@@ -5,6 +5,7 @@
 //                     [--rem 0] [--threads 2] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao <s>]
 //                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
 //                     [--leitores <s>]   (each unit's CAN, RFID and Mifare readers send a frame every s)
+//                     [--teclados <s>]   (each unit's keypad logs in, then sends a status and a text every s)
 // Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
 #include <csignal>
 #include <cstdio>
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
       o.IntervaloTempoReal = ms(prox());
     else if (a == "--leitores")
       o.IntervaloLeitores = ms(prox());
+    else if (a == "--teclados")
+      o.IntervaloTeclados = ms(prox());
     else if (a == "--duracao")
       duracao = std::stod(prox());
     else if (a == "--codigo")
@@ -76,7 +79,7 @@ int main(int argc, char** argv) {
           "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
           "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
-          "       [--leitores s]\n");
+          "       [--leitores s] [--teclados s]\n");
       return 2;
     }
   }
@@ -91,9 +94,9 @@ int main(int argc, char** argv) {
   sim.Parar();
   fmt::print(
       "unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
-      "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={}\n",
+      "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={} quadros_teclados={}\n",
       o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
       c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load(),
-      c.QuadrosLeitores.load());
+      c.QuadrosLeitores.load(), c.QuadrosTeclados.load());
   return 0;
 }

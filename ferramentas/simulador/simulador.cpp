@@ -83,6 +83,37 @@ std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lo
   return s;
 }
 
+std::string RegistroLoginTeclado(const std::string& versao, const std::string& serial) {
+  std::string s = "[";
+  s.push_back(static_cast<char>(0x9A));
+  std::string v = versao.substr(0, 7), n = serial.substr(0, 8);
+  v.resize(7, ' ');
+  n.resize(8, ' ');
+  s += v + n;
+  s.push_back(static_cast<char>(0xFD));  // zone -3
+  Grande(s, 1, 2);                       // macro tree version
+  s += "TTTTF";
+  s += std::string("\x00\x11\x22\x33\x44\x55", 6);
+  return s;
+}
+
+std::string RegistroStatusTeclado(std::chrono::system_clock::time_point quando, uint8_t pacote, uint16_t crc) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  std::string s = "[";
+  s.push_back(0x0A);
+  s.push_back(1);  // the date follows
+  s.push_back(static_cast<char>(pacote));
+  s += std::string(4, '\0');
+  Grande(s, crc, 2);
+  for (int v : {g.tm_mday, g.tm_mon + 1, g.tm_year - 100, g.tm_hour, g.tm_min, g.tm_sec})
+    s.push_back(static_cast<char>(v));
+  return s;
+}
+
+std::string RegistroTextoTeclado(const std::string& texto) { return std::string("[\x5C\x01", 3) + texto; }
+
 std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double lat, double lon, int evento,
                                  uint16_t sequencia, uint64_t cracha) {
   std::time_t t = std::chrono::system_clock::to_time_t(quando);
@@ -128,7 +159,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados;
   std::array<char, 1024> buf{};
   std::string entrada;
   std::deque<std::string> saida;
@@ -151,6 +182,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tReconexao(strand),
         tTempoReal(strand),
         tLeitores(strand),
+        tTeclados(strand),
         lat(la),
         lon(lo) {}
 
@@ -200,6 +232,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPing.cancel();
     tTempoReal.cancel();
     tLeitores.cancel();
+    tTeclados.cancel();
     saida.clear();
     saidaPosicao.clear();
     escrevendo = false;
@@ -266,6 +299,11 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         AgendarPing();
         AgendarTempoReal();
         AgendarLeitores();
+        if (sim.fOpcoes.IntervaloTeclados.count() > 0) {
+          Enviar(Quadro(10, 1, RegistroLoginTeclado("KB1.0.0", "K" + serial.substr(1))));
+          ++sim.fCont.QuadrosTeclados;
+        }
+        AgendarTeclados();
         continue;
       }
       if (entrada.size() < 5) return;
@@ -356,6 +394,19 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }));
   }
 
+  // The keypad behind the unit: each tick its status and a driver's text.
+  void AgendarTeclados() {
+    if (sim.fOpcoes.IntervaloTeclados.count() <= 0) return;
+    tTeclados.expires_after(sim.fOpcoes.IntervaloTeclados);
+    tTeclados.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
+      if (ec || g != self->geracao || !self->viva) return;
+      self->Enviar(Quadro(10, 1, RegistroStatusTeclado(std::chrono::system_clock::now(), 7, 0x1234)));
+      self->Enviar(Quadro(10, 1, RegistroTextoTeclado("Bom dia")));
+      self->sim.fCont.QuadrosTeclados += 2;
+      self->AgendarTeclados();
+    }));
+  }
+
   void AgendarPing() {
     if (sim.fOpcoes.IntervaloPing.count() <= 0) return;
     tPing.expires_after(sim.fOpcoes.IntervaloPing);
@@ -374,6 +425,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tPing.cancel();
     tTempoReal.cancel();
     tLeitores.cancel();
+    tTeclados.cancel();
     tReconexao.cancel();
     encerrando = true;
     if (!viva || !escrevendo) return Fechar();

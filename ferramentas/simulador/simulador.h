@@ -30,6 +30,10 @@ struct TOpcoes {
   // Between the peripheral readers' frames of one unit (0: none): a CAN reader's status (component
   // 12), an RFID reader's card event (13) and a Mifare reader's status with its driver-list batch (31).
   std::chrono::milliseconds IntervaloLeitores{0};
+  // Between the keypad's frames of one unit (0: none): the keypad (component 10) logs in once per
+  // link, then each tick reports its status (packet and configuration-group checksum 0x1234) and a
+  // driver's text.
+  std::chrono::milliseconds IntervaloTeclados{0};
   int PeriodoPing = 1;                              // minutes, told to the tunnel in the login record
   uint8_t Codigo = 98;                              // header code of the positions (97 and 98: short layout)
   uint8_t Rem = 0;                                  // component code the units put in their frames
@@ -46,7 +50,7 @@ struct TOpcoes {
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
-      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0};
+      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
@@ -66,6 +70,13 @@ std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lo
 // time, with the driver's badge (9-byte identifier, little-endian number and 01).
 std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double latitude, double longitude,
                                  int evento, uint16_t sequencia, uint64_t cracha);
+// The keypad's login (code 0x9A): firmware (7 characters), keypad serial (8), time zone -3, tree
+// version, its five switches and its Bluetooth address.
+std::string RegistroLoginTeclado(const std::string& versao, const std::string& serial);
+// The keypad's status (code 0x0A) at a GMT time: packet number and configuration-group checksum.
+std::string RegistroStatusTeclado(std::chrono::system_clock::time_point quando, uint8_t pacote, uint16_t crc);
+// A driver's text (code 0x5C).
+std::string RegistroTextoTeclado(const std::string& texto);
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
 std::string Serial(const std::string& prefixo, int numero);
 
