@@ -71,7 +71,9 @@ bool TDMProcessarSolicitacoesPeriferico::Aguardar(const std::function<bool()>& p
       DesassociarResposta();
       return pronto();
     }
-    std::this_thread::sleep_for(kIntervaloConsulta);
+    // Woken by the answer; the 100 ms steps only look at the deadline and the stop.
+    std::unique_lock g(fTravaAviso);
+    fAvisoResposta.wait_for(g, kIntervaloConsulta, [this] { return fAvisado.exchange(false); });
   }
 }
 
@@ -133,6 +135,16 @@ std::unique_ptr<TMacros_Veiculo> TDMProcessarSolicitacoesPeriferico::MacrosVeicu
 
 void TDMProcessarSolicitacoesPeriferico::ReceberResposta(const contrato::TROComplexType* resposta) {
   if (!resposta) return;
+  struct Avisar {
+    TDMProcessarSolicitacoesPeriferico& s;
+    ~Avisar() {
+      {
+        std::lock_guard g(s.fTravaAviso);
+        s.fAvisado = true;
+      }
+      s.fAvisoResposta.notify_all();
+    }
+  } avisar{*this};
   std::lock_guard g(fTravaRespostas);
   if (auto* r = dynamic_cast<const TRetornoConsulta*>(resposta)) {
     if (!fRetornoConsulta) {

@@ -4,6 +4,7 @@
 // the request and waits until the answer reaches it, the deadline passes or the server stops.
 // TListaClientDataSets keeps the named queries of one request and the tables that come back.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,9 @@ protected:
   TCanalComunicacao& fCanal;
   std::function<bool()> fParar;
   mutable std::mutex fTravaRespostas;
+  std::mutex fTravaAviso;
+  std::condition_variable fAvisoResposta;  // an answer came: the waiting request goes on at once
+  std::atomic<bool> fAvisado{false};
   std::unique_ptr<DBDispositivos_Intf::TRetornoConsulta> fRetornoConsulta;
   std::unique_ptr<DBDispositivos_Intf::TDadosVeiculoQuorel> fDadosVeiculo;
   std::unique_ptr<DBDispositivos_Intf::TMacros_Veiculo> fMacrosVeiculo;

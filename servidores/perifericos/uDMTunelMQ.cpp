@@ -69,10 +69,13 @@ void TdmTunelMQ::ProcessarRespostaRO(const contrato::TROComplexType* resposta) {
 }
 
 void TdmTunelMQ::GuardarVeiculoIdentificado(const TVeiculoBaixaHistorico& v) {
-  std::lock_guard g(fTravaVeiculo);
-  if (fVeiculo) return;
-  fVeiculo = std::make_unique<TVeiculoBaixaHistorico>();
-  fVeiculo->Assign(v);
+  {
+    std::lock_guard g(fTravaVeiculo);
+    if (fVeiculo) return;
+    fVeiculo = std::make_unique<TVeiculoBaixaHistorico>();
+    fVeiculo->Assign(v);
+  }
+  fAvisoVeiculo.notify_all();
 }
 
 std::unique_ptr<TVeiculoBaixaHistorico> TdmTunelMQ::Identificar(const std::string& ns, const std::string& origem) {
@@ -84,7 +87,9 @@ std::unique_ptr<TVeiculoBaixaHistorico> TdmTunelMQ::Identificar(const std::strin
   const auto limite = std::chrono::steady_clock::now() + EsperaDB(fDM);
   while (true) {
     {
-      std::lock_guard g(fTravaVeiculo);
+      // Woken by the answer; the 100 ms steps only look at the deadline and the stop.
+      std::unique_lock g(fTravaVeiculo);
+      fAvisoVeiculo.wait_for(g, std::chrono::milliseconds(100), [this] { return fVeiculo != nullptr; });
       if (fVeiculo) {
         auto r = std::make_unique<TVeiculoBaixaHistorico>();
         r->Assign(*fVeiculo);
@@ -92,7 +97,6 @@ std::unique_ptr<TVeiculoBaixaHistorico> TdmTunelMQ::Identificar(const std::strin
       }
     }
     if (std::chrono::steady_clock::now() >= limite || fDM.finalizando) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   fDM.RemoverIdentificacao(guid);
   {

@@ -2,6 +2,7 @@
 // One keypad message being handled: the decoders of every header code and what they send. Made
 // (with std::make_shared) by the request handler for one message and dropped when it returns;
 // it is also the requester that waits for the store's answers of that message.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,6 +59,7 @@ private:
   TDMPrincipal& fDM;
   std::string fSender;
   std::mutex fTravaVeiculo;
+  std::condition_variable fAvisoVeiculo;  // the vehicle came: the waiting decoder goes on at once
   std::unique_ptr<DBDispositivos_Intf::TVeiculoBaixaHistorico> fVeiculo;
   std::atomic<int32_t> fVersaoArvore{0}, fCRCArvore{0};
 };

@@ -340,3 +340,21 @@ TEST(TecladoArvore, ConsultasNomeadas) {
   l.Limpar();
   EXPECT_EQ(l.Slots(), 0u);
 }
+
+#include "ferramentas/simulador/simulador.h"
+
+// The simulated keypad's frames read back by the server's decoders.
+TEST(TecladoSimulado, QuadrosDoSimulador) {
+  DBDispositivos_Intf::TLoginTeclado login;
+  const std::string l = simulador::RegistroLoginTeclado("KB1.0.0", "K0000001");
+  LerLoginTeclado(TLeitorQuadro(l), login);
+  EXPECT_EQ(login.Serial_Equipamento, "K0000001");
+  EXPECT_EQ(login.Fuso_Horario, -3);
+  const auto quando = std::chrono::system_clock::from_time_t(1557498600);  // 10/05/2019 14:30:00 UTC
+  const std::string st = simulador::RegistroStatusTeclado(quando, 7, 0x1234);
+  const auto s = LerStatus(TLeitorQuadro(st), Ctx());
+  EXPECT_EQ(s.CRCCG, 0x1234);
+  EXPECT_EQ(s.IDPacote, 7);
+  EXPECT_DOUBLE_EQ(s.DataHoraGMT, plataforma::CodificarDataHora(2019, 5, 10, 14, 30, 0));
+  EXPECT_EQ(simulador::RegistroTextoTeclado("Bom dia"), "[" + H("5C 01") + "Bom dia");
+}
