@@ -407,6 +407,23 @@ TEST(PortaMifare, TransferenciaEspontaneaEmTresPacotes) {
   EXPECT_EQ(a.Log("PortaMifare").find("ExisteThread=True"), a.Log("PortaMifare").rfind("ExisteThread=True"));
 }
 
+TEST(PortaMifare, PacotesDeUmaTransferenciaChegandoJuntosFazemUmComando) {
+  auto& a = *gAmb;
+  const std::string serie = "M0000009";
+  const std::string dados = EventoCartao(31) + EventoCartao(32) + EventoCartao(33);
+  const size_t t = dados.size() / 3;
+  // every packet on a handler thread of its own, at once: one internal command collects them
+  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 1, 3, dados.substr(0, t)));
+  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 2, 3, dados.substr(t, t)));
+  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 3, 3, dados.substr(2 * t)));
+  ASSERT_TRUE(a.Aguardar("MifareInserirAlarme", serie));
+  EXPECT_EQ(a.Mensagens("MifareInserirAlarme", serie)[0].corpo["ListaAlarmes"].size(), 3u);
+  const std::string log = a.Log("PortaMifare"), criado = "Acumular[" + serie + ", 0, 31].Criando Thread Alarmes";
+  size_t criados = 0;
+  for (size_t p = log.find(criado); p != std::string::npos; p = log.find(criado, p + 1)) ++criados;
+  EXPECT_EQ(criados, 1u);
+}
+
 TEST(PortaMifare, CRCLoteFirmwareECabecalhosDesconhecidos) {
   auto& a = *gAmb;
   const std::string base = Hex("5B0A") + "MF000001";
