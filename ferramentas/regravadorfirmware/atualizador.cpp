@@ -817,4 +817,9 @@ void TAtualizadorFirmware::ProcessarInserirPendenciaBaixa(const std::string& ns,
 
 void TAtualizadorFirmware::InformarPendencia(const std::string&, bool) {}
 
+int32_t TAtualizadorFirmware::CodigoDispositivoDoComando(int32_t codigoComando) {
+  auto t = Buscar([&](auto& x) { return x.CodigoComando() == codigoComando; });
+  return t ? t->CodigoDispositivo() : 0;
+}
+
 }  // namespace firmware

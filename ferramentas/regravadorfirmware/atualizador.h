@@ -67,6 +67,12 @@ public:
   void SetStatus(int status);
   void AdicionarTentativa() { ++tentativas_; }
   void ZerarTentativas() { tentativas_ = 0; }
+  // Back to a fresh entry (status 0, no tries, no pause): moved between the window's trees.
+  void Reiniciar() {
+    status_ = stProcessando;
+    tentativas_ = 0;
+    pausaAte_ = 0;
+  }
   // Status 11 unless the entry is busy or done; answers whether it did.
   bool Cancelar();
   std::string DescricaoStatus() const;
@@ -259,6 +265,9 @@ public:
   void NotificarTunelDestino(const std::string& numeroSerie, const std::string& topico);
   void ProcessarInserirPendenciaBaixa(const std::string& numeroSerie, int32_t resultado);
   void InformarPendencia(const std::string& numeroSerie, bool enviar);
+  // The device code of the running transfer with that command code (0: none): packet counts
+  // come with the transfer's command code.
+  int32_t CodigoDispositivoDoComando(int32_t codigoComando);
 
 private:
   void Executar();

@@ -316,26 +316,100 @@ void TdmPrincipal::InserirPendenciaBaixaHistorico(const std::string& ns, const s
        contrato::Variant(std::string("Baixa Histórico - Firmware"))});
 }
 
-std::pair<bool, std::string> TdmPrincipal::EstadoDispositivo(int32_t codigo) {
+void TdmPrincipal::Consultar(const std::string& sql, const std::vector<std::pair<std::string, int32_t>>& parametros,
+                             const std::function<void(const std::vector<std::string>&)>& linha) {
   std::lock_guard g(mBanco_);
   for (int tentativa = 0; tentativa < 2; ++tentativa) {
+    std::vector<std::vector<std::string>> linhas;
     try {
       if (!conexao_) conexao_ = std::make_unique<plataforma::bd::TBancoDados>(banco_);
       plataforma::bd::TTransacao t(*conexao_);
-      plataforma::bd::TComando q(t, "SELECT CONECTADO, STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = :CODIGO");
-      q.SetInteger("CODIGO", codigo);
+      plataforma::bd::TComando q(t, sql);
+      for (const auto& [nome, valor] : parametros) q.SetInteger(nome, valor);
       q.Executar();
-      std::pair<bool, std::string> r{false, "I"};
-      if (q.Proximo()) r = {q.Campo(0u).AsString() == "T", q.Campo(1u).AsString()};
+      while (q.Proximo()) {
+        std::vector<std::string> l;
+        for (unsigned i = 0; i < q.QuantidadeCampos(); ++i) {
+          auto c = q.Campo(i);
+          l.push_back(c.IsNull() ? std::string() : c.AsString());
+        }
+        linhas.push_back(std::move(l));
+      }
       t.Commit();
-      return r;
     } catch (const plataforma::bd::EBancoDados& e) {
-      log_.AdicionarErroCritico(&e, "EstadoDispositivo", false);
+      log_.AdicionarErroCritico(&e, "Consultar", false);
       conexao_.reset();
       if (tentativa == 1) throw;
+      continue;
     }
+    for (const auto& l : linhas) linha(l);
+    return;
   }
-  return {false, "I"};
+}
+
+std::pair<bool, std::string> TdmPrincipal::EstadoDispositivo(int32_t codigo) {
+  std::pair<bool, std::string> r{false, "I"};
+  Consultar("SELECT CONECTADO, STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = :CODIGO", {{"CODIGO", codigo}},
+            [&](const std::vector<std::string>& l) { r = {l.at(0) == "T", l.at(1)}; });
+  return r;
+}
+
+std::vector<std::pair<int32_t, std::string>> TdmPrincipal::Empresas() {
+  std::vector<std::pair<int32_t, std::string>> r;
+  Consultar("SELECT CODIGO, APELIDO FROM EMPRESAS WHERE APAGADO = 'F' ORDER BY APELIDO", {},
+            [&](const std::vector<std::string>& l) { r.emplace_back(std::atoi(l.at(0).c_str()), l.at(1)); });
+  return r;
+}
+
+std::vector<std::pair<int32_t, std::string>> TdmPrincipal::Operacoes(int32_t empresa) {
+  std::vector<std::pair<int32_t, std::string>> r;
+  Consultar("SELECT CODIGO, DESCRICAO FROM OPERACOES WHERE APAGADO = 'F' AND CODIGOEMPRESA = :CODIGOEMPRESA ORDER BY "
+            "DESCRICAO",
+            {{"CODIGOEMPRESA", empresa}},
+            [&](const std::vector<std::string>& l) { r.emplace_back(std::atoi(l.at(0).c_str()), l.at(1)); });
+  return r;
+}
+
+std::vector<TLinhaDispositivo> TdmPrincipal::Dispositivos(int32_t empresa, int32_t operacao) {
+  std::string sql =
+      "SELECT DISTINCT D.CODIGO, D.NUMERO_SERIE, D.CONECTADO, CASE WHEN D.CONECTADO = 'T' THEN D.STATUS_IGNICAO ELSE "
+      "'I' END AS STATUS_IGNICAO, D.VERSAO_FW, TD.IDENTIFICADOR, D.VERSAO_FW_KEY FROM DISPOSITIVOS D JOIN "
+      "TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' AND TD.CODIGOTECNOLOGIA = "
+      "1 WHERE D.APAGADO = 'F' AND EXISTS (SELECT 1 FROM VEICULOS_DISPOSITIVOS VD WHERE VD.CODIGODISPOSITIVO = "
+      "D.CODIGO AND VD.REMOVIDO = 'F')";
+  std::vector<std::pair<std::string, int32_t>> par;
+  if (operacao != 0) {
+    log_.Adicionar(fmt::sprintf("Filtrar Operação: %d", operacao), false, {}, stDebug);
+    sql += " AND EXISTS (SELECT 1 FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = "
+           "G.CODIGOOPERACOES WHERE G.CODIGODISPOSITIVO = D.CODIGO AND OT.CODIGOOPERACOES = :CODIGOOPERACAO)";
+    par.emplace_back("CODIGOOPERACAO", operacao);
+    sql += " ORDER BY D.NUMERO_SERIE";
+  } else if (empresa != 0) {
+    log_.Adicionar(fmt::sprintf("Filtrar empresa: %d", empresa), false, {}, stDebug);
+    sql += " AND EXISTS (SELECT 1 FROM LOTES L WHERE L.CODIGO = D.CODIGOLOTE AND L.CODIGOEMPRESA = :CODIGOEMPRESA)";
+    par.emplace_back("CODIGOEMPRESA", empresa);
+    sql += " ORDER BY D.NUMERO_SERIE";
+  } else {
+    log_.Adicionar("Filtrar todas as empresas", false, {}, stDebug);
+    sql += " ORDER BY 2, 4";
+  }
+  std::vector<TLinhaDispositivo> r;
+  Consultar(sql, par, [&](const std::vector<std::string>& l) {
+    r.push_back({std::atoi(l.at(0).c_str()), l.at(1), l.at(2), l.at(3), l.at(4), l.at(5), l.at(6)});
+  });
+  return r;
+}
+
+std::vector<TInstalado> TdmPrincipal::DispositivosInstaladosAVL(int32_t codigoAVL) {
+  std::vector<TInstalado> r;
+  Consultar("SELECT VD.CODIGODISPOSITIVO, TD.DESCRICAO, TD.IDENTIFICADOR, D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD "
+            "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' JOIN TIPOS_DISPOSITIVOS TD ON "
+            "TD.CODIGO = D.CODIGOTIPODISPOSITIVO WHERE VD.CODIGOAVLS = :CODIGO AND VD.REMOVIDO = 'F' AND "
+            "VD.CODIGODISPOSITIVO <> VD.CODIGOAVLS",
+            {{"CODIGO", codigoAVL}}, [&](const std::vector<std::string>& l) {
+              r.push_back({std::atoi(l.at(0).c_str()), l.at(1), l.at(2), l.at(3)});
+            });
+  return r;
 }
 
 bool TdmPrincipal::Conectado(int32_t codigo) { return EstadoDispositivo(codigo).first; }

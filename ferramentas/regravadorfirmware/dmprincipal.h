@@ -22,6 +22,17 @@ bool SenhaEmHash(const std::string& valor);
 
 enum class TConfirmacaoSenha { Ok, Invalida, NaoConfigurada };
 
+// A device row of the fleet lists.
+struct TLinhaDispositivo {
+  int32_t Codigo = 0;
+  std::string NumeroSerie, Conectado, StatusIgnicao, VersaoFW, Identificador, VersaoFWKey;
+};
+// A device installed on the same vehicle as an AVL unit.
+struct TInstalado {
+  int32_t Codigo = 0;
+  std::string Descricao, Identificador, NumeroSerie;
+};
+
 class TdmPrincipal : public IServicosFirmware {
 public:
   // Reads "RegravadorFirmware.dat" and ".con" from the program folder. `tempoRegistro` is the
@@ -64,6 +75,14 @@ public:
   TNorvaleLogger& Log() override { return log_; }
   std::unique_ptr<TNorvaleLogger> CriarLogTransferencia(const std::string& numeroSerie) override;
 
+  // The window's lists (queries "Empresas", "Operacoes", "TodosDispositivos" / "Dispositivos" /
+  // "DispositivosOperacao", "DispositivosInstaladosAVL").
+  std::vector<std::pair<int32_t, std::string>> Empresas();
+  std::vector<std::pair<int32_t, std::string>> Operacoes(int32_t empresa);
+  // Operation when not 0, else company when not 0, else all.
+  std::vector<TLinhaDispositivo> Dispositivos(int32_t empresa, int32_t operacao);
+  std::vector<TInstalado> DispositivosInstaladosAVL(int32_t codigoAVL);
+
   const std::string& IdentificadorServidor() const { return identificadorServidor_; }
   const std::vector<std::string>& UsuariosRespostas() const { return usuariosRespostas_; }
 
@@ -71,6 +90,10 @@ private:
   // CONECTADO and STATUS_IGNICAO of a device (false, 'I' when it is not found).
   std::pair<bool, std::string> EstadoDispositivo(int32_t codigo);
   void LogW(const std::string& texto);
+  // Runs a query with integer parameters on the program's connection (reconnecting once) and
+  // hands each row's columns, as texts, to `linha`.
+  void Consultar(const std::string& sql, const std::vector<std::pair<std::string, int32_t>>& parametros,
+                 const std::function<void(const std::vector<std::string>&)>& linha);
 
   TNorvaleLogger log_, logLeitor_, logEscritor_;
   std::chrono::milliseconds timeOut_{120000}, timeOutTunel_{1200000};

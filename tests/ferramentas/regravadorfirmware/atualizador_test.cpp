@@ -212,6 +212,12 @@ protected:
 TEST_F(Agendador, TecladoRecebeARegiaoEmOrdem) {
   auto e = std::make_shared<TDispositivo>(20, "N0000001", "10", "Teclado", 10);
   s.Observada = e;
+  // Packet counts come with the transfer's command code: it leads to the device.
+  std::atomic<int32_t> dispositivo{0};
+  s.RespostaEscrever = [&](const Envio& x) {
+    dispositivo = ag->CodigoDispositivoDoComando(x.codigo);
+    return 0;
+  };
   TAtualizadorFirmware::TParametros p;
   p.TipoDispositivo = "10";
   p.Firmware = std::string(40000, '\x5A');
@@ -236,6 +242,8 @@ TEST_F(Agendador, TecladoRecebeARegiaoEmOrdem) {
     EXPECT_EQ(x.receiver, "Tunel01");
   }
   EXPECT_EQ(e->Tentativas(), 0);
+  EXPECT_EQ(dispositivo.load(), 20);
+  EXPECT_EQ(ag->CodigoDispositivoDoComando(-1), 0);  // ended
 }
 
 // An AVL unit with a 4-byte length and the telemetry download: the history store's code, the
