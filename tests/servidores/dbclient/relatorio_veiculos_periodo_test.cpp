@@ -394,6 +394,18 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
       {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 9, 30))}}, 1, "DESCRICAO", "PADARIA"},
       {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 12))}}, 1, "TIPO_REF", "2"},
       {"VisitasVeiculos.InicioParada", {{"CODIGOVEICULO", Valor(10)}, {"DATAHORA", Valor(Dia(5, 8))}}, 0, "CODIGO", ""},
+      // The client and reference-point visits screen.
+      {"VisitasClientesReferencias.Veiculos", {}, 2, "PLACA", "AAA0010"},
+      {"VisitasClientesReferencias.ListarAreas", {}, 1, "APELIDO", "AR1"},
+      {"VisitasClientesReferencias.ListarRotas", {}, 0, "APELIDO", ""},
+      {"VisitasClientesReferencias.TiposClientes", {}, 1, "DESCRICAO", "LOJAS"},
+      {"VisitasClientesReferencias.TiposReferencias", {}, 1, "DESCRICAO", "BASES"},
+      {"VisitasClientesReferencias.ClientesPorArea", {{"CODIGOOPERACAO", Valor(1)}}, 2, "DESCRICAO", "PADARIA"},
+      {"VisitasClientesReferencias.ClientesPorArea", {{"CODIGOOPERACAO", Valor(2)}}, 0, "DESCRICAO", ""},
+      {"VisitasClientesReferencias.ClientesPorOperacao", {{"CODIGOOPERACAO", Valor(1)}}, 4, "DESCRICAO", "MERCADO"},
+      {"VisitasClientesReferencias.ClientesTotal", {{"CODIGOEMPRESA", Valor(2)}}, 4, "DESCRICAO", "MERCADO"},
+      {"VisitasClientesReferencias.ReferenciasPorOperacao", {{"CODIGOOPERACAO", Valor(1)}}, 1, "DESCRICAO", "GARAGEM"},
+      {"VisitasClientesReferencias.ReferenciasTotal", {}, 1, "RAIO", "20"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.tabela);
