@@ -1,24 +1,12 @@
 #pragma once
-// Crash reports. Section [EurekaLog] of the settings keeps its keys; on Linux, Ativo installs
-// signal handlers (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) that write a report with the
-// signal, the process id and a backtrace to "crash_<yymmdd>_<pid>.log" in the program's log
-// folder, then let the default action end the process (core dump as configured). The handler
-// uses only async-signal-safe calls (open, write, backtrace_symbols_fd on an alternate stack;
-// the file name and the list of log files to mention are prepared at set-up). Sending by FTP
-// and screen prints do not exist here: EnviarFTP and PrintSreen are read and reported as
-// not supported; the FTP password is never logged.
-#include <filesystem>
-
-#include "componentes/norvale/NorvaleLogger.h"
-
-namespace plataforma::config {
-class ArquivoIni;
-}
+// The store's crash reports: the routine every server links (componentes/norvale/RelatorioFalhas.h)
+// under the store's name.
+#include "componentes/norvale/RelatorioFalhas.h"
 
 namespace dbd {
-// Reads [EurekaLog] and installs or removes the handlers. Errors are ignored.
-void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::filesystem::path& pastaLogs,
-                               TNorvaleLogger* log);
-// Whether the handlers are installed.
-bool RelatorioFalhasAtivo();
+inline void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::filesystem::path& pastaLogs,
+                                      TNorvaleLogger* log) {
+  ::ConfigurarRelatorioFalhas(ini, pastaLogs, log, "GravadorDispositivos");
+}
+using ::RelatorioFalhasAtivo;
 }  // namespace dbd

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "componentes/Utils/uTradutorMQ.h"
+#include "componentes/norvale/RelatorioFalhas.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
@@ -118,6 +119,7 @@ void TDMPrincipal::DataModuleCreate() {
   TempoLimiteOlhoVivoMs = static_cast<int>(ini.LerInteiro("Configuracao", "TempoLimiteOlhoVivo", 5000, true));
   if (TempoLimiteOlhoVivoMs <= 0) TempoLimiteOlhoVivoMs = 5000;
   replicado = ini.LerBooleano("Configuracao", "Replicado", false, true);
+  ConfigurarRelatorioFalhas(ini, fOpcoes.ArquivoDat.parent_path() / "Logs", Logger.get(), "PortaTeclado");
 }
 
 void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, const std::string& ns,

@@ -1,4 +1,4 @@
-#include "servidores/dbdispositivos/uRelatorioFalhas.h"
+#include "componentes/norvale/RelatorioFalhas.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -12,11 +12,10 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/config/ini.h"
 
-namespace dbd {
-
 namespace {
 constexpr int kSinais[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 char gPasta[1024];
+char gPrograma[64] = "GravadorDispositivos";
 char gAnexos[2048];
 std::atomic<bool> gAtivo{false};
 alignas(16) char gPilha[64 * 1024];
@@ -50,7 +49,8 @@ void Tratador(int sinal, siginfo_t* info, void*) {
   const int fd = open(caminho, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
   if (fd >= 0) {
     char n[24];
-    Escrever(fd, "GravadorDispositivos: falha fatal, sinal ");
+    Escrever(fd, gPrograma);
+    Escrever(fd, ": falha fatal, sinal ");
     Numero(n, sinal);
     Escrever(fd, n);
     Escrever(fd, " (");
@@ -83,8 +83,9 @@ void Tratador(int sinal, siginfo_t* info, void*) {
 bool RelatorioFalhasAtivo() { return gAtivo.load(); }
 
 void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::filesystem::path& pastaLogs,
-                               TNorvaleLogger* log) {
+                               TNorvaleLogger* log, const std::string& programa) {
   try {
+    std::strncpy(gPrograma, programa.c_str(), sizeof gPrograma - 1);
     const bool ativo = ini.LerBooleano("EurekaLog", "Ativo", false, true);
     const bool ftp = ini.LerBooleano("EurekaLog", "EnviarFTP", false, true);
     ini.LerTexto("EurekaLog", "url", "", true);
@@ -132,4 +133,4 @@ void ConfigurarRelatorioFalhas(plataforma::config::ArquivoIni& ini, const std::f
   }
 }
 
-}  // namespace dbd
+
