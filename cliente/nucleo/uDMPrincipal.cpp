@@ -968,11 +968,29 @@ std::string TdmPrincipal::GetUrlPaginasWeb() {
   return r;
 }
 
-std::optional<QByteArray> TdmPrincipal::CarregarLogoEmpresa() { return std::nullopt; }
+std::optional<QByteArray> TdmPrincipal::CarregarLogoEmpresa() {
+  // Reports print without a logo when the company has none or it cannot be read.
+  try {
+    tabelas::Tabela t("Norvale.LogoEmpresas", fAdapterDB);
+    t.Abrir();
+    std::optional<QByteArray> r;
+    if (!t.Vazia() && !t.ValorCampo("LOGOTIPO_FORMATO").Nulo() && !t.ValorCampo("LOGOTIPO").Nulo()) {
+      const std::string bytes = t.ValorCampo("LOGOTIPO").ComoTexto();
+      r = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    t.Fechar();
+    return r;
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "CarregarLogoEmpresa", false);
+    return std::nullopt;
+  }
+}
 
 void TdmPrincipal::TratarExcecao(const std::exception& e) {
   // The channel layer's network error stands for the original's gracefully closed connection.
-  if (dynamic_cast<const ERONetworkError*>(&e) && fCanalDB) fCanalDB->Desconectar();
+  if ((dynamic_cast<const ERONetworkError*>(&e) || std::string_view(e.what()) == "Connection Closed Gracefully.") &&
+      fCanalDB)
+    fCanalDB->Desconectar();
   fLog.AdicionarErroCritico(&e, fmt::format("Houve um erro. ({}, {})", NomeClasseExcecao(e), e.what()), false);
 }
 

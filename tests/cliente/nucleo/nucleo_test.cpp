@@ -384,6 +384,33 @@ TEST_F(Nucleo, EventosDeRastreamentoVaoABombaOuSaoDescartados) {
   EXPECT_NO_THROW(dm->ServiceLogin().Ping());
 }
 
+TEST_F(Nucleo, SessaoDestruidaPeloServidorEncerraSemReconectar) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
+  ASSERT_TRUE(sessao);
+  sdb::TEventoLogin_Writer w(ponte->Dm().ServidorRemoto()->Eventos());
+  w.SessionList = {sessao->Id()};
+  w.AoDestruirSessao("", "Sessão encerrada pelo administrador");
+  ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));
+  EXPECT_EQ(encerramentos.front(), "Sessão encerrada pelo administrador");
+  EXPECT_TRUE(EsperarQt([&] { return !dm->CanalTCP_DB().Conectado(); }));
+  // The channel went down without a reconnection being scheduled.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(dm->ReconexaoAgendada());
+  EXPECT_EQ(esperas, 0);
+}
+
+TEST_F(Nucleo, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_TRUE(dm->CanalTCP_DB().Conectado());
+  dm->TratarExcecao(Exception("outro erro"));
+  EXPECT_TRUE(dm->CanalTCP_DB().Conectado());
+  dm->TratarExcecao(ERONetworkError("Connection Closed Gracefully."));
+  EXPECT_FALSE(dm->CanalTCP_DB().Conectado());
+  // The logo of a company without one: none, and no error.
+  EXPECT_NO_THROW(EXPECT_FALSE(dm->CarregarLogoEmpresa().has_value()));
+}
+
 TEST(VeiculosEmRastreamento, AdicionarDuasVezesRemoverUmaVez) {
   auto dm = ModuloSemServidor(teste::PastaTemporaria("cli_veiculos"));
   EXPECT_FALSE(dm->VeiculoEmRastreamento(7));
