@@ -19,6 +19,7 @@
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/json/leitor.h"
+#include "servidores/historico/uLeitorHistoricos.h"
 
 namespace alim {
 
@@ -95,6 +96,7 @@ void TProcessarHistoricoStatusSetores::AdicionarHistorico(TItem<VeiculoTramix_db
     historicos_.push_back(std::move(item));
   }
   Recontar();
+  Acordar();
 }
 void TProcessarHistoricoStatusSetores::AdicionarApontamento(TItem<TSetor> item) {
   {
@@ -102,6 +104,7 @@ void TProcessarHistoricoStatusSetores::AdicionarApontamento(TItem<TSetor> item) 
     apontamentos_.push_back(std::move(item));
   }
   Recontar();
+  Acordar();
 }
 void TProcessarHistoricoStatusSetores::AdicionarStatus(TItem<TNotificacaoStatusMacro> item) {
   {
@@ -109,6 +112,7 @@ void TProcessarHistoricoStatusSetores::AdicionarStatus(TItem<TNotificacaoStatusM
     status_.push_back(std::move(item));
   }
   Recontar();
+  Acordar();
 }
 void TProcessarHistoricoStatusSetores::AdicionarSetorRealizado(const TNotificacaoSetorRealizadoHistoricos& n) {
   {
@@ -116,23 +120,26 @@ void TProcessarHistoricoStatusSetores::AdicionarSetorRealizado(const TNotificaca
     setores_.push_back({std::make_unique<TNotificacaoSetorRealizadoHistoricos>(n), nullptr});
   }
   Recontar();
+  Acordar();
 }
 
 TSetorRealizadoHistoricos& TProcessarHistoricoStatusSetores::Objeto(const std::string& ns, int32_t codigoVeiculo) {
-  LogProcessador().Adicionar("Localizar " + ns, false, {}, stDebug);
+  Depurar(LogProcessador(), [&] { return std::string("Localizar " + ns); });
   auto it = registro_.find(ns);
   if (it != registro_.end()) {
-    LogProcessador().Adicionar(fmt::sprintf("%s - Já existe na lista | Complementar", ns), false, {}, stDebug);
+    // The vehicle's log follows the program's level, as the worker's own does.
+    it->second->Log().SetLogLevel(LogProcessador().LogLevel());
+    Depurar(LogProcessador(), [&] { return std::string(fmt::sprintf("%s - Já existe na lista | Complementar", ns)); });
     return *it->second;
   }
-  LogProcessador().Adicionar(fmt::sprintf("Criando NovoSR [CodigoVeiculo [%d], NumeroSerie [%s], "
+  Depurar(LogProcessador(), [&] { return std::string(fmt::sprintf("Criando NovoSR [CodigoVeiculo [%d], NumeroSerie [%s], "
                                           "fTimeoutMacroSegundos [%d]]",
-                                          codigoVeiculo, ns, timeoutMacroSegundos_.load()),
-                             false, {}, stDebug);
+                                          codigoVeiculo, ns, timeoutMacroSegundos_.load())); });
   auto o = std::make_unique<TSetorRealizadoHistoricos>(codigoVeiculo, &Banco(), timeoutMacroSegundos_.load(), ns,
                                                        enviar_);
-  LogProcessador().Adicionar(ns + " - Inserir na lista", false, {}, stDebug);
+  Depurar(LogProcessador(), [&] { return std::string(ns + " - Inserir na lista"); });
   auto& r = *o;
+  r.Log().SetLogLevel(LogProcessador().LogLevel());
   registro_[ns] = std::move(o);
   veiculos_ = static_cast<int>(registro_.size());
   return r;
@@ -142,11 +149,10 @@ void TProcessarHistoricoStatusSetores::AdicionarHistoricoFake(int32_t codigoVeic
   std::lock_guard g(mHistoricos_);
   for (auto& h : historicos_)
     if (h.Dado && h.Dado->Codigo == codigoVeiculo) {
-      LogProcessador().Adicionar(ns + " - AdicionarHistoricoFake: NÃO ADICIONADO POR JÁ TER PENDENCIA", false, {},
-                                 stDebug);
+      Depurar(LogProcessador(), [&] { return std::string(ns + " - AdicionarHistoricoFake: NÃO ADICIONADO POR JÁ TER PENDENCIA"); });
       return;
     }
-  LogProcessador().Adicionar(ns + " - AdicionarHistoricoFake", false, {}, stDebug);
+  Depurar(LogProcessador(), [&] { return std::string(ns + " - AdicionarHistoricoFake"); });
   auto v = std::make_unique<VeiculoTramix_dbDisp>();
   v->NumeroSerieAVL = ns;
   historicos_.push_back({std::move(v), nullptr});
@@ -221,7 +227,7 @@ void TProcessarHistoricoStatusSetores::Processar() {
           o.TimeoutMacroSegundos = timeoutMacroSegundos_;
           o.EnvioQueue = EnvioQueue;
           passo = "Processar";
-          log.Adicionar(ns + " - Processar", false, {}, stDebug);
+          Depurar(log, [&] { return std::string(ns + " - Processar"); });
           if (!o.Processar(timeoutHistoricoSegundos_)) AdicionarHistoricoFake(c, ns);
         });
   }
@@ -245,10 +251,10 @@ void TProcessarHistoricoStatusSetores::Processar() {
           passo = "SetarQueue";
           o->EnvioQueue = EnvioQueue;
           passo = "AddHistorico";
-          log.Adicionar(ns + " - AddHistorico", false, {}, stDebug);
+          Depurar(log, [&] { return std::string(ns + " - AddHistorico"); });
           o->AddHistorico(v);
           passo = "Processar";
-          log.Adicionar(ns + " - Processar", false, {}, stDebug);
+          Depurar(log, [&] { return std::string(ns + " - Processar"); });
           if (!o->Processar(timeoutHistoricoSegundos_)) AdicionarHistoricoFake(c, ns);
         });
   }
@@ -272,13 +278,13 @@ void TProcessarHistoricoStatusSetores::Processar() {
           passo = "Ajustando queue";
           o.EnvioQueue = EnvioQueue;
           passo = "AddApontamento";
-          log.Adicionar(ns + " - AddApontamento", false, {}, stDebug);
+          Depurar(log, [&] { return std::string(ns + " - AddApontamento"); });
           if (o.AddApontamento(s)) {
             passo = "Processar";
-            log.Adicionar(ns + " - Processar", false, {}, stDebug);
+            Depurar(log, [&] { return std::string(ns + " - Processar"); });
             if (!o.Processar(timeoutHistoricoSegundos_)) AdicionarHistoricoFake(c, ns);
           } else {
-            log.Adicionar(ns + " - AdicionarApontamentoFake", false, {}, stDebug);
+            Depurar(log, [&] { return std::string(ns + " - AdicionarApontamentoFake"); });
           }
         });
   }
@@ -303,7 +309,7 @@ void TProcessarHistoricoStatusSetores::Processar() {
           passo = "AddStatus";
           o.AddStatus(n);
           passo = "Processar";
-          log.Adicionar(ns + " - Processar", false, {}, stDebug);
+          Depurar(log, [&] { return std::string(ns + " - Processar"); });
           if (!o.Processar(timeoutHistoricoSegundos_)) AdicionarHistoricoFake(c, ns);
         });
   }
@@ -351,12 +357,27 @@ void TDistribuidorHistoricoVeiculos::ReceberHistorico(const ArrayOfVeiculoTramix
     n.Historicos = std::make_unique<ArrayOfVeiculoTramix_dbDisp>();
     n.Historicos->Assign(lista);
     n.Conclusao = std::move(conclusao);
-    std::lock_guard g(acessoListas_);
-    notificacoes_.push_back(std::move(n));
+    {
+      std::lock_guard g(acessoListas_);
+      notificacoes_.push_back(std::move(n));
+    }
+    novas_.notify_one();
   } catch (const std::exception& e) {
     if (conclusao) conclusao->MarcarFalha();
     logPrincipal_.AdicionarErroCritico(&e, "TDistribuidorHistoricoVeiculos.ReceberHistorico", false);
   }
+}
+
+void TDistribuidorHistoricoVeiculos::ReceberHistorico(std::unique_ptr<ArrayOfVeiculoTramix_dbDisp> lista,
+                                                      std::shared_ptr<TConclusaoMensagem> conclusao) {
+  TNotificacao n;
+  n.Historicos = std::move(lista);
+  n.Conclusao = std::move(conclusao);
+  {
+    std::lock_guard g(acessoListas_);
+    notificacoes_.push_back(std::move(n));
+  }
+  novas_.notify_one();
 }
 
 void TDistribuidorHistoricoVeiculos::AdicionarMacro(const TListaSetores& lista,
@@ -365,8 +386,11 @@ void TDistribuidorHistoricoVeiculos::AdicionarMacro(const TListaSetores& lista,
   n.Setores = std::make_unique<TListaSetores>();
   n.Setores->Assign(lista);
   n.Conclusao = std::move(conclusao);
-  std::lock_guard g(acessoListas_);
-  notificacoes_.push_back(std::move(n));
+  {
+    std::lock_guard g(acessoListas_);
+    notificacoes_.push_back(std::move(n));
+  }
+  novas_.notify_one();
 }
 
 void TDistribuidorHistoricoVeiculos::NotificarStatusMacro(const TNotificacaoStatusMacro& s,
@@ -374,8 +398,11 @@ void TDistribuidorHistoricoVeiculos::NotificarStatusMacro(const TNotificacaoStat
   TNotificacao n;
   n.Status = std::make_unique<TNotificacaoStatusMacro>(s);
   n.Conclusao = std::move(conclusao);
-  std::lock_guard g(acessoListas_);
-  notificacoes_.push_back(std::move(n));
+  {
+    std::lock_guard g(acessoListas_);
+    notificacoes_.push_back(std::move(n));
+  }
+  novas_.notify_one();
 }
 
 void TDistribuidorHistoricoVeiculos::AlterarNivelLog(TLogLevel nivel) {
@@ -413,7 +440,7 @@ void TDistribuidorHistoricoVeiculos::Finalizar() {
 }
 
 TProcessarHistoricoStatusSetores* TDistribuidorHistoricoVeiculos::CriarThreadProcessamento() {
-  log_->Adicionar(fmt::sprintf(" |-> Criando thread: %.2d", totalCriadas_), false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf(" |-> Criando thread: %.2d", totalCriadas_)); });
   auto t = fabrica_(totalCriadas_);
   auto* p = t.get();
   threads_.push_back(std::move(t));
@@ -425,29 +452,28 @@ TProcessarHistoricoStatusSetores* TDistribuidorHistoricoVeiculos::getThread(cons
   TProcessarHistoricoStatusSetores* r = nullptr;
   try {
     std::lock_guard g(controleThreads_);
-    log_->Adicionar("Procurando no dicionario", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("Procurando no dicionario"); });
     auto it = dicionario_.find(numeroSerie);
     if (it != dicionario_.end() && !it->second->getTerminated()) {
       r = it->second;
-      log_->Adicionar(fmt::sprintf("Recuperando Thread nº %.2d", r->Numero()), false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("Recuperando Thread nº %.2d", r->Numero())); });
     }
-    log_->Adicionar("Verificando Thread", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("Verificando Thread"); });
     if (!r) {
-      log_->Adicionar("Thread não está no dicionário", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("Thread não está no dicionário"); });
       if (static_cast<int>(threads_.size()) < maximo_) {
-        log_->Adicionar(fmt::sprintf("Criando NovaThread por máximo não atingido [%d de %d]",
-                                     static_cast<int>(threads_.size()), maximo_),
-                        false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("Criando NovaThread por máximo não atingido [%d de %d]",
+                                     static_cast<int>(threads_.size()), maximo_)); });
         r = CriarThreadProcessamento();
       } else {
-        log_->Adicionar("Procurando uma thread para processar registro", false, {}, stDebug);
+        Depurar(log_, [&] { return std::string("Procurando uma thread para processar registro"); });
         const int inicio = proxima_;
         while (!thread_.get_stop_token().stop_requested()) {
-          log_->Adicionar("Analisando Thread a ser utilizada", false, {}, stDebug);
+          Depurar(log_, [&] { return std::string("Analisando Thread a ser utilizada"); });
           TProcessarHistoricoStatusSetores* candidata = threads_[static_cast<size_t>(proxima_)].get();
           proxima_ = proxima_ >= maximo_ - 1 ? 0 : proxima_ + 1;
           if (proxima_ == inicio && candidata->getTerminated()) {
-            log_->Adicionar("Criar nova thread por demais estarem finalizando", false, {}, stDebug);
+            Depurar(log_, [&] { return std::string("Criar nova thread por demais estarem finalizando"); });
             candidata = CriarThreadProcessamento();
           }
           if (!candidata->getTerminated()) {
@@ -459,8 +485,7 @@ TProcessarHistoricoStatusSetores* TDistribuidorHistoricoVeiculos::getThread(cons
       if (r) {
         // A serial of a stopping worker moves to the chosen one.
         dicionario_[numeroSerie] = r;
-        log_->Adicionar(fmt::sprintf(" |-> Associando veículo [%s] à thread [%.2d]", numeroSerie, r->Numero()), false,
-                        {}, stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf(" |-> Associando veículo [%s] à thread [%.2d]", numeroSerie, r->Numero())); });
       }
     }
   } catch (const std::exception& e) {
@@ -490,13 +515,21 @@ void TDistribuidorHistoricoVeiculos::ProcessarNotificacoes(std::deque<TNotificac
       for (int i = 0; i < n.Historicos->GetCount(); ++i) {
         const auto& v = *n.Historicos->GetItems(i);
         passo = "[" + v.NumeroSerieAVL + "] ReceberHistoricos.Buscando veículo";
-        log_->Adicionar(passo, false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(passo); });
         auto* w = worker(v.NumeroSerieAVL);
         passo = fmt::sprintf("[%s] ReceberHistoricos(%d)", v.NumeroSerieAVL,
                              v.ListaHistoricosBus ? v.ListaHistoricosBus->GetCount() : 0);
-        log_->Adicionar(passo, false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(passo); });
+        // The points move on to the worker (the list is the distributor's own).
         auto c = std::make_unique<VeiculoTramix_dbDisp>();
-        c->Assign(v);
+        c->Codigo = v.Codigo;
+        c->CodigoDispositivoAVL = v.CodigoDispositivoAVL;
+        c->CodigoEmpresa = v.CodigoEmpresa;
+        c->DataUltimoPeriodicoConhecido = v.DataUltimoPeriodicoConhecido;
+        c->DataUltimoPeriodicoConhecidoGMT = v.DataUltimoPeriodicoConhecidoGMT;
+        c->NumeroSerieAVL = v.NumeroSerieAVL;
+        c->HistoricoPeriodico = v.HistoricoPeriodico;
+        c->ListaHistoricosBus = std::move(v.ListaHistoricosBus);
         w->AdicionarHistorico({std::move(c), n.Conclusao});
       }
     } else if (n.Setores) {
@@ -504,27 +537,26 @@ void TDistribuidorHistoricoVeiculos::ProcessarNotificacoes(std::deque<TNotificac
         const auto& s = *n.Setores->GetItems(i);
         const std::string ns = s.GetVeiculo().NumeroSerie;
         passo = "[" + ns + "] ReceberMacros.Buscando veículo";
-        log_->Adicionar(passo, false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(passo); });
         auto* w = worker(ns);
         passo = "[" + ns + "] ReceberMacros";
-        log_->Adicionar(passo, false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(passo); });
         auto c = std::make_unique<TSetor>();
         c->Assign(s);
         w->AdicionarApontamento({std::move(c), n.Conclusao});
       }
     } else if (n.Status) {
       passo = "[" + n.Status->NumeroSerie + "] NotificarStatus.Buscando veículo";
-      log_->Adicionar(passo, false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(passo); });
       auto* w = worker(n.Status->NumeroSerie);
       passo = "[" + n.Status->NumeroSerie + "] ReceberStatus";
-      log_->Adicionar(passo, false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(passo); });
       w->AdicionarStatus({std::make_unique<TNotificacaoStatusMacro>(*n.Status), n.Conclusao});
     } else {
-      log_->Adicionar("[] Descartando processo por não identificar mensagem", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("[] Descartando processo por não identificar mensagem"); });
     }
     lista.pop_front();
-    log_->Adicionar(fmt::sprintf("Removendo item da lista. Faltam %d", static_cast<int>(lista.size())), false, {},
-                    stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf("Removendo item da lista. Faltam %d", static_cast<int>(lista.size()))); });
     if (thread_.get_stop_token().stop_requested()) break;
   }
 }
@@ -536,24 +568,20 @@ void TDistribuidorHistoricoVeiculos::Execute(std::stop_token st) {
   } catch (const std::exception& e) {
     log_->AdicionarErroCritico(&e, "TDistribuidorHistoricoVeiculos.Execute >> " + passo, false);
   }
-  std::mutex m;
-  std::condition_variable_any cv;
   while (!st.stop_requested()) {
-    {
-      std::unique_lock l(m);
-      cv.wait_for(l, st, std::chrono::milliseconds(150), [] { return false; });
-    }
-    if (st.stop_requested()) break;
     std::deque<TNotificacao> lista;
     {
-      std::lock_guard g(acessoListas_);
+      // The 150 ms poll; what is queued meanwhile ends the pause at once.
+      std::unique_lock l(acessoListas_);
+      novas_.wait_for(l, st, std::chrono::milliseconds(150), [this] { return !notificacoes_.empty(); });
+      if (st.stop_requested()) break;
       if (notificacoes_.empty()) continue;
       log_->SetLogLevel(logPrincipal_.LogLevel());
       lista.swap(notificacoes_);
     }
     log_->InicioProcedimento(fmt::sprintf("Copiando %.2d Notificações", static_cast<int>(lista.size())), false, true,
                              stDebug);
-    log_->Adicionar("Processando Lista de Históricos", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("Processando Lista de Históricos"); });
     try {
       ProcessarNotificacoes(lista, passo);
     } catch (const std::exception& e) {
@@ -583,7 +611,7 @@ void TDMPrincipal::LerConfiguracoes() {
   using plataforma::config::ArquivoIni;
   ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
   log_->SetLogLevel(LeitorNivelLog(ini.LerTexto("Log", "Level", "stDebug", true)));
-  log_->Adicionar("Lendo arquivo de configurações", false, {}, stDebug);
+  Depurar(log_, [&] { return std::string("Lendo arquivo de configurações"); });
   const auto con = opcoes_.Pasta / (opcoes_.Programa + ".con");
   if (std::filesystem::exists(con)) {
     std::ifstream f(con, std::ios::binary);
@@ -671,10 +699,8 @@ dbd::TContextoProcessar TDMPrincipal::Contexto() {
   return c;
 }
 
-void TDMPrincipal::EnviarHistoricos(const VeiculoTramix_dbDisp& v, bool envioQueue) {
-  ArrayOfVeiculoTramix_dbDisp a;
-  a.Add().Assign(v);
-  gerente_.Canal().SolicitarInformacao("", kDestinoColeta, "recebeHistoricos", a, envioQueue);
+void TDMPrincipal::EnviarHistoricos(const ArrayOfVeiculoTramix_dbDisp& mensagem, bool envioQueue) {
+  gerente_.Canal().SolicitarInformacao("", kDestinoColeta, "recebeHistoricos", mensagem, envioQueue);
 }
 
 void TDMPrincipal::Inicializar(TDistribuidorHistoricoVeiculos& d) {
@@ -689,10 +715,9 @@ void TDMPrincipal::Inicializar(TDistribuidorHistoricoVeiculos& d) {
     abertos = bd.CargaInicialSetoresRealizadosAbertos();
   }
   for (auto& n : abertos) {
-    d.Log().Adicionar(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos.Buscando veículo", n.NumeroSerie), false,
-                      {}, stDebug);
+    Depurar(d.Log(), [&] { return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos.Buscando veículo", n.NumeroSerie)); });
     auto* w = d.getThread(n.NumeroSerie);
-    d.Log().Adicionar(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos", n.NumeroSerie), false, {}, stDebug);
+    Depurar(d.Log(), [&] { return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos", n.NumeroSerie)); });
     if (w) w->AdicionarSetorRealizado(n);
   }
   d.Log().TerminoProcedimento(false);
@@ -705,13 +730,13 @@ void TDMPrincipal::Passo() {
     {
       std::lock_guard g(mRefs_);
       if (!distribuidor_) {
-        log_->Adicionar("Criando TDistribuidorHistoricoVeiculos", false, {}, stDebug);
+        Depurar(log_, [&] { return std::string("Criando TDistribuidorHistoricoVeiculos"); });
         distribuidor_ = std::make_shared<TDistribuidorHistoricoVeiculos>(
             *log_, 10,
             [this](int numero) {
               auto w = std::make_unique<TProcessarHistoricoStatusSetores>(
                   numero, Contexto(), 333, timeoutMacro_, timeoutHistorico_,
-                  [this](const VeiculoTramix_dbDisp& v, bool q) { EnviarHistoricos(v, q); });
+                  [this](const ArrayOfVeiculoTramix_dbDisp& m, bool q) { EnviarHistoricos(m, q); });
               w->Iniciar();
               return w;
             },
@@ -722,8 +747,7 @@ void TDMPrincipal::Passo() {
     }
     passo = "Gerenciamento ActiveMQ";
     if (!vigiaIniciada_) {
-      log_->Adicionar(fmt::sprintf("Tentando conectar no Active MQ Queue[%s]:", configStomp_.EnvioQueue ? "T" : "F"),
-                      false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("Tentando conectar no Active MQ Queue[%s]:", configStomp_.EnvioQueue ? "T" : "F")); });
       gerente_.DefinirLacoPrincipal(&io_);
       try {
         gerente_.IniciarGerenciamentoComunicacao(configStomp_);
@@ -830,17 +854,19 @@ void TProcessarSolicitacoesHistoricoStatusColeta::ProcessarRespostaComando() {
   auto d = dm->Distribuidor();
   std::string passo = "Ler Mensagem";
   try {
-    const auto o = CorpoJSon();
     if (FuncaoAtual("ReceberHistoricos")) {
-      auto lista = JsonToObjetoRO<ArrayOfVeiculoTramix_dbDisp>(plataforma::json::Membro(o, "Mensagem"));
+      auto lista = LerReceberHistoricos(Mensagem());
+      if (!lista) lista = JsonToObjetoRO<ArrayOfVeiculoTramix_dbDisp>(plataforma::json::Membro(CorpoJSon(), "Mensagem"));
       if (!lista) throw EConvertError("Membro Mensagem ausente ou inválido");
-      if (d) d->ReceberHistorico(*lista, TokenConclusao());
+      if (d) d->ReceberHistorico(std::move(lista), TokenConclusao());
     } else if (FuncaoAtual("NotificarMacros")) {
+      const auto o = CorpoJSon();
       auto lista = JsonToObjetoRO<TListaSetores>(plataforma::json::Membro(o, "Mensagem"));
       if (!lista) throw EConvertError("Membro Mensagem ausente ou inválido");
       passo = "ThrSetores.AdicionarMacro";
       if (lista->GetCount() > 0 && d) d->AdicionarMacro(*lista, TokenConclusao());
     } else {
+      const auto o = CorpoJSon();
       TNotificacaoStatusMacro n;
       n.CodigoVeiculo = Inteiro(o, "CodigoVeiculo");
       n.CodigoDispositivoApontamento = Inteiro(o, "CodigoDispositivoApontamento");

@@ -107,6 +107,9 @@ public:
 
   void ReceberHistorico(const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& lista,
                         std::shared_ptr<TConclusaoMensagem> conclusao);
+  // The same, taking the handler's list instead of a copy.
+  void ReceberHistorico(std::unique_ptr<ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp> lista,
+                        std::shared_ptr<TConclusaoMensagem> conclusao);
   void AdicionarMacro(const ServidorDataBase_Intf::TListaSetores& lista, std::shared_ptr<TConclusaoMensagem> conclusao);
   void NotificarStatusMacro(const TNotificacaoStatusMacro& n, std::shared_ptr<TConclusaoMensagem> conclusao);
   void AlterarNivelLog(TLogLevel nivel);
@@ -137,6 +140,7 @@ private:
   TInicializar inicializar_;
   std::function<bool()> envioQueue_;
   std::mutex acessoListas_;
+  std::condition_variable_any novas_;  // ends the poll's pause as soon as something is queued
   std::deque<TNotificacao> notificacoes_;
   std::mutex controleThreads_;
   std::vector<std::unique_ptr<TProcessarHistoricoStatusSetores>> threads_;
@@ -172,7 +176,7 @@ public:
   int32_t TimeoutMacroMinutos() const { return timeoutMacro_; }
   bool EnvioQueue() const { return configStomp_.EnvioQueue; }
   // "recebeHistoricos" to the coverage consumer, persistent and holding the source message.
-  void EnviarHistoricos(const VeiculoTramix_dbDisp& v, bool envioQueue);
+  void EnviarHistoricos(const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& mensagem, bool envioQueue);
 
 private:
   void LerConfiguracoes();

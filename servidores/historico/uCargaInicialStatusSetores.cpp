@@ -35,13 +35,24 @@ TCargaInicialStatusSetores::TCargaInicialStatusSetores(TNorvaleLogger* log, plat
 
 TCargaInicialStatusSetores::~TCargaInicialStatusSetores() {
   try {
-    Log().Adicionar(fmt::sprintf("Finalizando TConexaoBD [%s, %d]", numeroSerie_, codigoVeiculo_), false, {}, stDebug);
+    Depurar(Log(), [&] { return std::string(fmt::sprintf("Finalizando TConexaoBD [%s, %d]", numeroSerie_, codigoVeiculo_)); });
     dbd::ReverterTransacao(transacao_.get());
-    transacao_.reset();
+    EsquecerTransacao();
     bancoProprio_.reset();
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "TCargaInicialStatusSetores.Destroy", false);
   }
+}
+
+TComando& TCargaInicialStatusSetores::Comando(const std::string& sql) {
+  auto& c = comandos_[sql];
+  if (!c) c = std::make_unique<TComando>(*transacao_, sql);
+  return *c;
+}
+
+void TCargaInicialStatusSetores::EsquecerTransacao() {
+  comandos_.clear();
+  transacao_.reset();
 }
 
 plataforma::bd::TBancoDados& TCargaInicialStatusSetores::Banco() {
@@ -86,22 +97,24 @@ void TCargaInicialStatusSetores::Rollback() {
 }
 
 void TCargaInicialStatusSetores::TratarErroConexao(const std::string& passo, const std::exception& e) {
+  // A statement may have been left with an open cursor: all are prepared again.
+  comandos_.clear();
   dbd::ReverterTransacao(transacao_.get());
   niveis_ = 0;
   const bool erroBanco = dynamic_cast<const EBancoDados*>(&e) != nullptr;
   if (passo.find("CriarConexao") != std::string::npos || erroBanco) {
     if (bancoProprio_) {
-      Log().Adicionar("Removendo conexões e transação", false, {}, stDebug);
-      transacao_.reset();
+      Depurar(Log(), [&] { return std::string("Removendo conexões e transação"); });
+      EsquecerTransacao();
       if (plataforma::bd::ErroDeConexao(e)) bancoProprio_.reset();
     } else {
       // The worker's connection is the worker's to rebuild (it sees the same error).
-      Log().Adicionar("Interrompendo conexão e Removendo transação", false, {}, stDebug);
-      transacao_.reset();
+      Depurar(Log(), [&] { return std::string("Interrompendo conexão e Removendo transação"); });
+      EsquecerTransacao();
     }
   } else if (std::string(e.what()).find("Invalid transaction handle") != std::string::npos) {
-    Log().Adicionar("Removendo transações", false, {}, stDebug);
-    transacao_.reset();
+    Depurar(Log(), [&] { return std::string("Removendo transações"); });
+    EsquecerTransacao();
   }
 }
 
@@ -127,8 +140,7 @@ void TCargaInicialStatusSetores::InicializarControleVeiculo() {
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando q(*transacao_,
-               "UPDATE OR INSERT INTO SETORES_REALIZADOS_CONTROLE_VEI (CODIGOVEICULO)   VALUES (:CODIGOVEICULO)   "
+    TComando& q = Comando("UPDATE OR INSERT INTO SETORES_REALIZADOS_CONTROLE_VEI (CODIGOVEICULO)   VALUES (:CODIGOVEICULO)   "
                "MATCHING (CODIGOVEICULO)");
     passo = "Parametrizar";
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
@@ -146,7 +158,7 @@ void TCargaInicialStatusSetores::MarcarReprocessamento(int64_t setorRealizado) {
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando q(*transacao_, "UPDATE SETORES_REALIZADOS  SET PROCESSADO = 'R'  WHERE CODIGO = :CODIGO_SETOR_REALIZADO");
+    TComando& q = Comando("UPDATE SETORES_REALIZADOS  SET PROCESSADO = 'R'  WHERE CODIGO = :CODIGO_SETOR_REALIZADO");
     q.SetInt64("CODIGO_SETOR_REALIZADO", setorRealizado);
     passo = "Executar";
     q.Executar();
@@ -164,8 +176,7 @@ void TCargaInicialStatusSetores::FinalizarControle(int64_t setorRealizado, bool 
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando q(*transacao_,
-               "UPDATE SETORES_REALIZADOS_CONTROLE  SET DATAHORA_GMT_HISTORICO = :DATAHORA_GMT_HISTORICO,  "
+    TComando& q = Comando("UPDATE SETORES_REALIZADOS_CONTROLE  SET DATAHORA_GMT_HISTORICO = :DATAHORA_GMT_HISTORICO,  "
                "DATAHORA_GMT_STATUS_MOBILE = :DATAHORA_GMT_STATUS_MOBILE,  EM_COLETA = :EM_COLETA,  PROCESSADO = "
                ":PROCESSADO  WHERE CODIGO_SETORES_REALIZADOS = :CODIGO_SETORES_REALIZADOS");
     passo = "Parametrizar";
@@ -189,8 +200,7 @@ void TCargaInicialStatusSetores::AtualizarEnvioUltimoHistorico(int32_t codigoCon
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando q(*transacao_,
-               "UPDATE SETORES_REALIZADOS_CONTROLE_VEI  SET CODIGOULTIMO_HISTORICO = :CODIGOULTIMO_HISTORICO,  "
+    TComando& q = Comando("UPDATE SETORES_REALIZADOS_CONTROLE_VEI  SET CODIGOULTIMO_HISTORICO = :CODIGOULTIMO_HISTORICO,  "
                "DATAHORA_ULTIMOENVIO = :DATAHORA_ULTIMOENVIO  WHERE CODIGO = :CODIGO");
     passo = "Parametrizar";
     q.SetInt64("CODIGOULTIMO_HISTORICO", codigoUltimoHistorico);
@@ -211,8 +221,7 @@ std::vector<TSetorColeta> TCargaInicialStatusSetores::CargaInicialSetoresColeta(
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               " SELECT  SC.CODIGO  , SC.DATAHORA_INICIO  , SC.DATAHORA_FIM  , SC.DATAHORA_HISTORICO  , "
+    TComando& q = Comando(" SELECT  SC.CODIGO  , SC.DATAHORA_INICIO  , SC.DATAHORA_FIM  , SC.DATAHORA_HISTORICO  , "
                "SC.PROCESSADO  FROM SETORES_COLETA SC  WHERE SC.CODIGOSETORREALIZADO = :CODIGOSETORREALIZADO  ORDER "
                "BY 1");
     q.SetInt64("CODIGOSETORREALIZADO", setorRealizado);
@@ -239,8 +248,7 @@ void TCargaInicialStatusSetores::CargaInicialStatusSetores(const std::function<v
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               " SELECT OSS.CODIGO,    OSS.FINALIZA_SETOR,    OSS.INICIA_COLETA,    OSS.INICIA_SETOR,    "
+    TComando& q = Comando(" SELECT OSS.CODIGO,    OSS.FINALIZA_SETOR,    OSS.INICIA_COLETA,    OSS.INICIA_SETOR,    "
                "FTP.IDENTIFICADOR  FROM OPERACOES_STATUS_SETORES OSS  LEFT JOIN FLAGS_STATUS FS ON FS.CODIGO_STATUS = "
                "OSS.CODIGO AND FS.APAGADO = 'F'  LEFT JOIN FLAGS_TECNOLOGIA FT ON FT.CODIGO = FS.CODIGO_FLAG  LEFT "
                "JOIN FLAGS_TIPOS FTP ON FTP.CODIGO = FT.TIPO  ORDER BY OSS.CODIGO ");
@@ -268,8 +276,7 @@ void TCargaInicialStatusSetores::CargaInicialControle(TControleVeiculo& s) {
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               "SELECT SRCV.CODIGO  , SRCV.CODIGOVEICULO  , RH.CODIGODISPOSITIVO CODIGODIPOSITIVO_AVL  , "
+    TComando& q = Comando("SELECT SRCV.CODIGO  , SRCV.CODIGOVEICULO  , RH.CODIGODISPOSITIVO CODIGODIPOSITIVO_AVL  , "
                "V.CODIGOEMPRESA  , SRCV.CODIGOULTIMO_HISTORICO  , RH.DATAHORA_GMT  , RH.DATAHORA  , "
                "SRCV.DATAHORA_ULTIMOENVIO  , RH.SEQUENCIAL_CONTROLE_VEICULO  FROM SETORES_REALIZADOS_CONTROLE_VEI SRCV  "
                "LEFT JOIN RASTREAMENTO_HISTORICO RH ON SRCV.CODIGOULTIMO_HISTORICO = RH.CODIGO  INNER JOIN VEICULOS V "
@@ -289,7 +296,7 @@ void TCargaInicialStatusSetores::CargaInicialControle(TControleVeiculo& s) {
       s.DataHoraUltimoEnvio = Data(q, "DATAHORA_ULTIMOENVIO");
       s.SequencialControleVeiculo = q.Campo("SEQUENCIAL_CONTROLE_VEICULO").AsInteger();
     }
-    Log().Adicionar(fmt::sprintf("CargaInicialControle %s: %d", passo, n), false, {}, stDebug);
+    Depurar(Log(), [&] { return std::string(fmt::sprintf("CargaInicialControle %s: %d", passo, n)); });
     passo = "Commit";
     Commit();
   } catch (const std::exception& e) {
@@ -303,12 +310,10 @@ int TCargaInicialStatusSetores::BuscarSetoresRealizadosAbertos(
   int n = 0;
   try {
     CriarConexao(passo);
-    Log().Adicionar(fmt::sprintf("BuscarSetoresRealizadosAbertos: Montando Consulta PerVeiculo [%s]",
-                                 porVeiculo ? "True" : "False"),
-                    false, {}, stDebug);
+    Depurar(Log(), [&] { return std::string(fmt::sprintf("BuscarSetoresRealizadosAbertos: Montando Consulta PerVeiculo [%s]",
+                                 porVeiculo ? "True" : "False")); });
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               " SELECT DISTINCT      CODIGOREALIZADO      , EM_COLETA      , CODIGOSETOR      , CONTROLE      , "
+    TComando& q = Comando(" SELECT DISTINCT      CODIGOREALIZADO      , EM_COLETA      , CODIGOSETOR      , CONTROLE      , "
                "CODIGODISPOSITIVO_MOBILE      , DATAHORA_GMT_HISTORICO      , DATAHORA_GMT_STATUS_MOBILE      , "
                "CODIGOVEICULO      , PLACA      , IDENTIFICADOR_VEICULO      , NUMERO_SERIE      , CODIGOEMPRESA      , "
                "CODIGODISPOSITIVO      , DATA_EXECUCAO      , DATAHORA_INICIO      , DATAHORA_FIM      , "
@@ -317,7 +322,7 @@ int TCargaInicialStatusSetores::BuscarSetoresRealizadosAbertos(
     if (porVeiculo) q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     if (inicio > 0) {
       passo = "Verifica se houve parametrização";
-      Log().Adicionar("BuscarSetoresRealizadosAbertos: Parametrizando Horario Incio", false, {}, stDebug);
+      Depurar(Log(), [&] { return std::string("BuscarSetoresRealizadosAbertos: Parametrizando Horario Incio"); });
       q.SetDateTime("DATAHORA_INICIO", inicio);
     }
     passo = "Abrindo DataSet";
@@ -346,7 +351,7 @@ int TCargaInicialStatusSetores::BuscarSetoresRealizadosAbertos(
       l.Apelido = Texto(q, "APELIDO");
       linha(l);
     }
-    Log().Adicionar(fmt::sprintf("BuscarSetoresRealizadosAbertos: %d", n), false, {}, stDebug);
+    Depurar(Log(), [&] { return std::string(fmt::sprintf("BuscarSetoresRealizadosAbertos: %d", n)); });
     passo = "Commit";
     Commit();
   } catch (const std::exception& e) {
@@ -361,8 +366,7 @@ std::vector<TNotificacaoSetorRealizadoHistoricos> TCargaInicialStatusSetores::Ca
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               "SELECT DISTINCT     CODIGOVEICULO, NUMERO_SERIE   FROM SETOR_REALIZADO_CONTROLE_ATIVO A  ORDER BY "
+    TComando& q = Comando("SELECT DISTINCT     CODIGOVEICULO, NUMERO_SERIE   FROM SETOR_REALIZADO_CONTROLE_ATIVO A  ORDER BY "
                "A.DATAHORA_INICIO ");
     passo = "Abrir DataSet";
     q.Executar();
@@ -387,8 +391,7 @@ std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores:
     const TDateTime leitura = plataforma::Agora();
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               "SELECT CODIGO   , DATAHORA   , DATAHORA_GMT   , LATITUDE   , LONGITUDE   , VELOCIDADE   , HODOMETRO   "
+    TComando& q = Comando("SELECT CODIGO   , DATAHORA   , DATAHORA_GMT   , LATITUDE   , LONGITUDE   , VELOCIDADE   , HODOMETRO   "
                ", HODOMETRO_SOBRA   , INFOSETOR   , TRENA   , ABERTURA_PORTA   , FECHAMENTO_PORTA   , EM_COLETA   , "
                "SEQUENCIAL_CONTROLE_VEICULO   FROM SETORES_REALIZADOS_HISTORICO(:CODIGOVEICULO, :DATA_INI)   ORDER BY "
                "DATAHORA_GMT");
@@ -426,13 +429,11 @@ std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores:
 void TCargaInicialStatusSetores::BuscarReferenciaHistorico(HistoricoTramix_dbDisp& ponto, TDateTime local) {
   std::string passo = "CriarConexao";
   try {
-    Log().Adicionar(fmt::sprintf("Montando Consulta PontoAnteriorApontamento [%s]",
-                                 plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", local)),
-                    false, {}, stDebug);
+    Depurar(Log(), [&] { return std::string(fmt::sprintf("Montando Consulta PontoAnteriorApontamento [%s]",
+                                 plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", local))); });
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando q(*transacao_,
-               " SELECT TR.DATAHORA   , TR.DATAHORA_GMT   , TR.LATITUDE   , TR.LONGITUDE  FROM TABELAS_REPOSITORIO TR  "
+    TComando& q = Comando(" SELECT TR.DATAHORA   , TR.DATAHORA_GMT   , TR.LATITUDE   , TR.LONGITUDE  FROM TABELAS_REPOSITORIO TR  "
                "WHERE TR.CODIGOVEICULO = :CODIGOVEICULO  AND TR.DATAHORA = :DATAHORA");
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     q.SetDateTime("DATAHORA", local);

@@ -5,6 +5,7 @@
 // database failure is logged, rolled back and the connection state reset before it is passed on.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,21 @@
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 
 namespace alim {
+
+// A debug line, built only when the logger writes debug lines: the classifier has several for
+// every point, and formatting them would cost more than the work.
+template <class F>
+void Depurar(TNorvaleLogger* log, F&& texto) {
+  if (log && log->LogLevel() == stDebug) log->Adicionar(texto(), false, {}, stDebug);
+}
+template <class F>
+void Depurar(TNorvaleLogger& log, F&& texto) {
+  Depurar(&log, std::forward<F>(texto));
+}
+template <class F>
+void Depurar(const std::unique_ptr<TNorvaleLogger>& log, F&& texto) {
+  Depurar(log.get(), std::forward<F>(texto));
+}
 
 struct TSetorColeta {
   int64_t Codigo = 0;
@@ -105,6 +121,10 @@ private:
   void TratarErroConexao(const std::string& passo, const std::exception& e);
   plataforma::bd::TBancoDados& Banco();
   TNorvaleLogger& Log() { return *log_; }
+  // The statement of `sql` on this object's transaction, prepared once and kept (a vehicle runs
+  // the same few statements on every pass).
+  plataforma::bd::TComando& Comando(const std::string& sql);
+  void EsquecerTransacao();
 
   TNorvaleLogger* log_;
   plataforma::bd::TBancoDados* banco_;
@@ -114,6 +134,7 @@ private:
   std::string numeroSerie_;
   int32_t codigoVeiculo_;
   std::unique_ptr<plataforma::bd::TTransacao> transacao_;
+  std::map<std::string, std::unique_ptr<plataforma::bd::TComando>> comandos_;  // before transacao_ goes
   int niveis_ = 0;
 };
 

@@ -86,19 +86,19 @@ TSetorRealizadoHistoricos::TSetorRealizadoHistoricos(int32_t codigoVeiculo, plat
   log_ = CriarLogger("Logs/HistoricoStatusColeta/" + dbd::SerialSeguroParaArquivo(numeroSerie_) + "/",
                      "TSetorRealizadoHistoricos_", passo);
   try {
-    log_->Adicionar("InicializarVariaveis - CriandoConexãoBD", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("InicializarVariaveis - CriandoConexãoBD"); });
     conexao_ = std::make_unique<TCargaInicialStatusSetores>(log_.get(), banco, numeroSerie_, codigoVeiculo, config);
     dataHoraUltimoEnvio_ = plataforma::Agora();
     veiculo_.Codigo = codigoVeiculo;
     veiculo_.NumeroSerieAVL = numeroSerie_;
     for (int tentativa = 0; codigoControle_ == 0; ++tentativa) {
       if (tentativa == 2) throw Exception("Linha de controle do veículo não encontrada");
-      log_->Adicionar("InicializarVariaveis - CargaInicialControle", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("InicializarVariaveis - CargaInicialControle"); });
       TControleVeiculo c;
       conexao_->CargaInicialControle(c);
       codigoControle_ = c.Codigo;
       if (codigoControle_ == 0) {
-        log_->Adicionar("InicializarVariaveis - InicializarControleVeiculo", false, {}, stDebug);
+        Depurar(log_, [&] { return std::string("InicializarVariaveis - InicializarControleVeiculo"); });
         conexao_->InicializarControleVeiculo();
         continue;
       }
@@ -116,16 +116,15 @@ TSetorRealizadoHistoricos::TSetorRealizadoHistoricos(int32_t codigoVeiculo, plat
     log_->AdicionarErroCritico(&e, "TSetorRealizadoHistoricos.Create", false);
     throw;
   }
-  log_->Adicionar(fmt::sprintf("Create.BuscarSetoresRealizadosAbertos(V[%d] D[%d] NS[%s] CtrV[%d] DHH[%s])",
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Create.BuscarSetoresRealizadosAbertos(V[%d] D[%d] NS[%s] CtrV[%d] DHH[%s])",
                                codigoVeiculo_, codigoDispositivoAVL_, numeroSerie_, codigoControle_,
-                               D(ultimoHistoricoGMT_)),
-                  false, {}, stDebug);
+                               D(ultimoHistoricoGMT_))); });
   BuscarSetores(0);
-  if (setores_.empty()) log_->Adicionar(" |-> Nenhum setor realizado encontrado", false, {}, stDebug);
+  if (setores_.empty()) Depurar(log_, [&] { return std::string(" |-> Nenhum setor realizado encontrado"); });
 }
 
 TSetorRealizadoHistoricos::~TSetorRealizadoHistoricos() {
-  if (log_) log_->Adicionar("Destruindo Objetos", false, {}, stDebug);
+  if (log_) Depurar(log_, [&] { return std::string("Destruindo Objetos"); });
   conexao_.reset();
 }
 
@@ -138,13 +137,12 @@ void TSetorRealizadoHistoricos::BuscarSetores(TDateTime inicio) {
 
 bool TSetorRealizadoHistoricos::ControlePacoteHistorico(const TPontos& r) {
   if (r.empty()) {
-    log_->Adicionar("SEM HISTORICO PARA ADICIONAR", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("SEM HISTORICO PARA ADICIONAR"); });
     return false;
   }
   const bool ok = r.front()->SequencialControleVeiculo == ultimoSequencial_ + 1;
-  log_->Adicionar(fmt::sprintf("ControlePacoteHistorico: Último Conhecido [%d] Primeiro Recebido [%d] - %s",
-                               ultimoSequencial_, r.front()->SequencialControleVeiculo, ok ? "OK" : "FORÇAR LEITURA BD"),
-                  false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("ControlePacoteHistorico: Último Conhecido [%d] Primeiro Recebido [%d] - %s",
+                               ultimoSequencial_, r.front()->SequencialControleVeiculo, ok ? "OK" : "FORÇAR LEITURA BD")); });
   return ok;
 }
 
@@ -152,7 +150,7 @@ void TSetorRealizadoHistoricos::AcrescentarPontos(TPontos& r, bool comLimite) {
   const TDateTime agora = plataforma::Agora();
   for (auto& p : r) {
     if (comLimite && (bufferCheio_ || static_cast<int>(buffer_.size()) >= kLimiteBuffer)) {
-      log_->Adicionar("Limite Buffer Histórico atingido OU BufferCheio", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("Limite Buffer Histórico atingido OU BufferCheio"); });
       bufferCheio_ = true;
       return;
     }
@@ -170,9 +168,8 @@ void TSetorRealizadoHistoricos::AddHistorico(const VeiculoTramix_dbDisp& v) {
     TPontos r;
     if (v.ListaHistoricosBus)
       for (int i = 0; i < v.ListaHistoricosBus->GetCount(); ++i) r.push_back(Copia(*v.ListaHistoricosBus->GetItems(i)));
-    log_->Adicionar(fmt::sprintf("Acrescentar %d novos pontos a lista com %d", static_cast<int>(r.size()),
-                                 static_cast<int>(buffer_.size())),
-                    false, {}, stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf("Acrescentar %d novos pontos a lista com %d", static_cast<int>(r.size()),
+                                 static_cast<int>(buffer_.size()))); });
     carregadoDoBanco_ = false;
     size_t k = 0;
     while (k < r.size() && r[k]->SequencialControleVeiculo <= ultimoSequencial_) ++k;
@@ -184,7 +181,7 @@ void TSetorRealizadoHistoricos::AddHistorico(const VeiculoTramix_dbDisp& v) {
         while (k < r.size() && Anterior(r[k]->DataHoraGMT, ultimo)) ++k;
         r.erase(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(k));
         if (bufferCheio_)
-          log_->Adicionar("Não adicionado por já estar com buffer cheio", false, {}, stDebug);
+          Depurar(log_, [&] { return std::string("Não adicionado por já estar com buffer cheio"); });
         else if (ControlePacoteHistorico(r))
           AcrescentarPontos(r, true);
         else
@@ -196,8 +193,7 @@ void TSetorRealizadoHistoricos::AddHistorico(const VeiculoTramix_dbDisp& v) {
       }
     }
   }
-  log_->Adicionar(fmt::sprintf("ListaHistórico com total de %d pontos", static_cast<int>(buffer_.size())), false, {},
-                  stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("ListaHistórico com total de %d pontos", static_cast<int>(buffer_.size()))); });
 }
 
 void TSetorRealizadoHistoricos::CarregarHistoricos() {
@@ -223,7 +219,7 @@ void TSetorRealizadoHistoricos::CarregarHistoricos() {
     ultimoSequencial_ = buffer_.back()->SequencialControleVeiculo;
   }
   l += std::string(" BufferCheio = ") + TF(bufferCheio_);
-  log_->Adicionar(l, false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(l); });
   log_->TerminoProcedimento(false);
 }
 
@@ -237,36 +233,41 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
     ~Fim() { l.TerminoProcedimento(false); }
   } fim{*log_};
   try {
+    // One transaction for the whole pass: the control rows are committed together at its end.
+    std::string passoConexao;
+    conexao_->CriarConexao(passoConexao);
     if (bufferCheio_ && buffer_.empty()) CarregarHistoricos();
     passo = "Apontamento Pendente";
     if (pendente_) {
       RecarregaSetoresRealizadosPendentes();
-      if (pendente_) return true;  // nothing goes while a sector opening is awaited
+      if (pendente_) {  // nothing goes while a sector opening is awaited
+        conexao_->ConfirmarTodas();
+        return true;
+      }
     }
     passo = "Copiar Pontos";
     TPontos w;
     w.reserve(buffer_.size());
     for (auto& p : buffer_) w.push_back(Copia(*p));
     if (!w.empty())
-      log_->Adicionar(fmt::sprintf("Tamanho original da base: %d - Das %s às %s", static_cast<int>(w.size()),
-                                   D(w.front()->DataHoraGMT), D(w.back()->DataHoraGMT)),
-                      false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("Tamanho original da base: %d - Das %s às %s", static_cast<int>(w.size()),
+                                   D(w.front()->DataHoraGMT), D(w.back()->DataHoraGMT))); });
     size_t k = 0;
     while (k < w.size() && !Posterior(w[k]->DataHoraGMT, ultimoHistoricoGMT_)) ++k;
     w.erase(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(k));
     if (w.empty()) {
-      log_->Adicionar("Sem histórico para enviar", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("Sem histórico para enviar"); });
     } else if (setores_.empty()) {
-      log_->Adicionar("Sem Setores realizados para validar - enviar atual", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("Sem Setores realizados para validar - enviar atual"); });
       const TDateTime agora = plataforma::Agora();
       std::erase_if(w, [&](const auto& p) { return SegundosInteiros(p->DataHoraGeracao, agora) <= timeoutHistoricoSegundos; });
       passo = "EnviarHistoricos";
       if (!w.empty()) EnviarHistoricos(w);
     } else {
-      log_->Adicionar(fmt::sprintf("%d Setores realizados para tratar", static_cast<int>(setores_.size())), false, {},
-                      stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("%d Setores realizados para tratar", static_cast<int>(setores_.size()))); });
       passo = "Avaliar Pontos";
       const TDateTime agora = plataforma::Agora();
+      const bool dbg = log_->LogLevel() == stDebug;
       size_t i = 0, j = 0;
       std::optional<long> limite;  // index into w; nullopt with `semLimite` = held from the first point
       bool semLimite = false, fimVarredura = false;
@@ -275,15 +276,15 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
       size_t posEntrada = 0, posSaida = 0;
       while (i < w.size() && !fimVarredura) {
         HistoricoTramix_dbDisp& p = *w[i];
-        std::string trace = fmt::sprintf("[%4.d]", static_cast<int>(i)) + " Avaliando: " + D(p.DataHora);
+        std::string trace =
+            dbg ? fmt::sprintf("[%4.d]", static_cast<int>(i)) + " Avaliando: " + D(p.DataHora) : std::string();
         if (j == setores_.size()) {
           trace += " - Sem SR";
           if (SegundosInteiros(p.DataHoraGeracao, agora) <= timeoutHistoricoSegundos) {
             if (i > 0) {
               limite = static_cast<long>(i - 1);
-              log_->Adicionar(trace + fmt::sprintf(" : %ds", static_cast<int>(SegundosInteiros(
-                                                                 w[i - 1]->DataHoraGeracao, agora))),
-                              false, {}, stDebug);
+              Depurar(log_, [&] { return std::string(trace + fmt::sprintf(" : %ds", static_cast<int>(SegundosInteiros(
+                                                                 w[i - 1]->DataHoraGeracao, agora)))); });
             } else {
               semLimite = true;
             }
@@ -294,16 +295,16 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           continue;
         }
         TSetorRealizadoStatus& s = setores_[j];
-        trace += fmt::sprintf(": Ini[%s] Fim[%s]", D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim));
+        if (dbg) trace += fmt::sprintf(": Ini[%s] Fim[%s]", D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim));
         if (Anterior(p.DataHora, s.DataHoraSetorInicio)) {
           if (!(ultimoTeclado && *ultimoTeclado)) p.EmColeta = "F";
-          log_->Adicionar(trace + " - Avança", false, {}, stDebug);
+          Depurar(log_, [&] { return std::string(trace + " - Avança"); });
           ++i;
           continue;
         }
         if (s.DataHoraSetorFim != 0 && Posterior(p.DataHora, s.DataHoraSetorFim)) {
           s.DataHoraUltimoHistoricoConhecido = p.DataHora;
-          log_->Adicionar(trace + fmt::sprintf(" UltimoHistorico[%s] PROX SR", D(p.DataHora)), false, {}, stDebug);
+          Depurar(log_, [&] { return std::string(trace + fmt::sprintf(" UltimoHistorico[%s] PROX SR", D(p.DataHora))); });
           s.Processado = true;
           ++j;
           continue;
@@ -312,12 +313,10 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         ultimoTeclado = teclado;
         const bool aceita = s.DataHoraSetorFim == 0 ? !Posterior(p.DataHoraGMT, s.DataHoraUltimoStatusValido)
                                                     : !Posterior(p.DataHora, s.DataHoraSetorFim);
-        log_->Adicionar(fmt::sprintf("%s: DHAceita <%s> OR SR_KBD <%s>", trace, TF(aceita), TF(teclado)), false, {},
-                        stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("%s: DHAceita <%s> OR SR_KBD <%s>", trace, TF(aceita), TF(teclado))); });
         if (!aceita && !teclado) {
           // A mobile terminal's sector is released only up to its last valid status.
-          log_->Adicionar(fmt::sprintf("%s -> Caindo fora por UltStatus[%s]", trace, D(s.DataHoraUltimoStatusValido)),
-                          false, {}, stDebug);
+          Depurar(log_, [&] { return std::string(fmt::sprintf("%s -> Caindo fora por UltStatus[%s]", trace, D(s.DataHoraUltimoStatusValido))); });
           if (i > 0)
             limite = static_cast<long>(i - 1);
           else
@@ -325,7 +324,7 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           fimVarredura = true;
           break;
         }
-        log_->Adicionar(fmt::sprintf("%s - PROCESSANDO [%s]", trace, s.Controle), false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("%s - PROCESSANDO [%s]", trace, s.Controle)); });
         p.ApelidoSetor = s.Apelido;
         p.CodigoSetor = s.CodigoSetor;
         p.ControleMacro = s.Controle;
@@ -334,10 +333,9 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         p.DataHoraAberturaSetorRealizado = s.DataHoraSetorInicio;
         p.InfoSetor = "H";
         if (teclado) {
-          log_->Adicionar(fmt::sprintf("%s: Aberto por Teclado - Usa ColetaHistorico[%s]", trace, p.EmColeta), false,
-                          {}, stDebug);
+          Depurar(log_, [&] { return std::string(fmt::sprintf("%s: Aberto por Teclado - Usa ColetaHistorico[%s]", trace, p.EmColeta)); });
           if (s.EmColeta && p.EmColeta == "F") {
-            log_->Adicionar(trace + ": PRIMEIRO PONTO FORA DA COLETA - FORÇA DENTRO DA COLETA", false, {}, stDebug);
+            Depurar(log_, [&] { return std::string(trace + ": PRIMEIRO PONTO FORA DA COLETA - FORÇA DENTRO DA COLETA"); });
             s.EmColeta = false;
             p.EmColeta = "T";
           } else {
@@ -345,7 +343,7 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           }
           s.DataHoraUltimoHistoricoConhecido = p.DataHora;
         } else if (s.ListaColeta.empty()) {
-          log_->Adicionar(trace + ": SEM COLETAS - AVANÇA HISTORICO", false, {}, stDebug);
+          Depurar(log_, [&] { return std::string(trace + ": SEM COLETAS - AVANÇA HISTORICO"); });
           s.EmColeta = false;
           p.EmColeta = "F";
           s.DataHoraUltimoHistoricoConhecido = p.DataHora;
@@ -353,25 +351,22 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           size_t c = 0;
           while (c < s.ListaColeta.size()) {
             const TSetorColeta col = s.ListaColeta[c];
-            log_->Adicionar(fmt::sprintf("%s: Avaliando Coleta [%s - %s]", trace, D(col.DataInicio), D(col.DataFim)),
-                            false, {}, stDebug);
+            Depurar(log_, [&] { return std::string(fmt::sprintf("%s: Avaliando Coleta [%s - %s]", trace, D(col.DataInicio), D(col.DataFim))); });
             const bool dentro =
                 !Anterior(p.DataHora, col.DataInicio) && (col.DataFim == 0 || !Posterior(p.DataHora, col.DataFim));
             if (dentro) {
-              log_->Adicionar(trace + ": EM COLETA - AVANÇA HISTORICO", false, {}, stDebug);
+              Depurar(log_, [&] { return std::string(trace + ": EM COLETA - AVANÇA HISTORICO"); });
               if (!s.EmColeta) {
                 if (i == 0) {
                   refEntrada = Copia(p);
                   conexao_->BuscarReferenciaHistorico(*refEntrada, col.DataInicio);
                   refEntrada->EmColeta = "T";
                   posEntrada = 0;
-                  log_->Adicionar(fmt::sprintf("%s: EM COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
-                                               D(refEntrada->DataHora)),
-                                  false, {}, stDebug);
+                  Depurar(log_, [&] { return std::string(fmt::sprintf("%s: EM COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
+                                               D(refEntrada->DataHora))); });
                 } else {
-                  log_->Adicionar(
-                      fmt::sprintf("%s: EM COLETA - MARCAR PONTO ANTERIOR: %s", trace, D(w[i - 1]->DataHora)), false,
-                      {}, stDebug);
+                  Depurar(log_, [&] { return std::string(
+                      fmt::sprintf("%s: EM COLETA - MARCAR PONTO ANTERIOR: %s", trace, D(w[i - 1]->DataHora))); });
                   w[i - 1]->EmColeta = "T";
                 }
               }
@@ -380,7 +375,7 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
               break;
             }
             if (Posterior(col.DataInicio, p.DataHora)) {
-              log_->Adicionar(trace + ": PRÉ COLETA - AVANÇA HISTORICO", false, {}, stDebug);
+              Depurar(log_, [&] { return std::string(trace + ": PRÉ COLETA - AVANÇA HISTORICO"); });
               s.DataHoraUltimoHistoricoConhecido = p.DataHora;
               s.EmColeta = false;
               p.EmColeta = "F";
@@ -388,21 +383,19 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
             }
             // P after the closed collection.
             if (s.EmColeta && Anterior(s.DataHoraUltimoHistoricoConhecido, col.DataFim)) {
-              log_->Adicionar(fmt::sprintf("%s: SAIDA COLETA - MARCA PONTO AINDA EM CLIENTE: %s", trace, D(p.DataHora)),
-                              false, {}, stDebug);
+              Depurar(log_, [&] { return std::string(fmt::sprintf("%s: SAIDA COLETA - MARCA PONTO AINDA EM CLIENTE: %s", trace, D(p.DataHora))); });
               p.EmColeta = "T";
               if (i + 1 == w.size()) {
                 refSaida = Copia(p);
                 conexao_->BuscarReferenciaHistorico(*refSaida, col.DataFim);
                 posSaida = i;
-                log_->Adicionar(fmt::sprintf("%s: SAIDA COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
-                                             D(refSaida->DataHora)),
-                                false, {}, stDebug);
+                Depurar(log_, [&] { return std::string(fmt::sprintf("%s: SAIDA COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
+                                             D(refSaida->DataHora))); });
               }
             }
             if (!s.EmColeta) p.EmColeta = "F";
             s.EmColeta = false;
-            log_->Adicionar(trace + ": PÓS COLETA - Descarta coleta e avalia a próxima", false, {}, stDebug);
+            Depurar(log_, [&] { return std::string(trace + ": PÓS COLETA - Descarta coleta e avalia a próxima"); });
             s.DataHoraUltimoHistoricoConhecido = p.DataHora;
             s.ListaColeta.erase(s.ListaColeta.begin() + static_cast<std::ptrdiff_t>(c));
           }
@@ -430,8 +423,7 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         w.clear();
       (void)semLimite;
       if (!w.empty()) {
-        log_->Adicionar(fmt::sprintf("Tamanho Total a ser enviado: %d", static_cast<int>(w.size())), false, {},
-                        stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("Tamanho Total a ser enviado: %d", static_cast<int>(w.size()))); });
         passo = "EnviarHistoricos";
         EnviarHistoricos(w);
       }
@@ -455,7 +447,8 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
 }
 
 void TSetorRealizadoHistoricos::EnviarHistoricos(TPontos& w) {
-  VeiculoTramix_dbDisp v;
+  ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp mensagem;
+  VeiculoTramix_dbDisp& v = mensagem.Add();
   v.Codigo = veiculo_.Codigo;
   v.CodigoDispositivoAVL = veiculo_.CodigoDispositivoAVL;
   v.CodigoEmpresa = veiculo_.CodigoEmpresa;
@@ -463,52 +456,55 @@ void TSetorRealizadoHistoricos::EnviarHistoricos(TPontos& w) {
   v.DataUltimoPeriodicoConhecidoGMT = veiculo_.DataUltimoPeriodicoConhecidoGMT;
   v.HistoricoPeriodico = veiculo_.HistoricoPeriodico;
   v.NumeroSerieAVL = veiculo_.NumeroSerieAVL;
+  // What the bookkeeping needs of the last point, taken before the points move into the message.
+  const int32_t codigoUltimo = w.back()->Codigo;
+  const TDateTime gmtUltimo = w.back()->DataHoraGMT, localUltimo = w.back()->DataHora;
   const bool pausar = static_cast<int>(w.size()) > kPontosPorMensagem;
   for (size_t ini = 0; ini < w.size(); ini += kPontosPorMensagem) {
     const size_t fim = std::min(w.size(), ini + kPontosPorMensagem);
     if (pausar) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string resumo;
+    if (log_->LogLevel() == stDebug) {
+      const auto& a = *w[ini];
+      const auto& b = *w[fim - 1];
+      resumo = "[" + D(a.DataHora) + fmt::sprintf("<%d>", a.SequencialControleVeiculo);
+      if (fim - ini >= 2) resumo += " - " + D(b.DataHora) + fmt::sprintf("<%d>", b.SequencialControleVeiculo);
+    }
     auto& l = v.GetListaHistoricosBus();
     l.Clear();
-    for (size_t x = ini; x < fim; ++x) l.Add().Assign(*w[x]);
-    enviar_(v, EnvioQueue);
-    const auto& a = *w[ini];
-    const auto& b = *w[fim - 1];
-    std::string t = "[" + D(a.DataHora) + fmt::sprintf("<%d>", a.SequencialControleVeiculo);
-    if (fim - ini >= 2) t += " - " + D(b.DataHora) + fmt::sprintf("<%d>", b.SequencialControleVeiculo);
-    log_->Adicionar(fmt::sprintf("Enviados %d pontos : %s]", static_cast<int>(fim - ini), t), false, {}, stDebug);
+    l.Resize(static_cast<int32_t>(fim - ini));
+    for (size_t x = ini; x < fim; ++x) l.SetItems(static_cast<int32_t>(x - ini), std::move(w[x]));
+    enviar_(mensagem, EnvioQueue);
+    Depurar(log_, [&] { return fmt::sprintf("Enviados %d pontos : %s]", static_cast<int>(fim - ini), resumo); });
   }
   dataHoraUltimoEnvio_ = plataforma::Agora();
-  const auto& ultimo = *w.back();
-  if (Posterior(ultimo.DataHoraGMT, ultimoHistoricoGMT_)) {
-    codigoUltimoHistorico_ = ultimo.Codigo;
-    ultimoHistoricoGMT_ = ultimo.DataHoraGMT;
-    ultimoHistoricoLocal_ = ultimo.DataHora;
+  if (Posterior(gmtUltimo, ultimoHistoricoGMT_)) {
+    codigoUltimoHistorico_ = codigoUltimo;
+    ultimoHistoricoGMT_ = gmtUltimo;
+    ultimoHistoricoLocal_ = localUltimo;
   }
   if (ultimoHistoricoGMT_ > 0) {
-    log_->Adicionar(fmt::sprintf("AtualizarEnvioUltimoHistorico (Codigo[%d]  HistoricoGMT[%d : %s])", codigoControle_,
-                                 codigoUltimoHistorico_, D(ultimoHistoricoGMT_)),
-                    false, {}, stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf("AtualizarEnvioUltimoHistorico (Codigo[%d]  HistoricoGMT[%d : %s])", codigoControle_,
+                                 codigoUltimoHistorico_, D(ultimoHistoricoGMT_))); });
     conexao_->AtualizarEnvioUltimoHistorico(codigoControle_, codigoUltimoHistorico_, dataHoraUltimoEnvio_);
   }
 }
 
 void TSetorRealizadoHistoricos::ProcessarLimpeza() {
-  log_->Adicionar(fmt::sprintf("Processar Limpeza - PRÉ [%d Historicos] [%d SetoresRealizados]",
-                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size())),
-                  false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Processar Limpeza - PRÉ [%d Historicos] [%d SetoresRealizados]",
+                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size()))); });
   size_t k = 0;
   while (k < buffer_.size() && !Posterior(buffer_[k]->DataHoraGMT, ultimoHistoricoGMT_)) ++k;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(k));
   for (size_t i = 0; i < setores_.size();) {
     auto& s = setores_[i];
     if (!s.Processado && Posterior(s.DataHoraUltimoHistoricoConhecido, ultimoHistoricoLocal_)) break;
-    log_->Adicionar(
+    Depurar(log_, [&] { return std::string(
         fmt::sprintf("AtualizarControle[%d] UltimoHistoricoConhecido[%s] UltimoHistoricoProcessadoGMT [%s] SR.Ini[%s] "
                      "SR.Fim[%s] UltimoStatus[%s] EmColeta[%s] Processado[%s]",
                      s.CodigoSetorRealizado, D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoGMT_),
                      D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(s.DataHoraUltimoStatusValido), TF(s.EmColeta),
-                     TF(s.Processado)),
-        false, {}, stDebug);
+                     TF(s.Processado))); });
     conexao_->FinalizarControle(s.CodigoSetorRealizado, s.EmColeta, s.Processado, s.DataHoraUltimoStatusValido,
                                 s.DataHoraUltimoHistoricoConhecido);
     if (s.Processado)
@@ -516,9 +512,8 @@ void TSetorRealizadoHistoricos::ProcessarLimpeza() {
     else
       ++i;
   }
-  log_->Adicionar(fmt::sprintf("Processar Limpeza - PÓS [%d Historicos] [%d SetoresRealizados]",
-                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size())),
-                  false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Processar Limpeza - PÓS [%d Historicos] [%d SetoresRealizados]",
+                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size()))); });
 }
 
 // --- sectors, apontamentos, statuses ------------------------------------------------------------
@@ -531,21 +526,18 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
   } fim{*log_};
   for (auto& s : setores_)
     if (s.CodigoSetorRealizado == r.CodigoRealizado) {
-      log_->Adicionar(fmt::sprintf("SetorRealizado Codigo[%d] Controle [%s] já carregado", r.CodigoRealizado, r.Controle),
-                      false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("SetorRealizado Codigo[%d] Controle [%s] já carregado", r.CodigoRealizado, r.Controle)); });
       return;
     }
-  log_->Adicionar(fmt::sprintf("Verificar SetorRealizado Codigo[%d] Controle [%s] DataExecução [%s], DHI [%s] DHF [%s]",
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Verificar SetorRealizado Codigo[%d] Controle [%s] DataExecução [%s], DHI [%s] DHF [%s]",
                                r.CodigoRealizado, r.Controle, D(r.DataExecucao), D(r.DataHoraInicio),
-                               D(r.DataHoraFim)),
-                  false, {}, stDebug);
+                               D(r.DataHoraFim))); });
   for (auto& s : setores_)
     if (Posterior(s.DataHoraSetorInicio, r.DataHoraInicio)) {
-      log_->Adicionar(fmt::sprintf("FORÇAR CARGA DO BD - SR [%d] de [%s] na lista é posterior ao que está sendo "
+      Depurar(log_, [&] { return std::string(fmt::sprintf("FORÇAR CARGA DO BD - SR [%d] de [%s] na lista é posterior ao que está sendo "
                                    "adicionado [%d] de [%s]",
                                    s.CodigoSetorRealizado, D(s.DataHoraSetorInicio), r.CodigoRealizado,
-                                   D(r.DataHoraInicio)),
-                      false, {}, stDebug);
+                                   D(r.DataHoraInicio))); });
       setores_.clear();
       return;
     }
@@ -569,9 +561,8 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
   s.DataHoraUltimoHistoricoConhecido = r.DataHoraGMTHistorico;
   s.DataHoraUltimoStatusValido = r.DataHoraGMTStatusMobile;
   if (Anterior(s.DataHoraUltimoHistoricoConhecido, ultimoHistoricoLocal_)) {
-    log_->Adicionar(fmt::sprintf(" * * AGENDAR REPROCESSAMENTO SR[%d] DH_SR[%s] < DH_HS[%s]", s.CodigoSetorRealizado,
-                                 D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoLocal_)),
-                    false, {}, stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf(" * * AGENDAR REPROCESSAMENTO SR[%d] DH_SR[%s] < DH_HS[%s]", s.CodigoSetorRealizado,
+                                 D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoLocal_))); });
     conexao_->MarcarReprocessamento(s.CodigoSetorRealizado);
   }
   CarregarColetas(s);
@@ -580,9 +571,8 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
     auto& anterior = setores_[setores_.size() - 2];
     if (anterior.DataHoraSetorFim == 0) {
       anterior.DataHoraSetorFim = setores_.back().DataHoraSetorInicio;
-      log_->Adicionar(fmt::sprintf("FecharSetorRealizadoAnterior [%s] I[%s] F[%s]", anterior.Controle,
-                                   D(anterior.DataHoraSetorInicio), D(anterior.DataHoraSetorFim)),
-                      false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("FecharSetorRealizadoAnterior [%s] I[%s] F[%s]", anterior.Controle,
+                                   D(anterior.DataHoraSetorInicio), D(anterior.DataHoraSetorFim))); });
     }
   }
 }
@@ -593,14 +583,12 @@ void TSetorRealizadoHistoricos::CarregarColetas(TSetorRealizadoStatus& s) {
                            true, stDebug);
   for (auto& c : coletas) {
     if (c.DataFim != 0 && Anterior(c.DataFim, ultimoHistoricoLocal_)) {
-      log_->Adicionar(fmt::sprintf("DESCARTADO Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio),
-                                   D(c.DataFim), D(ultimoHistoricoLocal_)),
-                      false, {}, stDebug);
+      Depurar(log_, [&] { return std::string(fmt::sprintf("DESCARTADO Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio),
+                                   D(c.DataFim), D(ultimoHistoricoLocal_))); });
       continue;
     }
-    log_->Adicionar(fmt::sprintf("ADD Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio), D(c.DataFim),
-                                 D(ultimoHistoricoLocal_)),
-                    false, {}, stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf("ADD Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio), D(c.DataFim),
+                                 D(ultimoHistoricoLocal_))); });
     s.ListaColeta.push_back(c);
   }
   log_->TerminoProcedimento(false);
@@ -622,15 +610,14 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
   const int32_t disp = v.CodigoDispositivoApontamento;
   switch (ListaStatusMacro().Classificar(status)) {
     case TAcaoStatusMacro::IniciarColeta: {
-      log_->Adicionar("IniciarColeta", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("IniciarColeta"); });
       bool proximo = false;
       for (auto& s : setores_) {
         if (!ValidoParaSetor(s, disp) || s.Controle != a.Controle) continue;
         for (auto& c : s.ListaColeta)
           if (c.DataFim == 0 && Posterior(c.DataInicio, v.DataHora)) {
-            log_->Adicionar(fmt::sprintf("Controle [%s] Fechando coletas anteriores a partir das [%s]", s.Controle,
-                                         D(c.DataInicio)),
-                            false, {}, stDebug);
+            Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Fechando coletas anteriores a partir das [%s]", s.Controle,
+                                         D(c.DataInicio))); });
             c.DataFim = v.DataHora;
           }
         for (auto& c : s.ListaColeta)
@@ -639,37 +626,34 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
         TSetorColeta n;
         n.DataInicio = n.DataHistorico = v.DataHora;
         s.ListaColeta.push_back(n);
-        log_->Adicionar(fmt::sprintf("Controle [%s] Criando Coleta a partir das [%s]", s.Controle, D(v.DataHora)),
-                        false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Criando Coleta a partir das [%s]", s.Controle, D(v.DataHora))); });
         ElevarStatus(s, v.DataHoraGMT);
         return true;
       }
       return proximo;
     }
     case TAcaoStatusMacro::FinalizarSetor: {
-      log_->Adicionar("FinalizarSetor", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("FinalizarSetor"); });
       bool fechou = false;
       for (auto& s : setores_) {
         if (!ValidoParaSetor(s, disp) || !Anterior(s.DataHoraSetorInicio, v.DataHora)) continue;
         s.DataHoraSetorFim = v.DataHora;
-        log_->Adicionar(fmt::sprintf("Finalizando Setor [%s] I[%s] F[%s]", s.Controle, D(s.DataHoraSetorInicio),
-                                     D(s.DataHoraSetorFim)),
-                        false, {}, stDebug);
+        Depurar(log_, [&] { return std::string(fmt::sprintf("Finalizando Setor [%s] I[%s] F[%s]", s.Controle, D(s.DataHoraSetorInicio),
+                                     D(s.DataHoraSetorFim))); });
         ElevarStatus(s, v.DataHoraGMT);
         fechou = true;
       }
       return fechou || Anterior(v.DataHora, ultimoHistoricoLocal_);
     }
     case TAcaoStatusMacro::FinalizarColeta: {
-      log_->Adicionar("FinalizarColeta", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("FinalizarColeta"); });
       bool existe = false;
       for (auto& s : setores_) {
         if (!ValidoParaSetor(s, disp) || s.Controle != a.Controle) continue;
         existe = true;
         for (auto& c : s.ListaColeta)
           if (c.DataFim == 0 && Anterior(c.DataInicio, v.DataHora)) {
-            log_->Adicionar(fmt::sprintf("Controle [%s] Fechando coletas das [%s]", s.Controle, D(c.DataInicio)), false,
-                            {}, stDebug);
+            Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Fechando coletas das [%s]", s.Controle, D(c.DataInicio))); });
             c.DataFim = v.DataHora;
             ElevarStatus(s, v.DataHoraGMT);
           }
@@ -678,14 +662,14 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
     }
     case TAcaoStatusMacro::IniciarSetor:
     default: {
-      log_->Adicionar("IniciarSetor", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("IniciarSetor"); });
       if (VerificarSetorJaAberto(a)) {
-        log_->Adicionar("IniciarSetor.Setor já identificado", false, {}, stDebug);
+        Depurar(log_, [&] { return std::string("IniciarSetor.Setor já identificado"); });
         return true;
       }
-      log_->Adicionar("IniciarSetor.BuscarSetoresRealizadosAbertos", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("IniciarSetor.BuscarSetoresRealizadosAbertos"); });
       BuscarSetores(v.DataHora);
-      log_->Adicionar("IniciarSetor.VerificarSetorJaAberto", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("IniciarSetor.VerificarSetorJaAberto"); });
       return VerificarSetorJaAberto(a);
     }
   }
@@ -693,8 +677,7 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
 
 bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
   const auto& v = a.GetVeiculo();
-  log_->Adicionar(fmt::sprintf("Procurando Setor em %d carregados", static_cast<int>(setores_.size())), false, {},
-                  stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Procurando Setor em %d carregados", static_cast<int>(setores_.size()))); });
   bool achou = false;
   for (auto& s : setores_) {
     const bool deste = ValidoParaSetor(s, v.CodigoDispositivoApontamento);
@@ -707,10 +690,9 @@ bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
       if (deste) {
         ElevarStatus(s, v.DataHoraGMT);
         if (Posterior(s.DataHoraSetorInicio, v.DataHora)) {
-          log_->Adicionar(fmt::sprintf("RecarregaSetoresRealizadosPendentes -> RETIRAR PENDENCIA POR ENCONTRAR "
+          Depurar(log_, [&] { return std::string(fmt::sprintf("RecarregaSetoresRealizadosPendentes -> RETIRAR PENDENCIA POR ENCONTRAR "
                                        "INFORMAÇÃO MAIS RECENTE: AP[%s] DHI[%s]",
-                                       D(s.DataHoraSetorInicio), D(v.DataHora)),
-                          false, {}, stDebug);
+                                       D(s.DataHoraSetorInicio), D(v.DataHora))); });
           achou = true;
         }
       } else if (Anterior(s.DataHoraUltimoHistoricoConhecido, v.DataHora)) {
@@ -720,16 +702,16 @@ bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
   }
   if (!achou) {
     if (pendente_ && plataforma::Agora() > pendente_->DataHoraPrevisto) {
-      log_->Adicionar("VerificarSetorJaAberto -> RETIRAR PENDENCIA POR TIMEOUT", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("VerificarSetorJaAberto -> RETIRAR PENDENCIA POR TIMEOUT"); });
       pendente_.reset();
     } else if (!pendente_) {
-      log_->Adicionar("VerificarSetorJaAberto -> AGENDAR BUSCA NO BD", false, {}, stDebug);
+      Depurar(log_, [&] { return std::string("VerificarSetorJaAberto -> AGENDAR BUSCA NO BD"); });
       pendente_ = std::make_unique<TSetor>();
       pendente_->Assign(a);
       pendente_->DataHoraPrevisto = plataforma::Agora() + TimeoutMacroSegundos / 86400.0;
     }
   } else if (pendente_) {
-    log_->Adicionar("VerificarSetorJaAberto -> RETIRAR PENDENCIA", false, {}, stDebug);
+    Depurar(log_, [&] { return std::string("VerificarSetorJaAberto -> RETIRAR PENDENCIA"); });
     pendente_.reset();
   }
   return achou;
@@ -738,14 +720,13 @@ bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
 void TSetorRealizadoHistoricos::RecarregaSetoresRealizadosPendentes() {
   if (!pendente_) return;
   const auto& v = pendente_->GetVeiculo();
-  log_->Adicionar(fmt::sprintf("RecarregaSetoresRealizadosPendentes(St[%d], Ctr[%s], DHAp[%s]) Tentar até às (%s) -> "
+  Depurar(log_, [&] { return std::string(fmt::sprintf("RecarregaSetoresRealizadosPendentes(St[%d], Ctr[%s], DHAp[%s]) Tentar até às (%s) -> "
                                "Forçar última carga do BD",
                                pendente_->GetStatus().Codigo, pendente_->Controle, D(v.DataHora),
-                               D(pendente_->DataHoraPrevisto)),
-                  false, {}, stDebug);
+                               D(pendente_->DataHoraPrevisto))); });
   setores_.clear();
   BuscarSetores(0);
-  log_->Adicionar(fmt::sprintf("Total SR Encontrados: %.2d", static_cast<int>(setores_.size())), false, {}, stDebug);
+  Depurar(log_, [&] { return std::string(fmt::sprintf("Total SR Encontrados: %.2d", static_cast<int>(setores_.size()))); });
   TSetor copia;
   copia.Assign(*pendente_);
   VerificarSetorJaAberto(copia);
@@ -768,9 +749,8 @@ void TSetorRealizadoHistoricos::AddStatus(const TNotificacaoStatusMacro& n) {
     const bool aplica = (SetorTeclado(s) ? !n.OrigemMobile : n.OrigemMobile) &&
                         s.CodigoDispositivoMobile == n.CodigoDispositivoApontamento;
     if (!aplica) continue;
-    log_->Adicionar(fmt::sprintf("Atualizando: SR [%d] Ctl[%s] [%s às %s] => [%s]", s.CodigoSetorRealizado, s.Controle,
-                                 D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(n.DataHoraGMT)),
-                    false, {}, stDebug);
+    Depurar(log_, [&] { return std::string(fmt::sprintf("Atualizando: SR [%d] Ctl[%s] [%s às %s] => [%s]", s.CodigoSetorRealizado, s.Controle,
+                                 D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(n.DataHoraGMT))); });
     s.DataHoraUltimoStatusValido = n.DataHoraGMT;
     if (n.OrigemMobile && n.StatusColeta == 1 && s.ListaColeta.empty()) CarregarColetas(s);
   }

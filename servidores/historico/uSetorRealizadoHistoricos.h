@@ -79,8 +79,10 @@ struct TSetorRealizadoStatus {
 // A keypad sector: its control does not begin with "MB" (a mobile terminal's).
 bool SetorTeclado(const TSetorRealizadoStatus& s);
 
-// Sends one outgoing vehicle (its points already in ListaHistoricosBus) as "recebeHistoricos".
-using TEnviarHistoricos = std::function<void(const VeiculoTramix_dbDisp& veiculo, bool envioQueue)>;
+// Sends one message as "recebeHistoricos": an array of one vehicle whose points are in its
+// ListaHistoricosBus.
+using TEnviarHistoricos =
+    std::function<void(const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& mensagem, bool envioQueue)>;
 
 class TSetorRealizadoHistoricos {
 public:

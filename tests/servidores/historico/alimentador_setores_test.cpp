@@ -34,9 +34,10 @@ protected:
   std::unique_ptr<TSetorRealizadoHistoricos> Novo(int32_t timeoutMacro = 7200) {
     return std::make_unique<TSetorRealizadoHistoricos>(
         veiculo, banco.get(), timeoutMacro, ns,
-        [this](const VeiculoTramix_dbDisp& v, bool) {
+        [this](const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& m, bool) {
+          ASSERT_EQ(m.GetCount(), 1);
           auto c = std::make_unique<VeiculoTramix_dbDisp>();
-          c->Assign(v);
+          c->Assign(*m.GetItems(0));
           enviados.push_back(std::move(c));
         });
   }
@@ -394,7 +395,7 @@ protected:
         logPrincipal, 10,
         [this](int n) {
           auto w = std::make_unique<TProcessarHistoricoStatusSetores>(
-              n, ctx, 333, 120, 30, [](const VeiculoTramix_dbDisp&, bool) {});
+              n, ctx, 333, 120, 30, [](const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp&, bool) {});
           w->Iniciar();
           return w;
         },

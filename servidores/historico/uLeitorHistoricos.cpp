@@ -1,0 +1,318 @@
+#include "servidores/historico/uLeitorHistoricos.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace alim {
+
+using ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp;
+using ServidorTramix_Intf::HistoricoTramix_dbDisp;
+using ServidorTramix_Intf::VeiculoTramix_dbDisp;
+
+namespace {
+
+enum class K { Int, Data, Texto, Enum, Lista, Rfid };
+
+struct Campo {
+  const char* nome;
+  K kind;
+  int indice;  // which member (per struct below)
+};
+
+// Vehicle members.
+constexpr Campo kVeiculo[] = {
+    {"Codigo", K::Int, 0},
+    {"CodigoDispositivoAVL", K::Int, 1},
+    {"CodigoEmpresa", K::Int, 2},
+    {"DataUltimoPeriodicoConhecido", K::Data, 3},
+    {"DataUltimoPeriodicoConhecidoGMT", K::Data, 4},
+    {"NumeroSerieAVL", K::Texto, 5},
+    {"HistoricoPeriodico", K::Enum, 6},
+    {"ListaHistoricosBus", K::Lista, 7},
+};
+
+// Point members.
+constexpr Campo kPonto[] = {
+    {"AberturaPorta", K::Texto, 0},
+    {"Chuva", K::Texto, 1},
+    {"Codigo", K::Int, 2},
+    {"Consumo", K::Texto, 3},
+    {"DataHora", K::Data, 4},
+    {"DataExecucaoSetor", K::Data, 5},
+    {"DataHoraGMT", K::Data, 6},
+    {"DataHoraGeracao", K::Data, 7},
+    {"DataHoraAberturaSetorRealizado", K::Data, 8},
+    {"FechamentoPorta", K::Texto, 9},
+    {"Hodometro", K::Int, 10},
+    {"HodometroSobra", K::Int, 11},
+    {"Horimetro", K::Int, 12},
+    {"Ignicao", K::Texto, 13},
+    {"Latitude", K::Int, 14},
+    {"ListaRFID", K::Rfid, 15},
+    {"Longitude", K::Int, 16},
+    {"Parado", K::Texto, 17},
+    {"SequencialControleVeiculo", K::Int, 18},
+    {"Velocidade", K::Int, 19},
+    {"TempoMovimento", K::Data, 20},
+    {"EmColeta", K::Texto, 21},
+    {"InfoSetor", K::Texto, 22},
+    {"ApelidoSetor", K::Texto, 23},
+    {"CodigoSetor", K::Int, 24},
+    {"CodigoSetorRealizado", K::Int, 25},
+    {"Trena", K::Int, 26},
+    {"TrenaDelta", K::Int, 27},
+    {"ConsumoAbsoluto", K::Int, 28},
+    {"ControleMacro", K::Texto, 29},
+};
+
+template <size_t N>
+const Campo* Achar(const Campo (&tabela)[N], const std::string& nome, size_t& dica) {
+  // Bodies hold the members in the writer's order: look from the last hit on first.
+  for (size_t k = 0; k < N; ++k) {
+    const size_t i = (dica + k) % N;
+    if (nome == tabela[i].nome) {
+      dica = i + 1;
+      return &tabela[i];
+    }
+  }
+  return nullptr;
+}
+
+int32_t* Inteiro(VeiculoTramix_dbDisp& v, int i) {
+  switch (i) {
+    case 0: return &v.Codigo;
+    case 1: return &v.CodigoDispositivoAVL;
+    case 2: return &v.CodigoEmpresa;
+  }
+  return nullptr;
+}
+double* Data(VeiculoTramix_dbDisp& v, int i) {
+  return i == 3 ? &v.DataUltimoPeriodicoConhecido : i == 4 ? &v.DataUltimoPeriodicoConhecidoGMT : nullptr;
+}
+std::string* Texto(VeiculoTramix_dbDisp& v, int i) { return i == 5 ? &v.NumeroSerieAVL : nullptr; }
+
+int32_t* Inteiro(HistoricoTramix_dbDisp& p, int i) {
+  switch (i) {
+    case 2: return &p.Codigo;
+    case 10: return &p.Hodometro;
+    case 11: return &p.HodometroSobra;
+    case 12: return &p.Horimetro;
+    case 14: return &p.Latitude;
+    case 16: return &p.Longitude;
+    case 18: return &p.SequencialControleVeiculo;
+    case 19: return &p.Velocidade;
+    case 24: return &p.CodigoSetor;
+    case 25: return &p.CodigoSetorRealizado;
+    case 26: return &p.Trena;
+    case 27: return &p.TrenaDelta;
+    case 28: return &p.ConsumoAbsoluto;
+  }
+  return nullptr;
+}
+double* Data(HistoricoTramix_dbDisp& p, int i) {
+  switch (i) {
+    case 4: return &p.DataHora;
+    case 5: return &p.DataExecucaoSetor;
+    case 6: return &p.DataHoraGMT;
+    case 7: return &p.DataHoraGeracao;
+    case 8: return &p.DataHoraAberturaSetorRealizado;
+    case 20: return &p.TempoMovimento;
+  }
+  return nullptr;
+}
+std::string* Texto(HistoricoTramix_dbDisp& p, int i) {
+  switch (i) {
+    case 0: return &p.AberturaPorta;
+    case 1: return &p.Chuva;
+    case 3: return &p.Consumo;
+    case 9: return &p.FechamentoPorta;
+    case 13: return &p.Ignicao;
+    case 17: return &p.Parado;
+    case 21: return &p.EmColeta;
+    case 22: return &p.InfoSetor;
+    case 23: return &p.ApelidoSetor;
+    case 29: return &p.ControleMacro;
+  }
+  return nullptr;
+}
+
+// SAX reader: returns false (gives up) on anything outside the plain form.
+class Leitor : public nlohmann::json_sax<nlohmann::json> {
+public:
+  std::unique_ptr<ArrayOfVeiculoTramix_dbDisp> lista = std::make_unique<ArrayOfVeiculoTramix_dbDisp>();
+  bool completo = false;
+
+  bool null() override { return Escalar(); }
+  bool boolean(bool) override { return Escalar(); }
+  bool number_integer(number_integer_t v) override { return Numero(static_cast<double>(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Numero(static_cast<double>(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return Numero(v); }
+  bool binary(binary_t&) override { return false; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  bool string(string_t& s) override {
+    if (pular_) return Escalar();
+    if (estado_ == E::Rfid) {
+      ponto_->GetListaRFID().Add(s);
+      return true;
+    }
+    if (!campo_) return Valor();
+    const Campo c = *campo_;
+    campo_ = nullptr;
+    if (c.kind == K::Texto) {
+      std::string* t = estado_ == E::Veiculo ? Texto(*veiculo_, c.indice) : Texto(*ponto_, c.indice);
+      *t = std::move(s);
+      return true;
+    }
+    if (c.kind == K::Enum && s.size() == 1 && s[0] >= '0' && s[0] <= '2') {
+      veiculo_->HistoricoPeriodico = static_cast<ServidorTramix_Intf::EHistoricoPeriodicoNet_dbDisp>(s[0] - '0');
+      return true;
+    }
+    return false;
+  }
+
+  bool start_object(std::size_t) override {
+    if (pular_) return ++pular_, true;
+    switch (estado_) {
+      case E::Inicio: estado_ = E::Raiz; return true;
+      case E::Veiculos:
+        veiculo_ = &lista->Add();
+        vistos_ = 0;
+        dica_ = 0;
+        estado_ = E::Veiculo;
+        return true;
+      case E::Pontos:
+        ponto_ = &veiculo_->GetListaHistoricosBus().Add();
+        vistos_ = 0;
+        dica_ = 0;
+        estado_ = E::Ponto;
+        return true;
+      default: return Valor() ? (pular_ = 1, true) : false;
+    }
+  }
+  bool end_object() override {
+    if (pular_) return --pular_, true;
+    switch (estado_) {
+      case E::Raiz: estado_ = E::Fim; return completo = mensagem_;
+      case E::Veiculo: estado_ = E::Veiculos; vistosVeiculo_ = 0; return true;
+      case E::Ponto: estado_ = E::Pontos; vistos_ = vistosVeiculo_; return true;
+      default: return false;
+    }
+  }
+  bool start_array(std::size_t) override {
+    if (pular_) return ++pular_, true;
+    if (estado_ == E::Raiz && raizMensagem_) {
+      raizMensagem_ = false;
+      estado_ = E::Veiculos;
+      return true;
+    }
+    if (campo_ && campo_->kind == K::Lista && estado_ == E::Veiculo) {
+      campo_ = nullptr;
+      vistosVeiculo_ = vistos_;
+      estado_ = E::Pontos;
+      return true;
+    }
+    if (campo_ && campo_->kind == K::Rfid && estado_ == E::Ponto) {
+      campo_ = nullptr;
+      estado_ = E::Rfid;
+      return true;
+    }
+    return Valor() ? (pular_ = 1, true) : false;
+  }
+  bool end_array() override {
+    if (pular_) return --pular_, true;
+    switch (estado_) {
+      case E::Veiculos: estado_ = E::Raiz; return true;
+      case E::Pontos: estado_ = E::Veiculo; vistos_ = vistosVeiculo_; return true;
+      case E::Rfid: estado_ = E::Ponto; return true;
+      default: return false;
+    }
+  }
+  bool key(string_t& k) override {
+    if (pular_) return true;
+    switch (estado_) {
+      case E::Raiz:
+        if (k == "Mensagem") {
+          if (mensagem_) return false;  // twice: the generic reader decides
+          mensagem_ = raizMensagem_ = true;
+          return true;
+        }
+        desconhecido_ = true;
+        return true;
+      case E::Veiculo: return Membro(kVeiculo, k);
+      case E::Ponto: return Membro(kPonto, k);
+      default: return false;
+    }
+  }
+
+private:
+  enum class E { Inicio, Raiz, Veiculos, Veiculo, Pontos, Ponto, Rfid, Fim };
+
+  template <size_t N>
+  bool Membro(const Campo (&tabela)[N], const std::string& k) {
+    campo_ = Achar(tabela, k, dica_);
+    if (!campo_) {
+      desconhecido_ = true;  // a member of no field: its value is skipped
+      return true;
+    }
+    const uint64_t bit = uint64_t{1} << campo_->indice;
+    if (vistos_ & bit) return false;  // a member twice: the generic reader decides
+    vistos_ |= bit;
+    return true;
+  }
+  // A value that belongs to no field is skipped; any other unexpected value gives up.
+  bool Valor() {
+    if (!desconhecido_) return false;
+    desconhecido_ = false;
+    return true;
+  }
+  bool Escalar() {
+    if (pular_) return true;
+    return Valor();
+  }
+  bool Numero(double v) {
+    if (pular_) return true;
+    if (!campo_) return Valor();
+    const Campo c = *campo_;
+    campo_ = nullptr;
+    if (c.kind == K::Int) {
+      const double t = std::trunc(v);
+      if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+      int32_t* d = estado_ == E::Veiculo ? Inteiro(*veiculo_, c.indice) : Inteiro(*ponto_, c.indice);
+      *d = static_cast<int32_t>(t);
+      return true;
+    }
+    if (c.kind == K::Data) {
+      double* d = estado_ == E::Veiculo ? Data(*veiculo_, c.indice) : Data(*ponto_, c.indice);
+      *d = v;
+      return true;
+    }
+    return false;
+  }
+
+  E estado_ = E::Inicio;
+  const Campo* campo_ = nullptr;
+  size_t dica_ = 0;
+  uint64_t vistos_ = 0, vistosVeiculo_ = 0;
+  int pular_ = 0;
+  bool desconhecido_ = false, mensagem_ = false, raizMensagem_ = false;
+  VeiculoTramix_dbDisp* veiculo_ = nullptr;
+  HistoricoTramix_dbDisp* ponto_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<ArrayOfVeiculoTramix_dbDisp> LerReceberHistoricos(std::string_view corpo) {
+  Leitor l;
+  try {
+    if (!nlohmann::json::sax_parse(corpo.begin(), corpo.end(), &l) || !l.completo) return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return std::move(l.lista);
+}
+
+}  // namespace alim
