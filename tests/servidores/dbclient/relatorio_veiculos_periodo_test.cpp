@@ -340,6 +340,26 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
            "VALUES (1, 'ROTA', 1, 10, '2026-03-05 05:00:00', 1)",
            "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO) "
            "VALUES (2, 'ROTA ALHEIA', 2, 20, '2026-03-05 05:00:00')",
+           "UPDATE PERIODOS SET CODIGOOPERACOES = 1 WHERE CODIGO = 1",
+           // Sector 5 of company 1 in the user's sector group, sector 6 of company 2.
+           "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+           "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'COLETA')",
+           "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (5, 1, 'SETOR 5')",
+           "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (6, 2, 'SETOR 6')",
+           "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (1, 5, 'A1')",
+           "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (2, 6, 'ALHEIA')",
+           "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (1, 1, -23000000, -46000000)",
+           "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (2, 1, -23001000, -46000000)",
+           "INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (3, 2, -23001000, -46001000)",
+           "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'ROTA', 'F')",
+           "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, ATIVO, LATITUDE, LONGITUDE, RAIO) "
+           "VALUES (1, 50, 1, 'DS', 'T', -23000000, -46000000, 20)",
+           "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 5)",
+           "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'GRUPO')",
+           "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1)",
+           "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
+           "INSERT INTO TIPOS_VEICULOS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'CAMINHAO')",
+           "UPDATE VEICULOS SET CODIGOTIPO = 1 WHERE CODIGO = 10",
        })
     Executar(s);
   Executar("UPDATE OPERACOES_TIPOSCLIENTES SET REFERENCIAVEL = 'T'");
@@ -406,6 +426,17 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
       {"VisitasClientesReferencias.ClientesTotal", {{"CODIGOEMPRESA", Valor(2)}}, 4, "DESCRICAO", "MERCADO"},
       {"VisitasClientesReferencias.ReferenciasPorOperacao", {{"CODIGOOPERACAO", Valor(1)}}, 1, "DESCRICAO", "GARAGEM"},
       {"VisitasClientesReferencias.ReferenciasTotal", {}, 1, "RAIO", "20"},
+      // Sector screens: only sectors of the caller's company, operations of his sector groups.
+      {"Relatorios.Pacman", {{"CODIGOSETOR", Valor(5)}}, 1, "ROTA", "ROTA"},
+      {"Relatorios.Pacman", {{"CODIGOSETOR", Valor(6)}}, 0, "ROTA", ""},
+      {"Pacman.Setores.Areas", {{"CODIGOSETOR", Valor(5)}}, 1, "DESCRICAO", "A1"},
+      {"Pacman.Setores.Areas", {{"CODIGOSETOR", Valor(6)}}, 0, "DESCRICAO", ""},
+      {"Pacman.Setores.Areas.Coordenadas", {{"CODIGOAREA", Valor(1)}}, 2, "LATITUDE", "-23000000"},
+      {"Pacman.Setores.Areas.Coordenadas", {{"CODIGOAREA", Valor(2)}}, 0, "LATITUDE", ""},
+      {"Pacman.ListarOperacoesSetores", {{"CODIGOUSUARIO", Valor(3)}}, 1, "DESCRICAO", "B OPERACAO UM"},
+      {"VerificacaoSetores.ListarOperacoesSetores", {}, 1, "CODIGO", "1"},
+      {"Pacman.Periodos", {}, 1, "OPERACAO", "B OPERACAO UM"},
+      {"Pacman.Veiculos", {}, 2, "EMPRESA", "EMPRESA1"},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.tabela);
