@@ -203,9 +203,19 @@ int32_t SegundosDe(TDateTime hora) {
 
 }  // namespace
 
+TMotorEstatistico::TMotorEstatistico(TServidorRelatorio& servico) : fServico(servico) {}
+TMotorEstatistico::~TMotorEstatistico() = default;
+
+TDatasetRelatorio& TMotorEstatistico::Consulta(const char* nome) {
+  auto it = fPreparadas.find(nome);
+  if (it == fPreparadas.end())
+    it = fPreparadas.emplace(nome, std::make_unique<TDatasetRelatorio>(fServico.Dataset(nome))).first;
+  return *it->second;
+}
+
 std::vector<TFaixaDef> TMotorEstatistico::LerDefinicoes(const char* nome, int32_t veiculo) {
   std::vector<TFaixaDef> r;
-  auto q = fServico.Dataset(nome);
+  auto& q = Consulta(nome);
   q.Param("CODIGOVEICULO", veiculo);
   q.Abrir();
   ++fConsultas;
@@ -242,12 +252,15 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::v
       fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos({}) EstatisticoParcial({}) Tempo Total {}",
                   entradas.size(), estatisticoParcial ? "T" : "F", TempoDecorrido(inicio)),
       false, {}, stError);
+  // How many statements the run opened: a few per entry, whatever the number of records.
+  fServico.fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico Consultas({})", fConsultas),
+                               false, {}, stDebug);
   return r;
 }
 
 void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEstatistico& item) {
   fPasso = "CriarQryEstatistico";
-  auto listagem = fServico.Dataset("Estatisticos_ZORO.Listagem");
+  auto& listagem = Consulta("Estatisticos_ZORO.Listagem");
   auto abrirListagem = [&](TDateTime inicio) {
     listagem.Param("CODIGOVEICULO", e.CodigoVeiculo)
         .Param("CODIGODISPOSITIVO", e.CodigoDispositivo)
@@ -309,7 +322,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   std::vector<TLinhaEvento> eventos;
   fPasso = "CriarQryEstatisticosEventos";
   {
-    auto q = fServico.Dataset("Estatisticos_ZORO.Eventos");
+    auto& q = Consulta("Estatisticos_ZORO.Eventos.Janela");
     janela(q);
     q.Param("CODIGO_OPERACAO", e.CodigoOperacao);
     q.Abrir();
@@ -324,7 +337,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   // Band seconds summed over every record of the window; a band no record fills stays null.
   auto somarBandas = [&](const char* nome, const char* prefixo, int n) {
     std::vector<std::optional<int64_t>> s(static_cast<size_t>(n));
-    auto q = fServico.Dataset(nome);
+    auto& q = Consulta(nome);
     janela(q);
     q.Abrir();
     ++fConsultas;
@@ -336,9 +349,9 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
     return s;
   };
   fPasso = "CriarQryFaixaGiro";
-  const auto giro = somarBandas("Estatisticos_ZORO.FaixaGiro", "FAIXAGIRO", 5);
+  const auto giro = somarBandas("Estatisticos_ZORO.FaixaGiro.Janela", "FAIXAGIRO", 5);
   fPasso = "CriarQryFaixaVelocidade";
-  const auto velocidade = somarBandas("Estatisticos_ZORO.FaixaVelocidade", "FAIXAVELOCIDADE", 6);
+  const auto velocidade = somarBandas("Estatisticos_ZORO.FaixaVelocidade.Janela", "FAIXAVELOCIDADE", 6);
 
   fPasso = "CriarQryEventoNome";
   struct TNomeEvento {
@@ -348,7 +361,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   };
   std::map<std::string, TNomeEvento> nomes;
   {
-    auto q = fServico.Dataset("Estatisticos_ZORO.EventosNomes");
+    auto& q = Consulta("Estatisticos_ZORO.EventosNomes");
     q.Param("CODIGOOPERACAO", e.CodigoOperacao);
     q.Abrir();
     ++fConsultas;

@@ -3,6 +3,7 @@
 // braking, top speed, moving seconds, event, engine-rpm and speed band rows) into one statistics
 // item per vehicle and window. The unit, day and driver reports share it.
 #include <chrono>
+#include <map>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 namespace dbclient {
 
 class TServidorRelatorio;
+class TDatasetRelatorio;
 
 namespace estatistico {
 
@@ -58,7 +60,8 @@ struct TEntradaEstatistico {
 // logged with the step it happened in, and the later entries run.
 class TMotorEstatistico {
 public:
-  explicit TMotorEstatistico(TServidorRelatorio& servico) : fServico(servico) {}
+  explicit TMotorEstatistico(TServidorRelatorio& servico);
+  ~TMotorEstatistico();
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> Executar(const std::vector<TEntradaEstatistico>& entradas,
                                                                       bool estatisticoParcial);
   // Statements opened during this service call (band definitions are read once per entry).
@@ -67,10 +70,13 @@ public:
 private:
   void ProcessarEntrada(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item);
   std::vector<estatistico::TFaixaDef> LerDefinicoes(const char* nome, int32_t veiculo);
+  // Each statement is prepared once for the call and opened again for every entry.
+  TDatasetRelatorio& Consulta(const char* nome);
 
   TServidorRelatorio& fServico;
   std::string fPasso;
   uint64_t fConsultas = 0;
+  std::map<std::string, std::unique_ptr<TDatasetRelatorio>, std::less<>> fPreparadas;
 };
 
 TEntradaEstatistico EntradaDe(const ServidorDataBase_Intf::TVeiculosEstatistico& v);

@@ -29,6 +29,8 @@ std::string Registro(int codigo, int veiculo, int unidade, const std::string& qu
 class RelatorioEstatistico : public Servicos {
 protected:
   const char* Nome() const override { return "dbc_estatistico"; }
+  // The debug lines carry the statement count of each statistics run.
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override { dat.GravarTexto("Log", "Level", "stDebug"); }
   void PrepararBanco() override {
     std::vector<std::string> s = {
         // Company 1 also has vehicles 11 (no calibration factor), 12 (bands of its own) and 13
@@ -222,6 +224,9 @@ TEST_F(RelatorioEstatistico, MotorCalculaPorVeiculoEFalhaDeUmNaoPerdeOsOutros) {
   EXPECT_TRUE(teste::Esperar([&] {
     return Contar("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos(5) EstatisticoParcial(F) Tempo Total") == 1;
   }));
+  // The band definitions are read once per vehicle, not per record: 1 (11, no factor) + 9 (13,
+  // stopped at its rpm bands) + 11 (12) + 11 (10) + 1 (20, nothing in the company).
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("MontarRelatorioEstatisticoSintetico Consultas(33)") == 1; }));
 }
 
 TEST_F(RelatorioEstatistico, JanelaDeUmaHoraEDiasDoAnalitico) {
