@@ -16,9 +16,7 @@
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/uLocalizacao.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
-#include "cliente/principal/uConexaoPrincipal.h"
+#include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/uSenha.h"
@@ -122,38 +120,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName("Zenthar");
   auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
 
-  auto frm = std::make_unique<cliente::TfrmPricipalCentralFrota>();
-  frm->show();
-  QApplication::processEvents();
-
   cliente::TOpcoesDM opcoes;
   opcoes.ArquivoConfiguracao = dat;
   opcoes.PastaPrograma = pasta;
-  auto dm = std::make_unique<cliente::TdmPrincipal>(opcoes);
-  app.Dm = dm.get();
-  cliente::TdmPrincipal& d = *dm;
-  cliente::TfrmPricipalCentralFrota& f = *frm;
-
-  // The window's hooks and the module's signals, and the must-change password dialog.
-  cliente::ConectarPrincipal(f, d);
-
-  d.Iniciar();
-  f.DefinirServidor(d.TextoServidor());
-  if (!d.VerificarUsuario(1)) {
-    // Failed or cancelled: the module goes first, then the window; the program ends.
+  cliente::TProgramaCentralFrota programa;
+  if (!programa.Iniciar(opcoes, [&app](cliente::TdmPrincipal& dm) { app.Dm = &dm; })) {
     app.Dm = nullptr;
-    dm.reset();
-    frm.reset();
     return 0;
   }
-  f.AplicarPermissoes(d.NomeEmpresa());
-  f.CarregarInformativos();
-  f.DefinirUsuario(QString::fromStdString(d.NomeEmpresa()), QString::fromStdString(d.NomeUsuario()));
-  auto dataTables = std::make_unique<cliente::TdmDataTables>(d);
   const int r = QApplication::exec();
-  dataTables.reset();
-  frm.reset();
   app.Dm = nullptr;
-  dm.reset();
   return r;
 }

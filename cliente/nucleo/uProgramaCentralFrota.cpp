@@ -1,0 +1,41 @@
+#include "cliente/nucleo/uProgramaCentralFrota.h"
+
+#include <QApplication>
+
+#include "cliente/principal/uConexaoPrincipal.h"
+#include "cliente/principal/uDMDataTables.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+
+namespace cliente {
+
+TProgramaCentralFrota::TProgramaCentralFrota() = default;
+
+TProgramaCentralFrota::~TProgramaCentralFrota() {
+  DataTables.reset();
+  // The window's closing may still log out through the module: it goes first.
+  Principal.reset();
+  DM.reset();
+}
+
+bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function<void(TdmPrincipal&)>& antesDoLogin) {
+  Principal = std::make_unique<TfrmPricipalCentralFrota>();
+  Principal->show();
+  QApplication::processEvents();
+  DM = std::make_unique<TdmPrincipal>(opcoes);
+  ConectarPrincipal(*Principal, *DM);
+  DM->Iniciar();
+  Principal->DefinirServidor(DM->TextoServidor());
+  if (antesDoLogin) antesDoLogin(*DM);
+  if (!DM->VerificarUsuario(1)) {
+    DM.reset();
+    Principal.reset();
+    return false;
+  }
+  Principal->AplicarPermissoes(DM->NomeEmpresa());
+  Principal->CarregarInformativos();
+  Principal->DefinirUsuario(QString::fromStdString(DM->NomeEmpresa()), QString::fromStdString(DM->NomeUsuario()));
+  DataTables = std::make_unique<TdmDataTables>(*DM);
+  return true;
+}
+
+}  // namespace cliente

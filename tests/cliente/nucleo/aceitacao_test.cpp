@@ -1,0 +1,119 @@
+// CentralFrota end to end: the program block with the real main window against PonteCliente on
+// the demonstration database: what the user sees after the login, the notices ticker, a session
+// ended elsewhere, a login cancelled.
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+
+#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/principal/uDMDataTables.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+namespace sdb = ServidorDataBase_Intf;
+
+class Aceitacao : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_aceitacao"; }
+  // The demonstration company's menu permissions come with the migrations.
+  void PrepararBanco() override {
+    const auto alvo = texto.substr(texto.find("DATABASE=") + 9);
+    ASSERT_NO_FATAL_FAILURE(teste::ScriptBanco("migrate", "127.0.0.1:" + alvo.substr(0, alvo.find(';'))));
+  }
+  bool Iniciar(const std::string& usuario, const std::string& senha = kSenha) {
+    if (!usuario.empty()) respostas.push_back({"DEMO", usuario, senha});
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = ArquivoCliente();
+    o.PastaPrograma = pasta / "cliente";
+    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
+      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
+        ++janelas;
+        if (respostas.empty()) return std::nullopt;
+        auto r = respostas.front();
+        respostas.pop_front();
+        return r;
+      };
+      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
+        caixas.push_back(t.toStdString());
+        return 1;
+      };
+    });
+  }
+  void TearDown() override {
+    programa.DataTables.reset();
+    programa.Principal.reset();
+    programa.DM.reset();
+    Nucleo::TearDown();
+  }
+  cliente::TProgramaCentralFrota programa;
+};
+
+TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  auto& f = *programa.Principal;
+  EXPECT_EQ(f.pnlUsuario->text().toStdString(), "Usuário: OPERADOR");
+  EXPECT_EQ(f.pnlEmpresa->text().toStdString(), "Empresa: NORVALE DEMONSTRACAO");
+  EXPECT_EQ(f.pnpServidor->text().toStdString(), "Servidor: 127.0.0.1");
+  EXPECT_TRUE(f.menuBar()->isVisible());
+  ASSERT_NE(f.Item("Empresas"), nullptr);
+  EXPECT_TRUE(f.Item("Empresas")->isVisible());
+  ASSERT_NE(f.Item("miSistema"), nullptr);
+  EXPECT_FALSE(f.Item("miSistema")->isVisible());
+  EXPECT_NE(programa.DataTables, nullptr);
+  // No notice: an empty panel and the ticker off.
+  EXPECT_TRUE(f.stpPrincipal->text().isEmpty());
+  EXPECT_FALSE(f.tmrMensagem.isActive());
+}
+
+TEST_F(Aceitacao, TresAvisosCorremNoPainel) {
+  for (int i = 1; i <= 3; ++i)
+    Executar(fmt::format("INSERT INTO INFORMATIVOS (CODIGO, DESCRICAO, MENSAGEM, BROADCAST, APAGADO) VALUES ({0}, "
+                         "'A{0}', 'AVISO {0}', 'T', 'F')",
+                         i));
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  auto& f = *programa.Principal;
+  EXPECT_TRUE(f.tmrMensagem.isActive());
+  const std::string t = f.TextoInformativos.toStdString();
+  for (int i = 1; i <= 3; ++i) EXPECT_NE(t.find(fmt::format("AVISO {}", i)), std::string::npos) << t;
+  // Each notice after a gap of blanks.
+  EXPECT_EQ(t.find("AVISO 1"), t.find_first_not_of(' '));
+  EXPECT_GT(t.find("AVISO 2") - (t.find("AVISO 1") + 7), 0u);
+}
+
+TEST_F(Aceitacao, CancelarEncerraSemSegundoModulo) {
+  EXPECT_FALSE(Iniciar(""));
+  EXPECT_EQ(janelas, 1);
+  EXPECT_EQ(programa.DataTables, nullptr);
+  EXPECT_EQ(programa.DM, nullptr);
+  EXPECT_EQ(programa.Principal, nullptr);
+}
+
+TEST_F(Aceitacao, TresSenhasErradasEncerram) {
+  for (int i = 0; i < 3; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
+  EXPECT_FALSE(Iniciar(""));
+  EXPECT_EQ(caixas, std::vector<std::string>(3, "Empresa, Usuário ou Senha incorreta"));
+  EXPECT_EQ(programa.Principal, nullptr);
+}
+
+TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  sdb::TServiceLogin_Proxy login(outro);
+  ASSERT_NE(login.Login("OPERADOR%10.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  auto& f = *programa.Principal;
+  ASSERT_TRUE(EsperarQt([&] { return f.Finalizar; }));
+  EXPECT_EQ(f.MensagemFinalizacao.toStdString(),
+            "Você foi desconectado porque foi identificada outra conexão para este usuário!");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
