@@ -354,6 +354,29 @@ void CarimbarEmpresa(MotorServidor& m, Alteracao& a) {
   a.DefinirNovo("CODIGOEMPRESA", Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
 }
 
+// The caller's stored password hash ("" when there is none).
+std::string SenhaGuardada(MotorServidor& m) {
+  bd::TComando q(m.Transacao(), "SELECT SENHA FROM USUARIOS WHERE CODIGO = :CODIGO");
+  q.SetInteger("CODIGO", static_cast<int32_t>(m.Contexto().CodigoUsuario));
+  q.Executar();
+  if (!q.Proximo()) return {};
+  std::string guardada = q.Campo(0u).IsNull() ? std::string() : q.Campo(0u).AsString();
+  q.Fechar();
+  return guardada;
+}
+
+// A password change carries the typed current password (SENHA_ATUAL, never stored nor sent
+// back): a wrong one, or a new password shorter than five characters, refuses the change.
+void ConferirTrocaSenha(MotorServidor& m, Alteracao& a, const std::string& nova) {
+  constexpr size_t kTamanhoMinimoSenha = 5;
+  const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
+  if (!VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha inválida!");
+  const auto inicio = nova.find_first_not_of(' ');
+  const size_t tamanho = inicio == std::string::npos ? 0 : nova.find_last_not_of(' ') - inicio + 1;
+  if (tamanho < kTamanhoMinimoSenha)
+    throw EDatabaseError(fmt::format("A senha deve ter no mínimo {} caracteres!", kTamanhoMinimoSenha));
+}
+
 }  // namespace
 
 std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrincipal& dm) {
@@ -388,6 +411,17 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
         m.ExecutarComando("bp.InserirMultiGrupos", {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}},
                           false);
       }};
+  p["TrocarSenha.UsuarioDatasul"] = {
+      .Nome = "bp_TrocaSenhaDatasul",
+      .Insere = false,
+      .Antes = [](MotorServidor& m, Alteracao& a) {
+        if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
+            a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
+          throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
+        // The ERP login changes only with the user's own password typed beside it.
+        const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
+        if (!VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
+      }};
   p["TrocarSenha.Usuarios"] = {
       .Nome = "bp_TrocaSenha",
       .Insere = false,
@@ -397,6 +431,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
             a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
           throw EDatabaseError("TrocarSenha.Usuarios: only the user's own password can be changed");
         const std::string senha = a.Novo("SENHA").ComoTexto();
+        if (a.Tipo == TipoAlteracao::Alteracao) ConferirTrocaSenha(m, a, senha);
         if (!senha.empty()) a.DefinirNovo("SENHA", HashSenha(senha));
         if (a.Tipo == TipoAlteracao::Alteracao) {
           dm.UsuariosLogados().MarcarRecargaUsuarios();

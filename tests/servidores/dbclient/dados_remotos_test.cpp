@@ -181,10 +181,10 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   auto senha = Abrir(c, {.Tabela = "TrocarSenha.Usuarios"});
   EXPECT_EQ(Coluna(senha, "CODIGO") + "|" + Coluna(senha, "SENHA"), "3|");
   const auto s = Campos("TrocarSenha.Usuarios");
-  auto troca = [&](int usuario) {
+  auto troca = [&](int usuario, const char* atual = kSenha, const char* nova = "Nova Senha 1") {
     return Aplicar(c, {{.Nome = "TrocarSenha.Usuarios", .Campos = s,
                         .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Alteracao, .Antigos = Linha(s, {{"CODIGO", usuario}}),
-                                    .Novos = Linha(s, {{"CODIGO", usuario}, {"SENHA", "Nova Senha 1"}})}}}});
+                                    .Novos = Linha(s, {{"CODIGO", usuario}, {"SENHA", nova}, {"SENHA_ATUAL", atual}})}}}});
   };
   r = troca(3);
   ASSERT_EQ(r.size(), 1u);
@@ -203,9 +203,35 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
                   "'Lotes.Dispositivos' ORDER BY CODIGO"),
             "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Senha Ção'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "2");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'DESCRICAO ---  --- NOVO'"), "1");
 
+  // The typed current password must be right (exactly, letter case included) and the new one
+  // at least five characters long; a refused change keeps the stored hash.
+  const struct {
+    const char* atual;
+    const char* nova;
+    const char* erro;
+  } recusadas[] = {{"", "Outra Senha", "Senha inválida!"},
+                   {"nova senha 1", "Outra Senha", "Senha inválida!"},
+                   {kSenha, "Outra Senha", "Senha inválida!"},
+                   {guardada.c_str(), "Outra Senha", "Senha inválida!"},
+                   {"Nova Senha 1", "abcd", "A senha deve ter no mínimo 5 caracteres!"},
+                   {"Nova Senha 1", "  ab  ", "A senha deve ter no mínimo 5 caracteres!"}};
+  for (const auto& x : recusadas) {
+    try {
+      troca(3, x.atual, x.nova);
+      ADD_FAILURE() << x.atual << " / " << x.nova << " was accepted";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(x.erro), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), guardada);
+  }
+  // The audit of the attempts masks the typed passwords too.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Outra Senha' OR ALTERACOES "
+                  "CONTAINING 'Nova Senha' OR ALTERACOES CONTAINING 'Senha Ção'"),
+            "0");
   // The logged-user cache was marked stale: the next login reads the new password.
   EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
 }
