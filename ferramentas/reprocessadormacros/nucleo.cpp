@@ -143,21 +143,29 @@ std::chrono::milliseconds TdmPrincipal::LigarServidor() {
   return falhou ? 3000ms : 10000ms;
 }
 
-void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const std::string& numeroSerie) {
-  const std::string bytes = LerArquivo(arquivo);
-  std::vector<std::string_view> linhas;
+std::vector<std::string_view> FiltrarLinhas(std::string_view bytes, const std::string& numeroSerie,
+                                            size_t* totalLinhas) {
+  std::vector<std::string_view> r;
+  size_t n = 0;
   for (size_t ini = 0; ini < bytes.size();) {
     size_t fim = bytes.find('\n', ini);
-    if (fim == std::string::npos) fim = bytes.size();
-    linhas.emplace_back(bytes.data() + ini, fim - ini);
-    ini = fim + 1;
-  }
-  log_.Adicionar(fmt::sprintf("Tamanho do arquivo: %d linhas", static_cast<int>(linhas.size())), true, {}, stDebug);
-  std::vector<std::string> mantidas;
-  for (auto l : linhas)
+    if (fim == std::string_view::npos) fim = bytes.size();
+    const std::string_view l = bytes.substr(ini, fim - ini);
+    ++n;
     if (l.find(numeroSerie) != std::string_view::npos &&
         l.find("Funcao[InformarListaDadosMacro]") != std::string_view::npos)
-      mantidas.emplace_back(l);
+      r.push_back(l);
+    ini = fim + 1;
+  }
+  if (totalLinhas) *totalLinhas = n;
+  return r;
+}
+
+void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const std::string& numeroSerie) {
+  const std::string bytes = LerArquivo(arquivo);
+  size_t total = 0;
+  const auto mantidas = FiltrarLinhas(bytes, numeroSerie, &total);
+  log_.Adicionar(fmt::sprintf("Tamanho do arquivo: %d linhas", static_cast<int>(total)), true, {}, stDebug);
   log_.Adicionar(fmt::sprintf("Tamanho do log Eqpt [%s]: %d linhas", numeroSerie, static_cast<int>(mantidas.size())),
                  true, {}, stDebug);
   for (const auto& l : mantidas) {
@@ -168,27 +176,39 @@ void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const 
   }
 }
 
-void TdmPrincipal::ReprocessarLinha(const std::string& tempo, const std::string& corpoOriginal) {
+TLinhaMacro LerCorpo(const std::string& corpoOriginal) {
   std::string corpo = corpoOriginal;
   for (size_t p = corpo.find(":null,"); p != std::string::npos; p = corpo.find(":null,", p + 4))
     corpo.replace(p, 6, ":\"\",");
-  plataforma::json::Json o;
-  std::unique_ptr<Mobile_Intf::ListaMobile> lista;
-  std::string dispositivo, tecnologia, tunel;
-  bool tipoBaixa = false;
+  TLinhaMacro r;
   try {
-    o = plataforma::json::Json::parse(corpo);
+    const auto o = plataforma::json::Json::parse(corpo);
     if (!o.is_object()) throw EConvertError("a mensagem não é um objeto JSON");
-    dispositivo = plataforma::json::LerTexto(o, "Dispositivo");
-    tecnologia = plataforma::json::LerTexto(o, "Tecnologia");
-    tunel = plataforma::json::LerTexto(o, "TunelOrigem");
-    tipoBaixa = plataforma::json::LerBooleano(o, "TipoBaixa");
+    r.Dispositivo = plataforma::json::LerTexto(o, "Dispositivo");
+    r.Tecnologia = plataforma::json::LerTexto(o, "Tecnologia");
+    r.TunelOrigem = plataforma::json::LerTexto(o, "TunelOrigem");
+    r.TipoBaixa = plataforma::json::LerBooleano(o, "TipoBaixa");
     auto it = o.find("ListaDados");
-    lista = JsonToObjetoRO<Mobile_Intf::ListaMobile>(it == o.end() ? nullptr : &*it);
+    r.Lista = JsonToObjetoRO<Mobile_Intf::ListaMobile>(it == o.end() ? nullptr : &*it);
+  } catch (const EConvertError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw EConvertError(e.what());
+  }
+  return r;
+}
+
+void TdmPrincipal::ReprocessarLinha(const std::string& tempo, const std::string& corpo) {
+  TLinhaMacro linha;
+  try {
+    linha = LerCorpo(corpo);
   } catch (const std::exception& e) {
     log_.Adicionar(fmt::format("Linha de log [{}] ilegível: {}", tempo, e.what()), true, {}, stError);
     throw EConvertError(fmt::format("Linha de log [{}] ilegível: {}", tempo, e.what()));
   }
+  const auto& lista = linha.Lista;
+  const bool tipoBaixa = linha.TipoBaixa;
+  const std::string &dispositivo = linha.Dispositivo, &tecnologia = linha.Tecnologia, &tunel = linha.TunelOrigem;
   if (!tipoBaixa || !lista) return;
   const int32_t n = lista->GetCount();
   log_.InicioProcedimento(fmt::sprintf("HorárioLog: <%s> TotalBaixa: <%d>", tempo, n), true, true, stDebug);

@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "contrato/Mobile_Intf.h"
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -59,6 +63,18 @@ private:
   std::atomic<uint64_t> entregues_{0};
   TGerenteComunicacao gerente_;  // after the loggers: stopped before they go
 };
+
+// What a kept line carries for the macro worker.
+struct TLinhaMacro {
+  std::string Dispositivo, Tecnologia, TunelOrigem;
+  bool TipoBaixa = false;
+  std::unique_ptr<Mobile_Intf::ListaMobile> Lista;
+};
+// Reads a body (":null," members taken as empty texts); raises EConvertError when it cannot.
+TLinhaMacro LerCorpo(const std::string& corpo);
+// The lines of `bytes` that hold `numeroSerie` and "Funcao[InformarListaDadosMacro]".
+std::vector<std::string_view> FiltrarLinhas(std::string_view bytes, const std::string& numeroSerie,
+                                            size_t* totalLinhas = nullptr);
 
 // The parts of a reader log line: its time text (the first 22 characters) and the body after
 // " - Texto[" without the closing bracket. False when the line has no body.
