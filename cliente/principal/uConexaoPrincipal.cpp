@@ -36,6 +36,11 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
     dm.Log().AdicionarErroCritico(&e, onde, false);
   };
   principal.DefinirServidor(dm.TextoServidor());
+  // The screens' lost-server reaction and their logged errors go through the module.
+  auto& ganchos = GanchosSessao();
+  ganchos.LogCritico = [&dm](const std::string& texto) { dm.Log().AdicionarErroCritico(nullptr, texto, false); };
+  ganchos.ReconexaoEmAndamento = [&dm] { return dm.ReconexaoAgendada(); };
+  ganchos.IniciarReconexao = [&dm] { dm.IniciarReconexao(); };
 
   QObject::connect(&dm, &TdmPrincipal::ServidorAlterado, &principal,
                    [&principal](const QString& texto) { principal.DefinirServidor(texto); });
@@ -56,6 +61,12 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
     dlg.exec();
   };
   principal.AtualizarItensDisponiveis();
+
+  // Nothing may reach the module once it is gone.
+  QObject::connect(&dm, &QObject::destroyed, [] {
+    GanchosSessao() = {};
+    TfrmFormSkinMDI::RemoverClasse("TfrmTrocarSenha");
+  });
 }
 
 }  // namespace cliente

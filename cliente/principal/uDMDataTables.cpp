@@ -48,8 +48,9 @@ void TdmDataTables::Montar() {
         &tbl_Dispositivos_Eventos_Param, &qryTecnologiaVeiculo, &tbl_Planos_CheckpointsXX, &tbl_Planos_EventosXX,
         &tbl_Planos_PontosVirtuaisXX, &tbl_ScriptsXX, &tbl_Scripts_ComandosXX, &tbl_Scripts_Comandos_ParametrosXX})
     porNome_[t->Nome()] = t;
-  tbl_Dispositivos_Eventos_Param.DefinirMestre(tbl_Dispositivos_Eventos, "CODIGO", "CODIGODISPOSITIVOEVENTOS");
-  qryTecnologiaVeiculo.DefinirMestre(tbl_Veiculos, "CODIGO", "CODIGOVEICULO");
+  // Details that follow their master's current row (each opened and saved on its own).
+  tbl_Dispositivos_Eventos_Param.DefinirMestre(tbl_Dispositivos_Eventos, "CODIGO", "CODIGODISPOSITIVOEVENTOS", false);
+  qryTecnologiaVeiculo.DefinirMestre(tbl_Veiculos, "CODIGO", "CODIGOVEICULO", false);
 
   // The tracking grid's positions and speed as the screens show them.
   for (const char* nome : {"LongitudeFormat", "LatitudeFormat", "VelocidadeFormat"}) {
@@ -75,7 +76,10 @@ void TdmDataTables::Abrir(tabelas::Tabela& tabela) {
   tabela.Abrir();
   for (const tabelas::Tabela* t : {&tbl_Embarcadoras, &tbl_GerenciadorasDeRisco, &tbl_Motoristas, &tbl_Seguradoras,
                                    &tbl_Transportadoras, &tbl_Veiculos})
-    if (t == &tabela && tabela.IndiceCampo("DESCRICAO") >= 0) tabela.OrdenarPor("DESCRICAO");
+    if (t == &tabela && tabela.IndiceCampo("DESCRICAO") >= 0) {
+      tabela.OrdenarPor("DESCRICAO");
+      tabela.Primeiro();
+    }
 }
 
 bool TdmDataTables::PodeAlterarVeiculo() {

@@ -58,6 +58,9 @@ TfrmTrocarSenha::TfrmTrocarSenha(QWidget* dono, int obrigarTroca, TContextoTroca
   erp->addRow("Confirme a sua Nova Senha", edtConfirmarSenhaDatasul);
   erp->addRow("Confirme sua senha Norvale", edtConfirmaSenhaNorvale);
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, pgcTipos);
+  // The dialog's own heights (235 with the ERP tab, 185 without) rule over the layout's wish.
+  layout()->setSizeConstraint(QLayout::SetNoConstraint);
+  setMinimumHeight(0);
 
   // The user's own row (the server fills the user's code from the session and never sends the
   // stored password), in edit state with SENHA empty.
