@@ -360,6 +360,15 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
            "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
            "INSERT INTO TIPOS_VEICULOS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'CAMINHAO')",
            "UPDATE VEICULOS SET CODIGOTIPO = 1 WHERE CODIGO = 10",
+           // Executions of day 5 with an opening status: 1 and 3 listed, 4 not, company 2's not.
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, STATUS_ABERTURA) "
+           "VALUES (1, 5, 10, 777, '2026-03-05 00:00:00', '3')",
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, STATUS_ABERTURA) "
+           "VALUES (2, 5, 10, 778, '2026-03-05 00:00:00', '1')",
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, STATUS_ABERTURA) "
+           "VALUES (3, 5, 10, 779, '2026-03-05 00:00:00', '4')",
+           "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, STATUS_ABERTURA) "
+           "VALUES (4, 6, 20, 780, '2026-03-05 00:00:00', '2')",
        })
     Executar(s);
   Executar("UPDATE OPERACOES_TIPOSCLIENTES SET REFERENCIAVEL = 'T'");
@@ -437,6 +446,9 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
       {"VerificacaoSetores.ListarOperacoesSetores", {}, 1, "CODIGO", "1"},
       {"Pacman.Periodos", {}, 1, "OPERACAO", "B OPERACAO UM"},
       {"Pacman.Veiculos", {}, 2, "EMPRESA", "EMPRESA1"},
+      {"InconformidadesAbertura.Lista", {{"DATA", Valor(Dia(5, 10))}}, 2, "INCONFORMIDADE", "RD digitada errada"},
+      {"InconformidadesAbertura.Lista", {{"DATA", Valor(Dia(6))}}, 0, "CONTROLE", ""},
+      {"Macros.Clientes", {}, 4, "CHAVEESTRANGEIRA", ""},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.tabela);
