@@ -149,7 +149,7 @@ bool TServidorRelatorio::VeiculoDaEmpresa(int32_t codigoVeiculo) {
 
 std::unique_ptr<sdb::TProgressoTelemetria> TServidorRelatorio::GetProgressoRelatorioTelemetria() {
   auto r = std::make_unique<sdb::TProgressoTelemetria>();
-  auto& p = ProgressoRelatorios();
+  auto& p = ProgressoRelatorios(Empresa());
   r->Progresso = p.ProgressoTelemetria.load();
   r->TotalProgresso = p.TotalProgressoTelemetria.load();
   return r;
@@ -157,7 +157,7 @@ std::unique_ptr<sdb::TProgressoTelemetria> TServidorRelatorio::GetProgressoRelat
 
 std::unique_ptr<sdb::TProgressoDisponibilidade> TServidorRelatorio::GetProgressoRelDisponibilidade() {
   auto r = std::make_unique<sdb::TProgressoDisponibilidade>();
-  auto& p = ProgressoRelatorios();
+  auto& p = ProgressoRelatorios(Empresa());
   r->Progresso = p.ProgressoDisponibilidade.load();
   r->TotalProgresso = p.TotalProgressoDisponibilidade.load();
   r->Operacao = p.OperacaoDisponibilidade();

@@ -63,6 +63,8 @@ private:
   std::string fOperacao;
 };
 TProgressoRelatorios& ProgressoRelatorios();
+// The counters a company's sessions write and read: one company never sees another's operations.
+TProgressoRelatorios& ProgressoRelatorios(int64_t empresa);
 
 // One dataset or command of the report catalogue on a transaction: parameters bound by name
 // with the catalogue's types (defaults first), "CODIGOEMPRESA" and "CODIGOUSUARIO" always the
@@ -150,6 +152,10 @@ public:
       const std::string& identificadorveiculo) override;
   std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoLogistica> MontarRelatorioEstatisticoLogistica(
       int32_t CodigoOperacao, int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;
+  // Fleet availability per operation or control group (uRelatorioDisponibilidade.cpp).
+  std::unique_ptr<ServidorDataBase_Intf::ListaRelDisponibilidade> MontarRelatorioDisponibilidade(
+      const ServidorDataBase_Intf::ListadeOperacoesSel* ListagemdeOperacoes, TDateTime DtHrIni, TDateTime DtHrFim,
+      int32_t Tempo_Trabalhado, const std::string& TipoRel, int32_t CodigoUsuario) override;
 
 private:
   // The statistics engine runs on the call's connection and session.

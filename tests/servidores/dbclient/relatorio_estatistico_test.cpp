@@ -492,3 +492,59 @@ TEST_F(RelatorioEstatistico, TrajetoProducaoELogistica) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, DisponibilidadeContaCadaVeiculoUmaVezEProgressoPorEmpresa) {
+  // Engine time of vehicle 10 on day 5: unit 100 180 s, unit 101 100 s.
+  Executar("INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+           "VALUES (7, '16', 1, 100)");
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  auto itens = [](std::vector<std::pair<int, std::string>> v) {
+    auto l = std::make_unique<sdb::ListadeOperacoesSel>();
+    for (auto& [codigo, descricao] : v) {
+      auto& i = l->Add();
+      i.Codigo = codigo;
+      i.Descricao = descricao;
+    }
+    return l;
+  };
+  struct Caso {
+    const char* tipo;
+    int codigo, limite, total, trabalharam;
+    double percentual;
+  };
+  for (const Caso& k : {Caso{"O", 1, 180, 1, 0, 0},     // equal to the threshold: not worked
+                        Caso{"O", 1, 179, 1, 1, 100},   // a second more
+                        Caso{"O", 1, 50, 1, 1, 100},    // both units passed: the vehicle counts once
+                        Caso{"G", 1, 50, 1, 1, 100},    // the control group, by its distinct vehicles
+                        Caso{"G", 2, 50, 0, 0, 0},      // another company's group
+                        Caso{"O", 2, 50, 0, 0, 0}}) {   // another company's operation
+    auto l = itens({{k.codigo, "ITEM"}});
+    auto r = rel.MontarRelatorioDisponibilidade(l.get(), Dia(5), Dia(6), k.limite, k.tipo, 99);
+    ASSERT_EQ(r->GetCount(), 1);
+    const auto* d = r->GetItems(0);
+    EXPECT_EQ(d->CodigoOperacao, k.codigo);
+    EXPECT_EQ(d->QtdeTotVeiculos, k.total) << k.tipo << k.codigo << " " << k.limite;
+    EXPECT_EQ(d->QtdeVeiculosTrabalharam, k.trabalharam) << k.tipo << k.codigo << " " << k.limite;
+    EXPECT_DOUBLE_EQ(d->Percentual, k.percentual) << k.tipo << k.codigo << " " << k.limite;
+  }
+  auto l = itens({{1, "B OPERACAO UM"}, {3, "C APAGADA"}});
+  EXPECT_EQ(rel.MontarRelatorioDisponibilidade(l.get(), Dia(5), Dia(6), 50, "O", 0)->GetCount(), 2);
+  auto p = rel.GetProgressoRelDisponibilidade();
+  EXPECT_EQ(p->TotalProgresso, 2);
+  EXPECT_EQ(p->Progresso, 2);
+  EXPECT_EQ(p->Operacao, "C APAGADA");
+  // Another company's session sees none of it.
+  Cliente& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  sdb::TServidorRelatorio_Proxy rel2(outro.canal);
+  auto p2 = rel2.GetProgressoRelDisponibilidade();
+  EXPECT_EQ(p2->TotalProgresso, 0);
+  EXPECT_EQ(p2->Progresso, 0);
+  EXPECT_EQ(p2->Operacao, "");
+}
+
+}  // namespace
