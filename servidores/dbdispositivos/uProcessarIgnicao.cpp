@@ -349,8 +349,12 @@ void TProcessarIgnicao::LoginTeclado(const TInfoLoginTeclado& l) {
                "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA AND T.IDENTIFICADOR = :TEC "
                "JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOAVLS = D_AVL.CODIGO AND VD.REMOVIDO = 'F' "
                "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO "
+               "LEFT JOIN TIPOS_DISPOSITIVOS TDK ON TDK.CODIGO = D.CODIGOTIPODISPOSITIVO "
                "LEFT JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
-               "WHERE D_AVL.APAGADO = 'F' AND D_AVL.NUMERO_SERIE = :NS AND VD.CODIGOAVLS <> 0");
+               "WHERE D_AVL.APAGADO = 'F' AND D_AVL.NUMERO_SERIE = :NS AND VD.CODIGOAVLS <> 0 "
+               // Readers behind the same unit are linked the same way: a keypad's link comes first, the
+               // newest when the unit had its keypad replaced.
+               "ORDER BY CASE WHEN TDK.IDENTIFICADOR = '10' THEN 0 ELSE 1 END, VD.CODIGO DESC");
     q.SetString("TEC", l.Tecnologia);
     q.SetString("NS", l.NumeroSerie);
     q.Executar();
