@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <cstring>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -26,12 +27,20 @@ namespace {
 constexpr const char* kAplicacao = "ReprocessadorMacros";
 constexpr const char* kMarcaCorpo = " - Texto[";
 
-std::string LerArquivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
+std::string LerArquivoBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary | std::ios::ate);
   if (!f) return {};
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  // One read of the whole file: a log of hundreds of megabytes read character by character
+  // would cost more than filtering it.
+  std::string r(static_cast<size_t>(f.tellg()), '\0');
+  f.seekg(0);
+  f.read(r.data(), static_cast<std::streamsize>(r.size()));
+  r.resize(static_cast<size_t>(f.gcount()));
+  return r;
 }
 }  // namespace
+
+std::string LerArquivo(const std::filesystem::path& arquivo) { return LerArquivoBytes(arquivo); }
 
 bool SepararLinha(const std::string& linha, std::string& tempo, std::string& corpo) {
   std::string_view l(linha);
@@ -62,7 +71,7 @@ TdmPrincipal::TdmPrincipal(TOpcoes opcoes) : opcoes_(opcoes) {
   const auto pasta = plataforma::config::PastaPrograma();
   try {
     const auto con = pasta / "GravadorDispositivos.con";
-    if (std::filesystem::exists(con)) banco_.TextoConexao = LerArquivo(con);
+    if (std::filesystem::exists(con)) banco_.TextoConexao = LerArquivoBytes(con);
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
     // VerificaTrocaTeclado is read by the macro worker itself from the same file.
     banco_.Role = dat.LerTexto("Configuracoes", "RoleBD", std::string(dbd::kRoleStorePadrao));
@@ -145,24 +154,29 @@ std::chrono::milliseconds TdmPrincipal::LigarServidor() {
 
 std::vector<std::string_view> FiltrarLinhas(std::string_view bytes, const std::string& numeroSerie,
                                             size_t* totalLinhas) {
+  static constexpr std::string_view kFuncao = "Funcao[InformarListaDadosMacro]";
+  auto contem = [](std::string_view l, std::string_view parte) {
+    return parte.empty() || memmem(l.data(), l.size(), parte.data(), parte.size()) != nullptr;
+  };
   std::vector<std::string_view> r;
   size_t n = 0;
-  for (size_t ini = 0; ini < bytes.size();) {
-    size_t fim = bytes.find('\n', ini);
-    if (fim == std::string_view::npos) fim = bytes.size();
-    const std::string_view l = bytes.substr(ini, fim - ini);
+  const char* p = bytes.data();
+  const char* const fim = p + bytes.size();
+  while (p < fim) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(fim - p)));
+    const char* f = nl ? nl : fim;
+    const std::string_view l(p, static_cast<size_t>(f - p));
     ++n;
-    if (l.find(numeroSerie) != std::string_view::npos &&
-        l.find("Funcao[InformarListaDadosMacro]") != std::string_view::npos)
-      r.push_back(l);
-    ini = fim + 1;
+    // The function marker first: most lines of a store's log are other functions.
+    if (contem(l, kFuncao) && contem(l, numeroSerie)) r.push_back(l);
+    p = f + 1;
   }
   if (totalLinhas) *totalLinhas = n;
   return r;
 }
 
 void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const std::string& numeroSerie) {
-  const std::string bytes = LerArquivo(arquivo);
+  const std::string bytes = LerArquivoBytes(arquivo);
   size_t total = 0;
   const auto mantidas = FiltrarLinhas(bytes, numeroSerie, &total);
   log_.Adicionar(fmt::sprintf("Tamanho do arquivo: %d linhas", static_cast<int>(total)), true, {}, stDebug);
@@ -171,8 +185,8 @@ void TdmPrincipal::ProcessarArquivo(const std::filesystem::path& arquivo, const 
   for (const auto& l : mantidas) {
     // The store's logs are Windows-1252; the bodies were UTF-8 JSON on the wire.
     std::string tempo, corpo;
-    if (!SepararLinha(plataforma::Cp1252ParaUtf8(l), tempo, corpo)) continue;
-    ReprocessarLinha(tempo, corpo);
+    if (!SepararLinha(std::string(l), tempo, corpo)) continue;
+    ReprocessarLinha(plataforma::Cp1252ParaUtf8(tempo), plataforma::Cp1252ParaUtf8(corpo));
   }
 }
 

@@ -64,6 +64,9 @@ private:
   TGerenteComunicacao gerente_;  // after the loggers: stopped before they go
 };
 
+// The whole file in one read (empty when it cannot be opened).
+std::string LerArquivo(const std::filesystem::path& arquivo);
+
 // What a kept line carries for the macro worker.
 struct TLinhaMacro {
   std::string Dispositivo, Tecnologia, TunelOrigem;
