@@ -79,12 +79,22 @@ double Rodada(TGerenteComunicacao& g, const std::string& destino, const std::str
     TEscopoEnvio persistente(nullptr, true);
     for (auto& c : corpos) g.EnviarMensagemServidores("", destino, funcao, c);
   }
+  const auto enviado = steady_clock::now();
   size_t vistos = 0;
+  steady_clock::time_point primeiro{};
   const auto limite = inicio + minutes(10);
   while (vistos < pontos && steady_clock::now() < limite) {
     auto q = consumidor.Receber(milliseconds(500));
-    if (q && q->Comando == "MESSAGE") vistos += Contar(q->Corpo, marca);
+    if (q && q->Comando == "MESSAGE") {
+      if (!vistos) primeiro = steady_clock::now();
+      vistos += Contar(q->Corpo, marca);
+    }
   }
+  if (std::getenv("BENCH_TEMPOS"))
+    std::printf("  %s: enviado em %.0f ms, primeiro em %.0f ms, ultimo em %.0f ms\n", destino.c_str(),
+                duration<double, std::milli>(enviado - inicio).count(),
+                duration<double, std::milli>(primeiro - inicio).count(),
+                duration<double, std::milli>(steady_clock::now() - inicio).count());
   if (vistos < pontos) {
     std::fprintf(stderr, "só %zu de %zu pontos chegaram\n", vistos, pontos);
     return 0;
@@ -178,6 +188,7 @@ int main(int argc, char** argv) {
     dat.GravarTexto("Log", "Level", "stError");
     dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
     if (std::getenv("BENCH_SEM_DURAVEL")) dat.GravarTexto("ActiveMQ", "AssinaturaDuravel", "F");
+    if (std::getenv("BENCH_SEM_PERSISTENCIA")) dat.GravarTexto("ActiveMQ", "EnvioPersistente", "F");
     dat.Salvar();
   }
   teste::LacoPrincipal laco;

@@ -700,7 +700,9 @@ dbd::TContextoProcessar TDMPrincipal::Contexto() {
 }
 
 void TDMPrincipal::EnviarHistoricos(const ArrayOfVeiculoTramix_dbDisp& mensagem, bool envioQueue) {
-  gerente_.Canal().SolicitarInformacao("", kDestinoColeta, "recebeHistoricos", mensagem, envioQueue);
+  // The body the generic writer would make for the bridge (dates as text), written directly.
+  gerente_.Canal().EnviarMensagemServidores("", kDestinoColeta, "recebeHistoricos", EscreverRecebeHistoricos(mensagem),
+                                            envioQueue);
 }
 
 void TDMPrincipal::Inicializar(TDistribuidorHistoricoVeiculos& d) {

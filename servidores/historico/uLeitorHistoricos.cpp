@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plataforma/base/datahora.h"
+#include "plataforma/json/escritor.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -313,6 +316,115 @@ std::unique_ptr<ArrayOfVeiculoTramix_dbDisp> LerReceberHistoricos(std::string_vi
     return nullptr;
   }
   return std::move(l.lista);
+}
+
+namespace {
+
+void Digitos(char*& p, int v, int n) {
+  for (int k = n - 1; k >= 0; --k, v /= 10) p[k] = static_cast<char>('0' + v % 10);
+  p += n;
+}
+
+void Data(plataforma::json::Escritor& e, const char* nome, TDateTime v) {
+  const auto d = plataforma::Decodificar(v);
+  char buf[32];
+  char* p = buf;
+  if (d.ano < 0 || d.ano > 9999) {
+    e.Nome(nome);
+    e.Texto(plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", v));
+    return;
+  }
+  Digitos(p, d.ano, 4);
+  *p++ = '-';
+  Digitos(p, d.mes, 2);
+  *p++ = '-';
+  Digitos(p, d.dia, 2);
+  *p++ = ' ';
+  Digitos(p, d.hora, 2);
+  *p++ = ':';
+  Digitos(p, d.minuto, 2);
+  *p++ = ':';
+  Digitos(p, d.segundo, 2);
+  e.Nome(nome);
+  e.Texto(std::string_view(buf, static_cast<size_t>(p - buf)));
+}
+void Int(plataforma::json::Escritor& e, const char* nome, int32_t v) {
+  e.Nome(nome);
+  e.Inteiro(v);
+}
+void Txt(plataforma::json::Escritor& e, const char* nome, const std::string& v) {
+  e.Nome(nome);
+  e.Texto(v);
+}
+
+}  // namespace
+
+std::string EscreverRecebeHistoricos(const ArrayOfVeiculoTramix_dbDisp& m) {
+  std::string corpo;
+  corpo.reserve(1024 + 700 * static_cast<size_t>(m.GetCount() ? m.GetItems(0)->GetListaHistoricosBus().GetCount() : 0));
+  plataforma::json::Escritor e(corpo);
+  e.AbrirObjeto();
+  e.Nome("Mensagem");
+  e.AbrirLista();
+  for (int32_t i = 0; i < m.GetCount(); ++i) {
+    const VeiculoTramix_dbDisp& v = *m.GetItems(i);
+    e.AbrirObjeto();
+    Int(e, "Codigo", v.Codigo);
+    Int(e, "CodigoDispositivoAVL", v.CodigoDispositivoAVL);
+    Int(e, "CodigoEmpresa", v.CodigoEmpresa);
+    Data(e, "DataUltimoPeriodicoConhecido", v.DataUltimoPeriodicoConhecido);
+    Data(e, "DataUltimoPeriodicoConhecidoGMT", v.DataUltimoPeriodicoConhecidoGMT);
+    Txt(e, "NumeroSerieAVL", v.NumeroSerieAVL);
+    Txt(e, "HistoricoPeriodico", std::to_string(static_cast<int>(v.HistoricoPeriodico)));
+    e.Nome("ListaHistoricosBus");
+    e.AbrirLista();
+    const auto& l = v.GetListaHistoricosBus();
+    for (int32_t k = 0; k < l.GetCount(); ++k) {
+      const HistoricoTramix_dbDisp& p = *l.GetItems(k);
+      e.AbrirObjeto();
+      Txt(e, "AberturaPorta", p.AberturaPorta);
+      Txt(e, "Chuva", p.Chuva);
+      Int(e, "Codigo", p.Codigo);
+      Txt(e, "Consumo", p.Consumo);
+      Data(e, "DataHora", p.DataHora);
+      Data(e, "DataExecucaoSetor", p.DataExecucaoSetor);
+      Data(e, "DataHoraGMT", p.DataHoraGMT);
+      Data(e, "DataHoraGeracao", p.DataHoraGeracao);
+      Data(e, "DataHoraAberturaSetorRealizado", p.DataHoraAberturaSetorRealizado);
+      Txt(e, "FechamentoPorta", p.FechamentoPorta);
+      Int(e, "Hodometro", p.Hodometro);
+      Int(e, "HodometroSobra", p.HodometroSobra);
+      Int(e, "Horimetro", p.Horimetro);
+      Txt(e, "Ignicao", p.Ignicao);
+      Int(e, "Latitude", p.Latitude);
+      e.Nome("ListaRFID");
+      e.AbrirLista();
+      if (p.ListaRFID)
+        for (int32_t r = 0; r < p.ListaRFID->GetCount(); ++r) e.Texto(p.ListaRFID->GetItems(r));
+      e.FecharLista();
+      Int(e, "Longitude", p.Longitude);
+      Txt(e, "Parado", p.Parado);
+      Int(e, "SequencialControleVeiculo", p.SequencialControleVeiculo);
+      Int(e, "Velocidade", p.Velocidade);
+      e.Nome("TempoMovimento");
+      e.Numero(p.TempoMovimento);
+      Txt(e, "EmColeta", p.EmColeta);
+      Txt(e, "InfoSetor", p.InfoSetor);
+      Txt(e, "ApelidoSetor", p.ApelidoSetor);
+      Int(e, "CodigoSetor", p.CodigoSetor);
+      Int(e, "CodigoSetorRealizado", p.CodigoSetorRealizado);
+      Int(e, "Trena", p.Trena);
+      Int(e, "TrenaDelta", p.TrenaDelta);
+      Int(e, "ConsumoAbsoluto", p.ConsumoAbsoluto);
+      Txt(e, "ControleMacro", p.ControleMacro);
+      e.FecharObjeto();
+    }
+    e.FecharLista();
+    e.FecharObjeto();
+  }
+  e.FecharLista();
+  e.FecharObjeto();
+  return corpo;
 }
 
 }  // namespace alim

@@ -98,3 +98,40 @@ TEST(LeitorHistoricos, DevolveAoGenericoOQueNaoEDaFormaSimples) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LeitorHistoricos, EscreveComoOEscritorGenericoParaAPonte) {
+  ServidorTramix_Intf::Registrar();
+  ArrayOfVeiculoTramix_dbDisp a;
+  auto& x = a.Add();
+  x.Codigo = 10;
+  x.CodigoEmpresa = -3;
+  x.DataUltimoPeriodicoConhecido = 46000.999999999;  // a hair before midnight
+  x.NumeroSerieAVL = "N0000001";
+  x.HistoricoPeriodico = EHistoricoPeriodicoNet_dbDisp_PeriodicoSemHistoricoNet;
+  const double datas[] = {0, 46000.5, 46000.0000115, 45999.99999, -1.25, 2.5e6, 46001.123456};
+  int i = 0;
+  for (double d : datas) {
+    auto& p = x.GetListaHistoricosBus().Add();
+    p.Codigo = i;
+    p.Consumo = "áé \"aspas\" \\ / \x01";
+    p.DataHora = d;
+    p.DataExecucaoSetor = d + 0.25;
+    p.DataHoraGMT = d - 0.125;
+    p.DataHoraGeracao = d;
+    p.DataHoraAberturaSetorRealizado = d;
+    p.Latitude = -23550520;
+    if (i % 2) p.GetListaRFID().Add("TAG/" + std::to_string(i));
+    p.TempoMovimento = 0.0123456789012345678;
+    p.SequencialControleVeiculo = 2147483647;
+    p.Trena = -2147483647 - 1;
+    p.ControleMacro = "MB1";
+    ++i;
+  }
+  auto& vazio = a.Add();  // a vehicle without points
+  vazio.NumeroSerieAVL = "N0000002";
+  EXPECT_EQ(alim::EscreverRecebeHistoricos(a), ArraysToString({}, {}, {"Mensagem"}, {&a}, true));
+}
+
+}  // namespace
