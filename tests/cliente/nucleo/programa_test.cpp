@@ -11,6 +11,10 @@
 
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uLocalizacao.h"
+#include "cliente/nucleo/unConfiguracao.h"
+#include "cliente/nucleo/unLoginSistema.h"
+
+#include <QTest>
 #include "plataforma/config/ini.h"
 #include "tests/suporte/ambiente.h"
 
@@ -73,6 +77,49 @@ TEST(Localizacao, SemSecaoLoginGravaIdiomaVazioESegueLang) {
   plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
   ASSERT_TRUE(ini.ExisteChave("Login", "IDIOMA"));
   EXPECT_EQ(ini.LerTexto("Login", "IDIOMA", "x"), "");
+}
+
+TEST(Configuracao, CarregaMostraEmSegundosEGravaDeVolta) {
+  struct Caso {
+    const char* utiliza;  // nullptr: missing
+    bool marcado;
+  };
+  int i = 0;
+  for (const auto& c : {Caso{nullptr, false}, Caso{"S", true}, Caso{"N", false}}) {
+    const auto dat = teste::PastaTemporaria("cli_configuracao_" + std::to_string(i++)) / "CentralFrota.dat";
+    {
+      plataforma::config::ArquivoIni ini(dat);
+      ini.GravarTexto("TimeOut", "Tempo", "15000");
+      ini.GravarTexto("Mapa", "MapaInicial", "C:\\Mapas\\curitiba.dmf");
+      if (c.utiliza) ini.GravarTexto("WebGoogle", "Utiliza", c.utiliza);
+      ini.Salvar();
+    }
+    cliente::TfrmConfiguracao f(dat);
+    EXPECT_EQ(f.CKBUTILIZAGOOGLE->isChecked(), c.marcado) << (c.utiliza ? c.utiliza : "(missing)");
+    EXPECT_EQ(f.edtTempoTimeOutServidor->value(), 15);
+    EXPECT_EQ(f.edtMapaInicial->text().toStdString(), "curitiba.dmf");
+    f.btnOKClick();
+    plataforma::config::ArquivoIni depois(dat);
+    EXPECT_EQ(depois.LerReal("TimeOut", "Tempo", 0), 15);
+    EXPECT_EQ(depois.LerTexto("WebGoogle", "Utiliza"), c.marcado ? "S" : "N");
+    EXPECT_EQ(f.edtTempoTimeOutServidor->value(), 15);
+  }
+}
+
+TEST(LoginSistema, FocoNaSenhaQuandoLembradoEEnterConfirma) {
+  cliente::TfrmLoginSistema janela;
+  janela.EdtEmpresa->setText("DEMO");
+  janela.EdtUsuario->setText("OPERADOR");
+  janela.show();
+  QApplication::setActiveWindow(&janela);
+  QTRY_VERIFY(janela.EdtSenha->hasFocus());
+  QTest::keyClicks(janela.EdtSenha, "x");
+  QTest::keyClick(janela.EdtSenha, Qt::Key_Return);
+  EXPECT_EQ(janela.result(), QDialog::Accepted);
+  // Company and user are kept in upper case.
+  cliente::TfrmLoginSistema outra;
+  QTest::keyClicks(outra.EdtEmpresa, "demo");
+  EXPECT_EQ(outra.EdtEmpresa->text().toStdString(), "DEMO");
 }
 
 #ifdef CENTRAL_FROTA
