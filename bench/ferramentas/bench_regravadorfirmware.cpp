@@ -138,11 +138,12 @@ int main(int argc, char** argv) {
 
   // The raw request and answer: an echo client on its own thread.
   const std::string eco = meu + "_eco";
-  std::atomic<bool> parar{false};
+  std::atomic<bool> parar{false}, ecoPronto{false};
   std::thread tEco([&] {
     plataforma::stomp::ClienteStomp e;
     e.Conectar("127.0.0.1", porta, login, senha);
-    e.Inscrever("/topic/norvale." + eco, 5s);
+    e.Inscrever("/topic/norvale." + eco, 5s);  // waits for the broker's receipt
+    ecoPronto = true;
     while (!parar) {
       auto q = e.Receber(100ms);
       if (q && q->Comando == "MESSAGE")
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
   bool pronto = false;
   for (const auto fim = Relogio::now() + 60s; !pronto && Relogio::now() < fim;)
     pronto = sim.Contadores().RespostasLogin.load() > 0 && firmware();
-  std::this_thread::sleep_for(200ms);  // let the echo client subscribe (set-up only, not timed)
+  for (const auto fim = Relogio::now() + 10s; !ecoPronto && Relogio::now() < fim;) std::this_thread::yield();
   std::vector<double> tf, tb;
   int falhas = 0;
   for (int r = 0; pronto && r < rodadas; ++r) {
