@@ -79,9 +79,7 @@ std::string FormatarGrausMinutosSegundos(double graus) {
 
 std::string FormatarLatitude(double graus) { return FormatarGrausMinutosSegundos(graus) + (graus > 0 ? " N" : " S"); }
 
-std::string FormatarLongitude(double graus) {
-  return FormatarGrausMinutosSegundos(graus) + (graus > 0 ? " L" : " O");
-}
+std::string FormatarLongitude(double graus) { return FormatarGrausMinutosSegundos(graus) + (graus > 0 ? " L" : " O"); }
 
 double LerGrausMinutosSegundos(std::string_view texto) {
   std::string s(texto);

@@ -38,8 +38,8 @@ int Caixa(QWidget* pai, QMessageBox::Icon icone, const QString& titulo, const QS
   if (!Folha().isEmpty()) caixa.setStyleSheet(Folha());
   std::vector<std::pair<QAbstractButton*, int>> mapa;
   for (const auto& [legenda, resultado] : botoes) {
-    auto* b = caixa.addButton(legenda, resultado == 1 || resultado == 6 ? QMessageBox::AcceptRole
-                                                                        : QMessageBox::RejectRole);
+    auto* b =
+        caixa.addButton(legenda, resultado == 1 || resultado == 6 ? QMessageBox::AcceptRole : QMessageBox::RejectRole);
     mapa.emplace_back(b, resultado);
   }
   caixa.setDefaultButton(static_cast<QPushButton*>(mapa.front().first));
@@ -96,9 +96,7 @@ int Confirmar(const QString& texto, QWidget* pai) {
   return Caixa(pai, QMessageBox::Question, "Confirmar", texto, {{"OK", 1}, {"Cancelar", 2}});
 }
 
-void Alerta(const QString& texto, QWidget* pai) {
-  Caixa(pai, QMessageBox::Warning, "Alerta", texto, {{"OK", 1}});
-}
+void Alerta(const QString& texto, QWidget* pai) { Caixa(pai, QMessageBox::Warning, "Alerta", texto, {{"OK", 1}}); }
 
 bool PerguntarSimNao(const QString& texto, QWidget* pai) {
   return Caixa(pai, QMessageBox::Question, "Confirmar", texto, {{"&Sim", 6}, {"&Não", 7}}) == 6;
@@ -139,7 +137,8 @@ bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limit
   if (tamanho / 1024 <= limiteBytes / 1024) return true;
   // The size as the user reads it: two decimals in the screens' notation, six wide.
   auto kb = [](int64_t bytes) {
-    return QString("%1").arg(QString::number(bytes / 1024.0, 'f', 2).replace('.', QChar(SeparadoresExibicao().Decimal)), 6);
+    return QString("%1").arg(QString::number(bytes / 1024.0, 'f', 2).replace('.', QChar(SeparadoresExibicao().Decimal)),
+                             6);
   };
   Alerta(Formatar("Tamanho do arquivo selecionado (%6.2fKb) não pode exceder %6.2fKb.", {kb(tamanho), kb(limiteBytes)}),
          pai);

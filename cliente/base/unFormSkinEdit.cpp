@@ -50,8 +50,7 @@ TfrmFormSkinEdit::TfrmFormSkinEdit(QWidget* dono, const QString& nomeClasse) : T
   Montar();
 }
 
-TfrmFormSkinEdit::TfrmFormSkinEdit(QWidget* dono, const QString& nomeClasse, int codigo, QVariantList valores,
-                                   int modo)
+TfrmFormSkinEdit::TfrmFormSkinEdit(QWidget* dono, const QString& nomeClasse, int codigo, QVariantList valores, int modo)
     : TfrmFormSkin(dono, nomeClasse) {
   Montar();
   Modo = modo;  // the controls follow once the descendant has made them (first show)
@@ -106,9 +105,8 @@ void TfrmFormSkinEdit::HabilitarComponentes(int modo) {
   for (QWidget* w : findChildren<QWidget*>()) {
     if (w == btnCancelar || w->parentWidget() == pnlBotao) continue;
     const bool edicao = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-                        qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) ||
-                        qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w) ||
-                        qobject_cast<QTableView*>(w) || qobject_cast<QGroupBox*>(w) ||
+                        qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QPushButton*>(w) ||
+                        qobject_cast<QToolButton*>(w) || qobject_cast<QTableView*>(w) || qobject_cast<QGroupBox*>(w) ||
                         qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
                         qobject_cast<QTabWidget*>(w) || qobject_cast<QStackedWidget*>(w);
     const auto* arvore = qobject_cast<QTreeView*>(w);
@@ -125,11 +123,11 @@ void TfrmFormSkinEdit::Ligar(QWidget* controle, const std::string& campo) {
   ligacoes_.push_back({controle, campo});
   controle->setProperty("campo", QString::fromStdString(campo));
   if (auto* e = qobject_cast<QLineEdit*>(controle)) {
-    connect(e, &QLineEdit::textEdited, this, [this, campo](const QString& t) {
-      Escrever(campo, t.isEmpty() ? Valor() : Valor(t.toStdString()));
-    });
+    connect(e, &QLineEdit::textEdited, this,
+            [this, campo](const QString& t) { Escrever(campo, t.isEmpty() ? Valor() : Valor(t.toStdString())); });
   } else if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) {
-    connect(m, &QPlainTextEdit::textChanged, this, [this, campo, m] { Escrever(campo, m->toPlainText().toStdString()); });
+    connect(m, &QPlainTextEdit::textChanged, this,
+            [this, campo, m] { Escrever(campo, m->toPlainText().toStdString()); });
   } else if (auto* m = qobject_cast<QTextEdit*>(controle)) {
     connect(m, &QTextEdit::textChanged, this, [this, campo, m] { Escrever(campo, m->toPlainText().toStdString()); });
   } else if (auto* s = qobject_cast<QSpinBox*>(controle)) {
@@ -191,7 +189,8 @@ void TfrmFormSkinEdit::actGravarExecute() {
     if (Salvou) {
       dsEdicao_->Gravar();
       dsEdicao_->AplicarAtualizacoes();
-      if (dsEdicao_->IndiceCampo("CODIGO") >= 0) Codigo = static_cast<int>(dsEdicao_->ValorCampo("CODIGO").ComoInteiro());
+      if (dsEdicao_->IndiceCampo("CODIGO") >= 0)
+        Codigo = static_cast<int>(dsEdicao_->ValorCampo("CODIGO").ComoInteiro());
     }
   } else {
     Salvou = false;

@@ -67,8 +67,8 @@ public:
                        QAction* acao = nullptr, bool modal = false, bool alternar = false);
   void RemoverFormulario(TfrmFormSkin* formulario);
   void RegistrarFormulario(TfrmFormSkin* formulario, QAction* acao = nullptr);
-  void RecriarFormulario(const QString& classeFormulario, QPointer<TfrmFormSkin>& formulario,
-                         QAction* acao = nullptr, bool modal = false);
+  void RecriarFormulario(const QString& classeFormulario, QPointer<TfrmFormSkin>& formulario, QAction* acao = nullptr,
+                         bool modal = false);
   void LimparFormularios();
   // The names in the registry, in opening order.
   QStringList Registrados() const;
@@ -76,8 +76,8 @@ public:
   // A record editor shown modally and freed: the plain constructor (no data loading) with the
   // code and mode set, or the full constructor; answers the modal result.
   int EditarRegistro(QWidget* dono, const TFabricaEdicao& classeEdicao, int codigo, int modo);
-  int EditarRegistroParametros(QWidget* dono, const TFabricaEdicaoParametros& classeEdicao,
-                               const QVariantList& valores, int codigo, int modo);
+  int EditarRegistroParametros(QWidget* dono, const TFabricaEdicaoParametros& classeEdicao, const QVariantList& valores,
+                               int codigo, int modo);
 
   // The open screen with this form name (the registry's key), or null.
   TfrmFormSkin* Formulario(const QString& nome) const;

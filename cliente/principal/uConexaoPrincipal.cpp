@@ -52,9 +52,8 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
   QObject::connect(&dm, &TdmPrincipal::AcessoDatasulAlterado, &principal,
                    [&principal](bool visivel) { principal.DefinirAcessoDatasul(visivel); });
 
-  TfrmFormSkinMDI::RegistrarClasse("TfrmTrocarSenha", [&dm](QWidget* dono) -> TfrmFormSkin* {
-    return new TfrmTrocarSenha(dono, 0, Contexto(dm));
-  });
+  TfrmFormSkinMDI::RegistrarClasse(
+      "TfrmTrocarSenha", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmTrocarSenha(dono, 0, Contexto(dm)); });
   dm.TrocarSenhaObrigatoria = [&dm, &principal](const std::string& senhaAtual) {
     TfrmTrocarSenha dlg(&principal, 1, Contexto(dm));
     dlg.edtSenhaAtual->setText(QString::fromStdString(senhaAtual));

@@ -41,12 +41,27 @@ TdmDataTables::TdmDataTables(TdmPrincipal& dm) : TdmDataTables(dm.RemoteAdapterP
 }
 
 void TdmDataTables::Montar() {
-  for (tabelas::Tabela* t :
-       {&tbl_Embarcadoras, &tbl_GerenciadorasDeRisco, &tbl_Motoristas, &tbl_Seguradoras, &tbl_Transportadoras,
-        &tbl_Veiculos, &tbl_Tipos_Veiculos, &tbl_Rastreamento, &qryVeiculosDispositivos, &tbl_Dispositivos,
-        &tbl_Dispositivos_Comandos, &tbl_Dispositivos_Comandos_Param, &tbl_Dispositivos_Eventos,
-        &tbl_Dispositivos_Eventos_Param, &qryTecnologiaVeiculo, &tbl_Planos_CheckpointsXX, &tbl_Planos_EventosXX,
-        &tbl_Planos_PontosVirtuaisXX, &tbl_ScriptsXX, &tbl_Scripts_ComandosXX, &tbl_Scripts_Comandos_ParametrosXX})
+  for (tabelas::Tabela* t : {&tbl_Embarcadoras,
+                             &tbl_GerenciadorasDeRisco,
+                             &tbl_Motoristas,
+                             &tbl_Seguradoras,
+                             &tbl_Transportadoras,
+                             &tbl_Veiculos,
+                             &tbl_Tipos_Veiculos,
+                             &tbl_Rastreamento,
+                             &qryVeiculosDispositivos,
+                             &tbl_Dispositivos,
+                             &tbl_Dispositivos_Comandos,
+                             &tbl_Dispositivos_Comandos_Param,
+                             &tbl_Dispositivos_Eventos,
+                             &tbl_Dispositivos_Eventos_Param,
+                             &qryTecnologiaVeiculo,
+                             &tbl_Planos_CheckpointsXX,
+                             &tbl_Planos_EventosXX,
+                             &tbl_Planos_PontosVirtuaisXX,
+                             &tbl_ScriptsXX,
+                             &tbl_Scripts_ComandosXX,
+                             &tbl_Scripts_Comandos_ParametrosXX})
     porNome_[t->Nome()] = t;
   // Details that follow their master's current row (each opened and saved on its own).
   tbl_Dispositivos_Eventos_Param.DefinirMestre(tbl_Dispositivos_Eventos, "CODIGO", "CODIGODISPOSITIVOEVENTOS", false);
@@ -96,14 +111,14 @@ bool TdmDataTables::PodeAlterarVeiculo() {
 void TdmDataTables::ListaPerifericoVeiculo(int CodigoTecnologia, int CodigoVeiculo, int CodigoOperacao,
                                            const std::string& NumeroSerieAVL) {
   if (!dm_) return;
-  perifericos_ = dm_->ServidorPlanoViagem().ListaPerifericoVeiculo(CodigoTecnologia, CodigoVeiculo,
-                                                                   dm_->CodigoEmpresa(), CodigoOperacao, NumeroSerieAVL);
+  perifericos_ = dm_->ServidorPlanoViagem().ListaPerifericoVeiculo(
+      CodigoTecnologia, CodigoVeiculo, dm_->CodigoEmpresa(), CodigoOperacao, NumeroSerieAVL);
 }
 
 void TdmDataTables::ListaPerifericoTecnologia(int CodigoOperacao, int CodigoTecnologia) {
   if (!dm_) return;
-  perifericos_ = dm_->ServidorPlanoViagem().ListaPerifericoTecnologia(CodigoOperacao, CodigoTecnologia,
-                                                                      dm_->CodigoEmpresa());
+  perifericos_ =
+      dm_->ServidorPlanoViagem().ListaPerifericoTecnologia(CodigoOperacao, CodigoTecnologia, dm_->CodigoEmpresa());
 }
 
 }  // namespace cliente

@@ -14,26 +14,26 @@ enum class TManeira { Nenhuma, Alternar, Focar, Modal };
 
 enum class TGuarda {
   Nenhuma,
-  GrupoControle,              // VerificarUsuarioGrupoControle
-  StatusSetoresEGrupo,        // VerificaStatusSetoresUsuariosSetores, then VerificarUsuarioGrupoControle
-  GrupoEStatusSetores,        // VerificarUsuarioGrupoControle, then VerificaStatusSetoresUsuariosSetores
-  ParceirosJuridicos,         // VerificarTiposParceiros("J") before, AbrirPorTipoPessoa("J") after
-  ParceirosFisicos,           // the same with "F"
-  SenhaTecnologias,           // the devices lock
-  SenhaConsultaSQL,           // the SQL console lock
-  SenhaEnvioComandos,         // ConfirmarSenhaEnvioComandos
-  LoginDatasul,               // the ERP login check
+  GrupoControle,        // VerificarUsuarioGrupoControle
+  StatusSetoresEGrupo,  // VerificaStatusSetoresUsuariosSetores, then VerificarUsuarioGrupoControle
+  GrupoEStatusSetores,  // VerificarUsuarioGrupoControle, then VerificaStatusSetoresUsuariosSetores
+  ParceirosJuridicos,   // VerificarTiposParceiros("J") before, AbrirPorTipoPessoa("J") after
+  ParceirosFisicos,     // the same with "F"
+  SenhaTecnologias,     // the devices lock
+  SenhaConsultaSQL,     // the SQL console lock
+  SenhaEnvioComandos,   // ConfirmarSenhaEnvioComandos
+  LoginDatasul,         // the ERP login check
 };
 
 struct TItemMenu {
-  const char* Pai;       // the item it hangs under ("" the menu bar)
-  const char* Nome;      // the item's name
-  const char* Legenda;   // its caption
-  int Codigo;            // its Tag
-  bool Oculto;           // hidden in the menu's design
-  bool Desabilitado;     // disabled in the menu's design
-  const char* Comando;   // action or click handler ("" none)
-  const char* Classe;    // the screen it opens ("" none)
+  const char* Pai;      // the item it hangs under ("" the menu bar)
+  const char* Nome;     // the item's name
+  const char* Legenda;  // its caption
+  int Codigo;           // its Tag
+  bool Oculto;          // hidden in the menu's design
+  bool Desabilitado;    // disabled in the menu's design
+  const char* Comando;  // action or click handler ("" none)
+  const char* Classe;   // the screen it opens ("" none)
   TManeira Maneira;
   TGuarda Guarda;
 };

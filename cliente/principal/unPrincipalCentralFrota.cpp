@@ -215,9 +215,9 @@ bool TfrmPricipalCentralFrota::ConfirmarSenhaEnvioComandos() {
 
 bool TfrmPricipalCentralFrota::VerificarTiposParceiros(const QString& tipoPessoa) {
   if (!TemTiposParceiros || TemTiposParceiros(tipoPessoa)) return true;
-  MensagemFmt("%s - %s",
-              {"É necessário cadastrar \"Tipos de Parceiros\"", tipoPessoa == "F" ? "Pessoa Física" : "Pessoa Jurídica"},
-              this);
+  MensagemFmt(
+      "%s - %s",
+      {"É necessário cadastrar \"Tipos de Parceiros\"", tipoPessoa == "F" ? "Pessoa Física" : "Pessoa Jurídica"}, this);
   AbrirFormulario(Tag, "TfrmTiposParceirosBrowse", Instancia("TfrmTiposParceirosBrowse"), nullptr, false, true);
   return false;
 }
@@ -247,8 +247,7 @@ void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
     return false;
   };
   switch (item.Guarda) {
-    case TGuarda::Nenhuma:
-      break;
+    case TGuarda::Nenhuma: break;
     case TGuarda::GrupoControle:
       if (!grupo()) return;
       break;
@@ -300,7 +299,8 @@ void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
       break;
     case TManeira::Alternar:
     case TManeira::Focar: {
-      const bool nova = AbrirFormulario(codigo, item.Classe, instancia, nullptr, false, item.Maneira == TManeira::Alternar);
+      const bool nova =
+          AbrirFormulario(codigo, item.Classe, instancia, nullptr, false, item.Maneira == TManeira::Alternar);
       if (nova && ComandoE(item, "actIniciarRastreamento") && instancia && instancia->SubJanela())
         instancia->SubJanela()->showNormal();
       if (item.Guarda == TGuarda::ParceirosJuridicos && AbrirPorTipoPessoa) AbrirPorTipoPessoa(instancia, "J");

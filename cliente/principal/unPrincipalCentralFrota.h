@@ -60,7 +60,7 @@ public:
   QLabel* stpPrincipal;
   QLabel* pnpServidor;
   void DefinirUsuario(const QString& empresa, const QString& usuario);
-  void DefinirServidor(const QString& texto) ;
+  void DefinirServidor(const QString& texto);
 
   // ---- timers and session end
   QTimer tmrPing, tmrMensagem, TimerFinalizarClient;

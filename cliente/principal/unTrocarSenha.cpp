@@ -109,8 +109,7 @@ bool TfrmTrocarSenha::Falha(const QString& mensagem, QWidget* foco) {
 
 bool TfrmTrocarSenha::ValidarSenha() {
   if (edtSenhaAtual->text().isEmpty()) return Falha("Senha inválida!", edtSenhaAtual);
-  if (edtNovaSenha->text().isEmpty())
-    return Falha("O campo \"Nova senha\" não pode estar em branco", edtNovaSenha);
+  if (edtNovaSenha->text().isEmpty()) return Falha("O campo \"Nova senha\" não pode estar em branco", edtNovaSenha);
   if (edtNovaSenha->text().trimmed().size() < kTamanhoMinimoSenha)
     return Falha(QString("A senha deve ter no mínimo %1 caracteres!").arg(kTamanhoMinimoSenha), edtNovaSenha);
   if (edtNovaSenha->text() != edtConfirmaSenha->text())

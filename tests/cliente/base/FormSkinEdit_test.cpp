@@ -161,8 +161,8 @@ TEST_F(FormSkinEditTest, ModoVisualizacaoSoDeixaSair) {
   TRespondedor respostas;
   const int resultado = Executar(frm, [&] {
     EXPECT_FALSE(frm.actGravar->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{frm.edtNome, frm.mmoObservacao, frm.speFrota, frm.chkAtivo,
-                                                       frm.btnSalvar})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{frm.edtNome, frm.mmoObservacao, frm.speFrota, frm.chkAtivo, frm.btnSalvar})
       EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(frm.btnCancelar->isEnabled());
     QTest::keyClick(&frm, Qt::Key_S, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 
 #include "cliente/base/unFormSkinMDI.h"
+#include "plataforma/remoto/quadro.h"
 #include "tests/cliente/base/qt_suporte.h"
 
 using namespace cliente;
@@ -133,6 +134,30 @@ TEST_F(FormSkinMDITest, RegistrarRecriarELimpar) {
   EXPECT_EQ(frame->Registrados(), (QStringList{"frmRastreamentoVeiculoWeb", "frmA"}));
   frame->LimparFormularios();
   EXPECT_TRUE(frame->Registrados().isEmpty());
+}
+
+TEST_F(FormSkinMDITest, ServidorPerdidoFechaATelaEReconecta) {
+  QPointer<TfrmFormSkin> a;
+  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmA", a));
+  int reconexoes = 0;
+  bool emAndamento = false;
+  GanchosSessao().IniciarReconexao = [&] { ++reconexoes; };
+  GanchosSessao().ReconexaoEmAndamento = [&] { return emAndamento; };
+  TRespondedor respostas;
+  a->TratarErroConexao(std::runtime_error("outro erro"));
+  EXPECT_TRUE(a && respostas.Textos().isEmpty()) << "any other error is the caller's";
+  a->TratarErroConexao(ERONetworkError("Connection Closed Gracefully."));
+  EXPECT_TRUE(Aguardar([&] { return !a; }));
+  EXPECT_EQ(respostas.Textos(),
+            QStringList{"Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"});
+  EXPECT_EQ(reconexoes, 1);
+  // A second failure while the reconnection runs only closes that screen.
+  emAndamento = true;
+  ASSERT_TRUE(frame->AbrirFormulario(0, "TfrmB", a));
+  a->TratarErroConexao(ERONetworkError("x"));
+  EXPECT_TRUE(Aguardar([&] { return !a; }));
+  EXPECT_EQ(reconexoes, 1);
+  GanchosSessao() = {};
 }
 
 }  // namespace

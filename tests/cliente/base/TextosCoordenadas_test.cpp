@@ -15,12 +15,9 @@ TEST(TextosCoordenadas, GrausEmTextoComHemisferio) {
     const char* latitude;
     const char* longitude;
   } casos[] = {
-      {-23.5, "23° 30' 00.000'' S", "23° 30' 00.000'' O"},
-      {23.5, "23° 30' 00.000'' N", "23° 30' 00.000'' L"},
-      {-46.5, "46° 30' 00.000'' S", "46° 30' 00.000'' O"},
-      {0.0, "00° 00' 00.000'' S", "00° 00' 00.000'' O"},
-      {5.25, "05° 15' 00.000'' N", "05° 15' 00.000'' L"},
-      {-120.5, "120° 30' 00.000'' S", "120° 30' 00.000'' O"},
+      {-23.5, "23° 30' 00.000'' S", "23° 30' 00.000'' O"}, {23.5, "23° 30' 00.000'' N", "23° 30' 00.000'' L"},
+      {-46.5, "46° 30' 00.000'' S", "46° 30' 00.000'' O"}, {0.0, "00° 00' 00.000'' S", "00° 00' 00.000'' O"},
+      {5.25, "05° 15' 00.000'' N", "05° 15' 00.000'' L"},  {-120.5, "120° 30' 00.000'' S", "120° 30' 00.000'' O"},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(FormatarLatitude(c.graus), c.latitude) << c.graus;
@@ -56,8 +53,7 @@ TEST(TextosCoordenadas, TextoLidoDeVoltaEmGraus) {
     EXPECT_NEAR(LerLatitude(c.texto), c.latitude, 1e-9) << c.texto;
     EXPECT_NEAR(LerLongitude(c.texto), c.longitude, 1e-9) << c.texto;
   }
-  for (double g : {-23.5, 120.25, -179.75, 7.125})
-    EXPECT_NEAR(LerLongitude(FormatarLongitude(g)), g, 1e-6) << g;
+  for (double g : {-23.5, 120.25, -179.75, 7.125}) EXPECT_NEAR(LerLongitude(FormatarLongitude(g)), g, 1e-6) << g;
 }
 
 TEST(TextosCoordenadas, TextoSemDigitosNaoEhLido) {

@@ -56,8 +56,8 @@ public:
       const auto& l = d.Linhas.at(0);
       for (size_t i = 0; i < d.Campos.size(); ++i)
         if (d.Campos[i].Nome == "SENHA_ATUAL" && l.Novos[i].ComoTexto() != senhaCorreta)
-          throw EROServerException("EDatabaseError", d.Nome == "TrocarSenha.Usuarios" ? "Senha inválida!"
-                                                                                       : "Senha Norvale inválida");
+          throw EROServerException("EDatabaseError",
+                                   d.Nome == "TrocarSenha.Usuarios" ? "Senha inválida!" : "Senha Norvale inválida");
     }
     recebidos.insert(recebidos.end(), deltas.begin(), deltas.end());
     return {};
@@ -99,8 +99,11 @@ TEST(TrocarSenha, TrocaObrigatoriaSoFechaComSenhaNovaAceita) {
       const char* atual;
       const char* nova;
       const char* confirma;
-    } recusadas[] = {{"atual1", "", ""}, {"atual1", "nova123", "nova124"}, {"atual1", "abcd", "abcd"},
-                     {"Atual1", "nova123", "nova123"}, {"", "nova123", "nova123"}};
+    } recusadas[] = {{"atual1", "", ""},
+                     {"atual1", "nova123", "nova124"},
+                     {"atual1", "abcd", "abcd"},
+                     {"Atual1", "nova123", "nova123"},
+                     {"", "nova123", "nova123"}};
     for (const auto& r : recusadas) {
       Preencher(dlg, r.atual, r.nova, r.confirma);
       dlg.btnSalvar->click();

@@ -23,7 +23,8 @@ using namespace teste_cliente;
 namespace {
 
 // "Senha Ção", 1000 iterations, in the database's password format.
-constexpr const char* kHash = "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
+constexpr const char* kHash =
+    "pbkdf2_sha256$1000$AAECAwQFBgcICQoLDA0ODw==$qORUfvbVtokOY6OwifunGxNCT4kwcpo8t1HtlgHoMWI=";
 constexpr const char* kSenha = "Senha Ção";
 
 class TTela : public TfrmFormSkin {
@@ -74,16 +75,23 @@ TEST_F(PrincipalTest, MenuSegueAsPermissoesDoTipoDeUsuario) {
     std::set<int> codigos;
     std::vector<const char*> visiveis, ocultos;
   } casos[] = {
-      {"DEMO", operador,
+      {"DEMO",
+       operador,
        {"miCadastrosGerais1", "Empresas", "miRastreamento1", "IniciarRastreamento1", "Arquivo1", "rocarSenha1", "Sair1",
         "GruposdeColaboradores1"},
        {"miSistema", "Clientes2", "Clientes1", "miLogistica", "Relatrios1", "D1", "miRastreamentoSetores", "miAjuda"}},
       // An item hidden in the design shows for a permitted user of another company.
-      {"DEMO", {24, 211, 214, 216}, {"miRastreamento1", "miRastreamentoItinerarios", "miAjuda", "miSobre"},
+      {"DEMO",
+       {24, 211, 214, 216},
+       {"miRastreamento1", "miRastreamentoItinerarios", "miAjuda", "miSobre"},
        {"IniciarRastreamento1", "miCentralAtendimento", "miSistema"}},
       // PALVOX keeps the design and alone sees "&Sistema".
-      {"PALVOX", {}, {"miSistema", "Dispositivos1", "Empresas", "miCadastrosGerais1", "D1"},
+      {"PALVOX",
+       {},
+       {"miSistema", "Dispositivos1", "Empresas", "miCadastrosGerais1", "D1"},
        {"miRastreamentoItinerarios", "Configuraes1", "SQL1", "miSobre", "mniDistribuidor"}},
+      // "&Sistema" is PALVOX's alone, even for a type that holds its code.
+      {"DEMO", {1, 2, 48}, {"Empresas"}, {"miSistema"}},
       // Only the exact name counts.
       {"palvox", operador, {"Empresas"}, {"miSistema", "Clientes1"}},
   };
@@ -170,8 +178,8 @@ TEST_F(PrincipalTest, SenhaDeEnvioDeComandos) {
       {kHash, kSenha, true},
       {kHash, "senha ção", false},  // letter case counts
       {kHash, "", false},
-      {"", "", false},               // an empty setting never opens
-      {kSenha, kSenha, false},       // a password kept in clear opens nothing
+      {"", "", false},          // an empty setting never opens
+      {kSenha, kSenha, false},  // a password kept in clear opens nothing
       {"pbkdf2_sha256$1000$xx$yy", kSenha, false},
   };
   for (const auto& c : casos) {
@@ -206,8 +214,12 @@ TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
   const struct {
     std::string ajuste;
     bool abre;
-  } casos[] = {{"https://painel.exemplo/frota", true}, {"http://127.0.0.1:8092/dash", true}, {"", false},
-               {"file:///etc/passwd", false},          {"calc.exe", false},                  {"cmd /c del *", false}};
+  } casos[] = {{"https://painel.exemplo/frota", true},
+               {"http://127.0.0.1:8092/dash", true},
+               {"", false},
+               {"file:///etc/passwd", false},
+               {"calc.exe", false},
+               {"cmd /c del *", false}};
   for (const auto& c : casos) {
     abertos.clear();
     config["Webservice.DashBoard"] = c.ajuste;
@@ -249,6 +261,44 @@ TEST_F(PrincipalTest, LogoutQueFalhaSoEhRegistrado) {
   janela->close();
   EXPECT_EQ(onde, "Efetuar Logoff");
   EXPECT_TRUE(desativado);
+}
+
+TEST_F(PrincipalTest, ParceirosSemTipoAbremOsTipos) {
+  Permitir({1, 18, 19, 20, 21});
+  janela->AplicarPermissoes("DEMO");
+  for (const char* c : {"TfrmPessoaJuridicaBrowse", "TfrmPessoaFisicaBrowse", "TfrmTiposParceirosBrowse"}) Registrar(c);
+  janela->AtualizarItensDisponiveis();
+  QStringList tiposPedidos, abertosPorTipo;
+  bool temTipos = false;
+  janela->TemTiposParceiros = [&](const QString& tipo) {
+    tiposPedidos << tipo;
+    return temTipos;
+  };
+  janela->AbrirPorTipoPessoa = [&](TfrmFormSkin* lista, const QString& tipo) {
+    abertosPorTipo << (lista ? lista->objectName() : QString("-")) + ":" + tipo;
+  };
+  TRespondedor respostas;
+  janela->Item("CadastrodePessoasJuridicas1")->trigger();
+  EXPECT_EQ(respostas.Textos(), QStringList{"É necessário cadastrar \"Tipos de Parceiros\" - Pessoa Jurídica"});
+  EXPECT_EQ(janela->Registrados(), QStringList{"frmTiposParceirosBrowse"}) << "the types list opens instead";
+  EXPECT_TRUE(abertosPorTipo.isEmpty());
+
+  temTipos = true;
+  janela->Item("CadastrodePessoasFsica1")->trigger();
+  EXPECT_EQ(tiposPedidos, (QStringList{"J", "F"}));
+  EXPECT_EQ(abertosPorTipo, QStringList{"frmPessoaFisicaBrowse:F"});
+}
+
+TEST_F(PrincipalTest, VisitasHistoricoAbreOutraJanelaACadaEscolha) {
+  Permitir({35, 213});
+  janela->AplicarPermissoes("DEMO");
+  Registrar("TfrmRelatorioVisitasVeiculosHistorico");
+  janela->AtualizarItensDisponiveis();
+  janela->Item("VititasporVeculoHistorico1")->trigger();
+  janela->Item("VititasporVeculoHistorico1")->trigger();
+  EXPECT_EQ(Abertas(), 2);
+  EXPECT_TRUE(janela->Registrados().isEmpty());
+  EXPECT_EQ(janela->AreaMDI()->subWindowList().front()->widget()->windowTitle(), "Visitas por Veículo (Histórico)");
 }
 
 }  // namespace
