@@ -336,10 +336,10 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
            "INSERT INTO AREAS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (3, 'ALHEIA', 'AR3', 2, 2)",
            "INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE) VALUES (3, 3, 601)",
            "INSERT INTO VEICULOS_ITINERARIOS_IMPORT (CODIGO, DESCRICAO) VALUES (1, 'LOTE 1')",
-           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO, CODIGOIMPORT) "
-           "VALUES (1, 'ROTA', 1, 10, '2026-03-05 05:00:00', 1)",
-           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO) "
-           "VALUES (2, 'ROTA ALHEIA', 2, 20, '2026-03-05 05:00:00')",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO, CODIGOIMPORT, "
+           "ROTEIRIZADO) VALUES (1, 'ROTA', 1, 10, '2026-03-05 05:00:00', 1, 'T')",
+           "INSERT INTO VEICULOS_ITINERARIOS (CODIGO, DESCRICAO, CODIGOOPERACAO, CODIGOVEICULO, DATAHORA_INICIO, ROTEIRIZADO) "
+           "VALUES (2, 'ROTA ALHEIA', 2, 20, '2026-03-05 05:00:00', 'T')",
            "UPDATE PERIODOS SET CODIGOOPERACOES = 1 WHERE CODIGO = 1",
            // Sector 5 of company 1 in the user's sector group, sector 6 of company 2.
            "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
@@ -449,6 +449,8 @@ TEST_F(VeiculosPeriodo, ListasDasTelasSoDaEmpresaEDosGruposDoUsuario) {
       {"InconformidadesAbertura.Lista", {{"DATA", Valor(Dia(5, 10))}}, 2, "INCONFORMIDADE", "RD digitada errada"},
       {"InconformidadesAbertura.Lista", {{"DATA", Valor(Dia(6))}}, 0, "CONTROLE", ""},
       {"Macros.Clientes", {}, 4, "CHAVEESTRANGEIRA", ""},
+      {"Itinerarios.ListarItinerariosPorOperacao", {{"CODIGOOPERACAO", Valor(1)}}, 1, "OPERACAO", "B OPERACAO UM"},
+      {"Itinerarios.ListarItinerariosPorOperacao", {{"CODIGOOPERACAO", Valor(2)}}, 0, "OPERACAO", ""},
   };
   for (const auto& k : casos) {
     SCOPED_TRACE(k.tabela);
