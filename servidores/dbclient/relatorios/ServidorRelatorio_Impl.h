@@ -156,6 +156,11 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaRelDisponibilidade> MontarRelatorioDisponibilidade(
       const ServidorDataBase_Intf::ListadeOperacoesSel* ListagemdeOperacoes, TDateTime DtHrIni, TDateTime DtHrFim,
       int32_t Tempo_Trabalhado, const std::string& TipoRel, int32_t CodigoUsuario) override;
+  // Driver ranking and the customer's integrated drivers (uRelatorioRanking.cpp).
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioRankingMotorista(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaMotoristasIntegracao> GetMotoristasIntegracao(
+      TDateTime Data_Ini, TDateTime Data_Fim, std::string& IntegracaoErro) override;
 
 private:
   // The statistics engine runs on the call's connection and session.

@@ -324,6 +324,33 @@ TEST_F(RelatorioEstatistico, MotoristaPorPeriodosSinteticoEAnalitico) {
 
   auto nenhum = pedido("78", true);
   EXPECT_EQ(nenhum->GetCount(), 0);
+
+  // Ranking: the driver's event totals over his rounded stretches, every event of the stretch.
+  {
+    sdb::ListaVeiculosEstatistico l;
+    auto e = Entrada(0, 0, Dia(5), Dia(6));
+    e->Motorista = "77";
+    l.Add(std::move(e));
+    auto rk = rel.MontarRelatorioRankingMotorista(&l);
+    ASSERT_EQ(rk->GetCount(), 1);
+    EXPECT_EQ(rk->GetItems(0)->Motorista, "77");
+    EXPECT_EQ(rk->GetItems(0)->CodigoVeiculo, 10);
+    EXPECT_DOUBLE_EQ(rk->GetItems(0)->DataHoraInicio, Dia(5, 6));
+    EXPECT_DOUBLE_EQ(rk->GetItems(0)->DataHoraTermino, Dia(5, 8));
+    ASSERT_EQ(rk->GetItems(0)->GetEstatisticos().GetCount(), 1);
+    const auto& ev = rk->GetItems(0)->GetEstatisticos().GetItems(0)->GetEventos();
+    ASSERT_EQ(ev.GetCount(), 4);
+    EXPECT_EQ(ev.GetItems(0)->Identificador, "40");
+    EXPECT_EQ(ev.GetItems(1)->Identificador, "16");
+    EXPECT_EQ(ev.GetItems(1)->Total, 2);
+    EXPECT_EQ(Segundos(ev.GetItems(1)->TempoTotal), 120);
+    EXPECT_DOUBLE_EQ(ev.GetItems(1)->Percentual, 5);
+    EXPECT_EQ(ev.GetItems(1)->Peso, 2);
+    EXPECT_EQ(ev.GetItems(2)->Identificador, "18");
+    EXPECT_EQ(ev.GetItems(2)->Total, 0);
+    EXPECT_TRUE(teste::Esperar(
+        [&] { return Contar("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista(1) Tempo Total") == 1; }));
+  }
   // Another company's session finds none of company 1's driver periods.
   Cliente& outro = NovoCliente();
   ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
@@ -545,6 +572,40 @@ TEST_F(RelatorioEstatistico, DisponibilidadeContaCadaVeiculoUmaVezEProgressoPorE
   EXPECT_EQ(p2->TotalProgresso, 0);
   EXPECT_EQ(p2->Progresso, 0);
   EXPECT_EQ(p2->Operacao, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, MotoristasIntegracaoSemOBancoDoClienteDizPorQue) {
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  std::string erro;
+  // Off by default: an empty list and the reason, never a remote error.
+  auto r = rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
+  EXPECT_EQ(r->GetCount(), 0);
+  EXPECT_NE(erro.find("desativada"), std::string::npos) << erro;
+  auto configurar = [&](const char* procedimento) {
+    plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Ativo", "1");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Procedimento", procedimento);
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Conexao", "DRIVER=FreeTDS;SERVER=127.0.0.1;UID=u;PWD=SegredoDoCliente");
+    dat.Salvar();
+  };
+  // A procedure name that is not a plain identifier never reaches a statement.
+  configurar("sp_x;DROP TABLE T");
+  rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
+  EXPECT_NE(erro.find("Procedimento"), std::string::npos) << erro;
+  // Whole hours asked: departure 08:00 of the start, return 18:00 of the end.
+  configurar("dbo.sp_Tripulacoes");
+  rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
+  EXPECT_NE(erro.find("18:00 08:00"), std::string::npos) << erro;
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.GetMotoristasIntegracao Data_Ini(05/03/2026 08:15:00) Data_Fim(05/03/2026 18:40:00)") == 3;
+  }));
+  EXPECT_EQ(Contar("SegredoDoCliente"), 0u);
 }
 
 }  // namespace

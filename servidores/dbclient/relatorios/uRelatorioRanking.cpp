@@ -1,0 +1,164 @@
+// Driver ranking (telemetry event totals per driver over the stretches the driver identified
+// himself in) and the integrated drivers of the customer's SQL Server database.
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
+#include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
+
+namespace dbclient {
+
+namespace sdb = ServidorDataBase_Intf;
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioRankingMotorista(
+    const sdb::ListaVeiculosEstatistico* Motorista) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  const int32_t n = Motorista ? Motorista->GetCount() : 0;
+  try {
+    auto busca = Dataset("RankingMotorista.BuscaMotorista");
+    auto eventos = Dataset("RankingMotorista.Eventos");
+    auto nomes = Dataset("RankingMotorista.EventosNomes");
+    std::map<std::string, sdb::TEstatisticoDetalhes*> porMotorista;
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* item = Motorista->GetItems(i);
+      if (!item) continue;
+      const int32_t operacao = item->TVeiculosEstatistico::CodigoOperacao;
+      struct TTrecho {
+        int32_t Veiculo, Dispositivo;
+        TDateTime Inicio, Fim;
+      };
+      std::vector<TTrecho> trechos;
+      busca.Param("MOTORISTA", item->Motorista).Param("DATA_INI", item->DataHoraInicio).Param("DATA_FIM", item->DataHoraFim);
+      busca.Abrir();
+      while (busca.Proximo())
+        trechos.push_back({busca.Campo("CODIGOVEICULO").AsInteger(), busca.Campo("CODIGODISPOSITIVO").AsInteger(),
+                           estatistico::ArredondarHora(busca.Campo("DATA_INICIO").AsDateTime()),
+                           estatistico::ArredondarHora(busca.Campo("DATA_FIM").AsDateTime())});
+      struct TNome {
+        double Percentual;
+        int32_t Peso;
+      };
+      std::map<std::string, TNome> nomesOperacao;
+      nomes.Param("CODIGOOPERACAO", operacao);
+      nomes.Abrir();
+      while (nomes.Proximo())
+        nomesOperacao.emplace(nomes.Campo("IDENTIFICADOR").AsString(),
+                              TNome{nomes.Campo("PERCENTUAL_PERMITIDO").AsDouble(), nomes.Campo("PESO").AsInteger()});
+      for (const auto& t : trechos) {
+        auto*& d = porMotorista[item->Motorista];
+        if (!d) {
+          auto& e = r->Add();
+          e.Motorista = item->Motorista;
+          e.CodigoVeiculo = t.Veiculo;
+          e.Placa = item->Placa;
+          e.Veiculo = item->Descricao;
+          e.Identificador = item->Identificador;
+          e.DataHoraInicio = t.Inicio;
+          e.DataHoraTermino = t.Fim;
+          d = &e.GetEstatisticos().Add();
+        }
+        eventos.Param("DATAINICIO", t.Inicio)
+            .Param("DATAFIM", t.Fim)
+            .Param("CODIGOVEICULO", t.Veiculo)
+            .Param("CODIGODISPOSITIVO", t.Dispositivo)
+            .Param("CODIGO_OPERACAO", operacao);
+        eventos.Abrir();
+        while (eventos.Proximo()) {
+          const std::string id = eventos.Campo("IDENTIFICADOR_EVENTO").AsString();
+          sdb::TEstatisticoEventos* ev = nullptr;
+          for (int32_t k = 0; k < d->GetEventos().GetCount() && !ev; ++k)
+            if (d->GetEventos().GetItems(k)->Identificador == id) ev = d->GetEventos().GetItems(k);
+          if (!ev) {
+            ev = &d->GetEventos().Add();
+            ev->Identificador = id;
+            ev->Posicao = eventos.Campo("POSICAO").AsInteger();
+            if (auto it = nomesOperacao.find(id); it != nomesOperacao.end()) {
+              ev->Percentual = it->second.Percentual;
+              ev->Peso = it->second.Peso;
+            }
+          }
+          if (!eventos.Campo("TEMPO_TOTAL").IsNull())
+            estatistico::AdicionarSegundos(ev->TempoTotal, eventos.Campo("TEMPO_TOTAL").AsInt64());
+          if (!eventos.Campo("TOTAL").IsNull()) ev->Total += eventos.Campo("TOTAL").AsInteger();
+        }
+      }
+    }
+    fConexao.Commit();
+    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista({})", n));
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+  return r;
+}
+
+namespace {
+
+// A stored procedure's name: letters, digits and "_", optionally behind one schema name; nothing
+// else can reach the statement.
+bool NomeDeProcedimento(const std::string& nome) {
+  if (nome.empty() || nome.size() > 128) return false;
+  bool inicio = true;
+  int pontos = 0;
+  for (char c : nome) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '.') {
+      if (inicio || ++pontos > 1) return false;
+      inicio = true;
+      continue;
+    }
+    if (!(std::isalpha(u) || c == '_' || (!inicio && std::isdigit(u)))) return false;
+    inicio = false;
+  }
+  return !inicio;
+}
+
+}  // namespace
+
+std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotoristasIntegracao(TDateTime Data_Ini,
+                                                                                           TDateTime Data_Fim,
+                                                                                           std::string& IntegracaoErro) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaMotoristasIntegracao>();
+  IntegracaoErro.clear();
+  std::string passo;
+  try {
+    // The customer's crews are asked by whole hours: departure hour of the start, return hour
+    // of the end.
+    const auto hora = [](TDateTime t) {
+      return fmt::format("{:02}:00", static_cast<int>(std::floor((t - std::floor(t)) * 24 + 1e-9)));
+    };
+    const std::string horaSaida = hora(Data_Ini), horaRetorno = hora(Data_Fim);
+    // Settings of the customer database: off unless configured. The connection text holds the
+    // password and is never written to a log.
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    const bool ativo = ini.LerBooleano("SQLSERVER_FORTEZA", "Ativo", false);
+    const std::string procedimento = ini.LerTexto("SQLSERVER_FORTEZA", "Procedimento", "");
+    if (!ativo) throw std::runtime_error("Integração SQLSERVER_FORTEZA desativada ([SQLSERVER_FORTEZA] Ativo)");
+    if (!NomeDeProcedimento(procedimento))
+      throw std::runtime_error(fmt::format("[SQLSERVER_FORTEZA] Procedimento inválido: '{}'", procedimento));
+    passo = "CriarQryEstatistico";
+    // This build carries no ODBC driver manager: the customer database cannot be reached.
+    throw std::runtime_error(fmt::format("SQLSERVER_FORTEZA: acesso ODBC indisponível neste servidor ({} {} {} {})",
+                                         TextoDataHoraLog(std::floor(Data_Ini)), TextoDataHoraLog(std::floor(Data_Fim)),
+                                         horaRetorno, horaSaida));
+  } catch (const std::exception& e) {
+    IntegracaoErro = e.what();
+    fDM.Log().AdicionarErroCritico(&e, "GetMotoristasIntegracao." + passo, false);
+    if (fConexao.Aberta()) fConexao.Desfazer();
+  }
+  LogTempo(fmt::format("TServidorRelatorio.GetMotoristasIntegracao Data_Ini({}) Data_Fim({})", TextoDataHoraLog(Data_Ini),
+                       TextoDataHoraLog(Data_Fim)));
+  return r;
+}
+
+}  // namespace dbclient
