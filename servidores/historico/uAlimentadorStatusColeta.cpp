@@ -655,7 +655,7 @@ void TDMPrincipal::LerConfiguracoes() {
   // History notifications are unit data: what is published while the feeder is down waits.
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";
   tamanhoMaximo_ = static_cast<size_t>(
-      std::max<long long>(1024, ini.LerInteiro("CONFIGURACAO", "TamanhoMaximoMensagem", 16 * 1024 * 1024, true)));
+      std::max<long long>(1024, ini.LerInteiro("CONFIGURACAO", "TamanhoMaximoMensagem", 4 * 1024 * 1024, true)));
   configBanco_.TimeOutTransacaoSeg =
       static_cast<int>(std::clamp<long long>(ini.LerInteiro("CONFIGURACAO", "TimeOutTransacao", 16, true), 3, 90));
   configBanco_.Role = ini.LerTexto("CONFIGURACAO", "RoleBD", "tervia", true);

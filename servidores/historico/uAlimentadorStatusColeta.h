@@ -193,7 +193,7 @@ private:
   dbd::TConfigBanco configBanco_;
   std::shared_ptr<plataforma::bd::TEstadoBanco> estadoBanco_;
   int32_t maxDias_ = 5, timeoutHistorico_ = 30, timeoutMacro_ = 120;
-  size_t tamanhoMaximo_ = 16 * 1024 * 1024;
+  size_t tamanhoMaximo_ = 4 * 1024 * 1024;
   std::mutex mUsuarios_;
   std::vector<std::string> usuariosComandos_{"norvale"};
   std::mutex mRefs_;

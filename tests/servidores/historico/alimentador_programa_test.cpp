@@ -39,7 +39,6 @@ protected:
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "Identificador", "HistoricoStatusColeta_" + nome);
     dat.GravarTexto("Log", "Level", "stDebug");
-    dat.GravarTexto("CONFIGURACAO", "TamanhoMaximoMensagem", std::to_string(4 * 1024 * 1024));
     dat.Salvar();
     veiculo = teste::Contar(*banco,
                             "SELECT VD.CODIGOVEICULO FROM VEICULOS_DISPOSITIVOS VD JOIN DISPOSITIVOS D ON D.CODIGO = "
