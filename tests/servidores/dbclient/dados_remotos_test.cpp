@@ -236,6 +236,52 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
 }
 
+// The main window's notices: not deleted, not past their end, broadcast or listed for the
+// session's company; the ERP login changes only with the user's own password beside it.
+TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
+  for (const char* sql :
+       {"INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (1, 'A TODOS', 'T', 'F')",
+        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (2, 'SO EMPRESA 2', 'F', "
+        "DATEADD(1 DAY TO CURRENT_TIMESTAMP), 'F')",
+        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (3, 'SO EMPRESA 1', 'F', 'F')",
+        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (4, 'APAGADO', 'T', 'T')",
+        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (5, 'VENCIDO', 'T', "
+        "DATEADD(-2 DAY TO CURRENT_TIMESTAMP), 'F')",
+        "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (1, 2, 2)",
+        "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (2, 3, 1)",
+        "UPDATE USUARIOS SET USAR_DATASUL = 'T', USUARIO_DATASUL = 'antigo', SENHA_DATASUL = 'erp-antiga' WHERE CODIGO = 3"})
+    Executar(sql);
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Principal.Informativos"}), "MENSAGEM"), "A TODOS,SO EMPRESA 2");
+  // The company named by the client does not matter: the session's is used.
+  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Principal.Informativos", .Parametros = {{"CODIGOEMPRESA", Valor(1)}}}),
+                   "MENSAGEM"),
+            "A TODOS,SO EMPRESA 2");
+
+  const auto usuarios = Abrir(c, {.Tabela = "TrocarSenha.Usuarios"});
+  EXPECT_EQ(Coluna(usuarios, "USAR_DATASUL") + "|" + Coluna(usuarios, "SENHA_ATUAL"), "T|");
+  const auto erp = Abrir(c, {.Tabela = "TrocarSenha.UsuarioDatasul"});
+  EXPECT_EQ(Coluna(erp, "USUARIO_DATASUL") + "|" + Coluna(erp, "SENHA_DATASUL"), "antigo|") << "no password is read";
+  const auto d = Campos("TrocarSenha.UsuarioDatasul");
+  auto troca = [&](const char* senhaNorvale) {
+    return Aplicar(c, {{.Nome = "TrocarSenha.UsuarioDatasul", .Campos = d,
+                        .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Alteracao, .Antigos = Linha(d, {{"CODIGO", 3}}),
+                                    .Novos = Linha(d, {{"CODIGO", 3}, {"USUARIO_DATASUL", "joao.erp"},
+                                                       {"SENHA_DATASUL", "erp#1"}, {"SENHA_ATUAL", senhaNorvale}})}}}});
+  };
+  try {
+    troca("errada");
+    ADD_FAILURE() << "a wrong password was accepted";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Senha Norvale inválida"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "antigo|erp-antiga");
+  troca(kSenha);
+  EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "joao.erp|erp#1");
+  EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), kHash) << "the user's own password stays";
+}
+
 TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
   auto& adm = NovoCliente();
   ASSERT_TRUE(adm.Entrar("ADMIN1%PC2", "EMPRESA1"));
