@@ -43,7 +43,25 @@ public:
     ativo.Nome = "ATIVO";
     p.Campos = {codigo, nome, obs, frota, ativo};
     p.Linhas.push_back({Valor(7), Valor("NORVALE"), Valor("linha 1"), Valor(12), Valor("T")});
-    return {p};
+    std::vector<Pacote> pacotes{p};
+    for (const auto& nome : pedido.Detalhes) {
+      // The company's contacts, linked by CODIGOEMPRESA.
+      Pacote d;
+      d.Nome = nome;
+      DefCampo chave;
+      chave.Nome = "CODIGO";
+      chave.Tipo = TipoCampo::Inteiro;
+      chave.Chave = true;
+      DefCampo empresa;
+      empresa.Nome = "CODIGOEMPRESA";
+      empresa.Tipo = TipoCampo::Inteiro;
+      DefCampo contato;
+      contato.Nome = "CONTATO";
+      d.Campos = {chave, empresa, contato};
+      d.Linhas.push_back({Valor(1), Valor(7), Valor("ANA")});
+      pacotes.push_back(d);
+    }
+    return pacotes;
   }
   std::vector<RespostaTabela> Aplicar(const std::vector<Delta>& deltas) override {
     if (falhar) throw EDatabaseError("gravação recusada");
@@ -232,6 +250,24 @@ TEST_F(FormSkinEditTest, ConstrutorSimplesNuncaCarrega) {
       9, 2);
   EXPECT_EQ(resultado, QDialog::Rejected);
   EXPECT_EQ(carregamentos, 0);
+}
+
+TEST_F(FormSkinEditTest, SoODetalheAlteradoAindaSalva) {
+  TfrmEmpresaTesteEdit frm(nullptr, fonte, 7, 1);
+  Tabela contatos("Empresas.Contatos", fonte);
+  contatos.DefinirMestre(frm.tabela, "CODIGO", "CODIGOEMPRESA");
+  const int resultado = Executar(frm, [&] {
+    ASSERT_EQ(contatos.QuantidadeRegistros(), 1);
+    contatos.Editar();
+    contatos.DefinirValor("CONTATO", "BIA");
+    contatos.Gravar();
+    frm.btnSalvar->click();
+  });
+  EXPECT_EQ(resultado, QDialog::Accepted);
+  EXPECT_TRUE(frm.Salvou);
+  ASSERT_EQ(fonte->enviados.size(), 2u) << "the master with its detail, in one call";
+  EXPECT_EQ(fonte->enviados[1].Nome, "Empresas.Contatos");
+  EXPECT_FALSE(contatos.TemAlteracoesPendentes());
 }
 
 }  // namespace
