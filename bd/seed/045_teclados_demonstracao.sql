@@ -1,5 +1,5 @@
 /* The demonstration fleet's driver keypads: vehicles 1 to 10 carry, behind their tracker N0000001 ..
-   N0000010, a keypad (K0000001 ..), linked to the vehicle through its tracker
+   N0000010, a keypad (TEC00001 ..), linked to the vehicle through its tracker
    (VEICULOS_DISPOSITIVOS.CODIGOAVLS), with a configuration-group checksum for the keypads
    (VEICULOS_CG_CRC, 4660 = 0x1234), so a keypad that reports that checksum needs no new group. Safe
    to run again: rows are matched by their code. */
@@ -12,7 +12,7 @@ BEGIN
     /* Keypad type 2 ('10'). */
     UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO,
         STATUS_EQUIPAMENTO, APAGADO)
-      VALUES (1030 + :I, 'K' || LPAD(:I, 7, '0'), 2, 1, 'F', 'D', 'F') MATCHING (CODIGO);
+      VALUES (1030 + :I, 'TEC' || LPAD(:I, 5, '0'), 2, 1, 'F', 'D', 'F') MATCHING (CODIGO);
     UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO,
         DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS)
       VALUES (1030 + :I, :I, 1030 + :I, 'TECLADO', TIMESTAMP '2024-01-01 00:00:00', 'F', :I) MATCHING (CODIGO);

@@ -1,6 +1,6 @@
 // Keypad frames to rows: PortaTeclado and the device-data store (GravadorDispositivos) as their
 // own programs on a private ActiveMQ, over the Firebird server, the demo fleet seeded (vehicle 1:
-// tracker N0000001 with keypad K0000001). The test plays the tunnel, posting the keypad's frames
+// tracker N0000001 with keypad TEC00001). The test plays the tunnel, posting the keypad's frames
 // as the tunnel posts them, and reads the rows the store wrote and the calls that reached it.
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST_F(TecladoLoja, QuadrosDoTecladoViramLinhas) {
       [&] { return Contar("SELECT COUNT(*) FROM DISPOSITIVOS_INCONFORMIDADES WHERE FUSO_HORARIO = -3") == 1; }, 30s))
       << Log(pasta / "GravadorDispositivos");
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM DISPOSITIVOS_INCONFORMIDADES WHERE SERIAL_EQUIPAMENTO = 'KB000042'"), 1);
-  // The row is the keypad's (K0000001, code 1031), not another device behind the same tracker.
+  // The row is the keypad's (TEC00001, code 1031), not another device behind the same tracker.
   EXPECT_EQ(Contar("SELECT CODIGODISPOSITIVO FROM DISPOSITIVOS_INCONFORMIDADES WHERE FUSO_HORARIO = -3"), 1031);
   // A driver's text: a message row from the keypad ("M").
   Processar("N0000001", "[" + Hex("5C 01") + "Bom dia");

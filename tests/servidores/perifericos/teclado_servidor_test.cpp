@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <future>
 #include <mutex>
 
@@ -134,6 +135,14 @@ protected:
   std::mutex trava;
   std::vector<Enviada> recebidas;
 };
+}  // namespace
+namespace teste {
+inline void GravarTexto(const std::filesystem::path& p, const std::string& t) {
+  std::ofstream f(p, std::ios::binary);
+  f << t;
+}
+}  // namespace teste
+namespace {
 
 const std::string kLogin = "[" + H("9A") + "FW1.2.3" + "KB000042" + H("FD 0102") + "TFNSV" + H("A1B2C3D4E5F6");
 const std::string kCabecalho = H("00 00 09 01 07 AC 00 FE F8 54 00 00000010 00000002") + "DATA" + H("02") + "M1" +
@@ -409,6 +418,32 @@ TEST_F(Teclado, ConfiguracoesEPaginaDeTeste) {
   EXPECT_EQ(plataforma::Utf8ParaCp1252(v[0].corpo["Parametros"].get<std::string>()), "p" + H("0A 1B"));
   EXPECT_EQ(v[0].corpo["Comando"], "");
   EXPECT_THROW(perifericos::EnviarComandoSemP(dm->Canal(), "", "10", "0A"), EExternalException);
+  // The other buttons of the test page.
+  const auto parametros = [&](size_t i, const std::vector<Enviada>& e) {
+    return plataforma::Utf8ParaCp1252(e.at(i).corpo["Parametros"].get<std::string>());
+  };
+  perifericos::EnviarMensagem(dm->Canal(), "K1", "Olá");
+  perifericos::EnviarAviso(dm->Canal(), "K1", "Olá");
+  v = Novas();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(parametros(0, v), "p00\rOl\xE1\r");
+  EXPECT_EQ(parametros(1, v), "p" + H("01 03") + "Ol\xE1");
+  const auto arquivo = pasta / "regiao6.bin";
+  EXPECT_FALSE(perifericos::EnviarRegiao(dm->Canal(), "K1", arquivo, 6, "0"));
+  EXPECT_TRUE(Novas().empty());
+  teste::GravarTexto(arquivo, "abc");
+  EXPECT_TRUE(perifericos::EnviarRegiao(dm->Canal(), "K1", arquivo, 6, "0"));
+  v = Novas();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].corpo["Comando"], "PRG");
+  EXPECT_EQ(parametros(0, v), "p" + H("07 06 0000 0003") + "abc");
+  EXPECT_EQ(v[1].corpo["Comando"], "");
+  EXPECT_EQ(parametros(1, v), "p" + H("09 0003"));
+  perifericos::EnviarListaMotoristas(dm->Canal(), "M1");
+  perifericos::EnviarListaCG(dm->Canal());
+  v = Novas();
+  ASSERT_EQ(Funcoes(v), (std::vector<std::string>{"MifareVerificarListaMotoristas", "EnviarListaCGTeclado"}));
+  EXPECT_EQ(v[0].corpo["Lote"], 0);
   perifericos::EnviarCGDispositivo(dm->Canal(), " K1 ");
   v = Novas();
   ASSERT_EQ(Funcoes(v), std::vector<std::string>{"MacrosVerificarCRCCG"});
