@@ -236,6 +236,7 @@ void TdmPrincipal::Iniciar() {
   fVerificacaoTimeOutPendente = false;
   LerConfiguracoes();
   CriarCanal();
+  if (fOpcoes.CriarBomba && !Bomba()) DefinirBombaEventos(fOpcoes.CriarBomba(*this));
   fTmrAtualizarNomes.stop();
   fTmrAtualizarNomes.setInterval(static_cast<int>(std::min<long long>(fIntervaloNomes.count(), INT32_MAX)));
   fReconexaoHabilitada = true;

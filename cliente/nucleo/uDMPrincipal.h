@@ -69,6 +69,8 @@ public:
   virtual void AoAtualizarParciaisSetores(const sdb::TListaParciais* ListaParciais) = 0;
 };
 
+class TdmPrincipal;
+
 // The message boxes the module shows (the tests record them instead).
 enum class TTipoCaixa { Informacao, Erro, Confirmacao };
 
@@ -82,6 +84,9 @@ struct TOpcoesDM {
   // The reconnection wait: steps of the gauge and the time of one step (100 x 200 ms).
   int PassosReconexao = 100;
   std::chrono::milliseconds IntervaloPassoReconexao{200};
+  // Makes the tracking screens' event pump when the module starts (filled by the program once
+  // those screens exist; without it tracking events are dropped).
+  std::function<std::shared_ptr<IBombaEventosVeiculos>(TdmPrincipal&)> CriarBomba;
 };
 
 // What the login window gives back.

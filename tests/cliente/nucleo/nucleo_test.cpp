@@ -411,6 +411,25 @@ TEST_F(Nucleo, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
   EXPECT_NO_THROW(EXPECT_FALSE(dm->CarregarLogoEmpresa().has_value()));
 }
 
+TEST(BombaEventos, FeitaPelaFabricaAoIniciar) {
+  const auto pasta = teste::PastaTemporaria("cli_bomba");
+  cliente::TOpcoesDM o;
+  o.ArquivoConfiguracao = pasta / "CentralFrota.dat";
+  o.PastaPrograma = pasta;
+  int feitas = 0;
+  auto bomba = std::make_shared<BombaGravadora>();
+  o.CriarBomba = [&](cliente::TdmPrincipal&) {
+    ++feitas;
+    return bomba;
+  };
+  cliente::TdmPrincipal dm(o);
+  dm.Iniciar();
+  EXPECT_EQ(feitas, 1);
+  TipoGeoReferenciamento_Intf::TPontoPeriodico p;
+  dm.AoReceberPeriodicos(&p);
+  EXPECT_EQ(bomba->periodicos, 1);
+}
+
 TEST(VeiculosEmRastreamento, AdicionarDuasVezesRemoverUmaVez) {
   auto dm = ModuloSemServidor(teste::PastaTemporaria("cli_veiculos"));
   EXPECT_FALSE(dm->VeiculoEmRastreamento(7));
