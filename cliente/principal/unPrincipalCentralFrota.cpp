@@ -90,7 +90,14 @@ void TfrmPricipalCentralFrota::ConstruirMenu() {
       else
         menuBar()->addAction(acao);
       const TItemMenu* p = &item;
-      connect(acao, &QAction::triggered, this, [this, p] { Executar(*p); });
+      connect(acao, &QAction::triggered, this, [this, p] {
+        // A screen that fails while it is made ends the command; the error is logged, never shown.
+        try {
+          Executar(*p);
+        } catch (const std::exception& e) {
+          if (LogErro) LogErro(std::string("Menu ") + p->Nome, e);
+        }
+      });
     }
     acao->setObjectName(item.Nome);
     acao->setProperty("Tag", item.Codigo);

@@ -301,4 +301,20 @@ TEST_F(PrincipalTest, VisitasHistoricoAbreOutraJanelaACadaEscolha) {
   EXPECT_EQ(janela->AreaMDI()->subWindowList().front()->widget()->windowTitle(), "Visitas por Veículo (Histórico)");
 }
 
+TEST_F(PrincipalTest, TelaQueFalhaAoAbrirSoEhRegistradaNoLog) {
+  Permitir({1, 2});
+  janela->AplicarPermissoes("DEMO");
+  registradas << "TfrmEmpresaBrowse";
+  TfrmFormSkinMDI::RegistrarClasse("TfrmEmpresaBrowse", [](QWidget*) -> TfrmFormSkin* {
+    throw std::runtime_error("Connection Closed Gracefully.");
+  });
+  janela->AtualizarItensDisponiveis();
+  std::string onde;
+  janela->LogErro = [&](const std::string& o, const std::exception&) { onde = o; };
+  janela->Item("Empresas")->trigger();
+  EXPECT_EQ(onde, "Menu Empresas");
+  EXPECT_EQ(Abertas(), 0);
+  EXPECT_TRUE(janela->Registrados().isEmpty());
+}
+
 }  // namespace
