@@ -353,7 +353,11 @@ void TfrmPricipalCentralFrota::closeEvent(QCloseEvent* e) {
       if (LogErro) LogErro("Efetuar Logoff", erro);
     }
   }
-  if (DesativarCanal) DesativarCanal();
+  try {
+    if (DesativarCanal) DesativarCanal();
+  } catch (const std::exception& erro) {
+    if (LogErro) LogErro("Efetuar Logoff", erro);
+  }
   e->accept();
 }
 
