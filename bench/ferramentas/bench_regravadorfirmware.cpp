@@ -60,10 +60,14 @@ int main(int argc, char** argv) {
   fs::path credenciais = fs::path(NORVALE_FONTES) / "var/activemq/credenciais/norvale.ini";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--kb") kb = std::stoi(argv[i + 1]);
-    else if (a == "--rodadas") rodadas = std::stoi(argv[i + 1]);
-    else if (a == "--porta") porta = std::stoi(argv[i + 1]);
-    else if (a == "--credenciais") credenciais = argv[i + 1];
+    if (a == "--kb")
+      kb = std::stoi(argv[i + 1]);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(argv[i + 1]);
+    else if (a == "--porta")
+      porta = std::stoi(argv[i + 1]);
+    else if (a == "--credenciais")
+      credenciais = argv[i + 1];
   }
   plataforma::config::ArquivoIni cred(credenciais);
   const std::string login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
@@ -150,8 +154,7 @@ int main(int argc, char** argv) {
         e.Enviar("/topic/norvale." + meu, {{"Sender", eco}, {"Funcao", "Eco"}}, q->Corpo);
     }
   });
-  const std::string corpoBruto =
-      ArraysToString({"Mensagem"}, {contrato::Variant(comando)}, {}, {}, false);
+  const std::string corpoBruto = ArraysToString({"Mensagem"}, {contrato::Variant(comando)}, {}, {}, false);
   auto bruto = [&]() -> bool {
     c.Enviar("/topic/norvale." + eco, {{"Sender", meu}, {"Funcao", "Pedido"}}, corpoBruto);
     return Aguardar(c, "Eco", 30s).has_value();

@@ -27,16 +27,26 @@ namespace {
 std::string Linha(const std::string& funcao, const std::string& mobile, int n, int respostas) {
   json lista = json::array();
   for (int i = 0; i < respostas; ++i)
-    lista.push_back({{"NumeroSerieAVL", "N0000004"}, {"NumeroSerieMobile", mobile}, {"VersaoArvore", "7"},
-                     {"CRC", 4321}, {"IDFuncao", "01"}, {"IDPacote", n + i}, {"IDBaixa", n + i},
-                     {"DataHora", 46100.5 + i / 1440.0}, {"DataHoraGMT", 46100.625 + i / 1440.0},
-                     {"Latitude", -23500000}, {"Longitude", -46600000}, {"Hodometro", 123456}, {"Sessao", "42"},
+    lista.push_back({{"NumeroSerieAVL", "N0000004"},
+                     {"NumeroSerieMobile", mobile},
+                     {"VersaoArvore", "7"},
+                     {"CRC", 4321},
+                     {"IDFuncao", "01"},
+                     {"IDPacote", n + i},
+                     {"IDBaixa", n + i},
+                     {"DataHora", 46100.5 + i / 1440.0},
+                     {"DataHoraGMT", 46100.625 + i / 1440.0},
+                     {"Latitude", -23500000},
+                     {"Longitude", -46600000},
+                     {"Hodometro", 123456},
+                     {"Sessao", "42"},
                      {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", "CLIENTE ÁGUA"}}})}});
-  const json corpo{{"Dispositivo", "10"}, {"Tecnologia", "10"}, {"TunelOrigem", "01"}, {"TipoBaixa", true},
-                   {"ListaDados", lista}};
+  const json corpo{
+      {"Dispositivo", "10"}, {"Tecnologia", "10"}, {"TunelOrigem", "01"}, {"TipoBaixa", true}, {"ListaDados", lista}};
   return plataforma::Utf8ParaCp1252(
       "16/12/26 10:05:00.123 : Msg: Sender[TecladoQuorel] ID[0001] TempoLeituraStomp[001] TopicoResposta[TecladoQuorel] "
-      "Funcao[" + funcao + "] DataHora[2026-12-16 10:05:00.100] - Texto[" + corpo.dump() + "]\r\n");
+      "Funcao[" +
+      funcao + "] DataHora[2026-12-16 10:05:00.100] - Texto[" + corpo.dump() + "]\r\n");
 }
 
 double Mediana(std::vector<double> v) {
@@ -52,11 +62,16 @@ int main(int argc, char** argv) {
   fs::path pasta = "/tmp/norvale-bench-reprocessadormacros";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--mb") mb = std::stoul(argv[i + 1]);
-    else if (a == "--razao") razao = std::stoi(argv[i + 1]);
-    else if (a == "--respostas") respostas = std::stoi(argv[i + 1]);
-    else if (a == "--rodadas") rodadas = std::stoi(argv[i + 1]);
-    else if (a == "--pasta") pasta = argv[i + 1];
+    if (a == "--mb")
+      mb = std::stoul(argv[i + 1]);
+    else if (a == "--razao")
+      razao = std::stoi(argv[i + 1]);
+    else if (a == "--respostas")
+      respostas = std::stoi(argv[i + 1]);
+    else if (a == "--rodadas")
+      rodadas = std::stoi(argv[i + 1]);
+    else if (a == "--pasta")
+      pasta = argv[i + 1];
   }
   Mobile_Intf::Registrar();
   fs::remove_all(pasta);

@@ -34,10 +34,15 @@ std::atomic<int64_t> TInterface::PausaMs{60000};
 
 bool StatusIniciavel(int s) {
   switch (s) {
-    case 0: case 1: case 2: case 10: case 12: case 13: case 14: case 16:
-      return true;
-    default:
-      return false;
+    case 0:
+    case 1:
+    case 2:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 16: return true;
+    default: return false;
   }
 }
 
@@ -51,11 +56,14 @@ void TInterface::SetStatus(int status) {
   status_ = status;
   dataHoraStatus_ = plataforma::Agora();
   switch (status) {
-    case 1: case 2: case 10: case 12: case 13: case 14: case 16:
-      pausaAte_ = Depois(std::chrono::milliseconds(PausaMs.load()));
-      break;
-    default:
-      break;
+    case 1:
+    case 2:
+    case 10:
+    case 12:
+    case 13:
+    case 14:
+    case 16: pausaAte_ = Depois(std::chrono::milliseconds(PausaMs.load())); break;
+    default: break;
   }
 }
 
@@ -135,8 +143,7 @@ std::string FuncaoEscrita(const std::string& tipoEnvio, int destinatario) {
 // ------------------------------------------------------------------------------------------------
 // Transfer
 
-TThreadAtualizador::TThreadAtualizador(TAtualizadorFirmware& dono, std::shared_ptr<TInterface> entrada,
-                                       TParametros p)
+TThreadAtualizador::TThreadAtualizador(TAtualizadorFirmware& dono, std::shared_ptr<TInterface> entrada, TParametros p)
     : dono_(dono), entrada_(std::move(entrada)), p_(std::move(p)) {
   codigoBaixa_ = p_.CodigoBaixa;
 }
@@ -146,7 +153,9 @@ TThreadAtualizador::~TThreadAtualizador() {
   Juntar();
 }
 
-void TThreadAtualizador::Iniciar() { thread_ = std::thread([this] { Executar(); }); }
+void TThreadAtualizador::Iniciar() {
+  thread_ = std::thread([this] { Executar(); });
+}
 
 void TThreadAtualizador::Terminar() {
   {
@@ -346,8 +355,7 @@ void TThreadAtualizador::Passe() {
       Esperar(t.EsperaStatusBaixa);
       {
         std::unique_lock l(m_);
-        while (!terminada_ && codigoBaixa_ < 0 && plataforma::Agora() <= prazoBaixa_)
-          cv_.wait_for(l, t.Verificacao);
+        while (!terminada_ && codigoBaixa_ < 0 && plataforma::Agora() <= prazoBaixa_) cv_.wait_for(l, t.Verificacao);
       }
       if (codigoBaixa_ > 0) {
         LogT(fmt::format("Aguardando baixa de telemetria [{}, {}]", codigoBaixa_.load(), p_.CodigoAVL));
@@ -374,7 +382,8 @@ void TThreadAtualizador::Passe() {
       return;
     }
     if (statusBaixa_ == 1) {
-      LogT(fmt::format("Sucesso na baixa baixa do {} - threadatualizador", tipoBaixa_ == "BHR" ? "histórico" : "telmetria"));
+      LogT(fmt::format("Sucesso na baixa baixa do {} - threadatualizador",
+                       tipoBaixa_ == "BHR" ? "histórico" : "telmetria"));
       if (!dono_.ChecarIgnicao()) {
         LogT("Não precisa verificar Ignicao");
       } else {
@@ -581,8 +590,8 @@ void TAtualizadorFirmware::Passe() {
   auto L = [&](const std::string& s) { log.Adicionar(s, false, {}, stDebug); };
   size_t contador = Executando();
   std::lock_guard g(trava_);
-  L(fmt::sprintf("While (Contador[%d] < MaxEnvio [%d]) AND (FListaNSAVL.Count[%d] > i [%d])", static_cast<int>(contador),
-                 p_.MaxEnvio, static_cast<int>(entradas_.size()), 0));
+  L(fmt::sprintf("While (Contador[%d] < MaxEnvio [%d]) AND (FListaNSAVL.Count[%d] > i [%d])",
+                 static_cast<int>(contador), p_.MaxEnvio, static_cast<int>(entradas_.size()), 0));
   for (auto it = entradas_.begin(); it != entradas_.end() && static_cast<int>(contador) < p_.MaxEnvio && !parar_;) {
     auto e = *it;
     const std::string& ns = e->NumeroSerie;
@@ -686,7 +695,8 @@ void TAtualizadorFirmware::Passe() {
       }
     }
     if (e->Status() == stCancelado || e->Status() == stMaximoTentativas) {
-      L(fmt::sprintf("Execute[%s - %d] - Remover de FListaNSAVL[%d]", ns, e->Codigo, static_cast<int>(entradas_.size())));
+      L(fmt::sprintf("Execute[%s - %d] - Remover de FListaNSAVL[%d]", ns, e->Codigo,
+                     static_cast<int>(entradas_.size())));
       it = entradas_.erase(it);
     } else {
       ++it;
@@ -787,8 +797,8 @@ void TAtualizadorFirmware::ProcessarInserirPendenciaBaixaEstatistico(const std::
     t->InformarCodigoBaixaEstatistico(resultado);
   else
     servicos_.Log().Adicionar(
-        fmt::sprintf("Não encontrado Dispositivo [%s] para notificar sobre geração comando Estatistico", ns), false,
-        {}, stWarning);
+        fmt::sprintf("Não encontrado Dispositivo [%s] para notificar sobre geração comando Estatistico", ns), false, {},
+        stWarning);
 }
 
 void TAtualizadorFirmware::NotificarTunelDestino(const std::string& ns, const std::string& topico) {
@@ -803,15 +813,14 @@ void TAtualizadorFirmware::ProcessarInserirPendenciaBaixa(const std::string& ns,
   {
     std::lock_guard g(mPendente_);
     if (seriePendente_.empty() || seriePendente_ != ns) {
-      servicos_.Log().Adicionar(fmt::sprintf("InserirPendenciaBaixaHistorico [%s] sem envio aguardando: descartado", ns),
-                                false, {}, stWarning);
+      servicos_.Log().Adicionar(
+          fmt::sprintf("InserirPendenciaBaixaHistorico [%s] sem envio aguardando: descartado", ns), false, {},
+          stWarning);
       return;
     }
     codigoBaixaPendente_ = resultado;
   }
-  {
-    std::lock_guard g(mEvento_);
-  }
+  { std::lock_guard g(mEvento_); }
   cvEvento_.notify_all();
 }
 

@@ -109,12 +109,12 @@ public:
 
 NORVALE_EXCECAO(EImagemGrande, Exception);
 
-std::string ComandoLimparTelemetria();                                         // "k" 1B
+std::string ComandoLimparTelemetria();                                                // "k" 1B
 std::string ComandoRegiaoAVL(uint8_t regiao, const std::string& imagem, bool avl30);  // "k" 07 ...
-std::string ComandoEntrarPLV();                                                // "k" 06 00
-std::string ComandoRegiaoDispositivo(uint8_t regiao, const std::string& imagem);  // "p" 07 ...
-std::string ComandoFimRegiao(const std::string& imagem);                       // "p" 05 len
-std::string ComandoSairPLV();                                                  // "k" 06 01
+std::string ComandoEntrarPLV();                                                       // "k" 06 00
+std::string ComandoRegiaoDispositivo(uint8_t regiao, const std::string& imagem);      // "p" 07 ...
+std::string ComandoFimRegiao(const std::string& imagem);                              // "p" 05 len
+std::string ComandoSairPLV();                                                         // "k" 06 01
 // Raises EImagemGrande when the image cannot go whole: its length does not fit the region
 // command's length field, or the command would not fit the tunnel's 65,535-byte frame.
 void VerificarTamanhoImagem(size_t tamanho, bool avl, bool avl30);

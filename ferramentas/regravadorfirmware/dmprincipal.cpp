@@ -139,8 +139,9 @@ TdmPrincipal::TdmPrincipal() {
       ini.GravarTexto("Configuracao", "TimeOut", Tempo(timeOut_));
       ini.GravarTexto("Configuracao", "TimeOutTunel", Tempo(timeOutTunel_));
     }
-    log_.Adicionar(fmt::sprintf("Tempo de Timeout utilizados: DBD[%s] Tunel[%s]", Tempo(timeOut_), Tempo(timeOutTunel_)),
-                   false, {}, stDebug);
+    log_.Adicionar(
+        fmt::sprintf("Tempo de Timeout utilizados: DBD[%s] Tunel[%s]", Tempo(timeOut_), Tempo(timeOutTunel_)), false,
+        {}, stDebug);
   }
   LerConfiguracaoActiveMQ(ini, stomp_);
   stomp_.Aplicacao = kAplicacao;
@@ -220,9 +221,15 @@ void TdmPrincipal::LogW(const std::string& texto) { log_.Adicionar(texto, false,
 void TdmPrincipal::Tratar(const std::string& funcao, const std::string& usuario, const std::string& sender,
                           const std::string& corpo) {
   auto igual = [&](const char* f) { return StringsIguais(funcao, f); };
-  static const char* conhecidas[] = {"InformarPacotesEnviados", "Solicitar", "Escrever", "EscreverRegiaoDispositivo",
-                                     "SolicitarPendencia", "StatusBaixaEnvioFirmware", "InserirPendenciaBaixaHistorico",
-                                     "InserirComandoEstatistico", "SolicitarTunelDestino"};
+  static const char* conhecidas[] = {"InformarPacotesEnviados",
+                                     "Solicitar",
+                                     "Escrever",
+                                     "EscreverRegiaoDispositivo",
+                                     "SolicitarPendencia",
+                                     "StatusBaixaEnvioFirmware",
+                                     "InserirPendenciaBaixaHistorico",
+                                     "InserirComandoEstatistico",
+                                     "SolicitarTunelDestino"};
   if (std::none_of(std::begin(conhecidas), std::end(conhecidas), igual)) {
     LogW(fmt::sprintf("WARNING Função não identificada: [%s]", funcao));
     return;
@@ -274,18 +281,17 @@ void TdmPrincipal::Tratar(const std::string& funcao, const std::string& usuario,
 
 void TdmPrincipal::EnviarTunel(const std::string& receiver, const std::string& funcao, const std::string& ns,
                                int32_t codigo, int destinatario, const std::string& mensagem) {
-  gerente_.Canal().SolicitarInformacao(
-      receiver, "TunelQuorel", funcao, {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
-      {contrato::Variant(static_cast<int32_t>(destinatario)), contrato::Variant(ns), contrato::Variant(mensagem),
-       contrato::Variant(codigo)});
+  gerente_.Canal().SolicitarInformacao(receiver, "TunelQuorel", funcao,
+                                       {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
+                                       {contrato::Variant(static_cast<int32_t>(destinatario)), contrato::Variant(ns),
+                                        contrato::Variant(mensagem), contrato::Variant(codigo)});
 }
 
 void TdmPrincipal::SolicitarTunel(const std::string& receiver, const std::string& ns, int32_t codigo) {
-  gerente_.Canal().SolicitarInformacao(receiver, "TunelQuorel", "Solicitar",
-                                       {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
-                                       {contrato::Variant(ns), contrato::Variant(codigo),
-                                        contrato::Variant(static_cast<int32_t>(2)),
-                                        contrato::Variant(identificadorServidor_)});
+  gerente_.Canal().SolicitarInformacao(
+      receiver, "TunelQuorel", "Solicitar", {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
+      {contrato::Variant(ns), contrato::Variant(codigo), contrato::Variant(static_cast<int32_t>(2)),
+       contrato::Variant(identificadorServidor_)});
 }
 
 void TdmPrincipal::SolicitarTunelDestino(const std::string& ns) {
@@ -294,10 +300,9 @@ void TdmPrincipal::SolicitarTunelDestino(const std::string& ns) {
 }
 
 void TdmPrincipal::StatusBaixaEnvioFirmware(int32_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) {
-  gerente_.Canal().SolicitarInformacao("", "DBDispositivos", "StatusBaixaEnvioFirmware",
-                                       {"CodigoBaixaRastreamento", "AVL", "TipoComando"},
-                                       {contrato::Variant(codigoBaixa), contrato::Variant(codigoAVL),
-                                        contrato::Variant(tipo)});
+  gerente_.Canal().SolicitarInformacao(
+      "", "DBDispositivos", "StatusBaixaEnvioFirmware", {"CodigoBaixaRastreamento", "AVL", "TipoComando"},
+      {contrato::Variant(codigoBaixa), contrato::Variant(codigoAVL), contrato::Variant(tipo)});
 }
 
 void TdmPrincipal::InserirComandoEstatistico(const std::string& ns) {
@@ -350,7 +355,9 @@ void TdmPrincipal::Consultar(const std::string& sql, const std::vector<std::pair
 std::pair<bool, std::string> TdmPrincipal::EstadoDispositivo(int32_t codigo) {
   std::pair<bool, std::string> r{false, "I"};
   Consultar("SELECT CONECTADO, STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = :CODIGO", {{"CODIGO", codigo}},
-            [&](const std::vector<std::string>& l) { r = {l.at(0) == "T", l.at(1)}; });
+            [&](const std::vector<std::string>& l) {
+              r = {l.at(0) == "T", l.at(1)};
+            });
   return r;
 }
 
@@ -363,10 +370,11 @@ std::vector<std::pair<int32_t, std::string>> TdmPrincipal::Empresas() {
 
 std::vector<std::pair<int32_t, std::string>> TdmPrincipal::Operacoes(int32_t empresa) {
   std::vector<std::pair<int32_t, std::string>> r;
-  Consultar("SELECT CODIGO, DESCRICAO FROM OPERACOES WHERE APAGADO = 'F' AND CODIGOEMPRESA = :CODIGOEMPRESA ORDER BY "
-            "DESCRICAO",
-            {{"CODIGOEMPRESA", empresa}},
-            [&](const std::vector<std::string>& l) { r.emplace_back(std::atoi(l.at(0).c_str()), l.at(1)); });
+  Consultar(
+      "SELECT CODIGO, DESCRICAO FROM OPERACOES WHERE APAGADO = 'F' AND CODIGOEMPRESA = :CODIGOEMPRESA ORDER BY "
+      "DESCRICAO",
+      {{"CODIGOEMPRESA", empresa}},
+      [&](const std::vector<std::string>& l) { r.emplace_back(std::atoi(l.at(0).c_str()), l.at(1)); });
   return r;
 }
 
@@ -380,8 +388,9 @@ std::vector<TLinhaDispositivo> TdmPrincipal::Dispositivos(int32_t empresa, int32
   std::vector<std::pair<std::string, int32_t>> par;
   if (operacao != 0) {
     log_.Adicionar(fmt::sprintf("Filtrar Operação: %d", operacao), false, {}, stDebug);
-    sql += " AND EXISTS (SELECT 1 FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = "
-           "G.CODIGOOPERACOES WHERE G.CODIGODISPOSITIVO = D.CODIGO AND OT.CODIGOOPERACOES = :CODIGOOPERACAO)";
+    sql +=
+        " AND EXISTS (SELECT 1 FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = "
+        "G.CODIGOOPERACOES WHERE G.CODIGODISPOSITIVO = D.CODIGO AND OT.CODIGOOPERACOES = :CODIGOOPERACAO)";
     par.emplace_back("CODIGOOPERACAO", operacao);
     sql += " ORDER BY D.NUMERO_SERIE";
   } else if (empresa != 0) {
@@ -402,13 +411,14 @@ std::vector<TLinhaDispositivo> TdmPrincipal::Dispositivos(int32_t empresa, int32
 
 std::vector<TInstalado> TdmPrincipal::DispositivosInstaladosAVL(int32_t codigoAVL) {
   std::vector<TInstalado> r;
-  Consultar("SELECT VD.CODIGODISPOSITIVO, TD.DESCRICAO, TD.IDENTIFICADOR, D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD "
-            "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' JOIN TIPOS_DISPOSITIVOS TD ON "
-            "TD.CODIGO = D.CODIGOTIPODISPOSITIVO WHERE VD.CODIGOAVLS = :CODIGO AND VD.REMOVIDO = 'F' AND "
-            "VD.CODIGODISPOSITIVO <> VD.CODIGOAVLS",
-            {{"CODIGO", codigoAVL}}, [&](const std::vector<std::string>& l) {
-              r.push_back({std::atoi(l.at(0).c_str()), l.at(1), l.at(2), l.at(3)});
-            });
+  Consultar(
+      "SELECT VD.CODIGODISPOSITIVO, TD.DESCRICAO, TD.IDENTIFICADOR, D.NUMERO_SERIE FROM VEICULOS_DISPOSITIVOS VD "
+      "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' JOIN TIPOS_DISPOSITIVOS TD ON "
+      "TD.CODIGO = D.CODIGOTIPODISPOSITIVO WHERE VD.CODIGOAVLS = :CODIGO AND VD.REMOVIDO = 'F' AND "
+      "VD.CODIGODISPOSITIVO <> VD.CODIGOAVLS",
+      {{"CODIGO", codigoAVL}}, [&](const std::vector<std::string>& l) {
+        r.push_back({std::atoi(l.at(0).c_str()), l.at(1), l.at(2), l.at(3)});
+      });
   return r;
 }
 

@@ -238,9 +238,9 @@ void TFrmPrincipal::CarregarEmpresas() {
 void TFrmPrincipal::CarregarOperacoes() {
   int empresa = cbxEmpresa->currentData().toInt();
   if (empresa > 999980) empresa -= 1000000;
-  dm_.Log().Adicionar(fmt::format("Item : {} Tamanho: {} Operacao : {}", cbxEmpresa->currentIndex(), cbxEmpresa->count(),
-                                  empresa),
-                      false, {}, stDebug);
+  dm_.Log().Adicionar(
+      fmt::format("Item : {} Tamanho: {} Operacao : {}", cbxEmpresa->currentIndex(), cbxEmpresa->count(), empresa),
+      false, {}, stDebug);
   cbxOperacao->clear();
   cbxOperacao->addItem("Todos", 0);
   try {
@@ -397,9 +397,9 @@ void TFrmPrincipal::DesenharNo(QTreeWidgetItem* n) {
 void TFrmPrincipal::AtualizarHabilitacao() {
   const bool enviando = dm_.Atualizador() != nullptr;
   const bool selecao = RaizSelecionados()->childCount() > 0;
-  for (QWidget* w : {static_cast<QWidget*>(btnEnviar), static_cast<QWidget*>(edtTentativas),
-                     static_cast<QWidget*>(edtArquivo), static_cast<QWidget*>(edtSimultaneo),
-                     static_cast<QWidget*>(chkIgnicao)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(btnEnviar), static_cast<QWidget*>(edtTentativas), static_cast<QWidget*>(edtArquivo),
+        static_cast<QWidget*>(edtSimultaneo), static_cast<QWidget*>(chkIgnicao)})
     w->setEnabled(!enviando);
   btnEnviar->setEnabled(!enviando && selecao);
   for (auto* b : grpTipo->buttons()) b->setEnabled(!enviando && !selecao);
@@ -421,14 +421,11 @@ bool TFrmPrincipal::ConfirmarSenha() {
   }
   if (!senha) return false;
   switch (dm_.ConfirmarSenha(*senha)) {
-    case TConfirmacaoSenha::Ok:
-      return true;
+    case TConfirmacaoSenha::Ok: return true;
     case TConfirmacaoSenha::NaoConfigurada:
       Mensagem(QString::fromUtf8("Senha de envio não configurada: envios e remoções estão bloqueados"));
       return false;
-    default:
-      Mensagem(QString::fromUtf8("Senha inválida"));
-      return false;
+    default: Mensagem(QString::fromUtf8("Senha inválida")); return false;
   }
 }
 
@@ -512,8 +509,8 @@ void TFrmPrincipal::AtualizarStatus() {
 void TFrmPrincipal::Remover(QTreeWidgetItem* item) {
   auto e = EntradaDoTipo(item);
   if (!e || !StatusIniciavel(e->Status())) {
-    Mensagem(QString::fromUtf8(
-        "Não pode remover envio de firwmare case esteja enviando ou aguardando baixa de histórico"));
+    Mensagem(
+        QString::fromUtf8("Não pode remover envio de firwmare case esteja enviando ou aguardando baixa de histórico"));
     return;
   }
   if (!ConfirmarSenha() || !e->Cancelar())
@@ -544,11 +541,11 @@ void TFrmPrincipal::MostrarPacotesEnviados(int32_t codigoComando, const std::str
 QString TFrmPrincipal::FiltroAplicado() const {
   int empresa = cbxEmpresa->currentData().toInt();
   if (empresa > 999980) empresa -= 1000000;
-  return Q(fmt::sprintf("Filtro Aplicado: \rEmpresa........ [%d] \rOperação....... [%d] \rFiltro............. [%s] "
-                        "\rTipoDisp......... [%s] \rNumSerieMin....... [%d] \rNumSerieMax...... [%d]",
-                        empresa, cbxOperacao->currentIndex(), cbxFiltro->currentText().toStdString(),
-                        cbxTipoLista->currentText().toStdString(), Numero(edtNSDe->text(), -1),
-                        Numero(edtNSAte->text(), -1)));
+  return Q(fmt::sprintf(
+      "Filtro Aplicado: \rEmpresa........ [%d] \rOperação....... [%d] \rFiltro............. [%s] "
+      "\rTipoDisp......... [%s] \rNumSerieMin....... [%d] \rNumSerieMax...... [%d]",
+      empresa, cbxOperacao->currentIndex(), cbxFiltro->currentText().toStdString(),
+      cbxTipoLista->currentText().toStdString(), Numero(edtNSDe->text(), -1), Numero(edtNSAte->text(), -1)));
 }
 
 void TFrmPrincipal::keyPressEvent(QKeyEvent* e) {

@@ -10,7 +10,7 @@ namespace firmware {
 
 const std::vector<TTipoDispositivo>& TiposDispositivo() {
   static const std::vector<TTipoDispositivo> t{
-      {"&ZORO", "00", "AVL", "FW/AVL", 0, false},    {"A&VLS 3.0", "00", "AVL", "FW/AVL", 0, true},
+      {"&ZORO", "00", "AVL", "FW/AVL", 0, false},   {"A&VLS 3.0", "00", "AVL", "FW/AVL", 0, true},
       {"&Teclado", "10", "KBD", "FW/TR", 1, false}, {"&JIGA", "03", "JIGA", "FW/Jiga", 1, false},
       {"&CAN", "12", "CAN", "FW/CAN", 2, false},    {"&RFID", "13", "RFID", "FW/RFID", 2, false},
       {"&Serial", "14", "SER", "FW/SER", 2, false}, {"&Mifare", "31", "MFR", "FW/MFR", 2, false},

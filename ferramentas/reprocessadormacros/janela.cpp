@@ -42,8 +42,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* pai) : QWidget(pai) {
   btnProcessar = new QPushButton(QString::fromUtf8("Processar"), this);
   layout->addWidget(btnProcessar);
   connect(btnProcurar, &QPushButton::clicked, this, [this] {
-    const QString escolhido = QFileDialog::getOpenFileName(this, QString::fromUtf8("Selecione o arquivo de log"),
-                                                           PastaLeitor(), "*.log");
+    const QString escolhido =
+        QFileDialog::getOpenFileName(this, QString::fromUtf8("Selecione o arquivo de log"), PastaLeitor(), "*.log");
     if (escolhido.isEmpty()) return;
     const QString msg = EscolherArquivo(escolhido);
     if (!msg.isEmpty()) QMessageBox::warning(this, windowTitle(), msg);
@@ -84,8 +84,8 @@ QString TfrmPrincipal::EscolherArquivo(const QString& arquivo) {
 QString TfrmPrincipal::Processar() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   memLog->clear();
-  for (QWidget* w : {static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(edtNumeroSerie),
-                     static_cast<QWidget*>(btnProcessar)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(edtNumeroSerie), static_cast<QWidget*>(btnProcessar)})
     w->setEnabled(false);
   std::vector<std::string> tela;
   QString mensagem;
@@ -102,8 +102,8 @@ QString TfrmPrincipal::Processar() {
     dm_->Log().SetStringsTela(nullptr);
     for (const auto& l : tela) memLog->appendPlainText(QString::fromStdString(l));
   }
-  for (QWidget* w : {static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(edtNumeroSerie),
-                     static_cast<QWidget*>(btnProcessar)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(edtCaminho), static_cast<QWidget*>(edtNumeroSerie), static_cast<QWidget*>(btnProcessar)})
     w->setEnabled(true);
   QApplication::restoreOverrideCursor();
   return mensagem;

@@ -313,7 +313,7 @@ TEST_F(Agendador, DesconectadoEIgnicaoEsperamSemContarTentativa) {
   auto a = std::make_shared<TDispositivo>(21, "N0000002", "10", "T", 2);
   auto b = std::make_shared<TDispositivo>(22, "N0000003", "10", "T", 3);
   std::atomic<int> conectado{0}, ignicao{0};
-  s.FConectado = [&](int32_t c) { return c != 2 || conectado++ > 0; };      // a: connected at the second look
+  s.FConectado = [&](int32_t c) { return c != 2 || conectado++ > 0; };       // a: connected at the second look
   s.FIgnicaoDesligada = [&](int32_t c) { return c != 3 || ignicao++ > 1; };  // b: off at the third
   TAtualizadorFirmware::TParametros p;
   p.TipoDispositivo = "10";

@@ -78,7 +78,8 @@ protected:
       plataforma::bd::ParametrosConexao p;
       p.Banco = banco.string();
       plataforma::bd::TBancoDados b(p);
-      teste::Executar(b, "UPDATE DISPOSITIVOS SET CONECTADO = 'T', STATUS_IGNICAO = 'D' WHERE NUMERO_SERIE = 'N0000003'");
+      teste::Executar(b,
+                      "UPDATE DISPOSITIVOS SET CONECTADO = 'T', STATUS_IGNICAO = 'D' WHERE NUMERO_SERIE = 'N0000003'");
     }
     teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoEmbarcado(banco));
     plataforma::config::ArquivoIni dat(pasta / "RegravadorFirmware.dat");
@@ -120,14 +121,14 @@ TEST_F(JanelaFirmware, ArvoreFiltrosEMovimentos) {
   QStringList filhos;
   for (int k = 0; k < RaizAVL()->child(0)->childCount(); ++k) filhos << RaizAVL()->child(0)->child(k)->text(0);
   EXPECT_TRUE(filhos.contains("CAN (C0000001)")) << filhos.join("|").toStdString();
-  frm->cbxFiltro->setCurrentIndex(1);              // "ZORO CONECTADOS"
+  frm->cbxFiltro->setCurrentIndex(1);  // "ZORO CONECTADOS"
   frm->AtualizarDispositivos();
   ASSERT_EQ(RaizAVL()->childCount(), 1);
   EXPECT_TRUE(RaizAVL()->child(0)->text(0).startsWith("N0000003"));
   frm->cbxFiltro->setCurrentIndex(0);
   frm->AtualizarDispositivos();
 
-  frm->SelecionarTipo(4);  // "&CAN"
+  frm->SelecionarTipo(4);                                      // "&CAN"
   frm->trvAVL->setCurrentItem(RaizAVL()->child(1)->child(0));  // a reader moves with its unit
   frm->Mover(true, false);
   ASSERT_EQ(RaizSel()->childCount(), 1);
@@ -188,11 +189,13 @@ TEST_F(JanelaFirmware, EnvioSenhaERemocao) {
   EXPECT_EQ(e->Status(), stCancelado);
   a.reset();
   // The scheduler's next pass removes the entry and ends; the window frees it.
-  ASSERT_TRUE(teste::Esperar([&] {
-    QApplication::processEvents();
-    frm->AtualizarStatus();
-    return !dm->Atualizador();
-  }, 60s, 50ms));
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        QApplication::processEvents();
+        frm->AtualizarStatus();
+        return !dm->Atualizador();
+      },
+      60s, 50ms));
   EXPECT_TRUE(frm->btnEnviar->isEnabled());
 }
 

@@ -134,7 +134,8 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
     p.Banco = banco.string();
     plataforma::bd::TBancoDados b(p);
     teste::Executar(b, "UPDATE DISPOSITIVOS SET CONECTADO = 'T', STATUS_IGNICAO = 'D' WHERE NUMERO_SERIE = 'N0000001'");
-    codigoAVL = static_cast<int32_t>(teste::Contar(b, "SELECT CODIGO FROM DISPOSITIVOS WHERE NUMERO_SERIE = 'N0000001'"));
+    codigoAVL =
+        static_cast<int32_t>(teste::Contar(b, "SELECT CODIGO FROM DISPOSITIVOS WHERE NUMERO_SERIE = 'N0000001'"));
   }
   plataforma::stomp::ClienteStomp leitor;
   leitor.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
@@ -163,7 +164,8 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
   sim.Iniciar();
   // The AVL server knows the unit's tunnel once it has handled one of its positions.
   bool posicao = false;
-  for (const auto limite = std::chrono::steady_clock::now() + 60s; !posicao && std::chrono::steady_clock::now() < limite;) {
+  for (const auto limite = std::chrono::steady_clock::now() + 60s;
+       !posicao && std::chrono::steady_clock::now() < limite;) {
     auto q = leitor.Receber(200ms);
     posicao = q && q->Cabecalho("Funcao") == "InformarDadosPeriodico" && q->Corpo.find("N0000001") != std::string::npos;
   }

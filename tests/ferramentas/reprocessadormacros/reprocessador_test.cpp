@@ -24,8 +24,8 @@ namespace {
 
 TEST(ReprocessadorLinha, SeparaHorarioECorpo) {
   std::string tempo, corpo;
-  ASSERT_TRUE(SepararLinha("17/12/26 12:50:37.539 : Msg: Sender[A] Funcao[F] DataHora[x] - Texto[{\"a\":[1]}]\r",
-                           tempo, corpo));
+  ASSERT_TRUE(SepararLinha("17/12/26 12:50:37.539 : Msg: Sender[A] Funcao[F] DataHora[x] - Texto[{\"a\":[1]}]\r", tempo,
+                           corpo));
   EXPECT_EQ(tempo, "17/12/26 12:50:37.539 ");
   EXPECT_EQ(corpo, "{\"a\":[1]}");
   EXPECT_FALSE(SepararLinha("17/12/26 12:50:37.539 : sem corpo", tempo, corpo));
@@ -80,11 +80,20 @@ protected:
   // One answer of terminal `mobile` behind N0000004, download number `baixa`, typing `nome`.
   static json Resposta(const std::string& mobile, int baixa, const std::string& nome) {
     const double t = plataforma::CodificarDataHora(2026, 12, 16, 10, 0, 0) + baixa / 1440.0;
-    return {{"NumeroSerieAVL", "N0000004"}, {"NumeroSerieMobile", mobile}, {"VersaoArvore", "7"},
-            {"CRC", 4321},                  {"IDFuncao", "01"},            {"IDPacote", 7 + baixa},
-            {"IDBaixa", baixa},             {"DataHora", t - 3.0 / 24},   {"DataHoraGMT", t},
-            {"Latitude", -23500000},        {"Longitude", -46600000},     {"Hodometro", 0},
-            {"Sessao", "42"},               {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", nome}}})}};
+    return {{"NumeroSerieAVL", "N0000004"},
+            {"NumeroSerieMobile", mobile},
+            {"VersaoArvore", "7"},
+            {"CRC", 4321},
+            {"IDFuncao", "01"},
+            {"IDPacote", 7 + baixa},
+            {"IDBaixa", baixa},
+            {"DataHora", t - 3.0 / 24},
+            {"DataHoraGMT", t},
+            {"Latitude", -23500000},
+            {"Longitude", -46600000},
+            {"Hodometro", 0},
+            {"Sessao", "42"},
+            {"ListaCampos", json::array({{{"IdCampo", "0101"}, {"ValorCampo", nome}}})}};
   }
   // A reader log line of the store as its broker reader writes it.
   static std::string Linha(const std::string& funcao, const json& corpo) {
@@ -99,9 +108,7 @@ protected:
             {"TipoBaixa", tipoBaixa},
             {"ListaDados", respostas}};
   }
-  int64_t Repositorio() {
-    return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = 4");
-  }
+  int64_t Repositorio() { return Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO = 4"); }
   std::string TextoLog() { return teste_msg::LerLogs(pasta / "Logs"); }
 
   std::unique_ptr<TfrmPrincipal> frm;
@@ -112,8 +119,9 @@ protected:
 // another function and another terminal are ignored. A second line of the same answer is not
 // needed to prove the order: the packet row ends at the last download.
 TEST_F(Reprocessador, ListasDoTerminalChegamAoProcessadorDeMacros) {
-  std::string primeira = Linha("InformarListaDadosMacro",
-                               Lista(true, json::array({Resposta("M0000001", 1, "UM"), Resposta("M0000001", 2, "DOIS")})));
+  std::string primeira =
+      Linha("InformarListaDadosMacro",
+            Lista(true, json::array({Resposta("M0000001", 1, "UM"), Resposta("M0000001", 2, "DOIS")})));
   const auto p = primeira.find("\"Sessao\":\"42\",");
   ASSERT_NE(p, std::string::npos);
   primeira.replace(p, 14, "\"Sessao\":null,");
@@ -138,8 +146,7 @@ TEST_F(Reprocessador, ListasDoTerminalChegamAoProcessadorDeMacros) {
                    "C.CODIGO_TABELAS_REPOSITORIO = R.CODIGO WHERE R.CODIGOVEICULO = 4 AND R.CODIGODISPOSITIVO_MOBILE = "
                    "9501 AND C.VALOR_STRING IN ('UM', 'DOIS', 'SEIS')"),
             3);
-  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO_CAMPOS WHERE VALOR_STRING IN ('X', 'Y', 'Z')"),
-            0);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_REPOSITORIO_CAMPOS WHERE VALOR_STRING IN ('X', 'Y', 'Z')"), 0);
   EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_TR FROM DISPOSITIVOS_INFO_MACROS WHERE CODIGODISPOSITIVO = 9501"), 6);
 }
 
@@ -149,11 +156,10 @@ TEST_F(Reprocessador, JsonQuebradoParaOArquivo) {
   const auto arquivo = pasta / "quebrado.log";
   std::string quebrada = Linha("InformarListaDadosMacro", Lista(true, json::array({Resposta("M0000001", 9, "Q")})));
   quebrada.replace(quebrada.find("- Texto[{") + 9, 1, "{{");
-  teste::GravarArquivo(arquivo, Linha("InformarListaDadosMacro",
-                                      Lista(true, json::array({Resposta("M0000001", 1, "ANTES")}))) +
-                                    quebrada +
-                                    Linha("InformarListaDadosMacro",
-                                          Lista(true, json::array({Resposta("M0000001", 2, "DEPOIS")}))));
+  teste::GravarArquivo(
+      arquivo, Linha("InformarListaDadosMacro", Lista(true, json::array({Resposta("M0000001", 1, "ANTES")}))) +
+                   quebrada +
+                   Linha("InformarListaDadosMacro", Lista(true, json::array({Resposta("M0000001", 2, "DEPOIS")}))));
   frm->edtCaminho->setText(QString::fromStdString(arquivo.string()));
   frm->edtNumeroSerie->setText("M0000001");
   const std::string msg = frm->Processar().toStdString();
