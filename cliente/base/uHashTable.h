@@ -3,7 +3,10 @@
 // in the order their keys were first put so that callers can walk them. The fleet grid, the
 // display table's column caches and the map's vehicle markers look keys up thousands of times a
 // minute; the bucket count is fixed when the table is made (the callers use 256).
+#include <algorithm>
+#include <iterator>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,38 +50,50 @@ public:
   }
 
   void Put(std::string_view chave, V valor) {
-    if (THashItem* item = Procurar(chave)) {
+    const uint32_t h = Hash(chave);
+    if (THashItem* item = Procurar(chave, h)) {
       item->Valor = valor;
       fValores[item->Posicao] = valor;
       return;
     }
-    auto novo = std::make_unique<THashItem>();
+    THashItem* novo;
+    if (!fLivres.empty()) {
+      novo = fLivres.back();
+      fLivres.pop_back();
+    } else {
+      novo = &fNos.emplace_back();
+    }
     novo->Chave.assign(chave);
     novo->Valor = valor;
     novo->Posicao = fValores.size();
-    auto& cabeca = fBuckets[Balde(chave)];
-    novo->Proximo = std::move(cabeca);
-    cabeca = std::move(novo);
+    // The chain's head is the back of its bucket's list.
+    fBuckets[h % Baldes()].push_back({h, novo});
     fValores.push_back(valor);
   }
 
   V Get(std::string_view chave) const {
-    const THashItem* item = Procurar(chave);
+    const THashItem* item = Procurar(chave, Hash(chave));
     return item ? item->Valor : V{};
   }
 
-  bool Contem(std::string_view chave) const { return Procurar(chave) != nullptr; }
+  bool Contem(std::string_view chave) const { return Procurar(chave, Hash(chave)) != nullptr; }
 
   void Remove(std::string_view chave) {
-    std::unique_ptr<THashItem>* elo = &fBuckets[Balde(chave)];
-    while (*elo && (*elo)->Chave != chave) elo = &(*elo)->Proximo;
-    if (!*elo) return;
-    const size_t posicao = (*elo)->Posicao;
+    const uint32_t h = Hash(chave);
+    auto& cadeia = fBuckets[h % Baldes()];
+    auto elo = cadeia.rbegin();
+    while (elo != cadeia.rend() && !(elo->HashChave == h && elo->Item->Chave == chave)) ++elo;
+    if (elo == cadeia.rend()) return;
+    THashItem* item = elo->Item;
+    cadeia.erase(std::next(elo).base());
+    const size_t posicao = item->Posicao;
     fValores.erase(fValores.begin() + static_cast<std::ptrdiff_t>(posicao));
-    for (auto& cabeca : fBuckets)
-      for (THashItem* i = cabeca.get(); i; i = i->Proximo.get())
-        if (i->Posicao > posicao) --i->Posicao;
-    *elo = std::move((*elo)->Proximo);
+    for (const auto& c : fBuckets)
+      for (const TElo& e : c)
+        if (e.Item->Posicao > posicao) --e.Item->Posicao;
+    item->Chave.clear();
+    item->Valor = V{};
+    fLivres.push_back(item);
   }
 
   std::unique_ptr<TIterator<V>> Iterator() const { return std::make_unique<TIterator<V>>(fValores); }
@@ -86,7 +101,9 @@ public:
   size_t Count() const { return fValores.size(); }
 
   void Clear() {
-    for (auto& cabeca : fBuckets) LiberarCadeia(cabeca);
+    for (auto& c : fBuckets) c.clear();
+    fNos.clear();
+    fLivres.clear();
     fValores.clear();
   }
 
@@ -95,23 +112,28 @@ private:
     std::string Chave;
     V Valor{};
     size_t Posicao = 0;
-    std::unique_ptr<THashItem> Proximo;
+  };
+  // A chain's link: the key's full hash beside its entry, so that a walk compares keys only
+  // when the hashes agree and touches the entries of no other key.
+  struct TElo {
+    uint32_t HashChave;
+    THashItem* Item;
   };
 
-  size_t Balde(std::string_view chave) const { return Hash(chave) % static_cast<uint32_t>(fBuckets.size()); }
+  uint32_t Baldes() const { return static_cast<uint32_t>(fBuckets.size()); }
 
-  THashItem* Procurar(std::string_view chave) const {
-    for (THashItem* i = fBuckets[Balde(chave)].get(); i; i = i->Proximo.get())
-      if (i->Chave == chave) return i;
+  THashItem* Procurar(std::string_view chave, uint32_t h) const {
+    const auto& cadeia = fBuckets[h % Baldes()];
+    for (auto e = cadeia.rbegin(); e != cadeia.rend(); ++e)
+      if (e->HashChave == h && e->Item->Chave == chave) return e->Item;
     return nullptr;
   }
 
-  // Long chains are freed link by link, never by recursion.
-  static void LiberarCadeia(std::unique_ptr<THashItem>& cabeca) {
-    while (cabeca) cabeca = std::move(cabeca->Proximo);
-  }
-
-  std::vector<std::unique_ptr<THashItem>> fBuckets;
+  // Each bucket's chain, newest first from its back; the entries live together in fNos, the
+  // removed ones wait in fLivres for the next key.
+  std::vector<std::vector<TElo>> fBuckets;
+  std::deque<THashItem> fNos;
+  std::vector<THashItem*> fLivres;
   std::vector<V> fValores;
 };
 

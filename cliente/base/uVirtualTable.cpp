@@ -64,7 +64,6 @@ TVirtualTable::TVirtualTable(const tabelas::Tabela& origem) {
   const auto& campos = origem.Campos();
   const std::string& componente = origem.Nome();
   const int linhas = origem.QuantidadeRegistros();
-  fRows.reserve(static_cast<size_t>(linhas));
   for (int n = 1; n <= linhas; ++n) {
     auto linha = std::make_unique<TVirtualRow>();
     linha->fFields.reserve(campos.size());
@@ -85,17 +84,16 @@ TVirtualTable::TVirtualTable(const tabelas::Tabela& origem) {
       f.fSize = Largura(tamanho);
       linha->fFields.push_back(std::move(f));
     }
-    TVirtualRow* r = linha.get();
-    fRows.push_back(std::move(linha));
+    fRows.push_back(std::move(*linha));
+    TVirtualRow* r = &fRows.back();
     for (const auto& f : r->fFields)
       if (f.fName == "NUMEROSERIE") {
         ListaLinhas* lista = fSeriais.Get(f.fValue);
         if (!lista) {
-          fListasSeriais.push_back(std::make_unique<ListaLinhas>());
-          lista = fListasSeriais.back().get();
+          lista = &fListasSeriais.emplace_back();
           fSeriais.Put(f.fValue, lista);
         }
-        lista->push_back(r);
+        lista->Acrescentar(r);
       }
   }
   IdxNumeroSerie = IndiceExato("NUMEROSERIE");
@@ -135,7 +133,7 @@ bool TVirtualTable::Eof() const { return fRows.empty() || fAtual >= RecordCount(
 
 int TVirtualTable::IndiceExato(std::string_view nome) const {
   if (fRows.empty()) return -1;
-  const auto& campos = fRows.front()->fFields;
+  const auto& campos = fRows.front().fFields;
   for (size_t k = 0; k < campos.size(); ++k)
     if (campos[k].fName == nome) return static_cast<int>(k);
   return -1;
@@ -153,7 +151,7 @@ int TVirtualTable::IndiceCampoOrdem(std::string_view titulo) {
   const std::string chave = MaiusculasAscii(titulo);
   if (int i = fCacheTitulos.Get(chave); i != 0) return i;
   if (fRows.empty()) return -1;
-  const auto& campos = fRows.front()->fFields;
+  const auto& campos = fRows.front().fFields;
   for (size_t k = 0; k < campos.size(); ++k)
     if (campos[k].fDisplayName == titulo) {
       fCacheTitulos.Put(chave, static_cast<int>(k));
@@ -165,7 +163,7 @@ int TVirtualTable::IndiceCampoOrdem(std::string_view titulo) {
 std::string TVirtualTable::NomeCampo(std::string_view titulo) const {
   std::string nome;
   if (!fRows.empty())
-    for (const auto& f : fRows.front()->fFields)
+    for (const auto& f : fRows.front().fFields)
       if (f.fDisplayName == titulo) nome = f.fName;
   return nome;
 }
@@ -182,7 +180,7 @@ int TVirtualTable::PorTitulo(std::string_view coluna) {
 
 const TVirtualField* TVirtualTable::Celula(int linha, int coluna) const {
   if (linha < 0 || linha >= RecordCount()) throw std::out_of_range("Linha fora dos limites: " + std::to_string(linha));
-  const auto& campos = fRows[static_cast<size_t>(linha)]->fFields;
+  const auto& campos = fRows[static_cast<size_t>(linha)].fFields;
   if (coluna < 0 || coluna >= static_cast<int>(campos.size()))
     throw std::out_of_range("Coluna fora dos limites: " + std::to_string(coluna));
   return &campos[static_cast<size_t>(coluna)];
@@ -196,7 +194,7 @@ int TVirtualTable::IndiceLinha(std::string_view nome, std::string_view valor) {
   const int k = IndiceCampo(nome);
   if (k < 0) return -1;
   for (int r = 0; r < RecordCount(); ++r)
-    if (fRows[static_cast<size_t>(r)]->fFields[static_cast<size_t>(k)].fValue == valor) {
+    if (fRows[static_cast<size_t>(r)].fFields[static_cast<size_t>(k)].fValue == valor) {
       fAtual = r;
       return r;
     }
@@ -281,7 +279,7 @@ uint16_t TVirtualTable::GetFieldSize(std::string_view coluna) {
     const int k = PorNome(coluna);
     if (k < 0) return 0;
     uint16_t maior = 0;
-    for (const auto& r : fRows) maior = std::max(maior, r->fFields.at(static_cast<size_t>(k)).fSize);
+    for (const auto& r : fRows) maior = std::max(maior, r.fFields.at(static_cast<size_t>(k)).fSize);
     return maior;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.GetFieldSize -> ") + e.what());
@@ -293,7 +291,7 @@ void TVirtualTable::SetFieldSize(std::string_view coluna, uint16_t largura) {
   try {
     const int k = PorNome(coluna);
     if (k < 0) return;
-    for (auto& r : fRows) r->fFields.at(static_cast<size_t>(k)).fSize = largura;
+    for (auto& r : fRows) r.fFields.at(static_cast<size_t>(k)).fSize = largura;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.SetFieldSize -> ") + e.what());
   }
@@ -303,9 +301,9 @@ void TVirtualTable::SetFieldOrder(std::string_view coluna, int posicao) {
   try {
     const int k = PorNome(coluna);
     if (k < 0 || fRows.empty()) return;
-    const int colunas = static_cast<int>(fRows.front()->fFields.size());
+    const int colunas = static_cast<int>(fRows.front().fFields.size());
     const auto p = static_cast<int16_t>(std::min(posicao, colunas));
-    for (auto& r : fRows) r->fFields.at(static_cast<size_t>(k)).fOrder = p;
+    for (auto& r : fRows) r.fFields.at(static_cast<size_t>(k)).fOrder = p;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.SetFieldOrder -> ") + e.what());
   }
@@ -316,7 +314,7 @@ void TVirtualTable::SetFieldVisibility(std::string_view coluna, bool visivel) {
   try {
     const int k = PorNome(coluna);
     for (First(); !Eof(); Next())
-      if (k >= 0) fRows[static_cast<size_t>(fAtual)]->fFields.at(static_cast<size_t>(k)).fVisible = visivel;
+      if (k >= 0) fRows[static_cast<size_t>(fAtual)].fFields.at(static_cast<size_t>(k)).fVisible = visivel;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.SetFieldVisibility -> ") + e.what());
   }
@@ -325,7 +323,7 @@ void TVirtualTable::SetFieldVisibility(std::string_view coluna, bool visivel) {
 void TVirtualTable::SetAllFieldsVisibility(bool visivel) {
   try {
     for (First(); !Eof(); Next())
-      for (auto& f : fRows[static_cast<size_t>(fAtual)]->fFields) f.fVisible = visivel;
+      for (auto& f : fRows[static_cast<size_t>(fAtual)].fFields) f.fVisible = visivel;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.SetAllFieldsVisibility -> ") + e.what());
   }
@@ -334,7 +332,7 @@ void TVirtualTable::SetAllFieldsVisibility(bool visivel) {
 void TVirtualTable::ResetFieldsOrder() {
   try {
     for (First(); !Eof(); Next())
-      for (auto& f : fRows[static_cast<size_t>(fAtual)]->fFields) f.fOrder = 0;
+      for (auto& f : fRows[static_cast<size_t>(fAtual)].fFields) f.fOrder = 0;
   } catch (const std::exception& e) {
     Erro(std::string("Erro em TVirtualTable.ResetFieldsOrder -> ") + e.what());
   }
@@ -344,22 +342,23 @@ void TVirtualTable::ResetFieldsOrder() {
 // rows keep their places, so the serial index stays valid while the column caches do not.
 void TVirtualTable::Ordenar() {
   if (fRows.empty()) return;
-  const auto& primeira = fRows.front()->fFields;
+  const auto& primeira = fRows.front().fFields;
   std::vector<size_t> ordem(primeira.size());
   for (size_t k = 0; k < ordem.size(); ++k) ordem[k] = k;
   std::stable_sort(ordem.begin(), ordem.end(),
                    [&](size_t a, size_t b) { return primeira[a].fOrder < primeira[b].fOrder; });
   for (auto& r : fRows) {
     std::vector<TVirtualField> novos;
-    novos.reserve(r->fFields.size());
+    novos.reserve(r.fFields.size());
     for (size_t k : ordem) {
-      novos.push_back(std::move(r->fFields[k]));
+      novos.push_back(std::move(r.fFields[k]));
       novos.back().fOrder = 0;
     }
-    r->fFields = std::move(novos);
+    r.fFields = std::move(novos);
   }
   fCacheNomes.Clear();
   fCacheTitulos.Clear();
+  fPosicaoValida = false;
 }
 
 void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
@@ -371,7 +370,7 @@ void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
     grade->setColumnCount(1);
     passo = "SetLength";
     std::vector<size_t> visiveis;
-    const auto& primeira = fRows.front()->fFields;
+    const auto& primeira = fRows.front().fFields;
     visiveis.reserve(primeira.size());
     passo = "for TVirtualRow";
     for (size_t k = 0; k < primeira.size(); ++k) {
@@ -394,7 +393,7 @@ void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
     grade->verticalHeader()->setMinimumSectionSize(std::min(grade->verticalHeader()->minimumSectionSize(), AlturaLinha));
     passo = "for Self.fRows";
     for (int r = 0; r < RecordCount(); ++r) {
-      const auto& campos = fRows[static_cast<size_t>(r)]->fFields;
+      const auto& campos = fRows[static_cast<size_t>(r)].fFields;
       for (size_t c = 0; c < visiveis.size(); ++c) {
         const TVirtualField& f = campos[visiveis[c]];
         passo = "if TVirtualField <> ftDateTime";
@@ -437,14 +436,14 @@ bool TVirtualTable::Contem(const TVirtualRow& r, const std::string& agulha) cons
 int TVirtualTable::Localizar(std::string_view texto) const {
   const std::string agulha = Maiusculas(texto);
   for (int r = 0; r < RecordCount(); ++r)
-    if (Contem(*fRows[static_cast<size_t>(r)], agulha)) return r;
+    if (Contem(fRows[static_cast<size_t>(r)], agulha)) return r;
   return -1;
 }
 
 int TVirtualTable::LocalizarProximo(std::string_view texto) const {
   const std::string agulha = Maiusculas(texto);
   for (int r = std::max(fAtual + 1, 0); r < RecordCount(); ++r)
-    if (Contem(*fRows[static_cast<size_t>(r)], agulha)) return r;
+    if (Contem(fRows[static_cast<size_t>(r)], agulha)) return r;
   return -1;
 }
 
@@ -455,7 +454,7 @@ int TVirtualTable::LocalizarAnterior(std::string_view texto) const {
   const int ultima = RecordCount() - 1;
   for (int r = std::min(fAtual, ultima); r >= 0; --r) {
     if (r == fAtual && fAtual != ultima) continue;
-    if (Contem(*fRows[static_cast<size_t>(r)], agulha)) return r;
+    if (Contem(fRows[static_cast<size_t>(r)], agulha)) return r;
   }
   return -1;
 }
@@ -467,8 +466,8 @@ void TVirtualTable::AtualizarValor(std::string_view colunaChave, std::string_vie
   const bool todas = coluna == "MANUTENCAO";
   if (todas && !fSeriais.Contem(valorChave)) return;
   for (auto& r : fRows)
-    if (r->fFields[static_cast<size_t>(kChave)].fValue == valorChave) {
-      r->fFields[static_cast<size_t>(k)].fValue.assign(valor);
+    if (r.fFields[static_cast<size_t>(kChave)].fValue == valorChave) {
+      r.fFields[static_cast<size_t>(k)].fValue.assign(valor);
       if (!todas) return;
     }
 }
@@ -486,7 +485,7 @@ void TVirtualTable::AtualizarAlarmes(int codigo, int codigoZORO, int codigoOpera
   if (emTratamento > 0) texto = std::to_string(emTratamento) + " Em Tratamento";
   const std::string c = std::to_string(codigo), z = std::to_string(codigoZORO), o = std::to_string(codigoOperacao);
   for (auto& r : fRows) {
-    auto& f = r->fFields;
+    auto& f = r.fFields;
     if (f[static_cast<size_t>(kCodigo)].fValue == c && f[static_cast<size_t>(kAvls)].fValue == z &&
         f[static_cast<size_t>(kOperacao)].fValue == o) {
       f[static_cast<size_t>(kAlarmes)].fValue = texto;
@@ -512,12 +511,13 @@ void TVirtualTable::AtualizarStatus(std::string_view numeroSerie, std::string_vi
                                                                             : "clRed";
   ListaLinhas* linhas = fSeriais.Get(numeroSerie);
   if (!linhas) return;
-  for (TVirtualRow* r : *linhas)
+  linhas->ParaCada([&](TVirtualRow* r) {
     for (int i = 0; i < 5; ++i) {
       auto& f = r->fFields[static_cast<size_t>(k[i])];
       f.fValue.assign(textos[i]);
       f.fColor.assign(cores[i]);
     }
+  });
 }
 
 bool TVirtualTable::AtualizarPosicao(std::string_view numeroSerie, std::string_view velocidade,
@@ -526,15 +526,22 @@ bool TVirtualTable::AtualizarPosicao(std::string_view numeroSerie, std::string_v
   // Nothing to change in an empty table (it has no columns either).
   if (fRows.empty()) return false;
   ListaLinhas* linhas = fSeriais.Get(numeroSerie);
-  const char* nomes[5] = {"VELOCIDADE", "DATAHORA", "LATITUDE", "LONGITUDE", "LOGRADOURO"};
-  int k[5];
-  if (IndiceCampo("NUMEROSERIE") < 0) throw std::out_of_range("Campo não encontrado: NUMEROSERIE");
-  for (int i = 0; i < 5; ++i)
-    if ((k[i] = IndiceCampo(nomes[i])) < 0) throw std::out_of_range(std::string("Campo não encontrado: ") + nomes[i]);
-  if (!linhas || linhas->empty()) return false;
+  // The position columns are found again by name after Ordenar moved them; until then the
+  // last look-up stands (nothing else moves columns).
+  if (!fPosicaoValida) {
+    const char* nomes[6] = {"NUMEROSERIE", "VELOCIDADE", "DATAHORA", "LATITUDE", "LONGITUDE", "LOGRADOURO"};
+    for (int i = 0; i < 6; ++i)
+      if ((fIdxPosicao[static_cast<size_t>(i)] = IndiceCampo(nomes[i])) < 0)
+        throw std::out_of_range(std::string("Campo não encontrado: ") + nomes[i]);
+    fPosicaoValida = true;
+  }
+  const int* k = fIdxPosicao.data() + 1;
+  if (!linhas || !linhas->primeira) return false;
   const std::string_view valores[5] = {velocidade, dataHora, latitude, longitude, logradouro};
-  for (TVirtualRow* r : *linhas)
-    for (int i = 0; i < 5; ++i) r->fFields[static_cast<size_t>(k[i])].fValue.assign(valores[i]);
+  linhas->ParaCada([&](TVirtualRow* r) {
+    TVirtualField* campos = r->fFields.data();
+    for (int i = 0; i < 5; ++i) campos[k[i]].fValue.assign(valores[i]);
+  });
   return true;
 }
 

@@ -6,6 +6,7 @@
 // main thread only.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,14 +99,29 @@ public:
                         std::string_view latitude, std::string_view longitude, std::string_view logradouro);
 
   // Read access for the screens that draw cells themselves.
-  const TVirtualRow& Row(int linha) const { return *fRows[static_cast<size_t>(linha)]; }
+  const TVirtualRow& Row(int linha) const { return fRows[static_cast<size_t>(linha)]; }
 
   // Indexes of the known columns, from the first row when the table was built (-1 absent).
   int IdxNumeroSerie = -1, IdxVelocidade = -1, IdxDataHora = -1, IdxLatitude = -1, IdxLongitude = -1,
       IdxSinalCelular = -1, IdxLogradouro = -1;
 
 private:
-  using ListaLinhas = std::vector<TVirtualRow*>;
+  // The rows of one serial: nearly always one, kept beside the index entry's list.
+  struct ListaLinhas {
+    TVirtualRow* primeira = nullptr;
+    std::vector<TVirtualRow*> outras;
+    void Acrescentar(TVirtualRow* r) {
+      if (!primeira)
+        primeira = r;
+      else
+        outras.push_back(r);
+    }
+    template <class F>
+    void ParaCada(F&& f) const {
+      if (primeira) f(primeira);
+      for (TVirtualRow* r : outras) f(r);
+    }
+  };
 
   int PorNome(std::string_view coluna);    // by name, then by title
   int PorTitulo(std::string_view coluna);  // by title, then by name
@@ -117,12 +133,14 @@ private:
   void Erro(const std::string& texto);
   void DataClear();
 
-  std::vector<std::unique_ptr<TVirtualRow>> fRows;
+  std::deque<TVirtualRow> fRows;  // a row never moves: the serial index points at it
   int fAtual = 0;
   THashTable<ListaLinhas*> fSeriais{256};
-  std::vector<std::unique_ptr<ListaLinhas>> fListasSeriais;
+  std::deque<ListaLinhas> fListasSeriais;
   THashTable<int> fCacheNomes{256};
   THashTable<int> fCacheTitulos{256};
+  std::array<int, 6> fIdxPosicao{};  // serial and the five position columns
+  bool fPosicaoValida = false;
 };
 
 // The cell's text as a grid shows it: a date-time column's value as "dd/mm hh:nn" when it reads
