@@ -614,7 +614,7 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   EXPECT_EQ(linhas[5], "VEICULOS_FUSO 100");
   EXPECT_EQ(linhas[6], "TEMPO_REAL 100");
   EXPECT_EQ(linhas[7], "COMANDOS AEV,BAL,CAL,CIM,COM,EMC,EST,OBM");
-  EXPECT_EQ(linhas[8], "MENUS_ADMIN 111");
+  EXPECT_EQ(linhas[8], "MENUS_ADMIN 214");  // every menu item but "Sistema" (110) and the lists' 104 functionalities
   EXPECT_EQ(linhas[9], "MENUS_OPERADOR 1");  // tracking yes, user registry no
   std::ifstream arquivo(var / "demo.password");
   std::string senha;
