@@ -177,7 +177,15 @@ TEST_F(JanelaFirmware, EnvioSenhaERemocao) {
   frm->EnviarRegiao();
   EXPECT_FALSE(dm->Atualizador());
 
+  // An image that cannot go whole is refused before anything is sent.
+  teste::GravarArquivo(pasta / "CAN_grande.bin", std::string(70000, 'g'));
+  frm->edtArquivo->setText(QString::fromStdString((pasta / "CAN_grande.bin").string()));
   senha = "certa";
+  frm->EnviarRegiao();
+  EXPECT_NE(Ultima().find("não cabe no comando de região"), std::string::npos) << Ultima();
+  EXPECT_FALSE(dm->Atualizador());
+
+  frm->edtArquivo->setText(QString::fromStdString((pasta / "CAN_v2.bin").string()));
   frm->EnviarRegiao();
   auto a = dm->Atualizador();
   ASSERT_TRUE(a);
