@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <atomic>
+#include <thread>
 #include <fstream>
 
 #include "contrato/ServidorNomes_Intf_Remoto.h"
@@ -409,6 +410,50 @@ TEST_F(Nucleo, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
   EXPECT_FALSE(dm->CanalTCP_DB().Conectado());
   // The logo of a company without one: none, and no error.
   EXPECT_NO_THROW(EXPECT_FALSE(dm->CarregarLogoEmpresa().has_value()));
+}
+
+class NucleoChat : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_chat"; }
+  // OPERADOR follows the demonstration group (vehicles 1 to 100) and his type sees the chat
+  // (functionalities 221 and 223).
+  void PrepararBanco() override {
+    Executar("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+             "VALUES (900, 2, 1) MATCHING (CODIGO)");
+    for (int c : {221, 223}) {
+      Executar(fmt::format("UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, "
+                           "APAGADO) VALUES ({0}, 9000, 'Chat {0}', {0}, 9, 'F', 'F') MATCHING (CODIGO)",
+                           c));
+    }
+    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 221) "
+             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  }
+  // Messages for vehicles 1 and 500 (outside every group), handed in on a thread of its own as
+  // the event receiver does; answers how many reached the pump.
+  int Entregar(BombaGravadora& bomba) {
+    sdb::ListaMensagens l;
+    l.Add().CodigoVeiculo = 1;
+    l.Add().CodigoVeiculo = 500;
+    const int antes = bomba.mensagens;
+    std::thread([&] { dm->AoReceberMensagem(&l); }).join();
+    return bomba.mensagens - antes;
+  }
+};
+
+TEST_F(NucleoChat, MensagensSoDosVeiculosDoUsuarioComAsDuasFuncionalidades) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  auto bomba = std::make_shared<BombaGravadora>();
+  dm->DefinirBombaEventos(bomba);
+  dm->TelaRastreamentoGeralAberta = true;
+  // 221 without 223: nothing.
+  EXPECT_EQ(Entregar(*bomba), 0);
+  Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 223) "
+           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  dm->RecarregarPermissoes();
+  EXPECT_EQ(Entregar(*bomba), 1);
+  // Neither tracking screen open: nothing is looked up or handed on.
+  dm->TelaRastreamentoGeralAberta = false;
+  EXPECT_EQ(Entregar(*bomba), 0);
 }
 
 TEST(BombaEventos, FeitaPelaFabricaAoIniciar) {
