@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "plataforma/remoto/quadro.h"
@@ -158,6 +159,21 @@ TEST_F(FormSkinMDITest, ServidorPerdidoFechaATelaEReconecta) {
   EXPECT_TRUE(Aguardar([&] { return !a; }));
   EXPECT_EQ(reconexoes, 1);
   GanchosSessao() = {};
+}
+
+TEST_F(FormSkinMDITest, TelaModalNuncaEntraNoRegistro) {
+  QPointer<TfrmFormSkin> frm;
+  bool registradaDuranteExibicao = true;
+  QTimer::singleShot(0, [&] {
+    Aguardar([] { return QApplication::activeModalWidget() != nullptr; });
+    registradaDuranteExibicao = frame->FormularioAberto("frmA");
+    QApplication::activeModalWidget()->close();
+  });
+  EXPECT_TRUE(frame->AbrirFormulario(9, "TfrmA", frm, nullptr, true, false));
+  EXPECT_FALSE(registradaDuranteExibicao);
+  EXPECT_TRUE(frame->Registrados().isEmpty());
+  EXPECT_EQ(Abertas(), 0);
+  delete frm.data();
 }
 
 }  // namespace
