@@ -140,6 +140,8 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotorista(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatistico(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
   // Route positions, equipment production and hour-meter counters, logistics (uRelatorioLogistica.cpp).
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticoTrajeto> MontarRelatorioEstatisticoTrajeto(
       int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;

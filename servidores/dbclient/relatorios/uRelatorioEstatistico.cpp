@@ -77,6 +77,24 @@ std::vector<TFaixaDef> MontarDefinicoes(const std::vector<TFaixaDef>& veiculo, c
   return r;
 }
 
+std::string DescricaoEventoEstatistico(const std::string& identificador) {
+  switch (InteiroFaixa(identificador)) {
+    case 14: case 15: return "Sensor 3";
+    case 28: case 29: return "Sensor 1";
+    case 30: case 31: return "Sensor 2";
+    case 38: case 39: return "Excesso Velocidade Sem Chuva";
+    case 40: case 41: return "Excesso Velocidade Com Chuva";
+    case 42: case 43: return "Excesso RPM Geral";
+    case 44: case 45: return "Excesso RPM com Veículo Parado";
+    case 46: case 47: return "Tempo Considerado Para Análise Faixa Verde";
+    case 48: case 49: return "Tempo Dentro Da Faixa Verde";
+    case 50: case 51: return "Banguela";
+    case 52: case 53: return "Exceder Aceleração Máxima";
+    case 54: case 55: return "Exceder Frenagem Máxima";
+    default: return "----------";
+  }
+}
+
 const std::vector<TFaixaDef>& PadraoHorarios() {
   static const std::vector<TFaixaDef> p = {
       {"00:00-06:00", "00:00"}, {"06:00-12:00", "06:00"}, {"12:00-18:00", "12:00"}, {"18:00-00:00", "18:00"}};
@@ -512,6 +530,204 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
     fConexao.Falhou(e);
     throw;
   }
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatistico(
+    const sdb::ListaVeiculosEstatistico* Veiculos) {
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  std::string passo = "CorrerLista";
+  std::map<int32_t, sdb::TEstatistico*> porVeiculo;
+  std::map<std::string, std::unique_ptr<TDatasetRelatorio>, std::less<>> preparadas;
+  auto consulta = [&](const char* nome) -> TDatasetRelatorio& {
+    auto& q = preparadas[nome];
+    if (!q) q = std::make_unique<TDatasetRelatorio>(Dataset(nome));
+    return *q;
+  };
+  struct TLinhaEvento {
+    std::string Identificador;
+    bool Nulo;
+    double Tempo;
+    int32_t Total;
+  };
+  struct TLinhaFaixa {
+    std::string Descricao;
+    double Minimo, Maximo, Tempo;
+  };
+  struct TNome {
+    std::string Descricao, DescricaoUsuario;
+    bool DescricaoNula;
+    double Percentual;
+    int32_t Peso;
+  };
+  for (int32_t i = 0; Veiculos && i < Veiculos->GetCount(); ++i) {
+    const auto* v = Veiculos->GetItems(i);
+    if (!v) continue;
+    passo = "InicializarEstatistico";
+    auto*& item = porVeiculo[v->CodigoVeiculo];
+    if (!item) {
+      item = &r->Add();
+      item->CodigoVeiculo = v->CodigoVeiculo;
+      item->Placa = v->Placa;
+      item->Veiculo = v->Descricao;
+      item->DataHoraInicio = v->DataHoraInicio;
+      item->DataHoraTermino = v->DataHoraFim;
+    }
+    try {
+      auto abrir = [&](const char* nome) -> TDatasetRelatorio& {
+        auto& q = consulta(nome);
+        q.Param("DATAINICIO", v->DataHoraInicio)
+            .Param("DATAFIM", v->DataHoraFim)
+            .Param("CODIGOVEICULO", v->CodigoVeiculo)
+            .Param("CODIGOOPERACAO", v->TVeiculosEstatistico::CodigoOperacao)
+            .Param("CODIGODISPOSITIVO", v->CodigoDispositivo);
+        q.Abrir();
+        return q;
+      };
+      passo = "CriarQryEstatistico";
+      struct TRegistro {
+        int64_t Codigo;
+        int32_t Operacao, Frenagem, VelocidadeMaxima;
+        TDateTime Periodo;
+        double Giro, Km, VelocidadeMedia, VelocidadePonderada, Movimento, ParadoPeriodo, TotalPeriodo, ParadoTrajeto, Trajeto;
+        bool Processado;
+      };
+      std::vector<TRegistro> regs;
+      {
+        auto& q = abrir("Estatisticos.Listagem");
+        while (q.Proximo())
+          regs.push_back({q.Campo("CODIGO").AsInt64(), q.Campo("CODIGOOPERACAO").AsInteger(), q.Campo("NUMEROFRENAGEM").AsInteger(),
+                          q.Campo("VELOCIDADEMAXIMA").AsInteger(), q.Campo("DATAPERIODO").AsDateTime(),
+                          q.Campo("GIROMOTORMEDIO").AsDouble(), q.Campo("KMTOTAL").AsDouble(), q.Campo("VELOCIDADEMEDIA").AsDouble(),
+                          q.Campo("VELOCIDADEMEDIAPONDERADA").AsDouble(), q.Campo("TEMPOTOTAL_MOVIMENTO").AsDouble(),
+                          q.Campo("TEMPOTOTAL_PARADOPERIODO").AsDouble(), q.Campo("TEMPOTOTAL_PERIODO").AsDouble(),
+                          q.Campo("TEMPOTOTAL_PARADOTRAJETO").AsDouble(), q.Campo("TEMPOTOTAL_TRAJETO").AsDouble(),
+                          q.Campo("PROCESSADO").AsString() == "T"});
+      }
+      if (regs.empty()) continue;
+      std::map<int64_t, std::vector<TLinhaEvento>> eventos;
+      passo = "CriarQryEventos";
+      {
+        auto& q = abrir("Estatisticos.Eventos");
+        while (q.Proximo())
+          eventos[q.Campo("CODIGOESTATISTICO").AsInt64()].push_back(
+              {q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("TEMPO_TOTAL").IsNull() || q.Campo("TOTAL").IsNull(),
+               q.Campo("TEMPO_TOTAL").AsDouble(), q.Campo("TOTAL").AsInteger()});
+      }
+      auto lerFaixas = [&](const char* nome, bool horario) {
+        std::map<int64_t, std::vector<TLinhaFaixa>> m;
+        auto& q = abrir(nome);
+        while (q.Proximo())
+          m[q.Campo("CODIGOESTATISTICO").AsInt64()].push_back(
+              {q.Campo("DESCRICAO").AsString(),
+               horario ? q.Campo("MINIMO").AsDateTime() : static_cast<double>(q.Campo("MINIMO").AsInteger()),
+               horario ? q.Campo("MAXIMO").AsDateTime() : static_cast<double>(q.Campo("MAXIMO").AsInteger()),
+               q.Campo("TEMPO").AsDouble()});
+        return m;
+      };
+      passo = "CriarQryFaixaGiro";
+      auto giro = lerFaixas("Estatisticos.FaixaGiro", false);
+      passo = "CriarQryFaixaHorario";
+      auto horario = lerFaixas("Estatisticos.FaixaHorario", true);
+      passo = "CriarQryFaixaVelocidade";
+      auto velocidade = lerFaixas("Estatisticos.FaixaVelocidade", false);
+      passo = "CriarQryEventoNome";
+      std::map<std::string, TNome> nomes;
+      int32_t operacaoNomes = 0;
+      bool nomesAbertos = false;
+      const double n = static_cast<double>(regs.size());
+      for (const auto& g : regs) {
+        passo = "FiltrarTabelas";
+        if (!nomesAbertos || operacaoNomes != g.Operacao) {
+          nomes.clear();
+          auto& q = consulta("Estatisticos.EventosNomes");
+          q.Param("CODIGOOPERACAO", g.Operacao);
+          q.Abrir();
+          while (q.Proximo())
+            nomes.emplace(Maiusculas(q.Campo("IDENTIFICADOR").AsString()),
+                          TNome{q.Campo("DESCRICAO").AsString(), q.Campo("DESCRICAO_USUARIO").AsString(),
+                                q.Campo("DESCRICAO").IsNull(), q.Campo("PERCENTUAL_PERMITIDO").AsDouble(),
+                                q.Campo("PESO").AsInteger()});
+          nomesAbertos = true;
+          operacaoNomes = g.Operacao;
+        }
+        passo = "MontarDetalhes";
+        auto& lista = item->GetEstatisticos();
+        sdb::TEstatisticoDetalhes* d = lista.GetCount() > 0 ? lista.GetItems(0) : nullptr;
+        if (!d) {
+          d = &lista.Add();
+          d->Codigo = static_cast<int32_t>(g.Codigo);
+          d->DataPeriodo = g.Periodo;
+        }
+        d->GiroMotorMedio += g.Giro / n;
+        d->KmTotal += std::trunc(g.Km);
+        d->NumeroFrenagem += g.Frenagem;
+        d->Processado = g.Processado;
+        d->TempoTotalMovimento += g.Movimento;
+        d->TempoTotalParadoPeriodo += g.ParadoPeriodo;
+        d->TempoTotalParadoTrajeto += g.ParadoTrajeto;
+        d->TempoTotalPeriodo += g.TotalPeriodo > 0 ? g.TotalPeriodo : 1;
+        d->TempoTotalTrajeto += g.Trajeto;
+        if (g.VelocidadeMaxima > d->VelocidadeMaxima) d->VelocidadeMaxima = g.VelocidadeMaxima;
+        d->VelocidadeMedia += g.VelocidadeMedia / n;
+        d->VelocidadeMediaPonderada += g.VelocidadePonderada / n;
+        passo = "MontarEventos";
+        for (const auto& l : eventos[g.Codigo]) {
+          auto it = nomes.find(Maiusculas(l.Identificador));
+          if (it == nomes.end()) continue;
+          sdb::TEstatisticoEventos* ev = nullptr;
+          for (int32_t k = 0; k < d->GetEventos().GetCount() && !ev; ++k)
+            if (d->GetEventos().GetItems(k)->Identificador == l.Identificador) ev = d->GetEventos().GetItems(k);
+          if (!ev) {
+            ev = &d->GetEventos().Add();
+            ev->Identificador = l.Identificador;
+            if (!it->second.DescricaoUsuario.empty())
+              ev->Descricao = it->second.DescricaoUsuario;
+            else if (!it->second.DescricaoNula)
+              ev->Descricao = DescricaoEventoEstatistico(l.Identificador);
+            ev->Percentual = it->second.Percentual;
+            ev->Peso = it->second.Peso;
+            if (ev->Descricao.empty()) ev->Descricao = ev->Identificador;
+          }
+          if (l.Nulo) throw std::runtime_error(fmt::format("event {} of record {} has no total", l.Identificador, g.Codigo));
+          ev->TempoTotal += l.Tempo;
+          ev->Total += l.Total;
+        }
+        auto somar = [](auto& bandas, const std::vector<TLinhaFaixa>& linhas, auto conv) {
+          for (const auto& f : linhas) {
+            decltype(bandas.GetItems(0)) b = nullptr;
+            for (int32_t k = 0; k < bandas.GetCount() && !b; ++k)
+              if (bandas.GetItems(k)->Minimo == conv(f.Minimo)) b = bandas.GetItems(k);
+            if (!b) {
+              b = &bandas.Add();
+              b->Descricao = f.Descricao;
+              b->Minimo = conv(f.Minimo);
+              b->Maximo = conv(f.Maximo);
+            }
+            b->TempoTotal += f.Tempo;
+          }
+        };
+        const auto inteiro = [](double x) { return static_cast<int32_t>(x); };
+        const auto hora = [](double x) { return x; };
+        passo = "MontarGiroMotor";
+        somar(d->GetFaixaGiroMotor(), giro[g.Codigo], inteiro);
+        passo = "MontarHorarioMovimentacao";
+        somar(d->GetFaixaHorarioMov(), horario[g.Codigo], hora);
+        passo = "MontarFaixaVelocidade";
+        somar(d->GetFaixaVelocidade(), velocidade[g.Codigo], inteiro);
+      }
+      passo = "FecharDataSets";
+    } catch (const std::exception& e) {
+      // This vehicle ends here; the next ones still run.
+      fDM.Log().AdicionarErroCritico(&e, "MontarRelatorioEstatistico." + passo, false);
+    }
+  }
+  try {
+    fConexao.Commit();
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+  }
+  return r;
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoAnalitico(

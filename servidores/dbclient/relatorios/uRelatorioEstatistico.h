@@ -43,6 +43,10 @@ const std::vector<TFaixaDef>& PadraoHorarios();
 const std::vector<TFaixaDef>& PadraoGiro();
 const std::vector<TFaixaDef>& PadraoVelocidade();
 
+// The name of a classic statistics event by its identifier (read as an integer; throws when it
+// is not one): "Excesso Velocidade Com Chuva" for 40 and 41, "----------" for unknown numbers.
+std::string DescricaoEventoEstatistico(const std::string& identificador);
+
 // A driver's period X merged into the driver's item D: window widened, totals summed, means of
 // the two, events and bands matched by identifier and description.
 void Mesclar(ServidorDataBase_Intf::TEstatistico& d, const ServidorDataBase_Intf::TEstatistico& x);

@@ -609,3 +609,64 @@ TEST_F(RelatorioEstatistico, MotoristasIntegracaoSemOBancoDoClienteDizPorQue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, ClassicoSomaEMediaDosRegistros) {
+  auto reg = [](int codigo, int veiculo, int unidade, int hora, double media, double periodo) {
+    return fmt::format(
+        "INSERT INTO ESTATISTICOS (CODIGO, CODIGOVEICULO, CODIGOOPERACAO, CODIGODISPOSITIVO, DATAPERIODO, DATAFECHAMENTO, "
+        "GIROMOTORMEDIO, KMTOTAL, NUMEROFRENAGEM, VELOCIDADEMAXIMA, VELOCIDADEMEDIA, VELOCIDADEMEDIAPONDERADA, "
+        "TEMPOTOTAL_MOVIMENTO, TEMPOTOTAL_PERIODO, PROCESSADO, APAGADO) VALUES ({0}, {1}, 1, {2}, '2026-03-05 {3:02}:00:00', "
+        "'2026-03-05 {3:02}:30:00', 900, 10, 2, {4}, {4}, 0, 0.01, {5}, 'T', 'F')",
+        codigo, veiculo, unidade, hora, media, periodo);
+  };
+  for (const std::string& s : {
+           reg(1, 10, 100, 1, 30, 0.5), reg(2, 10, 100, 2, 40, 0), reg(3, 10, 100, 3, 50, 0.25), reg(4, 11, 110, 1, 10, 0.1),
+           reg(5, 20, 200, 1, 10, 0.1),
+           std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+                       "APAGADO) VALUES (938, 1, '38', 'SEM CHUVA', 5, 'F')"),
+           std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES (938, 1, 938, 'T')"),
+           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (1, '38', 0.5, 2)"),
+           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (3, '38', 0.25, 1)"),
+           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (2, '40', 0.1, 1)"),
+           // Vehicle 11's event has no total: its entry fails, the next one runs.
+           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL) VALUES (4, '38', 0.5)"),
+           std::string("INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
+                       "(1, 'MANHA', '06:00:00', '12:00:00', 0.01)"),
+           std::string("INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
+                       "(3, 'MANHA', '06:00:00', '12:00:00', 0.02)")})
+    Executar(s);
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  sdb::ListaVeiculosEstatistico l;
+  l.Add(RelatorioEstatistico::Entrada(11, 110, Dia(5), Dia(6)));
+  l.Add(RelatorioEstatistico::Entrada(10, 100, Dia(5), Dia(6)));
+  l.Add(RelatorioEstatistico::Entrada(20, 200, Dia(5), Dia(6)));
+  auto r = rel.MontarRelatorioEstatistico(&l);
+  ASSERT_EQ(r->GetCount(), 3);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("MontarRelatorioEstatistico.MontarEventos") >= 1; }));
+  ASSERT_EQ(r->GetItems(1)->GetEstatisticos().GetCount(), 1);
+  const auto& d = *r->GetItems(1)->GetEstatisticos().GetItems(0);
+  EXPECT_EQ(d.Codigo, 1);
+  EXPECT_DOUBLE_EQ(d.VelocidadeMedia, 40);
+  EXPECT_DOUBLE_EQ(d.GiroMotorMedio, 900);
+  EXPECT_DOUBLE_EQ(d.KmTotal, 30);
+  EXPECT_EQ(d.NumeroFrenagem, 6);
+  EXPECT_EQ(d.VelocidadeMaxima, 50);
+  EXPECT_TRUE(d.Processado);
+  EXPECT_NEAR(d.TempoTotalPeriodo, 1.75, 1e-9);  // a record without its period length counts a whole day
+  ASSERT_EQ(d.GetEventos().GetCount(), 2);
+  EXPECT_EQ(d.GetEventos().GetItems(0)->Descricao, "Excesso Velocidade Sem Chuva");
+  EXPECT_EQ(d.GetEventos().GetItems(0)->Total, 3);
+  EXPECT_NEAR(d.GetEventos().GetItems(0)->TempoTotal, 0.75, 1e-9);
+  EXPECT_EQ(d.GetEventos().GetItems(1)->Descricao, "Excesso Velocidade Com Chuva");
+  ASSERT_EQ(d.GetFaixaHorarioMov().GetCount(), 1);
+  EXPECT_NEAR(d.GetFaixaHorarioMov().GetItems(0)->TempoTotal, 0.03, 1e-9);
+  EXPECT_EQ(r->GetItems(2)->GetEstatisticos().GetCount(), 0);  // another company's vehicle
+  EXPECT_EQ(dbclient::estatistico::DescricaoEventoEstatistico("41"), "Excesso Velocidade Com Chuva");
+  EXPECT_EQ(dbclient::estatistico::DescricaoEventoEstatistico("99"), "----------");
+}
+
+}  // namespace
