@@ -450,3 +450,45 @@ TEST_F(Teclado, ConfiguracoesEPaginaDeTeste) {
   EXPECT_EQ(v[0].corpo["CodigoCRC"], -1);
   EXPECT_EQ(v[0].corpo["NumeroSerie"], "K1");
 }
+
+// A keypad that leaves its unit (0x63) ends every command it had running; a reader's statistics
+// download ("244") is found by its serial alone while it runs.
+TEST_F(Teclado, DesconexaoEncerraOsComandosDoTeclado) {
+  Tratar("ReceberComandos", Comando(120, "244", "", "TimeOut=00:02\rTotalParametros=0\r"), "norvale");
+  ASSERT_TRUE(Aguardar("Solicitar"));
+  EXPECT_NE(dm->ExisteComando("K0000001"), nullptr);
+  EXPECT_EQ(dm->ExisteComando("K0000002"), nullptr);
+  EXPECT_EQ(dm->ExisteComandoMacros("K0000001"), nullptr);
+  EXPECT_NE(dm->ExisteComandoTeclado(120, "K0000001"), nullptr);
+  Quadro("[" + H("63"));
+  ASSERT_TRUE(teste::Esperar([&] {
+    Novas();
+    return dm->ThreadsRegistradas() == 0;
+  }));
+  EXPECT_EQ(dm->ExisteComando("K0000001"), nullptr);
+}
+
+// On a replica a macro download the keypad starts by itself gets an internal command, resumed
+// when its packets are all in, and is stored once.
+TEST_F(Teclado, ReplicaColheBaixaEspontaneaPorComandoInterno) {
+  Criar({{"Configuracao/Replicado", "1"}});
+  ASSERT_TRUE(dm->VerificarReplicado("K0000001"));
+  const std::string reg = H("05 01 05 18 0B 00 00 00000010 01 07 AC 00 01 07 AC 00 000002 0003") + "PK*456789" +
+                          H("0007 01 02") + "ab" + H("00");
+  const std::string dados = H("A0") + IntParaBytes(static_cast<int64_t>(reg.size()), 2) + reg;
+  const std::string n = IntParaBytes(static_cast<int64_t>(dados.size()), 2);
+  Quadro("[" + H("90 00") + n + n + dados);
+  auto b = Aguardar("InserirBaixaMacros");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->corpo["Macros"].size(), 1u);
+  EXPECT_EQ(b->corpo["NumeroSerie"], "K0000001");
+  ASSERT_TRUE(teste::Esperar([&] {
+    Novas();
+    return dm->ThreadsRegistradas() == 0;
+  }));
+  // The command has ended: whatever it sent is in; the download went to the store once.
+  Novas();
+  std::lock_guard g(trava);
+  EXPECT_EQ(std::count_if(recebidas.begin(), recebidas.end(), [](auto& e) { return e.funcao == "InserirBaixaMacros"; }),
+            0);
+}
