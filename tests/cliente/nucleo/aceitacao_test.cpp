@@ -8,6 +8,11 @@
 #include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/principal/unTrocarSenha.h"
+#include "tests/cliente/base/qt_suporte.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -40,6 +45,20 @@ protected:
         caixas.push_back(t.toStdString());
         return 1;
       };
+      // The must-change dialog, driven: first a wrong current password, then the right one.
+      d.TrocarSenhaObrigatoria = [this, &d](const std::string& atual) {
+        cliente::TContextoTrocarSenha contexto;
+        contexto.Fonte = d.RemoteAdapterDB();
+        cliente::TfrmTrocarSenha dlg(programa.Principal.get(), 1, contexto);
+        dlg.show();
+        for (const std::string& tentativa : {std::string("errada"), atual}) {
+          dlg.edtSenhaAtual->setText(QString::fromStdString(tentativa));
+          dlg.edtNovaSenha->setText("nova12345");
+          dlg.edtConfirmaSenha->setText("nova12345");
+          dlg.actGravarExecute();
+          teste_cliente::Aguardar([&] { return !respostas_ || respostas_->Textos().size() > 0; });
+        }
+      };
     });
   }
   void TearDown() override {
@@ -49,6 +68,7 @@ protected:
     Nucleo::TearDown();
   }
   cliente::TProgramaCentralFrota programa;
+  teste_cliente::TRespondedor* respostas_ = nullptr;
 };
 
 TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
@@ -107,6 +127,31 @@ TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
   ASSERT_TRUE(EsperarQt([&] { return f.Finalizar; }));
   EXPECT_EQ(f.MensagemFinalizacao.toStdString(),
             "Você foi desconectado porque foi identificada outra conexão para este usuário!");
+}
+
+class AceitacaoSenhaCurta : public Aceitacao {
+protected:
+  const char* Nome() const override { return "cli_aceitacao_senha"; }
+  void PrepararBanco() override {
+    Aceitacao::PrepararBanco();
+    Executar("UPDATE USUARIOS SET SENHA = '" + Hash("abcd") + "' WHERE CODIGO = 1");
+  }
+};
+
+TEST_F(AceitacaoSenhaCurta, SenhaDeQuatroLetrasObrigaATrocaNoServidor) {
+  const std::string antes = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1");
+  teste_cliente::TRespondedor respostas;
+  respostas_ = &respostas;
+  respostas.Acrescentar("OK");
+  respostas.Acrescentar("OK");
+  ASSERT_TRUE(Iniciar("ADMIN", "abcd"));
+  EXPECT_EQ(caixas, std::vector<std::string>{"É necessário alterar a senha!\rA senha deve ter no mínimo 5 caracteres!"});
+  const QStringList textos = respostas.Textos();
+  EXPECT_TRUE(textos.contains("Senha inválida!")) << textos.join("|").toStdString();
+  EXPECT_TRUE(textos.contains("Senha alterada com sucesso")) << textos.join("|").toStdString();
+  const std::string depois = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1");
+  EXPECT_NE(depois, antes);
+  EXPECT_EQ(depois.rfind("pbkdf2_sha256$", 0), 0u) << depois;
 }
 
 }  // namespace
