@@ -7,6 +7,8 @@
 // 1,000 vehicles with an open sector; a warm-up round (objects made, statements prepared), then
 // the timed rounds.
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -180,6 +182,25 @@ int main(int argc, char** argv) {
                                         "END END",
                                         FormatarDataHora("yyyy-mm-dd hh:nn:ss", base - 0.125 - 600 * kSegundo)));
   }
+  if (std::getenv("BENCH_OBJETO")) {
+    // One vehicle's object alone: a 100-point message added and processed, 200 times.
+    auto banco = dbd::CriarDatabase(cb, nullptr);
+    alim::TSetorRealizadoHistoricos o(1, banco.get(), 7200, "N0000001",
+                                      [](const ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp& m, bool) {
+                                        (void)alim::EscreverRecebeHistoricos(m);
+                                      });
+    o.Log().SetLogLevel(stError);
+    o.Processar(0);
+    std::vector<std::unique_ptr<ServidorTramix_Intf::ArrayOfVeiculoTramix_dbDisp>> ms;
+    for (int r = 0; r < 200; ++r) ms.push_back(alim::LerReceberHistoricos(Corpo(1, r, base)));
+    auto t = steady_clock::now();
+    for (int r = 0; r < 200; ++r) {
+      o.AddHistorico(*ms[static_cast<size_t>(r)]->GetItems(0));
+      o.Processar(0);
+    }
+    std::printf("objeto: %.1f us por mensagem de 100 pontos\n", duration<double, std::micro>(steady_clock::now() - t).count() / 200);
+    return 0;
+  }
   // The feeder, in this process, on its own loop.
   teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", cb.TextoConexao);
   {
@@ -226,7 +247,20 @@ int main(int argc, char** argv) {
   for (int r = 0; r <= rodadas; ++r) {
     std::vector<std::string> corpos;
     for (int v = 1; v <= kVeiculos; ++v) corpos.push_back(Corpo(v, r, base));
+    std::atomic<bool> fimAmostras{false};
+    std::thread amostras;
+    if (std::getenv("BENCH_FILAS"))
+      amostras = std::thread([&] {
+        while (!fimAmostras) {
+          int w = 0;
+          for (auto& l : dm->Distribuidor()->ResumoThreads()) w += std::atoi(l.substr(l.find("; ") + 2).c_str());
+          std::printf("    esperando nos workers: %d\n", w);
+          std::this_thread::sleep_for(milliseconds(200));
+        }
+      });
     const double a = Rodada(gerente, "HistoricoStatusColeta", "ReceberHistoricos", corpos, ponte, marca, pontos);
+    fimAmostras = true;
+    if (amostras.joinable()) amostras.join();
     const double b = Rodada(gerente, "BenchBruto", "ReceberHistoricos", corpos, bruto, marca, pontos);
     if (a == 0 || b == 0) return 1;
     if (r == 0) {

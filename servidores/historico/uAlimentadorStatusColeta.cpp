@@ -62,7 +62,16 @@ TProcessarHistoricoStatusSetores::~TProcessarHistoricoStatusSetores() { Encerrar
 
 void TProcessarHistoricoStatusSetores::InicializarVariaveisBD() { dbd::TProcessar::InicializarVariaveisBD(); }
 
+void TProcessarHistoricoStatusSetores::FalharCiclo() {
+  // The cycle's uncommitted work is gone: its messages are delivered again. The objects that
+  // stay keep what they sent in memory, so nothing goes twice.
+  for (auto& c : confirmar_)
+    if (c) c->MarcarFalha();
+  confirmar_.clear();
+}
+
 void TProcessarHistoricoStatusSetores::AoPerderConexao() {
+  FalharCiclo();
   // The objects' transactions live on the attachment that went: they are made again from the
   // database (which holds what they had) on the vehicle's next item.
   registro_.clear();
@@ -136,7 +145,7 @@ TSetorRealizadoHistoricos& TProcessarHistoricoStatusSetores::Objeto(const std::s
                                           "fTimeoutMacroSegundos [%d]]",
                                           codigoVeiculo, ns, timeoutMacroSegundos_.load())); });
   auto o = std::make_unique<TSetorRealizadoHistoricos>(codigoVeiculo, &Banco(), timeoutMacroSegundos_.load(), ns,
-                                                       enviar_);
+                                                       enviar_, nullptr, &Transacao());
   Depurar(LogProcessador(), [&] { return std::string(ns + " - Inserir na lista"); });
   auto& r = *o;
   r.Log().SetLogLevel(LogProcessador().LogLevel());
@@ -180,6 +189,7 @@ void TProcessarHistoricoStatusSetores::Tratar(std::deque<TItem<T>>& itens, std::
       if (!ns.empty()) aplicar(*item.Dado, ns, codigo, passo);
     } catch (const std::exception& e) {
       if (plataforma::bd::ErroDeConexao(e)) {
+        FalharCiclo();
         // The database went: this item and the rest of the batch wait for the new attachment.
         std::lock_guard g(trava);
         while (!itens.empty()) {
@@ -195,7 +205,11 @@ void TProcessarHistoricoStatusSetores::Tratar(std::deque<TItem<T>>& itens, std::
       if (item.Conclusao) item.Conclusao->MarcarFalha();
       registro_.erase(ns);
       veiculos_ = static_cast<int>(registro_.size());
+      // The object's failure rolled the shared transaction back.
+      FalharCiclo();
+      dbd::ReverterTransacao(&Transacao());
     }
+    if (item.Conclusao) confirmar_.push_back(std::move(item.Conclusao));
     itens.pop_front();
   }
   emExecucao_ = 0;
@@ -204,6 +218,7 @@ void TProcessarHistoricoStatusSetores::Tratar(std::deque<TItem<T>>& itens, std::
 
 void TProcessarHistoricoStatusSetores::Processar() {
   veiculos_ = static_cast<int>(registro_.size());
+  // The shared transaction is started by the first object that needs it in this cycle.
   auto tomar = [](auto& lista, std::mutex& m) {
     std::lock_guard g(m);
     auto r = std::move(lista);
@@ -315,6 +330,13 @@ void TProcessarHistoricoStatusSetores::Processar() {
   }
   veiculos_ = static_cast<int>(registro_.size());
   Recontar();
+  try {
+    if (Transacao().Ativa()) Transacao().Commit();
+  } catch (...) {
+    FalharCiclo();
+    throw;
+  }
+  confirmar_.clear();  // committed: the messages are acknowledged
 }
 
 // --- distributor --------------------------------------------------------------------------------

@@ -88,6 +88,10 @@ private:
   std::atomic<int32_t> timeoutHistoricoSegundos_, timeoutMacroSegundos_;
   std::atomic<int> emExecucao_{0}, pendentes_{0}, veiculos_{0};
   std::map<std::string, std::unique_ptr<TSetorRealizadoHistoricos>, TMenorSemCaixa> registro_;
+  // The messages whose work this cycle did, acknowledged once the cycle's transaction (shared by
+  // the worker's vehicles: one commit a cycle instead of one a vehicle) is committed.
+  std::vector<std::shared_ptr<TConclusaoMensagem>> confirmar_;
+  void FalharCiclo();
   std::mutex mSetores_, mHistoricos_, mApontamentos_, mStatus_;
   std::deque<TItem<TNotificacaoSetorRealizadoHistoricos>> setores_;
   std::deque<TItem<VeiculoTramix_dbDisp>> historicos_;

@@ -25,8 +25,13 @@ void DataOuNulo(TComando& c, const char* nome, TDateTime v) {
 
 TCargaInicialStatusSetores::TCargaInicialStatusSetores(TNorvaleLogger* log, plataforma::bd::TBancoDados* banco,
                                                        std::string numeroSerie, int32_t codigoVeiculo,
-                                                       const dbd::TConfigBanco* config)
-    : log_(log), banco_(banco), numeroSerie_(std::move(numeroSerie)), codigoVeiculo_(codigoVeiculo) {
+                                                       const dbd::TConfigBanco* config,
+                                                       plataforma::bd::TTransacao* compartilhada)
+    : log_(log),
+      banco_(banco),
+      numeroSerie_(std::move(numeroSerie)),
+      codigoVeiculo_(codigoVeiculo),
+      compartilhada_(compartilhada) {
   if (config) {
     config_ = *config;
     temConfig_ = true;
@@ -46,7 +51,7 @@ TCargaInicialStatusSetores::~TCargaInicialStatusSetores() {
 
 TComando& TCargaInicialStatusSetores::Comando(const std::string& sql) {
   auto& c = comandos_[sql];
-  if (!c) c = std::make_unique<TComando>(*transacao_, sql);
+  if (!c) c = std::make_unique<TComando>(*Tra(), sql);
   return *c;
 }
 
@@ -66,29 +71,30 @@ void TCargaInicialStatusSetores::CriarConexao(std::string& passo) {
     if (!temConfig_) throw Exception("Sem conexão com o banco de dados");
     bancoProprio_ = dbd::CriarDatabase(config_, log_);
   }
-  if (!transacao_) {
+  if (!Tra()) {
     passo = "Criando Transação";
     transacao_ = dbd::CriarConexao(Banco());  // made started
     niveis_ = 1;
     return;
   }
-  if (transacao_->Ativa()) {
+  if (Tra()->Ativa() && (niveis_ > 0 || compartilhada_)) {
     passo = "Transação já existente";
     ++niveis_;
   } else {
     passo = "Iniciando Transação";
-    transacao_->Iniciar();
+    if (!Tra()->Ativa()) Tra()->Iniciar();
     niveis_ = 1;
   }
 }
 
 void TCargaInicialStatusSetores::Commit() {
-  if (niveis_ == 1 && transacao_ && transacao_->Ativa()) transacao_->Commit();
+  // A shared transaction is the worker's to commit.
+  if (niveis_ == 1 && !compartilhada_ && transacao_ && transacao_->Ativa()) transacao_->Commit();
   if (niveis_ > 0) --niveis_;
 }
 
 void TCargaInicialStatusSetores::ConfirmarTodas() {
-  if (transacao_ && transacao_->Ativa()) transacao_->Commit();
+  if (!compartilhada_ && transacao_ && transacao_->Ativa()) transacao_->Commit();
   niveis_ = 0;
 }
 
@@ -99,7 +105,7 @@ void TCargaInicialStatusSetores::Rollback() {
 void TCargaInicialStatusSetores::TratarErroConexao(const std::string& passo, const std::exception& e) {
   // A statement may have been left with an open cursor: all are prepared again.
   comandos_.clear();
-  dbd::ReverterTransacao(transacao_.get());
+  dbd::ReverterTransacao(Tra());
   niveis_ = 0;
   const bool erroBanco = dynamic_cast<const EBancoDados*>(&e) != nullptr;
   if (passo.find("CriarConexao") != std::string::npos || erroBanco) {

@@ -84,8 +84,11 @@ class TCargaInicialStatusSetores {
 public:
   // banco: the worker's connection (not owned), or none: one of its own is made from `config`
   // on first use.
+  // compartilhada: a transaction of the worker's that this object works in without committing
+  // it (the worker commits once for all its vehicles of a cycle); none: the object's own.
   TCargaInicialStatusSetores(TNorvaleLogger* log, plataforma::bd::TBancoDados* banco, std::string numeroSerie,
-                             int32_t codigoVeiculo, const dbd::TConfigBanco* config = nullptr);
+                             int32_t codigoVeiculo, const dbd::TConfigBanco* config = nullptr,
+                             plataforma::bd::TTransacao* compartilhada = nullptr);
   ~TCargaInicialStatusSetores();
   TCargaInicialStatusSetores(const TCargaInicialStatusSetores&) = delete;
   TCargaInicialStatusSetores& operator=(const TCargaInicialStatusSetores&) = delete;
@@ -95,7 +98,7 @@ public:
   void ConfirmarTodas();
   void Rollback();
   int Niveis() const { return niveis_; }
-  bool TemTransacao() const { return static_cast<bool>(transacao_); }
+  bool TemTransacao() const { return Tra() != nullptr; }
 
   void InicializarControleVeiculo();
   void MarcarReprocessamento(int64_t setorRealizado);
@@ -134,6 +137,8 @@ private:
   std::string numeroSerie_;
   int32_t codigoVeiculo_;
   std::unique_ptr<plataforma::bd::TTransacao> transacao_;
+  plataforma::bd::TTransacao* compartilhada_ = nullptr;
+  plataforma::bd::TTransacao* Tra() const { return compartilhada_ ? compartilhada_ : transacao_.get(); }
   std::map<std::string, std::unique_ptr<plataforma::bd::TComando>> comandos_;  // before transacao_ goes
   int niveis_ = 0;
 };

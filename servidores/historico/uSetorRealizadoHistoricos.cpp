@@ -76,7 +76,8 @@ TListaStatusMacro& ListaStatusMacro() {
 
 TSetorRealizadoHistoricos::TSetorRealizadoHistoricos(int32_t codigoVeiculo, plataforma::bd::TBancoDados* banco,
                                                      int32_t timeoutMacroSegundos, std::string numeroSerie,
-                                                     TEnviarHistoricos enviar, const dbd::TConfigBanco* config)
+                                                     TEnviarHistoricos enviar, const dbd::TConfigBanco* config,
+                                                     plataforma::bd::TTransacao* transacaoWorker)
     : TimeoutMacroSegundos(timeoutMacroSegundos),
       enviar_(std::move(enviar)),
       codigoVeiculo_(codigoVeiculo),
@@ -87,7 +88,8 @@ TSetorRealizadoHistoricos::TSetorRealizadoHistoricos(int32_t codigoVeiculo, plat
                      "TSetorRealizadoHistoricos_", passo);
   try {
     Depurar(log_, [&] { return std::string("InicializarVariaveis - CriandoConexãoBD"); });
-    conexao_ = std::make_unique<TCargaInicialStatusSetores>(log_.get(), banco, numeroSerie_, codigoVeiculo, config);
+    conexao_ = std::make_unique<TCargaInicialStatusSetores>(log_.get(), banco, numeroSerie_, codigoVeiculo, config,
+                                                            transacaoWorker);
     dataHoraUltimoEnvio_ = plataforma::Agora();
     veiculo_.Codigo = codigoVeiculo;
     veiculo_.NumeroSerieAVL = numeroSerie_;
