@@ -115,7 +115,6 @@ double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::st
   return recebidos / duration<double>(ultimo - t0).count();
 }
 
-
 std::string Texto(int i) { return std::string("[\x5C\x01", 3) + "Mensagem do motorista " + std::to_string(i); }
 const std::string kStatus = std::string("[\x0A\x01\x07\x00\x00\x00\x00\x12\x34\x8A\x05\x13\x0E\x1E\x00", 16);
 
@@ -180,9 +179,10 @@ void Executar(int n, int rodadas, int status) {
     std::printf("  run %d: raw broker %.0f msg/s, PortaTeclado %.0f frames/s\n", r + 1, raw.back(), servidor.back());
   }
   if (n > 0)
-    std::printf("keypad texts, stError, persistent, durable (%d frames per run): PortaTeclado median %.0f frames/s; "
-                "raw broker median %.0f msg/s; ratio %.2f\n",
-                n, Mediana(servidor), Mediana(raw), Mediana(servidor) / Mediana(raw));
+    std::printf(
+        "keypad texts, stError, persistent, durable (%d frames per run): PortaTeclado median %.0f frames/s; "
+        "raw broker median %.0f msg/s; ratio %.2f\n",
+        n, Mediana(servidor), Mediana(raw), Mediana(servidor) / Mediana(raw));
 
   // Identification: one status frame at a time; the bench answers "IdentificarDispositivoMacro".
   std::vector<double> ident, ida;
@@ -198,10 +198,11 @@ void Executar(int n, int rodadas, int status) {
       const std::string f = q->Cabecalho("Funcao");
       if (f == "IdentificarDispositivoMacro") {
         auto c = Json::parse(q->Corpo);
-        loja.Enviar("/topic/norvale.TecladoQuorel", {{"Sender", "DBDispositivos"}, {"Funcao", f}},
-                    Json{{"GUID", c["GUID"]},
-                         {"Veiculo", {{"NumeroSerie", c["NumeroSerie"]}, {"CodigoVeiculo", 1}, {"CodigoDispositivo", 1}}}}
-                        .dump());
+        loja.Enviar(
+            "/topic/norvale.TecladoQuorel", {{"Sender", "DBDispositivos"}, {"Funcao", f}},
+            Json{{"GUID", c["GUID"]},
+                 {"Veiculo", {{"NumeroSerie", c["NumeroSerie"]}, {"CodigoVeiculo", 1}, {"CodigoDispositivo", 1}}}}
+                .dump());
       } else if (f == "MacrosVerificarCRCCG") {
         fim = true;
       }
@@ -221,10 +222,11 @@ void Executar(int n, int rodadas, int status) {
     ida.push_back(duration<double, std::milli>(steady_clock::now() - t1).count());
   }
   if (status > 0)
-    std::printf("0x0A identification (%d frames): p50 %.2f ms, p99 %.2f ms; raw round trip p50 %.2f ms, p99 %.2f ms; "
-                "p99 ratio %.2f\n",
-                status, Percentil(ident, 0.5), Percentil(ident, 0.99), Percentil(ida, 0.5), Percentil(ida, 0.99),
-                Percentil(ident, 0.99) / Percentil(ida, 0.99));
+    std::printf(
+        "0x0A identification (%d frames): p50 %.2f ms, p99 %.2f ms; raw round trip p50 %.2f ms, p99 %.2f ms; "
+        "p99 ratio %.2f\n",
+        status, Percentil(ident, 0.5), Percentil(ident, 0.99), Percentil(ida, 0.5), Percentil(ida, 0.99),
+        Percentil(ident, 0.99) / Percentil(ida, 0.99));
   kill(pid, SIGTERM);
   int st;
   waitpid(pid, &st, 0);

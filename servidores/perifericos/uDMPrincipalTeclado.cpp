@@ -124,9 +124,9 @@ void TDMPrincipal::DataModuleCreate() {
 
 void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, const std::string& ns,
                                    const std::string& payload, const std::string& tunelOrigem) {
-  Logger->Adicionar(fmt::format("Processar({:08x}, {}, {})", static_cast<uint64_t>(idThread), ns,
-                                BytesParaHex(payload)),
-                    false, {}, stDebug);
+  Logger->Adicionar(
+      fmt::format("Processar({:08x}, {}, {})", static_cast<uint64_t>(idThread), ns, BytesParaHex(payload)), false, {},
+      stDebug);
   if (payload.size() <= 1 || payload[0] != '[') return;
   try {
     auto t = std::make_shared<TdmTunelMQ>(*this, sender);
@@ -158,8 +158,7 @@ void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, 
       case 0x74: t->ReceberCalibracaoHodometro(ns, payload); break;
       case 0x88: t->ProcessarLoginRFID(ns, payload); break;
       case 0x9A: t->LoginTeclado(ns, payload); break;
-      default:
-        Logger->Adicionar(fmt::format("Mensagem não processada [{}] [{}]", ns, codigo), false, {}, stWarning);
+      default: Logger->Adicionar(fmt::format("Mensagem não processada [{}] [{}]", ns, codigo), false, {}, stWarning);
     }
   } catch (const std::exception& e) {
     Logger->AdicionarErroCritico(&e, "TTunelDispositivo.Processar", false);
@@ -196,8 +195,8 @@ size_t TDMPrincipal::IdentificacoesRegistradas() {
 }
 
 // --- Settings page -------------------------------------------------------------------------------
-bool TDMPrincipal::ValidarConfiguracaoServidor(const std::string& identificador, const std::string& endereco,
-                                               int porta, const std::function<void(const std::string&)>& aviso,
+bool TDMPrincipal::ValidarConfiguracaoServidor(const std::string& identificador, const std::string& endereco, int porta,
+                                               const std::function<void(const std::string&)>& aviso,
                                                const std::function<bool(const std::string&)>& confirmar) const {
   const auto avisar = [&](const std::string& t) {
     if (aviso) aviso(t);

@@ -232,7 +232,9 @@ void TdmTunelMQ::ProcessarSincronizacaoMacros(const std::string& ns, const std::
 // --- 0x21, 0x22 ----------------------------------------------------------------------------------
 void TdmTunelMQ::ProcessarMacros(const std::string& ns, const std::string& payload, int codigo,
                                  const std::string& tunel) {
-  const auto rot = [&](const std::string& p) { return fmt::format("TTunelDispositivo.ProcessarMacros[{}] - {}", ns, p); };
+  const auto rot = [&](const std::string& p) {
+    return fmt::format("TTunelDispositivo.ProcessarMacros[{}] - {}", ns, p);
+  };
   std::string passo = "ExisteComandoMacros";
   try {
     if (fDM.ExisteComandoMacros(ns)) {
@@ -260,8 +262,7 @@ void TdmTunelMQ::ProcessarMacros(const std::string& ns, const std::string& paylo
   }
 }
 
-void TdmTunelMQ::ProcessarConsulta(const std::string& ns, const std::string& payload, int codigo,
-                                   const std::string&) {
+void TdmTunelMQ::ProcessarConsulta(const std::string& ns, const std::string& payload, int codigo, const std::string&) {
   const auto rot = [&](const std::string& p) {
     return fmt::format("TTunelDispositivo.ProcessarConsulta[{}] - {}", ns, p);
   };
@@ -381,7 +382,9 @@ void TdmTunelMQ::Acumular(const std::string& ns, const std::string& tunelOrigem,
 
 // --- 0x71 ----------------------------------------------------------------------------------------
 bool TdmTunelMQ::ProcessarMacro(const std::string& ns, const std::string& payload) {
-  const auto rot = [&](const std::string& p) { return fmt::format("TTunelDispositivo.ProcessarMacro[{}] - {}", ns, p); };
+  const auto rot = [&](const std::string& p) {
+    return fmt::format("TTunelDispositivo.ProcessarMacro[{}] - {}", ns, p);
+  };
   std::string passo = "Ler Macros";
   try {
     ListaFuncoes lista;
@@ -497,21 +500,21 @@ void EnviarOlhoVivo(const std::string& host, int porta, const std::string& paylo
   std::error_code erro = asio::error::timed_out;
   bool fim = false;
   const std::string linha = payload + "\r\n";
-  r.async_resolve(host, std::to_string(porta), [&](const std::error_code& ec, asio::ip::tcp::resolver::results_type rs) {
-    if (ec) {
-      erro = ec, fim = true;
-      return;
-    }
-    asio::async_connect(s, rs, [&](const std::error_code& ec2, const asio::ip::tcp::endpoint&) {
-      if (ec2) {
-        erro = ec2, fim = true;
-        return;
-      }
-      asio::async_write(s, asio::buffer(linha), [&](const std::error_code& ec3, size_t) {
-        erro = ec3, fim = true;
-      });
-    });
-  });
+  r.async_resolve(host, std::to_string(porta),
+                  [&](const std::error_code& ec, asio::ip::tcp::resolver::results_type rs) {
+                    if (ec) {
+                      erro = ec, fim = true;
+                      return;
+                    }
+                    asio::async_connect(s, rs, [&](const std::error_code& ec2, const asio::ip::tcp::endpoint&) {
+                      if (ec2) {
+                        erro = ec2, fim = true;
+                        return;
+                      }
+                      asio::async_write(s, asio::buffer(linha),
+                                        [&](const std::error_code& ec3, size_t) { erro = ec3, fim = true; });
+                    });
+                  });
   io.run_for(std::chrono::milliseconds(tempoLimiteMs > 0 ? tempoLimiteMs : 5000));
   std::error_code ig;
   s.shutdown(asio::ip::tcp::socket::shutdown_both, ig);

@@ -42,8 +42,8 @@ uint8_t TLeitorQuadro::Byte(size_t pos) const {
 
 uint32_t TLeitorQuadro::Sem(size_t pos, size_t n) const {
   if (!Alcanca(pos, n))
-    throw EQuadroCurto(fmt::format("Quadro curto: bytes {} a {} de um quadro de {} bytes", pos, pos + n - 1,
-                                   fDados.size()));
+    throw EQuadroCurto(
+        fmt::format("Quadro curto: bytes {} a {} de um quadro de {} bytes", pos, pos + n - 1, fDados.size()));
   uint32_t v = 0;
   for (size_t i = 0; i < n; ++i) v = (v << 8) | static_cast<uint8_t>(fDados[pos - 1 + i]);
   return v;
@@ -52,8 +52,8 @@ uint32_t TLeitorQuadro::Sem(size_t pos, size_t n) const {
 std::string TLeitorQuadro::Texto(size_t pos, size_t n) const {
   if (n == 0) return {};
   if (!Alcanca(pos, n))
-    throw EQuadroCurto(fmt::format("Quadro curto: bytes {} a {} de um quadro de {} bytes", pos, pos + n - 1,
-                                   fDados.size()));
+    throw EQuadroCurto(
+        fmt::format("Quadro curto: bytes {} a {} de um quadro de {} bytes", pos, pos + n - 1, fDados.size()));
   return std::string(fDados.substr(pos - 1, n));
 }
 
@@ -106,9 +106,10 @@ TStatusTeclado LerStatus(const TLeitorQuadro& l, const TContextoTeclado& ctx) {
   if (auto v = DataHoraTeclado(d, m, a, h, n, s))
     r.DataHoraGMT = *v;
   else {
-    ctx.Registrar(fmt::format("ProcessarPontoEstatisticoParcial[{}].Erro conversão DataHoraGMT - usada data do "
-                              "servidor - {}",
-                              ctx.NumeroSerie, TextoEncodeDate(d, m, a < 100 ? 2000 + a : 1900 + a, h, n, s)));
+    ctx.Registrar(
+        fmt::format("ProcessarPontoEstatisticoParcial[{}].Erro conversão DataHoraGMT - usada data do "
+                    "servidor - {}",
+                    ctx.NumeroSerie, TextoEncodeDate(d, m, a < 100 ? 2000 + a : 1900 + a, h, n, s)));
     r.DataHoraGMT = agora + 3 * kHora;
   }
   return r;
@@ -265,7 +266,8 @@ void LerFuncaoMacro(const TLeitorQuadro& l, size_t r, const TContextoTeclado& ct
       gmt = *data.Valor;
     else {
       ctx.Registrar(fmt::format("{}[{}].Erro conversão DataHoraGMT - usada data do servidor - {}", rotulo,
-                                ctx.NumeroSerie, TextoEncodeDate(data.d, data.m, 2000 + data.a, data.h, data.n, data.s)));
+                                ctx.NumeroSerie,
+                                TextoEncodeDate(data.d, data.m, 2000 + data.a, data.h, data.n, data.s)));
       gmt = agora + 3 * kHora;
     }
   }
@@ -321,9 +323,10 @@ void LerLocalizacao(const TLeitorQuadro& l, const TContextoTeclado& ctx, TLocali
   if (auto v = DataHoraTeclado(d, m, a, h, n, 0))
     dt = *v;
   else {
-    ctx.Registrar(fmt::format("TdmTunelMQ.CadastrarLocalizacao[{}].Erro conversão DataHoraGMT - usada data do "
-                              "servidor - {}",
-                              ctx.NumeroSerie, TextoEncodeDate(d, m, a < 100 ? 2000 + a : 1900 + a, h, n, 0)));
+    ctx.Registrar(
+        fmt::format("TdmTunelMQ.CadastrarLocalizacao[{}].Erro conversão DataHoraGMT - usada data do "
+                    "servidor - {}",
+                    ctx.NumeroSerie, TextoEncodeDate(d, m, a < 100 ? 2000 + a : 1900 + a, h, n, 0)));
     dt = ctx.AgoraServidor() + 3 * kHora;
   }
   r.Ponto.DataHora = dt;
@@ -350,9 +353,10 @@ TCalibracaoTeclado LerCalibracao(const TLeitorQuadro& l, const TContextoTeclado&
     if (data.Valor)
       gmt = *data.Valor;
     else {
-      ctx.Registrar(fmt::format("ProcessarPontoEstatisticoParcial[{}].Erro conversão DataHoraGMT - usada data do "
-                                "servidor - {}",
-                                ctx.NumeroSerie, TextoEncodeDate(data.d, data.m, 2000 + data.a, data.h, data.n, data.s)));
+      ctx.Registrar(
+          fmt::format("ProcessarPontoEstatisticoParcial[{}].Erro conversão DataHoraGMT - usada data do "
+                      "servidor - {}",
+                      ctx.NumeroSerie, TextoEncodeDate(data.d, data.m, 2000 + data.a, data.h, data.n, data.s)));
       gmt = agora + 3 * kHora;
     }
   }

@@ -25,7 +25,9 @@ public:
   explicit TLeitorQuadro(std::string_view dados) : fDados(dados) {}
   size_t Tamanho() const { return fDados.size(); }
   // Whether bytes pos .. pos + n - 1 exist.
-  bool Alcanca(size_t pos, size_t n = 1) const { return pos >= 1 && n <= fDados.size() && pos - 1 <= fDados.size() - n; }
+  bool Alcanca(size_t pos, size_t n = 1) const {
+    return pos >= 1 && n <= fDados.size() && pos - 1 <= fDados.size() - n;
+  }
   uint8_t Byte(size_t pos) const;
   uint8_t ByteOu0(size_t pos) const { return Alcanca(pos) ? Byte(pos) : 0; }
   // n (1..4) bytes big-endian, unsigned.

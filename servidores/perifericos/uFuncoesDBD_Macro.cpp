@@ -99,12 +99,12 @@ void InserirComandoMacros2(TCanal& c, const std::string& ns, const std::string& 
 
 void LoginTeclado(TCanal& c, const DBDispositivos_Intf::TLoginTeclado& info, const std::string& ns,
                   const std::string& tec) {
-  c.SolicitarInformacao("", kDBDispositivos, "LoginTeclado", {"NumeroSerie", "Tecnologia"}, {ns, tec},
-                        {"Info_Login"}, {&info});
+  c.SolicitarInformacao("", kDBDispositivos, "LoginTeclado", {"NumeroSerie", "Tecnologia"}, {ns, tec}, {"Info_Login"},
+                        {&info});
 }
 
-void RFIDAtualizarVersaoFirmware(TCanal& c, const std::string& ns, const std::string& versao,
-                                 const std::string& serial, bool origemRFID) {
+void RFIDAtualizarVersaoFirmware(TCanal& c, const std::string& ns, const std::string& versao, const std::string& serial,
+                                 bool origemRFID) {
   c.SolicitarInformacao("", kDBDispositivos, "RFIDAtualizarVersaoFirmware",
                         {"NumeroSerie", "Versao", "Serial", "OrigemRFID"},
                         {ns, Cp1252ParaUtf8(versao), Cp1252ParaUtf8(serial), origemRFID});

@@ -417,7 +417,8 @@ std::string CodificarCG256(const std::string& informacao, const std::string& ns,
         escrever(p, B(num));
       else {
         const std::string enc = s > 2 ? L(num) : W(num);
-        escrever(p, enc.substr(0, static_cast<size_t>(std::clamp<long long>(s, 0, static_cast<long long>(enc.size())))));
+        escrever(p,
+                 enc.substr(0, static_cast<size_t>(std::clamp<long long>(s, 0, static_cast<long long>(enc.size())))));
       }
     } else {
       escrever(p, TextoByteParaBytes(plataforma::Aparar(valor)).substr(0, 1));
@@ -457,8 +458,9 @@ void LerBaixaRota291(const std::string& dados, const TContextoTeclado& ctx, Mobi
       if (auto v = DataHoraTeclado(d, me, a, h, mi, s))
         gmt = *v;
       else {
-        ctx.Registrar(fmt::format("TThreadKEYB.ProcessarCB[{}].Erro conversão DataHoraGMT - usada data do servidor - {}",
-                                  ctx.NumeroSerie, TextoEncodeDate(d, me, 2000 + a, h, mi, s)));
+        ctx.Registrar(
+            fmt::format("TThreadKEYB.ProcessarCB[{}].Erro conversão DataHoraGMT - usada data do servidor - {}",
+                        ctx.NumeroSerie, TextoEncodeDate(d, me, 2000 + a, h, mi, s)));
         gmt = ctx.AgoraServidor() + 3 * kHora;
       }
       size_t p = r + 10;
@@ -555,8 +557,7 @@ std::string TThreadKEYB::TextoMensagem() {
   while (std::chrono::steady_clock::now() < limite && !Terminated() && !fDM.finalizando) {
     {
       std::lock_guard g(TravaDadosMensagem);
-      if (DadosMensagem && (!DadosMensagem->Dados.empty() || DadosMensagem->OffSet >= 0))
-        return DadosMensagem->Dados;
+      if (DadosMensagem && (!DadosMensagem->Dados.empty() || DadosMensagem->OffSet >= 0)) return DadosMensagem->Dados;
     }
     Dormir(100);
   }

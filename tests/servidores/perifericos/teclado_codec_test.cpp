@@ -39,7 +39,7 @@ std::string Valores(std::initializer_list<std::string> v) {
 TEST(TecladoRegras, CoordenadasEDatas) {
   EXPECT_EQ(CoordenadaMicrograus(BytesParaInteiro(H("01 07 AC 00"))), -28800000);
   EXPECT_EQ(CoordenadaMicrograus(-17280000), 28800000);
-  EXPECT_EQ(CoordenadaMicrograus(1), -2);  // -1.67 to the nearest
+  EXPECT_EQ(CoordenadaMicrograus(1), -2);                 // -1.67 to the nearest
   EXPECT_EQ(CoordenadaMicrograus(INT32_MIN), INT32_MAX);  // no place on Earth: held at the limit
   const TDateTime d19 = plataforma::CodificarDataHora(2019, 5, 10, 14, 30, 0);
   EXPECT_DOUBLE_EQ(*DataHoraTeclado(10, 5, 19, 14, 30, 0), d19);
@@ -55,8 +55,8 @@ TEST(TecladoRegras, CoordenadasEDatas) {
 
 TEST(TecladoQuadros, LoginEStatus) {
   // 0x9A: firmware, serial, zone 0xFD, tree 0x0102, five flags, MAC, KmCal, Pulsos, Fator
-  const std::string login = "[" + H("9A") + "FW1.2.3" + "KB000042" + H("FD 0102") + "TFNSV" + H("A1B2C3D4E5F6") +
-                            H("00000010 00000020 0030");
+  const std::string login =
+      "[" + H("9A") + "FW1.2.3" + "KB000042" + H("FD 0102") + "TFNSV" + H("A1B2C3D4E5F6") + H("00000010 00000020 0030");
   DBDispositivos_Intf::TLoginTeclado l;
   LerLoginTeclado(TLeitorQuadro(login), l);
   EXPECT_EQ(l.Versao_FW, "FW1.2.3");
@@ -209,10 +209,10 @@ TEST(TecladoQuadros, QuadrosCortadosEmTodoTamanho) {
     }
   }
   // A decimal distance is not an integer: the calibration is not sent.
-  EXPECT_THROW(LerCalibracao(TLeitorQuadro("[" + H("42 00 01 05 18 0B 00 00 01 07 AC 00 01 07 AC 00 00000064 04") +
-                                           "12,5"),
-                             Ctx()),
-               EConvertError);
+  EXPECT_THROW(
+      LerCalibracao(TLeitorQuadro("[" + H("42 00 01 05 18 0B 00 00 01 07 AC 00 01 07 AC 00 00000064 04") + "12,5"),
+                    Ctx()),
+      EConvertError);
 }
 
 TEST(TecladoComandos, Codificadores) {
@@ -244,8 +244,8 @@ TEST(TecladoComandos, MemoriaDoGrupoDeConfiguracao) {
   const TLogTeclado l = [&](const std::string& t) { log.push_back(t); };
   const auto cg = [&](std::initializer_list<std::string> v) { return CodificarCG256(Valores(v), "K1", l); };
   // "B" 01:30 at 1:1 rounded "P" -> 90 at position 1; "N" 1234 in 3 bytes of BCD at 10; "S" "ab" at 20.
-  auto m = cg({"3", "1", "B", "1:1", "P", "1", "01:30", "10", "N", "1:1", "T", "3", "1234", "20", "S", "1:1", "T", "5",
-               "ab"});
+  auto m = cg(
+      {"3", "1", "B", "1:1", "P", "1", "01:30", "10", "N", "1:1", "T", "3", "1234", "20", "S", "1:1", "T", "5", "ab"});
   ASSERT_EQ(m.size(), 98u);
   EXPECT_EQ(m.substr(0, 2), H("0060"));
   EXPECT_EQ(m[2 + 1], '\x5A');
@@ -285,8 +285,8 @@ TEST(TecladoArvore, ComandoDeAtualizacaoDaArvore) {
   using DBDispositivos_Intf::TipoColunaPacote;
   DBDispositivos_Intf::TPacoteDados cmd;
   for (const char* c : {"CODIGOCOMANDO", "TAMANHOBYTES"}) cmd.AdicionarColuna(c, TipoColunaPacote::Inteiro);
-  for (const char* c : {"DESCRICAO", "IDENTIFICADOR", "TIMEOUT_RECONEXAO", "ARREDONDAMENTO", "ESCALA", "TIPO_CAMPO",
-                        "VALORFIXO"})
+  for (const char* c :
+       {"DESCRICAO", "IDENTIFICADOR", "TIMEOUT_RECONEXAO", "ARREDONDAMENTO", "ESCALA", "TIPO_CAMPO", "VALORFIXO"})
     cmd.AdicionarColuna(c, TipoColunaPacote::Texto, 250);
   for (int linhas = 0; linhas <= 2; ++linhas) {
     DBDispositivos_Intf::TPacoteDados p = cmd;

@@ -74,14 +74,15 @@ protected:
     return plataforma::Cp1252ParaUtf8(tudo);
   }
   void Processar(const std::string& serie, const std::string& payload) {
-    tunel.Enviar("/topic/norvale.TecladoQuorel",
-                 {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}, {"TopicoResposta", "TunelQuorel"}},
-                 Json{{"IDThread", "7"},
-                      {"NumeroSerieAVL", serie},
-                      {"NumeroSerieMobile", ""},
-                      {"Mensagem", plataforma::Cp1252ParaUtf8(payload)},
-                      {"TunelOrigem", "00"}}
-                     .dump());
+    tunel.Enviar(
+        "/topic/norvale.TecladoQuorel",
+        {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}, {"TopicoResposta", "TunelQuorel"}},
+        Json{{"IDThread", "7"},
+             {"NumeroSerieAVL", serie},
+             {"NumeroSerieMobile", ""},
+             {"Mensagem", plataforma::Cp1252ParaUtf8(payload)},
+             {"TunelOrigem", "00"}}
+            .dump());
   }
   // The first call of `funcao` for `serie` that reaches the store.
   std::optional<Json> Chamada(const std::string& funcao, const std::string& serie) {

@@ -156,13 +156,16 @@ protected:
       if (m.funcao == "IdentificarDispositivoMacro") {
         Enviar("IdentificarDispositivoMacro",
                Json{{"GUID", guid},
-                    {"Veiculo", {{"NumeroSerie", m.corpo["NumeroSerie"]}, {"CodigoVeiculo", 1}, {"CodigoDispositivo", 1},
-                                 {"IDPacote", 7}, {"Versao_FW_KEY", ""}}}},
+                    {"Veiculo",
+                     {{"NumeroSerie", m.corpo["NumeroSerie"]},
+                      {"CodigoVeiculo", 1},
+                      {"CodigoDispositivo", 1},
+                      {"IDPacote", 7},
+                      {"Versao_FW_KEY", ""}}}},
                false, "DBDispositivos");
       } else if (m.funcao == "BuscaVeiculoMacro") {
-        Enviar("BuscaVeiculoMacro",
-               Json{{"GUID", guid}, {"Result", {{"CodigoVeiculo", 1}, {"CodigoDispositivo", 44}}}}, false,
-               "DBDispositivos");
+        Enviar("BuscaVeiculoMacro", Json{{"GUID", guid}, {"Result", {{"CodigoVeiculo", 1}, {"CodigoDispositivo", 44}}}},
+               false, "DBDispositivos");
       } else if (m.funcao == "GerarQrysEnvioMacros") {
         Json r = Json::array();
         for (auto& q : m.corpo["Parametros"]) {
@@ -255,7 +258,8 @@ TEST_F(PortaTeclado, EntradasRuinsUmaLinhaCadaENadaEnviado) {
   amb->Processar("N0000006", "[" + Hex("55 01"));
   amb->Processar("N0000006", "[");
   amb->Processar("N0000006", "[" + Hex("9A") + "FW1");
-  ASSERT_TRUE(teste::Esperar([&] { return amb->Log().find("Mensagem não processada [N0000006] [85]") != std::string::npos; }));
+  ASSERT_TRUE(
+      teste::Esperar([&] { return amb->Log().find("Mensagem não processada [N0000006] [85]") != std::string::npos; }));
   ASSERT_TRUE(teste::Esperar([&] { return amb->Log().find("ReceberComandos recusado") != std::string::npos; }));
   ASSERT_TRUE(teste::Esperar([&] { return amb->Log().find("LoginTeclado[N0000006].Ler") != std::string::npos; }));
   // The entitled user's command is carried out: the tunnel is asked for the keypad.

@@ -120,15 +120,14 @@ protected:
     h.Execute();
   }
   static Json Comando(int codigo, const std::string& id, const std::string& info, const std::string& parametros) {
-    return Json{{"Comandos",
-                 Json::array({Json{{"Codigo", codigo},
-                                   {"CodigoUsuario", 3},
-                                   {"NumeroSerie", "K0000001"},
-                                   {"IdentificadorComando", id},
-                                   {"IdentificadorDispositivo", "10"},
-                                   {"InformacaoAdicional", info},
-                                   {"Parametros", parametros},
-                                   {"TunelOrigem", "00"}}})}};
+    return Json{{"Comandos", Json::array({Json{{"Codigo", codigo},
+                                               {"CodigoUsuario", 3},
+                                               {"NumeroSerie", "K0000001"},
+                                               {"IdentificadorComando", id},
+                                               {"IdentificadorDispositivo", "10"},
+                                               {"InformacaoAdicional", info},
+                                               {"Parametros", parametros},
+                                               {"TunelOrigem", "00"}}})}};
   }
   std::filesystem::path pasta;
   std::unique_ptr<teclado::TDMPrincipal> dm;
@@ -242,8 +241,9 @@ TEST_F(Teclado, StatusComVeiculoIdentificadoPelaLoja) {
       {"ABCG35XX", 3, {}},  // characters 5-6 at 34 or more: the download is the store's own
   };
   for (const Caso& c : casos) {
-    auto f = std::async(std::launch::async,
-                        [&] { dm->ProcessarQuadro("Tunel1", 1, "K0000001", "[" + H("0A 01 07 00000000 1234 8A 05 13 0E 1E 00"), "00"); });
+    auto f = std::async(std::launch::async, [&] {
+      dm->ProcessarQuadro("Tunel1", 1, "K0000001", "[" + H("0A 01 07 00000000 1234 8A 05 13 0E 1E 00"), "00");
+    });
     auto pedido = Aguardar("IdentificarDispositivoMacro");
     ASSERT_TRUE(pedido);
     EXPECT_EQ(pedido->corpo["IdentificadorDispositivo"], "00");
@@ -299,8 +299,9 @@ TEST_F(Teclado, ComandosEscritosNoTecladoPelaFuncaoCerta) {
     const char* id;
     std::string info, bytes, funcao;
   };
-  const std::string par = "TimeOut=00:02\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
-                          "TIPO_CAMPO=S\rVALOR=x0\r";
+  const std::string par =
+      "TimeOut=00:02\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\r"
+      "TIPO_CAMPO=S\rVALOR=x0\r";
   const Caso casos[] = {
       {92, "297", "abc", H("78 00 00 03") + "abc", "Escrever"},
       {93, "296", "abc", H("78 00 00 03") + "abc", "EscreverRegiaoDispositivo"},
