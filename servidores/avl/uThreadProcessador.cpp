@@ -88,15 +88,14 @@ bool TThreadProcessador::ProcessarPacoteBaixaMacros(std::string& dados) const {
   dados.clear();
   auto slots = fDM.CopiarPacotes(*this);
   std::erase_if(slots, [](const auto& p) { return p.Buffer.empty() && p.PacoteTotal == 0; });
-  std::stable_sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) { return a.Sequencial < b.Sequencial; });
-  Log(fmt::format(
-      "TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Qtde de Itens em Lista de Buffer [{}]", NumeroSerie,
-      slots.size()));
+  std::stable_sort(slots.begin(), slots.end(),
+                   [](const auto& a, const auto& b) { return a.Sequencial < b.Sequencial; });
+  Log(fmt::format("TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Qtde de Itens em Lista de Buffer [{}]",
+                  NumeroSerie, slots.size()));
   for (const auto& p : slots) dados += p.Buffer;
   const int32_t total = slots.empty() ? 0 : slots.back().PacoteTotal;
-  Log(fmt::format(
-      "TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Tamanho Buffer [{}] Tamanho Informado [{}]", NumeroSerie,
-      dados.size(), total));
+  Log(fmt::format("TThreadProcessador.ProcessarPacoteBaixaMacros [{}] - Tamanho Buffer [{}] Tamanho Informado [{}]",
+                  NumeroSerie, dados.size(), total));
   return total == 0 || static_cast<int64_t>(dados.size()) == total;
 }
 
