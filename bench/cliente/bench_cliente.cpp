@@ -150,7 +150,8 @@ struct SinkNu : sdb::IEventosRastreamento {
 };
 
 // Events per second of kEventos lists sent to `sessao` until `contador` saw them all.
-double Taxa(dbclient::TdmPrincipal& ponte, const std::string& sessao, Contador& contador, const tgr::ListaPontoPeriodico& lista) {
+double Taxa(dbclient::TdmPrincipal& ponte, const std::string& sessao, Contador& contador,
+            const tgr::ListaPontoPeriodico& lista) {
   const int antes = contador.listas;
   const auto t0 = Relogio::now();
   sdb::TEventosRastreamento_Writer w(ponte.ServidorRemoto()->Eventos());
@@ -241,10 +242,10 @@ int main(int argc, char** argv) {
       tLogin.push_back(ms);
       tNu.push_back(msNu);
       razoesLogin.push_back(ms / msNu);
-      fmt::print("run {}: login to a usable session {:.1f} ms (VerificarUsuario {:.1f} ms, {} menu items, {} notices), "
-                 "bare Login {:.1f} ms ({:.2f}x)\n",
-                 r + 1, ms, std::chrono::duration<double, std::milli>(t1 - t0).count(), itens, avisos, msNu,
-                 ms / msNu);
+      fmt::print(
+          "run {}: login to a usable session {:.1f} ms (VerificarUsuario {:.1f} ms, {} menu items, {} notices), "
+          "bare Login {:.1f} ms ({:.2f}x)\n",
+          r + 1, ms, std::chrono::duration<double, std::milli>(t1 - t0).count(), itens, avisos, msNu, ms / msNu);
     }
 
     // ---- pushed positions through the data module, beside the bare layer ----
@@ -284,9 +285,10 @@ int main(int argc, char** argv) {
       fmt::print("run {}: {:.0f} lists of {} positions/s through the data module, {:.0f} bare ({:.0f}%)\n", r + 1, a,
                  kPosicoes, b, 100 * a / b);
     }
-    fmt::print("AoReceberListaPeriodicos ({} positions): median {:.0f} events/s through the data module, {:.0f} bare; "
-               "median ratio {:.0f}% (goal >= 80%)\n",
-               kPosicoes, bench::Mediana(modulo), bench::Mediana(nu), 100 * bench::Mediana(razoes));
+    fmt::print(
+        "AoReceberListaPeriodicos ({} positions): median {:.0f} events/s through the data module, {:.0f} bare; "
+        "median ratio {:.0f}% (goal >= 80%)\n",
+        kPosicoes, bench::Mediana(modulo), bench::Mediana(nu), 100 * bench::Mediana(razoes));
     fmt::print("Login to a usable session: median {:.1f} ms, bare Login {:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",
                bench::Mediana(tLogin), bench::Mediana(tNu), bench::Mediana(razoesLogin));
     dm.reset();

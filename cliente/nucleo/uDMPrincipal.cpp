@@ -325,12 +325,8 @@ int TdmPrincipal::MostrarCaixa(TTipoCaixa tipo, const QString& texto) {
   fLog.Adicionar(texto.toStdString(), false, {}, tipo == TTipoCaixa::Erro ? stError : stDebug);
   const QString titulo = QApplication::applicationName();
   switch (tipo) {
-    case TTipoCaixa::Informacao:
-      QMessageBox::information(nullptr, titulo, texto);
-      return 1;
-    case TTipoCaixa::Erro:
-      QMessageBox::critical(nullptr, titulo, texto);
-      return 1;
+    case TTipoCaixa::Informacao: QMessageBox::information(nullptr, titulo, texto); return 1;
+    case TTipoCaixa::Erro: QMessageBox::critical(nullptr, titulo, texto); return 1;
     case TTipoCaixa::Confirmacao:
       return QMessageBox::question(nullptr, titulo, texto, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes ? 1
                                                                                                                    : 0;
@@ -412,9 +408,8 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
   }
   EsconderAguarde();
   if (dados->Senha.size() < static_cast<size_t>(kTamanhoMinimoSenha)) {
-    MostrarCaixa(TTipoCaixa::Informacao,
-                 tr("É necessário alterar a senha!") + "\r" +
-                     tr("A senha deve ter no mínimo %1 caracteres!").arg(kTamanhoMinimoSenha));
+    MostrarCaixa(TTipoCaixa::Informacao, tr("É necessário alterar a senha!") + "\r" +
+                                             tr("A senha deve ter no mínimo %1 caracteres!").arg(kTamanhoMinimoSenha));
     if (TrocarSenhaObrigatoria) TrocarSenhaObrigatoria(dados->Senha);
   }
   return true;
@@ -808,9 +803,7 @@ void TdmPrincipal::RemoverVeiculoEmRastreamento(int CodigoVeiculo) {
 
 std::string TdmPrincipal::SensorColuna(int n) const { return n >= 1 && n <= 3 ? fSensores[n - 1][0] : std::string(); }
 std::string TdmPrincipal::SensorAtivo(int n) const { return n >= 1 && n <= 3 ? fSensores[n - 1][1] : std::string(); }
-std::string TdmPrincipal::SensorInativo(int n) const {
-  return n >= 1 && n <= 3 ? fSensores[n - 1][2] : std::string();
-}
+std::string TdmPrincipal::SensorInativo(int n) const { return n >= 1 && n <= 3 ? fSensores[n - 1][2] : std::string(); }
 
 // The session events only hand work to the GUI thread: the receiver's thread never touches the
 // timers or the main window.
@@ -833,11 +826,13 @@ void TdmPrincipal::AoDestruirSessao(const std::string& Mensagem) {
 
 void TdmPrincipal::AoVerificarTimeOutSessao() {
   fVerificacaoTimeOutPendente = true;
-  QMetaObject::invokeMethod(this, [this] { fTmAtualizacao.start(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { fTmAtualizacao.start(); }, Qt::QueuedConnection);
 }
 
 void TdmPrincipal::AoSalvarInformativo() {
-  QMetaObject::invokeMethod(this, [this] { emit InformativosAlterados(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit InformativosAlterados(); }, Qt::QueuedConnection);
 }
 
 // Tracking events go to the event thread of the tracking screens when there is one; without it

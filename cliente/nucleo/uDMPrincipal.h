@@ -297,7 +297,7 @@ private:
   std::unique_ptr<QProgressDialog> fAguarde;
   mutable std::mutex fMutexCodigos;
   std::vector<int64_t> fCodigosPermissao;  // the entries' codes, for the receiver thread
-  std::string fNomeLogin;  // the plain user name typed at login
+  std::string fNomeLogin;                  // the plain user name typed at login
 
   QTimer fTmAtualizacao, fTmrAtualizarNomes;
   QString fTextoServidor;

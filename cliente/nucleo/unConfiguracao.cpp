@@ -96,11 +96,11 @@ TfrmConfiguracao::TfrmConfiguracao(std::filesystem::path arquivoConfiguracao, QW
 void TfrmConfiguracao::Carregar() {
   try {
     plataforma::config::ArquivoIni ini(fArquivo);
-    edtDNSPrimario->setText(QString::fromStdString(
-        ini.LerTexto("ServidorNomes", "PrimarioIP", edtDNSPrimario->text().toStdString())));
+    edtDNSPrimario->setText(
+        QString::fromStdString(ini.LerTexto("ServidorNomes", "PrimarioIP", edtDNSPrimario->text().toStdString())));
     spnPortaDNSPrimario->setValue(static_cast<int>(ini.LerInteiro("ServidorNomes", "PrimarioPorta", 10100)));
-    edtDNSSecundario->setText(QString::fromStdString(
-        ini.LerTexto("ServidorNomes", "SecundarioIP", edtDNSSecundario->text().toStdString())));
+    edtDNSSecundario->setText(
+        QString::fromStdString(ini.LerTexto("ServidorNomes", "SecundarioIP", edtDNSSecundario->text().toStdString())));
     spnPortaDNSSecundario->setValue(static_cast<int>(ini.LerInteiro("ServidorNomes", "SecundarioPorta", 10100)));
     const std::string utiliza = ini.LerTexto("WebGoogle", "Utiliza", "");
     CKBUTILIZAGOOGLE->setChecked(!utiliza.empty() && utiliza != "N");

@@ -90,9 +90,10 @@ TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
 
 TEST_F(Aceitacao, TresAvisosCorremNoPainel) {
   for (int i = 1; i <= 3; ++i)
-    Executar(fmt::format("INSERT INTO INFORMATIVOS (CODIGO, DESCRICAO, MENSAGEM, BROADCAST, APAGADO) VALUES ({0}, "
-                         "'A{0}', 'AVISO {0}', 'T', 'F')",
-                         i));
+    Executar(
+        fmt::format("INSERT INTO INFORMATIVOS (CODIGO, DESCRICAO, MENSAGEM, BROADCAST, APAGADO) VALUES ({0}, "
+                    "'A{0}', 'AVISO {0}', 'T', 'F')",
+                    i));
   ASSERT_TRUE(Iniciar("OPERADOR"));
   auto& f = *programa.Principal;
   EXPECT_TRUE(f.tmrMensagem.isActive());
@@ -145,7 +146,8 @@ TEST_F(AceitacaoSenhaCurta, SenhaDeQuatroLetrasObrigaATrocaNoServidor) {
   respostas.Acrescentar("OK");
   respostas.Acrescentar("OK");
   ASSERT_TRUE(Iniciar("ADMIN", "abcd"));
-  EXPECT_EQ(caixas, std::vector<std::string>{"É necessário alterar a senha!\rA senha deve ter no mínimo 5 caracteres!"});
+  EXPECT_EQ(caixas,
+            std::vector<std::string>{"É necessário alterar a senha!\rA senha deve ter no mínimo 5 caracteres!"});
   const QStringList textos = respostas.Textos();
   EXPECT_TRUE(textos.contains("Senha inválida!")) << textos.join("|").toStdString();
   EXPECT_TRUE(textos.contains("Senha alterada com sucesso")) << textos.join("|").toStdString();

@@ -134,8 +134,9 @@ TEST_F(Nucleo, PermissoesDoTipoDeUsuario) {
   // After the filtered routines the whole table answers again.
   EXPECT_TRUE(dm->VerificarPermissao(907));
   // A permission granted later takes effect after the reload.
-  Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9006) "
-           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  Executar(
+      "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9006) "
+      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
   EXPECT_FALSE(dm->VerificarPermissao(906));
   dm->RecarregarPermissoes();
   EXPECT_TRUE(dm->VerificarPermissao(906));
@@ -171,7 +172,8 @@ TEST_F(Nucleo, SemServidorAvisaEEncerra) {
   respostas.push_back({"DEMO", "OPERADOR", kSenha});
   NovoCliente();
   EXPECT_FALSE(dm->VerificarUsuario(1));
-  EXPECT_EQ(caixas, std::vector<std::string>{"Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"});
+  EXPECT_EQ(caixas,
+            std::vector<std::string>{"Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"});
   EXPECT_TRUE(dm->EncerramentoPedido());
 }
 
@@ -250,9 +252,9 @@ protected:
     c.Porta = portaNomes;
     c.PermitirSemSessao = true;
     nomes = std::make_unique<remoto::Servidor>(c);
-    ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(
-        *nomes, ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(
-                    [lista] { return std::make_shared<NomesStub>(lista); }));
+    ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(*nomes,
+                                                          ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(
+                                                              [lista] { return std::make_shared<NomesStub>(lista); }));
     nomes->Iniciar();
   }
   uint16_t portaNomes = 0;
@@ -418,15 +420,18 @@ protected:
   // OPERADOR follows the demonstration group (vehicles 1 to 100) and his type sees the chat
   // (functionalities 221 and 223).
   void PrepararBanco() override {
-    Executar("UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
-             "VALUES (900, 2, 1) MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+        "VALUES (900, 2, 1) MATCHING (CODIGO)");
     for (int c : {221, 223}) {
-      Executar(fmt::format("UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, "
-                           "APAGADO) VALUES ({0}, 9000, 'Chat {0}', {0}, 9, 'F', 'F') MATCHING (CODIGO)",
-                           c));
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, "
+                      "APAGADO) VALUES ({0}, 9000, 'Chat {0}', {0}, 9, 'F', 'F') MATCHING (CODIGO)",
+                      c));
     }
-    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 221) "
-             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    Executar(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 221) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
   }
   // Messages for vehicles 1 and 500 (outside every group), handed in on a thread of its own as
   // the event receiver does; answers how many reached the pump.
@@ -447,8 +452,9 @@ TEST_F(NucleoChat, MensagensSoDosVeiculosDoUsuarioComAsDuasFuncionalidades) {
   dm->TelaRastreamentoGeralAberta = true;
   // 221 without 223: nothing.
   EXPECT_EQ(Entregar(*bomba), 0);
-  Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 223) "
-           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  Executar(
+      "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 223) "
+      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
   dm->RecarregarPermissoes();
   EXPECT_EQ(Entregar(*bomba), 1);
   // Neither tracking screen open: nothing is looked up or handed on.

@@ -64,8 +64,7 @@ TEST(Localizacao, IdiomaDaConfiguracaoTraduzComCatalogoEMantemSemEle) {
       ini.Salvar();
     }
     auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
-    EXPECT_EQ(QCoreApplication::translate("TfrmPricipalCentralFrota", "Usuário").toStdString(), c.esperado)
-        << c.idioma;
+    EXPECT_EQ(QCoreApplication::translate("TfrmPricipalCentralFrota", "Usuário").toStdString(), c.esperado) << c.idioma;
     if (tradutor) QCoreApplication::removeTranslator(tradutor.get());
   }
 }

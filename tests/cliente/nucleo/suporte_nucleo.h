@@ -234,9 +234,10 @@ protected:
          })
       Executar(s);
     for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
-      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
-                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-                           c));
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
+                      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                      c));
     PrepararBanco();
     ponte = std::make_unique<Ponte>(pasta / "servidor", porta);
     ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
@@ -251,7 +252,8 @@ protected:
   void TearDown() override {
     if (HasFailure())
       for (const auto& c : caixas) std::fprintf(stderr, "box: %s\n", c.c_str());
-    if (HasFailure() && std::filesystem::exists(pasta / "cliente" / "Logs")) std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pasta / "cliente").c_str());
+    if (HasFailure() && std::filesystem::exists(pasta / "cliente" / "Logs"))
+      std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pasta / "cliente").c_str());
     dm.reset();
     ponte.reset();
   }
