@@ -23,6 +23,7 @@
 #include "tests/suporte/espera.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
+#include "plataforma/bd/texto_conexao.h"
 
 using namespace firmware;
 using namespace std::chrono_literals;
@@ -204,6 +205,119 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
   ASSERT_EQ(recebidos.size(), i + 2);
   EXPECT_EQ(recebidos[i], std::make_pair(uint8_t{10}, std::string("p\x05\x9C\x40", 4)));
   EXPECT_EQ(recebidos[i + 1], std::make_pair(uint8_t{0}, std::string("k\x06\x01", 3)));
+  dm.DefinirAtualizador(nullptr);
+}
+
+// An AVL unit with the whole road of real programs (store, history store, AVL server, tunnel) and
+// a simulated unit: the history store answers the download code (status 4), the download is
+// awaited until its command rows are finished as the AVL server marks them, then the region with
+// its 4-byte length reaches the unit and the entry ends "OK".
+TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
+  const auto arquivo = teste::NovoBancoServidor("regravador_avl");
+  teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+  const std::string con = teste::TextoConexaoTcp(arquivo);
+  plataforma::bd::ParametrosConexao pc = plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(con));
+  plataforma::bd::TBancoDados b(pc);
+  teste::Executar(b,
+                  "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, RESPOSTACOMANDO, "
+                  "TIMEOUT_RECONEXAO, APAGADO, INATIVO) SELECT FIRST 1 9801, TD.CODIGO, 'BH', 'BHR', '00:05', 'F', "
+                  "'F' FROM TIPOS_DISPOSITIVOS TD JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA WHERE "
+                  "T.IDENTIFICADOR = '10' AND TD.RASTREADOR = 'T'");
+  const int portaTunel = teste::PortaLivre();
+  const auto cred = Broker().Credenciais();
+  struct Prog {
+    const char* pasta;
+    const char* dat;
+    const char* con;
+    const char* exe;
+  };
+  const std::vector<Prog> progs{{"armazem", "GravadorDispositivos.dat", "GravadorDispositivos.con", GRAVADOR_EXE},
+                                {"historico", "GravadorHistorico.dat", "GravadorHistorico.con", GRAVADOR_HISTORICO_EXE},
+                                {"avl", "PortaAVL.dat", nullptr, PORTAAVL_EXE},
+                                {"tunel", "EnlaceTunel.dat", nullptr, ENLACETUNEL_EXE}};
+  std::vector<pid_t> pids;
+  struct Fim {
+    std::vector<pid_t>& p;
+    ~Fim() {
+      for (auto it = p.rbegin(); it != p.rend(); ++it) Parar(*it);
+    }
+  } fim{pids};
+  plataforma::stomp::ClienteStomp leitor;
+  leitor.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+  leitor.Inscrever("/topic/norvale.DBDispositivos", 5s);
+  for (const auto& p : progs) {
+    std::filesystem::create_directories(pasta / p.pasta);
+    plataforma::config::ArquivoIni dat(pasta / p.pasta / p.dat);
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+    dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+    dat.Salvar();
+    if (p.con) teste::GravarArquivo(pasta / p.pasta / p.con, con);
+    pids.push_back(Executar(p.exe, pasta / p.pasta));
+  }
+  simulador::TOpcoes o;
+  o.Porta = static_cast<uint16_t>(portaTunel);
+  o.Quantidade = 1;
+  o.Intervalo = 500ms;
+  simulador::TSimulador sim(o);
+  std::mutex m;
+  std::vector<std::pair<uint8_t, std::string>> recebidos;
+  sim.AoComando = [&](const std::string&, uint8_t dest, const std::string& payload) {
+    std::lock_guard g(m);
+    recebidos.emplace_back(dest, payload);
+  };
+  sim.Iniciar();
+  bool posicao = false;
+  for (const auto limite = std::chrono::steady_clock::now() + 60s;
+       !posicao && std::chrono::steady_clock::now() < limite;) {
+    auto q = leitor.Receber(200ms);
+    posicao = q && q->Cabecalho("Funcao") == "InformarDadosPeriodico" && q->Corpo.find("N0000001") != std::string::npos;
+  }
+  ASSERT_TRUE(posicao) << "no position of the simulated unit through PortaAVL";
+  // The unit is connected (its state row as the store keeps it), and the download command the
+  // history store asks for is pending, as the application server's command road leaves it.
+  teste::Executar(b, "UPDATE DISPOSITIVOS SET CONECTADO = 'T' WHERE CODIGO = 1");
+  teste::Executar(b,
+                  "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
+                  "(987654, 1, 'BHR', 'P')");
+
+  teste::GravarArquivo(pasta / "RegravadorFirmware.con", con);
+  TdmPrincipal dm;
+  ASSERT_TRUE(dm.RegistrarServidorMQ());
+  auto e = std::make_shared<TAVL>(1, "N0000001", "00", "AVL");
+  TAtualizadorFirmware::TParametros p;
+  p.Entradas = {e};
+  p.AVL30 = true;
+  p.ChecarIgnicao = false;
+  std::string imagem(40000, '\0');
+  for (size_t i = 0; i < imagem.size(); ++i) imagem[i] = static_cast<char>(i * 5 + 1);
+  p.Firmware = imagem;
+  p.DataInicio = plataforma::Agora();
+  p.DataFim = plataforma::Agora() + 1;
+  TTempos t;
+  t.PausaPassoAVL = 10ms;
+  t.IntervaloBaixa = 200ms;
+  t.EsperaStatusBaixa = 200ms;
+  auto ag = std::make_shared<TAtualizadorFirmware>(dm, p, t);
+  dm.DefinirAtualizador(ag);
+  ASSERT_TRUE(teste::Esperar([&] { return e->Status() == stAguardandoHistorico; }, 90s, 20ms))
+      << e->DescricaoStatus() << "\n"
+      << Logs();
+  // The AVL server finishes the download's command rows as the unit answers.
+  teste::Executar(b,
+                  "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', RESULTADO = NULL WHERE CODIGODISPOSITIVO = 1 AND "
+                  "RESPOSTACOMANDO = 'BHR'");
+  ASSERT_TRUE(teste::Esperar([&] { return !ag->Ativo(); }, 180s, 50ms)) << e->DescricaoStatus() << "\n" << Logs();
+  EXPECT_EQ(e->Status(), stOk) << Logs();
+  sim.Parar();
+  std::lock_guard g(m);
+  std::string regiao;
+  for (const auto& [dest, payload] : recebidos)
+    if (dest == 0 && payload.substr(0, 2) == "k\x07") regiao = payload;
+  ASSERT_FALSE(regiao.empty());
+  EXPECT_EQ(regiao.substr(0, 9), std::string("k\x07\x06\x00\x00\x00\x00\x9C\x40", 9));
+  EXPECT_EQ(regiao.substr(9), imagem);
   dm.DefinirAtualizador(nullptr);
 }
 
