@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from modelo import ErroDescricao, ler_descricoes  # noqa: E402
 from emissor import emitir_unidade, emitir_agregado  # noqa: E402
 from emissor_remoto import emitir_remoto, base_nome  # noqa: E402
+from emissor_assincrono import emitir_assincrono  # noqa: E402
 from emissor_conformidade import emitir_conformidade  # noqa: E402
 
 
@@ -114,6 +115,8 @@ def main(argv):
             escrever_se_mudou(os.path.join(pasta, u.nome + ".cpp"), cpp)
         if remoto and (u.blocos or u.excecoes):
             for nome, texto in emitir_remoto(u).items():
+                escrever_se_mudou(os.path.join(pasta, nome), texto)
+            for nome, texto in emitir_assincrono(u).items():
                 escrever_se_mudou(os.path.join(pasta, nome), texto)
         if conformidade and (u.blocos or u.excecoes):
             escrever_se_mudou(os.path.join(pasta, u.nome + "_Conformidade.cpp"), emitir_conformidade(u))
