@@ -142,6 +142,10 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatistico(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotoristaPelarno(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotoristaIntegracao(
+      const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motoristas) override;
   // Route positions, equipment production and hour-meter counters, logistics (uRelatorioLogistica.cpp).
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticoTrajeto> MontarRelatorioEstatisticoTrajeto(
       int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;

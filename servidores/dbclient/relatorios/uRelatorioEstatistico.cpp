@@ -730,6 +730,103 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
   return r;
 }
 
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaPelarno(
+    const sdb::ListaVeiculosEstatistico* Motorista) {
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  try {
+    TMotorEstatistico motor(*this);
+    const int32_t n = Motorista ? Motorista->GetCount() : 0;
+    for (int32_t k = 0; k < n; ++k) {
+      const auto* v = Motorista->GetItems(k);
+      if (!v) continue;
+      TEntradaEstatistico e = EntradaDe(*v);
+      // The request's first entry carries its driver as the plate.
+      if (k == 0) e.Placa = v->Motorista;
+      auto parcial = motor.Executar({e}, false);
+      for (int32_t i = 0; i < parcial->GetCount(); ++i) {
+        const auto* x = parcial->GetItems(i);
+        if (r->GetCount() > 0) {
+          estatistico::Mesclar(*r->GetItems(0), *x);
+        } else if (x->GetEstatisticos().GetCount() > 0) {
+          auto c = std::make_unique<sdb::TEstatistico>();
+          c->Assign(*x);
+          c->GetEstatisticos().GetItems(0)->Codigo = 0;
+          r->Add(std::move(c));
+        }
+      }
+    }
+    fConexao.Commit();
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
+  }
+  return r;
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaIntegracao(
+    const sdb::ListaVeiculosEstatistico* Motoristas) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  const int32_t n = Motoristas ? Motoristas->GetCount() : 0;
+  std::string passo;
+  try {
+    // The drivers in the order they first appear, each with its entries in input order.
+    std::vector<std::string> motoristas;
+    std::map<std::string, std::vector<TEntradaEstatistico>> entradas;
+    std::map<std::string, std::vector<bool>> sinteticos;
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* v = Motoristas->GetItems(i);
+      if (!v) continue;
+      const std::string motorista = v->Motorista.substr(0, 150);
+      if (!entradas.count(motorista)) motoristas.push_back(motorista);
+      TEntradaEstatistico e = EntradaDe(*v);
+      e.Identificador = e.Identificador.substr(0, 50);
+      e.Descricao.clear();
+      entradas[motorista].push_back(e);
+      sinteticos[motorista].push_back(v->Sintetico);
+    }
+    TMotorEstatistico motor(*this);
+    for (size_t d = 0; d < motoristas.size(); ++d) {
+      const std::string& motorista = motoristas[d];
+      auto& lista = entradas[motorista];
+      const auto& sint = sinteticos[motorista];
+      if (sint.front()) lista.front().Descricao = fmt::format("{} Veiculos", lista.size());
+      // The driver's own merged item: never another driver's.
+      sdb::TEstatistico* doMotorista = nullptr;
+      passo = "for z := 0 to ListaMotoristaTemp.Count -1 do - ini";
+      for (size_t z = 0; z < lista.size(); ++z) {
+        passo = "for z := 0 to ListaMotoristaTemp.Count -1 do - fim";
+        TEntradaEstatistico e = lista[z];
+        if (!sint[z]) e.Descricao = e.Identificador;
+        e.Placa = motorista;
+        auto parcial = motor.Executar({e}, false);
+        for (int32_t i = 0; i < parcial->GetCount(); ++i) {
+          const auto* x = parcial->GetItems(i);
+          if (sint[z] && doMotorista) {
+            estatistico::Mesclar(*doMotorista, *x);
+          } else if (x->GetEstatisticos().GetCount() > 0) {
+            auto c = std::make_unique<sdb::TEstatistico>();
+            c->Assign(*x);
+            if (sint[z]) {
+              c->GetEstatisticos().GetItems(0)->Codigo = static_cast<int32_t>(d + 1);
+              doMotorista = c.get();
+            }
+            r->Add(std::move(c));
+          }
+        }
+      }
+    }
+    fConexao.Commit();
+    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotoristaIntegracao ListaMotorista({})", n));
+  } catch (const std::exception& e) {
+    fDM.Log().AdicionarErroCritico(&e, "MontarRelatorioEstatisticoMotoristaIntegracao." + passo, false);
+    fConexao.Falhou(e);
+  }
+  return r;
+}
+
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoAnalitico(
     const sdb::ListaVeiculosEstatistico* Veiculos) {
   InicioOperacao = std::chrono::steady_clock::now();

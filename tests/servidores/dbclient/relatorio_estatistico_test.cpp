@@ -670,3 +670,59 @@ TEST_F(RelatorioEstatistico, ClassicoSomaEMediaDosRegistros) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, MotoristasIntegradosAgrupadosPeloMotorista) {
+  // Vehicle 12 has 10 km on day 5 (factor 1, pulses 0 -> 10); vehicle 10 has 100 km.
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  auto pedido = [&](bool sintetico) {
+    auto l = std::make_unique<sdb::ListaVeiculosEstatistico>();
+    for (auto [motorista, veiculo, unidade] :
+         std::vector<std::tuple<const char*, int, int>>{{"A", 10, 100}, {"B", 12, 120}, {"A", 12, 120}, {"a", 11, 110}}) {
+      auto e = Entrada(veiculo, unidade, Dia(5, 5), Dia(5, 12));
+      e->Motorista = motorista;
+      e->Sintetico = sintetico;
+      l->Add(std::move(e));
+    }
+    return l;
+  };
+  auto l = pedido(true);
+  auto s = rel.MontarRelatorioEstatisticoMotoristaIntegracao(l.get());
+  // A (vehicles 10 and 12), B (12); "a" is another driver, without data (vehicle 11 has no factor).
+  ASSERT_EQ(s->GetCount(), 2);
+  EXPECT_EQ(s->GetItems(0)->Placa, "A");
+  EXPECT_EQ(s->GetItems(0)->Veiculo, "2 Veiculos");
+  EXPECT_DOUBLE_EQ(s->GetItems(0)->GetEstatisticos().GetItems(0)->KmTotal, 110);
+  EXPECT_EQ(s->GetItems(0)->GetEstatisticos().GetItems(0)->Codigo, 1);
+  EXPECT_EQ(s->GetItems(1)->Placa, "B");
+  EXPECT_DOUBLE_EQ(s->GetItems(1)->GetEstatisticos().GetItems(0)->KmTotal, 10);
+  EXPECT_EQ(s->GetItems(1)->GetEstatisticos().GetItems(0)->Codigo, 2);
+  // A merged item keeps the events' abbreviations.
+  const auto& ev = s->GetItems(0)->GetEstatisticos().GetItems(0)->GetEventos();
+  ASSERT_GE(ev.GetCount(), 1);
+  EXPECT_EQ(ev.GetItems(0)->Abreviatura, "EVC");
+
+  auto la = pedido(false);
+  auto a = rel.MontarRelatorioEstatisticoMotoristaIntegracao(la.get());
+  ASSERT_EQ(a->GetCount(), 3);
+  EXPECT_EQ(a->GetItems(0)->Veiculo, "010");
+  EXPECT_EQ(a->GetItems(0)->Placa, "A");
+  EXPECT_EQ(a->GetItems(1)->Veiculo, "012");
+  EXPECT_EQ(a->GetItems(1)->Placa, "A");
+  EXPECT_EQ(a->GetItems(2)->Placa, "B");
+
+  // Everything in one item: the first entry's driver as its plate.
+  auto lp = pedido(true);
+  auto p = rel.MontarRelatorioEstatisticoMotoristaPelarno(lp.get());
+  ASSERT_EQ(p->GetCount(), 1);
+  EXPECT_EQ(p->GetItems(0)->Placa, "A");
+  EXPECT_DOUBLE_EQ(p->GetItems(0)->GetEstatisticos().GetItems(0)->KmTotal, 120);
+  EXPECT_EQ(p->GetItems(0)->GetEstatisticos().GetItems(0)->Codigo, 0);
+  sdb::ListaVeiculosEstatistico vazio;
+  EXPECT_EQ(rel.MontarRelatorioEstatisticoMotoristaPelarno(&vazio)->GetCount(), 0);
+}
+
+}  // namespace
