@@ -13,6 +13,7 @@ PKGS=(
   clang libclang-rt-14-dev clang-format
   qt6-base-dev
   p7zip-full
+  libsodium-dev libzip-dev
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)
