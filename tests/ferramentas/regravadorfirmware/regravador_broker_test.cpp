@@ -210,8 +210,9 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
 
 // An AVL unit with the whole road of real programs (store, history store, AVL server, tunnel) and
 // a simulated unit: the history store answers the download code (status 4), the download is
-// awaited until its command rows are finished as the AVL server marks them, then the region with
-// its 4-byte length reaches the unit and the entry ends "OK".
+// awaited until its command row is finished as the AVL server marks it; then the store gives the
+// telemetry download its code (status 5) and that one is awaited too; "k" 1B clears the
+// telemetry memory, the region with its 4-byte length reaches the unit and the entry ends "OK".
 TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   const auto arquivo = teste::NovoBancoServidor("regravador_avl");
   teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
@@ -281,6 +282,9 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   teste::Executar(b,
                   "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
                   "(987654, 1, 'BHR', 'P')");
+  teste::Executar(b,
+                  "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
+                  "(987655, 1, 'EST', 'P')");
 
   teste::GravarArquivo(pasta / "RegravadorFirmware.con", con);
   TdmPrincipal dm;
@@ -289,6 +293,7 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   TAtualizadorFirmware::TParametros p;
   p.Entradas = {e};
   p.AVL30 = true;
+  p.BaixarTelemetria = true;
   p.ChecarIgnicao = false;
   std::string imagem(40000, '\0');
   for (size_t i = 0; i < imagem.size(); ++i) imagem[i] = static_cast<char>(i * 5 + 1);
@@ -304,18 +309,32 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   ASSERT_TRUE(teste::Esperar([&] { return e->Status() == stAguardandoHistorico; }, 90s, 20ms))
       << e->DescricaoStatus() << "\n"
       << Logs();
-  // The AVL server finishes the download's command rows as the unit answers.
+  // The AVL server finishes the downloads' command rows as the unit answers: the history first,
+  // then, once the store gave the telemetry download its code, the telemetry.
   teste::Executar(b,
                   "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', RESULTADO = NULL WHERE CODIGODISPOSITIVO = 1 AND "
                   "RESPOSTACOMANDO = 'BHR'");
+  ASSERT_TRUE(teste::Esperar([&] { return e->Status() == stAguardandoTelemetria; }, 90s, 20ms))
+      << e->DescricaoStatus() << "\n"
+      << Logs();
+  teste::Executar(b,
+                  "UPDATE COMANDOS_DISPOSITIVOS SET STATUS = 'F', RESULTADO = NULL WHERE CODIGODISPOSITIVO = 1 AND "
+                  "RESPOSTACOMANDO = 'EST'");
   ASSERT_TRUE(teste::Esperar([&] { return !ag->Ativo(); }, 180s, 50ms)) << e->DescricaoStatus() << "\n" << Logs();
   EXPECT_EQ(e->Status(), stOk) << Logs();
   sim.Parar();
   std::lock_guard g(m);
   std::string regiao;
-  for (const auto& [dest, payload] : recebidos)
-    if (dest == 0 && payload.substr(0, 2) == "k\x07") regiao = payload;
+  bool limpou = false, limpouAntes = false;
+  for (const auto& [dest, payload] : recebidos) {
+    if (dest == 0 && payload == std::string("k\x1B", 2)) limpou = true;
+    if (dest == 0 && payload.substr(0, 2) == "k\x07") {
+      regiao = payload;
+      limpouAntes = limpou;
+    }
+  }
   ASSERT_FALSE(regiao.empty());
+  EXPECT_TRUE(limpouAntes);  // the telemetry memory is cleared before the region
   EXPECT_EQ(regiao.substr(0, 9), std::string("k\x07\x06\x00\x00\x00\x00\x9C\x40", 9));
   EXPECT_EQ(regiao.substr(9), imagem);
   dm.DefinirAtualizador(nullptr);
