@@ -24,6 +24,7 @@ TEST(PerifericosQueda, LotesDuranteAQuedaSaoGravadosUmaVezEmSequencia) {
   Semear("127.0.0.1:" + arquivo.string());
   {
     TBancoDados admin(ParametrosServidor(arquivo));
+    RemoverPerifericosDemonstracao(admin);
     Executar(admin, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1001, "
                     "'P1001', 5, 'F')");
     Executar(admin, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "

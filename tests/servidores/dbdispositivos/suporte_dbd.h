@@ -31,6 +31,23 @@ using namespace std::chrono_literals;
 
 inline void Semear(const std::string& alvo) { teste::ScriptBanco("seed", alvo); }
 
+// The demonstration fleet's readers and keypads (vehicles 1 .. 10) are taken out again: the store's
+// tests link their own peripherals to those trackers and count what the store writes for them.
+inline void RemoverPerifericosDemonstracao(plataforma::bd::TBancoDados& b) {
+  for (const char* sql : {
+           "DELETE FROM VEICULOS_CG_CRC WHERE CODIGO BETWEEN 1001 AND 1040",
+           "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGO BETWEEN 1001 AND 1040",
+           "DELETE FROM DISPOSITIVOS WHERE CODIGO BETWEEN 1001 AND 1040",
+           "DELETE FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO BETWEEN 1 AND 10",
+           "DELETE FROM DISPOSITIVOS_INFO_MIFARE WHERE CODIGODISPOSITIVO BETWEEN 1 AND 10",
+           "DELETE FROM TAB_VERT_REPOSITORIO WHERE CODIGO BETWEEN 900101 AND 900106",
+           "UPDATE EMPRESAS SET CODIGO_TABVERTICAL_MOT_RFID = NULL, CODIGO_TABVERTICAL_MOT_STATUS = NULL, "
+           "CODIGO_TABVERTICAL_MOT_APAGADO = NULL WHERE CODIGO_TABVERTICAL_MOT_RFID = 9001",
+           "DELETE FROM TAB_VERT_CAMPOS WHERE CODIGO BETWEEN 9001 AND 9003",
+       })
+    teste::Executar(b, sql);
+}
+
 inline bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 20s) {
   return teste::Esperar(cond, limite);
 }
@@ -71,6 +88,7 @@ protected:
     ctx.LogPrincipal = &logPrincipal;
     logPrincipal.SetDiretorio("Logs/DBDispositivos/");
     banco = dbd::CriarDatabase(ctx.Banco, nullptr);
+    RemoverPerifericosDemonstracao(*banco);
   }
   void TearDown() override {
     dbd::Registro().Limpar();
@@ -105,6 +123,7 @@ protected:
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
+    RemoverPerifericosDemonstracao(*banco);
   }
   // Switches of ConfigNorvaleServers.dat ([HABILITADO] `chave`=T).
   void Habilitar(const std::string& chave) {
