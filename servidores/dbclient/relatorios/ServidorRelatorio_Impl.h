@@ -142,6 +142,8 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatistico(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotoristaParcial(
+      const ServidorDataBase_Intf::ListaEstatisticoMotorista* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotoristaPelarno(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoMotoristaIntegracao(

@@ -201,13 +201,37 @@ TEntradaEstatistico EntradaDe(const sdb::TVeiculosEstatistico& v) {
   return e;
 }
 
-namespace {
-
 // A statistics record of the window as the engine reads it.
-struct TRegistro {
+struct TRegistroEstatistico {
   int32_t Hora = 0;  // seconds of the day
   int64_t Codigo = 0, Hodometro = 0, Frenagem = 0, VelocidadeMaxima = 0, TempoMovimento = 0, Intervalo = 0;
+  bool Parcial = false;
 };
+struct TLinhaEventoEstatistico {
+  std::string Identificador;
+  int32_t Posicao;
+  std::optional<int64_t> Tempo, Total;
+};
+
+namespace {
+
+// The rows a driver's stint keeps: the first when it is partial, every final one, the last when
+// it is partial (a lone partial row twice); then the first kept row is the baseline taken off the
+// second and dropped.
+template <class T, class Descontar>
+std::vector<T> Manter(const std::vector<T>& linhas, bool (*parcial)(const T&), Descontar descontar) {
+  std::vector<T> k;
+  if (linhas.empty()) return k;
+  if (parcial(linhas.front())) k.push_back(linhas.front());
+  for (const auto& l : linhas)
+    if (!parcial(l)) k.push_back(l);
+  if (parcial(linhas.back())) k.push_back(linhas.back());
+  if (k.size() >= 2) {
+    descontar(k[1], k[0]);
+    k.erase(k.begin());
+  }
+  return k;
+}
 
 std::string Maiusculas(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -288,7 +312,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
     ++fConsultas;
   };
   abrirListagem(e.Inicio);
-  std::vector<TRegistro> regs;
+  std::vector<TRegistroEstatistico> regs;
   std::optional<double> fator;
   int64_t pulsosAcumulados = 0, hodometroPulsos = 0;
   while (listagem.Proximo()) {
@@ -297,7 +321,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
       pulsosAcumulados = listagem.Campo("PULSOS_ACUMULADOS").AsInt64();
       hodometroPulsos = static_cast<int64_t>(listagem.Campo("HODOMETRO_PULSOS").AsDouble());
     }
-    TRegistro g;
+    TRegistroEstatistico g;
     g.Hora = SegundosDe(listagem.Campo("HORA").AsDateTime());
     g.Codigo = listagem.Campo("CODIGO").AsInt64();
     g.Hodometro = listagem.Campo("HODOMETRO").AsInt64();
@@ -332,12 +356,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
         .Param("DATAINICIO", e.Inicio)
         .Param("DATAFIM", e.Fim);
   };
-  struct TLinhaEvento {
-    std::string Identificador;
-    int32_t Posicao;
-    std::optional<int64_t> Tempo, Total;
-  };
-  std::vector<TLinhaEvento> eventos;
+  std::vector<TLinhaEventoEstatistico> eventos;
   fPasso = "CriarQryEstatisticosEventos";
   {
     auto& q = Consulta("Estatisticos_ZORO.Eventos.Janela");
@@ -346,7 +365,7 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
     q.Abrir();
     ++fConsultas;
     while (q.Proximo()) {
-      TLinhaEvento l{q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("POSICAO").AsInteger(), {}, {}};
+      TLinhaEventoEstatistico l{q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("POSICAO").AsInteger(), {}, {}};
       if (!q.Campo("TEMPO_TOTAL").IsNull()) l.Tempo = q.Campo("TEMPO_TOTAL").AsInt64();
       if (!q.Campo("TOTAL").IsNull()) l.Total = q.Campo("TOTAL").AsInt64();
       eventos.push_back(std::move(l));
@@ -371,6 +390,156 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   fPasso = "CriarQryFaixaVelocidade";
   const auto velocidade = somarBandas("Estatisticos_ZORO.FaixaVelocidade.Janela", "FAIXAVELOCIDADE", 6);
 
+  MontarDetalhe(e, item, regs, distancia, hodometro, eventos, giro, velocidade);
+}
+
+void TMotorEstatistico::ProcessarParcial(const TEntradaEstatistico& e, int32_t estatisticoMotorista,
+                                         sdb::TEstatistico& item) {
+  fPasso = "CriarQryEstatistico";
+  auto& listagem = Consulta("EstatisticoMotoristaParcial.ListagemEstatistico");
+  listagem.Param("CODIGOESTATISTICO_MOTORISTA", estatisticoMotorista).Param("DATAFIM", e.Fim);
+  listagem.Abrir();
+  ++fConsultas;
+  std::vector<TRegistroEstatistico> todos;
+  std::optional<double> fator;
+  int64_t pulsosAcumulados = 0;
+  double hodometroPulsos = 0;
+  while (listagem.Proximo()) {
+    if (todos.empty()) {
+      if (!listagem.Campo("FATORCALIBRAGEM").IsNull()) fator = listagem.Campo("FATORCALIBRAGEM").AsDouble();
+      pulsosAcumulados = listagem.Campo("PULSOS_ACUMULADOS").AsInt64();
+      hodometroPulsos = std::nearbyint(listagem.Campo("HODOMETRO_PULSOS").AsDouble());
+    }
+    TRegistroEstatistico g;
+    g.Hora = SegundosDe(listagem.Campo("HORA").AsDateTime());
+    g.Codigo = listagem.Campo("CODIGO").AsInt64();
+    g.Hodometro = listagem.Campo("HODOMETRO").AsInt64();
+    g.Frenagem = listagem.Campo("QTDE_ACIONAMENTOSFREIO_PE").AsInt64();
+    g.VelocidadeMaxima = listagem.Campo("VELOCIDADE_MAXIMA").AsInt64();
+    g.TempoMovimento = listagem.Campo("TEMPO_MOVIMENTO").AsInt64();
+    g.Intervalo = listagem.Campo("INTERVALO").AsInt64();
+    g.Parcial = listagem.Campo("ESTATISTICO_PARCIAL").AsString() == "T";
+    todos.push_back(g);
+  }
+  const auto regs = Manter<TRegistroEstatistico>(
+      todos, [](const TRegistroEstatistico& r) { return r.Parcial; },
+      [](TRegistroEstatistico& b, const TRegistroEstatistico& a) {
+        b.Frenagem -= a.Frenagem;
+        b.TempoMovimento -= a.TempoMovimento;
+      });
+  if (regs.empty()) return;
+  if (!fator || *fator == 0)
+    throw std::runtime_error(fmt::format("vehicle {} has no calibration factor", e.CodigoVeiculo));
+  const double distancia = static_cast<double>(todos.back().Hodometro - todos.front().Hodometro) / *fator;
+  const double hodometro = hodometroPulsos + static_cast<double>(todos.back().Hodometro - pulsosAcumulados) / *fator;
+
+  fPasso = "CriarQryEstatisticosEventos";
+  struct TLinhaParcial {
+    TLinhaEventoEstatistico L;
+    int64_t Codigo;
+    bool Parcial;
+  };
+  std::vector<int32_t> posicoes;
+  std::map<int32_t, std::vector<TLinhaParcial>> porPosicao;
+  {
+    auto& q = Consulta("EstatisticoMotoristaParcial.Eventos");
+    q.Param("CODIGOESTATISTICO_MOTORISTA", estatisticoMotorista).Param("CODIGO_OPERACAO", e.CodigoOperacao);
+    q.Abrir();
+    ++fConsultas;
+    while (q.Proximo()) {
+      TLinhaParcial l{{q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("POSICAO").AsInteger(),
+                       q.Campo("TEMPO_TOTAL").AsInt64(), q.Campo("TOTAL").AsInt64()},
+                      q.Campo("CODIGO").AsInt64(), q.Campo("ESTATISTICO_PARCIAL").AsString() == "T"};
+      if (!porPosicao.count(l.L.Posicao)) posicoes.push_back(l.L.Posicao);
+      porPosicao[l.L.Posicao].push_back(std::move(l));
+    }
+  }
+  // One event per position: its kept rows summed, under the identifier of the first of them.
+  std::vector<TLinhaEventoEstatistico> eventos;
+  for (int32_t p : posicoes) {
+    const auto mantidas = Manter<TLinhaParcial>(
+        porPosicao[p], [](const TLinhaParcial& l) { return l.Parcial && l.Codigo != 0; },
+        [](TLinhaParcial& b, const TLinhaParcial& a) {
+          b.L.Tempo = b.L.Tempo.value_or(0) - a.L.Tempo.value_or(0);
+          b.L.Total = b.L.Total.value_or(0) - a.L.Total.value_or(0);
+        });
+    if (mantidas.empty()) continue;
+    TLinhaEventoEstatistico g = mantidas.front().L;
+    for (size_t i = 1; i < mantidas.size(); ++i) {
+      g.Tempo = g.Tempo.value_or(0) + mantidas[i].L.Tempo.value_or(0);
+      g.Total = g.Total.value_or(0) + mantidas[i].L.Total.value_or(0);
+    }
+    eventos.push_back(std::move(g));
+  }
+
+  // Band rows: kept rows, baseline taken off, summed.
+  auto somarBandas = [&](const char* nome, const char* prefixo, int n) {
+    struct TLinhaBanda {
+      std::vector<int64_t> V;
+      bool Parcial;
+    };
+    std::vector<TLinhaBanda> linhas;
+    auto& q = Consulta(nome);
+    q.Param("CODIGOESTATISTICO_MOTORISTA", estatisticoMotorista);
+    q.Abrir();
+    ++fConsultas;
+    while (q.Proximo()) {
+      TLinhaBanda b{{}, q.Campo("ESTATISTICO_PARCIAL").AsString() == "T"};
+      for (int k = 0; k < n; ++k) b.V.push_back(q.Campo(fmt::format("{}{}", prefixo, k + 1)).AsInt64());
+      linhas.push_back(std::move(b));
+    }
+    const auto mantidas = Manter<TLinhaBanda>(
+        linhas, [](const TLinhaBanda& b) { return b.Parcial; },
+        [](TLinhaBanda& b, const TLinhaBanda& a) {
+          for (size_t k = 0; k < b.V.size(); ++k) b.V[k] -= a.V[k];
+        });
+    std::vector<std::optional<int64_t>> s(static_cast<size_t>(n));
+    for (const auto& b : mantidas)
+      for (int k = 0; k < n; ++k) s[static_cast<size_t>(k)] = s[static_cast<size_t>(k)].value_or(0) + b.V[static_cast<size_t>(k)];
+    return s;
+  };
+  fPasso = "CriarQryFaixaGiro";
+  const auto giro = somarBandas("EstatisticoMotoristaParcial.FaixaGiro", "FAIXAGIRO", 5);
+  fPasso = "CriarQryFaixaVelocidade";
+  const auto velocidade = somarBandas("EstatisticoMotoristaParcial.FaixaVelocidade", "FAIXAVELOCIDADE", 6);
+  MontarDetalhe(e, item, regs, distancia, hodometro, eventos, giro, velocidade);
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::ExecutarParcial(
+    const std::vector<std::pair<TEntradaEstatistico, int32_t>>& entradas) {
+  const auto inicio = std::chrono::steady_clock::now();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  fPasso = "CorrerLista";
+  std::map<int32_t, sdb::TEstatistico*> porVeiculo;
+  for (const auto& [e, estint] : entradas) {
+    fPasso = "InicializarEstatistico";
+    auto*& item = porVeiculo[e.CodigoVeiculo];
+    if (!item) {
+      item = &r->Add();
+      item->CodigoVeiculo = e.CodigoVeiculo;
+      item->Placa = e.Placa;
+      item->Veiculo = e.Descricao;
+      item->Identificador = e.Identificador;
+      item->DataHoraInicio = e.Inicio;
+      item->DataHoraTermino = e.Fim;
+    }
+    try {
+      ProcessarParcial(e, estint, *item);
+    } catch (const std::exception& x) {
+      fServico.fDM.Log().AdicionarErroCritico(&x, "MontarRelatorioEstatistico." + fPasso, false);
+    }
+  }
+  fServico.fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatistico_AVLParcial ListaVeiculos({}) Tempo Total {}",
+                                           entradas.size(), TempoDecorrido(inicio)),
+                               false, {}, stError);
+  return r;
+}
+
+void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstatistico& item,
+                                      const std::vector<TRegistroEstatistico>& regs, double distancia, double hodometro,
+                                      const std::vector<TLinhaEventoEstatistico>& eventos,
+                                      const std::vector<std::optional<int64_t>>& giro,
+                                      const std::vector<std::optional<int64_t>>& velocidade) {
   fPasso = "CriarQryEventoNome";
   struct TNomeEvento {
     std::string Descricao, Abreviatura;
@@ -544,7 +713,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
     if (!q) q = std::make_unique<TDatasetRelatorio>(Dataset(nome));
     return *q;
   };
-  struct TLinhaEvento {
+  struct TLinhaEventoEstatistico {
     std::string Identificador;
     bool Nulo;
     double Tempo;
@@ -585,14 +754,14 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
         return q;
       };
       passo = "CriarQryEstatistico";
-      struct TRegistro {
+      struct TRegistroEstatistico {
         int64_t Codigo;
         int32_t Operacao, Frenagem, VelocidadeMaxima;
         TDateTime Periodo;
         double Giro, Km, VelocidadeMedia, VelocidadePonderada, Movimento, ParadoPeriodo, TotalPeriodo, ParadoTrajeto, Trajeto;
         bool Processado;
       };
-      std::vector<TRegistro> regs;
+      std::vector<TRegistroEstatistico> regs;
       {
         auto& q = abrir("Estatisticos.Listagem");
         while (q.Proximo())
@@ -605,7 +774,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
                           q.Campo("PROCESSADO").AsString() == "T"});
       }
       if (regs.empty()) continue;
-      std::map<int64_t, std::vector<TLinhaEvento>> eventos;
+      std::map<int64_t, std::vector<TLinhaEventoEstatistico>> eventos;
       passo = "CriarQryEventos";
       {
         auto& q = abrir("Estatisticos.Eventos");
@@ -823,6 +992,54 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, "MontarRelatorioEstatisticoMotoristaIntegracao." + passo, false);
     fConexao.Falhou(e);
+  }
+  return r;
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaParcial(
+    const sdb::ListaEstatisticoMotorista* Motorista) {
+  InicioOperacao = std::chrono::steady_clock::now();
+  ExigirSessao();
+  auto r = std::make_unique<sdb::ListaEstatisticos>();
+  const int32_t n = Motorista ? Motorista->GetCount() : 0;
+  try {
+    TMotorEstatistico motor(*this);
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* m = Motorista->GetItems(i);
+      if (!m) continue;
+      const auto& estints = m->GetVeiculosEstatistico();
+      // The driver's own merged item: never another driver's.
+      sdb::TEstatistico* doMotorista = nullptr;
+      for (int32_t k = 0; k < estints.GetCount(); ++k) {
+        const auto* v = estints.GetItems(k);
+        if (!v) continue;
+        TEntradaEstatistico e = EntradaDe(*v);
+        e.Descricao = m->Sintetico ? fmt::format("{} Veiculos", estints.GetCount()) : v->Identificador;
+        e.Placa = m->Motorista;
+        auto parcial = motor.ExecutarParcial({{e, v->CodigoEstatisticoMotorista}});
+        for (int32_t j = 0; j < parcial->GetCount(); ++j) {
+          const auto* x = parcial->GetItems(j);
+          if (!m->Sintetico) {
+            auto c = std::make_unique<sdb::TEstatistico>();
+            c->Assign(*x);
+            r->Add(std::move(c));
+          } else if (doMotorista) {
+            estatistico::Mesclar(*doMotorista, *x);
+          } else if (x->GetEstatisticos().GetCount() > 0) {
+            auto c = std::make_unique<sdb::TEstatistico>();
+            c->Assign(*x);
+            c->GetEstatisticos().GetItems(0)->Codigo = k;
+            doMotorista = c.get();
+            r->Add(std::move(c));
+          }
+        }
+      }
+    }
+    fConexao.Commit();
+    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotoristaParcial ListaMotorista({}))", n));
+  } catch (const std::exception& e) {
+    fConexao.Falhou(e);
+    throw;
   }
   return r;
 }

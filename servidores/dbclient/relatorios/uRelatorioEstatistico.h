@@ -4,6 +4,7 @@
 // item per vehicle and window. The unit, day and driver reports share it.
 #include <chrono>
 #include <map>
+#include <optional>
 #include <memory>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,8 @@ namespace dbclient {
 
 class TServidorRelatorio;
 class TDatasetRelatorio;
+struct TRegistroEstatistico;
+struct TLinhaEventoEstatistico;
 
 namespace estatistico {
 
@@ -68,11 +71,21 @@ public:
   ~TMotorEstatistico();
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> Executar(const std::vector<TEntradaEstatistico>& entradas,
                                                                       bool estatisticoParcial);
+  // The partial engine: each entry with its driver-stint code.
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> ExecutarParcial(
+      const std::vector<std::pair<TEntradaEstatistico, int32_t>>& entradas);
   // Statements opened during this service call (band definitions are read once per entry).
   uint64_t Consultas() const { return fConsultas; }
 
 private:
   void ProcessarEntrada(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item);
+  // The stint of a driver: its kept records, each less the one before it.
+  void ProcessarParcial(const TEntradaEstatistico& e, int32_t estatisticoMotorista, ServidorDataBase_Intf::TEstatistico& item);
+  // The detail from the entry's records, events and band sums.
+  void MontarDetalhe(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item,
+                     const std::vector<TRegistroEstatistico>& regs, double distancia, double hodometro,
+                     const std::vector<TLinhaEventoEstatistico>& eventos, const std::vector<std::optional<int64_t>>& giro,
+                     const std::vector<std::optional<int64_t>>& velocidade);
   std::vector<estatistico::TFaixaDef> LerDefinicoes(const char* nome, int32_t veiculo);
   // Each statement is prepared once for the call and opened again for every entry.
   TDatasetRelatorio& Consulta(const char* nome);

@@ -726,3 +726,79 @@ TEST_F(RelatorioEstatistico, MotoristasIntegradosAgrupadosPeloMotorista) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) {
+  // Stint 500 of vehicle 12: P1, P2, F3, P4, F5, P6 (braking, moving seconds, pulses).
+  struct R {
+    int codigo, hora, freio, movimento, pulsos;
+    const char* parcial;
+  };
+  for (const R& r : {R{601, 1, 1, 100, 0, "T"}, R{602, 2, 2, 200, 10, "T"}, R{603, 3, 5, 600, 20, "F"},
+                     R{604, 4, 1, 50, 30, "T"}, R{605, 5, 3, 300, 40, "F"}, R{606, 6, 2, 120, 50, "T"}})
+    Executar(fmt::format(
+        "INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, HODOMETRO, "
+        "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, CODIGOESTATISTICO_MOTORISTA) "
+        "VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
+        r.codigo, r.hora, r.pulsos, r.movimento, r.freio, r.parcial));
+  for (const char* s : {
+           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (601, 10)",
+           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (603, 30)",
+           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (605, 5)",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (601, '16', 1, 10)",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (603, '16', 4, 40)",
+           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (606, '16', 6, 60)"})
+    Executar(s);
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  auto pedido = [&](bool sintetico) {
+    auto l = std::make_unique<sdb::ListaEstatisticoMotorista>();
+    auto& m = l->Add();
+    m.Motorista = "77";
+    m.Sintetico = sintetico;
+    for (int estint : {501, 500}) {
+      auto& v = m.GetVeiculosEstatistico().Add();
+      v.CodigoVeiculo = 12;
+      v.Identificador = "012";
+      v.TVeiculosEstatistico::CodigoOperacao = 1;
+      v.DataHoraInicio = Dia(8);
+      v.DataHoraFim = Dia(9);
+      v.CodigoEstatisticoMotorista = estint;
+    }
+    return l;
+  };
+  auto ls = pedido(true);
+  auto s = rel.MontarRelatorioEstatisticoMotoristaParcial(ls.get());
+  ASSERT_EQ(s->GetCount(), 1);
+  EXPECT_EQ(s->GetItems(0)->Veiculo, "2 Veiculos");
+  EXPECT_EQ(s->GetItems(0)->Placa, "77");
+  ASSERT_EQ(s->GetItems(0)->GetEstatisticos().GetCount(), 1);
+  const auto& d = *s->GetItems(0)->GetEstatisticos().GetItems(0);
+  EXPECT_EQ(d.Codigo, 1);                                // the second stint's index
+  EXPECT_EQ(d.NumeroFrenagem, 4 + 3 + 2);                // F3 - P1, F5, P6
+  EXPECT_EQ(Segundos(d.TempoTotalMovimento), 500 + 300 + 120);
+  EXPECT_EQ(Segundos(d.TempoTotalPeriodo), 3 * 3600);
+  EXPECT_DOUBLE_EQ(d.KmTotal, 50);
+  EXPECT_EQ(Segundos(Banda(d.GetFaixaGiroMotor(), "500-1000 rpm")->TempoTotal), 25);  // (30 - 10) + 5
+  ASSERT_GE(d.GetEventos().GetCount(), 1);
+  const sdb::TEstatisticoEventos* e16 = nullptr;
+  for (int32_t i = 0; i < d.GetEventos().GetCount(); ++i)
+    if (d.GetEventos().GetItems(i)->Identificador == "16") e16 = d.GetEventos().GetItems(i);
+  ASSERT_NE(e16, nullptr);
+  EXPECT_EQ(e16->Total, 3 + 6);
+  EXPECT_EQ(Segundos(e16->TempoTotal), 30 + 60);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoMotoristaParcial ListaMotorista(1)) Tempo Total") == 1;
+  }));
+
+  auto la = pedido(false);
+  auto a = rel.MontarRelatorioEstatisticoMotoristaParcial(la.get());
+  ASSERT_EQ(a->GetCount(), 2);
+  EXPECT_EQ(a->GetItems(0)->GetEstatisticos().GetCount(), 0);
+  EXPECT_EQ(a->GetItems(1)->Veiculo, "012");
+  EXPECT_EQ(a->GetItems(1)->GetEstatisticos().GetCount(), 1);
+}
+
+}  // namespace
