@@ -269,7 +269,7 @@ protected:
     cliente::TOpcoesDM o;
     o.ArquivoConfiguracao = ArquivoCliente();
     o.PastaPrograma = pasta / "cliente";
-    o.PassosReconexao = 2;
+    o.PassosReconexao = passosReconexao;
     o.IntervaloPassoReconexao = 10ms;
     dm = std::make_unique<cliente::TdmPrincipal>(o);
     dm->PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
@@ -281,15 +281,16 @@ protected:
     };
     dm->Caixa = [this](cliente::TTipoCaixa, const QString& texto) {
       caixas.push_back(texto.toStdString());
-      return 1;
+      return resposta;
     };
     QObject::connect(dm.get(), &cliente::TdmPrincipal::ServidorAlterado,
                      [this](const QString& t) { paineis.push_back(t.toStdString()); });
     QObject::connect(dm.get(), &cliente::TdmPrincipal::SessaoEncerrada,
                      [this](const QString& t) { encerramentos.push_back(t.toStdString()); });
-    QObject::connect(dm.get(), &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int, int) {
-      if (visivel) ++esperas;
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+      if (visivel && posicao == 0) ++esperas;  // one more wait begins
     });
+    QObject::connect(dm.get(), &cliente::TdmPrincipal::EncerramentoSolicitado, [this] { ++encerrarPedidos; });
     QObject::connect(dm.get(), &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
     dm->Iniciar();
     return *dm;
@@ -320,7 +321,9 @@ protected:
   std::unique_ptr<Ponte> ponte;
   std::unique_ptr<cliente::TdmPrincipal> dm;
   std::deque<cliente::TDadosLogin> respostas;
-  int janelas = 0, esperas = 0, telasFechadas = 0;
+  int janelas = 0, esperas = 0, telasFechadas = 0, encerrarPedidos = 0;
+  int resposta = 1;         // what every message box answers (1: OK / Yes)
+  int passosReconexao = 2;  // steps of 10 ms in a reconnection wait
   std::vector<std::string> caixas, paineis, encerramentos;
 };
 
