@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
         while (!fimAmostras) {
           int w = 0;
           for (auto& l : dm->Distribuidor()->ResumoThreads()) w += std::atoi(l.substr(l.find("; ") + 2).c_str());
-          std::printf("    esperando nos workers: %d\n", w);
+          std::printf("    esperando nos workers: %d, tratadores ativos: %zu\n", w, dm->Gerente().HandlersAtivos());
           std::this_thread::sleep_for(milliseconds(200));
         }
       });
