@@ -5,11 +5,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "cliente/base/uEsperaAssincrona.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
+#include "plataforma/tabelas/filtro.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente {
 
@@ -73,6 +77,41 @@ bool VerificarDuplicidade(ServidorDataBase_Intf::IServidorDB& db, const std::str
     j["coluna"] = coluna;
   }
   return db.VerificarCampoDuplicado(j.dump());
+}
+
+namespace {
+
+bool ValorDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& nome, const char* coluna,
+                    const std::string& valor, int32_t codigoProprio,
+                    const std::vector<std::pair<const char*, int32_t>>& parametros) {
+  tabelas::Tabela t(nome, std::move(db));
+  for (const auto& [p, v] : parametros) t.DefinirParametro(p, v);
+  t.Abrir();
+  t.DefinirFiltro(std::string(coluna) + " = " + tabelas::Citar(valor) + " AND CODIGO <> " + std::to_string(codigoProprio));
+  t.DefinirFiltrado(true);
+  const bool duplicado = !t.Vazia();
+  t.DefinirFiltrado(false);
+  t.Fechar();
+  return duplicado;
+}
+
+}  // namespace
+
+bool DescricaoDuplicada(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                        const std::string& descricao, int32_t codigoProprio, int32_t codigoEmpresa) {
+  return ValorDuplicado(std::move(db), tabela, "DESCRICAO", descricao, codigoProprio, {{"CODIGOEMPRESA", codigoEmpresa}});
+}
+
+bool DescricaoDuplicadaOperacao(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                                const std::string& descricao, int32_t codigoProprio, int32_t codigoOperacao,
+                                int32_t codigoEmpresa) {
+  return ValorDuplicado(std::move(db), tabela, "DESCRICAO", descricao, codigoProprio,
+                        {{"CODIGOEMPRESA", codigoEmpresa}, {"CODIGOOPERACAO", codigoOperacao}});
+}
+
+bool ApelidoDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela, const std::string& apelido,
+                      int32_t codigoProprio) {
+  return ValorDuplicado(std::move(db), tabela, "APELIDO", apelido, codigoProprio, {});
 }
 
 std::unique_ptr<ServidorDataBase_Intf::TEndereco> BuscarEnderecoCoordenadaObjeto(remoto::Canal& canal,

@@ -16,6 +16,9 @@ class QString;
 namespace remoto {
 class Canal;
 }
+namespace tabelas {
+class FonteDados;
+}
 
 namespace cliente {
 
@@ -33,6 +36,15 @@ bool ValidaCampoObrigatorio(QLineEdit* edit, const std::string& campo,
 // upper-case form): the server's fixed duplicate request, the value and codes bound, never SQL.
 bool VerificarDuplicidade(ServidorDataBase_Intf::IServidorDB& db, const std::string& tabela, const std::string& coluna,
                           const std::string& valor, int32_t codigoEmpresa, int32_t codigoProprio);
+// Whether another row of the named remote table (not the row `codigoProprio`) has that
+// description / nickname: the table read through `db` and filtered here, the text quoted.
+bool DescricaoDuplicada(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                        const std::string& descricao, int32_t codigoProprio, int32_t codigoEmpresa);
+bool DescricaoDuplicadaOperacao(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela,
+                                const std::string& descricao, int32_t codigoProprio, int32_t codigoOperacao,
+                                int32_t codigoEmpresa);
+bool ApelidoDuplicado(std::shared_ptr<tabelas::FonteDados> db, const std::string& tabela, const std::string& apelido,
+                      int32_t codigoProprio);
 // The address of a position (first vendor or the second), "<street>, <number> - <sufixo>";
 // the wait for the answer ends at the channel's request time-out.
 std::string BuscarEnderecoCoordenada(remoto::Canal& canal, bool primeiroFornecedor, const std::string& sufixo,

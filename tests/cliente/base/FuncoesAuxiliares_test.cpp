@@ -7,6 +7,7 @@
 #include <asio.hpp>
 
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 namespace teste_srv {
@@ -109,6 +110,11 @@ TEST(FuncoesAuxiliares, EnderecoSemRespostaTerminaNoLimite) {
 class Duplicidade : public Servicos {
 protected:
   const char* Nome() const override { return "cli_funcoes_dup"; }
+  // The control-group list (menu item 16) for company 1's administrator type.
+  void PrepararBanco() override {
+    Executar("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (17, 0, 'Grupos', 16, 'F')");
+    Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 17)");
+  }
 };
 
 TEST_F(Duplicidade, PedidoFixoComValoresLigados) {
@@ -130,6 +136,16 @@ TEST_F(Duplicidade, PedidoFixoComValoresLigados) {
   for (const auto& k : casos)
     EXPECT_EQ(cliente::VerificarDuplicidade(c.db, k.tabela, k.coluna, k.valor, k.empresa, k.codigo), k.duplicado)
         << k.coluna << " " << k.valor << " " << k.codigo;
+}
+
+TEST_F(Duplicidade, DescricaoDuplicadaNaTabelaRemotaFiltradaAqui) {
+  Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'D''AGUA', 1, 'F')");
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  auto db = std::make_shared<tabelas::RemoteAdapterDB>(c.canal);
+  EXPECT_TRUE(cliente::DescricaoDuplicada(db, "GruposControle.Browse", "D'AGUA", 0, 1));
+  EXPECT_FALSE(cliente::DescricaoDuplicada(db, "GruposControle.Browse", "D'AGUA", 3, 1));
+  EXPECT_FALSE(cliente::DescricaoDuplicada(db, "GruposControle.Browse", "X' OR CODIGO > '0", 0, 1));
 }
 
 }  // namespace
