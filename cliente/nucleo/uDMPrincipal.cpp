@@ -653,7 +653,11 @@ void TdmPrincipal::EsperarReconexao() {
     l->addWidget(texto);
     l->addWidget(barra);
     l->addWidget(botao);
-    connect(botao, &QPushButton::clicked, this, [this] { EncerrarAplicacao(); });
+    connect(botao, &QPushButton::clicked, this, [this, j = janela.get()] {
+      EncerrarAplicacao();
+      // Confirmed: the wait is over at once, its button cannot be pressed a second time.
+      if (fEncerrar) j->hide();
+    });
     janela->show();
   }
   fLog.Adicionar("Perda de Conexão com o servidor! Aguarde...", false, {}, stError);
@@ -671,6 +675,7 @@ void TdmPrincipal::EsperarReconexao() {
 }
 
 void TdmPrincipal::EncerrarAplicacao() {
+  if (fEncerrar) return;
   if (MostrarCaixa(TTipoCaixa::Confirmacao, tr("Realmente deseja encerrar a aplicação?")) != 1) return;
   fTmAtualizacao.stop();
   fEncerrar = true;

@@ -1,6 +1,8 @@
 // The client's main data module against a real PonteCliente on Firebird: settings, login,
 // permissions, session loads, server choice, reconnection and pushed events.
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -317,6 +319,40 @@ TEST_F(NucleoRele, ServidorForaDoArReconectaERecriaASessao) {
   EXPECT_EQ(std::count(linhas.begin(), linhas.end(), ','), 1) << linhas;
   EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '%'), 0) << linhas;
   EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "OPERADOR");
+}
+
+TEST_F(NucleoRele, EncerrarNaEsperaPerguntaESoNoSimParaAsTentativas) {
+  passosReconexao = 100000;  // the wait lasts until the button ends it
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  // Clicks "Encerrar" of the wait whenever it can be clicked: first answered No, then Yes.
+  int cliques = 0, encerradosNoPrimeiro = -1;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (auto* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "frmAguardeReconexao" || !w->isVisible()) continue;
+      auto* b = w->findChild<QPushButton*>("btnCancelar");
+      if (!b || !b->isEnabled()) continue;
+      resposta = cliques == 0 ? 0 : 1;
+      ++cliques;
+      b->click();
+      if (cliques == 1) encerradosNoPrimeiro = encerrarPedidos;
+      return;
+    }
+  });
+  vigia.start();
+  rele->Fechar();
+  ASSERT_TRUE(EsperarQt([&] { return encerrarPedidos == 1; }))
+      << "clicks " << cliques << ", waits " << esperas << ", panels " << paineis.size() << ", boxes " << caixas.size();
+  vigia.stop();
+  EXPECT_EQ(encerradosNoPrimeiro, 0) << "No lets the wait go on";
+  EXPECT_EQ(cliques, 2);
+  EXPECT_EQ(caixas, std::vector<std::string>(2, "Realmente deseja encerrar a aplicação?"));
+  // The reconnection stops without a further attempt, even with the server back.
+  rele->Abrir();
+  EXPECT_FALSE(dm->ReconexaoAgendada());
+  EXPECT_EQ(esperas, 1);
+  EXPECT_EQ(telasFechadas, 0);
 }
 
 TEST_F(Nucleo, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
