@@ -169,10 +169,14 @@ public:
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Motorista) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaMotoristasIntegracao> GetMotoristasIntegracao(
       TDateTime Data_Ini, TDateTime Data_Fim, std::string& IntegracaoErro) override;
+  // The telemetry report per vehicle, driver or grouping value (uRelatorioTelemetria.cpp).
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioTelemetria(
+      const ServidorDataBase_Intf::TTelemetria* Telemetria) override;
 
 private:
   // The statistics engine runs on the call's connection and session.
   friend class TMotorEstatistico;
+  friend class TMotorTelemetria;
   // The call's connection, taken on first use; a call of a session that is not valid is refused
   // before it takes one.
   plataforma::bd::TTransacao& Transacao();
