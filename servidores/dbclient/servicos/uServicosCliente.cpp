@@ -5,11 +5,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iostream>
 
 #include "contrato/ServidorDataBase_Invk.h"
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/uSenha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
@@ -26,19 +29,71 @@ namespace dbclient {
 
 // ---- TEstadoServicos ----
 
+namespace {
+
+std::string ChaveRetomada(const std::string& clientId) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string r;
+  for (uint8_t b : Sha256(clientId)) {
+    r += kHex[b >> 4];
+    r += kHex[b & 15];
+  }
+  return r;
+}
+
+}  // namespace
+
+TEstadoServicos::TEstadoServicos(TOpcoesServicos opcoes) : fOpcoes(std::move(opcoes)) {
+  if (fOpcoes.ArquivoRetomadas.empty()) return;
+  std::ifstream in(fOpcoes.ArquivoRetomadas);
+  const auto agora = std::chrono::system_clock::now();
+  std::string chave;
+  long long usuario, empresa, validade;
+  // One proof a line: digest, user, company, end (seconds since the epoch). A damaged line is
+  // skipped: its client logs in again.
+  while (in >> chave >> usuario >> empresa >> validade) {
+    const std::chrono::system_clock::time_point fim{std::chrono::seconds(validade)};
+    if (chave.size() != 64 || fim <= agora) continue;
+    fRetomadas[chave] = {static_cast<int32_t>(usuario), static_cast<int32_t>(empresa), fim};
+  }
+}
+
+void TEstadoServicos::GravarRetomadas() noexcept {
+  if (fOpcoes.ArquivoRetomadas.empty()) return;
+  // A proof that cannot be written still holds in memory: only a restart would lose it.
+  try {
+    const auto novo = std::filesystem::path(fOpcoes.ArquivoRetomadas.string() + ".novo");
+    {
+      std::ofstream out(novo, std::ios::trunc);
+      std::filesystem::permissions(novo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::replace);
+      for (const auto& [chave, r] : fRetomadas)
+        out << chave << ' ' << r.CodigoUsuario << ' ' << r.CodigoEmpresa << ' '
+            << std::chrono::duration_cast<std::chrono::seconds>(r.Validade.time_since_epoch()).count() << '\n';
+      out.flush();
+      if (!out) throw std::runtime_error("não foi possível gravar " + novo.string());
+    }
+    std::filesystem::rename(novo, fOpcoes.ArquivoRetomadas);
+  } catch (const std::exception& e) {
+    std::cerr << "PonteCliente: provas de retomada de sessão não gravadas: " << e.what() << std::endl;
+  }
+}
+
 void TEstadoServicos::RegistrarRetomada(const std::string& clientId, int32_t usuario, int32_t empresa) {
   std::lock_guard g(fMutex);
-  const auto agora = std::chrono::steady_clock::now();
+  const auto agora = std::chrono::system_clock::now();
   std::erase_if(fRetomadas, [&](const auto& r) { return r.second.Validade <= agora; });
-  fRetomadas[clientId] = {usuario, empresa, agora + fOpcoes.ValidadeRetomada};
+  fRetomadas[ChaveRetomada(clientId)] = {usuario, empresa, agora + fOpcoes.ValidadeRetomada};
+  GravarRetomadas();
 }
 
 bool TEstadoServicos::RetomadaValida(const std::string& clientId, int32_t usuario, int32_t empresa) {
   std::lock_guard g(fMutex);
-  auto it = fRetomadas.find(clientId);
+  auto it = fRetomadas.find(ChaveRetomada(clientId));
   if (it == fRetomadas.end()) return false;
-  if (it->second.Validade <= std::chrono::steady_clock::now()) {
+  if (it->second.Validade <= std::chrono::system_clock::now()) {
     fRetomadas.erase(it);
+    GravarRetomadas();
     return false;
   }
   return it->second.CodigoUsuario == usuario && it->second.CodigoEmpresa == empresa;
@@ -46,12 +101,15 @@ bool TEstadoServicos::RetomadaValida(const std::string& clientId, int32_t usuari
 
 void TEstadoServicos::RevogarRetomada(const std::string& clientId) {
   std::lock_guard g(fMutex);
-  fRetomadas.erase(clientId);
+  if (fRetomadas.erase(ChaveRetomada(clientId))) GravarRetomadas();
 }
 
 void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario, const std::string& exceto) {
   std::lock_guard g(fMutex);
-  std::erase_if(fRetomadas, [&](const auto& r) { return r.second.CodigoUsuario == usuario && r.first != exceto; });
+  const auto chaveExceto = ChaveRetomada(exceto);
+  if (std::erase_if(fRetomadas,
+                    [&](const auto& r) { return r.second.CodigoUsuario == usuario && r.first != chaveExceto; }))
+    GravarRetomadas();
 }
 
 // ---- TConexaoServico ----
@@ -162,6 +220,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm) {
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, "RegistrarServicosCliente [Sessao] ValidadeRetomada", false);
   }
+  // A restart of the server must not end the clients' sessions for good: they re-create them.
+  o.ArquivoRetomadas = plataforma::config::PastaPrograma() / "Retomadas.dat";
   RegistrarServicosCliente(servidor, dm, o);
 }
 

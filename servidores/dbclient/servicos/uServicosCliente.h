@@ -3,6 +3,7 @@
 // they share across calls, the frame every call runs in, and their registration on the
 // remote-call server.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,9 @@ struct TOpcoesServicos {
   // How long the proof of a login may re-create its session after the session was lost
   // ([Sessao] ValidadeRetomada, hours).
   std::chrono::minutes ValidadeRetomada{24 * 60};
+  // Where the proofs outlive a restart of the server (empty: kept in memory only). The file holds
+  // a digest of each client id, never the id itself.
+  std::filesystem::path ArquivoRetomadas;
 };
 
 // The proof a login leaves for a later re-creation of its session: which user of which company
@@ -30,13 +34,15 @@ struct TOpcoesServicos {
 struct TRetomadaSessao {
   int32_t CodigoUsuario = 0;
   int32_t CodigoEmpresa = 0;
-  std::chrono::steady_clock::time_point Validade;
+  // Wall-clock time, so a proof read back after a restart keeps its end.
+  std::chrono::system_clock::time_point Validade;
 };
 
 // What the services keep between calls; one per remote-call server, owned by its factories.
 class TEstadoServicos {
 public:
-  explicit TEstadoServicos(TOpcoesServicos opcoes) : fOpcoes(opcoes) {}
+  // Reads the proofs a previous run left in `opcoes.ArquivoRetomadas` (expired ones dropped).
+  explicit TEstadoServicos(TOpcoesServicos opcoes);
 
   // ---- Re-creation proofs ----
   void RegistrarRetomada(const std::string& clientId, int32_t usuario, int32_t empresa);
@@ -50,8 +56,12 @@ public:
   std::mutex FinalizarAlarmesTodos, FinalizarAlarmesTipo, AtualizarVeiculosAlarmesResumo;
 
 private:
+  // With fMutex held: the proofs written whole to their file (a new file renamed over the old).
+  void GravarRetomadas() noexcept;
+
   TOpcoesServicos fOpcoes;
   std::mutex fMutex;
+  // Keyed by the digest of the client id.
   std::map<std::string, TRetomadaSessao> fRetomadas;
 };
 

@@ -5,6 +5,8 @@
 
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace teste_srv {
@@ -292,6 +294,48 @@ TEST_F(ServicoLogin, ChamadasSemSessaoLogadaSaoRecusadasSemSQL) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS"), "0");
   EXPECT_EQ(Texto("SELECT TOTAL_RAST_GERAL || STATUS FROM VEICULOS_ALARMES_RESUMO ORDER BY NIVEL_USUARIO"), "0P,0P");
   EXPECT_EQ(Contar("A conex"), 2 * chamadas.size());  // once per refused call of a live session
+}
+
+}  // namespace
+}  // namespace teste_srv
+
+namespace teste_srv {
+namespace {
+
+// The proofs of past logins outlive a restart of the server (a new state read from the same file),
+// keep their end and their revocations, and the file never holds a client id.
+TEST(ProvasRetomada, SobrevivemAoReinicioSemGuardarOIdDoCliente) {
+  const auto pasta = teste::PastaTemporaria("retomadas");
+  dbclient::TOpcoesServicos o;
+  o.ArquivoRetomadas = pasta / "Retomadas.dat";
+  const std::string a = "{A1B2C3D4-0000-4000-8000-000000000001}", b = "{A1B2C3D4-0000-4000-8000-000000000002}";
+  {
+    dbclient::TEstadoServicos e(o);
+    e.RegistrarRetomada(a, 7, 1);
+    e.RegistrarRetomada(b, 8, 1);
+  }
+  {
+    dbclient::TEstadoServicos depois(o);
+    EXPECT_TRUE(depois.RetomadaValida(a, 7, 1));
+    EXPECT_FALSE(depois.RetomadaValida(a, 7, 2));
+    EXPECT_FALSE(depois.RetomadaValida("{outro}", 7, 1));
+    depois.RevogarRetomada(b);
+  }
+  dbclient::TEstadoServicos terceiro(o);
+  EXPECT_TRUE(terceiro.RetomadaValida(a, 7, 1));
+  EXPECT_FALSE(terceiro.RetomadaValida(b, 8, 1));
+  std::ifstream in(o.ArquivoRetomadas);
+  const std::string texto{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(texto.find("A1B2C3D4"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(o.ArquivoRetomadas).permissions() & std::filesystem::perms::others_read,
+            std::filesystem::perms::none);
+
+  // An expired proof is not read back; a damaged line is skipped.
+  dbclient::TOpcoesServicos curto = o;
+  curto.ValidadeRetomada = std::chrono::minutes(0);
+  dbclient::TEstadoServicos(curto).RegistrarRetomada(a, 7, 1);
+  { std::ofstream(o.ArquivoRetomadas, std::ios::app) << "lixo 1 2\n"; }
+  EXPECT_FALSE(dbclient::TEstadoServicos(o).RetomadaValida(a, 7, 1));
 }
 
 }  // namespace
