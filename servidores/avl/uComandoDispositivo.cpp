@@ -106,9 +106,8 @@ double FatorFracao(std::string_view texto) {
 
 long long Arredondar(double valor, std::string_view tipo) {
   // A tiny margin keeps exact products such as 0.1 * 30 from landing one step off.
-  // "P" rounds up, any other kind down.
-  if (tipo == "P") return static_cast<long long>(std::ceil(valor - 1e-9));
-  return static_cast<long long>(std::floor(valor + 1e-9));
+  if (tipo == "P") return static_cast<long long>(std::floor(valor + 1e-9));
+  return static_cast<long long>(std::ceil(valor - 1e-9));
 }
 
 std::string HoraParaMinutos(const std::string& texto) {
