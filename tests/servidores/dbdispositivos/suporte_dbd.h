@@ -111,7 +111,8 @@ class GravadorComBroker : public teste::SuiteComBroker<Suite> {
 protected:
   using teste::SuiteComBroker<Suite>::Broker;
 
-  void PrepararBanco(const std::string& nome) {
+  // `comLeitoresDemonstracao`: the demonstration fleet's readers and keypads stay linked.
+  void PrepararBanco(const std::string& nome, bool comLeitoresDemonstracao = false) {
     DBDispositivos_Intf::Registrar();
     ServidorDataBase_Intf::Registrar();
     TipoGeoReferenciamento_Intf::Registrar();
@@ -123,7 +124,7 @@ protected:
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
-    RemoverPerifericosDemonstracao(*banco);
+    if (!comLeitoresDemonstracao) RemoverPerifericosDemonstracao(*banco);
   }
   // Switches of ConfigNorvaleServers.dat ([HABILITADO] `chave`=T).
   void Habilitar(const std::string& chave) {

@@ -40,7 +40,7 @@ std::string Pacote(const std::string& dados) {
 class LeitoresArmazem : public GravadorComBroker<LeitoresArmazem> {
 protected:
   void SetUp() override {
-    PrepararBanco("leitores_armazem");
+    PrepararBanco("leitores_armazem", true);
     Habilitar("RFID");
     Habilitar("CAN");
     IniciarGravador();
