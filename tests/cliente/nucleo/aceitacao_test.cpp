@@ -123,7 +123,7 @@ TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
   ASSERT_TRUE(Iniciar("OPERADOR"));
   remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
   sdb::TServiceLogin_Proxy login(outro);
-  ASSERT_NE(login.Login("OPERADOR%10.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  ASSERT_NE(login.Login("OPERADOR%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   auto& f = *programa.Principal;
   ASSERT_TRUE(EsperarQt([&] { return f.Finalizar; }));
   EXPECT_EQ(f.MensagemFinalizacao.toStdString(),

@@ -85,12 +85,12 @@ TEST(ConfiguracaoCliente, PaginasLocaisDesligadasDaoTextoVazio) {
   {
     plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
     ini.GravarTexto("WebGoogle", "Utiliza", "N");
-    ini.GravarTexto("ServidorNomes", "PrimarioIP", "10.1.1.1");
+    ini.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.1.1");
     ini.Salvar();
   }
   auto dm = ModuloSemServidor(pasta);
   EXPECT_EQ(dm->GetUrlPaginasWeb(), "");
-  EXPECT_EQ(dm->UrlPagina("Linhas"), "http://10.1.1.1:8092/Client/CadastroLinhas.aspx");
+  EXPECT_EQ(dm->UrlPagina("Linhas"), "http://127.0.1.1:8092/Client/CadastroLinhas.aspx");
 }
 
 // ---------------------------------------------------------------- login and session
@@ -359,7 +359,7 @@ TEST_F(Nucleo, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
   sdb::TServiceLogin_Proxy login(outro);
-  ASSERT_NE(login.Login("OPERADOR%10.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  ASSERT_NE(login.Login("OPERADOR%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));
   EXPECT_EQ(encerramentos.front(), "Você foi desconectado porque foi identificada outra conexão para este usuário!");
 }
