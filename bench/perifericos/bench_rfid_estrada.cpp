@@ -7,7 +7,9 @@
 //     restarted; events/s = rows / (first post .. last row seen).
 // A private ActiveMQ and a database of its own (seeded, then `leitores` RFID readers linked to the
 // demonstration trackers 1..leitores, each at packet 0 so the simulator's events 1, 2 ... follow).
-// usage: bench_rfid_estrada [leitores=1000] [runs=3] [segundos=10] [intervalo_ms=250]
+// The store writes a few hundred card events per second here, so the readers' interval stays long
+// enough that a run drains in seconds; a short interval at 1,000 readers floods the broker.
+// usage: bench_rfid_estrada [leitores=1000] [runs=3] [segundos=5] [intervalo_ms=5000]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,8 +110,8 @@ struct Capturado {
 int main(int argc, char** argv) {
   const int leitores = argc > 1 ? std::atoi(argv[1]) : 1000;
   const int rodadas = argc > 2 ? std::atoi(argv[2]) : 3;
-  const int segundos = argc > 3 ? std::atoi(argv[3]) : 10;
-  const int intervalo = argc > 4 ? std::atoi(argv[4]) : 250;
+  const int segundos = argc > 3 ? std::atoi(argv[3]) : 5;
+  const int intervalo = argc > 4 ? std::atoi(argv[4]) : 5000;
   DBDispositivos_Intf::Registrar();
   ServidorDataBase_Intf::Registrar();
   TipoGeoReferenciamento_Intf::Registrar();
@@ -186,7 +189,13 @@ int main(int argc, char** argv) {
   espiao.Inscrever("/topic/norvale.DBDispositivos", 5s);
   std::thread tEspiao([&] {
     while (!fim) {
-      auto q = espiao.Receber(200ms);
+      std::optional<plataforma::stomp::Quadro> q;
+      try {
+        q = espiao.Receber(200ms);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "capture stopped: %s\n", e.what());
+        return;
+      }
       if (!q || q->Comando != "MESSAGE") continue;
       if (q->Cabecalho("Funcao") == "getListaHorarioGMT") pediuFusos = true;
       if (q->Cabecalho("Funcao") != "InserirEventoRFID" || !capturar) continue;
@@ -200,6 +209,7 @@ int main(int argc, char** argv) {
     }
   });
 
+  std::fprintf(stderr, "database ready, starting the store\n");
   auto dm = iniciarLoja();
   if (!pronto()) std::printf("the store did not load the %d readers\n", leitores);
   for (const auto& [nome, exe] : programas) pids.push_back(Lancar(exe, pasta / nome));
@@ -233,6 +243,7 @@ int main(int argc, char** argv) {
     const auto t0 = steady_clock::now();
     while (steady_clock::now() - t0 < seconds(segundos)) std::this_thread::sleep_for(100ms);
     sim->Parar();
+    std::fprintf(stderr, "run %d: simulator stopped, waiting for the last rows\n", r + 1);
     const uint64_t enviados = sim->Contadores().QuadrosLeitores / 3;
     int64_t linhas = 0;
     const auto t1 = UltimaLinha(*banco, linhas, -1, 5000ms);
@@ -248,6 +259,7 @@ int main(int argc, char** argv) {
     pararLoja(dm);
     Zerar(*banco);
     dm = iniciarLoja();
+    std::fprintf(stderr, "run %d: posting %zu store calls\n", r + 1, lote.size());
     const auto t2 = steady_clock::now();
     for (const auto& c : lote) pub.Enviar("/topic/norvale.DBDispositivos", c.cab, c.corpo);
     int64_t linhas2 = 0;
