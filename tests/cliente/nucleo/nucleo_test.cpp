@@ -321,6 +321,17 @@ TEST_F(NucleoRele, ServidorForaDoArReconectaERecriaASessao) {
   EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "OPERADOR");
 }
 
+// A restarted PonteCliente knows the client's earlier login: the session comes back by itself.
+TEST_F(Nucleo, PonteReiniciadaRecriaASessao) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ponte->Parar();
+  ASSERT_TRUE(EsperarQt([&] { return esperas >= 1; }));
+  ponte->Iniciar();
+  ASSERT_TRUE(EsperarQt([&] { return telasFechadas == 1; }, 60s));
+  EXPECT_NO_THROW(dm->ServiceLogin().Ping());
+  EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "OPERADOR");
+}
+
 TEST_F(NucleoRele, EncerrarNaEsperaPerguntaESoNoSimParaAsTentativas) {
   passosReconexao = 100000;  // the wait lasts until the button ends it
   ASSERT_TRUE(EntrarComo("OPERADOR"));

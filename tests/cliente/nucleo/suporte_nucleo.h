@@ -167,8 +167,11 @@ public:
     o.IntervaloEventosClient = 1h;
     o.TrabalhadoresRemoto = 8;
     fDm = std::make_unique<dbclient::TdmPrincipal>(fLaco.Io(), o);
-    fDm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
-      dbclient::RegistrarServicosCliente(s, d, {});
+    // The login proofs live in the server's folder, as in the program: they outlive a restart.
+    fDm->RegistrarServicos = [pasta = fPasta](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::TOpcoesServicos opcoes;
+      opcoes.ArquivoRetomadas = pasta / "Retomadas.dat";
+      dbclient::RegistrarServicosCliente(s, d, opcoes);
     };
     asio::post(fLaco.Io(), [this] { fDm->Iniciar(); });
     ASSERT_TRUE(teste::Esperar(
