@@ -11,19 +11,42 @@ PKGS=(
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   uuid-runtime tzdata libssl-dev openssl python3-aiosmtpd
   clang libclang-rt-14-dev clang-format
-  qt6-base-dev
+  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   p7zip-full
   libsodium-dev libzip-dev
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
-  PKGS+=(qt6-webengine-dev qt6-charts-dev qt6-webchannel-dev)
+  PKGS+=(qt6-charts-dev)
 fi
+# Debian's npm, unless an npm is already there (a Node.js install of its own carries one).
+command -v npm >/dev/null || PKGS+=(npm)
+# The client's map pages load Leaflet from cliente/web/node_modules, installed with npm exactly as
+# cliente/web/package-lock.json pins it (version and integrity hash). Skipped when that lock is
+# already installed, so a machine without network keeps working from its installed copy; a failed
+# install only leaves the map pages (and their tests) out of the build.
+instalar_paginas_mapa() {
+  local web
+  web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cliente/web"
+  [ -f "$web/package-lock.json" ] || return 0
+  if cmp -s "$web/package-lock.json" "$web/node_modules/.norvale-lock.json"; then return 0; fi
+  if ! command -v npm >/dev/null; then
+    echo "setup: npm missing; the map pages are built without Leaflet"
+    return 0
+  fi
+  if (cd "$web" && npm ci --omit=dev --no-audit --no-fund --prefer-offline >/dev/null); then
+    cp "$web/package-lock.json" "$web/node_modules/.norvale-lock.json"
+    echo "setup: map pages' scripts installed"
+  else
+    echo "setup: npm could not install the map pages' scripts; the map pages are built without Leaflet"
+  fi
+}
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#PKGS[@]} packages present"
+  instalar_paginas_mapa
   exit 0
 fi
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
@@ -31,4 +54,5 @@ echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q >/dev/null
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+instalar_paginas_mapa
 echo "setup: done"
