@@ -1,0 +1,446 @@
+// The client's map page runtime: the Leaflet map, its base layers, the layers of objects the
+// screen sends (the web-map model's JSON), the state the page reports to the client and the page
+// bridge ("external") wrapped in promises.
+//
+// The client calls only functions of the table below (NorvaleMapa.registrar adds a screen's own),
+// always with JSON values as arguments. Every text from data is shown as text: titles through
+// the title attribute, "texto" members through textContent; only "html" members (balloons the
+// client's model builds with every data value escaped) are shown as HTML.
+'use strict';
+(function () {
+  const funcoes = Object.create(null);
+  const camadas = Object.create(null);
+  const estado = { clique: null, mouse: null, edicao: '', tipo: 'V' };
+  let mapa = null;
+  let nucleo = null;
+  let baseV = null;
+  let baseS = null;
+
+  const NorvaleMapa = {
+    external: null,
+    registrar(nome, funcao) {
+      if (typeof funcao !== 'function') throw new Error('registrar: ' + nome + ' não é uma função');
+      funcoes[nome] = funcao;
+    },
+    funcoes() {
+      return Object.keys(funcoes);
+    },
+    mapa() {
+      return mapa;
+    },
+    camada,
+    empurrarEstado,
+    // The client's way in: runs one function of the table and answers through "nucleo".
+    executar(id, nome, argumentos) {
+      let resultado;
+      try {
+        const funcao = funcoes[nome];
+        if (typeof funcao !== 'function') throw new Error('função desconhecida na página: ' + nome);
+        resultado = Promise.resolve(funcao.apply(null, Array.isArray(argumentos) ? argumentos : []));
+      } catch (e) {
+        resultado = Promise.reject(e);
+      }
+      resultado.then(
+        (v) => nucleo && nucleo.Resposta(id, true, JSON.stringify(v === undefined ? null : v)),
+        (e) => nucleo && nucleo.Resposta(id, false, String(e && e.message ? e.message : e)));
+    },
+  };
+  window.NorvaleMapa = NorvaleMapa;
+
+  // ------------------------------------------------------------------ numbers and checks
+
+  function seis(v) {
+    const r = Math.round(Number(v) * 1e6) / 1e6;
+    return r === 0 ? 0 : r;  // never -0
+  }
+  function numero(v, nome) {
+    const n = Number(v);
+    if (typeof v !== 'number' || !isFinite(n)) throw new Error(nome + ': número esperado');
+    return n;
+  }
+  function posicao(p, nome) {
+    if (!p || typeof p !== 'object') throw new Error(nome + ': posição esperada');
+    return L.latLng(numero(p.lat, nome + '.lat'), numero(p.lng, nome + '.lng'));
+  }
+  function texto(v) {
+    return v === undefined || v === null ? '' : String(v);
+  }
+  function lista(v, nome) {
+    if (!Array.isArray(v)) throw new Error(nome + ': lista esperada');
+    return v;
+  }
+
+  // The model's options (as the screens wrote them for the former map) in Leaflet's names.
+  const nomesOpcoes = {
+    strokeColor: 'color',
+    strokeWeight: 'weight',
+    strokeOpacity: 'opacity',
+    fillColor: 'fillColor',
+    fillOpacity: 'fillOpacity',
+    clickable: 'interactive',
+    color: 'color',
+    weight: 'weight',
+    opacity: 'opacity',
+    fill: 'fill',
+    dashArray: 'dashArray',
+  };
+  function opcoesLeaflet(opcoes, padrao) {
+    const r = Object.assign({}, padrao || {});
+    if (opcoes && typeof opcoes === 'object') {
+      for (const k of Object.keys(opcoes)) {
+        const nome = nomesOpcoes[k];
+        const v = opcoes[k];
+        if (!nome || (typeof v !== 'string' && typeof v !== 'number' && typeof v !== 'boolean')) continue;
+        r[nome] = v;
+      }
+    }
+    return r;
+  }
+
+  // A popup with a text shown as text, or with the model's balloon HTML.
+  function ligarPopup(camadaLeaflet, objeto) {
+    if (typeof objeto.html === 'string' && objeto.html !== '') {
+      camadaLeaflet.bindPopup(objeto.html);
+    } else if (objeto.texto !== undefined && objeto.texto !== null) {
+      const div = document.createElement('div');
+      div.className = 'norvale-titulo';
+      div.textContent = texto(objeto.texto);
+      camadaLeaflet.bindPopup(div);
+    }
+  }
+
+  // ------------------------------------------------------------------ layers
+
+  function camada(nome) {
+    nome = texto(nome);
+    let c = camadas[nome];
+    if (!c) {
+      c = { grupo: L.layerGroup().addTo(mapa), marcadores: new Map(), polylines: [], poligonos: [], circulos: [] };
+      camadas[nome] = c;
+    }
+    return c;
+  }
+
+  function icone(m) {
+    if (typeof m.icone !== 'string' || m.icone === '') return new L.Icon.Default();
+    const w = Number(m.iconeWidth) || 32;
+    const h = Number(m.iconeHeight) || 32;
+    return L.icon({ iconUrl: m.icone, iconSize: [w, h], iconAnchor: [w / 2, h / 2], popupAnchor: [0, -h / 2] });
+  }
+
+  function adicionarMarcador(c, m) {
+    const marcador = L.marker(posicao(m.latlng, 'latlng'), { icon: icone(m), title: texto(m.title) });
+    marcador.norvale = m;
+    ligarPopup(marcador, m);
+    if (m.id !== undefined && !m.html && NorvaleMapa.external && NorvaleMapa.external.GetInfoVeiculo) {
+      // The balloon of a vehicle comes from the screen when it is clicked.
+      marcador.bindPopup('');
+      marcador.on('click', () => {
+        NorvaleMapa.external.GetInfoVeiculo(String(m.id)).then(
+          (html) => marcador.setPopupContent(html || ''),
+          (e) => console.error('GetInfoVeiculo: ' + e.message));
+      });
+    }
+    const chave = m.id !== undefined ? String(m.id) : 'm' + c.marcadores.size;
+    const antigo = c.marcadores.get(chave);
+    if (antigo) c.grupo.removeLayer(antigo);
+    c.marcadores.set(chave, marcador);
+    c.grupo.addLayer(marcador);
+  }
+
+  function adicionarCaminho(c, objeto, fabrica, destino) {
+    const pontos = lista(objeto.pontos, 'pontos').map((p, i) => posicao(p, 'pontos[' + i + ']'));
+    const forma = fabrica(pontos, opcoesLeaflet(objeto.opcoes));
+    forma.norvale = objeto;
+    ligarPopup(forma, objeto);
+    destino.push(forma);
+    c.grupo.addLayer(forma);
+  }
+
+  function adicionarCirculo(c, centro, raio, opcoes, objeto) {
+    const circulo = L.circle(centro, Object.assign({ radius: Number(raio) || 10 }, opcoes));
+    circulo.norvale = objeto;
+    ligarPopup(circulo, objeto);
+    c.circulos.push(circulo);
+    c.grupo.addLayer(circulo);
+  }
+
+  // ------------------------------------------------------------------ state
+
+  let estadoAgendado = false;
+  function empurrarEstado() {
+    if (!mapa || !nucleo) return;
+    const c = mapa.getCenter();
+    const b = mapa.getBounds();
+    nucleo.Estado(JSON.stringify({
+      zoom: mapa.getZoom(),
+      centro: { lat: seis(c.lat), lng: seis(c.lng) },
+      limites: [b.getNorth(), b.getEast(), b.getSouth(), b.getWest()].map(seis).join(';'),
+      tipo: estado.tipo,
+      clique: estado.clique,
+      mouse: estado.mouse,
+      edicao: estado.edicao,
+    }));
+  }
+  function agendarEstado() {
+    // Mouse moves come by the hundred: one report per 100 ms is enough.
+    if (estadoAgendado) return;
+    estadoAgendado = true;
+    setTimeout(() => {
+      estadoAgendado = false;
+      empurrarEstado();
+    }, 100);
+  }
+
+  function definirTipo(tipo) {
+    estado.tipo = tipo === 'S' ? 'S' : 'V';
+    const ligar = estado.tipo === 'S' ? baseS : baseV;
+    const desligar = estado.tipo === 'S' ? baseV : baseS;
+    if (mapa.hasLayer(desligar)) mapa.removeLayer(desligar);
+    if (!mapa.hasLayer(ligar)) mapa.addLayer(ligar);
+  }
+
+  // ------------------------------------------------------------------ the base function table
+
+  const base = {
+    setCenter(lat, lng) {
+      mapa.setView([numero(lat, 'lat'), numero(lng, 'lng')], mapa.getZoom(), { animate: false });
+      empurrarEstado();
+      return true;
+    },
+    setZoom(z) {
+      mapa.setZoom(numero(z, 'zoom'), { animate: false });
+      empurrarEstado();
+      return mapa.getZoom();
+    },
+    zoomBounds(caixa) {
+      if (!caixa || typeof caixa !== 'object') throw new Error('zoomBounds: caixa esperada');
+      mapa.fitBounds(L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne')), { animate: false });
+      empurrarEstado();
+      return true;
+    },
+    setMapType(tipo) {
+      definirTipo(texto(tipo));
+      empurrarEstado();
+      return estado.tipo;
+    },
+    definirEdicao(valor) {
+      estado.edicao = texto(valor);
+      empurrarEstado();
+      return true;
+    },
+    adicionarMarcadores(nome, marcadores) {
+      const c = camada(nome);
+      lista(marcadores, 'marcadores').forEach((m) => adicionarMarcador(c, m));
+      return c.marcadores.size;
+    },
+    // One batch of positions: [[id, lat, lng], ...] or [{id, lat, lng}, ...].
+    moverMarcadores(nome, posicoes) {
+      const c = camada(nome);
+      let movidos = 0;
+      for (const p of lista(posicoes, 'posicoes')) {
+        const id = Array.isArray(p) ? p[0] : p.id;
+        const marcador = c.marcadores.get(String(id));
+        if (!marcador) continue;
+        const lat = Array.isArray(p) ? p[1] : p.latlng ? p.latlng.lat : p.lat;
+        const lng = Array.isArray(p) ? p[2] : p.latlng ? p.latlng.lng : p.lng;
+        marcador.setLatLng([numero(lat, 'lat'), numero(lng, 'lng')]);
+        movidos++;
+      }
+      return movidos;
+    },
+    adicionarPolylines(nome, polylines) {
+      const c = camada(nome);
+      lista(polylines, 'polylines').forEach((p) => adicionarCaminho(c, p, L.polyline, c.polylines));
+      return c.polylines.length;
+    },
+    adicionarPoligonos(nome, poligonos) {
+      const c = camada(nome);
+      lista(poligonos, 'poligonos').forEach((p) => adicionarCaminho(c, p, L.polygon, c.poligonos));
+      return c.poligonos.length;
+    },
+    adicionarSetor(nome, setor) {
+      const c = camada(nome);
+      if (!setor || typeof setor !== 'object') throw new Error('adicionarSetor: setor esperado');
+      lista(setor.areas, 'areas').forEach((p) => adicionarCaminho(c, p, L.polygon, c.poligonos));
+      return c.poligonos.length;
+    },
+    // Pacman points: a circle of the point's colour and radius (metres).
+    adicionarPacman(nome, pontos) {
+      const c = camada(nome);
+      lista(pontos, 'pontos').forEach((p) => {
+        const cor = texto(p.cor) || 'red';
+        adicionarCirculo(c, posicao(p.posicao, 'posicao'), p.raio, { color: cor, fillColor: cor, fillOpacity: 0.5 }, p);
+      });
+      return c.circulos.length;
+    },
+    adicionarCirculos(nome, circulos) {
+      const c = camada(nome);
+      lista(circulos, 'circulos').forEach((p) => {
+        adicionarCirculo(c, posicao(p.centro || p.posicao, 'centro'), p.raio, opcoesLeaflet(p.opcoes), p);
+      });
+      return c.circulos.length;
+    },
+    limparCamada(nome) {
+      const c = camadas[texto(nome)];
+      if (!c) return false;
+      c.grupo.clearLayers();
+      c.marcadores.clear();
+      c.polylines = [];
+      c.poligonos = [];
+      c.circulos = [];
+      return true;
+    },
+    // What each layer holds: counts of markers, polylines (and their points), polygons and
+    // circles by colour.
+    contagem() {
+      const r = {};
+      for (const nome of Object.keys(camadas)) {
+        const c = camadas[nome];
+        const cores = {};
+        for (const k of c.circulos) cores[k.options.color] = (cores[k.options.color] || 0) + 1;
+        let pontos = 0;
+        for (const p of c.polylines) pontos += p.getLatLngs().length;
+        r[nome] = {
+          marcadores: c.marcadores.size,
+          polylines: c.polylines.length,
+          pontosPolylines: pontos,
+          poligonos: c.poligonos.length,
+          circulos: c.circulos.length,
+          cores,
+        };
+      }
+      return r;
+    },
+    marcador(nome, id) {
+      const c = camadas[texto(nome)];
+      const m = c && c.marcadores.get(String(id));
+      if (!m) return null;
+      const p = m.getLatLng();
+      return { lat: seis(p.lat), lng: seis(p.lng), title: m.options.title };
+    },
+    // Opens an object's popup (a marker by id, or the n-th polyline, polygon or circle) and
+    // answers the text it shows.
+    abrirPopup(nome, tipo, chave) {
+      const c = camadas[texto(nome)];
+      if (!c) throw new Error('camada inexistente: ' + nome);
+      const alvo = tipo === 'marcador' ? c.marcadores.get(String(chave))
+        : (tipo === 'polyline' ? c.polylines : tipo === 'poligono' ? c.poligonos : c.circulos)[Number(chave)];
+      if (!alvo || !alvo.getPopup()) throw new Error('objeto sem popup');
+      alvo.openPopup();
+      const el = alvo.getPopup().getElement();
+      return el ? el.querySelector('.leaflet-popup-content').textContent : '';
+    },
+    estado() {
+      const c = mapa.getCenter();
+      return { zoom: mapa.getZoom(), lat: seis(c.lat), lng: seis(c.lng), tipo: estado.tipo };
+    },
+  };
+  for (const nome of Object.keys(base)) funcoes[nome] = base[nome];
+
+  // ------------------------------------------------------------------ the bridge in promises
+
+  // Wraps the channel's "external": each method checks its argument count and answers a promise
+  // that holds the bridge's text, or fails with the bridge's message.
+  function embrulhar(objeto) {
+    const esperando = new Map();
+    const adiantadas = new Map();
+    objeto.resposta.connect((ticket, ok, valor) => {
+      const p = esperando.get(ticket);
+      if (!p) {
+        adiantadas.set(ticket, { ok, valor });
+        return;
+      }
+      esperando.delete(ticket);
+      if (ok) p.resolve(valor);
+      else p.reject(new Error(valor));
+    });
+    const w = {};
+    const aridades = objeto.aridades || {};
+    for (const nome of Object.keys(aridades)) {
+      const n = aridades[nome];
+      w[nome] = function () {
+        const args = Array.prototype.slice.call(arguments);
+        if (args.length !== n || args.some((a) => typeof a === 'function'))
+          return Promise.reject(new Error(nome + ': ' + n + ' argumento(s) esperado(s), ' + args.length + ' recebido(s)'));
+        return objeto[nome].apply(objeto, args).then(
+          (r) => {
+            if (!r || r.t === undefined) {
+              if (r && r.ok) return r.v;
+              throw new Error(r ? r.e : nome + ': sem resposta');
+            }
+            return new Promise((resolve, reject) => {
+              const a = adiantadas.get(r.t);
+              if (!a) {
+                esperando.set(r.t, { resolve, reject });
+                return;
+              }
+              adiantadas.delete(r.t);
+              if (a.ok) resolve(a.valor);
+              else reject(new Error(a.valor));
+            });
+          },
+          () => {
+            throw new Error(nome + ': chamada recusada pela ponte');
+          });
+      };
+    }
+    return w;
+  }
+
+  // ------------------------------------------------------------------ start
+
+  function criarMapa() {
+    const parametros = new URLSearchParams(location.search);
+    mapa = L.map('mapa', { preferCanvas: true, attributionControl: false, center: [-15.8, -47.9], zoom: 4 });
+    // Beneath the tiles: the country outlines over the plain ground of the page.
+    mapa.createPane('contornos').style.zIndex = 150;
+    if (window.NORVALE_CONTORNOS) {
+      L.geoJSON(window.NORVALE_CONTORNOS, {
+        pane: 'contornos',
+        interactive: false,
+        style: { color: '#8c8c84', weight: 1, fill: true, fillColor: '#f6f3ea', fillOpacity: 1 },
+      }).addTo(mapa);
+    }
+    estado.tipo = parametros.get('type') === 'S' ? 'S' : 'V';
+    mapa.on('moveend zoomend', empurrarEstado);
+    mapa.on('click', (e) => {
+      estado.clique = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };
+      empurrarEstado();
+    });
+    mapa.on('mousemove', (e) => {
+      estado.mouse = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };
+      agendarEstado();
+    });
+  }
+
+  function montarBases(vetorial, satelite) {
+    // Without a tile source the base stays empty: the outlines and the ground show.
+    baseV = vetorial ? L.tileLayer('norvale://tiles/V/{z}/{x}/{y}', { maxZoom: 19 }) : L.layerGroup();
+    baseS = satelite ? L.tileLayer('norvale://tiles/S/{z}/{x}/{y}', { maxZoom: 19 }) : L.layerGroup();
+    L.control.layers({ Mapa: baseV, 'Satélite': baseS }, null, { position: 'topright' }).addTo(mapa);
+    mapa.on('baselayerchange', (e) => {
+      estado.tipo = e.layer === baseS ? 'S' : 'V';
+      empurrarEstado();
+    });
+    definirTipo(estado.tipo);
+  }
+
+  document.addEventListener('DOMContentLoaded', () => {
+    criarMapa();
+    if (typeof qt === 'undefined' || !qt.webChannelTransport) {
+      montarBases(false, false);
+      return;
+    }
+    new QWebChannel(qt.webChannelTransport, (canal) => {
+      nucleo = canal.objects.nucleo;
+      if (canal.objects.external) NorvaleMapa.external = embrulhar(canal.objects.external);
+      montarBases(nucleo.tilesVetorial, nucleo.tilesSatelite);
+      nucleo.Pronto(Object.keys(funcoes));
+      empurrarEstado();
+      if (NorvaleMapa.external && NorvaleMapa.external.AtivarBrowser) {
+        NorvaleMapa.external.AtivarBrowser('google').catch((e) => console.error('AtivarBrowser: ' + e.message));
+      }
+    });
+  });
+})();

@@ -1,0 +1,95 @@
+#pragma once
+// Where the client's map pages come from and how they reach the embedded browser.
+//
+// The pages live in one local folder (GetUrlPaginasWeb of the main data module: "html" beside the
+// executable, or the folder [WebGoogle] Host names). The browser never reads that folder through
+// file:// nor the network: every page, script, image and map tile comes through the client's own
+// URL scheme, served here:
+//   norvale://paginas/<file>        a file of the pages folder (nothing outside it)
+//   norvale://paginas/qwebchannel.js  Qt's channel script
+//   norvale://tiles/<V|S>/<z>/<x>/<y>  a base-map tile from [Mapa] TilesVetorial / TilesSatelite
+//                                   (a URL template, http(s) or a local folder); a tile that cannot
+//                                   be had is served blank, so the map below it shows through
+// Only pages of the pages folder are given the page bridge (PaginaMapa refuses to go anywhere
+// else); pages from elsewhere (news, support) open in a plain view without it (CriarVisaoExterna).
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class QNetworkAccessManager;
+class QWebEngineProfile;
+class QWebEngineUrlRequestJob;
+class QWebEngineView;
+class QWidget;
+class TNorvaleLogger;
+namespace plataforma::config {
+class ArquivoIni;
+}
+
+namespace cliente::web {
+
+inline constexpr char kEsquema[] = "norvale";
+inline constexpr char kHostPaginas[] = "paginas";
+inline constexpr char kHostTiles[] = "tiles";
+
+// The scheme must be known to the browser engine before the application object exists: call
+// once at program start, before QApplication.
+void RegistrarEsquemaPaginas();
+
+// The base-map tile sources of [Mapa]: URL templates with {z}, {x} and {y} ("http(s)://...",
+// or a local folder, to which "/{z}/{x}/{y}.png" is added when it names none). Empty: no tiles.
+struct TFontesTiles {
+  std::string Vetorial;
+  std::string Satelite;
+};
+TFontesTiles LerFontesTiles(plataforma::config::ArquivoIni& ini);
+
+// The pages folder from the base GetUrlPaginasWeb gives: a local folder (a "file://" prefix
+// taken off). Empty base: the client has no map pages. An http(s) (or any other network) base is
+// refused and logged: pages from elsewhere would hold the bridge into the client.
+std::optional<std::filesystem::path> PastaPaginas(const std::string& base, TNorvaleLogger* log);
+
+// The address of a page of the pages folder: "norvale://paginas/<pagina>.html?type=<tipo>".
+QUrl UrlPagina(const std::string& pagina, char tipo);
+// True for an address of the pages folder.
+bool EhUrlDasPaginas(const QUrl& url);
+
+// Serves the scheme for one browser profile.
+class TServidorPaginas : public QWebEngineUrlSchemeHandler {
+  Q_OBJECT
+public:
+  TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, TNorvaleLogger* log, QObject* parent = nullptr);
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+  const std::filesystem::path& Pasta() const { return pasta_; }
+  const TFontesTiles& Tiles() const { return tiles_; }
+
+private:
+  void ServirPagina(QWebEngineUrlRequestJob* job, const QString& caminho);
+  void ServirTile(QWebEngineUrlRequestJob* job, const QStringList& partes);
+  void ServirTileVazio(QWebEngineUrlRequestJob* job);
+
+  std::filesystem::path pasta_;
+  TFontesTiles tiles_;
+  TNorvaleLogger* log_;
+  QNetworkAccessManager* rede_ = nullptr;
+  QByteArray tileVazio_;
+};
+
+// The browser profile of the map pages of one pages folder and tile sources: off the record, the
+// scheme installed, and every request that is not of the scheme (or data:/blob:) blocked, so a
+// page can reach neither the network nor the disk by itself. Made once per folder and kept for
+// the program's life (the browser engine needs its profiles to outlive their pages).
+QWebEngineProfile* PerfilPaginas(const std::filesystem::path& pasta, const TFontesTiles& tiles, TNorvaleLogger* log);
+
+// A plain browser for pages from outside the pages folder: its own profile, no bridge, no
+// channel, no access to the scheme.
+QWebEngineView* CriarVisaoExterna(QWidget* parent);
+
+}  // namespace cliente::web
