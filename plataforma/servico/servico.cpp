@@ -9,6 +9,7 @@
 
 #include <asio/post.hpp>
 #include <asio/signal_set.hpp>
+#include <asio/steady_timer.hpp>
 
 #include <atomic>
 #include <cerrno>
@@ -39,7 +40,14 @@ Contexto::Contexto(asio::io_context& io, std::string programa, fs::path pastaCon
 
 namespace {
 
+// The toolkit registered by the window library, when the program was built with it.
+std::optional<ModoJanela>& ModoRegistrado() {
+  static std::optional<ModoJanela> modo;
+  return modo;
+}
+
 struct Opcoes {
+  bool janela = false;
   bool daemon = false;
   bool foreground = false;
   bool status = false;
@@ -64,6 +72,7 @@ std::string Uso(const std::string& programa, const DefinicaoServico& d) {
       "Uso: {} [opções]\n"
       "  --foreground         executa em primeiro plano (padrão)\n"
       "  --daemon             executa em segundo plano\n"
+      "  --janela             executa em primeiro plano com a janela do programa\n"
       "  --config-dir <pasta> pasta dos arquivos de configuração e de Logs/ (padrão: a do executável)\n"
       "  --pid-file <arquivo> arquivo de pid (padrão: <pasta>/{}.pid)\n"
       "  --status             informa se está em execução (0 em execução, 1 parado com pid obsoleto, 3 parado,\n"
@@ -97,6 +106,8 @@ Opcoes LerOpcoes(int argc, char** argv) {
       o.foreground = true;
     else if (arg == "--daemon")
       o.daemon = true;
+    else if (arg == "--janela")
+      o.janela = true;
     else if (arg == "--status")
       o.status = true;
     else if (arg == "--stop")
@@ -113,8 +124,10 @@ Opcoes LerOpcoes(int argc, char** argv) {
       throw ErroUso(fmt::format("argumento inesperado: {}", arg));
   }
   if (o.daemon && o.foreground) throw ErroUso("--daemon e --foreground não se combinam");
+  if (o.janela && o.daemon) throw ErroUso("--janela e --daemon não se combinam: um daemon não tem área de trabalho");
+  if (o.janela && (o.status || o.parar)) throw ErroUso("--status e --stop não se combinam com --janela");
   if (o.status && o.parar) throw ErroUso("--status e --stop não se combinam");
-  if ((o.status || o.parar) && (o.daemon || o.foreground))
+  if ((o.status || o.parar) && (o.daemon || o.foreground || o.janela))
     throw ErroUso("--status e --stop não se combinam com --daemon ou --foreground");
   return o;
 }
@@ -233,7 +246,29 @@ void GravarFusoHorarioPadrao(const std::string& programa, const fs::path& arquiv
   }
 }
 
-int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
+// A program with a window keeps [Interface] Utilizar in its settings. Only window mode shows the
+// window; the key stays for the settings files shared with the original's installations.
+void GravarInterfacePadrao(const std::string& programa, const fs::path& arquivoDat) {
+  try {
+    config::ArquivoIni ini(arquivoDat);
+    ini.LerTexto("Interface", "Utilizar", "True", true);
+    ini.SalvarSeModificado();
+  } catch (const std::exception& e) {
+    Imprimir(stderr, fmt::format("{}: aviso: {} ({})", programa, e.what(), NomeClasseExcecao(e)));
+  }
+}
+
+// Runs the toolkit's pending events from the main loop, every `intervalo`.
+void AgendarEventosJanela(asio::steady_timer& t, const ModoJanela& modo) {
+  t.expires_after(modo.intervalo);
+  t.async_wait([&t, &modo](const asio::error_code& ec) {
+    if (ec) return;
+    modo.processarEventos();
+    AgendarEventosJanela(t, modo);
+  });
+}
+
+int Rodar(int argc, char** argv, const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
   // SIGTERM/SIGINT stay blocked until the signal set owns them, so that a stop signal sent
   // during the start is handled as a stop instead of killing the process with its pid file left.
   sigset_t parada, anterior;
@@ -284,11 +319,23 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
     GuardaParada guarda;
     std::atomic<bool> parando{false};
     std::optional<Contexto> ctx;
+    const ModoJanela* modo = op.janela ? &*ModoRegistrado() : nullptr;
+    struct FimToolkit {
+      const ModoJanela* m;
+      ~FimToolkit() {
+        if (m && m->encerrar) m->encerrar();
+      }
+    } fimToolkit{nullptr};  // declared first: the toolkit ends after the window
+    std::unique_ptr<IJanela> janela;
+    asio::steady_timer eventosJanela(io);
     auto parar = [&] {
       if (parando.exchange(true)) return;
       guarda.Armar(def.tolerancia_parada, arq.pid, arq.programa);
       sinais.cancel();
       try {
+        // The window goes first: it shows the core that the program's stop takes down.
+        janela.reset();
+        eventosJanela.cancel();
         if (def.parar) def.parar(*ctx);
       } catch (const std::exception& e) {
         Imprimir(stderr, fmt::format("{}: erro na parada: {}", arq.programa, e.what()));
@@ -297,14 +344,33 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
       io.stop();
     };
     ctx.emplace(io, arq.programa, arq.pasta, op.daemon, [&io, &parar] { asio::post(io, parar); });
+    ctx->DefinirEmJanela(op.janela);
 
     try {
+      if (modo) {
+        modo->iniciar(argc, argv);
+        fimToolkit.m = modo;
+      }
       AplicarFusoHorario(ctx->ArquivoDat());
       if (def.iniciar) def.iniciar(*ctx);
       GravarFusoHorarioPadrao(arq.programa, ctx->ArquivoDat());
+      if (def.comJanela) GravarInterfacePadrao(arq.programa, ctx->ArquivoDat());
     } catch (const std::exception& e) {
       RemoverPid(arq.pid, eu);
       return falhar(fmt::format("{}: erro no início: {}", arq.programa, e.what()));
+    }
+    if (modo) {
+      try {
+        janela = def.criarJanela(*ctx);
+      } catch (const std::exception& e) {
+        // The core is running: it stops as on SIGTERM before the failure is reported.
+        const std::string texto = fmt::format("{}: erro ao criar a janela: {}", arq.programa, e.what());
+        parar();
+        guarda.Concluir();
+        RemoverPid(arq.pid, eu);
+        return falhar(texto);
+      }
+      AgendarEventosJanela(eventosJanela, *modo);
     }
     Avisar(aviso, "OK");
 
@@ -321,6 +387,7 @@ int Rodar(const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
         if (!parando) parar();
       }
     }
+    janela.reset();
     guarda.Concluir();
   }
   // The pid file goes before the lock, so that a new instance never loses its own pid file.
@@ -373,14 +440,22 @@ int Executar(int argc, char** argv, const DefinicaoServico& def) {
     Imprimir(r == SaidaOk ? stdout : stderr, mensagem);
     return r;
   }
+  if (op.janela && (!ModoRegistrado() || !def.criarJanela)) {
+    Imprimir(stderr, fmt::format("{}: --janela indisponível: este programa foi construído sem a janela (Qt 6 "
+                                 "Widgets); use --foreground ou --daemon",
+                                 programa));
+    return SaidaUso;
+  }
   if (!fs::is_directory(pasta, ec)) {
     Imprimir(stderr, fmt::format("{}: pasta de configuração inexistente: {}", programa, pasta.string()));
     return SaidaFalha;
   }
-  return Rodar(op, arq, def);
+  return Rodar(argc, argv, op, arq, def);
 }
 
 }  // namespace
+
+void RegistrarModoJanela(ModoJanela modo) { ModoRegistrado() = std::move(modo); }
 
 int ExecutarServico(int argc, char** argv, const DefinicaoServico& definicao) {
   try {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace plataforma::servico {
@@ -48,6 +49,9 @@ public:
   std::filesystem::path ArquivoCon() const { return pastaConfig_ / (programa_ + ".con"); }
   std::filesystem::path PastaLogs() const { return pastaConfig_ / "Logs"; }
   bool EmDaemon() const { return daemon_; }
+  // Started with --janela: the program's window runs on the main thread beside its timers.
+  bool EmJanela() const { return janela_; }
+  void DefinirEmJanela(bool v) { janela_ = v; }
   // The program's own stop button: runs the same stop as SIGTERM. Safe from any thread.
   void SolicitarParada() const { solicitarParada_(); }
 
@@ -56,8 +60,30 @@ private:
   std::string programa_;
   std::filesystem::path pastaConfig_;
   bool daemon_;
+  bool janela_ = false;
   std::function<void()> solicitarParada_;
 };
+
+// A program's window in window mode (--janela). Made on the main thread after the program's start
+// and destroyed there before the program's stop, so it never outlives the core it shows.
+class IJanela {
+public:
+  virtual ~IJanela() = default;
+};
+using FabricaJanela = std::function<std::unique_ptr<IJanela>(Contexto&)>;
+
+// The toolkit under window mode, registered by the window library (plataforma/janela) of
+// programs built with it; the frame itself knows no toolkit. Its loop and the program's
+// io_context share the main thread: every `intervalo` the frame runs the toolkit's pending
+// events from an io_context timer, so the program's timers and the window's handlers never run
+// at once.
+struct ModoJanela {
+  std::function<void(int& argc, char** argv)> iniciar;  // the toolkit's application object
+  std::function<void()> processarEventos;
+  std::function<void()> encerrar;  // after the window is gone
+  std::chrono::milliseconds intervalo{10};
+};
+void RegistrarModoJanela(ModoJanela modo);
 
 struct DefinicaoServico {
   std::string nome;          // service name, e.g. "EnlaceTunel"
@@ -69,11 +95,18 @@ struct DefinicaoServico {
   std::function<void(Contexto&)> parar;
   // Longest time the stop may take; past it the process exits anyway (exit 1).
   std::chrono::seconds tolerancia_parada{45};
+  // The program has a window in window mode: its settings keep [Interface] Utilizar (read and
+  // written back; a daemon has no desktop, so it has no effect there).
+  bool comJanela = false;
+  // Makes the program's window for --janela; empty in builds without the window library, where
+  // --janela is refused (exit 2).
+  FabricaJanela criarJanela;
 };
 
 // The whole life of a server program; main() returns its result.
-//   --foreground (default) | --daemon   --config-dir <dir>   --pid-file <path>
+//   --foreground (default) | --daemon | --janela   --config-dir <dir>   --pid-file <path>
 //   --status   --stop   --help
+// --janela runs in the foreground with the program's window, under the same one-instance lock.
 int ExecutarServico(int argc, char** argv, const DefinicaoServico& definicao);
 
 // State of the program `programa` (executable name) that uses the folder `pastaConfig`:
