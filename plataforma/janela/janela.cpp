@@ -56,6 +56,18 @@ void InstalarModoJanela() {
   servico::RegistrarModoJanela(std::move(m));
 }
 
+namespace {
+std::function<void(QWidget*)>& Gancho() {
+  static std::function<void(QWidget*)> g;
+  return g;
+}
+}  // namespace
+
+void JanelaCriada(QWidget* janela) {
+  if (Gancho()) Gancho()(janela);
+}
+void DefinirAoCriarJanela(std::function<void(QWidget*)> gancho) { Gancho() = std::move(gancho); }
+
 // ---------------------------------------------------------------------------------------------
 // Log page
 

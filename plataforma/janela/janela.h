@@ -25,6 +25,11 @@ namespace plataforma::janela {
 // starts, its pending events run from the main loop and by Aguarde). Call before ExecutarServico.
 void InstalarModoJanela();
 
+// Every server window calls JanelaCriada(itself) once it is made and shown; the programs' test
+// builds hook the test driver there (DefinirAoCriarJanela(InstalarRoteiro), roteiro.h).
+void JanelaCriada(QWidget* janela);
+void DefinirAoCriarJanela(std::function<void(QWidget*)> gancho);
+
 // Log page: the logger's screen echo (the lines the program's main thread logs), at most
 // `maxLinhas` lines; detaches from the logger when destroyed.
 class TPaginaLog : public QPlainTextEdit {

@@ -71,7 +71,7 @@ public:
     });
     QObject::connect(btnParar, &QPushButton::clicked, &w_, [&ctx] { ctx.SolicitarParada(); });
     w_.show();
-    plataforma::janela::InstalarRoteiro(&w_);
+    plataforma::janela::JanelaCriada(&w_);
   }
   ~Janela() override { gJanelaViva = false; }
 
@@ -84,6 +84,7 @@ private:
 
 int main(int argc, char** argv) {
   plataforma::janela::InstalarModoJanela();
+  plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
   sv::DefinicaoServico d;
   d.nome = "JanelaExemplo";
   d.comJanela = true;
