@@ -25,6 +25,9 @@
 #include <fmt/format.h>
 
 #include "contrato/ServidorDataBase_Async.h"
+#ifdef NORVALE_ATUALIZACAO_CLIENTE
+#include "cliente/base/uAtualizacao.h"
+#endif
 #include "cliente/nucleo/unLoginSistema.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -236,6 +239,7 @@ void TdmPrincipal::Iniciar() {
   fVerificacaoTimeOutPendente = false;
   LerConfiguracoes();
   CriarCanal();
+  if (fUtilizaNomes) AtualizarCliente();
   if (fOpcoes.CriarBomba && !Bomba()) DefinirBombaEventos(fOpcoes.CriarBomba(*this));
   fTmrAtualizarNomes.stop();
   fTmrAtualizarNomes.setInterval(static_cast<int>(std::min<long long>(fIntervaloNomes.count(), INT32_MAX)));
@@ -249,6 +253,39 @@ void TdmPrincipal::Iniciar() {
   } catch (const std::exception& e) {
     TratarExcecao(e);
   }
+}
+
+void TdmPrincipal::AtualizarCliente() {
+#ifdef NORVALE_ATUALIZACAO_CLIENTE
+  TOpcoesAtualizacao o;
+  o.Pasta = fOpcoes.PastaPrograma;
+  std::error_code ec;
+  o.Executavel = fOpcoes.Executavel.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : fOpcoes.Executavel;
+  o.ChavePublica = AbrirArquivoConfiguracao()->LerTexto("Atualizacao", "ChavePublica", "");
+  o.PastaPaginas = fPastaPaginas;
+  try {
+    TAtualizadorCliente a(*fServidorNomes, o);
+    a.Log = [this](const std::string& t) { fLog.Adicionar(t, false, {}, stDebug); };
+    a.Mensagem = [this](const std::string& t) { MostrarCaixa(TTipoCaixa::Informacao, QString::fromStdString(t)); };
+    a.Aguarde = [this](const std::string& t) { Aguarde(QString::fromStdString(t), 0); };
+    a.Progresso = [this](const std::string& texto, int64_t valor, int64_t maximo) {
+      fLog.Adicionar(texto, false, {}, stDebug);
+      emit ProgressoAtualizacao(QString::fromStdString(texto), valor, maximo);
+      if (!fAguarde) return;
+      fAguarde->setMaximum(static_cast<int>(std::min<int64_t>(maximo, INT32_MAX)));
+      fAguarde->setValue(static_cast<int>(std::min<int64_t>(valor, INT32_MAX)));
+      fAguarde->setLabelText(fAguarde->labelText().section('\n', 0, 0) + "\n" + QString::fromStdString(texto));
+      QCoreApplication::processEvents();
+    };
+    if (fOpcoes.Reexecutar) a.Reexecutar = fOpcoes.Reexecutar;
+    const bool ok = a.Executar();
+    if (!ok || a.EncerramentoPedido()) fEncerrar = true;
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "AtualizarCliente", false);
+    fEncerrar = true;
+  }
+  EsconderAguarde();
+#endif
 }
 
 std::string TdmPrincipal::HostServidor() const { return fCanalDB ? fCanalDB->Config().Host : fHostDB; }
@@ -346,6 +383,8 @@ std::optional<TDadosLogin> TdmPrincipal::JanelaLogin(const TDadosLogin& ultimo) 
 }
 
 bool TdmPrincipal::VerificarUsuario(int Tentativa) {
+  // The start already asked for the end (the self-update failed or swapped the executable).
+  if (fEncerrar) return false;
   TDadosLogin ultimo;
   {
     auto ini = AbrirArquivoConfiguracao();

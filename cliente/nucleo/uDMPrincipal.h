@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,7 @@
 
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "contrato/ServidorNomes_Intf_Remoto.h"
 #include "plataforma/config/ini.h"
@@ -71,6 +73,44 @@ public:
 
 class TdmPrincipal;
 
+// One sector status of the company (its colours, messages and sounds, inside and outside the
+// sector). The sounds stay empty here: the sector tracking screen loads one the first time it
+// plays it and keeps it in the status.
+struct TSetorStatus {
+  int32_t Codigo = 0;
+  std::string Descricao;
+  bool FinalizaSetor = false;
+  int32_t Cor = 0;
+  bool MostraMsg = false, TocaSom = false;
+  std::optional<std::string> Som;
+  int32_t TempoSom = 0;
+  bool VerificaPeriodicoFora = false;
+  int32_t CorPeriodicoFora = 0;
+  bool MostraMsgFora = false, TocaSomFora = false;
+  std::optional<std::string> SomFora;
+  int32_t TempoSomFora = 0;
+  bool VerificaPeriodicoDentro = false;
+  int32_t CorPeriodicoDentro = 0;
+  bool MostraMsgDentro = false, TocaSomDentro = false;
+  std::optional<std::string> SomDentro;
+  int32_t TempoSomDentro = 0;
+};
+
+// A screen's list of the company's sector statuses. The statuses are shared with the module's
+// master list and every other screen's list: dropping one list frees none of them while another
+// list still holds them.
+class TListaSetorStatus {
+public:
+  // The first status with that code, or nullptr.
+  TSetorStatus* Localizar(int32_t Codigo) const;
+  int Count() const { return static_cast<int>(fItens.size()); }
+  TSetorStatus* Items(int i) const { return fItens.at(static_cast<size_t>(i)).get(); }
+  void Add(std::shared_ptr<TSetorStatus> s) { fItens.push_back(std::move(s)); }
+
+private:
+  std::vector<std::shared_ptr<TSetorStatus>> fItens;
+};
+
 // The message boxes the module shows (the tests record them instead).
 enum class TTipoCaixa { Informacao, Erro, Confirmacao };
 
@@ -87,6 +127,11 @@ struct TOpcoesDM {
   // Makes the tracking screens' event pump when the module starts (filled by the program once
   // those screens exist; without it tracking events are dropped).
   std::function<std::shared_ptr<IBombaEventosVeiculos>(TdmPrincipal&)> CriarBomba;
+  // The self-update ([ServidorNomes] Utiliza "S"): the running executable (empty: this process's
+  // own file) and how a new one takes this process's place (empty: re-executed with the same
+  // arguments).
+  std::filesystem::path Executavel;
+  std::function<void(const std::filesystem::path&)> Reexecutar;
 };
 
 // What the login window gives back.
@@ -212,6 +257,60 @@ public:
   // The handler of an error that reached the event loop: logged, never shown.
   void TratarExcecao(const std::exception& e);
 
+  // ---- sector statuses and the tracking screens' access checks (main thread)
+  // A new list of the company's sector statuses (loaded once per session), owned by the caller.
+  std::unique_ptr<TListaSetorStatus> GetListaSetorStatus();
+  // Leaves Mensagem as it is when the user may open the sector screens, else the refusal text.
+  void VerificaStatusSetoresUsuariosSetores(std::string& Mensagem);
+  // False (after telling the user) when no vehicle is associated with the user; true otherwise,
+  // also when the check itself failed.
+  bool VerificarUsuarioGrupoControle();
+
+  // ---- change notices and reload requests to the application server (main thread). The
+  // notices are sent without waiting; a failure to send reaches the caller.
+  void NotificarAlterouVeiculo(int32_t CodigoVeiculo);
+  void NotificarAlterouOperacao(int32_t CodigoOperacao);
+  void NotificarAlterouPlanoViagem(int32_t CodigoVeiculo);
+  void NotificarAlterouTecnologia(int32_t CodigoTecnologia);
+  void NotificarAlterouVeiculosOperacao();
+  void NotificarAtualizarEmails();
+  void GravarUsuariosFormularios(const sdb::TUsuarios_Formularios& Param);
+  void SolicitarRecarregarCercasOperacao(int32_t CodigoOperacao);
+  void SolicitarRecarregarCerca(int32_t CodigoCerca);
+  void SolicitarRecarregarSetor(int32_t CodigoSetor);
+  void SolicitarRecarregarMacroSetor(int32_t CodigoMacroSetor);
+  // Waits for the server's answer (steps of IntervaloRecarregarAlarmes, no message processing,
+  // ending at the request time-out).
+  bool SolicitarRecarregarConfigAlarmesOperacao(int32_t CodigoOperacao);
+  bool SolicitarAtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& ListaVeiculos);
+  void SolicitarAtualizarOperacaoPrimaria(int32_t CodigoVeiculo, int32_t CodigoOperacaoNew, int32_t CodigoOperacaoOld,
+                                          TDateTime DataHoraIniNew, TDateTime DataHoraIniOld, int32_t CodigoMacroNew);
+  void SolicitarAtualizarMacroOperacaoPrimaria(int32_t CodigoVeiculo, int32_t CodigoMacroNew);
+  std::chrono::milliseconds IntervaloRecarregarAlarmes{1000};
+
+  // ---- customers and references of operations and companies, cities and states, fetched once
+  // per session and handed out as copies the caller owns (main thread)
+  std::unique_ptr<sdb::BufferCidades> GetCidades();
+  std::unique_ptr<sdb::BufferEstados> GetEstados();
+  void SolicitarCliRefOperacao(int32_t CodigoOperacao);
+  std::unique_ptr<sdb::ListaCliRef> GetClientesOperacao(int32_t CodigoOperacao);
+  std::unique_ptr<sdb::ListaCliRef> GetReferenciasOperacao(int32_t CodigoOperacao);
+  void SolicitarCliRefEmpresa(int32_t CodigoEmpresa);
+  std::unique_ptr<sdb::ListaCliRef> GetClientesEmpresa(int32_t CodigoEmpresa);
+  std::unique_ptr<sdb::ListaCliRef> GetReferenciasEmpresa(int32_t CodigoEmpresa);
+  void AdicionarClienteOperacao(const sdb::TCliRef& Cliente, int32_t CodigoOperacao);
+  void AdicionarReferenciaOperacao(const sdb::TCliRef& Referencia, int32_t CodigoOperacao);
+  void AtualizarClienteOperacao(const sdb::TCliRef& Cliente, int32_t CodigoOperacao);
+  void AtualizarReferenciaOperacao(const sdb::TCliRef& Referencia, int32_t CodigoOperacao);
+  void RecarregarClientesOperacao(int32_t CodigoOperacao);
+  void RecarregarReferenciasOperacao(int32_t CodigoOperacao);
+  void RemoverClienteOperacao(int32_t CodigoOperacao, int32_t Codigo);
+  void RemoverReferenciaOperacao(int32_t CodigoOperacao, int32_t Codigo);
+  // Moves a cached customer ("C") or reference (any other Tipo) and tells the server, in
+  // integer micro-degrees, without waiting.
+  void SolicitarAtualizarPosicionamento(const std::string& Tipo, int32_t Codigo, int32_t CodigoOperacao,
+                                        double Latitude, double Longitude);
+
   // IEventoLogin (event thread)
   void AoDesconectar() override;
   void AoDestruirSessao(const std::string& Mensagem) override;
@@ -251,12 +350,17 @@ signals:
   void AcessoDatasulAlterado(bool visivel);
   // The reconnection's wait: shown with its text, its gauge advanced, hidden.
   void AguardeReconexao(bool visivel, int posicao, int maximo);
+  // A download of the self-update advanced: "A KB  de  B KB", the gauge's value and maximum.
+  void ProgressoAtualizacao(const QString& progresso, qint64 valor, qint64 maximo);
   // The user ended the program from the reconnection wait.
   void EncerramentoSolicitado();
 
 private:
   void LerConfiguracoes();
   void CriarCanal();
+  // The client's own files brought up to date from the name service; a failure (or a new
+  // executable) asks for the program's end.
+  void AtualizarCliente();
   void Reconectar();
   void EsperarReconexao();
   void EncerrarAplicacao();
@@ -319,6 +423,19 @@ private:
   mutable std::mutex fMutexBomba;
   std::shared_ptr<IBombaEventosVeiculos> fBomba;
   std::vector<std::string> fVeiculosEmRastreamento;
+
+  // Sector statuses (nullptr until the first request) and the customer and reference caches.
+  enum class TPedidoCliRef { Operacao, Empresa };
+  sdb::TCliRefLista& CliRefCache(TPedidoCliRef tipo, int32_t codigo);
+  void PedirCliRef(TPedidoCliRef tipo, int32_t codigo);
+  std::unique_ptr<sdb::TCliRefLista> ReceberCliRef(TPedidoCliRef tipo, int32_t codigo);
+  std::unique_ptr<TListaSetorStatus> fListaSetorStatus;
+  std::unique_ptr<sdb::BufferCidades> fCidades;
+  std::unique_ptr<sdb::BufferEstados> fEstados;
+  std::map<int32_t, std::unique_ptr<sdb::TCliRefLista>> fCliRefOperacoes, fCliRefEmpresas;
+  std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async> fProxyCliRef;
+  // The request the shared proxy carries now (a read takes an answer only for its own code).
+  std::optional<std::pair<TPedidoCliRef, int32_t>> fPedidoCliRef;
 };
 
 }  // namespace cliente

@@ -233,6 +233,8 @@ public:
     }
     return r;
   }
+  // Nothing newer to download: the start's self-update finds the client up to date.
+  bool GetTamanhoAtualizacaoDisponivel(const std::string&, const std::string&) override { return false; }
 
 private:
   std::vector<std::tuple<std::string, std::string, int>> fLista;
@@ -247,6 +249,8 @@ protected:
     dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
     dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
     dat.ApagarSecao("ServidorDB");
+    // The translations are there already (a missing one is fetched without asking).
+    for (const char* t : {"traducao_es.zip", "traducao_en.zip"}) std::ofstream(pasta / "cliente" / t) << "zip";
   }
   void IniciarNomes(std::vector<std::tuple<std::string, std::string, int>> lista) {
     remoto::ConfigServidor c;

@@ -1,0 +1,313 @@
+// The main data module's services to the screens against a real PonteCliente on Firebird: the
+// customer and reference caches, the sector statuses and the tracking screens' access checks,
+// and the change notices sent to the server.
+#include <QApplication>
+
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+namespace sdb = ServidorDataBase_Intf;
+
+std::vector<int32_t> Codigos(const sdb::ListaCliRef& l) {
+  std::vector<int32_t> r;
+  for (int32_t i = 0; i < l.GetCount(); ++i) r.push_back(l.GetItems(i)->Codigo);
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+// ---------------------------------------------------------------- customers and references
+
+// Operation 1 sees customers 17 and 18 and reference 5; a second operation of the company sees
+// customer 30 only.
+class CacheCliRef : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_cache_cliref"; }
+  void PrepararBanco() override {
+    for (const char* s : {
+             "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'OPERACAO DOIS', 1, 'F')",
+             "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'PONTO', 1, 'F')",
+             "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'OUTRO', 1, 'F')",
+             "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
+             "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (2, 2, 2)",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+             "VALUES (17, 1, 1, 'DEZESSETE', -23000000, -46000000, 'F')",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+             "VALUES (18, 1, 1, 'DEZOITO', -23100000, -46100000, 'F')",
+             "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+             "VALUES (30, 1, 2, 'TRINTA', -22000000, -45000000, 'F')",
+             "INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'BASE', 1, 'F')",
+             "INSERT INTO OPERACOES_TIPOSREFERNCIAS (CODIGO, CODIGOTIPOSREFENCIAS, CODIGOOPERACOES) VALUES (1, 1, 1)",
+             "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, LATITUDE, LONGITUDE, "
+             "APAGADO) VALUES (5, 1, 1, 'GARAGEM', -23200000, -46200000, 'F')",
+         })
+      Executar(s);
+  }
+};
+
+TEST_F(CacheCliRef, DuasLeiturasUmPedidoEDuasCopiasIndependentes) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  dm->SolicitarCliRefOperacao(1);
+  auto a = dm->GetClientesOperacao(1);
+  // Whatever the database holds now, the second read comes from the cache: no second request.
+  Executar("UPDATE CLIENTES SET DESCRICAO = 'MUDOU' WHERE CODIGO = 17");
+  Executar("UPDATE CLIENTES SET APAGADO = 'T' WHERE CODIGO = 18");
+  auto b = dm->GetClientesOperacao(1);
+  ASSERT_EQ(Codigos(*a), (std::vector<int32_t>{17, 18}));
+  ASSERT_EQ(Codigos(*b), (std::vector<int32_t>{17, 18}));
+  EXPECT_NE(a.get(), b.get());
+  a->GetItems(0)->Descricao = "EDITADO NA TELA";
+  a->Delete(1);
+  auto c = dm->GetClientesOperacao(1);
+  EXPECT_EQ(Codigos(*b), (std::vector<int32_t>{17, 18}));
+  EXPECT_EQ(Codigos(*c), (std::vector<int32_t>{17, 18}));
+  for (const auto* l : {b.get(), c.get()})
+    for (int32_t i = 0; i < l->GetCount(); ++i) EXPECT_NE(l->GetItems(i)->Descricao, "EDITADO NA TELA");
+  EXPECT_EQ(Codigos(*dm->GetReferenciasOperacao(1)), (std::vector<int32_t>{5}));
+  EXPECT_DOUBLE_EQ(dm->GetReferenciasOperacao(1)->GetItems(0)->Latitude, -23.2);
+}
+
+TEST_F(CacheCliRef, LeituraSoTomaARespostaDoSeuCodigo) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  // Two screens ask in a row; the first reads: its own operation's list, never the second's.
+  dm->SolicitarCliRefOperacao(1);
+  dm->SolicitarCliRefOperacao(2);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{17, 18}));
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(2)), (std::vector<int32_t>{30}));
+  // A company's request on the way is not an operation's answer either.
+  dm->SolicitarCliRefEmpresa(1);
+  dm->SolicitarCliRefOperacao(2);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(2)), (std::vector<int32_t>{30}));
+  EXPECT_EQ(Codigos(*dm->GetClientesEmpresa(1)), (std::vector<int32_t>{17, 18, 30}));
+  EXPECT_EQ(Codigos(*dm->GetReferenciasEmpresa(1)), (std::vector<int32_t>{5}));
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{17, 18}));
+}
+
+TEST_F(CacheCliRef, EdicoesDasTelasNoCache) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  // Nothing happens to an operation never fetched: the later read fetches it as the server has it.
+  dm->RemoverReferenciaOperacao(1, 5);
+  dm->RemoverClienteOperacao(1, 17);
+  // Adding to an operation never fetched fetches it first.
+  sdb::TCliRef novo;
+  novo.Codigo = 99;
+  novo.Descricao = "NOVO";
+  novo.Latitude = -10.5;
+  dm->AdicionarClienteOperacao(novo, 1);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{17, 18, 99}));
+  EXPECT_EQ(Codigos(*dm->GetReferenciasOperacao(1)), (std::vector<int32_t>{5}));
+
+  sdb::TCliRef alterado;
+  alterado.Assign(novo);
+  alterado.Descricao = "ALTERADO";
+  dm->AtualizarClienteOperacao(alterado, 1);
+  alterado.Codigo = 12345;  // not in the cache: nothing changes
+  alterado.Descricao = "FANTASMA";
+  dm->AtualizarClienteOperacao(alterado, 1);
+  {
+    auto l = dm->GetClientesOperacao(1);
+    ASSERT_EQ(Codigos(*l), (std::vector<int32_t>{17, 18, 99}));
+    for (int32_t i = 0; i < l->GetCount(); ++i)
+      if (l->GetItems(i)->Codigo == 99) {
+        EXPECT_EQ(l->GetItems(i)->Descricao, "ALTERADO");
+        EXPECT_DOUBLE_EQ(l->GetItems(i)->Latitude, -10.5);
+      }
+  }
+  dm->RemoverClienteOperacao(1, 18);
+  dm->RemoverReferenciaOperacao(1, 5);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{17, 99}));
+  EXPECT_EQ(dm->GetReferenciasOperacao(1)->GetCount(), 0);
+
+  // A reload takes the server's lists again in place of the cached ones.
+  Executar("UPDATE CLIENTES SET APAGADO = 'T' WHERE CODIGO = 17");
+  dm->RecarregarReferenciasOperacao(1);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{18}));
+  EXPECT_EQ(Codigos(*dm->GetReferenciasOperacao(1)), (std::vector<int32_t>{5}));
+  // A reload of an operation never fetched is its first fetch.
+  dm->RecarregarClientesOperacao(2);
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(2)), (std::vector<int32_t>{30}));
+}
+
+TEST_F(CacheCliRef, PosicionamentoNoCacheENoServidor) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_EQ(dm->GetClientesOperacao(1)->GetCount(), 2);
+  dm->SolicitarAtualizarPosicionamento("C", 17, 1, -23.5, -46.6);
+  {
+    auto l = dm->GetClientesOperacao(1);
+    int movidos = 0;
+    for (int32_t i = 0; i < l->GetCount(); ++i) {
+      const auto* x = l->GetItems(i);
+      if (x->Codigo != 17) continue;
+      ++movidos;
+      EXPECT_DOUBLE_EQ(x->Latitude, -23.5);
+      EXPECT_DOUBLE_EQ(x->Longitude, -46.6);
+    }
+    EXPECT_EQ(movidos, 1);
+  }
+  EXPECT_TRUE(teste::Esperar([&] { return Texto("SELECT LATITUDE FROM CLIENTES WHERE CODIGO = 17") == "-23500000"; }));
+  EXPECT_EQ(Texto("SELECT LONGITUDE FROM CLIENTES WHERE CODIGO = 17"), "-46600000");
+  // A reference moves among the references (any type other than "C").
+  dm->SolicitarAtualizarPosicionamento("R", 5, 1, -1.0000004, 2.0000006);
+  EXPECT_DOUBLE_EQ(dm->GetReferenciasOperacao(1)->GetItems(0)->Latitude, -1.0000004);
+  EXPECT_TRUE(teste::Esperar([&] { return Texto("SELECT LATITUDE FROM REFERENCIAS WHERE CODIGO = 5") == "-1000000"; }));
+  EXPECT_EQ(Texto("SELECT LONGITUDE FROM REFERENCIAS WHERE CODIGO = 5"), "2000001");
+  EXPECT_EQ(Texto("SELECT LATITUDE FROM CLIENTES WHERE CODIGO = 18"), "-23100000");
+}
+
+TEST_F(CacheCliRef, SemConexaoOErroChegaAoChamadorEOCacheFicaComoEstava) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_EQ(dm->GetClientesOperacao(1)->GetCount(), 2);
+  ponte->Parar();
+  EXPECT_TRUE(EsperarQt([&] { return !dm->CanalTCP_DB().Conectado(); }));
+  EXPECT_ANY_THROW(dm->GetClientesOperacao(2));
+  EXPECT_ANY_THROW(dm->NotificarAlterouVeiculo(1));
+  EXPECT_ANY_THROW(dm->RecarregarClientesOperacao(1));
+  EXPECT_EQ(Codigos(*dm->GetClientesOperacao(1)), (std::vector<int32_t>{17, 18}));
+}
+
+// ---------------------------------------------------------------- sector statuses
+
+class StatusSetores : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_status_setores"; }
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("TimeOut", "Tempo", "1");  // a server that is gone is given up in a second
+  }
+  void Status() {
+    Executar(
+        "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, FINALIZA_SETOR, COR, MOSTRA_MSG, "
+        "TOCA_SOM, TEMPO_SOM, VERIFICA_PERIODICO_FORA, COR_PERIODICO_FORA, MOSTRA_MSG_FORA, TOCA_SOM_FORA, "
+        "TEMPO_SOM_FORA, VERIFICA_PERIODICO_DENTRO, COR_PERIODICO_DENTRO, MOSTRA_MSG_DENTRO, TOCA_SOM_DENTRO, "
+        "TEMPO_SOM_DENTRO) VALUES (7, 1, 'FINALIZADO', 'T', 255, 't', '', 3, 'T', '65280', NULL, 'T', 4.0, 'F', "
+        "'16711680', 'T', 'F', 5.0)");
+    Executar("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (8, 1, 'COLETANDO')");
+  }
+  void SetorDoUsuario(int usuario) {
+    for (const auto& s : std::vector<std::string>{
+             "UPDATE OR INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M', 'F') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APAGADO) VALUES (1, 1, 'S', 'F') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1) "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'G', 'F') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1) "
+             "MATCHING (CODIGO)",
+             fmt::format("INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES ({0}, 1, {0})",
+                         usuario),
+         })
+      Executar(s);
+  }
+};
+
+TEST_F(StatusSetores, EmpresaSemStatusRecusaMesmoComSetores) {
+  SetorDoUsuario(2);
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  std::string m;
+  dm->VerificaStatusSetoresUsuariosSetores(m);
+  EXPECT_EQ(m, "Não há nenhum status de setores cadastrado para esta empresa.");
+  EXPECT_EQ(dm->GetListaSetorStatus()->Count(), 0);
+}
+
+TEST_F(StatusSetores, StatusSemSetorDoUsuarioEComSetor) {
+  Status();
+  SetorDoUsuario(1);  // ADMIN's sector; OPERADOR has none
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  std::string m = "texto anterior";
+  dm->VerificaStatusSetoresUsuariosSetores(m);
+  EXPECT_EQ(m, "Não há nenhum setor habilitado para seu usuário.");
+  Executar("INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (2, 1, 2)");
+  m.clear();
+  dm->VerificaStatusSetoresUsuariosSetores(m);
+  EXPECT_EQ(m, "");
+}
+
+TEST_F(StatusSetores, ListasDasTelasCompartilhamOsStatus) {
+  Status();
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  auto a = dm->GetListaSetorStatus();
+  // Loaded once per session: a status added later is not seen.
+  Executar("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (9, 1, 'NOVO')");
+  auto b = dm->GetListaSetorStatus();
+  ASSERT_EQ(a->Count(), 2);
+  ASSERT_EQ(b->Count(), 2);
+  EXPECT_EQ(a->Localizar(7), b->Localizar(7));
+  EXPECT_EQ(a->Localizar(9), nullptr);
+  const auto* s = a->Localizar(7);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Descricao, "FINALIZADO");
+  EXPECT_TRUE(s->FinalizaSetor);
+  EXPECT_EQ(s->Cor, 255);
+  EXPECT_FALSE(s->MostraMsg);  // "t"
+  EXPECT_FALSE(s->TocaSom);    // empty
+  EXPECT_EQ(s->TempoSom, 3);
+  EXPECT_TRUE(s->VerificaPeriodicoFora);
+  EXPECT_EQ(s->CorPeriodicoFora, 65280);
+  EXPECT_FALSE(s->MostraMsgFora);  // null
+  EXPECT_TRUE(s->TocaSomFora);
+  EXPECT_EQ(s->TempoSomFora, 4);
+  EXPECT_FALSE(s->VerificaPeriodicoDentro);
+  EXPECT_EQ(s->CorPeriodicoDentro, 16711680);
+  EXPECT_TRUE(s->MostraMsgDentro);
+  EXPECT_EQ(s->TempoSomDentro, 5);
+  EXPECT_FALSE(s->Som.has_value());
+  // A screen keeps what it loads into a status; another screen's list sees it; freeing a list
+  // leaves the statuses to the others.
+  a->Localizar(8)->Som = std::string("RIFF");
+  a.reset();
+  ASSERT_NE(b->Localizar(8), nullptr);
+  EXPECT_EQ(b->Localizar(8)->Som.value_or(""), "RIFF");
+  EXPECT_EQ(dm->GetListaSetorStatus()->Localizar(8)->Descricao, "COLETANDO");
+}
+
+TEST_F(StatusSetores, UsuarioSemVeiculosEComVeiculos) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  EXPECT_FALSE(dm->VerificarUsuarioGrupoControle());
+  ASSERT_EQ(caixas.size(), 1u);
+  EXPECT_EQ(caixas[0], "Não existe nenhum veículo associado ao seu usuário!");
+  Executar("INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (1, 2, 1)");
+  EXPECT_TRUE(dm->VerificarUsuarioGrupoControle());
+  EXPECT_EQ(caixas.size(), 1u);
+  // A check that cannot run lets the screen open.
+  ponte->Parar();
+  EXPECT_TRUE(EsperarQt([&] { return !dm->CanalTCP_DB().Conectado(); }));
+  EXPECT_TRUE(dm->VerificarUsuarioGrupoControle());
+  EXPECT_EQ(caixas.size(), 1u);
+  std::string m = "como estava";
+  dm->VerificaStatusSetoresUsuariosSetores(m);
+  EXPECT_EQ(m, "como estava");
+}
+
+// ---------------------------------------------------------------- notices to the server
+
+TEST_F(Nucleo, AvisosChegamAoServidor) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  sdb::TUsuarios_Formularios f;
+  f.Codigo_Usuario = 1;  // the server stores the caller's own layout whatever this says
+  f.Nome_Formulario = "frmTipoVeiculosBrowse";
+  f.Descricao_Campos = "DESCRICAO";
+  f.Tamanho_Campos = "300";
+  dm->GravarUsuariosFormularios(f);
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Texto("SELECT CODIGO_USUARIO || ':' || TAMANHO_CAMPOS FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = "
+                 "'frmTipoVeiculosBrowse'") == "2:300";
+  }));
+  // Notices go without waiting, each on its own proxy; the reload of alarm settings answers.
+  dm->NotificarAlterouOperacao(1);
+  dm->NotificarAlterouVeiculosOperacao();
+  dm->SolicitarRecarregarSetor(1);
+  dm->SolicitarRecarregarCerca(1);
+  dm->IntervaloRecarregarAlarmes = std::chrono::milliseconds(10);
+  EXPECT_TRUE(dm->SolicitarRecarregarConfigAlarmesOperacao(1));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
