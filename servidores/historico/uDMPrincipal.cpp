@@ -453,6 +453,29 @@ void TdmPrincipal::AtualizarVeiculos() {
   if (auto d = Distribuidor()) d->AtualizarListaVeiculos();
 }
 
+void TdmPrincipal::AtualizarReplicacao(bool replicado, bool forcar) {
+  if (!forcar && replicado == replicado_.load()) return;
+  if (!forcar) replicado_ = replicado;
+  ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+  {
+    std::lock_guard g(mIgnorados_);
+    ignorados_.clear();
+    if (replicado_) {
+      const long long total = ini.LerInteiro("IGNORADOS", "TOTAL", 0, true);
+      if (!ini.ExisteChave("IGNORADOS", "DISPOSITIVO_0")) ini.GravarTexto("IGNORADOS", "DISPOSITIVO_0", "");
+      for (long long i = 0; i < total; ++i)
+        if (auto s = ini.LerTexto("IGNORADOS", "DISPOSITIVO_" + std::to_string(i), ""); !s.empty())
+          if (std::find(ignorados_.begin(), ignorados_.end(), s) == ignorados_.end()) ignorados_.push_back(s);
+    }
+  }
+  ini.SalvarSeModificado();
+}
+
+std::shared_ptr<TProcessarCMD_DBC> TdmPrincipal::CMD() {
+  std::lock_guard g(mRefs_);
+  return cmd_;
+}
+
 void TdmPrincipal::TestarConexao(int origem) {
   testePendente_ |= origem;
   asio::post(io_, [this] {

@@ -111,6 +111,11 @@ public:
   std::shared_ptr<TProcessarEnvioComandos> EnvioComandos();
   std::shared_ptr<TDistribuidorHistoricoVeiculos> Distribuidor();
   std::shared_ptr<ThreadBus> Bus();
+  // The operator window's part (main thread): the replication switch with its [IGNORADOS] list
+  // (forced: the list read again, the switch kept), and the command sender's status.
+  bool Replicado() const { return replicado_.load(); }
+  void AtualizarReplicacao(bool replicado, bool forcar);
+  std::shared_ptr<TProcessarCMD_DBC> CMD();
 
 private:
   void CarregarConfigIni();
