@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
 #include "cliente/base/uTextosCoordenadas.h"
@@ -173,7 +174,8 @@ QJsonObject Erro(const QString& e) { return QJsonObject{{"ok", false}, {"e", e}}
 }  // namespace
 
 std::string LimparEndereco(const std::string& resposta) {
-  // Line breaks as CR LF.
+  // Line breaks as CR LF. (Cutting the result back to the received length would drop the end
+  // of any answer that had a bare line break: the whole converted text is kept.)
   std::string t;
   for (size_t i = 0; i < resposta.size(); ++i) {
     const char c = resposta[i];
@@ -186,15 +188,21 @@ std::string LimparEndereco(const std::string& resposta) {
       t += c;
     }
   }
-  t.resize(std::min(t.size(), resposta.size()));
-  // The "0" characters the vendor puts before the JSON go; from the first "{" on all stays.
+  // What the vendor puts before the JSON goes; from the first "{" on all stays, and an answer
+  // without "{" is a plain address kept whole. A prefix of digits only (a zero-padded length
+  // such as "0012") goes whole: dropping just its zeros would leave "12{...}", which no page
+  // can read. Otherwise only the prefix's "0" characters go.
   const size_t chave = t.find('{');
-  std::string r;
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (i < chave && t[i] == '0') continue;
-    r += t[i];
+  if (chave != std::string::npos && chave > 0) {
+    if (t.find_first_not_of("0123456789") == chave) {
+      t.erase(0, chave);
+    } else {
+      std::string prefixo = t.substr(0, chave);
+      prefixo.erase(std::remove(prefixo.begin(), prefixo.end(), '0'), prefixo.end());
+      t = prefixo + t.substr(chave);
+    }
   }
-  return r.empty() ? "null" : r;
+  return t.empty() ? "null" : t;
 }
 
 // ---------------------------------------------------------------- owner defaults

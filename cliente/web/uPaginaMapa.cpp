@@ -65,14 +65,6 @@ PaginaMapa::PaginaMapa(std::filesystem::path pasta, TFontesTiles tiles, TNorvale
   connect(nucleo_, &TCanalPagina::pronto, this, &PaginaMapa::AoPronto);
   connect(nucleo_, &TCanalPagina::estado, this, &PaginaMapa::AoEstado);
   connect(nucleo_, &TCanalPagina::resposta, this, &PaginaMapa::AoResposta);
-  connect(navegador_, &QWebEnginePage::loadStarted, this, [this] {
-    // A new document: calls the old one took will never be answered.
-    pronta_ = false;
-    std::vector<int> enviados;
-    for (const auto& [id, p] : pendentes_)
-      if (std::find(fila_.begin(), fila_.end(), id) == fila_.end()) enviados.push_back(id);
-    for (int id : enviados) Terminar(id, false, "página recarregada antes da resposta");
-  });
 }
 
 PaginaMapa::~PaginaMapa() {
@@ -91,6 +83,8 @@ void PaginaMapa::Carregar(const std::string& pagina, char tipo) {
     Registrar(log_, "Página de mapa: nome de página inválido: " + p);
     return;
   }
+  // Calls from now on wait for the new document.
+  pronta_ = false;
   navegador_->load(UrlPagina(pagina, tipo == 'S' ? 'S' : 'V'));
 }
 
@@ -141,6 +135,12 @@ void PaginaMapa::Enviar(const TPendente& p) {
 }
 
 void PaginaMapa::AoPronto(const QStringList& funcoes) {
+  // A new document: calls the old one took will never be answered. (A navigation the page was
+  // refused leaves the old document, and its calls, in place.)
+  std::vector<int> enviados;
+  for (const auto& [id, p] : pendentes_)
+    if (std::find(fila_.begin(), fila_.end(), id) == fila_.end()) enviados.push_back(id);
+  for (int id : enviados) Terminar(id, false, "página recarregada antes da resposta");
   funcoes_ = funcoes;
   tabela_ = std::set<QString>(funcoes.begin(), funcoes.end());
   pronta_ = true;

@@ -15,6 +15,18 @@
   let nucleo = null;
   let baseV = null;
   let baseS = null;
+  // The centre the client last set: zooming keeps it exactly (Leaflet would read it back from
+  // whole pixels of the old zoom). Any other move (the user's drag or wheel) forgets it.
+  let centroPedido = null;
+  let movendoAPedido = false;
+  function moverPara(centro, zoom) {
+    movendoAPedido = true;
+    try {
+      mapa.setView(centro, zoom, { animate: false });
+    } finally {
+      movendoAPedido = false;
+    }
+  }
 
   const NorvaleMapa = {
     external: null,
@@ -132,7 +144,8 @@
     const marcador = L.marker(posicao(m.latlng, 'latlng'), { icon: icone(m), title: texto(m.title) });
     marcador.norvale = m;
     ligarPopup(marcador, m);
-    if (m.id !== undefined && !m.html && NorvaleMapa.external && NorvaleMapa.external.GetInfoVeiculo) {
+    const semBalao = !m.html && (m.texto === undefined || m.texto === null);
+    if (m.id !== undefined && semBalao && NorvaleMapa.external && NorvaleMapa.external.GetInfoVeiculo) {
       // The balloon of a vehicle comes from the screen when it is clicked.
       marcador.bindPopup('');
       marcador.on('click', () => {
@@ -170,7 +183,7 @@
   let estadoAgendado = false;
   function empurrarEstado() {
     if (!mapa || !nucleo) return;
-    const c = mapa.getCenter();
+    const c = centroPedido || mapa.getCenter();
     const b = mapa.getBounds();
     nucleo.Estado(JSON.stringify({
       zoom: mapa.getZoom(),
@@ -204,17 +217,19 @@
 
   const base = {
     setCenter(lat, lng) {
-      mapa.setView([numero(lat, 'lat'), numero(lng, 'lng')], mapa.getZoom(), { animate: false });
+      centroPedido = L.latLng(numero(lat, 'lat'), numero(lng, 'lng'));
+      moverPara(centroPedido, mapa.getZoom());
       empurrarEstado();
       return true;
     },
     setZoom(z) {
-      mapa.setZoom(numero(z, 'zoom'), { animate: false });
+      moverPara(centroPedido || mapa.getCenter(), numero(z, 'zoom'));
       empurrarEstado();
       return mapa.getZoom();
     },
     zoomBounds(caixa) {
       if (!caixa || typeof caixa !== 'object') throw new Error('zoomBounds: caixa esperada');
+      centroPedido = null;
       mapa.fitBounds(L.latLngBounds(posicao(caixa.sw, 'sw'), posicao(caixa.ne, 'ne')), { animate: false });
       empurrarEstado();
       return true;
@@ -332,7 +347,7 @@
       return el ? el.querySelector('.leaflet-popup-content').textContent : '';
     },
     estado() {
-      const c = mapa.getCenter();
+      const c = centroPedido || mapa.getCenter();
       return { zoom: mapa.getZoom(), lat: seis(c.lat), lng: seis(c.lng), tipo: estado.tipo };
     },
   };
@@ -403,6 +418,9 @@
       }).addTo(mapa);
     }
     estado.tipo = parametros.get('type') === 'S' ? 'S' : 'V';
+    mapa.on('movestart', () => {
+      if (!movendoAPedido) centroPedido = null;
+    });
     mapa.on('moveend zoomend', empurrarEstado);
     mapa.on('click', (e) => {
       estado.clique = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };

@@ -1,0 +1,273 @@
+// The client's map pages in a real browser (Qt WebEngine, offscreen): the pages folder behind the
+// client's scheme, the base page offline, calls into the page's function table, the state the
+// page reports, the model's objects drawn and counted, texts shown as text, and what the page
+// may not do (run inline script, go elsewhere, reach the network).
+#include "tests/cliente/web/paginas_suporte.h"
+
+#include <QBuffer>
+#include <QSet>
+
+#include <unistd.h>
+
+#include "componentes/norvale/NorvaleLogger.h"
+
+namespace teste_paginas {
+
+fs::path PastaDeTeste() {
+  struct TPasta {
+    fs::path raiz;
+    TPasta() {
+      raiz = fs::path("/tmp/norvale-testes/h34a") / ("paginas-" + std::to_string(getpid()));
+      fs::remove_all(raiz);
+      fs::create_directories(raiz);
+      fs::copy(NORVALE_PASTA_PAGINAS, raiz / "html", fs::copy_options::recursive);
+      for (const char* f : {"Teste.html", "teste.js"})
+        fs::copy_file(fs::path(NORVALE_TESTE_FONTES) / f, raiz / "html" / f, fs::copy_options::overwrite_existing);
+    }
+    ~TPasta() {
+      std::error_code e;
+      fs::remove_all(raiz, e);
+    }
+  };
+  static TPasta pasta;
+  return pasta.raiz / "html";
+}
+
+namespace {
+
+using cliente::web::PaginaMapa;
+
+TEST(PaginasWeb, SoUmaPastaLocalServeDePastaDePaginas) {
+  const fs::path pasta = PastaDeTeste();
+  const fs::path logs = pasta.parent_path() / "logs";
+  fs::create_directories(logs);
+  TNorvaleLogger log;
+  log.SetDiretorio(logs.string());
+  log.SetLogLevel(stDebug);
+  const struct {
+    std::string base;
+    std::optional<fs::path> esperado;
+  } casos[] = {
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {pasta.string(), pasta},
+      {pasta.string() + "/", pasta},
+      {"file://" + pasta.string(), pasta},
+      {"http://127.0.0.1/html/", std::nullopt},
+      {"HTTPS://127.0.0.1/html/", std::nullopt},
+      {"ftp://127.0.0.1/html/", std::nullopt},
+      {(pasta / "naoexiste").string(), std::nullopt},
+  };
+  for (const auto& c : casos) {
+    const auto r = cliente::web::PastaPaginas(c.base, &log);
+    EXPECT_EQ(r.has_value(), c.esperado.has_value()) << c.base;
+    if (r && c.esperado) EXPECT_EQ(fs::weakly_canonical(*r), fs::weakly_canonical(*c.esperado)) << c.base;
+  }
+  EXPECT_EQ(cliente::web::UrlPagina("frmMapa", 'S').toString(), "norvale://paginas/frmMapa.html?type=S");
+}
+
+// Offline, with no tile source: the outlines over the ground, the owner told the page is up,
+// the state after setCenter and setZoom, and a picture that is not blank.
+TEST(PaginaMapa, PaginaBaseOfflineInformaEstadoEDono) {
+  TDonoTeste dono;
+  TPaginaCarregada p(&dono, "MapaBase");
+  ASSERT_TRUE(p.Pronta());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !dono.Ativacoes.isEmpty(); }));
+  EXPECT_EQ(dono.Ativacoes, QStringList{"google"});
+  EXPECT_TRUE(p.pagina.Funcoes().contains("setCenter"));
+  EXPECT_FALSE(p.pagina.Funcoes().contains("externo"));  // the tests' own page only
+
+  ASSERT_TRUE(p.Chamar("setCenter", "[-25.43, -49.27]").Ok);
+  const TResposta z = p.Chamar("setZoom", "[13]");
+  ASSERT_TRUE(z.Ok) << z.Texto.toStdString();
+  EXPECT_EQ(z.Texto, "13");
+  const auto& e = p.pagina.Estado();
+  EXPECT_EQ(e.Zoom, 13);
+  EXPECT_DOUBLE_EQ(e.Latitude, -25.43);
+  EXPECT_DOUBLE_EQ(e.Longitude, -49.27);
+  EXPECT_EQ(e.TipoMapa, "V");
+  const QStringList limites = e.Limites.split(';');
+  ASSERT_EQ(limites.size(), 4) << e.Limites.toStdString();
+  EXPECT_GT(limites[0].toDouble(), -25.43);  // north above the centre
+  EXPECT_GT(limites[1].toDouble(), -49.27);  // east
+  EXPECT_LT(limites[2].toDouble(), -25.43);  // south
+  EXPECT_LT(limites[3].toDouble(), -49.27);  // west
+
+  ASSERT_TRUE(p.Chamar("setMapType", R"(["S"])").Ok);
+  EXPECT_EQ(p.pagina.Estado().TipoMapa, "S");
+
+  // Back to a country view: the outlines draw lines over the ground.
+  ASSERT_TRUE(p.Chamar("setZoom", "[4]").Ok);
+  QSet<QRgb> cores;
+  ASSERT_TRUE(teste_cliente::Aguardar([&] {
+    const QImage img = p.pagina.grab().toImage();
+    cores.clear();
+    for (int y = 0; y < img.height(); y += 4)
+      for (int x = 0; x < img.width(); x += 4) cores.insert(img.pixel(x, y));
+    return cores.size() > 8;
+  })) << cores.size() << " colours";
+}
+
+TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
+  TPaginaCarregada p;
+  // Made before the page is ready: they wait and go in order.
+  auto cedo = p.pagina.Chamar("setZoom", "[6]");
+  auto desconhecida = p.pagina.Chamar("naoExiste", "[]");
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(Aguardar(cedo).Texto, "6");
+  const TResposta d = Aguardar(desconhecida);
+  EXPECT_FALSE(d.Ok);
+  EXPECT_EQ(d.Texto, "função desconhecida na página: naoExiste");
+
+  const struct {
+    const char* funcao;
+    const char* args;
+    const char* erro;
+  } casos[] = {
+      {"naoExiste", "[]", "função desconhecida na página: naoExiste"},
+      {"toString", "[]", "função desconhecida na página: toString"},
+      {"setZoom", "5", "argumentos de setZoom não são uma lista JSON"},
+      {"setZoom", R"({"z":5})", "argumentos de setZoom não são uma lista JSON"},
+      {"alert(1);setZoom", "[5]", "nome de função inválido: alert(1);setZoom"},
+      {"falhar", R"(["quebrou"])", "quebrou"},
+      {"setCenter", R"(["x", 1])", "lat: número esperado"},
+      {"zoomBounds", "[null]", "zoomBounds: caixa esperada"},
+  };
+  for (const auto& c : casos) {
+    const TResposta r = p.Chamar(c.funcao, c.args);
+    EXPECT_FALSE(r.Ok) << c.funcao;
+    EXPECT_EQ(r.Texto.toStdString(), c.erro) << c.funcao;
+  }
+  const TResposta json = p.Chamar("setZoom", "[5");
+  EXPECT_FALSE(json.Ok);
+  EXPECT_TRUE(json.Texto.startsWith("argumentos de setZoom não são JSON")) << json.Texto.toStdString();
+  // Arguments reach the page as values: a text that looks like script is only a text.
+  EXPECT_EQ(p.Chamar("setMapType", R"(["S\"); window.__injetado = true; (\""])").Texto, "\"V\"");
+  EXPECT_EQ(p.Chamar("injetado", "[]").Texto, "false");
+
+  const TResposta tempo = Aguardar(p.pagina.Chamar("nunca", "[]", 300ms));
+  EXPECT_FALSE(tempo.Ok);
+  EXPECT_EQ(tempo.Texto, "a página não respondeu a nunca a tempo");
+  // After every error the page still works.
+  EXPECT_EQ(p.Chamar("setZoom", "[7]").Texto, "7");
+}
+
+// A sector of two areas, five pacman points (two burnt), a 1,000-point track and 100 vehicle
+// markers, in the model's JSON.
+TEST(PaginaMapa, ObjetosDoModeloDesenhadosEContados) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  auto pos = [](double lat, double lng) { return QJsonObject{{"lat", lat}, {"lng", lng}}; };
+  QJsonArray areas;
+  for (int a = 0; a < 2; ++a) {
+    QJsonArray pontos;
+    for (int k = 0; k < 4; ++k) pontos << pos(-25.43 + a * 0.01 + (k / 2) * 0.005, -49.27 + (k % 3) * 0.005);
+    areas << QJsonObject{{"pontos", pontos},
+                         {"opcoes", QJsonObject{{"strokeColor", "#0000FF"}, {"strokeWeight", 2}, {"fillColor", "#00FF00"},
+                                                {"fillOpacity", 0.3}}}};
+  }
+  const QJsonObject setor{{"codigo", 12}, {"areas", areas}};
+  QJsonArray pacman;
+  for (int i = 0; i < 5; ++i)
+    pacman << QJsonObject{{"posicao", pos(-25.43 + i * 0.001, -49.27)}, {"html", "<b>P</b>"},
+                          {"cor", i < 2 ? "yellow" : "red"}, {"raio", 25}, {"tipo", "DS"},
+                          {"sequencia", QString::number(i + 1)}};
+  QJsonArray trilha;
+  for (int i = 0; i < 1000; ++i) trilha << pos(-25.43 + i * 0.00009, -49.27);  // about 10 m apart
+  QJsonArray marcadores;
+  for (int i = 1; i <= 100; ++i)
+    marcadores << QJsonObject{{"latlng", pos(-25.4 + i * 0.001, -49.2)}, {"id", i}, {"title", QString("V%1").arg(i)}};
+  auto lista = [](std::initializer_list<QJsonValue> v) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray(v)).toJson(QJsonDocument::Compact));
+  };
+  EXPECT_EQ(p.Chamar("adicionarSetor", lista({"setores", setor})).Texto, "2");
+  EXPECT_EQ(p.Chamar("adicionarPacman", lista({"pacman", pacman})).Texto, "5");
+  EXPECT_EQ(p.Chamar("adicionarPolylines",
+                     lista({"historico", QJsonArray{QJsonObject{{"pontos", trilha},
+                                                                {"opcoes", QJsonObject{{"strokeColor", "#FF0000"}}}}}}))
+                .Texto,
+            "1");
+  EXPECT_EQ(p.Chamar("adicionarMarcadores", lista({"veiculos", marcadores})).Texto, "100");
+
+  const QJsonObject c = p.Chamar("contagem", "[]").Json().toObject();
+  EXPECT_EQ(c["setores"].toObject()["poligonos"].toInt(), 2);
+  EXPECT_EQ(c["pacman"].toObject()["cores"].toObject()["yellow"].toInt(), 2);
+  EXPECT_EQ(c["pacman"].toObject()["cores"].toObject()["red"].toInt(), 3);
+  EXPECT_EQ(c["historico"].toObject()["pontosPolylines"].toInt(), 1000);
+  EXPECT_EQ(c["veiculos"].toObject()["marcadores"].toInt(), 100);
+
+  // A position batch moves markers by id (unknown ids are skipped).
+  EXPECT_EQ(p.Chamar("moverMarcadores", R"(["veiculos", [[7, -23.123456, -46.654321], {"id": 8, "lat": -23.5, "lng": -46.5}, [999, 0, 0]]])").Texto,
+            "2");
+  const QJsonObject m = p.Chamar("marcador", R"(["veiculos", 7])").Json().toObject();
+  EXPECT_DOUBLE_EQ(m["lat"].toDouble(), -23.123456);
+  EXPECT_DOUBLE_EQ(m["lng"].toDouble(), -46.654321);
+  EXPECT_EQ(p.Chamar("limparCamada", R"(["veiculos"])").Texto, "true");
+  EXPECT_EQ(p.Chamar("contagem", "[]").Json().toObject()["veiculos"].toObject()["marcadores"].toInt(), 0);
+}
+
+TEST(PaginaMapa, TextosDeDadosAparecemComoTexto) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  const QString hostil = "aspas \" fim </script> <img src=x onerror=\"window.__injetado=true\"> e\nlinha";
+  const QJsonArray args{
+      "textos",
+      QJsonArray{QJsonObject{{"pontos", QJsonArray{QJsonObject{{"lat", -25.0}, {"lng", -49.0}},
+                                                   QJsonObject{{"lat", -25.1}, {"lng", -49.1}}}},
+                             {"texto", hostil}}}};
+  ASSERT_TRUE(p.Chamar("adicionarPolylines", QJsonDocument(args).toJson(QJsonDocument::Compact)).Ok);
+  const QJsonArray marcador{"textos", QJsonArray{QJsonObject{{"latlng", QJsonObject{{"lat", -25.0}, {"lng", -49.0}}},
+                                                             {"id", 1}, {"title", hostil}, {"texto", hostil}}}};
+  ASSERT_TRUE(p.Chamar("adicionarMarcadores", QJsonDocument(marcador).toJson(QJsonDocument::Compact)).Ok);
+  ASSERT_TRUE(p.Chamar("setCenter", "[-25.05, -49.05]").Ok);
+  const TResposta popup = p.Chamar("abrirPopup", R"(["textos", "polyline", 0])");
+  ASSERT_TRUE(popup.Ok) << popup.Texto.toStdString();
+  EXPECT_EQ(popup.Json().toString(), hostil);
+  EXPECT_EQ(p.Chamar("abrirPopup", R"(["textos", "marcador", 1])").Json().toString(), hostil);
+  EXPECT_EQ(p.Chamar("marcador", R"(["textos", 1])").Json().toObject()["title"].toString(), hostil);
+  // Neither the image's handler nor the page's own inline script ran (content policy).
+  EXPECT_EQ(p.Chamar("injetado", "[]").Texto, "false");
+}
+
+TEST(PaginaMapa, NavegacaoEPedidosParaForaRecusados) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  QList<QUrl> recusadas;
+  QObject::connect(&p.pagina, &PaginaMapa::navegacaoRecusada, [&](const QUrl& u) { recusadas << u; });
+  ASSERT_TRUE(p.Chamar("navegar", R"(["http://127.0.0.1:9/"])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !recusadas.isEmpty(); }));
+  EXPECT_EQ(recusadas.front().toString(), "http://127.0.0.1:9/");
+  // A local file is refused too (by the browser itself before it asks).
+  ASSERT_TRUE(p.Chamar("navegar", R"(["file:///etc/passwd"])").Ok);
+  // The page stayed and still answers.
+  EXPECT_EQ(p.Chamar("setZoom", "[8]").Texto, "8");
+  EXPECT_TRUE(p.pagina.Pronta());
+  EXPECT_TRUE(cliente::web::EhUrlDasPaginas(p.pagina.url())) << p.pagina.url().toString().toStdString();
+  // Paths cannot leave the pages folder: a picture just outside it is not served.
+  QImage fora(10, 10, QImage::Format_RGB32);
+  fora.fill(Qt::red);
+  ASSERT_TRUE(fora.save(QString::fromStdString((PastaDeTeste().parent_path() / "fora.png").string())));
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://paginas/leaflet/images/marker-icon.png"])").Texto, "[25,41]");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://paginas/..%2ffora.png"])").Texto, "\"falhou\"");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://paginas/%2e%2e/fora.png"])").Texto, "\"falhou\"");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://paginas/%2e%2e%2ffora.png"])").Texto, "\"falhou\"");
+}
+
+TEST(PaginaMapa, TilesDaFonteLocalOuEmBranco) {
+  const fs::path tiles = PastaDeTeste().parent_path() / "tiles";
+  fs::create_directories(tiles / "3" / "2");
+  QImage tile(256, 256, QImage::Format_RGB32);
+  tile.fill(Qt::darkGreen);
+  ASSERT_TRUE(tile.save(QString::fromStdString((tiles / "3" / "2" / "1.png").string())));
+  TPaginaCarregada p(nullptr, "Teste", {tiles.string(), ""});
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/1"])").Texto, "[256,256]");
+  // A missing tile and a source not set come blank, never as an error.
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/9"])").Texto, "[256,256]");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/3/2/1"])").Texto, "[256,256]");
+  // Only numbers make a tile's path.
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/..%2f1"])").Texto, "\"falhou\"");
+}
+
+}  // namespace
+}  // namespace teste_paginas

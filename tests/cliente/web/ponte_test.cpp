@@ -1,0 +1,131 @@
+// The page bridge: its 67 methods in their order with their argument kinds, calls from the page
+// answered by the owner screen or with "" by one that does not serve them, conversion and kind
+// errors failing the page's promise with their message, and the address answers' cleaning.
+#include "tests/cliente/web/paginas_suporte.h"
+
+#include <QMetaMethod>
+
+namespace teste_paginas {
+namespace {
+
+using cliente::web::kMetodosExternal;
+using cliente::web::TMyExternal;
+
+TEST(PonteExternal, MetodosNaOrdemComSeusArgumentos) {
+  const QMetaObject& mo = TMyExternal::staticMetaObject;
+  std::vector<QMetaMethod> metodos;
+  for (int i = mo.methodOffset(); i < mo.methodCount(); ++i)
+    if (mo.method(i).methodType() == QMetaMethod::Method) metodos.push_back(mo.method(i));
+  ASSERT_EQ(metodos.size(), 67u);
+  std::set<int> dispids;
+  for (size_t k = 0; k < metodos.size(); ++k) {
+    EXPECT_EQ(metodos[k].name().toStdString(), kMetodosExternal[k].Nome) << k;
+    EXPECT_EQ(static_cast<size_t>(metodos[k].parameterCount()), std::strlen(kMetodosExternal[k].Argumentos))
+        << kMetodosExternal[k].Nome;
+    dispids.insert(kMetodosExternal[k].DispId);
+  }
+  EXPECT_EQ(dispids.size(), 67u);
+  EXPECT_EQ(std::string(kMetodosExternal[25].Nome), "MostrarMsg");
+  EXPECT_EQ(kMetodosExternal[25].DispId, 27);
+  EXPECT_EQ(std::string(kMetodosExternal[65].Argumentos), "RRI");
+  EXPECT_EQ(std::string(kMetodosExternal[64].Nome), "ajustarJanelaGeocode");
+}
+
+TEST(PonteExternal, LimpezaDoEndereco) {
+  const struct {
+    const char* resposta;
+    const char* limpo;
+  } casos[] = {
+      {"", "null"},
+      {"Rua A, 10", "Rua A, 10"},
+      {"000{\"a\":10}", "{\"a\":10}"},
+      {"0012{\"a\":0}", "{\"a\":0}"},
+      {"R0a0{0}", "Ra{0}"},
+      {"a\nb\r\nc\rd", "a\r\nb\r\nc\r\nd"},
+      {"0 km", "0 km"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(cliente::web::LimparEndereco(c.resposta), c.limpo) << c.resposta;
+}
+
+// Called from the page itself (its promise's outcome comes back through a page function).
+TEST(PonteExternal, DonoAtendeOuRespondeVazioEErrosRejeitam) {
+  TDonoTeste dono;
+  TPaginaCarregada p(&dono);
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Externo("GetInfoVeiculo", "[\"7\"]").Json().toString(), "<b>Veículo 7</b>");
+  EXPECT_EQ(p.Externo("GetInfoVeiculo", "[7]").Json().toString(), "<b>Veículo 7</b>");
+  dono.ServeVeiculos = false;
+  EXPECT_EQ(p.Externo("GetInfoVeiculo", "[\"7\"]").Json().toString(), "");
+  const struct {
+    const char* metodo;
+    const char* args;
+    bool ok;
+    const char* texto;  // the answer's text, or the message
+  } casos[] = {
+      {"GetInfoVeiculo", R"(["abc"])", false, "'abc' is not a valid integer value"},
+      {"GetInfoVeiculo", R"([""])", false, "'' is not a valid integer value"},
+      {"GetInfoVeiculo", R"([{"a":1}])", false, "GetInfoVeiculo: argumento 1 deve ser um texto"},
+      {"GetInfoVeiculo", R"([null])", false, "GetInfoVeiculo: argumento 1 deve ser um texto"},
+      {"GetInfoVeiculo", R"([])", false, "GetInfoVeiculo: 1 argumento(s) esperado(s), 0 recebido(s)"},
+      {"GetInfoAlarme", R"([1.5])", false, "GetInfoAlarme: argumento 1 deve ser um inteiro"},
+      {"GetInfoAlarme", R"(["x"])", false, "'x' is not a valid integer value"},
+      {"GetInfoAlarme", R"([3])", true, ""},
+      {"CoordenadasMouse", R"(["a", 1])", false, "'a' is not a valid floating point value"},
+      {"CoordenadasMouse", R"([-23.5, -46.6])", true, ""},
+      {"RetornoBoolean", R"(["talvez"])", false, "'talvez' is not a valid boolean value"},
+      {"RetornoBoolean", R"(["0"])", true, ""},
+      {"BuscarNivelRef", R"([])", true, ""},
+      {"BuscarNivelCirculoRef", R"([])", true, ""},
+      {"BuscarFocus", R"([])", true, "false"},
+      {"AdicionarPonto", R"(["1", "2"])", true, ""},
+      {"SalvarEdicaoRota", R"([])", true, ""},
+      {"BuscarReferencias", R"(["1", "2", "0", "0"])", true, "null"},
+      {"BuscarReferencias", R"(["x", "2", "0", "0"])", true, "r=[]"},
+      // No server channel here: the address and route searches answer their failure texts.
+      {"BuscarEndereco", R"(["-23,5", "-46.6"])", true, "null"},
+      {"BuscarEndereco", R"(["abc", "-46.6"])", true, "null"},
+      {"BuscarRota", R"(["1", "2", "3", "4", "S"])", true, "null"},
+      {"BuscarEnderecoGoogle", R"([1, 2, 1])", true, ""},
+  };
+  for (const auto& c : casos) {
+    const TResposta r = p.Externo(c.metodo, c.args);
+    EXPECT_EQ(r.Ok, c.ok) << c.metodo << c.args << " -> " << r.Texto.toStdString();
+    EXPECT_EQ((r.Ok ? r.Json().toString() : r.Texto).toStdString(), c.texto) << c.metodo << c.args;
+  }
+  // The page keeps working after the rejections.
+  EXPECT_EQ(p.Externo("GetInfoVeiculo", "[\"8\"]").Json().toString(), "");
+}
+
+// An owner whose balloon comes later (as after a server call): the page's promise waits for it.
+class TDonoAdiado : public TDonoTeste {
+public:
+  std::shared_ptr<QPromise<QString>> promessa;
+  QFuture<QString> GetInfoVeiculo(int codigo) override {
+    promessa = std::make_shared<QPromise<QString>>();
+    promessa->start();
+    return promessa->future();
+  }
+};
+
+TEST(PonteExternal, RespostaAdiadaDoDonoChegaAPagina) {
+  TDonoAdiado dono;
+  TPaginaCarregada p(&dono);
+  ASSERT_TRUE(p.Pronta());
+  auto f = p.pagina.Chamar("externo", R"(["GetInfoVeiculo", ["9"]])");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dono.promessa != nullptr; }));
+  EXPECT_FALSE(f.isFinished());
+  dono.promessa->addResult("mais tarde");
+  dono.promessa->finish();
+  EXPECT_EQ(Aguardar(f).Json().toString(), "mais tarde");
+  // A failure of the owner's work fails the page's promise with its message.
+  auto g = p.pagina.Chamar("externo", R"(["GetInfoVeiculo", ["9"]])");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return dono.promessa && !dono.promessa->future().isFinished(); }));
+  dono.promessa->setException(std::make_exception_ptr(std::runtime_error("servidor fora")));
+  dono.promessa->finish();
+  const TResposta r = Aguardar(g);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Texto, "servidor fora");
+}
+
+}  // namespace
+}  // namespace teste_paginas

@@ -1,0 +1,23 @@
+// The tests' page functions, added to the base page's table.
+'use strict';
+NorvaleMapa.registrar('externo', (nome, args) => {
+  const f = NorvaleMapa.external && NorvaleMapa.external[nome];
+  if (!f) throw new Error('sem ' + nome);
+  return f.apply(null, args);
+});
+NorvaleMapa.registrar('nunca', () => new Promise(() => {}));
+NorvaleMapa.registrar('falhar', (texto) => {
+  throw new Error(texto);
+});
+NorvaleMapa.registrar('injetado', () => window.__injetado === true);
+NorvaleMapa.registrar('navegar', (url) => {
+  location.href = url;
+  return true;
+});
+NorvaleMapa.registrar('buscar', (url) => fetch(url).then((r) => r.status, (e) => 'falhou'));
+NorvaleMapa.registrar('imagem', (url) => new Promise((resolve) => {
+  const img = new Image();
+  img.onload = () => resolve([img.naturalWidth, img.naturalHeight]);
+  img.onerror = () => resolve('falhou');
+  img.src = url;
+}));
