@@ -117,6 +117,17 @@ void TServidorRelatorio::LogTempo(const std::string& texto) {
   fDM.Log().Adicionar(texto + " Tempo Total " + TempoDecorrido(InicioOperacao), false, {}, stError);
 }
 
+void TServidorRelatorio::FalhaOperacao(const std::exception& e, const char* procedimento) noexcept {
+  if (procedimento) {
+    try {
+      fDM.Log().AdicionarErroCritico(&e, procedimento, false);
+    } catch (...) {
+      // A line that cannot be written must not hide the rollback.
+    }
+  }
+  fConexao.Falhou(e);
+}
+
 void TServidorRelatorio::ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome) {
   auto& t = Transacao();
   for (const auto& f : comando.Funcionalidades()) {

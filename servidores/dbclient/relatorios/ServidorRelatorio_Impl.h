@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
 #include "plataforma/bd/banco.h"
@@ -219,6 +220,49 @@ private:
   void MontarEscalas(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::ListaRelEscalas& escalas);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.
   void LogTempo(const std::string& texto);
+  // The frame every report operation shares. The time of the closing line starts, the session is
+  // checked before any connection is taken, `corpo` builds the answer on the call's connection
+  // (it returns the answer, or fills one the caller holds and returns nothing), the connection
+  // is committed and the closing line `linha()` is written (none when `linha` is null). On a
+  // failure the connection is rolled back (a broken attachment leaves the pool) and the error
+  // reaches the client; with `procedimento` (a body that returns nothing), the error is logged
+  // under that name instead and the answer goes back as far as it was built.
+  template <class Corpo, class Linha = std::nullptr_t>
+  auto Operacao(Corpo&& corpo, Linha&& linha = nullptr, const char* procedimento = nullptr) {
+    using Resultado = std::invoke_result_t<Corpo&>;
+    InicioOperacao = std::chrono::steady_clock::now();
+    ExigirSessao();
+    auto fechar = [&] {
+      fConexao.Commit();
+      if constexpr (!std::is_null_pointer_v<std::decay_t<Linha>>) LogTempo(linha());
+    };
+    if constexpr (std::is_void_v<Resultado>) {
+      try {
+        corpo();
+        fechar();
+      } catch (const std::exception& e) {
+        FalhaOperacao(e, procedimento);
+        if (!procedimento) throw;
+      }
+    } else {
+      try {
+        Resultado r = corpo();
+        fechar();
+        return r;
+      } catch (const std::exception& e) {
+        FalhaOperacao(e, nullptr);
+        throw;
+      }
+    }
+  }
+  // A failed operation: logged under `procedimento` when there is one, the connection rolled back.
+  void FalhaOperacao(const std::exception& e, const char* procedimento) noexcept;
+  // Each item of a request's list that is there, with its position.
+  template <class Lista, class F>
+  static void ParaCadaItem(const Lista* lista, F&& f) {
+    for (int32_t i = 0; lista && i < lista->GetCount(); ++i)
+      if (const auto* x = lista->GetItems(i)) f(*x, i);
+  }
 
   std::shared_ptr<const TOpcoesRelatorio> fOpcoes;
   TConexaoServico fConexao;

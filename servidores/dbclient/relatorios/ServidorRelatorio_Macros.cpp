@@ -105,135 +105,136 @@ bool TServidorRelatorio::TabelaDoBanco(const std::string& tabela) {
   return q.Proximo() && q.Campo(0u).AsInt64() > 0;
 }
 
-std::unique_ptr<sdb::ListaMacros> TServidorRelatorio::MontarRelatorioMacros(const sdb::ListaVeiculosMacros* ListaVeiculos) {
-  InicioOperacao = std::chrono::steady_clock::now();
-  auto r = std::make_unique<sdb::ListaMacros>();
-  ExigirSessao();
+std::unique_ptr<sdb::ListaMacros> TServidorRelatorio::MontarRelatorioMacros(
+    const sdb::ListaVeiculosMacros* ListaVeiculos) {
   const int32_t n = ListaVeiculos ? ListaVeiculos->GetCount() : 0;
-  try {
-    for (int32_t i = 0; i < n; ++i) {
-      const sdb::TVeiculosMacros* v = ListaVeiculos->GetItems(i);
-      if (!v) continue;
-      auto& rel = r->Add();
-      rel.CodigoVeiculo = v->CodigoVeiculo;
-      rel.CodigoDispositivo = v->CodigoDispositivo;
-      rel.Controle = v->Controle;
-      auto& detalhes = rel.GetListaMacroDetalhes();
-      if (v->Macros2 == "T") {
-        auto q = Dataset("RelatorioMacros.GerarMacros2");
-        q.Param("SESSAO", v->Controle).Param("CODIGOVEICULO", v->CodigoVeiculo).Param("CODIGODISPOSITIVO", v->CodigoDispositivo);
-        q.Abrir();
-        std::vector<std::unique_ptr<sdb::TRelatorioMacrosDetalhes>> lidos;
-        std::vector<int64_t> pulsos;
-        while (q.Proximo()) {
-          auto d = std::make_unique<sdb::TRelatorioMacrosDetalhes>();
-          d->Codigo = q.Campo("CODIGO").AsInteger();
-          d->Campo = q.Campo("DESCRICAO_CAMPO").AsString();
-          d->CodigoMacroFuncao = q.Campo("CODIGO_FUNCAO").AsInteger();
-          const std::string tipo = q.Campo("TIPO_DADO").AsString();
-          if (tipo == "STRING")
-            d->Valor = q.Campo("VALOR_STRING").AsString();
-          else if (tipo == "INTEGER")
-            d->Valor = std::to_string(q.Campo("VALOR_INTEIRO").AsInt64());
-          else if (tipo == "DECIMAL")
-            d->Valor = fmt::format("{}", q.Campo("VALOR_FLOAT").AsDouble());
-          d->Datahora = q.Campo("DATAHORA").AsDateTime();
-          d->Funcao = q.Campo("DESCRICAO_FUNCAO").AsString();
-          d->Horimetro = q.Campo("HORIMETRO").AsInteger();
-          d->DescricaoValorValido = q.Campo("DESCRICAO_VALORVALIDO").AsString();
-          pulsos.push_back(q.Campo("HODOMETRO").AsInt64());
-          lidos.push_back(std::move(d));
-        }
-        for (size_t k = 0; k < lidos.size(); ++k) {
-          lidos[k]->Hodometro = HodometroNoMomento(v->CodigoVeiculo, v->CodigoDispositivo, lidos[k]->Datahora, pulsos[k]);
-          detalhes.Add(std::move(lidos[k]));
-        }
-        continue;
-      }
-      // First generation: each parameter's values live in a table of the company.
-      struct Parametro {
-        int32_t Codigo, CodigoMacroFuncoes;
-        std::string Tipo, Descricao, CampoTabela, Tabela, Funcao;
-      };
-      std::vector<Parametro> ps;
-      auto arvore = Dataset("Macros.Arvore");
-      arvore.Param("CODIGOMACRO", v->CodigoMacro);
-      arvore.Abrir();
-      while (arvore.Proximo())
-        ps.push_back({arvore.Campo("CODIGO").AsInteger(), arvore.Campo("CODIGOMACROFUNCOES").AsInteger(),
-                      arvore.Campo("TIPO").AsString(), arvore.Campo("DESCRICAO").AsString(),
-                      arvore.Campo("CAMPOTABELA").AsString(), arvore.Campo("TABELA").AsString(),
-                      arvore.Campo("FUNCAO").AsString()});
-      auto valido = Dataset("Macros.ValorValido");
-      for (const auto& p : ps) {
-        const std::string tabela = Maiusculas(p.Tabela);
-        const std::string campo = Maiusculas(p.CampoTabela);
-        if (!IdentificadorSimples(tabela) || !TabelaDoBanco(tabela))
-          throw EDatabaseError(fmt::format("MontarRelatorioMacros: table \"{}\" of parameter {} is not a table of the database",
-                                                    p.Tabela, p.Codigo));
-        if (!IdentificadorSimples(campo))
-          throw EDatabaseError(fmt::format("MontarRelatorioMacros: column \"{}\" of parameter {} is not a plain name",
-                                                    p.CampoTabela, p.Codigo));
-        const std::string sql = fmt::format(
-            "SELECT MF.\"{}\" AS VALOR_CAMPO, MFU.DATAHORA AS MFU_DATAHORA, MFU.HORIMETRO AS MFU_HORIMETRO, MFU.ODOMETRO AS "
-            "MFU_ODOMETRO, MFU.CODIGOMACROFUNCOES AS MFU_CODIGOMACROFUNCOES FROM \"{}\" MF JOIN MCR_FUNCOES MFU ON "
-            "MF.CODIGOFUNCAO = MFU.CODIGO JOIN VEICULOS V ON V.CODIGO = MFU.CODIGOVEICULO WHERE MFU.CHAVE_ESTRANGEIRA = "
-            ":CONTROLE AND MFU.CODIGOVEICULO = :CODIGOVEICULO AND MFU.CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND "
-            "MFU.DATAHORA >= :DATAHORA AND V.CODIGOEMPRESA = :CODIGOEMPRESA ORDER BY MFU.DATAHORA, MFU.CODIGO",
-            campo, tabela);
-        fDM.Log().Adicionar("SELECT = " + sql, false, {}, stDebug);
-        bd::TComando q(Transacao(), sql);
-        q.SetString("CONTROLE", v->Controle);
-        q.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
-        q.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
-        q.SetDateTime("DATAHORA", std::floor(v->DataHora) + plataforma::CodificarHora(0, 0, 1));
-        q.SetInt64("CODIGOEMPRESA", Empresa());
-        q.Executar();
-        struct Valor {
-          std::string texto;
-          TDateTime quando;
-          int32_t horimetro;
-          int64_t pulsos;
-        };
-        std::vector<Valor> vs;
-        while (q.Proximo()) {
-          const int32_t c1 = q.Campo("MFU_CODIGOMACROFUNCOES").AsInteger();
-          fDM.Log().Adicionar(fmt::format("C = {} - C1 = {}", p.CodigoMacroFuncoes, c1), false, {}, stDebug);
-          if (c1 != p.CodigoMacroFuncoes) continue;
-          const auto c = q.Campo("VALOR_CAMPO");
-          std::string texto = p.Tipo == "INTEGER"   ? std::to_string(c.AsInt64())
-                              : p.Tipo == "DECIMAL" ? FormatoDecimal(c.AsDouble())
-                                                    : c.AsString();
-          vs.push_back({texto, q.Campo("MFU_DATAHORA").AsDateTime(), q.Campo("MFU_HORIMETRO").AsInteger(),
-                        q.Campo("MFU_ODOMETRO").AsInt64()});
-        }
-        for (const auto& x : vs) {
-          auto& d = detalhes.Add();
-          d.Codigo = p.Codigo;
-          d.Campo = p.Descricao;
-          d.CodigoMacroFuncao = p.CodigoMacroFuncoes;
-          d.Valor = x.texto;
-          d.Datahora = x.quando;
-          d.Funcao = p.Funcao;
-          d.Horimetro = x.horimetro;
-          d.Hodometro = HodometroNoMomento(v->CodigoVeiculo, v->CodigoDispositivo, x.quando, x.pulsos);
-          valido.Param("CODIGOCAMPO", p.Codigo).Param("VALOR", x.texto);
-          valido.Abrir();
-          bool achou = false;
-          while (valido.Proximo())
-            if (!achou) {
-              d.DescricaoValorValido = valido.Campo("DESCRICAO").AsString();
-              achou = true;
+  auto r = std::make_unique<sdb::ListaMacros>();
+  Operacao(
+      [&] {
+        for (int32_t i = 0; i < n; ++i) {
+          const sdb::TVeiculosMacros* v = ListaVeiculos->GetItems(i);
+          if (!v) continue;
+          auto& rel = r->Add();
+          rel.CodigoVeiculo = v->CodigoVeiculo;
+          rel.CodigoDispositivo = v->CodigoDispositivo;
+          rel.Controle = v->Controle;
+          auto& detalhes = rel.GetListaMacroDetalhes();
+          if (v->Macros2 == "T") {
+            auto q = Dataset("RelatorioMacros.GerarMacros2");
+            q.Param("SESSAO", v->Controle)
+                .Param("CODIGOVEICULO", v->CodigoVeiculo)
+                .Param("CODIGODISPOSITIVO", v->CodigoDispositivo);
+            q.Abrir();
+            std::vector<std::unique_ptr<sdb::TRelatorioMacrosDetalhes>> lidos;
+            std::vector<int64_t> pulsos;
+            while (q.Proximo()) {
+              auto d = std::make_unique<sdb::TRelatorioMacrosDetalhes>();
+              d->Codigo = q.Campo("CODIGO").AsInteger();
+              d->Campo = q.Campo("DESCRICAO_CAMPO").AsString();
+              d->CodigoMacroFuncao = q.Campo("CODIGO_FUNCAO").AsInteger();
+              const std::string tipo = q.Campo("TIPO_DADO").AsString();
+              if (tipo == "STRING")
+                d->Valor = q.Campo("VALOR_STRING").AsString();
+              else if (tipo == "INTEGER")
+                d->Valor = std::to_string(q.Campo("VALOR_INTEIRO").AsInt64());
+              else if (tipo == "DECIMAL")
+                d->Valor = fmt::format("{}", q.Campo("VALOR_FLOAT").AsDouble());
+              d->Datahora = q.Campo("DATAHORA").AsDateTime();
+              d->Funcao = q.Campo("DESCRICAO_FUNCAO").AsString();
+              d->Horimetro = q.Campo("HORIMETRO").AsInteger();
+              d->DescricaoValorValido = q.Campo("DESCRICAO_VALORVALIDO").AsString();
+              pulsos.push_back(q.Campo("HODOMETRO").AsInt64());
+              lidos.push_back(std::move(d));
             }
+            for (size_t k = 0; k < lidos.size(); ++k) {
+              lidos[k]->Hodometro =
+                  HodometroNoMomento(v->CodigoVeiculo, v->CodigoDispositivo, lidos[k]->Datahora, pulsos[k]);
+              detalhes.Add(std::move(lidos[k]));
+            }
+            continue;
+          }
+          // First generation: each parameter's values live in a table of the company.
+          struct Parametro {
+            int32_t Codigo, CodigoMacroFuncoes;
+            std::string Tipo, Descricao, CampoTabela, Tabela, Funcao;
+          };
+          std::vector<Parametro> ps;
+          auto arvore = Dataset("Macros.Arvore");
+          arvore.Param("CODIGOMACRO", v->CodigoMacro);
+          arvore.Abrir();
+          while (arvore.Proximo())
+            ps.push_back({arvore.Campo("CODIGO").AsInteger(), arvore.Campo("CODIGOMACROFUNCOES").AsInteger(),
+                          arvore.Campo("TIPO").AsString(), arvore.Campo("DESCRICAO").AsString(),
+                          arvore.Campo("CAMPOTABELA").AsString(), arvore.Campo("TABELA").AsString(),
+                          arvore.Campo("FUNCAO").AsString()});
+          auto valido = Dataset("Macros.ValorValido");
+          for (const auto& p : ps) {
+            const std::string tabela = Maiusculas(p.Tabela);
+            const std::string campo = Maiusculas(p.CampoTabela);
+            if (!IdentificadorSimples(tabela) || !TabelaDoBanco(tabela))
+              throw EDatabaseError(
+                  fmt::format("MontarRelatorioMacros: table \"{}\" of parameter {} is not a table of the database",
+                              p.Tabela, p.Codigo));
+            if (!IdentificadorSimples(campo))
+              throw EDatabaseError(fmt::format(
+                  "MontarRelatorioMacros: column \"{}\" of parameter {} is not a plain name", p.CampoTabela, p.Codigo));
+            const std::string sql = fmt::format(
+                "SELECT MF.\"{}\" AS VALOR_CAMPO, MFU.DATAHORA AS MFU_DATAHORA, MFU.HORIMETRO AS MFU_HORIMETRO, MFU.ODOMETRO AS "
+                "MFU_ODOMETRO, MFU.CODIGOMACROFUNCOES AS MFU_CODIGOMACROFUNCOES FROM \"{}\" MF JOIN MCR_FUNCOES MFU ON "
+                "MF.CODIGOFUNCAO = MFU.CODIGO JOIN VEICULOS V ON V.CODIGO = MFU.CODIGOVEICULO WHERE MFU.CHAVE_ESTRANGEIRA = "
+                ":CONTROLE AND MFU.CODIGOVEICULO = :CODIGOVEICULO AND MFU.CODIGODISPOSITIVO = :CODIGODISPOSITIVO AND "
+                "MFU.DATAHORA >= :DATAHORA AND V.CODIGOEMPRESA = :CODIGOEMPRESA ORDER BY MFU.DATAHORA, MFU.CODIGO",
+                campo, tabela);
+            fDM.Log().Adicionar("SELECT = " + sql, false, {}, stDebug);
+            bd::TComando q(Transacao(), sql);
+            q.SetString("CONTROLE", v->Controle);
+            q.SetInteger("CODIGOVEICULO", v->CodigoVeiculo);
+            q.SetInteger("CODIGODISPOSITIVO", v->CodigoDispositivo);
+            q.SetDateTime("DATAHORA", std::floor(v->DataHora) + plataforma::CodificarHora(0, 0, 1));
+            q.SetInt64("CODIGOEMPRESA", Empresa());
+            q.Executar();
+            struct Valor {
+              std::string texto;
+              TDateTime quando;
+              int32_t horimetro;
+              int64_t pulsos;
+            };
+            std::vector<Valor> vs;
+            while (q.Proximo()) {
+              const int32_t c1 = q.Campo("MFU_CODIGOMACROFUNCOES").AsInteger();
+              fDM.Log().Adicionar(fmt::format("C = {} - C1 = {}", p.CodigoMacroFuncoes, c1), false, {}, stDebug);
+              if (c1 != p.CodigoMacroFuncoes) continue;
+              const auto c = q.Campo("VALOR_CAMPO");
+              std::string texto = p.Tipo == "INTEGER"   ? std::to_string(c.AsInt64())
+                                  : p.Tipo == "DECIMAL" ? FormatoDecimal(c.AsDouble())
+                                                        : c.AsString();
+              vs.push_back({texto, q.Campo("MFU_DATAHORA").AsDateTime(), q.Campo("MFU_HORIMETRO").AsInteger(),
+                            q.Campo("MFU_ODOMETRO").AsInt64()});
+            }
+            for (const auto& x : vs) {
+              auto& d = detalhes.Add();
+              d.Codigo = p.Codigo;
+              d.Campo = p.Descricao;
+              d.CodigoMacroFuncao = p.CodigoMacroFuncoes;
+              d.Valor = x.texto;
+              d.Datahora = x.quando;
+              d.Funcao = p.Funcao;
+              d.Horimetro = x.horimetro;
+              d.Hodometro = HodometroNoMomento(v->CodigoVeiculo, v->CodigoDispositivo, x.quando, x.pulsos);
+              valido.Param("CODIGOCAMPO", p.Codigo).Param("VALOR", x.texto);
+              valido.Abrir();
+              bool achou = false;
+              while (valido.Proximo())
+                if (!achou) {
+                  d.DescricaoValorValido = valido.Campo("DESCRICAO").AsString();
+                  achou = true;
+                }
+            }
+          }
         }
-      }
-    }
-    fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioMacros ListaVeiculos({})", n));
-  } catch (const std::exception& e) {
-    fDM.Log().AdicionarErroCritico(&e, "MontarRelatorioMacros -> ", false);
-    fConexao.Falhou(e);
-  }
+      },
+      [&] { return fmt::format("TServidorRelatorio.MontarRelatorioMacros ListaVeiculos({})", n); },
+      "MontarRelatorioMacros -> ");
   return r;
 }
 

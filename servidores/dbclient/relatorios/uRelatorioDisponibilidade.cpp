@@ -24,63 +24,63 @@ TProgressoRelatorios& ProgressoRelatorios(int64_t empresa) {
 std::unique_ptr<sdb::ListaRelDisponibilidade> TServidorRelatorio::MontarRelatorioDisponibilidade(
     const sdb::ListadeOperacoesSel* ListagemdeOperacoes, TDateTime DtHrIni, TDateTime DtHrFim, int32_t Tempo_Trabalhado,
     const std::string& TipoRel, int32_t) {
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaRelDisponibilidade>();
-  auto& progresso = ProgressoRelatorios(Empresa());
   const int32_t n = ListagemdeOperacoes ? ListagemdeOperacoes->GetCount() : 0;
-  progresso.TotalProgressoDisponibilidade = n;
   const bool porOperacao = TipoRel == "O";
-  try {
-    auto total = Dataset(porOperacao ? "RelatorioDisponibilidade.OperacoesQtdeVeiculos"
-                                     : "RelatorioDisponibilidade.GrupodeControleQtdeVeiculos");
-    auto veiculos = Dataset(porOperacao ? "RelatorioDisponibilidade.VeiculosPorOperacao"
-                                        : "RelatorioDisponibilidade.VeiculosPorGrupodeControle");
-    auto rodou = Dataset("RelatorioDisponibilidade.VeiculoQueRodouPorOperacao");
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* item = ListagemdeOperacoes->GetItems(i);
-      if (!item) continue;
-      progresso.DefinirOperacaoDisponibilidade(item->Descricao);
-      progresso.ProgressoDisponibilidade = i;
-      auto& linha = r->Add();
-      linha.CodigoOperacao = item->Codigo;
-      linha.Operacao = item->Descricao;
-      if (porOperacao) {
-        total.Param("CODIGOOPERACAO", item->Codigo);
-        total.Abrir();
-        while (total.Proximo()) linha.QtdeTotVeiculos = total.Campo("QUANTIDADE_VEICULOS").AsInteger();
-      } else {
-        total.Abrir();
-        while (total.Proximo())
-          if (total.Campo("CODIGO").AsInteger() == item->Codigo) linha.QtdeTotVeiculos = total.Campo("QTDE").AsInteger();
-      }
-      std::vector<std::pair<int32_t, int32_t>> pares;
-      veiculos.Param(porOperacao ? "CODIGOOPERACAO" : "CODIGOGRUPODECONTROLE", item->Codigo);
-      veiculos.Abrir();
-      while (veiculos.Proximo())
-        pares.emplace_back(veiculos.Campo("CODIGO_VEICULO").AsInteger(), veiculos.Campo("CODIGO_DISPOSITIVO").AsInteger());
-      // A vehicle worked when any of its units did: it counts once, however many units it has.
-      std::set<int32_t> trabalharam;
-      for (const auto& [veiculo, dispositivo] : pares) {
-        if (trabalharam.count(veiculo)) continue;
-        rodou.Param("TEMPO_TRABALHADO", Tempo_Trabalhado)
-            .Param("DATA_INI", DtHrIni)
-            .Param("DATA_FIM", DtHrFim)
-            .Param("CODIGO_DISPOSITIVOS", dispositivo)
-            .Param("CODIGO_VEICULO", veiculo);
-        rodou.Abrir();
-        bool passou = false;
-        while (rodou.Proximo()) passou = passou || rodou.Campo("TEMPO_TOTAL").AsInt64() > 0;
-        if (passou) trabalharam.insert(veiculo);
-      }
-      linha.QtdeVeiculosTrabalharam = static_cast<int32_t>(trabalharam.size());
-      linha.Percentual = linha.QtdeTotVeiculos >= 1 ? 100.0 * linha.QtdeVeiculosTrabalharam / linha.QtdeTotVeiculos : 0;
-      progresso.ProgressoDisponibilidade = i + 1;
-    }
-    fConexao.Commit();
-  } catch (const std::exception& e) {
-    fDM.Log().AdicionarErroCritico(&e, "TServidorRelatorio.MontarRelatorioDisponibilidade", false);
-    fConexao.Falhou(e);
-  }
+  auto r = std::make_unique<sdb::ListaRelDisponibilidade>();
+  Operacao(
+      [&] {
+        auto& progresso = ProgressoRelatorios(Empresa());
+        progresso.TotalProgressoDisponibilidade = n;
+        auto total = Dataset(porOperacao ? "RelatorioDisponibilidade.OperacoesQtdeVeiculos"
+                                         : "RelatorioDisponibilidade.GrupodeControleQtdeVeiculos");
+        auto veiculos = Dataset(porOperacao ? "RelatorioDisponibilidade.VeiculosPorOperacao"
+                                            : "RelatorioDisponibilidade.VeiculosPorGrupodeControle");
+        auto rodou = Dataset("RelatorioDisponibilidade.VeiculoQueRodouPorOperacao");
+        for (int32_t i = 0; i < n; ++i) {
+          const auto* item = ListagemdeOperacoes->GetItems(i);
+          if (!item) continue;
+          progresso.DefinirOperacaoDisponibilidade(item->Descricao);
+          progresso.ProgressoDisponibilidade = i;
+          auto& linha = r->Add();
+          linha.CodigoOperacao = item->Codigo;
+          linha.Operacao = item->Descricao;
+          if (porOperacao) {
+            total.Param("CODIGOOPERACAO", item->Codigo);
+            total.Abrir();
+            while (total.Proximo()) linha.QtdeTotVeiculos = total.Campo("QUANTIDADE_VEICULOS").AsInteger();
+          } else {
+            total.Abrir();
+            while (total.Proximo())
+              if (total.Campo("CODIGO").AsInteger() == item->Codigo)
+                linha.QtdeTotVeiculos = total.Campo("QTDE").AsInteger();
+          }
+          std::vector<std::pair<int32_t, int32_t>> pares;
+          veiculos.Param(porOperacao ? "CODIGOOPERACAO" : "CODIGOGRUPODECONTROLE", item->Codigo);
+          veiculos.Abrir();
+          while (veiculos.Proximo())
+            pares.emplace_back(veiculos.Campo("CODIGO_VEICULO").AsInteger(),
+                               veiculos.Campo("CODIGO_DISPOSITIVO").AsInteger());
+          // A vehicle worked when any of its units did: it counts once, however many units it has.
+          std::set<int32_t> trabalharam;
+          for (const auto& [veiculo, dispositivo] : pares) {
+            if (trabalharam.count(veiculo)) continue;
+            rodou.Param("TEMPO_TRABALHADO", Tempo_Trabalhado)
+                .Param("DATA_INI", DtHrIni)
+                .Param("DATA_FIM", DtHrFim)
+                .Param("CODIGO_DISPOSITIVOS", dispositivo)
+                .Param("CODIGO_VEICULO", veiculo);
+            rodou.Abrir();
+            bool passou = false;
+            while (rodou.Proximo()) passou = passou || rodou.Campo("TEMPO_TOTAL").AsInt64() > 0;
+            if (passou) trabalharam.insert(veiculo);
+          }
+          linha.QtdeVeiculosTrabalharam = static_cast<int32_t>(trabalharam.size());
+          linha.Percentual =
+              linha.QtdeTotVeiculos >= 1 ? 100.0 * linha.QtdeVeiculosTrabalharam / linha.QtdeTotVeiculos : 0;
+          progresso.ProgressoDisponibilidade = i + 1;
+        }
+      },
+      nullptr, "TServidorRelatorio.MontarRelatorioDisponibilidade");
   return r;
 }
 

@@ -265,13 +265,14 @@ std::vector<TFaixaDef> TMotorEstatistico::LerDefinicoes(const char* nome, int32_
   return r;
 }
 
-std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::vector<TEntradaEstatistico>& entradas,
-                                                                    bool estatisticoParcial) {
-  const auto inicio = std::chrono::steady_clock::now();
+std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::CorrerEntradas(
+    size_t n, const std::function<const TEntradaEstatistico&(size_t)>& entrada,
+    const std::function<void(size_t, sdb::TEstatistico&)>& processar) {
   auto r = std::make_unique<sdb::ListaEstatisticos>();
   fPasso = "CorrerLista";
   std::map<int32_t, sdb::TEstatistico*> porVeiculo;
-  for (const auto& e : entradas) {
+  for (size_t k = 0; k < n; ++k) {
+    const TEntradaEstatistico& e = entrada(k);
     fPasso = "InicializarEstatistico";
     auto*& item = porVeiculo[e.CodigoVeiculo];
     if (!item) {
@@ -284,12 +285,21 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::v
       item->DataHoraTermino = e.Fim;
     }
     try {
-      ProcessarEntrada(e, *item);
+      processar(k, *item);
     } catch (const std::exception& x) {
       // This entry ends here; the others still run.
       fServico.fDM.Log().AdicionarErroCritico(&x, "MontarRelatorioEstatistico." + fPasso, false);
     }
   }
+  return r;
+}
+
+std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::vector<TEntradaEstatistico>& entradas,
+                                                                    bool estatisticoParcial) {
+  const auto inicio = std::chrono::steady_clock::now();
+  auto r = CorrerEntradas(
+      entradas.size(), [&](size_t k) -> const TEntradaEstatistico& { return entradas[k]; },
+      [&](size_t k, sdb::TEstatistico& item) { ProcessarEntrada(entradas[k], item); });
   fServico.fDM.Log().Adicionar(
       fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos({}) EstatisticoParcial({}) Tempo Total {}",
                   entradas.size(), estatisticoParcial ? "T" : "F", TempoDecorrido(inicio)),
@@ -508,27 +518,9 @@ void TMotorEstatistico::ProcessarParcial(const TEntradaEstatistico& e, int32_t e
 std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::ExecutarParcial(
     const std::vector<std::pair<TEntradaEstatistico, int32_t>>& entradas) {
   const auto inicio = std::chrono::steady_clock::now();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
-  fPasso = "CorrerLista";
-  std::map<int32_t, sdb::TEstatistico*> porVeiculo;
-  for (const auto& [e, estint] : entradas) {
-    fPasso = "InicializarEstatistico";
-    auto*& item = porVeiculo[e.CodigoVeiculo];
-    if (!item) {
-      item = &r->Add();
-      item->CodigoVeiculo = e.CodigoVeiculo;
-      item->Placa = e.Placa;
-      item->Veiculo = e.Descricao;
-      item->Identificador = e.Identificador;
-      item->DataHoraInicio = e.Inicio;
-      item->DataHoraTermino = e.Fim;
-    }
-    try {
-      ProcessarParcial(e, estint, *item);
-    } catch (const std::exception& x) {
-      fServico.fDM.Log().AdicionarErroCritico(&x, "MontarRelatorioEstatistico." + fPasso, false);
-    }
-  }
+  auto r = CorrerEntradas(
+      entradas.size(), [&](size_t k) -> const TEntradaEstatistico& { return entradas[k].first; },
+      [&](size_t k, sdb::TEstatistico& item) { ProcessarParcial(entradas[k].first, entradas[k].second, item); });
   fServico.fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatistico_AVLParcial ListaVeiculos({}) Tempo Total {}",
                                            entradas.size(), TempoDecorrido(inicio)),
                                false, {}, stError);
@@ -684,21 +676,36 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
 
 // ---- Operations ----
 
+namespace {
+
+// A driver's rows of one engine run: each kept apart when analytic; when synthetic, merged into
+// the driver's own item (never another driver's), which the first row with statistics becomes,
+// numbered `codigo`.
+void JuntarAoMotorista(sdb::ListaEstatisticos& r, const sdb::ListaEstatisticos& parcial, bool sintetico,
+                       sdb::TEstatistico*& doMotorista, int32_t codigo) {
+  for (int32_t i = 0; i < parcial.GetCount(); ++i) {
+    const auto* x = parcial.GetItems(i);
+    if (sintetico && doMotorista) {
+      estatistico::Mesclar(*doMotorista, *x);
+    } else if (!sintetico || x->GetEstatisticos().GetCount() > 0) {
+      auto c = std::make_unique<sdb::TEstatistico>();
+      c->Assign(*x);
+      if (sintetico) {
+        c->GetEstatisticos().GetItems(0)->Codigo = codigo;
+        doMotorista = c.get();
+      }
+      r.Add(std::move(c));
+    }
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoSintetico(
     const sdb::ListaVeiculosEstatistico* Veiculos, bool EstatisticoParcial) {
-  InicioOperacao = std::chrono::steady_clock::now();
   std::vector<TEntradaEstatistico> entradas;
-  for (int32_t i = 0; Veiculos && i < Veiculos->GetCount(); ++i)
-    if (const auto* v = Veiculos->GetItems(i)) entradas.push_back(EntradaDe(*v));
-  ExigirSessao();
-  try {
-    auto r = TMotorEstatistico(*this).Executar(entradas, EstatisticoParcial);
-    fConexao.Commit();
-    return r;
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
+  ParaCadaItem(Veiculos, [&](const sdb::TVeiculosEstatistico& v, int32_t) { entradas.push_back(EntradaDe(v)); });
+  return Operacao([&] { return TMotorEstatistico(*this).Executar(entradas, EstatisticoParcial); });
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatistico(
@@ -901,36 +908,19 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaPelarno(
     const sdb::ListaVeiculosEstatistico* Motorista) {
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
-  try {
+  return Operacao([&] {
+    auto r = std::make_unique<sdb::ListaEstatisticos>();
     TMotorEstatistico motor(*this);
-    const int32_t n = Motorista ? Motorista->GetCount() : 0;
-    for (int32_t k = 0; k < n; ++k) {
-      const auto* v = Motorista->GetItems(k);
-      if (!v) continue;
-      TEntradaEstatistico e = EntradaDe(*v);
+    // Every entry adds into one item, numbered 0.
+    sdb::TEstatistico* unico = nullptr;
+    ParaCadaItem(Motorista, [&](const sdb::TVeiculosEstatistico& v, int32_t k) {
+      TEntradaEstatistico e = EntradaDe(v);
       // The request's first entry carries its driver as the plate.
-      if (k == 0) e.Placa = v->Motorista;
-      auto parcial = motor.Executar({e}, false);
-      for (int32_t i = 0; i < parcial->GetCount(); ++i) {
-        const auto* x = parcial->GetItems(i);
-        if (r->GetCount() > 0) {
-          estatistico::Mesclar(*r->GetItems(0), *x);
-        } else if (x->GetEstatisticos().GetCount() > 0) {
-          auto c = std::make_unique<sdb::TEstatistico>();
-          c->Assign(*x);
-          c->GetEstatisticos().GetItems(0)->Codigo = 0;
-          r->Add(std::move(c));
-        }
-      }
-    }
-    fConexao.Commit();
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
-  return r;
+      if (k == 0) e.Placa = v.Motorista;
+      JuntarAoMotorista(*r, *motor.Executar({e}, false), true, unico, 0);
+    });
+    return r;
+  });
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaIntegracao(
@@ -998,159 +988,109 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotoristaParcial(
     const sdb::ListaEstatisticoMotorista* Motorista) {
-  InicioOperacao = std::chrono::steady_clock::now();
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
   const int32_t n = Motorista ? Motorista->GetCount() : 0;
-  try {
-    TMotorEstatistico motor(*this);
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* m = Motorista->GetItems(i);
-      if (!m) continue;
-      const auto& estints = m->GetVeiculosEstatistico();
-      // The driver's own merged item: never another driver's.
-      sdb::TEstatistico* doMotorista = nullptr;
-      for (int32_t k = 0; k < estints.GetCount(); ++k) {
-        const auto* v = estints.GetItems(k);
-        if (!v) continue;
-        TEntradaEstatistico e = EntradaDe(*v);
-        e.Descricao = m->Sintetico ? fmt::format("{} Veiculos", estints.GetCount()) : v->Identificador;
-        e.Placa = m->Motorista;
-        auto parcial = motor.ExecutarParcial({{e, v->CodigoEstatisticoMotorista}});
-        for (int32_t j = 0; j < parcial->GetCount(); ++j) {
-          const auto* x = parcial->GetItems(j);
-          if (!m->Sintetico) {
-            auto c = std::make_unique<sdb::TEstatistico>();
-            c->Assign(*x);
-            r->Add(std::move(c));
-          } else if (doMotorista) {
-            estatistico::Mesclar(*doMotorista, *x);
-          } else if (x->GetEstatisticos().GetCount() > 0) {
-            auto c = std::make_unique<sdb::TEstatistico>();
-            c->Assign(*x);
-            c->GetEstatisticos().GetItems(0)->Codigo = k;
-            doMotorista = c.get();
-            r->Add(std::move(c));
-          }
-        }
-      }
-    }
-    fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotoristaParcial ListaMotorista({}))", n));
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
-  return r;
+  return Operacao(
+      [&] {
+        auto r = std::make_unique<sdb::ListaEstatisticos>();
+        TMotorEstatistico motor(*this);
+        ParaCadaItem(Motorista, [&](const sdb::TEstatisticoMotorista& m, int32_t) {
+          const auto& estints = m.GetVeiculosEstatistico();
+          sdb::TEstatistico* doMotorista = nullptr;
+          ParaCadaItem(&estints, [&](const auto& v, int32_t k) {
+            TEntradaEstatistico e = EntradaDe(v);
+            e.Descricao = m.Sintetico ? fmt::format("{} Veiculos", estints.GetCount()) : v.Identificador;
+            e.Placa = m.Motorista;
+            JuntarAoMotorista(*r, *motor.ExecutarParcial({{e, v.CodigoEstatisticoMotorista}}), m.Sintetico, doMotorista,
+                              k);
+          });
+        });
+        return r;
+      },
+      [&] {
+        return fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotoristaParcial ListaMotorista({}))", n);
+      });
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoAnalitico(
     const sdb::ListaVeiculosEstatistico* Veiculos) {
-  InicioOperacao = std::chrono::steady_clock::now();
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
   const int32_t n = Veiculos ? Veiculos->GetCount() : 0;
-  try {
-    TMotorEstatistico motor(*this);
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* v = Veiculos->GetItems(i);
-      if (!v) continue;
-      const TEntradaEstatistico base = EntradaDe(*v);
-      TDateTime ini = base.Inicio;
-      const double horaFim = base.Fim - std::floor(base.Fim);
-      // Whole seconds decide whether the end falls at midnight.
-      TDateTime fim = std::llround(horaFim * 86400) % 86400 != 0 ? std::floor(base.Inicio) + horaFim : base.Inicio + 1;
-      while (ini <= base.Fim + 1e-9) {
-        TEntradaEstatistico dia = base;
-        dia.Inicio = ini;
-        dia.Fim = fim;
-        auto parcial = motor.Executar({dia}, false);
-        if (parcial->GetCount() > 0) {
-          auto item = std::make_unique<sdb::TEstatistico>();
-          item->Assign(*parcial->GetItems(0));
-          r->Add(std::move(item));
-        }
-        ini += 1;
-        fim += 1;
-      }
-    }
-    fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos({})", n));
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
-  return r;
+  return Operacao(
+      [&] {
+        auto r = std::make_unique<sdb::ListaEstatisticos>();
+        TMotorEstatistico motor(*this);
+        ParaCadaItem(Veiculos, [&](const sdb::TVeiculosEstatistico& v, int32_t) {
+          const TEntradaEstatistico base = EntradaDe(v);
+          TDateTime ini = base.Inicio;
+          const double horaFim = base.Fim - std::floor(base.Fim);
+          // Whole seconds decide whether the end falls at midnight.
+          TDateTime fim =
+              std::llround(horaFim * 86400) % 86400 != 0 ? std::floor(base.Inicio) + horaFim : base.Inicio + 1;
+          while (ini <= base.Fim + 1e-9) {
+            TEntradaEstatistico dia = base;
+            dia.Inicio = ini;
+            dia.Fim = fim;
+            auto parcial = motor.Executar({dia}, false);
+            if (parcial->GetCount() > 0) {
+              auto item = std::make_unique<sdb::TEstatistico>();
+              item->Assign(*parcial->GetItems(0));
+              r->Add(std::move(item));
+            }
+            ini += 1;
+            fim += 1;
+          }
+        });
+        return r;
+      },
+      [&] { return fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos({})", n); });
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstatisticoMotorista(
     const sdb::ListaVeiculosEstatistico* Motorista) {
-  InicioOperacao = std::chrono::steady_clock::now();
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
   const int32_t n = Motorista ? Motorista->GetCount() : 0;
-  try {
-    TMotorEstatistico motor(*this);
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* v = Motorista->GetItems(i);
-      if (!v) continue;
-      TEntradaEstatistico entrada = EntradaDe(*v);
-      struct TPeriodo {
-        int32_t Veiculo, Dispositivo;
-        std::string Identificador;
-        TDateTime Inicio, Fim;
-      };
-      std::vector<TPeriodo> periodos;
-      {
-        auto q = Dataset("EstatisticoMotorista.BuscaMotorista");
-        q.Param("MOTORISTA", v->Motorista)
-            .Param("DATA_INI", v->DataHoraInicio)
-            .Param("DATA_FIM", v->DataHoraFim)
-            .Param("CODIGOOPERACAO", entrada.CodigoOperacao);
-        q.Abrir();
-        while (q.Proximo())
-          periodos.push_back({q.Campo("CODIGOVEICULO").AsInteger(), q.Campo("CODIGODISPOSITIVO").AsInteger(),
-                              q.Campo("IDENTIFICADOR").AsString(), q.Campo("DATA_INICIO").AsDateTime(),
-                              q.Campo("DATA_FIM").AsDateTime()});
-      }
-      if (v->Sintetico)
-        entrada.Descricao = fmt::format("{}{}", periodos.size(), periodos.size() == 1 ? " Veiculo" : " Veiculos");
-      // The driver's own merged item: never another driver's.
-      sdb::TEstatistico* doMotorista = nullptr;
-      for (size_t p = 0; p < periodos.size(); ++p) {
-        const auto& per = periodos[p];
-        entrada.CodigoVeiculo = per.Veiculo;
-        entrada.CodigoDispositivo = per.Dispositivo;
-        entrada.Inicio = estatistico::ArredondarHora(per.Inicio);
-        entrada.Fim = estatistico::ArredondarHora(per.Fim);
-        if (!v->Sintetico) entrada.Descricao = per.Identificador;
-        entrada.Placa = v->Motorista;
-        auto parcial = motor.Executar({entrada}, false);
-        for (int32_t k = 0; k < parcial->GetCount(); ++k) {
-          const auto* x = parcial->GetItems(k);
-          if (!v->Sintetico) {
-            auto c = std::make_unique<sdb::TEstatistico>();
-            c->Assign(*x);
-            r->Add(std::move(c));
-          } else if (doMotorista) {
-            estatistico::Mesclar(*doMotorista, *x);
-          } else if (x->GetEstatisticos().GetCount() > 0) {
-            auto c = std::make_unique<sdb::TEstatistico>();
-            c->Assign(*x);
-            c->GetEstatisticos().GetItems(0)->Codigo = static_cast<int32_t>(p + 1);
-            doMotorista = c.get();
-            r->Add(std::move(c));
+  return Operacao(
+      [&] {
+        auto r = std::make_unique<sdb::ListaEstatisticos>();
+        TMotorEstatistico motor(*this);
+        ParaCadaItem(Motorista, [&](const sdb::TVeiculosEstatistico& item, int32_t) {
+          const auto* v = &item;
+          TEntradaEstatistico entrada = EntradaDe(*v);
+          struct TPeriodo {
+            int32_t Veiculo, Dispositivo;
+            std::string Identificador;
+            TDateTime Inicio, Fim;
+          };
+          std::vector<TPeriodo> periodos;
+          {
+            auto q = Dataset("EstatisticoMotorista.BuscaMotorista");
+            q.Param("MOTORISTA", v->Motorista)
+                .Param("DATA_INI", v->DataHoraInicio)
+                .Param("DATA_FIM", v->DataHoraFim)
+                .Param("CODIGOOPERACAO", entrada.CodigoOperacao);
+            q.Abrir();
+            while (q.Proximo())
+              periodos.push_back({q.Campo("CODIGOVEICULO").AsInteger(), q.Campo("CODIGODISPOSITIVO").AsInteger(),
+                                  q.Campo("IDENTIFICADOR").AsString(), q.Campo("DATA_INICIO").AsDateTime(),
+                                  q.Campo("DATA_FIM").AsDateTime()});
           }
-        }
-      }
-    }
-    fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotorista ListaMotorista({})", n));
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
-  return r;
+          if (v->Sintetico)
+            entrada.Descricao = fmt::format("{}{}", periodos.size(), periodos.size() == 1 ? " Veiculo" : " Veiculos");
+          // The driver's own merged item: never another driver's.
+          sdb::TEstatistico* doMotorista = nullptr;
+          for (size_t p = 0; p < periodos.size(); ++p) {
+            const auto& per = periodos[p];
+            entrada.CodigoVeiculo = per.Veiculo;
+            entrada.CodigoDispositivo = per.Dispositivo;
+            entrada.Inicio = estatistico::ArredondarHora(per.Inicio);
+            entrada.Fim = estatistico::ArredondarHora(per.Fim);
+            if (!v->Sintetico) entrada.Descricao = per.Identificador;
+            entrada.Placa = v->Motorista;
+            JuntarAoMotorista(*r, *motor.Executar({entrada}, false), v->Sintetico, doMotorista,
+                              static_cast<int32_t>(p + 1));
+          }
+        });
+        return r;
+      },
+      [&] { return fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoMotorista ListaMotorista({})", n); });
 }
 
 }  // namespace dbclient

@@ -3,6 +3,7 @@
 // braking, top speed, moving seconds, event, engine-rpm and speed band rows) into one statistics
 // item per vehicle and window. The unit, day and driver reports share it.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -78,6 +79,11 @@ public:
   uint64_t Consultas() const { return fConsultas; }
 
 private:
+  // The run over n entries: one item per vehicle, opened by its first entry; `processar(k, item)`
+  // computes entry k into it, and a failure ends that entry only, logged with its step.
+  std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> CorrerEntradas(
+      size_t n, const std::function<const TEntradaEstatistico&(size_t)>& entrada,
+      const std::function<void(size_t, ServidorDataBase_Intf::TEstatistico&)>& processar);
   void ProcessarEntrada(const TEntradaEstatistico& e, ServidorDataBase_Intf::TEstatistico& item);
   // The stint of a driver: its kept records, each less the one before it.
   void ProcessarParcial(const TEntradaEstatistico& e, int32_t estatisticoMotorista, ServidorDataBase_Intf::TEstatistico& item);

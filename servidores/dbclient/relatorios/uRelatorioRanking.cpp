@@ -18,86 +18,84 @@ namespace sdb = ServidorDataBase_Intf;
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioRankingMotorista(
     const sdb::ListaVeiculosEstatistico* Motorista) {
-  InicioOperacao = std::chrono::steady_clock::now();
-  ExigirSessao();
-  auto r = std::make_unique<sdb::ListaEstatisticos>();
   const int32_t n = Motorista ? Motorista->GetCount() : 0;
-  try {
-    auto busca = Dataset("RankingMotorista.BuscaMotorista");
-    auto eventos = Dataset("RankingMotorista.Eventos");
-    auto nomes = Dataset("RankingMotorista.EventosNomes");
-    std::map<std::string, sdb::TEstatisticoDetalhes*> porMotorista;
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* item = Motorista->GetItems(i);
-      if (!item) continue;
-      const int32_t operacao = item->TVeiculosEstatistico::CodigoOperacao;
-      struct TTrecho {
-        int32_t Veiculo, Dispositivo;
-        TDateTime Inicio, Fim;
-      };
-      std::vector<TTrecho> trechos;
-      busca.Param("MOTORISTA", item->Motorista).Param("DATA_INI", item->DataHoraInicio).Param("DATA_FIM", item->DataHoraFim);
-      busca.Abrir();
-      while (busca.Proximo())
-        trechos.push_back({busca.Campo("CODIGOVEICULO").AsInteger(), busca.Campo("CODIGODISPOSITIVO").AsInteger(),
-                           estatistico::ArredondarHora(busca.Campo("DATA_INICIO").AsDateTime()),
-                           estatistico::ArredondarHora(busca.Campo("DATA_FIM").AsDateTime())});
-      struct TNome {
-        double Percentual;
-        int32_t Peso;
-      };
-      std::map<std::string, TNome> nomesOperacao;
-      nomes.Param("CODIGOOPERACAO", operacao);
-      nomes.Abrir();
-      while (nomes.Proximo())
-        nomesOperacao.emplace(nomes.Campo("IDENTIFICADOR").AsString(),
-                              TNome{nomes.Campo("PERCENTUAL_PERMITIDO").AsDouble(), nomes.Campo("PESO").AsInteger()});
-      for (const auto& t : trechos) {
-        auto*& d = porMotorista[item->Motorista];
-        if (!d) {
-          auto& e = r->Add();
-          e.Motorista = item->Motorista;
-          e.CodigoVeiculo = t.Veiculo;
-          e.Placa = item->Placa;
-          e.Veiculo = item->Descricao;
-          e.Identificador = item->Identificador;
-          e.DataHoraInicio = t.Inicio;
-          e.DataHoraTermino = t.Fim;
-          d = &e.GetEstatisticos().Add();
-        }
-        eventos.Param("DATAINICIO", t.Inicio)
-            .Param("DATAFIM", t.Fim)
-            .Param("CODIGOVEICULO", t.Veiculo)
-            .Param("CODIGODISPOSITIVO", t.Dispositivo)
-            .Param("CODIGO_OPERACAO", operacao);
-        eventos.Abrir();
-        while (eventos.Proximo()) {
-          const std::string id = eventos.Campo("IDENTIFICADOR_EVENTO").AsString();
-          sdb::TEstatisticoEventos* ev = nullptr;
-          for (int32_t k = 0; k < d->GetEventos().GetCount() && !ev; ++k)
-            if (d->GetEventos().GetItems(k)->Identificador == id) ev = d->GetEventos().GetItems(k);
-          if (!ev) {
-            ev = &d->GetEventos().Add();
-            ev->Identificador = id;
-            ev->Posicao = eventos.Campo("POSICAO").AsInteger();
-            if (auto it = nomesOperacao.find(id); it != nomesOperacao.end()) {
-              ev->Percentual = it->second.Percentual;
-              ev->Peso = it->second.Peso;
+  return Operacao(
+      [&] {
+        auto r = std::make_unique<sdb::ListaEstatisticos>();
+        auto busca = Dataset("RankingMotorista.BuscaMotorista");
+        auto eventos = Dataset("RankingMotorista.Eventos");
+        auto nomes = Dataset("RankingMotorista.EventosNomes");
+        std::map<std::string, sdb::TEstatisticoDetalhes*> porMotorista;
+        for (int32_t i = 0; i < n; ++i) {
+          const auto* item = Motorista->GetItems(i);
+          if (!item) continue;
+          const int32_t operacao = item->TVeiculosEstatistico::CodigoOperacao;
+          struct TTrecho {
+            int32_t Veiculo, Dispositivo;
+            TDateTime Inicio, Fim;
+          };
+          std::vector<TTrecho> trechos;
+          busca.Param("MOTORISTA", item->Motorista)
+              .Param("DATA_INI", item->DataHoraInicio)
+              .Param("DATA_FIM", item->DataHoraFim);
+          busca.Abrir();
+          while (busca.Proximo())
+            trechos.push_back({busca.Campo("CODIGOVEICULO").AsInteger(), busca.Campo("CODIGODISPOSITIVO").AsInteger(),
+                               estatistico::ArredondarHora(busca.Campo("DATA_INICIO").AsDateTime()),
+                               estatistico::ArredondarHora(busca.Campo("DATA_FIM").AsDateTime())});
+          struct TNome {
+            double Percentual;
+            int32_t Peso;
+          };
+          std::map<std::string, TNome> nomesOperacao;
+          nomes.Param("CODIGOOPERACAO", operacao);
+          nomes.Abrir();
+          while (nomes.Proximo())
+            nomesOperacao.emplace(
+                nomes.Campo("IDENTIFICADOR").AsString(),
+                TNome{nomes.Campo("PERCENTUAL_PERMITIDO").AsDouble(), nomes.Campo("PESO").AsInteger()});
+          for (const auto& t : trechos) {
+            auto*& d = porMotorista[item->Motorista];
+            if (!d) {
+              auto& e = r->Add();
+              e.Motorista = item->Motorista;
+              e.CodigoVeiculo = t.Veiculo;
+              e.Placa = item->Placa;
+              e.Veiculo = item->Descricao;
+              e.Identificador = item->Identificador;
+              e.DataHoraInicio = t.Inicio;
+              e.DataHoraTermino = t.Fim;
+              d = &e.GetEstatisticos().Add();
+            }
+            eventos.Param("DATAINICIO", t.Inicio)
+                .Param("DATAFIM", t.Fim)
+                .Param("CODIGOVEICULO", t.Veiculo)
+                .Param("CODIGODISPOSITIVO", t.Dispositivo)
+                .Param("CODIGO_OPERACAO", operacao);
+            eventos.Abrir();
+            while (eventos.Proximo()) {
+              const std::string id = eventos.Campo("IDENTIFICADOR_EVENTO").AsString();
+              sdb::TEstatisticoEventos* ev = nullptr;
+              for (int32_t k = 0; k < d->GetEventos().GetCount() && !ev; ++k)
+                if (d->GetEventos().GetItems(k)->Identificador == id) ev = d->GetEventos().GetItems(k);
+              if (!ev) {
+                ev = &d->GetEventos().Add();
+                ev->Identificador = id;
+                ev->Posicao = eventos.Campo("POSICAO").AsInteger();
+                if (auto it = nomesOperacao.find(id); it != nomesOperacao.end()) {
+                  ev->Percentual = it->second.Percentual;
+                  ev->Peso = it->second.Peso;
+                }
+              }
+              if (!eventos.Campo("TEMPO_TOTAL").IsNull())
+                estatistico::AdicionarSegundos(ev->TempoTotal, eventos.Campo("TEMPO_TOTAL").AsInt64());
+              if (!eventos.Campo("TOTAL").IsNull()) ev->Total += eventos.Campo("TOTAL").AsInteger();
             }
           }
-          if (!eventos.Campo("TEMPO_TOTAL").IsNull())
-            estatistico::AdicionarSegundos(ev->TempoTotal, eventos.Campo("TEMPO_TOTAL").AsInt64());
-          if (!eventos.Campo("TOTAL").IsNull()) ev->Total += eventos.Campo("TOTAL").AsInteger();
         }
-      }
-    }
-    fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista({})", n));
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
-  return r;
+        return r;
+      },
+      [&] { return fmt::format("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista({})", n); });
 }
 
 namespace {

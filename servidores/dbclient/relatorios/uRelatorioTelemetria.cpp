@@ -589,16 +589,9 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioTelemetria(const sdb::TTelemetria* Telemetria) {
-  ExigirSessao();
-  if (!Telemetria) return std::make_unique<sdb::ListaEstatisticos>();
-  try {
-    auto r = TMotorTelemetria(*this).Executar(*Telemetria);
-    fConexao.Commit();
-    return r;
-  } catch (const std::exception& e) {
-    fConexao.Falhou(e);
-    throw;
-  }
+  return Operacao([&] {
+    return Telemetria ? TMotorTelemetria(*this).Executar(*Telemetria) : std::make_unique<sdb::ListaEstatisticos>();
+  });
 }
 
 }  // namespace dbclient
