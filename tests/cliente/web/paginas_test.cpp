@@ -7,31 +7,9 @@
 #include <QBuffer>
 #include <QSet>
 
-#include <unistd.h>
-
 #include "componentes/norvale/NorvaleLogger.h"
 
 namespace teste_paginas {
-
-fs::path PastaDeTeste() {
-  struct TPasta {
-    fs::path raiz;
-    TPasta() {
-      raiz = fs::path("/tmp/norvale-testes/h34a") / ("paginas-" + std::to_string(getpid()));
-      fs::remove_all(raiz);
-      fs::create_directories(raiz);
-      fs::copy(NORVALE_PASTA_PAGINAS, raiz / "html", fs::copy_options::recursive);
-      for (const char* f : {"Teste.html", "teste.js"})
-        fs::copy_file(fs::path(NORVALE_TESTE_FONTES) / f, raiz / "html" / f, fs::copy_options::overwrite_existing);
-    }
-    ~TPasta() {
-      std::error_code e;
-      fs::remove_all(raiz, e);
-    }
-  };
-  static TPasta pasta;
-  return pasta.raiz / "html";
-}
 
 namespace {
 

@@ -1,0 +1,145 @@
+// The page bridge's own work on the server: a page asks for the address of a position and the
+// bridge answers later through the asynchronous map service of a real PonteCliente (local
+// Firebird server, loopback TCP), whose map gateway is a fake on 127.0.0.1. The main thread
+// keeps serving the page meanwhile; a server that fails gives "null".
+#include "tests/cliente/web/paginas_suporte.h"
+#include "tests/servidores/dbclient/servicos_suporte.h"
+
+#include <asio.hpp>
+
+#include <thread>
+
+#include "cliente/base/unFormSkin.h"
+#include "plataforma/base/cp1252.h"
+
+namespace teste_paginas {
+namespace {
+
+// A map gateway on 127.0.0.1: one request per connection, its payload kept, the reply sent with
+// the 3-digit length the address code uses; while `Mudo` it answers nothing.
+class GatewayFalso {
+public:
+  GatewayFalso() : aceitador_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
+    thread_ = std::thread([this] { Laco(); });
+  }
+  ~GatewayFalso() {
+    parar_ = true;
+    asio::error_code ec;
+    asio::ip::tcp::socket despertador(io_);
+    despertador.connect(aceitador_.local_endpoint(), ec);
+    thread_.join();
+  }
+  std::string Porta() const { return std::to_string(aceitador_.local_endpoint().port()); }
+  void Responder(std::string r) {
+    std::lock_guard g(trava_);
+    resposta_ = std::move(r);
+  }
+  std::vector<std::string> Payloads() {
+    std::lock_guard g(trava_);
+    return payloads_;
+  }
+  std::atomic<bool> Mudo{false};
+
+private:
+  void Laco() {
+    while (!parar_) {
+      asio::error_code ec;
+      asio::ip::tcp::socket s(io_);
+      aceitador_.accept(s, ec);
+      if (ec || parar_) return;
+      std::string cab(40, '\0');
+      asio::read(s, asio::buffer(cab), ec);
+      if (ec) continue;
+      std::string payload(static_cast<size_t>(std::stoi(cab.substr(35, 5))), '\0');
+      asio::read(s, asio::buffer(payload), ec);
+      std::string resposta;
+      {
+        std::lock_guard g(trava_);
+        payloads_.push_back(payload);
+        resposta = resposta_;
+      }
+      if (Mudo) {
+        char c;
+        asio::read(s, asio::buffer(&c, 1), ec);
+        continue;
+      }
+      const std::string bytes = plataforma::Utf8ParaCp1252(resposta);
+      asio::write(s, asio::buffer(fmt::format("{:03}", bytes.size()) + bytes), ec);
+    }
+  }
+
+  asio::io_context io_;
+  asio::ip::tcp::acceptor aceitador_;
+  std::thread thread_;
+  std::atomic<bool> parar_{false};
+  std::mutex trava_;
+  std::vector<std::string> payloads_;
+  std::string resposta_;
+};
+
+class PonteServidor : public teste_srv::Servicos {
+protected:
+  const char* Nome() const override { return "cli_web_ponte"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", gateway.Porta());
+    dat.GravarTexto("MapLink", "TempoLimite", "1500");
+    dat.GravarBooleano("GeoCode", "Zenthar", true);
+  }
+  GatewayFalso gateway;
+};
+
+TEST_F(PonteServidor, EnderecoPeloServicoDeMapas) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  TDonoTeste dono;
+  TPaginaCarregada p(&dono, "Teste", {}, &c.canal);
+  ASSERT_TRUE(p.Pronta());
+
+  gateway.Responder("Rua A, 10 - São Paulo");
+  // A decimal comma reads as a point; six decimals go to the server.
+  EXPECT_EQ(p.Externo("BuscarEndereco", R"(["-23,5", "-46.6000004"])").Json().toString(), "Rua A, 10 - São Paulo");
+  ASSERT_FALSE(gateway.Payloads().empty());
+  EXPECT_EQ(gateway.Payloads().back(), "-23.5,-46.6");
+
+  gateway.Responder(R"(0012{"rua":"B"})");
+  EXPECT_EQ(p.Externo("BuscarEndereco", R"(["-23.5", "-46.6"])").Json().toString(), R"({"rua":"B"})");
+  gateway.Responder(R"(00{"rua":"C"})");
+  EXPECT_EQ(p.Externo("BuscarEnderecoMostrandoAguarde", R"(["-23.5", "-46.6"])").Json().toString(),
+            R"({"rua":"C"})");
+  // The wait dialog went with the answer.
+  EXPECT_TRUE(teste_cliente::Aguardar([] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::TfrmAguarde*>(w)) return false;
+    return true;
+  }));
+
+  // While the gateway keeps the server waiting, the page is served: the answer comes later.
+  gateway.Mudo = true;
+  auto endereco = p.pagina.Chamar("externo", R"(["BuscarEndereco", ["1", "2"]])");
+  EXPECT_EQ(p.Chamar("setZoom", "[9]").Texto, "9");
+  EXPECT_FALSE(endereco.isFinished());
+  const TResposta r = Aguardar(endereco);
+  EXPECT_TRUE(r.Ok);
+  EXPECT_FALSE(r.Json().toString().isEmpty());
+}
+
+TEST_F(PonteServidor, ServidorQueFalhaDaNull) {
+  // No server behind the channel: the call fails and the page gets "null" (and "" for the
+  // Google form).
+  remoto::Canal morto({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(teste::PortaLivre()),
+                       .TempoLimite = std::chrono::milliseconds(500)});
+  TPaginaCarregada p(nullptr, "Teste", {}, &morto);
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Externo("BuscarEndereco", R"(["-23.5", "-46.6"])").Json().toString(), "null");
+  EXPECT_EQ(p.Externo("BuscarRota", R"(["1", "2", "3", "4", "V"])").Json().toString(), "null");
+  EXPECT_EQ(p.Externo("BuscarEnderecoGoogle", R"([1, 2, 0])").Json().toString(), "");
+  // Without a login the server refuses the map service: "null" too.
+  auto& c = NovoCliente();
+  TPaginaCarregada q(nullptr, "Teste", {}, &c.canal);
+  ASSERT_TRUE(q.Pronta());
+  EXPECT_EQ(q.Externo("BuscarEndereco", R"(["-23.5", "-46.6"])").Json().toString(), "null");
+}
+
+}  // namespace
+}  // namespace teste_paginas
