@@ -112,7 +112,8 @@ QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int pap
   if (secao < 0 || secao >= columnCount()) return {};
   const DefCampo& campo = tabela_.Campos()[secao];
   if (papel == Qt::DisplayRole) return Q(campo.Rotulo.empty() ? campo.Nome : campo.Rotulo);
-  if (papel == Qt::SizeHintRole && campo.Largura > 0) return QSize(campo.Largura, 0);
+  // No size hint here: the header would take its height from it (a zero-height title row);
+  // the widths come through ConfigurarColunas.
   return {};
 }
 

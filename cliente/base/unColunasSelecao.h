@@ -1,0 +1,53 @@
+#pragma once
+// The grid column chooser: a check list of the fields a grid may show (fields with a display
+// width of 0 are never offered), checked when visible. OK shows the newly checked fields (their
+// columns 150 pixels wide) and hides the unchecked ones; closing otherwise changes nothing.
+// Keeping the choice is the caller's business (the browse lists store their layout).
+#include <QString>
+#include <QStringList>
+
+#include "cliente/base/unFormSkin.h"
+
+class QListWidget;
+class QPushButton;
+class QLabel;
+class QTableView;
+
+namespace cliente {
+
+class ModeloTabela;
+
+class TfrmColunasSelecao : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  // Excluir: fields never offered (compared without letter case); Titulo is kept, shown nowhere.
+  TfrmColunasSelecao(QWidget* dono, ModeloTabela& tabela, QTableView* grade, const QString& titulo,
+                     const QStringList& excluir);
+
+  QString ListaMostrar() const;
+  QString ListaOcultar() const;
+  const QString& Titulo() const { return titulo_; }
+
+  QLabel* bsSkinStdLabel1;
+  QListWidget* clbColunas;
+  QWidget* pnlOk;
+  QPushButton* btnOk;
+
+  QStringList Campos, Estados, Visiveis, Mostrar, Ocultar;
+
+  void btnOkClick();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  ModeloTabela& tabela_;
+  QTableView* grade_;
+  QString titulo_;
+};
+
+// Comma text of a list (items with a comma, a blank or a quote are quoted).
+QString TextoVirgulas(const QStringList& itens);
+
+}  // namespace cliente

@@ -1,0 +1,192 @@
+#pragma once
+// The base of every registry list: one remote table in a read-only grid, a tool bar (new,
+// delete, edit, search, print, detail, clear search), a search panel whose word the application
+// server applies as the table's filter for this login, the record count, a per-user layout of the
+// grid's columns kept on the server, the printed list and the buttons the user type allows.
+//
+//   class TfrmGruposBrowse : public TfrmFormSkinBrowse {
+//   public:
+//     explicit TfrmGruposBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "TfrmGruposBrowse", "GruposControle.Browse") {
+//       setWindowTitle("Grupos de Controle");
+//       SetFormEdicao([](QWidget* d) { return new TfrmGruposEdit(d); });
+//     }
+//   };
+//   TfrmFormSkinMDI::RegistrarClasse("TfrmGruposBrowse", [](QWidget* d) { return new TfrmGruposBrowse(d); });
+//
+// What the lists need of the session (the remote adapter, permissions, the search word, the
+// layout's storage, the logo, the log) comes through ServicosListas(), which ConectarListas
+// (unFormSkinBrowse_Sessao.h) fills from the main data module. The permission code is the main
+// window's Tag when the screen is created (AbrirFormulario sets it).
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QToolButton>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkin.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QWidget;
+
+namespace cliente {
+
+class TdmPrincipal;
+
+// What the lists ask of the session; unset hooks do nothing (a list without a source cannot open).
+struct TServicosListas {
+  TdmPrincipal* Modulo = nullptr;  // for descendants that need more of the module
+  std::shared_ptr<tabelas::FonteDados> Fonte;
+  std::function<int()> CodigoUsuario;
+  // The codes directly below the menu item (nullopt: no such item or nothing below it).
+  std::function<std::optional<std::vector<std::string>>(int tag)> TagsFilhas;
+  std::function<std::vector<std::string>(int codigoPai)> TagsFuncionalidades;
+  // Records the search word of the remote table for this login ("" clears it).
+  std::function<void(const std::string& tabela, const std::string& palavra)> ParamConsultas;
+  // Stores a form's layout without waiting for the server.
+  std::function<void(int usuario, const std::string& formulario, const std::string& campos,
+                     const std::string& larguras)>
+      GravarUsuariosFormularios;
+  std::function<std::optional<QByteArray>()> CarregarLogoEmpresa;
+  std::function<void(const std::string& texto, const std::exception* e)> Log;
+};
+TServicosListas& ServicosListas();
+
+// A tool-bar button: its Tag is the functionality code the permissions test (0: always allowed);
+// a click runs its action. Its visibility follows the action's, unless the permissions hid it.
+class TbsSkinSpeedButton : public QToolButton {
+  Q_OBJECT
+
+public:
+  TbsSkinSpeedButton(const QString& legenda, int tag, QAction* acao, QWidget* pai);
+  int Tag = 0;
+  QAction* Acao() const { return acao_; }
+  // Permissions: a button not allowed stays hidden whatever its action says.
+  void DefinirPermitido(bool permitido);
+  bool Permitido() const { return permitido_; }
+  void Sincronizar();
+
+private:
+  QAction* acao_;
+  bool permitido_ = true;
+};
+
+// Comma text as the layout stores it: items split at blanks and commas, double quotes grouping
+// (a doubled quote inside stands for one).
+QStringList DividirTextoVirgulas(const QString& texto);
+
+// The printed list of a browse screen (cliente/relatorios implements it); null: printing off.
+class TfrmFormSkinBrowse;
+using TImpressaoLista = std::function<void(TfrmFormSkinBrowse& lista)>;
+TImpressaoLista& ImpressaoListas();
+
+class TfrmFormSkinBrowse : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  // tabela: the logical name of the list's remote table ("" : the descendant calls DefinirTabela).
+  TfrmFormSkinBrowse(QWidget* dono, const QString& nomeClasse, const std::string& tabela = {});
+  ~TfrmFormSkinBrowse() override;
+
+  // ---- the list's table and its grid
+  void DefinirTabela(const std::string& nome);
+  tabelas::Tabela& tblLista() { return *tblLista_; }
+  ModeloTabela& Modelo() { return *modelo_; }
+  QTableView* grdLista;
+
+  // ---- the editor opened by new, edit and detail
+  TfrmFormSkinBrowse& SetFormEdicao(TFabricaEdicao classe);
+  TfrmFormSkinBrowse& SetFormEdicao(TFabricaEdicaoParametros classe);
+  void SetOpcao(int valor) { Opcao = valor; }
+  TFabricaEdicao FormEdicao;
+  TFabricaEdicaoParametros FormEdicaoParametros;
+  int Opcao = 0;
+  int Tag = 0;
+  QStringList LarguraColunas;
+  bool LogoPosicionado = false;
+
+  // Modo: 0 new, 1 edit, 2 view. The list is refreshed keeping its order and row.
+  void Editar(int codigo, int modo);
+  // An editor that needs key values; the list is reopened keeping its order and row.
+  void AbrirEdicao(const QVariantList& valores, int modo, int codigo);
+
+  void Pesquisar();
+  void LimparPesquisa();
+  void MostrarTotalRegistros();
+
+  void CarregarColunas();
+  void AjustarColunas();
+  void SalvarColunas();
+  // The grid's visible columns in display order (logical column numbers of the model).
+  std::vector<int> ColunasVisiveis() const;
+
+  virtual void Imprimir();
+  void AtualizarTela() override;
+
+  // FormShow: the layout, the table opened, the first column's order, the permissions.
+  void FormShow();
+  // acListaUpdate: edit visible with rows, print enabled with rows.
+  void acListaUpdate();
+  void Selecionarcolunas1Click();
+
+  // ---- controls
+  QTabWidget* pgcPrincipal;
+  QWidget* tsBrowse;
+  QWidget* pnlBotoes;
+  QAction *actNovo, *actApagar, *actEdita, *actBusca, *actImprimir, *actMostra;
+  TbsSkinSpeedButton *btnNovo, *btnApaga, *btnEdita, *btnBusca, *btnImprimir, *btnDetalhe, *btnLimpar;
+  QWidget* pnBusca;
+  QLineEdit* edtProcurar;
+  QPushButton* btProcurar;
+  QLabel* pnlMensagem;
+  QMenu* pmLista;
+  QAction* Selecionarcolunas1;
+  // The printed list's title (the caption at showing).
+  QString TituloRelatorio = "TÍTULO DO RELATORIO";
+
+  // The stored layout ("Norvale.Usuarios_Formularios").
+  tabelas::Tabela& qryUsuarios_Formularios() { return *qryUsuariosFormularios_; }
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void AoFechar() override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+  // The actions; descendants may run them.
+  void actNovoExecute();
+  void actApagarExecute();
+  void actEditaExecute();
+  void actBuscaExecute();
+  void actImprimirExecute();
+  void actMostraExecute();
+
+private:
+  void Montar();
+  void AplicarPermissoes();
+  void AplicarLarguras(bool estrito);
+  void Habilitar(bool ligado);
+  void IrParaLinhaDaTabela();
+  void Recarregar();
+  void Logar(const std::string& texto, const std::exception* e);
+
+  std::unique_ptr<tabelas::Tabela> tblLista_;
+  std::unique_ptr<ModeloTabela> modelo_;
+  std::unique_ptr<tabelas::Tabela> qryUsuariosFormularios_;
+  bool mostrado_ = false;
+};
+
+}  // namespace cliente

@@ -1,0 +1,414 @@
+// The registry lists' base against a real PonteCliente on the local Firebird server (demo seed,
+// loopback, Qt offscreen): a list of control groups opened from the main window with a permission
+// code, its count texts, the server-side search and its clearing at closing, the buttons the
+// user type allows, the column layout stored per user and form, the editor opened and the list
+// refreshed in its order and row, and the delete.
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/base/unFormSkinEdit.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using cliente::TfrmFormSkin;
+using cliente::TfrmFormSkinBrowse;
+using cliente::TfrmFormSkinMDI;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+// What the test editor saw, and what it does while it is open (the editor's own save, here
+// written straight into the database).
+struct TAberturas {
+  int vezes = 0, codigo = -1, modo = -1;
+  std::function<void()> durante;
+};
+
+class TEditorTeste : public cliente::TfrmFormSkinEdit {
+public:
+  TEditorTeste(QWidget* dono, TAberturas& a) : TfrmFormSkinEdit(dono, "TfrmEditorTeste"), a_(a) {}
+
+protected:
+  void showEvent(QShowEvent* e) override {
+    TfrmFormSkinEdit::showEvent(e);
+    ++a_.vezes;
+    a_.codigo = Codigo;
+    a_.modo = Modo;
+    if (a_.durante) a_.durante();
+    QTimer::singleShot(0, this, [this] { done(QDialog::Rejected); });
+  }
+
+private:
+  TAberturas& a_;
+};
+
+class TfrmGruposTeste : public TfrmFormSkinBrowse {
+public:
+  TfrmGruposTeste(QWidget* dono, TAberturas* aberturas)
+      : TfrmFormSkinBrowse(dono, "TfrmGruposTeste", "GruposControle.Browse") {
+    setWindowTitle("Grupos de Controle");
+    if (aberturas) SetFormEdicao([aberturas](QWidget* d) { return new TEditorTeste(d, *aberturas); });
+  }
+};
+
+class ListaBase : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_browse"; }
+  void PrepararBanco() override {
+    // Functionalities below "Cadastro de Grupos de Controle" (tag 16): ADMIN holds all four,
+    // OPERADOR the list and only "edit".
+    for (int tag = 1; tag <= 4; ++tag) {
+      Executar(fmt::format(
+          "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+          "({}, 17, 'F{}', {}, {}, 'F', 'F') MATCHING (CODIGO)",
+          9100 + tag, tag, tag, tag));
+      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, {}) "
+                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                           9100 + tag));
+    }
+    for (int perfil : {14, 17, 9102})
+      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
+                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                           perfil));
+    for (const auto& [codigo, nome] : std::vector<std::pair<int, const char*>>{{9001, "BASCULANTE NORTE"},
+                                                                               {9002, "COLETA SUL"}})
+      Executar(fmt::format("UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, "
+                           "APAGADO) VALUES ({}, '{}', 1, 'F', 'F') MATCHING (CODIGO)",
+                           codigo, nome));
+  }
+  void TearDown() override {
+    principal.reset();
+    TfrmFormSkinMDI::RemoverClasse("TfrmGruposTeste");
+    cliente::ServicosListas() = {};
+    Nucleo::TearDown();
+  }
+
+  // Logged in as the user, the lists joined to the module, a main window with the test list.
+  void Entrar(const std::string& usuario) {
+    ASSERT_TRUE(EntrarComo(usuario));
+    cliente::ConectarListas(*dm);
+    // The log lines of the lists, kept for the checks.
+    cliente::ServicosListas().Log = [this](const std::string& texto, const std::exception* e) {
+      logs.push_back(texto + (e ? std::string(": ") + e->what() : ""));
+    };
+    principal = std::make_unique<TfrmFormSkinMDI>();
+    principal->show();
+    principal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(principal.get()));
+    TfrmFormSkinMDI::RegistrarClasse("TfrmGruposTeste",
+                                     [this](QWidget* d) { return new TfrmGruposTeste(d, &aberturas); });
+  }
+  TfrmFormSkinBrowse* Abrir(int tag = 16) {
+    QPointer<TfrmFormSkin> frm;
+    principal->AbrirFormulario(tag, "TfrmGruposTeste", frm);
+    auto* lista = qobject_cast<TfrmFormSkinBrowse*>(frm.data());
+    EXPECT_NE(lista, nullptr);
+    EXPECT_TRUE(lista && lista->tblLista().Ativa());
+    return lista;
+  }
+  void Fechar(TfrmFormSkinBrowse* lista) {
+    QPointer<TfrmFormSkinBrowse> p(lista);
+    lista->close();
+    EXPECT_TRUE(Aguardar([&] { return p.isNull(); }));
+  }
+  std::string Layout(const char* coluna) {
+    return Texto(fmt::format(
+        "SELECT {} FROM USUARIOS_FORMULARIOS WHERE CODIGO_USUARIO = 1 AND NOME_FORMULARIO = 'frmGruposTeste'", coluna));
+  }
+  void GravarLayout(const std::string& campos, const std::string& larguras) {
+    Executar("DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'");
+    Executar(fmt::format("INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, DESCRICAO_CAMPOS, "
+                         "TAMANHO_CAMPOS) VALUES (NEXT VALUE FOR GEN_USUARIOS_FORMULARIOS, 1, 'frmGruposTeste', '{}', "
+                         "'{}')",
+                         campos, larguras));
+  }
+  static QStringList Titulos(TfrmFormSkinBrowse* l) {
+    QStringList r;
+    for (int c : l->ColunasVisiveis()) r << l->Modelo().Campo(c);
+    return r;
+  }
+  static int Largura(TfrmFormSkinBrowse* l, const char* campo) {
+    return l->grdLista->columnWidth(l->Modelo().Coluna(campo));
+  }
+  static QString Atual(TfrmFormSkinBrowse* l, const char* campo = "DESCRICAO") {
+    return QString::fromStdString(l->tblLista().ValorCampo(campo).ComoTexto());
+  }
+
+  std::unique_ptr<TfrmFormSkinMDI> principal;
+  TAberturas aberturas;
+  std::vector<std::string> logs;
+};
+
+TEST_F(ListaBase, BuscaNoServidorContagemEFiltroLimpoAoFechar) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  TRespondedor respondedor;
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->tblLista().QuantidadeRegistros(), 3);
+  EXPECT_EQ(lista->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_EQ(lista->TituloRelatorio, "Grupos de Controle");
+  // Sorted by the first column at showing, on the first row.
+  EXPECT_EQ(lista->tblLista().Ordenacao().front().Campo, "CODIGO");
+  EXPECT_EQ(Atual(lista, "CODIGO"), "1");
+
+  lista->actBusca->trigger();
+  ASSERT_TRUE(lista->pnBusca->isVisible());
+  EXPECT_TRUE(lista->btnBusca->isChecked());
+  lista->edtProcurar->setText("BASC");
+  QTest::keyClick(lista->edtProcurar, Qt::Key_Return);
+  EXPECT_EQ(lista->tblLista().QuantidadeRegistros(), 1);
+  EXPECT_EQ(lista->pnlMensagem->text(), "1 registro encontrado");
+  EXPECT_EQ(Atual(lista), "BASCULANTE NORTE");
+
+  lista->edtProcurar->setText("NADA ASSIM");
+  lista->btProcurar->click();
+  EXPECT_EQ(lista->pnlMensagem->text(), "Nenhum registro encontrado!");
+  // An empty list: no edit button, no printing, and the detail says why.
+  EXPECT_FALSE(lista->btnEdita->isVisible());
+  EXPECT_FALSE(lista->btnImprimir->isEnabled());
+  lista->actMostra->trigger();
+  lista->actApagar->trigger();
+  lista->actImprimir->trigger();
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Nenhum registro para Mostrar.", "Nenhum registro para Apagar.",
+                                               "Não há dados disponíveis para impressão"}));
+  EXPECT_EQ(aberturas.vezes, 0);
+
+  // Closed with the panel open: no search word stays on the server.
+  lista->edtProcurar->setText("COLETA");
+  lista->Pesquisar();
+  ASSERT_EQ(lista->tblLista().QuantidadeRegistros(), 1);
+  Fechar(lista);
+  lista = Abrir();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_FALSE(lista->pnBusca->isVisible());
+
+  // The panel hidden again by its action clears the search as well.
+  lista->actBusca->trigger();
+  lista->edtProcurar->setText("BASC");
+  lista->Pesquisar();
+  ASSERT_EQ(lista->tblLista().QuantidadeRegistros(), 1);
+  lista->actBusca->trigger();
+  EXPECT_FALSE(lista->pnBusca->isVisible());
+  EXPECT_EQ(lista->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_TRUE(lista->edtProcurar->text().isEmpty());
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(ListaBase, BotoesPelasFuncionalidadesDoTipoDeUsuario) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("OPERADOR"));
+  struct Caso {
+    const char* nome;
+    int tag, opcao;
+    bool novo, apaga, edita, busca, imprimir, detalhe, limpar;
+  };
+  // OPERADOR holds only "edit" (2) below the list's menu item (tag 16, entry 17).
+  const Caso casos[] = {
+      {"so editar", 16, 0, false, false, true, true, false, true, true},
+      {"codigo fora do perfil", 99999, 0, false, false, false, true, false, true, true},
+      {"sem codigo: como desenhada", 0, 0, true, true, true, true, true, true, false},
+      {"pela opcao do editor", 0, 17, false, false, true, true, false, true, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    QPointer<TfrmFormSkin> frm;
+    principal->AbrirFormulario(c.tag, "TfrmGruposTeste", frm);
+    auto* lista = qobject_cast<TfrmFormSkinBrowse*>(frm.data());
+    ASSERT_TRUE(lista);
+    if (c.opcao) {
+      // A list embedded in an editor: the code of its functionalities, then shown again.
+      Fechar(lista);
+      principal->Tag = 0;
+      auto* embutida = new TfrmGruposTeste(nullptr, &aberturas);
+      embutida->SetOpcao(c.opcao);
+      embutida->show();
+      embutida->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(embutida));
+      lista = embutida;
+    }
+    ASSERT_TRUE(lista->tblLista().Ativa());
+    EXPECT_EQ(lista->btnNovo->isVisible(), c.novo);
+    EXPECT_EQ(lista->btnApaga->isVisible(), c.apaga);
+    EXPECT_EQ(lista->btnEdita->isVisible(), c.edita);
+    EXPECT_EQ(lista->btnBusca->isVisible(), c.busca);
+    EXPECT_EQ(lista->btnImprimir->isVisible(), c.imprimir);
+    EXPECT_EQ(lista->btnDetalhe->isVisible(), c.detalhe);
+    EXPECT_EQ(lista->btnLimpar->isVisible(), c.limpar);
+    EXPECT_EQ(lista->actNovo->isEnabled(), c.novo);
+    // Ctrl+Insert and Insert in the grid open the editor only when "new" is allowed.
+    aberturas = {};
+    lista->grdLista->setFocus();
+    QTest::keyClick(lista->grdLista, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(lista->grdLista, Qt::Key_Insert);
+    EXPECT_EQ(aberturas.vezes, c.novo ? 2 : 0);
+    if (c.opcao) {
+      delete lista;
+    } else {
+      Fechar(lista);
+    }
+  }
+}
+
+TEST_F(ListaBase, LarguraGuardadaPorUsuarioEFormulario) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO", "DESCRICAO"}));  // hidden fields never shown
+  EXPECT_EQ(Largura(lista, "DESCRICAO"), 250);
+  lista->grdLista->setColumnWidth(lista->Modelo().Coluna("DESCRICAO"), 300);
+  lista->grdLista->horizontalHeader()->moveSection(1, 0);
+  Fechar(lista);
+  // Sent without waiting: the row shows up on the server.
+  ASSERT_TRUE(Aguardar([&] { return !Layout("TAMANHO_CAMPOS").empty(); }));
+  EXPECT_EQ(Layout("DESCRICAO_CAMPOS"), "DESCRICAO CODIGO ");
+  EXPECT_EQ(Layout("TAMANHO_CAMPOS"), "300 60 ");
+
+  lista = Abrir();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO"}));
+  EXPECT_EQ(Largura(lista, "DESCRICAO"), 300);
+  EXPECT_EQ(Largura(lista, "CODIGO"), 60);
+  // A search keeps the layout.
+  lista->actBusca->trigger();
+  lista->edtProcurar->setText("BASC");
+  lista->Pesquisar();
+  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO"}));
+  EXPECT_EQ(Largura(lista, "DESCRICAO"), 300);
+  // The next save replaces the row, it never adds one.
+  lista->grdLista->setColumnWidth(lista->Modelo().Coluna("CODIGO"), 90);
+  Fechar(lista);
+  ASSERT_TRUE(Aguardar([&] { return Layout("TAMANHO_CAMPOS") == "300 90 "; }));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'"), "1");
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(ListaBase, LayoutsGuardadosQueNaoCabem) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  struct Caso {
+    const char *nome, *campos, *larguras;
+    QStringList titulos;
+    int codigo, descricao;  // widths (0: hidden)
+    bool erro;
+    int descricaoDepois;  // after a search, which applies the stored widths again
+  };
+  const Caso casos[] = {
+      {"primeira largura 0", "CODIGO DESCRICAO ", "0 ", {"CODIGO", "DESCRICAO"}, 80, 80, false, 80},
+      {"aspas e virgulas", "\"DESCRICAO\",CODIGO", "120, 70", {"DESCRICAO", "CODIGO"}, 70, 120, false, 120},
+      {"largura 0 no catalogo nunca aparece", "MULTIGRUPO DESCRICAO ", "50 ", {"DESCRICAO"}, 0, 50, false, 50},
+      // Fewer widths: the later columns keep theirs (logged at opening).
+      {"menos larguras", "DESCRICAO CODIGO ", "200 ", {"DESCRICAO", "CODIGO"}, 60, 200, true, 200},
+      // A field the table lacks stops at once: only the listed ones before it show.
+      {"campo que a tabela nao tem", "DESCRICAO NAOEXISTE CODIGO ", "40 20 30 ", {"DESCRICAO"}, 0, 250, true, 40},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    GravarLayout(c.campos, c.larguras);
+    logs.clear();
+    auto* lista = Abrir();
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(Titulos(lista), c.titulos);
+    EXPECT_EQ(Largura(lista, "CODIGO"), c.codigo);
+    EXPECT_EQ(Largura(lista, "DESCRICAO"), c.descricao);
+    ASSERT_EQ(logs.size(), c.erro ? 1u : 0u);
+    if (c.erro) {
+      EXPECT_EQ(logs.front().rfind("Erro ao Ajustar Colunas da Grid Browser", 0), 0u) << logs.front();
+    }
+    // After a search the widths are applied again; a short list of widths raises nothing.
+    logs.clear();
+    lista->edtProcurar->setText("A");
+    lista->Pesquisar();
+    EXPECT_TRUE(logs.empty()) << logs.front();
+    EXPECT_EQ(Largura(lista, "DESCRICAO"), c.descricaoDepois);
+    Fechar(lista);
+  }
+  // Closing stores the grid as it showed.
+  ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == "DESCRICAO "; }));
+  EXPECT_EQ(Layout("TAMANHO_CAMPOS"), "40 ");
+}
+
+TEST_F(ListaBase, EditarMantemOrdemELinhaEApagarPergunta) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  TRespondedor respondedor({"Cancelar", "OK"});
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  const int descricao = lista->Modelo().Coluna("DESCRICAO");
+  // Title clicks: ascending order taken from the table's, then the other way.
+  auto* cab = lista->grdLista->horizontalHeader();
+  ASSERT_TRUE(Aguardar([&] { return cab->viewport()->height() > 0; }));  // laid out
+  QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, QPoint(cab->sectionViewportPosition(descricao) + 5, 5));
+  EXPECT_TRUE(lista->tblLista().Ordenacao().front().Descendente);  // the table was ascending (by CODIGO)
+  QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, QPoint(cab->sectionViewportPosition(descricao) + 5, 5));
+  EXPECT_FALSE(lista->tblLista().Ordenacao().front().Descendente);
+  QTest::mouseClick(cab->viewport(), Qt::LeftButton, {}, QPoint(cab->sectionViewportPosition(descricao) + 5, 5));
+  ASSERT_EQ(lista->tblLista().Ordenacao().front().Campo, "DESCRICAO");
+  ASSERT_TRUE(lista->tblLista().Ordenacao().front().Descendente);
+  EXPECT_EQ(Atual(lista), "FROTA DEMONSTRACAO");
+
+  // Move to the second row, edit it while another group is added on the server.
+  lista->grdLista->setCurrentIndex(lista->Modelo().index(1, descricao));
+  ASSERT_EQ(Atual(lista), "COLETA SUL");
+  aberturas.durante = [this] {
+    Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
+             "(9003, 'DESCARGA LESTE', 1, 'F', 'F')");
+  };
+  lista->grdLista->setFocus();
+  QTest::keyClick(lista->grdLista, Qt::Key_Return);
+  EXPECT_EQ(aberturas.vezes, 1);
+  EXPECT_EQ(aberturas.codigo, 9002);
+  EXPECT_EQ(aberturas.modo, 1);
+  EXPECT_EQ(lista->pnlMensagem->text(), "4 registros encontrados");
+  EXPECT_EQ(Atual(lista), "COLETA SUL");
+  EXPECT_EQ(lista->grdLista->currentIndex().row(), 2);  // below the new row, in the same order
+  EXPECT_TRUE(lista->tblLista().Ordenacao().front().Descendente);
+
+  // Detail and new.
+  aberturas.durante = nullptr;
+  lista->actMostra->trigger();
+  EXPECT_EQ(aberturas.modo, 2);
+  lista->actNovo->trigger();
+  EXPECT_EQ(aberturas.codigo, 0);
+  EXPECT_EQ(aberturas.modo, 0);
+
+  // Delete: Cancel keeps the row, OK removes it on the server.
+  lista->actApagar->trigger();
+  EXPECT_EQ(Texto("SELECT APAGADO FROM GRUPOSCONTROLE WHERE CODIGO = 9002"), "F");
+  lista->actApagar->trigger();
+  EXPECT_EQ(Texto("SELECT APAGADO FROM GRUPOSCONTROLE WHERE CODIGO = 9002"), "T");
+  EXPECT_EQ(lista->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_EQ(respondedor.Textos(),
+            (QStringList{"Deseja apagar o registro selecionado?", "Deseja apagar o registro selecionado?"}));
+  EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(ListaBaseTextos, TextoVirgulasDoLayout) {
+  const struct {
+    const char* texto;
+    QStringList itens;
+  } casos[] = {
+      {"A B C ", {"A", "B", "C"}},
+      {"A,B,,C", {"A", "B", "C"}},
+      {"\"NOME COMPLETO\" CODIGO ", {"NOME COMPLETO", "CODIGO"}},
+      {"\"DIZ \"\"OI\"\"\",X", {"DIZ \"OI\"", "X"}},
+      {"  ", {}},
+      {"", {}},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(cliente::DividirTextoVirgulas(c.texto), c.itens) << c.texto;
+  }
+}
+
+}  // namespace
