@@ -145,6 +145,12 @@ QString Executar(const QString& linha) {
     return {};
   }
   if (cmd == "tecla" || cmd == "pressionar" || cmd == "soltar") {
+    if (!gJanela) throw std::runtime_error("sem janela");
+    // Keys go to the window as an operator's would: it is the active one (shortcuts need it).
+    if (!DialogoAberto() && QApplication::activeWindow() != gJanela) {
+      gJanela->activateWindow();
+      QApplication::setActiveWindow(gJanela);
+    }
     QWidget* alvo = QApplication::focusWidget();
     if (!alvo || alvo->window() != gJanela) alvo = gJanela;
     const QKeySequence k = Sequencia(resto);

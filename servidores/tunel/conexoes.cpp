@@ -218,6 +218,10 @@ void TAVLConexao::AoParte(std::string_view parte, int numero, int total) {
       if (Registra(fServidor.fLog, stDebug))
         Log(fmt::format("{} [{}.{:06x}] - IN ({:04x}) 1/1 ({})", RotuloComponente(fRem), m.NumeroSerie, fId,
                         parte.size(), Hex(parte)));
+      Tela(m.NumeroSerie, [&] {
+        return fmt::format("{} [{}.{:06x}] - IN ({:04x}) 1/1 ({})", RotuloComponente(fRem), m.NumeroSerie, fId,
+                           parte.size(), Hex(parte));
+      });
       ProcessarMensagem(m);
       return;
     }
@@ -298,6 +302,7 @@ void TAVLConexao::ContinuarLogin() {
   auto hora = DecomporHora(HoraDispositivo(agora, verao, rollover));
   Log(fmt::format("AVL [{}.{:06x}] Logado com sucesso - TimeOut Ping [{}] TimeOut Comando [{}] WeekNumberRollover[{}]",
                   serial, fId, fTimeOutPing, o.TimeOutResposta + 1, rollover ? "True" : "False"));
+  Tela(serial, [&] { return fmt::format("AVL [{}] ============ logado com sucesso ============", serial); });
   EnviarMensagem(RespostaLogin(fRem, o.Token, hora), true);
   Log(fmt::format("AVL [{}.{:06x}] envia senha de login para dispositivo", serial, fId));
   if (Trim(serial).empty()) {
@@ -445,6 +450,12 @@ void TAVLConexao::EnviarServidor(const TMensagemTunel& m) {
   }
 }
 
+template <class Texto>
+void TAVLConexao::Tela(const std::string& serial, Texto&& texto) {
+  ILogTela* t = fServidor.fLogTela.load(std::memory_order_relaxed);
+  if (t && t->Ativo()) t->LogTela(serial, texto());
+}
+
 void TAVLConexao::LogUnidade(std::string_view texto) {
   auto* log = fServidor.fOpcoes.LogUnidades;
   if (!log) return;
@@ -476,6 +487,16 @@ void TAVLConexao::LogSaida(std::string_view quadro, bool respostaLogin) {
 
 void TAVLConexao::EnviarMensagem(std::string quadro, bool respostaLogin) {
   LogSaida(quadro, respostaLogin);
+  if (quadro.size() >= kCabecalho && quadro[0] == kQuadroDados) {
+    const std::string serial = NumeroSerie();
+    Tela(serial, [&] {
+      // The login answer's token never reaches the screen either.
+      std::string hex = Hex(std::string_view(quadro).substr(kCabecalho, 512 - kCabecalho));
+      if (respostaLogin) hex.replace(0, std::min<size_t>(16, hex.size()), std::min<size_t>(16, hex.size()), '*');
+      return fmt::format("{} [{}] - OUT({:04x}) 1/{}>({})", RotuloComponente(static_cast<uint8_t>(quadro[1])), serial,
+                         quadro.size() - kCabecalho, (quadro.size() + 511) / 512, hex);
+    });
+  }
   // The whole frame always goes out: a command longer than one piece is never cut short.
   asio::post(fStrand, [self = shared_from_this(), q = std::move(quadro)]() mutable {
     if (self->fTerminada && !self->fFecharAposEscrita) return;
@@ -529,6 +550,7 @@ void TAVLConexao::Desconectar(const std::string& motivo, bool avisar) {
   }
   if (!Trim(serial).empty() && avisar) {
     Log(fmt::format("AVL [{}.{:06x}] {}", serial, fId, motivo.empty() ? "Desconectado" : motivo), stError);
+    Tela(serial, [&] { return fmt::format("AVL [{}] ############ desconectado #############", serial); });
     LogUnidade(fmt::format("[{:06X}] - Equipamento desconectado{}", fId, motivo.empty() ? "" : ": " + motivo));
     for (int rem : {0, 12, 13, 31, 28}) {
       TEnviaServidores e;

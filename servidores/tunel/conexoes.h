@@ -45,6 +45,14 @@ struct TOpcoesServidor {
   TLogDiarioUnidades* LogUnidades = nullptr;
 };
 
+// The window's per-device log panel ("LogTela"): screen lines are built only while it is shown.
+class ILogTela {
+public:
+  virtual ~ILogTela() = default;
+  virtual bool Ativo() const = 0;
+  virtual void LogTela(const std::string& numeroSerie, const std::string& texto) = 0;
+};
+
 // A lock with a maximum hold time: a waiter raises once the holder kept it longer than the limit.
 class TPalvoxCriticalSection {
 public:
@@ -103,6 +111,9 @@ private:
   // The unit's day log (when the server keeps one and the unit logged in with a serial).
   void LogUnidade(std::string_view texto);
   void LogSaida(std::string_view quadro, bool respostaLogin);
+  // The window's screen line, when its log panel is shown.
+  template <class Texto>
+  void Tela(const std::string& serial, Texto&& texto);
   void Escrever_();                         // strand: the next queued frame
   void Fechar();                            // strand
   void Acordar();                           // with fTrava held
@@ -182,6 +193,11 @@ public:
   TAVLThreadEnvio& Envio() { return fEnvio; }
   TNorvaleLogger* Log() const { return fLog; }
   bool EmShutdown() const { return fShutdown.load(); }
+  // The window's stop button: new sockets are refused and read time-outs close links at once,
+  // while the links already up go on until the program ends.
+  void SinalizarShutdown() { fShutdown = true; }
+  // The window's log panel (none: no screen lines). The panel outlives no server.
+  void DefinirLogTela(ILogTela* tela) { fLogTela = tela; }
 
 private:
   friend class TAVLConexao;
@@ -200,6 +216,7 @@ private:
   std::vector<std::thread> fThreads;
   std::atomic<bool> fAtivo{false};
   std::atomic<bool> fShutdown{false};
+  std::atomic<ILogTela*> fLogTela{nullptr};
   std::atomic<int64_t> fContador{0};
   uint16_t fPortaLocal = 0;
   std::mutex fTravaLista;  // the thread list: both maps

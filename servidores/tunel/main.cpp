@@ -20,6 +20,14 @@
 #include "servidores/tunel/conexoes.h"
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/replicacao.h"
+#include "plataforma/janela/senha_painel.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/tunel/janela/JanelaTunel.h"
+#endif
+#if NORVALE_JANELA_ROTEIRO
+#include "plataforma/janela/roteiro.h"
+#endif
 
 namespace {
 
@@ -87,6 +95,9 @@ void Iniciar(plataforma::servico::Contexto& c) {
   plataforma::config::DefinirPastaPrograma(c.PastaConfig());
   plataforma::config::ArquivoIni ini(c.ArquivoDat());
   p.cfg = LerConfiguracoes(ini, c.Programa());
+  // The log panel's password stays in the settings only as its salted hash.
+  p.cfg.SenhaLog = plataforma::janela::SenhaEmHash(ini, "Interface", "SenhaPainelLog", "RatOnPemu");
+  ini.SalvarSeModificado();
   TunelZoro_Intf::Registrar();
 
   p.log = Logger("Logs\\", "log_", 60, LeitorNivelLog(p.cfg.LogLevel));
@@ -179,5 +190,17 @@ int main(int argc, char** argv) {
   d.nomeExibicao = "Norvale - Servidor Tunel";
   d.iniciar = Iniciar;
   d.parar = Parar;
+  d.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+#if NORVALE_JANELA_ROTEIRO
+  plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
+#endif
+  d.criarJanela = [](plataforma::servico::Contexto& c) {
+    auto& p = *gP;
+    return tunel::janela::CriarJanela(c, {&p.cfg, &p.broker, p.servidor.get(), p.envio.get(), p.gerenciador.get(),
+                                          p.publicador.get(), p.log.get(), p.logLeitor.get(), p.logEscritor.get()});
+  };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }
