@@ -31,6 +31,18 @@ void TServidorDB::EscreverAreas(const char* nome, F&& escrever) {
   fDM.RecarregarAreasGoogle();
 }
 
+// The correction areas, corrections and relations as the server keeps them (reloaded after
+// every write): one element, empty when nothing is loaded.
+std::unique_ptr<sdb::ListaGoogle> TServidorDB::GetGoogle() {
+  ExigirSessao();
+  auto r = fDM.RetornarListaGoogle();
+  if (!r || r->GetCount() == 0) {
+    r = std::make_unique<sdb::ListaGoogle>();
+    r->Add();
+  }
+  return r;
+}
+
 int32_t TServidorDB::InserirArea(const sdb::TGoogle_Areas* Area, const sdb::Google_ListaAreas_Coordenadas* Coordenadas) {
   int32_t chave = 0;
   EscreverAreas("InserirArea", [&](plataforma::bd::TTransacao& t) {

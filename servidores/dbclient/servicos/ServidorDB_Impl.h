@@ -31,6 +31,7 @@ public:
                       const std::string& CampoADD) override;
 
   // Technologies, map areas, customers, stops, sector location, cloning, texts
+  std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> GetGoogle() override;
   int32_t InserirArea(const ServidorDataBase_Intf::TGoogle_Areas* Area,
                       const ServidorDataBase_Intf::Google_ListaAreas_Coordenadas* Coordenadas_Area) override;
   int32_t InserirCorrecao(int32_t Codigo_Correcao, const ServidorDataBase_Intf::TGoogle_Correcoes* Correcao,
