@@ -25,6 +25,13 @@ TServicosListas& ServicosListas() {
   return s;
 }
 
+namespace {
+std::shared_ptr<tabelas::FonteDados> FonteListas() {
+  auto& s = ServicosListas();
+  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
+}
+}  // namespace
+
 TImpressaoLista& ImpressaoListas() {
   static TImpressaoLista f;
   return f;
@@ -238,7 +245,7 @@ void TfrmFormSkinBrowse::Montar() {
 void TfrmFormSkinBrowse::DefinirTabela(const std::string& nome) {
   grdLista->setModel(nullptr);
   modelo_.reset();
-  tblLista_ = std::make_unique<tabelas::Tabela>(nome, ServicosListas().Fonte);
+  tblLista_ = std::make_unique<tabelas::Tabela>(nome, FonteListas());
   modelo_ = std::make_unique<ModeloTabela>(*tblLista_);
   grdLista->setModel(modelo_.get());
   connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -604,7 +611,7 @@ void TfrmFormSkinBrowse::CarregarColunas() {
   if (qryUsuariosFormularios_ && qryUsuariosFormularios_->Ativa()) return;
   auto& s = ServicosListas();
   try {
-    qryUsuariosFormularios_ = std::make_unique<tabelas::Tabela>("Norvale.Usuarios_Formularios", s.Fonte);
+    qryUsuariosFormularios_ = std::make_unique<tabelas::Tabela>("Norvale.Usuarios_Formularios", FonteListas());
     qryUsuariosFormularios_->DefinirParametro("CODIGOUSUARIO",
                                               static_cast<long long>(s.CodigoUsuario ? s.CodigoUsuario() : 0));
     qryUsuariosFormularios_->DefinirParametro("Formulario", objectName().toStdString());

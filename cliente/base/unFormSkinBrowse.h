@@ -51,6 +51,8 @@ class TdmPrincipal;
 struct TServicosListas {
   TdmPrincipal* Modulo = nullptr;  // for descendants that need more of the module
   std::shared_ptr<tabelas::FonteDados> Fonte;
+  // The source asked for when a list is made (the module makes its adapter when it starts); over Fonte.
+  std::function<std::shared_ptr<tabelas::FonteDados>()> ObterFonte;
   std::function<int()> CodigoUsuario;
   // The codes directly below the menu item (nullopt: no such item or nothing below it).
   std::function<std::optional<std::vector<std::string>>(int tag)> TagsFilhas;

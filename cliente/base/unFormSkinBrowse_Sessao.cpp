@@ -9,7 +9,8 @@ namespace cliente {
 void ConectarListas(TdmPrincipal& dm) {
   auto& s = ServicosListas();
   s.Modulo = &dm;
-  s.Fonte = dm.RemoteAdapterDB();
+  // The module makes its adapter when it starts, which may come after this call.
+  s.ObterFonte = [&dm]() -> std::shared_ptr<tabelas::FonteDados> { return dm.RemoteAdapterDB(); };
   s.CodigoUsuario = [&dm] { return dm.CodigoUsuario(); };
   s.TagsFilhas = [&dm](int tag) { return dm.TagsFilhas(tag); };
   s.TagsFuncionalidades = [&dm](int pai) { return dm.TagsFuncionalidades(pai); };
