@@ -331,10 +331,17 @@ TEST_F(ListaBase, LayoutsGuardadosQueNaoCabem) {
     lista->Pesquisar();
     EXPECT_TRUE(logs.empty()) << logs.front();
     EXPECT_EQ(Largura(lista, "DESCRICAO"), c.descricaoDepois);
+    // The close stores the grid as it shows; the next case writes its layout once that landed.
+    std::string campos, larguras;
+    for (int k : lista->ColunasVisiveis()) {
+      campos += lista->Modelo().Campo(k).toStdString() + " ";
+      larguras += std::to_string(lista->grdLista->columnWidth(k)) + " ";
+    }
     Fechar(lista);
+    ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == campos && Layout("TAMANHO_CAMPOS") == larguras; }));
   }
-  // Closing stores the grid as it showed.
-  ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == "DESCRICAO "; }));
+  // The last one: only the listed field before the unknown one, at its width after the search.
+  EXPECT_EQ(Layout("DESCRICAO_CAMPOS"), "DESCRICAO ");
   EXPECT_EQ(Layout("TAMANHO_CAMPOS"), "40 ");
 }
 
