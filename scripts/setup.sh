@@ -14,6 +14,7 @@ PKGS=(
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   p7zip-full
   libsodium-dev libzip-dev
+  libxlsxwriter-dev
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-charts-dev)
