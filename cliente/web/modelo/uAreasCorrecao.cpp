@@ -115,6 +115,13 @@ std::string HoraLonga(TDateTime t) { return plataforma::FormatarDataHora("hh:nn:
 
 }  // namespace
 
+namespace {
+TAreasCorrecaoGoogle* gCorrecaoSessao = nullptr;
+}  // namespace
+
+TAreasCorrecaoGoogle* CorrecaoSessao() { return gCorrecaoSessao; }
+void DefinirCorrecaoSessao(TAreasCorrecaoGoogle* correcao) { gCorrecaoSessao = correcao; }
+
 // ---------------------------------------------------------------- corrections and areas
 
 TCoordenada TCorrecaoGoogle::Corrigir(double x, double y, bool inversa) const {
@@ -276,7 +283,9 @@ TAreasCorrecaoGoogle::TAreasCorrecaoGoogle(const sdb::ListaGoogle& lista, TServi
     t->Primeiro();
 }
 
-TAreasCorrecaoGoogle::~TAreasCorrecaoGoogle() = default;
+TAreasCorrecaoGoogle::~TAreasCorrecaoGoogle() {
+  if (gCorrecaoSessao == this) gCorrecaoSessao = nullptr;
+}
 
 bool TAreasCorrecaoGoogle::LerLinha(tabelas::Tabela& t, const char* campo, int64_t valor,
                                     const std::function<void(const tabelas::Tabela&)>& ler) {

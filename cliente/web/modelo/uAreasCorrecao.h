@@ -185,4 +185,9 @@ private:
   TServidorAreasCorrecao fServidor;
 };
 
+// The session's object, made at login (none before it or after it ends): the one the map
+// screens and the page bridge correct positions with.
+TAreasCorrecaoGoogle* CorrecaoSessao();
+void DefinirCorrecaoSessao(TAreasCorrecaoGoogle* correcao);
+
 }  // namespace cliente::web

@@ -1,0 +1,36 @@
+#pragma once
+// The session's correction object and the main window's way to its screen: made at login from
+// the areas the server answered, kept for the whole session, and shown behind the calibration
+// lock by the main window's action "actMostrarTelaAreasCorrecoes" (Ctrl+Shift+Alt+F7, in no menu).
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QWidget;
+
+namespace cliente {
+class TdmPrincipal;
+}
+
+namespace cliente::web {
+
+class TFrmRelacionarAreaCorrecao;
+
+// The lock: the password prompt, then the typed password against `senhaGuardada` (the salted
+// hash of [Seguranca] SenhaCalibragem); a wrong one shows "Senha inválida!". True when the screen
+// was shown. An empty or missing setting opens nothing.
+bool MostrarTelaAreasCorrecoes(QWidget* pai, TFrmRelacionarAreaCorrecao& tela, const std::string& senhaGuardada);
+
+// The action on the main window, running the lock in front of the screen.
+QAction* CriarAcaoAreasCorrecoes(QWidget& principal, std::function<TFrmRelacionarAreaCorrecao*()> tela,
+                                 std::function<std::string()> senhaGuardada);
+
+// At login: the correction object from the module's ListaGoogle (the contract's index error for
+// an empty list), on the module's ServidorDB, as the session's object, with the main window's
+// action. The caller keeps it for the session.
+std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, TdmPrincipal& dm);
+
+}  // namespace cliente::web
