@@ -110,6 +110,7 @@ QString Executar(const QString& linha) {
     QWidget* w = widget();
     QLineEdit* e = qobject_cast<QLineEdit*>(w);
     if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) e = s->findChild<QLineEdit*>();
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable()) e = c->lineEdit();
     if (!e) throw std::runtime_error("não é campo de texto");
     e->selectAll();
     e->del();

@@ -12,6 +12,13 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/avl/DataModulePrincipal.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/avl/janela/JanelaAVL.h"
+#endif
+#if NORVALE_JANELA_ROTEIRO
+#include "plataforma/janela/roteiro.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<TDMPrincipal> dm;
@@ -33,5 +40,13 @@ int main(int argc, char** argv) {
     dm->VerificarThreadProcessar();
   };
   def.parar = [&dm](plataforma::servico::Contexto&) { dm.reset(); };
+  def.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+#if NORVALE_JANELA_ROTEIRO
+  plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
+#endif
+  def.criarJanela = [&dm](plataforma::servico::Contexto& ctx) { return avl::janela::CriarJanela(ctx, *dm); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, def);
 }

@@ -125,6 +125,11 @@ public:
     std::lock_guard g(fTravaConfiguracaoMQ);
     return configuracaoMQ;
   }
+  // The window's broker settings, once applied to the running link.
+  void DefinirConfiguracaoMQ(const TConfigServidoresStomp& c) {
+    std::lock_guard g(fTravaConfiguracaoMQ);
+    configuracaoMQ = c;
+  }
 
   // Loggers and settings.
   std::unique_ptr<TNorvaleLogger> Logger, LogProcessar, logActiveMQLeitor, logActiveMQEscritor;

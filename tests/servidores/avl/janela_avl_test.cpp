@@ -1,0 +1,120 @@
+// PortaAVL's window (--janela) on the offscreen platform: the real program (its test build, driven
+// through standard input) on a private ActiveMQ, the test playing the device-data store's topic.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include "plataforma/config/ini.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "servidores/avl/janela/JanelaAVL.h"
+#include "tests/plataforma/janela/janela_remota.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/espera.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using avl::janela::TValidacao;
+
+TEST(JanelaAVL, ValidacaoDasConfiguracoesDoBroker) {
+  struct Caso {
+    const char* id;
+    const char* ip;
+    int porta;
+    TValidacao::Tipo tipo;
+    const char* inicio;
+  } casos[] = {
+      {"Avl", "127.0.0.1", 1023, TValidacao::Erro, "Favor informar uma porta maior do que 1024!"},
+      {"Avl", "127.0.0.1", 1024, TValidacao::Aviso, "Cuidado!!!\r\rAlteração de configuração de IP"},
+      {" ", "127.0.0.1", 61613, TValidacao::Erro, "A informação de um identificador"},
+      {"Avl", "  ", 61613, TValidacao::Erro, "A informação de um endereço"},
+      {"Outro", "127.0.0.1", 61613, TValidacao::Aviso, "Cuidado!!!\r\rAlteração de identificação"},
+      {"avl", "127.0.0.1", 61613, TValidacao::Ok, ""},
+  };
+  for (auto& c : casos) {
+    const auto v = avl::janela::ValidarConfiguracaoServidor("Avl", "127.0.0.1", 61613, c.id, c.ip, c.porta);
+    EXPECT_EQ(v.tipo, c.tipo) << c.id << " " << c.porta;
+    EXPECT_EQ(v.texto.rfind(c.inicio, 0), 0u) << v.texto;
+  }
+}
+
+TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
+  const fs::path pasta = teste::PastaTemporaria("janela_avl");
+  teste::BrokerPrivado broker("janela_avl_amq");
+  const auto cred = broker.Credenciais();
+  {
+    plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
+    dat.GravarInteiro("ActiveMQ", "Porta", broker.Porta());
+    dat.GravarTexto("ActiveMQ", "Login", cred.login);
+    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
+    dat.GravarTexto("ActiveMQ", "Identificador", "AvlJanela");
+    dat.GravarInteiro("ComandosBaixa", "Minutos", 1);
+    dat.Salvar();
+  }
+  plataforma::stomp::ClienteStomp loja;
+  loja.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha);
+  loja.Inscrever("/topic/norvale.DBDispositivos", 5s);
+
+  teste::JanelaRemota j;
+  j.Iniciar(PORTA_AVL_ROTEIRO, pasta);
+  ASSERT_TRUE(j.Esperar("texto pnlConectadoDesde", [](const std::string& t) { return !t.empty(); }));
+  EXPECT_EQ(j.R("texto frmPrincipalAVL").rfind("GPS_QuorelAVL - Versão ", 0), 0u);
+
+  // The broker link is up once the server asks the store for its time-zone list.
+  bool registrado = false;
+  for (auto fim = std::chrono::steady_clock::now() + 60s; !registrado && std::chrono::steady_clock::now() < fim;) {
+    auto q = loja.Receber(200ms);
+    registrado = q && q->Cabecalho("Funcao") == "getListaHorarioGMT";
+  }
+  ASSERT_TRUE(registrado);
+
+  // The developer tab: hidden outside the development setting, Ctrl+A shows it.
+  EXPECT_EQ(j.R("visivel pgComandos"), "0");
+  j.R("tecla Ctrl+A");
+  EXPECT_EQ(j.R("visivel pgComandos"), "1");
+  j.R("aba pgComandos");
+  j.R("digitar cbxNumeroSerie N0000001");
+  EXPECT_EQ(j.R("texto edtComandoSemK"), "0A");
+  j.R("clicar btnEnviarSemK");
+  bool pendencia = false;
+  const auto fim = std::chrono::steady_clock::now() + 60s;
+  while (!pendencia && std::chrono::steady_clock::now() < fim) {
+    auto q = loja.Receber(200ms);
+    pendencia = q && q->Cabecalho("Funcao") == "InserirPendencia" &&
+                q->Corpo.find("\"NumeroSerie\":\"N0000001\"") != std::string::npos &&
+                q->Corpo.find("\"Parametros\":\"k\\n\"") != std::string::npos;
+  }
+  EXPECT_TRUE(pendencia) << "InserirPendencia with k 0A for the chosen unit";
+  j.R("png " + (pasta / "janela_avl_comandos.png").string());
+
+  // An unreadable time-out is refused with its message.
+  j.R("aba pgConfiguracoes");
+  j.R("digitar edtTimeOutDBD abc");
+  j.R("clicar btnAplicar");
+  ASSERT_TRUE(j.Esperar("dialogo", [](const std::string& t) { return t == "Atenção\nTempo de TimeOutDB é inválido"; }));
+  j.R("responder Ok");
+  // "Não" applied: the history synchronisation comes back by itself after `Minutos` (1).
+  j.R("digitar edtTimeOutDBD 2");
+  EXPECT_EQ(j.R("marcar rbSincronizacaoNao 1"), "1");
+  EXPECT_EQ(j.R("habilitado btnAplicar"), "1");
+  j.R("clicar btnAplicar");
+  EXPECT_EQ(j.R("dialogo"), "");
+  EXPECT_EQ(j.R("habilitado btnAplicar"), "0");
+  {
+    plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
+    EXPECT_EQ(dat.LerTexto("Configuracao", "UsarSincronizacaoHistoricoPeriodico"), "F");
+    EXPECT_EQ(dat.LerTexto("Configuracao", "TimeOutDB"), "00:02:00");
+  }
+  EXPECT_TRUE(j.Esperar("texto lblTempoReabilitar", [](const std::string& t) { return t > "00:00" && t <= "01:00"; }));
+  j.R("png " + (pasta / "janela_avl_configuracoes.png").string());
+  EXPECT_TRUE(j.Esperar("marcado rbSincronizacaoSim", [](const std::string& t) { return t == "1"; }, 120s));
+  plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
+  EXPECT_EQ(dat.LerTexto("Configuracao", "UsarSincronizacaoHistoricoPeriodico"), "T");
+  j.R("aba pgLog");
+  j.R("png " + (pasta / "janela_avl_log.png").string());
+  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+}
+
+}  // namespace
