@@ -70,6 +70,12 @@ BEGIN
   END
 END^
 
+/* The CAN readers' configuration group: the table's format version at its first byte (the store
+   adds the vehicle's checksum at $C6 and the alarm masks). */
+UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO, VALORFIXO, POSICAO,
+    ESCALA, ARREDONDAMENTO, TAMANHOBYTES, TIPO_CAMPO)
+  VALUES (4001, 4, 'VERSAO TABELA', '$00', '1', 1, '01:01', 'T', 1, 'B') MATCHING (CODIGO)^
+
 /* Generators continue after the codes used above. */
 EXECUTE BLOCK AS
   DECLARE G VARCHAR(31);

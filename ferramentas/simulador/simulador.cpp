@@ -114,8 +114,8 @@ std::string RegistroStatusTeclado(std::chrono::system_clock::time_point quando, 
 
 std::string RegistroTextoTeclado(const std::string& texto) { return std::string("[\x5C\x01", 3) + texto; }
 
-std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double lat, double lon, int evento,
-                                 uint16_t sequencia, uint64_t cracha) {
+std::string RegistroCartao(std::chrono::system_clock::time_point quando, double lat, double lon, int evento,
+                           uint16_t sequencia, uint64_t cracha) {
   std::time_t t = std::chrono::system_clock::to_time_t(quando);
   std::tm g{};
   gmtime_r(&t, &g);
@@ -135,14 +135,27 @@ std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, d
   std::string registro;
   registro.push_back(0);
   registro.push_back(static_cast<char>(r.size()));
-  registro += r;
+  return registro + r;
+}
+
+std::string PacoteBaixaCartoes(uint8_t cabecalho, int atual, int total, const std::string& registros) {
   std::string s = "[";
-  s.push_back(103);
-  Grande(s, 1, 2);
-  Grande(s, 1, 2);
-  Grande(s, static_cast<uint32_t>(registro.size()), 2);
+  s.push_back(static_cast<char>(cabecalho));
+  Grande(s, static_cast<uint32_t>(atual), 2);
+  Grande(s, static_cast<uint32_t>(total), 2);
+  Grande(s, static_cast<uint32_t>(registros.size()), 2);
   Grande(s, 0, 2);
-  return s + registro;
+  return s + registros;
+}
+
+std::string RegistroEventoCartao(std::chrono::system_clock::time_point quando, double lat, double lon, int evento,
+                                 uint16_t sequencia, uint64_t cracha) {
+  return PacoteBaixaCartoes(103, 1, 1, RegistroCartao(quando, lat, lon, evento, sequencia, cracha));
+}
+
+std::optional<uint16_t> PedidoBaixaCartoes(const std::string& payload) {
+  if (payload.size() != 4 || payload[0] != 'k' || static_cast<uint8_t>(payload[1]) != 0xF7) return std::nullopt;
+  return static_cast<uint16_t>((static_cast<uint8_t>(payload[2]) << 8) | static_cast<uint8_t>(payload[3]));
 }
 
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload) {
@@ -170,7 +183,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::chrono::system_clock::time_point atrasado{};       // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
-  uint16_t sequenciaEventos = 0;
+  uint16_t sequenciaEventos = 0;  // the card readers' last event
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s),
@@ -184,7 +197,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tLeitores(strand),
         tTeclados(strand),
         lat(la),
-        lon(lo) {}
+        lon(lo),
+        sequenciaEventos(static_cast<uint16_t>(s.fOpcoes.PrimeiroEventoCartao - 1)) {}
 
   void Conectar() {
     if (sim.fParando) return;
@@ -320,7 +334,42 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
       ++sim.fCont.Comandos;
       if (sim.AoComando) sim.AoComando(serial, dest, payload);
       Enviar(Quadro(dest, 1, "[["));  // the unit accepts every command
+      if (dest == 13 || dest == 31)
+        if (auto desde = PedidoBaixaCartoes(payload)) ResponderBaixaCartoes(dest, *desde);
     }
+  }
+
+  // A card reader asked for its events after `desde`: the ones it holds, two to a packet (at
+  // least one packet, empty when it holds none after that number).
+  void ResponderBaixaCartoes(uint8_t leitor, uint16_t desde) {
+    std::vector<std::string> registros;
+    const auto agora = std::chrono::system_clock::now();
+    for (uint32_t k = desde + 1u; k <= sequenciaEventos; ++k)
+      registros.push_back(RegistroCartao(agora, lat, lon, 11, static_cast<uint16_t>(k), 0x1A2B));
+    const int total = std::max<int>(1, static_cast<int>((registros.size() + 1) / 2));
+    for (int p = 0; p < total; ++p) {
+      std::string dados;
+      for (size_t k = 2 * p; k < registros.size() && k < 2 * static_cast<size_t>(p) + 2; ++k) dados += registros[k];
+      Enviar(Quadro(leitor, 1, PacoteBaixaCartoes(leitor == 13 ? 103 : 102, p + 1, total, dados)));
+    }
+    ++sim.fCont.BaixasLeitores;
+  }
+
+  // One frame of the reader `leitor` now.
+  void EnviarLeitor(uint8_t leitor) {
+    if (!viva || !logado) return;
+    if (leitor == 12) {
+      Enviar(Quadro(12, 1, RegistroStatusLeitor("CAN1.0.0", 0x1234, -1)));
+    } else if (leitor == 13) {
+      ++sequenciaEventos;
+      Enviar(Quadro(13, 1,
+                    RegistroEventoCartao(std::chrono::system_clock::now(), lat, lon, 11, sequenciaEventos, 0x1A2B)));
+    } else if (leitor == 31) {
+      Enviar(Quadro(31, 1, RegistroStatusLeitor("MF1.0.0", 0x1234, 0)));
+    } else {
+      return;
+    }
+    ++sim.fCont.QuadrosLeitores;
   }
 
   void AgendarPosicao(bool primeira) {
@@ -383,13 +432,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tLeitores.expires_after(sim.fOpcoes.IntervaloLeitores);
     tLeitores.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
       if (ec || g != self->geracao || !self->viva) return;
-      ++self->sequenciaEventos;
-      self->Enviar(Quadro(12, 1, RegistroStatusLeitor("CAN1.0.0", 0x1234, -1)));
-      self->Enviar(Quadro(13, 1,
-                          RegistroEventoCartao(std::chrono::system_clock::now(), self->lat, self->lon, 11,
-                                               self->sequenciaEventos, 0x1A2B)));
-      self->Enviar(Quadro(31, 1, RegistroStatusLeitor("MF1.0.0", 0x1234, 0)));
-      self->sim.fCont.QuadrosLeitores += 3;
+      for (int leitor : {12, 13, 31}) self->EnviarLeitor(static_cast<uint8_t>(leitor));
       self->AgendarLeitores();
     }));
   }
@@ -461,6 +504,12 @@ void TSimulador::Iniciar() {
     asio::post(u->strand, [u] { u->Conectar(); });
     if (fOpcoes.EspacoConexoes.count() > 0) std::this_thread::sleep_for(fOpcoes.EspacoConexoes);
   }
+}
+
+void TSimulador::EnviarLeitor(int indice, uint8_t leitor) {
+  if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
+  auto u = fUnidades[static_cast<size_t>(indice)];
+  asio::post(u->strand, [u, leitor] { u->EnviarLeitor(leitor); });
 }
 
 void TSimulador::Parar() {

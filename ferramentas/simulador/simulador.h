@@ -2,7 +2,7 @@
 // Simulated tracking units: each one connects to the tunnel, logs in ("[" 0x01 record),
 // acknowledges the login answer with "[[", then sends periodic positions (code-98 records) and
 // pings, acknowledges every command the tunnel writes with "[[", and reconnects when its link
-// drops. All units share one Asio loop on a few threads.
+// drops. Its RFID and Mifare readers answer a card-event download request with the events they hold. All units share one Asio loop on a few threads.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,9 +34,12 @@ struct TOpcoes {
   // link, then each tick reports its status (packet and configuration-group checksum 0x1234) and a
   // driver's text.
   std::chrono::milliseconds IntervaloTeclados{0};
-  int PeriodoPing = 1;                              // minutes, told to the tunnel in the login record
-  uint8_t Codigo = 98;                              // header code of the positions (97 and 98: short layout)
-  uint8_t Rem = 0;                                  // component code the units put in their frames
+  // The number of the RFID and Mifare readers' next card event. The events before it sit in the
+  // reader's memory as if sent before this link, so a download from an earlier event returns them.
+  uint16_t PrimeiroEventoCartao = 1;
+  int PeriodoPing = 1;  // minutes, told to the tunnel in the login record
+  uint8_t Codigo = 98;  // header code of the positions (97 and 98: short layout)
+  uint8_t Rem = 0;      // component code the units put in their frames
   bool Reconectar = true;
   std::chrono::milliseconds EsperaReconexao{1000};
   bool MarcarTempo = false;  // append the send time (8 bytes, microseconds) to each position
@@ -50,7 +53,7 @@ struct TOpcoes {
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
-      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0};
+      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0}, BaixasLeitores{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
@@ -77,6 +80,15 @@ std::string RegistroLoginTeclado(const std::string& versao, const std::string& s
 std::string RegistroStatusTeclado(std::chrono::system_clock::time_point quando, uint8_t pacote, uint16_t crc);
 // A driver's text (code 0x5C).
 std::string RegistroTextoTeclado(const std::string& texto);
+// A card-event download request the reader understands ("247": 'k' 0xF7, then the last event the
+// server holds, 16-bit): that number, or nothing when `payload` is no such request.
+std::optional<uint16_t> PedidoBaixaCartoes(const std::string& payload);
+// A card reader's answer to a download: packet `atual` of `total` (header `cabecalho`, 102 or 103)
+// carrying the whole event records `registros`.
+std::string PacoteBaixaCartoes(uint8_t cabecalho, int atual, int total, const std::string& registros);
+// One card-event record (the 103 layout, without packet header).
+std::string RegistroCartao(std::chrono::system_clock::time_point quando, double latitude, double longitude, int evento,
+                           uint16_t sequencia, uint64_t cracha);
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
 std::string Serial(const std::string& prefixo, int numero);
 
@@ -88,6 +100,9 @@ public:
   void Parar();
   const TContadores& Contadores() const { return fCont; }
   const TOpcoes& Opcoes() const { return fOpcoes; }
+  // Unit `indice` (0-based) has its reader `leitor` send one frame now: 12 the CAN status, 13 the
+  // RFID reader's next card event, 31 the Mifare status with its driver-list batch 0.
+  void EnviarLeitor(int indice, uint8_t leitor);
   // Called with every command payload a unit receives (serial, dest byte, payload).
   std::function<void(const std::string&, uint8_t, const std::string&)> AoComando;
 

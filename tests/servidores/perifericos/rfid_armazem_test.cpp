@@ -43,6 +43,14 @@ protected:
     PrepararBanco("leitores_armazem", true);
     Habilitar("RFID");
     Habilitar("CAN");
+    // The statistics worker knows a vehicle whose tracker type has the '$51' calibration item and
+    // that belongs to a configuration group: vehicle 1, whose CAN reader asks for its telemetry.
+    Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
+    Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 1");
+    Executar(
+        *banco,
+        "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES (51, 1, "
+        "'FATOR K', '$51')");
     IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto r = dbd::Perifericos().RFID();
@@ -112,9 +120,12 @@ protected:
 TEST_F(LeitoresArmazem, EventosDoLeitorRFIDViramLinhasEUmaFaltaPedeBaixa) {
   // The reader of vehicle 10 is at packet 10: events 11 and 12 are stored, in sequence.
   Processar("RfidQuorel", "N0000010", 13, Pacote(Evento(11, 11) + Evento(12, 12)));
-  ASSERT_TRUE(Aguardar([&] {
-    return Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = 10") == 12;
-  }, 30s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = 10") ==
+               12;
+      },
+      30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS WHERE ORIGEM = '13'"), 2);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS_INF_DIN"), 2);
   // Event 15 after 12: 13 and 14 are missing, so nothing is stored and the reader is asked for
@@ -129,12 +140,33 @@ TEST_F(LeitoresArmazem, EventosDoLeitorRFIDViramLinhasEUmaFaltaPedeBaixa) {
 TEST_F(LeitoresArmazem, StatusDoCanGravaFirmwareEComparaOGrupo) {
   // CRC 0x9999 is not the vehicle's (4660); flag 1 asks for the telemetry download.
   Processar("CanQuorel", "N0000001", 12, Hex("5B0A") + "CAN1.0.0" + Hex("9999 01"));
-  ASSERT_TRUE(Aguardar([&] {
-    return Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_CAN WHERE NUMERO_SERIE = 'N0000001' AND "
-                          "VERSAO = 'CAN1.0.0'") == 1;
-  }, 30s));
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        return Contar(*banco,
+                      "SELECT COUNT(*) FROM DISPOSITIVOS_CAN WHERE NUMERO_SERIE = 'N0000001' AND "
+                      "VERSAO = 'CAN1.0.0'") == 1;
+      },
+      30s));
   // The store compared the reader's CRC with the vehicle's and makes it a configuration-group command.
   EXPECT_TRUE(Aguardar([&] { return LinhasDoLog("", "CRC_Can (39321) <> NovoCRC(4660)") > 0; }, 30s));
+  // Both reach the application server as commands of the CAN reader ('12'): its configuration group
+  // ("256", with the vehicle's checksum 4660 at $C6) and its telemetry download ("244").
+  const auto fim = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < fim &&
+         !(Contem("\"IdentificadorComando\":\"256\"") && Contem("\"IdentificadorComando\":\"244\"")))
+    ComandosAoDBClient(1s, "\"IdentificadorComando\"");
+  std::string cg, estatistico;
+  for (const auto& c : comandos) {
+    if (c.find("\"IdentificadorComando\":\"256\"") != std::string::npos) cg = c;
+    if (c.find("\"IdentificadorComando\":\"244\"") != std::string::npos) estatistico = c;
+  }
+  ASSERT_FALSE(cg.empty()) << "no configuration group for the CAN reader";
+  EXPECT_NE(cg.find("\"IdentificadorDispositivo\":\"12\""), std::string::npos) << cg;
+  EXPECT_NE(cg.find("IDENTIFICACAO=$C6"), std::string::npos) << cg;
+  EXPECT_NE(cg.find("VALORFIXO=4660"), std::string::npos) << cg;
+  ASSERT_FALSE(estatistico.empty()) << "no telemetry download for the CAN reader";
+  EXPECT_NE(estatistico.find("\"IdentificadorDispositivo\":\"12\""), std::string::npos) << estatistico;
+  EXPECT_NE(estatistico.find("DataInicial="), std::string::npos) << estatistico;
 }
 
 }  // namespace
