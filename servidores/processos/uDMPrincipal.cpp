@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <sstream>
 #include <thread>
 
@@ -352,6 +354,60 @@ int TdmPrincipal::ItinerarioTempoAguardo() {
 bool TdmPrincipal::UsuarioAplicacao(const std::string& usuarioBroker) const {
   const auto& u = config_.UsuariosAplicacao;
   return !usuarioBroker.empty() && std::find(u.begin(), u.end(), usuarioBroker) != u.end();
+}
+
+void TdmPrincipal::AtualizarVariaveis(TCamposJanela& c) {
+  auto numero = [](const std::string& t, std::optional<int> padrao) -> std::optional<int> {
+    try {
+      size_t fim = 0;
+      const int n = std::stoi(t, &fim);
+      if (fim == t.size()) return n;
+    } catch (...) {
+    }
+    return padrao;
+  };
+  std::lock_guard g(FscCritica);
+  try {
+    ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+    config_.IdentificadorServidor = c.Identificador;
+    ini.GravarTexto("CONFIGURACAO", "Identificador", c.Identificador);
+    ini.GravarInteiro("CONFIGURACAO", "DeltaOperacao", config_.DeltaReinicializacao);
+    fTempoMaximoEsperaAlarme = std::min(*numero(c.TempoAlarme, 1), 5);
+    ini.GravarInteiro("Alarmes", "MinutosEntreVerificacao", fTempoMaximoEsperaAlarme);
+    fTempoMaximoEsperaPeriodico = std::min(*numero(c.TempoPeriodico, 1), 5);
+    ini.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", fTempoMaximoEsperaPeriodico);
+    fTempoMinimoEsperaLimpezaPeriodico = std::min(*numero(c.TempoLimpeza, 15), 40);
+    ini.GravarInteiro("PERIODICOS", "MinutosEntreLimpeza", fTempoMinimoEsperaLimpezaPeriodico);
+    fDeltaFimColeta = std::min(*numero(c.DeltaFimColeta, 0), 300);
+    ini.GravarInteiro("CONFIGURACAO", "DeltaFimColeta", fDeltaFimColeta);
+    fMaxPeriodicosProcessados = *numero(c.Simultaneos, fMaxPeriodicosProcessados.load());
+    c.Simultaneos = std::to_string(fMaxPeriodicosProcessados.load());
+    ini.GravarInteiro("PERIODICOS", "SIMULTANEOS", fMaxPeriodicosProcessados);
+    fItinerarioAguardaProcessamento = *numero(c.AguardaProcessamento, fItinerarioAguardaProcessamento);
+    c.AguardaProcessamento = std::to_string(fItinerarioAguardaProcessamento);
+    ini.GravarInteiro("ITINERARIO", "TempoAguardaProcessamento", fItinerarioAguardaProcessamento);
+    fItinerarioTempoTimeout = *numero(c.TimeOut, fItinerarioTempoTimeout);
+    c.TimeOut = std::to_string(fItinerarioTempoTimeout);
+    ini.GravarInteiro("ITINERARIO", "TimeOut", fItinerarioTempoTimeout);
+    const TLogLevel nivel = c.IndiceLog == 1 ? stDebug : c.IndiceLog == 2 ? stWarning : stError;
+    ini.GravarTexto("Log", "Level", c.IndiceLog == 1 ? "stDebug" : c.IndiceLog == 2 ? "stWarning" : "stError");
+    AplicarNivelLog(nivel);
+    ini.Salvar();
+    // A port that is not a number ends here: nothing of [ActiveMQ] is written or changed.
+    const auto porta = numero(c.Porta, std::nullopt);
+    if (!porta) throw std::invalid_argument("'" + c.Porta + "' is not a valid integer value");
+    fConfigServidorStomp.IdentificadorDestinatario = config_.IdentificadorServidor;
+    fConfigServidorStomp.Ip = c.Ip;
+    fConfigServidorStomp.Porta = *porta;
+    ini.GravarInteiro("ActiveMQ", "Porta", *porta);
+    ini.GravarTexto("ActiveMQ", "IP", c.Ip);
+    ini.GravarTexto("ActiveMQ", "Identificador", config_.IdentificadorServidor);
+    ini.GravarTexto("ActiveMQ", "LogLevel", c.NivelLogAMQ);
+    ini.Salvar();
+    gerente_->AplicarAlteracaoGerenteComunicacao(fConfigServidorStomp, LeitorNivelLog(c.NivelLogAMQ));
+  } catch (const std::exception& e) {
+    Logger_->AdicionarErroCritico(&e, "Erro em DMPrincipal.AtualizarVariaveis");
+  }
 }
 
 void TdmPrincipal::SetarProximaVerificacaoEventos() {

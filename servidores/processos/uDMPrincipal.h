@@ -142,6 +142,15 @@ public:
   // General settings from the watchdog service (handler thread): applied on the main loop.
   void InformarConfiguracoesGerais();
 
+  // The operator window's fields as typed (" &Aplicar"). AtualizarVariaveis bounds and applies
+  // them, writes the settings file and gives back in the fields what it took.
+  struct TCamposJanela {
+    std::string Identificador, TempoAlarme, TempoPeriodico, TempoLimpeza, DeltaFimColeta, Simultaneos,
+        AguardaProcessamento, TimeOut, Ip, Porta, NivelLogAMQ;
+    int IndiceLog = 0;  // 0 stError, 1 stDebug, 2 stWarning
+  };
+  void AtualizarVariaveis(TCamposJanela& campos);
+
   TNorvaleLogger& Logger() { return *Logger_; }
   TNorvaleLogger& LogPeriodicos() { return *LogPeriodicos_; }
   TNorvaleLogger& LogAlarmes() { return *LogAlarmes_; }
