@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/comum/broker_privado.h"
 #include "contrato/DBDispositivos_Intf.h"
 #include "ferramentas/simulador/simulador.h"
 #include "plataforma/base/cp1252.h"
@@ -40,17 +41,12 @@
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;
 using namespace DBDispositivos_Intf;
+using bancada::Vazao;
 
 namespace {
 double Mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
-}
-
-int PortaLivre() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
 }
 
 // 100 companies' areas (squares over Brazil), 1000 vehicles spread over them.
@@ -135,17 +131,6 @@ void DecodificacaoEmProcesso(int n, int rodadas) {
       Mediana(taxas), Mediana(taxasTR));
 }
 
-struct Broker {
-  std::filesystem::path dir;
-  int porta = PortaLivre(), portaOw = PortaLivre();
-  int Executar(const std::string& acao) {
-    std::string cmd = "AMQ_DIR='" + dir.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" SCRIPTS_DIR "/broker.sh' " + acao +
-                      " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
-};
-
 // PortaAVL's processing threads in the runs (0: its default, one per core).
 int gThreadsProcessar = 0;
 
@@ -159,71 +144,6 @@ void GravarNiveis(plataforma::config::ArquivoIni& dat, bool padrao) {
   dat.GravarTexto("Log", "Level", "stError");
 }
 
-// A subscriber as the store subscribes: durable, acknowledging each message, written in batches;
-// or, for the road without persistence, a plain subscription.
-struct Assinante {
-  plataforma::stomp::ClienteStomp c;
-  bool duravel;
-  std::vector<std::string> aConfirmar;
-  Assinante(int porta, const std::string& login, const std::string& senha, const std::string& nome,
-            const std::string& destino, bool duravel_)
-      : duravel(duravel_) {
-    if (duravel) {
-      c.Conectar("127.0.0.1", porta, login, senha, seconds(10), nome);
-      c.InscreverDuravel(destino, nome, 65536, seconds(5));
-    } else {
-      c.Conectar("127.0.0.1", porta, login, senha);
-      c.Inscrever(destino, seconds(5));
-    }
-  }
-  std::optional<plataforma::stomp::Quadro> Receber(milliseconds espera) {
-    auto q = c.Receber(espera);
-    if (q && q->Comando == "MESSAGE") {
-      aConfirmar.push_back(q->Cabecalho("message-id"));
-      if (aConfirmar.size() >= 500) Confirmar();
-    } else if (!q) {
-      Confirmar();
-    }
-    return q;
-  }
-  void Confirmar() {
-    if (!duravel || aConfirmar.empty()) return;
-    c.Confirmar(aConfirmar);
-    aConfirmar.clear();
-  }
-};
-
-// Publishes n frames (persistent, as the position road sends them, unless told otherwise) to
-// `destino` while counting the frames of `funcao` on `escuta`.
-double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::string& destino,
-             const std::string& funcao, int n, const std::function<std::string(int)>& corpo, bool persistente) {
-  plataforma::stomp::Cabecalhos cab;
-  if (persistente) cab.emplace_back("persistent", "true");
-  cab.emplace_back("Sender", "Tunel1");
-  cab.emplace_back("Funcao", funcao == "InformarDadosPeriodico" ? "Processar" : funcao);
-  std::atomic<int> recebidos{0};
-  std::atomic<bool> fim{false};
-  steady_clock::time_point ultimo;
-  std::thread leitor([&] {
-    while (!fim && recebidos < n) {
-      auto q = sub.Receber(milliseconds(200));
-      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == funcao) {
-        ++recebidos;
-        ultimo = steady_clock::now();
-      }
-    }
-    sub.Confirmar();
-  });
-  auto t0 = steady_clock::now();
-  for (int i = 0; i < n; ++i) pub.Enviar(destino, cab, corpo(i));
-  auto limite = steady_clock::now() + seconds(180);
-  while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
-  fim = true;
-  leitor.join();
-  if (recebidos < n) std::printf("  (only %d of %d arrived)\n", recebidos.load(), n);
-  return recebidos / duration<double>(ultimo - t0).count();
-}
-
 // The program under measure: PORTAAVL in the environment (an older build, say), else this build's.
 const char* ExecutavelPortaAVL() {
   const char* e = std::getenv("PORTAAVL");
@@ -231,36 +151,23 @@ const char* ExecutavelPortaAVL() {
 }
 
 void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
-  Broker b;
-  b.dir = std::filesystem::temp_directory_path() / ("bench_avl_amq_" + std::to_string(getpid()));
-  if (b.Executar("start") != 0) {
-    std::printf("private broker did not start\n");
-    return;
-  }
-  plataforma::config::ArquivoIni cred(b.dir / "credenciais" / "norvale.ini");
-  auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
+  bancada::BrokerPrivado b("bench_avl_amq");
+  if (!b.Iniciar()) return;
   auto pasta = b.dir / "avl";
   std::filesystem::create_directories(pasta);
   {
     plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
-    dat.GravarTexto("ActiveMQ", "Login", login);
-    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    b.GravarAcesso(dat);
     dat.GravarTexto("ActiveMQ", "AssinaturaDuravel", persistente ? "T" : "F");
     GravarNiveis(dat, niveisPadrao);
     dat.Salvar();
   }
   plataforma::stomp::ClienteStomp pub, loja;
-  pub.Conectar("127.0.0.1", b.porta, login, senha);
-  loja.Conectar("127.0.0.1", b.porta, login, senha);
-  Assinante sub(b.porta, login, senha, "BenchLoja", "/topic/norvale.DBDispositivos", persistente);
-  Assinante bruto(b.porta, login, senha, "BenchBruto", "/topic/norvale.BenchBruto", persistente);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(ExecutavelPortaAVL(), ExecutavelPortaAVL(), "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  b.Conectar(pub);
+  b.Conectar(loja);
+  bancada::Assinante sub(b, "BenchLoja", "/topic/norvale.DBDispositivos", persistente);
+  bancada::Assinante bruto(b, "BenchBruto", "/topic/norvale.BenchBruto", persistente);
+  bancada::ProgramaMedido programa(ExecutavelPortaAVL(), pasta);
   // the store's answer: the 100-area table (sent a few times while PortaAVL registers)
   const std::string tabela = Json{{"Mensagem", TabelaFusos()}}.dump();
   for (int i = 0; i < 8; ++i) {
@@ -276,11 +183,13 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
         .dump();
   };
   // warm-up of the broker (not counted)
-  Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n / 4, corpoAVL, persistente);
+  const auto cabBruto = bancada::CabecalhosTunel("Bruto", persistente);
+  const auto cab = bancada::CabecalhosTunel("Processar", persistente);
+  Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n / 4, corpoAVL);
   std::vector<double> avl, raw;
   for (int r = 0; r < rodadas; ++r) {
-    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", n, corpoAVL, persistente));
-    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", "InformarDadosPeriodico", n, corpoAVL, persistente));
+    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n, corpoAVL));
+    avl.push_back(Vazao(pub, sub, "/topic/norvale.AvlQuorel", cab, "InformarDadosPeriodico", n, corpoAVL));
     std::printf("  run %d: raw broker %.0f msg/s, PortaAVL %.0f positions/s\n", r + 1, raw.back(), avl.back());
   }
   std::printf(
@@ -293,49 +202,27 @@ void CaminhoBroker(int n, int rodadas, bool niveisPadrao, bool persistente) {
   for (auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs", ec))
     if (e.is_regular_file()) bytes += e.file_size();
   std::printf("  PortaAVL logs: %.1f MB for %d positions\n", bytes / 1e6, n * rodadas);
-  kill(pid, SIGTERM);
-  int st;
-  waitpid(pid, &st, 0);
-  b.Executar("stop");
-  std::filesystem::remove_all(b.dir);
 }
 
 // Simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker: positions/s arriving at the
 // store's topic with `unidades` units each sending one position every `intervalo`.
 void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveisPadrao, bool persistente) {
-  Broker b;
-  b.dir = std::filesystem::temp_directory_path() / ("bench_avl_e2e_" + std::to_string(getpid()));
-  if (b.Executar("start") != 0) {
-    std::printf("private broker did not start\n");
-    return;
-  }
-  plataforma::config::ArquivoIni cred(b.dir / "credenciais" / "norvale.ini");
-  auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
-  const int portaTunel = PortaLivre();
+  bancada::BrokerPrivado b("bench_avl_e2e");
+  if (!b.Iniciar()) return;
+  const int portaTunel = bancada::PortaLivre();
   for (const char* nome : {"tunel", "avl"}) {
     std::filesystem::create_directories(b.dir / nome);
     plataforma::config::ArquivoIni dat(b.dir / nome /
                                        (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
-    dat.GravarTexto("ActiveMQ", "Login", login);
-    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    b.GravarAcesso(dat);
     GravarNiveis(dat, niveisPadrao);
     dat.GravarTexto("ActiveMQ", "AssinaturaDuravel", persistente ? "T" : "F");
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.Salvar();
   }
-  Assinante sub(b.porta, login, senha, "BenchLojaE2E", "/topic/norvale.DBDispositivos", persistente);
-  auto executar = [](const char* exe, const std::filesystem::path& pasta) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      execl(exe, exe, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    return pid;
-  };
-  pid_t avl = executar(ExecutavelPortaAVL(), b.dir / "avl");
-  pid_t tunel = executar(ENLACETUNEL_EXE, b.dir / "tunel");
+  bancada::Assinante sub(b, "BenchLojaE2E", "/topic/norvale.DBDispositivos", persistente);
+  auto avl = std::make_unique<bancada::ProgramaMedido>(ExecutavelPortaAVL(), b.dir / "avl");
+  auto tunel = std::make_unique<bancada::ProgramaMedido>(ENLACETUNEL_EXE, b.dir / "tunel");
   std::this_thread::sleep_for(seconds(3));
   simulador::TOpcoes o;
   o.Porta = static_cast<uint16_t>(portaTunel);
@@ -366,13 +253,8 @@ void PontaAPonta(int unidades, milliseconds intervalo, int segundos, bool niveis
       static_cast<long long>(intervalo.count()), static_cast<long long>(sim.Contadores().Conectadas.load()),
       enviadas / dt, n / dt);
   sim.Parar();
-  for (pid_t p : {tunel, avl}) {
-    kill(p, SIGTERM);
-    int st;
-    waitpid(p, &st, 0);
-  }
-  b.Executar("stop");
-  std::filesystem::remove_all(b.dir);
+  tunel.reset();
+  avl.reset();
 }
 }  // namespace
 

@@ -12,27 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <asio/post.hpp>
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "contrato/ServidorDataBase_Intf.h"
-#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "bench/comum/ponte_bancada.h"
 #include "plataforma/base/datahora.h"
-#include "plataforma/base/excecoes.h"
-#include "plataforma/bd/banco.h"
-#include "plataforma/bd/texto_conexao.h"
-#include "plataforma/config/ini.h"
-#include "plataforma/config/pasta_programa.h"
-#include "plataforma/remoto/canal.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
 #include "plataforma/tabelas/servidor_motor.h"
-#include "servidores/dbclient/host/uCarregadorOperacoes.h"
-#include "servidores/dbclient/host/unDMPrincipal.h"
-#include "servidores/dbclient/servicos/uDadosRemotos.h"
-#include "servidores/dbclient/servicos/uServicosCliente.h"
-#include "tests/suporte/ambiente.h"
-#include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
 
 using namespace std::chrono_literals;
@@ -42,7 +28,6 @@ namespace sdb = ServidorDataBase_Intf;
 namespace {
 
 constexpr int kPontos = 500, kTrilhas = 3, kPosicoes = 1400;
-constexpr const char* kSenha = "Senha de Bancada 1";
 
 TDateTime Dia(int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026, 3, 10, h, n); }
 
@@ -94,26 +79,13 @@ double Consultas(bd::TBancoDados& banco) {
 int main(int argc, char** argv) {
   const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   try {
-    sdb::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_relatorio");
-    plataforma::config::DefinirPastaPrograma(pasta);
-    const std::string texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("bench_relatorio"));
-    std::ofstream(pasta / "PonteCliente.con") << texto;
-    {
-      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.Salvar();
-    }
-    bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(texto)));
+    const auto ponte = bancada::PrepararPonteCliente("bench_relatorio");
+    auto bancoDono = bancada::AbrirBanco(ponte);
+    bd::TBancoDados& banco = *bancoDono;
     {
       bd::TTransacao t(banco);
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
-      exec("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')");
-      exec("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPE', 2, 1, 'F')");
-      exec(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) VALUES (1, "
-                       "'USUARIO', '{}', 1, 1, 'F')",
-                       dbclient::HashSenha(kSenha, 1000)));
+      bancada::SemearEmpresaUsuario(t);
       exec("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (10, 'V', "
            "'AAA0010', 1, '010', 'F')");
       exec("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");
@@ -158,21 +130,9 @@ int main(int argc, char** argv) {
     }
 
     teste::LacoPrincipal laco;
-    dbclient::TOpcoesDM o;
-    o.Pasta = pasta;
-    o.IniciarBroker = false;
-    o.IntervaloEventosClient = 1h;
-    auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-    dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) { dbclient::RegistrarServicosCliente(s, d, {}); };
-    asio::post(laco.Io(), [&] { dm->Iniciar(); });
-    const auto limite = std::chrono::steady_clock::now() + 60s;
-    while (!dm->ServidorAtivo() && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(10ms);
-    if (!dm->ServidorAtivo()) throw Exception("server did not start");
-
-    remoto::Canal canal({.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 60s});
-    sdb::TServiceLogin_Proxy login(canal);
-    if (!login.Login("USUARIO%BANCADA", kSenha, "EMPRESA1")) throw Exception("login refused");
-    sdb::TServidorRelatorio_Proxy rel(canal);
+    auto dm = bancada::IniciarPonteCliente(laco, ponte.pasta);
+    auto canal = bancada::ConectarLogado(*dm, 60s);
+    sdb::TServidorRelatorio_Proxy rel(*canal);
     sdb::TPacmanVeiculo v;
     v.CodigoVeiculo = 10;
     v.CodigoSetor = 5;

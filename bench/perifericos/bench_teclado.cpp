@@ -7,114 +7,25 @@
 //     once; the time from the frame's post to its "MacrosVerificarCRCCG", its p50 and p99, beside a
 //     raw round trip (a message to a topic answered by an echo on another, same clients).
 // Every logger at stError. usage: bench_teclado [frames=5000] [runs=3] [statuses=300]
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <asio.hpp>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "bench/comum/broker_privado.h"
 #include "bench/comum/medidas.h"
 #include "plataforma/base/cp1252.h"
-#include "plataforma/config/ini.h"
-#include "plataforma/stomp/cliente_stomp.h"
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;
 using bench::Mediana;
 using bench::Percentil;
+using bancada::Vazao;
 
 namespace {
-int PortaLivre() {
-  asio::io_context io;
-  asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
-  return a.local_endpoint().port();
-}
-
-std::string Grande(uint32_t v, int n) {
-  std::string s;
-  for (int i = n - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  return s;
-}
-
-struct Broker {
-  std::filesystem::path dir;
-  int porta = PortaLivre(), portaOw = PortaLivre();
-  int Executar(const std::string& acao) {
-    std::string cmd = "AMQ_DIR='" + dir.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" SCRIPTS_DIR "/broker.sh' " + acao +
-                      " >/dev/null 2>&1";
-    return std::system(cmd.c_str());
-  }
-};
-
-// A subscriber as the store subscribes: durable, acknowledging each message in batches.
-struct Assinante {
-  plataforma::stomp::ClienteStomp c;
-  std::vector<std::string> aConfirmar;
-  Assinante(int porta, const std::string& login, const std::string& senha, const std::string& nome,
-            const std::string& destino) {
-    c.Conectar("127.0.0.1", porta, login, senha, seconds(10), nome);
-    c.InscreverDuravel(destino, nome, 65536, seconds(5));
-  }
-  std::optional<plataforma::stomp::Quadro> Receber(milliseconds espera) {
-    auto q = c.Receber(espera);
-    if (q && q->Comando == "MESSAGE") {
-      aConfirmar.push_back(q->Cabecalho("message-id"));
-      if (aConfirmar.size() >= 500) Confirmar();
-    } else if (!q) {
-      Confirmar();
-    }
-    return q;
-  }
-  void Confirmar() {
-    if (aConfirmar.empty()) return;
-    c.Confirmar(aConfirmar);
-    aConfirmar.clear();
-  }
-};
-
-// Publishes n persistent frames to `destino` while counting the messages of `funcao` on `sub`.
-double Vazao(plataforma::stomp::ClienteStomp& pub, Assinante& sub, const std::string& destino,
-             const std::string& funcaoEnviada, const std::string& funcao, int n,
-             const std::function<std::string(int)>& corpo) {
-  plataforma::stomp::Cabecalhos cab{{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", funcaoEnviada}};
-  std::atomic<int> recebidos{0};
-  std::atomic<bool> fim{false};
-  steady_clock::time_point ultimo;
-  std::thread leitor([&] {
-    while (!fim && recebidos < n) {
-      auto q = sub.Receber(milliseconds(200));
-      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == funcao) {
-        ++recebidos;
-        ultimo = steady_clock::now();
-      }
-    }
-    sub.Confirmar();
-  });
-  auto t0 = steady_clock::now();
-  for (int i = 0; i < n; ++i) pub.Enviar(destino, cab, corpo(i));
-  auto limite = steady_clock::now() + seconds(180);
-  while (recebidos < n && steady_clock::now() < limite) std::this_thread::sleep_for(milliseconds(20));
-  fim = true;
-  leitor.join();
-  if (recebidos < n) std::printf("  (only %d of %d arrived)\n", recebidos.load(), n);
-  return recebidos / duration<double>(ultimo - t0).count();
-}
-
 std::string Texto(int i) { return std::string("[\x5C\x01", 3) + "Mensagem do motorista " + std::to_string(i); }
 const std::string kStatus = std::string("[\x0A\x01\x07\x00\x00\x00\x00\x12\x34\x8A\x05\x13\x0E\x1E\x00", 16);
 
@@ -128,54 +39,21 @@ std::string Corpo(const std::string& serie, const std::string& quadro) {
 }
 
 void Executar(int n, int rodadas, int status) {
-  Broker b;
-  b.dir = std::filesystem::temp_directory_path() / ("bench_teclado_amq_" + std::to_string(getpid()));
-  if (b.Executar("start") != 0) {
-    std::printf("private broker did not start\n");
-    return;
-  }
-  plataforma::config::ArquivoIni cred(b.dir / "credenciais" / "norvale.ini");
-  auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
-  auto pasta = b.dir / "PortaTeclado";
-  std::filesystem::create_directories(pasta);
-  {
-    plataforma::config::ArquivoIni dat(pasta / "PortaTeclado.dat");
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarInteiro("ActiveMQ", "Porta", b.porta);
-    dat.GravarTexto("ActiveMQ", "Login", login);
-    dat.GravarTexto("ActiveMQ", "Senha", senha);
-    dat.GravarTexto("ActiveMQ", "LogLevel", "stError");
-    dat.GravarTexto("Log", "Level", "stError");
-    dat.Salvar();
-  }
+  bancada::BrokerPrivado b("bench_teclado_amq");
+  if (!b.Iniciar()) return;
   plataforma::stomp::ClienteStomp pub, loja;
-  pub.Conectar("127.0.0.1", b.porta, login, senha);
-  loja.Conectar("127.0.0.1", b.porta, login, senha);
-  Assinante sub(b.porta, login, senha, "BenchLoja", "/topic/norvale.DBDispositivos");
-  Assinante bruto(b.porta, login, senha, "BenchBruto", "/topic/norvale.BenchBruto");
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl(PORTATECLADO_EXE, PORTATECLADO_EXE, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  for (auto limite = steady_clock::now() + seconds(60); steady_clock::now() < limite;) {
-    auto q = sub.Receber(milliseconds(200));
-    if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "getListaHorarioGMT") break;
-  }
-  for (int i = 0; i < 3; ++i) {
-    loja.Enviar("/topic/norvale.TecladoQuorel", {{"Sender", "DBDispositivos"}, {"Funcao", "getListaHorarioGMT"}},
-                Json{{"Mensagem", {{"ListaVeiculos", Json::array()}, {"ListaEmpresas", Json::array()}}}}.dump());
-    std::this_thread::sleep_for(milliseconds(500));
-  }
-  while (sub.Receber(milliseconds(300))) {
-  }
+  b.Conectar(pub);
+  b.Conectar(loja);
+  bancada::Assinante sub(b, "BenchLoja", "/topic/norvale.DBDispositivos");
+  bancada::Assinante bruto(b, "BenchBruto", "/topic/norvale.BenchBruto");
+  auto programa = bancada::IniciarLeitor(b, "PortaTeclado", PORTATECLADO_EXE, "/topic/norvale.TecladoQuorel", loja, sub);
   auto corpo = [](int i) { return Corpo("N" + std::to_string(1000000 + i % 1000), Texto(i)); };
-  Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", "Bruto", n / 4, corpo);  // warm-up
+  const auto cabBruto = bancada::CabecalhosTunel("Bruto"), cab = bancada::CabecalhosTunel("Processar");
+  Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n / 4, corpo);  // warm-up
   std::vector<double> servidor, raw;
   for (int r = 0; r < rodadas && n > 0; ++r) {
-    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", "Bruto", "Bruto", n, corpo));
-    servidor.push_back(
-        Vazao(pub, sub, "/topic/norvale.TecladoQuorel", "Processar", "AdicionarMensagemHistorico", n, corpo));
+    raw.push_back(Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n, corpo));
+    servidor.push_back(Vazao(pub, sub, "/topic/norvale.TecladoQuorel", cab, "AdicionarMensagemHistorico", n, corpo));
     std::printf("  run %d: raw broker %.0f msg/s, PortaTeclado %.0f frames/s\n", r + 1, raw.back(), servidor.back());
   }
   if (n > 0)
@@ -227,11 +105,6 @@ void Executar(int n, int rodadas, int status) {
         "p99 ratio %.2f\n",
         status, Percentil(ident, 0.5), Percentil(ident, 0.99), Percentil(ida, 0.5), Percentil(ida, 0.99),
         Percentil(ident, 0.99) / Percentil(ida, 0.99));
-  kill(pid, SIGTERM);
-  int st;
-  waitpid(pid, &st, 0);
-  b.Executar("stop");
-  std::filesystem::remove_all(b.dir);
 }
 }  // namespace
 
