@@ -91,9 +91,9 @@ private:
 // (a doubled quote inside stands for one).
 QStringList DividirTextoVirgulas(const QString& texto);
 
-// The printed list of a browse screen (cliente/relatorios implements it); null: printing off.
-class TfrmFormSkinBrowse;
-using TImpressaoLista = std::function<void(TfrmFormSkinBrowse& lista)>;
+// Where a list's print goes once it is laid out; unset: the preview (tests and benchmarks set it).
+class TListagem;
+using TImpressaoLista = std::function<void(TListagem& listagem)>;
 TImpressaoLista& ImpressaoListas();
 
 class TfrmFormSkinBrowse : public TfrmFormSkin {
@@ -136,7 +136,12 @@ public:
   // The grid's visible columns in display order (logical column numbers of the model).
   std::vector<int> ColunasVisiveis() const;
 
+  // Imprimir: an empty list says so; otherwise the list's report, named "Listagem - " + caption.
   virtual void Imprimir();
+  // The printed list of the grid as it shows (visible columns in order, their widths, the rows),
+  // titled with the caption taken at showing, with the company logo (loaded before the first print).
+  std::unique_ptr<TListagem> MontarListagem();
+  void RelatorioBrowseBeforePrint();
   void AtualizarTela() override;
 
   // FormShow: the layout, the table opened, the first column's order, the permissions.
@@ -189,6 +194,7 @@ private:
   std::unique_ptr<ModeloTabela> modelo_;
   std::unique_ptr<tabelas::Tabela> qryUsuariosFormularios_;
   bool mostrado_ = false;
+  QByteArray logo_;
 };
 
 }  // namespace cliente

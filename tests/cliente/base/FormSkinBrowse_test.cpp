@@ -17,6 +17,7 @@
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/uListagem.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -92,6 +93,7 @@ protected:
     principal.reset();
     TfrmFormSkinMDI::RemoverClasse("TfrmGruposTeste");
     cliente::ServicosListas() = {};
+    cliente::ImpressaoListas() = {};
     Nucleo::TearDown();
   }
 
@@ -397,6 +399,37 @@ TEST_F(ListaBase, EditarMantemOrdemELinhaEApagarPergunta) {
   EXPECT_EQ(respondedor.Textos(),
             (QStringList{"Deseja apagar o registro selecionado?", "Deseja apagar o registro selecionado?"}));
   EXPECT_TRUE(logs.empty()) << logs.front();
+}
+
+TEST_F(ListaBase, ImprimeAListaComoAGradeMostra) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  QString documento;
+  QStringList textos;
+  int paginas = 0;
+  const auto pdf = pasta / "lista.pdf";
+  cliente::ImpressaoListas() = [&](cliente::TListagem& l) {
+    documento = l.NomeDocumento();
+    paginas = l.Paginas();
+    textos = l.TextosPagina(1);
+    cliente::GerarPDF(l, pdf);
+  };
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  lista->setWindowTitle("Grupos");  // the report keeps the caption taken at showing
+  lista->grdLista->horizontalHeader()->moveSection(1, 0);
+  lista->actImprimir->trigger();
+  EXPECT_EQ(documento, "Listagem - Grupos");
+  EXPECT_EQ(paginas, 1);
+  ASSERT_FALSE(textos.isEmpty());
+  EXPECT_EQ(textos.front(), "Grupos de Controle");
+  EXPECT_EQ(textos.mid(1, 2), (QStringList{"Descrição", "Código"}));  // the grid's order, hidden fields left out
+  EXPECT_EQ(textos.mid(3, 2), (QStringList{"FROTA DEMONSTRACAO", "1"}));
+  EXPECT_TRUE(textos.contains("BASCULANTE NORTE"));
+  EXPECT_EQ(textos.back(), "Pág. : 01");
+  std::ifstream f(pdf, std::ios::binary);
+  std::string inicio(4, '\0');
+  f.read(inicio.data(), 4);
+  EXPECT_EQ(inicio, "%PDF");
 }
 
 // ---------------------------------------------------------------------------------------------
