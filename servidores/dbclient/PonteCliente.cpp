@@ -6,6 +6,13 @@
 #include "plataforma/servico/servico.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/dbclient/janela/JanelaServidorDB.h"
+#endif
+#if NORVALE_JANELA_ROTEIRO
+#include "plataforma/janela/roteiro.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<dbclient::TdmPrincipal> dm;
@@ -28,5 +35,13 @@ int main(int argc, char** argv) {
     if (dm) dm->Parar();  // closes the open access rows first
     dm.reset();
   };
+  d.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+#if NORVALE_JANELA_ROTEIRO
+  plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
+#endif
+  d.criarJanela = [&](plataforma::servico::Contexto& c) { return dbclient::janela::CriarJanela(c, *dm); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }
