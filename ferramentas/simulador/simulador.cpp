@@ -359,13 +359,15 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   void EnviarLeitor(uint8_t leitor) {
     if (!viva || !logado) return;
     if (leitor == 12) {
-      Enviar(Quadro(12, 1, RegistroStatusLeitor("CAN1.0.0", 0x1234, -1)));
+      std::string status = RegistroStatusLeitor("CAN1.0.0", sim.fOpcoes.CrcLeitores, -1);
+      if (sim.fOpcoes.TelemetriaCAN) status.back() = 1;
+      Enviar(Quadro(12, 1, status));
     } else if (leitor == 13) {
       ++sequenciaEventos;
       Enviar(Quadro(13, 1,
                     RegistroEventoCartao(std::chrono::system_clock::now(), lat, lon, 11, sequenciaEventos, 0x1A2B)));
     } else if (leitor == 31) {
-      Enviar(Quadro(31, 1, RegistroStatusLeitor("MF1.0.0", 0x1234, 0)));
+      Enviar(Quadro(31, 1, RegistroStatusLeitor("MF1.0.0", sim.fOpcoes.CrcLeitores, 0)));
     } else {
       return;
     }

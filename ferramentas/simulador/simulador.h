@@ -37,6 +37,10 @@ struct TOpcoes {
   // The number of the RFID and Mifare readers' next card event. The events before it sit in the
   // reader's memory as if sent before this link, so a download from an earlier event returns them.
   uint16_t PrimeiroEventoCartao = 1;
+  // The readers' configuration-group checksum in their statuses, and whether the CAN reader's status
+  // asks for its telemetry download.
+  uint16_t CrcLeitores = 0x1234;
+  bool TelemetriaCAN = false;
   int PeriodoPing = 1;  // minutes, told to the tunnel in the login record
   uint8_t Codigo = 98;  // header code of the positions (97 and 98: short layout)
   uint8_t Rem = 0;      // component code the units put in their frames

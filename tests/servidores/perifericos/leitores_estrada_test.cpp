@@ -1,6 +1,6 @@
 // The card readers' commands over the whole road, on a private ActiveMQ and a seeded database on
 // the Firebird server: the device-data store (in this process) -> the application server
-// (PonteCliente) -> PortaMifare / PortaRFID -> EnlaceTunel -> the reader behind a simulated unit,
+// (PonteCliente) -> PortaMifare / PortaRFID / PortaCAN -> EnlaceTunel -> the reader behind a simulated unit,
 // and the reader's answer back the same way into the store's rows.
 #include <gtest/gtest.h>
 
@@ -45,6 +45,14 @@ protected:
     PrepararBanco("leitores_estrada", true);
     Habilitar("RFID");
     Habilitar("Mifare");
+    Habilitar("CAN");
+    // The statistics worker knows a vehicle whose tracker type has the '$51' calibration item and
+    // that belongs to a configuration group: vehicle 1, whose CAN reader asks for its telemetry.
+    Executar(*banco, "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'CG', 1, 'F')");
+    Executar(*banco, "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 1");
+    Executar(*banco,
+             "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) "
+             "VALUES (51, 1, 'FATOR K', '$51')");
     IniciarGravador();
     ASSERT_TRUE(Aguardar(
         [&] {
@@ -55,7 +63,7 @@ protected:
         60s));
     portaTunel = teste::PortaLivre();
     portaPonte = teste::PortaLivre();
-    for (const char* nome : {"EnlaceTunel", "PortaRFID", "PortaMifare", "PonteCliente"}) {
+    for (const char* nome : {"EnlaceTunel", "PortaRFID", "PortaMifare", "PortaCAN", "PonteCliente"}) {
       const auto dir = pasta / nome;
       std::filesystem::create_directories(dir);
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
@@ -76,10 +84,12 @@ protected:
     ponte.Iniciar(PONTECLIENTE_EXE, pasta / "PonteCliente");
     rfid.Iniciar(PORTARFID_EXE, pasta / "PortaRFID");
     mifare.Iniciar(PORTAMIFARE_EXE, pasta / "PortaMifare");
+    can.Iniciar(PORTACAN_EXE, pasta / "PortaCAN");
     tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
     // Each reader server takes the store's time-zone list once its broker reader is up.
-    for (const char* nome : {"PortaRFID", "PortaMifare"}) {
-      const std::string logs = std::string("Quorel/") + (std::string(nome) == "PortaRFID" ? "Rfid" : "Mifare");
+    for (const char* nome : {"PortaRFID", "PortaMifare", "PortaCAN"}) {
+      const std::string n = nome;
+      const std::string logs = "Quorel/" + std::string(n == "PortaRFID" ? "Rfid" : n == "PortaCAN" ? "Can" : "Mifare");
       ASSERT_TRUE(Aguardar(
           [&] { return teste_dbd::LinhasDoLog(pasta / nome, "", "Lista de horário de GMT OK", logs) > 0; }, 60s))
           << nome;
@@ -91,20 +101,24 @@ protected:
     if (sim) sim->Parar();
     sim.reset();
     tunel.Parar(SIGTERM);
+    can.Parar(SIGTERM);
     mifare.Parar(SIGTERM);
     rfid.Parar(SIGTERM);
     ponte.Parar(SIGTERM);
     GravadorComBroker::TearDown();
   }
 
-  // Unit N0000001.. with its readers, the RFID reader's next event numbered `primeiroEvento`.
-  void IniciarSimulador(int inicio, uint16_t primeiroEvento = 1) {
+  // Unit N0000001.. with its readers: the RFID reader's next event numbered `primeiroEvento`, the
+  // readers' configuration checksum `crc`, the CAN reader asking for its telemetry or not.
+  void IniciarSimulador(int inicio, uint16_t primeiroEvento = 1, uint16_t crc = 0x1234, bool telemetria = false) {
     simulador::TOpcoes o;
     o.Porta = static_cast<uint16_t>(portaTunel);
     o.Quantidade = 1;
     o.Inicio = inicio;
     o.Intervalo = std::chrono::milliseconds(0);
     o.PrimeiroEventoCartao = primeiroEvento;
+    o.CrcLeitores = crc;
+    o.TelemetriaCAN = telemetria;
     sim = std::make_unique<simulador::TSimulador>(o);
     sim->AoComando = [this](const std::string& serie, uint8_t destino, const std::string& bytes) {
       std::lock_guard g(trava);
@@ -122,7 +136,7 @@ protected:
   }
 
   int portaTunel = 0, portaPonte = 0;
-  teste::ProgramaFilho ponte, rfid, mifare, tunel;
+  teste::ProgramaFilho ponte, rfid, mifare, can, tunel;
   std::unique_ptr<simulador::TSimulador> sim;
   std::mutex trava;
   std::vector<TRecebido> recebidos;
@@ -165,6 +179,26 @@ TEST_F(LeitoresEstrada, BaixaDoLeitorRFIDPelaEstradaGuardaCadaEventoUmaVez) {
   EXPECT_EQ(sim->Contadores().BaixasLeitores.load(), 1u);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS WHERE ORIGEM = '13'"), 3);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(DISTINCT ID_PACOTE) FROM RFID_EVENTOS WHERE ORIGEM = '13'"), 3);
+}
+
+// A CAN reader reporting another configuration checksum (0x9999) and asking for its telemetry gets
+// its configuration group ("256": 200 bytes, the format version at $00, the vehicle's checksum 4660
+// at $C6) and the telemetry request ("244").
+TEST_F(LeitoresEstrada, LeitorCANRecebeOGrupoEOPedidoDeTelemetria) {
+  IniciarSimulador(1, 1, 0x9999, true);
+  sim->EnviarLeitor(0, 12);
+  ASSERT_TRUE(Aguardar([&] { return RecebidosPor(12).size() >= 2; }, 120s))
+      << "the reader got " << RecebidosPor(12).size() << " commands";
+  std::string cg, estatistico;
+  for (const auto& b : RecebidosPor(12)) (b.size() == 204 ? cg : estatistico) = b;
+  ASSERT_EQ(cg.size(), 204u);
+  EXPECT_EQ(ParaHex(cg.substr(0, 4)), ParaHex(Hex("6B00 00C8")));
+  EXPECT_EQ(static_cast<uint8_t>(cg[4]), 1);
+  EXPECT_EQ(ParaHex(cg.substr(4 + 0xC6, 2)), ParaHex(Hex("1234")));
+  EXPECT_EQ(static_cast<uint8_t>(cg[4 + 1]), 0xFF);  // positions the group does not set
+  ASSERT_GE(estatistico.size(), 2u);
+  EXPECT_EQ(ParaHex(estatistico.substr(0, 2)), ParaHex(Hex("6BF4")));
+  EXPECT_TRUE(estatistico.size() == 6 || estatistico.size() == 8) << ParaHex(estatistico);
 }
 
 }  // namespace
