@@ -486,7 +486,11 @@ void TdmPrincipal::CarregarSessao(const TDadosLogin&) {
     if (std::string_view(e.what()).find("not implemented") == std::string_view::npos) throw;
     fLog.AdicionarErroCritico(&e, "GetGoogle", false);
   }
-  if (!fListaGoogle) fListaGoogle = std::make_unique<sdb::ListaGoogle>();
+  if (!fListaGoogle) {
+    fListaGoogle = std::make_unique<sdb::ListaGoogle>();
+    fListaGoogle->Add();  // no areas, no corrections
+  }
+  if (CriarCorrecao && !fCorrecao) fCorrecao = CriarCorrecao(*this);
   if (fUsuarioLogado->AlarmeNivelAlto.empty()) fUsuarioLogado->AlarmeNivelAlto = "clRed";
   if (fUsuarioLogado->AlarmeNivelMedio.empty()) fUsuarioLogado->AlarmeNivelMedio = "clYellow";
   if (fUsuarioLogado->AlarmeNivelBaixo.empty()) fUsuarioLogado->AlarmeNivelBaixo = "clAqua";

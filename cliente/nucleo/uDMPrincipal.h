@@ -252,6 +252,10 @@ public:
   // Ends the program once the event loop runs (a failed login or session load asked for it).
   bool EncerramentoPedido() const { return fEncerrar; }
   const sdb::ListaGoogle* ListaGoogle() const { return fListaGoogle.get(); }
+  // The correction areas' object, made once at login from ListaGoogle by this factory (the
+  // program sets it; unset: none) and kept for the session; its errors end the login.
+  std::function<std::unique_ptr<QObject>(TdmPrincipal&)> CriarCorrecao;
+  QObject* Correcao() const { return fCorrecao.get(); }
   // The company's logo (nullopt: none, or it could not be read).
   std::optional<QByteArray> CarregarLogoEmpresa();
   // The handler of an error that reached the event loop: logged, never shown.
@@ -398,6 +402,7 @@ private:
   std::unique_ptr<tabelas::Tabela> fPermissoes;
   std::unique_ptr<sdb::TUsuarioLogado> fUsuarioLogado;
   std::unique_ptr<sdb::ListaGoogle> fListaGoogle;
+  std::unique_ptr<QObject> fCorrecao;
   std::unique_ptr<QProgressDialog> fAguarde;
   mutable std::mutex fMutexCodigos;
   std::vector<int64_t> fCodigosPermissao;  // the entries' codes, for the receiver thread

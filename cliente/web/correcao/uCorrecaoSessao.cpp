@@ -45,7 +45,7 @@ QAction* CriarAcaoAreasCorrecoes(QWidget& principal, std::function<TFrmRelaciona
 std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, TdmPrincipal& dm) {
   static const ServidorDataBase_Intf::ListaGoogle kVazia;
   const auto* lista = dm.ListaGoogle();
-  auto tela = std::make_unique<TFrmRelacionarAreaCorrecao>(&principal, lista ? *lista : kVazia,
+  auto tela = std::make_unique<TFrmRelacionarAreaCorrecao>(nullptr, lista ? *lista : kVazia,
                                                            TServidorAreasCorrecao::De(dm.ServidorDB()));
   DefinirCorrecaoSessao(tela.get());
   TFrmRelacionarAreaCorrecao* p = tela.get();
@@ -55,6 +55,10 @@ std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& princip
   // The action goes with the object.
   QObject::connect(p, &QObject::destroyed, acao, &QObject::deleteLater);
   return tela;
+}
+
+std::function<std::unique_ptr<QObject>(TdmPrincipal&)> FabricaCorrecao(QWidget& principal) {
+  return [&principal](TdmPrincipal& dm) -> std::unique_ptr<QObject> { return CriarCorrecaoSessao(principal, dm); };
 }
 
 }  // namespace cliente::web

@@ -9,6 +9,7 @@
 #include <string>
 
 class QAction;
+class QObject;
 class QWidget;
 
 namespace cliente {
@@ -30,7 +31,10 @@ QAction* CriarAcaoAreasCorrecoes(QWidget& principal, std::function<TFrmRelaciona
 
 // At login: the correction object from the module's ListaGoogle (the contract's index error for
 // an empty list), on the module's ServidorDB, as the session's object, with the main window's
-// action. The caller keeps it for the session.
+// action. The caller keeps it for the session (it has no parent window).
 std::unique_ptr<TFrmRelacionarAreaCorrecao> CriarCorrecaoSessao(QWidget& principal, TdmPrincipal& dm);
+
+// The module's factory of its correction object (TdmPrincipal::CriarCorrecao) for that window.
+std::function<std::unique_ptr<QObject>(TdmPrincipal&)> FabricaCorrecao(QWidget& principal);
 
 }  // namespace cliente::web

@@ -235,11 +235,15 @@ TEST_F(TelaCorrecao, IncluirExcluirEFiltroPorTipo) {
 }
 
 TEST_F(TelaCorrecao, TravaEAcaoDaJanelaPrincipal) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  // The module makes the object at login through the program's factory.
   QWidget principal;
-  auto tela = CriarCorrecaoSessao(principal, *dm);
-  ASSERT_TRUE(tela);
-  EXPECT_EQ(CorrecaoSessao(), tela.get());
+  respostas.push_back({"DEMO", "OPERADOR", teste_cli::kSenha});
+  NovoCliente();
+  dm->CriarCorrecao = FabricaCorrecao(principal);
+  ASSERT_TRUE(dm->VerificarUsuario(1));
+  auto* tela = qobject_cast<TFrmRelacionarAreaCorrecao*>(dm->Correcao());
+  ASSERT_NE(tela, nullptr);
+  EXPECT_EQ(CorrecaoSessao(), tela);
   auto* acao = principal.findChild<QAction*>("actMostrarTelaAreasCorrecoes");
   ASSERT_NE(acao, nullptr);
   EXPECT_EQ(acao->shortcut(), QKeySequence("Ctrl+Shift+Alt+F7"));
@@ -272,7 +276,7 @@ TEST_F(TelaCorrecao, TravaEAcaoDaJanelaPrincipal) {
     dat.Salvar();
   }
   bool mostrada = false;
-  QObject::connect(tela.get(), &QDialog::finished, [&] { mostrada = true; });
+  QObject::connect(tela, &QDialog::finished, [&] { mostrada = true; });
   digitar("errada");
   acao->trigger();
   ASSERT_TRUE(Aguardar([&] { return r.Textos().size() == 2; }));
@@ -296,7 +300,7 @@ TEST_F(TelaCorrecao, TravaEAcaoDaJanelaPrincipal) {
   EXPECT_FALSE(mostrada);
 
   fechar.stop();
-  tela.reset();
+  dm.reset();
   EXPECT_EQ(CorrecaoSessao(), nullptr);
   EXPECT_TRUE(Aguardar([&] { return principal.findChild<QAction*>("actMostrarTelaAreasCorrecoes") == nullptr; }));
 }
