@@ -21,4 +21,7 @@ if [ $# -eq 0 ] && [ "$segundos" != 0 ]; then
   scripts/fuzz.sh --todos "$segundos"
 fi
 cd build
-ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+# Most tests wait on the broker, the database or a child program rather than on the CPU: on a
+# small machine a few more run side by side than there are cores.
+jobs=$(nproc); [ "$jobs" -lt 4 ] && jobs=4
+ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
