@@ -1,0 +1,190 @@
+// A registry list of 10,000 rows from open to first paint, against PonteCliente (in this
+// process, loopback TCP, a demo-seeded database of the local Firebird server, Qt offscreen):
+// the browse base made and shown (its stored layout read, the remote table fetched, the model
+// and grid laid out, the first rows painted), beside the fetch of the same remote table alone
+// through the same adapter in the same run.
+//
+//   bench_lista [runs=5]
+#include <QApplication>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLinhas = 10000;
+const std::string kSenha = "bancada-lista";
+
+std::string Base64(const std::string& b) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+    r += k[(v >> 18) & 63];
+    r += k[(v >> 12) & 63];
+    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+    r += i + 2 < b.size() ? k[v & 63] : '=';
+  }
+  return r;
+}
+
+std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
+  const auto h = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  return "pbkdf2_sha256$1000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
+}
+
+void Executar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  b.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+// The control groups' list, as a registry screen declares it.
+class TfrmGruposBancada : public cliente::TfrmFormSkinBrowse {
+public:
+  TfrmGruposBancada() : TfrmFormSkinBrowse(nullptr, "TfrmGruposBancada", "GruposControle.Browse") {
+    setWindowTitle("Grupos de Controle");
+    resize(1000, 700);
+  }
+};
+
+// Notes the grid's first paint.
+class Pintura : public QObject {
+public:
+  bool pintou = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) pintou = true;
+    return false;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    ServidorDataBase_Intf::Registrar();
+    const auto pasta = teste::PastaTemporaria("bench_lista");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    const auto banco = teste::NovoBancoServidor("bench_lista");
+    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
+    const std::string texto = teste::TextoConexaoTcp(banco);
+    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    Executar(texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                                "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) "
+                                "VALUES (1000 + :I, 'GRUPO DE BANCADA ' || :I, 1, 'F', 'F'); I = I + 1; END END",
+                                kLinhas - 1));
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    const int porta = teste::PortaLivre();
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [](const cliente::TDadosLogin&) {
+      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
+    };
+    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
+      throw Exception("unexpected message: " + t.toStdString());
+    };
+    dm->Iniciar();
+    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    cliente::ConectarListas(*dm);
+
+    std::vector<double> tLista, tBusca, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+      // The remote table alone.
+      const auto b0 = Relogio::now();
+      tabelas::Tabela tabela("GruposControle.Browse", dm->RemoteAdapterDB());
+      tabela.Abrir();
+      const auto b1 = Relogio::now();
+      if (tabela.QuantidadeRegistros() != kLinhas) throw Exception(fmt::format("{} rows", tabela.QuantidadeRegistros()));
+
+      // The list: made, shown, fetched, laid out and painted.
+      Pintura pintura;
+      const auto l0 = Relogio::now();
+      auto lista = std::make_unique<TfrmGruposBancada>();
+      lista->grdLista->viewport()->installEventFilter(&pintura);
+      lista->show();
+      for (auto limite = Relogio::now() + 60s; !pintura.pintou;) {
+        if (Relogio::now() > limite) throw Exception("the list never painted");
+        QCoreApplication::processEvents();
+      }
+      const auto l1 = Relogio::now();
+      if (lista->tblLista().QuantidadeRegistros() != kLinhas) throw Exception("the list lacks rows");
+      lista.reset();
+      QCoreApplication::processEvents();
+
+      const double ms = std::chrono::duration<double, std::milli>(l1 - l0).count();
+      const double msBusca = std::chrono::duration<double, std::milli>(b1 - b0).count();
+      tLista.push_back(ms);
+      tBusca.push_back(msBusca);
+      razoes.push_back(ms / msBusca);
+      fmt::print("run {}: list of {} rows open to first paint {:.1f} ms, remote-table fetch alone {:.1f} ms ({:.2f}x)\n",
+                 r + 1, kLinhas, ms, msBusca, ms / msBusca);
+    }
+    fmt::print("List of {} rows, open to first paint: median {:.1f} ms, fetch alone {:.1f} ms; median ratio {:.2f}x "
+               "(goal <= 1.5x)\n",
+               kLinhas, bench::Mediana(tLista), bench::Mediana(tBusca), bench::Mediana(razoes));
+    cliente::ServicosListas() = {};
+    dm.reset();
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_lista: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}
