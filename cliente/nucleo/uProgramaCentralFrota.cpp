@@ -5,6 +5,7 @@
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/web/correcao/uCorrecaoSessao.h"
 
 namespace cliente {
 
@@ -22,6 +23,8 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   Principal->show();
   QApplication::processEvents();
   DM = std::make_unique<TdmPrincipal>(opcoes);
+  // The session's correction areas: made by the module at login, shown by the window's action.
+  DM->CriarCorrecao = web::FabricaCorrecao(*Principal);
   ConectarPrincipal(*Principal, *DM);
   DM->Iniciar();
   Principal->DefinirServidor(DM->TextoServidor());
