@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QListWidget>
+#include <QMenu>
+
+#include "cliente/base/unColunasSelecao.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/base/unFormSkinEdit.h"
@@ -83,6 +87,10 @@ protected:
       Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
                            "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
                            perfil));
+    // A group the server refuses to delete.
+    Executar("CREATE EXCEPTION E_GRUPO_PROTEGIDO 'Grupo protegido'");
+    Executar("CREATE TRIGGER TR_GRUPO_PROTEGIDO FOR GRUPOSCONTROLE BEFORE UPDATE AS BEGIN "
+             "IF (NEW.CODIGO = 9001 AND NEW.APAGADO = 'T') THEN EXCEPTION E_GRUPO_PROTEGIDO; END");
     for (const auto& [codigo, nome] : std::vector<std::pair<int, const char*>>{{9001, "BASCULANTE NORTE"},
                                                                                {9002, "COLETA SUL"}})
       Executar(fmt::format("UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, "
@@ -430,6 +438,68 @@ TEST_F(ListaBase, ImprimeAListaComoAGradeMostra) {
   std::string inicio(4, '\0');
   f.read(inicio.data(), 4);
   EXPECT_EQ(inicio, "%PDF");
+}
+
+TEST_F(ListaBase, ApagarRecusadoPeloServidorMantemALinha) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  TRespondedor respondedor({"OK"});
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {tabelas::Valor(9001LL)}));
+  lista->actApagar->trigger();
+  EXPECT_EQ(Texto("SELECT APAGADO FROM GRUPOSCONTROLE WHERE CODIGO = 9001"), "F");
+  // The list shows what the server kept, with nothing left pending.
+  EXPECT_EQ(lista->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_EQ(lista->Modelo().rowCount(), 3);
+  EXPECT_FALSE(lista->tblLista().AlteracoesPendentes());
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs.front().find("Grupo protegido"), std::string::npos) << logs.front();
+}
+
+TEST_F(ListaBase, SelecionarColunasPeloMenuDaGradeEAtualizarTela) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  auto* grade = lista->grdLista;
+  ASSERT_TRUE(Aguardar([&] { return grade->viewport()->height() > 0; }));
+  grade->setFocus();
+  const QPoint celula = grade->visualRect(lista->Modelo().index(0, 1)).center();
+  QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, celula);
+  EXPECT_FALSE(lista->Selecionarcolunas1->isVisible());
+  QTest::mousePress(grade->viewport(), Qt::RightButton, {}, celula);
+  EXPECT_TRUE(lista->Selecionarcolunas1->isVisible());
+  EXPECT_TRUE(Aguardar([&] { return lista->pmLista->isVisible(); }));
+  lista->pmLista->hide();
+
+  // The chooser hides DESCRICAO; closing the list stores the grid without it.
+  QTimer::singleShot(0, [] {
+    auto* dlg = qobject_cast<cliente::TfrmColunasSelecao*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dlg);
+    for (int i = 0; i < dlg->clbColunas->count(); ++i)
+      if (dlg->clbColunas->item(i)->text() == "DESCRIÇÃO") dlg->clbColunas->item(i)->setCheckState(Qt::Unchecked);
+    dlg->btnOk->click();
+  });
+  lista->Selecionarcolunas1->trigger();
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO"}));
+
+  Fechar(lista);
+  ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == "CODIGO "; }));
+  lista = Abrir();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO"}));
+
+  // A refresh with the table open changes nothing; with it closed the screen is made anew.
+  QPointer<TfrmFormSkin> antes(lista);
+  lista->AtualizarTela();
+  EXPECT_EQ(principal->Formulario("frmGruposTeste"), antes.data());
+  lista->tblLista().Fechar();
+  QCoreApplication::postEvent(lista, new QEvent(cliente::kEventoAtualizarTela));
+  ASSERT_TRUE(Aguardar([&] { return antes.isNull(); }));
+  auto* nova = qobject_cast<TfrmFormSkinBrowse*>(principal->Formulario("frmGruposTeste"));
+  ASSERT_TRUE(nova);
+  EXPECT_TRUE(nova->tblLista().Ativa());
+  EXPECT_EQ(nova->pnlMensagem->text(), "3 registros encontrados");
+  EXPECT_EQ(Titulos(nova), (QStringList{"CODIGO"}));
 }
 
 // ---------------------------------------------------------------------------------------------
