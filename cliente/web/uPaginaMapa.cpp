@@ -101,13 +101,18 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
   };
   static const QRegularExpression identificador("^[A-Za-z_$][A-Za-z0-9_$]*$");
   if (!identificador.match(funcao).hasMatch()) return falhar("nome de função inválido: " + funcao);
-  // The arguments travel as data: parsed here and written again, so nothing but one JSON list
-  // can reach the page, whatever the text held.
-  QString lista;
+  // The arguments travel as data: the text must be one JSON list and nothing else (checked by a
+  // full parse), and a JSON list is a literal of the page's script, never code, whatever its
+  // strings hold.
+  const QString lista = argumentos.trimmed();
+  if (!lista.startsWith('[')) {
+    if (!nlohmann::json::accept(lista.toStdString()))
+      return falhar("argumentos de " + funcao + " não são JSON");
+    return falhar("argumentos de " + funcao + " não são uma lista JSON");
+  }
   try {
-    const auto j = nlohmann::json::parse(argumentos.toStdString());
-    if (!j.is_array()) return falhar("argumentos de " + funcao + " não são uma lista JSON");
-    lista = QString::fromStdString(j.dump());
+    const std::string texto = lista.toStdString();
+    if (!nlohmann::json::accept(texto)) (void)nlohmann::json::parse(texto);  // raises with the parser's message
   } catch (const std::exception& e) {
     return falhar("argumentos de " + funcao + " não são JSON: " + QString::fromUtf8(e.what()));
   }
@@ -127,11 +132,20 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
   return futuro;
 }
 
-void PaginaMapa::Enviar(const TPendente& p) {
+void PaginaMapa::Enviar(TPendente p) {
   // Function name and arguments are JSON literals here: the page's dispatcher looks the name up
   // in its own table and hands the list over as values.
-  const QString nome = QString::fromStdString(nlohmann::json(p.Funcao.toStdString()).dump());
-  navegador_->runJavaScript(QStringLiteral("NorvaleMapa.executar(%1,%2,%3)").arg(p.Id).arg(nome, p.Argumentos));
+  // The list goes as a string the page parses with JSON.parse (quicker than the script parser
+  // on large batches, and data by construction).
+  QString nome, lista;
+  try {
+    nome = QString::fromStdString(nlohmann::json(p.Funcao.toStdString()).dump());
+    lista = QString::fromStdString(nlohmann::json(p.Argumentos.toStdString()).dump());
+  } catch (const std::exception& e) {
+    Terminar(p.Id, false, "argumentos de " + p.Funcao + " não são JSON: " + QString::fromUtf8(e.what()));
+    return;
+  }
+  navegador_->runJavaScript(QStringLiteral("NorvaleMapa.executar(%1,%2,JSON.parse(%3))").arg(p.Id).arg(nome, lista));
 }
 
 void PaginaMapa::AoPronto(const QStringList& funcoes) {

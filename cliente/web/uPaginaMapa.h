@@ -138,7 +138,7 @@ private:
   void AoPronto(const QStringList& funcoes);
   void AoEstado(const QString& json);
   void AoResposta(int id, bool ok, const QString& texto);
-  void Enviar(const TPendente& p);
+  void Enviar(TPendente p);  // a copy: an error finishes (and erases) the call
   void Terminar(int id, bool ok, const QString& texto);
 
   TNorvaleLogger* log_;

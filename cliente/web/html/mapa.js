@@ -37,6 +37,9 @@
     funcoes() {
       return Object.keys(funcoes);
     },
+    funcao(nome) {
+      return funcoes[nome];
+    },
     mapa() {
       return mapa;
     },
@@ -140,8 +143,28 @@
     return L.icon({ iconUrl: m.icone, iconSize: [w, h], iconAnchor: [w / 2, h / 2], popupAnchor: [0, -h / 2] });
   }
 
+  // A text tooltip made when it first opens (a marker's title, shown as text).
+  function dicaDeTexto(t) {
+    return () => {
+      const div = document.createElement('div');
+      div.className = 'norvale-titulo';
+      div.textContent = t;
+      return div;
+    };
+  }
+
   function adicionarMarcador(c, m) {
-    const marcador = L.marker(posicao(m.latlng, 'latlng'), { icon: icone(m), title: texto(m.title) });
+    // With its icon, a marker of its own; without one, a dot drawn on the map's canvas, so
+    // thousands of vehicles move without thousands of page elements.
+    const titulo = texto(m.title);
+    let marcador;
+    if (typeof m.icone === 'string' && m.icone !== '') {
+      marcador = L.marker(posicao(m.latlng, 'latlng'), { icon: icone(m), title: titulo });
+    } else {
+      marcador = L.circleMarker(posicao(m.latlng, 'latlng'),
+        { radius: 6, color: '#1f4e9c', weight: 1, fillColor: '#3b7dd8', fillOpacity: 0.9 });
+      if (titulo !== '') marcador.bindTooltip(dicaDeTexto(titulo));
+    }
     marcador.norvale = m;
     ligarPopup(marcador, m);
     const semBalao = !m.html && (m.texto === undefined || m.texto === null);
@@ -332,7 +355,7 @@
       const m = c && c.marcadores.get(String(id));
       if (!m) return null;
       const p = m.getLatLng();
-      return { lat: seis(p.lat), lng: seis(p.lng), title: m.options.title };
+      return { lat: seis(p.lat), lng: seis(p.lng), title: texto(m.norvale.title) };
     },
     // Opens an object's popup (a marker by id, or the n-th polyline, polygon or circle) and
     // answers the text it shows.
@@ -345,6 +368,16 @@
       alvo.openPopup();
       const el = alvo.getPopup().getElement();
       return el ? el.querySelector('.leaflet-popup-content').textContent : '';
+    },
+    // Opens a marker's title and answers the text it shows.
+    abrirTitulo(nome, id) {
+      const c = camadas[texto(nome)];
+      const m = c && c.marcadores.get(String(id));
+      if (!m) throw new Error('marcador inexistente: ' + id);
+      if (!m.getTooltip()) return m.options.title !== undefined ? m.options.title : '';
+      m.openTooltip();
+      const el = m.getTooltip().getElement();
+      return el ? el.textContent : '';
     },
     estado() {
       const c = centroPedido || mapa.getCenter();
@@ -452,6 +485,8 @@
     }
     new QWebChannel(qt.webChannelTransport, (canal) => {
       nucleo = canal.objects.nucleo;
+      // The page's own scripts may reach the channel's objects (they are its own anyway).
+      NorvaleMapa.objetos = canal.objects;
       if (canal.objects.external) NorvaleMapa.external = embrulhar(canal.objects.external);
       montarBases(nucleo.tilesVetorial, nucleo.tilesSatelite);
       nucleo.Pronto(Object.keys(funcoes));

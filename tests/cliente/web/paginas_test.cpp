@@ -203,6 +203,7 @@ TEST(PaginaMapa, TextosDeDadosAparecemComoTexto) {
   EXPECT_EQ(popup.Json().toString(), hostil);
   EXPECT_EQ(p.Chamar("abrirPopup", R"(["textos", "marcador", 1])").Json().toString(), hostil);
   EXPECT_EQ(p.Chamar("marcador", R"(["textos", 1])").Json().toObject()["title"].toString(), hostil);
+  EXPECT_EQ(p.Chamar("abrirTitulo", R"(["textos", 1])").Json().toString(), hostil);
   // Neither the image's handler nor the page's own inline script ran (content policy).
   EXPECT_EQ(p.Chamar("injetado", "[]").Texto, "false");
 }

@@ -1,0 +1,163 @@
+// The client's map page (Qt WebEngine, offscreen):
+//  - 10,000 vehicle markers moved by position batches, one PaginaMapa::Chamar per batch (as the
+//    tracking pump delivers them), beside the page's own script applying the same batches in the
+//    same run: batches per second and their ratio (goal: at least 50%);
+//  - the bridge's round trip page -> C++ -> page (GetInfoVeiculo answered by the owner), p50 and
+//    p99, beside an empty method call of the same channel in the same run (goal: at most 2x).
+// Usage: bench_mapa [runs=5]. Needs no server.
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebChannel>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "cliente/web/UMyExternal.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kMarcadores = 10000;
+constexpr int kLotes = 20;
+
+class TVazio : public QObject {
+  Q_OBJECT
+public:
+  Q_INVOKABLE int Nada() { return 0; }
+};
+
+class TDono : public cliente::web::IDonoPagina {
+public:
+  QFuture<QString> GetInfoVeiculo(int codigo) override {
+    return QtFuture::makeReadyFuture(QStringLiteral("<b>Veículo %1</b>").arg(codigo));
+  }
+};
+
+bool Esperar(const std::function<bool()>& c, std::chrono::seconds limite = 120s) {
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (!c()) {
+    if (std::chrono::steady_clock::now() > fim) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+QString Resultado(QFuture<QString> f) {
+  if (!Esperar([&] { return f.isFinished(); })) throw std::runtime_error("no answer");
+  return f.result();
+}
+
+QString Json(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+  cliente::web::RegistrarEsquemaPaginas();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  const int execucoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+  // A pages folder of its own: the built pages plus the benchmark's page.
+  const fs::path raiz = fs::path("/tmp/norvale-testes/bench_mapa-") += std::to_string(getpid());
+  fs::remove_all(raiz);
+  fs::create_directories(raiz);
+  fs::copy(NORVALE_PASTA_PAGINAS, raiz / "html", fs::copy_options::recursive);
+  for (const char* f : {"bench_mapa_pagina.html", "bench_mapa_pagina.js"})
+    fs::copy_file(fs::path(NORVALE_BENCH_FONTES) / f, raiz / "html" / f);
+  int rc = 0;
+  try {
+    TDono dono;
+    cliente::web::TExternalContainer container(&dono, nullptr, nullptr, nullptr);
+    cliente::web::PaginaMapa pagina(raiz / "html", {}, nullptr, container.External());
+    TVazio vazio;
+    pagina.Canal()->registerObject("vazio", &vazio);
+    pagina.resize(1024, 768);
+    pagina.show();
+    pagina.Carregar("bench_mapa_pagina");
+    if (!Esperar([&] { return pagina.Pronta(); })) throw std::runtime_error("page not ready");
+
+    // 10,000 markers around Curitiba, then kLotes batches of new positions for all of them.
+    std::mt19937 gerador(7);
+    std::uniform_real_distribution<double> d(-0.2, 0.2);
+    QJsonArray marcadores;
+    for (int i = 1; i <= kMarcadores; ++i)
+      marcadores << QJsonObject{{"latlng", QJsonObject{{"lat", -25.43 + d(gerador)}, {"lng", -49.27 + d(gerador)}}},
+                                {"id", i}, {"title", QString("V%1").arg(i)}};
+    Resultado(pagina.Chamar("adicionarMarcadores", Json({"veiculos", marcadores})));
+    Resultado(pagina.Chamar("setZoom", "[10]"));
+    std::vector<QString> lotes;
+    for (int l = 0; l < kLotes; ++l) {
+      QJsonArray lote;
+      for (int i = 1; i <= kMarcadores; ++i) lote << QJsonArray{i, -25.43 + d(gerador), -49.27 + d(gerador)};
+      lotes.push_back(Json({"veiculos", lote}));
+      QJsonArray args;
+      args.append(lote);  // (a braced {lote} would copy the batch, not wrap it)
+      Resultado(pagina.Chamar("guardarLote", Json(args)));
+    }
+
+    std::vector<double> taxasChamar, taxasLocal, razoes, p50s, p99s, v50s, v99s, razoesIda;
+    for (int r = 0; r < execucoes; ++r) {
+      const auto t0 = std::chrono::steady_clock::now();
+      for (const auto& lote : lotes) Resultado(pagina.Chamar("moverMarcadores", lote));
+      const double sChamar = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      const QJsonArray daPagina = QJsonDocument::fromJson(
+          Resultado(pagina.Chamar("aplicarLocal", QString("[\"veiculos\", %1]").arg(kLotes))).toUtf8()).array();
+      const double msLocal = daPagina.at(0).toDouble();
+      if (daPagina.at(1).toInt() != kLotes * kMarcadores)
+        throw std::runtime_error(fmt::format("the page's script moved {} positions", daPagina.at(1).toInt()));
+      const double chamar = kLotes / sChamar, local = kLotes / (msLocal / 1000.0);
+      taxasChamar.push_back(chamar);
+      taxasLocal.push_back(local);
+      razoes.push_back(chamar / local);
+      fmt::print("run {}: batches of {} positions: {:.1f}/s through Chamar, {:.1f}/s in the page's script; ratio {:.0f}%\n",
+                 r + 1, kMarcadores, chamar, local, 100 * chamar / local);
+
+      const QJsonObject ida =
+          QJsonDocument::fromJson(Resultado(pagina.Chamar("idaEVolta", "[2000]")).toUtf8()).object();
+      const double p50 = ida["ponte"].toObject()["p50"].toDouble(), p99 = ida["ponte"].toObject()["p99"].toDouble();
+      const double v50 = ida["vazio"].toObject()["p50"].toDouble(), v99 = ida["vazio"].toObject()["p99"].toDouble();
+      p50s.push_back(p50);
+      p99s.push_back(p99);
+      v50s.push_back(v50);
+      v99s.push_back(v99);
+      razoesIda.push_back(p50 / v50);
+      fmt::print("run {}: GetInfoVeiculo round trip p50 {:.3f} ms p99 {:.3f} ms; empty call p50 {:.3f} ms p99 {:.3f} ms; "
+                 "p50 ratio {:.2f}x\n",
+                 r + 1, p50, p99, v50, v99, p50 / v50);
+    }
+    fmt::print("\nPosition batches (10,000 markers): median {:.1f}/s through PaginaMapa.Chamar, {:.1f}/s in the page's "
+               "script; median ratio {:.0f}% (goal >= 50%)\n",
+               Mediana(taxasChamar), Mediana(taxasLocal), 100 * Mediana(razoes));
+    fmt::print("Bridge round trip (GetInfoVeiculo): median p50 {:.3f} ms, p99 {:.3f} ms; empty channel call p50 {:.3f} ms, "
+               "p99 {:.3f} ms; median p50 ratio {:.2f}x (goal <= 2x)\n",
+               Mediana(p50s), Mediana(p99s), Mediana(v50s), Mediana(v99s), Mediana(razoesIda));
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_mapa: {}\n", e.what());
+    rc = 1;
+  }
+  fs::remove_all(raiz);
+  return rc;
+}
+
+#include "bench_mapa.moc"
