@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/config/ini.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
   }
 
   TNorvaleLogger logRemetente;
+  bancada::LogDeBancada(logRemetente);
   TConfigServidoresStomp remetente;
   remetente.Ip = "127.0.0.1";
   remetente.Porta = broker.Porta();

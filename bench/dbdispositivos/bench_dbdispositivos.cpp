@@ -2,6 +2,7 @@
 // until every row is committed in RASTREAMENTO_PERIODICO_TEMP, through the Firebird server (TCP)
 // and embedded, for 1,000 and 10,000 units; beside it, in the same run and on the same database,
 // the layer's raw insert rate (one prepared INSERT per row, one transaction), as bench/bd measures.
+#include "bench/comum/logs_bancada.h"
 #include "tests/suporte/laco_principal.h"
 #include <asio/post.hpp>
 #include <fmt/format.h>
@@ -119,6 +120,7 @@ Resultado Medir(const std::filesystem::path& pasta, const std::filesystem::path&
   });
 
   TNorvaleLogger logRemetente;
+  bancada::LogDeBancada(logRemetente);
   TConfigServidoresStomp remetente;
   remetente.Ip = "127.0.0.1";
   remetente.Porta = kPortaStomp;

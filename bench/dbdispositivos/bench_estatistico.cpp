@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
@@ -203,6 +204,7 @@ void Medir(const TOpcoes& op) {
   });
 
   TNorvaleLogger logRemetente;
+  bancada::LogDeBancada(logRemetente);
   TConfigServidoresStomp remetente;
   remetente.Ip = "127.0.0.1";
   remetente.Porta = broker.Porta();

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "bench/dbdispositivos/suporte_bench.h"
 #include "contrato/Mobile_Intf.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv) {
   }
 
   TNorvaleLogger logRemetente;
+  bancada::LogDeBancada(logRemetente);
   TConfigServidoresStomp remetente;
   remetente.Ip = "127.0.0.1";
   remetente.Porta = broker.Porta();

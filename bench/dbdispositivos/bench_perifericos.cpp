@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "bench/dbdispositivos/suporte_bench.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/bd/banco.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   TNorvaleLogger logRemetente;
+  bancada::LogDeBancada(logRemetente);
   TConfigServidoresStomp remetente;
   remetente.Ip = "127.0.0.1";
   remetente.Porta = broker.Porta();
@@ -297,6 +299,7 @@ int main(int argc, char** argv) {
     dbd::TContextoProcessar ctx;
     ctx.Banco = cb;
     TNorvaleLogger logPrincipal;
+    bancada::LogDeBancada(logPrincipal);
     ctx.LogPrincipal = &logPrincipal;
     std::vector<double> poucos, muitos, frioPoucos, frioMuitos;
     for (int n : {100, 10000}) {
@@ -354,6 +357,7 @@ int main(int argc, char** argv) {
     dbd::TContextoProcessar ctx;
     ctx.Banco = cb;
     TNorvaleLogger logPrincipal;
+    bancada::LogDeBancada(logPrincipal);
     ctx.LogPrincipal = &logPrincipal;
     // The queries alone: the pending changes, then the whole list.
     const auto q0 = Relogio::now();

@@ -17,6 +17,7 @@
 #include <asio/post.hpp>
 #include <fmt/format.h>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
@@ -228,7 +229,7 @@ int main(int argc, char** argv) {
   remetente.Aplicacao = "DBDispositivosHistorico";
   LerConfiguracaoActiveMQ(cred, remetente);
   TNorvaleLogger logRemetente;
-  logRemetente.SetLogLevel(stError);
+  bancada::LogDeBancada(logRemetente);
   remetente.LogEscritor = &logRemetente;
   TGerenteComunicacao gerente;
   gerente.IniciarGerenciamentoEscrita(remetente);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/config/pasta_programa.h"
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
   if (std::system(seed.c_str()) != 0) return 1;
   dbd::TContextoProcessar ctx;
   TNorvaleLogger log;
-  log.SetLogLevel(stError);
+  bancada::LogDeBancada(log);
   ctx.LogPrincipal = &log;
   ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
   {

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "bench/comum/medidas.h"
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -55,7 +56,7 @@ double EncherPeloGravador(const std::string& textoConexao, int posicoes, int uni
   dbd::TContextoProcessar c;
   c.Banco.TextoConexao = textoConexao;
   TNorvaleLogger log;
-  log.SetLogLevel(stError);
+  bancada::LogDeBancada(log);
   c.LogPrincipal = &log;
   auto gravador = std::make_shared<dbd::TProcessarPeriodico>(c, 100);
   gravador->Iniciar();

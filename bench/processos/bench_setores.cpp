@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/comum/logs_bancada.h"
 #include "bench/comum/medidas.h"
 #include "componentes/Utils/FuncoesComuns.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
   TContextoProcessar ctx;
   ctx.Banco.TextoConexao = teste::TextoConexaoTcp(arquivo);
   TNorvaleLogger log;
-  log.SetLogLevel(stError);
+  bancada::LogDeBancada(log);
   ctx.LogPrincipal = &log;
   plataforma::bd::TBancoDados banco(ParametrosConexaoProcessos(ctx.Banco));
   const TDateTime inicio = std::floor(plataforma::Agora()) + 6.0 / 24;

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
@@ -98,15 +99,13 @@ int main(int argc, char** argv) {
   cfg.Aplicacao = "TunelQuorel";
   cfg.IdentificadorDestinatario = "TunelBench";
   TNorvaleLogger logEsc;
-  logEsc.SetLogLevel(stError);
-  logEsc.SetDiretorio("Logs\\Bench\\");
+  bancada::LogDeBancada(logEsc);
   cfg.LogEscritor = &logEsc;
   TGerenteComunicacao gerente;
   gerente.IniciarGerenciamentoEscrita(cfg);
   TPublicadorTunel pub(gerente, "TunelBench", cfg.Login, cfg.Senha, nullptr);
   TNorvaleLogger log;
-  log.SetLogLevel(stError);
-  log.SetDiretorio("Logs\\Bench\\");
+  bancada::LogDeBancada(log);
   TOpcoesEnvio oe;
   oe.PastaBuffer = "bench-buffer";
   TAVLThreadEnvio envio(pub, oe, &log);

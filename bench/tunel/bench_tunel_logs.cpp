@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -80,7 +81,18 @@ int main(int argc, char** argv) {
     else if (a == "--maximo-abertos")
       maximoAbertos = std::stoul(v);
   }
-  const fs::path pasta = fs::current_path();
+  // The units' day logs and the send buffer go to a folder of this run, removed at the end:
+  // never into the folder the bench runs in.
+  const fs::path pasta = fs::temp_directory_path() / "norvale-testes" / fmt::format("bench-tunel-logs-{}", ::getpid());
+  fs::create_directories(pasta);
+  // Removed after everything that writes there has gone.
+  struct Remover {
+    fs::path p;
+    ~Remover() {
+      std::error_code ec;
+      fs::remove_all(p, ec);
+    }
+  } remover{pasta};
   plataforma::config::DefinirPastaPrograma(pasta);
   TNorvaleLogger log;
   log.SetLogLevel(stError);
