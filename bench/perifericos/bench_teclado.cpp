@@ -5,7 +5,9 @@
 //     with no server in between;
 //  2. identification: status frames (0x0A) whose vehicle the bench, as the store, identifies at
 //     once; the time from the frame's post to its "MacrosVerificarCRCCG", its p50 and p99, beside a
-//     raw round trip (a message to a topic answered by an echo on another, same clients).
+//     raw round trip (a message to a topic answered by an echo on another, same clients), a
+//     confirmed round trip (both legs persistent, each sender waiting for its receipt) and the two
+//     legs inside the server (frame -> store request, answer -> CG check).
 // Every logger at stError. usage: bench_teclado [frames=5000] [runs=3] [statuses=300]
 #include <chrono>
 #include <cstdio>
@@ -21,9 +23,9 @@
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;
+using bancada::Vazao;
 using bench::Mediana;
 using bench::Percentil;
-using bancada::Vazao;
 
 namespace {
 std::string Texto(int i) { return std::string("[\x5C\x01", 3) + "Mensagem do motorista " + std::to_string(i); }
@@ -46,7 +48,8 @@ void Executar(int n, int rodadas, int status) {
   b.Conectar(loja);
   bancada::Assinante sub(b, "BenchLoja", "/topic/norvale.DBDispositivos");
   bancada::Assinante bruto(b, "BenchBruto", "/topic/norvale.BenchBruto");
-  auto programa = bancada::IniciarLeitor(b, "PortaTeclado", PORTATECLADO_EXE, "/topic/norvale.TecladoQuorel", loja, sub);
+  auto programa =
+      bancada::IniciarLeitor(b, "PortaTeclado", PORTATECLADO_EXE, "/topic/norvale.TecladoQuorel", loja, sub);
   auto corpo = [](int i) { return Corpo("N" + std::to_string(1000000 + i % 1000), Texto(i)); };
   const auto cabBruto = bancada::CabecalhosTunel("Bruto"), cab = bancada::CabecalhosTunel("Processar");
   Vazao(pub, bruto, "/topic/norvale.BenchBruto", cabBruto, "Bruto", n / 4, corpo);  // warm-up
@@ -63,18 +66,21 @@ void Executar(int n, int rodadas, int status) {
         n, Mediana(servidor), Mediana(raw), Mediana(servidor) / Mediana(raw));
 
   // Identification: one status frame at a time; the bench answers "IdentificarDispositivoMacro".
-  std::vector<double> ident, ida;
+  std::vector<double> ident, ida, confirmada, pedido, resposta;
   for (int i = 0; i < status; ++i) {
     const std::string serie = "N" + std::to_string(2000000 + i);
     const auto t0 = steady_clock::now();
     pub.Enviar("/topic/norvale.TecladoQuorel", {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}},
                Corpo(serie, kStatus));
     bool fim = false;
+    steady_clock::time_point tResposta{};
     for (auto limite = steady_clock::now() + seconds(30); !fim && steady_clock::now() < limite;) {
       auto q = sub.Receber(milliseconds(200));
       if (!q || q->Comando != "MESSAGE") continue;
       const std::string f = q->Cabecalho("Funcao");
       if (f == "IdentificarDispositivoMacro") {
+        pedido.push_back(duration<double, std::milli>(steady_clock::now() - t0).count());
+        tResposta = steady_clock::now();
         auto c = Json::parse(q->Corpo);
         loja.Enviar(
             "/topic/norvale.TecladoQuorel", {{"Sender", "DBDispositivos"}, {"Funcao", f}},
@@ -82,6 +88,8 @@ void Executar(int n, int rodadas, int status) {
                  {"Veiculo", {{"NumeroSerie", c["NumeroSerie"]}, {"CodigoVeiculo", 1}, {"CodigoDispositivo", 1}}}}
                 .dump());
       } else if (f == "MacrosVerificarCRCCG") {
+        if (tResposta != steady_clock::time_point{})
+          resposta.push_back(duration<double, std::milli>(steady_clock::now() - tResposta).count());
         fim = true;
       }
     }
@@ -98,6 +106,23 @@ void Executar(int n, int rodadas, int status) {
       }
     }
     ida.push_back(duration<double, std::milli>(steady_clock::now() - t1).count());
+    // The same round trip as the servers make it under the nothing-lost rule: both legs persistent,
+    // each sender waiting for the broker's receipt before it goes on.
+    const auto t2 = steady_clock::now();
+    const std::string r1 = pub.NovoRecibo();
+    pub.Enviar("/topic/norvale.BenchBruto", {{"persistent", "true"}, {"Funcao", "IdaConfirmada"}}, "{}", r1);
+    (void)pub.AguardarRecibo(r1, seconds(30));
+    for (auto limite = steady_clock::now() + seconds(30); steady_clock::now() < limite;) {
+      auto q = bruto.Receber(milliseconds(200));
+      if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "IdaConfirmada") {
+        const std::string r2 = loja.NovoRecibo();
+        loja.Enviar("/topic/norvale.BenchBruto", {{"persistent", "true"}, {"Funcao", "VoltaConfirmada"}}, "{}", r2);
+        (void)loja.AguardarRecibo(r2, seconds(30));
+      } else if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "VoltaConfirmada") {
+        break;
+      }
+    }
+    confirmada.push_back(duration<double, std::milli>(steady_clock::now() - t2).count());
   }
   if (status > 0)
     std::printf(
@@ -105,6 +130,15 @@ void Executar(int n, int rodadas, int status) {
         "p99 ratio %.2f\n",
         status, Percentil(ident, 0.5), Percentil(ident, 0.99), Percentil(ida, 0.5), Percentil(ida, 0.99),
         Percentil(ident, 0.99) / Percentil(ida, 0.99));
+  if (status > 0)
+    std::printf(
+        "  confirmed round trip (both legs persistent, receipts awaited): p50 %.2f ms, p99 %.2f ms; "
+        "identification p99 over it %.2f\n",
+        Percentil(confirmada, 0.5), Percentil(confirmada, 0.99), Percentil(ident, 0.99) / Percentil(confirmada, 0.99));
+  if (!pedido.empty() && !resposta.empty())
+    std::printf(
+        "  legs: frame -> store request p50 %.2f ms, p99 %.2f ms; answer -> CG check p50 %.2f ms, p99 %.2f ms\n",
+        Percentil(pedido, 0.5), Percentil(pedido, 0.99), Percentil(resposta, 0.5), Percentil(resposta, 0.99));
 }
 }  // namespace
 
