@@ -60,9 +60,12 @@ write_config() {
       <storeUsage><storeUsage limit="10 gb"/></storeUsage>
       <tempUsage><tempUsage limit="5 gb"/></tempUsage>
     </systemUsage></systemUsage>
+    <!-- STOMP sockets send at once (no Nagle): a small frame written while the peer still holds
+         back its acknowledgement of the previous one would otherwise wait for it, up to 40 ms,
+         on every request-and-answer exchange between the programs. -->
     <transportConnectors>
       <transportConnector name="openwire" uri="tcp://127.0.0.1:$OPENWIRE_PORT"/>
-      <transportConnector name="stomp"    uri="stomp://127.0.0.1:$STOMP_PORT?transport.closeAsync=false"/>
+      <transportConnector name="stomp"    uri="stomp://127.0.0.1:$STOMP_PORT?transport.closeAsync=false&amp;transport.tcpNoDelay=true"/>
     </transportConnectors>
   </broker>
 </beans>
