@@ -7,6 +7,10 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/dbdispositivos/janela/JanelaGravador.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<dbd::TdmPrincipal> dm;
@@ -30,5 +34,10 @@ int main(int argc, char** argv) {
     if (dm) dm->Parar();
     dm.reset();
   };
+  d.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+  d.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaServidorDB(c, *dm); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }

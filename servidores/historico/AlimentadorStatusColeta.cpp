@@ -6,6 +6,10 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/historico/uAlimentadorStatusColeta.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/historico/janela/JanelaHistorico.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<alim::TDMPrincipal> dm;
@@ -26,5 +30,10 @@ int main(int argc, char** argv) {
     if (dm) dm->Parar();
     dm.reset();
   };
+  d.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+  d.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaAlimentador(c, *dm); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }

@@ -7,6 +7,10 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/processos/uDMPrincipal.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/processos/janela/JanelaProcessos.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<processos::TdmPrincipal> dm;
@@ -28,5 +32,10 @@ int main(int argc, char** argv) {
     if (dm) dm->Parar();
     dm.reset();
   };
+  d.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+  d.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaProcessos(c, *dm); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }

@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/servico/servico.h"
 
 namespace janela_servidores {
 
@@ -50,5 +52,22 @@ int NumeroOu(const QString& texto, int padrao);
 // or below 0 become 0.
 void PosicionarJanela(QWidget& janela, const std::filesystem::path& arquivoDat, int padrao = -1);
 void GravarPosicaoJanela(const QWidget& janela, const std::filesystem::path& arquivoDat);
+
+// What the frame keeps of a program's window (--janela): the window and what it needs of the core,
+// destroyed together (window first).
+class TJanelaHospedada : public plataforma::servico::IJanela {
+public:
+  TJanelaHospedada(std::unique_ptr<QWidget> janela, std::shared_ptr<void> apoio = {})
+      : janela_(std::move(janela)), apoio_(std::move(apoio)) {}
+  ~TJanelaHospedada() override {
+    janela_.reset();
+    apoio_.reset();
+  }
+  QWidget* Janela() const { return janela_.get(); }
+
+private:
+  std::unique_ptr<QWidget> janela_;
+  std::shared_ptr<void> apoio_;
+};
 
 }  // namespace janela_servidores

@@ -64,3 +64,21 @@ std::unique_ptr<TfrmPrincipalServidorDB> CriarJanelaGravador(dbd::TdmPrincipal& 
 }
 
 }  // namespace janela_servidores
+
+#include "plataforma/janela/janela.h"
+#include "servidores/dbdispositivos/janela/JanelaGravador.h"
+
+namespace janela_servidores {
+
+std::unique_ptr<plataforma::servico::IJanela> CriarJanelaServidorDB(plataforma::servico::Contexto& ctx,
+                                                                    dbd::TdmPrincipal& dm) {
+  std::unique_ptr<INucleoServidorDB> nucleo;
+  auto janela = CriarJanelaGravador(dm, ctx.ArquivoDat(), nucleo);
+  janela->AoConfirmarFechamento = [&ctx] { ctx.SolicitarParada(); };
+  janela->show();
+  janela->FormShow();
+  plataforma::janela::JanelaCriada(janela.get());
+  return std::make_unique<TJanelaHospedada>(std::move(janela), std::shared_ptr<INucleoServidorDB>(std::move(nucleo)));
+}
+
+}  // namespace janela_servidores

@@ -10,6 +10,7 @@
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "plataforma/config/ini.h"
+#include "plataforma/janela/janela.h"
 
 namespace janela_servidores {
 
@@ -468,13 +469,13 @@ void TfrmPrincipalServidorDB::tmrThreadsTimer() {
 }
 
 void TfrmPrincipalServidorDB::closeEvent(QCloseEvent* e) {
-  if (QMessageBox::question(this, windowTitle(), "Confirma o fechamento do sistema",
-                            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-    e->ignore();
-    return;
-  }
-  e->accept();
-  if (AoConfirmarFechamento) AoConfirmarFechamento();
+  // The answer comes without blocking the main loop; Yes runs the program's stop, which destroys
+  // the window.
+  e->ignore();
+  plataforma::janela::Perguntar(this, windowTitle(), "Confirma o fechamento do sistema",
+                                QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton r) {
+                                  if (r == QMessageBox::Yes && AoConfirmarFechamento) AoConfirmarFechamento();
+                                });
 }
 
 }  // namespace janela_servidores

@@ -275,6 +275,24 @@ void TfrmHistoricoStatusColeta::tmrThreadsTimer() {
 void TfrmHistoricoStatusColeta::closeEvent(QCloseEvent* e) {
   if (auto d = dm_.Distribuidor()) d->Finalizar();
   e->accept();
+  if (AoFechar) AoFechar();
+}
+
+}  // namespace janela_servidores
+
+#include "plataforma/janela/janela.h"
+#include "servidores/historico/janela/JanelaHistorico.h"
+
+namespace janela_servidores {
+
+std::unique_ptr<plataforma::servico::IJanela> CriarJanelaAlimentador(plataforma::servico::Contexto& ctx,
+                                                                     alim::TDMPrincipal& dm) {
+  auto janela = std::make_unique<TfrmHistoricoStatusColeta>(dm, ctx.ArquivoDat());
+  janela->AoFechar = [&ctx] { ctx.SolicitarParada(); };
+  janela->show();
+  janela->FormShow();
+  plataforma::janela::JanelaCriada(janela.get());
+  return std::make_unique<TJanelaHospedada>(std::move(janela));
 }
 
 }  // namespace janela_servidores

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 
 #include "servidores/dbdispositivos/janela/comum_janela.h"
 #include "servidores/historico/uAlimentadorStatusColeta.h"
@@ -25,6 +26,9 @@ class TfrmHistoricoStatusColeta : public QWidget {
 public:
   TfrmHistoricoStatusColeta(alim::TDMPrincipal& dm, std::filesystem::path arquivoDat, QWidget* pai = nullptr);
   ~TfrmHistoricoStatusColeta() override;
+
+  // Closing the window ends the program (window mode).
+  std::function<void()> AoFechar;
 
   void FormShow();
   void AtualizarVariaveis();

@@ -32,3 +32,21 @@ std::unique_ptr<TfrmPrincipalServidorDB> CriarJanelaGravadorHistorico(hist::TdmP
 }
 
 }  // namespace janela_servidores
+
+#include "plataforma/janela/janela.h"
+#include "servidores/historico/janela/JanelaHistorico.h"
+
+namespace janela_servidores {
+
+std::unique_ptr<plataforma::servico::IJanela> CriarJanelaServidorDBHistorico(plataforma::servico::Contexto& ctx,
+                                                                             hist::TdmPrincipal& dm) {
+  std::unique_ptr<INucleoServidorDB> nucleo;
+  auto janela = CriarJanelaGravadorHistorico(dm, ctx.ArquivoDat(), nucleo);
+  janela->AoConfirmarFechamento = [&ctx] { ctx.SolicitarParada(); };
+  janela->show();
+  janela->FormShow();
+  plataforma::janela::JanelaCriada(janela.get());
+  return std::make_unique<TJanelaHospedada>(std::move(janela), std::shared_ptr<INucleoServidorDB>(std::move(nucleo)));
+}
+
+}  // namespace janela_servidores

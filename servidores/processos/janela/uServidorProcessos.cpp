@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -327,6 +328,11 @@ void TfrmServidorProcessos::btnVerificarThreadsClick() {
   }
 }
 
+void TfrmServidorProcessos::closeEvent(QCloseEvent* e) {
+  e->accept();
+  if (AoFechar) AoFechar();
+}
+
 void TfrmServidorProcessos::tmrResumoTimer() {
   tmrResumo_.stop();
   if (!dm_.TerminarExecucao()) {
@@ -363,6 +369,23 @@ void TfrmServidorProcessos::tmrResumoTimer() {
     for (auto* l : rotulos_) ColorirRotulo(*l);
   }
   if (monitor_) tmrResumo_.start(IntervaloMonitor(edtIntervalo_->text(), 5));
+}
+
+}  // namespace janela_servidores
+
+#include "plataforma/janela/janela.h"
+#include "servidores/processos/janela/JanelaProcessos.h"
+
+namespace janela_servidores {
+
+std::unique_ptr<plataforma::servico::IJanela> CriarJanelaProcessos(plataforma::servico::Contexto& ctx,
+                                                                   processos::TdmPrincipal& dm) {
+  auto janela = std::make_unique<TfrmServidorProcessos>(dm, ctx.ArquivoDat());
+  janela->AoFechar = [&ctx] { ctx.SolicitarParada(); };
+  janela->show();
+  janela->FormShow();
+  plataforma::janela::JanelaCriada(janela.get());
+  return std::make_unique<TJanelaHospedada>(std::move(janela));
 }
 
 }  // namespace janela_servidores

@@ -43,6 +43,9 @@ public:
   TfrmServidorProcessos(processos::TdmPrincipal& dm, std::filesystem::path arquivoDat, QWidget* pai = nullptr);
   ~TfrmServidorProcessos() override;
 
+  // Closing the window ends the program (window mode).
+  std::function<void()> AoFechar;
+
   void FormShow();
   void btnAplicarClick();
   void btnRecarregarOperacoesClick();
@@ -57,6 +60,9 @@ public:
   QTimer& TimerResumo() { return tmrResumo_; }
   QLabel* Rotulo(int i) const { return rotulos_[static_cast<size_t>(i)]; }
   TPaginaLog* PaginaLog() const { return memo_; }
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
 
 private:
   void Montar();
