@@ -10,6 +10,10 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/servico/servico.h"
 #include "servidores/perifericos/uCartoes.h"
+#if NORVALE_JANELA
+#include "plataforma/janela/janela.h"
+#include "servidores/perifericos/janela/JanelaPerifericos.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<cartoes::TDMPrincipal> dm;
@@ -30,5 +34,10 @@ int main(int argc, char** argv) {
     dm->IniciarTimers();
   };
   def.parar = [&dm](plataforma::servico::Contexto&) { dm.reset(); };
+  def.comJanela = true;
+#if NORVALE_JANELA
+  plataforma::janela::InstalarModoJanela();
+  def.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaLeitor(c, *dm, janela_servidores::TProgramaPeriferico::Mifare); };
+#endif
   return plataforma::servico::ExecutarServico(argc, argv, def);
 }
