@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include "cliente/base/uTextosCoordenadas.h"
 #include "cliente/base/unFormSkin.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
+#include "plataforma/tabelas/tabela.h"
 
 namespace cliente::web {
 
@@ -453,20 +457,54 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
           },
           [](TMapLink& p) { return QString::fromStdString(p.Retrieve_BuscarEnderecoGoogle()); }, falha, false);
     }
-    case 2: {  // BuscarReferencias
-      double c[4];
-      try {
-        for (int i = 0; i < 4; ++i) c[i] = ParaRealVirgula(S(i));
-      } catch (const std::exception&) {
-        return Resultado("r=[]");
-      }
-      const auto r = d.BuscarReferencias(c[0], c[1], c[2], c[3]);
-      return Resultado(r ? *r : QStringLiteral("null"));
-    }
+    case 2: return Resultado(Referencias(d, S(0), S(1), S(2), S(3)));
     default:
       // The methods the pages still call but nothing answers any more.
       return kMetodosExternal[static_cast<size_t>(indice)].Resultado ? Resultado({}) : Vazio();
   }
+}
+
+QString TMyExternal::Referencias(IDonoPagina& d, QString latC, QString lonC, QString latB, QString lonB) {
+  tabelas::Tabela* t = d.TabelaReferencias();
+  if (!t) return QStringLiteral("null");
+  t->DefinirFiltrado(false);
+  if (t->Vazia()) return QStringLiteral("r=[]");
+  QString r;
+  try {
+    // Only numbers made here enter the filter: the page's texts are converted first.
+    const double c[4] = {ParaRealVirgula(latC), ParaRealVirgula(lonC), ParaRealVirgula(latB), ParaRealVirgula(lonB)};
+    std::string filtro = fmt::format("LATITUDE<{:.8f} AND LATITUDE>{:.8f} AND LONGITUDE<{:.8f} AND LONGITUDE>{:.8f}",
+                                     c[0], c[2], c[1], c[3]);
+    const bool doVeiculo = d.ReferenciasDoVeiculo();
+    if (doVeiculo) filtro += " AND MOSTRAR=TRUE";
+    t->DefinirFiltro(filtro);
+    t->DefinirFiltrado(true);
+    nlohmann::json linhas = nlohmann::json::array();
+    const auto texto = [&](const char* campo) { return t->ValorCampo(campo).ComoTexto(); };
+    for (t->Primeiro(); !t->Eof(); t->Proximo()) {
+      const double lat = t->ValorCampo("LATITUDE").ComoDecimal(), lon = t->ValorCampo("LONGITUDE").ComoDecimal();
+      // Every value goes as JSON, so a description keeps its "&" and quotes and stays a text.
+      nlohmann::json o = nlohmann::json::object();
+      o["cod"] = texto("CODIGO");
+      o["posicao"] = container_->Correcao()
+                         ? nlohmann::json::parse(container_->Correcao()->PontoCorrigido(lon, lat))
+                         : nlohmann::json{{"latS", lat}, {"lngS", lon}, {"latV", lat}, {"lngV", lon}};
+      o["raio"] = texto("RAIO");
+      o["cor"] = texto("CORRAIO");
+      o["tipo"] = texto("TIPO");
+      o["descricao"] = texto("DESCRICAO");
+      o["contato"] = texto("CONTATO");
+      o["telefone"] = texto("TELEFONE");
+      if (doVeiculo) o["obs"] = texto("OBSERVACAO");
+      linhas.push_back(std::move(o));
+    }
+    r = QString::fromStdString("r=" + linhas.dump());
+  } catch (const std::exception&) {
+    r = QStringLiteral("r=[]");
+  }
+  t->DefinirFiltrado(false);
+  t->DefinirFiltro({});
+  return r;
 }
 
 // ---------------------------------------------------------------- the 67 methods

@@ -30,6 +30,9 @@ class TNorvaleLogger;
 namespace remoto {
 class Canal;
 }
+namespace tabelas {
+class Tabela;
+}
 namespace ServidorDataBase_Async {
 class IServidorMapLink_Async;
 }
@@ -65,11 +68,12 @@ public:
   // Reference levels: none when the screen has no such setting (the page then gets "").
   virtual std::optional<int> NivelReferencia() { return std::nullopt; }
   virtual std::optional<int> NivelCirculoReferencia() { return std::nullopt; }
-  // References inside the rectangle (numbers from the page, already converted) as the page's
-  // "r=[...]" text; none: the screen has no reference table (the page gets "null").
-  virtual std::optional<QString> BuscarReferencias(double latC, double lonC, double latB, double lonB) {
-    return std::nullopt;
-  }
+  // The screen's table of customers and references (fields LATITUDE, LONGITUDE, CODIGO, RAIO,
+  // CORRAIO, TIPO, DESCRICAO, CONTATO, TELEFONE; with ReferenciasDoVeiculo also OBSERVACAO and
+  // MOSTRAR) that BuscarReferencias filters; none: the page gets "null".
+  virtual tabelas::Tabela* TabelaReferencias() { return nullptr; }
+  // The single-vehicle screen's form: only rows to show, each with its observation.
+  virtual bool ReferenciasDoVeiculo() { return false; }
 
   virtual void AbrirVeiculo(int codigo) {}
   virtual void AtualizaCoordenadas(const QString& latitude, const QString& longitude) {}
@@ -122,6 +126,8 @@ public:
   // x = longitude, y = latitude.
   virtual void CorrigirSateliteParaMapa(double& x, double& y) = 0;
   virtual std::string CorrigirRota(const std::string& rota) = 0;
+  // A position for both layers as a JSON object {"latS", "lngS", "latV", "lngV"}.
+  virtual std::string PontoCorrigido(double x, double y) = 0;
 };
 
 class TMyExternal;
@@ -252,6 +258,7 @@ signals:
 private:
   QJsonObject Trabalhar(int indice, const QList<QJsonValue>& a);
   QJsonObject Adiar(QFuture<QString> futuro);
+  QString Referencias(IDonoPagina& d, QString latC, QString lonC, QString latB, QString lonB);
   using TMapLink = ServidorDataBase_Async::IServidorMapLink_Async;
   // Asks the map service on the server and answers the ticket later: the answer is looked for
   // from the event loop every intervaloEspera_ ms until the request time-out; `ler` reads it

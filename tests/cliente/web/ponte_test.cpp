@@ -5,6 +5,8 @@
 
 #include <QMetaMethod>
 
+#include "plataforma/tabelas/tabela.h"
+
 namespace teste_paginas {
 namespace {
 
@@ -79,8 +81,7 @@ TEST(PonteExternal, DonoAtendeOuRespondeVazioEErrosRejeitam) {
       {"BuscarFocus", R"([])", true, "false"},
       {"AdicionarPonto", R"(["1", "2"])", true, ""},
       {"SalvarEdicaoRota", R"([])", true, ""},
-      {"BuscarReferencias", R"(["1", "2", "0", "0"])", true, "null"},
-      {"BuscarReferencias", R"(["x", "2", "0", "0"])", true, "r=[]"},
+      {"BuscarReferencias", R"(["1", "2", "0", "0"])", true, "null"},  // no reference table
       // No server channel here: the address and route searches answer their failure texts.
       {"BuscarEndereco", R"(["-23,5", "-46.6"])", true, "null"},
       {"BuscarEndereco", R"(["abc", "-46.6"])", true, "null"},
@@ -125,6 +126,79 @@ TEST(PonteExternal, RespostaAdiadaDoDonoChegaAPagina) {
   const TResposta r = Aguardar(g);
   EXPECT_FALSE(r.Ok);
   EXPECT_EQ(r.Texto, "servidor fora");
+}
+
+}  // namespace
+}  // namespace teste_paginas
+
+namespace teste_paginas {
+namespace {
+
+// An owner with a reference table: two references inside the rectangle (one hidden from the
+// single-vehicle form), one outside.
+class TDonoReferencias : public TDonoTeste {
+public:
+  TDonoReferencias() {
+    using tabelas::DefCampo;
+    using tabelas::TipoCampo;
+    tabela.CriarLocal({{"CODIGO", TipoCampo::Inteiro}, {"LATITUDE", TipoCampo::Decimal}, {"LONGITUDE", TipoCampo::Decimal},
+                       {"RAIO", TipoCampo::Inteiro}, {"CORRAIO", TipoCampo::Texto}, {"TIPO", TipoCampo::Texto},
+                       {"DESCRICAO", TipoCampo::Texto}, {"CONTATO", TipoCampo::Texto}, {"TELEFONE", TipoCampo::Texto},
+                       {"OBSERVACAO", TipoCampo::Texto}, {"MOSTRAR", TipoCampo::Booleano}});
+  }
+  void Acrescentar(int codigo, double lat, double lng, const std::string& descricao, bool mostrar) {
+    tabela.Acrescentar();
+    tabela.DefinirValor("CODIGO", codigo);
+    tabela.DefinirValor("LATITUDE", lat);
+    tabela.DefinirValor("LONGITUDE", lng);
+    tabela.DefinirValor("RAIO", 50);
+    tabela.DefinirValor("CORRAIO", "#FF0000");
+    tabela.DefinirValor("TIPO", "C");
+    tabela.DefinirValor("DESCRICAO", descricao);
+    tabela.DefinirValor("CONTATO", "Ana");
+    tabela.DefinirValor("TELEFONE", "4133");
+    tabela.DefinirValor("OBSERVACAO", "obs " + std::to_string(codigo));
+    tabela.DefinirValor("MOSTRAR", mostrar);
+    tabela.Gravar();
+  }
+  tabelas::Tabela* TabelaReferencias() override { return &tabela; }
+  bool ReferenciasDoVeiculo() override { return doVeiculo; }
+  tabelas::Tabela tabela;
+  bool doVeiculo = false;
+};
+
+TEST(PonteExternal, ReferenciasNoRetanguloComoJSON) {
+  TDonoReferencias dono;
+  TPaginaCarregada p(&dono);
+  ASSERT_TRUE(p.Pronta());
+  // No rows: "r=[]" without filtering.
+  EXPECT_EQ(p.Externo("BuscarReferencias", R"(["-25", "-49", "-26", "-50"])").Json().toString(), "r=[]");
+  dono.Acrescentar(1, -25.5, -49.5, "Padaria \"A&B\" </script>", true);
+  dono.Acrescentar(2, -25.6, -49.6, "Oculta", false);
+  dono.Acrescentar(3, -20.0, -40.0, "Fora", true);
+  auto linhas = [&](const char* args) {
+    const QString r = p.Externo("BuscarReferencias", args).Json().toString();
+    EXPECT_TRUE(r.startsWith("r=")) << r.toStdString();
+    return QJsonDocument::fromJson(r.mid(2).toUtf8()).array();
+  };
+  QJsonArray a = linhas(R"(["-25", "-49", "-26", "-50"])");
+  ASSERT_EQ(a.size(), 2);
+  EXPECT_EQ(a[0].toObject()["cod"].toString(), "1");
+  EXPECT_EQ(a[0].toObject()["descricao"].toString(), "Padaria \"A&B\" </script>");  // "&" kept
+  EXPECT_DOUBLE_EQ(a[0].toObject()["posicao"].toObject()["latV"].toDouble(), -25.5);
+  EXPECT_FALSE(a[0].toObject().contains("obs"));
+  // A decimal comma reads as a point.
+  EXPECT_EQ(linhas(R"(["-25,55", "-49", "-26", "-50"])").size(), 1);
+  // The single-vehicle form: rows to show only, with their observation.
+  dono.doVeiculo = true;
+  a = linhas(R"(["-25", "-49", "-26", "-50"])");
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_EQ(a[0].toObject()["obs"].toString(), "obs 1");
+  // Texts that are not numbers never reach the filter: "r=[]"; the filter is always cleared.
+  EXPECT_EQ(p.Externo("BuscarReferencias", R"(["0) OR (1=1", "-49", "-26", "-50"])").Json().toString(), "r=[]");
+  EXPECT_FALSE(dono.tabela.Filtrado());
+  EXPECT_EQ(dono.tabela.Filtro(), "");
+  EXPECT_EQ(dono.tabela.QuantidadeRegistros(), 3);
 }
 
 }  // namespace
