@@ -5,6 +5,11 @@
 
 #include <QMetaMethod>
 
+#include <QWebChannel>
+
+#include <sstream>
+
+#include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace teste_paginas {
@@ -199,6 +204,65 @@ TEST(PonteExternal, ReferenciasNoRetanguloComoJSON) {
   EXPECT_FALSE(dono.tabela.Filtrado());
   EXPECT_EQ(dono.tabela.Filtro(), "");
   EXPECT_EQ(dono.tabela.QuantidadeRegistros(), 3);
+}
+
+}  // namespace
+}  // namespace teste_paginas
+
+namespace teste_paginas {
+namespace {
+
+// The page's log lines and message box, and its console errors, reach the client as texts.
+TEST(PonteExternal, LogMensagemEErrosDaPagina) {
+  const fs::path pasta = PastaDeTeste().parent_path() / "log_ponte";
+  fs::create_directories(pasta);
+  TNorvaleLogger log;
+  log.SetDiretorio(pasta.string() + "/");
+  log.SetLogLevel(stDebug);
+  TDonoTeste dono;
+  cliente::web::TExternalContainer container(&dono, nullptr, nullptr, &log);
+  cliente::web::PaginaMapa pagina(PastaDeTeste(), {}, &log, container.External());
+  pagina.resize(640, 480);
+  pagina.show();
+  pagina.Carregar("Teste");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return pagina.Pronta(); }, 60s));
+  auto chamar = [&](const QString& f, const QString& a) { return Aguardar(pagina.Chamar(f, a)); };
+
+  EXPECT_TRUE(chamar("externo", R"(["AddLog", ["linha da página"]])").Ok);
+  QStringList erros;
+  QObject::connect(&pagina, &cliente::web::PaginaMapa::erroConsole, [&](const QString& t) { erros << t; });
+  EXPECT_TRUE(chamar("erroNoConsole", R"(["falhou <b>aqui</b>"])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !erros.isEmpty(); }));
+  EXPECT_TRUE(erros.front().startsWith("JavaScript: falhou <b>aqui</b>")) << erros.front().toStdString();
+  std::string texto;
+  auto ler = [&] {
+    texto = (std::stringstream() << std::ifstream(log.CalcularNomeArquivo()).rdbuf()).str();
+    return texto.find("falhou <b>aqui</b>") != std::string::npos;
+  };
+  EXPECT_TRUE(teste_cliente::Aguardar(ler));
+  EXPECT_NE(texto.find("JavaScript: linha da p"), std::string::npos) << texto;  // (the log is in Windows-1252)
+  EXPECT_NE(texto.find("falhou <b>aqui</b>"), std::string::npos) << texto;
+
+  // The page's message shows in a box as plain text.
+  teste_cliente::TRespondedor respondedor;
+  const QString hostil = "<img src=x onerror=alert(1)> & \"aspas\"";
+  QJsonArray args{"MostrarMsg", QJsonArray{hostil}};
+  EXPECT_TRUE(chamar("externo", QJsonDocument(args).toJson(QJsonDocument::Compact)).Ok);
+  ASSERT_EQ(respondedor.Textos().size(), 1);
+  EXPECT_EQ(respondedor.Textos().front(), hostil);
+}
+
+// Pages from elsewhere open in a plain view: no channel, no way to the pages folder.
+TEST(PaginasWeb, VisaoExternaSemPonteNemPastaDePaginas) {
+  PastaDeTeste();
+  std::unique_ptr<QWebEngineView> visao(cliente::web::CriarVisaoExterna(nullptr));
+  ASSERT_NE(visao->page(), nullptr);
+  EXPECT_EQ(visao->page()->webChannel(), nullptr);
+  std::optional<bool> carregou;
+  QObject::connect(visao.get(), &QWebEngineView::loadFinished, [&](bool ok) { carregou = ok; });
+  visao->load(QUrl("norvale://paginas/MapaBase.html"));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return carregou.has_value(); }, 60s));
+  EXPECT_FALSE(*carregou);
 }
 
 }  // namespace

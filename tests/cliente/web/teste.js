@@ -21,3 +21,7 @@ NorvaleMapa.registrar('imagem', (url) => new Promise((resolve) => {
   img.onerror = () => resolve('falhou');
   img.src = url;
 }));
+NorvaleMapa.registrar('erroNoConsole', (texto) => {
+  console.error(texto);
+  return true;
+});
