@@ -420,7 +420,7 @@ void TDTDBTreeView::LinkAtivo() {
 
 void TDTDBTreeView::CloseWorkDataSet() {
   copia_.reset();
-  versaoChavesPai_ = ~0ull;
+  indice_ = {};
 }
 
 void TDTDBTreeView::Clear() {
@@ -474,38 +474,55 @@ void TDTDBTreeView::SetWorkFilter(std::string_view chavePai) {
   copia_->DefinirFiltro(condicoes);
 }
 
-const std::unordered_set<std::string>& TDTDBTreeView::ChavesPai() {
-  if (versaoChavesPai_ == copia_->Versao()) return chavesPai_;
-  // Every record's parent key, read once per change of the rows: asking each new node whether
-  // some record names it as parent would scan the table once per node.
-  chavesPai_.clear();
-  const bool filtrada = copia_->Filtrado();
-  const tabelas::Marcador m = copia_->MarcadorAtual();
-  copia_->DefinirFiltrado(false);
+void TDTDBTreeView::FiltrarCopia(bool ligado) {
+  // Switching the filter rebuilds the copy's view even when it stays as it was.
+  if (copia_->Filtrado() != ligado) copia_->DefinirFiltrado(ligado);
+}
+
+// Where each key and each parent key is in the copy's unfiltered view, read once per change of
+// the rows: looking a key up or reading a node's children is then a hash look-up instead of a
+// pass over the table (a filter or a search each time).
+const TDTDBTreeView::IndiceCopia& TDTDBTreeView::Indice() {
+  FiltrarCopia(false);
+  if (indice_.Versao == copia_->Versao()) return indice_;
+  indice_.Filhos.clear();
+  indice_.Linhas.clear();
   const int n = copia_->QuantidadeRegistros();
+  indice_.Linhas.reserve(n);
+  std::string chave, pai;
   for (int linha = 1; linha <= n; ++linha) {
-    std::string chave;
-    for (size_t i = 0; i < idxPai_.size(); ++i) {
+    chave.clear();
+    pai.clear();
+    for (size_t i = 0; i < idxChave_.size(); ++i) {
       if (i) chave += ';';
-      chave += copia_->ValorNaLinha(linha, idxPai_[i]).ComoTexto();
+      chave += copia_->ValorNaLinha(linha, idxChave_[i]).ComoTexto();
     }
-    chavesPai_.insert(std::move(chave));
+    for (size_t i = 0; i < idxPai_.size(); ++i) {
+      if (i) pai += ';';
+      pai += copia_->ValorNaLinha(linha, idxPai_[i]).ComoTexto();
+    }
+    indice_.Linhas.emplace(chave, linha);
+    indice_.Filhos[pai].push_back(linha);
   }
-  copia_->DefinirFiltrado(filtrada);
-  if (m) copia_->IrParaMarcador(m);
-  versaoChavesPai_ = copia_->Versao();
-  return chavesPai_;
+  indice_.Versao = copia_->Versao();
+  return indice_;
 }
 
 bool TDTDBTreeView::HasChildRecords(const TDTNode* no) {
   if (!copia_ || !no || !no->Item) return false;
-  const auto& pais = ChavesPai();
-  if (pais.count(no->Item->Chave)) return true;
+  const tabelas::Marcador m = copia_->MarcadorAtual();
+  const bool filtrada = copia_->Filtrado();
+  const auto& ix = Indice();
+  bool tem = ix.Filhos.count(no->Item->Chave) > 0;
   // A composite key may be named with an empty part, which matches any value there.
-  if (no->Item->Chave.find(';') == std::string::npos) return false;
-  for (const auto& p : pais)
-    if (ChavesIguais(p, no->Item->Chave)) return true;
-  return false;
+  if (!tem && no->Item->Chave.find(';') != std::string::npos)
+    for (const auto& [p, linhas] : ix.Filhos)
+      if (ChavesIguais(p, no->Item->Chave)) tem = true;
+  if (filtrada) {
+    FiltrarCopia(true);
+    if (m) copia_->IrParaMarcador(m);
+  }
+  return tem;
 }
 
 bool TDTDBTreeView::CurrentRecordHasChildren() {
@@ -541,22 +558,45 @@ TDTNode* TDTDBTreeView::AddNode(TDTNode* pai) {
 }
 
 void TDTDBTreeView::AdicionarFilhosDe(TDTNode* pai, std::string_view chavePai) {
-  ChavesPai();  // read before the filter below changes the view
-  if (useFilter_) {
+  const Tabela* origem = fonte_ ? fonte_->DataSet() : nullptr;
+  const bool origemFiltrada = origem && origem->Filtrado() && !origem->Filtro().empty();
+  const auto partes = Dividir(chavePai, ';');
+  const bool curinga = partes.empty() || std::any_of(partes.begin(), partes.end(), [](const std::string& p) { return p.empty(); });
+  if (useFilter_ && (origemFiltrada || curinga)) {
+    // The screen's own filter, or a key part that takes any value: the copy filtered as asked.
     SetWorkFilter(chavePai);
-    copia_->DefinirFiltrado(true);
+    FiltrarCopia(true);
     std::vector<tabelas::Marcador> marcas;
     for (copia_->Primeiro(); !copia_->Eof(); copia_->Proximo()) marcas.push_back(copia_->MarcadorAtual());
-    for (auto m : marcas)
+    for (auto m : marcas) {
+      FiltrarCopia(true);
       if (copia_->IrParaMarcador(m)) AddNode(pai);
-    copia_->DefinirFiltrado(false);
-  } else {
-    copia_->DefinirFiltrado(false);
+    }
+    FiltrarCopia(false);
+    return;
+  }
+  if (curinga) {
+    FiltrarCopia(false);
     std::vector<tabelas::Marcador> marcas;
     for (copia_->Primeiro(); !copia_->Eof(); copia_->Proximo())
       if (PaiCasa(ChavePaiDoRegistro(*copia_), chavePai)) marcas.push_back(copia_->MarcadorAtual());
     for (auto m : marcas)
       if (copia_->IrParaMarcador(m)) AddNode(pai);
+    return;
+  }
+  // The records whose parent key is this one, in the table's order: what the filter
+  // "(parent = key)" would show ("NULL" parts being empty ones).
+  std::string procurada;
+  for (size_t i = 0; i < partes.size(); ++i) {
+    if (i) procurada += ';';
+    if (QString::fromStdString(partes[i]).compare("NULL", Qt::CaseInsensitive) != 0) procurada += partes[i];
+  }
+  for (size_t k = 0;; ++k) {
+    const auto& ix = Indice();
+    auto it = ix.Filhos.find(procurada);
+    if (it == ix.Filhos.end() || k >= it->second.size()) break;
+    copia_->IrParaRegistro(it->second[k]);
+    AddNode(pai);
   }
 }
 
@@ -583,13 +623,18 @@ void TDTDBTreeView::Expandir(TDTNode* no) {
 
 bool TDTDBTreeView::LocateKey(std::string_view chave) {
   if (!copia_) return false;
+  const auto& ix = Indice();
+  if (auto it = ix.Linhas.find(std::string(chave)); it != ix.Linhas.end()) {
+    copia_->IrParaRegistro(it->second);
+    return true;
+  }
   return copia_->Localizar(campos_.KeyFieldName.toStdString(), ValoresDaChave(chave));
 }
 
 void TDTDBTreeView::SyncWorkCursor() {
   if (!copia_ || !fonte_ || !fonte_->DataSet()) return;
   if (fonte_->ControlesDesligados()) return;
-  copia_->DefinirFiltrado(false);
+  FiltrarCopia(false);
   LocateKey(ChaveDoRegistro(*fonte_->DataSet()));
 }
 
@@ -603,7 +648,7 @@ TDTNode* TDTDBTreeView::NoDaChave(std::string_view chave) const {
 TDTNode* TDTDBTreeView::NoParaSelecionar(std::string_view chave, int profundidade) {
   if (ChavesIguais(chave, campos_.ParentOfRootValue.toStdString())) return &modelo_->raiz;
   if (TDTNode* no = NoDaChave(chave)) return no;
-  copia_->DefinirFiltrado(false);
+  FiltrarCopia(false);
   if (!LocateKey(chave)) {
     Informacao(QString::fromStdString(fmt::format("Can not find parent ({}={}). Wrong database.",
                                                    campos_.KeyFieldName.toStdString(), std::string(chave))));
@@ -623,6 +668,7 @@ void TDTDBTreeView::SelecionarNo(TDTNode* no) {
   if (no->Pai && no->Pai != &modelo_->raiz) Expandir(no->Pai);
   const QModelIndex i = IndiceDoNo(no);
   selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  scrollTo(i);
 }
 
 void TDTDBTreeView::SelectCurrentRecord() {
@@ -784,7 +830,7 @@ void TDTDBTreeView::CampoMudou(const QString& campo) {
   }
   TDTNode* movido = NoDaChave(chave);
   if (!movido) {
-    copia_->DefinirFiltrado(false);
+    FiltrarCopia(false);
     if (!LocateKey(chave)) return;
     movido = AddNode(novoPai == &modelo_->raiz ? nullptr : novoPai);
     movido->TemFilhos = temFilhos;
@@ -819,7 +865,7 @@ bool TDTDBTreeView::EditarTexto(TDTNode* no, const QString& texto) {
 void TDTDBTreeView::RefreshTree() {
   if (!copia_ || !fonte_ || !fonte_->DataSet()) return;
   SetWorkFilter(campos_.ParentOfRootValue.toStdString());
-  copia_->DefinirFiltrado(true);
+  FiltrarCopia(true);
   copia_->Primeiro();
   if (copia_->Eof()) return;
   Tabela& t = *fonte_->DataSet();

@@ -27,7 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "plataforma/tabelas/tabela.h"
@@ -233,7 +233,13 @@ private:
   void FocoMudou(const QModelIndex& atual);
   void CampoMudou(const QString& campo);
   void ResolverCampos();
-  const std::unordered_set<std::string>& ChavesPai();
+  struct IndiceCopia {
+    uint64_t Versao = ~0ull;
+    std::unordered_map<std::string, int> Linhas;               // key -> row
+    std::unordered_map<std::string, std::vector<int>> Filhos;  // parent key -> rows
+  };
+  const IndiceCopia& Indice();
+  void FiltrarCopia(bool ligado);
 
   TDTDataSource* fonte_ = nullptr;
   TDTDBTreeFields campos_;
@@ -249,8 +255,7 @@ private:
   std::vector<int> idxChave_, idxPai_;
   int idxLista_ = -1, idxTemFilhos_ = -1;
   std::vector<int> idxColunas_;
-  std::unordered_set<std::string> chavesPai_;
-  uint64_t versaoChavesPai_ = ~0ull;
+  IndiceCopia indice_;
   std::vector<QMetaObject::Connection> ligacoes_;
 };
 
