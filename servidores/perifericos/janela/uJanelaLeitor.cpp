@@ -8,6 +8,7 @@
 #include "servidores/perifericos/janela/JanelaPerifericos.h"
 #include "servidores/perifericos/janela/uJanelaPeriferico.h"
 #include "servidores/perifericos/uDMPrincipalLeitor.h"
+#include "servidores/perifericos/uServicoPeriferico.h"
 
 namespace janela_servidores {
 
@@ -96,6 +97,10 @@ std::unique_ptr<TfrmPeriferico> NovaJanelaLeitor(perifericos::TDMPrincipalLeitor
                               const std::string& comando, const std::string& parametros) {
     uFuncoesDBD::InserirPendencia(dm.Canal(), serial, dispositivo, tecnologia, comando, parametros);
   };
+  if (programa == TProgramaPeriferico::Mifare)
+    op.EnviarListaMotoristas = [&dm](const std::string& serial) {
+      perifericos::EnviarListaMotoristas(dm.Canal(), serial);
+    };
   return std::make_unique<TfrmPeriferico>(PerfilPeriferico(programa), std::move(op));
 }
 
@@ -103,6 +108,7 @@ std::unique_ptr<plataforma::servico::IJanela> CriarJanelaLeitor(plataforma::serv
                                                                 perifericos::TDMPrincipalLeitor& dm,
                                                                 TProgramaPeriferico programa) {
   auto janela = NovaJanelaLeitor(dm, programa, ctx.ArquivoDat());
+  janela->DefinirAoFechar([&ctx] { ctx.SolicitarParada(); });
   janela->show();
   plataforma::janela::JanelaCriada(janela.get());
   return std::make_unique<TJanelaHospedada>(std::move(janela));

@@ -1,6 +1,8 @@
 #include "servidores/perifericos/janela/uJanelaPeriferico.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -185,7 +187,7 @@ void TfrmPeriferico::Montar() {
   lt->addWidget(new QLabel("Comando : ", abaComandos_), 2, 0);
   lt->addWidget(edtComando_, 2, 1);
   lt->addWidget(btnEnviarSemK_, 3, 1);
-  lt->setRowStretch(4, 1);
+  MontarExtras(lt);
   abas_->addTab(abaComandos_, "Comandos");
   QObject::connect(btnEnviarSemK_, &QPushButton::clicked, [this] { btnEnviarSemKClick(); });
 
@@ -268,6 +270,146 @@ void TfrmPeriferico::btnEnviarSemKClick() {
     Mostrar(QString("Erro no envio da mensagem : %1 » %2").arg(typeid(e).name(), QString::fromStdString(e.what())));
     op_.Log->AdicionarErroCritico(&e, "btnEnviarSemKClick");
   }
+}
+
+std::filesystem::path ArquivoRegiao(const std::filesystem::path& pastaPrograma, const std::string& nome) {
+  static const QRegularExpression forma(R"(^regiao[0-9]+\.bin$)");
+  if (!forma.match(QString::fromStdString(nome)).hasMatch()) return {};
+  return pastaPrograma / nome;
+}
+
+void TfrmPeriferico::MontarExtras(QGridLayout* lt) {
+  int linha = 4;
+  auto botao = [&](const char* texto, const char* nome, const char* dica, void (TfrmPeriferico::*acao)()) {
+    auto* b = new QPushButton(texto, abaComandos_);
+    b->setObjectName(nome);
+    if (dica) b->setToolTip(dica);
+    QObject::connect(b, &QPushButton::clicked, [this, acao] { (this->*acao)(); });
+    lt->addWidget(b, linha++, 1);
+  };
+  if (op_.EnviarMensagem) {
+    edtMensagem_ = new QLineEdit(abaComandos_);
+    edtMensagem_->setObjectName("edtMensagem");
+    lt->addWidget(new QLabel("Mensagem :", abaComandos_), linha, 0);
+    lt->addWidget(edtMensagem_, linha++, 1);
+    botao("Enviar Msg", "btnEnviarMensagem", nullptr, &TfrmPeriferico::btnEnviarMensagemClick);
+    botao("Enviar Aviso", "btnAviso", nullptr, &TfrmPeriferico::btnAvisoClick);
+  }
+  if (op_.EnviarRegiao) {
+    edtArquivo_ = new QLineEdit("regiao6.bin", abaComandos_);
+    edtArquivo_->setObjectName("edtArquivo");
+    edtRegiao_ = new QLineEdit("6", abaComandos_);
+    edtRegiao_->setObjectName("edtRegiao");
+    edtOffset_ = new QLineEdit("0", abaComandos_);
+    edtOffset_->setObjectName("edtOffset");
+    lt->addWidget(new QLabel("Arquivo :", abaComandos_), linha, 0);
+    lt->addWidget(edtArquivo_, linha++, 1);
+    lt->addWidget(new QLabel("Região :", abaComandos_), linha, 0);
+    lt->addWidget(edtRegiao_, linha++, 1);
+    lt->addWidget(new QLabel("OffSet :", abaComandos_), linha, 0);
+    lt->addWidget(edtOffset_, linha++, 1);
+    botao("Enviar região", "btnEnviar", nullptr, &TfrmPeriferico::btnEnviarClick);
+  }
+  if (op_.EnviarListaCG)
+    botao("Enviar Lista CG", "btnEnviarListaCG", "Verificar limite de saida de comandos (DBClient)",
+          &TfrmPeriferico::btnEnviarListaCGClick);
+  if (op_.EnviarCGDispositivo)
+    botao("Enviar CG Dispositivo", "btnEnviarCG", "Processo envia uma nova CG de teclado para o dispositivo definido",
+          &TfrmPeriferico::btnEnviarCGClick);
+  if (op_.EnviarListaMotoristas)
+    botao("Lista Motoristas", "btnListaMotoristas", nullptr, &TfrmPeriferico::btnListaMotoristasClick);
+  lt->setRowStretch(linha, 1);
+}
+
+void TfrmPeriferico::btnEnviarMensagemClick() {
+  try {
+    op_.EnviarMensagem(edtNumeroSerie_->text().trimmed().toStdString(), edtMensagem_->text().toStdString());
+  } catch (const std::exception& e) {
+    op_.Log->AdicionarErroCritico(&e, "btnEnviarMensagemClick");
+    Mostrar(QString("Erro no envio da mensagem : %1").arg(QString::fromStdString(e.what())));
+  }
+}
+
+void TfrmPeriferico::btnAvisoClick() {
+  try {
+    op_.EnviarAviso(edtNumeroSerie_->text().trimmed().toStdString(), edtMensagem_->text().toStdString());
+  } catch (const std::exception& e) {
+    op_.Log->AdicionarErroCritico(&e, "btnAvisoClick");
+    Mostrar(QString("Erro no envio da mensagem : %1").arg(QString::fromStdString(e.what())));
+  }
+}
+
+void TfrmPeriferico::btnEnviarClick() {
+  const auto arquivo = ArquivoRegiao(op_.ArquivoDat.parent_path(), edtArquivo_->text().trimmed().toStdString());
+  if (arquivo.empty()) return Mostrar("Arquivo de região inválido: informe regiao<N>.bin da pasta do programa");
+  try {
+    if (!op_.EnviarRegiao(edtNumeroSerie_->text().trimmed().toStdString(), arquivo,
+                          NumeroOu(edtRegiao_->text(), 0), edtOffset_->text().toStdString()))
+      Mostrar("Arquivo não encontrado: " + QString::fromStdString(arquivo.filename().string()));
+  } catch (const std::exception& e) {
+    op_.Log->AdicionarErroCritico(&e, "btnEnviarClick");
+    Mostrar(QString("Erro no envio da mensagem : %1").arg(QString::fromStdString(e.what())));
+  }
+}
+
+void TfrmPeriferico::btnEnviarListaCGClick() {
+  plataforma::janela::Perguntar(this, windowTitle(), "Confirma o envio de CG para todos os dispositivos conectados?",
+                                QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton r) {
+                                  if (r != QMessageBox::Yes) return;
+                                  op_.Log->Adicionar("Enviar CG (interface) - Dispositivos Conectados", true, {},
+                                                     stError);
+                                  try {
+                                    op_.EnviarListaCG();
+                                  } catch (const std::exception& e) {
+                                    op_.Log->AdicionarErroCritico(&e, "Enviar lista de CGs");
+                                    Mostrar("Falha ao enviar lista de CGs! Verificar log.");
+                                  }
+                                });
+}
+
+void TfrmPeriferico::btnEnviarCGClick() {
+  const std::string serial = edtNumeroSerie_->text().trimmed().toStdString();
+  if (serial.empty()) return;
+  plataforma::janela::Perguntar(
+      this, windowTitle(), QString("Confirma o envio de CG para o dispositivo? [%1]").arg(QString::fromStdString(serial)),
+      QMessageBox::Yes | QMessageBox::No, [this, serial](QMessageBox::StandardButton r) {
+        if (r != QMessageBox::Yes) return;
+        op_.Log->AdicionarFmt("Enviar CG por interface (%s)", true, stError, serial);
+        try {
+          op_.EnviarCGDispositivo(serial);
+        } catch (const std::exception& e) {
+          op_.Log->AdicionarErroCritico(&e, "Enviar CG para Dispositivo");
+          Mostrar("Falha ao enviar CG para Dispositivo!");
+        }
+      });
+}
+
+void TfrmPeriferico::btnListaMotoristasClick() {
+  const std::string serial = edtNumeroSerie_->text().trimmed().toStdString();
+  plataforma::janela::Perguntar(this, windowTitle(), "Confirma o envio da lista completa de motoristas?",
+                                QMessageBox::Yes | QMessageBox::No, [this, serial](QMessageBox::StandardButton r) {
+                                  if (r != QMessageBox::Yes) return;
+                                  op_.Log->Adicionar("VerificarListaMotoristas - Manual", true, {}, stError);
+                                  try {
+                                    op_.EnviarListaMotoristas(serial);
+                                  } catch (const std::exception& e) {
+                                    op_.Log->AdicionarErroCritico(&e, "Enviar lista completa de motoristas");
+                                    Mostrar("Falha ao enviar lista completa de motoristas! Verificar log.");
+                                  }
+                                });
+}
+
+void TfrmPeriferico::closeEvent(QCloseEvent* e) {
+  if (!op_.ConfirmarFechamento || fechar_) {
+    e->accept();
+    if (op_.AoFechar) op_.AoFechar();
+    return;
+  }
+  e->ignore();
+  plataforma::janela::Perguntar(this, windowTitle(), "Confirma o fechamento do sistema",
+                                QMessageBox::Yes | QMessageBox::No, [this](QMessageBox::StandardButton r) {
+                                  if (r == QMessageBox::Yes && op_.AoFechar) op_.AoFechar();
+                                });
 }
 
 }  // namespace janela_servidores

@@ -4,6 +4,7 @@
 // ("Comandos", Ctrl+A) whose commands go to the store as pending commands.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,7 +59,24 @@ struct TOperacoesPeriferico {
   std::function<void(const std::string&, const std::string&, const std::string&, const std::string&,
                      const std::string&)>
       InserirPendencia;
+  // PortaTeclado's extra buttons (empty elsewhere).
+  std::function<void(const std::string& serial, const std::string& mensagem)> EnviarMensagem, EnviarAviso;
+  // False when the file does not exist.
+  std::function<bool(const std::string& serial, const std::filesystem::path& arquivo, int regiao,
+                     const std::string& offset)>
+      EnviarRegiao;
+  std::function<void()> EnviarListaCG;
+  std::function<void(const std::string& serial)> EnviarCGDispositivo;
+  // PortaMifare's "Lista Motoristas" (empty elsewhere).
+  std::function<void(const std::string& serial)> EnviarListaMotoristas;
+  // PortaTeclado asks before closing; closing stops the program (window mode).
+  bool ConfirmarFechamento = false;
+  std::function<void()> AoFechar;
 };
+
+// "Enviar região" reads only a file named "regiao<N>.bin" (N a number) in the program's folder:
+// the file field names it, never a path. Empty when the name is not of that form.
+std::filesystem::path ArquivoRegiao(const std::filesystem::path& pastaPrograma, const std::string& nome);
 
 class TfrmPeriferico : public QWidget {
 public:
@@ -70,12 +88,23 @@ public:
   void btnAtualizarListaHorarioVeraoClick();
   void btnEnviarSemKClick();
   void AlternarComandos();
+  void btnEnviarMensagemClick();
+  void btnAvisoClick();
+  void btnEnviarClick();
+  void btnEnviarListaCGClick();
+  void btnEnviarCGClick();
+  void btnListaMotoristasClick();
   // The last message the window showed (errors of the settings page and of the test page).
   const QString& UltimaMensagem() const { return ultimaMensagem_; }
   QTabWidget* Abas() const { return abas_; }
+  void DefinirAoFechar(std::function<void()> f) { op_.AoFechar = std::move(f); }
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
 
 private:
   void Montar();
+  void MontarExtras(QGridLayout* lt);
   void Preencher(const TConfigPeriferico& c);
   void Marcar();
   void Mostrar(const QString& texto, QWidget* foco = nullptr);
@@ -93,7 +122,9 @@ private:
   QSpinBox* edtTempoConsulta_ = nullptr;
   QRadioButton *rbSincSim_ = nullptr, *rbSincNao_ = nullptr;
   QPushButton *btnAplicar_ = nullptr, *btnRestaurar_ = nullptr, *btnAtualizar_ = nullptr, *btnEnviarSemK_ = nullptr;
+  QLineEdit *edtMensagem_ = nullptr, *edtArquivo_ = nullptr, *edtRegiao_ = nullptr, *edtOffset_ = nullptr;
   bool preenchendo_ = false;
+  bool fechar_ = false;
   QString ultimaMensagem_;
 };
 

@@ -4,6 +4,7 @@
 #include "servidores/perifericos/janela/JanelaPerifericos.h"
 #include "servidores/perifericos/janela/uJanelaPeriferico.h"
 #include "servidores/perifericos/uDMPrincipalTeclado.h"
+#include "servidores/perifericos/uServicoPeriferico.h"
 
 #include <cmath>
 
@@ -46,12 +47,26 @@ std::unique_ptr<TfrmPeriferico> NovaJanelaTeclado(teclado::TDMPrincipal& dm, con
                               const std::string& comando, const std::string& parametros) {
     uFuncoesDBD::InserirPendencia(dm.Canal(), serial, dispositivo, tecnologia, comando, parametros);
   };
+  op.EnviarMensagem = [&dm](const std::string& serial, const std::string& m) {
+    perifericos::EnviarMensagem(dm.Canal(), serial, m);
+  };
+  op.EnviarAviso = [&dm](const std::string& serial, const std::string& m) {
+    perifericos::EnviarAviso(dm.Canal(), serial, m);
+  };
+  op.EnviarRegiao = [&dm](const std::string& serial, const std::filesystem::path& arquivo, int regiao,
+                          const std::string& offset) {
+    return perifericos::EnviarRegiao(dm.Canal(), serial, arquivo, regiao, offset);
+  };
+  op.EnviarListaCG = [&dm] { perifericos::EnviarListaCG(dm.Canal()); };
+  op.EnviarCGDispositivo = [&dm](const std::string& serial) { perifericos::EnviarCGDispositivo(dm.Canal(), serial); };
+  op.ConfirmarFechamento = true;
   return std::make_unique<TfrmPeriferico>(PerfilPeriferico(TProgramaPeriferico::Teclado), std::move(op));
 }
 
 std::unique_ptr<plataforma::servico::IJanela> CriarJanelaTeclado(plataforma::servico::Contexto& ctx,
                                                                  teclado::TDMPrincipal& dm) {
   auto janela = NovaJanelaTeclado(dm, ctx.ArquivoDat());
+  janela->DefinirAoFechar([&ctx] { ctx.SolicitarParada(); });
   janela->show();
   plataforma::janela::JanelaCriada(janela.get());
   return std::make_unique<TJanelaHospedada>(std::move(janela));

@@ -1,6 +1,7 @@
 // The peripheral servers' window over a running reader server (real broker), on the offscreen
 // platform: the settings page's checks and apply, and the test page's raw command to the store.
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "servidores/perifericos/janela/uJanelaPeriferico.h"
 #include "servidores/perifericos/uCan.h"
 #include "servidores/perifericos/uCartoes.h"
+#include "servidores/perifericos/uDMPrincipalTeclado.h"
 #include "tests/servidores/dbdispositivos/janela_suporte.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/mensageria.h"
@@ -43,15 +45,26 @@ protected:
     o.ArquivoDat = dat;
     o.Io = &laco.Io();
     o.TituloAplicacao = programa;
-    if (tipo == TProgramaPeriferico::CAN)
-      dm = std::make_unique<can::TDMPrincipal>(o);
-    else
-      dm = std::make_unique<cartoes::TDMPrincipal>(
-          o, tipo == TProgramaPeriferico::RFID ? cartoes::TTipoLeitor::RFID : cartoes::TTipoLeitor::Mifare);
+    perifericos::TDMPrincipalLeitor* leitor = nullptr;
+    teclado::TDMPrincipal* tec = nullptr;
+    if (tipo == TProgramaPeriferico::Teclado) {
+      auto t = std::make_unique<teclado::TDMPrincipal>(o);
+      tec = t.get();
+      dm = std::move(t);
+    } else {
+      std::unique_ptr<perifericos::TDMPrincipalLeitor> l;
+      if (tipo == TProgramaPeriferico::CAN)
+        l = std::make_unique<can::TDMPrincipal>(o);
+      else
+        l = std::make_unique<cartoes::TDMPrincipal>(
+            o, tipo == TProgramaPeriferico::RFID ? cartoes::TTipoLeitor::RFID : cartoes::TTipoLeitor::Mifare);
+      leitor = l.get();
+      dm = std::move(l);
+    }
     dm->DataModuleCreate();
     dm->IniciarTimers();
     ASSERT_TRUE(laco.Aguardar([&] { return dm->Gerente().GerenciamentoIniciado(); }));
-    janela = NovaJanelaLeitor(*dm, tipo, dat);
+    janela = leitor ? NovaJanelaLeitor(*leitor, tipo, dat) : NovaJanelaTeclado(*tec, dat);
     janela->show();
   }
   void TearDown() override {
@@ -69,7 +82,7 @@ protected:
 
   std::filesystem::path pasta, dat;
   teste_janela::LacoComJanela laco;
-  std::unique_ptr<perifericos::TDMPrincipalLeitor> dm;
+  std::unique_ptr<TDMControleDispositivo> dm;
   std::unique_ptr<TfrmPeriferico> janela;
 };
 
@@ -147,6 +160,65 @@ TEST_F(JanelaPerifericos, ComandoSemPVaiAoArmazemComoPendenciaEmBytes) {
   Achar<QLineEdit>("edtComando")->setText("");
   Achar<QPushButton>("btnEnviarSemK")->click();
   EXPECT_EQ(janela->UltimaMensagem(), "Favor preencher corretamente os campos");
+}
+
+TEST(ArquivoDeRegiao, SoRegiaoNumeradaDaPastaDoPrograma) {
+  const std::filesystem::path pasta = "/opt/norvale/PortaTeclado";
+  struct Caso {
+    const char* nome;
+    bool aceito;
+  } casos[] = {{"regiao6.bin", true},          {"regiao12.bin", true},    {"../regiao6.bin", false},
+               {"/etc/regiao6.bin", false},     {"c:\\regiao6.bin", false}, {"regiaoX.bin", false},
+               {"regiao6.bin/../../x", false}, {"", false}};
+  for (const auto& c : casos) {
+    const auto r = ArquivoRegiao(pasta, c.nome);
+    EXPECT_EQ(!r.empty(), c.aceito) << c.nome;
+    if (c.aceito) EXPECT_EQ(r, pasta / c.nome);
+  }
+}
+
+TEST_F(JanelaPerifericos, TecladoEnviaRegiaoDaPastaEListaDeCGDepoisDoSim) {
+  Iniciar("PortaTeclado", TProgramaPeriferico::Teclado);
+  EXPECT_TRUE(janela->windowTitle().startsWith("GPS_QuorelKBD - Versão"));
+  janela->AlternarComandos();
+  const auto cred = Broker().Credenciais("norvale");
+  plataforma::stomp::ClienteStomp armazem;
+  armazem.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+  armazem.Inscrever("/topic/norvale.DBDispositivos", std::chrono::milliseconds(5000));
+  auto receber = [&](const std::string& funcao) {
+    nlohmann::json corpo;
+    laco.Aguardar(
+        [&] {
+          auto q = armazem.Receber(std::chrono::milliseconds(20));
+          if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == funcao)
+            corpo = q->Corpo.empty() ? nlohmann::json::object() : nlohmann::json::parse(q->Corpo);
+          return !corpo.is_null();
+        },
+        std::chrono::seconds(10));
+    return corpo;
+  };
+  teste::GravarArquivo(pasta / "regiao7.bin", std::string("\x01\x02\x03", 3));
+  Achar<QLineEdit>("edtNumeroSerie")->setText("K0000001");
+  // A path in the file field is refused; nothing is sent.
+  Achar<QLineEdit>("edtArquivo")->setText("../regiao7.bin");
+  Achar<QPushButton>("btnEnviar")->click();
+  EXPECT_TRUE(janela->UltimaMensagem().startsWith("Arquivo de região inválido"));
+  for (auto* m : janela->findChildren<QMessageBox*>()) m->close();
+  ASSERT_TRUE(laco.Aguardar([&] { return janela->findChildren<QMessageBox*>().isEmpty(); }));
+  Achar<QLineEdit>("edtArquivo")->setText("regiao7.bin");
+  Achar<QLineEdit>("edtRegiao")->setText("7");
+  Achar<QPushButton>("btnEnviar")->click();
+  const auto prg = receber("InserirPendencia");
+  ASSERT_FALSE(prg.is_null());
+  EXPECT_EQ(prg.value("Comando", ""), "PRG");
+  EXPECT_EQ(prg.value("Parametros", ""), std::string("p\x07\x07\x00\x00\x00\x03\x01\x02\x03", 10));
+
+  Achar<QPushButton>("btnEnviarListaCG")->click();
+  QMessageBox* caixa = nullptr;
+  ASSERT_TRUE(laco.Aguardar([&] { return (caixa = janela->findChild<QMessageBox*>("caixaMensagem")) != nullptr; }));
+  EXPECT_EQ(caixa->text(), "Confirma o envio de CG para todos os dispositivos conectados?");
+  caixa->button(QMessageBox::Yes)->click();
+  EXPECT_FALSE(receber("EnviarListaCGTeclado").is_null());
 }
 
 }  // namespace
