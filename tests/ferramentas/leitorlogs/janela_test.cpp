@@ -13,6 +13,7 @@
 
 #include "ferramentas/leitorlogs/janela.h"
 #include "plataforma/base/datahora.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/ferramentas/leitorlogs/fixtura.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
@@ -56,6 +57,7 @@ protected:
     ini->GravarTexto("Principal", "DataIni", "17/12/2026 00:00:00");
     ini->GravarTexto("Principal", "DataFim", "17/12/2026 23:59:59");
     log = std::make_unique<TNorvaleLogger>();
+    teste::LogNaPasta(*log, pasta / "LogsDoLeitor");
     log->SetMultiThread(true);
     j = std::make_unique<TfrmLeitorLogs>(*ini, *log);
     j->Mensagem = [this](const QString& m) { mensagens.push_back(m.toStdString()); };

@@ -142,7 +142,9 @@ public:
   std::chrono::milliseconds TimeOutTunel() const override { return 2s; }
   TNorvaleLogger& Log() override { return log; }
   std::unique_ptr<TNorvaleLogger> CriarLogTransferencia(const std::string&) override {
-    return std::make_unique<TNorvaleLogger>();
+    auto l = std::make_unique<TNorvaleLogger>();
+    l->SetDiretorio("Logs");  // below the test's program folder, never where the test runs
+    return l;
   }
 
   void Registrar(Envio e) {
@@ -172,6 +174,7 @@ class Agendador : public ::testing::Test {
 protected:
   void SetUp() override {
     plataforma::config::DefinirPastaPrograma(teste::PastaTemporaria("firmware_agendador"));
+    s.log.SetDiretorio("Logs");
     TInterface::PausaMs = 0;
     tempos.PausaPassoAVL = 1ms;
     tempos.IntervaloBaixa = 5ms;

@@ -8,6 +8,7 @@
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/programa_servidor.h"
 
@@ -39,7 +40,7 @@ protected:
     remetente.Porta = broker->Porta();
     remetente.Aplicacao = "AvlQuorel";
     LerConfiguracaoActiveMQ(cred, remetente);
-    remetente.LogEscritor = &logRemetente;
+    remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pasta / "LogsDoTeste");
     gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
   }
   void TearDown() override {

@@ -18,6 +18,7 @@
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
@@ -155,7 +156,7 @@ protected:
     remetente.Aplicacao = aplicacao;
     remetente.Login = cred.login;
     remetente.Senha = cred.senha;
-    remetente.LogEscritor = &logRemetente;
+    remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pasta / "LogsDoTeste");
     gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
     remetenteIniciado = true;
   }

@@ -12,6 +12,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/json/leitor.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/historico/suporte_historico.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/mensageria.h"
@@ -54,7 +55,7 @@ protected:
     remetente.Porta = broker->Porta();
     remetente.Aplicacao = "DBDispositivosHistorico";
     LerConfiguracaoActiveMQ(cred, remetente);
-    remetente.LogEscritor = &logRemetente;
+    remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pasta / "LogsDoTeste");
     gerente.IniciarGerenciamentoEscrita(remetente);
     const auto c = broker->Credenciais();
     consumidor.Conectar("127.0.0.1", broker->Porta(), c.login, c.senha);

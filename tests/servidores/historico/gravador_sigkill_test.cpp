@@ -6,6 +6,7 @@
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "plataforma/config/ini.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/historico/suporte_historico.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/mensageria.h"
@@ -36,7 +37,7 @@ protected:
     remetente.Porta = broker->Porta();
     remetente.Aplicacao = "AvlQuorel";
     LerConfiguracaoActiveMQ(cred, remetente);
-    remetente.LogEscritor = &logRemetente;
+    remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pasta / "LogsDoTeste");
     gerente.IniciarGerenciamentoEscrita(remetente);
   }
   void TearDown() override {

@@ -4,6 +4,7 @@
 #include "plataforma/http/stub_http.h"
 #include "plataforma/http/xml_soap.h"
 #include "servidores/historico/uThreadBus.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/historico/suporte_historico.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(ThreadBusRO, VeiculoEnviadoAoParceiroEFalhaNaoParaAThread) {
   stub.Responder(500, "erro");
   TGerenteComunicacao gerente;  // never started: nothing may go through the broker
   TNorvaleLogger log;
-  log.SetDiretorio(teste::PastaTemporaria("ThreadBusRO").string() + "/");
+  teste::LogNaPasta(log, teste::PastaTemporaria("ThreadBusRO"));
   hist::TConexaoSrvBus c;
   c.RO = true;
   c.Url = stub.Url("/servicoDbDisp");

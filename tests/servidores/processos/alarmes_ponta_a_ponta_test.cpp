@@ -14,6 +14,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/processos/FuncoesComunsDB.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/programa_servidor.h"
 
@@ -92,7 +93,7 @@ protected:
     remetente.Aplicacao = "AvlQuorel";
     remetente.Login = cred.login;
     remetente.Senha = cred.senha;
-    remetente.LogEscritor = &logRemetente;
+    remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pastaGravador / "LogsDoTeste");
     gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
   }
   void TearDown() override {

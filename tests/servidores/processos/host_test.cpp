@@ -19,6 +19,7 @@
 #include "plataforma/json/leitor.h"
 #include "plataforma/bd/reconexao.h"
 #include "servidores/processos/uDMPrincipal.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/componentes/Utils/mensageria_suporte.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/programa_servidor.h"
@@ -84,7 +85,7 @@ protected:
     dbclient.IdentificadorDestinatario = Unico("DBClient");
     dbclient.TempoEspera = 1200;
     LerConfiguracaoActiveMQ(cred, dbclient);
-    dbclient.LogEscritor = &logDbclient;
+    dbclient.LogEscritor = &teste::LogNaPasta(logDbclient, pasta / "LogsDoTeste");
     dbclient.LogLeitor = &logDbclient;
     dbclient.ClasseProcessarLeitura = ClasseProcessarSolicitacoes<TDBClientTeste>();
     gerenteDbclient.IniciarGerenciamentoComunicacao(dbclient);
@@ -94,7 +95,7 @@ protected:
     supervisao.Porta = Broker().Porta();
     supervisao.Aplicacao = "Supervisao";
     LerConfiguracaoActiveMQ(credSup, supervisao);
-    supervisao.LogEscritor = &logSupervisao;
+    supervisao.LogEscritor = &teste::LogNaPasta(logSupervisao, pasta / "LogsDoTeste");
     gerenteSupervisao.IniciarGerenciamentoEscrita(supervisao);
   }
   void IniciarHost(bool comBroker = true) {

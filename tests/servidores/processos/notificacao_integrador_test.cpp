@@ -14,6 +14,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
@@ -83,7 +84,7 @@ protected:
     teste_proc::Preparar(arquivo.string());
     contexto.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(contexto.Banco));
-    contexto.LogPrincipal = &log;
+    contexto.LogPrincipal = &teste::LogNaPasta(log, pasta / "LogsDoTeste");
 
     plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
     // The bridge, a program on "Bridge.HistoricosRastreamentoSetores".
@@ -93,7 +94,7 @@ protected:
     ponte.IdentificadorDestinatario = Unico("Ponte");
     ponte.TempoEspera = 1200;
     LerConfiguracaoActiveMQ(cred, ponte);
-    ponte.LogEscritor = &logPonte;
+    ponte.LogEscritor = &teste::LogNaPasta(logPonte, pasta / "LogsDoTeste");
     ponte.LogLeitor = &logPonte;
     ponte.ClasseProcessarLeitura = ClasseProcessarSolicitacoes<TPonteTeste>();
     gerentePonte.IniciarGerenciamentoComunicacao(ponte);
@@ -102,7 +103,7 @@ protected:
     motor.Porta = Broker().Porta();
     motor.Aplicacao = "ServidorProcessos";
     LerConfiguracaoActiveMQ(cred, motor);
-    motor.LogEscritor = &logMotor;
+    motor.LogEscritor = &teste::LogNaPasta(logMotor, pasta / "LogsDoTeste");
     gerenteMotor.IniciarGerenciamentoEscrita(motor);
     ASSERT_TRUE(teste::Esperar([&] { return gerentePonte.GerenciamentoIniciado(); }, std::chrono::seconds(30)));
   }

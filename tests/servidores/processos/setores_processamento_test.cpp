@@ -19,6 +19,7 @@
 #include "servidores/processos/uFuncoesServProcessos.h"
 #include "servidores/processos/uNotificacaoIntegrador.h"
 #include "servidores/processos/uProcessarSetores.h"
+#include "tests/suporte/log_teste.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
@@ -95,7 +96,7 @@ protected:
       c.IdentificadorDestinatario = Unico(aplicacao);
       c.TempoEspera = 1200;
       LerConfiguracaoActiveMQ(cred, c);
-      c.LogEscritor = &logBroker;
+      c.LogEscritor = &teste::LogNaPasta(logBroker, pasta / "LogsDoTeste");
       c.LogLeitor = &logBroker;
     };
     configurar(dbclient, "DBClient");
