@@ -11,6 +11,9 @@
 #include "plataforma/janela/janela.h"
 #include "servidores/historico/janela/JanelaHistorico.h"
 #endif
+#if NORVALE_JANELA_ROTEIRO
+#include "plataforma/janela/roteiro.h"
+#endif
 
 int main(int argc, char** argv) {
   std::unique_ptr<hist::TdmPrincipal> dm;
@@ -35,6 +38,9 @@ int main(int argc, char** argv) {
   d.comJanela = true;
 #if NORVALE_JANELA
   plataforma::janela::InstalarModoJanela();
+#if NORVALE_JANELA_ROTEIRO
+  plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
+#endif
   d.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaServidorDBHistorico(c, *dm); };
 #endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
