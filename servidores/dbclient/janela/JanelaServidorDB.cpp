@@ -43,6 +43,11 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+// "dd/mm às hh:nn".
+std::string DiaHora(double t) {
+  return plataforma::FormatarDataHora("dd/mm", t) + " às " + plataforma::FormatarDataHora("hh:nn", t);
+}
+
 std::string TextoSessao(const remoto::Sessao& s, const char* nome) {
   const auto v = s.Valor(nome);
   if (v.SemValor()) return {};
@@ -310,7 +315,7 @@ private:
       double desde = 0;
       const auto v = s->Valor("DATAHORA_LOGIN");
       if (!v.SemValor()) v.ComoNumero(desde);
-      l.Desde = desde ? plataforma::FormatarDataHora("dd/mm \"às\" hh:nn", desde) : std::string();
+      l.Desde = desde ? DiaHora(desde) : std::string();
       const auto ev = s->Valor("EventoRastreamento");
       const bool recebe = !ev.SemValor() && ev.Booleano();
       l.Eventos = recebe ? "Sim" : "Não";
@@ -338,7 +343,7 @@ private:
     for (auto& e : entradas) {
       auto* it = new QTreeWidgetItem(
           grdComandos_, {Q(e.Codigo), Q(e.Descricao), Q(e.NumeroSerie),
-                         Q(plataforma::FormatarDataHora("dd/mm \"às\" hh:nn", e.TimeOut)), Q(e.Status)});
+                         Q(DiaHora(e.TimeOut)), Q(e.Status)});
       it->setCheckState(0, Qt::Unchecked);
     }
     pnl3_->setText(Q(fmt::format("{} Comandos na Lista", entradas.size())));
