@@ -1,0 +1,134 @@
+// A position of vehicle 7 pushed by a real PonteCliente (demonstration database, OPERADOR holding
+// the vehicle through a control group) reaches the client's data module, whose pump hands it to
+// a receiver standing for the tracking screens: the vehicle's marker moves by
+// TVeiculoGoogle::AtualizarDados and the page shows it at the sent position to six decimals.
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/paginas_suporte.h"
+
+#include <QPointer>
+
+#include "cliente/web/modelo/unGoogle.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+
+namespace teste_paginas {
+namespace {
+
+namespace sdb = ServidorDataBase_Intf;
+namespace tgr = TipoGeoReferenciamento_Intf;
+
+// The pump's side: events arrive on the event receiver's thread and go to the main thread, where
+// the vehicle is updated and its new position sent to the page as one batch.
+struct TBombaMapa : cliente::IBombaEventosVeiculos {
+  QPointer<cliente::web::PaginaMapa> pagina;
+  cliente::web::TListaVeiculosGoogle* veiculos = nullptr;
+  std::atomic<int> movidos{0};
+
+  void AoReceberPeriodicos(const tgr::TPontoPeriodico* p) override {
+    if (!p) return;
+    auto copia = std::make_shared<tgr::TPontoPeriodico>();
+    copia->Assign(*p);
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, copia] {
+          cliente::web::TVeiculoGoogle* v = veiculos->Buscar(copia->CodigoVeiculo);
+          if (!v || !pagina) return;
+          v->AtualizarDados(*copia);
+          const cliente::web::GLatLng pos = v->GetPosicao();
+          cliente::web::Json lote = cliente::web::Json::array(
+              {"veiculos", cliente::web::Json::array({cliente::web::Json::array(
+                               {v->Codigo, cliente::web::SeisDecimais(pos.Latitude),
+                                cliente::web::SeisDecimais(pos.Longitude)})})});
+          pagina->Chamar("moverMarcadores", QString::fromStdString(lote.dump())).then(qApp, [this](const QString&) {
+            ++movidos;
+          });
+        },
+        Qt::QueuedConnection);
+  }
+  void AoReceberListaPeriodicos(const tgr::ListaPontoPeriodico* l) override {
+    if (!l) return;
+    for (int i = 0; i < l->GetCount(); ++i) AoReceberPeriodicos(l->GetItems(i));
+  }
+  void AoAlterarDadosOperacao() override {}
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos*) override {}
+  void AoAtualizarComandos(const sdb::ListaNovasPendencias*) override {}
+  void AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo*) override {}
+  void AoAtualizarPlanos() override {}
+  void AoAtualizarSetor(const sdb::TListaSetores*) override {}
+  void AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo*) override {}
+  void AoFinalizarSetor(const sdb::TListaSetores*) override {}
+  void AoIniciarSetor(const sdb::TListaSetores*) override {}
+  void AoReceberAlarmes(const sdb::ListaAlarmesPendentes*) override {}
+  void AoReceberMensagem(const sdb::ListaMensagens*) override {}
+  void AoTratarMsg(const DataAbstract_Intf::StringArray*) override {}
+  void AoAbrirSetor(const sdb::TListaSetores*) override {}
+  void AoReceberNovaExportacao() override {}
+  void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman*) override {}
+  void AoAtualizarParciaisSetores(const sdb::TListaParciais*) override {}
+};
+
+class BombaMapa : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_web_bomba"; }
+  // OPERADOR follows the demonstration group (vehicles 1 to 100).
+  void PrepararBanco() override {
+    Executar(
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+        "VALUES (900, 2, 1) MATCHING (CODIGO)");
+  }
+};
+
+TEST_F(BombaMapa, PosicaoEmpurradaMoveOMarcadorDoVeiculo) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  dm->RegistrarEventoRastreamento();
+  // What a tracking screen asks first: the user's operations, which enlist the session for the
+  // positions of the vehicles it holds.
+  const auto operacoes = dm->ServidorDB().GetOperacoes(0);
+  ASSERT_TRUE(operacoes);
+  ASSERT_GT(operacoes->GetCount(), 0);
+
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  cliente::web::TListaVeiculosGoogle veiculos;
+  for (int i = 1; i <= 10; ++i) {
+    auto v = std::make_unique<cliente::web::TVeiculoGoogle>(i, 0);
+    v->Latitude = -25.43;
+    v->Longitude = -49.27;
+    ASSERT_GE(veiculos.Add(std::move(v)), 0);
+  }
+  ASSERT_EQ(p.Chamar("adicionarMarcadores",
+                     QString::fromStdString(cliente::web::Json::array({"veiculos", veiculos.ToJSON()}).dump()))
+                .Texto,
+            "10");
+  auto bomba = std::make_shared<TBombaMapa>();
+  bomba->pagina = &p.pagina;
+  bomba->veiculos = &veiculos;
+  dm->DefinirBombaEventos(bomba);
+
+  // The server's new-position road: the positions announced to PonteCliente go to the sessions
+  // holding the vehicle.
+  tgr::ListaPontoPeriodico lista;
+  auto& ponto = lista.Add();
+  ponto.CodigoVeiculo = 7;
+  ponto.CodigoAVL = 7;  // its unit (N0000007)
+  ponto.Latitude = -23550520;
+  ponto.Longitude = -46633309;
+  ponto.DataHora = plataforma::Agora();
+  ponte->Dm().InformarNovosPeriodicos(lista);
+
+  if (!teste_cliente::Aguardar([&] { return bomba->movidos > 0; }, 20s)) {
+    std::istringstream logs(teste_dbc::TodosOsLogs(pasta / "servidor"));
+    for (std::string l; std::getline(logs, l);)
+      if (l.find("eri") != std::string::npos && l.find("odic") != std::string::npos) std::fprintf(stderr, "%s\n", l.c_str());
+    std::fprintf(stderr, "client events delivered: %zu\n", dm->EventosEntregues());
+    FAIL() << "no marker moved";
+  }
+  const QJsonObject m = p.Chamar("marcador", R"(["veiculos", 7])").Json().toObject();
+  EXPECT_DOUBLE_EQ(m["lat"].toDouble(), -23.55052);
+  EXPECT_DOUBLE_EQ(m["lng"].toDouble(), -46.633309);
+  // The others stayed.
+  EXPECT_DOUBLE_EQ(p.Chamar("marcador", R"(["veiculos", 8])").Json().toObject()["lat"].toDouble(), -25.43);
+  dm->DefinirBombaEventos(nullptr);
+}
+
+}  // namespace
+}  // namespace teste_paginas
