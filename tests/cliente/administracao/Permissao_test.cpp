@@ -1,0 +1,131 @@
+// The permission editor of a user type against a real PonteCliente (demo seed, loopback, Qt
+// offscreen): the menu tree read from the server, an inclusion that brings the item's ancestors,
+// an exclusion followed by an inclusion sent in that order, the PERMISSOES rows and the one audit
+// row; the audit row listing only what the server carried out; a plain user's calls refused.
+#include <gtest/gtest.h>
+
+#include "cliente/administracao/unFrmPermissao.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using cliente::TFrmPermissao;
+
+// The suite's menu tree (suporte_nucleo.h): 9000 Menu > 9001 Lista > 9003 Alterar > 9004
+// Alterar placa; 9000 > 9007 Sem filhos. A company type CONSULTA (level 5) that holds 9007.
+class Permissao : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_permissao"; }
+  void PrepararBanco() override {
+    Executar("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+             "VALUES (9500, 'CONSULTA', 5, 1, 'F') MATCHING (CODIGO)");
+    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
+             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    // The operator may open the company types' screen (tag 13), not change permissions.
+    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 13) "
+             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    Executar("DELETE FROM LOGS_SISTEMA");
+  }
+  void TearDown() override {
+    editor.reset();
+    Nucleo::TearDown();
+  }
+
+  void Abrir(int tipo) {
+    editor = std::make_unique<TFrmPermissao>(nullptr, *dm);
+    editor->DefinirTipoUsuario(tipo);
+    editor->AbrirPermissoes();
+    editor->FormShow();
+    editor->show();
+    ASSERT_FALSE(editor->DTClientTree1->Raizes().empty());
+  }
+  void IrPara(int codigo) {
+    ASSERT_TRUE(editor->CDTMenu().Localizar("CODIGO", {codigo}));
+    editor->dsTree().Verificar();
+    ASSERT_EQ(editor->DTClientTree1->NoFocado()->Item->Chave, std::to_string(codigo));
+  }
+  std::vector<std::pair<int, bool>> Pendentes() const {
+    std::vector<std::pair<int, bool>> r;
+    for (const auto& p : editor->Pendentes()) r.emplace_back(p.Codigo, p.Inclusao);
+    return r;
+  }
+  std::string Mantidos(int tipo) {
+    return Texto(fmt::format("SELECT CODIGOPERFIL FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = {} ORDER BY 1", tipo));
+  }
+  std::string Logs() {
+    return Texto("SELECT CODIGOUSUARIO || '|' || LOGICALNAME || '|' || TIPO || '|' || ALTERACOES FROM LOGS_SISTEMA "
+                 "WHERE LOGICALNAME STARTING WITH 'Permissao.' ORDER BY CODIGO");
+  }
+
+  std::unique_ptr<TFrmPermissao> editor;
+};
+
+TEST_F(Permissao, InclusaoTrazOsAncestraisEGravaUmaLinhaDeAuditoria) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir(9500));
+  EXPECT_TRUE(editor->Mantem(9007));
+  EXPECT_FALSE(editor->Mantem(9000));
+
+  // The item first, then its parent, grandparent and the top.
+  ASSERT_NO_FATAL_FAILURE(IrPara(9004));
+  editor->actIncluirPermissaoExecute();
+  EXPECT_EQ(Pendentes(), (std::vector<std::pair<int, bool>>{{9004, true}, {9003, true}, {9001, true}, {9000, true}}));
+  // Including it again changes nothing; excluding a middle item leaves its children held.
+  editor->actIncluirPermissaoExecute();
+  ASSERT_NO_FATAL_FAILURE(IrPara(9001));
+  editor->actExcluirPermissaoExecute();
+  EXPECT_FALSE(editor->Mantem(9001));
+  EXPECT_TRUE(editor->Mantem(9004));
+  editor->actIncluirPermissaoExecute();
+  EXPECT_EQ(Pendentes().size(), 6u);
+  EXPECT_EQ(Pendentes()[4], std::make_pair(9001, false));
+  EXPECT_EQ(Pendentes()[5], std::make_pair(9001, true));
+  // Held items are painted bold.
+  const QModelIndex i = editor->DTClientTree1->IndiceDoNo(editor->DTClientTree1->NoDaChave("9004"));
+  EXPECT_TRUE(editor->DTClientTree1->model()->data(i, Qt::FontRole).value<QFont>().bold());
+
+  editor->actGravarExecute();
+  EXPECT_EQ(Mantidos(9500), "9000,9001,9003,9004,9007");
+  // One row: the last change's kind, one line per change.
+  EXPECT_EQ(Logs(),
+            "1|Permissao.Insert|I|CODIGOPERFIL ---  --- 9004\nCODIGOPERFIL ---  --- 9003\nCODIGOPERFIL ---  --- 9001\n"
+            "CODIGOPERFIL ---  --- 9000\nCODIGOPERFIL --- 9001 --- \nCODIGOPERFIL ---  --- 9001\n");
+}
+
+TEST_F(Permissao, AuditoriaListaSoOQueOServidorFez) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir(9500));
+  // Behind the screen's back: 9001 granted, 9007 taken away.
+  Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9001)");
+  Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 9500 AND CODIGOPERFIL = 9007");
+  ASSERT_NO_FATAL_FAILURE(IrPara(9003));
+  editor->actIncluirPermissaoExecute();  // 9003, 9001 (the server already holds it), 9000
+  ASSERT_NO_FATAL_FAILURE(IrPara(9007));
+  editor->actExcluirPermissaoExecute();  // nothing left to take away on the server
+  EXPECT_EQ(Pendentes().size(), 4u);
+
+  editor->actGravarExecute();
+  EXPECT_EQ(Mantidos(9500), "9000,9001,9003");
+  EXPECT_EQ(Logs(), "1|Permissao.Insert|I|CODIGOPERFIL ---  --- 9003\nCODIGOPERFIL ---  --- 9000\n");
+  ASSERT_EQ(editor->Aceitas().size(), 2u);
+  // The screen shows what the server holds.
+  EXPECT_TRUE(editor->Mantem(9001));
+  EXPECT_FALSE(editor->Mantem(9007));
+}
+
+TEST_F(Permissao, ChamadasDoOperadorRecusadasSemAuditoria) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_NO_FATAL_FAILURE(Abrir(2));
+  const std::string antes = Mantidos(2);
+  ASSERT_NO_FATAL_FAILURE(IrPara(9006));
+  editor->actIncluirPermissaoExecute();
+  EXPECT_EQ(Pendentes(), (std::vector<std::pair<int, bool>>{{9006, true}}));
+  editor->actGravarExecute();
+  EXPECT_EQ(Mantidos(2), antes);
+  EXPECT_EQ(Logs(), "");
+  EXPECT_TRUE(editor->Aceitas().empty());
+  EXPECT_FALSE(editor->Mantem(9006));
+}
+
+}  // namespace
