@@ -1,4 +1,5 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
 #include <cctype>
@@ -439,6 +440,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
                                   false, {}, stWarning);
         }
       }};
+  AdicionarProcessadoresUsuarios(p, dm);
   return p;
 }
 
