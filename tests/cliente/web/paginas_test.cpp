@@ -130,6 +130,23 @@ TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
   EXPECT_EQ(p.Chamar("setZoom", "[7]").Texto, "7");
 }
 
+// What the user does on the map reaches Estado: the clicked point at once, the mouse position
+// shortly after, the edit buffer as the page's editor sets it.
+TEST(PaginaMapa, EstadoTrazCliqueMouseEEdicao) {
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  ASSERT_TRUE(p.Chamar("simularMouse", R"(["click", -23.1234564, -46.7654321])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return p.pagina.Estado().PontoClicado.has_value(); }));
+  EXPECT_DOUBLE_EQ(p.pagina.Estado().PontoClicado->first, -23.123456);
+  EXPECT_DOUBLE_EQ(p.pagina.Estado().PontoClicado->second, -46.765432);
+  ASSERT_TRUE(p.Chamar("simularMouse", R"(["mousemove", -22.5, -45.25])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return p.pagina.Estado().PosicaoMouse.has_value(); }));
+  EXPECT_DOUBLE_EQ(p.pagina.Estado().PosicaoMouse->first, -22.5);
+  EXPECT_DOUBLE_EQ(p.pagina.Estado().PosicaoMouse->second, -45.25);
+  ASSERT_TRUE(p.Chamar("definirEdicao", R"(["-23.5,-46.6;-23.6,-46.7"])").Ok);
+  EXPECT_EQ(p.pagina.Estado().BufferEdicao, "-23.5,-46.6;-23.6,-46.7");
+}
+
 // A sector of two areas, five pacman points (two burnt), a 1,000-point track and 100 vehicle
 // markers, in the model's JSON.
 TEST(PaginaMapa, ObjetosDoModeloDesenhadosEContados) {

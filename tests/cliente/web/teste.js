@@ -25,3 +25,8 @@ NorvaleMapa.registrar('erroNoConsole', (texto) => {
   console.error(texto);
   return true;
 });
+// Stands for the user: a click and a mouse move on the map at a position.
+NorvaleMapa.registrar('simularMouse', (evento, lat, lng) => {
+  NorvaleMapa.mapa().fire(evento, { latlng: L.latLng(lat, lng) });
+  return true;
+});
