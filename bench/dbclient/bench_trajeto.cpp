@@ -13,6 +13,8 @@
 // (server and client live in it) is reported.
 //
 //   bench_trajeto [runs=5]
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -201,6 +203,15 @@ int main(int argc, char** argv) {
         brutoDia.push_back((bench::AgoraNs() - t0) / 1e6);
       }
       const auto [picoFim, rssFim] = Memoria();
+      // Where the resident memory goes: ten more calls of the largest size, then ten raw selects of
+      // the whole day, each group's growth of the resident memory.
+      for (int i = 0; i < 10; ++i) rel.MontarRelatorioEstatisticoTrajeto(kVeiculo, Dia(), Fim(n));
+      const double rssChamadas = Memoria().second;
+      for (int i = 0; i < 10; ++i) Bruto(*banco, kPosicoesDia);
+      const double rssBrutos = Memoria().second;
+      // What of it the allocator only kept: freed memory handed back to the system.
+      malloc_trim(0);
+      const double rssDevolvida = Memoria().second;
 
       // Least squares over the three sizes: time = fixed + per-row cost, for the call and for the raw
       // select. The raw select's line, carried to the whole day, is checked against the day's raw
@@ -239,6 +250,9 @@ int main(int argc, char** argv) {
       fmt::print("  process memory (server and client): peak {:.1f} MiB at start, {:.1f} MiB after the refused whole-day "
                  "answers, {:.1f} MiB at the end (resident {:.1f} -> {:.1f} -> {:.1f} MiB)\n",
                  picoInicio, picoSondas, picoFim, rssInicio, rssSondas, rssFim);
+      fmt::print("  resident memory: +{:.1f} MiB over 10 more calls of the largest size, +{:.1f} MiB over 10 raw selects of "
+                 "the whole day; {:.1f} MiB once the allocator handed freed memory back\n",
+                 rssChamadas - rssFim, rssBrutos - rssChamadas, rssDevolvida);
     }
     laco.Executar([&] { dm->Parar(); });
     dm.reset();
