@@ -12,11 +12,13 @@
 #include "cliente/base/unFormSkin.h"
 #include "plataforma/base/cp1252.h"
 
+#include <nlohmann/json.hpp>
+
 namespace teste_paginas {
 namespace {
 
 // A map gateway on 127.0.0.1: one request per connection, its payload kept, the reply sent with
-// the 3-digit length the address code uses; while `Mudo` it answers nothing.
+// its length in front; while `Mudo` it answers nothing.
 class GatewayFalso {
 public:
   GatewayFalso() : aceitador_(io_, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)) {
@@ -64,7 +66,9 @@ private:
         continue;
       }
       const std::string bytes = plataforma::Utf8ParaCp1252(resposta);
-      asio::write(s, asio::buffer(fmt::format("{:03}", bytes.size()) + bytes), ec);
+      // The reply's length in the width of the request's code: 3 for addresses, 5 for routes.
+      const int largura = cab.substr(0, 3) == "Rot" ? 5 : 3;
+      asio::write(s, asio::buffer(fmt::format("{:0{}}", bytes.size(), largura) + bytes), ec);
     }
   }
 
@@ -122,6 +126,41 @@ TEST_F(PonteServidor, EnderecoPeloServicoDeMapas) {
   const TResposta r = Aguardar(endereco);
   EXPECT_TRUE(r.Ok);
   EXPECT_FALSE(r.Json().toString().isEmpty());
+}
+
+// A correction that moves satellite positions 1 degree north and marks the routes it passes.
+class TCorrecaoTeste : public cliente::web::ICorrecaoPagina {
+public:
+  void CorrigirSateliteParaMapa(double& x, double& y) override { y += 1; }
+  std::string CorrigirRota(const std::string& rota) override { return "corrigida:" + rota; }
+  std::string PontoCorrigido(double x, double y) override {
+    return Json({{"latS", y}, {"lngS", x}, {"latV", y}, {"lngV", x}}).dump();
+  }
+  using Json = nlohmann::json;
+};
+
+TEST_F(PonteServidor, RotaPeloServicoDeMapasComACorrecao) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  TCorrecaoTeste correcao;
+  TDonoTeste dono;
+  cliente::web::TExternalContainer container(&dono, &correcao, &c.canal, nullptr);
+  cliente::web::PaginaMapa pagina(PastaDeTeste(), {}, nullptr, container.External());
+  pagina.resize(640, 480);
+  pagina.show();
+  pagina.Carregar("Teste");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return pagina.Pronta(); }, 60s));
+  auto rota = [&](const char* tipo) {
+    const QString args = QString(R"(["BuscarRota", ["-23,5", "-46.5", "-24", "-47", "%1"]])").arg(tipo);
+    return Aguardar(pagina.Chamar("externo", args));
+  };
+  gateway.Responder("[rota]");
+  // On the satellite layer the positions go corrected to the map layer.
+  EXPECT_EQ(rota("S").Json().toString(), "corrigida:[rota]");
+  EXPECT_EQ(gateway.Payloads().back(), "-22.5,-46.5,-23,-47");
+  // On the map layer they go as they are; the answer is corrected all the same.
+  EXPECT_EQ(rota("V").Json().toString(), "corrigida:[rota]");
+  EXPECT_EQ(gateway.Payloads().back(), "-23.5,-46.5,-24,-47");
 }
 
 TEST_F(PonteServidor, ServidorQueFalhaDaNull) {
