@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
 #if NORVALE_JANELA_ROTEIRO
   plataforma::janela::DefinirAoCriarJanela(plataforma::janela::InstalarRoteiro);
 #endif
-  d.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaServidorDBHistorico(c, *dm); };
+  d.criarJanela = [&dm](plataforma::servico::Contexto& c) {
+    return janela_servidores::CriarJanelaServidorDBHistorico(c, *dm);
+  };
 #endif
   return plataforma::servico::ExecutarServico(argc, argv, d);
 }

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
   def.comJanela = true;
 #if NORVALE_JANELA
   plataforma::janela::InstalarModoJanela();
-  def.criarJanela = [&dm](plataforma::servico::Contexto& c) { return janela_servidores::CriarJanelaLeitor(c, *dm, janela_servidores::TProgramaPeriferico::Mifare); };
+  def.criarJanela = [&dm](plataforma::servico::Contexto& c) {
+    return janela_servidores::CriarJanelaLeitor(c, *dm, janela_servidores::TProgramaPeriferico::Mifare);
+  };
 #endif
   return plataforma::servico::ExecutarServico(argc, argv, def);
 }

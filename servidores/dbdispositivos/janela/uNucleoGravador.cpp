@@ -59,7 +59,8 @@ std::unique_ptr<TfrmPrincipalServidorDB> CriarJanelaGravador(dbd::TdmPrincipal& 
                                                              const std::filesystem::path& arquivoDat,
                                                              std::unique_ptr<INucleoServidorDB>& nucleo) {
   nucleo = std::make_unique<TNucleoGravadorDispositivos>(dm, arquivoDat);
-  const QString legenda = QString("GPS_NorvaleDBDispositivo%1 - Versão %2").arg("", QString::fromStdString(GetBuildInfo()));
+  const QString legenda =
+      QString("GPS_NorvaleDBDispositivo%1 - Versão %2").arg("", QString::fromStdString(GetBuildInfo()));
   return std::make_unique<TfrmPrincipalServidorDB>(*nucleo, legenda);
 }
 

@@ -203,7 +203,8 @@ void TfrmPrincipalServidorDB::Montar(const QString& legenda) {
   // "Modo Debug"
   abaDebug_ = new QWidget(abas_);
   auto* ld = new QVBoxLayout(abaDebug_);
-  ld->addWidget(NovoRotulo("ATENÇÃO!!!! A opção assinalada abaixo NÃO será processada pelo DBDispositivos!", abaDebug_));
+  ld->addWidget(
+      NovoRotulo("ATENÇÃO!!!! A opção assinalada abaixo NÃO será processada pelo DBDispositivos!", abaDebug_));
   ld->addWidget(NovoRotulo("NA DÚVIDA - DEIXE TUDO DESMARCADO!!!!!!!", abaDebug_));
   auto* gd = new QGridLayout();
   struct C {
@@ -235,8 +236,9 @@ void TfrmPrincipalServidorDB::Montar(const QString& legenda) {
   cbEnvioCG_->setObjectName("cbEnvioCG");
   QObject::connect(cbEnvioCG_, &QCheckBox::toggled, [this](bool v) { nucleo_.DefinirNaoEnviarCG(v); });
   ld->addLayout(gd);
-  const char* iniciais[] = {"Sem Informação Alarmes V1", "Sem Informação Alarmes V2",   "Sem Informação Estatístico",
-                            "Sem Informação Periódico",  "Sem Informação Histórico",    "Sem Informação Comandos DBC",
+  const char* iniciais[] = {"Sem Informação Alarmes V1",     "Sem Informação Alarmes V2",
+                            "Sem Informação Estatístico",    "Sem Informação Periódico",
+                            "Sem Informação Histórico",      "Sem Informação Comandos DBC",
                             "Sem Informação Comando Status", "Sem Informação Comando Envio"};
   for (int r = 0; r < rtTotalRotulos; ++r) {
     auto* l = NovoRotulo(iniciais[r], abaDebug_);
@@ -417,8 +419,8 @@ void TfrmPrincipalServidorDB::btnAplicarConexaoClick() {
     btnAplicarConexao_->setEnabled(false);
   } catch (const std::exception& e) {
     log.Adicionar(std::string("btnAplicarConexao -> ") + e.what(), true, {}, stError);
-    auto* m = new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()), QMessageBox::Ok,
-                              this);
+    auto* m =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), QString::fromStdString(e.what()), QMessageBox::Ok, this);
     m->setAttribute(Qt::WA_DeleteOnClose);
     m->open();
   }

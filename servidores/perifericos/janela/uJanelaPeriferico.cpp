@@ -343,8 +343,8 @@ void TfrmPeriferico::btnEnviarClick() {
   const auto arquivo = ArquivoRegiao(op_.ArquivoDat.parent_path(), edtArquivo_->text().trimmed().toStdString());
   if (arquivo.empty()) return Mostrar("Arquivo de região inválido: informe regiao<N>.bin da pasta do programa");
   try {
-    if (!op_.EnviarRegiao(edtNumeroSerie_->text().trimmed().toStdString(), arquivo,
-                          NumeroOu(edtRegiao_->text(), 0), edtOffset_->text().toStdString()))
+    if (!op_.EnviarRegiao(edtNumeroSerie_->text().trimmed().toStdString(), arquivo, NumeroOu(edtRegiao_->text(), 0),
+                          edtOffset_->text().toStdString()))
       Mostrar("Arquivo não encontrado: " + QString::fromStdString(arquivo.filename().string()));
   } catch (const std::exception& e) {
     op_.Log->AdicionarErroCritico(&e, "btnEnviarClick");
@@ -371,7 +371,8 @@ void TfrmPeriferico::btnEnviarCGClick() {
   const std::string serial = edtNumeroSerie_->text().trimmed().toStdString();
   if (serial.empty()) return;
   plataforma::janela::Perguntar(
-      this, windowTitle(), QString("Confirma o envio de CG para o dispositivo? [%1]").arg(QString::fromStdString(serial)),
+      this, windowTitle(),
+      QString("Confirma o envio de CG para o dispositivo? [%1]").arg(QString::fromStdString(serial)),
       QMessageBox::Yes | QMessageBox::No, [this, serial](QMessageBox::StandardButton r) {
         if (r != QMessageBox::Yes) return;
         op_.Log->AdicionarFmt("Enviar CG por interface (%s)", true, stError, serial);

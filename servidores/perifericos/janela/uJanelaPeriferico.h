@@ -36,12 +36,12 @@ struct TConfigPeriferico {
 
 // One program's differences.
 struct TPerfilPeriferico {
-  QString Legenda;          // caption set at start
-  QString TextoStatus;      // the start time as the program shows it
-  QString Topico;           // "Tópico de Leitura:"
-  std::string Dispositivo;  // device identifier of the test page
-  int MaximoTunel = 5;      // tunnel time-out spin, minutes
-  bool Sincronizacao = true;  // "Usar Sincronização de Histórico" enabled (not in PortaCAN)
+  QString Legenda;               // caption set at start
+  QString TextoStatus;           // the start time as the program shows it
+  QString Topico;                // "Tópico de Leitura:"
+  std::string Dispositivo;       // device identifier of the test page
+  int MaximoTunel = 5;           // tunnel time-out spin, minutes
+  bool Sincronizacao = true;     // "Usar Sincronização de Histórico" enabled (not in PortaCAN)
   bool TempoComPrefixo = false;  // PortaCAN reads the time-outs as "00:" + minutes
   QString ErroTunel = "Tempo de TimeOut Tunel é inválido";
   QString BotaoComando = "Comando sem P";
@@ -60,7 +60,7 @@ struct TOperacoesPeriferico {
                      const std::string&)>
       InserirPendencia;
   // PortaTeclado's extra buttons (empty elsewhere).
-  std::function<void(const std::string& serial, const std::string& mensagem)> EnviarMensagem, EnviarAviso;
+  std::function<void(const std::string&serial, const std::string&mensagem)> EnviarMensagem, EnviarAviso;
   // False when the file does not exist.
   std::function<bool(const std::string& serial, const std::filesystem::path& arquivo, int regiao,
                      const std::string& offset)>

@@ -107,10 +107,10 @@ void TfrmServidorProcessos::Montar() {
   edtTempoPeriodico_ = Spin(grpTempo, "edtTempoPeriodico", 0, 5);
   edtTempoPeriodico_->setToolTip("Valor 0 será utilizado 15 segundos");
   edtMaxPeriodicoSimultaneos_ = Spin(grpTempo, "edtMaxPeriodicoSimultaneos", 100, 2000, 5);
-  edtMaxPeriodicoSimultaneos_->setToolTip("Máximo de periódicos que são processados\na cada ciclo da thread de periódicos");
+  edtMaxPeriodicoSimultaneos_->setToolTip(
+      "Máximo de periódicos que são processados\na cada ciclo da thread de periódicos");
   edtTempoLimpezaPeriodico_ = Spin(grpTempo, "edtTempoLimpezaPeriodico", 5, 40);
-  edtTempoLimpezaPeriodico_->setToolTip(
-      "O tempo irá variar entre o mínimo informado e o máximo o dobro do informado.");
+  edtTempoLimpezaPeriodico_->setToolTip("O tempo irá variar entre o mínimo informado e o máximo o dobro do informado.");
   gt->addWidget(new QLabel("Verificar Reprocessamento a cada", grpTempo), 0, 0);
   gt->addWidget(edtTempoAlarme_, 0, 1);
   gt->addWidget(new QLabel("Min.", grpTempo), 0, 2);
@@ -176,7 +176,8 @@ void TfrmServidorProcessos::Montar() {
                   edtDeltaFimColeta_})
     QObject::connect(s, &QSpinBox::valueChanged, [this] { Marcar(); });
   QObject::connect(abas_, &QTabWidget::currentChanged, [this](int i) {
-    if (abas_->widget(i) && abas_->widget(i)->isAncestorOf(abaConfig_)) btnRecarregarOperacoes_->setEnabled(dm_.ThrSetores() != nullptr);
+    if (abas_->widget(i) && abas_->widget(i)->isAncestorOf(abaConfig_))
+      btnRecarregarOperacoes_->setEnabled(dm_.ThrSetores() != nullptr);
   });
 
   abaDebug_ = new QWidget(abas_);
@@ -230,7 +231,9 @@ void TfrmServidorProcessos::MostrarConfiguracoes() {
   edtItinerarioAguardaProcessamento_->setText(QString::number(dm_.ItinerarioTempoAguardo()));
   edtItinerarioTimeoutBaixa_->setValue(dm_.ItinerarioTimeOut());
   edtMaxPeriodicoSimultaneos_->setValue(dm_.MaxPeriodicosProcessados());
-  rgLog_[static_cast<size_t>(dm_.Logger().LogLevel() == stDebug ? 1 : dm_.Logger().LogLevel() == stWarning ? 2 : 0)]
+  rgLog_[static_cast<size_t>(dm_.Logger().LogLevel() == stDebug     ? 1
+                             : dm_.Logger().LogLevel() == stWarning ? 2
+                                                                    : 0)]
       ->setChecked(true);
   edtPortaAMQ_->setText(QString::number(c.PortaAMQ));
   edtIPServidorAMQ_->setText(Q(c.IpAMQ));

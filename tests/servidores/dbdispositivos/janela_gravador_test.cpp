@@ -128,8 +128,8 @@ TEST_F(JanelaGravador, VerificacaoDeThreadsACada3030msEComCoresVerdeAmareloNorma
   janela->tmrThreadsTimer();
   EXPECT_TRUE(janela->TimerThreads().isActive());
   EXPECT_EQ(janela->TimerThreads().interval(), 3030);
-  EXPECT_TRUE(janela->RotuloTrabalhador(rtPeriodico)->text().startsWith("TProcessarPeriodico...")) <<
-      janela->RotuloTrabalhador(rtPeriodico)->text().toStdString();
+  EXPECT_TRUE(janela->RotuloTrabalhador(rtPeriodico)->text().startsWith("TProcessarPeriodico..."))
+      << janela->RotuloTrabalhador(rtPeriodico)->text().toStdString();
   EXPECT_TRUE(Achar<QLabel>("lblUltimaVerificacao")->text().startsWith("Última Verificação: "));
 
   // A label that shows work turns green, then yellow when idle, then back to normal. The store has

@@ -61,12 +61,12 @@ void SalvarPaginas(QWidget& janela, Abas& abas, const std::filesystem::path& pas
 
 // gtest's main on a QApplication (offscreen in ctest).
 // Listing the tests needs no screen.
-#define NORVALE_MAIN_JANELA                                             \
-  int main(int argc, char** argv) {                                     \
-    ::testing::InitGoogleTest(&argc, argv);                             \
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();      \
-    QApplication app(argc, argv);                                       \
-    DefinirThreadPrincipal();                                           \
+#define NORVALE_MAIN_JANELA                                                       \
+  int main(int argc, char** argv) {                                               \
+    ::testing::InitGoogleTest(&argc, argv);                                       \
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();                \
+    QApplication app(argc, argv);                                                 \
+    DefinirThreadPrincipal();                                                     \
     DefinirTratadorMensagensPendentes([] { QCoreApplication::processEvents(); }); \
-    return RUN_ALL_TESTS();                                             \
+    return RUN_ALL_TESTS();                                                       \
   }

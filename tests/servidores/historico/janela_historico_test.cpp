@@ -142,7 +142,8 @@ TEST_F(JanelaHistorico, InserirComandoDesligadoNaoGeraBHRAteOsMinutosPassaremEVo
 
   // A gap while it is off: the vehicle's worker says why and no command goes out.
   Lacuna(ns, 7);
-  ASSERT_TRUE(laco.Aguardar([&] { return Logs().find("para não gerar comando de baixa de histórico") != std::string::npos; }));
+  ASSERT_TRUE(
+      laco.Aguardar([&] { return Logs().find("para não gerar comando de baixa de histórico") != std::string::npos; }));
   EXPECT_EQ(ComandosBHR(std::chrono::milliseconds(1500)), 0u);
 
   // The minutes are over (the re-check time is moved to now): the box is checked again by
@@ -171,8 +172,8 @@ TEST_F(JanelaHistorico, ReplicadoAplicadoLeAListaDeIgnoradosEGrava) {
   // The thread check shows the history workers and the two command workers.
   janela->findChild<QPushButton*>("btnLogThreads")->click();
   janela->tmrThreadsTimer();
-  EXPECT_TRUE(janela->RotuloTrabalhador(rtHistorico)->text().startsWith("Históricos[")) <<
-      janela->RotuloTrabalhador(rtHistorico)->text().toStdString();
+  EXPECT_TRUE(janela->RotuloTrabalhador(rtHistorico)->text().startsWith("Históricos["))
+      << janela->RotuloTrabalhador(rtHistorico)->text().toStdString();
   EXPECT_TRUE(janela->RotuloTrabalhador(rtComandosDBC)->text().startsWith("TProcessarCMD_DBC"));
   EXPECT_EQ(janela->windowTitle(), "Servidor DB - Quorel");
 }

@@ -37,8 +37,8 @@ TEST_F(JanelaGravadorHistoricoPrograma, JanelaNoNucleoDoDaemonComContagemBloquei
   j.R("clicar btnAplicar");
   EXPECT_EQ(j.R("habilitado btnAplicar"), "0");
   // The countdown of [ComandosBaixa] Minutos (5) runs on the program's loop.
-  EXPECT_TRUE(j.Esperar("texto lblTempoComando", [](const std::string& t) { return t.rfind("04:", 0) == 0; },
-                        std::chrono::seconds(10)));
+  EXPECT_TRUE(j.Esperar(
+      "texto lblTempoComando", [](const std::string& t) { return t.rfind("04:", 0) == 0; }, std::chrono::seconds(10)));
   // The main log's echo reaches the log page.
   EXPECT_TRUE(j.Esperar("texto mmLog", [](const std::string& t) {
     return t.find("Opção Inserir Baixa de Histórico: False") != std::string::npos;

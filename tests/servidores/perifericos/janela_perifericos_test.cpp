@@ -149,7 +149,8 @@ TEST_F(JanelaPerifericos, ComandoSemPVaiAoArmazemComoPendenciaEmBytes) {
   nlohmann::json corpo;
   ASSERT_TRUE(laco.Aguardar([&] {
     auto q = armazem.Receber(std::chrono::milliseconds(20));
-    if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "InserirPendencia") corpo = nlohmann::json::parse(q->Corpo);
+    if (q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "InserirPendencia")
+      corpo = nlohmann::json::parse(q->Corpo);
     return !corpo.is_null();
   }));
   EXPECT_EQ(corpo.value("Parametros", ""), std::string("p\x0A\x1B"));
@@ -167,9 +168,9 @@ TEST(ArquivoDeRegiao, SoRegiaoNumeradaDaPastaDoPrograma) {
   struct Caso {
     const char* nome;
     bool aceito;
-  } casos[] = {{"regiao6.bin", true},          {"regiao12.bin", true},    {"../regiao6.bin", false},
-               {"/etc/regiao6.bin", false},     {"c:\\regiao6.bin", false}, {"regiaoX.bin", false},
-               {"regiao6.bin/../../x", false}, {"", false}};
+  } casos[] = {
+      {"regiao6.bin", true},      {"regiao12.bin", true}, {"../regiao6.bin", false},      {"/etc/regiao6.bin", false},
+      {"c:\\regiao6.bin", false}, {"regiaoX.bin", false}, {"regiao6.bin/../../x", false}, {"", false}};
   for (const auto& c : casos) {
     const auto r = ArquivoRegiao(pasta, c.nome);
     EXPECT_EQ(!r.empty(), c.aceito) << c.nome;

@@ -131,8 +131,8 @@ TEST_F(JanelaProcessos, MonitorA3030msComOsResumosDasThreads) {
   EXPECT_EQ(Achar<QPushButton>("btnVerificarThreads")->text(), "Parar Verificação");
   EXPECT_TRUE(janela->TimerResumo().isActive());
   EXPECT_EQ(janela->TimerResumo().interval(), 3030);
-  EXPECT_TRUE(janela->Rotulo(rpSetores)->text().startsWith("TProcessarSetores")) <<
-      janela->Rotulo(rpSetores)->text().toStdString();
+  EXPECT_TRUE(janela->Rotulo(rpSetores)->text().startsWith("TProcessarSetores"))
+      << janela->Rotulo(rpSetores)->text().toStdString();
   EXPECT_EQ(janela->Rotulo(rpRotas)->text(), "Sem Informação Rotas");
   EXPECT_TRUE(Achar<QLabel>("lblUltimaVerificacao")->text().startsWith("Última Verificação: "));
   teste_janela::SalvarPaginas(*janela, *janela->Abas(), pasta, "janela_processos");
