@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/modelo/unGoogle.h"
+#include "cliente/web/uCorrecaoPagina.h"
+#include "contrato/ServidorDataBase_Intf.h"
 
 namespace teste_paginas {
 namespace {
@@ -89,6 +92,23 @@ TEST(PaginaMapa, ObjetosFeitosPeloModeloContadosNaPagina) {
   const QJsonObject m = p.Chamar("marcador", R"(["veiculos", 7])").Json().toObject();
   EXPECT_DOUBLE_EQ(m["lat"].toDouble(), -23.55052);
   EXPECT_DOUBLE_EQ(m["lng"].toDouble(), -46.633309);
+}
+
+// The bridge over the session's correction areas: with no area, positions and routes pass as
+// they are, and a reference position carries the same place for both layers.
+TEST(PonteExternal, CorrecaoDaSessaoSemAreasNaoMudaNada) {
+  ServidorDataBase_Intf::ListaGoogle lista;
+  lista.Add();
+  TAreasCorrecaoGoogle areas(lista, {});
+  TCorrecaoPagina correcao(areas);
+  double x = -46.6, y = -23.5;
+  correcao.CorrigirSateliteParaMapa(x, y);
+  EXPECT_DOUBLE_EQ(x, -46.6);
+  EXPECT_DOUBLE_EQ(y, -23.5);
+  const Json p = Json::parse(correcao.PontoCorrigido(-46.6, -23.5));
+  EXPECT_DOUBLE_EQ(p["latS"].get<double>(), -23.5);
+  EXPECT_DOUBLE_EQ(p["lngV"].get<double>(), -46.6);
+  EXPECT_EQ(correcao.CorrigirRota("null"), areas.CorrigirRota("null"));
 }
 
 }  // namespace
