@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -23,6 +24,17 @@ inline double Percentil(std::vector<double> v, double p) {
 }
 
 inline double Mediana(std::vector<double> v) { return Percentil(std::move(v), 0.5); }
+
+// Peak and current resident memory of the process, in MiB.
+inline std::pair<double, double> MemoriaMiB() {
+  std::ifstream f("/proc/self/status");
+  double pico = 0, atual = 0;
+  for (std::string l; std::getline(f, l);) {
+    if (l.rfind("VmHWM:", 0) == 0) pico = std::atof(l.c_str() + 6) / 1024;
+    if (l.rfind("VmRSS:", 0) == 0) atual = std::atof(l.c_str() + 6) / 1024;
+  }
+  return {pico, atual};
+}
 
 struct Credenciais {
   std::string login, senha;

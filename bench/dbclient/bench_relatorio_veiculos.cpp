@@ -40,17 +40,6 @@ constexpr int kVeiculos = 20, kPosicoes = 2880, kParadas = 20, kVelocidade = 10,
 
 TDateTime Dia(int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026, 3, 10, h, n); }
 
-// Peak and current resident memory of the process, in MiB.
-std::pair<double, double> Memoria() {
-  std::ifstream f("/proc/self/status");
-  double pico = 0, atual = 0;
-  for (std::string l; std::getline(f, l);) {
-    if (l.rfind("VmHWM:", 0) == 0) pico = std::atof(l.c_str() + 6) / 1024;
-    if (l.rfind("VmRSS:", 0) == 0) atual = std::atof(l.c_str() + 6) / 1024;
-  }
-  return {pico, atual};
-}
-
 // The raw select of the rows the call reads per vehicle: its alarms and its positions, every
 // column the call reads, on one connection. Rows read.
 size_t Consultas(bd::TBancoDados& banco) {
@@ -221,7 +210,7 @@ int main(int argc, char** argv) {
 
     // Rows the call reads from the cursor: positions and alarm rows (closing events included).
     const size_t esperadas = static_cast<size_t>(kVeiculos) * (kPosicoes + 2 * kParadas + kVelocidade);
-    const auto [picoAntes, rssAntes] = Memoria();
+    const auto [picoAntes, rssAntes] = bench::MemoriaMiB();
     std::vector<double> chamada, consultas, razoes;
     relatorio();  // warm-up: connections, prepared plans, caches
     if (Consultas(banco) != esperadas) throw Exception("raw select read another number of rows");
@@ -236,7 +225,7 @@ int main(int argc, char** argv) {
       consultas.push_back(esperadas / (raw / 1000));
       razoes.push_back(raw / ms * 100);
     }
-    const auto [picoDepois, rssDepois] = Memoria();
+    const auto [picoDepois, rssDepois] = bench::MemoriaMiB();
     std::printf("MontarRelatorioVeiculosPeriodo: %d vehicles (%d calls) x (%d positions, %d alarm rows), %zu rows read; "
                 "result %zu positions, %zu places, %zu alarms\n",
                 kVeiculos, kVeiculos / kVeiculosPorChamada, kPosicoes, 2 * kParadas + kVelocidade, esperadas, posicoes, visitas, alarmes);

@@ -46,17 +46,6 @@ TDateTime Dia() { return plataforma::CodificarData(2026, 3, 10); }
 // The period holding exactly the first n positions of the day.
 TDateTime Fim(int n) { return Dia() + (n - 0.5) / 86400.0; }
 
-// Peak and current resident memory of the process, in MiB.
-std::pair<double, double> Memoria() {
-  std::ifstream f("/proc/self/status");
-  double pico = 0, atual = 0;
-  for (std::string l; std::getline(f, l);) {
-    if (l.rfind("VmHWM:", 0) == 0) pico = std::atof(l.c_str() + 6) / 1024;
-    if (l.rfind("VmRSS:", 0) == 0) atual = std::atof(l.c_str() + 6) / 1024;
-  }
-  return {pico, atual};
-}
-
 // The report's statement run raw over the first n positions, every field read: rows read.
 size_t Bruto(bd::TBancoDados& banco, int n) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
@@ -171,7 +160,7 @@ int main(int argc, char** argv) {
     }
     teste::LacoPrincipal laco;
     auto dm = bancada::IniciarPonteCliente(laco, ponte.pasta);
-    const auto [picoInicio, rssInicio] = Memoria();
+    const auto [picoInicio, rssInicio] = bench::MemoriaMiB();
     {
       auto canal = bancada::ConectarLogado(*dm, 300s);
       sdb::TServidorRelatorio_Proxy rel(*canal);
@@ -187,7 +176,7 @@ int main(int argc, char** argv) {
       int n = static_cast<int>((kLimiteResposta + static_cast<long long>(remoto::kTamanhoPrefixo) - fixo) / porLinha);
       while (!Cabe(rel, n)) --n;
       while (Cabe(rel, n + 1)) ++n;
-      const auto [picoSondas, rssSondas] = Memoria();
+      const auto [picoSondas, rssSondas] = bench::MemoriaMiB();
 
       Medir(rel, *banco, n);  // warm-up: plans and caches
       // The sizes take turns within each run, so that the machine's load falls on all of them alike.
@@ -202,16 +191,16 @@ int main(int argc, char** argv) {
         if (Bruto(*banco, kPosicoesDia) != static_cast<size_t>(kPosicoesDia)) throw Exception("the day's raw select disagrees");
         brutoDia.push_back((bench::AgoraNs() - t0) / 1e6);
       }
-      const auto [picoFim, rssFim] = Memoria();
+      const auto [picoFim, rssFim] = bench::MemoriaMiB();
       // Where the resident memory goes: ten more calls of the largest size, then ten raw selects of
       // the whole day, each group's growth of the resident memory.
       for (int i = 0; i < 10; ++i) rel.MontarRelatorioEstatisticoTrajeto(kVeiculo, Dia(), Fim(n));
-      const double rssChamadas = Memoria().second;
+      const double rssChamadas = bench::MemoriaMiB().second;
       for (int i = 0; i < 10; ++i) Bruto(*banco, kPosicoesDia);
-      const double rssBrutos = Memoria().second;
+      const double rssBrutos = bench::MemoriaMiB().second;
       // What of it the allocator only kept: freed memory handed back to the system.
       malloc_trim(0);
-      const double rssDevolvida = Memoria().second;
+      const double rssDevolvida = bench::MemoriaMiB().second;
 
       // Least squares over the three sizes: time = fixed + per-row cost, for the call and for the raw
       // select. The raw select's line, carried to the whole day, is checked against the day's raw
