@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/http/stub_http.h"
 
 namespace teste_paginas {
 
@@ -263,6 +264,30 @@ TEST(PaginaMapa, TilesDaFonteLocalOuEmBranco) {
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/3/2/1"])").Texto, "[256,256]");
   // Only numbers make a tile's path.
   EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/3/2/..%2f1"])").Texto, "\"falhou\"");
+}
+
+// A tile source on the network is fetched by the client (never by the page), the tile's path
+// made of its numbers only; an error answer comes blank.
+TEST(PaginaMapa, TilesDeFonteHttpBuscadosPeloCliente) {
+  plataforma::http::StubHttp servidor;
+  QImage tile(64, 64, QImage::Format_RGB32);
+  tile.fill(Qt::darkBlue);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(tile.save(&b, "PNG"));
+  servidor.Responder(200, png.toStdString(), "image/png");
+  TPaginaCarregada p(nullptr, "Teste", {"", servidor.Url("/sat/{z}/{x}/{y}.png")});
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/5/10/20"])").Texto, "[64,64]");
+  ASSERT_FALSE(servidor.Requisicoes().empty());
+  EXPECT_EQ(servidor.Requisicoes().back().Caminho, "/sat/5/10/20.png");
+  servidor.Responder(404, "nada", "text/plain");
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/S/5/10/21"])").Texto, "[256,256]");
+  // The map layer has no source here: blank, and nothing asked.
+  const size_t pedidos = servidor.Contagem();
+  EXPECT_EQ(p.Chamar("imagem", R"(["norvale://tiles/V/5/10/20"])").Texto, "[256,256]");
+  EXPECT_EQ(servidor.Contagem(), pedidos);
 }
 
 }  // namespace
