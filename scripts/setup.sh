@@ -23,22 +23,21 @@ fi
 command -v npm >/dev/null || PKGS+=(npm)
 # The client's map pages load Leaflet from cliente/web/node_modules, installed with npm exactly as
 # cliente/web/package-lock.json pins it (version and integrity hash). Skipped when that lock is
-# already installed, so a machine without network keeps working from its installed copy; a failed
-# install only leaves the map pages (and their tests) out of the build.
+# already installed; without network an installed copy is kept (with a warning), and with none
+# the setup fails, so a build never leaves the map pages out silently.
 instalar_paginas_mapa() {
   local web
   web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cliente/web"
   [ -f "$web/package-lock.json" ] || return 0
   if cmp -s "$web/package-lock.json" "$web/node_modules/.norvale-lock.json"; then return 0; fi
-  if ! command -v npm >/dev/null; then
-    echo "setup: npm missing; the map pages are built without Leaflet"
-    return 0
-  fi
-  if (cd "$web" && npm ci --omit=dev --no-audit --no-fund --prefer-offline >/dev/null); then
+  if command -v npm >/dev/null && (cd "$web" && npm ci --omit=dev --no-audit --no-fund --prefer-offline >/dev/null); then
     cp "$web/package-lock.json" "$web/node_modules/.norvale-lock.json"
     echo "setup: map pages' scripts installed"
+  elif [ -f "$web/node_modules/leaflet/dist/leaflet.js" ]; then
+    echo "setup: npm could not install the map pages' scripts; keeping the installed copy"
   else
-    echo "setup: npm could not install the map pages' scripts; the map pages are built without Leaflet"
+    echo "setup: npm could not install the map pages' scripts (cliente/web: npm ci)" >&2
+    return 1
   fi
 }
 missing=()
