@@ -15,6 +15,7 @@ PKGS=(
   p7zip-full
   libsodium-dev libzip-dev
   libxlsxwriter-dev
+  libgdal-dev
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-charts-dev)
