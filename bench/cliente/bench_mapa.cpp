@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     QJsonArray marcadores;
     for (int i = 1; i <= kMarcadores; ++i)
       marcadores << QJsonObject{{"latlng", QJsonObject{{"lat", -25.43 + d(gerador)}, {"lng", -49.27 + d(gerador)}}},
-                                {"id", i}, {"title", QString("V%1").arg(i)}};
+                                {"id", i},
+                                {"title", QString("V%1").arg(i)}};
     Resultado(pagina.Chamar("adicionarMarcadores", Json({"veiculos", marcadores})));
     Resultado(pagina.Chamar("setZoom", "[10]"));
     std::vector<QString> lotes;
@@ -121,8 +122,10 @@ int main(int argc, char** argv) {
       const auto t0 = std::chrono::steady_clock::now();
       for (const auto& lote : lotes) Resultado(pagina.Chamar("moverMarcadores", lote));
       const double sChamar = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-      const QJsonArray daPagina = QJsonDocument::fromJson(
-          Resultado(pagina.Chamar("aplicarLocal", QString("[\"veiculos\", %1]").arg(kLotes))).toUtf8()).array();
+      const QJsonArray daPagina =
+          QJsonDocument::fromJson(
+              Resultado(pagina.Chamar("aplicarLocal", QString("[\"veiculos\", %1]").arg(kLotes))).toUtf8())
+              .array();
       const double msLocal = daPagina.at(0).toDouble();
       if (daPagina.at(1).toInt() != kLotes * kMarcadores)
         throw std::runtime_error(fmt::format("the page's script moved {} positions", daPagina.at(1).toInt()));
@@ -130,8 +133,9 @@ int main(int argc, char** argv) {
       taxasChamar.push_back(chamar);
       taxasLocal.push_back(local);
       razoes.push_back(chamar / local);
-      fmt::print("run {}: batches of {} positions: {:.1f}/s through Chamar, {:.1f}/s in the page's script; ratio {:.0f}%\n",
-                 r + 1, kMarcadores, chamar, local, 100 * chamar / local);
+      fmt::print(
+          "run {}: batches of {} positions: {:.1f}/s through Chamar, {:.1f}/s in the page's script; ratio {:.0f}%\n",
+          r + 1, kMarcadores, chamar, local, 100 * chamar / local);
 
       const QJsonObject ida =
           QJsonDocument::fromJson(Resultado(pagina.Chamar("idaEVolta", "[2000]")).toUtf8()).object();
@@ -142,16 +146,19 @@ int main(int argc, char** argv) {
       v50s.push_back(v50);
       v99s.push_back(v99);
       razoesIda.push_back(p50 / v50);
-      fmt::print("run {}: GetInfoVeiculo round trip p50 {:.3f} ms p99 {:.3f} ms; empty call p50 {:.3f} ms p99 {:.3f} ms; "
-                 "p50 ratio {:.2f}x\n",
-                 r + 1, p50, p99, v50, v99, p50 / v50);
+      fmt::print(
+          "run {}: GetInfoVeiculo round trip p50 {:.3f} ms p99 {:.3f} ms; empty call p50 {:.3f} ms p99 {:.3f} ms; "
+          "p50 ratio {:.2f}x\n",
+          r + 1, p50, p99, v50, v99, p50 / v50);
     }
-    fmt::print("\nPosition batches (10,000 markers): median {:.1f}/s through PaginaMapa.Chamar, {:.1f}/s in the page's "
-               "script; median ratio {:.0f}% (goal >= 50%)\n",
-               Mediana(taxasChamar), Mediana(taxasLocal), 100 * Mediana(razoes));
-    fmt::print("Bridge round trip (GetInfoVeiculo): median p50 {:.3f} ms, p99 {:.3f} ms; empty channel call p50 {:.3f} ms, "
-               "p99 {:.3f} ms; median p50 ratio {:.2f}x (goal <= 2x)\n",
-               Mediana(p50s), Mediana(p99s), Mediana(v50s), Mediana(v99s), Mediana(razoesIda));
+    fmt::print(
+        "\nPosition batches (10,000 markers): median {:.1f}/s through PaginaMapa.Chamar, {:.1f}/s in the page's "
+        "script; median ratio {:.0f}% (goal >= 50%)\n",
+        Mediana(taxasChamar), Mediana(taxasLocal), 100 * Mediana(razoes));
+    fmt::print(
+        "Bridge round trip (GetInfoVeiculo): median p50 {:.3f} ms, p99 {:.3f} ms; empty channel call p50 {:.3f} ms, "
+        "p99 {:.3f} ms; median p50 ratio {:.2f}x (goal <= 2x)\n",
+        Mediana(p50s), Mediana(p99s), Mediana(v50s), Mediana(v99s), Mediana(razoesIda));
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_mapa: {}\n", e.what());
     rc = 1;

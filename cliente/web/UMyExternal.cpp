@@ -275,9 +275,10 @@ QJsonObject TMyExternal::Adiar(QFuture<QString> futuro) {
             [eu, ticket](const QString& v) {
               if (eu) emit eu->resposta(ticket, true, v);
             })
-      .onFailed(this, [eu, ticket](const std::exception& e) {
-        if (eu) emit eu->resposta(ticket, false, QString::fromUtf8(e.what()));
-      })
+      .onFailed(this,
+                [eu, ticket](const std::exception& e) {
+                  if (eu) emit eu->resposta(ticket, false, QString::fromUtf8(e.what()));
+                })
       .onFailed(this, [eu, ticket] {
         if (eu) emit eu->resposta(ticket, false, QStringLiteral("erro desconhecido"));
       });
@@ -298,6 +299,8 @@ QJsonObject TMyExternal::PerguntarServidor(const std::function<void(TMapLink&)>&
   QPointer<TfrmAguarde> dialogo;
   if (aguarde) {
     dialogo = new TfrmAguarde(nullptr);
+    // A bridge that goes before the answer takes its dialog with it.
+    connect(this, &QObject::destroyed, dialogo.data(), &QObject::deleteLater);
     dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogo->Mostrar(4);
     dialogo->SetMensagem(QStringLiteral("Processando"));
@@ -306,20 +309,20 @@ QJsonObject TMyExternal::PerguntarServidor(const std::function<void(TMapLink&)>&
   const auto limite = std::chrono::steady_clock::now() + proxy->RequestTimeout();
   auto* relogio = new QTimer(this);
   relogio->setInterval(intervaloEspera_);
-  connect(relogio, &QTimer::timeout, this, [this, relogio, proxy, limite, ticket, dialogo, ler = std::move(ler),
-                                            seErro = std::move(seErro)] {
-    if (!proxy->AnswerReceived() && std::chrono::steady_clock::now() < limite) return;
-    relogio->stop();
-    relogio->deleteLater();
-    QString v;
-    try {
-      v = ler(*proxy);
-    } catch (const std::exception&) {
-      v = seErro();
-    }
-    delete dialogo.data();
-    emit resposta(ticket, true, v);
-  });
+  connect(relogio, &QTimer::timeout, this,
+          [this, relogio, proxy, limite, ticket, dialogo, ler = std::move(ler), seErro = std::move(seErro)] {
+            if (!proxy->AnswerReceived() && std::chrono::steady_clock::now() < limite) return;
+            relogio->stop();
+            relogio->deleteLater();
+            QString v;
+            try {
+              v = ler(*proxy);
+            } catch (const std::exception&) {
+              v = seErro();
+            }
+            delete dialogo.data();
+            emit resposta(ticket, true, v);
+          });
   relogio->start();
   return QJsonObject{{"t", ticket}};
 }
@@ -329,7 +332,9 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
   IDonoPagina nenhum;
   IDonoPagina& d = dono ? *dono : nenhum;
   const auto S = [&](int i) { return a[i].toString(); };
-  const auto I = [&](int i) { return a[i].isDouble() ? static_cast<int>(a[i].toDouble()) : ParaInteiro(a[i].toString()); };
+  const auto I = [&](int i) {
+    return a[i].isDouble() ? static_cast<int>(a[i].toDouble()) : ParaInteiro(a[i].toString());
+  };
   const auto R = [&](int i) { return a[i].toDouble(); };
   switch (indice) {
     case 3: {  // BuscarNivelRef
@@ -341,7 +346,10 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
       return Resultado(w && (w->hasFocus() || w->isAncestorOf(QApplication::focusWidget())) ? "true" : "false");
     }
     case 5: d.AbrirVeiculo(ParaInteiro(S(0))); return Vazio();
-    case 6: ParaReal(S(0)); ParaReal(S(1)); return Vazio();
+    case 6:
+      ParaReal(S(0));
+      ParaReal(S(1));
+      return Vazio();
     case 7: {  // AtualizaCoordenadas: "lat%lng"
       const QStringList partes = S(0).split('%');
       d.AtualizaCoordenadas(partes.value(0), partes.value(1));
@@ -354,7 +362,12 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
       d.MarcarTrechos(ParaInteiro(S(0)), ParaInteiro(S(1)), ParaInteiro(S(2)), ParaInteiro(S(3)), ParaLogico(S(4)));
       return Vazio();
     case 13: d.AreaSelecionada(ParaInteiro(S(0))); return Vazio();
-    case 14: case 16: case 28: case 31: case 34: case 38: return Resultado({});
+    case 14:
+    case 16:
+    case 28:
+    case 31:
+    case 34:
+    case 38: return Resultado({});
     case 20:  // AddLog
       if (container_->Log()) container_->Log()->Adicionar((d.PrefixoLog() + S(0)).toStdString(), false, {}, stDebug);
       return Vazio();
@@ -382,7 +395,8 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
     case 48: return Adiar(d.GetInfoCliRef(ParaInteiro(S(0)), S(1)));
     case 49: return Adiar(d.GetInfoSetor(ParaInteiro(S(0))));
     case 51:
-      d.CoordenadasMouse(QString::fromStdString(FormatarLatitude(R(0))), QString::fromStdString(FormatarLongitude(R(1))));
+      d.CoordenadasMouse(QString::fromStdString(FormatarLatitude(R(0))),
+                         QString::fromStdString(FormatarLongitude(R(1))));
       return Vazio();
     case 52: d.AtualizarVeiculos(); return Vazio();
     case 53: d.CancelarAtualizarVeiculos(); return Vazio();
@@ -406,7 +420,8 @@ QJsonObject TMyExternal::Trabalhar(int indice, const QList<QJsonValue>& a) {
   }
   // The bridge's own work on the server.
   switch (indice) {
-    case 0: case 40: {  // BuscarEndereco, BuscarEnderecoMostrandoAguarde: any error gives "null"
+    case 0:
+    case 40: {  // BuscarEndereco, BuscarEnderecoMostrandoAguarde: any error gives "null"
       double lat, lon;
       try {
         lat = SeisCasas(ParaRealVirgula(S(0)));
@@ -515,18 +530,18 @@ QString TMyExternal::Referencias(IDonoPagina& d, QString latC, QString lonC, QSt
   QJsonObject TMyExternal::nome(const QJsonValue& a) { return Despachar(indice, {a}); }
 #define NORVALE_EXTERNAL_2(indice, nome, a, b) \
   QJsonObject TMyExternal::nome(const QJsonValue& a, const QJsonValue& b) { return Despachar(indice, {a, b}); }
-#define NORVALE_EXTERNAL_3(indice, nome, a, b, c)                                             \
+#define NORVALE_EXTERNAL_3(indice, nome, a, b, c)                                                \
   QJsonObject TMyExternal::nome(const QJsonValue& a, const QJsonValue& b, const QJsonValue& c) { \
-    return Despachar(indice, {a, b, c});                                                      \
+    return Despachar(indice, {a, b, c});                                                         \
   }
-#define NORVALE_EXTERNAL_4(indice, nome, a, b, c, e)                                                               \
+#define NORVALE_EXTERNAL_4(indice, nome, a, b, c, e)                                                                  \
   QJsonObject TMyExternal::nome(const QJsonValue& a, const QJsonValue& b, const QJsonValue& c, const QJsonValue& e) { \
-    return Despachar(indice, {a, b, c, e});                                                                        \
+    return Despachar(indice, {a, b, c, e});                                                                           \
   }
 #define NORVALE_EXTERNAL_5(indice, nome, a, b, c, e, f)                                                             \
   QJsonObject TMyExternal::nome(const QJsonValue& a, const QJsonValue& b, const QJsonValue& c, const QJsonValue& e, \
-                                const QJsonValue& f) {                                                            \
-    return Despachar(indice, {a, b, c, e, f});                                                                    \
+                                const QJsonValue& f) {                                                              \
+    return Despachar(indice, {a, b, c, e, f});                                                                      \
   }
 
 NORVALE_EXTERNAL_2(0, BuscarEndereco, Lat, Lon)

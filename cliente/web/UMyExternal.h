@@ -264,8 +264,8 @@ private:
   // from the event loop every intervaloEspera_ ms until the request time-out; `ler` reads it
   // (a server error or the time-out becomes `seErro`). With `aguarde`, the wait dialog shows
   // meanwhile.
-  QJsonObject PerguntarServidor(const std::function<void(TMapLink&)>& invocar,
-                                std::function<QString(TMapLink&)> ler, std::function<QString()> seErro, bool aguarde);
+  QJsonObject PerguntarServidor(const std::function<void(TMapLink&)>& invocar, std::function<QString(TMapLink&)> ler,
+                                std::function<QString()> seErro, bool aguarde);
 
   TExternalContainer* container_;
   int proximoTicket_ = 1;

@@ -35,8 +35,8 @@ bool TPaginaNavegador::acceptNavigationRequest(const QUrl& url, NavigationType, 
   return false;
 }
 
-void TPaginaNavegador::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel nivel, const QString& mensagem,
-                                                int linha, const QString& origem) {
+void TPaginaNavegador::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel nivel, const QString& mensagem, int linha,
+                                                const QString& origem) {
   if (nivel != ErrorMessageLevel) return;
   const QString texto = QStringLiteral("JavaScript: %1 (%2:%3)").arg(mensagem, origem).arg(linha);
   Registrar(log_, texto);
@@ -106,8 +106,7 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
   // strings hold.
   const QString lista = argumentos.trimmed();
   if (!lista.startsWith('[')) {
-    if (!nlohmann::json::accept(lista.toStdString()))
-      return falhar("argumentos de " + funcao + " não são JSON");
+    if (!nlohmann::json::accept(lista.toStdString())) return falhar("argumentos de " + funcao + " não são JSON");
     return falhar("argumentos de " + funcao + " não são uma lista JSON");
   }
   try {
@@ -120,9 +119,8 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
   const int id = proximoId_++;
   auto* relogio = new QTimer(this);
   relogio->setSingleShot(true);
-  connect(relogio, &QTimer::timeout, this, [this, id, funcao] {
-    Terminar(id, false, "a página não respondeu a " + funcao + " a tempo");
-  });
+  connect(relogio, &QTimer::timeout, this,
+          [this, id, funcao] { Terminar(id, false, "a página não respondeu a " + funcao + " a tempo"); });
   relogio->start(limite);
   pendentes_.emplace(id, TPendente{id, funcao, lista, promessa, relogio});
   if (pronta_)

@@ -36,10 +36,10 @@ namespace cliente::web {
 // What the page last reported.
 struct TEstadoMapa {
   int Zoom = 0;
-  double Latitude = 0;   // centre
-  double Longitude = 0;  // centre
-  QString Limites;       // "N;E;S;W"
-  QString TipoMapa;      // "V" or "S"
+  double Latitude = 0;                                    // centre
+  double Longitude = 0;                                   // centre
+  QString Limites;                                        // "N;E;S;W"
+  QString TipoMapa;                                       // "V" or "S"
   std::optional<std::pair<double, double>> PontoClicado;  // latitude, longitude
   std::optional<std::pair<double, double>> PosicaoMouse;  // latitude, longitude
   QString BufferEdicao;
@@ -149,7 +149,7 @@ private:
   QStringList funcoes_;
   std::set<QString> tabela_;
   int proximoId_ = 1;
-  std::deque<int> fila_;            // ids waiting for the page to be ready
+  std::deque<int> fila_;  // ids waiting for the page to be ready
   std::map<int, TPendente> pendentes_;
   TEstadoMapa estado_;
 };

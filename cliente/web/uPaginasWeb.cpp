@@ -51,7 +51,8 @@ std::string Aparado(std::string t) {
 // The interceptor of the pages' profile: only the scheme itself and inline data leave a page.
 class TBloqueioExterno : public QWebEngineUrlRequestInterceptor {
 public:
-  explicit TBloqueioExterno(TNorvaleLogger* log, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), log_(log) {}
+  explicit TBloqueioExterno(TNorvaleLogger* log, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), log_(log) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
     const QString esquema = info.requestUrl().scheme();
     if (esquema == kEsquema || esquema == "data" || esquema == "blob") return;
@@ -126,8 +127,12 @@ QUrl UrlPagina(const std::string& pagina, char tipo) {
 
 bool EhUrlDasPaginas(const QUrl& url) { return url.scheme() == kEsquema && url.host() == kHostPaginas; }
 
-TServidorPaginas::TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, TNorvaleLogger* log, QObject* parent)
-    : QWebEngineUrlSchemeHandler(parent), pasta_(std::move(pasta)), tiles_(std::move(tiles)), log_(log),
+TServidorPaginas::TServidorPaginas(std::filesystem::path pasta, TFontesTiles tiles, TNorvaleLogger* log,
+                                   QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent),
+      pasta_(std::move(pasta)),
+      tiles_(std::move(tiles)),
+      log_(log),
       tileVazio_(PngVazio()) {}
 
 void TServidorPaginas::requestStarted(QWebEngineUrlRequestJob* job) {
@@ -172,11 +177,11 @@ void TServidorPaginas::ServirPagina(QWebEngineUrlRequestJob* job, const QString&
     return;
   }
   static const std::map<std::string, QByteArray> tipos = {
-      {".html", "text/html"}, {".js", "application/javascript"}, {".css", "text/css"},  {".png", "image/png"},
-      {".svg", "image/svg+xml"}, {".json", "application/json"},  {".gif", "image/gif"}, {".jpg", "image/jpeg"}};
+      {".html", "text/html"},    {".js", "application/javascript"}, {".css", "text/css"},  {".png", "image/png"},
+      {".svg", "image/svg+xml"}, {".json", "application/json"},     {".gif", "image/gif"}, {".jpg", "image/jpeg"}};
   const auto it = tipos.find(alvo.extension().string());
-  const QByteArray tipo = it != tipos.end() ? it->second
-                                            : QMimeDatabase().mimeTypeForFile(f.fileName()).name().toUtf8();
+  const QByteArray tipo =
+      it != tipos.end() ? it->second : QMimeDatabase().mimeTypeForFile(f.fileName()).name().toUtf8();
   Responder(job, tipo, f.readAll());
 }
 
@@ -204,7 +209,8 @@ void TServidorPaginas::ServirTile(QWebEngineUrlRequestJob* job, const QStringLis
   const bool rede = ComecaCom(modelo, "http://") || ComecaCom(modelo, "https://");
   if (!rede && modelo.find("{z}") == std::string::npos) modelo += "/{z}/{x}/{y}.png";
   QString endereco = QString::fromStdString(modelo);
-  endereco.replace("{z}", QString::number(zxy[0])).replace("{x}", QString::number(zxy[1]))
+  endereco.replace("{z}", QString::number(zxy[0]))
+      .replace("{x}", QString::number(zxy[1]))
       .replace("{y}", QString::number(zxy[2]));
   if (!rede) {
     if (ComecaCom(modelo, "file://")) endereco = QUrl(endereco).toLocalFile();

@@ -35,9 +35,9 @@ struct TBombaMapa : cliente::IBombaEventosVeiculos {
           v->AtualizarDados(*copia);
           const cliente::web::GLatLng pos = v->GetPosicao();
           cliente::web::Json lote = cliente::web::Json::array(
-              {"veiculos", cliente::web::Json::array({cliente::web::Json::array(
-                               {v->Codigo, cliente::web::SeisDecimais(pos.Latitude),
-                                cliente::web::SeisDecimais(pos.Longitude)})})});
+              {"veiculos", cliente::web::Json::array(
+                               {cliente::web::Json::array({v->Codigo, cliente::web::SeisDecimais(pos.Latitude),
+                                                           cliente::web::SeisDecimais(pos.Longitude)})})});
           pagina->Chamar("moverMarcadores", QString::fromStdString(lote.dump())).then(qApp, [this](const QString&) {
             ++movidos;
           });
@@ -118,7 +118,8 @@ TEST_F(BombaMapa, PosicaoEmpurradaMoveOMarcadorDoVeiculo) {
   if (!teste_cliente::Aguardar([&] { return bomba->movidos > 0; }, 20s)) {
     std::istringstream logs(teste_dbc::TodosOsLogs(pasta / "servidor"));
     for (std::string l; std::getline(logs, l);)
-      if (l.find("eri") != std::string::npos && l.find("odic") != std::string::npos) std::fprintf(stderr, "%s\n", l.c_str());
+      if (l.find("eri") != std::string::npos && l.find("odic") != std::string::npos)
+        std::fprintf(stderr, "%s\n", l.c_str());
     std::fprintf(stderr, "client events delivered: %zu\n", dm->EventosEntregues());
     FAIL() << "no marker moved";
   }

@@ -34,7 +34,8 @@ TEST(PaginaMapa, ObjetosFeitosPeloModeloContadosNaPagina) {
     for (int k = 0; k < 5; ++k)
       pontos.AddPonto(-25.43 + a * 0.02 + 0.01 * std::cos(k * 1.2566), -49.27 + 0.01 * std::sin(k * 1.2566), 0, 0, 0,
                       "", "");
-    setor.Areas.Itens.push_back(std::make_unique<GPolygon>(std::move(pontos), "{strokeColor:\"#0000FF\",fillOpacity:0.3}"));
+    setor.Areas.Itens.push_back(
+        std::make_unique<GPolygon>(std::move(pontos), "{strokeColor:\"#0000FF\",fillOpacity:0.3}"));
   }
   GArrayPacman pacman;
   pacman.ColorirQueimados = true;
@@ -79,7 +80,8 @@ TEST(PaginaMapa, ObjetosFeitosPeloModeloContadosNaPagina) {
   EXPECT_EQ(c["historico"].toObject()["pontosPolylines"].toInt(), historico.PontosExibidos->Count());
   EXPECT_EQ(c["veiculos"].toObject()["marcadores"].toInt(), 100);
   // A pacman balloon's street shows as written: the model escaped it, the page shows the text.
-  EXPECT_EQ(p.Chamar("abrirPopup", R"(["pacman", "circulo", 0])").Json().toString().contains("Rua \"<b>\" & cia"), true);
+  EXPECT_EQ(p.Chamar("abrirPopup", R"(["pacman", "circulo", 0])").Json().toString().contains("Rua \"<b>\" & cia"),
+            true);
 
   // Vehicle 7 moved to a new position: the marker stands there to six decimals.
   TVeiculoGoogle* v7 = veiculos.Buscar(7);

@@ -68,7 +68,9 @@ struct TPaginaCarregada {
     pagina.show();
     pagina.Carregar(nome);
   }
-  bool Pronta() { return teste_cliente::Aguardar([&] { return pagina.Pronta(); }, 60s); }
+  bool Pronta() {
+    return teste_cliente::Aguardar([&] { return pagina.Pronta(); }, 60s);
+  }
   TResposta Chamar(const QString& funcao, const QString& args) { return Aguardar(pagina.Chamar(funcao, args)); }
   // A bridge method called by the page itself, its promise's outcome.
   TResposta Externo(const QString& metodo, const QString& argsJson) {

@@ -84,7 +84,8 @@ TEST(PaginaMapa, PaginaBaseOfflineInformaEstadoEDono) {
     for (int y = 0; y < img.height(); y += 4)
       for (int x = 0; x < img.width(); x += 4) cores.insert(img.pixel(x, y));
     return cores.size() > 8;
-  })) << cores.size() << " colours";
+  })) << cores.size()
+      << " colours";
 }
 
 TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
@@ -158,15 +159,19 @@ TEST(PaginaMapa, ObjetosDoModeloDesenhadosEContados) {
   for (int a = 0; a < 2; ++a) {
     QJsonArray pontos;
     for (int k = 0; k < 4; ++k) pontos << pos(-25.43 + a * 0.01 + (k / 2) * 0.005, -49.27 + (k % 3) * 0.005);
-    areas << QJsonObject{{"pontos", pontos},
-                         {"opcoes", QJsonObject{{"strokeColor", "#0000FF"}, {"strokeWeight", 2}, {"fillColor", "#00FF00"},
-                                                {"fillOpacity", 0.3}}}};
+    areas << QJsonObject{
+        {"pontos", pontos},
+        {"opcoes",
+         QJsonObject{{"strokeColor", "#0000FF"}, {"strokeWeight", 2}, {"fillColor", "#00FF00"}, {"fillOpacity", 0.3}}}};
   }
   const QJsonObject setor{{"codigo", 12}, {"areas", areas}};
   QJsonArray pacman;
   for (int i = 0; i < 5; ++i)
-    pacman << QJsonObject{{"posicao", pos(-25.43 + i * 0.001, -49.27)}, {"html", "<b>P</b>"},
-                          {"cor", i < 2 ? "yellow" : "red"}, {"raio", 25}, {"tipo", "DS"},
+    pacman << QJsonObject{{"posicao", pos(-25.43 + i * 0.001, -49.27)},
+                          {"html", "<b>P</b>"},
+                          {"cor", i < 2 ? "yellow" : "red"},
+                          {"raio", 25},
+                          {"tipo", "DS"},
                           {"sequencia", QString::number(i + 1)}};
   QJsonArray trilha;
   for (int i = 0; i < 1000; ++i) trilha << pos(-25.43 + i * 0.00009, -49.27);  // about 10 m apart
@@ -193,8 +198,11 @@ TEST(PaginaMapa, ObjetosDoModeloDesenhadosEContados) {
   EXPECT_EQ(c["veiculos"].toObject()["marcadores"].toInt(), 100);
 
   // A position batch moves markers by id (unknown ids are skipped).
-  EXPECT_EQ(p.Chamar("moverMarcadores", R"(["veiculos", [[7, -23.123456, -46.654321], {"id": 8, "lat": -23.5, "lng": -46.5}, [999, 0, 0]]])").Texto,
-            "2");
+  EXPECT_EQ(
+      p.Chamar("moverMarcadores",
+               R"(["veiculos", [[7, -23.123456, -46.654321], {"id": 8, "lat": -23.5, "lng": -46.5}, [999, 0, 0]]])")
+          .Texto,
+      "2");
   const QJsonObject m = p.Chamar("marcador", R"(["veiculos", 7])").Json().toObject();
   EXPECT_DOUBLE_EQ(m["lat"].toDouble(), -23.123456);
   EXPECT_DOUBLE_EQ(m["lng"].toDouble(), -46.654321);
@@ -206,14 +214,15 @@ TEST(PaginaMapa, TextosDeDadosAparecemComoTexto) {
   TPaginaCarregada p;
   ASSERT_TRUE(p.Pronta());
   const QString hostil = "aspas \" fim </script> <img src=x onerror=\"window.__injetado=true\"> e\nlinha";
-  const QJsonArray args{
-      "textos",
-      QJsonArray{QJsonObject{{"pontos", QJsonArray{QJsonObject{{"lat", -25.0}, {"lng", -49.0}},
-                                                   QJsonObject{{"lat", -25.1}, {"lng", -49.1}}}},
-                             {"texto", hostil}}}};
+  const QJsonArray args{"textos",
+                        QJsonArray{QJsonObject{{"pontos", QJsonArray{QJsonObject{{"lat", -25.0}, {"lng", -49.0}},
+                                                                     QJsonObject{{"lat", -25.1}, {"lng", -49.1}}}},
+                                               {"texto", hostil}}}};
   ASSERT_TRUE(p.Chamar("adicionarPolylines", QJsonDocument(args).toJson(QJsonDocument::Compact)).Ok);
-  const QJsonArray marcador{"textos", QJsonArray{QJsonObject{{"latlng", QJsonObject{{"lat", -25.0}, {"lng", -49.0}}},
-                                                             {"id", 1}, {"title", hostil}, {"texto", hostil}}}};
+  const QJsonArray marcador{
+      "textos",
+      QJsonArray{QJsonObject{
+          {"latlng", QJsonObject{{"lat", -25.0}, {"lng", -49.0}}}, {"id", 1}, {"title", hostil}, {"texto", hostil}}}};
   ASSERT_TRUE(p.Chamar("adicionarMarcadores", QJsonDocument(marcador).toJson(QJsonDocument::Compact)).Ok);
   ASSERT_TRUE(p.Chamar("setCenter", "[-25.05, -49.05]").Ok);
   const TResposta popup = p.Chamar("abrirPopup", R"(["textos", "polyline", 0])");

@@ -109,8 +109,7 @@ TEST_F(PonteServidor, EnderecoPeloServicoDeMapas) {
   gateway.Responder(R"(0012{"rua":"B"})");
   EXPECT_EQ(p.Externo("BuscarEndereco", R"(["-23.5", "-46.6"])").Json().toString(), R"({"rua":"B"})");
   gateway.Responder(R"(00{"rua":"C"})");
-  EXPECT_EQ(p.Externo("BuscarEnderecoMostrandoAguarde", R"(["-23.5", "-46.6"])").Json().toString(),
-            R"({"rua":"C"})");
+  EXPECT_EQ(p.Externo("BuscarEnderecoMostrandoAguarde", R"(["-23.5", "-46.6"])").Json().toString(), R"({"rua":"C"})");
   // The wait dialog went with the answer.
   EXPECT_TRUE(teste_cliente::Aguardar([] {
     for (auto* w : QApplication::topLevelWidgets())
@@ -166,7 +165,8 @@ TEST_F(PonteServidor, RotaPeloServicoDeMapasComACorrecao) {
 TEST_F(PonteServidor, ServidorQueFalhaDaNull) {
   // No server behind the channel: the call fails and the page gets "null" (and "" for the
   // Google form).
-  remoto::Canal morto({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(teste::PortaLivre()),
+  remoto::Canal morto({.Host = "127.0.0.1",
+                       .Porta = static_cast<uint16_t>(teste::PortaLivre()),
                        .TempoLimite = std::chrono::milliseconds(500)});
   TPaginaCarregada p(nullptr, "Teste", {}, &morto);
   ASSERT_TRUE(p.Pronta());

@@ -146,10 +146,17 @@ public:
   TDonoReferencias() {
     using tabelas::DefCampo;
     using tabelas::TipoCampo;
-    tabela.CriarLocal({{"CODIGO", TipoCampo::Inteiro}, {"LATITUDE", TipoCampo::Decimal}, {"LONGITUDE", TipoCampo::Decimal},
-                       {"RAIO", TipoCampo::Inteiro}, {"CORRAIO", TipoCampo::Texto}, {"TIPO", TipoCampo::Texto},
-                       {"DESCRICAO", TipoCampo::Texto}, {"CONTATO", TipoCampo::Texto}, {"TELEFONE", TipoCampo::Texto},
-                       {"OBSERVACAO", TipoCampo::Texto}, {"MOSTRAR", TipoCampo::Booleano}});
+    tabela.CriarLocal({{"CODIGO", TipoCampo::Inteiro},
+                       {"LATITUDE", TipoCampo::Decimal},
+                       {"LONGITUDE", TipoCampo::Decimal},
+                       {"RAIO", TipoCampo::Inteiro},
+                       {"CORRAIO", TipoCampo::Texto},
+                       {"TIPO", TipoCampo::Texto},
+                       {"DESCRICAO", TipoCampo::Texto},
+                       {"CONTATO", TipoCampo::Texto},
+                       {"TELEFONE", TipoCampo::Texto},
+                       {"OBSERVACAO", TipoCampo::Texto},
+                       {"MOSTRAR", TipoCampo::Booleano}});
   }
   void Acrescentar(int codigo, double lat, double lng, const std::string& descricao, bool mostrar) {
     tabela.Acrescentar();
