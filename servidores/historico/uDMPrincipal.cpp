@@ -471,6 +471,25 @@ void TdmPrincipal::AtualizarReplicacao(bool replicado, bool forcar) {
   ini.SalvarSeModificado();
 }
 
+void TdmPrincipal::AplicarConexaoBus(bool ligado, const std::string& tipo, const std::string& url) {
+  std::shared_ptr<ThreadBus> antiga;
+  {
+    std::lock_guard g(mRefs_);
+    if (ligado == tramixLigado_ && tipo == tipoConexao_ && url == url_) return;
+    tramixLigado_ = ligado;
+    tipoConexao_ = tipo;
+    url_ = url;
+    antiga.swap(bus_thread_);
+  }
+  if (antiga) log_->Adicionar("Terminar ThreadServidorBus", false, {}, stDebug);
+  antiga.reset();  // a handler still holding it lets it end when done
+  ArquivoIni ini(opcoes_.Pasta / (opcoes_.Programa + ".dat"));
+  ini.GravarBooleano("ServidorProcessosTramix", "ligado", ligado);
+  ini.GravarTexto("ServidorProcessosTramix", "TipoConexao", tipo);
+  ini.GravarTexto("ServidorProcessosTramix", "url", url);
+  ini.Salvar();
+}
+
 std::shared_ptr<TProcessarCMD_DBC> TdmPrincipal::CMD() {
   std::lock_guard g(mRefs_);
   return cmd_;

@@ -116,6 +116,11 @@ public:
   bool Replicado() const { return replicado_.load(); }
   void AtualizarReplicacao(bool replicado, bool forcar);
   std::shared_ptr<TProcessarCMD_DBC> CMD();
+  // The partner connection as the window shows it: the BUS switch of the servers' file, and the
+  // operator's switch, mode ("RO" or "AMQ") and URL. A change of those is written to
+  // [ServidorProcessosTramix] and restarts the forwarding thread (the next pass makes it again).
+  bool BusHabilitado() const { return bus_; }
+  void AplicarConexaoBus(bool ligado, const std::string& tipo, const std::string& url);
 
 private:
   void CarregarConfigIni();

@@ -27,6 +27,10 @@ public:
   void AplicarConexao(const std::string& identificador, const std::string& ip, int porta, TLogLevel nivel) override;
   std::array<std::optional<std::string>, rtTotalRotulos> Resumos() override;
   std::string InformacaoLeituraStomp() override { return dm_.Gerente().InformacaoLeituraStomp(); }
+  bool BusHabilitado() override { return dm_.BusHabilitado(); }
+  void AplicarConexaoBus(bool ligado, const std::string& tipo, const std::string& url) override {
+    dm_.AplicarConexaoBus(ligado, tipo, url);
+  }
 
 private:
   hist::TdmPrincipal& dm_;

@@ -11,6 +11,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace {
 
@@ -89,6 +90,24 @@ TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
   EXPECT_TRUE(pendencia) << "InserirPendencia with k 0A for the chosen unit";
   j.R("png " + (pasta / "janela_avl_comandos.png").string());
 
+  // "Enviar Região" reads regiao<N>.bin from the program's folder, N a number; anything else is
+  // refused before any file is touched.
+  teste::GravarArquivo(pasta / "regiao3.bin", std::string("\x01\x02", 2));
+  j.R("digitar edtRegiao ../3");
+  j.R("clicar btnEnviarRegiao");
+  ASSERT_TRUE(j.Esperar("dialogo",
+                        [](const std::string& t) { return t == "Atenção\nFavor preencher corretamente os campos"; }));
+  j.R("responder Ok");
+  j.R("digitar edtRegiao 3");
+  j.R("clicar btnEnviarRegiao");
+  bool regiao = false;
+  for (auto fim = std::chrono::steady_clock::now() + 60s; !regiao && std::chrono::steady_clock::now() < fim;) {
+    auto q = loja.Receber(200ms);
+    regiao =
+        q && q->Cabecalho("Funcao") == "InserirPendencia" && q->Corpo.find("\"Comando\":\"PRG\"") != std::string::npos;
+  }
+  EXPECT_TRUE(regiao) << "the region file's command";
+
   // An unreadable time-out is refused with its message.
   j.R("aba pgConfiguracoes");
   j.R("digitar edtTimeOutDBD abc");
@@ -109,7 +128,8 @@ TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
   }
   EXPECT_TRUE(j.Esperar("texto lblTempoReabilitar", [](const std::string& t) { return t > "00:00" && t <= "01:00"; }));
   j.R("png " + (pasta / "janela_avl_configuracoes.png").string());
-  EXPECT_TRUE(j.Esperar("marcado rbSincronizacaoSim", [](const std::string& t) { return t == "1"; }, 120s));
+  EXPECT_TRUE(j.Esperar(
+      "marcado rbSincronizacaoSim", [](const std::string& t) { return t == "1"; }, 120s));
   plataforma::config::ArquivoIni dat(pasta / "PortaAVL.dat");
   EXPECT_EQ(dat.LerTexto("Configuracao", "UsarSincronizacaoHistoricoPeriodico"), "T");
   j.R("aba pgLog");

@@ -3,6 +3,9 @@
 // the minutes of [ComandosBaixa] Minutos pass, then comes back on by itself.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QPushButton>
 
 #include <fmt/format.h>
@@ -49,11 +52,16 @@ protected:
                     "TIMEOUT_RECONEXAO, APAGADO, INATIVO) SELECT FIRST 1 9001, TD.CODIGO, 'BH', 'BHR', '00:00', 'F', "
                     "'F' FROM TIPOS_DISPOSITIVOS TD JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA WHERE "
                     "T.IDENTIFICADOR = '10' AND TD.RASTREADOR = 'T'");
+    // The partner connection may be switched by the operator (BUS on in the servers' file).
+    ArquivoIni hab(pasta / "ConfigNorvaleServers.dat");
+    hab.GravarTexto("HABILITADO", "BUS", "T");
+    hab.Salvar();
     dbclient = Par("DBClient");
     envio = Par("Envio");
     hist::TOpcoesDM o;
     o.Pasta = pasta;
     o.PrimeiroPasso = std::chrono::milliseconds(10);
+    o.IntervaloPasso = std::chrono::milliseconds(500);
     dm = std::make_unique<hist::TdmPrincipal>(laco.Io(), o);
     dm->Iniciar();
     ASSERT_TRUE(laco.Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }));
@@ -176,6 +184,39 @@ TEST_F(JanelaHistorico, ReplicadoAplicadoLeAListaDeIgnoradosEGrava) {
       << janela->RotuloTrabalhador(rtHistorico)->text().toStdString();
   EXPECT_TRUE(janela->RotuloTrabalhador(rtComandosDBC)->text().startsWith("TProcessarCMD_DBC"));
   EXPECT_EQ(janela->windowTitle(), "Servidor DB - Quorel");
+}
+
+TEST_F(JanelaHistorico, ConexaoDoParceiroExigeURLEReiniciaOEncaminhamento) {
+  auto* bus = janela->findChild<QCheckBox*>("rbxConexaoBus");
+  auto* url = janela->findChild<QLineEdit*>("edtUrl");
+  auto* aplicar = janela->findChild<QPushButton*>("btnAplicarConexao");
+  ASSERT_TRUE(bus && url && aplicar);
+  ASSERT_TRUE(janela->findChild<QWidget*>("grpBus")->isEnabled());
+  EXPECT_FALSE(bus->isChecked());
+  EXPECT_FALSE(url->isEnabled());
+  bus->setChecked(true);
+  EXPECT_TRUE(url->isEnabled());  // the remote-call choice is the default
+  aplicar->click();
+  ASSERT_TRUE(laco.Aguardar([&] { return Logs().find("Obrigatório informar URL") != std::string::npos; }));
+  EXPECT_FALSE(ArquivoIni(Dat()).LerBooleano("ServidorProcessosTramix", "ligado", false));
+  for (auto* m : janela->findChildren<QMessageBox*>()) m->close();
+
+  url->setText("http://127.0.0.1:9/servico");
+  aplicar->click();
+  EXPECT_FALSE(aplicar->isEnabled());
+  ArquivoIni dat(Dat());
+  EXPECT_TRUE(dat.LerBooleano("ServidorProcessosTramix", "ligado", false));
+  EXPECT_EQ(dat.LerTexto("ServidorProcessosTramix", "TipoConexao", ""), "RO");
+  EXPECT_EQ(dat.LerTexto("ServidorProcessosTramix", "url", ""), "http://127.0.0.1:9/servico");
+  ASSERT_TRUE(laco.Aguardar([&] { return dm->Bus() != nullptr; }));
+  EXPECT_NE(Logs().find("Ativar Servidor Tramix - http://127.0.0.1:9/servico"), std::string::npos);
+  // The broker choice: the running forwarding thread is replaced by one through the broker.
+  const auto antiga = dm->Bus();
+  janela->findChild<QRadioButton*>("rbnAMQ")->setChecked(true);
+  aplicar->click();
+  EXPECT_EQ(ArquivoIni(Dat()).LerTexto("ServidorProcessosTramix", "TipoConexao", ""), "AMQ");
+  ASSERT_TRUE(laco.Aguardar([&] { return dm->Bus() && dm->Bus() != antiga; }));
+  EXPECT_NE(Logs().find("Ativar Servidor Tramix - ActiveMQ"), std::string::npos);
 }
 
 }  // namespace
