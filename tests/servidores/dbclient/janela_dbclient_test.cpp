@@ -3,6 +3,9 @@
 // logging in over loopback TCP.
 #include <signal.h>
 
+#include <nlohmann/json.hpp>
+
+#include "plataforma/stomp/cliente_stomp.h"
 #include "tests/plataforma/janela/janela_remota.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
@@ -34,7 +37,7 @@ TEST(JanelaServidorDB, UsuariosDesconexaoComMensagemETempoDaLista) {
   const std::string texto = teste::TextoConexaoTcp(teste::NovoBancoServidor("dbc_janela"));
   std::ofstream(pasta / "PonteCliente.con") << texto;
   teste::BrokerPrivado broker("janela_dbc_amq");  // the services start once the broker link is up
-  const int porta = teste::PortaLivre();            // chosen once the broker holds its own ports
+  const int porta = teste::PortaLivre();          // chosen once the broker holds its own ports
   {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
@@ -90,6 +93,44 @@ TEST(JanelaServidorDB, UsuariosDesconexaoComMensagemETempoDaLista) {
   EXPECT_TRUE(teste::Esperar([&] { return b.Mensagem() == "Manutenção às 22h"; }, 30s)) << b.Mensagem();
   EXPECT_TRUE(j.Esperar("texto pnl1", [](const std::string& t) { return t == "1 Usuário Conectado"; }));
   EXPECT_EQ(adm.Mensagem(), "") << "only the checked user";
+
+  // Commands in flight (no device server answers them): the grid lists them; "Cancelar Comando"
+  // without Shift and nothing checked cancels none, Shift + Yes cancels every listed one.
+  {
+    const auto cred = broker.Credenciais();
+    plataforma::stomp::ClienteStomp stomp;
+    stomp.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha);
+    nlohmann::json lista = nlohmann::json::array();
+    for (int i = 1; i <= 3; ++i)
+      lista.push_back({{"Codigo", 0},
+                       {"CodigoDispositivo", 100 + i},
+                       {"CodigoUsuario", 1},
+                       {"Descricao", "Teste"},
+                       {"IdentificadorComando", "12"},
+                       {"IdentificadorDispositivo", "00"},
+                       {"IdentificadorTecnologia", "10"},
+                       {"NumeroSerie", "N000010" + std::to_string(i)},
+                       {"Parametros", "TimeOut=00:30"},
+                       {"RespostaComando", "SPV"},
+                       {"Status", "P"}});
+    stomp.Enviar("/topic/norvale.DBClient",
+                 {{"Sender", "Teste"}, {"Funcao", "EnviarComandosDispositivo"}, {"TopicoResposta", "Teste"}},
+                 nlohmann::json{{"Lista", lista}}.dump());
+    stomp.Desconectar();
+  }
+  j.R("aba pgComandos");
+  ASSERT_TRUE(j.EsperarTexto("pnl3", "3 Comandos na Lista")) << j.R("texto pnl3");
+  j.R("clicar btCancelarComando");
+  EXPECT_EQ(j.R("dialogo"), "") << "no question without Shift";
+  j.R("png " + (pasta / "janela_dbclient_comandos.png").string());
+  j.R("pressionar Shift");
+  j.R("clicar btCancelarComando");
+  ASSERT_TRUE(j.Esperar(
+      "dialogo", [](const std::string& t) { return t.rfind("Cancelar Comandos\nDeseja cancelar todos", 0) == 0; }));
+  j.R("responder Yes");
+  j.R("soltar Shift");
+  EXPECT_TRUE(j.EsperarTexto("pnl3", "0 Comandos na Lista")) << j.R("texto pnl3");
+  EXPECT_EQ(j.R("itens grdComandos"), "");
 
   // The list time-out: 120 s is kept as 00:01:59.
   j.R("aba pgConfiguracoes");
