@@ -315,6 +315,13 @@ public:
   void SolicitarAtualizarPosicionamento(const std::string& Tipo, int32_t Codigo, int32_t CodigoOperacao,
                                         double Latitude, double Longitude);
 
+  // ---- macros (uDMPrincipalMacros.cpp): Descricao empty stores the macro under Macro's cursor
+  // as a new revision of its version, else copies it to CodigoOperacao as a new version. Failures
+  // are logged, never raised.
+  void ClonarMacro2(const std::string& Descricao, tabelas::Tabela& Macro, tabelas::Tabela& Arvore,
+                    tabelas::Tabela& Visibilidade, tabelas::Tabela& RegrasConsulta, tabelas::Tabela& TabelaDinamica,
+                    int32_t CodigoOperacao);
+
   // IEventoLogin (event thread)
   void AoDesconectar() override;
   void AoDestruirSessao(const std::string& Mensagem) override;

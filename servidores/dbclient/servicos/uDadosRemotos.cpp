@@ -1,4 +1,5 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
 #include <algorithm>
@@ -441,6 +442,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
         }
       }};
   AdicionarProcessadoresUsuarios(p, dm);
+  AdicionarProcessadoresMacros(p);
   return p;
 }
 
