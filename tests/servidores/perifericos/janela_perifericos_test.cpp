@@ -220,6 +220,7 @@ TEST_F(JanelaPerifericos, TecladoEnviaRegiaoDaPastaEListaDeCGDepoisDoSim) {
   EXPECT_EQ(caixa->text(), "Confirma o envio de CG para todos os dispositivos conectados?");
   caixa->button(QMessageBox::Yes)->click();
   EXPECT_FALSE(receber("EnviarListaCGTeclado").is_null());
+  teste_janela::SalvarPaginas(*janela, *janela->Abas(), pasta, "janela_portateclado");
 }
 
 }  // namespace
