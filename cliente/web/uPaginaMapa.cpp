@@ -25,6 +25,27 @@ std::optional<std::pair<double, double>> Ponto(const QJsonValue& v) {
   return std::make_pair(o.value("lat").toDouble(), o.value("lng").toDouble());
 }
 
+// A text as a double-quoted string literal of the page's script: every character that could end
+// the literal or the line is escaped, so whatever the text holds it stays one string value.
+QString LiteralTexto(const QString& texto) {
+  QString r;
+  r.reserve(texto.size() + texto.size() / 16 + 2);
+  r += u'"';
+  for (const QChar c : texto) {
+    const char16_t u = c.unicode();
+    if (u == u'"' || u == u'\\') {
+      r += u'\\';
+      r += c;
+    } else if (u < 0x20 || u == 0x2028 || u == 0x2029) {
+      r += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QChar(u'0'));
+    } else {
+      r += c;
+    }
+  }
+  r += u'"';
+  return r;
+}
+
 }  // namespace
 
 bool TPaginaNavegador::acceptNavigationRequest(const QUrl& url, NavigationType, bool) {
@@ -101,19 +122,13 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
   };
   static const QRegularExpression identificador("^[A-Za-z_$][A-Za-z0-9_$]*$");
   if (!identificador.match(funcao).hasMatch()) return falhar("nome de função inválido: " + funcao);
-  // The arguments travel as data: the text must be one JSON list and nothing else (checked by a
-  // full parse), and a JSON list is a literal of the page's script, never code, whatever its
-  // strings hold.
+  // The arguments travel as data: the text goes to the page as one string value, which the page
+  // reads with JSON.parse (strict JSON, never code) and refuses unless it is one JSON list. A
+  // text that is not even the start of a list is refused here.
   const QString lista = argumentos.trimmed();
   if (!lista.startsWith('[')) {
     if (!nlohmann::json::accept(lista.toStdString())) return falhar("argumentos de " + funcao + " não são JSON");
     return falhar("argumentos de " + funcao + " não são uma lista JSON");
-  }
-  try {
-    const std::string texto = lista.toStdString();
-    if (!nlohmann::json::accept(texto)) (void)nlohmann::json::parse(texto);  // raises with the parser's message
-  } catch (const std::exception& e) {
-    return falhar("argumentos de " + funcao + " não são JSON: " + QString::fromUtf8(e.what()));
   }
   if (pronta_ && !tabela_.count(funcao)) return falhar("função desconhecida na página: " + funcao);
   const int id = proximoId_++;
@@ -131,19 +146,13 @@ QFuture<QString> PaginaMapa::Chamar(const QString& funcao, const QString& argume
 }
 
 void PaginaMapa::Enviar(TPendente p) {
-  // Function name and arguments are JSON literals here: the page's dispatcher looks the name up
-  // in its own table and hands the list over as values.
-  // The list goes as a string the page parses with JSON.parse (quicker than the script parser
-  // on large batches, and data by construction).
-  QString nome, lista;
-  try {
-    nome = QString::fromStdString(nlohmann::json(p.Funcao.toStdString()).dump());
-    lista = QString::fromStdString(nlohmann::json(p.Argumentos.toStdString()).dump());
-  } catch (const std::exception& e) {
-    Terminar(p.Id, false, "argumentos de " + p.Funcao + " não são JSON: " + QString::fromUtf8(e.what()));
-    return;
-  }
-  navegador_->runJavaScript(QStringLiteral("NorvaleMapa.executar(%1,%2,JSON.parse(%3))").arg(p.Id).arg(nome, lista));
+  // Function name and arguments are string literals here: the page's dispatcher looks the name
+  // up in its own table and reads the list with JSON.parse (quicker than the script parser on
+  // large batches, and data by construction). Checking the JSON there spares the client's thread
+  // a second full parse of every batch.
+  navegador_->runJavaScript(QStringLiteral("NorvaleMapa.executar(%1,%2,%3)")
+                                .arg(p.Id)
+                                .arg(LiteralTexto(p.Funcao), LiteralTexto(p.Argumentos)));
 }
 
 void PaginaMapa::AoPronto(const QStringList& funcoes) {

@@ -45,13 +45,21 @@
     },
     camada,
     empurrarEstado,
-    // The client's way in: runs one function of the table and answers through "nucleo".
-    executar(id, nome, argumentos) {
+    // The client's way in: runs one function of the table with the arguments of one JSON list
+    // (a text read with JSON.parse) and answers through "nucleo".
+    executar(id, nome, texto) {
       let resultado;
       try {
         const funcao = funcoes[nome];
         if (typeof funcao !== 'function') throw new Error('função desconhecida na página: ' + nome);
-        resultado = Promise.resolve(funcao.apply(null, Array.isArray(argumentos) ? argumentos : []));
+        let argumentos;
+        try {
+          argumentos = JSON.parse(texto);
+        } catch (e) {
+          throw new Error('argumentos de ' + nome + ' não são JSON: ' + e.message);
+        }
+        if (!Array.isArray(argumentos)) throw new Error('argumentos de ' + nome + ' não são uma lista JSON');
+        resultado = Promise.resolve(funcao.apply(null, argumentos));
       } catch (e) {
         resultado = Promise.reject(e);
       }

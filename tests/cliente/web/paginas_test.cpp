@@ -40,7 +40,9 @@ TEST(PaginasWeb, SoUmaPastaLocalServeDePastaDePaginas) {
   for (const auto& c : casos) {
     const auto r = cliente::web::PastaPaginas(c.base, &log);
     EXPECT_EQ(r.has_value(), c.esperado.has_value()) << c.base;
-    if (r && c.esperado) EXPECT_EQ(fs::weakly_canonical(*r), fs::weakly_canonical(*c.esperado)) << c.base;
+    if (r && c.esperado) {
+      EXPECT_EQ(fs::weakly_canonical(*r), fs::weakly_canonical(*c.esperado)) << c.base;
+    }
   }
   EXPECT_EQ(cliente::web::UrlPagina("frmMapa", 'S').toString(), "norvale://paginas/frmMapa.html?type=S");
 }
@@ -121,8 +123,17 @@ TEST(PaginaMapa, ChamadasEsperamAPaginaEErrosSaoClaros) {
   const TResposta json = p.Chamar("setZoom", "[5");
   EXPECT_FALSE(json.Ok);
   EXPECT_TRUE(json.Texto.startsWith("argumentos de setZoom não são JSON")) << json.Texto.toStdString();
-  // Arguments reach the page as values: a text that looks like script is only a text.
+  const TResposta sobra = p.Chamar("setZoom", "[5] [6]");
+  EXPECT_FALSE(sobra.Ok);
+  EXPECT_TRUE(sobra.Texto.startsWith("argumentos de setZoom não são JSON: ")) << sobra.Texto.toStdString();
+  // Arguments reach the page as values: a text that looks like script is only a text, whatever
+  // breaks lines or strings of a script it holds (line breaks between the list's items, a
+  // backslash, a line separator inside a text).
   EXPECT_EQ(p.Chamar("setMapType", R"(["S\"); window.__injetado = true; (\""])").Texto, "\"V\"");
+  EXPECT_EQ(Aguardar(p.pagina.Chamar("setZoom", "[\n8\r\n]", 5s)).Texto, "8");
+  const QString quebras =
+      QStringLiteral(R"(["\\\"); window.__injetado = true; (\")") + QChar(0x2028) + QStringLiteral(R"("])");
+  EXPECT_EQ(Aguardar(p.pagina.Chamar("setMapType", quebras, 5s)).Texto, "\"V\"");
   EXPECT_EQ(p.Chamar("injetado", "[]").Texto, "false");
 
   const TResposta tempo = Aguardar(p.pagina.Chamar("nunca", "[]", 300ms));
