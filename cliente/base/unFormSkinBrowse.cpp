@@ -251,14 +251,13 @@ void TfrmFormSkinBrowse::DefinirTabela(const std::string& nome) {
   tblLista_ = std::make_unique<tabelas::Tabela>(nome, FonteListas());
   modelo_ = std::make_unique<ModeloTabela>(*tblLista_);
   grdLista->setModel(modelo_.get());
-  connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& atual) {
-            if (!atual.isValid() || !tblLista_->Ativa()) return;
-            try {
-              if (tblLista_->NumeroRegistro() != atual.row() + 1) modelo_->IrParaLinha(atual.row());
-            } catch (const std::exception&) {
-            }
-          });
+  connect(grdLista->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+    if (!atual.isValid() || !tblLista_->Ativa()) return;
+    try {
+      if (tblLista_->NumeroRegistro() != atual.row() + 1) modelo_->IrParaLinha(atual.row());
+    } catch (const std::exception&) {
+    }
+  });
   connect(modelo_.get(), &QAbstractItemModel::modelReset, this, [this] {
     MostrarTotalRegistros();
     acListaUpdate();
@@ -477,8 +476,8 @@ void TfrmFormSkinBrowse::Editar(int codigo, int modo) {
       frm->exec();
     }
   } else if (FormEdicaoParametros) {
-    std::unique_ptr<TfrmFormSkinEdit> frm(FormEdicaoParametros(principal ? static_cast<QWidget*>(principal) : this,
-                                                               codigo, {}, modo));
+    std::unique_ptr<TfrmFormSkinEdit> frm(
+        FormEdicaoParametros(principal ? static_cast<QWidget*>(principal) : this, codigo, {}, modo));
     frm->exec();
   }
   CursorEspera cursor;
@@ -597,8 +596,7 @@ void TfrmFormSkinBrowse::AplicarLarguras(bool estrito) {
     if (i >= static_cast<size_t>(LarguraColunas.size())) {
       // Fewer widths than columns: the later columns keep their widths.
       if (estrito)
-        throw EDatabaseError(
-            QString("List index out of bounds (%1)").arg(static_cast<qlonglong>(i)).toStdString());
+        throw EDatabaseError(QString("List index out of bounds (%1)").arg(static_cast<qlonglong>(i)).toStdString());
       return;
     }
     bool ok = false;
@@ -620,8 +618,8 @@ void TfrmFormSkinBrowse::CarregarColunas() {
     qryUsuariosFormularios_->DefinirParametro("Formulario", objectName().toStdString());
     qryUsuariosFormularios_->Abrir();
     if (qryUsuariosFormularios_->Vazia()) return;
-    const QStringList campos =
-        DividirTextoVirgulas(QString::fromStdString(qryUsuariosFormularios_->ValorCampo("DESCRICAO_CAMPOS").ComoTexto()));
+    const QStringList campos = DividirTextoVirgulas(
+        QString::fromStdString(qryUsuariosFormularios_->ValorCampo("DESCRICAO_CAMPOS").ComoTexto()));
     LarguraColunas =
         DividirTextoVirgulas(QString::fromStdString(qryUsuariosFormularios_->ValorCampo("TAMANHO_CAMPOS").ComoTexto()));
     // A column shown again keeps the width it had (the header alone does not always restore it).
@@ -734,7 +732,8 @@ std::unique_ptr<TListagem> TfrmFormSkinBrowse::MontarListagem() {
   if (!logo_.isEmpty()) dados.Logo = QImage::fromData(logo_);
   const auto colunas = ColunasVisiveis();
   for (int c : colunas) {
-    dados.Colunas << modelo_->headerData(c, Qt::Horizontal).toString();
+    const QString campo = QString::fromStdString(tblLista_->Campos()[c].Nome);
+    dados.Colunas << TitulosColunasRelatorio.value(campo, modelo_->headerData(c, Qt::Horizontal).toString());
     dados.Larguras.push_back(grdLista->columnWidth(c));
     const auto tipo = tblLista_->Campos()[c].Tipo;
     dados.Numericas.push_back(tipo == tabelas::TipoCampo::Inteiro || tipo == tabelas::TipoCampo::Decimal);

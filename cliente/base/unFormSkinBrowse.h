@@ -17,6 +17,7 @@
 // layout's storage, the logo, the log) comes through ServicosListas(), which ConectarListas
 // (unFormSkinBrowse_Sessao.h) fills from the main data module. The permission code is the main
 // window's Tag when the screen is created (AbrirFormulario sets it).
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -164,6 +165,8 @@ public:
   QAction* Selecionarcolunas1;
   // The printed list's title (the caption at showing).
   QString TituloRelatorio = "TÍTULO DO RELATORIO";
+  // A printed column's title where it differs from the grid's (by field name).
+  QHash<QString, QString> TitulosColunasRelatorio;
 
   // The stored layout ("Norvale.Usuarios_Formularios").
   tabelas::Tabela& qryUsuarios_Formularios() { return *qryUsuariosFormularios_; }

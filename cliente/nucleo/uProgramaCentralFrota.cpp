@@ -2,6 +2,10 @@
 
 #include <QApplication>
 
+#ifdef NORVALE_CLIENTE_CADASTROS
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/cadastros/unTipoVeiculosBrowse.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -25,8 +29,18 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   DM = std::make_unique<TdmPrincipal>(opcoes);
   // The session's correction areas: made by the module at login, shown by the window's action.
   DM->CriarCorrecao = web::FabricaCorrecao(*Principal);
+#ifdef NORVALE_CLIENTE_CADASTROS
+  // The registry screens, before the menu looks for their classes.
+  RegistrarCadastros();
+  // The lists reach the session through the module: nothing may reach it once it is gone.
+  QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
+#endif
   ConectarPrincipal(*Principal, *DM);
   DM->Iniciar();
+#ifdef NORVALE_CLIENTE_CADASTROS
+  // The module's adapters exist once it started.
+  ConectarListas(*DM);
+#endif
   Principal->DefinirServidor(DM->TextoServidor());
   if (antesDoLogin) antesDoLogin(*DM);
   if (!DM->VerificarUsuario(1)) {

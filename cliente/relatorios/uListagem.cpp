@@ -120,11 +120,12 @@ void TListagem::Desenhar(QPainter* p, int pagina, QStringList* textos) {
   double x = kMargem;
   for (int c = 0; c < dados_.Colunas.size(); ++c) {
     const bool numero = static_cast<size_t>(c) < dados_.Numericas.size() && dados_.Numericas[c];
-    texto(r(x + 0.5, y, larguras_[c] - 1, kTitulosColunas), numero ? Qt::AlignRight : Qt::AlignLeft,
-          dados_.Colunas[c]);
+    texto(r(x + 0.5, y, larguras_[c] - 1, kTitulosColunas), numero ? Qt::AlignRight : Qt::AlignLeft, dados_.Colunas[c]);
     x += larguras_[c];
   }
-  if (p) p->drawLine(QPointF(kMargem * k, (y + kTitulosColunas) * k), QPointF((kMargem + util) * k, (y + kTitulosColunas) * k));
+  if (p)
+    p->drawLine(QPointF(kMargem * k, (y + kTitulosColunas) * k),
+                QPointF((kMargem + util) * k, (y + kTitulosColunas) * k));
   y += kTitulosColunas;
   if (p) fonte(8, false);
   const size_t primeira = static_cast<size_t>(pagina - 1) * static_cast<size_t>(linhasPorPagina_);
@@ -208,6 +209,14 @@ void ExportarXLSX(const TDadosListagem& dados, const std::filesystem::path& arqu
 
 // ---- preview --------------------------------------------------------------------------------
 
+std::function<QString(QWidget*, const QString&, const QString&, const QString&)>& EscolhaArquivoExportacao() {
+  static std::function<QString(QWidget*, const QString&, const QString&, const QString&)> f =
+      [](QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro) {
+        return QFileDialog::getSaveFileName(pai, titulo, sugestao, filtro);
+      };
+  return f;
+}
+
 void VisualizarListagem(TListagem& listagem, QWidget* pai) {
   QDialog dlg(pai);
   dlg.setObjectName("frmVisualizarRelatorio");
@@ -232,6 +241,7 @@ void VisualizarListagem(TListagem& listagem, QWidget* pai) {
     listagem.DesenharPagina(p, i);
     p.end();
     auto* rotulo = new QLabel;
+    rotulo->setObjectName(QString("pagina%1").arg(i));
     rotulo->setPixmap(QPixmap::fromImage(folha));
     pilha->addWidget(rotulo);
   }
@@ -240,10 +250,11 @@ void VisualizarListagem(TListagem& listagem, QWidget* pai) {
 
   auto exportar = [&](const QString& legenda, const QString& extensao, auto gravar) {
     auto* b = new QPushButton(legenda, &dlg);
+    b->setObjectName("btn" + legenda);
     barra->addWidget(b);
     QObject::connect(b, &QPushButton::clicked, &dlg, [&, extensao, gravar] {
-      const QString destino = QFileDialog::getSaveFileName(&dlg, legenda, listagem.NomeDocumento() + "." + extensao,
-                                                           "*." + extensao);
+      const QString destino =
+          EscolhaArquivoExportacao()(&dlg, legenda, listagem.NomeDocumento() + "." + extensao, "*." + extensao);
       if (destino.isEmpty()) return;
       try {
         const std::filesystem::path arquivo(destino.toStdString());
@@ -255,6 +266,7 @@ void VisualizarListagem(TListagem& listagem, QWidget* pai) {
     });
   };
   auto* imprimir = new QPushButton("Imprimir", &dlg);
+  imprimir->setObjectName("btnImprimir");
   barra->addWidget(imprimir);
   QObject::connect(imprimir, &QPushButton::clicked, &dlg, [&] { ImprimirRelatorio(listagem, &dlg); });
   exportar("PDF", "pdf", [&](const std::filesystem::path& a) { GerarPDF(listagem, a); });

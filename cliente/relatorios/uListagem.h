@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "cliente/relatorios/uRelatorio.h"
@@ -18,11 +19,11 @@ namespace cliente {
 
 struct TDadosListagem {
   QString Titulo;
-  QStringList Colunas;                // titles, in print order
-  std::vector<int> Larguras;          // grid widths in pixels, same order
-  std::vector<bool> Numericas;        // right-aligned columns (numbers in the spreadsheet)
-  std::vector<QStringList> Linhas;    // cell texts as the grid shows them
-  QImage Logo;                        // null: none
+  QStringList Colunas;              // titles, in print order
+  std::vector<int> Larguras;        // grid widths in pixels, same order
+  std::vector<bool> Numericas;      // right-aligned columns (numbers in the spreadsheet)
+  std::vector<QStringList> Linhas;  // cell texts as the grid shows them
+  QImage Logo;                      // null: none
   QDateTime DataImpressao = QDateTime::currentDateTime();
 };
 
@@ -63,5 +64,8 @@ void ExportarCSV(const TDadosListagem& dados, const std::filesystem::path& arqui
 // The preview: the pages at 100 %, maximised, with printing and the PDF, XLSX and CSV exports
 // (each file opened after it is written).
 void VisualizarListagem(TListagem& listagem, QWidget* pai);
+// Where an export goes: the save dialog by default ("" : cancelled); tests replace it.
+std::function<QString(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro)>&
+EscolhaArquivoExportacao();
 
 }  // namespace cliente

@@ -4,6 +4,7 @@
 // user type allows, the column layout stored per user and form, the editor opened and the list
 // refreshed in its order and row, and the delete.
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,23 +80,27 @@ protected:
           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
           "({}, 17, 'F{}', {}, {}, 'F', 'F') MATCHING (CODIGO)",
           9100 + tag, tag, tag, tag));
-      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, {}) "
-                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-                           9100 + tag));
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, {}) "
+                      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                      9100 + tag));
     }
     for (int perfil : {14, 17, 9102})
-      Executar(fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
-                           "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-                           perfil));
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
+                      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                      perfil));
     // A group the server refuses to delete.
     Executar("CREATE EXCEPTION E_GRUPO_PROTEGIDO 'Grupo protegido'");
-    Executar("CREATE TRIGGER TR_GRUPO_PROTEGIDO FOR GRUPOSCONTROLE BEFORE UPDATE AS BEGIN "
-             "IF (NEW.CODIGO = 9001 AND NEW.APAGADO = 'T') THEN EXCEPTION E_GRUPO_PROTEGIDO; END");
-    for (const auto& [codigo, nome] : std::vector<std::pair<int, const char*>>{{9001, "BASCULANTE NORTE"},
-                                                                               {9002, "COLETA SUL"}})
-      Executar(fmt::format("UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, "
-                           "APAGADO) VALUES ({}, '{}', 1, 'F', 'F') MATCHING (CODIGO)",
-                           codigo, nome));
+    Executar(
+        "CREATE TRIGGER TR_GRUPO_PROTEGIDO FOR GRUPOSCONTROLE BEFORE UPDATE AS BEGIN "
+        "IF (NEW.CODIGO = 9001 AND NEW.APAGADO = 'T') THEN EXCEPTION E_GRUPO_PROTEGIDO; END");
+    for (const auto& [codigo, nome] :
+         std::vector<std::pair<int, const char*>>{{9001, "BASCULANTE NORTE"}, {9002, "COLETA SUL"}})
+      Executar(
+          fmt::format("UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, "
+                      "APAGADO) VALUES ({}, '{}', 1, 'F', 'F') MATCHING (CODIGO)",
+                      codigo, nome));
   }
   void TearDown() override {
     principal.reset();
@@ -139,10 +144,11 @@ protected:
   }
   void GravarLayout(const std::string& campos, const std::string& larguras) {
     Executar("DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'");
-    Executar(fmt::format("INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, DESCRICAO_CAMPOS, "
-                         "TAMANHO_CAMPOS) VALUES (NEXT VALUE FOR GEN_USUARIOS_FORMULARIOS, 1, 'frmGruposTeste', '{}', "
-                         "'{}')",
-                         campos, larguras));
+    Executar(
+        fmt::format("INSERT INTO USUARIOS_FORMULARIOS (CODIGO, CODIGO_USUARIO, NOME_FORMULARIO, DESCRICAO_CAMPOS, "
+                    "TAMANHO_CAMPOS) VALUES (NEXT VALUE FOR GEN_USUARIOS_FORMULARIOS, 1, 'frmGruposTeste', '{}', "
+                    "'{}')",
+                    campos, larguras));
   }
   static QStringList Titulos(TfrmFormSkinBrowse* l) {
     QStringList r;
@@ -377,8 +383,9 @@ TEST_F(ListaBase, EditarMantemOrdemELinhaEApagarPergunta) {
   lista->grdLista->setCurrentIndex(lista->Modelo().index(1, descricao));
   ASSERT_EQ(Atual(lista), "COLETA SUL");
   aberturas.durante = [this] {
-    Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
-             "(9003, 'DESCARGA LESTE', 1, 'F', 'F')");
+    Executar(
+        "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
+        "(9003, 'DESCARGA LESTE', 1, 'F', 'F')");
   };
   lista->grdLista->setFocus();
   QTest::keyClick(lista->grdLista, Qt::Key_Return);
@@ -500,6 +507,74 @@ TEST_F(ListaBase, SelecionarColunasPeloMenuDaGradeEAtualizarTela) {
   EXPECT_TRUE(nova->tblLista().Ativa());
   EXPECT_EQ(nova->pnlMensagem->text(), "3 registros encontrados");
   EXPECT_EQ(Titulos(nova), (QStringList{"CODIGO"}));
+}
+
+TEST_F(ListaBase, VisualizacaoA100PorCentoComLogoEExportacaoAberta) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
+  // The company's logo, read once for the screen.
+  int leiturasLogo = 0;
+  cliente::ServicosListas().CarregarLogoEmpresa = [&]() -> std::optional<QByteArray> {
+    ++leiturasLogo;
+    QImage logo(200, 100, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    logo.save(&b, "PNG");
+    return png;
+  };
+  std::vector<std::filesystem::path> abertos;
+  // The opener and the save dialog come back as they were however the test ends.
+  struct TRestaurar {
+    std::remove_reference_t<decltype(cliente::AbridorArquivos())> abridor = cliente::AbridorArquivos();
+    std::remove_reference_t<decltype(cliente::EscolhaArquivoExportacao())> escolha =
+        cliente::EscolhaArquivoExportacao();
+    ~TRestaurar() {
+      cliente::AbridorArquivos() = abridor;
+      cliente::EscolhaArquivoExportacao() = escolha;
+    }
+  } restaurar;
+  cliente::AbridorArquivos() = [&](const std::filesystem::path& a) { abertos.push_back(a); };
+  cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
+    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+  };
+  auto* lista = Abrir();
+  ASSERT_TRUE(lista);
+  auto listagem = lista->MontarListagem();
+  EXPECT_FALSE(listagem->Dados().Logo.isNull());
+  EXPECT_EQ(listagem->EsquerdaLogo(), 95);  // 20 mm wide on the 210 mm paper
+  EXPECT_TRUE(lista->LogoPosicionado);
+
+  QStringList paginas;
+  // The preview runs its own loop: looked for once it shows, then exported and closed.
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    QWidget* dlg = nullptr;
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "frmVisualizarRelatorio" && w->isVisible()) dlg = w;
+    if (!dlg) return;
+    vigia.stop();
+    EXPECT_EQ(dlg->windowTitle(), "Listagem - Grupos de Controle");
+    EXPECT_TRUE(dlg->isMaximized());
+    for (auto* l : dlg->findChildren<QLabel*>())
+      if (l->objectName().startsWith("pagina"))
+        paginas << QString("%1x%2").arg(l->pixmap().width()).arg(l->pixmap().height());
+    if (auto* csv = dlg->findChild<QPushButton*>("btnCSV")) csv->click();
+    dlg->close();
+  });
+  vigia.start();
+  lista->actImprimir->trigger();
+  EXPECT_EQ(paginas, (QStringList{"794x1123"}));  // one A4 page at 96 pixels per inch
+  ASSERT_EQ(abertos.size(), 1u);
+  EXPECT_EQ(abertos.front(), pasta / "Listagem - Grupos de Controle.csv");
+  std::ifstream csv(abertos.front(), std::ios::binary);
+  std::string cabecalho;
+  std::getline(csv, cabecalho);
+  EXPECT_EQ(cabecalho,
+            "\xEF\xBB\xBF"
+            "Código;Descrição\r");
+  EXPECT_EQ(leiturasLogo, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
