@@ -29,19 +29,25 @@ std::optional<std::pair<double, double>> Ponto(const QJsonValue& v) {
 // the literal or the line is escaped, so whatever the text holds it stays one string value.
 QString LiteralTexto(const QString& texto) {
   QString r;
-  r.reserve(texto.size() + texto.size() / 16 + 2);
+  r.reserve(texto.size() + 2);
   r += u'"';
-  for (const QChar c : texto) {
-    const char16_t u = c.unicode();
+  // Runs of plain characters go in one piece (a position batch is some 450,000 characters).
+  const QChar* p = texto.constData();
+  const QChar* const fim = p + texto.size();
+  const QChar* inicio = p;
+  for (; p != fim; ++p) {
+    const char16_t u = p->unicode();
+    if (u != u'"' && u != u'\\' && u >= 0x20 && u != 0x2028 && u != 0x2029) continue;
+    r.append(inicio, p - inicio);
     if (u == u'"' || u == u'\\') {
       r += u'\\';
-      r += c;
-    } else if (u < 0x20 || u == 0x2028 || u == 0x2029) {
-      r += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QChar(u'0'));
+      r += *p;
     } else {
-      r += c;
+      r += QStringLiteral("\\u%1").arg(static_cast<int>(u), 4, 16, QChar(u'0'));
     }
+    inicio = p + 1;
   }
+  r.append(inicio, fim - inicio);
   r += u'"';
   return r;
 }
@@ -150,9 +156,13 @@ void PaginaMapa::Enviar(TPendente p) {
   // up in its own table and reads the list with JSON.parse (quicker than the script parser on
   // large batches, and data by construction). Checking the JSON there spares the client's thread
   // a second full parse of every batch.
-  navegador_->runJavaScript(QStringLiteral("NorvaleMapa.executar(%1,%2,%3)")
-                                .arg(p.Id)
-                                .arg(LiteralTexto(p.Funcao), LiteralTexto(p.Argumentos)));
+  const QString argumentos = LiteralTexto(p.Argumentos);
+  QString script;
+  script.reserve(argumentos.size() + p.Funcao.size() + 48);
+  script += QStringLiteral("NorvaleMapa.executar(") + QString::number(p.Id) + u',' + LiteralTexto(p.Funcao) + u',';
+  script += argumentos;
+  script += u')';
+  navegador_->runJavaScript(script);
 }
 
 void PaginaMapa::AoPronto(const QStringList& funcoes) {
