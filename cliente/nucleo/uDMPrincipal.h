@@ -41,6 +41,10 @@
 class QWidget;
 class QProgressDialog;
 
+namespace cliente::gis {
+class TGIS_ViewerWnd;
+}
+
 namespace cliente {
 
 namespace sdb = ServidorDataBase_Intf;
@@ -321,6 +325,10 @@ public:
   void ClonarMacro2(const std::string& Descricao, tabelas::Tabela& Macro, tabelas::Tabela& Arvore,
                     tabelas::Tabela& Visibilidade, tabelas::Tabela& RegrasConsulta, tabelas::Tabela& TabelaDinamica,
                     int32_t CodigoOperacao);
+
+  // ---- vector map (cliente/gis, built with GDAL): the map folder's layers into the view; a file
+  // that cannot be opened raises gis::EGIS, the layers before it ordered and shown.
+  void CarregarMapa(gis::TGIS_ViewerWnd& Viewer);
 
   // IEventoLogin (event thread)
   void AoDesconectar() override;

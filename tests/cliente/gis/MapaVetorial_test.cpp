@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "cliente/gis/uMapaVetorial.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/config/ini.h"
 #include "tests/suporte/ambiente.h"
 
 using namespace cliente::gis;
@@ -86,6 +88,7 @@ FormaTeste Linha(double dy, std::vector<std::pair<std::string, ValorCampo>> camp
 }
 
 void PastaQuatroTipos(const std::filesystem::path& pasta) {
+  std::filesystem::create_directories(pasta);
   // Name order (ruas, rodovias, cidades, paises) is not the kind order.
   EscreverCamada(pasta / "a_ruas.shp", 200,
                  {Linha(0.001, {{"logradouro", "RUA A"}, {"TIPO", "RUA"}}),
@@ -176,6 +179,24 @@ TEST_F(MapaVetorial, PastaCarregadaEOrdenadaPorTipoComEstilos) {
   EXPECT_EQ(rodovias.Formas().size(), 2u);
   EXPECT_EQ(rodovias.Formas()[1].GetField("importanci").toInt(), 2);
   EXPECT_EQ(CamadaDoTipo(visor_, 200).Params.RotuloCampo, "logradouro");
+}
+
+TEST_F(MapaVetorial, ModuloPrincipalCarregaAPastaDeMapasDaConfiguracao) {
+  PastaQuatroTipos(pasta_ / "Mapas");
+  {
+    plataforma::config::ArquivoIni dat(pasta_ / "CentralFrota.dat");
+    dat.GravarTexto("Mapa", "Caminho", (pasta_ / "Mapas").string());
+    dat.GravarTexto("ServidorNomes", "Utiliza", "N");
+    dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+    dat.Salvar();
+  }
+  cliente::TOpcoesDM o;
+  o.ArquivoConfiguracao = pasta_ / "CentralFrota.dat";
+  o.PastaPrograma = pasta_;
+  cliente::TdmPrincipal dm(o);
+  dm.Iniciar();
+  dm.CarregarMapa(visor_);
+  EXPECT_EQ(Tipos(visor_), (std::vector<int>{800, 600, 200, 150}));
 }
 
 TEST_F(MapaVetorial, EmLargura200000RodoviaDeImportancia2NaoEDesenhadaEAde1Com3) {
