@@ -1,7 +1,8 @@
 // The client's map page (Qt WebEngine, offscreen):
 //  - 10,000 vehicle markers moved by position batches, one PaginaMapa::Chamar per batch (as the
 //    tracking pump delivers them), beside the page's own script applying the same batches in the
-//    same run: batches per second and their ratio (goal: at least 50%);
+//    same run: batches per second and their ratio (goal: at least 50%); also the page's script
+//    applying one batch per animation frame, and the part of each batch spent in Chamar itself;
 //  - the bridge's round trip page -> C++ -> page (GetInfoVeiculo answered by the owner), p50 and
 //    p99, beside an empty method call of the same channel in the same run (goal: at most 2x).
 // Usage: bench_mapa [runs=5]. Needs no server.
@@ -117,10 +118,19 @@ int main(int argc, char** argv) {
       Resultado(pagina.Chamar("guardarLote", Json(args)));
     }
 
-    std::vector<double> taxasChamar, taxasLocal, razoes, p50s, p99s, v50s, v99s, razoesIda;
+    std::vector<double> taxasChamar, taxasLocal, razoes, taxasQuadro, razoesQuadro, msSincronos, p50s, p99s, v50s, v99s,
+        razoesIda;
     for (int r = 0; r < execucoes; ++r) {
       const auto t0 = std::chrono::steady_clock::now();
-      for (const auto& lote : lotes) Resultado(pagina.Chamar("moverMarcadores", lote));
+      // The part of each batch spent in Chamar itself on the client's thread (argument check and
+      // hand-over to the page), the rest being the page's work and the way there and back.
+      double sSincrono = 0;
+      for (const auto& lote : lotes) {
+        const auto c0 = std::chrono::steady_clock::now();
+        QFuture<QString> f = pagina.Chamar("moverMarcadores", lote);
+        sSincrono += std::chrono::duration<double>(std::chrono::steady_clock::now() - c0).count();
+        Resultado(f);
+      }
       const double sChamar = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       const QJsonArray daPagina =
           QJsonDocument::fromJson(
@@ -133,9 +143,21 @@ int main(int argc, char** argv) {
       taxasChamar.push_back(chamar);
       taxasLocal.push_back(local);
       razoes.push_back(chamar / local);
+      const QJsonArray porQuadro =
+          QJsonDocument::fromJson(
+              Resultado(pagina.Chamar("aplicarPorQuadro", QString("[\"veiculos\", %1]").arg(kLotes))).toUtf8())
+              .array();
+      if (porQuadro.at(1).toInt() != kLotes * kMarcadores)
+        throw std::runtime_error(fmt::format("the page's script moved {} positions", porQuadro.at(1).toInt()));
+      const double quadro = kLotes / (porQuadro.at(0).toDouble() / 1000.0);
+      taxasQuadro.push_back(quadro);
+      razoesQuadro.push_back(chamar / quadro);
+      msSincronos.push_back(1000 * sSincrono / kLotes);
       fmt::print(
-          "run {}: batches of {} positions: {:.1f}/s through Chamar, {:.1f}/s in the page's script; ratio {:.0f}%\n",
-          r + 1, kMarcadores, chamar, local, 100 * chamar / local);
+          "run {}: batches of {} positions: {:.1f}/s through Chamar ({:.1f} ms of each in Chamar itself), {:.1f}/s in "
+          "the page's script, {:.1f}/s there one batch per frame; ratios {:.0f}% and {:.0f}%\n",
+          r + 1, kMarcadores, chamar, 1000 * sSincrono / kLotes, local, quadro, 100 * chamar / local,
+          100 * chamar / quadro);
 
       const QJsonObject ida =
           QJsonDocument::fromJson(Resultado(pagina.Chamar("idaEVolta", "[2000]")).toUtf8()).object();
@@ -155,6 +177,10 @@ int main(int argc, char** argv) {
         "\nPosition batches (10,000 markers): median {:.1f}/s through PaginaMapa.Chamar, {:.1f}/s in the page's "
         "script; median ratio {:.0f}% (goal >= 50%)\n",
         Mediana(taxasChamar), Mediana(taxasLocal), 100 * Mediana(razoes));
+    fmt::print(
+        "                                   the page's script one batch per frame {:.1f}/s, median ratio {:.0f}%; "
+        "median {:.1f} ms of a batch in Chamar itself\n",
+        Mediana(taxasQuadro), 100 * Mediana(razoesQuadro), Mediana(msSincronos));
     fmt::print(
         "Bridge round trip (GetInfoVeiculo): median p50 {:.3f} ms, p99 {:.3f} ms; empty channel call p50 {:.3f} ms, "
         "p99 {:.3f} ms; median p50 ratio {:.2f}x (goal <= 2x)\n",

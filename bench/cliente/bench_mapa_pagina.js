@@ -16,6 +16,18 @@ NorvaleMapa.registrar('aplicarLocal', (camada, vezes) => {
   for (let v = 0; v < vezes; v++) movidos += mover(camada, lotes[v % lotes.length]);
   return [performance.now() - t0, movidos];
 });
+// The same batches, one per animation frame: the canvas redrawn after each batch, as it is when
+// the batches come from the client one call at a time.
+NorvaleMapa.registrar('aplicarPorQuadro', async (camada, vezes) => {
+  const mover = NorvaleMapa.funcao('moverMarcadores');
+  let movidos = 0;
+  const t0 = performance.now();
+  for (let v = 0; v < vezes; v++) {
+    movidos += mover(camada, lotes[v % lotes.length]);
+    await new Promise((pronto) => requestAnimationFrame(() => pronto()));
+  }
+  return [performance.now() - t0, movidos];
+});
 function percentis(tempos) {
   tempos.sort((a, b) => a - b);
   return { p50: tempos[Math.floor(tempos.length * 0.5)], p99: tempos[Math.floor(tempos.length * 0.99)] };
