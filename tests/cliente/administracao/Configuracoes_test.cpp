@@ -1,0 +1,325 @@
+// Manual sector opening and the command sender against a real PonteCliente (demo seed,
+// loopback, Qt offscreen): the proposed control number, the sector opened on the server with the
+// typed times, a blank time stopping the save before anything is sent; the raw command's bytes and
+// description, the pending command stored with the session's user, the guards that send nothing.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "cliente/administracao/uLotesUnidadesBrowse.h"
+#include "cliente/administracao/uLotesUnidadesEdit.h"
+#include "cliente/administracao/unAberturaSetoresManual.h"
+#include "cliente/administracao/unEnvioComandos.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "plataforma/base/excecoes.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using cliente::TfrmAberturaSetor;
+using cliente::TfrmEnvioComandos;
+
+TEST(AberturaSetorControle, AnoMesEDiaSemZerosAEsquerdaSeguidosDe01) {
+  const std::vector<std::pair<QDate, QString>> casos = {
+      {QDate(2026, 11, 12), "2026111201"}, {QDate(2026, 2, 1), "20262101"}, {QDate(2026, 3, 5), "20263501"}};
+  for (const auto& [dia, esperado] : casos)
+    EXPECT_EQ(cliente::ControlePadrao(dia), esperado) << dia.toString().toStdString();
+}
+
+TEST(AberturaSetorControle, DataEHoraDigitadasOuErroDeConversao) {
+  EXPECT_DOUBLE_EQ(cliente::DataHoraDigitada("12/11/2026", "06:30"),
+                   plataforma::CodificarDataHora(2026, 11, 12, 6, 30));
+  for (const auto& [data, hora] : std::vector<std::pair<QString, QString>>{
+           {"12/11/2026", "  :  "}, {"  /  /    ", "06:00"}, {"31/02/2026", "06:00"}, {"12/11/2026", "25:00"}})
+    EXPECT_THROW(cliente::DataHoraDigitada(data, hora), EConvertError)
+        << data.toStdString() << " " << hora.toStdString();
+}
+
+TEST(EnvioComandosBytes, CabecalhoEParesHexadecimais) {
+  EXPECT_EQ(cliente::DadosComando("~", "0A"), std::string("~\x0A"));
+  // An odd last digit is left out.
+  EXPECT_EQ(cliente::DadosComando("~", "0A1"), std::string("~\x0A"));
+  EXPECT_EQ(cliente::DadosComando("~", "0A0B0C"), std::string("~\x0A\x0B\x0C"));
+  EXPECT_THROW(cliente::DadosComando("~", "0G"), EConvertError);
+  // The description: the tracker's K, any other device's P, the first two bytes only.
+  EXPECT_EQ(cliente::DescricaoComando("00", "~\x0A"), "Cmd Sem K (7E0A)");
+  EXPECT_EQ(cliente::DescricaoComando("10", "~\x0A"), "Cmd Sem P (7E0A)");
+  EXPECT_EQ(cliente::DescricaoComando("00", "~\x0A\x0B"), "Cmd Sem K (7E0A)");
+  EXPECT_EQ(cliente::DescricaoComando("00", "~"), "Cmd Sem K (7E)");
+}
+
+// The company's sector, macro-sector and statuses (one opens, one finishes); the tracker's raw
+// command (no identifier) allowed to the administrators in the demonstration operation.
+class Configuracoes : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_configuracoes"; }
+  void PrepararBanco() override {
+    for (
+        const char* s : {
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9100, 1, 'MACRO MANUAL', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO, APAGADO) VALUES (9101, 9100, 'SETOR MANUAL', 'F')",
+            "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, INICIA_SETOR, FINALIZA_SETOR) "
+            "VALUES (9102, 1, 'EM COLETA', 'T', 'F')",
+            "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, INICIA_SETOR, FINALIZA_SETOR) "
+            "VALUES (9103, 1, 'FINALIZADO', 'F', 'T')",
+            "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+            "RESPOSTACOMANDO, POSICAO, INSTANCIAVISIBILIDADE, INATIVO, APAGADO) VALUES (9110, 1, NULL, 'COMANDO LIVRE', "
+            "'DIN', 99, 'A', 'F', 'F')",
+            "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, CODIGOEMPRESA, "
+            "CODIGOOPERACOES) VALUES (9111, 1, 9110, 1, 1)",
+            "DELETE FROM COMANDOS_DISPOSITIVOS",
+            // The administrator holds the demonstration fleet's control group.
+            "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9120, 1, 1)",
+            // An entry whose first unit three devices refer to, and an entry without devices.
+            "INSERT INTO LOTES_UNIDADES_MACRO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9200, 'COLETA NORTE', 1, 'F')",
+            "INSERT INTO LOTES_UNIDADES_MICRO (CODIGO, CODIGO_LOTE_UNIDADE_MACRO, DESCRICAO) VALUES (9201, 9200, 'BASE A')",
+            "INSERT INTO LOTES_UNIDADES_MICRO (CODIGO, CODIGO_LOTE_UNIDADE_MACRO, DESCRICAO) VALUES (9202, 9200, 'BASE B')",
+            "UPDATE DISPOSITIVOS SET CODIGOLOTEUNIDADEMICRO = 9201 WHERE CODIGO IN (1, 2, 3)",
+            "INSERT INTO LOTES_UNIDADES_MACRO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9210, 'SEM DISPOSITIVOS', 1, 'F')",
+        })
+      Executar(s);
+  }
+  void TearDown() override {
+    // A refused command says why in the server's command log.
+    if (HasFailure()) {
+      std::istringstream linhas(teste_dbc::TodosOsLogs(pasta / "servidor"));
+      for (std::string l; std::getline(linhas, l);)
+        if (l.find("recusado") != std::string::npos) std::fprintf(stderr, "%s\n", l.c_str());
+    }
+    abertura.reset();
+    envio.reset();
+    lista.reset();
+    editor.reset();
+    cliente::ServicosListas() = {};
+    TfrmAberturaSetor::Hoje() = [] { return QDate::currentDate(); };
+    Nucleo::TearDown();
+  }
+  static void Escolher(QComboBox* c, const QString& texto) {
+    const int i = c->findText(texto);
+    ASSERT_GE(i, 0) << texto.toStdString();
+    c->setCurrentIndex(i);
+  }
+  std::string Pendentes() {
+    return Texto(
+        "SELECT CODIGODISPOSITIVO || '|' || CODIGOCOMANDO || '|' || CODIGOUSUARIO || '|' || STATUS || '|' || "
+        "DESCRICAO || '|' || IDENTIFICADOR_DISPOSITIVO || '|' || RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS "
+        "ORDER BY CODIGO");
+  }
+  std::string Parametros() { return Texto("SELECT PARAMETROS FROM COMANDOS_DISPOSITIVOS ORDER BY CODIGO"); }
+
+  std::unique_ptr<TfrmAberturaSetor> abertura;
+  std::unique_ptr<TfrmEnvioComandos> envio;
+  std::unique_ptr<cliente::TfrmLotesUnidadesBrowse> lista;
+  std::unique_ptr<cliente::TfrmLotesUnidadeEdit> editor;
+
+  void AbrirEditor(int codigo, int modo) {
+    editor = std::make_unique<cliente::TfrmLotesUnidadeEdit>(nullptr);
+    editor->SetCodigo(codigo);
+    editor->SetModo(modo);
+    editor->show();
+  }
+  std::string Unidades(int entrada) {
+    return Texto(fmt::format(
+        "SELECT DESCRICAO FROM LOTES_UNIDADES_MICRO WHERE CODIGO_LOTE_UNIDADE_MACRO = {} ORDER BY CODIGO", entrada));
+  }
+};
+
+TEST_F(Configuracoes, AberturaManualPropoeOControleDoDiaEAbreOSetorNoServidor) {
+  TfrmAberturaSetor::Hoje() = [] { return QDate(2026, 11, 12); };
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
+  abertura = std::make_unique<TfrmAberturaSetor>(nullptr, *dm);
+  EXPECT_EQ(abertura->windowTitle(), "Abertura Setor");
+  EXPECT_EQ(abertura->edtControle->text(), "2026111201");
+  EXPECT_EQ(abertura->edtDataInicial->text(), "12/11/2026");
+  EXPECT_EQ(abertura->edtDataFinal->text(), "12/11/2026");
+  // The company's lists, nothing chosen.
+  EXPECT_EQ(abertura->cbVeiculo->count(), 100);
+  EXPECT_EQ(abertura->cbSetor->currentIndex(), -1);
+  ASSERT_NO_FATAL_FAILURE(Escolher(abertura->cbSetor, "SETOR MANUAL"));
+  ASSERT_NO_FATAL_FAILURE(Escolher(abertura->cbVeiculo, "007"));
+  ASSERT_NO_FATAL_FAILURE(Escolher(abertura->cbStatus, "EM COLETA"));
+
+  // The time mask left blank: the conversion error, nothing sent, the dialog still open.
+  abertura->show();
+  EXPECT_THROW(abertura->actGravarExecute(), EConvertError);
+  EXPECT_TRUE(abertura->isVisible());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ATIVOS"), "0");
+
+  QTest::keyClicks(abertura->edtHoraInicial, "0630");
+  QTest::keyClicks(abertura->edtHoraFinal, "1800");
+  abertura->actGravarExecute();
+  EXPECT_EQ(abertura->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT CODIGOSETOR || '|' || CODIGOVEICULO || '|' || CODIGOSTATUS || '|' || CONTROLE || '|' || "
+                  "DATAHORA_ATIVACAO FROM SETORES_ATIVOS"),
+            "9101|7|9102|2026111201|2026-11-12 06:30:00.0000");
+  EXPECT_EQ(Texto("SELECT CONTROLE || '|' || DATAHORA_INICIO || '|' || DATAHORA_FIM FROM SETORES_REALIZADOS "
+                  "WHERE CODIGOSETOR = 9101"),
+            "2026111201|2026-11-12 06:30:00.0000|2026-11-12 18:00:00.0000");
+}
+
+TEST_F(Configuracoes, ComandoAoPrimeiroTipoDeDispositivoFicaPendenteComOUsuarioDaSessao) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  // The session takes hold of its vehicles as the tracking screens do.
+  ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
+  envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
+  EXPECT_EQ(envio->windowTitle(), "Envio de Comandos");
+  EXPECT_EQ(envio->cbxNumeroSerieZORO->count(), 100);
+  EXPECT_EQ(envio->cbxNumeroSerieZORO->currentIndex(), -1);
+  EXPECT_EQ(envio->edtComando->text(), "0A");
+
+  ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxNumeroSerieZORO, "N0000007"));
+  envio->cbxNumeroSerieZOROChange();
+  ASSERT_GE(envio->cbxIdentificador->count(), 2);
+  EXPECT_EQ(envio->cbxIdentificador->itemText(0), "RASTREADOR AVL");
+  EXPECT_EQ(envio->cbxIdentificador->currentIndex(), -1);
+  envio->cbxIdentificador->setCurrentIndex(0);
+  envio->cbxIdentificadorChange();
+
+  // Typed in lower case, kept in upper case.
+  envio->edtComando->clear();
+  QTest::keyClicks(envio->edtComando, "0a");
+  EXPECT_EQ(envio->edtComando->text(), "0A");
+  envio->btnEnviarComandoClick();
+  // The seed's tracker header is "F" (0x46).
+  EXPECT_EQ(Pendentes(), "7|9110|1|P|Cmd Sem K (460A) | 1|00|DIN");
+  EXPECT_EQ(Parametros(), "F\n");
+}
+
+TEST_F(Configuracoes, SemSerieOuComandoOuDispositivoNadaEEnviado) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
+  envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
+  {
+    teste_cliente::TRespondedor respondedor;
+    envio->btnEnviarComandoClick();  // no serial chosen
+    ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxNumeroSerieZORO, "N0000007"));
+    envio->cbxNumeroSerieZOROChange();
+    envio->cbxIdentificador->setCurrentIndex(0);
+    envio->cbxIdentificadorChange();
+    envio->edtComando->clear();
+    envio->btnEnviarComandoClick();  // no command
+    EXPECT_EQ(respondedor.Textos(),
+              (QStringList{"Favor preencher corretamente os campos", "Favor preencher corretamente os campos"}));
+  }
+  // A pair that is not hexadecimal stops the send with the conversion error.
+  envio->edtComando->setText("0G");
+  EXPECT_THROW(envio->btnEnviarComandoClick(), EConvertError);
+  // The unit taken out of the vehicle behind the screen's back: the device is unknown, nothing goes.
+  Executar("UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T' WHERE CODIGODISPOSITIVO = 7");
+  envio->edtComando->setText("0A");
+  envio->btnEnviarComandoClick();
+  EXPECT_EQ(Pendentes(), "");
+
+  // Reloading the vehicles clears the choice.
+  envio->btnAtualizarVeiculosClick();
+  EXPECT_EQ(envio->cbxNumeroSerieZORO->currentIndex(), -1);
+  EXPECT_EQ(envio->cbxNumeroSerieZORO->count(), 99);
+  EXPECT_EQ(envio->cbxIdentificador->count(), 0);
+}
+
+TEST_F(Configuracoes, OutroTipoDeDispositivoVaiPeloProxyAssincronoEOServidorConfereOComando) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
+  envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
+  ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxNumeroSerieZORO, "N0000007"));
+  envio->cbxNumeroSerieZOROChange();
+  ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxIdentificador, "TECLADO"));
+  envio->cbxIdentificadorChange();
+  envio->btnEnviarComandoClick();
+  // The keypad's identifier is not the tracker's: the server refuses it and says why.
+  EXPECT_EQ(Pendentes(), "");
+  ASSERT_TRUE(teste_cli::EsperarQt([&] {
+    return teste_dbc::TodosOsLogs(pasta / "servidor").find("Comando recusado [N0000007]") != std::string::npos;
+  }));
+}
+
+TEST_F(Configuracoes, OutraEmpresaNaoVeOsVeiculosNemOsSetores) {
+  Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO <= 90");
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
+  EXPECT_EQ(envio->cbxNumeroSerieZORO->count(), 10);
+  abertura = std::make_unique<TfrmAberturaSetor>(nullptr, *dm);
+  EXPECT_EQ(abertura->cbVeiculo->count(), 10);
+}
+
+TEST_F(Configuracoes, EntradaComDispositivosNaoEApagadaDaLista) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::ConectarListas(*dm);
+  lista = std::make_unique<cliente::TfrmLotesUnidadesBrowse>(nullptr);
+  lista->show();
+  ASSERT_TRUE(teste_cli::EsperarQt([&] { return lista->tblLista().Ativa(); }));
+  EXPECT_EQ(lista->windowTitle(), "Relação Empresas - Unidades");
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {9200}));
+  {
+    teste_cliente::TRespondedor respondedor;
+    lista->actApagarExecute();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Existem 3 dispositivos referentes a Empresas/Unidades COLETA NORTE"});
+  }
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES_UNIDADES_MACRO WHERE CODIGO = 9200"), "F");
+  // Without devices the base delete goes on (its question answered Yes): marked deleted.
+  ASSERT_TRUE(lista->tblLista().Localizar("CODIGO", {9210}));
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim", "&Sim"});
+    lista->actApagarExecute();
+  }
+  EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES_UNIDADES_MACRO WHERE CODIGO = 9210"), "T");
+}
+
+TEST_F(Configuracoes, UnidadeComDispositivosFicaEASemDispositivosSaiAposAPergunta) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::ConectarListas(*dm);
+  AbrirEditor(9200, 1);
+  EXPECT_EQ(editor->edtDescricao->text(), "COLETA NORTE");
+  ASSERT_EQ(editor->qryLotesUnidadesMicro().QuantidadeRegistros(), 2);
+  ASSERT_TRUE(editor->qryLotesUnidadesMicro().Localizar("CODIGO", {9201}));
+  {
+    teste_cliente::TRespondedor respondedor;
+    editor->actApagarUnidadeExecute();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Existem 3 dispositivos referentes a unidade BASE A"});
+  }
+  ASSERT_TRUE(editor->qryLotesUnidadesMicro().Localizar("CODIGO", {9202}));
+  {
+    teste_cliente::TRespondedor respondedor({"&Sim"});
+    editor->actApagarUnidadeExecute();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Deseja remover o registro atual?"});
+  }
+  editor->actGravarExecute();
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+  EXPECT_EQ(Unidades(9200), "BASE A");
+}
+
+TEST_F(Configuracoes, NovaEntradaComUnidadeSoGravaDepoisDeAUnidadeSerConfirmada) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::ConectarListas(*dm);
+  AbrirEditor(0, 0);
+  QTest::keyClicks(editor->edtDescricao, "COLETA SUL");
+  editor->actInserirUnidadeExecute();
+  QTest::keyClicks(editor->edtDescricaoLotesMicro, "BASE C");
+  ASSERT_TRUE(editor->UnidadePendente());
+  {
+    // Saving with the unit being typed asks first; No keeps the editor open on the unit.
+    teste_cliente::TRespondedor respondedor({"&Não"});
+    editor->actGravarExecute();
+    EXPECT_EQ(respondedor.Textos(),
+              QStringList{"Alteração na unidade não foi salva.\n\nDeseja cancelar as alterações?"});
+  }
+  EXPECT_TRUE(editor->isVisible());
+  EXPECT_TRUE(editor->UnidadePendente());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOTES_UNIDADES_MACRO WHERE DESCRICAO = 'COLETA SUL'"), "0");
+  // Enter in the unit edit posts it; the save stores the entry with its unit, in the user's company.
+  QTest::keyClick(editor->edtDescricaoLotesMicro, Qt::Key_Return);
+  EXPECT_FALSE(editor->UnidadePendente());
+  editor->actGravarExecute();
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+  const std::string codigo =
+      Texto("SELECT CODIGO FROM LOTES_UNIDADES_MACRO WHERE DESCRICAO = 'COLETA SUL' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(codigo.empty());
+  EXPECT_EQ(Unidades(std::stoi(codigo)), "BASE C");
+}
+
+}  // namespace
