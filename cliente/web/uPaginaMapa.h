@@ -130,7 +130,7 @@ private:
   struct TPendente {
     int Id;
     QString Funcao;
-    QString Argumentos;  // re-written JSON list
+    QString Argumentos;  // the list as the caller wrote it (the page parses it)
     std::shared_ptr<QPromise<QString>> Promessa;
     QTimer* Relogio;
   };

@@ -15,7 +15,6 @@ namespace {
 
 using namespace cliente::web;
 
-QString Lista(std::initializer_list<Json> itens) { return QString::fromStdString(Json(itens).dump()); }
 QString Lista2(const char* camada, Json objeto) {
   Json a = Json::array();
   a.push_back(camada);

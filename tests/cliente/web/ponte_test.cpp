@@ -146,17 +146,25 @@ public:
   TDonoReferencias() {
     using tabelas::DefCampo;
     using tabelas::TipoCampo;
-    tabela.CriarLocal({{"CODIGO", TipoCampo::Inteiro},
-                       {"LATITUDE", TipoCampo::Decimal},
-                       {"LONGITUDE", TipoCampo::Decimal},
-                       {"RAIO", TipoCampo::Inteiro},
-                       {"CORRAIO", TipoCampo::Texto},
-                       {"TIPO", TipoCampo::Texto},
-                       {"DESCRICAO", TipoCampo::Texto},
-                       {"CONTATO", TipoCampo::Texto},
-                       {"TELEFONE", TipoCampo::Texto},
-                       {"OBSERVACAO", TipoCampo::Texto},
-                       {"MOSTRAR", TipoCampo::Booleano}});
+    std::vector<DefCampo> campos;
+    for (const auto& [nome, tipo] :
+         std::initializer_list<std::pair<const char*, TipoCampo>>{{"CODIGO", TipoCampo::Inteiro},
+                                                                  {"LATITUDE", TipoCampo::Decimal},
+                                                                  {"LONGITUDE", TipoCampo::Decimal},
+                                                                  {"RAIO", TipoCampo::Inteiro},
+                                                                  {"CORRAIO", TipoCampo::Texto},
+                                                                  {"TIPO", TipoCampo::Texto},
+                                                                  {"DESCRICAO", TipoCampo::Texto},
+                                                                  {"CONTATO", TipoCampo::Texto},
+                                                                  {"TELEFONE", TipoCampo::Texto},
+                                                                  {"OBSERVACAO", TipoCampo::Texto},
+                                                                  {"MOSTRAR", TipoCampo::Booleano}}) {
+      DefCampo d;
+      d.Nome = nome;
+      d.Tipo = tipo;
+      campos.push_back(d);
+    }
+    tabela.CriarLocal(campos);
   }
   void Acrescentar(int codigo, double lat, double lng, const std::string& descricao, bool mostrar) {
     tabela.Acrescentar();
