@@ -272,7 +272,7 @@ CREATE TABLE INFORMATIVOS (
   CODIGO                           INTEGER NOT NULL,
   DESCRICAO                        VARCHAR(64),
   MENSAGEM                         VARCHAR(1024),
-  INICIO_EXIBICAO                  CHAR(1),
+  INICIO_EXIBICAO                  TIMESTAMP,
   FIM_EXIBICAO                     TIMESTAMP,
   BROADCAST                        CHAR(1),
   APAGADO                          CHAR(1) DEFAULT 'F',

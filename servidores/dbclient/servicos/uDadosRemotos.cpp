@@ -1,4 +1,5 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
@@ -443,6 +444,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
       }};
   AdicionarProcessadoresUsuarios(p, dm);
   AdicionarProcessadoresMacros(p);
+  AdicionarProcessadoresAdministracao(p);
   return p;
 }
 
