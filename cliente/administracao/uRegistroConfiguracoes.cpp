@@ -2,6 +2,7 @@
 
 #include "cliente/administracao/unAberturaSetoresManual.h"
 #include "cliente/administracao/uLotesUnidadesBrowse.h"
+#include "cliente/administracao/unConfiguracoesBrowse.h"
 #include "cliente/administracao/unEnvioComandos.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -22,12 +23,14 @@ TFabricaFormulario Fabrica() {
 void RegistrarTelasConfiguracoes() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmAberturaSetor", Fabrica<TfrmAberturaSetor>());
   TfrmFormSkinMDI::RegistrarClasse("TfrmEnvioComandos", Fabrica<TfrmEnvioComandos>());
+  TfrmFormSkinMDI::RegistrarClasse("TfrmConfiguracoesBrowse",
+                                   [](QWidget* dono) -> TfrmFormSkin* { return new TfrmConfiguracoesBrowse(dono); });
   TfrmFormSkinMDI::RegistrarClasse("TfrmLotesUnidadesBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmLotesUnidadesBrowse(dono); });
 }
 
 void RemoverTelasConfiguracoes() {
-  for (const char* c : {"TfrmAberturaSetor", "TfrmEnvioComandos", "TfrmLotesUnidadesBrowse"})
+  for (const char* c : {"TfrmAberturaSetor", "TfrmEnvioComandos", "TfrmLotesUnidadesBrowse", "TfrmConfiguracoesBrowse"})
     TfrmFormSkinMDI::RemoverClasse(c);
 }
 

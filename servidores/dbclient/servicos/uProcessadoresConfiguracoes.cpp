@@ -32,6 +32,9 @@ void EntradaDaEmpresa(MotorServidor& m, Alteracao& a) {
 }  // namespace
 
 void AdicionarProcessadoresConfiguracoes(std::map<std::string, tabelas::Processador, std::less<>>& p) {
+  // A configuration group leaves the list marked deleted (its vehicles were unlinked first).
+  p["CG_Geral.Browse"] = {
+      .Nome = "bp_CG_Geral", .Insere = false, .Altera = false, .ComandoExclusao = "bp.CG_Geral.Delete"};
   // Entries are marked deleted; a unit is removed.
   p["Lotes.Unidades.Browse"] = {.Nome = "bp_LotesUnidades",
                                 .ComandoExclusao = "bp.Lotes.Unidades.Delete",

@@ -1,6 +1,6 @@
 #pragma once
 // The business processors of the companies-and-units remote tables (an entry and its named
-// units), added to the database service's processors.
+// units) and of the configuration group list, added to the database service's processors.
 #include <map>
 #include <string>
 

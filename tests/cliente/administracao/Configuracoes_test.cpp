@@ -7,11 +7,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "cliente/administracao/uLotesUnidadesBrowse.h"
 #include "cliente/administracao/uLotesUnidadesEdit.h"
 #include "cliente/administracao/unAberturaSetoresManual.h"
+#include "cliente/administracao/unConfiguracoesBrowse.h"
 #include "cliente/administracao/unEnvioComandos.h"
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "plataforma/base/excecoes.h"
@@ -80,10 +82,18 @@ protected:
             "INSERT INTO LOTES_UNIDADES_MICRO (CODIGO, CODIGO_LOTE_UNIDADE_MACRO, DESCRICAO) VALUES (9202, 9200, 'BASE B')",
             "UPDATE DISPOSITIVOS SET CODIGOLOTEUNIDADEMICRO = 9201 WHERE CODIGO IN (1, 2, 3)",
             "INSERT INTO LOTES_UNIDADES_MACRO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9210, 'SEM DISPOSITIVOS', 1, 'F')",
+            // Two configuration groups of the company.
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9300, 'GRUPO A', 1, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9301, 'GRUPO B', 1, 'F')",
         })
       Executar(s);
   }
+  // The consultancy profile's password as the installation keeps it: a salted hash.
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Seguranca", "SenhaPerfilConsultoria", teste_cli::Hash("Consulta 1"));
+  }
   void TearDown() override {
+    configuracoes.reset();
     // A refused command says why in the server's command log.
     if (HasFailure()) {
       std::istringstream linhas(teste_dbc::TodosOsLogs(pasta / "servidor"));
@@ -115,6 +125,35 @@ protected:
   std::unique_ptr<TfrmEnvioComandos> envio;
   std::unique_ptr<cliente::TfrmLotesUnidadesBrowse> lista;
   std::unique_ptr<cliente::TfrmLotesUnidadeEdit> editor;
+  std::unique_ptr<cliente::TfrmConfiguracoesBrowse> configuracoes;
+
+  void AbrirConfiguracoes() {
+    cliente::ConectarListas(*dm);
+    configuracoes = std::make_unique<cliente::TfrmConfiguracoesBrowse>(nullptr);
+    configuracoes->show();
+    ASSERT_TRUE(teste_cli::EsperarQt([&] { return configuracoes->tblLista().Ativa(); }));
+  }
+  // The lock answered with the profile at that position (-1: none picked) and that password.
+  void Responder(int perfil, const QString& senha) {
+    configuracoes->ExecutarAutenticacao = [this, perfil, senha](cliente::TfrmAutenticarCG& d) {
+      ++autenticacoes;
+      d.cbxTipo->setCurrentIndex(perfil);
+      if (perfil < 0) d.cbxTipo->setEditText("Instalação");
+      d.edtSenha->setText(senha);
+      return static_cast<int>(QDialog::Accepted);
+    };
+  }
+  // The clone dialog answered with the original group and the new name, then its "Clonar".
+  void Clonar(const QString& original, const QString& novo) {
+    configuracoes->ExecutarClonagem = [original, novo](cliente::TfrmClonagemGrupoCG& d) {
+      d.cmbGrupo->setCurrentIndex(d.cmbGrupo->findText(original));
+      d.edtNovoGrupo->setText(novo);
+      d.btnClonarClick();
+      return d.result();
+    };
+    configuracoes->btnClonarClick();
+  }
+  int autenticacoes = 0;
 
   void AbrirEditor(int codigo, int modo) {
     editor = std::make_unique<cliente::TfrmLotesUnidadeEdit>(nullptr);
@@ -320,6 +359,64 @@ TEST_F(Configuracoes, NovaEntradaComUnidadeSoGravaDepoisDeAUnidadeSerConfirmada)
       Texto("SELECT CODIGO FROM LOTES_UNIDADES_MACRO WHERE DESCRICAO = 'COLETA SUL' AND CODIGOEMPRESA = 1");
   ASSERT_FALSE(codigo.empty());
   EXPECT_EQ(Unidades(std::stoi(codigo)), "BASE C");
+}
+
+TEST_F(Configuracoes, PerfilDeConfiguracaoSoComASenhaGuardadaDoPerfilEscolhido) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirConfiguracoes());
+  EXPECT_EQ(configuracoes->windowTitle(), "Cadastro de Configurações");
+  EXPECT_EQ(configuracoes->tblLista().QuantidadeRegistros(), 2);
+  {
+    teste_cliente::TRespondedor respondedor;
+    Responder(2, "errada");
+    EXPECT_FALSE(configuracoes->AutenticarPerfil());
+    // A profile without a stored password never opens, not even with an empty one.
+    Responder(0, "");
+    EXPECT_FALSE(configuracoes->AutenticarPerfil());
+    // No profile picked: refused without a word.
+    Responder(-1, "Consulta 1");
+    EXPECT_FALSE(configuracoes->AutenticarPerfil());
+    EXPECT_EQ(respondedor.Textos(), (QStringList{"Acesso Negado!", "Acesso Negado!"}));
+  }
+  EXPECT_EQ(cliente::PerfilCGSessao(), "");
+  Responder(2, "Consulta 1");
+  EXPECT_TRUE(configuracoes->AutenticarPerfil());
+  EXPECT_EQ(cliente::PerfilCGSessao(), "C");
+  // Any key on the grid asks first.
+  autenticacoes = 0;
+  QTest::keyClick(configuracoes->grdLista, Qt::Key_Down);
+  EXPECT_EQ(autenticacoes, 1);
+}
+
+TEST_F(Configuracoes, ClonagemRecusaNomeRepetidoSemCaixaOuEmBrancoEOServidorCopia) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(AbrirConfiguracoes());
+  {
+    teste_cliente::TRespondedor respondedor;
+    Clonar("--Escolha--", "GRUPO C");
+    Clonar("GRUPO A", "grupo b");
+    Clonar("GRUPO A", "   ");
+    EXPECT_EQ(respondedor.Textos(), (QStringList{"Escolha a macro de origem.", "Já existe uma macro com este nome!",
+                                                 "Informe o nome da macro destino"}));
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CG_GERAL"), "2");
+  {
+    teste_cliente::TRespondedor respondedor;
+    Clonar("GRUPO A", "GRUPO C");
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Clonagem do Grupo de CG concluída com sucesso"});
+  }
+  EXPECT_EQ(Texto("SELECT DESCRICAO || '|' || CODIGO_EMPRESA FROM CG_GERAL WHERE DESCRICAO = 'GRUPO C'"), "GRUPO C|1");
+  EXPECT_EQ(configuracoes->tblLista().QuantidadeRegistros(), 3);
+
+  // Deleting unlinks the group's vehicles on the server first, then marks the group deleted.
+  Executar("UPDATE VEICULOS SET CODIGO_GRUPO_CG = 9301 WHERE CODIGO = 5");
+  ASSERT_TRUE(configuracoes->tblLista().Localizar("CODIGO", {9301}));
+  {
+    teste_cliente::TRespondedor respondedor({"OK"});
+    configuracoes->actApagarExecute();
+  }
+  EXPECT_EQ(Texto("SELECT APAGADO FROM CG_GERAL WHERE CODIGO = 9301"), "T");
+  EXPECT_EQ(Texto("SELECT COALESCE(CODIGO_GRUPO_CG, 0) FROM VEICULOS WHERE CODIGO = 5"), "0");
 }
 
 }  // namespace
