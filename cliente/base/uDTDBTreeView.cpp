@@ -933,7 +933,9 @@ void TDTDBTreeView::dragMoveEvent(QDragMoveEvent* e) {
 
 void TDTDBTreeView::dropEvent(QDropEvent* e) {
   TDTNode* alvo = NoDoIndice(indexAt(e->position().toPoint()));
-  SoltarNo(arrastado_, alvo);
+  TDTNode* arrastado = arrastado_;
+  SoltarNo(arrastado, alvo);
+  if (OnDragDrop && arrastado && alvo && arrastado != alvo) OnDragDrop(*this, arrastado, alvo);
   // The record changes; the tree moves the node when the table tells it, not as a view move.
   e->setDropAction(Qt::IgnoreAction);
   e->accept();

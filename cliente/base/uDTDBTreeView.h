@@ -170,6 +170,8 @@ public:
   std::function<void(TDTDBTreeView&, TDTNode*, const QString&)> OnNewText;
   // Whether a drag from elsewhere may drop here (only the tree's own drags without it).
   std::function<bool(QObject* origem)> OnDragOver;
+  // After a drop of the tree's own node has been written to the dragged record (still in edit).
+  std::function<void(TDTDBTreeView&, TDTNode* arrastado, TDTNode* alvo)> OnDragDrop;
 
   TDTNodeItem* GetNodeItem(const TDTNode* no) const;
   void RefreshTree();

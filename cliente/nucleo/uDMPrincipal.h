@@ -244,6 +244,12 @@ public:
   bool EventosSetores() const { return fEventosSetores; }
   bool EventosChat() const { return fEventosChat; }
   bool EventosVeiculos() const { return fEventosVeiculos; }
+  // The user editor saving one's own user: the switches apply at once, without a new login.
+  void DefinirOpcoesEventos(bool setores, bool veiculos, bool chat) {
+    fEventosSetores = setores;
+    fEventosVeiculos = veiculos;
+    fEventosChat = chat;
+  }
   std::string PaisEmpresa() const { return fPaisEmpresa; }
   // Sensor n (1..3): the column caption, the on-text, the off-text.
   std::string SensorColuna(int n) const;
