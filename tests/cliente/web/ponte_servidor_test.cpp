@@ -125,6 +125,18 @@ TEST_F(PonteServidor, EnderecoPeloServicoDeMapas) {
   const TResposta r = Aguardar(endereco);
   EXPECT_TRUE(r.Ok);
   EXPECT_FALSE(r.Json().toString().isEmpty());
+
+  // A screen closed while its address search waits takes the wait dialog with its bridge.
+  const auto aguardando = [] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::TfrmAguarde*>(w)) return true;
+    return false;
+  };
+  auto outro = std::make_unique<cliente::web::TExternalContainer>(&dono, nullptr, &c.canal, nullptr);
+  EXPECT_TRUE(outro->External()->BuscarEnderecoMostrandoAguarde("1", "2").contains("t"));
+  EXPECT_TRUE(aguardando());
+  outro.reset();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !aguardando(); }));
 }
 
 // A correction that moves satellite positions 1 degree north and marks the routes it passes.
