@@ -4,6 +4,9 @@
 // description, the pending command stored with the session's user, the guards that send nothing.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +15,7 @@
 
 #include "cliente/administracao/uLotesUnidadesBrowse.h"
 #include "cliente/administracao/uLotesUnidadesEdit.h"
+#include "cliente/administracao/uRegrasConfiguracoesCG.h"
 #include "cliente/administracao/unAberturaSetoresManual.h"
 #include "cliente/administracao/unConfiguracoesBrowse.h"
 #include "cliente/administracao/unEnvioComandos.h"
@@ -52,6 +56,48 @@ TEST(EnvioComandosBytes, CabecalhoEParesHexadecimais) {
   EXPECT_EQ(cliente::DescricaoComando("10", "~\x0A"), "Cmd Sem P (7E0A)");
   EXPECT_EQ(cliente::DescricaoComando("00", "~\x0A\x0B"), "Cmd Sem K (7E0A)");
   EXPECT_EQ(cliente::DescricaoComando("00", "~"), "Cmd Sem K (7E)");
+}
+
+TEST(GrupoCGRegras, ValoresDasFaixasComoDigitados) {
+  struct Caso {
+    int64_t novo, antigo, esperado;
+  };
+  for (const auto& c : std::vector<Caso>{{-5, 40, 40}, {-5, -1, 0}, {60, 40, 60}, {0, 40, 0}})
+    EXPECT_EQ(cliente::ValorFaixaNumerica(c.novo, c.antigo), c.esperado) << c.novo << " " << c.antigo;
+  const std::vector<std::tuple<QString, QString, QString>> horarios = {
+      {"6:00", "12:00:00", "06:00:00"},    {"24:00", "12:00:00", "24:00:00"}, {"25:00", "12:00:00", "12:00:00"},
+      {"6:61", "12:00:00", "12:00:00"},    {"x", "12:00:00", "12:00:00"},     {"", "12:00:00", "12:00:00"},
+      {"18:30:15", "12:00:00", "18:30:15"}};
+  for (const auto& [novo, antigo, esperado] : horarios)
+    EXPECT_EQ(cliente::ValorFaixaHorario(novo, antigo), esperado) << novo.toStdString();
+}
+
+TEST(GrupoCGRegras, CRCsDeUmGeradorSemeadoUmaVezNaoSeRepetem) {
+  // Many draws in the same instant: a generator reseeded from the clock before each draw gives
+  // them all the same value.
+  cliente::TGeradorCRC gerador;
+  std::set<int32_t> vistos;
+  for (int i = 0; i < 200; ++i) {
+    const int32_t crc = gerador.Proximo();
+    ASSERT_GE(crc, 0);
+    ASSERT_LE(crc, 64999);
+    vistos.insert(crc);
+  }
+  EXPECT_GT(vistos.size(), 190u);
+}
+
+TEST(GrupoCGRegras, FaixaAlteradaDuasVezesFicaUmaVezComOUltimoValor) {
+  cliente::TItensAlterados itens;
+  itens.Registrar({7, "VELOCIDADE", "", "", "40"});
+  itens.Registrar({3, "PARAMETROS", "10", "T", "1"});
+  itens.Registrar({7, "VELOCIDADE", "", "", "45"});
+  itens.Registrar({7, "GIROMOTOR", "", "", "900"});
+  ASSERT_EQ(itens.Itens().size(), 3u);
+  EXPECT_EQ(itens.Itens()[0].Codigo, 7);
+  EXPECT_EQ(itens.Itens()[0].Valor, "45");
+  EXPECT_EQ(itens.Itens()[2].Tipo, "GIROMOTOR");
+  EXPECT_TRUE(itens.TemIdentificador("10"));
+  EXPECT_FALSE(itens.TemIdentificador("00"));
 }
 
 // The company's sector, macro-sector and statuses (one opens, one finishes); the tracker's raw
