@@ -12,9 +12,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <charconv>
+#include <iterator>
+#include <string_view>
+
+#include <fmt/format.h>
+
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
@@ -26,11 +33,18 @@ std::shared_ptr<tabelas::FonteDados> Fonte() {
   return s.ObterFonte ? s.ObterFonte() : s.Fonte;
 }
 
-void Aspas(std::string& saida, const std::string& texto) {
+// The text in single quotes, inner quotes doubled (appended in runs between the quotes).
+void Aspas(std::string& saida, std::string_view texto) {
   saida += '\'';
-  for (char c : texto) {
-    if (c == '\'') saida += '\'';
-    saida += c;
+  for (size_t i = 0;;) {
+    const size_t q = texto.find('\'', i);
+    if (q == std::string_view::npos) {
+      saida.append(texto.substr(i));
+      break;
+    }
+    saida.append(texto.substr(i, q + 1 - i));
+    saida += '\'';
+    i = q + 1;
   }
   saida += '\'';
 }
@@ -66,10 +80,23 @@ QStringList ScriptInsercao(tabelas::Tabela& tabela) {
       }
       // Every column is written, so each line holds as many values as its header has columns:
       // numbers as they read, any other type as quoted text.
-      switch (campos[i].Tipo) {
-        case tabelas::TipoCampo::Inteiro:
-        case tabelas::TipoCampo::Decimal: linha += v.ComoTexto(); break;
-        default: Aspas(linha, tabelas::TextoDoCampo(v, campos[i].Tipo));
+      const tabelas::TipoCampo tipo = campos[i].Tipo;
+      if (tipo == tabelas::TipoCampo::Inteiro && v.PI()) {
+        char numero[24];
+        const auto fim = std::to_chars(numero, numero + sizeof numero, v.I()).ptr;
+        linha.append(numero, fim);
+      } else if ((tipo == tabelas::TipoCampo::Inteiro || tipo == tabelas::TipoCampo::Decimal) && v.PD()) {
+        fmt::format_to(std::back_inserter(linha), "{}", v.D());
+      } else if (tipo == tabelas::TipoCampo::Inteiro || tipo == tabelas::TipoCampo::Decimal) {
+        linha += v.ComoTexto();
+      } else if (const std::string* texto = v.PT()) {
+        Aspas(linha, *texto);
+      } else if (tipo == tabelas::TipoCampo::DataHora && v.PD()) {
+        const auto p = plataforma::Decodificar(v.D());
+        fmt::format_to(std::back_inserter(linha), "'{:02d}/{:02d}/{:04d} {:02d}:{:02d}:{:02d}'", p.dia, p.mes, p.ano,
+                       p.hora, p.minuto, p.segundo);
+      } else {
+        Aspas(linha, tabelas::TextoDoCampo(v, tipo));
       }
     }
     linha += ");";

@@ -1,0 +1,58 @@
+#pragma once
+// The version news and the support portal, each in a plain browser view (no bridge to the
+// client). The maker's site, the portal's address and the organisation identifier are settings
+// of section [Ajuda] (SiteFabricante, PortalSuporte, IdOrganizacao), empty by default: without
+// them nothing is loaded.
+#include <QString>
+#include <QUrl>
+
+#include "cliente/base/unFormSkin.h"
+
+class QLabel;
+class QTimer;
+class QWebEngineView;
+
+namespace cliente {
+
+// The version text: "[edition] major.minor.release", with ".build" only when it is not 0.
+QString TextoVersaoCliente(const QString& versaoArquivo);
+// The release notes' page: <site>Versoes/<version text>.htm (empty without a site).
+QUrl EnderecoNovidades(const QString& site, const QString& versao);
+// The portal's self-service login page: <portal>/sserv/login.jsp?orgId=<id> (empty without a portal).
+QUrl EnderecoSuporte(const QString& portal, const QString& organizacao);
+
+class TfrmNovidades : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  explicit TfrmNovidades(QWidget* dono);
+  QWebEngineView* wbNovidades;
+  void FormShow();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  bool mostrado_ = false;
+};
+
+class TfrmSuporte : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  explicit TfrmSuporte(QWidget* dono);
+  QLabel* lblCarregando;
+  QWebEngineView* wbSuporte;
+  QTimer* tmrMaximize;
+  void FormShow();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+
+private:
+  bool mostrado_ = false;
+};
+
+void RegistrarAdministracaoAjuda();
+
+}  // namespace cliente
