@@ -2,14 +2,30 @@
 
 namespace dbclient {
 
+namespace {
+
+tabelas::Processador SoInsercao(std::string nome) {
+  tabelas::Processador p;
+  p.Nome = std::move(nome);
+  p.Insere = true;
+  p.Altera = false;
+  return p;
+}
+
+}  // namespace
+
 void AdicionarProcessadoresMacros(std::map<std::string, tabelas::Processador, std::less<>>& p) {
   // A clone only adds rows: nothing of a stored macro, status or flag is changed or deleted here.
   for (const char* nome : {"Macros2.Clonar.Lista", "Macros2.Clonar.ListaConf", "Macros2.Clonar.Visibilidade",
                            "Macros2.Clonar.RegrasConsulta", "Macros2.Clonar.TabelaDinamica", "Macros2.Clonar.Status",
                            "Macros2.Clonar.FlagsStatus", "Macros2.Clonar.Flags"})
-    p[nome] = {.Nome = std::string("bp_") + nome, .Insere = true, .Altera = false};
+    p[nome] = SoInsercao(std::string("bp_") + nome);
   // The alarm event of a macro follows its new tree items; it is never created here.
-  p["Operacoes.Macros2"] = {.Nome = "bp_OperacoesMacros2", .Insere = false, .Altera = true};
+  tabelas::Processador alarme;
+  alarme.Nome = "bp_OperacoesMacros2";
+  alarme.Insere = false;
+  alarme.Altera = true;
+  p["Operacoes.Macros2"] = alarme;
 }
 
 }  // namespace dbclient
