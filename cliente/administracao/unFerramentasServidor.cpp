@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "cliente/administracao/unConsultaSQL.h"
 #include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -342,6 +343,8 @@ void RegistrarAdministracaoServidor() {
                                    [](QWidget* d) -> TfrmFormSkin* { return new TfrmNorvaleExplorer(d); });
   TfrmFormSkinMDI::RegistrarClasse("TfrmUsuarios", [](QWidget* d) -> TfrmFormSkin* { return new TfrmUsuarios(d); });
   TfrmFormSkinMDI::RegistrarClasse("TfrmServicos", [](QWidget* d) -> TfrmFormSkin* { return new TfrmServicos(d); });
+  TfrmFormSkinMDI::RegistrarClasse("TfrmConsultaSQL",
+                                   [](QWidget* d) -> TfrmFormSkin* { return new TfrmConsultaSQL(d); });
 }
 
 }  // namespace cliente

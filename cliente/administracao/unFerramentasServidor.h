@@ -82,6 +82,7 @@ public:
   QPushButton *btnDBClientSubir, *btnDBDSubir, *btnAVLSubir, *btnTecladoSubir, *btnProcessosSubir;
 };
 
+// The explorer, the connected users, the services and the query console, by class name.
 void RegistrarAdministracaoServidor();
 
 }  // namespace cliente
