@@ -1,5 +1,6 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
+#include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
@@ -386,6 +387,9 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   std::map<std::string, Processador, std::less<>> p;
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
+  // Vehicle types: the list deletes (soft), the editor writes; both stamped with the caller's company.
+  p["TipoVeiculos.Browse"] = {.Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
+  p["TipoVeiculos.Edit"] = {.Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Browse"] = {
       .Nome = "bp_Lotes",
       .ComandoExclusao = "bp.Lotes.Delete",
@@ -445,6 +449,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresUsuarios(p, dm);
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);
+  AdicionarProcessadoresConfiguracoes(p);
   return p;
 }
 
