@@ -6,6 +6,9 @@
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "cliente/cadastros/unTipoVeiculosBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_CONFIGURACOES
+#include "cliente/administracao/uRegistroConfiguracoes.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -32,6 +35,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #ifdef NORVALE_CLIENTE_CADASTROS
   // The registry screens, before the menu looks for their classes.
   RegistrarCadastros();
+#ifdef NORVALE_CLIENTE_CONFIGURACOES
+  RegistrarTelasConfiguracoes();
+#endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
 #endif
