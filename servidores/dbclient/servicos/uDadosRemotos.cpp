@@ -1,5 +1,6 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
+#include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
@@ -450,6 +451,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);
   AdicionarProcessadoresConfiguracoes(p);
+  AdicionarProcessadoresColaboradores(p);
   return p;
 }
 

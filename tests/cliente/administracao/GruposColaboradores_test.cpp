@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -254,6 +255,56 @@ TEST_F(GruposColaboradores, LimiteDeAtendimentosSoInteiroMaiorOuIgualAZero) {
     return a.result();
   };
   editor->AdicionarColaborador();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole group travels in one save: its row with the session's company, the area, the point,
+// the collaborator with his operation and pattern, his service limit and his day off.
+TEST_F(GruposColaboradores, GrupoCompletoGravadoNumaSoVez) {
+  ASSERT_NO_FATAL_FAILURE(AbrirNovo());
+  editor->edtDescricao->setText("TURNO COMPLETO");
+  ASSERT_TRUE(editor->qryMacroSetoresDisponiveis().Localizar("CODIGO", {9301}));
+  editor->AdicionarArea();
+  ASSERT_TRUE(editor->qryPontosDisponiveis().Localizar("CODIGO", {9311}));
+  editor->AdicionarPonto();
+  ASSERT_TRUE(editor->qryMotoristasDisponiveis().Localizar("CODIGO", {9322}));
+  editor->ExecutarAssistente = [&](TfrmGruposColaboradoresConfig& a) {
+    EXPECT_TRUE(a.qryListaOperacoes().Localizar("CODIGO", {1}));
+    a.EscolherOperacao();
+    a.actAvancarExecute();
+    EXPECT_TRUE(a.qryAlarmes().Localizar("CODIGO", {9340}));
+    a.EscolherAlarme();
+    a.actAvancarExecute();
+    EXPECT_TRUE(editor->qryServicosDisponiveis().Localizar("CODIGO", {9331}));
+    a.PerguntarAtendimentos = [] { return QString("3"); };
+    a.btnAdicionarServicoClick();
+    a.actAvancarExecute();
+    a.edtData->setDate(QDate(2026, 12, 25));
+    a.btnAdicionarFolgaClick();
+    a.btnSalvarClick();
+    return a.result();
+  };
+  ASSERT_TRUE(editor->AdicionarColaborador());
+  EXPECT_EQ(Gravar(), QStringList{});
+  EXPECT_EQ(editor->result(), QDialog::Accepted);
+  const std::string grupo = Texto("SELECT CODIGO FROM GRUPOSCOLABORADORES WHERE DESCRICAO = 'TURNO COMPLETO'");
+  EXPECT_EQ(Texto("SELECT CODIGOEMPRESA || '|' || APAGADO FROM GRUPOSCOLABORADORES WHERE CODIGO = " + grupo), "1|F");
+  EXPECT_EQ(Texto("SELECT CODIGOMACROSETOR || '|' || TIPO_AREA || '|' || DESCRICAO FROM GRUPOSCOLABORADORES_AREAS "
+                  "WHERE CODIGOGRUPO = " +
+                  grupo),
+            "9301|MacroSetor|MACRO SUL");
+  EXPECT_EQ(Texto("SELECT M.CODIGOREFERENCIA || '|' || M.MATRICULA || '|' || M.CODIGOOPERACAO || '|' || "
+                  "M.CODIGOALARME || '|' || S.CODIGOSERVICO || '|' || S.NR_ATENDIMENTOS || '|' || "
+                  "EXTRACT(DAY FROM F.DATA) || '/' || EXTRACT(MONTH FROM F.DATA) FROM GRUPOSCOLABORADORES_ENCONTRO E "
+                  "JOIN GRUPOSCOLABORADORES_MOTORISTA M ON M.CODIGOENCONTRO = E.CODIGO "
+                  "JOIN GRUPOSCOLABORADORES_MOT_SERV S ON S.CODIGOMOTORISTA = M.CODIGO "
+                  "JOIN GRUPOSCOLABORADORES_MOT_FOLGA F ON F.CODIGOMOTORISTA = M.CODIGO WHERE E.CODIGOREFERENCIA = "
+                  "9311 AND E.CODIGOGRUPO = " +
+                  grupo),
+            "9322|M01|1|9340|9331|3|25/12");
 }
 
 }  // namespace
