@@ -9,6 +9,9 @@
 #ifdef NORVALE_CLIENTE_CONFIGURACOES
 #include "cliente/administracao/uRegistroConfiguracoes.h"
 #endif
+#ifdef NORVALE_CLIENTE_COLABORADORES
+#include "cliente/administracao/unGruposColaboradoresBrowse.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -37,6 +40,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   RegistrarCadastros();
 #ifdef NORVALE_CLIENTE_CONFIGURACOES
   RegistrarTelasConfiguracoes();
+#endif
+#ifdef NORVALE_CLIENTE_COLABORADORES
+  RegistrarGruposColaboradores();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
