@@ -1,7 +1,11 @@
 #include "tests/suporte/banco.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include "plataforma/base/excecoes.h"
 #include <unistd.h>
 
@@ -54,7 +58,42 @@ fs::path Modelo() {
   return modelo;
 }
 
+// The template with the demonstration seed run on it as well, keyed by the schema and the seed
+// files, made like the bare one. Its users' passwords are those of the run that made it: suites
+// that use it set the passwords they need.
+fs::path ModeloSemeado() {
+  static const fs::path modelo = [] {
+    std::string chave = Saida(Script() + " schema");
+    std::vector<fs::path> arquivos;
+    for (const auto& e : fs::directory_iterator(DiretorioFontes() / "bd" / "seed"))
+      if (e.path().extension() == ".sql") arquivos.push_back(e.path());
+    std::sort(arquivos.begin(), arquivos.end());
+    for (const auto& a : arquivos) {
+      std::ifstream f(a, std::ios::binary);
+      chave += a.filename().string();
+      chave.append(std::istreambuf_iterator<char>(f), {});
+    }
+    const fs::path pasta = Modelo().parent_path();
+    const fs::path arquivo = pasta / ("semeado-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
+    if (!fs::exists(arquivo)) {
+      const fs::path temp = pasta / ("semeando-" + std::to_string(::getpid()) + ".fdb");
+      fs::remove(temp);
+      fs::copy_file(Modelo(), temp);
+      Saida(Script() + " seed " + Aspas(temp.string()) + " 2>&1");
+      fs::rename(temp, arquivo);
+    }
+    return arquivo;
+  }();
+  return modelo;
+}
+
 }  // namespace
+
+fs::path NovoBancoServidorSemeado(const std::string& nome) {
+  const fs::path destino = PastaTemporaria("bdtcp-" + nome) / (nome + ".fdb");
+  fs::copy_file(ModeloSemeado(), destino);
+  return destino;
+}
 
 fs::path NovoBancoEmbarcado(const std::string& nome) {
   const fs::path destino = PastaTemporaria("bd-" + nome) / (nome + ".fdb");

@@ -203,8 +203,7 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta / "servidor");
     std::filesystem::create_directories(pasta / "servidor");
     std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    const auto banco = teste::NovoBancoServidor(Nome());
-    ASSERT_NO_FATAL_FAILURE(teste::ScriptBanco("seed", "127.0.0.1:" + banco.string()));
+    const auto banco = teste::NovoBancoServidorSemeado(Nome());
     texto = teste::TextoConexaoTcp(banco);
     std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
     porta = static_cast<uint16_t>(teste::PortaLivre());
