@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "cliente/administracao/uListasConsulta.h"
 #include "cliente/administracao/unGruposColaboradoresBrowse.h"
 #include "cliente/administracao/unGruposColaboradoresConfig.h"
 #include "cliente/administracao/unGruposColaboradoresEdita.h"
@@ -305,6 +306,44 @@ TEST_F(GruposColaboradores, GrupoCompletoGravadoNumaSoVez) {
                   "9311 AND E.CODIGOGRUPO = " +
                   grupo),
             "9322|M01|1|9340|9331|3|25/12");
+}
+
+}  // namespace
+
+namespace {
+
+// Another company's group is neither read nor given rows, whatever the client sends.
+TEST_F(GruposColaboradores, GrupoDeOutraEmpresaNaoELidoNemRecebeAreas) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  cliente::ConectarListas(*dm);
+  tabelas::Tabela grupo("GruposColaboradores.Edita", cliente::FonteListas());
+  grupo.DefinirParametro("CODIGO", 9351);
+  grupo.Abrir();
+  EXPECT_TRUE(grupo.Vazia());
+  tabelas::Tabela areas("GruposColaboradores.AreasSelecionadas", cliente::FonteListas());
+  areas.DefinirParametro("CODIGOGRUPO", 9351);
+  areas.Abrir();
+  EXPECT_TRUE(areas.Vazia());
+  areas.Acrescentar();
+  areas.DefinirValor("CODIGO", -1);
+  areas.DefinirValor("CODIGOGRUPO", 9351);
+  areas.DefinirValor("CODIGOMACROSETOR", 9300);
+  areas.DefinirValor("TIPO_AREA", "MacroSetor");
+  areas.DefinirValor("DESCRICAO", "MACRO NORTE");
+  areas.Gravar();
+  EXPECT_ANY_THROW(areas.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCOLABORADORES_AREAS"), "0");
+  // The same row under the company's own group is stored.
+  areas.CancelarAlteracoes();
+  areas.Acrescentar();
+  areas.DefinirValor("CODIGO", -2);
+  areas.DefinirValor("CODIGOGRUPO", 9350);
+  areas.DefinirValor("CODIGOMACROSETOR", 9300);
+  areas.DefinirValor("TIPO_AREA", "MacroSetor");
+  areas.DefinirValor("DESCRICAO", "MACRO NORTE");
+  areas.Gravar();
+  EXPECT_NO_THROW(areas.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT CODIGOGRUPO FROM GRUPOSCOLABORADORES_AREAS"), "9350");
 }
 
 }  // namespace
