@@ -1,6 +1,7 @@
 // The services window on the offscreen platform over a private broker: a test program plays the
 // watchdog ("GerenciadorServicoService", supervision user) and the device-data store (servers'
 // user); one test runs the real watchdog over an installed PortaAVL.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -195,8 +196,15 @@ TEST_F(PainelJanelaTest, PrimeiroTickPedeOsQuatroEstadosComTudoDesabilitado) {
     EXPECT_EQ(i.Mensagem, "");
     EXPECT_EQ(i.Usuario, "supervisao");
   }
-  EXPECT_EQ(funcoes, (std::vector<std::string>{"LerServicosDisponiveis", "SetarServidorLigado", "LerRestartServicos",
-                                               "LerConfiguracoesGerais"}));
+  // The writer sends again what the broker did not confirm in time, so on a busy machine the four
+  // may arrive later and in any order.
+  for (const char* f : {"LerServicosDisponiveis", "SetarServidorLigado", "LerRestartServicos"})
+    ASSERT_TRUE(Recebido(f)) << f;
+  funcoes.clear();
+  for (auto& i : caixa.Itens()) funcoes.push_back(i.Funcao);
+  std::sort(funcoes.begin(), funcoes.end());
+  EXPECT_EQ(funcoes, (std::vector<std::string>{"LerConfiguracoesGerais", "LerRestartServicos", "LerServicosDisponiveis",
+                                               "SetarServidorLigado"}));
   EXPECT_GT(j.Pedidos().Proximo(TPedido::ServidorLigado), plataforma::Agora() + 1.5 / 1440)
       << "asked again two minutes later";
   EXPECT_TRUE(Aguardar([&] { return j.lblActiveMQ->text().endsWith(": Ok"); }));
