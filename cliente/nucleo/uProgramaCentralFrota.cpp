@@ -12,6 +12,17 @@
 #ifdef NORVALE_CLIENTE_COLABORADORES
 #include "cliente/administracao/unGruposColaboradoresBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_ADMINISTRACAO
+#include "cliente/administracao/uRegistroUsuarios.h"
+#endif
+#ifdef NORVALE_CLIENTE_AVISOS
+#include "cliente/administracao/unFerramentasServidor.h"
+#include "cliente/administracao/unInformativos.h"
+#include "cliente/administracao/unTabelas.h"
+#endif
+#ifdef NORVALE_CLIENTE_AJUDA
+#include "cliente/administracao/unNovidadesSuporte.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -43,6 +54,17 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_COLABORADORES
   RegistrarGruposColaboradores();
+#endif
+#ifdef NORVALE_CLIENTE_ADMINISTRACAO
+  RegistrarTelasUsuarios();
+#endif
+#ifdef NORVALE_CLIENTE_AVISOS
+  RegistrarAdministracaoAvisos();
+  RegistrarAdministracaoTabelas();
+  RegistrarAdministracaoServidor();
+#endif
+#ifdef NORVALE_CLIENTE_AJUDA
+  RegistrarAdministracaoAjuda();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });
