@@ -2,44 +2,9 @@
 // --config-dir): [ActiveMQ] IP, Porta, Identificador, Login, Senha, LogLevel, UsuariosComandos,
 // AssinaturaDuravel; [Configuracao] TimeOut, TimeOutDB, Replicado; [HorarioVerao] TempoConsulta;
 // [Log] Level.
-#include <memory>
-
-#include "contrato/DBDispositivos_Intf.h"
-#include "contrato/TipoGeoReferenciamento_Intf.h"
-#include "contrato/TunelZoro_Intf.h"
-#include "plataforma/config/pasta_programa.h"
-#include "plataforma/servico/servico.h"
-#include "servidores/perifericos/uCartoes.h"
-#if NORVALE_JANELA
-#include "plataforma/janela/janela.h"
-#include "servidores/perifericos/janela/JanelaPerifericos.h"
-#endif
+#include "servidores/perifericos/ProgramaCartoes.h"
 
 int main(int argc, char** argv) {
-  std::unique_ptr<cartoes::TDMPrincipal> dm;
-  plataforma::servico::DefinicaoServico def;
-  def.nome = "PortaRFID";
-  def.nomeExibicao = "Palvox - Servidor RFID Quorel";
-  def.iniciar = [&dm](plataforma::servico::Contexto& ctx) {
-    DBDispositivos_Intf::Registrar();
-    TipoGeoReferenciamento_Intf::Registrar();
-    TunelZoro_Intf::Registrar();
-    plataforma::config::DefinirPastaPrograma(ctx.PastaConfig());
-    TOpcoesDM o;
-    o.ArquivoDat = ctx.ArquivoDat();
-    o.Io = &ctx.Io();
-    o.TituloAplicacao = "RfidQuorel";
-    dm = std::make_unique<cartoes::TDMPrincipal>(o, cartoes::TTipoLeitor::RFID);
-    dm->DataModuleCreate();
-    dm->IniciarTimers();
-  };
-  def.parar = [&dm](plataforma::servico::Contexto&) { dm.reset(); };
-  def.comJanela = true;
-#if NORVALE_JANELA
-  plataforma::janela::InstalarModoJanela();
-  def.criarJanela = [&dm](plataforma::servico::Contexto& c) {
-    return janela_servidores::CriarJanelaLeitor(c, *dm, janela_servidores::TProgramaPeriferico::RFID);
-  };
-#endif
-  return plataforma::servico::ExecutarServico(argc, argv, def);
+  return cartoes::ExecutarServidorCartoes(
+      argc, argv, {"PortaRFID", "Palvox - Servidor RFID Quorel", "RfidQuorel", cartoes::TTipoLeitor::RFID});
 }
