@@ -6,15 +6,19 @@ function(norvale_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# norvale_test(<name> SOURCES ... [LIBS ...] [LABELS ...]) : one GoogleTest executable.
+# norvale_test(<name> [SERIAL] SOURCES ... [LIBS ...] [LABELS ...]) : one GoogleTest executable (SERIAL: its
+# tests run alone).
 # Labels: "broker" needs the real ActiveMQ, "bd" the Firebird server (embedded tests need no label).
 function(norvale_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} norvale_teste_suporte GTest::gtest GTest::gtest_main GTest::gmock)
   set(props TIMEOUT 300)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  if(A_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -12,7 +12,10 @@
 #include <nlohmann/json.hpp>
 
 #include "ferramentas/simulador/simulador.h"
+#include "servidores/dbdispositivos/uProcessarCAN.h"
+#include "servidores/dbdispositivos/uProcessarEstatistico.h"
 #include "servidores/dbdispositivos/uProcessarMifare.h"
+#include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uProcessarPerifericos.h"
 #include "servidores/dbdispositivos/uProcessarRFID.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
@@ -58,7 +61,11 @@ protected:
         [&] {
           auto r = dbd::Perifericos().RFID();
           auto m = dbd::Perifericos().Mifare();
-          return r && r->VeiculosEmCache() > 0 && m && m->VeiculosEmCache() > 0;
+          auto c = dbd::Perifericos().CAN();
+          // The CAN reader's report makes its requests only from workers that know its vehicle.
+          auto e = dbd::Registro().Estatistico();
+          return r && r->VeiculosEmCache() > 0 && m && m->VeiculosEmCache() > 0 && c && c->VeiculosEmCache() > 0 && e &&
+                 e->VeiculosCarregados() > 0;
         },
         60s));
     portaTunel = teste::PortaLivre();
