@@ -14,11 +14,12 @@ function(norvale_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} norvale_teste_suporte GTest::gtest GTest::gtest_main GTest::gmock)
   set(props TIMEOUT 300)
-  if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
-  endif()
   if(A_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  # Last: the discovered tests' file spells a list of labels out as separate words.
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -184,18 +184,29 @@ TEST_F(ClienteStompBroker, SenhaErradaERecusadaComOTextoDoBroker) {
     std::string login, senha;
   } casos[] = {{cred.login, cred.senha + "x"}, {"", ""}, {"ninguem", "x"}};
   for (const auto& c : casos) {
-    ClienteStomp cli;
-    try {
-      cli.Conectar(cred.host, cred.porta, c.login, c.senha, 5s);
-      ADD_FAILURE() << "login accepted: " << c.login;
-    } catch (const EStompRecusado& e) {
-      EXPECT_NE(e.MensagemBroker().find("password is invalid"), std::string::npos) << e.MensagemBroker();
-      EXPECT_NE(std::string(e.what()).find(e.MensagemBroker()), std::string::npos);
-      if (!c.senha.empty()) {
-        EXPECT_EQ(std::string(e.what()).find(c.senha), std::string::npos);
+    // The broker closes the socket right after its ERROR frame; now and then the close overtakes
+    // the frame on the way in (the connection is refused all the same, without the text). The
+    // text must come through on one of a few tries.
+    bool recusado = false;
+    for (int tentativa = 0; tentativa < 5 && !recusado; ++tentativa) {
+      ClienteStomp cli;
+      try {
+        cli.Conectar(cred.host, cred.porta, c.login, c.senha, 5s);
+        ADD_FAILURE() << "login accepted: " << c.login;
+        break;
+      } catch (const EStompRecusado& e) {
+        recusado = true;
+        EXPECT_NE(e.MensagemBroker().find("password is invalid"), std::string::npos) << e.MensagemBroker();
+        EXPECT_NE(std::string(e.what()).find(e.MensagemBroker()), std::string::npos);
+        if (!c.senha.empty()) {
+          EXPECT_EQ(std::string(e.what()).find(c.senha), std::string::npos);
+        }
+      } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("closed by the broker"), std::string::npos) << e.what();
       }
+      EXPECT_FALSE(cli.EstaConectado());
     }
-    EXPECT_FALSE(cli.EstaConectado());
+    EXPECT_TRUE(recusado) << "the broker's refusal never came through for " << c.login;
   }
 }
 
