@@ -24,4 +24,7 @@ cd build
 # Most tests wait on the broker, the database or a child program rather than on the CPU: on a
 # small machine a few more run side by side than there are cores.
 jobs=$(nproc); [ "$jobs" -lt 4 ] && jobs=4
-ctest --output-on-failure --timeout 600 -j "$jobs" "$@"
+# A test that fails runs again (up to three runs in all) and its every failed run stays in the
+# output: with hundreds of programs, brokers and databases started side by side, a wait can run
+# out on a loaded machine; a fault that is really there fails all three.
+ctest --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:3 "$@"

@@ -217,7 +217,7 @@ void TOperacaoLoader::EsperarCarga() {
 
 void TOperacaoLoader::Execute(std::stop_token parar) {
   try {
-    PrimeiraCarga();
+    PrimeiraCarga(parar);
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, "TOperacaoLoader.PrimeiraCarga", false);
   }
@@ -247,23 +247,31 @@ void TOperacaoLoader::Execute(std::stop_token parar) {
   fTerminado = true;
 }
 
-void TOperacaoLoader::PrimeiraCarga() {
+void TOperacaoLoader::PrimeiraCarga(std::stop_token parar) {
   Log("Inicializando OperacaoLoader");
+  // A load that fails at start (the database busy or not there yet) is tried again a few times:
+  // what it leaves out would otherwise stay out of every session until the next change.
+  auto tentar = [&](auto&& carga) {
+    for (int i = 1; !carga() && i < kTentativasPrimeiraCarga && !parar.stop_requested(); ++i) {
+      std::unique_lock l(fTravaSinal);
+      fSinal.wait_for(l, parar, kPausaPrimeiraCarga, [] { return false; });
+    }
+  };
   {
     std::unique_lock g(fTravaGoogle);
-    CarregarCorrecaoGoogle();
+    tentar([&] { return CarregarCorrecaoGoogle(); });
   }
   std::unique_lock g(fTrava);
-  InicializarComandos();
-  InicializarOperacoes();
-  InicializarVeiculos();
-  InicializarPlanos();
-  InicilaizarBufferCidadesEstados();
+  tentar([&] { return InicializarComandos(); });
+  tentar([&] { return InicializarOperacoes(); });
+  tentar([&] { return InicializarVeiculos(); });
+  tentar([&] { return InicializarPlanos(); });
+  tentar([&] { return InicilaizarBufferCidadesEstados(); });
   Reindexar();
 }
 
 template <class F>
-void TOperacaoLoader::Carga(const char* nome, F&& f) {
+bool TOperacaoLoader::Carga(const char* nome, F&& f) {
   auto* pool = fDM.Pool();
   TPoolConexoes::TConexaoPool c;
   try {
@@ -271,15 +279,17 @@ void TOperacaoLoader::Carga(const char* nome, F&& f) {
     c = pool->Obter();
     f(c.Transacao());
     c.Commit();
+    return true;
   } catch (const std::exception& e) {
     if (c && ErroDeConexao(e)) c.Perdida(e);
     fDM.Log().AdicionarErroCritico(&e, std::string("ProcessarOperacaoLoader.") + nome, false);
     // The open transaction goes back with the connection.
+    return false;
   }
 }
 
-void TOperacaoLoader::CarregarCorrecaoGoogle() {
-  Carga("CarregarCorrecaoGoogle", [&](TTransacao& t) {
+bool TOperacaoLoader::CarregarCorrecaoGoogle() {
+  return Carga("CarregarCorrecaoGoogle", [&](TTransacao& t) {
     auto novo = std::make_unique<TGoogle>();
     {
       TComando q(t, sql::Google_Areas);
@@ -351,8 +361,8 @@ void TOperacaoLoader::CarregarCorrecaoGoogle() {
   });
 }
 
-void TOperacaoLoader::InicializarComandos() {
-  Carga("InicializarComandos", [&](TTransacao& t) {
+bool TOperacaoLoader::InicializarComandos() {
+  return Carga("InicializarComandos", [&](TTransacao& t) {
     std::vector<std::pair<int32_t, std::string>> tecnologias;
     {
       TComando q(t, sql::Operacoes_Tecnologia);
@@ -416,8 +426,8 @@ void TOperacaoLoader::InicializarComandos() {
   });
 }
 
-void TOperacaoLoader::InicializarOperacoes() {
-  Carga("InicializarOperacoes", [&](TTransacao& t) {
+bool TOperacaoLoader::InicializarOperacoes() {
+  return Carga("InicializarOperacoes", [&](TTransacao& t) {
     std::vector<std::unique_ptr<TOperacoes>> lidas;
     {
       TComando q(t, sql::Operacoes_ListaOperacoes);
@@ -480,8 +490,8 @@ void TOperacaoLoader::InicializarOperacoes() {
   });
 }
 
-void TOperacaoLoader::InicializarVeiculos(const std::set<int32_t>* apenas) {
-  Carga("InicializarVeiculos", [&](TTransacao& t) {
+bool TOperacaoLoader::InicializarVeiculos(const std::set<int32_t>* apenas) {
+  return Carga("InicializarVeiculos", [&](TTransacao& t) {
     const bool primeira = fVeiculos.empty() && !apenas;
     if (primeira) Log("Nova Carga");
     std::map<TChave, TVeiculo*> porChave;
@@ -606,8 +616,8 @@ void TOperacaoLoader::InicializarVeiculos(const std::set<int32_t>* apenas) {
   });
 }
 
-void TOperacaoLoader::InicializarPlanos() {
-  Carga("InicializarPlanos", [&](TTransacao& t) {
+bool TOperacaoLoader::InicializarPlanos() {
+  return Carga("InicializarPlanos", [&](TTransacao& t) {
     Log("Inicializar Planos de Viagem");
     struct TPlano {
       int32_t Codigo, Veiculo, Dispositivo;
@@ -716,8 +726,8 @@ void TOperacaoLoader::InicializarPlanos() {
   });
 }
 
-void TOperacaoLoader::InicilaizarBufferCidadesEstados() {
-  Carga("InicilaizarBufferCidadesEstados", [&](TTransacao& t) {
+bool TOperacaoLoader::InicilaizarBufferCidadesEstados() {
+  return Carga("InicilaizarBufferCidadesEstados", [&](TTransacao& t) {
     Log("Carregar Cidades e Estados");
     auto cidades = std::make_unique<BufferCidades>();
     auto estados = std::make_unique<BufferEstados>();

@@ -15,6 +15,7 @@
 // Every vehicle keeps one entry per installed device, whether it was loaded at start or reloaded
 // after a change, so that each device's positions reach the sessions holding the vehicle.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
@@ -137,20 +138,22 @@ private:
 
   void Execute(std::stop_token parar);
   void EsperarCarga();
-  void PrimeiraCarga();
+  void PrimeiraCarga(std::stop_token parar);
   void ProcessarAlteracoes();
 
   // Each load takes a connection of its own, commits at its end and on an error logs it
   // ("ProcessarOperacaoLoader." + name), rolls back and leaves its cache as far as it got.
   template <class F>
-  void Carga(const char* nome, F&& f);
-  void CarregarCorrecaoGoogle();
-  void InicializarComandos();
-  void InicializarOperacoes();
+  bool Carga(const char* nome, F&& f);  // false: failed (and logged)
+  bool CarregarCorrecaoGoogle();
+  bool InicializarComandos();
+  bool InicializarOperacoes();
   // Vehicles and their operations; with `apenas`, only those vehicles are read.
-  void InicializarVeiculos(const std::set<int32_t>* apenas = nullptr);
-  void InicializarPlanos();
-  void InicilaizarBufferCidadesEstados();
+  bool InicializarVeiculos(const std::set<int32_t>* apenas = nullptr);
+  bool InicializarPlanos();
+  bool InicilaizarBufferCidadesEstados();
+  static constexpr int kTentativasPrimeiraCarga = 5;
+  static constexpr std::chrono::seconds kPausaPrimeiraCarga{1};
 
   void TratarAlteracaoOperacao();
   void TratarAlteracaoPlanos();

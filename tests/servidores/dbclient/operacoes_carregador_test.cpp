@@ -346,3 +346,63 @@ TEST(TravaCarregador, EscritorEsperandoPassaAFrenteDosNovosLeitores) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string LogsDBClient(const std::filesystem::path& pasta) {
+  std::string r;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(pasta / "Logs" / "DBClient", ec))
+    if (e.is_regular_file()) {
+      std::ifstream f(e.path(), std::ios::binary);
+      r.append(std::istreambuf_iterator<char>(f), {});
+    }
+  return r;
+}
+
+// The database not there when the server starts: the loader's first pass fails, is tried again
+// and the areas and operations reach the sessions once the database is back, without a change
+// in the registry to reload them.
+TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
+  ServidorDataBase_Intf::Registrar();
+  const auto pasta = teste::PastaTemporaria("dbc_carregador_inicio");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  const auto arquivo = teste::NovoBancoEmbarcado("dbc_carregador_inicio");
+  const auto texto = teste::TextoConexaoEmbarcado(arquivo);
+  teste_dbc::Executar(
+      texto, "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
+  const auto fora = std::filesystem::path(arquivo).concat(".fora");
+  std::filesystem::rename(arquivo, fora);
+  std::ofstream(pasta / "PonteCliente.con") << texto;
+  std::ofstream(pasta / "PonteCliente.dat")
+      << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n[Log]\nLevel=stDebug\n";
+  TOpcoesDM o;
+  o.Pasta = pasta;
+  o.IniciarBroker = false;
+  o.PrimeiraPassagem = 10ms;
+  o.IntervaloVigia = 1h;
+  o.IntervaloEventosClient = 1h;
+  o.TrabalhadoresRemoto = 2;
+  teste::LacoPrincipal laco;
+  auto dm = std::make_unique<TdmPrincipal>(laco.Io(), o);
+  asio::post(laco.Io(), [&] { dm->Iniciar(); });
+  ASSERT_TRUE(teste::Esperar(
+      [&] { return LogsDBClient(pasta).find("ProcessarOperacaoLoader.CarregarCorrecaoGoogle") != std::string::npos; },
+      30s))
+      << LogsDBClient(pasta);
+  std::filesystem::rename(fora, arquivo);
+  ASSERT_TRUE(teste::Esperar([&] {
+    auto c = dm->CarregadorOperacoes();
+    return c && c->Carregado();
+  }, 60s));
+  auto g = dm->RetornarListaGoogle();
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->GetCount(), 1);
+  ASSERT_EQ(g->GetItems(0)->GetAREAS().GetCount(), 1) << LogsDBClient(pasta);
+  EXPECT_EQ(g->GetItems(0)->GetAREAS().GetItems(0)->CODIGO, 7);
+  laco.Executar([&] { dm->Parar(); });
+  dm.reset();
+  plataforma::config::DefinirPastaPrograma({});
+}
+
+}  // namespace
