@@ -109,6 +109,8 @@ private:
   QLineEdit* spin_ = nullptr;
   double spinMinimo_ = 0;
   double spinMaximo_ = 0;
+  int64_t spinMinimoInteiro_ = 0;
+  int64_t spinMaximoInteiro_ = 0;
 };
 
 // Asks for the value of one configuration parameter: a command holding only this parameter
