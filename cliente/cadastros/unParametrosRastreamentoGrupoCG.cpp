@@ -146,6 +146,8 @@ bool TfrmParametrosRastreamentoGrupoCG::MontarParametros(const TComandosDisposit
       e->clear();
       e->setInputMask(MascaraEntrada(MascaraParametro(p.Mascara)));
       e->setText(p.Valor);
+      // Typing starts at the first position, as the mask's blanks are there to be filled.
+      e->setCursorPosition(0);
       if (visivel) {
         editsDataHora_ << e;
         connect(e, &QLineEdit::textChanged, this, [this, e] { ValidarDatas(e); });
@@ -172,6 +174,7 @@ bool TfrmParametrosRastreamentoGrupoCG::MontarParametros(const TComandosDisposit
         e->clear();
         e->setInputMask(MascaraEntrada(MascaraParametro(p.Mascara)));
         e->setText(p.Valor);
+        e->setCursorPosition(0);
         controle = e;
         break;
       }
