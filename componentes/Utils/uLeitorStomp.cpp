@@ -1,5 +1,6 @@
 #include "componentes/Utils/uLeitorStomp.h"
 
+#include <algorithm>
 #include <asio/post.hpp>
 #include <fmt/format.h>
 #include <fmt/printf.h>
@@ -396,7 +397,10 @@ void TLeitorStomp::Execute(std::stop_token parar) {
           int espera;
           {
             std::lock_guard g(fTravaConfig);
-            espera = fTempoEspera;
+            // A stop, the acknowledgements due and the stuck-handler check all wait for the
+            // receive to come back: a long wait (the settings may ask a minute) would hold a
+            // program's shutdown that long, so no single wait is longer than a second.
+            espera = std::min(fTempoEspera, kEsperaMaximaRecepcao);
           }
           const auto t0 = Relogio::now();
           quadro = fStompReceber->Receber(std::chrono::milliseconds(espera));

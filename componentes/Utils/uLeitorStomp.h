@@ -149,6 +149,7 @@ private:
   std::string fIP;
   int32_t fPorta;
   int32_t fTempoEspera = 1200;
+  static constexpr int32_t kEsperaMaximaRecepcao = 1000;  // ms, see Execute
   TClasseProcessarSolicitacoes fProcessarSolicitacoes;
   TNorvaleLogger* fLog;
   TConfigServidoresStomp ConfiguracaoAtual;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <atomic>
@@ -514,6 +515,31 @@ TEST_F(Mensageria, VigiaRecriaOLeitorQueTerminou) {
       [&] { return p.gerente.ThreadsCriadas() >= criadas + 2 && p.gerente.GerenciamentoIniciado(); }, 10s, 100ms));
   p.gerente.Canal().SolicitarInformacao("", app, "Contar", "depois");
   EXPECT_TRUE(caixa->Aguardar("Contar", 1));
+}
+
+// Servers ask the reader for a minute's wait: a stop must still not wait for that minute (a
+// service stop, a restart and every test's end would).
+TEST_F(Mensageria, EsperaLongaNaConfiguracaoNaoSeguraOEncerramento) {
+  auto caixa = std::make_shared<Caixa>();
+  const std::string app = Unico("EsperaLonga");
+  auto p = std::make_unique<Programa>(pasta, app, app, Classe(caixa), &laco.Io());
+  p->Iniciar();
+  ASSERT_TRUE(p->gerente.GerenciamentoIniciado());
+  // The wait comes with a change of settings, which the reader applies by connecting again.
+  auto cfg = p->cfg;
+  cfg.TempoEspera = 60000;
+  p->gerente.AplicarAlteracaoGerenteComunicacao(cfg, stDebug);
+  ASSERT_TRUE(AguardarLog(p->pasta / "Leitor", "Tentar conexão com ActiveMQ", 2, 20s));
+  // A message handled after it: the reader is back in its loop with the long wait in force.
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        p->gerente.Canal().SolicitarInformacao("", app, "Contar", "um");
+        return caixa->Aguardar("Contar", 1, 300ms);
+      },
+      20s));
+  auto fim = std::async(std::launch::async, [&] { p->gerente.Encerrar(); });
+  EXPECT_EQ(fim.wait_for(20s), std::future_status::ready) << "the stop waited for the reader's receive";
+  fim.wait();
 }
 
 // ---------------------------------------------------------------------------------------------
