@@ -374,6 +374,17 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     ++sim.fCont.QuadrosLeitores;
   }
 
+  // One position at a chosen place, stamped as a timer's position is (never two in one second).
+  void EnviarPosicao(double latitude, double longitude) {
+    if (!viva || !logado) return;
+    lat = latitude;
+    lon = longitude;
+    const auto segundo = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto quando = segundo > ultimoSegundo ? segundo : ultimoSegundo + std::chrono::seconds(1);
+    ultimoSegundo = quando;
+    Enviar(Quadro(sim.fOpcoes.Rem, 1, RegistroPosicao(sim.fOpcoes.Codigo, quando, lat, lon, 60)), true);
+  }
+
   void AgendarPosicao(bool primeira) {
     if (sim.fOpcoes.Intervalo.count() <= 0) return;
     auto espera = sim.fOpcoes.Intervalo;
@@ -512,6 +523,12 @@ void TSimulador::EnviarLeitor(int indice, uint8_t leitor) {
   if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
   auto u = fUnidades[static_cast<size_t>(indice)];
   asio::post(u->strand, [u, leitor] { u->EnviarLeitor(leitor); });
+}
+
+void TSimulador::EnviarPosicao(int indice, double latitude, double longitude) {
+  if (indice < 0 || indice >= static_cast<int>(fUnidades.size())) return;
+  auto u = fUnidades[static_cast<size_t>(indice)];
+  asio::post(u->strand, [u, latitude, longitude] { u->EnviarPosicao(latitude, longitude); });
 }
 
 void TSimulador::Parar() {

@@ -107,6 +107,9 @@ public:
   // Unit `indice` (0-based) has its reader `leitor` send one frame now: 12 the CAN status, 13 the
   // RFID reader's next card event, 31 the Mifare status with its driver-list batch 0.
   void EnviarLeitor(int indice, uint8_t leitor);
+  // Unit `indice` (0-based), once logged in, moves to (latitude, longitude) and reports that
+  // position now; its later positions go on from there.
+  void EnviarPosicao(int indice, double latitude, double longitude);
   // Called with every command payload a unit receives (serial, dest byte, payload).
   std::function<void(const std::string&, uint8_t, const std::string&)> AoComando;
 

@@ -153,15 +153,17 @@ bool EsperarQt(C&& condicao, std::chrono::milliseconds limite = 30s) {
       limite, 5ms);
 }
 
-// PonteCliente of the suite, started and stopped at will on the same port.
+// PonteCliente of the suite, started and stopped at will on the same port; with `comBroker` it
+// also reads and writes the broker its ".dat" names, as the program does.
 class Ponte {
 public:
-  Ponte(std::filesystem::path pasta, uint16_t porta) : fPasta(std::move(pasta)), fPorta(porta) {}
+  Ponte(std::filesystem::path pasta, uint16_t porta, bool comBroker = false)
+      : fPasta(std::move(pasta)), fPorta(porta), fComBroker(comBroker) {}
   ~Ponte() { Parar(); }
   void Iniciar() {
     dbclient::TOpcoesDM o;
     o.Pasta = fPasta;
-    o.IniciarBroker = false;
+    o.IniciarBroker = fComBroker;
     o.PrimeiraPassagem = 10ms;
     o.IntervaloVigia = 200ms;
     o.IntervaloEventosClient = 1h;
@@ -193,6 +195,7 @@ private:
   teste::LacoPrincipal fLaco;
   std::filesystem::path fPasta;
   uint16_t fPorta;
+  bool fComBroker;
   std::unique_ptr<dbclient::TdmPrincipal> fDm;
 };
 
@@ -241,7 +244,7 @@ protected:
                       "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
                       c));
     PrepararBanco();
-    ponte = std::make_unique<Ponte>(pasta / "servidor", porta);
+    ponte = std::make_unique<Ponte>(pasta / "servidor", porta, PonteComBroker());
     ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
     {
       plataforma::config::ArquivoIni dat(ArquivoCliente());
@@ -264,6 +267,8 @@ protected:
   virtual void ConfigurarCliente(plataforma::config::ArquivoIni&) {}
   // Rows of the suite written before the server starts (it reads its users once).
   virtual void PrepararBanco() {}
+  // The server on the broker its ".dat" names (written by PrepararBanco); none by default.
+  virtual bool PonteComBroker() const { return false; }
   std::filesystem::path ArquivoCliente() const { return pasta / "cliente" / "CentralFrota.dat"; }
 
   // The client's module, started, with the login answers to give in order (none left: Cancel).

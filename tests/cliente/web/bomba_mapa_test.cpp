@@ -3,68 +3,13 @@
 // a receiver standing for the tracking screens: the vehicle's marker moves by
 // TVeiculoGoogle::AtualizarDados and the page shows it at the sent position to six decimals.
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/bomba_mapa_suporte.h"
 #include "tests/cliente/web/paginas_suporte.h"
 
-#include <QPointer>
-
 #include "cliente/web/modelo/unGoogle.h"
-#include "contrato/TipoGeoReferenciamento_Intf.h"
 
 namespace teste_paginas {
 namespace {
-
-namespace sdb = ServidorDataBase_Intf;
-namespace tgr = TipoGeoReferenciamento_Intf;
-
-// The pump's side: events arrive on the event receiver's thread and go to the main thread, where
-// the vehicle is updated and its new position sent to the page as one batch.
-struct TBombaMapa : cliente::IBombaEventosVeiculos {
-  QPointer<cliente::web::PaginaMapa> pagina;
-  cliente::web::TListaVeiculosGoogle* veiculos = nullptr;
-  std::atomic<int> movidos{0};
-
-  void AoReceberPeriodicos(const tgr::TPontoPeriodico* p) override {
-    if (!p) return;
-    auto copia = std::make_shared<tgr::TPontoPeriodico>();
-    copia->Assign(*p);
-    QMetaObject::invokeMethod(
-        qApp,
-        [this, copia] {
-          cliente::web::TVeiculoGoogle* v = veiculos->Buscar(copia->CodigoVeiculo);
-          if (!v || !pagina) return;
-          v->AtualizarDados(*copia);
-          const cliente::web::GLatLng pos = v->GetPosicao();
-          cliente::web::Json lote = cliente::web::Json::array(
-              {"veiculos", cliente::web::Json::array(
-                               {cliente::web::Json::array({v->Codigo, cliente::web::SeisDecimais(pos.Latitude),
-                                                           cliente::web::SeisDecimais(pos.Longitude)})})});
-          pagina->Chamar("moverMarcadores", QString::fromStdString(lote.dump())).then(qApp, [this](const QString&) {
-            ++movidos;
-          });
-        },
-        Qt::QueuedConnection);
-  }
-  void AoReceberListaPeriodicos(const tgr::ListaPontoPeriodico* l) override {
-    if (!l) return;
-    for (int i = 0; i < l->GetCount(); ++i) AoReceberPeriodicos(l->GetItems(i));
-  }
-  void AoAlterarDadosOperacao() override {}
-  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos*) override {}
-  void AoAtualizarComandos(const sdb::ListaNovasPendencias*) override {}
-  void AoAtualizarListaStatusVeiculo(const sdb::ListaStatusVeiculo*) override {}
-  void AoAtualizarPlanos() override {}
-  void AoAtualizarSetor(const sdb::TListaSetores*) override {}
-  void AoAtualizarStatusVeiculo(const sdb::TStatusVeiculo*) override {}
-  void AoFinalizarSetor(const sdb::TListaSetores*) override {}
-  void AoIniciarSetor(const sdb::TListaSetores*) override {}
-  void AoReceberAlarmes(const sdb::ListaAlarmesPendentes*) override {}
-  void AoReceberMensagem(const sdb::ListaMensagens*) override {}
-  void AoTratarMsg(const DataAbstract_Intf::StringArray*) override {}
-  void AoAbrirSetor(const sdb::TListaSetores*) override {}
-  void AoReceberNovaExportacao() override {}
-  void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman*) override {}
-  void AoAtualizarParciaisSetores(const sdb::TListaParciais*) override {}
-};
 
 class BombaMapa : public teste_cli::Nucleo {
 protected:

@@ -1,0 +1,164 @@
+// A unit's position over the whole road to the map: the simulated unit N0000007 (vehicle 7 of the
+// demonstration database) reports through EnlaceTunel, PortaAVL and the store
+// (GravadorDispositivos) into the position buffer; the processing server (MotorProcessos) moves it
+// and announces it to PonteCliente. Those run as their own programs on a private ActiveMQ and one
+// database of the Firebird server; PonteCliente runs in this process on the same two. OPERADOR,
+// holding vehicle 7 through a control group, is logged in with the client's data module, whose
+// pump hands the position to a receiver standing for the tracking screens: the marker of vehicle
+// 7 on the page stands at the unit's position to six decimals.
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ferramentas/simulador/simulador.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/bomba_mapa_suporte.h"
+#include "tests/cliente/web/paginas_suporte.h"
+#include "tests/suporte/programa_servidor.h"
+
+namespace teste_paginas {
+namespace {
+
+// The unit's place: whole multiples of the record's 1/600,000 of a degree that are whole
+// microdegrees too, so the position crosses every conversion of the road unchanged.
+constexpr double kLatitude = -23.550525, kLongitude = -46.633305;
+constexpr int kVeiculo = 7;
+
+class EstradaMapa : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_web_estrada"; }
+  bool PonteComBroker() const override { return true; }
+  // OPERADOR follows the demonstration group (vehicles 1 to 100); the programs of the road start
+  // on the suite's broker and database before PonteCliente does.
+  void PrepararBanco() override {
+    Executar(
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+        "VALUES (900, 2, 1) MATCHING (CODIGO)");
+    broker = std::make_unique<teste::BrokerPrivado>("cli_web_estrada_amq");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      GravarBroker(dat, "PonteCliente");
+      dat.Salvar();
+    }
+    portaTunel = teste::PortaLivre();
+    for (const char* nome : {"GravadorDispositivos", "MotorProcessos", "PortaAVL", "EnlaceTunel"}) {
+      const auto dir = pasta / nome;
+      std::filesystem::create_directories(dir);
+      plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
+      GravarBroker(dat, nome);
+      dat.GravarInteiro("Configuracoes", "Port", portaTunel);         // the tunnel's units
+      dat.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", 0);  // the mover reads every 15 s
+      dat.Salvar();
+      teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
+    }
+    gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
+    motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");
+    avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
+    tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
+  }
+  void TearDown() override {
+    if (sim) sim->Parar();
+    sim.reset();
+    for (auto* p : {&tunel, &avl, &motor, &gravador}) p->Parar(SIGTERM);
+    Nucleo::TearDown();
+    broker.reset();
+  }
+  void GravarBroker(plataforma::config::ArquivoIni& dat, const std::string& nome) {
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("ActiveMQ", "Identificador", nome + "Teste");
+    dat.GravarTexto("Log", "Level", "stDebug");
+  }
+  // Some log of a program (below its folder) holds `texto`.
+  bool NoLog(const std::string& programa, const std::string& texto) {
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / programa / "Logs", ec)) {
+      if (!f.is_regular_file()) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (conteudo.find(texto) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // Where the position stopped, when it did not reach the page.
+  void Relatar() {
+    const auto linhas = [&](const char* tabela) {
+      return Texto(fmt::format("SELECT COUNT(*) FROM {} WHERE CODIGOVEICULO = {} AND LATITUDE = {}", tabela, kVeiculo,
+                               std::llround(kLatitude * 1e6)));
+    };
+    std::fprintf(stderr, "unit: logins answered %llu, positions sent %llu\n",
+                 static_cast<unsigned long long>(sim->Contadores().RespostasLogin.load()),
+                 static_cast<unsigned long long>(sim->Contadores().Posicoes.load()));
+    std::fprintf(stderr, "buffered rows %s, moved rows %s\n", linhas("RASTREAMENTO_PERIODICO_TEMP").c_str(),
+                 linhas("RASTREAMENTO_PERIODICO").c_str());
+    std::fprintf(stderr, "client events delivered: %zu\n", dm->EventosEntregues());
+    std::fprintf(stderr, "logs under %s\n", pasta.c_str());
+  }
+
+  std::unique_ptr<teste::BrokerPrivado> broker;
+  int portaTunel = 0;
+  teste::ProgramaFilho gravador, motor, avl, tunel;
+  std::unique_ptr<simulador::TSimulador> sim;
+};
+
+TEST_F(EstradaMapa, PosicaoDoSimuladorChegaAoMarcador) {
+  // PonteCliente hears the processing server's announcements only once its broker link is up.
+  ASSERT_TRUE(teste::Esperar([&] { return ponte->Dm().Gerente().GerenciamentoIniciado(); }, 90s))
+      << "PonteCliente never reached the broker";
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  dm->RegistrarEventoRastreamento();
+  // What a tracking screen asks first: the user's operations, which enlist the session for the
+  // positions of the vehicles it holds.
+  const auto operacoes = dm->ServidorDB().GetOperacoes(0);
+  ASSERT_TRUE(operacoes);
+  ASSERT_GT(operacoes->GetCount(), 0);
+
+  TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  cliente::web::TListaVeiculosGoogle veiculos;
+  for (int i = 1; i <= 10; ++i) {
+    auto v = std::make_unique<cliente::web::TVeiculoGoogle>(i, 0);
+    v->Latitude = -25.43;
+    v->Longitude = -49.27;
+    ASSERT_GE(veiculos.Add(std::move(v)), 0);
+  }
+  ASSERT_EQ(p.Chamar("adicionarMarcadores",
+                     QString::fromStdString(cliente::web::Json::array({"veiculos", veiculos.ToJSON()}).dump()))
+                .Texto,
+            "10");
+  auto bomba = std::make_shared<TBombaMapa>();
+  bomba->pagina = &p.pagina;
+  bomba->veiculos = &veiculos;
+  dm->DefinirBombaEventos(bomba);
+
+  // The AVL server reads the tunnel's frames once it has the store's time-zone list; what the
+  // tunnel sends before that is not waiting for it.
+  ASSERT_TRUE(teste::Esperar([&] { return NoLog("PortaAVL", "GMT OK"); }, 90s)) << "PortaAVL never got ready";
+  // The unit logs in through the tunnel (it reconnects until the tunnel listens), then reports.
+  simulador::TOpcoes o;
+  o.Porta = static_cast<uint16_t>(portaTunel);
+  o.Quantidade = 1;
+  o.Inicio = kVeiculo;
+  o.Intervalo = std::chrono::milliseconds(0);  // only the position sent below
+  sim = std::make_unique<simulador::TSimulador>(o);
+  sim->Iniciar();
+  ASSERT_TRUE(teste::Esperar([&] { return sim->Contadores().RespostasLogin.load() > 0; }, 90s))
+      << "the tunnel never answered the unit's login";
+  sim->EnviarPosicao(0, kLatitude, kLongitude);
+
+  // Every program of the road may still be starting on a loaded machine: a generous guard.
+  if (!teste_cliente::Aguardar([&] { return bomba->movidos > 0; }, 150s)) {
+    Relatar();
+    FAIL() << "no marker moved";
+  }
+  const QJsonObject m = p.Chamar("marcador", R"(["veiculos", 7])").Json().toObject();
+  EXPECT_EQ(QString::number(m["lat"].toDouble(), 'f', 6).toStdString(), "-23.550525");
+  EXPECT_EQ(QString::number(m["lng"].toDouble(), 'f', 6).toStdString(), "-46.633305");
+  // Only vehicle 7 moved.
+  EXPECT_DOUBLE_EQ(p.Chamar("marcador", R"(["veiculos", 8])").Json().toObject()["lat"].toDouble(), -25.43);
+  dm->DefinirBombaEventos(nullptr);
+}
+
+}  // namespace
+}  // namespace teste_paginas
