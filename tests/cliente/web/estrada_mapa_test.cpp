@@ -54,8 +54,6 @@ protected:
     }
     gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
     motor.Iniciar(MOTOR_EXE, pasta / "MotorProcessos");
-    avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
-    tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
   }
   void TearDown() override {
     if (sim) sim->Parar();
@@ -70,10 +68,10 @@ protected:
     dat.GravarTexto("ActiveMQ", "Identificador", nome + "Teste");
     dat.GravarTexto("Log", "Level", "stDebug");
   }
-  // Some log of a program (below its folder) holds `texto`.
-  bool NoLog(const std::string& programa, const std::string& texto) {
+  // Some log below a program's log folder `logs` holds `texto`.
+  bool NoLog(const std::filesystem::path& logs, const std::string& texto) {
     std::error_code ec;
-    for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / programa / "Logs", ec)) {
+    for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / logs, ec)) {
       if (!f.is_regular_file()) continue;
       std::ifstream in(f.path(), std::ios::binary);
       const std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -132,9 +130,15 @@ TEST_F(EstradaMapa, PosicaoDoSimuladorChegaAoMarcador) {
   bomba->veiculos = &veiculos;
   dm->DefinirBombaEventos(bomba);
 
-  // The AVL server reads the tunnel's frames once it has the store's time-zone list; what the
-  // tunnel sends before that is not waiting for it.
-  ASSERT_TRUE(teste::Esperar([&] { return NoLog("PortaAVL", "GMT OK"); }, 90s)) << "PortaAVL never got ready";
+  // The AVL server asks the store for its time-zone list as it starts and, unanswered, only again a
+  // minute later: it starts once the store reads its topic. It reads the tunnel's frames once it
+  // has that list; what the tunnel sends before then is not kept for it.
+  ASSERT_TRUE(teste::Esperar(
+      [&] { return NoLog("GravadorDispositivos/Logs/ActiveMQ/Leitor", "estabelecida com sucesso"); }, 90s))
+      << "the store never read its topic";
+  avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
+  tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
+  ASSERT_TRUE(teste::Esperar([&] { return NoLog("PortaAVL/Logs", "GMT OK"); }, 120s)) << "PortaAVL never got ready";
   // The unit logs in through the tunnel (it reconnects until the tunnel listens), then reports.
   simulador::TOpcoes o;
   o.Porta = static_cast<uint16_t>(portaTunel);
