@@ -29,8 +29,9 @@ class EstradaMapa : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_web_estrada"; }
   bool PonteComBroker() const override { return true; }
-  // OPERADOR follows the demonstration group (vehicles 1 to 100); the programs of the road start
-  // on the suite's broker and database before PonteCliente does.
+  // OPERADOR follows the demonstration group (vehicles 1 to 100); every program of the road gets
+  // its folder on the suite's broker and database, and the store and the processing server start
+  // before PonteCliente does.
   void PrepararBanco() override {
     Executar(
         "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
@@ -47,8 +48,9 @@ protected:
       std::filesystem::create_directories(dir);
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
       GravarBroker(dat, nome);
-      dat.GravarInteiro("Configuracoes", "Port", portaTunel);         // the tunnel's units
-      dat.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", 0);  // the mover reads every 15 s
+      if (std::string(nome) == "EnlaceTunel") dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+      // The position mover reads the buffer every 15 s instead of every minute.
+      if (std::string(nome) == "MotorProcessos") dat.GravarInteiro("PERIODICOS", "MinutosEntreVerificacao", 0);
       dat.Salvar();
       teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
     }
