@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "cliente/administracao/uListasConsulta.h"
+#include "cliente/administracao/unConfiguracoesEdita.h"
 #include "cliente/base/uSeguranca.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
@@ -107,6 +108,7 @@ void TfrmClonagemGrupoCG::btnClonarClick() {
 TfrmConfiguracoesBrowse::TfrmConfiguracoesBrowse(QWidget* dono)
     : TfrmFormSkinBrowse(dono, "TfrmConfiguracoesBrowse", "CG_Geral.Browse") {
   setWindowTitle("Cadastro de Configurações");
+  SetFormEdicao([](QWidget* d) { return new TfrmConfiguracoesEdita(d); });
   btnClonar_ = new QPushButton("Clonar", pnlBotoes);
   btnClonar_->setObjectName("btnClonar");
   if (auto* barra = qobject_cast<QHBoxLayout*>(pnlBotoes->layout())) barra->addWidget(btnClonar_);
