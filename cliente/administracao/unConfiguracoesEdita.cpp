@@ -21,6 +21,7 @@
 #include "cliente/administracao/uListasConsulta.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
 
@@ -223,6 +224,20 @@ TfrmConfiguracoesEdita::TfrmConfiguracoesEdita(QWidget* dono) : TfrmFormSkinEdit
   if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo);
   Ligar(edtDescricao, "DESCRICAO");
 
+  PedirParametro = [](QWidget* pai, const TParametrosCG_Operacao& p) {
+    // One parameter with an empty value: the user gives it.
+    TParametrosComando c;
+    c.Codigo = p.Codigo;
+    c.Descricao = p.Descricao;
+    c.Mascara = p.Mascara;
+    c.Escala = p.Escala;
+    c.Arredondamento = p.Arredondamento;
+    c.TamanhoBytes = p.TamanhoBytes;
+    c.IntervaloMinimo = static_cast<int32_t>(p.Minimo);
+    c.IntervaloMaximo = p.Maximo;
+    c.TipoCampo = p.TipoCampo;
+    return PedirParametroCG(pai, c);
+  };
   AlterarCRCVeiculo = [](int32_t veiculo, int32_t crc, const std::string& identificador) {
     if (auto* dm = ServicosListas().Modulo) dm->ServidorDB().AlteraCRCVeiculoCG(veiculo, crc, identificador);
   };

@@ -1,0 +1,256 @@
+// Saving a configuration group of 1,000 vehicles with one band changed, against PonteCliente (in
+// this process, loopback TCP, a demo-seeded database of the local Firebird server, Qt offscreen):
+// the editor's save (the band stored with its group, the tracker's CRC renewed, a new CRC per
+// vehicle and the refresh request), beside the same server calls made alone through the same
+// adapter and service in the same run (one band stored, the group's vehicles and devices read,
+// each vehicle's own band looked up, each vehicle's CRC changed, one refresh request).
+//
+//   bench_cg_salvar [runs=5]
+#include <QApplication>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/administracao/unConfiguracoesEdita.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "servidores/dbclient/host/uSenha.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kVeiculos = 1000;
+constexpr int kGrupo = 9400;
+constexpr int kFaixa = 9410;
+const std::string kSenha = "bancada-cg";
+
+std::string Base64(const std::string& b) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+    r += k[(v >> 18) & 63];
+    r += k[(v >> 12) & 63];
+    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+    r += i + 2 < b.size() ? k[v & 63] : '=';
+  }
+  return r;
+}
+
+std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
+  const auto h = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  return "pbkdf2_sha256$1000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
+}
+
+void Executar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  b.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+double Ms(Relogio::time_point a, Relogio::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    ServidorDataBase_Intf::Registrar();
+    const auto pasta = teste::PastaTemporaria("bench_cg_salvar");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    const auto banco = teste::NovoBancoServidor("bench_cg_salvar");
+    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
+    const std::string texto = teste::TextoConexaoTcp(banco);
+    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    // The group with one band of each kind and its tracker CRC; the demo's 100 vehicles and 900
+    // more, each with a tracker, in the group.
+    Executar(texto, fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
+                                "'GRUPO BANCADA', 1, 'F')",
+                                kGrupo));
+    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                "VALUES ({}, {}, 'LENTA', 0)",
+                                kFaixa, kGrupo));
+    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                "VALUES (9411, {}, 'MANHA', '06:00:00')",
+                                kGrupo));
+    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                "VALUES (9412, {}, 'BAIXO', 500)",
+                                kGrupo));
+    Executar(texto, fmt::format("INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) "
+                                "SELECT 9420 + POSICAO, {}, IDENTIFICADOR, 1 FROM TIPOS_DISPOSITIVOS WHERE "
+                                "CODIGOTECNOLOGIA = 1",
+                                kGrupo));
+    Executar(
+        texto,
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+                    "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+                    "STATUS_EQUIPAMENTO, APAGADO) VALUES (10000 + :I, 'B' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
+                    "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, "
+                    "APAGADO) VALUES (10000 + :I, 'BANCADA ' || :I, 'BCG' || LPAD(:I, 4, '0'), 1, 1, "
+                    "LPAD(:I, 4, '0'), 'F'); "
+                    "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+                    "REMOVIDO) VALUES (10000 + :I, 10000 + :I, 10000 + :I, 'RASTREADOR', 'F'); I = I + 1; END END",
+                    kVeiculos));
+    Executar(texto, fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
+    Executar(texto,
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
+             "100000 + CODIGO, CODIGO, '00', 1 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    const int porta = teste::PortaLivre();
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [](const cliente::TDadosLogin&) {
+      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
+    };
+    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
+      throw Exception("unexpected message: " + t.toStdString());
+    };
+    dm->Iniciar();
+    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    cliente::ConectarListas(*dm);
+    const_cast<ServidorDataBase_Intf::TUsuarioLogado*>(dm->UsuarioLogado())->PermissaoCG = "C";
+    auto fonte = dm->RemoteAdapterDB();
+    // Without the broker the server cannot pass the request on; both sides make the same call.
+    auto solicitar = [&](const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& l) {
+      dm->SolicitarAtualizarVeiculosCG(l);
+      return true;
+    };
+
+    int valor = 0;
+    std::vector<double> tEditor, tSozinho, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+      double msEditor = 0, msSozinho = 0;
+      for (int lado = 0; lado < 2; ++lado) {
+        if ((lado == 0) == (r % 2 == 0)) {
+          // The editor: one speed band typed, then the save.
+          cliente::TfrmConfiguracoesEdita editor(nullptr);
+          editor.SetCodigo(kGrupo);
+          editor.SetModo(1);
+          editor.show();
+          editor.SolicitarAtualizacao = solicitar;
+          int chamadas = 0;
+          editor.AlterarCRCVeiculo = [&, real = editor.AlterarCRCVeiculo](int32_t v, int32_t c, const std::string& i) {
+            ++chamadas;
+            real(v, c, i);
+          };
+          auto* m = editor.grdVelocidade->model();
+          int coluna = 0;
+          while (m->headerData(coluna, Qt::Horizontal).toString() != "Valor") ++coluna;
+          ++valor;
+          const auto e0 = Relogio::now();
+          if (!m->setData(m->index(0, coluna), valor, Qt::EditRole)) throw Exception("the band was not typed");
+          editor.actGravarExecute();
+          const auto e1 = Relogio::now();
+          if (editor.result() != QDialog::Accepted || chamadas != kVeiculos)
+            throw Exception(fmt::format("the save refreshed {} vehicles", chamadas));
+          msEditor = Ms(e0, e1);
+        } else {
+          // The same server calls alone.
+          ++valor;
+          const auto s0 = Relogio::now();
+          {
+            tabelas::Tabela faixa("CG_Geral.FaixaVelocidade", fonte);
+            faixa.DefinirParametro("CODIGO_CG_GERAL", kGrupo);
+            faixa.Abrir();
+            faixa.Editar();
+            faixa.DefinirValor("VALOR", valor);
+            faixa.Gravar();
+            faixa.AplicarAtualizacoes();
+          }
+          tabelas::Tabela veiculos("CG_Geral.CRCVeiculoCG", fonte);
+          veiculos.DefinirParametro("CODIGO_GRUPO_CG", kGrupo);
+          veiculos.Abrir();
+          tabelas::Tabela dispositivos("CG_Geral.AtualizarVeiculosCG", fonte);
+          dispositivos.Abrir();
+          tabelas::Tabela proprio("CG_Geral.VeiculoVelocidade_CG", fonte);
+          TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG lista;
+          for (veiculos.Primeiro(); !veiculos.Eof(); veiculos.Proximo()) {
+            const auto v = static_cast<int32_t>(veiculos.ValorCampo("CODIGO").ComoInteiro());
+            proprio.Fechar();
+            proprio.DefinirParametro("CODIGOVEICULO", v);
+            proprio.DefinirParametro("CODIGO_FAIXA_GRUPO_CG", kFaixa);
+            proprio.Abrir();
+            if (!proprio.Vazia()) continue;
+            dm->ServidorDB().AlteraCRCVeiculoCG(v, 1234, "00");
+            auto& item = lista.Add();
+            item.CodigoVeiculo = v;
+            item.IdentificadorDispositivo = "00";
+          }
+          solicitar(lista);
+          const auto s1 = Relogio::now();
+          if (lista.GetCount() != kVeiculos) throw Exception(fmt::format("{} vehicles alone", lista.GetCount()));
+          msSozinho = Ms(s0, s1);
+        }
+        QCoreApplication::processEvents();
+      }
+      tEditor.push_back(msEditor);
+      tSozinho.push_back(msSozinho);
+      razoes.push_back(msEditor / msSozinho);
+      fmt::print("run {}: editor save {:.1f} ms, the same calls alone {:.1f} ms ({:.2f}x)\n", r + 1, msEditor,
+                 msSozinho, msEditor / msSozinho);
+    }
+    fmt::print(
+        "Configuration group save, {} vehicles, one band changed: median {:.1f} ms, the same server calls "
+        "alone {:.1f} ms; median ratio {:.2f}x (goal <= 1.3x)\n",
+        kVeiculos, bench::Mediana(tEditor), bench::Mediana(tSozinho), bench::Mediana(razoes));
+    cliente::ServicosListas() = {};
+    dm.reset();
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_cg_salvar: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}
