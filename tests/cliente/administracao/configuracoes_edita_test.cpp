@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -315,6 +317,42 @@ TEST_F(ConfiguracoesEdita, GravacaoRecusadaNaoMandaNadaAosVeiculos) {
   EXPECT_EQ(Texto("SELECT VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO = 9410"), "0");
   EXPECT_EQ(Texto("SELECT CRC FROM CG_GRUPO_CRC WHERE CODIGO = 9440"), "111");
   EXPECT_EQ(CRCs(), "1:4660,2:4660,3:4660");
+}
+
+TEST_F(ConfiguracoesEdita, ParametroAtivoApareceComSeuValorEDesativaVoltaAoValorFixo) {
+  Executar(
+      "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO, "
+      "DISPOSITIVO_IDENTIFICADOR) VALUES (9480, 9400, 9470, '20', 'T', '00')");
+  ASSERT_NO_FATAL_FAILURE(Abrir(9400, 1));
+  // The pages follow the radio buttons, the box's caption too.
+  editor->chkCgEquipamento->click();
+  EXPECT_EQ(editor->ArvoreVisivel(), editor->trvEquipamento);
+  EXPECT_EQ(editor->gbParam->title(), "Parâmetros (CG do Equipamento)");
+  editor->chkCgTelemetria->click();
+  EXPECT_EQ(editor->gbParam->title(), "Parâmetros (CG de Telemetria)");
+  editor->chkCgVeiculo->click();
+  EXPECT_EQ(editor->ArvoreVisivel(), editor->trvCG);
+  EXPECT_EQ(editor->gbParam->title(), "Parâmetros (CG do Veículo)");
+  auto* no = NoParametro("TEMPO PERIODICO");
+  ASSERT_NE(no, nullptr);
+  EXPECT_EQ(no->text(0), "TEMPO PERIODICO » 20");
+  EXPECT_TRUE(no->font(0).bold());
+  // On a device node neither action shows.
+  editor->trvCG->setCurrentItem(no->parent());
+  editor->mnCGPopup();
+  EXPECT_FALSE(editor->actEditar->isVisible());
+  EXPECT_FALSE(editor->actDesativar->isVisible());
+  editor->trvCG->setCurrentItem(no);
+  editor->mnCGPopup();
+  EXPECT_TRUE(editor->actDesativar->isVisible());
+  editor->actDesativarExecute();
+  EXPECT_EQ(no->text(0), "TEMPO PERIODICO");
+  EXPECT_FALSE(no->font(0).bold());
+  ASSERT_EQ(editor->cdsParametrosFaixasAlterados().Itens().size(), 1u);
+  EXPECT_EQ(editor->cdsParametrosFaixasAlterados().Itens()[0].Tipo, "PARAMETROS");
+  editor->SolicitarAtualizacao = [](const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG&) { return true; };
+  editor->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT ATIVO || '|' || COALESCE(VALOR, '-') FROM CG_GERAL_GRUPOS WHERE CODIGO = 9480"), "F|-");
 }
 
 }  // namespace
