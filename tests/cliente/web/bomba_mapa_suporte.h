@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <memory>
 
@@ -11,6 +13,7 @@
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "tests/cliente/web/paginas_suporte.h"
 
 namespace teste_paginas {
 
@@ -65,6 +68,37 @@ struct TBombaMapa : cliente::IBombaEventosVeiculos {
   void AoReceberNovaExportacao() override {}
   void AoAtualizarCumprimentoSetores(const sdb::TListaSetoresCumprimentoPacman*) override {}
   void AoAtualizarParciaisSetores(const sdb::TListaParciais*) override {}
+};
+
+// What a tracking screen sets up before positions come: the session enlisted for the positions
+// of its user's vehicles (asking for the user's operations does that), the map page with
+// vehicles 1-10 at (-25.43, -49.27) and the pump that moves their markers. Call under
+// ASSERT_NO_FATAL_FAILURE.
+struct TMapaComBomba {
+  TPaginaCarregada p;
+  cliente::web::TListaVeiculosGoogle veiculos;
+  std::shared_ptr<TBombaMapa> bomba = std::make_shared<TBombaMapa>();
+
+  void Preparar(cliente::TdmPrincipal& dm) {
+    dm.RegistrarEventoRastreamento();
+    const auto operacoes = dm.ServidorDB().GetOperacoes(0);
+    ASSERT_TRUE(operacoes);
+    ASSERT_GT(operacoes->GetCount(), 0);
+    ASSERT_TRUE(p.Pronta());
+    for (int i = 1; i <= 10; ++i) {
+      auto v = std::make_unique<cliente::web::TVeiculoGoogle>(i, 0);
+      v->Latitude = -25.43;
+      v->Longitude = -49.27;
+      ASSERT_GE(veiculos.Add(std::move(v)), 0);
+    }
+    ASSERT_EQ(p.Chamar("adicionarMarcadores",
+                       QString::fromStdString(cliente::web::Json::array({"veiculos", veiculos.ToJSON()}).dump()))
+                  .Texto,
+              "10");
+    bomba->pagina = &p.pagina;
+    bomba->veiculos = &veiculos;
+    dm.DefinirBombaEventos(bomba);
+  }
 };
 
 }  // namespace teste_paginas

@@ -24,30 +24,10 @@ protected:
 
 TEST_F(BombaMapa, PosicaoEmpurradaMoveOMarcadorDoVeiculo) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
-  dm->RegistrarEventoRastreamento();
-  // What a tracking screen asks first: the user's operations, which enlist the session for the
-  // positions of the vehicles it holds.
-  const auto operacoes = dm->ServidorDB().GetOperacoes(0);
-  ASSERT_TRUE(operacoes);
-  ASSERT_GT(operacoes->GetCount(), 0);
-
-  TPaginaCarregada p;
-  ASSERT_TRUE(p.Pronta());
-  cliente::web::TListaVeiculosGoogle veiculos;
-  for (int i = 1; i <= 10; ++i) {
-    auto v = std::make_unique<cliente::web::TVeiculoGoogle>(i, 0);
-    v->Latitude = -25.43;
-    v->Longitude = -49.27;
-    ASSERT_GE(veiculos.Add(std::move(v)), 0);
-  }
-  ASSERT_EQ(p.Chamar("adicionarMarcadores",
-                     QString::fromStdString(cliente::web::Json::array({"veiculos", veiculos.ToJSON()}).dump()))
-                .Texto,
-            "10");
-  auto bomba = std::make_shared<TBombaMapa>();
-  bomba->pagina = &p.pagina;
-  bomba->veiculos = &veiculos;
-  dm->DefinirBombaEventos(bomba);
+  TMapaComBomba mapa;
+  ASSERT_NO_FATAL_FAILURE(mapa.Preparar(*dm));
+  auto& p = mapa.p;
+  auto& bomba = mapa.bomba;
 
   // The server's new-position road: the positions announced to PonteCliente go to the sessions
   // holding the vehicle.
