@@ -6,13 +6,18 @@ function(norvale_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# norvale_test(<name> [SERIAL] SOURCES ... [LIBS ...] [LABELS ...]) : one GoogleTest executable (SERIAL: its
-# tests run alone).
+# norvale_test(<name> [SERIAL] [POR_SUITE] SOURCES ... [LIBS ...] [LABELS ...]) : one GoogleTest
+# executable (SERIAL: its tests run alone; POR_SUITE: one process per suite, see
+# norvale_teste_por_suite).
 # Labels: "broker" needs the real ActiveMQ, "bd" the Firebird server (embedded tests need no label).
 function(norvale_test name)
-  cmake_parse_arguments(A "SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "SERIAL;POR_SUITE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} norvale_teste_suporte GTest::gtest GTest::gtest_main GTest::gmock)
+  if(A_POR_SUITE)
+    norvale_teste_por_suite(${name} LABELS ${A_LABELS})
+    return()
+  endif()
   set(props TIMEOUT 300)
   if(A_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
@@ -33,4 +38,59 @@ function(norvale_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+# norvale_teste_processo_unico(<exe> [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : the tests of an
+# executable as one ctest entry, run in one process one after the other, so they share what the
+# process starts once (the application server of tests/cliente/nucleo/suporte_nucleo.h). Its
+# failures name the test inside gtest's output.
+function(norvale_teste_processo_unico exe)
+  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 900)
+  endif()
+  add_test(NAME ${exe} COMMAND ${exe} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set_tests_properties(${exe} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  if(A_LABELS)
+    set_tests_properties(${exe} PROPERTIES LABELS "${A_LABELS}")
+  endif()
+  if(A_ENVIRONMENT)
+    set_tests_properties(${exe} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}")
+  endif()
+endfunction()
+
+# norvale_teste_por_suite(<exe> [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : one ctest entry per
+# gtest suite of the executable ("<exe>/<Suite>", run as --gtest_filter=<Suite>.*), for suites whose
+# tests share what the suite starts once (a private broker: teste::SuiteComBroker). The suites are
+# listed when ctest starts, from the built executable.
+function(norvale_teste_por_suite exe)
+  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set(props "WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT ${A_TIMEOUT}")
+  if(A_LABELS)
+    string(APPEND props " LABELS \"${A_LABELS}\"")
+  endif()
+  if(A_ENVIRONMENT)
+    string(APPEND props " ENVIRONMENT \"${A_ENVIRONMENT}\"")
+  endif()
+  set(arquivo "${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake")
+  file(GENERATE OUTPUT "${arquivo}" CONTENT
+"set(exe \"$<TARGET_FILE:${exe}>\")
+execute_process(COMMAND \"\${exe}\" --gtest_list_tests OUTPUT_VARIABLE saida RESULT_VARIABLE r TIMEOUT 120)
+if(NOT r EQUAL 0)
+  add_test(\"${exe}/NAO_LISTADO\" \"\${exe}\" --gtest_list_tests)
+else()
+  string(REPLACE \"\\n\" \";\" linhas \"\${saida}\")
+  foreach(linha IN LISTS linhas)
+    if(linha MATCHES \"^([^ #][^ ]*)\\\\.\")
+      set(suite \"\${CMAKE_MATCH_1}\")
+      add_test(\"${exe}/\${suite}\" \"\${exe}\" \"--gtest_filter=\${suite}.*\")
+      set_tests_properties(\"${exe}/\${suite}\" PROPERTIES ${props})
+    endif()
+  endforeach()
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${arquivo}")
 endfunction()

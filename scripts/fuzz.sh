@@ -41,18 +41,30 @@ if [ "${1:-}" = --todos ]; then
   inicio=$(date +%s)
   cmake --build build-fuzz --target fuzz_todos
   echo "fuzz: built in $(( $(date +%s) - inicio )) s"
+  # Each libFuzzer run is one single-threaded process: the targets run side by side, as many at
+  # a time as there are cores, so the whole set takes about one target's time on a large machine.
   falhas=()
+  alvos=()
+  max=$(nproc)
   while IFS='=' read -r alvo exe; do
     [ -n "$alvo" ] || continue
+    while [ "$(jobs -rp | wc -l)" -ge "$max" ]; do wait -n || true; done
+    rm -f "build-fuzz/$alvo.rc"
+    ( if rodar "$alvo" "$exe" "$segundos" >"build-fuzz/$alvo.log" 2>&1; then echo 0; else echo 1; fi \
+        >"build-fuzz/$alvo.rc" ) </dev/null &
+    alvos+=("$alvo")
+  done < build-fuzz/fuzz/alvos.txt
+  wait
+  for alvo in "${alvos[@]}"; do
     log="build-fuzz/$alvo.log"
-    if rodar "$alvo" "$exe" "$segundos" >"$log" 2>&1; then
+    if [ "$(cat "build-fuzz/$alvo.rc" 2>/dev/null)" = 0 ]; then
       echo "fuzz: $alvo ok ($(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1) inputs in $segundos s)"
     else
       echo "fuzz: $alvo FAILED (input kept in build-fuzz/artefatos/, log $log):" >&2
       tail -40 "$log" >&2
       falhas+=("$alvo")
     fi
-  done < build-fuzz/fuzz/alvos.txt
+  done
   [ ${#falhas[@]} -eq 0 ] || { echo "fuzz: failed: ${falhas[*]}" >&2; exit 1; }
   echo "fuzz: every target ran ${segundos} s without a finding ($(( $(date +%s) - inicio )) s in all)"
   exit 0

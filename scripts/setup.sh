@@ -10,7 +10,7 @@ PKGS=(
   activemq default-jre-headless
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   uuid-runtime tzdata libssl-dev openssl python3-aiosmtpd
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format lld
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev
   p7zip-full
   libsodium-dev libzip-dev

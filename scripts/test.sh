@@ -24,7 +24,43 @@ cd build
 # Most tests wait on the broker, the database or a child program rather than on the CPU: on a
 # small machine a few more run side by side than there are cores.
 jobs=$(nproc); [ "$jobs" -lt 4 ] && jobs=4
-# A test that fails runs again (up to three runs in all) and its every failed run stays in the
-# output: with hundreds of programs, brokers and databases started side by side, a wait can run
-# out on a loaded machine; a fault that is really there fails all three.
-ctest --output-on-failure --timeout 600 -j "$jobs" --repeat until-pass:3 "$@"
+# Every start of an application server by a test leaves a line here (tests/suporte), so the run
+# can say how many it made.
+export NORVALE_PARTIDAS_PONTE="$PWD/Testing/partidas-ponte.txt"
+mkdir -p Testing; : > "$NORVALE_PARTIDAS_PONTE"
+inicio=$(date +%s)
+set +e
+ctest --output-on-failure --timeout 600 -j "$jobs" "$@" 2>&1 | tee Testing/primeira-passagem.txt
+resultado=${PIPESTATUS[0]}
+# A failed test runs again, alone with the other failures, up to two more times; each failed run
+# stays in the output above. A test that passes only on a later run is named at the end: it is a
+# fault to find, and the safety net does not hide it.
+primeiras_falhas=()
+[ -s Testing/Temporary/LastTestsFailed.log ] &&
+  mapfile -t primeiras_falhas < <(cut -d: -f2- Testing/Temporary/LastTestsFailed.log)
+for rodada in 2 3; do
+  [ "$resultado" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ] || break
+  echo "test: run $rodada of the tests that failed: $(cut -d: -f2- Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')"
+  ctest --output-on-failure --timeout 600 -j "$jobs" --rerun-failed 2>&1 | tee -a Testing/reexecucoes.txt
+  resultado=${PIPESTATUS[0]}
+done
+set -e
+ainda=()
+[ "$resultado" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ] &&
+  mapfile -t ainda < <(cut -d: -f2- Testing/Temporary/LastTestsFailed.log)
+echo
+echo "test: the 15 slowest tests:"
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?[A-Za-z ]+ +([0-9.]+) sec$/\3 \1/p' \
+  Testing/primeira-passagem.txt | sort -rn | head -15 | awk '{printf "  %8.1f s  %s\n", $1, $2}'
+echo "test: application servers started by the tests: $(wc -l < "$NORVALE_PARTIDAS_PONTE")"
+rerun=()
+for t in "${primeiras_falhas[@]}"; do
+  [[ " ${ainda[*]} " == *" $t "* ]] || rerun+=("$t")
+done
+if [ ${#rerun[@]} -gt 0 ]; then
+  echo "test: NEEDED A RERUN TO PASS (faults to find): ${rerun[*]}"
+else
+  echo "test: no test needed a rerun"
+fi
+echo "test: ctest took $(( $(date +%s) - inicio )) s"
+exit "$resultado"

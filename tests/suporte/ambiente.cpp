@@ -1,6 +1,7 @@
 #include "tests/suporte/ambiente.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -155,6 +156,17 @@ int ComandoBrokerPrivado(const fs::path& pasta, int portaStomp, int portaOpenwir
     if (rc == 0) break;
   }
   return rc;
+}
+
+void ContarPartidaPonte() {
+  const char* arquivo = std::getenv("NORVALE_PARTIDAS_PONTE");
+  if (!arquivo || !*arquivo) return;
+  // One short append per start: concurrent test processes' lines never interleave.
+  const int fd = ::open(arquivo, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  const std::string linha = std::to_string(::getpid()) + "\n";
+  if (::write(fd, linha.data(), linha.size()) < 0) std::perror("NORVALE_PARTIDAS_PONTE");
+  ::close(fd);
 }
 
 fs::path PastaTemporaria(const std::string& nome) {

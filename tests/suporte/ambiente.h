@@ -41,6 +41,10 @@ int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int por
 int ComandoBrokerPrivado(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire,
                          const std::string& acao);
 
+// Notes one start of an application server (in this process or as the PonteCliente program) in
+// the file NORVALE_PARTIDAS_PONTE names, when it names one: scripts/test.sh counts them.
+void ContarPartidaPonte();
+
 // A new empty folder for this test process, removed at exit unless NORVALE_KEEP_TMP is set.
 std::filesystem::path PastaTemporaria(const std::string& nome);
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "plataforma/config/ini.h"
+#include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 
 namespace teste {
@@ -48,6 +49,7 @@ public:
 
   void Iniciar(const std::string& exe, const std::filesystem::path& pasta) {
     ASSERT_EQ(fPid, -1) << "already running";
+    if (std::filesystem::path(exe).filename() == "PonteCliente") ContarPartidaPonte();
     const std::string dir = pasta.string();
     fPid = ::fork();
     ASSERT_GE(fPid, 0);

@@ -142,7 +142,7 @@ protected:
     configuracoes.reset();
     // A refused command says why in the server's command log.
     if (HasFailure()) {
-      std::istringstream linhas(teste_dbc::TodosOsLogs(pasta / "servidor"));
+      std::istringstream linhas(teste_dbc::TodosOsLogs(pastaServidor));
       for (std::string l; std::getline(linhas, l);)
         if (l.find("recusado") != std::string::npos) std::fprintf(stderr, "%s\n", l.c_str());
     }
@@ -319,7 +319,7 @@ TEST_F(Configuracoes, OutroTipoDeDispositivoVaiPeloProxyAssincronoEOServidorConf
   // The keypad's identifier is not the tracker's: the server refuses it and says why.
   EXPECT_EQ(Pendentes(), "");
   ASSERT_TRUE(teste_cli::EsperarQt([&] {
-    return teste_dbc::TodosOsLogs(pasta / "servidor").find("Comando recusado [N0000007]") != std::string::npos;
+    return teste_dbc::TodosOsLogs(pastaServidor).find("Comando recusado [N0000007]") != std::string::npos;
   }));
 }
 

@@ -35,7 +35,7 @@ protected:
     raiz = pasta / "raiz";
     fs::create_directories(raiz / "sub" / "neta");
     std::ofstream(raiz / "sub" / "leia.txt") << "linha 1\nlinha 2\n";
-    plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
     dat.GravarTexto("Arquivos", "Raizes", raiz.string());
     dat.Salvar();
     Executar(

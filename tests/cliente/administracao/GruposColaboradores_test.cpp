@@ -41,6 +41,7 @@ TEST(GruposColaboradoresFiltro, CadaPalavraDoTextoPrecisaEstarNaDescricao) {
 class GruposColaboradores : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_grupos_colaboradores"; }
+  bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
     for (
         const char* s : {
@@ -99,6 +100,7 @@ protected:
   std::unique_ptr<TfrmGruposColaboradoresEdita> editor;
   std::unique_ptr<cliente::TfrmGruposColaboradoresBrowse> lista;
 };
+TESTE_CLI_COMPARTILHADA(GruposColaboradores);
 
 TEST_F(GruposColaboradores, ListaSoOsGruposDaEmpresaDoUsuario) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
@@ -331,8 +333,11 @@ TEST_F(GruposColaboradores, GrupoDeOutraEmpresaNaoELidoNemRecebeAreas) {
   areas.DefinirValor("TIPO_AREA", "MacroSetor");
   areas.DefinirValor("DESCRICAO", "MACRO NORTE");
   areas.Gravar();
+  // The server is shared with the suite's other tests: only the two groups' rows are counted.
+  const std::string nossas = "SELECT COUNT(*) FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGOGRUPO = 9350";
+  const std::string antes = Texto(nossas);
   EXPECT_ANY_THROW(areas.AplicarAtualizacoes());
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCOLABORADORES_AREAS"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCOLABORADORES_AREAS WHERE CODIGOGRUPO = 9351"), "0");
   // The same row under the company's own group is stored.
   areas.CancelarAlteracoes();
   areas.Acrescentar();
@@ -343,7 +348,7 @@ TEST_F(GruposColaboradores, GrupoDeOutraEmpresaNaoELidoNemRecebeAreas) {
   areas.DefinirValor("DESCRICAO", "MACRO NORTE");
   areas.Gravar();
   EXPECT_NO_THROW(areas.AplicarAtualizacoes());
-  EXPECT_EQ(Texto("SELECT CODIGOGRUPO FROM GRUPOSCOLABORADORES_AREAS"), "9350");
+  EXPECT_EQ(std::stoi(Texto(nossas)), std::stoi(antes) + 1);
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ public:
       opcoes.ArquivoRetomadas = pasta / "Retomadas.dat";
       dbclient::RegistrarServicosCliente(s, d, opcoes);
     };
+    teste::ContarPartidaPonte();
     asio::post(fLaco.Io(), [this] { fDm->Iniciar(); });
     ASSERT_TRUE(teste::Esperar(
         [&] {
@@ -199,53 +200,110 @@ private:
   std::unique_ptr<dbclient::TdmPrincipal> fDm;
 };
 
+class Nucleo;
+
+// The preparations of the fixtures that share the process's server (TESTE_CLI_COMPARTILHADA): all
+// of them run on its database before it starts, since the server reads its users, operations and
+// vehicles once at start.
+using FabricaNucleo = std::unique_ptr<Nucleo> (*)();
+inline std::vector<std::pair<std::string, FabricaNucleo>>& PreparacoesCompartilhadas() {
+  static std::vector<std::pair<std::string, FabricaNucleo>> lista;
+  return lista;
+}
+template <class F>
+bool RegistrarCompartilhada(const char* nome) {
+  // The fixture made only for its PrepararBanco: no test body of its own.
+  struct Preparador : F {
+    void TestBody() override {}
+  };
+  PreparacoesCompartilhadas().emplace_back(nome, [] { return std::unique_ptr<Nucleo>(std::make_unique<Preparador>()); });
+  return true;
+}
+
+// Rows every suite finds: known passwords for the demonstration users and a small menu tree.
+inline void PrepararBancoComum(const std::string& texto) {
+  teste_dbc::Executar(texto, fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash));
+  for (const auto& s : std::vector<std::string>{
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9000, 0, 'Menu', 900, 1, 'T', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9001, 9000, 'Lista', 901, 1, 'T', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9002, 9001, 'Incluir', 1, 1, 'F', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9003, 9001, 'Alterar', 2, 2, 'F', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9004, 9003, 'Alterar placa', 7, 1, 'F', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9005, 9000, 'Só funcionalidade', 905, 3, 'F', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9006, 9000, 'Não concedido', 906, 4, 'T', 'F') MATCHING (CODIGO)",
+           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
+           "(9007, 9000, 'Sem filhos', 907, 5, 'T', 'F') MATCHING (CODIGO)",
+       })
+    teste_dbc::Executar(texto, s);
+  for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
+    teste_dbc::Executar(texto, fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) "
+                                           "VALUES (2, {}) MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                                           c));
+}
+
+// The one PonteCliente of a test process, on one demo-seeded database: made by the first test that
+// asks for it, stopped once the process's tests are over (a gtest environment, so before the
+// statics go). The tests of such an executable run in one process, one after the other
+// (norvale_teste_processo_unico in cmake/Norvale.cmake).
+class PonteCompartilhada : public ::testing::Environment {
+public:
+  static PonteCompartilhada& Do() {
+    static PonteCompartilhada* unica = [] {
+      auto* p = new PonteCompartilhada();  // gtest owns a registered environment and deletes it
+      ::testing::AddGlobalTestEnvironment(p);
+      return p;
+    }();
+    return *unica;
+  }
+  // Starts it on first use; false (with the test failed) when it could not start.
+  bool Garantir();
+  void TearDown() override { fPonte.reset(); }
+  const std::string& Texto() const { return fTexto; }
+  uint16_t Porta() const { return fPorta; }
+  Ponte* Servidor() { return fPonte.get(); }
+  std::filesystem::path PastaServidor() const { return fPasta / "servidor"; }
+
+private:
+  PonteCompartilhada() = default;
+  std::filesystem::path fPasta;
+  std::string fTexto;
+  uint16_t fPorta = 0;
+  std::unique_ptr<Ponte> fPonte;
+};
+
 class Nucleo : public ::testing::Test {
 protected:
   void SetUp() override {
     pasta = teste::PastaTemporaria(Nome());
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "servidor");
     std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    const auto banco = teste::NovoBancoServidorSemeado(Nome());
-    texto = teste::TextoConexaoTcp(banco);
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    porta = static_cast<uint16_t>(teste::PortaLivre());
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
+    if (PonteCompartilhada()) {
+      auto& c = PonteCompartilhada::Do();
+      ASSERT_TRUE(c.Garantir());
+      texto = c.Texto();
+      porta = c.Porta();
+      ponte = c.Servidor();
+      pastaServidor = c.PastaServidor();
+    } else {
+      pastaServidor = pasta / "servidor";
+      plataforma::config::DefinirPastaPrograma(pastaServidor);
+      std::filesystem::create_directories(pastaServidor);
+      const auto banco = teste::NovoBancoServidorSemeado(Nome());
+      texto = teste::TextoConexaoTcp(banco);
+      porta = static_cast<uint16_t>(teste::PortaLivre());
+      EscreverServidor(pastaServidor, texto, porta);
+      PrepararBancoComum(texto);
+      PrepararBanco();
+      pontePropria = std::make_unique<Ponte>(pastaServidor, porta, PonteComBroker());
+      ponte = pontePropria.get();
+      ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
     }
-    // Known passwords for the demonstration users; a small menu tree of the suite's own.
-    Executar(fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash));
-    for (const auto& s : std::vector<std::string>{
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9000, 0, 'Menu', 900, 1, 'T', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9001, 9000, 'Lista', 901, 1, 'T', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9002, 9001, 'Incluir', 1, 1, 'F', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9003, 9001, 'Alterar', 2, 2, 'F', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9004, 9003, 'Alterar placa', 7, 1, 'F', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9005, 9000, 'Só funcionalidade', 905, 3, 'F', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9006, 9000, 'Não concedido', 906, 4, 'T', 'F') MATCHING (CODIGO)",
-             "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
-             "(9007, 9000, 'Sem filhos', 907, 5, 'T', 'F') MATCHING (CODIGO)",
-         })
-      Executar(s);
-    for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
-      Executar(
-          fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, {}) "
-                      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-                      c));
-    PrepararBanco();
-    ponte = std::make_unique<Ponte>(pasta / "servidor", porta, PonteComBroker());
-    ASSERT_NO_FATAL_FAILURE(ponte->Iniciar());
     {
       plataforma::config::ArquivoIni dat(ArquivoCliente());
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
@@ -254,13 +312,23 @@ protected:
       dat.Salvar();
     }
   }
+  // The server's ".con" and ".dat" in its folder, on loopback at `porta`.
+  static void EscreverServidor(const std::filesystem::path& servidor, const std::string& texto, uint16_t porta) {
+    std::ofstream(servidor / "PonteCliente.con") << texto;
+    plataforma::config::ArquivoIni dat(servidor / "PonteCliente.dat");
+    dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+    dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+    dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+    dat.Salvar();
+  }
   void TearDown() override {
     if (HasFailure())
       for (const auto& c : caixas) std::fprintf(stderr, "box: %s\n", c.c_str());
     if (HasFailure() && std::filesystem::exists(pasta / "cliente" / "Logs"))
       std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pasta / "cliente").c_str());
     dm.reset();
-    ponte.reset();
+    ponte = nullptr;
+    pontePropria.reset();
   }
 
   virtual const char* Nome() const { return "cli_nucleo"; }
@@ -269,6 +337,10 @@ protected:
   virtual void PrepararBanco() {}
   // The server on the broker its ".dat" names (written by PrepararBanco); none by default.
   virtual bool PonteComBroker() const { return false; }
+  // The process's one server (TESTE_CLI_COMPARTILHADA) instead of one of the test's own: for a
+  // suite whose tests only read, or write rows they made themselves, and never stop the server.
+  virtual bool PonteCompartilhada() const { return false; }
+  friend class PonteCompartilhada;
   std::filesystem::path ArquivoCliente() const { return pasta / "cliente" / "CentralFrota.dat"; }
 
   // The client's module, started, with the login answers to give in order (none left: Cancel).
@@ -323,9 +395,11 @@ protected:
   }
 
   std::filesystem::path pasta;
+  std::filesystem::path pastaServidor;  // the server's folder (its settings and logs)
   std::string texto;
   uint16_t porta = 0;
-  std::unique_ptr<Ponte> ponte;
+  Ponte* ponte = nullptr;  // the test's own server or the process's shared one
+  std::unique_ptr<Ponte> pontePropria;
   std::unique_ptr<cliente::TdmPrincipal> dm;
   std::deque<cliente::TDadosLogin> respostas;
   int janelas = 0, esperas = 0, telasFechadas = 0, encerrarPedidos = 0;
@@ -334,4 +408,32 @@ protected:
   std::vector<std::string> caixas, paineis, encerramentos;
 };
 
+inline bool PonteCompartilhada::Garantir() {
+  if (fPonte) return true;
+  fPasta = teste::PastaTemporaria("ponte-compartilhada");
+  plataforma::config::DefinirPastaPrograma(fPasta / "servidor");
+  std::filesystem::create_directories(fPasta / "servidor");
+  fTexto = teste::TextoConexaoTcp(teste::NovoBancoServidorSemeado("ponte-compartilhada"));
+  fPorta = static_cast<uint16_t>(teste::PortaLivre());
+  Nucleo::EscreverServidor(fPasta / "servidor", fTexto, fPorta);
+  PrepararBancoComum(fTexto);
+  for (const auto& [nome, fabrica] : PreparacoesCompartilhadas()) {
+    auto n = fabrica();
+    n->texto = fTexto;
+    n->pasta = fPasta;
+    n->pastaServidor = PastaServidor();
+    n->PrepararBanco();
+  }
+  auto p = std::make_unique<Ponte>(fPasta / "servidor", fPorta);
+  p->Iniciar();
+  if (::testing::Test::HasFatalFailure()) return false;
+  fPonte = std::move(p);
+  return true;
+}
+
 }  // namespace teste_cli
+
+// After a fixture that shares its process's server: its PrepararBanco runs, with every other such
+// fixture's, before that server starts.
+#define TESTE_CLI_COMPARTILHADA(Fixture) \
+  [[maybe_unused]] static const bool kCompartilhada##Fixture = teste_cli::RegistrarCompartilhada<Fixture>(#Fixture)

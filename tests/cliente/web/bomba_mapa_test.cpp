@@ -41,7 +41,7 @@ TEST_F(BombaMapa, PosicaoEmpurradaMoveOMarcadorDoVeiculo) {
   ponte->Dm().InformarNovosPeriodicos(lista);
 
   if (!teste_cliente::Aguardar([&] { return bomba->movidos > 0; }, 20s)) {
-    std::istringstream logs(teste_dbc::TodosOsLogs(pasta / "servidor"));
+    std::istringstream logs(teste_dbc::TodosOsLogs(pastaServidor));
     for (std::string l; std::getline(logs, l);)
       if (l.find("eri") != std::string::npos && l.find("odic") != std::string::npos)
         std::fprintf(stderr, "%s\n", l.c_str());

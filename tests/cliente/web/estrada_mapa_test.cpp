@@ -38,7 +38,7 @@ protected:
         "VALUES (900, 2, 1) MATCHING (CODIGO)");
     broker = std::make_unique<teste::BrokerPrivado>("cli_web_estrada_amq");
     {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
       GravarBroker(dat, "PonteCliente");
       dat.Salvar();
     }
