@@ -17,6 +17,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/uLocalizacao.h"
 #include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/uSenha.h"
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");
+  // The screens that show the version read it here.
+  QApplication::setApplicationVersion(cliente::TfrmPricipalCentralFrota::VersaoArquivo());
   auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
 
   cliente::TOpcoesDM opcoes;
