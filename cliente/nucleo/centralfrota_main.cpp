@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
     // A moment for the first pushed events and the notices ticker to reach the window.
     QTimer::singleShot(1000, [&] {
       if (programa.Principal->grab().save(QString::fromStdString(captura.string()), "PNG")) {
-        std::fprintf(stderr, "main window saved to %s\n", captura.c_str());
+        std::fprintf(stderr, "main window \"%s\" saved to %s\n",
+                     programa.Principal->windowTitle().toUtf8().constData(), captura.c_str());
       } else {
         std::fprintf(stderr, "CentralFrota: could not write %s\n", captura.c_str());
         r = 2;

@@ -164,6 +164,9 @@ TEST_F(Aceitacao, CapturaDaJanelaEntraComASenhaDaEntrada) {
 
   const auto png = pasta / "principal.png";
   ASSERT_EQ(rodar(kSenha, png), 0) << lidos();
+  // The window it saved, by its caption: the program's name and the project's version.
+  EXPECT_NE(lidos().find("main window \"Zenthar - Versão [Padrão] " NORVALE_VERSAO_PROJETO "\""), std::string::npos)
+      << lidos();
   const QImage imagem(QString::fromStdString(png.string()));
   EXPECT_FALSE(imagem.isNull());
   EXPECT_GT(imagem.width(), 100);
