@@ -16,6 +16,9 @@
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
+#   scripts/run.sh cliente         open the desktop client (CentralFrota) on this run's application
+#                                  server; "cliente --captura <file.png>" logs in offscreen as the
+#                                  user its settings remember and saves a picture of the main window
 # Each program runs from its own folder under var/run/<Program>/ (settings ".dat", ".con" and Logs/).
 # RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
@@ -53,16 +56,50 @@ parar_programas() {
   done
 }
 
+# The desktop client's settings folder: its server is the PonteCliente of this run (127.0.0.1 and
+# its [Servidor] PortaServer), and a new folder opens the login with the demonstration company
+# and user. Written once; the client adds its other settings itself.
+CLIENTE=$RUN/CentralFrota
+preparar_cliente() {
+  local dat=$CLIENTE/CentralFrota.dat
+  porta_ponte=$(sed -n 's/^PortaServer=\([0-9]*\).*/\1/p' "$RUN/PonteCliente/PonteCliente.dat" 2>/dev/null | head -1)
+  porta_ponte=${porta_ponte:-10103}
+  mkdir -p "$CLIENTE"
+  grep -qs '^\[ServidorDB\]' "$dat" || printf '[ServidorDB]\nHost=127.0.0.1\nPorta=%s\n' "$porta_ponte" >> "$dat"
+  grep -qs '^\[Login\]' "$dat" || printf '[Login]\nEmpresa=DEMO\nUsuario=ADMIN\n' >> "$dat"
+}
+
 case "${1:-}" in
 stop) parar_programas; scripts/broker.sh stop; scripts/database.sh stop; exit 0 ;;
 parar) parar_programas; exit 0 ;;
+cliente)
+  "${EXE[PonteCliente]}" --config-dir "$RUN/PonteCliente" --status >/dev/null 2>&1 ||
+    { echo "PonteCliente is not running: start the main run first (${RUN_DIR:+RUN_DIR=$RUN }scripts/run.sh)" >&2; exit 1; }
+  scripts/build.sh --target CentralFrota
+  umask 077
+  preparar_cliente
+  CF=$B/cliente/CentralFrota
+  if [ "${2:-}" = --captura ]; then
+    [ -n "${3:-}" ] || { echo "usage: $0 cliente --captura <file.png>" >&2; exit 2; }
+    png=$3; [[ $png = /* ]] || png=$OLDPWD/$png  # relative to where the command was given
+    # The demonstration users' password, on standard input only.
+    head -1 var/firebird/demo.password | "$CF" --config-dir "$CLIENTE" --captura "$png"
+    exit $?
+  fi
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "no display here: open the client from a desktop session with" >&2
+    echo "  $CF --config-dir $CLIENTE" >&2
+    echo "or save a picture of its logged-in main window: $0 cliente --captura <file.png>" >&2
+    exit 1
+  fi
+  exec "$CF" --config-dir "$CLIENTE" ;;
 status)
   for p in "${PROGRAMAS[@]}"; do
     printf '%-22s ' "$p"; "${EXE[$p]}" --config-dir "$RUN/$p" --status 2>&1 || true
   done
   scripts/broker.sh status || true; scripts/database.sh status || true; exit 0 ;;
 "") ;;
-*) echo "usage: $0 [stop|status|parar]" >&2; exit 2 ;;
+*) echo "usage: $0 [stop|status|parar|cliente [--captura <file.png>]]" >&2; exit 2 ;;
 esac
 
 scripts/setup.sh
@@ -186,3 +223,7 @@ fi
 echo "broker:   stomp://127.0.0.1:61613 (users and passwords in var/activemq/credenciais/)"
 echo "database: 127.0.0.1:$BANCO (SYSDBA password in var/firebird/sysdba.password)"
 echo "servers keep running; stop everything with: scripts/run.sh stop"
+preparar_cliente
+echo "desktop client: ${RUN_DIR:+RUN_DIR=$RUN }scripts/run.sh cliente"
+echo "  settings folder $CLIENTE (server 127.0.0.1:$porta_ponte)"
+echo "  log in with company DEMO, user ADMIN or OPERADOR; the password is in var/firebird/demo.password"

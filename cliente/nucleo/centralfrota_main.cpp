@@ -3,20 +3,29 @@
 //   CentralFrota [--config-dir <dir>] --senha-seguranca <Chave>
 //                                                     stores the password read from standard input
 //                                                     as the salted hash of [Seguranca] <Chave>
+//   CentralFrota [--config-dir <dir>] --captura <file.png>
+//                                                     logs in as the company and user of [Login]
+//                                                     with the password read from standard input,
+//                                                     saves a picture of the main window and ends
+//                                                     (offscreen unless QT_QPA_PLATFORM says otherwise)
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/nucleo/uLocalizacao.h"
 #include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/uSenha.h"
@@ -96,14 +105,17 @@ int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
 int main(int argc, char** argv) {
   fs::path pasta;
   std::string chaveSenha;
+  fs::path captura;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--config-dir" && i + 1 < argc)
       pasta = argv[++i];
     else if (a == "--senha-seguranca" && i + 1 < argc)
       chaveSenha = argv[++i];
+    else if (a == "--captura" && i + 1 < argc)
+      captura = fs::absolute(argv[++i]);
     else if (a == "--help" || a == "-h") {
-      std::printf("usage: CentralFrota [--config-dir <dir>] [--senha-seguranca <Chave>]\n");
+      std::printf("usage: CentralFrota [--config-dir <dir>] [--senha-seguranca <Chave> | --captura <file.png>]\n");
       return 0;
     }
   }
@@ -115,20 +127,62 @@ int main(int argc, char** argv) {
   const fs::path dat = pasta / "CentralFrota.dat";
   if (!chaveSenha.empty()) return GravarSenhaSeguranca(dat, chaveSenha);
 
+  std::string senhaCaptura;
+  if (!captura.empty()) {
+    if (isatty(0)) std::fprintf(stderr, "Password: ");
+    std::getline(std::cin, senhaCaptura);
+    if (!senhaCaptura.empty() && senhaCaptura.back() == '\r') senhaCaptura.pop_back();
+    // Nobody is there to see a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+
   TAplicacao app(argc, argv);
   QApplication::setApplicationName("Zenthar");
   QApplication::setApplicationDisplayName("Zenthar");
+  // The screens that show the version read it here.
+  QApplication::setApplicationVersion(cliente::TfrmPricipalCentralFrota::VersaoArquivo());
   auto tradutor = cliente::IniciarLocalizacao(dat, pasta / "locale");
 
   cliente::TOpcoesDM opcoes;
   opcoes.ArquivoConfiguracao = dat;
   opcoes.PastaPrograma = pasta;
   cliente::TProgramaCentralFrota programa;
-  if (!programa.Iniciar(opcoes, [&app](cliente::TdmPrincipal& dm) { app.Dm = &dm; })) {
+  const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {
+    app.Dm = &dm;
+    if (captura.empty()) return;
+    // The login answered once from the settings and standard input; the boxes only written out,
+    // since no one could close them.
+    dm.PedirLogin = [&senhaCaptura, vez = 0](const cliente::TDadosLogin& ultimo) mutable
+        -> std::optional<cliente::TDadosLogin> {
+      if (vez++ > 0) return std::nullopt;
+      return cliente::TDadosLogin{ultimo.Empresa, ultimo.Usuario, senhaCaptura};
+    };
+    dm.Caixa = [](cliente::TTipoCaixa, const QString& texto) {
+      std::fprintf(stderr, "CentralFrota: %s\n", texto.toLocal8Bit().constData());
+      return 1;
+    };
+    dm.TrocarSenhaObrigatoria = [](const std::string&) {};
+  });
+  senhaCaptura.assign(senhaCaptura.size(), '\0');
+  if (!logado) {
     app.Dm = nullptr;
-    return 0;
+    return captura.empty() ? 0 : 1;
   }
-  const int r = QApplication::exec();
+  int r = 0;
+  if (!captura.empty()) {
+    // A moment for the first pushed events and the notices ticker to reach the window.
+    QTimer::singleShot(1000, [&] {
+      if (programa.Principal->grab().save(QString::fromStdString(captura.string()), "PNG")) {
+        std::fprintf(stderr, "main window \"%s\" saved to %s\n",
+                     programa.Principal->windowTitle().toUtf8().constData(), captura.c_str());
+      } else {
+        std::fprintf(stderr, "CentralFrota: could not write %s\n", captura.c_str());
+        r = 2;
+      }
+      programa.Principal->close();
+    });
+  }
+  const int fim = QApplication::exec();
   app.Dm = nullptr;
-  return r;
+  return r != 0 ? r : fim;
 }

@@ -14,8 +14,7 @@
 namespace cliente {
 
 TfrmConfiguracao::TfrmConfiguracao(std::filesystem::path arquivoConfiguracao, QWidget* parent)
-    : QDialog(parent), fArquivo(std::move(arquivoConfiguracao)) {
-  setObjectName("frmConfiguracao");
+    : TfrmFormSkin(parent, "TfrmConfiguracao"), fArquivo(std::move(arquivoConfiguracao)) {
   setWindowTitle(tr("Configuração"));
   // The installation's name server until the file names one.
   edtDNSPrimario = new QLineEdit("127.0.0.1", this);

@@ -2,17 +2,21 @@
 // TfrmConfiguracao ("Configuração"): the client's own settings: the name servers, the use of the
 // local map pages, the server's response time-out (seconds) and the local maps' folder and
 // initial file. Loaded from the settings file at creation and again after "&OK" saves them.
+// "Sistema › Configurações" makes it on the session's settings file, shows it modally and frees it.
 #include <QCheckBox>
-#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include <filesystem>
 
+#include "cliente/base/unFormSkin.h"
+
 namespace cliente {
 
-class TfrmConfiguracao : public QDialog {
+class TfrmConfiguracao : public TfrmFormSkin {
+  Q_OBJECT
+
 public:
   TfrmConfiguracao(std::filesystem::path arquivoConfiguracao, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/unConfiguracao.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/principal/unTrocarSenha.h"
 
@@ -54,6 +55,10 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
 
   TfrmFormSkinMDI::RegistrarClasse(
       "TfrmTrocarSenha", [&dm](QWidget* dono) -> TfrmFormSkin* { return new TfrmTrocarSenha(dono, 0, Contexto(dm)); });
+  // The client's own settings: the file the module itself reads.
+  TfrmFormSkinMDI::RegistrarClasse("TfrmConfiguracao", [&dm](QWidget* dono) -> TfrmFormSkin* {
+    return new TfrmConfiguracao(dm.Opcoes().ArquivoConfiguracao, dono);
+  });
   dm.TrocarSenhaObrigatoria = [&dm, &principal](const std::string& senhaAtual) {
     TfrmTrocarSenha dlg(&principal, 1, Contexto(dm));
     dlg.edtSenhaAtual->setText(QString::fromStdString(senhaAtual));
@@ -65,6 +70,7 @@ void ConectarPrincipal(TfrmPricipalCentralFrota& principal, TdmPrincipal& dm) {
   QObject::connect(&dm, &QObject::destroyed, [] {
     GanchosSessao() = {};
     TfrmFormSkinMDI::RemoverClasse("TfrmTrocarSenha");
+    TfrmFormSkinMDI::RemoverClasse("TfrmConfiguracao");
   });
 }
 

@@ -1,7 +1,6 @@
 #include "cliente/principal/unPrincipalCentralFrota.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,8 @@
 
 #include "cliente/base/uSeguranca.h"
 #include "cliente/principal/unConfirmarSenhaTecnologia.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/config/pasta_programa.h"
 
 namespace cliente {
 
@@ -334,10 +335,14 @@ QString TfrmPricipalCentralFrota::TextoVersao(const QString& versaoArquivo) {
   return QString("%1 %2").arg("Versão", "[Padrão] " + numero);
 }
 
+QString TfrmPricipalCentralFrota::VersaoArquivo() {
+  return QString::fromStdString(TNorvaleLogger::LerInformacaoVersao(plataforma::config::ArquivoExecutavel()));
+}
+
 void TfrmPricipalCentralFrota::showEvent(QShowEvent* e) {
   if (!legendaVersao_) {
     legendaVersao_ = true;
-    setWindowTitle(windowTitle() + " - " + TextoVersao(QCoreApplication::applicationVersion()));
+    setWindowTitle(windowTitle() + " - " + TextoVersao(VersaoArquivo()));
   }
   TfrmFormSkinMDI::showEvent(e);
 }

@@ -98,6 +98,9 @@ public:
 
   // "<title> - Versão [edition] 4.2.7" (".build" only when not 0).
   static QString TextoVersao(const QString& versaoArquivo);
+  // The running program's file version, four numbers ("1.0.0.0"): the project's version, which
+  // the build gives every program.
+  static QString VersaoArquivo();
 
 protected:
   void showEvent(QShowEvent* e) override;

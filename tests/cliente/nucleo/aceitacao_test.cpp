@@ -1,9 +1,16 @@
 // CentralFrota end to end: the program block with the real main window against PonteCliente on
 // the demonstration database: what the user sees after the login, the notices ticker, a session
-// ended elsewhere, a login cancelled.
+// ended elsewhere, a login cancelled, and the program's picture of its logged-in main window.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "cliente/principal/uDMDataTables.h"
@@ -129,6 +136,49 @@ TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
   EXPECT_EQ(f.MensagemFinalizacao.toStdString(),
             "Você foi desconectado porque foi identificada outra conexão para este usuário!");
 }
+
+#ifdef CENTRAL_FROTA
+// The program itself, run as the settings' user with the password on its standard input only: the
+// right password leaves a picture of the main window, a wrong one ends the program with the
+// login's message written out instead of waiting on a box nobody could close.
+TEST_F(Aceitacao, CapturaDaJanelaEntraComASenhaDaEntrada) {
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Login", "Empresa", "DEMO");
+    dat.GravarTexto("Login", "Usuario", "OPERADOR");
+    dat.Salvar();
+  }
+  const auto erros = pasta / "captura.err";
+  auto rodar = [&](const std::string& senha, const std::filesystem::path& png) {
+    const std::string cmd = "printf '%s\\n' '" + senha + "' | '" CENTRAL_FROTA "' --config-dir '" +
+                            (pasta / "cliente").string() + "' --captura '" + png.string() + "' 2>'" +
+                            erros.string() + "'";
+    const int r = std::system(cmd.c_str());
+    return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
+  };
+  auto lidos = [&] {
+    std::stringstream t;
+    t << std::ifstream(erros).rdbuf();
+    return t.str();
+  };
+
+  const auto png = pasta / "principal.png";
+  ASSERT_EQ(rodar(kSenha, png), 0) << lidos();
+  // The window it saved, by its caption: the program's name and the project's version.
+  EXPECT_NE(lidos().find("main window \"Zenthar - Versão [Padrão] " NORVALE_VERSAO_PROJETO "\""), std::string::npos)
+      << lidos();
+  const QImage imagem(QString::fromStdString(png.string()));
+  EXPECT_FALSE(imagem.isNull());
+  EXPECT_GT(imagem.width(), 100);
+
+  const auto outra = pasta / "recusada.png";
+  EXPECT_EQ(rodar("errada", outra), 1);
+  const std::string texto = lidos();
+  EXPECT_NE(texto.find("Empresa, Usuário ou Senha incorreta"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("errada"), std::string::npos) << "the password is never written out";
+  EXPECT_FALSE(std::filesystem::exists(outra));
+}
+#endif
 
 class AceitacaoSenhaCurta : public Aceitacao {
 protected:

@@ -1,6 +1,7 @@
 // The main window: the menu against the user type's permissions (PALVOX keeps the design),
-// items whose screens are not built, open-or-focus from the menu, the notices ticker, the
-// locks, the dashboard address, the caption's version and the end of a session the server ended.
+// items whose screens are not built, open-or-focus from the menu, the client settings from the
+// system menu, the notices ticker, the locks, the dashboard address, the caption's version and
+// the end of a session the server ended.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,12 +11,19 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSpinBox>
 
+#include <cstring>
 #include <set>
 
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/nucleo/unConfiguracao.h"
+#include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/unConfirmarSenhaTecnologia.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
+#include "plataforma/config/ini.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace cliente;
 using namespace teste_cliente;
@@ -231,6 +239,64 @@ TEST_F(PrincipalTest, DashBoardSoAbreEnderecoWeb) {
 TEST_F(PrincipalTest, VersaoNaLegenda) {
   EXPECT_EQ(TfrmPricipalCentralFrota::TextoVersao("4.2.7.0"), "Versão [Padrão] 4.2.7");
   EXPECT_EQ(TfrmPricipalCentralFrota::TextoVersao("4.2.7.15"), "Versão [Padrão] 4.2.7.15");
+  // The shown window carries the project's own version, once, however often it is shown again.
+  const QString fim = QString(" - Versão [Padrão] ") + NORVALE_VERSAO_PROJETO;
+  EXPECT_TRUE(janela->windowTitle().endsWith(fim)) << janela->windowTitle().toStdString();
+  janela->hide();
+  janela->show();
+  EXPECT_EQ(janela->windowTitle().count(" - Versão"), 1) << janela->windowTitle().toStdString();
+}
+
+// "Sistema › Configurações" on a session: the dialog opens modally on the module's own settings
+// file, "&OK" writes it there, and the dialog is freed, never kept among the open screens.
+TEST(PrincipalSessao, ConfiguracoesDoSistemaAbreAConfiguracaoDoCliente) {
+  const auto pasta = teste::PastaTemporaria("cli_principal_configuracao");
+  {
+    plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+    ini.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.9");
+    ini.GravarTexto("TimeOut", "Tempo", "15000");
+    ini.Salvar();
+  }
+  TOpcoesDM o;
+  o.ArquivoConfiguracao = pasta / "CentralFrota.dat";
+  o.PastaPrograma = pasta;
+  {
+    TdmPrincipal dm(o);
+    TfrmPricipalCentralFrota janela;
+    janela.CanalAtivo = [] { return false; };
+    ConectarPrincipal(janela, dm);
+    ASSERT_TRUE(TfrmFormSkinMDI::ClasseRegistrada("TfrmConfiguracao"));
+    const TItemMenu* item = nullptr;
+    for (const auto& i : ItensMenuPrincipal())
+      if (std::strcmp(i.Nome, "Configuraes1") == 0) item = &i;
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->Pai, "miSistema");
+    janela.show();
+
+    QString ip;
+    double tempo = 0;
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+      Aguardar([] { return dynamic_cast<TfrmConfiguracao*>(QApplication::activeModalWidget()) != nullptr; });
+      auto* dlg = dynamic_cast<TfrmConfiguracao*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      visto = true;
+      ip = dlg->edtDNSPrimario->text();
+      tempo = dlg->edtTempoTimeOutServidor->value();
+      dlg->spnPortaDNSPrimario->setValue(10200);
+      dlg->findChild<QPushButton*>("btnOK")->click();
+    });
+    janela.Executar(*item);
+    ASSERT_TRUE(visto) << "no settings dialog opened";
+    EXPECT_EQ(ip, "127.0.0.9");
+    EXPECT_EQ(tempo, 15);
+    EXPECT_EQ(plataforma::config::ArquivoIni(o.ArquivoConfiguracao).LerInteiro("ServidorNomes", "PrimarioPorta", 0),
+              10200);
+    EXPECT_FALSE(janela.Instancia("TfrmConfiguracao")) << "freed once closed";
+    EXPECT_TRUE(janela.Registrados().isEmpty());
+    EXPECT_TRUE(janela.AreaMDI()->subWindowList().isEmpty());
+  }
+  EXPECT_FALSE(TfrmFormSkinMDI::ClasseRegistrada("TfrmConfiguracao")) << "gone with the module";
 }
 
 TEST_F(PrincipalTest, FimDeSessaoPeloServidor) {
