@@ -59,11 +59,6 @@ protected:
       };
     });
   }
-  void DefinirOperadora(int empresa) {
-    plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-    dat.GravarTexto("ConsultaSQL", "EmpresaOperadora", std::to_string(empresa));
-    dat.Salvar();
-  }
   cliente::TProgramaCentralFrota programa;
 };
 
@@ -79,7 +74,7 @@ TEST_F(EmpresaOperadora, SistemaPeloAjusteDoServidorNuncaPeloNome) {
       {9601, "DEMO", "ADMIN", false},
   };
   for (const auto& c : casos) {
-    if (c.operadora) DefinirOperadora(c.operadora);
+    if (c.operadora) NomearEmpresaOperadora(c.operadora);
     ASSERT_TRUE(Iniciar(c.apelido, c.usuario)) << c.usuario;
     auto& f = *programa.Principal;
     ASSERT_NE(f.Item("miSistema"), nullptr);
