@@ -328,6 +328,7 @@ int TdmPrincipal::CodigoEmpresa() const { return fUsuarioLogado ? fUsuarioLogado
 int TdmPrincipal::CodigoTipoUsuario() const { return fUsuarioLogado ? fUsuarioLogado->CodigoTipoUsuario : 0; }
 std::string TdmPrincipal::TipoUsuario() const { return fUsuarioLogado ? fUsuarioLogado->TipoUsuario : std::string(); }
 int TdmPrincipal::NivelAcesso() const { return fUsuarioLogado ? fUsuarioLogado->NivelAcesso : 0; }
+bool TdmPrincipal::EmpresaOperadora() const { return fUsuarioLogado && fUsuarioLogado->EmpresaOperadora; }
 
 std::string TdmPrincipal::TextoUsuarioLogin(const std::string& nome) const {
   return ParteNome(nome) + "%" + EnderecoLocal() + " - " + NomeMaquina();

@@ -178,6 +178,9 @@ public:
   int CodigoTipoUsuario() const;
   std::string TipoUsuario() const;
   int NivelAcesso() const;
+  // The user's company is the application server's operating company (the server says so at
+  // login): what the system keeps for that company shows by this, never by the company's name.
+  bool EmpresaOperadora() const;
 
   // ---- permissions (the user type's profile entries, loaded at login)
   // The user type holds the menu item with that tag.

@@ -82,7 +82,7 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
     Principal.reset();
     return false;
   }
-  Principal->AplicarPermissoes(DM->NomeEmpresa());
+  Principal->AplicarPermissoes(DM->EmpresaOperadora());
   Principal->CarregarInformativos();
   Principal->DefinirUsuario(QString::fromStdString(DM->NomeEmpresa()), QString::fromStdString(DM->NomeUsuario()));
   DataTables = std::make_unique<TdmDataTables>(*DM);

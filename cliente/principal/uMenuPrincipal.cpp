@@ -257,10 +257,10 @@ constexpr TItemMenu kItens[] = {
 
 std::span<const TItemMenu> ItensMenuPrincipal() { return kItens; }
 
-int CodigoEntregue(const TItemMenu& item, bool palvox) {
+int CodigoEntregue(const TItemMenu& item, bool empresaOperadora) {
   if (std::strcmp(item.Nome, "EstatsticopGestodeFrota1") == 0) return -1;
   const bool acao = std::strncmp(item.Comando, "act", 3) == 0;
-  if (!acao || !palvox) return item.Codigo;
+  if (!acao || !empresaOperadora) return item.Codigo;
   for (const char* a : {"actListagemUsuarios", "actListagemVeiculos", "actListagemPlanoViagem", "actConfiguracao",
                         "actGruposControle", "actParceiros"})
     if (std::strcmp(item.Comando, a) == 0) return 1;

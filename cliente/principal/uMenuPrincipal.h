@@ -41,9 +41,9 @@ struct TItemMenu {
 std::span<const TItemMenu> ItensMenuPrincipal();
 
 // The permission code a command hands to the screen it opens: actions carry the item's code
-// once the permissions are applied, but the company PALVOX keeps the design tags (1 for six
+// once the permissions are applied, but the operating company keeps the design tags (1 for six
 // actions, 0 for the others); click handlers hand the item's code; "Estatístico p/ Gestão de
 // Frota" hands -1.
-int CodigoEntregue(const TItemMenu& item, bool palvox);
+int CodigoEntregue(const TItemMenu& item, bool empresaOperadora);
 
 }  // namespace cliente

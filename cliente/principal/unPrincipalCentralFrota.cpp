@@ -128,16 +128,16 @@ void TfrmPricipalCentralFrota::DefinirUsuario(const QString& empresa, const QStr
 
 void TfrmPricipalCentralFrota::DefinirServidor(const QString& texto) { pnpServidor->setText(texto); }
 
-void TfrmPricipalCentralFrota::AplicarPermissoes(const std::string& nomeEmpresa) {
-  palvox_ = nomeEmpresa == "PALVOX";
-  if (!palvox_) {
+void TfrmPricipalCentralFrota::AplicarPermissoes(bool empresaOperadora) {
+  empresaOperadora_ = empresaOperadora;
+  if (!empresaOperadora_) {
     for (const auto& item : ItensMenuPrincipal()) {
       QAction* acao = itens_.value(item.Nome);
       const bool permitido = item.Codigo == 0 || (VerificarPermissao && VerificarPermissao(item.Codigo));
       acao->setVisible(permitido);
     }
   }
-  itens_.value("miSistema")->setVisible(palvox_);
+  itens_.value("miSistema")->setVisible(empresaOperadora_);
   AtualizarItensDisponiveis();
   menuBar()->setVisible(true);
 }
@@ -298,7 +298,7 @@ void TfrmPricipalCentralFrota::Executar(const TItemMenu& item) {
       break;
   }
   if (!*item.Classe) return;
-  const int codigo = CodigoEntregue(item, palvox_);
+  const int codigo = CodigoEntregue(item, empresaOperadora_);
   auto& instancia = Instancia(item.Classe);
   switch (item.Maneira) {
     case TManeira::Modal:

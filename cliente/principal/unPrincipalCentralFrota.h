@@ -74,9 +74,9 @@ public:
   void FecharTelas();
 
   // ---- menu
-  // Items of other companies follow the permissions; PALVOX keeps the design and alone sees
-  // "&Sistema". The menu bar shows once this ran.
-  void AplicarPermissoes(const std::string& nomeEmpresa);
+  // Items of other companies follow the permissions; the operating company (as the session says,
+  // whatever its name) keeps the design and alone sees "&Sistema". The menu bar shows once this ran.
+  void AplicarPermissoes(bool empresaOperadora);
   void CarregarInformativos();
   bool VerificarTiposParceiros(const QString& tipoPessoa);
   bool ConfirmarSenhaEnvioComandos();
@@ -114,7 +114,7 @@ private:
   QHash<QString, QAction*> itens_;
   QHash<QString, QMenu*> menus_;
   QHash<QString, QPointer<TfrmFormSkin>> instancias_;
-  bool palvox_ = false;
+  bool empresaOperadora_ = false;
   bool legendaVersao_ = false;
 };
 

@@ -1,6 +1,8 @@
 // catalogue-check: prepares every statement of the remote-table catalogue against a database
 // and checks what the catalogue says of it: declared parameters are the statement's, every
-// field is in the dataset's result, target tables hold the written columns, generators exist.
+// field is in the dataset's result, target tables hold the written columns, generators exist,
+// the session's access level is an integer parameter, and no table or client command takes a
+// NIVELACESSO the client sends.
 //   catalogue-check <connection file (.con)> [catalogue.json | --relatorio]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
 // service's built-in catalogue). A name kept without a statement is listed, not prepared. Exit 0: every statement
@@ -40,6 +42,19 @@ void ConferirParametros(const std::string& nome, bd::TComando& q, const std::vec
                                ps.size()));
 }
 
+// The session's access level: its parameter must be an integer; and a table (or a command a
+// client may run) naming a parameter NIVELACESSO without the mark would take the level the
+// client sends.
+void ConferirNivelSessao(const std::string& nome, const std::vector<DefParametroCatalogo>& ps, bool doCliente) {
+  for (const auto& p : ps) {
+    if (p.NivelDaSessao() && p.Tipo != TipoCampo::Inteiro)
+      Problema(nome, fmt::format("parameter {} is the session's access level and must be an integer", p.Nome));
+    if (doCliente && p.Nome == "NIVELACESSO" && !p.NivelDaSessao())
+      Problema(nome, fmt::format("parameter {} takes the client's value; mark it \"origem\": \"{}\"", p.Nome,
+                                 kOrigemSessaoNivel));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +80,7 @@ int main(int argc, char** argv) {
         std::cout << ds.Nome << ": no statement; opening it answers an error\n";
         continue;
       }
+      ConferirNivelSessao(ds.Nome, ds.Parametros, true);
       try {
         bd::TComando q(t, InserirWhere(ds.Sql, kWhereSempreVerdadeiro));
         ConferirParametros(ds.Nome, q, ds.Parametros);
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
         std::cout << cm.Nome << ": no statement; running it answers an error\n";
         continue;
       }
+      ConferirNivelSessao(cm.Nome, cm.Parametros, cm.ClientePode);
       try {
         bd::TComando q(t, cm.Sql);
         ConferirParametros(cm.Nome, q, cm.Parametros);

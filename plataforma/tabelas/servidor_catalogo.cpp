@@ -80,6 +80,11 @@ std::vector<DefParametroCatalogo> Parametros(const Json& o) {
     if (d.Nome.empty()) throw EDatabaseError("catalogue: a parameter without a name");
     d.Tipo = TipoDoCatalogo(Texto(p, "tipo"));
     if (auto it = p.find("padrao"); it != p.end()) d.Padrao = Converter(ValorJson(*it), d.Tipo);
+    // A misspelt mark would let the client's value through: only the marks known here are read.
+    if (const std::string origem = Texto(p, "origem"); origem == kOrigemSessaoNivel)
+      d.Origem = OrigemParametro::SessaoNivel;
+    else if (!origem.empty())
+      throw EDatabaseError(fmt::format("catalogue: parameter {} has an unknown origin \"{}\"", d.Nome, origem));
     r.push_back(std::move(d));
   }
   return r;

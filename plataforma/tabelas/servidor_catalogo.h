@@ -15,10 +15,26 @@
 
 namespace tabelas {
 
+// Where a parameter's value comes from. Company (CODIGOEMPRESA, CODIGOEMPRESAATIVA), user
+// (CODIGOUSUARIO) and access level (NIVEL_ACESSO) are the session's by their names alone; a
+// parameter of another name is the session's level only when the catalogue marks it so
+// ("origem": "sessao.nivel"), because the same name (NIVELACESSO) also carries an alarm's level
+// that the server's own code chooses.
+enum class OrigemParametro { Pedido, SessaoNivel };
+
+// The catalogue's text of OrigemParametro::SessaoNivel.
+inline constexpr const char* kOrigemSessaoNivel = "sessao.nivel";
+// The parameter that is the session's access level by its name.
+inline constexpr const char* kParametroNivelAcesso = "NIVEL_ACESSO";
+
 struct DefParametroCatalogo {
   std::string Nome;  // upper case
   TipoCampo Tipo = TipoCampo::Texto;
   Valor Padrao;
+  OrigemParametro Origem = OrigemParametro::Pedido;  // as the catalogue marks it (names aside)
+
+  // The session's access level: by the name NIVEL_ACESSO or by the catalogue's mark.
+  bool NivelDaSessao() const { return Origem == OrigemParametro::SessaoNivel || Nome == kParametroNivelAcesso; }
 };
 
 struct DefCampoCatalogo {

@@ -262,6 +262,19 @@ void MotorServidor::ExigirDireito(const std::vector<std::string>& funcionalidade
     throw EDatabaseError(fmt::format("{}: the user has no right to use it", nome));
 }
 
+void MotorServidor::PreencherDaSessao(const std::vector<DefParametroCatalogo>& parametros,
+                                      std::vector<Valor>& valores) const {
+  for (size_t i = 0; i < parametros.size(); ++i) {
+    const auto& p = parametros[i];
+    if (p.Nome == "CODIGOEMPRESA" || p.Nome == "CODIGOEMPRESAATIVA")
+      valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
+    else if (p.Nome == "CODIGOUSUARIO")
+      valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
+    else if (p.NivelDaSessao())
+      valores[i] = Converter(Valor(static_cast<long long>(contexto_.NivelAcesso)), p.Tipo);
+  }
+}
+
 std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   const DefDataset& ds = DatasetDe(pedido.Tabela);
   ExigirDireito(ds.Funcionalidades, ds.Nome);
@@ -269,7 +282,7 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   ExigirConexao(ds.Conexao, ds.Nome);
 
   // Parameters: the catalogue's defaults, the client's values for the declared ones, then the
-  // session's company and user over whatever the client sent.
+  // session's company, user and access level over whatever the client sent.
   std::vector<Valor> valores;
   valores.reserve(ds.Parametros.size());
   for (const auto& p : ds.Parametros) valores.push_back(p.Padrao);
@@ -280,11 +293,7 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
       throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", ds.Nome, p.Nome));
     valores[it - ds.Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
   }
-  for (size_t i = 0; i < ds.Parametros.size(); ++i) {
-    if (ds.Parametros[i].Nome == "CODIGOEMPRESA" || ds.Parametros[i].Nome == "CODIGOEMPRESAATIVA")
-      valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
-    if (ds.Parametros[i].Nome == "CODIGOUSUARIO") valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
-  }
+  PreencherDaSessao(ds.Parametros, valores);
 
   // Where: the session's search words for this table replace the client's conditions.
   WhereMontado w;
@@ -376,11 +385,7 @@ uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector
     if (it == cm->Parametros.end()) throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", cm->Nome, p.Nome));
     valores[it - cm->Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
   }
-  for (size_t i = 0; i < cm->Parametros.size(); ++i) {
-    if (cm->Parametros[i].Nome == "CODIGOEMPRESA" || cm->Parametros[i].Nome == "CODIGOEMPRESAATIVA")
-      valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
-    if (cm->Parametros[i].Nome == "CODIGOUSUARIO") valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
-  }
+  PreencherDaSessao(cm->Parametros, valores);
   bd::TComando q(transacao_, cm->Sql);
   for (size_t i = 0; i < cm->Parametros.size(); ++i) Vincular(q, cm->Parametros[i].Nome, valores[i], cm->Parametros[i].Tipo);
   q.Executar();

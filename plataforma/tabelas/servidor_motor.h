@@ -17,10 +17,16 @@
 
 namespace tabelas {
 
-// Who calls: company and user come from the session, never from the request.
+// The access level of a caller whose session gives none: every level filter ("level not below
+// the caller's") leaves it nothing.
+inline constexpr int64_t kNivelSemAcesso = 2147483647;
+
+// Who calls: company, user and access level come from the session, never from the request.
 struct ContextoServidor {
   int64_t CodigoEmpresa = 0;
   int64_t CodigoUsuario = 0;
+  // The user type's access level (0 the most privileged).
+  int64_t NivelAcesso = kNivelSemAcesso;
   std::string Sessao;  // the session's id, for messages
   // The search words kept for a table ("Filtro" + table name); empty: none.
   std::function<std::string(const std::string& tabela)> PalavrasBusca;
@@ -74,7 +80,8 @@ public:
   std::vector<RespostaTabela> Aplicar(const std::vector<Delta>& deltas,
                                       const std::map<std::string, Processador, std::less<>>& processadores);
   // A catalogued command; doCliente: asked by a client (only commands marked for clients, and
-  // under the rights map). CODIGOEMPRESA and CODIGOUSUARIO come from the session. Rows affected.
+  // under the rights map). Company, user and access level come from the session, as when a
+  // table opens. Rows affected.
   uint64_t ExecutarComando(std::string_view nome, const std::vector<Parametro>& parametros, bool doCliente);
 
   const ContextoServidor& Contexto() const { return contexto_; }
@@ -85,6 +92,8 @@ private:
   const DefDataset& DatasetDe(std::string_view nome) const;
   void ExigirDireito(const std::vector<std::string>& funcionalidades, std::string_view nome) const;
   void ExigirConexao(const std::string& conexao, std::string_view nome) const;
+  // The session's company, user and access level over whatever the request sent.
+  void PreencherDaSessao(const std::vector<DefParametroCatalogo>& parametros, std::vector<Valor>& valores) const;
 
   const Catalogo& catalogo_;
   plataforma::bd::TTransacao& transacao_;

@@ -142,6 +142,9 @@ std::unique_ptr<ServidorDataBase_Intf::TUsuarioLogado> TServiceLogin::Login(cons
     fEstado->RegistrarRetomada(fClientId, codigo, usuario->CodigoEmpresa);
     // The ERP password is the user's secret: it is never sent back.
     usuario->SenhaDatasul.clear();
+    // What the client keeps for the operating company follows the server's setting, never the
+    // company's name.
+    usuario->EmpresaOperadora = usuario->CodigoEmpresa == LerEmpresaOperadora(fDM);
     return usuario;
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, fmt::format("{} -> {}.{}", rotulo, LinhaSegura(nome, 64), LinhaSegura(Apelido, 64)),

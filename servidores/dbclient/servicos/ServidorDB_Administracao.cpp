@@ -100,15 +100,7 @@ std::vector<std::string> TServidorDB::RaizesArquivos() {
   return raizes;
 }
 
-int TServidorDB::EmpresaOperadora() {
-  try {
-    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
-    return static_cast<int>(ini.LerInteiro("ConsultaSQL", "EmpresaOperadora", 1));
-  } catch (const std::exception& e) {
-    fDM.Log().AdicionarErroCritico(&e, "TServidorDB.EmpresaOperadora", false);
-    return 1;
-  }
-}
+int TServidorDB::EmpresaOperadora() { return LerEmpresaOperadora(fDM); }
 
 // ---- Rights ----
 

@@ -149,6 +149,7 @@ private:
     ContextoServidor ctx;
     ctx.CodigoEmpresa = dm_.LerSessaoInteiro(sessao_, "CODIGOEMPRESA", 0);
     ctx.CodigoUsuario = dm_.LerSessaoInteiro(sessao_, "CODIGOUSUARIO", 0);
+    ctx.NivelAcesso = dm_.LerSessaoInteiro(sessao_, "NIVELACESSO", static_cast<int>(kNivelSemAcesso));
     ctx.Sessao = c_.ClientId();
     ctx.PalavrasBusca = [this](const std::string& tabela) { return dm_.LerSessao(sessao_, "Filtro" + tabela); };
     ctx.Permitido = [this, &t, usuario = ctx.CodigoUsuario, empresa = ctx.CodigoEmpresa](const std::vector<std::string>& fs) {

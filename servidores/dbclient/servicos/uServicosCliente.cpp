@@ -170,6 +170,16 @@ std::string TempoDecorrido(std::chrono::steady_clock::time_point inicio) {
   return fmt::format("{:02}:{:02}:{:02}", s / 3600, (s / 60) % 60, s % 60);
 }
 
+int LerEmpresaOperadora(TdmPrincipal& dm) {
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    return static_cast<int>(ini.LerInteiro("ConsultaSQL", "EmpresaOperadora", 1));
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "LerEmpresaOperadora", false);
+    return 1;
+  }
+}
+
 // ---- Registration ----
 
 void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesServicos opcoes) {

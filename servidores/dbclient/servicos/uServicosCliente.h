@@ -108,6 +108,12 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
 // The same with the options of the program's settings.
 void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm);
 
+// The operating company ([ConsultaSQL] EmpresaOperadora of PonteCliente.dat, default 1, read at
+// each call): its administrators reach every company's data, and its users alone see what the
+// system keeps for that company. A settings file that cannot be read gives the default, with a
+// log line.
+int LerEmpresaOperadora(TdmPrincipal& dm);
+
 // The message a call without a valid session is refused with.
 inline constexpr const char* kSessaoReiniciada = "A conexão com o servidor foi reiniciada! Realize uma nova tentativa";
 

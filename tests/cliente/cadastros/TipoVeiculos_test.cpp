@@ -76,6 +76,8 @@ class TiposVeiculos : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_tipos_veiculos"; }
   void PrepararBanco() override {
+    // The demonstration company as a customer company: its screens get the menu item's code.
+    NomearEmpresaOperadora(kOutraEmpresaOperadora);
     // Functionalities below "Cadastro de Tipos de Veículos" (tag 210, entry 16): ADMIN holds all
     // four, OPERADOR the list and only "edit" (2).
     for (int tag = 1; tag <= 4; ++tag) {

@@ -3,6 +3,8 @@
 // and the change notices sent to the server.
 #include <QApplication>
 
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -301,6 +303,80 @@ TEST_F(Nucleo, AvisosChegamAoServidor) {
   dm->SolicitarRecarregarCerca(1);
   dm->IntervaloRecarregarAlarmes = std::chrono::milliseconds(10);
   EXPECT_TRUE(dm->SolicitarRecarregarConfigAlarmesOperacao(1));
+}
+
+// ---------------------------------------------------------------- the session's access level
+
+// Two alarm configurations of operation 1, one for the administrator type (level 0) and one for
+// the operator type (level 1), each with a pending alarm on vehicle 1, whose control group both
+// users follow; both types hold the alarm screen (tag 206).
+class NivelDaSessao : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_nivel_sessao"; }
+  void PrepararBanco() override {
+    for (const char* s : {
+             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM "
+             "TIPOS_USUARIOS T, PERFIL P WHERE T.CODIGO IN (1, 2) AND P.TAG = 206 AND P.TIPOMENU = 'T' AND NOT "
+             "EXISTS (SELECT 1 FROM PERMISSOES X WHERE X.CODIGOTIPOUSUARIO = T.CODIGO AND X.CODIGOPERFIL = P.CODIGO)",
+             "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+             "VALUES (9301, 1, 1) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+             "VALUES (9302, 2, 1) MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, APAGADO) "
+             "VALUES (9301, 'PADRAO NIVEIS', 1, 'F', 1, 'F') MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME, CODIGOTIPOUSUARIO, "
+             "DESCRICAO_USUARIO, NOTIFICAR_RAST_ALARMES) VALUES (9311, 9301, 30, 1, 'SO ADMINISTRADOR', 'T') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, ALARME, CODIGOTIPOUSUARIO, "
+             "DESCRICAO_USUARIO, NOTIFICAR_RAST_ALARMES) VALUES (9312, 9301, 10, 2, 'OPERADOR VE', 'T') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+             "CODIGOALARMEEVENTO, DATAHORA_ALARME, STATUS) VALUES (9321, 1, 1, 1, 9311, CURRENT_TIMESTAMP, 'P') "
+             "MATCHING (CODIGO)",
+             "UPDATE OR INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+             "CODIGOALARMEEVENTO, DATAHORA_ALARME, STATUS) VALUES (9322, 1, 1, 1, 9312, CURRENT_TIMESTAMP, 'P') "
+             "MATCHING (CODIGO)",
+         })
+      Executar(s);
+  }
+  // The CODIGO of every row the table answers the logged user, the level parameter forged to 0.
+  std::vector<std::string> Codigos(const char* tabela, const char* nivel, int64_t alarme = 0) {
+    tabelas::Tabela t(tabela, dm->RemoteAdapterDB());
+    t.DefinirParametro(nivel, 0);
+    if (alarme) t.DefinirParametro("CODIGOALARME", alarme);
+    t.Abrir();
+    std::vector<std::string> r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(t.ValorCampo("CODIGO").ComoTexto());
+    return r;
+  }
+};
+
+TEST_F(NivelDaSessao, NivelForjadoNoPedidoNaoAlcancaONivelDoAdministrador) {
+  auto tem = [](const std::vector<std::string>& v, const char* codigo) {
+    return std::find(v.begin(), v.end(), codigo) != v.end();
+  };
+  // The administrator (level 0) reaches both rows: the operator's absence below is the level.
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  auto config = Codigos("RastreamentoAlarmes.ConfigAlarmes", "NIVELACESSO");
+  EXPECT_TRUE(tem(config, "9311") && tem(config, "9312"));
+  EXPECT_EQ(Codigos("RastreamentoAlarmes.DadosAlarme", "NIVEL_ACESSO", 9321), std::vector<std::string>{"9321"});
+  dm.reset();
+
+  // The operator (level 1) sends level 0 and gets only what level 1 may see: by the parameter's
+  // name (NIVEL_ACESSO) and by the catalogue's mark (NIVELACESSO).
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  config = Codigos("RastreamentoAlarmes.ConfigAlarmes", "NIVELACESSO");
+  EXPECT_TRUE(tem(config, "9312"));
+  EXPECT_FALSE(tem(config, "9311"));
+  std::string lista;
+  for (const auto& c : config) lista += (lista.empty() ? "" : ",") + c;
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS AE LEFT JOIN TIPOS_USUARIOS T ON T.CODIGO = "
+                  "AE.CODIGOTIPOUSUARIO WHERE COALESCE(T.NIVEL_ACESSO, 0) < 1 AND AE.CODIGO IN (" +
+                  lista + ")"),
+            "0")
+      << "every configuration answered is of level 1 or above";
+  EXPECT_TRUE(Codigos("RastreamentoAlarmes.DadosAlarme", "NIVEL_ACESSO", 9321).empty());
+  EXPECT_EQ(Codigos("RastreamentoAlarmes.DadosAlarme", "NIVEL_ACESSO", 9322), std::vector<std::string>{"9322"});
 }
 
 }  // namespace

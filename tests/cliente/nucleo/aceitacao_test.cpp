@@ -30,8 +30,10 @@ namespace sdb = ServidorDataBase_Intf;
 class Aceitacao : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_aceitacao"; }
-  // The demonstration company's menu permissions come with the migrations.
+  // The demonstration company's menu permissions come with the migrations; its users stand for a
+  // customer company's, whose menu follows their permissions.
   void PrepararBanco() override {
+    NomearEmpresaOperadora(kOutraEmpresaOperadora);
     const auto alvo = texto.substr(texto.find("DATABASE=") + 9);
     ASSERT_NO_FATAL_FAILURE(teste::ScriptBanco("migrate", "127.0.0.1:" + alvo.substr(0, alvo.find(';'))));
   }

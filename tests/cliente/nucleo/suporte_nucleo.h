@@ -380,6 +380,18 @@ protected:
     return dm->VerificarUsuario(1);
   }
 
+  // Names the operating company in the server's settings ([ConsultaSQL] EmpresaOperadora). By
+  // default it is company 1, the demonstration company, whose users then keep the menu's design;
+  // a suite whose users stand for a customer company's names another (before the server starts:
+  // the remote tables read it once).
+  void NomearEmpresaOperadora(int empresa) {
+    plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+    dat.GravarTexto("ConsultaSQL", "EmpresaOperadora", std::to_string(empresa));
+    dat.Salvar();
+  }
+  // A company code no company has: the demonstration company is then a customer company.
+  static constexpr int kOutraEmpresaOperadora = 9999;
+
   void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
   std::string Texto(const std::string& sql) {
     plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));

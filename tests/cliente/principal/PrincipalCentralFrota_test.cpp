@@ -1,7 +1,7 @@
-// The main window: the menu against the user type's permissions (PALVOX keeps the design),
-// items whose screens are not built, open-or-focus from the menu, the client settings from the
-// system menu, the notices ticker, the locks, the dashboard address, the caption's version and
-// the end of a session the server ended.
+// The main window: the menu against the user type's permissions (the operating company keeps the
+// design), items whose screens are not built, open-or-focus from the menu, the client settings
+// from the system menu, the notices ticker, the locks, the dashboard address, the caption's
+// version and the end of a session the server ended.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -79,38 +79,36 @@ TEST_F(PrincipalTest, MenuSegueAsPermissoesDoTipoDeUsuario) {
   // OPERADOR of DEMO: registry (1) with companies (2), tracking (24) with the fleet screen (25).
   const std::set<int> operador = {1, 2, 24, 25};
   const struct {
-    const char* empresa;
+    bool operadora;  // the session's operating-company flag
     std::set<int> codigos;
     std::vector<const char*> visiveis, ocultos;
   } casos[] = {
-      {"DEMO",
+      {false,
        operador,
        {"miCadastrosGerais1", "Empresas", "miRastreamento1", "IniciarRastreamento1", "Arquivo1", "rocarSenha1", "Sair1",
         "GruposdeColaboradores1"},
        {"miSistema", "Clientes2", "Clientes1", "miLogistica", "Relatrios1", "D1", "miRastreamentoSetores", "miAjuda"}},
       // An item hidden in the design shows for a permitted user of another company.
-      {"DEMO",
+      {false,
        {24, 211, 214, 216},
        {"miRastreamento1", "miRastreamentoItinerarios", "miAjuda", "miSobre"},
        {"IniciarRastreamento1", "miCentralAtendimento", "miSistema"}},
-      // PALVOX keeps the design and alone sees "&Sistema".
-      {"PALVOX",
+      // The operating company keeps the design and alone sees "&Sistema".
+      {true,
        {},
        {"miSistema", "Dispositivos1", "Empresas", "miCadastrosGerais1", "D1"},
        {"miRastreamentoItinerarios", "Configuraes1", "SQL1", "miSobre", "mniDistribuidor"}},
-      // "&Sistema" is PALVOX's alone, even for a type that holds its code.
-      {"DEMO", {1, 2, 48}, {"Empresas"}, {"miSistema"}},
-      // Only the exact name counts.
-      {"palvox", operador, {"Empresas"}, {"miSistema", "Clientes1"}},
+      // "&Sistema" is the operating company's alone, even for a type that holds its code.
+      {false, {1, 2, 48}, {"Empresas"}, {"miSistema"}},
   };
   for (const auto& c : casos) {
     janela = std::make_unique<TfrmPricipalCentralFrota>();
     Permitir(c.codigos);
-    janela->AplicarPermissoes(c.empresa);
+    janela->AplicarPermissoes(c.operadora);
     janela->show();
     EXPECT_TRUE(janela->menuBar()->isVisible());
-    for (const char* n : c.visiveis) EXPECT_TRUE(Visivel(n)) << c.empresa << " " << n;
-    for (const char* n : c.ocultos) EXPECT_FALSE(Visivel(n)) << c.empresa << " " << n;
+    for (const char* n : c.visiveis) EXPECT_TRUE(Visivel(n)) << c.operadora << " " << n;
+    for (const char* n : c.ocultos) EXPECT_FALSE(Visivel(n)) << c.operadora << " " << n;
   }
   EXPECT_EQ(janela->Item("miCadastrosGerais1")->text(), "&Cadastros");
   EXPECT_EQ(janela->Item("Empresas")->text(), "Empresas");
@@ -122,7 +120,7 @@ TEST_F(PrincipalTest, MenuSegueAsPermissoesDoTipoDeUsuario) {
 
 TEST_F(PrincipalTest, ItemSemTelaConstruidaFicaDesabilitado) {
   Permitir({1, 2, 24, 25});
-  janela->AplicarPermissoes("DEMO");
+  janela->AplicarPermissoes(false);
   EXPECT_FALSE(janela->Item("Empresas")->isEnabled());
   EXPECT_TRUE(janela->Item("Sair1")->isEnabled());
   EXPECT_FALSE(janela->Item("Configuraes1")->isEnabled()) << "disabled in the design";
@@ -331,7 +329,7 @@ TEST_F(PrincipalTest, LogoutQueFalhaSoEhRegistrado) {
 
 TEST_F(PrincipalTest, ParceirosSemTipoAbremOsTipos) {
   Permitir({1, 18, 19, 20, 21});
-  janela->AplicarPermissoes("DEMO");
+  janela->AplicarPermissoes(false);
   for (const char* c : {"TfrmPessoaJuridicaBrowse", "TfrmPessoaFisicaBrowse", "TfrmTiposParceirosBrowse"}) Registrar(c);
   janela->AtualizarItensDisponiveis();
   QStringList tiposPedidos, abertosPorTipo;
@@ -357,7 +355,7 @@ TEST_F(PrincipalTest, ParceirosSemTipoAbremOsTipos) {
 
 TEST_F(PrincipalTest, VisitasHistoricoAbreOutraJanelaACadaEscolha) {
   Permitir({35, 213});
-  janela->AplicarPermissoes("DEMO");
+  janela->AplicarPermissoes(false);
   Registrar("TfrmRelatorioVisitasVeiculosHistorico");
   janela->AtualizarItensDisponiveis();
   janela->Item("VititasporVeculoHistorico1")->trigger();
@@ -369,7 +367,7 @@ TEST_F(PrincipalTest, VisitasHistoricoAbreOutraJanelaACadaEscolha) {
 
 TEST_F(PrincipalTest, TelaQueFalhaAoAbrirSoEhRegistradaNoLog) {
   Permitir({1, 2});
-  janela->AplicarPermissoes("DEMO");
+  janela->AplicarPermissoes(false);
   registradas << "TfrmEmpresaBrowse";
   TfrmFormSkinMDI::RegistrarClasse("TfrmEmpresaBrowse", [](QWidget*) -> TfrmFormSkin* {
     throw std::runtime_error("Connection Closed Gracefully.");

@@ -31,19 +31,32 @@ TEST(CatalogoServidor, CheckPreparaTodosOsComandosNumBancoNovoEApontaUmCampoQueF
   std::ofstream(con) << teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("catalogo_check"));
   EXPECT_EQ(RodarCheck(con), 0);
 
-  // The same catalogue with a field the statement does not give, and with a parameter the
-  // statement does not take: both are reported.
+  // The same catalogue with a field the statement does not give, with a parameter the statement
+  // does not take, with the session's level as a text, and with a table's NIVELACESSO left
+  // unmarked (the client's level would reach it): each is reported; a misspelt mark makes the
+  // catalogue unreadable.
   std::string texto(TextoCatalogoEmbutido());
-  for (auto [de, para] : {std::pair<std::string, std::string>{"\"nome\": \"UF\"", "\"nome\": \"UF_INEXISTENTE\""},
-                          {"{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}], \"sql\": \"UPDATE CLIENTES",
-                           "{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}, {\"nome\": \"X\", \"tipo\": "
-                           "\"integer\"}], \"sql\": \"UPDATE CLIENTES"}}) {
+  const std::string nivel = R"({"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivel"})";
+  struct Caso {
+    std::string de, para;
+    int saida;
+  } casos[] = {
+      {"\"nome\": \"UF\"", "\"nome\": \"UF_INEXISTENTE\"", 1},
+      {"{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}], \"sql\": \"UPDATE CLIENTES",
+       "{\"nome\": \"OLD_CODIGO\", \"tipo\": \"integer\"}, {\"nome\": \"X\", \"tipo\": "
+       "\"integer\"}], \"sql\": \"UPDATE CLIENTES",
+       1},
+      {nivel, R"({"nome": "NIVELACESSO", "tipo": "string", "origem": "sessao.nivel"})", 1},
+      {nivel, R"({"nome": "NIVELACESSO", "tipo": "integer"})", 1},
+      {nivel, R"({"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivl"})", 2},
+  };
+  for (const auto& c : casos) {
     std::string t = texto;
-    const auto p = t.find(de);
-    ASSERT_NE(p, std::string::npos) << de;
-    t.replace(p, de.size(), para);
+    const auto p = t.find(c.de);
+    ASSERT_NE(p, std::string::npos) << c.de;
+    t.replace(p, c.de.size(), c.para);
     std::ofstream(pasta / "ruim.json") << t;
-    EXPECT_EQ(RodarCheck(con, (pasta / "ruim.json").string()), 1) << para;
+    EXPECT_EQ(RodarCheck(con, (pasta / "ruim.json").string()), c.saida) << c.para;
   }
 }
 
@@ -184,6 +197,54 @@ TEST_F(MotorServidorTeste, AbrirTomaEmpresaDaSessaoECondicoesVinculadas) {
   EXPECT_THROW(m.Abrir({.Tabela = "Nao.Existe"}), EDatabaseError);
   EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Parametros = {{"OUTRO", Valor(1)}}}), EDatabaseError);
   EXPECT_THROW(m.Abrir({.Tabela = "Clientes.Browse", .Condicoes = {{"NADA", OperadorWhere::Igual, Valor(1)}}}),
+               EDatabaseError);
+}
+
+// The session's access level reaches NIVEL_ACESSO by its name and any parameter the catalogue
+// marks; a level the client sends never does, and an unmarked NIVELACESSO (the alarm level the
+// server's own commands write) keeps the value it was given.
+TEST_F(MotorServidorTeste, NivelDaSessaoPeloNomeOuPelaMarcaNuncaDoPedido) {
+  const auto cat = Catalogo::Ler(R"({"datasets": [{"nome": "N", "parametros": [
+      {"nome": "NIVEL_ACESSO", "tipo": "integer"}, {"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivel"},
+      {"nome": "NIVEL", "tipo": "integer"}],
+      "sql": "SELECT CAST(:NIVEL_ACESSO AS INTEGER) AS A, CAST(:NIVELACESSO AS INTEGER) AS B, CAST(:NIVEL AS INTEGER) AS C FROM RDB$DATABASE",
+      "campos": [{"nome": "A", "tipo": "integer"}, {"nome": "B", "tipo": "integer"}, {"nome": "C", "tipo": "integer"}]}],
+    "comandos": [
+      {"nome": "Marcado", "parametros": [{"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivel"}],
+       "sql": "UPDATE CLIENTES SET CODIGOCLIENTETIPOS = :NIVELACESSO WHERE CODIGO = 1"},
+      {"nome": "Livre", "parametros": [{"nome": "NIVELACESSO", "tipo": "integer"}],
+       "sql": "UPDATE CLIENTES SET CODIGOCLIENTETIPOS = :NIVELACESSO WHERE CODIGO = 2"}]})");
+  const std::vector<Parametro> forjados = {{"NIVEL_ACESSO", Valor(0)}, {"NIVELACESSO", Valor(0)}, {"NIVEL", Valor(0)}};
+  struct Caso {
+    const char* nome;
+    ContextoServidor ctx;
+    std::vector<Valor> linha;  // A, B, C
+  } casos[] = {
+      {"operator's session",
+       {.CodigoEmpresa = 3, .CodigoUsuario = 2, .NivelAcesso = 1},
+       {Valor(1), Valor(1), Valor(0)}},
+      {"administrator's session",
+       {.CodigoEmpresa = 3, .CodigoUsuario = 1, .NivelAcesso = 0},
+       {Valor(0), Valor(0), Valor(0)}},
+      // A context that was never told its level sees nothing a level filters.
+      {"no level", {.CodigoEmpresa = 3}, {Valor(kNivelSemAcesso), Valor(kNivelSemAcesso), Valor(0)}},
+  };
+  for (const auto& c : casos) {
+    bd::TTransacao t(*banco);
+    MotorServidor m(cat, t, c.ctx);
+    EXPECT_EQ(m.Abrir({.Tabela = "N", .Parametros = forjados})[0].Linhas.at(0), c.linha) << c.nome;
+  }
+
+  bd::TTransacao t(*banco);
+  MotorServidor m(cat, t, {.CodigoEmpresa = 3, .NivelAcesso = 4});
+  m.ExecutarComando("Marcado", {{"NIVELACESSO", Valor(0)}}, false);
+  m.ExecutarComando("Livre", {{"NIVELACESSO", Valor(7)}}, false);
+  t.Commit();
+  EXPECT_EQ(Coluna("SELECT CODIGOCLIENTETIPOS FROM CLIENTES WHERE CODIGO IN (1, 2) ORDER BY CODIGO"), "4,7");
+
+  // A misspelt mark would let the client's value through: the catalogue refuses it.
+  EXPECT_THROW(Catalogo::Ler(R"({"datasets": [{"nome": "X", "parametros": [
+      {"nome": "NIVELACESSO", "tipo": "integer", "origem": "sessao.nivl"}]}]})"),
                EDatabaseError);
 }
 

@@ -58,6 +58,31 @@ TEST_F(ServicoLogin, EntraComInformacaoDeAcessoEGravaALinhaDeAcesso) {
   EXPECT_FALSE(s->Valor("EventoRastreamento").Booleano());
 }
 
+// Whether the user's company is the operating company comes with the login, from the server's
+// setting (read at each login), never from the company's name.
+TEST_F(ServicoLogin, EmpresaOperadoraPeloAjusteDoServidor) {
+  struct Caso {
+    int operadora;  // [ConsultaSQL] EmpresaOperadora; 0: not written (the default, 1)
+    const char *usuario, *apelido;
+    bool esperado;
+  } casos[] = {{0, "ADMIN1%E", "EMPRESA1", true},
+               {0, "OPERADOR1%E", "EMPRESA1", true},
+               {0, "OUTRO%E", "EMPRESA2", false},
+               {2, "ADMIN1%E", "EMPRESA1", false},
+               {2, "OUTRO%E", "EMPRESA2", true}};
+  for (const auto& k : casos) {
+    if (k.operadora) {
+      plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+      dat.GravarTexto("ConsultaSQL", "EmpresaOperadora", std::to_string(k.operadora));
+      dat.Salvar();
+    }
+    auto& c = NovoCliente();
+    auto u = c.Entrar(k.usuario, k.apelido);
+    ASSERT_TRUE(u) << k.usuario;
+    EXPECT_EQ(u->EmpresaOperadora, k.esperado) << k.usuario << " with setting " << k.operadora;
+  }
+}
+
 TEST_F(ServicoLogin, RecusasDestroemASessaoSemLinhaDeAcesso) {
   struct Caso {
     std::string usuario, apelido, senha;
