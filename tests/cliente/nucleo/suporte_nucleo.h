@@ -385,7 +385,7 @@ protected:
   // a suite whose users stand for a customer company's names another (before the server starts:
   // the remote tables read it once).
   void NomearEmpresaOperadora(int empresa) {
-    plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
     dat.GravarTexto("ConsultaSQL", "EmpresaOperadora", std::to_string(empresa));
     dat.Salvar();
   }
