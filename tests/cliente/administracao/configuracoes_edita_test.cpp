@@ -31,7 +31,6 @@ constexpr const char* kDuplicada =
 class ConfiguracoesEdita : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_configuracoes_edita"; }
-  bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
     for (
         const char* s : {
@@ -113,7 +112,6 @@ protected:
 
   std::unique_ptr<TfrmConfiguracoesEdita> editor;
 };
-TESTE_CLI_COMPARTILHADA(ConfiguracoesEdita);
 
 TEST_F(ConfiguracoesEdita, NovoGrupoTemAsFaixasPadraoEGravaComADescricao) {
   ASSERT_NO_FATAL_FAILURE(Abrir(0, 0));
