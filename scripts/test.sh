@@ -50,8 +50,9 @@ ainda=()
   mapfile -t ainda < <(cut -d: -f2- Testing/Temporary/LastTestsFailed.log)
 echo
 echo "test: the 15 slowest tests:"
-sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?[A-Za-z ]+ +([0-9.]+) sec$/\3 \1/p' \
-  Testing/primeira-passagem.txt | sort -rn | head -15 | awk '{printf "  %8.1f s  %s\n", $1, $2}'
+# (head closes the pipe early: under pipefail that is not a failure of the run)
+{ sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?[A-Za-z ]+ +([0-9.]+) sec$/\3 \1/p' \
+  Testing/primeira-passagem.txt | sort -rn | head -15 | awk '{printf "  %8.1f s  %s\n", $1, $2}'; } || true
 echo "test: application servers started by the tests: $(wc -l < "$NORVALE_PARTIDAS_PONTE")"
 rerun=()
 for t in "${primeiras_falhas[@]}"; do
