@@ -8,7 +8,7 @@
 #include "plataforma/config/ini.h"
 
 #include <asio/post.hpp>
-#include <asio/signal_set.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +165,44 @@ private:
   std::thread thread_;
 };
 
+// The stop signals (SIGTERM, SIGINT), read from a signalfd on the main loop. They stay blocked in
+// every thread for the program's whole life (threads inherit the main thread's mask), so they
+// never reach a signal handler: a library that installs its own handler for them cannot act on
+// the program's stop behind its back. The Firebird client does so on its first call: its handler
+// shuts the engine down and unloads it from a thread of its own, beside the program's stop that
+// still uses its attachments and then beside the process's exit, which the unloading engine can
+// crash. Nor can a second signal kill the process while it ends.
+class SinaisDeParada {
+public:
+  SinaisDeParada(asio::io_context& io, const sigset_t& sinais) : fd_(io) {
+    const int fd = ::signalfd(-1, &sinais, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0) throw Exception(fmt::format("signalfd: {}", std::strerror(errno)));
+    fd_.assign(fd);
+  }
+  // `aoChegar` runs on the main loop once a stop signal has arrived.
+  void Aguardar(std::function<void()> aoChegar) {
+    fd_.async_wait(asio::posix::stream_descriptor::wait_read,
+                   [this, f = std::move(aoChegar)](const asio::error_code& ec) mutable {
+                     if (ec) return;
+                     signalfd_siginfo info;
+                     bool chegou = false;
+                     while (::read(fd_.native_handle(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+                       chegou = true;
+                     if (chegou)
+                       f();
+                     else
+                       Aguardar(std::move(f));
+                   });
+  }
+  void Cancelar() {
+    asio::error_code ec;
+    fd_.cancel(ec);
+  }
+
+private:
+  asio::posix::stream_descriptor fd_;
+};
+
 // Detaches from the terminal. Returns the launcher's exit code in the launching process, and
 // std::nullopt in the daemon, whose `aviso` then receives "OK" or the start error.
 std::optional<int> Desligar(const fs::path& pasta, const sigset_t& mascaraOriginal, int& aviso) {
@@ -269,13 +309,18 @@ void AgendarEventosJanela(asio::steady_timer& t, const ModoJanela& modo) {
 }
 
 int Rodar(int argc, char** argv, const Opcoes& op, const Arquivos& arq, const DefinicaoServico& def) {
-  // SIGTERM/SIGINT stay blocked until the signal set owns them, so that a stop signal sent
-  // during the start is handled as a stop instead of killing the process with its pid file left.
+  // SIGTERM/SIGINT are blocked from here to the end (SinaisDeParada): a stop signal sent during
+  // the start waits, and is handled as a stop once the loop runs, instead of killing the process
+  // with its pid file left. Their default action comes back where the starter ignored them (a
+  // shell's background job ignores SIGINT): whether an ignored signal stays pending while blocked
+  // is left open by POSIX.
   sigset_t parada, anterior;
   sigemptyset(&parada);
   sigaddset(&parada, SIGTERM);
   sigaddset(&parada, SIGINT);
   ::pthread_sigmask(SIG_BLOCK, &parada, &anterior);
+  ::signal(SIGTERM, SIG_DFL);
+  ::signal(SIGINT, SIG_DFL);
   ::signal(SIGHUP, SIG_IGN);
 
   struct Trava {
@@ -313,8 +358,13 @@ int Rodar(int argc, char** argv, const Opcoes& op, const Arquivos& arq, const De
   int codigo = SaidaOk;
   {
     asio::io_context io;
-    asio::signal_set sinais(io, SIGTERM, SIGINT);
-    ::pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
+    std::optional<SinaisDeParada> sinais;
+    try {
+      sinais.emplace(io, parada);
+    } catch (const std::exception& e) {
+      RemoverPid(arq.pid, eu);
+      return falhar(fmt::format("{}: {}", arq.programa, e.what()));
+    }
 
     GuardaParada guarda;
     std::atomic<bool> parando{false};
@@ -331,7 +381,7 @@ int Rodar(int argc, char** argv, const Opcoes& op, const Arquivos& arq, const De
     auto parar = [&] {
       if (parando.exchange(true)) return;
       guarda.Armar(def.tolerancia_parada, arq.pid, arq.programa);
-      sinais.cancel();
+      sinais->Cancelar();
       try {
         // The window goes first: it shows the core that the program's stop takes down.
         janela.reset();
@@ -374,9 +424,7 @@ int Rodar(int argc, char** argv, const Opcoes& op, const Arquivos& arq, const De
     }
     Avisar(aviso, "OK");
 
-    sinais.async_wait([&](const asio::error_code& ec, int) {
-      if (!ec) parar();
-    });
+    sinais->Aguardar([&] { parar(); });
     while (!io.stopped()) {
       try {
         io.run();

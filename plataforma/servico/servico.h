@@ -5,6 +5,10 @@
 // that the programs ran as window timers live on it). Also the control routines that the
 // supervision programs use to query, start and stop a program.
 //
+// SIGTERM and SIGINT stay blocked in every thread of a program on the frame, which reads them
+// itself: no library's handler for them ever runs. A process the program starts inherits that
+// mask, so it must be given an empty one (IniciarServico does).
+//
 // ASIO_STANDALONE and ASIO_NO_DEPRECATED come from the norvale_servico target.
 #include <asio/io_context.hpp>
 

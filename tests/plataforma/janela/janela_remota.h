@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -124,14 +125,20 @@ public:
     if (sinal) ::kill(fPid, sinal);
     int st = 0;
     const auto fim = std::chrono::steady_clock::now() + limite;
+    fComoTerminou.clear();
     while (::waitpid(fPid, &st, WNOHANG) != fPid) {
       if (std::chrono::steady_clock::now() >= fim) {
         ::kill(fPid, SIGKILL);
         ::waitpid(fPid, &st, 0);
+        fComoTerminou = "não terminou no prazo; SIGKILL";
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (fComoTerminou.empty())
+      fComoTerminou = WIFEXITED(st) ? "saída " + std::to_string(WEXITSTATUS(st))
+                                    : "sinal " + std::to_string(WTERMSIG(st)) + " (" + ::strsignal(WTERMSIG(st)) + ")" +
+                                          (WCOREDUMP(st) ? ", core" : "");
     fPid = -1;
     if (fEntrada >= 0) ::close(fEntrada);
     if (fSaida >= 0) ::close(fSaida);
@@ -139,6 +146,8 @@ public:
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   pid_t Pid() const { return fPid; }
+  // How the last Terminar saw the program end: "saída N", "sinal N (...)" or the time limit.
+  const std::string& ComoTerminou() const { return fComoTerminou; }
 
 private:
   static std::string Desescapar(const std::string& s) {
@@ -156,6 +165,7 @@ private:
   pid_t fPid = -1;
   int fEntrada = -1, fSaida = -1;
   std::string fBuffer;
+  std::string fComoTerminou;
 };
 
 // Runs `exe` with `args` to its end; its exit status and standard error.

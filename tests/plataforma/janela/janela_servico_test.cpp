@@ -49,7 +49,7 @@ TEST(ModoJanela, JanelaETimersNaMesmaThreadUmaInstanciaEParadaDepoisDaJanela) {
 
   // The window's own stop button runs the program's stop, with the window already gone.
   j.R("clicar btnParar");
-  EXPECT_EQ(j.Terminar(0), 0);
+  EXPECT_EQ(j.Terminar(0), 0) << j.ComoTerminou();
   EXPECT_EQ(Ler(pasta / "ordem"), "janela antes da parada");
   plataforma::config::ArquivoIni dat(pasta / "janela_exemplo.dat");
   EXPECT_EQ(dat.LerTexto("Interface", "Utilizar"), "True");
@@ -60,7 +60,7 @@ TEST(ModoJanela, SigtermFechaAJanelaEEncerra) {
   teste::JanelaRemota j;
   j.Iniciar(JANELA_EXEMPLO, pasta);
   ASSERT_TRUE(j.EsperarTexto("lblThread", "mesma"));
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
   EXPECT_EQ(Ler(pasta / "ordem"), "janela antes da parada");
 }
 

@@ -186,6 +186,38 @@ TEST_F(ServicoTeste, ParadaPorSinalOuPeloProprioPrograma) {
   }
 }
 
+// Threads of the process `pid` whose mask lets SIGTERM or SIGINT through, as "tid SigBlk".
+std::vector<std::string> ThreadsQueRecebemParada(pid_t pid) {
+  const unsigned long long parada = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1));
+  std::vector<std::string> r;
+  std::error_code ec;
+  for (const auto& t : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+    std::istringstream status(Ler(t.path() / "status"));
+    for (std::string linha; std::getline(status, linha);)
+      if (linha.rfind("SigBlk:", 0) == 0 && (std::stoull(linha.substr(7), nullptr, 16) & parada) != parada)
+        r.push_back(t.path().filename().string() + " " + linha);
+  }
+  return r;
+}
+
+// A library that installs its own handler for the stop signals (the database client does, and
+// then shuts its engine down on a thread of its own, racing the program's stop and exit) never
+// sees them: the frame keeps them blocked in every thread and reads them itself.
+TEST_F(ServicoTeste, SinalDeParadaNaoChegaAoTratadorDeUmaBiblioteca) {
+  for (const int sinal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(::strsignal(sinal));
+    const fs::path pasta = Pasta(std::string("alheio-") + std::to_string(sinal));
+    const pid_t pid =
+        Lancar({"--foreground", "--config-dir", pasta.string()}, pasta / "saida.txt", {"EXEMPLO_TRATADOR_ALHEIO=1"});
+    ASSERT_TRUE(Esperar([&] { return fs::exists(pasta / "iniciado"); }));
+    EXPECT_EQ(ThreadsQueRecebemParada(pid), std::vector<std::string>{});
+    ::kill(pid, sinal);
+    EXPECT_EQ(Aguardar(pid), 0) << Ler(pasta / "saida.txt");
+    EXPECT_TRUE(fs::exists(pasta / "parado"));
+    EXPECT_FALSE(fs::exists(pasta / "tratador_alheio"));
+  }
+}
+
 TEST_F(ServicoTeste, ParadaQueTravaECortadaAposATolerancia) {
   const fs::path pasta = Pasta("trava");
   const pid_t pid =

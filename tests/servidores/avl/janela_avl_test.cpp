@@ -134,7 +134,7 @@ TEST(JanelaAVL, ConfiguracoesComandosEReabilitacaoDaSincronizacao) {
   EXPECT_EQ(dat.LerTexto("Configuracao", "UsarSincronizacaoHistoricoPeriodico"), "T");
   j.R("aba pgLog");
   j.R("png " + (pasta / "janela_avl_log.png").string());
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
 }
 
 }  // namespace

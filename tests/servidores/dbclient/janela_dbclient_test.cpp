@@ -151,7 +151,7 @@ TEST(JanelaServidorDB, UsuariosDesconexaoComMensagemETempoDaLista) {
     j.R(std::string("aba ") + aba);
     j.R("png " + (pasta / (std::string("janela_dbclient_") + aba + ".png")).string());
   }
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(JanelaGravadorHistoricoPrograma, JanelaNoNucleoDoDaemonComContagemBloquei
   EXPECT_EQ(teste::ExecutarAteOFim(GRAVADOR_HISTORICO, {"--foreground", "--config-dir", pasta.string()}), 10);
   EXPECT_EQ(teste::ExecutarAteOFim(GRAVADOR_HISTORICO_ROTEIRO, {"--janela", "--config-dir", pasta.string()}), 10);
 
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
   EXPECT_EQ(plataforma::config::ArquivoIni(pasta / "GravadorHistorico.dat").LerTexto("Interface", "Utilizar", ""),
             "True");
 }

@@ -121,7 +121,7 @@ TEST(JanelaTunel, PainelDeLinksSenhaFiltroDesconexaoEUmaInstancia) {
     j.R("png " + (pasta / (std::string("janela_tunel_") + aba + ".png")).string());
   }
   sim.Parar();
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
 }
 
 TEST(JanelaTunel, ReplicacaoRecusaPortaZeradaEDuplicadaECancelaRestaura) {
@@ -170,7 +170,7 @@ TEST(JanelaTunel, ReplicacaoRecusaPortaZeradaEDuplicadaECancelaRestaura) {
   j.R("clicar btnParar");
   EXPECT_EQ(j.R("texto pnlAtividade"), "  Em processo Shutdown");
   EXPECT_EQ(j.R("habilitado btnParar"), "0");
-  EXPECT_EQ(j.Terminar(SIGTERM), 0);
+  EXPECT_EQ(j.Terminar(SIGTERM), 0) << j.ComoTerminou();
 }
 
 }  // namespace
