@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <atomic>
@@ -540,6 +541,26 @@ TEST_F(Mensageria, EsperaLongaNaConfiguracaoNaoSeguraOEncerramento) {
   auto fim = std::async(std::launch::async, [&] { p->gerente.Encerrar(); });
   EXPECT_EQ(fim.wait_for(20s), std::future_status::ready) << "the stop waited for the reader's receive";
   fim.wait();
+}
+
+// A program that stops with the broker there sends what it had queued before its writer goes:
+// the tunnel hands its last unit messages (and the re-import's last line) to the queue at its
+// stop, and a queue that the ending process drops with it loses them.
+TEST_F(Mensageria, EncerrarEnviaOQueAindaEstaNaFila) {
+  auto caixa = std::make_shared<Caixa>();
+  const std::string destino = Unico("Destino");
+  auto receptor = Novo(destino, destino, caixa);
+  auto remetente = Novo(Unico("Remetente"), Unico("Remetente"), std::make_shared<Caixa>());
+  // Far more than the writer has in flight at once (8 batches of 256): most are still queued
+  // when the stop comes.
+  constexpr int kN = 5000;
+  for (int i = 0; i < kN; ++i) remetente->gerente.EnviarMensagemServidores("", destino, "Contar", std::to_string(i));
+  remetente->gerente.Encerrar();
+  EXPECT_EQ(remetente->gerente.CanalCompartilhado()->Fila()->Tamanho(), 0u) << "left unsent at the stop";
+  ASSERT_TRUE(caixa->Aguardar("Contar", kN, 30s)) << caixa->Contar("Contar") << " of " << kN << " arrived";
+  std::set<std::string> distintos;
+  for (auto& r : caixa->Itens()) distintos.insert(r.Mensagem);
+  EXPECT_EQ(distintos.size(), static_cast<size_t>(kN));
 }
 
 // ---------------------------------------------------------------------------------------------
