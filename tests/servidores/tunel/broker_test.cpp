@@ -205,7 +205,9 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
     }
   ASSERT_EQ(vistos.size(), static_cast<size_t>(kN));
   for (int i = 0; i < kN; ++i) EXPECT_EQ(vistos[i], 5000 + i);
-  EXPECT_EQ(linhas(".proc"), kN);
+  // A line is recorded once the broker has confirmed it, which may come a moment after the
+  // broker delivered it.
+  EXPECT_TRUE(teste::Esperar([&] { return linhas(".proc") == kN; }, 15s)) << linhas(".proc");
   EXPECT_EQ(linhas(".buf"), 0);
   sim.Parar();
 }
