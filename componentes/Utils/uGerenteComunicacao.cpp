@@ -462,8 +462,12 @@ void TGerenteComunicacao::PararVigia() {
 }
 
 void TGerenteComunicacao::EnviarFilaAntesDeParar() {
+  // What is queued now, not what the handlers still running keep adding: a busy program would
+  // otherwise hold its stop for the whole limit.
+  const auto& fila = fCanal->Fila();
+  const uint64_t alvo = fila->ConfirmadasAteOUltimo();
   const auto limite = Relogio::now() + fOpcoes.EsperaEnvioParada;
-  while (fCanal->Fila()->Tamanho() > 0 && Relogio::now() < limite) {
+  while (fila->Confirmadas() < alvo && Relogio::now() < limite) {
     {
       // A writer that has ended (a lost broker) sends nothing more, and none is made again.
       std::lock_guard g(fTrava);
