@@ -17,6 +17,18 @@ OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
 PIDFILE=$AMQ_DIR/activemq.pid
 CRED=$AMQ_DIR/credenciais
 port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
+# Whether process $1 itself listens on TCP port $2. An open port alone is no proof that the broker
+# is up: a private instance's ports are found free, not reserved, and another process may take
+# one while the JVM starts (a probe of a free port may even connect to itself).
+listens() {
+  local hex ino
+  hex=$(printf ':%04X' "$2")
+  for ino in $(awk -v p="$hex" '$4 == "0A" && substr($2, length($2) - 4) == p { print $10 }' \
+                 /proc/net/tcp /proc/net/tcp6 2>/dev/null); do
+    [ -n "$(find /proc/"$1"/fd -lname "socket:\[$ino\]" 2>/dev/null | head -1)" ] && return 0
+  done
+  return 1
+}
 running() { [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; }
 
 senha_de() {  # senha_de <user>: the user's password, made on first use
@@ -99,12 +111,12 @@ start)
     </dev/null >"$AMQ_DIR/data/console.log" 2>&1 &
   echo $! > "$PIDFILE"
   for _ in $(seq 1 300); do
-    port_open $STOMP_PORT && { echo "activemq up (pid $(cat "$PIDFILE")), credentials in $CRED"; exit 0; }
+    listens "$(cat "$PIDFILE")" $STOMP_PORT && { echo "activemq up (pid $(cat "$PIDFILE")), credentials in $CRED"; exit 0; }
     kill -0 "$(cat "$PIDFILE")" 2>/dev/null || break
     sleep 0.1
   done
   echo "activemq did not open $STOMP_PORT; see $AMQ_DIR/data/console.log and activemq.log" >&2
-  tail -20 "$AMQ_DIR/data/console.log" "$AMQ_DIR/data/activemq.log" >&2 || true
+  tail -n 20 "$AMQ_DIR/data/console.log" "$AMQ_DIR/data/activemq.log" >&2 || true
   exit 1 ;;
 stop)
   [ -f "$PIDFILE" ] || { echo "activemq not running"; exit 0; }

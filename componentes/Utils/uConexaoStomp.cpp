@@ -159,6 +159,7 @@ void TFilaStomp::Confirmar(size_t n) {
   AcessoLista.Enter();
   n = std::min(n, Lista.size());
   Lista.erase(Lista.begin(), Lista.begin() + static_cast<std::ptrdiff_t>(n));
+  fConfirmadas += n;
   fEnviados = fEnviados > n ? fEnviados - n : 0;
   AcessoLista.Leave();
 }
@@ -178,6 +179,13 @@ void TFilaStomp::AguardarItens(std::chrono::milliseconds espera, const std::stop
 size_t TFilaStomp::Tamanho() {
   AcessoLista.Enter();
   const size_t n = Lista.size();
+  AcessoLista.Leave();
+  return n;
+}
+
+uint64_t TFilaStomp::ConfirmadasAteOUltimo() {
+  AcessoLista.Enter();
+  const uint64_t n = fConfirmadas.load() + Lista.size();
   AcessoLista.Leave();
   return n;
 }

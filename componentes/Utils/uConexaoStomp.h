@@ -158,6 +158,10 @@ public:
   void AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar);
 
   size_t Tamanho();
+  // Messages confirmed since the queue was made, and the number they reach once everything
+  // queued now is confirmed too.
+  uint64_t Confirmadas() const { return fConfirmadas.load(); }
+  uint64_t ConfirmadasAteOUltimo();
   size_t Limite() const { return fLimite; }
   // How long a send inside a scope with a completion token waits for a writer or for room.
   std::chrono::milliseconds EsperaDuravel() const { return fEsperaDuravel; }
@@ -180,6 +184,7 @@ private:
   std::mutex fTravaSinal;
   std::condition_variable_any fSinal;
   std::atomic<size_t> fNaoEnviados{0};
+  std::atomic<uint64_t> fConfirmadas{0};  // changed under AcessoLista
 };
 
 // Queues one message on the queue, logging it (or the failure, which then reaches the caller)

@@ -461,9 +461,28 @@ void TGerenteComunicacao::PararVigia() {
   fut.wait_for(2s);
 }
 
+void TGerenteComunicacao::EnviarFilaAntesDeParar() {
+  // What is queued now, not what the handlers still running keep adding: a busy program would
+  // otherwise hold its stop for the whole limit.
+  const auto& fila = fCanal->Fila();
+  const uint64_t alvo = fila->ConfirmadasAteOUltimo();
+  const auto limite = Relogio::now() + fOpcoes.EsperaEnvioParada;
+  while (fila->Confirmadas() < alvo && Relogio::now() < limite) {
+    {
+      // A writer that has ended (a lost broker) sends nothing more, and none is made again.
+      std::lock_guard g(fTrava);
+      if (!Escritor || Escritor->Terminada() || Escritor->Interrompido()) return;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
 void TGerenteComunicacao::Encerrar() {
   PararVigia();
   fCanal->Fila()->Fechar();  // no writer comes any more: later sends are refused, not kept
+  // Stopping the writer at once would drop what it has not sent yet: the tunnel, for one, hands
+  // its last unit messages to the queue during its stop and counts them as posted.
+  EnviarFilaAntesDeParar();
   TerminarGerenciamentoComunicacao();
   std::unique_ptr<TLeitorStomp> leitor;
   std::unique_ptr<TConexaoStomp> escritor;

@@ -140,6 +140,9 @@ struct TOpcoesGerente {
   size_t LimiteFila = TFilaStomp::kLimitePadrao;
   std::chrono::seconds PedirParadaHandler{7};
   std::chrono::seconds EsquecerHandler{15};
+  // How long Encerrar lets a running writer send what is still queued (the writer's own wait for
+  // a receipt): a broker that takes nothing more cannot hold a program's stop longer.
+  std::chrono::milliseconds EsperaEnvioParada{10000};
 };
 
 class TGerenteComunicacao {
@@ -177,7 +180,8 @@ public:
   void IniciarVigia(asio::io_context& io, const TConfigServidoresStomp& config,
                     std::chrono::milliseconds periodo = std::chrono::seconds(1), bool apenasEscrita = false);
   // Stops the reader, writer, watchdog and handler pool and waits for them; the manager can be
-  // started again afterwards. The destructor does it too.
+  // started again afterwards. The destructor does it too. A writer still running first sends
+  // what is queued (at most EsperaEnvioParada): the queue goes with the process.
   void Encerrar();
 
   TCanalComunicacao& Canal() { return *fCanal; }
@@ -198,6 +202,7 @@ private:
   void ConcluirInicio(const TConfigServidoresStomp& config);
   void TickVigia(const TConfigServidoresStomp& config, bool apenasEscrita);
   void PararVigia();
+  void EnviarFilaAntesDeParar();
 
   TOpcoesGerente fOpcoes;
   std::shared_ptr<TCanalComunicacao> fCanal;

@@ -197,14 +197,27 @@ bool TAVLThreadEnvio::DeveGuardar(std::string_view m) const {
   return fOpcoes.StringComandosBuffer.find(Hex(m.substr(0, 2))) != std::string::npos;
 }
 
+namespace {
+// How long the re-import waits for the broker to confirm a line: longer than the writer's own
+// wait for a receipt, after which it sends again on a new connection.
+constexpr std::chrono::milliseconds kEsperaConfirmacao{15000};
+
+const char* FuncaoArquivo(int tipoArquivo) {
+  return tipoArquivo == 2 ? "InformarPacotesEnviados" : tipoArquivo == 3 ? "Acumular" : "Processar";
+}
+
+std::string CorpoArquivo(const TEnviaServidores& e, int tipoArquivo) {
+  return tipoArquivo == 2 ? CorpoPacotesEnviados(e) : tipoArquivo == 3 ? CorpoAcumular(e) : CorpoProcessar(e);
+}
+}  // namespace
+
 void TAVLThreadEnvio::Publicar(const TEnviaServidores& e, int tipoArquivo) {
-  const char* topico = TopicoServidor(e.Rem);
-  if (tipoArquivo == 2)
-    fPublicador.Publicar(topico, "InformarPacotesEnviados", CorpoPacotesEnviados(e));
-  else if (tipoArquivo == 3)
-    fPublicador.Publicar(topico, "Acumular", CorpoAcumular(e));
-  else
-    fPublicador.Publicar(topico, "Processar", CorpoProcessar(e));
+  fPublicador.Publicar(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo));
+}
+
+bool TAVLThreadEnvio::PublicarConfirmado(const TEnviaServidores& e, int tipoArquivo) {
+  return fPublicador.PublicarConfirmado(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo),
+                                        kEsperaConfirmacao);
 }
 
 static int TipoArquivo(uint8_t tipo) { return tipo == tmPacotesEnviados ? 2 : tipo == tmDadosLongos ? 3 : 1; }
@@ -442,11 +455,10 @@ int TAVLThreadEnvio::ImportarBuffer(std::stop_token parar) {
     proc += ".proc";
     std::error_code ec;
     if (fs::exists(tbuf, ec)) {
-      // Its lines are older than the ".buf"'s: they go first. A line counts as posted once the
-      // publisher took it, a moment before the broker has it; at the re-import's pace only the
-      // last line recorded can still have been on its way when the program ended: it goes again.
-      const size_t enviadas = LinhasJaEnviadas(tbuf, proc);
-      const size_t pular = enviadas > 0 ? enviadas - 1 : 0;
+      // Its lines are older than the ".buf"'s: they go first. Every line its ".proc" shows is on
+      // the broker (recorded after the broker confirmed it); only the line in hand when the
+      // program ended, confirmed but not recorded yet, can go twice.
+      const size_t pular = LinhasJaEnviadas(tbuf, proc);
       Log(fmt::format("Importar Buffer: retomando {} ({} linhas já enviadas)", tbuf.filename().string(), pular),
           stError);
       if (ImportarArquivo(tbuf, buf, proc, pular, parar) != TFimArquivo::Concluido) return 3;
@@ -504,8 +516,16 @@ TAVLThreadEnvio::TFimArquivo TAVLThreadEnvio::ImportarArquivo(const fs::path& tb
     for (int t = 0; t < 5 && !ok && !erro; ++t) {
       if (!fPublicador.Conectado()) continue;
       try {
-        Publicar(l.Envio, l.Tipo);
-        ok = true;
+        // Taken by the send queue is not yet on the broker: a line recorded before the broker
+        // confirmed it would be lost by a crash in between, since the next run skips it.
+        ok = PublicarConfirmado(l.Envio, l.Tipo);
+        if (!ok) {
+          // It may still arrive: it goes back to the buffer and perhaps out twice, never lost.
+          Log(fmt::format("Importar Buffer: o ActiveMQ não confirmou a linha em {} ms: {}", kEsperaConfirmacao.count(),
+                          linha),
+              stError);
+          erro = true;
+        }
       } catch (const std::exception& x) {
         Log(std::string("Erro na sincronizacao: ") + x.what(), stError);
         erro = true;

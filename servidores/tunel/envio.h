@@ -24,6 +24,14 @@ public:
   virtual ~IPublicador() = default;
   virtual bool Conectado() = 0;
   virtual void Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) = 0;
+  // Publicar, then waits until the broker has confirmed the message, at most `limite`: false when
+  // it did not in time (it may still arrive). A publisher without confirmations has the message
+  // once Publicar returns.
+  virtual bool PublicarConfirmado(const std::string& topico, const std::string& funcao, const std::string& corpo,
+                                  std::chrono::milliseconds /*limite*/) {
+    Publicar(topico, funcao, corpo);
+    return true;
+  }
 };
 
 struct TEnviaServidores {
@@ -83,8 +91,9 @@ public:
   void SolicitarImportacao();
   bool Importando() const { return fImportando.load(); }
   // One re-import run over the buffer folder, on the caller's thread: 1 nothing to do, 2 all
-  // posted, 3 ended by a failure or by `parar`. A ".tbuf" left by a run that never ended goes
-  // first, without the lines its ".proc" shows went out; lines not posted go back to the ".buf".
+  // posted, 3 ended by a failure or by `parar`. A line goes to the ".proc" once the broker has
+  // confirmed it. A ".tbuf" left by a run that never ended goes first, without the lines its
+  // ".proc" shows went out; lines not posted go back to the ".buf".
   int ImportarBuffer(std::stop_token parar = {});
   // Whether a payload's first two bytes are among those kept while the broker is down.
   bool DeveGuardar(std::string_view mensagem) const;
@@ -101,6 +110,7 @@ private:
   // Posts one message; false when it could not (the caller buffers or drops it).
   bool Postar(const TEnviaServidores& e, const std::stop_token& parar);
   void Publicar(const TEnviaServidores& e, int tipoArquivo);
+  bool PublicarConfirmado(const TEnviaServidores& e, int tipoArquivo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
   bool Registra(TLogLevel nivel) const;
   enum class TFimArquivo { Concluido, Falhou, Parado };

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <thread>
+
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/base/datahora.h"
 
 namespace tunel {
@@ -64,9 +67,36 @@ void TPublicadorTunel::Publicar(const std::string& topico, const std::string& fu
   Responder("", topico, funcao, corpo);
 }
 
+bool TPublicadorTunel::PublicarConfirmado(const std::string& topico, const std::string& funcao,
+                                          const std::string& corpo, std::chrono::milliseconds limite) {
+  // The main broker's copy carries a completion token that the send queue holds until the broker
+  // confirms it; the replicas' copies carry none, so none of them is waited for.
+  auto controle = std::make_shared<TControleConfirmacao>();
+  {
+    auto conclusao = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(funcao));
+    TEscopoEnvio escopo(std::move(conclusao), true);
+    fGerente.EnviarMensagemServidores("", topico, funcao, corpo);
+  }
+  {
+    TEscopoEnvio escopo(nullptr, true);
+    EnfileirarReplicas("", topico, funcao, corpo);
+  }
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (controle->Pendentes() > 0) {
+    if (std::chrono::steady_clock::now() >= fim) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return !controle->Falhou();
+}
+
 void TPublicadorTunel::Responder(const std::string& destinatario, const std::string& topico, const std::string& funcao,
                                  const std::string& corpo) {
   fGerente.EnviarMensagemServidores(destinatario, topico, funcao, corpo);
+  EnfileirarReplicas(destinatario, topico, funcao, corpo);
+}
+
+void TPublicadorTunel::EnfileirarReplicas(const std::string& destinatario, const std::string& topico,
+                                          const std::string& funcao, const std::string& corpo) {
   std::lock_guard g(fTrava);
   for (auto& [chave, r] : fReplicas) {
     if (!r.Escritor || r.Escritor->Terminada()) continue;

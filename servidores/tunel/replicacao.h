@@ -49,6 +49,9 @@ public:
 
   bool Conectado() override { return fGerente.GerenciamentoIniciado(); }
   void Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) override;
+  // Waits for the main broker's confirmation only: a replica that is down costs only its own copy.
+  bool PublicarConfirmado(const std::string& topico, const std::string& funcao, const std::string& corpo,
+                          std::chrono::milliseconds limite) override;
   // An answer to one requester: main broker and replicas alike.
   void Responder(const std::string& destinatario, const std::string& topico, const std::string& funcao,
                  const std::string& corpo);
@@ -75,6 +78,9 @@ private:
     double Desde = 0;      // when the writer connected (server's local time)
   };
   static std::string Chave(const std::string& host, int32_t porta);
+  // Queues the message for every running replica.
+  void EnfileirarReplicas(const std::string& destinatario, const std::string& topico, const std::string& funcao,
+                          const std::string& corpo);
 
   TGerenteComunicacao& fGerente;
   std::string fIdentificador, fLogin, fSenha;

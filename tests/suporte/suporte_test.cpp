@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -127,6 +128,35 @@ TEST(SuporteBrokerPrivado, PortasProprias_UsuariosEQueda) {
   broker.Iniciar();
   EXPECT_TRUE(broker.Ativo());
   EXPECT_TRUE(IdaEVolta(broker.Credenciais()));
+}
+
+// A private broker's ports are found free, not reserved: another process may take one while the
+// JVM starts. The start must then fail (the helper tries other ports) rather than take the other
+// process's listener for the broker, whose clients would meet a stranger on the port.
+TEST(SuporteBrokerPrivado, PortaTomadaDuranteOInicioNaoPassaPorBroker) {
+  const auto pasta = teste::PastaTemporaria("suporte_porta_tomada") / "amq";
+  const auto portas = teste::PortasLivres(2);
+  std::atomic<int> outro{-1};
+  std::thread tomar([&] {
+    // The JVM's console file appears at its launch, after the script checked the port was free;
+    // the JVM takes seconds more to bind it.
+    if (!teste::Esperar([&] { return std::filesystem::exists(pasta / "data" / "console.log"); }, 60s, 5ms)) return;
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(portas[0]));
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(s, 4) == 0)
+      outro = s;
+    else
+      ::close(s);
+  });
+  const int rc = teste::ExecutarBrokerSh(pasta, portas[0], portas[1], "start");
+  tomar.join();
+  teste::ExecutarBrokerSh(pasta, portas[0], portas[1], "stop");
+  if (outro >= 0) ::close(outro);
+  ASSERT_GE(outro, 0) << "the port was not taken before the JVM bound it";
+  EXPECT_NE(rc, 0) << "another process's listener passed for the broker";
 }
 
 }  // namespace

@@ -71,40 +71,45 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   ASSERT_TRUE(teste::Esperar([&] { return p.gerente.GerenciamentoIniciado(); }, 10s, 100ms));
   const uint64_t criadas = p.gerente.ThreadsCriadas();
 
-  // Two senders to the program's own topic.
-  constexpr int kPorRemetente = 500;
+  // Two senders to the program's own topic. They keep sending until the test has seen the
+  // outage and the restart through: how long a loaded machine takes to stop and start ActiveMQ
+  // must not decide whether the outage happens while they send.
   std::atomic<int> recusas{0};
   std::atomic<int> tentativas{0};  // sends tried (taken or refused)
-  std::atomic<bool> desistir{false};
+  std::atomic<bool> parar{false};
+  std::atomic<int> enviadas[2] = {0, 0};  // messages each sender had taken
   auto remetente = [&](int s) {
     // Sent persistent, as unit data is: a broker that stops loses the non-persistent messages
     // it still held for the subscriber.
     TEscopoEnvio persistente(nullptr, true);
-    for (int i = 0; i < kPorRemetente && !desistir; ++i) {
+    for (int i = 0; !parar; ++i) {
       const std::string corpo = fmt::format(R"({{"S":{},"N":{}}})", s, i);
-      while (!desistir) {
+      bool enviada = false;
+      while (!parar && !enviada) {
         ++tentativas;
         try {
           p.gerente.EnviarMensagemServidores("", app, "Contar", corpo);
-          break;
+          enviada = true;
         } catch (const std::exception&) {
           ++recusas;  // counted: a send while the writer is re-created must wait in the queue instead
           std::this_thread::sleep_for(50ms);
         }
       }
+      if (!enviada) break;
+      enviadas[s] = i + 1;
       std::this_thread::sleep_for(8ms);
     }
   };
   std::thread r0(remetente, 0), r1(remetente, 1);
   struct Juntar {
-    std::atomic<bool>& desistir;
+    std::atomic<bool>& parar;
     std::thread &a, &b;
     ~Juntar() {
-      desistir = true;  // only when the test gave up early
+      parar = true;  // only when the test gave up early
       if (a.joinable()) a.join();
       if (b.joinable()) b.join();
     }
-  } juntar{desistir, r0, r1};
+  } juntar{parar, r0, r1};
 
   ASSERT_TRUE(caixa->Aguardar("Contar", 150, 30s));
   broker->Parar();
@@ -112,8 +117,13 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   const int antes = tentativas;
   ASSERT_TRUE(teste::Esperar([&] { return tentativas >= antes + 100; }, 60s));
   broker->Iniciar();
+  // And a hundred more with the broker back, then they stop.
+  const int depois = tentativas;
+  ASSERT_TRUE(teste::Esperar([&] { return tentativas >= depois + 100; }, 60s));
+  parar = true;
   r0.join();
   r1.join();
+  const size_t total = static_cast<size_t>(enviadas[0] + enviadas[1]);
 
   // Every message arrives; some may arrive twice (sent again after the crash), in order.
   auto distintos = [&] {
@@ -121,8 +131,8 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
     for (auto& r : caixa->Itens()) s.insert(r.Mensagem);
     return s.size();
   };
-  teste::Esperar([&] { return distintos() >= 2u * kPorRemetente; }, 90s, 200ms);
-  ASSERT_EQ(distintos(), 2u * kPorRemetente);
+  teste::Esperar([&] { return distintos() >= total; }, 90s, 200ms);
+  ASSERT_EQ(distintos(), total);
 
   // Handlers run in parallel; the reader's message IDs ("mm/dd hh:nn:ss.zzz counter") give the
   // order in which the frames arrived.
@@ -138,10 +148,14 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
     EXPECT_EQ(n, proximo[s]) << "sender " << s;
     proximo[s] = n + 1;
   }
+  EXPECT_EQ(proximo, (std::vector<int>{enviadas[0], enviadas[1]}));
   EXPECT_GE(p.gerente.ThreadsCriadas(), criadas + 2);  // reader and writer made again
   EXPECT_TRUE(p.gerente.GerenciamentoIniciado());
   EXPECT_EQ(recusas.load(), 0);  // no send was refused while the broker was away
-  EXPECT_EQ(p.gerente.CanalCompartilhado()->Fila()->Tamanho(), 0u);
+  // The broker may deliver the last batch to the reader before its receipt reaches the writer:
+  // the queue empties once that receipt is in.
+  EXPECT_TRUE(teste::Esperar([&] { return p.gerente.CanalCompartilhado()->Fila()->Tamanho() == 0; }, 15s))
+      << p.gerente.CanalCompartilhado()->Fila()->Tamanho() << " messages still unconfirmed";
 }
 
 }  // namespace

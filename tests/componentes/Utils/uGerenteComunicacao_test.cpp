@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <future>
+#include <set>
 #include <thread>
 
 #include <atomic>
@@ -540,6 +541,47 @@ TEST_F(Mensageria, EsperaLongaNaConfiguracaoNaoSeguraOEncerramento) {
   auto fim = std::async(std::launch::async, [&] { p->gerente.Encerrar(); });
   EXPECT_EQ(fim.wait_for(20s), std::future_status::ready) << "the stop waited for the reader's receive";
   fim.wait();
+}
+
+// A program that stops with the broker there sends what it had queued before its writer goes:
+// the tunnel hands its last unit messages (and the re-import's last line) to the queue at its
+// stop, and a queue that the ending process drops with it loses them. What its handlers keep
+// queueing during the stop is not waited for: a busy program would never stop before the limit.
+TEST_F(Mensageria, EncerrarEnviaOQueAindaEstaNaFila) {
+  auto caixa = std::make_shared<Caixa>();
+  const std::string destino = Unico("Destino");
+  auto receptor = Novo(destino, destino, caixa);
+  TOpcoesGerente opcoes;
+  opcoes.EsperaEnvioParada = 120s;  // far beyond the wait below: the stop must not need it
+  opcoes.LimiteFila = 10000;        // the other sender below keeps it full, not huge
+  auto remetente = Novo(Unico("Remetente"), Unico("Remetente"), std::make_shared<Caixa>(), opcoes);
+  // Far more than the writer has in flight at once (8 batches of 256): most are still queued
+  // when the stop comes.
+  constexpr int kN = 5000;
+  for (int i = 0; i < kN; ++i) remetente->gerente.EnviarMensagemServidores("", destino, "Contar", std::to_string(i));
+  std::atomic<bool> parado{false};
+  // Another sender keeps the queue from ever being empty (to a topic nobody reads).
+  std::thread outro([&, ninguem = Unico("Ninguem")] {
+    while (!parado) {
+      try {
+        remetente->gerente.EnviarMensagemServidores("", ninguem, "Eco", "mais");
+      } catch (const EFilaCheia&) {
+        std::this_thread::sleep_for(1ms);
+      } catch (const EEnvioRecusado&) {
+        return;  // the writer is gone
+      }
+    }
+  });
+  auto parada = std::async(std::launch::async, [&] { remetente->gerente.Encerrar(); });
+  const bool parou = parada.wait_for(30s) == std::future_status::ready;
+  parado = true;
+  outro.join();
+  parada.wait();
+  EXPECT_TRUE(parou) << "the stop waited for what was queued after it";
+  ASSERT_TRUE(caixa->Aguardar("Contar", kN, 30s)) << caixa->Contar("Contar") << " of " << kN << " arrived";
+  std::set<std::string> distintos;
+  for (auto& r : caixa->Itens()) distintos.insert(r.Mensagem);
+  EXPECT_EQ(distintos.size(), static_cast<size_t>(kN));
 }
 
 // ---------------------------------------------------------------------------------------------

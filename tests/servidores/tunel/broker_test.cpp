@@ -175,7 +175,14 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   auto sem = Esperar("TesteAVL", "Escrever", "N0999999");
   ASSERT_TRUE(sem);
   EXPECT_EQ(nlohmann::json::parse(sem->Corpo)["Resultado"], 4);
-  // Broker down: frames go to the buffer; broker back: all of them come out, in order.
+  // Broker down: frames go to the buffer; broker back: all of them come out, in order. The
+  // tunnel reconnects and re-imports on its own, perhaps before this test could subscribe again
+  // on a loaded machine: a durable subscription made before the stop keeps what it posts.
+  const std::string idDuravel = "TesteBufferCan";
+  ClienteStomp duravel;
+  duravel.Conectar("127.0.0.1", broker->Porta(), login, senha, 10s, idDuravel);
+  duravel.InscreverDuravel("/topic/norvale.CanQuorel", idDuravel, 1000, 5s);
+  duravel.Desconectar();
   stomp.Desconectar();
   broker->Parar();
   constexpr int kN = 30;
@@ -195,17 +202,24 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   ASSERT_TRUE(teste::Esperar([&] { return linhas(".buf") >= kN; }, 90s, 200ms));
   ASSERT_EQ(linhas(".buf"), kN);
   broker->Iniciar();
-  Conectar();
+  duravel.Conectar("127.0.0.1", broker->Porta(), login, senha, 10s, idDuravel);
+  duravel.InscreverDuravel("/topic/norvale.CanQuorel", idDuravel, 1000, 5s);
   std::vector<int> vistos;
   const auto fim = std::chrono::steady_clock::now() + 150s;
-  while (vistos.size() < static_cast<size_t>(kN) && std::chrono::steady_clock::now() < fim)
-    if (auto q = Esperar("CanQuorel", "Processar", "[a5", 1s)) {
-      auto m = nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>();
-      vistos.push_back(std::stoi(m.substr(2)));
-    }
+  while (vistos.size() < static_cast<size_t>(kN) && std::chrono::steady_clock::now() < fim) {
+    auto q = duravel.Receber(1s);
+    if (!q) continue;
+    duravel.Confirmar(q->Cabecalho("message-id"));
+    if (q->Cabecalho("Funcao") != "Processar" || q->Corpo.find("[a5") == std::string::npos) continue;
+    auto m = nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>();
+    vistos.push_back(std::stoi(m.substr(2)));
+  }
+  duravel.Desconectar();
   ASSERT_EQ(vistos.size(), static_cast<size_t>(kN));
   for (int i = 0; i < kN; ++i) EXPECT_EQ(vistos[i], 5000 + i);
-  EXPECT_EQ(linhas(".proc"), kN);
+  // A line is recorded once the broker has confirmed it, which may come a moment after the
+  // broker delivered it.
+  EXPECT_TRUE(teste::Esperar([&] { return linhas(".proc") == kN; }, 15s)) << linhas(".proc");
   EXPECT_EQ(linhas(".buf"), 0);
   sim.Parar();
 }

@@ -57,9 +57,27 @@ public:
     }
     if (depois) depois(n);
   }
+  // The broker's confirmation: held while the gate is shut; the post numbered semConfirmacao is
+  // never confirmed (its wait runs out).
+  bool PublicarConfirmado(const std::string& topico, const std::string& funcao, const std::string& corpo,
+                          std::chrono::milliseconds) override {
+    Publicar(topico, funcao, corpo);
+    std::unique_lock g(m);
+    const size_t n = posts.size();
+    ++confirmando;
+    cv.notify_all();
+    cv.wait(g, [&] { return !confirmacaoPresa; });
+    --confirmando;
+    return n != semConfirmacao;
+  }
   void Prender() {
     std::lock_guard g(m);
     preso = true;
+  }
+  void PrenderConfirmacao(bool presa) {
+    std::lock_guard g(m);
+    confirmacaoPresa = presa;
+    cv.notify_all();
   }
   void Soltar() {
     std::lock_guard g(m);
@@ -94,6 +112,9 @@ public:
   std::condition_variable cv;
   bool preso = false;
   int esperando = 0;
+  bool confirmacaoPresa = false;
+  int confirmando = 0;  // posts waiting for their confirmation
+  size_t semConfirmacao = 0;
   struct Post {
     std::string topico, funcao, corpo;
   };
@@ -126,6 +147,7 @@ protected:
   }
   void TearDown() override {
     publicador.Soltar();
+    publicador.PrenderConfirmacao(false);
     envio.reset();
     log.reset();
     plataforma::config::DefinirPastaPrograma({});
@@ -258,9 +280,9 @@ TEST_F(Reimportacao, ParadaEncerraAImportacaoESalvaAFila) {
 }
 
 // A crash during a re-import leaves the ".tbuf": the next run takes it up before the ".buf" of
-// the same name (its lines are older), posts only what its ".proc" does not show went out (the
-// last line recorded goes again: it may have been on its way), and never renames a ".buf" onto
-// it. Files of two components of the same day both go out.
+// the same name (its lines are older), posts only what its ".proc" does not show went out (a
+// line is recorded once the broker confirmed it, so none of them goes again), and never renames
+// a ".buf" onto it. Files of two components of the same day both go out.
 TEST_F(Reimportacao, TbufDeixadoPorUmaQuedaEhRetomado) {
   struct Arq {
     int rem;
@@ -276,10 +298,10 @@ TEST_F(Reimportacao, TbufDeixadoPorUmaQuedaEhRetomado) {
       {"tbuf e buf do mesmo dia", {{12, ".tbuf", {1, 2, 3}}, {12, ".buf", {4, 5}}}, {1, 2, 3, 4, 5}, {}},
       {"proc mostra as duas primeiras enviadas",
        {{12, ".proc", {90, 91, 1, 2}}, {12, ".tbuf", {1, 2, 3, 4, 5}}, {12, ".buf", {6}}},
-       {2, 3, 4, 5, 6},
+       {3, 4, 5, 6},
        {}},
       {"proc termina numa linha que não abre o tbuf", {{12, ".proc", {2}}, {12, ".tbuf", {1, 2, 3}}}, {1, 2, 3}, {}},
-      {"tbuf todo enviado", {{12, ".proc", {1, 2}}, {12, ".tbuf", {1, 2}}}, {2}, {}},
+      {"tbuf todo enviado", {{12, ".proc", {1, 2}}, {12, ".tbuf", {1, 2}}}, {}, {}},
       {"dois componentes do mesmo dia",
        {{0, ".tbuf", {7, 8}}, {12, ".tbuf", {1, 2}}, {12, ".buf", {3}}},
        {1, 2, 3},
@@ -299,6 +321,28 @@ TEST_F(Reimportacao, TbufDeixadoPorUmaQuedaEhRetomado) {
       EXPECT_EQ(d.path().extension().string(), ".proc") << d.path().filename();
     }
   }
+}
+
+// A line goes to the ".proc" only once the broker has confirmed it: the next run skips what the
+// ".proc" shows, so a line recorded earlier and lost by a crash before reaching the broker would
+// never go. One not confirmed in time may still arrive: it goes back to the buffer with the rest
+// (out twice at worst, never lost) and the run ends.
+TEST_F(Reimportacao, LinhaVaiAoProcSoDepoisDeConfirmada) {
+  Criar();
+  Escrever(Arquivo(".buf"), {1, 2, 3, 4, 5});
+  publicador.PrenderConfirmacao(true);
+  publicador.semConfirmacao = 3;
+  envio->SolicitarImportacao();
+  ASSERT_TRUE(publicador.Esperar([&] { return publicador.confirmando > 0; })) << "the run never posted";
+  EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1}));
+  EXPECT_EQ(Linhas(Arquivo(".tbuf")), Sequencia(1, 5));
+  EXPECT_EQ(Linhas(Arquivo(".proc")), std::vector<int>{}) << "recorded before the broker confirmed it";
+  publicador.PrenderConfirmacao(false);
+  ASSERT_TRUE(Ate([&] { return !envio->Importando(); }));
+  EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Linhas(Arquivo(".proc")), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Linhas(Arquivo(".buf")), (std::vector<int>{3, 4, 5}));
+  EXPECT_FALSE(fs::exists(Arquivo(".tbuf")));
 }
 
 // A run that loses the broker puts its unposted lines back in front of what was buffered while
@@ -336,7 +380,7 @@ TEST_F(Reimportacao, DevolucaoQueFalhaGuardaOTbufParaAProxima) {
   publicador.aoPublicar = nullptr;
   publicador.conectado = true;
   EXPECT_EQ(envio->ImportarBuffer(), 2);
-  EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1, 2, 2, 3, 4, 5}));  // the last recorded goes again
+  EXPECT_EQ(publicador.Numeros(), (std::vector<int>{1, 2, 3, 4, 5}));  // what was recorded does not go again
   EXPECT_FALSE(fs::exists(Arquivo(".tbuf")));
   EXPECT_FALSE(fs::exists(Arquivo(".buf")));
 }

@@ -9,6 +9,7 @@
 
 #include "componentes/Utils/uGerenteComunicacao.h"
 #include "servidores/tunel/replicacao.h"
+#include "tests/suporte/espera.h"
 
 using namespace tunel;
 using namespace std::chrono_literals;
@@ -65,4 +66,30 @@ TEST(Replicacao, ReplicaQueNaoRespondeNaoSeguraOsEnvios) {
   EXPECT_FALSE(pub.CriarReplicacao("127.0.0.1", porta));  // waits its 2 minutes
   EXPECT_EQ(pub.StatusReplicacao("127.0.0.1", 1), "Desconhecido");
   t.join();
+}
+
+// The re-import records a line only once the main broker has it: the post waits for the send
+// queue to confirm the message (here the writer's part is played by hand), and a message never
+// confirmed gives up at its limit, left in the queue to go when it can.
+TEST(Replicacao, PublicarConfirmadoEsperaOBrokerConfirmar) {
+  TGerenteComunicacao gerente;
+  auto fila = gerente.Canal().Fila();
+  fila->DefinirEscritor(1);
+  TPublicadorTunel pub(gerente, "TunelTeste", "usuario", "senha", nullptr);
+
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(pub.PublicarConfirmado("CanQuorel", "Processar", R"({"n":1})", 300ms));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 300ms);
+  EXPECT_EQ(fila->Tamanho(), 1u);
+
+  auto confirmar = std::async(std::launch::async, [&] {
+    teste::Esperar([&] { return fila->Tamanho() >= 2; }, 20s, 5ms);
+    std::this_thread::sleep_for(100ms);  // not confirmed at once: the post must wait for it
+    const auto lote = fila->ProximoLote(10, 1 << 20);
+    fila->Confirmar(lote.size());
+    return lote.size();
+  });
+  EXPECT_TRUE(pub.PublicarConfirmado("CanQuorel", "Processar", R"({"n":2})", 20s));
+  EXPECT_EQ(confirmar.get(), 2u);
+  EXPECT_EQ(fila->Tamanho(), 0u);
 }
