@@ -1,7 +1,8 @@
 /* The screens' demonstration registry of company DEMO: what dispatchers set up once and the screens
    list. Keys 20000-29999 (child and point rows 2000000-2999999), clear of the small codes and of
-   the 9000-9999 codes tests make their own rows with. Safe to run again: rows are matched by their
-   code; generators move past the codes used.
+   the 9000-9999 codes tests make their own rows with; operation 2, its technology link and its
+   control group are 2. Safe to run again: rows are matched by their code; generators move past
+   the codes used.
 
    The demonstration city: a 5 x 4 grid of square blocks of 0.008 degrees (about 800 m) whose
    north-west corner is -23.560, -46.680 (south of the simulated trucks' starting places). Block
@@ -12,23 +13,23 @@
    seven short north-south stretches ('DN'). Every street of a row of blocks carries one name,
    so a street runs through the neighbouring sectors as real streets do. */
 
-/* Operation 2 beside operation 1, with its technology link and a control group of its own
+/* Operation 2 beside operation 1, with its technology link and its control group, 2 as well
    (vehicles 9 and 10 sweep for it besides collecting for operation 1). */
 UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, TEMPOPARADA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO,
     HORA_MACRO, APAGADO)
   VALUES (2, 'OPERACAO VARRICAO', 1, '00:05:00', 3, 2, '04:00:00', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (2, 2, 1) MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO)
-  VALUES (20001, 'FROTA VARRICAO', 1, 'F', 'F') MATCHING (CODIGO);
+  VALUES (2, 'FROTA VARRICAO', 1, 'F', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES)
-  VALUES (20001, 20001, 9, 9, 2) MATCHING (CODIGO);
+  VALUES (20001, 2, 9, 9, 2) MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES)
-  VALUES (20002, 20001, 10, 10, 2) MATCHING (CODIGO);
+  VALUES (20002, 2, 10, 10, 2) MATCHING (CODIGO);
 /* Both users see both fleets. */
 UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) MATCHING (CODIGO);
-UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20002, 1, 20001) MATCHING (CODIGO);
+UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20002, 1, 2) MATCHING (CODIGO);
 UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20003, 2, 1) MATCHING (CODIGO);
-UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20004, 2, 20001) MATCHING (CODIGO);
+UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20004, 2, 2) MATCHING (CODIGO);
 
 /* Sector types; the foreign keys are what a driver keys in with the sector's own key. */
 UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVE_ESTRANGEIRA, APAGADO)

@@ -15,7 +15,8 @@
    A day already in the table for a vehicle is left as it is, so loading again adds only the days
    missing (a new day, or a longer span asked for). Keys come from the tables' generators. Last,
    the vehicles' last known position (the position table and its per-unit pointer) and the history
-   store's bookkeeping follow the newest point when it is newer than what they hold. */
+   store's bookkeeping follow the newest point when it is newer than what they hold, and the units'
+   history packet count starts at 0 where none is kept yet. */
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE FUNCTION DIST (LAT1 INTEGER, LON1 INTEGER, LAT2 INTEGER, LON2 INTEGER) RETURNS DOUBLE PRECISION AS
@@ -292,6 +293,10 @@ BEGIN
     END
     V = V + 1;
   END
+  /* The units' history packets start counting (a simulated truck driving a route sends packet 1
+     next); a count the history store already keeps stays. */
+  UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0
+    WHERE CODIGODISPOSITIVO BETWEEN 1 AND 10 AND ULTIMO_PACOTE_PERIODICO IS NULL;
 END^
 SET TERM ; ^
 COMMIT;
