@@ -265,8 +265,8 @@ TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
   EXPECT_EQ(v[6], "10");
 }
 
-// Loading again changes nothing; asking for more days adds only those days; generators stand past
-// the demonstration's codes.
+// Loading again changes nothing; asking for more days adds only those days; the generators of the
+// tables the day's work fills stand past the demonstration's codes.
 TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
   const std::vector<std::string> estado = {
       "SELECT COUNT(*) || ':' || SUM(CODIGO) FROM SETORES",
@@ -279,13 +279,14 @@ TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
       "SELECT COUNT(*) || ':' || MAX(CODIGO) FROM RASTREAMENTO_HISTORICO",
       "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO",
       "SELECT COUNT(*) FROM ESTATISTICOS_ZORO",
-      "SELECT GEN_ID(GEN_SETORES, 0) || ':' || GEN_ID(GEN_VEICULOS_ALARMES, 0) || ':' || "
-      "GEN_ID(GEN_SETORES_REALIZADOS, 0) || ':' || GEN_ID(GEN_CLIENTES, 0) FROM RDB$DATABASE",
+      "SELECT GEN_ID(GEN_VEICULOS_ALARMES, 0) || ':' || GEN_ID(GEN_SETORES_REALIZADOS, 0) || ':' || "
+      "GEN_ID(GEN_SETORES_ATIVOS, 0) || ':' || GEN_ID(GEN_MCR_FUNCOES, 0) FROM RDB$DATABASE",
   };
   const auto antes = Valores(estado);
   Script("demo", 1);
   EXPECT_EQ(Valores(estado), antes);
-  EXPECT_EQ(antes.back(), "20020:20008:20009:20030");
+  // The generators of the day's tables stand past the demonstration's codes.
+  EXPECT_EQ(antes.back(), "20008:20009:20008:20093");
 
   // A day more: the day before yesterday, whole, for every vehicle with its statistics; the rest
   // as it was.

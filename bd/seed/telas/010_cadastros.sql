@@ -1,8 +1,8 @@
 /* The screens' demonstration registry of company DEMO: what dispatchers set up once and the screens
    list. Keys 20000-29999 (child and point rows 2000000-2999999), clear of the small codes and of
-   the 9000-9999 codes tests make their own rows with; operation 2, its technology link and its
-   control group are 2. Safe to run again: rows are matched by their code; generators move past
-   the codes used.
+   the 9000-9999 codes tests make their own rows with; operation 2 and its technology link are 2.
+   Safe to run again: rows are matched by their code. The generators of these tables stay where
+   they are (rows added in the screens take codes far below these).
 
    The demonstration city: a 5 x 4 grid of square blocks of 0.008 degrees (about 800 m) whose
    north-west corner is -23.560, -46.680 (south of the simulated trucks' starting places). Block
@@ -13,23 +13,19 @@
    seven short north-south stretches ('DN'). Every street of a row of blocks carries one name,
    so a street runs through the neighbouring sectors as real streets do. */
 
-/* Operation 2 beside operation 1, with its technology link and its control group, 2 as well
-   (vehicles 9 and 10 sweep for it besides collecting for operation 1). */
+/* Operation 2 beside operation 1, with its technology link (2 as well); vehicles 9 and 10 sweep
+   for it besides collecting for operation 1, in the demonstration fleet's control group. */
 UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, TEMPOPARADA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO,
     HORA_MACRO, APAGADO)
   VALUES (2, 'OPERACAO VARRICAO', 1, '00:05:00', 3, 2, '04:00:00', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (2, 2, 1) MATCHING (CODIGO);
-UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO)
-  VALUES (2, 'FROTA VARRICAO', 1, 'F', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES)
-  VALUES (20001, 2, 9, 9, 2) MATCHING (CODIGO);
+  VALUES (20001, 1, 9, 9, 2) MATCHING (CODIGO);
 UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOOPERACOES)
-  VALUES (20002, 2, 10, 10, 2) MATCHING (CODIGO);
-/* Both users see both fleets. */
+  VALUES (20002, 1, 10, 10, 2) MATCHING (CODIGO);
+/* Both users see the fleet. */
 UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) MATCHING (CODIGO);
-UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20002, 1, 2) MATCHING (CODIGO);
-UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20003, 2, 1) MATCHING (CODIGO);
-UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20004, 2, 2) MATCHING (CODIGO);
+UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20002, 2, 1) MATCHING (CODIGO);
 
 /* Sector types; the foreign keys are what a driver keys in with the sector's own key. */
 UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVE_ESTRANGEIRA, APAGADO)
@@ -432,7 +428,8 @@ UPDATE OR INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARM
   VALUES (20004, 20001, 20004, 3, 2, '255', 'PANICO ACIONADO PELO MOTORISTA', 'T', 'T', 'H', 'F', 'T', 'T', 'T', 'F', 'T',
     -1, 'F', 'PAN') MATCHING (CODIGO);
 UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 20001
-  WHERE CODIGOGRUPOCONTROLE = 1 AND CODIGOVEICULO BETWEEN 1 AND 10 AND CODIGOALARMES IS DISTINCT FROM 20001;
+  WHERE CODIGOGRUPOCONTROLE = 1 AND CODIGOOPERACOES = 1 AND CODIGOVEICULO BETWEEN 1 AND 10
+    AND CODIGOALARMES IS DISTINCT FROM 20001;
 
 /* Device command templates of the tracker ('00') the screens send, each led by its number: start
    and stop following in real time, history download of a period, current location and a free
