@@ -17,11 +17,11 @@
 #                                  the trucks of today's open sector runs drive their sectors' routes
 #                                  (from the first point not yet burnt), their positions carrying
 #                                  history, so the processing server burns the sectors live
-# The database also gets the screens' demonstration (scripts/database.sh demo): today's sector runs,
-# alarms, itineraries, customers ... and DIAS_HISTORICO days (30) of the fleet's positions.
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
+# The database also gets the screens' demonstration (scripts/database.sh demo): today's sector runs,
+# alarms, itineraries, customers ... and DIAS_HISTORICO days (30) of the fleet's positions.
 # Each program runs from its own folder under var/run/<Program>/ (settings ".dat", ".con" and Logs/).
 # RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
