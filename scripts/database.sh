@@ -7,6 +7,11 @@
 #   database.sh migrate <target>  applies the files of bd/migracoes/ the database has not recorded yet
 #   database.sh seed <target>     reference rows and the demonstration fleet (bd/seed/), safe to repeat;
 #                                 demonstration users get the password kept in var/firebird/demo.password
+#   database.sh demo <target> [days]
+#                                 the screens' demonstration (bd/seed/telas/: sectors, runs of today,
+#                                 alarms, customers, itineraries ...) and the last <days> days of the
+#                                 demonstration fleet's positions (default 1); loads over a seeded
+#                                 database, safe to repeat (a later day adds that day)
 #   database.sh usuarios <target> the programs' database users on the running server, each holding
 #                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_PROCESSOS
 #                                 and NORVALE_CLIENTE: TERVIA); passwords generated once, kept in var/firebird/<user>.password
@@ -112,6 +117,20 @@ seed_db() {
   echo "seeded: $target (demonstration users ADMIN and OPERADOR, company DEMO, password in $pwfile)"
 }
 
+# The screens' demonstration over a seeded database: its files in name order, the position history
+# file told how many days to cover through a session variable.
+demo_db() {
+  local target=$1 dias=${2:-1} f
+  check_target "$target" || return $?
+  case "$dias" in ''|*[!0-9]*) echo "demo: days must be a number" >&2; return 2 ;; esac
+  for f in "$ROOT"/bd/seed/telas/[0-9]*.sql; do
+    [ -e "$f" ] || continue
+    { printf "SELECT RDB\$SET_CONTEXT('USER_SESSION', 'DIAS_HISTORICO', %d) FROM RDB\$DATABASE;\n" "$dias"; cat "$f"; } |
+      isql_on "$target" >/dev/null
+  done
+  echo "demonstration loaded: $target ($dias day(s) of positions)"
+}
+
 # The programs' own database users: one per role, so a program runs with its role's rights only.
 # The user is made (or its password set again) in the server's security database; the role is
 # granted in the target database. Safe to repeat.
@@ -184,9 +203,12 @@ migrate)
 seed)
   [ -n "${2:-}" ] || { echo "usage: $0 seed <path | 127.0.0.1:/abs/path>" >&2; exit 2; }
   seed_db "$2" ;;
+demo)
+  [ -n "${2:-}" ] || { echo "usage: $0 demo <path | 127.0.0.1:/abs/path> [days]" >&2; exit 2; }
+  demo_db "$2" "${3:-1}" ;;
 usuarios)
   [ -n "${2:-}" ] || { echo "usage: $0 usuarios 127.0.0.1:/abs/path" >&2; exit 2; }
   running || { echo "firebird is not running; start it first" >&2; exit 1; }
   usuarios_db "$2" ;;
-*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|usuarios <target>" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|create <target>|main|schema|migrate <target>|seed <target>|demo <target> [days]|usuarios <target>" >&2; exit 2 ;;
 esac

@@ -13,12 +13,18 @@
 #
 #   scripts/run.sh                 set up, start everything, simulate for 60 s, leave servers up
 #   SIMULACAO=300 scripts/run.sh   simulate longer (seconds); 0 = no simulation
+#   SIMULACAO_ROTAS=1 scripts/run.sh
+#                                  the trucks of today's open sector runs drive their sectors' routes
+#                                  (from the first point not yet burnt), their positions carrying
+#                                  history, so the processing server burns the sectors live
 #   scripts/run.sh stop            stop the programs, the broker and the database
 #   scripts/run.sh status          state of each program
 #   scripts/run.sh parar           stop only the programs (broker and database stay up)
 #   scripts/run.sh cliente         open the desktop client (CentralFrota) on this run's application
 #                                  server; "cliente --captura <file.png>" logs in offscreen as the
 #                                  user its settings remember and saves a picture of the main window
+# The database also gets the screens' demonstration (scripts/database.sh demo): today's sector runs,
+# alarms, itineraries, customers ... and DIAS_HISTORICO days (30) of the fleet's positions.
 # Each program runs from its own folder under var/run/<Program>/ (settings ".dat", ".con" and Logs/).
 # RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
@@ -115,6 +121,9 @@ else
   scripts/database.sh migrate "127.0.0.1:$BANCO"
   scripts/database.sh seed "127.0.0.1:$BANCO"
 fi
+# The screens' demonstration: loaded once a day (a later run the same day keeps what the programs
+# did to it), with the positions of the days still missing.
+scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
@@ -198,12 +207,40 @@ sql() {  # one number from the database
 buferizados() { sql 'SELECT GEN_ID(GEN_RASTREAMENTO_PERIODICO_TEMP, 0) FROM RDB$DATABASE;'; }
 no_buffer() { sql 'SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP;'; }
 
+# The routes of today's open sector runs, one truck a line: its serial, the history packet after
+# the last one the history store holds, and its route's points from the first one not yet burnt.
+rotas() {
+  printf 'SET HEADING OFF;\n%s\n' "SELECT TRIM(D.NUMERO_SERIE) || ' ' || (MOD(COALESCE(DIH.ULTIMO_PACOTE_PERIODICO, 0), 127) + 1)
+      || ' ' || CAST(P.LATITUDE / 1000000.000000 AS VARCHAR(20))
+      || ',' || CAST(P.LONGITUDE / 1000000.000000 AS VARCHAR(20))
+    FROM SETORES_REALIZADOS SR
+    JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGOVEICULO = SR.CODIGOVEICULO AND VD.CODIGOAVLS = 0 AND VD.REMOVIDO = 'F'
+    JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO
+    LEFT JOIN DISPOSITIVOS_INFO_HISTORICOS DIH ON DIH.CODIGODISPOSITIVO = D.CODIGO
+    JOIN SETORES_ROTAS R ON R.CODIGOSETOR = SR.CODIGOSETOR AND R.ATIVO = 'T' AND R.APAGADO = 'F'
+    JOIN SETORES_ROTAS_TRECHOS_PONTOS P ON P.CODIGOROTA = R.CODIGO
+   WHERE SR.DATAHORA_FIM IS NULL AND SR.DATA_EXECUCAO >= DATEADD(-1 DAY TO CURRENT_DATE)
+     AND P.SEQUENCIA >= COALESCE((SELECT MIN(SCP.ORDEM_ESPERADO) FROM SETORES_CUMPRIMENTO_PACMAN SCP
+           WHERE SCP.CODIGOCUMPRIMENTO = SR.CODIGO_SETORES_CUMPRIMENTO AND SCP.CUMPRIDO = 'F'), 1)
+   ORDER BY D.NUMERO_SERIE, SR.CODIGO, P.SEQUENCIA;" |
+    ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q "127.0.0.1:$BANCO" |
+    awk 'NF == 3 { if ($1 != serial) { if (serial != "") print linha; serial = $1; linha = $1 " " $2 }
+                   if ($1 == serial && !(($1, $3) in visto)) { linha = linha " " $3; visto[$1, $3] = 1 } }
+         END { if (serial != "") print linha }'
+}
+
 SIMULACAO=${SIMULACAO:-60}
 if [ "$SIMULACAO" -gt 0 ]; then
   echo "simulating 100 units for ${SIMULACAO} s (position every 5 s, real-time record every 10 s each) ..."
   antes=$(buferizados); buffer_antes=$(no_buffer)
+  opcoes_rotas=()
+  if [ "${SIMULACAO_ROTAS:-0}" = 1 ]; then
+    rotas > "$RUN/rotas.txt"
+    echo "  $(wc -l < "$RUN/rotas.txt") trucks drive their sectors' routes ($RUN/rotas.txt)"
+    opcoes_rotas=(--rotas "$RUN/rotas.txt")
+  fi
   "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA_TUNEL" --quantidade 100 \
-    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" &
+    --intervalo 5 --tempo-real 10 --ping 60 --duracao "$SIMULACAO" "${opcoes_rotas[@]}" &
   sim=$!
   while kill -0 $sim 2>/dev/null; do
     sleep 10

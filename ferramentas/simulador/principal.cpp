@@ -6,10 +6,15 @@
 //                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
 //                     [--leitores <s>]   (each unit's CAN, RFID and Mifare readers send a frame every s)
 //                     [--teclados <s>]   (each unit's keypad logs in, then sends a status and a text every s)
+//                     [--rotas <file>] [--velocidade-rota <km/h>]
+//                                        (the units the file names drive their routes, 40 km/h by default;
+//                                         file: one unit a line, "<serial> <first history packet> <lat>,<lon> ...")
 // Serials: prefix + digits from --inicio, 8 characters in all (N0000001..N0000100 by default, the demo fleet).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -73,13 +78,28 @@ int main(int argc, char** argv) {
       o.EsperaReconexao = ms(prox());
     else if (a == "--lote")
       o.Lote = std::stoi(prox());
+    else if (a == "--rotas") {
+      const std::string arquivo = prox();
+      std::ifstream f(arquivo);
+      if (!f) {
+        fmt::print(stderr, "não foi possível ler {}\n", arquivo);
+        return 2;
+      }
+      try {
+        o.Rotas = simulador::LerRotas(f);
+      } catch (const std::runtime_error& e) {
+        fmt::print(stderr, "{}: {}\n", arquivo, e.what());
+        return 2;
+      }
+    } else if (a == "--velocidade-rota")
+      o.VelocidadeRota = std::stod(prox());
     else {
       fmt::print(
           stderr,
           "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
           "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
-          "       [--leitores s] [--teclados s]\n");
+          "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h]\n");
       return 2;
     }
   }

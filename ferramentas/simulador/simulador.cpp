@@ -4,6 +4,9 @@
 #include <cmath>
 #include <ctime>
 #include <random>
+#include <sstream>
+#include <stdexcept>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -158,6 +161,96 @@ std::optional<uint16_t> PedidoBaixaCartoes(const std::string& payload) {
   return static_cast<uint16_t>((static_cast<uint8_t>(payload[2]) << 8) | static_cast<uint8_t>(payload[3]));
 }
 
+std::map<std::string, TRotaUnidade> LerRotas(std::istream& in) {
+  std::map<std::string, TRotaUnidade> rotas;
+  std::string linha;
+  for (int n = 1; std::getline(in, linha); ++n) {
+    std::istringstream l(linha);
+    std::string serial;
+    if (!(l >> serial) || serial[0] == '#') continue;
+    auto erro = [&](const std::string& o_que) {
+      return std::runtime_error("routes, line " + std::to_string(n) + ": " + o_que);
+    };
+    TRotaUnidade r;
+    if (!(l >> r.ProximoPacote)) throw erro("no history packet number after the serial");
+    if (r.ProximoPacote < 1 || r.ProximoPacote > 127) throw erro("history packet outside 1..127");
+    for (std::string par; l >> par;) {
+      const auto virgula = par.find(',');
+      size_t usados = 0;
+      double lat = 0, lon = 0;
+      try {
+        if (virgula == std::string::npos) throw std::invalid_argument(par);
+        lat = std::stod(par.substr(0, virgula), &usados);
+        if (usados != virgula) throw std::invalid_argument(par);
+        lon = std::stod(par.substr(virgula + 1), &usados);
+        if (usados != par.size() - virgula - 1) throw std::invalid_argument(par);
+      } catch (const std::logic_error&) {
+        throw erro("\"" + par + "\" is not latitude,longitude");
+      }
+      if (std::fabs(lat) > 90 || std::fabs(lon) > 180) throw erro("\"" + par + "\" is off the globe");
+      r.Pontos.emplace_back(lat, lon);
+    }
+    if (r.Pontos.empty()) throw erro("a route without points");
+    if (!rotas.emplace(serial, std::move(r)).second) throw erro(serial + " given twice");
+  }
+  return rotas;
+}
+
+namespace {
+// Flat-earth metres between two places in degrees: exact enough between the close points of a route.
+double Metros(std::pair<double, double> a, std::pair<double, double> b) {
+  constexpr double kMetrosPorGrau = 111194.927;
+  const double dy = (a.first - b.first) * kMetrosPorGrau;
+  const double dx = (a.second - b.second) * kMetrosPorGrau * std::cos((a.first + b.first) / 2 * M_PI / 180);
+  return std::sqrt(dx * dx + dy * dy);
+}
+}  // namespace
+
+TPercurso::TPercurso(std::vector<std::pair<double, double>> pontos) : fPontos(std::move(pontos)) {
+  if (fPontos.empty()) throw std::invalid_argument("a route without points");
+  fAtual = fPontos.front();
+}
+
+std::pair<double, double> TPercurso::Avancar(double metros) {
+  if (Terminou()) return fAtual;
+  const auto alvo = fPontos[fProximo];
+  const double falta = Metros(fAtual, alvo);
+  if (metros >= falta) {
+    fAtual = alvo;
+    ++fProximo;
+  } else if (metros > 0) {
+    const double f = metros / falta;
+    fAtual = {fAtual.first + (alvo.first - fAtual.first) * f, fAtual.second + (alvo.second - fAtual.second) * f};
+  }
+  return fAtual;
+}
+
+int ProximoPacote(int pacote) { return pacote >= 127 ? 1 : pacote + 1; }
+
+std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double lat, double lon,
+                           int velocidade, int segundosMovimento) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  const uint32_t x = Bruto(lon), y = Bruto(lat);
+  std::string p;
+  p.push_back(static_cast<char>(g.tm_min));
+  p.push_back(static_cast<char>(g.tm_sec | ((g.tm_hour >> 3) << 6)));
+  p.push_back(static_cast<char>(g.tm_mday | ((g.tm_hour & 7) << 5)));
+  p.push_back(static_cast<char>((g.tm_mon + 1) | 0x40));  // ignition on
+  p.push_back(static_cast<char>(g.tm_year - 100));
+  p.push_back(static_cast<char>(((x >> 24) & 7) | (((y >> 24) & 7) << 4)));
+  Grande(p, x & 0xFFFFFF, 3);
+  Grande(p, y & 0xFFFFFF, 3);
+  p.push_back(static_cast<char>(std::clamp(velocidade, 0, 255)));
+  p.push_back(0);  // no relative odometer byte follows
+  p.push_back(static_cast<char>(std::clamp(segundosMovimento, 0, 255)));
+  std::string b;
+  b.push_back(static_cast<char>((pacote & 0x7F) << 1));
+  Grande(b, static_cast<uint32_t>(p.size()), 2);
+  return b + p;
+}
+
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload) {
   std::string q = "t";
   q.push_back(static_cast<char>(rem));
@@ -184,6 +277,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
   uint16_t sequenciaEventos = 0;  // the card readers' last event
+  std::optional<TPercurso> percurso;  // the unit's route, when it drives one
+  int pacote = 1;                     // its next history packet
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s),
@@ -413,9 +508,22 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           quando = segundo > self->ultimoSegundo ? segundo : self->ultimoSegundo + std::chrono::seconds(1);
           self->ultimoSegundo = std::chrono::floor<std::chrono::seconds>(quando);
         }
-        self->lat += 0.0001;
-        self->lon += 0.0001;
-        std::string p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, 60);
+        std::string p;
+        if (self->percurso) {
+          // Along the route at its speed, the point also going as history.
+          const double segundos = std::chrono::duration<double>(self->sim.fOpcoes.Intervalo).count();
+          const int velocidade = static_cast<int>(std::lround(self->sim.fOpcoes.VelocidadeRota));
+          const double metros = self->sim.fOpcoes.VelocidadeRota / 3.6 * segundos;
+          std::tie(self->lat, self->lon) = self->percurso->Avancar(metros);
+          p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, velocidade) +
+              BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade,
+                             static_cast<int>(std::lround(segundos)));
+          self->pacote = ProximoPacote(self->pacote);
+        } else {
+          self->lat += 0.0001;
+          self->lon += 0.0001;
+          p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, 60);
+        }
         if (self->sim.fOpcoes.MarcarTempo) {
           uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
           for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
@@ -510,6 +618,12 @@ void TSimulador::Iniciar() {
     // the demonstration fleet around São Paulo
     auto u = std::make_shared<TUnidade>(*this, Serial(fOpcoes.Prefixo, fOpcoes.Inicio + i), -23.55 - (i % 100) * 0.001,
                                         -46.63 - (i / 100) * 0.001);
+    // A unit with a route starts at its first point.
+    if (auto r = fOpcoes.Rotas.find(u->serial); r != fOpcoes.Rotas.end()) {
+      u->percurso.emplace(r->second.Pontos);
+      u->pacote = r->second.ProximoPacote;
+      std::tie(u->lat, u->lon) = u->percurso->Posicao();
+    }
     fUnidades.push_back(u);
   }
   for (int i = 0; i < std::max(1, fOpcoes.Threads); ++i) fThreads.emplace_back([this] { fIo.run(); });

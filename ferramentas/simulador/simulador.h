@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <deque>
+#include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,14 @@
 #include <asio.hpp>
 
 namespace simulador {
+
+// A unit's route (the route option): the places it drives through, in order, in degrees, and the
+// number of the first history packet it sends, so that its packet sequence goes on from the last
+// packet the history store holds for it.
+struct TRotaUnidade {
+  std::vector<std::pair<double, double>> Pontos;  // latitude, longitude
+  int ProximoPacote = 1;
+};
 
 struct TOpcoes {
   std::string Host = "127.0.0.1";
@@ -53,6 +63,12 @@ struct TOpcoes {
   int Lote = 1;
   int Threads = 2;
   std::chrono::milliseconds EspacoConexoes{0};  // pause between the first connects
+  // Units that drive a route, by serial: each position tick moves the unit VelocidadeRota km/h
+  // along it and the position carries the point as history too (the block real units append to a
+  // position), which is what the history store keeps and the processing server burns a sector's
+  // pacman points with. Other units move as without routes.
+  std::map<std::string, TRotaUnidade> Rotas;
+  double VelocidadeRota = 40;
 };
 
 struct TContadores {
@@ -94,6 +110,36 @@ std::string PacoteBaixaCartoes(uint8_t cabecalho, int atual, int total, const st
 std::string RegistroCartao(std::chrono::system_clock::time_point quando, double latitude, double longitude, int evento,
                            uint16_t sequencia, uint64_t cracha);
 std::string Quadro(uint8_t rem, uint8_t dest, const std::string& payload);
+
+// Routes by serial, one unit a line: "<serial> <first history packet> <lat>,<lon> <lat>,<lon> ...";
+// blank lines and lines starting with '#' are skipped. A malformed line, a packet outside 1..127
+// or a serial given twice throws std::runtime_error naming the line.
+std::map<std::string, TRotaUnidade> LerRotas(std::istream& in);
+
+// A walk along a route: each step moves the given distance but stops at the next route point, so
+// every route point is reported (a pacman point is burnt only by a position close to it); at the
+// end the walk stays at the last point.
+class TPercurso {
+public:
+  explicit TPercurso(std::vector<std::pair<double, double>> pontos);
+  // The place after moving `metros` (no further than the next route point).
+  std::pair<double, double> Avancar(double metros);
+  std::pair<double, double> Posicao() const { return fAtual; }
+  bool Terminou() const { return fProximo >= fPontos.size(); }
+
+private:
+  std::vector<std::pair<double, double>> fPontos;
+  std::pair<double, double> fAtual;
+  size_t fProximo = 1;
+};
+
+// The history block a position record carries (version 0): packet `pacote` (1..127, not a batch
+// to assemble), its byte count, then one full point of the history stream at the time and place
+// (GMT, ignition on, `segundosMovimento` in motion since the previous point).
+std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double latitude,
+                           double longitude, int velocidade, int segundosMovimento);
+// The packet after `pacote` in a unit's 7-bit history sequence: 127 is followed by 1.
+int ProximoPacote(int pacote);
 std::string Serial(const std::string& prefixo, int numero);
 
 class TSimulador {

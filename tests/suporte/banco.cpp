@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -58,15 +60,28 @@ fs::path Modelo() {
   return modelo;
 }
 
-// The template with the demonstration seed run on it as well, keyed by the schema and the seed
-// files, made like the bare one. Its users' passwords are those of the run that made it: suites
-// that use it set the passwords they need.
+// The demonstration's today (the screens' demonstration dates its day's rows by it): the local
+// date of company DEMO, three hours behind UTC.
+std::string HojeDemonstracao() {
+  const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now() - std::chrono::hours(3));
+  std::tm g{};
+  gmtime_r(&t, &g);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%Y-%m-%d", &g);
+  return texto;
+}
+
+// The template with the demonstration seed run on it as well, and the screens' demonstration with
+// one day of positions (scripts/database.sh demo), keyed by the schema, the seed files and the
+// demonstration's today, made like the bare one. Its users' passwords are those of the run that
+// made it: suites that use it set the passwords they need.
 fs::path ModeloSemeado() {
   static const fs::path modelo = [] {
-    std::string chave = Saida(Script() + " schema");
+    std::string chave = Saida(Script() + " schema") + HojeDemonstracao();
     std::vector<fs::path> arquivos;
-    for (const auto& e : fs::directory_iterator(DiretorioFontes() / "bd" / "seed"))
-      if (e.path().extension() == ".sql") arquivos.push_back(e.path());
+    for (const auto& pasta : {DiretorioFontes() / "bd" / "seed", DiretorioFontes() / "bd" / "seed" / "telas"})
+      for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().extension() == ".sql") arquivos.push_back(e.path());
     std::sort(arquivos.begin(), arquivos.end());
     for (const auto& a : arquivos) {
       std::ifstream f(a, std::ios::binary);
@@ -80,6 +95,7 @@ fs::path ModeloSemeado() {
       fs::remove(temp);
       fs::copy_file(Modelo(), temp);
       Saida(Script() + " seed " + Aspas(temp.string()) + " 2>&1");
+      Saida(Script() + " demo " + Aspas(temp.string()) + " 1 2>&1");
       fs::rename(temp, arquivo);
     }
     return arquivo;

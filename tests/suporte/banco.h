@@ -13,8 +13,10 @@ std::filesystem::path NovoBancoEmbarcado(const std::string& nome);
 // Same, for tests that open it through the local server (scripts/database.sh start); no process
 // of the test may open it embedded.
 std::filesystem::path NovoBancoServidor(const std::string& nome);
-// Same, with the demonstration seed already in it (scripts/database.sh seed), from a template made
-// once per schema and seed; the demonstration users' passwords are not the run's: set them.
+// Same, with the demonstration seed already in it (scripts/database.sh seed) and the screens'
+// demonstration with a day of positions (scripts/database.sh demo: today's sector runs, alarms,
+// itineraries, customers ...), from a template made once per schema, seed and day; the
+// demonstration users' passwords are not the run's: set them.
 std::filesystem::path NovoBancoServidorSemeado(const std::string& nome);
 
 // ".con" texts naming a database file: embedded (no server) and through 127.0.0.1:3050 as SYSDBA

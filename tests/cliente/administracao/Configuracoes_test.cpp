@@ -233,14 +233,14 @@ TEST_F(Configuracoes, AberturaManualPropoeOControleDoDiaEAbreOSetorNoServidor) {
   abertura->show();
   EXPECT_THROW(abertura->actGravarExecute(), EConvertError);
   EXPECT_TRUE(abertura->isVisible());
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ATIVOS"), "0");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES_ATIVOS WHERE CODIGOSETOR = 9101"), "0");
 
   QTest::keyClicks(abertura->edtHoraInicial, "0630");
   QTest::keyClicks(abertura->edtHoraFinal, "1800");
   abertura->actGravarExecute();
   EXPECT_EQ(abertura->result(), QDialog::Accepted);
   EXPECT_EQ(Texto("SELECT CODIGOSETOR || '|' || CODIGOVEICULO || '|' || CODIGOSTATUS || '|' || CONTROLE || '|' || "
-                  "DATAHORA_ATIVACAO FROM SETORES_ATIVOS"),
+                  "DATAHORA_ATIVACAO FROM SETORES_ATIVOS WHERE CODIGOVEICULO = 7 AND CONTROLE = 2026111201"),
             "9101|7|9102|2026111201|2026-11-12 06:30:00.0000");
   EXPECT_EQ(Texto("SELECT CONTROLE || '|' || DATAHORA_INICIO || '|' || DATAHORA_FIM FROM SETORES_REALIZADOS "
                   "WHERE CODIGOSETOR = 9101"),

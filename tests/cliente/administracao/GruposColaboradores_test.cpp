@@ -166,6 +166,7 @@ TEST_F(GruposColaboradores, AreasSeguemOModoEOFiltroDeMacroSetor) {
 
 TEST_F(GruposColaboradores, ColaboradorAdicionadoECanceladoNoAssistenteVoltaParaALista) {
   ASSERT_NO_FATAL_FAILURE(AbrirNovo());
+  const int disponiveis = editor->qryMotoristasDisponiveis().QuantidadeRegistros();
   ASSERT_TRUE(editor->qryPontosDisponiveis().Localizar("CODIGO", {9310}));
   editor->AdicionarPonto();
   ASSERT_EQ(editor->qryPontosSelecionados().QuantidadeRegistros(), 1);
@@ -184,7 +185,7 @@ TEST_F(GruposColaboradores, ColaboradorAdicionadoECanceladoNoAssistenteVoltaPara
   EXPECT_EQ(abertos, 1);
   EXPECT_TRUE(editor->qryMotoristasSelecionados().Vazia());
   EXPECT_TRUE(editor->qryMotoristasDisponiveis().Localizar("CODIGO", {9322}));
-  EXPECT_EQ(editor->qryMotoristasDisponiveis().QuantidadeRegistros(), 3);
+  EXPECT_EQ(editor->qryMotoristasDisponiveis().QuantidadeRegistros(), disponiveis);
 }
 
 // Confirmed: the wizard's operation and pattern are written on him; without a pattern clicked

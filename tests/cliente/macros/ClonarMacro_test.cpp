@@ -13,8 +13,8 @@ using tabelas::Valor;
 
 // Source macro 9301 of operation 1, version 7 revision 5 (revisions 1 and 2 stored too, the
 // highest version 12); target operation 9201 of the same company, 9202 of another company.
-// Statuses of operation 1: COLETANDO (9401, flags 77 and a deleted 78), PARADO (9402); the
-// target already has PARADO (9403). Flags of operation 1: 5 and 6; of the target: 6.
+// Statuses of operation 1: COLETANDO (9401, flags 77 and a deleted 78), PARADO (9402), and no
+// other (the demonstration's are taken away); the target already has PARADO (9403). Flags of operation 1: 5 and 6; of the target: 6.
 // Tree: 01 (COLETANDO), 0101 (PARADO), 0102 (status 12345, none of the operation's; three
 // visibility rows), 02 (a query rule and a dynamic table). Alarm event 9801 names 01, 0101, 0102.
 class ClonarMacro : public teste_cli::Nucleo {
@@ -23,6 +23,7 @@ protected:
   void PrepararBanco() override {
     for (
         const auto& s : std::vector<std::string>{
+            "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 1",
             "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9002, 'OUTRA', 'OUTRA', 'T')",
             "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9201, 'DESTINO', 1, 'F')",
             "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9202, 'ALHEIA', 9002, 'F')",

@@ -22,13 +22,18 @@ std::vector<int32_t> Codigos(const sdb::ListaCliRef& l) {
 // ---------------------------------------------------------------- customers and references
 
 // Operation 1 sees customers 17 and 18 and reference 5; a second operation of the company sees
-// customer 30 only.
+// customer 30 only. They are the company's only customers and references (the demonstration's go).
 class CacheCliRef : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_cache_cliref"; }
   void PrepararBanco() override {
     for (const char* s : {
-             "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'OPERACAO DOIS', 1, 'F')",
+             "DELETE FROM OPERACOES_TIPOSCLIENTES",
+             "DELETE FROM OPERACOES_TIPOSREFERNCIAS",
+             "DELETE FROM CLIENTES",
+             "DELETE FROM REFERENCIAS",
+             "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) "
+             "VALUES (2, 'OPERACAO DOIS', 1, 'F') MATCHING (CODIGO)",
              "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'PONTO', 1, 'F')",
              "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'OUTRO', 1, 'F')",
              "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
@@ -173,6 +178,14 @@ TEST_F(CacheCliRef, SemConexaoOErroChegaAoChamadorEOCacheFicaComoEstava) {
 class StatusSetores : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_status_setores"; }
+  // The company starts without sector statuses and the operator without sector groups and control
+  // groups (the demonstration's are taken away): each test adds what it is about.
+  void PrepararBanco() override {
+    for (const char* s : {"DELETE FROM OPERACOES_STATUS_SETORES",
+                          "DELETE FROM USUARIOS_GRUPOS_SETOR WHERE CODIGOUSUARIO = 2",
+                          "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = 2"})
+      Executar(s);
+  }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     dat.GravarTexto("TimeOut", "Tempo", "1");  // a server that is gone is given up in a second
   }

@@ -1,14 +1,20 @@
 // The simulator's serial numbers: by default the demo fleet's (a letter and seven digits), the
-// form the history store and the seed expect; other prefixes keep eight characters.
+// form the history store and the seed expect; other prefixes keep eight characters. Its routes:
+// the route file, the walk along a route and the history block the AVL server reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <asio.hpp>
 
 #include "ferramentas/simulador/simulador.h"
+#include "servidores/avl/ControleTrajeto.h"
 
 namespace {
 
@@ -94,6 +100,176 @@ TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
   sim.Parar();
   EXPECT_GE(sim.Contadores().TempoReal.load(), 3u);
   EXPECT_EQ(sim.Contadores().Posicoes.load(), 0u);
+}
+
+// ---------------------------------------------------------------- routes
+
+TEST(SimuladorRotas, ArquivoDeRotasERecusasComALinha) {
+  std::istringstream bom(
+      "# serial, first history packet, points\n"
+      "\n"
+      "N0000003 12 -23.5605,-46.6712 -23.5605,-46.6699\n"
+      "N0000004 127 -23.57,-46.67\n");
+  const auto rotas = simulador::LerRotas(bom);
+  ASSERT_EQ(rotas.size(), 2u);
+  const auto& r = rotas.at("N0000003");
+  EXPECT_EQ(r.ProximoPacote, 12);
+  ASSERT_EQ(r.Pontos.size(), 2u);
+  EXPECT_DOUBLE_EQ(r.Pontos[1].first, -23.5605);
+  EXPECT_DOUBLE_EQ(r.Pontos[1].second, -46.6699);
+  EXPECT_EQ(rotas.at("N0000004").ProximoPacote, 127);
+
+  struct Caso {
+    const char* texto;
+    const char* erro;
+  };
+  for (const Caso& c : {Caso{"N0000001\n", "line 1: no history packet"},
+                        Caso{"\nN0000001 x -23.5,-46.6\n", "line 2: no history packet"},
+                        Caso{"N0000001 0 -23.5,-46.6\n", "outside 1..127"},
+                        Caso{"N0000001 128 -23.5,-46.6\n", "outside 1..127"},
+                        Caso{"N0000001 1\n", "without points"},
+                        Caso{"N0000001 1 -23.5;-46.6\n", "\"-23.5;-46.6\" is not latitude,longitude"},
+                        Caso{"N0000001 1 -23.5,-46.6x\n", "is not latitude,longitude"},
+                        Caso{"N0000001 1 -23.5,\n", "is not latitude,longitude"},
+                        Caso{"N0000001 1 -93.5,-46.6\n", "off the globe"},
+                        Caso{"N0000001 1 -23.5,-46.6\nN0000001 2 -23.5,-46.6\n", "line 2: N0000001 given twice"}}) {
+    std::istringstream in(c.texto);
+    try {
+      simulador::LerRotas(in);
+      ADD_FAILURE() << "accepted: " << c.texto;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.erro), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A step shorter than a route's stretch moves along it; one longer stops at the next point, so
+// every route point is reported; past the end the walk stays at the last point.
+TEST(SimuladorRotas, PercursoParaEmCadaPontoEFicaNoFim) {
+  // Three points 0.0012 degrees of longitude apart (about 122 m at this latitude), then a turn south.
+  const std::vector<std::pair<double, double>> pontos = {
+      {-23.5605, -46.6712}, {-23.5605, -46.6700}, {-23.5605, -46.6688}, {-23.5615, -46.6688}};
+  simulador::TPercurso p(pontos);
+  EXPECT_EQ(p.Posicao(), pontos[0]);
+  std::vector<std::pair<double, double>> visitados;
+  for (int i = 0; i < 20; ++i) visitados.push_back(p.Avancar(55));
+  for (size_t i = 1; i < pontos.size(); ++i)
+    EXPECT_NE(std::find(visitados.begin(), visitados.end(), pontos[i]), visitados.end()) << i;
+  // The first step goes 55 m east along the street, not beyond the first stretch.
+  EXPECT_DOUBLE_EQ(visitados[0].first, -23.5605);
+  EXPECT_GT(visitados[0].second, -46.6712);
+  EXPECT_LT(visitados[0].second, -46.6700);
+  EXPECT_NEAR((visitados[0].second + 46.6712) * 111194.927 * std::cos(23.5605 * M_PI / 180), 55, 0.5);
+  EXPECT_TRUE(p.Terminou());
+  EXPECT_EQ(visitados.back(), pontos.back());
+  EXPECT_EQ(p.Avancar(1000), pontos.back());
+  EXPECT_THROW(simulador::TPercurso(std::vector<std::pair<double, double>>{}), std::invalid_argument);
+}
+
+// The history block a position carries reads back through the AVL server's history stream as the
+// same place, time and speed; packets run 1..127 and wrap to 1.
+TEST(SimuladorRotas, BlocoDeHistoricoLidoComoOServidorAVLLe) {
+  const auto quando = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{13} +
+                      std::chrono::minutes{37} + std::chrono::seconds{42};
+  const std::string b = simulador::BlocoHistorico(45, quando, -23.5605, -46.6712, 40, 5);
+  ASSERT_EQ(b.size(), 3u + 15u);
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) >> 1, 45);      // packet
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) & 1, 0);        // nothing to assemble
+  EXPECT_EQ((static_cast<uint8_t>(b[1]) << 8) | static_cast<uint8_t>(b[2]), 15);  // stream length
+
+  TContextoDecodificacao ctx;
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+  TTrajetoGPS t(ctx, "N0000003");
+  t.Decodificar(std::string_view(b).substr(3));
+  ASSERT_EQ(t.UltimoIndice(), 0);
+  const TPontoGPS& p = t.Pontos[0];
+  EXPECT_NEAR(p.Latitude, -23560500, 2);
+  EXPECT_NEAR(p.Longitude, -46671200, 2);
+  EXPECT_EQ(p.Velocidade, 40);
+  EXPECT_TRUE(p.Ignicao);
+  EXPECT_NEAR(p.TempoMovimento * 86400, 5, 1e-6);
+  // 18/12/2026 13:37:42 GMT (days since 30/12/1899), local three hours earlier.
+  EXPECT_NEAR(p.DataHoraGMT, 46374 + (13 * 3600 + 37 * 60 + 42) / 86400.0, 1e-8);
+  EXPECT_NEAR(p.DataHoraGMT - p.DataHora, 3 / 24.0, 1e-8);
+
+  EXPECT_EQ(simulador::ProximoPacote(1), 2);
+  EXPECT_EQ(simulador::ProximoPacote(126), 127);
+  EXPECT_EQ(simulador::ProximoPacote(127), 1);
+}
+
+// A unit with a route starts at its first point and reports positions along it, each with the
+// history block, packets going on from the file's number.
+TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o;
+  o.Porta = aceitador.local_endpoint().port();
+  o.Quantidade = 2;  // N0000001 without a route, N0000002 with one
+  o.Intervalo = std::chrono::milliseconds(20);
+  o.IntervaloPing = std::chrono::milliseconds(0);
+  o.Threads = 1;
+  o.VelocidadeRota = 36;  // 10 m/s: 0.2 m a tick of 20 ms
+  // Two points 1 m apart: the second is reached on the fifth tick.
+  o.Rotas["N0000002"] = {{{-23.5605, -46.6712}, {-23.5605, -46.67119}}, 126};
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+
+  // Reads wait at most 5 s, so a unit that sends nothing fails the test instead of hanging it.
+  auto ler = [&](asio::ip::tcp::socket& s, size_t n) {
+    std::string r(n, '\0');
+    asio::error_code erro = asio::error::timed_out;
+    asio::async_read(s, asio::buffer(r), [&](asio::error_code ec, size_t) { erro = ec; });
+    io.restart();
+    io.run_for(std::chrono::seconds(5));
+    if (erro) {
+      s.cancel();
+      io.restart();
+      io.run();
+      throw std::runtime_error("nothing read from the unit: " + erro.message());
+    }
+    return r;
+  };
+  auto quadro = [&](asio::ip::tcp::socket& s) {
+    const std::string cab = ler(s, 5);
+    const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
+    return ler(s, tam);
+  };
+  // Both units connect; the one that logs in as N0000002 is followed.
+  std::vector<asio::ip::tcp::socket> conexoes;
+  asio::ip::tcp::socket* comRota = nullptr;
+  for (int i = 0; i < 2; ++i) {
+    conexoes.emplace_back(io);
+    aceitador.accept(conexoes.back());
+  }
+  for (auto& s : conexoes) {
+    if (quadro(s).substr(2, 8) == "N0000002") comRota = &s;
+    std::string resposta(19, '\0');
+    resposta[0] = 't';
+    resposta[4] = 8;
+    asio::write(s, asio::buffer(resposta));
+  }
+  ASSERT_NE(comRota, nullptr);
+  EXPECT_EQ(quadro(*comRota), "[[");
+  std::vector<int> pacotes;
+  int32_t ultimaLongitude = 0;
+  for (int i = 0; i < 6; ++i) {
+    const std::string r = quadro(*comRota);
+    ASSERT_EQ(r.size(), 19u + 3u + 15u) << "a position with its history block";
+    EXPECT_EQ(static_cast<uint8_t>(r[1]), o.Codigo);
+    pacotes.push_back(static_cast<uint8_t>(r[19]) >> 1);
+    TContextoDecodificacao ctx;
+    ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+    TTrajetoGPS t(ctx, "N0000002");
+    t.Decodificar(std::string_view(r).substr(22));
+    ASSERT_EQ(t.UltimoIndice(), 0);
+    EXPECT_NEAR(t.Pontos[0].Latitude, -23560500, 2);
+    EXPECT_GE(t.Pontos[0].Longitude, ultimaLongitude == 0 ? -46671202 : ultimaLongitude);  // eastwards
+    EXPECT_LE(t.Pontos[0].Longitude, -46671188);  // never past the route's end
+    ultimaLongitude = t.Pontos[0].Longitude;
+  }
+  sim.Parar();
+  EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1, 2, 3, 4}));
+  EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
 }
 
 }  // namespace

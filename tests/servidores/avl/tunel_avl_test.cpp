@@ -1,6 +1,7 @@
 // Simulated units -> EnlaceTunel -> broker -> PortaAVL -> broker, on a private ActiveMQ: a code-98
 // position of a unit reaches "DBDispositivos" as "InformarDadosPeriodico" in microdegrees and
-// local time; the login reaches it as "SetarVeiculoLogado".
+// local time; the login reaches it as "SetarVeiculoLogado"; a unit driving a route has its
+// positions reach the history store ("DBDispositivosHistorico") as history, packet after packet.
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
@@ -41,6 +42,45 @@ void Parar(pid_t pid) {
   int st;
   waitpid(pid, &st, 0);
 }
+
+// A private broker with the tunnel and PortaAVL on it, and a reader of the topics given.
+struct Estrada {
+  explicit Estrada(const std::string& nome) : pasta(teste::PastaTemporaria(nome)) {}
+  ~Estrada() {
+    Parar(tunel);
+    Parar(avl);
+    if (brokerIniciado) broker("stop");
+  }
+  int broker(const std::string& acao) { return teste::ComandoBrokerPrivado(pasta / "amq", porta, portaOw, acao); }
+  void Iniciar(const std::vector<std::string>& topicos) {
+    ASSERT_EQ(broker("start"), 0);
+    brokerIniciado = true;
+    plataforma::config::ArquivoIni cred(pasta / "amq" / "credenciais" / "norvale.ini");
+    const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
+    for (const char* nome : {"tunel", "avl"}) {
+      std::filesystem::create_directories(pasta / nome);
+      plataforma::config::ArquivoIni dat(pasta / nome /
+                                         (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+      dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+      dat.GravarInteiro("ActiveMQ", "Porta", porta);
+      dat.GravarTexto("ActiveMQ", "Login", login);
+      dat.GravarTexto("ActiveMQ", "Senha", senha);
+      dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+      dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+      dat.Salvar();
+    }
+    leitor.Conectar("127.0.0.1", porta, login, senha);
+    for (const auto& t : topicos) leitor.Inscrever("/topic/norvale." + t, 5s);
+    avl = Executar(PORTAAVL_EXE, pasta / "avl");
+    tunel = Executar(ENLACETUNEL_EXE, pasta / "tunel");
+  }
+
+  std::filesystem::path pasta;
+  const int porta = PortaLivre(), portaOw = PortaLivre(), portaTunel = PortaLivre();
+  bool brokerIniciado = false;
+  pid_t avl = 0, tunel = 0;
+  plataforma::stomp::ClienteStomp leitor;
+};
 }  // namespace
 
 TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
@@ -112,4 +152,52 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   EXPECT_NEAR(p["DataHora"].get<double>(), p["DataHoraGMT"].get<double>() - 3.0 / 24, 1e-6);
   EXPECT_NEAR(p["DataHoraGMT"].get<double>(), plataforma::AgoraUTC(), 5.0 / 1440);
   EXPECT_EQ(p["Tipo"], "P");
+}
+
+// A unit driving a route (the simulator's route option): each position carries its point as
+// history, which PortaAVL hands to the history store as "InserirBaixaRastreamento", packet 126,
+// 127, then 1 (the units' 7-bit sequence), each point at a route place in microdegrees.
+TEST(TunelAVL, RotaDoSimuladorChegaComoHistorico) {
+  Estrada e("tunel_avl_rota");
+  ASSERT_NO_FATAL_FAILURE(e.Iniciar({"DBDispositivos", "DBDispositivosHistorico"}));
+  bool avlPronto = false;
+  for (const auto limite = std::chrono::steady_clock::now() + 30s;
+       !avlPronto && std::chrono::steady_clock::now() < limite;) {
+    auto q = e.leitor.Receber(200ms);
+    avlPronto = q && q->Comando == "MESSAGE" && q->Cabecalho("Funcao") == "getListaHorarioGMT";
+  }
+  ASSERT_TRUE(avlPronto) << "PortaAVL did not register";
+
+  simulador::TOpcoes o;
+  o.Porta = static_cast<uint16_t>(e.portaTunel);
+  o.Quantidade = 1;
+  o.Intervalo = 300ms;
+  o.VelocidadeRota = 36;  // 3 m a tick: route points 1 m apart are reached one a tick
+  o.Rotas["N0000001"] = {{{-23.5605, -46.6712}, {-23.5605, -46.67119}, {-23.5605, -46.67118}, {-23.5605, -46.67117}},
+                         126};
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+
+  std::vector<int> pacotes;
+  std::vector<int> longitudes;
+  const auto fim = std::chrono::steady_clock::now() + 40s;
+  while (std::chrono::steady_clock::now() < fim && pacotes.size() < 3) {
+    auto q = e.leitor.Receber(200ms);
+    if (!q || q->Comando != "MESSAGE" || q->Cabecalho("Funcao") != "InserirBaixaRastreamento") continue;
+    Json c = Json::parse(q->Corpo, nullptr, false);
+    if (c.is_discarded() || c["NumeroSerie"] != "N0000001") continue;
+    pacotes.push_back(c["IdPacotes"].get<int>());
+    ASSERT_EQ(c["Pontos"].size(), 1u) << q->Corpo;
+    const auto& p = c["Pontos"][0];
+    EXPECT_NEAR(p["Latitude"].get<int>(), -23560500, 2);
+    longitudes.push_back(p["Longitude"].get<int>());
+    EXPECT_EQ(c["TipoBaixa"], false);
+  }
+  sim.Parar();
+  EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1}));
+  // The first tick reaches the route's second point, the next ones the following points.
+  ASSERT_EQ(longitudes.size(), 3u);
+  EXPECT_NEAR(longitudes[0], -46671190, 2);
+  EXPECT_NEAR(longitudes[1], -46671180, 2);
+  EXPECT_NEAR(longitudes[2], -46671170, 2);
 }

@@ -1,0 +1,307 @@
+// The screens' demonstration (scripts/database.sh demo) on a fresh seeded database: today has
+// sector runs in every state with their compliance, forecast and active rows, pending and treated
+// alarms, itineraries with stops and customers; the screens' own datasets read rows of it; the
+// position generator drove ten vehicles through working days whose collection times agree with
+// the burnt pacman points; and loading again changes nothing but the days still missing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plataforma/bd/banco.h"
+#include "plataforma/tabelas/servidor_catalogo.h"
+#include "servidores/dbclient/host/uEventosSetor.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+
+namespace {
+namespace fs = std::filesystem;
+using plataforma::bd::TBancoDados;
+using plataforma::bd::TComando;
+using plataforma::bd::TTransacao;
+
+std::string Aspas(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+// The local date the demonstration takes as today: the server's clock (UTC) three hours back.
+const char* kHoje = "CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS DATE)";
+
+class Demonstracao : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    banco_ = new fs::path(teste::NovoBancoEmbarcado("demonstracao"));
+    var_ = new fs::path(teste::PastaTemporaria("demonstracao-var"));
+    Script("seed");
+    // The moment of loading, as the demonstration reads the clock (its local time).
+    carga_ = new std::string(Valores({"SELECT CAST(DATEADD(-3 HOUR TO CURRENT_TIMESTAMP) AS VARCHAR(24)) FROM "
+                                      "RDB$DATABASE"})
+                                 .at(0));
+    Script("demo", 1);
+  }
+  static void TearDownTestSuite() {
+    delete banco_;
+    delete var_;
+    delete carga_;
+  }
+  // database.sh on the suite's database; embedded, so no connection of the test may be open.
+  static void Script(const std::string& acao, int dias = -1) {
+    std::string cmd = "FB_DIR=" + Aspas(var_->string()) + " " +
+                      Aspas((teste::DiretorioFontes() / "scripts" / "database.sh").string()) + " " + acao + " " +
+                      Aspas(banco_->string());
+    if (dias >= 0) cmd += " " + std::to_string(dias);
+    cmd += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  static TBancoDados Abrir() {
+    return TBancoDados(plataforma::bd::ParametrosDeTextoConexao(
+        plataforma::bd::LerTextoConexao(teste::TextoConexaoEmbarcado(*banco_))));
+  }
+  // Each query's first column of its first row as text ("" when there is no row).
+  static std::vector<std::string> Valores(const std::vector<std::string>& consultas) {
+    std::vector<std::string> r;
+    TBancoDados b = Abrir();
+    TTransacao t(b);
+    for (const auto& sql : consultas) {
+      TComando q(t, sql);
+      q.Executar();
+      r.push_back(q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsString() : "");
+      q.Fechar();
+    }
+    t.Commit();
+    return r;
+  }
+  static int64_t Numero(const std::string& sql) { return std::stoll(Valores({sql}).at(0)); }
+
+  static fs::path* banco_;
+  static fs::path* var_;
+  static std::string* carga_;
+};
+fs::path* Demonstracao::banco_ = nullptr;
+fs::path* Demonstracao::var_ = nullptr;
+std::string* Demonstracao::carga_ = nullptr;
+
+// Today's runs of the demonstration, one row each: executed (ended), active (collecting, part of
+// its points burnt) and waiting (opened, nothing collected); each with today's compliance.
+TEST_F(Demonstracao, SetoresDeHojeEmCadaEstado) {
+  const std::string hoje = kHoje;
+  const std::string runs =
+      "SELECT SR.CODIGO, IIF(SR.DATAHORA_FIM IS NOT NULL, 'E', IIF(SC.CODIGO IS NULL, 'W', 'A')) AS ESTADO, "
+      "(SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN P WHERE P.CODIGOCUMPRIMENTO = SR.CODIGO_SETORES_CUMPRIMENTO "
+      "AND P.CUMPRIDO = 'T') AS QUEIMADOS, (SELECT COUNT(*) FROM SETORES_CUMPRIMENTO_PACMAN P WHERE "
+      "P.CODIGOCUMPRIMENTO = SR.CODIGO_SETORES_CUMPRIMENTO) AS PONTOS FROM SETORES_REALIZADOS SR "
+      "JOIN SETORES_CUMPRIMENTO C ON C.CODIGO = SR.CODIGO_SETORES_CUMPRIMENTO AND C.CODIGOSETOR = SR.CODIGOSETOR "
+      "AND C.DATA_CUMPRIMENTO = SR.DATA_EXECUCAO LEFT JOIN SETORES_COLETA SC ON SC.CODIGOSETORREALIZADO = SR.CODIGO "
+      "WHERE SR.DATA_EXECUCAO = " + hoje;
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM (" + runs + ") WHERE ESTADO = 'E' AND QUEIMADOS > 0",
+      "SELECT COUNT(*) FROM (" + runs + ") WHERE ESTADO = 'A' AND QUEIMADOS > 0 AND QUEIMADOS < PONTOS",
+      "SELECT COUNT(*) FROM (" + runs + ") WHERE ESTADO = 'W' AND QUEIMADOS = 0 AND PONTOS > 0",
+      "SELECT COUNT(*) FROM (" + runs + ")",
+      // Open runs are the active sectors, on the statuses that open and start a collection.
+      "SELECT COUNT(*) FROM SETORES_ATIVOS SA JOIN SETORES_REALIZADOS SR ON SR.CODIGO = SA.CODIGOSETOR_REALIZADO "
+      "AND SR.DATAHORA_FIM IS NULL AND SR.CONTROLE = SA.CONTROLE JOIN OPERACOES_STATUS_SETORES S ON "
+      "S.CODIGO = SA.CODIGOSTATUS AND (S.INICIA_SETOR = 'T' OR S.INICIA_COLETA = 'T') WHERE SA.DATA_EXECUCAO = " +
+          hoje,
+      // Collections that began have a forecast; an executed one closed its four partials.
+      "SELECT COUNT(*) FROM SETORES_REALIZADOS SR JOIN SETORES_CUMPRIMENTO_PREVISAO F ON "
+      "F.CODIGO_SETOR_CUMPRIMENTO = SR.CODIGO_SETORES_CUMPRIMENTO WHERE SR.DATA_EXECUCAO = " + hoje +
+          " AND SR.DATAHORA_FIM IS NOT NULL AND F.PARCIAL4_FECHADA = 'T'",
+      // The sectors' weekday agenda holds today for every run (a conforming opening).
+      "SELECT COUNT(*) FROM SETORES_REALIZADOS SR WHERE SR.DATA_EXECUCAO = " + hoje +
+          " AND SR.STATUS_ABERTURA = '0' AND EXISTS (SELECT 1 FROM OPERACOES_SETORES OS JOIN PERIODOS_VISITA_AGENDA A "
+          "ON A.CODIGOPERIODOVISITA = OS.CODIGOAGENDA WHERE OS.CODIGOSETOR = SR.CODIGOSETOR AND "
+          "DECODE(EXTRACT(WEEKDAY FROM SR.DATA_EXECUCAO), 0, A.DOMINGO, 1, A.SEGUNDA, 2, A.TERCA, 3, A.QUARTA, "
+          "4, A.QUINTA, 5, A.SEXTA, A.SABADO) = 'T')",
+  });
+  EXPECT_EQ(v[0], "3") << "executed";
+  EXPECT_EQ(v[1], "4") << "active";
+  EXPECT_EQ(v[2], "2") << "waiting";
+  EXPECT_EQ(v[3], "9");
+  EXPECT_EQ(v[4], "6") << "active sectors";
+  EXPECT_EQ(v[5], "3") << "forecasts with closed partials";
+  EXPECT_EQ(v[6], "9") << "scheduled for today";
+
+  // The application server's panel of a company's active sectors lists the open runs (it needs
+  // each vehicle's last position and the drivers' status events of the control).
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  TComando q(t, dbclient::sqlsetor::SetoresAtivos_ListaPorEmpresa);
+  q.SetInteger("CODIGOEMPRESA", 1);
+  q.Executar();
+  int linhas = 0;
+  while (q.Proximo()) ++linhas;
+  q.Fechar();
+  t.Commit();
+  EXPECT_EQ(linhas, 6);
+}
+
+// Alarm configurations of operation 1 (a fence, a speed limit, an itinerary rule) applying to the
+// demonstration's vehicles, and today's alarms: pending ones and treated ones with a justification.
+TEST_F(Demonstracao, AlarmesEConfiguracoes) {
+  const std::string hoje = kHoje;
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME AND A.APAGADO = 'F' "
+      "JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES AND OT.CODIGOOPERACOES = 1 "
+      "JOIN TIPOSUSUARIOS_EVENTOS TUE ON TUE.CODIGOOPERACOES = A.CODIGOOPERACOES AND "
+      "TUE.CODIGODISPOSITIVOEVENTO = AE.CODIGOEVENTO WHERE (AE.ENTIDADE_SAINDO = 'T' AND EXISTS (SELECT 1 FROM "
+      "ALARMES_EVENTOS_ENTIDADES E JOIN CERCASELETRONICAS C ON C.CODIGO = E.CODIGOVALOR WHERE "
+      "E.CODIGOALARMESEVENTOS = AE.CODIGO AND E.CODIGOCATEGORIA = 1 AND E.CODIGOSUBCATEGORIA = 1)) OR "
+      "AE.DESCRICAO_USUARIO LIKE 'VELOCIDADE%' OR (AE.ITINERARIO_TIPO >= 1 AND AE.ITINERARIO_VALOR >= 1)",
+      "SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOALARMES IN (SELECT CODIGO FROM ALARMES "
+      "WHERE CODIGOOPERACOES = 1)",
+      "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'P' AND CAST(DATAHORA_ALARME AS DATE) = " + hoje,
+      "SELECT COUNT(*) FROM VEICULOS_ALARMES A WHERE STATUS = 'F' AND CAST(DATAHORA_ALARME AS DATE) = " + hoje +
+          " AND A.DATAHORA_TERMINO IS NOT NULL AND EXISTS (SELECT 1 FROM VEICULOS_ALARMES_JUSTIFICATIVA J "
+          "WHERE J.CODIGOVEICULOSALARMES = A.CODIGO)",
+  });
+  EXPECT_EQ(v[0], "3") << "fence, speed and itinerary configurations";
+  EXPECT_EQ(v[1], "10");
+  EXPECT_GE(std::stoi(v[2]), 1) << "pending today";
+  EXPECT_GE(std::stoi(v[3]), 1) << "treated today";
+}
+
+// Today's itineraries with their stops (customers), the operation's own itineraries, and the
+// customers of the operation's types, each in a sector.
+TEST_F(Demonstracao, ItinerariosEClientes) {
+  const std::string hoje = kHoje;
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM VEICULOS_ITINERARIOS I WHERE I.APAGADO = 'F' AND CAST(I.DATA AS DATE) = " + hoje +
+          " AND (SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CLIENTES C JOIN CLIENTES X ON X.CODIGO = C.CODIGOCLIENTE "
+          "WHERE C.CODIGOVEICULOITINERARIO = I.CODIGO) >= 3",
+      "SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CLIENTES C JOIN VEICULOS_ITINERARIOS I ON "
+      "I.CODIGO = C.CODIGOVEICULOITINERARIO WHERE CAST(I.DATA AS DATE) = " + hoje + " AND C.DATAHORA_CHEGADA IS NOT NULL",
+      "SELECT COUNT(*) FROM ITINERARIOS I WHERE I.CODIGOOPERACOES = 1 AND EXISTS (SELECT 1 FROM ITINERARIOS_CLIENTES C "
+      "WHERE C.CODIGOITINERARIO = I.CODIGO)",
+      "SELECT COUNT(*) FROM CLIENTES C JOIN OPERACOES_TIPOSCLIENTES OT ON OT.CODIGOTIPOCLIENTES = C.CODIGOCLIENTETIPOS "
+      "AND OT.CODIGOOPERACOES = 1 JOIN CLIENTES_AREAS A ON A.CODIGOCLIENTE = C.CODIGO JOIN SETORES S ON "
+      "S.CODIGO = A.CODIGOSETOR WHERE C.APAGADO = 'F' AND C.CODIGOEMPRESA = 1",
+  });
+  EXPECT_EQ(v[0], "2") << "today's itineraries with three stops or more";
+  EXPECT_GE(std::stoi(v[1]), 1) << "stops already visited";
+  EXPECT_EQ(v[2], "2");
+  EXPECT_EQ(v[3], "30");
+}
+
+// The datasets the screens open on the demonstration answer rows for the company and its users.
+TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
+  const auto& cat = tabelas::Catalogo::Embutido();
+  struct Caso {
+    const char* dataset;
+    std::map<std::string, int> parametros;
+    int minimo;
+  };
+  const std::vector<Caso> casos = {
+      {"RastreamentoSetores.SetoresPermitidos", {{"CODIGOUSUARIO", 1}}, 20},
+      {"RastreamentoSetores.SetoresPermitidos", {{"CODIGOUSUARIO", 2}}, 20},
+      {"RastreamentoSetores.StatusSetores2", {{"CODIGOEMPRESA", 1}}, 9},
+      {"AberturaManual.Setor", {{"CODIGOEMPRESA", 1}}, 20},
+      {"AberturaManual.Status", {{"CODIGOEMPRESA", 1}}, 9},
+      {"Clientes.Browse", {{"CODIGOEMPRESA", 1}}, 30},
+  };
+  TBancoDados b = Abrir();
+  TTransacao t(b);
+  for (const auto& c : casos) {
+    const auto* d = cat.Dataset(c.dataset);
+    ASSERT_NE(d, nullptr) << c.dataset;
+    std::string sql = d->Sql;
+    const auto w = sql.find("{Where}");
+    if (w != std::string::npos) sql.replace(w, 7, "1 = 1");
+    TComando q(t, sql);
+    for (const auto& [nome, valor] : c.parametros) q.SetInteger(nome, valor);
+    q.Executar();
+    int linhas = 0;
+    while (q.Proximo()) ++linhas;
+    q.Fechar();
+    EXPECT_GE(linhas, c.minimo) << c.dataset;
+  }
+  t.Commit();
+}
+
+// Ten vehicles worked yesterday's whole day: ignition on and off, moving positions 30 s apart in
+// collection and on the way, stops, a growing odometer, the day's statistics; and today's burnt
+// points of the active runs lie on the vehicle's positions at their burn times.
+TEST_F(Demonstracao, HistoricoDePosicoesComViagens) {
+  const std::string ontem = std::string("DATEADD(-1 DAY TO ") + kHoje + ")";
+  const std::string dia = "CAST(H.DATAHORA AS DATE) = " + ontem;
+  const auto v = Valores({
+      "SELECT COUNT(DISTINCT H.CODIGOVEICULO) FROM RASTREAMENTO_HISTORICO H WHERE " + dia,
+      // Every vehicle: ignition off at the end, points in collection, moving and stopped ones.
+      "SELECT COUNT(*) FROM (SELECT H.CODIGOVEICULO FROM RASTREAMENTO_HISTORICO H WHERE " + dia +
+          " GROUP BY H.CODIGOVEICULO HAVING SUM(IIF(H.IGNICAO = 'F', 1, 0)) >= 1 AND SUM(IIF(H.IGNICAO = 'T', 1, 0)) "
+          "> 100 AND SUM(IIF(H.EM_COLETA = 'T', 1, 0)) > 40 AND SUM(IIF(H.PARADO = 'T', 1, 0)) >= 5 AND "
+          "MAX(H.HODOMETRO) - MIN(H.HODOMETRO) > 5000)",
+      // Consecutive moving points of a vehicle are at most 30 s apart.
+      "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H WHERE " + dia +
+          " AND H.PARADO = 'F' AND H.INTERVALO * 86400 > 30.5",
+      // The odometer never goes back.
+      "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO H JOIN RASTREAMENTO_HISTORICO N ON N.CODIGOVEICULO = "
+      "H.CODIGOVEICULO AND N.CODIGO = H.CODIGO + 1 WHERE " + dia + " AND N.HODOMETRO < H.HODOMETRO",
+      "SELECT COUNT(*) FROM ESTATISTICOS_ZORO Z JOIN ESTATISTICOS_ZORO_FAIXAVEL F ON F.CODIGO_ESTATISTICO_ZORO = "
+      "Z.CODIGO WHERE CAST(Z.DATAHORA AS DATE) = " + ontem + " AND Z.HODOMETRO_PARCIAL > 5000",
+      // Today's points burnt before the loading: each on a position of the vehicle at that time.
+      "SELECT COUNT(*) || ':' || COALESCE(SUM(IIF(NOT EXISTS (SELECT 1 FROM RASTREAMENTO_HISTORICO H WHERE "
+      "H.CODIGOVEICULO = P.CODIGOVEICULO AND H.DATAHORA = P.DATAHORA AND ABS(H.LATITUDE - P.LATITUDE) < 5 AND "
+      "ABS(H.LONGITUDE - P.LONGITUDE) < 5), 1, 0)), 0) FROM SETORES_CUMPRIMENTO_PACMAN P JOIN SETORES_CUMPRIMENTO C ON "
+      "C.CODIGO = P.CODIGOCUMPRIMENTO WHERE C.DATA_CUMPRIMENTO = " + std::string(kHoje) + " AND P.CUMPRIDO = 'T' "
+      "AND P.DATAHORA <= CAST('" + *carga_ + "' AS TIMESTAMP)",
+      // Each vehicle's last known position points at its newest history point.
+      "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOSDISPOSITIVOS_PERIODICO VP ON VP.CODIGO = VD.CODIGO "
+      "JOIN RASTREAMENTO_PERIODICO RP ON RP.CODIGO = VP.CODIGOULTIMOPERIODICO WHERE VD.CODIGOVEICULO BETWEEN 1 AND 10 "
+      "AND RP.DATAHORA_GMT = (SELECT MAX(H.DATAHORA_GMT) FROM RASTREAMENTO_HISTORICO H WHERE H.CODIGOVEICULO = "
+      "VD.CODIGOVEICULO)",
+  });
+  EXPECT_EQ(v[0], "10");
+  EXPECT_EQ(v[1], "10") << "trips of every vehicle";
+  EXPECT_EQ(v[2], "0") << "moving points further apart than 30 s";
+  EXPECT_EQ(v[3], "0") << "odometer going back";
+  EXPECT_EQ(v[4], "10") << "yesterday's statistics";
+  // (none burnt yet when loaded before the day's work began)
+  EXPECT_TRUE(v[5].ends_with(":0")) << "burnt points without the position that burnt them: " << v[5];
+  EXPECT_EQ(v[6], "10");
+}
+
+// Loading again changes nothing; asking for more days adds only those days; the generators of the
+// tables the day's work fills stand past the demonstration's codes.
+TEST_F(Demonstracao, CarregarDeNovoNaoMudaNadaEMaisDiasSoAcrescentam) {
+  const std::vector<std::string> estado = {
+      "SELECT COUNT(*) || ':' || SUM(CODIGO) FROM SETORES",
+      "SELECT COUNT(*) || ':' || SUM(CODIGOPACMAN) FROM SETORES_CUMPRIMENTO_PACMAN WHERE CUMPRIDO = 'T'",
+      "SELECT COUNT(*) || ':' || MAX(CODIGO) FROM SETORES_REALIZADOS",
+      "SELECT COUNT(*) || ':' || SUM(CODIGO) FROM VEICULOS_ALARMES",
+      "SELECT COUNT(*) FROM VEICULOS_ITINERARIOS_CLIENTES",
+      "SELECT COUNT(*) FROM CLIENTES",
+      "SELECT COUNT(*) FROM ESCALAS_PROGRAMACAO",
+      "SELECT COUNT(*) || ':' || MAX(CODIGO) FROM RASTREAMENTO_HISTORICO",
+      "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO",
+      "SELECT COUNT(*) FROM ESTATISTICOS_ZORO",
+      "SELECT GEN_ID(GEN_VEICULOS_ALARMES, 0) || ':' || GEN_ID(GEN_SETORES_REALIZADOS, 0) || ':' || "
+      "GEN_ID(GEN_SETORES_ATIVOS, 0) || ':' || GEN_ID(GEN_MCR_FUNCOES, 0) FROM RDB$DATABASE",
+  };
+  const auto antes = Valores(estado);
+  Script("demo", 1);
+  EXPECT_EQ(Valores(estado), antes);
+  // The generators of the day's tables stand past the demonstration's codes.
+  EXPECT_EQ(antes.back(), "20008:20009:20008:20093");
+
+  // A day more: the day before yesterday, whole, for every vehicle with its statistics; the rest
+  // as it was.
+  const std::string dias = "SELECT COUNT(DISTINCT CAST(DATAHORA AS DATE)) FROM RASTREAMENTO_HISTORICO WHERE "
+                           "CODIGOVEICULO = 8";
+  const int64_t diasAntes = Numero(dias);
+  const int64_t estatisticosAntes = Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO");
+  Script("demo", 2);
+  EXPECT_EQ(Numero(dias), diasAntes + 1);
+  EXPECT_EQ(Numero("SELECT COUNT(*) FROM ESTATISTICOS_ZORO"), estatisticosAntes + 10);
+  const auto depois = Valores(estado);
+  for (size_t i = 0; i < estado.size(); ++i) {
+    if (i == 7 || i == 9) continue;  // the positions and statistics grew
+    EXPECT_EQ(depois[i], antes[i]) << estado[i];
+  }
+}
+
+}  // namespace
