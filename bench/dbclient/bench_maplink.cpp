@@ -4,8 +4,9 @@
 //    a fixed reply), calls/s beside raw TCP exchanges of the same request and reply bytes from 16
 //    threads straight to the same fake gateway in the same run (goal: 50% or more);
 //  - Roterizar of 300 points over 90,000 cached pairs (every ordered pair of the 300 customers and
-//    each point with itself), run in process on a client's session (its answer is beyond the
-//    remote-call frame limit), beside one raw select of the same rows read whole (goal: at most 2x);
+//    each point with itself), run in process on a client's session (the service's own work, not
+//    its 5 MB answer's way to a client), beside one raw select of the same rows read whole (goal:
+//    at most 2x);
 //  - SOAP requests of 100 bus commands each posted to the listener, commands/s into the dispatch
 //    queue (its entry counts them), beside pugixml parsing the same envelopes (goal: 50% or more).
 //
@@ -262,8 +263,8 @@ int main(int argc, char** argv) {
       x.Codigo = p;
       x.Tipo = sdb::TipoPontoRoterizacao_Cliente;
     }
-    // In process: the answer (89,700 neighbours, about 5 MB) is beyond the remote-call server's
-    // 2 MB frame limit, so this measures the service's own work on client 0's session.
+    // In process: the service's own work on client 0's session, apart from the way of its answer
+    // (89,700 neighbours, about 5 MB) to a client.
     remoto::Quadro quadro;
     quadro.Interface = "ServidorMapLink";
     quadro.Nome = "Roterizar";

@@ -2,8 +2,7 @@
 // database of the local Firebird server (scripts/database.sh start), each beside the wrapper's raw
 // selects of the same rows in the same run:
 //  - GetHistoricoVeiculo over 100,000 positions of a vehicle, the 40,000 of a period in the box
-//    (one answer must fit in the remote-call server's 2 MB frame: 100,000 rows take 4.6 MB): rows
-//    per second to the client;
+//    (100,000 rows take 4.6 MB in one answer): rows per second to the client;
 //  - VerificarCumprimentoSetor, 10 passes of 2,500 positions each over 50,000 positions of the day
 //    (50,000 points in one answer would take 3.2 MB): time per call.
 //

@@ -4,13 +4,10 @@
 // second of the raw select of the same rows (the report's own statement on one connection, every
 // field read) in the same run; the goal is at least 50%.
 //
-// A whole day does not fit one answer: the application server refuses answers over 2,097,152
-// bytes. The bench reads the answer's size from the server's refusal at two sizes past the limit,
-// takes the largest period that fits, checks it at the boundary (it fits, one more position does
-// not) and measures there. It also times a quarter and a half of that size, fits time = fixed +
-// per-row cost, and states what the 86,400 positions would cost in one call at that cost, beside
-// the raw select of all 86,400 measured in the same run. The process's peak resident memory
-// (server and client live in it) is reported.
+// A whole day comes in one answer (about 7.4 MB, within the application server's 64 MiB answers).
+// The bench times the whole day, a half and a quarter of it, taking turns within each run, and
+// fits time = fixed + per-row cost over the three sizes for the call and for the raw select. The
+// process's peak resident memory (server and client live in it) is reported.
 //
 //   bench_trajeto [runs=5]
 #include <malloc.h>
@@ -19,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -28,7 +24,6 @@
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_bancada.h"
 #include "plataforma/base/datahora.h"
-#include "plataforma/remoto/quadro.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
 #include "plataforma/tabelas/servidor_motor.h"
 #include "tests/suporte/laco_principal.h"
@@ -40,7 +35,6 @@ namespace sdb = ServidorDataBase_Intf;
 namespace {
 
 constexpr int kPosicoesDia = 86400, kVeiculo = 10;
-constexpr long long kLimiteResposta = 2097152;  // the application server's largest answer
 
 TDateTime Dia() { return plataforma::CodificarData(2026, 3, 10); }
 // The period holding exactly the first n positions of the day.
@@ -68,22 +62,6 @@ size_t Bruto(bd::TBancoDados& banco, int n) {
   t.Commit();
   return soma != 0 ? linhas : linhas;
 }
-
-// The answer's size in bytes (frame prefix included) as the server's refusal names it; -1 when
-// the answer fitted.
-long long TamanhoRecusado(sdb::TServidorRelatorio_Proxy& rel, int n) {
-  try {
-    rel.MontarRelatorioEstatisticoTrajeto(kVeiculo, Dia(), Fim(n));
-    return -1;
-  } catch (const std::exception& e) {
-    std::smatch m;
-    const std::string texto = e.what();
-    if (!std::regex_search(texto, m, std::regex("\\((\\d+) bytes\\) exceeds the frame limit"))) throw;
-    return std::stoll(m[1]);
-  }
-}
-
-bool Cabe(sdb::TServidorRelatorio_Proxy& rel, int n) { return TamanhoRecusado(rel, n) < 0; }
 
 struct Medida {
   double chamadaMs, brutoMs;
@@ -165,35 +143,20 @@ int main(int argc, char** argv) {
       auto canal = bancada::ConectarLogado(*dm, 300s);
       sdb::TServidorRelatorio_Proxy rel(*canal);
 
-      // The answer's size from the server's refusals at two sizes past the limit: fixed bytes plus
-      // bytes per position.
-      const int n1 = kPosicoesDia, n2 = kPosicoesDia * 3 / 4;
-      const long long b1 = TamanhoRecusado(rel, n1), b2 = TamanhoRecusado(rel, n2);
-      if (b1 < 0 || b2 < 0) throw Exception("an answer of three quarters of the day fitted: the limit changed");
-      const double porLinha = static_cast<double>(b1 - b2) / (n1 - n2);
-      const double fixo = b1 - porLinha * n1;
-      // The largest n whose frame, prefix left out, stays within the limit; then the boundary checked.
-      int n = static_cast<int>((kLimiteResposta + static_cast<long long>(remoto::kTamanhoPrefixo) - fixo) / porLinha);
-      while (!Cabe(rel, n)) --n;
-      while (Cabe(rel, n + 1)) ++n;
-      const auto [picoSondas, rssSondas] = bench::MemoriaMiB();
+      const int n = kPosicoesDia;
+      Medir(rel, *banco, n);  // warm-up: plans and caches; a refused answer ends the bench here
+      const auto [picoDia, rssDia] = bench::MemoriaMiB();
 
-      Medir(rel, *banco, n);  // warm-up: plans and caches
       // The sizes take turns within each run, so that the machine's load falls on all of them alike.
       std::vector<Medida> maior, metade, quarto;
-      std::vector<double> brutoDia;
       for (int i = 0; i < rodadas; ++i) {
         maior.push_back(Medir(rel, *banco, n));
         metade.push_back(Medir(rel, *banco, n / 2));
         quarto.push_back(Medir(rel, *banco, n / 4));
-        // The raw select of the whole day: no answer limit on the database side.
-        const long long t0 = bench::AgoraNs();
-        if (Bruto(*banco, kPosicoesDia) != static_cast<size_t>(kPosicoesDia)) throw Exception("the day's raw select disagrees");
-        brutoDia.push_back((bench::AgoraNs() - t0) / 1e6);
       }
       const auto [picoFim, rssFim] = bench::MemoriaMiB();
-      // Where the resident memory goes: ten more calls of the largest size, then ten raw selects of
-      // the whole day, each group's growth of the resident memory.
+      // Where the resident memory goes: ten more calls of the whole day, then ten raw selects of it,
+      // each group's growth of the resident memory.
       for (int i = 0; i < 10; ++i) rel.MontarRelatorioEstatisticoTrajeto(kVeiculo, Dia(), Fim(n));
       const double rssChamadas = bench::MemoriaMiB().second;
       for (int i = 0; i < 10; ++i) Bruto(*banco, kPosicoesDia);
@@ -203,44 +166,32 @@ int main(int argc, char** argv) {
       const double rssDevolvida = bench::MemoriaMiB().second;
 
       // Least squares over the three sizes: time = fixed + per-row cost, for the call and for the raw
-      // select. The raw select's line, carried to the whole day, is checked against the day's raw
-      // select measured: that says whether the line may be carried that far.
+      // select.
       const std::vector<double> xs = {static_cast<double>(n / 4), static_cast<double>(n / 2), static_cast<double>(n)};
       const auto chamadaAjuste = Ajustar(xs, {MedianaChamada(quarto), MedianaChamada(metade), MedianaChamada(maior)});
       const auto brutoAjuste = Ajustar(xs, {MedianaBruto(quarto), MedianaBruto(metade), MedianaBruto(maior)});
-      const double diaMs = chamadaAjuste.fixo + chamadaAjuste.porLinha * kPosicoesDia;
-      const double brutoDiaPrevisto = brutoAjuste.fixo + brutoAjuste.porLinha * kPosicoesDia;
 
       fmt::print("MontarRelatorioEstatisticoTrajeto: one vehicle, {} one-second positions stored, {} runs\n", kPosicoesDia,
                  rodadas);
-      fmt::print("  answer size: {} bytes for {} positions, {} for {} (refused): {:.2f} bytes a position + {:.0f}\n", b1, n1, b2,
-                 n2, porLinha, fixo);
-      fmt::print("  largest answer within {} bytes: {} positions ({} fits, {} is refused)\n", kLimiteResposta, n, n, n + 1);
       auto linha = [&](const char* nome, int linhas, const std::vector<Medida>& v) {
         fmt::print("  {:<8} {:>6} positions: call median {:8.1f} ms ({:>9.0f} rows/s), raw select {:8.1f} ms ({:>9.0f} rows/s), "
                    "call/raw rate {:.0f}%\n",
                    nome, linhas, MedianaChamada(v), linhas / MedianaChamada(v) * 1000, MedianaBruto(v),
                    linhas / MedianaBruto(v) * 1000, MedianaRazao(v) * 100);
       };
-      linha("largest", n, maior);
+      linha("day", n, maior);
       linha("half", n / 2, metade);
       linha("quarter", n / 4, quarto);
-      fmt::print("  goal: call rate >= 50% of the raw rate at the largest size: {:.0f}%\n", MedianaRazao(maior) * 100);
+      fmt::print("  goal: call rate >= 50% of the raw rate for the whole day: {:.0f}%\n", MedianaRazao(maior) * 100);
       fmt::print("  call time fitted over the three sizes: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%)\n",
                  chamadaAjuste.fixo, chamadaAjuste.porLinha * 1000, chamadaAjuste.desvio * 100);
-      fmt::print("  raw select fitted the same way: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%); carried to "
-                 "the whole day {:.1f} ms, measured {:.1f} ms ({:+.0f}%)\n",
-                 brutoAjuste.fixo, brutoAjuste.porLinha * 1000, brutoAjuste.desvio * 100, brutoDiaPrevisto,
-                 bench::Mediana(brutoDia), (brutoDiaPrevisto / bench::Mediana(brutoDia) - 1) * 100);
-      fmt::print("  a whole day ({} positions, {} bytes) in one call would take about {:.0f} ms ({:.0f} rows/s) beside "
-                 "{:.1f} ms of its raw select ({:.0f} rows/s): {:.0f}% (extrapolated; one call cannot carry it)\n",
-                 kPosicoesDia, b1, diaMs, kPosicoesDia / diaMs * 1000, bench::Mediana(brutoDia),
-                 kPosicoesDia / bench::Mediana(brutoDia) * 1000, bench::Mediana(brutoDia) / diaMs * 100);
-      fmt::print("  process memory (server and client): peak {:.1f} MiB at start, {:.1f} MiB after the refused whole-day "
-                 "answers, {:.1f} MiB at the end (resident {:.1f} -> {:.1f} -> {:.1f} MiB)\n",
-                 picoInicio, picoSondas, picoFim, rssInicio, rssSondas, rssFim);
-      fmt::print("  resident memory: +{:.1f} MiB over 10 more calls of the largest size, +{:.1f} MiB over 10 raw selects of "
-                 "the whole day; {:.1f} MiB once the allocator handed freed memory back\n",
+      fmt::print("  raw select fitted the same way: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%)\n",
+                 brutoAjuste.fixo, brutoAjuste.porLinha * 1000, brutoAjuste.desvio * 100);
+      fmt::print("  process memory (server and client): peak {:.1f} MiB at start, {:.1f} MiB after the first whole-day "
+                 "call, {:.1f} MiB at the end (resident {:.1f} -> {:.1f} -> {:.1f} MiB)\n",
+                 picoInicio, picoDia, picoFim, rssInicio, rssDia, rssFim);
+      fmt::print("  resident memory: +{:.1f} MiB over 10 more calls of the whole day, +{:.1f} MiB over 10 raw selects of "
+                 "it; {:.1f} MiB once the allocator handed freed memory back\n",
                  rssChamadas - rssFim, rssBrutos - rssChamadas, rssDevolvida);
     }
     laco.Executar([&] { dm->Parar(); });

@@ -19,6 +19,7 @@ struct Impl : Teste_Intf::IServicoTeste {
   bool Entrar() override { return true; }
   std::string Eco(const std::string& t) override { return t; }
   int32_t Lento(int32_t ms) override { return ms; }
+  std::string Bloco(int32_t bytes) override { return std::string(static_cast<size_t>(bytes), 'x'); }
 };
 
 static double Mediana(std::vector<double> v) {

@@ -154,6 +154,10 @@ void TdmPrincipal::LerConfiguracoes() {
   fHostDB = ini->LerTexto("ServidorDB", "Host", "localhost", true);
   const auto portaDB = ini->LerInteiro("ServidorDB", "Porta", 10103, true);
   fPortaDB = (portaDB > 0 && portaDB <= 65535) ? static_cast<uint16_t>(portaDB) : 10103;
+  // Reports of a whole day for many vehicles come in one answer: the client takes as much as
+  // the server sends by default, while what it sends stays small.
+  fTamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
+      ini->LerInteiro("ServidorDB", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
   fPastaMapas = ini->LerTexto("Mapa", "Caminho", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\");
   {
     std::string mapa = ini->LerTexto("Mapa", "MapaInicial", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\parana.dmf");
@@ -203,7 +207,7 @@ void TdmPrincipal::CriarCanal() {
   c.TempoLimite = std::chrono::milliseconds(360000);
   c.TempoConexao = fTempoConexao;
   c.ReconexaoAutomatica = false;  // the module reconnects on its own terms (wait, look-up, session)
-  c.TamanhoMaximoQuadro = 2097152;
+  c.TamanhoMaximoQuadro = fTamanhoMaximoResposta;
   fCanalDB = std::make_unique<remoto::Canal>(c);
   fServidorDB = std::make_unique<sdb::TServidorDB_Proxy>(*fCanalDB);
   fServiceLogin = std::make_unique<sdb::TServiceLogin_Proxy>(*fCanalDB);

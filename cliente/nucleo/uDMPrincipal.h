@@ -218,6 +218,8 @@ public:
   bool UtilizaServidorNomes() const { return fUtilizaNomes; }
   std::chrono::milliseconds IntervaloServidorNomes() const { return fIntervaloNomes; }
   std::chrono::milliseconds TempoConexao() const { return fTempoConexao; }
+  // Largest answer taken from the application server ([ServidorDB] TamanhoMaximoResposta).
+  uint32_t TamanhoMaximoResposta() const { return fTamanhoMaximoResposta; }
   bool Debug() const { return fDebug; }
   std::string PastaMapas() const { return fPastaMapas; }
   std::string ArquivoMapaInicial() const { return fArquivoMapaInicial; }
@@ -439,6 +441,7 @@ private:
   std::string fPastaMapas, fArquivoMapaInicial;
   uint16_t fPortaDB = 10103, fPortaNomes = 10100;
   std::chrono::milliseconds fIntervaloNomes{360000}, fTempoConexao{15000};
+  uint32_t fTamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
   std::vector<std::pair<std::string, std::string>> fPaginas;
   std::string fPastaPaginas = "html";
   std::unique_ptr<ServidorNomes_Intf::ArrayServidor> fServidoresDisponiveis;

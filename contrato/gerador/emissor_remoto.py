@@ -68,6 +68,11 @@ def escrever(t, expr, ptr=False):
     return f"e.{METODO[t.kind]}({expr});"
 
 
+def entregue(t, expr):
+    """expr handed over (moved) where the writer can keep it whole: texts and binaries."""
+    return f"std::move({expr})" if t.kind in TEXTOS or t.kind == "Binary" else expr
+
+
 def ler(t):
     if objeto(t):
         return f"l.Objeto<{qual(t)}>()"
@@ -221,11 +226,13 @@ def emitir_remoto(u):
             else:
                 ci.append(f"  instancia.{op.nome}({args});\n")
             ci.append(f'  auto& e = c.Resposta("{op.nome}Response");\n  (void)e;\n')
+            # The invoker's values are its own: texts and binaries are handed over, so a large one
+            # is sent from where the service left it.
             if op.resultado:
-                ci.append("  " + escrever(op.resultado, "Result") + "\n")
+                ci.append("  " + escrever(op.resultado, entregue(op.resultado, "Result")) + "\n")
             for p in op.parametros:
                 if p.direcao != "in":
-                    ci.append("  " + escrever(p.tipo, membro(p.nome)) + "\n")
+                    ci.append("  " + escrever(p.tipo, entregue(p.tipo, membro(p.nome))) + "\n")
             ci.append("}\n\n")
         ci.append(f"void T{s.nome}_Invoker::Invocar(I{s.nome}& instancia, remoto::Chamada& c) {{\n"
                   f"  using F = void (*)(I{s.nome}&, remoto::Chamada&);\n"

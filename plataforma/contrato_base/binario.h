@@ -46,6 +46,8 @@ public:
   explicit LeitorBinario(std::string_view dados) : fDados(dados) {}
   bool OrdemEstrita() const override { return false; }
   bool Fim() const { return fPos == fDados.size(); }
+  // The bytes not read yet.
+  std::string_view Resto() const { return fDados.substr(fPos); }
 
   void LerInteiro(std::string_view nome, int32_t& v, int32_t indice) override;
   void LerInt64(std::string_view nome, int64_t& v, int32_t indice) override;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include <asio.hpp>
 #include <fmt/format.h>
@@ -61,7 +63,9 @@ struct Canal::Impl {
   std::deque<std::shared_ptr<std::string>> saida;
   std::deque<std::pair<uint32_t, std::shared_ptr<std::string>>> aguardando;
   unsigned char prefixo[kTamanhoPrefixo];
+  unsigned char identificacao[kCabecalhoMinimo];
   std::string corpo;
+  std::vector<char> descarte;  // where the bytes of an answer over the limit are dropped
   bool encerrando = false;
 
   // any thread
@@ -213,29 +217,68 @@ struct Canal::Impl {
       if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
       uint32_t n;
       try {
-        n = remoto::LerPrefixo(prefixo, cfg.TamanhoMaximoQuadro);
+        n = remoto::LerPrefixo(prefixo, UINT32_MAX);  // the limit is met below, without dropping the link
       } catch (const std::exception& e) {
         return Perdida(e.what());
       }
+      if (n > cfg.TamanhoMaximoQuadro) return LerAcimaDoLimite(n);
       corpo.resize(n);
       asio::async_read(socket, asio::buffer(corpo), [this, g](asio::error_code ec, size_t) {
         if (g != geracao) return;
         if (ec) return Perdida(ec.message());
         Quadro q;
+        size_t inicio = 0;
         try {
-          q = DecodificarCorpo(corpo);
+          q = DecodificarCabecalho(corpo, inicio);
         } catch (const std::exception& e) {
           return Perdida(e.what());
         }
-        std::string().swap(corpo);
-        Receber(std::move(q));
+        std::string dados;
+        dados.swap(corpo);
+        Receber(std::move(q), std::move(dados), inicio);
         LerPrefixo();
       });
     });
   }
 
-  void Receber(Quadro q) {
+  // A frame larger than this client takes is the server's answer to a call asking too much, not
+  // a broken link: its call fails at once with the reason, and its bytes are read into a small
+  // buffer and dropped as they come, so the connection stays in step for the next frame.
+  void LerAcimaDoLimite(uint32_t n) {
+    const uint64_t g = geracao;
+    asio::async_read(socket, asio::buffer(identificacao), [this, g, n](asio::error_code ec, size_t) {
+      if (g != geracao) return;
+      if (ec) return Perdida(ec.message());
+      const Identificacao id = LerIdentificacao(identificacao);
+      if (id.Versao != kVersao) return Perdida(fmt::format("Malformed frame: version {}", id.Versao));
+      const std::string texto = TextoRespostaAcimaDoLimite(n, cfg.TamanhoMaximoQuadro);
+      if (id.Tipo == uint8_t(TipoQuadro::Resposta) || id.Tipo == uint8_t(TipoQuadro::Erro)) {
+        Falhar<EROException>(id.Id, texto);
+      } else if (id.Tipo == uint8_t(TipoQuadro::Evento)) {
+        std::fprintf(stderr, "Remote channel: event dropped: %s\n", texto.c_str());
+      } else {
+        return Perdida("Malformed frame: unexpected kind from the server");
+      }
+      Descartar(n - kCabecalhoMinimo);
+    });
+  }
+  void Descartar(size_t resta) {
+    if (resta == 0) return LerPrefixo();
+    if (descarte.empty()) descarte.resize(64 * 1024);
+    const uint64_t g = geracao;
+    socket.async_read_some(asio::buffer(descarte.data(), std::min(resta, descarte.size())),
+                           [this, g, resta](asio::error_code ec, size_t lidos) {
+                             if (g != geracao) return;
+                             if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
+                             Descartar(resta - lidos);
+                           });
+  }
+
+  // corpo: the frame's body as it arrived; the values of an answer or event begin at `inicio`.
+  void Receber(Quadro q, std::string corpo, size_t inicio) {
     if (q.Tipo == TipoQuadro::Evento) {
+      corpo.erase(0, inicio);
+      q.Valores = std::move(corpo);
       {
         std::lock_guard l(mEventos);
         eventos.push_back(std::move(q));
@@ -257,7 +300,7 @@ struct Canal::Impl {
             EROException(fmt::format("Unexpected answer \"{}\" where \"{}\" was expected", q.Nome, p->esperado))));
         return;
       }
-      p->promessa.set_value(Resposta(std::move(q.Valores)));
+      p->promessa.set_value(Resposta(std::move(corpo), inicio));
     } else if (q.Tipo == TipoQuadro::Erro) {
       try {
         LancarErroRemoto(q.ClasseErro, q.MensagemErro);

@@ -21,18 +21,28 @@ struct ConfigCanal {
   std::chrono::milliseconds TempoConexao{5000};  // wait for the connection
   bool ReconexaoAutomatica = true;
   std::chrono::milliseconds IntervaloReconexao{1000};
+  // Largest frame taken from the server (answers and events; bytes after the prefix). A larger
+  // answer fails its call with TextoRespostaAcimaDoLimite and its bytes are read and dropped as
+  // they come, never held; a larger event is dropped. The connection carries on either way.
   uint32_t TamanhoMaximoQuadro = 256u << 20;
 };
 
 // What a call answers: the values after "Result" has been located, read in declared order.
 class Resposta {
 public:
-  explicit Resposta(std::string valores) : fValores(std::move(valores)), fLeitor(fValores) {}
-  Resposta(Resposta&& o) noexcept : fValores(std::move(o.fValores)), fLeitor(fValores) {}
+  explicit Resposta(std::string valores) : Resposta(std::move(valores), 0) {}
+  // The values begin at `inicio` of `dados`: the frame's body kept as it arrived, so a large
+  // answer is read where the network thread put it, and a large text or binary at its end is
+  // handed over in that very buffer (see LeitorValores).
+  Resposta(std::string dados, size_t inicio)
+      : fDados(std::move(dados)), fInicio(inicio), fLeitor(Valores(), &fDados) {}
+  Resposta(Resposta&& o) noexcept : fDados(std::move(o.fDados)), fInicio(o.fInicio), fLeitor(Valores(), &fDados) {}
   LeitorValores& Leitor() { return fLeitor; }
 
 private:
-  std::string fValores;
+  std::string_view Valores() const { return std::string_view(fDados).substr(fInicio); }
+  std::string fDados;
+  size_t fInicio;
   LeitorValores fLeitor;
 };
 

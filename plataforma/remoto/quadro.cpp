@@ -58,7 +58,7 @@ uint32_t LerPrefixo(const unsigned char* p, uint32_t limite) {
   return n;
 }
 
-Quadro DecodificarCorpo(std::string_view corpo) {
+Quadro DecodificarCabecalho(std::string_view corpo, size_t& inicioValores) {
   Cursor c(corpo);
   const uint8_t versao = c.U8();
   if (versao != kVersao) Invalido(fmt::format("version {}", versao));
@@ -71,14 +71,12 @@ Quadro DecodificarCorpo(std::string_view corpo) {
       q.Biblioteca = c.Nome();
       q.Interface = c.Nome();
       q.Nome = c.Nome();
-      q.Valores = std::string(c.Resto());
       break;
     case uint8_t(TipoQuadro::Resposta):
     case uint8_t(TipoQuadro::Evento):
       q.Biblioteca = c.Nome();
       q.Interface = c.Nome();
       q.Nome = c.Nome();
-      q.Valores = std::string(c.Resto());
       break;
     case uint8_t(TipoQuadro::Erro):
       q.ClasseErro = c.Nome();
@@ -103,12 +101,20 @@ Quadro DecodificarCorpo(std::string_view corpo) {
     default: Invalido(fmt::format("unknown kind {}", tipo));
   }
   q.Tipo = static_cast<TipoQuadro>(tipo);
+  inicioValores = corpo.size() - c.Resto().size();
   return q;
 }
 
-std::string Codificar(const Quadro& q) {
+Quadro DecodificarCorpo(std::string_view corpo) {
+  size_t inicio = 0;
+  Quadro q = DecodificarCabecalho(corpo, inicio);
+  q.Valores = std::string(corpo.substr(inicio));
+  return q;
+}
+
+std::string CodificarCabecalho(const Quadro& q, size_t tamanhoValores) {
   std::string s;
-  s.reserve(64 + q.Valores.size());
+  s.reserve(64);
   U32(s, 0);  // length, filled below
   s.push_back(static_cast<char>(kVersao));
   s.push_back(static_cast<char>(q.Tipo));
@@ -119,14 +125,12 @@ std::string Codificar(const Quadro& q) {
       Nome(s, q.Biblioteca);
       Nome(s, q.Interface);
       Nome(s, q.Nome);
-      s.append(q.Valores);
       break;
     case TipoQuadro::Resposta:
     case TipoQuadro::Evento:
       Nome(s, q.Biblioteca);
       Nome(s, q.Interface);
       Nome(s, q.Nome);
-      s.append(q.Valores);
       break;
     case TipoQuadro::Erro:
       Nome(s, q.ClasseErro);
@@ -140,15 +144,92 @@ std::string Codificar(const Quadro& q) {
       break;
     case TipoQuadro::Vincular: Nome(s, q.ClientId); break;
   }
-  if (s.size() - kTamanhoPrefixo > UINT32_MAX) throw EROException("Message too large for a frame");
-  const uint32_t n = static_cast<uint32_t>(s.size() - kTamanhoPrefixo);
+  const uint64_t n = uint64_t(s.size() - kTamanhoPrefixo) + tamanhoValores;
+  if (n > UINT32_MAX) throw EROException("Message too large for a frame");
   for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
   return s;
+}
+
+std::string Codificar(const Quadro& q) {
+  const bool comValores =
+      q.Tipo == TipoQuadro::Requisicao || q.Tipo == TipoQuadro::Resposta || q.Tipo == TipoQuadro::Evento;
+  if (!comValores) return CodificarCabecalho(q, 0);
+  std::string s = CodificarCabecalho(q, q.Valores.size());
+  s.reserve(s.size() + q.Valores.size());
+  s.append(q.Valores);
+  return s;
+}
+
+Identificacao LerIdentificacao(const unsigned char* p) {
+  return {p[0], p[1], uint32_t(p[2]) | uint32_t(p[3]) << 8 | uint32_t(p[4]) << 16 | uint32_t(p[5]) << 24};
+}
+
+std::string TextoRespostaAcimaDoLimite(uint64_t n, uint64_t limite) {
+  return fmt::format("the answer has {} bytes, over the limit of {}; narrow the period or the vehicles", n, limite);
+}
+
+uint32_t LimiteDeConfiguracao(long long lido) {
+  if (lido <= 0) return kTamanhoMaximoPadrao;
+  return lido > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(lido);
 }
 
 void EscritorValores::Binario(const std::optional<std::string>& v) {
   Booleano(v.has_value());
   if (v) fEscritor.EscreverTexto({}, contrato::Tipo::Bytes, *v, -1);
+}
+
+void EscritorValores::Texto(std::string&& v) {
+  if (v.size() < kMinimoGuardado) return Texto(std::string_view(v));
+  Guardar(std::move(v));
+}
+
+void EscritorValores::Binario(std::optional<std::string>&& v) {
+  if (!v || v->size() < kMinimoGuardado) return Binario(static_cast<const std::optional<std::string>&>(v));
+  Booleano(true);
+  Guardar(std::move(*v));
+}
+
+void EscritorValores::Guardar(std::string&& v) {
+  if (v.size() > static_cast<size_t>(INT32_MAX)) throw EROException("Text too large for a message");
+  fEscritor.EscreverInteiro({}, static_cast<int32_t>(v.size()), -1);  // the text's length, as a text carries it
+  fGuardados.push_back({fDados.size(), std::make_shared<const std::string>(std::move(v))});
+}
+
+std::string& EscritorValores::Dados() {
+  if (fGuardados.empty()) return fDados;
+  std::string junto;
+  junto.reserve(Tamanho());
+  size_t de = 0;
+  for (const auto& g : fGuardados) {
+    junto.append(fDados, de, g.posicao - de);
+    junto.append(*g.texto);
+    de = g.posicao;
+  }
+  junto.append(fDados, de);
+  fGuardados.clear();
+  fDados = std::move(junto);
+  return fDados;
+}
+
+std::vector<Fatia> EscritorValores::Fatias() {
+  std::vector<Fatia> f;
+  auto escritos = std::make_shared<const std::string>(std::move(fDados));
+  fDados.clear();
+  size_t de = 0;
+  for (auto& g : fGuardados) {
+    if (g.posicao > de) f.push_back({escritos, de, g.posicao - de});
+    f.push_back({g.texto, 0, g.texto->size()});
+    de = g.posicao;
+  }
+  if (escritos->size() > de) f.push_back({escritos, de, escritos->size() - de});
+  fGuardados.clear();
+  return f;
+}
+
+size_t EscritorValores::Tamanho() const {
+  size_t n = fDados.size();
+  for (const auto& g : fGuardados) n += g.texto->size();
+  return n;
 }
 
 int32_t LeitorValores::Inteiro() {
@@ -171,7 +252,25 @@ double LeitorValores::DataHora() {
   fLeitor.LerDataHora({}, v, -1);
   return v;
 }
+std::optional<std::string> LeitorValores::TomarUltimo() {
+  if (!fDono) return std::nullopt;
+  const std::string_view resto = fLeitor.Resto();
+  int32_t n = 0;
+  if (resto.size() < sizeof n + kMinimoTomado) return std::nullopt;
+  std::memcpy(&n, resto.data(), sizeof n);
+  if (n < 0 || static_cast<size_t>(n) != resto.size() - sizeof n) return std::nullopt;
+  const char* inicio = resto.data() + sizeof n;
+  if (inicio < fDono->data() || inicio + n != fDono->data() + fDono->size()) return std::nullopt;
+  fDono->erase(0, static_cast<size_t>(inicio - fDono->data()));
+  std::string v = std::move(*fDono);
+  fDono->clear();
+  fDono = nullptr;
+  fLeitor = contrato::LeitorBinario(std::string_view());  // everything was read
+  return v;
+}
+
 std::string LeitorValores::Texto() {
+  if (auto v = TomarUltimo()) return std::move(*v);
   std::string v;
   fLeitor.LerTexto({}, contrato::Tipo::String, v, -1);
   return v;
@@ -198,6 +297,7 @@ std::unique_ptr<contrato::TROComplexType> LeitorValores::Objeto(const contrato::
 }
 std::optional<std::string> LeitorValores::Binario() {
   if (!Booleano()) return std::nullopt;
+  if (auto v = TomarUltimo()) return v;
   std::string v;
   fLeitor.LerTexto({}, contrato::Tipo::Bytes, v, -1);
   return v;

@@ -66,12 +66,46 @@ struct Quadro {
 uint32_t LerPrefixo(const unsigned char* prefixo, uint32_t limite);
 // Decodes one body (the bytes after the prefix). EQuadroInvalido when malformed.
 Quadro DecodificarCorpo(std::string_view corpo);
+// The same without copying the values: every field but Valores is filled, and the answer is
+// where the values begin in `corpo` (its size for kinds without values). A large answer is
+// then read in place instead of being copied once more on arrival.
+Quadro DecodificarCabecalho(std::string_view corpo, size_t& inicioValores);
 // Encodes a whole frame, prefix included.
 std::string Codificar(const Quadro& q);
+// Everything of a frame but its values, prefix included, the prefix counting `tamanhoValores`
+// bytes of values to follow: a large answer goes out as this header and its values as they
+// stand, never copied into one buffer.
+std::string CodificarCabecalho(const Quadro& q, size_t tamanhoValores);
+
+// Fixed part of a frame body: version, kind and call id, enough to tell whose answer a frame
+// is without reading the rest of it.
+struct Identificacao {
+  uint8_t Versao = 0;
+  uint8_t Tipo = 0;
+  uint32_t Id = 0;
+};
+Identificacao LerIdentificacao(const unsigned char* inicio);
+
+// The text both sides give for an answer larger than the receiver takes (n: the frame's bytes
+// after the prefix; limite: the largest it takes).
+std::string TextoRespostaAcimaDoLimite(uint64_t n, uint64_t limite);
+// A largest-answer setting as a settings file holds it: zero, a negative number or no number
+// gives kTamanhoMaximoPadrao, a value past what a prefix can announce gives that.
+uint32_t LimiteDeConfiguracao(long long lido);
+
+// A piece of a message's bytes: `tamanho` bytes of `dono` from `inicio`.
+struct Fatia {
+  std::shared_ptr<const std::string> dono;
+  size_t inicio = 0, tamanho = 0;
+};
 
 // Values of one message, written in declared order.
 class EscritorValores {
 public:
+  // Texts and binaries handed over whole from this size up are kept as they came, beside the
+  // bytes written around them, instead of being copied in (see Fatias).
+  static constexpr size_t kMinimoGuardado = 64 * 1024;
+
   EscritorValores() : fEscritor(fDados) {}
   EscritorValores(const EscritorValores&) = delete;
   void Inteiro(int32_t v) { fEscritor.EscreverInteiro({}, v, -1); }
@@ -79,6 +113,8 @@ public:
   void Double(double v) { fEscritor.EscreverDouble({}, v, -1); }
   void DataHora(double v) { fEscritor.EscreverDataHora({}, v, -1); }
   void Texto(std::string_view v) { fEscritor.EscreverTexto({}, contrato::Tipo::String, v, -1); }
+  void Texto(const char* v) { Texto(std::string_view(v)); }
+  void Texto(std::string&& v);
   void Booleano(bool v) { fEscritor.EscreverEnum({}, contrato::kTipoBoolean, v ? 1 : 0, -1); }
   void Enum(const contrato::TipoEnum& t, uint8_t v) { fEscritor.EscreverEnum({}, t, v, -1); }
   void Variant(const contrato::Variant& v) { fEscritor.EscreverVariant({}, v, -1); }
@@ -87,16 +123,35 @@ public:
   }
   // Binary: a presence byte, then the bytes as a text.
   void Binario(const std::optional<std::string>& v);
-  std::string& Dados() { return fDados; }
+  void Binario(std::optional<std::string>&& v);
+  // All the values in one buffer (what was kept apart is copied in first).
+  std::string& Dados();
+  // All the values as pieces in order, nothing copied: the server sends an answer from these.
+  // The writer is left empty.
+  std::vector<Fatia> Fatias();
+  size_t Tamanho() const;
 
 private:
+  void Guardar(std::string&& v);
   std::string fDados;
   contrato::EscritorBinario fEscritor;
+  // Texts kept whole, each going right after the first `posicao` bytes of fDados.
+  struct Guardado {
+    size_t posicao;
+    std::shared_ptr<const std::string> texto;
+  };
+  std::vector<Guardado> fGuardados;
 };
 
 class LeitorValores {
 public:
   explicit LeitorValores(std::string_view dados) : fLeitor(dados) {}
+  // `dados` lies in `dono`, which the reader may take over: when the last value is a text or a
+  // binary of kMinimoTomado bytes or more, Texto or Binario answer `dono` itself with the bytes
+  // before the value moved out (in place, in memory already touched) instead of a new copy.
+  // `dono` is left empty.
+  LeitorValores(std::string_view dados, std::string* dono) : fLeitor(dados), fDono(dono) {}
+  static constexpr size_t kMinimoTomado = 64 * 1024;
   int32_t Inteiro();
   int64_t Int64();
   double Double();
@@ -115,7 +170,9 @@ public:
   void Fim();
 
 private:
+  std::optional<std::string> TomarUltimo();
   contrato::LeitorBinario fLeitor;
+  std::string* fDono = nullptr;
 };
 
 }  // namespace remoto

@@ -72,6 +72,18 @@ std::string QuadroErro(uint32_t id, std::string_view classe, std::string_view ms
 }
 }  // namespace
 
+// One frame on its way to a client: a header and, for an answer, its values in the pieces the
+// invoker left them in, so an answer of many megabytes is written from there, never copied.
+struct Saida {
+  std::shared_ptr<const std::string> Cabecalho;
+  std::vector<Fatia> Valores;  // none: the header is the whole frame
+  size_t Tamanho() const {
+    size_t n = Cabecalho->size();
+    for (const auto& f : Valores) n += f.tamanho;
+    return n;
+  }
+};
+
 class ConexaoTcp;
 
 struct Servidor::Impl {
@@ -112,7 +124,7 @@ struct Servidor::Impl {
   void Aceitar();
   void Varrer();
   void Atender(const std::shared_ptr<ConexaoTcp>& c, Quadro q);
-  std::string Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadro& q);
+  Saida Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadro& q);
 };
 
 class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTcp> {
@@ -129,10 +141,11 @@ public:
   void Iniciar() { LerPrefixoQuadro(); }
   const std::string& Par() const { return fPar; }
 
-  void Enviar(std::shared_ptr<const std::string> quadro) override {
-    asio::post(fStrand, [self = shared_from_this(), quadro = std::move(quadro)] {
+  void Enviar(std::shared_ptr<const std::string> quadro) override { Enviar(Saida{std::move(quadro), {}}); }
+  void Enviar(Saida quadro) {
+    asio::post(fStrand, [self = shared_from_this(), quadro = std::move(quadro)]() mutable {
       if (self->fFechada) return;
-      self->fBytesFila += quadro->size();
+      self->fBytesFila += quadro.Tamanho();
       if (self->fBytesFila > self->fServidor.cfg.MaximoSaidaPorConexao) {
         self->fServidor.Log(
             fmt::format("Remote channel: client {} does not read its answers ({} bytes queued); connection closed",
@@ -144,7 +157,7 @@ public:
       if (self->fSaida.size() == 1) self->Escrever();
     });
   }
-  void Enviar(std::string quadro) { Enviar(std::make_shared<const std::string>(std::move(quadro))); }
+  void Enviar(std::string quadro) { Enviar(Saida{std::make_shared<const std::string>(std::move(quadro)), {}}); }
 
   void Fechar() {
     asio::post(fStrand, [self = shared_from_this()] {
@@ -201,9 +214,12 @@ private:
     fSocket.close(ec);
   }
   void Escrever() {
-    asio::async_write(fSocket, asio::buffer(*fSaida.front()),
-                      asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
-                        self->fBytesFila -= self->fSaida.front()->size();
+    const Saida& q = fSaida.front();
+    std::vector<asio::const_buffer> partes{asio::buffer(*q.Cabecalho)};
+    for (const auto& f : q.Valores) partes.push_back(asio::buffer(f.dono->data() + f.inicio, f.tamanho));
+    asio::async_write(fSocket, partes,
+                      asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
+                        self->fBytesFila -= self->fSaida.front().Tamanho();
                         self->fSaida.pop_front();
                         if (ec) {
                           self->fSaida.clear();
@@ -220,7 +236,7 @@ private:
   std::string fPar;
   unsigned char fPrefixo[kTamanhoPrefixo];
   std::string fCorpo;
-  std::deque<std::shared_ptr<const std::string>> fSaida;
+  std::deque<Saida> fSaida;
   size_t fBytesFila = 0;
   bool fFechada = false;
 };
@@ -266,7 +282,10 @@ void Servidor::Impl::Atender(const std::shared_ptr<ConexaoTcp>& c, Quadro q) {
 }
 
 // Runs one call on a worker and answers the frame to send back.
-std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadro& q) {
+Saida Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadro& q) {
+  auto erro = [&q](std::string_view classe, std::string_view msg) {
+    return Saida{std::make_shared<const std::string>(QuadroErro(q.Id, classe, msg)), {}};
+  };
   try {
     if (q.Tipo == TipoQuadro::RegistroEventos) {
       auto s = sessoes.Procurar(q.ClientId);
@@ -277,7 +296,7 @@ std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const
       r.Tipo = TipoQuadro::Resposta;
       r.Id = q.Id;
       r.Nome = "RegistroEventosResponse";
-      return Codificar(r);
+      return Saida{std::make_shared<const std::string>(Codificar(r)), {}};
     }
     auto it = servicos.find(q.Interface);
     if (it == servicos.end() || it->second.Biblioteca != q.Biblioteca)
@@ -322,14 +341,18 @@ std::string Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const
     r.Biblioteca = q.Biblioteca;
     r.Interface = q.Interface;
     r.Nome = chamada.NomeResposta().empty() ? q.Nome + "Response" : chamada.NomeResposta();
-    r.Valores = std::move(chamada.ValoresResposta());
-    std::string quadro = Codificar(r);
-    if (quadro.size() - kTamanhoPrefixo > cfg.TamanhoMaximoQuadro)
-      throw EROException(
-          fmt::format("Answer of {}.{} ({} bytes) exceeds the frame limit", q.Interface, q.Nome, quadro.size()));
-    return quadro;
+    const size_t tamanhoValores = chamada.EscritorResposta().Tamanho();
+    const uint64_t tamanho = uint64_t(CodificarCabecalho(r, 0).size() - kTamanhoPrefixo) + tamanhoValores;
+    if (tamanho > cfg.TamanhoMaximoResposta) {
+      // The caller learns why, and may ask again for less; the connection stays up.
+      const std::string texto = TextoRespostaAcimaDoLimite(tamanho, cfg.TamanhoMaximoResposta);
+      Log(fmt::format("Remote channel: {}.{} for {}: {}", q.Interface, q.Nome, c->Par(), texto));
+      return erro("EROException", texto);
+    }
+    return Saida{std::make_shared<const std::string>(CodificarCabecalho(r, tamanhoValores)),
+                 chamada.EscritorResposta().Fatias()};
   } catch (const std::exception& e) {
-    return QuadroErro(q.Id, NomeClasseExcecao(e), e.what());
+    return erro(NomeClasseExcecao(e), e.what());
   }
 }
 

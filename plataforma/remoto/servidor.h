@@ -45,6 +45,7 @@ public:
   }
   const std::string& NomeResposta() const { return fNomeResposta; }
   std::string& ValoresResposta() { return fResposta.Dados(); }
+  EscritorValores& EscritorResposta() { return fResposta; }
 
 private:
   const Quadro& fQuadro;
@@ -72,7 +73,13 @@ struct ConfigServidor {
   uint16_t Porta = 0;  // 0: any free port (see Servidor::Porta)
   size_t Trabalhadores = 16;
   size_t FilaMaxima = 1024;  // calls waiting for a worker; beyond it: busy error
+  // Largest frame a client may send (bytes after the prefix): a larger one closes its
+  // connection before anything is allocated for it.
   uint32_t TamanhoMaximoQuadro = kTamanhoMaximoPadrao;
+  // Largest answer sent back (bytes after the prefix). A larger one is not sent: the call fails
+  // with an error carrying TextoRespostaAcimaDoLimite, a log line names it, and the session and
+  // connection carry on.
+  uint32_t TamanhoMaximoResposta = kTamanhoMaximoPadrao;
   size_t MaximoSaidaPorConexao = 256u << 20;  // bytes queued to a client that does not read
   // Idle time after which the layer drops a session; zero: never (an application server with its
   // own session rule turns it off and removes sessions itself).

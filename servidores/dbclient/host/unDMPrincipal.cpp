@@ -96,6 +96,8 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
     ini.GravarInteiro("Servidor", "PortaServer", c.PortaServer);
   }
   c.EnderecoServer = ini.LerTexto("Servidor", "Endereco", "0.0.0.0", true);
+  c.TamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
+      ini.LerInteiro("Servidor", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
   c.Integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
   c.PortaIntegrador = Inteiro(ini, "AcessoRemoto", "PortaIntegrador", 10112);
   c.PortaTramix = Inteiro(ini, "ServidorTramix", "Porta", 11199);
@@ -256,7 +258,8 @@ void TdmPrincipal::CriarServidor() {
   cs.Porta = static_cast<uint16_t>(config_.PortaServer);
   cs.Trabalhadores = opcoes_.TrabalhadoresRemoto;
   cs.FilaMaxima = opcoes_.FilaRemota;
-  cs.TamanhoMaximoQuadro = 2097152;
+  cs.TamanhoMaximoQuadro = kTamanhoMaximoRequisicao;
+  cs.TamanhoMaximoResposta = config_.TamanhoMaximoResposta;
   cs.TempoSessao = std::chrono::milliseconds(0);  // sessions end by this server's own rule
   cs.AoRemoverSessao = [this](remoto::Sessao& s, remoto::MotivoRemocao m) {
     bool expirada = m == remoto::MotivoRemocao::Expirada;

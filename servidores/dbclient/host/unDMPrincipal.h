@@ -42,6 +42,9 @@ struct TOpcoesComandos;
 namespace dbclient {
 
 inline constexpr const char* kAplicacao = "DBClient";
+// Largest call a client may send (bytes after the frame's prefix): what the server takes from a
+// client stays small whatever its answers carry; a larger call is refused with its connection.
+inline constexpr uint32_t kTamanhoMaximoRequisicao = 2097152;
 
 // The settings of the program's ".dat", as read at start.
 struct TConfiguracoesDBClient {
@@ -59,6 +62,9 @@ struct TConfiguracoesDBClient {
   // Address the remote-call server listens on ([Servidor] Endereco): every interface, as the
   // desktop clients come from other machines.
   std::string EnderecoServer = "0.0.0.0";
+  // Largest answer of a remote call ([Servidor] TamanhoMaximoResposta, bytes): a report above it
+  // fails with the reason instead of being sent. What a client sends stays at 2 MiB.
+  uint32_t TamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
   bool Integrador = true;
   // The customer integration service on this machine ([AcessoRemoto] PortaIntegrador).
   int PortaIntegrador = 10112;

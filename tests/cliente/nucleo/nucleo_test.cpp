@@ -65,6 +65,28 @@ TEST(ConfiguracaoCliente, TemposLidosComUnidadeEPadrao) {
   }
 }
 
+// The largest answer the client takes reaches its channel to the application server; a missing
+// key is written back with the default.
+TEST(ConfiguracaoCliente, TamanhoMaximoRespostaChegaAoCanal) {
+  const std::pair<const char*, uint32_t> casos[] = {
+      {nullptr, 67108864u}, {"1048576", 1048576u}, {"0", 67108864u}, {"-5", 67108864u}, {"muito", 67108864u}};
+  int i = 0;
+  for (const auto& [valor, esperado] : casos) {
+    const auto pasta = teste::PastaTemporaria(fmt::format("cli_config_resposta_{}", i++));
+    if (valor) {
+      plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+      ini.GravarTexto("ServidorDB", "TamanhoMaximoResposta", valor);
+      ini.Salvar();
+    }
+    auto dm = ModuloSemServidor(pasta);
+    const std::string caso = valor ? valor : "(missing)";
+    EXPECT_EQ(dm->TamanhoMaximoResposta(), esperado) << caso;
+    EXPECT_EQ(dm->CanalTCP_DB().Config().TamanhoMaximoQuadro, esperado) << caso;
+    plataforma::config::ArquivoIni ini(pasta / "CentralFrota.dat");
+    EXPECT_EQ(ini.LerTexto("ServidorDB", "TamanhoMaximoResposta"), valor ? valor : "67108864") << caso;
+  }
+}
+
 TEST(ConfiguracaoCliente, PastaNovaRecebeOsPadroes) {
   const auto pasta = teste::PastaTemporaria("cli_config_nova");
   auto dm = ModuloSemServidor(pasta);

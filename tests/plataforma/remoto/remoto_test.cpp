@@ -9,6 +9,7 @@
 #include <random>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
@@ -23,6 +24,20 @@ using namespace std::chrono_literals;
 using ServidorDataBase_Intf::ExceptionSession;
 
 namespace {
+
+// n bytes of a pattern that repeats every 4,093 bytes (a prime, so no power-of-two buffer lines
+// up with it): a piece lost, doubled or shifted on the way shows in the comparison.
+std::string Bloco(size_t n) {
+  static const std::string periodo = [] {
+    std::string p(4093, '\0');
+    for (size_t i = 0; i < p.size(); ++i) p[i] = char('!' + (i * 7) % 90);
+    return p;
+  }();
+  std::string s;
+  s.reserve(n);
+  while (s.size() < n) s.append(periodo, 0, std::min(periodo.size(), n - s.size()));
+  return s;
+}
 
 // Counts its calls (so a test sees whether an invoker ran) and holds Lento until released or
 // its time is up, so the tests order calls by what the server did, never by sleeping.
@@ -39,6 +54,7 @@ public:
     cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return liberado; });
     return ms;
   }
+  std::string Bloco(int32_t bytes) override { return ::Bloco(static_cast<size_t>(bytes)); }
   void Liberar() {
     {
       std::lock_guard l(m);
@@ -137,6 +153,148 @@ TEST(QuadroRemoto, DecodificaOQueCodificaERecusaEntradasRuins) {
   std::string tipo = corpo;
   tipo[1] = 42;
   EXPECT_THROW(remoto::DecodificarCorpo(tipo), EQuadroInvalido);
+}
+
+// A large answer goes out as its header and its values apart, and is read in place on arrival:
+// the header alone must say what the whole frame says, for every kind.
+TEST(QuadroRemoto, CabecalhoAParteDizOMesmoQueOQuadroInteiro) {
+  struct Caso {
+    remoto::TipoQuadro tipo;
+    std::string valores;
+  };
+  const Caso casos[] = {{remoto::TipoQuadro::Requisicao, std::string("\x05\x00\x00\x00" "abcde", 9)},
+                        {remoto::TipoQuadro::Resposta, std::string(70000, 'v')},
+                        {remoto::TipoQuadro::Evento, ""},
+                        {remoto::TipoQuadro::Erro, ""},
+                        {remoto::TipoQuadro::Vincular, ""}};
+  for (const auto& c : casos) {
+    remoto::Quadro q;
+    q.Tipo = c.tipo;
+    q.Id = 0x01020304;
+    q.ClientId = "{C}";
+    q.Biblioteca = "Teste";
+    q.Interface = "ServicoTeste";
+    q.Nome = "BlocoResponse";
+    q.ClasseErro = "EROException";
+    q.MensagemErro = "falhou";
+    q.Valores = c.valores;
+    const std::string inteiro = remoto::Codificar(q);
+    const std::string cabecalho = remoto::CodificarCabecalho(q, c.valores.size());
+    EXPECT_EQ(cabecalho + c.valores, inteiro) << int(c.tipo);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(inteiro.data());
+    ASSERT_EQ(remoto::LerPrefixo(bytes, UINT32_MAX), inteiro.size() - 4) << int(c.tipo);
+    const auto id = remoto::LerIdentificacao(bytes + 4);
+    EXPECT_EQ(id.Versao, remoto::kVersao);
+    EXPECT_EQ(id.Tipo, uint8_t(c.tipo));
+    EXPECT_EQ(id.Id, 0x01020304u);
+    size_t inicio = 0;
+    const auto d = remoto::DecodificarCabecalho(std::string_view(inteiro).substr(4), inicio);
+    EXPECT_EQ(inicio, cabecalho.size() - 4) << int(c.tipo);
+    EXPECT_TRUE(d.Valores.empty()) << "the header decoder copied the values";
+    const auto todo = remoto::DecodificarCorpo(std::string_view(inteiro).substr(4));
+    EXPECT_EQ(todo.Valores, c.valores);
+    EXPECT_EQ(d.Nome, todo.Nome);
+    EXPECT_EQ(d.MensagemErro, todo.MensagemErro);
+  }
+}
+
+// A large text or binary handed to the writer is kept whole and sent from where it was; on
+// arrival the last value, when large, is handed over in the buffer the frame came in. Neither
+// changes a byte: the pieces make the very message the plain writer makes, and every layout
+// reads back the same, whether or not the large value is last.
+TEST(QuadroRemoto, ValoresGrandesViajamSemCopiaEIguais) {
+  const std::string grande = Bloco(300000), outro = Bloco(70000), pequeno = "p";
+  struct Caso {
+    const char* nome;
+    std::function<void(remoto::EscritorValores&, bool mover)> escrever;
+    std::function<void(remoto::LeitorValores&)> ler;
+  };
+  auto texto = [](remoto::EscritorValores& e, const std::string& v, bool mover) {
+    if (mover)
+      e.Texto(std::string(v));
+    else
+      e.Texto(v);
+  };
+  const Caso casos[] = {
+      {"large text last",
+       [&](auto& e, bool m) {
+         e.Inteiro(7);
+         texto(e, grande, m);
+       },
+       [&](auto& l) {
+         EXPECT_EQ(l.Inteiro(), 7);
+         EXPECT_TRUE(l.Texto() == grande);
+       }},
+      {"large text then more values",
+       [&](auto& e, bool m) {
+         texto(e, grande, m);
+         texto(e, pequeno, m);
+         e.Inteiro(9);
+       },
+       [&](auto& l) {
+         EXPECT_TRUE(l.Texto() == grande);
+         EXPECT_EQ(l.Texto(), pequeno);
+         EXPECT_EQ(l.Inteiro(), 9);
+       }},
+      {"two large values, binary last",
+       [&](auto& e, bool m) {
+         texto(e, outro, m);
+         std::optional<std::string> b = grande;
+         if (m)
+           e.Binario(std::move(b));
+         else
+           e.Binario(b);
+       },
+       [&](auto& l) {
+         EXPECT_TRUE(l.Texto() == outro);
+         auto b = l.Binario();
+         ASSERT_TRUE(b.has_value());
+         EXPECT_TRUE(*b == grande);
+       }},
+      {"small text last",
+       [&](auto& e, bool m) {
+         texto(e, grande, m);
+         texto(e, pequeno, m);
+       },
+       [&](auto& l) {
+         EXPECT_TRUE(l.Texto() == grande);
+         EXPECT_EQ(l.Texto(), pequeno);
+       }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    remoto::EscritorValores simples, guardando;
+    c.escrever(simples, false);
+    c.escrever(guardando, true);
+    const std::string esperado = simples.Dados();
+    ASSERT_EQ(guardando.Tamanho(), esperado.size());
+    std::string juntado;
+    for (const auto& f : guardando.Fatias()) juntado.append(*f.dono, f.inicio, f.tamanho);
+    EXPECT_TRUE(juntado == esperado) << "the pieces differ from the plain message";
+    remoto::Resposta r(std::string("cabecalho") + esperado, 9);
+    c.ler(r.Leitor());
+    EXPECT_NO_THROW(r.Leitor().Fim());
+  }
+
+  // No copy on either side: the server sends the text it was handed; the client hands over the
+  // buffer the frame arrived in.
+  std::string moverServidor = grande;
+  const char* original = moverServidor.data();
+  remoto::EscritorValores e;
+  e.Inteiro(1);
+  e.Texto(std::move(moverServidor));
+  const auto fatias = e.Fatias();
+  ASSERT_EQ(fatias.size(), 2u);
+  EXPECT_EQ(fatias[1].dono->data(), original);
+  std::string corpo = "cabecalho";
+  corpo.append(*fatias[0].dono).append(*fatias[1].dono);
+  const char* chegada = corpo.data();
+  remoto::Resposta r(std::move(corpo), 9);
+  EXPECT_EQ(r.Leitor().Inteiro(), 1);
+  const std::string lido = r.Leitor().Texto();
+  EXPECT_EQ(lido.data(), chegada) << "the answer's text was copied on the caller's thread";
+  EXPECT_TRUE(lido == grande);
+  EXPECT_NO_THROW(r.Leitor().Fim());
 }
 
 TEST(ServidorRemoto, SessaoConferidaAntesDoInvocador) {
@@ -651,6 +809,138 @@ TEST(EventosRemotos, ReceptorDestruidoEsperaOManipuladorEmCurso) {
   cv.notify_all();
   destruidor.join();
   EXPECT_TRUE(terminouAoDestruir);
+}
+
+// ---------------------------------------------------------------- answers of report size
+
+// Bytes after the prefix of the answer to Bloco(bytes).
+uint64_t TamanhoRespostaBloco(size_t bytes) {
+  remoto::Quadro r;
+  r.Tipo = remoto::TipoQuadro::Resposta;
+  r.Biblioteca = "Teste";
+  r.Interface = "ServicoTeste";
+  r.Nome = "BlocoResponse";
+  return remoto::CodificarCabecalho(r, 0).size() - remoto::kTamanhoPrefixo + 4 + bytes;
+}
+
+std::string AcimaDoLimite(uint64_t n, uint64_t limite) {
+  return fmt::format("the answer has {} bytes, over the limit of {}; narrow the period or the vehicles", n, limite);
+}
+
+// A client channel with its own largest frame that counts the connections it lost.
+struct CanalContado {
+  CanalContado(uint16_t porta, uint32_t limite) {
+    remoto::ConfigCanal c;
+    c.Porta = porta;
+    c.TempoLimite = 20s;
+    c.IntervaloReconexao = 100ms;
+    c.TamanhoMaximoQuadro = limite;
+    canal = std::make_unique<remoto::Canal>(c);
+    canal->AoMudarConexao([this](bool conectado) {
+      if (!conectado) ++perdas;
+    });
+  }
+  ~CanalContado() { canal->AoMudarConexao({}); }
+  std::unique_ptr<remoto::Canal> canal;
+  std::atomic<int> perdas{0};
+};
+
+// The application server's sizes: calls up to 2 MiB, answers up to 64 MiB, a client taking
+// 64 MiB. A 10 MB report arrives whole; a 100 MB one is not sent, the caller and the server's
+// log get the reason and the next call goes through on the same connection; a call over 2 MiB
+// is still refused, with its connection.
+TEST(RespostasGrandes, TamanhosDoServidorDeAplicacao) {
+  Servidor sv(false, 0, [](remoto::ConfigServidor& c) { c.TamanhoMaximoQuadro = 2097152; });
+  CanalContado cc(sv.s->Porta(), 64u << 20);
+  Teste_Intf::TServicoTeste_Proxy p(*cc.canal);
+  ASSERT_TRUE(p.Entrar());
+  const std::string dez = p.Bloco(10000000);
+  EXPECT_EQ(dez.size(), 10000000u);
+  EXPECT_TRUE(dez == Bloco(10000000)) << "the 10 MB answer did not arrive whole";
+
+  const std::string texto = AcimaDoLimite(TamanhoRespostaBloco(100000000), 67108864);
+  EXPECT_EQ(Erro([&] { p.Bloco(100000000); }), texto);
+  EXPECT_TRUE(sv.NoLog("Remote channel: ServicoTeste.Bloco for 127.0.0.1:")) << ::testing::PrintToString(sv.Log());
+  EXPECT_TRUE(sv.NoLog(texto));
+  EXPECT_EQ(p.Eco("depois"), "depois");
+  EXPECT_EQ(cc.perdas, 0) << "the connection went down with the refused answer";
+
+  EXPECT_THROW(p.Eco(std::string(2097152, 'x')), ERONetworkError);
+  EXPECT_TRUE(sv.NoLog("above the limit of 2097152 bytes")) << ::testing::PrintToString(sv.Log());
+  EXPECT_EQ(sv.impl->ecos, 1) << "the call over 2 MiB reached the service";
+}
+
+// The server's own limit: an answer exactly at it goes out, one byte more does not; the caller
+// gets the reason, the log names the operation and the caller, and the session carries on.
+TEST(RespostasGrandes, ServidorRecusaRespostaUmByteAcimaDoSeuLimite) {
+  const uint32_t limite = 1u << 20;
+  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) { c.TamanhoMaximoResposta = limite; });
+  CanalContado cc(sv.s->Porta(), 256u << 20);
+  Teste_Intf::TServicoTeste_Proxy p(*cc.canal);
+  ASSERT_TRUE(p.Entrar());
+  const size_t cabe = limite - TamanhoRespostaBloco(0);
+  EXPECT_TRUE(p.Bloco(static_cast<int32_t>(cabe)) == Bloco(cabe));
+  EXPECT_FALSE(sv.NoLog("the answer has"));
+  const std::string texto = AcimaDoLimite(limite + 1, limite);
+  EXPECT_EQ(Erro([&] { p.Bloco(static_cast<int32_t>(cabe + 1)); }), texto);
+  EXPECT_TRUE(sv.NoLog("Remote channel: ServicoTeste.Bloco for 127.0.0.1:")) << ::testing::PrintToString(sv.Log());
+  EXPECT_TRUE(sv.NoLog(texto));
+  EXPECT_EQ(p.Eco("segue"), "segue");
+  EXPECT_EQ(cc.perdas, 0);
+  EXPECT_EQ(sv.s->Sessoes().Quantidade(), 1u);
+}
+
+// A client that takes less than the server sends: an answer one byte over its limit fails its
+// call with the reason and its bytes are skipped without taking the connection down, so a call
+// answered right behind it gets its own answer; one exactly at the limit arrives whole.
+TEST(RespostasGrandes, ClientePulaRespostaAcimaDoSeuLimite) {
+  const uint32_t limite = 1u << 20;
+  // One worker: the answers leave in the order of the calls, the big one first.
+  Servidor sv(false, 0, [](remoto::ConfigServidor& c) { c.Trabalhadores = 1; });
+  CanalContado cc(sv.s->Porta(), limite);
+  Teste_Intf::TServicoTeste_Proxy p(*cc.canal);
+  ASSERT_TRUE(p.Entrar());
+  const size_t cabe = limite - TamanhoRespostaBloco(0);
+  EXPECT_TRUE(p.Bloco(static_cast<int32_t>(cabe)) == Bloco(cabe));
+
+  Teste_Intf::TServicoTeste_AsyncProxy a(*cc.canal);
+  auto grande = a.Invoke_Bloco(static_cast<int32_t>(cabe + 1));
+  auto atras = a.Invoke_Eco("logo atrás");
+  EXPECT_EQ(Erro([&] { a.Retrieve_Bloco(grande); }), AcimaDoLimite(limite + 1, limite));
+  EXPECT_EQ(a.Retrieve_Eco(atras), "logo atrás");
+  // Many times the limit: skipped over many reads.
+  EXPECT_EQ(Erro([&] { p.Bloco(8 << 20); }), AcimaDoLimite(TamanhoRespostaBloco(8 << 20), limite));
+  EXPECT_EQ(p.Eco("ainda"), "ainda");
+  EXPECT_EQ(cc.perdas, 0) << "the connection went down with the skipped answer";
+  EXPECT_TRUE(cc.canal->Conectado());
+  EXPECT_FALSE(sv.NoLog("the answer has")) << "the server's own limit is higher: it sent them";
+}
+
+// An event larger than the client takes is dropped; the events after it arrive.
+TEST(RespostasGrandes, EventoAcimaDoLimiteDoClienteEhDescartado) {
+  Servidor sv;
+  CanalContado cc(sv.s->Porta(), 1u << 20);
+  ASSERT_TRUE(Teste_Intf::TServicoTeste_Proxy(*cc.canal).Entrar());
+  struct Login : ServidorDataBase_Intf::IEventoLogin, Coletor {
+    void Add(std::string s) {
+      std::lock_guard g(m);
+      eventos.push_back(std::move(s));
+    }
+    void AoDesconectar() override { Add("AoDesconectar"); }
+    void AoDestruirSessao(const std::string& msg) override { Add("AoDestruirSessao:" + msg.substr(0, 16)); }
+    void AoVerificarTimeOutSessao() override { Add("AoVerificarTimeOutSessao"); }
+    void AoSalvarInformativo() override { Add("AoSalvarInformativo"); }
+  } lg;
+  remoto::ReceptorEventos r(*cc.canal);
+  ServidorDataBase_Intf::TEventoLogin_Invoker::Registrar(r, lg);
+  r.Ativar();
+  ServidorDataBase_Intf::TEventoLogin_Writer w(sv.s->Eventos());
+  w.SessionList = {cc.canal->ClientId()};
+  w.AoDestruirSessao("", std::string(2u << 20, 'g'));
+  w.AoDestruirSessao("", "pequeno");
+  ASSERT_TRUE(teste::Esperar([&] { return !lg.Lista().empty(); }));
+  EXPECT_EQ(lg.Lista(), std::vector<std::string>{"AoDestruirSessao:pequeno"});
+  EXPECT_EQ(cc.perdas, 0);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_EQ(V(i, "BancoDados", "RoleBD"), "tervia");
                                    EXPECT_EQ(c.PortaTramix, 11199);
                                    EXPECT_EQ(c.InterfaceUtilizar, "True");
+                                   EXPECT_EQ(c.TamanhoMaximoResposta, 67108864u);
+                                   EXPECT_EQ(V(i, "Servidor", "TamanhoMaximoResposta"), "67108864");
                                  }},
                       CasoConfig{"PortaMenosUmGravaOPadrao", "[Servidor]\nPortaServer=-1\n",
                                  [](auto& c, auto& i) {
@@ -73,7 +75,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoConfig{"TimeOutDaListaEmSegundos", "[TimeOutListaComando]\nTimeOut=125\n",
                                  [](auto& c, auto&) { EXPECT_EQ(c.TimeOutListaComando, "00:02:05"); }},
                       CasoConfig{"RoleDoBancoComoSetting", "[BancoDados]\nRoleBD=outra\n",
-                                 [](auto& c, auto&) { EXPECT_EQ(c.RoleBD, "outra"); }}),
+                                 [](auto& c, auto&) { EXPECT_EQ(c.RoleBD, "outra"); }},
+                      CasoConfig{"TamanhoMaximoRespostaLido", "[Servidor]\nTamanhoMaximoResposta=1048576\n",
+                                 [](auto& c, auto& i) {
+                                   EXPECT_EQ(c.TamanhoMaximoResposta, 1048576u);
+                                   EXPECT_EQ(V(i, "Servidor", "TamanhoMaximoResposta"), "1048576");
+                                 }},
+                      CasoConfig{"TamanhoMaximoRespostaZeroDaOPadrao", "[Servidor]\nTamanhoMaximoResposta=0\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.TamanhoMaximoResposta, 67108864u); }},
+                      CasoConfig{"TamanhoMaximoRespostaSemNumeroDaOPadrao",
+                                 "[Servidor]\nTamanhoMaximoResposta=muito\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.TamanhoMaximoResposta, 67108864u); }},
+                      CasoConfig{"TamanhoMaximoRespostaAlemDoQueUmQuadroAnuncia",
+                                 "[Servidor]\nTamanhoMaximoResposta=99999999999\n",
+                                 [](auto& c, auto&) { EXPECT_EQ(c.TamanhoMaximoResposta, 4294967295u); }}),
     teste::NomeDoCaso());
 
 TEST(TimeOutListaComando, SegundosViramTextoDeHora) {

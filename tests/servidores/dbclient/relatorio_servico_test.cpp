@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <tuple>
 #include <map>
@@ -37,6 +38,7 @@ protected:
       dat.GravarTexto("Relatorios", "ConexaoLogs", "BDLogs.con");
       // The customer integration service: nobody listens there unless a suite starts its fake.
       dat.GravarTexto("AcessoRemoto", "PortaIntegrador", std::to_string(portaIntegrador ? portaIntegrador : teste::PortaLivre()));
+      if (tamanhoMaximoResposta) dat.GravarInteiro("Servidor", "TamanhoMaximoResposta", tamanhoMaximoResposta);
       dat.Salvar();
     }
     for (const auto& s : Cadastro()) Executar(s);
@@ -82,6 +84,7 @@ protected:
 
   std::string textoLogs;
   uint16_t portaIntegrador = 0;
+  uint32_t tamanhoMaximoResposta = 0;  // [Servidor] TamanhoMaximoResposta; 0: the default
 };
 
 TEST_F(Relatorio, EsquemaDeRelatoriosPreparaNumBancoNovo) {
@@ -400,22 +403,54 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
   EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO(020) fora da empresa 1"), 1u);
 }
 
-TEST_F(Relatorio, ResultadoAlemDoLimiteDoQuadroEUmErroClaro) {
-  // 2,000 messages of 1,250 characters: more than the server's 2 MB frame.
-  Executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
+// 2,000 messages of 1,250 characters: a chat report of about 2.6 MB, more than a client may send.
+void InserirMensagensLongas(const std::function<void(const std::string&)>& executar) {
+  executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
            "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, DATAHORA, ORIGEM, MENSAGEM) VALUES (:I + 1, 10, "
            "DATEADD(:I SECOND TO TIMESTAMP '2026-03-05 10:00:00'), 'M', LPAD('', 1250, 'x')); I = I + 1; END END");
+}
+
+// Reports larger than what a client may send come whole: the answers' limit is 64 MiB.
+TEST_F(Relatorio, ResultadoMaiorQueUmaChamadaChegaInteiro) {
+  InserirMensagensLongas([this](const std::string& sql) { Executar(sql); });
   auto [c, r] = Entrar();
   sdb::ListaVeiculos vs;
   vs.Add(10);
+  auto l = r.MontarRelatorioChat(&vs, Dia(5), Dia(6));
+  ASSERT_EQ(l->GetCount(), 1);
+  ASSERT_EQ(l->GetItems(0)->GetListaChat().GetCount(), 2000);
+  EXPECT_EQ(l->GetItems(0)->GetListaChat().GetItems(1999)->Mensagem, std::string(1250, 'x'));
+}
+
+// PonteCliente's own answer limit ([Servidor] TamanhoMaximoResposta), set below the report.
+class RelatorioLimiteResposta : public Relatorio {
+protected:
+  void SetUp() override {
+    tamanhoMaximoResposta = 1048576;
+    Relatorio::SetUp();
+  }
+};
+
+// A report past the answers' limit is not sent: the caller gets the reason, PonteCliente logs
+// it, and the channel and the session go on.
+TEST_F(RelatorioLimiteResposta, ResultadoAlemDoLimiteEUmErroClaro) {
+  InserirMensagensLongas([this](const std::string& sql) { Executar(sql); });
+  auto [c, r] = Entrar();
+  sdb::ListaVeiculos vs;
+  vs.Add(10);
+  const std::string fim = "bytes, over the limit of 1048576; narrow the period or the vehicles";
   try {
     r.MontarRelatorioChat(&vs, Dia(5), Dia(6));
-    ADD_FAILURE() << "an answer past the frame limit was sent";
+    ADD_FAILURE() << "an answer past the limit was sent";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("frame limit"), std::string::npos) << e.what();
+    const std::string m = e.what();
+    EXPECT_TRUE(m.starts_with("the answer has ") && m.ends_with(fim)) << m;
   }
-  // The channel and the session go on.
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("Remote channel: ServidorRelatorio.MontarRelatorioChat for 127.0.0.1:") == 1; }))
+      << Logs();
+  EXPECT_EQ(Contar(fim), 1u);
   EXPECT_EQ(r.MontarRelatorioChat(&vs, Dia(5, 10), Dia(5, 10, 1))->GetItems(0)->GetListaChat().GetCount(), 61);
+  EXPECT_TRUE(c.canal.Conectado());
 }
 
 TEST_F(Relatorio, SessaoDerrubadaRecusaSoAquelaChamada) {
