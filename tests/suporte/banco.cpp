@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <cstdlib>
 #include <vector>
 #include "plataforma/base/excecoes.h"
 #include <unistd.h>
@@ -60,6 +62,58 @@ fs::path Modelo() {
   return modelo;
 }
 
+// The text of every file of `pasta` ending in ".sql", in name order, each after its name.
+std::string ArquivosSql(const fs::path& pasta) {
+  std::vector<fs::path> arquivos;
+  for (const auto& e : fs::directory_iterator(pasta))
+    if (e.path().extension() == ".sql") arquivos.push_back(e.path());
+  std::sort(arquivos.begin(), arquivos.end());
+  std::string r;
+  for (const auto& a : arquivos) {
+    std::ifstream f(a, std::ios::binary);
+    r += a.filename().string();
+    r.append(std::istreambuf_iterator<char>(f), {});
+  }
+  return r;
+}
+
+std::string LerArquivo(const fs::path& a) {
+  std::ifstream f(a, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+// The demonstration users' password file that scripts/database.sh seed reads (and makes when
+// missing).
+fs::path ArquivoSenhaDemonstracao() {
+  const char* fb = std::getenv("FB_DIR");
+  return (fb && *fb ? fs::path(fb) : DiretorioFontes() / "var" / "firebird") / "demo.password";
+}
+
+// The template with the demonstration seed run on it (scripts/database.sh seed), keyed by the
+// schema, the seed files and the demonstration password (the seeded users' hashes are made from
+// it, and templates outlive a checkout), made like the bare one. Empty while the password file
+// does not exist yet: the first seed by the script makes it.
+fs::path ModeloSemente() {
+  static std::mutex trava;
+  static fs::path modelo;
+  std::lock_guard<std::mutex> g(trava);
+  if (!modelo.empty()) return modelo;
+  const fs::path senha = ArquivoSenhaDemonstracao();
+  if (!fs::exists(senha)) return {};
+  const std::string chave = Saida(Script() + " schema") + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
+  const fs::path pasta = Modelo().parent_path();
+  const fs::path arquivo = pasta / ("semente-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
+  if (!fs::exists(arquivo)) {
+    const fs::path temp = pasta / ("semente-criando-" + std::to_string(::getpid()) + ".fdb");
+    fs::remove(temp);
+    fs::copy_file(Modelo(), temp);
+    Saida(Script() + " seed " + Aspas(temp.string()) + " 2>&1");
+    fs::rename(temp, arquivo);
+  }
+  modelo = arquivo;
+  return modelo;
+}
+
 // The demonstration's today (the screens' demonstration dates its day's rows by it): the local
 // date of company DEMO, three hours behind UTC.
 std::string HojeDemonstracao() {
@@ -77,17 +131,9 @@ std::string HojeDemonstracao() {
 // made it: suites that use it set the passwords they need.
 fs::path ModeloSemeado() {
   static const fs::path modelo = [] {
-    std::string chave = Saida(Script() + " schema") + HojeDemonstracao();
-    std::vector<fs::path> arquivos;
-    for (const auto& pasta : {DiretorioFontes() / "bd" / "seed", DiretorioFontes() / "bd" / "seed" / "telas"})
-      for (const auto& e : fs::directory_iterator(pasta))
-        if (e.path().extension() == ".sql") arquivos.push_back(e.path());
-    std::sort(arquivos.begin(), arquivos.end());
-    for (const auto& a : arquivos) {
-      std::ifstream f(a, std::ios::binary);
-      chave += a.filename().string();
-      chave.append(std::istreambuf_iterator<char>(f), {});
-    }
+    const std::string chave = Saida(Script() + " schema") + HojeDemonstracao() +
+                              ArquivosSql(DiretorioFontes() / "bd" / "seed") +
+                              ArquivosSql(DiretorioFontes() / "bd" / "seed" / "telas");
     const fs::path pasta = Modelo().parent_path();
     const fs::path arquivo = pasta / ("semeado-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
     if (!fs::exists(arquivo)) {
@@ -104,6 +150,22 @@ fs::path ModeloSemeado() {
 }
 
 }  // namespace
+
+void Semear(const std::string& alvo) {
+  const std::string prefixo = "127.0.0.1:";
+  const fs::path arquivo = alvo.rfind(prefixo, 0) == 0 ? fs::path(alvo.substr(prefixo.size())) : fs::path(alvo);
+  // Only a file still as the bare template left it takes the seeded template's place; any other
+  // is seeded by the script, as it always was.
+  const fs::path semente = ModeloSemente();
+  if (!semente.empty() && fs::exists(arquivo) && fs::file_size(arquivo) == fs::file_size(Modelo()) &&
+      LerArquivo(arquivo) == LerArquivo(Modelo())) {
+    const fs::path temp = arquivo.string() + ".copiando";
+    fs::copy_file(semente, temp, fs::copy_options::overwrite_existing);
+    fs::rename(temp, arquivo);
+    return;
+  }
+  Saida(Script() + " seed " + Aspas(alvo) + " 2>&1");
+}
 
 fs::path NovoBancoServidorSemeado(const std::string& nome) {
   const fs::path destino = PastaTemporaria("bdtcp-" + nome) / (nome + ".fdb");

@@ -19,6 +19,12 @@ std::filesystem::path NovoBancoServidor(const std::string& nome);
 // demonstration users' passwords are not the run's: set them.
 std::filesystem::path NovoBancoServidorSemeado(const std::string& nome);
 
+// Seeds a database file just made by NovoBancoEmbarcado or NovoBancoServidor as
+// scripts/database.sh seed would (`alvo`: its path, or "127.0.0.1:" and its path), by copying a
+// template seeded once per schema, seed and demonstration password; any other file is seeded by
+// the script. Throws on failure.
+void Semear(const std::string& alvo);
+
 // ".con" texts naming a database file: embedded (no server) and through 127.0.0.1:3050 as SYSDBA
 // with the server's password.
 std::string TextoConexaoEmbarcado(const std::filesystem::path& caminho);

@@ -73,7 +73,7 @@ protected:
     pasta = teste::PastaTemporaria("firmware_janela");
     plataforma::config::DefinirPastaPrograma(pasta);
     banco = teste::NovoBancoEmbarcado("firmware_janela");
-    teste::ScriptBanco("seed", banco.string());
+    teste::Semear(banco.string());
     {
       plataforma::bd::ParametrosConexao p;
       p.Banco = banco.string();

@@ -52,7 +52,7 @@ protected:
     pasta = teste::PastaTemporaria("regravador");
     plataforma::config::DefinirPastaPrograma(pasta);
     banco = teste::NovoBancoEmbarcado("regravador");
-    teste::ScriptBanco("seed", banco.string());
+    teste::Semear(banco.string());
     teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoEmbarcado(banco));
     plataforma::config::ArquivoIni dat(pasta / "RegravadorFirmware.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
@@ -215,7 +215,7 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
 // telemetry memory, the region with its 4-byte length reaches the unit and the entry ends "OK".
 TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   const auto arquivo = teste::NovoBancoServidor("regravador_avl");
-  teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+  teste::Semear("127.0.0.1:" + arquivo.string());
   const std::string con = teste::TextoConexaoTcp(arquivo);
   plataforma::bd::ParametrosConexao pc = plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(con));
   plataforma::bd::TBancoDados b(pc);

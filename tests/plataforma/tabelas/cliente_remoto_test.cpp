@@ -222,7 +222,7 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoServidor("tabelas_demo");
     texto = teste::TextoConexaoTcp(arquivo);
-    teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+    teste::Semear("127.0.0.1:" + arquivo.string());
     if (HasFatalFailure()) return;
     std::ofstream(pasta / "PonteCliente.con") << texto;
     {

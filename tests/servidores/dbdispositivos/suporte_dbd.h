@@ -30,7 +30,7 @@ namespace teste_dbd {
 
 using namespace std::chrono_literals;
 
-inline void Semear(const std::string& alvo) { teste::ScriptBanco("seed", alvo); }
+inline void Semear(const std::string& alvo) { teste::Semear(alvo); }
 
 // The demonstration fleet's readers and keypads (vehicles 1 .. 10) are taken out again: the store's
 // tests link their own peripherals to those trackers and count what the store writes for them.

@@ -30,7 +30,7 @@ protected:
     pasta = teste::PastaTemporaria(nome);
     config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado(nome);
-    teste::ScriptBanco("seed", arquivo.string());
+    teste::Semear(arquivo.string());
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);
@@ -131,14 +131,24 @@ TEST_F(AlimentadorPrograma, HistoricoDeSetorAbertoSaiCarimbadoParaOConsumidor) {
   Iniciar();
   const std::string corpo = Historicos(0, 2);
   Enviar(*envio, "ReceberHistoricos", corpo);
-  const auto r = Receber(1);
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_NE(r[0].find("\"InfoSetor\":\"H\""), std::string::npos) << r[0];
-  EXPECT_NE(r[0].find("\"CodigoSetorRealizado\":9101"), std::string::npos) << r[0];
-  EXPECT_NE(r[0].find("\"NumeroSerieAVL\":\"" + ns + "\""), std::string::npos) << r[0];
+  // The worker also reads the open sector's vehicle on its own round, which can meet the points
+  // while they are still being written: they may then come in two messages, each point once.
+  std::string todas;
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        for (const auto& m : Receber(1, 500ms)) todas += m;
+        return todas.find("\"SequencialControleVeiculo\":3") != std::string::npos;
+      },
+      20s))
+      << todas;
+  for (int seq = 1; seq <= 3; ++seq)
+    EXPECT_EQ(teste_msg::ContarOcorrencias(todas, fmt::format("\"SequencialControleVeiculo\":{},", seq)), 1u) << todas;
+  EXPECT_EQ(teste_msg::ContarOcorrencias(todas, "\"InfoSetor\":\"H\""), 3u) << todas;
+  EXPECT_EQ(teste_msg::ContarOcorrencias(todas, "\"CodigoSetorRealizado\":9101"), 3u) << todas;
+  EXPECT_NE(todas.find("\"NumeroSerieAVL\":\"" + ns + "\""), std::string::npos) << todas;
   // Dates as text for the bridge.
-  EXPECT_NE(r[0].find("\"DataHoraGMT\":\"" + FormatarDataHora("yyyy-mm-dd hh:nn:ss", t0 + 2 * kMinuto)), std::string::npos)
-      << r[0];
+  EXPECT_NE(todas.find("\"DataHoraGMT\":\"" + FormatarDataHora("yyyy-mm-dd hh:nn:ss", t0 + 2 * kMinuto)), std::string::npos)
+      << todas;
   ASSERT_TRUE(teste::Esperar(
       [&] {
         return teste::Contar(*banco, fmt::format("SELECT CODIGOULTIMO_HISTORICO FROM SETORES_REALIZADOS_CONTROLE_VEI "

@@ -31,7 +31,7 @@ protected:
     pasta = teste::PastaTemporaria("alim_sigkill");
     broker = std::make_unique<teste::BrokerPrivado>("alim_sigkill_amq");
     arquivo = teste::NovoBancoServidor("alim_sigkill");
-    teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+    teste::Semear("127.0.0.1:" + arquivo.string());
     teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", teste::TextoConexaoTcp(arquivo));
     config::ArquivoIni dat(pasta / "AlimentadorStatusColeta.dat");
     teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());

@@ -29,7 +29,7 @@ protected:
     pasta = teste::PastaTemporaria(nome);
     config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado(nome);
-    teste::ScriptBanco("seed", arquivo.string());
+    teste::Semear(arquivo.string());
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);

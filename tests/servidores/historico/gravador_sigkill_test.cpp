@@ -24,7 +24,7 @@ protected:
     pasta = teste::PastaTemporaria("hist_sigkill");
     broker = std::make_unique<teste::BrokerPrivado>("hist_sigkill_amq");
     arquivo = teste::NovoBancoServidor("hist_sigkill");
-    teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+    teste::Semear("127.0.0.1:" + arquivo.string());
     teste::GravarArquivo(pasta / "GravadorHistorico.con", teste::TextoConexaoTcp(arquivo));
     config::ArquivoIni cred(broker->ArquivoCredenciais());
     config::ArquivoIni dat(pasta / "GravadorHistorico.dat");

@@ -33,7 +33,7 @@ protected:
     pasta = teste::PastaTemporaria(nome);
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoEmbarcado(nome);
-    teste::ScriptBanco("seed", arquivo.string());
+    teste::Semear(arquivo.string());
     teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", teste::TextoConexaoEmbarcado(arquivo));
     ArquivoIni dat(Dat());
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());

@@ -36,7 +36,7 @@ protected:
     pasta = teste::PastaTemporaria(nome);
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoEmbarcado(nome);
-    teste::ScriptBanco("seed", arquivo.string());
+    teste::Semear(arquivo.string());
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     banco = dbd::CriarDatabase(cb, nullptr);

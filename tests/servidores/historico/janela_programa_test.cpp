@@ -21,7 +21,7 @@ TEST_F(JanelaGravadorHistoricoPrograma, JanelaNoNucleoDoDaemonComContagemBloquei
   const std::string nome = teste_msg::Unico("janela_gh");
   const auto pasta = teste::PastaTemporaria(nome);
   const auto banco = teste::NovoBancoEmbarcado(nome);
-  teste::ScriptBanco("seed", banco.string());
+  teste::Semear(banco.string());
   teste::GravarArquivo(pasta / "GravadorHistorico.con", teste::TextoConexaoEmbarcado(banco));
   plataforma::config::ArquivoIni dat(pasta / "GravadorHistorico.dat");
   teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());

@@ -66,7 +66,7 @@ protected:
     pasta = teste::PastaTemporaria(nome);
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado(nome);
-    teste::ScriptBanco("seed", arquivo.string());
+    teste::Semear(arquivo.string());
     ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     ctx.LogPrincipal = &logPrincipal;
     logPrincipal.SetDiretorio("Logs/DBDispositivosHistorico/");

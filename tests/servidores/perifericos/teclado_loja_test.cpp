@@ -30,7 +30,7 @@ protected:
     pasta = teste::PastaTemporaria("teclado_loja");
     broker = std::make_unique<teste::BrokerPrivado>("teclado_loja_amq");
     arquivo = teste::NovoBancoServidor("teclado_loja");
-    teste::ScriptBanco("seed", "127.0.0.1:" + arquivo.string());
+    teste::Semear("127.0.0.1:" + arquivo.string());
     const auto g = pasta / "GravadorDispositivos", t = pasta / "PortaTeclado";
     std::filesystem::create_directories(g);
     std::filesystem::create_directories(t);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 // Seeded, with the schema's migrations applied.
 inline void Preparar(const std::string& alvo) {
   teste::ScriptBanco("migrate", alvo);
-  teste::ScriptBanco("seed", alvo);
+  teste::Semear(alvo);
 }
 
 inline bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 20s) {
