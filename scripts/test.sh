@@ -14,11 +14,15 @@ trap cleanup EXIT
 for s in broker database; do
   if ! scripts/$s.sh status >/dev/null 2>&1; then scripts/$s.sh start; started+=("$s"); fi
 done
+t=$(date +%s)
 scripts/build.sh
+echo "test: build took $(( $(date +%s) - t )) s"
 # The fuzz targets go first, so that ctest's summary closes the output.
 segundos=${NORVALE_FUZZ_SEGUNDOS:-20}
 if [ $# -eq 0 ] && [ "$segundos" != 0 ]; then
+  t=$(date +%s)
   scripts/fuzz.sh --todos "$segundos"
+  echo "test: fuzzing (its build included) took $(( $(date +%s) - t )) s"
 fi
 cd build
 # Most tests wait on the broker, the database or a child program rather than on the CPU: on a

@@ -42,26 +42,6 @@ std::string Script() { return Aspas((DiretorioFontes() / "scripts" / "database.s
 
 void Criar(const std::string& alvo) { Saida(Script() + " create " + Aspas(alvo) + " 2>&1"); }
 
-// The template for the schema as it is now: its name carries a hash of the schema text, so a
-// changed schema gets a new one. Made under a private name and renamed, so test processes running
-// side by side never copy a half-made file.
-fs::path Modelo() {
-  static const fs::path modelo = [] {
-    const std::string esquema = Saida(Script() + " schema");
-    const fs::path pasta = fs::temp_directory_path() / "norvale-modelos";
-    fs::create_directories(pasta);
-    const fs::path arquivo = pasta / ("esquema-" + std::to_string(std::hash<std::string>{}(esquema)) + ".fdb");
-    if (!fs::exists(arquivo)) {
-      const fs::path temp = pasta / ("criando-" + std::to_string(::getpid()) + ".fdb");
-      fs::remove(temp);
-      Criar(temp.string());
-      fs::rename(temp, arquivo);
-    }
-    return arquivo;
-  }();
-  return modelo;
-}
-
 // The text of every file of `pasta` ending in ".sql", in name order, each after its name.
 std::string ArquivosSql(const fs::path& pasta) {
   std::vector<fs::path> arquivos;
@@ -82,6 +62,33 @@ std::string LerArquivo(const fs::path& a) {
   return {std::istreambuf_iterator<char>(f), {}};
 }
 
+// What the schema is made of: the schema files and the script that runs them. Read here rather
+// than asked of the script (scripts/database.sh schema), which costs a process start or two in
+// every test process.
+std::string Esquema() {
+  return ArquivosSql(DiretorioFontes() / "bd") + LerArquivo(DiretorioFontes() / "scripts" / "database.sh");
+}
+
+// The template for the schema as it is now: its name carries a hash of the schema text, so a
+// changed schema gets a new one. Made under a private name and renamed, so test processes running
+// side by side never copy a half-made file.
+fs::path Modelo() {
+  static const fs::path modelo = [] {
+    const std::string esquema = Esquema();
+    const fs::path pasta = fs::temp_directory_path() / "norvale-modelos";
+    fs::create_directories(pasta);
+    const fs::path arquivo = pasta / ("esquema-" + std::to_string(std::hash<std::string>{}(esquema)) + ".fdb");
+    if (!fs::exists(arquivo)) {
+      const fs::path temp = pasta / ("criando-" + std::to_string(::getpid()) + ".fdb");
+      fs::remove(temp);
+      Criar(temp.string());
+      fs::rename(temp, arquivo);
+    }
+    return arquivo;
+  }();
+  return modelo;
+}
+
 // The demonstration users' password file that scripts/database.sh seed reads (and makes when
 // missing).
 fs::path ArquivoSenhaDemonstracao() {
@@ -100,7 +107,7 @@ fs::path ModeloSemente() {
   if (!modelo.empty()) return modelo;
   const fs::path senha = ArquivoSenhaDemonstracao();
   if (!fs::exists(senha)) return {};
-  const std::string chave = Saida(Script() + " schema") + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
+  const std::string chave = Esquema() + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
   const fs::path pasta = Modelo().parent_path();
   const fs::path arquivo = pasta / ("semente-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
   if (!fs::exists(arquivo)) {
@@ -131,7 +138,7 @@ std::string HojeDemonstracao() {
 // made it: suites that use it set the passwords they need.
 fs::path ModeloSemeado() {
   static const fs::path modelo = [] {
-    const std::string chave = Saida(Script() + " schema") + HojeDemonstracao() +
+    const std::string chave = Esquema() + HojeDemonstracao() +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed") +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed" / "telas");
     const fs::path pasta = Modelo().parent_path();
