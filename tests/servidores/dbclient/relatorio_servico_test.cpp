@@ -42,6 +42,7 @@ protected:
       dat.Salvar();
     }
     for (const auto& s : Cadastro()) Executar(s);
+    ConfirmarLote();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
