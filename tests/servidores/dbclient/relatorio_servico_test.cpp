@@ -41,6 +41,7 @@ protected:
       if (tamanhoMaximoResposta) dat.GravarInteiro("Servidor", "TamanhoMaximoResposta", tamanhoMaximoResposta);
       dat.Salvar();
     }
+    AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
     ConfirmarLote();
     dbclient::TOpcoesDM o;

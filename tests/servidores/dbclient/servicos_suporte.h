@@ -169,6 +169,7 @@ protected:
       ConfigurarServidor(dat);
       dat.Salvar();
     }
+    AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
     PrepararBanco();
     ConfirmarLote();
@@ -195,6 +196,7 @@ protected:
     clientes.clear();
     if (dm) laco.Executar([this] { dm->Parar(); });
     dm.reset();
+    loteAberto = false;
     lote.reset();
     conexao.reset();
   }
@@ -212,12 +214,14 @@ protected:
     clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
     return *clientes.back();
   }
-  // One statement committed in a transaction of its own, on the test's connection. Before the
-  // server starts nobody else reads the database, so the set-up's rows go in one transaction
-  // instead (one commit where dozens cost seconds), committed before the server starts or
-  // anything is read; a statement changing the metadata still commits on its own.
+  // One statement committed in a transaction of its own, on the test's connection. Between
+  // AbrirLote() and ConfirmarLote() (a set-up, before the server starts: nobody else reads the
+  // database) the rows go in one transaction instead, one commit where dozens cost seconds; it
+  // is committed before anything is read, and a statement changing the metadata still commits on
+  // its own.
+  void AbrirLote() { loteAberto = true; }
   void Executar(const std::string& sql) {
-    if (!dm && !Metadados(sql)) {
+    if (loteAberto && !Metadados(sql)) {
       if (!lote) lote = std::make_unique<plataforma::bd::TTransacao>(Conexao());
       plataforma::bd::TComando(*lote, sql).Executar();
       return;
@@ -228,6 +232,7 @@ protected:
     t.Commit();
   }
   void ConfirmarLote() {
+    loteAberto = false;
     if (!lote) return;
     lote->Commit();
     lote.reset();
@@ -287,6 +292,7 @@ protected:
   std::unique_ptr<plataforma::bd::TBancoDados> conexao;
   std::string textoConexao;
   std::unique_ptr<plataforma::bd::TTransacao> lote;  // the set-up's rows, until the server starts
+  bool loteAberto = false;
 };
 
 }  // namespace teste_srv
