@@ -41,7 +41,9 @@ protected:
       if (tamanhoMaximoResposta) dat.GravarInteiro("Servidor", "TamanhoMaximoResposta", tamanhoMaximoResposta);
       dat.Salvar();
     }
+    AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
+    ConfirmarLote();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;

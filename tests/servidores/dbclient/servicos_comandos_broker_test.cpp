@@ -78,7 +78,9 @@ protected:
       dat.GravarTexto("ActiveMQ", "Senha", cred.LerTexto("ActiveMQ", "Senha"));
       dat.Salvar();
     }
+    AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
+    ConfirmarLote();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
     o.PrimeiraPassagem = 10ms;

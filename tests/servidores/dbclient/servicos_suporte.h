@@ -13,6 +13,7 @@
 #include <asio/post.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -168,8 +169,10 @@ protected:
       ConfigurarServidor(dat);
       dat.Salvar();
     }
+    AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
     PrepararBanco();
+    ConfirmarLote();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
@@ -193,6 +196,9 @@ protected:
     clientes.clear();
     if (dm) laco.Executar([this] { dm->Parar(); });
     dm.reset();
+    loteAberto = false;
+    lote.reset();
+    conexao.reset();
   }
 
   // The suite's folder and database name, and the rows it adds to the shared registry before the
@@ -208,11 +214,42 @@ protected:
     clientes.push_back(std::make_unique<Cliente>(dm->PortaServidor()));
     return *clientes.back();
   }
-  void Executar(const std::string& sql) { teste_dbc::Executar(texto, sql); }
+  // One statement committed in a transaction of its own, on the test's connection. Between
+  // AbrirLote() and ConfirmarLote() (a set-up, before the server starts: nobody else reads the
+  // database) the rows go in one transaction instead, one commit where dozens cost seconds; it
+  // is committed before anything is read, and a statement changing the metadata still commits on
+  // its own.
+  void AbrirLote() { loteAberto = true; }
+  void Executar(const std::string& sql) {
+    if (loteAberto && !Metadados(sql)) {
+      if (!lote) lote = std::make_unique<plataforma::bd::TTransacao>(Conexao());
+      plataforma::bd::TComando(*lote, sql).Executar();
+      return;
+    }
+    ConfirmarLote();
+    plataforma::bd::TTransacao t(Conexao());
+    plataforma::bd::TComando(t, sql).Executar();
+    t.Commit();
+  }
+  void ConfirmarLote() {
+    loteAberto = false;
+    if (!lote) return;
+    lote->Commit();
+    lote.reset();
+  }
+  static bool Metadados(const std::string& sql) {
+    const auto i = sql.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return false;
+    std::string palavra;
+    for (auto k = i; k < sql.size() && std::isalpha(static_cast<unsigned char>(sql[k])); ++k)
+      palavra += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[k])));
+    return palavra != "INSERT" && palavra != "UPDATE" && palavra != "DELETE" && palavra != "MERGE" &&
+           palavra != "SELECT";
+  }
   // The first column of every row, as text ("<null>" for NULL), joined by ",".
   std::string Texto(const std::string& sql) {
-    plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-    plataforma::bd::TTransacao t(b);
+    ConfirmarLote();
+    plataforma::bd::TTransacao t(Conexao());
     plataforma::bd::TComando q(t, sql);
     q.Executar();
     std::string r;
@@ -233,11 +270,29 @@ protected:
     return dm->ServidorRemoto()->Sessoes().Procurar(c.canal.ClientId(), false);
   }
 
+  // The test's own attachment to `texto`'s database, made at first use and kept: attaching
+  // through the server costs a good part of a second, and the registry alone is dozens of
+  // statements. Each statement still commits on its own, as if by another client.
+  plataforma::bd::TBancoDados& Conexao() {
+    if (!conexao || textoConexao != texto) {
+      ConfirmarLote();
+      conexao.reset();
+      conexao = std::make_unique<plataforma::bd::TBancoDados>(
+          plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+      textoConexao = texto;
+    }
+    return *conexao;
+  }
+
   teste::LacoPrincipal laco;
   std::filesystem::path pasta;
   std::string texto;
   std::unique_ptr<dbclient::TdmPrincipal> dm;
   std::vector<std::unique_ptr<Cliente>> clientes;
+  std::unique_ptr<plataforma::bd::TBancoDados> conexao;
+  std::string textoConexao;
+  std::unique_ptr<plataforma::bd::TTransacao> lote;  // the set-up's rows, until the server starts
+  bool loteAberto = false;
 };
 
 }  // namespace teste_srv
