@@ -23,7 +23,9 @@
 #   sobrecarga  --sobrecarga-lote positions a second per unit (a fleet catching up on kept
 #               positions) for 30 s (15 s with --curto); the default, 8 a second from 1,000 units,
 #               is about twice what the chain drains on an 8-core machine (bench/cadeia/README.md)
-# A fault's count is final when it reaches what was sent or has not moved for --espera s (90).
+# A fault's count is final when it reaches what was sent or has not moved for --espera s (90);
+# after "tunel", whose loss is expected, when it has not moved for 20 s (or --espera, if less):
+# nothing waits out a restart guard then (the broker stays up), so the road drains in seconds.
 #
 # Everything runs in its own place: a private broker (var/ensaio/amq, STOMP port ENSAIO_STOMP,
 # default 61633), a database of its own on the local Firebird server (var/ensaio/ensaio.fdb, made
@@ -98,13 +100,13 @@ contar() {  # rows of positions in the drill's database
 # wait is long because a program that lost the broker waits out its restart guard (up to a minute)
 # before it connects again: a pause is not a loss.
 aguardar_estavel() {
-  local alvo=$1 limite=${2:-600} ultimo="" parado=0 n inicio=$SECONDS
+  local alvo=$1 limite=${2:-600} espera=${3:-$ESPERA} ultimo="" parado=0 n inicio=$SECONDS
   while (( SECONDS - inicio < limite )); do
     n=$(contar)
     if [ -n "$n" ]; then
       (( n >= alvo )) && { echo "$n"; return; }
       if [ "$n" = "$ultimo" ]; then (( parado += 2 )); else parado=0; ultimo=$n; fi
-      (( parado >= ESPERA )) && { echo "$n"; return; }
+      (( parado >= espera )) && { echo "$n"; return; }
     fi
     sleep 2
   done
@@ -190,7 +192,9 @@ fase() {
   wait "$sim" || true
   enviados=$(sed -n 's/.* posicoes=\([0-9]*\).*/\1/p' "$saida")
   enviados=${enviados:-0}
-  depois=$(aguardar_estavel $(( antes + enviados )) 900)
+  local espera=$ESPERA
+  [ "$nome" = tunel ] && (( espera > 20 )) && espera=20
+  depois=$(aguardar_estavel $(( antes + enviados )) 900 "$espera")
   CONTAGEM=$depois
   guardados=$(( depois - antes ))
   perdidos=$(( enviados - guardados ))
@@ -204,10 +208,13 @@ fase() {
 trap parar_tudo EXIT
 echo "preparing: private broker on $STOMP, database $BANCO with $UNIDADES units, programs under $E/run"
 preparar
-# Warm-up: the programs connect and make their durable subscriptions before the first count.
+# Warm-up: the programs connect and make their durable subscriptions before the first count,
+# which is taken once the warm-up's positions are all stored (or the count stopped moving).
+inicial=$(contar)
 "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade 10 --intervalo 1 \
-  --ping 60 --duracao 8 >/dev/null 2>&1 || true
-CONTAGEM=$(aguardar_estavel 999999999 120)
+  --ping 60 --duracao 8 > "$E/simulador_aquecimento.txt" 2>&1 || true
+aquecimento=$(sed -n 's/.* posicoes=\([0-9]*\).*/\1/p' "$E/simulador_aquecimento.txt")
+CONTAGEM=$(aguardar_estavel $(( ${inicial:-0} + ${aquecimento:-999999999} )) 120)
 echo "units: $UNIDADES at one position a second; $DURACAO s per fault; log levels: ${LOG:-defaults}"
 printf '| %-10s | %9s | %9s | %7s | %7s | %7s | %s\n' fault sent stored lost "time" "rows/s" "simulator"
 printf '|------------|-----------|-----------|---------|---------|---------|----------\n'

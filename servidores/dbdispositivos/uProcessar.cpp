@@ -188,7 +188,7 @@ void TProcessar::Execute(std::stop_token token) {
       const auto inicio = std::chrono::steady_clock::now();
       passo = "Processar";
       Processar();
-      if (plataforma::Agora() - ultimaVerificacao_ >= 1.0 / 1440.0) {
+      if (plataforma::Agora() - ultimaVerificacao_ >= intervaloVerificacao_) {
         passo = "VerificarBaixasAtrasadas";
         VerificarBaixasAtrasadas();
       }

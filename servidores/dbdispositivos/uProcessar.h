@@ -87,6 +87,9 @@ public:
   uint64_t Ciclos() const { return ciclos_.load(); }
   // "HH:MM" random minutes 1..25 from now.
   static TDateTime ProximaVerificacao();
+  // Time between two checks of late downloads, in days (a minute; a test makes it short rather
+  // than wait the minute out). Set before Iniciar.
+  void DefinirIntervaloVerificacao(TDateTime dias) { intervaloVerificacao_ = dias; }
 
 protected:
   // Runs on the worker's thread before the first cycle: opens the worker's connection, waiting
@@ -147,6 +150,7 @@ private:
   std::atomic<bool> encerrado_{false};
   std::atomic<uint64_t> ciclos_{0};
   TDateTime ultimaVerificacao_ = 0;
+  TDateTime intervaloVerificacao_ = 1.0 / 1440.0;
   std::jthread thread_;
 };
 

@@ -274,10 +274,13 @@ TEST_F(ProcessarHistorico, PedidoExplicitoGravaPacoteIndeterminado) {
 namespace {
 
 // Debugging mode: loaded vehicles count as silent since a day, and the silence limit is one
-// minute, so a vehicle under watch gets its timeout download at the next minute's check.
+// minute, so a vehicle under watch gets its timeout download at the next check (checks a second
+// apart here, a minute in the program).
 TEST_F(ProcessarHistorico, VeiculoSilenciosoEmDepuracaoPedeBaixaPorTimeout) {
   servicos.ModoDepuracao = [] { return true; };
-  Iniciar();
+  w = std::make_unique<TProcessarHistorico>(0, ctx, servicos, 50);
+  w->DefinirIntervaloVerificacao(1.0 / 86400.0);
+  w->Iniciar();
   // No points: the second one finds the vehicles loaded and puts this one under watch.
   Processar(NovoPacote("N0000006", 3, 1, true));
   Processar(NovoPacote("N0000006", 4, 1, true));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <mutex>
 #include <vector>
@@ -35,6 +36,7 @@ protected:
     banco = std::make_unique<plataforma::bd::TBancoDados>(p);
     host.MaxPeriodicosProcessados = [this] { return lote.load(); };
     host.TempoMaximoEsperaPeriodico = [] { return 0; };
+    host.Agora = [this] { return plataforma::Agora() + adiantamento.load(); };
     host.Enviar = [this](const ListaPontoPeriodico& l) {
       std::lock_guard g(m);
       enviados.push_back(l.GetCount());
@@ -47,6 +49,9 @@ protected:
     plataforma::config::DefinirPastaPrograma({});
   }
   void Iniciar() { mover = std::make_unique<TProcessarPeriodico>(*logp, ctx, host); }
+  // The worker's clock past the read rule's 15 seconds: its next cycle reads the buffer again,
+  // without the test sitting the seconds out.
+  void PassarRegraDeLeitura() { adiantamento = adiantamento.load() + 16.0 / 86400.0; }
   int64_t Buffer() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP"); }
   int64_t Linhas() { return Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO"); }
   int64_t Duplicadas() {
@@ -99,6 +104,7 @@ protected:
   TContextoProcessar ctx;
   THostPeriodico host;
   std::atomic<int> lote{1300};
+  std::atomic<double> adiantamento{0};  // days added to the worker's clock
   std::unique_ptr<plataforma::bd::TBancoDados> banco;
   std::unique_ptr<TProcessarPeriodico> mover;
   std::mutex m;
@@ -180,8 +186,10 @@ TEST_F(Periodico, LinhaDoVeiculoGuardaAPosicaoMaisNova) {
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 1; }, 30s));
   Bufferizar(*banco, 1, 100, 46372.6, 5);  // unit 6: a new row
   Bufferizar(*banco, 1, 100, 46372.7);     // unit 1, newer
+  PassarRegraDeLeitura();
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 3; }, 30s));
   Bufferizar(*banco, 1, 100, 46372.55);  // unit 1, older than its row
+  PassarRegraDeLeitura();
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 4; }, 30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
   EXPECT_EQ(Contar(*banco,
@@ -205,6 +213,7 @@ TEST_F(Periodico, ChavesAcimaDe2a31) {
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 1; }, 30s));
   Bufferizar(*banco, 1, 100, 46372.7);  // unit 1, newer: overwrites its row through the pointer
+  PassarRegraDeLeitura();
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0 && TotalEnviado() == 2; }, 30s));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO WHERE CODIGODISPOSITIVO = 1"), 1);
   EXPECT_EQ(

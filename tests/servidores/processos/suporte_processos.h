@@ -17,11 +17,11 @@ namespace teste_proc {
 
 using namespace std::chrono_literals;
 
-// Seeded, with the schema's migrations applied.
-inline void Preparar(const std::string& alvo) {
-  teste::ScriptBanco("migrate", alvo);
-  teste::Semear(alvo);
-}
+// Seeded. A new database is already the latest schema (MigracaoBd checks that migrating it
+// applies nothing), and the seeded template is copied only over a file still as the bare
+// template left it: running migrate on it first would open it, change its header and leave
+// the seed to the script, some thirty seconds a test.
+inline void Preparar(const std::string& alvo) { teste::Semear(alvo); }
 
 inline bool Aguardar(const std::function<bool()>& cond, std::chrono::milliseconds limite = 20s) {
   return teste::Esperar(cond, limite);

@@ -38,11 +38,17 @@ namespace {
 
 using teste::PortaLivre;
 
+// One private broker for the suite (its start is most of a test's set-up): each test has its own
+// folder, tunnel and unit numbers, and takes the broker up again if an earlier test left it down
+// in the middle of its outage.
 class TunelNoBroker : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() { compartilhado = std::make_unique<teste::BrokerPrivado>("tunel_broker_amq"); }
+  static void TearDownTestSuite() { compartilhado.reset(); }
   void SetUp() override {
     pasta = teste::PastaTemporaria("tunel_broker");
-    broker = std::make_unique<teste::BrokerPrivado>("tunel_broker_amq");
+    broker = compartilhado.get();
+    if (!broker->Ativo()) broker->Iniciar();
     const auto cred = broker->Credenciais();
     login = cred.login;
     senha = cred.senha;
@@ -75,7 +81,6 @@ protected:
   void TearDown() override {
     if (pid > 0) Terminar(SIGTERM);
     stomp.Desconectar();
-    broker.reset();
   }
   void Conectar() {
     stomp.Conectar("127.0.0.1", broker->Porta(), login, senha);
@@ -110,8 +115,9 @@ protected:
     return plataforma::Cp1252ParaUtf8(tudo);
   }
 
+  static inline std::unique_ptr<teste::BrokerPrivado> compartilhado;
   fs::path pasta;
-  std::unique_ptr<teste::BrokerPrivado> broker;
+  teste::BrokerPrivado* broker = nullptr;
   std::string login, senha;
   uint16_t portaUnidades = 0;
   pid_t pid = -1;
