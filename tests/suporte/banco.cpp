@@ -42,12 +42,19 @@ std::string Script() { return Aspas((DiretorioFontes() / "scripts" / "database.s
 
 void Criar(const std::string& alvo) { Saida(Script() + " create " + Aspas(alvo) + " 2>&1"); }
 
+// The schema's text (scripts/database.sh schema): the templates' names are keyed by it, and
+// running the script costs seconds on a loaded machine, so a process reads it once.
+const std::string& TextoEsquema() {
+  static const std::string texto = Saida(Script() + " schema");
+  return texto;
+}
+
 // The template for the schema as it is now: its name carries a hash of the schema text, so a
 // changed schema gets a new one. Made under a private name and renamed, so test processes running
 // side by side never copy a half-made file.
 fs::path Modelo() {
   static const fs::path modelo = [] {
-    const std::string esquema = Saida(Script() + " schema");
+    const std::string esquema = TextoEsquema();
     const fs::path pasta = fs::temp_directory_path() / "norvale-modelos";
     fs::create_directories(pasta);
     const fs::path arquivo = pasta / ("esquema-" + std::to_string(std::hash<std::string>{}(esquema)) + ".fdb");
@@ -100,7 +107,7 @@ fs::path ModeloSemente() {
   if (!modelo.empty()) return modelo;
   const fs::path senha = ArquivoSenhaDemonstracao();
   if (!fs::exists(senha)) return {};
-  const std::string chave = Saida(Script() + " schema") + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
+  const std::string chave = TextoEsquema() + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
   const fs::path pasta = Modelo().parent_path();
   const fs::path arquivo = pasta / ("semente-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
   if (!fs::exists(arquivo)) {
@@ -131,7 +138,7 @@ std::string HojeDemonstracao() {
 // made it: suites that use it set the passwords they need.
 fs::path ModeloSemeado() {
   static const fs::path modelo = [] {
-    const std::string chave = Saida(Script() + " schema") + HojeDemonstracao() +
+    const std::string chave = TextoEsquema() + HojeDemonstracao() +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed") +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed" / "telas");
     const fs::path pasta = Modelo().parent_path();
