@@ -14,7 +14,10 @@ function(norvale_test name)
   cmake_parse_arguments(A "SERIAL;POR_SUITE" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} norvale_teste_suporte GTest::gtest GTest::gtest_main GTest::gmock)
-  if(A_POR_SUITE)
+  if(A_POR_SUITE AND A_SERIAL)
+    norvale_teste_por_suite(${name} SERIAL LABELS ${A_LABELS})
+    return()
+  elseif(A_POR_SUITE)
     norvale_teste_por_suite(${name} LABELS ${A_LABELS})
     return()
   endif()
@@ -59,16 +62,19 @@ function(norvale_teste_processo_unico exe)
   endif()
 endfunction()
 
-# norvale_teste_por_suite(<exe> [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : one ctest entry per
+# norvale_teste_por_suite(<exe> [SERIAL] [TIMEOUT s] [LABELS ...] [ENVIRONMENT ...]) : one ctest entry per
 # gtest suite of the executable ("<exe>/<Suite>", run as --gtest_filter=<Suite>.*), for suites whose
 # tests share what the suite starts once (a private broker: teste::SuiteComBroker). The suites are
 # listed when ctest starts, from the built executable.
 function(norvale_teste_por_suite exe)
-  cmake_parse_arguments(A "" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(A "SERIAL" "TIMEOUT" "LABELS;ENVIRONMENT" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
   set(props "WORKING_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}\" TIMEOUT ${A_TIMEOUT}")
+  if(A_SERIAL)
+    string(APPEND props " RUN_SERIAL TRUE")
+  endif()
   if(A_LABELS)
     string(APPEND props " LABELS \"${A_LABELS}\"")
   endif()

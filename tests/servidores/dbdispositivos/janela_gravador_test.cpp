@@ -40,6 +40,8 @@ protected:
     o.Pasta = pasta;
     o.PrimeiroPasso = std::chrono::milliseconds(10);
     o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    teste_dbd::EsvaziarAssinaturaDoGravador(Broker());
+    ASSERT_FALSE(HasFatalFailure());
     dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
     dm->Iniciar();
     ASSERT_TRUE(laco.Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }));

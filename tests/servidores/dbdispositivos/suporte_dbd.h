@@ -73,6 +73,28 @@ inline int LinhasDoLog(const std::filesystem::path& pasta, const std::string& pr
   return n;
 }
 
+// The store reads its topic through a durable subscription that outlives it on a suite's broker:
+// what an earlier test's store left unacknowledged when it stopped would come to the next test's
+// store and be written into that test's database. A test takes it off before its store starts, up
+// to a marker published behind it (the broker delivers a subscription's messages in order).
+inline void EsvaziarAssinaturaDoGravador(teste::BrokerPrivado& broker) {
+  const auto cred = broker.Credenciais();
+  const std::string topico = std::string("/topic/norvale.") + dbd::kAplicacao;
+  plataforma::stomp::ClienteStomp c;
+  c.Conectar("127.0.0.1", broker.Porta(), cred.login, cred.senha, 10s, dbd::kAplicacao);
+  c.InscreverDuravel(topico, dbd::kAplicacao, 1000, 5000ms);
+  const std::string marca = "esvaziar-" + c.NovoRecibo();
+  c.Enviar(topico, {{"MarcaDoTeste", marca}}, "");
+  for (;;) {
+    auto q = c.Receber(15s);
+    ASSERT_TRUE(q) << "the marker never came back on the store's durable subscription";
+    if (q->Comando != "MESSAGE") continue;
+    c.Confirmar(q->Cabecalho("message-id"));
+    if (q->Cabecalho("MarcaDoTeste") == marca) break;
+  }
+  c.Desconectar();
+}
+
 // One worker of the store without the rest of it: the folder, an embedded seeded database open in
 // `banco`, and the context a worker is built with (that database, the main log under the folder).
 // A test's SetUp calls PrepararBanco; its TearDown stops its workers, then calls this TearDown.
@@ -136,6 +158,8 @@ protected:
   // The ".dat" (the suite's broker, debug log), then the store started, waited for until its first
   // step ran and its broker management is up.
   void IniciarGravador() {
+    EsvaziarAssinaturaDoGravador(Broker());
+    if (::testing::Test::HasFatalFailure()) return;
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
     teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");
