@@ -23,6 +23,24 @@ using teste_cliente::TRespondedor;
 class HierarquiaMenu : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_hierarquia_menu"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Restaurar();
+  }
+  void TearDown() override {
+    if (!texto.empty()) Restaurar();
+    Nucleo::TearDown();
+  }
+  // The trees the tests change on the process's one server, as PrepararBanco left them.
+  void Restaurar() {
+    Executar("DELETE FROM PERMISSOES WHERE CODIGOPERFIL IN (SELECT CODIGO FROM PERFIL WHERE DESCRICAO IN "
+             "('Novo item', 'Filho'))");
+    Executar("DELETE FROM PERFIL WHERE DESCRICAO IN ('Novo item', 'Filho')");
+    teste_cli::PrepararBancoComum(texto);
+    PrepararBanco();
+  }
   void PrepararBanco() override {
     Executar("DELETE FROM FUNCIONALIDADES");
     Executar("DELETE FROM MODULOS");
@@ -66,6 +84,7 @@ protected:
     return r;
   }
 };
+TESTE_CLI_COMPARTILHADA(HierarquiaMenu);
 
 TEST_F(HierarquiaMenu, SoltarTornaFilhoENumeraOsIrmaos) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

@@ -13,13 +13,23 @@ namespace {
 using cliente::TFrmPermissao;
 
 // The suite's menu tree (suporte_nucleo.h): 9000 Menu > 9001 Lista > 9003 Alterar > 9004
-// Alterar placa; 9000 > 9007 Sem filhos. A company type CONSULTA (level 5) that holds 9007.
+// Alterar placa; 9000 > 9007 Sem filhos. A company type of level 5 that holds 9007.
 class Permissao : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_permissao"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // What the tests change on the process's one server, as PrepararBanco left it: the menu
+    // tree, the type's permissions and the audit rows.
+    teste_cli::PrepararBancoComum(texto);
+    Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 9500");
+    PrepararBanco();
+  }
   void PrepararBanco() override {
     Executar("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-             "VALUES (9500, 'CONSULTA', 5, 1, 'F') MATCHING (CODIGO)");
+             "VALUES (9500, 'CONSULTA PERMISSOES', 5, 1, 'F') MATCHING (CODIGO)");
     Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
              "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
     // The operator may open the company types' screen (tag 13), not change permissions.
@@ -60,6 +70,7 @@ protected:
 
   std::unique_ptr<TFrmPermissao> editor;
 };
+TESTE_CLI_COMPARTILHADA(Permissao);
 
 TEST_F(Permissao, InclusaoTrazOsAncestraisEGravaUmaLinhaDeAuditoria) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

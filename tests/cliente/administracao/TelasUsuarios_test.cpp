@@ -38,6 +38,15 @@ TEST(ValidarEmail, RegraDoEditor) {
 class TelasUsuarios : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_telas_usuarios"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // The rows the tests change on the process's one server, as PrepararBanco left them: the
+    // passwords, the menu tree, the supervisor's switches and the audit rows.
+    teste_cli::PrepararBancoComum(texto);
+    PrepararBanco();
+  }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     dat.GravarTexto("Seguranca", "SenhaInicialUsuario", "123");
   }
@@ -83,6 +92,7 @@ protected:
     ASSERT_TRUE(t.Localizar(campo, {tabelas::Valor(codigo)})) << t.Nome() << " " << codigo;
   }
 };
+TESTE_CLI_COMPARTILHADA(TelasUsuarios);
 
 TEST_F(TelasUsuarios, NovoUsuarioComGruposESenhaInicial) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
