@@ -35,28 +35,33 @@ protected:
   }
   // The trees the tests change on the process's one server, as PrepararBanco left them.
   void Restaurar() {
-    Executar("DELETE FROM PERMISSOES WHERE CODIGOPERFIL IN (SELECT CODIGO FROM PERFIL WHERE DESCRICAO IN "
-             "('Novo item', 'Filho'))");
-    Executar("DELETE FROM PERFIL WHERE DESCRICAO IN ('Novo item', 'Filho')");
-    teste_cli::PrepararBancoComum(texto);
-    PrepararBanco();
+    std::vector<std::string> lote{
+        "DELETE FROM PERMISSOES WHERE CODIGOPERFIL IN (SELECT CODIGO FROM PERFIL WHERE DESCRICAO IN "
+        "('Novo item', 'Filho'))",
+        "DELETE FROM PERFIL WHERE DESCRICAO IN ('Novo item', 'Filho')"};
+    for (auto& c : teste_cli::ComandosBancoComum()) lote.push_back(std::move(c));
+    for (auto& c : Comandos()) lote.push_back(std::move(c));
+    teste_cli::ExecutarLote(texto, lote);
   }
-  void PrepararBanco() override {
-    Executar("DELETE FROM FUNCIONALIDADES");
-    Executar("DELETE FROM MODULOS");
-    Executar("DELETE FROM MENU");
-    Executar("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9100, 'CADASTROS', 0)");
-    Executar("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9101, 'RELATORIOS', 1)");
+  std::vector<std::string> Comandos() const {
+    std::vector<std::string> r;
+    r.push_back("DELETE FROM FUNCIONALIDADES");
+    r.push_back("DELETE FROM MODULOS");
+    r.push_back("DELETE FROM MENU");
+    r.push_back("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9100, 'CADASTROS', 0)");
+    r.push_back("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9101, 'RELATORIOS', 1)");
     for (int i = 0; i < 4; ++i)
-      Executar(fmt::format("INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'M{}', 9100, {})",
-                           9110 + i, i, i));
+      r.push_back(fmt::format(
+          "INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'M{}', 9100, {})", 9110 + i, i, i));
     for (int i = 0; i < 3; ++i)
-      Executar(fmt::format("INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'R{}', 9101, {})",
-                           9130 + i, i, i));
-    Executar(
+      r.push_back(fmt::format(
+          "INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'R{}', 9101, {})", 9130 + i, i, i));
+    r.push_back(
         "INSERT INTO FUNCIONALIDADES (CODIGO, DESCRICAO, CODIGOMODULO, IDENTIFICADOR, POSICAO) "
         "VALUES (9140, 'INCLUIR', 9130, '1', 0)");
+    return r;
   }
+  void PrepararBanco() override { teste_cli::ExecutarLote(texto, Comandos()); }
 
   std::unique_ptr<TFrmHierarquiaMenu> AbrirHierarquia() {
     auto h = std::make_unique<TFrmHierarquiaMenu>(nullptr, *dm);

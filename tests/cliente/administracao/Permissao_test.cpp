@@ -23,20 +23,27 @@ protected:
     if (HasFatalFailure()) return;
     // What the tests change on the process's one server, as PrepararBanco left it: the menu
     // tree, the type's permissions and the audit rows.
-    teste_cli::PrepararBancoComum(texto);
-    Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 9500");
-    PrepararBanco();
+    auto lote = teste_cli::ComandosBancoComum();
+    lote.push_back("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 9500");
+    for (auto& c : Comandos()) lote.push_back(std::move(c));
+    teste_cli::ExecutarLote(texto, lote);
   }
-  void PrepararBanco() override {
-    Executar("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-             "VALUES (9500, 'CONSULTA PERMISSOES', 5, 1, 'F') MATCHING (CODIGO)");
-    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
-             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  std::vector<std::string> Comandos() const {
+    std::vector<std::string> r;
+    r.push_back(
+        "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+        "VALUES (9500, 'CONSULTA PERMISSOES', 5, 1, 'F') MATCHING (CODIGO)");
+    r.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
     // The operator may open the company types' screen (tag 13), not change permissions.
-    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 13) "
-             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
-    Executar("DELETE FROM LOGS_SISTEMA");
+    r.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 13) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    r.push_back("DELETE FROM LOGS_SISTEMA");
+    return r;
   }
+  void PrepararBanco() override { teste_cli::ExecutarLote(texto, Comandos()); }
   void TearDown() override {
     editor.reset();
     Nucleo::TearDown();
@@ -64,8 +71,9 @@ protected:
     return Texto(fmt::format("SELECT CODIGOPERFIL FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = {} ORDER BY 1", tipo));
   }
   std::string Logs() {
-    return Texto("SELECT CODIGOUSUARIO || '|' || LOGICALNAME || '|' || TIPO || '|' || ALTERACOES FROM LOGS_SISTEMA "
-                 "WHERE LOGICALNAME STARTING WITH 'Permissao.' ORDER BY CODIGO");
+    return Texto(
+        "SELECT CODIGOUSUARIO || '|' || LOGICALNAME || '|' || TIPO || '|' || ALTERACOES FROM LOGS_SISTEMA "
+        "WHERE LOGICALNAME STARTING WITH 'Permissao.' ORDER BY CODIGO");
   }
 
   std::unique_ptr<TFrmPermissao> editor;

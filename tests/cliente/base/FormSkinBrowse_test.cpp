@@ -77,9 +77,9 @@ protected:
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
     // The rows the tests change on the process's one server, as PrepararBanco left them.
-    Executar("DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'");
-    Executar("DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9003");
-    Executar("UPDATE GRUPOSCONTROLE SET APAGADO = 'F' WHERE CODIGO IN (9001, 9002)");
+    teste_cli::ExecutarLote(texto, {"DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'",
+                                    "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9003",
+                                    "UPDATE GRUPOSCONTROLE SET APAGADO = 'F' WHERE CODIGO IN (9001, 9002)"});
   }
   void PrepararBanco() override {
     // Functionalities below "Cadastro de Grupos de Controle" (tag 16): ADMIN holds all four,
@@ -115,8 +115,10 @@ protected:
     // A close stores the layout without waiting: it lands here, not in the next test's rows.
     if (!fechouComo.empty())
       EXPECT_TRUE(Aguardar([&] {
-        return Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS F JOIN USUARIOS U ON U.CODIGO = F.CODIGO_USUARIO "
-                     "WHERE F.NOME_FORMULARIO = 'frmGruposTeste' AND U.NOME = '" + fechouComo + "'") != "0";
+        return Texto(
+                   "SELECT COUNT(*) FROM USUARIOS_FORMULARIOS F JOIN USUARIOS U ON U.CODIGO = F.CODIGO_USUARIO "
+                   "WHERE F.NOME_FORMULARIO = 'frmGruposTeste' AND U.NOME = '" +
+                   fechouComo + "'") != "0";
       }));
     principal.reset();
     TfrmFormSkinMDI::RemoverClasse("TfrmGruposTeste");
