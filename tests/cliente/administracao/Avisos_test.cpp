@@ -30,6 +30,13 @@ QString Dia(int deslocamento) { return QDate::currentDate().addDays(deslocamento
 class Avisos : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_avisos"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // No notice left by another test on the process's one server.
+    PrepararBanco();
+  }
   void PrepararBanco() override {
     Executar("DELETE FROM INFORMATIVOS_EMPRESAS");
     Executar("DELETE FROM INFORMATIVOS");
@@ -76,6 +83,7 @@ protected:
   std::unique_ptr<cliente::TdmPrincipal> outro;
   int recargas = 0;
 };
+TESTE_CLI_COMPARTILHADA(Avisos);
 
 TEST_F(Avisos, InformativoDaEmpresaGravadoRecarregaOOutroClienteEApagadoAvisaDeNovo) {
   ASSERT_NO_FATAL_FAILURE(EntrarAdmin());

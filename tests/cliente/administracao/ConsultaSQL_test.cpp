@@ -67,6 +67,7 @@ TEST(ScriptInsercao, CadaLinhaTemUmValorPorColuna) {
 class Console : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_consulta_sql"; }
+  bool PonteCompartilhada() const override { return true; }
   void TearDown() override {
     tela.reset();
     cliente::ServicosListas() = {};
@@ -83,6 +84,7 @@ protected:
   }
   std::unique_ptr<TfrmConsultaSQL> tela;
 };
+TESTE_CLI_COMPARTILHADA(Console);
 
 TEST_F(Console, AdministradorConsultaEOServidorRecusaOQueNaoEhUmSelect) {
   ASSERT_NO_FATAL_FAILURE(Abrir("ADMIN"));

@@ -23,22 +23,45 @@ using teste_cliente::TRespondedor;
 class HierarquiaMenu : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_hierarquia_menu"; }
-  void PrepararBanco() override {
-    Executar("DELETE FROM FUNCIONALIDADES");
-    Executar("DELETE FROM MODULOS");
-    Executar("DELETE FROM MENU");
-    Executar("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9100, 'CADASTROS', 0)");
-    Executar("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9101, 'RELATORIOS', 1)");
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Restaurar();
+  }
+  void TearDown() override {
+    if (!texto.empty()) Restaurar();
+    Nucleo::TearDown();
+  }
+  // The trees the tests change on the process's one server, as PrepararBanco left them.
+  void Restaurar() {
+    std::vector<std::string> lote{
+        "DELETE FROM PERMISSOES WHERE CODIGOPERFIL IN (SELECT CODIGO FROM PERFIL WHERE DESCRICAO IN "
+        "('Novo item', 'Filho'))",
+        "DELETE FROM PERFIL WHERE DESCRICAO IN ('Novo item', 'Filho')"};
+    for (auto& c : teste_cli::ComandosBancoComum()) lote.push_back(std::move(c));
+    for (auto& c : Comandos()) lote.push_back(std::move(c));
+    teste_cli::ExecutarLote(texto, lote);
+  }
+  std::vector<std::string> Comandos() const {
+    std::vector<std::string> r;
+    r.push_back("DELETE FROM FUNCIONALIDADES");
+    r.push_back("DELETE FROM MODULOS");
+    r.push_back("DELETE FROM MENU");
+    r.push_back("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9100, 'CADASTROS', 0)");
+    r.push_back("INSERT INTO MENU (CODIGO, DESCRICAO, POSICAO) VALUES (9101, 'RELATORIOS', 1)");
     for (int i = 0; i < 4; ++i)
-      Executar(fmt::format("INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'M{}', 9100, {})",
-                           9110 + i, i, i));
+      r.push_back(fmt::format(
+          "INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'M{}', 9100, {})", 9110 + i, i, i));
     for (int i = 0; i < 3; ++i)
-      Executar(fmt::format("INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'R{}', 9101, {})",
-                           9130 + i, i, i));
-    Executar(
+      r.push_back(fmt::format(
+          "INSERT INTO MODULOS (CODIGO, DESCRICAO, CODIGOMENU, POSICAO) VALUES ({}, 'R{}', 9101, {})", 9130 + i, i, i));
+    r.push_back(
         "INSERT INTO FUNCIONALIDADES (CODIGO, DESCRICAO, CODIGOMODULO, IDENTIFICADOR, POSICAO) "
         "VALUES (9140, 'INCLUIR', 9130, '1', 0)");
+    return r;
   }
+  void PrepararBanco() override { teste_cli::ExecutarLote(texto, Comandos()); }
 
   std::unique_ptr<TFrmHierarquiaMenu> AbrirHierarquia() {
     auto h = std::make_unique<TFrmHierarquiaMenu>(nullptr, *dm);
@@ -66,6 +89,7 @@ protected:
     return r;
   }
 };
+TESTE_CLI_COMPARTILHADA(HierarquiaMenu);
 
 TEST_F(HierarquiaMenu, SoltarTornaFilhoENumeraOsIrmaos) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

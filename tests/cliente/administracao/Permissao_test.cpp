@@ -13,20 +13,37 @@ namespace {
 using cliente::TFrmPermissao;
 
 // The suite's menu tree (suporte_nucleo.h): 9000 Menu > 9001 Lista > 9003 Alterar > 9004
-// Alterar placa; 9000 > 9007 Sem filhos. A company type CONSULTA (level 5) that holds 9007.
+// Alterar placa; 9000 > 9007 Sem filhos. A company type of level 5 that holds 9007.
 class Permissao : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_permissao"; }
-  void PrepararBanco() override {
-    Executar("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-             "VALUES (9500, 'CONSULTA', 5, 1, 'F') MATCHING (CODIGO)");
-    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
-             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
-    // The operator may open the company types' screen (tag 13), not change permissions.
-    Executar("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 13) "
-             "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
-    Executar("DELETE FROM LOGS_SISTEMA");
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // What the tests change on the process's one server, as PrepararBanco left it: the menu
+    // tree, the type's permissions and the audit rows.
+    auto lote = teste_cli::ComandosBancoComum();
+    lote.push_back("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 9500");
+    for (auto& c : Comandos()) lote.push_back(std::move(c));
+    teste_cli::ExecutarLote(texto, lote);
   }
+  std::vector<std::string> Comandos() const {
+    std::vector<std::string> r;
+    r.push_back(
+        "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+        "VALUES (9500, 'CONSULTA PERMISSOES', 5, 1, 'F') MATCHING (CODIGO)");
+    r.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9500, 9007) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    // The operator may open the company types' screen (tag 13), not change permissions.
+    r.push_back(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 13) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    r.push_back("DELETE FROM LOGS_SISTEMA");
+    return r;
+  }
+  void PrepararBanco() override { teste_cli::ExecutarLote(texto, Comandos()); }
   void TearDown() override {
     editor.reset();
     Nucleo::TearDown();
@@ -54,12 +71,14 @@ protected:
     return Texto(fmt::format("SELECT CODIGOPERFIL FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = {} ORDER BY 1", tipo));
   }
   std::string Logs() {
-    return Texto("SELECT CODIGOUSUARIO || '|' || LOGICALNAME || '|' || TIPO || '|' || ALTERACOES FROM LOGS_SISTEMA "
-                 "WHERE LOGICALNAME STARTING WITH 'Permissao.' ORDER BY CODIGO");
+    return Texto(
+        "SELECT CODIGOUSUARIO || '|' || LOGICALNAME || '|' || TIPO || '|' || ALTERACOES FROM LOGS_SISTEMA "
+        "WHERE LOGICALNAME STARTING WITH 'Permissao.' ORDER BY CODIGO");
   }
 
   std::unique_ptr<TFrmPermissao> editor;
 };
+TESTE_CLI_COMPARTILHADA(Permissao);
 
 TEST_F(Permissao, InclusaoTrazOsAncestraisEGravaUmaLinhaDeAuditoria) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

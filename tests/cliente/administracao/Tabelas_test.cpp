@@ -33,6 +33,7 @@ struct Resposta {
 class Tabelas : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_tabelas"; }
+  bool PonteCompartilhada() const override { return true; }
   void TearDown() override {
     cliente::ServicosListas() = {};
     Nucleo::TearDown();
@@ -60,6 +61,7 @@ protected:
   std::deque<Resposta> respostas;
   std::vector<std::pair<QString, QString>> vistos;
 };
+TESTE_CLI_COMPARTILHADA(Tabelas);
 
 TEST_F(Tabelas, TabelaComDoisCamposVerificacoesECampoExcluidoFicaExcluido) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

@@ -38,31 +38,44 @@ TEST(ValidarEmail, RegraDoEditor) {
 class TelasUsuarios : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_telas_usuarios"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // The rows the tests change on the process's one server, as PrepararBanco left them: the
+    // passwords, the menu tree, the supervisor's switches and the audit rows.
+    auto lote = teste_cli::ComandosBancoComum();
+    for (auto& c : Comandos()) lote.push_back(std::move(c));
+    teste_cli::ExecutarLote(texto, lote);
+  }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     dat.GravarTexto("Seguranca", "SenhaInicialUsuario", "123");
   }
-  void PrepararBanco() override {
-    Executar(
+  std::vector<std::string> Comandos() const {
+    std::vector<std::string> r;
+    r.push_back(
         "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
         "VALUES (9300, 'SUPERVISOR', 3, 1, 'F') MATCHING (CODIGO)");
     for (int perfil : {11, 12, 13})
-      Executar(
+      r.push_back(
           fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9300, {}) "
                       "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
                       perfil));
-    Executar(
+    r.push_back(
         fmt::format("UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, "
                     "APAGADO, VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS) "
                     "VALUES (9310, 'SUPER', '{}', 1, 9300, 'F', 'T', 'T', 'T') MATCHING (CODIGO)",
                     teste_cli::kHash));
-    Executar(
+    r.push_back(
         "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) "
         "VALUES (9402, 'GRUPO NOSSO', 1, 'F', 'F') MATCHING (CODIGO)");
-    Executar(
+    r.push_back(
         "UPDATE OR INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) "
         "VALUES (9600, 1, 'SETORES NORTE', 'F') MATCHING (CODIGO)");
-    Executar("DELETE FROM LOGS_SISTEMA");
+    r.push_back("DELETE FROM LOGS_SISTEMA");
+    return r;
   }
+  void PrepararBanco() override { teste_cli::ExecutarLote(texto, Comandos()); }
   void TearDown() override {
     cliente::ServicosListas() = {};
     Nucleo::TearDown();
@@ -83,6 +96,7 @@ protected:
     ASSERT_TRUE(t.Localizar(campo, {tabelas::Valor(codigo)})) << t.Nome() << " " << codigo;
   }
 };
+TESTE_CLI_COMPARTILHADA(TelasUsuarios);
 
 TEST_F(TelasUsuarios, NovoUsuarioComGruposESenhaInicial) {
   ASSERT_TRUE(EntrarComo("ADMIN"));

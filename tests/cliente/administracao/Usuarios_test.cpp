@@ -16,6 +16,19 @@ using tabelas::Tabela;
 class UsuariosServidor : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_usuarios"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // Only this suite's audit rows of the users' table, on the process's one server.
+    Executar("DELETE FROM LOGS_SISTEMA WHERE LOGICALNAME = 'Usuarios.Edita'");
+  }
+  void TearDown() override {
+    // OPERADOR, whom the other suites of the process log in as, without the groups given here.
+    if (!texto.empty())
+      Executar("DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = 2 AND CODIGOGRUPOCONTROLE > 9400");
+    Nucleo::TearDown();
+  }
   void PrepararBanco() override {
     // A supervisor type of level 3 that may keep users and types (tags 12 and 13), its user,
     // a type of level 5 and a control group of another company.
@@ -24,7 +37,7 @@ protected:
         "VALUES (9300, 'SUPERVISOR', 3, 1, 'F') MATCHING (CODIGO)");
     Executar(
         "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
-        "VALUES (9301, 'CONSULTA', 5, 1, 'F') MATCHING (CODIGO)");
+        "VALUES (9301, 'CONSULTA USUARIOS', 5, 1, 'F') MATCHING (CODIGO)");
     for (int perfil : {11, 12, 13})
       Executar(
           fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9300, {}) "
@@ -79,11 +92,12 @@ protected:
     return texto.find(parte) != std::string::npos;
   }
 };
+TESTE_CLI_COMPARTILHADA(UsuariosServidor);
 
 TEST_F(UsuariosServidor, SenhaGuardadaComoHashNuncaLidaENomeRepetidoRecusado) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
-  EXPECT_EQ(NovoUsuario("JOANA", 2, "123"), "");
-  const std::string guardada = Texto("SELECT SENHA FROM USUARIOS WHERE NOME = 'JOANA'");
+  EXPECT_EQ(NovoUsuario("MARTA", 2, "123"), "");
+  const std::string guardada = Texto("SELECT SENHA FROM USUARIOS WHERE NOME = 'MARTA'");
   EXPECT_TRUE(guardada.starts_with("pbkdf2_sha256$")) << guardada;
   EXPECT_FALSE(Contem(guardada, "123$")) << guardada;
   // The audit row of the update hides it too.
@@ -91,19 +105,19 @@ TEST_F(UsuariosServidor, SenhaGuardadaComoHashNuncaLidaENomeRepetidoRecusado) {
 
   // Read back: no password in the answer.
   Tabela t("Usuarios.Edita", dm->RemoteAdapterDB());
-  t.DefinirParametro("CODIGO", std::stoi(Texto("SELECT CODIGO FROM USUARIOS WHERE NOME = 'JOANA'")));
+  t.DefinirParametro("CODIGO", std::stoi(Texto("SELECT CODIGO FROM USUARIOS WHERE NOME = 'MARTA'")));
   t.Abrir();
   ASSERT_EQ(t.QuantidadeRegistros(), 1);
   EXPECT_EQ(t.ValorCampo("SENHA").ComoTexto(), "");
-  EXPECT_EQ(t.ValorCampo("EMAIL").ComoTexto(), "JOANA@DEMO.COM.BR");
+  EXPECT_EQ(t.ValorCampo("EMAIL").ComoTexto(), "MARTA@DEMO.COM.BR");
 
-  EXPECT_TRUE(Contem(NovoUsuario("Joana", 2, "123"), "Usuário já cadastrado para a empresa!"));
+  EXPECT_TRUE(Contem(NovoUsuario("Marta", 2, "123"), "Usuário já cadastrado para a empresa!"));
   EXPECT_TRUE(Contem(NovoUsuario("SEM SENHA", 2, ""), "initial password"));
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS WHERE UPPER(NOME) IN ('JOANA', 'SEM SENHA')"), "1");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS WHERE UPPER(NOME) IN ('MARTA', 'SEM SENHA')"), "1");
 
-  // JOANA's first login with the short initial password must change it.
+  // MARTA's first login with the short initial password must change it.
   std::string trocar;
-  respostas.push_back({"DEMO", "JOANA", "123"});
+  respostas.push_back({"DEMO", "MARTA", "123"});
   NovoCliente();
   dm->TrocarSenhaObrigatoria = [&](const std::string& senha) { trocar = senha; };
   EXPECT_TRUE(dm->VerificarUsuario(1));
@@ -114,9 +128,9 @@ TEST_F(UsuariosServidor, RegrasDeNivelNosUsuariosENosTipos) {
   ASSERT_TRUE(EntrarComo("SUPER"));
   const std::string nivel = "Só é possível criar usuários com nível igual ou superior à 3";
   // Users: a type of level 1 (OPERADOR) or the administrator type cannot be given.
-  EXPECT_TRUE(Contem(NovoUsuario("ANA", 2, "123"), nivel));
-  EXPECT_TRUE(Contem(NovoUsuario("ANA", 1, "123"), "administrator type"));
-  EXPECT_EQ(NovoUsuario("ANA", 9301, "123"), "");
+  EXPECT_TRUE(Contem(NovoUsuario("BEATRIZ", 2, "123"), nivel));
+  EXPECT_TRUE(Contem(NovoUsuario("BEATRIZ", 1, "123"), "administrator type"));
+  EXPECT_EQ(NovoUsuario("BEATRIZ", 9301, "123"), "");
   // The administrator user cannot be changed (a password reset, say) by a less privileged one.
   {
     Tabela t("Usuarios.Edita", dm->RemoteAdapterDB());

@@ -72,6 +72,15 @@ public:
 class ListaBase : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_browse"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // The rows the tests change on the process's one server, as PrepararBanco left them.
+    teste_cli::ExecutarLote(texto, {"DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'",
+                                    "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9003",
+                                    "UPDATE GRUPOSCONTROLE SET APAGADO = 'F' WHERE CODIGO IN (9001, 9002)"});
+  }
   void PrepararBanco() override {
     // Functionalities below "Cadastro de Grupos de Controle" (tag 16): ADMIN holds all four,
     // OPERADOR the list and only "edit".
@@ -103,6 +112,14 @@ protected:
                       codigo, nome));
   }
   void TearDown() override {
+    // A close stores the layout without waiting: it lands here, not in the next test's rows.
+    if (!fechouComo.empty())
+      EXPECT_TRUE(Aguardar([&] {
+        return Texto(
+                   "SELECT COUNT(*) FROM USUARIOS_FORMULARIOS F JOIN USUARIOS U ON U.CODIGO = F.CODIGO_USUARIO "
+                   "WHERE F.NOME_FORMULARIO = 'frmGruposTeste' AND U.NOME = '" +
+                   fechouComo + "'") != "0";
+      }));
     principal.reset();
     TfrmFormSkinMDI::RemoverClasse("TfrmGruposTeste");
     cliente::ServicosListas() = {};
@@ -112,6 +129,7 @@ protected:
 
   // Logged in as the user, the lists joined to the module, a main window with the test list.
   void Entrar(const std::string& usuario) {
+    usuarioAtual = usuario;
     ASSERT_TRUE(EntrarComo(usuario));
     cliente::ConectarListas(*dm);
     // The log lines of the lists, kept for the checks.
@@ -137,6 +155,7 @@ protected:
     QPointer<TfrmFormSkinBrowse> p(lista);
     lista->close();
     EXPECT_TRUE(Aguardar([&] { return p.isNull(); }));
+    fechouComo = usuarioAtual;
   }
   std::string Layout(const char* coluna) {
     return Texto(fmt::format(
@@ -165,7 +184,9 @@ protected:
   std::unique_ptr<TfrmFormSkinMDI> principal;
   TAberturas aberturas;
   std::vector<std::string> logs;
+  std::string usuarioAtual, fechouComo;  // who is logged in; who closed a list
 };
+TESTE_CLI_COMPARTILHADA(ListaBase);
 
 TEST_F(ListaBase, BuscaNoServidorContagemEFiltroLimpoAoFechar) {
   ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));

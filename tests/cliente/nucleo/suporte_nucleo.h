@@ -220,9 +220,20 @@ bool RegistrarCompartilhada(const char* nome) {
   return true;
 }
 
+// Statements committed one by one, in order, over one connection (an attachment costs more than
+// a statement on a busy server).
+inline void ExecutarLote(const std::string& texto, const std::vector<std::string>& comandos) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  for (const auto& sql : comandos) {
+    plataforma::bd::TTransacao t(b);
+    plataforma::bd::TComando(t, sql).Executar();
+    t.Commit();
+  }
+}
+
 // Rows every suite finds: known passwords for the demonstration users and a small menu tree.
-inline void PrepararBancoComum(const std::string& texto) {
-  teste_dbc::Executar(texto, fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash));
+inline std::vector<std::string> ComandosBancoComum() {
+  std::vector<std::string> r{fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash)};
   for (const auto& s : std::vector<std::string>{
            "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
            "(9000, 0, 'Menu', 900, 1, 'T', 'F') MATCHING (CODIGO)",
@@ -241,12 +252,15 @@ inline void PrepararBancoComum(const std::string& texto) {
            "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
            "(9007, 9000, 'Sem filhos', 907, 5, 'T', 'F') MATCHING (CODIGO)",
        })
-    teste_dbc::Executar(texto, s);
+    r.push_back(s);
   for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
-    teste_dbc::Executar(texto, fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) "
-                                           "VALUES (2, {}) MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-                                           c));
+    r.push_back(
+        fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) "
+                    "VALUES (2, {}) MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                    c));
+  return r;
 }
+inline void PrepararBancoComum(const std::string& texto) { ExecutarLote(texto, ComandosBancoComum()); }
 
 // The one PonteCliente of a test process, on one demo-seeded database: made by the first test that
 // asks for it, stopped once the process's tests are over (a gtest environment, so before the
