@@ -89,6 +89,23 @@ fs::path Modelo() {
   return modelo;
 }
 
+// A template made from the bare one by the database script's `acoes` ("demo" with one day),
+// named `prefixo` and a hash of `chave`; made once under a private name and renamed, like the bare
+// one.
+fs::path SobreOModelo(const std::string& prefixo, const std::string& chave, const std::vector<std::string>& acoes) {
+  const fs::path pasta = Modelo().parent_path();
+  const fs::path arquivo = pasta / (prefixo + "-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
+  if (!fs::exists(arquivo)) {
+    const fs::path temp = pasta / (prefixo + "-criando-" + std::to_string(::getpid()) + ".fdb");
+    fs::remove(temp);
+    fs::copy_file(Modelo(), temp);
+    for (const auto& acao : acoes)
+      Saida(Script() + " " + acao + " " + Aspas(temp.string()) + (acao == "demo" ? " 1" : "") + " 2>&1");
+    fs::rename(temp, arquivo);
+  }
+  return arquivo;
+}
+
 // The demonstration users' password file that scripts/database.sh seed reads (and makes when
 // missing).
 fs::path ArquivoSenhaDemonstracao() {
@@ -108,16 +125,7 @@ fs::path ModeloSemente() {
   const fs::path senha = ArquivoSenhaDemonstracao();
   if (!fs::exists(senha)) return {};
   const std::string chave = Esquema() + ArquivosSql(DiretorioFontes() / "bd" / "seed") + LerArquivo(senha);
-  const fs::path pasta = Modelo().parent_path();
-  const fs::path arquivo = pasta / ("semente-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
-  if (!fs::exists(arquivo)) {
-    const fs::path temp = pasta / ("semente-criando-" + std::to_string(::getpid()) + ".fdb");
-    fs::remove(temp);
-    fs::copy_file(Modelo(), temp);
-    Saida(Script() + " seed " + Aspas(temp.string()) + " 2>&1");
-    fs::rename(temp, arquivo);
-  }
-  modelo = arquivo;
+  modelo = SobreOModelo("semente", chave, {"seed"});
   return modelo;
 }
 
@@ -141,17 +149,7 @@ fs::path ModeloSemeado() {
     const std::string chave = Esquema() + HojeDemonstracao() +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed") +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed" / "telas");
-    const fs::path pasta = Modelo().parent_path();
-    const fs::path arquivo = pasta / ("semeado-" + std::to_string(std::hash<std::string>{}(chave)) + ".fdb");
-    if (!fs::exists(arquivo)) {
-      const fs::path temp = pasta / ("semeando-" + std::to_string(::getpid()) + ".fdb");
-      fs::remove(temp);
-      fs::copy_file(Modelo(), temp);
-      Saida(Script() + " seed " + Aspas(temp.string()) + " 2>&1");
-      Saida(Script() + " demo " + Aspas(temp.string()) + " 1 2>&1");
-      fs::rename(temp, arquivo);
-    }
-    return arquivo;
+    return SobreOModelo("semeado", chave, {"seed", "demo"});
   }();
   return modelo;
 }

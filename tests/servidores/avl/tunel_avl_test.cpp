@@ -43,6 +43,24 @@ void Parar(pid_t pid) {
   waitpid(pid, &st, 0);
 }
 
+// The tunnel's and PortaAVL's settings in their folders under `pasta`: the broker at `porta`, the
+// units' port `portaTunel`.
+void GravarConfiguracoes(const std::filesystem::path& pasta, int porta, int portaTunel, const std::string& login,
+                         const std::string& senha) {
+  for (const char* nome : {"tunel", "avl"}) {
+    std::filesystem::create_directories(pasta / nome);
+    plataforma::config::ArquivoIni dat(pasta / nome /
+                                       (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarInteiro("ActiveMQ", "Porta", porta);
+    dat.GravarTexto("ActiveMQ", "Login", login);
+    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+    dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+    dat.Salvar();
+  }
+}
+
 // A private broker with the tunnel and PortaAVL on it, and a reader of the topics given.
 struct Estrada {
   explicit Estrada(const std::string& nome) : pasta(teste::PastaTemporaria(nome)) {}
@@ -57,18 +75,7 @@ struct Estrada {
     brokerIniciado = true;
     plataforma::config::ArquivoIni cred(pasta / "amq" / "credenciais" / "norvale.ini");
     const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
-    for (const char* nome : {"tunel", "avl"}) {
-      std::filesystem::create_directories(pasta / nome);
-      plataforma::config::ArquivoIni dat(pasta / nome /
-                                         (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
-      dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-      dat.GravarInteiro("ActiveMQ", "Porta", porta);
-      dat.GravarTexto("ActiveMQ", "Login", login);
-      dat.GravarTexto("ActiveMQ", "Senha", senha);
-      dat.GravarInteiro("Configuracoes", "Port", portaTunel);
-      dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
-      dat.Salvar();
-    }
+    GravarConfiguracoes(pasta, porta, portaTunel, login, senha);
     leitor.Conectar("127.0.0.1", porta, login, senha);
     for (const auto& t : topicos) leitor.Inscrever("/topic/norvale." + t, 5s);
     avl = Executar(PORTAAVL_EXE, pasta / "avl");
@@ -91,18 +98,7 @@ TEST(TunelAVL, PosicaoDoSimuladorChegaAoArmazem) {
   ASSERT_EQ(broker("start"), 0);
   plataforma::config::ArquivoIni cred(amq / "credenciais" / "norvale.ini");
   const auto login = cred.LerTexto("ActiveMQ", "Login"), senha = cred.LerTexto("ActiveMQ", "Senha");
-  for (const char* nome : {"tunel", "avl"}) {
-    std::filesystem::create_directories(pasta / nome);
-    plataforma::config::ArquivoIni dat(pasta / nome /
-                                       (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
-    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarInteiro("ActiveMQ", "Porta", porta);
-    dat.GravarTexto("ActiveMQ", "Login", login);
-    dat.GravarTexto("ActiveMQ", "Senha", senha);
-    dat.GravarInteiro("Configuracoes", "Port", portaTunel);
-    dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
-    dat.Salvar();
-  }
+  GravarConfiguracoes(pasta, porta, portaTunel, login, senha);
   plataforma::stomp::ClienteStomp leitor;
   leitor.Conectar("127.0.0.1", porta, login, senha);
   leitor.Inscrever("/topic/norvale.DBDispositivos", 5s);
