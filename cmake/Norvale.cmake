@@ -100,3 +100,40 @@ endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${arquivo}")
 endfunction()
+
+# norvale_definir_caminhos(<alvo> <NOME>="<valor>" ...) : target_compile_definitions(<alvo> PRIVATE
+# ...) for definitions naming a path in the build folder ("$<TARGET_FILE:...>" too), in the source
+# tree or var/. Such a NOME expands to teste::NoBuild("<relative path>"), teste::NasFontes(...) or
+# teste::DiretorioVarPadrao() (tests/suporte/ambiente.h; a const char*, so no string-literal
+# concatenation), so that the compile command and the preprocessed text are the same in every
+# checkout and the compiler cache serves a fresh clone; only tests/suporte/ambiente.cpp names the
+# folders. Other definitions pass unchanged.
+function(norvale_definir_caminhos alvo)
+  set(defs)
+  foreach(def IN LISTS ARGN)
+    if(NOT def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=\"(.*)\"$")
+      list(APPEND defs "${def}")
+      continue()
+    endif()
+    set(nome "${CMAKE_MATCH_1}")
+    set(valor "${CMAKE_MATCH_2}")
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${valor}" NORMALIZE no_build)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${valor}" NORMALIZE nas_fontes)
+    if(valor MATCHES "^\\$<TARGET_FILE:[^>]*>$")
+      list(APPEND defs "${nome}=teste::NoBuild(\"$<PATH:RELATIVE_PATH,${valor},${CMAKE_BINARY_DIR}>\")")
+    elseif(valor STREQUAL NORVALE_VAR_DIR)
+      list(APPEND defs "${nome}=teste::DiretorioVarPadrao()")
+    elseif(no_build)
+      file(RELATIVE_PATH rel "${CMAKE_BINARY_DIR}" "${valor}")
+      list(APPEND defs "${nome}=teste::NoBuild(\"${rel}\")")
+    elseif(nas_fontes)
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${valor}")
+      list(APPEND defs "${nome}=teste::NasFontes(\"${rel}\")")
+    else()
+      list(APPEND defs "${def}")
+      continue()
+    endif()
+  endforeach()
+  target_compile_definitions(${alvo} PRIVATE ${defs})
+  target_link_libraries(${alvo} PRIVATE norvale_teste_suporte)
+endfunction()

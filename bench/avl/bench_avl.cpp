@@ -37,6 +37,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/avl/DataModulePrincipal.h"
 #include "servidores/avl/GPSUtils.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;

@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/bd/banco.h"
+#include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
 using namespace plataforma::bd;

@@ -25,6 +25,7 @@
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
+#include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

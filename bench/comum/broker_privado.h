@@ -25,6 +25,7 @@
 
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/ambiente.h"
 
 #ifndef SCRIPTS_DIR
 #error "SCRIPTS_DIR must name the repository's scripts folder"
@@ -90,8 +91,8 @@ public:
 private:
   int Executar(const std::string& acao) {
     std::string cmd = "AMQ_DIR='" + dir.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" SCRIPTS_DIR "/broker.sh' " + acao +
-                      " >/dev/null 2>&1";
+                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" + std::string(SCRIPTS_DIR) +
+                      "/broker.sh' " + acao + " >/dev/null 2>&1";
     return std::system(cmd.c_str());
   }
   bool iniciado_ = false;

@@ -32,6 +32,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono_literals;
 using bench::AgoraNs;

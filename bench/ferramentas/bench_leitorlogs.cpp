@@ -23,6 +23,7 @@
 #include "ferramentas/leitorlogs/historico.h"
 #include "ferramentas/leitorlogs/leitor_linhas.h"
 #include "plataforma/base/datahora.h"
+#include "tests/suporte/ambiente.h"
 
 extern char** environ;
 namespace fs = std::filesystem;

@@ -24,6 +24,7 @@
 #include "plataforma/base/guid.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -83,9 +84,10 @@ int main(int argc, char** argv) {
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.Salvar();
   }
+  const char* exe = ENLACETUNEL_EXE;
   const pid_t tunel = fork();
   if (tunel == 0) {
-    execl(ENLACETUNEL_EXE, ENLACETUNEL_EXE, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
+    execl(exe, exe, "--config-dir", pasta.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   const std::string prefixo = "B";

@@ -17,6 +17,7 @@
 #include "bench/janela/processo.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;

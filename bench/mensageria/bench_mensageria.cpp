@@ -27,6 +27,7 @@
 #include "plataforma/base/guid.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;

@@ -18,6 +18,7 @@
 #include "bench/comum/medidas.h"
 #include "plataforma/base/cp1252.h"
 #include "servidores/perifericos/uCodecPerifericos.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;

@@ -20,6 +20,7 @@
 #include "bench/comum/broker_privado.h"
 #include "bench/comum/medidas.h"
 #include "plataforma/base/cp1252.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;

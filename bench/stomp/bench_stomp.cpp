@@ -20,6 +20,7 @@
 
 #include "plataforma/base/guid.h"
 #include "plataforma/stomp/cliente_stomp.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace plataforma::stomp;
 using namespace std::chrono_literals;

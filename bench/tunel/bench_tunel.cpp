@@ -26,6 +26,7 @@
 #include "servidores/tunel/conexoes.h"
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/replicacao.h"
+#include "tests/suporte/ambiente.h"
 
 extern char** environ;
 using namespace std::chrono_literals;

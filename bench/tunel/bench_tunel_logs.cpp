@@ -21,6 +21,7 @@
 #include "servidores/tunel/conexoes.h"
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/log_unidades.h"
+#include "tests/suporte/ambiente.h"
 
 extern char** environ;
 using namespace std::chrono_literals;

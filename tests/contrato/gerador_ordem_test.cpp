@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/suporte/ambiente.h"
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/suporte/ambiente.h"
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,7 @@
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
 #include "tests/supervisao/instalacao.h"
+#include "tests/suporte/ambiente.h"
 
 namespace {
 

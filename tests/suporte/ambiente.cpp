@@ -7,6 +7,7 @@
 #include <memory>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,23 @@ fs::path DiretorioVar() {
 }
 
 fs::path DiretorioFontes() { return NORVALE_SOURCE_DIR_PADRAO; }
+
+namespace {
+// One copy of each joined path, never freed nor moved: callers keep the pointer. Function-local,
+// so that definitions of other files' globals may call it while the process starts.
+const char* Juntar(const char* base, const char* relativo) {
+  static std::mutex m;
+  static std::set<std::string> textos;
+  std::lock_guard g(m);
+  std::string caminho = (fs::path(base) / relativo).lexically_normal().string();
+  if (caminho.size() > 1 && caminho.back() == '/') caminho.pop_back();
+  return textos.insert(std::move(caminho)).first->c_str();
+}
+}  // namespace
+
+const char* NoBuild(const char* relativo) { return Juntar(NORVALE_BUILD_DIR_PADRAO, relativo); }
+const char* NasFontes(const char* relativo) { return Juntar(NORVALE_SOURCE_DIR_PADRAO, relativo); }
+const char* DiretorioVarPadrao() { return NORVALE_VAR_DIR_PADRAO; }
 
 static std::string LerChave(const fs::path& arquivo, const std::string& chave) {
   std::ifstream in(arquivo);

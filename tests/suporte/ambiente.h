@@ -12,6 +12,16 @@ std::filesystem::path DiretorioVar();
 // The source tree (bd/ and scripts/ live there).
 std::filesystem::path DiretorioFontes();
 
+// The path of <relativo> in the build folder or in the source tree, as text that lasts as long as
+// the process. The compile definitions naming the programs and files tests start or read
+// (PORTAAVL_EXE, ...: norvale_definir_caminhos in cmake/Norvale.cmake) expand to these calls over a
+// path relative to the folder, so that only ambiente.cpp carries the checkout's absolute paths
+// and the compiler cache serves every other file to any checkout.
+const char* NoBuild(const char* relativo);
+const char* NasFontes(const char* relativo);
+// var/ as configured, without the NORVALE_VAR_DIR override of the environment.
+const char* DiretorioVarPadrao();
+
 struct CredenciaisBroker {
   std::string host = "127.0.0.1";
   int porta = 61613;

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/ambiente.h"
 
 namespace {
 
@@ -152,9 +153,9 @@ TEST_F(Aceitacao, CapturaDaJanelaEntraComASenhaDaEntrada) {
   }
   const auto erros = pasta / "captura.err";
   auto rodar = [&](const std::string& senha, const std::filesystem::path& png) {
-    const std::string cmd = "printf '%s\\n' '" + senha + "' | '" CENTRAL_FROTA "' --config-dir '" +
-                            (pasta / "cliente").string() + "' --captura '" + png.string() + "' 2>'" +
-                            erros.string() + "'";
+    const std::string cmd = "printf '%s\\n' '" + senha + "' | '" + std::string(CENTRAL_FROTA) + "' --config-dir '" +
+                            (pasta / "cliente").string() + "' --captura '" + png.string() + "' 2>'" + erros.string() +
+                            "'";
     const int r = std::system(cmd.c_str());
     return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
   };

@@ -124,8 +124,8 @@ TEST(LoginSistema, FocoNaSenhaQuandoLembradoEEnterConfirma) {
 #ifdef CENTRAL_FROTA
 // Runs the program with `entrada` on its standard input; answers its exit status.
 int Rodar(const fs::path& pasta, const std::string& chave, const std::string& entrada) {
-  const std::string cmd = "printf '%s' '" + entrada + "' | '" CENTRAL_FROTA "' --config-dir '" + pasta.string() +
-                          "' --senha-seguranca '" + chave + "' 2>/dev/null";
+  const std::string cmd = "printf '%s' '" + entrada + "' | '" + std::string(CENTRAL_FROTA) + "' --config-dir '" +
+                          pasta.string() + "' --senha-seguranca '" + chave + "' 2>/dev/null";
   const int r = std::system(cmd.c_str());
   return WIFEXITED(r) ? WEXITSTATUS(r) : -1;
 }

@@ -16,6 +16,7 @@
 #include "tests/cliente/web/bomba_mapa_suporte.h"
 #include "tests/cliente/web/paginas_suporte.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 namespace teste_paginas {
 namespace {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "tests/cliente/web/paginas_suporte.h"
+#include "tests/suporte/ambiente.h"
 
 namespace teste_paginas {
 

@@ -66,9 +66,10 @@ public:
     for (const char* t : {"DBDispositivos", "DBDispositivosHistorico", "DBClient", "TunelQuorel"})
       leitor.Inscrever(std::string("/topic/norvale.") + t, 5s);
     receptor = std::thread([this] { Receber(); });
+    const char* exe = PORTAAVL_EXE;
     pid = fork();
     if (pid == 0) {
-      execl(PORTAAVL_EXE, PORTAAVL_EXE, "--config-dir", (pasta / "avl").c_str(), static_cast<char*>(nullptr));
+      execl(exe, exe, "--config-dir", (pasta / "avl").c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     // ready once the server asks for its time-zone list (answered by Receber)

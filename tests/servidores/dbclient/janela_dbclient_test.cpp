@@ -10,6 +10,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 namespace teste_srv {
 namespace {

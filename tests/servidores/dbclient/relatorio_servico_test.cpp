@@ -14,6 +14,7 @@
 #include "plataforma/tabelas/pacote.h"
 #include "contrato/IntegradorVarrel_Intf_Remoto.h"
 #include "contrato/IntegradorVarrel_Invk.h"
+#include "tests/suporte/ambiente.h"
 
 namespace {
 

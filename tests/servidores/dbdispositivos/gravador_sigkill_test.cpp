@@ -11,6 +11,7 @@
 #include "tests/suporte/log_teste.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace dbd;
 using namespace teste_dbd;

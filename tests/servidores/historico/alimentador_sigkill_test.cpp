@@ -17,6 +17,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "servidores/dbdispositivos/uProcessarRFID.h"
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/hex.h"
+#include "tests/suporte/ambiente.h"
 
 namespace {
 

@@ -67,9 +67,10 @@ protected:
       dat.GravarTexto("Configuracao", "TimeOutDB", "00:00:03");
       dat.GravarTexto("Configuracoes", "FusoHorario", "Etc/UTC");
       dat.Salvar();
+      const char* exe = PORTATECLADO_EXE;
       pid = fork();
       if (pid == 0) {
-        execl(PORTATECLADO_EXE, PORTATECLADO_EXE, "--config-dir", dir.c_str(), static_cast<char*>(nullptr));
+        execl(exe, exe, "--config-dir", dir.c_str(), static_cast<char*>(nullptr));
         _exit(127);
       }
       pronto = teste::Esperar([&] { return Log().find("Lista de horário de GMT OK") != std::string::npos; }, 60s);

@@ -17,6 +17,7 @@
 #include "tests/suporte/log_teste.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace processos;
 using namespace teste_proc;

@@ -7,6 +7,7 @@
 #include "servidores/processos/FuncoesComunsDB.h"
 #include "tests/servidores/processos/suporte_processos.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/ambiente.h"
 
 using namespace processos;
 using namespace teste_proc;
