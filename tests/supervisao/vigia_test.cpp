@@ -263,8 +263,10 @@ TEST_F(VigiaTest, ReinicioAgendadoPelaJanelaNaOrdemDasTabelas) {
   EXPECT_LT(pos("Desabilitando Serviço -> GravadorDispositivos.exe"), pos("Sleep 5000"));
   EXPECT_LT(pos("Sleep 5000"), pos("Habilitando Serviço -> GravadorDispositivos.exe"));
   EXPECT_LT(pos("Habilitando Serviço -> GravadorDispositivos.exe"), pos("Habilitando Serviço -> PortaAVL.exe"));
-  EXPECT_EQ(ArquivoIni(pastaVigia / "VigiaServicos.dat").LerTexto("RESTART", "DATAHORA"),
-            plataforma::FormatarDataHora("dd/mm/yyyy", agora));
+  // The day is stored just after that line is logged.
+  const auto dataGravada = [&] { return ArquivoIni(pastaVigia / "VigiaServicos.dat").LerTexto("RESTART", "DATAHORA"); };
+  EXPECT_TRUE(teste::Esperar([&] { return dataGravada() == plataforma::FormatarDataHora("dd/mm/yyyy", agora); }, 30s))
+      << dataGravada();
   EXPECT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
   EXPECT_NE(plataforma::servico::detalhe::LerPid(avl / "PortaAVL.pid"), pidAvl);
   EXPECT_TRUE(caixa.Aguardar("LerRestartServicos", 2)) << "the new date is broadcast";
