@@ -104,6 +104,19 @@ protected:
     }
     ASSERT_TRUE(Aguardar([&] { return PortaAberta(portaTunel); }, 60s)) << "tunnel";
     ASSERT_TRUE(Aguardar([&] { return PortaAberta(portaPonte); }, 90s)) << "application server";
+    // The store hands its commands to the application server and the reader servers hand theirs
+    // to the tunnel on topics without a durable subscription: one published before that program's
+    // broker reader is subscribed is lost. Both open their ports before their broker readers are
+    // up, so the unit talks only once each reader has its subscription confirmed.
+    for (const auto& [nome, logs] : {std::pair{"PonteCliente", "ActiveMQ/Leitor/DBClient"},
+                                     std::pair{"EnlaceTunel", "ActiveMQ/Leitor/TunelQuorel"}}) {
+      ASSERT_TRUE(Aguardar(
+          [&] {
+            return teste_dbd::LinhasDoLog(pasta / nome, "logLeitor", "Conexão estabelecida com sucesso!", logs) > 0;
+          },
+          90s))
+          << nome << " has no subscription on the broker";
+    }
   }
   void TearDown() override {
     if (sim) sim->Parar();
