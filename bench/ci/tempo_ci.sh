@@ -36,6 +36,8 @@ for commit in "$@"; do
       linha="$(git -C "$pasta/repo" rev-parse --short HEAD) cores=$modo round=$r rc=$rc total=${total}s build=$(parte build)s fuzz=$(parte 'fuzzing \(its build included\)')s ctest=$(parte ctest)s"
       echo "$linha" | tee -a "$saida"
       grep -E "^test: (application servers|NEEDED|no test needed)" "$pasta/ci.log" | sed 's/^/    /' | tee -a "$saida"
+      sed -n '/^test: the 15 slowest tests:/,/^test: application/p' "$pasta/ci.log" | sed '$d' | sed 's/^/    /' |
+        tee -a "$saida"
       [ "$rc" = 0 ] || { tail -40 "$pasta/ci.log"; echo "log kept: $pasta/ci.log"; continue; }
       rm -rf "$pasta"
     done
