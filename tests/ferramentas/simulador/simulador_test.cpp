@@ -18,6 +18,23 @@
 
 namespace {
 
+// `n` bytes from a unit's socket. Reads wait at most 5 s, so a unit that sends nothing fails the
+// test instead of hanging it.
+std::string LerDaUnidade(asio::io_context& io, asio::ip::tcp::socket& s, size_t n) {
+  std::string r(n, '\0');
+  asio::error_code erro = asio::error::timed_out;
+  asio::async_read(s, asio::buffer(r), [&](asio::error_code ec, size_t) { erro = ec; });
+  io.restart();
+  io.run_for(std::chrono::seconds(5));
+  if (erro) {
+    s.cancel();
+    io.restart();
+    io.run();
+    throw std::runtime_error("nothing read from the unit: " + erro.message());
+  }
+  return r;
+}
+
 TEST(SimuladorSerial, PadraoEAFrotaDeDemonstracao) {
   const simulador::TOpcoes o;
   EXPECT_EQ(simulador::Serial(o.Prefixo, o.Inicio), "N0000001");
@@ -65,21 +82,7 @@ TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
 
   asio::ip::tcp::socket s(io);
   aceitador.accept(s);
-  // Reads wait at most 5 s, so a unit that sends nothing fails the test instead of hanging it.
-  auto ler = [&](size_t n) {
-    std::string r(n, '\0');
-    asio::error_code erro = asio::error::timed_out;
-    asio::async_read(s, asio::buffer(r), [&](asio::error_code ec, size_t) { erro = ec; });
-    io.restart();
-    io.run_for(std::chrono::seconds(5));
-    if (erro) {
-      s.cancel();
-      io.restart();
-      io.run();
-      throw std::runtime_error("nothing read from the unit: " + erro.message());
-    }
-    return r;
-  };
+  auto ler = [&](size_t n) { return LerDaUnidade(io, s, n); };
   auto quadro = [&] {
     const std::string cab = ler(5);
     const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
@@ -214,21 +217,7 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   simulador::TSimulador sim(o);
   sim.Iniciar();
 
-  // Reads wait at most 5 s, so a unit that sends nothing fails the test instead of hanging it.
-  auto ler = [&](asio::ip::tcp::socket& s, size_t n) {
-    std::string r(n, '\0');
-    asio::error_code erro = asio::error::timed_out;
-    asio::async_read(s, asio::buffer(r), [&](asio::error_code ec, size_t) { erro = ec; });
-    io.restart();
-    io.run_for(std::chrono::seconds(5));
-    if (erro) {
-      s.cancel();
-      io.restart();
-      io.run();
-      throw std::runtime_error("nothing read from the unit: " + erro.message());
-    }
-    return r;
-  };
+  auto ler = [&](asio::ip::tcp::socket& s, size_t n) { return LerDaUnidade(io, s, n); };
   auto quadro = [&](asio::ip::tcp::socket& s) {
     const std::string cab = ler(s, 5);
     const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
