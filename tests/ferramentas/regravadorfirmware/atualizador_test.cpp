@@ -106,23 +106,23 @@ public:
   std::function<void(const std::string&)> AoComandoEstatistico;
   std::function<bool(int32_t)> FConectado = [](int32_t) { return true; };
   std::function<bool(int32_t)> FIgnicaoDesligada = [](int32_t) { return true; };
-  TAtualizadorFirmware* a = nullptr;
+  std::atomic<TAtualizadorFirmware*> a{nullptr};
   std::shared_ptr<TInterface> Observada;
 
   void EnviarTunel(const std::string& r, const std::string& f, const std::string& ns, int32_t c, int d,
                    const std::string& m) override {
     Envio e{f, r, ns, c, d, m};
     Registrar(e);
-    a->ProcessarEscrever(c, ns, RespostaEscrever(e));
+    a.load()->ProcessarEscrever(c, ns, RespostaEscrever(e));
   }
   void SolicitarTunel(const std::string& r, const std::string& ns, int32_t c) override {
     Envio e{"Solicitar", r, ns, c};
     Registrar(e);
-    a->ProcessarSolicitar(c, ns, RespostaSolicitar(e), "Tunel01");
+    a.load()->ProcessarSolicitar(c, ns, RespostaSolicitar(e), "Tunel01");
   }
   void SolicitarTunelDestino(const std::string& ns) override {
     Registrar({"SolicitarTunelDestino", "", ns});
-    a->NotificarTunelDestino(ns, "Tunel01");
+    a.load()->NotificarTunelDestino(ns, "Tunel01");
   }
   void StatusBaixaEnvioFirmware(int32_t c, int32_t avl, const std::string& tipo) override {
     Registrar({"StatusBaixaEnvioFirmware:" + tipo, "", "", c, avl});
@@ -148,6 +148,9 @@ public:
   }
 
   void Registrar(Envio e) {
+    // The scheduler's thread starts inside its constructor, so on a loaded machine its first call
+    // can come before the test has its pointer: every call waits for it here.
+    if (!teste::Esperar([&] { return a.load() != nullptr; }, 30s, 1ms)) throw std::runtime_error("no scheduler");
     std::lock_guard g(m);
     envios.push_back(std::move(e));
     if (Observada && (statuses.empty() || statuses.back() != Observada->Status()))
@@ -194,8 +197,8 @@ protected:
     ag = std::make_unique<TAtualizadorFirmware>(s, std::move(p), tempos);
     s.a = ag.get();
   }
-  // Creation and the first pass race with s.a being set: the scheduler starts at once. Entries
-  // are given only after the stand-in knows the scheduler, through this.
+  // Entries wait a second for the first pass so that most tests do not even reach the stand-in's
+  // wait for the scheduler's pointer (Registrar).
   void IniciarComEntradas(TAtualizadorFirmware::TParametros p, std::vector<std::shared_ptr<TInterface>> e) {
     p.Entradas = std::move(e);
     p.DataInicio = plataforma::Agora() + 1.0 / 86400;  // its first pass a second from now
