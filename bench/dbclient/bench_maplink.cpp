@@ -181,11 +181,13 @@ int main(int argc, char** argv) {
       };
       const std::string hash = fmt::format("pbkdf2_sha256$1${}${}", b64(sal), b64(std::string(h.begin(), h.end())));
       plataforma::bd::TTransacao t(banco);
-      plataforma::bd::TComando(t, "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', "
-                                  "'EMPRESA1', 'F')")
+      plataforma::bd::TComando(t,
+                               "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', "
+                               "'EMPRESA1', 'F')")
           .Executar();
-      plataforma::bd::TComando(t, "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, "
-                                  "APAGADO) VALUES (1, 'OPE', 2, 1, 'F')")
+      plataforma::bd::TComando(t,
+                               "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, "
+                               "APAGADO) VALUES (1, 'OPE', 2, 1, 'F')")
           .Executar();
       for (int i = 0; i < kClientes; ++i)
         plataforma::bd::TComando(t, fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, "
@@ -194,9 +196,10 @@ int main(int argc, char** argv) {
                                                 i + 1, i, hash))
             .Executar();
       // 90,000 cached pairs among customers 1..300.
-      plataforma::bd::TComando ins(t, "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, "
-                                      "CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO) VALUES (:C, :O, 'C', :D, 'C', "
-                                      ":DI, :T)");
+      plataforma::bd::TComando ins(t,
+                                   "INSERT INTO ROTERIZACAO_DISTANCIA (CODIGO, CODIGO_ORIGEM, TIPO_ORIGEM, "
+                                   "CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO) VALUES (:C, :O, 'C', :D, 'C', "
+                                   ":DI, :T)");
       int k = 0;
       for (int o = 1; o <= 300; ++o)
         for (int d = 1; d <= 300; ++d) {
@@ -238,8 +241,8 @@ int main(int argc, char** argv) {
       sdb::TServiceLogin_Proxy login(*canais.back());
       if (!login.Login(fmt::format("USUARIO{:02}%BANCADA", i), "x", "EMPRESA1")) throw Exception("login refused");
     }
-    const std::string pedido = dbclient::TClienteGateway::MontarRequisicao("End", "USUARIO00", "EMPRESA UM",
-                                                                          "-23.5,-46.6");
+    const std::string pedido =
+        dbclient::TClienteGateway::MontarRequisicao("End", "USUARIO00", "EMPRESA UM", "-23.5,-46.6");
     auto bruto = [&](int) {
       asio::io_context io;
       tcp::socket s(io);
@@ -284,8 +287,9 @@ int main(int argc, char** argv) {
     auto selectBruto = [&] {
       const auto t0 = bench::AgoraNs();
       plataforma::bd::TTransacao t(banco);
-      plataforma::bd::TComando q(t, "SELECT CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO "
-                                    "FROM ROTERIZACAO_DISTANCIA");
+      plataforma::bd::TComando q(t,
+                                 "SELECT CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO "
+                                 "FROM ROTERIZACAO_DISTANCIA");
       q.Executar();
       long n = 0;
       double soma = 0;
@@ -298,8 +302,9 @@ int main(int argc, char** argv) {
       return (bench::AgoraNs() - t0) / 1e6;
     };
     // The same rows selected the way the service asks: by the points' codes.
-    std::string sqlIn = "SELECT CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO FROM "
-                        "ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM IN (";
+    std::string sqlIn =
+        "SELECT CODIGO_ORIGEM, TIPO_ORIGEM, CODIGO_DESTINO, TIPO_DESTINO, DISTANCIA, TEMPO FROM "
+        "ROTERIZACAO_DISTANCIA WHERE CODIGO_ORIGEM IN (";
     for (int p = 1; p <= 300; ++p) sqlIn += fmt::format("{}{}", p == 1 ? "" : ",", p);
     sqlIn += ")";
     auto selectIn = [&] {
@@ -350,9 +355,10 @@ int main(int argc, char** argv) {
       vSoap.push_back(cmds);
       vParse.push_back(parses);
       rSoap.push_back(cmds / parses);
-      std::printf("run %d: BuscarEndereco %.0f/s raw %.0f/s (%.0f%%); Roterizar %.1f ms select %.1f ms (%.2fx); "
-                  "SOAP %.0f commands/s pugixml %.0f commands/s (%.1f%%)\n",
-                  r + 1, s, b, 100 * s / b, tr, ts, tr / ts, cmds, parses, 100 * cmds / parses);
+      std::printf(
+          "run %d: BuscarEndereco %.0f/s raw %.0f/s (%.0f%%); Roterizar %.1f ms select %.1f ms (%.2fx); "
+          "SOAP %.0f commands/s pugixml %.0f commands/s (%.1f%%)\n",
+          r + 1, s, b, 100 * s / b, tr, ts, tr / ts, cmds, parses, 100 * cmds / parses);
       std::fflush(stdout);
     }
     std::printf("median: BuscarEndereco %.0f calls/s beside raw %.0f/s: %.0f%% (goal >= 50%%)\n",

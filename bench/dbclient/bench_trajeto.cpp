@@ -44,7 +44,8 @@ TDateTime Fim(int n) { return Dia() + (n - 0.5) / 86400.0; }
 size_t Bruto(bd::TBancoDados& banco, int n) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
   bd::TTransacao t(banco);
-  bd::TComando q(t, tabelas::InserirWhere(cat.Dataset("EstatisticoTrajeto.Historico")->Sql, tabelas::kWhereSempreVerdadeiro));
+  bd::TComando q(
+      t, tabelas::InserirWhere(cat.Dataset("EstatisticoTrajeto.Historico")->Sql, tabelas::kWhereSempreVerdadeiro));
   q.SetInteger("CODIGOVEICULO", kVeiculo);
   q.SetDateTime("DATAHORAINICIO", Dia());
   q.SetDateTime("DATAHORAFINAL", Fim(n));
@@ -72,7 +73,8 @@ Medida Medir(sdb::TServidorRelatorio_Proxy& rel, bd::TBancoDados& banco, int n) 
   long long t0 = bench::AgoraNs();
   auto l = rel.MontarRelatorioEstatisticoTrajeto(kVeiculo, Dia(), Fim(n));
   const double ms = (bench::AgoraNs() - t0) / 1e6;
-  if (!l || l->GetCount() != n) throw Exception(fmt::format("the call answered {} positions of {}", l ? l->GetCount() : 0, n));
+  if (!l || l->GetCount() != n)
+    throw Exception(fmt::format("the call answered {} positions of {}", l ? l->GetCount() : 0, n));
   if (l->GetItems(n - 1)->DataHora < l->GetItems(0)->DataHora) throw Exception("positions out of time order");
   t0 = bench::AgoraNs();
   if (Bruto(banco, n) != static_cast<size_t>(n)) throw Exception("the raw select read another number of rows");
@@ -107,7 +109,8 @@ Ajuste Ajustar(const std::vector<double>& xs, const std::vector<double>& ys) {
   for (size_t i = 0; i < xs.size(); ++i) sxy += (xs[i] - mx) * (ys[i] - my), sxx += (xs[i] - mx) * (xs[i] - mx);
   Ajuste a{0, sxy / sxx, 0};
   a.fixo = my - a.porLinha * mx;
-  for (size_t i = 0; i < xs.size(); ++i) a.desvio = std::max(a.desvio, std::abs(a.fixo + a.porLinha * xs[i] - ys[i]) / ys[i]);
+  for (size_t i = 0; i < xs.size(); ++i)
+    a.desvio = std::max(a.desvio, std::abs(a.fixo + a.porLinha * xs[i] - ys[i]) / ys[i]);
   return a;
 }
 
@@ -121,18 +124,20 @@ int main(int argc, char** argv) {
     {
       bd::TTransacao t(*banco);
       bancada::SemearEmpresaUsuario(t);
-      bd::TComando(t, fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
-                                  "VALUES ({0}, 'V', 'AAA0010', 1, '{0}', 'F')",
-                                  kVeiculo))
+      bd::TComando(t,
+                   fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+                               "VALUES ({0}, 'V', 'AAA0010', 1, '{0}', 'F')",
+                               kVeiculo))
           .Executar();
       // One position a second for the whole day, made inside the server in one statement.
-      bd::TComando(t, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
-                                  "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
-                                  "VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, TEMPOMOVIMENTO) VALUES (:I + 1, {1}, "
-                                  "DATEADD(:I SECOND TO TIMESTAMP '2026-03-10 00:00:00'), -23500000 + MOD(:I, 1000), "
-                                  "-46600000 + MOD(:I, 777), MOD(:I, 90), MOD(:I, 32), MOD(:I, 13), "
-                                  "IIF(MOD(:I, 10) = 0, 'T', 'F'), MOD(:I, 60) / 86400.0); I = I + 1; END END",
-                                  kPosicoesDia, kVeiculo))
+      bd::TComando(
+          t, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
+                         "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
+                         "VELOCIDADE, SINALCELULAR, SINALGPS, PARADO, TEMPOMOVIMENTO) VALUES (:I + 1, {1}, "
+                         "DATEADD(:I SECOND TO TIMESTAMP '2026-03-10 00:00:00'), -23500000 + MOD(:I, 1000), "
+                         "-46600000 + MOD(:I, 777), MOD(:I, 90), MOD(:I, 32), MOD(:I, 13), "
+                         "IIF(MOD(:I, 10) = 0, 'T', 'F'), MOD(:I, 60) / 86400.0); I = I + 1; END END",
+                         kPosicoesDia, kVeiculo))
           .Executar();
       t.Commit();
     }
@@ -171,28 +176,32 @@ int main(int argc, char** argv) {
       const auto chamadaAjuste = Ajustar(xs, {MedianaChamada(quarto), MedianaChamada(metade), MedianaChamada(maior)});
       const auto brutoAjuste = Ajustar(xs, {MedianaBruto(quarto), MedianaBruto(metade), MedianaBruto(maior)});
 
-      fmt::print("MontarRelatorioEstatisticoTrajeto: one vehicle, {} one-second positions stored, {} runs\n", kPosicoesDia,
-                 rodadas);
+      fmt::print("MontarRelatorioEstatisticoTrajeto: one vehicle, {} one-second positions stored, {} runs\n",
+                 kPosicoesDia, rodadas);
       auto linha = [&](const char* nome, int linhas, const std::vector<Medida>& v) {
-        fmt::print("  {:<8} {:>6} positions: call median {:8.1f} ms ({:>9.0f} rows/s), raw select {:8.1f} ms ({:>9.0f} rows/s), "
-                   "call/raw rate {:.0f}%\n",
-                   nome, linhas, MedianaChamada(v), linhas / MedianaChamada(v) * 1000, MedianaBruto(v),
-                   linhas / MedianaBruto(v) * 1000, MedianaRazao(v) * 100);
+        fmt::print(
+            "  {:<8} {:>6} positions: call median {:8.1f} ms ({:>9.0f} rows/s), raw select {:8.1f} ms ({:>9.0f} rows/s), "
+            "call/raw rate {:.0f}%\n",
+            nome, linhas, MedianaChamada(v), linhas / MedianaChamada(v) * 1000, MedianaBruto(v),
+            linhas / MedianaBruto(v) * 1000, MedianaRazao(v) * 100);
       };
       linha("day", n, maior);
       linha("half", n / 2, metade);
       linha("quarter", n / 4, quarto);
       fmt::print("  goal: call rate >= 50% of the raw rate for the whole day: {:.0f}%\n", MedianaRazao(maior) * 100);
-      fmt::print("  call time fitted over the three sizes: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%)\n",
-                 chamadaAjuste.fixo, chamadaAjuste.porLinha * 1000, chamadaAjuste.desvio * 100);
+      fmt::print(
+          "  call time fitted over the three sizes: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%)\n",
+          chamadaAjuste.fixo, chamadaAjuste.porLinha * 1000, chamadaAjuste.desvio * 100);
       fmt::print("  raw select fitted the same way: {:.1f} ms + {:.2f} us a position (largest deviation {:.1f}%)\n",
                  brutoAjuste.fixo, brutoAjuste.porLinha * 1000, brutoAjuste.desvio * 100);
-      fmt::print("  process memory (server and client): peak {:.1f} MiB at start, {:.1f} MiB after the first whole-day "
-                 "call, {:.1f} MiB at the end (resident {:.1f} -> {:.1f} -> {:.1f} MiB)\n",
-                 picoInicio, picoDia, picoFim, rssInicio, rssDia, rssFim);
-      fmt::print("  resident memory: +{:.1f} MiB over 10 more calls of the whole day, +{:.1f} MiB over 10 raw selects of "
-                 "it; {:.1f} MiB once the allocator handed freed memory back\n",
-                 rssChamadas - rssFim, rssBrutos - rssChamadas, rssDevolvida);
+      fmt::print(
+          "  process memory (server and client): peak {:.1f} MiB at start, {:.1f} MiB after the first whole-day "
+          "call, {:.1f} MiB at the end (resident {:.1f} -> {:.1f} -> {:.1f} MiB)\n",
+          picoInicio, picoDia, picoFim, rssInicio, rssDia, rssFim);
+      fmt::print(
+          "  resident memory: +{:.1f} MiB over 10 more calls of the whole day, +{:.1f} MiB over 10 raw selects of "
+          "it; {:.1f} MiB once the allocator handed freed memory back\n",
+          rssChamadas - rssFim, rssBrutos - rssChamadas, rssDevolvida);
     }
     laco.Executar([&] { dm->Parar(); });
     dm.reset();

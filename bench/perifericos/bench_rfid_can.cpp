@@ -22,9 +22,9 @@
 
 using namespace std::chrono;
 using Json = nlohmann::ordered_json;
-using bench::Mediana;
 using bancada::Grande;
 using bancada::Vazao;
+using bench::Mediana;
 
 namespace {
 // One card event (103 layout) with a badge and one dynamic value.
@@ -34,7 +34,10 @@ std::string Evento(int i) {
   c += Grande(17280000, 4) + Grande(14100000, 4);
   c.push_back(static_cast<char>(11 + i % 5));
   c += std::string("\x09\x2B\x1A\x00\x00\x00\x00\x00\x00\x01", 10);
-  c += std::string("\x01\x03" "abc", 5);
+  c += std::string(
+      "\x01\x03"
+      "abc",
+      5);
   return std::string(1, '\0') + static_cast<char>(c.size()) + c;
 }
 // A single-packet frame of 10 events.
@@ -78,12 +81,9 @@ void CaminhoBroker(const Servidor& s, int n, int rodadas) {
   const std::string topico = std::string("/topic/norvale.") + s.topico;
   auto programa = bancada::IniciarLeitor(b, s.nome, s.exe, topico, pub, sub);
   auto corpo = [&](int i) {
-    return Json{{"IDThread", 1},
-                {"NumeroSerieAVL", "N" + std::to_string(1000000 + i % 1000)},
-                {"Periferico", 13},
-                {"Mensagem", plataforma::Cp1252ParaUtf8(s.quadro(i))},
-                {"CodigoComando", 0},
-                {"TunelOrigem", "00"}}
+    return Json{{"IDThread", 1},      {"NumeroSerieAVL", "N" + std::to_string(1000000 + i % 1000)},
+                {"Periferico", 13},   {"Mensagem", plataforma::Cp1252ParaUtf8(s.quadro(i))},
+                {"CodigoComando", 0}, {"TunelOrigem", "00"}}
         .dump();
   };
   const auto cabBruto = bancada::CabecalhosTunel("Bruto"), cab = bancada::CabecalhosTunel("Processar");
@@ -94,10 +94,11 @@ void CaminhoBroker(const Servidor& s, int n, int rodadas) {
     servidor.push_back(Vazao(pub, sub, topico, cab, s.funcao, n, corpo));
     std::printf("  run %d: raw broker %.0f msg/s, %s %.0f frames/s\n", r + 1, raw.back(), s.nome, servidor.back());
   }
-  std::printf("broker path, stError, persistent, durable (%d frames per run): %s median %.0f frames/s; raw broker "
-              "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
-              n, s.nome, Mediana(servidor), Mediana(raw), Mediana(servidor) / Mediana(raw),
-              Mediana(servidor) / (Mediana(raw) / 2));
+  std::printf(
+      "broker path, stError, persistent, durable (%d frames per run): %s median %.0f frames/s; raw broker "
+      "median %.0f msg/s; ratio %.2f (%.2f of half the raw rate)\n",
+      n, s.nome, Mediana(servidor), Mediana(raw), Mediana(servidor) / Mediana(raw),
+      Mediana(servidor) / (Mediana(raw) / 2));
 }
 }  // namespace
 

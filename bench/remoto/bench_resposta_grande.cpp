@@ -55,7 +55,8 @@ double Segundos(Relogio::time_point desde) { return std::chrono::duration<double
 // The plain reader: one byte asks, the server writes the prepared frame, the client reads the
 // 4-byte length and then the body into a buffer of that size.
 struct Bruto {
-  explicit Bruto(const std::string& quadro) : fQuadro(quadro), fAceitador(fIo, {asio::ip::make_address("127.0.0.1"), 0}) {
+  explicit Bruto(const std::string& quadro)
+      : fQuadro(quadro), fAceitador(fIo, {asio::ip::make_address("127.0.0.1"), 0}) {
     fServidor = std::thread([this] {
       auto s = fAceitador.accept();
       char pedido;
@@ -74,8 +75,8 @@ struct Bruto {
     asio::write(fCliente, asio::buffer(&pedido, 1));
     unsigned char prefixo[4];
     asio::read(fCliente, asio::buffer(prefixo));
-    const uint32_t n = uint32_t(prefixo[0]) | uint32_t(prefixo[1]) << 8 | uint32_t(prefixo[2]) << 16 |
-                       uint32_t(prefixo[3]) << 24;
+    const uint32_t n =
+        uint32_t(prefixo[0]) | uint32_t(prefixo[1]) << 8 | uint32_t(prefixo[2]) << 16 | uint32_t(prefixo[3]) << 24;
     std::string corpo(n, '\0');
     asio::read(fCliente, asio::buffer(corpo));
     return corpo.size();

@@ -152,8 +152,8 @@ int main(int argc, char** argv) {
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
     // since no one could close them.
-    dm.PedirLogin = [&senhaCaptura, vez = 0](const cliente::TDadosLogin& ultimo) mutable
-        -> std::optional<cliente::TDadosLogin> {
+    dm.PedirLogin = [&senhaCaptura,
+                     vez = 0](const cliente::TDadosLogin& ultimo) mutable -> std::optional<cliente::TDadosLogin> {
       if (vez++ > 0) return std::nullopt;
       return cliente::TDadosLogin{ultimo.Empresa, ultimo.Usuario, senhaCaptura};
     };
@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
     // A moment for the first pushed events and the notices ticker to reach the window.
     QTimer::singleShot(1000, [&] {
       if (programa.Principal->grab().save(QString::fromStdString(captura.string()), "PNG")) {
-        std::fprintf(stderr, "main window \"%s\" saved to %s\n",
-                     programa.Principal->windowTitle().toUtf8().constData(), captura.c_str());
+        std::fprintf(stderr, "main window \"%s\" saved to %s\n", programa.Principal->windowTitle().toUtf8().constData(),
+                     captura.c_str());
       } else {
         std::fprintf(stderr, "CentralFrota: could not write %s\n", captura.c_str());
         r = 2;

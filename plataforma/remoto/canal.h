@@ -34,8 +34,7 @@ public:
   // The values begin at `inicio` of `dados`: the frame's body kept as it arrived, so a large
   // answer is read where the network thread put it, and a large text or binary at its end is
   // handed over in that very buffer (see LeitorValores).
-  Resposta(std::string dados, size_t inicio)
-      : fDados(std::move(dados)), fInicio(inicio), fLeitor(Valores(), &fDados) {}
+  Resposta(std::string dados, size_t inicio) : fDados(std::move(dados)), fInicio(inicio), fLeitor(Valores(), &fDados) {}
   Resposta(Resposta&& o) noexcept : fDados(std::move(o.fDados)), fInicio(o.fInicio), fLeitor(Valores(), &fDados) {}
   LeitorValores& Leitor() { return fLeitor; }
 

@@ -226,8 +226,7 @@ void LeitorCatalogo::Acrescentar(Catalogo& c, const Json& raiz) {
       throw EDatabaseError(fmt::format("catalogue, relationship \"{}\": field lists differ in length", rel.Nome));
     c.relacoes_.push_back(std::move(rel));
   }
-  for (const auto& r : Array(raiz, "regrasAtualizacao"))
-    c.regras_.push_back({Texto(r, "nome"), Texto(r, "dataset")});
+  for (const auto& r : Array(raiz, "regrasAtualizacao")) c.regras_.push_back({Texto(r, "nome"), Texto(r, "dataset")});
 }
 
 Catalogo Catalogo::LerArquivo(const std::filesystem::path& arquivo) {

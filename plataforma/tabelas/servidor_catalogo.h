@@ -61,7 +61,7 @@ struct DefDataset {
   // company of the row whose keys are :K_<key column> (checked before and after each write).
   std::string SqlEmpresa;
   std::vector<DefCampoCatalogo> Campos;
-  std::vector<std::string> Funcionalidades;  // client functionalities that read it
+  std::vector<std::string> Funcionalidades;         // client functionalities that read it
   std::vector<std::string> FuncionalidadesEscrita;  // ... that write it (updates)
 
   const DefParametroCatalogo* Parametro(std::string_view nome) const;

@@ -24,9 +24,8 @@ bool MesmoNome(std::string_view a, std::string_view b) {
 // A plain SQL identifier (letters, digits, "_", "$", not starting with a digit).
 bool Identificador(std::string_view s) {
   if (s.empty() || s.size() > 63 || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
-  return std::all_of(s.begin(), s.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-  });
+  return std::all_of(s.begin(), s.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
 }
 // "X" or "A.X" made only of identifiers: the only column references that reach SQL text.
 bool ReferenciaColuna(std::string_view s) {
@@ -170,7 +169,8 @@ std::vector<CondicaoWhere> CondicoesBusca(const DefDataset& ds, std::string_view
       if (c.Campo.Calculado || c.Campo.Tipo != TipoCampo::Texto) continue;
       if (!c.Visivel && !c.Campo.Chave) continue;
       std::string valor = c.Campo.Tamanho > 0 ? CortarCaracteres(item, static_cast<size_t>(c.Campo.Tamanho)) : item;
-      r.push_back({c.Campo.Nome, c.Campo.Chave ? OperadorWhere::Igual : OperadorWhere::Contem, Valor(std::move(valor))});
+      r.push_back(
+          {c.Campo.Nome, c.Campo.Chave ? OperadorWhere::Igual : OperadorWhere::Contem, Valor(std::move(valor))});
     }
   }
   return r;
@@ -250,8 +250,8 @@ void MotorServidor::ExigirConexao(const std::string& conexao, std::string_view n
   // database and the customer's SQL Server belong to report tables, and that SQL Server cannot
   // be reached from here at all.
   if (conexao == kConexaoSqlServerCliente)
-    throw EDatabaseError(fmt::format("{}: the customer's SQL Server (connection \"{}\") cannot be reached from this server",
-                                     nome, conexao));
+    throw EDatabaseError(fmt::format(
+        "{}: the customer's SQL Server (connection \"{}\") cannot be reached from this server", nome, conexao));
   if (conexao != kConexaoPrincipal)
     throw EDatabaseError(fmt::format("{}: connection \"{}\" is not served here", nome, conexao));
 }
@@ -289,8 +289,7 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   for (const auto& p : pedido.Parametros) {
     auto it = std::find_if(ds.Parametros.begin(), ds.Parametros.end(),
                            [&](const DefParametroCatalogo& d) { return MesmoNome(d.Nome, p.Nome); });
-    if (it == ds.Parametros.end())
-      throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", ds.Nome, p.Nome));
+    if (it == ds.Parametros.end()) throw EDatabaseError(fmt::format("{}: unknown parameter \"{}\"", ds.Nome, p.Nome));
     valores[it - ds.Parametros.begin()] = Converter(p.Conteudo, it->Tipo);
   }
   PreencherDaSessao(ds.Parametros, valores);
@@ -308,11 +307,12 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
     throw EDatabaseError(fmt::format("{}: the dataset takes no where expression", ds.Nome));
 
   bd::TComando q(transacao_, InserirWhere(ds.Sql, w.Sql));
-  for (size_t i = 0; i < ds.Parametros.size(); ++i) Vincular(q, ds.Parametros[i].Nome, valores[i], ds.Parametros[i].Tipo);
+  for (size_t i = 0; i < ds.Parametros.size(); ++i)
+    Vincular(q, ds.Parametros[i].Nome, valores[i], ds.Parametros[i].Tipo);
   for (const auto& [nome, v] : w.Valores) {
     // The value is already in its field's type.
-    TipoCampo t = v.EInteiro() ? TipoCampo::Inteiro
-                  : v.EDecimal() ? TipoCampo::Decimal
+    TipoCampo t = v.EInteiro()    ? TipoCampo::Inteiro
+                  : v.EDecimal()  ? TipoCampo::Decimal
                   : v.EBooleano() ? TipoCampo::Booleano
                                   : TipoCampo::Texto;
     Vincular(q, nome, v, t);
@@ -333,7 +333,8 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   while (q.Proximo()) {
     std::vector<Valor> linha;
     linha.reserve(colunas.size());
-    for (size_t k = 0; k < colunas.size(); ++k) linha.push_back(LerCampo(q.Campo(static_cast<unsigned>(colunas[k])), tipos[k]));
+    for (size_t k = 0; k < colunas.size(); ++k)
+      linha.push_back(LerCampo(q.Campo(static_cast<unsigned>(colunas[k])), tipos[k]));
     pac.Linhas.push_back(std::move(linha));
   }
   std::vector<Pacote> r;
@@ -369,7 +370,8 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   return r;
 }
 
-uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector<Parametro>& parametros, bool doCliente) {
+uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector<Parametro>& parametros,
+                                        bool doCliente) {
   const DefComando* cm = catalogo_.Comando(nome);
   if (!cm) throw EDatabaseError(fmt::format("Unknown command \"{}\"", nome));
   if (doCliente) {
@@ -387,13 +389,14 @@ uint64_t MotorServidor::ExecutarComando(std::string_view nome, const std::vector
   }
   PreencherDaSessao(cm->Parametros, valores);
   bd::TComando q(transacao_, cm->Sql);
-  for (size_t i = 0; i < cm->Parametros.size(); ++i) Vincular(q, cm->Parametros[i].Nome, valores[i], cm->Parametros[i].Tipo);
+  for (size_t i = 0; i < cm->Parametros.size(); ++i)
+    Vincular(q, cm->Parametros[i].Nome, valores[i], cm->Parametros[i].Tipo);
   q.Executar();
   return q.LinhasAfetadas();
 }
 
-std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& deltas,
-                                                   const std::map<std::string, Processador, std::less<>>& processadores) {
+std::vector<RespostaTabela> MotorServidor::Aplicar(
+    const std::vector<Delta>& deltas, const std::map<std::string, Processador, std::less<>>& processadores) {
   // Server keys given to inserted rows, per dataset and key field: temporary key -> new key.
   std::map<std::string, std::map<int64_t, int64_t>> chavesNovas;
   std::vector<RespostaTabela> respostas;
@@ -419,7 +422,8 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
       throw EDatabaseError(fmt::format("{}: the table cannot be updated", d.Nome));
     ExigirDireito(ds.FuncionalidadesEscrita, ds.Nome);
     for (const auto& c : d.Campos)
-      if (!ds.Campo(c.Nome)) throw EDatabaseError(fmt::format("{}: unknown field \"{}\" in the changes", d.Nome, c.Nome));
+      if (!ds.Campo(c.Nome))
+        throw EDatabaseError(fmt::format("{}: unknown field \"{}\" in the changes", d.Nome, c.Nome));
     if (!Identificador(ds.TabelaDestino)) throw EDatabaseError(fmt::format("{}: bad target table", d.Nome));
     planos.push_back({&d, &ds, &p->second});
   }
@@ -461,9 +465,9 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
       throw EDatabaseError(fmt::format("{}: the company of its rows cannot be checked; it cannot be updated", d.Nome));
     auto conferirEmpresa = [&](const std::vector<Valor>& antigos) {
       if (!porEmpresa) return;
-      bd::TComando& q = preparar(porConsulta ? ds.SqlEmpresa
-                                             : fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino,
-                                                           whereChave()));
+      bd::TComando& q =
+          preparar(porConsulta ? ds.SqlEmpresa
+                               : fmt::format("SELECT CODIGOEMPRESA FROM {} WHERE {}", ds.TabelaDestino, whereChave()));
       for (size_t k : chaves) Vincular(q, "K_" + coluna(k), antigos[k], tipo(k));
       q.Executar();
       if (!q.Proximo()) throw EDatabaseError(fmt::format("{}: the row was not found", d.Nome));
@@ -486,7 +490,8 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
           if (i < 0 || !alt.Novos[i].EInteiro() || alt.Novos[i].I() >= 0) continue;
           auto m = chavesNovas.find(d.Mestre + "\n" + Maiusculas(d.CamposMestre[k]));
           if (m == chavesNovas.end()) continue;
-          if (auto n = m->second.find(alt.Novos[i].I()); n != m->second.end()) alt.Novos[i] = Valor(static_cast<long long>(n->second));
+          if (auto n = m->second.find(alt.Novos[i].I()); n != m->second.end())
+            alt.Novos[i] = Valor(static_cast<long long>(n->second));
         }
       }
       if (proc.Antes) proc.Antes(*this, alt);
@@ -581,7 +586,8 @@ std::vector<RespostaTabela> MotorServidor::Aplicar(const std::vector<Delta>& del
         for (size_t i : lidos) resp.Campos.push_back(d.Campos[i].Nome);
       if (q.Proximo()) {
         std::vector<Valor> v;
-        for (size_t n = 0; n < lidos.size(); ++n) v.push_back(LerCampo(q.Campo(static_cast<unsigned>(n)), tipo(lidos[n])));
+        for (size_t n = 0; n < lidos.size(); ++n)
+          v.push_back(LerCampo(q.Campo(static_cast<unsigned>(n)), tipo(lidos[n])));
         resp.Linhas.emplace_back(linha.Id, std::move(v));
         q.Fechar();
       }

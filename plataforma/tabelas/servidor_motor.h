@@ -39,8 +39,8 @@ struct ContextoServidor {
 // values may be changed before the write.
 class Alteracao {
 public:
-  Alteracao(TipoAlteracao tipo, const DefDataset& ds, std::vector<DefCampo> campos) :
-      Tipo(tipo), Dataset(ds), campos_(std::move(campos)) {}
+  Alteracao(TipoAlteracao tipo, const DefDataset& ds, std::vector<DefCampo> campos)
+      : Tipo(tipo), Dataset(ds), campos_(std::move(campos)) {}
   const TipoAlteracao Tipo;
   const DefDataset& Dataset;
   // EDatabaseError "Field 'X' not found" when the change does not carry the field.
@@ -103,7 +103,7 @@ private:
 // ---- Pieces open to tests and to the service ----
 
 struct WhereMontado {
-  std::string Sql;  // "(...)" or the always-true condition
+  std::string Sql;                                     // "(...)" or the always-true condition
   std::vector<std::pair<std::string, Valor>> Valores;  // parameter name, value (already in the field's type)
 };
 // Conditions joined by AND (ou = false) or OR; every field checked against the dataset (a field

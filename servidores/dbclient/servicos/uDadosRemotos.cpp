@@ -29,13 +29,21 @@ using namespace tabelas;
 
 namespace {
 
-const char* const kOperacoes[] = {"GetSchema",          "GetData",           "UpdateData",       "ExecuteCommand",
-                                  "ExecuteCommandEx",   "GetTableSchema",    "GetCommandSchema", "SQLGetData",
-                                  "SQLExecuteCommand",  "GetDatasetScripts", "RegisterForDataChangeNotification",
+const char* const kOperacoes[] = {"GetSchema",
+                                  "GetData",
+                                  "UpdateData",
+                                  "ExecuteCommand",
+                                  "ExecuteCommandEx",
+                                  "GetTableSchema",
+                                  "GetCommandSchema",
+                                  "SQLGetData",
+                                  "SQLExecuteCommand",
+                                  "GetDatasetScripts",
+                                  "RegisterForDataChangeNotification",
                                   "UnregisterForDataChangeNotification"};
 
 constexpr const char* kConsulta = "SQL.Consulta";
-constexpr const char* kTodos = "*";                          // any logged user
+constexpr const char* kTodos = "*";                                         // any logged user
 constexpr const char* kAdministradorOperadora = "administrador-operadora";  // the query console's right
 
 // The audit of an update call: one LOGS_SISTEMA row per table, before its changes; a failure is
@@ -84,8 +92,7 @@ public:
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
     if (relatorio) cat_ = &Catalogo::EmbutidoRelatorio();
     const std::string& op = c_.Operacao();
-    if (relatorio && op == "UpdateData")
-      throw EDatabaseError("UpdateData: the report service's tables are read only");
+    if (relatorio && op == "UpdateData") throw EDatabaseError("UpdateData: the report service's tables are read only");
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")
       throw EDatabaseError(fmt::format("{}: SQL text sent by a client is not run", op));
@@ -97,9 +104,12 @@ public:
       leitor.Fim();
       const PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
       ExigirSessao(pedido.Tabela);
-      auto pacotes = NaTransacao(pedido.Tabela, [&](MotorServidor& m, bd::TTransacao& t) {
-        return pedido.Tabela == kConsulta ? Consulta(m, t) : m.Abrir(pedido);
-      }, pedido.Tabela == kConsulta);
+      auto pacotes = NaTransacao(
+          pedido.Tabela,
+          [&](MotorServidor& m, bd::TTransacao& t) {
+            return pedido.Tabela == kConsulta ? Consulta(m, t) : m.Abrir(pedido);
+          },
+          pedido.Tabela == kConsulta);
       c_.Resposta(op + "Response").Binario(CodificarPacotes(pacotes));
     } else if (op == "UpdateData") {
       const auto bytes = leitor.Binario();
@@ -123,7 +133,9 @@ public:
       if (op == "ExecuteCommand") {
         c_.Resposta(op + "Response").Inteiro(static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX)));
       } else {
-        Pacote p{pedido.Tabela, {DefCampo{.Nome = "LinhasAfetadas", .Tipo = TipoCampo::Inteiro}}, {{Valor(static_cast<long long>(n))}}};
+        Pacote p{pedido.Tabela,
+                 {DefCampo{.Nome = "LinhasAfetadas", .Tipo = TipoCampo::Inteiro}},
+                 {{Valor(static_cast<long long>(n))}}};
         c_.Resposta(op + "Response").Binario(CodificarPacotes({p}));
       }
     } else if (op == "GetSchema" || op == "GetTableSchema" || op == "GetCommandSchema" || op == "GetDatasetScripts") {
@@ -141,8 +153,9 @@ private:
     if (dm_.ValidarSessao(sessao_)) return;
     dm_.Log().Adicionar(fmt::format("TServidorDB.DataAbstractServiceBeforeAcquireConnection -> {}", kSessaoReiniciada),
                         true, {}, stDebug);
-    throw ServidorDataBase_Intf::ExceptionSession(fmt::format("GetDataSetData[{}]: Sessão Inválida - Efetue Login Novamente [{}]",
-                                                             tabela, sessao_ ? c_.ClientId() : std::string()));
+    throw ServidorDataBase_Intf::ExceptionSession(
+        fmt::format("GetDataSetData[{}]: Sessão Inválida - Efetue Login Novamente [{}]", tabela,
+                    sessao_ ? c_.ClientId() : std::string()));
   }
 
   ContextoServidor Contexto(bd::TTransacao& t) {
@@ -152,9 +165,8 @@ private:
     ctx.NivelAcesso = dm_.LerSessaoInteiro(sessao_, "NIVELACESSO", static_cast<int>(kNivelSemAcesso));
     ctx.Sessao = c_.ClientId();
     ctx.PalavrasBusca = [this](const std::string& tabela) { return dm_.LerSessao(sessao_, "Filtro" + tabela); };
-    ctx.Permitido = [this, &t, usuario = ctx.CodigoUsuario, empresa = ctx.CodigoEmpresa](const std::vector<std::string>& fs) {
-      return Permitido(t, usuario, empresa, fs);
-    };
+    ctx.Permitido = [this, &t, usuario = ctx.CodigoUsuario, empresa = ctx.CodigoEmpresa](
+                        const std::vector<std::string>& fs) { return Permitido(t, usuario, empresa, fs); };
     return ctx;
   }
 
@@ -192,7 +204,8 @@ private:
   }
 
   template <class F>
-  std::invoke_result_t<F, MotorServidor&, bd::TTransacao&> NaTransacao(const std::string& nome, F&& f, bool somenteLeitura = false) {
+  std::invoke_result_t<F, MotorServidor&, bd::TTransacao&> NaTransacao(const std::string& nome, F&& f,
+                                                                       bool somenteLeitura = false) {
     if (!dm_.Pool()) throw bd::EBancoDados("Nenhum banco de dados foi configurado");
     auto conexao = dm_.Pool()->Obter();
     try {
@@ -223,7 +236,8 @@ private:
       throw EDatabaseError(fmt::format("{}: only administrators of the operating company may run queries", kConsulta));
     std::string sql = dm_.LerSessao(sessao_, "Consulta_SQL");
     if (sql.empty()) sql = ds->Sql;
-    if (!ConsultaUnicoSelect(sql)) throw EDatabaseError(fmt::format("{}: the query must be one SELECT statement", kConsulta));
+    if (!ConsultaUnicoSelect(sql))
+      throw EDatabaseError(fmt::format("{}: the query must be one SELECT statement", kConsulta));
     return {ExecutarConsultaSql(*dm_.Pool(), sql, op_.LimiteLinhasConsulta)};
   }
 
@@ -254,7 +268,8 @@ private:
         for (const auto& d : cat.Datasets())
           if (d.Nome.rfind(filtro, 0) == 0 && pode(d.Funcionalidades)) r += "dataset " + d.Nome + "\n";
         for (const auto& cm : cat.Comandos())
-          if (cm.ClientePode && cm.Nome.rfind(filtro, 0) == 0 && pode(cm.Funcionalidades)) r += "command " + cm.Nome + "\n";
+          if (cm.ClientePode && cm.Nome.rfind(filtro, 0) == 0 && pode(cm.Funcionalidades))
+            r += "command " + cm.Nome + "\n";
         c_.Resposta(op + "Response").Texto(r);
       } else if (op == "GetTableSchema") {
         std::vector<Pacote> ps;
@@ -390,12 +405,12 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
   // Vehicle types: the list deletes (soft), the editor writes; both stamped with the caller's company.
-  p["TipoVeiculos.Browse"] = {.Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
-  p["TipoVeiculos.Edit"] = {.Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
+  p["TipoVeiculos.Browse"] = {
+      .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
+  p["TipoVeiculos.Edit"] = {
+      .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Browse"] = {
-      .Nome = "bp_Lotes",
-      .ComandoExclusao = "bp.Lotes.Delete",
-      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+      .Nome = "bp_Lotes", .ComandoExclusao = "bp.Lotes.Delete", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
         if (a.Tipo != TipoAlteracao::Exclusao) {
           CarimbarEmpresa(m, a);
           if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("DATAHORA_CADASTRO", Valor(plataforma::Agora()));
@@ -417,13 +432,11 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
       .Depois = [](MotorServidor& m, Alteracao& a) {
         // A group that is not a multi-group is its own only member.
         if (a.Tipo == TipoAlteracao::Exclusao || a.Novo("MULTIGRUPO").ComoTexto() != "F") return;
-        m.ExecutarComando("bp.InserirMultiGrupos", {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}},
-                          false);
+        m.ExecutarComando("bp.InserirMultiGrupos",
+                          {{"CODIGOGRUPO", a.Novo("CODIGO")}, {"CODIGOMULTIGRUPO", a.Novo("CODIGO")}}, false);
       }};
   p["TrocarSenha.UsuarioDatasul"] = {
-      .Nome = "bp_TrocaSenhaDatasul",
-      .Insere = false,
-      .Antes = [](MotorServidor& m, Alteracao& a) {
+      .Nome = "bp_TrocaSenhaDatasul", .Insere = false, .Antes = [](MotorServidor& m, Alteracao& a) {
         if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
             a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
           throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
@@ -432,9 +445,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
         if (!VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
       }};
   p["TrocarSenha.Usuarios"] = {
-      .Nome = "bp_TrocaSenha",
-      .Insere = false,
-      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+      .Nome = "bp_TrocaSenha", .Insere = false, .Antes = [&dm](MotorServidor& m, Alteracao& a) {
         // Only the caller's own password changes here.
         if (a.Antigo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario ||
             a.Novo("CODIGO").ComoInteiro() != m.Contexto().CodigoUsuario)
@@ -515,7 +526,8 @@ bool ConsultaUnicoSelect(std::string_view s) {
   if (s.size() - i < 6) return false;
   std::string palavra(s.substr(i, 6));
   for (char& c : palavra) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (palavra != "SELECT" || (i + 6 < s.size() && (std::isalnum(static_cast<unsigned char>(s[i + 6])) || s[i + 6] == '_')))
+  if (palavra != "SELECT" ||
+      (i + 6 < s.size() && (std::isalnum(static_cast<unsigned char>(s[i + 6])) || s[i + 6] == '_')))
     return false;
   // No statement separator outside quotes and comments.
   for (size_t k = i; k < s.size(); ++k) {
@@ -538,7 +550,8 @@ bool ConsultaUnicoSelect(std::string_view s) {
   return true;
 }
 
-bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string& LogicalName, const std::string& Palavra) {
+bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string& LogicalName,
+                    const std::string& Palavra) {
   if (!dm.ValidarSessao(sessao)) return false;
   sessao->DefinirValor("Filtro" + LogicalName, contrato::Variant(Palavra));
   return true;
@@ -548,9 +561,8 @@ void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoes
   std::unordered_map<std::string, bool> ops;
   for (const char* o : kOperacoes) ops[o] = true;
   auto op = std::make_shared<TOpcoesDadosRemotos>(opcoes);
-  servidor.RegistrarAncestral("DataAbstractService", std::move(ops), [&dm, op](remoto::Chamada& c) {
-    ChamadaDados(dm, *op, c).Executar();
-  });
+  servidor.RegistrarAncestral("DataAbstractService", std::move(ops),
+                              [&dm, op](remoto::Chamada& c) { ChamadaDados(dm, *op, c).Executar(); });
 }
 
 void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm) {
@@ -558,7 +570,8 @@ void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm) {
   try {
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     o.EmpresaOperadora = static_cast<int>(ini.LerInteiro("ConsultaSQL", "EmpresaOperadora", 1, true));
-    o.LimiteLinhasConsulta = static_cast<size_t>(std::max<long long>(1, ini.LerInteiro("ConsultaSQL", "LimiteLinhas", 10000, true)));
+    o.LimiteLinhasConsulta =
+        static_cast<size_t>(std::max<long long>(1, ini.LerInteiro("ConsultaSQL", "LimiteLinhas", 10000, true)));
     ini.SalvarSeModificado();
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, "RegistrarDadosRemotos [ConsultaSQL]", false);

@@ -318,9 +318,8 @@ TEST_F(Configuracoes, OutroTipoDeDispositivoVaiPeloProxyAssincronoEOServidorConf
   envio->btnEnviarComandoClick();
   // The keypad's identifier is not the tracker's: the server refuses it and says why.
   EXPECT_EQ(Pendentes(), "");
-  ASSERT_TRUE(teste_cli::EsperarQt([&] {
-    return teste_dbc::TodosOsLogs(pastaServidor).find("Comando recusado [N0000007]") != std::string::npos;
-  }));
+  ASSERT_TRUE(teste_cli::EsperarQt(
+      [&] { return teste_dbc::TodosOsLogs(pastaServidor).find("Comando recusado [N0000007]") != std::string::npos; }));
 }
 
 TEST_F(Configuracoes, OutraEmpresaNaoVeOsVeiculosNemOsSetores) {

@@ -216,7 +216,8 @@ bool RegistrarCompartilhada(const char* nome) {
   struct Preparador : F {
     void TestBody() override {}
   };
-  PreparacoesCompartilhadas().emplace_back(nome, [] { return std::unique_ptr<Nucleo>(std::make_unique<Preparador>()); });
+  PreparacoesCompartilhadas().emplace_back(nome,
+                                           [] { return std::unique_ptr<Nucleo>(std::make_unique<Preparador>()); });
   return true;
 }
 

@@ -162,7 +162,9 @@ TEST(QuadroRemoto, CabecalhoAParteDizOMesmoQueOQuadroInteiro) {
     remoto::TipoQuadro tipo;
     std::string valores;
   };
-  const Caso casos[] = {{remoto::TipoQuadro::Requisicao, std::string("\x05\x00\x00\x00" "abcde", 9)},
+  const Caso casos[] = {{remoto::TipoQuadro::Requisicao, std::string("\x05\x00\x00\x00"
+                                                                     "abcde",
+                                                                     9)},
                         {remoto::TipoQuadro::Resposta, std::string(70000, 'v')},
                         {remoto::TipoQuadro::Evento, ""},
                         {remoto::TipoQuadro::Erro, ""},

@@ -17,20 +17,22 @@ protected:
   void SetUp() override {
     Servicos::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* s : {
-             // The batches' menu item (tag 23), held by company 2's type.
-             "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (46, 0, 'Lotes', 23, 'F')",
-             "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 46)",
-             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'LOTE 7', 2, 'F')",
-             "INSERT INTO LOTES (CODIGO, DESCRICAO, NUMEROLOTE, CODIGOEMPRESA, APAGADO) VALUES (9, 'LOTE 9', 'N9', 2, 'F')",
-             "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8, 'LOTE 8', 1, 'F')",
-             "UPDATE DISPOSITIVOS SET CODIGOLOTE = 7 WHERE CODIGO IN (100, 101)",
-             "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
+    for (
+        const char* s :
+        {// The batches' menu item (tag 23), held by company 2's type.
+         "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (46, 0, 'Lotes', 23, 'F')",
+         "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (3, 46)",
+         "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (7, 'LOTE 7', 2, 'F')",
+         "INSERT INTO LOTES (CODIGO, DESCRICAO, NUMEROLOTE, CODIGOEMPRESA, APAGADO) VALUES (9, 'LOTE 9', 'N9', 2, 'F')",
+         "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (8, 'LOTE 8', 1, 'F')",
+         "UPDATE DISPOSITIVOS SET CODIGOLOTE = 7 WHERE CODIGO IN (100, 101)",
+         "ALTER SEQUENCE GEN_LOTES RESTART WITH 50"})
       Executar(s);
     // A second user of company 2 (one session per user).
-    Executar(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                         "VALUES (4, 'OUTRA', '{}', 2, 3, 'F')",
-                         kHash));
+    Executar(
+        fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                    "VALUES (4, 'OUTRA', '{}', 2, 3, 'F')",
+                    kHash));
   }
 
   // A desktop client of company 2, logged in, with its database adapter.
@@ -272,7 +274,8 @@ protected:
     plataforma::bd::TComando q(t, sql);
     q.Executar();
     std::string r;
-    while (q.Proximo()) r += (r.empty() ? "" : ",") + (q.Campo(0u).IsNull() ? std::string("<null>") : q.Campo(0u).AsString());
+    while (q.Proximo())
+      r += (r.empty() ? "" : ",") + (q.Campo(0u).IsNull() ? std::string("<null>") : q.Campo(0u).AsString());
     return r;
   }
   static std::string Coluna(Tabela& t, const char* campo) {
