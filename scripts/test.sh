@@ -57,7 +57,10 @@ echo "test: the 15 slowest tests:"
 # (head closes the pipe early: under pipefail that is not a failure of the run)
 { sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) [. ]*(\*\*\*)?[A-Za-z ]+ +([0-9.]+) sec$/\3 \1/p' \
   Testing/primeira-passagem.txt | sort -rn | head -15 | awk '{printf "  %8.1f s  %s\n", $1, $2}'; } || true
-echo "test: application servers started by the tests: $(wc -l < "$NORVALE_PARTIDAS_PONTE")"
+echo "test: application servers started by the tests: $(wc -l < "$NORVALE_PARTIDAS_PONTE")" \
+  "by $(awk '{print $2}' "$NORVALE_PARTIDAS_PONTE" | sort -u | wc -l) test executables; the most:"
+{ awk '{print $2}' "$NORVALE_PARTIDAS_PONTE" | sort | uniq -c | sort -rn | head -10 |
+  awk '{printf "  %4d  %s\n", $1, $2}'; } || true
 rerun=()
 for t in "${primeiras_falhas[@]}"; do
   [[ " ${ainda[*]} " == *" $t "* ]] || rerun+=("$t")

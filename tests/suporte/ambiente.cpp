@@ -182,7 +182,10 @@ void ContarPartidaPonte() {
   // One short append per start: concurrent test processes' lines never interleave.
   const int fd = ::open(arquivo, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const std::string linha = std::to_string(::getpid()) + "\n";
+  // The test executable's name, so that the run can say which ones start the most.
+  std::error_code erro;
+  const std::string exe = fs::read_symlink("/proc/self/exe", erro).filename().string();
+  const std::string linha = std::to_string(::getpid()) + " " + (exe.empty() ? "?" : exe) + "\n";
   if (::write(fd, linha.data(), linha.size()) < 0) std::perror("NORVALE_PARTIDAS_PONTE");
   ::close(fd);
 }
