@@ -117,19 +117,37 @@ TEST(ConfiguracaoCliente, PaginasLocaisDesligadasDaoTextoVazio) {
 
 // ---------------------------------------------------------------- login and session
 
-TEST_F(Nucleo, OperadorEntraECarregaASessao) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
-  EXPECT_EQ(dm->NomeUsuario(), "OPERADOR");
+// The tests that read or change one user's rows (access rows, groups, permissions, password) log
+// in as a user of their own on the process's one server; the others as the demonstration users.
+class Sessao : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_sessao"; }
+  bool PonteCompartilhada() const override { return true; }
+  static constexpr int kAcesso = 9701, kTipoPermissoes = 9710, kPermissoes = 9711, kSegundo = 9750;
+  void PrepararBanco() override {
+    std::vector<std::string> lote{ComandoUsuario(kAcesso, "ACESSO", 2), ComandoUsuario(kSegundo, "SEGUNDO", 2),
+                                  ComandoUsuario(kPermissoes, "PERMISSOES", kTipoPermissoes)};
+    for (auto& c : ComandosTipoUsuario(kTipoPermissoes, "PERMISSOES", 1)) lote.push_back(std::move(c));
+    ExecutarLote(texto, lote);
+  }
+};
+TESTE_CLI_COMPARTILHADA(Sessao);
+
+TEST_F(Sessao, OperadorEntraECarregaASessao) {
+  ASSERT_TRUE(EntrarComo("ACESSO"));
+  EXPECT_EQ(dm->NomeUsuario(), "ACESSO");
   EXPECT_EQ(dm->NomeEmpresa(), "NORVALE DEMONSTRACAO");
   EXPECT_EQ(dm->CodigoTipoUsuario(), 2);
   EXPECT_TRUE(caixas.empty()) << caixas.front();
   // The access row names the user, one "%", the address and the host.
-  const auto acesso = Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 2");
+  const auto acesso =
+      Texto(fmt::format("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = {}", kAcesso));
+  ASSERT_FALSE(acesso.empty());
   EXPECT_EQ(acesso.find('%'), std::string::npos) << acesso;  // the server keeps the part after "%"
   EXPECT_NE(acesso.find(" - "), std::string::npos) << acesso;
   // Remembered for the next login window.
   plataforma::config::ArquivoIni ini(ArquivoCliente());
-  EXPECT_EQ(ini.LerTexto("Login", "Usuario"), "OPERADOR");
+  EXPECT_EQ(ini.LerTexto("Login", "Usuario"), "ACESSO");
   EXPECT_EQ(ini.LerTexto("Login", "Empresa"), "DEMO");
   EXPECT_TRUE(dm->EventosChat());
   EXPECT_EQ(dm->SensorColuna(1), "Sensor 1");
@@ -138,8 +156,9 @@ TEST_F(Nucleo, OperadorEntraECarregaASessao) {
   EXPECT_EQ(dm->UsuarioLogado()->AlarmeNivelAlto.empty() ? "" : dm->UsuarioLogado()->AlarmeNivelAlto, "clRed");
 }
 
-TEST_F(Nucleo, PermissoesDoTipoDeUsuario) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+TEST_F(Sessao, PermissoesDoTipoDeUsuario) {
+  // A type of its own holding what the operator's type holds: the grant below stays its own.
+  ASSERT_TRUE(EntrarComo("PERMISSOES"));
   struct Caso {
     int tag;
     bool concedido;
@@ -159,14 +178,15 @@ TEST_F(Nucleo, PermissoesDoTipoDeUsuario) {
   EXPECT_TRUE(dm->VerificarPermissao(907));
   // A permission granted later takes effect after the reload.
   Executar(
-      "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 9006) "
-      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, 9006) "
+                  "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                  kTipoPermissoes));
   EXPECT_FALSE(dm->VerificarPermissao(906));
   dm->RecarregarPermissoes();
   EXPECT_TRUE(dm->VerificarPermissao(906));
 }
 
-TEST_F(Nucleo, TresSenhasErradasEncerram) {
+TEST_F(Sessao, TresSenhasErradasEncerram) {
   for (int i = 0; i < 4; ++i) respostas.push_back({"DEMO", "OPERADOR", "errada"});
   NovoCliente();
   EXPECT_FALSE(dm->VerificarUsuario(1));
@@ -175,7 +195,7 @@ TEST_F(Nucleo, TresSenhasErradasEncerram) {
   EXPECT_FALSE(dm->Logado());
 }
 
-TEST_F(Nucleo, RecusadoDuasVezesEntraNaTerceira) {
+TEST_F(Sessao, RecusadoDuasVezesEntraNaTerceira) {
   respostas = {{"DEMO", "OPERADOR", "errada"}, {"DEMO", "ADMIN", "errada"}, {"DEMO", "OPERADOR", kSenha}};
   NovoCliente();
   EXPECT_TRUE(dm->VerificarUsuario(1));
@@ -183,7 +203,7 @@ TEST_F(Nucleo, RecusadoDuasVezesEntraNaTerceira) {
   EXPECT_EQ(dm->NomeUsuario(), "OPERADOR");
 }
 
-TEST_F(Nucleo, CancelarEncerraSemSessao) {
+TEST_F(Sessao, CancelarEncerraSemSessao) {
   NovoCliente();
   EXPECT_FALSE(dm->VerificarUsuario(1));
   EXPECT_EQ(janelas, 1);
@@ -191,8 +211,13 @@ TEST_F(Nucleo, CancelarEncerraSemSessao) {
   EXPECT_FALSE(dm->Logado());
 }
 
-TEST_F(Nucleo, SemServidorAvisaEEncerra) {
-  ponte->Parar();
+TEST_F(Sessao, SemServidorAvisaEEncerra) {
+  // Nothing listens where the client looks for its server.
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("ServidorDB", "Porta", std::to_string(teste::PortaLivre()));
+    dat.Salvar();
+  }
   respostas.push_back({"DEMO", "OPERADOR", kSenha});
   NovoCliente();
   EXPECT_FALSE(dm->VerificarUsuario(1));
@@ -201,7 +226,7 @@ TEST_F(Nucleo, SemServidorAvisaEEncerra) {
   EXPECT_TRUE(dm->EncerramentoPedido());
 }
 
-TEST_F(Nucleo, ErroAoCarregarASessaoMostraOTextoEEncerra) {
+TEST_F(Sessao, ErroAoCarregarASessaoMostraOTextoEEncerra) {
   // The icon folder cannot be made: a file stands in its place.
   std::filesystem::remove_all(pasta / "cliente" / "imagens");
   std::ofstream(pasta / "cliente" / "imagens") << "x";
@@ -212,18 +237,21 @@ TEST_F(Nucleo, ErroAoCarregarASessaoMostraOTextoEEncerra) {
   EXPECT_FALSE(dm->Logado());
 }
 
+// An administrator of its own whose stored password is shorter than the client's minimum.
 class NucleoSenhaCurta : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_senha_curta"; }
-  void PrepararBanco() override { Executar("UPDATE USUARIOS SET SENHA = '" + Hash("abcd") + "' WHERE CODIGO = 1"); }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override { Executar(ComandoUsuario(9720, "CURTA", 1, 1, Hash("abcd"))); }
 };
+TESTE_CLI_COMPARTILHADA(NucleoSenhaCurta);
 
 TEST_F(NucleoSenhaCurta, SenhaCurtaObrigaATroca) {
   ASSERT_EQ(Hash(kSenha), kHash);
   struct Caso {
     std::string usuario, senha, trocaPedida;
   };
-  for (const auto& c : std::vector<Caso>{{"ADMIN", "abcd", "abcd"}, {"OPERADOR", kSenha, ""}}) {
+  for (const auto& c : std::vector<Caso>{{"CURTA", "abcd", "abcd"}, {"OPERADOR", kSenha, ""}}) {
     caixas.clear();
     std::string pedida;
     respostas.push_back({"DEMO", c.usuario, c.senha});
@@ -265,6 +293,7 @@ private:
 class NucleoNomes : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_nomes"; }
+  bool PonteCompartilhada() const override { return true; }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     portaNomes = static_cast<uint16_t>(teste::PortaLivre());
     dat.GravarTexto("ServidorNomes", "Utiliza", "S");
@@ -289,6 +318,8 @@ protected:
   std::unique_ptr<remoto::Servidor> nomes;
 };
 
+TESTE_CLI_COMPARTILHADA(NucleoNomes);
+
 TEST_F(NucleoNomes, EntraPeloUltimoServidorDBDaLista) {
   const int nada = teste::PortaLivre();
   ASSERT_NO_FATAL_FAILURE(IniciarNomes({{"ServidorDB", "127.0.0.2", nada},
@@ -310,9 +341,14 @@ TEST_F(NucleoNomes, ServicoDeNomesForaMantemOEnderecoPadrao) {
 
 // ---------------------------------------------------------------- session and events
 
+// The client reaches the process's one server through a relay the test closes and opens again;
+// the reconnection's access rows are counted on a user of its own.
 class NucleoRele : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_rele"; }
+  bool PonteCompartilhada() const override { return true; }
+  static constexpr int kRele = 9730;
+  void PrepararBanco() override { Executar(ComandoUsuario(kRele, "RELE", 2)); }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     rele = std::make_unique<Rele>(porta);
     rele->Abrir();
@@ -324,9 +360,10 @@ protected:
   }
   std::unique_ptr<Rele> rele;
 };
+TESTE_CLI_COMPARTILHADA(NucleoRele);
 
 TEST_F(NucleoRele, ServidorForaDoArReconectaERecriaASessao) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_TRUE(EntrarComo("RELE"));
   rele->Fechar();
   ASSERT_TRUE(EsperarQt([&] {
     return std::find(paineis.begin(), paineis.end(), "Servidor: Erro ao conectar no servidor: 127.0.0.1") !=
@@ -341,13 +378,15 @@ TEST_F(NucleoRele, ServidorForaDoArReconectaERecriaASessao) {
   // The session is usable again; every access row carries the address once, the user record
   // keeps its plain name.
   EXPECT_NO_THROW(dm->ServiceLogin().Ping());
-  const auto linhas = Texto("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = 2");
+  const auto linhas =
+      Texto(fmt::format("SELECT INFORMACOES_ACESSO FROM USUARIOS_ACESSO WHERE CODIGO_USUARIO = {}", kRele));
   EXPECT_EQ(std::count(linhas.begin(), linhas.end(), ','), 1) << linhas;
   EXPECT_EQ(std::count(linhas.begin(), linhas.end(), '%'), 0) << linhas;
-  EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "OPERADOR");
+  EXPECT_EQ(dm->UsuarioLogado()->NomeUsuario, "RELE");
 }
 
 // A restarted PonteCliente knows the client's earlier login: the session comes back by itself.
+// The test stops and starts its server: one of its own.
 TEST_F(Nucleo, PonteReiniciadaRecriaASessao) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   ponte->Parar();
@@ -392,11 +431,11 @@ TEST_F(NucleoRele, EncerrarNaEsperaPerguntaESoNoSimParaAsTentativas) {
   EXPECT_EQ(telasFechadas, 0);
 }
 
-TEST_F(Nucleo, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+TEST_F(Sessao, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
+  ASSERT_TRUE(EntrarComo("SEGUNDO"));
   remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
   sdb::TServiceLogin_Proxy login(outro);
-  ASSERT_NE(login.Login("OPERADOR%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  ASSERT_NE(login.Login("SEGUNDO%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));
   EXPECT_EQ(encerramentos.front(), "Você foi desconectado porque foi identificada outra conexão para este usuário!");
 }
@@ -426,7 +465,7 @@ struct BombaGravadora : cliente::IBombaEventosVeiculos {
   void AoAtualizarParciaisSetores(const sdb::TListaParciais*) override {}
 };
 
-TEST_F(Nucleo, EventosDeRastreamentoVaoABombaOuSaoDescartados) {
+TEST_F(Sessao, EventosDeRastreamentoVaoABombaOuSaoDescartados) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   dm->RegistrarEventoRastreamento();
   auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
@@ -460,7 +499,7 @@ TEST_F(Nucleo, EventosDeRastreamentoVaoABombaOuSaoDescartados) {
   EXPECT_NO_THROW(dm->ServiceLogin().Ping());
 }
 
-TEST_F(Nucleo, SessaoDestruidaPeloServidorEncerraSemReconectar) {
+TEST_F(Sessao, SessaoDestruidaPeloServidorEncerraSemReconectar) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   auto sessao = ponte->Dm().ServidorRemoto()->Sessoes().Procurar(dm->CanalTCP_DB().ClientId(), false);
   ASSERT_TRUE(sessao);
@@ -476,7 +515,7 @@ TEST_F(Nucleo, SessaoDestruidaPeloServidorEncerraSemReconectar) {
   EXPECT_EQ(esperas, 0);
 }
 
-TEST_F(Nucleo, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
+TEST_F(Sessao, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   ASSERT_TRUE(dm->CanalTCP_DB().Conectado());
   dm->TratarExcecao(Exception("outro erro"));
@@ -490,12 +529,17 @@ TEST_F(Nucleo, ErroDeRedeNoLacoDesligaOCanalOutrosSoVaoAoLog) {
 class NucleoChat : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_chat"; }
-  // OPERADOR follows the demonstration group (vehicles 1 to 100) and his type sees the chat
-  // (functionalities 221 and 223).
+  bool PonteCompartilhada() const override { return true; }
+  static constexpr int kTipoChat = 9740;
+  // A user of its own follows the demonstration group (vehicles 1 to 100) and his type sees the
+  // chat (functionalities 221 and 223).
   void PrepararBanco() override {
+    auto lote = ComandosTipoUsuario(kTipoChat, "CHAT", 1);
+    lote.push_back(ComandoUsuario(9741, "CHAT", kTipoChat));
+    ExecutarLote(texto, lote);
     Executar(
         "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
-        "VALUES (900, 2, 1) MATCHING (CODIGO)");
+        "VALUES (900, 9741, 1) MATCHING (CODIGO)");
     for (int c : {221, 223}) {
       Executar(
           fmt::format("UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, "
@@ -503,8 +547,9 @@ protected:
                       c));
     }
     Executar(
-        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 221) "
-        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+        fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, 221) "
+                    "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                    kTipoChat));
   }
   // Messages for vehicles 1 and 500 (outside every group), handed in on a thread of its own as
   // the event receiver does; answers how many reached the pump.
@@ -518,16 +563,19 @@ protected:
   }
 };
 
+TESTE_CLI_COMPARTILHADA(NucleoChat);
+
 TEST_F(NucleoChat, MensagensSoDosVeiculosDoUsuarioComAsDuasFuncionalidades) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_TRUE(EntrarComo("CHAT"));
   auto bomba = std::make_shared<BombaGravadora>();
   dm->DefinirBombaEventos(bomba);
   dm->TelaRastreamentoGeralAberta = true;
   // 221 without 223: nothing.
   EXPECT_EQ(Entregar(*bomba), 0);
   Executar(
-      "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (2, 223) "
-      "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+      fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, 223) "
+                  "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                  kTipoChat));
   dm->RecarregarPermissoes();
   EXPECT_EQ(Entregar(*bomba), 1);
   // Neither tracking screen open: nothing is looked up or handed on.

@@ -232,6 +232,36 @@ inline void ExecutarLote(const std::string& texto, const std::vector<std::string
   }
 }
 
+// The entries of the small menu tree (ComandosBancoComum) the demonstration operator's type holds.
+inline constexpr int kPerfisComuns[] = {9000, 9001, 9002, 9003, 9004, 9005, 9007};
+
+// A user of the suite's own in company 1 (unless told), with the known password: a suite on the
+// process's one server logs in as it where a test reads or changes what belongs to one user (its
+// access rows, its groups, its password, its type's permissions). Written before the server
+// starts or before the user's first login: the server reads a user at its first login of the day.
+inline std::string ComandoUsuario(int codigo, const std::string& nome, int tipo, int empresa = 1,
+                                  const std::string& hash = kHash) {
+  return fmt::format(
+      "UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO, "
+      "VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS) VALUES ({}, '{}', '{}', {}, {}, 'F', "
+      "'T', 'T', 'T') MATCHING (CODIGO)",
+      codigo, nome, hash, empresa, tipo);
+}
+// A user type of the suite's own in company 1, of that access level, holding what the
+// demonstration operator's type holds of the small menu tree.
+inline std::vector<std::string> ComandosTipoUsuario(int codigo, const std::string& descricao, int nivel) {
+  std::vector<std::string> r{
+      fmt::format("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+                  "VALUES ({}, '{}', {}, 1, 'F') MATCHING (CODIGO)",
+                  codigo, descricao, nivel)};
+  for (int c : kPerfisComuns)
+    r.push_back(
+        fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, {}) "
+                    "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+                    codigo, c));
+  return r;
+}
+
 // Rows every suite finds: known passwords for the demonstration users and a small menu tree.
 inline std::vector<std::string> ComandosBancoComum() {
   std::vector<std::string> r{fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash)};
@@ -254,7 +284,7 @@ inline std::vector<std::string> ComandosBancoComum() {
            "(9007, 9000, 'Sem filhos', 907, 5, 'T', 'F') MATCHING (CODIGO)",
        })
     r.push_back(s);
-  for (int c : {9000, 9001, 9002, 9003, 9004, 9005, 9007})
+  for (int c : kPerfisComuns)
     r.push_back(
         fmt::format("UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) "
                     "VALUES (2, {}) MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",

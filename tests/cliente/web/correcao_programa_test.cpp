@@ -15,6 +15,17 @@ namespace {
 class ProgramaCorrecao : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_programa_correcao"; }
+  // One area of the server, related to its calibration: written before the server starts, as it
+  // reads its areas at start.
+  void PrepararBanco() override {
+    for (const char* s : {"INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, TIPO_MAPA, COR, APAGADO) VALUES "
+                          "(501, 'Centro', 'V', '#FF0000', 'F')",
+                          "INSERT INTO GOOGLE_CORRECOES (CODIGO, DESCRICAO, TIPO_MAPA, APAGADO) VALUES "
+                          "(601, 'Cal', 'V', 'F')",
+                          "INSERT INTO GOOGLE_CORRECAO_AREA (CODIGO, CODIGO_AREA, CODIGO_CORRECAO, TIPO_MAPA, APAGADO) "
+                          "VALUES (701, 501, 601, 'V', 'F')"})
+      Executar(s);
+  }
   void TearDown() override {
     programa.DataTables.reset();
     programa.Principal.reset();
@@ -27,16 +38,6 @@ protected:
 }  // namespace
 
 TEST_F(ProgramaCorrecao, LoginFazOObjetoDeCorrecaoEAAcaoDaJanela) {
-  // One area of the server, related to its calibration.
-  for (const char* s : {"INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, TIPO_MAPA, COR, APAGADO) VALUES "
-                        "(501, 'Centro', 'V', '#FF0000', 'F')",
-                        "INSERT INTO GOOGLE_CORRECOES (CODIGO, DESCRICAO, TIPO_MAPA, APAGADO) VALUES "
-                        "(601, 'Cal', 'V', 'F')",
-                        "INSERT INTO GOOGLE_CORRECAO_AREA (CODIGO, CODIGO_AREA, CODIGO_CORRECAO, TIPO_MAPA, APAGADO) "
-                        "VALUES (701, 501, 601, 'V', 'F')"})
-    Executar(s);
-  ponte->Parar();
-  ponte->Iniciar();  // the server reads its areas at start
   cliente::TOpcoesDM o;
   o.ArquivoConfiguracao = ArquivoCliente();
   o.PastaPrograma = pasta / "cliente";
