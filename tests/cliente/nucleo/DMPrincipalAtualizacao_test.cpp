@@ -227,7 +227,10 @@ TEST_F(InicioAtualizacao, AtualizacaoRecusadaEncerraSemLoginENadaEscrito) {
     std::function<void(InicioAtualizacao&)> publicar;
     const char* mensagem;
   } casos[] = {
-      {"entrada ../x", [](InicioAtualizacao& t) { t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"../x", "X"}})); },
+      {"entrada ../x",
+       [](InicioAtualizacao& t) {
+         t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"../x", "X"}}));
+       },
        kErroFalha},
       {"assinatura de outro conteúdo",
        [](InicioAtualizacao& t) {
@@ -263,7 +266,8 @@ TEST_F(InicioAtualizacao, AtualizacaoRecusadaEncerraSemLoginENadaEscrito) {
     EXPECT_FALSE(reexecutado);
     // Only the translations the first pass brought are new.
     auto depois = ArquivosDoCliente();
-    std::erase_if(depois, [&](const std::string& a) { return std::find(antes.begin(), antes.end(), a) != antes.end(); });
+    std::erase_if(depois,
+                  [&](const std::string& a) { return std::find(antes.begin(), antes.end(), a) != antes.end(); });
     for (const auto& a : depois) EXPECT_TRUE(a.find("traducao_") == 0 || a.find("locale/") == 0) << a;
   }
 }

@@ -23,9 +23,18 @@ std::vector<int32_t> Codigos(const sdb::ListaCliRef& l) {
 
 // Operation 1 sees customers 17 and 18 and reference 5; a second operation of the company sees
 // customer 30 only. They are the company's only customers and references (the demonstration's go).
+// The tests change them on the process's one server: each starts from these rows again. The
+// client goes through a relay, so a test can take the server away from it alone.
 class CacheCliRef : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_cache_cliref"; }
+  bool PonteCompartilhada() const override { return true; }
+  bool ClientePorRele() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    PrepararBanco();
+  }
   void PrepararBanco() override {
     for (
         const char* s : {
@@ -33,6 +42,8 @@ protected:
             "DELETE FROM OPERACOES_TIPOSREFERNCIAS",
             "DELETE FROM CLIENTES",
             "DELETE FROM REFERENCIAS",
+            "DELETE FROM CLIENTES_TIPOS WHERE CODIGO IN (1, 2)",
+            "DELETE FROM REFERENCIAS_TIPO WHERE CODIGO = 1",
             "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) "
             "VALUES (2, 'OPERACAO DOIS', 1, 'F') MATCHING (CODIGO)",
             "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'PONTO', 1, 'F')",
@@ -53,6 +64,7 @@ protected:
       Executar(s);
   }
 };
+TESTE_CLI_COMPARTILHADA(CacheCliRef);
 
 TEST_F(CacheCliRef, DuasLeiturasUmPedidoEDuasCopiasIndependentes) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
@@ -166,7 +178,7 @@ TEST_F(CacheCliRef, PosicionamentoNoCacheENoServidor) {
 TEST_F(CacheCliRef, SemConexaoOErroChegaAoChamadorEOCacheFicaComoEstava) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   ASSERT_EQ(dm->GetClientesOperacao(1)->GetCount(), 2);
-  ponte->Parar();
+  rele->Fechar();
   EXPECT_TRUE(EsperarQt([&] { return !dm->CanalTCP_DB().Conectado(); }));
   EXPECT_ANY_THROW(dm->GetClientesOperacao(2));
   EXPECT_ANY_THROW(dm->NotificarAlterouVeiculo(1));
@@ -179,13 +191,19 @@ TEST_F(CacheCliRef, SemConexaoOErroChegaAoChamadorEOCacheFicaComoEstava) {
 class StatusSetores : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_status_setores"; }
-  // The company starts without sector statuses and the operator without sector groups and control
-  // groups (the demonstration's are taken away): each test adds what it is about.
-  void PrepararBanco() override {
-    for (const char* s :
-         {"DELETE FROM OPERACOES_STATUS_SETORES", "DELETE FROM USUARIOS_GRUPOS_SETOR WHERE CODIGOUSUARIO = 2",
-          "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = 2"})
-      Executar(s);
+  bool PonteCompartilhada() const override { return true; }
+  bool ClientePorRele() const override { return true; }
+  // An operator of its own, without sector groups and control groups.
+  static constexpr int kUsuario = 9810;
+  void PrepararBanco() override { Executar(ComandoUsuario(kUsuario, "SETORES", 2)); }
+  // The company starts without sector statuses (the demonstration's are taken away) and the rows
+  // an earlier test added are gone: each test adds what it is about.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    ExecutarLote(texto, {"DELETE FROM OPERACOES_STATUS_SETORES",
+                         fmt::format("DELETE FROM USUARIOS_GRUPOS_SETOR WHERE CODIGOUSUARIO IN (1, {})", kUsuario),
+                         fmt::format("DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = {}", kUsuario)});
   }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     dat.GravarTexto("TimeOut", "Tempo", "1");  // a server that is gone is given up in a second
@@ -218,9 +236,11 @@ protected:
   }
 };
 
+TESTE_CLI_COMPARTILHADA(StatusSetores);
+
 TEST_F(StatusSetores, EmpresaSemStatusRecusaMesmoComSetores) {
-  SetorDoUsuario(2);
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  SetorDoUsuario(kUsuario);
+  ASSERT_TRUE(EntrarComo("SETORES"));
   std::string m;
   dm->VerificaStatusSetoresUsuariosSetores(m);
   EXPECT_EQ(m, "Não há nenhum status de setores cadastrado para esta empresa.");
@@ -229,12 +249,13 @@ TEST_F(StatusSetores, EmpresaSemStatusRecusaMesmoComSetores) {
 
 TEST_F(StatusSetores, StatusSemSetorDoUsuarioEComSetor) {
   Status();
-  SetorDoUsuario(1);  // ADMIN's sector; OPERADOR has none
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  SetorDoUsuario(1);  // ADMIN's sector; the operator has none
+  ASSERT_TRUE(EntrarComo("SETORES"));
   std::string m = "texto anterior";
   dm->VerificaStatusSetoresUsuariosSetores(m);
   EXPECT_EQ(m, "Não há nenhum setor habilitado para seu usuário.");
-  Executar("INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (2, 1, 2)");
+  Executar(fmt::format("INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES ({0}, 1, {0})",
+                       kUsuario));
   m.clear();
   dm->VerificaStatusSetoresUsuariosSetores(m);
   EXPECT_EQ(m, "");
@@ -242,7 +263,7 @@ TEST_F(StatusSetores, StatusSemSetorDoUsuarioEComSetor) {
 
 TEST_F(StatusSetores, ListasDasTelasCompartilhamOsStatus) {
   Status();
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_TRUE(EntrarComo("SETORES"));
   auto a = dm->GetListaSetorStatus();
   // Loaded once per session: a status added later is not seen.
   Executar("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (9, 1, 'NOVO')");
@@ -279,15 +300,17 @@ TEST_F(StatusSetores, ListasDasTelasCompartilhamOsStatus) {
 }
 
 TEST_F(StatusSetores, UsuarioSemVeiculosEComVeiculos) {
-  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  ASSERT_TRUE(EntrarComo("SETORES"));
   EXPECT_FALSE(dm->VerificarUsuarioGrupoControle());
   ASSERT_EQ(caixas.size(), 1u);
   EXPECT_EQ(caixas[0], "Não existe nenhum veículo associado ao seu usuário!");
-  Executar("INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (1, 2, 1)");
+  Executar(fmt::format(
+      "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES ({0}, {0}, 1)",
+      kUsuario));
   EXPECT_TRUE(dm->VerificarUsuarioGrupoControle());
   EXPECT_EQ(caixas.size(), 1u);
   // A check that cannot run lets the screen open.
-  ponte->Parar();
+  rele->Fechar();
   EXPECT_TRUE(EsperarQt([&] { return !dm->CanalTCP_DB().Conectado(); }));
   EXPECT_TRUE(dm->VerificarUsuarioGrupoControle());
   EXPECT_EQ(caixas.size(), 1u);
@@ -298,7 +321,14 @@ TEST_F(StatusSetores, UsuarioSemVeiculosEComVeiculos) {
 
 // ---------------------------------------------------------------- notices to the server
 
-TEST_F(Nucleo, AvisosChegamAoServidor) {
+class Avisos : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_avisos_servidor"; }
+  bool PonteCompartilhada() const override { return true; }
+};
+TESTE_CLI_COMPARTILHADA(Avisos);
+
+TEST_F(Avisos, AvisosChegamAoServidor) {
   ASSERT_TRUE(EntrarComo("OPERADOR"));
   sdb::TUsuarios_Formularios f;
   f.Codigo_Usuario = 1;  // the server stores the caller's own layout whatever this says
@@ -328,6 +358,7 @@ TEST_F(Nucleo, AvisosChegamAoServidor) {
 class NivelDaSessao : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_nivel_sessao"; }
+  bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
     for (const char* s : {
              "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT T.CODIGO, P.CODIGO FROM "
@@ -365,6 +396,8 @@ protected:
     return r;
   }
 };
+
+TESTE_CLI_COMPARTILHADA(NivelDaSessao);
 
 TEST_F(NivelDaSessao, NivelForjadoNoPedidoNaoAlcancaONivelDoAdministrador) {
   auto tem = [](const std::vector<std::string>& v, const char* codigo) {

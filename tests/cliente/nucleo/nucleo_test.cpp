@@ -347,18 +347,9 @@ class NucleoRele : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_rele"; }
   bool PonteCompartilhada() const override { return true; }
+  bool ClientePorRele() const override { return true; }
   static constexpr int kRele = 9730;
   void PrepararBanco() override { Executar(ComandoUsuario(kRele, "RELE", 2)); }
-  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
-    rele = std::make_unique<Rele>(porta);
-    rele->Abrir();
-    dat.GravarTexto("ServidorDB", "Porta", std::to_string(rele->Porta()));
-  }
-  void TearDown() override {
-    Nucleo::TearDown();
-    rele.reset();
-  }
-  std::unique_ptr<Rele> rele;
 };
 TESTE_CLI_COMPARTILHADA(NucleoRele);
 

@@ -353,6 +353,11 @@ protected:
       plataforma::config::ArquivoIni dat(ArquivoCliente());
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
       dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      if (ClientePorRele()) {
+        rele = std::make_unique<Rele>(porta);
+        rele->Abrir();
+        dat.GravarTexto("ServidorDB", "Porta", std::to_string(rele->Porta()));
+      }
       ConfigurarCliente(dat);
       dat.Salvar();
     }
@@ -372,6 +377,7 @@ protected:
     if (HasFailure() && std::filesystem::exists(pasta / "cliente" / "Logs"))
       std::fprintf(stderr, "%s\n", teste_dbc::TodosOsLogs(pasta / "cliente").c_str());
     dm.reset();
+    rele.reset();
     ponte = nullptr;
     pontePropria.reset();
   }
@@ -385,6 +391,9 @@ protected:
   // The process's one server (TESTE_CLI_COMPARTILHADA) instead of one of the test's own: for a
   // suite whose tests only read, or write rows they made themselves, and never stop the server.
   virtual bool PonteCompartilhada() const { return false; }
+  // The client reaches the server through `rele`: closing it takes the server away from this
+  // client alone, as a stopped server would, and leaves the process's one server running.
+  virtual bool ClientePorRele() const { return false; }
   friend class PonteCompartilhada;
   std::filesystem::path ArquivoCliente() const { return pasta / "cliente" / "CentralFrota.dat"; }
 
@@ -457,6 +466,7 @@ protected:
   uint16_t porta = 0;
   Ponte* ponte = nullptr;  // the test's own server or the process's shared one
   std::unique_ptr<Ponte> pontePropria;
+  std::unique_ptr<Rele> rele;  // with ClientePorRele
   std::unique_ptr<cliente::TdmPrincipal> dm;
   std::deque<cliente::TDadosLogin> respostas;
   int janelas = 0, esperas = 0, telasFechadas = 0, encerrarPedidos = 0;
