@@ -31,9 +31,18 @@ namespace sdb = ServidorDataBase_Intf;
 class Aceitacao : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_aceitacao"; }
+  bool PonteCompartilhada() const override { return true; }
+  // No notice left by another test on the process's one server.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    ExecutarLote(texto, {"DELETE FROM INFORMATIVOS_EMPRESAS", "DELETE FROM INFORMATIVOS"});
+  }
+  static constexpr int kSegundo = 9851;
   // The demonstration company's menu permissions come with the migrations; its users stand for a
   // customer company's, whose menu follows their permissions.
   void PrepararBanco() override {
+    Executar(ComandoUsuario(kSegundo, "SEGUNDO", 2));
     NomearEmpresaOperadora(kOutraEmpresaOperadora);
     const auto alvo = texto.substr(texto.find("DATABASE=") + 9);
     ASSERT_NO_FATAL_FAILURE(teste::ScriptBanco("migrate", "127.0.0.1:" + alvo.substr(0, alvo.find(';'))));
@@ -80,6 +89,7 @@ protected:
   cliente::TProgramaCentralFrota programa;
   teste_cliente::TRespondedor* respostas_ = nullptr;
 };
+TESTE_CLI_COMPARTILHADA(Aceitacao);
 
 TEST_F(Aceitacao, OperadorVeSeuMenuESeusPaineis) {
   ASSERT_TRUE(Iniciar("OPERADOR"));
@@ -130,10 +140,10 @@ TEST_F(Aceitacao, TresSenhasErradasEncerram) {
 }
 
 TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
-  ASSERT_TRUE(Iniciar("OPERADOR"));
+  ASSERT_TRUE(Iniciar("SEGUNDO"));
   remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
   sdb::TServiceLogin_Proxy login(outro);
-  ASSERT_NE(login.Login("OPERADOR%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
+  ASSERT_NE(login.Login("SEGUNDO%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   auto& f = *programa.Principal;
   ASSERT_TRUE(EsperarQt([&] { return f.Finalizar; }));
   EXPECT_EQ(f.MensagemFinalizacao.toStdString(),
@@ -183,28 +193,28 @@ TEST_F(Aceitacao, CapturaDaJanelaEntraComASenhaDaEntrada) {
 }
 #endif
 
+// An administrator of its own whose stored password is shorter than the client's minimum.
 class AceitacaoSenhaCurta : public Aceitacao {
 protected:
   const char* Nome() const override { return "cli_aceitacao_senha"; }
-  void PrepararBanco() override {
-    Aceitacao::PrepararBanco();
-    Executar("UPDATE USUARIOS SET SENHA = '" + Hash("abcd") + "' WHERE CODIGO = 1");
-  }
+  static constexpr int kCurta = 9850;
+  void PrepararBanco() override { Executar(ComandoUsuario(kCurta, "CURTA", 1, 1, Hash("abcd"))); }
 };
+TESTE_CLI_COMPARTILHADA(AceitacaoSenhaCurta);
 
 TEST_F(AceitacaoSenhaCurta, SenhaDeQuatroLetrasObrigaATrocaNoServidor) {
-  const std::string antes = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1");
+  const std::string antes = Texto(fmt::format("SELECT SENHA FROM USUARIOS WHERE CODIGO = {}", kCurta));
   teste_cliente::TRespondedor respostas;
   respostas_ = &respostas;
   respostas.Acrescentar("OK");
   respostas.Acrescentar("OK");
-  ASSERT_TRUE(Iniciar("ADMIN", "abcd"));
+  ASSERT_TRUE(Iniciar("CURTA", "abcd"));
   EXPECT_EQ(caixas,
             std::vector<std::string>{"É necessário alterar a senha!\rA senha deve ter no mínimo 5 caracteres!"});
   const QStringList textos = respostas.Textos();
   EXPECT_TRUE(textos.contains("Senha inválida!")) << textos.join("|").toStdString();
   EXPECT_TRUE(textos.contains("Senha alterada com sucesso")) << textos.join("|").toStdString();
-  const std::string depois = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1");
+  const std::string depois = Texto(fmt::format("SELECT SENHA FROM USUARIOS WHERE CODIGO = {}", kCurta));
   EXPECT_NE(depois, antes);
   EXPECT_EQ(depois.rfind("pbkdf2_sha256$", 0), 0u) << depois;
 }
