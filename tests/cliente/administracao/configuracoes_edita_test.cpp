@@ -27,11 +27,32 @@ constexpr const char* kDuplicada =
 
 // A group of the company with its three band tables, its tracker CRC and three vehicles (the
 // third overriding the first speed band); a vehicle parameter of the tracker for the consultancy
-// profile; a group of another company.
+// profile; a group of another company. The tests change them on the process's one server: each
+// starts from these rows again, the groups the tests made gone.
 class ConfiguracoesEdita : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_configuracoes_edita"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    PrepararBanco();
+  }
   void PrepararBanco() override {
+    const std::string grupos =
+        "SELECT CODIGO FROM CG_GERAL WHERE CODIGO IN (9400, 9401, 9402) OR (CODIGO_EMPRESA = 1 AND DESCRICAO IN "
+        "('GRUPO NOVO', 'GRUPO OUTRA'))";
+    std::vector<std::string> lote;
+    for (const char* t :
+         {"CG_GERAL_GRUPOS", "CG_GERAL_FAIXAVELOCIDADE", "CG_GERAL_FAIXAHORARIOMOV", "CG_GERAL_FAIXAGIROMOTOR"})
+      lote.push_back(fmt::format("DELETE FROM {} WHERE CODIGO_CG_GERAL IN ({})", t, grupos));
+    lote.push_back("DELETE FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG IN (" + grupos + ")");
+    lote.push_back("UPDATE VEICULOS SET CODIGO_GRUPO_CG = NULL WHERE CODIGO_GRUPO_CG IN (" + grupos + ")");
+    lote.push_back("DELETE FROM CG_GERAL WHERE CODIGO IN (" + grupos + ")");
+    lote.push_back("DELETE FROM VEICULOS_CG_CRC WHERE CODIGO IN (9451, 9452, 9453)");
+    lote.push_back("DELETE FROM VEICULOS_FAIXAVELOCIDADE WHERE CODIGO = 9460");
+    lote.push_back("DELETE FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO = 9470");
+    teste_cli::ExecutarLote(texto, lote);
     for (
         const char* s : {
             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9400, 'GRUPO EDITA', 1, 'F')",
@@ -112,6 +133,7 @@ protected:
 
   std::unique_ptr<TfrmConfiguracoesEdita> editor;
 };
+TESTE_CLI_COMPARTILHADA(ConfiguracoesEdita);
 
 TEST_F(ConfiguracoesEdita, NovoGrupoTemAsFaixasPadraoEGravaComADescricao) {
   ASSERT_NO_FATAL_FAILURE(Abrir(0, 0));
