@@ -101,11 +101,37 @@ TEST(GrupoCGRegras, FaixaAlteradaDuasVezesFicaUmaVezComOUltimoValor) {
 }
 
 // The company's sector, macro-sector and statuses (one opens, one finishes); the tracker's raw
-// command (no identifier) allowed to the administrators in the demonstration operation.
+// command (no identifier) allowed to the administrators in the demonstration operation; an
+// administrator of the suite's own, whose pending commands the tests read.
 class Configuracoes : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_configuracoes"; }
+  bool PonteCompartilhada() const override { return true; }
+  static constexpr int kUsuario = 9130;
+  // What the tests change on the process's one server goes back to what PrepararBanco left: the
+  // fleet's company and units, the sector's runs, the entries and the groups, the user's commands.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    teste_cli::ExecutarLote(
+        texto,
+        {"UPDATE VEICULOS SET CODIGOEMPRESA = 1 WHERE CODIGO BETWEEN 1 AND 100 AND CODIGOEMPRESA <> 1",
+         "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'F' WHERE CODIGO BETWEEN 1 AND 100 AND REMOVIDO <> 'F'",
+         "UPDATE VEICULOS SET CODIGO_GRUPO_CG = NULL WHERE CODIGO_GRUPO_CG IS NOT NULL",
+         "DELETE FROM SETORES_ATIVOS WHERE CODIGOSETOR = 9101",
+         "DELETE FROM SETORES_REALIZADOS WHERE CODIGOSETOR = 9101",
+         fmt::format("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGOUSUARIO = {}", kUsuario),
+         "DELETE FROM LOTES_UNIDADES_MICRO WHERE CODIGO_LOTE_UNIDADE_MACRO IN (SELECT CODIGO FROM LOTES_UNIDADES_MACRO "
+         "WHERE DESCRICAO = 'COLETA SUL')",
+         "DELETE FROM LOTES_UNIDADES_MACRO WHERE DESCRICAO = 'COLETA SUL'",
+         "UPDATE OR INSERT INTO LOTES_UNIDADES_MICRO (CODIGO, CODIGO_LOTE_UNIDADE_MACRO, DESCRICAO) VALUES (9202, 9200, "
+         "'BASE B') MATCHING (CODIGO)",
+         "UPDATE LOTES_UNIDADES_MACRO SET APAGADO = 'F' WHERE CODIGO IN (9200, 9210)",
+         "DELETE FROM CG_GERAL WHERE CODIGO_EMPRESA = 1 AND CODIGO NOT IN (9300, 9301)",
+         "UPDATE CG_GERAL SET APAGADO = 'F' WHERE CODIGO IN (9300, 9301)"});
+  }
   void PrepararBanco() override {
+    Executar(teste_cli::ComandoUsuario(kUsuario, "CONFIGURADOR", 1));
     for (
         const char* s : {
             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9100, 1, 'MACRO MANUAL', 'F')",
@@ -119,9 +145,8 @@ protected:
             "'DIN', 99, 'A', 'F', 'F')",
             "INSERT INTO TIPOSUSUARIOS_COMANDOS (CODIGO, CODIGOTIPOUSUARIO, CODIGODISPOSITIVOCOMANDO, CODIGOEMPRESA, "
             "CODIGOOPERACOES) VALUES (9111, 1, 9110, 1, 1)",
-            "DELETE FROM COMANDOS_DISPOSITIVOS",
             // The administrator holds the demonstration fleet's control group.
-            "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9120, 1, 1)",
+            "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9120, 9130, 1)",
             // An entry whose first unit three devices refer to, and an entry without devices.
             "INSERT INTO LOTES_UNIDADES_MACRO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9200, 'COLETA NORTE', 1, 'F')",
             "INSERT INTO LOTES_UNIDADES_MICRO (CODIGO, CODIGO_LOTE_UNIDADE_MACRO, DESCRICAO) VALUES (9201, 9200, 'BASE A')",
@@ -159,13 +184,25 @@ protected:
     ASSERT_GE(i, 0) << texto.toStdString();
     c->setCurrentIndex(i);
   }
+  // The pending commands of the suite's administrator.
   std::string Pendentes() {
-    return Texto(
+    return Texto(fmt::format(
         "SELECT CODIGODISPOSITIVO || '|' || CODIGOCOMANDO || '|' || CODIGOUSUARIO || '|' || STATUS || '|' || "
         "DESCRICAO || '|' || IDENTIFICADOR_DISPOSITIVO || '|' || RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS "
-        "ORDER BY CODIGO");
+        "WHERE CODIGOUSUARIO = {} ORDER BY CODIGO",
+        kUsuario));
   }
-  std::string Parametros() { return Texto("SELECT PARAMETROS FROM COMANDOS_DISPOSITIVOS ORDER BY CODIGO"); }
+  std::string Parametros() {
+    return Texto(
+        fmt::format("SELECT PARAMETROS FROM COMANDOS_DISPOSITIVOS WHERE CODIGOUSUARIO = {} ORDER BY CODIGO", kUsuario));
+  }
+  // How many times the server's logs say so.
+  size_t NoLog(const std::string& texto) {
+    const auto logs = teste_dbc::TodosOsLogs(pastaServidor);
+    size_t n = 0;
+    for (auto i = logs.find(texto); i != std::string::npos; i = logs.find(texto, i + 1)) ++n;
+    return n;
+  }
 
   std::unique_ptr<TfrmAberturaSetor> abertura;
   std::unique_ptr<TfrmEnvioComandos> envio;
@@ -200,6 +237,7 @@ protected:
     configuracoes->btnClonarClick();
   }
   int autenticacoes = 0;
+  bool Entrar() { return EntrarComo("CONFIGURADOR"); }
 
   void AbrirEditor(int codigo, int modo) {
     editor = std::make_unique<cliente::TfrmLotesUnidadeEdit>(nullptr);
@@ -213,9 +251,11 @@ protected:
   }
 };
 
+TESTE_CLI_COMPARTILHADA(Configuracoes);
+
 TEST_F(Configuracoes, AberturaManualPropoeOControleDoDiaEAbreOSetorNoServidor) {
   TfrmAberturaSetor::Hoje() = [] { return QDate(2026, 11, 12); };
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
   abertura = std::make_unique<TfrmAberturaSetor>(nullptr, *dm);
   EXPECT_EQ(abertura->windowTitle(), "Abertura Setor");
@@ -248,7 +288,7 @@ TEST_F(Configuracoes, AberturaManualPropoeOControleDoDiaEAbreOSetorNoServidor) {
 }
 
 TEST_F(Configuracoes, ComandoAoPrimeiroTipoDeDispositivoFicaPendenteComOUsuarioDaSessao) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   // The session takes hold of its vehicles as the tracking screens do.
   ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
   envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
@@ -271,12 +311,12 @@ TEST_F(Configuracoes, ComandoAoPrimeiroTipoDeDispositivoFicaPendenteComOUsuarioD
   EXPECT_EQ(envio->edtComando->text(), "0A");
   envio->btnEnviarComandoClick();
   // The seed's tracker header is "F" (0x46).
-  EXPECT_EQ(Pendentes(), "7|9110|1|P|Cmd Sem K (460A) | 1|00|DIN");
+  EXPECT_EQ(Pendentes(), "7|9110|9130|P|Cmd Sem K (460A) | 9130|00|DIN");
   EXPECT_EQ(Parametros(), "F\n");
 }
 
 TEST_F(Configuracoes, SemSerieOuComandoOuDispositivoNadaEEnviado) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
   envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
   {
@@ -308,23 +348,23 @@ TEST_F(Configuracoes, SemSerieOuComandoOuDispositivoNadaEEnviado) {
 }
 
 TEST_F(Configuracoes, OutroTipoDeDispositivoVaiPeloProxyAssincronoEOServidorConfereOComando) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   ASSERT_TRUE(dm->VerificarUsuarioGrupoControle());
   envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
   ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxNumeroSerieZORO, "N0000007"));
   envio->cbxNumeroSerieZOROChange();
   ASSERT_NO_FATAL_FAILURE(Escolher(envio->cbxIdentificador, "TECLADO"));
   envio->cbxIdentificadorChange();
+  const auto recusados = NoLog("Comando recusado [N0000007]");
   envio->btnEnviarComandoClick();
   // The keypad's identifier is not the tracker's: the server refuses it and says why.
   EXPECT_EQ(Pendentes(), "");
-  ASSERT_TRUE(teste_cli::EsperarQt(
-      [&] { return teste_dbc::TodosOsLogs(pastaServidor).find("Comando recusado [N0000007]") != std::string::npos; }));
+  ASSERT_TRUE(teste_cli::EsperarQt([&] { return NoLog("Comando recusado [N0000007]") > recusados; }));
 }
 
 TEST_F(Configuracoes, OutraEmpresaNaoVeOsVeiculosNemOsSetores) {
   Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO <= 90");
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   envio = std::make_unique<TfrmEnvioComandos>(nullptr, *dm);
   EXPECT_EQ(envio->cbxNumeroSerieZORO->count(), 10);
   abertura = std::make_unique<TfrmAberturaSetor>(nullptr, *dm);
@@ -332,7 +372,7 @@ TEST_F(Configuracoes, OutraEmpresaNaoVeOsVeiculosNemOsSetores) {
 }
 
 TEST_F(Configuracoes, EntradaComDispositivosNaoEApagadaDaLista) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   cliente::ConectarListas(*dm);
   lista = std::make_unique<cliente::TfrmLotesUnidadesBrowse>(nullptr);
   lista->show();
@@ -355,7 +395,7 @@ TEST_F(Configuracoes, EntradaComDispositivosNaoEApagadaDaLista) {
 }
 
 TEST_F(Configuracoes, UnidadeComDispositivosFicaEASemDispositivosSaiAposAPergunta) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   cliente::ConectarListas(*dm);
   AbrirEditor(9200, 1);
   EXPECT_EQ(editor->edtDescricao->text(), "COLETA NORTE");
@@ -378,7 +418,7 @@ TEST_F(Configuracoes, UnidadeComDispositivosFicaEASemDispositivosSaiAposAPergunt
 }
 
 TEST_F(Configuracoes, NovaEntradaComUnidadeSoGravaDepoisDeAUnidadeSerConfirmada) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   cliente::ConectarListas(*dm);
   AbrirEditor(0, 0);
   QTest::keyClicks(editor->edtDescricao, "COLETA SUL");
@@ -407,7 +447,7 @@ TEST_F(Configuracoes, NovaEntradaComUnidadeSoGravaDepoisDeAUnidadeSerConfirmada)
 }
 
 TEST_F(Configuracoes, PerfilDeConfiguracaoSoComASenhaGuardadaDoPerfilEscolhido) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   ASSERT_NO_FATAL_FAILURE(AbrirConfiguracoes());
   EXPECT_EQ(configuracoes->windowTitle(), "Cadastro de Configurações");
   EXPECT_EQ(configuracoes->tblLista().QuantidadeRegistros(), 2);
@@ -434,7 +474,7 @@ TEST_F(Configuracoes, PerfilDeConfiguracaoSoComASenhaGuardadaDoPerfilEscolhido) 
 }
 
 TEST_F(Configuracoes, ClonagemRecusaNomeRepetidoSemCaixaOuEmBrancoEOServidorCopia) {
-  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_TRUE(Entrar());
   ASSERT_NO_FATAL_FAILURE(AbrirConfiguracoes());
   {
     teste_cliente::TRespondedor respondedor;
@@ -444,7 +484,7 @@ TEST_F(Configuracoes, ClonagemRecusaNomeRepetidoSemCaixaOuEmBrancoEOServidorCopi
     EXPECT_EQ(respondedor.Textos(), (QStringList{"Escolha a macro de origem.", "Já existe uma macro com este nome!",
                                                  "Informe o nome da macro destino"}));
   }
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CG_GERAL"), "2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM CG_GERAL WHERE CODIGO_EMPRESA = 1"), "2");
   {
     teste_cliente::TRespondedor respondedor;
     Clonar("GRUPO A", "GRUPO C");
