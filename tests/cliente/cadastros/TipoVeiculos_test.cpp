@@ -75,6 +75,16 @@ private:
 class TiposVeiculos : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_tipos_veiculos"; }
+  bool PonteCompartilhada() const override { return true; }
+  // The types the tests make and the list's remembered layout gone before each test.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    teste_cli::ExecutarLote(texto,
+                            {"DELETE FROM TIPOS_VEICULOS WHERE CODIGO IN (900, 901) OR TRIM(DESCRICAO) = "
+                             "'BASCULANTE'",
+                             "DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmTipoVeiculosBrowse'"});
+  }
   void PrepararBanco() override {
     // The demonstration company as a customer company: its screens get the menu item's code.
     NomearEmpresaOperadora(kOutraEmpresaOperadora);
@@ -148,6 +158,7 @@ protected:
 
   cliente::TProgramaCentralFrota programa;
 };
+TESTE_CLI_COMPARTILHADA(TiposVeiculos);
 
 TEST_F(TiposVeiculos, SoEditarMostraEditarFiltrarDetalheELimpar) {
   ASSERT_TRUE(Iniciar("OPERADOR"));

@@ -20,13 +20,40 @@ using tabelas::Valor;
 class ClonarMacro : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_clonar_macro"; }
+  bool PonteCompartilhada() const override { return true; }
+  // The operations before the server starts (it reads them once); the macros, statuses, flags and
+  // the alarm event again before each test, what an earlier clone made gone.
   void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto,
+        {"INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9002, 'OUTRA', 'OUTRA', 'T')",
+         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9201, 'DESTINO', 1, 'F')",
+         "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9202, 'ALHEIA', 9002, 'F')"});
+    Linhas();
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string macros = "SELECT CODIGO FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9304";
+    const std::string itens = "SELECT CODIGO FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")";
+    teste_cli::ExecutarLote(
+        texto, {"DELETE FROM MACROS_VISIBILIDADE WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
+                "DELETE FROM MACROS_CONSULTA WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
+                "DELETE FROM MACROS_TABELA_DINAMICA WHERE CODIGO_MACRO_ARVORE IN (" + itens + ")",
+                "DELETE FROM MACROS_ARVORE WHERE CODIGO_MACRO IN (" + macros + ")",
+                "DELETE FROM MACROS WHERE CODIGO < 9000 OR CODIGO BETWEEN 9301 AND 9304",
+                "DELETE FROM FLAGS_STATUS WHERE CODIGO_STATUS IN (SELECT CODIGO FROM OPERACOES_STATUS_SETORES WHERE "
+                "CODIGOOPERACAO IN (9201, 9202))",
+                "DELETE FROM FLAGS_STATUS WHERE CODIGO IN (9501, 9502)",
+                "DELETE FROM FLAGS_OPERACAO WHERE CODIGO_OPERACAO IN (1, 9201, 9202)",
+                "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO IN (9201, 9202)",
+                "DELETE FROM ALARMES_EVENTOS WHERE CODIGO = 9801"});
+    Linhas();
+  }
+  void Linhas() {
     for (
         const auto& s : std::vector<std::string>{
             "DELETE FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 1",
-            "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA) VALUES (9002, 'OUTRA', 'OUTRA', 'T')",
-            "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9201, 'DESTINO', 1, 'F')",
-            "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9202, 'ALHEIA', 9002, 'F')",
             "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, CHAVE_ESTRANGEIRA, APAGADO) "
             "VALUES (9301, 'COLETA', 1, 7, 5, 'V', 'CHV', 'F')",
             "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, APAGADO) "
@@ -139,6 +166,7 @@ protected:
   std::unique_ptr<Tabela> macro, arvore;
   std::vector<std::unique_ptr<Tabela>> detalhes;
 };
+TESTE_CLI_COMPARTILHADA(ClonarMacro);
 
 TEST_F(ClonarMacro, RevisaoDaVersao7ComRevisoes1_2e5TemCRC6EApontaOAlarme) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
@@ -183,13 +211,17 @@ TEST_F(ClonarMacro, FalhaNoMeioNaoDeixaLinhasParaOProximoClone) {
   ASSERT_NO_FATAL_FAILURE(AbrirOrigem());
   // Another company's operation: the server refuses the first status written there, after the
   // new macro row was posted on the client.
+  const auto gerador = [&] {
+    return std::stoll(Texto("SELECT GEN_ID(GEN_OPERACOES_STATUS_SETORES, 0) FROM RDB$DATABASE"));
+  };
+  const auto chaves = gerador();
   Clonar("ALHEIA", 9202);
   EXPECT_EQ(NovaMacro("CODIGO"), "");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROS_ARVORE WHERE CODIGO_MACRO < 9000"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM OPERACOES_STATUS_SETORES WHERE CODIGOOPERACAO = 9202"), "0");
   EXPECT_EQ(Alarme(), "9701,9702,9703");
   // It got as far as the status: the server drew a key for it before refusing the row.
-  EXPECT_EQ(Texto("SELECT GEN_ID(GEN_OPERACOES_STATUS_SETORES, 0) FROM RDB$DATABASE"), "1");
+  EXPECT_EQ(gerador(), chaves + 1);
 
   // The next clone writes its own macro only.
   Clonar("COPIA", 9201);

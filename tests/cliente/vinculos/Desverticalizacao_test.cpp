@@ -40,6 +40,13 @@ TEST(VinculoNoPeriodo, CasosDoPeriodo) {
 class Desverticalizacao : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_desverticalizacao"; }
+  bool PonteCompartilhada() const override { return true; }
+  // The physical table's name a test changes, back before each test.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    Executar("UPDATE TAB_VERT SET DESCRICAO = 'VEICULOS' WHERE CODIGO = 9902");
+  }
   void PrepararBanco() override {
     for (const auto& s : std::vector<std::string>{
              "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (9901, 1, 'MOTORISTAS', 'F')",
@@ -99,6 +106,7 @@ protected:
   }
   std::vector<std::string> pedidos;
 };
+TESTE_CLI_COMPARTILHADA(Desverticalizacao);
 
 TEST_F(Desverticalizacao, VinculoFisicoDeTresRegistrosNumSoPedidoSemSql) {
   ASSERT_TRUE(EntrarComo("ADMIN"));
