@@ -61,6 +61,7 @@ int Executar(D& dlg, F passos) {
 class TelaCorrecao : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_tela_correcao"; }
+  bool PonteCompartilhada() const override { return true; }
 
   std::unique_ptr<TFrmRelacionarAreaCorrecao> NovaTela() {
     return std::make_unique<TFrmRelacionarAreaCorrecao>(nullptr, *dm->ListaGoogle(),
@@ -79,6 +80,7 @@ protected:
     emit g->clicked(i);
   }
 };
+TESTE_CLI_COMPARTILHADA(TelaCorrecao);
 
 }  // namespace
 

@@ -227,6 +227,9 @@ namespace {
 class AreasServidor : public teste_cli::Nucleo {
 protected:
   const char* Nome() const override { return "cli_areas_correcao"; }
+  bool PonteCompartilhada() const override { return true; }
+  // A test takes the server away from its client alone by closing the relay.
+  bool ClientePorRele() const override { return true; }
 
   std::unique_ptr<TAreasCorrecaoGoogle> Sessao() {
     return std::make_unique<TAreasCorrecaoGoogle>(*dm->ListaGoogle(), TServidorAreasCorrecao::De(dm->ServidorDB()));
@@ -238,6 +241,7 @@ protected:
     return c;
   }
 };
+TESTE_CLI_COMPARTILHADA(AreasServidor);
 
 }  // namespace
 
@@ -256,8 +260,9 @@ TEST_F(AreasServidor, AreaECalibragemGuardadasCorrigemNaProximaSessao) {
   const int32_t outra = Codigo(s1->qryCorrecoes, "Outra");
   ASSERT_GT(correcao, 0);
   EXPECT_NE(outra, correcao);  // every calibration is a correction of its own
-  EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO = {}", correcao)),
-            "1");
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT COUNT(*) FROM GOOGLE_CORRECOES_COORDENADAS WHERE CODIGO_CORRECAO = {}", correcao)),
+      "1");
   // Not related yet: nothing corrected.
   EsperarPerto(s1->CorrigirPonto(A, "V"), A, "before the relation");
   const int32_t relacao = s1->IncluirRelacao(area, correcao, "V");
@@ -305,13 +310,13 @@ TEST_F(AreasServidor, RelacoesSeguemARespostaDoServidor) {
   s->SalvarCalibracao("Cal", "V", Calibrador(A, D, B, E, C, F));
   const int32_t area = Codigo(s->qryAreas, "Área"), correcao = Codigo(s->qryCorrecoes, "Cal");
 
-  // The server fails the relation: nothing is attached, nothing listed.
-  ponte->Parar();
+  // The server out of reach fails the relation: nothing is attached, nothing listed.
+  rele->Fechar();
   EXPECT_ANY_THROW(s->IncluirRelacao(area, correcao, "V"));
   EsperarPerto(s->CorrigirPonto(A, "V"), A, "failed relation");
   EXPECT_EQ(s->qryRelacionarCorrecao_Area.QuantidadeRegistros(), 0);
   EXPECT_NE(Codigo(s->qryAreasDisponiveis, "Área"), 0);
-  ponte->Iniciar();
+  rele->Abrir();
   ASSERT_TRUE(teste_cli::EsperarQt([&] {
     try {
       s->IncluirRelacao(area, correcao, "V");
@@ -326,11 +331,15 @@ TEST_F(AreasServidor, RelacoesSeguemARespostaDoServidor) {
   // A server that keeps the relation: the session keeps it too, and it still corrects.
   s->qryRelacionarCorrecao_Area.Primeiro();
   const auto relacao = static_cast<int32_t>(s->qryRelacionarCorrecao_Area.ValorCampo("CODIGO").ComoInteiro());
+  const auto remover = s->Servidor().RemoverAreaCorrecao;
   s->Servidor().RemoverAreaCorrecao = [](int32_t, const std::string&) { return false; };
   EXPECT_FALSE(s->RemoverRelacao(relacao));
   EXPECT_EQ(s->qryRelacionarCorrecao_Area.QuantidadeRegistros(), 1);
   EsperarPerto(s->CorrigirPonto(A, "V"), D, "kept by the server");
   EXPECT_EQ(s->ExcluirCorrecao(correcao), TAreasCorrecaoGoogle::TExclusao::Relacionada);
+  // The relation away again on the process's one server: its area covers the other tests' points.
+  s->Servidor().RemoverAreaCorrecao = remover;
+  EXPECT_TRUE(s->RemoverRelacao(relacao));
 }
 
 int main(int argc, char** argv) {
