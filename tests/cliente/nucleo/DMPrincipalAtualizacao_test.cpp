@@ -107,6 +107,8 @@ std::string Ler(const fs::path& p) {
 class InicioAtualizacao : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_inicio_atualizacao"; }
+  // The tests only log in: the process's one server.
+  bool PonteCompartilhada() const override { return true; }
   void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
     if (sodium_init() < 0) throw std::runtime_error("sodium");
     crypto_sign_keypair(pk, sk);
@@ -190,6 +192,7 @@ protected:
   std::optional<fs::path> reexecutado;
   std::vector<std::string> progresso;
 };
+TESTE_CLI_COMPARTILHADA(InicioAtualizacao);
 
 TEST_F(InicioAtualizacao, ImagensChegamEmPedacosAntesDoLogin) {
   // Random (incompressible) content, the archive padded by its comment to 3,670,016 bytes.
