@@ -28,20 +28,41 @@ using cliente::TfrmUsuarios;
 using teste_cliente::Aguardar;
 namespace fs = std::filesystem;
 
+// On the process's one server, whose root folder is named before it starts. The connected users'
+// list reaches every session of the administrator's company, so that test works in a company of
+// its own ("FERR"): an administrator, an operator and a visitor.
 class Ferramentas : public Nucleo {
 protected:
   const char* Nome() const override { return "cli_ferramentas"; }
+  bool PonteCompartilhada() const override { return true; }
+  static constexpr int kEmpresa = 9870, kChefe = 9871, kOperador = 9872, kVisitante = 9873;
+  void SetUp() override {
+    Nucleo::SetUp();
+    raiz = Raiz();
+  }
+  fs::path Raiz() const { return pastaServidor.parent_path() / "raiz"; }
   void PrepararBanco() override {
-    raiz = pasta / "raiz";
+    raiz = Raiz();
     fs::create_directories(raiz / "sub" / "neta");
     std::ofstream(raiz / "sub" / "leia.txt") << "linha 1\nlinha 2\n";
     plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
     dat.GravarTexto("Arquivos", "Raizes", raiz.string());
     dat.Salvar();
-    Executar(
-        fmt::format("UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO, SENHA) "
-                    "VALUES (9, 'VISITANTE', 1, 2, 'F', '{}') MATCHING (CODIGO)",
-                    kHash));
+    ExecutarLote(
+        texto,
+        {fmt::format("UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, "
+                     "CODIGOPAIS, GMT_DEFAULT, USAR_GMT_OPERACAO, APAGADO) VALUES ({}, 'FERRAMENTAS', 'Ferramentas', "
+                     "'FERR', 'T', 'T', 1, -3, 'F', 'F') MATCHING (CODIGO)",
+                     kEmpresa),
+         fmt::format("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+                     "VALUES ({0}, 'ADMINISTRADOR', 0, {0}, 'F') MATCHING (CODIGO)",
+                     kEmpresa),
+         fmt::format("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+                     "VALUES ({}, 'OPERADOR', 1, {}, 'F') MATCHING (CODIGO)",
+                     kEmpresa + 1, kEmpresa),
+         ComandoUsuario(kChefe, "CHEFE", kEmpresa, kEmpresa),
+         ComandoUsuario(kOperador, "OPERADOR", kEmpresa + 1, kEmpresa),
+         ComandoUsuario(kVisitante, "VISITANTE", kEmpresa + 1, kEmpresa)});
   }
   void TearDown() override {
     cliente::ServicosListas() = {};
@@ -52,7 +73,7 @@ protected:
     ASSERT_TRUE(EntrarComo("ADMIN"));
     cliente::ConectarListas(*dm);
   }
-  // OPERADOR's own client, from a folder of its own, recording how its session ends.
+  // The company's operator's own client, from a folder of its own, recording how its session ends.
   void EntrarOperador() {
     const auto p = pasta / "cliente2";
     fs::create_directories(p / "imagens");
@@ -62,7 +83,7 @@ protected:
     o.PastaPrograma = p;
     outro = std::make_unique<cliente::TdmPrincipal>(o);
     outro->PedirLogin = [](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-      return cliente::TDadosLogin{"DEMO", "OPERADOR", kSenha};
+      return cliente::TDadosLogin{"FERR", "OPERADOR", kSenha};
     };
     outro->Caixa = [](cliente::TTipoCaixa, const QString&) { return 1; };
     QObject::connect(outro.get(), &cliente::TdmPrincipal::SessaoEncerrada,
@@ -88,6 +109,7 @@ protected:
   std::unique_ptr<cliente::TdmPrincipal> outro;
   std::vector<std::string> fimOutro;
 };
+TESTE_CLI_COMPARTILHADA(Ferramentas);
 
 TEST_F(Ferramentas, ExplorerListaSoDentroDasRaizes) {
   ASSERT_NO_FATAL_FAILURE(EntrarAdmin());
@@ -112,17 +134,19 @@ TEST_F(Ferramentas, ExplorerListaSoDentroDasRaizes) {
 }
 
 TEST_F(Ferramentas, UsuariosConectadosDesconectadosComMensagemNuncaOProprio) {
-  ASSERT_NO_FATAL_FAILURE(EntrarAdmin());
+  ASSERT_TRUE(EntrarComo("CHEFE", kSenha, "FERR"));
+  cliente::ConectarListas(*dm);
   ASSERT_NO_FATAL_FAILURE(EntrarOperador());
   remoto::Canal canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
   ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
-  ASSERT_NE(login.Login("VISITANTE%127.0.0.9 - visitante", kSenha, "DEMO"), nullptr);
+  ASSERT_NE(login.Login("VISITANTE%127.0.0.9 - visitante", kSenha, "FERR"), nullptr);
+  const std::vector<int> todos{kChefe, kOperador, kVisitante};
 
   TfrmUsuarios tela(nullptr);
   EXPECT_EQ(tela.tmrAtualizar->interval(), 3000);
   EXPECT_TRUE(tela.tmrAtualizar->isActive());
   tela.tmrAtualizarTimer();
-  EXPECT_EQ(Codigos(tela), (std::vector<int>{1, 2, 9}));
+  EXPECT_EQ(Codigos(tela), todos);
   EXPECT_TRUE(tela.tmrAtualizar->isActive());
 
   // The title of the selection column selects every row, again clears them.
@@ -140,19 +164,19 @@ TEST_F(Ferramentas, UsuariosConectadosDesconectadosComMensagemNuncaOProprio) {
   tela.PerguntarMensagem = [] { return std::nullopt; };
   tela.btnDesconectarClick();
   EXPECT_TRUE(tela.Selecao.empty());
-  EXPECT_EQ(Codigos(tela), (std::vector<int>{1, 2, 9}));
+  EXPECT_EQ(Codigos(tela), todos);
 
-  // Everyone selected, oneself included: the others go, with the message; ADMIN stays.
+  // Everyone selected, oneself included: the others go, with the message; the administrator stays.
   tela.ClicarTitulo(0);
   tela.PerguntarMensagem = [] { return std::optional<QString>("MANUTENCAO"); };
   tela.btnDesconectarClick();
-  EXPECT_EQ(Codigos(tela), std::vector<int>{1});
+  EXPECT_EQ(Codigos(tela), std::vector<int>{kChefe});
   ASSERT_TRUE(EsperarQt([&] { return !fimOutro.empty(); }));
   EXPECT_NE(fimOutro.front().find("MANUTENCAO"), std::string::npos) << fimOutro.front();
   EXPECT_TRUE(encerramentos.empty());
   EXPECT_NO_THROW(dm->ServiceLogin().Ping());
   tela.tmrAtualizarTimer();
-  EXPECT_EQ(Codigos(tela), std::vector<int>{1});
+  EXPECT_EQ(Codigos(tela), std::vector<int>{kChefe});
 }
 
 TEST_F(Ferramentas, CadaBotaoDeServicoTrazOErroDoServidor) {

@@ -428,8 +428,8 @@ protected:
     dm->Iniciar();
     return *dm;
   }
-  bool EntrarComo(const std::string& usuario, const std::string& senha = kSenha) {
-    respostas.push_back({"DEMO", usuario, senha});
+  bool EntrarComo(const std::string& usuario, const std::string& senha = kSenha, const std::string& empresa = "DEMO") {
+    respostas.push_back({empresa, usuario, senha});
     NovoCliente();
     return dm->VerificarUsuario(1);
   }
