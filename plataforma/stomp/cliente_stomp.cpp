@@ -371,4 +371,22 @@ void ClienteStomp::Desconectar() noexcept {
   i.Fechar();
 }
 
+bool SondarBroker(const std::string& host, int porta, milliseconds tempoLimite) {
+  if (porta <= 0 || porta > 65535) return false;
+  asio::io_context io{1};
+  tcp::resolver resolvedor(io);
+  tcp::socket socket(io);
+  bool aberta = false;
+  resolvedor.async_resolve(
+      host, std::to_string(porta), [&](const asio::error_code& e, const tcp::resolver::results_type& enderecos) {
+        if (e) return;
+        asio::async_connect(socket, enderecos, [&](const asio::error_code& ec, const tcp::endpoint&) { aberta = !ec; });
+      });
+  io.run_for(tempoLimite);
+  // Whatever did not finish in time is cancelled with the context; the socket closes here.
+  asio::error_code ec;
+  socket.close(ec);
+  return aberta;
+}
+
 }  // namespace plataforma::stomp

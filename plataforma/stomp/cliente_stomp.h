@@ -105,4 +105,11 @@ private:
   std::unique_ptr<Impl> p_;
 };
 
+// Whether something accepts TCP connections at host:port, answered within tempoLimite (name
+// resolution and connection together). The connection is closed at once and no frame is sent:
+// a cheap way to wait for a broker that is down, where each CONNECT attempt would cost a
+// client, a thread and log lines on both sides. An open port is no proof that the broker takes
+// a login; the real connection still has to succeed.
+bool SondarBroker(const std::string& host, int porta, std::chrono::milliseconds tempoLimite);
+
 }  // namespace plataforma::stomp

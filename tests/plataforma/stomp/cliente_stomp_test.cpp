@@ -301,3 +301,21 @@ TEST(ClienteStompBrokerPrivado, ConfirmacaoQueOBrokerNaoTemNaoDerrubaAConexao) {
     }
   }
 }
+
+TEST(ClienteStompSemBroker, SondaDizSeAlgoEscutaNaPorta) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor escuta(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaAberta = escuta.local_endpoint().port();
+  asio::ip::tcp::acceptor livre(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaFechada = livre.local_endpoint().port();
+  livre.close();
+  const struct {
+    int porta;
+    bool aberta;
+  } casos[] = {{portaAberta, true}, {portaFechada, false}, {0, false}, {70000, false}};
+  for (const auto& c : casos) {
+    const auto t0 = Relogio::now();
+    EXPECT_EQ(SondarBroker("127.0.0.1", c.porta, 2s), c.aberta) << c.porta;
+    EXPECT_LT(Relogio::now() - t0, 10s);  // hang guard
+  }
+}
