@@ -5,6 +5,7 @@
 #include <fmt/printf.h>
 
 #include <future>
+#include <utility>
 #include <thread>
 
 #include "componentes/Utils/uLacoPrincipal.h"
@@ -13,6 +14,7 @@
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/json/escritor.h"
+#include "plataforma/stomp/cliente_stomp.h"
 
 using namespace std::chrono_literals;
 
@@ -210,6 +212,12 @@ struct TGerenteComunicacao::TVigia {
 };
 
 namespace {
+// How long the probe of the broker's port may take (name resolution and connection).
+constexpr std::chrono::milliseconds kEsperaSonda{2000};
+// How long a start waits for a reader asked to stop to close its connection: a durable reader
+// connects under the program's client-id, which the broker refuses while the old one holds it.
+constexpr std::chrono::milliseconds kEsperaLeitorAnterior{10000};
+
 // Sets the logger's folder to its current one followed by the sub-folder, unless it is there.
 void CorrigirDiretorio(TNorvaleLogger* log, const std::string& subpasta) {
   if (!log || subpasta.empty()) return;
@@ -284,16 +292,63 @@ void TGerenteComunicacao::TerminarGerenciamentoComunicacao() {
   if (Escritor) Escritor->ForcarTerminate();
 }
 
+std::chrono::milliseconds TGerenteComunicacao::AtrasoApos(int falhas) const {
+  auto atraso = fOpcoes.AtrasoFalha;
+  for (int i = 1; i < falhas && atraso < fOpcoes.AtrasoMaximo; ++i) atraso *= 2;
+  return std::min(atraso, fOpcoes.AtrasoMaximo);
+}
+
+std::chrono::milliseconds TGerenteComunicacao::RegistrarFalha() {
+  std::lock_guard g(fTrava);
+  ++fFalhasSeguidas;
+  const auto atraso = AtrasoApos(fFalhasSeguidas);
+  FProximaCriacaoThread = Relogio::now() + atraso;
+  return atraso;
+}
+
 void TGerenteComunicacao::AplicarGuarda() {
   bool terminar = false;
   {
     std::lock_guard g(fTrava);
+    // Looked at once per completed start: the attempts that follow a failed one are paced by
+    // RegistrarFalha.
+    if (!fGuardaPendente) return;
+    fGuardaPendente = false;
     if (Relogio::now() - fUltimoReinicioThreads < fOpcoes.JanelaReinicio) {
+      // Threads that fail this soon after their start: a failure in a row, and the ones left
+      // start afresh with the others.
       terminar = true;
-      FProximaCriacaoThread = Relogio::now() + fOpcoes.AtrasoReinicio;
+      ++fFalhasSeguidas;
+      FProximaCriacaoThread = std::max(FProximaCriacaoThread, Relogio::now() + AtrasoApos(fFalhasSeguidas));
+    } else {
+      fFalhasSeguidas = 0;
     }
   }
   if (terminar) TerminarGerenciamentoComunicacao();
+}
+
+bool TGerenteComunicacao::LeitorAnteriorEncerrando() {
+  std::lock_guard g(fTrava);
+  return Leitor && Leitor->EstaTerminada() && !Leitor->Terminada();
+}
+
+void TGerenteComunicacao::Tentar(const TConfigServidoresStomp& config) {
+  bool sondar;
+  {
+    std::lock_guard g(fTrava);
+    sondar = fFalhasSeguidas > 0;
+  }
+  if (sondar && !plataforma::stomp::SondarBroker(config.Ip, config.Porta, kEsperaSonda)) {
+    const auto atraso = RegistrarFalha();
+    throw EBrokerInacessivel(fmt::format("ActiveMQ [{}:{}] inacessível: próxima tentativa em {} ms", config.Ip,
+                                         config.Porta, atraso.count()));
+  }
+  try {
+    ConcluirInicio(config);
+  } catch (...) {
+    RegistrarFalha();
+    throw;
+  }
 }
 
 void TGerenteComunicacao::IniciarGerenciamentoComunicacao(const TConfigServidoresStomp& config) {
@@ -308,7 +363,11 @@ void TGerenteComunicacao::IniciarGerenciamentoComunicacao(const TConfigServidore
     if (Relogio::now() >= proxima) break;
     std::this_thread::sleep_for(std::min<Relogio::duration>(334ms, proxima - Relogio::now()));
   }
-  ConcluirInicio(config);
+  if (config.ClasseProcessarLeitura) {
+    const auto limite = Relogio::now() + kEsperaLeitorAnterior;
+    while (LeitorAnteriorEncerrando() && Relogio::now() < limite) std::this_thread::sleep_for(50ms);
+  }
+  Tentar(config);
 }
 
 void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
@@ -368,6 +427,7 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
   std::lock_guard g(fTrava);
   fUltimoReinicioThreads = Relogio::now();
   FProximaCriacaoThread = Relogio::time_point{};
+  fGuardaPendente = true;
 }
 
 void TGerenteComunicacao::IniciarGerenciamentoEscrita(const TConfigServidoresStomp& config) {
@@ -386,35 +446,39 @@ void TGerenteComunicacao::IniciarGerenciamentoEscrita(const TConfigServidoresSto
 }
 
 void TGerenteComunicacao::TickVigia(const TConfigServidoresStomp& config, bool apenasEscrita) {
-  if (GerenciamentoIniciado()) {
-    std::lock_guard g(fTrava);
-    fTentativaPendente = false;
-    return;
-  }
-  bool aplicar;
-  {
-    std::lock_guard g(fTrava);
-    aplicar = !fTentativaPendente;
-    fTentativaPendente = true;
-  }
-  if (aplicar) AplicarGuarda();
+  if (GerenciamentoIniciado()) return;
+  AplicarGuarda();
   {
     std::lock_guard g(fTrava);
     if (Relogio::now() < FProximaCriacaoThread) return;
-    fTentativaPendente = false;
   }
+  TConfigServidoresStomp c = config;
+  if (apenasEscrita) {
+    c.ClasseProcessarLeitura = nullptr;
+    c.Aplicacao.clear();
+    c.LogLeitor = nullptr;
+  }
+  // The reader asked to stop still holds the subscription: the next tick, once it has let go.
+  if (c.ClasseProcessarLeitura && LeitorAnteriorEncerrando()) return;
   try {
-    TConfigServidoresStomp c = config;
-    if (apenasEscrita) {
-      c.ClasseProcessarLeitura = nullptr;
-      c.Aplicacao.clear();
-      c.LogLeitor = nullptr;
-    }
-    ConcluirInicio(c);
-    if (apenasEscrita) {
+    Tentar(c);
+    bool voltou;
+    {
       std::lock_guard g(fTrava);
-      if (Escritor && Escritor->Conectado()) fApenasEscrita = !Leitor || Leitor->EstaTerminada();
+      if (apenasEscrita && Escritor && Escritor->Conectado()) fApenasEscrita = !Leitor || Leitor->EstaTerminada();
+      voltou = std::exchange(fAusenciaRelatada, false);
     }
+    if (voltou && config.LogEscritor)
+      config.LogEscritor->AdicionarFmt("ActiveMQ [%s:%d] acessível de novo", true, stError, config.Ip, config.Porta);
+  } catch (const EBrokerInacessivel& e) {
+    // One line when the broker goes, not one per probe.
+    bool relatar;
+    {
+      std::lock_guard g(fTrava);
+      relatar = !std::exchange(fAusenciaRelatada, true);
+    }
+    if (relatar && config.LogEscritor)
+      config.LogEscritor->AdicionarErroCritico(&e, "IniciarGerenciamentoComunicacao", true);
   } catch (const std::exception& e) {
     if (config.LogEscritor) config.LogEscritor->AdicionarErroCritico(&e, "IniciarGerenciamentoComunicacao", true);
   }
@@ -529,6 +593,16 @@ std::string TGerenteComunicacao::InformacaoLeituraStomp() {
   const uint16_t ms = static_cast<uint16_t>(Leitor->TempoDiferencaLeituraPacote());
   return fmt::sprintf("[%.3d] %.2dh %2dm %.2ds %.3dms", Leitor->QtdePacotesLidos(), ms / 3600000, (ms / 60000) % 60,
                       (ms / 1000) % 60, ms % 1000);
+}
+
+std::chrono::steady_clock::time_point TGerenteComunicacao::ProximaTentativa() {
+  std::lock_guard g(fTrava);
+  return FProximaCriacaoThread;
+}
+
+int TGerenteComunicacao::FalhasSeguidas() {
+  std::lock_guard g(fTrava);
+  return fFalhasSeguidas;
 }
 
 size_t TGerenteComunicacao::HandlersAtivos() {

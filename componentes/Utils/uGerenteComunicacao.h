@@ -41,6 +41,7 @@
 #include "componentes/Utils/uLeitorStomp.h"
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/contrato_base/contrato.h"
+#include "plataforma/stomp/excecoes_stomp.h"
 
 namespace plataforma::config {
 class ArquivoIni;
@@ -130,19 +131,33 @@ private:
 };
 
 // Time limits, with the system's values as defaults; tests shorten them.
+//
+// Restart pacing. A failure found by GerenciamentoIniciado delays the next start by AtrasoFalha.
+// Each further failure in a row (a start that fails, or threads that fail again within
+// JanelaReinicio of their start, the "30 whole seconds or fewer" of the restart guard, which
+// also stops the threads that survive) doubles the delay up to AtrasoMaximo. While failures go
+// on, a start first probes the broker's port (a TCP connection closed at once) and makes no
+// thread, connection or log line while nothing listens there. So a broker that is down costs a
+// probe every AtrasoMaximo at most, and one that is back is rejoined within AtrasoMaximo (plus
+// the watchdog's period) of its port opening.
 struct TOpcoesGerente {
-  // A start within less than this after the previous completed one stops the threads and waits
-  // AtrasoReinicio (the default means "30 whole seconds or fewer").
   std::chrono::milliseconds JanelaReinicio{31000};
-  std::chrono::milliseconds AtrasoReinicio{60000};
-  // Delay before a start after GerenciamentoIniciado found a failure.
   std::chrono::milliseconds AtrasoFalha{1000};
+  std::chrono::milliseconds AtrasoMaximo{8000};
   size_t LimiteFila = TFilaStomp::kLimitePadrao;
   std::chrono::seconds PedirParadaHandler{7};
   std::chrono::seconds EsquecerHandler{15};
   // How long Encerrar lets a running writer send what is still queued (the writer's own wait for
   // a receipt): a broker that takes nothing more cannot hold a program's stop longer.
   std::chrono::milliseconds EsperaEnvioParada{10000};
+};
+
+// A start found nothing listening at the broker's address (the probe of a restart after
+// failures); the next attempt is already scheduled.
+class EBrokerInacessivel : public plataforma::stomp::EStompConexao {
+public:
+  using EStompConexao::EStompConexao;
+  const char* ClassName() const noexcept override { return "EBrokerInacessivel"; }
 };
 
 class TGerenteComunicacao {
@@ -191,6 +206,10 @@ public:
   bool ApenasEscrita() const { return fApenasEscrita.load(); }
   // Number of threads the watchdog or a start has made so far (reader and writer).
   uint64_t ThreadsCriadas() const { return fThreadsCriadas.load(); }
+  // The earliest time of the next start (a zero time_point: none is set) and the failures in a
+  // row that set it (see TOpcoesGerente).
+  std::chrono::steady_clock::time_point ProximaTentativa();
+  int FalhasSeguidas();
   size_t HandlersAtivos();
 
 private:
@@ -199,6 +218,10 @@ private:
 
   void RecolherEncerrados();
   void AplicarGuarda();
+  std::chrono::milliseconds AtrasoApos(int falhas) const;
+  std::chrono::milliseconds RegistrarFalha();
+  bool LeitorAnteriorEncerrando();
+  void Tentar(const TConfigServidoresStomp& config);
   void ConcluirInicio(const TConfigServidoresStomp& config);
   void TickVigia(const TConfigServidoresStomp& config, bool apenasEscrita);
   void PararVigia();
@@ -216,7 +239,9 @@ private:
   std::atomic<bool> fApenasEscrita{false};
   Relogio::time_point FProximaCriacaoThread;  // Relogio::time_point{} when none is set
   Relogio::time_point fUltimoReinicioThreads;
-  bool fTentativaPendente = false;
+  int fFalhasSeguidas = 0;
+  bool fGuardaPendente = false;    // a start completed and no failure was looked at since
+  bool fAusenciaRelatada = false;  // the watchdog logged that nothing listens at the broker
   std::atomic<uint64_t> fThreadsCriadas{0};
   std::shared_ptr<TVigia> fVigia;
 };

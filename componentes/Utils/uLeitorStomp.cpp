@@ -292,6 +292,12 @@ void TLeitorStomp::VerificarThreadsPresas() {
 
 void TLeitorStomp::Confirmar(bool forcar) {
   if (!fConfirmacoes || !fStompReceber) return;
+  // The broker goes on after refusing an ACK, and so does the reader: reconnecting would bring
+  // back everything not yet acknowledged. What it refused and still keeps comes again later.
+  if (const auto recusadas = fStompReceber->ConfirmacoesRecusadas(); !recusadas.empty() && fLog)
+    fLog->AdicionarFmt(
+        "ActiveMQ recusou o ACK de %d mensagem(ns) que não tem nesta conexão [%s .. %s]: a conexão segue", true,
+        stError, static_cast<int>(recusadas.size()), recusadas.front(), recusadas.back());
   const auto agora = Relogio::now();
   if (!forcar && agora - fUltimaConfirmacao < fAmbiente.IntervaloConfirmacao) return;
   fAConfirmar.clear();

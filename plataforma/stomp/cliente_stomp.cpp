@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <deque>
 #include <unordered_set>
+#include <utility>
 
 #include <asio.hpp>
 #include <fmt/format.h>
@@ -18,6 +19,9 @@ using std::chrono::milliseconds;
 namespace {
 constexpr std::size_t kLeitura = 64 * 1024;  // bytes asked of the kernel per read
 constexpr milliseconds kEsperaDesconexao{2000};
+// How ActiveMQ's STOMP layer words the refusal of an ACK it cannot match (a ProtocolException it
+// does not treat as fatal: the connection stays open).
+constexpr std::string_view kAckRecusado = "Unexpected ACK received for message-id [";
 
 long long Ms(milliseconds d) { return static_cast<long long>(d.count()); }
 }  // namespace
@@ -33,6 +37,7 @@ struct ClienteStomp::Impl {
   std::string saida;                        // the frame being written, reused
   std::deque<Quadro> guardados;             // frames that came while waiting for a receipt
   std::unordered_set<std::string> recibos;  // receipts that came before anyone waited for them
+  std::vector<std::string> recusadas;       // message-ids of refused ACKs, not yet reported
   bool conectado = false;
   std::string destinoConexao;  // "host:port", for error texts
   milliseconds tempoEscrita{10000};
@@ -46,6 +51,7 @@ struct ClienteStomp::Impl {
     entrada.Limpar();
     guardados.clear();
     recibos.clear();
+    recusadas.clear();
   }
 
   [[noreturn]] void FalharConexao(const std::string& texto) {
@@ -143,6 +149,11 @@ struct ClienteStomp::Impl {
       if (recibo && id == *recibo) return true;
       recibos.insert(std::move(id));
     } else if (q.Comando == "ERROR") {
+      const std::string mensagem = q.Cabecalho("message");
+      if (mensagem.starts_with(kAckRecusado) && mensagem.ends_with(']')) {
+        recusadas.push_back(mensagem.substr(kAckRecusado.size(), mensagem.size() - kAckRecusado.size() - 1));
+        return false;
+      }
       FalharErroBroker(q, "");
     } else {
       guardados.push_back(std::move(q));
@@ -290,6 +301,8 @@ void ClienteStomp::Confirmar(std::span<const std::string> messageIds) {
   i.Escrever(f);
 }
 
+std::vector<std::string> ClienteStomp::ConfirmacoesRecusadas() { return std::exchange(p_->recusadas, {}); }
+
 void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,
                           const std::string& recibo) {
   auto& i = *p_;
@@ -356,6 +369,24 @@ void ClienteStomp::Desconectar() noexcept {
     // Disconnecting cannot fail: the socket is closed below whatever happened.
   }
   i.Fechar();
+}
+
+bool SondarBroker(const std::string& host, int porta, milliseconds tempoLimite) {
+  if (porta <= 0 || porta > 65535) return false;
+  asio::io_context io{1};
+  tcp::resolver resolvedor(io);
+  tcp::socket socket(io);
+  bool aberta = false;
+  resolvedor.async_resolve(
+      host, std::to_string(porta), [&](const asio::error_code& e, const tcp::resolver::results_type& enderecos) {
+        if (e) return;
+        asio::async_connect(socket, enderecos, [&](const asio::error_code& ec, const tcp::endpoint&) { aberta = !ec; });
+      });
+  io.run_for(tempoLimite);
+  // Whatever did not finish in time is cancelled with the context; the socket closes here.
+  asio::error_code ec;
+  socket.close(ec);
+  return aberta;
 }
 
 }  // namespace plataforma::stomp

@@ -15,13 +15,15 @@
 // Failures: every error is an EStompErro (excecoes_stomp.h). An ERROR frame from the broker, a
 // closed or broken socket, a write time-out or garbage on the wire close the connection:
 // EstaConectado() is false afterwards and the caller connects again. A refused header leaves
-// the connection as it was and nothing is sent.
+// the connection as it was and nothing is sent. One ERROR is not a failure of the connection:
+// ActiveMQ's refusal of an ACK (see ConfirmacoesRecusadas), after which the broker goes on.
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plataforma/stomp/excecoes_stomp.h"
 #include "plataforma/stomp/quadro.h"
@@ -65,6 +67,14 @@ public:
   // go out in one write.
   void Confirmar(const std::string& messageId);
   void Confirmar(std::span<const std::string> messageIds);
+  // The message-ids of ACKs the broker refused since the last call (each once). ActiveMQ answers
+  // an ACK naming a message its subscription does not hold on this connection (acknowledged
+  // already, or delivered on an earlier connection) with ERROR "Unexpected ACK received for
+  // message-id [<id>]" and keeps the connection; so does the client, since closing it would
+  // bring back every message not yet acknowledged and the same ACK could start it all again.
+  // Nothing is lost by the refusal: a message the broker still keeps for the subscription comes
+  // again on a later connection. Refusals are seen while Receber or AguardarRecibo read.
+  std::vector<std::string> ConfirmacoesRecusadas();
 
   // SEND to `destino` with the headers in the given order and the body; one write call. With a
   // non-empty `recibo`, asks for a RECEIPT with that id (see AguardarRecibo). The names
@@ -94,5 +104,12 @@ private:
   struct Impl;
   std::unique_ptr<Impl> p_;
 };
+
+// Whether something accepts TCP connections at host:port, answered within tempoLimite (name
+// resolution and connection together). The connection is closed at once and no frame is sent:
+// a cheap way to wait for a broker that is down, where each CONNECT attempt would cost a
+// client, a thread and log lines on both sides. An open port is no proof that the broker takes
+// a login; the real connection still has to succeed.
+bool SondarBroker(const std::string& host, int porta, std::chrono::milliseconds tempoLimite);
 
 }  // namespace plataforma::stomp

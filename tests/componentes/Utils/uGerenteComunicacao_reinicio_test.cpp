@@ -10,6 +10,7 @@
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "plataforma/stomp/excecoes_stomp.h"
 
 using namespace teste_msg;
 
@@ -156,6 +157,106 @@ TEST_F(BrokerPrivado, ReinicioNoMeioDoEnvioNaoPerdeNadaEMantemAOrdem) {
   // the queue empties once that receipt is in.
   EXPECT_TRUE(teste::Esperar([&] { return p.gerente.CanalCompartilhado()->Fila()->Tamanho() == 0; }, 15s))
       << p.gerente.CanalCompartilhado()->Fila()->Tamanho() << " messages still unconfirmed";
+}
+
+// The restart pacing with nothing listening at the broker's address: the first start after the
+// failure is a real one (it fails making the reader), the ones after it only probe the port, and
+// the delay doubles from AtrasoFalha up to AtrasoMaximo, never more.
+TEST(RitmoReinicio, SemBrokerOAtrasoDobraAteOMaximoESoSonda) {
+  const auto pasta = teste::PastaTemporaria("ritmo");
+  plataforma::config::DefinirPastaPrograma(pasta);
+  LacoPrincipal laco;
+  TOpcoesGerente opcoes;
+  opcoes.AtrasoFalha = 20ms;
+  opcoes.AtrasoMaximo = 100ms;
+  const std::string app = Unico("Ritmo");
+  Programa p(
+      pasta, app, app,
+      [](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TProcessarSolicitacoes>(par);
+      },
+      &laco.Io(), opcoes, "norvale", teste::PortaLivre());
+  const struct {
+    int falhas;
+    std::chrono::milliseconds atraso;
+    bool sonda;  // refused by the probe, no reader made
+  } casos[] = {{1, 20ms, false}, {2, 40ms, true}, {3, 80ms, true}, {4, 100ms, true}, {5, 100ms, true}};
+  auto anterior = std::chrono::steady_clock::now();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.falhas);
+    try {
+      p.Iniciar();
+      ADD_FAILURE() << "started with nothing listening";
+    } catch (const EBrokerInacessivel&) {
+      EXPECT_TRUE(c.sonda);
+    } catch (const plataforma::stomp::EStompConexao&) {
+      EXPECT_FALSE(c.sonda);
+    }
+    const auto depois = std::chrono::steady_clock::now();
+    const auto proxima = p.gerente.ProximaTentativa();
+    EXPECT_EQ(p.gerente.FalhasSeguidas(), c.falhas);
+    // Set when the attempt failed: after the previous time (the attempt waited for it) and
+    // before this call returned.
+    EXPECT_GE(proxima, anterior + c.atraso);
+    EXPECT_LE(proxima, depois + c.atraso);
+    anterior = proxima;
+  }
+  EXPECT_EQ(p.gerente.ThreadsCriadas(), 0u);
+  EXPECT_EQ(ContarOcorrencias(p.Logs(), "Tentar conexão com ActiveMQ"), 1u) << "a start beyond the first connected";
+  plataforma::config::DefinirPastaPrograma({});
+}
+
+// A broker that stops soon after the program started (a restart guard's case) and stays down:
+// the watchdog only probes its port, on a delay that stops growing at AtrasoMaximo, logs the
+// outage once, and once the port opens again the program works again by itself.
+TEST_F(BrokerPrivado, BrokerParadoSoSondadoEAoVoltarOProgramaSegue) {
+  auto caixa = std::make_shared<Caixa>();
+  const std::string app = Unico("Volta");
+  TOpcoesGerente opcoes;  // the programs' own
+  Programa p(
+      pasta, app, app,
+      [caixa](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TTratadorContagem>(par, caixa);
+      },
+      &laco.Io(), opcoes);
+  plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
+  LerConfiguracaoActiveMQ(cred, p.cfg);
+  p.cfg.Ip = "127.0.0.1";
+  p.cfg.Porta = broker->Porta();
+  p.cfg.AssinaturaDuravel = true;  // as the position road's readers: the same client-id comes back
+  p.gerente.IniciarVigia(laco.Io(), p.cfg);
+  ASSERT_TRUE(teste::Esperar([&] { return p.gerente.GerenciamentoIniciado(); }, 30s, 100ms));
+  p.gerente.EnviarMensagemServidores("", app, "Contar", "antes");
+  ASSERT_TRUE(caixa->Aguardar("Contar", 1, 30s));
+
+  broker->Parar();
+  auto tentativas = [&] { return ContarOcorrencias(p.Logs(), "Tentar conexão com ActiveMQ"); };
+  // Every time it is looked at during the outage, the next attempt is due within AtrasoMaximo.
+  std::chrono::steady_clock::duration maiorAtraso{};
+  auto falhas = [&](int n) {
+    const int f = p.gerente.FalhasSeguidas();
+    if (f >= 1) maiorAtraso = std::max(maiorAtraso, p.gerente.ProximaTentativa() - std::chrono::steady_clock::now());
+    return f >= n;
+  };
+  ASSERT_TRUE(teste::Esperar([&] { return falhas(2); }, 60s, 50ms));
+  const size_t conexoes = tentativas();
+  // Until the delay has reached its ceiling.
+  ASSERT_TRUE(teste::Esperar([&] { return falhas(5); }, 120s, 50ms));
+  EXPECT_LE(maiorAtraso, opcoes.AtrasoMaximo);
+  EXPECT_EQ(tentativas(), conexoes) << "a connection was tried while the port was closed";
+  EXPECT_EQ(ContarOcorrencias(p.Logs(), "inacessível"), 1u);
+
+  broker->Iniciar();
+  p.gerente.EnviarMensagemServidores("", app, "Contar", "depois");
+  EXPECT_TRUE(teste::Esperar(
+      [&] {
+        for (const auto& r : caixa->Itens())
+          if (r.Mensagem == "depois") return true;
+        return false;
+      },
+      120s, 100ms));
+  EXPECT_TRUE(p.gerente.GerenciamentoIniciado());
+  EXPECT_TRUE(AguardarLog(p.pasta, "acessível de novo", 1, 5s));
 }
 
 }  // namespace

@@ -484,10 +484,11 @@ TEST_F(Mensageria, EntreEscritoresOEnvioEsperaNaFilaSemEscritorAlgumFalha) {
 }
 
 TEST_F(Mensageria, InicioSeguidoEsperaEParaAsThreads) {
-  // Two starts closer than the guard's window: the second stops both threads and waits.
+  // Two starts closer than the guard's window: the second stops both threads and waits the
+  // delay of a first failure in a row.
   TOpcoesGerente opcoes;
   opcoes.JanelaReinicio = 10s;
-  opcoes.AtrasoReinicio = 2s;
+  opcoes.AtrasoFalha = 2s;
   const std::string app = Unico("Guarda");
   Programa p(pasta, app, app, Classe(std::make_shared<Caixa>()), &laco.Io(), opcoes);
   p.Iniciar();

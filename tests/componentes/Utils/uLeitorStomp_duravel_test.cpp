@@ -498,6 +498,32 @@ TEST_F(BrokerPrivadoDuravel, OQueAObraEnviaVaiPersistente) {
   EXPECT_NE(persistente["Direto"], "true");
 }
 
+// A start that stops the threads (the restart guard) makes the new reader only once the old one
+// has closed its connection: both subscribe under the program's client-id, which the broker
+// refuses to a second connection, and the start would fail for nothing.
+TEST_F(BrokerPrivadoDuravel, ReinicioEsperaOLeitorAnteriorLargarOClientId) {
+  const std::string app = Unico("Seguido");
+  auto e = std::make_shared<TTratadorTrabalho::Estado>();
+  TOpcoesGerente opcoes;
+  opcoes.JanelaReinicio = 60s;
+  opcoes.AtrasoFalha = 10ms;  // far shorter than the old reader's last receive and DISCONNECT
+  auto p = std::make_unique<Programa>(
+      pasta, app, app,
+      [e](const TParametrosProcessarSolicitacoes& par) -> std::unique_ptr<TProcessarSolicitacoes> {
+        return std::make_unique<TTratadorTrabalho>(par, e);
+      },
+      &laco.Io(), opcoes);
+  Configurar(*p, true);
+  p->Iniciar();
+  const uint64_t criadas = p->gerente.ThreadsCriadas();
+  EXPECT_NO_THROW(p->Iniciar());
+  EXPECT_EQ(p->gerente.ThreadsCriadas(), criadas + 2);
+  EXPECT_TRUE(p->gerente.GerenciamentoIniciado());
+  auto remetente = Remetente();
+  remetente->gerente.EnviarMensagemServidores("", app, "Trabalho", "depois");
+  EXPECT_TRUE(e->caixa.Aguardar("Trabalho", 1, 30s));
+}
+
 TEST_F(BrokerPrivadoDuravel, SemAOpcaoOQueChegaComOProgramaFechadoSePerde) {
   const std::string app = Unico("Volatil");
   auto remetente = Remetente();

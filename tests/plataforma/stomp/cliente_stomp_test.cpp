@@ -12,6 +12,7 @@
 
 #include "plataforma/base/guid.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/broker_privado.h"
 
 using namespace plataforma::stomp;
 using namespace std::chrono_literals;
@@ -238,5 +239,83 @@ TEST(ClienteStompSemBroker, BrokerInalcancavelOuMudoFalhaDentroDoTempo) {
     EXPECT_LT(Relogio::now() - t0, 10s);  // hang guard
     EXPECT_FALSE(cli.EstaConectado());
     EXPECT_THROW(cli.Receber(0ms), EStompConexao);
+  }
+}
+
+// ActiveMQ answers an ACK naming a message its subscription does not hold on that connection
+// (acknowledged already, or delivered on an earlier connection and not yet delivered again on
+// this one) with ERROR "Unexpected ACK received for message-id [...]", and keeps the connection
+// open. The client must keep it too and report the refused id: closing it made the durable reader
+// reconnect at once under the same client-id, which the broker refuses while it still holds the
+// abruptly closed socket, and every message not yet acknowledged came again.
+TEST(ClienteStompBrokerPrivado, ConfirmacaoQueOBrokerNaoTemNaoDerrubaAConexao) {
+  teste::BrokerPrivado broker("ack_inesperado");
+  const auto cred = broker.Credenciais();
+  struct Caso {
+    const char* nome;
+    bool novaConexao;  // acknowledge on a new connection of the same client-id, before subscribing
+  } casos[] = {{"a mesma mensagem duas vezes", false}, {"mensagem recebida na conexao anterior", true}};
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string topico = TopicoUnico();
+    const std::string cliente = "ack-inesperado-" + std::to_string(++n);
+    auto duravel = [&](bool inscrever) {
+      auto c = std::make_unique<ClienteStomp>();
+      c->Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s, cliente);
+      if (inscrever) c->InscreverDuravel(topico, cliente, 100, kEspera);
+      return c;
+    };
+    auto assinante = duravel(true);
+    ClienteStomp emissor;
+    emissor.Conectar(cred.host, cred.porta, cred.login, cred.senha, 5s);
+    for (const char* corpo : {"m1", "m2"}) emissor.Enviar(topico, {{"persistent", "true"}}, corpo);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 2; ++i) {
+      auto q = assinante->Receber(kEspera);
+      ASSERT_TRUE(q.has_value());
+      ids.push_back(q->Cabecalho("message-id"));
+    }
+    if (caso.novaConexao) {
+      assinante->Desconectar();
+      assinante = duravel(false);
+    } else {
+      assinante->Confirmar(ids[0]);
+    }
+    assinante->Confirmar(ids[0]);  // the broker does not hold it here
+    // A frame with a receipt after it: the broker handles a connection's frames in order, so its
+    // answer to the ACK has come when the receipt does.
+    const std::string recibo = assinante->NovoRecibo();
+    assinante->Enviar(topico + ".eco", {}, "depois", recibo);
+    EXPECT_TRUE(assinante->AguardarRecibo(recibo, kEspera));
+    EXPECT_TRUE(assinante->EstaConectado());
+    EXPECT_EQ(assinante->ConfirmacoesRecusadas(), std::vector<std::string>{ids[0]});
+    EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty()) << "reported twice";
+    // Still the same subscription on the old connection: the other message is acknowledged there.
+    if (!caso.novaConexao) {
+      assinante->Confirmar(ids[1]);
+      const std::string outro = assinante->NovoRecibo();
+      assinante->Enviar(topico + ".eco", {}, "fim", outro);
+      EXPECT_TRUE(assinante->AguardarRecibo(outro, kEspera));
+      EXPECT_TRUE(assinante->ConfirmacoesRecusadas().empty());
+    }
+  }
+}
+
+TEST(ClienteStompSemBroker, SondaDizSeAlgoEscutaNaPorta) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor escuta(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaAberta = escuta.local_endpoint().port();
+  asio::ip::tcp::acceptor livre(io, {asio::ip::make_address("127.0.0.1"), 0});
+  const int portaFechada = livre.local_endpoint().port();
+  livre.close();
+  const struct {
+    int porta;
+    bool aberta;
+  } casos[] = {{portaAberta, true}, {portaFechada, false}, {0, false}, {70000, false}};
+  for (const auto& c : casos) {
+    const auto t0 = Relogio::now();
+    EXPECT_EQ(SondarBroker("127.0.0.1", c.porta, 2s), c.aberta) << c.porta;
+    EXPECT_LT(Relogio::now() - t0, 10s);  // hang guard
   }
 }
