@@ -299,7 +299,9 @@ uint64_t TDiarioEnvio::Gravar(const TEnviaServidores& e) {
   const std::string r = RegistroDiario(e);
   std::lock_guard g(fTrava);
   try {
-    if (fArquivo >= 0 && fSegmentos[fAtual].Tamanho >= fOpcoes.TamanhoSegmento) FecharAtual();
+    if (fArquivo >= 0 && (fSegmentos[fAtual].Tamanho >= fOpcoes.TamanhoSegmento ||
+                          std::chrono::steady_clock::now() - fAberturaAtual >= fOpcoes.DuracaoSegmento))
+      FecharAtual();
     if (fArquivo < 0) Abrir();
     auto& s = fSegmentos[fAtual];
     size_t feito = 0;
@@ -372,10 +374,8 @@ void TDiarioEnvio::Colher() {
     if (it == fSegmentos.end() || it->second.Pendentes == 0) continue;
     if (--it->second.Pendentes == 0 && n != fAtual) Remover(n);
   }
-  // A segment all settled is not kept open for long: in a quiet hour the journal is empty.
-  if (fArquivo >= 0 && fSegmentos[fAtual].Pendentes == 0 &&
-      std::chrono::steady_clock::now() - fAberturaAtual >= std::chrono::seconds(1))
-    FecharAtual();
+  // Nor is it kept open past its age when nothing is written: in a quiet hour the journal empties.
+  if (fArquivo >= 0 && std::chrono::steady_clock::now() - fAberturaAtual >= fOpcoes.DuracaoSegmento) FecharAtual();
 }
 
 void TDiarioEnvio::Sincronizar() {

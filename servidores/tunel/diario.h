@@ -6,9 +6,10 @@
 // holds: nothing the units handed over is lost with the process. A message confirmed just
 // before the kill may go out twice; the device servers and the store take a copy twice as once.
 //
-// Files: <folder>/<segment>.dia, segment numbers growing from 1 (12 decimal digits). A segment
-// is removed when every message in it is settled and it is no longer the one written to. A
-// record is
+// Files: <folder>/<segment>.dia, segment numbers growing from 1 (12 decimal digits); a segment
+// is written for a second at most. It is removed when every message in it is settled and it is
+// no longer the one written to; a replay sends a whole segment again, so what it sends twice is
+// about a second of traffic. A record is
 //   "NDia" | payload length (4, little-endian) | CRC-32C of length and payload (4) | payload
 // so a reader finds a record cut by a crash (its length runs past the end of the file) and a
 // damaged one (bad length or checksum), skips to the next "NDia" that starts a sound record and
@@ -44,8 +45,10 @@ struct TOpcoesDiario {
   // Past this many bytes on disk the links stop reading from the units until the broker's
   // confirmations bring it down again; what was already read is still kept.
   uint64_t TamanhoMaximo = 256ull << 20;
-  // A segment is closed for good past this size.
+  // A segment is closed for good past this size or this age, so that settled messages leave the
+  // disk soon (a whole segment goes at once) and a replay sends little twice.
   uint64_t TamanhoSegmento = 4ull << 20;
+  std::chrono::milliseconds DuracaoSegmento{1000};
   // fdatasync of the segment being written every so often (0: never; the kernel writes it).
   std::chrono::milliseconds Sincronizar{0};
   // How often confirmations are gathered and settled segments removed.
