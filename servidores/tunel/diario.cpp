@@ -310,9 +310,10 @@ uint64_t TDiarioEnvio::Gravar(const TEnviaServidores& e) {
       if (k < 0 && errno == EINTR) continue;
       if (k <= 0) {
         const std::string erro = k < 0 ? std::strerror(errno) : "nada gravado";
+        const auto caminho = Caminho(fAtual);
         // A record cut here would stand in front of the next ones: it goes.
         if (feito > 0 && ::ftruncate(fArquivo, static_cast<off_t>(s.Tamanho)) != 0) FecharAtual();
-        throw Exception(fmt::format("gravar {} -> {}", Caminho(fAtual).string(), erro));
+        throw Exception(fmt::format("gravar {} -> {}", caminho.string(), erro));
       }
       feito += static_cast<size_t>(k);
     }
