@@ -66,18 +66,32 @@ void TProcessarAPC::GravarEventos(TLotePeriferico& lote, const TVeiculoPeriferic
                                   TDateTime& ultimaData) {
   const auto n = static_cast<int64_t>(lote.Eventos.size());
   int64_t codigo = Transacao().Banco().ProximoValorGerador(Transacao(), "GEN_APC_EVENTOS", n) - n + 1;
+  // A batch delivered again (a download is stored whatever its packets) finds its events stored:
+  // same counter, time and packet; their doors and odometer notes go only with a row written now
+  // (the note is written first, so it looks for the event itself).
   auto& ins = Comando("apc_ins",
                       "INSERT INTO APC_EVENTOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, ID_PACOTE, DATAHORA, "
                       "DATAHORA_GMT, LATITUDE, LONGITUDE, MOTORISTA, HODOMETRO, HODOMETRO_BK, HORIMETRO, TOTALPESSOAS, "
-                      "HODOMETRO_SOBRA) VALUES (:CODIGO, :CODIGOVEICULO, :CODIGODISPOSITIVO, :ID_PACOTE, :DATAHORA, "
-                      ":DATAHORA_GMT, :LATITUDE, :LONGITUDE, :MOTORISTA, :HODOMETRO, :HODOMETRO_BK, :HORIMETRO, "
-                      ":TOTALPESSOAS, :HODOMETRO_SOBRA)");
-  auto& porta = Comando("apc_porta",
-                        "INSERT INTO APC_EVENTOS_INF_DIN (CODIGO_APC_EVENTOS, PORTA, QTDEENTRADA, QTDESAIDA) VALUES "
-                        "(:C, :PORTA, :QTDEENTRADA, :QTDESAIDA)");
-  auto& falha = Comando("apc_falha",
-                        "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, APC) "
-                        "VALUES (:CODIGOVEICULO, :CODIGODISPOSITIVO, :DATAHORA, :DATAHORA_GMT, 'T')");
+                      "HODOMETRO_SOBRA) SELECT CAST(:CODIGO AS BIGINT), CAST(:CODIGOVEICULO AS INTEGER), "
+                      "CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:ID_PACOTE AS INTEGER), CAST(:DATAHORA AS TIMESTAMP), "
+                      "CAST(:DATAHORA_GMT AS TIMESTAMP), CAST(:LATITUDE AS INTEGER), CAST(:LONGITUDE AS INTEGER), "
+                      "CAST(:MOTORISTA AS VARCHAR(64)), CAST(:HODOMETRO AS INTEGER), CAST(:HODOMETRO_BK AS INTEGER), "
+                      "CAST(:HORIMETRO AS INTEGER), CAST(:TOTALPESSOAS AS INTEGER), CAST(:HODOMETRO_SOBRA AS INTEGER) "
+                      "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM APC_EVENTOS E WHERE E.CODIGOVEICULO = "
+                      ":CODIGOVEICULO AND E.DATAHORA_GMT = :DATAHORA_GMT AND E.CODIGODISPOSITIVO = :CODIGODISPOSITIVO "
+                      "AND E.ID_PACOTE = :ID_PACOTE)");
+  auto& porta =
+      Comando("apc_porta",
+              "INSERT INTO APC_EVENTOS_INF_DIN (CODIGO_APC_EVENTOS, PORTA, QTDEENTRADA, QTDESAIDA) SELECT "
+              "CAST(:C AS BIGINT), CAST(:PORTA AS INTEGER), CAST(:QTDEENTRADA AS INTEGER), CAST(:QTDESAIDA AS "
+              "INTEGER) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM APC_EVENTOS E WHERE E.CODIGO = :C)");
+  auto& falha =
+      Comando("apc_falha",
+              "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, APC) "
+              "SELECT CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGODISPOSITIVO AS INTEGER), CAST(:DATAHORA AS "
+              "TIMESTAMP), CAST(:DATAHORA_GMT AS TIMESTAMP), 'T' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 "
+              "FROM APC_EVENTOS E WHERE E.CODIGOVEICULO = :CODIGOVEICULO AND E.DATAHORA_GMT = :DATAHORA_GMT "
+              "AND E.CODIGODISPOSITIVO = :CODIGODISPOSITIVO)");
   TVeiculoAlarme cal;
   cal.Calibracao_HodometroCalibrado = v.Calibracao_HodometroCalibrado;
   cal.Calibracao_FatorCalibragem = v.Calibracao_FatorCalibragem;

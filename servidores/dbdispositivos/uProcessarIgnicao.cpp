@@ -262,10 +262,18 @@ void TProcessarIgnicao::AtualizarStatusIgnicao(TVeiculoIgnicao& r) {
           std::lock_guard g(mCache_);
           for (int i = 0; i < 6; ++i) v->StatusSensor[i] = r.StatusSensor[i];
         }
+        // A status delivered again lands on the history row it made the first time.
         TComando c(Transacao(),
                    "INSERT INTO DISPOSITIVOS_STATUS_SENSOR_HIST (CODIGODISPOSITIVO, CODIGOVEICULO, DATAHORA, "
                    "DATAHORA_GMT, STATUS_SENSOR1, STATUS_SENSOR2, STATUS_SENSOR3, STATUS_SENSOR4, STATUS_SENSOR5, "
-                   "STATUS_SENSOR6) VALUES (:D, :V, :DH, :DG, :S1, :S2, :S3, :S4, :S5, :S6)");
+                   "STATUS_SENSOR6) SELECT CAST(:D AS INTEGER), CAST(:V AS INTEGER), CAST(:DH AS TIMESTAMP), CAST(:DG "
+                   "AS TIMESTAMP), CAST(:S1 AS VARCHAR(10)), CAST(:S2 AS VARCHAR(10)), CAST(:S3 AS VARCHAR(10)), "
+                   "CAST(:S4 AS VARCHAR(10)), CAST(:S5 AS VARCHAR(10)), CAST(:S6 AS VARCHAR(10)) FROM RDB$DATABASE "
+                   "WHERE NOT EXISTS (SELECT 1 FROM DISPOSITIVOS_STATUS_SENSOR_HIST H WHERE H.CODIGOVEICULO = :V AND "
+                   "H.DATAHORA_GMT = :DG AND H.CODIGODISPOSITIVO = :D AND H.STATUS_SENSOR1 IS NOT DISTINCT FROM :S1 "
+                   "AND H.STATUS_SENSOR2 IS NOT DISTINCT FROM :S2 AND H.STATUS_SENSOR3 IS NOT DISTINCT FROM :S3 AND "
+                   "H.STATUS_SENSOR4 IS NOT DISTINCT FROM :S4 AND H.STATUS_SENSOR5 IS NOT DISTINCT FROM :S5 AND "
+                   "H.STATUS_SENSOR6 IS NOT DISTINCT FROM :S6)");
         c.SetInteger("D", v->CodigoDispositivo);
         c.SetInteger("V", v->CodigoVeiculo);
         c.SetDateTime("DH", r.DataHora);

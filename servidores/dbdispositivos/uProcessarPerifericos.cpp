@@ -486,13 +486,23 @@ void TProcessarPeriferico::GravarEventos(TLotePeriferico& lote, const TVeiculoPe
   const std::string origem = v.IdentificadorTipoDispositivo.empty() ? "13" : v.IdentificadorTipoDispositivo;
   const auto n = static_cast<int64_t>(lote.Alarmes.size());
   int64_t codigo = Transacao().Banco().ProximoValorGerador(Transacao(), "GEN_RFID_EVENTOS", n) - n + 1;
-  auto& ins = Comando("evt_ins",
-                      "INSERT INTO RFID_EVENTOS (CODIGO, CODIGOVEICULO, CODIGO_DISPOSITIVO, CODIGO_ZORO, MOTORISTA, "
-                      "DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, SINCRONIZADOR_EVENTO, ID_PACOTE, ORIGEM) VALUES "
-                      "(:CODIGO, :CODIGOVEICULO, :CODIGO_DISPOSITIVO, :CODIGO_ZORO, :MOTORISTA, :DATAHORA, "
-                      ":DATAHORA_GMT, :LONGITUDE, :LATITUDE, :SINCRONIZADOR_EVENTO, :ID_PACOTE, :ORIGEM)");
+  // A batch delivered again (a download is stored whatever its packets) finds its events stored:
+  // same reader, time, packet and event; their texts go only with a row written now.
+  auto& ins =
+      Comando("evt_ins",
+              "INSERT INTO RFID_EVENTOS (CODIGO, CODIGOVEICULO, CODIGO_DISPOSITIVO, CODIGO_ZORO, MOTORISTA, "
+              "DATAHORA, DATAHORA_GMT, LONGITUDE, LATITUDE, SINCRONIZADOR_EVENTO, ID_PACOTE, ORIGEM) SELECT "
+              "CAST(:CODIGO AS BIGINT), CAST(:CODIGOVEICULO AS INTEGER), CAST(:CODIGO_DISPOSITIVO AS INTEGER), "
+              "CAST(:CODIGO_ZORO AS BIGINT), CAST(:MOTORISTA AS VARCHAR(64)), CAST(:DATAHORA AS TIMESTAMP), "
+              "CAST(:DATAHORA_GMT AS TIMESTAMP), CAST(:LONGITUDE AS INTEGER), CAST(:LATITUDE AS INTEGER), "
+              "CAST(:SINCRONIZADOR_EVENTO AS INTEGER), CAST(:ID_PACOTE AS INTEGER), CAST(:ORIGEM AS VARCHAR(10)) "
+              "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RFID_EVENTOS E WHERE E.CODIGOVEICULO = "
+              ":CODIGOVEICULO AND E.DATAHORA_GMT = :DATAHORA_GMT AND E.CODIGO_DISPOSITIVO = :CODIGO_DISPOSITIVO "
+              "AND E.ID_PACOTE = :ID_PACOTE AND E.SINCRONIZADOR_EVENTO = :SINCRONIZADOR_EVENTO)");
   auto& inf = Comando("evt_inf",
-                      "INSERT INTO RFID_EVENTOS_INF_DIN (CODIGO_RFID_EVENTOS, INFORMACAO) VALUES (:C, :INFORMACAO)");
+                      "INSERT INTO RFID_EVENTOS_INF_DIN (CODIGO_RFID_EVENTOS, INFORMACAO) SELECT CAST(:C AS BIGINT), "
+                      "CAST(:INFORMACAO AS VARCHAR(250)) FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM RFID_EVENTOS E "
+                      "WHERE E.CODIGO = :C)");
   for (const auto& a : lote.Alarmes) {
     ins.LimparParametros();
     ins.SetInt64("CODIGO", codigo);

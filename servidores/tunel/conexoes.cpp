@@ -114,6 +114,12 @@ void TAVLConexao::Iniciar() {
 }
 
 void TAVLConexao::Ler() {
+  // The sending journal at its limit: nothing more is read until the broker has confirmed
+  // enough. The unit's frames wait in its own TCP window meanwhile; none is read and lost.
+  if (fServidor.fEnvio.DiarioCheio()) {
+    fServidor.Suspender(shared_from_this());
+    return;
+  }
   fSocket.async_read_some(asio::buffer(fBuf),
                           asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
                             if (self->fTerminada) return;
@@ -153,6 +159,12 @@ void TAVLConexao::ArmarTimer() {
 
 void TAVLConexao::AoTimer() {
   if (fTerminada) return;
+  // A link the tunnel itself stopped reading has not gone quiet.
+  if (fSuspensa) {
+    fUltimaLeituraMs = AgoraMs();
+    ArmarTimer();
+    return;
+  }
   const auto limite = fServidor.fOpcoes.Minuto * std::max(1, fTimeOutPing);
   if (std::chrono::milliseconds(AgoraMs() - fUltimaLeituraMs.load()) < limite && !fServidor.EmShutdown()) {
     ArmarTimer();
@@ -791,7 +803,41 @@ bool TAVLConexao::TempoReal(bool parar, const std::string& id) {
 // ---------------------------------------------------------------------------------------------
 
 TServidorTunel::TServidorTunel(TOpcoesServidor opcoes, TAVLThreadEnvio& envio, TNorvaleLogger* log)
-    : fOpcoes(std::move(opcoes)), fEnvio(envio), fLog(log), fAceitador(fIo) {}
+    : fOpcoes(std::move(opcoes)), fEnvio(envio), fLog(log), fAceitador(fIo), fTimerSuspensas(fIo) {}
+
+void TServidorTunel::Suspender(std::shared_ptr<TAVLConexao> c) {
+  c->fSuspensa = true;
+  std::lock_guard g(fTravaSuspensas);
+  fSuspensas.push_back(std::move(c));
+  if (!fVigiandoSuspensas) {
+    fVigiandoSuspensas = true;
+    VigiarSuspensas();
+  }
+}
+
+// With fTravaSuspensas held.
+void TServidorTunel::VigiarSuspensas() {
+  fTimerSuspensas.expires_after(std::chrono::milliseconds(20));
+  fTimerSuspensas.async_wait([this](asio::error_code ec) {
+    if (ec) return;
+    std::vector<std::shared_ptr<TAVLConexao>> retomar;
+    {
+      std::lock_guard g(fTravaSuspensas);
+      if (fEnvio.DiarioCheio() && !fShutdown) {
+        VigiarSuspensas();
+        return;
+      }
+      retomar.swap(fSuspensas);
+      fVigiandoSuspensas = false;
+    }
+    for (auto& c : retomar)
+      asio::post(c->fStrand, [c] {
+        c->fSuspensa = false;
+        c->fUltimaLeituraMs = AgoraMs();
+        if (!c->fTerminada) c->Ler();
+      });
+  });
+}
 
 TServidorTunel::~TServidorTunel() { Parar(); }
 
@@ -859,6 +905,12 @@ void TServidorTunel::Parar() {
     for (auto& [id, c] : fLinks) todos.push_back(c);
   }
   for (auto& c : todos) c->Desconectar("Servidor encerrado");
+  {
+    std::lock_guard g(fTravaSuspensas);
+    fTimerSuspensas.cancel();
+    fSuspensas.clear();
+    fVigiandoSuspensas = false;
+  }
   fTrabalho.reset();
   for (auto& t : fThreads) t.join();
   fThreads.clear();

@@ -114,9 +114,9 @@ private:
   // The window's screen line, when its log panel is shown.
   template <class Texto>
   void Tela(const std::string& serial, Texto&& texto);
-  void Escrever_();                         // strand: the next queued frame
-  void Fechar();                            // strand
-  void Acordar();                           // with fTrava held
+  void Escrever_();  // strand: the next queued frame
+  void Fechar();     // strand
+  void Acordar();    // with fTrava held
   bool PermissaoParaEscrever(int codigo);
   void LiberarEscrita(int codigo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
@@ -132,6 +132,7 @@ private:
   bool fEscrevendo = false;         // strand
   bool fFecharAposEscrita = false;  // strand
   std::atomic<bool> fTerminada{false};
+  std::atomic<bool> fSuspensa{false};  // not read while the sending journal is full
   std::atomic<int64_t> fUltimaLeituraMs{0};
 
   // Reader state (strand).
@@ -206,6 +207,10 @@ private:
   void Remover(TAVLConexao* c);
   // The older link of the serial (not c itself), or none.
   std::shared_ptr<TAVLConexao> Duplicado(const std::string& serial, int64_t id);
+  // The link stops reading while the sending journal is full; all suspended links read again
+  // once it is not (checked every 20 ms).
+  void Suspender(std::shared_ptr<TAVLConexao> c);
+  void VigiarSuspensas();
 
   TOpcoesServidor fOpcoes;
   TAVLThreadEnvio& fEnvio;
@@ -222,6 +227,10 @@ private:
   std::mutex fTravaLista;  // the thread list: both maps
   std::map<int64_t, std::shared_ptr<TAVLConexao>> fLinks;
   std::unordered_map<std::string, std::map<int64_t, std::weak_ptr<TAVLConexao>>> fPorSerial;
+  std::mutex fTravaSuspensas;
+  std::vector<std::shared_ptr<TAVLConexao>> fSuspensas;
+  bool fVigiandoSuspensas = false;
+  asio::steady_timer fTimerSuspensas;
 };
 
 }  // namespace tunel

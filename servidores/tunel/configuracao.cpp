@@ -1,5 +1,7 @@
 #include "servidores/tunel/configuracao.h"
 
+#include <algorithm>
+
 #include "plataforma/base/texto.h"
 
 #include "componentes/Utils/uGerenteComunicacao.h"
@@ -29,6 +31,9 @@ TConfiguracaoTunel LerConfiguracoes(plataforma::config::ArquivoIni& ini, const s
   c.DesconectAoReceberMsgmZerada = ini.LerBooleano("Configuracoes", "DesconectAoReceberMsgmZerada", false);
   c.StringComandosBuffer = ini.LerTexto("Configuracoes", "StringComandosBuffer", "5B61; 5B5C; 5B40", true);
   c.DelayBuffer = static_cast<int>(ini.LerInteiro("Configuracoes", "DelayBuffer", 500, true));
+  c.SincronizarDiario = static_cast<int>(std::max(0LL, ini.LerInteiro("Configuracoes", "SincronizarDiario", 0, true)));
+  c.TamanhoMaximoDiario =
+      static_cast<int>(std::max(1LL, ini.LerInteiro("Configuracoes", "TamanhoMaximoDiario", 256, true)));
   // The unit firmware's fixed login token (16 hexadecimal digits); never logged.
   std::string token = ini.LerTexto("Configuracoes", "TokenLogin", "4E6F7276616C6531", true);
   std::string bytes;

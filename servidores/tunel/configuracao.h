@@ -22,6 +22,10 @@ struct TConfiguracaoTunel {
   bool DesconectAoReceberMsgmZerada = false;
   std::string StringComandosBuffer = "5B61; 5B5C; 5B40";
   int DelayBuffer = 500;
+  // The sending journal: fdatasync every so many ms (0: never), and its size in MB past which
+  // the links stop reading from the units until the broker has confirmed enough.
+  int SincronizarDiario = 0;
+  int TamanhoMaximoDiario = 256;
   std::string LogLevel = "stError";
   std::string Identificador;
   std::string IP = "127.0.0.1";

@@ -10,6 +10,7 @@
 #include "componentes/Utils/uConexaoStomp.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/json/escritor.h"
+#include "servidores/tunel/diario.h"
 #include "servidores/tunel/protocolo.h"
 
 namespace tunel {
@@ -187,9 +188,25 @@ void TAVLThreadEnvio::AdicionarEnvio(TEnviaServidores envio) {
     throw Exception(fmt::format(
         "AVL [{}.{:06x}] Não foi possível adicionar o comando para enviar ao servidor. ThreadEnvio Terminando ou não existe",
         envio.NumeroSerie, envio.IDThread));
+  if (fOpcoes.Diario) envio.Diario = fOpcoes.Diario->Gravar(envio);
   std::lock_guard g(fTrava);
   fFila.push_back(std::move(envio));
   fW = fFila.size();
+}
+
+size_t TAVLThreadEnvio::RetomarDiario() {
+  if (!fOpcoes.Diario) return 0;
+  auto anteriores = fOpcoes.Diario->Recuperar();
+  std::lock_guard g(fTrava);
+  fFila.insert(fFila.begin(), std::make_move_iterator(anteriores.begin()), std::make_move_iterator(anteriores.end()));
+  fW = fFila.size();
+  return anteriores.size();
+}
+
+bool TAVLThreadEnvio::DiarioCheio() const { return fOpcoes.Diario && fOpcoes.Diario->Cheio(); }
+
+void TAVLThreadEnvio::Concluir(const TEnviaServidores& e) {
+  if (fOpcoes.Diario) fOpcoes.Diario->Concluir(e.Diario);
 }
 
 bool TAVLThreadEnvio::DeveGuardar(std::string_view m) const {
@@ -212,7 +229,20 @@ std::string CorpoArquivo(const TEnviaServidores& e, int tipoArquivo) {
 }  // namespace
 
 void TAVLThreadEnvio::Publicar(const TEnviaServidores& e, int tipoArquivo) {
-  fPublicador.Publicar(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo));
+  if (!fOpcoes.Diario || e.Diario == 0) {
+    fPublicador.Publicar(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo));
+    return;
+  }
+  // The message leaves the journal when the broker confirms it, not when the queue takes it: a
+  // crash in between would lose what is only in the queue.
+  auto conclusao = fOpcoes.Diario->Conclusao(e.Diario);
+  try {
+    fPublicador.PublicarComConclusao(TopicoServidor(e.Rem), FuncaoArquivo(tipoArquivo), CorpoArquivo(e, tipoArquivo),
+                                     conclusao);
+  } catch (...) {
+    fOpcoes.Diario->Falhou(conclusao);
+    throw;
+  }
 }
 
 bool TAVLThreadEnvio::PublicarConfirmado(const TEnviaServidores& e, int tipoArquivo) {
@@ -288,6 +318,7 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
         if (std::string_view(TopicoServidor(e.Rem)) == "ServidorGenerico") {
           Log(fmt::format("[{}] Servidor não identificado [{}]", e.NumeroSerie, e.Rem), stError);
           ++fDescartados;
+          Concluir(e);
           continue;
         }
         // While stopping, nothing waits for the broker: what cannot go now is kept or dropped.
@@ -305,10 +336,13 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
             Log(std::string("TAVLThreadEnvio.Execute -- publicar na parada => ") + x.what(), stError);
           }
         }
+        // In the buffer file or dropped on purpose, it leaves the journal; a buffer write that
+        // failed leaves it there, for the next start.
         if (DeveGuardar(e.InicioMensagem.empty() ? e.Mensagem : e.InicioMensagem)) {
-          GravarBuffer(e, TipoArquivo(e.Tipo));
+          if (GravarBuffer(e, TipoArquivo(e.Tipo))) Concluir(e);
         } else {
           ++fDescartados;
+          Concluir(e);
         }
       } catch (const std::exception& x) {
         Log(std::string("TAVLThreadEnvio.Execute -- M -- => ") + x.what(), stError);
@@ -320,7 +354,7 @@ void TAVLThreadEnvio::Executar(std::stop_token parar) {
   Log("ThreadEnvio -> Saindo Processo");
 }
 
-void TAVLThreadEnvio::GravarBuffer(const TEnviaServidores& envio, int tipoArquivo) {
+bool TAVLThreadEnvio::GravarBuffer(const TEnviaServidores& envio, int tipoArquivo) {
   TLinhaBuffer l;
   l.Tipo = tipoArquivo;
   l.Envio = envio;
@@ -335,9 +369,11 @@ void TAVLThreadEnvio::GravarBuffer(const TEnviaServidores& envio, int tipoArquiv
     f.flush();
     if (!f) throw Exception("falha ao gravar " + arq.string());
     ++fGuardados;
+    return true;
   } catch (const std::exception& x) {
     ++fDescartados;
     Log(std::string("GravarBuffer :: Gerar Buffer após Exceção -> ") + x.what(), stError);
+    return false;
   }
 }
 

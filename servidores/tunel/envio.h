@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,7 +16,11 @@
 
 #include "componentes/norvale/NorvaleLogger.h"
 
+class TConclusaoMensagem;
+
 namespace tunel {
+
+class TDiarioEnvio;
 
 // Where posts go: the main broker (and the replicas). Publicar raises when the message cannot
 // be queued.
@@ -32,6 +37,13 @@ public:
     Publicar(topico, funcao, corpo);
     return true;
   }
+  // Publicar, with `conclusao` riding on the main broker's copy: the publisher lets go of it once
+  // the broker has confirmed that copy, and marks it failed when the copy cannot be queued. A
+  // publisher without confirmations lets go of it when Publicar returns.
+  virtual void PublicarComConclusao(const std::string& topico, const std::string& funcao, const std::string& corpo,
+                                    std::shared_ptr<TConclusaoMensagem> /*conclusao*/) {
+    Publicar(topico, funcao, corpo);
+  }
 };
 
 struct TEnviaServidores {
@@ -45,6 +57,8 @@ struct TEnviaServidores {
   // First bytes of the whole message when this is a later part of a long one: the parts of a
   // kept message are all kept.
   std::string InicioMensagem;
+  // The journal segment that keeps it until it is settled (0: not in the journal).
+  uint64_t Diario = 0;
 };
 
 // Bodies, members in the order the device servers read them.
@@ -59,6 +73,8 @@ struct TOpcoesEnvio {
   std::chrono::milliseconds PausaTentativa{350};
   std::chrono::milliseconds Ciclo{100};
   std::chrono::milliseconds DelayBuffer{500};  // pause between re-imported lines
+  // Where every queued message is kept until the broker confirms it (none: not kept).
+  TDiarioEnvio* Diario = nullptr;
 };
 
 // One buffer line, as written and as read back.
@@ -81,10 +97,16 @@ public:
   TAVLThreadEnvio(const TAVLThreadEnvio&) = delete;
   TAVLThreadEnvio& operator=(const TAVLThreadEnvio&) = delete;
 
-  // Queues one message; raises when the thread is stopping.
+  // Queues one message, first into the journal when there is one; raises when the thread is
+  // stopping.
   void AdicionarEnvio(TEnviaServidores envio);
-  // Appends one line to today's buffer file of the message's component.
-  void GravarBuffer(const TEnviaServidores& envio, int tipoArquivo);
+  // Queues, ahead of anything else, what the journal kept from an earlier run; answers how many.
+  // Called at start, before the links are taken.
+  size_t RetomarDiario();
+  // The journal is at its limit: the links stop reading until it is not.
+  bool DiarioCheio() const;
+  // Appends one line to today's buffer file of the message's component; false when it could not.
+  bool GravarBuffer(const TEnviaServidores& envio, int tipoArquivo);
   // Starts a re-import run on a thread of its own when none is running; while one runs, asks for
   // one more run after it, so lines buffered meanwhile go out too. Never waits: the main loop's
   // timers call it.
@@ -110,6 +132,8 @@ private:
   // Posts one message; false when it could not (the caller buffers or drops it).
   bool Postar(const TEnviaServidores& e, const std::stop_token& parar);
   void Publicar(const TEnviaServidores& e, int tipoArquivo);
+  // The message is settled (kept in a buffer file or dropped on purpose): out of the journal.
+  void Concluir(const TEnviaServidores& e);
   bool PublicarConfirmado(const TEnviaServidores& e, int tipoArquivo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
   bool Registra(TLogLevel nivel) const;

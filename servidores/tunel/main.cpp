@@ -18,6 +18,7 @@
 #include "servidores/tunel/comandos.h"
 #include "servidores/tunel/configuracao.h"
 #include "servidores/tunel/conexoes.h"
+#include "servidores/tunel/diario.h"
 #include "servidores/tunel/envio.h"
 #include "servidores/tunel/replicacao.h"
 #include "plataforma/janela/senha_painel.h"
@@ -38,6 +39,7 @@ struct Programa {
   std::unique_ptr<TNorvaleLogger> log, logLeitor, logEscritor, logEnvio, logComandos, logReplica;
   std::unique_ptr<TLogDiarioUnidades> logUnidades;
   std::unique_ptr<TPublicadorTunel> publicador;
+  std::unique_ptr<TDiarioEnvio> diario;
   std::unique_ptr<TAVLThreadEnvio> envio;
   std::unique_ptr<TServidorTunel> servidor;
   TContextoTunel ctx;
@@ -118,7 +120,16 @@ void Iniciar(plataforma::servico::Contexto& c) {
   oe.PastaBuffer = c.PastaConfig() / "buffer";
   oe.StringComandosBuffer = p.cfg.StringComandosBuffer;
   oe.DelayBuffer = std::chrono::milliseconds(std::max(0, p.cfg.DelayBuffer));
+  TOpcoesDiario od;
+  od.Pasta = c.PastaConfig() / "diario";
+  od.TamanhoMaximo = static_cast<uint64_t>(p.cfg.TamanhoMaximoDiario) << 20;
+  od.Sincronizar = std::chrono::milliseconds(p.cfg.SincronizarDiario);
+  p.diario = std::make_unique<TDiarioEnvio>(od, p.log.get());
+  oe.Diario = p.diario.get();
   p.envio = std::make_unique<TAVLThreadEnvio>(*p.publicador, oe, p.logEnvio.get());
+  // What an earlier run had read from the units and the broker had not confirmed goes first,
+  // before any unit is taken again.
+  p.envio->RetomarDiario();
 
   TOpcoesServidor os;
   os.Porta = static_cast<uint16_t>(p.cfg.Port);
@@ -177,6 +188,7 @@ void Parar(plataforma::servico::Contexto&) {
   p.envio.reset();        // a re-import stops at its next line; the queue goes out, or to the buffer
   GerenteComunicacao().Encerrar();
   p.publicador->Encerrar();
+  p.diario.reset();  // the last confirmations settle; what is unconfirmed stays for the next start
   p.servidor.reset();
   p.logUnidades.reset();
   gP.reset();

@@ -67,20 +67,23 @@ void TPublicadorTunel::Publicar(const std::string& topico, const std::string& fu
   Responder("", topico, funcao, corpo);
 }
 
-bool TPublicadorTunel::PublicarConfirmado(const std::string& topico, const std::string& funcao,
-                                          const std::string& corpo, std::chrono::milliseconds limite) {
-  // The main broker's copy carries a completion token that the send queue holds until the broker
-  // confirms it; the replicas' copies carry none, so none of them is waited for.
-  auto controle = std::make_shared<TControleConfirmacao>();
+void TPublicadorTunel::PublicarComConclusao(const std::string& topico, const std::string& funcao,
+                                            const std::string& corpo, std::shared_ptr<TConclusaoMensagem> conclusao) {
+  // The main broker's copy carries the completion token, which the send queue holds until the
+  // broker confirms it; the replicas' copies carry none, so none of them is waited for.
   {
-    auto conclusao = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(funcao));
     TEscopoEnvio escopo(std::move(conclusao), true);
     fGerente.EnviarMensagemServidores("", topico, funcao, corpo);
   }
-  {
-    TEscopoEnvio escopo(nullptr, true);
-    EnfileirarReplicas("", topico, funcao, corpo);
-  }
+  TEscopoEnvio escopo(nullptr, true);
+  EnfileirarReplicas("", topico, funcao, corpo);
+}
+
+bool TPublicadorTunel::PublicarConfirmado(const std::string& topico, const std::string& funcao,
+                                          const std::string& corpo, std::chrono::milliseconds limite) {
+  auto controle = std::make_shared<TControleConfirmacao>();
+  PublicarComConclusao(topico, funcao, corpo,
+                       std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(funcao)));
   const auto fim = std::chrono::steady_clock::now() + limite;
   while (controle->Pendentes() > 0) {
     if (std::chrono::steady_clock::now() >= fim) return false;

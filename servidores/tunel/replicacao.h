@@ -49,6 +49,9 @@ public:
 
   bool Conectado() override { return fGerente.GerenciamentoIniciado(); }
   void Publicar(const std::string& topico, const std::string& funcao, const std::string& corpo) override;
+  // The token rides on the main broker's copy only: a replica that is down costs only its own copy.
+  void PublicarComConclusao(const std::string& topico, const std::string& funcao, const std::string& corpo,
+                            std::shared_ptr<TConclusaoMensagem> conclusao) override;
   // Waits for the main broker's confirmation only: a replica that is down costs only its own copy.
   bool PublicarConfirmado(const std::string& topico, const std::string& funcao, const std::string& corpo,
                           std::chrono::milliseconds limite) override;

@@ -734,4 +734,28 @@ TEST_F(Alarmes, BaixaEntregueDuasVezesGravaUmaVez) {
   EXPECT_TRUE(Comandos().empty());
 }
 
+// A single event delivered twice (the tunnel sends again what the broker had not confirmed when it
+// died) is one row; another event, device or time of the unit is a row of its own.
+TEST_F(Alarmes, EventoUnicoEntregueDuasVezesGravaUmaVez) {
+  auto v1 = std::make_shared<TProcessarAlarmes>(ctx, 0);
+  v1->Iniciar();
+  DBDispositivos_Intf::TLocalizacaoZORO p;
+  p.DataHora = plataforma::CodificarDataHora(2026, 12, 16, 9, 0, 0);
+  p.Latitude = -1;
+  p.Longitude = -2;
+  for (int vez = 1; vez <= 2; ++vez) {
+    v1->AdicionarEvento("N0000001", "10", "porta aberta", p, "12", "00");
+    ASSERT_TRUE(Aguardar([&] { return v1->AlarmesGravados() >= static_cast<uint64_t>(vez); })) << vez;
+    EXPECT_EQ(Linhas(), 1) << vez;
+  }
+  v1->AdicionarEvento("N0000001", "10", "", p, "13", "00");
+  v1->AdicionarEvento("N0000001", "10", "", p, "12", "12");
+  DBDispositivos_Intf::TLocalizacaoZORO depois;
+  depois.DataHora = p.DataHora + 1.0 / 86400;
+  v1->AdicionarEvento("N0000001", "10", "", depois, "12", "00");
+  ASSERT_TRUE(Aguardar([&] { return v1->AlarmesGravados() >= 5; }));
+  EXPECT_EQ(Linhas(), 4);
+  v1->EncerrarThread();
+}
+
 }  // namespace

@@ -62,12 +62,14 @@ protected:
     f();
     ASSERT_TRUE(Aguardar([&] { return w->Tratados() > antes; }));
   }
-  static TVeiculoIgnicao Ignicao_(const std::string& ns, uint8_t st, std::array<const char*, 6> sensores) {
+  // A status `segundo` seconds after a fixed time.
+  static TVeiculoIgnicao Ignicao_(const std::string& ns, uint8_t st, std::array<const char*, 6> sensores,
+                                  int segundo = 0) {
     TVeiculoIgnicao v;
     v.NumeroSerie = ns;
     v.Tecnologia = "10";
-    v.DataHora = 46000.5;
-    v.DataHoraGMT = 46000.625;
+    v.DataHora = 46000.5 + segundo / 86400.0;
+    v.DataHoraGMT = 46000.625 + segundo / 86400.0;
     v.StatusIgnicao = st;
     for (int i = 0; i < 6; ++i) v.StatusSensor[i] = sensores[static_cast<size_t>(i)];
     return v;
@@ -93,7 +95,7 @@ TEST_F(Ignicao, StatusIgnicaoGravaLetraEHistoricoDeSensores) {
     const char* Letra;
   };
   for (const Caso& c : {Caso{0, "L"}, Caso{1, "D"}, Caso{2, "I"}}) {
-    Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000001", c.Byte, {"L", "L", "D", "D", "L", "L"})); });
+    Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000001", c.Byte, {"L", "L", "D", "D", "L", "L"}, c.Byte)); });
     EXPECT_EQ(TextoBD(*banco, "SELECT STATUS_IGNICAO || CONECTADO FROM DISPOSITIVOS WHERE CODIGO = 1"),
               std::string(c.Letra) + "T");
     EXPECT_EQ(Status().back().Ignicao, c.Letra);
@@ -249,3 +251,18 @@ TEST_F(Ignicao, RecargaFalhaMantemLista) {
 }
 
 }  // namespace
+
+// A status delivered twice (the tunnel sends again what the broker had not confirmed when it
+// died) leaves one history row; other sensor states at the same time, or the same states at
+// another time, are rows of their own.
+TEST_F(Ignicao, StatusEntregueDuasVezesUmaLinhaDeHistorico) {
+  Iniciar();
+  const std::array<const char*, 6> sensores{"L", "D", "L", "D", "L", "D"}, outros{"D", "D", "L", "D", "L", "D"};
+  for (int vez = 1; vez <= 2; ++vez) {
+    Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000001", 0, sensores)); });
+    EXPECT_EQ(N("SELECT COUNT(*) FROM DISPOSITIVOS_STATUS_SENSOR_HIST WHERE CODIGODISPOSITIVO = 1"), 1) << vez;
+  }
+  Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000001", 0, outros)); });
+  Pedir([&] { w->AdicionarStatusIgnicao(Ignicao_("N0000001", 0, sensores, 1)); });
+  EXPECT_EQ(N("SELECT COUNT(*) FROM DISPOSITIVOS_STATUS_SENSOR_HIST WHERE CODIGODISPOSITIVO = 1"), 3);
+}

@@ -3,6 +3,7 @@
 // failed vehicle reload or a failed batch leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "servidores/dbdispositivos/uListaMotoristasDispositivos.h"
@@ -361,3 +362,62 @@ TEST_F(PerifericosBD, RecargaFalhaMantemListaETentaDeNovo) {
 }
 
 }  // namespace
+
+// A download delivered twice (the tunnel sends again what the broker had not confirmed when it
+// died; a download is stored whatever its packets): its events, their texts or doors and the
+// odometer notes are written once, none left without its event; an event of another packet at the
+// same time is another row.
+TEST_F(PerifericosBD, BaixaEntregueDuasVezesGravaUmaVez) {
+  struct Caso {
+    const char* nome;
+    std::function<void()> iniciar;
+    std::function<TLotePeriferico(int pacote)> baixa;
+    std::vector<std::string> contagens;  // each 1 after the first delivery and after the second
+    std::string eventos;                 // events of packets 42 and 43
+  };
+  const std::vector<Caso> casos = {
+      {"RFID",
+       [&] { Iniciar<TProcessarRFID>(); },
+       [](int pacote) {
+         auto a = Alarme(20, "", {"VEL=10"});
+         a.Serial_Sincronizacao = pacote;
+         return Lote("N0000001", {a}, true);
+       },
+       {"SELECT COUNT(*) FROM RFID_EVENTOS", "SELECT COUNT(*) FROM RFID_EVENTOS_INF_DIN",
+        "SELECT COUNT(*) FROM RFID_EVENTOS_INF_DIN I JOIN RFID_EVENTOS E ON E.CODIGO = I.CODIGO_RFID_EVENTOS"},
+       "SELECT COUNT(*) FROM RFID_EVENTOS WHERE ID_PACOTE IN (42, 43)"},
+      {"APC",
+       [&] { Iniciar<TProcessarAPC>(); },
+       [](int pacote) {
+         TLotePeriferico l;
+         l.NumeroSerie = "N0000004";  // without calibration factor: an odometer note per event
+         l.Tecnologia = "10";
+         l.IdentificadorDispositivo = "28";
+         l.TipoBaixa = true;
+         TEventoAPC e;
+         e.Serial_Sincronizacao = pacote;
+         e.DataHora = 46000.5;
+         e.DataHoraGMT = 46000.625;
+         e.Hodometro = 1750;
+         e.Portas = {{"1", 2, 1}};
+         l.Eventos.push_back(e);
+         return l;
+       },
+       {"SELECT COUNT(*) FROM APC_EVENTOS", "SELECT COUNT(*) FROM APC_EVENTOS_INF_DIN",
+        "SELECT COUNT(*) FROM APC_EVENTOS_INF_DIN I JOIN APC_EVENTOS E ON E.CODIGO = I.CODIGO_APC_EVENTOS",
+        "SELECT COUNT(*) FROM HODOMETROFALHAS WHERE CODIGOVEICULO = 4 AND APC = 'T'"},
+       "SELECT COUNT(*) FROM APC_EVENTOS WHERE ID_PACOTE IN (42, 43)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    c.iniciar();
+    for (int vez = 1; vez <= 2; ++vez) {
+      Enviar(c.baixa(42));
+      for (const auto& sql : c.contagens) EXPECT_EQ(N(sql), 1) << sql << " after delivery " << vez;
+    }
+    Enviar(c.baixa(43));
+    EXPECT_EQ(N(c.eventos), 2);
+    w->EncerrarThread();
+    w.reset();
+  }
+}
