@@ -75,7 +75,13 @@ std::optional<double> Decimal(std::string_view texto) {
   return v;
 }
 
-int64_t Segundos(TDateTime t) { return static_cast<int64_t>(std::floor(t * 86400.0 + 1e-6)); }
+// Whole seconds of a time. The message's time went through JSON (about 15 significant digits, so a
+// few microseconds either side of its second) while the one read back from the database is not: the
+// time is brought to the nearest millisecond, then cut, so both name the same second.
+int64_t Segundos(TDateTime t) {
+  const auto ms = std::llround(t * 86400000.0);
+  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
 
 // A keypad serial: "C" or "K" and seven decimal digits.
 bool SerialTeclado(const std::string& s) {

@@ -22,7 +22,13 @@ constexpr int kMaximoCiclo = 150;
 constexpr int kMinutosSilencio = 150;
 
 const char* TF(bool b) { return b ? "T" : "F"; }
-int64_t Segundos(TDateTime dt) { return static_cast<int64_t>(std::floor(dt * 86400.0 + 1e-6)); }
+// Whole seconds of a time. A time that went through JSON keeps about 15 significant digits, so
+// 14:05:05 may come back as 14:05:04.999998: the time is first brought to the nearest millisecond
+// (far above that noise, far below a unit's one-second resolution) and only then cut to the second.
+int64_t Segundos(TDateTime dt) {
+  const auto ms = std::llround(dt * 86400000.0);
+  return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
 int AnoDe(TDateTime dt) { return Decodificar(dt).ano; }
 std::string Texto(TDateTime dt) { return DateTimeToStrSec(dt); }
 }  // namespace
@@ -397,7 +403,14 @@ void TProcessarHistorico::ProcessarPacote(TPacoteHistorico& item, int k, int n, 
         ReverterTransacao(&Transacao());
         return;
       }
-      if (sequencia) {
+      // A packet the tunnel delivered again (the last one stored, or an earlier one) brings only
+      // points already stored: it is acknowledged and dropped, it is no gap and asks no download.
+      const bool repetido = !sequencia && JaGravado(*v, p);
+      if (repetido) {
+        logV.AdicionarFmt("Pacote repetido: Recebido [%d] NoBanco [%d] - pontos já gravados", false, stDebug,
+                          p.IDPacotes, v->IDPacote);
+        RemoverDuplicados(*v, p);
+      } else if (sequencia) {
         if (!replicado) RemoverDuplicados(*v, p);
         int inseridos = 0;
         if (p.GetPontosLista().GetCount() > 0) {
@@ -456,6 +469,16 @@ bool TProcessarHistorico::ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const T
     logV.Adicionar(fmt::format("ValidandoPacotes Versão {} [com pontos] - {} - {}", p.Versao, v.IDPacote, p.IDPacotes),
                    false, {}, stDebug);
   return PacoteEmSequencia(p.Versao, v.IDPacote, p.IDPacotes);
+}
+
+bool TProcessarHistorico::JaGravado(const TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p) {
+  if (p.TipoBaixa || v.DataHoraBaixaHistorico == 0 || v.IDPacote < 0 || v.IDPacote == ConstanteBaixaHistorico)
+    return false;
+  auto& lista = p.GetPontosLista();
+  const int64_t ultimo = Segundos(v.DataHoraBaixaHistorico);
+  for (int i = 0; i < lista.GetCount(); ++i)
+    if (Segundos(lista.GetItems(i)->DataHoraGMT) > ultimo) return false;
+  return lista.GetCount() > 0;
 }
 
 void TProcessarHistorico::RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, THistoricoRastreamento& p) {
@@ -864,6 +887,9 @@ void TProcessarHistorico::ValidarPacoteDispositivo(TVeiculoBaixaHistoricoLog& v,
   if (emSequencia) {
     AbrirTransacao();
     AtualizarPacote(v, recebido, posicao, 0);
+  } else if (recebido == v.IDPacote && recebido != ConstanteBaixaHistorico) {
+    // The last packet delivered again by the tunnel: already counted, no gap.
+    msg(fmt::sprintf("Veiculo.IdPacote[%d] = IdPacote[%d] - Pacote repetido", v.IDPacote, recebido));
   } else if (recebido == ConstanteBaixaHistorico) {
     msg(
         fmt::sprintf("Veiculo.IdPacote[%d] <> IdPacote[%d] - NÃO Pedir Baixa <IdPacote = ConstanteBaixaHistorico> - "

@@ -151,6 +151,8 @@ private:
   TNorvaleLogger& LogVeiculo(TVeiculoBaixaHistoricoLog& v);
   void ProcessarComandosPendentes();
   void ProcessarPacote(TPacoteHistorico& item, int k, int n, TDateTime& limite);
+  // True when every point of the packet is at or before the last stored one (a redelivery).
+  bool JaGravado(const TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p);
   bool ValidarSequencia(TVeiculoBaixaHistoricoLog& v, const DBDispositivos_Intf::THistoricoRastreamento& p);
   void RemoverDuplicados(TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p);
   int InserirPontos(TVeiculoBaixaHistoricoLog& v, DBDispositivos_Intf::THistoricoRastreamento& p, TDateTime limite);

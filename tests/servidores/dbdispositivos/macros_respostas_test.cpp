@@ -428,6 +428,44 @@ TEST_F(MacrosRespostas, LacunaPedeUmMC2PorIntervalo) {
   ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 2; }));
 }
 
+// After a restart the store gets again the last answer it had stored: the time in the message and
+// the one read back from the database (kept to a tenth of a millisecond) are the same second, so
+// the repeat is recognised, nothing is stored and no download is asked; the next answer is stored.
+TEST_F(MacrosRespostas, RespostaRepetidaAposReinicioNaoEhLacuna) {
+  struct Caso {
+    const char* serial;
+    int dispositivo;
+    const char* banco;  // DATAHORA_ULTIMO_PACOTE_TR as the column holds it
+    double ruido;       // seconds added to the message's 10:01:00
+  } casos[] = {
+      {"N0000004", 4, "2026-12-16 10:00:59.9999", 0},
+      {"N0000005", 5, "2026-12-16 10:01:00.0000", -0.0000004},
+      {"N0000006", 6, "2026-12-16 10:01:00.0001", 0},
+  };
+  for (const auto& c : casos)
+    Executar(*banco, fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, "
+                                 "DATAHORA_ULTIMO_PACOTE_TR) VALUES ({}, 5, '{}') MATCHING (CODIGODISPOSITIVO)",
+                                 c.dispositivo, c.banco));
+  auto w = Registro().MacrosInformarDados();
+  const auto recargas = w->Recargas();
+  w->AtualizarVeiculos();
+  ASSERT_TRUE(Aguardar([&] { return w->Recargas() > recargas; }));
+  for (const auto& c : casos) {
+    auto r = Resposta(c.serial, 5, 1);
+    r["DataHoraGMT"] = std::stod(fmt::format("{:.15g}", r["DataHoraGMT"].get<double>() + c.ruido / 86400.0));
+    Enviar(r);
+    ASSERT_TRUE(Aguardar([&] {
+      return LogMacros(
+                 fmt::format("Comando Baixa Macro já inserido [Dispositivo = {} - {}]", c.serial, c.dispositivo)) == 1;
+    })) << c.banco
+        << TextoLog();
+    Enviar(Resposta(c.serial, 6, 2));
+    ASSERT_TRUE(Aguardar([&] { return Pacote(c.dispositivo) == 6; })) << c.banco << TextoLog();
+    EXPECT_EQ(Repositorio(c.dispositivo), 1) << c.banco;
+  }
+  EXPECT_EQ(Comandos("OBM:"), 0u);
+}
+
 // The function script: the sector query finds the typed client's row (the value is bound, so
 // quotes and statements in it are only text) and the sector goes to SETORES_BUFFER and to the
 // application server; the option statement changes that row only. A script that breaks the

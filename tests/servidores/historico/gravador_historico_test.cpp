@@ -137,16 +137,21 @@ TEST_F(GravadorHistorico, PacoteGravadoNotificaProcessosEEncaminhaHistorico) {
   EXPECT_EQ(feeder[0].find("\"2026-12-01 12:02:00\""), std::string::npos) << feeder[0];
   EXPECT_NE(feeder[0].find(ns), std::string::npos);
 
-  // The same packet again: nothing stored.
+  // The same packet delivered again (the tunnel had not acknowledged it): nothing stored, no
+  // download asked, and the next packet is stored.
   EnviarPacote(*p);
-  ASSERT_TRUE(teste::Esperar(
-      [&] {
-        return LogPrincipal().find("DiferençasPacotes") != std::string::npos ||
-               teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico" / ns).find("Pedir") != std::string::npos ||
-               Receber("DBClient", "EnviarComandosDispositivo", 1, 2s).size() == 1;
-      },
-      30s));
-  EXPECT_EQ(Contar(rh), 3);
+  const auto logVeiculo = [&] { return teste_msg::LerLogs(pasta / "Logs" / "DBDispositivosHistorico" / ns); };
+  ASSERT_TRUE(teste::Esperar([&] { return logVeiculo().find("Pacote repetido") != std::string::npos; }, 30s))
+      << logVeiculo();
+  auto q = NovoPacote(ns, 43, 1);
+  NovoPonto(*q, t0 + 3.0 / 1440, -23000300, -46000000);
+  EnviarPacote(*q);
+  ASSERT_TRUE(teste::Esperar([&] { return Contar(rh) == 4; }, 30s)) << logVeiculo();
+  EXPECT_EQ(Contar(fmt::format(
+                "SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = {}", disp)),
+            43);
+  EXPECT_EQ(logVeiculo().find("GerarBaixaHistorico"), std::string::npos) << logVeiculo();
+  EXPECT_TRUE(Receber("DBClient", "EnviarComandosDispositivo", 1, 2s).empty());
 }
 
 TEST_F(GravadorHistorico, LacunaPedeUmaBaixaAteAUnidadeTerminarAAnterior) {

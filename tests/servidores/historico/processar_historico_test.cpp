@@ -307,6 +307,7 @@ TEST_F(ProcessarHistorico, PacoteSemPontosValidaSequencia) {
       {"N0000033", 5, -1, 5, nullptr},
       {"N0000034", 5, hist::ConstanteBaixaHistorico, hist::ConstanteBaixaHistorico, nullptr},
       {"N0000035", 5, 9, hist::ConstanteBaixaHistorico, "Baixa Histórico - ValidarPacoteDispositivo"},
+      {"N0000036", 5, 5, 5, nullptr},  // the last packet delivered again
   };
   for (const auto& c : casos)
     Executar(
@@ -329,6 +330,92 @@ TEST_F(ProcessarHistorico, PacoteSemPontosValidaSequencia) {
       EXPECT_EQ(comandos.back().descricao, c.comando);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A point's time as it arrives in JSON: 15 significant digits of the days since 1899-12-30.
+TDateTime ComoNoJson(TDateTime dt) { return std::stod(fmt::format("{:.15g}", dt)); }
+
+// Points are compared with the last stored one to the second. A time that came through JSON lands
+// a few microseconds either side of its second; it must count as that second, not the one before.
+TEST_F(ProcessarHistorico, SegundoDoPontoResisteAoRuidoDoJson) {
+  const std::string ns = "N0000041";
+  const auto disp = Dispositivo(ns);
+  Executar(fmt::format(
+      "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 0 WHERE CODIGODISPOSITIVO = {}", disp));
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 14, 5, 4);
+  struct Caso {
+    double segundos;  // after 14:05:04
+    bool gravado;
+  } casos[] = {
+      {0.0, true},         // 14:05:04, the first point
+      {0.999998, true},    // 14:05:05 a little short
+      {1.0, false},        // 14:05:05 again
+      {1.9999994, true},   // 14:05:06 a little short
+      {2.0000004, false},  // 14:05:06 a little over, again
+      {2.6, false},        // within the second already stored
+      {3.0, true},         // 14:05:07 exact
+  };
+  const std::string rh = fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  int64_t esperado = 0;
+  int32_t pacote = 0;
+  for (const auto& c : casos) {
+    auto p = NovoPacote(ns, ++pacote, 1);
+    NovoPonto(*p, ComoNoJson(t0 + c.segundos / 86400.0), -23000000, -46000000);
+    Processar(std::move(p));
+    if (c.gravado) ++esperado;
+    EXPECT_EQ(Contar(rh), esperado) << c.segundos;
+  }
+  EXPECT_EQ(Comandos(), 0u);
+}
+
+// The tunnel delivers a packet again after a restart: the repeat stores nothing, asks for no
+// download and leaves the sequence where it was, so the next packets are stored; a real gap
+// still asks for a download.
+TEST_F(ProcessarHistorico, PacoteEntregueDeNovoNaoEhLacuna) {
+  const std::string ns = "N0000042";
+  const auto disp = Dispositivo(ns);
+  Executar(fmt::format(
+      "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 42 WHERE CODIGODISPOSITIVO = {}", disp));
+  Iniciar();
+  const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
+  const auto pacote = [&](int32_t id, const std::vector<int>& minutos) {
+    auto p = NovoPacote(ns, id, 1);
+    for (int m : minutos) NovoPonto(*p, ComoNoJson(t0 + m / 1440.0), -23000000 + m * 100, -46000000);
+    return p;
+  };
+  const std::string rh = fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  const std::string numero = fmt::format(
+      "SELECT ULTIMO_PACOTE_PERIODICO FROM DISPOSITIVOS_INFO_HISTORICOS WHERE CODIGODISPOSITIVO = {}", disp);
+  struct Passo {
+    int32_t id;
+    std::vector<int> minutos;
+    int64_t linhas, numero;
+    size_t comandos;
+  } passos[] = {
+      {43, {0, 1}, 2, 43, 0},
+      {43, {0, 1}, 2, 43, 0},  // delivered three times
+      {43, {0, 1}, 2, 43, 0},
+      {44, {2}, 3, 44, 0},  // the next one
+      {43, {0, 1}, 3, 44, 0},
+      {45, {3, 4}, 5, 45, 0},                          // an earlier one again, then the next
+      {47, {6}, 5, hist::ConstanteBaixaHistorico, 1},  // packet 46 is missing
+  };
+  for (const auto& s : passos) {
+    Processar(pacote(s.id, s.minutos));
+    EXPECT_EQ(Contar(rh), s.linhas) << s.id;
+    EXPECT_EQ(Contar(numero), s.numero) << s.id;
+    EXPECT_EQ(Comandos(), s.comandos) << s.id;
+  }
+  EXPECT_EQ(Contar(fmt::format(
+                "SELECT COUNT(DISTINCT DATAHORA_GMT) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)),
+            5);
+  std::lock_guard g(m);
+  EXPECT_EQ(avisos.size(), 3u);
 }
 
 }  // namespace
