@@ -130,7 +130,7 @@ protected:
   }
   std::mutex m;
   std::vector<std::string> entregues;
-  std::vector<int32_t> retirados;  // taken out of the dispatch's list
+  std::vector<int64_t> retirados;  // taken out of the dispatch's list
   std::atomic<int> emCurso{0};
 };
 
@@ -450,6 +450,8 @@ TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
 
 TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUnidade) {
   Executar("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'T' WHERE CODIGO = 100");
+  // Command keys past 2^31, as a long-running fleet has them: each one is withdrawn whole.
+  Executar("ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   ASSERT_TRUE(c.db.GetOperacoes(0));
@@ -483,13 +485,13 @@ TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUn
             "FOC,FOC,FOC,P--,FOC");
   const std::string epv =
       Texto("SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE RESPOSTACOMANDO = 'EPV' ORDER BY CODIGO");
-  std::vector<int32_t> retirar;
+  std::vector<int64_t> retirar;
   {
     std::lock_guard g(m);
     retirar = retirados;
   }
   std::string r;
-  for (int32_t k : retirar) r += (r.empty() ? "" : ",") + std::to_string(k);
+  for (int64_t k : retirar) r += (r.empty() ? "" : ",") + std::to_string(k);
   EXPECT_EQ(r, epv);
   EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 100"), "F");
 }
