@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "servidores/dbdispositivos/uFatorCalibragem.h"
 #include "supervisao/ServiceManager.h"
 
 namespace fs = std::filesystem;
@@ -110,9 +111,13 @@ void TReprocessamento::CarregarListaFusosVeiculos() {
   fVeiculosCarregados = true;
   try {
     bd::TTransacao t(fBanco, {.SomenteLeitura = true});
+    // The calibration factor is read as the store reads it, so that rebuilt odometers match the
+    // ones it stores.
     bd::TComando q(t, R"(
 SELECT VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, D.NUMERO_SERIE, V.IDENTIFICADOR, VD.DATAHORA_ATIVACAO,
        COALESCE(VD.DATAHORA_REMOCAO, CURRENT_TIMESTAMP + 1) AS DATAHORA_REMOCAO, D.HODOMETROCALIBRADO,
+       )" + dbd::SqlValorFatorCalibragem("V.CODIGO", "D.CODIGOTIPODISPOSITIVO") +
+                          R"( AS FATORCALIBRAGEM,
        IIF(E.UTILIZA_OPERACAO_TEMPOREAL = 'T' AND V.UTILIZA_OPERACAO_TEMPOREAL = 'T', 'T', 'F') AS TEMPOREAL,
        (SELECT FIRST 1 H.HODOMETRO FROM VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = V.CODIGO
          ORDER BY H.DATAHORA DESC) AS HODOMETRO,
@@ -143,6 +148,7 @@ SELECT VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, D.NUMERO_SERIE, V.IDENTIFICADOR, 
       v.DataHoraRemocao = q.Campo("DATAHORA_REMOCAO").AsDateTime();
       v.HodometroCalibrado = q.Campo("HODOMETROCALIBRADO").AsInteger() == 1 ? "T" : "F";
       v.UtilizaOperacaoTempoReal = q.Campo("TEMPOREAL").AsString() == "T";
+      v.FatorCalibragem = dbd::FatorCalibragem(q.Campo("FATORCALIBRAGEM").AsString());
       v.Hodometro = q.Campo("HODOMETRO").AsInt64();
       v.PulsosAcumulados = q.Campo("PULSOS_ACUMULADOS").AsInt64();
       v.CodigoOperacao = q.Campo("CODIGO_OPERACAO").AsInteger();

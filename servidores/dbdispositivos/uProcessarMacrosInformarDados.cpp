@@ -12,6 +12,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbdispositivos/uDMPrincipal.h"
+#include "servidores/dbdispositivos/uFatorCalibragem.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
 #include "servidores/dbdispositivos/uProcessadores.h"
 #include "servidores/dbdispositivos/uScriptsMacro.h"
@@ -373,24 +374,23 @@ std::vector<TProcessarMacros::PVeiculo> TProcessarMacrosInformarDados::CarregarV
                "VK.REMOVIDO = 'F' ORDER BY VK.CODIGO) AS NUMEROSERIE_KEYB, "
                "V.IDENTIFICADOR AS IDENTIFICADOR_VEICULO, DIM.ULTIMO_PACOTE_TR, DIM.SEQUENCIAL_MACRO, "
                "DIM.SESSAO_MACRO, DIM.DATAHORA_ULTIMO_PACOTE_TR AS MAIOR_DATA, V.CODIGOEMPRESA, "
-               "DIM.ULTIMO_PACOTE_MACRO, D.HODOMETROCALIBRADO, "
-               "(SELECT FIRST 1 VC.VALOR FROM VEICULOS_CG VC JOIN TIPOS_DISPOSITIVOS_CG TC ON TC.CODIGO = "
-               "VC.CODIGO_CG_DISPOSITIVO AND TC.IDENTIFICAO = '$51' WHERE VC.CODIGO_VEICULO = V.CODIGO AND "
-               "VC.ATIVO = 'T' ORDER BY VC.CODIGO DESC) AS FATOR, "
-               "(SELECT FIRST 1 H.HODOMETRO FROM VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = V.CODIGO ORDER BY "
-               "H.DATAHORA DESC, H.CODIGO DESC) AS HODOMETRO, "
-               "(SELECT FIRST 1 H.PULSOS_ACUMULADOS FROM VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = V.CODIGO "
-               "ORDER BY H.DATAHORA DESC, H.CODIGO DESC) AS PULSOS_ACUMULADOS "
-               "FROM VEICULOS_DISPOSITIVOS VD "
-               "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' "
-               "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
-               "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
-               "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
-               "JOIN DISPOSITIVOS_INFO_MACROS DIM ON DIM.CODIGODISPOSITIVO = D.CODIGO "
-               "JOIN CG_GERAL G ON G.CODIGO = V.CODIGO_GRUPO_CG AND G.APAGADO = 'F' "
-               "WHERE VD.REMOVIDO = 'F' AND EXISTS (SELECT 1 FROM TIPOS_DISPOSITIVOS_CG TC WHERE "
-               "TC.CODIGOTIPO_DISPOSITIVO = TD.CODIGO AND TC.IDENTIFICAO = '$51') "
-               "ORDER BY D.NUMERO_SERIE");
+               "DIM.ULTIMO_PACOTE_MACRO, D.HODOMETROCALIBRADO, " +
+                   SqlValorFatorCalibragem("V.CODIGO") +
+                   " AS FATOR, "
+                   "(SELECT FIRST 1 H.HODOMETRO FROM VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = V.CODIGO ORDER BY "
+                   "H.DATAHORA DESC, H.CODIGO DESC) AS HODOMETRO, "
+                   "(SELECT FIRST 1 H.PULSOS_ACUMULADOS FROM VEICULOS_HODOMETRO H WHERE H.CODIGOVEICULO = V.CODIGO "
+                   "ORDER BY H.DATAHORA DESC, H.CODIGO DESC) AS PULSOS_ACUMULADOS "
+                   "FROM VEICULOS_DISPOSITIVOS VD "
+                   "JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO AND V.APAGADO = 'F' "
+                   "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO AND D.APAGADO = 'F' "
+                   "JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO AND TD.RASTREADOR = 'T' "
+                   "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA "
+                   "JOIN DISPOSITIVOS_INFO_MACROS DIM ON DIM.CODIGODISPOSITIVO = D.CODIGO "
+                   "JOIN CG_GERAL G ON G.CODIGO = V.CODIGO_GRUPO_CG AND G.APAGADO = 'F' "
+                   "WHERE VD.REMOVIDO = 'F' AND EXISTS (SELECT 1 FROM TIPOS_DISPOSITIVOS_CG TC WHERE "
+                   "TC.CODIGOTIPO_DISPOSITIVO = TD.CODIGO AND TC.IDENTIFICAO = '$51') "
+                   "ORDER BY D.NUMERO_SERIE");
     q.Executar();
     while (q.Proximo()) {
       auto v = std::make_shared<TVeiculoBaixaMacro>();
@@ -410,10 +410,9 @@ std::vector<TProcessarMacros::PVeiculo> TProcessarMacrosInformarDados::CarregarV
       v->Chave_Estrangeira = q.Campo("CODIGOEMPRESA").AsString();
       const auto calibrado = q.Campo("HODOMETROCALIBRADO");
       v->Calibracao_HodometroCalibrado = !calibrado.IsNull() && calibrado.AsInteger() != 0 ? "T" : "F";
-      // The factor is kept as text in the vehicle's configuration: a value that does not read as
-      // a number leaves the vehicle without one (its odometer failures are then recorded).
-      const auto fator = Decimal(q.Campo("FATOR").AsString());
-      v->Calibracao_FatorCalibragem = fator ? std::round(*fator * 1000.0) / 1000.0 / 256.0 : 0;
+      // A value that does not read as a number leaves the vehicle without a factor (its odometer
+      // failures are then recorded).
+      v->Calibracao_FatorCalibragem = FatorCalibragem(q.Campo("FATOR").AsString());
       v->Calibracao_Hodometro = q.Campo("HODOMETRO").AsInt64();
       v->Calibracao_PulsosAcumulados = q.Campo("PULSOS_ACUMULADOS").AsInteger();
       v->EmPedidoBaixa = pedidosBaixa_.count(v->NumeroSerie) > 0;

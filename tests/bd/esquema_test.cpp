@@ -533,6 +533,7 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
       "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (2147483001, 1, 1, 'P');\n"
       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (2147483002, 1, 1);\n"
       "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR) VALUES (2147483002, 'T1', '1');\n"
+      "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) VALUES (2147483002, 'TAG€');\n"
       "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (10, 1);\n"
       "INSERT INTO COMANDOS_RESPOSTAS (CODIGO, CODIGOCOMANDODISPOSITIVO, RETORNO) VALUES (11, 10, 'R');\n"
       "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, ALARME) VALUES (1, 1);\n"
@@ -551,15 +552,23 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
                                  "SET LIST ON;\n"
                                  "SELECT CODIGO, CODIGOULTIMOPERIODICO FROM RASTREAMENTO_PERIODICO_PENDENTE;\n"
                                  "SELECT CODIGOHISTORICO FROM RASTREAMENTO_HISTORICO_INFO;\n"
+                                 "SELECT RFID FROM RASTREAMENTO_HISTORICO_RFID;\n"
                                  "SELECT CODIGOCOMANDODISPOSITIVO FROM COMANDOS_RESPOSTAS;\n"
                                  "SELECT ALARME FROM HODOMETROFALHAS ORDER BY CODIGOVEICULO;\n"
                                  "SELECT CODIGOSISTEMA FROM LOCALIZACAO;\n"
                                  "SELECT APAGADO FROM VINCULACOES_TABELAS;\n"));
   EXPECT_EQ(linhas, (std::vector<std::string>{"CODIGO 2147483000", "CODIGOULTIMOPERIODICO 2147483001",
-                                              "CODIGOHISTORICO 2147483002", "CODIGOCOMANDODISPOSITIVO 10", "ALARME T",
-                                              "ALARME F", "CODIGOSISTEMA 123", "APAGADO F"}));
+                                              "CODIGOHISTORICO 2147483002", "RFID TAG€", "CODIGOCOMANDODISPOSITIVO 10",
+                                              "ALARME T", "ALARME F", "CODIGOSISTEMA 123", "APAGADO F"}));
   // The widened keys take values past 2^31 after the migration.
   Sql(banco, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO) VALUES (9000000000);\nCOMMIT;\n");
+  // A tag byte Windows-1252 leaves undefined (0x81, as U+0081) is kept.
+  EXPECT_EQ(Linhas(Sql(banco,
+                       "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) VALUES "
+                       "(9000000000, _UTF8 x'C281');\nCOMMIT;\nSET LIST ON;\nSELECT CAST(RFID AS VARCHAR(256) "
+                       "CHARACTER SET OCTETS) AS B FROM RASTREAMENTO_HISTORICO_RFID WHERE "
+                       "CODIGO_RASTREAMENTO_HISTORICO = 9000000000;\n")),
+            std::vector<std::string>{"B C281"});
 }
 
 TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
@@ -614,7 +623,7 @@ TEST(SementeBd, FrotaDeDemonstracaoRepetivelESenhasComSal) {
   EXPECT_EQ(linhas[5], "VEICULOS_FUSO 100");
   EXPECT_EQ(linhas[6], "TEMPO_REAL 100");
   EXPECT_EQ(linhas[7], "COMANDOS AEV,BAL,CAL,CIM,COM,EMC,EST,OBM");
-  EXPECT_EQ(linhas[8], "MENUS_ADMIN 214");  // every menu item but "Sistema" (110) and the lists' 104 functionalities
+  EXPECT_EQ(linhas[8], "MENUS_ADMIN 214");   // every menu item but "Sistema" (110) and the lists' 104 functionalities
   EXPECT_EQ(linhas[9], "MENUS_OPERADOR 1");  // tracking yes, user registry no
   std::ifstream arquivo(var / "demo.password");
   std::string senha;

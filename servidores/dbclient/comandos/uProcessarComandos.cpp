@@ -688,7 +688,7 @@ void TProcessarComandos::InformarStatus(const TStatusComando& r, TDateTime agora
     fJanela.AtualizarStatus(std::to_string(codigo), k.Status);
 
     TNovaPendencia p;
-    p.Codigo = static_cast<int32_t>(k.Codigo);
+    p.Codigo = k.Codigo;
     p.CodigoDispositivo = k.CodigoDispositivo;
     p.CodigoVeiculo = k.CodigoVeiculo;
     p.Mensagem = k.Mensagem;

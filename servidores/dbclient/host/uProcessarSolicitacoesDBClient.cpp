@@ -193,7 +193,7 @@ void TProcessarSolicitacoesDBClient::ProcessarRespostaComando() {
       const Json o = CorpoJSon();
       ListaStatusComando l;
       auto& s = l.Add();
-      s.Codigo = Inteiro(o, "CodigoComandosDispositivos");
+      s.Codigo = Inteiro64(o, "CodigoComandosDispositivos");
       s.Pacote = LerTexto(o, "Informacao");
       s.Aviso = "";
       dm->AtualizarStatusCliente(l);

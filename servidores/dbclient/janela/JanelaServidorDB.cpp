@@ -376,8 +376,10 @@ private:
     ServidorDataBase_Intf::ListaComandosaCancelar lista;
     for (auto& c : codigos) {
       try {
-        lista.Add(static_cast<int32_t>(std::stol(c)));
-      } catch (...) {
+        lista.Add(std::stoll(c));
+      } catch (const std::exception& e) {
+        // A row without a readable code cannot be cancelled; the others still are.
+        dm_.LogComandos().AdicionarErroCritico(&e, "CancelarComandos [" + c + "]", false);
       }
     }
     if (lista.GetCount() > 0) dm_.CancelarComandos(lista);

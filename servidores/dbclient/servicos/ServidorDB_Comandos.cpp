@@ -109,7 +109,7 @@ void TServidorDB::RecusarComando(const char* operacao, const tgr::TComandoDispos
                               false, {}, stError);
 }
 
-int32_t TServidorDB::EnviarComandoDispositivo(const tgr::TComandoDispositivo* Comando) {
+int64_t TServidorDB::EnviarComandoDispositivo(const tgr::TComandoDispositivo* Comando) {
   ExigirSessao();
   if (!Comando) return -1;
   auto& log = fDM.LogComandos();
@@ -180,10 +180,10 @@ int32_t TServidorDB::EnviarComandoDispositivo(const tgr::TComandoDispositivo* Co
   }
   // The row is committed before the dispatch hears of it, so the dispatch always finds it.
   fDM.AdicionarComando(k, fSessao->Id());
-  return static_cast<int32_t>(k.Codigo);
+  return k.Codigo;
 }
 
-int32_t TServidorDB::InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
+int64_t TServidorDB::InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
                                                  const std::string& DescricaoComando,
                                                  const std::string& IdentificadorComando,
                                                  const std::string& IdentificadorDispositivo,
@@ -259,16 +259,16 @@ int32_t TServidorDB::InserirPendenciaDispositivo(int32_t CodigoDispositivo, int3
     codigo = -1;
   }
   log.TerminoProcedimento(false, stDebug);
-  return static_cast<int32_t>(codigo);
+  return codigo;
 }
 
-void TServidorDB::AlterarPrioridadePendencia(int32_t CodigoPendencia, int32_t NivelPrioridade) {
+void TServidorDB::AlterarPrioridadePendencia(int64_t CodigoPendencia, int32_t NivelPrioridade) {
   ExigirSessao();
   fDM.Log().InicioProcedimento("AlterarPrioridadeAlarme", false);
   TConexaoServico c(fDM);
   try {
     TComando cmd(c.Transacao(), scs::AlterarPrioridadePendencia);
-    cmd.SetInteger("CODIGOPENDENCIA", CodigoPendencia);
+    cmd.SetInt64("CODIGOPENDENCIA", CodigoPendencia);
     cmd.SetInteger("PRIORIDADE", NivelPrioridade);
     cmd.Executar();
     c.Commit();

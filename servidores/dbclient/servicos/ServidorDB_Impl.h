@@ -81,13 +81,13 @@ public:
 
   // Device commands, sectors, configuration groups
   void EnviarComandosDispositivo(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo* Lista) override;
-  int32_t EnviarComandoDispositivo(const TipoGeoReferenciamento_Intf::TComandoDispositivo* Comando) override;
-  int32_t InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
+  int64_t EnviarComandoDispositivo(const TipoGeoReferenciamento_Intf::TComandoDispositivo* Comando) override;
+  int64_t InserirPendenciaDispositivo(int32_t CodigoDispositivo, int32_t CodigoComando, int32_t CodigoPlano,
                                       const std::string& DescricaoComando, const std::string& IdentificadorComando,
                                       const std::string& IdentificadorDispositivo,
                                       const std::string& IdentificadortTecnologia, const std::string& Parametros,
                                       const std::string& ResultadoComando, const std::string& PacoteDados) override;
-  void AlterarPrioridadePendencia(int32_t CodigoPendencia, int32_t NivelPrioridade) override;
+  void AlterarPrioridadePendencia(int64_t CodigoPendencia, int32_t NivelPrioridade) override;
   bool PossuiDependenciaDispositivo(int32_t Codigo) override;
   bool PossuiDependenciaEvento(int32_t Codigo) override;
   int32_t TotalTecnologias() override;

@@ -117,7 +117,7 @@ void TServidorDB::ProgramarDados(const std::string& Descricao, int32_t CodigoDis
       cmd.Executar();
     }
     c.Commit();
-    k.Codigo = static_cast<int32_t>(codigo);
+    k.Codigo = codigo;
     fDM.AdicionarComando(k, fSessao->Id());
   } catch (const std::exception& e) {
     log.Adicionar(

@@ -221,7 +221,7 @@ void TServidorPlanoViagem::CancelarEnvioPV(int32_t CodigoPlanoViagem, int32_t Co
         TComando q(t, scs::PlanoViagem_ComandosAbertos);
         q.SetInteger("CODIGOPLANO", CodigoPlanoViagem);
         q.Executar();
-        while (q.Proximo()) retirar.Add(static_cast<int32_t>(q.Campo("CODIGO").AsInt64()));
+        while (q.Proximo()) retirar.Add(q.Campo("CODIGO").AsInt64());
         q.Fechar();
       }
       TComando u(t, scs::PlanoViagem_CancelarComandosPlanoViagem);

@@ -116,7 +116,7 @@ TEST_F(ServicosBroker, ComandoDaSessaoChegaAoServidorDeDispositivos) {
   k.RespostaComando = "AEV";
   k.Descricao = "TESTE";
   k.CodigoUsuario = 57;  // someone else's code: the session's user is stored
-  const int32_t chave = c.db.EnviarComandoDispositivo(&k);
+  const int64_t chave = c.db.EnviarComandoDispositivo(&k);
   ASSERT_GT(chave, 0);
   EXPECT_EQ(Texto(fmt::format("SELECT CODIGODISPOSITIVO || ';' || CODIGOUSUARIO FROM COMANDOS_DISPOSITIVOS "
                               "WHERE CODIGO = {}",

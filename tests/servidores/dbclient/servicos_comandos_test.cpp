@@ -130,7 +130,7 @@ protected:
   }
   std::mutex m;
   std::vector<std::string> entregues;
-  std::vector<int32_t> retirados;  // taken out of the dispatch's list
+  std::vector<int64_t> retirados;  // taken out of the dispatch's list
   std::atomic<int> emCurso{0};
 };
 
@@ -142,6 +142,8 @@ TEST_F(ServicoComandoUnico, ComandoGravadoComUsuarioDaSessaoEEntregueADespachoCo
   tgr::TComandoDispositivo k;
   Preencher(k, 100, 2, "N0000100", "C2");
   k.InformacaoAdicional = "PV;1;2";
+  // A key past 2^31 comes back whole.
+  Executar("ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
 
   // At the command maximum: 0 and nothing written or handed on.
   emCurso = dm->NumeroComandos();
@@ -149,7 +151,7 @@ TEST_F(ServicoComandoUnico, ComandoGravadoComUsuarioDaSessaoEEntregueADespachoCo
   EXPECT_EQ(Pendencias(), "");
   emCurso = 0;
 
-  const int32_t chave = c.db.EnviarComandoDispositivo(&k);
+  const int64_t chave = c.db.EnviarComandoDispositivo(&k);
   ASSERT_GT(chave, 0);
   EXPECT_EQ(Texto(fmt::format("SELECT CODIGOUSUARIO || ';' || STATUS || ';' || DESCRICAO || ';' || "
                               "COALESCE(CODIGOPLANO, 0) FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}",
@@ -161,7 +163,7 @@ TEST_F(ServicoComandoUnico, ComandoGravadoComUsuarioDaSessaoEEntregueADespachoCo
 
   // A status sent along is kept.
   k.Status = "E";
-  const int32_t outra = c.db.EnviarComandoDispositivo(&k);
+  const int64_t outra = c.db.EnviarComandoDispositivo(&k);
   ASSERT_GT(outra, chave);
   EXPECT_EQ(Texto(fmt::format("SELECT STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}", outra)), "E");
 
@@ -177,8 +179,8 @@ TEST_F(ServicoComandoUnico, PendenciaSoGravadaComPlanoNuloOuInformadoEUsuarioDaS
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   ASSERT_TRUE(c.db.GetOperacoes(0));
-  const int32_t a = c.db.InserirPendenciaDispositivo(100, 2, 0, "SEM PLANO", "C2", "00", "10", "P1", "AEV", "");
-  const int32_t b = c.db.InserirPendenciaDispositivo(100, 2, 12, "COM PLANO", "C2", "00", "10", "P2", "EPV", "DADOS");
+  const int64_t a = c.db.InserirPendenciaDispositivo(100, 2, 0, "SEM PLANO", "C2", "00", "10", "P1", "AEV", "");
+  const int64_t b = c.db.InserirPendenciaDispositivo(100, 2, 12, "COM PLANO", "C2", "00", "10", "P2", "EPV", "DADOS");
   ASSERT_GT(a, 0);
   ASSERT_GT(b, a);
   EXPECT_EQ(Texto("SELECT COALESCE(CODIGOPLANO, 0) || ';' || CODIGOUSUARIO || ';' || DESCRICAO || ';' || "
@@ -199,7 +201,7 @@ TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
   Executar("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, APAGADO) "
            "VALUES (102, 'T0000102', 2, 5, 'T', 'F')");  // a connected keypad: not a tracker
   Executar("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7, 'SETE', '70', 'F')");
-  Executar("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, STATUS) VALUES (40, 100, 'P')");
+  Executar("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, STATUS) VALUES (3000000040, 100, 'P')");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   EXPECT_TRUE(c.db.PossuiDependenciaDispositivo(100));
@@ -209,8 +211,8 @@ TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
   EXPECT_TRUE(c.db.PossuiDependenciaEvento(70));
   EXPECT_FALSE(c.db.PossuiDependenciaEvento(71));
   EXPECT_EQ(c.db.TotalTecnologias(), 7);  // the highest code, not a count
-  c.db.AlterarPrioridadePendencia(40, 3);
-  EXPECT_EQ(Texto("SELECT PRIORIDADE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 40"), "3");
+  c.db.AlterarPrioridadePendencia(3000000040, 3);
+  EXPECT_EQ(Texto("SELECT PRIORIDADE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = 3000000040"), "3");
 }
 
 // Sectors: vehicle 10 (company 1) opened control 123 on 2025-12-09 in sector 1 with
@@ -450,6 +452,8 @@ TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
 
 TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUnidade) {
   Executar("UPDATE DISPOSITIVOS SET ENVIANDO_PLANOVIAGEM = 'T' WHERE CODIGO = 100");
+  // Command keys past 2^31, as a long-running fleet has them: each one is withdrawn whole.
+  Executar("ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   ASSERT_TRUE(c.db.GetOperacoes(0));
@@ -483,13 +487,13 @@ TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUn
             "FOC,FOC,FOC,P--,FOC");
   const std::string epv =
       Texto("SELECT CODIGO FROM COMANDOS_DISPOSITIVOS WHERE RESPOSTACOMANDO = 'EPV' ORDER BY CODIGO");
-  std::vector<int32_t> retirar;
+  std::vector<int64_t> retirar;
   {
     std::lock_guard g(m);
     retirar = retirados;
   }
   std::string r;
-  for (int32_t k : retirar) r += (r.empty() ? "" : ",") + std::to_string(k);
+  for (int64_t k : retirar) r += (r.empty() ? "" : ",") + std::to_string(k);
   EXPECT_EQ(r, epv);
   EXPECT_EQ(Texto("SELECT ENVIANDO_PLANOVIAGEM FROM DISPOSITIVOS WHERE CODIGO = 100"), "F");
 }

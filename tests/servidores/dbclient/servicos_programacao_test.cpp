@@ -39,14 +39,16 @@ protected:
 TEST_F(ServicoProgramacao, ProgramarDadosGravaEEnfileiraSoOComandoAdmitido) {
   auto& c = Operador();
   const std::string sessao = SessaoDe(c)->Id();
+  // Keys past 2^31 reach the dispatch whole.
+  Executar("ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
   c.db.ProgramarDados("Teste", 100, 2, "00", "C2", "10", "N0000100", "CMD", "");
   c.db.ProgramarDados("Teste PV", 100, 2, "00", "C2", "10", "N0000100", "CMD", "P1");
   EXPECT_EQ(Texto("SELECT CODIGO || ';' || DESCRICAO || ';' || CODIGOUSUARIO || ';' || STATUS || ';' || "
                   "RESPOSTACOMANDO || ';' || PARAMETROS FROM COMANDOS_DISPOSITIVOS ORDER BY CODIGO"),
-            "1;Teste;1;P;AEV;CMD,2;Teste PV;1;P;AEV;CMD");
-  EXPECT_EQ(Texto("SELECT CODIGOCOMANDODISPOSITIVO || ';' || PARAMETROS FROM COMANDOS_PLANOVIAGEM"), "2;P1");
-  EXPECT_EQ(Entregues(), (std::vector<std::string>{fmt::format("1/1/N0000100/CMD//{}", sessao),
-                                                   fmt::format("2/1/N0000100/CMD/P1/{}", sessao)}));
+            "3000000001;Teste;1;P;AEV;CMD,3000000002;Teste PV;1;P;AEV;CMD");
+  EXPECT_EQ(Texto("SELECT CODIGOCOMANDODISPOSITIVO || ';' || PARAMETROS FROM COMANDOS_PLANOVIAGEM"), "3000000002;P1");
+  EXPECT_EQ(Entregues(), (std::vector<std::string>{fmt::format("3000000001/1/N0000100/CMD//{}", sessao),
+                                                   fmt::format("3000000002/1/N0000100/CMD/P1/{}", sessao)}));
 
   // Another unit's serial number, another company's unit, a command the level may not send, a
   // session without the vehicle: nothing written, nothing queued.

@@ -2,13 +2,16 @@
 // the application server and the outside consumers reach it.
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
+#include "plataforma/base/cp1252.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/historico/uDMPrincipal.h"
 #include "tests/servidores/historico/suporte_historico.h"
+#include "tests/suporte/hex.h"
 #include "tests/suporte/laco_principal.h"
 #include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
@@ -152,6 +155,38 @@ TEST_F(GravadorHistorico, PacoteGravadoNotificaProcessosEEncaminhaHistorico) {
             43);
   EXPECT_EQ(logVeiculo().find("GerarBaixaHistorico"), std::string::npos) << logVeiculo();
   EXPECT_TRUE(Receber("DBClient", "EnviarComandosDispositivo", 1, 2s).empty());
+}
+
+// Tags read at a point carry the unit's bytes as Windows-1252 text; 0x80-0x9F are the bytes that
+// text maps outside Latin-1, five of them (81, 8D, 8F, 90, 9D) to code points Windows-1252 leaves
+// undefined. The stored row gives every tag back byte for byte.
+TEST_F(GravadorHistorico, EtiquetaRFIDComBytesAltosGravadaComoEnviada) {
+  const std::string ns = "N0000018";
+  const auto disp = Dispositivo(ns);
+  const std::vector<std::string> etiquetas = {
+      teste::Hex("80 81 82 83 84 85 86 87 88"), teste::Hex("89 8A 8B 8C 8D 8E 8F 90 91"),
+      teste::Hex("92 93 94 95 96 97 98 99 9A"), teste::Hex("9B 9C 9D 9E 9F 41 42 43 44")};
+  auto p = NovoPacote(ns, 1, 1, true);
+  auto& pt = NovoPonto(*p, CodificarDataHora(2026, 12, 1, 12, 0, 0), -23000000, -46000000);
+  for (auto& e : etiquetas) pt.GetRFIDs().Add(Cp1252ParaUtf8(e));
+  EnviarPacote(*p);
+  const std::string rh = fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp);
+  ASSERT_TRUE(teste::Esperar([&] { return Contar(rh) == 1; }, 30s)) << LogPrincipal();
+  std::vector<std::string> gravadas;
+  {
+    plataforma::bd::TTransacao t(*banco);
+    plataforma::bd::TComando q(t, fmt::format("SELECT R.RFID FROM RASTREAMENTO_HISTORICO_RFID R JOIN "
+                                              "RASTREAMENTO_HISTORICO H ON H.CODIGO = "
+                                              "R.CODIGO_RASTREAMENTO_HISTORICO WHERE H.CODIGODISPOSITIVO = {}",
+                                              disp));
+    q.Executar();
+    while (q.Proximo()) gravadas.push_back(Utf8ParaCp1252(q.Campo(0u).AsString()));
+    t.Commit();
+  }
+  std::sort(gravadas.begin(), gravadas.end());
+  ASSERT_EQ(gravadas.size(), etiquetas.size());
+  for (size_t i = 0; i < etiquetas.size(); ++i)
+    EXPECT_EQ(gravadas[i], etiquetas[i]) << teste::ParaHex(gravadas[i]) << " / " << teste::ParaHex(etiquetas[i]);
 }
 
 TEST_F(GravadorHistorico, LacunaPedeUmaBaixaAteAUnidadeTerminarAAnterior) {
