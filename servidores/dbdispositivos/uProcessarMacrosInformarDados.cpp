@@ -65,17 +65,6 @@ std::optional<int64_t> Inteiro(std::string_view texto) {
   return v;
 }
 
-std::optional<double> Decimal(std::string_view texto) {
-  std::string t = Aparado(texto);
-  if (t.empty()) return std::nullopt;
-  for (char& c : t)
-    if (c == ',') c = '.';
-  char* fim = nullptr;
-  const double v = std::strtod(t.c_str(), &fim);
-  if (fim != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // Whole seconds of a time. The message's time went through JSON (about 15 significant digits, so a
 // few microseconds either side of its second) while the one read back from the database is not: the
 // time is brought to the nearest millisecond, then cut, so both name the same second.
