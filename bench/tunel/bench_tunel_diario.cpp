@@ -24,11 +24,15 @@
 #include "servidores/tunel/conexoes.h"
 #include "servidores/tunel/diario.h"
 #include "servidores/tunel/envio.h"
+#include "bench/comum/medidas.h"
+#include "bench/tunel/tunel_bancada.h"
 #include "tests/suporte/ambiente.h"
 
-extern char** environ;
 using namespace std::chrono_literals;
 using namespace tunel;
+using bench::Logados;
+using bench::Mediana;
+using bench::Simulador;
 using Relogio = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
@@ -65,26 +69,6 @@ private:
   std::vector<std::shared_ptr<TConclusaoMensagem>> fPendentes;
   std::jthread fConfirmador;
 };
-
-pid_t Simulador(const std::vector<std::string>& args) {
-  std::vector<std::string> a{SIMULADOR};
-  a.insert(a.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : a) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) throw std::runtime_error("spawn");
-  return pid;
-}
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-size_t Logados(TServidorTunel& s) {
-  size_t n = 0;
-  for (auto& x : s.getListaConexao()) n += !x.empty();
-  return n;
-}
 
 }  // namespace
 
