@@ -15,6 +15,8 @@
 
 #include "ferramentas/simulador/simulador.h"
 #include "servidores/avl/ControleTrajeto.h"
+#include "servidores/avl/ProcessarPontoAVL.h"
+#include "servidores/perifericos/uDecodificadorTeclado.h"
 
 namespace {
 
@@ -259,6 +261,79 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   sim.Parar();
   EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1, 2, 3, 4}));
   EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
+}
+
+// The drill's other kinds read back by the servers' own decoders: the event (code 97) by the AVL
+// server's position reader, the macro answer (0x21) by the keypad server's header and field
+// readers, with the packet, tree, place, time and the field's value the store keys on.
+TEST(SimuladorTipos, EventoERespostaDeMacroLidosComoOsServidoresLeem) {
+  const auto quando = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{13} +
+                      std::chrono::minutes{37} + std::chrono::seconds{42};
+  const double gmt = 46374 + (13 * 3600 + 37 * 60 + 42) / 86400.0;
+
+  const std::string ev = simulador::RegistroEvento(quando, -23.5605, -46.6712, 50, 30);
+  ASSERT_GT(ev.size(), 19u);  // the AVL server handles longer payloads only
+  EXPECT_EQ(static_cast<uint8_t>(ev[1]), 97);
+  EXPECT_EQ(static_cast<uint8_t>(ev[19]), 30);  // the event
+  EXPECT_EQ(ev.size(), 21u);                    // an empty operator text
+  TContextoDecodificacao ctx;
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+  auto p = ProcessarPonto(ctx, "N0000001", ev, 11, false);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->Latitude, -23560500, 2);
+  EXPECT_NEAR(p->Longitude, -46671200, 2);
+  EXPECT_EQ(p->Velocidade, 50);
+  EXPECT_NEAR(p->DataHoraGMT, gmt, 1e-8);
+
+  teclado::TContextoTeclado tc;
+  tc.NumeroSerie = "N0000001";
+  tc.Fuso = [](int32_t, int32_t, TDateTime, int) { return -3; };
+  tc.Agora = [gmt] { return gmt; };
+  for (int pacote : {1, 200, 255}) {
+    const std::string m = simulador::RegistroRespostaMacro(quando, -23.5605, -46.6712, pacote, 1, 0x1234, "ENSAIO 7");
+    EXPECT_EQ(static_cast<uint8_t>(m[1]), 0x21);
+    teclado::TLeitorQuadro l(m);
+    Mobile_Intf::TMobile r;
+    size_t pos = 0;
+    ASSERT_TRUE(teclado::LerCabecalhoMacros(l, 0x21, tc, r, pos, "T")) << pacote;
+    teclado::LerCamposMacros(l, r, pos);
+    EXPECT_EQ(r.IDPacote, pacote);
+    EXPECT_EQ(r.VersaoArvore, "1");
+    EXPECT_EQ(r.CRC, 0x1234);
+    EXPECT_EQ(r.Sessao, "1");
+    EXPECT_NEAR(r.Latitude, -23560500, 2);
+    EXPECT_NEAR(r.DataHoraGMT, gmt, 1e-8);
+    EXPECT_EQ(r.IDFuncao, "01");
+    ASSERT_EQ(r.GetListaCampos().GetCount(), 1);
+    EXPECT_EQ(r.GetListaCampos()[0]->IdCampo, "0101");
+    EXPECT_EQ(r.GetListaCampos()[0]->ValorCampo, "ENSAIO 7");
+    EXPECT_EQ(pos, m.size() + 1);  // every byte read, nothing left over
+  }
+  EXPECT_EQ(simulador::ProximoPacoteMacro(1), 2);
+  EXPECT_EQ(simulador::ProximoPacoteMacro(255), 1);
+}
+
+// The units' sequences across runs: what is written reads back; a line that is not a serial and
+// two packets in their ranges is refused with its number.
+TEST(SimuladorTipos, EstadoDasUnidadesEntreExecucoes) {
+  std::map<std::string, simulador::TEstadoUnidade> e{{"N0000001", {127, 255}}, {"N0000002", {1, 1}}};
+  std::stringstream io;
+  simulador::GravarEstado(io, e);
+  const auto lido = simulador::LerEstado(io);
+  ASSERT_EQ(lido.size(), 2u);
+  EXPECT_EQ(lido.at("N0000001").PacoteHistorico, 127);
+  EXPECT_EQ(lido.at("N0000001").PacoteMacro, 255);
+  EXPECT_EQ(lido.at("N0000002").PacoteMacro, 1);
+  for (const char* ruim : {"N0000001 5", "N0000001 0 3", "N0000001 128 3", "N0000001 5 256", "N0000001 5 0",
+                           "N0000001 a 3", "N0000001 5 3 9"}) {
+    std::istringstream in(std::string("# comment\n\n") + ruim + "\n");
+    try {
+      simulador::LerEstado(in);
+      ADD_FAILURE() << ruim;
+    } catch (const std::runtime_error& erro) {
+      EXPECT_NE(std::string(erro.what()).find("line 3"), std::string::npos) << erro.what();
+    }
+  }
 }
 
 }  // namespace
