@@ -80,12 +80,14 @@ int main(int argc, char** argv) {
     else if (a == "--cliente")
       cliente = v;
     else {
-      fmt::print(stderr, "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
+      fmt::print(stderr,
+                 "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
       return 2;
     }
   }
   if (porta <= 0 || credenciais.empty() || saida.empty()) {
-    fmt::print(stderr, "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
+    fmt::print(stderr,
+               "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
     return 2;
   }
   plataforma::config::ArquivoIni ini(credenciais);

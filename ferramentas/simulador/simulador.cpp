@@ -95,14 +95,14 @@ std::string RegistroRespostaMacro(std::chrono::system_clock::time_point quando, 
   Grande(s, 0, 4);  // hour meter
   for (int v : {g.tm_mday, g.tm_mon + 1, g.tm_year - 100, g.tm_hour, g.tm_min, g.tm_sec})
     s.push_back(static_cast<char>(v));  // the day's bit 7 clear: no consumption field
-  s.push_back(0);  // no mobile terminal serial
+  s.push_back(0);                       // no mobile terminal serial
   Grande(s, static_cast<uint32_t>(versaoArvore), 4);
   Grande(s, crc, 4);
   s.push_back(0);  // no customer code
   s.push_back(1);
-  s.push_back('1');  // session
-  s += std::string("\x01\x01", 2);  // function 01
-  Grande(s, 1, 2);                    // one field
+  s.push_back('1');                     // session
+  s += std::string("\x01\x01", 2);      // function 01
+  Grande(s, 1, 2);                      // one field
   s += std::string("\x02\x01\x01", 3);  // field 0101
   const std::string v = valor.substr(0, 200);
   s.push_back(static_cast<char>(v.size()));
@@ -345,7 +345,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::chrono::system_clock::time_point atrasado{};       // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
-  uint16_t sequenciaEventos = 0;  // the card readers' last event
+  uint16_t sequenciaEventos = 0;      // the card readers' last event
   std::optional<TPercurso> percurso;  // the unit's route, when it drives one
   int pacote = 1;                     // its next history packet
   int pacoteMacro = 1;                // its keypad's next macro packet
@@ -672,8 +672,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   void Periodico(asio::steady_timer& timer, std::chrono::milliseconds intervalo, F enviar) {
     if (intervalo.count() <= 0) return;
     timer.expires_after(intervalo);
-    timer.async_wait(
-        asio::bind_executor(strand, [self = shared_from_this(), g = geracao, &timer, intervalo, enviar](asio::error_code ec) {
+    timer.async_wait(asio::bind_executor(
+        strand, [self = shared_from_this(), g = geracao, &timer, intervalo, enviar](asio::error_code ec) {
           if (ec || g != self->geracao || !self->viva) return;
           enviar(*self);
           self->Periodico(timer, intervalo, enviar);
@@ -696,8 +696,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
       const int p = u.pacoteMacro;
       u.pacoteMacro = ProximoPacoteMacro(p);
       u.Enviar(Quadro(10, 1,
-                      RegistroRespostaMacro(quando, u.lat, u.lon, p, u.sim.fOpcoes.VersaoArvore, u.sim.fOpcoes.CrcArvore,
-                                            u.sim.fOpcoes.Marca + " " + std::to_string(p))),
+                      RegistroRespostaMacro(quando, u.lat, u.lon, p, u.sim.fOpcoes.VersaoArvore,
+                                            u.sim.fOpcoes.CrcArvore, u.sim.fOpcoes.Marca + " " + std::to_string(p))),
                TTipo::Macro, p);
     });
   }
@@ -705,9 +705,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   // The driver's texts, each one unique.
   void AgendarMensagens() {
     Periodico(tMensagens, sim.fOpcoes.IntervaloMensagens, [](TUnidade& u) {
-      u.Enviar(Quadro(10, 1,
-                      RegistroTextoTeclado(fmt::format("{} {} {}", u.sim.fOpcoes.Marca, u.serial, ++u.mensagens))),
-               TTipo::Mensagem);
+      u.Enviar(
+          Quadro(10, 1, RegistroTextoTeclado(fmt::format("{} {} {}", u.sim.fOpcoes.Marca, u.serial, ++u.mensagens))),
+          TTipo::Mensagem);
     });
   }
 
@@ -828,8 +828,6 @@ void TSimulador::Parar() {
   fUnidades.clear();
 }
 
-std::map<std::string, TEstadoUnidade> TSimulador::Estado() const {
-  return fParando ? fEstadoFinal : fOpcoes.Estado;
-}
+std::map<std::string, TEstadoUnidade> TSimulador::Estado() const { return fParando ? fEstadoFinal : fOpcoes.Estado; }
 
 }  // namespace simulador

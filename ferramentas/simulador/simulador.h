@@ -179,8 +179,8 @@ private:
 // The history block a position record carries (version 0): packet `pacote` (1..127, not a batch
 // to assemble), its byte count, then one full point of the history stream at the time and place
 // (GMT, ignition on, `segundosMovimento` in motion since the previous point).
-std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double latitude,
-                           double longitude, int velocidade, int segundosMovimento);
+std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                           int velocidade, int segundosMovimento);
 // The packet after `pacote` in a unit's 7-bit history sequence: 127 is followed by 1.
 int ProximoPacote(int pacote);
 std::string Serial(const std::string& prefixo, int numero);

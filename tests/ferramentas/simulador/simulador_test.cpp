@@ -128,16 +128,15 @@ TEST(SimuladorRotas, ArquivoDeRotasERecusasComALinha) {
     const char* texto;
     const char* erro;
   };
-  for (const Caso& c : {Caso{"N0000001\n", "line 1: no history packet"},
-                        Caso{"\nN0000001 x -23.5,-46.6\n", "line 2: no history packet"},
-                        Caso{"N0000001 0 -23.5,-46.6\n", "outside 1..127"},
-                        Caso{"N0000001 128 -23.5,-46.6\n", "outside 1..127"},
-                        Caso{"N0000001 1\n", "without points"},
-                        Caso{"N0000001 1 -23.5;-46.6\n", "\"-23.5;-46.6\" is not latitude,longitude"},
-                        Caso{"N0000001 1 -23.5,-46.6x\n", "is not latitude,longitude"},
-                        Caso{"N0000001 1 -23.5,\n", "is not latitude,longitude"},
-                        Caso{"N0000001 1 -93.5,-46.6\n", "off the globe"},
-                        Caso{"N0000001 1 -23.5,-46.6\nN0000001 2 -23.5,-46.6\n", "line 2: N0000001 given twice"}}) {
+  for (const Caso& c :
+       {Caso{"N0000001\n", "line 1: no history packet"},
+        Caso{"\nN0000001 x -23.5,-46.6\n", "line 2: no history packet"},
+        Caso{"N0000001 0 -23.5,-46.6\n", "outside 1..127"}, Caso{"N0000001 128 -23.5,-46.6\n", "outside 1..127"},
+        Caso{"N0000001 1\n", "without points"},
+        Caso{"N0000001 1 -23.5;-46.6\n", "\"-23.5;-46.6\" is not latitude,longitude"},
+        Caso{"N0000001 1 -23.5,-46.6x\n", "is not latitude,longitude"},
+        Caso{"N0000001 1 -23.5,\n", "is not latitude,longitude"}, Caso{"N0000001 1 -93.5,-46.6\n", "off the globe"},
+        Caso{"N0000001 1 -23.5,-46.6\nN0000001 2 -23.5,-46.6\n", "line 2: N0000001 given twice"}}) {
     std::istringstream in(c.texto);
     try {
       simulador::LerRotas(in);
@@ -178,8 +177,8 @@ TEST(SimuladorRotas, BlocoDeHistoricoLidoComoOServidorAVLLe) {
                       std::chrono::minutes{37} + std::chrono::seconds{42};
   const std::string b = simulador::BlocoHistorico(45, quando, -23.5605, -46.6712, 40, 5);
   ASSERT_EQ(b.size(), 3u + 15u);
-  EXPECT_EQ(static_cast<uint8_t>(b[0]) >> 1, 45);      // packet
-  EXPECT_EQ(static_cast<uint8_t>(b[0]) & 1, 0);        // nothing to assemble
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) >> 1, 45);                                 // packet
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) & 1, 0);                                   // nothing to assemble
   EXPECT_EQ((static_cast<uint8_t>(b[1]) << 8) | static_cast<uint8_t>(b[2]), 15);  // stream length
 
   TContextoDecodificacao ctx;
@@ -255,7 +254,7 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
     ASSERT_EQ(t.UltimoIndice(), 0);
     EXPECT_NEAR(t.Pontos[0].Latitude, -23560500, 2);
     EXPECT_GE(t.Pontos[0].Longitude, ultimaLongitude == 0 ? -46671202 : ultimaLongitude);  // eastwards
-    EXPECT_LE(t.Pontos[0].Longitude, -46671188);  // never past the route's end
+    EXPECT_LE(t.Pontos[0].Longitude, -46671188);                                           // never past the route's end
     ultimaLongitude = t.Pontos[0].Longitude;
   }
   sim.Parar();
