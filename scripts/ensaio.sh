@@ -381,7 +381,8 @@ inicial=$(contar)
 simular "$E/simulador_aquecimento.txt" 10 8 1 ENSAIO-aquecimento || true
 aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0}) alvos=()
 for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
-CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120)
+# What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
+CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
 echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
