@@ -1,39 +1,63 @@
 #!/usr/bin/env bash
-# Fault drill of the position road: simulated units -> EnlaceTunel -> ActiveMQ -> PortaAVL ->
-# ActiveMQ -> GravadorDispositivos -> Firebird rows. For each fault the simulator runs, the fault
-# hits a third of the way in, and the drill waits until the row count stops changing; then it
-# prints what the units sent (the simulator's own total), what was stored and what was lost.
+# Fault drill of the unit-data roads: simulated units -> EnlaceTunel -> ActiveMQ -> PortaAVL and
+# PortaTeclado -> ActiveMQ -> GravadorDispositivos and GravadorHistorico -> Firebird rows, with
+# MotorProcessos moving the buffered positions. Besides a position a second, every unit raises an
+# event (alarm), sends real-time records and has its keypad send macro answers and driver texts;
+# with --historico each position also carries its point as history. For each fault the simulator runs, the fault hits a
+# third of the way in, and the drill waits until the counts stop changing; then it prints, per
+# kind, what the units sent (the simulator's own totals), what was stored and what was lost.
 #
 #   scripts/ensaio.sh                      1,000 units, 60 s per fault, every fault
 #   scripts/ensaio.sh --curto              200 units, 15 s per fault (the form CI runs)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
 #   scripts/ensaio.sh --log stError        every program's log levels at stError
+#   scripts/ensaio.sh --so-posicoes        positions only, as the drill once was
+#   scripts/ensaio.sh --historico          each position carries its point as history for
+#                                          GravadorHistorico (not counted whole yet: see below)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
 #                                          persistence costs; the "activemq" fault then loses)
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
 #
+# Kinds and where each is counted (the stored count of a fault is the growth over the fault):
+#   posicoes    a position a second          rows of RASTREAMENTO_PERIODICO_TEMP + RASTREAMENTO_PERIODICO
+#   alarmes     an event every --outros s    rows of ALARMES_TEMPOREAL of the drill's event
+#   macros      an answer every --outros s   rows of TABELAS_REPOSITORIO (the keypad's packets in sequence)
+#   mensagens   a text every --outros s      distinct driver texts in MENSAGENS
+#   tempo_real  a record every --tempo-real s  distinct records forwarded to the application
+#               server's topic, counted by ContadorTempoReal (the store keeps none of them)
+#   historicos  each position's point (--historico)  rows of RASTREAMENTO_HISTORICO. Not whole yet:
+#               with history blocks the positions are kept as one row per unit and the history
+#               store has written no row in the drill (to be found out), so it is off by default.
+#
 # Faults (--fases, in this order by default):
 #   limpo       nothing happens (the chain as it runs every day)
-#   firebird    the Firebird server stops for --parada-firebird s (default 5) and starts again
+#   firebird    the drill's Firebird server stops for --parada-firebird s (default 5) and starts again
 #   activemq    the broker stops for --parada-activemq s (default 10) and starts again
 #   tunel, avl, gravador
-#               that program is killed with SIGKILL and started again 5 s later
+#               EnlaceTunel, PortaAVL or GravadorDispositivos is killed with SIGKILL and started
+#               again 5 s later
+#   historico, processos (not by default)
+#               the same for GravadorHistorico (with --historico) and MotorProcessos; while
+#               MotorProcessos runs, RASTREAMENTO_PERIODICO holds each unit's last position only,
+#               so the positions' count of that fault (and every later one) is no loss count
 #   sobrecarga  --sobrecarga-lote positions a second per unit (a fleet catching up on kept
-#               positions) for 30 s (15 s with --curto); the default, 8 a second from 1,000 units,
-#               is about twice what the chain drains on an 8-core machine (bench/cadeia/README.md)
-# A fault's count is final when it reaches what was sent or has not moved for --espera s (90);
-# after "tunel", whose loss is expected, when it has not moved for 20 s (or --espera, if less):
-# nothing waits out a restart guard then (the broker stays up), so the road drains in seconds.
+#               positions, which carry no history) for 30 s (15 s with --curto); the default, 8 a
+#               second from 1,000 units, is about twice what the chain drains on an 8-core machine
+#               (bench/cadeia/README.md)
+# A fault's counts are final when each kind reaches what was sent or none has moved for --espera s (90).
 #
-# Everything runs in its own place: a private broker (var/ensaio/amq, STOMP port ENSAIO_STOMP,
-# default 61633), a database of its own on the local Firebird server (var/ensaio/ensaio.fdb, made
-# anew each run: the demo fleet plus units up to --unidades), the programs' folders under
-# var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default 7390). Only the
-# "firebird" fault touches something shared: it restarts the local Firebird server.
-# Exit status: 0 when nothing was lost in any fault but "tunel" (whose loss is what the broker had
-# not confirmed when the tunnel died), 1 otherwise.
+# Everything runs in its own place, so the drill runs beside other tests: a private broker
+# (var/ensaio/amq, STOMP port ENSAIO_STOMP, default 61633), a Firebird server of its own
+# (var/ensaio/firebird: its own root and settings, security database, SYSDBA password generated at
+# each set-up, lock folder; 127.0.0.1 port ENSAIO_FIREBIRD, default 3390) holding the drill's
+# database (var/ensaio/ensaio.fdb, made anew each run: the demo fleet plus units up to
+# --unidades, a macro tree and the units' macro rows), the programs' folders under
+# var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default 7390). The "firebird"
+# fault restarts that server only. The whole drill must end within 40 minutes of its start:
+# MotorProcessos then clears the position rows no unit points at, and the position count falls.
+# Exit status: 0 when nothing of any kind was lost in any fault, 1 otherwise.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -48,9 +72,13 @@ ESPERA=90
 DURACAO_SOBRECARGA=30
 LOG=""
 PERSISTENTE=T
+OUTROS=10      # s between one unit's alarms, macro answers and driver texts
+TEMPO_REAL=5   # s between one unit's real-time records
+SO_POSICOES=""
+HISTORICO=""
 while [ $# -gt 0 ]; do
   case "$1" in
-    --curto) UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15 ;;
+    --curto) UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
     --espera) ESPERA=$2; shift ;;
     --unidades) UNIDADES=$2; shift ;;
     --duracao) DURACAO=$2; shift ;;
@@ -60,8 +88,12 @@ while [ $# -gt 0 ]; do
     --sobrecarga-lote) LOTE_SOBRECARGA=$2; shift ;;
     --log) LOG=$2; shift ;;
     --duracao-sobrecarga) DURACAO_SOBRECARGA=$2; shift ;;
+    --outros) OUTROS=$2; shift ;;
+    --tempo-real) TEMPO_REAL=$2; shift ;;
+    --so-posicoes) SO_POSICOES=1 ;;
+    --historico) HISTORICO=1 ;;
     --nao-persistente) PERSISTENTE=F ;;
-    -h|--help) sed -n '2,30p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,50p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
   shift
@@ -71,14 +103,29 @@ E=${ENSAIO_DIR:-$ROOT/var/ensaio}
 STOMP=${ENSAIO_STOMP:-61633}
 OPENWIRE=${ENSAIO_OPENWIRE:-61636}
 PORTA=${ENSAIO_PORTA:-7390}
+FB_PORTA=${ENSAIO_FIREBIRD:-3390}
 B=${ENSAIO_BUILD:-$ROOT/build}
 BANCO=$E/ensaio.fdb
-PROGRAMAS=(GravadorDispositivos PortaAVL EnlaceTunel)
+FB=$E/firebird
+ALVO="127.0.0.1/$FB_PORTA:$BANCO"
+# Start order. The history store comes with --historico, the processing server with its fault:
+# it keeps only each unit's last position in RASTREAMENTO_PERIODICO, so while it runs the
+# position rows are no count of what was stored (see the kinds above).
+PROGRAMAS=(GravadorDispositivos)
+[ -n "$HISTORICO" ] && PROGRAMAS+=(GravadorHistorico)
+[[ " $FASES " == *" processos "* ]] && PROGRAMAS+=(MotorProcessos)
+PROGRAMAS+=(PortaAVL PortaTeclado EnlaceTunel)
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
+  [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
+  [MotorProcessos]=$B/servidores/processos/MotorProcessos
   [PortaAVL]=$B/servidores/avl/PortaAVL
+  [PortaTeclado]=$B/servidores/perifericos/PortaTeclado
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
-declare -A APELIDO=([tunel]=EnlaceTunel [avl]=PortaAVL [gravador]=GravadorDispositivos)
+declare -A APELIDO=([tunel]=EnlaceTunel [avl]=PortaAVL [gravador]=GravadorDispositivos
+  [historico]=GravadorHistorico [processos]=MotorProcessos)
+TIPOS=(posicoes alarmes macros mensagens tempo_real historicos)
+EVENTO=30  # the event the simulated units raise
 # Each unit and the tunel hold a descriptor per link.
 want=$(( UNIDADES * 2 + 4096 )); hard=$(ulimit -Hn)
 [ "$hard" != unlimited ] && (( want > hard )) && want=$hard
@@ -89,62 +136,147 @@ programa() { "${EXE[$1]}" --config-dir "$E/run/$1" "${@:2}"; }
 iniciar() { programa "$1" --daemon >/dev/null; }
 pid_de() { cat "$E/run/$1/$1.pid" 2>/dev/null || true; }
 
-contar() {  # rows of positions in the drill's database
-  local n
-  n=$(printf 'SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO) FROM RDB$DATABASE;\n' |
-    ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q "127.0.0.1:$BANCO" 2>/dev/null | tr -d ' \n')
-  [[ $n =~ ^[0-9]+$ ]] && echo "$n" || echo ""
+# --- The drill's own Firebird server -------------------------------------------------------------
+# A root of its own (settings, messages, plugins, the character-set module copied: as a link it
+# fails to load), a security database of its own with a SYSDBA password made for this run, a lock
+# folder of its own and a port of its own on 127.0.0.1: stopping it touches nothing shared.
+FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+fb_env() { env FIREBIRD="$FB/root" FIREBIRD_LOCK="$FB/lock" "$@"; }
+fb_porta_aberta() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$FB_PORTA" 2>/dev/null; }
+fb_senha() { head -1 "$FB/sysdba.password"; }
+sql() {  # isql-fb on the drill's database, SQL on stdin; the password through the environment
+  ISC_USER=SYSDBA ISC_PASSWORD="$(fb_senha)" timeout 120 isql-fb -q -ch UTF8 "$@" "$ALVO"
+}
+fb_preparar() {
+  [ -x /usr/sbin/firebird ] && command -v isql-fb >/dev/null || scripts/setup.sh >/dev/null
+  rm -rf "$FB"
+  mkdir -p "$FB/root/intl" "$FB/lock"
+  chmod 700 "$FB"
+  cp "$FB_LIB/intl/libfbintl.so" "$FB_LIB/intl/fbintl.conf" "$FB/root/intl/"
+  local f
+  for f in plugins UDF firebird.msg plugins.conf; do ln -s "$FB_LIB/$f" "$FB/root/$f"; done
+  printf 'ServerMode = Super\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %s\nSecurityDatabase = %s\nUdfAccess = None\n' \
+    "$FB_PORTA" "$FB/root/security3.fdb" > "$FB/root/firebird.conf"
+  (umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$FB/sysdba.password"; echo >> "$FB/sysdba.password")
+  # Embedded, before the server runs: the security database and its SYSDBA.
+  { printf "CREATE DATABASE '%s' USER 'SYSDBA';\n" "$FB/root/security3.fdb"
+    cat /usr/share/firebird/3.0/security.sql
+    printf "COMMIT;\nCREATE USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$(fb_senha)"; } |
+    fb_env timeout 60 isql-fb -q -bail >/dev/null
+}
+fb_iniciar() {
+  fb_porta_aberta && { echo "127.0.0.1:$FB_PORTA is taken by another process (ENSAIO_FIREBIRD)" >&2; return 1; }
+  # Started directly (not through a function, which would put a subshell's pid in the file).
+  FIREBIRD="$FB/root" FIREBIRD_LOCK="$FB/lock" nohup /usr/sbin/firebird </dev/null >>"$FB/firebird.out" 2>&1 &
+  echo $! > "$FB/firebird.pid"
+  local i
+  for i in $(seq 1 100); do
+    fb_porta_aberta && return 0
+    kill -0 "$(cat "$FB/firebird.pid")" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the drill's Firebird server did not open $FB_PORTA" >&2
+  tail -20 "$FB/firebird.out" "$FB/root/firebird.log" >&2 2>/dev/null || true
+  return 1
+}
+fb_parar() {
+  local pid i
+  pid=$(cat "$FB/firebird.pid" 2>/dev/null) || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+  fi
+  rm -f "$FB/firebird.pid"
 }
 
-# Waits until the count reaches `alvo` or has not changed for ESPERA s (at most `limite` s). The
-# wait is long because a program that lost the broker waits out its restart guard (up to a minute)
-# before it connects again: a pause is not a loss.
+# --- Counts --------------------------------------------------------------------------------------
+# One line of counts in the order of TIPOS, or nothing when the database does not answer.
+contar() {
+  local n tr
+  n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO),
+      (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
+      (SELECT COUNT(DISTINCT MENSAGEM) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
+      FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
+  tr=$(sed -n 's/^tempo_real=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
+  set -- $n
+  echo "$1 $2 $3 $4 ${tr:-0} $5"
+}
+
+# Waits until every count reaches its target or none has changed for `espera` s (at most
+# `limite` s); prints the last counts. A program that lost the broker may wait before it connects
+# again: a pause is not a loss.
 aguardar_estavel() {
-  local alvo=$1 limite=${2:-600} espera=${3:-$ESPERA} ultimo="" parado=0 n inicio=$SECONDS
+  local alvos=($1) limite=${2:-600} espera=${3:-$ESPERA} ultimo="" parado=0 n inicio=$SECONDS k todos
   while (( SECONDS - inicio < limite )); do
     n=$(contar)
     if [ -n "$n" ]; then
-      (( n >= alvo )) && { echo "$n"; return; }
+      local v=($n)
+      todos=1
+      for k in "${!alvos[@]}"; do (( v[k] >= alvos[k] )) || todos=0; done
+      (( todos )) && { echo "$n"; return; }
       if [ "$n" = "$ultimo" ]; then (( parado += 2 )); else parado=0; ultimo=$n; fi
       (( parado >= espera )) && { echo "$n"; return; }
     fi
     sleep 2
   done
-  echo "${ultimo:-0}"
+  echo "${ultimo:-0 0 0 0 0 0}"
 }
 
+CONTADOR_PID=""
 parar_tudo() {
   local i
   for (( i=${#PROGRAMAS[@]}-1; i>=0; i-- )); do
     [ -d "$E/run/${PROGRAMAS[$i]}" ] && programa "${PROGRAMAS[$i]}" --stop >/dev/null 2>&1 || true
   done
+  if [ -n "$CONTADOR_PID" ]; then kill -TERM "$CONTADOR_PID" 2>/dev/null || true; wait "$CONTADOR_PID" 2>/dev/null || true; fi
+  CONTADOR_PID=""
   broker stop || true
+  fb_parar || true
 }
 
 preparar() {
   if [ -z "${ENSAIO_SEM_BUILD:-}" ]; then  # ctest sets it: the build is already there
     scripts/setup.sh >/dev/null
-    scripts/build.sh --target GravadorDispositivos PortaAVL EnlaceTunel SimuladorUnidades >/dev/null
+    scripts/build.sh --target "${PROGRAMAS[@]}" SimuladorUnidades ContadorTempoReal >/dev/null
   fi
   parar_tudo
-  scripts/database.sh start >/dev/null
   mkdir -p "$E"
-  rm -rf "$E/run" "$E/amq/data"
+  rm -rf "$E/run" "$E/amq/data" "$E"/simulador_*.txt "$E/estado_unidades.txt" "$E/tempo_real.txt"
   rm -f "$BANCO"
-  scripts/database.sh create "127.0.0.1:$BANCO" >/dev/null
-  scripts/database.sh seed "127.0.0.1:$BANCO" >/dev/null
-  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own.
+  fb_preparar
+  fb_iniciar
+  FB_DIR=$FB scripts/database.sh create "$ALVO" >/dev/null
+  FB_DIR=$FB scripts/database.sh seed "$ALVO" >/dev/null
+  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row.
   if (( UNIDADES > 100 )); then
     printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= %d) DO BEGIN
       INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, STATUS_EQUIPAMENTO, APAGADO)
         VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F');
+      INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:I);
       INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO)
         VALUES (:I, 'ENSAIO ' || :I, 'NVE' || LPAD(:I, 5, '0'), 1, 1, 'F');
       INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS)
         VALUES (:I, :I, :I, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0);
-      I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n" "$UNIDADES" |
-      ISC_USER=SYSDBA ISC_PASSWORD="$(head -1 var/firebird/sysdba.password)" isql-fb -q -bail "127.0.0.1:$BANCO"
+      I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n" "$UNIDADES" | sql -bail
   fi
+  # The keypads' macros: every vehicle in one configuration group, the tracker type with its
+  # odometer-factor parameter, a macro row per unit (no packet yet) and the tree the simulated
+  # keypads answer from (version 1, checksum 0x1234): function 01 with the text field 0101.
+  printf "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9001, 'ENSAIO', 1, 'F');
+    UPDATE VEICULOS SET CODIGO_GRUPO_CG = 9001;
+    INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES (9001, 1, 'FATOR K', '\$51');
+    INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR)
+      SELECT D.CODIGO, 0, TIMESTAMP '2024-01-01 00:00:00' FROM DISPOSITIVOS D WHERE D.CODIGOTIPODISPOSITIVO = 1
+      AND NOT EXISTS (SELECT 1 FROM DISPOSITIVOS_INFO_MACROS M WHERE M.CODIGODISPOSITIVO = D.CODIGO);
+    INSERT INTO TAB_VERT_CAMPOS_TIPOS (CODIGO, DESCRICAO) VALUES (9901, 'STRING');
+    INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (9901, 'TEXTO', 9901);
+    INSERT INTO MACROS (CODIGO, VERSAO, CRC, ALTERADO, APAGADO) VALUES (9001, 1, 4660, 'F', 'F');
+    INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO) VALUES (9101, 9001, '01', 'F', 'ENSAIO', 'F');
+    INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, POSICAO, TIPO, DESCRICAO, APAGADO, CAMPO_TABELA)
+      VALUES (9102, 9001, '0101', 'C', 'TEXTO', 'F', 9901);
+    COMMIT;\n" | sql -bail
   broker start
   local login senha p
   login=$(sed -n 's/^Login=//p' "$E/amq/credenciais/norvale.ini")
@@ -160,28 +292,61 @@ preparar() {
       fi
     done
     printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
-    printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
-      "$BANCO" "$(head -1 var/firebird/sysdba.password)" > "$E/run/GravadorDispositivos/GravadorDispositivos.con"
+    # The position rows no unit points at are cleared as late as the setting allows (40 min).
+    [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
+    for p in GravadorDispositivos GravadorHistorico MotorProcessos; do
+      [ -d "$E/run/$p" ] || continue
+      printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
+        "$FB_PORTA" "$BANCO" "$(fb_senha)" > "$E/run/$p/$p.con"
+    done
+    printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/GravadorDispositivos/ConfigNorvaleServers.dat"
   )
+  "$B/ferramentas/simulador/ContadorTempoReal" --porta "$STOMP" --credenciais "$E/amq/credenciais/norvale.ini" \
+    --saida "$E/tempo_real.txt" > "$E/contador_tempo_real.txt" 2>&1 &
+  CONTADOR_PID=$!
+  local i
+  for i in $(seq 1 100); do grep -qs '^inscrito' "$E/contador_tempo_real.txt" && break; sleep 0.2; done
+  grep -qs '^inscrito' "$E/contador_tempo_real.txt" || { echo "ContadorTempoReal did not subscribe" >&2; return 1; }
   for p in "${PROGRAMAS[@]}"; do iniciar "$p"; done
 }
 
-# One drill: the simulator for DURACAO s, the fault at a third of it; prints a table row.
+# The simulator for `duracao` s with `lote` positions per second and the other kinds at their rates.
+simular() {
+  local saida=$1 quantidade=$2 duracao=$3 lote=$4 marca=$5
+  local outros=()
+  if [ -z "$SO_POSICOES" ]; then
+    outros=(--alarmes "$OUTROS" --macros "$OUTROS" --mensagens "$OUTROS" --tempo-real "$TEMPO_REAL")
+  fi
+  [ -n "$HISTORICO" ] && outros+=(--historico)
+  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade "$quantidade" \
+    --intervalo 1 --ping 60 --duracao "$duracao" --lote "$lote" --threads 4 --espera-reconexao 1 \
+    --marca "$marca" --estado "$E/estado_unidades.txt" "${outros[@]}" > "$saida" 2>&1
+}
+# What the simulator sent, in the order of TIPOS.
+enviados_de() {
+  local chave v r=""
+  for chave in posicoes alarmes macros mensagens tempo_real historicos; do
+    v=$(sed -n "s/.* $chave=\([0-9]*\).*/\1/p" "$1"); r+="${v:-0} "
+  done
+  echo "${r% }"
+}
+
+# One drill: the simulator for DURACAO s, the fault at a third of it; prints a table row per kind.
 PERDAS=0
-CONTAGEM=0  # rows when the previous drill ended (its count had stopped changing)
+CONTAGEM=""  # counts when the previous drill ended (they had stopped changing)
 fase() {
-  local nome=$1 antes=$CONTAGEM saida sim enviados guardados perdidos lote=1 duracao=$DURACAO t0 depois
+  local nome=$1 saida sim lote=1 duracao=$DURACAO t0 depois k
+  local antes=($CONTAGEM)
   [ "$nome" = sobrecarga ] && { lote=$LOTE_SOBRECARGA; duracao=$DURACAO_SOBRECARGA; }
   saida=$E/simulador_$nome.txt
-  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade "$UNIDADES" \
-    --intervalo 1 --ping 60 --duracao "$duracao" --lote "$lote" --threads 4 --espera-reconexao 1 > "$saida" 2>&1 &
+  simular "$saida" "$UNIDADES" "$duracao" "$lote" "ENSAIO-$nome" &
   sim=$!
   t0=$SECONDS
   sleep $(( duracao / 3 ))
   case "$nome" in
-    firebird) scripts/database.sh stop >/dev/null; sleep "$PARADA_FB"; scripts/database.sh start >/dev/null ;;
+    firebird) fb_parar; sleep "$PARADA_FB"; fb_iniciar ;;
     activemq) broker stop; sleep "$PARADA_AMQ"; broker start ;;
-    tunel|avl|gravador)
+    tunel|avl|gravador|historico|processos)
       local p=${APELIDO[$nome]} pid
       pid=$(pid_de "$p")
       [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
@@ -190,33 +355,37 @@ fase() {
       iniciar "$p" ;;
   esac
   wait "$sim" || true
-  enviados=$(sed -n 's/.* posicoes=\([0-9]*\).*/\1/p' "$saida")
-  enviados=${enviados:-0}
-  local espera=$ESPERA
-  [ "$nome" = tunel ] && (( espera > 20 )) && espera=20
-  depois=$(aguardar_estavel $(( antes + enviados )) 900 "$espera")
+  local enviados=($(enviados_de "$saida")) alvos=()
+  for k in "${!TIPOS[@]}"; do alvos+=($(( antes[k] + enviados[k] ))); done
+  depois=$(aguardar_estavel "${alvos[*]}" 900)
   CONTAGEM=$depois
-  guardados=$(( depois - antes ))
-  perdidos=$(( enviados - guardados ))
-  (( perdidos < 0 )) && perdidos=0
-  local segundos=$(( SECONDS - t0 ))
-  printf '| %-10s | %9d | %9d | %7d | %5d s | %7d | %s\n' "$nome" "$enviados" "$guardados" "$perdidos" "$segundos" \
-    "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$(sed -n 's/^unidades=[0-9]* //p' "$saida")"
-  if [ "$nome" != tunel ] && (( perdidos > 0 )); then PERDAS=1; fi
+  local agora=($depois) segundos=$(( SECONDS - t0 ))
+  for k in "${!TIPOS[@]}"; do
+    (( enviados[k] == 0 )) && [ "${TIPOS[$k]}" != posicoes ] && continue
+    local guardados=$(( agora[k] - antes[k] )) perdidos
+    perdidos=$(( enviados[k] - guardados ))
+    (( perdidos < 0 )) && perdidos=0
+    (( perdidos > 0 )) && PERDAS=1
+    printf '| %-10s | %-10s | %9d | %9d | %7d | %5d s | %7d |\n' "$nome" "${TIPOS[$k]}" "${enviados[k]}" "$guardados" \
+      "$perdidos" "$segundos" "$(( guardados / (segundos > 0 ? segundos : 1) ))"
+  done
+  printf '| %-10s | simulator: %s\n' "$nome" "$(sed -n 's/^unidades=[0-9]* //p' "$saida")"
 }
 
 trap parar_tudo EXIT
-echo "preparing: private broker on $STOMP, database $BANCO with $UNIDADES units, programs under $E/run"
+echo "preparing: private broker on $STOMP, Firebird server of its own on 127.0.0.1:$FB_PORTA with $BANCO ($UNIDADES units), programs under $E/run"
 preparar
 # Warm-up: the programs connect and make their durable subscriptions before the first count,
-# which is taken once the warm-up's positions are all stored (or the count stopped moving).
+# which is taken once the warm-up's data is all stored (or the counts stopped moving).
 inicial=$(contar)
-"$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade 10 --intervalo 1 \
-  --ping 60 --duracao 8 > "$E/simulador_aquecimento.txt" 2>&1 || true
-aquecimento=$(sed -n 's/.* posicoes=\([0-9]*\).*/\1/p' "$E/simulador_aquecimento.txt")
-CONTAGEM=$(aguardar_estavel $(( ${inicial:-0} + ${aquecimento:-999999999} )) 120)
-echo "units: $UNIDADES at one position a second; $DURACAO s per fault; log levels: ${LOG:-defaults}"
-printf '| %-10s | %9s | %9s | %7s | %7s | %7s | %s\n' fault sent stored lost "time" "rows/s" "simulator"
-printf '|------------|-----------|-----------|---------|---------|---------|----------\n'
+simular "$E/simulador_aquecimento.txt" 10 8 1 ENSAIO-aquecimento || true
+aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0}) alvos=()
+for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
+# What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
+CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
+echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-defaults}"
+echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
+printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
+printf '|------------|------------|-----------|-----------|---------|---------|---------|\n'
 for f in $FASES; do fase "$f"; done
 exit $PERDAS

@@ -6,6 +6,13 @@
 //                     [--lote K]   (K positions per interval, a unit catching up: see TOpcoes::Lote)
 //                     [--leitores <s>]   (each unit's CAN, RFID and Mifare readers send a frame every s)
 //                     [--teclados <s>]   (each unit's keypad logs in, then sends a status and a text every s)
+//                     [--alarmes <s>]    (each unit raises an event, code 97, every s)
+//                     [--macros <s>]     (each unit's keypad sends a macro answer, 0x21, every s)
+//                     [--mensagens <s>]  (each unit's keypad sends a driver text, 0x5C, every s)
+//                     [--historico]      (every position carries its point as history)
+//                     [--marca <text>]   (starts every driver text and macro value: "SIM" by default)
+//                     [--estado <file>]  (the units' history and macro packet sequences: read at the
+//                                         start when the file exists, written at the end)
 //                     [--rotas <file>] [--velocidade-rota <km/h>]
 //                                        (the units the file names drive their routes, 40 km/h by default;
 //                                         file: one unit a line, "<serial> <first history packet> <lat>,<lon> ...")
@@ -30,6 +37,7 @@ void Sinal(int) { gParar = 1; }
 int main(int argc, char** argv) {
   simulador::TOpcoes o;
   double duracao = 60;
+  std::string arquivoEstado;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto prox = [&]() -> std::string {
@@ -60,7 +68,28 @@ int main(int argc, char** argv) {
       o.IntervaloLeitores = ms(prox());
     else if (a == "--teclados")
       o.IntervaloTeclados = ms(prox());
-    else if (a == "--duracao")
+    else if (a == "--alarmes")
+      o.IntervaloAlarmes = ms(prox());
+    else if (a == "--macros")
+      o.IntervaloMacros = ms(prox());
+    else if (a == "--mensagens")
+      o.IntervaloMensagens = ms(prox());
+    else if (a == "--historico")
+      o.Historico = true;
+    else if (a == "--marca")
+      o.Marca = prox();
+    else if (a == "--estado") {
+      arquivoEstado = prox();
+      std::ifstream f(arquivoEstado);
+      if (f) {
+        try {
+          o.Estado = simulador::LerEstado(f);
+        } catch (const std::runtime_error& e) {
+          fmt::print(stderr, "{}: {}\n", arquivoEstado, e.what());
+          return 2;
+        }
+      }
+    } else if (a == "--duracao")
       duracao = std::stod(prox());
     else if (a == "--codigo")
       o.Codigo = static_cast<uint8_t>(std::stoi(prox()));
@@ -99,7 +128,8 @@ int main(int argc, char** argv) {
           "uso: SimuladorUnidades [--host H] [--porta P] [--quantidade N] [--inicio I] [--prefixo N]\n"
           "       [--intervalo s] [--ping s] [--tempo-real s] [--duracao s] [--codigo 98] [--rem 0] [--threads 2]\n"
           "       [--espaco-ms ms] [--sem-reconexao] [--marcar-tempo] [--espera-reconexao s] [--lote K]\n"
-          "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h]\n");
+          "       [--leitores s] [--teclados s] [--rotas arquivo] [--velocidade-rota km/h]\n"
+          "       [--alarmes s] [--macros s] [--mensagens s] [--historico] [--marca texto] [--estado arquivo]\n");
       return 2;
     }
   }
@@ -114,9 +144,27 @@ int main(int argc, char** argv) {
   sim.Parar();
   fmt::print(
       "unidades={} conectadas={} conexoes={} logins={} respostas_login={} posicoes={} pings={} comandos={} "
-      "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={} quadros_teclados={}\n",
+      "quedas={} reconexoes={} erros={} tempo_real={} quadros_leitores={} quadros_teclados={} alarmes={} macros={} "
+      "mensagens={} historicos={}\n",
       o.Quantidade, conectadas, c.Conexoes.load(), c.Logins.load(), c.RespostasLogin.load(), c.Posicoes.load(),
       c.Pings.load(), c.Comandos.load(), c.Quedas.load(), c.Reconexoes.load(), c.Erros.load(), c.TempoReal.load(),
-      c.QuadrosLeitores.load(), c.QuadrosTeclados.load());
+      c.QuadrosLeitores.load(), c.QuadrosTeclados.load(), c.Alarmes.load(), c.Macros.load(), c.Mensagens.load(),
+      c.Historicos.load());
+  if (!arquivoEstado.empty()) {
+    // Written beside and renamed, so a run cut short leaves the previous state whole.
+    const std::string novo = arquivoEstado + ".novo";
+    {
+      std::ofstream f(novo, std::ios::trunc);
+      simulador::GravarEstado(f, sim.Estado());
+      if (!f.flush()) {
+        fmt::print(stderr, "não foi possível gravar {}\n", novo);
+        return 1;
+      }
+    }
+    if (std::rename(novo.c_str(), arquivoEstado.c_str()) != 0) {
+      fmt::print(stderr, "não foi possível gravar {}\n", arquivoEstado);
+      return 1;
+    }
+  }
   return 0;
 }

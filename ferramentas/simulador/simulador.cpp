@@ -72,6 +72,69 @@ std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, doub
   return s;
 }
 
+std::string RegistroEvento(std::chrono::system_clock::time_point quando, double lat, double lon, int velocidade,
+                           uint8_t evento) {
+  std::string s = RegistroPosicao(97, quando, lat, lon, velocidade);
+  s.push_back(static_cast<char>(evento));
+  s.push_back(0);  // no operator text
+  return s;
+}
+
+std::string RegistroRespostaMacro(std::chrono::system_clock::time_point quando, double lat, double lon, int pacote,
+                                  int versaoArvore, uint32_t crc, const std::string& valor) {
+  std::time_t t = std::chrono::system_clock::to_time_t(quando);
+  std::tm g{};
+  gmtime_r(&t, &g);
+  std::string s = "[";
+  s.push_back(0x21);
+  s += std::string(2, '\0');  // not read
+  s.push_back(static_cast<char>(pacote & 0xFF));
+  Grande(s, Bruto(lat), 4);
+  Grande(s, Bruto(lon), 4);
+  Grande(s, 0, 4);  // odometer
+  Grande(s, 0, 4);  // hour meter
+  for (int v : {g.tm_mday, g.tm_mon + 1, g.tm_year - 100, g.tm_hour, g.tm_min, g.tm_sec})
+    s.push_back(static_cast<char>(v));  // the day's bit 7 clear: no consumption field
+  s.push_back(0);                       // no mobile terminal serial
+  Grande(s, static_cast<uint32_t>(versaoArvore), 4);
+  Grande(s, crc, 4);
+  s.push_back(0);  // no customer code
+  s.push_back(1);
+  s.push_back('1');                     // session
+  s += std::string("\x01\x01", 2);      // function 01
+  Grande(s, 1, 2);                      // one field
+  s += std::string("\x02\x01\x01", 3);  // field 0101
+  const std::string v = valor.substr(0, 200);
+  s.push_back(static_cast<char>(v.size()));
+  s += v;
+  s.push_back(0);  // no valid value chosen
+  s.push_back(0);  // status
+  return s;
+}
+
+int ProximoPacoteMacro(int pacote) { return pacote >= 255 ? 1 : pacote + 1; }
+
+std::map<std::string, TEstadoUnidade> LerEstado(std::istream& in) {
+  std::map<std::string, TEstadoUnidade> estado;
+  std::string linha;
+  for (int n = 1; std::getline(in, linha); ++n) {
+    std::istringstream l(linha);
+    std::string serial, resto;
+    if (!(l >> serial) || serial[0] == '#') continue;
+    TEstadoUnidade e;
+    if (!(l >> e.PacoteHistorico >> e.PacoteMacro) || (l >> resto) || e.PacoteHistorico < 1 ||
+        e.PacoteHistorico > 127 || e.PacoteMacro < 1 || e.PacoteMacro > 255)
+      throw std::runtime_error("state, line " + std::to_string(n) +
+                               ": not \"<serial> <history packet 1..127> <macro packet 1..255>\"");
+    estado[serial] = e;
+  }
+  return estado;
+}
+
+void GravarEstado(std::ostream& out, const std::map<std::string, TEstadoUnidade>& estado) {
+  for (const auto& [serial, e] : estado) out << serial << ' ' << e.PacoteHistorico << ' ' << e.PacoteMacro << '\n';
+}
+
 std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lote) {
   std::string s = "[";
   s.push_back(10);
@@ -265,20 +328,34 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   std::string serial;
   asio::strand<asio::io_context::executor_type> strand;
   asio::ip::tcp::socket sock;
-  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados;
+  asio::steady_timer tPos, tPing, tReconexao, tTempoReal, tLeitores, tTeclados, tAlarmes, tMacros, tMensagens;
   std::array<char, 1024> buf{};
   std::string entrada;
-  std::deque<std::string> saida;
-  std::deque<bool> saidaPosicao;  // beside saida: the frame is a position (counted once written)
+  // What a queued frame is: the unit-data kinds are counted once the tunnel's socket took them.
+  enum class TTipo : uint8_t { Outro, Posicao, PosicaoHistorico, TempoReal, Alarme, Macro, Mensagem };
+  struct TSaida {
+    std::string Dados;
+    TTipo Tipo;
+    int Pacote;  // a history or macro packet: the one the frame carries
+  };
+  std::deque<TSaida> saida;
   bool escrevendo = false, logado = false, viva = false;
   bool encerrando = false;  // stopping: what is queued still goes out, then the link closes
   double lat, lon;
   std::chrono::system_clock::time_point atrasado{};       // the catching-up clock (--lote)
   std::chrono::system_clock::time_point ultimoSegundo{};  // the last position's time
   int geracao = 0;
-  uint16_t sequenciaEventos = 0;  // the card readers' last event
+  uint16_t sequenciaEventos = 0;      // the card readers' last event
   std::optional<TPercurso> percurso;  // the unit's route, when it drives one
   int pacote = 1;                     // its next history packet
+  int pacoteMacro = 1;                // its keypad's next macro packet
+  // The packets after the last ones written: a frame that never left with a dropped link is
+  // sent again with its number, as a unit keeps what it could not hand over.
+  int pacoteEscrito = 1, pacoteMacroEscrito = 1;
+  uint64_t mensagens = 0;
+  // The last second a record of each kind carried: one per second at most, or two would be taken
+  // for one.
+  std::chrono::system_clock::time_point ultimoTempoReal{}, ultimoAlarme{}, ultimoMacro{};
 
   TUnidade(TSimulador& s, std::string ns, double la, double lo)
       : sim(s),
@@ -291,6 +368,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
         tTempoReal(strand),
         tLeitores(strand),
         tTeclados(strand),
+        tAlarmes(strand),
+        tMacros(strand),
+        tMensagens(strand),
         lat(la),
         lon(lo),
         sequenciaEventos(static_cast<uint16_t>(s.fOpcoes.PrimeiroEventoCartao - 1)) {}
@@ -342,17 +422,39 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tTempoReal.cancel();
     tLeitores.cancel();
     tTeclados.cancel();
+    tAlarmes.cancel();
+    tMacros.cancel();
+    tMensagens.cancel();
     saida.clear();
-    saidaPosicao.clear();
+    pacote = pacoteEscrito;
+    pacoteMacro = pacoteMacroEscrito;
     escrevendo = false;
     tReconexao.cancel();  // a stop's guard, when the link fell while stopping
     Reconectar();
   }
 
-  void Enviar(std::string q, bool posicao = false) {
-    saida.push_back(std::move(q));
-    saidaPosicao.push_back(posicao);
+  void Enviar(std::string q, TTipo tipo = TTipo::Outro, int pacoteDoQuadro = 0) {
+    saida.push_back(TSaida{std::move(q), tipo, pacoteDoQuadro});
     if (!escrevendo) Escrever();
+  }
+  // A frame the tunnel's socket took: counted by kind; its packet is now the unit's last one sent.
+  void Escrito(const TSaida& q) {
+    auto& c = sim.fCont;
+    switch (q.Tipo) {
+      case TTipo::PosicaoHistorico:
+        ++c.Historicos;
+        pacoteEscrito = ProximoPacote(q.Pacote);
+        [[fallthrough]];
+      case TTipo::Posicao: ++c.Posicoes; break;
+      case TTipo::TempoReal: ++c.TempoReal; break;
+      case TTipo::Alarme: ++c.Alarmes; break;
+      case TTipo::Macro:
+        ++c.Macros;
+        pacoteMacroEscrito = ProximoPacoteMacro(q.Pacote);
+        break;
+      case TTipo::Mensagem: ++c.Mensagens; break;
+      case TTipo::Outro: break;
+    }
   }
   void Escrever() {
     if (saida.empty() || !viva) {
@@ -362,17 +464,15 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     }
     escrevendo = true;
     asio::async_write(
-        sock, asio::buffer(saida.front()),
+        sock, asio::buffer(saida.front().Dados),
         asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec, size_t) {
           if (g != self->geracao) return;
           if (ec) {
             self->Queda();
             return;
           }
-          // A position counts as sent once the tunnel's socket has taken it.
-          if (self->saidaPosicao.front()) ++self->sim.fCont.Posicoes;
+          self->Escrito(self->saida.front());
           self->saida.pop_front();
-          self->saidaPosicao.pop_front();
           self->Escrever();
         }));
   }
@@ -413,6 +513,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           ++sim.fCont.QuadrosTeclados;
         }
         AgendarTeclados();
+        AgendarAlarmes();
+        AgendarMacros();
+        AgendarMensagens();
         continue;
       }
       if (entrada.size() < 5) return;
@@ -477,7 +580,7 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     const auto segundo = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     const auto quando = segundo > ultimoSegundo ? segundo : ultimoSegundo + std::chrono::seconds(1);
     ultimoSegundo = quando;
-    Enviar(Quadro(sim.fOpcoes.Rem, 1, RegistroPosicao(sim.fOpcoes.Codigo, quando, lat, lon, 60)), true);
+    Enviar(Quadro(sim.fOpcoes.Rem, 1, RegistroPosicao(sim.fOpcoes.Codigo, quando, lat, lon, 60)), TTipo::Posicao);
   }
 
   void AgendarPosicao(bool primeira) {
@@ -509,6 +612,8 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
           self->ultimoSegundo = std::chrono::floor<std::chrono::seconds>(quando);
         }
         std::string p;
+        auto tipo = TTipo::Posicao;
+        const int pacoteDoQuadro = self->pacote;
         if (self->percurso) {
           // Along the route at its speed, the point also going as history.
           const double segundos = std::chrono::duration<double>(self->sim.fOpcoes.Intervalo).count();
@@ -519,16 +624,24 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
               BlocoHistorico(self->pacote, quando, self->lat, self->lon, velocidade,
                              static_cast<int>(std::lround(segundos)));
           self->pacote = ProximoPacote(self->pacote);
+          tipo = TTipo::PosicaoHistorico;
         } else {
           self->lat += 0.0001;
           self->lon += 0.0001;
           p = RegistroPosicao(self->sim.fOpcoes.Codigo, quando, self->lat, self->lon, 60);
+          if (self->sim.fOpcoes.Historico && lote == 1) {
+            const int segundos =
+                static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(self->sim.fOpcoes.Intervalo).count());
+            p += BlocoHistorico(self->pacote, quando, self->lat, self->lon, 60, segundos);
+            self->pacote = ProximoPacote(self->pacote);
+            tipo = TTipo::PosicaoHistorico;
+          }
         }
         if (self->sim.fOpcoes.MarcarTempo) {
           uint64_t us = std::chrono::duration_cast<std::chrono::microseconds>(agora.time_since_epoch()).count();
           for (int i = 7; i >= 0; --i) p.push_back(static_cast<char>((us >> (8 * i)) & 0xFF));
         }
-        self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p), true);
+        self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, p), tipo, pacoteDoQuadro);
       }
       self->AgendarPosicao(false);
     }));
@@ -540,11 +653,62 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tTempoReal.expires_after(sim.fOpcoes.IntervaloTempoReal);
     tTempoReal.async_wait(asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec) {
       if (ec || g != self->geracao || !self->viva) return;
-      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1,
-                          RegistroTempoReal(std::chrono::system_clock::now(), self->lat, self->lon, 60, 90)));
-      ++self->sim.fCont.TempoReal;
+      const auto quando = self->ProximoSegundo(self->ultimoTempoReal);
+      self->Enviar(Quadro(self->sim.fOpcoes.Rem, 1, RegistroTempoReal(quando, self->lat, self->lon, 60, 90)),
+                   TTipo::TempoReal);
       self->AgendarTempoReal();
     }));
+  }
+
+  // Now in whole seconds, but after `ultimo` (which it becomes).
+  static std::chrono::system_clock::time_point ProximoSegundo(std::chrono::system_clock::time_point& ultimo) {
+    const auto segundo = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    ultimo = segundo > ultimo ? segundo : ultimo + std::chrono::seconds(1);
+    return ultimo;
+  }
+
+  // Runs `enviar` every `intervalo` on `timer` while the link lasts (0: never).
+  template <class F>
+  void Periodico(asio::steady_timer& timer, std::chrono::milliseconds intervalo, F enviar) {
+    if (intervalo.count() <= 0) return;
+    timer.expires_after(intervalo);
+    timer.async_wait(asio::bind_executor(
+        strand, [self = shared_from_this(), g = geracao, &timer, intervalo, enviar](asio::error_code ec) {
+          if (ec || g != self->geracao || !self->viva) return;
+          enviar(*self);
+          self->Periodico(timer, intervalo, enviar);
+        }));
+  }
+
+  // Events at the unit's place.
+  void AgendarAlarmes() {
+    Periodico(tAlarmes, sim.fOpcoes.IntervaloAlarmes, [](TUnidade& u) {
+      const auto quando = ProximoSegundo(u.ultimoAlarme);
+      u.Enviar(Quadro(u.sim.fOpcoes.Rem, 1, RegistroEvento(quando, u.lat, u.lon, 60, u.sim.fOpcoes.EventoAlarme)),
+               TTipo::Alarme);
+    });
+  }
+
+  // The keypad's macro answers, in its packet sequence.
+  void AgendarMacros() {
+    Periodico(tMacros, sim.fOpcoes.IntervaloMacros, [](TUnidade& u) {
+      const auto quando = ProximoSegundo(u.ultimoMacro);
+      const int p = u.pacoteMacro;
+      u.pacoteMacro = ProximoPacoteMacro(p);
+      u.Enviar(Quadro(10, 1,
+                      RegistroRespostaMacro(quando, u.lat, u.lon, p, u.sim.fOpcoes.VersaoArvore,
+                                            u.sim.fOpcoes.CrcArvore, u.sim.fOpcoes.Marca + " " + std::to_string(p))),
+               TTipo::Macro, p);
+    });
+  }
+
+  // The driver's texts, each one unique.
+  void AgendarMensagens() {
+    Periodico(tMensagens, sim.fOpcoes.IntervaloMensagens, [](TUnidade& u) {
+      u.Enviar(
+          Quadro(10, 1, RegistroTextoTeclado(fmt::format("{} {} {}", u.sim.fOpcoes.Marca, u.serial, ++u.mensagens))),
+          TTipo::Mensagem);
+    });
   }
 
   // The readers behind the unit: each tick a CAN status, an RFID card event and a Mifare status.
@@ -590,6 +754,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     tTempoReal.cancel();
     tLeitores.cancel();
     tTeclados.cancel();
+    tAlarmes.cancel();
+    tMacros.cancel();
+    tMensagens.cancel();
     tReconexao.cancel();
     encerrando = true;
     if (!viva || !escrevendo) return Fechar();
@@ -624,6 +791,12 @@ void TSimulador::Iniciar() {
       u->pacote = r->second.ProximoPacote;
       std::tie(u->lat, u->lon) = u->percurso->Posicao();
     }
+    if (auto e = fOpcoes.Estado.find(u->serial); e != fOpcoes.Estado.end()) {
+      u->pacote = e->second.PacoteHistorico;
+      u->pacoteMacro = e->second.PacoteMacro;
+    }
+    u->pacoteEscrito = u->pacote;
+    u->pacoteMacroEscrito = u->pacoteMacro;
     fUnidades.push_back(u);
   }
   for (int i = 0; i < std::max(1, fOpcoes.Threads); ++i) fThreads.emplace_back([this] { fIo.run(); });
@@ -651,7 +824,10 @@ void TSimulador::Parar() {
   fTrabalho.reset();
   for (auto& t : fThreads) t.join();
   fThreads.clear();
+  for (const auto& u : fUnidades) fEstadoFinal[u->serial] = TEstadoUnidade{u->pacoteEscrito, u->pacoteMacroEscrito};
   fUnidades.clear();
 }
+
+std::map<std::string, TEstadoUnidade> TSimulador::Estado() const { return fParando ? fEstadoFinal : fOpcoes.Estado; }
 
 }  // namespace simulador

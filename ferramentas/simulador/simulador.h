@@ -2,7 +2,11 @@
 // Simulated tracking units: each one connects to the tunnel, logs in ("[" 0x01 record),
 // acknowledges the login answer with "[[", then sends periodic positions (code-98 records) and
 // pings, acknowledges every command the tunnel writes with "[[", and reconnects when its link
-// drops. Its RFID and Mifare readers answer a card-event download request with the events they hold. All units share one Asio loop on a few threads.
+// drops. Besides positions a unit can raise events (code 97), send real-time records (code 9),
+// carry its point as history in each position, and have its keypad send macro answers (0x21) and
+// driver texts (0x5C), each kind at its own interval and counted once the tunnel's socket took
+// it. Its RFID and Mifare readers answer a card-event download request with the events they hold.
+// All units share one Asio loop on a few threads.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +32,14 @@ struct TRotaUnidade {
   int ProximoPacote = 1;
 };
 
+// The sequences a unit keeps across its links and across runs of the simulator: its next history
+// packet (1..127) and its keypad's next macro packet (1..255). A store that has seen packet n
+// waits for n + 1, so a later run has to go on from where this one stopped.
+struct TEstadoUnidade {
+  int PacoteHistorico = 1;
+  int PacoteMacro = 1;
+};
+
 struct TOpcoes {
   std::string Host = "127.0.0.1";
   uint16_t Porta = 739;
@@ -44,6 +56,20 @@ struct TOpcoes {
   // link, then each tick reports its status (packet and configuration-group checksum 0x1234) and a
   // driver's text.
   std::chrono::milliseconds IntervaloTeclados{0};
+  // Between a unit's events (code 97, event EventoAlarme, at its current place; 0: none).
+  std::chrono::milliseconds IntervaloAlarmes{0};
+  uint8_t EventoAlarme = 30;
+  // Between its keypad's macro answers (0x21: function 01, one text field 0101, packets in the
+  // keypad's sequence 1..255, tree VersaoArvore with checksum CrcArvore; 0: none).
+  std::chrono::milliseconds IntervaloMacros{0};
+  int VersaoArvore = 1;
+  uint32_t CrcArvore = 0x1234;
+  // Between its keypad's driver texts (0x5C, "<Marca> <serial> <n>": every text of a run is
+  // unique, and so across runs with different marks; 0: none).
+  std::chrono::milliseconds IntervaloMensagens{0};
+  std::string Marca = "SIM";
+  // Every position (when not catching up, Lote 1) carries its point as history, as route units do.
+  bool Historico = false;
   // The number of the RFID and Mifare readers' next card event. The events before it sit in the
   // reader's memory as if sent before this link, so a download from an earlier event returns them.
   uint16_t PrimeiroEventoCartao = 1;
@@ -69,11 +95,19 @@ struct TOpcoes {
   // pacman points with. Other units move as without routes.
   std::map<std::string, TRotaUnidade> Rotas;
   double VelocidadeRota = 40;
+  // What each unit's memory holds from an earlier run, by serial (see TEstadoUnidade).
+  std::map<std::string, TEstadoUnidade> Estado;
 };
+
+// One unit a line: "<serial> <history packet> <macro packet>"; malformed lines throw
+// std::runtime_error naming the line.
+std::map<std::string, TEstadoUnidade> LerEstado(std::istream& in);
+void GravarEstado(std::ostream& out, const std::map<std::string, TEstadoUnidade>& estado);
 
 struct TContadores {
   std::atomic<uint64_t> Conexoes{0}, Logins{0}, RespostasLogin{0}, Posicoes{0}, Pings{0}, Comandos{0}, Reconexoes{0},
-      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0}, BaixasLeitores{0};
+      Quedas{0}, Erros{0}, TempoReal{0}, QuadrosLeitores{0}, QuadrosTeclados{0}, BaixasLeitores{0}, Alarmes{0},
+      Macros{0}, Mensagens{0}, Historicos{0};
   std::atomic<int64_t> Conectadas{0};
 };
 
@@ -86,6 +120,15 @@ std::string RegistroPosicao(uint8_t codigo, std::chrono::system_clock::time_poin
 // speed, heading/2, GPS signal).
 std::string RegistroTempoReal(std::chrono::system_clock::time_point quando, double latitude, double longitude,
                               int velocidade, int direcao);
+// An event record (code 97): the short position layout, the event byte and an empty operator text.
+std::string RegistroEvento(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                           int velocidade, uint8_t evento);
+// A keypad's macro answer (0x21) at a GMT time and place: packet `pacote`, tree `versaoArvore`
+// with checksum `crc`, function 01 with the one text field 0101 holding `valor`.
+std::string RegistroRespostaMacro(std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                                  int pacote, int versaoArvore, uint32_t crc, const std::string& valor);
+// The keypad's macro packet after `pacote`: 255 is followed by 1.
+int ProximoPacoteMacro(int pacote);
 // A CAN, RFID or Mifare reader's status (code 10): firmware version (8 characters), configuration-
 // group CRC and, for RFID and Mifare, the driver-list batch (lote >= 0); CAN's telemetry flag 0.
 std::string RegistroStatusLeitor(const std::string& versao, uint16_t crc, int lote);
@@ -136,8 +179,8 @@ private:
 // The history block a position record carries (version 0): packet `pacote` (1..127, not a batch
 // to assemble), its byte count, then one full point of the history stream at the time and place
 // (GMT, ignition on, `segundosMovimento` in motion since the previous point).
-std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double latitude,
-                           double longitude, int velocidade, int segundosMovimento);
+std::string BlocoHistorico(int pacote, std::chrono::system_clock::time_point quando, double latitude, double longitude,
+                           int velocidade, int segundosMovimento);
 // The packet after `pacote` in a unit's 7-bit history sequence: 127 is followed by 1.
 int ProximoPacote(int pacote);
 std::string Serial(const std::string& prefixo, int numero);
@@ -156,6 +199,8 @@ public:
   // Unit `indice` (0-based), once logged in, moves to (latitude, longitude) and reports that
   // position now; its later positions go on from there.
   void EnviarPosicao(int indice, double latitude, double longitude);
+  // Each unit's sequences when it stopped (after Parar; before it, what the options gave).
+  std::map<std::string, TEstadoUnidade> Estado() const;
   // Called with every command payload a unit receives (serial, dest byte, payload).
   std::function<void(const std::string&, uint8_t, const std::string&)> AoComando;
 
@@ -168,6 +213,7 @@ private:
   std::vector<std::shared_ptr<TUnidade>> fUnidades;
   std::vector<std::thread> fThreads;
   std::atomic<bool> fParando{false};
+  std::map<std::string, TEstadoUnidade> fEstadoFinal;
   friend struct TUnidade;
 };
 

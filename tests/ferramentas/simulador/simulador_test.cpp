@@ -15,6 +15,8 @@
 
 #include "ferramentas/simulador/simulador.h"
 #include "servidores/avl/ControleTrajeto.h"
+#include "servidores/avl/ProcessarPontoAVL.h"
+#include "servidores/perifericos/uDecodificadorTeclado.h"
 
 namespace {
 
@@ -126,16 +128,15 @@ TEST(SimuladorRotas, ArquivoDeRotasERecusasComALinha) {
     const char* texto;
     const char* erro;
   };
-  for (const Caso& c : {Caso{"N0000001\n", "line 1: no history packet"},
-                        Caso{"\nN0000001 x -23.5,-46.6\n", "line 2: no history packet"},
-                        Caso{"N0000001 0 -23.5,-46.6\n", "outside 1..127"},
-                        Caso{"N0000001 128 -23.5,-46.6\n", "outside 1..127"},
-                        Caso{"N0000001 1\n", "without points"},
-                        Caso{"N0000001 1 -23.5;-46.6\n", "\"-23.5;-46.6\" is not latitude,longitude"},
-                        Caso{"N0000001 1 -23.5,-46.6x\n", "is not latitude,longitude"},
-                        Caso{"N0000001 1 -23.5,\n", "is not latitude,longitude"},
-                        Caso{"N0000001 1 -93.5,-46.6\n", "off the globe"},
-                        Caso{"N0000001 1 -23.5,-46.6\nN0000001 2 -23.5,-46.6\n", "line 2: N0000001 given twice"}}) {
+  for (const Caso& c :
+       {Caso{"N0000001\n", "line 1: no history packet"},
+        Caso{"\nN0000001 x -23.5,-46.6\n", "line 2: no history packet"},
+        Caso{"N0000001 0 -23.5,-46.6\n", "outside 1..127"}, Caso{"N0000001 128 -23.5,-46.6\n", "outside 1..127"},
+        Caso{"N0000001 1\n", "without points"},
+        Caso{"N0000001 1 -23.5;-46.6\n", "\"-23.5;-46.6\" is not latitude,longitude"},
+        Caso{"N0000001 1 -23.5,-46.6x\n", "is not latitude,longitude"},
+        Caso{"N0000001 1 -23.5,\n", "is not latitude,longitude"}, Caso{"N0000001 1 -93.5,-46.6\n", "off the globe"},
+        Caso{"N0000001 1 -23.5,-46.6\nN0000001 2 -23.5,-46.6\n", "line 2: N0000001 given twice"}}) {
     std::istringstream in(c.texto);
     try {
       simulador::LerRotas(in);
@@ -176,8 +177,8 @@ TEST(SimuladorRotas, BlocoDeHistoricoLidoComoOServidorAVLLe) {
                       std::chrono::minutes{37} + std::chrono::seconds{42};
   const std::string b = simulador::BlocoHistorico(45, quando, -23.5605, -46.6712, 40, 5);
   ASSERT_EQ(b.size(), 3u + 15u);
-  EXPECT_EQ(static_cast<uint8_t>(b[0]) >> 1, 45);      // packet
-  EXPECT_EQ(static_cast<uint8_t>(b[0]) & 1, 0);        // nothing to assemble
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) >> 1, 45);                                 // packet
+  EXPECT_EQ(static_cast<uint8_t>(b[0]) & 1, 0);                                   // nothing to assemble
   EXPECT_EQ((static_cast<uint8_t>(b[1]) << 8) | static_cast<uint8_t>(b[2]), 15);  // stream length
 
   TContextoDecodificacao ctx;
@@ -253,12 +254,85 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
     ASSERT_EQ(t.UltimoIndice(), 0);
     EXPECT_NEAR(t.Pontos[0].Latitude, -23560500, 2);
     EXPECT_GE(t.Pontos[0].Longitude, ultimaLongitude == 0 ? -46671202 : ultimaLongitude);  // eastwards
-    EXPECT_LE(t.Pontos[0].Longitude, -46671188);  // never past the route's end
+    EXPECT_LE(t.Pontos[0].Longitude, -46671188);                                           // never past the route's end
     ultimaLongitude = t.Pontos[0].Longitude;
   }
   sim.Parar();
   EXPECT_EQ(pacotes, (std::vector<int>{126, 127, 1, 2, 3, 4}));
   EXPECT_NEAR(ultimaLongitude, -46671190, 2);  // at the end of the route
+}
+
+// The drill's other kinds read back by the servers' own decoders: the event (code 97) by the AVL
+// server's position reader, the macro answer (0x21) by the keypad server's header and field
+// readers, with the packet, tree, place, time and the field's value the store keys on.
+TEST(SimuladorTipos, EventoERespostaDeMacroLidosComoOsServidoresLeem) {
+  const auto quando = std::chrono::sys_days{std::chrono::year{2026} / 12 / 18} + std::chrono::hours{13} +
+                      std::chrono::minutes{37} + std::chrono::seconds{42};
+  const double gmt = 46374 + (13 * 3600 + 37 * 60 + 42) / 86400.0;
+
+  const std::string ev = simulador::RegistroEvento(quando, -23.5605, -46.6712, 50, 30);
+  ASSERT_GT(ev.size(), 19u);  // the AVL server handles longer payloads only
+  EXPECT_EQ(static_cast<uint8_t>(ev[1]), 97);
+  EXPECT_EQ(static_cast<uint8_t>(ev[19]), 30);  // the event
+  EXPECT_EQ(ev.size(), 21u);                    // an empty operator text
+  TContextoDecodificacao ctx;
+  ctx.RetornaFusoServidor = [](const std::string&, int32_t, int32_t, TDateTime, int) { return -3; };
+  auto p = ProcessarPonto(ctx, "N0000001", ev, 11, false);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->Latitude, -23560500, 2);
+  EXPECT_NEAR(p->Longitude, -46671200, 2);
+  EXPECT_EQ(p->Velocidade, 50);
+  EXPECT_NEAR(p->DataHoraGMT, gmt, 1e-8);
+
+  teclado::TContextoTeclado tc;
+  tc.NumeroSerie = "N0000001";
+  tc.Fuso = [](int32_t, int32_t, TDateTime, int) { return -3; };
+  tc.Agora = [gmt] { return gmt; };
+  for (int pacote : {1, 200, 255}) {
+    const std::string m = simulador::RegistroRespostaMacro(quando, -23.5605, -46.6712, pacote, 1, 0x1234, "ENSAIO 7");
+    EXPECT_EQ(static_cast<uint8_t>(m[1]), 0x21);
+    teclado::TLeitorQuadro l(m);
+    Mobile_Intf::TMobile r;
+    size_t pos = 0;
+    ASSERT_TRUE(teclado::LerCabecalhoMacros(l, 0x21, tc, r, pos, "T")) << pacote;
+    teclado::LerCamposMacros(l, r, pos);
+    EXPECT_EQ(r.IDPacote, pacote);
+    EXPECT_EQ(r.VersaoArvore, "1");
+    EXPECT_EQ(r.CRC, 0x1234);
+    EXPECT_EQ(r.Sessao, "1");
+    EXPECT_NEAR(r.Latitude, -23560500, 2);
+    EXPECT_NEAR(r.DataHoraGMT, gmt, 1e-8);
+    EXPECT_EQ(r.IDFuncao, "01");
+    ASSERT_EQ(r.GetListaCampos().GetCount(), 1);
+    EXPECT_EQ(r.GetListaCampos()[0]->IdCampo, "0101");
+    EXPECT_EQ(r.GetListaCampos()[0]->ValorCampo, "ENSAIO 7");
+    EXPECT_EQ(pos, m.size() + 1);  // every byte read, nothing left over
+  }
+  EXPECT_EQ(simulador::ProximoPacoteMacro(1), 2);
+  EXPECT_EQ(simulador::ProximoPacoteMacro(255), 1);
+}
+
+// The units' sequences across runs: what is written reads back; a line that is not a serial and
+// two packets in their ranges is refused with its number.
+TEST(SimuladorTipos, EstadoDasUnidadesEntreExecucoes) {
+  std::map<std::string, simulador::TEstadoUnidade> e{{"N0000001", {127, 255}}, {"N0000002", {1, 1}}};
+  std::stringstream io;
+  simulador::GravarEstado(io, e);
+  const auto lido = simulador::LerEstado(io);
+  ASSERT_EQ(lido.size(), 2u);
+  EXPECT_EQ(lido.at("N0000001").PacoteHistorico, 127);
+  EXPECT_EQ(lido.at("N0000001").PacoteMacro, 255);
+  EXPECT_EQ(lido.at("N0000002").PacoteMacro, 1);
+  for (const char* ruim : {"N0000001 5", "N0000001 0 3", "N0000001 128 3", "N0000001 5 256", "N0000001 5 0",
+                           "N0000001 a 3", "N0000001 5 3 9"}) {
+    std::istringstream in(std::string("# comment\n\n") + ruim + "\n");
+    try {
+      simulador::LerEstado(in);
+      ADD_FAILURE() << ruim;
+    } catch (const std::runtime_error& erro) {
+      EXPECT_NE(std::string(erro.what()).find("line 3"), std::string::npos) << erro.what();
+    }
+  }
 }
 
 }  // namespace

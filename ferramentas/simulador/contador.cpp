@@ -1,0 +1,133 @@
+// ContadorTempoReal: the fault drill's stand-in for the application server on the real-time road.
+// The store does not keep the units' real-time records in the database: it forwards them to the
+// application server ("AtualizarStatusComandoListaDBC" on DBClient). This program takes that
+// topic through a durable subscription of its own (so nothing published while it is away, or
+// while the broker restarts, is missed), counts the distinct records (serial and time: a copy
+// delivered twice counts once) and keeps the count in a file.
+//
+//   ContadorTempoReal --porta <stomp port> --credenciais <file with [ActiveMQ] Login=, Senha=>
+//                     --saida <file> [--host 127.0.0.1] [--cliente ensaio-tempo-real]
+//
+// The output file holds one line "tempo_real=<n>", written beside and renamed every half second
+// and at the end (SIGTERM or SIGINT). The password is read from the file, never from the command line.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "plataforma/config/ini.h"
+#include "plataforma/stomp/cliente_stomp.h"
+#include "plataforma/stomp/excecoes_stomp.h"
+
+namespace {
+volatile std::sig_atomic_t gParar = 0;
+void Sinal(int) { gParar = 1; }
+
+// Every point of every status in the body: the objects with a serial and a list of points.
+void Pontos(const nlohmann::json& j, std::unordered_set<std::string>& vistos) {
+  if (j.is_array()) {
+    for (const auto& e : j) Pontos(e, vistos);
+    return;
+  }
+  if (!j.is_object()) return;
+  const auto ns = j.find("NumeroSerie");
+  const auto lista = j.find("ListaPontos");
+  if (ns != j.end() && lista != j.end() && lista->is_array()) {
+    for (const auto& p : *lista)
+      if (p.is_object() && p.contains("DataHora")) vistos.insert(ns->dump() + "|" + p["DataHora"].dump());
+    return;
+  }
+  for (const auto& [chave, valor] : j.items()) Pontos(valor, vistos);
+}
+
+bool Gravar(const std::string& arquivo, size_t n) {
+  const std::string novo = arquivo + ".novo";
+  {
+    std::ofstream f(novo, std::ios::trunc);
+    f << "tempo_real=" << n << '\n';
+    if (!f.flush()) return false;
+  }
+  return std::rename(novo.c_str(), arquivo.c_str()) == 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string host = "127.0.0.1", credenciais, saida, cliente = "ensaio-tempo-real";
+  int porta = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) {
+      fmt::print(stderr, "falta o valor de {}\n", a);
+      return 2;
+    }
+    const std::string v = argv[++i];
+    if (a == "--host")
+      host = v;
+    else if (a == "--porta")
+      porta = std::stoi(v);
+    else if (a == "--credenciais")
+      credenciais = v;
+    else if (a == "--saida")
+      saida = v;
+    else if (a == "--cliente")
+      cliente = v;
+    else {
+      fmt::print(stderr,
+                 "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
+      return 2;
+    }
+  }
+  if (porta <= 0 || credenciais.empty() || saida.empty()) {
+    fmt::print(stderr,
+               "uso: ContadorTempoReal --porta P --credenciais arquivo --saida arquivo [--host H] [--cliente id]\n");
+    return 2;
+  }
+  plataforma::config::ArquivoIni ini(credenciais);
+  const std::string login = ini.LerTexto("ActiveMQ", "Login", ""), senha = ini.LerTexto("ActiveMQ", "Senha", "");
+  std::signal(SIGINT, Sinal);
+  std::signal(SIGTERM, Sinal);
+
+  std::unordered_set<std::string> vistos;
+  auto proximaGravacao = std::chrono::steady_clock::now();
+  bool avisado = false;
+  while (!gParar) {
+    plataforma::stomp::ClienteStomp c;
+    try {
+      c.Conectar(host, porta, login, senha, std::chrono::seconds(5), cliente);
+      c.InscreverDuravel("/topic/norvale.DBClient", "tempo-real", 500, std::chrono::seconds(10));
+      if (!avisado) fmt::print("inscrito\n");
+      avisado = true;
+      std::fflush(stdout);
+      while (!gParar) {
+        if (auto q = c.Receber(std::chrono::milliseconds(200)); q && q->Comando == "MESSAGE") {
+          if (q->Cabecalho("Funcao") == "AtualizarStatusComandoListaDBC") {
+            try {
+              Pontos(nlohmann::json::parse(q->Corpo), vistos);
+            } catch (const nlohmann::json::exception& e) {
+              fmt::print(stderr, "corpo ilegível: {}\n", e.what());
+            }
+          }
+          c.Confirmar(q->Cabecalho("message-id"));
+        }
+        if (std::chrono::steady_clock::now() >= proximaGravacao) {
+          Gravar(saida, vistos.size());
+          proximaGravacao = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        }
+      }
+    } catch (const std::exception&) {
+      // The broker restarting: what it kept for the subscription comes on the next connection.
+      c.Desconectar();
+      Gravar(saida, vistos.size());
+      for (int k = 0; k < 10 && !gParar; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  return Gravar(saida, vistos.size()) ? 0 : 1;
+}
