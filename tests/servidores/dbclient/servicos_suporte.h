@@ -180,6 +180,7 @@ protected:
     o.IntervaloVigia = 200ms;
     o.IntervaloEventosClient = 1h;
     o.TrabalhadoresRemoto = 8;
+    AjustarDM(o);
     dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
     dm->RegistrarServicos = [opcoes = OpcoesServicos()](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
       dbclient::RegistrarServicosCliente(s, d, opcoes);
@@ -207,6 +208,8 @@ protected:
   virtual void PrepararBanco() {}
   // Settings of the suite written into PonteCliente.dat before the server starts.
   virtual void ConfigurarServidor(plataforma::config::ArquivoIni&) {}
+  // The server's options before it is made (a suite may turn its broker link on).
+  virtual void AjustarDM(dbclient::TOpcoesDM&) {}
   // The services' options (a suite may shorten the re-creation proof's life).
   virtual dbclient::TOpcoesServicos OpcoesServicos() const { return {}; }
 

@@ -1,0 +1,211 @@
+// One unit's whole road on a private ActiveMQ and a database of the local Firebird server: a
+// simulated unit (N0000100, device 100 of vehicle 10) -> EnlaceTunel -> PortaAVL ->
+// GravadorDispositivos, each its own program, and the application server (PonteCliente, in this
+// process) whose commands go back the same way to the unit.
+//   - The broker restarted: positions the unit makes after the broker's port opens again are in
+//     the database within 15 s of that opening, and the application server is back too.
+//   - A travel plan sent while the unit is away, with command keys above 2^31, then cancelled:
+//     every command of the plan still open is finished and taken out of the dispatch, and once the
+//     unit is back none of them reaches it, while a command sent after the cancel does.
+#include <signal.h>
+
+#include <asio.hpp>
+#include <fmt/chrono.h>
+
+#include <mutex>
+#include <thread>
+
+#include "ferramentas/simulador/simulador.h"
+#include "servidores/avl/uComandoDispositivo.h"
+#include "servidores/dbclient/comandos/uRotaComandos.h"
+#include "tests/servidores/dbclient/servicos_suporte.h"
+#include "tests/suporte/broker_privado.h"
+#include "tests/suporte/programa_servidor.h"
+
+namespace teste_srv {
+namespace {
+
+teste::BrokerPrivado& Broker() {
+  static teste::BrokerPrivado b("dbc_estrada_amq");
+  return b;
+}
+
+bool PortaAberta(int porta) {
+  asio::io_context io;
+  asio::ip::tcp::socket s(io);
+  asio::error_code ec;
+  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(porta)}, ec);
+  return !ec;
+}
+
+// The parameter text of command "12" (one numeric byte) with `valor`, and the bytes the unit gets
+// for it: each command of the tests carries its own value, so the unit's bytes tell them apart.
+std::string Parametros(int valor) {
+  return fmt::format(
+      "TimeOut=00:10\rTotalParametros=1\rESCALA=1:1\rARREDONDAMENTO=P\rTAMANHOBYTES=1\rTIPO_CAMPO=N\rVALOR={}\r",
+      valor);
+}
+std::string BytesNaUnidade(int valor) { return CodificarComandoZORO("12", Parametros(valor), "", false, {}).Dados; }
+
+class EstradaUnidade : public Servicos {
+protected:
+  const char* Nome() const override { return "dbc_estrada"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override { GravarBroker(dat, "PonteCliente"); }
+  void AjustarDM(dbclient::TOpcoesDM& o) override {
+    o.IniciarBroker = true;
+    // No pause after the first logins, and a command left unanswered is sent again after 3 s
+    // instead of 55: the unit's return is what the tests wait on.
+    o.AjustarComandos = [](dbclient::TOpcoesComandos& c) {
+      c.PausaPrimeiroLogin = 0ms;
+      c.Intervalo = 100ms;
+      c.TimeOutLista = 3 * dbclient::kSegundoComandos;
+    };
+  }
+  void PrepararBanco() override {
+    // Command keys past 2^31, as a fleet that has run for years has them.
+    Executar("ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
+  }
+  void SetUp() override {
+    ASSERT_TRUE(Broker().Ativo());
+    Servicos::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(teste::Esperar([&] { return dm->Gerente().GerenciamentoIniciado(); }, 60s));
+    portaTunel = teste::PortaLivre();
+    for (const char* nome : {"GravadorDispositivos", "PortaAVL", "EnlaceTunel"}) {
+      const auto dir = pasta / nome;
+      std::filesystem::create_directories(dir);
+      plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
+      GravarBroker(dat, nome);
+      dat.GravarInteiro("Configuracoes", "Port", portaTunel);
+      dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
+      dat.Salvar();
+      teste::GravarArquivo(dir / (std::string(nome) + ".con"), texto);
+    }
+    gravador.Iniciar(GRAVADOR_EXE, pasta / "GravadorDispositivos");
+    avl.Iniciar(PORTAAVL_EXE, pasta / "PortaAVL");
+    tunel.Iniciar(ENLACETUNEL_EXE, pasta / "EnlaceTunel");
+  }
+  void TearDown() override {
+    PararUnidade();
+    for (auto* p : {&tunel, &avl, &gravador}) p->Parar(SIGTERM);
+    Servicos::TearDown();
+  }
+  void GravarBroker(plataforma::config::ArquivoIni& dat, const std::string& nome) {
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("ActiveMQ", "Identificador", nome + "Estrada");
+    dat.GravarTexto("Log", "Level", "stDebug");
+  }
+
+  // The unit connects (again) and reports a position every half second.
+  void IniciarUnidade() {
+    simulador::TOpcoes o;
+    o.Porta = static_cast<uint16_t>(portaTunel);
+    o.Quantidade = 1;
+    o.Inicio = 100;
+    o.Intervalo = 500ms;
+    o.EsperaReconexao = 200ms;
+    sim = std::make_unique<simulador::TSimulador>(o);
+    sim->AoComando = [this](const std::string&, uint8_t, const std::string& payload) {
+      std::lock_guard g(mu);
+      recebidos.push_back(payload);
+    };
+    sim->Iniciar();
+  }
+  void PararUnidade() {
+    if (sim) sim->Parar();
+    sim.reset();
+  }
+  std::vector<std::string> Recebidos() {
+    std::lock_guard g(mu);
+    return recebidos;
+  }
+  // The unit's positions in the database made at or after `desde` (their GMT time).
+  int Posicoes(std::chrono::system_clock::time_point desde) {
+    return std::stoi(
+        Texto(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP WHERE CODIGODISPOSITIVO = 100 "
+                          "AND DATAHORA_GMT >= '{:%Y-%m-%d %H:%M:%S}'",
+                          std::chrono::floor<std::chrono::seconds>(desde))));
+  }
+
+  int portaTunel = 0;
+  teste::ProgramaFilho gravador, avl, tunel;
+  std::unique_ptr<simulador::TSimulador> sim;
+  std::mutex mu;
+  std::vector<std::string> recebidos;  // command payloads the unit got
+};
+
+TEST_F(EstradaUnidade, BrokerReiniciadoAsPosicoesVoltamEm15sDaPortaAberta) {
+  const auto inicio = std::chrono::system_clock::now();
+  IniciarUnidade();
+  ASSERT_TRUE(teste::Esperar([&] { return Posicoes(inicio) > 0; }, 90s, 100ms)) << "no position reached the database";
+
+  Broker().Parar();
+  std::thread iniciar([] { Broker().Iniciar(); });
+  const bool abriu = teste::Esperar([] { return PortaAberta(Broker().Porta()); }, 120s, 10ms);
+  const auto abertura = std::chrono::steady_clock::now();
+  // A position made after this second was made after the port opened.
+  const auto desde = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now());
+  iniciar.join();
+  ASSERT_TRUE(abriu) << "the broker did not come back";
+
+  const auto prazo = abertura + 15s;
+  auto restante = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+  };
+  const bool posicoes = teste::Esperar([&] { return Posicoes(desde) > 0; }, restante(), 100ms);
+  const auto decorrido = std::chrono::steady_clock::now() - abertura;
+  EXPECT_TRUE(posicoes) << "no position made after the broker came back reached the database within 15 s ("
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(decorrido).count() << " ms)";
+  EXPECT_TRUE(teste::Esperar([&] { return dm->Gerente().GerenciamentoIniciado(); }, std::max(restante(), 0ms)))
+      << "the application server did not reconnect within 15 s of the port opening";
+}
+
+TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnidade) {
+  // The road works (the unit's positions reach the database); then the unit goes away.
+  const auto inicio = std::chrono::system_clock::now();
+  IniciarUnidade();
+  ASSERT_TRUE(teste::Esperar([&] { return Posicoes(inicio) > 0; }, 90s, 100ms)) << "no position reached the database";
+  PararUnidade();
+
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  pv.IniciarEnvioPV(true, 100, 345, "10", "N0000100");
+  for (int valor : {5, 6, 7})
+    pv.ProgramarDados("PLANO", 100, 2, 345, "00", "12", "10", "N0000100", Parametros(valor), "");
+  pv.IniciarEnvioPV(false, 100, 345, "10", "N0000100");
+  ASSERT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345 AND CODIGO > 2147483647"), "5");
+  // The dispatch holds the plan's commands until the unit is back.
+  ASSERT_TRUE(teste::Esperar([&] { return dm->RotaComandos() && dm->RotaComandos()->QuantidadeComandos() == 5; }));
+
+  pv.CancelarEnvioPV(345, 100);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGOPLANO = 345 AND "
+                  "(STATUS <> 'F' OR STATUS_CLIENTE <> 'O' OR RESULTADO <> 'C')"),
+            "0");
+  EXPECT_TRUE(teste::Esperar([&] { return dm->RotaComandos()->QuantidadeComandos() == 0; }))
+      << dm->RotaComandos()->QuantidadeComandos() << " commands still in the dispatch";
+
+  // The unit back, and a command outside the plan: it reaches the unit, nothing of the plan does.
+  // The dispatch sends a unit's commands one at a time in key order, so any plan command still
+  // held would have gone before it.
+  IniciarUnidade();
+  pv.ProgramarDados("AVULSO", 100, 2, 0, "00", "12", "10", "N0000100", Parametros(9), "");
+  const auto barreira = BytesNaUnidade(9);
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        const auto r = Recebidos();
+        return std::find(r.begin(), r.end(), barreira) != r.end();
+      },
+      60s))
+      << "the command sent after the cancel did not reach the unit";
+  for (int valor : {5, 6, 7}) {
+    const auto r = Recebidos();
+    EXPECT_EQ(std::count(r.begin(), r.end(), BytesNaUnidade(valor)), 0)
+        << "plan command " << valor << " reached the unit";
+  }
+}
+
+}  // namespace
+}  // namespace teste_srv
