@@ -3,7 +3,10 @@
 // ActiveMQ until every alarm is committed in ALARMES_TEMPOREAL (and its texts in
 // ALARMES_TEMPOREAL_INF_DIN) through the Firebird server; beside it, in the same run and on the
 // same database, the layer's raw multi-row insert of the same rows (EXECUTE BLOCK, keys known
-// beforehand, one transaction).
+// beforehand, one transaction). And, in the same run on the store's own alarm worker, the
+// hand-over of the same downloads (each with its message's completion token, acknowledged after
+// the commit) through the registry's rule (a worker being made again is waited for, a switched-off
+// one counted) beside the landed direct hand-over to the worker.
 #include <asio/post.hpp>
 #include <fmt/format.h>
 
@@ -18,6 +21,9 @@
 
 #include "bench/comum/logs_bancada.h"
 #include "componentes/Utils/uGerenteComunicacao.h"
+#include "componentes/Utils/uProcessarSolicitacoes.h"
+#include "componentes/Utils/uTradutorMQ.h"
+#include "plataforma/json/leitor.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
@@ -266,6 +272,59 @@ int main(int argc, char** argv) {
       crua.push_back(InsercaoCrua(*banco, unidades, alarmes, textos, 9000000000LL + rodada * 100000000LL));
     }
   }
+  // Registry hand-over beside the direct one: the same downloads (next rounds' packets), each with
+  // a completion token as the reader makes them, from the first hand-over until every alarm is
+  // committed and every token released (acknowledged). The two alternate, the order swapped each
+  // round.
+  auto controle = std::make_shared<TControleConfirmacao>();
+  std::vector<double> registro, direta;
+  int proxima = rodadas + 1;
+  for (int r = 0; r < 2 * rodadas; ++r) {
+    for (int vez = 0; vez < 2; ++vez) {
+      const bool peloRegistro = (vez == 0) == (r % 2 == 0);
+      std::vector<dbd::TEventosRecebidosV2> baixas;
+      baixas.reserve(static_cast<size_t>(unidades));
+      for (int u = 1; u <= unidades; ++u) {
+        const auto o = plataforma::json::Json::parse(Corpo(u, proxima, alarmes, textos));
+        auto l = JsonToObjetoRO<DBDispositivos_Intf::Lista_AlarmesV2>(plataforma::json::Membro(o, "ListaAlarmes"));
+        baixas.push_back(dbd::CopiarBaixaAlarmes(fmt::format("N{:07}", u), "10", false, *l, "00"));
+      }
+      ++proxima;
+      const uint64_t antes = w->AlarmesGravados();
+      const auto inicio = Relogio::now();
+      for (auto& b : baixas) {
+        auto c = std::make_shared<TConclusaoMensagem>(controle, controle->Registrar("m"));
+        if (peloRegistro) {
+          auto p = std::make_shared<dbd::TEventosRecebidosV2>(std::move(b));
+          dbd::Registro().Entregar<dbd::TProcessarAlarmes_V2>(
+              "InserirBaixaAlarmes", std::move(c), [p](dbd::TProcessarAlarmes_V2& x, std::shared_ptr<void> t) {
+                p->Conclusao = std::move(t);
+                x.AdicionarBaixaAlarmes(std::move(*p));
+              });
+        } else {
+          b.Conclusao = std::move(c);
+          w->AdicionarBaixaAlarmes(std::move(b));
+        }
+      }
+      const auto limite = Relogio::now() + 600s;
+      while ((w->AlarmesGravados() - antes < static_cast<uint64_t>(porRodada) || controle->Pendentes() > 0) &&
+             Relogio::now() < limite)
+        std::this_thread::sleep_for(2ms);
+      while (controle->ParaConfirmar()) {
+      }
+      const double total = std::chrono::duration<double>(Relogio::now() - inicio).count();
+      if (w->AlarmesGravados() - antes < static_cast<uint64_t>(porRodada)) {
+        std::fprintf(stderr, "hand-over round %d: not every alarm committed\n", r);
+        return 1;
+      }
+      if (r >= 2) (peloRegistro ? registro : direta).push_back(porRodada / total);  // two rounds warm up
+    }
+  }
+  std::printf(
+      "hand-over to the alarm worker, acknowledged after commit: registry median %.0f [%s]  direct (landed) median "
+      "%.0f [%s]  registry/direct %.2f\n",
+      Mediana(registro), Lista(registro).c_str(), Mediana(direta), Lista(direta).c_str(),
+      Mediana(registro) / Mediana(direta));
   const int64_t linhas = Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE CODIGO < 9000000000");
   const int64_t textosGravados = Contar(*banco,
                                         "SELECT COUNT(*) FROM ALARMES_TEMPOREAL_INF_DIN WHERE "

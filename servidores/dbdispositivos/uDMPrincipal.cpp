@@ -136,8 +136,8 @@ void TdmPrincipal::CarregarConfigIni() {
     const long long espera = ini.LerInteiro("Configuracoes", "TempoMaximoEsperaRFID", -1, true);
     cp.TempoMaximoEsperaRFID = espera < 1 || espera > 30 ? 1 : static_cast<int>(espera);
     cp.EnvioListaMotoristasMifareRFID = ini.LerBooleano("Configuracoes", "EnvioListaMotoristasMifareRFID", true, true);
-    cp.DiasHistoricoSensores =
-        static_cast<int>(std::clamp<long long>(ini.LerInteiro("Configuracoes", "DiasHistoricoSensores", 90, true), 1, 36500));
+    cp.DiasHistoricoSensores = static_cast<int>(
+        std::clamp<long long>(ini.LerInteiro("Configuracoes", "DiasHistoricoSensores", 90, true), 1, 36500));
   }
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";
   configStomp_.Aplicacao = kAplicacao;
@@ -223,6 +223,7 @@ void TdmPrincipal::LigarServidor() {
   std::string etapa = "Criar Processadores";
   try {
     auto& r = Registro();
+    DeclararDesligados();
     CriarSeFaltar<TProcessarPeriodico>("thrProcessarPeriodico", r.Periodico(), 1000);
     if (habilitado_.Teclado)
       CriarSeFaltar<TProcessarCalibrarHodometro>("thrProcessarCalibrarHodometro", r.CalibrarHodometro(), 0);
@@ -256,6 +257,29 @@ void TdmPrincipal::LigarServidor() {
   }
   ++passos_;
   AgendarPasso(erro ? opcoes_.IntervaloPassoFalho : opcoes_.IntervaloPasso);
+}
+
+void TdmPrincipal::DeclararDesligados() {
+  // The same switches as the making of the workers below: what they switch off is a decision,
+  // and its data is acknowledged and counted; every other worker's data waits for it.
+  auto& r = Registro();
+  const auto& h = habilitado_;
+  auto motivo = [](bool ligado, const char* nome, const char* regra) {
+    return ligado ? std::string() : fmt::format("processador {} desligado ({})", nome, regra);
+  };
+  r.DefinirDesligado<TProcessarCalibrarHodometro>(
+      motivo(h.Teclado, "thrProcessarCalibrarHodometro", "[HABILITADO] Teclado = F"));
+  r.DefinirDesligado<TProcessarLocalizacao>(motivo(h.Teclado, "thrProcessarLocalizacao", "[HABILITADO] Teclado = F"));
+  r.DefinirDesligado<TProcessarAlarmes>(motivo(h.ALARME_V1, "thrProcessarAlarmes", "[HABILITADO] ALARME_V1 = F"));
+  r.DefinirDesligado<TProcessarMensagens>(motivo(h.Teclado, "thrProcessarMensagens", "[HABILITADO] Teclado = F"));
+  r.DefinirDesligado<TProcessarMacrosConsulta>(
+      motivo(h.Teclado || h.Mobile, "thrProcessarMacrosConsulta", "[HABILITADO] Teclado = F e Mobile = F"));
+  r.DefinirDesligado<TProcessarMacrosInformarDados>(
+      motivo(h.Teclado || h.Mobile, "thrProcessarMacros2", "[HABILITADO] Teclado = F e Mobile = F"));
+  r.DefinirDesligado<TProcessarMacrosInserirBaixa>(
+      motivo(h.Teclado && h.MACRO_V1, "thrProcessarMacros1", "[HABILITADO] Teclado = F ou MACRO_V1 = F"));
+  r.DefinirDesligado<TProcessarEstatisticoOpTempoReal>(
+      motivo(h.Estatistico_TR, "thrProcessarEstatisticoOpTempoReal", "[HABILITADO] Estatistico_TR = F"));
 }
 
 void TdmPrincipal::VerificarBroker() {
@@ -294,6 +318,7 @@ void TdmPrincipal::AgendarAlarmes() {
   tmrAlarmes_.async_wait([this](const std::error_code& ec) {
     if (ec || fechando_) return;
     if (AlarmesNovos.exchange(false)) ProcessarAlarmesNovos();
+    Registro().RelatarDescartados(*log_, opcoes_.IntervaloDescartes);
     AgendarAlarmes();
   });
 }
@@ -334,6 +359,7 @@ void TdmPrincipal::Parar() {
   Registro().Definir(std::shared_ptr<TProcessarMacrosInserirBaixa>());
   for (auto& p : Perifericos().Todos()) p->AguardarTermino();
   Perifericos().Limpar();
+  Registro().RelatarDescartados(*log_, opcoes_.IntervaloDescartes, true);
   Registro().Limpar();
   gDM = nullptr;
 }

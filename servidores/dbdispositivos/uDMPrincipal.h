@@ -36,6 +36,8 @@ struct TOpcoesDM {
   std::chrono::milliseconds IntervaloPassoFalho{3000};
   std::chrono::milliseconds PrimeiroPasso{500};
   std::chrono::milliseconds PausaEntreCriacoes{100};
+  // How often the data set aside for a switched-off worker is reported (one line per function).
+  std::chrono::milliseconds IntervaloDescartes{60000};
 };
 
 // Switches of section HABILITADO of "ConfigNorvaleServers.dat": on only when exactly "T".
@@ -107,6 +109,8 @@ private:
   bool CriarSeFaltar(const char* nome, std::shared_ptr<R> atual, uint32_t espera);
   void AoTerminarProcessar(TProcessar* p);
   void CriarPerifericos();
+  // Tells the registry which workers the settings switch off, and why.
+  void DeclararDesligados();
   TContextoProcessar Contexto();
 
   asio::io_context& io_;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uTradutorMQ.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/config/pasta_programa.h"
@@ -16,6 +17,12 @@
 #include "plataforma/json/leitor.h"
 #include "servidores/dbdispositivos/uComandos.h"
 #include "servidores/dbdispositivos/uNotificacoes.h"
+#include "servidores/dbdispositivos/uProcessarAlarmes.h"
+#include "servidores/dbdispositivos/uProcessarEstatistico.h"
+#include "servidores/dbdispositivos/uProcessarMacrosConsulta.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInformarDados.h"
+#include "servidores/dbdispositivos/uProcessarMacrosInserirBaixa.h"
+#include "servidores/dbdispositivos/uProcessarMensagens.h"
 
 namespace dbd {
 
@@ -27,12 +34,30 @@ std::vector<std::shared_ptr<TProcessar>> TRegistroProcessadores::Todos() const {
   std::lock_guard g(m_);
   std::vector<std::shared_ptr<TProcessar>> r;
   for (std::shared_ptr<TProcessar> p :
-       {std::shared_ptr<TProcessar>(Periodico_), std::shared_ptr<TProcessar>(TempoReal_),
-        std::shared_ptr<TProcessar>(CalibrarHodometro_), std::shared_ptr<TProcessar>(Localizacao_),
-        std::shared_ptr<TProcessar>(CMD_), std::shared_ptr<TProcessar>(EnvioComandos_)})
+       {std::shared_ptr<TProcessar>(Periodico_), std::shared_ptr<TProcessar>(TempoReal_.Processador),
+        std::shared_ptr<TProcessar>(CalibrarHodometro_.Processador),
+        std::shared_ptr<TProcessar>(Localizacao_.Processador), std::shared_ptr<TProcessar>(CMD_.Processador),
+        std::shared_ptr<TProcessar>(EnvioComandos_.Processador)})
     if (p) r.push_back(std::move(p));
   return r;
 }
+
+#define DBD_DEFINIR(T, nome) \
+  void TRegistroProcessadores::Definir(std::shared_ptr<T> p) { DefinirVaga(nome##_, std::move(p)); }
+DBD_DEFINIR(TProcessarDadosTempoReal, TempoReal)
+DBD_DEFINIR(TProcessarLocalizacao, Localizacao)
+DBD_DEFINIR(TProcessarCalibrarHodometro, CalibrarHodometro)
+DBD_DEFINIR(TProcessarCMD, CMD)
+DBD_DEFINIR(TProcessarEnvioComandos, EnvioComandos)
+DBD_DEFINIR(TProcessarEstatistico, Estatistico)
+DBD_DEFINIR(TProcessarEstatisticoOpTempoReal, EstatisticoOpTempoReal)
+DBD_DEFINIR(TProcessarAlarmes, Alarmes)
+DBD_DEFINIR(TProcessarAlarmes_V2, AlarmesV2)
+DBD_DEFINIR(TProcessarMensagens, Mensagens)
+DBD_DEFINIR(TProcessarMacrosConsulta, MacrosConsulta)
+DBD_DEFINIR(TProcessarMacrosInformarDados, MacrosInformarDados)
+DBD_DEFINIR(TProcessarMacrosInserirBaixa, MacrosInserirBaixa)
+#undef DBD_DEFINIR
 
 void TRegistroProcessadores::Definir(std::shared_ptr<TProcessarPeriodico> p) {
   std::lock_guard g(m_);
@@ -84,27 +109,76 @@ void TRegistroProcessadores::Remover(const TProcessar* p) {
       }
     };
     limpar(Periodico_);
+    limpar(TempoReal_.Processador);
+    limpar(Localizacao_.Processador);
+    limpar(CalibrarHodometro_.Processador);
+    limpar(CMD_.Processador);
+    limpar(EnvioComandos_.Processador);
+  }
+}
+
+void TRegistroProcessadores::Limpar() {
+  std::vector<std::shared_ptr<void>> guardar;  // the workers go after the lock
+  std::vector<std::shared_ptr<TConclusaoMensagem>> naoFeitas;
+  std::vector<TPeriodicoRecebido> espera;
+  {
+    std::lock_guard g(m_);
+    espera.swap(periodicosEmEspera_);
+    guardar.push_back(std::move(Periodico_));
+    auto limpar = [&](auto& v) {
+      guardar.push_back(std::move(v.Processador));
+      v.Desligado.clear();
+      for (auto& t : v.EmEspera)
+        if (t.Conclusao) naoFeitas.push_back(std::move(t.Conclusao));
+      v.EmEspera.clear();
+    };
     limpar(TempoReal_);
     limpar(Localizacao_);
     limpar(CalibrarHodometro_);
     limpar(CMD_);
     limpar(EnvioComandos_);
+    limpar(Alarmes_);
+    limpar(AlarmesV2_);
+    limpar(Mensagens_);
+    limpar(MacrosConsulta_);
+    limpar(MacrosInformarDados_);
+    limpar(MacrosInserirBaixa_);
+    limpar(Estatistico_);
+    limpar(EstatisticoOpTempoReal_);
   }
+  for (auto& c : naoFeitas) c->MarcarFalha();
+  std::lock_guard g(mDescartes_);
+  descartes_.clear();
 }
 
-void TRegistroProcessadores::Limpar() {
-  std::shared_ptr<void> a, b, c, d, e, f;
-  std::vector<TPeriodicoRecebido> espera;
+void TRegistroProcessadores::Descartar(std::string_view funcao, const std::string& motivo, size_t n) {
+  std::lock_guard g(mDescartes_);
+  auto it = descartes_.find(funcao);
+  if (it == descartes_.end())
+    it = descartes_.emplace(std::string(funcao), TDescartes{0, motivo, std::chrono::steady_clock::now()}).first;
+  it->second.Quantidade += n;
+  it->second.Motivo = motivo;
+}
+
+void TRegistroProcessadores::RelatarDescartados(TNorvaleLogger& log, std::chrono::steady_clock::duration intervalo,
+                                                bool tudo) {
+  std::vector<std::string> linhas;
   {
-    std::lock_guard g(m_);
-    espera.swap(periodicosEmEspera_);
-    a = std::move(Periodico_);
-    b = std::move(TempoReal_);
-    c = std::move(Localizacao_);
-    d = std::move(CalibrarHodometro_);
-    e = std::move(CMD_);
-    f = std::move(EnvioComandos_);
+    const auto agora = std::chrono::steady_clock::now();
+    std::lock_guard g(mDescartes_);
+    for (auto it = descartes_.begin(); it != descartes_.end();) {
+      const auto& d = it->second;
+      if (!tudo && agora - d.Desde < intervalo) {
+        ++it;
+        continue;
+      }
+      const auto s = std::chrono::duration_cast<std::chrono::seconds>(agora - d.Desde).count();
+      linhas.push_back(fmt::format("Função [{}]: {} mensagem(ns) recebida(s) e posta(s) de lado em {} s: {}", it->first,
+                                   d.Quantidade, s, d.Motivo));
+      it = descartes_.erase(it);
+    }
   }
+  for (const auto& l : linhas) log.Adicionar(l, false, {}, stError);
 }
 
 TRegistroProcessadores& Registro() {
@@ -135,6 +209,57 @@ TVeiculoCache* TCacheVeiculos::BuscarPorCodigo(int32_t codigoVeiculo) {
 // ------------------------------------------------------------------------------------------------
 // TProcessarCMD
 
+namespace {
+// Sends one list message that carries items of several received messages: their tokens are held
+// by the send's own completion token, which the writer keeps until the broker's receipt confirms
+// the frame, so each source message is acknowledged only once the broker has what it produced.
+// Raises what the send raises (EEnvioRecusado: nothing was queued).
+void EnviarConfirmado(const std::vector<std::shared_ptr<void>>& conclusoes, const std::function<void()>& enviar) {
+  bool alguma = false;
+  for (const auto& c : conclusoes) alguma = alguma || c;
+  if (!alguma) return enviar();
+  auto controle = std::make_shared<TControleConfirmacao>();
+  const uint64_t seq = controle->Registrar({});
+  std::shared_ptr<TConclusaoMensagem> lote(new TConclusaoMensagem(controle, seq),
+                                           [origens = conclusoes](TConclusaoMensagem* c) { delete c; });
+  TEscopoEnvio escopo(std::move(lote), true);
+  enviar();
+}
+
+// Puts `copia` back ahead of what `fila` received meanwhile.
+template <class L>
+void DevolverLista(L& fila, const L& copia) {
+  L r;
+  r.Assign(copia);
+  for (int32_t i = 0; i < fila.GetCount(); ++i) r.Add().Assign(*fila[i]);
+  fila.Assign(r);
+}
+
+// Sends what a queue of the outlet holds (taken under `m`) with its tokens; a send the writer
+// refused (broker away past the wait) puts the items and tokens back for the next cycle.
+template <class L, class F>
+void EnviarFila(std::mutex& m, L& fila, std::vector<std::shared_ptr<void>>& conclusoes, F&& enviar) {
+  L copia;
+  std::vector<std::shared_ptr<void>> tokens;
+  {
+    std::lock_guard g(m);
+    copia.Assign(fila);
+    fila.Clear();
+    tokens.swap(conclusoes);
+  }
+  if (copia.GetCount() == 0) return;
+  try {
+    EnviarConfirmado(tokens, [&] { enviar(copia); });
+  } catch (const EEnvioRecusado&) {
+    std::lock_guard g(m);
+    DevolverLista(fila, copia);
+    tokens.insert(tokens.end(), std::make_move_iterator(conclusoes.begin()), std::make_move_iterator(conclusoes.end()));
+    conclusoes.swap(tokens);
+    throw;
+  }
+}
+}  // namespace
+
 TProcessarCMD::TProcessarCMD(const std::string& nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera)
     : TProcessar(nomeClasse, std::move(contexto), tempoEspera) {
   LogProcessador().Adicionar("TProcessarCMD.InicializarVariaveis", true, {}, stDebug);
@@ -142,8 +267,10 @@ TProcessarCMD::TProcessarCMD(const std::string& nomeClasse, TContextoProcessar c
 
 TProcessarCMD::~TProcessarCMD() { EncerrarThread(); }
 
-void TProcessarCMD::EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando) {
+void TProcessarCMD::EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando,
+                                     std::shared_ptr<void> conclusao) {
   std::lock_guard g(mCmd_);
+  if (conclusao) cComandos_.push_back(std::move(conclusao));
   LogProcessador().AdicionarFmt("-> Entrando um comando para EnviarComandoDBC [%s.%d] na posição %d", true, stDebug,
                                 comando.NumeroSerie, comando.Codigo, comandos_.GetCount());
   comandos_.Add().Assign(comando);
@@ -151,13 +278,16 @@ void TProcessarCMD::EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComando
   if (TempoEspera() > 1000) Acordar();  // INFINITE included
 }
 
-void TProcessarCMD::AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status) {
+void TProcessarCMD::AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status,
+                                       std::shared_ptr<void> conclusao) {
   std::lock_guard g(mTempoReal_);
+  if (conclusao) cTempoReal_.push_back(std::move(conclusao));
   tempoReal_.Add().Assign(status);
   if (TempoEspera() > 1000) Acordar();  // INFINITE included
 }
 
-void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status) {
+void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status,
+                                    std::shared_ptr<void> conclusao) {
   std::string passo = "EntrarSessaoCritica";
   try {
     std::lock_guard g(mStatus_);
@@ -165,6 +295,7 @@ void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo&
     auto& novo = status_.Add();
     passo = fmt::sprintf("CopiarStatusNovo [%d, %d]", status.CodigoVeiculo, status.CodigoAVL);
     novo.Assign(status);
+    if (conclusao) cStatus_.push_back(std::move(conclusao));
     passo = "FecharSessaoCritica";
   } catch (const std::exception& e) {
     LogProcessador().AdicionarErroCritico(&e, "ProcessarStatus." + passo, false);
@@ -172,8 +303,10 @@ void TProcessarCMD::ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo&
   }
 }
 
-void TProcessarCMD::AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem) {
+void TProcessarCMD::AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem,
+                                      std::shared_ptr<void> conclusao) {
   std::lock_guard g(mMensagens_);
+  if (conclusao) cMensagens_.push_back(std::move(conclusao));
   mensagens_.Add().Assign(mensagem);
 }
 
@@ -246,22 +379,12 @@ void TProcessarCMD::Processar() {
 }
 
 void TProcessarCMD::ProcessarMensagens() {
-  ServidorDataBase_Intf::ListaMensagens copia;
-  std::string passo;
   try {
-    {
-      std::lock_guard g(mMensagens_);
-      passo = fmt::format("Copiando Lista de envio: {}", mensagens_.GetCount());
-      copia.Assign(mensagens_);
-      mensagens_.Clear();
-    }
-    if (copia.GetCount() > 0) {
-      passo = "Enviando Novas Mensagens";
-      uFuncoesDBClient::InformarNovasMensagens(copia);
-    }
+    EnviarFila(mMensagens_, mensagens_, cMensagens_,
+               [](const ServidorDataBase_Intf::ListaMensagens& l) { uFuncoesDBClient::InformarNovasMensagens(l); });
   } catch (const std::exception& e) {
-    LogPrincipal().AdicionarErroCritico(&e, NomeClasse() + "." + passo, false);
-    LogProcessador().AdicionarErroCritico(&e, "ProcessarMensagens." + passo, false);
+    LogPrincipal().AdicionarErroCritico(&e, NomeClasse() + ".Enviando Novas Mensagens", false);
+    LogProcessador().AdicionarErroCritico(&e, "ProcessarMensagens.Enviando Novas Mensagens", false);
   }
 }
 
@@ -295,50 +418,39 @@ void TProcessarCMD::ProcessarNovosSetores() {
 }
 
 void TProcessarCMD::ProcessarComandosDBC() {
-  TipoGeoReferenciamento_Intf::ListaComandoDispositivo copia;
   try {
-    {
-      std::lock_guard g(mCmd_);
-      LogProcessador().AdicionarFmt("ProcessarComandosDBC-Lista.Assign:%d", true, stDebug, comandos_.GetCount());
-      copia.Assign(comandos_);
-      comandos_.Clear();
+    EnviarFila(mCmd_, comandos_, cComandos_, [this](const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& l) {
       QtdeNaFila = 0;
-    }
-    if (copia.GetCount() > 0) {
-      LogProcessador().AdicionarFmt(" * * * Enviando %d comandos para o DBC", false, stWarning, copia.GetCount());
-      uFuncoesDBClient::EnviarComandosDispositivo(copia);
-    }
+      LogProcessador().AdicionarFmt(" * * * Enviando %d comandos para o DBC", false, stWarning, l.GetCount());
+      uFuncoesDBClient::EnviarComandosDispositivo(l);
+    });
   } catch (const std::exception& e) {
     RegistrarErro("ProcessarComandosDBC", e);
+  }
+  {
+    std::lock_guard g(mCmd_);
+    QtdeNaFila = comandos_.GetCount();
   }
   qtdeEnviando_ = 0;
 }
 
 void TProcessarCMD::ProcessarTempoReal() {
-  TipoGeoReferenciamento_Intf::ListaStatusComando copia;
   try {
-    {
-      std::lock_guard g(mTempoReal_);
-      copia.Assign(tempoReal_);
-      tempoReal_.Clear();
-    }
-    LogProcessador().AdicionarFmt("InformarTempoReal: %d", true, stDebug, copia.GetCount());
-    if (copia.GetCount() > 0) uFuncoesDBClient::AtualizarStatusComandoListaDBC(copia);
+    EnviarFila(mTempoReal_, tempoReal_, cTempoReal_, [this](const TipoGeoReferenciamento_Intf::ListaStatusComando& l) {
+      LogProcessador().AdicionarFmt("InformarTempoReal: %d", true, stDebug, l.GetCount());
+      uFuncoesDBClient::AtualizarStatusComandoListaDBC(l);
+    });
   } catch (const std::exception& e) {
     RegistrarErro("ProcessarTempoReal", e);
   }
 }
 
 void TProcessarCMD::ProcessarNovosStatus() {
-  ServidorDataBase_Intf::ListaStatusVeiculo copia;
   try {
-    {
-      std::lock_guard g(mStatus_);
-      copia.Assign(status_);
-      status_.Clear();
-    }
-    LogProcessador().AdicionarFmt("Atualizando Status de %d Veículos", true, stDebug, copia.GetCount());
-    if (copia.GetCount() > 0) uFuncoesDBClient::InformarNovoStatusVeiculo(copia);
+    EnviarFila(mStatus_, status_, cStatus_, [this](const ServidorDataBase_Intf::ListaStatusVeiculo& l) {
+      LogProcessador().AdicionarFmt("Atualizando Status de %d Veículos", true, stDebug, l.GetCount());
+      uFuncoesDBClient::InformarNovoStatusVeiculo(l);
+    });
   } catch (const std::exception& e) {
     RegistrarErro("ProcessarNovosStatus", e);
   }
@@ -471,8 +583,7 @@ void TProcessarDadosTempoReal::Processar() {
       pt.Velocidade = p.Velocidade;
       pt.SinalGPS = p.SinalGPS;
       pt.SinalCelular = 0;
-      cmd->AdicionarTempoReal(status);
-      item.Conclusao.reset();
+      cmd->AdicionarTempoReal(status, std::move(item.Conclusao));
     }
   } catch (const std::exception& e) {
     RegistrarErro("Correr lista", e);
@@ -778,7 +889,8 @@ void TProcessarEnvioComandos::LogPasso(const std::string& serial, const std::str
   LogProcessador().AdicionarFmt("ProcessarComando[%s].%s", false, stDebug, serial, passo);
 }
 
-void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido) {
+void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido,
+                                               std::shared_ptr<void> conclusao) {
   try {
     std::lock_guard g(SecaoCritica);
     const std::string& ns = pedido.NumeroSerie;
@@ -802,7 +914,7 @@ void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvio
     auto c = std::make_unique<DBDispositivos_Intf::TEnvioComandos>();
     c->Assign(pedido);
     if (c->IdentificadorTecnologia.find_first_not_of(' ') == std::string::npos) c->IdentificadorTecnologia = "10";
-    fila_.push_back(std::move(c));
+    fila_.push_back({std::move(c), std::move(conclusao)});
     QtdeNaFila = static_cast<int>(fila_.size());
   } catch (const std::exception& e) {
     LogPrincipal().AdicionarErroCritico(&e, "TProcessarEnvioComandos.AdicionarComando", false);
@@ -813,10 +925,11 @@ void TProcessarEnvioComandos::AdicionarComando(const DBDispositivos_Intf::TEnvio
 void TProcessarEnvioComandos::InserirPendencia(const std::string& numeroSerie,
                                                const std::string& identificadorDispositivo,
                                                const std::string& tecnologia, const std::string& comando,
-                                               const std::string& parametros) {
+                                               const std::string& parametros, std::shared_ptr<void> conclusao) {
   {
     std::lock_guard g(mPendencias_);
-    pendencias_.emplace_back(numeroSerie, identificadorDispositivo, tecnologia, comando, parametros);
+    pendencias_.emplace_back(numeroSerie, identificadorDispositivo, tecnologia, comando, parametros, nullptr,
+                             std::move(conclusao));
   }
   Acordar();
 }
@@ -846,7 +959,7 @@ void TProcessarEnvioComandos::RetomarAguardando() {
   if (retomados.empty()) return;
   {
     std::lock_guard g(SecaoCritica);
-    for (auto& c : retomados) fila_.push_back(std::move(c));
+    for (auto& c : retomados) fila_.push_back({std::move(c), nullptr});
     QtdeNaFila = static_cast<int>(fila_.size());
   }
   LogPrincipal().Adicionar(fmt::format("{} comandos guardados sem construtor voltam à fila", retomados.size()), false,
@@ -871,7 +984,7 @@ void TProcessarEnvioComandos::Entregar(const TipoGeoReferenciamento_Intf::TComan
   if (saida)
     saida(comando);
   else if (auto c = Registro().CMD())
-    c->EnviarComandoDBC(comando);
+    c->EnviarComandoDBC(comando, conclusaoAtual_);
   ++comandosEntregues_;
 }
 
@@ -1130,7 +1243,7 @@ void TProcessarEnvioComandos::Processar() {
   if (haPendencias) EnviarComandoDinamico();
   auto passo = [this](const std::string& t) { LogProcessador().AdicionarFmt("Processar[%s]", false, stDebug, t); };
   passo("Verificar Lista de Comandos");
-  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> lote;
+  std::vector<TPedido> lote;
   {
     std::lock_guard g(SecaoCritica);
     passo(fmt::format("ListaComandos.Count={}", fila_.size()));
@@ -1151,7 +1264,8 @@ void TProcessarEnvioComandos::Processar() {
       AbrirTransacao();
     }
     for (; i < lote.size(); ++i) {
-      const auto& pedido = *lote[i];
+      const auto& pedido = *lote[i].Pedido;
+      conclusaoAtual_ = lote[i].Conclusao;
       QtdeEmProcessamento = static_cast<int>(lote.size() - i);
       etapa = fmt::format("Montando Comando={}: {}", i, pedido.TipoComando);
       passo(etapa);
@@ -1178,6 +1292,7 @@ void TProcessarEnvioComandos::Processar() {
         GuardarSemConstrutor(pedido);
       }
       // Any other kind ("OBM", "ECG_MACROS", "ZLR") builds nothing: the step line shows it.
+      conclusaoAtual_.reset();
     }
     etapa = "Comitando Transação";
     if (Transacao().Ativa()) {
@@ -1185,11 +1300,12 @@ void TProcessarEnvioComandos::Processar() {
       Transacao().Commit();
     }
   } catch (const std::exception& e) {
+    conclusaoAtual_.reset();
     ReverterTransacao(&Transacao());
     if (ErroDeConexao(e)) {
       // The request that met the lost attachment and those after it wait for the next one.
       std::lock_guard g(SecaoCritica);
-      std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> resto;
+      std::vector<TPedido> resto;
       for (size_t k = i; k < lote.size(); ++k) resto.push_back(std::move(lote[k]));
       for (auto& f : fila_) resto.push_back(std::move(f));
       fila_ = std::move(resto);
@@ -1259,7 +1375,9 @@ void TProcessarEnvioComandos::EnviarComandoDinamico() {
       cmd.CodigoUsuario = 100;
       cmd.Status = "P";
       LogProcessador().AdicionarFmt("EnviarComandoDinamico[%s].EnviarComandoDBC", false, stDebug, it.NumeroSerie);
+      conclusaoAtual_ = std::move(it.Conclusao);
       Entregar(cmd);
+      conclusaoAtual_.reset();
     }
     if (Transacao().Ativa()) Transacao().Commit();
   } catch (const std::exception& e) {

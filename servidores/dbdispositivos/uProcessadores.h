@@ -7,6 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <functional>
+#include <map>
+#include <string_view>
+#include <type_traits>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,19 +52,47 @@ class TProcessarMacrosInserirBaixa;
 class TProcessarEstatistico;
 class TProcessarEstatisticoOpTempoReal;
 
+// Work a broker function hands a worker of kind W: it is given the worker and the message's
+// completion token bound to that worker (TProcessar::Vincular), which it keeps with the work until
+// the work is committed or its forward confirmed.
+template <class W>
+using TTrabalho = std::function<void(W&, std::shared_ptr<void> conclusao)>;
+
+// One kind of worker in the registry: the running one, why the program does not make it at all
+// (its setting), and the work that waits for it while it is being made (again).
+template <class W>
+struct TVaga {
+  std::shared_ptr<W> Processador;
+  std::string Desligado;  // empty: the program makes this worker
+  struct TEspera {
+    std::string Funcao;
+    TTrabalho<W> Trabalho;
+    std::shared_ptr<TConclusaoMensagem> Conclusao;
+  };
+  std::vector<TEspera> EmEspera;
+  std::mutex Entrega;  // keeps the order of arrival between a delivery and the hand-over of what waited
+};
+
 // References to the running workers. Readers take a shared copy, so a worker that ends while a
 // handler uses it stays alive until the handler is done.
+//
+// Broker functions reach their worker through Entregar, which makes the one rule of acknowledgement
+// for all of them: with a running worker the work goes to it with the message's token; while the
+// worker is being made (not made yet, or ended and not yet made again) the work waits here, its
+// message unacknowledged (the subscription's prefetch bounds how many wait), and goes to the next
+// worker in its order of arrival; a worker the settings switch off is a decision: its data is
+// acknowledged and counted per function, and RelatarDescartados writes one line per function and
+// interval saying how many were set aside and why.
 class TRegistroProcessadores {
 public:
-#define DBD_REF(T, nome)               \
-  std::shared_ptr<T> nome() const {    \
-    std::lock_guard g(m_);             \
-    return nome##_;                    \
-  }                                    \
-  void Definir(std::shared_ptr<T> p) { \
-    std::lock_guard g(m_);             \
-    nome##_ = std::move(p);            \
-  }
+#define DBD_REF(T, nome)                                                               \
+  std::shared_ptr<T> nome() const {                                                    \
+    std::lock_guard g(m_);                                                             \
+    return nome##_.Processador;                                                        \
+  }                                                                                    \
+  /* the new worker takes the work that waited for it (defined where T is complete) */ \
+  void Definir(std::shared_ptr<T> p);                                                  \
+  TVaga<T>& Vaga(std::type_identity<T>) { return nome##_; }
   std::shared_ptr<TProcessarPeriodico> Periodico() const {
     std::lock_guard g(m_);
     return Periodico_;
@@ -87,6 +118,25 @@ public:
   DBD_REF(TProcessarMacrosInformarDados, MacrosInformarDados)
   DBD_REF(TProcessarMacrosInserirBaixa, MacrosInserirBaixa)
 #undef DBD_REF
+
+  // The work of broker function `funcao` for the worker of kind W, under the rule above.
+  template <class W>
+  void Entregar(std::string_view funcao, std::shared_ptr<TConclusaoMensagem> conclusao, TTrabalho<W> trabalho);
+  // The program does not make workers of kind W: `motivo` says why (the setting); empty: it makes
+  // them. Work that waited for one is set aside as the next would be.
+  template <class W>
+  void DefinirDesligado(const std::string& motivo);
+  // Work waiting for a worker of kind W.
+  template <class W>
+  size_t EmEspera() {
+    auto& v = Vaga(std::type_identity<W>{});
+    std::lock_guard g(m_);
+    return v.EmEspera.size();
+  }
+  // One line in `log` for each function whose data was set aside, once `intervalo` has passed
+  // since the first of them (all at once when `tudo`), with how many and why.
+  void RelatarDescartados(TNorvaleLogger& log, std::chrono::steady_clock::duration intervalo, bool tudo = false);
+
   // Every worker, for stopping them all.
   std::vector<std::shared_ptr<TProcessar>> Todos() const;
   // The alarm and message workers (outside Todos): for stopping them, clearing the one that ended,
@@ -96,26 +146,94 @@ public:
   void LimparAlarmesEMensagens();
   // Clears the reference that points at this worker.
   void Remover(const TProcessar* p);
+  // Drops every worker and setting; work still waiting is not done, and its messages are marked
+  // failed so that the broker delivers them again.
   void Limpar();
 
 private:
+  template <class W>
+  void DefinirVaga(TVaga<W>& v, std::shared_ptr<W> p);
+  void Descartar(std::string_view funcao, const std::string& motivo, size_t n = 1);
+  struct TDescartes {
+    uint64_t Quantidade = 0;
+    std::string Motivo;
+    std::chrono::steady_clock::time_point Desde;
+  };
+
   mutable std::mutex m_;
   std::shared_ptr<TProcessarPeriodico> Periodico_;
   std::vector<TPeriodicoRecebido> periodicosEmEspera_;
-  std::shared_ptr<TProcessarDadosTempoReal> TempoReal_;
-  std::shared_ptr<TProcessarLocalizacao> Localizacao_;
-  std::shared_ptr<TProcessarCalibrarHodometro> CalibrarHodometro_;
-  std::shared_ptr<TProcessarCMD> CMD_;
-  std::shared_ptr<TProcessarEnvioComandos> EnvioComandos_;
-  std::shared_ptr<TProcessarAlarmes> Alarmes_;
-  std::shared_ptr<TProcessarAlarmes_V2> AlarmesV2_;
-  std::shared_ptr<TProcessarMensagens> Mensagens_;
-  std::shared_ptr<TProcessarMacrosConsulta> MacrosConsulta_;
-  std::shared_ptr<TProcessarMacrosInformarDados> MacrosInformarDados_;
-  std::shared_ptr<TProcessarMacrosInserirBaixa> MacrosInserirBaixa_;
-  std::shared_ptr<TProcessarEstatistico> Estatistico_;
-  std::shared_ptr<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
+  TVaga<TProcessarDadosTempoReal> TempoReal_;
+  TVaga<TProcessarLocalizacao> Localizacao_;
+  TVaga<TProcessarCalibrarHodometro> CalibrarHodometro_;
+  TVaga<TProcessarCMD> CMD_;
+  TVaga<TProcessarEnvioComandos> EnvioComandos_;
+  TVaga<TProcessarAlarmes> Alarmes_;
+  TVaga<TProcessarAlarmes_V2> AlarmesV2_;
+  TVaga<TProcessarMensagens> Mensagens_;
+  TVaga<TProcessarMacrosConsulta> MacrosConsulta_;
+  TVaga<TProcessarMacrosInformarDados> MacrosInformarDados_;
+  TVaga<TProcessarMacrosInserirBaixa> MacrosInserirBaixa_;
+  TVaga<TProcessarEstatistico> Estatistico_;
+  TVaga<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
+  std::mutex mDescartes_;
+  std::map<std::string, TDescartes, std::less<>> descartes_;  // by function name
 };
+
+template <class W>
+void TRegistroProcessadores::Entregar(std::string_view funcao, std::shared_ptr<TConclusaoMensagem> conclusao,
+                                      TTrabalho<W> trabalho) {
+  auto& v = Vaga(std::type_identity<W>{});
+  std::lock_guard e(v.Entrega);
+  std::shared_ptr<W> w;
+  std::string desligado;
+  {
+    std::lock_guard g(m_);
+    // A worker asked to end takes nothing more: what its queue holds comes again (Vincular).
+    if (v.Processador && !v.Processador->getTerminated())
+      w = v.Processador;
+    else if (v.Desligado.empty()) {
+      v.EmEspera.push_back({std::string(funcao), std::move(trabalho), std::move(conclusao)});
+      return;
+    } else
+      desligado = v.Desligado;
+  }
+  if (!w) return Descartar(funcao, desligado);
+  // Outside the registry's lock: the worker's own lock is taken, and its thread takes ours.
+  trabalho(*w, w->Vincular(std::move(conclusao)));
+}
+
+template <class W>
+void TRegistroProcessadores::DefinirVaga(TVaga<W>& v, std::shared_ptr<W> p) {
+  std::lock_guard e(v.Entrega);
+  decltype(v.EmEspera) espera;
+  std::shared_ptr<W> antigo;  // the last reference may be this one: it goes after the lock
+  {
+    std::lock_guard g(m_);
+    antigo = std::exchange(v.Processador, p);
+    if (p) espera.swap(v.EmEspera);
+  }
+  for (auto& t : espera) {
+    auto c = t.Conclusao;
+    try {
+      t.Trabalho(*p, p->Vincular(std::move(t.Conclusao)));
+    } catch (...) {
+      if (c) c->MarcarFalha();  // not taken: its message comes again
+    }
+  }
+}
+
+template <class W>
+void TRegistroProcessadores::DefinirDesligado(const std::string& motivo) {
+  auto& v = Vaga(std::type_identity<W>{});
+  decltype(v.EmEspera) espera;
+  {
+    std::lock_guard g(m_);
+    v.Desligado = motivo;
+    if (!motivo.empty()) espera.swap(v.EmEspera);
+  }
+  for (const auto& t : espera) Descartar(t.Funcao, motivo);
+}
 
 // The process's registry (owned by the data module; a test may own its own).
 TRegistroProcessadores& Registro();
@@ -161,10 +279,14 @@ class TProcessarCMD : public TProcessar {
 public:
   TProcessarCMD(const std::string& nomeClasse, TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarCMD() override;
-  void EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
-  void AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status);
-  void ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status);
-  void AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem);
+  // Each item may carry the completion token of the message it came from (`conclusao`): it is
+  // released once the broker has confirmed the list message that carried the item on.
+  void EnviarComandoDBC(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando,
+                        std::shared_ptr<void> conclusao = {});
+  void AdicionarTempoReal(const TipoGeoReferenciamento_Intf::TStatusComando& status,
+                          std::shared_ptr<void> conclusao = {});
+  void ProcessarStatus(const ServidorDataBase_Intf::TStatusVeiculo& status, std::shared_ptr<void> conclusao = {});
+  void AdicionarMensagem(const ServidorDataBase_Intf::TMensagem& mensagem, std::shared_ptr<void> conclusao = {});
   void ProcessarSetores(const ServidorDataBase_Intf::TSetor& setor);
   std::string ResumoDBC() const;
   std::string ResumoStatus() const;
@@ -186,6 +308,8 @@ private:
   ServidorDataBase_Intf::ListaStatusVeiculo status_;
   ServidorDataBase_Intf::ListaMensagens mensagens_;
   ServidorDataBase_Intf::TListaSetores setores_;
+  // The tokens of what each queue holds, under the queue's lock.
+  std::vector<std::shared_ptr<void>> cComandos_, cTempoReal_, cStatus_, cMensagens_;
   std::atomic<int> qtdeEnviando_{0};
 };
 
@@ -341,9 +465,12 @@ public:
 
   TProcessarEnvioComandos(TContextoProcessar contexto, uint32_t tempoEspera);
   ~TProcessarEnvioComandos() override;
-  void AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido);
+  // A request's token (`conclusao`) goes with the commands built from it to the command-status
+  // outlet, and is released once the broker confirmed them (or once nothing was built).
+  void AdicionarComando(const DBDispositivos_Intf::TEnvioComandos& pedido, std::shared_ptr<void> conclusao = {});
   void InserirPendencia(const std::string& numeroSerie, const std::string& identificadorDispositivo,
-                        const std::string& tecnologia, const std::string& comando, const std::string& parametros);
+                        const std::string& tecnologia, const std::string& comando, const std::string& parametros,
+                        std::shared_ptr<void> conclusao = {});
   // The kind `tipo` (exact letters) is built from its template as `modelo` says.
   void DefinirModelo(const std::string& tipo, TModeloComando modelo);
   // Where the commands built go; default: the command-status outlet (none there: dropped).
@@ -382,7 +509,13 @@ private:
   void Entregar(const TipoGeoReferenciamento_Intf::TComandoDispositivo& comando);
   void LogPasso(const std::string& serial, const std::string& passo);
 
-  std::vector<std::unique_ptr<DBDispositivos_Intf::TEnvioComandos>> fila_;
+  struct TPedido {
+    std::unique_ptr<DBDispositivos_Intf::TEnvioComandos> Pedido;
+    std::shared_ptr<void> Conclusao;
+  };
+  std::vector<TPedido> fila_;
+  // The token of the request being built: the commands built from it carry it on (worker's thread).
+  std::shared_ptr<void> conclusaoAtual_;
   std::mutex mPendencias_;
   std::vector<TSolicitacaoBaixa> pendencias_;
   std::mutex mModelos_;
@@ -423,8 +556,11 @@ public:
   // Positions kept elsewhere, ahead of the queue.
   void Adotar(std::vector<TPeriodicoRecebido> itens);
   void AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista);
-  void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
-  void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao);
+  // The request's message is acknowledged once the calibration is committed (`conclusao`).
+  void CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao,
+                               std::shared_ptr<void> conclusao = {});
+  void CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* logCalibracao,
+                               std::shared_ptr<void> conclusao = {});
   void AtualizarVeiculos() { recarregar_ = true; }
   // Tests: replaces the vehicle query (a failing one shows that a failed reload keeps the cache);
   // an empty text puts the program's own back.
@@ -464,8 +600,9 @@ private:
   std::mutex mCalibracoes_;
   struct TCalibracao {
     int32_t CodigoVeiculo, Delta, Tipo;
-    int32_t CRC = 0;                // drawn at the first try, so that a try again writes the same
-    TNorvaleLogger* Log = nullptr;  // the program's calibration log (outlives the worker)
+    int32_t CRC = 0;                  // drawn at the first try, so that a try again writes the same
+    TNorvaleLogger* Log = nullptr;    // the program's calibration log (outlives the worker)
+    std::shared_ptr<void> Conclusao;  // released once committed
   };
   // Where a calibration request's lines go: the calibration log, or the worker's own.
   TNorvaleLogger& LogCalibracao(const TCalibracao& c) { return c.Log ? *c.Log : LogProcessador(); }

@@ -61,7 +61,25 @@ void TProcessar::Finalizar() {
 }
 
 void TProcessar::AguardarTermino() {
-  if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+  if (thread_.get_id() == std::this_thread::get_id()) return;
+  if (thread_.joinable()) thread_.join();
+  // Asked to end and joined (or never started): what its queue still holds is not done.
+  if (parar_) *semThread_ = true;
+}
+
+std::shared_ptr<void> TProcessar::Vincular(std::shared_ptr<TConclusaoMensagem> conclusao) const {
+  if (!conclusao) return {};
+  struct TVinculo {
+    std::shared_ptr<TConclusaoMensagem> Conclusao;
+    std::shared_ptr<std::atomic<bool>> SemThread;
+    ~TVinculo() {
+      if (SemThread->load()) Conclusao->MarcarFalha();
+    }
+  };
+  auto v = std::make_shared<TVinculo>();
+  v->Conclusao = std::move(conclusao);
+  v->SemThread = semThread_;
+  return v;
 }
 
 std::string TProcessar::Resumo() const {
@@ -221,6 +239,7 @@ void TProcessar::Execute(std::stop_token token) {
   transacao_.reset();
   conexao_.reset();
   conectado_ = false;
+  *semThread_ = true;
   encerrado_ = true;
   if (contexto_.AoTerminar) contexto_.AoTerminar(this);
 }

@@ -28,6 +28,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/reconexao.h"
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 
 namespace dbd {
@@ -76,6 +77,11 @@ public:
   // Attached to the database now (tests, status; read on another thread it is a moment's view).
   bool Conectado() const { return conectado_.load(); }
   bool Encerrado() const { return encerrado_.load(); }
+  // The completion token of work handed to this worker. Once the worker's thread has ended, work
+  // still in its queue was never committed: when the last copy of such a token goes (with the
+  // worker), its message is marked failed and the broker delivers it again, instead of being
+  // acknowledged as done. Null stays null.
+  std::shared_ptr<void> Vincular(std::shared_ptr<TConclusaoMensagem> conclusao) const;
 
   const std::string& NomeClasse() const { return nomeClasse_; }
   // Longest idle wait in ms; INFINITE waits until woken (so "TempoEspera() > 1000" holds for it).
@@ -148,6 +154,9 @@ private:
   bool sinalizado_ = false;
   std::atomic<bool> parar_{false};
   std::atomic<bool> encerrado_{false};
+  // Set when the thread has ended (or was never started and will not be): read by the tokens
+  // Vincular made, which may outlive the worker.
+  std::shared_ptr<std::atomic<bool>> semThread_ = std::make_shared<std::atomic<bool>>(false);
   std::atomic<uint64_t> ciclos_{0};
   TDateTime ultimaVerificacao_ = 0;
   TDateTime intervaloVerificacao_ = 1.0 / 1440.0;

@@ -1009,8 +1009,9 @@ namespace dbd {
 std::vector<std::shared_ptr<TProcessar>> TRegistroProcessadores::AlarmesEMensagens() const {
   std::lock_guard g(m_);
   std::vector<std::shared_ptr<TProcessar>> r;
-  for (std::shared_ptr<TProcessar> p : {std::shared_ptr<TProcessar>(Alarmes_), std::shared_ptr<TProcessar>(AlarmesV2_),
-                                        std::shared_ptr<TProcessar>(Mensagens_)})
+  for (std::shared_ptr<TProcessar> p :
+       {std::shared_ptr<TProcessar>(Alarmes_.Processador), std::shared_ptr<TProcessar>(AlarmesV2_.Processador),
+        std::shared_ptr<TProcessar>(Mensagens_.Processador)})
     if (p) r.push_back(std::move(p));
   return r;
 }
@@ -1024,17 +1025,17 @@ void TRegistroProcessadores::RemoverAlarmesEMensagens(const TProcessar* p) {
       ref.reset();
     }
   };
-  limpar(Alarmes_);
-  limpar(AlarmesV2_);
-  limpar(Mensagens_);
+  limpar(Alarmes_.Processador);
+  limpar(AlarmesV2_.Processador);
+  limpar(Mensagens_.Processador);
 }
 
 void TRegistroProcessadores::LimparAlarmesEMensagens() {
   std::shared_ptr<void> a, b, c;
   std::lock_guard g(m_);
-  a = std::move(Alarmes_);
-  b = std::move(AlarmesV2_);
-  c = std::move(Mensagens_);
+  a = std::move(Alarmes_.Processador);
+  b = std::move(AlarmesV2_.Processador);
+  c = std::move(Mensagens_.Processador);
 }
 
 }  // namespace dbd

@@ -202,16 +202,18 @@ void TProcessarPeriodico::AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf:
   Acordar();
 }
 
-void TProcessarPeriodico::CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
+void TProcessarPeriodico::CalibrarHodometroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log,
+                                                  std::shared_ptr<void> conclusao) {
   if (log) log->AdicionarFmt("CalibracaoHodometroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
   std::lock_guard g(mCalibracoes_);
-  calibracoes_.push_back({codigoVeiculo, delta, 0, 0, log});
+  calibracoes_.push_back({codigoVeiculo, delta, 0, 0, log, std::move(conclusao)});
 }
 
-void TProcessarPeriodico::CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log) {
+void TProcessarPeriodico::CalibrarHorimetroMobile(int32_t codigoVeiculo, int32_t delta, TNorvaleLogger* log,
+                                                  std::shared_ptr<void> conclusao) {
   if (log) log->AdicionarFmt("CalibracaoHorimetroMobile(%d, %d)", false, stDebug, codigoVeiculo, delta);
   std::lock_guard g(mCalibracoes_);
-  calibracoes_.push_back({codigoVeiculo, delta, 1, 0, log});
+  calibracoes_.push_back({codigoVeiculo, delta, 1, 0, log, std::move(conclusao)});
 }
 
 void TProcessarPeriodico::CarregarVeiculos() {

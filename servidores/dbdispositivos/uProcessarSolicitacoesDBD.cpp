@@ -30,33 +30,6 @@ namespace dbd {
 using namespace plataforma::json;
 using DBDispositivos_Intf::TLocalizacaoZORO;
 
-const std::vector<std::string>& FuncoesSemProcessador() {
-  // "IdentificarDispositivoMacro" and "InserirComandoEstatistico" answer even without their
-  // processor, so they have handlers of their own.
-  static const std::vector<std::string> f = {"InserirBaixaAlarmes",
-                                             "InserirEvento",
-                                             "AdicionarMensagemHistorico",
-                                             "AtualizarTecnologia",
-                                             "InformarDadosMacro",
-                                             "InformarListaDadosMacro",
-                                             "InserirBaixaMacros",
-                                             "InserirComandoMacros",
-                                             "InserirComandoMacros2",
-                                             "InformarBaixaZerada",
-                                             "MacrosVerificarCRCCG",
-                                             "EnviarListaCGTeclado",
-                                             "StatusMobile",
-                                             "ConsultaMacros",
-                                             "ConsultaMacrosMobile",
-                                             "ZerarPacoteMobile",
-                                             "ChecarCRCMacro",
-                                             "GerarQrysEnvioMacros",
-                                             "InformarDadosMobile",
-                                             "IdentificaVeiculoMobile",
-                                             "getDadosMensagem"};
-  return f;
-}
-
 bool DataHoraPosicaoValida(TDateTime dataHora) {
   // 1980-01-01 .. 2100-01-01: GPS time starts in 1980; anything else is a decoding fault.
   return std::isfinite(dataHora) && dataHora >= 29221.0 && dataHora < 73051.0;
@@ -155,13 +128,12 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
     def("AtualizarFatorCalibragem", &T::AtualizarFatorCalibragem);
     def("LoginTeclado", &T::LoginTeclado);
     def("LoginUBT", &T::LoginTeclado);
-    for (const char* f : {"CanAtualizarVersaoFirmware", "CanVerificarCRCCG", "InserirEventoRFID",
-                          "RFIDAtualizarVersaoFirmware", "RFIDVerificarCRCCG", "RFIDVerificarLote", "MifareInserirAlarme",
-                          "MifareAtualizarVersaoFirmware", "MifareVerificarCRCCG", "MifareVerificarListaMotoristas",
-                          "APCInserirEventos", "APCAtualizarVersaoFirmware", "APCVerificarCRCCG",
-                          "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"})
+    for (const char* f :
+         {"CanAtualizarVersaoFirmware", "CanVerificarCRCCG", "InserirEventoRFID", "RFIDAtualizarVersaoFirmware",
+          "RFIDVerificarCRCCG", "RFIDVerificarLote", "MifareInserirAlarme", "MifareAtualizarVersaoFirmware",
+          "MifareVerificarCRCCG", "MifareVerificarListaMotoristas", "APCInserirEventos", "APCAtualizarVersaoFirmware",
+          "APCVerificarCRCCG", "SerialAtualizarVersaoFirmware", "SerialVerificarCRCCG"})
       def(f, &T::Perifericos);
-    for (const auto& f : FuncoesSemProcessador()) def(f, &T::SemProcessador);
     return t;
   }();
   return tabela;
@@ -171,6 +143,11 @@ TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(st
   const auto& t = Tabela();
   auto it = t.find(Minusculas(funcao));
   return it == t.end() ? nullptr : it->second;
+}
+
+template <class W, class F>
+void TProcessarSolicitacoesDBD::Entregar(F&& trabalho) {
+  dbd::Registro().Entregar<W>(Funcao(), TokenConclusao(), TTrabalho<W>(std::forward<F>(trabalho)));
 }
 
 void TProcessarSolicitacoesDBD::InformarConfiguracoesGerais() {
@@ -205,8 +182,8 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
 }
 
 void TProcessarSolicitacoesDBD::SemProcessador(TdmPrincipal& dm) {
-  // Known, but its processor is not part of this program: dropped as a switched-off processor's
-  // data is. Named once in the main log; a steady flow of it writes no line per message.
+  // A peripheral function whose worker this program does not run: dropped. Named once in the
+  // main log; a steady flow of it writes no line per message.
   static std::mutex m;
   static std::set<std::string> avisadas;
   bool primeira;
@@ -250,7 +227,10 @@ void TProcessarSolicitacoesDBD::InformarDadosTempoReal(TdmPrincipal& dm) {
     LogErro(dm, fmt::format("InformarDadosTempoReal [{}] sem Posicao: descartado", ns));
     return;
   }
-  if (auto w = dbd::Registro().TempoReal()) w->InformarDadosTempoReal(ns, tec, idc, *p, TokenConclusao());
+  Entregar<TProcessarDadosTempoReal>(
+      [=, p = std::shared_ptr<TLocalizacaoZORO>(std::move(p))](TProcessarDadosTempoReal& w, std::shared_ptr<void> c) {
+        w.InformarDadosTempoReal(ns, tec, idc, *p, std::move(c));
+      });
 }
 
 void TProcessarSolicitacoesDBD::CadastrarLocalizacao(TdmPrincipal& dm) {
@@ -262,7 +242,10 @@ void TProcessarSolicitacoesDBD::CadastrarLocalizacao(TdmPrincipal& dm) {
     LogErro(dm, fmt::format("CadastrarLocalizacao [{}] sem PontoAVL: descartado", ns));
     return;
   }
-  if (auto w = dbd::Registro().Localizacao()) w->CadastrarLocalizacao(ns, tec, cli, desc, *p, TokenConclusao());
+  Entregar<TProcessarLocalizacao>(
+      [=, p = std::shared_ptr<TLocalizacaoZORO>(std::move(p))](TProcessarLocalizacao& w, std::shared_ptr<void> c) {
+        w.CadastrarLocalizacao(ns, tec, cli, desc, *p, std::move(c));
+      });
 }
 
 void TProcessarSolicitacoesDBD::CalibrarHodometro(TdmPrincipal&) {
@@ -272,15 +255,18 @@ void TProcessarSolicitacoesDBD::CalibrarHodometro(TdmPrincipal&) {
   const TDateTime dh = LerNumero(o, "DataHora");
   const int32_t lat = Inteiro(o, "Latitude"), lon = Inteiro(o, "Longitude"), acum = Inteiro(o, "HodometroAcumulado"),
                 km = Inteiro(o, "KM");
-  if (auto w = dbd::Registro().CalibrarHodometro())
-    w->CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec, TokenConclusao());
+  Entregar<TProcessarCalibrarHodometro>([=](TProcessarCalibrarHodometro& w, std::shared_ptr<void> c) {
+    w.CalibrarHodometro(ns, lat, dh, lon, acum, km, disp, tec, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::CalibracaoHodometro(TdmPrincipal&) {
   const Json o = CorpoJSon();
   const std::string ns = LerTexto(o, "NumeroSerie"), eq = LerTexto(o, "Equipamento");
   const int32_t hor = Inteiro(o, "Horimetro"), hod = Inteiro(o, "Hodometro");
-  if (auto w = dbd::Registro().CalibrarHodometro()) w->CalibracaoHodometro(ns, eq, hor, hod, TokenConclusao());
+  Entregar<TProcessarCalibrarHodometro>([=](TProcessarCalibrarHodometro& w, std::shared_ptr<void> c) {
+    w.CalibracaoHodometro(ns, eq, hor, hod, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::CalibrarMobile(TdmPrincipal& dm) {
@@ -289,9 +275,12 @@ void TProcessarSolicitacoesDBD::CalibrarMobile(TdmPrincipal& dm) {
   const int32_t veic = Inteiro(o, "CodigoVeiculo"), delta = Inteiro(o, hodometro ? "DeltaHodometro" : "DeltaHorimetro");
   if (auto w = dbd::Registro().Periodico()) {
     if (hodometro)
-      w->CalibrarHodometroMobile(veic, delta, dm.LogCalibracaoMobile());
+      w->CalibrarHodometroMobile(veic, delta, dm.LogCalibracaoMobile(), w->Vincular(TokenConclusao()));
     else
-      w->CalibrarHorimetroMobile(veic, delta, dm.LogCalibracaoMobile());
+      w->CalibrarHorimetroMobile(veic, delta, dm.LogCalibracaoMobile(), w->Vincular(TokenConclusao()));
+  } else if (auto c = TokenConclusao()) {
+    // The periodic worker is being made again: the broker delivers the request again.
+    c->MarcarFalha();
   }
 }
 
@@ -299,39 +288,45 @@ void TProcessarSolicitacoesDBD::EnviarComandoAtualizarArvoreMacro(TdmPrincipal&)
   const Json o = CorpoJSon();
   auto c = Objeto<TipoGeoReferenciamento_Intf::TComandoDispositivo>(o, "Mensagem");
   if (c)
-    if (auto w = dbd::Registro().CMD()) w->EnviarComandoDBC(*c);
+    Entregar<TProcessarCMD>(
+        [c = std::shared_ptr<TipoGeoReferenciamento_Intf::TComandoDispositivo>(std::move(c))](
+            TProcessarCMD& w, std::shared_ptr<void> conclusao) { w.EnviarComandoDBC(*c, std::move(conclusao)); });
 }
 
 void TProcessarSolicitacoesDBD::InformarNovoStatusMobile(TdmPrincipal&) {
   const Json o = CorpoJSon();
-  ServidorDataBase_Intf::TStatusVeiculo s;
-  s.CodigoVeiculo = Inteiro(o, "CodigoVeiculo");
-  s.CodigoAVL = Inteiro(o, "CodigoDispositivo");
-  s.Conectado = LerTexto(o, "Conectado");
-  s.NumeroSerie = LerTexto(o, "NumeroSerieMobile");
-  s.Tecnologia = LerTexto(o, "Tecnologia");
-  s.Ignicao = "F";
-  if (auto w = dbd::Registro().CMD()) w->ProcessarStatus(s);
+  auto s = std::make_shared<ServidorDataBase_Intf::TStatusVeiculo>();
+  s->CodigoVeiculo = Inteiro(o, "CodigoVeiculo");
+  s->CodigoAVL = Inteiro(o, "CodigoDispositivo");
+  s->Conectado = LerTexto(o, "Conectado");
+  s->NumeroSerie = LerTexto(o, "NumeroSerieMobile");
+  s->Tecnologia = LerTexto(o, "Tecnologia");
+  s->Ignicao = "F";
+  Entregar<TProcessarCMD>([s](TProcessarCMD& w, std::shared_ptr<void> c) { w.ProcessarStatus(*s, std::move(c)); });
 }
 
 void TProcessarSolicitacoesDBD::InserirPendencia(TdmPrincipal&) {
   const Json o = CorpoJSon();
   const std::string ns = LerTexto(o, "NumeroSerie"), disp = LerTexto(o, "IdentificadorDispositivo"),
                     tec = LerTexto(o, "Tecnologia"), cmd = LerTexto(o, "Comando"), par = LerTexto(o, "Parametros");
-  if (auto w = dbd::Registro().EnvioComandos()) w->InserirPendencia(ns, disp, tec, cmd, par);
+  Entregar<TProcessarEnvioComandos>([=](TProcessarEnvioComandos& w, std::shared_ptr<void> c) {
+    w.InserirPendencia(ns, disp, tec, cmd, par, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::InserirComandoCalibracao(TdmPrincipal&) {
   const Json o = CorpoJSon();
-  DBDispositivos_Intf::TEnvioComandos c;
-  c.NumeroSerie = LerTexto(o, "NumeroSerie");
-  c.IdentificadorDispositivo = LerTexto(o, "IdentificadorDispositivo");
-  c.IdentificadorTecnologia = LerTexto(o, "IdentificadorTecnologia");
-  c.Descricao = LerTexto(o, "Descricao");
-  c.UltimoSerial = Inteiro(o, "Hodometro");
-  c.TipoComando = "CAL";
-  c.TunelOrigem = "00";
-  if (auto w = dbd::Registro().EnvioComandos()) w->AdicionarComando(c);
+  auto c = std::make_shared<DBDispositivos_Intf::TEnvioComandos>();
+  c->NumeroSerie = LerTexto(o, "NumeroSerie");
+  c->IdentificadorDispositivo = LerTexto(o, "IdentificadorDispositivo");
+  c->IdentificadorTecnologia = LerTexto(o, "IdentificadorTecnologia");
+  c->Descricao = LerTexto(o, "Descricao");
+  c->UltimoSerial = Inteiro(o, "Hodometro");
+  c->TipoComando = "CAL";
+  c->TunelOrigem = "00";
+  Entregar<TProcessarEnvioComandos>([c](TProcessarEnvioComandos& w, std::shared_ptr<void> conclusao) {
+    w.AdicionarComando(*c, std::move(conclusao));
+  });
 }
 
 void TProcessarSolicitacoesDBD::InserirComandoEstatistico(TdmPrincipal& dm) {
@@ -383,9 +378,10 @@ void TProcessarSolicitacoesDBD::InformarDadosEstatisticos(TdmPrincipal& dm) {
       return;
     }
   }
-  if (auto w = dbd::Registro().Estatistico())
-    w->AdicionarEstatistico(*lista, ns, static_cast<DBDispositivos_Intf::TTipoBaixa>(tipo), tec, disp,
-                            TokenConclusao());
+  Entregar<TProcessarEstatistico>([=, lista = std::shared_ptr<DBDispositivos_Intf::ListaEstatisticosZORO>(
+                                          std::move(lista))](TProcessarEstatistico& w, std::shared_ptr<void> c) {
+    w.AdicionarEstatistico(*lista, ns, static_cast<DBDispositivos_Intf::TTipoBaixa>(tipo), tec, disp, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::StatusBaixaEnvioFirmware(TdmPrincipal& dm) {
@@ -461,7 +457,7 @@ void TProcessarSolicitacoesDBD::InformarConfiguracoesGeraisMensagem(TdmPrincipal
   TProcessarSolicitacoes::ProcessarRespostaComando();
 }
 
-// Alarms and driver messages: each entry does nothing when its worker does not run.
+// Alarms and driver messages: each goes to its worker under the registry's rule.
 void TProcessarSolicitacoesDBD::InserirEvento(TdmPrincipal& dm) {
   const Json o = CorpoJSon();
   const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
@@ -472,7 +468,10 @@ void TProcessarSolicitacoesDBD::InserirEvento(TdmPrincipal& dm) {
     LogErro(dm, fmt::format("InserirEvento [{}] sem Posicao: descartado", ns));
     return;
   }
-  if (auto w = dbd::Registro().Alarmes()) w->AdicionarEvento(ns, tec, info, *p, evento, disp, TokenConclusao());
+  Entregar<TProcessarAlarmes>(
+      [=, p = std::shared_ptr<TLocalizacaoZORO>(std::move(p))](TProcessarAlarmes& w, std::shared_ptr<void> c) {
+        w.AdicionarEvento(ns, tec, info, *p, evento, disp, std::move(c));
+      });
 }
 
 void TProcessarSolicitacoesDBD::InserirBaixaAlarmes(TdmPrincipal&) {
@@ -481,12 +480,13 @@ void TProcessarSolicitacoesDBD::InserirBaixaAlarmes(TdmPrincipal&) {
                     disp = LerTexto(o, "IdentificadorDispositivo");
   const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
   auto lista = Objeto<DBDispositivos_Intf::Lista_AlarmesV2>(o, "ListaAlarmes");
-  auto w = dbd::Registro().AlarmesV2();
-  if (!w) return;
-  auto baixa = lista ? CopiarBaixaAlarmes(ns, tec, tipoBaixa, *lista, disp)
-                     : CopiarBaixaAlarmes(ns, tec, tipoBaixa, DBDispositivos_Intf::Lista_AlarmesV2(), disp);
-  baixa.Conclusao = TokenConclusao();
-  w->AdicionarBaixaAlarmes(std::move(baixa));
+  auto baixa = std::make_shared<TEventosRecebidosV2>(
+      lista ? CopiarBaixaAlarmes(ns, tec, tipoBaixa, *lista, disp)
+            : CopiarBaixaAlarmes(ns, tec, tipoBaixa, DBDispositivos_Intf::Lista_AlarmesV2(), disp));
+  Entregar<TProcessarAlarmes_V2>([baixa](TProcessarAlarmes_V2& w, std::shared_ptr<void> c) {
+    baixa->Conclusao = std::move(c);
+    w.AdicionarBaixaAlarmes(std::move(*baixa));
+  });
 }
 
 void TProcessarSolicitacoesDBD::AtualizarTecnologia(TdmPrincipal&) {
@@ -498,8 +498,9 @@ void TProcessarSolicitacoesDBD::AdicionarMensagemHistorico(TdmPrincipal&) {
   const int32_t usuario = Inteiro(o, "CodigoUsuario");
   const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"), origem = LerTexto(o, "Origem"),
                     mensagem = LerTexto(o, "Mensagem"), resultado = LerTexto(o, "ResultadoComando");
-  if (auto w = dbd::Registro().Mensagens())
-    w->AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, TokenConclusao());
+  Entregar<TProcessarMensagens>([=](TProcessarMensagens& w, std::shared_ptr<void> c) {
+    w.AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, std::move(c));
+  });
 }
 
 // The keypad server's macro-tree queries: only the store's own statements run, and the answer
@@ -628,8 +629,6 @@ bool TProcessarSolicitacoesDBD::MacrosAutorizado(TdmPrincipal& dm) {
 void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
   if (!MacrosAutorizado(dm)) return;
   const Json o = CorpoJSon();
-  auto w = dbd::Registro().MacrosInformarDados();
-  if (!w) return;
   const std::string dispositivo = LerTexto(o, "Dispositivo"), tecnologia = LerTexto(o, "Tecnologia"),
                     tunel = LerTexto(o, "TunelOrigem");
   const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
@@ -639,7 +638,10 @@ void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
       LogErro(dm, "InformarListaDadosMacro sem ListaDados: descartado");
       return;
     }
-    w->AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel, TokenConclusao());
+    Entregar<TProcessarMacrosInformarDados>([=, lista = std::shared_ptr<Mobile_Intf::ListaMobile>(std::move(lista))](
+                                                TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
+      w.AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel, std::move(c));
+    });
     return;
   }
   auto dados = Objeto<Mobile_Intf::TMobile>(o, "ListaDados");
@@ -647,7 +649,10 @@ void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
     LogErro(dm, "InformarDadosMacro sem ListaDados: descartado");
     return;
   }
-  w->AdicionarDadosMacro(*dados, dispositivo, tecnologia, tipoBaixa, tunel, TokenConclusao());
+  Entregar<TProcessarMacrosInformarDados>([=, dados = std::shared_ptr<Mobile_Intf::TMobile>(std::move(dados))](
+                                              TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
+    w.AdicionarDadosMacro(*dados, dispositivo, tecnologia, tipoBaixa, tunel, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::StatusMobile(TdmPrincipal& dm) {
@@ -659,9 +664,12 @@ void TProcessarSolicitacoesDBD::StatusMobile(TdmPrincipal& dm) {
     statusColeta = s->get<std::string>() == "EmColeta" ? 1 : 0;
   else
     statusColeta = Inteiro(o, "StatusColeta");
-  if (auto w = dbd::Registro().MacrosInformarDados())
-    w->ProcessarStatusMobile(LerTexto(o, "NumeroSerieAVL"), LerTexto(o, "NumeroSerieMobile"),
-                             LerNumero(o, "DataHoraGMT"), statusColeta, Inteiro(o, "IDPacote"), TokenConclusao());
+  const std::string avl = LerTexto(o, "NumeroSerieAVL"), mobile = LerTexto(o, "NumeroSerieMobile");
+  const TDateTime gmt = LerNumero(o, "DataHoraGMT");
+  const int32_t pacote = Inteiro(o, "IDPacote");
+  Entregar<TProcessarMacrosInformarDados>([=](TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
+    w.ProcessarStatusMobile(avl, mobile, gmt, statusColeta, pacote, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::InformarBaixaZerada(TdmPrincipal& dm) {
@@ -696,13 +704,14 @@ void TProcessarSolicitacoesDBD::EnviarListaCGTeclado(TdmPrincipal& dm) {
 // ("InserirComandoMacros") for the download worker; dropped while it does not run.
 void TProcessarSolicitacoesDBD::InserirBaixaMacros(TdmPrincipal&) {
   const Json o = CorpoJSon();
-  auto w = dbd::Registro().MacrosInserirBaixa();
-  if (!w) return;
-  auto macros = Objeto<DBDispositivos_Intf::ListaFuncoes>(o, "Macros");
-  if (!macros) macros = std::make_unique<DBDispositivos_Intf::ListaFuncoes>();
-  w->AdicionarBaixaMacros(*macros, LerTexto(o, "NumeroSerie"),
-                          LerBooleano(o, "TipoBaixa"), LerTexto(o, "Tecnologia"),
-                          LerTexto(o, "IdentificadorDispositivo"), TokenConclusao());
+  std::shared_ptr<DBDispositivos_Intf::ListaFuncoes> macros = Objeto<DBDispositivos_Intf::ListaFuncoes>(o, "Macros");
+  if (!macros) macros = std::make_shared<DBDispositivos_Intf::ListaFuncoes>();
+  const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"),
+                    disp = LerTexto(o, "IdentificadorDispositivo");
+  const bool tipoBaixa = LerBooleano(o, "TipoBaixa");
+  Entregar<TProcessarMacrosInserirBaixa>([=](TProcessarMacrosInserirBaixa& w, std::shared_ptr<void> c) {
+    w.AdicionarBaixaMacros(*macros, ns, tipoBaixa, tec, disp, std::move(c));
+  });
 }
 
 void TProcessarSolicitacoesDBD::InserirComandoMacros(TdmPrincipal&) {
@@ -787,16 +796,21 @@ void TProcessarSolicitacoesDBD::LoginTeclado(TdmPrincipal& dm) {
 void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
   const std::string f = Minusculas(Funcao());
   auto comeca = [&](const char* p) { return f.rfind(Minusculas(p), 0) == 0; };
-  const bool apc = comeca("APC"), serial = comeca("Serial"), mifare = comeca("Mifare"), rfid = comeca("RFID") ||
-                                                                                                f == "inserireventorfid";
+  const bool apc = comeca("APC"), serial = comeca("Serial"), mifare = comeca("Mifare"),
+             rfid = comeca("RFID") || f == "inserireventorfid";
   if ((apc || serial || mifare) && !RemetenteAutorizado(dm)) return;
   std::shared_ptr<TProcessarPeriferico> w;
   auto& r = dbd::Perifericos();
-  if (apc) w = r.APC();
-  else if (serial) w = r.Serial();
-  else if (mifare) w = r.Mifare();
-  else if (rfid) w = r.RFID();
-  else w = r.CAN();
+  if (apc)
+    w = r.APC();
+  else if (serial)
+    w = r.Serial();
+  else if (mifare)
+    w = r.Mifare();
+  else if (rfid)
+    w = r.RFID();
+  else
+    w = r.CAN();
   if (!w) return SemProcessador(dm);
   const Json o = CorpoJSon();
   const std::string ns = LerTexto(o, "NumeroSerie");

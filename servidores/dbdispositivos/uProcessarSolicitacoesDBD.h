@@ -28,6 +28,11 @@ private:
   // Function name in lower case -> handler.
   static const std::unordered_map<std::string, Tratador>& Tabela();
   void LogErro(TdmPrincipal& dm, const std::string& texto, TLogLevel nivel = stError);
+  // This message's work for the worker of kind W, with its completion token, under the registry's
+  // rule (TRegistroProcessadores::Entregar): a running worker takes it, one being made again is
+  // waited for, a switched-off one's data is counted and set aside.
+  template <class W, class F>
+  void Entregar(F&& trabalho);
 
   void InformarDadosPeriodico(TdmPrincipal& dm);
   void InformarDadosTempoReal(TdmPrincipal& dm);
@@ -89,12 +94,6 @@ private:
   void LoginTeclado(TdmPrincipal& dm);
   void Perifericos(TdmPrincipal& dm);
 };
-
-// Functions of the store's contract whose processors this program does not have yet: their data
-// is dropped, as the store drops what a switched-off processor would take. The main log names
-// each such function once (at the error level, so that it shows at the default level), then
-// only at the debug level: a fleet's steady flow of them writes no line per message.
-const std::vector<std::string>& FuncoesSemProcessador();
 
 // A position date that the database cannot hold, or that no unit can have sent.
 bool DataHoraPosicaoValida(TDateTime dataHora);

@@ -20,14 +20,17 @@ inline std::unique_ptr<DBDispositivos_Intf::TLocalizacaoZORO> CopiarPosicao(
 struct TSolicitacaoBaixa {
   std::string NumeroSerie, IdentificadorDispositivo, IdentificadorTecnologia, Comando, Complemento;
   std::unique_ptr<DBDispositivos_Intf::TLocalizacaoZORO> Posicao;
+  // The request's message, acknowledged once what it produced is done (may be empty).
+  std::shared_ptr<void> Conclusao;
   TSolicitacaoBaixa() = default;
   TSolicitacaoBaixa(std::string ns, std::string disp, std::string tec, std::string cmd, std::string compl_ = {},
-                    const DBDispositivos_Intf::TLocalizacaoZORO* p = nullptr)
+                    const DBDispositivos_Intf::TLocalizacaoZORO* p = nullptr, std::shared_ptr<void> conclusao = {})
       : NumeroSerie(std::move(ns)),
         IdentificadorDispositivo(std::move(disp)),
         IdentificadorTecnologia(std::move(tec)),
         Comando(std::move(cmd)),
-        Complemento(std::move(compl_)) {
+        Complemento(std::move(compl_)),
+        Conclusao(std::move(conclusao)) {
     if (p && p->DataHora > 0) Posicao = CopiarPosicao(*p);
   }
 };

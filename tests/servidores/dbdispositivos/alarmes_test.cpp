@@ -584,6 +584,9 @@ protected:
     PrepararBanco("dbd_alarmes_broker");
     PrepararAlarmes(*banco);
     Habilitar("ALARME_V1");  // single events too
+    // A worker ended is made again at the next pass; the set-aside report comes soon.
+    intervaloPasso = 1000ms;
+    intervaloDescartes = 3000ms;
     IniciarGravador();
     ASSERT_TRUE(Aguardar([&] {
       auto p = Registro().AlarmesV2();
@@ -700,6 +703,56 @@ TEST_F(AlarmesPeloBroker, EntradaRuimUmaLinhaNadaGravadoEOGravadorContinua) {
   EXPECT_EQ(Linhas("NUMERO_SERIE = 'N0000004'"), 1);
   EXPECT_EQ(LinhasDoLog("TProcessarAlarmes_V2_", "Veículo não identificado"), 1);
   EXPECT_EQ(LinhasDoLog("logLeitor", falha, leitor), 1);
+}
+
+// The alarm worker ended in the middle of a stream: the downloads that reached it after it was
+// asked to end, and those that came while there was none, wait unacknowledged and are all stored,
+// in their order (each unit sends packets 42, 43, 44 one after the other), by the worker made
+// again.
+TEST_F(AlarmesPeloBroker, ProcessadorEncerradoNoMeioDoFluxoGravaTudoAoSerRefeito) {
+  constexpr int kUnidades = 20;
+  auto enviar = [&](int de, int ate) {
+    for (int m = de; m < ate; ++m)
+      Enviar("InserirBaixaAlarmes", Corpo(fmt::format("N{:07}", m % kUnidades + 1),
+                                          {Alarme(std::to_string(42 + m / kUnidades), 1 + m / kUnidades)}));
+  };
+  enviar(0, kUnidades);
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == kUnidades; }, 20s)) << Linhas();
+  auto primeiro = Registro().AlarmesV2();
+  primeiro->Finalizar();
+  enviar(kUnidades, 2 * kUnidades);
+  ASSERT_TRUE(Aguardar([&] { return Registro().AlarmesV2() != primeiro; }, 20s));
+  enviar(2 * kUnidades, 3 * kUnidades);
+  primeiro.reset();
+  ASSERT_TRUE(Aguardar([&] { return Linhas() == 3 * kUnidades; }, 40s)) << Linhas();
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM DISPOSITIVOS_INFO_ALARMES WHERE ULTIMO_PACOTE_ALARME = 44"),
+            kUnidades);
+  EXPECT_EQ(LinhasDoLog("LogServidorDB_", "posta(s) de lado"), 0);
+  laco.Executar([&] { dm->Parar(); });
+  EXPECT_TRUE(FuncoesNaoConfirmadas().empty());
+}
+
+// A worker the settings switch off (driver messages: [HABILITADO] Teclado is not "T") is a
+// decision: its data is acknowledged, never delivered again, and counted in one line per function
+// and interval with the reason.
+TEST_F(AlarmesPeloBroker, ProcessadorDesligadoConfirmaEContaNumaLinha) {
+  for (int i = 0; i < 5; ++i)
+    Enviar("AdicionarMensagemHistorico",
+           fmt::format(R"({{"CodigoUsuario":1,"NumeroSerie":"N0000001","Tecnologia":"10","Origem":"M",)"
+                       R"("Mensagem":"texto {}","ResultadoComando":""}})",
+                       i));
+  ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("LogServidorDB_", "posta(s) de lado") > 0; }, 20s));
+  EXPECT_EQ(LinhasDoLog("LogServidorDB_",
+                        "Função [AdicionarMensagemHistorico]: 5 mensagem(ns) recebida(s) e posta(s) "
+                        "de lado em "),
+            1);
+  EXPECT_EQ(LinhasDoLog("LogServidorDB_", "s: processador thrProcessarMensagens desligado ([HABILITADO] Teclado = F)"),
+            1);
+  EXPECT_EQ(LinhasDoLog("LogServidorDB_", "posta(s) de lado"), 1);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MENSAGENS"), 0);
+  laco.Executar([&] { dm->Parar(); });
+  EXPECT_TRUE(FuncoesNaoConfirmadas().empty());
+  EXPECT_EQ(LinhasDoLog("LogServidorDB_", "posta(s) de lado"), 1);
 }
 
 // Nothing twice: a download the broker delivers again after the store stopped between its commit

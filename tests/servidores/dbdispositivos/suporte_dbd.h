@@ -168,9 +168,36 @@ protected:
     o.Pasta = pasta;
     o.PrimeiroPasso = std::chrono::milliseconds(10);
     o.PausaEntreCriacoes = std::chrono::milliseconds(0);
+    o.IntervaloPasso = intervaloPasso;
+    o.IntervaloDescartes = intervaloDescartes;
     dm = std::make_unique<dbd::TdmPrincipal>(laco.Io(), o);
     asio::post(laco.Io(), [this] { dm->Iniciar(); });
     ASSERT_TRUE(Aguardar([&] { return dm->Passos() > 0 && dm->Gerente().GerenciamentoIniciado(); }, 30s));
+  }
+  // Functions of the messages left unacknowledged on the store's durable subscription (the store
+  // stopped first), up to a marker published behind them; they are taken off.
+  std::vector<std::string> FuncoesNaoConfirmadas() {
+    const auto cred = Broker().Credenciais();
+    const std::string topico = std::string("/topic/norvale.") + dbd::kAplicacao;
+    plataforma::stomp::ClienteStomp c;
+    c.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha, 10s, dbd::kAplicacao);
+    c.InscreverDuravel(topico, dbd::kAplicacao, 1000, 5000ms);
+    const std::string marca = "pendentes-" + c.NovoRecibo();
+    c.Enviar(topico, {{"MarcaDoTeste", marca}}, "");
+    std::vector<std::string> r;
+    for (;;) {
+      auto q = c.Receber(15s);
+      if (!q) {
+        ADD_FAILURE() << "the marker never came back on the store's durable subscription";
+        break;
+      }
+      if (q->Comando != "MESSAGE") continue;
+      c.Confirmar(q->Cabecalho("message-id"));
+      if (q->Cabecalho("MarcaDoTeste") == marca) break;
+      r.push_back(q->Cabecalho("Funcao"));
+    }
+    c.Desconectar();
+    return r;
   }
   // A sender on the broker as application `aplicacao` (the AVL server, the keypad server ...).
   void IniciarRemetente(const std::string& aplicacao) {
@@ -214,6 +241,7 @@ protected:
   std::filesystem::path pasta, arquivo;
   teste::LacoPrincipal laco;
   std::unique_ptr<dbd::TdmPrincipal> dm;
+  std::chrono::milliseconds intervaloPasso{10000}, intervaloDescartes{60000};  // set before IniciarGravador
   std::unique_ptr<plataforma::bd::TBancoDados> banco;
   TConfigServidoresStomp remetente;
   TNorvaleLogger logRemetente;
