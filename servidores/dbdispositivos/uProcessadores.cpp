@@ -152,10 +152,15 @@ void TRegistroProcessadores::Limpar() {
 }
 
 void TRegistroProcessadores::Descartar(std::string_view funcao, const std::string& motivo, size_t n) {
+  // Units and servers spell a function in any case: one count per function, named as first seen.
+  std::string chave(funcao);
+  std::transform(chave.begin(), chave.end(), chave.begin(), [](unsigned char c) { return std::tolower(c); });
   std::lock_guard g(mDescartes_);
-  auto it = descartes_.find(funcao);
+  auto it = descartes_.find(chave);
   if (it == descartes_.end())
-    it = descartes_.emplace(std::string(funcao), TDescartes{0, motivo, std::chrono::steady_clock::now()}).first;
+    it = descartes_
+             .emplace(std::move(chave), TDescartes{0, motivo, std::chrono::steady_clock::now(), std::string(funcao)})
+             .first;
   it->second.Quantidade += n;
   it->second.Motivo = motivo;
 }
@@ -173,7 +178,7 @@ void TRegistroProcessadores::RelatarDescartados(TNorvaleLogger& log, std::chrono
         continue;
       }
       const auto s = std::chrono::duration_cast<std::chrono::seconds>(agora - d.Desde).count();
-      linhas.push_back(fmt::format("Função [{}]: {} mensagem(ns) recebida(s) e posta(s) de lado em {} s: {}", it->first,
+      linhas.push_back(fmt::format("Função [{}]: {} mensagem(ns) recebida(s) e posta(s) de lado em {} s: {}", d.Nome,
                                    d.Quantidade, s, d.Motivo));
       it = descartes_.erase(it);
     }

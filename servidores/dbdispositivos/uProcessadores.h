@@ -150,14 +150,18 @@ public:
   // failed so that the broker delivers them again.
   void Limpar();
 
+  // Data of broker function `funcao` set aside because the settings switch its worker off: counted
+  // for RelatarDescartados.
+  void Descartar(std::string_view funcao, const std::string& motivo, size_t n = 1);
+
 private:
   template <class W>
   void DefinirVaga(TVaga<W>& v, std::shared_ptr<W> p);
-  void Descartar(std::string_view funcao, const std::string& motivo, size_t n = 1);
   struct TDescartes {
     uint64_t Quantidade = 0;
     std::string Motivo;
     std::chrono::steady_clock::time_point Desde;
+    std::string Nome;  // the function as first spelled
   };
 
   mutable std::mutex m_;
@@ -177,7 +181,7 @@ private:
   TVaga<TProcessarEstatistico> Estatistico_;
   TVaga<TProcessarEstatisticoOpTempoReal> EstatisticoOpTempoReal_;
   std::mutex mDescartes_;
-  std::map<std::string, TDescartes, std::less<>> descartes_;  // by function name
+  std::map<std::string, TDescartes, std::less<>> descartes_;  // by function name in lower case
 };
 
 template <class W>

@@ -181,21 +181,36 @@ void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
     LogErro(*dm, fmt::format("WARNING Função não identificada: [{}]", Funcao()), stWarning);
 }
 
-void TProcessarSolicitacoesDBD::SemProcessador(TdmPrincipal& dm) {
-  // A peripheral function whose worker this program does not run: dropped. Named once in the
-  // main log; a steady flow of it writes no line per message.
-  static std::mutex m;
-  static std::set<std::string> avisadas;
-  bool primeira;
-  {
-    std::lock_guard g(m);
-    primeira = avisadas.insert(Minusculas(Funcao())).second;
+template <class F>
+auto TProcessarSolicitacoesDBD::ProcessadorPeriferico(TdmPrincipal& dm, const std::string& motivo, F obter)
+    -> decltype(obter()) {
+  // A worker asked to end takes nothing more: what its queue holds comes again (Vincular).
+  auto w = obter();
+  if (w && !w->getTerminated()) return w;
+  if (!motivo.empty()) {
+    dbd::Registro().Descartar(Funcao(), motivo);
+    return nullptr;
   }
-  if (primeira)
-    LogErro(dm, fmt::format("Função [{}] sem processador neste programa: descartada (aviso único)", Funcao()));
-  else
-    LogErro(dm, fmt::format("Função [{}] sem processador: descartada", Funcao()), stDebug);
+  // Being made: the message is not taken. Failed, it comes again from the broker in its order
+  // with those after it once the reader has its connection back (waiting here instead would hand
+  // the waiting batches to the new worker in whatever order their threads woke).
+  if (auto c = TokenConclusao()) {
+    c->MarcarFalha();
+    LogErro(dm,
+            fmt::format("Função [{}] de [{}]: processador sendo criado, mensagem será entregue de novo", Funcao(),
+                        Sender()),
+            stWarning);
+  } else {
+    LogErro(dm, fmt::format("Função [{}] de [{}]: processador sendo criado, descartada", Funcao(), Sender()));
+  }
+  return nullptr;
 }
+
+namespace {
+std::string MotivoPeriferico(bool ligado, const char* processador, const char* chave) {
+  return ligado ? std::string() : fmt::format("processador {} desligado ([HABILITADO] {} = F)", processador, chave);
+}
+}  // namespace
 
 void TProcessarSolicitacoesDBD::InformarDadosPeriodico(TdmPrincipal& dm) {
   const Json o = CorpoJSon();
@@ -726,8 +741,8 @@ void TProcessarSolicitacoesDBD::InserirComandoMacros(TdmPrincipal&) {
 // Unit state and peripherals.
 
 void TProcessarSolicitacoesDBD::AtualizarStatusIgnicao(TdmPrincipal& dm) {
-  auto w = dbd::Perifericos().Ignicao();
-  if (!w) return SemProcessador(dm);
+  auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
+  if (!w) return;
   const Json o = CorpoJSon();
   TVeiculoIgnicao v;
   v.NumeroSerie = LerTexto(o, "NumeroSerie");
@@ -740,8 +755,8 @@ void TProcessarSolicitacoesDBD::AtualizarStatusIgnicao(TdmPrincipal& dm) {
 }
 
 void TProcessarSolicitacoesDBD::SetarVeiculoLogado(TdmPrincipal& dm) {
-  auto w = dbd::Perifericos().Ignicao();
-  if (!w) return SemProcessador(dm);
+  auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
+  if (!w) return;
   const Json o = CorpoJSon();
   TVeiculoIgnicao v;
   v.NumeroSerie = LerTexto(o, "NumeroSerie");
@@ -757,8 +772,8 @@ void TProcessarSolicitacoesDBD::SetarVeiculoLogado(TdmPrincipal& dm) {
 // Disconnects a whole device type: only from the entitled programs.
 void TProcessarSolicitacoesDBD::DesconectarTodosVeiculos(TdmPrincipal& dm) {
   if (!RemetenteAutorizado(dm)) return;
-  auto w = dbd::Perifericos().Ignicao();
-  if (!w) return SemProcessador(dm);
+  auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
+  if (!w) return;
   const std::string tipo = LerTexto(CorpoJSon(), "Mensagem");
   auto lista = dm.ListaNumeroSerieAVL(tipo);
   std::vector<std::string> series;
@@ -769,15 +784,15 @@ void TProcessarSolicitacoesDBD::DesconectarTodosVeiculos(TdmPrincipal& dm) {
 // Marks a unit's odometer calibrated: only from the entitled programs.
 void TProcessarSolicitacoesDBD::AtualizarFatorCalibragem(TdmPrincipal& dm) {
   if (!RemetenteAutorizado(dm)) return;
-  auto w = dbd::Perifericos().Ignicao();
-  if (!w) return SemProcessador(dm);
+  auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
+  if (!w) return;
   w->AdicionarFatorCalibragem(LerTexto(CorpoJSon(), "Mensagem"));
 }
 
 // "LoginTeclado" and "LoginUBT".
 void TProcessarSolicitacoesDBD::LoginTeclado(TdmPrincipal& dm) {
-  auto w = dbd::Perifericos().Ignicao();
-  if (!w) return SemProcessador(dm);
+  auto w = ProcessadorPeriferico(dm, {}, [] { return dbd::Perifericos().Ignicao(); });
+  if (!w) return;
   const Json o = CorpoJSon();
   auto info = Objeto<DBDispositivos_Intf::TLoginTeclado>(o, "Info_Login");
   if (!info) {
@@ -799,19 +814,21 @@ void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
   const bool apc = comeca("APC"), serial = comeca("Serial"), mifare = comeca("Mifare"),
              rfid = comeca("RFID") || f == "inserireventorfid";
   if ((apc || serial || mifare) && !RemetenteAutorizado(dm)) return;
-  std::shared_ptr<TProcessarPeriferico> w;
-  auto& r = dbd::Perifericos();
-  if (apc)
-    w = r.APC();
-  else if (serial)
-    w = r.Serial();
-  else if (mifare)
-    w = r.Mifare();
-  else if (rfid)
-    w = r.RFID();
-  else
-    w = r.CAN();
-  if (!w) return SemProcessador(dm);
+  const auto& h = dm.Habilitado();
+  const std::string motivo = apc      ? MotivoPeriferico(h.APC, "thrProcessarAPC", "APC")
+                             : serial ? MotivoPeriferico(h.Serial, "thrProcessarSerial", "Serial")
+                             : mifare ? MotivoPeriferico(h.Mifare, "thrProcessarMifare", "Mifare")
+                             : rfid   ? MotivoPeriferico(h.RFID, "thrProcessarRFID", "RFID")
+                                      : MotivoPeriferico(h.CAN, "thrProcessarCAN", "CAN");
+  auto w = ProcessadorPeriferico(dm, motivo, [&]() -> std::shared_ptr<TProcessarPeriferico> {
+    auto& r = dbd::Perifericos();
+    if (apc) return r.APC();
+    if (serial) return r.Serial();
+    if (mifare) return r.Mifare();
+    if (rfid) return r.RFID();
+    return r.CAN();
+  });
+  if (!w) return;
   const Json o = CorpoJSon();
   const std::string ns = LerTexto(o, "NumeroSerie");
   if (f.find("atualizarversaofirmware") != std::string::npos) {
@@ -848,7 +865,7 @@ void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
       if (!alarmes) alarmes = std::make_unique<DBDispositivos_Intf::Lista_AlarmesV2>();
       lote = CopiarLoteAlarmes(ns, tec, disp, tipoBaixa, *alarmes);
     }
-    lote.Conclusao = TokenConclusao();
+    lote.Conclusao = w->Vincular(TokenConclusao());  // left in an ended worker's queue: comes again
     w->AdicionarLote(std::move(lote));
   }
 }

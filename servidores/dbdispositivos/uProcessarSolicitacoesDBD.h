@@ -64,7 +64,12 @@ private:
   void InserirBaixaAlarmes(TdmPrincipal& dm);
   void AtualizarTecnologia(TdmPrincipal& dm);
   void AdicionarMensagemHistorico(TdmPrincipal& dm);
-  void SemProcessador(TdmPrincipal& dm);
+  // The peripheral worker `obter` gives for this message. One the settings switch off (`motivo`
+  // says why) is a decision: its data is acknowledged and counted, and null comes back. One being
+  // made (at the data module's next pass, or again after it ended): the message is marked failed,
+  // so that the broker delivers it again in its order, and null comes back.
+  template <class F>
+  auto ProcessadorPeriferico(TdmPrincipal& dm, const std::string& motivo, F obter) -> decltype(obter());
   void GerarQrysEnvioMacros(TdmPrincipal& dm);
   void ConsultaMacros(TdmPrincipal& dm);
   void InformarDadosMobile(TdmPrincipal& dm);

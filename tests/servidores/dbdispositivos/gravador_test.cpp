@@ -294,19 +294,24 @@ TEST_F(Gravador, ListaHorarioGMTRespondeEmpresasFusosEVeiculos) {
   EXPECT_EQ(veiculos[1].at("FusoHorarioVerao"), -2);
 }
 
-// Functions whose processors this program does not have (the AVL server sends some with every
-// status record) are dropped without a line per message, even at the warning level: the main log
-// names each function once, whatever the case of its name; an unknown function still gets its
-// warning.
-TEST_F(Gravador, FuncaoSemProcessadorNaoEnchelogDeAvisos) {
+// Data of a worker the settings switch off (the RFID reader's here; the AVL server sends some with
+// every status record) is set aside without a line per message, even at the warning level: one
+// line per function and interval counts it, whatever the case of its name; an unknown function
+// still gets its warning.
+TEST_F(Gravador, FuncaoDeProcessadorDesligadoContadaNumaLinha) {
   dm->Log().SetLogLevel(stWarning);
   for (int i = 0; i < 20; ++i)
     Enviar(i % 2 ? "RFIDVerificarLote" : "rfidverificarlote", R"({"NumeroSerie":"X","Tecnologia":"10","LOTE_RFID":1})");
   Enviar("Processar", "{}");
   ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("Função não identificada: [Processar]") == 1; }));
-  // The dropped ones were taken before the marker's handler ended or alongside it.
+  // The set-aside ones were taken before the marker's handler ended or alongside it.
   ASSERT_TRUE(Aguardar([&] { return dm->Gerente().HandlersAtivos() == 0; }));
-  EXPECT_EQ(LinhasDoLog("sem processador"), 1);
+  EXPECT_EQ(LinhasDoLog("erificarLote") + LinhasDoLog("erificarlote"), 0);
+  dbd::Registro().RelatarDescartados(dm->Log(), {}, true);
+  EXPECT_EQ(LinhasDoLog("erificarlote]: 20 mensagem(ns) recebida(s) e posta(s) de lado") +
+                LinhasDoLog("erificarLote]: 20 mensagem(ns) recebida(s) e posta(s) de lado"),
+            1);
+  EXPECT_EQ(LinhasDoLog("processador thrProcessarRFID desligado ([HABILITADO] RFID = F)"), 1);
   EXPECT_EQ(LinhasDoLog("não identificada: [RFIDVerificarLote]") + LinhasDoLog("não identificada: [rfidverificarlote]"),
             0);
 }

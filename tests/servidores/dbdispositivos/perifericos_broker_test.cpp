@@ -18,10 +18,12 @@ class PerifericosBroker : public GravadorComBroker<PerifericosBroker> {
 protected:
   void SetUp() override {
     PrepararBanco("dbd_perif_broker");
-    Executar(*banco, "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1001, "
-                     "'P1001', 5, 'F')");
-    Executar(*banco, "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
-                     "CODIGOAVLS) VALUES (1001, 1, 1001, 'F', 1)");
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1001, "
+             "'P1001', 5, 'F')");
+    Executar(*banco,
+             "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+             "CODIGOAVLS) VALUES (1001, 1, 1001, 'F', 1)");
     Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID) VALUES (1, 10)");
     Executar(*banco, "UPDATE DISPOSITIVOS SET NUMERO_SERIE = 'A0000003', CONECTADO = 'T' WHERE CODIGO = 3");
     Executar(*banco, "UPDATE DISPOSITIVOS SET NUMERO_SERIE = 'A0000004', CONECTADO = 'F' WHERE CODIGO = 4");
@@ -87,8 +89,8 @@ TEST_F(PerifericosBroker, StatusDeIgnicaoChegaAoDBClient) {
 }
 
 TEST_F(PerifericosBroker, LoteRFIDGravado) {
-  json alarme = {{"DataHora", 46000.5},        {"DataHoraGMT", 46000.625}, {"Serial_Sincronizacao", 11},
-                 {"Sincronizador_Evento", 3}, {"Motorista", ""},         {"Informacoes_Dinamicas", {"T1", "T2"}}};
+  json alarme = {{"DataHora", 46000.5},       {"DataHoraGMT", 46000.625}, {"Serial_Sincronizacao", 11},
+                 {"Sincronizador_Evento", 3}, {"Motorista", ""},          {"Informacoes_Dinamicas", {"T1", "T2"}}};
   Pedir("InserirEventoRFID", {{"NumeroSerie", "N0000001"},
                               {"Tecnologia", "10"},
                               {"IdentificadorDispositivo", "13"},
@@ -100,6 +102,52 @@ TEST_F(PerifericosBroker, LoteRFIDGravado) {
   ASSERT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = 1") == 11;
   }));
+}
+
+class PerifericosBrokerPassoCurto : public PerifericosBroker {
+protected:
+  PerifericosBrokerPassoCurto() { intervaloPasso = 1000ms; }
+};
+
+// The RFID worker ended in the middle of a stream: the batch that came while it was being made
+// again is not taken (it comes again from the broker) and is stored by the new worker, in its
+// sequence; nothing is set aside and nothing stays unacknowledged.
+TEST_F(PerifericosBrokerPassoCurto, LoteDuranteARecriacaoDoProcessadorEGravadoPeloNovo) {
+  auto lote = [&](int serial) {
+    json alarme = {{"DataHora", 46000.5 + serial / 86400.0},
+                   {"DataHoraGMT", 46000.625 + serial / 86400.0},
+                   {"Serial_Sincronizacao", serial},
+                   {"Sincronizador_Evento", 3},
+                   {"Motorista", ""},
+                   {"Informacoes_Dinamicas", json::array()}};
+    Pedir("InserirEventoRFID", {{"NumeroSerie", "N0000001"},
+                                {"Tecnologia", "10"},
+                                {"IdentificadorDispositivo", "13"},
+                                {"InformacaoAdicional", ""},
+                                {"TipoBaixa", false},
+                                {"ListaAlarmes", {alarme}}});
+  };
+  auto eventos = [&] { return Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS WHERE ORIGEM = '13'"); };
+  lote(11);
+  ASSERT_TRUE(Aguardar([&] { return eventos() == 1; }));
+  auto primeiro = dbd::Perifericos().RFID();
+  primeiro->Finalizar();
+  lote(12);
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        auto r = dbd::Perifericos().RFID();
+        return r && r != primeiro;
+      },
+      30s));
+  primeiro.reset();
+  ASSERT_TRUE(Aguardar([&] { return eventos() == 2; }, 30s)) << eventos();
+  lote(13);
+  ASSERT_TRUE(Aguardar([&] { return eventos() == 3; }, 30s)) << eventos();
+  EXPECT_EQ(Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = 1"), 13);
+  EXPECT_EQ(LinhasDoLog("", "descartada"), 0);
+  EXPECT_EQ(LinhasDoLog("", "posta(s) de lado"), 0);
+  laco.Executar([&] { dm->Parar(); });
+  EXPECT_TRUE(FuncoesNaoConfirmadas().empty());
 }
 
 class PerifericosBrokerSemDireito : public PerifericosBroker {
