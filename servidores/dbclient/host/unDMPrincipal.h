@@ -166,8 +166,11 @@ public:
   bool ValidarSessao(const remoto::Sessao* sessao);
   std::string LerSessao(const remoto::Sessao* sessao, const std::string& nome);
   int LerSessaoInteiro(const remoto::Sessao* sessao, const std::string& nome, int padrao);
-  // Ends every session of the user (logout row, AoDestruirSessao with the message).
+  // Ends every session of the user (logout row, AoDestruirSessao with the message) and, through
+  // AoDesconectarUsuario, takes back his proofs of login, so his clients cannot re-create them.
   void DesconectarUsuario(const std::string& mensagem, int codigoUsuario);
+  // Set by the client services: revokes the user's session re-creation proofs.
+  std::function<void(int codigoUsuario)> AoDesconectarUsuario;
   // Hands back the user's alarms in treatment, then runs the time-out check.
   void LimpaUsuario(const std::string& codigoUsuario);
   // A new login of the user: every pending release of that user is cancelled (his alarms in

@@ -112,6 +112,11 @@ void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario, const std::string
     GravarRetomadas();
 }
 
+void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario) {
+  std::lock_guard g(fMutex);
+  if (std::erase_if(fRetomadas, [&](const auto& r) { return r.second.CodigoUsuario == usuario; })) GravarRetomadas();
+}
+
 // ---- TConexaoServico ----
 
 plataforma::bd::TTransacao& TConexaoServico::Transacao() {
@@ -208,6 +213,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   RegistrarServicosQuorel(servidor, dm, estado);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
+  // A user the administrator disconnected stays out: both ways of disconnecting pass here.
+  dm.AoDesconectarUsuario = [estado](int usuario) { estado->RevogarRetomadasUsuario(usuario); };
   // The database and alarm services serve logged sessions only: a call of any other session is
   // refused before the service takes a connection. The login service answers such sessions
   // itself (Login opens them).

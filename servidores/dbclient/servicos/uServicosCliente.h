@@ -51,6 +51,8 @@ public:
   void RevogarRetomada(const std::string& clientId);
   // Every proof of the user but the one of `exceto` (a newer login wins).
   void RevogarRetomadasUsuario(int32_t usuario, const std::string& exceto);
+  // Every proof of the user (the administrator disconnected him).
+  void RevogarRetomadasUsuario(int32_t usuario);
 
   // The process-wide locks of the alarm counters, taken in this order only.
   std::mutex FinalizarAlarmesTodos, FinalizarAlarmesTipo, AtualizarVeiculosAlarmesResumo;

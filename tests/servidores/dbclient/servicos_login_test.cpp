@@ -180,6 +180,29 @@ TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
   EXPECT_FALSE(a.login.ReCriaSessao(ua.get()));  // the newer login won
 }
 
+// A user the administrator disconnected stays out, whichever way he was disconnected: the
+// database service's operation or the server window's command.
+TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDeDesconectadoPeloAdministrador) {
+  const std::function<void(Cliente & admin)> desconectar[] = {
+      [](Cliente& admin) { EXPECT_TRUE(admin.db.DesconectarUsuario("Saia", 1)); },
+      [this](Cliente&) { dm->DesconectarUsuario("Saia", 1); },
+  };
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC9", "EMPRESA1"));
+  for (const auto& d : desconectar) {
+    auto& c = NovoCliente();
+    auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
+    ASSERT_TRUE(u);
+    d(admin);
+    ASSERT_TRUE(teste::Esperar([&] { return !SessaoDe(c); }));
+    EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
+    EXPECT_FALSE(dm->ValidarSessao(SessaoDe(c).get()));
+    EXPECT_THROW(c.db.GetGruposControle(99), std::exception);
+  }
+  // The administrator's own session was never touched.
+  EXPECT_TRUE(admin.db.GetGruposControle(99));
+}
+
 class ServicoLoginProvaVencida : public Servicos {
 protected:
   dbclient::TOpcoesServicos OpcoesServicos() const override { return {.ValidadeRetomada = std::chrono::minutes(0)}; }
