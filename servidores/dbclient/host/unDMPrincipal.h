@@ -65,6 +65,20 @@ struct TConfiguracoesDBClient {
   // Largest answer of a remote call ([Servidor] TamanhoMaximoResposta, bytes): a report above it
   // fails with the reason instead of being sent. What a client sends stays at 2 MiB.
   uint32_t TamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
+  // Connections before login ([Servidor], seconds and a count): one not logged in after
+  // TempoLogin, or silent in the middle of a frame for TempoQuadro, is closed; an address holds at
+  // most MaximoSemLogin connections not logged in (a whole office behind one address reconnects
+  // at once after a restart of this server: 32 leaves it room, while what one address can hold
+  // stays small, each connection keeping only the bytes it sent).
+  int TempoLogin = 30;
+  int TempoQuadro = 60;
+  int MaximoSemLogin = 32;
+  // Failed logins ([Servidor]): after FalhasLogin in a row for one user (company nickname and
+  // name) or FalhasLoginEndereco for one address, each further try of that user or address
+  // waits EsperaLogin ms, doubling with each failure, up to a minute.
+  int FalhasLogin = 5;
+  int FalhasLoginEndereco = 5;
+  int EsperaLogin = 1000;
   bool Integrador = true;
   // The customer integration service on this machine ([AcessoRemoto] PortaIntegrador).
   int PortaIntegrador = 10112;
