@@ -113,6 +113,10 @@ struct Servidor::Impl {
   std::atomic<size_t> conexoes{0};
   std::mutex mConexoes;
   std::vector<std::weak_ptr<ConexaoTcp>> abertas;
+  // Connections not logged in, by address.
+  std::mutex mSemLogin;
+  std::unordered_map<std::string, size_t> semLogin;
+  std::chrono::steady_clock::time_point ultimaRecusa{};  // the last refusal's log line
   bool rodando = false;
 
   void Log(std::string_view linha) {
@@ -130,16 +134,41 @@ struct Servidor::Impl {
 class ConexaoTcp : public Conexao, public std::enable_shared_from_this<ConexaoTcp> {
 public:
   ConexaoTcp(Servidor::Impl& s, asio::ip::tcp::socket sock)
-      : fServidor(s), fSocket(std::move(sock)), fStrand(asio::make_strand(s.io)) {
+      : fServidor(s),
+        fSocket(std::move(sock)),
+        fStrand(asio::make_strand(s.io)),
+        fTempoLogin(fStrand),
+        fTempoQuadro(fStrand) {
     asio::error_code ec;
     auto ep = fSocket.remote_endpoint(ec);
-    fPar = ec ? std::string("?") : fmt::format("{}:{}", ep.address().to_string(), ep.port());
+    fEndereco = ec ? std::string() : ep.address().to_string();
+    fPar = ec ? std::string("?") : fmt::format("{}:{}", fEndereco, ep.port());
     fSocket.set_option(asio::ip::tcp::no_delay(true), ec);
+    // Reads take only what has arrived and never wait on the network thread.
+    fSocket.non_blocking(true, ec);
   }
-  ~ConexaoTcp() override { --fServidor.conexoes; }
+  ~ConexaoTcp() override {
+    --fServidor.conexoes;
+    DeixarDeContar();
+  }
 
-  void Iniciar() { LerPrefixoQuadro(); }
+  void Iniciar() {
+    if (fServidor.cfg.TempoLogin.count() > 0) VigiarLogin();
+    Ler();
+  }
+  // Calls of this connection not answered yet.
+  void Comecou() { ++fEmCurso; }
+  void Terminou() { --fEmCurso; }
   const std::string& Par() const { return fPar; }
+  const std::string& Endereco() const { return fEndereco; }
+  // Counted among its address's connections not logged in (see MaximoSemLoginPorEndereco).
+  void Contar() { fContada = true; }
+  // A call it carried ran for a logged-in session: the before-login bounds no longer apply.
+  void MarcarAutenticada() {
+    if (fAutenticada.exchange(true)) return;
+    DeixarDeContar();
+    asio::post(fStrand, [self = shared_from_this()] { self->fTempoLogin.cancel(); });
+  }
 
   void Enviar(std::shared_ptr<const std::string> quadro) override { Enviar(Saida{std::move(quadro), {}}); }
   void Enviar(Saida quadro) {
@@ -162,56 +191,117 @@ public:
   void Fechar() {
     asio::post(fStrand, [self = shared_from_this()] {
       if (self->fFechada) return;
-      self->fFechada = true;
       asio::error_code ec;
       self->fSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
-      self->fSocket.close(ec);
+      self->Encerrada();
     });
   }
 
 private:
-  void LerPrefixoQuadro() {
-    asio::async_read(fSocket, asio::buffer(fPrefixo),
-                     asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
-                       if (ec) return self->Encerrada();
-                       uint32_t n;
-                       try {
-                         n = LerPrefixo(self->fPrefixo, self->fServidor.cfg.TamanhoMaximoQuadro);
-                       } catch (const std::exception& e) {
-                         return self->Malformado(e.what());
-                       }
-                       self->fCorpo.resize(n);
-                       self->LerCorpo();
-                     }));
+  void VigiarLogin() {
+    fTempoLogin.expires_after(fServidor.cfg.TempoLogin);
+    fTempoLogin.async_wait([self = shared_from_this()](asio::error_code ec) {
+      if (ec || self->fFechada || self->fAutenticada) return;
+      // A login under way (held after failed ones, or waiting for the database) is answered first.
+      if (self->fEmCurso > 0) return self->VigiarLogin();
+      self->fServidor.Log(fmt::format("Remote channel: client {} did not log in within {} s; connection closed",
+                                      self->fPar, self->fServidor.cfg.TempoLogin.count() / 1000.0));
+      self->Encerrada();
+    });
   }
-  void LerCorpo() {
-    asio::async_read(
-        fSocket, asio::buffer(fCorpo),
-        asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
-          if (ec) return self->Encerrada();
-          Quadro q;
+  void DeixarDeContar() {
+    if (!fContada.exchange(false)) return;
+    std::lock_guard l(fServidor.mSemLogin);
+    auto it = fServidor.semLogin.find(fEndereco);
+    if (it != fServidor.semLogin.end() && --it->second == 0) fServidor.semLogin.erase(it);
+  }
+  // Waits until bytes arrive and reads only those: a connection that announced a frame and sends
+  // nothing holds no buffer, and one that sends slowly holds only what it sent.
+  void Ler() {
+    fSocket.async_wait(asio::ip::tcp::socket::wait_read,
+                       asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+                         if (ec || self->fFechada) return self->Encerrada();
+                         self->Receber();
+                       }));
+  }
+  void Receber() {
+    asio::error_code ec;
+    // Readable with nothing to read: the peer closed (the read below then answers the end).
+    size_t disponivel = std::max<size_t>(1, fSocket.available(ec));
+    while (!ec && disponivel > 0) {
+      size_t n = 0;
+      if (fLidosPrefixo < kTamanhoPrefixo) {
+        n = fSocket.read_some(
+            asio::buffer(fPrefixo + fLidosPrefixo, std::min(kTamanhoPrefixo - fLidosPrefixo, disponivel)), ec);
+        if (ec) break;
+        fLidosPrefixo += n;
+        if (fLidosPrefixo == kTamanhoPrefixo) {
           try {
-            q = DecodificarCorpo(self->fCorpo);
-            if (q.Tipo == TipoQuadro::Resposta || q.Tipo == TipoQuadro::Erro || q.Tipo == TipoQuadro::Evento)
-              throw EQuadroInvalido("Malformed frame: a server-side kind sent by a client");
+            fTamanho = LerPrefixo(fPrefixo, fServidor.cfg.TamanhoMaximoQuadro);
           } catch (const std::exception& e) {
-            return self->Malformado(e.what());
+            return Malformado(e.what());
           }
-          std::string().swap(self->fCorpo);
-          self->fServidor.Atender(self, std::move(q));
-          self->LerPrefixoQuadro();
-        }));
+        }
+      } else {
+        const size_t ja = fCorpo.size();
+        const size_t pedir = std::min<size_t>(fTamanho - ja, disponivel);
+        fCorpo.resize(ja + pedir);
+        n = fSocket.read_some(asio::buffer(fCorpo.data() + ja, pedir), ec);
+        fCorpo.resize(ja + (ec ? 0 : n));
+        if (ec) break;
+        if (fCorpo.size() == fTamanho && !QuadroCompleto()) return;
+      }
+      disponivel -= std::min(disponivel, n);
+    }
+    if (ec && ec != asio::error::would_block) return Encerrada();
+    VigiarQuadro();
+    Ler();
+  }
+  // Decodes and hands over the frame just read; false when it closed the connection.
+  bool QuadroCompleto() {
+    Quadro q;
+    try {
+      q = DecodificarCorpo(fCorpo);
+      if (q.Tipo == TipoQuadro::Resposta || q.Tipo == TipoQuadro::Erro || q.Tipo == TipoQuadro::Evento)
+        throw EQuadroInvalido("Malformed frame: a server-side kind sent by a client");
+    } catch (const std::exception& e) {
+      Malformado(e.what());
+      return false;
+    }
+    std::string().swap(fCorpo);
+    fLidosPrefixo = 0;
+    fTamanho = 0;
+    fServidor.Atender(shared_from_this(), std::move(q));
+    return true;
+  }
+  // A frame under way must keep coming: no byte of it for TempoQuadro closes the connection.
+  void VigiarQuadro() {
+    const auto limite = fServidor.cfg.TempoQuadro;
+    if (limite.count() <= 0) return;
+    if (fLidosPrefixo == 0) {
+      fTempoQuadro.cancel();
+      return;
+    }
+    fTempoQuadro.expires_after(limite);
+    fTempoQuadro.async_wait([self = shared_from_this(), limite](asio::error_code ec) {
+      if (ec || self->fFechada) return;
+      self->fServidor.Log(fmt::format("Remote channel: client {} stopped sending a frame for {} s; connection closed",
+                                      self->fPar, limite.count() / 1000.0));
+      self->Encerrada();
+    });
   }
   void Malformado(const char* motivo) {
     fServidor.Log(fmt::format("Remote channel: {} from {}; connection closed", motivo, fPar));
-    fFechada = true;
-    asio::error_code ec;
-    fSocket.close(ec);
+    Encerrada();
   }
   void Encerrada() {
+    if (fFechada) return;
     fFechada = true;
     asio::error_code ec;
     fSocket.close(ec);
+    fTempoLogin.cancel();
+    fTempoQuadro.cancel();
+    std::string().swap(fCorpo);
   }
   void Escrever() {
     const Saida& q = fSaida.front();
@@ -233,12 +323,17 @@ private:
   Servidor::Impl& fServidor;
   asio::ip::tcp::socket fSocket;
   asio::strand<asio::io_context::executor_type> fStrand;
-  std::string fPar;
+  asio::steady_timer fTempoLogin, fTempoQuadro;
+  std::string fPar, fEndereco;
   unsigned char fPrefixo[kTamanhoPrefixo];
+  size_t fLidosPrefixo = 0;
+  uint32_t fTamanho = 0;
   std::string fCorpo;
   std::deque<Saida> fSaida;
   size_t fBytesFila = 0;
   bool fFechada = false;
+  std::atomic<bool> fAutenticada{false}, fContada{false};
+  std::atomic<int> fEmCurso{0};
 };
 
 void Servidor::Impl::Aceitar() {
@@ -248,12 +343,34 @@ void Servidor::Impl::Aceitar() {
     } else {
       ++conexoes;
       auto c = std::make_shared<ConexaoTcp>(*this, std::move(s));
-      {
+      bool recusada = false;
+      if (cfg.MaximoSemLoginPorEndereco > 0) {
+        std::lock_guard l(mSemLogin);
+        size_t& n = semLogin[c->Endereco()];
+        if (n >= cfg.MaximoSemLoginPorEndereco) {
+          recusada = true;
+        } else {
+          ++n;
+          c->Contar();
+        }
+      }
+      if (!recusada) {
         std::lock_guard l(mConexoes);
         std::erase_if(abertas, [](auto& w) { return w.expired(); });
         abertas.push_back(c);
       }
-      c->Iniciar();
+      if (recusada) {
+        // One line a minute: a flood of refusals must not flood the log.
+        const auto agora = std::chrono::steady_clock::now();
+        if (agora - ultimaRecusa >= std::chrono::minutes(1)) {
+          ultimaRecusa = agora;
+          Log(fmt::format("Remote channel: {} already has {} connections not logged in; connection from {} refused",
+                          c->Endereco(), cfg.MaximoSemLoginPorEndereco, c->Par()));
+        }
+        c->Fechar();
+      } else {
+        c->Iniciar();
+      }
     }
     Aceitar();
   });
@@ -272,13 +389,22 @@ void Servidor::Impl::Varrer() {
 
 void Servidor::Impl::Atender(const std::shared_ptr<ConexaoTcp>& c, Quadro q) {
   if (q.Tipo == TipoQuadro::Vincular) {
-    if (auto s = sessoes.Procurar(q.ClientId)) s->Vincular(c);
+    if (auto s = sessoes.Procurar(q.ClientId)) {
+      s->Vincular(c);
+      if (cfg.SessaoAutenticada && cfg.SessaoAutenticada(*s)) c->MarcarAutenticada();
+    }
     return;
   }
   const uint32_t id = q.Id;
-  auto tarefa = [this, c, q = std::move(q)]() mutable { c->Enviar(Executar(c, q)); };
-  if (!pool->Tentar(std::move(tarefa)))
+  c->Comecou();
+  auto tarefa = [this, c, q = std::move(q)]() mutable {
+    c->Enviar(Executar(c, q));
+    c->Terminou();
+  };
+  if (!pool->Tentar(std::move(tarefa))) {
+    c->Terminou();
     c->Enviar(QuadroErro(id, "ERONetworkError", "Server busy: too many calls waiting"));
+  }
 }
 
 // Runs one call on a worker and answers the frame to send back.
@@ -320,7 +446,7 @@ Saida Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadr
         if (!sessao) throw EROSessionNotFound(fmt::format("Session {} could not be found", q.ClientId));
         break;
     }
-    Chamada chamada(q, sessao, dono);
+    Chamada chamada(q, sessao, dono, c->Endereco());
     if (sessao) {
       if (pol == PoliticaSessao::Exige && verificar) verificar(*sessao, chamada);
       sessao->Vincular(c);
@@ -335,6 +461,7 @@ Saida Servidor::Impl::Executar(const std::shared_ptr<ConexaoTcp>& c, const Quadr
     } else {
       svc.Invocar(chamada);
     }
+    if (sessao && cfg.SessaoAutenticada && cfg.SessaoAutenticada(*sessao)) c->MarcarAutenticada();
     Quadro r;
     r.Tipo = TipoQuadro::Resposta;
     r.Id = q.Id;

@@ -26,8 +26,8 @@ class Servidor;
 // One call on the server, as the invoker sees it.
 class Chamada {
 public:
-  Chamada(const Quadro& q, std::shared_ptr<Sessao> s, Servidor& servidor)
-      : fQuadro(q), fSessao(std::move(s)), fServidor(servidor), fLeitor(q.Valores) {}
+  Chamada(const Quadro& q, std::shared_ptr<Sessao> s, Servidor& servidor, std::string endereco = {})
+      : fQuadro(q), fSessao(std::move(s)), fServidor(servidor), fLeitor(q.Valores), fEndereco(std::move(endereco)) {}
   const std::string& Biblioteca() const { return fQuadro.Biblioteca; }
   const std::string& Interface() const { return fQuadro.Interface; }
   const std::string& Operacao() const { return fQuadro.Nome; }
@@ -37,6 +37,8 @@ public:
   Sessao* SessaoAtual() const { return fSessao.get(); }
   const std::shared_ptr<Sessao>& SessaoCompartilhada() const { return fSessao; }
   Servidor& ServidorAtual() const { return fServidor; }
+  // The caller's network address (IP, no port; empty when unknown).
+  const std::string& Endereco() const { return fEndereco; }
   LeitorValores& Leitor() { return fLeitor; }
   // Starts the answer: its name is the operation's name followed by "Response".
   EscritorValores& Resposta(std::string nome) {
@@ -54,6 +56,7 @@ private:
   LeitorValores fLeitor;
   EscritorValores fResposta;
   std::string fNomeResposta;
+  std::string fEndereco;
 };
 
 // A service as the server knows it: its name, its library, how each operation treats sessions
@@ -86,6 +89,17 @@ struct ConfigServidor {
   std::chrono::milliseconds TempoSessao{30 * 60 * 1000};
   // Called with every session that leaves the list, removed or expired (see GerenteSessoes).
   GerenteSessoes::AoRemoverSessao AoRemoverSessao;
+  // Connections before login. A frame's buffer grows as its bytes arrive, never to the length a
+  // client announces; these bound what a client that never logs in can hold (zero: no bound).
+  // A connection counts as logged in once a call it carried ran for a session that
+  // SessaoAutenticada holds (none: no connection ever does, so leave the bounds off).
+  std::function<bool(const Sessao&)> SessaoAutenticada;
+  // A connection not logged in this long after it opened is closed.
+  std::chrono::milliseconds TempoLogin{0};
+  // A connection that began a frame and sends no byte of it for this long is closed.
+  std::chrono::milliseconds TempoQuadro{0};
+  // Connections not logged in from one address; one more is closed as it opens.
+  size_t MaximoSemLoginPorEndereco = 0;
   // Operations that the contract marks as session-less run only when this is on.
   bool PermitirSemSessao = false;
   std::function<void(std::string_view)> Log;  // log lines; none: standard error

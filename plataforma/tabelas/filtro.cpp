@@ -210,8 +210,18 @@ private:
       ++k_;
       if (Atual().tipo != Tk::Texto)
         Erro(Atual().pos, fmt::format("quoted pattern expected after LIKE, found {}", Descrever(Atual())));
-      PrepararLike(no, Atual().texto);
+      const std::string padrao = Atual().texto;
+      const size_t posPadrao = Atual().pos;
       ++k_;
+      char escape = '\0';
+      if (Palavra("ESCAPE")) {
+        ++k_;
+        if (Atual().tipo != Tk::Texto || Atual().texto.size() != 1)
+          Erro(Atual().pos, fmt::format("one quoted character expected after ESCAPE, found {}", Descrever(Atual())));
+        escape = Atual().texto[0];
+        ++k_;
+      }
+      PrepararLike(no, padrao, escape, posPadrao);
       return Novo(std::move(no));
     }
     if (Palavra("IN")) {
@@ -272,7 +282,7 @@ private:
   }
 
   static bool Reservada(std::string_view p) {
-    for (const char* r : {"AND", "OR", "LIKE", "IN", "IS", "NOT", "NULL", "TRUE", "FALSE"})
+    for (const char* r : {"AND", "OR", "LIKE", "ESCAPE", "IN", "IS", "NOT", "NULL", "TRUE", "FALSE"})
       if (plataforma::IgualAsciiSemCaixa(p, r)) return true;
     return false;
   }
@@ -321,15 +331,29 @@ private:
     }
   }
 
-  void PrepararLike(Filtro::No& no, std::string padrao) {
+  // The pattern cut at each % that is a wildcard; after the escape character a %, a _ or the
+  // escape character itself stands for itself.
+  void PrepararLike(Filtro::No& no, std::string padrao, char escape, size_t pos) {
     no.tipo = TipoNo::Like;
     if (no.semCaixa) padrao = plataforma::MinusculasPt(padrao);
-    no.partes = plataforma::Dividir(padrao, '%');
-    const bool inicio = !padrao.empty() && padrao.front() == '%';
-    const bool fim = padrao.size() > 1 && padrao.back() == '%';
+    no.partes.assign(1, std::string());
+    for (size_t i = 0; i < padrao.size(); ++i) {
+      const char c = padrao[i];
+      if (escape != '\0' && c == escape) {
+        if (i + 1 >= padrao.size() || (padrao[i + 1] != '%' && padrao[i + 1] != '_' && padrao[i + 1] != escape))
+          Erro(pos, "the escape character must come before %, _ or itself");
+        no.partes.back() += padrao[++i];
+      } else if (c == '%') {
+        no.partes.emplace_back();
+      } else {
+        no.partes.back() += c;
+      }
+    }
     const size_t n = no.partes.size();
+    const bool inicio = n > 1 && no.partes.front().empty();
+    const bool fim = n > 1 && no.partes.back().empty() && !(n == 2 && inicio);
     if (n == 1) {
-      no.forma = FormaLike::Exato, no.s = padrao;
+      no.forma = FormaLike::Exato, no.s = no.partes[0];
     } else if (n == 2 && !inicio && fim) {
       no.forma = FormaLike::Prefixo, no.s = no.partes[0];
     } else if (n == 2 && inicio && !fim) {
@@ -543,8 +567,21 @@ std::string Citar(std::string_view texto) {
   return r;
 }
 
-std::string CitarContem(std::string_view texto) { return Citar("%" + std::string(texto) + "%"); }
-std::string CitarPrefixo(std::string_view texto) { return Citar(std::string(texto) + "%"); }
+namespace {
+// The user's % and _ (and the escape character itself) escaped, so they match as typed.
+std::string SemCuringas(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (char c : texto) {
+    if (c == '%' || c == '_' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r;
+}
+}  // namespace
+
+std::string CitarContem(std::string_view texto) { return Citar("%" + SemCuringas(texto) + "%") + " ESCAPE '\\'"; }
+std::string CitarPrefixo(std::string_view texto) { return Citar(SemCuringas(texto) + "%") + " ESCAPE '\\'"; }
 
 const std::string& NomeCampoFiltro(const std::string& nome) {
   bool ok = !nome.empty() && LetraNome(nome[0]);

@@ -2,12 +2,13 @@
 // Filter expressions of the in-memory tables, the grammar the screens write:
 //   expr  := conj { OR conj }          conj := term { AND term }   (AND binds tighter)
 //   term  := '(' expr ')' | field op literal | field LIKE 'pattern' | field IN ( literal {, literal} )
-//          | field IS [NOT] NULL
+//          | field LIKE 'pattern' ESCAPE 'c' | field IS [NOT] NULL
 //   op    := = <> < > >= <=
 //   literal := integer | decimal with '.' | 'text' ('' inside is one quote) | TRUE | FALSE
 // Keywords and field names in any letter case, blanks optional around operators and quotes.
 // Texts are read for the field's type: 'False' for a Boolean field, 'dd/mm/yyyy hh:nn:ss' for a
-// date-time one, '12' for a number. LIKE takes % for any run of characters. A null field
+// date-time one, '12' for a number. LIKE takes % for any run of characters; with ESCAPE, the
+// character given makes the %, _ or escape character after it stand for itself. A null field
 // satisfies only IS NULL; for a text field, = '' also takes a null and <> '' refuses it.
 //
 // User text never joins an expression as it was typed: Citar / CitarContem / CitarPrefixo
@@ -53,7 +54,8 @@ private:
 
 // 'text' with every quote doubled: O'BRIEN gives 'O''BRIEN'.
 std::string Citar(std::string_view texto);
-// '%text%' and 'text%' for LIKE, quotes doubled.
+// '%text%' and 'text%' for LIKE with ESCAPE '\', quotes doubled and the user's %, _ and the
+// backslash escaped, so "50%" finds only texts holding "50%": "X LIKE " + CitarContem(t).
 std::string CitarContem(std::string_view texto);
 std::string CitarPrefixo(std::string_view texto);
 // A field name that may join an expression (letters, digits, '_', not starting with a digit);

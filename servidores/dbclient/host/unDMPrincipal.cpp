@@ -98,6 +98,12 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
   c.EnderecoServer = ini.LerTexto("Servidor", "Endereco", "0.0.0.0", true);
   c.TamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
       ini.LerInteiro("Servidor", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
+  c.TempoLogin = std::max(0, Inteiro(ini, "Servidor", "TempoLogin", 30));
+  c.TempoQuadro = std::max(0, Inteiro(ini, "Servidor", "TempoQuadro", 60));
+  c.MaximoSemLogin = std::max(0, Inteiro(ini, "Servidor", "MaximoSemLogin", 32));
+  c.FalhasLogin = std::max(1, Inteiro(ini, "Servidor", "FalhasLogin", 5));
+  c.FalhasLoginEndereco = std::max(1, Inteiro(ini, "Servidor", "FalhasLoginEndereco", 5));
+  c.EsperaLogin = std::clamp(Inteiro(ini, "Servidor", "EsperaLogin", 1000), 1, 60000);
   c.Integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
   c.PortaIntegrador = Inteiro(ini, "AcessoRemoto", "PortaIntegrador", 10112);
   c.PortaTramix = Inteiro(ini, "ServidorTramix", "Porta", 11199);
@@ -261,6 +267,10 @@ void TdmPrincipal::CriarServidor() {
   cs.TamanhoMaximoQuadro = kTamanhoMaximoRequisicao;
   cs.TamanhoMaximoResposta = config_.TamanhoMaximoResposta;
   cs.TempoSessao = std::chrono::milliseconds(0);  // sessions end by this server's own rule
+  cs.SessaoAutenticada = [this](const remoto::Sessao& s) { return ValidarSessao(&s); };
+  cs.TempoLogin = std::chrono::seconds(config_.TempoLogin);
+  cs.TempoQuadro = std::chrono::seconds(config_.TempoQuadro);
+  cs.MaximoSemLoginPorEndereco = static_cast<size_t>(config_.MaximoSemLogin);
   cs.AoRemoverSessao = [this](remoto::Sessao& s, remoto::MotivoRemocao m) {
     bool expirada = m == remoto::MotivoRemocao::Expirada;
     {

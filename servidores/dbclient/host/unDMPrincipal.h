@@ -65,6 +65,20 @@ struct TConfiguracoesDBClient {
   // Largest answer of a remote call ([Servidor] TamanhoMaximoResposta, bytes): a report above it
   // fails with the reason instead of being sent. What a client sends stays at 2 MiB.
   uint32_t TamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
+  // Connections before login ([Servidor], seconds and a count): one not logged in after
+  // TempoLogin, or silent in the middle of a frame for TempoQuadro, is closed; an address holds at
+  // most MaximoSemLogin connections not logged in (a whole office behind one address reconnects
+  // at once after a restart of this server: 32 leaves it room, while what one address can hold
+  // stays small, each connection keeping only the bytes it sent).
+  int TempoLogin = 30;
+  int TempoQuadro = 60;
+  int MaximoSemLogin = 32;
+  // Failed logins ([Servidor]): after FalhasLogin in a row for one user (company nickname and
+  // name) or FalhasLoginEndereco for one address, each further try of that user or address
+  // waits EsperaLogin ms, doubling with each failure, up to a minute.
+  int FalhasLogin = 5;
+  int FalhasLoginEndereco = 5;
+  int EsperaLogin = 1000;
   bool Integrador = true;
   // The customer integration service on this machine ([AcessoRemoto] PortaIntegrador).
   int PortaIntegrador = 10112;
@@ -166,8 +180,11 @@ public:
   bool ValidarSessao(const remoto::Sessao* sessao);
   std::string LerSessao(const remoto::Sessao* sessao, const std::string& nome);
   int LerSessaoInteiro(const remoto::Sessao* sessao, const std::string& nome, int padrao);
-  // Ends every session of the user (logout row, AoDestruirSessao with the message).
+  // Ends every session of the user (logout row, AoDestruirSessao with the message) and, through
+  // AoDesconectarUsuario, takes back his proofs of login, so his clients cannot re-create them.
   void DesconectarUsuario(const std::string& mensagem, int codigoUsuario);
+  // Set by the client services: revokes the user's session re-creation proofs.
+  std::function<void(int codigoUsuario)> AoDesconectarUsuario;
   // Hands back the user's alarms in treatment, then runs the time-out check.
   void LimpaUsuario(const std::string& codigoUsuario);
   // A new login of the user: every pending release of that user is cancelled (his alarms in

@@ -140,6 +140,8 @@ void TdmPrincipal::RemoverSessao(const std::string& id, bool expirada) {
 }
 
 void TdmPrincipal::DesconectarUsuario(const std::string& mensagem, int codigoUsuario) {
+  // Before the sessions go: a client that lost its connection holds a proof but no session.
+  if (AoDesconectarUsuario) AoDesconectarUsuario(codigoUsuario);
   if (!servidor_) return;
   for (const auto& s : servidor_->Sessoes().Lista()) {
     double x = -1;

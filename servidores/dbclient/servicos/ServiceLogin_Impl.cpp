@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <thread>
 
+#include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uComandosServicos.h"
@@ -93,16 +95,41 @@ std::unique_ptr<ServidorDataBase_Intf::TUsuarioLogado> TServiceLogin::Login(cons
     DestruirSessao();
     return nullptr;
   }
+  // Password guessing: after a run of failures of this user (company and name, as the user
+  // cache keys them) or of this address, the try waits before its password is even looked at.
+  const auto& cfg = fDM.Configuracoes();
+  const TFreioLogin::Limites limites{.FalhasUsuario = cfg.FalhasLogin,
+                                     .FalhasEndereco = cfg.FalhasLoginEndereco,
+                                     .Espera = std::chrono::milliseconds(cfg.EsperaLogin)};
+  const std::string chave =
+      plataforma::MaiusculasPt(plataforma::Aparar(Apelido)) + "_" + plataforma::MaiusculasPt(plataforma::Aparar(nome));
+  auto& freio = fEstado->FreioLogin;
+  if (const auto espera = freio.Reservar(chave, fEndereco, limites); espera.count() != 0) {
+    if (freio.Registrar(chave, fEndereco, limites))
+      log.Adicionar(fmt::format("Login [{}] de {} {}: {} falhas seguidas do usuário, {} do endereço",
+                                LinhaSegura(chave, 130), fEndereco,
+                                espera.count() < 0 ? std::string("recusado sem verificar, tentativas demais na fila")
+                                                   : fmt::format("retido {} ms", espera.count()),
+                                freio.Falhas("u:" + chave), freio.Falhas("e:" + fEndereco)),
+                    false, {}, stError);
+    if (espera.count() < 0) {
+      DestruirSessao();
+      return nullptr;
+    }
+    std::this_thread::sleep_for(espera);
+  }
   std::string rotulo = "RetornarUsuarioLogado";
   TConexaoServico c(fDM);
   try {
     auto usuario = fDM.UsuariosLogados().RetornarUsuarioLogado(nome, Senha, Apelido);
     if (!usuario) {
+      freio.Falhou(chave, fEndereco, limites);
       log.Adicionar(fmt::format("{} SENHA/USUARIO/APELIDO - Falso - Destruindo a Sessao", procedimento), false, {},
                     stError);
       DestruirSessao();
       return nullptr;
     }
+    freio.Acertou(chave, fEndereco);
     const int32_t codigo = usuario->CodigoUsuario;
     rotulo = fmt::format("SenhaOK - LimpaUsuario UsuarioLogado [Usuario.{:04} | {}]", codigo, usuario->NomeUsuario);
     passo(rotulo);

@@ -46,9 +46,10 @@ constexpr const char* kConsulta = "SQL.Consulta";
 constexpr const char* kTodos = "*";                                         // any logged user
 constexpr const char* kAdministradorOperadora = "administrador-operadora";  // the query console's right
 
-// The audit of an update call: one LOGS_SISTEMA row per table, before its changes; a failure is
-// logged and never stops the update.
-void InserirLogsSistema(TdmPrincipal& dm, bd::TBancoDados& banco, const ContextoServidor& ctx,
+// The audit of an update call: one LOGS_SISTEMA row per table, in the update's own transaction
+// once its changes were accepted, so an update that is refused (rights, a processor's check, the
+// database) leaves no row; a failure of the audit is logged and never stops the update.
+void InserirLogsSistema(TdmPrincipal& dm, bd::TTransacao& t, const ContextoServidor& ctx,
                         const std::vector<Delta>& deltas,
                         const std::map<std::string, Processador, std::less<>>& processadores) noexcept;
 
@@ -118,8 +119,9 @@ public:
       ExigirSessao(deltas.empty() ? std::string() : deltas.front().Nome);
       const auto processadores = ProcessadoresServidorDB(dm_);
       auto r = NaTransacao("UpdateData", [&](MotorServidor& m, bd::TTransacao& t) {
-        InserirLogsSistema(dm_, t.Banco(), m.Contexto(), deltas, processadores);
-        return m.Aplicar(deltas, processadores);
+        auto aplicadas = m.Aplicar(deltas, processadores);
+        InserirLogsSistema(dm_, t, m.Contexto(), deltas, processadores);
+        return aplicadas;
       });
       c_.Resposta(op + "Response").Binario(CodificarResposta(r));
     } else if (op == "ExecuteCommand" || op == "ExecuteCommandEx") {
@@ -305,12 +307,14 @@ private:
 
 // ---- Business processors ----
 
-void InserirLogsSistema(TdmPrincipal& dm, bd::TBancoDados& banco, const ContextoServidor& ctx,
+void InserirLogsSistema(TdmPrincipal& dm, bd::TTransacao& t, const ContextoServidor& ctx,
                         const std::vector<Delta>& deltas,
                         const std::map<std::string, Processador, std::less<>>& processadores) noexcept {
+  // Under a savepoint: the audit is kept or dropped as a whole and never undoes the update.
+  bool salvo = false;
   try {
-    // Its own transaction: the audit is kept or dropped as a whole and never holds the update.
-    bd::TTransacao t(banco);
+    t.Banco().ExecutarDireto(t, "SAVEPOINT AUDITORIA");
+    salvo = true;
     ContextoServidor c = ctx;
     c.Permitido = nullptr;
     MotorServidor m(Catalogo::Embutido(), t, c);
@@ -363,9 +367,16 @@ void InserirLogsSistema(TdmPrincipal& dm, bd::TBancoDados& banco, const Contexto
                          {"ALTERACOES", Valor(texto)}},
                         false);
     }
-    t.Commit();
+    t.Banco().ExecutarDireto(t, "RELEASE SAVEPOINT AUDITORIA ONLY");
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, "InserirLogsSistema", false);
+    if (salvo) {
+      try {
+        t.Banco().ExecutarDireto(t, "ROLLBACK TO SAVEPOINT AUDITORIA");
+      } catch (const std::exception& x) {
+        dm.Log().AdicionarErroCritico(&x, "InserirLogsSistema", false);
+      }
+    }
   }
 }
 

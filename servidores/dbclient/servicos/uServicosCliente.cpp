@@ -112,6 +112,87 @@ void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario, const std::string
     GravarRetomadas();
 }
 
+void TEstadoServicos::RevogarRetomadasUsuario(int32_t usuario) {
+  std::lock_guard g(fMutex);
+  if (std::erase_if(fRetomadas, [&](const auto& r) { return r.second.CodigoUsuario == usuario; })) GravarRetomadas();
+}
+
+// ---- TFreioLogin ----
+
+std::chrono::milliseconds TFreioLogin::Atraso(int falhas, int limite, const Limites& l) {
+  if (falhas < limite) return std::chrono::milliseconds(0);
+  auto a = l.Espera;
+  for (int i = limite; i < falhas && a < l.EsperaMaxima; ++i) a *= 2;
+  return std::min(a, l.EsperaMaxima);
+}
+
+std::chrono::milliseconds TFreioLogin::Reservar(const std::string& usuario, const std::string& endereco,
+                                                const Limites& l) {
+  std::lock_guard g(fMutex);
+  const auto agora = Relogio::now();
+  Relogio::time_point vez = agora;
+  for (const auto& [chave, limite] :
+       {std::pair{"u:" + usuario, l.FalhasUsuario}, {"e:" + endereco, l.FalhasEndereco}}) {
+    auto it = fEstados.find(chave);
+    if (it == fEstados.end() || it->second.Falhas < limite) continue;
+    vez = std::max(vez, it->second.Proxima);
+  }
+  // More queued than a minute's wait: refused unchecked rather than holding a worker longer.
+  if (vez - agora > l.EsperaMaxima) return std::chrono::milliseconds(-1);
+  // The next try of the same user or address queues behind this one.
+  for (const auto& [chave, limite] :
+       {std::pair{"u:" + usuario, l.FalhasUsuario}, {"e:" + endereco, l.FalhasEndereco}}) {
+    auto it = fEstados.find(chave);
+    if (it == fEstados.end() || it->second.Falhas < limite) continue;
+    it->second.Proxima = vez + Atraso(it->second.Falhas, limite, l);
+  }
+  return std::chrono::ceil<std::chrono::milliseconds>(vez - agora);
+}
+
+void TFreioLogin::Falhou(const std::string& usuario, const std::string& endereco, const Limites& l) {
+  std::lock_guard g(fMutex);
+  const auto agora = Relogio::now();
+  // Counts idle for a quarter of an hour are forgotten once many keys pile up, so guesses over
+  // endless made-up names cannot fill the memory.
+  if (fEstados.size() > 10000)
+    std::erase_if(fEstados, [&](const auto& e) { return agora - e.second.Ultima > std::chrono::minutes(15); });
+  for (const auto& [chave, limite] :
+       {std::pair{"u:" + usuario, l.FalhasUsuario}, {"e:" + endereco, l.FalhasEndereco}}) {
+    auto& e = fEstados[chave];
+    ++e.Falhas;
+    e.Ultima = agora;
+    e.Proxima = std::max(e.Proxima, agora + Atraso(e.Falhas, limite, l));
+  }
+}
+
+void TFreioLogin::Acertou(const std::string& usuario, const std::string& endereco) {
+  std::lock_guard g(fMutex);
+  fEstados.erase("u:" + usuario);
+  fEstados.erase("e:" + endereco);
+}
+
+bool TFreioLogin::Registrar(const std::string& usuario, const std::string& endereco, const Limites& l) {
+  std::lock_guard g(fMutex);
+  const auto agora = Relogio::now();
+  bool registrar = false;
+  for (const auto& [chave, limite] :
+       {std::pair{"u:" + usuario, l.FalhasUsuario}, {"e:" + endereco, l.FalhasEndereco}}) {
+    auto it = fEstados.find(chave);
+    if (it == fEstados.end() || it->second.Falhas < limite) continue;  // not what holds this try
+    if (it->second.Registro == Relogio::time_point{} || agora - it->second.Registro >= std::chrono::minutes(1)) {
+      it->second.Registro = agora;
+      registrar = true;
+    }
+  }
+  return registrar;
+}
+
+int TFreioLogin::Falhas(const std::string& chave) {
+  std::lock_guard g(fMutex);
+  auto it = fEstados.find(chave);
+  return it == fEstados.end() ? 0 : it->second.Falhas;
+}
+
 // ---- TConexaoServico ----
 
 plataforma::bd::TTransacao& TConexaoServico::Transacao() {
@@ -157,7 +238,8 @@ TServicoBase::TServicoBase(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> es
       fEstado(std::move(estado)),
       fSessao(chamada.SessaoCompartilhada()),
       fServidor(chamada.ServidorAtual()),
-      fClientId(chamada.ClientId()) {}
+      fClientId(chamada.ClientId()),
+      fEndereco(chamada.Endereco()) {}
 
 bool TServicoBase::SessaoValida() const { return fDM.ValidarSessao(fSessao.get()); }
 
@@ -208,6 +290,8 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   RegistrarServicosQuorel(servidor, dm, estado);
   // The remote tables' data-access operations that ServidorDB inherits.
   RegistrarDadosRemotos(servidor, dm);
+  // A user the administrator disconnected stays out: both ways of disconnecting pass here.
+  dm.AoDesconectarUsuario = [estado](int usuario) { estado->RevogarRetomadasUsuario(usuario); };
   // The database and alarm services serve logged sessions only: a call of any other session is
   // refused before the service takes a connection. The login service answers such sessions
   // itself (Login opens them).

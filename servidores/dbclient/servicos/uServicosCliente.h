@@ -38,6 +38,41 @@ struct TRetomadaSessao {
   std::chrono::system_clock::time_point Validade;
 };
 
+// Failed logins in a row, by user and by address: from the limit on, each further try of that
+// user or address is held before its password is checked, for a time that doubles with each
+// failure up to a minute; a right password after the wait gets in and clears the user's and the
+// address's count. Tries that arrive together queue behind one another, so parallel guesses gain
+// nothing. Thread-safe.
+class TFreioLogin {
+public:
+  struct Limites {
+    int FalhasUsuario = 5, FalhasEndereco = 5;
+    std::chrono::milliseconds Espera{1000};
+    std::chrono::milliseconds EsperaMaxima{60000};
+  };
+  // How long this try must wait (zero: none), its place in the queue taken; negative: so many
+  // tries wait already that this one is refused without a check.
+  std::chrono::milliseconds Reservar(const std::string& usuario, const std::string& endereco, const Limites& l);
+  void Falhou(const std::string& usuario, const std::string& endereco, const Limites& l);
+  void Acertou(const std::string& usuario, const std::string& endereco);
+  // True at most once a minute per holding key: when a hold is worth a log line.
+  bool Registrar(const std::string& usuario, const std::string& endereco, const Limites& l);
+  // Failures in a row of a key ("u:" user, "e:" address), for the log line.
+  int Falhas(const std::string& chave);
+
+private:
+  using Relogio = std::chrono::steady_clock;
+  struct Estado {
+    int Falhas = 0;
+    Relogio::time_point Proxima{};   // the next try is checked from then on
+    Relogio::time_point Ultima{};    // the last failure
+    Relogio::time_point Registro{};  // the last log line
+  };
+  static std::chrono::milliseconds Atraso(int falhas, int limite, const Limites& l);
+  std::mutex fMutex;
+  std::map<std::string, Estado> fEstados;
+};
+
 // What the services keep between calls; one per remote-call server, owned by its factories.
 class TEstadoServicos {
 public:
@@ -51,6 +86,10 @@ public:
   void RevogarRetomada(const std::string& clientId);
   // Every proof of the user but the one of `exceto` (a newer login wins).
   void RevogarRetomadasUsuario(int32_t usuario, const std::string& exceto);
+  // Every proof of the user (the administrator disconnected him).
+  void RevogarRetomadasUsuario(int32_t usuario);
+
+  TFreioLogin FreioLogin;
 
   // The process-wide locks of the alarm counters, taken in this order only.
   std::mutex FinalizarAlarmesTodos, FinalizarAlarmesTipo, AtualizarVeiculosAlarmesResumo;
@@ -100,6 +139,7 @@ protected:
   std::shared_ptr<remoto::Sessao> fSessao;
   remoto::Servidor& fServidor;
   std::string fClientId;
+  std::string fEndereco;  // the caller's network address
 };
 
 // Registers ServiceLogin, ServidorDB and ServidorAlarme, and the session check of the services

@@ -946,3 +946,67 @@ TEST(RespostasGrandes, EventoAcimaDoLimiteDoClienteEhDescartado) {
 }
 
 }  // namespace
+
+// Connections before login: an address holds only so many, each is closed when it does not log
+// in in time, and one that stops in the middle of a frame is closed even after its login; the
+// logged-in client is served throughout.
+TEST(ServidorRemoto, ConexoesAntesDoLoginTemLimites) {
+  Servidor sv(false, 0, [](remoto::ConfigServidor& c) {
+    c.SessaoAutenticada = [](const remoto::Sessao&) { return true; };  // a session: logged in
+    c.TempoLogin = 400ms;
+    c.TempoQuadro = 400ms;
+    c.MaximoSemLoginPorEndereco = 3;
+  });
+  auto canal = sv.Canal();
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  ASSERT_TRUE(p.Entrar());
+  asio::io_context io;
+  auto abrir = [&] {
+    auto s = std::make_unique<asio::ip::tcp::socket>(io);
+    s->connect({asio::ip::make_address("127.0.0.1"), sv.s->Porta()});
+    s->non_blocking(true);
+    return s;
+  };
+  auto fechada = [](asio::ip::tcp::socket& s) {
+    char b[64];
+    asio::error_code ec;
+    s.read_some(asio::buffer(b), ec);
+    return ec && ec != asio::error::would_block;
+  };
+  // Each announces the largest frame and sends nothing more: nothing is held for it.
+  const unsigned char prefixo[4] = {0x00, 0x00, 0x20, 0x00};
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> semLogin;
+  for (int i = 0; i < 3; ++i) {
+    semLogin.push_back(abrir());
+    asio::write(*semLogin.back(), asio::buffer(prefixo));
+  }
+  auto demais = abrir();
+  EXPECT_TRUE(teste::Esperar([&] { return fechada(*demais); }));
+  EXPECT_TRUE(sv.NoLog("already has 3 connections not logged in"));
+  EXPECT_EQ(p.Eco("durante"), "durante");
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return std::all_of(semLogin.begin(), semLogin.end(), [&](auto& s) { return fechada(*s); }); }));
+  EXPECT_TRUE(sv.NoLog("did not log in within 0.4 s; connection closed"));
+
+  // A logged-in connection that stalls in the middle of a frame.
+  auto logado = abrir();
+  logado->non_blocking(false);
+  remoto::Quadro q;
+  q.Id = 1;
+  q.ClientId = "{stall}";
+  q.Biblioteca = "Teste";
+  q.Interface = "ServicoTeste";
+  q.Nome = "Entrar";
+  asio::write(*logado, asio::buffer(remoto::Codificar(q)));
+  unsigned char tamanho[4];
+  asio::read(*logado, asio::buffer(tamanho));
+  std::string resposta(remoto::LerPrefixo(tamanho, 1u << 20), '\0');
+  asio::read(*logado, asio::buffer(resposta));
+  EXPECT_EQ(remoto::DecodificarCorpo(resposta).Tipo, remoto::TipoQuadro::Resposta);
+  const unsigned char metade[6] = {0x40, 0x00, 0x00, 0x00, 0x01, 0x01};
+  asio::write(*logado, asio::buffer(metade));
+  logado->non_blocking(true);
+  EXPECT_TRUE(teste::Esperar([&] { return fechada(*logado); }));
+  EXPECT_TRUE(sv.NoLog("stopped sending a frame for 0.4 s; connection closed"));
+  EXPECT_EQ(p.Eco("depois"), "depois");
+}

@@ -170,8 +170,6 @@ TEST(FiltroExpressao, ErroNomeiaAPosicao) {
 // never changes the expression around it.
 TEST(FiltroExpressao, TextoDoUsuarioEntraCitado) {
   EXPECT_EQ(Citar("O'BRIEN"), "'O''BRIEN'");
-  EXPECT_EQ(CitarContem("a'b"), "'%a''b%'");
-  EXPECT_EQ(CitarPrefixo("Col"), "'Col%'");
   EXPECT_EQ(Filtrar("DESCRICAO = " + Citar("O'BRIEN")), (std::set<int64_t>{1, 3}));
   EXPECT_EQ(Filtrar("DESCRICAO LIKE " + CitarPrefixo("Col")), (std::set<int64_t>{2}));
   const std::string hostil = "x' OR CODIGO > '0";
@@ -181,4 +179,38 @@ TEST(FiltroExpressao, TextoDoUsuarioEntraCitado) {
   EXPECT_EQ(NomeCampoFiltro("CODIGO_PAI2"), "CODIGO_PAI2");
   for (const char* ruim : {"", "CODIGO=1 OR X", "2CODIGO", "A.B", "NOME'"})
     EXPECT_THROW(NomeCampoFiltro(ruim), EDatabaseError) << ruim;
+}
+
+// The user's % and _ are letters of the search, not wildcards: "50%" finds the texts holding
+// "50%" and not those holding "50" alone.
+TEST(FiltroExpressao, CuringasDoUsuarioValemComoLetras) {
+  const std::vector<DefCampo> campos{DefCampo{.Nome = "DESCRICAO", .Tipo = TipoCampo::Texto}};
+  const std::vector<std::string> textos{"50% off", "50 kg", "desconto 150%", "A_B", "AXB", "c:\\50%", "a'b"};
+  auto achados = [&](const std::string& expressao) {
+    const Filtro f = Filtro::Compilar(expressao, campos);
+    std::set<std::string> r;
+    for (const auto& t : textos)
+      if (f.Avaliar(std::vector<Valor>{Valor(t)})) r.insert(t);
+    return r;
+  };
+  const struct {
+    std::string expressao;
+    std::set<std::string> esperados;
+  } casos[] = {
+      {"DESCRICAO LIKE " + CitarContem("50%"), {"50% off", "desconto 150%", "c:\\50%"}},
+      {"DESCRICAO LIKE " + CitarPrefixo("50%"), {"50% off"}},
+      {"DESCRICAO LIKE " + CitarContem("_"), {"A_B"}},
+      {"DESCRICAO LIKE " + CitarPrefixo("A_"), {"A_B"}},
+      {"DESCRICAO LIKE " + CitarContem("\\5"), {"c:\\50%"}},
+      {"DESCRICAO LIKE " + CitarContem("%"), {"50% off", "desconto 150%", "c:\\50%"}},
+      {"DESCRICAO LIKE " + CitarContem("a'b"), {"a'b"}},
+      {"DESCRICAO LIKE " + CitarContem(""), {"50% off", "50 kg", "desconto 150%", "A_B", "AXB", "c:\\50%", "a'b"}},
+      // A pattern the screens write themselves keeps its wildcards.
+      {"DESCRICAO LIKE '50%'", {"50% off", "50 kg"}},
+      {"DESCRICAO LIKE '%!%' ESCAPE '!'", {"desconto 150%", "c:\\50%"}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(achados(c.expressao), c.esperados) << c.expressao;
+  for (const char* ruim : {"DESCRICAO LIKE 'a!b' ESCAPE '!'", "DESCRICAO LIKE 'a' ESCAPE 'ab'",
+                           "DESCRICAO LIKE 'a' ESCAPE", "DESCRICAO LIKE 'a!' ESCAPE '!'"})
+    EXPECT_THROW(Filtro::Compilar(ruim, campos), EDatabaseError) << ruim;
 }

@@ -198,13 +198,14 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_ANY_THROW(troca(1));
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 1"), kHash);
 
-  // One audit row per table of each call, written before its changes, the password masked.
-  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA WHERE LOGICALNAME <> "
-                  "'Lotes.Dispositivos' ORDER BY CODIGO"),
-            "3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3:bp.GruposControle.Delete:E,3:bp.Lotes.Delete:E,3::E,3::E");
+  // One audit row per table of each accepted call, the password masked; the refused calls (the
+  // other company's devices, the batch delete that failed after its first table, the other
+  // user's password) left none.
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || LOGICALNAME || ':' || TIPO FROM LOGS_SISTEMA ORDER BY CODIGO"),
+            "3:bp.GruposControle.Delete:E,3:Lotes.Dispositivos:A,3:bp.Lotes.Delete:E,3::E");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Nova Senha'"), "0");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Senha Ção'"), "0");
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "2");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'SENHA ---  --- *****'"), "1");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'DESCRICAO ---  --- NOVO'"), "1");
 
   // The typed current password must be right (exactly, letter case included) and the new one
@@ -228,10 +229,8 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
     }
     EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), guardada);
   }
-  // The audit of the attempts masks the typed passwords too.
-  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA WHERE ALTERACOES CONTAINING 'Outra Senha' OR ALTERACOES "
-                  "CONTAINING 'Nova Senha' OR ALTERACOES CONTAINING 'Senha Ção'"),
-            "0");
+  // The refused attempts left no audit row (and so none of the typed passwords).
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM LOGS_SISTEMA"), "4");
   // The logged-user cache was marked stale: the next login reads the new password.
   EXPECT_TRUE(NovoCliente().Entrar("OUTRO%PC9", "EMPRESA2", "Nova Senha 1"));
 }

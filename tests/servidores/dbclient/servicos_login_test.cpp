@@ -5,6 +5,8 @@
 
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
 
+#include <asio.hpp>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +180,29 @@ TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDoLogoutOuDeUmLoginMaisNovo) {
   auto& b = NovoCliente();
   ASSERT_TRUE(b.Entrar("OPERADOR1%PC2", "EMPRESA1"));
   EXPECT_FALSE(a.login.ReCriaSessao(ua.get()));  // the newer login won
+}
+
+// A user the administrator disconnected stays out, whichever way he was disconnected: the
+// database service's operation or the server window's command.
+TEST_F(ServicoLogin, ReCriaSessaoRecusadaDepoisDeDesconectadoPeloAdministrador) {
+  const std::function<void(Cliente & admin)> desconectar[] = {
+      [](Cliente& admin) { EXPECT_TRUE(admin.db.DesconectarUsuario("Saia", 1)); },
+      [this](Cliente&) { dm->DesconectarUsuario("Saia", 1); },
+  };
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC9", "EMPRESA1"));
+  for (const auto& d : desconectar) {
+    auto& c = NovoCliente();
+    auto u = c.Entrar("OPERADOR1%PC1", "EMPRESA1");
+    ASSERT_TRUE(u);
+    d(admin);
+    ASSERT_TRUE(teste::Esperar([&] { return !SessaoDe(c); }));
+    EXPECT_FALSE(c.login.ReCriaSessao(u.get()));
+    EXPECT_FALSE(dm->ValidarSessao(SessaoDe(c).get()));
+    EXPECT_THROW(c.db.GetGruposControle(99), std::exception);
+  }
+  // The administrator's own session was never touched.
+  EXPECT_TRUE(admin.db.GetGruposControle(99));
 }
 
 class ServicoLoginProvaVencida : public Servicos {
@@ -361,6 +386,107 @@ TEST(ProvasRetomada, SobrevivemAoReinicioSemGuardarOIdDoCliente) {
   dbclient::TEstadoServicos(curto).RegistrarRetomada(a, 7, 1);
   { std::ofstream(o.ArquivoRetomadas, std::ios::app) << "lixo 1 2\n"; }
   EXPECT_FALSE(dbclient::TEstadoServicos(o).RetomadaValida(a, 7, 1));
+}
+
+}  // namespace
+}  // namespace teste_srv
+
+namespace teste_srv {
+namespace {
+
+// PonteCliente with the guards before login shortened: a base delay of 20 ms for failed logins,
+// and an address allowed more failures than a user, so that one user's guesses from this machine
+// do not slow the other users logging in from it.
+class ServicoLoginGuardas : public Servicos {
+protected:
+  const char* Nome() const override { return "dbc_login_guardas"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Servidor", "EsperaLogin", "20");
+    dat.GravarTexto("Servidor", "FalhasLoginEndereco", "20");
+  }
+  // Logs in and answers how long the call took.
+  std::chrono::milliseconds Tentar(Cliente& c, const std::string& usuario, const std::string& senha, bool& entrou) {
+    const auto inicio = std::chrono::steady_clock::now();
+    entrou = static_cast<bool>(c.Entrar(usuario, "EMPRESA1", senha));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+  }
+};
+
+TEST_F(ServicoLoginGuardas, SenhasErradasSeguidasRetemOUsuarioENaoOsOutros) {
+  auto& operador = NovoCliente();
+  auto& admin = NovoCliente();
+  bool entrou = true;
+  for (int i = 1; i <= 10; ++i) {
+    Tentar(operador, "OPERADOR1%PC1", "errada", entrou);
+    EXPECT_FALSE(entrou) << i;
+    if (i == 7) {
+      // Another user of the same company, meanwhile: not held.
+      Tentar(admin, "ADMIN1%PC2", kSenha, entrou);
+      EXPECT_TRUE(entrou);
+    }
+  }
+  // The eleventh try waits 20 ms doubled for each failure past the fifth (640 ms), then gets in.
+  const auto espera = Tentar(operador, "OPERADOR1%PC1", kSenha, entrou);
+  EXPECT_TRUE(entrou);
+  EXPECT_GE(espera, 640ms);
+  // One line for the run (at most one a minute), none for the other user.
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("Login [EMPRESA1_OPERADOR1] de 127.0.0.1 retido") == 1; }));
+  EXPECT_EQ(Contar("Login [EMPRESA1_ADMIN1]"), 0u);
+  // The right password cleared the run: the next failure is not held.
+  Tentar(operador, "OPERADOR1%PC1", "errada", entrou);
+  EXPECT_FALSE(entrou);
+  EXPECT_TRUE(Tentar(operador, "OPERADOR1%PC1", kSenha, entrou) < 640ms && entrou);
+
+  // An address that guesses over many names is held too, whichever user it tries next.
+  for (int i = 0; i < 20; ++i) {
+    Tentar(operador, fmt::format("NINGUEM{}%PC1", i), kSenha, entrou);
+    EXPECT_FALSE(entrou);
+  }
+  EXPECT_GE(Tentar(admin, "ADMIN1%PC2", kSenha, entrou), 20ms);
+  EXPECT_TRUE(entrou);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("Login [EMPRESA1_ADMIN1] de 127.0.0.1 retido") == 1; }));
+}
+
+// A second to log in, room for every connection of the test.
+class ServicoLoginConexoes : public Servicos {
+protected:
+  const char* Nome() const override { return "dbc_login_conexoes"; }
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("Servidor", "TempoLogin", "1");
+    dat.GravarTexto("Servidor", "MaximoSemLogin", "250");
+  }
+};
+
+// Connections that announce the largest call and send nothing more are closed once the login
+// time is up, while a logged-in client is served throughout.
+TEST_F(ServicoLoginConexoes, ConexoesParadasAntesDoLoginSaoFechadas) {
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  asio::io_context io;
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> paradas;
+  const unsigned char prefixo[4] = {0x00, 0x00, 0x20, 0x00};  // 2 MiB
+  for (int i = 0; i < 200; ++i) {
+    auto s = std::make_unique<asio::ip::tcp::socket>(io);
+    s->connect({asio::ip::make_address("127.0.0.1"), dm->PortaServidor()});
+    asio::write(*s, asio::buffer(prefixo));
+    s->non_blocking(true);
+    paradas.push_back(std::move(s));
+  }
+  auto fechada = [](asio::ip::tcp::socket& s) {
+    char b[16];
+    asio::error_code ec;
+    s.read_some(asio::buffer(b), ec);
+    return ec && ec != asio::error::would_block;
+  };
+  size_t abertas = paradas.size();
+  EXPECT_TRUE(teste::Esperar([&] {
+    EXPECT_TRUE(admin.db.GetGruposControle(99));  // served while they hang
+    abertas = static_cast<size_t>(std::count_if(paradas.begin(), paradas.end(), [&](auto& s) { return !fechada(*s); }));
+    return abertas == 0;
+  }));
+  EXPECT_EQ(abertas, 0u);
+  EXPECT_TRUE(admin.db.GetGruposControle(99));
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("did not log in within 1 s; connection closed") > 0; }));
 }
 
 }  // namespace
