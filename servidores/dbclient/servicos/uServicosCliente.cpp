@@ -1,6 +1,7 @@
 // The client services' shared state, call frame and registration.
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 
 #include <fmt/format.h>
 
@@ -182,6 +183,28 @@ int LerEmpresaOperadora(TdmPrincipal& dm) {
 
 // ---- Registration ----
 
+TOpcoesDireitos LerOpcoesDireitos(TdmPrincipal& dm) {
+  TOpcoesDireitos o;
+  o.EmpresaOperadora = LerEmpresaOperadora(dm);
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    std::string contas = ini.LerTexto("ChamadaRemota", "ContasServidor", "", true);
+    ini.SalvarSeModificado();
+    size_t i = 0;
+    while (i <= contas.size()) {
+      const size_t f = std::min(contas.find(',', i), contas.size());
+      std::string n = contas.substr(i, f - i);
+      n.erase(0, n.find_first_not_of(' '));
+      n.erase(n.find_last_not_of(' ') + 1);
+      if (!n.empty()) o.ContasServidor.push_back(n);
+      i = f + 1;
+    }
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "LerOpcoesDireitos [ChamadaRemota] ContasServidor", false);
+  }
+  return o;
+}
+
 void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesServicos opcoes) {
   auto estado = std::make_shared<TEstadoServicos>(opcoes);
   namespace sdb = ServidorDataBase_Intf;
@@ -211,8 +234,12 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   // The database and alarm services serve logged sessions only: a call of any other session is
   // refused before the service takes a connection. The login service answers such sessions
   // itself (Login opens them).
-  servidor.DefinirVerificacaoSessao([&dm](remoto::Sessao& s, const remoto::Chamada& c) {
-    if (c.Interface() == "ServiceLogin" || dm.ValidarSessao(&s)) return;
+  // Then the rights map decides, before the operation runs or takes a connection.
+  auto direitos = std::make_shared<TDireitos>(dm, LerOpcoesDireitos(dm));
+  TDireitos::Registrar(servidor, direitos);
+  servidor.DefinirVerificacaoSessao([&dm, direitos](remoto::Sessao& s, const remoto::Chamada& c) {
+    if (dm.ValidarSessao(&s)) return direitos->Verificar(s, c);
+    if (c.Interface() == "ServiceLogin") return;  // answers a session not logged in itself
     dm.Log().Adicionar(
         fmt::format("T{}.DataAbstractServiceBeforeAcquireConnection -> {}", c.Interface(), kSessaoReiniciada), false,
         {}, stError);
