@@ -59,20 +59,6 @@ void ConferirNivelSessao(const std::string& nome, const std::vector<DefParametro
   }
 }
 
-// The operations every service inherits from the remote tables' ancestor (SERVIDOR.md).
-const char* const kOperacoesAncestral[] = {"GetSchema",
-                                           "GetData",
-                                           "UpdateData",
-                                           "ExecuteCommand",
-                                           "ExecuteCommandEx",
-                                           "GetTableSchema",
-                                           "GetCommandSchema",
-                                           "SQLGetData",
-                                           "SQLExecuteCommand",
-                                           "GetDatasetScripts",
-                                           "RegisterForDataChangeNotification",
-                                           "UnregisterForDataChangeNotification"};
-
 void ChecarDireitos(const MapaDireitos& mapa) {
   auto contrato = OperacoesContrato(TextoContratoServicosEmbutido());
   auto& ancestral = contrato["DataAbstractService"];

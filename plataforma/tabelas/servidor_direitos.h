@@ -87,6 +87,20 @@ private:
 // `function`/`procedure` lines), by service.
 std::map<std::string, std::vector<std::string>, std::less<>> OperacoesContrato(std::string_view contrato);
 
+// The operations every service inherits from the remote tables' ancestor ("DataAbstractService").
+inline constexpr const char* kOperacoesAncestral[] = {"GetSchema",
+                                                      "GetData",
+                                                      "UpdateData",
+                                                      "ExecuteCommand",
+                                                      "ExecuteCommandEx",
+                                                      "GetTableSchema",
+                                                      "GetCommandSchema",
+                                                      "SQLGetData",
+                                                      "SQLExecuteCommand",
+                                                      "GetDatasetScripts",
+                                                      "RegisterForDataChangeNotification",
+                                                      "UnregisterForDataChangeNotification"};
+
 // The texts built into the program: the rights map and the contract of the services it covers.
 std::string_view TextoDireitosEmbutido();
 std::string_view TextoContratoServicosEmbutido();

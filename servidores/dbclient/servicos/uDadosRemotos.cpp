@@ -30,19 +30,6 @@ using namespace tabelas;
 
 namespace {
 
-const char* const kOperacoes[] = {"GetSchema",
-                                  "GetData",
-                                  "UpdateData",
-                                  "ExecuteCommand",
-                                  "ExecuteCommandEx",
-                                  "GetTableSchema",
-                                  "GetCommandSchema",
-                                  "SQLGetData",
-                                  "SQLExecuteCommand",
-                                  "GetDatasetScripts",
-                                  "RegisterForDataChangeNotification",
-                                  "UnregisterForDataChangeNotification"};
-
 constexpr const char* kConsulta = "SQL.Consulta";
 
 // The audit of an update call: one LOGS_SISTEMA row per table, before its changes; a failure is
@@ -532,7 +519,7 @@ bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string&
 
 void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesDadosRemotos opcoes) {
   std::unordered_map<std::string, bool> ops;
-  for (const char* o : kOperacoes) ops[o] = true;
+  for (const char* o : kOperacoesAncestral) ops[o] = true;
   auto op = std::make_shared<TOpcoesDadosRemotos>(opcoes);
   servidor.RegistrarAncestral("DataAbstractService", std::move(ops),
                               [&dm, op](remoto::Chamada& c) { ChamadaDados(dm, *op, c).Executar(); });

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 
 namespace dbclient {
@@ -35,6 +37,33 @@ std::map<const remoto::Servidor*, std::shared_ptr<TDireitos>>& Registro() {
 }
 
 }  // namespace
+
+std::vector<std::string> LerContasServidor(TdmPrincipal& dm) {
+  std::vector<std::string> contas;
+  try {
+    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
+    const std::string texto = ini.LerTexto("ChamadaRemota", "ContasServidor", "", true);
+    ini.SalvarSeModificado();
+    size_t i = 0;
+    while (i <= texto.size()) {
+      const size_t f = std::min(texto.find(',', i), texto.size());
+      std::string n = texto.substr(i, f - i);
+      n.erase(0, n.find_first_not_of(" \t"));
+      n.erase(n.find_last_not_of(" \t") + 1);
+      if (!n.empty()) contas.push_back(n);
+      i = f + 1;
+    }
+  } catch (const std::exception& e) {
+    dm.Log().AdicionarErroCritico(&e, "LerContasServidor [ChamadaRemota] ContasServidor", false);
+  }
+  return contas;
+}
+
+bool EhContaServidor(const std::vector<std::string>& contas, const std::string& nome) {
+  const std::string n = Maiusculas(nome);
+  return !n.empty() &&
+         std::any_of(contas.begin(), contas.end(), [&](const std::string& c) { return Maiusculas(c) == n; });
+}
 
 TDireitos::TDireitos(TdmPrincipal& dm, TOpcoesDireitos opcoes, const tabelas::MapaDireitos& mapa)
     : fDM(dm), fOpcoes(std::move(opcoes)), fMapa(mapa) {}
@@ -94,10 +123,7 @@ bool TDireitos::AdministradorOperadora(const remoto::Sessao* sessao) {
 }
 
 bool TDireitos::ContaServidor(const remoto::Sessao* sessao) {
-  if (!sessao) return false;
-  const std::string nome = Maiusculas(fDM.LerSessao(sessao, "NomeUsuario"));
-  return !nome.empty() && std::any_of(fOpcoes.ContasServidor.begin(), fOpcoes.ContasServidor.end(),
-                                      [&](const std::string& c) { return Maiusculas(c) == nome; });
+  return sessao && EhContaServidor(fOpcoes.ContasServidor, fDM.LerSessao(sessao, "NomeUsuario"));
 }
 
 void TDireitos::Invalidar() {

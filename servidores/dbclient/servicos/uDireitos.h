@@ -33,6 +33,12 @@ struct TOpcoesDireitos {
   std::chrono::milliseconds Validade{30000};  // how long a user type's permissions are kept
 };
 
+// The server accounts of "[ChamadaRemota] ContasServidor" (user names, commas), read from
+// PonteCliente.dat; none when it cannot be read (logged).
+std::vector<std::string> LerContasServidor(TdmPrincipal& dm);
+// `nome` is one of the accounts, without regard to case.
+bool EhContaServidor(const std::vector<std::string>& contas, const std::string& nome);
+
 class TDireitos {
 public:
   TDireitos(TdmPrincipal& dm, TOpcoesDireitos opcoes,

@@ -186,22 +186,7 @@ int LerEmpresaOperadora(TdmPrincipal& dm) {
 TOpcoesDireitos LerOpcoesDireitos(TdmPrincipal& dm) {
   TOpcoesDireitos o;
   o.EmpresaOperadora = LerEmpresaOperadora(dm);
-  try {
-    plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
-    std::string contas = ini.LerTexto("ChamadaRemota", "ContasServidor", "", true);
-    ini.SalvarSeModificado();
-    size_t i = 0;
-    while (i <= contas.size()) {
-      const size_t f = std::min(contas.find(',', i), contas.size());
-      std::string n = contas.substr(i, f - i);
-      n.erase(0, n.find_first_not_of(' '));
-      n.erase(n.find_last_not_of(' ') + 1);
-      if (!n.empty()) o.ContasServidor.push_back(n);
-      i = f + 1;
-    }
-  } catch (const std::exception& e) {
-    dm.Log().AdicionarErroCritico(&e, "LerOpcoesDireitos [ChamadaRemota] ContasServidor", false);
-  }
+  o.ContasServidor = LerContasServidor(dm);
   return o;
 }
 
