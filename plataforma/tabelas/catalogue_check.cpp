@@ -2,11 +2,14 @@
 // and checks what the catalogue says of it: declared parameters are the statement's, every
 // field is in the dataset's result, target tables hold the written columns, generators exist,
 // the session's access level is an integer parameter, and no table or client command takes a
-// NIVELACESSO the client sends.
-//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio]
+// NIVELACESSO the client sends; and the rights map of the remote operations: every operation of
+// the services' contract has one entry, every entry names an operation of it, and every right
+// of a table or command is a known word or functionality code.
+//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio] [--direitos map.json]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
 // service's built-in catalogue). A name kept without a statement is listed, not prepared. Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,6 +18,7 @@
 
 #include "plataforma/bd/banco.h"
 #include "plataforma/tabelas/servidor_catalogo.h"
+#include "plataforma/tabelas/servidor_direitos.h"
 #include "plataforma/tabelas/servidor_motor.h"
 
 namespace bd = plataforma::bd;
@@ -55,14 +59,44 @@ void ConferirNivelSessao(const std::string& nome, const std::vector<DefParametro
   }
 }
 
+void ChecarDireitos(const MapaDireitos& mapa) {
+  auto contrato = OperacoesContrato(TextoContratoServicosEmbutido());
+  auto& ancestral = contrato["DataAbstractService"];
+  ancestral.assign(std::begin(kOperacoesAncestral), std::end(kOperacoesAncestral));
+  for (const auto& d : mapa.Duplicados()) Problema(d, "has two rights in the rights map");
+  for (const auto& [servico, ops] : contrato)
+    for (const auto& op : ops)
+      if (!mapa.Procurar(servico, op, "")) Problema(servico + "." + op, "has no entry in the rights map");
+  for (const auto& [servico, ops] : mapa.Servicos()) {
+    auto c = contrato.find(servico);
+    for (const auto& [op, d] : ops)
+      if (c == contrato.end() || std::find(c->second.begin(), c->second.end(), op) == c->second.end())
+        Problema(servico + "." + op, "is in the rights map but names no operation of the contract");
+  }
+}
+
+// A table's or command's rights: "*", "administrador-operadora" or functionality codes.
+void ChecarFuncionalidades(const std::string& nome, const std::vector<std::string>& fs) {
+  for (const auto& f : fs)
+    if (f != "*" && f != "administrador-operadora" && !CodigoFuncionalidade::Ler(f))
+      Problema(nome,
+               fmt::format("right \"{}\" is neither \"*\", \"administrador-operadora\" nor a functionality code", f));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string direitos;
+  if (argc >= 4 && std::string_view(argv[argc - 2]) == "--direitos") {
+    direitos = argv[argc - 1];
+    argc -= 2;
+  }
   if (argc < 2 || argc > 3) {
-    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio]\n";
+    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio] [--direitos map.json]\n";
     return 2;
   }
   try {
+    ChecarDireitos(direitos.empty() ? MapaDireitos::Embutido() : MapaDireitos::LerArquivo(direitos));
     std::ifstream f(argv[1]);
     if (!f) throw std::runtime_error(fmt::format("cannot read {}", argv[1]));
     std::stringstream s;
@@ -115,6 +149,11 @@ int main(int argc, char** argv) {
         Problema(cm.Nome, e.what());
       }
     }
+    for (const auto& ds : cat.Datasets()) {
+      ChecarFuncionalidades(ds.Nome, ds.Funcionalidades);
+      ChecarFuncionalidades(ds.Nome, ds.FuncionalidadesEscrita);
+    }
+    for (const auto& cm : cat.Comandos()) ChecarFuncionalidades(cm.Nome, cm.Funcionalidades);
     for (const auto& r : cat.Relacoes()) {
       const DefDataset* m = cat.Dataset(r.Mestre);
       const DefDataset* d = cat.Dataset(r.Detalhe);

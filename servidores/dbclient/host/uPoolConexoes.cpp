@@ -60,6 +60,7 @@ TPoolConexoes::~TPoolConexoes() {
 }
 
 TPoolConexoes::TConexaoPool TPoolConexoes::Obter() {
+  pedidas_.fetch_add(1, std::memory_order_relaxed);
   uint64_t geracao = 0;
   {
     std::unique_lock g(m_);

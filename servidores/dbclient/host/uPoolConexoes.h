@@ -5,6 +5,7 @@
 // forgetful caller left uncommitted never leaks into the next user's work. At most `Maximo`
 // connections exist at once; a caller waits up to `Espera` for one to come free, then gets
 // EBancoDados. A connection whose attachment broke is dropped instead of going back.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -80,6 +81,8 @@ public:
 
   size_t Total() const;
   size_t Livres() const;
+  // Connections asked for since the pool was made (a trace: what ran on the database).
+  uint64_t Pedidas() const { return pedidas_.load(std::memory_order_relaxed); }
   const std::string& Nome() const { return opcoes_.Nome; }
 
 private:
@@ -92,6 +95,7 @@ private:
   std::vector<std::unique_ptr<Item>> livres_;
   size_t total_ = 0;      // free, in use and being opened
   uint64_t limpeza_ = 0;  // connections of an earlier generation are closed when given back
+  std::atomic<uint64_t> pedidas_{0};
 };
 
 }  // namespace dbclient

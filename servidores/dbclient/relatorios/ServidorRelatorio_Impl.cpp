@@ -1,5 +1,6 @@
 // TServidorRelatorio: frame, progress, chat, alarm addresses, equipment logs, sector fulfilment.
 #include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 
 #include <algorithm>
 #include <fstream>
@@ -129,24 +130,10 @@ void TServidorRelatorio::FalhaOperacao(const std::exception& e, const char* proc
 }
 
 void TServidorRelatorio::ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome) {
-  auto& t = Transacao();
-  for (const auto& f : comando.Funcionalidades()) {
-    if (f == "*") return;
-    long long tag = 0;
-    try {
-      tag = std::stoll(f);
-    } catch (const std::exception&) {
-      continue;
-    }
-    bd::TComando q(t,
-                   "SELECT COUNT(*) FROM USUARIOS U JOIN PERMISSOES P ON P.CODIGOTIPOUSUARIO = U.CODIGOTIPOUSUARIO "
-                   "JOIN PERFIL F ON F.CODIGO = P.CODIGOPERFIL WHERE U.CODIGO = :U AND U.CODIGOEMPRESA = :E AND F.TAG = :TAG");
-    q.SetInt64("U", Usuario());
-    q.SetInt64("E", Empresa());
-    q.SetInt64("TAG", tag);
-    q.Executar();
-    if (q.Proximo() && q.Campo(0u).AsInt64() > 0) return;
-  }
+  ExigirSessao();
+  // The same reading of the user type's permissions as the operations and the tables.
+  auto direitos = TDireitos::DoServidor(fServidor);
+  if (direitos && direitos->Permitido(fSessao.get(), comando.Funcionalidades())) return;
   throw EDatabaseError(fmt::format("{}: the user has no right to use it", nome));
 }
 

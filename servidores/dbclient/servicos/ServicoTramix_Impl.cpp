@@ -1,5 +1,6 @@
 // TServicoTramix and its SOAP listener.
 #include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -27,11 +28,6 @@ namespace tgr = TipoGeoReferenciamento_Intf;
 namespace http = plataforma::http;
 
 namespace {
-
-std::string Maiusculas(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> Lista(const std::string& texto) {
   std::vector<std::string> r;
@@ -91,10 +87,7 @@ http::RespostaHttp Recusa(int status) {
 // ---- Server accounts ----
 
 bool TOpcoesChamadaServidor::ContaServidor(TdmPrincipal& dm, const remoto::Sessao* sessao) const {
-  if (!sessao || !dm.ValidarSessao(sessao)) return false;
-  const std::string nome = Maiusculas(dm.LerSessao(sessao, "NomeUsuario"));
-  return !nome.empty() &&
-         std::any_of(Contas.begin(), Contas.end(), [&](const std::string& c) { return Maiusculas(c) == nome; });
+  return sessao && dm.ValidarSessao(sessao) && EhContaServidor(Contas, dm.LerSessao(sessao, "NomeUsuario"));
 }
 
 TOpcoesChamadaServidor LerOpcoesChamadaServidor(TdmPrincipal& dm, const char* secao) {
@@ -102,11 +95,11 @@ TOpcoesChamadaServidor LerOpcoesChamadaServidor(TdmPrincipal& dm, const char* se
   try {
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     o.Permitida = ini.LerBooleano(secao, "ChamadaRemota", false, true);
-    o.Contas = Lista(ini.LerTexto("ChamadaRemota", "ContasServidor", "", true));
     ini.SalvarSeModificado();
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, fmt::format("LerOpcoesChamadaServidor [{}]", secao), false);
   }
+  o.Contas = LerContasServidor(dm);
   return o;
 }
 

@@ -20,6 +20,7 @@
 #include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
 #include "servidores/dbclient/host/uSenha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 
 namespace dbclient {
@@ -29,22 +30,7 @@ using namespace tabelas;
 
 namespace {
 
-const char* const kOperacoes[] = {"GetSchema",
-                                  "GetData",
-                                  "UpdateData",
-                                  "ExecuteCommand",
-                                  "ExecuteCommandEx",
-                                  "GetTableSchema",
-                                  "GetCommandSchema",
-                                  "SQLGetData",
-                                  "SQLExecuteCommand",
-                                  "GetDatasetScripts",
-                                  "RegisterForDataChangeNotification",
-                                  "UnregisterForDataChangeNotification"};
-
 constexpr const char* kConsulta = "SQL.Consulta";
-constexpr const char* kTodos = "*";                                         // any logged user
-constexpr const char* kAdministradorOperadora = "administrador-operadora";  // the query console's right
 
 // The audit of an update call: one LOGS_SISTEMA row per table, in the update's own transaction
 // once its changes were accepted, so an update that is refused (rights, a processor's check, the
@@ -172,37 +158,11 @@ private:
     return ctx;
   }
 
-  // The rights map: a functionality is a menu item's permission tag; the user's type must hold
-  // one of those mapped to the table or command.
-  bool Permitido(bd::TTransacao& t, int64_t usuario, int64_t empresa, const std::vector<std::string>& fs) {
-    for (const auto& f : fs) {
-      if (f == kTodos) return true;
-      if (f == kAdministradorOperadora) {
-        if (empresa != op_.EmpresaOperadora) continue;
-        bd::TComando q(t,
-                       "SELECT T.NIVEL_ACESSO FROM USUARIOS U JOIN TIPOS_USUARIOS T ON T.CODIGO = U.CODIGOTIPOUSUARIO "
-                       "WHERE U.CODIGO = :U AND U.CODIGOEMPRESA = :E AND T.CODIGOEMPRESA = :E");
-        q.SetInt64("U", usuario);
-        q.SetInt64("E", empresa);
-        q.Executar();
-        if (q.Proximo() && !q.Campo(0u).IsNull() && q.Campo(0u).AsInt64() == 0) return true;
-        continue;
-      }
-      int64_t tag = 0;
-      try {
-        tag = std::stoll(f);
-      } catch (const std::exception&) {
-        continue;
-      }
-      bd::TComando q(t,
-                     "SELECT COUNT(*) FROM USUARIOS U JOIN PERMISSOES P ON P.CODIGOTIPOUSUARIO = U.CODIGOTIPOUSUARIO "
-                     "JOIN PERFIL F ON F.CODIGO = P.CODIGOPERFIL WHERE U.CODIGO = :U AND F.TAG = :TAG");
-      q.SetInt64("U", usuario);
-      q.SetInt64("TAG", tag);
-      q.Executar();
-      if (q.Proximo() && q.Campo(0u).AsInt64() > 0) return true;
-    }
-    return false;
+  // The rights map: the user's type must hold one of the functionalities mapped to the table or
+  // command, read as the client's menu reads them (TDireitos).
+  bool Permitido(bd::TTransacao&, int64_t, int64_t, const std::vector<std::string>& fs) {
+    auto direitos = TDireitos::DoServidor(c_.ServidorAtual());
+    return direitos && direitos->Permitido(sessao_, fs);
   }
 
   template <class F>
@@ -570,7 +530,7 @@ bool ParamConsultas(TdmPrincipal& dm, remoto::Sessao* sessao, const std::string&
 
 void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesDadosRemotos opcoes) {
   std::unordered_map<std::string, bool> ops;
-  for (const char* o : kOperacoes) ops[o] = true;
+  for (const char* o : kOperacoesAncestral) ops[o] = true;
   auto op = std::make_shared<TOpcoesDadosRemotos>(opcoes);
   servidor.RegistrarAncestral("DataAbstractService", std::move(ops),
                               [&dm, op](remoto::Chamada& c) { ChamadaDados(dm, *op, c).Executar(); });

@@ -1,6 +1,7 @@
 // The client services' shared state, call frame and registration.
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
 
 #include <fmt/format.h>
 
@@ -264,6 +265,13 @@ int LerEmpresaOperadora(TdmPrincipal& dm) {
 
 // ---- Registration ----
 
+TOpcoesDireitos LerOpcoesDireitos(TdmPrincipal& dm) {
+  TOpcoesDireitos o;
+  o.EmpresaOperadora = LerEmpresaOperadora(dm);
+  o.ContasServidor = LerContasServidor(dm);
+  return o;
+}
+
 void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesServicos opcoes) {
   auto estado = std::make_shared<TEstadoServicos>(opcoes);
   namespace sdb = ServidorDataBase_Intf;
@@ -295,8 +303,12 @@ void RegistrarServicosCliente(remoto::Servidor& servidor, TdmPrincipal& dm, TOpc
   // The database and alarm services serve logged sessions only: a call of any other session is
   // refused before the service takes a connection. The login service answers such sessions
   // itself (Login opens them).
-  servidor.DefinirVerificacaoSessao([&dm](remoto::Sessao& s, const remoto::Chamada& c) {
-    if (c.Interface() == "ServiceLogin" || dm.ValidarSessao(&s)) return;
+  // Then the rights map decides, before the operation runs or takes a connection.
+  auto direitos = std::make_shared<TDireitos>(dm, LerOpcoesDireitos(dm));
+  TDireitos::Registrar(servidor, direitos);
+  servidor.DefinirVerificacaoSessao([&dm, direitos](remoto::Sessao& s, const remoto::Chamada& c) {
+    if (dm.ValidarSessao(&s)) return direitos->Verificar(s, c);
+    if (c.Interface() == "ServiceLogin") return;  // answers a session not logged in itself
     dm.Log().Adicionar(
         fmt::format("T{}.DataAbstractServiceBeforeAcquireConnection -> {}", c.Interface(), kSessaoReiniciada), false,
         {}, stError);

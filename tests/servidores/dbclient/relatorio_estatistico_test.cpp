@@ -32,6 +32,8 @@ protected:
   // The debug lines carry the statement count of each statistics run.
   void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override { dat.GravarTexto("Log", "Level", "stDebug"); }
   void PrepararBanco() override {
+    // Both companies' users open the report windows.
+    for (const auto& s : PermissoesRelatorios({2, 3})) Executar(s);
     std::vector<std::string> s = {
         // Company 1 also has vehicles 11 (no calibration factor), 12 (bands of its own) and 13
         // (an rpm band whose value is not a number).

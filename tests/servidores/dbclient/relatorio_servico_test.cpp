@@ -44,6 +44,8 @@ protected:
     }
     AbrirLote();
     for (const auto& s : Cadastro()) Executar(s);
+    // Both companies' users open the report windows.
+    for (const auto& s : PermissoesRelatorios({2, 3})) Executar(s);
     ConfirmarLote();
     dbclient::TOpcoesDM o;
     o.Pasta = pasta;
@@ -394,7 +396,19 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
                       "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
                       "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
   Executar("INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
-  auto [c, r] = Entrar();
+  // The equipment log is the operating company's administrators': its operator is refused.
+  {
+    auto [c, r] = Entrar();
+    try {
+      r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6));
+      ADD_FAILURE() << "the operator read the equipment log";
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(e.what(), "Usuário sem permissão para esta operação.");
+    }
+  }
+  Cliente& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy r(admin.canal);
   auto l = r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6));
   ASSERT_EQ(l->GetCount(), 1);
   EXPECT_EQ(l->GetItems(0)->MENSAGEM, "LOGADO");

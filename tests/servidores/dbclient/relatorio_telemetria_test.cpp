@@ -28,6 +28,8 @@ protected:
   const char* Nome() const override { return "dbc_telemetria"; }
   void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override { dat.GravarTexto("Log", "Level", "stDebug"); }
   void PrepararBanco() override {
+    // Both companies' users open the report windows.
+    for (const auto& s : PermissoesRelatorios({2, 3})) Executar(s);
     std::vector<std::string> s = {
         "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (12, 'DOZE', "
         "'AAA0012', 1, '012', 'F')",

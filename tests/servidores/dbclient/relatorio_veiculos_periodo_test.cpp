@@ -18,6 +18,8 @@ class VeiculosPeriodo : public Servicos {
 protected:
   const char* Nome() const override { return "dbc_rel_veiculos"; }
   void PrepararBanco() override {
+    // Both companies' users open the report windows.
+    for (const auto& s : PermissoesRelatorios({2, 3})) Executar(s);
     for (const char* s : {
              "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'LOJAS', 1)",
              "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",

@@ -3,6 +3,8 @@
 // roots and the query console.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 namespace teste_srv {
@@ -202,33 +204,55 @@ TEST_F(ServicoAdministracao, ArquivosSoDentroDasRaizes) {
   EXPECT_EQ(nomes(comSub->Diretorios.get()), (std::set<std::string>{"sub", "pastaligada"}));
   EXPECT_EQ(nomes(adm.db.ConsultarDiretorio("/etc", true)->Arquivos.get()), std::set<std::string>{});
 
-  // Files read across companies: administrators of the operating company only.
+  // Files read across companies: administrators of the operating company only; anyone else is
+  // refused by the rights map.
   auto& operador = Entrar("OPERADOR1", "EMPRESA1");
-  EXPECT_FALSE(operador.db.AbrirArquivo((raiz / "dados.bin").string()));
   auto& outro = Entrar("OUTRO", "EMPRESA2");
-  EXPECT_FALSE(outro.db.AbrirArquivo((raiz / "dados.bin").string()));
-  EXPECT_EQ(outro.db.GetDriver()->GetCount(), 0);
+  const auto resposta = [](const std::function<void()>& chamada) {
+    try {
+      chamada();
+      return std::string("accepted");
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string semPermissao = "Usuário sem permissão para esta operação.";
+  EXPECT_EQ(resposta([&] { operador.db.AbrirArquivo((raiz / "dados.bin").string()); }), semPermissao);
+  EXPECT_EQ(resposta([&] { outro.db.AbrirArquivo((raiz / "dados.bin").string()); }), semPermissao);
+  EXPECT_EQ(resposta([&] { outro.db.GetDriver(); }), semPermissao);
+  EXPECT_EQ(resposta([&] { outro.db.ConsultarDiretorio(raiz.string(), true); }), semPermissao);
 }
 
 TEST_F(ServicoAdministracao, ConsoleGuardaSoUmSelectDoAdministradorDaOperadora) {
   auto& adm = Entrar("ADMIN1", "EMPRESA1");
   auto& operador = Entrar("OPERADOR1", "EMPRESA1");
   auto& outro = Entrar("OUTRO", "EMPRESA2");
+  // recusado: refused by the rights map (the console is the operating company's administrators').
+  enum Resposta { aceito, negado, recusado };
   struct Caso {
     ClienteAdm* cliente;
     const char* sql;
-    bool aceito;
+    Resposta resposta;
   };
   for (const Caso& k :
-       {Caso{&adm, "select * from VEICULOS", true}, Caso{&adm, "DELETE FROM VEICULOS", false},
-        Caso{&adm, "SELECT 1 FROM RDB$DATABASE; DELETE FROM VEICULOS", false},
-        Caso{&operador, "select * from VEICULOS", false}, Caso{&outro, "select * from VEICULOS", false}}) {
+       {Caso{&adm, "select * from VEICULOS", aceito}, Caso{&adm, "DELETE FROM VEICULOS", negado},
+        Caso{&adm, "SELECT 1 FROM RDB$DATABASE; DELETE FROM VEICULOS", negado},
+        Caso{&operador, "select * from VEICULOS", recusado}, Caso{&outro, "select * from VEICULOS", recusado}}) {
     SCOPED_TRACE(k.sql);
     auto s = SessaoDe(*k.cliente);
     ASSERT_TRUE(s);
     s->RemoverValor("Consulta_SQL");
-    EXPECT_EQ(k.cliente->db.ConsultaSQL(k.sql), k.aceito);
-    EXPECT_EQ(s->Valor("Consulta_SQL").Texto(), k.aceito ? k.sql : "");
+    if (k.resposta == recusado) {
+      try {
+        k.cliente->db.ConsultaSQL(k.sql);
+        ADD_FAILURE() << "accepted";
+      } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Usuário sem permissão para esta operação.");
+      }
+    } else {
+      EXPECT_EQ(k.cliente->db.ConsultaSQL(k.sql), k.resposta == aceito);
+    }
+    EXPECT_EQ(s->Valor("Consulta_SQL").Texto(), k.resposta == aceito ? k.sql : "");
   }
 }
 

@@ -5,7 +5,13 @@
 namespace teste_srv {
 namespace {
 
-class ServicoBanco : public Servicos {};
+// ADMIN1 is a server account: it brings the partner services' news.
+class ServicoBanco : public Servicos {
+protected:
+  void ConfigurarServidor(plataforma::config::ArquivoIni& dat) override {
+    dat.GravarTexto("ChamadaRemota", "ContasServidor", "ADMIN1");
+  }
+};
 
 TEST_F(ServicoBanco, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculos) {
   auto& c = NovoCliente();
@@ -20,13 +26,16 @@ TEST_F(ServicoBanco, OperacoesSaoAsDoChamadorEDaoDireitoAsPosicoesDosSeusVeiculo
   EXPECT_FALSE(s->TemValor("PERIODICO_20_200"));
 
   c.login.EventoRastreamento(true);
+  // The positions come from a server account; the session gets only its vehicles'.
+  auto& servidor = NovoCliente();
+  ASSERT_TRUE(servidor.Entrar("ADMIN1%SRV", "EMPRESA1"));
   TipoGeoReferenciamento_Intf::ListaPontoPeriodico pos;
   pos.Add().CodigoVeiculo = 20;  // company 2's vehicle: not this session's
   pos.GetItems(0)->CodigoAVL = 200;
   auto& p = pos.Add();
   p.CodigoVeiculo = 10;
   p.CodigoAVL = 100;
-  c.alarme.InformarNovosPeriodicos(&pos);
+  servidor.alarme.InformarNovosPeriodicos(&pos);
   ASSERT_TRUE(teste::Esperar([&] { return c.Periodicos() == 1; }));
   std::lock_guard g(c.m);
   EXPECT_EQ(c.periodicos[0], "10/100");

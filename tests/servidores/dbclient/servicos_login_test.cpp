@@ -260,9 +260,15 @@ TEST_F(ServicoLogin, PermissoesSoPorAdministradorEDaPropriaEmpresa) {
   operador.login.TimeOutSessao();
   operador.login.IncluirPermissao(900, 2);  // not logged in: nothing
   ASSERT_TRUE(operador.Entrar("OPERADOR1%PC1", "EMPRESA1"));
-  operador.login.IncluirPermissao(900, 2);  // a plain user: refused
+  // A plain user: refused by the rights map before the operation runs.
+  try {
+    operador.login.IncluirPermissao(900, 2);
+    ADD_FAILURE() << "a plain user changed permissions";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "Usuário sem permissão para esta operação.");
+  }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PERMISSOES WHERE CODIGOPERFIL = 900"), "0");
-  EXPECT_EQ(Contar("sem direito de administrador"), 1u);
+  EXPECT_EQ(Contar("IncluirPermissao: usu"), 1u);  // the rights map's refusal, logged once
   EXPECT_EQ(Contar("Permissao.Insert: Sess"), 1u);
 
   auto& admin = NovoCliente();

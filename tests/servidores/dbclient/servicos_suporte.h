@@ -83,6 +83,29 @@ inline std::vector<std::string> Cadastro() {
   return v;
 }
 
+// The report windows' menu items (TIPOMENU 'T' under a "Relatórios" menu, tagged with the window
+// codes of cliente/principal/README.md), held by the user types `tipos`: the report suites' users
+// open every report window, as a type configured for reports does.
+inline std::vector<std::string> PermissoesRelatorios(std::initializer_list<int> tipos) {
+  static const int kJanelas[] = {145, 146, 147, 121, 44,  144, 45,  256, 226, 227, 42,  39,  138,
+                                 46,  125, 37,  140, 47,  180, 139, 38,  36,  213, 152, 176, 186,
+                                 177, 222, 205, 223, 224, 225, 257, 259, 293, 294, 260};
+  std::vector<std::string> v = {
+      "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9000, 0, 'Relatórios', "
+      "9000, 'T', 'F')"};
+  for (int j : kJanelas)
+    v.push_back(
+        fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES ({}, "
+                    "9000, 'Relatório {}', {}, 'T', 'F')",
+                    9000 + j, j, j));
+  for (int t : tipos)
+    v.push_back(
+        fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT {}, CODIGO FROM PERFIL "
+                    "WHERE CODIGO >= 9000",
+                    t));
+  return v;
+}
+
 // One desktop client: its channel and the events it received.
 struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   explicit Cliente(uint16_t porta)

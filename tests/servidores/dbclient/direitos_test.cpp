@@ -1,0 +1,291 @@
+// The rights of the remote operations on one PonteCliente of the suite, on a demo-seeded database:
+// every entry of the rights map refuses a user type without the right before anything runs on the
+// database, and lets a user with it through the check; the functionality rights are read as the
+// client's menu reads them (menu items and their buttons told apart).
+//
+//   company 1 "DEMO" (the operating company): ADMIN (level 0, every menu entry but "Sistema"),
+//     OPERADOR ("Cadastros", "Empresas" with its buttons, "Rastreamento"), SEMDIREITOS (a type
+//     holding nothing), CADCLIENTES (a type holding the customer screen's menu item),
+//     SERVIDOR1 (a server account of [ChamadaRemota] ContasServidor);
+//   company 2 "EMP2": ADMIN2 (its level-0 type), OPERADOR2.
+#include <gtest/gtest.h>
+
+#include <asio/post.hpp>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/remoto/canal.h"
+#include "plataforma/tabelas/pacote.h"
+#include "plataforma/tabelas/servidor_direitos.h"
+#include "servidores/dbclient/host/uCarregadorOperacoes.h"
+#include "servidores/dbclient/host/uPoolConexoes.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uDireitos.h"
+#include "servidores/dbclient/servicos/uServicosCliente.h"
+#include "tests/servidores/dbclient/servicos_suporte.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/espera.h"
+#include "tests/suporte/laco_principal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace sdb = ServidorDataBase_Intf;
+using teste_srv::Cliente;
+using teste_srv::kHash;
+
+std::vector<std::string> Cadastro() {
+  auto usuario = [](int codigo, const char* nome, int empresa, int tipo) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO, "
+        "VISUALIZA_MSG_SETORES, VISUALIZA_MSG_CHAT, VISUALIZA_ALARMES_VEICULOS) VALUES ({}, '{}', '{}', {}, {}, 'F', "
+        "'T', 'T', 'T') MATCHING (CODIGO)",
+        codigo, nome, kHash, empresa, tipo);
+  };
+  auto tipo = [](int codigo, const char* nome, int nivel, int empresa) {
+    return fmt::format(
+        "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES ({}, "
+        "'{}', {}, {}, 'F') MATCHING (CODIGO)",
+        codigo, nome, nivel, empresa);
+  };
+  return {
+      fmt::format("UPDATE USUARIOS SET SENHA = '{}'", kHash),
+      "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS, "
+      "GMT_DEFAULT, USAR_GMT_OPERACAO, APAGADO) VALUES (2, 'EMPRESA DOIS', 'Empresa Dois', 'EMP2', 'T', 'T', 1, -3, "
+      "'F', 'F') MATCHING (CODIGO)",
+      tipo(902, "ADM2", 0, 2),
+      tipo(903, "OPER2", 1, 2),
+      tipo(904, "SEMDIREITOS", 1, 1),
+      tipo(905, "CLIENTES", 1, 1),
+      // The customer screen's menu item ("Cadastro de Cliente", tag 4), not the buttons of tag 4.
+      "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 905, P.CODIGO FROM PERFIL P WHERE P.TAG = 4 "
+      "AND P.TIPOMENU = 'T'",
+      usuario(902, "ADMIN2", 2, 902),
+      usuario(903, "OPERADOR2", 2, 903),
+      usuario(904, "SEMDIREITOS", 1, 904),
+      usuario(905, "CADCLIENTES", 1, 905),
+      usuario(906, "SERVIDOR1", 1, 2),
+  };
+}
+
+class Direitos : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    sdb::Registrar();
+    pasta = new std::filesystem::path(teste::PastaTemporaria("dbc_direitos"));
+    plataforma::config::DefinirPastaPrograma(*pasta);
+    texto = new std::string(teste::TextoConexaoTcp(teste::NovoBancoServidorSemeado("dbc_direitos")));
+    std::ofstream(*pasta / "PonteCliente.con") << *texto;
+    {
+      plataforma::config::ArquivoIni dat(*pasta / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.GravarTexto("ChamadaRemota", "ContasServidor", "SERVIDOR1");
+      dat.Salvar();
+    }
+    {
+      plataforma::bd::TBancoDados banco(
+          plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(*texto)));
+      plataforma::bd::TTransacao t(banco);
+      for (const auto& s : Cadastro()) plataforma::bd::TComando(t, s).Executar();
+      t.Commit();
+    }
+    laco = new teste::LacoPrincipal();
+    dbclient::TOpcoesDM o;
+    o.Pasta = *pasta;
+    o.IniciarBroker = false;
+    o.PrimeiraPassagem = 10ms;
+    o.IntervaloVigia = 1h;  // nothing of the server's own touches the database during a call
+    o.IntervaloEventosClient = 1h;
+    o.TrabalhadoresRemoto = 8;
+    dm = new std::unique_ptr<dbclient::TdmPrincipal>(std::make_unique<dbclient::TdmPrincipal>(laco->Io(), o));
+    (*dm)->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+      dbclient::RegistrarServicosCliente(s, d, dbclient::TOpcoesServicos{});
+    };
+    asio::post(laco->Io(), [] { (*dm)->Iniciar(); });
+    ASSERT_TRUE(teste::Esperar(
+        [] {
+          auto c = (*dm)->CarregadorOperacoes();
+          return (*dm)->ServidorAtivo() && c && c->Carregado();
+        },
+        60s));
+  }
+  static void TearDownTestSuite() {
+    if (dm && *dm) laco->Executar([] { (*dm)->Parar(); });
+    delete dm;
+    dm = nullptr;
+    delete laco;
+    laco = nullptr;
+  }
+  void TearDown() override { clientes.clear(); }
+
+  // A logged-in client of the user (the test fails when the login is refused).
+  Cliente& Entrar(const std::string& usuario, const std::string& apelido = "DEMO") {
+    clientes.push_back(std::make_unique<Cliente>((*dm)->PortaServidor()));
+    auto u = clientes.back()->Entrar(usuario + "%127.0.0.1 - teste", apelido);
+    EXPECT_TRUE(u) << usuario;
+    return *clientes.back();
+  }
+  static dbclient::TPoolConexoes& Pool() { return *(*dm)->Pool(); }
+  // The error a call with no values gets ("" when it is answered): past the rights check the
+  // invoker fails on the missing values, before anything of the operation runs.
+  static std::string Chamar(Cliente& c, const std::string& servico, const std::string& operacao) {
+    remoto::EscritorValores v;
+    try {
+      c.canal.Chamar("ServidorDataBase", servico, operacao, v);
+      return "";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  }
+  std::string Texto(const std::string& sql) {
+    plataforma::bd::TBancoDados banco(
+        plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(*texto)));
+    plataforma::bd::TTransacao t(banco);
+    plataforma::bd::TComando q(t, sql);
+    q.Executar();
+    std::string r;
+    while (q.Proximo()) r += (r.empty() ? "" : ",") + (q.Campo(0u).IsNull() ? "<null>" : q.Campo(0u).AsString());
+    return r;
+  }
+
+  static inline std::filesystem::path* pasta = nullptr;
+  static inline std::string* texto = nullptr;
+  static inline teste::LacoPrincipal* laco = nullptr;
+  static inline std::unique_ptr<dbclient::TdmPrincipal>* dm = nullptr;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+};
+
+// Every entry of the map: a user type without the right is refused with the text the client
+// shows and nothing asked of the database; one with it gets past the check.
+TEST_F(Direitos, CadaOperacaoDoMapaRecusaQuemNaoTemODireitoSemTocarOBancoEDeixaPassarQuemTem) {
+  using tabelas::TipoDireito;
+  std::map<std::string, Cliente*> u;
+  for (const char* n : {"ADMIN", "OPERADOR", "SEMDIREITOS", "SERVIDOR1"}) u[n] = &Entrar(n);
+  u["ADMIN2"] = &Entrar("ADMIN2", "EMP2");
+  // Who lacks and who holds each kind of right (none: nobody lacks it, or nobody holds it).
+  const std::map<TipoDireito, std::pair<const char*, const char*>> quem = {
+      {TipoDireito::Sessao, {nullptr, "OPERADOR"}},
+      {TipoDireito::Servidor, {"ADMIN", "SERVIDOR1"}},
+      {TipoDireito::Administrador, {"OPERADOR", "ADMIN2"}},
+      {TipoDireito::AdministradorOperadora, {"ADMIN2", "ADMIN"}},
+      {TipoDireito::Funcionalidades, {"SEMDIREITOS", "ADMIN"}},
+  };
+  size_t recusadas = 0, aceitas = 0;
+  for (const auto& [servico, ops] : tabelas::MapaDireitos::Embutido().Servicos()) {
+    // The ancestor's operations are called on the database service, which inherits them.
+    const std::string interface = servico == "DataAbstractService" ? "ServidorDB" : servico;
+    for (const auto& [op, d] : ops) {
+      // These open the session themselves (login, logout): there is no session to check yet.
+      if (interface == "ServiceLogin" &&
+          (op == "Login" || op == "Logout" || op == "ReCriaSessao" || op == "TimeOutSessao"))
+        continue;
+      auto [sem, com] = quem.at(d.Tipo);
+      // A right no functionality holds yet (no window uses it): everyone is refused.
+      if (d.Tipo == TipoDireito::Funcionalidades && d.Codigos.empty()) com = nullptr, sem = "ADMIN";
+      const std::string nome = servico + "." + op;
+      if (sem) {
+        // The server's own threads also take connections now and then; a refused call never
+        // does, so some try sees the count unchanged, while an operation that reached the
+        // database would raise it on every try.
+        bool semBanco = false;
+        for (int tentativa = 0; tentativa < 5 && !semBanco; ++tentativa) {
+          const uint64_t antes = Pool().Pedidas();
+          EXPECT_EQ(Chamar(*u[sem], interface, op), dbclient::kSemPermissao) << nome << " by " << sem;
+          semBanco = Pool().Pedidas() == antes;
+        }
+        EXPECT_TRUE(semBanco) << nome << " by " << sem << " reached the database";
+        ++recusadas;
+      }
+      if (com) {
+        EXPECT_NE(Chamar(*u[com], interface, op), dbclient::kSemPermissao) << nome << " by " << com;
+        ++aceitas;
+      }
+    }
+  }
+  EXPECT_GT(recusadas, 0u);
+  EXPECT_GT(aceitas, 0u);
+}
+
+// The operations only servers call: an operator's forged alarm is refused and reaches nobody;
+// a server account's is handed on.
+TEST_F(Direitos, SoContaDeServidorInformaNovidades) {
+  auto& operador = Entrar("OPERADOR");
+  auto& servidor = Entrar("SERVIDOR1");
+  sdb::ListaAvisoNovosAlarmes lista;
+  EXPECT_THROW(operador.alarme.InformarNovosAlarmes(&lista), std::exception);
+  EXPECT_NO_THROW(servidor.alarme.InformarNovosAlarmes(&lista));
+}
+
+// The macro test tables are emptied only by an administrator of the operating company: another
+// company's administrator leaves every row in place.
+TEST_F(Direitos, DeletarMacrosSoParaAdministradorDaOperadora) {
+  auto& admin2 = Entrar("ADMIN2", "EMP2");
+  const std::string antes = Texto("SELECT COUNT(*) FROM MCR_INICIO");
+  try {
+    admin2.db.DeletarMacros();
+    ADD_FAILURE() << "DeletarMacros was let through";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), dbclient::kSemPermissao);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_INICIO"), antes);
+}
+
+// Tables: the customer screen's table answers a type holding its menu item, not OPERADOR, whose
+// "Empresas" buttons carry the same tags as the customer menu item; report tables answer the types
+// holding their report window (the demonstration OPERADOR holds the report menu, so a type holding
+// nothing stands for one without it); the equipment log is the operating company's
+// administrators'.
+TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
+  auto abrir = [](Cliente& c, const std::string& servico, const std::string& tabela) -> std::string {
+    tabelas::PedidoAbertura p;
+    p.Tabela = tabela;
+    remoto::EscritorValores v;
+    v.Binario(tabelas::CodificarPedido(p));
+    try {
+      c.canal.Chamar("ServidorDataBase", servico, "GetData", v);
+      return "ok";
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  };
+  auto& operador = Entrar("OPERADOR");
+  auto& clientes = Entrar("CADCLIENTES");
+  auto& semDireitos = Entrar("SEMDIREITOS");
+  auto& admin = Entrar("ADMIN");
+  auto& operador2 = Entrar("OPERADOR2", "EMP2");
+  struct Caso {
+    Cliente* c;
+    const char* servico;
+    const char* tabela;
+    bool aberta;
+  } casos[] = {
+      {&operador, "ServidorDB", "Clientes.Browse", false},
+      {&clientes, "ServidorDB", "Clientes.Browse", true},
+      {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", false},
+      {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", true},
+      {&operador2, "ServidorRelatorio", "RelatorioLogsEquipamentos.LogsEquipamentos", false},
+  };
+  for (const auto& k : casos) {
+    const std::string r = abrir(*k.c, k.servico, k.tabela);
+    if (k.aberta)
+      EXPECT_EQ(r, "ok") << k.tabela;
+    else
+      EXPECT_NE(r, "ok") << k.tabela;
+  }
+}
+
+}  // namespace
