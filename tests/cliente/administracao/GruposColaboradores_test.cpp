@@ -26,10 +26,12 @@ using cliente::TfrmGruposColaboradoresEdita;
 TEST(GruposColaboradoresFiltro, CadaPalavraDoTextoPrecisaEstarNaDescricao) {
   const std::vector<std::pair<QString, std::string>> casos = {
       {"", ""},
-      {"JOSE", "DESCRICAO LIKE '%JOSE%'"},
-      {"JOSE SILVA", "DESCRICAO LIKE '%JOSE%' AND DESCRICAO LIKE '%SILVA%'"},
-      {"JOSE,SILVA", "DESCRICAO LIKE '%JOSE%' AND DESCRICAO LIKE '%SILVA%'"},
-      {"\"DA SILVA\" O'NEIL", "DESCRICAO LIKE '%DA SILVA%' AND DESCRICAO LIKE '%O''NEIL%'"},
+      {"JOSE", R"(DESCRICAO LIKE '%JOSE%' ESCAPE '\')"},
+      {"JOSE SILVA", R"(DESCRICAO LIKE '%JOSE%' ESCAPE '\' AND DESCRICAO LIKE '%SILVA%' ESCAPE '\')"},
+      {"JOSE,SILVA", R"(DESCRICAO LIKE '%JOSE%' ESCAPE '\' AND DESCRICAO LIKE '%SILVA%' ESCAPE '\')"},
+      {"\"DA SILVA\" O'NEIL", R"(DESCRICAO LIKE '%DA SILVA%' ESCAPE '\' AND DESCRICAO LIKE '%O''NEIL%' ESCAPE '\')"},
+      // A user's wildcard is a letter.
+      {"50%", R"(DESCRICAO LIKE '%50\%%' ESCAPE '\')"},
   };
   for (const auto& [texto, esperado] : casos)
     EXPECT_EQ(TfrmGruposColaboradoresEdita::FiltroPalavras(texto), esperado) << texto.toStdString();

@@ -112,7 +112,8 @@ protected:
   const char* Nome() const override { return "cli_funcoes_dup"; }
   // The control-group list (menu item 16) for company 1's administrator type.
   void PrepararBanco() override {
-    Executar("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, APAGADO) VALUES (17, 0, 'Grupos', 16, 'F')");
+    Executar(
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (17, 0, 'Grupos', 16, 'T', 'F')");
     Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 17)");
   }
 };

@@ -42,6 +42,8 @@ protected:
              "(100, 'T', 3, 'F')",
          })
       Executar(s);
+    // The availability report's window for the operators (Relatorio2RespondeSemObjeto).
+    for (const auto& s : PermissoesRelatorios({2, 3})) Executar(s);
   }
   virtual bool Permitida() const { return true; }
 
@@ -188,6 +190,8 @@ TEST_F(Quorel, OlhoVivoDasUnidadesDaEmpresa) {
   EXPECT_FALSE(saude.getOlhoVivo());
 }
 
+// The availability report answers no object; it is a report window's, so a user type without that
+// window is refused before it.
 TEST_F(Quorel, Relatorio2RespondeSemObjeto) {
   Cliente& op = NovoCliente();
   ASSERT_TRUE(op.Entrar("OPERADOR1%PC1", "EMPRESA1"));
