@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CI's time on this machine: each commit given is cloned fresh (as CI does) and its .ci/run timed,
-# whole and split into build, fuzzing and tests, on all cores and then on two (taskset -c 0,1).
+# whole and split into build, fuzzing and tests, on eight cores (all, or taskset -c 0-7 where the
+# machine has more) and then on two (taskset -c 0,1).
 # The compiler cache is the machine's, as CI's is: run each commit once beforehand (or read the
 # second round) to compare warm-cache times.
 #   bench/ci/tempo_ci.sh [--rodadas N] [--so-8|--so-2] <commit> [<commit> ...]
@@ -25,7 +26,10 @@ for commit in "$@"; do
       pasta=$(mktemp -d /tmp/tempo-ci.XXXXXX)
       git clone -q "$ROOT" "$pasta/repo"
       git -C "$pasta/repo" checkout -q "$commit"
+      # On a machine with more than 8 cores the 8-core run keeps to the first 8, so that figures
+      # from machines of other sizes compare.
       prefixo=(); [ "$modo" = 2 ] && prefixo=(taskset -c 0,1)
+      [ "$modo" = 8 ] && [ "$(nproc)" -gt 8 ] && prefixo=(taskset -c 0-7)
       inicio=$(date +%s)
       set +e
       (cd "$pasta/repo" && "${prefixo[@]}" bash .ci/run) > "$pasta/ci.log" 2>&1
