@@ -162,13 +162,22 @@ bool TServidorDB::VerificarCampoDuplicado(const std::string& Sql) {
     const Json* valor = nullptr;
     if (tipo == "duplicado") {
       // A row not deleted whose column (or its upper case) equals the value, other than the
-      // caller's own row, of the caller's company where the table has one.
+      // caller's own row, of the caller's company.
       const std::string tabela = Texto(j, "tabela"), coluna = Texto(j, "coluna");
       const auto cs = Colunas(t, tabela);
       const auto it = j.find("valor");
       if (!ColunaLegivel(cs, coluna) || it == j.end()) {
         fDM.Log().Adicionar(fmt::format("VerificarCampoDuplicado: coluna [{}].[{}] recusada", tabela, coluna), false,
                             {}, stError);
+        c.Desfazer();
+        return false;
+      }
+      // Only inside the caller's company: a table without a company column would tell whether a
+      // value exists in any company (a plate, a serial), so it is not checked here.
+      const auto ce = ColunaEmpresa(cs);
+      if (!ce) {
+        fDM.Log().Adicionar(fmt::format("VerificarCampoDuplicado: tabela [{}] sem coluna de empresa recusada", tabela),
+                            false, {}, stError);
         c.Desfazer();
         return false;
       }
@@ -182,10 +191,8 @@ bool TServidorDB::VerificarCampoDuplicado(const std::string& Sql) {
         sql += " AND CODIGO <> :CODIGO";
         inteiros["CODIGO"] = proprio;
       }
-      if (const auto ce = ColunaEmpresa(cs)) {
-        sql += fmt::format(" AND {} = :EMPRESA", Aspas(*ce));
-        inteiros["EMPRESA"] = empresa;
-      }
+      sql += fmt::format(" AND {} = :EMPRESA", Aspas(*ce));
+      inteiros["EMPRESA"] = empresa;
     } else {
       // A band of a configuration group of the caller's company with that description.
       const std::string tabela = Texto(j, "tabela");

@@ -120,6 +120,8 @@ protected:
 
 TEST_F(Duplicidade, PedidoFixoComValoresLigados) {
   Executar("INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'D''AGUA', 1, 'F')");
+  Executar(
+      "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'OUTRA EMPRESA', 2, 'F')");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   const struct {
@@ -127,12 +129,14 @@ TEST_F(Duplicidade, PedidoFixoComValoresLigados) {
     int empresa, codigo;
     bool duplicado;
   } casos[] = {
-      {"GRUPOSCONTROLE", "DESCRICAO", "D'AGUA", 1, 0, true},       // a quote is a plain value
-      {"GRUPOSCONTROLE", "DESCRICAO", "D'AGUA", 1, 3, false},      // its own row
-      {"GRUPOSCONTROLE", "DESCRICAO", "d'agua", 0, 0, false},      // exact comparison
+      {"GRUPOSCONTROLE", "DESCRICAO", "D'AGUA", 1, 0, true},   // a quote is a plain value
+      {"GRUPOSCONTROLE", "DESCRICAO", "D'AGUA", 1, 3, false},  // its own row
+      {"GRUPOSCONTROLE", "DESCRICAO", "d'agua", 0, 0, false},  // exact comparison
       {"GRUPOSCONTROLE", "UPPER(DESCRICAO)", "D'AGUA", 0, 0, true},
       {"GRUPOSCONTROLE", "DESCRICAO", "' OR 1=1 --", 0, 0, false},
-      {"TABELA_QUE_NAO_HA", "DESCRICAO", "X", 0, 0, false},         // not listed: nothing runs
+      {"TABELA_QUE_NAO_HA", "DESCRICAO", "X", 0, 0, false},           // not listed: nothing runs
+      {"DISPOSITIVOS", "NUMERO_SERIE", "N0000100", 1, 0, false},      // no company column: not checked
+      {"GRUPOSCONTROLE", "DESCRICAO", "OUTRA EMPRESA", 1, 0, false},  // another company's row
   };
   for (const auto& k : casos)
     EXPECT_EQ(cliente::VerificarDuplicidade(c.db, k.tabela, k.coluna, k.valor, k.empresa, k.codigo), k.duplicado)
