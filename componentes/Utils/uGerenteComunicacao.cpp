@@ -62,7 +62,8 @@ std::string ArraysToString(const std::vector<std::string>& nomes, const std::vec
         break;
       case T::Inteiro:
         e.Nome(nomes[i]);
-        e.Numero(static_cast<double>(v.Inteiro()));
+        // Written as an integer: through a double a BIGINT key loses its last digits.
+        e.Inteiro(v.Inteiro());
         break;
       case T::Real:
         e.Nome(nomes[i]);

@@ -155,9 +155,9 @@ void Escritor::Numero(double valor) {
   AntesValor();
   AcrescentarNumero(fSaida, valor);
 }
-void Escritor::Inteiro(int32_t valor) {
+void Escritor::Inteiro(int64_t valor) {
   AntesValor();
-  char buf[16];
+  char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, valor);
   fSaida.append(buf, r.ptr);
 }

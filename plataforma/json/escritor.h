@@ -34,7 +34,7 @@ public:
   void Texto(std::string_view utf8);
   void TextoCp1252(std::string_view bytes);
   void Numero(double valor);
-  void Inteiro(int32_t valor);
+  void Inteiro(int64_t valor);
   void Booleano(bool valor);
   void Nulo();
   // Already-formed JSON text as one value.

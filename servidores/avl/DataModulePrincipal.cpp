@@ -64,6 +64,17 @@ int32_t LerInt(const Json& c, const char* nome) {
   return static_cast<int32_t>(r);
 }
 
+// A command key: the application server's BIGINT.
+int64_t LerChave(const Json& c, const char* nome) {
+  const Json* v = Membro(c, nome);
+  if (!v) return 0;
+  if (v->is_number_integer()) return v->get<int64_t>();
+  if (v->is_number()) return static_cast<int64_t>(v->get<double>());
+  long long r = 0;
+  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
+  return r;
+}
+
 std::string LerTx(const Json& c, const char* nome) {
   const Json* v = Membro(c, nome);
   if (!v || v->is_null()) return {};
@@ -263,7 +274,7 @@ void TDMPrincipal::AdicionarInfoTunel(TItemProcessar item) {
 }
 
 void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tunelOrigem, const std::string& info,
-                                 int32_t codigoComando, const std::string& m, int32_t periferico,
+                                 int64_t codigoComando, const std::string& m, int32_t periferico,
                                  bool pacoteDoDespachante) {
   const std::string pre = fmt::format("Acumular[{}, {}]", serie, codigoComando);
   try {
@@ -299,7 +310,7 @@ void TDMPrincipal::AcumularTunel(const std::string& serie, const std::string& tu
       return;
     }
     if (atual == 1 && alarme) {
-      const int32_t cod = ProximoCodigoLocal();
+      const int64_t cod = ProximoCodigoLocal();
       LogProcessar->Adicionar(
           fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", cod, info), false);
       ListaNovasPendenciasDispositivos l;
@@ -364,12 +375,12 @@ void TProcessarSolicitacoesZoro::ProcessarRespostaComando() {
 void TProcessarSolicitacoesZoro::Acumular(const Json& c) {
   auto* dm = static_cast<TDMPrincipal*>(DMControleDispositivo());
   dm->AcumularTunel(LerTx(c, "NumeroSerie"), LerTx(c, "TunelOrigem"),
-                    plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")), LerInt(c, "CodigoComando"),
+                    plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")), LerChave(c, "CodigoComando"),
                     plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerInt(c, "Periferico"));
 }
 
 void TProcessarSolicitacoesZoro::InformarPacotesEnviados(const Json& c) {
-  DMControleDispositivo()->InformarPacotesEnviados(LerInt(c, "CodigoComando"), LerTx(c, "Pacotes"));
+  DMControleDispositivo()->InformarPacotesEnviados(LerChave(c, "CodigoComando"), LerTx(c, "Pacotes"));
 }
 
 void TProcessarSolicitacoesZoro::Processar(const Json& c) {
@@ -379,7 +390,7 @@ void TProcessarSolicitacoesZoro::Processar(const Json& c) {
   it.IDThread = LerIDThread(c);
   it.NumeroSerie = LerTx(c, "NumeroSerieAVL");
   it.TunelOrigem = LerTx(c, "TunelOrigem");
-  it.CodigoComando = LerInt(c, "CodigoComando");
+  it.CodigoComando = LerChave(c, "CodigoComando");
   it.Mensagem = plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem"));
   it.Periferico = LerInt(c, "Periferico");
   // The message is acknowledged once the processing thread has worked it and the broker has

@@ -82,7 +82,7 @@ public:
   // over; it never goes to a running alarm download, and on a replica only the unit itself
   // (periferico 1) makes a local command.
   void AcumularTunel(const std::string& numeroSerie, const std::string& tunelOrigem, const std::string& informacao,
-                     int32_t codigoComando, const std::string& mensagem, int32_t periferico,
+                     int64_t codigoComando, const std::string& mensagem, int32_t periferico,
                      bool pacoteDoDespachante = false);
 
   std::unique_ptr<TNorvaleLogger> LogOV;

@@ -418,7 +418,7 @@ std::shared_ptr<TThreadProcessador> TDMControleDispositivo::CriarThread() {
   return std::shared_ptr<TThreadProcessador>(ClasseThreadProcessador().release());
 }
 
-void TDMControleDispositivo::PreencherThread(TThreadProcessador& t, int32_t codigo, int32_t codigoZORO,
+void TDMControleDispositivo::PreencherThread(TThreadProcessador& t, int64_t codigo, int32_t codigoZORO,
                                              int32_t codigoDispositivo, int32_t codigoUsuario, const std::string& idCmd,
                                              const std::string& idDisp, const std::string& info,
                                              const std::string& serie, const std::string& parametros,
@@ -459,7 +459,7 @@ void TDMControleDispositivo::ProcessarComandoACT_MQ(const TipoGeoReferenciamento
            c->IdentificadorComando == "359"))
         permitido = true;
       passo = "VerificarThreadExecutando";
-      int32_t cod = -1;
+      int64_t cod = -1;
       if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
         Logger->Adicionar(
             fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
@@ -525,7 +525,7 @@ void TDMControleDispositivo::ProcessarComando(const ListaNovasPendenciasDisposit
                        (VerificarReplicado(c->NumeroSerie) && c->Codigo == 0 &&
                         (c->IdentificadorComando == "244" || c->IdentificadorComando == "220" ||
                          c->IdentificadorComando == "280" || c->IdentificadorComando == "359"));
-      int32_t cod = -1;
+      int64_t cod = -1;
       if (!permitido && ExisteThreadExecutando(c->NumeroSerie, cod)) {
         Logger->Adicionar(
             fmt::format("* * * TDMControleDispositivo.ProcessarComando.Thread já executando [{}.{}.{}] -> "
@@ -587,7 +587,7 @@ void TDMControleDispositivo::RecolherFinalizadas() {
   for (auto& t : prontas) t->Join();
 }
 
-bool TDMControleDispositivo::AcordarThread(int32_t codigo, uint8_t valor) {
+bool TDMControleDispositivo::AcordarThread(int64_t codigo, uint8_t valor) {
   std::shared_ptr<TThreadProcessador> t;
   {
     std::lock_guard g(fTravaRegistro);
@@ -610,7 +610,7 @@ bool TDMControleDispositivo::AcordarThread(int32_t codigo, uint8_t valor) {
   return false;
 }
 
-bool TDMControleDispositivo::ReiniciarTimeOutComando(int32_t codigo, int32_t codigoDispositivo) {
+bool TDMControleDispositivo::ReiniciarTimeOutComando(int64_t codigo, int32_t codigoDispositivo) {
   // Every unit message passes here, from every processing thread: with no command running (the
   // usual case) the registry's lock is not taken at all.
   if (fQtdeRegistradas.load(std::memory_order_relaxed) == 0) return false;
@@ -625,7 +625,7 @@ bool TDMControleDispositivo::ReiniciarTimeOutComando(int32_t codigo, int32_t cod
   return false;
 }
 
-std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComando(int32_t codigo, const std::string& serie) {
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComando(int64_t codigo, const std::string& serie) {
   std::lock_guard g(fTravaRegistro);
   std::shared_ptr<TThreadProcessador> r;
   for (auto& t : threadsEmExecucao) {
@@ -649,7 +649,7 @@ std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoAlarme(
   return nullptr;
 }
 
-bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, int32_t& codigo) {
+bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, int64_t& codigo) {
   std::lock_guard g(fTravaRegistro);
   const double agora = Agora();
   for (auto& t : threadsEmExecucao)
@@ -664,7 +664,7 @@ bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, in
   return false;
 }
 
-bool TDMControleDispositivo::AcumularBaixaHistorico(int32_t codigo, TThreadProcessador& t, const std::string& serie,
+bool TDMControleDispositivo::AcumularBaixaHistorico(int64_t codigo, TThreadProcessador& t, const std::string& serie,
                                                     const std::string& pacote, int32_t total, int32_t atual) {
   try {
     t.ReiniciarTimeOut();
@@ -732,7 +732,7 @@ void TDMControleDispositivo::DesconectarComando(const std::string& serie) {
   }
 }
 
-std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoTeclado(int32_t codigo,
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoTeclado(int64_t codigo,
                                                                                  const std::string& serie) {
   std::string passo = "Travar";
   try {
@@ -848,7 +848,7 @@ std::vector<TPacoteAcumulado> TDMControleDispositivo::CopiarPacotes(const TThrea
   return r;
 }
 
-void TDMControleDispositivo::CancelaAcumular(int32_t codigo) {
+void TDMControleDispositivo::CancelaAcumular(int64_t codigo) {
   std::lock_guard g(fTravaRegistro);
   for (auto& t : threadsEmExecucao)
     if (!t->Terminated() && t->CodigoComando == codigo) {
@@ -866,7 +866,7 @@ void TDMControleDispositivo::RemoverThreadAlarmes(const std::string& serie) {
       t->Terminate();
 }
 
-void TDMControleDispositivo::ProcessarSolicitar(int32_t codigo, const std::string& serie, bool wnr, int to,
+void TDMControleDispositivo::ProcessarSolicitar(int64_t codigo, const std::string& serie, bool wnr, int to,
                                                 int resultado, const std::string& tunel) {
   std::lock_guard g(fTravaRegistro);
   for (auto& t : threadsEmExecucao)
@@ -876,7 +876,7 @@ void TDMControleDispositivo::ProcessarSolicitar(int32_t codigo, const std::strin
     }
 }
 
-void TDMControleDispositivo::ProcessarEscrever(int32_t codigo, const std::string& serie, int resultado) {
+void TDMControleDispositivo::ProcessarEscrever(int64_t codigo, const std::string& serie, int resultado) {
   Logger->Adicionar(fmt::format("ProcessarEscrever [{}.{}]", serie, codigo), false);
   std::lock_guard g(fTravaRegistro);
   for (auto& t : threadsEmExecucao)

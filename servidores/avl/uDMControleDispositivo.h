@@ -53,7 +53,7 @@ public:
   virtual TClasseProcessarSolicitacoes ClasseProcessarSolicitacoes() = 0;
   virtual std::string TopicoLeitura() const = 0;
   virtual void AplicarConfiguracoesGerais();
-  virtual void InformarPacotesEnviados(int32_t /*codigoComando*/, const std::string& /*pacotes*/) {}
+  virtual void InformarPacotesEnviados(int64_t /*codigoComando*/, const std::string& /*pacotes*/) {}
   virtual void AoRemoverComando220() {}
 
   // Time zones.
@@ -63,7 +63,7 @@ public:
   void ForcarPedidoHorarioGMT() { proximoPedidoGMT = 0; }
   void InformarListaHorarioGMT(const DBDispositivos_Intf::TGMT& gmt);
   void PedirHorarioGMT();
-  void InformarOffSet(int32_t, const std::string&, const std::string&) {}
+  void InformarOffSet(int64_t, const std::string&, const std::string&) {}
 
   // Replica rule.
   bool VerificarReplicado(const std::string& numeroSerie);
@@ -84,21 +84,21 @@ public:
   void ProcessarComandoACT_MQ(const TipoGeoReferenciamento_Intf::ListaComandoDispositivo& lista, bool iniciar);
   void ProcessarComando(const DBDispositivos_Intf::ListaNovasPendenciasDispositivos& lista, bool iniciar);
   void RemoverThread(TThreadProcessador* t);
-  bool AcordarThread(int32_t codigoComando, uint8_t valor);
-  bool ReiniciarTimeOutComando(int32_t codigoComando, int32_t codigoDispositivo);
-  std::shared_ptr<TThreadProcessador> ExisteComando(int32_t codigoComando, const std::string& numeroSerie);
+  bool AcordarThread(int64_t codigoComando, uint8_t valor);
+  bool ReiniciarTimeOutComando(int64_t codigoComando, int32_t codigoDispositivo);
+  std::shared_ptr<TThreadProcessador> ExisteComando(int64_t codigoComando, const std::string& numeroSerie);
   std::shared_ptr<TThreadProcessador> ExisteComandoAlarme(const std::string& numeroSerie);
-  bool ExisteThreadExecutando(const std::string& numeroSerie, int32_t& codigoComando);
-  bool AcumularBaixaHistorico(int32_t codigoComando, TThreadProcessador& t, const std::string& numeroSerie,
+  bool ExisteThreadExecutando(const std::string& numeroSerie, int64_t& codigoComando);
+  bool AcumularBaixaHistorico(int64_t codigoComando, TThreadProcessador& t, const std::string& numeroSerie,
                               const std::string& pacote, int32_t pacoteTotal, int32_t pacoteAtual);
-  void CancelaAcumular(int32_t codigoComando);
+  void CancelaAcumular(int64_t codigoComando);
   void RemoverThreadAlarmes(const std::string& numeroSerie);
 
   // Peripheral servers. A peripheral that leaves its unit ends every command it had running.
   void DesconectarComando(const std::string& numeroSerie);
   // The keypad's rule: the last running match of code and serial, the scan stopping at a "245"
   // (taken) or at a cancelled accumulation (not taken).
-  std::shared_ptr<TThreadProcessador> ExisteComandoTeclado(int32_t codigoComando, const std::string& numeroSerie);
+  std::shared_ptr<TThreadProcessador> ExisteComandoTeclado(int64_t codigoComando, const std::string& numeroSerie);
   // The running, uncancelled macro download ("280", "359", "291") of the keypad; the last one.
   std::shared_ptr<TThreadProcessador> ExisteComandoMacros(const std::string& numeroSerie);
   // The running, uncancelled statistics download ("244") of the reader.
@@ -109,13 +109,13 @@ public:
                            int32_t pcTt, const std::string& dados);
   // The thread's packet slots as they are now (taken under the registry's lock).
   std::vector<TPacoteAcumulado> CopiarPacotes(const TThreadProcessador& t);
-  void ProcessarSolicitar(int32_t codigoComando, const std::string& numeroSerie, bool wnr, int timeOut, int resultado,
+  void ProcessarSolicitar(int64_t codigoComando, const std::string& numeroSerie, bool wnr, int timeOut, int resultado,
                           const std::string& tunel);
-  void ProcessarEscrever(int32_t codigoComando, const std::string& numeroSerie, int resultado);
+  void ProcessarEscrever(int64_t codigoComando, const std::string& numeroSerie, int resultado);
   void ReceberDadosMensagem(const DBDispositivos_Intf::TDadosMensagem& d);
   void VerificarTimeOut();  // the 5 s sweep
   size_t ThreadsRegistradas();
-  int32_t ProximoCodigoLocal() { return ++ultimoCodigoLocal; }
+  int64_t ProximoCodigoLocal() { return ++ultimoCodigoLocal; }
 
   // Broker.
   TGerenteComunicacao& Gerente() { return *fGerente; }
@@ -159,7 +159,7 @@ private:
   void TickRegistrar();
   void TickSincronizar();
   void TickAtualizarInfo();
-  void PreencherThread(TThreadProcessador& t, int32_t codigo, int32_t codigoZORO, int32_t codigoDispositivo,
+  void PreencherThread(TThreadProcessador& t, int64_t codigo, int32_t codigoZORO, int32_t codigoDispositivo,
                        int32_t codigoUsuario, const std::string& idCmd, const std::string& idDisp,
                        const std::string& info, const std::string& serie, const std::string& parametros,
                        const std::string& tunelOrigem, TDateTime prazo);
@@ -183,7 +183,7 @@ private:
   std::vector<std::shared_ptr<TThreadProcessador>> threadsEmExecucao;
   std::atomic<size_t> fQtdeRegistradas{0};  // threadsEmExecucao.size(), read without the lock
   std::vector<std::shared_ptr<TThreadProcessador>> fFinalizadas;
-  std::atomic<int32_t> ultimoCodigoLocal{0};
+  std::atomic<int64_t> ultimoCodigoLocal{0};
   std::unique_ptr<asio::steady_timer> tmrRegistrarServidorMQ, tmrVerificarTimeOut, tmrSincronizarAVL, tmrAtualizarInfo;
 };
 

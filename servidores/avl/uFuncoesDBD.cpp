@@ -22,7 +22,7 @@ void AtualizarStatusIgnicao(TCanalComunicacao& c, const S& ns, const S& tec, int
        "StatusSensor2", "StatusSensor3", "StatusSensor4", "StatusSensor5", "StatusSensor6"},
       {V(ns), V(tec), V(dh), V(gmt), V(st), V(s1), V(s2), V(s3), V(s4), V(s5), V(s6)});
 }
-void AtualizarStatusPendencia(TCanalComunicacao& c, int32_t cod, const S& st, const S& idServ, TDateTime to,
+void AtualizarStatusPendencia(TCanalComunicacao& c, int64_t cod, const S& st, const S& idServ, TDateTime to,
                               const S& ns, const S& disp, const S& tec) {
   c.SolicitarInformacao("", kDBClient, "AtualizarStatusPendencia",
                         {"CodigoPendencia", "StatusPendencia", "TempoTimeout", "IdentificadorServidor", "NumeroSerie",
@@ -56,7 +56,7 @@ void InserirBaixaAlarmes(TCanalComunicacao& c, const S& ns, const S& tec, const 
                         {"NumeroSerie", "Tecnologia", "IdentificadorDispositivo", "InformacaoAdicional", "TipoBaixa"},
                         {V(ns), V(tec), V(disp), V(info), V(tipo)}, {"ListaAlarmes"}, {&l});
 }
-void InserirBaixaRastreamento(TCanalComunicacao& c, const ListaPontosBaixaHistorico& pontos, int32_t id, int32_t cod,
+void InserirBaixaRastreamento(TCanalComunicacao& c, const ListaPontosBaixaHistorico& pontos, int32_t id, int64_t cod,
                               const S& ns, const S& disp, const S& tec, bool tipo, int32_t versao,
                               const TLocalizacaoZORO* ultima) {
   TLocalizacaoZORO vazia;
@@ -96,7 +96,7 @@ void InserirPendenciaBaixaHistorico(TCanalComunicacao& c, const S& ns, const S& 
                         {"NumeroSerie", "IdentificadorDispositivo", "IdentificadorTecnologia", "Descricao"},
                         {V(ns), V(disp), V(tec), V(desc)}, {"UltimaPosicaoConhecida"}, {&p});
 }
-void NotificarFinalizacaoBHR(TCanalComunicacao& c, const S& ns, int32_t cod) {
+void NotificarFinalizacaoBHR(TCanalComunicacao& c, const S& ns, int64_t cod) {
   c.SolicitarInformacao("", kDBHistorico, "NotificarFinalizacaoBHR", {"NumeroSerie", "CodigoComando"}, {V(ns), V(cod)});
 }
 void ListaNumeroSerieAVL(TCanalComunicacao& c, const S& t) {
@@ -115,7 +115,7 @@ void TestarConexao(TCanalComunicacao& c, const S& t) {
   c.SolicitarInformacao("", kDBDispositivos, "TestarConexao", t);
   c.SolicitarInformacao("", kDBHistorico, "TestarConexao", t);
 }
-void getDadosMensagem(TCanalComunicacao& c, int32_t cod) {
+void getDadosMensagem(TCanalComunicacao& c, int64_t cod) {
   c.SolicitarInformacao("", kDBDispositivos, "getDadosMensagem", {"CodigoComandoDispositivo"}, {V(cod)});
 }
 }  // namespace uFuncoesDBD

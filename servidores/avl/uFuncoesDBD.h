@@ -22,7 +22,7 @@ void AtualizarStatusIgnicao(TCanalComunicacao& c, const std::string& numeroSerie
                             int32_t statusIgnicao, TDateTime dataHora, TDateTime dataHoraGMT, const std::string& s1,
                             const std::string& s2, const std::string& s3, const std::string& s4, const std::string& s5,
                             const std::string& s6);
-void AtualizarStatusPendencia(TCanalComunicacao& c, int32_t codigoPendencia, const std::string& status,
+void AtualizarStatusPendencia(TCanalComunicacao& c, int64_t codigoPendencia, const std::string& status,
                               const std::string& identificadorServidor, TDateTime tempoTimeout,
                               const std::string& numeroSerie, const std::string& identificadorDispositivo,
                               const std::string& identificadorTecnologia);
@@ -41,7 +41,7 @@ void InserirBaixaAlarmes(TCanalComunicacao& c, const std::string& numeroSerie, c
                          const std::string& identificadorDispositivo, const Lista_AlarmesV2& lista,
                          const std::string& informacaoAdicional, bool tipoBaixa);
 void InserirBaixaRastreamento(TCanalComunicacao& c, const ListaPontosBaixaHistorico& pontos, int32_t idPacotes,
-                              int32_t codPendencia, const std::string& numeroSerie, const std::string& dispositivo,
+                              int64_t codPendencia, const std::string& numeroSerie, const std::string& dispositivo,
                               const std::string& tecnologia, bool tipoBaixa, int32_t versao,
                               const TLocalizacaoZORO* ultimaPosicao = nullptr);
 void InserirComandoCalibracao(TCanalComunicacao& c, const std::string& numeroSerie, const std::string& dispositivo,
@@ -56,12 +56,12 @@ void InserirPendencia(TCanalComunicacao& c, const std::string& numeroSerie, cons
 void InserirPendenciaBaixaHistorico(TCanalComunicacao& c, const std::string& numeroSerie,
                                     const std::string& dispositivo, const std::string& tecnologia,
                                     const std::string& descricao, const TLocalizacaoZORO& ultimaPosicao);
-void NotificarFinalizacaoBHR(TCanalComunicacao& c, const std::string& numeroSerie, int32_t codigoComando);
+void NotificarFinalizacaoBHR(TCanalComunicacao& c, const std::string& numeroSerie, int64_t codigoComando);
 void ListaNumeroSerieAVL(TCanalComunicacao& c, const std::string& texto);
 void SolicitarListaIgnorados(TCanalComunicacao& c);
 void SetarVeiculoLogado(TCanalComunicacao& c, const std::string& numeroSerie, const std::string& versaoFW,
                         const std::string& versaoHW, const std::string& serialChipGSM, const std::string& tecnologia,
                         const std::string& imei, bool logado);
 void TestarConexao(TCanalComunicacao& c, const std::string& texto);
-void getDadosMensagem(TCanalComunicacao& c, int32_t codigoComandoDispositivo);
+void getDadosMensagem(TCanalComunicacao& c, int64_t codigoComandoDispositivo);
 }  // namespace uFuncoesDBD

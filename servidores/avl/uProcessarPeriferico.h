@@ -36,7 +36,7 @@ struct TItemProcessar {
   std::string NumeroSerie;
   int32_t Periferico = 0;
   std::string Mensagem;  // payload bytes
-  int32_t CodigoComando = 0;
+  int64_t CodigoComando = 0;
   std::string TunelOrigem;
   // The broker message's completion token (null unless the subscription is durable).
   std::shared_ptr<TConclusaoMensagem> Conclusao;

@@ -38,12 +38,12 @@ void TProcessarSolicitacoesPeriferico::ProcessarRespostaComando() {
     InformarPacotesEnviados(Corpo());
   } else if (FuncaoAtual("Solicitar")) {
     Json c = Corpo();
-    dm->ProcessarSolicitar(static_cast<int32_t>(LerNumero(c, "CodigoComando")), LerTexto(c, "NumeroSerie"),
+    dm->ProcessarSolicitar(static_cast<int64_t>(LerNumero(c, "CodigoComando")), LerTexto(c, "NumeroSerie"),
                            LerBooleano(c, "WeekNumberRollover"), static_cast<int>(LerNumero(c, "TimeOut")),
                            static_cast<int>(LerNumero(c, "Resultado")), Sender());
   } else if (FuncaoAtual("Escrever") || FuncaoAtual("EscreverRegiaoDispositivo")) {
     Json c = Corpo();
-    dm->ProcessarEscrever(static_cast<int32_t>(LerNumero(c, "CodigoComando")), LerTexto(c, "NumeroSerie"),
+    dm->ProcessarEscrever(static_cast<int64_t>(LerNumero(c, "CodigoComando")), LerTexto(c, "NumeroSerie"),
                           static_cast<int>(LerNumero(c, "Resultado")));
   } else if (FuncaoAtual("ReceberComandos")) {
     const auto& u = dm->UsuariosComandos;

@@ -35,7 +35,8 @@ public:
   virtual ~TThreadProcessador();
 
   // Fields filled by the registry (see TDMControleDispositivo::CriarThread).
-  int32_t CodigoComando = 0, CodigoZORO = 0, CodigoDispositivo = 0, CodigoUsuario = 0;
+  int64_t CodigoComando = 0;  // the application server's BIGINT key (or a local one)
+  int32_t CodigoZORO = 0, CodigoDispositivo = 0, CodigoUsuario = 0;
   std::string IdentificadorComando, IdentificadorDispositivo, InformacaoAdicional, NumeroSerie, Parametros;
   std::string TunelOrigem = "00", IdentificadorServidor, TunelDestino;
   std::string DadosComando;  // bytes for the unit

@@ -172,7 +172,9 @@ TProcessar::TProcessar(TDMPrincipal& dm, std::shared_ptr<TFilaProcessar> fila)
 
 TProcessar::~TProcessar() { Parar(); }
 
-void TProcessar::Log(const std::string& texto, TLogLevel nivel) { fDM.LogProcessar->Adicionar(texto, false, {}, nivel); }
+void TProcessar::Log(const std::string& texto, TLogLevel nivel) {
+  fDM.LogProcessar->Adicionar(texto, false, {}, nivel);
+}
 
 void TProcessar::ProcessarItem(const TItemProcessar& it) {
   const std::string& m = it.Mensagem;
@@ -270,7 +272,7 @@ void TProcessar::InformarEstatistico(const std::string& serie, const std::string
   }
 }
 
-void TProcessar::AcumularEstatistico(const std::string& serie, int32_t periferico, int32_t codigoComando,
+void TProcessar::AcumularEstatistico(const std::string& serie, int32_t periferico, int64_t codigoComando,
                                      const std::string& m) {
   const auto p = perifericos::LerPacoteDownload(m);
   Log("ExisteComando");
@@ -290,7 +292,7 @@ void TProcessar::AcumularEstatistico(const std::string& serie, int32_t periferic
       stError);
 }
 
-bool TProcessar::ReceberDadosCan(const std::string& serie, const std::string& m, int codigo, int32_t codigoComando,
+bool TProcessar::ReceberDadosCan(const std::string& serie, const std::string& m, int codigo, int64_t codigoComando,
                                  int32_t periferico) {
   try {
     const auto p = perifericos::LerPacoteDownload(m);
@@ -308,7 +310,7 @@ bool TProcessar::ReceberDadosCan(const std::string& serie, const std::string& m,
       return true;
     }
     // Codes of internal commands come from the core's atomic counter: never repeated.
-    const int32_t novo = fDM.ProximoCodigoLocal();
+    const int64_t novo = fDM.ProximoCodigoLocal();
     Log(fmt::format("Criando Thread Can -> CodigoComando = [{}]", novo));
     Log(fmt::format("ProcessarComando -> CodigoComando={}", novo));
     auto n = CriarComandoInterno(fDM, novo, serie, "246", periferico, false);
@@ -328,12 +330,12 @@ void TProcessarSolicitacoesCan::Acumular(const Json& c) {
   TdmTunelMQ t(*dm, {{102, 104}, "246"});
   t.Acumular(perifericos::LerTx(c, "NumeroSerie"), perifericos::LerTx(c, "NumeroSerieMobile"),
              perifericos::LerTx(c, "TunelOrigem"), perifericos::LerTx(c, "Informacao"),
-             perifericos::LerInteiro32(c, "CodigoComando"), perifericos::LerBytes(c, "Mensagem"),
+             perifericos::LerInteiro64(c, "CodigoComando"), perifericos::LerBytes(c, "Mensagem"),
              perifericos::LerInteiro32(c, "Periferico"), perifericos::LerTx(c, "IDThread"));
 }
 
 void TProcessarSolicitacoesCan::InformarPacotesEnviados(const Json& c) {
-  DMControleDispositivo()->InformarPacotesEnviados(perifericos::LerInteiro32(c, "CodigoComando"),
+  DMControleDispositivo()->InformarPacotesEnviados(perifericos::LerInteiro64(c, "CodigoComando"),
                                                    perifericos::LerTx(c, "Pacotes"));
 }
 
@@ -344,7 +346,7 @@ void TProcessarSolicitacoesCan::Processar(const Json& c) {
   it.IDThread = perifericos::LerInteiro64(c, "IDThread");
   it.NumeroSerie = perifericos::LerTx(c, "NumeroSerieAVL");
   it.TunelOrigem = "00";
-  it.CodigoComando = perifericos::LerInteiro32(c, "CodigoComando");
+  it.CodigoComando = perifericos::LerInteiro64(c, "CodigoComando");
   it.Mensagem = perifericos::LerBytes(c, "Mensagem");
   it.Periferico = perifericos::LerInteiro32(c, "Periferico");
   // Acknowledged once the decoder thread has worked it and the broker has what it sent.

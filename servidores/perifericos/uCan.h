@@ -50,8 +50,8 @@ public:
 private:
   void InformarLocalizacaoEStatus(const std::string& serie, const std::string& m);
   void InformarEstatistico(const std::string& serie, const std::string& m);
-  void AcumularEstatistico(const std::string& serie, int32_t periferico, int32_t codigoComando, const std::string& m);
-  bool ReceberDadosCan(const std::string& serie, const std::string& m, int codigo, int32_t codigoComando,
+  void AcumularEstatistico(const std::string& serie, int32_t periferico, int64_t codigoComando, const std::string& m);
+  bool ReceberDadosCan(const std::string& serie, const std::string& m, int codigo, int64_t codigoComando,
                        int32_t periferico);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
   TDMPrincipal& fDM;
@@ -75,9 +75,7 @@ public:
   void DataModuleCreate() override;
   void DataModuleDestroy() override;
 
-  std::unique_ptr<TThreadProcessador> ClasseThreadProcessador() override {
-    return std::make_unique<TThreadCan>(*this);
-  }
+  std::unique_ptr<TThreadProcessador> ClasseThreadProcessador() override { return std::make_unique<TThreadCan>(*this); }
   std::string GetIdentificadorDispositivo() const override { return "12"; }
   std::string GetIdentificadorTecnologia() const override { return "10"; }
   TClasseProcessarSolicitacoes ClasseProcessarSolicitacoes() override {

@@ -21,8 +21,7 @@ namespace cartoes {
 
 const TLeitor& Leitor(TTipoLeitor t) {
   static const TLeitor rfid{TTipoLeitor::RFID, "RFID", "13", "RfidQuorel", "Logs/Quorel/Rfid", "Logs/Rfid"};
-  static const TLeitor mifare{TTipoLeitor::Mifare, "Mifare", "31", "MifareQuorel", "Logs/Quorel/Mifare",
-                              "Logs/Mifare"};
+  static const TLeitor mifare{TTipoLeitor::Mifare, "Mifare", "31", "MifareQuorel", "Logs/Quorel/Mifare", "Logs/Mifare"};
   return t == TTipoLeitor::RFID ? rfid : mifare;
 }
 
@@ -137,7 +136,8 @@ void TThreadCartao::ProcessarEstatistico() {
     const bool parcial = static_cast<unsigned char>(b[4]) == 0x02;
     const int tam = parcial ? 80 : 64;
     if (l % tam != 0) {
-      Log(cab + (parcial ? "Quebra de pacotes incorreta! (80)" : "Quebra de pacotes incorreta, pacote descartado! (64)"));
+      Log(cab +
+          (parcial ? "Quebra de pacotes incorreta! (80)" : "Quebra de pacotes incorreta, pacote descartado! (64)"));
       return;
     }
     for (int32_t r = 0; r < l / tam; ++r) {
@@ -193,8 +193,7 @@ public:
 
   void Executar() {
     const std::string& m = fF.Mensagem;
-    Log(fmt::format("Processar({:08x}, {}, {})", static_cast<uint32_t>(fF.IDThread), fF.NumeroSerie,
-                    BytesParaHex(m)));
+    Log(fmt::format("Processar({:08x}, {}, {})", static_cast<uint32_t>(fF.IDThread), fF.NumeroSerie, BytesParaHex(m)));
     if (m.size() < 2 || m[0] != '[') {
       Log(fmt::format("Processar[{}] - Mensagem descartada: {}", fF.NumeroSerie, BytesParaHex(m)), stError);
       return;
@@ -339,7 +338,7 @@ private:
         return;
       }
       // Codes of internal commands come from the core's atomic counter: never repeated.
-      const int32_t codigo = fDM.ProximoCodigoLocal();
+      const int64_t codigo = fDM.ProximoCodigoLocal();
       Log(cab + fmt::format("Criando Thread Alarmes -> CodigoComando = [{}]", codigo));
       Log(cab + fmt::format("ProcessarComando -> CodigoComando={}", codigo));
       auto n = CriarComandoInterno(fDM, codigo, s, "247", fF.Periferico, false);
@@ -383,13 +382,13 @@ void TProcessarSolicitacoesCartao::Acumular(const Json& c) {
   TdmTunelMQ t(*dm, {{102, 103}, "247"});
   t.Acumular(perifericos::LerTx(c, "NumeroSerie"), perifericos::LerTx(c, "NumeroSerieMobile"),
              perifericos::LerTx(c, "TunelOrigem"), perifericos::LerTx(c, "Informacao"),
-             perifericos::LerInteiro32(c, "CodigoComando"), perifericos::LerBytes(c, "Mensagem"),
+             perifericos::LerInteiro64(c, "CodigoComando"), perifericos::LerBytes(c, "Mensagem"),
              perifericos::LerInteiro32(c, "Periferico"), perifericos::LerTx(c, "IDThread"));
 }
 
 void TProcessarSolicitacoesCartao::InformarPacotesEnviados(const Json& c) {
   auto* dm = DMControleDispositivo();
-  const int32_t codigo = perifericos::LerInteiro32(c, "CodigoComando");
+  const int64_t codigo = perifericos::LerInteiro64(c, "CodigoComando");
   try {
     dm->InformarPacotesEnviados(codigo, perifericos::LerTx(c, "Pacotes"));
   } catch (const std::exception& e) {
@@ -403,7 +402,7 @@ void TProcessarSolicitacoesCartao::Processar(const Json& c) {
   f.Sender = Sender();
   f.IDThread = perifericos::LerInteiro64(c, "IDThread");
   f.NumeroSerie = perifericos::LerTx(c, "NumeroSerieAVL");
-  f.CodigoComando = perifericos::LerInteiro32(c, "CodigoComando");
+  f.CodigoComando = perifericos::LerInteiro64(c, "CodigoComando");
   f.Mensagem = perifericos::LerBytes(c, "Mensagem");
   f.Periferico = perifericos::LerInteiro32(c, "Periferico");
   // Decoded here, on the message's own handler thread: what it sends goes out persistent and the

@@ -19,11 +19,11 @@ enum class TTipoLeitor { RFID, Mifare };
 // What differs between the two readers, in one place.
 struct TLeitor {
   TTipoLeitor Tipo;
-  const char* Nome;              // "RFID" / "Mifare" (log labels, class names)
-  const char* Dispositivo;       // "13" / "31"
-  const char* Topico;            // "RfidQuorel" / "MifareQuorel"
-  const char* PastaLog;          // "Logs/Quorel/Rfid" / "Logs/Quorel/Mifare"
-  const char* PastaLogComando;   // "Logs/Rfid" / "Logs/Mifare"
+  const char* Nome;             // "RFID" / "Mifare" (log labels, class names)
+  const char* Dispositivo;      // "13" / "31"
+  const char* Topico;           // "RfidQuorel" / "MifareQuorel"
+  const char* PastaLog;         // "Logs/Quorel/Rfid" / "Logs/Quorel/Mifare"
+  const char* PastaLogComando;  // "Logs/Rfid" / "Logs/Mifare"
 };
 const TLeitor& Leitor(TTipoLeitor t);
 
@@ -64,7 +64,7 @@ struct TFrameCartao {
   std::string NumeroSerie;
   int32_t Periferico = 0;
   std::string Mensagem;
-  int32_t CodigoComando = 0;
+  int64_t CodigoComando = 0;
 };
 void ProcessarFrame(TDMControleDispositivo& dm, const TLeitor& leitor, const TFrameCartao& frame);
 

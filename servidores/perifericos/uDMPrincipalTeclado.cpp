@@ -37,6 +37,17 @@ int64_t LerIDThread(const Json& c) {
   return r;
 }
 
+// A command key: the application server's BIGINT.
+int64_t LerChave(const Json& c, const char* nome) {
+  const Json* v = Membro(c, nome);
+  if (!v) return 0;
+  if (v->is_number_integer()) return v->get<int64_t>();
+  if (v->is_number()) return static_cast<int64_t>(v->get<double>());
+  long long r = 0;
+  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
+  return r;
+}
+
 std::string LerTx(const Json& c, const char* nome) {
   const Json* v = Membro(c, nome);
   return v && v->is_string() ? v->get<std::string>() : std::string();
@@ -85,12 +96,12 @@ void TProcessarSolicitacoesTeclado::Processar(const Json& c) {
 void TProcessarSolicitacoesTeclado::Acumular(const Json& c) {
   auto* dm = static_cast<TDMPrincipal*>(DMControleDispositivo());
   dm->AcumularTunel(LerTx(c, "NumeroSerie"), LerTx(c, "TunelOrigem"),
-                    plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")), LerInt(c, "CodigoComando"),
+                    plataforma::Utf8ParaCp1252(LerTx(c, "Informacao")), LerChave(c, "CodigoComando"),
                     plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerInt(c, "Periferico"));
 }
 
 void TProcessarSolicitacoesTeclado::InformarPacotesEnviados(const Json& c) {
-  DMControleDispositivo()->InformarPacotesEnviados(LerInt(c, "CodigoComando"), LerTx(c, "Pacotes"));
+  DMControleDispositivo()->InformarPacotesEnviados(LerChave(c, "CodigoComando"), LerTx(c, "Pacotes"));
 }
 
 // --- Data module ---------------------------------------------------------------------------------
@@ -166,7 +177,7 @@ void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, 
 }
 
 void TDMPrincipal::AcumularTunel(const std::string& ns, const std::string& tunelOrigem, const std::string& informacao,
-                                 int32_t codigo, const std::string& mensagem, int32_t periferico) {
+                                 int64_t codigo, const std::string& mensagem, int32_t periferico) {
   auto t = std::make_shared<TdmTunelMQ>(*this, std::string());
   t->Acumular(ns, tunelOrigem, informacao, codigo, mensagem, periferico);
 }

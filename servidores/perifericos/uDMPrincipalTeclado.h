@@ -56,7 +56,7 @@ public:
                        const std::string& payload, const std::string& tunelOrigem);
   // One "Acumular" message (a relayed download packet).
   void AcumularTunel(const std::string& numeroSerie, const std::string& tunelOrigem, const std::string& informacao,
-                     int32_t codigoComando, const std::string& mensagem, int32_t periferico);
+                     int64_t codigoComando, const std::string& mensagem, int32_t periferico);
 
   // Identification registry.
   void RegistrarIdentificacao(const std::string& guid, std::weak_ptr<TdmTunelMQ> espera);

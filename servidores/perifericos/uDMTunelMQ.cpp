@@ -327,7 +327,7 @@ void TdmTunelMQ::AcumularMacros(const std::string& ns, const std::string& payloa
 
 // --- Relayed download packets --------------------------------------------------------------------
 void TdmTunelMQ::Acumular(const std::string& ns, const std::string& tunelOrigem, const std::string& informacao,
-                          int32_t codigo, const std::string& mensagem, int32_t periferico) {
+                          int64_t codigo, const std::string& mensagem, int32_t periferico) {
   int32_t atual = 0, total = 0;
   std::string passo = "Descartar o Cabeçalho de Resposta";
   const auto rot = [&](const std::string& p) { return fmt::format("Acumular[{}, {}, {}].{}", ns, codigo, atual, p); };

@@ -41,7 +41,7 @@ public:
   void LoginTeclado(const std::string& ns, const std::string& payload);
   // A relayed download packet.
   void Acumular(const std::string& ns, const std::string& tunelOrigem, const std::string& informacao,
-                int32_t codigoComando, const std::string& mensagem, int32_t periferico);
+                int64_t codigoComando, const std::string& mensagem, int32_t periferico);
 
   // The identification registry's hand-over: the first vehicle stays.
   void GuardarVeiculoIdentificado(const DBDispositivos_Intf::TVeiculoBaixaHistorico& v);

@@ -123,7 +123,7 @@ void EnviarMacro(TCanal& c, const std::string& origem, const std::string& disp, 
                         {origem, disp, versao, crc});
 }
 
-void AcumularRemoto(TCanal& c, int32_t codigo, const std::string& informacao) {
+void AcumularRemoto(TCanal& c, int64_t codigo, const std::string& informacao) {
   c.SolicitarInformacao("", kDBClient, "Acumular", {"CodigoComandosDispositivos", "Informacao"},
                         {codigo, Cp1252ParaUtf8(informacao)});
 }

@@ -54,5 +54,5 @@ void CalibracaoHodometro(TCanal& c, const std::string& numeroSerie, const std::s
 void EnviarMacro(TCanal& c, const std::string& origem, const std::string& dispositivo, const std::string& versao,
                  int32_t crc);
 // "Acumular" to the application server: a user's download packet arrived.
-void AcumularRemoto(TCanal& c, int32_t codigoComandosDispositivos, const std::string& informacao);
+void AcumularRemoto(TCanal& c, int64_t codigoComandosDispositivos, const std::string& informacao);
 }  // namespace uFuncoesDBD_Macro

@@ -52,7 +52,7 @@ void MifareInserirAlarme(TCanalComunicacao& c, const S& ns, const S& tec, const 
                          const Lista_AlarmesV2& l) {
   Eventos(c, "MifareInserirAlarme", ns, tec, disp, info, tipo, l);
 }
-void AcumularRemoto(TCanalComunicacao& c, int32_t codigo, const S& informacao) {
+void AcumularRemoto(TCanalComunicacao& c, int64_t codigo, const S& informacao) {
   c.SolicitarInformacao("", "DBClient", "Acumular", {"CodigoComandosDispositivos", "Informacao"},
                         {V(codigo), V(informacao)});
 }

@@ -33,5 +33,5 @@ void MifareInserirAlarme(TCanalComunicacao& c, const std::string& numeroSerie, c
                          const std::string& identificadorDispositivo, const std::string& informacaoAdicional,
                          bool tipoBaixa, const Lista_AlarmesV2& lista);
 // Progress of a user's download command, for the application server ("Acumular" to "DBClient").
-void AcumularRemoto(TCanalComunicacao& c, int32_t codigoComando, const std::string& informacao);
+void AcumularRemoto(TCanalComunicacao& c, int64_t codigoComando, const std::string& informacao);
 }  // namespace uFuncoesPerifericos

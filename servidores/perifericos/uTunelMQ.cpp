@@ -10,7 +10,7 @@
 
 using namespace DBDispositivos_Intf;
 
-std::shared_ptr<TThreadProcessador> CriarComandoInterno(TDMControleDispositivo& dm, int32_t codigo,
+std::shared_ptr<TThreadProcessador> CriarComandoInterno(TDMControleDispositivo& dm, int64_t codigo,
                                                         const std::string& serie, const std::string& id,
                                                         int32_t periferico, bool iniciar) {
   ListaNovasPendenciasDispositivos l;
@@ -30,7 +30,7 @@ bool TdmTunelMQ::CodigoAlarme(int codigo) const {
 }
 
 void TdmTunelMQ::Acumular(const std::string& serie, const std::string& /*serieMobile*/, const std::string& /*tunel*/,
-                          const std::string& info, int32_t codigoComando, const std::string& m, int32_t periferico,
+                          const std::string& info, int64_t codigoComando, const std::string& m, int32_t periferico,
                           const std::string& /*idThread*/) {
   std::string passo;
   auto& log = *fDM.Logger;
@@ -50,9 +50,10 @@ void TdmTunelMQ::Acumular(const std::string& serie, const std::string& /*serieMo
     auto t = fDM.ExisteComandoAlarme(serie);
     if (!t && !inicioAlarme) t = fDM.ExisteComando(codigoComando, serie);
     if (t) {
-      registrar(fmt::format("AcumularBaixaHistorico - {} - CodigoComando = {} - Informação = {} - Pct Atual = {} - "
-                            "PctTotal = {}",
-                            serie, codigoComando, info, atual, total));
+      registrar(
+          fmt::format("AcumularBaixaHistorico - {} - CodigoComando = {} - Informação = {} - Pct Atual = {} - "
+                      "PctTotal = {}",
+                      serie, codigoComando, info, atual, total));
       fDM.AcumularBaixaHistorico(codigoComando, *t, serie, dados, total, atual);
       if (codigoComando > 0 && t->CodigoUsuario != 0 && t->CodigoUsuario != 100) {
         registrar("AcumularRemoto(CodigoComando, Dados, Informacao) - " + info);
@@ -70,7 +71,7 @@ void TdmTunelMQ::Acumular(const std::string& serie, const std::string& /*serieMo
     }
     // Codes of internal commands come from the core's atomic counter: two packets handled at the
     // same time never get the same one.
-    const int32_t codigo = fDM.ProximoCodigoLocal();
+    const int64_t codigo = fDM.ProximoCodigoLocal();
     registrar(fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", codigo, info));
     registrar(fmt::format("ProcessarComando -> CodigoComando={}", codigo));
     auto n = CriarComandoInterno(fDM, codigo, serie, fTipo.ComandoAlarme, periferico, false);

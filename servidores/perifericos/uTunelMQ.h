@@ -18,7 +18,7 @@ struct TTipoAcumulo {
 
 // An internal download command of the server for one of its devices (user 0, technology "10"),
 // handed to the core; answers the thread when one runs for it afterwards.
-std::shared_ptr<TThreadProcessador> CriarComandoInterno(TDMControleDispositivo& dm, int32_t codigo,
+std::shared_ptr<TThreadProcessador> CriarComandoInterno(TDMControleDispositivo& dm, int64_t codigo,
                                                         const std::string& numeroSerie,
                                                         const std::string& identificadorComando, int32_t periferico,
                                                         bool iniciar);
@@ -27,7 +27,7 @@ class TdmTunelMQ {
 public:
   TdmTunelMQ(TDMControleDispositivo& dm, TTipoAcumulo tipo) : fDM(dm), fTipo(std::move(tipo)) {}
   void Acumular(const std::string& numeroSerie, const std::string& numeroSerieMobile, const std::string& tunelOrigem,
-                const std::string& informacao, int32_t codigoComando, const std::string& mensagem, int32_t periferico,
+                const std::string& informacao, int64_t codigoComando, const std::string& mensagem, int32_t periferico,
                 const std::string& idThread);
 
 private:

@@ -25,6 +25,21 @@ int Inteiro(const nlohmann::ordered_json& j, const char* nome) {
   if (it->is_boolean()) return it->get<bool>() ? 1 : 0;
   return 0;
 }
+// A command key: the application server's BIGINT, past 2^31 once its generator gets there.
+int64_t Chave(const nlohmann::ordered_json& j, const char* nome) {
+  auto it = j.find(nome);
+  if (it == j.end() || it->is_null()) return 0;
+  if (it->is_number_integer()) return it->get<int64_t>();
+  if (it->is_number()) return static_cast<int64_t>(it->get<double>());
+  if (it->is_string()) {
+    try {
+      return std::stoll(it->get<std::string>());
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
+  return 0;
+}
 std::string Texto(const nlohmann::ordered_json& j, const char* nome) {
   auto it = j.find(nome);
   if (it == j.end() || !it->is_string()) return {};
@@ -33,7 +48,7 @@ std::string Texto(const nlohmann::ordered_json& j, const char* nome) {
 }  // namespace
 
 TIntegracaoTunelStomp::TIntegracaoTunelStomp(TContextoTunel& ctx, std::string identificador, std::string numeroSerie,
-                                             int codigo)
+                                             int64_t codigo)
     : fCtx(ctx),
       fIdentificador(std::move(identificador)),
       fNumeroSerie(std::move(numeroSerie)),
@@ -90,9 +105,10 @@ void TIntegracaoTunelStompTimeOut::Executar() {
 }
 
 TIntegracaoTunelStompEscrever::TIntegracaoTunelStompEscrever(TContextoTunel& ctx, std::string id,
-                                                             std::string numeroSerie, int codigo, std::string mensagem,
-                                                             int destinatario, bool regiao, std::string receiver,
-                                                             std::string topico, std::string funcao)
+                                                             std::string numeroSerie, int64_t codigo,
+                                                             std::string mensagem, int destinatario, bool regiao,
+                                                             std::string receiver, std::string topico,
+                                                             std::string funcao)
     : TIntegracaoTunelStomp(ctx, std::move(id), std::move(numeroSerie), codigo),
       fMensagem(std::move(mensagem)),
       fDestinatario(destinatario),
@@ -126,7 +142,7 @@ void TIntegracaoTunelStompEscrever::Executar() {
 }
 
 TIntegracaoTunelStompSolicitar::TIntegracaoTunelStompSolicitar(TContextoTunel& ctx, std::string id,
-                                                               std::string numeroSerie, int codigo, int tipoComando,
+                                                               std::string numeroSerie, int64_t codigo, int tipoComando,
                                                                std::string receiver, std::string topico,
                                                                std::string funcao)
     : TIntegracaoTunelStomp(ctx, std::move(id), std::move(numeroSerie), codigo),
@@ -248,7 +264,7 @@ void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
     // Mensagem: one byte per character, as the device servers write the command bytes.
     std::string mensagem = plataforma::Utf8ParaCp1252(Texto(j, "Mensagem"));
     const std::string serial = Texto(j, "NumeroSerie");
-    const int codigo = Inteiro(j, "CodigoComando");
+    const int64_t codigo = Chave(j, "CodigoComando");
     InformarLog(fmt::format("[{}] {} - Chegou na função de Envio: {}", serial, Funcao(), codigo));
     g.Adicionar(std::make_unique<TIntegracaoTunelStompEscrever>(
         fCtx, Identificador(), serial, codigo, std::move(mensagem), Inteiro(j, "Destinatario"),
@@ -256,7 +272,7 @@ void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
   } else if (FuncaoAtual("Solicitar")) {
     auto j = CorpoJSon();
     const std::string serial = Texto(j, "NumeroSerie");
-    const int codigo = Inteiro(j, "CodigoComando");
+    const int64_t codigo = Chave(j, "CodigoComando");
     InformarLog(
         fmt::format("[{}] Solicitar - Chegou na função que vai verificar se está conectado: {}", serial, codigo));
     g.Adicionar(std::make_unique<TIntegracaoTunelStompSolicitar>(
@@ -267,7 +283,7 @@ void TProcessarSolicitacoesTunel::ProcessarRespostaComando() {
   } else if (FuncaoAtual("InformarTimeOutServidor")) {
     auto j = CorpoJSon();
     g.Adicionar(std::make_unique<TIntegracaoTunelStompTimeOut>(fCtx, Identificador(), Texto(j, "NumeroSerie"),
-                                                               Inteiro(j, "CodigoComando")));
+                                                               Chave(j, "CodigoComando")));
   } else {
     TProcessarSolicitacoes::ProcessarRespostaComando();
   }

@@ -34,7 +34,7 @@ struct TContextoTunel {
 
 class TIntegracaoTunelStomp {
 public:
-  TIntegracaoTunelStomp(TContextoTunel& ctx, std::string identificador, std::string numeroSerie, int codigo);
+  TIntegracaoTunelStomp(TContextoTunel& ctx, std::string identificador, std::string numeroSerie, int64_t codigo);
   virtual ~TIntegracaoTunelStomp();
   void Iniciar();
   virtual const char* ClassName() const = 0;
@@ -44,7 +44,7 @@ public:
   void Aguardar();
   std::string Descricao() const;
   const std::string& NumeroSerie() const { return fNumeroSerie; }
-  int CodigoComando() const { return fCodigoComando; }
+  int64_t CodigoComando() const { return fCodigoComando; }
   std::chrono::steady_clock::time_point Limite;
   // The manager asked for the link to close after expiry (once: the exchange then ends by itself).
   bool DesconexaoPedida = false;
@@ -55,7 +55,7 @@ protected:
   TContextoTunel& fCtx;
   std::string fIdentificador;
   std::string fNumeroSerie;
-  int fCodigoComando;
+  int64_t fCodigoComando;  // the application server's BIGINT key
   TDateTime fCriacao;
   std::atomic<TDateTime> fInicio{0};
   std::atomic<bool> fComecou{false};
@@ -88,7 +88,7 @@ protected:
 
 class TIntegracaoTunelStompEscrever : public TIntegracaoTunelStomp {
 public:
-  TIntegracaoTunelStompEscrever(TContextoTunel& ctx, std::string id, std::string numeroSerie, int codigo,
+  TIntegracaoTunelStompEscrever(TContextoTunel& ctx, std::string id, std::string numeroSerie, int64_t codigo,
                                 std::string mensagem, int destinatario, bool regiao, std::string receiver,
                                 std::string topico, std::string funcao);
   const char* ClassName() const override { return "TIntegracaoTunelStompEscrever"; }
@@ -105,7 +105,7 @@ protected:
 
 class TIntegracaoTunelStompSolicitar : public TIntegracaoTunelStomp {
 public:
-  TIntegracaoTunelStompSolicitar(TContextoTunel& ctx, std::string id, std::string numeroSerie, int codigo,
+  TIntegracaoTunelStompSolicitar(TContextoTunel& ctx, std::string id, std::string numeroSerie, int64_t codigo,
                                  int tipoComando, std::string receiver, std::string topico, std::string funcao);
   const char* ClassName() const override { return "TIntegracaoTunelStompSolicitar"; }
   bool Expirou() override { return IniciadaHaMaisDe(SegundosLimite()); }

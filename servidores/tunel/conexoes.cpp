@@ -596,7 +596,7 @@ void TAVLConexao::Desconectar(const std::string& motivo, bool avisar) {
 // ---------------------------------------------------------------------------------------------
 // Command path.
 
-bool TAVLConexao::PermissaoParaEscrever(int codigo) {
+bool TAVLConexao::PermissaoParaEscrever(int64_t codigo) {
   // The wait gives up when the link ends, and after the command's own time-out: a unit that
   // never acknowledges its login answer must not hold a command forever.
   std::unique_lock g(fTrava);
@@ -613,7 +613,7 @@ bool TAVLConexao::PermissaoParaEscrever(int codigo) {
   return true;
 }
 
-void TAVLConexao::LiberarEscrita(int codigo) {
+void TAVLConexao::LiberarEscrita(int64_t codigo) {
   {
     std::lock_guard g(fTrava);
     EscritaOcupada = false;
@@ -628,7 +628,7 @@ bool TAVLConexao::ComandoExpirou() const {
   return Relogio::now() - UltimaAtividade > fServidor.fOpcoes.Minuto * TimeOutComando;
 }
 
-int TAVLConexao::Escrever(const std::string& dados, int destinatario, int codigo) {
+int TAVLConexao::Escrever(const std::string& dados, int destinatario, int64_t codigo) {
   Log(fmt::format("[{:06x}] Escrever [Comando: {}] => [Dest: {}]: {}", fId, codigo, destinatario,
                   Hex(std::string_view(dados).substr(0, 2))));
   // Too long for the 16-bit length: refused before anything is taken (never cut short).
@@ -636,7 +636,7 @@ int TAVLConexao::Escrever(const std::string& dados, int destinatario, int codigo
   if (!PermissaoParaEscrever(codigo)) return 4;
   struct Liberar {
     TAVLConexao* c;
-    int codigo;
+    int64_t codigo;
     ~Liberar() { c->LiberarEscrita(codigo); }
   } liberar{this, codigo};
   TravaRespostaServidor->Entrar();
@@ -701,7 +701,7 @@ int TAVLConexao::Escrever(const std::string& dados, int destinatario, int codigo
   return resultado;
 }
 
-int TAVLConexao::EscreverRegiaoDispositivo(int destinatario, const std::string& dados, int codigo) {
+int TAVLConexao::EscreverRegiaoDispositivo(int destinatario, const std::string& dados, int64_t codigo) {
   Log(fmt::format("[{:06x}] EscreverRegiaoDispositivo [Comando: {}] => [Dest: {}]", fId, codigo, destinatario));
   if (!PermissaoParaEscrever(codigo)) return 4;
   try {
@@ -765,7 +765,7 @@ int TAVLConexao::EscreverRegiaoDispositivo(int destinatario, const std::string& 
   return resultado;
 }
 
-void TAVLConexao::TimeOutServidor(int codigo) {
+void TAVLConexao::TimeOutServidor(int64_t codigo) {
   std::lock_guard g(fTrava);
   if (codigo == CodigoComando) {
     RespostaAVL = 1;
@@ -974,7 +974,8 @@ size_t TServidorTunel::TotalConexoes() {
   return fLinks.size();
 }
 
-bool TServidorTunel::AVLConectado(const std::string& serial, int codigo, bool& ocupada, bool& rollover, int& timeOut) {
+bool TServidorTunel::AVLConectado(const std::string& serial, int64_t codigo, bool& ocupada, bool& rollover,
+                                  int& timeOut) {
   if (fLog)
     fLog->Adicionar(fmt::format("Procurando Equipamento [{}] para envio de comando", serial), false, {}, stDebug);
   auto c = getConexao(serial);

@@ -81,9 +81,9 @@ public:
   bool Terminada() const { return fTerminada.load(); }
 
   // Command path (exchange threads).
-  int Escrever(const std::string& dados, int destinatario, int codigoComando);
-  int EscreverRegiaoDispositivo(int destinatario, const std::string& dados, int codigoComando);
-  void TimeOutServidor(int codigoComando);
+  int Escrever(const std::string& dados, int destinatario, int64_t codigoComando);
+  int EscreverRegiaoDispositivo(int destinatario, const std::string& dados, int64_t codigoComando);
+  void TimeOutServidor(int64_t codigoComando);
   // Solicitar's look-up: fills the outputs and answers whether no long write runs.
   bool Consultar(bool& escritaOcupada, bool& rollover, int& timeOut);
   bool TempoReal(bool parar, const std::string& identificador);
@@ -117,8 +117,8 @@ private:
   void Escrever_();  // strand: the next queued frame
   void Fechar();     // strand
   void Acordar();    // with fTrava held
-  bool PermissaoParaEscrever(int codigo);
-  void LiberarEscrita(int codigo);
+  bool PermissaoParaEscrever(int64_t codigo);
+  void LiberarEscrita(int64_t codigo);
   void Log(const std::string& texto, TLogLevel nivel = stDebug);
 
   TServidorTunel& fServidor;
@@ -158,7 +158,7 @@ private:
   bool EventoEmEspera = false;
   uint64_t fSinais = 0;  // RespostaServidor: every wake-up counts one
   int RespostaAVL = 4;
-  int CodigoComando = 0;
+  int64_t CodigoComando = 0;
   int EstadoSessao = 0;
   int TimeOutComando = 0;
   int ContadorTimeOut = 0;
@@ -186,7 +186,7 @@ public:
   std::vector<std::string> getListaConexao();
   size_t TotalConexoes();
   int64_t UltimoID() const { return fContador.load(); }
-  bool AVLConectado(const std::string& numeroSerie, int codigoComando, bool& escritaOcupada, bool& rollover,
+  bool AVLConectado(const std::string& numeroSerie, int64_t codigoComando, bool& escritaOcupada, bool& rollover,
                     int& timeOut);
   bool TempoReal(const std::string& numeroSerie, bool parar, const std::string& identificador);
 

@@ -79,12 +79,19 @@ bool DecodificarRegistro(std::string_view s, TEnviaServidores& e) {
     p += n;
     return true;
   };
-  uint32_t baixo, alto, rem, cmd;
-  if (!n32(baixo) || !n32(alto) || !n32(rem) || !n32(cmd) || s.size() - p < 1) return false;
+  auto n64 = [&](uint64_t& v) {
+    uint32_t baixo, alto;
+    if (!n32(baixo) || !n32(alto)) return false;
+    v = (static_cast<uint64_t>(alto) << 32) | baixo;
+    return true;
+  };
+  uint64_t id, cmd;
+  uint32_t rem;
+  if (!n64(id) || !n32(rem) || !n64(cmd) || s.size() - p < 1) return false;
   e = {};
-  e.IDThread = static_cast<int64_t>((static_cast<uint64_t>(alto) << 32) | baixo);
+  e.IDThread = static_cast<int64_t>(id);
   e.Rem = static_cast<int32_t>(rem);
-  e.CodigoComando = static_cast<int32_t>(cmd);
+  e.CodigoComando = static_cast<int64_t>(cmd);
   e.Tipo = static_cast<uint8_t>(s[p++]);
   return texto(e.NumeroSerie) && texto(e.Informacao) && texto(e.InicioMensagem) && texto(e.Mensagem) && p == s.size();
 }
@@ -93,10 +100,10 @@ bool DecodificarRegistro(std::string_view s, TEnviaServidores& e) {
 
 std::string CodificarRegistroDiario(const TEnviaServidores& e) {
   std::string s;
-  s.reserve(33 + e.NumeroSerie.size() + e.Informacao.size() + e.InicioMensagem.size() + e.Mensagem.size());
+  s.reserve(37 + e.NumeroSerie.size() + e.Informacao.size() + e.InicioMensagem.size() + e.Mensagem.size());
   Poe64(s, static_cast<uint64_t>(e.IDThread));
   Poe32(s, static_cast<uint32_t>(e.Rem));
-  Poe32(s, static_cast<uint32_t>(e.CodigoComando));
+  Poe64(s, static_cast<uint64_t>(e.CodigoComando));
   s.push_back(static_cast<char>(e.Tipo));
   PoeTexto(s, e.NumeroSerie);
   PoeTexto(s, e.Informacao);

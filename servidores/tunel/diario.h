@@ -11,7 +11,9 @@
 // no longer the one written to; a replay sends a whole segment again, so what it sends twice is
 // about a second of traffic. A record is
 //   "NDia" | payload length (4, little-endian) | CRC-32C of length and payload (4) | payload
-// so a reader finds a record cut by a crash (its length runs past the end of the file) and a
+// with the payload IDThread (8, little-endian), Rem (4), CodigoComando (8: the command key is a
+// BIGINT), Tipo (1), then NumeroSerie, Informacao, InicioMensagem and Mensagem, each with its
+// length (4) before it; so a reader finds a record cut by a crash (its length runs past the end of the file) and a
 // damaged one (bad length or checksum), skips to the next "NDia" that starts a sound record and
 // keeps going. Appends are plain writes: a killed process loses nothing the kernel has; the
 // machine's own crash is covered only with the periodic sync (SincronizarDiario).

@@ -1,6 +1,7 @@
 #include "servidores/tunel/envio.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -87,14 +88,28 @@ std::string NomeArquivoBuffer(int rem, std::string_view dia) {
   return fmt::format("{:04X}_{}.buf", static_cast<uint32_t>(rem) & 0xFFFF, dia);
 }
 
-// Values wider than their columns (an id above 0xFFFFFF, a negative command code) are written
-// whole; the reader splits on the blanks, so they come back unchanged.
+namespace {
+// The command key's field. Earlier releases wrote it as the 32 bits of a signed value (-33 as
+// FFFFFFDF), so a field of up to 8 digits still reads that way; a key outside the 32-bit range
+// (the key is a BIGINT) is written with at least 9 digits and read as 64 bits.
+std::string HexChave(int64_t v) {
+  if (v >= INT32_MIN && v <= INT32_MAX) return fmt::format("{:04X}", static_cast<uint32_t>(v));
+  return fmt::format("{:09X}", static_cast<uint64_t>(v));
+}
+int64_t ChaveDeHex(std::string_view campo, uint64_t v) {
+  if (campo.size() <= 8) return static_cast<int32_t>(static_cast<uint32_t>(v));
+  return static_cast<int64_t>(v);
+}
+}  // namespace
+
+// Values wider than their columns (an id above 0xFFFFFF, a negative or 64-bit command key) are
+// written whole; the reader splits on the blanks, so they come back unchanged.
 std::string FormatarLinhaBuffer(const TLinhaBuffer& l) {
   std::string serial = l.Envio.NumeroSerie.substr(0, 8);
   serial.resize(8, ' ');
-  return fmt::format("{} {:02X} {:06X} {} {:04X} {:04X} {} {}", l.Momento, l.Tipo,
-                     static_cast<uint64_t>(l.Envio.IDThread), serial, static_cast<uint32_t>(l.Envio.Rem),
-                     static_cast<uint32_t>(l.Envio.CodigoComando), Hex(l.Envio.Informacao), Hex(l.Envio.Mensagem));
+  return fmt::format("{} {:02X} {:06X} {} {:04X} {} {} {}", l.Momento, l.Tipo, static_cast<uint64_t>(l.Envio.IDThread),
+                     serial, static_cast<uint32_t>(l.Envio.Rem), HexChave(l.Envio.CodigoComando),
+                     Hex(l.Envio.Informacao), Hex(l.Envio.Mensagem));
 }
 
 bool LerLinhaBuffer(std::string_view s, TLinhaBuffer& l) {
@@ -137,7 +152,7 @@ bool LerLinhaBuffer(std::string_view s, TLinhaBuffer& l) {
   if (!campo(rem) || !hexNum(rem, v)) return false;
   l.Envio.Rem = static_cast<int32_t>(v);
   if (!campo(cmd) || !hexNum(cmd, v)) return false;
-  l.Envio.CodigoComando = static_cast<int32_t>(static_cast<uint32_t>(v));
+  l.Envio.CodigoComando = ChaveDeHex(cmd, v);
   if (!campo(info)) return false;
   if (!DeHex(info, l.Envio.Informacao)) return false;
   if (!DeHex(s.substr(p), l.Envio.Mensagem)) return false;

@@ -51,7 +51,7 @@ struct TEnviaServidores {
   std::string NumeroSerie;
   int32_t Rem = 0;
   std::string Mensagem;
-  int32_t CodigoComando = 0;
+  int64_t CodigoComando = 0;
   std::string Informacao;
   uint8_t Tipo = 0;
   // First bytes of the whole message when this is a later part of a long one: the parts of a

@@ -45,7 +45,7 @@ struct TMensagemTunel {
   int64_t IDThread = 0;
   std::string NumeroSerie;
   uint8_t Tipo = tmVazia;
-  int32_t CodigoComando = 0;
+  int64_t CodigoComando = 0;  // the application server's BIGINT key
   std::string Informacao;
 
   // Stores the payload and sets Tipo (and, for a login record, NumeroSerie) from its first bytes.

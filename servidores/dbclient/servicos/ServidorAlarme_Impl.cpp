@@ -327,7 +327,7 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
       if (!descricao.empty()) executarDireto("SAVEPOINT S_ALARME");
       if (!cmds.Finalizar) cmds.Finalizar = std::make_unique<TComando>(t, sqs::FinalizarAlarme);
       TComando& cmd = *cmds.Finalizar;
-      cmd.SetInteger("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
+      cmd.SetInt64("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
       cmd.SetString("OBSERVACAO", observacao);
       cmd.SetString("STATUS", status);
       cmd.SetDateTime("DATAHORA_TERMINO", fDM.Agora());
@@ -339,7 +339,7 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
                             a->CodigoAlarmeVeiculo, empresa, descricao);
         if (!cmds.Descricao) cmds.Descricao = std::make_unique<TComando>(t, sqs::FinalizarAlarmeDescricao);
         TComando& d = *cmds.Descricao;
-        d.SetInteger("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
+        d.SetInt64("CODIGOVEICULOSALARMES", a->CodigoAlarmeVeiculo);
         d.SetInteger("CODIGOEMPRESA", empresa);
         d.SetString("DESCRICAO", descricao);
         d.Executar();
@@ -428,7 +428,7 @@ std::unique_ptr<ServidorDataBase_Intf::ListaAvisoNovosAlarmes> TServidorAlarme::
       if (filtro.Evento) a.CodigoAlarmeEvento = *filtro.Evento;
       if (filtro.Setor) a.CodigoSetorCumprimento = *filtro.Setor;
       a.CodigoEmpresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
-      a.CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      a.CodigoAlarmeVeiculo = q.Campo("CODIGO").AsInt64();
       if (const int32_t ev = q.Campo("CODIGOALARMEEVENTO").AsInteger(); ev) a.CodigoAlarmeEvento = ev;
       a.Prioridade = q.Campo("PRIORIDADE").AsInteger();
       a.NivelAcesso = q.Campo("NIVEL_ACESSO").AsInteger();
@@ -573,7 +573,7 @@ void TServidorAlarme::FinalizarTipoAlarmesData(int32_t /*CodigoUsuario*/, int32_
   if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio);
 }
 
-void TServidorAlarme::FinalizarAlarme(int32_t CodigoVeiculosAlarmes, int32_t /*CodigoEmpresa*/,
+void TServidorAlarme::FinalizarAlarme(int64_t CodigoVeiculosAlarmes, int32_t /*CodigoEmpresa*/,
                                       const std::string& Descricao, const std::string& Observacao,
                                       const std::string& Status) {
   const auto inicio = Relogio::now();
@@ -590,7 +590,7 @@ void TServidorAlarme::FinalizarAlarme(int32_t CodigoVeiculosAlarmes, int32_t /*C
     {
       passo = "Command.Execute";
       TComando cmd(c.Transacao(), sqs::FinalizarAlarme);
-      cmd.SetInteger("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
+      cmd.SetInt64("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
       cmd.SetString("OBSERVACAO", Observacao);
       cmd.SetString("STATUS", Status);
       cmd.SetDateTime("DATAHORA_TERMINO", fDM.Agora());
@@ -610,7 +610,7 @@ void TServidorAlarme::FinalizarAlarme(int32_t CodigoVeiculosAlarmes, int32_t /*C
     if (!Descricao.empty()) {
       passo = "CommandDesc.Execute";
       TComando d(c.Transacao(), sqs::FinalizarAlarmeDescricao);
-      d.SetInteger("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
+      d.SetInt64("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
       d.SetInteger("CODIGOEMPRESA", empresa);
       d.SetString("DESCRICAO", Descricao);
       d.Executar();

@@ -25,7 +25,7 @@ public:
                                   const ServidorDataBase_Intf::ListaAvisoNovosAlarmes* ListaAlarmesAvisar) override;
   void AtualizarEnderecoAlarmes(const ServidorDataBase_Intf::ListaAlarmesEnderecos* Alarmes) override;
   void AtualizarStatusComando(const TipoGeoReferenciamento_Intf::ListaStatusComando* ListaStatus) override;
-  void FinalizarAlarme(int32_t CodigoVeiculosAlarmes, int32_t CodigoEmpresa, const std::string& Descricao,
+  void FinalizarAlarme(int64_t CodigoVeiculosAlarmes, int32_t CodigoEmpresa, const std::string& Descricao,
                        const std::string& Observacao, const std::string& Status) override;
   void FinalizarTipoAlarmes(int32_t CodigoUsuario, int32_t CodigoEmpresa, int32_t CodigoAlarmeEvento,
                             int32_t CodigoVeiculo, int32_t CodigoAVL, int32_t CodigoOperacao,

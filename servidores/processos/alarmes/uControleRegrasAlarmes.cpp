@@ -746,8 +746,8 @@ bool TControleRegrasAlarmes::PossuiSetorAtivo(TVeiculoRegra& v, int32_t& codigoS
 double TControleRegrasAlarmes::CalcularDistancia(const GLatLng& origem, const GLatLng& destino) {
   const double espacial = CalcularDistanciaEspacial(origem, destino);
   if (!fHost.DistanciaRodoviaria) return espacial;
-  fLog->Adicionar(fmt::format("CalcularDistancia Origem({}) Destino({})", GLatLngToString(origem),
-                              GLatLngToString(destino)));
+  fLog->Adicionar(
+      fmt::format("CalcularDistancia Origem({}) Destino({})", GLatLngToString(origem), GLatLngToString(destino)));
   const auto inicio = std::chrono::steady_clock::now();
   try {
     if (auto d = fHost.DistanciaRodoviaria(origem, destino)) {
@@ -1094,7 +1094,7 @@ void TControleRegrasAlarmes::GerarAlarmeValido(const TConfigAlarme& c, int regra
       tr.Concluir();
       if (d.EnviarOperador) {
         fLog->Adicionar("Enviar mensagem para o operador");
-        a->CodigoAlarmeVeiculo = static_cast<int32_t>(codigo);
+        a->CodigoAlarmeVeiculo = codigo;
         a->RegraOrigem = regraOrigem;
         lista.Add(std::move(a));
       }

@@ -45,7 +45,7 @@ TComando& TEventosSincronizados::Cmd(const char* sql) {
   return *c;
 }
 
-void TEventosSincronizados::RemoverBD(int32_t codigoAlarme) {
+void TEventosSincronizados::RemoverBD(int64_t codigoAlarme) {
   auto& c = Cmd("DELETE FROM VEICULOS_ALARMES_CTRL_SINCR WHERE CODIGOALARME = :CODIGOALARME");
   c.SetInt64("CODIGOALARME", codigoAlarme);
   c.Executar();
@@ -169,7 +169,7 @@ void TEventosSincronizados::MontarListaEspera() {
     while (q.Proximo()) {
       if (q.Campo("SINCRONIZADOR_EVENTO").AsInteger() <= 0) continue;
       auto a = std::make_unique<ServidorDataBase_Intf::TAvisoNovosAlarmes>();
-      a->CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      a->CodigoAlarmeVeiculo = q.Campo("CODIGO").AsInt64();
       a->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
       a->CodigoOperacao = q.Campo("CODIGOOPERACAO").AsInteger();
       a->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();

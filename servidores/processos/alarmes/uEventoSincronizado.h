@@ -38,12 +38,12 @@ public:
 
 private:
   struct TEntrada {
-    int32_t CodigoAlarmeVeiculo;
+    int64_t CodigoAlarmeVeiculo;
     int32_t SincronizadorEvento;
     std::string OrigemEvento;
   };
   plataforma::bd::TComando& Cmd(const char* sql);
-  void RemoverBD(int32_t codigoAlarme);
+  void RemoverBD(int64_t codigoAlarme);
 
   TNorvaleLogger* fLog;
   std::function<bool(int32_t, const std::string&)> fTemEventoFim;

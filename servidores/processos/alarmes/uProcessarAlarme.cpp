@@ -373,7 +373,8 @@ void TProcessarAlarme::AoPerderConexao() {
        {&qryAlarmesVeiculo, &qryAlarmesNaoProcessados, &qryInformacoes, &qryVerificaAlarmes, &qryVerificaAlarmesSemGmt,
         &qryCarregarDadosAlarme, &cmdCriarAlarmeValido, &cmdApagarAlarmeTemp, &cmdInserirVeiculosAlarmesEventos,
         &cmdCriar_Informacoes_Dinamicas, &cmdInserirRastreamentoHistoricoAlarmes, &cmdProcessarAlarmesMotorista,
-        &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &cmdDeletarBufferProcessosTimeOut, &qryReprocessamento, &cmdApagarReprocessamento, &qryPeriodicos})
+        &cmdApagarInfTemp, &cmdDeletarBufferProcessos, &cmdDeletarBufferProcessosTimeOut, &qryReprocessamento,
+        &cmdApagarReprocessamento, &qryPeriodicos})
     c->reset();
 }
 
@@ -551,7 +552,7 @@ void TProcessarAlarme::ProcessarAlarmesNovos() {
         continue;
       }
       auto a = std::make_unique<TAlarme>();
-      a->CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGOALARMEVEICULO").AsInt64());
+      a->CodigoAlarmeVeiculo = q.Campo("CODIGOALARMEVEICULO").AsInt64();
       a->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
       a->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
       a->CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
@@ -627,7 +628,7 @@ void TProcessarAlarme::RecriarListaAlarmeTemp() {
     std::vector<std::unique_ptr<TAlarme>> lidos;
     while (q.Proximo()) {
       auto a = std::make_unique<TAlarme>();
-      a->CodigoAlarmeVeiculo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      a->CodigoAlarmeVeiculo = q.Campo("CODIGO").AsInt64();
       a->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
       a->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
       a->CodigoDispositivo = q.Campo("CODIGODISPOSITIVO").AsInteger();
@@ -807,7 +808,7 @@ uint64_t TProcessarAlarme::ApagarTemp(int64_t codigoTemp, bool comTextos) {
 void TProcessarAlarme::InserirAlarme(TAlarme& a, const std::string& status, int32_t velocidade, int32_t sinalGps,
                                      int32_t direcao, bool timer, int regraOrigem) {
   const int64_t codigo = ProximoCodigoAlarme();
-  a.CodigoAlarmeVeiculo = static_cast<int32_t>(codigo);
+  a.CodigoAlarmeVeiculo = codigo;
   auto& c = Cmd(cmdCriarAlarmeValido, kCriarAlarmeValido);
   c.SetInt64("CODIGO", codigo);
   c.SetInteger("CODIGOVEICULO", a.CodigoVeiculo);

@@ -367,6 +367,25 @@ TEST_F(Despachante, ChamadasDaLoja) {
   EXPECT_EQ(v[4].corpo["IdentificadorTecnologia"], "10");
 }
 
+// The application server's command keys are BIGINTs: past 2^31 and 2^32 they reach the stores
+// and the application server whole, or its command is never matched and goes out again.
+TEST_F(Despachante, ChavesDeComandoInteirasNasChamadas) {
+  namespace dbd = uFuncoesDBD;
+  for (int64_t chave : {INT64_C(7), INT64_C(2147483647), INT64_C(2147483648), INT64_C(3000000000), INT64_C(4294967295),
+                        INT64_C(4294967296), INT64_C(1) << 53}) {
+    SCOPED_TRACE(chave);
+    dbd::AtualizarStatusPendencia(dm->Canal(), chave, "E", "PortaAVL", 0, "A1", "00", "10");
+    dbd::NotificarFinalizacaoBHR(dm->Canal(), "A1", chave);
+    dbd::getDadosMensagem(dm->Canal(), chave);
+    auto v = Enviadas();
+    ASSERT_EQ(Funcoes(v),
+              (std::vector<std::string>{"AtualizarStatusPendencia", "NotificarFinalizacaoBHR", "getDadosMensagem"}));
+    EXPECT_EQ(v[0].corpo["CodigoPendencia"].get<int64_t>(), chave);
+    EXPECT_EQ(v[1].corpo["CodigoComando"].get<int64_t>(), chave);
+    EXPECT_EQ(v[2].corpo["CodigoComandoDispositivo"].get<int64_t>(), chave);
+  }
+}
+
 TEST_F(Despachante, ListaDeConectadosEReplica) {
   TThreadListaAVL l;
   l.AdicionarListaConectados("T1", "A1");

@@ -6,7 +6,8 @@
 //     the database within 15 s of that opening, and the application server is back too.
 //   - A travel plan sent while the unit is away, with command keys above 2^31, then cancelled:
 //     every command of the plan still open is finished and taken out of the dispatch, and once the
-//     unit is back none of them reaches it, while a command sent after the cancel does.
+//     unit is back none of them reaches it, while a command sent after the cancel does, once, and
+//     its status, reported under its key, finishes its row.
 #include <signal.h>
 
 #include <asio.hpp>
@@ -205,6 +206,15 @@ TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnida
     EXPECT_EQ(std::count(r.begin(), r.end(), BytesNaUnidade(valor)), 0)
         << "plan command " << valor << " reached the unit";
   }
+  // Its status comes back up the road under its own key: the row is finished, and the dispatch,
+  // which sends a command again until its status arrives, sent it once.
+  const std::string status =
+      "SELECT FIRST 1 STATUS FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO = 100 AND CODIGO > 2147483647 "
+      "AND CODIGOPLANO IS DISTINCT FROM 345 ORDER BY CODIGO DESC";
+  EXPECT_TRUE(teste::Esperar([&] { return Texto(status) == "F"; }, 60s))
+      << "the row of the command sent after the cancel stayed '" << Texto(status) << "'";
+  const auto r = Recebidos();
+  EXPECT_EQ(std::count(r.begin(), r.end(), barreira), 1) << "the command sent after the cancel reached the unit again";
 }
 
 }  // namespace

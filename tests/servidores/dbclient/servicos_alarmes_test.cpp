@@ -68,6 +68,22 @@ TEST_F(ServicoAlarmes, TratarTomaOsPendentesDoNivelEDaEmpresa) {
   EXPECT_TRUE(c.alarme.TratarAlarmeSetor(10, 100, 1));
 }
 
+// Alarm keys are BIGINTs: one past 2^31 and one past 2^32 are finished, justified and announced
+// under their own keys.
+TEST_F(ServicoAlarmes, FinalizarComChavesAlemDe2a31) {
+  auto& c = Operador();
+  for (int64_t chave : {INT64_C(3000000000), INT64_C(4294967301)}) {
+    SCOPED_TRACE(chave);
+    Alarme(chave, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+    c.alarme.FinalizarAlarme(chave, 1, "Verificado", "OBS", "F");
+    EXPECT_EQ(Status(std::to_string(chave)), "F");
+    EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES = {}",
+                                chave)),
+              "1");
+    EXPECT_NE(c.FinalizadosAte(chave).find(std::to_string(chave)), std::string::npos);
+  }
+}
+
 TEST_F(ServicoAlarmes, TratarQueFalhaNaoDeixaNadaFeito) {
   auto& c = Operador();
   Alarme(105, 10, 100, 7, "P");

@@ -144,14 +144,14 @@ struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   }
   // The finished alarms announced so far, in order, once `ultimo` is among them ("" if it never
   // comes): the notices come in order, so whatever was wrongly announced before it is there too.
-  std::string FinalizadosAte(int ultimo) {
+  std::string FinalizadosAte(int64_t ultimo) {
     std::string r;
     teste::Esperar([&] {
       std::lock_guard g(m);
       return std::find(codigos.begin(), codigos.end(), ultimo) != codigos.end();
     });
     std::lock_guard g(m);
-    for (int c : codigos) r += (r.empty() ? "" : ",") + std::to_string(c);
+    for (int64_t c : codigos) r += (r.empty() ? "" : ",") + std::to_string(c);
     return r;
   }
   size_t Periodicos() {
@@ -172,7 +172,7 @@ struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   std::mutex m;
   std::vector<std::string> periodicos;
   int finalizados = 0;
-  std::vector<int> codigos;  // finished alarms announced
+  std::vector<int64_t> codigos;  // finished alarms announced
 };
 
 class Servicos : public ::testing::Test {

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -139,6 +140,30 @@ TEST(RegistroDiario, LidoInteiroCortadoEDanificado) {
     EXPECT_EQ(l.BytesDescartados > 0, c.cortado || c.danificados > 0);
     for (auto& e : l.Mensagens) Igual(e, Mensagem(std::stoi(e.NumeroSerie.substr(1))));
   }
+}
+
+// The command key is the application server's BIGINT: a replayed message must still carry it
+// whole, or the command's answer is matched to no command.
+TEST(RegistroDiario, ChaveDeComandoInteira) {
+  std::string arquivo;
+  const std::vector<int64_t> chaves{0,
+                                    -33,
+                                    INT64_C(2147483647),
+                                    INT64_C(2147483648),
+                                    INT64_C(3000000000),
+                                    INT64_C(4294967295),
+                                    INT64_C(4294967296),
+                                    INT64_C(-2147483649),
+                                    std::numeric_limits<int64_t>::max()};
+  for (size_t i = 0; i < chaves.size(); ++i) {
+    auto e = Mensagem(static_cast<int>(i) + 1);
+    e.CodigoComando = chaves[i];
+    arquivo += RegistroDiario(e);
+  }
+  const auto l = LerSegmentoDiario(arquivo);
+  ASSERT_EQ(l.Mensagens.size(), chaves.size());
+  EXPECT_EQ(l.Danificados, 0u);
+  for (size_t i = 0; i < chaves.size(); ++i) EXPECT_EQ(l.Mensagens[i].CodigoComando, chaves[i]) << i;
 }
 
 class Diario : public ::testing::Test {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "contrato/TunelZoro_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/tunel/envio.h"
@@ -188,6 +190,62 @@ TEST(Buffer, LinhaIdaEVolta) {
   TLinhaBuffer v;
   EXPECT_FALSE(LerLinhaBuffer("lixo", v));
   EXPECT_FALSE(LerLinhaBuffer("2026-12-15 10:00:00 01 000012 NV000001 000C 0000  5B6", v));
+}
+
+// The command key is a BIGINT. Earlier releases wrote its 32 bits (a negative key as its two's
+// complement in 8 digits); their lines still read as they meant them, and a key past the 32-bit
+// range is written so that it cannot be taken for one of theirs.
+TEST(Buffer, ChaveDeComandoDe64BitsELinhasAntigas) {
+  struct Caso {
+    int64_t chave;
+    const char* campo;  // as written
+  } novos[] = {
+      {0, "0000"},
+      {7, "0007"},
+      {-33, "FFFFFFDF"},
+      {INT64_C(2147483647), "7FFFFFFF"},
+      {INT64_C(2147483648), "080000000"},
+      {INT64_C(3000000000), "0B2D05E00"},
+      {INT64_C(4294967295), "0FFFFFFFF"},
+      {INT64_C(4294967296), "100000000"},
+      {INT64_C(-2147483649), "FFFFFFFF7FFFFFFF"},
+  };
+  for (auto& c : novos) {
+    SCOPED_TRACE(c.chave);
+    TLinhaBuffer l;
+    l.Momento = "2026-12-15 10:00:00";
+    l.Tipo = 1;
+    l.Envio = {0x12, "NV000001", 12, "[a", c.chave, "", 0, {}};
+    const std::string linha = FormatarLinhaBuffer(l);
+    EXPECT_EQ(linha, fmt::format("2026-12-15 10:00:00 01 000012 NV000001 000C {}  5B61", c.campo));
+    TLinhaBuffer v;
+    ASSERT_TRUE(LerLinhaBuffer(linha, v)) << linha;
+    EXPECT_EQ(v.Envio.CodigoComando, c.chave);
+    EXPECT_EQ(v.Envio.Mensagem, "[a");
+  }
+  // Lines as an earlier release left them in the buffer folder.
+  struct Antiga {
+    const char* campo;
+    int64_t chave;
+  } antigas[] = {
+      {"0000", 0}, {"0007", 7}, {"FFFFFFDF", -33}, {"7FFFFFFF", INT64_C(2147483647)}, {"80000000", INT32_MIN}};
+  for (auto& c : antigas) {
+    const std::string linha = fmt::format("2026-12-15 10:00:00 03 000012 NV000001 000C {} 3120646520 5B61", c.campo);
+    TLinhaBuffer v;
+    ASSERT_TRUE(LerLinhaBuffer(linha, v)) << linha;
+    EXPECT_EQ(v.Envio.CodigoComando, c.chave) << linha;
+    EXPECT_EQ(v.Envio.Informacao, "1 de ");
+  }
+}
+
+TEST(Corpos, ChaveDeComandoDe64Bits) {
+  for (int64_t chave : {INT64_C(2147483648), INT64_C(3000000000), INT64_C(4294967296)}) {
+    TEnviaServidores e{0x2A, "NV000001", 12, "[a", chave, "1 de 3", tmDados, {}};
+    const std::string membro = fmt::format("\"CodigoComando\":{},", chave);
+    EXPECT_NE(CorpoProcessar(e).find(membro), std::string::npos) << CorpoProcessar(e);
+    EXPECT_NE(CorpoAcumular(e).find(membro), std::string::npos) << CorpoAcumular(e);
+    EXPECT_NE(CorpoPacotesEnviados(e).find(membro), std::string::npos) << CorpoPacotesEnviados(e);
+  }
 }
 
 TEST(Corpos, MembrosNaOrdemDosServidores) {
