@@ -2,7 +2,8 @@
 // ServidorNomes: the small session-less name service the desktop client and the watchdog call.
 // It answers the servers of its settings (by network) and serves the client's update files of
 // one folder, in pieces, each file only when its Ed25519 signature (<name>.sig, made by
-// scripts/assinar_atualizacao.sh) lies beside it; the ".sig" files are served too.
+// scripts/assinar_atualizacao.sh, which may carry the file's version) lies beside it; the ".sig"
+// files are served too, as they are: the client checks them.
 //
 // Settings: ServidorNomes.dat in the program's folder
 //   [Servidor] Endereco (127.0.0.1), Porta (10100)

@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/config/ini.h"
+
 namespace fs = std::filesystem;
 
 namespace cliente {
@@ -65,7 +67,32 @@ std::optional<std::string> DecodificarChave(const std::string& texto) {
   return std::nullopt;
 }
 
+constexpr const char* kPrefixoVersao = "versao ";
+constexpr size_t kMaxDigitosVersao = 18;  // fits a signed 64-bit integer
+
 }  // namespace
+
+std::optional<TAssinaturaAtualizacao> LerAssinaturaAtualizacao(const std::string& sig) {
+  TAssinaturaAtualizacao r;
+  if (sig.size() == crypto_sign_BYTES) {
+    r.Assinatura = sig;
+    return r;
+  }
+  const size_t prefixo = std::char_traits<char>::length(kPrefixoVersao);
+  const size_t fim = sig.find('\n');
+  if (sig.compare(0, prefixo, kPrefixoVersao) != 0 || fim == std::string::npos ||
+      sig.size() - fim - 1 != crypto_sign_BYTES)
+    return std::nullopt;
+  const std::string digitos = sig.substr(prefixo, fim - prefixo);
+  // One spelling per number, so that the signed text is the one the signer wrote.
+  if (digitos.empty() || digitos.size() > kMaxDigitosVersao || (digitos.size() > 1 && digitos[0] == '0') ||
+      digitos.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  r.Versao = std::stoll(digitos);
+  r.ComVersao = true;
+  r.Assinatura = sig.substr(fim + 1);
+  return r;
+}
 
 TAtualizadorCliente::TAtualizadorCliente(ServidorNomes_Intf::IServidorNomes& nomes, TOpcoesAtualizacao opcoes)
     : fNomes(nomes), fOpcoes(std::move(opcoes)) {
@@ -138,16 +165,44 @@ std::optional<std::string> TAtualizadorCliente::BaixarPedacos(const std::string&
   return buffer;
 }
 
-bool TAtualizadorCliente::AssinaturaValida(const std::string& conteudo, const std::string& assinatura) {
+bool TAtualizadorCliente::AssinaturaValida(const std::string& nome, const std::string& conteudo,
+                                           const std::string& arquivoSig) {
   const auto chave = DecodificarChave(fOpcoes.ChavePublica);
   if (!chave) {
     Registrar("Atualização recusada: sem chave pública válida em [Atualizacao] ChavePublica");
     return false;
   }
-  if (assinatura.size() != crypto_sign_BYTES) return false;
-  return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura.data()),
-                                     reinterpret_cast<const unsigned char*>(conteudo.data()), conteudo.size(),
-                                     reinterpret_cast<const unsigned char*>(chave->data())) == 0;
+  const auto assinatura = LerAssinaturaAtualizacao(arquivoSig);
+  if (!assinatura) return false;
+  // A versioned signature covers the name and the version too, so neither can be changed or the
+  // signature moved to another file.
+  const std::string assinado =
+      assinatura->ComVersao ? fmt::format("{}\n{}\n", nome, assinatura->Versao) + conteudo : std::string();
+  const std::string& mensagem = assinatura->ComVersao ? assinado : conteudo;
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(assinatura->Assinatura.data()),
+                                  reinterpret_cast<const unsigned char*>(mensagem.data()), mensagem.size(),
+                                  reinterpret_cast<const unsigned char*>(chave->data())) != 0)
+    return false;
+  fVersaoBaixada = assinatura->Versao;
+  return true;
+}
+
+fs::path TAtualizadorCliente::ArquivoVersoes() const {
+  return fOpcoes.ArquivoVersoes.empty() ? fOpcoes.Pasta / "VersoesAtualizacao.dat" : fOpcoes.ArquivoVersoes;
+}
+
+int64_t TAtualizadorCliente::VersaoInstalada(const std::string& nome) const {
+  return plataforma::config::ArquivoIni(ArquivoVersoes()).LerInteiro("Versoes", nome, 0);
+}
+
+void TAtualizadorCliente::GravarVersaoInstalada(const std::string& nome) {
+  if (!fVersaoBaixada) return;
+  plataforma::config::ArquivoIni ini(ArquivoVersoes());
+  if (*fVersaoBaixada > ini.LerInteiro("Versoes", nome, 0)) {
+    ini.GravarInteiro("Versoes", nome, *fVersaoBaixada);
+    ini.Salvar();
+  }
+  fVersaoBaixada.reset();
 }
 
 std::optional<std::string> TAtualizadorCliente::BaixarAtualizacao(const std::string& nome, const std::string& texto) {
@@ -164,8 +219,16 @@ std::optional<std::string> TAtualizadorCliente::BaixarAtualizacao(const std::str
               fmt::format("{:.2f}", segundos - 60.0 * minutos) + " segundos");
     if (!conteudo) throw std::runtime_error("Download incompleto de " + nome);
     auto assinatura = BaixarPedacos(nome + ".sig");
-    if (!assinatura || !AssinaturaValida(*conteudo, *assinatura))
+    fVersaoBaixada.reset();
+    if (!assinatura || !AssinaturaValida(nome, *conteudo, *assinatura))
       throw std::runtime_error("Assinatura inválida ou ausente de " + nome);
+    const int64_t instalada = VersaoInstalada(nome);
+    if (*fVersaoBaixada < instalada) {
+      const int64_t recebida = *fVersaoBaixada;
+      fVersaoBaixada.reset();
+      throw std::runtime_error(
+          fmt::format("Atualização recusada: {} versão {} é anterior à instalada ({})", nome, recebida, instalada));
+    }
     return conteudo;
   } catch (const std::exception& e) {
     Registrar(e.what());
@@ -241,6 +304,9 @@ bool TAtualizadorCliente::AtualizarArquivo(const std::string& nome, const std::s
     temporario = Temporaria(fOpcoes.Pasta, nome);
     GravarArquivo(temporario, *conteudo);
     fs::create_directories(alvo.parent_path());
+    // Kept before the swap: once the file is in place its fingerprint matches and it is never
+    // verified again, so a version not written now would be lost.
+    GravarVersaoInstalada(nome);
     fs::remove_all(alvo);
     fs::rename(temporaria, alvo);
     fs::rename(temporario, arquivo);
@@ -270,6 +336,7 @@ bool TAtualizadorCliente::AtualizarTraducao(const std::string& idioma) {
     ExtrairParaPasta(*conteudo, temporaria);
     temporario = Temporaria(fOpcoes.Pasta, nome);
     GravarArquivo(temporario, *conteudo);
+    GravarVersaoInstalada(nome);
     fs::remove_all(alvo);
     fs::rename(temporaria, alvo);
     fs::rename(temporario, arquivo);
@@ -302,6 +369,7 @@ bool TAtualizadorCliente::AtualizarExecutavel() {
     GravarArquivo(nova, *conteudo);
     Registrar("Arquivo Criado = " + nova.string());
     fs::permissions(nova, fs::status(exe).permissions() | fs::perms::owner_exec, fs::perm_options::replace);
+    GravarVersaoInstalada(nome);
     std::error_code ec;
     fs::remove(velha, ec);
     fs::rename(exe, velha);

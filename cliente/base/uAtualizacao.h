@@ -7,6 +7,12 @@
 // unpacked into a temporary folder (entries with absolute paths, ".." or links refused) that
 // then replaces the target folder whole; the executable is written beside itself as ".new",
 // the running file renamed ".old" and the new one put in its place, then re-executed.
+//
+// Anti-rollback: a signature file may start with the line "versao <n>" (a decimal integer)
+// followed by the 64 signature bytes, which then sign "<name>\n<n>\n<content>"; a bare 64-byte
+// signature of the content is version 0. The highest version installed of each file is kept in
+// ArquivoVersoes; a file whose version is below it is refused (and logged) like a bad signature,
+// an equal or higher one is installed.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,7 +30,18 @@ struct TOpcoesAtualizacao {
   std::string ChavePublica;          // [Atualizacao] ChavePublica: 32 bytes, hexadecimal or base64
   std::string PastaPaginas = "html";
   std::vector<std::string> Idiomas{"es", "en"};
+  // The installed versions ([Versoes] <file name>=<n>); empty: "VersoesAtualizacao.dat" in Pasta.
+  std::filesystem::path ArquivoVersoes;
 };
+
+// A signature file read: its version (0 for the bare format) and the 64 signature bytes;
+// nullopt when it is neither format.
+struct TAssinaturaAtualizacao {
+  int64_t Versao = 0;
+  bool ComVersao = false;
+  std::string Assinatura;
+};
+std::optional<TAssinaturaAtualizacao> LerAssinaturaAtualizacao(const std::string& arquivoSig);
 
 class TAtualizadorCliente {
 public:
@@ -57,7 +74,11 @@ public:
 
 private:
   std::optional<std::string> BaixarPedacos(const std::string& nome);
-  bool AssinaturaValida(const std::string& conteudo, const std::string& assinatura);
+  bool AssinaturaValida(const std::string& nome, const std::string& conteudo, const std::string& assinatura);
+  std::filesystem::path ArquivoVersoes() const;
+  int64_t VersaoInstalada(const std::string& nome) const;
+  // Keeps the version of the file just verified as installed.
+  void GravarVersaoInstalada(const std::string& nome);
   void ExtrairParaPasta(const std::string& zip, const std::filesystem::path& destino);
   void FalhaAtualizacao(const std::string& texto);
   void Registrar(const std::string& texto) {
@@ -67,6 +88,7 @@ private:
   ServidorNomes_Intf::IServidorNomes& fNomes;
   TOpcoesAtualizacao fOpcoes;
   bool fEncerrar = false;
+  std::optional<int64_t> fVersaoBaixada;  // of the last file BaixarAtualizacao accepted
 };
 
 }  // namespace cliente

@@ -267,6 +267,9 @@ void TdmPrincipal::AtualizarCliente() {
   o.Executavel = fOpcoes.Executavel.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : fOpcoes.Executavel;
   o.ChavePublica = AbrirArquivoConfiguracao()->LerTexto("Atualizacao", "ChavePublica", "");
   o.PastaPaginas = fPastaPaginas;
+  o.ArquivoVersoes =
+      (fOpcoes.ArquivoConfiguracao.empty() ? fOpcoes.PastaPrograma : fOpcoes.ArquivoConfiguracao.parent_path()) /
+      "VersoesAtualizacao.dat";
   try {
     TAtualizadorCliente a(*fServidorNomes, o);
     a.Log = [this](const std::string& t) { fLog.Adicionar(t, false, {}, stDebug); };

@@ -70,6 +70,16 @@ protected:
     const std::string script = (teste::DiretorioFontes() / "scripts" / "assinar_atualizacao.sh").string();
     ASSERT_EQ(Executar({script, "--gerar-chave", (chaves / "k.pem").string(), (chaves / "k.pub").string()}), 0);
     ASSERT_EQ(Executar({script, "--chave", (chaves / "k.pem").string(), (atualizacoes / "Cliente.bpl").string()}), 0);
+    std::ofstream(atualizacoes / "Versionado.bpl", std::ios::binary) << "conteudo versionado";
+    for (const char* invalida : {"07", "-1", "1.2", "", "1234567890123456789"})
+      EXPECT_NE(Executar({script, "--chave", (chaves / "k.pem").string(), "--versao", invalida,
+                          (atualizacoes / "Versionado.bpl").string()}),
+                0)
+          << invalida;
+    ASSERT_FALSE(fs::exists(atualizacoes / "Versionado.bpl.sig"));
+    ASSERT_EQ(Executar({script, "--chave", (chaves / "k.pem").string(), "--versao", "17",
+                        (atualizacoes / "Versionado.bpl").string()}),
+              0);
     chavePublica = new std::string(Ler(chaves / "k.pub"));
     porta = teste::PortaLivre();
     plataforma::config::ArquivoIni dat(*pasta / "ServidorNomes.dat");
@@ -142,6 +152,24 @@ TEST_F(ServidorNomesTest, AtualizacaoEmPedacosComAssinaturaValida) {
   ASSERT_EQ(assinatura.size(), 64u);
   EXPECT_TRUE(AssinaturaValida(arquivo, assinatura, *chavePublica));
   EXPECT_FALSE(AssinaturaValida(arquivo + "x", assinatura, *chavePublica));
+}
+
+// The versioned signature: its line, then the signature of name, version and content, so that
+// the version cannot be changed nor the signature moved to another file.
+TEST_F(ServidorNomesTest, AssinaturaComVersaoCobreNomeVersaoEConteudo) {
+  ServidorNomes_Intf::TServidorNomes_Proxy nomes(*canal);
+  std::optional<std::string> sig;
+  int64_t tamanho = 0;
+  nomes.GetAtualizacaoDisponivel("Versionado.bpl.sig", 1, sig, tamanho);
+  ASSERT_TRUE(sig);
+  const std::string linha = "versao 17\n";
+  ASSERT_EQ(sig->size(), linha.size() + 64);
+  EXPECT_EQ(sig->substr(0, linha.size()), linha);
+  const std::string assinatura = sig->substr(linha.size());
+  EXPECT_TRUE(AssinaturaValida("Versionado.bpl\n17\nconteudo versionado", assinatura, *chavePublica));
+  EXPECT_FALSE(AssinaturaValida("Versionado.bpl\n18\nconteudo versionado", assinatura, *chavePublica));
+  EXPECT_FALSE(AssinaturaValida("Cliente.bpl\n17\nconteudo versionado", assinatura, *chavePublica));
+  EXPECT_FALSE(AssinaturaValida("conteudo versionado", assinatura, *chavePublica));
 }
 
 TEST_F(ServidorNomesTest, SoArquivosDaPastaComAssinatura) {

@@ -1,7 +1,8 @@
 // The client's self-update against a name service holding files and their signatures in
 // memory (the real service's contract): archives in pieces with their progress, unpacked
 // whole; refused signatures, missing keys and unsafe entries leave nothing written and end the
-// program with the update error; the executable swapped in with the previous one kept.
+// program with the update error; the executable swapped in with the previous one kept; a signed
+// file older than the version installed refused with its log line.
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <map>
 
 #include "cliente/base/uAtualizacao.h"
+#include "plataforma/config/ini.h"
 #include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +63,10 @@ struct Chaves {
                          reinterpret_cast<const unsigned char*>(m.data()), m.size(), sk);
     return s;
   }
+  // The versioned signature file: its line, then the signature of name, version and content.
+  std::string AssinarVersao(const std::string& nome, int64_t versao, const std::string& m) const {
+    return "versao " + std::to_string(versao) + "\n" + Assinar(nome + "\n" + std::to_string(versao) + "\n" + m);
+  }
 };
 
 // A zip of (name, content) entries; a content starting with "->" makes a symbolic link.
@@ -110,6 +116,8 @@ public:
     opcoes.Executavel = exe;
     opcoes.ChavePublica = chaves.Hex();
     opcoes.Idiomas = {};
+    fs::create_directories(pasta / "config");
+    opcoes.ArquivoVersoes = pasta / "config" / "VersoesAtualizacao.dat";
   }
   void Publicar(const std::string& nome, const std::string& conteudo, bool assinar = true) {
     nomes.arquivos[nome] = conteudo;
@@ -120,6 +128,7 @@ public:
     a->Mensagem = [this](const std::string& m) { mensagens.push_back(m); };
     a->Progresso = [this](const std::string& t, int64_t, int64_t) { progresso.push_back(t); };
     a->Reexecutar = [this](const fs::path& p) { reexecutado = p; };
+    a->Log = [this](const std::string& l) { registros.push_back(l); };
     return a;
   }
   // Every file under the folder, relative, with its content.
@@ -134,7 +143,7 @@ public:
   NomesEmMemoria nomes;
   cliente::TOpcoesAtualizacao opcoes;
   fs::path pasta, exe;
-  std::vector<std::string> mensagens, progresso;
+  std::vector<std::string> mensagens, progresso, registros;
   std::optional<fs::path> reexecutado;
 };
 
@@ -247,6 +256,101 @@ TEST_F(Atualizacao, TraducaoAusenteVemSemPerguntar) {
   // Present: now the service is asked, and nothing comes when it is the same.
   ASSERT_TRUE(Novo()->Executar());
   EXPECT_EQ(std::count(nomes.perguntas.begin(), nomes.perguntas.end(), "traducao_es.zip"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::optional<long long> VersaoRegistrada(const fs::path& arquivo, const std::string& nome) {
+  const auto v = plataforma::config::ArquivoIni(arquivo).Valor("Versoes", nome);
+  if (!v) return std::nullopt;
+  return std::stoll(*v);
+}
+
+TEST_F(Atualizacao, VersaoAnteriorAInstaladaRecusadaComRegistro) {
+  const std::string antigo = "Atualização recusada: imagens.zip versão 4 é anterior à instalada (5)";
+  const std::string semVersao = "Atualização recusada: imagens.zip versão 0 é anterior à instalada (5)";
+  const std::string invalida = "Assinatura inválida ou ausente de imagens.zip";
+  const std::string exeAntigo = "Atualização recusada: CentralFrota versão 1 é anterior à instalada (2)";
+  const struct {
+    const char* caso;
+    std::string arquivo;
+    std::optional<long long> instalada;  // in the record before the start
+    std::function<std::string(const Chaves&, const std::string& nome, const std::string& conteudo)> assinatura;
+    bool aceita;
+    std::optional<long long> registrada;  // in the record afterwards
+    std::string registro;                 // the refusal's log line
+  } casos[] = {
+      {"anterior recusada", "imagens.zip", 5, [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 4, m); }, false,
+       5, antigo},
+      {"igual instalada", "imagens.zip", 5, [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 5, m); }, true, 5,
+       ""},
+      {"mais nova instalada e registrada", "imagens.zip", 5,
+       [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 6, m); }, true, 6, ""},
+      {"primeira versionada registrada", "imagens.zip", std::nullopt,
+       [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 3, m); }, true, 3, ""},
+      {"formato antigo sem registro aceito como hoje", "imagens.zip", std::nullopt,
+       [](auto& c, auto&, auto& m) { return c.Assinar(m); }, true, std::nullopt, ""},
+      {"formato antigo depois de versionada", "imagens.zip", 5, [](auto& c, auto&, auto& m) { return c.Assinar(m); },
+       false, 5, semVersao},
+      {"versão adulterada", "imagens.zip", 5,
+       [](auto& c, auto& n, auto& m) {
+         auto s = c.AssinarVersao(n, 4, m);
+         return s.replace(0, 8, "versao 6");
+       },
+       false, 5, invalida},
+      {"assinatura de outro arquivo", "imagens.zip", 5,
+       [](auto& c, auto&, auto& m) { return c.AssinarVersao("veiculos.zip", 6, m); }, false, 5, invalida},
+      {"número com zero à esquerda", "imagens.zip", 5,
+       [](auto& c, auto& n, auto& m) {
+         auto s = c.AssinarVersao(n, 6, m);
+         return s.insert(7, "0");
+       },
+       false, 5, invalida},
+      {"executável anterior recusado", "CentralFrota", 2,
+       [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 1, m); }, false, 2, exeAntigo},
+      {"executável mais novo registrado", "CentralFrota", 2,
+       [](auto& c, auto& n, auto& m) { return c.AssinarVersao(n, 3, m); }, true, 3, ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    SetUp();
+    nomes.arquivos.clear();
+    mensagens.clear();
+    registros.clear();
+    reexecutado.reset();
+    if (c.instalada) {
+      plataforma::config::ArquivoIni ini(opcoes.ArquivoVersoes);
+      ini.GravarInteiro("Versoes", c.arquivo, *c.instalada);
+      ini.Salvar();
+    }
+    const bool executavel = c.arquivo == "CentralFrota";
+    const std::string conteudo = executavel ? "versao 2" : Zip({{"a.png", "A"}});
+    nomes.arquivos[c.arquivo] = conteudo;
+    nomes.arquivos[c.arquivo + ".sig"] = c.assinatura(chaves, c.arquivo, conteudo);
+    const auto antes = Arvore();
+    auto a = Novo();
+    const bool ok = a->Executar();
+    if (c.aceita) {
+      EXPECT_TRUE(mensagens.empty());
+      EXPECT_EQ(Ler(pasta / c.arquivo), conteudo);
+      if (executavel)
+        EXPECT_TRUE(reexecutado);
+      else {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(Ler(pasta / "imagens" / "a.png"), "A");
+      }
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(mensagens,
+                std::vector<std::string>{"ERRO DE ATUALIZAÇÃO: Não foi possível atualizar o Client! Tente novamente."});
+      EXPECT_EQ(Arvore(), antes);
+      EXPECT_FALSE(reexecutado);
+      EXPECT_NE(std::find(registros.begin(), registros.end(), c.registro), registros.end()) << c.registro;
+    }
+    EXPECT_EQ(VersaoRegistrada(opcoes.ArquivoVersoes, c.arquivo), c.registrada);
+  }
 }
 
 }  // namespace
