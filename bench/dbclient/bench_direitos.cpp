@@ -12,7 +12,10 @@
 //
 // Needs the local Firebird server (scripts/database.sh start); no broker. Makes its own database.
 //
-//   bench_direitos [rounds of each=5] [seconds per round=3]
+// Short rounds, many of them: the shared machine's load moves within seconds, and each round's pair
+// runs back to back. Printed too: the check's own time in the server (two clock reads around it).
+//
+//   bench_direitos [rounds of each=10] [seconds per round=2]
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -73,8 +76,8 @@ Medida Medir(const std::vector<std::unique_ptr<remoto::Canal>>& canais, std::chr
 
 int main(int argc, char** argv) {
   try {
-    const int rodadas = argc > 1 ? std::atoi(argv[1]) : 5;
-    const auto segundos = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 3);
+    const int rodadas = argc > 1 ? std::atoi(argv[1]) : 10;
+    const auto segundos = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 2);
     auto ponte = bancada::PrepararPonteCliente("bench_direitos", "Error");
     {
       auto banco = bancada::AbrirBanco(ponte);
@@ -101,13 +104,19 @@ int main(int argc, char** argv) {
     }
 
     std::atomic<bool> comDireitos{true};
+    // The check's own time inside the server, apart from the loopback and the machine's load.
+    std::atomic<long long> nsVerificar{0}, verificados{0};
     teste::LacoPrincipal laco;
     auto dm = bancada::IniciarPonteCliente(laco, ponte.pasta, [&](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
       auto direitos = dbclient::TDireitos::DoServidor(s);
       if (!direitos) throw Exception("no rights object registered");
-      s.DefinirVerificacaoSessao([&d, &comDireitos, direitos](remoto::Sessao& se, const remoto::Chamada& c) {
+      s.DefinirVerificacaoSessao([&, direitos](remoto::Sessao& se, const remoto::Chamada& c) {
         if (d.ValidarSessao(&se)) {
-          if (comDireitos.load(std::memory_order_relaxed)) direitos->Verificar(se, c);
+          if (!comDireitos.load(std::memory_order_relaxed)) return;
+          const long long t0 = bench::AgoraNs();
+          direitos->Verificar(se, c);
+          nsVerificar.fetch_add(bench::AgoraNs() - t0, std::memory_order_relaxed);
+          verificados.fetch_add(1, std::memory_order_relaxed);
           return;
         }
         if (c.Interface() == "ServiceLogin") return;
@@ -129,6 +138,8 @@ int main(int argc, char** argv) {
     Medir(canais, 1s);
     comDireitos = false;
     Medir(canais, 1s);
+    nsVerificar = 0;
+    verificados = 0;
 
     std::vector<double> taxaCom, taxaSem, p50Com, p50Sem, p99Com, p99Sem, razoes;
     for (int r = 0; r < rodadas; ++r) {
@@ -155,9 +166,11 @@ int main(int argc, char** argv) {
         "GetProgressoRelatorioTelemetria, {} clients, {} rounds of {} s each way (medians):\n"
         "  check on:  {:.0f} calls/s, p50 {:.3f} ms, p99 {:.3f} ms\n"
         "  check off: {:.0f} calls/s, p50 {:.3f} ms, p99 {:.3f} ms\n"
-        "  p99 ratio (median of the rounds' ratios) {:.3f}x (goal <= 1.1x)\n",
+        "  p99 ratio (median of the rounds' ratios) {:.3f}x (goal <= 1.1x)\n"
+        "  the check itself in the server: {:.2f} us per call (mean of {} calls, 16 at once)\n",
         kClientes, rodadas, segundos.count(), bench::Mediana(taxaCom), bench::Mediana(p50Com), bench::Mediana(p99Com),
-        bench::Mediana(taxaSem), bench::Mediana(p50Sem), bench::Mediana(p99Sem), bench::Mediana(razoes));
+        bench::Mediana(taxaSem), bench::Mediana(p50Sem), bench::Mediana(p99Sem), bench::Mediana(razoes),
+        verificados ? nsVerificar / 1e3 / verificados : 0.0, verificados.load());
     canais.clear();
     laco.Executar([&] { dm->Parar(); });
     dm.reset();
