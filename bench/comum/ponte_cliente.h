@@ -1,11 +1,13 @@
 #pragma once
 // Benchmarks of the application server start PonteCliente the same way: no broker, the client
 // services registered, and the measuring waits until its remote-call server is open and the
-// operation loader has read the fleet.
+// operation loader has read the fleet. `depois`, when given, runs on the remote-call server once
+// the client services are registered (a benchmark's own session check, for example).
 #include <asio/post.hpp>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,8 +19,9 @@
 
 namespace bancada {
 
-inline std::unique_ptr<dbclient::TdmPrincipal> IniciarPonteCliente(teste::LacoPrincipal& laco,
-                                                                   const std::filesystem::path& pasta) {
+inline std::unique_ptr<dbclient::TdmPrincipal> IniciarPonteCliente(
+    teste::LacoPrincipal& laco, const std::filesystem::path& pasta,
+    std::function<void(remoto::Servidor&, dbclient::TdmPrincipal&)> depois = {}) {
   using namespace std::chrono_literals;
   dbclient::TOpcoesDM o;
   o.Pasta = pasta;
@@ -26,8 +29,9 @@ inline std::unique_ptr<dbclient::TdmPrincipal> IniciarPonteCliente(teste::LacoPr
   o.PrimeiraPassagem = 10ms;
   o.IntervaloEventosClient = 1h;
   auto dm = std::make_unique<dbclient::TdmPrincipal>(laco.Io(), o);
-  dm->RegistrarServicos = [](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
+  dm->RegistrarServicos = [depois = std::move(depois)](remoto::Servidor& s, dbclient::TdmPrincipal& d) {
     dbclient::RegistrarServicosCliente(s, d, {});
+    if (depois) depois(s, d);
   };
   asio::post(laco.Io(), [p = dm.get()] { p->Iniciar(); });
   for (auto limite = std::chrono::steady_clock::now() + 60s;
