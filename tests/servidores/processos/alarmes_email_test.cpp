@@ -200,6 +200,8 @@ TEST_F(EmailAlarmes, CadaEmpresaPeloSeuServidorComTlsESenhaComoGravada) {
   EXPECT_NE(m.find("operador@empresa5.test"), std::string::npos);
   EXPECT_NE(m.find("alarmes@empresa5.test"), std::string::npos);
   EXPECT_NE(implicito.Mensagens()[0].find("XYZ9"), std::string::npos);
+  // The count goes up once the server has answered the end of the mail, after the mail box has it.
+  EXPECT_TRUE(Aguardar([&] { return enviador->Enviados() >= 2u; }, 30s));
   EXPECT_EQ(enviador->Enviados(), 2u);
 }
 
