@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/texto.h"
 
 namespace plataforma::json {
 
@@ -49,6 +50,15 @@ std::string LerTexto(const Json& obj, std::string_view nome) {
 bool LerBooleano(const Json& obj, std::string_view nome) {
   const Json* v = Membro(obj, nome);
   return v ? ComoBooleano(*v) : false;
+}
+int64_t LerInteiroOuTexto(const Json& obj, std::string_view nome) {
+  const Json* v = Membro(obj, nome);
+  if (!v) return 0;
+  if (v->is_number_integer()) return v->get<int64_t>();
+  if (v->is_number()) return static_cast<int64_t>(v->get<double>());
+  long long r = 0;
+  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
+  return r;
 }
 
 }  // namespace plataforma::json

@@ -3,6 +3,7 @@
 // with the typed reads the programs use: a missing member answers 0, "" or false; a member of
 // another kind fails with EInvalidCast "Invalid class typecast". A null member is a member of
 // another kind: it fails too (only a missing member reads as the default).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,9 @@ const Json* Membro(const Json& obj, std::string_view nome);
 double LerNumero(const Json& obj, std::string_view nome);
 std::string LerTexto(const Json& obj, std::string_view nome);
 bool LerBooleano(const Json& obj, std::string_view nome);
+// An integer member that comes as a number or as its decimal text, whole to 64 bits (keys of
+// growing tables); 0 when missing, of another kind or unreadable. A fraction is cut.
+int64_t LerInteiroOuTexto(const Json& obj, std::string_view nome);
 
 // The value itself, by kind (any other kind, null included: EInvalidCast).
 double ComoNumero(const Json& v);

@@ -20,33 +20,13 @@ namespace teclado {
 
 namespace {
 int32_t LerInt(const Json& c, const char* nome) {
-  const Json* v = Membro(c, nome);
-  if (!v) return 0;
-  if (v->is_number()) return static_cast<int32_t>(v->get<double>());
-  long long r = 0;
-  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
-  return static_cast<int32_t>(r);
+  return static_cast<int32_t>(plataforma::json::LerInteiroOuTexto(c, nome));
 }
 
-int64_t LerIDThread(const Json& c) {
-  const Json* v = Membro(c, "IDThread");
-  if (!v) return 0;
-  if (v->is_number()) return static_cast<int64_t>(v->get<double>());
-  long long r = 0;
-  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
-  return r;
-}
+int64_t LerIDThread(const Json& c) { return plataforma::json::LerInteiroOuTexto(c, "IDThread"); }
 
 // A command key: the application server's BIGINT.
-int64_t LerChave(const Json& c, const char* nome) {
-  const Json* v = Membro(c, nome);
-  if (!v) return 0;
-  if (v->is_number_integer()) return v->get<int64_t>();
-  if (v->is_number()) return static_cast<int64_t>(v->get<double>());
-  long long r = 0;
-  if (v->is_string()) plataforma::LerInteiro(v->get<std::string>(), r);
-  return r;
-}
+int64_t LerChave(const Json& c, const char* nome) { return plataforma::json::LerInteiroOuTexto(c, nome); }
 
 std::string LerTx(const Json& c, const char* nome) {
   const Json* v = Membro(c, nome);

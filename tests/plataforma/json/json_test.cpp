@@ -127,6 +127,17 @@ TEST(LeitorJson, LeiturasTipadas) {
   EXPECT_THROW(Analisar("{\"a\":"), EConvertError);
 }
 
+// Keys of growing tables come as numbers or as their text, past the 32-bit range and up to 2^53
+// and beyond as integers: none of them may lose its last digits.
+TEST(LeitorJson, InteiroOuTextoInteiroA64Bits) {
+  const Json j = Analisar(
+      R"({"a":3000000000,"b":"4294967301","c":9007199254740993,"d":12.9,"e":"x","f":true,"g":null,"h":-2147483649})");
+  const std::pair<const char*, int64_t> casos[] = {
+      {"a", 3000000000LL},  {"b", 4294967301LL}, {"c", 9007199254740993LL}, {"d", 12}, {"e", 0}, {"f", 0}, {"g", 0},
+      {"h", -2147483649LL}, {"falta", 0}};
+  for (const auto& [nome, esperado] : casos) EXPECT_EQ(LerInteiroOuTexto(j, nome), esperado) << nome;
+}
+
 TEST(LeitorJson, OrdemPreservadaEIdaEVolta) {
   std::string s;
   Escritor e(s);
