@@ -56,8 +56,8 @@ std::optional<std::string> DecodificarChave(const std::string& texto) {
   std::string chave(crypto_sign_PUBLICKEYBYTES, '\0');
   size_t n = 0;
   if (texto.size() == 2 * crypto_sign_PUBLICKEYBYTES &&
-      sodium_hex2bin(reinterpret_cast<unsigned char*>(chave.data()), chave.size(), texto.data(), texto.size(),
-                     nullptr, &n, nullptr) == 0 &&
+      sodium_hex2bin(reinterpret_cast<unsigned char*>(chave.data()), chave.size(), texto.data(), texto.size(), nullptr,
+                     &n, nullptr) == 0 &&
       n == chave.size())
     return chave;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(chave.data()), chave.size(), texto.data(), texto.size(),
@@ -157,8 +157,8 @@ std::optional<std::string> TAtualizadorCliente::BaixarPedacos(const std::string&
   for (int32_t sequencia = 1; pedaco && !pedaco->empty(); ++sequencia) {
     buffer += *pedaco;
     if (Progresso)
-      Progresso(TextoProgresso(static_cast<int64_t>(buffer.size()), tamanho), static_cast<int64_t>(buffer.size()) / 1024,
-                tamanho / 1024);
+      Progresso(TextoProgresso(static_cast<int64_t>(buffer.size()), tamanho),
+                static_cast<int64_t>(buffer.size()) / 1024, tamanho / 1024);
     pedir(sequencia + 1);
   }
   if (buffer.empty() || recebidos != tamanho || static_cast<int64_t>(buffer.size()) != tamanho) return std::nullopt;
@@ -259,7 +259,8 @@ void TAtualizadorCliente::ExtrairParaPasta(const std::string& dados, const fs::p
   // Every entry is checked before anything is written.
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* nome = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    if (!nome || !EntradaSegura(nome)) throw std::runtime_error(std::string("Entrada recusada: ") + (nome ? nome : "?"));
+    if (!nome || !EntradaSegura(nome))
+      throw std::runtime_error(std::string("Entrada recusada: ") + (nome ? nome : "?"));
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     if (zip_file_get_external_attributes(zip, static_cast<zip_uint64_t>(i), 0, &sistema, &atributos) == 0 &&

@@ -99,13 +99,16 @@ uint64_t TDatasetRelatorio::Executar() {
 
 TServidorRelatorio::TServidorRelatorio(TdmPrincipal& dm, std::shared_ptr<TEstadoServicos> estado,
                                        remoto::Chamada& chamada, std::shared_ptr<const TOpcoesRelatorio> opcoes)
-    : TServicoBase(dm, std::move(estado), chamada), fOpcoes(std::move(opcoes)), fConexao(dm),
+    : TServicoBase(dm, std::move(estado), chamada),
+      fOpcoes(std::move(opcoes)),
+      fConexao(dm),
       InicioOperacao(std::chrono::steady_clock::now()) {}
 
 void TServidorRelatorio::ExigirSessao() const {
   if (SessaoValida()) return;
-  fDM.Log().Adicionar(fmt::format("TServidorRelatorio.DataAbstractServiceBeforeAcquireConnection -> {}", kSessaoReiniciada),
-                      false, {}, stError);
+  fDM.Log().Adicionar(
+      fmt::format("TServidorRelatorio.DataAbstractServiceBeforeAcquireConnection -> {}", kSessaoReiniciada), false, {},
+      stError);
   throw sdb::ExceptionSession(kSessaoReiniciada);
 }
 
@@ -170,8 +173,8 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
 // ---- Chat ----
 
 std::unique_ptr<sdb::ListaRelatorioChat> TServidorRelatorio::MontarRelatorioChat(const sdb::ListaVeiculos* Veiculos,
-                                                                                  TDateTime DataInicial,
-                                                                                  TDateTime DataFinal) {
+                                                                                 TDateTime DataInicial,
+                                                                                 TDateTime DataFinal) {
   InicioOperacao = std::chrono::steady_clock::now();
   auto r = std::make_unique<sdb::ListaRelatorioChat>();
   try {
@@ -230,9 +233,9 @@ void TServidorRelatorio::InserirAlarmeEndereco(int32_t CODIGO, const std::string
     // Committed here: the address must outlive the call.
     fConexao.Commit();
     if (n == 0)
-      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.InserirAlarmeEndereco CODIGO({}) fora da empresa {}",
-                                      CODIGO, Empresa()),
-                          false, {}, stError);
+      fDM.Log().Adicionar(
+          fmt::format("TServidorRelatorio.InserirAlarmeEndereco CODIGO({}) fora da empresa {}", CODIGO, Empresa()),
+          false, {}, stError);
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, "TServidorRelatorio.InserirAlarmeEndereco", false);
     fConexao.Falhou(e);
@@ -240,7 +243,7 @@ void TServidorRelatorio::InserirAlarmeEndereco(int32_t CODIGO, const std::string
 }
 
 void TServidorRelatorio::InserirAlarmeEnderecoRastreamentoHistorico(int32_t Codigo, const std::string& Endereco,
-                                                                     const std::string& Cidade, const std::string& UF) {
+                                                                    const std::string& Cidade, const std::string& UF) {
   ExigirSessao();
   try {
     auto c = Dataset("Inserir.Rastreamento_Historico.Endereco");
@@ -272,9 +275,10 @@ std::unique_ptr<sdb::ListaRespostaRelLogsEquipamento> TServidorRelatorio::Montar
     const bool daEmpresa = dono.Proximo() && dono.Campo("TOTAL").AsInt64() > 0;
     fConexao.Commit();
     if (!daEmpresa) {
-      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO({}) fora da empresa {}",
-                                      PREFIXO, Empresa()),
-                          false, {}, stError);
+      fDM.Log().Adicionar(
+          fmt::format("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO({}) fora da empresa {}", PREFIXO,
+                      Empresa()),
+          false, {}, stError);
       return r;
     }
     auto ler = [&](bd::TTransacao& t) {
@@ -342,8 +346,8 @@ void AdicionarPonto(sdb::ListaPacmanRelatorio& r, const TPontoPacman& p) {
 
 }  // namespace
 
-std::unique_ptr<sdb::ListaPacmanRelatorio> TServidorRelatorio::MontarRelatorioPacman(const sdb::TPacmanVeiculo* Veiculo,
-                                                                                    const sdb::ListaPacmanAreas* Areas) {
+std::unique_ptr<sdb::ListaPacmanRelatorio> TServidorRelatorio::MontarRelatorioPacman(
+    const sdb::TPacmanVeiculo* Veiculo, const sdb::ListaPacmanAreas* Areas) {
   InicioOperacao = std::chrono::steady_clock::now();
   auto r = std::make_unique<sdb::ListaPacmanRelatorio>();
   if (!Veiculo) throw EDatabaseError("MontarRelatorioPacman: no vehicle");
@@ -405,7 +409,9 @@ std::unique_ptr<sdb::ListaPacmanRelatorio> TServidorRelatorio::MontarRelatorioPa
       const TDateTime inicio = per.Inicio;
       TDateTime fim = per.Fim == 0 ? inicio + 12.0 / 24 : per.Fim;
       if (fimDados < fim) fim = fimDados;
-      rastreamento.Param("CODIGOVEICULO", Veiculo->CodigoVeiculo).Param("DATAHORA_INI", inicio).Param("DATAHORA_FIM", fim);
+      rastreamento.Param("CODIGOVEICULO", Veiculo->CodigoVeiculo)
+          .Param("DATAHORA_INI", inicio)
+          .Param("DATAHORA_FIM", fim);
       rastreamento.Abrir();
       auto trilha = std::make_unique<TListaPontos>(Veiculo->CodigoSetor);
       while (rastreamento.Proximo())
@@ -468,7 +474,8 @@ void RegistrarServidorRelatorio(remoto::Servidor& servidor, TdmPrincipal& dm, st
     o.ConexaoLogs = ini.LerTexto("Relatorios", "ConexaoLogs", "", true);
     const bool integrador = ini.LerBooleano("AcessoRemoto", "Integrador", true, true);
     const long long porta = ini.LerInteiro("AcessoRemoto", "PortaIntegrador", 10112, true);
-    if (integrador && porta > 0 && porta < 65536) o.Integrador = std::make_shared<TIntegradorRelatorio>(static_cast<uint16_t>(porta));
+    if (integrador && porta > 0 && porta < 65536)
+      o.Integrador = std::make_shared<TIntegradorRelatorio>(static_cast<uint16_t>(porta));
     ini.SalvarSeModificado();
     // A file name beside the program, never a path elsewhere.
     if (o.ConexaoLogs.find_first_of("/\\") != std::string::npos || o.ConexaoLogs == "." || o.ConexaoLogs == "..") {

@@ -67,9 +67,10 @@ std::string EscaparXml(std::string_view s) {
 http::RespostaHttp Falha(int status, const std::string& codigo, const std::string& texto) {
   http::RespostaHttp r;
   r.Status = status;
-  r.Corpo = Envelope(fmt::format("<SOAP-ENV:Fault><faultcode>SOAP-ENV:{}</faultcode><faultstring>{}</faultstring>"
-                                 "</SOAP-ENV:Fault>",
-                                 codigo, EscaparXml(texto)));
+  r.Corpo =
+      Envelope(fmt::format("<SOAP-ENV:Fault><faultcode>SOAP-ENV:{}</faultcode><faultstring>{}</faultstring>"
+                           "</SOAP-ENV:Fault>",
+                           codigo, EscaparXml(texto)));
   return r;
 }
 
@@ -310,12 +311,25 @@ void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoe
 }
 
 void RegistrarWsTamuk(const std::string& wsdl, const std::string& location, const std::string& ns) {
-  static const char* const kOperacoes[] = {
-      "ConsCombustivel",      "FinalizarAtendimento", "IniciarAtendimento", "IniciarAtividade",
-      "FinalizarAtividade",   "Login",                "Logout",             "Pausa",
-      "SolCombustivel",       "EnvioKM",              "SelecaoOS",          "ConfimacaoCombustivel",
-      "IntegraPontoEncontro", "CargaColaborador",     "ServicosRoteirados", "TransfEstoque",
-      "IntegraMacroArea",     "IntegraTecnico",       "IntegraVeiculo"};
+  static const char* const kOperacoes[] = {"ConsCombustivel",
+                                           "FinalizarAtendimento",
+                                           "IniciarAtendimento",
+                                           "IniciarAtividade",
+                                           "FinalizarAtividade",
+                                           "Login",
+                                           "Logout",
+                                           "Pausa",
+                                           "SolCombustivel",
+                                           "EnvioKM",
+                                           "SelecaoOS",
+                                           "ConfimacaoCombustivel",
+                                           "IntegraPontoEncontro",
+                                           "CargaColaborador",
+                                           "ServicosRoteirados",
+                                           "TransfEstoque",
+                                           "IntegraMacroArea",
+                                           "IntegraTecnico",
+                                           "IntegraVeiculo"};
   auto& r = http::RegistroServicosSoap::Global();
   r.Definir("NewLibrary", "", "Wsdl", wsdl);
   r.Definir("NewLibrary", "", "TargetNamespace", ns);
@@ -333,8 +347,7 @@ void RegistrarServicoTramix(remoto::Servidor& servidor, TdmPrincipal& dm) {
     const std::string ns = ini.LerTexto("WsTamuk", "Namespace", "", true);
     ini.SalvarSeModificado();
     RegistrarWsTamuk(wsdl, location, ns);
-    if (location.empty())
-      dm.Log().Adicionar("WsTamuk: [WsTamuk] Location não configurado", false, {}, stWarning);
+    if (location.empty()) dm.Log().Adicionar("WsTamuk: [WsTamuk] Location não configurado", false, {}, stWarning);
   } catch (const std::exception& e) {
     dm.Log().AdicionarErroCritico(&e, "RegistrarServicoTramix [WsTamuk]", false);
   }

@@ -151,8 +151,8 @@ TEST_F(Atualizacao, ArquivoGrandeChegaEmPedacosEEDescompactadoInteiro) {
   // Random (incompressible) content, the archive padded by its comment to 3,670,016 bytes.
   std::string grande(3670016 - 4096, '\0');
   randombytes_buf(grande.data(), grande.size());
-  const std::vector<std::pair<std::string, std::string>> entradas = {{"logo.png", "PNG"}, {"sub/", ""},
-                                                                     {"sub/grande.bin", grande}};
+  const std::vector<std::pair<std::string, std::string>> entradas = {
+      {"logo.png", "PNG"}, {"sub/", ""}, {"sub/grande.bin", grande}};
   const size_t sem = Zip(entradas).size();
   ASSERT_LT(sem, 3670016u);
   const std::string zip = Zip(entradas, 3670016 - sem);
@@ -196,7 +196,10 @@ TEST_F(Atualizacao, RecusasNaoEscrevemNadaEEncerram) {
          t.nomes.arquivos["imagens.zip.sig"] = t.chaves.Assinar("outro");
        },
        "ERRO DE ATUALIZAÇÃO: Não foi possível atualizar o Client! Tente novamente."},
-      {"sem assinatura", [](Atualizacao& t) { t.Publicar("imagens.zip", Zip({{"a.png", "A"}}), false); },
+      {"sem assinatura",
+       [](Atualizacao& t) {
+         t.Publicar("imagens.zip", Zip({{"a.png", "A"}}), false);
+       },
        "ERRO DE ATUALIZAÇÃO: Não foi possível atualizar o Client! Tente novamente."},
       {"sem chave",
        [](Atualizacao& t) {
@@ -204,11 +207,20 @@ TEST_F(Atualizacao, RecusasNaoEscrevemNadaEEncerram) {
          t.Publicar("imagens.zip", Zip({{"a.png", "A"}}));
        },
        "ERRO DE ATUALIZAÇÃO: Não foi possível atualizar o Client! Tente novamente."},
-      {"entrada com ..", [](Atualizacao& t) { t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"../x", "X"}})); },
+      {"entrada com ..",
+       [](Atualizacao& t) {
+         t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"../x", "X"}}));
+       },
        "ERRO DE ATUALIZAÇÃO: Falha na comunicação com o servidor! Tente novamente."},
-      {"caminho absoluto", [](Atualizacao& t) { t.Publicar("imagens.zip", Zip({{"/tmp/x", "X"}})); },
+      {"caminho absoluto",
+       [](Atualizacao& t) {
+         t.Publicar("imagens.zip", Zip({{"/tmp/x", "X"}}));
+       },
        "ERRO DE ATUALIZAÇÃO: Falha na comunicação com o servidor! Tente novamente."},
-      {"ligação", [](Atualizacao& t) { t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"l", "->/etc/passwd"}})); },
+      {"ligação",
+       [](Atualizacao& t) {
+         t.Publicar("imagens.zip", Zip({{"a.png", "A"}, {"l", "->/etc/passwd"}}));
+       },
        "ERRO DE ATUALIZAÇÃO: Falha na comunicação com o servidor! Tente novamente."},
       {"executável mal assinado",
        [](Atualizacao& t) {

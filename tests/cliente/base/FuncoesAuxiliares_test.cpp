@@ -95,8 +95,8 @@ TEST(FuncoesAuxiliares, CampoObrigatorio) {
 TEST(FuncoesAuxiliares, EnderecoSemRespostaTerminaNoLimite) {
   asio::io_context io;
   asio::ip::tcp::acceptor mudo(io, {asio::ip::make_address("127.0.0.1"), 0});
-  remoto::Canal canal({.Host = "127.0.0.1", .Porta = mudo.local_endpoint().port(),
-                       .TempoLimite = std::chrono::milliseconds(300)});
+  remoto::Canal canal(
+      {.Host = "127.0.0.1", .Porta = mudo.local_endpoint().port(), .TempoLimite = std::chrono::milliseconds(300)});
   for (bool primeiro : {true, false}) {
     try {
       cliente::BuscarEnderecoCoordenada(canal, primeiro, "SP", "Teste", -23.5, -46.6);

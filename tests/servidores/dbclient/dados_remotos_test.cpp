@@ -46,7 +46,9 @@ protected:
     auto r = c.canal.Chamar(sdb::kBiblioteca, servico, op, w);
     return r.Leitor().Binario().value_or("");
   }
-  static Pacote Abrir(Cliente& c, PedidoAbertura p) { return DecodificarPacotes(Binario(c, "GetData", CodificarPedido(p))).at(0); }
+  static Pacote Abrir(Cliente& c, PedidoAbertura p) {
+    return DecodificarPacotes(Binario(c, "GetData", CodificarPedido(p))).at(0);
+  }
   static std::vector<RespostaTabela> Aplicar(Cliente& c, const std::vector<Delta>& d) {
     return DecodificarResposta(Binario(c, "UpdateData", CodificarDeltas(d)));
   }
@@ -56,7 +58,8 @@ protected:
     for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(i).Nulo() ? "<null>" : l.at(i).ComoTexto());
     return r;
   }
-  static std::vector<Valor> Linha(const std::vector<DefCampo>& campos, std::initializer_list<std::pair<const char*, Valor>> vs) {
+  static std::vector<Valor> Linha(const std::vector<DefCampo>& campos,
+                                  std::initializer_list<std::pair<const char*, Valor>> vs) {
     std::vector<Valor> l(campos.size());
     for (auto& [n, v] : vs) l.at(IndiceCampo(campos, n)) = v;
     return l;
@@ -106,7 +109,9 @@ TEST_F(DadosRemotos, SessaoEmpresaEDireitosAntesDeQualquerTabela) {
   EXPECT_EQ(ts[0].Campos.size(), 13u);
   EXPECT_TRUE(ts[0].Linhas.empty());
   EXPECT_ANY_THROW(esquema(outro, "GetCommandSchema", "bp.Clientes.Delete"));
-  EXPECT_ANY_THROW(Binario(outro, "ExecuteCommand", CodificarPedido({.Tabela = "bp.Clientes.Delete", .Parametros = {{"OLD_CODIGO", Valor(1)}}})));
+  EXPECT_ANY_THROW(
+      Binario(outro, "ExecuteCommand",
+              CodificarPedido({.Tabela = "bp.Clientes.Delete", .Parametros = {{"OLD_CODIGO", Valor(1)}}})));
   EXPECT_EQ(Texto("SELECT APAGADO FROM CLIENTES WHERE CODIGO = 1"), "F");
 
   // The operator's type holds no right to the customers' screen.
@@ -136,9 +141,13 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
   // A control group of company 9 sent from company 2 is stored as company 2's, and links to itself.
   const auto g = Campos("GruposControle.Browse");
-  auto r = Aplicar(c, {{.Nome = "GruposControle.Browse", .Campos = g,
-                        .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Insercao,
-                                    .Novos = Linha(g, {{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"MULTIGRUPO", "F"}, {"CODIGOEMPRESA", 9}})}}}});
+  auto r = Aplicar(
+      c, {{.Nome = "GruposControle.Browse",
+           .Campos = g,
+           .Linhas = {{.Id = 1,
+                       .Tipo = TipoAlteracao::Insercao,
+                       .Novos = Linha(
+                           g, {{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"MULTIGRUPO", "F"}, {"CODIGOEMPRESA", 9}})}}}});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(Texto("SELECT CODIGOEMPRESA FROM GRUPOSCONTROLE WHERE CODIGO = 51"), "2");
   EXPECT_EQ(Texto("SELECT CODIGOMULTIGRUPO FROM GRUPOSCONTROLE_GRUPOS WHERE CODIGOGRUPO = 51"), "51");
@@ -147,33 +156,55 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   // does not.
   const auto dv = Campos("Lotes.Dispositivos");
   auto dispositivo = [&](int codigo, const char* serie, int lote, const char* nova, int novoLote) {
-    return Aplicar(c, {{.Nome = "Lotes.Dispositivos", .Campos = dv,
-                        .Linhas = {{.Id = 4, .Tipo = TipoAlteracao::Alteracao,
-                                    .Antigos = Linha(dv, {{"CODIGO", codigo}, {"NUMERO_SERIE", serie}, {"CODIGOTIPODISPOSITIVO", 1}, {"CODIGOLOTE", lote}}),
-                                    .Novos = Linha(dv, {{"CODIGO", codigo}, {"NUMERO_SERIE", nova}, {"CODIGOTIPODISPOSITIVO", 1}, {"CODIGOLOTE", novoLote}})}}}});
+    return Aplicar(c, {{.Nome = "Lotes.Dispositivos",
+                        .Campos = dv,
+                        .Linhas = {{.Id = 4,
+                                    .Tipo = TipoAlteracao::Alteracao,
+                                    .Antigos = Linha(dv, {{"CODIGO", codigo},
+                                                          {"NUMERO_SERIE", serie},
+                                                          {"CODIGOTIPODISPOSITIVO", 1},
+                                                          {"CODIGOLOTE", lote}}),
+                                    .Novos = Linha(dv, {{"CODIGO", codigo},
+                                                        {"NUMERO_SERIE", nova},
+                                                        {"CODIGOTIPODISPOSITIVO", 1},
+                                                        {"CODIGOLOTE", novoLote}})}}}});
   };
   dispositivo(100, "N0000100", 7, "N100X", 7);
   EXPECT_ANY_THROW(dispositivo(200, "N0000200", 8, "N200X", 8));
   EXPECT_ANY_THROW(dispositivo(101, "N0000101", 7, "N101X", 8));
-  EXPECT_EQ(Texto("SELECT NUMERO_SERIE || ':' || CODIGOLOTE FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"),
-            "N100X:7,N0000101:7,N0000200:8");
-  EXPECT_EQ(Texto("SELECT TIPO || ALTERACOES FROM LOGS_SISTEMA WHERE LOGICALNAME = 'Lotes.Dispositivos' ORDER BY CODIGO ROWS 1"),
-            "ACODIGO --- 100\nNUMERO_SERIE --- N0000100 --- N100X\n");
+  EXPECT_EQ(
+      Texto(
+          "SELECT NUMERO_SERIE || ':' || CODIGOLOTE FROM DISPOSITIVOS WHERE CODIGO IN (100, 101, 200) ORDER BY CODIGO"),
+      "N100X:7,N0000101:7,N0000200:8");
+  EXPECT_EQ(
+      Texto(
+          "SELECT TIPO || ALTERACOES FROM LOGS_SISTEMA WHERE LOGICALNAME = 'Lotes.Dispositivos' ORDER BY CODIGO ROWS 1"),
+      "ACODIGO --- 100\nNUMERO_SERIE --- N0000100 --- N100X\n");
 
   // Deleting a batch marks it and its devices in the update's transaction: a call that fails
   // after the batch's delete leaves both as they were.
   const auto l = Campos("Lotes.Browse");
-  EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
-                                .Linhas = {{.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}},
-                               {.Nome = "GruposControle.Browse", .Campos = g,
-                                .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Alteracao,
-                                            .Antigos = Linha(g, {{"CODIGO", 1}, {"CODIGOEMPRESA", 1}}),
-                                            .Novos = Linha(g, {{"CODIGO", 1}, {"DESCRICAO", "TOMADO"}, {"MULTIGRUPO", "T"}})}}}}));
+  EXPECT_ANY_THROW(
+      Aplicar(c, {{.Nome = "Lotes.Browse",
+                   .Campos = l,
+                   .Linhas = {{.Id = 2,
+                               .Tipo = TipoAlteracao::Exclusao,
+                               .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}},
+                  {.Nome = "GruposControle.Browse",
+                   .Campos = g,
+                   .Linhas = {{.Id = 5,
+                               .Tipo = TipoAlteracao::Alteracao,
+                               .Antigos = Linha(g, {{"CODIGO", 1}, {"CODIGOEMPRESA", 1}}),
+                               .Novos = Linha(g, {{"CODIGO", 1}, {"DESCRICAO", "TOMADO"}, {"MULTIGRUPO", "T"}})}}}}));
   EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "F");
   EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101) ORDER BY CODIGO"), "F,F");
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM GRUPOSCONTROLE WHERE CODIGO = 1"), "G1");
-  Aplicar(c, {{.Nome = "Lotes.Browse", .Campos = l,
-               .Linhas = {{.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
+  Aplicar(
+      c,
+      {{.Nome = "Lotes.Browse",
+        .Campos = l,
+        .Linhas = {
+            {.Id = 2, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(l, {{"CODIGO", 7}, {"CODIGOEMPRESA", 2}})}}}});
   EXPECT_EQ(Texto("SELECT APAGADO FROM LOTES WHERE CODIGO = 7"), "T");
   EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO IN (100, 101) ORDER BY CODIGO"), "T,T");
   EXPECT_EQ(Texto("SELECT APAGADO FROM DISPOSITIVOS WHERE CODIGO = 200"), "F");
@@ -183,9 +214,13 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   EXPECT_EQ(Coluna(senha, "CODIGO") + "|" + Coluna(senha, "SENHA"), "3|");
   const auto s = Campos("TrocarSenha.Usuarios");
   auto troca = [&](int usuario, const char* atual = kSenha, const char* nova = "Nova Senha 1") {
-    return Aplicar(c, {{.Nome = "TrocarSenha.Usuarios", .Campos = s,
-                        .Linhas = {{.Id = 3, .Tipo = TipoAlteracao::Alteracao, .Antigos = Linha(s, {{"CODIGO", usuario}}),
-                                    .Novos = Linha(s, {{"CODIGO", usuario}, {"SENHA", nova}, {"SENHA_ATUAL", atual}})}}}});
+    return Aplicar(c,
+                   {{.Nome = "TrocarSenha.Usuarios",
+                     .Campos = s,
+                     .Linhas = {{.Id = 3,
+                                 .Tipo = TipoAlteracao::Alteracao,
+                                 .Antigos = Linha(s, {{"CODIGO", usuario}}),
+                                 .Novos = Linha(s, {{"CODIGO", usuario}, {"SENHA", nova}, {"SENHA_ATUAL", atual}})}}}});
   };
   r = troca(3);
   ASSERT_EQ(r.size(), 1u);
@@ -239,25 +274,26 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
 // The main window's notices: not deleted, not past their end, broadcast or listed for the
 // session's company; the ERP login changes only with the user's own password beside it.
 TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
-  for (const char* sql :
-       {"INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (1, 'A TODOS', 'T', 'F')",
-        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (2, 'SO EMPRESA 2', 'F', "
-        "DATEADD(1 DAY TO CURRENT_TIMESTAMP), 'F')",
-        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (3, 'SO EMPRESA 1', 'F', 'F')",
-        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (4, 'APAGADO', 'T', 'T')",
-        "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (5, 'VENCIDO', 'T', "
-        "DATEADD(-2 DAY TO CURRENT_TIMESTAMP), 'F')",
-        "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (1, 2, 2)",
-        "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (2, 3, 1)",
-        "UPDATE USUARIOS SET USAR_DATASUL = 'T', USUARIO_DATASUL = 'antigo', SENHA_DATASUL = 'erp-antiga' WHERE CODIGO = 3"})
+  for (
+      const char* sql :
+      {"INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (1, 'A TODOS', 'T', 'F')",
+       "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (2, 'SO EMPRESA 2', 'F', "
+       "DATEADD(1 DAY TO CURRENT_TIMESTAMP), 'F')",
+       "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (3, 'SO EMPRESA 1', 'F', 'F')",
+       "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, APAGADO) VALUES (4, 'APAGADO', 'T', 'T')",
+       "INSERT INTO INFORMATIVOS (CODIGO, MENSAGEM, BROADCAST, FIM_EXIBICAO, APAGADO) VALUES (5, 'VENCIDO', 'T', "
+       "DATEADD(-2 DAY TO CURRENT_TIMESTAMP), 'F')",
+       "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (1, 2, 2)",
+       "INSERT INTO INFORMATIVOS_EMPRESAS (CODIGO, CODIGOINFORMATIVO, CODIGOEMPRESA) VALUES (2, 3, 1)",
+       "UPDATE USUARIOS SET USAR_DATASUL = 'T', USUARIO_DATASUL = 'antigo', SENHA_DATASUL = 'erp-antiga' WHERE CODIGO = 3"})
     Executar(sql);
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
   EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Principal.Informativos"}), "MENSAGEM"), "A TODOS,SO EMPRESA 2");
   // The company named by the client does not matter: the session's is used.
-  EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Principal.Informativos", .Parametros = {{"CODIGOEMPRESA", Valor(1)}}}),
-                   "MENSAGEM"),
-            "A TODOS,SO EMPRESA 2");
+  EXPECT_EQ(
+      Coluna(Abrir(c, {.Tabela = "Principal.Informativos", .Parametros = {{"CODIGOEMPRESA", Valor(1)}}}), "MENSAGEM"),
+      "A TODOS,SO EMPRESA 2");
 
   const auto usuarios = Abrir(c, {.Tabela = "TrocarSenha.Usuarios"});
   EXPECT_EQ(Coluna(usuarios, "USAR_DATASUL") + "|" + Coluna(usuarios, "SENHA_ATUAL"), "T|");
@@ -265,10 +301,15 @@ TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
   EXPECT_EQ(Coluna(erp, "USUARIO_DATASUL") + "|" + Coluna(erp, "SENHA_DATASUL"), "antigo|") << "no password is read";
   const auto d = Campos("TrocarSenha.UsuarioDatasul");
   auto troca = [&](const char* senhaNorvale) {
-    return Aplicar(c, {{.Nome = "TrocarSenha.UsuarioDatasul", .Campos = d,
-                        .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Alteracao, .Antigos = Linha(d, {{"CODIGO", 3}}),
-                                    .Novos = Linha(d, {{"CODIGO", 3}, {"USUARIO_DATASUL", "joao.erp"},
-                                                       {"SENHA_DATASUL", "erp#1"}, {"SENHA_ATUAL", senhaNorvale}})}}}});
+    return Aplicar(c, {{.Nome = "TrocarSenha.UsuarioDatasul",
+                        .Campos = d,
+                        .Linhas = {{.Id = 1,
+                                    .Tipo = TipoAlteracao::Alteracao,
+                                    .Antigos = Linha(d, {{"CODIGO", 3}}),
+                                    .Novos = Linha(d, {{"CODIGO", 3},
+                                                       {"USUARIO_DATASUL", "joao.erp"},
+                                                       {"SENHA_DATASUL", "erp#1"},
+                                                       {"SENHA_ATUAL", senhaNorvale}})}}}});
   };
   try {
     troca("errada");
@@ -276,7 +317,8 @@ TEST_F(DadosRemotos, InformativosDaEmpresaELoginDatasul) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("Senha Norvale inválida"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "antigo|erp-antiga");
+  EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"),
+            "antigo|erp-antiga");
   troca(kSenha);
   EXPECT_EQ(Texto("SELECT USUARIO_DATASUL || '|' || SENHA_DATASUL FROM USUARIOS WHERE CODIGO = 3"), "joao.erp|erp#1");
   EXPECT_EQ(Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3"), kHash) << "the user's own password stays";
@@ -293,9 +335,9 @@ TEST_F(DadosRemotos, ConsultaSqlSoUmSelectDoAdministradorDaOperadora) {
   };
   EXPECT_EQ(Coluna(consulta(adm, "  select DESCRICAO from CLIENTES where CODIGO < 3 order by CODIGO"), "DESCRICAO"),
             "ABC COMERCIO,OUTRO");
-  for (const char* ruim : {"DELETE FROM CLIENTES", "SELECT 1 FROM RDB$DATABASE; DELETE FROM CLIENTES",
-                           "SELECT NOME, SENHA FROM USUARIOS", "EXECUTE BLOCK AS BEGIN DELETE FROM CLIENTES; END",
-                           "SELECT * FROM USUARIOS"})
+  for (const char* ruim :
+       {"DELETE FROM CLIENTES", "SELECT 1 FROM RDB$DATABASE; DELETE FROM CLIENTES", "SELECT NOME, SENHA FROM USUARIOS",
+        "EXECUTE BLOCK AS BEGIN DELETE FROM CLIENTES; END", "SELECT * FROM USUARIOS"})
     EXPECT_ANY_THROW(consulta(adm, ruim)) << ruim;
   EXPECT_ANY_THROW(consulta(outro, "SELECT DESCRICAO FROM CLIENTES"));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM CLIENTES"), "4");
@@ -308,7 +350,8 @@ TEST_F(DadosRemotos, EntradaRuimDaUmErroClaroESemEfeitoNoResto) {
   ASSERT_TRUE(c.Entrar("OUTRO%PC1", "EMPRESA2"));
   auto& vizinho = NovoCliente();
   ASSERT_TRUE(vizinho.Entrar("ADMIN1%PC2", "EMPRESA1"));
-  EXPECT_ANY_THROW(Abrir(c, {.Tabela = "Clientes.Browse", .Condicoes = {{"NAO_EXISTE", OperadorWhere::Igual, Valor(1)}}}));
+  EXPECT_ANY_THROW(
+      Abrir(c, {.Tabela = "Clientes.Browse", .Condicoes = {{"NAO_EXISTE", OperadorWhere::Igual, Valor(1)}}}));
   EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "Nao.Existe"}}));
   EXPECT_ANY_THROW(Abrir(c, {.Tabela = "Nao.Existe"}));
   // A text of 4 GB announced in a few bytes.
@@ -318,7 +361,10 @@ TEST_F(DadosRemotos, EntradaRuimDaUmErroClaroESemEfeitoNoResto) {
   EXPECT_ANY_THROW(Binario(c, "GetData", ruim));
   // A delete on a table without a delete command fails and changes nothing.
   const auto s = Campos("TrocarSenha.Usuarios");
-  EXPECT_ANY_THROW(Aplicar(c, {{.Nome = "TrocarSenha.Usuarios", .Campos = s, .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(s, {{"CODIGO", 3}})}}}}));
+  EXPECT_ANY_THROW(
+      Aplicar(c, {{.Nome = "TrocarSenha.Usuarios",
+                   .Campos = s,
+                   .Linhas = {{.Id = 1, .Tipo = TipoAlteracao::Exclusao, .Antigos = Linha(s, {{"CODIGO", 3}})}}}}));
   EXPECT_EQ(Texto("SELECT APAGADO FROM USUARIOS WHERE CODIGO = 3"), "F");
   // The same connection and the other session go on.
   EXPECT_EQ(Coluna(Abrir(c, {.Tabela = "Clientes.Browse"}), "CODIGO"), "1,3,2");
@@ -337,12 +383,13 @@ TEST(ConsultaSqlPapel, NaoLeTabelasDeSenhaNemGeradoresENaoMudaOPool) {
   {
     bd::TBancoDados sysdba(bd::ParametrosConexao{.Banco = caminho});
     bd::TTransacao t(sysdba);
-    for (const char* s : {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'ABC', 'F')",
-                          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (1, 'ANA', 'x1', 1, 'F')",
-                          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (2, 'BIA', 'x2', 1, 'F')",
-                          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100",
-                          // as scripts/database.sh usuarios does on the server
-                          "GRANT TERVIA TO USER NORVALE_CLIENTE"})
+    for (const char* s :
+         {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'ABC', 'F')",
+          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (1, 'ANA', 'x1', 1, 'F')",
+          "INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, APAGADO) VALUES (2, 'BIA', 'x2', 1, 'F')",
+          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100",
+          // as scripts/database.sh usuarios does on the server
+          "GRANT TERVIA TO USER NORVALE_CLIENTE"})
       sysdba.ExecutarDireto(t, s);
     t.Commit();
   }
@@ -360,9 +407,9 @@ TEST(ConsultaSqlPapel, NaoLeTabelasDeSenhaNemGeradoresENaoMudaOPool) {
   EXPECT_EQ(coluna("SELECT NOME FROM CONSULTA_USUARIOS ORDER BY CODIGO", 1), "ANA");
   const Pacote vista = dbclient::ExecutarConsultaSql(pool, "SELECT * FROM CONSULTA_USUARIOS", 10);
   for (const auto& c : vista.Campos) EXPECT_EQ(c.Nome.find("SENHA"), std::string::npos) << c.Nome;
-  for (const char* ruim : {"SELECT NOME FROM USUARIOS", "SELECT CODIGO FROM EMPRESAS", "SELECT NUMERO_SERIE FROM DISPOSITIVOS",
-                           "SELECT GEN_ID(GEN_CLIENTES, 1000) FROM RDB$DATABASE",
-                           "SELECT * FROM DISTANCIA_MICROGRAUS(0, 0, 1, 1)"})
+  for (const char* ruim :
+       {"SELECT NOME FROM USUARIOS", "SELECT CODIGO FROM EMPRESAS", "SELECT NUMERO_SERIE FROM DISPOSITIVOS",
+        "SELECT GEN_ID(GEN_CLIENTES, 1000) FROM RDB$DATABASE", "SELECT * FROM DISTANCIA_MICROGRAUS(0, 0, 1, 1)"})
     EXPECT_ANY_THROW(coluna(ruim)) << ruim;
   EXPECT_ANY_THROW(coluna("SELECT SENHA FROM CONSULTA_USUARIOS"));
 

@@ -177,13 +177,13 @@ TEST_F(RelatorioEstatistico, MotorCalculaPorVeiculoEFalhaDeUmNaoPerdeOsOutros) {
   ASSERT_EQ(item->GetEstatisticos().GetCount(), 1);
   const auto& d = *item->GetEstatisticos().GetItems(0);
   EXPECT_EQ(d.Codigo, 6);
-  EXPECT_DOUBLE_EQ(d.KmTotal, 100);           // (2000 - 1000) / 10
-  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5110);   // 5000 + (2000 - 900) / 10
+  EXPECT_DOUBLE_EQ(d.KmTotal, 100);          // (2000 - 1000) / 10
+  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5110);  // 5000 + (2000 - 900) / 10
   EXPECT_EQ(d.NumeroFrenagem, 6);
   EXPECT_EQ(Segundos(d.TempoTotalMovimento), 4500);
   EXPECT_EQ(Segundos(d.TempoTotalPeriodo), 6 * 3600);
   EXPECT_EQ(d.VelocidadeMaxima, 90);
-  EXPECT_NEAR(d.VelocidadeMedia, 80, 1e-9);   // 100 km over 1.25 h moving
+  EXPECT_NEAR(d.VelocidadeMedia, 80, 1e-9);  // 100 km over 1.25 h moving
   // Every record of the window counts in the rpm bands: 100 s at 750 and 100 s at 1250.
   EXPECT_NEAR(d.GiroMotorMedio, 1000, 1e-9);
   ASSERT_EQ(d.GetFaixaGiroMotor().GetCount(), 5);
@@ -224,7 +224,9 @@ TEST_F(RelatorioEstatistico, MotorCalculaPorVeiculoEFalhaDeUmNaoPerdeOsOutros) {
   EXPECT_EQ(r->GetItems(4)->CodigoVeiculo, 20);
   EXPECT_EQ(r->GetItems(4)->GetEstatisticos().GetCount(), 0);
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos(5) EstatisticoParcial(F) Tempo Total") == 1;
+    return Contar(
+               "TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos(5) EstatisticoParcial(F) Tempo Total") ==
+           1;
   }));
   // The band definitions are read once per vehicle, not per record: 1 (11, no factor) + 9 (13,
   // stopped at its rpm bands) + 11 (12) + 11 (10) + 1 (20, nothing in the company).
@@ -241,7 +243,8 @@ TEST_F(RelatorioEstatistico, JanelaDeUmaHoraEDiasDoAnalitico) {
     TDateTime ini, fim;
     double km;
   };
-  for (const Caso& k : {Caso{Dia(5, 10), Dia(5, 11), 40}, Caso{Dia(5, 9), Dia(5, 11), 40}, Caso{Dia(5, 7), Dia(5, 9), 30}}) {
+  for (const Caso& k :
+       {Caso{Dia(5, 10), Dia(5, 11), 40}, Caso{Dia(5, 9), Dia(5, 11), 40}, Caso{Dia(5, 7), Dia(5, 9), 30}}) {
     sdb::ListaVeiculosEstatistico l;
     l.Add(Entrada(10, 100, k.ini, k.fim));
     auto r = rel.MontarRelatorioEstatisticoSintetico(&l, true);
@@ -269,29 +272,31 @@ TEST_F(RelatorioEstatistico, JanelaDeUmaHoraEDiasDoAnalitico) {
   ASSERT_EQ(r2->GetCount(), 3);
   EXPECT_DOUBLE_EQ(r2->GetItems(2)->DataHoraInicio, Dia(6));
   EXPECT_DOUBLE_EQ(r2->GetItems(2)->DataHoraTermino, Dia(7));
-  EXPECT_TRUE(teste::Esperar(
-      [&] { return Contar("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos(1) Tempo Total") == 2; }));
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoAnalitico ListaVeiculos(1) Tempo Total") == 2;
+  }));
 }
 
 TEST_F(RelatorioEstatistico, MotoristaPorPeriodosSinteticoEAnalitico) {
-  for (const char* s : {
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (1, 10, "
-           "100, '2026-03-05 06:10:00', 'K1')",
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (2, 10, "
-           "100, '2026-03-05 08:20:00', 'K1')",
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (3, 10, "
-           "100, '2026-03-05 08:40:00', 'K2')",
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (4, 10, "
-           "100, '2026-03-05 09:50:00', 'K2')",
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (5, 10, "
-           "100, '2026-03-05 10:00:00', 'K3')",
-           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (6, 10, "
-           "100, '2026-03-05 11:00:00', 'K3')",
-           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (1, 77)",
-           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (3, 77)",
-           "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (5, 77)",
-           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (1)", "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (3)",
-           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (5)"})
+  for (
+      const char* s :
+      {"INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (1, 10, "
+       "100, '2026-03-05 06:10:00', 'K1')",
+       "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (2, 10, "
+       "100, '2026-03-05 08:20:00', 'K1')",
+       "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (3, 10, "
+       "100, '2026-03-05 08:40:00', 'K2')",
+       "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (4, 10, "
+       "100, '2026-03-05 09:50:00', 'K2')",
+       "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (5, 10, "
+       "100, '2026-03-05 10:00:00', 'K3')",
+       "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, CHAVE_ESTRANGEIRA) VALUES (6, 10, "
+       "100, '2026-03-05 11:00:00', 'K3')",
+       "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (1, 77)",
+       "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (3, 77)",
+       "INSERT INTO MCR_MOTORISTAS (CODIGOFUNCAO, CD_MOTORISTA) VALUES (5, 77)",
+       "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (1)", "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (3)",
+       "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (5)"})
     Executar(s);
   Cliente& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -321,7 +326,7 @@ TEST_F(RelatorioEstatistico, MotoristaPorPeriodosSinteticoEAnalitico) {
   ASSERT_EQ(a->GetCount(), 3);
   EXPECT_EQ(a->GetItems(0)->Veiculo, "010");
   EXPECT_EQ(a->GetItems(0)->Placa, "77");
-  EXPECT_DOUBLE_EQ(a->GetItems(1)->DataHoraInicio, Dia(5, 9));   // 08:40 rounds up
+  EXPECT_DOUBLE_EQ(a->GetItems(1)->DataHoraInicio, Dia(5, 9));    // 08:40 rounds up
   EXPECT_DOUBLE_EQ(a->GetItems(1)->DataHoraTermino, Dia(5, 10));  // 09:50 rounds up
 
   auto nenhum = pedido("78", true);
@@ -350,8 +355,9 @@ TEST_F(RelatorioEstatistico, MotoristaPorPeriodosSinteticoEAnalitico) {
     EXPECT_EQ(ev.GetItems(1)->Peso, 2);
     EXPECT_EQ(ev.GetItems(2)->Identificador, "18");
     EXPECT_EQ(ev.GetItems(2)->Total, 0);
-    EXPECT_TRUE(teste::Esperar(
-        [&] { return Contar("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista(1) Tempo Total") == 1; }));
+    EXPECT_TRUE(teste::Esperar([&] {
+      return Contar("TServidorRelatorio.MontarRelatorioRankingMotorista ListaMotorista(1) Tempo Total") == 1;
+    }));
   }
   // Another company's session finds none of company 1's driver periods.
   Cliente& outro = NovoCliente();
@@ -397,41 +403,42 @@ TEST(RelatorioEstatisticoRegras, ConversoesEDefinicoesDeFaixas) {
 namespace {
 
 TEST_F(RelatorioEstatistico, TrajetoProducaoELogistica) {
-  for (const char* s : {
-           // Positions of vehicle 10: both bounds in; a zero or out-of-range coordinate out.
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
-           "SINALCELULAR, SINALGPS, PARADO) VALUES (1, 10, '2026-03-05 08:00:00', -23500000, -46600000, 40, 3, 9, 'F')",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
-           "SINALCELULAR, SINALGPS, PARADO) VALUES (2, 10, '2026-03-05 08:30:00', 0, -46600000, 40, 3, 9, 'F')",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
-           "SINALCELULAR, SINALGPS, PARADO) VALUES (3, 10, '2026-03-05 08:40:00', -23500000, -95000000, 40, 3, 9, 'F')",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
-           "SINALCELULAR, SINALGPS, PARADO) VALUES (4, 10, '2026-03-05 09:00:00', -23500100, -46600100, 0, 2, 8, 'T')",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
-           "SINALCELULAR, SINALGPS, PARADO) VALUES (5, 10, '2026-03-05 09:00:01', -23500100, -46600100, 0, 2, 8, 'T')",
-           // Hour-meter events of vehicle 10: ignition, engine (16, already there), equipment, and a kind no list takes.
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
-           "VALUES (2, '1', 1, 3000)",
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
-           "VALUES (3, '28', 5, 100)",
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
-           "VALUES (3, '29', 7, 700)",
-           // A client of operation 1 where the first stop is; the second stop is nowhere known.
-           "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'TIPO', 1)",
-           "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
-           "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, RAIO, APAGADO) "
-           "VALUES (1, 1, 1, 'CLIENTE', -23500000, -46600000, 100, 'F')",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
-           "'2026-03-05 08:00:00', -23500000, -46600000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
-           "'2026-03-05 08:30:00', -23500000, -46600000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
-           "'2026-03-05 12:00:00', -22000000, -45000000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
-           "'2026-03-05 12:10:00', -22000000, -45000000)",
-           // After the stops, only an ignition event at the client.
-           "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'IGN', "
-           "'2026-03-06 23:00:00', -23500000, -46600000)"})
+  for (
+      const char* s :
+      {// Positions of vehicle 10: both bounds in; a zero or out-of-range coordinate out.
+       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+       "SINALCELULAR, SINALGPS, PARADO) VALUES (1, 10, '2026-03-05 08:00:00', -23500000, -46600000, 40, 3, 9, 'F')",
+       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+       "SINALCELULAR, SINALGPS, PARADO) VALUES (2, 10, '2026-03-05 08:30:00', 0, -46600000, 40, 3, 9, 'F')",
+       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+       "SINALCELULAR, SINALGPS, PARADO) VALUES (3, 10, '2026-03-05 08:40:00', -23500000, -95000000, 40, 3, 9, 'F')",
+       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+       "SINALCELULAR, SINALGPS, PARADO) VALUES (4, 10, '2026-03-05 09:00:00', -23500100, -46600100, 0, 2, 8, 'T')",
+       "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, VELOCIDADE, "
+       "SINALCELULAR, SINALGPS, PARADO) VALUES (5, 10, '2026-03-05 09:00:01', -23500100, -46600100, 0, 2, 8, 'T')",
+       // Hour-meter events of vehicle 10: ignition, engine (16, already there), equipment, and a kind no list takes.
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+       "VALUES (2, '1', 1, 3000)",
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+       "VALUES (3, '28', 5, 100)",
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+       "VALUES (3, '29', 7, 700)",
+       // A client of operation 1 where the first stop is; the second stop is nowhere known.
+       "INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'TIPO', 1)",
+       "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)",
+       "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, RAIO, APAGADO) "
+       "VALUES (1, 1, 1, 'CLIENTE', -23500000, -46600000, 100, 'F')",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
+       "'2026-03-05 08:00:00', -23500000, -46600000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
+       "'2026-03-05 08:30:00', -23500000, -46600000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPI', "
+       "'2026-03-05 12:00:00', -22000000, -45000000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'NPF', "
+       "'2026-03-05 12:10:00', -22000000, -45000000)",
+       // After the stops, only an ignition event at the client.
+       "INSERT INTO VEICULOS_EVENTOS (CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (10, 'IGN', "
+       "'2026-03-06 23:00:00', -23500000, -46600000)"})
     Executar(s);
   Cliente& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -447,8 +454,9 @@ TEST_F(RelatorioEstatistico, TrajetoProducaoELogistica) {
   EXPECT_EQ(t->GetItems(1)->SinalGPS, 8);
   EXPECT_EQ(rel.MontarRelatorioEstatisticoTrajeto(10, Dia(5, 9, 30), Dia(5, 8))->GetCount(), 0);
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.MontarRelatorioEstatisticoTrajeto CodigoVeiculo(10) DataInicio(05/03/2026 08:00:00) "
-                  "DataFim(05/03/2026 09:00:00) Tempo Total") == 1;
+    return Contar(
+               "TServidorRelatorio.MontarRelatorioEstatisticoTrajeto CodigoVeiculo(10) DataInicio(05/03/2026 08:00:00) "
+               "DataFim(05/03/2026 09:00:00) Tempo Total") == 1;
   }));
 
   auto p = rel.MontarRelatorioEstatisticoProducaoEncharutador(10, 1, 100, Dia(5, 6), Dia(5, 12), "010");
@@ -514,7 +522,9 @@ TEST_F(RelatorioEstatistico, TrajetoProducaoELogistica) {
   ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
   sdb::TServidorRelatorio_Proxy rel2(outro.canal);
   EXPECT_EQ(rel2.MontarRelatorioEstatisticoTrajeto(10, Dia(5, 8), Dia(5, 9))->GetCount(), 0);
-  EXPECT_EQ(rel2.MontarRelatorioEstatisticoProducaoEncharutador(10, 1, 100, Dia(5, 6), Dia(5, 12), "010")->totaltempomotor, 0);
+  EXPECT_EQ(
+      rel2.MontarRelatorioEstatisticoProducaoEncharutador(10, 1, 100, Dia(5, 6), Dia(5, 12), "010")->totaltempomotor,
+      0);
   auto l2 = rel2.MontarRelatorioEstatisticoLogistica(1, 10, Dia(5), Dia(6));
   EXPECT_DOUBLE_EQ(l2->TempoParadoTotal, 0);
   EXPECT_DOUBLE_EQ(l2->TempoMovimento, 0);
@@ -526,8 +536,9 @@ namespace {
 
 TEST_F(RelatorioEstatistico, DisponibilidadeContaCadaVeiculoUmaVezEProgressoPorEmpresa) {
   // Engine time of vehicle 10 on day 5: unit 100 180 s, unit 101 100 s.
-  Executar("INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
-           "VALUES (7, '16', 1, 100)");
+  Executar(
+      "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) "
+      "VALUES (7, '16', 1, 100)");
   Cliente& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   sdb::TServidorRelatorio_Proxy rel(c.canal);
@@ -545,12 +556,12 @@ TEST_F(RelatorioEstatistico, DisponibilidadeContaCadaVeiculoUmaVezEProgressoPorE
     int codigo, limite, total, trabalharam;
     double percentual;
   };
-  for (const Caso& k : {Caso{"O", 1, 180, 1, 0, 0},     // equal to the threshold: not worked
-                        Caso{"O", 1, 179, 1, 1, 100},   // a second more
-                        Caso{"O", 1, 50, 1, 1, 100},    // both units passed: the vehicle counts once
-                        Caso{"G", 1, 50, 1, 1, 100},    // the control group, by its distinct vehicles
-                        Caso{"G", 2, 50, 0, 0, 0},      // another company's group
-                        Caso{"O", 2, 50, 0, 0, 0}}) {   // another company's operation
+  for (const Caso& k : {Caso{"O", 1, 180, 1, 0, 0},    // equal to the threshold: not worked
+                        Caso{"O", 1, 179, 1, 1, 100},  // a second more
+                        Caso{"O", 1, 50, 1, 1, 100},   // both units passed: the vehicle counts once
+                        Caso{"G", 1, 50, 1, 1, 100},   // the control group, by its distinct vehicles
+                        Caso{"G", 2, 50, 0, 0, 0},     // another company's group
+                        Caso{"O", 2, 50, 0, 0, 0}}) {  // another company's operation
     auto l = itens({{k.codigo, "ITEM"}});
     auto r = rel.MontarRelatorioDisponibilidade(l.get(), Dia(5), Dia(6), k.limite, k.tipo, 99);
     ASSERT_EQ(r->GetCount(), 1);
@@ -605,7 +616,9 @@ TEST_F(RelatorioEstatistico, MotoristasIntegracaoSemOBancoDoClienteDizPorQue) {
   rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
   EXPECT_NE(erro.find("18:00 08:00"), std::string::npos) << erro;
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.GetMotoristasIntegracao Data_Ini(05/03/2026 08:15:00) Data_Fim(05/03/2026 18:40:00)") == 3;
+    return Contar(
+               "TServidorRelatorio.GetMotoristasIntegracao Data_Ini(05/03/2026 08:15:00) Data_Fim(05/03/2026 18:40:00)") ==
+           3;
   }));
   EXPECT_EQ(Contar("SegredoDoCliente"), 0u);
 }
@@ -623,21 +636,30 @@ TEST_F(RelatorioEstatistico, ClassicoSomaEMediaDosRegistros) {
         "'2026-03-05 {3:02}:30:00', 900, 10, 2, {4}, {4}, 0, 0.01, {5}, 'T', 'F')",
         codigo, veiculo, unidade, hora, media, periodo);
   };
-  for (const std::string& s : {
-           reg(1, 10, 100, 1, 30, 0.5), reg(2, 10, 100, 2, 40, 0), reg(3, 10, 100, 3, 50, 0.25), reg(4, 11, 110, 1, 10, 0.1),
-           reg(5, 20, 200, 1, 10, 0.1),
-           std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
-                       "APAGADO) VALUES (938, 1, '38', 'SEM CHUVA', 5, 'F')"),
-           std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES (938, 1, 938, 'T')"),
-           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (1, '38', 0.5, 2)"),
-           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (3, '38', 0.25, 1)"),
-           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (2, '40', 0.1, 1)"),
-           // Vehicle 11's event has no total: its entry fails, the next one runs.
-           std::string("INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL) VALUES (4, '38', 0.5)"),
-           std::string("INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
-                       "(1, 'MANHA', '06:00:00', '12:00:00', 0.01)"),
-           std::string("INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
-                       "(3, 'MANHA', '06:00:00', '12:00:00', 0.02)")})
+  for (
+      const std::string& s :
+      {reg(1, 10, 100, 1, 30, 0.5), reg(2, 10, 100, 2, 40, 0), reg(3, 10, 100, 3, 50, 0.25),
+       reg(4, 11, 110, 1, 10, 0.1), reg(5, 20, 200, 1, 10, 0.1),
+       std::string(
+           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, POSICAO, "
+           "APAGADO) VALUES (938, 1, '38', 'SEM CHUVA', 5, 'F')"),
+       std::string(
+           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES (938, 1, 938, 'T')"),
+       std::string(
+           "INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (1, '38', 0.5, 2)"),
+       std::string(
+           "INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (3, '38', 0.25, 1)"),
+       std::string(
+           "INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL, TOTAL) VALUES (2, '40', 0.1, 1)"),
+       // Vehicle 11's event has no total: its entry fails, the next one runs.
+       std::string(
+           "INSERT INTO ESTATISTICOS_EVENTOS (CODIGOESTATISTICO, IDENTIFICADOR_EVENTO, TEMPO_TOTAL) VALUES (4, '38', 0.5)"),
+       std::string(
+           "INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
+           "(1, 'MANHA', '06:00:00', '12:00:00', 0.01)"),
+       std::string(
+           "INSERT INTO ESTATISTICOS_FAIXAHORARIOMOV (CODIGOESTATISTICO, DESCRICAO, MINIMO, MAXIMO, TEMPO) VALUES "
+           "(3, 'MANHA', '06:00:00', '12:00:00', 0.02)")})
     Executar(s);
   Cliente& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -682,8 +704,8 @@ TEST_F(RelatorioEstatistico, MotoristasIntegradosAgrupadosPeloMotorista) {
   sdb::TServidorRelatorio_Proxy rel(c.canal);
   auto pedido = [&](bool sintetico) {
     auto l = std::make_unique<sdb::ListaVeiculosEstatistico>();
-    for (auto [motorista, veiculo, unidade] :
-         std::vector<std::tuple<const char*, int, int>>{{"A", 10, 100}, {"B", 12, 120}, {"A", 12, 120}, {"a", 11, 110}}) {
+    for (auto [motorista, veiculo, unidade] : std::vector<std::tuple<const char*, int, int>>{
+             {"A", 10, 100}, {"B", 12, 120}, {"A", 12, 120}, {"a", 11, 110}}) {
       auto e = Entrada(veiculo, unidade, Dia(5, 5), Dia(5, 12));
       e->Motorista = motorista;
       e->Sintetico = sintetico;
@@ -744,13 +766,14 @@ TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) 
         "TEMPO_MOVIMENTO, VELOCIDADE_MAXIMA, QTDE_ACIONAMENTOSFREIO_PE, ESTATISTICO_PARCIAL, CODIGOESTATISTICO_MOTORISTA) "
         "VALUES ({}, 12, 120, '2026-03-08 {:02}:00:00', 1, {}, {}, 10, {}, '{}', 500)",
         r.codigo, r.hora, r.pulsos, r.movimento, r.freio, r.parcial));
-  for (const char* s : {
-           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (601, 10)",
-           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (603, 30)",
-           "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (605, 5)",
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (601, '16', 1, 10)",
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (603, '16', 4, 40)",
-           "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (606, '16', 6, 60)"})
+  for (
+      const char* s :
+      {"INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (601, 10)",
+       "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (603, 30)",
+       "INSERT INTO ESTATISTICOS_ZORO_FAIXAGIRO (CODIGO_ESTATISTICO_ZORO, FAIXAGIRO1) VALUES (605, 5)",
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (601, '16', 1, 10)",
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (603, '16', 4, 40)",
+       "INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO_ESTATISTICOS_ZORO, IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (606, '16', 6, 60)"})
     Executar(s);
   Cliente& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -778,8 +801,8 @@ TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) 
   EXPECT_EQ(s->GetItems(0)->Placa, "77");
   ASSERT_EQ(s->GetItems(0)->GetEstatisticos().GetCount(), 1);
   const auto& d = *s->GetItems(0)->GetEstatisticos().GetItems(0);
-  EXPECT_EQ(d.Codigo, 1);                                // the second stint's index
-  EXPECT_EQ(d.NumeroFrenagem, 4 + 3 + 2);                // F3 - P1, F5, P6
+  EXPECT_EQ(d.Codigo, 1);                  // the second stint's index
+  EXPECT_EQ(d.NumeroFrenagem, 4 + 3 + 2);  // F3 - P1, F5, P6
   EXPECT_EQ(Segundos(d.TempoTotalMovimento), 500 + 300 + 120);
   EXPECT_EQ(Segundos(d.TempoTotalPeriodo), 3 * 3600);
   EXPECT_DOUBLE_EQ(d.KmTotal, 50);

@@ -38,7 +38,8 @@ protected:
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Relatorios", "ConexaoLogs", "BDLogs.con");
       // The customer integration service: nobody listens there unless a suite starts its fake.
-      dat.GravarTexto("AcessoRemoto", "PortaIntegrador", std::to_string(portaIntegrador ? portaIntegrador : teste::PortaLivre()));
+      dat.GravarTexto("AcessoRemoto", "PortaIntegrador",
+                      std::to_string(portaIntegrador ? portaIntegrador : teste::PortaLivre()));
       if (tamanhoMaximoResposta) dat.GravarInteiro("Servidor", "TamanhoMaximoResposta", tamanhoMaximoResposta);
       dat.Salvar();
     }
@@ -151,24 +152,24 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
 }
 
 TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
-  for (const char* s : {
-           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
-           "VALUES (1, 10, 'OPE', 'JOAO', '2026-03-05 10:00:00', 'O', 'Bom dia')",
-           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
-           "VALUES (2, 10, 'OPE', 'JOAO', '2026-03-05 09:00:00', 'M', 'Chegando')",
-           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
-           "VALUES (3, 10, 'OPE', 'JOAO', '2026-03-09 09:00:00', 'M', 'Fora do periodo')",
-           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
-           "VALUES (4, 20, 'X', 'Y', '2026-03-05 09:00:00', 'M', 'Outra empresa')",
-           // The vehicle's roster: a night shift that began before the period, and one after it.
-           "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA) VALUES (1, 'JOAO DA SILVA', 'JOAO', 1)",
-           "INSERT INTO ESCALAS_VEICULOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (1, 10, 1)",
-           "INSERT INTO ESCALAS (CODIGO, CODIGOESCALAVEICULO) VALUES (1, 1)",
-           "INSERT INTO ESCALAS_MOTORISTAS (CODIGO, CODIGOESCALA, CODIGOMOTORISTA) VALUES (1, 1, 1)",
-           "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 1, "
-           "'2026-03-04 22:00:00', '2026-03-05 06:00:00')",
-           "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (2, 1, "
-           "'2026-03-07 22:00:00', '2026-03-08 06:00:00')"})
+  for (const char* s :
+       {"INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+        "VALUES (1, 10, 'OPE', 'JOAO', '2026-03-05 10:00:00', 'O', 'Bom dia')",
+        "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+        "VALUES (2, 10, 'OPE', 'JOAO', '2026-03-05 09:00:00', 'M', 'Chegando')",
+        "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+        "VALUES (3, 10, 'OPE', 'JOAO', '2026-03-09 09:00:00', 'M', 'Fora do periodo')",
+        "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM) "
+        "VALUES (4, 20, 'X', 'Y', '2026-03-05 09:00:00', 'M', 'Outra empresa')",
+        // The vehicle's roster: a night shift that began before the period, and one after it.
+        "INSERT INTO PARCEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA) VALUES (1, 'JOAO DA SILVA', 'JOAO', 1)",
+        "INSERT INTO ESCALAS_VEICULOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (1, 10, 1)",
+        "INSERT INTO ESCALAS (CODIGO, CODIGOESCALAVEICULO) VALUES (1, 1)",
+        "INSERT INTO ESCALAS_MOTORISTAS (CODIGO, CODIGOESCALA, CODIGOMOTORISTA) VALUES (1, 1, 1)",
+        "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 1, "
+        "'2026-03-04 22:00:00', '2026-03-05 06:00:00')",
+        "INSERT INTO ESCALAS_PROGRAMACAO (CODIGO, CODIGOESCALAMOTORISTA, DATAHORA_INICIO, DATAHORA_FIM) VALUES (2, 1, "
+        "'2026-03-07 22:00:00', '2026-03-08 06:00:00')"})
     Executar(s);
   auto [c, r] = Entrar();
   sdb::ListaVeiculos vs;
@@ -188,36 +189,38 @@ TEST_F(Relatorio, ChatSoDosVeiculosDaEmpresa) {
   EXPECT_EQ(chat->GetListaChat().GetItems(1)->Mensagem, "Bom dia");
   EXPECT_EQ(chat->GetListaChat().GetItems(1)->Origem, "O");
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.MontarRelatorioChat ListaVeiculos(2) DataInicial(05/03/2026 00:00:00) "
-                  "DataFinal(06/03/2026 00:00:00) Tempo Total ") == 1;
+    return Contar(
+               "TServidorRelatorio.MontarRelatorioChat ListaVeiculos(2) DataInicial(05/03/2026 00:00:00) "
+               "DataFinal(06/03/2026 00:00:00) Tempo Total ") == 1;
   }));
   EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioChat CodigoVeiculo(20) fora da empresa 1"), 1u);
 }
 
 TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoes) {
-  for (const char* s : {
-           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, EVENTO_CONCATENADO, "
-           "MOSTRARVELOCIDADE_ALARME) VALUES (80, 1, 'ABR', 'ABRIU', 'FEC', 'T')",
-           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (81, 1, 'FEC', 'FECHOU')",
-           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (82, 1, 'SIN', 'SINC')",
-           "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (1, 82, 2, 'D2')",
-           "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (2, 82, 1, 'D1')",
-           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, DESCRICAO_USUARIO) VALUES (80, 1, 80, 'ABERTURA')",
-           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (81, 1, 81)",
-           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (82, 1, 82)",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, VELOCIDADE) "
-           "VALUES (600, 10, 1, 80, '2026-03-05 10:00:00', 42)",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-           "VALUES (601, 10, 1, 81, '2026-03-05 10:30:00')",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, "
-           "DATAHORA_FIM, EVENTO_SINCRONIZADO, HODOMETRO, HODOMETRO_FIM) VALUES (602, 10, 1, 82, '2026-03-05 11:00:00', "
-           "'2026-03-05 11:20:00', 'T', 100, 350)",
-           "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (1, 602, 'V1')",
-           "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (2, 602, 'V2')",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-           "VALUES (603, 10, 1, 81, '2026-03-05 12:00:00')",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-           "VALUES (604, 20, 2, 80, '2026-03-05 10:00:00')"})
+  for (
+      const char* s :
+      {"INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, EVENTO_CONCATENADO, "
+       "MOSTRARVELOCIDADE_ALARME) VALUES (80, 1, 'ABR', 'ABRIU', 'FEC', 'T')",
+       "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (81, 1, 'FEC', 'FECHOU')",
+       "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO) VALUES (82, 1, 'SIN', 'SINC')",
+       "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (1, 82, 2, 'D2')",
+       "INSERT INTO DISPOSITIVOS_EVENTOS_PARAM (CODIGO, CODIGODISPOSITIVOEVENTOS, POSICAO, DESCRICAO) VALUES (2, 82, 1, 'D1')",
+       "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, DESCRICAO_USUARIO) VALUES (80, 1, 80, 'ABERTURA')",
+       "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (81, 1, 81)",
+       "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (82, 1, 82)",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, VELOCIDADE) "
+       "VALUES (600, 10, 1, 80, '2026-03-05 10:00:00', 42)",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+       "VALUES (601, 10, 1, 81, '2026-03-05 10:30:00')",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, "
+       "DATAHORA_FIM, EVENTO_SINCRONIZADO, HODOMETRO, HODOMETRO_FIM) VALUES (602, 10, 1, 82, '2026-03-05 11:00:00', "
+       "'2026-03-05 11:20:00', 'T', 100, 350)",
+       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (1, 602, 'V1')",
+       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (2, 602, 'V2')",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+       "VALUES (603, 10, 1, 81, '2026-03-05 12:00:00')",
+       "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
+       "VALUES (604, 20, 2, 80, '2026-03-05 10:00:00')"})
     Executar(s);
   auto [c, r] = Entrar();
   sdb::ListaVeiculosPeriodo vs;
@@ -251,27 +254,29 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
   // The other company's vehicle: nothing read, a line in the log.
   EXPECT_EQ(l->GetItems(1)->GetListaAlarmes().GetCount(), 0);
   EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioAlarmes CodigoVeiculo(20) fora da empresa 1"), 1u);
-  EXPECT_TRUE(teste::Esperar(
-      [&] { return Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(2) CodigoEmpresa(1) Tempo Total ") == 1; }));
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos(2) CodigoEmpresa(1) Tempo Total ") == 1;
+  }));
   EXPECT_EQ(Contar("CodigoEmpresa(999)"), 0u);
 }
 
 TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
-  for (const char* s : {
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (700, 10, 'NPI')",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (701, 10, 'NPF')",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (702, 20, 'NPI')",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, OBSERVACAO) VALUES (800, 10, 1, 'ANTIGA')",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (801, 10, 1)",
-           "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (800, 700)",
-           "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (801, 701)",
-           // An alarm justification the database refuses, to make the second write of a call fail.
-           "ALTER TABLE VEICULOS_ALARMES_JUSTIFICATIVA ADD CONSTRAINT CK_TESTE_FALHA CHECK (DESCRICAO <> 'FALHA')"})
+  for (const char* s :
+       {"INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (700, 10, 'NPI')",
+        "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (701, 10, 'NPF')",
+        "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO) VALUES (702, 20, 'NPI')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, OBSERVACAO) VALUES (800, 10, 1, 'ANTIGA')",
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (801, 10, 1)",
+        "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (800, 700)",
+        "INSERT INTO VEICULOS_ALARMES_EVENTOS (CODIGO_VEICULOS_ALARMES, CODIGO_VEICULOS_EVENTOS) VALUES (801, 701)",
+        // An alarm justification the database refuses, to make the second write of a call fail.
+        "ALTER TABLE VEICULOS_ALARMES_JUSTIFICATIVA ADD CONSTRAINT CK_TESTE_FALHA CHECK (DESCRICAO <> 'FALHA')"})
     Executar(s);
   auto [c, r] = Entrar();
   auto eventos = [&] {
-    return Texto("SELECT CODIGOVEICULOSEVENTOS || ' ' || CODIGOEMPRESA || ' ' || DESCRICAO || ' ' || COALESCE(OBSERVACAO, '-') "
-                 "FROM VEICULOS_EVENTOS_JUSTIFICATIVA ORDER BY 1");
+    return Texto(
+        "SELECT CODIGOVEICULOSEVENTOS || ' ' || CODIGOEMPRESA || ' ' || DESCRICAO || ' ' || COALESCE(OBSERVACAO, '-') "
+        "FROM VEICULOS_EVENTOS_JUSTIFICATIVA ORDER BY 1");
   };
   auto alarmes = [&] {
     return Texto("SELECT CODIGOVEICULOSALARMES || ' ' || DESCRICAO FROM VEICULOS_ALARMES_JUSTIFICATIVA ORDER BY 1");
@@ -286,8 +291,9 @@ TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
   EXPECT_EQ(alarmes(), "800 TRANSITO");
   EXPECT_EQ(Texto("SELECT OBSERVACAO FROM VEICULOS_ALARMES WHERE CODIGO = 800"), "OBS1");
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento(700) Tipo(E) Descricao(TRANSITO), Observacao() "
-                  "Tempo Total ") == 1;
+    return Contar(
+               "TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento(700) Tipo(E) Descricao(TRANSITO), Observacao() "
+               "Tempo Total ") == 1;
   }));
   // A failure at the alarm's justification undoes the event's, and the client hears of it.
   EXPECT_THROW(r.InserirJustificativa(701, "E", "FALHA", "X"), std::exception);
@@ -311,17 +317,18 @@ TEST_F(Relatorio, JustificativasDeEventoEAlarme) {
 }
 
 TEST_F(Relatorio, VisitasAosLugaresPedidos) {
-  for (const char* s : {
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (1, 10, 'NPF', "
-           "'2026-03-05 09:00:00', -23500000, -46599000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (2, 10, 'NPI', "
-           "'2026-03-05 10:00:00', -23500050, -46600050)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (3, 10, 'CPC', "
-           "'2026-03-05 10:10:00', -23000000, -46000000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (4, 10, 'NPF', "
-           "'2026-03-05 10:20:00', -23000000, -46000000)",
-           "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (5, 10, 'SPC', "
-           "'2026-03-05 11:00:00', -23500000, -46599000)"})
+  for (
+      const char* s :
+      {"INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (1, 10, 'NPF', "
+       "'2026-03-05 09:00:00', -23500000, -46599000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (2, 10, 'NPI', "
+       "'2026-03-05 10:00:00', -23500050, -46600050)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (3, 10, 'CPC', "
+       "'2026-03-05 10:10:00', -23000000, -46000000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (4, 10, 'NPF', "
+       "'2026-03-05 10:20:00', -23000000, -46000000)",
+       "INSERT INTO VEICULOS_EVENTOS (CODIGO, CODIGOVEICULO, EVENTO, DATAHORA, LATITUDE, LONGITUDE) VALUES (5, 10, 'SPC', "
+       "'2026-03-05 11:00:00', -23500000, -46599000)"})
     Executar(s);
   sdb::ListaRelClientesCompleto lugares;
   for (auto [codigo, lon] : std::vector<std::pair<int, int>>{{1, -46600000}, {2, -46599000}, {3, -46600000}}) {
@@ -337,7 +344,8 @@ TEST_F(Relatorio, VisitasAosLugaresPedidos) {
   auto passagens = [](const sdb::TRelReferencias& ref) {
     std::string t;
     const auto& l = ref.GetListaHorariosCumpridos();
-    for (int32_t i = 0; i < l.GetCount(); ++i) t += fmt::format("{}{}", i ? "," : "", static_cast<int>(l.GetItems(i)->Tipo));
+    for (int32_t i = 0; i < l.GetCount(); ++i)
+      t += fmt::format("{}{}", i ? "," : "", static_cast<int>(l.GetItems(i)->Tipo));
     return fmt::format("{}:{}", ref.CodigoReferencia, t);
   };
   for (int operacao : {1, 0}) {
@@ -354,8 +362,10 @@ TEST_F(Relatorio, VisitasAosLugaresPedidos) {
     EXPECT_EQ(passagens(*refs.GetItems(2)), "3:");
   }
   EXPECT_TRUE(teste::Esperar([&] {
-    return Contar("TServidorRelatorio.MontarRelatorioVisitaClientePeriodo ListaClientes(3) ListaVeiculos(0) "
-                  "DataHoraInicio(05/03/2026 00:00:00) DataHoraTermino(06/03/2026 00:00:00) CodigoOperacao(0) CodigoEmpresa(1)") == 1;
+    return Contar(
+               "TServidorRelatorio.MontarRelatorioVisitaClientePeriodo ListaClientes(3) ListaVeiculos(0) "
+               "DataHoraInicio(05/03/2026 00:00:00) DataHoraTermino(06/03/2026 00:00:00) CodigoOperacao(0) CodigoEmpresa(1)") ==
+           1;
   }));
   // Nothing accepted: one row without a vehicle listing every place.
   auto vazio = r.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(7), Dia(8), 0, 1);
@@ -364,15 +374,15 @@ TEST_F(Relatorio, VisitasAosLugaresPedidos) {
   EXPECT_EQ(vazio->GetItems(0)->GetListaReferencias().GetCount(), 3);
   // Another company sees none of these events.
   auto [c2, r2] = Entrar(true);
-  EXPECT_EQ(r2.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(5), Dia(6), 0, 1)->GetItems(0)->CodigoVeiculo, 0);
+  EXPECT_EQ(r2.MontarRelatorioVisitaClientePeriodo(&lugares, &nenhum, Dia(5), Dia(6), 0, 1)->GetItems(0)->CodigoVeiculo,
+            0);
 }
 
 TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
-  for (const char* s : {
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (500, 10, 1)",
-           "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (501, 20, 2)",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (900, 10)",
-           "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (901, 20)"})
+  for (const char* s : {"INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (500, 10, 1)",
+                        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA) VALUES (501, 20, 2)",
+                        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (900, 10)",
+                        "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO) VALUES (901, 20)"})
     Executar(s);
   auto [c, r] = Entrar();
   r.InserirAlarmeEndereco(500, "RUA A, 10");
@@ -382,20 +392,24 @@ TEST_F(Relatorio, EnderecosGravadosFicamEOutraEmpresaNaoEscreve) {
   r.InserirAlarmeEnderecoRastreamentoHistorico(900, "RUA B", "CIDADE", "SP");
   r.InserirAlarmeEnderecoRastreamentoHistorico(900, "RUA B", "CIDADE", "SP");
   r.InserirAlarmeEnderecoRastreamentoHistorico(901, "RUA C", "OUTRA", "RJ");
-  EXPECT_EQ(Texto("SELECT CODIGOHIST || ' ' || LOGRADOURO || ' ' || CIDADE || ' ' || UF FROM RASTREAMENTO_HISTORICO_END"),
-            "900 RUA B CIDADE SP,900 RUA B CIDADE SP");
+  EXPECT_EQ(
+      Texto("SELECT CODIGOHIST || ' ' || LOGRADOURO || ' ' || CIDADE || ' ' || UF FROM RASTREAMENTO_HISTORICO_END"),
+      "900 RUA B CIDADE SP,900 RUA B CIDADE SP");
   EXPECT_EQ(Contar("TServidorRelatorio.InserirAlarmeEndereco CODIGO(501) fora da empresa 1"), 1u);
   EXPECT_EQ(Contar("TServidorRelatorio.InserirAlarmeEnderecoRastreamentoHistorico Codigo(901) fora da empresa 1"), 1u);
 }
 
 TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
-  teste_dbc::Executar(textoLogs,
-                      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
-                      "TOTAL_PACOTES, MENSAGEM) VALUES ('010', '2026-03-05 10:00:00', 'AVL', 'S', 'T', 1, 2, 'LOGADO')");
-  teste_dbc::Executar(textoLogs,
-                      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
-                      "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
-  Executar("INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
+  teste_dbc::Executar(
+      textoLogs,
+      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
+      "TOTAL_PACOTES, MENSAGEM) VALUES ('010', '2026-03-05 10:00:00', 'AVL', 'S', 'T', 1, 2, 'LOGADO')");
+  teste_dbc::Executar(
+      textoLogs,
+      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
+      "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
+  Executar(
+      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
   // The equipment log is the operating company's administrators': its operator is refused.
   {
     auto [c, r] = Entrar();
@@ -422,9 +436,10 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
 
 // 2,000 messages of 1,250 characters: a chat report of about 2.6 MB, more than a client may send.
 void InserirMensagensLongas(const std::function<void(const std::string&)>& executar) {
-  executar("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
-           "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, DATAHORA, ORIGEM, MENSAGEM) VALUES (:I + 1, 10, "
-           "DATEADD(:I SECOND TO TIMESTAMP '2026-03-05 10:00:00'), 'M', LPAD('', 1250, 'x')); I = I + 1; END END");
+  executar(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
+      "INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, DATAHORA, ORIGEM, MENSAGEM) VALUES (:I + 1, 10, "
+      "DATEADD(:I SECOND TO TIMESTAMP '2026-03-05 10:00:00'), 'M', LPAD('', 1250, 'x')); I = I + 1; END END");
 }
 
 // Reports larger than what a client may send come whole: the answers' limit is 64 MiB.
@@ -463,8 +478,9 @@ TEST_F(RelatorioLimiteResposta, ResultadoAlemDoLimiteEUmErroClaro) {
     const std::string m = e.what();
     EXPECT_TRUE(m.starts_with("the answer has ") && m.ends_with(fim)) << m;
   }
-  EXPECT_TRUE(teste::Esperar([&] { return Contar("Remote channel: ServidorRelatorio.MontarRelatorioChat for 127.0.0.1:") == 1; }))
-      << Logs();
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("Remote channel: ServidorRelatorio.MontarRelatorioChat for 127.0.0.1:") == 1;
+  })) << Logs();
   EXPECT_EQ(Contar(fim), 1u);
   EXPECT_EQ(r.MontarRelatorioChat(&vs, Dia(5, 10), Dia(5, 10, 1))->GetItems(0)->GetListaChat().GetCount(), 61);
   EXPECT_TRUE(c.canal.Conectado());
@@ -488,27 +504,28 @@ class RelatorioMacros : public Relatorio {
 protected:
   void SetUp() override {
     Relatorio::SetUp();
-    for (const char* s : {
-             "INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 0.6, "
-             "'2026-03-01 00:00:00')",
-             "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) "
-             "VALUES (1, 10, 100, '2026-03-05 08:00:00', 1000, 500)",
-             "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (1, 1, 'MCR_ATIVIDADES')",
-             "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO) VALUES (5, 1, 'MACROS')",
-             "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO) VALUES (6, 5, 'ATIVIDADE')",
-             "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
-             "CAMPOTABELA, CAMPO_RD) VALUES (7, 5, 6, 'INTEGER', 'Atividade', 1, 'CD_ATIVIDADE', 'T')",
-             "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (1, 7, '3', 'COLETA')",
-             "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, ODOMETRO, "
-             "HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (1000, 10, 100, 6, '2026-03-05 09:00:00', 560, 7, 'RD1')",
-             "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (1000, 3)",
-             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (50, 'F', 'PESAGEM', '0')",
-             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (51, 'C', 'Peso', '1')",
-             "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (52, 'C', 'Foto', '2')",
-             "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO, "
-             "CODIGO_MACROS_ARVORE) VALUES (1, 10, 100, 'S9', '2026-03-05 09:00:00', 560, 3, 50)",
-             "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_FLOAT) VALUES (1, 51, 12.5)",
-             "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (1, 52)"})
+    for (
+        const char* s :
+        {"INSERT INTO VEICULOS_FATORCALIBRAGEM (CODIGO, CODIGOVEICULO, FATORCALIBRAGEM, DATAHORA) VALUES (1, 10, 0.6, "
+         "'2026-03-01 00:00:00')",
+         "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) "
+         "VALUES (1, 10, 100, '2026-03-05 08:00:00', 1000, 500)",
+         "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA) VALUES (1, 1, 'MCR_ATIVIDADES')",
+         "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO) VALUES (5, 1, 'MACROS')",
+         "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO) VALUES (6, 5, 'ATIVIDADE')",
+         "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
+         "CAMPOTABELA, CAMPO_RD) VALUES (7, 5, 6, 'INTEGER', 'Atividade', 1, 'CD_ATIVIDADE', 'T')",
+         "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (1, 7, '3', 'COLETA')",
+         "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, ODOMETRO, "
+         "HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (1000, 10, 100, 6, '2026-03-05 09:00:00', 560, 7, 'RD1')",
+         "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (1000, 3)",
+         "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (50, 'F', 'PESAGEM', '0')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (51, 'C', 'Peso', '1')",
+         "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (52, 'C', 'Foto', '2')",
+         "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO, "
+         "CODIGO_MACROS_ARVORE) VALUES (1, 10, 100, 'S9', '2026-03-05 09:00:00', 560, 3, 50)",
+         "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_FLOAT) VALUES (1, 51, 12.5)",
+         "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (1, 52)"})
       Executar(s);
   }
   static std::unique_ptr<sdb::ListaVeiculosMacros> Pedido(const char* macros2, const char* controle) {
@@ -533,10 +550,10 @@ TEST_F(RelatorioMacros, HodometroPeloFatorDeCalibragem) {
     double esperado;
   };
   for (const Caso& k : std::vector<Caso>{{0.6, 560, Dia(5, 9), 1100},
-                                        {0.4, 560, Dia(5, 9), -1},
-                                        {-0.5, 560, Dia(5, 9), -1},
-                                        {0.6, 0, Dia(5, 9), -1},
-                                        {0.6, 560, Dia(5, 7), -1}}) {
+                                         {0.4, 560, Dia(5, 9), -1},
+                                         {-0.5, 560, Dia(5, 9), -1},
+                                         {0.6, 0, Dia(5, 9), -1},
+                                         {0.6, 560, Dia(5, 7), -1}}) {
     SCOPED_TRACE(fmt::format("fator {} pulsos {}", k.fator, k.pulsos));
     Executar(fmt::format("UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = {}", k.fator));
     EXPECT_NEAR(r.CalcularHodometroRelPeriodicos(10, 100, k.pulsos, k.quando), k.esperado, 1e-9);
@@ -559,7 +576,8 @@ TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
   EXPECT_EQ(d1.GetItems(0)->Funcao, "ATIVIDADE");
   EXPECT_EQ(d1.GetItems(0)->Horimetro, 7);
   EXPECT_NEAR(d1.GetItems(0)->Hodometro, 1100, 1e-9);
-  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.MontarRelatorioMacros ListaVeiculos(1) Tempo Total ") == 1; }));
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return Contar("TServidorRelatorio.MontarRelatorioMacros ListaVeiculos(1) Tempo Total ") == 1; }));
 
   auto l2 = r.MontarRelatorioMacros(Pedido("T", "S9").get());
   const auto& d2 = l2->GetItems(0)->GetListaMacroDetalhes();
@@ -577,17 +595,18 @@ TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
 }
 
 TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
-  for (const char* s : {
-           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
-           "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
-           "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (61, 'C', 'Local', '4')",
-           "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-           "VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
-           "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
-           "VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
-           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
-           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 61, 'KM 5')",
-           "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)"})
+  for (
+      const char* s :
+      {"INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
+       "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO, STATUS) VALUES (60, 'V', 'PNEU FURADO', '3', 1)",
+       "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (61, 'C', 'Local', '4')",
+       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
+       "VALUES (2, 10, 100, 'S7', '2026-03-05 09:00:00', 560, 10)",
+       "INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, SESSAO, DATAHORA, HODOMETRO, HORIMETRO) "
+       "VALUES (3, 10, 100, 'S7', '2026-03-05 09:30:00', 620, 15)",
+       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (2, 60)",
+       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE, VALOR_STRING) VALUES (2, 61, 'KM 5')",
+       "INSERT INTO TABELAS_REPOSITORIO_CAMPOS (CODIGO_TABELAS_REPOSITORIO, CODIGO_MACROS_ARVORE) VALUES (3, 60)"})
     Executar(s);
   sdb::ListaPedidoSocorro pedido;
   auto& p = pedido.Add();
@@ -615,12 +634,13 @@ TEST_F(RelatorioMacros, PedidoDeSocorroComDiferencasEntreLinhas) {
 }
 
 TEST_F(RelatorioMacros, PedidoDeSocorroDaPrimeiraGeracao) {
-  for (const char* s : {
-           "UPDATE OPERACOESMACROS_PARAMETROS SET CAMPO_ATIVIDADE = 'T' WHERE CODIGO = 7",
-           "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
-           "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES (1, 5, 1, 1)",
-           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, TIPO, DESCRICAO, "
-           "TABELA, CAMPOTABELA) VALUES (8, 5, 6, 1, 'INTEGER', 'Codigo', 1, 'CD_ATIVIDADE')"})
+  for (
+      const char* s :
+      {"UPDATE OPERACOESMACROS_PARAMETROS SET CAMPO_ATIVIDADE = 'T' WHERE CODIGO = 7",
+       "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, CODIGOOPERACAO, DESCRICAO, SOCORRO) VALUES (1, 1, 'SOCORRO', 'T')",
+       "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES (1, 5, 1, 1)",
+       "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, TIPO, DESCRICAO, "
+       "TABELA, CAMPOTABELA) VALUES (8, 5, 6, 1, 'INTEGER', 'Codigo', 1, 'CD_ATIVIDADE')"})
     Executar(s);
   sdb::ListaPedidoSocorro pedido;
   auto& p = pedido.Add();
@@ -658,19 +678,22 @@ TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
 // Company 1: sectors 5 ("K5") and 6 ("K6"); company 2: sector 9 ("K9"). Execution 1 of vehicle
 // 10 ran sector 5 under control 100.
 void CadastrarSetores(const std::function<void(const std::string&)>& executar) {
-  for (const char* s : {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
-                        "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'OUTRA')",
-                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (5, 1, 'K5')",
-                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (6, 1, 'K6')",
-                        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (9, 2, 'K9')",
-                        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE) VALUES (1, 5, 10, 100)"})
+  for (const char* s :
+       {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+        "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'OUTRA')",
+        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (5, 1, 'K5')",
+        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (6, 1, 'K6')",
+        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (9, 2, 'K9')",
+        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE) VALUES (1, 5, 10, 100)"})
     executar(s);
 }
 
 TEST_F(Relatorio, CorrecaoDeSetorSemIntegradorUsaONovoSetor) {
   CadastrarSetores([this](const std::string& s) { Executar(s); });
   auto [c, r] = Entrar();
-  auto execucao = [&] { return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1"); };
+  auto execucao = [&] {
+    return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1");
+  };
   EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "NADA"));
   EXPECT_EQ(execucao(), "5/100");
   EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "K9"));  // another company's sector
@@ -688,7 +711,8 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
   std::mutex m;
   std::map<std::string, std::string> setores;  // "control/vehicle" -> sector key
   std::atomic<int> chamadas{0};
-  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetSetor(const std::string& Controle, const std::string& Identificador) override {
+  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetSetor(const std::string& Controle,
+                                                          const std::string& Identificador) override {
     ++chamadas;
     std::lock_guard g(m);
     auto it = setores.find(Controle + "/" + Identificador);
@@ -698,11 +722,16 @@ struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
     return s;
   }
   std::string GetMotorista(const std::string&, const std::string&) override { return {}; }
-  std::unique_ptr<ServidorDataBase_Intf::TVeiculo> GetVeiculo(const std::string&, TDateTime, const std::string&) override {
+  std::unique_ptr<ServidorDataBase_Intf::TVeiculo> GetVeiculo(const std::string&, TDateTime,
+                                                              const std::string&) override {
     return nullptr;
   }
-  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetDadosSetor(const std::string&, TDateTime) override { return nullptr; }
-  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresPainel(int32_t, TDateTime) override { return nullptr; }
+  std::unique_ptr<ServidorDataBase_Intf::TSetor> GetDadosSetor(const std::string&, TDateTime) override {
+    return nullptr;
+  }
+  std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresPainel(int32_t, TDateTime) override {
+    return nullptr;
+  }
   bool TemNovaExportacao() override { return false; }
 };
 
@@ -731,7 +760,9 @@ TEST_F(RelatorioIntegrador, CorrecaoDeSetorUsaAChaveDoIntegrador) {
   falso->setores["300/010"] = "K6";
   falso->setores["400/010"] = "K9";
   auto [c, r] = Entrar();
-  auto execucao = [&] { return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1"); };
+  auto execucao = [&] {
+    return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1");
+  };
   EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "300", "K5"));  // NovoSetor is ignored
   EXPECT_EQ(execucao(), "6/300");
   EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "400", "K5"));  // the answer names no sector of the company
@@ -754,31 +785,38 @@ protected:
     Relatorio::SetUp();
     // Sector 5 of company 1 with ten collection points along a street, one every 0.001 degree of
     // longitude; their sequence runs against their codes. A manual point and an inactive one never count.
-    for (const char* s : {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
-                          "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (5, 1, 'SETOR 5')",
-                          "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'ROTA 50', 'F')"})
+    for (const char* s :
+         {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+          "INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (5, 1, 'SETOR 5')",
+          "INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'ROTA 50', 'F')"})
       Executar(s);
     for (int i = 1; i <= 10; ++i)
-      Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, "
-                           "TRANSVERSAL_FIM, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES ({}, 50, {}, 'RUA {}', 'A', 'B', "
-                           "'DS', -23500000, {}, 20, 'T')",
-                           100 + i, 11 - i, i, -46600000 + (i - 1) * 1000));
-    Executar("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
-             "VALUES (200, 50, 20, 'DM', -23500000, -46600000, 20, 'T')");
-    Executar("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
-             "VALUES (201, 50, 21, 'DS', -23500000, -46600000, 20, 'F')");
+      Executar(fmt::format(
+          "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, "
+          "TRANSVERSAL_FIM, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) VALUES ({}, 50, {}, 'RUA {}', 'A', 'B', "
+          "'DS', -23500000, {}, 20, 'T')",
+          100 + i, 11 - i, i, -46600000 + (i - 1) * 1000));
+    Executar(
+        "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
+        "VALUES (200, 50, 20, 'DM', -23500000, -46600000, 20, 'T')");
+    Executar(
+        "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, TIPO, LATITUDE, LONGITUDE, RAIO, ATIVO) "
+        "VALUES (201, 50, 21, 'DS', -23500000, -46600000, 20, 'F')");
   }
   void Execucao(const char* fimColeta) {
-    Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
-             "DATAHORA_FIM) VALUES (1, 5, 10, '2026-03-10', '2026-03-10 08:00:00', NULL)");
-    Executar(fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
-                         "VALUES (1, 1, '2026-03-10 08:00:00', {})",
-                         fimColeta));
+    Executar(
+        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, DATAHORA_INICIO, "
+        "DATAHORA_FIM) VALUES (1, 5, 10, '2026-03-10', '2026-03-10 08:00:00', NULL)");
+    Executar(
+        fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
+                    "VALUES (1, 1, '2026-03-10 08:00:00', {})",
+                    fimColeta));
   }
   void Posicao(int codigo, const char* hora, int longitude) {
-    Executar(fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
-                         "VALUES ({}, 10, '2026-03-10 {}', -23500000, {})",
-                         codigo, hora, longitude));
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+                    "VALUES ({}, 10, '2026-03-10 {}', -23500000, {})",
+                    codigo, hora, longitude));
   }
   static std::unique_ptr<sdb::TPacmanVeiculo> Pedido() {
     auto v = std::make_unique<sdb::TPacmanVeiculo>();
@@ -810,7 +848,8 @@ TEST_F(RelatorioPacman, TrilhaQueimaSeisPontosEDevolveOsOutrosQuatroEmSequencia)
   EXPECT_EQ(l->GetItems(0)->Rota, "ROTA 50");
   EXPECT_EQ(l->GetItems(0)->Rua, "RUA 10");
   EXPECT_DOUBLE_EQ(l->GetItems(0)->Longitude, -46.591);
-  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.MontarRelatorioPacman ListaAreas(1) Tempo Total ") == 1; }));
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return Contar("TServidorRelatorio.MontarRelatorioPacman ListaAreas(1) Tempo Total ") == 1; }));
   // Another company's user reads no point of the sector.
   auto [c2, r2] = Entrar(true);
   EXPECT_EQ(r2.MontarRelatorioPacman(Pedido().get(), &areas)->GetCount(), 0);
@@ -834,8 +873,11 @@ TEST_F(RelatorioPacman, RastreamentoDaColetaEDaExecucao) {
   const auto& pts = item->GetRastreamento();
   ASSERT_EQ(pts.GetCount(), 3);
   EXPECT_NEAR(pts.GetItems(1)->TempoParado, 5.0 / 1440, 1e-9);  // stopped until the next position
-  EXPECT_EQ(pts.GetItems(2)->TempoParado, 0);                    // the last one
-  EXPECT_TRUE(teste::Esperar([&] { return Contar("TServidorRelatorio.GetRastreamentoEmColeta CodigoSetor(5) Data(10/03/2026 15:00:00) Tempo Total ") == 1; }));
+  EXPECT_EQ(pts.GetItems(2)->TempoParado, 0);                   // the last one
+  EXPECT_TRUE(teste::Esperar([&] {
+    return Contar("TServidorRelatorio.GetRastreamentoEmColeta CodigoSetor(5) Data(10/03/2026 15:00:00) Tempo Total ") ==
+           1;
+  }));
 
   auto completo = r.GetRastreamentoCompleto(5, Dia(10));
   ASSERT_TRUE(completo);

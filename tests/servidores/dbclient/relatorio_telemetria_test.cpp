@@ -122,18 +122,20 @@ TEST_F(RelatorioTelemetria, VeiculoCalculadoAMaoEProgressoPorEmpresa) {
   ASSERT_EQ(item.GetEstatisticos().GetCount(), 1);
   const auto& d = *item.GetEstatisticos().GetItems(0);
   EXPECT_EQ(d.Codigo, 3);
-  EXPECT_DOUBLE_EQ(d.KmTotal, 60);            // (100 + 200 + 300) / 10
-  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5060);   // 5000 + (1500 - 900) / 10
+  EXPECT_DOUBLE_EQ(d.KmTotal, 60);           // (100 + 200 + 300) / 10
+  EXPECT_DOUBLE_EQ(d.HodometroTotal, 5060);  // 5000 + (1500 - 900) / 10
   EXPECT_EQ(d.NumeroFrenagem, 3);
   EXPECT_EQ(Segundos(d.TempoTotalMovimento), 1800);
   EXPECT_EQ(Segundos(d.TempoTotalPeriodo), 3 * 3600);
   EXPECT_EQ(d.VelocidadeMaxima, 90);
   EXPECT_NEAR(d.VelocidadeMedia, 120, 1e-9);  // 60 km over half an hour moving
   EXPECT_NEAR(d.GiroMotorMedio, 750, 1e-9);   // all rpm seconds in 500-1000
-  for (auto [nome, s] : std::vector<std::pair<std::string, int>>{{"0-20 km/h", 15}, {"20-40 km/h", 20}, {"40-60 km/h", 0}})
+  for (auto [nome, s] :
+       std::vector<std::pair<std::string, int>>{{"0-20 km/h", 15}, {"20-40 km/h", 20}, {"40-60 km/h", 0}})
     EXPECT_EQ(Segundos(Banda(d.GetFaixaVelocidade(), nome)->TempoTotal), s) << nome;
   // 06:00:00 counts in the first band.
-  for (auto [nome, s] : std::vector<std::pair<std::string, int>>{{"00:00-06:00", 300}, {"06:00-12:00", 1500}, {"12:00-18:00", 0}})
+  for (auto [nome, s] :
+       std::vector<std::pair<std::string, int>>{{"00:00-06:00", 300}, {"06:00-12:00", 1500}, {"12:00-18:00", 0}})
     EXPECT_EQ(Segundos(Banda(d.GetFaixaHorarioMov(), nome)->TempoTotal), s) << nome;
   // 9000 s of event 16; 18 listed with nothing; 99 is not the operation's.
   ASSERT_EQ(d.GetEventos().GetCount(), 2);
@@ -155,7 +157,9 @@ TEST_F(RelatorioTelemetria, VeiculoCalculadoAMaoEProgressoPorEmpresa) {
   sdb::TServidorRelatorio_Proxy relOutro(outro.canal);
   EXPECT_EQ(relOutro.GetProgressoRelatorioTelemetria()->TotalProgresso, 0);
   // A company-2 session asking for vehicle 10 reads nothing.
-  EXPECT_EQ(relOutro.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Veiculo, false, {{"", 10}}).get())->GetCount(), 0);
+  EXPECT_EQ(relOutro.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Veiculo, false, {{"", 10}}).get())
+                ->GetCount(),
+            0);
 }
 
 TEST_F(RelatorioTelemetria, PeriodoDoItemENenhumRegistro) {
@@ -189,7 +193,8 @@ TEST_F(RelatorioTelemetria, MotoristaEmDoisVeiculosAnaliticoESintetico) {
   EXPECT_EQ(a->GetItems(1)->CodigoVeiculo, 12);
   EXPECT_EQ(a->GetItems(0)->Codigo_Pai, "P");
   // Synthetic, the same driver twice in a row: one row, earlier start, later end, sums.
-  auto s = rel.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Motorista, true, {{"JOAO"}, {"JOAO"}}).get());
+  auto s =
+      rel.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Motorista, true, {{"JOAO"}, {"JOAO"}}).get());
   ASSERT_EQ(s->GetCount(), 1);
   const auto& row = *s->GetItems(0);
   EXPECT_DOUBLE_EQ(row.DataHoraInicio, Dia(5, 6));
@@ -199,7 +204,9 @@ TEST_F(RelatorioTelemetria, MotoristaEmDoisVeiculosAnaliticoESintetico) {
   EXPECT_DOUBLE_EQ(d.KmTotal, 2 * (60 + 100));  // both items of the driver merged
   EXPECT_EQ(d.VelocidadeMaxima, 90);
   // A driver without records is dropped.
-  EXPECT_EQ(rel.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Motorista, true, {{"NINGUEM"}}).get())->GetCount(), 0);
+  EXPECT_EQ(rel.MontarRelatorioTelemetria(Pedido(sdb::TipoRelatorioTelemetria_Motorista, true, {{"NINGUEM"}}).get())
+                ->GetCount(),
+            0);
 }
 
 TEST_F(RelatorioTelemetria, GrupoPorMotoristaComAspas) {
