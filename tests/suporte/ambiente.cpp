@@ -123,6 +123,18 @@ struct SocketLivre {
 
 int PortaLivre() { return SocketLivre().porta; }
 
+bool PortaAberta(int porta) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(porta));
+  const bool aberta = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return aberta;
+}
+
 std::vector<int> PortasLivres(int n) {
   std::vector<std::unique_ptr<SocketLivre>> abertos;
   std::vector<int> portas;

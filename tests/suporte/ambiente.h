@@ -39,6 +39,8 @@ std::string SenhaFirebird();
 int PortaLivre();
 // `n` distinct such ports (all held at once while they are chosen).
 std::vector<int> PortasLivres(int n);
+// Something listens on 127.0.0.1:`porta`.
+bool PortaAberta(int porta);
 // Runs scripts/broker.sh <acao> once for a private instance in <pasta> on the given ports, without
 // a shell; its output goes to <pasta>/broker.sh.log. Returns the script's exit status.
 int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao);

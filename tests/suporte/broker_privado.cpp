@@ -11,20 +11,6 @@
 namespace teste {
 namespace fs = std::filesystem;
 
-namespace {
-bool PortaAberta(int porta) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(porta));
-  const bool aberta = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(s);
-  return aberta;
-}
-}  // namespace
-
 BrokerPrivado::BrokerPrivado(const std::string& nome) : fPasta(PastaTemporaria(nome) / "amq") {
   constexpr int kTentativas = 4;
   for (int i = 0; i < kTentativas && !fAtivo; ++i) {

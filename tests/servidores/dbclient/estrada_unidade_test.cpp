@@ -10,7 +10,6 @@
 //     its status, reported under its key, finishes its row.
 #include <signal.h>
 
-#include <asio.hpp>
 #include <fmt/chrono.h>
 
 #include <mutex>
@@ -31,13 +30,7 @@ teste::BrokerPrivado& Broker() {
   return b;
 }
 
-bool PortaAberta(int porta) {
-  asio::io_context io;
-  asio::ip::tcp::socket s(io);
-  asio::error_code ec;
-  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(porta)}, ec);
-  return !ec;
-}
+using teste::PortaAberta;
 
 // The parameter text of command "12" (one numeric byte) with `valor`, and the bytes the unit gets
 // for it: each command of the tests carries its own value, so the unit's bytes tell them apart.

@@ -8,7 +8,6 @@
 
 #include <mutex>
 
-#include <asio.hpp>
 #include <nlohmann/json.hpp>
 
 #include "ferramentas/simulador/simulador.h"
@@ -29,13 +28,7 @@ using teste::Hex;
 using teste::ParaHex;
 using Json = nlohmann::ordered_json;
 
-bool PortaAberta(int porta) {
-  asio::io_context io;
-  asio::ip::tcp::socket s(io);
-  asio::error_code ec;
-  s.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(porta)}, ec);
-  return !ec;
-}
+using teste::PortaAberta;
 
 class LeitoresEstrada : public GravadorComBroker<LeitoresEstrada> {
 protected:
