@@ -56,10 +56,20 @@ TEST_F(MotorSigkill, CadaPosicaoUmaVezDepoisDeUmSigkillNoMeioDoLote) {
   // Killed once part of the buffer has moved (between or inside batches).
   ASSERT_TRUE(Aguardar([&] { return Linhas() >= 3000; }, 120s));
   motor.Parar(SIGKILL);
-  const int64_t movidas = Linhas();
+  // Nothing lost, nothing twice: what moved left the buffer, what did not is still there. The
+  // server may still be carrying out the killed process's last commit (its request was already in
+  // the server's socket), and it can land between the two counts: they are taken again until they
+  // agree, which a lost or doubled position would never let them do.
+  int64_t movidas = 0, buffer = 0;
+  EXPECT_TRUE(Aguardar(
+      [&] {
+        movidas = Linhas();
+        buffer = Buffer();
+        return movidas + buffer == kPosicoes;
+      },
+      15s))
+      << movidas << " moved + " << buffer << " buffered";
   EXPECT_LT(movidas, kPosicoes);
-  // Nothing lost, nothing twice: what moved left the buffer, what did not is still there.
-  EXPECT_EQ(movidas + Buffer(), kPosicoes);
   EXPECT_EQ(Duplicadas(), 0);
   Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Buffer() == 0; }, 120s)) << Buffer();
