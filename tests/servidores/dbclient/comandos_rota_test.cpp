@@ -591,7 +591,9 @@ TEST_F(RotaComandos, RelatoriosDeUmaPassagemQueFalhouEsperamAProxima) {
   bancoFora = true;
   rota->AtualizarStatusCliente(codigo, "X", "10", "00", "A0000001");
   DuasPassagens();
-  EXPECT_EQ(Despacho().StatusNaFila(), 1u);  // kept for the next pass
+  // Kept for the next pass: a pass under way holds it out of the queue until it fails, so it is
+  // awaited there rather than read once.
+  EXPECT_TRUE(teste::Esperar([&] { return Despacho().StatusNaFila() == 1u; }));
   EXPECT_EQ(Linha_(codigo)->Status, "P");
   bancoFora = false;
   ASSERT_TRUE(teste::Esperar([&] { return Linha_(codigo)->Status == "F"; }));
