@@ -6,7 +6,10 @@
 // The statements are the program's string literals (adjacent literals joined, as the compiler does)
 // that begin with a statement's keyword, and every generator name the program writes alone (it
 // draws keys from it). A text the program completes at run time (a table name or a list of columns
-// put in) does not prepare as it stands and is left out; its tables are granted by reading it.
+// put in) does not prepare as it stands, nor does a piece of one (a line of an EXECUTE BLOCK the
+// program assembles, a clause): what it names plainly is checked one part at a time (a
+// generator it draws, a table it reads, a table it inserts into or deletes from, a column it
+// updates); what it takes from elsewhere (a table name put in) is granted by reading the code.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,11 +105,13 @@ std::vector<std::string> Literais(const std::string& s) {
 struct Comando {
   std::string sql;
   std::string arquivo;
+  bool parte = false;  // a piece of a statement (a line of an EXECUTE BLOCK, a clause): its parts only
 };
 
 std::vector<Comando> ComandosDe(const std::vector<std::string>& fontes) {
   static const std::regex comando(R"(^\s*(SELECT|INSERT|UPDATE|DELETE|EXECUTE|MERGE|WITH)\s[\s\S]*)");
   static const std::regex gerador(R"(^GEN_[A-Z0-9_]+$)");
+  static const std::regex peca(R"(\b(GEN_ID|NEXT VALUE FOR|FROM|JOIN|INSERT INTO|DELETE FROM|UPDATE)\b)");
   std::vector<fs::path> arquivos;
   for (const auto& f : fontes) {
     const fs::path p = teste::DiretorioFontes() / f;
@@ -130,6 +135,8 @@ std::vector<Comando> ComandosDe(const std::vector<std::string>& fontes) {
         r.push_back({l, relativo});
       else if (std::regex_match(l, gerador))
         r.push_back({"SELECT GEN_ID(" + l + ", 0) FROM RDB$DATABASE", relativo});
+      else if (std::regex_search(l, peca))
+        r.push_back({l, relativo, true});
     }
   }
   return r;
@@ -142,6 +149,27 @@ struct Programa {
   std::vector<std::string> fontes;  // folders, or files without their extension
 };
 void PrintTo(const Programa& p, std::ostream* os) { *os << p.nome; }
+
+// One statement per right a text that does not prepare whole asks for by name.
+std::vector<std::string> Partes(const std::string& texto) {
+  static const std::regex gerador(R"(\b(?:GEN_ID\s*\(\s*|NEXT VALUE FOR\s+)([A-Z][A-Z0-9_$]*)\s*[,)]?)");
+  static const std::regex leitura(R"(\b(?:FROM|JOIN)\s+([A-Z][A-Z0-9_$]*)(?=\s|$|\)))");
+  static const std::regex insercao(R"(\bINSERT\s+INTO\s+([A-Z][A-Z0-9_$]*)(?=\s|$))");
+  static const std::regex remocao(R"(\bDELETE\s+FROM\s+([A-Z][A-Z0-9_$]*)(?=\s|$))");
+  static const std::regex alteracao(
+      R"(\bUPDATE\s+([A-Z][A-Z0-9_$]*)(?:\s+[A-Z]+)?\s+SET\s+(?:[A-Z]+\.)?([A-Z][A-Z0-9_]*)\s*=)");
+  std::vector<std::string> r;
+  auto cada = [&](const std::regex& e, auto&& fazer) {
+    for (std::sregex_iterator i(texto.begin(), texto.end(), e), fim; i != fim; ++i) fazer(*i);
+  };
+  cada(gerador, [&](const std::smatch& m) { r.push_back("SELECT GEN_ID(" + m.str(1) + ", 0) FROM RDB$DATABASE"); });
+  cada(leitura, [&](const std::smatch& m) { r.push_back("SELECT 1 FROM " + m.str(1)); });
+  cada(insercao, [&](const std::smatch& m) { r.push_back("INSERT INTO " + m.str(1) + " DEFAULT VALUES"); });
+  cada(remocao, [&](const std::smatch& m) { r.push_back("DELETE FROM " + m.str(1)); });
+  cada(alteracao,
+       [&](const std::smatch& m) { r.push_back("UPDATE " + m.str(1) + " SET " + m.str(2) + " = " + m.str(2)); });
+  return r;
+}
 
 // The device-data store's common part, which the history store and the feeder link too.
 const std::vector<std::string> kBaseGravador = {"servidores/dbdispositivos/FuncoesComunsDB",
@@ -171,16 +199,20 @@ TEST_P(PapeisBd, CadaComandoDoProgramaPreparaComSeuPapel) {
   const auto comandos = ComandosDe(p.fontes);
   ASSERT_FALSE(comandos.empty()) << "no statement found in the sources of " << p.nome;
   std::map<std::string, std::string> recusados;  // statement -> where and why
-  for (const auto& cmd : comandos) {
+  // False when the text does not prepare for another reason than a right.
+  auto preparar = [&](const std::string& sql, const std::string& onde) {
     try {
-      TComando preparado(t, cmd.sql);
+      TComando preparado(t, sql);
     } catch (const EBancoDados& e) {
       const auto& gds = e.CodigosGds();
-      if (std::find(gds.begin(), gds.end(), kSemPermissao) != gds.end())
-        recusados.emplace(cmd.sql, cmd.arquivo + ": " + e.what());
-      // Anything else: a text the program completes before it runs it.
+      if (std::find(gds.begin(), gds.end(), kSemPermissao) == gds.end()) return false;
+      recusados.emplace(sql, onde + ": " + e.what());
     }
-  }
+    return true;
+  };
+  for (const auto& cmd : comandos)
+    if (cmd.parte || !preparar(cmd.sql, cmd.arquivo))  // completed at run time: its parts named plainly
+      for (const auto& parte : Partes(cmd.sql)) preparar(parte, cmd.arquivo + " (part of: " + cmd.sql + ")");
   std::string lista;
   for (const auto& [sql, onde] : recusados) lista += "\n" + onde + "\n    " + sql;
   EXPECT_TRUE(recusados.empty()) << p.usuario << " with role " << p.papel << " is refused:" << lista;
