@@ -251,6 +251,8 @@ preparar() {
   fb_iniciar
   FB_DIR=$FB scripts/database.sh create "$ALVO" >/dev/null
   FB_DIR=$FB scripts/database.sh seed "$ALVO" >/dev/null
+  # The programs' database users, each with its program's role (SYSDBA only makes the database).
+  FB_DIR=$FB scripts/database.sh usuarios "$ALVO" >/dev/null
   # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row.
   if (( UNIDADES > 100 )); then
     printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= %d) DO BEGIN
@@ -296,10 +298,13 @@ preparar() {
     printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
     # The position rows no unit points at are cleared as late as the setting allows (40 min).
     [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
+    # Each program as its own database user, with its role (";ROLE": the program's setting RoleBD).
+    local -A usuario_bd=([GravadorDispositivos]=norvale_gravador [GravadorHistorico]=norvale_historico
+      [MotorProcessos]=norvale_processos)
     for p in GravadorDispositivos GravadorHistorico MotorProcessos; do
       [ -d "$E/run/$p" ] || continue
-      printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
-        "$FB_PORTA" "$BANCO" "$(fb_senha)" > "$E/run/$p/$p.con"
+      printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=%s;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+        "$FB_PORTA" "$BANCO" "${usuario_bd[$p]^^}" "$(head -1 "$FB/${usuario_bd[$p]}.password")" > "$E/run/$p/$p.con"
     done
     printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/GravadorDispositivos/ConfigNorvaleServers.dat"
   )
