@@ -564,6 +564,30 @@ TEST_F(RelatorioMacros, HodometroPeloFatorDeCalibragem) {
   EXPECT_EQ(r2.CalcularHodometroRelPeriodicos(10, 100, 560, Dia(5, 9)), -1);
 }
 
+// The report windows' tables read by keys the client sends (a macro, its field, a vehicle, a
+// macro session): company 1's keys answer company 1's rows and nothing to company 2's user, who
+// holds the same report windows.
+TEST_F(RelatorioMacros, TabelasPorChaveDoClienteSoDaEmpresaDaSessao) {
+  auto [c1, r1] = Entrar();
+  auto [c2, r2] = Entrar(true);
+  struct Caso {
+    const char* tabela;
+    std::vector<Parametro> parametros;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {"Macros.ValorValido", {{"CODIGOCAMPO", Valor(7)}, {"VALOR", Valor("3")}}},
+           {"Macros.Arvore", {{"CODIGOMACRO", Valor(5)}}},
+           {"Macros.FatorCalibragem", {{"CODIGOVEICULO", Valor(10)}}},
+           {"RelatorioMacros.GerarMacros2",
+            {{"SESSAO", Valor("S9")}, {"CODIGOVEICULO", Valor(10)}, {"CODIGODISPOSITIVO", Valor(100)}}},
+       }) {
+    SCOPED_TRACE(k.tabela);
+    const PedidoAbertura p{.Tabela = k.tabela, .Parametros = k.parametros};
+    EXPECT_FALSE(Abrir(c1, p).Linhas.empty());
+    EXPECT_TRUE(Abrir(c2, p).Linhas.empty());
+  }
+}
+
 TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {
   auto [c, r] = Entrar();
   auto l1 = r.MontarRelatorioMacros(Pedido("F", "RD1").get());
