@@ -77,6 +77,9 @@ std::vector<std::string> Cadastro() {
       usuario(904, "SEMDIREITOS", 1, 904),
       usuario(905, "CADCLIENTES", 1, 905),
       usuario(906, "SERVIDOR1", 1, 2),
+      // ADMIN follows the demonstration fleet's control group.
+      "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) "
+      "MATCHING (CODIGO)",
   };
 }
 
@@ -220,14 +223,59 @@ TEST_F(Direitos, CadaOperacaoDoMapaRecusaQuemNaoTemODireitoSemTocarOBancoEDeixaP
   EXPECT_GT(aceitas, 0u);
 }
 
-// The operations only servers call: an operator's forged alarm is refused and reaches nobody;
-// a server account's is handed on.
+// A client that keeps the codes of the new alarms pushed to it.
+struct Ouvinte : Cliente {
+  using Cliente::Cliente;
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* l) override {
+    std::lock_guard g(m);
+    for (int32_t i = 0; i < l->GetCount(); ++i)
+      for (int32_t k = 0; l->GetItems(i)->ListaDeAlarmesNovos && k < l->GetItems(i)->ListaDeAlarmesNovos->GetCount();
+           ++k)
+        novos.push_back(l->GetItems(i)->ListaDeAlarmesNovos->GetItems(k)->Codigo);
+  }
+  std::vector<int64_t> Novos() {
+    std::lock_guard g(m);
+    return novos;
+  }
+  std::vector<int64_t> novos;
+};
+
+// The operations only servers call: an operator's forged alarm is refused and reaches no session;
+// a server account's is handed on to the sessions of its company.
 TEST_F(Direitos, SoContaDeServidorInformaNovidades) {
+  // ADMIN follows the tracking of company 1's operations, as the tracking screen asks it.
+  auto ouvinte = std::make_unique<Ouvinte>((*dm)->PortaServidor());
+  ASSERT_TRUE(ouvinte->Entrar("ADMIN%127.0.0.1 - teste", "DEMO"));
+  ouvinte->login.EventoRastreamento(true);
+  auto operacoes = ouvinte->db.GetOperacoes(0);
+  ASSERT_TRUE(operacoes && operacoes->GetCount() > 0);
   auto& operador = Entrar("OPERADOR");
   auto& servidor = Entrar("SERVIDOR1");
-  sdb::ListaAvisoNovosAlarmes lista;
-  EXPECT_THROW(operador.alarme.InformarNovosAlarmes(&lista), std::exception);
-  EXPECT_NO_THROW(servidor.alarme.InformarNovosAlarmes(&lista));
+  const auto alarme = [](int64_t codigo) {
+    auto lista = std::make_unique<sdb::ListaAvisoNovosAlarmes>();
+    auto& a = lista->Add();
+    a.CodigoAlarmeVeiculo = codigo;
+    a.CodigoVeiculo = 1;
+    a.CodigoDispositivo = 1;
+    a.CodigoOperacao = 1;
+    a.CodigoEmpresa = 1;
+    a.NivelAcesso = 0;
+    a.DataHora = 46000.5;
+    return lista;
+  };
+  auto forjado = alarme(990001);
+  try {
+    operador.alarme.InformarNovosAlarmes(forjado.get());
+    ADD_FAILURE() << "the operator's alarm was let through";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), dbclient::kSemPermissao);
+  }
+  // The server account's alarm comes after the forged one: once it arrived, the forged one would
+  // have arrived too.
+  auto verdadeiro = alarme(990002);
+  servidor.alarme.InformarNovosAlarmes(verdadeiro.get());
+  ASSERT_TRUE(teste::Esperar([&] { return !ouvinte->Novos().empty(); }));
+  EXPECT_EQ(ouvinte->Novos(), (std::vector<int64_t>{990002}));
 }
 
 // The macro test tables are emptied only by an administrator of the operating company: another
