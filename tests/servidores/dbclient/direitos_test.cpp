@@ -6,7 +6,8 @@
 //   company 1 "DEMO" (the operating company): ADMIN (level 0, every menu entry but "Sistema"),
 //     OPERADOR ("Cadastros", "Empresas" with its buttons, "Rastreamento"), SEMDIREITOS (a type
 //     holding nothing), CADCLIENTES (a type holding the customer screen's menu item),
-//     SERVIDOR1 (a server account of [ChamadaRemota] ContasServidor);
+//     SERVIDOR1 (a server account of [ChamadaRemota] ContasServidor), TELEMETRIA (a type holding
+//     the telemetry report's menu item);
 //   company 2 "EMP2": ADMIN2 (its level-0 type), OPERADOR2.
 #include <gtest/gtest.h>
 
@@ -77,6 +78,10 @@ std::vector<std::string> Cadastro() {
       usuario(904, "SEMDIREITOS", 1, 904),
       usuario(905, "CADCLIENTES", 1, 905),
       usuario(906, "SERVIDOR1", 1, 2),
+      tipo(907, "TELEMETRIA", 1, 1),
+      "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 907, P.CODIGO FROM PERFIL P WHERE P.TAG = 256 "
+      "AND P.TIPOMENU = 'T'",
+      usuario(907, "TELEMETRIA", 1, 907),
       // ADMIN follows the demonstration fleet's control group.
       "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) "
       "MATCHING (CODIGO)",
@@ -294,9 +299,10 @@ TEST_F(Direitos, DeletarMacrosSoParaAdministradorDaOperadora) {
 
 // Tables: the customer screen's table answers a type holding its menu item, not OPERADOR, whose
 // "Empresas" buttons carry the same tags as the customer menu item; report tables answer the types
-// holding their report window (the demonstration OPERADOR holds the report menu, so a type holding
-// nothing stands for one without it); the equipment log is the operating company's
-// administrators'.
+// holding the report window that uses them (the demonstration OPERADOR holds the report menu, so a
+// type holding nothing stands for one without it, and TELEMETRIA holds the telemetry report
+// alone); report tables no window uses answer nobody; the equipment log is the operating
+// company's administrators'.
 TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
   auto abrir = [](Cliente& c, const std::string& servico, const std::string& tabela) -> std::string {
     tabelas::PedidoAbertura p;
@@ -313,26 +319,40 @@ TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
   auto& operador = Entrar("OPERADOR");
   auto& clientes = Entrar("CADCLIENTES");
   auto& semDireitos = Entrar("SEMDIREITOS");
+  auto& telemetria = Entrar("TELEMETRIA");
   auto& admin = Entrar("ADMIN");
   auto& operador2 = Entrar("OPERADOR2", "EMP2");
+  // Aberta: read; Permitida: past the right (it may still fail on its parameters or statement).
+  enum Resposta { Recusada, Aberta, Permitida };
   struct Caso {
     Cliente* c;
     const char* servico;
     const char* tabela;
-    bool aberta;
+    Resposta resposta;
   } casos[] = {
-      {&operador, "ServidorDB", "Clientes.Browse", false},
-      {&clientes, "ServidorDB", "Clientes.Browse", true},
-      {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", false},
-      {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", true},
-      {&operador2, "ServidorRelatorio", "RelatorioLogsEquipamentos.LogsEquipamentos", false},
+      {&operador, "ServidorDB", "Clientes.Browse", Recusada},
+      {&clientes, "ServidorDB", "Clientes.Browse", Aberta},
+      {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", Recusada},
+      {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", Aberta},
+      {&operador2, "ServidorRelatorio", "RelatorioLogsEquipamentos.LogsEquipamentos", Recusada},
+      {&telemetria, "ServidorRelatorio", "Relatorios.Telemetria.Listagem.Veiculos", Permitida},
+      {&telemetria, "ServidorRelatorio", "Relatorios.Alarmes.Agrupamento1", Recusada},
+      {&admin, "ServidorRelatorio", "Relatorios.Alarmes.Agrupamento1", Permitida},
+      {&telemetria, "ServidorRelatorio", "Setores.VerificarColeta", Recusada},
+      {&admin, "ServidorRelatorio", "Setores.VerificarColeta", Permitida},
+      {&telemetria, "ServidorRelatorio", "Relatorios.HistoricoXHodometro.Historico", Recusada},
+      {&admin, "ServidorRelatorio", "Areas.Lista", Recusada},
+      {&admin, "ServidorRelatorio", "PontosParadaOperacao", Recusada},
+      {&admin, "ServidorRelatorio", "VisitasVeiculos.MediaVelocidadeSaida", Recusada},
   };
   for (const auto& k : casos) {
     const std::string r = abrir(*k.c, k.servico, k.tabela);
-    if (k.aberta)
-      EXPECT_EQ(r, "ok") << k.tabela;
-    else
-      EXPECT_NE(r, "ok") << k.tabela;
+    const bool recusada = r.find("has no right to use it") != std::string::npos;
+    switch (k.resposta) {
+      case Recusada: EXPECT_TRUE(recusada) << k.tabela << ": " << r; break;
+      case Aberta: EXPECT_EQ(r, "ok") << k.tabela; break;
+      case Permitida: EXPECT_FALSE(recusada) << k.tabela << ": " << r; break;
+    }
   }
 }
 
