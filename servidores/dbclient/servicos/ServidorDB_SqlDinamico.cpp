@@ -1,8 +1,8 @@
 // TServidorDB: the duplicate checks and the reads of linked records. The client sends in `Sql` a
 // JSON request naming one of a few fixed reads; the server writes the statement itself: table and
 // column names checked against the database catalogue and quoted, password columns never read,
-// every value bound, and tables of companies limited to the caller's company. Anything else (SQL
-// text included) runs nothing.
+// every value bound, and rows limited to the caller's company (those of a table without a company
+// column only through a parent that has one). Anything else (SQL text included) runs nothing.
 #include <fmt/format.h>
 
 #include <map>
