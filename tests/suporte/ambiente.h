@@ -28,8 +28,12 @@ struct CredenciaisBroker {
   std::string login;
   std::string senha;
 };
-// Credentials of a broker user made by scripts/broker.sh ("norvale" or "supervisao").
+// Credentials of a broker user made by scripts/broker.sh ("norvale", the administration account
+// with every right, or a program kind's user: "tunel", "portas", "aplicacao", ...).
 CredenciaisBroker Broker(const std::string& usuario = "norvale");
+// The broker user a program logs in as (scripts/broker.sh usuario <programa>: "EnlaceTunel" ->
+// "tunel"). Throws Exception for a program the script has no user for.
+std::string UsuarioBrokerDe(const std::string& programa);
 // Login and password from a credentials file of scripts/broker.sh (host and port left as default).
 CredenciaisBroker LerCredenciais(const std::filesystem::path& arquivo);
 // SYSDBA password of the local Firebird server made by scripts/database.sh.
