@@ -146,7 +146,8 @@ std::vector<int> PortasLivres(int n) {
   return portas;
 }
 
-int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {
+int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao,
+                     bool autorizacao) {
   fs::create_directories(pasta);
   const std::string script = (DiretorioFontes() / "scripts" / "broker.sh").string();
   std::vector<std::string> args = {script, acao};
@@ -156,6 +157,7 @@ int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, c
   env.push_back("AMQ_DIR=" + pasta.string());
   env.push_back("AMQ_STOMP_PORT=" + std::to_string(portaStomp));
   env.push_back("AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire));
+  if (!autorizacao) env.push_back("AMQ_AUTORIZACAO=0");
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

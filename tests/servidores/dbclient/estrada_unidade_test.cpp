@@ -33,7 +33,7 @@ namespace teste_srv {
 namespace {
 
 teste::BrokerPrivado& Broker() {
-  static teste::BrokerPrivado b("dbc_estrada_amq");
+  static teste::BrokerPrivado b("dbc_estrada_amq", true);  // with the destination rights
   return b;
 }
 
