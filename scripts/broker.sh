@@ -42,7 +42,9 @@ usuario_de() {
     GravadorHistorico|AlimentadorStatusColeta) echo historico ;;
     MotorProcessos) echo processos ;;
     PonteCliente|ContadorTempoReal) echo aplicacao ;;  # the drill's counter stands in for PonteCliente
-    RegravadorFirmware|DisparadorComandos|ReprocessadorMacros) echo ferramentas ;;
+    RegravadorFirmware) echo ferramentas ;;
+    DisparadorComandos) echo portas ;;      # it runs with PortaAVL.dat's settings
+    ReprocessadorMacros) echo gravador ;;   # it runs with the store's settings
     VigiaServicos|PainelServicos|MonitorMemoria|ServidorNomes) echo supervisao ;;
     *) echo "no broker user for program '$1'" >&2; return 2 ;;
   esac
