@@ -128,7 +128,9 @@ scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
 # login_broker <file> <user> <password>: the [ActiveMQ] Login and Senha of a settings file (the
-# password never on a command line).
+# password never on a command line). The entitled-sender lists an older run wrote back with their
+# old default ("norvale", the one user every program had) go, so the program writes back the
+# users that now send it those functions; a list set otherwise stays.
 login_broker() {
   local l secao= saida=
   while IFS= read -r l || [ -n "$l" ]; do
@@ -136,6 +138,8 @@ login_broker() {
       \[*) secao=$l ;;
       Login=*) [ "$secao" = "[ActiveMQ]" ] && l="Login=$2" ;;
       Senha=*) [ "$secao" = "[ActiveMQ]" ] && l="Senha=$3" ;;
+      UsuariosComandos=norvale|UsuariosAplicacao=norvale|UsuariosRespostas=norvale|UsuariosConfiguracao=norvale)
+        [ "$secao" = "[ActiveMQ]" ] && continue ;;
     esac
     saida+=$l$'\n'
   done < "$1"
