@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Real Apache ActiveMQ 5.17 with a project-local configuration under var/activemq.
 #   broker.sh start|stop|status|restart
+#   broker.sh usuario <Program>   the broker user a program's settings name (e.g. PortaAVL: portas)
 # STOMP on 127.0.0.1:61613, openwire on 127.0.0.1:61616 (AMQ_STOMP_PORT / AMQ_OPENWIRE_PORT
-# move them), authentication on.
-# Users (generated once, passwords kept under var/activemq/credenciais/, mode 600):
-#   norvale     the server programs
-#   supervisao  the supervision programs (group "admins": the only ones whose
-#               "InformarConfiguracoesGerais" the programs accept)
+# move them), authentication and authorization on.
+# Users (generated once, passwords kept under var/activemq/credenciais/<user>.ini, mode 600): one
+# per program kind, named in broker_destinos.conf beside this script with the destinations each
+# may read and write (nothing else), and "norvale", the broker's administration account (every
+# destination), which no program's settings carry. AMQ_AUTORIZACAO=0 leaves destination rights
+# out (every user may use every destination): only for measuring what they cost.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 AMQ_DIR=${AMQ_DIR:-$ROOT/var/activemq}
@@ -16,6 +18,8 @@ STOMP_PORT=${AMQ_STOMP_PORT:-61613}
 OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
 PIDFILE=$AMQ_DIR/activemq.pid
 CRED=$AMQ_DIR/credenciais
+DESTINOS=$ROOT/scripts/broker_destinos.conf
+AUTORIZACAO=${AMQ_AUTORIZACAO:-1}
 port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 # Whether process $1 itself listens on TCP port $2. An open port alone is no proof that the broker
 # is up: a private instance's ports are found free, not reserved, and another process may take
@@ -29,6 +33,22 @@ listens() {
   done
   return 1
 }
+# The broker user of each program (the users' destinations are in broker_destinos.conf).
+usuario_de() {
+  case "$1" in
+    EnlaceTunel) echo tunel ;;
+    PortaAVL|PortaCAN|PortaRFID|PortaMifare|PortaTeclado) echo portas ;;
+    GravadorDispositivos) echo gravador ;;
+    GravadorHistorico|AlimentadorStatusColeta) echo historico ;;
+    MotorProcessos) echo processos ;;
+    PonteCliente|ContadorTempoReal) echo aplicacao ;;  # the drill's counter stands in for PonteCliente
+    RegravadorFirmware) echo ferramentas ;;
+    DisparadorComandos) echo portas ;;      # it runs with PortaAVL.dat's settings
+    ReprocessadorMacros) echo gravador ;;   # it runs with the store's settings
+    VigiaServicos|PainelServicos|MonitorMemoria|ServidorNomes) echo supervisao ;;
+    *) echo "no broker user for program '$1'" >&2; return 2 ;;
+  esac
+}
 running() { [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null; }
 
 senha_de() {  # senha_de <user>: the user's password, made on first use
@@ -41,10 +61,55 @@ senha_de() {  # senha_de <user>: the user's password, made on first use
   sed -n 's/^Senha=//p' "$f"
 }
 
+# The program users of broker_destinos.conf, in their order of appearance.
+usuarios_programas() { awk '!/^[[:space:]]*(#|$)/ && !visto[$1]++ { print $1 }' "$DESTINOS"; }
+
+# One <authenticationUser> per user: its own group (the rights below name groups) and "servers"
+# (the advisory topics); the administration account's group "admins" holds every destination.
+usuarios_xml() {
+  local u
+  printf '          <authenticationUser username="norvale" password="%s" groups="admins,servers"/>\n' "$(senha_de norvale)"
+  for u in $(usuarios_programas); do
+    printf '          <authenticationUser username="%s" password="%s" groups="%s,servers"/>\n' "$u" "$(senha_de "$u")" "$u"
+  done
+}
+
+# The table's lines as one <authorizationEntry> per destination, the users' groups joined; whoever
+# reads or writes a destination may also create it (admin), as the first to use it does.
+direitos_xml() {
+  awk '!/^[[:space:]]*(#|$)/ {
+         if (NF < 4 || $2 !~ /^(r|w|rw)$/ || ($3 != "topic" && $3 != "queue")) {
+           printf "broker_destinos.conf:%d: bad line: %s\n", NR, $0 > "/dev/stderr"; erro = 1; next }
+         k = $3 " " $4
+         if (!(k in ordem)) { ordem[k] = ++n; chave[n] = k }
+         if ($2 ~ /r/ && index("," ler[k] ",", "," $1 ",") == 0) ler[k] = ler[k] "," $1
+         if ($2 ~ /w/ && index("," escr[k] ",", "," $1 ",") == 0) escr[k] = escr[k] "," $1
+         if (index("," adm[k] ",", "," $1 ",") == 0) adm[k] = adm[k] "," $1 }
+       END {
+         if (erro) exit 1
+         for (i = 1; i <= n; ++i) {
+           split(chave[i], p, " ")
+           printf "            <authorizationEntry %s=\"%s\" read=\"admins%s\" write=\"admins%s\" admin=\"admins%s\"/>\n",
+                  p[1], p[2], ler[chave[i]], escr[chave[i]], adm[chave[i]] } }' "$DESTINOS"
+}
+
+autorizacao_xml() {
+  [ "$AUTORIZACAO" = 0 ] && return 0
+  local entradas; entradas=$(direitos_xml)
+  cat <<XML
+      <authorizationPlugin><map><authorizationMap><authorizationEntries>
+            <authorizationEntry topic=">" read="admins" write="admins" admin="admins"/>
+            <authorizationEntry queue=">" read="admins" write="admins" admin="admins"/>
+            <authorizationEntry topic="ActiveMQ.Advisory.>" read="servers" write="servers" admin="servers"/>
+$entradas
+      </authorizationEntries></authorizationMap></map></authorizationPlugin>
+XML
+}
+
 write_config() {
   mkdir -p "$AMQ_DIR"/{conf,data,tmp}
-  local pw_norvale pw_super
-  pw_norvale=$(senha_de norvale); pw_super=$(senha_de supervisao)
+  local usuarios autorizacao
+  usuarios=$(usuarios_xml); autorizacao=$(autorizacao_xml)
   (umask 077; cat > "$AMQ_DIR/conf/activemq.xml" <<XML
 <beans xmlns="http://www.springframework.org/schema/beans"
        xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
@@ -57,10 +122,10 @@ write_config() {
     <plugins>
       <simpleAuthenticationPlugin anonymousAccessAllowed="false">
         <users>
-          <authenticationUser username="norvale" password="$pw_norvale" groups="servers"/>
-          <authenticationUser username="supervisao" password="$pw_super" groups="servers,admins"/>
+$usuarios
         </users>
       </simpleAuthenticationPlugin>
+$autorizacao
     </plugins>
     <persistenceAdapter><kahaDB directory="\${activemq.data}/kahadb"/></persistenceAdapter>
     <!-- Persistent unit data crosses the broker twice (tunnel -> device server -> store). The store
@@ -99,7 +164,15 @@ L4J
 case "${1:-}" in
 start)
   command -v java >/dev/null && [ -f $AMQ_HOME/bin/activemq.jar ] || "$ROOT/scripts/setup.sh"
-  if running; then echo "activemq already running (pid $(cat "$PIDFILE"))"; exit 0; fi
+  if running; then
+    echo "activemq already running (pid $(cat "$PIDFILE"))"
+    # A broker started before a user was added to the table knows nothing of that user.
+    for u in $(usuarios_programas); do
+      grep -q "username=\"$u\"" "$AMQ_DIR/conf/activemq.xml" 2>/dev/null ||
+        echo "warning: the running broker has no user '$u' (broker_destinos.conf); restart it: $0 restart" >&2
+    done
+    exit 0
+  fi
   port_open $STOMP_PORT && { echo "port $STOMP_PORT already taken by another process" >&2; exit 1; }
   write_config
   nohup java -Xms64m -Xmx1024m -Djava.awt.headless=true \
@@ -128,7 +201,8 @@ stop)
   fi
   rm -f "$PIDFILE"; echo "activemq stopped" ;;
 restart) "$0" stop; "$0" start ;;
+usuario) usuario_de "${2:-}" ;;
 status)
   if running; then echo "activemq running (pid $(cat "$PIDFILE"))"; else echo "activemq stopped"; exit 3; fi ;;
-*) echo "usage: $0 start|stop|status|restart" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|usuario <Program>" >&2; exit 2 ;;
 esac

@@ -283,12 +283,13 @@ preparar() {
     COMMIT;\n" | sql -bail
   broker start
   local login senha p
-  login=$(sed -n 's/^Login=//p' "$E/amq/credenciais/norvale.ini")
-  senha=$(sed -n 's/^Senha=//p' "$E/amq/credenciais/norvale.ini")
   (
     umask 077
     for p in "${PROGRAMAS[@]}"; do
       mkdir -p "$E/run/$p"
+      # Each program on its own broker user, as the main run has them.
+      login=$(scripts/broker.sh usuario "$p")
+      senha=$(sed -n 's/^Senha=//p' "$E/amq/credenciais/$login.ini")
       printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\nEnvioPersistente=%s\n' "$STOMP" "$login" "$senha" \
         "$PERSISTENTE" > "$E/run/$p/$p.dat"
       if [ -n "$LOG" ]; then
@@ -308,7 +309,7 @@ preparar() {
     done
     printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/GravadorDispositivos/ConfigNorvaleServers.dat"
   )
-  "$B/ferramentas/simulador/ContadorTempoReal" --porta "$STOMP" --credenciais "$E/amq/credenciais/norvale.ini" \
+  "$B/ferramentas/simulador/ContadorTempoReal" --porta "$STOMP" --credenciais "$E/amq/credenciais/$(scripts/broker.sh usuario ContadorTempoReal).ini" \
     --saida "$E/tempo_real.txt" > "$E/contador_tempo_real.txt" 2>&1 &
   CONTADOR_PID=$!
   local i

@@ -128,13 +128,37 @@ scripts/database.sh demo "127.0.0.1:$BANCO" "${DIAS_HISTORICO:-30}"
 scripts/database.sh usuarios "127.0.0.1:$BANCO" >/dev/null
 scripts/build.sh --target GravadorDispositivos GravadorHistorico AlimentadorStatusColeta MotorProcessos PonteCliente PortaAVL PortaCAN PortaRFID PortaMifare PortaTeclado EnlaceTunel SimuladorUnidades
 
-# Settings: written once; the programs add every missing key with its default on first start.
-login=$(sed -n 's/^Login=//p' var/activemq/credenciais/norvale.ini)
-senha=$(sed -n 's/^Senha=//p' var/activemq/credenciais/norvale.ini)
+# login_broker <file> <user> <password>: the [ActiveMQ] Login and Senha of a settings file (the
+# password never on a command line). The entitled-sender lists an older run wrote back with their
+# old default ("norvale", the one user every program had) go, so the program writes back the
+# users that now send it those functions; a list set otherwise stays.
+login_broker() {
+  local l secao= saida=
+  while IFS= read -r l || [ -n "$l" ]; do
+    case $l in
+      \[*) secao=$l ;;
+      Login=*) [ "$secao" = "[ActiveMQ]" ] && l="Login=$2" ;;
+      Senha=*) [ "$secao" = "[ActiveMQ]" ] && l="Senha=$3" ;;
+      UsuariosComandos=norvale|UsuariosAplicacao=norvale|UsuariosRespostas=norvale|UsuariosConfiguracao=norvale)
+        [ "$secao" = "[ActiveMQ]" ] && continue ;;
+    esac
+    saida+=$l$'\n'
+  done < "$1"
+  printf '%s' "$saida" > "$1"
+}
+# Settings: written once; the programs add every missing key with its default on first start. Each
+# program logs in to the broker as its own user (scripts/broker.sh usuario); a folder of an older
+# run that names another user gets its own user's login and password.
 umask 077
 for p in "${PROGRAMAS[@]}"; do
   mkdir -p "$RUN/$p"
-  [ -s "$RUN/$p/$p.dat" ] || printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\nLogin=%s\nSenha=%s\n' "$login" "$senha" > "$RUN/$p/$p.dat"
+  u=$(scripts/broker.sh usuario "$p")
+  senha=$(sed -n 's/^Senha=//p' "var/activemq/credenciais/$u.ini")
+  if [ ! -s "$RUN/$p/$p.dat" ]; then
+    printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\nLogin=%s\nSenha=%s\n' "$u" "$senha" > "$RUN/$p/$p.dat"
+  elif ! grep -qx "Login=$u" "$RUN/$p/$p.dat"; then
+    login_broker "$RUN/$p/$p.dat" "$u" "$senha"
+  fi
 done
 T=$RUN/EnlaceTunel/EnlaceTunel.dat
 grep -q '^\[Configuracoes\]' "$T" || printf '[Configuracoes]\nPort=%s\n' "$PORTA_TUNEL" >> "$T"

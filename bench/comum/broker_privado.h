@@ -48,11 +48,13 @@ inline std::string Grande(uint32_t v, int n) {
 }
 
 // A broker of its own in <temp>/<nome>_<pid>: started by Iniciar, stopped and its folder removed
-// when it goes.
+// when it goes. Its destination rights are on (each program user only on its destinations) unless
+// `autorizacao` is false; "norvale", the administration account, may use every destination.
 class BrokerPrivado {
 public:
-  explicit BrokerPrivado(const std::string& nome)
-      : dir(std::filesystem::temp_directory_path() / (nome + "_" + std::to_string(getpid()))) {}
+  explicit BrokerPrivado(const std::string& nome, bool autorizacao = true)
+      : dir(std::filesystem::temp_directory_path() / (nome + "_" + std::to_string(getpid()))),
+        autorizacao_(autorizacao) {}
   ~BrokerPrivado() {
     if (!iniciado_) return;
     Executar("stop");
@@ -74,15 +76,24 @@ public:
     std::printf("private broker did not start\n");
     return false;
   }
-  // The settings a program needs to reach this broker.
-  void GravarAcesso(plataforma::config::ArquivoIni& dat) const {
+  // The password of one of its users ("norvale" is in `senha`).
+  std::string SenhaDe(const std::string& usuario) const {
+    if (usuario == login) return senha;
+    plataforma::config::ArquivoIni cred(dir / "credenciais" / (usuario + ".ini"));
+    return cred.LerTexto("ActiveMQ", "Senha");
+  }
+  // The settings a program needs to reach this broker (as `usuario`, by default the
+  // administration account).
+  void GravarAcesso(plataforma::config::ArquivoIni& dat, const std::string& usuario = {}) const {
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("ActiveMQ", "Porta", porta);
-    dat.GravarTexto("ActiveMQ", "Login", login);
-    dat.GravarTexto("ActiveMQ", "Senha", senha);
+    dat.GravarTexto("ActiveMQ", "Login", usuario.empty() ? login : usuario);
+    dat.GravarTexto("ActiveMQ", "Senha", usuario.empty() ? senha : SenhaDe(usuario));
   }
-  // A client of this broker as its user.
-  void Conectar(plataforma::stomp::ClienteStomp& c) const { c.Conectar("127.0.0.1", porta, login, senha); }
+  // A client of this broker as one of its users (by default the administration account).
+  void Conectar(plataforma::stomp::ClienteStomp& c, const std::string& usuario = {}) const {
+    c.Conectar("127.0.0.1", porta, usuario.empty() ? login : usuario, usuario.empty() ? senha : SenhaDe(usuario));
+  }
 
   std::filesystem::path dir;
   int porta = PortaLivre(), portaOw = PortaLivre();
@@ -90,12 +101,13 @@ public:
 
 private:
   int Executar(const std::string& acao) {
-    std::string cmd = "AMQ_DIR='" + dir.string() + "' AMQ_STOMP_PORT=" + std::to_string(porta) +
-                      " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) + " '" + std::string(SCRIPTS_DIR) +
-                      "/broker.sh' " + acao + " >/dev/null 2>&1";
+    std::string cmd = std::string(autorizacao_ ? "" : "AMQ_AUTORIZACAO=0 ") + "AMQ_DIR='" + dir.string() +
+                      "' AMQ_STOMP_PORT=" + std::to_string(porta) + " AMQ_OPENWIRE_PORT=" + std::to_string(portaOw) +
+                      " '" + std::string(SCRIPTS_DIR) + "/broker.sh' " + acao + " >/dev/null 2>&1";
     return std::system(cmd.c_str());
   }
   bool iniciado_ = false;
+  bool autorizacao_;
 };
 
 // A subscriber as the store subscribes: durable, acknowledging each message, written in batches;
@@ -104,14 +116,16 @@ struct Assinante {
   plataforma::stomp::ClienteStomp c;
   bool duravel;
   std::vector<std::string> aConfirmar;
-  Assinante(const BrokerPrivado& b, const std::string& nome, const std::string& destino, bool duravel_ = true)
+  Assinante(const BrokerPrivado& b, const std::string& nome, const std::string& destino, bool duravel_ = true,
+            const std::string& usuario = {})
       : duravel(duravel_) {
     using namespace std::chrono;
+    const std::string login = usuario.empty() ? b.login : usuario, senha = b.SenhaDe(login);
     if (duravel) {
-      c.Conectar("127.0.0.1", b.porta, b.login, b.senha, seconds(10), nome);
+      c.Conectar("127.0.0.1", b.porta, login, senha, seconds(10), nome);
       c.InscreverDuravel(destino, nome, 65536, seconds(5));
     } else {
-      c.Conectar("127.0.0.1", b.porta, b.login, b.senha);
+      c.Conectar("127.0.0.1", b.porta, login, senha);
       c.Inscrever(destino, seconds(5));
     }
   }

@@ -123,6 +123,13 @@ std::string CompletarComPontos(std::string_view texto) {
   return r;
 }
 
+std::vector<std::string> ListaUsuariosBroker(std::string_view texto) {
+  std::vector<std::string> r;
+  for (auto& u : Dividir(texto, ','))
+    if (auto t = Aparar(u); !t.empty()) r.push_back(std::move(t));
+  return r;
+}
+
 double RazaoTexto(std::string_view texto) {
   if (Aparar(texto) == "01:01") return 1;
   const size_t p = texto.find(':');

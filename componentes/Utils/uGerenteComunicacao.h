@@ -61,8 +61,9 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
                              std::string_view usuariosConfiguracaoPadrao = "supervisao");
 // The services window ("GerenciadorServicoApp") receives "InformarConfiguracoesGerais" from the
 // servers themselves (the device store reports its settings there), sent under the servers'
-// broker user ("norvale" as the set-up makes it): that user is entitled beside the supervision.
-inline constexpr std::string_view kUsuariosConfiguracaoJanelaServicos = "supervisao,norvale";
+// broker users: those are entitled beside the supervision.
+inline constexpr std::string_view kUsuariosConfiguracaoJanelaServicos =
+    "supervisao,tunel,portas,gravador,historico,processos,aplicacao,norvale";
 
 // The JSON body built from named values, then named contract objects or arrays. Values: null
 // gives "", text a string, numbers a number, a date-time a number or, with datasComoTexto, the

@@ -155,8 +155,9 @@ TdmPrincipal::TdmPrincipal() {
     ini.GravarTexto("ActiveMQ", "IP", stomp_.Ip);
     ini.GravarInteiro("ActiveMQ", "Porta", stomp_.Porta);
   }
-  // Who may answer: the tunnel, the AVL server and the stores log in as these broker users.
-  usuariosRespostas_ = Lista(ini.LerTexto("ActiveMQ", "UsuariosRespostas", "norvale", true));
+  // Who may answer: the broker users of the tunnel, the device servers and the stores.
+  usuariosRespostas_ =
+      Lista(ini.LerTexto("ActiveMQ", "UsuariosRespostas", std::string(kUsuariosRespostasFirmware), true));
   identificadorServidor_ = ini.LerTexto("Configuracao", "Identificador", kAplicacao);
   nivelThread_ = LeitorNivelLog(ini.LerTexto("Log", "Level", "stError"));
   // The send password is kept only as a salted hash: a plain value found here is replaced.

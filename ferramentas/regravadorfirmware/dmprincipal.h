@@ -100,7 +100,7 @@ private:
   std::string identificadorServidor_ = "AtualizadorFirmware";
   TLogLevel nivelThread_ = stError;
   std::string senhaHash_;
-  std::vector<std::string> usuariosRespostas_{"norvale"};
+  std::vector<std::string> usuariosRespostas_ = ListaUsuariosBroker(kUsuariosRespostasFirmware);
   std::mutex mBanco_;
   plataforma::bd::ParametrosConexao banco_;
   std::unique_ptr<plataforma::bd::TBancoDados> conexao_;

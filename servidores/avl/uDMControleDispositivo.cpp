@@ -112,9 +112,8 @@ void TDMControleDispositivo::DataModuleCreate() {
   // what the tunnel posts while the server is down or restarting waits on the broker.
   configuracaoMQ.AssinaturaDuravel =
       !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true)), "F");
-  UsuariosComandos.clear();
-  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-    if (auto t = plataforma::Aparar(u); !t.empty()) UsuariosComandos.push_back(t);
+  UsuariosComandos =
+      ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosPortas), true));
   TLogLevel nivelMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
   logActiveMQLeitor->SetLogLevel(nivelMQ);
   logActiveMQEscritor->SetLogLevel(nivelMQ);

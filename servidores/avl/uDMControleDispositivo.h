@@ -142,7 +142,7 @@ public:
   int tempoConsulta = 1;          // hours
   // Broker users whose "ReceberComandos" is obeyed ([ActiveMQ] UsuariosComandos, commas), as the
   // broker names the sender: commands reach the units, so the Sender header is not enough.
-  std::vector<std::string> UsuariosComandos{"norvale"};
+  std::vector<std::string> UsuariosComandos = ListaUsuariosBroker(kUsuariosComandosPortas);
 
 protected:
   TOpcoesDM fOpcoes;

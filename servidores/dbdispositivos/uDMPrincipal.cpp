@@ -123,9 +123,8 @@ void TdmPrincipal::CarregarConfigIni() {
     separadorDecimal_ = sep[0];
   {
     std::lock_guard g(mConfigStomp_);
-    usuariosComandos_.clear();
-    for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-      if (auto t = plataforma::Aparar(u); !t.empty()) usuariosComandos_.push_back(t);
+    usuariosComandos_ =
+        ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosGravador), true));
   }
   tempoOpTempoReal_ = static_cast<uint32_t>(
       std::clamp<long long>(ini.LerInteiro("OpTempoReal", "TempoProcessamentoOpTempoReal", 6000, true), 100, 86400000));

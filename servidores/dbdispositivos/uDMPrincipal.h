@@ -86,7 +86,7 @@ public:
   const TConfigBanco& ConfigBanco() const { return configBanco_; }
   size_t TamanhoMaximoMensagem() const { return tamanhoMaximoMensagem_; }
   // Broker users whose download requests and registry reloads are obeyed ([ActiveMQ]
-  // UsuariosComandos, separated by commas; default "norvale", the server programs' user).
+  // UsuariosComandos, separated by commas; default kUsuariosComandosGravador).
   bool UsuarioComandosAutorizado(const std::string& usuarioBroker);
   int TimeOutTransacao() const { return configBanco_.TimeOutTransacaoSeg; }
   bool Replicado() const { return replicado_.load(); }
@@ -121,7 +121,7 @@ private:
   TConfigBanco configBanco_;
   THabilitado habilitado_;
   size_t tamanhoMaximoMensagem_ = 1024 * 1024;
-  std::vector<std::string> usuariosComandos_{"norvale"};  // mConfigStomp_
+  std::vector<std::string> usuariosComandos_ = ListaUsuariosBroker(kUsuariosComandosGravador);  // mConfigStomp_
   uint32_t tempoOpTempoReal_ = 6000;                      // [OpTempoReal] TempoProcessamentoOpTempoReal, ms
   std::atomic<bool> fechando_{false};
   std::atomic<bool> replicado_{false};

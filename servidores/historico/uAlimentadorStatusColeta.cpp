@@ -670,9 +670,8 @@ void TDMPrincipal::LerConfiguracoes() {
   LerConfiguracaoActiveMQ(ini, configStomp_);
   {
     std::lock_guard g(mUsuarios_);
-    usuariosComandos_.clear();
-    for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-      if (auto t = plataforma::Aparar(u); !t.empty()) usuariosComandos_.push_back(t);
+    usuariosComandos_ =
+        ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosColeta), true));
   }
   // History notifications are unit data: what is published while the feeder is down waits.
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";

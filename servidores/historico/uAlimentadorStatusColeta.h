@@ -199,7 +199,7 @@ private:
   int32_t maxDias_ = 5, timeoutHistorico_ = 30, timeoutMacro_ = 120;
   size_t tamanhoMaximo_ = 4 * 1024 * 1024;
   std::mutex mUsuarios_;
-  std::vector<std::string> usuariosComandos_{"norvale"};
+  std::vector<std::string> usuariosComandos_ = ListaUsuariosBroker(kUsuariosComandosColeta);
   std::mutex mRefs_;
   std::shared_ptr<TDistribuidorHistoricoVeiculos> distribuidor_;
   std::atomic<bool> fechando_{false};

@@ -207,9 +207,8 @@ void TdmPrincipal::CarregarConfigIni() {
   LerConfiguracaoActiveMQ(ini, configStomp_);
   {
     std::lock_guard g(mUsuarios_);
-    usuariosComandos_.clear();
-    for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-      if (auto t = plataforma::Aparar(u); !t.empty()) usuariosComandos_.push_back(t);
+    usuariosComandos_ = ListaUsuariosBroker(
+        ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosHistorico), true));
   }
   // History is unit data: what is published while the program is down waits for it.
   configStomp_.AssinaturaDuravel = ini.LerTexto("ActiveMQ", "AssinaturaDuravel", "T", true) == "T";

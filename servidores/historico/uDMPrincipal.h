@@ -148,7 +148,7 @@ private:
   ServidorTramix_Intf::ConfiguracaoServicoBus servicoBus_;
   size_t tamanhoMaximoMensagem_ = 4 * 1024 * 1024;
   std::mutex mUsuarios_;
-  std::vector<std::string> usuariosComandos_{"norvale"};
+  std::vector<std::string> usuariosComandos_ = ListaUsuariosBroker(kUsuariosComandosHistorico);
   std::atomic<bool> replicado_{false};
   std::mutex mIgnorados_;
   std::vector<std::string> ignorados_;

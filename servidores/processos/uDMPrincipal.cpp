@@ -113,9 +113,8 @@ TConfiguracoesProcessos LerConfiguracoes(ArquivoIni& ini) {
   c.IpAMQ = ini.LerTexto("ActiveMQ", "IP", "127.0.0.1", true);
   c.PortaAMQ = Inteiro(ini, "ActiveMQ", "Porta", 61613);
   c.NivelLogAMQ = LeitorNivelLog(ini.LerTexto("ActiveMQ", "LogLevel", "stDebug", true));
-  c.UsuariosAplicacao.clear();
-  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosAplicacao", "norvale", true), ','))
-    if (auto t = plataforma::Aparar(u); !t.empty()) c.UsuariosAplicacao.push_back(t);
+  c.UsuariosAplicacao = ListaUsuariosBroker(
+      ini.LerTexto("ActiveMQ", "UsuariosAplicacao", std::string(kUsuariosAplicacaoProcessos), true));
   c.FazerRequisicaoGeoCode = ini.LerBooleano("GeoCode", "Habilitado", false, true);
   return c;
 }

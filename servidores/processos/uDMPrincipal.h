@@ -68,7 +68,7 @@ struct TConfiguracoesProcessos {
   int TempoLimiteParadaSeg = 10;
   // Broker users whose reloads and address answers are obeyed ([ActiveMQ] UsuariosAplicacao):
   // the application server's.
-  std::vector<std::string> UsuariosAplicacao{"norvale"};
+  std::vector<std::string> UsuariosAplicacao = ListaUsuariosBroker(kUsuariosAplicacaoProcessos);
 };
 
 // Reads the settings (the file is changed where the rules write back; the caller saves it).

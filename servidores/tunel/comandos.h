@@ -29,7 +29,7 @@ struct TContextoTunel {
   // "InformarTimeOutServidor" reach the units
   // ([ActiveMQ] UsuariosComandos), checked against the user the broker vouches for, never the
   // Sender text.
-  std::vector<std::string> UsuariosComandos{"norvale"};
+  std::vector<std::string> UsuariosComandos = ListaUsuariosBroker(kUsuariosComandosTunel);
 };
 
 class TIntegracaoTunelStomp {

@@ -46,9 +46,8 @@ TConfiguracaoTunel LerConfiguracoes(plataforma::config::ArquivoIni& ini, const s
   c.Porta = static_cast<int>(ini.LerInteiro("ActiveMQ", "Porta", 61613, true));
   c.NivelLogActiveMQ = ini.LerTexto("ActiveMQ", "NivelLog", "stDebug", true);
   LerConfiguracaoActiveMQ(ini, c.Broker);
-  c.UsuariosComandos.clear();
-  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-    if (auto t = plataforma::Aparar(u); !t.empty()) c.UsuariosComandos.push_back(t);
+  c.UsuariosComandos =
+      ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosTunel), true));
   c.NivelLogEnvio = ini.LerTexto("EnvioMsg", "NivelLog", "stError", true);
   c.VeraoInicio = LerMomento(ini, "DataIni", "HoraIni");
   c.VeraoFim = LerMomento(ini, "DataFim", "HoraFim");

@@ -38,7 +38,7 @@ struct TConfiguracaoTunel {
   std::array<uint8_t, 8> TokenLogin{};
   std::vector<TConfigReplica> Replicas;
   TConfigServidoresStomp Broker;  // Login, Senha, UsuariosConfiguracao
-  std::vector<std::string> UsuariosComandos{"norvale"};
+  std::vector<std::string> UsuariosComandos = ListaUsuariosBroker(kUsuariosComandosTunel);
 };
 
 // Reads the settings (identificador padrão: the program's name) and writes back what was missing.

@@ -429,7 +429,7 @@ TConfigPainel LerConfigPainel(const fs::path& arquivo) {
   c.Login = ini.LerTexto("ActiveMQ", "Login");
   c.Senha = ini.LerTexto("ActiveMQ", "Senha");
   c.UsuariosSupervisao = Lista(ini.LerTexto("ActiveMQ", "UsuariosSupervisao", "supervisao"));
-  c.UsuariosConfiguracao = Lista(ini.LerTexto("ActiveMQ", "UsuariosConfiguracao", "norvale"));
+  c.UsuariosConfiguracao = Lista(ini.LerTexto("ActiveMQ", "UsuariosConfiguracao", std::string(kUsuariosServidores)));
   return c;
 }
 

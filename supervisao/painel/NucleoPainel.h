@@ -8,7 +8,7 @@
 // watchdog) and listens as "GerenciadorServicoApp". The states come from the watchdog and are
 // taken only from the broker users of [ActiveMQ] UsuariosSupervisao (default "supervisao"); the
 // general settings come from the device-data store and are taken only from the users of
-// [ActiveMQ] UsuariosConfiguracao (default "norvale", the servers' user). The broker itself
+// [ActiveMQ] UsuariosConfiguracao (default kUsuariosServidores, the servers' users). The broker itself
 // names the sender of each frame (JMSXUserID); the Sender header proves nothing.
 #include <array>
 #include <condition_variable>
@@ -174,7 +174,7 @@ struct TConfigPainel {
   TLogLevel NivelLogBroker = stDebug;
   std::string Login, Senha;
   std::vector<std::string> UsuariosSupervisao{"supervisao"};
-  std::vector<std::string> UsuariosConfiguracao{"norvale"};
+  std::vector<std::string> UsuariosConfiguracao = ListaUsuariosBroker(kUsuariosServidores);
 };
 std::filesystem::path ArquivoPainel();
 TConfigPainel LerConfigPainel(const std::filesystem::path& arquivo);

@@ -1,5 +1,6 @@
 #include "tests/suporte/ambiente.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -145,7 +146,8 @@ std::vector<int> PortasLivres(int n) {
   return portas;
 }
 
-int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {
+int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao,
+                     bool autorizacao) {
   fs::create_directories(pasta);
   const std::string script = (DiretorioFontes() / "scripts" / "broker.sh").string();
   std::vector<std::string> args = {script, acao};
@@ -155,6 +157,7 @@ int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, c
   env.push_back("AMQ_DIR=" + pasta.string());
   env.push_back("AMQ_STOMP_PORT=" + std::to_string(portaStomp));
   env.push_back("AMQ_OPENWIRE_PORT=" + std::to_string(portaOpenwire));
+  if (!autorizacao) env.push_back("AMQ_AUTORIZACAO=0");
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -175,6 +178,22 @@ int ExecutarBrokerSh(const fs::path& pasta, int portaStomp, int portaOpenwire, c
   while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string UsuarioBrokerDe(const std::string& programa) {
+  // The name goes into a shell command line: program names are letters only.
+  for (unsigned char c : programa)
+    if (!std::isalnum(c)) throw Exception("not a program name: " + programa);
+  const std::string comando =
+      "'" + (DiretorioFontes() / "scripts" / "broker.sh").string() + "' usuario '" + programa + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(comando.c_str(), "r"), ::pclose);
+  if (!p) throw Exception("could not run scripts/broker.sh usuario");
+  std::string usuario;
+  char bloco[64];
+  while (std::fgets(bloco, sizeof bloco, p.get())) usuario += bloco;
+  while (!usuario.empty() && (usuario.back() == '\n' || usuario.back() == '\r')) usuario.pop_back();
+  if (usuario.empty()) throw Exception("scripts/broker.sh has no broker user for program " + programa);
+  return usuario;
 }
 
 int ComandoBrokerPrivado(const fs::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao) {

@@ -28,8 +28,12 @@ struct CredenciaisBroker {
   std::string login;
   std::string senha;
 };
-// Credentials of a broker user made by scripts/broker.sh ("norvale" or "supervisao").
+// Credentials of a broker user made by scripts/broker.sh ("norvale", the administration account
+// with every right, or a program kind's user: "tunel", "portas", "aplicacao", ...).
 CredenciaisBroker Broker(const std::string& usuario = "norvale");
+// The broker user a program logs in as (scripts/broker.sh usuario <programa>: "EnlaceTunel" ->
+// "tunel"). Throws Exception for a program the script has no user for.
+std::string UsuarioBrokerDe(const std::string& programa);
 // Login and password from a credentials file of scripts/broker.sh (host and port left as default).
 CredenciaisBroker LerCredenciais(const std::filesystem::path& arquivo);
 // SYSDBA password of the local Firebird server made by scripts/database.sh.
@@ -42,8 +46,10 @@ std::vector<int> PortasLivres(int n);
 // Something listens on 127.0.0.1:`porta`.
 bool PortaAberta(int porta);
 // Runs scripts/broker.sh <acao> once for a private instance in <pasta> on the given ports, without
-// a shell; its output goes to <pasta>/broker.sh.log. Returns the script's exit status.
-int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao);
+// a shell; its output goes to <pasta>/broker.sh.log. A start with `autorizacao` false leaves the
+// destination rights out (AMQ_AUTORIZACAO=0). Returns the script's exit status.
+int ExecutarBrokerSh(const std::filesystem::path& pasta, int portaStomp, int portaOpenwire, const std::string& acao,
+                     bool autorizacao = false);
 // Older form of BrokerPrivado (broker_privado.h), kept until every suite uses that fixture.
 // Runs scripts/broker.sh <acao> ("start", "stop") for a private ActiveMQ instance kept in
 // <pasta> on the given ports, so end-to-end tests on the system's fixed topic names do not

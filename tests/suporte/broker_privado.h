@@ -6,6 +6,10 @@
 //   teste::BrokerPrivado broker("gravador");
 //   auto cred = broker.Credenciais();           // "norvale", on broker.Porta()
 //   broker.Parar(); ... broker.Iniciar();       // an outage, same ports
+//
+// Its destination rights (each program user only on its program's destinations, as the system's
+// broker has them) are off unless asked for: a suite that runs programs as their own users (a
+// road) asks for them; the others run everything under "norvale", which may use any destination.
 #include <filesystem>
 #include <string>
 
@@ -17,7 +21,7 @@ class BrokerPrivado {
 public:
   // Starts the instance; a start that fails (a port taken meanwhile by another process) is tried
   // again on other free ports. Throws Exception when it cannot start at all.
-  explicit BrokerPrivado(const std::string& nome = "broker");
+  explicit BrokerPrivado(const std::string& nome = "broker", bool autorizacao = false);
   // Stops the instance (its folder goes with the test process's scratch folders).
   ~BrokerPrivado();
   BrokerPrivado(const BrokerPrivado&) = delete;
@@ -26,7 +30,7 @@ public:
   int Porta() const { return fPorta; }  // STOMP
   int PortaOpenwire() const { return fPortaOpenwire; }
   const std::filesystem::path& Pasta() const { return fPasta; }
-  // Credentials of one of its users ("norvale" or "supervisao") on 127.0.0.1:Porta().
+  // Credentials of one of its users ("norvale", "supervisao", "tunel", ...) on 127.0.0.1:Porta().
   CredenciaisBroker Credenciais(const std::string& usuario = "norvale") const;
   std::filesystem::path ArquivoCredenciais(const std::string& usuario = "norvale") const;
 
@@ -41,6 +45,7 @@ private:
   int fPorta = 0;
   int fPortaOpenwire = 0;
   bool fAtivo = false;
+  bool fAutorizacao = false;
 };
 
 }  // namespace teste

@@ -120,9 +120,8 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
   c.DuracaoSessao = Inteiro(ini, "Sessao", "Duracao", 15);
   c.InterfaceUtilizar = ini.LerTexto("Interface", "Utilizar", "True", true);
   c.RoleBD = ini.LerTexto("BancoDados", "RoleBD", std::string(kRolePadrao), true);
-  c.UsuariosComandos.clear();
-  for (auto& u : plataforma::Dividir(ini.LerTexto("ActiveMQ", "UsuariosComandos", "norvale", true), ','))
-    if (auto t = plataforma::Aparar(u); !t.empty()) c.UsuariosComandos.push_back(t);
+  c.UsuariosComandos =
+      ListaUsuariosBroker(ini.LerTexto("ActiveMQ", "UsuariosComandos", std::string(kUsuariosComandosAplicacao), true));
   return c;
 }
 

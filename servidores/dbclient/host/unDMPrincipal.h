@@ -96,7 +96,7 @@ struct TConfiguracoesDBClient {
   std::string RoleBD = std::string(plataforma::bd::kRolePadrao);
   // Broker users whose unit commands and data news are obeyed ([ActiveMQ] UsuariosComandos,
   // commas): the broker vouches for the sender's user; the Sender header proves nothing.
-  std::vector<std::string> UsuariosComandos{"norvale"};
+  std::vector<std::string> UsuariosComandos = ListaUsuariosBroker(kUsuariosComandosAplicacao);
 };
 
 // Reads the settings (the file is changed where the rules write back; the caller saves it).

@@ -180,7 +180,10 @@ TEST(MensageriaConfirmacao, UsuariosDeConfiguracaoPorPrograma) {
   };
   const std::vector<Caso> casos = {
       {"servidor", nullptr, "supervisao", {"supervisao"}},
-      {"janela de servicos", nullptr, kUsuariosConfiguracaoJanelaServicos, {"supervisao", "norvale"}},
+      {"janela de servicos",
+       nullptr,
+       kUsuariosConfiguracaoJanelaServicos,
+       {"supervisao", "tunel", "portas", "gravador", "historico", "processos", "aplicacao", "norvale"}},
       {"ajustado", " supervisao , operador ,", kUsuariosConfiguracaoJanelaServicos, {"supervisao", "operador"}},
   };
   for (const auto& c : casos) {

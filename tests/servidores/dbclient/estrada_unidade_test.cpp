@@ -8,6 +8,11 @@
 //     every command of the plan still open is finished and taken out of the dispatch, and once the
 //     unit is back none of them reaches it, while a command sent after the cancel does, once, and
 //     its status, reported under its key, finishes its row.
+//   - Each program on its own broker user with its destination rights: under the tunnel's user, a
+//     "ReceberComandos" to the AVL server and an "InformarConfiguracoesGerais" to it (a topic the
+//     tunnel may write) are dropped by the server's sender checks, the same function to the store
+//     and the application server (topics it may not write) is refused by the broker, and nothing
+//     changes: the application server's command after them reaches the unit, the tunnel's never.
 #include <signal.h>
 
 #include <fmt/chrono.h>
@@ -18,15 +23,17 @@
 #include "ferramentas/simulador/simulador.h"
 #include "servidores/avl/uComandoDispositivo.h"
 #include "servidores/dbclient/comandos/uRotaComandos.h"
+#include "plataforma/stomp/cliente_stomp.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
+#include "tests/suporte/mensageria.h"
 #include "tests/suporte/programa_servidor.h"
 
 namespace teste_srv {
 namespace {
 
 teste::BrokerPrivado& Broker() {
-  static teste::BrokerPrivado b("dbc_estrada_amq");
+  static teste::BrokerPrivado b("dbc_estrada_amq", true);  // with the destination rights
   return b;
 }
 
@@ -84,8 +91,9 @@ protected:
     for (auto* p : {&tunel, &avl, &gravador}) p->Parar(SIGTERM);
     Servicos::TearDown();
   }
+  // Each program logs in as its own broker user, as the set-up makes them.
   void GravarBroker(plataforma::config::ArquivoIni& dat, const std::string& nome) {
-    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(teste::UsuarioBrokerDe(nome)), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarTexto("ActiveMQ", "Identificador", nome + "Estrada");
     dat.GravarTexto("Log", "Level", "stDebug");
@@ -208,6 +216,84 @@ TEST_F(EstradaUnidade, PlanoCanceladoComChavesAlemDe2a31NenhumComandoChegaAUnida
       << "the row of the command sent after the cancel stayed '" << Texto(status) << "'";
   const auto r = Recebidos();
   EXPECT_EQ(std::count(r.begin(), r.end(), barreira), 1) << "the command sent after the cancel reached the unit again";
+}
+
+TEST_F(EstradaUnidade, UsuarioDoTunelNaoComandaUnidadesNemReconfiguraServidores) {
+  const auto inicio = std::chrono::system_clock::now();
+  IniciarUnidade();
+  ASSERT_TRUE(teste::Esperar([&] { return Posicoes(inicio) > 0; }, 90s, 100ms)) << "no position reached the database";
+
+  const auto cred = Broker().Credenciais(teste::UsuarioBrokerDe("EnlaceTunel"));
+  plataforma::stomp::ClienteStomp tunel;
+  tunel.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+  // Were it obeyed, the AVL server would leave for a port where no broker listens.
+  const std::string configuracao = nlohmann::ordered_json{
+      {"HostAMQ", "127.0.0.1"},
+      {"PortaAMQ", teste::PortaLivre()},
+      {"Log", "stError"},
+      {"LogAMQ", "stError"}}.dump();
+  const std::string comando =
+      nlohmann::ordered_json{{"Comandos", nlohmann::ordered_json::array({{{"Codigo", 990001},
+                                                                          {"NumeroSerie", "N0000100"},
+                                                                          {"IdentificadorComando", "12"},
+                                                                          {"IdentificadorDispositivo", "00"},
+                                                                          {"CodigoUsuario", 1},
+                                                                          {"Parametros", Parametros(8)}}})}}
+          .dump();
+  struct TCaso {
+    const char* destino;
+    const char* funcao;
+    const std::string& corpo;
+    bool broker;  // refused by the broker (else taken by the broker and dropped by the receiver)
+  };
+  const TCaso casos[] = {
+      {"/topic/norvale.AvlQuorel", "InformarConfiguracoesGerais", configuracao, false},
+      {"/topic/norvale.AvlQuorel", "ReceberComandos", comando, false},
+      {"/topic/norvale.DBDispositivos", "InformarConfiguracoesGerais", configuracao, true},
+      {"/topic/norvale.DBClient", "InformarConfiguracoesGerais", configuracao, true},
+  };
+  int recibo = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.funcao) + " to " + c.destino);
+    if (!tunel.EstaConectado()) tunel.Conectar("127.0.0.1", Broker().Porta(), cred.login, cred.senha);
+    const std::string id = "r" + std::to_string(++recibo);
+    tunel.Enviar(c.destino, {{"Sender", "DBClient"}, {"Funcao", c.funcao}}, c.corpo, id);
+    if (c.broker) {
+      try {
+        EXPECT_FALSE(tunel.AguardarRecibo(id, 10s)) << "the broker took it";
+      } catch (const plataforma::stomp::EStompRecusado& e) {
+        EXPECT_NE(e.MensagemBroker().find("not authorized to write"), std::string::npos) << e.MensagemBroker();
+        continue;
+      }
+      ADD_FAILURE() << "the broker did not refuse it";
+    } else {
+      EXPECT_TRUE(tunel.AguardarRecibo(id, 10s)) << "the broker did not take it";
+    }
+  }
+  // The AVL server's sender checks drop both (each a line of its log, naming the tunnel's user).
+  const auto logsAvl = pasta / "PortaAVL" / "Logs";
+  EXPECT_TRUE(
+      teste_msg::AguardarLog(logsAvl, "ReceberComandos recusado: usuário do broker [" + cred.login + "]", 1, 30s));
+  EXPECT_TRUE(teste_msg::AguardarLog(
+      logsAvl, "[InformarConfiguracoesGerais] vinda de [DBClient] recusada: usuário do ActiveMQ [" + cred.login + "]",
+      1, 30s));
+
+  // Nothing changed: the application server's command reaches the unit through the same AVL
+  // server; the tunnel's, sent before it, never does.
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  ASSERT_TRUE(c.db.GetOperacoes(0));
+  sdb::TServidorPlanoViagem_Proxy pv(c.canal);
+  pv.ProgramarDados("AVULSO", 100, 2, 0, "00", "12", "10", "N0000100", Parametros(9), "");
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        const auto r = Recebidos();
+        return std::find(r.begin(), r.end(), BytesNaUnidade(9)) != r.end();
+      },
+      60s))
+      << "the application server's command did not reach the unit";
+  const auto r = Recebidos();
+  EXPECT_EQ(std::count(r.begin(), r.end(), BytesNaUnidade(8)), 0) << "the tunnel's command reached the unit";
 }
 
 }  // namespace
