@@ -158,6 +158,8 @@ void TdmPrincipal::LerConfiguracoes() {
   // the server sends by default, while what it sends stays small.
   fTamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
       ini->LerInteiro("ServidorDB", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
+  fCertificadoServidor = ini->LerTexto("ServidorDB", "CertificadoServidor", "", true);
+  fSemTLS = ini->LerBooleano("ServidorDB", "SemTLS", false, true);
   fPastaMapas = ini->LerTexto("Mapa", "Caminho", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\");
   {
     std::string mapa = ini->LerTexto("Mapa", "MapaInicial", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\parana.dmf");
@@ -208,6 +210,16 @@ void TdmPrincipal::CriarCanal() {
   c.TempoConexao = fTempoConexao;
   c.ReconexaoAutomatica = false;  // the module reconnects on its own terms (wait, look-up, session)
   c.TamanhoMaximoQuadro = fTamanhoMaximoResposta;
+  if (fSemTLS) {
+    fLog.Adicionar("AVISO: conexão ao servidor sem TLS ([ServidorDB] SemTLS=T): a senha cruza a rede em claro", false,
+                   {}, stWarning);
+  } else {
+    std::string confiado = fCertificadoServidor;
+    if (!confiado.empty() && remoto::NormalizarImpressao(confiado).empty() &&
+        std::filesystem::path(confiado).is_relative())
+      confiado = (std::filesystem::path(fOpcoes.ArquivoConfiguracao).parent_path() / confiado).string();
+    c.Tls = remoto::TlsCliente{confiado};
+  }
   fCanalDB = std::make_unique<remoto::Canal>(c);
   fServidorDB = std::make_unique<sdb::TServidorDB_Proxy>(*fCanalDB);
   fServiceLogin = std::make_unique<sdb::TServiceLogin_Proxy>(*fCanalDB);
@@ -429,7 +441,11 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
     }
   } catch (const std::exception& e) {
     EsconderAguarde();
-    MostrarCaixa(TTipoCaixa::Erro, tr("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"));
+    QString texto = tr("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!");
+    // A server refused by the TLS check is not one to try again: the dispatcher must learn why.
+    if (std::string_view(e.what()).find("TLS") != std::string_view::npos)
+      texto += "\n\n" + QString::fromStdString(e.what());
+    MostrarCaixa(TTipoCaixa::Erro, texto);
     fEncerrar = true;
     fLog.AdicionarErroCritico(&e, "TdmPrincipal.VerificarUsuario", false);
     return false;

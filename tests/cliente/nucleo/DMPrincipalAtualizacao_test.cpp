@@ -15,6 +15,7 @@
 #include "contrato/ServidorNomes_Invk.h"
 #include "plataforma/remoto/servidor.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "N");
     dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
     dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
   }
 };
 

@@ -13,6 +13,7 @@
 #include "plataforma/remoto/servidor.h"
 #include "servidores/dbclient/host/uSenha.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST_F(Sessao, SemServidorAvisaEEncerra) {
   {
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("ServidorDB", "Porta", std::to_string(teste::PortaLivre()));
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.Salvar();
   }
   respostas.push_back({"DEMO", "OPERADOR", kSenha});
@@ -424,7 +426,7 @@ TEST_F(NucleoRele, EncerrarNaEsperaPerguntaESoNoSimParaAsTentativas) {
 
 TEST_F(Sessao, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
   ASSERT_TRUE(EntrarComo("SEGUNDO"));
-  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()});
   sdb::TServiceLogin_Proxy login(outro);
   ASSERT_NE(login.Login("SEGUNDO%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));

@@ -39,6 +39,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 namespace teste_srv {
 
@@ -109,7 +110,7 @@ inline std::vector<std::string> PermissoesRelatorios(std::initializer_list<int> 
 // One desktop client: its channel and the events it received.
 struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   explicit Cliente(uint16_t porta)
-      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s}),
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()}),
         receptor(canal),
         login(canal),
         db(canal),
@@ -186,6 +187,7 @@ protected:
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       // The partner SOAP listener opens with the services: each suite on a port of its own.
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
