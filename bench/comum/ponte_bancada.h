@@ -70,6 +70,17 @@ inline void SemearEmpresaUsuario(plataforma::bd::TTransacao& t) {
                   dbclient::HashSenha(kSenhaBancada, 1000)));
 }
 
+// Users 2 to `ate` of company 1 and the same type, "USUARIO02" ..., with the same password: one
+// user for each of that many clients (a newer login of a user ends its older session).
+inline void SemearMaisUsuarios(plataforma::bd::TTransacao& t, int ate) {
+  for (int i = 2; i <= ate; ++i)
+    plataforma::bd::TComando(
+        t, fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                       "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
+                       i, i, dbclient::HashSenha(kSenhaBancada, 1000)))
+        .Executar();
+}
+
 // A client of the started server, logged in as the seeded user.
 inline std::unique_ptr<remoto::Canal> ConectarLogado(dbclient::TdmPrincipal& dm,
                                                      std::chrono::milliseconds tempoLimite) {

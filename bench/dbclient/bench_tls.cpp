@@ -114,11 +114,7 @@ int main(int argc, char** argv) {
       bd::TTransacao t(*banco);
       bancada::SemearEmpresaUsuario(t);
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
-      for (int i = 2; i <= kClientes; ++i)
-        exec(
-            fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                        "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
-                        i, i, dbclient::HashSenha(bancada::kSenhaBancada, 1000)));
+      bancada::SemearMaisUsuarios(t, kClientes);
       exec(
           fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
                       "VALUES (100, 'PRODUCAO', '{}', 1, 1, 'F')",

@@ -307,6 +307,8 @@ struct Canal::Impl {
         } catch (const std::exception& e) {
           return Perdida(e.what());
         }
+        // An error for no call: the server refuses the connection itself, and says why.
+        if (q.Tipo == TipoQuadro::Erro && q.Id == 0) return Perdida(q.MensagemErro);
         std::string dados;
         dados.swap(corpo);
         Receber(std::move(q), std::move(dados), inicio);

@@ -1,6 +1,7 @@
 #include "plataforma/remoto/servidor.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -158,18 +159,8 @@ public:
 
   void Iniciar() {
     if (fServidor.cfg.TempoLogin.count() > 0) VigiarLogin();
-    if (!fTls) return Ler();
-    // The handshake counts in the time to log in: a client that never ends it is closed then.
-    fTls->async_handshake(
-        asio::ssl::stream_base::server, asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
-          if (self->fFechada) return;
-          if (ec) {
-            self->fServidor.Log(fmt::format("Remote channel: TLS handshake with {} failed ({}); connection closed",
-                                            self->fPar, ec.message()));
-            return self->Encerrada();
-          }
-          self->Ler();
-        }));
+    if (fTls) return PrimeiroByte();
+    Ler();
   }
   // Calls of this connection not answered yet.
   void Comecou() { ++fEmCurso; }
@@ -213,6 +204,60 @@ public:
   }
 
 private:
+  // The first byte tells a TLS client (a handshake record) from a plain one: the plain one is told
+  // why in a frame of its own kind before the connection closes, instead of finding it closed.
+  void PrimeiroByte() {
+    fSocket.async_wait(asio::ip::tcp::socket::wait_read,
+                       asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+                         if (ec || self->fFechada) return self->Encerrada();
+                         unsigned char b = 0;
+                         const size_t n =
+                             self->fSocket.receive(asio::buffer(&b, 1), asio::socket_base::message_peek, ec);
+                         if (ec == asio::error::would_block) return self->PrimeiroByte();
+                         if (ec || n == 0) return self->Encerrada();
+                         if (b == kRegistroHandshake) return self->ApertarMaos();
+                         self->RecusarSemTls();
+                       }));
+  }
+  void ApertarMaos() {
+    fTls->async_handshake(
+        asio::ssl::stream_base::server, asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+          if (self->fFechada) return;
+          if (ec) {
+            self->fServidor.Log(fmt::format("Remote channel: TLS handshake with {} failed ({}); connection closed",
+                                            self->fPar, ec.message()));
+            return self->Encerrada();
+          }
+          self->Ler();
+        }));
+  }
+  void RecusarSemTls() {
+    fServidor.Log(
+        fmt::format("Remote channel: client {} speaks plain TCP and this server takes TLS; connection closed", fPar));
+    auto quadro = std::make_shared<const std::string>(
+        QuadroErro(0, "ERONetworkError", "the server speaks TLS and this client is set for plain TCP"));
+    asio::async_write(fSocket, asio::buffer(*quadro),
+                      asio::bind_executor(fStrand, [self = shared_from_this(), quadro](asio::error_code ec, size_t) {
+                        if (ec || self->fFechada) return self->Encerrada();
+                        // Closed only once the client has read it: what it still sends is read and
+                        // dropped, so the close does not reset the connection before the frame.
+                        asio::error_code e2;
+                        self->fSocket.shutdown(asio::ip::tcp::socket::shutdown_send, e2);
+                        self->fTempoQuadro.expires_after(std::chrono::seconds(5));
+                        self->fTempoQuadro.async_wait([self](asio::error_code ec) {
+                          if (!ec) self->Encerrada();
+                        });
+                        self->Escoar();
+                      }));
+  }
+  void Escoar() {
+    auto lixo = std::make_shared<std::array<char, 4096>>();
+    fSocket.async_read_some(asio::buffer(*lixo), asio::bind_executor(fStrand, [self = shared_from_this(), lixo](
+                                                                                  asio::error_code ec, size_t) {
+                              if (ec || self->fFechada) return self->Encerrada();
+                              self->Escoar();
+                            }));
+  }
   void VigiarLogin() {
     fTempoLogin.expires_after(fServidor.cfg.TempoLogin);
     fTempoLogin.async_wait([self = shared_from_this()](asio::error_code ec) {
@@ -366,6 +411,7 @@ private:
   Servidor::Impl& fServidor;
   // A TLS record's largest plaintext: what one read over TLS may bring.
   static constexpr size_t kRegistroTls = 16384;
+  static constexpr unsigned char kRegistroHandshake = 22;  // the type of a TLS record that opens it
   asio::ip::tcp::socket fSocket;
   std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> fTls;  // none: plain TCP
   asio::strand<asio::io_context::executor_type> fStrand;

@@ -289,8 +289,9 @@ void TdmPrincipal::CriarServidor() {
   };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
   if (config_.SemTLS) {
+    // At the level the default writes: whoever reads the log must see it.
     Log_->Adicionar("AVISO: servidor remoto sem TLS ([Servidor] SemTLS=T): senhas e sessões cruzam a rede em claro",
-                    false, {}, stWarning);
+                    false, {}, stError);
   } else {
     // A relative path is the program folder's, as the other files beside the settings.
     auto arquivo = [this](const std::string& a) {

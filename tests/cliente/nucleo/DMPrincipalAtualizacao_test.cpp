@@ -118,6 +118,7 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "S");
     dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
     dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
+    dat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.GravarTexto("Atualizacao", "ChavePublica", sodium_bin2hex(hex, sizeof hex, pk, sizeof pk));
     dat.ApagarSecao("ServidorDB");
     exe = pasta / "cliente" / "CentralFrota";
@@ -130,6 +131,7 @@ protected:
     c.Endereco = "127.0.0.1";
     c.Porta = portaNomes;
     c.PermitirSemSessao = true;
+    c.Tls = teste::TlsServidorTeste();
     nomes = std::make_unique<remoto::Servidor>(c);
     ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(
         *nomes, ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(

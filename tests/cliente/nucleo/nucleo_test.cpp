@@ -301,6 +301,7 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "S");
     dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
     dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
+    dat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.ApagarSecao("ServidorDB");
     // The translations are there already (a missing one is fetched without asking).
     for (const char* t : {"traducao_es.zip", "traducao_en.zip"}) std::ofstream(pasta / "cliente" / t) << "zip";
@@ -310,6 +311,7 @@ protected:
     c.Endereco = "127.0.0.1";
     c.Porta = portaNomes;
     c.PermitirSemSessao = true;
+    c.Tls = teste::TlsServidorTeste();
     nomes = std::make_unique<remoto::Servidor>(c);
     ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(*nomes,
                                                           ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(

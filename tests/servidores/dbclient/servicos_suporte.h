@@ -182,7 +182,7 @@ protected:
     sdb::Registrar();
     pasta = teste::PastaTemporaria(Nome());
     plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor(Nome()));
+    texto = NovoBanco();
     std::ofstream(pasta / "PonteCliente.con") << texto;
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
@@ -230,6 +230,9 @@ protected:
   // The suite's folder and database name, and the rows it adds to the shared registry before the
   // server starts.
   virtual const char* Nome() const { return "dbc_servicos"; }
+  // The connection text of the suite's new database: on the local Firebird server, unless the
+  // suite keeps one embedded in the test process.
+  virtual std::string NovoBanco() { return teste::TextoConexaoTcp(teste::NovoBancoServidor(Nome())); }
   virtual void PrepararBanco() {}
   // Settings of the suite written into PonteCliente.dat before the server starts.
   virtual void ConfigurarServidor(plataforma::config::ArquivoIni&) {}

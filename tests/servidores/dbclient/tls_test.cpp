@@ -25,6 +25,8 @@ std::string EntrarPor(const remoto::ConfigCanal& cc) {
 class ServicoTls : public Servicos {
 protected:
   const char* Nome() const override { return "dbc_tls"; }
+  // What the database is reached by does not matter here: embedded, the suite needs no server.
+  std::string NovoBanco() override { return teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado(Nome())); }
   remoto::ConfigCanal Canal(const std::string& host, std::optional<remoto::TlsCliente> tls) {
     return {.Host = host, .Porta = dm->PortaServidor(), .TempoLimite = 20s, .ReconexaoAutomatica = false, .Tls = tls};
   }
@@ -73,12 +75,13 @@ TEST_F(ServicoTls, EntraSoQuemConfiaNoCertificadoDoServidorERecusaOsOutrosComOMo
 TEST_F(ServicoTls, ClienteSemTlsRecebeOMotivoSemEsperar) {
   const std::string erro = EntrarPor(Canal("127.0.0.1", std::nullopt));
   EXPECT_NE(erro.find("the server speaks TLS and this client is set for plain TCP"), std::string::npos) << erro;
-  EXPECT_TRUE(teste::Esperar([&] { return Contar("Remote channel: TLS handshake with 127.0.0.1:") > 0; }));
+  EXPECT_TRUE(
+      teste::Esperar([&] { return Contar("speaks plain TCP and this server takes TLS; connection closed") > 0; }));
 }
 
 TEST_F(ServicoSemTls, SoComOsDoisLadosSemTlsEComOAvisoNoLog) {
   EXPECT_EQ(EntrarPor(Canal("127.0.0.1", std::nullopt)), "");
-  EXPECT_EQ(Contar("AVISO: servidor remoto sem TLS ([Servidor] SemTLS=T)"), 1u);
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("AVISO: servidor remoto sem TLS ([Servidor] SemTLS=T)") == 1; }));
   const std::string erro = EntrarPor(Canal("127.0.0.1", teste::TlsTeste()));
   EXPECT_NE(erro.find("TLS handshake failed"), std::string::npos) << erro;
   EXPECT_NE(erro.find("is the server on plain TCP?"), std::string::npos) << erro;
