@@ -36,12 +36,15 @@ struct PastaPonte {
 };
 
 // `nivelLog` empty keeps the server's default level; the logs stay inside the temporary folder.
-inline PastaPonte PrepararPonteCliente(const std::string& nome, const std::string& nivelLog = {}) {
+// `embarcado`: the database is opened in the process instead of on the local Firebird server.
+inline PastaPonte PrepararPonteCliente(const std::string& nome, const std::string& nivelLog = {},
+                                       bool embarcado = false) {
   ServidorDataBase_Intf::Registrar();
   PastaPonte r;
   r.pasta = teste::PastaTemporaria(nome);
   plataforma::config::DefinirPastaPrograma(r.pasta);
-  r.textoConexao = teste::TextoConexaoTcp(teste::NovoBancoServidor(nome));
+  r.textoConexao = embarcado ? teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado(nome))
+                             : teste::TextoConexaoTcp(teste::NovoBancoServidor(nome));
   std::ofstream(r.pasta / "PonteCliente.con") << r.textoConexao;
   plataforma::config::ArquivoIni dat(r.pasta / "PonteCliente.dat");
   dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));

@@ -9,7 +9,7 @@
 // Each round runs both turns back to back, in alternating order, so the shared machine's drift
 // favours neither; printed per round and as the medians of the rounds and of their ratios.
 //
-// Needs the local Firebird server (scripts/database.sh start); no broker. Makes its own database.
+// Makes its own embedded database; needs no database server and no broker.
 //
 //   bench_tls [rounds=5] [seconds of Ping per turn=3] [logins per turn=9]
 #include <atomic>
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     const int rodadas = argc > 1 ? std::atoi(argv[1]) : 5;
     const auto segundos = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 3);
     const int logins = argc > 3 ? std::atoi(argv[3]) : 9;
-    auto ponte = bancada::PrepararPonteCliente("bench_tls", "Error");
+    // The database is the process's own: what is compared is the channel, not the database's road.
+    auto ponte = bancada::PrepararPonteCliente("bench_tls", "Error", true);
     {
       auto banco = bancada::AbrirBanco(ponte);
       bd::TTransacao t(*banco);

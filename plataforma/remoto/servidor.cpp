@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -280,11 +281,12 @@ private:
   // one record more).
   void Ler() {
     if (fTls) {
-      auto destino = Destino(kRegistroTls);
-      fTls->async_read_some(destino, asio::bind_executor(fStrand, [self = shared_from_this(), pedidos = destino.size()](
-                                                                      asio::error_code ec, size_t n) {
+      // A record comes whole out of TLS: one read takes a small frame's prefix and body at once.
+      if (fEntrada.empty()) fEntrada.resize(kRegistroTls);
+      fTls->async_read_some(asio::buffer(fEntrada),
+                            asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
                               if (ec || self->fFechada) return self->Encerrada();
-                              if (!self->Recebidos(n, pedidos)) return;
+                              if (!self->Consumir(n)) return;
                               self->VigiarQuadro();
                               self->Ler();
                             }));
@@ -310,6 +312,19 @@ private:
     if (ec && ec != asio::error::would_block) return Encerrada();
     VigiarQuadro();
     Ler();
+  }
+  // The first `n` bytes of fEntrada, taken as if read where Destino points; false when they closed
+  // the connection.
+  bool Consumir(size_t n) {
+    const unsigned char* p = fEntrada.data();
+    while (n > 0) {
+      auto d = Destino(n);
+      std::memcpy(d.data(), p, d.size());
+      if (!Recebidos(d.size(), d.size())) return false;
+      p += d.size();
+      n -= d.size();
+    }
+    return true;
   }
   // Where the next bytes go: the rest of the length prefix, or at most `maximo` more of the body.
   asio::mutable_buffer Destino(size_t maximo) {
@@ -402,7 +417,16 @@ private:
       }
       if (!self->fSaida.empty()) self->Escrever();
     });
-    if (fTls)
+    if (fTls && q.Tamanho() <= kJuntarTls) {
+      // Each buffer would go as a TLS record of its own, each in a write of its own: a small
+      // frame goes as one.
+      auto junto = std::make_shared<std::string>();
+      junto->reserve(q.Tamanho());
+      for (const auto& b : partes) junto->append(static_cast<const char*>(b.data()), b.size());
+      asio::async_write(*fTls, asio::buffer(*junto),
+                        asio::bind_executor(fStrand, [junto, escrito = std::move(escrito)](
+                                                         asio::error_code ec, size_t n) mutable { escrito(ec, n); }));
+    } else if (fTls)
       asio::async_write(*fTls, partes, std::move(escrito));
     else
       asio::async_write(fSocket, partes, std::move(escrito));
@@ -411,9 +435,12 @@ private:
   Servidor::Impl& fServidor;
   // A TLS record's largest plaintext: what one read over TLS may bring.
   static constexpr size_t kRegistroTls = 16384;
-  static constexpr unsigned char kRegistroHandshake = 22;  // the type of a TLS record that opens it
+  static constexpr unsigned char kRegistroHandshake = 22;
+  static constexpr size_t kJuntarTls =
+      64 * 1024;  // frames up to this go out of TLS in one write  // the type of a TLS record that opens it
   asio::ip::tcp::socket fSocket;
   std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> fTls;  // none: plain TCP
+  std::vector<unsigned char> fEntrada;                              // what one read over TLS brought
   asio::strand<asio::io_context::executor_type> fStrand;
   asio::steady_timer fTempoLogin, fTempoQuadro;
   std::string fPar, fEndereco;

@@ -1046,6 +1046,27 @@ TEST(RemotoTls, ChamadasERespostasDeMuitosRegistrosChegamInteirasTambemAposRecon
   EXPECT_EQ(sv->impl->ecos.load(), 4);
 }
 
+// Calls of many threads on one channel: frames that come in one TLS read and answers that leave
+// together each reach their own caller whole.
+TEST(RemotoTls, ChamadasSimultaneasDeUmCanalChegamCadaUmaASeuChamador) {
+  auto sv = ServidorTls();
+  auto canal = CanalTls(*sv);
+  sv->s->Sessoes().ProcurarOuCriar(canal->ClientId());
+  std::atomic<int> erradas{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 8; ++t)
+    ts.emplace_back([&, t] {
+      Teste_Intf::TServicoTeste_Proxy p(*canal);
+      for (int i = 0; i < 40; ++i) {
+        const std::string texto = fmt::format("{}:{}:", t, i) + Bloco(static_cast<size_t>((t * 40 + i) * 331 % 70000));
+        if (p.Eco(texto) != texto) ++erradas;
+      }
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(erradas.load(), 0);
+  EXPECT_EQ(sv->impl->ecos.load(), 8 * 40);
+}
+
 TEST(RemotoTls, ChaveOuCertificadoInutilizavelImpedeAPartidaComOMotivo) {
   const auto& par = teste::ParTlsTeste();
   struct Caso {
