@@ -121,6 +121,8 @@ protected:
     dat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.GravarTexto("Atualizacao", "ChavePublica", sodium_bin2hex(hex, sizeof hex, pk, sizeof pk));
     dat.ApagarSecao("ServidorDB");
+    // Where the server is comes from the name service; whom to trust stays the client's own.
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     exe = pasta / "cliente" / "CentralFrota";
     std::ofstream(exe) << "versao 1";
     acervo->portaServidorDB = porta;

@@ -162,6 +162,7 @@ protected:
     remoto::ConfigServidor cs;
     cs.Trabalhadores = 2;
     cs.TempoSessao = 0ms;
+    cs.Tls = teste::TlsServidorTeste();
     servidor = std::make_unique<remoto::Servidor>(std::move(cs));
     ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(*servidor,
                                                             [] { return std::make_shared<TServiceLoginVazio>(); });
