@@ -63,6 +63,18 @@ parar_programas() {
   done
 }
 
+# Sets <key> of <section> in a settings file when it is missing or empty there (a program writes
+# a missing key back empty), leaving every other line as it is.
+definir_se_vazio() {
+  local arq=$1 secao=$2 chave=$3 valor=$4
+  awk -v s="[$secao]" -v k="$chave" -v v="$valor" '
+    { l = $0; sub(/\r$/, "", l) }
+    l == s { print; dentro = 1; next }
+    l ~ /^\[/ { if (dentro && !feito) { print k "=" v; feito = 1 } dentro = 0 }
+    dentro && !feito && index(l, k "=") == 1 { print (l == k "=" ? k "=" v : $0); feito = 1; next }
+    { print }
+    END { if (!feito) { if (!dentro) print s; print k "=" v } }' "$arq" > "$arq.novo" && mv "$arq.novo" "$arq"
+}
 # The desktop client's settings folder: its server is the PonteCliente of this run (127.0.0.1 and
 # its [Servidor] PortaServer), and a new folder opens the login with the demonstration company
 # and user. Written once; the client adds its other settings itself.
@@ -73,6 +85,10 @@ preparar_cliente() {
   porta_ponte=${porta_ponte:-10103}
   mkdir -p "$CLIENTE"
   grep -qs '^\[ServidorDB\]' "$dat" || printf '[ServidorDB]\nHost=127.0.0.1\nPorta=%s\n' "$porta_ponte" >> "$dat"
+  # The run's own self-signed certificate, trusted by its fingerprint.
+  local impressao
+  impressao=$(openssl x509 -noout -fingerprint -sha256 -in "$ROOT/var/tls/PonteCliente.crt" | sed 's/^[^=]*=//')
+  definir_se_vazio "$dat" ServidorDB CertificadoServidor "$impressao"
   grep -qs '^\[Login\]' "$dat" || printf '[Login]\nEmpresa=DEMO\nUsuario=ADMIN\n' >> "$dat"
 }
 
@@ -160,6 +176,20 @@ for p in "${PROGRAMAS[@]}"; do
     login_broker "$RUN/$p/$p.dat" "$u" "$senha"
   fi
 done
+# The application server's TLS: a self-signed key and certificate made once under var/tls/ (the
+# key readable by its owner only) that PonteCliente serves with; the desktop client of this run
+# trusts the certificate's SHA-256 fingerprint (README: TLS, for a real certificate).
+TLS_DIR=$ROOT/var/tls
+if [ ! -s "$TLS_DIR/PonteCliente.key" ] || [ ! -s "$TLS_DIR/PonteCliente.crt" ]; then
+  mkdir -p "$TLS_DIR"
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 825 -subj "/CN=$(hostname)" \
+    -addext "subjectAltName=DNS:$(hostname),DNS:localhost,IP:127.0.0.1" \
+    -keyout "$TLS_DIR/PonteCliente.key" -out "$TLS_DIR/PonteCliente.crt" 2>/dev/null
+  echo "TLS: made a self-signed certificate for PonteCliente in $TLS_DIR"
+fi
+chmod 600 "$TLS_DIR/PonteCliente.key"
+definir_se_vazio "$RUN/PonteCliente/PonteCliente.dat" Servidor Certificado "$TLS_DIR/PonteCliente.crt"
+definir_se_vazio "$RUN/PonteCliente/PonteCliente.dat" Servidor ChavePrivada "$TLS_DIR/PonteCliente.key"
 T=$RUN/EnlaceTunel/EnlaceTunel.dat
 grep -q '^\[Configuracoes\]' "$T" || printf '[Configuracoes]\nPort=%s\n' "$PORTA_TUNEL" >> "$T"
 G=$RUN/GravadorDispositivos

@@ -25,6 +25,14 @@ TConfigServidorNomes LerConfigServidorNomes(const fs::path& arquivoDat, const fs
   TConfigServidorNomes c;
   c.Endereco = ini.LerTexto("Servidor", "Endereco", "127.0.0.1", true);
   c.Porta = static_cast<uint16_t>(std::clamp<long long>(ini.LerInteiro("Servidor", "Porta", 10100, true), 1, 65535));
+  const std::string certificado = ini.LerTexto("Servidor", "Certificado", "", true);
+  const std::string chave = ini.LerTexto("Servidor", "ChavePrivada", "", true);
+  if (!ini.LerBooleano("Servidor", "SemTLS", false, true)) {
+    auto arquivo = [&](const std::string& a) {
+      return a.empty() || fs::path(a).is_absolute() ? a : (pasta / a).string();
+    };
+    c.Tls = remoto::TlsServidor{arquivo(certificado), arquivo(chave)};
+  }
   c.PastaAtualizacao = pasta / fs::path(ini.LerTexto("Atualizacao", "Pasta", "Atualizacoes", true));
   c.TamanhoPedaco = static_cast<int32_t>(
       std::clamp<long long>(ini.LerInteiro("Atualizacao", "TamanhoPedaco", 65536, true), 1024, 8 << 20));

@@ -6,7 +6,9 @@
 // files are served too, as they are: the client checks them.
 //
 // Settings: ServidorNomes.dat in the program's folder
-//   [Servidor] Endereco (127.0.0.1), Porta (10100)
+//   [Servidor] Endereco (127.0.0.1), Porta (10100), Certificado and ChavePrivada (the PEM files
+//              it serves TLS with, a relative path the program folder's), SemTLS (F; T: plain
+//              TCP, for clients set the same way only)
 //   [Atualizacao] Pasta (Atualizacoes, under the program's folder), TamanhoPedaco (bytes, 65536)
 //   [Servidores] Total (n), Nome_i, Rede_i, IP_i, Porta_i for i = 0..n-1
 //                (default one entry: ServidorDB, Local, 127.0.0.1, 10103)
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "contrato/ServidorNomes_Intf_Remoto.h"
+#include "plataforma/remoto/tls.h"
 
 namespace supervisao {
 
@@ -31,6 +34,7 @@ struct TConfigServidorNomes {
   std::filesystem::path PastaAtualizacao;
   int32_t TamanhoPedaco = 65536;
   std::vector<TServidorListado> Servidores;
+  std::optional<remoto::TlsServidor> Tls;  // none: SemTLS=T
 };
 // Reads the settings (missing defaults written back).
 TConfigServidorNomes LerConfigServidorNomes(const std::filesystem::path& arquivoDat,

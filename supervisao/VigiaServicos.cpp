@@ -295,6 +295,16 @@ void TGrupoTerviaGerenciadorServicos::InicializarGerenciador() {
     fTabela = ini.LerTexto("Servicos", "Tabela", "", true);
     fHostNomes = ini.LerTexto("ServidorNomes", "Host", "127.0.0.1", true);
     fPortaNomes = static_cast<int>(ini.LerInteiro("ServidorNomes", "Porta", 10100, true));
+    // What the name service's certificate is checked against, as the desktop client does.
+    fTlsNomes.reset();
+    const std::string confiado = ini.LerTexto("ServidorNomes", "CertificadoServidor", "", true);
+    if (!ini.LerBooleano("ServidorNomes", "SemTLS", false, true))
+      fTlsNomes = remoto::TlsCliente{remoto::NormalizarImpressao(confiado).empty() && !confiado.empty() &&
+                                             fs::path(confiado).is_relative()
+                                         ? (fPasta / confiado).string()
+                                         : confiado};
+    else
+      fLog->Adicionar("AVISO: servidor de nomes sem TLS ([ServidorNomes] SemTLS=T)", false, {}, stError);
     fTempoLimiteNomes =
         std::chrono::seconds(std::clamp<long long>(ini.LerInteiro("ServidorNomes", "TempoLimite", 10, true), 1, 600));
     fPrimeiraVerificacaoNomes =
@@ -478,6 +488,7 @@ void TGrupoTerviaGerenciadorServicos::TratarServidorNomes() {
     cfg.TempoLimite = fTempoLimiteNomes;
     cfg.TempoConexao = std::min<std::chrono::milliseconds>(fTempoLimiteNomes, 5000ms);
     cfg.ReconexaoAutomatica = false;
+    cfg.Tls = fTlsNomes;
     remoto::Canal canal(cfg);
     ServidorNomes_Intf::TServidorNomes_Proxy nomes(canal);
     nomes.GetServidoresDisponiveisPorRede("");

@@ -33,6 +33,7 @@
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "componentes/norvale/NorvaleSemaphore.h"
+#include "plataforma/remoto/tls.h"
 #include "supervisao/ControleServicos.h"
 #include "supervisao/ServiceManager.h"
 
@@ -114,6 +115,7 @@ private:
   TConfigServidoresStomp fConfigStomp;
   std::string fHostNomes = "127.0.0.1";
   int fPortaNomes = 10100;
+  std::optional<remoto::TlsCliente> fTlsNomes;  // none: plain TCP ([ServidorNomes] SemTLS=T)
   std::chrono::milliseconds fTempoLimiteNomes{10000};
   std::chrono::milliseconds fEsperaInicial{10000};
   std::chrono::seconds fPrimeiraVerificacaoNomes{120};

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
     cfg.Porta = gP->config.Porta;
     cfg.PermitirSemSessao = true;
     cfg.Trabalhadores = 4;
+    cfg.Tls = gP->config.Tls;
+    if (!cfg.Tls) gP->log->Adicionar("AVISO: servidor de nomes sem TLS ([Servidor] SemTLS=T)", false, {}, stError);
     cfg.Log = [](std::string_view linha) {
       if (gP && gP->log) gP->log->Adicionar(linha, false, {}, stError);
     };

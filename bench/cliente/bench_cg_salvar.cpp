@@ -35,6 +35,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     {
       plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
       dat.Salvar();
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
       plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
       dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
       dat.Salvar();
     }
     cliente::TOpcoesDM o;

@@ -38,6 +38,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     {
       plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
       dat.Salvar();
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
       plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
       dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
       dat.Salvar();
     }
     auto novoModulo = [&] {
@@ -231,7 +234,8 @@ int main(int argc, char** argv) {
       }
       const auto t2 = Relogio::now();
       dm.reset();
-      remoto::Canal canal({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 20s});
+      remoto::Canal canal(
+          {.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 20s, .Tls = teste::TlsTeste()});
       sdb::TServiceLogin_Proxy login(canal);
       canal.Conectar();
       const auto n0 = Relogio::now();
@@ -266,7 +270,8 @@ int main(int argc, char** argv) {
     dm->DefinirBombaEventos(bomba);
     const std::string sessaoDm = dm->CanalTCP_DB().ClientId();
 
-    remoto::Canal canal({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 20s});
+    remoto::Canal canal(
+        {.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 20s, .Tls = teste::TlsTeste()});
     remoto::ReceptorEventos receptor(canal);
     SinkNu sink;
     sdb::TEventosRastreamento_Invoker::Registrar(receptor, sink);

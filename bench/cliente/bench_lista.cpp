@@ -34,6 +34,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     {
       plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
       dat.Salvar();
@@ -128,6 +130,7 @@ int main(int argc, char** argv) {
       plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
       dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
       dat.Salvar();
     }
     cliente::TOpcoesDM o;
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
       tabelas::Tabela tabela("GruposControle.Browse", dm->RemoteAdapterDB());
       tabela.Abrir();
       const auto b1 = Relogio::now();
-      if (tabela.QuantidadeRegistros() != kLinhas) throw Exception(fmt::format("{} rows", tabela.QuantidadeRegistros()));
+      if (tabela.QuantidadeRegistros() != kLinhas)
+        throw Exception(fmt::format("{} rows", tabela.QuantidadeRegistros()));
 
       // The list: made, shown, fetched, laid out and painted.
       Pintura pintura;
@@ -173,12 +177,14 @@ int main(int argc, char** argv) {
       tLista.push_back(ms);
       tBusca.push_back(msBusca);
       razoes.push_back(ms / msBusca);
-      fmt::print("run {}: list of {} rows open to first paint {:.1f} ms, remote-table fetch alone {:.1f} ms ({:.2f}x)\n",
-                 r + 1, kLinhas, ms, msBusca, ms / msBusca);
+      fmt::print(
+          "run {}: list of {} rows open to first paint {:.1f} ms, remote-table fetch alone {:.1f} ms ({:.2f}x)\n",
+          r + 1, kLinhas, ms, msBusca, ms / msBusca);
     }
-    fmt::print("List of {} rows, open to first paint: median {:.1f} ms, fetch alone {:.1f} ms; median ratio {:.2f}x "
-               "(goal <= 1.5x)\n",
-               kLinhas, bench::Mediana(tLista), bench::Mediana(tBusca), bench::Mediana(razoes));
+    fmt::print(
+        "List of {} rows, open to first paint: median {:.1f} ms, fetch alone {:.1f} ms; median ratio {:.2f}x "
+        "(goal <= 1.5x)\n",
+        kLinhas, bench::Mediana(tLista), bench::Mediana(tBusca), bench::Mediana(razoes));
     cliente::ServicosListas() = {};
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });

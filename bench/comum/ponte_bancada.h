@@ -23,6 +23,7 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/tls.h"
 
 namespace bancada {
 
@@ -35,15 +36,19 @@ struct PastaPonte {
 };
 
 // `nivelLog` empty keeps the server's default level; the logs stay inside the temporary folder.
-inline PastaPonte PrepararPonteCliente(const std::string& nome, const std::string& nivelLog = {}) {
+// `embarcado`: the database is opened in the process instead of on the local Firebird server.
+inline PastaPonte PrepararPonteCliente(const std::string& nome, const std::string& nivelLog = {},
+                                       bool embarcado = false) {
   ServidorDataBase_Intf::Registrar();
   PastaPonte r;
   r.pasta = teste::PastaTemporaria(nome);
   plataforma::config::DefinirPastaPrograma(r.pasta);
-  r.textoConexao = teste::TextoConexaoTcp(teste::NovoBancoServidor(nome));
+  r.textoConexao = embarcado ? teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado(nome))
+                             : teste::TextoConexaoTcp(teste::NovoBancoServidor(nome));
   std::ofstream(r.pasta / "PonteCliente.con") << r.textoConexao;
   plataforma::config::ArquivoIni dat(r.pasta / "PonteCliente.dat");
   dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+  teste::GravarTlsServidor(dat);
   dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
   if (!nivelLog.empty()) dat.GravarTexto("Log", "Level", nivelLog);
   dat.Salvar();
@@ -60,16 +65,30 @@ inline std::unique_ptr<plataforma::bd::TBancoDados> AbrirBanco(const PastaPonte&
 inline void SemearEmpresaUsuario(plataforma::bd::TTransacao& t) {
   auto exec = [&](const std::string& s) { plataforma::bd::TComando(t, s).Executar(); };
   exec("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')");
-  exec("INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPE', 2, 1, 'F')");
-  exec(fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) VALUES (1, "
-                   "'USUARIO', '{}', 1, 1, 'F')",
-                   dbclient::HashSenha(kSenhaBancada, 1000)));
+  exec(
+      "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPE', 2, 1, 'F')");
+  exec(
+      fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) VALUES (1, "
+                  "'USUARIO', '{}', 1, 1, 'F')",
+                  dbclient::HashSenha(kSenhaBancada, 1000)));
+}
+
+// Users 2 to `ate` of company 1 and the same type, "USUARIO02" ..., with the same password: one
+// user for each of that many clients (a newer login of a user ends its older session).
+inline void SemearMaisUsuarios(plataforma::bd::TTransacao& t, int ate) {
+  for (int i = 2; i <= ate; ++i)
+    plataforma::bd::TComando(
+        t, fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
+                       "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
+                       i, i, dbclient::HashSenha(kSenhaBancada, 1000)))
+        .Executar();
 }
 
 // A client of the started server, logged in as the seeded user.
-inline std::unique_ptr<remoto::Canal> ConectarLogado(dbclient::TdmPrincipal& dm, std::chrono::milliseconds tempoLimite) {
-  auto canal = std::make_unique<remoto::Canal>(
-      remoto::ConfigCanal{.Host = "127.0.0.1", .Porta = dm.PortaServidor(), .TempoLimite = tempoLimite});
+inline std::unique_ptr<remoto::Canal> ConectarLogado(dbclient::TdmPrincipal& dm,
+                                                     std::chrono::milliseconds tempoLimite) {
+  auto canal = std::make_unique<remoto::Canal>(remoto::ConfigCanal{
+      .Host = "127.0.0.1", .Porta = dm.PortaServidor(), .TempoLimite = tempoLimite, .Tls = teste::TlsTeste()});
   ServidorDataBase_Intf::TServiceLogin_Proxy login(*canal);
   if (!login.Login("USUARIO%BANCADA", kSenhaBancada, "EMPRESA1")) throw Exception("login refused");
   return canal;

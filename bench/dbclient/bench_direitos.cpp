@@ -32,6 +32,7 @@
 #include "servidores/dbclient/servicos/uDireitos.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -84,11 +85,7 @@ int main(int argc, char** argv) {
       bd::TTransacao t(*banco);
       bancada::SemearEmpresaUsuario(t);
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
-      for (int i = 2; i <= kClientes; ++i)
-        exec(
-            fmt::format("INSERT INTO USUARIOS (CODIGO, NOME, SENHA, CODIGOEMPRESA, CODIGOTIPOUSUARIO, APAGADO) "
-                        "VALUES ({}, 'USUARIO{:02}', '{}', 1, 1, 'F')",
-                        i, i, dbclient::HashSenha(bancada::kSenhaBancada, 1000)));
+      bancada::SemearMaisUsuarios(t, kClientes);
       exec(
           "UPDATE OR INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES "
           "(69, 0, 'Relatórios', 35, 5, 'T', 'F') MATCHING (CODIGO)");
@@ -126,8 +123,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<remoto::Canal>> canais;
     for (int i = 1; i <= kClientes; ++i) {
-      auto canal = std::make_unique<remoto::Canal>(
-          remoto::ConfigCanal{.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 30s});
+      auto canal = std::make_unique<remoto::Canal>(remoto::ConfigCanal{
+          .Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 30s, .Tls = teste::TlsTeste()});
       sdb::TServiceLogin_Proxy login(*canal);
       const std::string nome = i == 1 ? "USUARIO" : fmt::format("USUARIO{:02}", i);
       if (!login.Login(nome + "%BANCADA", bancada::kSenhaBancada, "EMPRESA1")) throw Exception("login refused");

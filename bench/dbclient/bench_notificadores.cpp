@@ -40,6 +40,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -68,7 +69,7 @@ void Executar(const std::string& texto, const std::string& sql) {
 // A desktop client: its session, counting the tracking events it receives.
 struct Cliente {
   explicit Cliente(uint16_t porta, std::atomic<long>& contador)
-      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 30s}), receptor(canal) {
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 30s, .Tls = teste::TlsTeste()}), receptor(canal) {
     ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
     try {
       login.TimeOutSessao();  // opens the session; the answer does not matter here
@@ -85,8 +86,10 @@ struct Cliente {
 bool Esperar(const std::function<bool()>& f, std::chrono::seconds limite) {
   const auto fim = Relogio::now() + limite;
   while (!f())
-    if (Relogio::now() > fim) return false;
-    else std::this_thread::sleep_for(1ms);
+    if (Relogio::now() > fim)
+      return false;
+    else
+      std::this_thread::sleep_for(1ms);
   return true;
 }
 
@@ -104,23 +107,23 @@ int main(int argc, char** argv) {
   {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+    teste::GravarTlsServidor(dat);
     dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
     dat.Salvar();
   }
   // The two-company fleet, plus 10,000 vehicles of one device each in operation 1 (company 1).
   for (const auto& s : teste_dbc::FrotaDuasEmpresas()) Executar(texto, s);
-  Executar(texto, fmt::format(
-                      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
-                      "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
-                      "VALUES ({1} + :I, 'VEICULO ' || :I, 'P' || :I, 1, 'I' || :I, 'F'); "
-                      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, "
-                      "STATUS_IGNICAO, APAGADO) VALUES ({2} + :I, 'S' || :I, 1, 'T', 'F', 'F'); "
-                      "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
-                      "CODIGOAVLS) VALUES ({1} + :I, {1} + :I, {2} + :I, 'F', 0); "
-                      "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
-                      "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({1} + :I, 1, {1} + :I, {2} + :I, 11); "
-                      "I = I + 1; END END",
-                      kFrota, kPrimeiroVeiculo, kPrimeiroDispositivo));
+  Executar(texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {0}) DO BEGIN "
+                              "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+                              "VALUES ({1} + :I, 'VEICULO ' || :I, 'P' || :I, 1, 'I' || :I, 'F'); "
+                              "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, "
+                              "STATUS_IGNICAO, APAGADO) VALUES ({2} + :I, 'S' || :I, 1, 'T', 'F', 'F'); "
+                              "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+                              "CODIGOAVLS) VALUES ({1} + :I, {1} + :I, {2} + :I, 'F', 0); "
+                              "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                              "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({1} + :I, 1, {1} + :I, {2} + :I, 11); "
+                              "I = I + 1; END END",
+                              kFrota, kPrimeiroVeiculo, kPrimeiroDispositivo));
 
   teste::LacoPrincipal laco;
   TOpcoesDM o;
@@ -198,13 +201,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     taxaBruta.push_back(porRodada / std::chrono::duration<double>(Relogio::now() - t0).count());
-    std::printf("run %d: notifier %.0f deliveries/s, raw fan-out %.0f deliveries/s\n", r + 1,
-                taxaNotificador.back(), taxaBruta.back());
+    std::printf("run %d: notifier %.0f deliveries/s, raw fan-out %.0f deliveries/s\n", r + 1, taxaNotificador.back(),
+                taxaBruta.back());
   }
   const double mn = Mediana(taxaNotificador), mb = Mediana(taxaBruta);
-  std::printf("positions to 300 sessions over 5,000 vehicles: notifier %.0f deliveries/s, raw fan-out %.0f "
-              "deliveries/s (medians of %d), ratio %.0f%%\n",
-              mn, mb, rodadas, 100.0 * mn / mb);
+  std::printf(
+      "positions to 300 sessions over 5,000 vehicles: notifier %.0f deliveries/s, raw fan-out %.0f "
+      "deliveries/s (medians of %d), ratio %.0f%%\n",
+      mn, mb, rodadas, 100.0 * mn / mb);
   clientes.clear();
 
   // ---- 2. getOperacoes of 10,000 vehicles and the status list through the write lock ----
@@ -269,10 +273,10 @@ int main(int argc, char** argv) {
   const long feitas = chamadas - chamadasAntes;
   parar = true;
   for (auto& t : ts) t.join();
-  std::printf("status list of 1,000 vehicles through the write lock: alone median %.2f ms p99 %.2f ms; with 50 "
-              "getOperacoes running median %.2f ms p99 %.2f ms (%.0f getOperacoes/s meanwhile)\n",
-              Mediana(sozinho), Percentil(sozinho, 0.99), Mediana(carregado), Percentil(carregado, 0.99),
-              feitas / segundos);
+  std::printf(
+      "status list of 1,000 vehicles through the write lock: alone median %.2f ms p99 %.2f ms; with 50 "
+      "getOperacoes running median %.2f ms p99 %.2f ms (%.0f getOperacoes/s meanwhile)\n",
+      Mediana(sozinho), Percentil(sozinho, 0.99), Mediana(carregado), Percentil(carregado, 0.99), feitas / segundos);
 
   leitores.clear();
   sessoes.clear();

@@ -41,6 +41,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.Salvar();
     }
@@ -228,8 +230,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<remoto::Canal>> canais;
     for (int i = 0; i < kClientes; ++i)
-      canais.push_back(std::make_unique<remoto::Canal>(
-          remoto::ConfigCanal{.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 60s}));
+      canais.push_back(std::make_unique<remoto::Canal>(remoto::ConfigCanal{
+          .Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 60s, .Tls = teste::TlsTeste()}));
     // Each client logged in and holding the fleet's vehicles (a login starts the session afresh).
     const auto segurarVeiculos = [&] {
       for (auto& c : canais) {

@@ -33,6 +33,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using bench::AgoraNs;
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(pasta);
   {
     std::ofstream dat(pasta / "PonteCliente.dat");
-    dat << "[Servidor]\nPortaServer=" << PortaLivre() << "\nEndereco=127.0.0.1\n[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\n"
+    dat << "[Servidor]\nPortaServer=" << PortaLivre() << "\nEndereco=127.0.0.1\n"
+        << teste::LinhasTlsServidor() << "[ActiveMQ]\nIP=127.0.0.1\nPorta=61613\n"
         << "Identificador=" << id << "\nLogin=" << cred.login << "\nSenha=" << cred.senha << "\nLogLevel=stError\n";
   }
   plataforma::config::DefinirPastaPrograma(pasta);

@@ -26,6 +26,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -75,6 +76,7 @@ Resultado Rodada(const Opcoes& o, bool janela) {
   {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+    teste::GravarTlsServidor(dat);
     dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
     dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
     dat.GravarInteiro("Comandos", "NumeroComandos", o.emVoo);

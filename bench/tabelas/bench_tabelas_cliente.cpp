@@ -38,6 +38,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using Relogio = std::chrono::steady_clock;
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.Salvar();
     }
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
     teste::LacoPrincipal laco;
     auto dm = bancada::IniciarPonteCliente(laco, pasta);
 
-    remoto::Canal canal({.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 120s});
+    remoto::Canal canal(
+        {.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 120s, .Tls = teste::TlsTeste()});
     {
       sdb::TServiceLogin_Proxy login(canal);
       if (!login.Login("USUARIO%PC1", kSenha, "EMPRESA1")) throw Exception("login refused");

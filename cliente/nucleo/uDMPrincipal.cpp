@@ -158,6 +158,10 @@ void TdmPrincipal::LerConfiguracoes() {
   // the server sends by default, while what it sends stays small.
   fTamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
       ini->LerInteiro("ServidorDB", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
+  fCertificadoServidor = ini->LerTexto("ServidorDB", "CertificadoServidor", "", true);
+  fSemTLS = ini->LerBooleano("ServidorDB", "SemTLS", false, true);
+  fCertificadoNomes = ini->LerTexto("ServidorNomes", "CertificadoServidor", "", true);
+  fSemTLSNomes = ini->LerBooleano("ServidorNomes", "SemTLS", false, true);
   fPastaMapas = ini->LerTexto("Mapa", "Caminho", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\");
   {
     std::string mapa = ini->LerTexto("Mapa", "MapaInicial", "C:\\Projetos\\rastreamento\\Mapas\\DMF\\parana.dmf");
@@ -208,6 +212,7 @@ void TdmPrincipal::CriarCanal() {
   c.TempoConexao = fTempoConexao;
   c.ReconexaoAutomatica = false;  // the module reconnects on its own terms (wait, look-up, session)
   c.TamanhoMaximoQuadro = fTamanhoMaximoResposta;
+  c.Tls = TlsDoCanal(fCertificadoServidor, fSemTLS, "ServidorDB");
   fCanalDB = std::make_unique<remoto::Canal>(c);
   fServidorDB = std::make_unique<sdb::TServidorDB_Proxy>(*fCanalDB);
   fServiceLogin = std::make_unique<sdb::TServiceLogin_Proxy>(*fCanalDB);
@@ -234,8 +239,23 @@ void TdmPrincipal::CriarCanal() {
   n.TempoLimite = std::chrono::milliseconds(360000);
   n.TempoConexao = fTempoConexao;
   n.ReconexaoAutomatica = false;
+  n.Tls = TlsDoCanal(fCertificadoNomes, fSemTLSNomes, "ServidorNomes");
   fCanalNomes = std::make_unique<remoto::Canal>(n);
   fServidorNomes = std::make_unique<ServidorNomes_Intf::TServidorNomes_Proxy>(*fCanalNomes);
+}
+
+std::optional<remoto::TlsCliente> TdmPrincipal::TlsDoCanal(const std::string& confiado, bool semTls,
+                                                           const char* secao) {
+  if (semTls) {
+    fLog.Adicionar(
+        fmt::format("AVISO: conexão sem TLS ([{}] SemTLS=T): o que vai ao servidor cruza a rede em claro", secao),
+        false, {}, stError);
+    return std::nullopt;
+  }
+  if (confiado.empty() || !remoto::NormalizarImpressao(confiado).empty() ||
+      std::filesystem::path(confiado).is_absolute())
+    return remoto::TlsCliente{confiado};
+  return remoto::TlsCliente{(std::filesystem::path(fOpcoes.ArquivoConfiguracao).parent_path() / confiado).string()};
 }
 
 void TdmPrincipal::Iniciar() {
@@ -429,7 +449,11 @@ bool TdmPrincipal::VerificarUsuario(int Tentativa) {
     }
   } catch (const std::exception& e) {
     EsconderAguarde();
-    MostrarCaixa(TTipoCaixa::Erro, tr("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"));
+    QString texto = tr("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!");
+    // A server refused by the TLS check is not one to try again: the dispatcher must learn why.
+    if (std::string_view(e.what()).find("TLS") != std::string_view::npos)
+      texto += "\n\n" + QString::fromStdString(e.what());
+    MostrarCaixa(TTipoCaixa::Erro, texto);
     fEncerrar = true;
     fLog.AdicionarErroCritico(&e, "TdmPrincipal.VerificarUsuario", false);
     return false;

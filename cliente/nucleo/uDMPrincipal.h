@@ -442,6 +442,12 @@ private:
   uint16_t fPortaDB = 10103, fPortaNomes = 10100;
   std::chrono::milliseconds fIntervaloNomes{360000}, fTempoConexao{15000};
   uint32_t fTamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
+  // [ServidorDB] and [ServidorNomes] CertificadoServidor (an authority's PEM file, a relative
+  // path the settings folder's, or the server certificate's SHA-256 fingerprint; empty: the
+  // system's authorities) and SemTLS (plain TCP, only against a server set the same way).
+  std::string fCertificadoServidor, fCertificadoNomes;
+  bool fSemTLS = false, fSemTLSNomes = false;
+  std::optional<remoto::TlsCliente> TlsDoCanal(const std::string& confiado, bool semTls, const char* secao);
   std::vector<std::pair<std::string, std::string>> fPaginas;
   std::string fPastaPaginas = "html";
   std::unique_ptr<ServidorNomes_Intf::ArrayServidor> fServidoresDisponiveis;

@@ -15,6 +15,8 @@
 #include <asio.hpp>
 #include <fmt/format.h>
 
+#include "plataforma/remoto/tls_asio.h"
+
 namespace remoto {
 
 namespace {
@@ -47,7 +49,14 @@ void LancarErroRemoto(const std::string& classe, const std::string& mensagem) {
 
 struct Canal::Impl {
   explicit Impl(ConfigCanal c)
-      : cfg(std::move(c)), clientId(NovoClientId()), socket(io), resolver(io), timerConexao(io), timerReconexao(io) {}
+      : cfg(std::move(c)), clientId(NovoClientId()), socket(io), resolver(io), timerConexao(io), timerReconexao(io) {
+    // What cannot be trusted fails every connection with the reason, rather than the channel.
+    if (cfg.Tls) try {
+        contextoTls = tls::ContextoCliente(*cfg.Tls);
+      } catch (const std::exception& e) {
+        erroTls = e.what();
+      }
+  }
 
   ConfigCanal cfg;
   std::string clientId;
@@ -56,6 +65,9 @@ struct Canal::Impl {
   asio::ip::tcp::resolver resolver;
   asio::steady_timer timerConexao, timerReconexao;
   std::thread thread;
+  using FluxoTls = asio::ssl::stream<asio::ip::tcp::socket&>;
+  std::unique_ptr<asio::ssl::context> contextoTls;  // none: plain TCP
+  std::string erroTls;                              // why the TLS settings cannot be used
 
   // io thread only
   enum class Estado { Desligado, Conectando, Conectado } estado = Estado::Desligado;
@@ -67,6 +79,38 @@ struct Canal::Impl {
   std::string corpo;
   std::vector<char> descarte;  // where the bytes of an answer over the limit are dropped
   bool encerrando = false;
+  // This connection's TLS over `socket` (a new one each connection); every operation on it holds
+  // it, so a connection given up never leaves an operation on a stream gone.
+  std::shared_ptr<FluxoTls> fluxo;
+  std::string recusaTls;     // why the check of the server's certificate refused it
+  bool recebeuAlgo = false;  // a byte came from the server on this connection
+  bool esgotado = false;     // the connection time ran out on this attempt
+
+  // The connection's reads and writes, over TLS or not.
+  template <class B, class H>
+  void LerTudo(const B& b, H&& h) {
+    if (fluxo)
+      asio::async_read(*fluxo, b,
+                       [f = fluxo, h = std::forward<H>(h)](asio::error_code ec, size_t n) mutable { h(ec, n); });
+    else
+      asio::async_read(socket, b, std::forward<H>(h));
+  }
+  template <class B, class H>
+  void LerAlgo(const B& b, H&& h) {
+    if (fluxo)
+      fluxo->async_read_some(b,
+                             [f = fluxo, h = std::forward<H>(h)](asio::error_code ec, size_t n) mutable { h(ec, n); });
+    else
+      socket.async_read_some(b, std::forward<H>(h));
+  }
+  template <class B, class H>
+  void EscreverTudo(const B& b, H&& h) {
+    if (fluxo)
+      asio::async_write(*fluxo, b,
+                        [f = fluxo, h = std::forward<H>(h)](asio::error_code ec, size_t n) mutable { h(ec, n); });
+    else
+      asio::async_write(socket, b, std::forward<H>(h));
+  }
 
   // any thread
   struct Pendente {
@@ -78,6 +122,8 @@ struct Canal::Impl {
   std::atomic<uint32_t> proximoId{0};
   std::atomic<bool> conectado{false};
   std::atomic<uint64_t> falhasConexao{0};  // attempts that failed, so Conectar need not wait them out
+  std::mutex mMotivo;
+  std::string ultimoMotivo;  // why the last attempt failed
 
   // events
   std::mutex mEventos;
@@ -134,7 +180,7 @@ struct Canal::Impl {
   }
   void ProximaEscrita() {
     const uint64_t g = geracao;
-    asio::async_write(socket, asio::buffer(*saida.front()), [this, g](asio::error_code ec, size_t) {
+    EscreverTudo(asio::buffer(*saida.front()), [this, g](asio::error_code ec, size_t) {
       if (g != geracao) return;
       if (ec) return Perdida(ec.message());
       saida.pop_front();
@@ -146,9 +192,12 @@ struct Canal::Impl {
     if (encerrando || estado != Estado::Desligado) return;
     estado = Estado::Conectando;
     const uint64_t g = ++geracao;
+    if (!erroTls.empty()) return FalhaConexao(erroTls);
     timerConexao.expires_after(cfg.TempoConexao);
+    esgotado = false;
     timerConexao.async_wait([this, g](asio::error_code ec) {
       if (!ec && g == geracao && estado == Estado::Conectando) {
+        esgotado = true;
         asio::error_code e2;
         resolver.cancel();
         socket.close(e2);
@@ -160,30 +209,51 @@ struct Canal::Impl {
           if (ec) return FalhaConexao(ec.message());
           asio::async_connect(socket, r, [this, g](asio::error_code ec, const asio::ip::tcp::endpoint&) {
             if (g != geracao) return;
-            timerConexao.cancel();
+            if (!contextoTls) timerConexao.cancel();
             if (ec) return FalhaConexao(ec == asio::error::operation_aborted ? "timed out" : ec.message());
             asio::error_code e2;
             socket.set_option(asio::ip::tcp::no_delay(true), e2);
-            estado = Estado::Conectado;
-            conectado = true;
-            Quadro v;
-            v.Tipo = TipoQuadro::Vincular;
-            v.ClientId = clientId;
-            Escrever(std::make_shared<std::string>(Codificar(v)));
-            auto fila = std::move(aguardando);
-            aguardando.clear();
-            for (auto& [id, q] : fila) Escrever(std::move(q));
-            LerPrefixo();
-            AvisarConexao(true);
+            if (!contextoTls) return Conectada();
+            // The connection time covers the handshake: a server that never answers it times out.
+            fluxo = std::make_shared<FluxoTls>(socket, *contextoTls);
+            recusaTls.clear();
+            tls::PrepararCliente(*fluxo, *cfg.Tls, cfg.Host, [this](std::string m) { recusaTls = std::move(m); });
+            fluxo->async_handshake(asio::ssl::stream_base::client, [this, g, f = fluxo](asio::error_code ec) {
+              if (g != geracao) return;
+              timerConexao.cancel();
+              if (!ec) return Conectada();
+              if (!recusaTls.empty()) return FalhaConexao("TLS: " + recusaTls);
+              if (esgotado) return FalhaConexao("TLS handshake timed out");
+              FalhaConexao(fmt::format("TLS handshake failed ({}); is the server on plain TCP?", ec.message()));
+            });
           });
         });
+  }
+  void Conectada() {
+    estado = Estado::Conectado;
+    conectado = true;
+    recebeuAlgo = false;
+    Quadro v;
+    v.Tipo = TipoQuadro::Vincular;
+    v.ClientId = clientId;
+    Escrever(std::make_shared<std::string>(Codificar(v)));
+    auto fila = std::move(aguardando);
+    aguardando.clear();
+    for (auto& [id, q] : fila) Escrever(std::move(q));
+    LerPrefixo();
+    AvisarConexao(true);
   }
   void FalhaConexao(const std::string& motivo) {
     asio::error_code ec;
     socket.close(ec);
+    fluxo.reset();
     estado = Estado::Desligado;
     conectado = false;
     const std::string msg = fmt::format("Cannot connect to the server {}: {}", Destino(), motivo);
+    {
+      std::lock_guard l(mMotivo);
+      ultimoMotivo = motivo;
+    }
     ++falhasConexao;
     auto fila = std::move(aguardando);
     aguardando.clear();
@@ -202,6 +272,7 @@ struct Canal::Impl {
     ++geracao;
     asio::error_code ec;
     socket.close(ec);
+    fluxo.reset();
     saida.clear();
     estado = Estado::Desligado;
     conectado = false;
@@ -212,9 +283,12 @@ struct Canal::Impl {
 
   void LerPrefixo() {
     const uint64_t g = geracao;
-    asio::async_read(socket, asio::buffer(prefixo), [this, g](asio::error_code ec, size_t) {
+    LerTudo(asio::buffer(prefixo), [this, g](asio::error_code ec, size_t) {
       if (g != geracao) return;
       if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
+      if (!fluxo && !recebeuAlgo && tls::PareceTls(prefixo, sizeof prefixo))
+        return Perdida("the server speaks TLS and this client is set for plain TCP");
+      recebeuAlgo = true;
       uint32_t n;
       try {
         n = remoto::LerPrefixo(prefixo, UINT32_MAX);  // the limit is met below, without dropping the link
@@ -223,7 +297,7 @@ struct Canal::Impl {
       }
       if (n > cfg.TamanhoMaximoQuadro) return LerAcimaDoLimite(n);
       corpo.resize(n);
-      asio::async_read(socket, asio::buffer(corpo), [this, g](asio::error_code ec, size_t) {
+      LerTudo(asio::buffer(corpo), [this, g](asio::error_code ec, size_t) {
         if (g != geracao) return;
         if (ec) return Perdida(ec.message());
         Quadro q;
@@ -233,6 +307,8 @@ struct Canal::Impl {
         } catch (const std::exception& e) {
           return Perdida(e.what());
         }
+        // An error for no call: the server refuses the connection itself, and says why.
+        if (q.Tipo == TipoQuadro::Erro && q.Id == 0) return Perdida(q.MensagemErro);
         std::string dados;
         dados.swap(corpo);
         Receber(std::move(q), std::move(dados), inicio);
@@ -246,7 +322,7 @@ struct Canal::Impl {
   // buffer and dropped as they come, so the connection stays in step for the next frame.
   void LerAcimaDoLimite(uint32_t n) {
     const uint64_t g = geracao;
-    asio::async_read(socket, asio::buffer(identificacao), [this, g, n](asio::error_code ec, size_t) {
+    LerTudo(asio::buffer(identificacao), [this, g, n](asio::error_code ec, size_t) {
       if (g != geracao) return;
       if (ec) return Perdida(ec.message());
       const Identificacao id = LerIdentificacao(identificacao);
@@ -266,12 +342,12 @@ struct Canal::Impl {
     if (resta == 0) return LerPrefixo();
     if (descarte.empty()) descarte.resize(64 * 1024);
     const uint64_t g = geracao;
-    socket.async_read_some(asio::buffer(descarte.data(), std::min(resta, descarte.size())),
-                           [this, g, resta](asio::error_code ec, size_t lidos) {
-                             if (g != geracao) return;
-                             if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
-                             Descartar(resta - lidos);
-                           });
+    LerAlgo(asio::buffer(descarte.data(), std::min(resta, descarte.size())),
+            [this, g, resta](asio::error_code ec, size_t lidos) {
+              if (g != geracao) return;
+              if (ec) return Perdida(ec == asio::error::eof ? "closed by the server" : ec.message());
+              Descartar(resta - lidos);
+            });
   }
 
   // corpo: the frame's body as it arrived; the values of an answer or event begin at `inicio`.
@@ -390,6 +466,7 @@ Canal::~Canal() {
     ++i->geracao;
     asio::error_code ec;
     i->socket.close(ec);
+    i->fluxo.reset();
     feito.set_value();
   });
   feito.get_future().wait();
@@ -495,7 +572,10 @@ void Canal::Conectar() {
   });
   while (std::chrono::steady_clock::now() - inicio < i->cfg.TempoConexao + std::chrono::milliseconds(500)) {
     if (i->conectado) return;
-    if (i->falhasConexao != falhas) break;  // this attempt failed: no use waiting out the time
+    if (i->falhasConexao != falhas) {  // this attempt failed: no use waiting out the time
+      std::lock_guard l(i->mMotivo);
+      throw ERONetworkError(fmt::format("Cannot connect to the server {}: {}", i->Destino(), i->ultimoMotivo));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   throw ERONetworkError(fmt::format("Cannot connect to the server {}", i->Destino()));

@@ -6,11 +6,13 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plataforma/contrato_base/contrato.h"
 #include "plataforma/remoto/quadro.h"
+#include "plataforma/remoto/tls.h"
 
 namespace remoto {
 
@@ -25,6 +27,9 @@ struct ConfigCanal {
   // answer fails its call with TextoRespostaAcimaDoLimite and its bytes are read and dropped as
   // they come, never held; a larger event is dropped. The connection carries on either way.
   uint32_t TamanhoMaximoQuadro = 256u << 20;
+  // What the server's certificate is checked against, over TLS; none: plain TCP. A server that
+  // fails the check is refused: the connection fails with the reason, nothing is sent.
+  std::optional<TlsCliente> Tls;
 };
 
 // What a call answers: the values after "Result" has been located, read in declared order.

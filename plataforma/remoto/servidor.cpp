@@ -1,9 +1,11 @@
 #include "plataforma/remoto/servidor.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -11,6 +13,8 @@
 
 #include <asio.hpp>
 #include <fmt/format.h>
+
+#include "plataforma/remoto/tls_asio.h"
 
 namespace remoto {
 
@@ -106,6 +110,7 @@ struct Servidor::Impl {
   std::unordered_map<std::string, Ancestral> ancestrais;
   std::function<void(Sessao&, const Chamada&)> verificar;
   asio::io_context io;
+  std::unique_ptr<asio::ssl::context> tls;  // none: plain TCP
   asio::ip::tcp::acceptor acceptor;
   asio::steady_timer timer;
   std::unique_ptr<Pool> pool;
@@ -139,6 +144,7 @@ public:
         fStrand(asio::make_strand(s.io)),
         fTempoLogin(fStrand),
         fTempoQuadro(fStrand) {
+    if (s.tls) fTls = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket&>>(fSocket, *s.tls);
     asio::error_code ec;
     auto ep = fSocket.remote_endpoint(ec);
     fEndereco = ec ? std::string() : ep.address().to_string();
@@ -154,6 +160,7 @@ public:
 
   void Iniciar() {
     if (fServidor.cfg.TempoLogin.count() > 0) VigiarLogin();
+    if (fTls) return PrimeiroByte();
     Ler();
   }
   // Calls of this connection not answered yet.
@@ -198,6 +205,60 @@ public:
   }
 
 private:
+  // The first byte tells a TLS client (a handshake record) from a plain one: the plain one is told
+  // why in a frame of its own kind before the connection closes, instead of finding it closed.
+  void PrimeiroByte() {
+    fSocket.async_wait(asio::ip::tcp::socket::wait_read,
+                       asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+                         if (ec || self->fFechada) return self->Encerrada();
+                         unsigned char b = 0;
+                         const size_t n =
+                             self->fSocket.receive(asio::buffer(&b, 1), asio::socket_base::message_peek, ec);
+                         if (ec == asio::error::would_block) return self->PrimeiroByte();
+                         if (ec || n == 0) return self->Encerrada();
+                         if (b == kRegistroHandshake) return self->ApertarMaos();
+                         self->RecusarSemTls();
+                       }));
+  }
+  void ApertarMaos() {
+    fTls->async_handshake(
+        asio::ssl::stream_base::server, asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+          if (self->fFechada) return;
+          if (ec) {
+            self->fServidor.Log(fmt::format("Remote channel: TLS handshake with {} failed ({}); connection closed",
+                                            self->fPar, ec.message()));
+            return self->Encerrada();
+          }
+          self->Ler();
+        }));
+  }
+  void RecusarSemTls() {
+    fServidor.Log(
+        fmt::format("Remote channel: client {} speaks plain TCP and this server takes TLS; connection closed", fPar));
+    auto quadro = std::make_shared<const std::string>(
+        QuadroErro(0, "ERONetworkError", "the server speaks TLS and this client is set for plain TCP"));
+    asio::async_write(fSocket, asio::buffer(*quadro),
+                      asio::bind_executor(fStrand, [self = shared_from_this(), quadro](asio::error_code ec, size_t) {
+                        if (ec || self->fFechada) return self->Encerrada();
+                        // Closed only once the client has read it: what it still sends is read and
+                        // dropped, so the close does not reset the connection before the frame.
+                        asio::error_code e2;
+                        self->fSocket.shutdown(asio::ip::tcp::socket::shutdown_send, e2);
+                        self->fTempoQuadro.expires_after(std::chrono::seconds(5));
+                        self->fTempoQuadro.async_wait([self](asio::error_code ec) {
+                          if (!ec) self->Encerrada();
+                        });
+                        self->Escoar();
+                      }));
+  }
+  void Escoar() {
+    auto lixo = std::make_shared<std::array<char, 4096>>();
+    fSocket.async_read_some(asio::buffer(*lixo), asio::bind_executor(fStrand, [self = shared_from_this(), lixo](
+                                                                                  asio::error_code ec, size_t) {
+                              if (ec || self->fFechada) return self->Encerrada();
+                              self->Escoar();
+                            }));
+  }
   void VigiarLogin() {
     fTempoLogin.expires_after(fServidor.cfg.TempoLogin);
     fTempoLogin.async_wait([self = shared_from_this()](asio::error_code ec) {
@@ -216,8 +277,21 @@ private:
     if (it != fServidor.semLogin.end() && --it->second == 0) fServidor.semLogin.erase(it);
   }
   // Waits until bytes arrive and reads only those: a connection that announced a frame and sends
-  // nothing holds no buffer, and one that sends slowly holds only what it sent.
+  // nothing holds no buffer, and one that sends slowly holds only what it sent (over TLS, at most
+  // one record more).
   void Ler() {
+    if (fTls) {
+      // A record comes whole out of TLS: one read takes a small frame's prefix and body at once.
+      if (fEntrada.empty()) fEntrada.resize(kRegistroTls);
+      fTls->async_read_some(asio::buffer(fEntrada),
+                            asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t n) {
+                              if (ec || self->fFechada) return self->Encerrada();
+                              if (!self->Consumir(n)) return;
+                              self->VigiarQuadro();
+                              self->Ler();
+                            }));
+      return;
+    }
     fSocket.async_wait(asio::ip::tcp::socket::wait_read,
                        asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
                          if (ec || self->fFechada) return self->Encerrada();
@@ -229,33 +303,58 @@ private:
     // Readable with nothing to read: the peer closed (the read below then answers the end).
     size_t disponivel = std::max<size_t>(1, fSocket.available(ec));
     while (!ec && disponivel > 0) {
-      size_t n = 0;
-      if (fLidosPrefixo < kTamanhoPrefixo) {
-        n = fSocket.read_some(
-            asio::buffer(fPrefixo + fLidosPrefixo, std::min(kTamanhoPrefixo - fLidosPrefixo, disponivel)), ec);
-        if (ec) break;
-        fLidosPrefixo += n;
-        if (fLidosPrefixo == kTamanhoPrefixo) {
-          try {
-            fTamanho = LerPrefixo(fPrefixo, fServidor.cfg.TamanhoMaximoQuadro);
-          } catch (const std::exception& e) {
-            return Malformado(e.what());
-          }
-        }
-      } else {
-        const size_t ja = fCorpo.size();
-        const size_t pedir = std::min<size_t>(fTamanho - ja, disponivel);
-        fCorpo.resize(ja + pedir);
-        n = fSocket.read_some(asio::buffer(fCorpo.data() + ja, pedir), ec);
-        fCorpo.resize(ja + (ec ? 0 : n));
-        if (ec) break;
-        if (fCorpo.size() == fTamanho && !QuadroCompleto()) return;
-      }
+      auto destino = Destino(disponivel);
+      const size_t n = fSocket.read_some(destino, ec);
+      if (!Recebidos(ec ? 0 : n, destino.size())) return;
+      if (ec) break;
       disponivel -= std::min(disponivel, n);
     }
     if (ec && ec != asio::error::would_block) return Encerrada();
     VigiarQuadro();
     Ler();
+  }
+  // The first `n` bytes of fEntrada, taken as if read where Destino points; false when they closed
+  // the connection.
+  bool Consumir(size_t n) {
+    const unsigned char* p = fEntrada.data();
+    while (n > 0) {
+      auto d = Destino(n);
+      std::memcpy(d.data(), p, d.size());
+      if (!Recebidos(d.size(), d.size())) return false;
+      p += d.size();
+      n -= d.size();
+    }
+    return true;
+  }
+  // Where the next bytes go: the rest of the length prefix, or at most `maximo` more of the body.
+  asio::mutable_buffer Destino(size_t maximo) {
+    if (fLidosPrefixo < kTamanhoPrefixo)
+      return asio::buffer(fPrefixo + fLidosPrefixo, std::min(kTamanhoPrefixo - fLidosPrefixo, maximo));
+    const size_t ja = fCorpo.size();
+    const size_t pedir = std::min<size_t>(fTamanho - ja, maximo);
+    fCorpo.resize(ja + pedir);
+    return asio::buffer(fCorpo.data() + ja, pedir);
+  }
+  // `n` of the `pedidos` bytes Destino offered arrived; false when that closed the connection.
+  bool Recebidos(size_t n, size_t pedidos) {
+    if (fLidosPrefixo < kTamanhoPrefixo) {
+      fLidosPrefixo += n;
+      if (fLidosPrefixo < kTamanhoPrefixo) return true;
+      if (!fTls && !fUmQuadro && tls::PareceTls(fPrefixo, kTamanhoPrefixo)) {
+        Malformado("a TLS handshake where this server takes plain TCP");
+        return false;
+      }
+      try {
+        fTamanho = LerPrefixo(fPrefixo, fServidor.cfg.TamanhoMaximoQuadro);
+      } catch (const std::exception& e) {
+        Malformado(e.what());
+        return false;
+      }
+      return true;
+    }
+    fCorpo.resize(fCorpo.size() - (pedidos - n));
+    if (fCorpo.size() == fTamanho) return QuadroCompleto();
+    return true;
   }
   // Decodes and hands over the frame just read; false when it closed the connection.
   bool QuadroCompleto() {
@@ -271,6 +370,7 @@ private:
     std::string().swap(fCorpo);
     fLidosPrefixo = 0;
     fTamanho = 0;
+    fUmQuadro = true;
     fServidor.Atender(shared_from_this(), std::move(q));
     return true;
   }
@@ -307,21 +407,40 @@ private:
     const Saida& q = fSaida.front();
     std::vector<asio::const_buffer> partes{asio::buffer(*q.Cabecalho)};
     for (const auto& f : q.Valores) partes.push_back(asio::buffer(f.dono->data() + f.inicio, f.tamanho));
-    asio::async_write(fSocket, partes,
-                      asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
-                        self->fBytesFila -= self->fSaida.front().Tamanho();
-                        self->fSaida.pop_front();
-                        if (ec) {
-                          self->fSaida.clear();
-                          self->fBytesFila = 0;
-                          return self->Encerrada();
-                        }
-                        if (!self->fSaida.empty()) self->Escrever();
-                      }));
+    auto escrito = asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec, size_t) {
+      self->fBytesFila -= self->fSaida.front().Tamanho();
+      self->fSaida.pop_front();
+      if (ec) {
+        self->fSaida.clear();
+        self->fBytesFila = 0;
+        return self->Encerrada();
+      }
+      if (!self->fSaida.empty()) self->Escrever();
+    });
+    if (fTls && q.Tamanho() <= kJuntarTls) {
+      // Each buffer would go as a TLS record of its own, each in a write of its own: a small
+      // frame goes as one.
+      auto junto = std::make_shared<std::string>();
+      junto->reserve(q.Tamanho());
+      for (const auto& b : partes) junto->append(static_cast<const char*>(b.data()), b.size());
+      asio::async_write(*fTls, asio::buffer(*junto),
+                        asio::bind_executor(fStrand, [junto, escrito = std::move(escrito)](
+                                                         asio::error_code ec, size_t n) mutable { escrito(ec, n); }));
+    } else if (fTls)
+      asio::async_write(*fTls, partes, std::move(escrito));
+    else
+      asio::async_write(fSocket, partes, std::move(escrito));
   }
 
   Servidor::Impl& fServidor;
+  // A TLS record's largest plaintext: what one read over TLS may bring.
+  static constexpr size_t kRegistroTls = 16384;
+  static constexpr unsigned char kRegistroHandshake = 22;
+  static constexpr size_t kJuntarTls =
+      64 * 1024;  // frames up to this go out of TLS in one write  // the type of a TLS record that opens it
   asio::ip::tcp::socket fSocket;
+  std::unique_ptr<asio::ssl::stream<asio::ip::tcp::socket&>> fTls;  // none: plain TCP
+  std::vector<unsigned char> fEntrada;                              // what one read over TLS brought
   asio::strand<asio::io_context::executor_type> fStrand;
   asio::steady_timer fTempoLogin, fTempoQuadro;
   std::string fPar, fEndereco;
@@ -332,6 +451,7 @@ private:
   std::deque<Saida> fSaida;
   size_t fBytesFila = 0;
   bool fFechada = false;
+  bool fUmQuadro = false;  // a whole frame came: the connection speaks frames
   std::atomic<bool> fAutenticada{false}, fContada{false};
   std::atomic<int> fEmCurso{0};
 };
@@ -501,6 +621,7 @@ void Servidor::DefinirVerificacaoSessao(std::function<void(Sessao&, const Chamad
 void Servidor::Iniciar() {
   auto& i = *fImpl;
   if (i.rodando) return;
+  if (i.cfg.Tls && !i.tls) i.tls = tls::ContextoServidor(*i.cfg.Tls);
   asio::ip::tcp::endpoint ep(asio::ip::make_address(i.cfg.Endereco), i.cfg.Porta);
   i.acceptor.open(ep.protocol());
   i.acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "plataforma/remoto/quadro.h"
 #include "plataforma/remoto/sessao.h"
+#include "plataforma/remoto/tls.h"
 
 namespace remoto {
 
@@ -103,6 +105,9 @@ struct ConfigServidor {
   // Operations that the contract marks as session-less run only when this is on.
   bool PermitirSemSessao = false;
   std::function<void(std::string_view)> Log;  // log lines; none: standard error
+  // The key and certificate the server speaks TLS with; none: plain TCP. Read at Iniciar, which
+  // raises when they cannot be used.
+  std::optional<TlsServidor> Tls;
 };
 
 class Servidor {

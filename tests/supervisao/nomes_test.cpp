@@ -15,6 +15,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ protected:
     porta = teste::PortaLivre();
     plataforma::config::ArquivoIni dat(*pasta / "ServidorNomes.dat");
     dat.GravarInteiro("Servidor", "Porta", porta);
+    teste::GravarTlsServidor(dat);
     dat.GravarInteiro("Atualizacao", "TamanhoPedaco", 65536);
     dat.Salvar();
     programa = new teste::ProgramaFilho;
@@ -98,6 +100,7 @@ protected:
     remoto::ConfigCanal cfg;
     cfg.Porta = static_cast<uint16_t>(porta);
     cfg.TempoLimite = 10s;
+    cfg.Tls = teste::TlsTeste();
     canal = std::make_unique<remoto::Canal>(cfg);
     ASSERT_TRUE(teste::Esperar([&] {
       try {

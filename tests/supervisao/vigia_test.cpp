@@ -15,6 +15,7 @@
 #include "tests/suporte/programa_servidor.h"
 #include "tests/supervisao/instalacao.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -279,6 +280,7 @@ TEST_F(VigiaTest, ServidorDeNomesMortoReiniciadoPeloVigia) {
   {
     ArquivoIni dat(pastaNomes / "ServidorNomes.dat");
     dat.GravarInteiro("Servidor", "Porta", porta);
+    teste::GravarTlsServidor(dat);
     dat.Salvar();
     ArquivoIni tabela(inst.Tabela());
     tabela.GravarTexto("PalvoxServidorNomes", "Executavel", SERVIDOR_NOMES);
@@ -286,6 +288,7 @@ TEST_F(VigiaTest, ServidorDeNomesMortoReiniciadoPeloVigia) {
     tabela.Salvar();
     ArquivoIni vigiaDat(pastaVigia / "VigiaServicos.dat");
     vigiaDat.GravarInteiro("ServidorNomes", "Porta", porta);
+    vigiaDat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     vigiaDat.GravarInteiro("ServidorNomes", "TempoLimite", 2);
     vigiaDat.GravarInteiro("Vigia", "PrimeiraVerificacaoNomes", 0);
     vigiaDat.GravarInteiro("Vigia", "IntervaloVerificacaoNomes", 1);

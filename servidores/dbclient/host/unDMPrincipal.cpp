@@ -98,6 +98,9 @@ TConfiguracoesDBClient LerConfiguracoes(ArquivoIni& ini, const std::string& prog
   c.EnderecoServer = ini.LerTexto("Servidor", "Endereco", "0.0.0.0", true);
   c.TamanhoMaximoResposta = remoto::LimiteDeConfiguracao(
       ini.LerInteiro("Servidor", "TamanhoMaximoResposta", remoto::kTamanhoMaximoPadrao, true));
+  c.Certificado = ini.LerTexto("Servidor", "Certificado", "", true);
+  c.ChavePrivada = ini.LerTexto("Servidor", "ChavePrivada", "", true);
+  c.SemTLS = ini.LerBooleano("Servidor", "SemTLS", false, true);
   c.TempoLogin = std::max(0, Inteiro(ini, "Servidor", "TempoLogin", 30));
   c.TempoQuadro = std::max(0, Inteiro(ini, "Servidor", "TempoQuadro", 60));
   c.MaximoSemLogin = std::max(0, Inteiro(ini, "Servidor", "MaximoSemLogin", 32));
@@ -284,6 +287,18 @@ void TdmPrincipal::CriarServidor() {
                          stDebug);
   };
   cs.Log = [log = Log_.get()](std::string_view linha) { log->Adicionar(std::string(linha), false, {}, stError); };
+  if (config_.SemTLS) {
+    // At the level the default writes: whoever reads the log must see it.
+    Log_->Adicionar("AVISO: servidor remoto sem TLS ([Servidor] SemTLS=T): senhas e sessões cruzam a rede em claro",
+                    false, {}, stError);
+  } else {
+    // A relative path is the program folder's, as the other files beside the settings.
+    auto arquivo = [this](const std::string& a) {
+      std::filesystem::path p(a);
+      return (a.empty() || p.is_absolute() ? p : opcoes_.Pasta / p).string();
+    };
+    cs.Tls = remoto::TlsServidor{arquivo(config_.Certificado), arquivo(config_.ChavePrivada)};
+  }
   auto novo = std::make_unique<remoto::Servidor>(std::move(cs));
   {
     std::lock_guard g(mServidor_);

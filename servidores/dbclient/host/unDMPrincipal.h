@@ -65,6 +65,11 @@ struct TConfiguracoesDBClient {
   // Largest answer of a remote call ([Servidor] TamanhoMaximoResposta, bytes): a report above it
   // fails with the reason instead of being sent. What a client sends stays at 2 MiB.
   uint32_t TamanhoMaximoResposta = remoto::kTamanhoMaximoPadrao;
+  // TLS of the remote-call server ([Servidor] Certificado, ChavePrivada: PEM files, a relative
+  // path taken from the program folder). SemTLS=T serves plain TCP, for clients set the same way
+  // only; every start then logs a warning.
+  std::string Certificado, ChavePrivada;
+  bool SemTLS = false;
   // Connections before login ([Servidor], seconds and a count): one not logged in after
   // TempoLogin, or silent in the middle of a frame for TempoQuadro, is closed; an address holds at
   // most MaximoSemLogin connections not logged in (a whole office behind one address reconnects

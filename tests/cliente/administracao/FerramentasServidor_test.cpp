@@ -18,6 +18,7 @@
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(Ferramentas, UsuariosConectadosDesconectadosComMensagemNuncaOProprio) {
   ASSERT_TRUE(EntrarComo("CHEFE", kSenha, "FERR"));
   cliente::ConectarListas(*dm);
   ASSERT_NO_FATAL_FAILURE(EntrarOperador());
-  remoto::Canal canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  remoto::Canal canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()});
   ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
   ASSERT_NE(login.Login("VISITANTE%127.0.0.9 - visitante", kSenha, "FERR"), nullptr);
   const std::vector<int> todos{kChefe, kOperador, kVisitante};

@@ -15,6 +15,7 @@
 #include "contrato/ServidorNomes_Invk.h"
 #include "plataforma/remoto/servidor.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -117,8 +118,11 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "S");
     dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
     dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
+    dat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.GravarTexto("Atualizacao", "ChavePublica", sodium_bin2hex(hex, sizeof hex, pk, sizeof pk));
     dat.ApagarSecao("ServidorDB");
+    // Where the server is comes from the name service; whom to trust stays the client's own.
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     exe = pasta / "cliente" / "CentralFrota";
     std::ofstream(exe) << "versao 1";
     acervo->portaServidorDB = porta;
@@ -129,6 +133,7 @@ protected:
     c.Endereco = "127.0.0.1";
     c.Porta = portaNomes;
     c.PermitirSemSessao = true;
+    c.Tls = teste::TlsServidorTeste();
     nomes = std::make_unique<remoto::Servidor>(c);
     ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(
         *nomes, ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(
@@ -297,6 +302,7 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "N");
     dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
     dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
   }
 };
 

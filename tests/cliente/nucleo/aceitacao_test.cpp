@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 #include "tests/suporte/ambiente.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST_F(Aceitacao, TresSenhasErradasEncerram) {
 
 TEST_F(Aceitacao, OutroLoginDoMesmoUsuarioFinalizaAJanela) {
   ASSERT_TRUE(Iniciar("SEGUNDO"));
-  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()});
   sdb::TServiceLogin_Proxy login(outro);
   ASSERT_NE(login.Login("SEGUNDO%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   auto& f = *programa.Principal;

@@ -13,6 +13,7 @@
 #include "plataforma/remoto/servidor.h"
 #include "servidores/dbclient/host/uSenha.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -216,6 +217,7 @@ TEST_F(Sessao, SemServidorAvisaEEncerra) {
   {
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("ServidorDB", "Porta", std::to_string(teste::PortaLivre()));
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.Salvar();
   }
   respostas.push_back({"DEMO", "OPERADOR", kSenha});
@@ -224,6 +226,38 @@ TEST_F(Sessao, SemServidorAvisaEEncerra) {
   EXPECT_EQ(caixas,
             std::vector<std::string>{"Não foi possível estabelecer uma conexão com o servidor! Tente novamente!"});
   EXPECT_TRUE(dm->EncerramentoPedido());
+}
+
+// A server the client does not trust, or one that speaks TLS to a client set for plain TCP: the
+// login box says why, and the program ends instead of asking for the password again.
+TEST_F(Sessao, ServidorRecusadoPeloTlsDizPorQue) {
+  std::string outra = "00";
+  for (int i = 1; i < 32; ++i) outra += ":00";
+  struct Caso {
+    const char *chave, *valor, *motivo;
+  };
+  for (const Caso& c :
+       {Caso{"CertificadoServidor", outra.c_str(), "TLS: the server's certificate is not the trusted one"},
+        Caso{"SemTLS", "T", "the server speaks TLS and this client is set for plain TCP"}}) {
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("ServidorDB", c.chave, c.valor);
+      dat.Salvar();
+    }
+    respostas.push_back({"DEMO", "OPERADOR", kSenha});
+    caixas.clear();
+    NovoCliente();
+    EXPECT_FALSE(dm->VerificarUsuario(1)) << c.chave;
+    ASSERT_EQ(caixas.size(), 1u) << c.chave;
+    EXPECT_EQ(caixas[0].rfind("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!\n\n", 0), 0u)
+        << caixas[0];
+    EXPECT_NE(caixas[0].find(c.motivo), std::string::npos) << caixas[0];
+    EXPECT_TRUE(dm->EncerramentoPedido()) << c.chave;
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
+    dat.GravarTexto("ServidorDB", "SemTLS", "F");
+    dat.Salvar();
+  }
 }
 
 TEST_F(Sessao, ErroAoCarregarASessaoMostraOTextoEEncerra) {
@@ -299,7 +333,10 @@ protected:
     dat.GravarTexto("ServidorNomes", "Utiliza", "S");
     dat.GravarTexto("ServidorNomes", "PrimarioIP", "127.0.0.1");
     dat.GravarTexto("ServidorNomes", "PrimarioPorta", std::to_string(portaNomes));
+    dat.GravarTexto("ServidorNomes", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     dat.ApagarSecao("ServidorDB");
+    // Where the server is comes from the name service; whom to trust stays the client's own.
+    dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
     // The translations are there already (a missing one is fetched without asking).
     for (const char* t : {"traducao_es.zip", "traducao_en.zip"}) std::ofstream(pasta / "cliente" / t) << "zip";
   }
@@ -308,6 +345,7 @@ protected:
     c.Endereco = "127.0.0.1";
     c.Porta = portaNomes;
     c.PermitirSemSessao = true;
+    c.Tls = teste::TlsServidorTeste();
     nomes = std::make_unique<remoto::Servidor>(c);
     ServidorNomes_Intf::TServidorNomes_Invoker::Registrar(*nomes,
                                                           ServidorNomes_Intf::TServidorNomes_Invoker::FabricaSimples(
@@ -424,7 +462,7 @@ TEST_F(NucleoRele, EncerrarNaEsperaPerguntaESoNoSimParaAsTentativas) {
 
 TEST_F(Sessao, SegundoLoginDoMesmoUsuarioEncerraOCliente) {
   ASSERT_TRUE(EntrarComo("SEGUNDO"));
-  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s});
+  remoto::Canal outro({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()});
   sdb::TServiceLogin_Proxy login(outro);
   ASSERT_NE(login.Login("SEGUNDO%127.0.0.9 - outro", kSenha, "DEMO"), nullptr);
   ASSERT_TRUE(EsperarQt([&] { return !encerramentos.empty(); }));

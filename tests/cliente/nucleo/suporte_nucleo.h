@@ -37,6 +37,8 @@
 #include "tests/suporte/banco_sql.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/rele.h"
+#include "tests/suporte/tls.h"
 
 namespace teste_cli {
 
@@ -69,78 +71,7 @@ inline std::string Hash(const std::string& senha) {
   return "pbkdf2_sha256$1000$" + base64(sal) + "$" + base64(std::string(bytes.begin(), bytes.end()));
 }
 
-// A loopback TCP relay in front of the server: closing it cuts every link and refuses new ones,
-// as a server that went away does; opening it again on the same port lets the client back.
-class Rele {
-public:
-  Rele(uint16_t destino) : fDestino(destino), fPorta(static_cast<uint16_t>(teste::PortaLivre())) {}
-  ~Rele() { Fechar(); }
-  uint16_t Porta() const { return fPorta; }
-  void Abrir() {
-    fIo = std::make_unique<asio::io_context>();
-    fAceitador = std::make_unique<asio::ip::tcp::acceptor>(*fIo);
-    asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), fPorta);
-    fAceitador->open(ep.protocol());
-    fAceitador->set_option(asio::socket_base::reuse_address(true));
-    fAceitador->bind(ep);
-    fAceitador->listen();
-    Aceitar();
-    fThread = std::thread([this] { fIo->run(); });
-  }
-  void Fechar() {
-    if (!fIo) return;
-    asio::post(*fIo, [this] {
-      asio::error_code ec;
-      fAceitador->close(ec);
-      for (auto& s : fSockets) s->close(ec);
-      fIo->stop();
-    });
-    fThread.join();
-    fSockets.clear();
-    fAceitador.reset();
-    fIo.reset();
-  }
-
-private:
-  using Socket = std::shared_ptr<asio::ip::tcp::socket>;
-  void Aceitar() {
-    auto entrada = std::make_shared<asio::ip::tcp::socket>(*fIo);
-    fAceitador->async_accept(*entrada, [this, entrada](asio::error_code ec) {
-      if (ec) return;
-      auto saida = std::make_shared<asio::ip::tcp::socket>(*fIo);
-      asio::error_code e2;
-      saida->connect({asio::ip::make_address("127.0.0.1"), fDestino}, e2);
-      if (!e2) {
-        fSockets.push_back(entrada);
-        fSockets.push_back(saida);
-        Passar(entrada, saida);
-        Passar(saida, entrada);
-      }
-      Aceitar();
-    });
-  }
-  void Passar(Socket de, Socket para) {
-    auto buf = std::make_shared<std::array<char, 65536>>();
-    de->async_read_some(asio::buffer(*buf), [this, de, para, buf](asio::error_code ec, size_t n) {
-      asio::error_code e2;
-      if (ec) {
-        para->close(e2);
-        return;
-      }
-      asio::write(*para, asio::buffer(buf->data(), n), e2);
-      if (e2) {
-        de->close(e2);
-        return;
-      }
-      Passar(de, para);
-    });
-  }
-  uint16_t fDestino, fPorta;
-  std::unique_ptr<asio::io_context> fIo;
-  std::unique_ptr<asio::ip::tcp::acceptor> fAceitador;
-  std::vector<Socket> fSockets;
-  std::thread fThread;
-};
+using Rele = teste::Rele;
 
 // Waits on a condition while the GUI thread's events run (the module's queued work and timers).
 template <class C>
@@ -353,6 +284,7 @@ protected:
       plataforma::config::ArquivoIni dat(ArquivoCliente());
       dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
       dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
       if (ClientePorRele()) {
         rele = std::make_unique<Rele>(porta);
         rele->Abrir();
@@ -367,6 +299,7 @@ protected:
     std::ofstream(servidor / "PonteCliente.con") << texto;
     plataforma::config::ArquivoIni dat(servidor / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+    teste::GravarTlsServidor(dat);
     dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
     dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
     dat.Salvar();

@@ -3,6 +3,7 @@
 #include <asio.hpp>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "contrato/ServidorDataBase_Invk.h"
 #include "contrato/Unidades.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/tls.h"
 
 using namespace std::chrono_literals;
 using ServidorDataBase_Intf::ExceptionSession;
@@ -1009,4 +1011,116 @@ TEST(ServidorRemoto, ConexoesAntesDoLoginTemLimites) {
   EXPECT_TRUE(teste::Esperar([&] { return fechada(*logado); }));
   EXPECT_TRUE(sv.NoLog("stopped sending a frame for 0.4 s; connection closed"));
   EXPECT_EQ(p.Eco("depois"), "depois");
+}
+
+namespace {
+
+std::unique_ptr<Servidor> ServidorTls() {
+  return std::make_unique<Servidor>(false, 0, [](remoto::ConfigServidor& c) { c.Tls = teste::TlsServidorTeste(); });
+}
+std::unique_ptr<remoto::Canal> CanalTls(Servidor& s) {
+  remoto::ConfigCanal c;
+  c.Porta = s.s->Porta();
+  c.TempoLimite = 20s;
+  c.IntervaloReconexao = 100ms;
+  c.Tls = teste::TlsTeste();
+  return std::make_unique<remoto::Canal>(c);
+}
+
+}  // namespace
+
+// A call and an answer many TLS records long arrive whole, and so do calls after the client
+// reconnects (a new TLS session on a new connection).
+TEST(RemotoTls, ChamadasERespostasDeMuitosRegistrosChegamInteirasTambemAposReconectar) {
+  auto sv = ServidorTls();
+  auto canal = CanalTls(*sv);
+  sv->s->Sessoes().ProcurarOuCriar(canal->ClientId());
+  Teste_Intf::TServicoTeste_Proxy p(*canal);
+  const std::string grande = Bloco((1u << 20) + 3);
+  for (int vez = 0; vez < 2; ++vez) {
+    EXPECT_EQ(p.Eco("curto"), "curto") << vez;
+    EXPECT_EQ(p.Eco(grande), grande) << vez;
+    EXPECT_EQ(p.Bloco(5 << 20), Bloco(5u << 20)) << vez;
+    canal->Desconectar();
+  }
+  EXPECT_EQ(sv->impl->ecos.load(), 4);
+}
+
+// Calls of many threads on one channel: frames that come in one TLS read and answers that leave
+// together each reach their own caller whole.
+TEST(RemotoTls, ChamadasSimultaneasDeUmCanalChegamCadaUmaASeuChamador) {
+  auto sv = ServidorTls();
+  auto canal = CanalTls(*sv);
+  sv->s->Sessoes().ProcurarOuCriar(canal->ClientId());
+  std::atomic<int> erradas{0};
+  std::vector<std::thread> ts;
+  for (int t = 0; t < 8; ++t)
+    ts.emplace_back([&, t] {
+      Teste_Intf::TServicoTeste_Proxy p(*canal);
+      for (int i = 0; i < 40; ++i) {
+        const std::string texto = fmt::format("{}:{}:", t, i) + Bloco(static_cast<size_t>((t * 40 + i) * 331 % 70000));
+        if (p.Eco(texto) != texto) ++erradas;
+      }
+    });
+  for (auto& t : ts) t.join();
+  EXPECT_EQ(erradas.load(), 0);
+  EXPECT_EQ(sv->impl->ecos.load(), 8 * 40);
+}
+
+TEST(RemotoTls, ChaveOuCertificadoInutilizavelImpedeAPartidaComOMotivo) {
+  const auto& par = teste::ParTlsTeste();
+  struct Caso {
+    remoto::TlsServidor tls;
+    const char* esperado;
+  };
+  for (const auto& c : std::vector<Caso>{{{"", par.ChavePrivada}, "no certificate or private key file named"},
+                                         {{par.Certificado, ""}, "no certificate or private key file named"},
+                                         {{par.Certificado + ".x", par.ChavePrivada}, "cannot use the certificate"},
+                                         {{par.Certificado, par.Certificado}, "cannot use the private key"}}) {
+    remoto::ConfigServidor cfg;
+    cfg.Tls = c.tls;
+    remoto::Servidor sv(cfg);
+    const std::string erro = Erro([&] { sv.Iniciar(); });
+    EXPECT_NE(erro.find(c.esperado), std::string::npos) << erro;
+    EXPECT_EQ(sv.Porta(), 0) << c.esperado;  // nothing listens
+  }
+}
+
+TEST(RemotoTls, ImpressaoReconhecidaNasFormasDoOpensslEOResto) {
+  const std::string hex = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
+  std::string pares;
+  for (size_t i = 0; i < hex.size(); i += 2) pares += (i ? ":" : "") + hex.substr(i, 2);
+  std::string minusculas = pares;
+  std::transform(minusculas.begin(), minusculas.end(), minusculas.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  struct Caso {
+    std::string texto, esperado;
+  };
+  for (const auto& c : std::vector<Caso>{{pares, pares},
+                                         {hex, pares},
+                                         {minusculas, pares},
+                                         {"SHA256 Fingerprint=" + pares, pares},
+                                         {"sha256 Fingerprint=" + minusculas + "\n", pares},
+                                         {" " + pares + " ", pares},
+                                         {hex.substr(1), ""},
+                                         {hex + "00", ""},
+                                         {"G" + hex.substr(1), ""},
+                                         {"/etc/norvale/ca.pem", ""},
+                                         {"x=" + pares, ""},
+                                         {"", ""}})
+    EXPECT_EQ(remoto::NormalizarImpressao(c.texto), c.esperado) << c.texto;
+}
+
+// The fingerprint the client compares is the one an installer reads off the certificate with
+// openssl, as the README tells.
+TEST(RemotoTls, ImpressaoDoCertificadoEhADoOpenssl) {
+  const std::string arquivo = teste::ParTlsTeste().Certificado;
+  std::string saida;
+  if (FILE* f = ::popen(("openssl x509 -noout -fingerprint -sha256 -in '" + arquivo + "'").c_str(), "r")) {
+    char b[256];
+    while (std::fgets(b, sizeof b, f)) saida += b;
+    ::pclose(f);
+  }
+  ASSERT_FALSE(remoto::NormalizarImpressao(saida).empty()) << saida;
+  EXPECT_EQ(remoto::ImpressaoCertificado(arquivo), remoto::NormalizarImpressao(saida));
 }

@@ -6,6 +6,7 @@
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/suporte/banco_sql.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -230,6 +231,7 @@ protected:
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.Salvar();
     }

@@ -34,6 +34,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -98,7 +99,8 @@ private:
 
 // A desktop client: its session on the server and the command events it got.
 struct Cliente : teste_dbc::EventosIgnorados {
-  explicit Cliente(uint16_t porta) : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {
+  explicit Cliente(uint16_t porta)
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s, .Tls = teste::TlsTeste()}), receptor(canal) {
     ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
     try {
       login.TimeOutSessao();  // opens the session (the login service is not here: it answers an error)
@@ -160,6 +162,7 @@ protected:
     remoto::ConfigServidor cs;
     cs.Trabalhadores = 2;
     cs.TempoSessao = 0ms;
+    cs.Tls = teste::TlsServidorTeste();
     servidor = std::make_unique<remoto::Servidor>(std::move(cs));
     ServidorDataBase_Intf::TServiceLogin_Invoker::Registrar(*servidor,
                                                             [] { return std::make_shared<TServiceLoginVazio>(); });

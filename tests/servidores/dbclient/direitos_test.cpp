@@ -39,6 +39,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ protected:
     {
       plataforma::config::ArquivoIni dat(*pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
       dat.GravarTexto("ChamadaRemota", "ContasServidor", "SERVIDOR1");

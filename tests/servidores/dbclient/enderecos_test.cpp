@@ -30,6 +30,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -224,6 +225,7 @@ protected:
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Log", "Level", "stDebug");
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");

@@ -6,6 +6,7 @@
 
 #include <asio/connect.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/ssl.hpp>
 #include <asio/post.hpp>
 #include <asio/write.hpp>
 
@@ -22,6 +23,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -38,8 +40,9 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_facade"));
     std::ofstream(pasta / "PonteCliente.con") << texto;
-    std::ofstream(pasta / "PonteCliente.dat") << "[Servidor]\nPortaServer=" << teste::PortaLivre()
-                                              << "\nEndereco=127.0.0.1\n[Comandos]\nNumeroComandos=" << 15 << "\n";
+    std::ofstream(pasta / "PonteCliente.dat")
+        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
+        << teste::LinhasTlsServidor() << "[Comandos]\nNumeroComandos=" << 15 << "\n";
     // Vehicle 10: two control-group rows on unit 20 (linked), one on unit 21 (link removed).
     Executar(
         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
@@ -195,8 +198,10 @@ TEST_F(Facade, ComandosEmCursoContraOMaximo) {
 TEST_F(Facade, QuadroRemotoMalFormadoCustaUmaLinhaEOServidorContinua) {
   {
     asio::io_context io;
-    asio::ip::tcp::socket s(io);
-    s.connect({asio::ip::make_address("127.0.0.1"), dm->PortaServidor()});
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    asio::ssl::stream<asio::ip::tcp::socket> s(io, tls);
+    s.next_layer().connect({asio::ip::make_address("127.0.0.1"), dm->PortaServidor()});
+    s.handshake(asio::ssl::stream_base::client);
     // A length, then a version the server does not speak.
     const unsigned char lixo[] = {10, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0};
     asio::write(s, asio::buffer(lixo));
@@ -205,7 +210,8 @@ TEST_F(Facade, QuadroRemotoMalFormadoCustaUmaLinhaEOServidorContinua) {
     s.read_some(asio::buffer(&c, 1), ec);  // the server closes this connection
     EXPECT_TRUE(ec);
   }
-  remoto::Canal canal({.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 10s});
+  remoto::Canal canal(
+      {.Host = "127.0.0.1", .Porta = dm->PortaServidor(), .TempoLimite = 10s, .Tls = teste::TlsTeste()});
   ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
   try {
     login.TimeOutSessao();

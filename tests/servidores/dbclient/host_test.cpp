@@ -18,6 +18,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -33,7 +34,7 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     porta = teste::PortaLivre();
     std::ofstream dat(pasta / "PonteCliente.dat");
-    dat << "[Servidor]\nPortaServer=" << porta << "\nEndereco=127.0.0.1\n";
+    dat << "[Servidor]\nPortaServer=" << porta << "\nEndereco=127.0.0.1\n" << teste::LinhasTlsServidor();
   }
   void TearDown() override {
     if (dm) laco.Executar([this] { dm->Parar(); });
@@ -64,7 +65,8 @@ TEST_F(Host, ServidorRemotoAbreNaPortaDoSettingERespondeUmaChamada) {
   ASSERT_TRUE(teste::Esperar([&] { return dm->ServidorAtivo(); }));
   EXPECT_EQ(dm->PortaServidor(), porta);
 
-  remoto::Canal canal({.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 10s});
+  remoto::Canal canal(
+      {.Host = "127.0.0.1", .Porta = static_cast<uint16_t>(porta), .TempoLimite = 10s, .Tls = teste::TlsTeste()});
   ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
   try {
     login.TimeOutSessao();

@@ -11,6 +11,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/programa_servidor.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/tls.h"
 
 namespace teste_srv {
 namespace {
@@ -42,6 +43,7 @@ TEST(JanelaServidorDB, UsuariosDesconexaoComMensagemETempoDaLista) {
   {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
     dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+    teste::GravarTlsServidor(dat);
     dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
     dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
     teste::GravarActiveMQ(dat, broker.ArquivoCredenciais(), broker.Porta());

@@ -24,6 +24,7 @@
 #include "tests/suporte/espera.h"
 #include "tests/suporte/hex.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace dbclient;
 using namespace plataforma::bd;
@@ -189,6 +190,7 @@ protected:
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Log", "Level", "stDebug");
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");

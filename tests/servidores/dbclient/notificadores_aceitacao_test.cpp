@@ -31,6 +31,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -80,7 +81,8 @@ struct Eventos : teste_dbc::EventosIgnorados {
 };
 
 struct Cliente {
-  explicit Cliente(uint16_t porta) : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {
+  explicit Cliente(uint16_t porta)
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s, .Tls = teste::TlsTeste()}), receptor(canal) {
     ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
     try {
       login.TimeOutSessao();           // opens the session (the login service is not plugged in here)
@@ -113,6 +115,7 @@ protected:
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       // Warnings are what the checks below look for (the default level writes errors only).
       dat.GravarTexto("Log", "Level", "stWarning");

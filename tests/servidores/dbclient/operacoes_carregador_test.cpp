@@ -23,6 +23,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 using namespace dbclient;
 using namespace std::chrono_literals;
@@ -39,7 +40,8 @@ protected:
     texto = teste::TextoConexaoEmbarcado(teste::NovoBancoEmbarcado("dbc_carregador"));
     std::ofstream(pasta / "PonteCliente.con") << texto;
     std::ofstream(pasta / "PonteCliente.dat")
-        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n[Log]\nLevel=stDebug\n";
+        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
+        << teste::LinhasTlsServidor() << "[Log]\nLevel=stDebug\n";
     for (const auto& s : teste_dbc::FrotaDuasEmpresas()) Executar(s);
     Executar(
         "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (1, 'A1', 'clRed', 'G', 'F')");
@@ -370,12 +372,14 @@ TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
   const auto arquivo = teste::NovoBancoEmbarcado("dbc_carregador_inicio");
   const auto texto = teste::TextoConexaoEmbarcado(arquivo);
   teste_dbc::Executar(
-      texto, "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
+      texto,
+      "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
   const auto fora = std::filesystem::path(arquivo).concat(".fora");
   std::filesystem::rename(arquivo, fora);
   std::ofstream(pasta / "PonteCliente.con") << texto;
   std::ofstream(pasta / "PonteCliente.dat")
-      << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n[Log]\nLevel=stDebug\n";
+      << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
+      << teste::LinhasTlsServidor() << "[Log]\nLevel=stDebug\n";
   TOpcoesDM o;
   o.Pasta = pasta;
   o.IniciarBroker = false;
@@ -391,10 +395,12 @@ TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
       30s))
       << LogsDBClient(pasta);
   std::filesystem::rename(fora, arquivo);
-  ASSERT_TRUE(teste::Esperar([&] {
-    auto c = dm->CarregadorOperacoes();
-    return c && c->Carregado();
-  }, 60s));
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        auto c = dm->CarregadorOperacoes();
+        return c && c->Carregado();
+      },
+      60s));
   auto g = dm->RetornarListaGoogle();
   ASSERT_TRUE(g);
   ASSERT_EQ(g->GetCount(), 1);

@@ -23,6 +23,7 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -99,7 +100,8 @@ protected:
     pasta = teste::PastaTemporaria("dbc_trab");
     plataforma::config::DefinirPastaPrograma(pasta);
     std::ofstream(pasta / "PonteCliente.dat")
-        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n";
+        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
+        << teste::LinhasTlsServidor();
     TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
@@ -171,7 +173,7 @@ struct ClienteRastreamento : teste_dbc::EventosIgnorados {
 TEST_F(Trabalhadores, EventoChegaSoAsSessoesLogadasQuePedemEventos) {
   struct Cliente {
     explicit Cliente(uint16_t porta)
-        : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {}
+        : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s, .Tls = teste::TlsTeste()}), receptor(canal) {}
     remoto::Canal canal;
     remoto::ReceptorEventos receptor;
     ClienteRastreamento eventos;

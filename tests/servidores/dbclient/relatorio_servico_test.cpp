@@ -15,6 +15,7 @@
 #include "contrato/IntegradorVarrel_Intf_Remoto.h"
 #include "contrato/IntegradorVarrel_Invk.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ protected:
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Relatorios", "ConexaoLogs", "BDLogs.con");
       // The customer integration service: nobody listens there unless a suite starts its fake.

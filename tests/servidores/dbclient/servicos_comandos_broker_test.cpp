@@ -9,6 +9,7 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
+#include "tests/suporte/tls.h"
 
 namespace teste_srv {
 namespace {
@@ -71,6 +72,7 @@ protected:
       plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "Porta", std::to_string(Broker().Porta()));
@@ -140,16 +142,17 @@ protected:
   void SetUp() override {
     ServicosBroker::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (3, 'G3', 1, 'F')",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (3, 2, '00', 333)",
-             "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (3, 'G3', 1, 'F')",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (3, 2, '00', 333)",
+            "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
+        })
       Executar(sql);
   }
 };

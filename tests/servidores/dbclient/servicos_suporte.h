@@ -39,6 +39,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 
 namespace teste_srv {
 
@@ -109,7 +110,7 @@ inline std::vector<std::string> PermissoesRelatorios(std::initializer_list<int> 
 // One desktop client: its channel and the events it received.
 struct Cliente : teste_dbc::EventosIgnorados, sdb::IEventoLogin {
   explicit Cliente(uint16_t porta)
-      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s}),
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 20s, .Tls = teste::TlsTeste()}),
         receptor(canal),
         login(canal),
         db(canal),
@@ -181,11 +182,12 @@ protected:
     sdb::Registrar();
     pasta = teste::PastaTemporaria(Nome());
     plataforma::config::DefinirPastaPrograma(pasta);
-    texto = teste::TextoConexaoTcp(teste::NovoBancoServidor(Nome()));
+    texto = NovoBanco();
     std::ofstream(pasta / "PonteCliente.con") << texto;
     {
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       // The partner SOAP listener opens with the services: each suite on a port of its own.
       dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
@@ -228,6 +230,9 @@ protected:
   // The suite's folder and database name, and the rows it adds to the shared registry before the
   // server starts.
   virtual const char* Nome() const { return "dbc_servicos"; }
+  // The connection text of the suite's new database: on the local Firebird server, unless the
+  // suite keeps one embedded in the test process.
+  virtual std::string NovoBanco() { return teste::TextoConexaoTcp(teste::NovoBancoServidor(Nome())); }
   virtual void PrepararBanco() {}
   // Settings of the suite written into PonteCliente.dat before the server starts.
   virtual void ConfigurarServidor(plataforma::config::ArquivoIni&) {}

@@ -21,6 +21,7 @@
 #include "tests/suporte/banco.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -45,7 +46,8 @@ protected:
     texto = teste::TextoConexaoEmbarcado(arquivo);
     std::ofstream(pasta / "PonteCliente.con") << texto;
     std::ofstream(pasta / "PonteCliente.dat")
-        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n[Sessao]\nDuracao=15\n";
+        << "[Servidor]\nPortaServer=" << teste::PortaLivre() << "\nEndereco=127.0.0.1\n"
+        << teste::LinhasTlsServidor() << "[Sessao]\nDuracao=15\n";
     Executar(
         "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO, ALARMENIVELALTO, USAR_DATASUL) "
         "VALUES (7, 'ACME LTDA', 'ACME', 'F', 'A1', 'T')");
@@ -231,7 +233,7 @@ TEST_F(Sessoes, AvisoEDesconexaoChegamSoAoClienteDaSessao) {
   const double t0 = relogio;
   struct Cliente {
     explicit Cliente(uint16_t porta)
-        : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {}
+        : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s, .Tls = teste::TlsTeste()}), receptor(canal) {}
     remoto::Canal canal;
     remoto::ReceptorEventos receptor;
     ClienteEventos eventos;

@@ -33,6 +33,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -51,7 +52,8 @@ constexpr double kHora = 1.0 / 24.0;
 
 // A desktop client: its session and the sector events it got.
 struct Cliente : teste_dbc::EventosIgnorados {
-  explicit Cliente(uint16_t porta) : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s}), receptor(canal) {
+  explicit Cliente(uint16_t porta)
+      : canal({.Host = "127.0.0.1", .Porta = porta, .TempoLimite = 10s, .Tls = teste::TlsTeste()}), receptor(canal) {
     ServidorDataBase_Intf::TServiceLogin_Proxy login(canal);
     try {
       login.TimeOutSessao();  // opens the session (no login service here: it answers an error)
@@ -161,6 +163,7 @@ protected:
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Log", "Level", "stDebug");
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");

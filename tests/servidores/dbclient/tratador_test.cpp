@@ -23,6 +23,7 @@
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
 #include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
 
 using namespace dbclient;
@@ -50,6 +51,7 @@ protected:
       plataforma::config::ArquivoIni cred(broker->ArquivoCredenciais());
       plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
       dat.GravarTexto("Servidor", "PortaServer", std::to_string(teste::PortaLivre()));
+      teste::GravarTlsServidor(dat);
       dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
       dat.GravarTexto("Log", "Level", "stDebug");
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
@@ -165,7 +167,8 @@ TEST_F(Tratador, CadaFuncaoChegaASuaOperacao) {
     const char* linha;  // what the operation it reached writes to a log
   };
   const Caso casos[] = {
-      {"InformarNovosAlarmes", R"({"Lista":[{"CodigoAlarmeVeiculo":1}]})", "Avisando 1 novos alarmes - TProcessarAlarmes"},
+      {"InformarNovosAlarmes", R"({"Lista":[{"CodigoAlarmeVeiculo":1}]})",
+       "Avisando 1 novos alarmes - TProcessarAlarmes"},
       {"informarnovosperiodicos", R"({"Lista":[{"CodigoVeiculo":10}]})", "Copiar Lista"},
       {"InformaCumprimentoSetor", R"({"Porcentagem":50,"CodigoSetor":4,"DataHora":46000,"Descricao":"S4"})",
        "AtualizarCumprimentoSetores"},

@@ -20,6 +20,7 @@
 #include "tests/servidores/dbdispositivos/suporte_dbd.h"
 #include "tests/suporte/hex.h"
 #include "tests/suporte/ambiente.h"
+#include "tests/suporte/tls.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ protected:
       if (std::string(nome) == "EnlaceTunel") dat.GravarInteiro("Configuracoes", "Port", portaTunel);
       if (std::string(nome) == "PonteCliente") {
         dat.GravarTexto("Servidor", "PortaServer", std::to_string(portaPonte));
+        teste::GravarTlsServidor(dat);
         dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
         dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
         dat.GravarTexto("AcessoRemoto", "PortaIntegrador", std::to_string(teste::PortaLivre()));
