@@ -1,6 +1,7 @@
 // The database service's device commands, configuration groups and sector reloads end to end: a
 // private ActiveMQ, a database on the local Firebird server, desktop clients over loopback TCP.
 // What a session asks for reaches the other servers' topics as they see it.
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +45,13 @@ public:
     std::vector<Json> r;
     for (auto& [f, j] : mensagens_)
       if (f == funcao) r.push_back(j);
+    return r;
+  }
+  // Every function received so far, in arrival order.
+  std::vector<std::string> Funcoes() {
+    std::lock_guard g(m_);
+    std::vector<std::string> r;
+    for (auto& [f, j] : mensagens_) r.push_back(f);
     return r;
   }
   bool Esperar(const std::string& funcao, size_t quantas) {
@@ -140,16 +148,17 @@ protected:
   void SetUp() override {
     ServicosBroker::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (3, 'G3', 1, 'F')",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (3, 2, '00', 333)",
-             "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (3, 'G3', 1, 'F')",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (3, 2, '00', 333)",
+            "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
+        })
       Executar(sql);
   }
 };
@@ -282,6 +291,117 @@ TEST_F(ServicosBroker, StatusDoVeiculoVaiAoArmazemComoPendencia) {
   EXPECT_NE(todas.find("N0000100"), std::string::npos) << todas;
   EXPECT_NE(todas.find("\"k\\n\""), std::string::npos) << todas;
   EXPECT_EQ(todas.find("N0000200"), std::string::npos) << todas;
+}
+
+// A registry change a client saves and reports: the other session's next read of its operations
+// shows it without logging in again (the server reloaded its lists), and the processing server and
+// the device stores are told what the change touches, nothing more. The server's notices leave in
+// queue order, so a marker queued after each case closes what the case sent.
+TEST_F(ServicosBroker, AvisoDeAlteracaoRecarregaAsListasDasOutrasSessoesEAvisaOsServidores) {
+  Ouvinte processos("/topic/norvale.ServidorProcessos");
+  Ouvinte dbd("/topic/norvale.DBDispositivos");
+  auto& a = NovoCliente();
+  ASSERT_TRUE(a.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto& b = NovoCliente();
+  ASSERT_TRUE(b.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  // What session B sees of operation 1: its description, its vehicle entries (vehicle/unit, the
+  // description the lists show, the active plan) and the description of command 1.
+  const auto visto = [&] {
+    auto l = b.db.GetOperacoes(0);
+    if (!l || l->GetCount() != 1) return std::string("?");
+    const auto& o = *l->GetItems(0);
+    std::string r = o.Descricao;
+    for (int32_t i = 0; o.ListaVeiculos && i < o.ListaVeiculos->GetCount(); ++i) {
+      const auto* v = o.ListaVeiculos->GetItems(i);
+      r += fmt::format(" | {}/{} {} P{}", v->Codigo, v->CodigoAVL, v->Descricao,
+                       v->PlanoViagem ? v->PlanoViagem->Codigo : 0);
+    }
+    for (int32_t i = 0;
+         o.Tecnologia && o.Tecnologia->ListaDispositivos && i < o.Tecnologia->ListaDispositivos->GetCount(); ++i)
+      for (int32_t k = 0; o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos &&
+                          k < o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos->GetCount();
+           ++k)
+        if (const auto* c = o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos->GetItems(k); c->Codigo == 1)
+          r += " | " + c->Descricao;
+    return r;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> registro;  // what the client saved
+    std::function<void(Cliente&)> aviso;
+    std::string depois;
+    std::vector<std::string> aosProcessos, aosArmazens;
+  };
+  const std::vector<Caso> casos = {
+      {"placa do veículo",
+       {"UPDATE VEICULOS SET PLACA = 'NOV0010' WHERE CODIGO = 10"},
+       [](Cliente& c) { c.db.AlterouVeiculo(10); },
+       "B OPERACAO UM | 10/100 NOV0010 - CAMINHAO DEZ P0 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {"RecarregarOperacoes"},
+       {"AtualizarVeiculo"}},
+      {"descrição da operação",
+       {"UPDATE OPERACOES SET DESCRICAO = 'B OPERACAO RENOMEADA' WHERE CODIGO = 1"},
+       [](Cliente& c) { c.db.AlterouOperacao(1); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P0 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {},
+       {}},
+      {"plano de viagem ativado",
+       {"INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOPLANOSSTATUS, "
+        "CODIGOEMPRESA, APAGADO) VALUES (5, 'PLANO ATIVO', 10, 100, 2, 1, 'F')"},
+       [](Cliente& c) { c.db.AlterouPlanoViagem(10); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {},
+       {}},
+      {"comando da tecnologia",
+       {"UPDATE DISPOSITIVOS_COMANDOS SET DESCRICAO = 'COMANDO UM NOVO' WHERE CODIGO = 1"},
+       [](Cliente& c) { c.db.AlterouTecnologia(1); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM NOVO",
+       {},
+       {"AtualizarTecnologia"}},
+      {"unidade fora da operação",
+       {"DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGO = 2"},
+       [](Cliente& c) { c.db.AlterouVeiculosOperacao(); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | COMANDO UM NOVO",
+       {"RecarregarOperacoes"},
+       {"AtualizarVeiculo"}},
+  };
+  std::string antes = visto();
+  EXPECT_EQ(antes, "B OPERACAO UM | 10/100 AAA0010 - CAMINHAO DEZ P0 | 10/101 AAA0010 - CAMINHAO DEZ P0 | COMANDO UM");
+  size_t lidosProcessos = 0, lidosArmazens = 0;
+  int32_t marca = 1000;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    for (const auto& sql : caso.registro) Executar(sql);
+    // Saved but not reported: the server's lists are as they were.
+    EXPECT_EQ(visto(), antes);
+    caso.aviso(a);
+    EXPECT_TRUE(teste::Esperar([&] { return visto() == caso.depois; })) << visto();
+    antes = caso.depois;
+    // What reached the other servers for this case, up to the markers queued after it.
+    dm->RecarregarSetor(++marca);
+    dm->PingDBClient();
+    ASSERT_TRUE(teste::Esperar([&] {
+      const auto p = processos.De("RecarregarSetor");
+      return !p.empty() && p.back()["CodigoSetor"].get<int32_t>() == marca;
+    }));
+    ASSERT_TRUE(dbd.Esperar("PingDBClient", static_cast<size_t>(marca - 1000)));
+    const auto fp = processos.Funcoes(), fd = dbd.Funcoes();
+    EXPECT_EQ(std::vector<std::string>(fp.begin() + lidosProcessos, fp.end() - 1), caso.aosProcessos);
+    EXPECT_EQ(std::vector<std::string>(fd.begin() + lidosArmazens, fd.end() - 1), caso.aosArmazens);
+    lidosProcessos = fp.size();
+    lidosArmazens = fd.size();
+  }
+  // A notice without a logged session changes nothing and tells no one.
+  Executar("UPDATE VEICULOS SET PLACA = 'ANO0010' WHERE CODIGO = 10");
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(anonimo.db.AlterouVeiculo(10));
+  dm->RecarregarSetor(++marca);
+  ASSERT_TRUE(teste::Esperar([&] {
+    const auto p = processos.De("RecarregarSetor");
+    return !p.empty() && p.back()["CodigoSetor"].get<int32_t>() == marca;
+  }));
+  EXPECT_EQ(processos.Funcoes().size(), lidosProcessos + 1);
+  EXPECT_EQ(visto(), antes);
 }
 
 }  // namespace
