@@ -30,7 +30,7 @@
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
@@ -61,7 +61,7 @@ std::string Base64(const std::string& b) {
 std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
-  const auto h = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, 1000, 32);
   return "pbkdf2_sha256$1000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
 }
 
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
       tabelas::Tabela tabela("GruposControle.Browse", dm->RemoteAdapterDB());
       tabela.Abrir();
       const auto b1 = Relogio::now();
-      if (tabela.QuantidadeRegistros() != kLinhas) throw Exception(fmt::format("{} rows", tabela.QuantidadeRegistros()));
+      if (tabela.QuantidadeRegistros() != kLinhas)
+        throw Exception(fmt::format("{} rows", tabela.QuantidadeRegistros()));
 
       // The list: made, shown, fetched, laid out and painted.
       Pintura pintura;
@@ -173,12 +174,14 @@ int main(int argc, char** argv) {
       tLista.push_back(ms);
       tBusca.push_back(msBusca);
       razoes.push_back(ms / msBusca);
-      fmt::print("run {}: list of {} rows open to first paint {:.1f} ms, remote-table fetch alone {:.1f} ms ({:.2f}x)\n",
-                 r + 1, kLinhas, ms, msBusca, ms / msBusca);
+      fmt::print(
+          "run {}: list of {} rows open to first paint {:.1f} ms, remote-table fetch alone {:.1f} ms ({:.2f}x)\n",
+          r + 1, kLinhas, ms, msBusca, ms / msBusca);
     }
-    fmt::print("List of {} rows, open to first paint: median {:.1f} ms, fetch alone {:.1f} ms; median ratio {:.2f}x "
-               "(goal <= 1.5x)\n",
-               kLinhas, bench::Mediana(tLista), bench::Mediana(tBusca), bench::Mediana(razoes));
+    fmt::print(
+        "List of {} rows, open to first paint: median {:.1f} ms, fetch alone {:.1f} ms; median ratio {:.2f}x "
+        "(goal <= 1.5x)\n",
+        kLinhas, bench::Mediana(tLista), bench::Mediana(tBusca), bench::Mediana(razoes));
     cliente::ServicosListas() = {};
     dm.reset();
     laco.Executar([&] { ponte->Parar(); });
