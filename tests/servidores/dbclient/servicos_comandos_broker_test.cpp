@@ -10,6 +10,8 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
+#include "tests/suporte/banco_sql.h"
+#include "tests/suporte/programa_servidor.h"
 
 namespace teste_srv {
 namespace {
@@ -402,6 +404,105 @@ TEST_F(ServicosBroker, AvisoDeAlteracaoRecarregaAsListasDasOutrasSessoesEAvisaOs
   }));
   EXPECT_EQ(processos.Funcoes().size(), lidosProcessos + 1);
   EXPECT_EQ(visto(), antes);
+}
+
+// The processing server, as its own program on the suite's broker and database, beside the
+// application server. Operation 1 judges positions by a periodic rule of alarm set 10: inside
+// fence 7, a square of about 2 km around (-23.55, -46.63). Vehicle 11 (unit 110) follows set 10
+// from the start; vehicle 10 follows no set until a client changes it.
+class EstradaProcessos : public ServicosBroker {
+protected:
+  void SetUp() override {
+    ServicosBroker::SetUp();
+    if (HasFatalFailure()) return;
+    for (const auto& sql : teste::CercaDeTeste()) Executar(sql);
+    for (const char* sql : {
+             "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+             "VALUES (11, 'CAMINHAO ONZE', 'AAA0011', 1, '011', 'F')",
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, STATUS_IGNICAO, "
+             "APAGADO) VALUES (110, 'N0000110', 1, 'T', 'T', 'F')",
+             "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+             "VALUES (4, 11, 110, 'F', 0)",
+             "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+             "CODIGOOPERACOES, CODIGOALARMES) VALUES (4, 1, 11, 110, 11, 10)",
+             "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')",
+             "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+             "VALUES (10, 'CERCA', 1, 11, 'F')",
+             "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+             "PERSISTENTE, ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')",
+             "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, "
+             "CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')",
+             "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+             "VALUES (1008, 508, 1, 11)",
+             "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
+         })
+      Executar(sql);
+    pastaMotor = teste::PastaTemporaria("dbc_estrada_processos");
+    teste::GravarArquivo(pastaMotor / "MotorProcessos.con", texto);
+    plataforma::config::ArquivoIni dat(pastaMotor / "MotorProcessos.dat");
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");
+    dat.Salvar();
+    motor.Iniciar(MOTOR_EXE, pastaMotor);
+    // The alarm worker has loaded operation 1's vehicles.
+    ASSERT_TRUE(teste::Esperar([&] { return Cargas() >= 1; }, 60s)) << teste_dbc::TodosOsLogs(pastaMotor);
+  }
+  void TearDown() override {
+    motor.Parar(SIGTERM);
+    ServicosBroker::TearDown();
+  }
+  // Loads of an operation's vehicles by the processing server's alarm worker so far.
+  size_t Cargas() {
+    const std::string l = teste_dbc::TodosOsLogs(pastaMotor);
+    size_t n = 0;
+    for (size_t p = l.find(" associados"); p != std::string::npos; p = l.find(" associados", p + 1)) ++n;
+    return n;
+  }
+  // A position of the unit in the buffer the processing server moves, `segundo` seconds into the
+  // test's minute.
+  void Posicao(int32_t veiculo, int32_t unidade, int segundo, int32_t latitude) {
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
+                    "VALUES ({}, {}, TIMESTAMP '2026-12-19 09:00:{:02}', TIMESTAMP '2026-12-19 12:00:{:02}', {}, "
+                    "-46630000, 30, {}, 0, 'F', 'P')",
+                    veiculo, unidade, segundo, segundo, latitude, segundo));
+  }
+  int64_t Alarmes(int32_t veiculo) {
+    return std::stoll(Texto(fmt::format(
+        "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {} AND CODIGOALARMEEVENTO = 108", veiculo)));
+  }
+
+  std::filesystem::path pastaMotor;
+  teste::ProgramaFilho motor;
+};
+
+// A client changes vehicle 10's alarm set and plate and saves: the notice reaches the processing
+// server, whose lists then carry the change, so the vehicle's next position inside the fence
+// alarms; the same position before the notice did not.
+TEST_F(EstradaProcessos, AvisoDoVeiculoMudaOQueOServidorDeProcessosFazComAProximaPosicao) {
+  constexpr int32_t kDentro = -23550000, kFora = -23650000;
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  // Both vehicles enter the fence in one pass: the one on set 10 alarms, the other is not judged.
+  Posicao(10, 100, 1, kDentro);
+  Posicao(11, 110, 1, kDentro);
+  ASSERT_TRUE(teste::Esperar([&] { return Alarmes(11) == 1; }, 60s)) << teste_dbc::TodosOsLogs(pastaMotor);
+  EXPECT_EQ(Alarmes(10), 0);
+
+  Executar("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO = 10");
+  Executar("UPDATE VEICULOS SET PLACA = 'NOV0010' WHERE CODIGO = 10");
+  const size_t cargas = Cargas();
+  c.db.AlterouVeiculo(10);
+  ASSERT_TRUE(teste::Esperar([&] { return Cargas() > cargas; }, 30s)) << teste_dbc::TodosOsLogs(pastaMotor);
+  // Out of the fence and in again: now vehicle 10 alarms too; vehicle 11, still inside, does not.
+  Posicao(10, 100, 2, kFora);
+  Posicao(10, 100, 3, kDentro);
+  Posicao(11, 110, 3, kDentro);
+  EXPECT_TRUE(teste::Esperar([&] { return Alarmes(10) == 1; }, 60s)) << teste_dbc::TodosOsLogs(pastaMotor);
+  EXPECT_TRUE(teste::Esperar([&] { return Texto("SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP") == "0"; }, 30s));
+  EXPECT_EQ(Alarmes(11), 1);
 }
 
 }  // namespace

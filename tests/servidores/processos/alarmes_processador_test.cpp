@@ -49,16 +49,6 @@ constexpr const char* kRegras[] = {
     "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (1, 100, 1, 1, 0, 0, 7, 'F')",
     "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
     "SELECT 500 + CODIGO, CODIGO, 1, 1 FROM DISPOSITIVOS_EVENTOS WHERE CODIGO BETWEEN 500 AND 503",
-    "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7, 1, 'Base', 'F')",
-    "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (1, 7, 0, 70)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(1, 70, -23540000, -46640000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(2, 70, -23540000, -46620000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(3, 70, -23560000, -46620000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(4, 70, -23560000, -46640000)",
     "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
     "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO <= 5",
     // E20 starts what E21 ends (both without rules, persistent, to the operators).
@@ -106,6 +96,7 @@ protected:
     ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
     ctx.LogPrincipal = log.get();
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
+    for (const auto& sql : teste::CercaDeTeste()) Executar(*banco, sql);
     for (const char* sql : kRegras) Executar(*banco, sql);
     host.InformarReprocessamento = [this](const ServidorDataBase_Intf::ListaInteiro& l) {
       std::lock_guard g(m);
@@ -390,8 +381,7 @@ TEST_F(ProcessadorAlarmes, CumprimentoDoSetorDoVeiculoNaHora) {
       {1, "09:15:00", "4 40 F 2 1"},  // vehicle 2 still in the sector
       {1, "08:59:59", ""},            // before its run
       {2, "09:30:00", "4 40 F 2 1"},  // at its end, inclusive
-      {2, "09:30:01", ""},
-      {3, "11:00:00", "4 40 F 2 1"},
+      {2, "09:30:01", ""},           {3, "11:00:00", "4 40 F 2 1"},
       {4, "08:00:00", "5 41 F 0 0"},  // a compliance without points
       {5, "10:00:00", ""},            // runs no sector
   };
