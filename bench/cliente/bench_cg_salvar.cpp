@@ -31,7 +31,7 @@
 #include "plataforma/bd/texto_conexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
@@ -65,7 +65,7 @@ std::string Base64(const std::string& b) {
 std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
-  const auto h = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, 1000, 32);
   return "pbkdf2_sha256$1000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
 }
 

@@ -34,7 +34,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/remoto/canal.h"
 #include "plataforma/remoto/eventos.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/laco_principal.h"
@@ -69,7 +69,7 @@ std::string Base64(const std::string& b) {
 std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 7);
-  const auto h = dbclient::Pbkdf2Sha256(senha, sal, 210000, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, 210000, 32);
   return "pbkdf2_sha256$210000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
 }
 

@@ -13,7 +13,7 @@
 
 #include "plataforma/bd/texto_conexao.h"
 #include "servidores/dbclient/host/uPoolConexoes.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 using Relogio = std::chrono::steady_clock;
 
@@ -28,7 +28,7 @@ void Senha() {
   std::vector<double> t;
   for (int i = 0; i < 9; ++i) {
     const auto a = Relogio::now();
-    volatile bool ok = dbclient::VerificarSenha("x", armazenada);
+    volatile bool ok = plataforma::VerificarSenha("x", armazenada);
     (void)ok;
     t.push_back(Ms(Relogio::now() - a));
   }

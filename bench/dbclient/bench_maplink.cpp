@@ -39,7 +39,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/remoto/canal.h"
 #include "servidores/dbclient/host/uClienteGateway.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorMapLink_Impl.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     {
       // One user per client (a cheap hash: this measures the services, not the login).
       const std::string sal = "sal";
-      const auto h = dbclient::Pbkdf2Sha256("x", sal, 1, 32);
+      const auto h = plataforma::Pbkdf2Sha256("x", sal, 1, 32);
       auto b64 = [](std::string_view d) {
         static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         std::string r;

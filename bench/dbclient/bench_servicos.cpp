@@ -35,7 +35,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/remoto/canal.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 #include "tests/suporte/ambiente.h"
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     const std::string sal = "sal-de-bancada-16";
     const std::string hash =
         fmt::format("pbkdf2_sha256${}${}${}", kRodadas, Base64(std::vector<uint8_t>(sal.begin(), sal.end())),
-                    Base64(dbclient::Pbkdf2Sha256(kSenha, sal, kRodadas, 32)));
+                    Base64(plataforma::Pbkdf2Sha256(kSenha, sal, kRodadas, 32)));
     b.Executar("INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 'EMPRESA UM', 'EMPRESA1', 'F')");
     b.Executar(
         "INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPE', 2, 1, "
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
 
     // One hash alone, on this thread, for the cost per password check.
     const auto h0 = bench::AgoraNs();
-    dbclient::VerificarSenha(kSenha, hash);
+    plataforma::VerificarSenha(kSenha, hash);
     const double custoHash = (bench::AgoraNs() - h0) / 1e6;
 
     std::vector<double> logins, pings, latLogin, servico, bruto, p99Ping, p99Comando, razoes;

@@ -28,7 +28,7 @@
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(aleatorio() & 0xFF);
   constexpr uint32_t kIteracoes = 210000;
-  const auto hash = dbclient::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
+  const auto hash = plataforma::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
   const std::string texto = "pbkdf2_sha256$" + std::to_string(kIteracoes) + "$" + Base64(sal) + "$" +
                             Base64(std::string(hash.begin(), hash.end()));
   plataforma::config::ArquivoIni ini(dat);

@@ -13,7 +13,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/json/leitor.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 namespace firmware {
 
@@ -67,7 +67,7 @@ std::string HashSenha(const std::string& senha, uint32_t iteracoes) {
   std::random_device rd;
   std::string sal(16, '\0');
   for (auto& c : sal) c = static_cast<char>(rd() & 0xFF);
-  const auto h = dbclient::Pbkdf2Sha256(senha, sal, iteracoes, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, iteracoes, 32);
   return fmt::format("pbkdf2_sha256${}${}${}", iteracoes, Base64(std::vector<uint8_t>(sal.begin(), sal.end())),
                      Base64(h));
 }
@@ -214,7 +214,7 @@ std::shared_ptr<TAtualizadorFirmware> TdmPrincipal::Atualizador() {
 
 TConfirmacaoSenha TdmPrincipal::ConfirmarSenha(const std::string& digitada) const {
   if (senhaHash_.empty()) return TConfirmacaoSenha::NaoConfigurada;
-  return dbclient::VerificarSenha(digitada, senhaHash_) ? TConfirmacaoSenha::Ok : TConfirmacaoSenha::Invalida;
+  return plataforma::VerificarSenha(digitada, senhaHash_) ? TConfirmacaoSenha::Ok : TConfirmacaoSenha::Invalida;
 }
 
 void TdmPrincipal::LogW(const std::string& texto) { log_.Adicionar(texto, false, {}, stWarning); }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "plataforma/config/ini.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 namespace plataforma::janela {
 
@@ -47,7 +47,7 @@ std::string GerarHash(std::string_view senha) {
   std::random_device rd;
   std::string sal(16, '\0');
   for (auto& c : sal) c = static_cast<char>(rd() & 0xFF);
-  const auto h = dbclient::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
   return fmt::format("pbkdf2_sha256${}${}${}", kIteracoes, Base64(sal), Base64(std::string(h.begin(), h.end())));
 }
 
@@ -62,7 +62,7 @@ std::string SenhaEmHash(plataforma::config::ArquivoIni& ini, const std::string& 
 }
 
 bool SenhaConfere(std::string_view digitada, std::string_view armazenada) {
-  return TextoEmHash(armazenada) && dbclient::VerificarSenha(digitada, armazenada);
+  return TextoEmHash(armazenada) && plataforma::VerificarSenha(digitada, armazenada);
 }
 
 }  // namespace plataforma::janela

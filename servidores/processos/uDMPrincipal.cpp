@@ -14,6 +14,7 @@
 
 #include "componentes/Utils/FuncoesComuns.h"
 #include "componentes/Utils/uConfiguracoesGerais.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/config/ini.h"
 #include "servidores/processos/uFuncoesServProcessos.h"
@@ -394,7 +395,7 @@ void TdmPrincipal::AtualizarVariaveis(TCamposJanela& c) {
     ini.Salvar();
     // A port that is not a number ends here: nothing of [ActiveMQ] is written or changed.
     const auto porta = numero(c.Porta, std::nullopt);
-    if (!porta) throw std::invalid_argument("'" + c.Porta + "' is not a valid integer value");
+    if (!porta) throw EConvertError("'" + c.Porta + "' is not a valid integer value");
     fConfigServidorStomp.IdentificadorDestinatario = config_.IdentificadorServidor;
     fConfigServidorStomp.Ip = c.Ip;
     fConfigServidorStomp.Porta = *porta;

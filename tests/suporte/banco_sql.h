@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "plataforma/bd/banco.h"
 #include "tests/suporte/ambiente.h"
@@ -29,6 +30,21 @@ inline int64_t Contar(plataforma::bd::TBancoDados& banco, const std::string& sql
   q.Fechar();
   t.Commit();
   return n;
+}
+
+// Fence 7 of company 1, the alarm suites' square of about 2 km around (-23.55, -46.63) that their
+// positions and events go in and out of: macro-sector 70 draws it.
+inline std::vector<std::string> CercaDeTeste() {
+  std::vector<std::string> v = {
+      "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7, 1, 'Base', 'F')",
+      "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (1, 7, 0, 70)"};
+  const int32_t cantos[4][2] = {
+      {-23540000, -46640000}, {-23540000, -46620000}, {-23560000, -46620000}, {-23560000, -46640000}};
+  for (int i = 0; i < 4; ++i)
+    v.push_back("INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES (" +
+                std::to_string(i + 1) + ", 70, " + std::to_string(cantos[i][0]) + ", " + std::to_string(cantos[i][1]) +
+                ")");
+  return v;
 }
 
 // Runs `sql` (DDL too) in its own transaction and commits.

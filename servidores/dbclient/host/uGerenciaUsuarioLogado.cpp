@@ -7,7 +7,7 @@
 
 #include "plataforma/base/texto.h"
 #include "servidores/dbclient/host/uComandosBD.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 namespace dbclient {
 
@@ -102,7 +102,7 @@ std::unique_ptr<ServidorDataBase_Intf::TUsuarioLogado> TGerenciaUsuarioLogado::R
   const std::string hash = it->second->Senha;
   // The hash takes a good part of a second by design: other logins do not wait for it.
   g.unlock();
-  if (!VerificarSenha(senha, hash)) return nullptr;
+  if (!plataforma::VerificarSenha(senha, hash)) return nullptr;
   return r;
 }
 

@@ -466,6 +466,16 @@ std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> TdmPrincipal::RetornarListaG
   return nullptr;
 }
 
+std::unique_ptr<ServidorDataBase_Intf::BufferCidades> TdmPrincipal::RetornarCidades() {
+  if (auto c = CarregadorOperacoes()) return c->GetCidades();
+  return std::make_unique<ServidorDataBase_Intf::BufferCidades>();
+}
+
+std::unique_ptr<ServidorDataBase_Intf::BufferEstados> TdmPrincipal::RetornarEstados() {
+  if (auto c = CarregadorOperacoes()) return c->GetEstados();
+  return std::make_unique<ServidorDataBase_Intf::BufferEstados>();
+}
+
 void TdmPrincipal::RecarregarAreasGoogle() {
   if (auto c = CarregadorOperacoes()) c->AtualizarGoogle();
 }

@@ -318,6 +318,9 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaOperacoesCliente> RetornarListaOperacoesDoCliente(
       remoto::Sessao& sessao, const std::vector<int32_t>& codigos);
   std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> RetornarListaGoogle();
+  // Copies of the cities and states loaded at start (empty without the loader).
+  std::unique_ptr<ServidorDataBase_Intf::BufferCidades> RetornarCidades();
+  std::unique_ptr<ServidorDataBase_Intf::BufferEstados> RetornarEstados();
   void RecarregarAreasGoogle();
   void AlterouOperacao(int32_t codigoOperacao);
   void AlterouPlanoViagem(int32_t codigoVeiculo);

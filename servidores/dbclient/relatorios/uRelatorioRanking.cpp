@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -121,9 +122,8 @@ bool NomeDeProcedimento(const std::string& nome) {
 
 }  // namespace
 
-std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotoristasIntegracao(TDateTime Data_Ini,
-                                                                                           TDateTime Data_Fim,
-                                                                                           std::string& IntegracaoErro) {
+std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotoristasIntegracao(
+    TDateTime Data_Ini, TDateTime Data_Fim, std::string& IntegracaoErro) {
   InicioOperacao = std::chrono::steady_clock::now();
   ExigirSessao();
   auto r = std::make_unique<sdb::ListaMotoristasIntegracao>();
@@ -141,21 +141,21 @@ std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotorista
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     const bool ativo = ini.LerBooleano("SQLSERVER_FORTEZA", "Ativo", false);
     const std::string procedimento = ini.LerTexto("SQLSERVER_FORTEZA", "Procedimento", "");
-    if (!ativo) throw std::runtime_error("Integração SQLSERVER_FORTEZA desativada ([SQLSERVER_FORTEZA] Ativo)");
+    if (!ativo) throw Exception("Integração SQLSERVER_FORTEZA desativada ([SQLSERVER_FORTEZA] Ativo)");
     if (!NomeDeProcedimento(procedimento))
-      throw std::runtime_error(fmt::format("[SQLSERVER_FORTEZA] Procedimento inválido: '{}'", procedimento));
+      throw Exception(fmt::format("[SQLSERVER_FORTEZA] Procedimento inválido: '{}'", procedimento));
     passo = "CriarQryEstatistico";
     // This build carries no ODBC driver manager: the customer database cannot be reached.
-    throw std::runtime_error(fmt::format("SQLSERVER_FORTEZA: acesso ODBC indisponível neste servidor ({} {} {} {})",
-                                         TextoDataHoraLog(std::floor(Data_Ini)), TextoDataHoraLog(std::floor(Data_Fim)),
-                                         horaRetorno, horaSaida));
+    throw Exception(fmt::format("SQLSERVER_FORTEZA: acesso ODBC indisponível neste servidor ({} {} {} {})",
+                                TextoDataHoraLog(std::floor(Data_Ini)), TextoDataHoraLog(std::floor(Data_Fim)),
+                                horaRetorno, horaSaida));
   } catch (const std::exception& e) {
     IntegracaoErro = e.what();
     fDM.Log().AdicionarErroCritico(&e, "GetMotoristasIntegracao." + passo, false);
     if (fConexao.Aberta()) fConexao.Desfazer();
   }
-  LogTempo(fmt::format("TServidorRelatorio.GetMotoristasIntegracao Data_Ini({}) Data_Fim({})", TextoDataHoraLog(Data_Ini),
-                       TextoDataHoraLog(Data_Fim)));
+  LogTempo(fmt::format("TServidorRelatorio.GetMotoristasIntegracao Data_Ini({}) Data_Fim({})",
+                       TextoDataHoraLog(Data_Ini), TextoDataHoraLog(Data_Fim)));
   return r;
 }
 

@@ -17,7 +17,7 @@
 #include "plataforma/http/registro_soap.h"
 #include "plataforma/http/xml_soap.h"
 #include "servidores/dbclient/host/GUIDUtils.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 
@@ -232,10 +232,10 @@ http::RespostaHttp TServidorSoapTramix::Tratar(const http::RequisicaoHttp& r) {
     bool ok = false;
     if (auto it = r.Cabecalhos.find("authorization"); it != r.Cabecalhos.end() && it->second.rfind("Basic ", 0) == 0) {
       std::string par;
-      if (DecodificarBase64(it->second.substr(6), par)) {
+      if (plataforma::DecodificarBase64(it->second.substr(6), par)) {
         const size_t dp = par.find(':');
         ok = dp != std::string::npos && par.substr(0, dp) == fOpcoes.Usuario &&
-             VerificarSenha(par.substr(dp + 1), fOpcoes.SenhaHash);
+             plataforma::VerificarSenha(par.substr(dp + 1), fOpcoes.SenhaHash);
       }
     }
     if (!ok) {

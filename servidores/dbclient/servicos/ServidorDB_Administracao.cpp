@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
@@ -317,8 +318,8 @@ std::optional<std::string> TServidorDB::AbrirArquivo(const std::string& NomeArqu
     return std::nullopt;
   }
   if (static_cast<uintmax_t>(st.st_size) > kLimiteArquivo)
-    throw std::runtime_error(fmt::format("AbrirArquivo: o arquivo [{}] tem {} bytes, mais que o limite de {} bytes",
-                                         NomeArquivo, static_cast<uintmax_t>(st.st_size), kLimiteArquivo));
+    throw Exception(fmt::format("AbrirArquivo: o arquivo [{}] tem {} bytes, mais que o limite de {} bytes", NomeArquivo,
+                                static_cast<uintmax_t>(st.st_size), kLimiteArquivo));
   std::string conteudo;
   char buf[65536];
   for (;;) {
@@ -330,7 +331,7 @@ std::optional<std::string> TServidorDB::AbrirArquivo(const std::string& NomeArqu
     if (n == 0) break;
     conteudo.append(buf, static_cast<size_t>(n));
     if (conteudo.size() > kLimiteArquivo)
-      throw std::runtime_error(
+      throw Exception(
           fmt::format("AbrirArquivo: o arquivo [{}] passa do limite de {} bytes", NomeArquivo, kLimiteArquivo));
   }
   return conteudo;
@@ -353,15 +354,15 @@ bool TServidorDB::ConsultaSQL(const std::string& StringSQL) {
 // ---- Retired and partner operations ----
 
 bool TServidorDB::BaixarServicoDBC(const std::string&, const std::string&) {
-  throw std::runtime_error("BaixarServicoDBC não deve ser mais chamada");
+  throw Exception("BaixarServicoDBC não deve ser mais chamada");
 }
 
 bool TServidorDB::SubirServicoDBC(const std::string&, const std::string&) {
-  throw std::runtime_error("SubirServicoDBC não deve ser mais chamada");
+  throw Exception("SubirServicoDBC não deve ser mais chamada");
 }
 
 bool TServidorDB::BaixarESubirServicoDBC(const std::string&, const std::string&) {
-  throw std::runtime_error("BaixarESubirServicoDBC não deve ser mais chamada");
+  throw Exception("BaixarESubirServicoDBC não deve ser mais chamada");
 }
 
 bool TServidorDB::GetColaboradoresVastor(TDateTime) {

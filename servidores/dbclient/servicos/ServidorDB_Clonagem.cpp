@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -32,8 +33,9 @@ void CopiarConteudoRota(TCopiaLinhas& cp, int64_t origem, int64_t nova, std::str
                                "ORDER BY SEQUENCIA, CODIGO",
                                {{"R", origem}})) {
     passo = "qryTrechosClone.ApplyUpdates";
-    const int64_t novo = cp.CopiarUm("SETORES_ROTAS_TRECHOS", tr, "GEN_SETORES_ROTAS_TRECHOS", {{"CODIGOROTA", nova}},
-                                     {"SEQUENCIA", "RUA", "TRANSVERSAL_INICIO", "TRANSVERSAL_FIM", "TIPO", "DISTANCIA"});
+    const int64_t novo =
+        cp.CopiarUm("SETORES_ROTAS_TRECHOS", tr, "GEN_SETORES_ROTAS_TRECHOS", {{"CODIGOROTA", nova}},
+                    {"SEQUENCIA", "RUA", "TRANSVERSAL_INICIO", "TRANSVERSAL_FIM", "TIPO", "DISTANCIA"});
     passo = "qryPontosClone.ApplyUpdates";
     for (int64_t pt : cp.Codigos("SELECT CODIGO FROM SETORES_ROTAS_TRECHOS_PONTOS WHERE CODIGOTRECHO = :T "
                                  "ORDER BY SEQUENCIA, CODIGO",
@@ -52,7 +54,7 @@ void TServidorDB::ExigirAdministrador(const char* nome) {
   fDM.Log().Adicionar(
       fmt::format("{}: usuário [{}] sem direito de administrador", nome, LerSessaoInteiro("CODIGOUSUARIO", 0)), false,
       {}, stError);
-  throw std::runtime_error(std::string(nome) + ": acesso negado");
+  throw Exception(std::string(nome) + ": acesso negado");
 }
 
 template <class F>
@@ -83,20 +85,21 @@ bool TServidorDB::ClonarSetor(int32_t CodigoSetor, const std::string& Descricao,
                    "WHERE S.CODIGO = :S AND S.APAGADO = 'F' AND M.CODIGOEMPRESA = :E",
                    {{"S", CodigoSetor}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}})
             .empty())
-      throw std::runtime_error(fmt::format("Setor {} não encontrado na empresa", CodigoSetor));
+      throw Exception(fmt::format("Setor {} não encontrado na empresa", CodigoSetor));
     passo = "qrySetorClone.ApplyUpdates";
     const int64_t setor =
         cp.CopiarUm("SETORES", CodigoSetor, "GEN_SETORES",
                     {{"APELIDO", Apelido}, {"DESCRICAO", Descricao}, {"APAGADO", std::string("F")}},
                     {"CODIGOMACROSETOR", "CODIGOTIPO", "COR", "VERIFICA_INCONFORMIDADE", "VERIFICA_PACMAN"});
     passo = "Abrindo Query » Gis.Setores.Areas";
-    for (int64_t a : cp.Codigos("SELECT CODIGO FROM SETORES_AREAS WHERE CODIGOSETOR = :S ORDER BY CODIGO",
-                                {{"S", CodigoSetor}})) {
+    for (int64_t a :
+         cp.Codigos("SELECT CODIGO FROM SETORES_AREAS WHERE CODIGOSETOR = :S ORDER BY CODIGO", {{"S", CodigoSetor}})) {
       passo = "qryAreasClone.ApplyUpdates";
-      const int64_t area = cp.CopiarUm("SETORES_AREAS", a, "GEN_SETORES_AREAS", {{"CODIGOSETOR", setor}}, {"DESCRICAO"});
+      const int64_t area =
+          cp.CopiarUm("SETORES_AREAS", a, "GEN_SETORES_AREAS", {{"CODIGOSETOR", setor}}, {"DESCRICAO"});
       passo = "Abrindo Query » Gis.Setores.Areas.Coordenadas";
-      for (int64_t v : cp.Codigos("SELECT CODIGO FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA = :A ORDER BY CODIGO",
-                                  {{"A", a}}))
+      for (int64_t v :
+           cp.Codigos("SELECT CODIGO FROM SETORES_AREAS_COORDENADAS WHERE CODIGOAREA = :A ORDER BY CODIGO", {{"A", a}}))
         cp.CopiarUm("SETORES_AREAS_COORDENADAS", v, "GEN_SETORES_AREAS_COORDENADAS", {{"CODIGOAREA", area}},
                     {"LATITUDE", "LONGITUDE"});
     }
@@ -105,8 +108,8 @@ bool TServidorDB::ClonarSetor(int32_t CodigoSetor, const std::string& Descricao,
                                 "COALESCE(APAGADO, 'F') = 'F' ORDER BY CODIGO",
                                 {{"S", CodigoSetor}})) {
       passo = "qryRotasClone.ApplyUpdates";
-      const int64_t rota =
-          cp.CopiarUm("SETORES_ROTAS", r, "GEN_SETORES_ROTAS", {{"CODIGOSETOR", setor}}, {"APELIDO", "DESCRICAO", "ATIVO"});
+      const int64_t rota = cp.CopiarUm("SETORES_ROTAS", r, "GEN_SETORES_ROTAS", {{"CODIGOSETOR", setor}},
+                                       {"APELIDO", "DESCRICAO", "ATIVO"});
       CopiarConteudoRota(cp, r, rota, passo);
     }
   });
@@ -119,7 +122,7 @@ bool TServidorDB::ClonarRota(int32_t CodigoRota, const std::string& Descricao, c
                    "JOIN MACROSETORES M ON M.CODIGO = S.CODIGOMACROSETOR WHERE R.CODIGO = :R AND M.CODIGOEMPRESA = :E",
                    {{"R", CodigoRota}, {"E", LerSessaoInteiro("CODIGOEMPRESA", -1)}})
             .empty())
-      throw std::runtime_error(fmt::format("Rota {} não encontrada na empresa", CodigoRota));
+      throw Exception(fmt::format("Rota {} não encontrada na empresa", CodigoRota));
     passo = "qryRotasClone.ApplyUpdates";
     const int64_t rota = cp.CopiarUm("SETORES_ROTAS", CodigoRota, "GEN_SETORES_ROTAS",
                                      {{"APELIDO", Apelido}, {"DESCRICAO", Descricao}}, {"CODIGOSETOR"});
@@ -142,14 +145,13 @@ bool TServidorDB::ClonarMacro(int32_t CodigoMacroOriginal, int32_t CodigoOperaca
         cp.Codigos("SELECT CODIGO FROM OPERACOES WHERE CODIGO = :O AND CODIGOEMPRESA = :E",
                    {{"O", CodigoOperacaoMacro}, {"E", empresa}})
             .empty())
-      throw std::runtime_error(fmt::format("Macro {} ou operação {} não encontrada na empresa", origem,
-                                           CodigoOperacaoMacro));
+      throw Exception(fmt::format("Macro {} ou operação {} não encontrada na empresa", origem, CodigoOperacaoMacro));
     passo = "Inserindo tabela Macro";
     const int64_t macro = cp.CopiarUm("OPERACOESMACROS", origem, "GEN_OPERACOESMACROS",
                                       {{"DESCRICAO", NovaMacro}, {"CODIGO_OPERACAO", int64_t{CodigoOperacaoMacro}}});
     passo = "Inserindo tabela Macro visibilidade";
-    for (int64_t v : cp.Codigos("SELECT CODIGO FROM OPERACOESMACROS_VISIBILIDADE WHERE CODIGOMACRO = :M ORDER BY CODIGO",
-                                {{"M", origem}}))
+    for (int64_t v : cp.Codigos(
+             "SELECT CODIGO FROM OPERACOESMACROS_VISIBILIDADE WHERE CODIGOMACRO = :M ORDER BY CODIGO", {{"M", origem}}))
       cp.CopiarUm("OPERACOESMACROS_VISIBILIDADE", v, "GEN_OPERACOESMACROS_VISIB", {{"CODIGOMACRO", macro}});
 
     // Source code -> copy, per level, for the cross references of the new macro's rows.
@@ -204,26 +206,31 @@ bool TServidorDB::ClonarMacro(int32_t CodigoMacroOriginal, int32_t CodigoOperaca
     };
     passo = "Update visibilidade";
     for (const auto& [antigo, novo] : funcoes) {
-      remapear("UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_FUNCOES = :NOVO WHERE CODIGOMACRO = :MACRO AND "
-               "CODIGOMACROS_FUNCOES = :ANTIGO",
-               novo, antigo);
-      remapear("UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOFUNCOES_BLOQUEIO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
-               "CODIGOFUNCOES_BLOQUEIO = :ANTIGO",
-               novo, antigo);
+      remapear(
+          "UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_FUNCOES = :NOVO WHERE CODIGOMACRO = :MACRO AND "
+          "CODIGOMACROS_FUNCOES = :ANTIGO",
+          novo, antigo);
+      remapear(
+          "UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOFUNCOES_BLOQUEIO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
+          "CODIGOFUNCOES_BLOQUEIO = :ANTIGO",
+          novo, antigo);
     }
     for (const auto& [antigo, novo] : parametros)
-      remapear("UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_PARAMETROS = :NOVO WHERE CODIGOMACRO = :MACRO AND "
-               "CODIGOMACROS_PARAMETROS = :ANTIGO",
-               novo, antigo);
+      remapear(
+          "UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_PARAMETROS = :NOVO WHERE CODIGOMACRO = :MACRO AND "
+          "CODIGOMACROS_PARAMETROS = :ANTIGO",
+          novo, antigo);
     for (const auto& r : valores)
-      remapear("UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_VLRVALIDO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
-               "CODIGOMACROS_VLRVALIDO = :ANTIGO",
-               r.novo, r.antigo);
+      remapear(
+          "UPDATE OPERACOESMACROS_VISIBILIDADE SET CODIGOMACROS_VLRVALIDO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
+          "CODIGOMACROS_VLRVALIDO = :ANTIGO",
+          r.novo, r.antigo);
     passo = "Update paramentros de um valor válido";
     for (const auto& r : valores)
-      remapear("UPDATE OPERACOESMACROS_PARAMETROS SET CODIGOVALORVALIDO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
-               "CODIGOVALORVALIDO = :ANTIGO AND CODIGOMACROFUNCOES = :FUNCAO",
-               r.novo, r.antigo, r.funcao);
+      remapear(
+          "UPDATE OPERACOESMACROS_PARAMETROS SET CODIGOVALORVALIDO = :NOVO WHERE CODIGOMACRO = :MACRO AND "
+          "CODIGOVALORVALIDO = :ANTIGO AND CODIGOMACROFUNCOES = :FUNCAO",
+          r.novo, r.antigo, r.funcao);
   });
 }
 
@@ -244,16 +251,16 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
     if (cp.Codigos("SELECT CODIGO FROM OPERACOES WHERE CODIGO = :O AND CODIGOEMPRESA = :E",
                    {{"O", origem}, {"E", empresa}})
             .empty())
-      throw std::runtime_error(fmt::format("Operação {} não encontrada na empresa {}", origem, empresa));
+      throw Exception(fmt::format("Operação {} não encontrada na empresa {}", origem, empresa));
     passo = "Inserindo tabela Operacoes";
-    nova = cp.CopiarUm("OPERACOES", origem, "GEN_OPERACOES_ID",
-                       {{"DESCRICAO", NovaOperacao}, {"CODIGOEMPRESA", empresa}});
+    nova =
+        cp.CopiarUm("OPERACOES", origem, "GEN_OPERACOES_ID", {{"DESCRICAO", NovaOperacao}, {"CODIGOEMPRESA", empresa}});
     for (const auto& [tabela, gerador] : {std::pair{"OPERACOES_FAIXAGIROMOTOR", "GEN_OPERACOES_FAIXAGIROMOTOR"},
                                           std::pair{"OPERACOES_FAIXAHORARIOMOV", "GEN_OPERACOES_FAIXAHORARIOMOV"},
                                           std::pair{"OPERACOES_FAIXAVELOCIDADE", "GEN_OPERACOES_FAIXAVELOCIDADE"}}) {
       passo = std::string("Inserindo tabela ") + tabela;
-      for (int64_t f : cp.Codigos(fmt::format("SELECT CODIGO FROM {} WHERE CODIGOOPERACAO = :O ORDER BY CODIGO", tabela),
-                                  {{"O", origem}}))
+      for (int64_t f : cp.Codigos(
+               fmt::format("SELECT CODIGO FROM {} WHERE CODIGOOPERACAO = :O ORDER BY CODIGO", tabela), {{"O", origem}}))
         cp.CopiarUm(tabela, f, gerador, {{"CODIGOOPERACAO", nova}});
     }
     if (grupo("TECNOLOGIA")) {
@@ -261,15 +268,16 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
       for (int64_t ot : cp.Codigos("SELECT CODIGO FROM OPERACOES_TECNOLOGIA WHERE CODIGOOPERACOES = :O ORDER BY CODIGO",
                                    {{"O", origem}})) {
         passo = "Buscando próximo código de operacoes_tecnologia";
-        const int64_t not_ = cp.CopiarUm("OPERACOES_TECNOLOGIA", ot, "GEN_OPERACOES_TECNOLOGIA", {{"CODIGOOPERACOES", nova}});
+        const int64_t not_ =
+            cp.CopiarUm("OPERACOES_TECNOLOGIA", ot, "GEN_OPERACOES_TECNOLOGIA", {{"CODIGOOPERACOES", nova}});
         passo = "Inserindo tabela TiposUsuarios_Comandos";
-        for (int64_t x : cp.Codigos("SELECT CODIGO FROM TIPOSUSUARIOS_COMANDOS WHERE CODIGOOPERACOES = :T ORDER BY CODIGO",
-                                    {{"T", ot}}))
+        for (int64_t x : cp.Codigos(
+                 "SELECT CODIGO FROM TIPOSUSUARIOS_COMANDOS WHERE CODIGOOPERACOES = :T ORDER BY CODIGO", {{"T", ot}}))
           cp.CopiarUm("TIPOSUSUARIOS_COMANDOS", x, "GEN_TIPOSUSUARIOS_COMANDOS",
                       {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", not_}});
         passo = "Inserindo tabela TiposUsuarios_Eventos";
-        for (int64_t x : cp.Codigos("SELECT CODIGO FROM TIPOSUSUARIOS_EVENTOS WHERE CODIGOOPERACOES = :T ORDER BY CODIGO",
-                                    {{"T", ot}}))
+        for (int64_t x : cp.Codigos(
+                 "SELECT CODIGO FROM TIPOSUSUARIOS_EVENTOS WHERE CODIGOOPERACOES = :T ORDER BY CODIGO", {{"T", ot}}))
           cp.CopiarUm("TIPOSUSUARIOS_EVENTOS", x, "GEN_TIPOSUSUARIOS_EVENTOS",
                       {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", not_}});
         if (!grupo("ALARMES")) continue;
@@ -277,10 +285,11 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
         for (int64_t a : cp.Codigos("SELECT CODIGO FROM ALARMES WHERE CODIGOOPERACOES = :T AND APAGADO = 'F' "
                                     "ORDER BY CODIGO",
                                     {{"T", ot}})) {
-          const int64_t na = cp.CopiarUm("ALARMES", a, "GEN_ALARMES", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", not_}});
+          const int64_t na =
+              cp.CopiarUm("ALARMES", a, "GEN_ALARMES", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", not_}});
           passo = "Inserindo tabela AlarmesEventos";
-          for (int64_t e : cp.Codigos("SELECT CODIGO FROM ALARMES_EVENTOS WHERE CODIGOALARME = :A ORDER BY CODIGO",
-                                      {{"A", a}}))
+          for (int64_t e :
+               cp.Codigos("SELECT CODIGO FROM ALARMES_EVENTOS WHERE CODIGOALARME = :A ORDER BY CODIGO", {{"A", a}}))
             cp.CopiarUm("ALARMES_EVENTOS", e, "GEN_ALARMES_EVENTOS", {{"CODIGOALARME", na}});
         }
       }
@@ -289,27 +298,31 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
     std::map<int64_t, int64_t> periodos, visitas;
     if (grupo("PERIODOS")) {
       passo = "Inserindo tabela Periodos";
-      for (int64_t p : cp.Codigos("SELECT CODIGO FROM PERIODOS WHERE CODIGOOPERACOES = :O ORDER BY CODIGO", {{"O", origem}}))
-        periodos[p] = cp.CopiarUm("PERIODOS", p, "GEN_PERIODO", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
+      for (int64_t p :
+           cp.Codigos("SELECT CODIGO FROM PERIODOS WHERE CODIGOOPERACOES = :O ORDER BY CODIGO", {{"O", origem}}))
+        periodos[p] =
+            cp.CopiarUm("PERIODOS", p, "GEN_PERIODO", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
       passo = "Inserindo tabela Periodos_Visita";
-      for (int64_t p : cp.Codigos("SELECT CODIGO FROM PERIODOS_VISITA WHERE CODIGOOPERACOES = :O ORDER BY CODIGO",
-                                  {{"O", origem}}))
-        visitas[p] =
-            cp.CopiarUm("PERIODOS_VISITA", p, "GEN_PERIODOS_VISITA", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
+      for (int64_t p :
+           cp.Codigos("SELECT CODIGO FROM PERIODOS_VISITA WHERE CODIGOOPERACOES = :O ORDER BY CODIGO", {{"O", origem}}))
+        visitas[p] = cp.CopiarUm("PERIODOS_VISITA", p, "GEN_PERIODOS_VISITA",
+                                 {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
     }
     if (grupo("CALIBRAGEM")) {
       passo = "Inserindo tabela Operacoes_Itinerario_Config";
-      for (int64_t x : cp.Codigos("SELECT CODIGO FROM OPERACOES_ITINERARIOS_CONFIG WHERE CODIGOOPERACAO = :O ORDER BY CODIGO",
-                                  {{"O", origem}}))
+      for (int64_t x :
+           cp.Codigos("SELECT CODIGO FROM OPERACOES_ITINERARIOS_CONFIG WHERE CODIGOOPERACAO = :O ORDER BY CODIGO",
+                      {{"O", origem}}))
         cp.CopiarUm("OPERACOES_ITINERARIOS_CONFIG", x, "GEN_OIC", {{"CODIGOOPERACAO", nova}});
     }
-    const std::pair<const char*, const char*> selecoes[] = {
-        {"CLIENTES", "OPERACOES_TIPOSCLIENTES"}, {"REFERENCIAS", "OPERACOES_TIPOSREFERNCIAS"}};
+    const std::pair<const char*, const char*> selecoes[] = {{"CLIENTES", "OPERACOES_TIPOSCLIENTES"},
+                                                            {"REFERENCIAS", "OPERACOES_TIPOSREFERNCIAS"}};
     for (const auto& [nome, tabela] : selecoes) {
       if (!grupo(nome)) continue;
       passo = std::string("CloneOperacao.Operacoes.") + tabela;
-      for (int64_t x : cp.Codigos(fmt::format("SELECT CODIGO FROM {} WHERE CODIGOOPERACOES = :O ORDER BY CODIGO", tabela),
-                                  {{"O", origem}}))
+      for (int64_t x :
+           cp.Codigos(fmt::format("SELECT CODIGO FROM {} WHERE CODIGOOPERACOES = :O ORDER BY CODIGO", tabela),
+                      {{"O", origem}}))
         cp.CopiarUm(tabela, x, fmt::format("GEN_{}", tabela).c_str(), {{"CODIGOOPERACOES", nova}});
     }
     if (grupo("ROTAS")) {
@@ -324,11 +337,12 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
       for (int64_t r : cp.Codigos("SELECT CODIGO FROM ROTEIROS WHERE APAGADO = 'F' AND CODIGOEMPRESA = :E AND "
                                   "CODIGOOPERACOES = :O ORDER BY CODIGO",
                                   {{"E", empresa}, {"O", origem}}))
-        roteiros[r] = cp.CopiarUm("ROTEIROS", r, "GEN_ROTEIROS", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
+        roteiros[r] =
+            cp.CopiarUm("ROTEIROS", r, "GEN_ROTEIROS", {{"CODIGOEMPRESA", empresa}, {"CODIGOOPERACOES", nova}});
       passo = "CloneOperacao.Roteiros.Clientes";
       for (const auto& [r, nr] : roteiros)
-        for (int64_t rc : cp.Codigos("SELECT CODIGO FROM ROTEIROS_CLIENTES WHERE CODIGOROTEIRO = :R ORDER BY CODIGO",
-                                     {{"R", r}}))
+        for (int64_t rc :
+             cp.Codigos("SELECT CODIGO FROM ROTEIROS_CLIENTES WHERE CODIGOROTEIRO = :R ORDER BY CODIGO", {{"R", r}}))
           cp.CopiarUm("ROTEIROS_CLIENTES", rc, "GEN_ROTEIROS_CLIENTES", {{"CODIGOROTEIRO", nr}});
       // Each agenda row goes to the copies of its own visit period and period (0 when they
       // were not copied).
@@ -336,9 +350,10 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
       for (int64_t pv : cp.Codigos("SELECT CODIGO FROM PERIODOS_VISITA WHERE CODIGOOPERACOES = :O ORDER BY CODIGO",
                                    {{"O", origem}})) {
         TCopiaLinhas::Filtro f{{"V", pv}};
-        plataforma::bd::TComando q(cp.Transacao(),
-                                   "SELECT CODIGO, CODIGOPERIODO FROM PERIODOS_VISITA_AGENDA WHERE CODIGOPERIODOVISITA = "
-                                   ":V ORDER BY CODIGO");
+        plataforma::bd::TComando q(
+            cp.Transacao(),
+            "SELECT CODIGO, CODIGOPERIODO FROM PERIODOS_VISITA_AGENDA WHERE CODIGOPERIODOVISITA = "
+            ":V ORDER BY CODIGO");
         q.SetInt64("V", pv);
         q.Executar();
         std::vector<std::pair<int64_t, int64_t>> agenda;
@@ -365,9 +380,10 @@ bool TServidorDB::ClonarOperacao(int32_t CodigoOperacaoOriginal, int32_t /*Codig
     }
     if (grupo("TELEMETRIA")) {
       passo = "CloneOperacao.Operacoes_VinculacoesTabela";
-      for (int64_t x : cp.Codigos("SELECT CODIGO FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = :O ORDER BY "
-                                  "CODIGO",
-                                  {{"O", origem}}))
+      for (int64_t x :
+           cp.Codigos("SELECT CODIGO FROM OPERACOES_VINCULACOES_TABELAS WHERE CODIGO_OPERACOES = :O ORDER BY "
+                      "CODIGO",
+                      {{"O", origem}}))
         cp.CopiarUm("OPERACOES_VINCULACOES_TABELAS", x, "GEN_OPERACOES_VINC_TABELAS", {{"CODIGO_OPERACOES", nova}});
     }
   });

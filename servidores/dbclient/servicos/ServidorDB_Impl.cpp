@@ -210,4 +210,39 @@ bool TServidorDB::ParamConsultas(const std::string& LogicalName, const std::stri
   return dbclient::ParamConsultas(fDM, fSessao.get(), LogicalName, Palavra);
 }
 
+void TServidorDB::AlterouVeiculo(int32_t CodigoVeiculo) {
+  ExigirSessao();
+  fDM.RecarregarVeiculos(CodigoVeiculo);
+}
+
+void TServidorDB::AlterouOperacao(int32_t CodigoOperacao) {
+  ExigirSessao();
+  fDM.AlterouOperacao(CodigoOperacao);
+}
+
+void TServidorDB::AlterouPlanoViagem(int32_t CodigoVeiculo) {
+  ExigirSessao();
+  fDM.AlterouPlanoViagem(CodigoVeiculo);
+}
+
+void TServidorDB::AlterouTecnologia(int32_t CodigoTecnologia) {
+  ExigirSessao();
+  fDM.AlterouTecnologia(CodigoTecnologia);
+}
+
+void TServidorDB::AlterouVeiculosOperacao() {
+  ExigirSessao();
+  fDM.AlterouVeiculosOperacao();
+}
+
+std::unique_ptr<sdb::BufferCidades> TServidorDB::GetCidades() {
+  ExigirSessao();
+  return fDM.RetornarCidades();
+}
+
+std::unique_ptr<sdb::BufferEstados> TServidorDB::GetEstados() {
+  ExigirSessao();
+  return fDM.RetornarEstados();
+}
+
 }  // namespace dbclient

@@ -29,13 +29,24 @@ public:
   int32_t TornarModeloPlanoViagem(int32_t PlanoAtual) override;
   bool ParamConsultas(const std::string& LogicalName, const std::string& Palavra, const std::string& ValorADD,
                       const std::string& CampoADD) override;
+  // A client saved a registry change: the server's lists of it are reloaded and the other servers
+  // told, so every other session and the processing server see it.
+  void AlterouVeiculo(int32_t CodigoVeiculo) override;
+  void AlterouOperacao(int32_t CodigoOperacao) override;
+  void AlterouPlanoViagem(int32_t CodigoVeiculo) override;
+  void AlterouTecnologia(int32_t CodigoTecnologia) override;
+  void AlterouVeiculosOperacao() override;
+  // Copies of the cities and states the server loaded at its start.
+  std::unique_ptr<ServidorDataBase_Intf::BufferCidades> GetCidades() override;
+  std::unique_ptr<ServidorDataBase_Intf::BufferEstados> GetEstados() override;
 
   // Technologies, map areas, customers, stops, sector location, cloning, texts
   std::unique_ptr<ServidorDataBase_Intf::ListaGoogle> GetGoogle() override;
   int32_t InserirArea(const ServidorDataBase_Intf::TGoogle_Areas* Area,
                       const ServidorDataBase_Intf::Google_ListaAreas_Coordenadas* Coordenadas_Area) override;
-  int32_t InserirCorrecao(int32_t Codigo_Correcao, const ServidorDataBase_Intf::TGoogle_Correcoes* Correcao,
-                          const ServidorDataBase_Intf::Google_ListaCorrecoes_Coordenadas* Coordenadas_Correcao) override;
+  int32_t InserirCorrecao(
+      int32_t Codigo_Correcao, const ServidorDataBase_Intf::TGoogle_Correcoes* Correcao,
+      const ServidorDataBase_Intf::Google_ListaCorrecoes_Coordenadas* Coordenadas_Correcao) override;
   int32_t InserirAreaCorrecao(int32_t Codigo_Area, int32_t Codigo_Correcao, const std::string& Tipo_Mapa) override;
   bool RemoverAreaCorrecao(int32_t Codigo, const std::string& Remover) override;
   TDateTime TempoMedioPermanencia(int32_t Codigo, const std::string& Tipo) override;
@@ -47,8 +58,7 @@ public:
   std::unique_ptr<ServidorDataBase_Intf::ListaSetores> LocalizarSetor(int32_t CodigoEmpresa, int32_t CodigoTipo,
                                                                       double Lat, double Lng) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaSetoresOperacao> LocalizarSetorPorUsuario(int32_t CodigoUsuario,
-                                                                                        int32_t CodigoTipo,
-                                                                                        double Lat,
+                                                                                        int32_t CodigoTipo, double Lat,
                                                                                         double Lng) override;
   std::string GetInfoReferencia(int32_t Codigo) override;
   std::string GetInfoCliente(int32_t Codigo) override;
@@ -72,7 +82,8 @@ public:
                                                                                           int32_t Longitude) override;
   std::string GetInfoSetor(int32_t Codigo, int32_t CodigoOperacao) override;
   std::unique_ptr<ServidorDataBase_Intf::EntidadesPlano> ListaEntidadesOperacao(int32_t CodigoOperacao) override;
-  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> GetClientesOperacao(int32_t CodigoOperacao) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> GetClientesOperacao(
+      int32_t CodigoOperacao) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPlanoViagemPCOperacao> GetReferenciasOperacao(
       int32_t CodigoOperacao) override;
   void AtualizarPosicionamento(int32_t Codigo, const std::string& Tipo, int32_t Longitude, int32_t Latitude) override;
@@ -95,7 +106,7 @@ public:
   void TratarMsgSetores(const std::string& GUID) override;
   std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresAtivos(int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::TListaSetores> GetSetoresExportadosPainel(int32_t CodigoEmpresa,
-                                                                                  TDateTime Data) override;
+                                                                                   TDateTime Data) override;
   std::unique_ptr<ServidorDataBase_Intf::TSetor> GetSetorControle(const std::string& Controle, TDateTime Data) override;
   bool UpdateInconformidadeApoio(int32_t CodigoSetor, int32_t CodigoVeiculo, TDateTime Data) override;
   bool UpdateInconformidadeSetor(int32_t CodigoSetor, const std::string& InformacaoAdicional, int32_t CodigoVeiculo,
@@ -113,7 +124,8 @@ public:
   void VerificarPadraoAlarmes(int32_t CodigoOperacao,
                               const ServidorDataBase_Intf::ListaTiposDispositivos* TiposDipositivos) override;
   bool AtualizarVeiculosCG(const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG* ListaVeiculos) override;
-  void AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC, const std::string& IdentificadorDispositivo) override;
+  void AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC,
+                          const std::string& IdentificadorDispositivo) override;
   void AlteraCRCVeiculo(const std::string& DispositivoIdentificador, int32_t CodigoVeiculo) override;
 
   // Administration, device programming, sector fulfilment, passage history
@@ -159,22 +171,19 @@ public:
                         TDateTime HoraInicial, TDateTime HoraFinal, int32_t Status) override;
   void SetSetoresColetaProcessado(int32_t CodigoSetor, TDateTime DataHora) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoVeiculo> VerificarCumprimentoSetor(int32_t CodigoSetor,
-                                                                                            int32_t CodigoVeiculo,
-                                                                                            TDateTime Data) override;
+                                                                                             int32_t CodigoVeiculo,
+                                                                                             TDateTime Data) override;
   void DeleteImportacaoPacman(int32_t CODIGOROTA) override;
   void DeleteImportacaoTrecho(int32_t CODIGOROTA) override;
   // Telemetry exclusions and passage history
-  void AtualizaNaoTelemetriaEstatistico_ZORO(int32_t Codigo,
-                                             const ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria* EventosIgnorados,
-                                             int32_t Codigo_Per_NaoTelemetria, const std::string& NaoTelemetria) override;
+  void AtualizaNaoTelemetriaEstatistico_ZORO(
+      int32_t Codigo, const ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria* EventosIgnorados,
+      int32_t Codigo_Per_NaoTelemetria, const std::string& NaoTelemetria) override;
   void AtualizaNaoTelemetriaAlarmes(const std::string& NaoTelemetria,
                                     const ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria* EventosIgnorados,
                                     TDateTime DataIni, TDateTime DataFim, int32_t CodigoVeiculo) override;
-  std::unique_ptr<ServidorDataBase_Intf::TListaHistoricoVeiculo> GetHistoricoVeiculo(TDateTime DATAINICIO,
-                                                                                     TDateTime DATAFIM,
-                                                                                     int32_t latitudeCentro,
-                                                                                     int32_t logitudeCentro,
-                                                                                     int32_t Raio) override;
+  std::unique_ptr<ServidorDataBase_Intf::TListaHistoricoVeiculo> GetHistoricoVeiculo(
+      TDateTime DATAINICIO, TDateTime DATAFIM, int32_t latitudeCentro, int32_t logitudeCentro, int32_t Raio) override;
   std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefPorItinerarios(
       const ServidorDataBase_Intf::ListaCodigoItinerarios* CodigosItinerarios) override;
   std::unique_ptr<ServidorDataBase_Intf::TCliRefLista> GetCliRefPorEmpresa(int32_t CodigoEmpresa) override;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/base/texto.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -94,7 +95,7 @@ void TServidorDB::ProgramarDados(const std::string& Descricao, int32_t CodigoDis
       if (q.Proximo()) codigo = q.Campo(0u).AsInt64();
       q.Fechar();
     }
-    if (codigo < 0) throw std::runtime_error("Codigo de Pendencia não foi gerada com sucesso");
+    if (codigo < 0) throw Exception("Codigo de Pendencia não foi gerada com sucesso");
     log.Adicionar("Criar comando", false, {}, stDebug);
     {
       TComando cmd(t, sqp::InserirPendencia);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/json/leitor.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -24,6 +25,9 @@ using Json = plataforma::json::Json;
 namespace sdb = ServidorDataBase_Intf;
 
 namespace {
+
+// A linked-record request naming a column its table does not offer: the request is refused.
+NORVALE_EXCECAO(EColunaRecusada, Exception);
 
 // Firebird's field type codes (RDB$FIELDS.RDB$FIELD_TYPE).
 enum : int {
@@ -139,7 +143,7 @@ void Vincular(TComando& q, const Json& v) {
   else if (v.is_number())
     q.SetDouble("VALOR", v.get<double>());
   else
-    throw std::invalid_argument("valor de tipo não aceito");
+    throw EConvertError("valor de tipo não aceito");
 }
 
 }  // namespace
@@ -277,7 +281,7 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
       saida.push_back({"CODIGO_VINCULACOES_REGISTROS", {kInteger, 0}});
       std::string lista_sql = "VR.CODIGO AS CODIGO_VINCULACOES_REGISTROS";
       const auto coluna = [&](const std::string& n, const char* apelido) {
-        if (!ColunaLegivel(cs, n)) throw std::invalid_argument("coluna " + tabela + "." + n);
+        if (!ColunaLegivel(cs, n)) throw EColunaRecusada("coluna " + tabela + "." + n);
         lista_sql += ", T." + Aspas(n) + (apelido ? std::string(" AS ") + apelido : std::string());
         saida.push_back({apelido ? apelido : n, cs.find(n)->second});
       };
@@ -285,7 +289,7 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
         for (const auto& n : campos) coluna(n, nullptr);
         if (const std::string r = Texto(j, "retorno"); !r.empty()) coluna(r, "CAMPO_RETORNO");
         if (const std::string f = Texto(j, "filho"); !f.empty()) coluna(f, "CODIGO_FILHO");
-      } catch (const std::invalid_argument& e) {
+      } catch (const EColunaRecusada& e) {
         recusar(e.what());
         c.Desfazer();
         return lista;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
@@ -93,8 +94,8 @@ std::string TServidorDB::GetInfoReferencia(int32_t Codigo) {
 }
 
 std::string TServidorDB::GetInfoCliente(int32_t Codigo) {
-  return InfoPonto("TServidorDB.GetInfoCliente.", sqc::RastreamentoVeiculo_GetInfoCliente,
-                   "<b>Cliente</b><br/><br/>", Codigo);
+  return InfoPonto("TServidorDB.GetInfoCliente.", sqc::RastreamentoVeiculo_GetInfoCliente, "<b>Cliente</b><br/><br/>",
+                   Codigo);
 }
 
 std::string TServidorDB::GetInfoSetor(int32_t Codigo, int32_t CodigoOperacao) {
@@ -129,10 +130,10 @@ void TServidorDB::DeletarMacros() {
   ExigirSessao();
   // It empties the macro answers of every company: administration only.
   if (!Administrador()) {
-    fDM.Log().Adicionar(fmt::format("DeletarMacros: usuário [{}] sem direito de administrador",
-                                    LerSessaoInteiro("CODIGOUSUARIO", 0)),
-                        false, {}, stError);
-    throw std::runtime_error("DeletarMacros: acesso negado");
+    fDM.Log().Adicionar(
+        fmt::format("DeletarMacros: usuário [{}] sem direito de administrador", LerSessaoInteiro("CODIGOUSUARIO", 0)),
+        false, {}, stError);
+    throw Exception("DeletarMacros: acesso negado");
   }
   TConexaoServico c(fDM);
   try {

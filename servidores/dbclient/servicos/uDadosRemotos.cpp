@@ -18,7 +18,7 @@
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/tabelas/pacote.h"
 #include "servidores/dbclient/host/uGerenciaUsuarioLogado.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uDireitos.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
@@ -362,7 +362,7 @@ std::string SenhaGuardada(MotorServidor& m) {
 void ConferirTrocaSenha(MotorServidor& m, Alteracao& a, const std::string& nova) {
   constexpr size_t kTamanhoMinimoSenha = 5;
   const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
-  if (!VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha inválida!");
+  if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha inválida!");
   const auto inicio = nova.find_first_not_of(' ');
   const size_t tamanho = inicio == std::string::npos ? 0 : nova.find_last_not_of(' ') - inicio + 1;
   if (tamanho < kTamanhoMinimoSenha)
@@ -413,7 +413,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
           throw EDatabaseError("TrocarSenha.UsuarioDatasul: only the user's own ERP login can be changed");
         // The ERP login changes only with the user's own password typed beside it.
         const std::string atual = a.TemCampo("SENHA_ATUAL") ? a.Novo("SENHA_ATUAL").ComoTexto() : std::string();
-        if (!VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
+        if (!plataforma::VerificarSenha(atual, SenhaGuardada(m))) throw EDatabaseError("Senha Norvale inválida");
       }};
   p["TrocarSenha.Usuarios"] = {
       .Nome = "bp_TrocaSenha", .Insere = false, .Antes = [&dm](MotorServidor& m, Alteracao& a) {
@@ -442,7 +442,7 @@ std::string HashSenha(std::string_view senha, uint32_t iteracoes) {
   std::random_device rd;
   std::string sal(16, '\0');
   for (auto& c : sal) c = static_cast<char>(rd() & 0xFF);
-  const auto h = Pbkdf2Sha256(senha, sal, iteracoes, 32);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, iteracoes, 32);
   return fmt::format("pbkdf2_sha256${}${}${}", iteracoes, CodificarBase64(std::vector<uint8_t>(sal.begin(), sal.end())),
                      CodificarBase64(h));
 }

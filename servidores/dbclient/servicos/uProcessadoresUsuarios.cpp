@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "plataforma/bd/banco.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 
@@ -42,8 +42,8 @@ bool EhHashSenha(const std::string& s) {
   for (char c : partes[1])
     if (c < '0' || c > '9') return false;
   std::string sal, hash;
-  return std::stoul(partes[1]) >= 1000 && DecodificarBase64(partes[2], sal) && !sal.empty() &&
-         DecodificarBase64(partes[3], hash) && hash.size() == 32;
+  return std::stoul(partes[1]) >= 1000 && plataforma::DecodificarBase64(partes[2], sal) && !sal.empty() &&
+         plataforma::DecodificarBase64(partes[3], hash) && hash.size() == 32;
 }
 
 // The caller's access level (a smaller number is more privileged).

@@ -10,10 +10,11 @@
 #include <iostream>
 
 #include "contrato/ServidorDataBase_Invk.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/reconexao.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
 #include "servidores/dbclient/servicos/ServiceLogin_Impl.h"
@@ -35,7 +36,7 @@ namespace {
 std::string ChaveRetomada(const std::string& clientId) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string r;
-  for (uint8_t b : Sha256(clientId)) {
+  for (uint8_t b : plataforma::Sha256(clientId)) {
     r += kHex[b >> 4];
     r += kHex[b & 15];
   }
@@ -72,7 +73,7 @@ void TEstadoServicos::GravarRetomadas() noexcept {
         out << chave << ' ' << r.CodigoUsuario << ' ' << r.CodigoEmpresa << ' '
             << std::chrono::duration_cast<std::chrono::seconds>(r.Validade.time_since_epoch()).count() << '\n';
       out.flush();
-      if (!out) throw std::runtime_error("não foi possível gravar " + novo.string());
+      if (!out) throw Exception("não foi possível gravar " + novo.string());
     }
     std::filesystem::rename(novo, fOpcoes.ArquivoRetomadas);
   } catch (const std::exception& e) {

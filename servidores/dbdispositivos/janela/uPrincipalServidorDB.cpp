@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/janela/janela.h"
 
@@ -401,10 +402,10 @@ void TfrmPrincipalServidorDB::btnAplicarConexaoClick() {
   auto& log = nucleo_.Log();
   try {
     if (rbxConexaoBus_->isChecked() && rbnRO_->isChecked() && edtUrl_->text().trimmed().isEmpty())
-      throw std::runtime_error("Obrigatório informar URL");
+      throw Exception("Obrigatório informar URL");
     bool ok = false;
     const int porta = edtPorta_->text().trimmed().toInt(&ok);
-    if (!ok) throw std::runtime_error("'" + edtPorta_->text().toStdString() + "' is not a valid integer value");
+    if (!ok) throw EConvertError("'" + edtPorta_->text().toStdString() + "' is not a valid integer value");
     plataforma::config::ArquivoIni ini(nucleo_.ArquivoDat());
     ini.GravarTexto("ActiveMQ", "IP", edtHost_->text().toStdString());
     ini.GravarInteiro("ActiveMQ", "Porta", porta);

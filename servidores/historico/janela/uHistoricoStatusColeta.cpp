@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "componentes/Utils/FuncoesComuns.h"
+#include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 
 namespace janela_servidores {
@@ -216,7 +217,7 @@ void TfrmHistoricoStatusColeta::AtualizarVariaveis() {
     ini.GravarTexto("Log", "Level", TextoDoIndice(indice));
     bool ok = false;
     const int porta = edtPorta_->text().trimmed().toInt(&ok);
-    if (!ok) throw std::invalid_argument("'" + edtPorta_->text().toStdString() + "' is not a valid integer value");
+    if (!ok) throw EConvertError("'" + edtPorta_->text().toStdString() + "' is not a valid integer value");
     ini.GravarInteiro("ActiveMQ", "Porta", porta);
     ini.GravarTexto("ActiveMQ", "IP", edtHost_->text().toStdString());
     ini.GravarTexto("ActiveMQ", "Identificador", edtIdentificador_->text().toStdString());

@@ -11,7 +11,7 @@
 #include "cliente/administracao/unUsuariosBrowse.h"
 #include "cliente/administracao/unUsuariosEdita.h"
 #include "cliente/base/unFormSkinBrowse_Sessao.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -123,7 +123,7 @@ TEST_F(TelasUsuarios, NovoUsuarioComGruposESenhaInicial) {
                   "VISUALIZA_MSG_SETORES FROM USUARIOS WHERE NOME = 'JOANA'"),
             "2|JOANA@DEMO.COM.BR|1|FT");
   const std::string senha = Texto("SELECT SENHA FROM USUARIOS WHERE NOME = 'JOANA'");
-  EXPECT_TRUE(dbclient::VerificarSenha("123", senha)) << senha;
+  EXPECT_TRUE(plataforma::VerificarSenha("123", senha)) << senha;
   EXPECT_EQ(Texto("SELECT CODIGOGRUPOCONTROLE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = " + codigo), "9402");
   EXPECT_EQ(Texto("SELECT CODIGOGRUPO FROM USUARIOS_GRUPOS_SETOR WHERE CODIGOUSUARIO = " + codigo), "9600");
   e.reset();
@@ -177,7 +177,7 @@ TEST_F(TelasUsuarios, ListaEscondeOAdministradorEResetaASenha) {
     EXPECT_EQ(r.Textos()[0], "Deseja resetar a senha do usuário OPERADOR?\rSenha padrão : 123");
     EXPECT_EQ(r.Textos()[1], "Senha resetada com sucesso!");
   }
-  EXPECT_TRUE(dbclient::VerificarSenha("123", Texto("SELECT SENHA FROM USUARIOS WHERE NOME = 'OPERADOR'")));
+  EXPECT_TRUE(plataforma::VerificarSenha("123", Texto("SELECT SENHA FROM USUARIOS WHERE NOME = 'OPERADOR'")));
   // Cancel changes nothing.
   Executar(fmt::format("UPDATE USUARIOS SET SENHA = '{}' WHERE NOME = 'OPERADOR'", teste_cli::kHash));
   {

@@ -3,6 +3,8 @@
 // and the change notices sent to the server.
 #include <QApplication>
 
+#include <functional>
+
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -329,7 +331,26 @@ protected:
 TESTE_CLI_COMPARTILHADA(Avisos);
 
 TEST_F(Avisos, AvisosChegamAoServidor) {
+  // Client B, another session, already holds its operations and vehicles.
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  auto b = std::move(dm);
   ASSERT_TRUE(EntrarComo("OPERADOR"));
+  // What B's next read of its operations shows: operation 1's description and the description
+  // of the vehicle's entry ("" when the operation does not hold it).
+  const auto visto = [&](int32_t veiculo) {
+    auto l = b->ServidorDB().GetOperacoes(0);
+    std::string r = "?";
+    for (int32_t i = 0; l && i < l->GetCount(); ++i) {
+      const auto& o = *l->GetItems(i);
+      if (o.Codigo != 1) continue;
+      r = o.Descricao + " |";
+      for (int32_t k = 0; o.ListaVeiculos && k < o.ListaVeiculos->GetCount(); ++k)
+        if (o.ListaVeiculos->GetItems(k)->Codigo == veiculo) r += " " + o.ListaVeiculos->GetItems(k)->Descricao;
+    }
+    return r;
+  };
+  ASSERT_EQ(visto(7), "OPERACAO DEMONSTRACAO | NVD0007 - DEMONSTRACAO 7");
+
   sdb::TUsuarios_Formularios f;
   f.Codigo_Usuario = 1;  // the server stores the caller's own layout whatever this says
   f.Nome_Formulario = "frmTipoVeiculosBrowse";
@@ -341,13 +362,67 @@ TEST_F(Avisos, AvisosChegamAoServidor) {
                "SELECT CODIGO_USUARIO || ':' || TAMANHO_CAMPOS FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = "
                "'frmTipoVeiculosBrowse'") == "2:300";
   }));
-  // Notices go without waiting, each on its own proxy; the reload of alarm settings answers.
-  dm->NotificarAlterouOperacao(1);
-  dm->NotificarAlterouVeiculosOperacao();
+
+  // Client A saves a registry change and reports it: B sees it at its next read, without a new
+  // login; before the report B still sees what the server loaded. Each case is undone the same
+  // way afterwards, since the process's other tests share the server.
+  struct Caso {
+    const char* nome;
+    std::string mudar, desfazer;
+    std::function<void(cliente::TdmPrincipal&)> avisar;
+    std::string depois;
+  };
+  const std::vector<Caso> casos = {
+      {"placa", "UPDATE VEICULOS SET PLACA = 'NVX0007' WHERE CODIGO = 7",
+       "UPDATE VEICULOS SET PLACA = 'NVD0007' WHERE CODIGO = 7",
+       [](cliente::TdmPrincipal& c) { c.NotificarAlterouVeiculo(7); },
+       "OPERACAO DEMONSTRACAO | NVX0007 - DEMONSTRACAO 7"},
+      {"operação", "UPDATE OPERACOES SET DESCRICAO = 'OPERACAO RENOMEADA' WHERE CODIGO = 1",
+       "UPDATE OPERACOES SET DESCRICAO = 'OPERACAO DEMONSTRACAO' WHERE CODIGO = 1",
+       [](cliente::TdmPrincipal& c) { c.NotificarAlterouOperacao(1); },
+       "OPERACAO RENOMEADA | NVD0007 - DEMONSTRACAO 7"},
+      {"veículo fora da operação", "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOOPERACOES = 0 WHERE CODIGOVEICULO = 7",
+       "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOOPERACOES = 1 WHERE CODIGOVEICULO = 7",
+       [](cliente::TdmPrincipal& c) { c.NotificarAlterouVeiculosOperacao(); }, "OPERACAO DEMONSTRACAO |"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Executar(caso.mudar);
+    EXPECT_EQ(visto(7), "OPERACAO DEMONSTRACAO | NVD0007 - DEMONSTRACAO 7");
+    caso.avisar(*dm);
+    EXPECT_TRUE(EsperarQt([&] { return visto(7) == caso.depois; })) << visto(7);
+    Executar(caso.desfazer);
+    caso.avisar(*dm);
+    EXPECT_TRUE(EsperarQt([&] { return visto(7) == "OPERACAO DEMONSTRACAO | NVD0007 - DEMONSTRACAO 7"; })) << visto(7);
+  }
+
+  // The other notices go without waiting, each on its own proxy; the reload of alarm settings
+  // answers.
+  dm->NotificarAlterouPlanoViagem(7);
+  dm->NotificarAlterouTecnologia(1);
   dm->SolicitarRecarregarSetor(1);
   dm->SolicitarRecarregarCerca(1);
   dm->IntervaloRecarregarAlarmes = std::chrono::milliseconds(10);
   EXPECT_TRUE(dm->SolicitarRecarregarConfigAlarmesOperacao(1));
+}
+
+// The screens' city and state lists are the seeded ones, read once per client.
+TEST_F(Avisos, CidadesEEstadosDaSemente) {
+  ASSERT_TRUE(EntrarComo("OPERADOR"));
+  auto cidades = dm->GetCidades();
+  ASSERT_EQ(cidades->GetCount(), 10);
+  EXPECT_EQ(cidades->GetItems(0)->Descricao, "São Paulo");
+  EXPECT_EQ(cidades->GetItems(0)->DescricaoSemAcento, "Sao Paulo");
+  EXPECT_EQ(cidades->GetItems(0)->CodigoEstado, 25);
+  EXPECT_EQ(cidades->GetItems(0)->Latitude, -23550520);
+  auto estados = dm->GetEstados();
+  ASSERT_EQ(estados->GetCount(), 27);
+  EXPECT_EQ(estados->GetItems(24)->Codigo, 25);
+  EXPECT_EQ(estados->GetItems(24)->UF, "SP");
+  EXPECT_EQ(estados->GetItems(24)->Descricao, "São Paulo");
+  // A screen's copy is its own.
+  cidades->Delete(0);
+  EXPECT_EQ(dm->GetCidades()->GetCount(), 10);
 }
 
 // ---------------------------------------------------------------- the session's access level

@@ -11,7 +11,7 @@
 #include "contrato/ServidorNomes_Intf_Remoto.h"
 #include "contrato/ServidorNomes_Invk.h"
 #include "plataforma/remoto/servidor.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/suporte/tls.h"
 

@@ -28,7 +28,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "servidores/dbclient/host/uCarregadorOperacoes.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/uServicosCliente.h"
 #include "tests/servidores/dbclient/suporte_dbclient.h"
@@ -53,7 +53,7 @@ inline constexpr const char* kSenha = "Senha Ção";
 inline std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i);
-  const auto bytes = dbclient::Pbkdf2Sha256(senha, sal, 1000, 32);
+  const auto bytes = plataforma::Pbkdf2Sha256(senha, sal, 1000, 32);
   auto base64 = [](const std::string& b) {
     static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string r;

@@ -14,7 +14,7 @@
 #include "ferramentas/regravadorfirmware/atualizador.h"
 #include "ferramentas/regravadorfirmware/dmprincipal.h"
 #include "plataforma/config/pasta_programa.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/espera.h"
 
@@ -82,8 +82,8 @@ TEST(FirmwareSenha, HashSalgadoConfere) {
   const std::string h = HashSenha("s3nha", 1000);
   EXPECT_TRUE(SenhaEmHash(h));
   EXPECT_NE(h, HashSenha("s3nha", 1000));  // a new salt each time
-  EXPECT_TRUE(dbclient::VerificarSenha("s3nha", h));
-  EXPECT_FALSE(dbclient::VerificarSenha("S3nha", h));
+  EXPECT_TRUE(plataforma::VerificarSenha("s3nha", h));
+  EXPECT_FALSE(plataforma::VerificarSenha("S3nha", h));
 }
 
 // ------------------------------------------------------------------------------------------------

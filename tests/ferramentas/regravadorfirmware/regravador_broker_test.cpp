@@ -15,7 +15,7 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/stomp/cliente_stomp.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
@@ -81,7 +81,7 @@ TEST_F(Regravador, ConfiguracoesESenha) {
   EXPECT_EQ(dat.LerTexto("ActiveMQ", "Identificador"), "AtualizadorFirmware");
   const std::string hash = dat.LerTexto("Configuracao", "SenhaEnvio");
   EXPECT_TRUE(SenhaEmHash(hash)) << hash;
-  EXPECT_TRUE(dbclient::VerificarSenha("segredo", hash));
+  EXPECT_TRUE(plataforma::VerificarSenha("segredo", hash));
   EXPECT_EQ(dm.ConfirmarSenha("segredo"), TConfirmacaoSenha::Ok);
   EXPECT_EQ(dm.ConfirmarSenha("errada"), TConfirmacaoSenha::Invalida);
   TdmPrincipal outra;  // reads the hash back as it is

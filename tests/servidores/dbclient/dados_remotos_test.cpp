@@ -3,7 +3,7 @@
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include "plataforma/tabelas/pacote.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 
 namespace {
@@ -228,7 +228,7 @@ TEST_F(DadosRemotos, ProcessadoresCarimbamCascateiamEGuardamSenhaComoHash) {
   for (const auto& n : r[0].Campos) EXPECT_NE(n, "SENHA");
   const std::string guardada = Texto("SELECT SENHA FROM USUARIOS WHERE CODIGO = 3");
   EXPECT_EQ(guardada.rfind("pbkdf2_sha256$210000$", 0), 0u) << guardada;
-  EXPECT_TRUE(dbclient::VerificarSenha("Nova Senha 1", guardada));
+  EXPECT_TRUE(plataforma::VerificarSenha("Nova Senha 1", guardada));
 
   // Another user's password is not this user's to change.
   EXPECT_ANY_THROW(troca(1));

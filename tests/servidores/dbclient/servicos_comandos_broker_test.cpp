@@ -1,6 +1,7 @@
 // The database service's device commands, configuration groups and sector reloads end to end: a
 // private ActiveMQ, a database on the local Firebird server, desktop clients over loopback TCP.
 // What a session asks for reaches the other servers' topics as they see it.
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -9,6 +10,8 @@
 #include "plataforma/stomp/cliente_stomp.h"
 #include "tests/servidores/dbclient/servicos_suporte.h"
 #include "tests/suporte/broker_privado.h"
+#include "tests/suporte/banco_sql.h"
+#include "tests/suporte/programa_servidor.h"
 #include "tests/suporte/tls.h"
 
 namespace teste_srv {
@@ -45,6 +48,13 @@ public:
     std::vector<Json> r;
     for (auto& [f, j] : mensagens_)
       if (f == funcao) r.push_back(j);
+    return r;
+  }
+  // Every function received so far, in arrival order.
+  std::vector<std::string> Funcoes() {
+    std::lock_guard g(m_);
+    std::vector<std::string> r;
+    for (auto& [f, j] : mensagens_) r.push_back(f);
     return r;
   }
   bool Esperar(const std::string& funcao, size_t quantas) {
@@ -285,6 +295,218 @@ TEST_F(ServicosBroker, StatusDoVeiculoVaiAoArmazemComoPendencia) {
   EXPECT_NE(todas.find("N0000100"), std::string::npos) << todas;
   EXPECT_NE(todas.find("\"k\\n\""), std::string::npos) << todas;
   EXPECT_EQ(todas.find("N0000200"), std::string::npos) << todas;
+}
+
+// A registry change a client saves and reports: the other session's next read of its operations
+// shows it without logging in again (the server reloaded its lists), and the processing server and
+// the device stores are told what the change touches, nothing more. The server's notices leave in
+// queue order, so a marker queued after each case closes what the case sent.
+TEST_F(ServicosBroker, AvisoDeAlteracaoRecarregaAsListasDasOutrasSessoesEAvisaOsServidores) {
+  Ouvinte processos("/topic/norvale.ServidorProcessos");
+  Ouvinte dbd("/topic/norvale.DBDispositivos");
+  auto& a = NovoCliente();
+  ASSERT_TRUE(a.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  auto& b = NovoCliente();
+  ASSERT_TRUE(b.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  // What session B sees of operation 1: its description, its vehicle entries (vehicle/unit, the
+  // description the lists show, the active plan) and the description of command 1.
+  const auto visto = [&] {
+    auto l = b.db.GetOperacoes(0);
+    if (!l || l->GetCount() != 1) return std::string("?");
+    const auto& o = *l->GetItems(0);
+    std::string r = o.Descricao;
+    for (int32_t i = 0; o.ListaVeiculos && i < o.ListaVeiculos->GetCount(); ++i) {
+      const auto* v = o.ListaVeiculos->GetItems(i);
+      r += fmt::format(" | {}/{} {} P{}", v->Codigo, v->CodigoAVL, v->Descricao,
+                       v->PlanoViagem ? v->PlanoViagem->Codigo : 0);
+    }
+    for (int32_t i = 0;
+         o.Tecnologia && o.Tecnologia->ListaDispositivos && i < o.Tecnologia->ListaDispositivos->GetCount(); ++i)
+      for (int32_t k = 0; o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos &&
+                          k < o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos->GetCount();
+           ++k)
+        if (const auto* c = o.Tecnologia->ListaDispositivos->GetItems(i)->ListaComandos->GetItems(k); c->Codigo == 1)
+          r += " | " + c->Descricao;
+    return r;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> registro;  // what the client saved
+    std::function<void(Cliente&)> aviso;
+    std::string depois;
+    std::vector<std::string> aosProcessos, aosArmazens;
+  };
+  const std::vector<Caso> casos = {
+      {"placa do veículo",
+       {"UPDATE VEICULOS SET PLACA = 'NOV0010' WHERE CODIGO = 10"},
+       [](Cliente& c) { c.db.AlterouVeiculo(10); },
+       "B OPERACAO UM | 10/100 NOV0010 - CAMINHAO DEZ P0 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {"RecarregarOperacoes"},
+       {"AtualizarVeiculo"}},
+      {"descrição da operação",
+       {"UPDATE OPERACOES SET DESCRICAO = 'B OPERACAO RENOMEADA' WHERE CODIGO = 1"},
+       [](Cliente& c) { c.db.AlterouOperacao(1); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P0 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {},
+       {}},
+      {"plano de viagem ativado",
+       {"INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOPLANOSSTATUS, "
+        "CODIGOEMPRESA, APAGADO) VALUES (5, 'PLANO ATIVO', 10, 100, 2, 1, 'F')"},
+       [](Cliente& c) { c.db.AlterouPlanoViagem(10); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM",
+       {},
+       {}},
+      {"comando da tecnologia",
+       {"UPDATE DISPOSITIVOS_COMANDOS SET DESCRICAO = 'COMANDO UM NOVO' WHERE CODIGO = 1"},
+       [](Cliente& c) { c.db.AlterouTecnologia(1); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | 10/101 NOV0010 - CAMINHAO DEZ P0 | COMANDO UM NOVO",
+       {},
+       {"AtualizarTecnologia"}},
+      {"unidade fora da operação",
+       {"DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGO = 2"},
+       [](Cliente& c) { c.db.AlterouVeiculosOperacao(); },
+       "B OPERACAO RENOMEADA | 10/100 NOV0010 - CAMINHAO DEZ P5 | COMANDO UM NOVO",
+       {"RecarregarOperacoes"},
+       {"AtualizarVeiculo"}},
+  };
+  std::string antes = visto();
+  EXPECT_EQ(antes, "B OPERACAO UM | 10/100 AAA0010 - CAMINHAO DEZ P0 | 10/101 AAA0010 - CAMINHAO DEZ P0 | COMANDO UM");
+  size_t lidosProcessos = 0, lidosArmazens = 0;
+  int32_t marca = 1000;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    for (const auto& sql : caso.registro) Executar(sql);
+    // Saved but not reported: the server's lists are as they were.
+    EXPECT_EQ(visto(), antes);
+    caso.aviso(a);
+    EXPECT_TRUE(teste::Esperar([&] { return visto() == caso.depois; })) << visto();
+    antes = caso.depois;
+    // What reached the other servers for this case, up to the markers queued after it.
+    dm->RecarregarSetor(++marca);
+    dm->PingDBClient();
+    ASSERT_TRUE(teste::Esperar([&] {
+      const auto p = processos.De("RecarregarSetor");
+      return !p.empty() && p.back()["CodigoSetor"].get<int32_t>() == marca;
+    }));
+    ASSERT_TRUE(dbd.Esperar("PingDBClient", static_cast<size_t>(marca - 1000)));
+    const auto fp = processos.Funcoes(), fd = dbd.Funcoes();
+    EXPECT_EQ(std::vector<std::string>(fp.begin() + lidosProcessos, fp.end() - 1), caso.aosProcessos);
+    EXPECT_EQ(std::vector<std::string>(fd.begin() + lidosArmazens, fd.end() - 1), caso.aosArmazens);
+    lidosProcessos = fp.size();
+    lidosArmazens = fd.size();
+  }
+  // A notice without a logged session changes nothing and tells no one.
+  Executar("UPDATE VEICULOS SET PLACA = 'ANO0010' WHERE CODIGO = 10");
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(anonimo.db.AlterouVeiculo(10));
+  dm->RecarregarSetor(++marca);
+  ASSERT_TRUE(teste::Esperar([&] {
+    const auto p = processos.De("RecarregarSetor");
+    return !p.empty() && p.back()["CodigoSetor"].get<int32_t>() == marca;
+  }));
+  EXPECT_EQ(processos.Funcoes().size(), lidosProcessos + 1);
+  EXPECT_EQ(visto(), antes);
+}
+
+// The processing server, as its own program on the suite's broker and database, beside the
+// application server. Operation 1 judges positions by a periodic rule of alarm set 10: inside
+// fence 7, a square of about 2 km around (-23.55, -46.63). Vehicle 11 (unit 110) follows set 10
+// from the start; vehicle 10 follows no set until a client changes it.
+class EstradaProcessos : public ServicosBroker {
+protected:
+  void SetUp() override {
+    ServicosBroker::SetUp();
+    if (HasFatalFailure()) return;
+    for (const auto& sql : teste::CercaDeTeste()) Executar(sql);
+    for (const char* sql : {
+             "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+             "VALUES (11, 'CAMINHAO ONZE', 'AAA0011', 1, '011', 'F')",
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CONECTADO, STATUS_IGNICAO, "
+             "APAGADO) VALUES (110, 'N0000110', 1, 'T', 'T', 'F')",
+             "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+             "VALUES (4, 11, 110, 'F', 0)",
+             "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+             "CODIGOOPERACOES, CODIGOALARMES) VALUES (4, 1, 11, 110, 11, 10)",
+             "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+             "INSTANCIAEXECUCAO, APAGADO) VALUES (508, 1, 'PER', 'Periodico', 'S', 'F')",
+             "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) "
+             "VALUES (10, 'CERCA', 1, 11, 'F')",
+             "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+             "PERSISTENTE, ORIGEM_EVENTO, ENTIDADE_DENTRO) VALUES (108, 10, 508, 1, 2, 'F', 'PER', 'T')",
+             "INSERT INTO ALARMES_EVENTOS_ENTIDADES (CODIGO, CODIGOALARMESEVENTOS, CODIGOCATEGORIA, "
+             "CODIGOSUBCATEGORIA, CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (2, 108, 1, 1, 0, 0, 7, 'F')",
+             "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
+             "VALUES (1008, 508, 1, 11)",
+             "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
+         })
+      Executar(sql);
+    pastaMotor = teste::PastaTemporaria("dbc_estrada_processos");
+    teste::GravarArquivo(pastaMotor / "MotorProcessos.con", texto);
+    plataforma::config::ArquivoIni dat(pastaMotor / "MotorProcessos.dat");
+    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    dat.GravarTexto("PERIODICOS", "MinutosEntreVerificacao", "0");
+    dat.GravarTexto("Log", "Level", "stDebug");  // the alarm worker's loads are debug lines
+    dat.Salvar();
+    motor.Iniciar(MOTOR_EXE, pastaMotor);
+    // The alarm worker has loaded operation 1's vehicles.
+    ASSERT_TRUE(teste::Esperar([&] { return Cargas() >= 1; }, 60s)) << LogsMotor();
+  }
+  void TearDown() override {
+    motor.Parar(SIGTERM);
+    ServicosBroker::TearDown();
+  }
+  // The processing server's logs (none before it has written any).
+  std::string LogsMotor() {
+    return std::filesystem::exists(pastaMotor / "Logs") ? teste_dbc::TodosOsLogs(pastaMotor) : std::string();
+  }
+  // Loads of an operation's vehicles by the processing server's alarm worker so far.
+  size_t Cargas() {
+    const std::string l = LogsMotor();
+    size_t n = 0;
+    for (size_t p = l.find("culos associados"); p != std::string::npos; p = l.find("culos associados", p + 1)) ++n;
+    return n;
+  }
+  // A position of the unit in the buffer the processing server moves, `segundo` seconds into the
+  // test's minute.
+  void Posicao(int32_t veiculo, int32_t unidade, int segundo, int32_t latitude) {
+    Executar(
+        fmt::format("INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, PARADO, TIPO) "
+                    "VALUES ({}, {}, TIMESTAMP '2026-12-19 09:00:{:02}', TIMESTAMP '2026-12-19 12:00:{:02}', {}, "
+                    "-46630000, 30, {}, 0, 'F', 'P')",
+                    veiculo, unidade, segundo, segundo, latitude, segundo));
+  }
+  int64_t Alarmes(int32_t veiculo) {
+    return std::stoll(Texto(fmt::format(
+        "SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE CODIGOVEICULO = {} AND CODIGOALARMEEVENTO = 108", veiculo)));
+  }
+
+  std::filesystem::path pastaMotor;
+  teste::ProgramaFilho motor;
+};
+
+// A client changes vehicle 10's alarm set and plate and saves: the notice reaches the processing
+// server, whose lists then carry the change, so the vehicle's next position inside the fence
+// alarms; the same position before the notice did not.
+TEST_F(EstradaProcessos, AvisoDoVeiculoMudaOQueOServidorDeProcessosFazComAProximaPosicao) {
+  constexpr int32_t kDentro = -23550000, kFora = -23650000;
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  // Both vehicles enter the fence in one pass: the one on set 10 alarms, the other is not judged.
+  Posicao(10, 100, 1, kDentro);
+  Posicao(11, 110, 1, kDentro);
+  ASSERT_TRUE(teste::Esperar([&] { return Alarmes(11) == 1; }, 60s)) << LogsMotor();
+  EXPECT_EQ(Alarmes(10), 0);
+
+  Executar("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO = 10");
+  Executar("UPDATE VEICULOS SET PLACA = 'NOV0010' WHERE CODIGO = 10");
+  const size_t cargas = Cargas();
+  c.db.AlterouVeiculo(10);
+  ASSERT_TRUE(teste::Esperar([&] { return Cargas() > cargas; }, 30s)) << LogsMotor();
+  // Out of the fence and in again: now vehicle 10 alarms too.
+  Posicao(10, 100, 2, kFora);
+  Posicao(10, 100, 3, kDentro);
+  EXPECT_TRUE(teste::Esperar([&] { return Alarmes(10) == 1; }, 60s)) << LogsMotor();
 }
 
 }  // namespace

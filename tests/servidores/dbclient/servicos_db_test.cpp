@@ -104,5 +104,58 @@ TEST_F(ServicoBanco, NovoCodigoLayoutsPlanoEModelo) {
   EXPECT_EQ(c.db.TornarModeloPlanoViagem(1), 0);
 }
 
+// The cities and states the server loaded at its start, each call a copy of its own.
+class CidadesEstados : public ServicoBanco {
+protected:
+  void PrepararBanco() override {
+    for (const char* sql : {
+             "INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF) VALUES (25, 'São Paulo', 'SP')",
+             "INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF) VALUES (19, 'Rio de Janeiro', 'RJ')",
+             "INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO, DESCRICAO_SEM_ACENTO, LATITUDE, LONGITUDE, "
+             "TEM_GEOCODE, TEM_ROTEAMENTO) VALUES (2, 25, 'Guarulhos', 'Guarulhos', -23454305, -46533620, 'T', 'F')",
+             "INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO, DESCRICAO_SEM_ACENTO, LATITUDE, LONGITUDE, "
+             "TEM_GEOCODE, TEM_ROTEAMENTO) VALUES (1, 25, 'São Paulo', 'Sao Paulo', -23550520, -46633309, 'T', 'T')",
+         })
+      Executar(sql);
+  }
+};
+
+TEST_F(CidadesEstados, ListasCarregadasNaPartidaCadaChamadaUmaCopia) {
+  auto& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  const auto cidades = [](const sdb::BufferCidades& l) {
+    std::string r;
+    for (int32_t i = 0; i < l.GetCount(); ++i) {
+      const auto* x = l.GetItems(i);
+      r += fmt::format("{}{}:{}:{}:{}:{},{}:{}{}", i ? " | " : "", x->Codigo, x->CodigoEstado, x->Descricao,
+                       x->DescricaoSemAcento, x->Latitude, x->Longitude, x->TemGeocode, x->TemRoteamento);
+    }
+    return r;
+  };
+  const auto estados = [](const sdb::BufferEstados& l) {
+    std::string r;
+    for (int32_t i = 0; i < l.GetCount(); ++i)
+      r +=
+          fmt::format("{}{}:{}:{}", i ? " | " : "", l.GetItems(i)->Codigo, l.GetItems(i)->Descricao, l.GetItems(i)->UF);
+    return r;
+  };
+  auto a = c.db.GetCidades();
+  ASSERT_TRUE(a);
+  EXPECT_EQ(cidades(*a),
+            "1:25:São Paulo:Sao Paulo:-23550520,-46633309:TT | 2:25:Guarulhos:Guarulhos:-23454305,-46533620:TF");
+  auto e = c.db.GetEstados();
+  ASSERT_TRUE(e);
+  EXPECT_EQ(estados(*e), "19:Rio de Janeiro:RJ | 25:São Paulo:SP");
+  // Loaded at the start only: a city added later is not listed; a second call is the same list.
+  Executar("INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (3, 19, 'Niterói')");
+  auto b = c.db.GetCidades();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(cidades(*b), cidades(*a));
+  // Without a login nothing is answered.
+  auto& anonimo = NovoCliente();
+  EXPECT_ANY_THROW(anonimo.db.GetCidades());
+  EXPECT_ANY_THROW(anonimo.db.GetEstados());
+}
+
 }  // namespace
 }  // namespace teste_srv

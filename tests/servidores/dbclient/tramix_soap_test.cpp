@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "plataforma/http/registro_soap.h"
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 #include "servidores/dbclient/servicos/ServicoTramix_Impl.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace tgr = TipoGeoReferenciamento_Intf;
 // "BUS:senha-do-bus" as the listener keeps it: pbkdf2_sha256, 1000 iterations.
 std::string HashBus() {
   const std::string sal = "0123456789abcdef";
-  const auto h = dbclient::Pbkdf2Sha256("senha-do-bus", sal, 1000, 32);
+  const auto h = plataforma::Pbkdf2Sha256("senha-do-bus", sal, 1000, 32);
   auto b64 = [](std::string_view d) {
     static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string r;

@@ -37,16 +37,6 @@ constexpr const char* kRegras[] = {
     "CODIGOTIPO, CODIGOSUBTIPO, CODIGOVALOR, APAGADO) VALUES (1, 100, 1, 1, 0, 0, 7, 'F')",
     "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, CODIGOOPERACOES) "
     "VALUES (1000, 500, 1, 1)",
-    "INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (7, 1, 'Base', 'F')",
-    "INSERT INTO CERCASELETRONICAS_AREAS (CODIGO, CODIGOCERCA, CODIGOSETOR, CODIGOMACROSETOR) VALUES (1, 7, 0, 70)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(1, 70, -23540000, -46640000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(2, 70, -23540000, -46620000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(3, 70, -23560000, -46620000)",
-    "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES "
-    "(4, 70, -23560000, -46640000)",
     "INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (1, 1, 7)",
     "UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 10 WHERE CODIGOVEICULO <= 5",
     // The store's alarm bookkeeping: every unit's last stored packet is 41.
@@ -70,6 +60,7 @@ protected:
     TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
     banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(cb));
+    for (const auto& sql : teste::CercaDeTeste()) Executar(*banco, sql);
     for (const char* sql : kRegras) Executar(*banco, sql);
 
     pastaGravador = teste::PastaTemporaria("alarmes_e2e_gravador");
@@ -120,7 +111,9 @@ protected:
   // sent later is lost or refused as unknown.
   void AguardarGravador() {
     const auto prazo = std::chrono::steady_clock::now() + 60s;
-    auto linhas = [&] { return Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE NUMERO_SERIE = 'N0000050'"); };
+    auto linhas = [&] {
+      return Contar(*banco, "SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE NUMERO_SERIE = 'N0000050'");
+    };
     while (linhas() == 0 && std::chrono::steady_clock::now() < prazo) {
       Enviar("InserirBaixaAlarmes", Baixa("N0000050", {Alarme(42, 1, kDentroLat)}));
       Aguardar([&] { return linhas() > 0; }, 1s);
@@ -172,8 +165,8 @@ TEST_F(AlarmesPontaAPonta, BaixaDentroDaCercaViraUmAlarmeAnunciadoEForaDelaNada)
   gravador.Iniciar(GRAVADOR_EXE, pastaGravador);
   AguardarGravador();
   // Packet 42 inside the fence with two texts, 43 outside.
-  Enviar("InserirBaixaAlarmes", Baixa("N0000001", {Alarme(42, 1, kDentroLat, R"("tensao 12,5","porta aberta")"),
-                                                  Alarme(43, 2, kForaLat)}));
+  Enviar("InserirBaixaAlarmes",
+         Baixa("N0000001", {Alarme(42, 1, kDentroLat, R"("tensao 12,5","porta aberta")"), Alarme(43, 2, kForaLat)}));
   ASSERT_TRUE(Aguardar([&] { return Alarmes() == 1; }, 60s));
   ASSERT_TRUE(Aguardar(
       [&] {

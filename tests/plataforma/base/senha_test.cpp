@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
-using namespace dbclient;
+using namespace plataforma;
 
 namespace {
 

@@ -3,13 +3,14 @@
 //   pbkdf2_sha256$<iterations>$<salt, Base64>$<hash, Base64>
 // PBKDF2-HMAC-SHA256 over the password's UTF-8 bytes, recomputed with the stored iterations and
 // salt and compared in constant time. Case is significant. Anything else stored (empty, plain
-// text, a malformed hash) matches no password.
+// text, a malformed hash) matches no password. One home for every program that keeps or checks
+// such a hash: the application server, the desktop client, the server windows' panels, the tools.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace dbclient {
+namespace plataforma {
 
 bool VerificarSenha(std::string_view senha, std::string_view armazenada);
 
@@ -19,4 +20,4 @@ std::vector<uint8_t> Pbkdf2Sha256(std::string_view senha, std::string_view sal, 
 // Standard Base64 with padding; false when the text is not that.
 bool DecodificarBase64(std::string_view texto, std::string& saida);
 
-}  // namespace dbclient
+}  // namespace plataforma

@@ -1,10 +1,10 @@
-#include "servidores/dbclient/host/uSenha.h"
+#include "plataforma/base/senha.h"
 
 #include <array>
 #include <charconv>
 #include <cstring>
 
-namespace dbclient {
+namespace plataforma {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool VerificarSenha(std::string_view senha, std::string_view armazenada) {
   return diferenca == 0;
 }
 
-}  // namespace dbclient
+}  // namespace plataforma
