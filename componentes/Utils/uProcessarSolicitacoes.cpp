@@ -135,6 +135,7 @@ TProcessarSolicitacoes::TProcessarSolicitacoes(const TParametrosProcessarSolicit
       fMensagem(p.Mensagem),
       fFuncao(p.Funcao),
       fUsuarioBroker(p.UsuarioBroker),
+      fIdBroker(p.IdBroker),
       fDataHoraCriacao(plataforma::Agora()),
       fCriacao(std::chrono::steady_clock::now()),
       fLog(p.Log),

@@ -107,6 +107,8 @@ struct TParametrosProcessarSolicitacoes {
   std::string Funcao;             // the Funcao header
   std::string Mensagem;           // the body
   std::string UsuarioBroker;      // JMSXUserID: the broker user that sent the frame, set by the broker
+  // The broker's message-id: the same on every delivery of the message, a redelivery included.
+  std::string IdBroker;
   TNorvaleLogger* Log = nullptr;  // the reader's logger (owned by the host, which outlives the manager)
   TOperacoesRegistro Registro;
   std::vector<std::string> UsuariosConfiguracao;
@@ -136,6 +138,7 @@ public:
   const std::string& Funcao() const { return fFuncao; }
   const std::string& Mensagem() const { return fMensagem; }
   const std::string& UsuarioBroker() const { return fUsuarioBroker; }
+  const std::string& IdBroker() const { return fIdBroker; }
   TNorvaleLogger* Log() const { return fLog; }
   bool Finalizado() const { return fTerminado.load(); }
   bool Interrompido() const { return fParar.stop_requested(); }
@@ -179,6 +182,7 @@ private:
   std::string fMensagem;
   std::string fFuncao;
   std::string fUsuarioBroker;
+  std::string fIdBroker;
   std::atomic<bool> fTerminado{false};
   mutable std::mutex fTravaLog;
   std::string fUltimoLog;
