@@ -84,19 +84,35 @@ private:
 // The completion token of one received message: the handler holds it while it runs and may
 // hand copies on to the work that finishes the message (a worker queue); the last copy to go
 // marks the message done.
+//
+// A joint token (TConjunto) stands for several messages whose work ends together, as the packets
+// of one download that a command thread gathers and forwards once whole: it holds their tokens,
+// so that none is done before it goes, and a failure marked on it fails them all.
 class TConclusaoMensagem {
 public:
+  struct TConjunto {};
   TConclusaoMensagem(std::shared_ptr<TControleConfirmacao> controle, uint64_t sequencia)
       : fControle(std::move(controle)), fSequencia(sequencia) {}
-  ~TConclusaoMensagem() { fControle->Concluir(fSequencia); }
+  explicit TConclusaoMensagem(TConjunto) : fJuntas(std::make_unique<TJuntas>()) {}
+  ~TConclusaoMensagem() {
+    if (fControle) fControle->Concluir(fSequencia);
+  }
   TConclusaoMensagem(const TConclusaoMensagem&) = delete;
-  // The work of this message could not be finished: it must be delivered again.
-  void MarcarFalha() { fControle->Falhar(fSequencia); }
   TConclusaoMensagem& operator=(const TConclusaoMensagem&) = delete;
+  // The work of this message (of each message of a joint token) could not be finished: it must
+  // be delivered again.
+  void MarcarFalha();
+  // A joint token's one more message (ignored on a plain one).
+  void Juntar(std::shared_ptr<TConclusaoMensagem> conclusao);
 
 private:
+  struct TJuntas {
+    std::mutex Trava;
+    std::vector<std::shared_ptr<TConclusaoMensagem>> Lista;
+  };
   std::shared_ptr<TControleConfirmacao> fControle;
-  uint64_t fSequencia;
+  uint64_t fSequencia = 0;
+  std::unique_ptr<TJuntas> fJuntas;
 };
 
 // What the reader hands each new handler.
