@@ -344,7 +344,7 @@ bool TLeitorStomp::ReconectarSePreso() {
 }
 
 void TLeitorStomp::Despachar(std::string sender, std::string identificador, std::string topicoResposta,
-                             std::string funcao, std::string corpo, std::string usuario,
+                             std::string funcao, std::string corpo, std::string usuario, std::string idBroker,
                              std::shared_ptr<TConclusaoMensagem> conclusao) {
   TParametrosProcessarSolicitacoes p;
   p.Sender = std::move(sender);
@@ -353,6 +353,7 @@ void TLeitorStomp::Despachar(std::string sender, std::string identificador, std:
   p.Funcao = std::move(funcao);
   p.Mensagem = std::move(corpo);
   p.UsuarioBroker = std::move(usuario);
+  p.IdBroker = std::move(idBroker);
   p.Log = fLog;
   p.Registro = fAmbiente.Registro->Operacoes();
   p.UsuariosConfiguracao = fAmbiente.UsuariosConfiguracao;
@@ -475,7 +476,8 @@ void TLeitorStomp::Execute(std::stop_token parar) {
                 MascararSenhas(quadro->Corpo));
           passo = "Criar Processamento";
           Despachar(std::move(sender), idMensagem, std::move(topicoResposta), std::move(funcao),
-                    std::move(quadro->Corpo), std::move(usuario), std::move(conclusao));
+                    std::move(quadro->Corpo), std::move(usuario), quadro->Cabecalho("message-id"),
+                    std::move(conclusao));
           contadorId = contadorId >= 9999 ? 0 : contadorId + 1;
         }
       }

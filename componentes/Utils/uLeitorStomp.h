@@ -125,7 +125,8 @@ private:
   void AplicarAtualizacao();
   void VerificarThreadsPresas();
   void Despachar(std::string sender, std::string identificador, std::string topicoResposta, std::string funcao,
-                 std::string corpo, std::string usuario, std::shared_ptr<TConclusaoMensagem> conclusao);
+                 std::string corpo, std::string usuario, std::string idBroker,
+                 std::shared_ptr<TConclusaoMensagem> conclusao);
   // Sends the ACK the done messages allow (at most one per IntervaloConfirmacao unless forced).
   void Confirmar(bool forcar);
   TDateTime DataHoraParaDateTime(const std::string& texto);

@@ -106,6 +106,23 @@ void TControleConfirmacao::Falhar(uint64_t sequencia) {
   std::erase_if(fConfirmar, [&](const auto& c) { return c.first >= *fFalha; });
 }
 
+void TConclusaoMensagem::MarcarFalha() {
+  if (fControle) fControle->Falhar(fSequencia);
+  if (!fJuntas) return;
+  std::vector<std::shared_ptr<TConclusaoMensagem>> juntas;
+  {
+    std::lock_guard g(fJuntas->Trava);
+    juntas = fJuntas->Lista;
+  }
+  for (auto& j : juntas) j->MarcarFalha();
+}
+
+void TConclusaoMensagem::Juntar(std::shared_ptr<TConclusaoMensagem> conclusao) {
+  if (!fJuntas || !conclusao) return;
+  std::lock_guard g(fJuntas->Trava);
+  fJuntas->Lista.push_back(std::move(conclusao));
+}
+
 bool TControleConfirmacao::Falhou() {
   std::lock_guard g(fTrava);
   return fFalha.has_value();
@@ -135,6 +152,7 @@ TProcessarSolicitacoes::TProcessarSolicitacoes(const TParametrosProcessarSolicit
       fMensagem(p.Mensagem),
       fFuncao(p.Funcao),
       fUsuarioBroker(p.UsuarioBroker),
+      fIdBroker(p.IdBroker),
       fDataHoraCriacao(plataforma::Agora()),
       fCriacao(std::chrono::steady_clock::now()),
       fLog(p.Log),

@@ -84,19 +84,35 @@ private:
 // The completion token of one received message: the handler holds it while it runs and may
 // hand copies on to the work that finishes the message (a worker queue); the last copy to go
 // marks the message done.
+//
+// A joint token (TConjunto) stands for several messages whose work ends together, as the packets
+// of one download that a command thread gathers and forwards once whole: it holds their tokens,
+// so that none is done before it goes, and a failure marked on it fails them all.
 class TConclusaoMensagem {
 public:
+  struct TConjunto {};
   TConclusaoMensagem(std::shared_ptr<TControleConfirmacao> controle, uint64_t sequencia)
       : fControle(std::move(controle)), fSequencia(sequencia) {}
-  ~TConclusaoMensagem() { fControle->Concluir(fSequencia); }
+  explicit TConclusaoMensagem(TConjunto) : fJuntas(std::make_unique<TJuntas>()) {}
+  ~TConclusaoMensagem() {
+    if (fControle) fControle->Concluir(fSequencia);
+  }
   TConclusaoMensagem(const TConclusaoMensagem&) = delete;
-  // The work of this message could not be finished: it must be delivered again.
-  void MarcarFalha() { fControle->Falhar(fSequencia); }
   TConclusaoMensagem& operator=(const TConclusaoMensagem&) = delete;
+  // The work of this message (of each message of a joint token) could not be finished: it must
+  // be delivered again.
+  void MarcarFalha();
+  // A joint token's one more message (ignored on a plain one).
+  void Juntar(std::shared_ptr<TConclusaoMensagem> conclusao);
 
 private:
+  struct TJuntas {
+    std::mutex Trava;
+    std::vector<std::shared_ptr<TConclusaoMensagem>> Lista;
+  };
   std::shared_ptr<TControleConfirmacao> fControle;
-  uint64_t fSequencia;
+  uint64_t fSequencia = 0;
+  std::unique_ptr<TJuntas> fJuntas;
 };
 
 // What the reader hands each new handler.
@@ -107,6 +123,8 @@ struct TParametrosProcessarSolicitacoes {
   std::string Funcao;             // the Funcao header
   std::string Mensagem;           // the body
   std::string UsuarioBroker;      // JMSXUserID: the broker user that sent the frame, set by the broker
+  // The broker's message-id: the same on every delivery of the message, a redelivery included.
+  std::string IdBroker;
   TNorvaleLogger* Log = nullptr;  // the reader's logger (owned by the host, which outlives the manager)
   TOperacoesRegistro Registro;
   std::vector<std::string> UsuariosConfiguracao;
@@ -136,6 +154,7 @@ public:
   const std::string& Funcao() const { return fFuncao; }
   const std::string& Mensagem() const { return fMensagem; }
   const std::string& UsuarioBroker() const { return fUsuarioBroker; }
+  const std::string& IdBroker() const { return fIdBroker; }
   TNorvaleLogger* Log() const { return fLog; }
   bool Finalizado() const { return fTerminado.load(); }
   bool Interrompido() const { return fParar.stop_requested(); }
@@ -179,6 +198,7 @@ private:
   std::string fMensagem;
   std::string fFuncao;
   std::string fUsuarioBroker;
+  std::string fIdBroker;
   std::atomic<bool> fTerminado{false};
   mutable std::mutex fTravaLog;
   std::string fUltimoLog;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "componentes/Utils/uConexaoStomp.h"
 #include "componentes/Utils/uConfiguracoesGerais.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
@@ -663,6 +664,16 @@ bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, in
   return false;
 }
 
+namespace {
+// A packet kept in a command thread's buffer is handed on only with the whole download: the
+// message that brought it (the one whose work runs on this thread, its handler or its
+// processing lane) stays unacknowledged with the thread until then, so a program killed in
+// between has the broker deliver it again.
+void ReterMensagemDoPacote(TThreadProcessador& t) {
+  if (const TEscopoEnvio* e = TEscopoEnvio::Atual(); e && e->Conclusao()) t.ReterConclusao(e->Conclusao());
+}
+}  // namespace
+
 bool TDMControleDispositivo::AcumularBaixaHistorico(int64_t codigo, TThreadProcessador& t, const std::string& serie,
                                                     const std::string& pacote, int32_t total, int32_t atual) {
   try {
@@ -675,10 +686,11 @@ bool TDMControleDispositivo::AcumularBaixaHistorico(int64_t codigo, TThreadProce
       std::lock_guard g(fTravaRegistro);
       if (atual == 1) {
         t.NumeroSerie = serie;
-        if (total > t.PacoteTotal) {
-          t.PacoteTotal = total;
-          while (t.Pacotes.GetCount() < total) t.Pacotes.Add();
-        }
+        if (total > t.PacoteTotal) t.PacoteTotal = total;
+        // The slots go by the count of the slots themselves: a caller that set PacoteTotal
+        // already (the alarm download's internal command) must still get them, or every packet
+        // of the download is discarded.
+        while (t.Pacotes.GetCount() < total) t.Pacotes.Add();
       }
       if (atual >= 1 && atual <= t.Pacotes.GetCount()) {
         t.PacoteAtual = atual;
@@ -694,6 +706,7 @@ bool TDMControleDispositivo::AcumularBaixaHistorico(int64_t codigo, TThreadProce
       }
     }
     if (guardado) {
+      ReterMensagemDoPacote(t);
       Logger->Adicionar(fmt::format("INSERIR Identificador Comando = {} - Codigo Comando Informado = {} - Posição "
                                     "Informada = {} - Codigo Usuario = {}",
                                     t.IdentificadorComando, codigo, atual, t.CodigoUsuario),
@@ -822,6 +835,7 @@ bool TDMControleDispositivo::AcumularBaixaMacros(TThreadProcessador& t, const st
         liberar = VerificarReplicado(serie) && slotsDe(pcTt) == t.PacotesRecebidos;
       }
     }
+    if (guardado) ReterMensagemDoPacote(t);
     if (liberar) {
       Logger->Adicionar(fmt::format("TDMControleDispositivo.AcumularBaixaMacros[{}] - Liberando Processamento: "
                                     "[Sequêncial [{}] Pct Atual [{}] Pct Total [{}, {}]]",

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "componentes/Utils/uConexaoStomp.h"
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/base/cp1252.h"
 #include "plataforma/base/datahora.h"
 #include "servidores/avl/GPSUtils.h"
@@ -26,7 +28,10 @@ TDMDispositivo::TDMDispositivo(TLogLevel nivel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm) : fDM(dm) { UltimoPacote = Agora() + 90 * kSegundo; }
+TThreadProcessador::TThreadProcessador(TDMControleDispositivo& dm)
+    : fDM(dm), fPacotes(std::make_shared<TConclusaoMensagem>(TConclusaoMensagem::TConjunto{})) {
+  UltimoPacote = Agora() + 90 * kSegundo;
+}
 
 TThreadProcessador::~TThreadProcessador() { Join(); }
 
@@ -105,10 +110,26 @@ void TThreadProcessador::Iniciar(bool suspenso) {
   fSuspenso = suspenso;
   fThread = std::thread([this] {
     AguardarSuspensao();
-    try {
-      Execute();
-    } catch (const std::exception& e) {
-      Log(fmt::format("ThreadProcessador.Execute[{}, {}] - {}", NumeroSerie, CodigoComando, e.what()), stError);
+    {
+      std::shared_ptr<TConclusaoMensagem> pacotes;
+      {
+        std::lock_guard g(fTravaPacotes);
+        pacotes = fPacotes;
+      }
+      // What the thread sends goes persistent and, with a writer being made, waits for it; what
+      // it forwards holds the packets' messages (also those that come while it waits for the
+      // rest) until the broker has it, and a send that fails marks them all, so that the broker
+      // delivers them again.
+      TEscopoEnvio escopo(pacotes, true);
+      try {
+        Execute();
+      } catch (const std::exception& e) {
+        Log(fmt::format("ThreadProcessador.Execute[{}, {}] - {}", NumeroSerie, CodigoComando, e.what()), stError);
+      }
+    }
+    {
+      std::lock_guard g(fTravaPacotes);
+      fPacotes.reset();  // a packet that comes now is let go at once
     }
     fFinalizada = true;
     fDM.RemoverThread(this);
@@ -139,7 +160,14 @@ void TThreadProcessador::Execute() {
   bool pular = false;
   try {
     if (fDM.VerificarReplicado(NumeroSerie) && CodigoUsuario == 0) {
-      const bool completo = PacotesRecebidos == PacoteTotal;
+      bool completo;
+      {
+        // Looked at and suspended as one step: the last packet's Resume, which may come at any
+        // moment (a burst delivered again), then either finds the thread suspended or was seen.
+        std::lock_guard g(fTravaSusp);
+        completo = PacotesRecebidos == PacoteTotal;
+        if (!completo) fSuspenso = true;
+      }
       Log(fmt::format("ThreadProcessador.Execute [{}, {}] - Replicado [{}] AND CodigoUsuario [{}] = 0 --> {}",
                       NumeroSerie, CodigoComando, "True", CodigoUsuario, completo ? "Sleep" : "Suspend"));
       if (CodigoComando > 0)
@@ -147,13 +175,8 @@ void TThreadProcessador::Execute() {
                                               IdentificadorDispositivo, "10");
       if (completo)
         Dormir(1000);
-      else {
-        {
-          std::lock_guard g(fTravaSusp);
-          fSuspenso = true;
-        }
+      else
         AguardarSuspensao();
-      }
       Status = 0;
       pular = true;
     } else {
@@ -244,6 +267,12 @@ void TThreadProcessador::Execute() {
   }
   Log(cab + " - Processar Resposta");
   ProcessarResposta();
+}
+
+void TThreadProcessador::ReterConclusao(std::shared_ptr<TConclusaoMensagem> conclusao) {
+  if (!conclusao) return;
+  std::lock_guard g(fTravaPacotes);
+  if (fPacotes) fPacotes->Juntar(std::move(conclusao));
 }
 
 bool TThreadProcessador::ComandoDeRegiao(const std::string& id) {

@@ -13,6 +13,7 @@
 #include "contrato/DBDispositivos_Intf.h"
 
 class TDMControleDispositivo;
+class TConclusaoMensagem;
 
 // A copy of one packet slot of a command thread.
 struct TPacoteAcumulado {
@@ -68,6 +69,10 @@ public:
   // that total is 0.
   bool ProcessarPacoteBaixaMacros(std::string& dados) const;
   void AtualizarStatus(int tipo);
+  // The message that brought a packet this thread keeps: it is done only once what the thread
+  // makes of its packets is forwarded (the broker has confirmed it), or when the thread ends
+  // without forwarding anything; a packet that comes after the forward is let go at once.
+  void ReterConclusao(std::shared_ptr<TConclusaoMensagem> conclusao);
 
   // Thread control.
   void Iniciar(bool suspenso);  // starts the thread, suspended or running
@@ -107,4 +112,7 @@ private:
   std::condition_variable fCvSusp;
   std::thread fThread;
   std::unique_ptr<TDMDispositivo> fDMDispositivo;
+  std::mutex fTravaPacotes;
+  // The packets' messages (a joint token) until the answer is forwarded; fTravaPacotes.
+  std::shared_ptr<TConclusaoMensagem> fPacotes;
 };

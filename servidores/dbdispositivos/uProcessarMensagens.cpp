@@ -26,16 +26,17 @@ void TProcessarMensagens::AoPerderConexao() {
   hora_.reset();
   operador_.reset();
   veiculo_.reset();
+  envio_.reset();
 }
 
 void TProcessarMensagens::AdicionarMensagemHistorico(const std::string& numeroSerie, const std::string& tecnologia,
                                                      const std::string& origem, const std::string& mensagem,
                                                      const std::string& resultadoComando, int32_t codigoUsuario,
-                                                     std::shared_ptr<void> conclusao) {
+                                                     std::shared_ptr<void> conclusao, std::string identificadorEnvio) {
   {
     std::lock_guard g(SecaoCritica);
     fila_.push_back(TMensagemHistorico{numeroSerie, tecnologia, origem, mensagem, resultadoComando, codigoUsuario,
-                                       std::move(conclusao)});
+                                       std::move(conclusao), std::move(identificadorEnvio)});
     QtdeNaFila = static_cast<int>(fila_.size());
   }
   Acordar();
@@ -79,9 +80,12 @@ void TProcessarMensagens::ProcessarMensagemHistorico() {
       insercao_ = std::make_unique<TComando>(
           Transacao(),
           "INSERT INTO MENSAGENS (CODIGOUSUARIO, CODIGOMOTORISTA, CODIGOPLANOVIAGEM, CODIGOVEICULO, NOME_OPERADOR, "
-          "NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM, RESULTADO) VALUES (:CODIGOUSUARIO, :CODIGOMOTORISTA, "
-          ":CODIGOPLANOVIAGEM, :CODIGOVEICULO, :NOME_OPERADOR, :NOME_MOTORISTA, :DATAHORA, :ORIGEM, :MENSAGEM, "
-          ":RESULTADO)");
+          "NOME_MOTORISTA, DATAHORA, ORIGEM, MENSAGEM, RESULTADO, IDENTIFICADOR_ENVIO) VALUES (:CODIGOUSUARIO, "
+          ":CODIGOMOTORISTA, :CODIGOPLANOVIAGEM, :CODIGOVEICULO, :NOME_OPERADOR, :NOME_MOTORISTA, :DATAHORA, :ORIGEM, "
+          ":MENSAGEM, :RESULTADO, :IDENTIFICADOR_ENVIO)");
+    if (!envio_)
+      envio_ = std::make_unique<TComando>(Transacao(),
+                                          "SELECT FIRST 1 CODIGO FROM MENSAGENS WHERE IDENTIFICADOR_ENVIO = :ENVIO");
     if (!hora_) hora_ = std::make_unique<TComando>(Transacao(), "SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE");
     if (!operador_)
       operador_ = std::make_unique<TComando>(Transacao(), "SELECT CODIGO, NOME FROM CONSULTA_USUARIOS WHERE CODIGO = :CODIGO");
@@ -122,8 +126,23 @@ void TProcessarMensagens::ProcessarMensagemHistorico() {
                          m.Tecnologia);
         continue;
       }
+      if (!m.IdentificadorEnvio.empty()) {
+        // Same transaction as the insert: a copy later in this very cycle finds the row too.
+        passo = "VerificandoEnvio";
+        envio_->SetString("ENVIO", m.IdentificadorEnvio);
+        envio_->Executar();
+        const bool gravada = envio_->Proximo();
+        envio_->Fechar();
+        if (gravada) {
+          ++repetidas_;
+          log.AdicionarFmt("Mensagem de [%s] Tecno[%s] já gravada (envio %s): entregue de novo, descartada", false,
+                           stWarning, m.NumeroSerie, m.Tecnologia, m.IdentificadorEnvio);
+          continue;
+        }
+      }
       passo = "VerificandoVeiculo";
       insercao_->LimparParametros();
+      if (!m.IdentificadorEnvio.empty()) insercao_->SetString("IDENTIFICADOR_ENVIO", m.IdentificadorEnvio);
       insercao_->SetInteger("CODIGOVEICULO", r->CodigoVeiculo);
       if (r->CodigoPlanoViagem != 0) insercao_->SetInteger("CODIGOPLANOVIAGEM", r->CodigoPlanoViagem);
       hora_->Executar();

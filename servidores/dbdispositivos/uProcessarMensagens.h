@@ -6,6 +6,9 @@
 // ("InformarNovasMensagens" to "DBClient"). A message whose serial leads to no vehicle is neither
 // stored nor sent. A message's broker message is acknowledged once its row is committed (or it is
 // dropped for good); a lost database leaves the cycle's messages queued, unacknowledged.
+// A message that comes again (the store or the keypad server stopped before acknowledging it)
+// carries the identifier of its send (IdentificadorEnvio): one already stored under it is neither
+// stored nor sent again.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ struct TMensagemHistorico {
   std::string NumeroSerie, Tecnologia, Origem, Mensagem, ResultadoComando;
   int32_t CodigoUsuario = 0;
   std::shared_ptr<void> Conclusao;
+  std::string IdentificadorEnvio;  // empty: nothing tells a copy from another send
 };
 
 class TProcessarMensagens : public TProcessar {
@@ -27,8 +31,10 @@ public:
   void AdicionarMensagemHistorico(const std::string& numeroSerie, const std::string& tecnologia,
                                   const std::string& origem, const std::string& mensagem,
                                   const std::string& resultadoComando, int32_t codigoUsuario,
-                                  std::shared_ptr<void> conclusao = {});
+                                  std::shared_ptr<void> conclusao = {}, std::string identificadorEnvio = {});
   uint64_t MensagensGravadas() const { return gravadas_.load(); }
+  // Copies of a send already stored, set aside.
+  uint64_t MensagensRepetidas() const { return repetidas_.load(); }
 
 protected:
   void Processar() override;
@@ -37,8 +43,8 @@ protected:
 private:
   void ProcessarMensagemHistorico();
   std::vector<TMensagemHistorico> fila_;  // SecaoCritica
-  std::unique_ptr<plataforma::bd::TComando> insercao_, hora_, operador_, veiculo_;
-  std::atomic<uint64_t> gravadas_{0};
+  std::unique_ptr<plataforma::bd::TComando> insercao_, hora_, operador_, veiculo_, envio_;
+  std::atomic<uint64_t> gravadas_{0}, repetidas_{0};
 };
 
 }  // namespace dbd

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "componentes/Utils/uSequenciador.h"
 #include "contrato/DBDispositivos_Intf.h"
 #include "servidores/dbdispositivos/uProcessar.h"
 #include "servidores/dbdispositivos/uProcessarAlarmes.h"
@@ -247,8 +248,13 @@ public:
   void AtualizarVeiculos();
   void Remover(const TProcessar* p);
   void Limpar();
+  // The turns of the numbered event batches (card readers, passenger counters): a unit's batches
+  // reach their worker in the order the broker delivered them, however their handlers' reading
+  // overlaps (a batch taken before the one it follows asks the unit for a download).
+  TSequenciador& Lotes() { return lotes_; }
 
 private:
+  TSequenciador lotes_;
   mutable std::mutex m_;
   std::shared_ptr<TProcessarIgnicao> Ignicao_;
   std::shared_ptr<TProcessarCAN> CAN_;

@@ -139,6 +139,19 @@ const std::unordered_map<std::string, T::Tratador>& TProcessarSolicitacoesDBD::T
   return tabela;
 }
 
+namespace {
+// The functions whose event batches are numbered per unit (LotePerifericoEmSequencia).
+bool LoteNumerado(std::string_view funcao) {
+  const std::string f = Minusculas(funcao);
+  return f == "inserireventorfid" || f == "mifareinseriralarme" || f == "apcinserireventos";
+}
+}  // namespace
+
+TProcessarSolicitacoesDBD::TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p)
+    : TProcessarSolicitacoes(p) {
+  if (LoteNumerado(p.Funcao)) vez_.Tomar(dbd::Perifericos().Lotes());
+}
+
 TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(std::string_view funcao) {
   const auto& t = Tabela();
   auto it = t.find(Minusculas(funcao));
@@ -160,6 +173,11 @@ void TProcessarSolicitacoesDBD::LogErro(TdmPrincipal& dm, const std::string& tex
 }
 
 void TProcessarSolicitacoesDBD::ProcessarRespostaComando() {
+  // However the work ends (refused, raised, handed over), the turn goes before the handler.
+  struct TDevolverVez {
+    TVezEntrega& Vez;
+    ~TDevolverVez() { Vez.Entregar({}); }
+  } devolver{vez_};
   TdmPrincipal* dm = dmPrincipal();
   if (!dm) return;
   if (Mensagem().size() > dm->TamanhoMaximoMensagem()) {
@@ -513,8 +531,12 @@ void TProcessarSolicitacoesDBD::AdicionarMensagemHistorico(TdmPrincipal&) {
   const int32_t usuario = Inteiro(o, "CodigoUsuario");
   const std::string ns = LerTexto(o, "NumeroSerie"), tec = LerTexto(o, "Tecnologia"), origem = LerTexto(o, "Origem"),
                     mensagem = LerTexto(o, "Mensagem"), resultado = LerTexto(o, "ResultadoComando");
+  // What makes a copy of this send one row: the keypad server names the frame that brought the
+  // text; without that, this message's own id, the same when the broker delivers it again.
+  std::string envio = LerTexto(o, "IdentificadorEnvio");
+  if (envio.empty()) envio = IdBroker();
   Entregar<TProcessarMensagens>([=](TProcessarMensagens& w, std::shared_ptr<void> c) {
-    w.AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, std::move(c));
+    w.AdicionarMensagemHistorico(ns, tec, origem, mensagem, resultado, usuario, std::move(c), envio);
   });
 }
 
@@ -866,7 +888,8 @@ void TProcessarSolicitacoesDBD::Perifericos(TdmPrincipal& dm) {
       lote = CopiarLoteAlarmes(ns, tec, disp, tipoBaixa, *alarmes);
     }
     lote.Conclusao = w->Vincular(TokenConclusao());  // left in an ended worker's queue: comes again
-    w->AdicionarLote(std::move(lote));
+    // The hand-over may run later, on the thread of the handler whose turn comes before.
+    vez_.Entregar([w, l = std::make_shared<TLotePeriferico>(std::move(lote))] { w->AdicionarLote(std::move(*l)); });
   }
 }
 

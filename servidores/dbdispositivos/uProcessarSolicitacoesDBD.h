@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "componentes/Utils/uProcessarSolicitacoes.h"
+#include "componentes/Utils/uSequenciador.h"
 
 namespace dbd {
 
@@ -14,7 +15,8 @@ class TdmPrincipal;
 
 class TProcessarSolicitacoesDBD : public TProcessarSolicitacoes {
 public:
-  using TProcessarSolicitacoes::TProcessarSolicitacoes;
+  // Made on the reader's thread, in delivery order: a numbered event batch takes its turn here.
+  explicit TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p);
   using Tratador = void (TProcessarSolicitacoesDBD::*)(TdmPrincipal&);
 
   // The handler of a function name, any mix of case; null when the store does not know it.
@@ -28,6 +30,9 @@ private:
   // Function name in lower case -> handler.
   static const std::unordered_map<std::string, Tratador>& Tabela();
   void LogErro(TdmPrincipal& dm, const std::string& texto, TLogLevel nivel = stError);
+  // The turn of a numbered event batch (TRegistroPerifericos::Lotes); given up once the handler's
+  // work is done, whatever became of the batch.
+  TVezEntrega vez_;
   // This message's work for the worker of kind W, with its completion token, under the registry's
   // rule (TRegistroProcessadores::Entregar): a running worker takes it, one being made again is
   // waited for, a switched-off one's data is counted and set aside.

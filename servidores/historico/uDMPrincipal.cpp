@@ -82,23 +82,6 @@ void TDistribuidorHistoricoVeiculos::Finalizar() {
 }
 
 // ---------------------------------------------------------------------------------------------
-uint64_t TSequenciador::Reservar() {
-  std::lock_guard g(m_);
-  return proximoReservar_++;
-}
-
-void TSequenciador::Entregar(uint64_t ticket, std::function<void()> acao) {
-  std::lock_guard g(m_);
-  prontos_[ticket] = std::move(acao);
-  while (!prontos_.empty() && prontos_.begin()->first == proximoEntregar_) {
-    auto a = std::move(prontos_.begin()->second);
-    prontos_.erase(prontos_.begin());
-    ++proximoEntregar_;
-    if (a) a();
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 TdmPrincipal::TdmPrincipal(asio::io_context& io, TOpcoesDM opcoes)
     : io_(io), opcoes_(std::move(opcoes)), tmrLigaServidor_(io), tmrTestConex_(io) {
   log_ = NovoLog("Logs/DBDispositivosHistorico/", "LogServidorDBHistorico_", stError);

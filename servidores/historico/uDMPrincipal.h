@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "componentes/Utils/uGerenteComunicacao.h"
+#include "componentes/Utils/uSequenciador.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 #include "servidores/historico/uProcessarEnvioComandos.h"
@@ -62,19 +63,7 @@ private:
 // Packets reach the workers in the order the broker delivered them, although their handlers
 // read them in parallel (a long download takes longer to read than the short packet after it,
 // and a vehicle's points must be stored in order: a later point stored first makes the earlier
-// ones look like duplicates). The reader makes the handlers in delivery order; each takes a
-// ticket then, and hands its packet over (or gives the ticket up) when read.
-class TSequenciador {
-public:
-  uint64_t Reservar();
-  // Runs the hand-overs in ticket order; an empty one only gives its ticket up.
-  void Entregar(uint64_t ticket, std::function<void()> acao);
-
-private:
-  std::mutex m_;
-  uint64_t proximoReservar_ = 0, proximoEntregar_ = 0;
-  std::map<uint64_t, std::function<void()>> prontos_;
-};
+// ones look like duplicates): TSequenciador.
 
 class TdmPrincipal {
 public:

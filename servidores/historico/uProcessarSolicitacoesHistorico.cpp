@@ -35,20 +35,10 @@ TProcessarSolicitacoesDBD::TProcessarSolicitacoesDBD(const TParametrosProcessarS
     : TProcessarSolicitacoes(p) {
   // Made on the reader's thread in delivery order: the packet functions take their turn now.
   if (StringsIguais(p.Funcao, "InserirBaixaRastreamento") || StringsIguais(p.Funcao, "AtualizarIDPacote"))
-    if ((dmTicket_ = dmPrincipal())) ticket_ = dmTicket_->Sequenciador().Reservar();
+    if (auto* dm = dmPrincipal()) vez_.Tomar(dm->Sequenciador());
 }
 
-TProcessarSolicitacoesDBD::~TProcessarSolicitacoesDBD() { Entregar({}); }
-
-void TProcessarSolicitacoesDBD::Entregar(std::function<void()> acao) {
-  if (!ticket_) {
-    if (acao) acao();
-    return;
-  }
-  const uint64_t t = *ticket_;
-  ticket_.reset();
-  dmTicket_->Sequenciador().Entregar(t, std::move(acao));
-}
+TProcessarSolicitacoesDBD::~TProcessarSolicitacoesDBD() = default;
 
 void TProcessarSolicitacoesDBD::InformarConfiguracoesGerais() {
   TProcessarSolicitacoes::InformarConfiguracoesGerais();
@@ -115,7 +105,7 @@ void TProcessarSolicitacoesDBD::InserirBaixaRastreamento(TdmPrincipal& dm) {
     p->GetPontosLista().Assign(*l);
   p->GetUltimaPosicaoConhecida().Assign(*Posicao(o));
   auto pacote = std::make_shared<TPacoteHistorico>(TPacoteHistorico{std::move(p), TokenConclusao()});
-  Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
+  vez_.Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
 }
 
 void TProcessarSolicitacoesDBD::AtualizarIDPacote(TdmPrincipal& dm) {
@@ -127,7 +117,7 @@ void TProcessarSolicitacoesDBD::AtualizarIDPacote(TdmPrincipal& dm) {
   p->Tecnologia = LerTexto(o, "Tecnologia");
   p->GetUltimaPosicaoConhecida().Assign(*Posicao(o));
   auto pacote = std::make_shared<TPacoteHistorico>(TPacoteHistorico{std::move(p), TokenConclusao()});
-  Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
+  vez_.Entregar([&dm, pacote] { dm.ProcessarHistorico(std::move(*pacote)); });
 }
 
 void TProcessarSolicitacoesDBD::InserirPendenciaBaixaHistorico(TdmPrincipal& dm) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "componentes/Utils/uProcessarSolicitacoes.h"
+#include "componentes/Utils/uSequenciador.h"
 
 namespace hist {
 
@@ -24,11 +25,8 @@ private:
   void AtualizarIDPacote(TdmPrincipal& dm);
   void InserirPendenciaBaixaHistorico(TdmPrincipal& dm);
   void NotificarFinalizacaoBHR(TdmPrincipal& dm);
-  // Hands the packet over in delivery order (none: the ticket is given up).
-  void Entregar(std::function<void()> acao);
-
-  TdmPrincipal* dmTicket_ = nullptr;
-  std::optional<uint64_t> ticket_;
+  // The packet functions' turn, taken in delivery order.
+  TVezEntrega vez_;
 };
 
 }  // namespace hist

@@ -70,7 +70,7 @@ void TProcessarSolicitacoesTeclado::ProcessarRespostaComando() {
 void TProcessarSolicitacoesTeclado::Processar(const Json& c) {
   auto* dm = static_cast<TDMPrincipal*>(DMControleDispositivo());
   dm->ProcessarQuadro(Sender(), LerIDThread(c), LerTx(c, "NumeroSerieAVL"),
-                      plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerTx(c, "TunelOrigem"));
+                      plataforma::Utf8ParaCp1252(LerTx(c, "Mensagem")), LerTx(c, "TunelOrigem"), IdBroker());
 }
 
 void TProcessarSolicitacoesTeclado::Acumular(const Json& c) {
@@ -114,7 +114,8 @@ void TDMPrincipal::DataModuleCreate() {
 }
 
 void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, const std::string& ns,
-                                   const std::string& payload, const std::string& tunelOrigem) {
+                                   const std::string& payload, const std::string& tunelOrigem,
+                                   const std::string& idBroker) {
   Logger->Adicionar(
       fmt::format("Processar({:08x}, {}, {})", static_cast<uint64_t>(idThread), ns, BytesParaHex(payload)), false, {},
       stDebug);
@@ -142,7 +143,7 @@ void TDMPrincipal::ProcessarQuadro(const std::string& sender, int64_t idThread, 
       case 0x42:
         if (CalibracaoManual) t->CalibrarHodometro(ns, payload);
         break;
-      case 0x5C: t->EscreverMensagem(ns, payload); break;
+      case 0x5C: t->EscreverMensagem(ns, payload, idBroker); break;
       case 0x61: t->ReceberAlarme(ns, payload); break;
       case 0x63: DesconectarComando(ns); break;
       case 0x71: t->ProcessarMacro(ns, payload); break;

@@ -51,9 +51,10 @@ public:
   }
   std::string TopicoLeitura() const override { return "TecladoQuorel"; }
 
-  // One "Processar" message (a keypad frame): the handler of its header code.
+  // One "Processar" message (a keypad frame): the handler of its header code. idBroker is the
+  // broker's message-id of that message (the same when it is delivered again).
   void ProcessarQuadro(const std::string& sender, int64_t idThread, const std::string& numeroSerie,
-                       const std::string& payload, const std::string& tunelOrigem);
+                       const std::string& payload, const std::string& tunelOrigem, const std::string& idBroker = {});
   // One "Acumular" message (a relayed download packet).
   void AcumularTunel(const std::string& numeroSerie, const std::string& tunelOrigem, const std::string& informacao,
                      int64_t codigoComando, const std::string& mensagem, int32_t periferico);

@@ -450,12 +450,14 @@ bool TdmTunelMQ::CalibrarHodometro(const std::string& ns, const std::string& pay
   }
 }
 
-void TdmTunelMQ::EscreverMensagem(const std::string& ns, const std::string& payload) {
+void TdmTunelMQ::EscreverMensagem(const std::string& ns, const std::string& payload,
+                                  const std::string& identificadorEnvio) {
   try {
     Log(fmt::format("EscreverMensagem({})", ns));
     const TLeitorQuadro l(payload);
     if (l.Byte(3) == 0) return;
-    mq::AdicionarMensagemHistorico(fDM.Canal(), ns, "10", 0, "M", payload.size() > 3 ? payload.substr(3) : "", "S");
+    mq::AdicionarMensagemHistorico(fDM.Canal(), ns, "10", 0, "M", payload.size() > 3 ? payload.substr(3) : "", "S",
+                                   identificadorEnvio);
   } catch (const std::exception& e) {
     fDM.Logger->AdicionarErroCritico(&e, "EscreverMensagem", false);
   }

@@ -33,7 +33,9 @@ public:
   bool ReceberOlhoVivo(const std::string& ns, const std::string& payload);
   bool CadastrarLocalizacao(const std::string& ns, const std::string& payload);
   bool CalibrarHodometro(const std::string& ns, const std::string& payload);
-  void EscreverMensagem(const std::string& ns, const std::string& payload);
+  // identificadorEnvio: what tells this text's deliveries from another send (the frame's broker
+  // message-id); the text carries nothing of the unit's that would.
+  void EscreverMensagem(const std::string& ns, const std::string& payload, const std::string& identificadorEnvio = {});
   bool ReceberAlarme(const std::string& ns, const std::string& payload);
   bool ProcessarMacro(const std::string& ns, const std::string& payload);
   void ReceberCalibracaoHodometro(const std::string& ns, const std::string& payload);

@@ -7,10 +7,16 @@ using contrato::Variant;
 using plataforma::Cp1252ParaUtf8;
 
 void AdicionarMensagemHistorico(TCanal& c, const std::string& ns, const std::string& tec, int32_t usuario,
-                                const std::string& origem, const std::string& mensagem, const std::string& resultado) {
-  c.SolicitarInformacao("", kDBDispositivos, "AdicionarMensagemHistorico",
-                        {"NumeroSerie", "Tecnologia", "CodigoUsuario", "Origem", "Mensagem", "ResultadoComando"},
-                        {ns, tec, usuario, origem, Cp1252ParaUtf8(mensagem), resultado});
+                                const std::string& origem, const std::string& mensagem, const std::string& resultado,
+                                const std::string& identificadorEnvio) {
+  std::vector<std::string> nomes{"NumeroSerie", "Tecnologia", "CodigoUsuario",
+                                 "Origem",      "Mensagem",   "ResultadoComando"};
+  std::vector<Variant> valores{ns, tec, usuario, origem, Cp1252ParaUtf8(mensagem), resultado};
+  if (!identificadorEnvio.empty()) {
+    nomes.emplace_back("IdentificadorEnvio");
+    valores.emplace_back(identificadorEnvio);
+  }
+  c.SolicitarInformacao("", kDBDispositivos, "AdicionarMensagemHistorico", nomes, valores);
 }
 
 void BuscaVeiculoMacro(TCanal& c, const std::string& guid, const std::string& ns) {

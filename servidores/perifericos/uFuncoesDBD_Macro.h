@@ -16,9 +16,12 @@ inline constexpr const char* kDBDispositivos = "DBDispositivos";
 inline constexpr const char* kDBClient = "DBClient";
 using TCanal = TCanalComunicacao;
 
+// identificadorEnvio names one send of the text (the same on every delivery of the message that
+// brought it), so that the store keeps one row however often it comes; empty: the store goes by
+// its own message.
 void AdicionarMensagemHistorico(TCanal& c, const std::string& numeroSerie, const std::string& tecnologia,
                                 int32_t codigoUsuario, const std::string& origem, const std::string& mensagem,
-                                const std::string& resultadoComando);
+                                const std::string& resultadoComando, const std::string& identificadorEnvio = {});
 void BuscaVeiculoMacro(TCanal& c, const std::string& guid, const std::string& numeroSerie);
 void CalibrarHodometro(TCanal& c, const std::string& numeroSerie, TDateTime dataHora, int32_t latitude,
                        int32_t longitude, int64_t hodometroAcumulado, int64_t km,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 
 #include "plataforma/config/ini.h"
@@ -329,12 +330,15 @@ TEST_F(BrokerPrivadoDuravel, ObraNaoConcluidaEOQueChegouFechadoVoltamONaoConfirm
 }
 
 // A handler that could not finish its work marks the message failed: the reader rebuilds its
-// connection and the broker delivers it again (with what came after it).
+// connection and the broker delivers it again (with what came after it), under its own
+// message-id, which the handler sees (what tells a message delivered again from a new one).
 class TTratadorFalhaUmaVez : public TProcessarSolicitacoes {
 public:
   struct Estado {
     Caixa caixa;
     std::atomic<bool> falhou{false};
+    std::mutex m;
+    std::map<std::string, std::set<std::string>> ids;  // body -> the message-ids it came with
   };
   TTratadorFalhaUmaVez(const TParametrosProcessarSolicitacoes& p, std::shared_ptr<Estado> e)
       : TProcessarSolicitacoes(p), e_(std::move(e)) {}
@@ -343,6 +347,10 @@ protected:
   void ProcessarRespostaComando() override {
     if (!FuncaoAtual("Trabalho")) return TProcessarSolicitacoes::ProcessarRespostaComando();
     e_->caixa.Guardar({Funcao(), Sender(), Mensagem(), UsuarioBroker(), Identificador()});
+    {
+      std::lock_guard g(e_->m);
+      e_->ids[Mensagem()].insert(IdBroker());
+    }
     if (Mensagem() == "2" && !e_->falhou.exchange(true)) TokenConclusao()->MarcarFalha();
   }
 
@@ -372,6 +380,10 @@ TEST_F(BrokerPrivadoDuravel, FalhaNoTrabalhoFazOBrokerEntregarDeNovo) {
   const std::set<std::string> todos = {"0", "1", "2", "3", "4"};
   EXPECT_TRUE(teste::Esperar([&] { return Distintos(e->caixa) == todos; }));
   EXPECT_EQ(Distintos(e->caixa), todos);
+  std::lock_guard g(e->m);
+  ASSERT_EQ(e->ids["2"].size(), 1u) << "a message delivered again must keep its message-id";
+  EXPECT_FALSE(e->ids["2"].begin()->empty());
+  EXPECT_NE(e->ids["2"], e->ids["3"]);
 }
 
 // A handler that never returns holds its message's acknowledgement, and with it every later

@@ -6,7 +6,8 @@
 //  - the real program killed with SIGKILL in the middle of a burst;
 //  - a core that holds every message it receives in its processing lane (this test program run
 //    as "--nucleo-travado <folder>": the device-server core with a processing thread that never
-//    finishes its first message), killed with thousands received and none forwarded.
+//    finishes its first message), killed with thousands received and none forwarded;
+//  - the program killed with two packets of a three-packet download kept in a command thread.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -187,6 +189,21 @@ protected:
         {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Processar"}, {"TopicoResposta", "TunelQuorel"}},
         corpo.dump());
   }
+  // As the tunnel posts packet `atual` of a three-packet download of unit 1.
+  void PublicarPacote(int atual, const std::string& dados) {
+    const Json corpo{{"IDThread", 7},
+                     {"NumeroSerie", Serie(1)},
+                     {"NumeroSerieMobile", ""},
+                     {"Periferico", 0},
+                     {"Mensagem", plataforma::Cp1252ParaUtf8(dados)},
+                     {"Informacao", std::to_string(atual) + " de 3"},
+                     {"CodigoComando", 0},
+                     {"TunelOrigem", "00"}};
+    escritor.Enviar(
+        "/topic/norvale.AvlQuorel",
+        {{"persistent", "true"}, {"Sender", "Tunel1"}, {"Funcao", "Acumular"}, {"TopicoResposta", "TunelQuorel"}},
+        corpo.dump());
+  }
   // PortaAVL up with its durable subscription registered: a position went through.
   void AguardarPrimeiraPosicao() {
     ASSERT_TRUE(Aguardar(
@@ -221,6 +238,7 @@ protected:
   std::mutex trava;
   std::set<std::pair<std::string, long long>> vistas;  // (serial, GMT second) of each position
   std::atomic<long> recebidas{0};
+  std::vector<int> alarmes;  // the serials of the alarm downloads forwarded, in order
 
 private:
   void Receber() {
@@ -231,9 +249,15 @@ private:
       } catch (...) {
         return;
       }
-      if (!q || q->Comando != "MESSAGE" || q->Cabecalho("Funcao") != "InformarDadosPeriodico") continue;
+      if (!q || q->Comando != "MESSAGE") continue;
       const Json c = Json::parse(q->Corpo, nullptr, false);
       if (c.is_discarded()) continue;
+      if (q->Cabecalho("Funcao") == "InserirBaixaAlarmes") {
+        std::lock_guard g(trava);
+        for (const auto& a : c["ListaAlarmes"]) alarmes.push_back(a["Serial_Sincronizacao"].get<int>());
+        continue;
+      }
+      if (q->Cabecalho("Funcao") != "InformarDadosPeriodico") continue;
       const long long segundo = std::llround(c["Posicao"]["DataHoraGMT"].get<double>() * 86400.0);
       std::lock_guard g(trava);
       vistas.emplace(c["NumeroSerie"].get<std::string>(), segundo);
@@ -282,6 +306,96 @@ TEST_F(PortaAVLDuravel, NucleoMortoComMensagensRecebidasENaoEncaminhadas) {
   for (int i = kPosicoes / 2; i < kPosicoes; ++i) Publicar(i);
   Iniciar();
   ConferirTodas();
+}
+
+namespace {
+// One alarm record of an alarm download (code 102), its synchronization serial first.
+std::string RegistroAlarme(int serial) {
+  std::string corpo = IntParaBytes(serial, 2);
+  corpo += HexParaBytes("0C223801051800000001000000023C040511");
+  corpo += HexParaBytes(
+      "0002010200"
+      "00");
+  return std::string(1, '\0') + static_cast<char>(corpo.size()) + corpo;
+}
+}  // namespace
+
+// A unit's spontaneous alarm download comes in three packets that the server keeps in a command
+// thread until the last one is there (here a replica's, which waits for them however long they
+// take). The server killed with two of them kept, the third posted while it is down: once it is
+// started again the broker delivers the first two again, since nothing was made of them yet,
+// and the whole download reaches the store.
+TEST_F(PortaAVLDuravel, PacotesGuardadosDeUmaBaixaVoltamDepoisDeUmSIGKILL) {
+  {
+    plataforma::config::ArquivoIni dat(pasta / "avl" / "PortaAVL.dat");
+    dat.GravarTexto("Configuracao", "Replicado", "True");
+    dat.GravarTexto("Log", "Level", "stDebug");
+    dat.GravarTexto("ActiveMQ", "LogLevel", "stDebug");
+    dat.Salvar();
+  }
+  // The reader's acknowledgements, as its log says ("ACK n [first .. last] - pendentes: p").
+  auto Confirmacoes = [&] {
+    std::vector<std::string> r;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / "avl" / "Logs" / "ActiveMQ", ec)) {
+      if (!f.is_regular_file()) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      for (std::string linha; std::getline(in, linha);)
+        if (linha.find(": ACK ") != std::string::npos && linha.find("pendentes:") != std::string::npos)
+          r.push_back(linha);
+    }
+    return r;
+  };
+  // The packets a command thread took in, as its log says.
+  auto guardados = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(pasta / "avl" / "Logs", ec)) {
+      if (!f.is_regular_file()) continue;
+      std::ifstream in(f.path(), std::ios::binary);
+      for (std::string linha; std::getline(in, linha);)
+        n += linha.find("INSERIR Identificador Comando = 246") != std::string::npos;
+    }
+    return n;
+  };
+  Iniciar();
+  AguardarPrimeiraPosicao();
+  PublicarPacote(1, HexParaBytes("5B660000") + RegistroAlarme(7));
+  PublicarPacote(2, RegistroAlarme(8));
+  ASSERT_TRUE(Aguardar([&] { return guardados() == 2; }, 30s));
+  // A position after them comes through and is acknowledged; the packets stay pending with the
+  // thread (the reader's log: at least two pending in every acknowledgement from then on).
+  const size_t antes = Confirmacoes().size();
+  Publicar(1);
+  auto pendentes = [&] {
+    std::vector<int> r;
+    const auto linhas = Confirmacoes();
+    for (size_t i = antes; i < linhas.size(); ++i)
+      r.push_back(std::atoi(linhas[i].c_str() + linhas[i].rfind("pendentes:") + 10));
+    return r;
+  };
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        const auto p = pendentes();
+        return Distintas() >= 2 && std::any_of(p.begin(), p.end(), [](int n) { return n <= 2; });
+      },
+      30s));
+  for (int n : pendentes()) EXPECT_GE(n, 2) << "a kept packet was acknowledged";
+  Parar(SIGKILL);
+  {
+    std::lock_guard g(trava);
+    ASSERT_TRUE(alarmes.empty());
+  }
+  PublicarPacote(3, RegistroAlarme(9));
+  Iniciar();
+  ASSERT_TRUE(Aguardar(
+      [&] {
+        std::lock_guard g(trava);
+        return !alarmes.empty();
+      },
+      60s));
+  std::lock_guard g(trava);
+  EXPECT_EQ(alarmes, (std::vector<int>{7, 8, 9}));
 }
 
 int main(int argc, char** argv) {

@@ -44,12 +44,13 @@ protected:
     IniciarRemetente("TecladoQuorel");
   }
   void Enviar(const std::string& serial, const std::string& tecnologia, int usuario, const std::string& mensagem,
-              const std::string& resultado) {
+              const std::string& resultado, const std::string& envio = {}) {
     gerenteRemetente.EnviarMensagemServidores(
         "", kAplicacao, "AdicionarMensagemHistorico",
         fmt::format(R"({{"CodigoUsuario":{},"NumeroSerie":"{}","Tecnologia":"{}","Origem":"M",)"
-                    R"("Mensagem":"{}","ResultadoComando":"{}"}})",
-                    usuario, serial, tecnologia, mensagem, resultado));
+                    R"("Mensagem":"{}","ResultadoComando":"{}"{}}})",
+                    usuario, serial, tecnologia, mensagem, resultado,
+                    envio.empty() ? std::string() : fmt::format(R"(,"IdentificadorEnvio":"{}")", envio)));
   }
   // The MENSAGENS row of a message text: its columns as text ("<null>" for null).
   std::map<std::string, std::string> Linha(const std::string& mensagem) {
@@ -130,6 +131,55 @@ TEST_F(Mensagens, MensagemGravadaComPlanoMotoristaEOperadorEChegaAoDBClient) {
 
   ASSERT_TRUE(Aguardar([&] { return LinhasDoLog("sem veículo: descartada") == 2; }));
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MENSAGENS"), 3);
+}
+
+// A text that comes again under the identifier of its send (the keypad server names the frame
+// that brought it; the store or the keypad server stopped before acknowledging) stays one row
+// and reaches the application server once; different sends are rows of their own, also when
+// they come in the same second or say the same thing. Without an identifier each broker message
+// is its own send.
+TEST_F(Mensagens, UmaLinhaPorEnvioMesmoEntregueDuasVezes) {
+  struct TCaso {
+    const char* Nome;
+    std::vector<std::pair<std::string, std::string>> Envios;  // text, identifier
+    std::map<std::string, int> Linhas;                        // text -> rows
+  };
+  const std::vector<TCaso> casos = {
+      {"o mesmo envio duas vezes", {{"repetida", "ID:teclado-1"}, {"repetida", "ID:teclado-1"}}, {{"repetida", 1}}},
+      {"dois textos no mesmo segundo",
+       {{"primeiro texto", "ID:teclado-2"}, {"segundo texto", "ID:teclado-3"}},
+       {{"primeiro texto", 1}, {"segundo texto", 1}}},
+      {"o mesmo texto em dois envios", {{"OK", "ID:teclado-4"}, {"OK", "ID:teclado-5"}}, {{"OK", 2}}},
+      {"sem identificador", {{"sem envio", ""}, {"sem envio", ""}}, {{"sem envio", 2}}},
+  };
+  auto dbclient = Par("DBClient");
+  auto w = Registro().Mensagens();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.Nome);
+    const uint64_t antes = w->MensagensGravadas() + w->MensagensRepetidas();
+    for (const auto& [texto, envio] : c.Envios) Enviar("N0000001", "10", 0, texto, "S", envio);
+    ASSERT_TRUE(
+        Aguardar([&] { return w->MensagensGravadas() + w->MensagensRepetidas() == antes + c.Envios.size(); }, 15s));
+    for (const auto& [texto, linhas] : c.Linhas)
+      EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM MENSAGENS WHERE MENSAGEM = '" + texto + "'"), linhas) << texto;
+  }
+  EXPECT_EQ(w->MensagensRepetidas(), 1u);
+
+  // The application server got each stored row once: the copy set aside is not announced.
+  std::map<std::string, int> anunciadas;
+  int total = 0;
+  const auto fim = std::chrono::steady_clock::now() + 15s;
+  while (total < 7 && std::chrono::steady_clock::now() < fim)
+    if (auto q = dbclient->Receber(200ms); q && q->Cabecalho("Funcao") == "InformarNovasMensagens") {
+      const auto corpo = nlohmann::json::parse(q->Corpo);
+      for (const auto& m : corpo.at("Lista")) {
+        ++anunciadas[m.at("Mensagem").get<std::string>()];
+        ++total;
+      }
+    }
+  EXPECT_EQ(anunciadas,
+            (std::map<std::string, int>{
+                {"repetida", 1}, {"primeiro texto", 1}, {"segundo texto", 1}, {"OK", 2}, {"sem envio", 2}}));
 }
 
 }  // namespace

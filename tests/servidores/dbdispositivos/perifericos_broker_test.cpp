@@ -25,6 +25,14 @@ protected:
              "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
              "CODIGOAVLS) VALUES (1001, 1, 1001, 'F', 1)");
     Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID) VALUES (1, 10)");
+    // A second unit with a card reader (N0000002, its last packet 50).
+    Executar(*banco,
+             "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (1002, "
+             "'P1002', 5, 'F')");
+    Executar(*banco,
+             "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, "
+             "CODIGOAVLS) VALUES (1002, 2, 1002, 'F', 2)");
+    Executar(*banco, "INSERT INTO DISPOSITIVOS_INFO_RFID (CODIGODISPOSITIVO, ULTIMO_PACOTE_RFID) VALUES (2, 50)");
     Executar(*banco, "UPDATE DISPOSITIVOS SET NUMERO_SERIE = 'A0000003', CONECTADO = 'T' WHERE CODIGO = 3");
     Executar(*banco, "UPDATE DISPOSITIVOS SET NUMERO_SERIE = 'A0000004', CONECTADO = 'F' WHERE CODIGO = 4");
     if (!usuariosComandos.empty()) {
@@ -102,6 +110,40 @@ TEST_F(PerifericosBroker, LoteRFIDGravado) {
   ASSERT_TRUE(Aguardar([&] {
     return Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = 1") == 11;
   }));
+}
+
+// A unit's backlog of card-reader batches delivered at once, the first one long (its handler
+// reads it for longer than the short ones after it take), with another unit's batches among
+// them: each unit's batches reach the worker in their order, so every one follows the packet
+// before it, all are stored and no unit is asked for a download.
+TEST_F(PerifericosBroker, RajadaDeLotesDeUmaUnidadeNaOrdemDeEntrega) {
+  auto lote = [](const std::string& ns, int primeiro, int quantos) {
+    json alarmes = json::array();
+    for (int i = 0; i < quantos; ++i)
+      alarmes.push_back({{"DataHora", 46000.5 + i / 86400.0},
+                         {"DataHoraGMT", 46000.625 + i / 86400.0},
+                         {"Serial_Sincronizacao", primeiro + i},
+                         {"Sincronizador_Evento", 3},
+                         {"Motorista", ""},
+                         {"Informacoes_Dinamicas", json::array()}});
+    return json{{"NumeroSerie", ns},         {"Tecnologia", "10"}, {"IdentificadorDispositivo", "13"},
+                {"InformacaoAdicional", ""}, {"TipoBaixa", false}, {"ListaAlarmes", alarmes}};
+  };
+  constexpr int kLongo = 3000, kCurtos = 8;
+  Pedir("InserirEventoRFID", lote("N0000001", 11, kLongo));
+  for (int k = 0; k < kCurtos; ++k) {
+    Pedir("InserirEventoRFID", lote("N0000001", 11 + kLongo + k, 1));
+    Pedir("InserirEventoRFID", lote("N0000002", 51 + k, 1));
+  }
+  auto ultimo = [&](int dispositivo) {
+    return Contar(*banco, "SELECT ULTIMO_PACOTE_RFID FROM DISPOSITIVOS_INFO_RFID WHERE CODIGODISPOSITIVO = " +
+                              std::to_string(dispositivo));
+  };
+  ASSERT_TRUE(Aguardar([&] { return ultimo(1) == 10 + kLongo + kCurtos && ultimo(2) == 50 + kCurtos; }, 60s))
+      << ultimo(1) << " " << ultimo(2);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS WHERE CODIGOVEICULO = 1"), kLongo + kCurtos);
+  EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM RFID_EVENTOS WHERE CODIGOVEICULO = 2"), kCurtos);
+  EXPECT_EQ(LinhasDoLog("TProcessarRFID", "Adicionando Comando"), 0);
 }
 
 class PerifericosBrokerPassoCurto : public PerifericosBroker {

@@ -108,12 +108,14 @@ protected:
     return r;
   }
   // A handler of the program run by hand, as the broker reader runs it.
-  void Tratar(const std::string& funcao, const Json& corpo, const std::string& usuario) {
+  void Tratar(const std::string& funcao, const Json& corpo, const std::string& usuario,
+              const std::string& idBroker = {}) {
     TParametrosProcessarSolicitacoes p;
     p.Sender = "DBClient";
     p.Funcao = funcao;
     p.Mensagem = corpo.dump();
     p.UsuarioBroker = usuario;
+    p.IdBroker = idBroker;
     p.Registro = dm->Gerente().OperacoesRegistro();
     p.Canal = dm->Gerente().CanalCompartilhado();
     teclado::TProcessarSolicitacoesTeclado h(p);
@@ -157,6 +159,27 @@ std::string Cabecalho(int codigo) {
 }
 }  // namespace
 
+// A driver's text carries nothing of the unit's that tells a copy from a new send: the store's
+// call names the broker message of the frame instead, which is the same when that message comes
+// again (the server stopped before acknowledging it) and differs for the next frame.
+TEST_F(Teclado, TextoDoMotoristaLevaOEnvioDoQuadro) {
+  auto processar = [&](const std::string& id) {
+    Tratar("Processar",
+           Json{{"IDThread", "7"},
+                {"NumeroSerieAVL", "K0000001"},
+                {"Mensagem", plataforma::Cp1252ParaUtf8("[" + H("5C 01") + "OK")},
+                {"TunelOrigem", "00"}},
+           "norvale", id);
+    auto v = Novas();
+    EXPECT_EQ(Funcoes(v), std::vector<std::string>{"AdicionarMensagemHistorico"});
+    return v.empty() ? Json() : v[0].corpo.value("IdentificadorEnvio", Json());
+  };
+  const auto primeira = processar("ID:tunel-1-1:1:1:1:41");
+  EXPECT_EQ(primeira, "ID:tunel-1-1:1:1:1:41");
+  EXPECT_EQ(processar("ID:tunel-1-1:1:1:1:41"), primeira);
+  EXPECT_EQ(processar("ID:tunel-1-1:1:1:1:42"), "ID:tunel-1-1:1:1:1:42");
+}
+
 TEST_F(Teclado, QuadrosParaChamadasDaLoja) {
   auto v = Quadro(kLogin + H("00000010 00000020 0030"));
   ASSERT_EQ(Funcoes(v), std::vector<std::string>{"LoginTeclado"});
@@ -169,6 +192,8 @@ TEST_F(Teclado, QuadrosParaChamadasDaLoja) {
   EXPECT_EQ(v[0].corpo["Origem"], "M");
   EXPECT_EQ(v[0].corpo["Mensagem"], "Bom dia");
   EXPECT_EQ(v[0].corpo["ResultadoComando"], "S");
+
+  EXPECT_FALSE(v[0].corpo.contains("IdentificadorEnvio"));
 
   v = Quadro("[" + H("88") + "V1.0    " + "RF000009");
   ASSERT_EQ(Funcoes(v), std::vector<std::string>{"RFIDAtualizarVersaoFirmware"});
