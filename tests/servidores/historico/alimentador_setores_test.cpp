@@ -17,6 +17,9 @@ using namespace teste_hist;
 using namespace alim;
 
 constexpr double kMinuto = 1.0 / 1440.0;
+// History rows and sector runs are keyed past 2^31, as a fleet's tables get.
+constexpr int64_t kHistorico = 3'000'000'000;
+constexpr int64_t kRealizado = 3'000'009'001;
 
 class AlimentadorSetores : public BancoHistorico {
 protected:
@@ -43,7 +46,7 @@ protected:
   }
   // A stored history row; local time 3 hours before GMT.
   int64_t Gravar(int i, int32_t seq) {
-    const int64_t codigo = 500000 + i;
+    const int64_t codigo = kHistorico + i;
     Executar(fmt::format(
         "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
         "SEQUENCIAL_CONTROLE_VEICULO, EM_COLETA, LATITUDE, LONGITUDE) VALUES ({}, {}, {}, '{}', '{}', {}, 'F', "
@@ -61,7 +64,7 @@ protected:
     v->NumeroSerieAVL = ns;
     for (int i = i0; i <= i1; ++i) {
       auto& p = v->GetListaHistoricosBus().Add();
-      p.Codigo = codigos ? 500000 + i : 0;
+      p.Codigo = codigos ? kHistorico + i : 0;
       p.DataHoraGMT = Gmt(i);
       p.DataHora = Gmt(i) - 3.0 / 24;
       p.SequencialControleVeiculo = i + 1;
@@ -98,7 +101,7 @@ protected:
 };
 
 TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
-  AbrirSetor(9001, Gmt(0) - 3.0 / 24 - 10 * kMinuto);
+  AbrirSetor(kRealizado, Gmt(0) - 3.0 / 24 - 10 * kMinuto);
   for (int i = 0; i < 3; ++i) Gravar(i, i + 1);
   auto o = Novo();
   ASSERT_EQ(o->SetoresRealizados().size(), 1u);
@@ -112,7 +115,7 @@ TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(l.GetItems(i)->InfoSetor, "H");
     EXPECT_EQ(l.GetItems(i)->CodigoSetor, 7001);
-    EXPECT_EQ(l.GetItems(i)->CodigoSetorRealizado, 9001);
+    EXPECT_EQ(l.GetItems(i)->CodigoSetorRealizado, kRealizado);
     EXPECT_EQ(l.GetItems(i)->ApelidoSetor, "S-7001");
     EXPECT_EQ(l.GetItems(i)->ControleMacro, "11");
   }
@@ -120,9 +123,10 @@ TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
   EXPECT_EQ(Contar(fmt::format("SELECT CODIGOULTIMO_HISTORICO FROM SETORES_REALIZADOS_CONTROLE_VEI WHERE "
                                "CODIGOVEICULO = {}",
                                veiculo)),
-            500002);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM SETORES_REALIZADOS_CONTROLE WHERE CODIGO_SETORES_REALIZADOS = 9001 AND "
-                   "DATAHORA_GMT_HISTORICO IS NOT NULL AND PROCESSADO = 'F'"),
+            kHistorico + 2);
+  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM SETORES_REALIZADOS_CONTROLE WHERE CODIGO_SETORES_REALIZADOS = {} "
+                               "AND DATAHORA_GMT_HISTORICO IS NOT NULL AND PROCESSADO = 'F'",
+                               kRealizado)),
             1);
 
   // The next packet in sequence is appended and only it goes.
@@ -252,9 +256,10 @@ TEST_F(AlimentadorSetores, ColetaDeSetorMobileMarcaOsPontosDentroDela) {
   s.DataHoraGMTStatusMobile = Gmt(20);
   o->CarregarSetoresRealizados(s);
   // A collection from point 2 (exactly at its time) to point 3.
-  Executar(fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
-                       "VALUES (1, 9004, '{}', '{}')",
-                       Texto(Gmt(2) - 3.0 / 24), Texto(Gmt(3) - 3.0 / 24)));
+  Executar(
+      fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
+                  "VALUES (1, 9004, '{}', '{}')",
+                  Texto(Gmt(2) - 3.0 / 24), Texto(Gmt(3) - 3.0 / 24)));
   TNotificacaoStatusMacro n;
   n.NumeroSerie = ns;
   n.CodigoVeiculo = veiculo;
@@ -268,15 +273,17 @@ TEST_F(AlimentadorSetores, ColetaDeSetorMobileMarcaOsPontosDentroDela) {
   ASSERT_TRUE(o->Processar(0));
   std::string marcas;
   for (auto& v : enviados)
-    for (int i = 0; i < v->GetListaHistoricosBus().GetCount(); ++i) marcas += v->GetListaHistoricosBus().GetItems(i)->EmColeta;
+    for (int i = 0; i < v->GetListaHistoricosBus().GetCount(); ++i)
+      marcas += v->GetListaHistoricosBus().GetItems(i)->EmColeta;
   // Point 1 is marked as the one before the collection; 4 is still at the customer.
   EXPECT_EQ(marcas, "FTTTTF");
   SemRepeticao(Sequencias());
 }
 
 TEST_F(AlimentadorSetores, IniciarSetorSemSetorNoBancoFicaPendenteAteEleAparecer) {
-  Executar("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) VALUES "
-           "(74, 'T', 'F', 'F')");
+  Executar(
+      "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) VALUES "
+      "(74, 'T', 'F', 'F')");
   {
     TCargaInicialStatusSetores bd(&logPrincipal, nullptr, "", 0, &cfg);
     ListaStatusMacro().Carregar(bd);
@@ -313,20 +320,22 @@ TEST_F(AlimentadorSetores, TabelaDeStatusClassificaCadaAcao) {
     bool flagCol;
     TAcaoStatusMacro acao;
   } casos[] = {
-      {81, "F", "F", "F", true, TAcaoStatusMacro::IniciarColeta},    // "COL" with INICIA_COLETA 'F'
+      {81, "F", "F", "F", true, TAcaoStatusMacro::IniciarColeta},     // "COL" with INICIA_COLETA 'F'
       {82, "F", "F", "F", false, TAcaoStatusMacro::FinalizarColeta},  // no flag, nothing set
       {83, "T", "F", "F", false, TAcaoStatusMacro::IniciarSetor},
       {84, "F", "F", "T", false, TAcaoStatusMacro::FinalizarSetor},
       {85, "T", "T", "F", false, TAcaoStatusMacro::IniciarColeta},  // collection wins
   };
   for (auto& c : casos) {
-    Executar(fmt::format("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) "
-                         "VALUES ({}, '{}', '{}', '{}')",
-                         c.codigo, c.iniciaSetor, c.iniciaColeta, c.finalizaSetor));
+    Executar(
+        fmt::format("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) "
+                    "VALUES ({}, '{}', '{}', '{}')",
+                    c.codigo, c.iniciaSetor, c.iniciaColeta, c.finalizaSetor));
     if (c.flagCol)
-      Executar(fmt::format("INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO) VALUES ({0}, {0}, 1, "
-                           "'F')",
-                           c.codigo));
+      Executar(
+          fmt::format("INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO) VALUES ({0}, {0}, 1, "
+                      "'F')",
+                      c.codigo));
   }
   TCargaInicialStatusSetores bd(&logPrincipal, nullptr, "", 0, &cfg);
   ListaStatusMacro().Carregar(bd);
