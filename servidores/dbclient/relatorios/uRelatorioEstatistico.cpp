@@ -79,18 +79,30 @@ std::vector<TFaixaDef> MontarDefinicoes(const std::vector<TFaixaDef>& veiculo, c
 
 std::string DescricaoEventoEstatistico(const std::string& identificador) {
   switch (InteiroFaixa(identificador)) {
-    case 14: case 15: return "Sensor 3";
-    case 28: case 29: return "Sensor 1";
-    case 30: case 31: return "Sensor 2";
-    case 38: case 39: return "Excesso Velocidade Sem Chuva";
-    case 40: case 41: return "Excesso Velocidade Com Chuva";
-    case 42: case 43: return "Excesso RPM Geral";
-    case 44: case 45: return "Excesso RPM com Veículo Parado";
-    case 46: case 47: return "Tempo Considerado Para Análise Faixa Verde";
-    case 48: case 49: return "Tempo Dentro Da Faixa Verde";
-    case 50: case 51: return "Banguela";
-    case 52: case 53: return "Exceder Aceleração Máxima";
-    case 54: case 55: return "Exceder Frenagem Máxima";
+    case 14:
+    case 15: return "Sensor 3";
+    case 28:
+    case 29: return "Sensor 1";
+    case 30:
+    case 31: return "Sensor 2";
+    case 38:
+    case 39: return "Excesso Velocidade Sem Chuva";
+    case 40:
+    case 41: return "Excesso Velocidade Com Chuva";
+    case 42:
+    case 43: return "Excesso RPM Geral";
+    case 44:
+    case 45: return "Excesso RPM com Veículo Parado";
+    case 46:
+    case 47: return "Tempo Considerado Para Análise Faixa Verde";
+    case 48:
+    case 49: return "Tempo Dentro Da Faixa Verde";
+    case 50:
+    case 51: return "Banguela";
+    case 52:
+    case 53: return "Exceder Aceleração Máxima";
+    case 54:
+    case 55: return "Exceder Frenagem Máxima";
     default: return "----------";
   }
 }
@@ -109,8 +121,8 @@ const std::vector<TFaixaDef>& PadraoGiro() {
   return p;
 }
 const std::vector<TFaixaDef>& PadraoVelocidade() {
-  static const std::vector<TFaixaDef> p = {{"0-20 km/h", "0"},     {"20-40 km/h", "20"},   {"40-60 km/h", "40"},
-                                           {"60-80 km/h", "60"},   {"80-100 km/h", "80"},  {"100-120 km/h", "100"}};
+  static const std::vector<TFaixaDef> p = {{"0-20 km/h", "0"},   {"20-40 km/h", "20"},  {"40-60 km/h", "40"},
+                                           {"60-80 km/h", "60"}, {"80-100 km/h", "80"}, {"100-120 km/h", "100"}};
   return p;
 }
 
@@ -301,12 +313,14 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::Executar(const std::v
       entradas.size(), [&](size_t k) -> const TEntradaEstatistico& { return entradas[k]; },
       [&](size_t k, sdb::TEstatistico& item) { ProcessarEntrada(entradas[k], item); });
   fServico.fDM.Log().Adicionar(
-      fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos({}) EstatisticoParcial({}) Tempo Total {}",
-                  entradas.size(), estatisticoParcial ? "T" : "F", TempoDecorrido(inicio)),
+      fmt::format(
+          "TServidorRelatorio.MontarRelatorioEstatisticoSintetico ListaVeiculos({}) EstatisticoParcial({}) Tempo Total {}",
+          entradas.size(), estatisticoParcial ? "T" : "F", TempoDecorrido(inicio)),
       false, {}, stError);
   // How many statements the run opened: a few per entry, whatever the number of records.
-  fServico.fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico Consultas({})", fConsultas),
-                               false, {}, stDebug);
+  fServico.fDM.Log().Adicionar(
+      fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoSintetico Consultas({})", fConsultas), false, {},
+      stDebug);
   return r;
 }
 
@@ -358,7 +372,8 @@ void TMotorEstatistico::ProcessarEntrada(const TEntradaEstatistico& e, sdb::TEst
   if (!fator || *fator == 0)
     throw std::runtime_error(fmt::format("vehicle {} has no calibration factor", e.CodigoVeiculo));
   const double distancia = static_cast<double>(pulsosFinais - pulsosIniciais) / *fator;
-  const double hodometro = static_cast<double>(hodometroPulsos) + static_cast<double>(pulsosFinais - pulsosAcumulados) / *fator;
+  const double hodometro =
+      static_cast<double>(hodometroPulsos) + static_cast<double>(pulsosFinais - pulsosAcumulados) / *fator;
 
   auto janela = [&](TDatasetRelatorio& q) {
     q.Param("CODIGOVEICULO", e.CodigoVeiculo)
@@ -459,7 +474,8 @@ void TMotorEstatistico::ProcessarParcial(const TEntradaEstatistico& e, int32_t e
     while (q.Proximo()) {
       TLinhaParcial l{{q.Campo("IDENTIFICADOR_EVENTO").AsString(), q.Campo("POSICAO").AsInteger(),
                        q.Campo("TEMPO_TOTAL").AsInt64(), q.Campo("TOTAL").AsInt64()},
-                      q.Campo("CODIGO").AsInt64(), q.Campo("ESTATISTICO_PARCIAL").AsString() == "T"};
+                      q.Campo("CODIGO").AsInt64(),
+                      q.Campo("ESTATISTICO_PARCIAL").AsString() == "T"};
       if (!porPosicao.count(l.L.Posicao)) posicoes.push_back(l.L.Posicao);
       porPosicao[l.L.Posicao].push_back(std::move(l));
     }
@@ -505,7 +521,8 @@ void TMotorEstatistico::ProcessarParcial(const TEntradaEstatistico& e, int32_t e
         });
     std::vector<std::optional<int64_t>> s(static_cast<size_t>(n));
     for (const auto& b : mantidas)
-      for (int k = 0; k < n; ++k) s[static_cast<size_t>(k)] = s[static_cast<size_t>(k)].value_or(0) + b.V[static_cast<size_t>(k)];
+      for (int k = 0; k < n; ++k)
+        s[static_cast<size_t>(k)] = s[static_cast<size_t>(k)].value_or(0) + b.V[static_cast<size_t>(k)];
     return s;
   };
   fPasso = "CriarQryFaixaGiro";
@@ -521,9 +538,10 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorEstatistico::ExecutarParcial(
   auto r = CorrerEntradas(
       entradas.size(), [&](size_t k) -> const TEntradaEstatistico& { return entradas[k].first; },
       [&](size_t k, sdb::TEstatistico& item) { ProcessarParcial(entradas[k].first, entradas[k].second, item); });
-  fServico.fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatistico_AVLParcial ListaVeiculos({}) Tempo Total {}",
-                                           entradas.size(), TempoDecorrido(inicio)),
-                               false, {}, stError);
+  fServico.fDM.Log().Adicionar(
+      fmt::format("TServidorRelatorio.MontarRelatorioEstatistico_AVLParcial ListaVeiculos({}) Tempo Total {}",
+                  entradas.size(), TempoDecorrido(inicio)),
+      false, {}, stError);
   return r;
 }
 
@@ -556,9 +574,9 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
   // The time-of-day bands do not change during the call: read once for the entry.
   fPasso = "MontarFaixaHorariosMovimento";
   fPasso = "InserirFaixaPadrao";
-  const auto defsHorario = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaHorarios", e.CodigoVeiculo),
-                                            LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaHorarios", e.CodigoVeiculo),
-                                            PadraoHorarios());
+  const auto defsHorario =
+      MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaHorarios", e.CodigoVeiculo),
+                       LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaHorarios", e.CodigoVeiculo), PadraoHorarios());
   struct TBandaHorario {
     std::string Descricao;
     int32_t Minimo, Maximo;
@@ -587,7 +605,7 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
   int32_t lembrada = 0;
   for (const auto& g : regs) {
     fPasso = "MontarDetalhes";
-    d.Codigo = static_cast<int32_t>(g.Codigo);
+    d.Codigo = g.Codigo;
     d.KmTotal = distancia;
     d.HodometroTotal = hodometro;
     d.NumeroFrenagem += static_cast<int32_t>(g.Frenagem);
@@ -629,9 +647,9 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
 
   fPasso = "MontarGiroMotor";
   fPasso = "InserirFaixaPadrao";
-  const auto defsGiro = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaGiro", e.CodigoVeiculo),
-                                         LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaGiro", e.CodigoVeiculo),
-                                         PadraoGiro());
+  const auto defsGiro =
+      MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaGiro", e.CodigoVeiculo),
+                       LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaGiro", e.CodigoVeiculo), PadraoGiro());
   fPasso = "MontarGiroMotor";
   double total = 0;
   std::vector<double> meio(defsGiro.size());
@@ -663,9 +681,9 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
       if (giro[k]) d.GiroMotorMedio += static_cast<double>(*giro[k]) / total * meio[k];
 
   fPasso = "InserirFaixaPadrao";
-  const auto defsVel = MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaVel", e.CodigoVeiculo),
-                                        LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaVel", e.CodigoVeiculo),
-                                        PadraoVelocidade());
+  const auto defsVel =
+      MontarDefinicoes(LerDefinicoes("Estatisticos_ZORO.DescricaoFaixaVel", e.CodigoVeiculo),
+                       LerDefinicoes("Estatisticos_ZORO_CG.DescricaoFaixaVel", e.CodigoVeiculo), PadraoVelocidade());
   fPasso = "MontarFaixaVelocidade";
   for (size_t k = 0; k < defsVel.size(); ++k) {
     const int32_t maximo = k + 1 < defsVel.size() ? InteiroFaixa(defsVel[k + 1].Valor) : 120;
@@ -765,16 +783,18 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
         int64_t Codigo;
         int32_t Operacao, Frenagem, VelocidadeMaxima;
         TDateTime Periodo;
-        double Giro, Km, VelocidadeMedia, VelocidadePonderada, Movimento, ParadoPeriodo, TotalPeriodo, ParadoTrajeto, Trajeto;
+        double Giro, Km, VelocidadeMedia, VelocidadePonderada, Movimento, ParadoPeriodo, TotalPeriodo, ParadoTrajeto,
+            Trajeto;
         bool Processado;
       };
       std::vector<TRegistroEstatistico> regs;
       {
         auto& q = abrir("Estatisticos.Listagem");
         while (q.Proximo())
-          regs.push_back({q.Campo("CODIGO").AsInt64(), q.Campo("CODIGOOPERACAO").AsInteger(), q.Campo("NUMEROFRENAGEM").AsInteger(),
-                          q.Campo("VELOCIDADEMAXIMA").AsInteger(), q.Campo("DATAPERIODO").AsDateTime(),
-                          q.Campo("GIROMOTORMEDIO").AsDouble(), q.Campo("KMTOTAL").AsDouble(), q.Campo("VELOCIDADEMEDIA").AsDouble(),
+          regs.push_back({q.Campo("CODIGO").AsInt64(), q.Campo("CODIGOOPERACAO").AsInteger(),
+                          q.Campo("NUMEROFRENAGEM").AsInteger(), q.Campo("VELOCIDADEMAXIMA").AsInteger(),
+                          q.Campo("DATAPERIODO").AsDateTime(), q.Campo("GIROMOTORMEDIO").AsDouble(),
+                          q.Campo("KMTOTAL").AsDouble(), q.Campo("VELOCIDADEMEDIA").AsDouble(),
                           q.Campo("VELOCIDADEMEDIAPONDERADA").AsDouble(), q.Campo("TEMPOTOTAL_MOVIMENTO").AsDouble(),
                           q.Campo("TEMPOTOTAL_PARADOPERIODO").AsDouble(), q.Campo("TEMPOTOTAL_PERIODO").AsDouble(),
                           q.Campo("TEMPOTOTAL_PARADOTRAJETO").AsDouble(), q.Campo("TEMPOTOTAL_TRAJETO").AsDouble(),
@@ -832,7 +852,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
         sdb::TEstatisticoDetalhes* d = lista.GetCount() > 0 ? lista.GetItems(0) : nullptr;
         if (!d) {
           d = &lista.Add();
-          d->Codigo = static_cast<int32_t>(g.Codigo);
+          d->Codigo = g.Codigo;
           d->DataPeriodo = g.Periodo;
         }
         d->GiroMotorMedio += g.Giro / n;
@@ -865,7 +885,8 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
             ev->Peso = it->second.Peso;
             if (ev->Descricao.empty()) ev->Descricao = ev->Identificador;
           }
-          if (l.Nulo) throw std::runtime_error(fmt::format("event {} of record {} has no total", l.Identificador, g.Codigo));
+          if (l.Nulo)
+            throw std::runtime_error(fmt::format("event {} of record {} has no total", l.Identificador, g.Codigo));
           ev->TempoTotal += l.Tempo;
           ev->Total += l.Total;
         }

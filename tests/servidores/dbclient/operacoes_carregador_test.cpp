@@ -54,6 +54,11 @@ protected:
     Executar(
         "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
         "VALUES (2, 5, 'PC2', 0, -46600000, 'F')");
+    // The vehicle's last real-time record and last message, keyed past 2^31 as those tables get.
+    Executar(
+        "INSERT INTO RASTREAMENTO_TEMPOREAL (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, LONGITUDE) "
+        "VALUES (3000000001, 10, 100, -23500000, -46600000)");
+    Executar("INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, MENSAGEM) VALUES (3000000002, 10, 'M')");
     TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
@@ -154,6 +159,8 @@ TEST_F(Carregador, OperacoesDaSessaoComVeiculosValoresEComandosDoNivel) {
       {"IGNICAO_10_100", "F"},
       {"AlarmeNotificado_10_100", "77"},
       {"AlarmeNotificado_10_101", "0"},
+      {"TR_10_100", "3000000001"},
+      {"UltimaMensagem_10_100", "3000000002"},
       {"PlanoAtual_10_100", "5"},
       {"PlanoAtual_10_101", "0"},
       {"TratandoAlarmes_10_100", "False"},
@@ -370,7 +377,8 @@ TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
   const auto arquivo = teste::NovoBancoEmbarcado("dbc_carregador_inicio");
   const auto texto = teste::TextoConexaoEmbarcado(arquivo);
   teste_dbc::Executar(
-      texto, "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
+      texto,
+      "INSERT INTO GOOGLE_AREAS (CODIGO, DESCRICAO, COR, TIPO_MAPA, APAGADO) VALUES (7, 'A7', 'clRed', 'G', 'F')");
   const auto fora = std::filesystem::path(arquivo).concat(".fora");
   std::filesystem::rename(arquivo, fora);
   std::ofstream(pasta / "PonteCliente.con") << texto;
@@ -391,10 +399,12 @@ TEST(CarregadorInicio, PrimeiraCargaQueFalhaETentadaDeNovo) {
       30s))
       << LogsDBClient(pasta);
   std::filesystem::rename(fora, arquivo);
-  ASSERT_TRUE(teste::Esperar([&] {
-    auto c = dm->CarregadorOperacoes();
-    return c && c->Carregado();
-  }, 60s));
+  ASSERT_TRUE(teste::Esperar(
+      [&] {
+        auto c = dm->CarregadorOperacoes();
+        return c && c->Carregado();
+      },
+      60s));
   auto g = dm->RetornarListaGoogle();
   ASSERT_TRUE(g);
   ASSERT_EQ(g->GetCount(), 1);
