@@ -239,7 +239,7 @@ CREATE TABLE RASTREAMENTO_HISTORICO (
   CODIGO                           BIGINT NOT NULL,
   CODIGOVEICULO                    INTEGER,
   CODIGODISPOSITIVO                INTEGER,
-  CODIGO_PENDENCIA                 INTEGER,
+  CODIGO_PENDENCIA                 BIGINT,
   SEQUENCIAL_CONTROLE_VEICULO      INTEGER,
   EM_COLETA                        CHAR(1),
   DATAHORA                         TIMESTAMP,

@@ -89,7 +89,7 @@ void Campo(pugi::xml_node n, const char* nome, const std::string& v) {
   auto c = n.append_child(nome);
   if (!v.empty()) c.append_child(pugi::node_pcdata).set_value(v.c_str());
 }
-void Campo(pugi::xml_node n, const char* nome, int v) { Campo(n, nome, std::to_string(v)); }
+void Campo(pugi::xml_node n, const char* nome, int64_t v) { Campo(n, nome, std::to_string(v)); }
 void CampoData(pugi::xml_node n, const char* nome, double v) { Campo(n, nome, TextoDataHora(v)); }
 
 std::string CodificarPugi(const ArrayOfVeiculoTramix_dbDisp& l) {

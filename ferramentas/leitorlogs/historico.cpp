@@ -137,7 +137,7 @@ bool TReconstrucaoHistorico::ProcessarHodometroHorimetro(TPontosBaixaRastreament
     else if (a.Latitude != 0 && a.Longitude != 0 && a.Horimetro > 0)
       p.Horimetro = static_cast<int32_t>(std::floor((p.DataHoraGMT - a.DataHoraGMT) * 1440.0 + 1e-9)) + a.Horimetro;
   }
-  const int32_t codigo = a.Codigo;
+  const int64_t codigo = a.Codigo;
   a.Assign(p);
   a.Codigo = codigo < 0 ? 0 : codigo;  // a point followed from now on, whatever its origin
   return absoluto;

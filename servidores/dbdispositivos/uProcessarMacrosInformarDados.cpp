@@ -915,7 +915,7 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     rep.SetInteger("SEQUENCIAL", sequencial);
     rep.Executar();
     c.CodigoRepositorio = rep.Campo(0u).AsInt64();
-    d.Codigo_Repositorio = static_cast<int32_t>(c.CodigoRepositorio);
+    d.Codigo_Repositorio = c.CodigoRepositorio;
     if (falhaHodometro) {
       auto& h = Comando("hodometrofalhas",
                         "INSERT INTO HODOMETROFALHAS (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, MACRO) VALUES "
@@ -949,7 +949,9 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     cabecalho.Latitude = d.Latitude;
     cabecalho.Longitude = d.Longitude;
     cabecalho.CodigoFuncao = c.F->Codigo;
-    cabecalho.CodigoTR = static_cast<int32_t>(c.CodigoRepositorio);
+    // A keypad answer names no terminal screen: its events carry CodigoTR 0, so a terminal-screen
+    // alarm rule ("TER") cannot match one by its repository key.
+    cabecalho.CodigoTR = 0;
     cabecalho.CodigoMobile = d.CodigoDispositivo_Mobile;
     cabecalho.SerieMobile = d.NumeroSerieMobile;
     eventos.Add().Assign(cabecalho);

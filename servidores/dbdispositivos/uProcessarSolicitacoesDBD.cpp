@@ -387,7 +387,7 @@ void TProcessarSolicitacoesDBD::InserirComandoEstatistico(TdmPrincipal& dm) {
   // A firmware updater waits for the code of its download request.
   if (maiusculas.find("FIRMWARE") != std::string::npos)
     Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"NumeroSerie", "Resultado"},
-                                {contrato::Variant(ns), contrato::Variant(static_cast<int32_t>(codigo))});
+                                {contrato::Variant(ns), contrato::Variant(codigo)});
 }
 
 void TProcessarSolicitacoesDBD::InformarDadosEstatisticos(TdmPrincipal& dm) {

@@ -336,7 +336,7 @@ bool TProcessarRequisicaoServidores::InformarDadosMobile(Mobile_Intf::TMobile& d
     }
     log("Gerador");
     const int64_t codigo = banco->ProximoValorGerador(*tra, "GEN_TABELAS_REPOSITORIO");
-    d.Codigo_Repositorio = static_cast<int32_t>(codigo);
+    d.Codigo_Repositorio = codigo;
     log("Inserir TABELAS_REPOSITORIO");
     {
       TComando q(*tra,

@@ -40,7 +40,8 @@ TCargaInicialStatusSetores::TCargaInicialStatusSetores(TNorvaleLogger* log, plat
 
 TCargaInicialStatusSetores::~TCargaInicialStatusSetores() {
   try {
-    Depurar(Log(), [&] { return std::string(fmt::sprintf("Finalizando TConexaoBD [%s, %d]", numeroSerie_, codigoVeiculo_)); });
+    Depurar(Log(),
+            [&] { return std::string(fmt::sprintf("Finalizando TConexaoBD [%s, %d]", numeroSerie_, codigoVeiculo_)); });
     dbd::ReverterTransacao(transacao_.get());
     EsquecerTransacao();
     bancoProprio_.reset();
@@ -98,9 +99,7 @@ void TCargaInicialStatusSetores::ConfirmarTodas() {
   niveis_ = 0;
 }
 
-void TCargaInicialStatusSetores::Rollback() {
-  TratarErroConexao("Rollback", Exception("Rollback"));
-}
+void TCargaInicialStatusSetores::Rollback() { TratarErroConexao("Rollback", Exception("Rollback")); }
 
 void TCargaInicialStatusSetores::TratarErroConexao(const std::string& passo, const std::exception& e) {
   // A statement may have been left with an open cursor: all are prepared again.
@@ -146,8 +145,9 @@ void TCargaInicialStatusSetores::InicializarControleVeiculo() {
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando& q = Comando("UPDATE OR INSERT INTO SETORES_REALIZADOS_CONTROLE_VEI (CODIGOVEICULO)   VALUES (:CODIGOVEICULO)   "
-               "MATCHING (CODIGOVEICULO)");
+    TComando& q = Comando(
+        "UPDATE OR INSERT INTO SETORES_REALIZADOS_CONTROLE_VEI (CODIGOVEICULO)   VALUES (:CODIGOVEICULO)   "
+        "MATCHING (CODIGOVEICULO)");
     passo = "Parametrizar";
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     passo = "Executar";
@@ -182,9 +182,10 @@ void TCargaInicialStatusSetores::FinalizarControle(int64_t setorRealizado, bool 
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando& q = Comando("UPDATE SETORES_REALIZADOS_CONTROLE  SET DATAHORA_GMT_HISTORICO = :DATAHORA_GMT_HISTORICO,  "
-               "DATAHORA_GMT_STATUS_MOBILE = :DATAHORA_GMT_STATUS_MOBILE,  EM_COLETA = :EM_COLETA,  PROCESSADO = "
-               ":PROCESSADO  WHERE CODIGO_SETORES_REALIZADOS = :CODIGO_SETORES_REALIZADOS");
+    TComando& q = Comando(
+        "UPDATE SETORES_REALIZADOS_CONTROLE  SET DATAHORA_GMT_HISTORICO = :DATAHORA_GMT_HISTORICO,  "
+        "DATAHORA_GMT_STATUS_MOBILE = :DATAHORA_GMT_STATUS_MOBILE,  EM_COLETA = :EM_COLETA,  PROCESSADO = "
+        ":PROCESSADO  WHERE CODIGO_SETORES_REALIZADOS = :CODIGO_SETORES_REALIZADOS");
     passo = "Parametrizar";
     DataOuNulo(q, "DATAHORA_GMT_HISTORICO", ultimoHistorico);
     DataOuNulo(q, "DATAHORA_GMT_STATUS_MOBILE", ultimoStatus);
@@ -206,8 +207,9 @@ void TCargaInicialStatusSetores::AtualizarEnvioUltimoHistorico(int32_t codigoCon
   try {
     CriarConexao(passo);
     passo = "CriarQuery";
-    TComando& q = Comando("UPDATE SETORES_REALIZADOS_CONTROLE_VEI  SET CODIGOULTIMO_HISTORICO = :CODIGOULTIMO_HISTORICO,  "
-               "DATAHORA_ULTIMOENVIO = :DATAHORA_ULTIMOENVIO  WHERE CODIGO = :CODIGO");
+    TComando& q = Comando(
+        "UPDATE SETORES_REALIZADOS_CONTROLE_VEI  SET CODIGOULTIMO_HISTORICO = :CODIGOULTIMO_HISTORICO,  "
+        "DATAHORA_ULTIMOENVIO = :DATAHORA_ULTIMOENVIO  WHERE CODIGO = :CODIGO");
     passo = "Parametrizar";
     q.SetInt64("CODIGOULTIMO_HISTORICO", codigoUltimoHistorico);
     DataOuNulo(q, "DATAHORA_ULTIMOENVIO", envio);
@@ -227,9 +229,10 @@ std::vector<TSetorColeta> TCargaInicialStatusSetores::CargaInicialSetoresColeta(
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando(" SELECT  SC.CODIGO  , SC.DATAHORA_INICIO  , SC.DATAHORA_FIM  , SC.DATAHORA_HISTORICO  , "
-               "SC.PROCESSADO  FROM SETORES_COLETA SC  WHERE SC.CODIGOSETORREALIZADO = :CODIGOSETORREALIZADO  ORDER "
-               "BY 1");
+    TComando& q = Comando(
+        " SELECT  SC.CODIGO  , SC.DATAHORA_INICIO  , SC.DATAHORA_FIM  , SC.DATAHORA_HISTORICO  , "
+        "SC.PROCESSADO  FROM SETORES_COLETA SC  WHERE SC.CODIGOSETORREALIZADO = :CODIGOSETORREALIZADO  ORDER "
+        "BY 1");
     q.SetInt64("CODIGOSETORREALIZADO", setorRealizado);
     passo = "Abrir DataSet";
     q.Executar();
@@ -254,10 +257,11 @@ void TCargaInicialStatusSetores::CargaInicialStatusSetores(const std::function<v
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando(" SELECT OSS.CODIGO,    OSS.FINALIZA_SETOR,    OSS.INICIA_COLETA,    OSS.INICIA_SETOR,    "
-               "FTP.IDENTIFICADOR  FROM OPERACOES_STATUS_SETORES OSS  LEFT JOIN FLAGS_STATUS FS ON FS.CODIGO_STATUS = "
-               "OSS.CODIGO AND FS.APAGADO = 'F'  LEFT JOIN FLAGS_TECNOLOGIA FT ON FT.CODIGO = FS.CODIGO_FLAG  LEFT "
-               "JOIN FLAGS_TIPOS FTP ON FTP.CODIGO = FT.TIPO  ORDER BY OSS.CODIGO ");
+    TComando& q = Comando(
+        " SELECT OSS.CODIGO,    OSS.FINALIZA_SETOR,    OSS.INICIA_COLETA,    OSS.INICIA_SETOR,    "
+        "FTP.IDENTIFICADOR  FROM OPERACOES_STATUS_SETORES OSS  LEFT JOIN FLAGS_STATUS FS ON FS.CODIGO_STATUS = "
+        "OSS.CODIGO AND FS.APAGADO = 'F'  LEFT JOIN FLAGS_TECNOLOGIA FT ON FT.CODIGO = FS.CODIGO_FLAG  LEFT "
+        "JOIN FLAGS_TIPOS FTP ON FTP.CODIGO = FT.TIPO  ORDER BY OSS.CODIGO ");
     passo = "Abrir DataSet";
     q.Executar();
     passo = "Calculando total Status Cadastrados";
@@ -282,11 +286,12 @@ void TCargaInicialStatusSetores::CargaInicialControle(TControleVeiculo& s) {
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando("SELECT SRCV.CODIGO  , SRCV.CODIGOVEICULO  , RH.CODIGODISPOSITIVO CODIGODIPOSITIVO_AVL  , "
-               "V.CODIGOEMPRESA  , SRCV.CODIGOULTIMO_HISTORICO  , RH.DATAHORA_GMT  , RH.DATAHORA  , "
-               "SRCV.DATAHORA_ULTIMOENVIO  , RH.SEQUENCIAL_CONTROLE_VEICULO  FROM SETORES_REALIZADOS_CONTROLE_VEI SRCV  "
-               "LEFT JOIN RASTREAMENTO_HISTORICO RH ON SRCV.CODIGOULTIMO_HISTORICO = RH.CODIGO  INNER JOIN VEICULOS V "
-               "ON V.CODIGO = SRCV.CODIGOVEICULO  WHERE SRCV.CODIGOVEICULO = :CODIGOVEICULO");
+    TComando& q = Comando(
+        "SELECT SRCV.CODIGO  , SRCV.CODIGOVEICULO  , RH.CODIGODISPOSITIVO CODIGODIPOSITIVO_AVL  , "
+        "V.CODIGOEMPRESA  , SRCV.CODIGOULTIMO_HISTORICO  , RH.DATAHORA_GMT  , RH.DATAHORA  , "
+        "SRCV.DATAHORA_ULTIMOENVIO  , RH.SEQUENCIAL_CONTROLE_VEICULO  FROM SETORES_REALIZADOS_CONTROLE_VEI SRCV  "
+        "LEFT JOIN RASTREAMENTO_HISTORICO RH ON SRCV.CODIGOULTIMO_HISTORICO = RH.CODIGO  INNER JOIN VEICULOS V "
+        "ON V.CODIGO = SRCV.CODIGOVEICULO  WHERE SRCV.CODIGOVEICULO = :CODIGOVEICULO");
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     passo = "Abrir DataSet";
     q.Executar();
@@ -316,15 +321,18 @@ int TCargaInicialStatusSetores::BuscarSetoresRealizadosAbertos(
   int n = 0;
   try {
     CriarConexao(passo);
-    Depurar(Log(), [&] { return std::string(fmt::sprintf("BuscarSetoresRealizadosAbertos: Montando Consulta PerVeiculo [%s]",
-                                 porVeiculo ? "True" : "False")); });
+    Depurar(Log(), [&] {
+      return std::string(fmt::sprintf("BuscarSetoresRealizadosAbertos: Montando Consulta PerVeiculo [%s]",
+                                      porVeiculo ? "True" : "False"));
+    });
     passo = "Criando DataSet";
-    TComando& q = Comando(" SELECT DISTINCT      CODIGOREALIZADO      , EM_COLETA      , CODIGOSETOR      , CONTROLE      , "
-               "CODIGODISPOSITIVO_MOBILE      , DATAHORA_GMT_HISTORICO      , DATAHORA_GMT_STATUS_MOBILE      , "
-               "CODIGOVEICULO      , PLACA      , IDENTIFICADOR_VEICULO      , NUMERO_SERIE      , CODIGOEMPRESA      , "
-               "CODIGODISPOSITIVO      , DATA_EXECUCAO      , DATAHORA_INICIO      , DATAHORA_FIM      , "
-               "CHAVE_ESTRANGEIRA      , APELIDO   FROM SETOR_REALIZADO_CONTROLE_ATIVO " +
-                   MontarFiltro(porVeiculo, codigoVeiculo_, inicio) + " ORDER BY DATAHORA_INICIO");
+    TComando& q = Comando(
+        " SELECT DISTINCT      CODIGOREALIZADO      , EM_COLETA      , CODIGOSETOR      , CONTROLE      , "
+        "CODIGODISPOSITIVO_MOBILE      , DATAHORA_GMT_HISTORICO      , DATAHORA_GMT_STATUS_MOBILE      , "
+        "CODIGOVEICULO      , PLACA      , IDENTIFICADOR_VEICULO      , NUMERO_SERIE      , CODIGOEMPRESA      , "
+        "CODIGODISPOSITIVO      , DATA_EXECUCAO      , DATAHORA_INICIO      , DATAHORA_FIM      , "
+        "CHAVE_ESTRANGEIRA      , APELIDO   FROM SETOR_REALIZADO_CONTROLE_ATIVO " +
+        MontarFiltro(porVeiculo, codigoVeiculo_, inicio) + " ORDER BY DATAHORA_INICIO");
     if (porVeiculo) q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     if (inicio > 0) {
       passo = "Verifica se houve parametrização";
@@ -372,8 +380,9 @@ std::vector<TNotificacaoSetorRealizadoHistoricos> TCargaInicialStatusSetores::Ca
   try {
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando("SELECT DISTINCT     CODIGOVEICULO, NUMERO_SERIE   FROM SETOR_REALIZADO_CONTROLE_ATIVO A  ORDER BY "
-               "A.DATAHORA_INICIO ");
+    TComando& q = Comando(
+        "SELECT DISTINCT     CODIGOVEICULO, NUMERO_SERIE   FROM SETOR_REALIZADO_CONTROLE_ATIVO A  ORDER BY "
+        "A.DATAHORA_INICIO ");
     passo = "Abrir DataSet";
     q.Executar();
     while (q.Proximo()) {
@@ -390,17 +399,19 @@ std::vector<TNotificacaoSetorRealizadoHistoricos> TCargaInicialStatusSetores::Ca
   return r;
 }
 
-std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores::CargaInicialHistorico(TDateTime desde) {
+std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores::CargaInicialHistorico(
+    TDateTime desde) {
   std::string passo = "CriarConexao";
   std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> r;
   try {
     const TDateTime leitura = plataforma::Agora();
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando("SELECT CODIGO   , DATAHORA   , DATAHORA_GMT   , LATITUDE   , LONGITUDE   , VELOCIDADE   , HODOMETRO   "
-               ", HODOMETRO_SOBRA   , INFOSETOR   , TRENA   , ABERTURA_PORTA   , FECHAMENTO_PORTA   , EM_COLETA   , "
-               "SEQUENCIAL_CONTROLE_VEICULO   FROM SETORES_REALIZADOS_HISTORICO(:CODIGOVEICULO, :DATA_INI)   ORDER BY "
-               "DATAHORA_GMT");
+    TComando& q = Comando(
+        "SELECT CODIGO   , DATAHORA   , DATAHORA_GMT   , LATITUDE   , LONGITUDE   , VELOCIDADE   , HODOMETRO   "
+        ", HODOMETRO_SOBRA   , INFOSETOR   , TRENA   , ABERTURA_PORTA   , FECHAMENTO_PORTA   , EM_COLETA   , "
+        "SEQUENCIAL_CONTROLE_VEICULO   FROM SETORES_REALIZADOS_HISTORICO(:CODIGOVEICULO, :DATA_INI)   ORDER BY "
+        "DATAHORA_GMT");
     passo = "Parametrizar";
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     q.SetDateTime("DATA_INI", desde);
@@ -408,7 +419,7 @@ std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores:
     q.Executar();
     while (q.Proximo()) {
       auto p = std::make_unique<HistoricoTramix_dbDisp>();
-      p->Codigo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      p->Codigo = q.Campo("CODIGO").AsInt64();
       p->DataHora = Data(q, "DATAHORA");
       p->DataHoraGMT = Data(q, "DATAHORA_GMT");
       p->Latitude = q.Campo("LATITUDE").AsInteger();
@@ -435,12 +446,15 @@ std::vector<std::unique_ptr<HistoricoTramix_dbDisp>> TCargaInicialStatusSetores:
 void TCargaInicialStatusSetores::BuscarReferenciaHistorico(HistoricoTramix_dbDisp& ponto, TDateTime local) {
   std::string passo = "CriarConexao";
   try {
-    Depurar(Log(), [&] { return std::string(fmt::sprintf("Montando Consulta PontoAnteriorApontamento [%s]",
-                                 plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", local))); });
+    Depurar(Log(), [&] {
+      return std::string(fmt::sprintf("Montando Consulta PontoAnteriorApontamento [%s]",
+                                      plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", local)));
+    });
     CriarConexao(passo);
     passo = "Criando DataSet";
-    TComando& q = Comando(" SELECT TR.DATAHORA   , TR.DATAHORA_GMT   , TR.LATITUDE   , TR.LONGITUDE  FROM TABELAS_REPOSITORIO TR  "
-               "WHERE TR.CODIGOVEICULO = :CODIGOVEICULO  AND TR.DATAHORA = :DATAHORA");
+    TComando& q = Comando(
+        " SELECT TR.DATAHORA   , TR.DATAHORA_GMT   , TR.LATITUDE   , TR.LONGITUDE  FROM TABELAS_REPOSITORIO TR  "
+        "WHERE TR.CODIGOVEICULO = :CODIGOVEICULO  AND TR.DATAHORA = :DATAHORA");
     q.SetInteger("CODIGOVEICULO", codigoVeiculo_);
     q.SetDateTime("DATAHORA", local);
     passo = "Abrir DataSet";

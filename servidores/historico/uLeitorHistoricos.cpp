@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace alim {
@@ -17,7 +18,7 @@ using ServidorTramix_Intf::VeiculoTramix_dbDisp;
 
 namespace {
 
-enum class K { Int, Data, Texto, Enum, Lista, Rfid };
+enum class K { Int, Int64, Data, Texto, Enum, Lista, Rfid };
 
 struct Campo {
   const char* nome;
@@ -41,7 +42,7 @@ constexpr Campo kVeiculo[] = {
 constexpr Campo kPonto[] = {
     {"AberturaPorta", K::Texto, 0},
     {"Chuva", K::Texto, 1},
-    {"Codigo", K::Int, 2},
+    {"Codigo", K::Int64, 2},
     {"Consumo", K::Texto, 3},
     {"DataHora", K::Data, 4},
     {"DataExecucaoSetor", K::Data, 5},
@@ -64,7 +65,7 @@ constexpr Campo kPonto[] = {
     {"InfoSetor", K::Texto, 22},
     {"ApelidoSetor", K::Texto, 23},
     {"CodigoSetor", K::Int, 24},
-    {"CodigoSetorRealizado", K::Int, 25},
+    {"CodigoSetorRealizado", K::Int64, 25},
     {"Trena", K::Int, 26},
     {"TrenaDelta", K::Int, 27},
     {"ConsumoAbsoluto", K::Int, 28},
@@ -97,9 +98,15 @@ double* Data(VeiculoTramix_dbDisp& v, int i) {
 }
 std::string* Texto(VeiculoTramix_dbDisp& v, int i) { return i == 5 ? &v.NumeroSerieAVL : nullptr; }
 
-int32_t* Inteiro(HistoricoTramix_dbDisp& p, int i) {
+int64_t* Inteiro64(HistoricoTramix_dbDisp& p, int i) {
   switch (i) {
     case 2: return &p.Codigo;
+    case 25: return &p.CodigoSetorRealizado;
+  }
+  return nullptr;
+}
+int32_t* Inteiro(HistoricoTramix_dbDisp& p, int i) {
+  switch (i) {
     case 10: return &p.Hodometro;
     case 11: return &p.HodometroSobra;
     case 12: return &p.Horimetro;
@@ -108,7 +115,6 @@ int32_t* Inteiro(HistoricoTramix_dbDisp& p, int i) {
     case 18: return &p.SequencialControleVeiculo;
     case 19: return &p.Velocidade;
     case 24: return &p.CodigoSetor;
-    case 25: return &p.CodigoSetorRealizado;
     case 26: return &p.Trena;
     case 27: return &p.TrenaDelta;
     case 28: return &p.ConsumoAbsoluto;
@@ -150,8 +156,11 @@ public:
 
   bool null() override { return Escalar(); }
   bool boolean(bool) override { return Escalar(); }
-  bool number_integer(number_integer_t v) override { return Numero(static_cast<double>(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return Numero(static_cast<double>(v)); }
+  bool number_integer(number_integer_t v) override { return Numero(static_cast<double>(v), v); }
+  bool number_unsigned(number_unsigned_t v) override {
+    if (v > static_cast<number_unsigned_t>(INT64_MAX)) return Numero(static_cast<double>(v));
+    return Numero(static_cast<double>(v), static_cast<int64_t>(v));
+  }
   bool number_float(number_float_t v, const string_t&) override { return Numero(v); }
   bool binary(binary_t&) override { return false; }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
@@ -200,8 +209,14 @@ public:
     if (pular_) return --pular_, true;
     switch (estado_) {
       case E::Raiz: estado_ = E::Fim; return completo = mensagem_;
-      case E::Veiculo: estado_ = E::Veiculos; vistosVeiculo_ = 0; return true;
-      case E::Ponto: estado_ = E::Pontos; vistos_ = vistosVeiculo_; return true;
+      case E::Veiculo:
+        estado_ = E::Veiculos;
+        vistosVeiculo_ = 0;
+        return true;
+      case E::Ponto:
+        estado_ = E::Pontos;
+        vistos_ = vistosVeiculo_;
+        return true;
       default: return false;
     }
   }
@@ -229,7 +244,10 @@ public:
     if (pular_) return --pular_, true;
     switch (estado_) {
       case E::Veiculos: estado_ = E::Raiz; return true;
-      case E::Pontos: estado_ = E::Veiculo; vistos_ = vistosVeiculo_; return true;
+      case E::Pontos:
+        estado_ = E::Veiculo;
+        vistos_ = vistosVeiculo_;
+        return true;
       case E::Rfid: estado_ = E::Ponto; return true;
       default: return false;
     }
@@ -276,11 +294,18 @@ private:
     if (pular_) return true;
     return Valor();
   }
-  bool Numero(double v) {
+  // `inteiro`: the value itself when it came as an integer, so a key keeps every digit.
+  bool Numero(double v, std::optional<int64_t> inteiro = std::nullopt) {
     if (pular_) return true;
     if (!campo_) return Valor();
     const Campo c = *campo_;
     campo_ = nullptr;
+    if (c.kind == K::Int64 && estado_ == E::Ponto) {
+      const double t = std::trunc(v);
+      if (!inteiro && !(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) return false;
+      *Inteiro64(*ponto_, c.indice) = inteiro ? *inteiro : static_cast<int64_t>(t);
+      return true;
+    }
     if (c.kind == K::Int) {
       const double t = std::trunc(v);
       if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
@@ -348,7 +373,7 @@ void Data(plataforma::json::Escritor& e, const char* nome, TDateTime v) {
   e.Nome(nome);
   e.Texto(std::string_view(buf, static_cast<size_t>(p - buf)));
 }
-void Int(plataforma::json::Escritor& e, const char* nome, int32_t v) {
+void Int(plataforma::json::Escritor& e, const char* nome, int64_t v) {
   e.Nome(nome);
   e.Inteiro(v);
 }

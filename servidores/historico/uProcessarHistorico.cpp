@@ -589,14 +589,14 @@ int TProcessarHistorico::InserirPontos(TVeiculoBaixaHistoricoLog& v, THistoricoR
             "Longitude[%d] EmColeta[%s]",
             false, stDebug, i + 1, v.CodigoVeiculo, v.CodigoDispositivo, chave, Texto(pt.DataHora), pt.Latitude,
             pt.Longitude, TF(v.EmColeta));
-      pt.Codigo = static_cast<int32_t>(chave);
+      pt.Codigo = chave;
       v.SequencialControle = v.SequencialControle >= 2147483647 ? 1 : v.SequencialControle + 1;
       pt.SequencialControleVeiculo = v.SequencialControle;
       auto& h = *e.historico;
       h.SetInt64("CODIGO", chave);
       h.SetInteger("CODIGOVEICULO", v.CodigoVeiculo);
       h.SetInteger("CODIGODISPOSITIVO", v.CodigoDispositivo);
-      h.SetInteger("CODIGO_PENDENCIA", p.CodPendencia);
+      h.SetInt64("CODIGO_PENDENCIA", p.CodPendencia);
       h.SetInteger("SEQUENCIAL_CONTROLE_VEICULO", v.SequencialControle);
       h.SetString("EM_COLETA", TF(v.EmColeta));
       h.SetDateTime("DATAHORA", pt.DataHora);

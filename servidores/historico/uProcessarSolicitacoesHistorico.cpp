@@ -15,14 +15,31 @@ using DBDispositivos_Intf::TLocalizacaoZORO;
 
 namespace {
 // A JSON number truncated toward zero; anything else (a text, a value out of range) fails the
-// message with one log line.
-int32_t Inteiro(const Json& o, const char* nome) {
+// message with one log line. Keys of growing tables (command codes) are read as int64_t, taken
+// whole from an integer member: a double would lose the last digits past 2^53.
+template <typename T = int32_t>
+T Inteiro(const Json& o, const char* nome) {
   const Json* m = Membro(o, nome);
   if (m && !m->is_number()) throw EConvertError(fmt::format("Membro {} não é um número", nome));
+  const auto foraDaFaixa = [&](const auto& v) {
+    return EConvertError(fmt::format("Membro {} fora da faixa de um inteiro: {}", nome, v));
+  };
+  if (m && m->is_number_unsigned()) {
+    const auto v = m->get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<T>::max())) throw foraDaFaixa(v);
+    return static_cast<T>(v);
+  }
+  if (m && m->is_number_integer()) {
+    const auto v = m->get<int64_t>();
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) throw foraDaFaixa(v);
+    return static_cast<T>(v);
+  }
+  // -min is a power of two, exact as a double, where max may not be.
   const double v = std::trunc(LerNumero(o, nome));
-  if (!(v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()))
-    throw EConvertError(fmt::format("Membro {} fora da faixa de um inteiro: {}", nome, v));
-  return static_cast<int32_t>(v);
+  if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+        v < -static_cast<double>(std::numeric_limits<T>::min())))
+    throw foraDaFaixa(v);
+  return static_cast<T>(v);
 }
 
 std::unique_ptr<TLocalizacaoZORO> Posicao(const Json& o) {
@@ -98,7 +115,7 @@ void TProcessarSolicitacoesDBD::InserirBaixaRastreamento(TdmPrincipal& dm) {
   p->Dispositivo = LerTexto(o, "Dispositivo");
   p->Tecnologia = LerTexto(o, "Tecnologia");
   p->IDPacotes = Inteiro(o, "IdPacotes");
-  p->CodPendencia = Inteiro(o, "CodPendencia");
+  p->CodPendencia = Inteiro<int64_t>(o, "CodPendencia");
   p->Versao = Inteiro(o, "Versao");
   p->TipoBaixa = LerBooleano(o, "TipoBaixa");
   if (auto l = JsonToObjetoRO<DBDispositivos_Intf::ListaPontosBaixaHistorico>(Membro(o, "Pontos")))
@@ -141,12 +158,12 @@ void TProcessarSolicitacoesDBD::InserirPendenciaBaixaHistorico(TdmPrincipal& dm)
   for (auto& c : maiusc) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (maiusc.find("FIRMWARE") != std::string::npos)
     Canal().SolicitarInformacao(Sender(), TopicoOrigem(), Funcao(), {"NumeroSerie", "Resultado"},
-                                {contrato::Variant(ns), contrato::Variant(static_cast<int32_t>(resultado))});
+                                {contrato::Variant(ns), contrato::Variant(resultado)});
 }
 
 void TProcessarSolicitacoesDBD::NotificarFinalizacaoBHR(TdmPrincipal& dm) {
   const Json o = CorpoJSon();
-  dm.RegistrarFinalizacaoBHR(LerTexto(o, "NumeroSerie"), Inteiro(o, "CodigoComando"));
+  dm.RegistrarFinalizacaoBHR(LerTexto(o, "NumeroSerie"), Inteiro<int64_t>(o, "CodigoComando"));
 }
 
 }  // namespace hist

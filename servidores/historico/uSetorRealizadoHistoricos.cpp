@@ -118,9 +118,11 @@ TSetorRealizadoHistoricos::TSetorRealizadoHistoricos(int32_t codigoVeiculo, plat
     log_->AdicionarErroCritico(&e, "TSetorRealizadoHistoricos.Create", false);
     throw;
   }
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Create.BuscarSetoresRealizadosAbertos(V[%d] D[%d] NS[%s] CtrV[%d] DHH[%s])",
-                               codigoVeiculo_, codigoDispositivoAVL_, numeroSerie_, codigoControle_,
-                               D(ultimoHistoricoGMT_))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("Create.BuscarSetoresRealizadosAbertos(V[%d] D[%d] NS[%s] CtrV[%d] DHH[%s])",
+                                    codigoVeiculo_, codigoDispositivoAVL_, numeroSerie_, codigoControle_,
+                                    D(ultimoHistoricoGMT_)));
+  });
   BuscarSetores(0);
   if (setores_.empty()) Depurar(log_, [&] { return std::string(" |-> Nenhum setor realizado encontrado"); });
 }
@@ -143,8 +145,11 @@ bool TSetorRealizadoHistoricos::ControlePacoteHistorico(const TPontos& r) {
     return false;
   }
   const bool ok = r.front()->SequencialControleVeiculo == ultimoSequencial_ + 1;
-  Depurar(log_, [&] { return std::string(fmt::sprintf("ControlePacoteHistorico: Último Conhecido [%d] Primeiro Recebido [%d] - %s",
-                               ultimoSequencial_, r.front()->SequencialControleVeiculo, ok ? "OK" : "FORÇAR LEITURA BD")); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("ControlePacoteHistorico: Último Conhecido [%d] Primeiro Recebido [%d] - %s",
+                                    ultimoSequencial_, r.front()->SequencialControleVeiculo,
+                                    ok ? "OK" : "FORÇAR LEITURA BD"));
+  });
   return ok;
 }
 
@@ -170,8 +175,10 @@ void TSetorRealizadoHistoricos::AddHistorico(const VeiculoTramix_dbDisp& v) {
     TPontos r;
     if (v.ListaHistoricosBus)
       for (int i = 0; i < v.ListaHistoricosBus->GetCount(); ++i) r.push_back(Copia(*v.ListaHistoricosBus->GetItems(i)));
-    Depurar(log_, [&] { return std::string(fmt::sprintf("Acrescentar %d novos pontos a lista com %d", static_cast<int>(r.size()),
-                                 static_cast<int>(buffer_.size()))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf("Acrescentar %d novos pontos a lista com %d", static_cast<int>(r.size()),
+                                      static_cast<int>(buffer_.size())));
+    });
     carregadoDoBanco_ = false;
     size_t k = 0;
     while (k < r.size() && r[k]->SequencialControleVeiculo <= ultimoSequencial_) ++k;
@@ -195,7 +202,9 @@ void TSetorRealizadoHistoricos::AddHistorico(const VeiculoTramix_dbDisp& v) {
       }
     }
   }
-  Depurar(log_, [&] { return std::string(fmt::sprintf("ListaHistórico com total de %d pontos", static_cast<int>(buffer_.size()))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("ListaHistórico com total de %d pontos", static_cast<int>(buffer_.size())));
+  });
 }
 
 void TSetorRealizadoHistoricos::CarregarHistoricos() {
@@ -252,8 +261,10 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
     w.reserve(buffer_.size());
     for (auto& p : buffer_) w.push_back(Copia(*p));
     if (!w.empty())
-      Depurar(log_, [&] { return std::string(fmt::sprintf("Tamanho original da base: %d - Das %s às %s", static_cast<int>(w.size()),
-                                   D(w.front()->DataHoraGMT), D(w.back()->DataHoraGMT))); });
+      Depurar(log_, [&] {
+        return std::string(fmt::sprintf("Tamanho original da base: %d - Das %s às %s", static_cast<int>(w.size()),
+                                        D(w.front()->DataHoraGMT), D(w.back()->DataHoraGMT)));
+      });
     size_t k = 0;
     while (k < w.size() && !Posterior(w[k]->DataHoraGMT, ultimoHistoricoGMT_)) ++k;
     w.erase(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(k));
@@ -262,11 +273,14 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
     } else if (setores_.empty()) {
       Depurar(log_, [&] { return std::string("Sem Setores realizados para validar - enviar atual"); });
       const TDateTime agora = plataforma::Agora();
-      std::erase_if(w, [&](const auto& p) { return SegundosInteiros(p->DataHoraGeracao, agora) <= timeoutHistoricoSegundos; });
+      std::erase_if(
+          w, [&](const auto& p) { return SegundosInteiros(p->DataHoraGeracao, agora) <= timeoutHistoricoSegundos; });
       passo = "EnviarHistoricos";
       if (!w.empty()) EnviarHistoricos(w);
     } else {
-      Depurar(log_, [&] { return std::string(fmt::sprintf("%d Setores realizados para tratar", static_cast<int>(setores_.size()))); });
+      Depurar(log_, [&] {
+        return std::string(fmt::sprintf("%d Setores realizados para tratar", static_cast<int>(setores_.size())));
+      });
       passo = "Avaliar Pontos";
       const TDateTime agora = plataforma::Agora();
       const bool dbg = log_->LogLevel() == stDebug;
@@ -285,8 +299,10 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           if (SegundosInteiros(p.DataHoraGeracao, agora) <= timeoutHistoricoSegundos) {
             if (i > 0) {
               limite = static_cast<long>(i - 1);
-              Depurar(log_, [&] { return std::string(trace + fmt::sprintf(" : %ds", static_cast<int>(SegundosInteiros(
-                                                                 w[i - 1]->DataHoraGeracao, agora)))); });
+              Depurar(log_, [&] {
+                return std::string(trace + fmt::sprintf(" : %ds", static_cast<int>(SegundosInteiros(
+                                                                      w[i - 1]->DataHoraGeracao, agora))));
+              });
             } else {
               semLimite = true;
             }
@@ -306,7 +322,8 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         }
         if (s.DataHoraSetorFim != 0 && Posterior(p.DataHora, s.DataHoraSetorFim)) {
           s.DataHoraUltimoHistoricoConhecido = p.DataHora;
-          Depurar(log_, [&] { return std::string(trace + fmt::sprintf(" UltimoHistorico[%s] PROX SR", D(p.DataHora))); });
+          Depurar(log_,
+                  [&] { return std::string(trace + fmt::sprintf(" UltimoHistorico[%s] PROX SR", D(p.DataHora))); });
           s.Processado = true;
           ++j;
           continue;
@@ -315,10 +332,15 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         ultimoTeclado = teclado;
         const bool aceita = s.DataHoraSetorFim == 0 ? !Posterior(p.DataHoraGMT, s.DataHoraUltimoStatusValido)
                                                     : !Posterior(p.DataHora, s.DataHoraSetorFim);
-        Depurar(log_, [&] { return std::string(fmt::sprintf("%s: DHAceita <%s> OR SR_KBD <%s>", trace, TF(aceita), TF(teclado))); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf("%s: DHAceita <%s> OR SR_KBD <%s>", trace, TF(aceita), TF(teclado)));
+        });
         if (!aceita && !teclado) {
           // A mobile terminal's sector is released only up to its last valid status.
-          Depurar(log_, [&] { return std::string(fmt::sprintf("%s -> Caindo fora por UltStatus[%s]", trace, D(s.DataHoraUltimoStatusValido))); });
+          Depurar(log_, [&] {
+            return std::string(
+                fmt::sprintf("%s -> Caindo fora por UltStatus[%s]", trace, D(s.DataHoraUltimoStatusValido)));
+          });
           if (i > 0)
             limite = static_cast<long>(i - 1);
           else
@@ -331,13 +353,16 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         p.CodigoSetor = s.CodigoSetor;
         p.ControleMacro = s.Controle;
         p.DataExecucaoSetor = s.DataExecucao;
-        p.CodigoSetorRealizado = static_cast<int32_t>(s.CodigoSetorRealizado);
+        p.CodigoSetorRealizado = s.CodigoSetorRealizado;
         p.DataHoraAberturaSetorRealizado = s.DataHoraSetorInicio;
         p.InfoSetor = "H";
         if (teclado) {
-          Depurar(log_, [&] { return std::string(fmt::sprintf("%s: Aberto por Teclado - Usa ColetaHistorico[%s]", trace, p.EmColeta)); });
+          Depurar(log_, [&] {
+            return std::string(fmt::sprintf("%s: Aberto por Teclado - Usa ColetaHistorico[%s]", trace, p.EmColeta));
+          });
           if (s.EmColeta && p.EmColeta == "F") {
-            Depurar(log_, [&] { return std::string(trace + ": PRIMEIRO PONTO FORA DA COLETA - FORÇA DENTRO DA COLETA"); });
+            Depurar(log_,
+                    [&] { return std::string(trace + ": PRIMEIRO PONTO FORA DA COLETA - FORÇA DENTRO DA COLETA"); });
             s.EmColeta = false;
             p.EmColeta = "T";
           } else {
@@ -353,7 +378,10 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
           size_t c = 0;
           while (c < s.ListaColeta.size()) {
             const TSetorColeta col = s.ListaColeta[c];
-            Depurar(log_, [&] { return std::string(fmt::sprintf("%s: Avaliando Coleta [%s - %s]", trace, D(col.DataInicio), D(col.DataFim))); });
+            Depurar(log_, [&] {
+              return std::string(
+                  fmt::sprintf("%s: Avaliando Coleta [%s - %s]", trace, D(col.DataInicio), D(col.DataFim)));
+            });
             const bool dentro =
                 !Anterior(p.DataHora, col.DataInicio) && (col.DataFim == 0 || !Posterior(p.DataHora, col.DataFim));
             if (dentro) {
@@ -364,11 +392,15 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
                   conexao_->BuscarReferenciaHistorico(*refEntrada, col.DataInicio);
                   refEntrada->EmColeta = "T";
                   posEntrada = 0;
-                  Depurar(log_, [&] { return std::string(fmt::sprintf("%s: EM COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
-                                               D(refEntrada->DataHora))); });
+                  Depurar(log_, [&] {
+                    return std::string(fmt::sprintf("%s: EM COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
+                                                    D(refEntrada->DataHora)));
+                  });
                 } else {
-                  Depurar(log_, [&] { return std::string(
-                      fmt::sprintf("%s: EM COLETA - MARCAR PONTO ANTERIOR: %s", trace, D(w[i - 1]->DataHora))); });
+                  Depurar(log_, [&] {
+                    return std::string(
+                        fmt::sprintf("%s: EM COLETA - MARCAR PONTO ANTERIOR: %s", trace, D(w[i - 1]->DataHora)));
+                  });
                   w[i - 1]->EmColeta = "T";
                 }
               }
@@ -385,14 +417,19 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
             }
             // P after the closed collection.
             if (s.EmColeta && Anterior(s.DataHoraUltimoHistoricoConhecido, col.DataFim)) {
-              Depurar(log_, [&] { return std::string(fmt::sprintf("%s: SAIDA COLETA - MARCA PONTO AINDA EM CLIENTE: %s", trace, D(p.DataHora))); });
+              Depurar(log_, [&] {
+                return std::string(
+                    fmt::sprintf("%s: SAIDA COLETA - MARCA PONTO AINDA EM CLIENTE: %s", trace, D(p.DataHora)));
+              });
               p.EmColeta = "T";
               if (i + 1 == w.size()) {
                 refSaida = Copia(p);
                 conexao_->BuscarReferenciaHistorico(*refSaida, col.DataFim);
                 posSaida = i;
-                Depurar(log_, [&] { return std::string(fmt::sprintf("%s: SAIDA COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
-                                             D(refSaida->DataHora))); });
+                Depurar(log_, [&] {
+                  return std::string(fmt::sprintf("%s: SAIDA COLETA - ADD APONTAMENTO COMO HISTORICO: %s", trace,
+                                                  D(refSaida->DataHora)));
+                });
               }
             }
             if (!s.EmColeta) p.EmColeta = "F";
@@ -425,7 +462,9 @@ bool TSetorRealizadoHistoricos::Processar(int32_t timeoutHistoricoSegundos) {
         w.clear();
       (void)semLimite;
       if (!w.empty()) {
-        Depurar(log_, [&] { return std::string(fmt::sprintf("Tamanho Total a ser enviado: %d", static_cast<int>(w.size()))); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf("Tamanho Total a ser enviado: %d", static_cast<int>(w.size())));
+        });
         passo = "EnviarHistoricos";
         EnviarHistoricos(w);
       }
@@ -459,7 +498,7 @@ void TSetorRealizadoHistoricos::EnviarHistoricos(TPontos& w) {
   v.HistoricoPeriodico = veiculo_.HistoricoPeriodico;
   v.NumeroSerieAVL = veiculo_.NumeroSerieAVL;
   // What the bookkeeping needs of the last point, taken before the points move into the message.
-  const int32_t codigoUltimo = w.back()->Codigo;
+  const int64_t codigoUltimo = w.back()->Codigo;
   const TDateTime gmtUltimo = w.back()->DataHoraGMT, localUltimo = w.back()->DataHora;
   const bool pausar = static_cast<int>(w.size()) > kPontosPorMensagem;
   for (size_t ini = 0; ini < w.size(); ini += kPontosPorMensagem) {
@@ -486,27 +525,33 @@ void TSetorRealizadoHistoricos::EnviarHistoricos(TPontos& w) {
     ultimoHistoricoLocal_ = localUltimo;
   }
   if (ultimoHistoricoGMT_ > 0) {
-    Depurar(log_, [&] { return std::string(fmt::sprintf("AtualizarEnvioUltimoHistorico (Codigo[%d]  HistoricoGMT[%d : %s])", codigoControle_,
-                                 codigoUltimoHistorico_, D(ultimoHistoricoGMT_))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf("AtualizarEnvioUltimoHistorico (Codigo[%d]  HistoricoGMT[%d : %s])",
+                                      codigoControle_, codigoUltimoHistorico_, D(ultimoHistoricoGMT_)));
+    });
     conexao_->AtualizarEnvioUltimoHistorico(codigoControle_, codigoUltimoHistorico_, dataHoraUltimoEnvio_);
   }
 }
 
 void TSetorRealizadoHistoricos::ProcessarLimpeza() {
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Processar Limpeza - PRÉ [%d Historicos] [%d SetoresRealizados]",
-                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size()))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("Processar Limpeza - PRÉ [%d Historicos] [%d SetoresRealizados]",
+                                    static_cast<int>(buffer_.size()), static_cast<int>(setores_.size())));
+  });
   size_t k = 0;
   while (k < buffer_.size() && !Posterior(buffer_[k]->DataHoraGMT, ultimoHistoricoGMT_)) ++k;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(k));
   for (size_t i = 0; i < setores_.size();) {
     auto& s = setores_[i];
     if (!s.Processado && Posterior(s.DataHoraUltimoHistoricoConhecido, ultimoHistoricoLocal_)) break;
-    Depurar(log_, [&] { return std::string(
-        fmt::sprintf("AtualizarControle[%d] UltimoHistoricoConhecido[%s] UltimoHistoricoProcessadoGMT [%s] SR.Ini[%s] "
-                     "SR.Fim[%s] UltimoStatus[%s] EmColeta[%s] Processado[%s]",
-                     s.CodigoSetorRealizado, D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoGMT_),
-                     D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(s.DataHoraUltimoStatusValido), TF(s.EmColeta),
-                     TF(s.Processado))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf(
+          "AtualizarControle[%d] UltimoHistoricoConhecido[%s] UltimoHistoricoProcessadoGMT [%s] SR.Ini[%s] "
+          "SR.Fim[%s] UltimoStatus[%s] EmColeta[%s] Processado[%s]",
+          s.CodigoSetorRealizado, D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoGMT_),
+          D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(s.DataHoraUltimoStatusValido), TF(s.EmColeta),
+          TF(s.Processado)));
+    });
     conexao_->FinalizarControle(s.CodigoSetorRealizado, s.EmColeta, s.Processado, s.DataHoraUltimoStatusValido,
                                 s.DataHoraUltimoHistoricoConhecido);
     if (s.Processado)
@@ -514,8 +559,10 @@ void TSetorRealizadoHistoricos::ProcessarLimpeza() {
     else
       ++i;
   }
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Processar Limpeza - PÓS [%d Historicos] [%d SetoresRealizados]",
-                               static_cast<int>(buffer_.size()), static_cast<int>(setores_.size()))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("Processar Limpeza - PÓS [%d Historicos] [%d SetoresRealizados]",
+                                    static_cast<int>(buffer_.size()), static_cast<int>(setores_.size())));
+  });
 }
 
 // --- sectors, apontamentos, statuses ------------------------------------------------------------
@@ -528,18 +575,25 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
   } fim{*log_};
   for (auto& s : setores_)
     if (s.CodigoSetorRealizado == r.CodigoRealizado) {
-      Depurar(log_, [&] { return std::string(fmt::sprintf("SetorRealizado Codigo[%d] Controle [%s] já carregado", r.CodigoRealizado, r.Controle)); });
+      Depurar(log_, [&] {
+        return std::string(
+            fmt::sprintf("SetorRealizado Codigo[%d] Controle [%s] já carregado", r.CodigoRealizado, r.Controle));
+      });
       return;
     }
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Verificar SetorRealizado Codigo[%d] Controle [%s] DataExecução [%s], DHI [%s] DHF [%s]",
-                               r.CodigoRealizado, r.Controle, D(r.DataExecucao), D(r.DataHoraInicio),
-                               D(r.DataHoraFim))); });
+  Depurar(log_, [&] {
+    return std::string(
+        fmt::sprintf("Verificar SetorRealizado Codigo[%d] Controle [%s] DataExecução [%s], DHI [%s] DHF [%s]",
+                     r.CodigoRealizado, r.Controle, D(r.DataExecucao), D(r.DataHoraInicio), D(r.DataHoraFim)));
+  });
   for (auto& s : setores_)
     if (Posterior(s.DataHoraSetorInicio, r.DataHoraInicio)) {
-      Depurar(log_, [&] { return std::string(fmt::sprintf("FORÇAR CARGA DO BD - SR [%d] de [%s] na lista é posterior ao que está sendo "
-                                   "adicionado [%d] de [%s]",
-                                   s.CodigoSetorRealizado, D(s.DataHoraSetorInicio), r.CodigoRealizado,
-                                   D(r.DataHoraInicio))); });
+      Depurar(log_, [&] {
+        return std::string(
+            fmt::sprintf("FORÇAR CARGA DO BD - SR [%d] de [%s] na lista é posterior ao que está sendo "
+                         "adicionado [%d] de [%s]",
+                         s.CodigoSetorRealizado, D(s.DataHoraSetorInicio), r.CodigoRealizado, D(r.DataHoraInicio)));
+      });
       setores_.clear();
       return;
     }
@@ -563,8 +617,11 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
   s.DataHoraUltimoHistoricoConhecido = r.DataHoraGMTHistorico;
   s.DataHoraUltimoStatusValido = r.DataHoraGMTStatusMobile;
   if (Anterior(s.DataHoraUltimoHistoricoConhecido, ultimoHistoricoLocal_)) {
-    Depurar(log_, [&] { return std::string(fmt::sprintf(" * * AGENDAR REPROCESSAMENTO SR[%d] DH_SR[%s] < DH_HS[%s]", s.CodigoSetorRealizado,
-                                 D(s.DataHoraUltimoHistoricoConhecido), D(ultimoHistoricoLocal_))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf(" * * AGENDAR REPROCESSAMENTO SR[%d] DH_SR[%s] < DH_HS[%s]",
+                                      s.CodigoSetorRealizado, D(s.DataHoraUltimoHistoricoConhecido),
+                                      D(ultimoHistoricoLocal_)));
+    });
     conexao_->MarcarReprocessamento(s.CodigoSetorRealizado);
   }
   CarregarColetas(s);
@@ -573,8 +630,10 @@ void TSetorRealizadoHistoricos::CarregarSetoresRealizados(const TLinhaSetorReali
     auto& anterior = setores_[setores_.size() - 2];
     if (anterior.DataHoraSetorFim == 0) {
       anterior.DataHoraSetorFim = setores_.back().DataHoraSetorInicio;
-      Depurar(log_, [&] { return std::string(fmt::sprintf("FecharSetorRealizadoAnterior [%s] I[%s] F[%s]", anterior.Controle,
-                                   D(anterior.DataHoraSetorInicio), D(anterior.DataHoraSetorFim))); });
+      Depurar(log_, [&] {
+        return std::string(fmt::sprintf("FecharSetorRealizadoAnterior [%s] I[%s] F[%s]", anterior.Controle,
+                                        D(anterior.DataHoraSetorInicio), D(anterior.DataHoraSetorFim)));
+      });
     }
   }
 }
@@ -585,12 +644,16 @@ void TSetorRealizadoHistoricos::CarregarColetas(TSetorRealizadoStatus& s) {
                            true, stDebug);
   for (auto& c : coletas) {
     if (c.DataFim != 0 && Anterior(c.DataFim, ultimoHistoricoLocal_)) {
-      Depurar(log_, [&] { return std::string(fmt::sprintf("DESCARTADO Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio),
-                                   D(c.DataFim), D(ultimoHistoricoLocal_))); });
+      Depurar(log_, [&] {
+        return std::string(fmt::sprintf("DESCARTADO Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio),
+                                        D(c.DataFim), D(ultimoHistoricoLocal_)));
+      });
       continue;
     }
-    Depurar(log_, [&] { return std::string(fmt::sprintf("ADD Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio), D(c.DataFim),
-                                 D(ultimoHistoricoLocal_))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf("ADD Coleta das %s às %s - Histórico Local [%s]", D(c.DataInicio), D(c.DataFim),
+                                      D(ultimoHistoricoLocal_)));
+    });
     s.ListaColeta.push_back(c);
   }
   log_->TerminoProcedimento(false);
@@ -618,8 +681,10 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
         if (!ValidoParaSetor(s, disp) || s.Controle != a.Controle) continue;
         for (auto& c : s.ListaColeta)
           if (c.DataFim == 0 && Posterior(c.DataInicio, v.DataHora)) {
-            Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Fechando coletas anteriores a partir das [%s]", s.Controle,
-                                         D(c.DataInicio))); });
+            Depurar(log_, [&] {
+              return std::string(fmt::sprintf("Controle [%s] Fechando coletas anteriores a partir das [%s]", s.Controle,
+                                              D(c.DataInicio)));
+            });
             c.DataFim = v.DataHora;
           }
         for (auto& c : s.ListaColeta)
@@ -628,7 +693,9 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
         TSetorColeta n;
         n.DataInicio = n.DataHistorico = v.DataHora;
         s.ListaColeta.push_back(n);
-        Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Criando Coleta a partir das [%s]", s.Controle, D(v.DataHora))); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf("Controle [%s] Criando Coleta a partir das [%s]", s.Controle, D(v.DataHora)));
+        });
         ElevarStatus(s, v.DataHoraGMT);
         return true;
       }
@@ -640,8 +707,10 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
       for (auto& s : setores_) {
         if (!ValidoParaSetor(s, disp) || !Anterior(s.DataHoraSetorInicio, v.DataHora)) continue;
         s.DataHoraSetorFim = v.DataHora;
-        Depurar(log_, [&] { return std::string(fmt::sprintf("Finalizando Setor [%s] I[%s] F[%s]", s.Controle, D(s.DataHoraSetorInicio),
-                                     D(s.DataHoraSetorFim))); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf("Finalizando Setor [%s] I[%s] F[%s]", s.Controle, D(s.DataHoraSetorInicio),
+                                          D(s.DataHoraSetorFim)));
+        });
         ElevarStatus(s, v.DataHoraGMT);
         fechou = true;
       }
@@ -655,7 +724,9 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
         existe = true;
         for (auto& c : s.ListaColeta)
           if (c.DataFim == 0 && Anterior(c.DataInicio, v.DataHora)) {
-            Depurar(log_, [&] { return std::string(fmt::sprintf("Controle [%s] Fechando coletas das [%s]", s.Controle, D(c.DataInicio))); });
+            Depurar(log_, [&] {
+              return std::string(fmt::sprintf("Controle [%s] Fechando coletas das [%s]", s.Controle, D(c.DataInicio)));
+            });
             c.DataFim = v.DataHora;
             ElevarStatus(s, v.DataHoraGMT);
           }
@@ -679,7 +750,9 @@ bool TSetorRealizadoHistoricos::AddApontamento(const TSetor& a) {
 
 bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
   const auto& v = a.GetVeiculo();
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Procurando Setor em %d carregados", static_cast<int>(setores_.size()))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf("Procurando Setor em %d carregados", static_cast<int>(setores_.size())));
+  });
   bool achou = false;
   for (auto& s : setores_) {
     const bool deste = ValidoParaSetor(s, v.CodigoDispositivoApontamento);
@@ -692,9 +765,12 @@ bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
       if (deste) {
         ElevarStatus(s, v.DataHoraGMT);
         if (Posterior(s.DataHoraSetorInicio, v.DataHora)) {
-          Depurar(log_, [&] { return std::string(fmt::sprintf("RecarregaSetoresRealizadosPendentes -> RETIRAR PENDENCIA POR ENCONTRAR "
-                                       "INFORMAÇÃO MAIS RECENTE: AP[%s] DHI[%s]",
-                                       D(s.DataHoraSetorInicio), D(v.DataHora))); });
+          Depurar(log_, [&] {
+            return std::string(
+                fmt::sprintf("RecarregaSetoresRealizadosPendentes -> RETIRAR PENDENCIA POR ENCONTRAR "
+                             "INFORMAÇÃO MAIS RECENTE: AP[%s] DHI[%s]",
+                             D(s.DataHoraSetorInicio), D(v.DataHora)));
+          });
           achou = true;
         }
       } else if (Anterior(s.DataHoraUltimoHistoricoConhecido, v.DataHora)) {
@@ -722,13 +798,16 @@ bool TSetorRealizadoHistoricos::VerificarSetorJaAberto(const TSetor& a) {
 void TSetorRealizadoHistoricos::RecarregaSetoresRealizadosPendentes() {
   if (!pendente_) return;
   const auto& v = pendente_->GetVeiculo();
-  Depurar(log_, [&] { return std::string(fmt::sprintf("RecarregaSetoresRealizadosPendentes(St[%d], Ctr[%s], DHAp[%s]) Tentar até às (%s) -> "
-                               "Forçar última carga do BD",
-                               pendente_->GetStatus().Codigo, pendente_->Controle, D(v.DataHora),
-                               D(pendente_->DataHoraPrevisto))); });
+  Depurar(log_, [&] {
+    return std::string(fmt::sprintf(
+        "RecarregaSetoresRealizadosPendentes(St[%d], Ctr[%s], DHAp[%s]) Tentar até às (%s) -> "
+        "Forçar última carga do BD",
+        pendente_->GetStatus().Codigo, pendente_->Controle, D(v.DataHora), D(pendente_->DataHoraPrevisto)));
+  });
   setores_.clear();
   BuscarSetores(0);
-  Depurar(log_, [&] { return std::string(fmt::sprintf("Total SR Encontrados: %.2d", static_cast<int>(setores_.size()))); });
+  Depurar(log_,
+          [&] { return std::string(fmt::sprintf("Total SR Encontrados: %.2d", static_cast<int>(setores_.size()))); });
   TSetor copia;
   copia.Assign(*pendente_);
   VerificarSetorJaAberto(copia);
@@ -751,8 +830,10 @@ void TSetorRealizadoHistoricos::AddStatus(const TNotificacaoStatusMacro& n) {
     const bool aplica = (SetorTeclado(s) ? !n.OrigemMobile : n.OrigemMobile) &&
                         s.CodigoDispositivoMobile == n.CodigoDispositivoApontamento;
     if (!aplica) continue;
-    Depurar(log_, [&] { return std::string(fmt::sprintf("Atualizando: SR [%d] Ctl[%s] [%s às %s] => [%s]", s.CodigoSetorRealizado, s.Controle,
-                                 D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(n.DataHoraGMT))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf("Atualizando: SR [%d] Ctl[%s] [%s às %s] => [%s]", s.CodigoSetorRealizado,
+                                      s.Controle, D(s.DataHoraSetorInicio), D(s.DataHoraSetorFim), D(n.DataHoraGMT)));
+    });
     s.DataHoraUltimoStatusValido = n.DataHoraGMT;
     if (n.OrigemMobile && n.StatusColeta == 1 && s.ListaColeta.empty()) CarregarColetas(s);
   }

@@ -243,18 +243,18 @@ void TNotificacaoIntegrador::BuscarUltimoStatus(TSetorRealizado& sr) {
     TComando* q;
     if (!mobile) {
       q = &Q("qryUltimoStatusTeclado",
-          "SELECT M.DATAHORA_STATUSTECLADO AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
-          "FROM DISPOSITIVOS_INFO_MACROS M JOIN TABELAS_REPOSITORIO R ON R.CODIGOVEICULO = :CODIGOVEICULO "
-          "AND R.DATAHORA_GMT = M.DATAHORA_ULTIMO_PACOTE_TR AND R.CODIGODISPOSITIVO = M.CODIGODISPOSITIVO "
-          "WHERE M.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+             "SELECT M.DATAHORA_STATUSTECLADO AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
+             "FROM DISPOSITIVOS_INFO_MACROS M JOIN TABELAS_REPOSITORIO R ON R.CODIGOVEICULO = :CODIGOVEICULO "
+             "AND R.DATAHORA_GMT = M.DATAHORA_ULTIMO_PACOTE_TR AND R.CODIGODISPOSITIVO = M.CODIGODISPOSITIVO "
+             "WHERE M.CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
       q->SetInteger("CODIGODISPOSITIVO", sr.CodigoDispositivo);
       q->SetInteger("CODIGOVEICULO", sr.CodigoVeiculo);
     } else {
       q = &Q("qryUltimoStatusMobile",
-          "SELECT M.DATAHORA_STATUSMOBILE AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
-          "FROM TABELAS_REPOSITORIO R JOIN DISPOSITIVOS_INFO_MACROS M ON M.CODIGODISPOSITIVO = "
-          "R.CODIGODISPOSITIVO_MOBILE AND M.DATAHORA_ULTIMO_PACOTE_TR = R.DATAHORA_GMT "
-          "WHERE R.CODIGOVEICULO = :CODIGOVEICULO AND R.SESSAO = :SESSAO");
+             "SELECT M.DATAHORA_STATUSMOBILE AS STATUS, M.DATAHORA_ULTIMO_PACOTE_TR, R.DATAHORA, R.DATAHORA_GMT "
+             "FROM TABELAS_REPOSITORIO R JOIN DISPOSITIVOS_INFO_MACROS M ON M.CODIGODISPOSITIVO = "
+             "R.CODIGODISPOSITIVO_MOBILE AND M.DATAHORA_ULTIMO_PACOTE_TR = R.DATAHORA_GMT "
+             "WHERE R.CODIGOVEICULO = :CODIGOVEICULO AND R.SESSAO = :SESSAO");
       q->SetInteger("CODIGOVEICULO", sr.CodigoVeiculo);
       q->SetString("SESSAO", sr.Controle);
     }
@@ -303,24 +303,25 @@ std::unique_ptr<ArrayOfHistoricoTramix_dbDisp> TNotificacaoIntegrador::MontarLis
   TConexao& cx = Conexao();
   try {
     cx.Iniciar();
-    TComando& q = Q("qryHistorico",
-               fmt::format(
-                   "WITH H AS (SELECT FIRST {0} CODIGO, DATAHORA, "
-                   "COALESCE(DATAHORA_GMT, DATEADD(CAST(:MINUTOS_GMT AS INTEGER) MINUTE TO DATAHORA)) AS DATAHORA_GMT, "
-                   "LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, COALESCE(TRENA, -1) AS TRENA, "
-                   "ABERTURA_PORTA, FECHAMENTO_PORTA FROM RASTREAMENTO_HISTORICO "
-                   "WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA BETWEEN :DATA_INI AND :DATA_FIM ORDER BY 3) "
-                   "SELECT CODIGO, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, "
-                   "HODOMETRO_SOBRA, TRENA, ABERTURA_PORTA, FECHAMENTO_PORTA, CAST('H' AS CHAR(1)) AS INFOSETOR "
-                   "FROM H "
-                   "UNION ALL "
-                   "SELECT CAST(-1 AS BIGINT), R.DATAHORA, "
-                   "COALESCE(R.DATAHORA_GMT, DATEADD(CAST(:MINUTOS_GMT AS INTEGER) MINUTE TO R.DATAHORA)), "
-                   "R.LATITUDE, R.LONGITUDE, 0, R.HODOMETRO, R.HODOMETRO_SOBRA, -1, CAST(NULL AS INTEGER), "
-                   "CAST(NULL AS INTEGER), CAST('A' AS CHAR(1)) FROM TABELAS_REPOSITORIO R "
-                   "WHERE R.CODIGOVEICULO = :CODIGOVEICULO AND R.DATAHORA = :DATA_INI "
-                   "ORDER BY 3, 12",
-                   kLimiteCargaHistorico));
+    TComando& q =
+        Q("qryHistorico",
+          fmt::format(
+              "WITH H AS (SELECT FIRST {0} CODIGO, DATAHORA, "
+              "COALESCE(DATAHORA_GMT, DATEADD(CAST(:MINUTOS_GMT AS INTEGER) MINUTE TO DATAHORA)) AS DATAHORA_GMT, "
+              "LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, HODOMETRO_SOBRA, COALESCE(TRENA, -1) AS TRENA, "
+              "ABERTURA_PORTA, FECHAMENTO_PORTA FROM RASTREAMENTO_HISTORICO "
+              "WHERE CODIGOVEICULO = :CODIGOVEICULO AND DATAHORA BETWEEN :DATA_INI AND :DATA_FIM ORDER BY 3) "
+              "SELECT CODIGO, DATAHORA, DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, HODOMETRO, "
+              "HODOMETRO_SOBRA, TRENA, ABERTURA_PORTA, FECHAMENTO_PORTA, CAST('H' AS CHAR(1)) AS INFOSETOR "
+              "FROM H "
+              "UNION ALL "
+              "SELECT CAST(-1 AS BIGINT), R.DATAHORA, "
+              "COALESCE(R.DATAHORA_GMT, DATEADD(CAST(:MINUTOS_GMT AS INTEGER) MINUTE TO R.DATAHORA)), "
+              "R.LATITUDE, R.LONGITUDE, 0, R.HODOMETRO, R.HODOMETRO_SOBRA, -1, CAST(NULL AS INTEGER), "
+              "CAST(NULL AS INTEGER), CAST('A' AS CHAR(1)) FROM TABELAS_REPOSITORIO R "
+              "WHERE R.CODIGOVEICULO = :CODIGOVEICULO AND R.DATAHORA = :DATA_INI "
+              "ORDER BY 3, 12",
+              kLimiteCargaHistorico));
     q.SetInteger("MINUTOS_GMT", minutosGMT);
     q.SetInteger("CODIGOVEICULO", sr.CodigoVeiculo);
     q.SetDateTime("DATA_INI", sr.DataHoraUltimoHistoricoConhecido);
@@ -353,7 +354,7 @@ std::unique_ptr<ArrayOfHistoricoTramix_dbDisp> TNotificacaoIntegrador::MontarLis
         // Before the collections start, with the switch off, only the newest point is kept.
         atual->Assign(HistoricoTramix_dbDisp());
       }
-      atual->Codigo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      atual->Codigo = q.Campo("CODIGO").AsInt64();
       atual->DataHora = dataHora;
       atual->DataHoraGMT = gmt;
       atual->Latitude = lat;
@@ -564,8 +565,8 @@ TDateTime TNotificacaoIntegrador::UltimoHistoricoConhecidoBaseSemTrava(TSetorRea
   try {
     cx.Iniciar();
     TComando& q = Q("qryInfoHistoricos",
-               "SELECT DATAHORA_ULTIMO_HISTORICO FROM DISPOSITIVOS_INFO_HISTORICOS "
-               "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
+                    "SELECT DATAHORA_ULTIMO_HISTORICO FROM DISPOSITIVOS_INFO_HISTORICOS "
+                    "WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO");
     q.SetInteger("CODIGODISPOSITIVO", sr.CodigoDispositivo);
     q.Executar();
     if (q.Proximo()) {

@@ -573,7 +573,12 @@ TEST(MigracaoBd, BancoAntigoComLinhasMigradoIgualAoNovo) {
                                               "CODIGOHISTORICO 2147483002", "RFID TAG€", "CODIGOCOMANDODISPOSITIVO 10",
                                               "ALARME T", "ALARME F", "CODIGOSISTEMA 123", "APAGADO F"}));
   // The widened keys take values past 2^31 after the migration.
-  Sql(banco, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO) VALUES (9000000000);\nCOMMIT;\n");
+  Sql(banco,
+      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGO_PENDENCIA) VALUES (9000000000, 3000000000);\nCOMMIT;\n");
+  EXPECT_EQ(Linhas(Sql(banco,
+                       "SET LIST ON;\nSELECT CODIGO_PENDENCIA FROM RASTREAMENTO_HISTORICO WHERE CODIGO = "
+                       "9000000000;\n")),
+            std::vector<std::string>{"CODIGO_PENDENCIA 3000000000"});
   // A tag byte Windows-1252 leaves undefined (0x81, as U+0081) is kept.
   EXPECT_EQ(Linhas(Sql(banco,
                        "INSERT INTO RASTREAMENTO_HISTORICO_RFID (CODIGO_RASTREAMENTO_HISTORICO, RFID) VALUES "

@@ -550,10 +550,8 @@ bool TOperacaoLoader::InicializarVeiculos(const std::set<int32_t>* apenas) {
           v->NumeroSerie = Texto(q, "NUMEROSERIE");
           v->StatusIgnicao = Texto(q, "STATUS_IGNICAO");
           v->StatusAVL = Texto(q, "CONECTADO");
-          v->UltimoTempoReal =
-              static_cast<int32_t>(q.Campo("ULTIMO_TEMPOREAL").IsNull() ? 0 : q.Campo("ULTIMO_TEMPOREAL").AsInt64());
-          v->UltimaMensagem =
-              static_cast<int32_t>(q.Campo("ULTIMA_MENSAGEM").IsNull() ? 0 : q.Campo("ULTIMA_MENSAGEM").AsInt64());
+          v->UltimoTempoReal = q.Campo("ULTIMO_TEMPOREAL").IsNull() ? 0 : q.Campo("ULTIMO_TEMPOREAL").AsInt64();
+          v->UltimaMensagem = q.Campo("ULTIMA_MENSAGEM").IsNull() ? 0 : q.Campo("ULTIMA_MENSAGEM").AsInt64();
           porChave.emplace(TChave{codigo, avl}, v);
           fVeiculos.push_back(std::move(novo));
         }
@@ -1108,7 +1106,7 @@ std::optional<int32_t> TOperacaoLoader::EmpresaDoVeiculo(int32_t codigoVeiculo) 
 }
 
 std::string TOperacaoLoader::RecusaComando(const TipoGeoReferenciamento_Intf::TComandoDispositivo& k, int nivel,
-                                          const std::function<bool(int32_t)>& detem, bool conferirSerie) {
+                                           const std::function<bool(int32_t)>& detem, bool conferirSerie) {
   EsperarCarga();
   const auto igual = [](const std::string& a, const std::string& b) {
     return plataforma::Aparar(a) == plataforma::Aparar(b);

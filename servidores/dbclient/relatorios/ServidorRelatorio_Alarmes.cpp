@@ -14,7 +14,7 @@ namespace sdb = ServidorDataBase_Intf;
 namespace {
 
 void CamposComuns(const TDatasetRelatorio& q, sdb::TRelAlarmes& a) {
-  a.CodigoPlanoAlarmeEvento = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+  a.CodigoPlanoAlarmeEvento = q.Campo("CODIGO").AsInt64();
   a.CodigoDispositivoEvento = q.Campo("CODIGO_DISPOSITIVOEVENTO").AsInteger();
   a.DataHora = a.DataHoraTermino = q.Campo("DATAHORA_ALARME").AsDateTime();
   if (!q.Campo("JUSTIFICATIVA").IsNull())
@@ -178,21 +178,24 @@ std::unique_ptr<sdb::ListaRelatorioReferencias> TServidorRelatorio::MontarRelato
         MontarAlarmes(*q, operacao, rel.GetListaAlarmes(), true);
         if (v->TipoRelatorio == sdb::TipoRelatorioAlarmes_Veiculo && rel.GetListaAlarmes().GetCount() == 0 &&
             !VeiculoDaEmpresa(v->CodigoVeiculo))
-          fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioAlarmes CodigoVeiculo({}) fora da empresa {}",
-                                          v->CodigoVeiculo, Empresa()),
-                              false, {}, stError);
-        fDM.Log().Adicionar("TServidorRelatorio.AlarmesVeiculoOperacao " + texto + " Tempo Total " +
-                                TempoDecorrido(inicioItem),
-                            false, {}, stError);
+          fDM.Log().Adicionar(
+              fmt::format("TServidorRelatorio.MontarRelatorioAlarmes CodigoVeiculo({}) fora da empresa {}",
+                          v->CodigoVeiculo, Empresa()),
+              false, {}, stError);
+        fDM.Log().Adicionar(
+            "TServidorRelatorio.AlarmesVeiculoOperacao " + texto + " Tempo Total " + TempoDecorrido(inicioItem), false,
+            {}, stError);
       } catch (const std::exception& e) {
         fDM.Log().AdicionarErroCritico(
-            &e, "TServidorRelatorio.AlarmesVeiculoOperacao -  " + texto + " Tempo Total " + TempoDecorrido(inicioItem), false);
+            &e, "TServidorRelatorio.AlarmesVeiculoOperacao -  " + texto + " Tempo Total " + TempoDecorrido(inicioItem),
+            false);
         fConexao.Falhou(e);
       }
     }
     fConexao.Commit();
     // The company of the line is the session's, whatever the client sent.
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos({}) CodigoEmpresa({})", n, Empresa()));
+    LogTempo(
+        fmt::format("TServidorRelatorio.MontarRelatorioAlarmes ListaVeiculos({}) CodigoEmpresa({})", n, Empresa()));
   } catch (const std::exception& e) {
     fConexao.Falhou(e);
   }

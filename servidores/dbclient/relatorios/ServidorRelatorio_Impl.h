@@ -118,22 +118,25 @@ public:
   double CalcularHodometroRelPeriodicos(int32_t CodVeiculo, int32_t CodDispositivo, int32_t Hodometro,
                                         TDateTime Data) override;
   std::string AtualizarRD(TDateTime DataIni, const std::string& Tabela, const std::string& Campo,
-                          const std::string& Veiculo, const std::string& Operacao, const std::string& McrFuncao) override;
+                          const std::string& Veiculo, const std::string& Operacao,
+                          const std::string& McrFuncao) override;
   void InserirJustificativa(int32_t CodigoVeiculoEvento, const std::string& Tipo, const std::string& Descricao,
                             const std::string& Observacao) override;
-  bool AlteraSetoresInconformidades(int32_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
+  bool AlteraSetoresInconformidades(int64_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
                                     const std::string& Controle, const std::string& NovoSetor) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoVeiculo> GetRastreamentoEmColeta(int32_t CodigoSetor,
-                                                                                         TDateTime Data) override;
-  std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoCompleto> GetRastreamentoCompleto(int32_t CodigoSetor,
                                                                                            TDateTime Data) override;
+  std::unique_ptr<ServidorDataBase_Intf::ListaRastreamentoCompleto> GetRastreamentoCompleto(int32_t CodigoSetor,
+                                                                                            TDateTime Data) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPedidoSocorro> MontarRelatorioPedidoSocorro(
       const ServidorDataBase_Intf::ListaPedidoSocorro* Listagem) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaRelatorioReferencias> MontarRelatorioVisitaClientePeriodo(
-      const ServidorDataBase_Intf::ListaRelClientesCompleto* Clientes, const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos,
-      TDateTime DataHoraIncio, TDateTime DataHoraTermino, int32_t CodigoOperacao, int32_t CodigoEmpresa) override;
+      const ServidorDataBase_Intf::ListaRelClientesCompleto* Clientes,
+      const ServidorDataBase_Intf::ListaVeiculosPeriodo* Veiculos, TDateTime DataHoraIncio, TDateTime DataHoraTermino,
+      int32_t CodigoOperacao, int32_t CodigoEmpresa) override;
   std::unique_ptr<ServidorDataBase_Intf::ListaPacmanRelatorio> MontarRelatorioPacman(
-      const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo, const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
+      const ServidorDataBase_Intf::TPacmanVeiculo* Veiculo,
+      const ServidorDataBase_Intf::ListaPacmanAreas* Areas) override;
   // Statistics of the tracking units, per window, day and driver (uRelatorioEstatistico.cpp).
   std::unique_ptr<ServidorDataBase_Intf::ListaEstatisticos> MontarRelatorioEstatisticoSintetico(
       const ServidorDataBase_Intf::ListaVeiculosEstatistico* Veiculos, bool EstatisticoParcial) override;
@@ -156,9 +159,10 @@ public:
   int32_t GetTotalTempo(const ServidorDataBase_Intf::TListaContador* horimetro) override;
   double GetPercentualHorimetro(const ServidorDataBase_Intf::TListaContador* horimetro,
                                 const ServidorDataBase_Intf::TListaContador* horimetroignicao) override;
-  std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoProducaoEncharutador> MontarRelatorioEstatisticoProducaoEncharutador(
-      int32_t codigoveiculo, int32_t codigooperacao, int32_t codigodispositivo, TDateTime dataini, TDateTime datafim,
-      const std::string& identificadorveiculo) override;
+  std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoProducaoEncharutador>
+  MontarRelatorioEstatisticoProducaoEncharutador(int32_t codigoveiculo, int32_t codigooperacao,
+                                                 int32_t codigodispositivo, TDateTime dataini, TDateTime datafim,
+                                                 const std::string& identificadorveiculo) override;
   std::unique_ptr<ServidorDataBase_Intf::TRelatorioEstatisticoLogistica> MontarRelatorioEstatisticoLogistica(
       int32_t CodigoOperacao, int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) override;
   // Fleet availability per operation or control group (uRelatorioDisponibilidade.cpp).
@@ -184,7 +188,9 @@ private:
   void ExigirSessao() const;
   int64_t Empresa() const { return LerSessaoInteiro("CODIGOEMPRESA", 0); }
   int64_t Usuario() const { return LerSessaoInteiro("CODIGOUSUARIO", 0); }
-  TDatasetRelatorio Dataset(std::string_view nome) { return TDatasetRelatorio(Transacao(), nome, Empresa(), Usuario()); }
+  TDatasetRelatorio Dataset(std::string_view nome) {
+    return TDatasetRelatorio(Transacao(), nome, Empresa(), Usuario());
+  }
   // The writers run a command only for a user whose type holds one of its functionalities.
   void ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome);
   // True when the vehicle belongs to the session's company.
@@ -205,9 +211,10 @@ private:
     std::string Texto;
     TDateTime DataHora;
   };
-  std::vector<TValorParametro> ValoresParametro(const std::string& tabela, const std::string& campo, const std::string& tipo,
-                                                int32_t codigoParametro, const std::string& controle, int32_t veiculo,
-                                                int32_t dispositivo, TDateTime momento, bool momentoExato);
+  std::vector<TValorParametro> ValoresParametro(const std::string& tabela, const std::string& campo,
+                                                const std::string& tipo, int32_t codigoParametro,
+                                                const std::string& controle, int32_t veiculo, int32_t dispositivo,
+                                                TDateTime momento, bool momentoExato);
   // True when the name (upper case) is a table of the database.
   bool TabelaDoBanco(const std::string& tabela);
   // Runs a command of the schema for a user entitled to it; rows affected.
@@ -215,7 +222,8 @@ private:
   // The latest history time of the vehicle (0: none) and its positions of a period, a stopped
   // one lasting until the next.
   TDateTime UltimaPosicao(int32_t veiculo);
-  void LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::RastreamentoPontosObjeto& pontos);
+  void LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim,
+                       ServidorDataBase_Intf::RastreamentoPontosObjeto& pontos);
   // The driver scales of a vehicle that cover the period.
   void MontarEscalas(int32_t veiculo, TDateTime inicio, TDateTime fim, ServidorDataBase_Intf::ListaRelEscalas& escalas);
   // The closing line of an operation: the text, " Tempo Total " and the time since it began.

@@ -21,7 +21,8 @@ int64_t Total(TDatasetRelatorio& q) {
 }
 }  // namespace
 
-uint64_t TServidorRelatorio::Comando(std::string_view nome, const std::vector<std::pair<std::string, tabelas::Valor>>& ps) {
+uint64_t TServidorRelatorio::Comando(std::string_view nome,
+                                     const std::vector<std::pair<std::string, tabelas::Valor>>& ps) {
   auto c = Dataset(nome);
   ExigirDireito(c, nome);
   for (const auto& [n, v] : ps) c.Param(n, v);
@@ -38,9 +39,10 @@ void TServidorRelatorio::InserirJustificativa(int32_t CodigoVeiculoEvento, const
     auto dono = Dataset(Tipo == "E" ? "Justificativa.EventoDaEmpresa" : "Justificativa.AlarmeDaEmpresa");
     dono.Param("CODIGO", codigo);
     if (Total(dono) == 0) {
-      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento({}) Tipo({}) fora da empresa {}",
-                                      CodigoVeiculoEvento, Tipo, Empresa()),
-                          false, {}, stError);
+      fDM.Log().Adicionar(
+          fmt::format("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento({}) Tipo({}) fora da empresa {}",
+                      CodigoVeiculoEvento, Tipo, Empresa()),
+          false, {}, stError);
       fConexao.Commit();
       return;
     }
@@ -73,8 +75,9 @@ void TServidorRelatorio::InserirJustificativa(int32_t CodigoVeiculoEvento, const
       if (!Observacao.empty()) Comando("Editar_Obs_Alarme", {{"CODIGO", codigo}, {"OBSERVACAO", Observacao}});
     }
     fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento({}) Tipo({}) Descricao({}), Observacao({})",
-                         CodigoVeiculoEvento, Tipo, Descricao, Observacao));
+    LogTempo(fmt::format(
+        "TServidorRelatorio.InserirJustificativa CodigoVeiculoEvento({}) Tipo({}) Descricao({}), Observacao({})",
+        CodigoVeiculoEvento, Tipo, Descricao, Observacao));
   } catch (const std::exception& e) {
     // Nothing of a failed call stays written, and the operator is told: a justification must
     // never be lost unseen.
@@ -104,7 +107,8 @@ bool TIntegradorRelatorio::Conectado() {
   std::lock_guard g(fMutex);
   if (fCanal->Conectado()) return true;
   const auto agora = std::chrono::steady_clock::now();
-  if (fUltimaTentativa.time_since_epoch().count() != 0 && agora - fUltimaTentativa < std::chrono::seconds(5)) return false;
+  if (fUltimaTentativa.time_since_epoch().count() != 0 && agora - fUltimaTentativa < std::chrono::seconds(5))
+    return false;
   fUltimaTentativa = agora;
   try {
     fCanal->Conectar();
@@ -127,14 +131,15 @@ std::string TIntegradorRelatorio::GetMotorista(const std::string& controle, cons
 
 // ---- Sector corrections ----
 
-bool TServidorRelatorio::AlteraSetoresInconformidades(int32_t CodigoSetorRealizado, const std::string& IdentificadorVeiculo,
+bool TServidorRelatorio::AlteraSetoresInconformidades(int64_t CodigoSetorRealizado,
+                                                      const std::string& IdentificadorVeiculo,
                                                       const std::string& Controle, const std::string& NovoSetor) {
   // The session first: a refused call writes no line and asks nothing of the integration service.
   ExigirSessao();
   auto& log = fDM.Log();
   std::string chave = NovoSetor;
-  log.Adicionar("Alterando Setores com Inconformidades Veículo: " + IdentificadorVeiculo + " Controle: " + Controle, true,
-                {}, stDebug);
+  log.Adicionar("Alterando Setores com Inconformidades Veículo: " + IdentificadorVeiculo + " Controle: " + Controle,
+                true, {}, stDebug);
   auto* integrador = fOpcoes->Integrador.get();
   if (integrador && integrador->Conectado()) {
     try {
@@ -167,13 +172,15 @@ bool TServidorRelatorio::AlteraSetoresInconformidades(int32_t CodigoSetorRealiza
     return false;
   }
   try {
-    const uint64_t n =
-        Comando("Editar.InconformidadeRD", {{"CODIGO", static_cast<long long>(CodigoSetorRealizado)}, {"CODIGOSETOR", setor}, {"CONTROLE", Controle}});
+    const uint64_t n = Comando(
+        "Editar.InconformidadeRD",
+        {{"CODIGO", static_cast<long long>(CodigoSetorRealizado)}, {"CODIGOSETOR", setor}, {"CONTROLE", Controle}});
     fConexao.Commit();
     if (n == 0) {
-      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado({}) fora da empresa {}",
-                                      CodigoSetorRealizado, Empresa()),
-                          false, {}, stError);
+      fDM.Log().Adicionar(
+          fmt::format("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado({}) fora da empresa {}",
+                      CodigoSetorRealizado, Empresa()),
+          false, {}, stError);
       return false;
     }
     return true;

@@ -35,7 +35,7 @@ std::unique_ptr<sdb::ListaPedidoSocorro> TServidorRelatorio::MontarRelatorioPedi
             q.Abrir();
             while (q.Proximo()) {
               auto it = std::make_unique<sdb::TPedidoSocorroListagem>();
-              it->CodigoFuncao = static_cast<int32_t>(q.Campo("CODIGOFUNCAO").AsInt64());
+              it->CodigoFuncao = q.Campo("CODIGOFUNCAO").AsInt64();
               it->Nr_RD = q.Campo("CONTROLE").AsString();
               it->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
               it->IdentificadorVeiculo = q.Campo("IDENTIFICADOR").AsString();

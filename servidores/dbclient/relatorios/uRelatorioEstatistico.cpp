@@ -604,7 +604,7 @@ void TMotorEstatistico::MontarDetalhe(const TEntradaEstatistico& e, sdb::TEstati
   int32_t lembrada = 0;
   for (const auto& g : regs) {
     fPasso = "MontarDetalhes";
-    d.Codigo = static_cast<int32_t>(g.Codigo);
+    d.Codigo = g.Codigo;
     d.KmTotal = distancia;
     d.HodometroTotal = hodometro;
     d.NumeroFrenagem += static_cast<int32_t>(g.Frenagem);
@@ -851,7 +851,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioEstat
         sdb::TEstatisticoDetalhes* d = lista.GetCount() > 0 ? lista.GetItems(0) : nullptr;
         if (!d) {
           d = &lista.Add();
-          d->Codigo = static_cast<int32_t>(g.Codigo);
+          d->Codigo = g.Codigo;
           d->DataPeriodo = g.Periodo;
         }
         d->GiroMotorMedio += g.Giro / n;

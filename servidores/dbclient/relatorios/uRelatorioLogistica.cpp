@@ -15,9 +15,8 @@ namespace sdb = ServidorDataBase_Intf;
 
 // ---- Route positions ----
 
-std::unique_ptr<sdb::ListaEstatisticoTrajeto> TServidorRelatorio::MontarRelatorioEstatisticoTrajeto(int32_t CodigoVeiculo,
-                                                                                                  TDateTime DataInicio,
-                                                                                                  TDateTime DataFim) {
+std::unique_ptr<sdb::ListaEstatisticoTrajeto> TServidorRelatorio::MontarRelatorioEstatisticoTrajeto(
+    int32_t CodigoVeiculo, TDateTime DataInicio, TDateTime DataFim) {
   InicioOperacao = std::chrono::steady_clock::now();
   auto r = std::make_unique<sdb::ListaEstatisticoTrajeto>();
   try {
@@ -26,7 +25,7 @@ std::unique_ptr<sdb::ListaEstatisticoTrajeto> TServidorRelatorio::MontarRelatori
     q.Abrir();
     while (q.Proximo()) {
       auto& p = r->Add();
-      p.Codigo = static_cast<int32_t>(q.Campo("CODIGO").AsInt64());
+      p.Codigo = q.Campo("CODIGO").AsInt64();
       p.CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
       p.DataHora = q.Campo("DATAHORA").AsDateTime();
       p.Longitude = q.Campo("LONGITUDE").AsInteger();
@@ -38,8 +37,9 @@ std::unique_ptr<sdb::ListaEstatisticoTrajeto> TServidorRelatorio::MontarRelatori
       p.TempoMovimento = q.Campo("TEMPOMOVIMENTO").AsDouble();
     }
     fConexao.Commit();
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoTrajeto CodigoVeiculo({}) DataInicio({}) DataFim({})",
-                         CodigoVeiculo, TextoDataHoraLog(DataInicio), TextoDataHoraLog(DataFim)));
+    LogTempo(
+        fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoTrajeto CodigoVeiculo({}) DataInicio({}) DataFim({})",
+                    CodigoVeiculo, TextoDataHoraLog(DataInicio), TextoDataHoraLog(DataFim)));
   } catch (const std::exception& e) {
     fConexao.Falhou(e);
     throw;
@@ -71,9 +71,11 @@ double TServidorRelatorio::GetPercentualHorimetro(const sdb::TListaContador* hor
   return static_cast<double>(GetTotalTempo(horimetro)) / ignicao * 100;
 }
 
-std::unique_ptr<sdb::TRelatorioEstatisticoProducaoEncharutador> TServidorRelatorio::MontarRelatorioEstatisticoProducaoEncharutador(
-    int32_t codigoveiculo, int32_t codigooperacao, int32_t codigodispositivo, TDateTime dataini, TDateTime datafim,
-    const std::string& identificadorveiculo) {
+std::unique_ptr<sdb::TRelatorioEstatisticoProducaoEncharutador>
+TServidorRelatorio::MontarRelatorioEstatisticoProducaoEncharutador(int32_t codigoveiculo, int32_t codigooperacao,
+                                                                   int32_t codigodispositivo, TDateTime dataini,
+                                                                   TDateTime datafim,
+                                                                   const std::string& identificadorveiculo) {
   auto r = std::make_unique<sdb::TRelatorioEstatisticoProducaoEncharutador>();
   r->codigoveiculo = codigoveiculo;
   r->codigodispositivo = codigodispositivo;
@@ -88,7 +90,10 @@ std::unique_ptr<sdb::TRelatorioEstatisticoProducaoEncharutador> TServidorRelator
   auto& ignicao = r->Gethorimetroignicao();
   try {
     auto m = Dataset("Estatisticos_ZORO.Movimento");
-    m.Param("CODIGOVEICULO", codigoveiculo).Param("CODIGODISPOSITIVO", codigodispositivo).Param("DATAINI", dataini).Param("DATAFIM", datafim);
+    m.Param("CODIGOVEICULO", codigoveiculo)
+        .Param("CODIGODISPOSITIVO", codigodispositivo)
+        .Param("DATAINI", dataini)
+        .Param("DATAFIM", datafim);
     m.Abrir();
     while (m.Proximo()) {
       auto& c = movimento.Add();
@@ -98,11 +103,18 @@ std::unique_ptr<sdb::TRelatorioEstatisticoProducaoEncharutador> TServidorRelator
     }
     // One reading of the event rows, each to the list of its identifier.
     auto q = Dataset("Estatisticos_ZORO.ProducaoEncharutador");
-    q.Param("CODIGOVEICULO", codigoveiculo).Param("CODIGODISPOSITIVO", codigodispositivo).Param("DATAINI", dataini).Param("DATAFIM", datafim);
+    q.Param("CODIGOVEICULO", codigoveiculo)
+        .Param("CODIGODISPOSITIVO", codigodispositivo)
+        .Param("DATAINI", dataini)
+        .Param("DATAFIM", datafim);
     q.Abrir();
     while (q.Proximo()) {
       const std::string id = q.Campo("IDENTIFICADOREVENTO").AsString();
-      sdb::TListaContador* lista = id == "30" ? &alta : id == "16" ? &motor : id == "28" ? &encharutador : id == "1" ? &ignicao : nullptr;
+      sdb::TListaContador* lista = id == "30"   ? &alta
+                                   : id == "16" ? &motor
+                                   : id == "28" ? &encharutador
+                                   : id == "1"  ? &ignicao
+                                                : nullptr;
       if (!lista) continue;
       auto& c = lista->Add();
       c.hora = q.Campo("DATAHORA").AsDateTime();
@@ -156,13 +168,15 @@ std::unique_ptr<sdb::TRelatorioEstatisticoLogistica> TServidorRelatorio::MontarR
     // Another company's vehicle reads nothing: not even "stopped the whole period".
     if (!VeiculoDaEmpresa(CodigoVeiculo)) {
       fConexao.Commit();
-      fDM.Log().Adicionar(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoLogistica CodigoVeiculo({}) fora da empresa {}",
-                                      CodigoVeiculo, Empresa()),
-                          false, {}, stError);
+      fDM.Log().Adicionar(
+          fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoLogistica CodigoVeiculo({}) fora da empresa {}",
+                      CodigoVeiculo, Empresa()),
+          false, {}, stError);
       return r;
     }
-    fDM.Log().Adicionar(fmt::format("   Relatório Estatístico Logística: Inicio ({})", TextoDataHoraLog(plataforma::Agora())),
-                        true, {}, stDebug);
+    fDM.Log().Adicionar(
+        fmt::format("   Relatório Estatístico Logística: Inicio ({})", TextoDataHoraLog(plataforma::Agora())), true, {},
+        stDebug);
     struct TEvento {
       std::string Evento;
       TDateTime DataHora;
@@ -177,8 +191,8 @@ std::unique_ptr<sdb::TRelatorioEstatisticoLogistica> TServidorRelatorio::MontarR
           .Param("DATAHORA_FIM", DataFim);
       q.Abrir();
       while (q.Proximo())
-        eventos.push_back({q.Campo("EVENTO").AsString(), q.Campo("DATAHORA").AsDateTime(), q.Campo("LATITUDE").AsInteger(),
-                           q.Campo("LONGITUDE").AsInteger()});
+        eventos.push_back({q.Campo("EVENTO").AsString(), q.Campo("DATAHORA").AsDateTime(),
+                           q.Campo("LATITUDE").AsInteger(), q.Campo("LONGITUDE").AsInteger()});
     }
     auto parada = Dataset("EstatisticoLogistica.VerificarParada");
     // The kind of place of a stop from its own position: "C" a client, another kind a reference
@@ -268,11 +282,13 @@ std::unique_ptr<sdb::TRelatorioEstatisticoLogistica> TServidorRelatorio::MontarR
     r->TempoParadoReferencia = TruncarMinutos(r->TempoParadoReferencia);
     r->TempoPeriodo = TruncarMinutos(r->TempoPeriodo);
     fConexao.Commit();
-    fDM.Log().Adicionar(fmt::format("   Relatório Estatístico Logística: Fim ({})", TextoDataHoraLog(plataforma::Agora())),
-                        true, {}, stDebug);
-    LogTempo(fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoLogistica CodigoOperacao({}) CodigoVeiculo({}) "
-                         "DataInicio({}) DataFim({})",
-                         CodigoOperacao, CodigoVeiculo, TextoDataHoraLog(DataInicio), TextoDataHoraLog(DataFim)));
+    fDM.Log().Adicionar(
+        fmt::format("   Relatório Estatístico Logística: Fim ({})", TextoDataHoraLog(plataforma::Agora())), true, {},
+        stDebug);
+    LogTempo(
+        fmt::format("TServidorRelatorio.MontarRelatorioEstatisticoLogistica CodigoOperacao({}) CodigoVeiculo({}) "
+                    "DataInicio({}) DataFim({})",
+                    CodigoOperacao, CodigoVeiculo, TextoDataHoraLog(DataInicio), TextoDataHoraLog(DataFim)));
   } catch (const std::exception& e) {
     fConexao.Falhou(e);
     throw;

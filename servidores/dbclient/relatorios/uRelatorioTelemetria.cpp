@@ -133,7 +133,9 @@ std::vector<std::string> TMotorTelemetria::LerTextos(const std::string& nome, TD
   return r;
 }
 
-void TMotorTelemetria::Tempo(const char* total, Relogio::time_point inicio) { fTotais[total] += Relogio::now() - inicio; }
+void TMotorTelemetria::Tempo(const char* total, Relogio::time_point inicio) {
+  fTotais[total] += Relogio::now() - inicio;
+}
 
 std::vector<estatistico::TFaixaDef> TMotorTelemetria::Definicoes(const char* veiculo, const char* grupo, int32_t codigo,
                                                                  const std::vector<estatistico::TFaixaDef>& padroes) {
@@ -150,8 +152,9 @@ std::vector<estatistico::TFaixaDef> TMotorTelemetria::Definicoes(const char* vei
 }
 
 std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Motor(const std::vector<TRegistroTelemetria>& regs,
-                                                                int32_t codigoOperacao, int32_t qtdeTrechos, TDateTime dataIni,
-                                                                TDateTime dataFim, const sdb::TTelemetria& telemetria) {
+                                                                int32_t codigoOperacao, int32_t qtdeTrechos,
+                                                                TDateTime dataIni, TDateTime dataFim,
+                                                                const sdb::TTelemetria& telemetria) {
   auto r = std::make_unique<sdb::ListaEstatisticos>();
   if (regs.empty()) return r;
   const auto tipo = telemetria.TipoRelatorio;
@@ -194,12 +197,14 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Motor(const std::vecto
       abrir(q, true);
       const auto aberta = Relogio::now() - t0;
       fTotais["tempoTotalAbrirqryTelemetria_ZORO_Eventos"] += aberta;
-      fServico.fDM.Log().Adicionar("tempoTotalAbrirqryTelemetria_ZORO_Eventos - Parcial : " + FormatarDuracao(aberta, true),
-                                   true, {}, stDebug);
+      fServico.fDM.Log().Adicionar(
+          "tempoTotalAbrirqryTelemetria_ZORO_Eventos - Parcial : " + FormatarDuracao(aberta, true), true, {}, stDebug);
       const auto t1 = Relogio::now();
       while (q.Proximo()) {
         TLinhaEvento l{q.Campo("IDENTIFICADOR_EVENTO").AsString(),
-                       q.Campo("POSICAO").IsNull() ? 0 : q.Campo("POSICAO").AsInteger(), {}, {}};
+                       q.Campo("POSICAO").IsNull() ? 0 : q.Campo("POSICAO").AsInteger(),
+                       {},
+                       {}};
         if (!q.Campo("TEMPO_TOTAL").IsNull()) l.Tempo = q.Campo("TEMPO_TOTAL").AsInt64();
         if (!q.Campo("TOTAL").IsNull()) l.Total = q.Campo("TOTAL").AsInt64();
         eventos.push_back(std::move(l));
@@ -223,7 +228,8 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Motor(const std::vecto
       return s;
     };
     passo = "CriarQryFaixaGiro";
-    const auto giro = somar("FaixaGiro", "FAIXAGIRO", 5, "tempoTotalAbrirqryTelemetria_ZOROFaixaGiro", "tempoTotalFaixaGiro");
+    const auto giro =
+        somar("FaixaGiro", "FAIXAGIRO", 5, "tempoTotalAbrirqryTelemetria_ZOROFaixaGiro", "tempoTotalFaixaGiro");
     passo = "CriarQryFaixaVelocidade";
     const auto velocidade = somar("FaixaVelocidade", "FAIXAVELOCIDADE", 6,
                                   "tempoTotalAbrirqryTelemetria_ZOROFaixaVelocidade", "tempoTotalFaixaVelocidade");
@@ -243,16 +249,18 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Motor(const std::vecto
       ++fConsultas;
       Tempo("tempoTotalqryEventosNomes", t0);
       while (q.Proximo())
-        nomes.emplace(Maiusculas(q.Campo("IDENTIFICADOR").AsString()),
-                      TNomeEvento{q.Campo("DESCRICAO_USUARIO").AsString(),
-                                  q.Campo("PERCENTUAL_PERMITIDO").IsNull() ? 0 : q.Campo("PERCENTUAL_PERMITIDO").AsDouble(),
-                                  q.Campo("PESO").IsNull() ? 0 : q.Campo("PESO").AsInteger()});
+        nomes.emplace(
+            Maiusculas(q.Campo("IDENTIFICADOR").AsString()),
+            TNomeEvento{q.Campo("DESCRICAO_USUARIO").AsString(),
+                        q.Campo("PERCENTUAL_PERMITIDO").IsNull() ? 0 : q.Campo("PERCENTUAL_PERMITIDO").AsDouble(),
+                        q.Campo("PESO").IsNull() ? 0 : q.Campo("PESO").AsInteger()});
     }
 
     // The time-of-day bands, read once for the stretch, before the records are walked.
     auto t0 = Relogio::now();
-    const auto defsHorario = Definicoes("Estatisticos_ZORO.DescricaoFaixaHorarios",
-                                        "Estatisticos_ZORO_CG.DescricaoFaixaHorarios", primeiro.CodigoVeiculo, PadraoHorarios());
+    const auto defsHorario =
+        Definicoes("Estatisticos_ZORO.DescricaoFaixaHorarios", "Estatisticos_ZORO_CG.DescricaoFaixaHorarios",
+                   primeiro.CodigoVeiculo, PadraoHorarios());
     Tempo("tempoTotalqryFaixasHorariosDescricaoCG", t0);
     t0 = Relogio::now();
     passo = "MontarFaixaHorariosMovimento";
@@ -286,7 +294,7 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Motor(const std::vecto
     for (size_t i = 0; i < regs.size(); ++i) {
       const auto& g = regs[i];
       passo = "MontarDetalhes";
-      d.Codigo = static_cast<int32_t>(g.Codigo);
+      d.Codigo = g.Codigo;
       d.KmTotal += static_cast<double>(g.HodometroParcial);
       if (i + 1 == regs.size())
         d.HodometroTotal = static_cast<double>(static_cast<int64_t>(g.HodometroPulsos)) +
@@ -415,13 +423,22 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::CalcularVeiculo(const 
 }
 
 std::vector<std::string> TMotorTelemetria::TotaisEmOrdem() {
-  static const char* const rotulos[] = {
-      "tempoTotalMotorLimpaLista", "tempoTotalMotorCalculaParcial", "tempoTotalMotorCalculaTelemetria",
-      "tempoTotalFiltraVeiculos", "tempoTotalAbrirqryTelemetria_ZORO_Eventos", "tempoTotalEventosTelemetria",
-      "tempoTotalAbrirqryTelemetria_ZOROFaixaGiro", "tempoTotalFaixaGiro",
-      "tempoTotalAbrirqryTelemetria_ZOROFaixaVelocidade", "tempoTotalFaixaVelocidade", "tempoTotalqryEventosNomes",
-      "tempoTotalqryFaixasHorariosDescricaoCG", "tempoTotalInserirFaixaPadrao", "tempoTotalMontarEventos",
-      "tempoTotalAdicionarGiroMotor", "tempoTotalAdicionarVelocidade"};
+  static const char* const rotulos[] = {"tempoTotalMotorLimpaLista",
+                                        "tempoTotalMotorCalculaParcial",
+                                        "tempoTotalMotorCalculaTelemetria",
+                                        "tempoTotalFiltraVeiculos",
+                                        "tempoTotalAbrirqryTelemetria_ZORO_Eventos",
+                                        "tempoTotalEventosTelemetria",
+                                        "tempoTotalAbrirqryTelemetria_ZOROFaixaGiro",
+                                        "tempoTotalFaixaGiro",
+                                        "tempoTotalAbrirqryTelemetria_ZOROFaixaVelocidade",
+                                        "tempoTotalFaixaVelocidade",
+                                        "tempoTotalqryEventosNomes",
+                                        "tempoTotalqryFaixasHorariosDescricaoCG",
+                                        "tempoTotalInserirFaixaPadrao",
+                                        "tempoTotalMontarEventos",
+                                        "tempoTotalAdicionarGiroMotor",
+                                        "tempoTotalAdicionarVelocidade"};
   std::vector<std::string> r;
   for (const char* n : rotulos) r.push_back(fmt::format("{} : {}", n, FormatarDuracao(fTotais[n], false)));
   return r;
@@ -441,21 +458,23 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
   std::string passo = "Limpa lista de itens selecionados";
   try {
     const auto t0 = Relogio::now();
-    const char* distintos = tipo == sdb::TipoRelatorioTelemetria_Veiculo ? "Relatorios.Telemetria.Listagem.Veiculos.Distintos"
-                            : porMotorista ? "Relatorios.Telemetria.Listagem.Motoristas.Distintos"
-                            : tipo == sdb::TipoRelatorioTelemetria_Grupo_1 ? "Relatorios.Telemetria.Listagem.Grupo_1.Distintos"
-                                                                           : "Relatorios.Telemetria.Listagem.Grupo_2.Distintos";
+    const char* distintos =
+        tipo == sdb::TipoRelatorioTelemetria_Veiculo   ? "Relatorios.Telemetria.Listagem.Veiculos.Distintos"
+        : porMotorista                                 ? "Relatorios.Telemetria.Listagem.Motoristas.Distintos"
+        : tipo == sdb::TipoRelatorioTelemetria_Grupo_1 ? "Relatorios.Telemetria.Listagem.Grupo_1.Distintos"
+                                                       : "Relatorios.Telemetria.Listagem.Grupo_2.Distintos";
     std::set<std::string> presentes;
     {
       auto& q = Consulta(distintos);
       q.Param("DATAINICIO", w.DataHoraIni).Param("DATAFIM", w.DataHoraFim);
       q.Abrir();
       ++fConsultas;
-      while (q.Proximo()) presentes.insert(q.Campo(tipo == sdb::TipoRelatorioTelemetria_Veiculo ? "CODIGOVEICULO"
-                                                   : porMotorista ? "MOTORISTA"
-                                                   : tipo == sdb::TipoRelatorioTelemetria_Grupo_1 ? "AGRUPAMENTO_1"
-                                                                                                   : "AGRUPAMENTO_2")
-                                                  .AsString());
+      while (q.Proximo())
+        presentes.insert(q.Campo(tipo == sdb::TipoRelatorioTelemetria_Veiculo   ? "CODIGOVEICULO"
+                                 : porMotorista                                 ? "MOTORISTA"
+                                 : tipo == sdb::TipoRelatorioTelemetria_Grupo_1 ? "AGRUPAMENTO_1"
+                                                                                : "AGRUPAMENTO_2")
+                             .AsString());
     }
     auto chave = [&](const sdb::TItemTelemetria& it) {
       return tipo == sdb::TipoRelatorioTelemetria_Veiculo ? std::to_string(it.codigoVeiculo) : it.identificador;
@@ -485,7 +504,8 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
       const TDateTime fim = item.DtFim != 0 ? item.DtFim : w.DataHoraFim;
       fFalhou = false;
       // One listing: its stretches, its rows.
-      auto calcular = [&](const std::string& listagem, TDateTime a, TDateTime b, const char* param, tabelas::Valor valor) {
+      auto calcular = [&](const std::string& listagem, TDateTime a, TDateTime b, const char* param,
+                          tabelas::Valor valor) {
         auto regs = LerListagem(listagem, a, b, param, std::move(valor));
         progresso.TotalProgressoTelemetria = n;
         auto tp = Relogio::now();
@@ -541,8 +561,8 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
           const bool g1 = tipo == sdb::TipoRelatorioTelemetria_Grupo_1;
           const char* col = g1 ? "AGRUPAMENTO_1" : "AGRUPAMENTO_2";
           if (proc.tipoAnalitico == sdb::TipoRelatorioAnalitico_Veiculo || proc.sintetico) {
-            auto l = calcular(g1 ? "Relatorios.Telemetria.Listagem.Grupo1" : "Relatorios.Telemetria.Listagem.Grupo2", ini,
-                              w.DataHoraFim, col, item.identificador);
+            auto l = calcular(g1 ? "Relatorios.Telemetria.Listagem.Grupo1" : "Relatorios.Telemetria.Listagem.Grupo2",
+                              ini, w.DataHoraFim, col, item.identificador);
             anexar(*l, nullptr);
           }
           if (g1 && (proc.tipoAnalitico == sdb::TipoRelatorioAnalitico_Motorista ||
@@ -555,9 +575,10 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
             for (const auto& m : LerTextos("Relatorios.Telemetria.TipoRel.Grupo1.Motoristas", ini, w.DataHoraFim,
                                            "AGRUPAMENTO_1", item.identificador, "MOTORISTA")) {
               auto regs = LerListagem("Relatorios.Telemetria.Listagem.Motoristas", ini, w.DataHoraFim, "MOTORISTA", m);
-              regs.erase(std::remove_if(regs.begin(), regs.end(),
-                                        [&](const TRegistroTelemetria& g) { return g.Agrupamento1 != item.identificador; }),
-                         regs.end());
+              regs.erase(
+                  std::remove_if(regs.begin(), regs.end(),
+                                 [&](const TRegistroTelemetria& g) { return g.Agrupamento1 != item.identificador; }),
+                  regs.end());
               progresso.TotalProgressoTelemetria = n;
               auto l = CalcularVeiculo(regs, w, CalcularTrechos(regs));
               progresso.ProgressoTelemetria = i;
@@ -569,11 +590,13 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
           if (!g1 && proc.tipoAnalitico == sdb::TipoRelatorioAnalitico_Motorista)
             for (const auto& m : LerTextos("Relatorios.Telemetria.TipoRel.Grupo2.Motoristas", ini, w.DataHoraFim,
                                            "AGRUPAMENTO_2", item.identificador, "MOTORISTA"))
-              anexar(*calcular("Relatorios.Telemetria.Listagem.Motoristas", ini, w.DataHoraFim, "MOTORISTA", m), nullptr);
+              anexar(*calcular("Relatorios.Telemetria.Listagem.Motoristas", ini, w.DataHoraFim, "MOTORISTA", m),
+                     nullptr);
           if (!g1 && proc.tipoAnalitico == sdb::TipoRelatorioAnalitico_Grupo_1)
             for (const auto& g : LerTextos("Relatorios.Telemetria.TipoRel.Grupo2.Grupo1", ini, w.DataHoraFim,
                                            "AGRUPAMENTO_2", item.identificador, "AGRUPAMENTO_1"))
-              anexar(*calcular("Relatorios.Telemetria.Listagem.Grupo1", ini, w.DataHoraFim, "AGRUPAMENTO_1", g), nullptr);
+              anexar(*calcular("Relatorios.Telemetria.Listagem.Grupo1", ini, w.DataHoraFim, "AGRUPAMENTO_1", g),
+                     nullptr);
           break;
         }
         default: break;
@@ -588,7 +611,8 @@ std::unique_ptr<sdb::ListaEstatisticos> TMotorTelemetria::Executar(const sdb::TT
   return resultado;
 }
 
-std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioTelemetria(const sdb::TTelemetria* Telemetria) {
+std::unique_ptr<sdb::ListaEstatisticos> TServidorRelatorio::MontarRelatorioTelemetria(
+    const sdb::TTelemetria* Telemetria) {
   return Operacao([&] {
     return Telemetria ? TMotorTelemetria(*this).Executar(*Telemetria) : std::make_unique<sdb::ListaEstatisticos>();
   });

@@ -50,9 +50,9 @@ bool ComandoAdmitido(TdmPrincipal& dm, const remoto::Sessao& sessao, const tgr::
     motivo = "operações ainda não carregadas";
     return false;
   }
-  motivo = carregador->RecusaComando(cmd, static_cast<int>(nivel.Inteiro()),
-                                     [&](int32_t veiculo) { return SessaoDetemVeiculo(sessao, veiculo); },
-                                     conferirSerie);
+  motivo = carregador->RecusaComando(
+      cmd, static_cast<int>(nivel.Inteiro()), [&](int32_t veiculo) { return SessaoDetemVeiculo(sessao, veiculo); },
+      conferirSerie);
   return motivo.empty();
 }
 
@@ -103,10 +103,10 @@ int64_t NovaChavePendencia(plataforma::bd::TTransacao& t) {
 }  // namespace
 
 void TServidorDB::RecusarComando(const char* operacao, const tgr::TComandoDispositivo& k, const std::string& motivo) {
-  fDM.LogComandos().Adicionar(fmt::format("{} » Comando recusado [{}] Dispositivo[{}] Comando[{}] Usuario[{}]: {}",
-                                          operacao, k.NumeroSerie, k.CodigoDispositivo, k.CodigoComando,
-                                          LerSessaoInteiro("CODIGOUSUARIO", 0), motivo),
-                              false, {}, stError);
+  fDM.LogComandos().Adicionar(
+      fmt::format("{} » Comando recusado [{}] Dispositivo[{}] Comando[{}] Usuario[{}]: {}", operacao, k.NumeroSerie,
+                  k.CodigoDispositivo, k.CodigoComando, LerSessaoInteiro("CODIGOUSUARIO", 0), motivo),
+      false, {}, stError);
 }
 
 int64_t TServidorDB::EnviarComandoDispositivo(const tgr::TComandoDispositivo* Comando) {
@@ -192,9 +192,8 @@ int64_t TServidorDB::InserirPendenciaDispositivo(int32_t CodigoDispositivo, int3
                                                  const std::string& PacoteDados) {
   auto& log = fDM.LogComandos();
   const int32_t usuario = LerSessaoInteiro("CODIGOUSUARIO", 0);
-  log.InicioProcedimento(fmt::format("InserirPendenciaDispositivo [{}, {}, {}]", CodigoDispositivo, DescricaoComando,
-                                     usuario),
-                         false);
+  log.InicioProcedimento(
+      fmt::format("InserirPendenciaDispositivo [{}, {}, {}]", CodigoDispositivo, DescricaoComando, usuario), false);
   std::string passo = "ValidarSessao";
   if (!SessaoValida()) {
     log.Adicionar("TServidorDB.InserirPendenciaDispositivo -> A Sessão do usuário não foi encontrada", true, {},
@@ -273,9 +272,9 @@ void TServidorDB::AlterarPrioridadePendencia(int64_t CodigoPendencia, int32_t Ni
     cmd.Executar();
     c.Commit();
   } catch (const std::exception& e) {
-    fDM.Log().Adicionar(fmt::format("Erro ao tentar alterar a prioridade da pendência {} para {}", CodigoPendencia,
-                                    NivelPrioridade),
-                        true, {}, stDebug);
+    fDM.Log().Adicionar(
+        fmt::format("Erro ao tentar alterar a prioridade da pendência {} para {}", CodigoPendencia, NivelPrioridade),
+        true, {}, stDebug);
     fDM.Log().AdicionarErroCritico(&e, "AlterarPrioridadeAlarme", false);
     c.Falhou(e);
   }
@@ -410,8 +409,7 @@ bool TServidorDB::UpdateInconformidadeApoio(int32_t CodigoSetor, int32_t CodigoV
     if (alterou) LerSetorAtivo(t, CodigoSetor, CodigoVeiculo, setor);
     c.Commit();
   } catch (const std::exception& e) {
-    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeApoio -> ") + e.what(), true, {},
-                        stDebug);
+    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeApoio -> ") + e.what(), true, {}, stDebug);
     c.Falhou(e);
     return false;
   }
@@ -451,7 +449,8 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
       m.Executar();
     }
     if (Sinalizar && alterou) {
-      int32_t status = 0, realizado = 0;
+      int32_t status = 0;
+      int64_t realizado = 0;
       {
         TComando q(t, scs::PainelAbertura_SetorRealizado);
         q.SetInteger("CODIGOVEICULO", CodigoVeiculo);
@@ -461,7 +460,7 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
         if (q.Proximo()) {
           empresa = q.Campo("CODIGOEMPRESA").IsNull() ? 0 : q.Campo("CODIGOEMPRESA").AsInteger();
           status = q.Campo("CODIGOSTATUS").IsNull() ? 0 : q.Campo("CODIGOSTATUS").AsInteger();
-          realizado = q.Campo("CODIGO").IsNull() ? 0 : q.Campo("CODIGO").AsInteger();
+          realizado = q.Campo("CODIGO").IsNull() ? 0 : q.Campo("CODIGO").AsInt64();
         }
         q.Fechar();
       }
@@ -474,7 +473,7 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
         i.SetString("CONTROLE", Controle);
         i.SetDateTime("DATA_EXECUCAO", dia);
         i.SetDateTime("DATAHORA_ATIVACAO", fDM.Agora());
-        i.SetInteger("CODIGOSETOR_REALIZADO", realizado);
+        i.SetInt64("CODIGOSETOR_REALIZADO", realizado);
         i.Executar();
       }
       LerSetorAtivo(t, CodigoSetor, CodigoVeiculo, setor);
@@ -482,8 +481,7 @@ bool TServidorDB::UpdateInconformidadeSetor(int32_t CodigoSetor, const std::stri
     }
     c.Commit();
   } catch (const std::exception& e) {
-    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeSetor -> ") + e.what(), true, {},
-                        stDebug);
+    fDM.Log().Adicionar(std::string("Erro em TServidorDB.UpdateInconformidadeSetor -> ") + e.what(), true, {}, stDebug);
     c.Falhou(e);
     return false;
   }
@@ -515,8 +513,7 @@ std::unique_ptr<remoto::Canal> CanalIntegrador(TdmPrincipal& dm) {
 
 }  // namespace
 
-std::unique_ptr<sdb::TListaSetores> TServidorDB::GetSetoresExportadosPainel(int32_t /*CodigoEmpresa*/,
-                                                                           TDateTime Data) {
+std::unique_ptr<sdb::TListaSetores> TServidorDB::GetSetoresExportadosPainel(int32_t /*CodigoEmpresa*/, TDateTime Data) {
   ExigirSessao();
   try {
     // The user's vehicles, with the operation each is followed in.
@@ -729,9 +726,9 @@ bool TServidorDB::ClonarGrupoCG(int32_t CodigoGrupoCGOriginal, const std::string
       q.SetInteger("CODIGO", CodigoGrupoCGOriginal);
       q.Executar();
       while (q.Proximo())
-        linhas.emplace_back(q.Campo("DESCRICAO").IsNull() ? std::string() : q.Campo("DESCRICAO").AsString(),
-                            q.Campo("VALOR").IsNull() ? std::nullopt
-                                                      : std::optional<std::string>(q.Campo("VALOR").AsString()));
+        linhas.emplace_back(
+            q.Campo("DESCRICAO").IsNull() ? std::string() : q.Campo("DESCRICAO").AsString(),
+            q.Campo("VALOR").IsNull() ? std::nullopt : std::optional<std::string>(q.Campo("VALOR").AsString()));
       q.Fechar();
       TComando i(t, f.insercao);
       for (const auto& [descricao, valor] : linhas) {
@@ -888,11 +885,11 @@ void TServidorDB::VerificarPadraoAlarmes(int32_t CodigoOperacao, const sdb::List
       dispositivos.SetInteger("CODIGO", veiculo);
       dispositivos.Executar();
       while (dispositivos.Proximo())
-        tabela.push_back({dispositivos.Campo("CODIGO_GRUPO_CG").IsNull() ? 0
-                                                                        : dispositivos.Campo("CODIGO_GRUPO_CG").AsInteger(),
-                          dispositivos.Campo("CODIGODISPOSITIVO").AsInteger(),
-                          dispositivos.Campo("CODIGOTIPODISPOSITIVO").AsInteger(),
-                          dispositivos.Campo("ZORO").AsString(), dispositivos.Campo("IDENTIFICADOR").AsString()});
+        tabela.push_back(
+            {dispositivos.Campo("CODIGO_GRUPO_CG").IsNull() ? 0 : dispositivos.Campo("CODIGO_GRUPO_CG").AsInteger(),
+             dispositivos.Campo("CODIGODISPOSITIVO").AsInteger(),
+             dispositivos.Campo("CODIGOTIPODISPOSITIVO").AsInteger(), dispositivos.Campo("ZORO").AsString(),
+             dispositivos.Campo("IDENTIFICADOR").AsString()});
       dispositivos.Fechar();
       for (int32_t i = 0; i < TiposDipositivos->GetCount(); ++i) {
         const std::string id = TiposDipositivos->GetItems(i);
@@ -949,7 +946,8 @@ bool TServidorDB::AtualizarVeiculosCG(const tgr::ListaVeiculosAtualizarCG* Lista
   return fDM.AtualizarVeiculosCG(admitidos);
 }
 
-void TServidorDB::AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC, const std::string& IdentificadorDispositivo) {
+void TServidorDB::AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC,
+                                     const std::string& IdentificadorDispositivo) {
   ExigirSessao();
   if (!DireitoCadastroCG("AlteraCRCVeiculoCG")) return;
   bool daEmpresa = false;

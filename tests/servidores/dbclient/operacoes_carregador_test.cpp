@@ -56,6 +56,11 @@ protected:
     Executar(
         "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
         "VALUES (2, 5, 'PC2', 0, -46600000, 'F')");
+    // The vehicle's last real-time record and last message, keyed past 2^31 as those tables get.
+    Executar(
+        "INSERT INTO RASTREAMENTO_TEMPOREAL (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, LONGITUDE) "
+        "VALUES (3000000001, 10, 100, -23500000, -46600000)");
+    Executar("INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, MENSAGEM) VALUES (3000000002, 10, 'M')");
     TOpcoesDM o;
     o.Pasta = pasta;
     o.IniciarBroker = false;
@@ -156,6 +161,8 @@ TEST_F(Carregador, OperacoesDaSessaoComVeiculosValoresEComandosDoNivel) {
       {"IGNICAO_10_100", "F"},
       {"AlarmeNotificado_10_100", "77"},
       {"AlarmeNotificado_10_101", "0"},
+      {"TR_10_100", "3000000001"},
+      {"UltimaMensagem_10_100", "3000000002"},
       {"PlanoAtual_10_100", "5"},
       {"PlanoAtual_10_101", "0"},
       {"TratandoAlarmes_10_100", "False"},

@@ -211,18 +211,18 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (81, 1, 81)",
        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (82, 1, 82)",
        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, VELOCIDADE) "
-       "VALUES (600, 10, 1, 80, '2026-03-05 10:00:00', 42)",
+       "VALUES (3000000600, 10, 1, 80, '2026-03-05 10:00:00', 42)",
        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-       "VALUES (601, 10, 1, 81, '2026-03-05 10:30:00')",
+       "VALUES (3000000601, 10, 1, 81, '2026-03-05 10:30:00')",
        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME, "
-       "DATAHORA_FIM, EVENTO_SINCRONIZADO, HODOMETRO, HODOMETRO_FIM) VALUES (602, 10, 1, 82, '2026-03-05 11:00:00', "
+       "DATAHORA_FIM, EVENTO_SINCRONIZADO, HODOMETRO, HODOMETRO_FIM) VALUES (3000000602, 10, 1, 82, '2026-03-05 11:00:00', "
        "'2026-03-05 11:20:00', 'T', 100, 350)",
-       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (1, 602, 'V1')",
-       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (2, 602, 'V2')",
+       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (1, 3000000602, 'V1')",
+       "INSERT INTO VEICULOS_ALARMES_INF_DIN (CODIGO, CODIGO_VEICULOS_ALARMES, INFORMACAO) VALUES (2, 3000000602, 'V2')",
        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-       "VALUES (603, 10, 1, 81, '2026-03-05 12:00:00')",
+       "VALUES (3000000603, 10, 1, 81, '2026-03-05 12:00:00')",
        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, DATAHORA_ALARME) "
-       "VALUES (604, 20, 2, 80, '2026-03-05 10:00:00')"})
+       "VALUES (3000000604, 20, 2, 80, '2026-03-05 10:00:00')"})
     Executar(s);
   auto [c, r] = Entrar();
   sdb::ListaVeiculosPeriodo vs;
@@ -238,7 +238,7 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
   const auto& as = l->GetItems(0)->GetListaAlarmes();
   ASSERT_EQ(as.GetCount(), 3);
   // Opening and closing events: one alarm with both times.
-  EXPECT_EQ(as.GetItems(0)->CodigoPlanoAlarmeEvento, 600);
+  EXPECT_EQ(as.GetItems(0)->CodigoPlanoAlarmeEvento, 3000000600);
   EXPECT_DOUBLE_EQ(as.GetItems(0)->DataHora, Dia(5, 10));
   EXPECT_DOUBLE_EQ(as.GetItems(0)->DataHoraTermino, Dia(5, 10, 30));
   EXPECT_EQ(as.GetItems(0)->Descricao, "ABERTURA");
@@ -250,7 +250,7 @@ TEST_F(Relatorio, AlarmesJuntamAberturaEFechamentoESincronizadosTrazemInformacoe
   EXPECT_EQ(as.GetItems(1)->Distancia, 250);
   EXPECT_DOUBLE_EQ(as.GetItems(1)->DataHoraFim, Dia(5, 11, 20));
   // A closing event whose opening came before: no start, the opening's description.
-  EXPECT_EQ(as.GetItems(2)->CodigoPlanoAlarmeEvento, 603);
+  EXPECT_EQ(as.GetItems(2)->CodigoPlanoAlarmeEvento, 3000000603);
   EXPECT_EQ(as.GetItems(2)->DataHora, 0);
   EXPECT_EQ(as.GetItems(2)->Descricao, "ABERTURA");
   // The other company's vehicle: nothing read, a line in the log.
@@ -529,8 +529,8 @@ protected:
          "CAMPOTABELA, CAMPO_RD) VALUES (7, 5, 6, 'INTEGER', 'Atividade', 1, 'CD_ATIVIDADE', 'T')",
          "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, VALOR, DESCRICAO) VALUES (1, 7, '3', 'COLETA')",
          "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, DATAHORA, ODOMETRO, "
-         "HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (1000, 10, 100, 6, '2026-03-05 09:00:00', 560, 7, 'RD1')",
-         "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (1000, 3)",
+         "HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (3000001000, 10, 100, 6, '2026-03-05 09:00:00', 560, 7, 'RD1')",
+         "INSERT INTO MCR_ATIVIDADES (CODIGOFUNCAO, CD_ATIVIDADE) VALUES (3000001000, 3)",
          "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (50, 'F', 'PESAGEM', '0')",
          "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (51, 'C', 'Peso', '1')",
          "INSERT INTO MACROS_ARVORE (CODIGO, TIPO, DESCRICAO, POSICAO) VALUES (52, 'C', 'Foto', '2')",
@@ -685,6 +685,7 @@ TEST_F(RelatorioMacros, PedidoDeSocorroDaPrimeiraGeracao) {
   auto [c, r] = Entrar();
   auto l = r.MontarRelatorioPedidoSocorro(&pedido);
   ASSERT_EQ(l->GetCount(), 1);
+  EXPECT_EQ(l->GetItems(0)->CodigoFuncao, 3000001000);  // macro function keys are 64-bit
   EXPECT_EQ(l->GetItems(0)->Descricao, "COLETA");
   EXPECT_NEAR(l->GetItems(0)->Hodometro, 1100, 1e-9);
   ASSERT_EQ(l->GetItems(0)->GetSubGrupos().GetCount(), 1);
@@ -694,53 +695,59 @@ TEST_F(RelatorioMacros, PedidoDeSocorroDaPrimeiraGeracao) {
 
 TEST_F(RelatorioMacros, CampoDoRDSoDeTabelaConfigurada) {
   auto [c, r] = Entrar();
-  EXPECT_EQ(r.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "3");
-  EXPECT_EQ(r.AtualizarRD(Dia(6), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), "");
+  EXPECT_EQ(r.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "3000001000"), "3");
+  EXPECT_EQ(r.AtualizarRD(Dia(6), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "3000001000"), "");
   for (auto [tabela, campo, veiculo] : std::vector<std::tuple<const char*, const char*, const char*>>{
            {"X;DROP", "CD_ATIVIDADE", "10"},
            {"MCR_ATIVIDADES", "CD_ATIVIDADE; DELETE", "10"},
            {"MCR_FIM", "CODIGOFUNCAO", "10"},
            {"MCR_ATIVIDADES", "CD_ATIVIDADE", "10 OR 1=1"}}) {
     SCOPED_TRACE(tabela);
-    EXPECT_THROW(r.AtualizarRD(Dia(5), tabela, campo, veiculo, "1", "1000"), std::exception);
+    EXPECT_THROW(r.AtualizarRD(Dia(5), tabela, campo, veiculo, "1", "3000001000"), std::exception);
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MCR_ATIVIDADES"), "1");
   auto [c2, r2] = Entrar(true);
-  EXPECT_THROW(r2.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "1000"), std::exception);
+  EXPECT_THROW(r2.AtualizarRD(Dia(5), "MCR_ATIVIDADES", "CD_ATIVIDADE", "10", "1", "3000001000"), std::exception);
 }
 
 // ---- Sector corrections with the customer integration service ----
 
-// Company 1: sectors 5 ("K5") and 6 ("K6"); company 2: sector 9 ("K9"). Execution 1 of vehicle
-// 10 ran sector 5 under control 100.
+// Company 1: sectors 5 ("K5") and 6 ("K6"); company 2: sector 9 ("K9"). Execution kExecucao of
+// vehicle 10 ran sector 5 under control 100; sector runs are keyed past 2^31.
+constexpr int64_t kExecucao = 3000000001;
 void CadastrarSetores(const std::function<void(const std::string&)>& executar) {
-  for (const char* s :
-       {"INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
-        "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'OUTRA')",
-        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (5, 1, 'K5')",
-        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (6, 1, 'K6')",
-        "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (9, 2, 'K9')",
-        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE) VALUES (1, 5, 10, 100)"})
+  for (const char* s : {
+           "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')",
+           "INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (2, 2, 'OUTRA')",
+           "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (5, 1, 'K5')",
+           "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (6, 1, 'K6')",
+           "INSERT INTO SETORES (CODIGO, CODIGOTIPO, CHAVE_ESTRANGEIRA) VALUES (9, 2, 'K9')",
+       })
     executar(s);
+  executar(fmt::format(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE) VALUES ({}, 5, 10, 100)",
+      kExecucao));
 }
 
 TEST_F(Relatorio, CorrecaoDeSetorSemIntegradorUsaONovoSetor) {
   CadastrarSetores([this](const std::string& s) { Executar(s); });
   auto [c, r] = Entrar();
   auto execucao = [&] {
-    return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1");
+    return Texto(
+        fmt::format("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = {}", kExecucao));
   };
-  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "NADA"));
+  EXPECT_FALSE(r.AlteraSetoresInconformidades(kExecucao, "010", "200", "NADA"));
   EXPECT_EQ(execucao(), "5/100");
-  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "200", "K9"));  // another company's sector
+  EXPECT_FALSE(r.AlteraSetoresInconformidades(kExecucao, "010", "200", "K9"));  // another company's sector
   EXPECT_EQ(execucao(), "5/100");
-  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "200", "K6"));
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(kExecucao, "010", "200", "K6"));
   EXPECT_EQ(execucao(), "6/200");
   // Another company's user cannot move this execution.
   auto [c2, r2] = Entrar(true);
-  EXPECT_FALSE(r2.AlteraSetoresInconformidades(1, "010", "300", "K9"));
+  EXPECT_FALSE(r2.AlteraSetoresInconformidades(kExecucao, "010", "300", "K9"));
   EXPECT_EQ(execucao(), "6/200");
-  EXPECT_EQ(Contar("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado(1) fora da empresa 2"), 1u);
+  EXPECT_EQ(
+      Contar("TServidorRelatorio.AlteraSetoresInconformidades CodigoSetorRealizado(3000000001) fora da empresa 2"), 1u);
 }
 
 struct IntegradorFalso : IntegradorVarrel_Intf::IServicoIntegrador {
@@ -797,18 +804,20 @@ TEST_F(RelatorioIntegrador, CorrecaoDeSetorUsaAChaveDoIntegrador) {
   falso->setores["400/010"] = "K9";
   auto [c, r] = Entrar();
   auto execucao = [&] {
-    return Texto("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = 1");
+    return Texto(
+        fmt::format("SELECT CODIGOSETOR || '/' || CONTROLE FROM SETORES_REALIZADOS WHERE CODIGO = {}", kExecucao));
   };
-  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "300", "K5"));  // NovoSetor is ignored
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(kExecucao, "010", "300", "K5"));  // NovoSetor is ignored
   EXPECT_EQ(execucao(), "6/300");
-  EXPECT_FALSE(r.AlteraSetoresInconformidades(1, "010", "400", "K5"));  // the answer names no sector of the company
+  EXPECT_FALSE(
+      r.AlteraSetoresInconformidades(kExecucao, "010", "400", "K5"));  // the answer names no sector of the company
   EXPECT_EQ(execucao(), "6/300");
-  EXPECT_TRUE(r.AlteraSetoresInconformidades(1, "010", "500", "K5"));  // unknown there: NovoSetor
+  EXPECT_TRUE(r.AlteraSetoresInconformidades(kExecucao, "010", "500", "K5"));  // unknown there: NovoSetor
   EXPECT_EQ(execucao(), "5/500");
   // A session that is no longer valid is refused before the integration service is asked.
   const int antes = falso->chamadas;
   SessaoDe(c)->DefinirValor("LOGIN", contrato::Variant(false));
-  EXPECT_THROW(r.AlteraSetoresInconformidades(1, "010", "300", "K5"), std::exception);
+  EXPECT_THROW(r.AlteraSetoresInconformidades(kExecucao, "010", "300", "K5"), std::exception);
   EXPECT_EQ(falso->chamadas, antes);
   EXPECT_EQ(execucao(), "5/500");
 }

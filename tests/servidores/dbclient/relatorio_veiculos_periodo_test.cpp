@@ -10,6 +10,8 @@ namespace {
 
 using namespace teste_srv;
 
+constexpr int64_t kAlarmes = 3'000'000'000;
+
 // Company 1, operation 1 (its alarm configuration 1 sits on operation-technology 11), vehicle 10.
 // Customers: 501 and 502 whose rectangles (9 × radius 10 = 90 millionths) overlap around
 // (-23000075, -46000075); 503 of radius 0; 504 only planned (area 1). Reference point 701 is the
@@ -63,12 +65,13 @@ protected:
       Executar(s);
   }
 
-  // An alarm of vehicle 10 on day `dia` of March 2026 at hh:mm.
+  // An alarm of vehicle 10 on day `dia` of March 2026 at hh:mm, keyed past 2^31 (alarm keys are
+  // 64-bit, and an alarm's own place carries its key).
   void Alarme(int codigo, int evento, int dia, int h, int m, int lat, int lon) {
     Executar(fmt::format(
         "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
         "DATAHORA_ALARME, LATITUDE, LONGITUDE) VALUES ({}, 10, 1, {}, '2026-03-{:02} {:02}:{:02}:00', {}, {})",
-        codigo, evento, dia, h, m, lat, lon));
+        kAlarmes + codigo, evento, dia, h, m, lat, lon));
   }
 
   struct ClienteRelatorio {
@@ -178,7 +181,7 @@ TEST_F(VeiculosPeriodo, EntradasESaidasViramVisitasERegrasDeLugarFiltramAlarmes)
 
   // Places visited in the order their alarms came, then the planned point not visited.
   struct Esperado {
-    int32_t codigo;
+    int64_t codigo;
     const char* tipo;
     const char* nome;
     const char* regiao;
@@ -188,9 +191,9 @@ TEST_F(VeiculosPeriodo, EntradasESaidasViramVisitasERegrasDeLugarFiltramAlarmes)
       {701, "R", "GARAGEM", "", "S 06:30"},
       {501, "C", "PADARIA", "AR1", "E 08:00,S 08:20"},
       {502, "C", "MERCADO", "", "E 08:00,S 08:20"},
-      {5, "A", "PARADA", "", "E 09:00,S 09:10"},
+      {kAlarmes + 5, "A", "PARADA", "", "E 09:00,S 09:10"},
       {503, "C", "PONTO ZERO", "", "E 10:00,S 10:05"},
-      {9, "A", "PARADA", "", "E 10:30,S 10:40"},
+      {kAlarmes + 9, "A", "PARADA", "", "E 10:30,S 10:40"},
       {504, "C", "PLANEJADO", "AR1", ""},
   };
   const auto& refs = v->GetListaReferencias();
@@ -218,8 +221,8 @@ TEST_F(VeiculosPeriodo, EntradasESaidasViramVisitasERegrasDeLugarFiltramAlarmes)
   // The alarms left: the speed alarm nowhere and the door alarm at 502.
   const auto& al = v->GetListaAlarmes();
   ASSERT_EQ(al.GetCount(), 2);
-  EXPECT_EQ(al.GetItems(0)->CodigoPlanoAlarmeEvento, 13);
-  EXPECT_EQ(al.GetItems(1)->CodigoPlanoAlarmeEvento, 15);
+  EXPECT_EQ(al.GetItems(0)->CodigoPlanoAlarmeEvento, kAlarmes + 13);
+  EXPECT_EQ(al.GetItems(1)->CodigoPlanoAlarmeEvento, kAlarmes + 15);
   EXPECT_EQ(al.GetItems(1)->Descricao, "PORTA");
 
   // Positions of the period: history ('H') and stop events ('E'), by time.

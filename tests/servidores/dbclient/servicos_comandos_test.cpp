@@ -157,8 +157,9 @@ TEST_F(ServicoComandoUnico, ComandoGravadoComUsuarioDaSessaoEEntregueADespachoCo
                               "COALESCE(CODIGOPLANO, 0) FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = {}",
                               chave)),
             "1;P;TESTE | 1;0");
-  EXPECT_EQ(Texto(fmt::format("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = {}", chave)),
-            "PV;1;2");
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = {}", chave)),
+      "PV;1;2");
   EXPECT_EQ(Entregues(), std::vector<std::string>{fmt::format("{}/1/{}", chave, sessao)});
 
   // A status sent along is kept.
@@ -198,8 +199,9 @@ TEST_F(ServicoComandoUnico, PendenciaSoGravadaComPlanoNuloOuInformadoEUsuarioDaS
 TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
   Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO IN (100, 101)");
   Executar("UPDATE DISPOSITIVOS SET CONECTADO = 'F' WHERE CODIGO = 101");
-  Executar("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, APAGADO) "
-           "VALUES (102, 'T0000102', 2, 5, 'T', 'F')");  // a connected keypad: not a tracker
+  Executar(
+      "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, APAGADO) "
+      "VALUES (102, 'T0000102', 2, 5, 'T', 'F')");  // a connected keypad: not a tracker
   Executar("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (7, 'SETE', '70', 'F')");
   Executar("INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, STATUS) VALUES (3000000040, 100, 'P')");
   auto& c = NovoCliente();
@@ -216,7 +218,8 @@ TEST_F(ServicoComandos, PrioridadeETabelasDeConferenciaDosCadastros) {
 }
 
 // Sectors: vehicle 10 (company 1) opened control 123 on 2025-12-09 in sector 1 with
-// nonconformity 3; its driver answered sector 9 in the macro.
+// nonconformity 3; its driver answered sector 9 in the macro. The run and the macro answer are
+// keyed past 2^31, as those tables get.
 class ServicoSetores : public ServicoComandos {
 protected:
   static constexpr TDateTime kDia = 46000.6;  // 2025-12-09 14:24
@@ -231,17 +234,18 @@ protected:
              "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) "
              "VALUES (2, 1, 1, 'SETOR DOIS', 'S2', 'F')",
              "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, "
-             "DATA_EXECUCAO, STATUS_ABERTURA) VALUES (50, 1, 10, 4, '123', '2025-12-09 00:00', '3')",
-             "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CHAVE_ESTRANGEIRA) VALUES (60, 10, '123')",
-             "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (60, 9)",
+             "DATA_EXECUCAO, STATUS_ABERTURA) VALUES (3000000050, 1, 10, 4, '123', '2025-12-09 00:00', '3')",
+             "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CHAVE_ESTRANGEIRA) VALUES (3000000060, 10, '123')",
+             "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (3000000060, 9)",
          })
       Executar(sql);
   }
   std::string Estado() {
-    return Texto("SELECT CODIGOSETOR || ';' || STATUS_ABERTURA FROM SETORES_REALIZADOS WHERE CODIGO = 50") + "|" +
-           Texto("SELECT CD_SETOR FROM MCR_SETORES") + "|" +
-           Texto("SELECT CODIGOEMPRESA || ';' || CODIGOSETOR || ';' || CODIGOVEICULO || ';' || CONTROLE || ';' || "
-                 "CODIGOSTATUS || ';' || CODIGOSETOR_REALIZADO FROM SETORES_ATIVOS");
+    return Texto("SELECT CODIGOSETOR || ';' || STATUS_ABERTURA FROM SETORES_REALIZADOS WHERE CODIGO = 3000000050") +
+           "|" + Texto("SELECT CD_SETOR FROM MCR_SETORES") + "|" +
+           Texto(
+               "SELECT CODIGOEMPRESA || ';' || CODIGOSETOR || ';' || CODIGOVEICULO || ';' || CONTROLE || ';' || "
+               "CODIGOSTATUS || ';' || CODIGOSETOR_REALIZADO FROM SETORES_ATIVOS");
   }
 };
 
@@ -249,7 +253,7 @@ TEST_F(ServicoSetores, InconformidadeDeSetorSinalizadaAbreOSetorAtivo) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   EXPECT_TRUE(c.db.UpdateInconformidadeSetor(2, "17", 10, "123", kDia, true, false));
-  EXPECT_EQ(Estado(), "2;0|17|1;2;10;123;4;50");
+  EXPECT_EQ(Estado(), "2;0|17|1;2;10;123;4;3000000050");
 }
 
 TEST_F(ServicoSetores, InconformidadeSemSinalizarOuComMacro2) {
@@ -275,12 +279,13 @@ TEST_F(ServicoSetores, InconformidadeQueFalhaNaoDeixaNadaPelaMetade) {
 
 TEST_F(ServicoSetores, InconformidadeDeApoioSoEmLinhaAbertaDeVeiculoDaEmpresa) {
   Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 1 WHERE CODIGO = 20");
-  Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
-           "STATUS_ABERTURA) VALUES (51, 1, 20, '124', '2025-12-09 00:00', '5')");
+  Executar(
+      "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CONTROLE, DATA_EXECUCAO, "
+      "STATUS_ABERTURA) VALUES (3000000051, 1, 20, '124', '2025-12-09 00:00', '5')");
   Executar("UPDATE VEICULOS SET CODIGOEMPRESA = 2 WHERE CODIGO = 20");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
-  EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 20, kDia));  // another company's vehicle
+  EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 20, kDia));      // another company's vehicle
   EXPECT_FALSE(c.db.UpdateInconformidadeApoio(1, 10, kDia + 1));  // no row that day
   EXPECT_TRUE(c.db.UpdateInconformidadeApoio(1, 10, kDia));
   EXPECT_EQ(Texto("SELECT STATUS_ABERTURA FROM SETORES_REALIZADOS ORDER BY CODIGO"), "0,5");
@@ -316,7 +321,8 @@ TEST_F(ServicoSetores, EventosMensagensERecargasChegamAoServidor) {
   EXPECT_TRUE(c.db.RecarregarConfigAlarmesOperacao(1));
   ASSERT_TRUE(LogadoVezes("RecarregarConfigAlarmesOperacao(1)", 1));
   const std::string t = Logs();
-  const auto a = t.find("RecarregarSetor(4)"), b = t.find("RecarregarSetor(9)"), d = t.find("RecarregarSetor(4)", a + 1);
+  const auto a = t.find("RecarregarSetor(4)"), b = t.find("RecarregarSetor(9)"),
+             d = t.find("RecarregarSetor(4)", a + 1);
   ASSERT_NE(d, std::string::npos);
   EXPECT_LT(a, b);
   EXPECT_LT(b, d);
@@ -329,45 +335,48 @@ protected:
   void SetUp() override {
     ServicoComandos::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* sql : {
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
-             "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
-             "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
-             "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
-             "DISPOSITIVO_IDENTIFICADOR) VALUES (1, 1, '30', 'T', 5, '00')",
-             "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
-             "DISPOSITIVO_IDENTIFICADOR) VALUES (2, 1, '7', 'F', NULL, '10')",
-             "INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'GIRO', 1800)",
-             "INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'HORA', "
-             "'08:00')",
-             "INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'VEL', 80)",
-             "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 10",
-             "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, VALOR, ATIVO, DISPOSITIVO_IDENTIFICADOR) VALUES (1, 10, "
-             "'40', 'T', '00')",
-             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 10, '00', 5)",
-             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 10, '10', 6)",
-             "INSERT INTO VEICULOS_FAIXAVELOCIDADE (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (1, 10, 'V', '90')",
-             // The rows above were given their keys by hand: the generators go past them.
-             "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GERAL_GRUPOS RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAGIROMOTOR RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAHORARIOMOV RESTART WITH 10",
-             "ALTER SEQUENCE GEN_CG_GERAL_FAIXAVELOCIDADE RESTART WITH 10",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (1, 'G1', 1, 'F')",
+            "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (2, 'G2', 2, 'F')",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 1, '00', 111)",
+            "INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 1, '10', 222)",
+            "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
+            "DISPOSITIVO_IDENTIFICADOR) VALUES (1, 1, '30', 'T', 5, '00')",
+            "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, VALOR, ATIVO, CODIGO_CG_DISPOSITIVO, "
+            "DISPOSITIVO_IDENTIFICADOR) VALUES (2, 1, '7', 'F', NULL, '10')",
+            "INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'GIRO', 1800)",
+            "INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'HORA', "
+            "'08:00')",
+            "INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) VALUES (1, 1, 'VEL', 80)",
+            "UPDATE VEICULOS SET CODIGO_GRUPO_CG = 1 WHERE CODIGO = 10",
+            "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, VALOR, ATIVO, DISPOSITIVO_IDENTIFICADOR) VALUES (1, 10, "
+            "'40', 'T', '00')",
+            "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (1, 10, '00', 5)",
+            "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (2, 10, '10', 6)",
+            "INSERT INTO VEICULOS_FAIXAVELOCIDADE (CODIGO, CODIGOVEICULO, DESCRICAO, VALOR) VALUES (1, 10, 'V', '90')",
+            // The rows above were given their keys by hand: the generators go past them.
+            "ALTER SEQUENCE GEN_CG_GERAL RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GRUPO_CRC RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GERAL_GRUPOS RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GERAL_FAIXAGIROMOTOR RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GERAL_FAIXAHORARIOMOV RESTART WITH 10",
+            "ALTER SEQUENCE GEN_CG_GERAL_FAIXAVELOCIDADE RESTART WITH 10",
+        })
       Executar(sql);
   }
   // Everything of the groups but group 1 and 2's own rows.
   std::string Copias() {
     return Texto("SELECT DESCRICAO || ';' || CODIGO_EMPRESA FROM CG_GERAL WHERE CODIGO > 2") + "|" +
            Texto("SELECT DISPOSITIVO_IDENTIFICADOR FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG > 2 ORDER BY CODIGO") + "|" +
-           Texto("SELECT DISPOSITIVO_IDENTIFICADOR || ';' || VALOR || ';' || ATIVO || ';' || "
-                 "COALESCE(CODIGO_CG_DISPOSITIVO, 0) FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL > 2 ORDER BY CODIGO") +
+           Texto(
+               "SELECT DISPOSITIVO_IDENTIFICADOR || ';' || VALOR || ';' || ATIVO || ';' || "
+               "COALESCE(CODIGO_CG_DISPOSITIVO, 0) FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL > 2 ORDER BY CODIGO") +
            "|" +
-           Texto("SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAGIROMOTOR WHERE CODIGO_CG_GERAL > 2 UNION ALL "
-                 "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAHORARIOMOV WHERE CODIGO_CG_GERAL > 2 UNION ALL "
-                 "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO_CG_GERAL > 2");
+           Texto(
+               "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAGIROMOTOR WHERE CODIGO_CG_GERAL > 2 UNION ALL "
+               "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAHORARIOMOV WHERE CODIGO_CG_GERAL > 2 UNION ALL "
+               "SELECT DESCRICAO || ';' || VALOR FROM CG_GERAL_FAIXAVELOCIDADE WHERE CODIGO_CG_GERAL > 2");
   }
 };
 
@@ -375,7 +384,7 @@ TEST_F(ServicoGruposCG, ClonarCopiaOGrupoComCRCsNovosNaEmpresaDaSessao) {
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("ADMIN1%PC1", "EMPRESA1"));
   EXPECT_FALSE(c.db.ClonarGrupoCG(2, "DE OUTRA EMPRESA", 1));  // company 2's group
-  EXPECT_TRUE(c.db.ClonarGrupoCG(1, "COPIA", 2));  // company 2 named, company 1 written
+  EXPECT_TRUE(c.db.ClonarGrupoCG(1, "COPIA", 2));              // company 2 named, company 1 written
   EXPECT_EQ(Copias(), "COPIA;1|00,10|00;30;T;5,10;7;F;0|GIRO;1800,HORA;08:00,VEL;80");
   const std::string crcs = Texto("SELECT CRC FROM CG_GRUPO_CRC WHERE CODIGO_GRUPO_CG > 2 ORDER BY CODIGO");
   EXPECT_NE(crcs, "111,222");  // drawn afresh, not copied
@@ -421,7 +430,7 @@ TEST_F(ServicoGruposCG, VeiculoVoltaAoGrupoEGrupoPerdeOsVeiculos) {
   EXPECT_TRUE(c.db.DeletarCGVeiculo(10));
   EXPECT_EQ(Texto("SELECT ATIVO FROM VEICULOS_CG"), "F");
   EXPECT_EQ(Texto("SELECT DISPOSITIVO_IDENTIFICADOR FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "00");
-  EXPECT_FALSE(c.db.DeletarCGVeiculo(20));  // another company's vehicle
+  EXPECT_FALSE(c.db.DeletarCGVeiculo(20));       // another company's vehicle
   EXPECT_FALSE(c.db.RetirarGrupoCGVeiculos(2));  // another company's group
   EXPECT_TRUE(c.db.RetirarGrupoCGVeiculos(1));
   EXPECT_EQ(Texto("SELECT COALESCE(CODIGO_GRUPO_CG, 0) FROM VEICULOS WHERE CODIGO = 10"), "0");
@@ -441,8 +450,9 @@ TEST_F(ServicoGruposCG, PadraoDeAlarmesRenovaOsCRCsDaOperacaoOuNenhum) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "0");
   // A failure at the second identifier: the first one's new CRC goes back too.
   Executar("CREATE EXCEPTION E_TESTE_CRC 'falha de teste'");
-  Executar("CREATE TRIGGER T_TESTE_CRC FOR VEICULOS_CG_CRC BEFORE UPDATE AS BEGIN IF (NEW.DISPOSITIVO_IDENTIFICADOR "
-           "= '10') THEN EXCEPTION E_TESTE_CRC; END");
+  Executar(
+      "CREATE TRIGGER T_TESTE_CRC FOR VEICULOS_CG_CRC BEFORE UPDATE AS BEGIN IF (NEW.DISPOSITIVO_IDENTIFICADOR "
+      "= '10') THEN EXCEPTION E_TESTE_CRC; END");
   EXPECT_ANY_THROW(c.db.VerificarPadraoAlarmes(1, &tipos));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CRC < 65000"), "0");
   Executar("DROP TRIGGER T_TESTE_CRC");
@@ -499,13 +509,16 @@ TEST_F(ServicoComandoUnico, PlanoDeViagemEnviadoECanceladoSemNadaChegarDepoisAUn
 }
 
 TEST_F(ServicoComandoUnico, PadroesDeAlarmeDaUnidadeGravadosUmPorLinha) {
-  Executar("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
-           "VALUES (71, 1, 'E71', 'EVENTO SETENTA E UM', 'F')");
-  Executar("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, ALARME_RELATORIO) "
-           "VALUES (9, 1, 71, 0, 'H')");
+  Executar(
+      "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, APAGADO) "
+      "VALUES (71, 1, 'E71', 'EVENTO SETENTA E UM', 'F')");
+  Executar(
+      "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, ALARME_RELATORIO) "
+      "VALUES (9, 1, 71, 0, 'H')");
   Executar("UPDATE GRUPOSCONTROLE_VEICULOS SET CODIGOALARMES = 1 WHERE CODIGO = 1");
-  Executar("INSERT INTO PLANOS_ALARMESENVIADOS (CODIGODISPOSITIVO, CODIGOVEICULO, IDENTIFICADOR_EVENTO, TIPO_LISTA) "
-           "VALUES (100, 10, 'VELHO', 'E')");
+  Executar(
+      "INSERT INTO PLANOS_ALARMESENVIADOS (CODIGODISPOSITIVO, CODIGOVEICULO, IDENTIFICADOR_EVENTO, TIPO_LISTA) "
+      "VALUES (100, 10, 'VELHO', 'E')");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
   ASSERT_TRUE(c.db.GetOperacoes(0));
@@ -606,22 +619,23 @@ TEST_F(ServicoComandos, PerifericosDoVeiculoEDaTecnologiaComEventosEComandosDaEm
 }
 
 TEST_F(ServicoComandos, PlanoCopiadoComCercasRotasEPontosSoParaVeiculoDaSessao) {
-  for (const char* sql : {
-           "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOEMPRESA, "
-           "CODIGOPLANOSSTATUS, APAGADO) VALUES (7, 'ENTREGA', 10, 100, 1, 0, 'F')",
-           "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOEMPRESA, APAGADO) VALUES (8, 'OUTRA', 20, 2, "
-           "'F')",
-           "INSERT INTO PLANOS_CERCAS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO) VALUES (50, 7, 'CERCA')",
-           "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (50, 50, 1, 2)",
-           "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (51, 50, 3, 4)",
-           "INSERT INTO PLANOS_ROTAS (CODIGO, CODIGOPLANO, DESCRICAO) VALUES (50, 7, 'ROTA')",
-           "INSERT INTO PLANOS_ROTASPONTOS (CODIGO, CODIGOPLANOROTA, X, Y) VALUES (50, 50, 5, 6)",
-           "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (50, 7, 'PV', "
-           "'F')",
-           "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (51, 7, 'APAGADO', "
-           "'T')",
-           "ALTER SEQUENCE GEN_PLANOS RESTART WITH 100",
-       })
+  for (
+      const char* sql : {
+          "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOEMPRESA, "
+          "CODIGOPLANOSSTATUS, APAGADO) VALUES (7, 'ENTREGA', 10, 100, 1, 0, 'F')",
+          "INSERT INTO PLANOS (CODIGO, DESCRICAO, CODIGOVEICULO, CODIGOEMPRESA, APAGADO) VALUES (8, 'OUTRA', 20, 2, "
+          "'F')",
+          "INSERT INTO PLANOS_CERCAS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO) VALUES (50, 7, 'CERCA')",
+          "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (50, 50, 1, 2)",
+          "INSERT INTO PLANOS_CERCASPONTOS (CODIGO, CODIGOCERCA, X, Y) VALUES (51, 50, 3, 4)",
+          "INSERT INTO PLANOS_ROTAS (CODIGO, CODIGOPLANO, DESCRICAO) VALUES (50, 7, 'ROTA')",
+          "INSERT INTO PLANOS_ROTASPONTOS (CODIGO, CODIGOPLANOROTA, X, Y) VALUES (50, 50, 5, 6)",
+          "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (50, 7, 'PV', "
+          "'F')",
+          "INSERT INTO PLANOS_PONTOSVIRTUAIS (CODIGO, CODIGOPLANOVIAGEM, DESCRICAO, APAGADO) VALUES (51, 7, 'APAGADO', "
+          "'T')",
+          "ALTER SEQUENCE GEN_PLANOS RESTART WITH 100",
+      })
     Executar(sql);
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
@@ -649,8 +663,8 @@ TEST_F(ServicoComandos, PlanoCopiadoComCercasRotasEPontosSoParaVeiculoDaSessao) 
   ASSERT_GT(b, a);
   EXPECT_EQ(copia(b), "ENTREGA;10;100;1|CERCA:1/2,CERCA:3/4|ROTA:5/6|PV");
   EXPECT_EQ(copia(7), "ENTREGA;10;100;0|CERCA:1/2,CERCA:3/4|ROTA:5/6|PV,APAGADO");  // the source as it was
-  EXPECT_EQ(pv.ClonarPlanoViagem(7, 20, -1), 0);  // another company's vehicle
-  EXPECT_EQ(pv.ClonarPlanoViagem(8, 10, -1), 0);  // another company's plan
+  EXPECT_EQ(pv.ClonarPlanoViagem(7, 20, -1), 0);                                    // another company's vehicle
+  EXPECT_EQ(pv.ClonarPlanoViagem(8, 10, -1), 0);                                    // another company's plan
   EXPECT_EQ(pv.ClonarPlanoModelo(8), 0);
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM PLANOS"), "4");
 }

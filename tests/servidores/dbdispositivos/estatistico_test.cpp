@@ -472,14 +472,16 @@ TEST_F(EstatisticoBroker, PedidoDeBaixaDeQuemNaoTemDireitoNaoFazNadaEOGravadorCo
   EXPECT_FALSE(Resposta(*dbc, "EnviarComandosDispositivo", 1s));
   EXPECT_EQ(Contar(*banco, "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 0) FROM RDB$DATABASE"), 0);
 
-  // The store carries on: the same request from a server program is answered with its code and
-  // builds the download command; an upload through the broker becomes a row.
+  // The store carries on: the same request from a server program is answered with its code (a
+  // command key, whole past 2^31) and builds the download command; an upload through the broker
+  // becomes a row.
+  Executar(*banco, "ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
   auto avl = Par("AvlQuorel", "norvale");
   Pedir(*avl, "AvlQuorel", "InserirComandoEstatistico", pedido);
   auto r = Resposta(*avl, "InserirComandoEstatistico", 15s);
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["NumeroSerie"], "N0000004");
-  EXPECT_GT((*r)["Resultado"].get<int64_t>(), 0);
+  EXPECT_GE((*r)["Resultado"].get<int64_t>(), 3000000000);
   auto cmd = Resposta(*dbc, "EnviarComandosDispositivo", 15s);
   ASSERT_TRUE(cmd);
   EXPECT_NE(cmd->dump().find("Versao=h77DataInicial=01/01/2000 00:00:00"), std::string::npos) << cmd->dump();

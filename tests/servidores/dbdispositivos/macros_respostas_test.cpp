@@ -381,8 +381,10 @@ protected:
 
 // Answers in sequence are stored with their fields and advance the device's macro row; 255 is
 // followed by 1; a device at 999 stores nothing; the collection events reach the processing
-// server; with no odometer factor the odometer is 0 and a failure row is written.
+// server; with no odometer factor the odometer is 0 and a failure row is written. Repository keys
+// past 2^31 are kept whole, and a keypad answer's events name no terminal screen (CODIGOTR 0).
 TEST_F(MacrosRespostas, SequenciaGravaEAvancaPacote) {
+  Executar(*banco, "ALTER SEQUENCE GEN_TABELAS_REPOSITORIO RESTART WITH 3000000000");
   Enviar(Resposta("N0000004", 4, 1));
   Enviar(Resposta("N0000005", 1, 1));
   Enviar(Resposta("N0000006", 1000, 1));
@@ -410,6 +412,14 @@ TEST_F(MacrosRespostas, SequenciaGravaEAvancaPacote) {
   EXPECT_EQ(Repositorio(6), 0);
   EXPECT_GE(Recebidas(*processos, "NotificarEventosColetor"), 1);
   EXPECT_EQ(Contar(*banco, "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOVEICULO IN (4, 5)"), 4);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TABELAS_REPOSITORIO WHERE CODIGOVEICULO IN (4, 5) AND CODIGO >= "
+                   "3000000000"),
+            2);
+  EXPECT_EQ(Contar(*banco,
+                   "SELECT COUNT(*) FROM TABELAS_BUFFER_PROCESSOS WHERE CODIGOVEICULO IN (4, 5) AND "
+                   "CODIGOTR = 0"),
+            4);
 }
 
 // A gap in the packet numbers asks the unit for its macros again ("MC2"), once per device in the

@@ -29,12 +29,13 @@ TEST(LeitorHistoricos, LeComoOLeitorGenerico) {
     x.DataUltimoPeriodicoConhecido = 46000.25;
     x.DataUltimoPeriodicoConhecidoGMT = 46000.375;
     x.NumeroSerieAVL = "N000000" + std::to_string(v);
-    x.HistoricoPeriodico = v ? EHistoricoPeriodicoNet_dbDisp_PeriodicoSemHistoricoNet : EHistoricoPeriodicoNet_dbDisp_HistoricoNet;
+    x.HistoricoPeriodico =
+        v ? EHistoricoPeriodicoNet_dbDisp_PeriodicoSemHistoricoNet : EHistoricoPeriodicoNet_dbDisp_HistoricoNet;
     for (int i = 0; i < 3; ++i) {
       auto& p = x.GetListaHistoricosBus().Add();
       p.AberturaPorta = "T";
       p.Chuva = "F";
-      p.Codigo = 1000 + i;
+      p.Codigo = 5000000001 + i;  // history keys are 64-bit
       p.Consumo = "áé \"aspas\" \\ /";
       p.DataHora = 46000.1 + i;
       p.DataExecucaoSetor = 46000;
@@ -57,7 +58,7 @@ TEST(LeitorHistoricos, LeComoOLeitorGenerico) {
       p.InfoSetor = "H";
       p.ApelidoSetor = "S1";
       p.CodigoSetor = 5;
-      p.CodigoSetorRealizado = 9;
+      p.CodigoSetorRealizado = 3000000009;
       p.Trena = 3;
       p.TrenaDelta = -2;
       p.ConsumoAbsoluto = 44;
@@ -72,7 +73,7 @@ TEST(LeitorHistoricos, LeComoOLeitorGenerico) {
   // An unknown member (any kind) is skipped as the generic reader skips it.
   std::string extra = corpo;
   extra.insert(1, R"("Outro":{"a":[1,{"b":null}]},)");
-  const auto pos = extra.find("\"Codigo\":1000");
+  const auto pos = extra.find("\"Codigo\":5000000001");
   extra.insert(pos, R"("Novo":"x","Lista":[true],)");
   auto r2 = alim::LerReceberHistoricos(extra);
   ASSERT_TRUE(r2);
@@ -81,15 +82,16 @@ TEST(LeitorHistoricos, LeComoOLeitorGenerico) {
 
 TEST(LeitorHistoricos, DevolveAoGenericoOQueNaoEDaFormaSimples) {
   const char* casos[] = {
-      R"({"Mensagem":[{"Codigo":"7","NumeroSerieAVL":"N1"}]})",       // number as text
-      R"({"Mensagem":[{"Codigo":7,"NumeroSerieAVL":5}]})",            // text as number
-      R"({"Mensagem":[{"Codigo":7,"Codigo":8}]})",                    // member twice
-      R"({"Mensagem":[{"ListaHistoricosBus":null}]})",                // list null
-      R"({"Mensagem":[{"Codigo":1e12}]})",                            // out of range
-      R"({"Mensagem":{"Codigo":7}})",                                 // not a list
-      R"({"Outro":1})",                                               // no Mensagem
-      R"({"Mensagem":[]} lixo)",                                      // not JSON
-      R"({"Mensagem":[{"HistoricoPeriodico":"HistoricoNet"}]})",      // enumeration by name
+      R"({"Mensagem":[{"Codigo":"7","NumeroSerieAVL":"N1"}]})",      // number as text
+      R"({"Mensagem":[{"Codigo":7,"NumeroSerieAVL":5}]})",           // text as number
+      R"({"Mensagem":[{"Codigo":7,"Codigo":8}]})",                   // member twice
+      R"({"Mensagem":[{"ListaHistoricosBus":null}]})",               // list null
+      R"({"Mensagem":[{"Codigo":1e12}]})",                           // out of range
+      R"({"Mensagem":[{"ListaHistoricosBus":[{"Codigo":1e19}]}]})",  // out of a key's range
+      R"({"Mensagem":{"Codigo":7}})",                                // not a list
+      R"({"Outro":1})",                                              // no Mensagem
+      R"({"Mensagem":[]} lixo)",                                     // not JSON
+      R"({"Mensagem":[{"HistoricoPeriodico":"HistoricoNet"}]})",     // enumeration by name
   };
   for (const char* c : casos) EXPECT_FALSE(alim::LerReceberHistoricos(c)) << c;
   auto vazio = alim::LerReceberHistoricos(R"({"Mensagem":[]})");

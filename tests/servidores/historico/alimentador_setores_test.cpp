@@ -17,6 +17,9 @@ using namespace teste_hist;
 using namespace alim;
 
 constexpr double kMinuto = 1.0 / 1440.0;
+// History rows and sector runs are keyed past 2^31, as a fleet's tables get.
+constexpr int64_t kHistorico = 3'000'000'000;
+constexpr int64_t kRealizado = 3'000'009'001;
 
 class AlimentadorSetores : public BancoHistorico {
 protected:
@@ -44,7 +47,7 @@ protected:
   }
   // A stored history row; local time 3 hours before GMT.
   int64_t Gravar(int i, int32_t seq) {
-    const int64_t codigo = 500000 + i;
+    const int64_t codigo = kHistorico + i;
     Executar(fmt::format(
         "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, "
         "SEQUENCIAL_CONTROLE_VEICULO, EM_COLETA, LATITUDE, LONGITUDE) VALUES ({}, {}, {}, '{}', '{}', {}, 'F', "
@@ -62,7 +65,7 @@ protected:
     v->NumeroSerieAVL = ns;
     for (int i = i0; i <= i1; ++i) {
       auto& p = v->GetListaHistoricosBus().Add();
-      p.Codigo = codigos ? 500000 + i : 0;
+      p.Codigo = codigos ? kHistorico + i : 0;
       p.DataHoraGMT = Gmt(i);
       p.DataHora = Gmt(i) - 3.0 / 24;
       p.SequencialControleVeiculo = i + 1;
@@ -99,7 +102,7 @@ protected:
 };
 
 TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
-  AbrirSetor(9001, Gmt(0) - 3.0 / 24 - 10 * kMinuto);
+  AbrirSetor(kRealizado, Gmt(0) - 3.0 / 24 - 10 * kMinuto);
   for (int i = 0; i < 3; ++i) Gravar(i, i + 1);
   auto o = Novo();
   ASSERT_EQ(o->SetoresRealizados().size(), 1u);
@@ -113,7 +116,7 @@ TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(l.GetItems(i)->InfoSetor, "H");
     EXPECT_EQ(l.GetItems(i)->CodigoSetor, 7001);
-    EXPECT_EQ(l.GetItems(i)->CodigoSetorRealizado, 9001);
+    EXPECT_EQ(l.GetItems(i)->CodigoSetorRealizado, kRealizado);
     EXPECT_EQ(l.GetItems(i)->ApelidoSetor, "S-7001");
     EXPECT_EQ(l.GetItems(i)->ControleMacro, "11");
   }
@@ -121,9 +124,10 @@ TEST_F(AlimentadorSetores, SetorDeTecladoCarimbaOsPontosEMoveOsControles) {
   EXPECT_EQ(Contar(fmt::format("SELECT CODIGOULTIMO_HISTORICO FROM SETORES_REALIZADOS_CONTROLE_VEI WHERE "
                                "CODIGOVEICULO = {}",
                                veiculo)),
-            500002);
-  EXPECT_EQ(Contar("SELECT COUNT(*) FROM SETORES_REALIZADOS_CONTROLE WHERE CODIGO_SETORES_REALIZADOS = 9001 AND "
-                   "DATAHORA_GMT_HISTORICO IS NOT NULL AND PROCESSADO = 'F'"),
+            kHistorico + 2);
+  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM SETORES_REALIZADOS_CONTROLE WHERE CODIGO_SETORES_REALIZADOS = {} "
+                               "AND DATAHORA_GMT_HISTORICO IS NOT NULL AND PROCESSADO = 'F'",
+                               kRealizado)),
             1);
 
   // The next packet in sequence is appended and only it goes.

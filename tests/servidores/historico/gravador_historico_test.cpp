@@ -189,12 +189,17 @@ TEST_F(GravadorHistorico, EtiquetaRFIDComBytesAltosGravadaComoEnviada) {
     EXPECT_EQ(gravadas[i], etiquetas[i]) << teste::ParaHex(gravadas[i]) << " / " << teste::ParaHex(etiquetas[i]);
 }
 
+// Command keys past 2^31 (the generator of a fleet's commands gets there): the finish opens the gate
+// under the whole key of the command, and the download answering it is stored with that key.
 TEST_F(GravadorHistorico, LacunaPedeUmaBaixaAteAUnidadeTerminarAAnterior) {
   const std::string ns = "N0000012";
   const auto disp = Dispositivo(ns);
   teste::Executar(*banco, fmt::format("UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 5 WHERE "
                                       "CODIGODISPOSITIVO = {}",
                                       disp));
+  teste::Executar(*banco, "ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
+  // The key the application server gives the download command it queues: taken after the gate's.
+  const int64_t comando = 3000000010;
   const TDateTime t0 = CodificarDataHora(2026, 12, 1, 12, 0, 0);
   auto lacuna = [&](int id) {
     auto p = NovoPacote(ns, id, 0);
@@ -228,15 +233,28 @@ TEST_F(GravadorHistorico, LacunaPedeUmaBaixaAteAUnidadeTerminarAAnterior) {
                                         "ListaComandos.Count=0");
   };
   const size_t antes = ciclos();
-  Enviar(*envio, "NotificarFinalizacaoBHR", R"({"NumeroSerie":")" + ns + R"(","CodigoComando":2000000000})");
+  Enviar(*envio, "NotificarFinalizacaoBHR",
+         R"({"NumeroSerie":")" + ns + R"(","CodigoComando":)" + std::to_string(comando) + "}");
   ASSERT_TRUE(teste::Esperar([&] { return ciclos() > antes; }, 30s));
   lacuna(11);
   contar(20s);
   EXPECT_EQ(comandos, 2u);
-  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)), 0);
+  // The download answering the command: its point keeps the command's key, and the gap packets
+  // themselves are not stored.
+  auto baixa = NovoPacote(ns, 1, 1, true);
+  baixa->CodPendencia = comando;
+  NovoPonto(*baixa, t0, -23000000, -46000000);
+  EnviarPacote(*baixa);
+  const std::string pendencias =
+      fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {} AND CODIGO_PENDENCIA = {}",
+                  disp, comando);
+  ASSERT_TRUE(teste::Esperar([&] { return Contar(pendencias) == 1; }, 30s)) << LogPrincipal();
+  EXPECT_EQ(Contar(fmt::format("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = {}", disp)), 1);
 }
 
 TEST_F(GravadorHistorico, PendenciaDeFirmwareRespondidaComOCodigo) {
+  // The code answered is a command key, whole past 2^31.
+  teste::Executar(*banco, "ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 3000000000");
   auto pedir = [&](const std::string& ns, const std::string& desc) {
     Enviar(*envio, "InserirPendenciaBaixaHistorico",
            R"({"NumeroSerie":")" + ns +
@@ -247,8 +265,7 @@ TEST_F(GravadorHistorico, PendenciaDeFirmwareRespondidaComOCodigo) {
   const auto r = Receber("Resposta", "InserirPendenciaBaixaHistorico", 2, 10s);
   ASSERT_EQ(r.size(), 1u);
   EXPECT_NE(r[0].find("\"NumeroSerie\":\"N0000014\""), std::string::npos) << r[0];
-  EXPECT_EQ(r[0].find("\"Resultado\":0"), std::string::npos) << r[0];
-  EXPECT_EQ(r[0].find("\"Resultado\":-1"), std::string::npos) << r[0];
+  EXPECT_NE(r[0].find("\"Resultado\":300000000"), std::string::npos) << r[0];
 }
 
 TEST_F(GravadorHistorico, EntradaRuimUmaLinhaNadaGravadoEContinua) {
