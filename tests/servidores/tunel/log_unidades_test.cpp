@@ -71,7 +71,7 @@ TEST(LogDiarioUnidades, LinhasPorUnidadeEDiaEmArquivosLimitadosELimpezaDeDiasAnt
     // Next day: a new file; the serial never leaves the logs folder.
     relogio->agora += 1;
     log.Adicionar("N0000001", "amanhã");
-    log.Adicionar("../../x", "fora");
+    log.Adicionar("../../x_fora_dos_logs", "fora");
   }
   for (int i = 1; i <= 10; ++i) {
     const std::string s = simulador::Serial("N", i);
@@ -84,8 +84,8 @@ TEST(LogDiarioUnidades, LinhasPorUnidadeEDiaEmArquivosLimitadosELimpezaDeDiasAnt
   EXPECT_FALSE(fs::exists(pasta / "N0000001" / "avl_N0000001_261001.log"));  // 78 days old
   EXPECT_TRUE(fs::exists(pasta / "N0000001" / "avl_N0000001_261201.log"));
   EXPECT_TRUE(fs::exists(pasta / "N0000001" / "avl_N0000001proc_261001.log"));
-  EXPECT_TRUE(fs::exists(pasta / "______x" / "avl_______x_261218.log"));
-  EXPECT_FALSE(fs::exists(pasta.parent_path().parent_path() / "x"));
+  EXPECT_TRUE(fs::exists(pasta / "______x_fora_dos_logs" / "avl_______x_fora_dos_logs_261218.log"));
+  EXPECT_FALSE(fs::exists(pasta.parent_path().parent_path() / "x_fora_dos_logs"));
 }
 
 class Nulo : public IPublicador {
