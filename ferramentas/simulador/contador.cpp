@@ -34,37 +34,38 @@ namespace {
 volatile std::sig_atomic_t gParar = 0;
 void Sinal(int) { gParar = 1; }
 
-// Every point of every status in the body: the objects with a serial and a list of points.
-void Pontos(const nlohmann::json& j, std::unordered_set<std::string>& vistos) {
+// Walks the body down to the objects `tomar` takes (it says so by returning true).
+template <typename F>
+void Percorrer(const nlohmann::json& j, F&& tomar) {
   if (j.is_array()) {
-    for (const auto& e : j) Pontos(e, vistos);
+    for (const auto& e : j) Percorrer(e, tomar);
     return;
   }
-  if (!j.is_object()) return;
-  const auto ns = j.find("NumeroSerie");
-  const auto lista = j.find("ListaPontos");
-  if (ns != j.end() && lista != j.end() && lista->is_array()) {
+  if (!j.is_object() || tomar(j)) return;
+  for (const auto& [chave, valor] : j.items()) Percorrer(valor, tomar);
+}
+
+// Every point of every status in the body: the objects with a serial and a list of points.
+void Pontos(const nlohmann::json& corpo, std::unordered_set<std::string>& vistos) {
+  Percorrer(corpo, [&](const nlohmann::json& o) {
+    const auto ns = o.find("NumeroSerie");
+    const auto lista = o.find("ListaPontos");
+    if (ns == o.end() || lista == o.end() || !lista->is_array()) return false;
     for (const auto& p : *lista)
       if (p.is_object() && p.contains("DataHora")) vistos.insert(ns->dump() + "|" + p["DataHora"].dump());
-    return;
-  }
-  for (const auto& [chave, valor] : j.items()) Pontos(valor, vistos);
+    return true;
+  });
 }
 
 // Every announced position: the objects with a serial and a GMT time.
-void Periodicos(const nlohmann::json& j, std::unordered_set<std::string>& vistos) {
-  if (j.is_array()) {
-    for (const auto& e : j) Periodicos(e, vistos);
-    return;
-  }
-  if (!j.is_object()) return;
-  const auto ns = j.find("NumeroSerie");
-  const auto gmt = j.find("DataHoraGMT");
-  if (ns != j.end() && gmt != j.end()) {
+void Periodicos(const nlohmann::json& corpo, std::unordered_set<std::string>& vistos) {
+  Percorrer(corpo, [&](const nlohmann::json& o) {
+    const auto ns = o.find("NumeroSerie");
+    const auto gmt = o.find("DataHoraGMT");
+    if (ns == o.end() || gmt == o.end()) return false;
     vistos.insert(ns->dump() + "|" + gmt->dump());
-    return;
-  }
-  for (const auto& [chave, valor] : j.items()) Periodicos(valor, vistos);
+    return true;
+  });
 }
 
 bool Gravar(const std::string& arquivo, size_t tempoReal, size_t periodicos) {
