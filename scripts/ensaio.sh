@@ -274,16 +274,18 @@ preparar() {
   fb_iniciar
   FB_DIR=$FB scripts/database.sh create "$ALVO" >/dev/null
   FB_DIR=$FB scripts/database.sh seed "$ALVO" >/dev/null
-  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row.
+  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row;
+  # their codes start at 100101, clear of the demo's (its readers and keypads hold 1001 to 1040).
   if (( UNIDADES + AQUECIMENTO > 100 )); then
-    printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= %d) DO BEGIN
+    printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; DECLARE C INTEGER; BEGIN WHILE (I <= %d) DO BEGIN
+      C = 100000 + I;
       INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, STATUS_EQUIPAMENTO, APAGADO)
-        VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F');
-      INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:I);
+        VALUES (:C, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F');
+      INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:C);
       INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO)
-        VALUES (:I, 'ENSAIO ' || :I, 'NVE' || LPAD(:I, 5, '0'), 1, 1, 'F');
+        VALUES (:C, 'ENSAIO ' || :I, 'NVE' || LPAD(:I, 5, '0'), 1, 1, 'F');
       INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS)
-        VALUES (:I, :I, :I, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0);
+        VALUES (:C, :C, :C, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0);
       I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n" "$(( UNIDADES + AQUECIMENTO ))" | sql -bail
   fi
   # The units' history packets: a device without a packet number has every numbered packet refused
