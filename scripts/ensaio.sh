@@ -28,7 +28,10 @@
 #               application server's topic (what it moved out of the buffer), counted by
 #               ContadorTempoReal
 #   alarmes     an event every --outros s    rows of ALARMES_TEMPOREAL of the drill's event
-#   macros      an answer every --outros s   rows of TABELAS_REPOSITORIO (the keypad's packets in sequence)
+#   macros      an answer every --outros s   rows of TABELAS_REPOSITORIO (the keypad's packets in
+#               sequence: after a gap the store asks the keypad again, which the simulator
+#               does not answer, so, as with history below, a frame lost in the tunnel's kill
+#               loses that keypad's later answers)
 #   mensagens   a text every --outros s      distinct driver texts in MENSAGENS
 #   tempo_real  a record every --tempo-real s  distinct records forwarded to the application
 #               server's topic, counted by ContadorTempoReal (the store keeps none of them)
@@ -37,19 +40,21 @@
 #               packet number before the simulator's first). A unit whose frame died unread in
 #               the killed tunnel's socket has a gap in its packets: the store refuses its history
 #               from there and asks for a download, which only the application server (not in
-#               the drill) would bring, so that unit's history is lost for the rest of the drill
+#               the drill) would bring, so that unit's history is lost for the rest of the drill:
+#               the tunnel's kill comes last
 #
 # Faults (--fases, in this order by default):
 #   limpo       nothing happens (the chain as it runs every day)
 #   firebird    the drill's Firebird server stops for --parada-firebird s (default 5) and starts again
 #   activemq    the broker stops for --parada-activemq s (default 10) and starts again
-#   avl, gravador, historico, processos, tunel
-#               PortaAVL, GravadorDispositivos, GravadorHistorico, MotorProcessos or EnlaceTunel is
-#               killed with SIGKILL and started again 5 s later
+#   avl, gravador, historico, processos
+#               PortaAVL, GravadorDispositivos, GravadorHistorico or MotorProcessos is killed with
+#               SIGKILL and started again 5 s later
 #   sobrecarga  --sobrecarga-lote positions a second per unit (a fleet catching up on kept
 #               positions, which carry no history) for 30 s (15 s with --curto); the default, 8 a
 #               second from 1,000 units, is about twice what the chain drains on an 8-core machine
 #               (bench/cadeia/README.md)
+#   tunel       EnlaceTunel is killed with SIGKILL and started again 5 s later
 # A fault's counts are final when each kind reaches what was sent or none has moved for --espera s (90).
 #
 # Everything runs in its own place, so the drill runs beside other tests: a private broker
@@ -110,8 +115,8 @@ if [ -z "$FASES" ]; then
   FASES="limpo firebird activemq avl gravador"
   # These two kills would add a minute to the short drill, which is on CI's critical path.
   [ -z "$CURTO" ] && { [ -n "$HISTORICO" ] && FASES+=" historico"; FASES+=" processos"; }
-  # The tunnel's kill last of the faults whose units send history: see historicos above.
-  FASES+=" tunel sobrecarga"
+  # The tunnel's kill last: see the history and macro packets above.
+  FASES+=" sobrecarga tunel"
 fi
 if [[ " $FASES " == *" historico "* ]] && [ -z "$HISTORICO" ]; then
   echo "the historico fault needs the history (no --sem-historico, no --so-posicoes)" >&2; exit 2
@@ -404,7 +409,8 @@ fase() {
     # killed tunnel's socket and the tunnel had not read yet dies with the socket, and the unit
     # cannot know it. At most about a frame per unit; everything the tunnel read is journalled.
     # Such a frame carried a position and its history point: the unit's later history is refused
-    # (a gap in its packets) for the rest of the fault, at most a point a second.
+    # (a gap in its packets) for the rest of the fault, at most a point a second; a keypad's later
+    # macro answers likewise, within the bound of a frame per unit.
     local nota="" aceito=0
     if (( perdidos > 0 )) && [ "$nome" = tunel ]; then
       case "${TIPOS[$k]}" in
