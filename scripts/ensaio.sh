@@ -67,8 +67,8 @@
 # 7390). The "firebird" fault restarts that server only.
 # Exit status: 0 when nothing of any kind was lost in any fault, 1 otherwise; but for what units
 # wrote into the killed tunnel's sockets and it never read (at most about a frame per unit: the
-# link has no acknowledgement of data frames) and the history of those units after that gap,
-# which the table names on its row.
+# link has no acknowledgement of data frames) and those units' history and macro answers after
+# that gap, which the table names on its row.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
@@ -105,7 +105,7 @@ while [ $# -gt 0 ]; do
     --so-posicoes) SO_POSICOES=1 ;;
     --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
-    -h|--help) sed -n '2,55p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,71p' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
   shift
