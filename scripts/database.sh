@@ -13,8 +13,10 @@
 #                                 demonstration fleet's positions (default 1); loads over a seeded
 #                                 database, safe to repeat (a later day adds that day)
 #   database.sh usuarios <target> the programs' database users on the running server, each holding
-#                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_PROCESSOS
-#                                 and NORVALE_CLIENTE: TERVIA); passwords generated once, kept in var/firebird/<user>.password
+#                                 only its program's role (NORVALE_GRAVADOR: NMTSSJ, NORVALE_HISTORICO:
+#                                 HISTORICO, NORVALE_STATUS_COLETA: STATUS_COLETA, NORVALE_PROCESSOS:
+#                                 PROCESSOS, NORVALE_CLIENTE: TERVIA and the query console's CONSULTA_SQL);
+#                                 passwords generated once, kept in var/firebird/<user>.password
 # The SYSDBA password is generated once and kept in var/firebird/sysdba.password (mode 600);
 # it never appears on a command line (isql-fb reads it from its environment).
 set -euo pipefail
@@ -131,12 +133,14 @@ demo_db() {
   echo "demonstration loaded: $target ($dias day(s) of positions)"
 }
 
-# The programs' own database users: one per role, so a program runs with its role's rights only.
+# The programs' own database users: one per program, so a program runs with its role's rights only.
 # The user is made (or its password set again) in the server's security database; the role is
-# granted in the target database. Safe to repeat.
-declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_PROCESSOS]=TERVIA [NORVALE_CLIENTE]=TERVIA)
+# granted in the target database, and any other role the user held (an earlier release gave the
+# processing server TERVIA) is taken back. Safe to repeat.
+declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_HISTORICO]=HISTORICO
+  [NORVALE_STATUS_COLETA]=STATUS_COLETA [NORVALE_PROCESSOS]=PROCESSOS [NORVALE_CLIENTE]="TERVIA CONSULTA_SQL")
 usuarios_db() {
-  local target=$1 u pwfile pw
+  local target=$1 u pwfile pw papel tinha
   case "$target" in
     *:/*) : ;;
     *) echo "usuarios: target must be 127.0.0.1:/abs/path (users live in the server)" >&2; return 2 ;;
@@ -147,8 +151,14 @@ usuarios_db() {
       (umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' > "$pwfile"; echo >> "$pwfile")
     fi
     pw=$(head -1 "$pwfile")
-    printf "CREATE OR ALTER USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\nGRANT %s TO USER %s;\nCOMMIT;\n" \
-      "$u" "$pw" "${PAPEL_DO_USUARIO[$u]}" "$u" | isql_on "$target" >/dev/null
+    tinha=$(printf "SET HEADING OFF;\nSELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$USER_PRIVILEGES WHERE RDB\$USER = '%s' AND RDB\$PRIVILEGE = 'M';\n" \
+      "$u" | isql_on "$target" | tr -s ' \n' ' ')
+    { printf "CREATE OR ALTER USER %s PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" "$u" "$pw"
+      for papel in $tinha; do
+        case " ${PAPEL_DO_USUARIO[$u]} " in *" $papel "*) ;; *) printf "REVOKE %s FROM USER %s;\n" "$papel" "$u" ;; esac
+      done
+      for papel in ${PAPEL_DO_USUARIO[$u]}; do printf "GRANT %s TO USER %s;\n" "$papel" "$u"; done
+      printf "COMMIT;\n"; } | isql_on "$target" >/dev/null
     echo "user $u with role ${PAPEL_DO_USUARIO[$u]} (password in $pwfile)"
   done
 }

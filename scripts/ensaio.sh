@@ -279,6 +279,8 @@ preparar() {
   fb_iniciar
   FB_DIR=$FB scripts/database.sh create "$ALVO" >/dev/null
   FB_DIR=$FB scripts/database.sh seed "$ALVO" >/dev/null
+  # The programs' database users, each with its program's role (SYSDBA only makes the database).
+  FB_DIR=$FB scripts/database.sh usuarios "$ALVO" >/dev/null
   # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row;
   # their codes start at 100101, clear of the demo's (its readers and keypads hold 1001 to 1040).
   if (( UNIDADES + AQUECIMENTO > 100 )); then
@@ -331,10 +333,13 @@ preparar() {
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
     # buffer is read every 15 s rather than every minute, so its kill is likelier to hit a batch.
     [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\nMinutosEntreVerificacao=0\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
+    # Each program as its own database user, with its role (";ROLE": the program's setting RoleBD).
+    local -A usuario_bd=([GravadorDispositivos]=norvale_gravador [GravadorHistorico]=norvale_historico
+      [MotorProcessos]=norvale_processos)
     for p in GravadorDispositivos GravadorHistorico MotorProcessos; do
       [ -d "$E/run/$p" ] || continue
-      printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=SYSDBA;PASSWORD=%s;CHARSET=UTF8\n' \
-        "$FB_PORTA" "$BANCO" "$(fb_senha)" > "$E/run/$p/$p.con"
+      printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=%s;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+        "$FB_PORTA" "$BANCO" "${usuario_bd[$p]^^}" "$(head -1 "$FB/${usuario_bd[$p]}.password")" > "$E/run/$p/$p.con"
     done
     printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/GravadorDispositivos/ConfigNorvaleServers.dat"
   )

@@ -29,9 +29,10 @@
 # RUN_DIR=<folder> puts those folders elsewhere, BANCO=<abs path> names another database file of
 # the local server (made and seeded when missing) and PORTA_TUNEL the units' port (739): a second
 # run beside the main one.
-# The store connects as its own database user NORVALE_GRAVADOR holding only the role NMTSSJ, the
-# processing server as NORVALE_PROCESSOS and the application server as NORVALE_CLIENTE, both holding
-# only TERVIA (scripts/database.sh usuarios), so each
+# Each program that opens the database connects as its own database user holding its own role
+# (scripts/database.sh usuarios): the store NORVALE_GRAVADOR (NMTSSJ), the history store
+# NORVALE_HISTORICO (HISTORICO), the feeder NORVALE_STATUS_COLETA (STATUS_COLETA), the processing
+# server NORVALE_PROCESSOS (PROCESSOS), the application server NORVALE_CLIENTE (TERVIA), so each
 # runs with the rights bd/900_direitos.sql gives its role.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -148,22 +149,20 @@ grep -qs 'USERID=NORVALE_GRAVADOR;' "$G/GravadorDispositivos.con" ||
 for k in CAN RFID Mifare; do
   grep -q "^$k=" "$G/ConfigNorvaleServers.dat" || sed -i "/^\[HABILITADO\]/a $k=T" "$G/ConfigNorvaleServers.dat"
 done
+# The history store, the collection-status feeder and the processing server: each its own user and
+# role (their setting RoleBD: "historico", "status_coleta", "processos"); written again when the
+# ".con" names another user or the settings of an earlier run name the application server's role.
 H=$RUN/GravadorHistorico
-# The history store's connection: the processing server's user, whose role TERVIA (the history
-# store's setting RoleBD, "tervia" by default) writes the history tables.
-grep -qs 'USERID=NORVALE_PROCESSOS;' "$H/GravadorHistorico.con" ||
-  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
-    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$H/GravadorHistorico.con"
 A=$RUN/AlimentadorStatusColeta
-# The collection-status feeder's connection: the same user and role (its setting RoleBD, "tervia").
-grep -qs 'USERID=NORVALE_PROCESSOS;' "$A/AlimentadorStatusColeta.con" ||
-  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
-    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$A/AlimentadorStatusColeta.con"
 M=$RUN/MotorProcessos
-# The processing server's connection: its own user and role (RoleBD, "tervia" by default).
-grep -qs 'USERID=NORVALE_PROCESSOS;' "$M/MotorProcessos.con" ||
-  printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=NORVALE_PROCESSOS;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
-    "$BANCO" "$(head -1 var/firebird/norvale_processos.password)" > "$M/MotorProcessos.con"
+for par in "$H/GravadorHistorico NORVALE_HISTORICO historico" "$A/AlimentadorStatusColeta NORVALE_STATUS_COLETA status_coleta" \
+           "$M/MotorProcessos NORVALE_PROCESSOS processos"; do
+  read -r arq usuario papel <<< "$par"
+  grep -qs "USERID=$usuario;" "$arq.con" ||
+    printf 'FIB?Server=127.0.0.1;DATABASE=%s;USERID=%s;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
+      "$BANCO" "$usuario" "$(head -1 "var/firebird/$(echo "$usuario" | tr 'A-Z' 'a-z').password")" > "$arq.con"
+  sed -i "s/^RoleBD=tervia\r\?$/RoleBD=$papel/" "$arq.dat"
+done
 C=$RUN/PonteCliente
 # The application server's connection: its own user, with the role of its setting RoleBD ("tervia").
 grep -qs 'USERID=NORVALE_CLIENTE;' "$C/PonteCliente.con" ||

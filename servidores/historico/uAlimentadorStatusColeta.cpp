@@ -680,7 +680,8 @@ void TDMPrincipal::LerConfiguracoes() {
       std::max<long long>(1024, ini.LerInteiro("CONFIGURACAO", "TamanhoMaximoMensagem", 4 * 1024 * 1024, true)));
   configBanco_.TimeOutTransacaoSeg =
       static_cast<int>(std::clamp<long long>(ini.LerInteiro("CONFIGURACAO", "TimeOutTransacao", 16, true), 3, 90));
-  configBanco_.Role = ini.LerTexto("CONFIGURACAO", "RoleBD", "tervia", true);
+  // Its own role, holding what its statements need (bd/900_direitos.sql).
+  configBanco_.Role = ini.LerTexto("CONFIGURACAO", "RoleBD", "status_coleta", true);
   if (!ini.ExisteSecao("Interface")) ini.GravarTexto("Interface", "Utilizar", "T");
   configStomp_.Aplicacao = kAplicacaoColeta;
   configStomp_.TempoEspera = 60000;

@@ -25,8 +25,9 @@
 namespace hist {
 
 inline constexpr const char* kAplicacao = "DBDispositivosHistorico";
-// Role of the history store's database connection (setting [Configuracoes] RoleBD).
-inline constexpr const char* kRolePadrao = "tervia";
+// Role of the history store's database connection (setting [Configuracoes] RoleBD): its own,
+// holding what its statements need (bd/900_direitos.sql).
+inline constexpr const char* kRolePadrao = "historico";
 
 struct TOpcoesDM {
   std::filesystem::path Pasta;  // the program folder: ".dat", ".con", Logs/

@@ -13,8 +13,8 @@
 namespace processos {
 
 // Role the processing server connects with when its connection text asks for one
-// (setting [CONFIGURACAO] RoleBD).
-inline constexpr std::string_view kRoleProcessosPadrao = "tervia";
+// (setting [CONFIGURACAO] RoleBD): its own, holding what its statements need (bd/900_direitos.sql).
+inline constexpr std::string_view kRoleProcessosPadrao = "processos";
 
 struct TConfigBanco {
   std::string TextoConexao;  // the ".con" text, kept only in memory (it holds the password)

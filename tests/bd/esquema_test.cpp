@@ -272,9 +272,11 @@ INSTANTIATE_TEST_SUITE_P(
              "CODIGO_ALARMES_TEMPOREAL 4000000000", "CODIGOCOMANDODISPOSITIVO 7000000000"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
-// The roles' least rights. Each program connects as its own database user holding one role; a
-// case runs one statement on a seeded database as that user and role, and either passes or is
-// refused by the rights check (embedded access takes the user name as given and checks its grants).
+// The roles' least rights. Each program connects as its own database user holding one role (the
+// schema grants each user its role); a case runs statements on a seeded database as that user and
+// role, and either passes or is refused by the rights check (embedded access takes the user name
+// as given and checks its grants). What each program's statements need is bd_papeis_test's; these
+// cases are what its role must not do.
 struct Direito {
   const char* nome;
   const char* usuario;
@@ -291,7 +293,6 @@ protected:
     const std::string var = "FB_DIR=" + Aspas(teste::PastaTemporaria("direitos-var").string()) + " ";
     const auto r = Executar(var + ComandoScript("seed " + Aspas(banco_->string())), "");
     ASSERT_EQ(r.rc, 0) << r.saida;
-    Sql(*banco_, "GRANT NMTSSJ TO USER GRAVADOR;\nGRANT TERVIA TO USER PROCESSOS;\nCOMMIT;\n");
   }
   static void TearDownTestSuite() { delete banco_; }
   static fs::path* banco_;
@@ -306,7 +307,7 @@ TEST_P(DireitosBd, PapelPodeSoOQueLheFoiDado) {
   const auto r = Executar(cmd + Aspas(banco_->string()), std::string(d.sql) + "\nROLLBACK;\n");
   const bool recusado = r.saida.find("no permission") != std::string::npos ||
                         r.saida.find("no privilege") != std::string::npos ||
-                        r.saida.find("no grant option") != std::string::npos;
+                        r.saida.find("grant option") != std::string::npos;
   if (d.permitido) {
     EXPECT_EQ(r.rc, 0) << r.saida;
     EXPECT_FALSE(recusado) << r.saida;
@@ -316,72 +317,79 @@ TEST_P(DireitosBd, PapelPodeSoOQueLheFoiDado) {
   }
 }
 
+#define GRAVADOR "NORVALE_GRAVADOR", "NMTSSJ"
+#define HISTORICO "NORVALE_HISTORICO", "HISTORICO"
+#define STATUS_COLETA "NORVALE_STATUS_COLETA", "STATUS_COLETA"
+#define PROCESSOS "NORVALE_PROCESSOS", "PROCESSOS"
+#define CLIENTE "NORVALE_CLIENTE", "TERVIA"
 INSTANTIATE_TEST_SUITE_P(
     Papeis, DireitosBd,
     ::testing::Values(
-        // The device-data store (role NMTSSJ): what its statements do ...
-        Direito{"gravador_posicao", "GRAVADOR", "NMTSSJ",
+        // The device-data store: its own roads, and only the registry columns it keeps up to date ...
+        Direito{"gravador_posicao", GRAVADOR,
                 "UPDATE OR INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
                 "DATAHORA_GMT, LATITUDE, LONGITUDE, TIPO) VALUES (1, 1, '2024-05-01 10:00:00', '2024-05-01 13:00:00', "
                 "1, 2, 'P') MATCHING (CODIGODISPOSITIVO, DATAHORA_GMT);",
                 true},
-        Direito{"gravador_localizacao", "GRAVADOR", "NMTSSJ",
-                "INSERT INTO LOCALIZACAO (CODIGO, DATAHORA, CODIGOSISTEMA, CODIGOEMPRESA, CODIGODISPOSITIVO) "
-                "SELECT GEN_ID(GEN_LOCALIZACAO, 1), CURRENT_TIMESTAMP, 'AB12', 1, 1 FROM RDB$DATABASE;",
-                true},
-        Direito{"gravador_hodometro", "GRAVADOR", "NMTSSJ",
-                "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, HODOMETRO, TIPO) "
-                "SELECT GEN_ID(GEN_VEICULOS_HODOMETRO, 1), 1, 1, 10, 'A' FROM RDB$DATABASE;",
-                true},
-        Direito{"gravador_buffer_processos", "GRAVADOR", "NMTSSJ",
-                "INSERT INTO TABELAS_BUFFER_PROCESSOS (CODIGO, CODIGOVEICULO, CODIGO_OS) "
-                "SELECT GEN_ID(GEN_TABELAS_BUFFER_PROCESSOS, 2), 1, '12A' FROM RDB$DATABASE;",
-                true},
         Direito{
-            "gravador_calibracao", "GRAVADOR", "NMTSSJ",
-            "UPDATE OR INSERT INTO VEICULOS_CALIBRACAO_MOBILE (CODIGOVEICULO) VALUES (1) MATCHING (CODIGOVEICULO);\n"
-            "UPDATE CLIENTES SET LATITUDE = 1 WHERE CODIGO = 0;\nUPDATE REFERENCIAS SET LATITUDE = 1 WHERE CODIGO = 0;",
+            "gravador_colunas_dos_cadastros", GRAVADOR,
+            "UPDATE EMPRESAS SET LOTE_RFID = 2 WHERE CODIGO = 1;\n"
+            "UPDATE DISPOSITIVOS SET CONECTADO = 'T', VERSAO_FW = '1' WHERE CODIGO = 1;\n"
+            "UPDATE CLIENTES SET LATITUDE = 1 WHERE CODIGO = 0;\nUPDATE REFERENCIAS SET LATITUDE = 1 WHERE CODIGO = 0;\n"
+            "SELECT NOME FROM CONSULTA_USUARIOS WHERE CODIGO = 1;",
             true},
-        Direito{
-            "gravador_leituras", "GRAVADOR", "NMTSSJ",
-            "SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
-            "JOIN DISPOSITIVOS D ON D.CODIGO = VD.CODIGODISPOSITIVO JOIN DISPOSITIVOS_INFO_HISTORICOS DIH "
-            "ON DIH.CODIGODISPOSITIVO = D.CODIGO JOIN TIPOS_DISPOSITIVOS TD ON TD.CODIGO = D.CODIGOTIPODISPOSITIVO "
-            "JOIN TECNOLOGIAS T ON T.CODIGO = TD.CODIGOTECNOLOGIA;\n"
-            "SELECT COUNT(*) FROM EMPRESAS E JOIN FUSOS_HORARIOS F ON F.CODIGOEMPRESA = E.CODIGO "
-            "JOIN FORMAS_COORDENADAS C ON C.CODIGOFORMA = F.CODIGOFORMA;\n"
-            "SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS G JOIN OPERACOES_TECNOLOGIA OT ON OT.CODIGO = G.CODIGOOPERACOES "
-            "JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES;\n"
-            "SELECT COUNT(*) FROM VEICULO_ULTIMA_POSICAO;\n"
-            "SELECT GEN_ID(GEN_COMANDOS_DISPOSITIVOS, 1) FROM RDB$DATABASE;",
-            true},
-        // ... and nothing beyond: registries, other programs' tables and generators, the schema.
-        Direito{"gravador_sem_veiculos", "GRAVADOR", "NMTSSJ",
-                "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", false},
-        Direito{"gravador_sem_senhas", "GRAVADOR", "NMTSSJ", "UPDATE USUARIOS SET SENHA = 'x';", false},
-        Direito{"gravador_sem_posicoes_movidas", "GRAVADOR", "NMTSSJ", "DELETE FROM RASTREAMENTO_PERIODICO;", false},
-        Direito{"gravador_sem_comandos", "GRAVADOR", "NMTSSJ",
-                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (1, 1);", false},
-        Direito{"gravador_sem_gerador_alheio", "GRAVADOR", "NMTSSJ",
-                "SELECT GEN_ID(GEN_VEICULOS, 1) FROM RDB$DATABASE;", false},
-        Direito{"gravador_sem_procedimento", "GRAVADOR", "NMTSSJ",
-                "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);", false},
-        Direito{"gravador_sem_ddl", "GRAVADOR", "NMTSSJ", "CREATE TABLE INTRUSA (A INTEGER);", false},
-        Direito{"gravador_sem_alterar", "GRAVADOR", "NMTSSJ", "ALTER TABLE RASTREAMENTO_PERIODICO_TEMP ADD X INTEGER;",
+        // ... and nothing beyond: the registries' other columns, rows and passwords, other programs'
+        // tables, generators and procedures, the schema.
+        Direito{"gravador_sem_empresas", GRAVADOR, "UPDATE EMPRESAS SET DESCRICAO = 'X' WHERE CODIGO = 1;", false},
+        Direito{"gravador_sem_nova_empresa", GRAVADOR, "INSERT INTO EMPRESAS (CODIGO, APELIDO) VALUES (900, 'X');",
                 false},
-        Direito{"gravador_sem_conceder", "GRAVADOR", "NMTSSJ", "GRANT SELECT ON USUARIOS TO USER OUTRO;", false},
+        Direito{"gravador_sem_clientes", GRAVADOR, "DELETE FROM CLIENTES;", false},
+        Direito{"gravador_sem_senha_unidade", GRAVADOR, "UPDATE DISPOSITIVOS SET SENHA = 'x';", false},
+        Direito{"gravador_sem_senhas", GRAVADOR, "SELECT SENHA FROM USUARIOS;", false},
+        Direito{"gravador_sem_veiculos", GRAVADOR, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", false},
+        Direito{"gravador_sem_posicoes_movidas", GRAVADOR, "DELETE FROM RASTREAMENTO_PERIODICO;", false},
+        Direito{"gravador_sem_comandos", GRAVADOR,
+                "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO) VALUES (1, 1);", false},
+        Direito{"gravador_sem_gerador_alheio", GRAVADOR, "SELECT GEN_ID(GEN_VEICULOS, 1) FROM RDB$DATABASE;", false},
+        Direito{"gravador_sem_procedimento", GRAVADOR, "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);",
+                false},
+        Direito{"gravador_sem_ddl", GRAVADOR, "CREATE TABLE INTRUSA (A INTEGER);", false},
+        Direito{"gravador_sem_alterar", GRAVADOR, "ALTER TABLE RASTREAMENTO_PERIODICO_TEMP ADD X INTEGER;", false},
+        Direito{"gravador_sem_conceder", GRAVADOR, "GRANT SELECT ON USUARIOS TO USER OUTRO;", false},
         // The role is what carries the rights: the same user without it reads nothing.
-        Direito{"sem_papel_nada", "GRAVADOR", "", "SELECT COUNT(*) FROM VEICULOS;", false},
-        // The processing and application servers (role TERVIA): the data, never the schema.
+        Direito{"sem_papel_nada", "NORVALE_GRAVADOR", "", "SELECT COUNT(*) FROM VEICULOS;", false},
+        // A user holds its own role only.
+        Direito{"papel_alheio_nada", "NORVALE_GRAVADOR", "TERVIA", "SELECT COUNT(*) FROM VEICULOS;", false},
+        // The history store: the history tables, not the live positions, the registries or the users.
+        Direito{"historico_sem_posicoes", HISTORICO,
+                "INSERT INTO RASTREAMENTO_PERIODICO_TEMP (CODIGOVEICULO, CODIGODISPOSITIVO, TIPO) VALUES (1, 1, 'P');",
+                false},
+        Direito{"historico_sem_veiculos", HISTORICO, "UPDATE VEICULOS SET PLACA = 'X';", false},
+        Direito{"historico_sem_usuarios", HISTORICO, "SELECT COUNT(*) FROM USUARIOS;", false},
+        // The collection-status feeder reads history, never writes it.
+        Direito{"status_coleta_sem_historico", STATUS_COLETA,
+                "INSERT INTO RASTREAMENTO_HISTORICO (CODIGOVEICULO, CODIGODISPOSITIVO) VALUES (1, 1);", false},
+        Direito{"status_coleta_sem_empresas", STATUS_COLETA, "SELECT COUNT(*) FROM EMPRESAS;", false},
+        // The processing server: positions and alarms; the users' e-mail through the view only.
         Direito{
-            "tervia_dados", "PROCESSOS", "TERVIA",
+            "processos_dados", PROCESSOS,
             "INSERT INTO RASTREAMENTO_PERIODICO (CODIGOVEICULO, CODIGODISPOSITIVO, LATITUDE, TIPO) VALUES (1, 1, 1, 'P');\n"
             "DELETE FROM RASTREAMENTO_PERIODICO_TEMP;\n"
             "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(1);\n"
-            "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');",
+            "SELECT EMAIL FROM CONSULTA_USUARIOS;",
             true},
-        Direito{"tervia_sem_ddl", "PROCESSOS", "TERVIA", "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
+        Direito{"processos_sem_senhas", PROCESSOS, "SELECT SENHA FROM USUARIOS;", false},
+        Direito{"processos_sem_veiculos", PROCESSOS, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", false},
+        Direito{"processos_sem_empresas", PROCESSOS, "UPDATE EMPRESAS SET ATIVA = 'F';", false},
+        // The application server (role TERVIA): the data, never the schema.
+        Direito{"cliente_dados", CLIENTE, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", true},
+        Direito{"cliente_sem_ddl", CLIENTE, "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
     [](const auto& i) { return std::string(i.param.nome); });
+#undef GRAVADOR
+#undef HISTORICO
+#undef STATUS_COLETA
+#undef PROCESSOS
+#undef CLIENTE
 
 TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
   const auto banco = teste::NovoBancoEmbarcado("texto");
@@ -435,8 +443,9 @@ TEST(MigracaoBd, BancoAtualNaoMudaENovaMigracaoEntraUmaVez) {
 }
 
 // Everything the catalogue compare does not see: each column's type, length, scale, nullability
-// and default (views included), indexes with their columns, key constraints, triggers and
-// procedure parameters. Two databases with equal descriptions hold the same schema.
+// and default (views included), indexes with their columns, key constraints, triggers,
+// procedure parameters and the rights granted (to roles, users, triggers and procedures). Two
+// databases with equal descriptions hold the same schema.
 std::string Descricao(const fs::path& banco) {
   const char* sql =
       "SET LIST ON;\n"
@@ -458,7 +467,10 @@ std::string Descricao(const fs::path& banco) {
       "COALESCE(RDB$TRIGGER_INACTIVE, 0) AS T FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
       "SELECT TRIM(P.RDB$PROCEDURE_NAME) || '.' || TRIM(P.RDB$PARAMETER_NAME) || ' ' || P.RDB$PARAMETER_TYPE || ' ' || "
       "F.RDB$FIELD_TYPE AS P FROM RDB$PROCEDURE_PARAMETERS P JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
-      "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n";
+      "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1;\n"
+      "SELECT DISTINCT TRIM(RDB$USER) || ' ' || RDB$USER_TYPE || ' ' || TRIM(RDB$PRIVILEGE) || ' ' || "
+      "TRIM(RDB$RELATION_NAME) || ' ' || RDB$OBJECT_TYPE || ' ' || COALESCE(TRIM(RDB$FIELD_NAME), '-') AS D "
+      "FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> 'SYSDBA' AND RDB$USER <> 'PUBLIC' ORDER BY 1;\n";
   std::string r;
   for (const auto& l : Linhas(Sql(banco, sql))) r += l + "\n";
   return r;

@@ -146,8 +146,7 @@ std::string HojeDemonstracao() {
 // made it: suites that use it set the passwords they need.
 fs::path ModeloSemeado() {
   static const fs::path modelo = [] {
-    const std::string chave = Esquema() + HojeDemonstracao() +
-                              ArquivosSql(DiretorioFontes() / "bd" / "seed") +
+    const std::string chave = Esquema() + HojeDemonstracao() + ArquivosSql(DiretorioFontes() / "bd" / "seed") +
                               ArquivosSql(DiretorioFontes() / "bd" / "seed" / "telas");
     return SobreOModelo("semeado", chave, {"seed", "demo"});
   }();
@@ -194,6 +193,10 @@ fs::path NovoBancoServidor(const std::string& nome) {
 
 std::string TextoConexaoEmbarcado(const fs::path& caminho) {
   return "FIB?Server=;DATABASE=" + caminho.string() + ";USERID=SYSDBA;PASSWORD=;CHARSET=UTF8";
+}
+
+std::string TextoConexaoEmbarcadoComo(const fs::path& caminho, const std::string& usuario) {
+  return "FIB?Server=;DATABASE=" + caminho.string() + ";USERID=" + usuario + ";PASSWORD=;CHARSET=UTF8;ROLE";
 }
 
 std::string TextoConexaoTcp(const fs::path& caminho) {

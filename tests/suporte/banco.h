@@ -28,6 +28,10 @@ void Semear(const std::string& alvo);
 // ".con" texts naming a database file: embedded (no server) and through 127.0.0.1:3050 as SYSDBA
 // with the server's password.
 std::string TextoConexaoEmbarcado(const std::filesystem::path& caminho);
+// The embedded ".con" text of a program's own database user, asking for a role (";ROLE": the role
+// of the program's setting RoleBD): embedded access takes the user as named and checks its grants,
+// so the program's statements run with its role's rights only.
+std::string TextoConexaoEmbarcadoComo(const std::filesystem::path& caminho, const std::string& usuario);
 std::string TextoConexaoTcp(const std::filesystem::path& caminho);
 
 }  // namespace teste

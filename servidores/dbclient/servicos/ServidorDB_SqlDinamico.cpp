@@ -1,8 +1,8 @@
 // TServidorDB: the duplicate checks and the reads of linked records. The client sends in `Sql` a
 // JSON request naming one of a few fixed reads; the server writes the statement itself: table and
 // column names checked against the database catalogue and quoted, password columns never read,
-// every value bound, and tables of companies limited to the caller's company. Anything else (SQL
-// text included) runs nothing.
+// every value bound, and rows limited to the caller's company (those of a table without a company
+// column only through a parent that has one). Anything else (SQL text included) runs nothing.
 #include <fmt/format.h>
 
 #include <map>
@@ -260,7 +260,7 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
     std::string base;
     // Each output column with its type; for the vertical repository the value is taken by type.
     std::vector<std::pair<std::string, TColuna>> saida;
-    bool empresaVinculada = false;
+    std::string tabelaFisica;
     if (tipo == "fisico") {
       // The physical table's rows of the codes, each with its link row's code first, then the
       // columns asked for, then the return and child-key columns.
@@ -290,26 +290,34 @@ std::unique_ptr<sdb::VetSqlDinamico> TServidorDB::DesverticalizacaoSqlDinamico(c
         c.Desfazer();
         return lista;
       }
+      // Most physical tables (a unit's, a driver's) have no company column: a row is reached only
+      // through a link row of a link definition whose parent dynamic table is the caller's
+      // company's and whose child is this physical table, as the client's link view reads them.
       base = fmt::format(
           "SELECT {} FROM {} T JOIN VINCULACOES_REGISTROS VR ON VR.CODIGO_REGISTRO_FISICO = T.CODIGO "
-          "WHERE T.CODIGO IN ({{}})",
+          "JOIN VINCULOS_AGRUPAMENTOS A ON A.CODIGO = VR.COD_VINC_AGRUP "
+          "JOIN VINCULACOES_TABELAS V ON V.CODIGO = A.CODIGO_VINCULACAO "
+          "JOIN TAB_VERT TP ON TP.CODIGO = V.CODIGO_TABELA_PAI JOIN TAB_VERT TF ON TF.CODIGO = V.CODIGO_TABELA_FILHO "
+          "WHERE T.CODIGO IN ({{}}) AND TP.CODIGO_EMPRESA = :EMPRESA AND TF.FISICA = 'T' AND TF.DESCRICAO = :TABELA",
           lista_sql, Aspas(tabela));
-      if (const auto ce = ColunaEmpresa(cs)) {
-        base += fmt::format(" AND T.{} = :EMPRESA", Aspas(*ce));
-        empresaVinculada = true;
-      }
+      if (const auto ce = ColunaEmpresa(cs)) base += fmt::format(" AND T.{} = :EMPRESA", Aspas(*ce));
       base += " ORDER BY VR.CODIGO";
+      tabelaFisica = tabela;
     } else {
+      // The repository has no company column: its rows are the caller's company's through their
+      // dynamic table.
       base =
           "SELECT TVR.CODIGO_GRUPO, TVC.DESCRICAO, TVC.CODIGO_CAMPO_TIPO, TVR.VALOR_STRING, TVR.VALOR_INTEIRO, "
           "TVR.VALOR_DATETIME FROM TAB_VERT_REPOSITORIO TVR JOIN TAB_VERT_CAMPOS TVC ON TVC.CODIGO = TVR.CODIGO_CAMPO "
-          "WHERE TVR.CODIGO_GRUPO IN ({}) ORDER BY TVR.CODIGO_GRUPO, TVR.CODIGO";
+          "JOIN TAB_VERT TV ON TV.CODIGO = TVR.CODIGO_TABELA "
+          "WHERE TVR.CODIGO_GRUPO IN ({}) AND TV.CODIGO_EMPRESA = :EMPRESA ORDER BY TVR.CODIGO_GRUPO, TVR.CODIGO";
     }
     for (size_t inicio = 0; inicio < codigos->size(); inicio += kCodigosPorComando) {
       const size_t n = std::min(kCodigosPorComando, codigos->size() - inicio);
       TComando q(t, fmt::format(fmt::runtime(base), Marcadores(n)));
       for (size_t i = 0; i < n; ++i) q.SetInt64(fmt::format("C{}", i), (*codigos)[inicio + i]);
-      if (empresaVinculada) q.SetInteger("EMPRESA", empresa);
+      q.SetInteger("EMPRESA", empresa);
+      if (!tabelaFisica.empty()) q.SetString("TABELA", tabelaFisica);
       q.Executar();
       while (q.Proximo()) {
         const auto par = [&](const std::string& campo, contrato::Variant v) {

@@ -6,7 +6,8 @@
 //   company 1 "DEMO" (the operating company): ADMIN (level 0, every menu entry but "Sistema"),
 //     OPERADOR ("Cadastros", "Empresas" with its buttons, "Rastreamento"), SEMDIREITOS (a type
 //     holding nothing), CADCLIENTES (a type holding the customer screen's menu item),
-//     SERVIDOR1 (a server account of [ChamadaRemota] ContasServidor);
+//     SERVIDOR1 (a server account of [ChamadaRemota] ContasServidor), TELEMETRIA (a type holding
+//     the telemetry report's menu item);
 //   company 2 "EMP2": ADMIN2 (its level-0 type), OPERADOR2.
 #include <gtest/gtest.h>
 
@@ -77,6 +78,13 @@ std::vector<std::string> Cadastro() {
       usuario(904, "SEMDIREITOS", 1, 904),
       usuario(905, "CADCLIENTES", 1, 905),
       usuario(906, "SERVIDOR1", 1, 2),
+      tipo(907, "TELEMETRIA", 1, 1),
+      "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) SELECT 907, P.CODIGO FROM PERFIL P WHERE P.TAG = 256 "
+      "AND P.TIPOMENU = 'T'",
+      usuario(907, "TELEMETRIA", 1, 907),
+      // ADMIN follows the demonstration fleet's control group.
+      "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (20001, 1, 1) "
+      "MATCHING (CODIGO)",
   };
 }
 
@@ -220,14 +228,59 @@ TEST_F(Direitos, CadaOperacaoDoMapaRecusaQuemNaoTemODireitoSemTocarOBancoEDeixaP
   EXPECT_GT(aceitas, 0u);
 }
 
-// The operations only servers call: an operator's forged alarm is refused and reaches nobody;
-// a server account's is handed on.
+// A client that keeps the codes of the new alarms pushed to it.
+struct Ouvinte : Cliente {
+  using Cliente::Cliente;
+  void AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* l) override {
+    std::lock_guard g(m);
+    for (int32_t i = 0; i < l->GetCount(); ++i)
+      for (int32_t k = 0; l->GetItems(i)->ListaDeAlarmesNovos && k < l->GetItems(i)->ListaDeAlarmesNovos->GetCount();
+           ++k)
+        novos.push_back(l->GetItems(i)->ListaDeAlarmesNovos->GetItems(k)->Codigo);
+  }
+  std::vector<int64_t> Novos() {
+    std::lock_guard g(m);
+    return novos;
+  }
+  std::vector<int64_t> novos;
+};
+
+// The operations only servers call: an operator's forged alarm is refused and reaches no session;
+// a server account's is handed on to the sessions of its company.
 TEST_F(Direitos, SoContaDeServidorInformaNovidades) {
+  // ADMIN follows the tracking of company 1's operations, as the tracking screen asks it.
+  auto ouvinte = std::make_unique<Ouvinte>((*dm)->PortaServidor());
+  ASSERT_TRUE(ouvinte->Entrar("ADMIN%127.0.0.1 - teste", "DEMO"));
+  ouvinte->login.EventoRastreamento(true);
+  auto operacoes = ouvinte->db.GetOperacoes(0);
+  ASSERT_TRUE(operacoes && operacoes->GetCount() > 0);
   auto& operador = Entrar("OPERADOR");
   auto& servidor = Entrar("SERVIDOR1");
-  sdb::ListaAvisoNovosAlarmes lista;
-  EXPECT_THROW(operador.alarme.InformarNovosAlarmes(&lista), std::exception);
-  EXPECT_NO_THROW(servidor.alarme.InformarNovosAlarmes(&lista));
+  const auto alarme = [](int64_t codigo) {
+    auto lista = std::make_unique<sdb::ListaAvisoNovosAlarmes>();
+    auto& a = lista->Add();
+    a.CodigoAlarmeVeiculo = codigo;
+    a.CodigoVeiculo = 1;
+    a.CodigoDispositivo = 1;
+    a.CodigoOperacao = 1;
+    a.CodigoEmpresa = 1;
+    a.NivelAcesso = 0;
+    a.DataHora = 46000.5;
+    return lista;
+  };
+  auto forjado = alarme(990001);
+  try {
+    operador.alarme.InformarNovosAlarmes(forjado.get());
+    ADD_FAILURE() << "the operator's alarm was let through";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), dbclient::kSemPermissao);
+  }
+  // The server account's alarm comes after the forged one: once it arrived, the forged one would
+  // have arrived too.
+  auto verdadeiro = alarme(990002);
+  servidor.alarme.InformarNovosAlarmes(verdadeiro.get());
+  ASSERT_TRUE(teste::Esperar([&] { return !ouvinte->Novos().empty(); }));
+  EXPECT_EQ(ouvinte->Novos(), (std::vector<int64_t>{990002}));
 }
 
 // The macro test tables are emptied only by an administrator of the operating company: another
@@ -246,9 +299,10 @@ TEST_F(Direitos, DeletarMacrosSoParaAdministradorDaOperadora) {
 
 // Tables: the customer screen's table answers a type holding its menu item, not OPERADOR, whose
 // "Empresas" buttons carry the same tags as the customer menu item; report tables answer the types
-// holding their report window (the demonstration OPERADOR holds the report menu, so a type holding
-// nothing stands for one without it); the equipment log is the operating company's
-// administrators'.
+// holding the report window that uses them (the demonstration OPERADOR holds the report menu, so a
+// type holding nothing stands for one without it, and TELEMETRIA holds the telemetry report
+// alone); report tables no window uses answer nobody; the equipment log is the operating
+// company's administrators'.
 TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
   auto abrir = [](Cliente& c, const std::string& servico, const std::string& tabela) -> std::string {
     tabelas::PedidoAbertura p;
@@ -265,26 +319,40 @@ TEST_F(Direitos, TabelasPelosItensDeMenuComoOClienteOsLe) {
   auto& operador = Entrar("OPERADOR");
   auto& clientes = Entrar("CADCLIENTES");
   auto& semDireitos = Entrar("SEMDIREITOS");
+  auto& telemetria = Entrar("TELEMETRIA");
   auto& admin = Entrar("ADMIN");
   auto& operador2 = Entrar("OPERADOR2", "EMP2");
+  // Aberta: read; Permitida: past the right (it may still fail on its parameters or statement).
+  enum Resposta { Recusada, Aberta, Permitida };
   struct Caso {
     Cliente* c;
     const char* servico;
     const char* tabela;
-    bool aberta;
+    Resposta resposta;
   } casos[] = {
-      {&operador, "ServidorDB", "Clientes.Browse", false},
-      {&clientes, "ServidorDB", "Clientes.Browse", true},
-      {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", false},
-      {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", true},
-      {&operador2, "ServidorRelatorio", "RelatorioLogsEquipamentos.LogsEquipamentos", false},
+      {&operador, "ServidorDB", "Clientes.Browse", Recusada},
+      {&clientes, "ServidorDB", "Clientes.Browse", Aberta},
+      {&semDireitos, "ServidorRelatorio", "RelatorioMacros.Veiculos", Recusada},
+      {&admin, "ServidorRelatorio", "RelatorioMacros.Veiculos", Aberta},
+      {&operador2, "ServidorRelatorio", "RelatorioLogsEquipamentos.LogsEquipamentos", Recusada},
+      {&telemetria, "ServidorRelatorio", "Relatorios.Telemetria.Listagem.Veiculos", Permitida},
+      {&telemetria, "ServidorRelatorio", "Relatorios.Alarmes.Agrupamento1", Recusada},
+      {&admin, "ServidorRelatorio", "Relatorios.Alarmes.Agrupamento1", Permitida},
+      {&telemetria, "ServidorRelatorio", "Setores.VerificarColeta", Recusada},
+      {&admin, "ServidorRelatorio", "Setores.VerificarColeta", Permitida},
+      {&telemetria, "ServidorRelatorio", "Relatorios.HistoricoXHodometro.Historico", Recusada},
+      {&admin, "ServidorRelatorio", "Areas.Lista", Recusada},
+      {&admin, "ServidorRelatorio", "PontosParadaOperacao", Recusada},
+      {&admin, "ServidorRelatorio", "VisitasVeiculos.MediaVelocidadeSaida", Recusada},
   };
   for (const auto& k : casos) {
     const std::string r = abrir(*k.c, k.servico, k.tabela);
-    if (k.aberta)
-      EXPECT_EQ(r, "ok") << k.tabela;
-    else
-      EXPECT_NE(r, "ok") << k.tabela;
+    const bool recusada = r.find("has no right to use it") != std::string::npos;
+    switch (k.resposta) {
+      case Recusada: EXPECT_TRUE(recusada) << k.tabela << ": " << r; break;
+      case Aberta: EXPECT_EQ(r, "ok") << k.tabela; break;
+      case Permitida: EXPECT_FALSE(recusada) << k.tabela << ": " << r; break;
+    }
   }
 }
 

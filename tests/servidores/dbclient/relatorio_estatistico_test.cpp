@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/pacote.h"
 #include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
 
 namespace {
@@ -824,6 +825,44 @@ TEST_F(RelatorioEstatistico, EstatisticoParcialDoMotoristaTiraABaseDosParciais) 
   EXPECT_EQ(a->GetItems(0)->GetEstatisticos().GetCount(), 0);
   EXPECT_EQ(a->GetItems(1)->Veiculo, "012");
   EXPECT_EQ(a->GetItems(1)->GetEstatisticos().GetCount(), 1);
+}
+
+// The unit statistics' event tables list the operation's telemetry events that did not happen
+// in the period beside those that did: for another company's vehicle the list is the one of a
+// vehicle with no records, so it tells nothing of which events that vehicle had.
+TEST_F(RelatorioEstatistico, EventosSemRegistroNadaDizemDoVeiculoDeOutraEmpresa) {
+  // Company 2's operation 2 watches the same three telemetry events.
+  Executar(
+      "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (2, 'DOIS', 2, 12, "
+      "'F')");
+  for (int e : {916, 918, 940})
+    Executar(fmt::format(
+        "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ATIVAR_TELEMETRIA) VALUES ({}, 2, {}, 'T')",
+        e + 1000, e));
+  Cliente& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
+  const auto eventos = [&](const std::string& tabela, int veiculo) {
+    tabelas::PedidoAbertura p{.Tabela = tabela};
+    p.Parametros = {{"CODIGOVEICULO", tabelas::Valor(veiculo)},
+                    {"CODIGODISPOSITIVO", tabelas::Valor(veiculo * 10)},
+                    {"DATAINICIO", tabelas::Valor(Dia(5))},
+                    {"DATAFIM", tabelas::Valor(Dia(6))},
+                    {"CODIGO_OPERACAO", tabelas::Valor(2)}};
+    remoto::EscritorValores w;
+    w.Binario(tabelas::CodificarPedido(p));
+    auto r = outro.canal.Chamar(sdb::kBiblioteca, "ServidorRelatorio", "GetData", w);
+    const auto t = tabelas::DecodificarPacotes(r.Leitor().Binario().value_or("")).at(0);
+    std::string ids;
+    for (const auto& l : t.Linhas) ids += l[tabelas::IndiceCampo(t.Campos, "IDENTIFICADOR_EVENTO")].ComoTexto() + ";";
+    return ids;
+  };
+  for (const char* tabela :
+       {"Estatisticos_ZORO.Eventos", "Estatisticos_ZORO.Eventos.Janela", "RankingMotorista.Eventos"}) {
+    SCOPED_TRACE(tabela);
+    // Company 1's vehicle 10 (unit 100) had events 16 and 40 on day 5; vehicle 99 has no record.
+    EXPECT_EQ(eventos(tabela, 10), eventos(tabela, 99));
+    EXPECT_EQ(eventos(tabela, 99), "40;16;18;");  // by position
+  }
 }
 
 }  // namespace

@@ -410,14 +410,24 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
       "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
   Executar(
       "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
-  // The equipment log is the operating company's administrators': its operator is refused.
-  {
-    auto [c, r] = Entrar();
+  // The equipment log is the operating company's administrators': its operator and another
+  // company's user asking for company 1's unit "010" get nothing, by the report or by its table.
+  for (const bool empresa2 : {false, true}) {
+    SCOPED_TRACE(empresa2 ? "OUTRO" : "OPERADOR1");
+    auto [c, r] = Entrar(empresa2);
     try {
       r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6));
-      ADD_FAILURE() << "the operator read the equipment log";
+      ADD_FAILURE() << "the equipment log was read";
     } catch (const std::exception& e) {
       EXPECT_STREQ(e.what(), "Usuário sem permissão para esta operação.");
+    }
+    PedidoAbertura p{.Tabela = "RelatorioLogsEquipamentos.LogsEquipamentos"};
+    p.Parametros = {{"PREFIXO", Valor("010")}, {"DATA_INICIO", Valor(Dia(5))}, {"DATA_FIM", Valor(Dia(6))}};
+    try {
+      Abrir(c, p);
+      ADD_FAILURE() << "the equipment log's table was read";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("has no right to use it"), std::string::npos) << e.what();
     }
   }
   Cliente& admin = NovoCliente();
@@ -562,6 +572,30 @@ TEST_F(RelatorioMacros, HodometroPeloFatorDeCalibragem) {
   Executar("UPDATE VEICULOS_FATORCALIBRAGEM SET FATORCALIBRAGEM = 0.6");
   auto [c2, r2] = Entrar(true);
   EXPECT_EQ(r2.CalcularHodometroRelPeriodicos(10, 100, 560, Dia(5, 9)), -1);
+}
+
+// The report windows' tables read by keys the client sends (a macro, its field, a vehicle, a
+// macro session): company 1's keys answer company 1's rows and nothing to company 2's user, who
+// holds the same report windows.
+TEST_F(RelatorioMacros, TabelasPorChaveDoClienteSoDaEmpresaDaSessao) {
+  auto [c1, r1] = Entrar();
+  auto [c2, r2] = Entrar(true);
+  struct Caso {
+    const char* tabela;
+    std::vector<Parametro> parametros;
+  };
+  for (const Caso& k : std::vector<Caso>{
+           {"Macros.ValorValido", {{"CODIGOCAMPO", Valor(7)}, {"VALOR", Valor("3")}}},
+           {"Macros.Arvore", {{"CODIGOMACRO", Valor(5)}}},
+           {"Macros.FatorCalibragem", {{"CODIGOVEICULO", Valor(10)}}},
+           {"RelatorioMacros.GerarMacros2",
+            {{"SESSAO", Valor("S9")}, {"CODIGOVEICULO", Valor(10)}, {"CODIGODISPOSITIVO", Valor(100)}}},
+       }) {
+    SCOPED_TRACE(k.tabela);
+    const PedidoAbertura p{.Tabela = k.tabela, .Parametros = k.parametros};
+    EXPECT_FALSE(Abrir(c1, p).Linhas.empty());
+    EXPECT_TRUE(Abrir(c2, p).Linhas.empty());
+  }
 }
 
 TEST_F(RelatorioMacros, MacrosDasDuasGeracoes) {

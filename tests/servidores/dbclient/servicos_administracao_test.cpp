@@ -297,19 +297,45 @@ TEST_F(ServicoAdministracao, VerificacaoDeDuplicadoSoPelasLeiturasFixas) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS"), "2");
 }
 
-TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdem) {
-  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (1, 10)");
-  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (2, 10)");
-  Executar("INSERT INTO VINCULACOES_REGISTROS (CODIGO, CODIGO_REGISTRO_FISICO) VALUES (3, 20)");  // company 2
-  Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (1, 'NOME', 1)");
-  Executar("INSERT INTO TAB_VERT_CAMPOS (CODIGO, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (2, 'IDADE', 2)");
-  Executar(
-      "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_STRING) VALUES (1, 7, 1, 'Ana')");
-  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (2, 7, 2, 30)");
-  Executar("INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_CAMPO, VALOR_INTEIRO) VALUES (3, 8, 2, 40)");
+// Each company's link definitions: company 1's drivers (dynamic table 1) linked to its vehicles
+// (link 1) and to units (link 2), company 2's drivers (table 3) linked to units (link 3). The
+// units' table has no company column: its rows come only through the caller's company's links.
+TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdemSoDaEmpresaDaSessao) {
+  for (
+      const auto& s : std::vector<std::string>{
+          "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (1, 1, 'MOTORISTAS', 'F')",
+          "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (2, 1, 'VEICULOS', 'T')",
+          "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (3, 2, 'MOTORISTAS', 'F')",
+          "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (4, 1, 'DISPOSITIVOS', 'T')",
+          "INSERT INTO TAB_VERT (CODIGO, CODIGO_EMPRESA, DESCRICAO, FISICA) VALUES (5, 2, 'DISPOSITIVOS', 'T')",
+          "INSERT INTO VINCULACOES_TABELAS (CODIGO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO) VALUES (1, 1, 2)",
+          "INSERT INTO VINCULACOES_TABELAS (CODIGO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO) VALUES (2, 1, 4)",
+          "INSERT INTO VINCULACOES_TABELAS (CODIGO, CODIGO_TABELA_PAI, CODIGO_TABELA_FILHO) VALUES (3, 3, 5)",
+          "INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (1, 1)",
+          "INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (2, 2)",
+          "INSERT INTO VINCULOS_AGRUPAMENTOS (CODIGO, CODIGO_VINCULACAO) VALUES (3, 3)",
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (1, 1, 10)",
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (2, 1, 10)",
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (3, 1, 20)",
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (4, 2, 100)",
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (5, 3, 200)",
+          // A unit link row whose code is also a vehicle's: read as a unit, never as that vehicle.
+          "INSERT INTO VINCULACOES_REGISTROS (CODIGO, COD_VINC_AGRUP, CODIGO_REGISTRO_FISICO) VALUES (6, 2, 10)",
+          "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (1, 1, 'NOME', 1)",
+          "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (2, 1, 'IDADE', 2)",
+          "INSERT INTO TAB_VERT_CAMPOS (CODIGO, CODIGO_TABELA, DESCRICAO, CODIGO_CAMPO_TIPO) VALUES (3, 3, 'NOME', 1)",
+          "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+          "VALUES (1, 7, 1, 1, 'Ana')",
+          "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_INTEIRO) "
+          "VALUES (2, 7, 1, 2, 30)",
+          "INSERT INTO TAB_VERT_REPOSITORIO (CODIGO, CODIGO_GRUPO, CODIGO_TABELA, CODIGO_CAMPO, VALOR_STRING) "
+          "VALUES (3, 8, 3, 3, 'Bia')",
+      })
+    Executar(s);
   auto& op = Entrar("OPERADOR1", "EMPRESA1");
-  const auto pares = [&](const std::string& pedido) {
-    auto l = op.db.DesverticalizacaoSqlDinamico(pedido);
+  auto& outro = Entrar("OUTRO", "EMPRESA2");
+  const auto pares = [&](ClienteAdm& c, const std::string& pedido) {
+    auto l = c.db.DesverticalizacaoSqlDinamico(pedido);
     std::string r;
     for (int32_t i = 0; l && i < l->GetCount(); ++i) {
       const auto* p = l->GetItems(i);
@@ -317,25 +343,35 @@ TEST_F(ServicoAdministracao, RegistrosVinculadosEmParesNaOrdem) {
     }
     return r;
   };
+  const std::string unidades = R"({"tipo":"fisico","tabela":"DISPOSITIVOS","colunas":["NUMERO_SERIE"],)"
+                               R"("codigos":[100,200]})";
   struct Caso {
+    ClienteAdm* cliente;
     std::string pedido, pares;
   };
-  for (
-      const Caso& k : std::vector<Caso>{
-          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA","IDENTIFICADOR"],"codigos":[10,20]})",
-           "CODIGO_VINCULACOES_REGISTROS=1;PLACA=AAA0010;IDENTIFICADOR=010;"
-           "CODIGO_VINCULACOES_REGISTROS=2;PLACA=AAA0010;IDENTIFICADOR=010"},
-          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":[],"retorno":"DESCRICAO","filho":"CODIGO","codigos":[10]})",
-           "CODIGO_VINCULACOES_REGISTROS=1;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10;"
-           "CODIGO_VINCULACOES_REGISTROS=2;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10"},
-          {R"({"tipo":"vertical","grupos":[7]})",
-           "CODIGO_GRUPO=7;NOME_CAMPO=NOME;Valor=Ana;CODIGO_GRUPO=7;NOME_CAMPO=IDADE;Valor=30"},
-          {R"({"tipo":"fisico","tabela":"USUARIOS","colunas":["NOME","SENHA"],"codigos":[1]})", ""},
-          {R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":["10 OR 1=1"]})", ""},
-          {"SELECT CODIGO, PLACA, DESCRICAO FROM VEICULOS", ""},
-      }) {
+  for (const Caso& k : std::vector<Caso>{
+           {&op, R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA","IDENTIFICADOR"],"codigos":[10,20]})",
+            "CODIGO_VINCULACOES_REGISTROS=1;PLACA=AAA0010;IDENTIFICADOR=010;"
+            "CODIGO_VINCULACOES_REGISTROS=2;PLACA=AAA0010;IDENTIFICADOR=010"},
+           {&op,
+            R"({"tipo":"fisico","tabela":"VEICULOS","colunas":[],"retorno":"DESCRICAO","filho":"CODIGO",)"
+            R"("codigos":[10]})",
+            "CODIGO_VINCULACOES_REGISTROS=1;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10;"
+            "CODIGO_VINCULACOES_REGISTROS=2;CAMPO_RETORNO=CAMINHAO DEZ;CODIGO_FILHO=10"},
+           {&op, unidades, "CODIGO_VINCULACOES_REGISTROS=4;NUMERO_SERIE=N0000100"},
+           {&outro, unidades, "CODIGO_VINCULACOES_REGISTROS=5;NUMERO_SERIE=N0000200"},
+           // Company 1's codes asked by company 2: nothing of theirs comes.
+           {&outro, R"({"tipo":"fisico","tabela":"DISPOSITIVOS","colunas":["NUMERO_SERIE"],"codigos":[100,101]})", ""},
+           {&outro, R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":[10]})", ""},
+           {&op, R"({"tipo":"vertical","grupos":[7,8]})",
+            "CODIGO_GRUPO=7;NOME_CAMPO=NOME;Valor=Ana;CODIGO_GRUPO=7;NOME_CAMPO=IDADE;Valor=30"},
+           {&outro, R"({"tipo":"vertical","grupos":[7,8]})", "CODIGO_GRUPO=8;NOME_CAMPO=NOME;Valor=Bia"},
+           {&op, R"({"tipo":"fisico","tabela":"USUARIOS","colunas":["NOME","SENHA"],"codigos":[1]})", ""},
+           {&op, R"({"tipo":"fisico","tabela":"VEICULOS","colunas":["PLACA"],"codigos":["10 OR 1=1"]})", ""},
+           {&op, "SELECT CODIGO, PLACA, DESCRICAO FROM VEICULOS", ""},
+       }) {
     SCOPED_TRACE(k.pedido);
-    EXPECT_EQ(pares(k.pedido), k.pares);
+    EXPECT_EQ(pares(*k.cliente, k.pedido), k.pares);
   }
 }
 

@@ -416,6 +416,9 @@ TEST_F(EstatisticoOpTempoReal, CommitsDe500EPassoSeguinteImediato) {
   Executar(*banco,
            "CREATE TRIGGER BD_FALHA_TESTE FOR ESTAT_ZORO_OPTEMPOREAL BEFORE DELETE AS BEGIN "
            "IF (OLD.CODIGO = 700 AND GEN_ID(GEN_FALHA_TESTE, 1) = 1) THEN EXCEPTION E_FALHA_TESTE; END");
+  // The trigger holds what its body uses, as the schema's triggers do: the store's role does not.
+  Executar(*banco, "GRANT USAGE ON SEQUENCE GEN_FALHA_TESTE TO TRIGGER BD_FALHA_TESTE");
+  Executar(*banco, "GRANT USAGE ON EXCEPTION E_FALHA_TESTE TO TRIGGER BD_FALHA_TESTE");
 
   // Only a wake-up runs a second step before an hour.
   auto w = std::make_shared<TProcessarEstatisticoOpTempoReal>(ctx, 3600000);

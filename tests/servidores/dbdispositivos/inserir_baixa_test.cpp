@@ -54,12 +54,15 @@ void Semear1aGeracao(plataforma::bd::TBancoDados& bd) {
   parametro(80, 60, 1, 70, "CD_CLIENTE", "INTEGER");
   parametro(81, 60, 2, 70, "OBS", "VARCHAR");
   parametro(82, 61, 1, 71, "X", "INTEGER");
-  // The customer's own table.
+  // The customer's own table, and the grant its installation gives the store's role.
   {
     auto t = dbd::CriarConexao(*banco);
     banco->ExecutarDireto(*t,
                           "CREATE TABLE CLIENTE_COLETAS (CODIGOFUNCAO BIGINT, CD_CLIENTE INTEGER, OBS "
                           "VARCHAR(50))");
+    t->Commit();
+    t->Iniciar();
+    banco->ExecutarDireto(*t, "GRANT INSERT ON CLIENTE_COLETAS TO ROLE NMTSSJ");
     t->Commit();
   }
 }

@@ -96,7 +96,8 @@ inline void EsvaziarAssinaturaDoGravador(teste::BrokerPrivado& broker) {
 }
 
 // One worker of the store without the rest of it: the folder, an embedded seeded database open in
-// `banco`, and the context a worker is built with (that database, the main log under the folder).
+// `banco` (as SYSDBA, for the test's own rows), and the context a worker is built with (that
+// database as the store's own user with its role, the main log under the folder).
 // A test's SetUp calls PrepararBanco; its TearDown stops its workers, then calls this TearDown.
 class TrabalhadorComBanco : public ::testing::Test {
 protected:
@@ -107,10 +108,10 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado(nome);
     Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_GRAVADOR");
     ctx.LogPrincipal = &logPrincipal;
     logPrincipal.SetDiretorio("Logs/DBDispositivos/");
-    banco = dbd::CriarDatabase(ctx.Banco, nullptr);
+    banco = dbd::CriarDatabase(dbd::TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}, nullptr);
     RemoverPerifericosDemonstracao(*banco);
   }
   void TearDown() override {

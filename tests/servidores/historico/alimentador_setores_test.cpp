@@ -22,7 +22,8 @@ class AlimentadorSetores : public BancoHistorico {
 protected:
   void SetUp() override {
     ServidorDataBase_Intf::Registrar();
-    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name(), "NORVALE_STATUS_COLETA",
+                  "status_coleta");
     cfg = ctx.Banco;
     veiculo = static_cast<int32_t>(Veiculo(ns));
     disp = static_cast<int32_t>(Dispositivo(ns));
@@ -252,9 +253,10 @@ TEST_F(AlimentadorSetores, ColetaDeSetorMobileMarcaOsPontosDentroDela) {
   s.DataHoraGMTStatusMobile = Gmt(20);
   o->CarregarSetoresRealizados(s);
   // A collection from point 2 (exactly at its time) to point 3.
-  Executar(fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
-                       "VALUES (1, 9004, '{}', '{}')",
-                       Texto(Gmt(2) - 3.0 / 24), Texto(Gmt(3) - 3.0 / 24)));
+  Executar(
+      fmt::format("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
+                  "VALUES (1, 9004, '{}', '{}')",
+                  Texto(Gmt(2) - 3.0 / 24), Texto(Gmt(3) - 3.0 / 24)));
   TNotificacaoStatusMacro n;
   n.NumeroSerie = ns;
   n.CodigoVeiculo = veiculo;
@@ -268,15 +270,17 @@ TEST_F(AlimentadorSetores, ColetaDeSetorMobileMarcaOsPontosDentroDela) {
   ASSERT_TRUE(o->Processar(0));
   std::string marcas;
   for (auto& v : enviados)
-    for (int i = 0; i < v->GetListaHistoricosBus().GetCount(); ++i) marcas += v->GetListaHistoricosBus().GetItems(i)->EmColeta;
+    for (int i = 0; i < v->GetListaHistoricosBus().GetCount(); ++i)
+      marcas += v->GetListaHistoricosBus().GetItems(i)->EmColeta;
   // Point 1 is marked as the one before the collection; 4 is still at the customer.
   EXPECT_EQ(marcas, "FTTTTF");
   SemRepeticao(Sequencias());
 }
 
 TEST_F(AlimentadorSetores, IniciarSetorSemSetorNoBancoFicaPendenteAteEleAparecer) {
-  Executar("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) VALUES "
-           "(74, 'T', 'F', 'F')");
+  Executar(
+      "INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) VALUES "
+      "(74, 'T', 'F', 'F')");
   {
     TCargaInicialStatusSetores bd(&logPrincipal, nullptr, "", 0, &cfg);
     ListaStatusMacro().Carregar(bd);
@@ -313,20 +317,22 @@ TEST_F(AlimentadorSetores, TabelaDeStatusClassificaCadaAcao) {
     bool flagCol;
     TAcaoStatusMacro acao;
   } casos[] = {
-      {81, "F", "F", "F", true, TAcaoStatusMacro::IniciarColeta},    // "COL" with INICIA_COLETA 'F'
+      {81, "F", "F", "F", true, TAcaoStatusMacro::IniciarColeta},     // "COL" with INICIA_COLETA 'F'
       {82, "F", "F", "F", false, TAcaoStatusMacro::FinalizarColeta},  // no flag, nothing set
       {83, "T", "F", "F", false, TAcaoStatusMacro::IniciarSetor},
       {84, "F", "F", "T", false, TAcaoStatusMacro::FinalizarSetor},
       {85, "T", "T", "F", false, TAcaoStatusMacro::IniciarColeta},  // collection wins
   };
   for (auto& c : casos) {
-    Executar(fmt::format("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) "
-                         "VALUES ({}, '{}', '{}', '{}')",
-                         c.codigo, c.iniciaSetor, c.iniciaColeta, c.finalizaSetor));
+    Executar(
+        fmt::format("INSERT INTO OPERACOES_STATUS_SETORES (CODIGO, INICIA_SETOR, INICIA_COLETA, FINALIZA_SETOR) "
+                    "VALUES ({}, '{}', '{}', '{}')",
+                    c.codigo, c.iniciaSetor, c.iniciaColeta, c.finalizaSetor));
     if (c.flagCol)
-      Executar(fmt::format("INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO) VALUES ({0}, {0}, 1, "
-                           "'F')",
-                           c.codigo));
+      Executar(
+          fmt::format("INSERT INTO FLAGS_STATUS (CODIGO, CODIGO_STATUS, CODIGO_FLAG, APAGADO) VALUES ({0}, {0}, 1, "
+                      "'F')",
+                      c.codigo));
   }
   TCargaInicialStatusSetores bd(&logPrincipal, nullptr, "", 0, &cfg);
   ListaStatusMacro().Carregar(bd);
@@ -390,7 +396,8 @@ using namespace alim;
 class DistribuidorColeta : public teste_hist::BancoHistorico {
 protected:
   void SetUp() override {
-    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    PrepararBanco(::testing::UnitTest::GetInstance()->current_test_info()->name(), "NORVALE_STATUS_COLETA",
+                  "status_coleta");
     distribuidor = std::make_unique<TDistribuidorHistoricoVeiculos>(
         logPrincipal, 10,
         [this](int n) {

@@ -57,9 +57,12 @@ inline std::unique_ptr<THistoricoRastreamento> NovoPacote(const std::string& ns,
   return p;
 }
 
+// A worker of the history store or the feeder on an embedded seeded database: the worker's context
+// connects as the program's own user with its role, `banco` (the test's own rows) as SYSDBA.
 class BancoHistorico : public ::testing::Test {
 protected:
-  void PrepararBanco(const std::string& nome) {
+  void PrepararBanco(const std::string& nome, const std::string& usuario = "NORVALE_HISTORICO",
+                     const std::string& papel = "historico") {
     DBDispositivos_Intf::Registrar();
     TipoGeoReferenciamento_Intf::Registrar();
     ServidorTramix_Intf::Registrar();
@@ -67,10 +70,11 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     arquivo = teste::NovoBancoEmbarcado(nome);
     teste::Semear(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, usuario);
+    ctx.Banco.Role = papel;
     ctx.LogPrincipal = &logPrincipal;
     logPrincipal.SetDiretorio("Logs/DBDispositivosHistorico/");
-    banco = dbd::CriarDatabase(ctx.Banco, nullptr);
+    banco = dbd::CriarDatabase(dbd::TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}, nullptr);
   }
   void TearDown() override {
     banco.reset();

@@ -108,9 +108,11 @@ protected:
     }
     arquivo = teste::NovoBancoEmbarcado("proc_email");
     Preparar(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    // The workers as the processing server's own user with its role; the test's own rows as SYSDBA.
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_PROCESSOS");
     ctx.LogPrincipal = log.get();
-    banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
+    banco = std::make_unique<plataforma::bd::TBancoDados>(
+        ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}));
   }
   void TearDown() override {
     enviador.reset();

@@ -103,9 +103,11 @@ protected:
     log = CriarLogger("Logs/Teste/", "LogAlarmes_", passo);
     arquivo = teste::NovoBancoEmbarcado("proc_alarmes");
     Preparar(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    // The workers as the processing server's own user with its role; the test's own rows as SYSDBA.
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_PROCESSOS");
     ctx.LogPrincipal = log.get();
-    banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
+    banco = std::make_unique<plataforma::bd::TBancoDados>(
+        ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}));
     for (const char* sql : kRegras) Executar(*banco, sql);
     host.InformarReprocessamento = [this](const ServidorDataBase_Intf::ListaInteiro& l) {
       std::lock_guard g(m);
@@ -390,8 +392,7 @@ TEST_F(ProcessadorAlarmes, CumprimentoDoSetorDoVeiculoNaHora) {
       {1, "09:15:00", "4 40 F 2 1"},  // vehicle 2 still in the sector
       {1, "08:59:59", ""},            // before its run
       {2, "09:30:00", "4 40 F 2 1"},  // at its end, inclusive
-      {2, "09:30:01", ""},
-      {3, "11:00:00", "4 40 F 2 1"},
+      {2, "09:30:01", ""},           {3, "11:00:00", "4 40 F 2 1"},
       {4, "08:00:00", "5 41 F 0 0"},  // a compliance without points
       {5, "10:00:00", ""},            // runs no sector
   };

@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_TRUE(c.ReprocessarAlarmesPeriodicos);
                                    EXPECT_TRUE(V(i, "CONFIGURACAO", "ReprocessarAlarmesPeriodicos").has_value());
                                    EXPECT_TRUE(V(i, "Integracao", "KRD").has_value());
-                                   EXPECT_EQ(V(i, "CONFIGURACAO", "RoleBD"), "tervia");
+                                   EXPECT_EQ(V(i, "CONFIGURACAO", "RoleBD"), "processos");
                                    EXPECT_EQ(c.TempoLimiteParadaSeg, 10);
                                    EXPECT_EQ(c.NivelLog, stError);
                                    EXPECT_EQ(c.UsuariosAplicacao, std::vector<std::string>{"norvale"});

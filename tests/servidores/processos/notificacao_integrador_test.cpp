@@ -82,8 +82,10 @@ protected:
     plataforma::config::DefinirPastaPrograma(pasta);
     const auto arquivo = teste::NovoBancoEmbarcado("proc_notificacao");
     teste_proc::Preparar(arquivo.string());
-    contexto.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
-    banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(contexto.Banco));
+    // The workers as the processing server's own user with its role; the test's own rows as SYSDBA.
+    contexto.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_PROCESSOS");
+    banco = std::make_unique<plataforma::bd::TBancoDados>(
+        ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}));
     contexto.LogPrincipal = &teste::LogNaPasta(log, pasta / "LogsDoTeste");
 
     plataforma::config::ArquivoIni cred(Broker().ArquivoCredenciais());
@@ -178,7 +180,7 @@ TEST_F(NotificacaoIntegrador, ChaveLigadaEnviaHistoricosEHoraGMTAusenteUsaODeslo
   const TDateTime t0 = CodificarDataHora(2024, 1, 31, 8, 1);
   Historico(101, t0, -23500000, -46600000);
   Historico(102, t0 + 30 * kSeg, -23500100, -46600000);
-  Historico(103, t0 + 30 * kSeg, -23500100, -46600000);  // same GMT time and place: a duplicate
+  Historico(103, t0 + 30 * kSeg, -23500100, -46600000);        // same GMT time and place: a duplicate
   Historico(104, t0 + 60 * kSeg, -23500200, -46600000, true);  // no GMT time
   Criar(true, 5);
   TSetorRealizado sr = Setor();

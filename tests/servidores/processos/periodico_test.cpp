@@ -30,9 +30,11 @@ protected:
     logp = CriarLogger("Logs/Teste/", "LogPeriodicos_", passo);
     arquivo = teste::NovoBancoEmbarcado("proc_periodico");
     Preparar(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    // The workers as the processing server's own user with its role; the test's own rows as SYSDBA.
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_PROCESSOS");
     ctx.LogPrincipal = logp.get();
-    plataforma::bd::ParametrosConexao p = ParametrosConexaoProcessos(ctx.Banco);
+    plataforma::bd::ParametrosConexao p =
+        ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)});
     banco = std::make_unique<plataforma::bd::TBancoDados>(p);
     host.MaxPeriodicosProcessados = [this] { return lote.load(); };
     host.TempoMaximoEsperaPeriodico = [] { return 0; };
@@ -76,6 +78,8 @@ protected:
     Executar(*banco,
              "CREATE TRIGGER T_TESTE_PERIODICO FOR RASTREAMENTO_PERIODICO BEFORE INSERT AS BEGIN "
              "IF (NEW.HODOMETRO = 700) THEN EXCEPTION E_TESTE_PERIODICO; END");
+    // The trigger holds what its body uses, as the schema's triggers do: the processing server's role does not.
+    Executar(*banco, "GRANT USAGE ON EXCEPTION E_TESTE_PERIODICO TO TRIGGER T_TESTE_PERIODICO");
     Iniciar();
     ASSERT_TRUE(Aguardar([&] { return mover->Encerrado(); }, 30s));
     EXPECT_EQ(Linhas() + Buffer(), 1200);

@@ -35,9 +35,11 @@ protected:
     log = CriarLogger("Logs/Teste/", "LogRotas_", passo);
     arquivo = teste::NovoBancoEmbarcado("proc_rotas");
     Preparar(arquivo.string());
-    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcado(arquivo);
+    // The workers as the processing server's own user with its role; the test's own rows as SYSDBA.
+    ctx.Banco.TextoConexao = teste::TextoConexaoEmbarcadoComo(arquivo, "NORVALE_PROCESSOS");
     ctx.LogPrincipal = log.get();
-    banco = std::make_unique<plataforma::bd::TBancoDados>(ParametrosConexaoProcessos(ctx.Banco));
+    banco = std::make_unique<plataforma::bd::TBancoDados>(
+        ParametrosConexaoProcessos(TConfigBanco{teste::TextoConexaoEmbarcado(arquivo)}));
     Executar(*banco, "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'MACRO')");
     Executar(*banco, "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, DESCRICAO) VALUES (1, 1, 'SETOR 1')");
     host.Espera = std::chrono::milliseconds(100);
