@@ -105,7 +105,7 @@ while [ $# -gt 0 ]; do
     --so-posicoes) SO_POSICOES=1 ;;
     --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
-    -h|--help) sed -n '2,71p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
   shift
