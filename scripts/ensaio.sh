@@ -1,51 +1,60 @@
 #!/usr/bin/env bash
 # Fault drill of the unit-data roads: simulated units -> EnlaceTunel -> ActiveMQ -> PortaAVL and
 # PortaTeclado -> ActiveMQ -> GravadorDispositivos and GravadorHistorico -> Firebird rows, with
-# MotorProcessos moving the buffered positions. Besides a position a second, every unit raises an
-# event (alarm), sends real-time records and has its keypad send macro answers and driver texts;
-# with --historico each position also carries its point as history. For each fault the simulator runs, the fault hits a
-# third of the way in, and the drill waits until the counts stop changing; then it prints, per
-# kind, what the units sent (the simulator's own totals), what was stored and what was lost.
+# MotorProcessos moving the buffered positions. Besides a position a second, each carrying its
+# point as history, every unit raises an event (alarm), sends real-time records and has its keypad
+# send macro answers and driver texts. For each fault the simulator runs, the fault hits a third
+# of the way in, and the drill waits until the counts stop changing; then it prints, per kind,
+# what the units sent (the simulator's own totals), what was stored and what was lost.
 #
 #   scripts/ensaio.sh                      1,000 units, 60 s per fault, every fault
-#   scripts/ensaio.sh --curto              200 units, 15 s per fault (the form CI runs)
+#   scripts/ensaio.sh --curto              200 units, 15 s per fault, every fault but the history
+#                                          store's and the processing server's (the form CI runs)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
 #   scripts/ensaio.sh --log stError        every program's log levels at stError
 #   scripts/ensaio.sh --so-posicoes        positions only, as the drill once was
-#   scripts/ensaio.sh --historico          each position carries its point as history for
-#                                          GravadorHistorico (not counted whole yet: see below)
+#   scripts/ensaio.sh --sem-historico      positions without history (no GravadorHistorico)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
 #                                          persistence costs; the "activemq" fault then loses)
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
 #
 # Kinds and where each is counted (the stored count of a fault is the growth over the fault):
-#   posicoes    a position a second          rows of RASTREAMENTO_PERIODICO_TEMP + RASTREAMENTO_PERIODICO
+#   posicoes    a position a second          rows of RASTREAMENTO_PERIODICO_TEMP + RASTREAMENTO_PERIODICO;
+#               while MotorProcessos runs (the "processos" fault is in the list), which keeps
+#               only each vehicle's last position in RASTREAMENTO_PERIODICO: rows of
+#               RASTREAMENTO_PERIODICO_TEMP + the distinct positions it announced to the
+#               application server's topic (what it moved out of the buffer), counted by
+#               ContadorTempoReal
 #   alarmes     an event every --outros s    rows of ALARMES_TEMPOREAL of the drill's event
-#   macros      an answer every --outros s   rows of TABELAS_REPOSITORIO (the keypad's packets in sequence)
+#   macros      an answer every --outros s   rows of TABELAS_REPOSITORIO (the keypad's packets in
+#               sequence: after a gap the store asks the keypad again, which the simulator
+#               does not answer, so, as with history below, a frame lost in the tunnel's kill
+#               loses that keypad's later answers)
 #   mensagens   a text every --outros s      distinct driver texts in MENSAGENS
 #   tempo_real  a record every --tempo-real s  distinct records forwarded to the application
 #               server's topic, counted by ContadorTempoReal (the store keeps none of them)
-#   historicos  each position's point (--historico)  rows of RASTREAMENTO_HISTORICO. Not whole yet:
-#               with history blocks the positions are kept as one row per unit and the history
-#               store has written no row in the drill (to be found out), so it is off by default.
+#   historicos  each position's point        rows of RASTREAMENTO_HISTORICO (the history store
+#               takes a unit's packets only in their sequence: the drill gives every device the
+#               packet number before the simulator's first). A unit whose frame died unread in
+#               the killed tunnel's socket has a gap in its packets: the store refuses its history
+#               from there and asks for a download, which only the application server (not in
+#               the drill) would bring, so that unit's history is lost for the rest of the drill:
+#               the tunnel's kill comes last
 #
 # Faults (--fases, in this order by default):
 #   limpo       nothing happens (the chain as it runs every day)
 #   firebird    the drill's Firebird server stops for --parada-firebird s (default 5) and starts again
 #   activemq    the broker stops for --parada-activemq s (default 10) and starts again
-#   tunel, avl, gravador
-#               EnlaceTunel, PortaAVL or GravadorDispositivos is killed with SIGKILL and started
-#               again 5 s later
-#   historico, processos (not by default)
-#               the same for GravadorHistorico (with --historico) and MotorProcessos; while
-#               MotorProcessos runs, RASTREAMENTO_PERIODICO holds each unit's last position only,
-#               so the positions' count of that fault (and every later one) is no loss count
+#   avl, gravador, historico, processos
+#               PortaAVL, GravadorDispositivos, GravadorHistorico or MotorProcessos is killed with
+#               SIGKILL and started again 5 s later
 #   sobrecarga  --sobrecarga-lote positions a second per unit (a fleet catching up on kept
 #               positions, which carry no history) for 30 s (15 s with --curto); the default, 8 a
 #               second from 1,000 units, is about twice what the chain drains on an 8-core machine
 #               (bench/cadeia/README.md)
+#   tunel       EnlaceTunel is killed with SIGKILL and started again 5 s later
 # A fault's counts are final when each kind reaches what was sent or none has moved for --espera s (90).
 #
 # Everything runs in its own place, so the drill runs beside other tests: a private broker
@@ -53,20 +62,21 @@
 # (var/ensaio/firebird: its own root and settings, security database, SYSDBA password generated at
 # each set-up, lock folder; 127.0.0.1 port ENSAIO_FIREBIRD, default 3390) holding the drill's
 # database (var/ensaio/ensaio.fdb, made anew each run: the demo fleet plus units up to
-# --unidades, a macro tree and the units' macro rows), the programs' folders under
-# var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default 7390). The "firebird"
-# fault restarts that server only. The whole drill must end within 40 minutes of its start:
-# MotorProcessos then clears the position rows no unit points at, and the position count falls.
+# --unidades and the warm-up's ten after them, a macro tree and the units' macro rows), the
+# programs' folders under var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default
+# 7390). The "firebird" fault restarts that server only.
 # Exit status: 0 when nothing of any kind was lost in any fault, 1 otherwise; but for what units
 # wrote into the killed tunnel's sockets and it never read (at most about a frame per unit: the
-# link has no acknowledgement of data frames), which the table names on its row.
+# link has no acknowledgement of data frames) and those units' history and macro answers after
+# that gap, which the table names on its row.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$ROOT"
 
 UNIDADES=1000
 DURACAO=60
-FASES="limpo firebird activemq tunel avl gravador sobrecarga"
+FASES=""
+CURTO=""
 PARADA_FB=5
 PARADA_AMQ=10
 LOTE_SOBRECARGA=8
@@ -77,10 +87,10 @@ PERSISTENTE=T
 OUTROS=10      # s between one unit's alarms, macro answers and driver texts
 TEMPO_REAL=5   # s between one unit's real-time records
 SO_POSICOES=""
-HISTORICO=""
+HISTORICO=1
 while [ $# -gt 0 ]; do
   case "$1" in
-    --curto) UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
+    --curto) CURTO=1; UNIDADES=200; DURACAO=15; LOTE_SOBRECARGA=20; DURACAO_SOBRECARGA=15; OUTROS=3; TEMPO_REAL=2 ;;
     --espera) ESPERA=$2; shift ;;
     --unidades) UNIDADES=$2; shift ;;
     --duracao) DURACAO=$2; shift ;;
@@ -93,13 +103,24 @@ while [ $# -gt 0 ]; do
     --outros) OUTROS=$2; shift ;;
     --tempo-real) TEMPO_REAL=$2; shift ;;
     --so-posicoes) SO_POSICOES=1 ;;
-    --historico) HISTORICO=1 ;;
+    --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
-    -h|--help) sed -n '2,50p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
   shift
 done
+[ -n "$SO_POSICOES" ] && HISTORICO=""
+if [ -z "$FASES" ]; then
+  FASES="limpo firebird activemq avl gravador"
+  # These two kills would add a minute to the short drill, which is on CI's critical path.
+  [ -z "$CURTO" ] && { [ -n "$HISTORICO" ] && FASES+=" historico"; FASES+=" processos"; }
+  # The tunnel's kill last: see the history and macro packets above.
+  FASES+=" sobrecarga tunel"
+fi
+if [[ " $FASES " == *" historico "* ]] && [ -z "$HISTORICO" ]; then
+  echo "the historico fault needs the history (no --sem-historico, no --so-posicoes)" >&2; exit 2
+fi
 
 E=${ENSAIO_DIR:-$ROOT/var/ensaio}
 STOMP=${ENSAIO_STOMP:-61633}
@@ -110,12 +131,12 @@ B=${ENSAIO_BUILD:-$ROOT/build}
 BANCO=$E/ensaio.fdb
 FB=$E/firebird
 ALVO="127.0.0.1/$FB_PORTA:$BANCO"
-# Start order. The history store comes with --historico, the processing server with its fault:
-# it keeps only each unit's last position in RASTREAMENTO_PERIODICO, so while it runs the
-# position rows are no count of what was stored (see the kinds above).
+# Start order. The history store comes with the history, the processing server with its fault
+# (while it runs, the positions it moved are counted from what it announced: see the kinds above).
 PROGRAMAS=(GravadorDispositivos)
 [ -n "$HISTORICO" ] && PROGRAMAS+=(GravadorHistorico)
-[[ " $FASES " == *" processos "* ]] && PROGRAMAS+=(MotorProcessos)
+PROCESSOS=0
+[[ " $FASES " == *" processos "* ]] && { PROGRAMAS+=(MotorProcessos); PROCESSOS=1; }
 PROGRAMAS+=(PortaAVL PortaTeclado EnlaceTunel)
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
@@ -127,6 +148,10 @@ declare -A EXE=(
 declare -A APELIDO=([tunel]=EnlaceTunel [avl]=PortaAVL [gravador]=GravadorDispositivos
   [historico]=GravadorHistorico [processos]=MotorProcessos)
 TIPOS=(posicoes alarmes macros mensagens tempo_real historicos)
+# The warm-up's units come after the drill's: what the warm-up loses before the subscriptions are
+# made would otherwise leave a gap in a drill unit's history packets, and the history store would
+# refuse that unit's history from there on, waiting for a download the drill cannot bring.
+AQUECIMENTO=10
 EVENTO=30  # the event the simulated units raise
 # Each unit and the tunel hold a descriptor per link.
 want=$(( UNIDADES * 2 + 4096 )); hard=$(ulimit -Hn)
@@ -195,14 +220,17 @@ fb_parar() {
 # --- Counts --------------------------------------------------------------------------------------
 # One line of counts in the order of TIPOS, or nothing when the database does not answer.
 contar() {
-  local n tr
-  n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP) + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO),
+  local n tr per movidas=" + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO)"
+  (( PROCESSOS )) && movidas=""
+  n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP)$movidas,
       (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
       (SELECT COUNT(DISTINCT MENSAGEM) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
       FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
   tr=$(sed -n 's/^tempo_real=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
+  per=$(sed -n 's/^periodicos=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
   set -- $n
+  (( PROCESSOS )) && set -- $(( $1 + ${per:-0} )) "${@:2}"
   echo "$1 $2 $3 $4 ${tr:-0} $5"
 }
 
@@ -253,22 +281,28 @@ preparar() {
   FB_DIR=$FB scripts/database.sh seed "$ALVO" >/dev/null
   # The programs' database users, each with its program's role (SYSDBA only makes the database).
   FB_DIR=$FB scripts/database.sh usuarios "$ALVO" >/dev/null
-  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row.
-  if (( UNIDADES > 100 )); then
-    printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= %d) DO BEGIN
+  # Units beyond the demo fleet's 100: each a tracker on a vehicle of its own, with its history row;
+  # their codes start at 100101, clear of the demo's (its readers and keypads hold 1001 to 1040).
+  if (( UNIDADES + AQUECIMENTO > 100 )); then
+    printf "SET TERM ^;\nEXECUTE BLOCK AS DECLARE I INTEGER = 101; DECLARE C INTEGER; BEGIN WHILE (I <= %d) DO BEGIN
+      C = 100000 + I;
       INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, STATUS_EQUIPAMENTO, APAGADO)
-        VALUES (:I, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F');
-      INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:I);
+        VALUES (:C, 'N' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F');
+      INSERT INTO DISPOSITIVOS_INFO_HISTORICOS (CODIGODISPOSITIVO) VALUES (:C);
       INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, APAGADO)
-        VALUES (:I, 'ENSAIO ' || :I, 'NVE' || LPAD(:I, 5, '0'), 1, 1, 'F');
+        VALUES (:C, 'ENSAIO ' || :I, 'NVE' || LPAD(:I, 5, '0'), 1, 1, 'F');
       INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, DATAHORA_ATIVACAO, REMOVIDO, CODIGOAVLS)
-        VALUES (:I, :I, :I, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0);
-      I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n" "$UNIDADES" | sql -bail
+        VALUES (:C, :C, :C, 'RASTREADOR', TIMESTAMP '2024-01-01 00:00:00', 'F', 0);
+      I = I + 1; END END^\nSET TERM ;^\nCOMMIT;\n" "$(( UNIDADES + AQUECIMENTO ))" | sql -bail
   fi
+  # The units' history packets: a device without a packet number has every numbered packet refused
+  # and asks for a download, which only the application server (not in the drill) sends to the
+  # unit; the simulator's first packet is 1, which follows 127.
   # The keypads' macros: every vehicle in one configuration group, the tracker type with its
   # odometer-factor parameter, a macro row per unit (no packet yet) and the tree the simulated
   # keypads answer from (version 1, checksum 0x1234): function 01 with the text field 0101.
-  printf "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9001, 'ENSAIO', 1, 'F');
+  printf "UPDATE DISPOSITIVOS_INFO_HISTORICOS SET ULTIMO_PACOTE_PERIODICO = 127;
+    INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9001, 'ENSAIO', 1, 'F');
     UPDATE VEICULOS SET CODIGO_GRUPO_CG = 9001;
     INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, IDENTIFICAO) VALUES (9001, 1, 'FATOR K', '\$51');
     INSERT INTO DISPOSITIVOS_INFO_MACROS (CODIGODISPOSITIVO, ULTIMO_PACOTE_TR, DATAHORA_ULTIMO_PACOTE_TR)
@@ -297,8 +331,9 @@ preparar() {
       fi
     done
     printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
-    # The position rows no unit points at are cleared as late as the setting allows (40 min).
-    [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
+    # The position rows no unit points at are cleared as late as the setting allows (40 min); the
+    # buffer is read every 15 s rather than every minute, so its kill is likelier to hit a batch.
+    [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\nMinutosEntreVerificacao=0\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
     # Each program as its own database user, with its role (";ROLE": the program's setting RoleBD).
     local -A usuario_bd=([GravadorDispositivos]=norvale_gravador [GravadorHistorico]=norvale_historico
       [MotorProcessos]=norvale_processos)
@@ -320,13 +355,13 @@ preparar() {
 
 # The simulator for `duracao` s with `lote` positions per second and the other kinds at their rates.
 simular() {
-  local saida=$1 quantidade=$2 duracao=$3 lote=$4 marca=$5
+  local saida=$1 quantidade=$2 duracao=$3 lote=$4 marca=$5 inicio=${6:-1}
   local outros=()
   if [ -z "$SO_POSICOES" ]; then
     outros=(--alarmes "$OUTROS" --macros "$OUTROS" --mensagens "$OUTROS" --tempo-real "$TEMPO_REAL")
   fi
   [ -n "$HISTORICO" ] && outros+=(--historico)
-  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade "$quantidade" \
+  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade "$quantidade" --inicio "$inicio" \
     --intervalo 1 --ping 60 --duracao "$duracao" --lote "$lote" --threads 4 --espera-reconexao 1 \
     --marca "$marca" --estado "$E/estado_unidades.txt" "${outros[@]}" > "$saida" 2>&1
 }
@@ -343,7 +378,7 @@ enviados_de() {
 PERDAS=0
 CONTAGEM=""  # counts when the previous drill ended (they had stopped changing)
 fase() {
-  local nome=$1 saida sim lote=1 duracao=$DURACAO t0 depois k
+  local nome=$1 saida sim lote=1 duracao=$DURACAO t0 depois k lacunas=0
   local antes=($CONTAGEM)
   [ "$nome" = sobrecarga ] && { lote=$LOTE_SOBRECARGA; duracao=$DURACAO_SOBRECARGA; }
   saida=$E/simulador_$nome.txt
@@ -379,10 +414,20 @@ fase() {
     # The units' link has no acknowledgement of data frames: what a unit had written into the
     # killed tunnel's socket and the tunnel had not read yet dies with the socket, and the unit
     # cannot know it. At most about a frame per unit; everything the tunnel read is journalled.
-    local nota=""
-    if (( perdidos > 0 )); then
-      if [ "$nome" = tunel ] && (( perdidos <= UNIDADES )); then nota=" unread in the killed sockets"; else PERDAS=1; fi
+    # Such a frame carried a position and its history point: the unit's later history is refused
+    # (a gap in its packets) for the rest of the fault, at most a point a second; a keypad's later
+    # macro answers likewise, within the bound of a frame per unit.
+    local nota="" aceito=0
+    if (( perdidos > 0 )) && [ "$nome" = tunel ]; then
+      case "${TIPOS[$k]}" in
+        posicoes) (( perdidos <= UNIDADES )) && aceito=1; lacunas=$perdidos ;;
+        historicos) (( perdidos <= lacunas * (duracao + 1) )) && aceito=1 ;;
+        *) (( perdidos <= UNIDADES )) && aceito=1 ;;
+      esac
+      nota=" unread in the killed sockets"
+      [ "${TIPOS[$k]}" = historicos ] && nota+=", and those units' history after the gap"
     fi
+    (( perdidos > 0 && ! aceito )) && { PERDAS=1; nota=""; }
     printf '| %-10s | %-10s | %9d | %9d | %7d | %5d s | %7d |%s\n' "$nome" "${TIPOS[$k]}" "${enviados[k]}" "$guardados" \
       "$perdidos" "$segundos" "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$nota"
   done
@@ -395,7 +440,7 @@ preparar
 # Warm-up: the programs connect and make their durable subscriptions before the first count,
 # which is taken once the warm-up's data is all stored (or the counts stopped moving).
 inicial=$(contar)
-simular "$E/simulador_aquecimento.txt" 10 8 1 ENSAIO-aquecimento || true
+simular "$E/simulador_aquecimento.txt" "$AQUECIMENTO" 8 1 ENSAIO-aquecimento $(( UNIDADES + 1 )) || true
 aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0}) alvos=()
 for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
