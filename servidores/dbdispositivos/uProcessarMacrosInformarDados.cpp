@@ -796,6 +796,12 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
     return Resultado::Seguir;
   }
   if (!aceito && !replicado) {
+    if (JaGravado(d.IDPacote, d.DataHoraGMT, pacoteBD, dataBD)) {
+      // The broker or the tunnel's journal brings a frame again after a restart: an answer behind
+      // the stored one and no newer than it is that copy, not a gap, so it asks no download.
+      LogPasso(&v, serial, fmt::format("Pacote[{}] atrás do gravado [{}]: cópia descartada", d.IDPacote, pacoteBD));
+      return Resultado::Seguir;
+    }
     PedirBaixa(v, mobile.get(), e, pacoteBD, dataBD);
     return Resultado::Seguir;
   }
@@ -1165,6 +1171,15 @@ TProcessarMacrosInformarDados::Resultado TProcessarMacrosInformarDados::Processa
 
 // ------------------------------------------------------------------------------------------------
 // Packet sequence, keypad swap, status times, download requests
+
+// Packet numbers run 1..255 and then 1 again; a number up to half the ring behind the stored one,
+// with a time no later than the stored answer's, is an answer already stored.
+bool TProcessarMacrosInformarDados::JaGravado(int32_t pacote, TDateTime dataPacote, int32_t pacoteBD,
+                                              TDateTime dataBD) {
+  if (pacoteBD < 1 || pacoteBD > 255 || pacote < 1 || pacote > 255) return false;
+  const int32_t atras = (pacoteBD - pacote + 255) % 255;
+  return atras >= 1 && atras <= 127 && Segundos(dataPacote) <= Segundos(dataBD);
+}
 
 bool TProcessarMacrosInformarDados::ValidarPacote(TVeiculoBaixaMacro& veiculo, TVeiculoBaixaMacro* mobile, TEntrada& e,
                                                   int32_t& pacoteBD, TDateTime& dataBD) {

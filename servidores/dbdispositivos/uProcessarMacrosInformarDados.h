@@ -113,6 +113,7 @@ private:
   void ExecutarEnvioCG(std::vector<TVerificacaoCG>& lista);
   void ZerarContadores(std::vector<std::string>& lista);
   Resultado ProcessarResposta(TEntrada& e, TipoGeoReferenciamento_Intf::ListaNotificacaoColetor& eventos);
+  static bool JaGravado(int32_t pacote, TDateTime dataPacote, int32_t pacoteBD, TDateTime dataBD);
   bool ValidarPacote(TVeiculoBaixaMacro& veiculo, TVeiculoBaixaMacro* mobile, TEntrada& e, int32_t& pacoteBD,
                      TDateTime& dataBD);
   void TrocaTeclado(TVeiculoBaixaMacro& veiculo, const std::string& novo, bool& aceito);

@@ -422,6 +422,22 @@ TEST_F(MacrosRespostas, SequenciaGravaEAvancaPacote) {
             4);
 }
 
+// Answers the broker brings again after a restart (a packet already stored, behind the last one
+// and no newer) are copies: they ask no download and the next answer in sequence is still stored.
+// An answer behind the stored one but newer than it is no copy, so it still asks.
+TEST_F(MacrosRespostas, CopiaDeRespostaJaGravadaNaoPedeBaixa) {
+  Enviar(Resposta("N0000004", 4, 1));
+  Enviar(Resposta("N0000004", 5, 2));
+  Enviar(Resposta("N0000004", 4, 1));
+  Enviar(Resposta("N0000004", 5, 2));
+  Enviar(Resposta("N0000004", 6, 3));
+  ASSERT_TRUE(Aguardar([&] { return Pacote(4) == 6 && Repositorio(4) == 3; })) << TextoLog();
+  EXPECT_EQ(Comandos("OBM:"), 0u) << TextoLog();
+  Enviar(Resposta("N0000004", 5, 9));
+  ASSERT_TRUE(Aguardar([&] { return Comandos("OBM:N0000004") == 1; })) << TextoLog();
+  EXPECT_EQ(Repositorio(4), 3);
+}
+
 // A gap in the packet numbers asks the unit for its macros again ("MC2"), once per device in the
 // least time between two requests, and stores nothing; when that time has passed, once more.
 TEST_F(MacrosRespostas, LacunaPedeUmMC2PorIntervalo) {
