@@ -27,15 +27,9 @@ std::string_view Aparar(std::string_view s) {
   return s;
 }
 
-// An attribute value in braces, "}" doubled: a user or password holding ";" or "=" stays one value.
-std::string ValorEntreChaves(std::string_view v) {
-  std::string r = "{";
-  for (char c : v) {
-    r += c;
-    if (c == '}') r += '}';
-  }
-  return r + "}";
-}
+// An attribute value in braces: a user or password holding ";" or "=" stays one value. A "}" inside
+// is refused before it gets here.
+std::string ValorEntreChaves(std::string_view v) { return "{" + std::string(v) + "}"; }
 
 bool EhTextoDeConexao(std::string_view fonte) { return fonte.find('=') != std::string_view::npos; }
 
@@ -101,6 +95,11 @@ TConexaoOdbc::TConexaoOdbc(const FonteOdbc& fonte)
                              tempoLimite_.count(), motivo));
   };
   if (Aparar(fonte.FonteDados).empty()) throw falha("nenhuma fonte de dados configurada");
+  // Not every driver reads a doubled "}" inside braces (FreeTDS ends the value at the first one), so
+  // a "}" could end the value early and let the rest through as attributes: refused, unnamed.
+  for (const auto& [campo, valor] : {std::pair{"o usuário", &fonte.Usuario}, {"a senha", &fonte.Senha}})
+    if (valor->find_first_of(std::string_view("}\0", 2)) != std::string::npos)
+      throw falha(fmt::format("{} contém um caractere que o texto de conexão não transporta (\"}}\")", campo));
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &ambiente_)))
     throw falha("o gerenciador ODBC não criou um ambiente");
   SQLSetEnvAttr(ambiente_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);

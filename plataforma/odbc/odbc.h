@@ -23,7 +23,8 @@ NORVALE_EXCECAO(EOdbc, Exception);
 
 // Where the data source is and who logs in. `FonteDados` is a DSN name or a DSN-less
 // connection text ("DRIVER=FreeTDS;SERVER=...;PORT=..."); the user and password are appended
-// quoted, so neither can add attributes of its own. The password is never part of a message.
+// in braces, so neither can add attributes of its own (one holding "}" is refused). The password is
+// never part of a message.
 struct FonteOdbc {
   std::string FonteDados;
   std::string Usuario;

@@ -35,7 +35,7 @@ inline std::string FonteSqlite(const std::filesystem::path& arquivo) {
 class OuvinteMudo {
 public:
   OuvinteMudo() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -49,10 +49,19 @@ public:
   OuvinteMudo(const OuvinteMudo&) = delete;
   OuvinteMudo& operator=(const OuvinteMudo&) = delete;
   int Porta() const { return porta_; }
+  // Whether anyone has connected (taken from the backlog without waiting).
+  bool AlguemConectou() {
+    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK);
+    if (c < 0) return aceitas_ > 0;
+    ++aceitas_;
+    ::close(c);
+    return true;
+  }
 
 private:
   int fd_ = -1;
   int porta_ = 0;
+  int aceitas_ = 0;
 };
 
 }  // namespace teste

@@ -96,21 +96,23 @@ TEST_F(Odbc, TextoLongoEInteiroInvalido) {
   EXPECT_THROW(sel.Inteiro("TEXTO"), EConvertError);
 }
 
-// The user and password go in braces: a password holding ";Database=..." cannot move the
-// connection to another database.
-TEST_F(Odbc, SenhaNaoAcrescentaAtributos) {
-  {
-    TConexaoOdbc c(Sqlite("certo.db"));
-    TComandoOdbc(c, "CREATE TABLE CERTA (X INTEGER)").Executar();
+// The user and password go in braces: neither can add an attribute of its own, here one that
+// would send the login to another port (FreeTDS, towards a closed port and a silent one).
+TEST_F(Odbc, UsuarioESenhaNaoAcrescentamAtributos) {
+  teste::OuvinteMudo mudo;
+  const std::string desvio = fmt::format(";PORT={};SERVER=127.0.0.1", mudo.Porta());
+  const struct {
+    std::string usuario, senha;
+  } casos[] = {{"u" + desvio, "p"}, {"u", "p" + desvio}, {"u", "p}}" + desvio}};
+  for (const auto& k : casos) {
+    FonteOdbc f;
+    f.FonteDados = fmt::format("DRIVER=FreeTDS;SERVER=127.0.0.1;PORT={};TDS_Version=7.4", teste::PortaLivre());
+    f.Usuario = k.usuario;
+    f.Senha = k.senha;
+    f.TempoLimite = 2s;
+    EXPECT_THROW(TConexaoOdbc{f}, plataforma::odbc::EOdbc);
+    EXPECT_FALSE(mudo.AlguemConectou()) << k.usuario << " / " << k.senha;
   }
-  FonteOdbc f = Sqlite("certo.db");
-  f.Usuario = "u;Database=" + (pasta_ / "outro.db").string();
-  f.Senha = "p}};Database=" + (pasta_ / "outro.db").string();
-  TConexaoOdbc c(f);
-  TComandoOdbc sel(c, "SELECT COUNT(*) AS N FROM CERTA");
-  sel.Executar();
-  ASSERT_TRUE(sel.Proximo());
-  EXPECT_EQ(sel.Inteiro("N"), 0);
 }
 
 TEST_F(Odbc, DescricaoDaFonteSemSenha) {
