@@ -114,7 +114,13 @@ TConexaoOdbc::TConexaoOdbc(const FonteOdbc& fonte)
   SQLSetConnectAttr(conexao_, SQL_ATTR_CONNECTION_TIMEOUT, segundos, 0);
 
   std::string texto(Aparar(fonte.FonteDados));
-  if (!EhTextoDeConexao(texto)) texto = "DSN=" + ValorEntreChaves(texto);
+  if (!EhTextoDeConexao(texto)) {
+    // Drivers look a DSN up by the text as given (braces and all), so it goes bare; the
+    // characters ODBC forbids in DSN names would let it carry attributes and are refused.
+    if (texto.find_first_of("[]{}(),;?*=!@\\") != std::string::npos)
+      throw falha("nome de fonte de dados com caracteres que o ODBC não aceita em nomes");
+    texto = "DSN=" + texto;
+  }
   while (!texto.empty() && texto.back() == ';') texto.pop_back();
   if (!fonte.Usuario.empty()) texto += ";UID=" + ValorEntreChaves(fonte.Usuario);
   if (!fonte.Senha.empty()) texto += ";PWD=" + ValorEntreChaves(fonte.Senha);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -77,6 +78,25 @@ TEST_F(Odbc, ValoresLigadosVoltamComoForamGravados) {
   ASSERT_TRUE(sel.Proximo());
   EXPECT_EQ(sel.Inteiro("ID"), 2);
   EXPECT_FALSE(sel.Proximo());
+}
+
+// A DSN of the private odbc.ini reaches its database; a DSN name cannot carry attributes.
+TEST_F(Odbc, FontePeloNomeDoDsn) {
+  std::ofstream(pasta_ / "odbc" / "odbc.ini")
+      << "[Clientes]\nDriver=SQLite3\nDatabase=" << (pasta_ / "dsn.db").string() << "\n";
+  FonteOdbc f;
+  f.FonteDados = "Clientes";
+  {
+    TConexaoOdbc c(f);
+    TComandoOdbc(c, "CREATE TABLE PELO_DSN (X INTEGER)").Executar();
+  }
+  TConexaoOdbc c(Sqlite("dsn.db"));
+  TComandoOdbc sel(c, "SELECT COUNT(*) AS N FROM PELO_DSN");
+  sel.Executar();
+  ASSERT_TRUE(sel.Proximo());
+  EXPECT_EQ(sel.Inteiro("N"), 0);
+  f.FonteDados = "Clientes}";
+  EXPECT_THROW(TConexaoOdbc{f}, plataforma::odbc::EOdbc);
 }
 
 TEST_F(Odbc, TextoLongoEInteiroInvalido) {
