@@ -11,6 +11,7 @@
 
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/odbc_privado.h"
+#include "tests/suporte/ouvinte_mudo.h"
 
 namespace {
 

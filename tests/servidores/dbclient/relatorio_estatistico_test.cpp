@@ -10,6 +10,7 @@
 #include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
 #include "plataforma/odbc/odbc.h"
 #include "tests/suporte/odbc_privado.h"
+#include "tests/suporte/ouvinte_mudo.h"
 
 namespace {
 
