@@ -270,7 +270,7 @@ bool TComandoOdbc::Proximo() {
           fmt::format("{:04}-{:02}-{:02} {:02}:{:02}:{:02}", ts.year, ts.month, ts.day, ts.hour, ts.minute, ts.second);
       continue;
     }
-    // Text in pieces: a long value comes back truncated ("01004") until it is all read.
+    // Text a chunk at a time: a long value comes back truncated ("01004") until it is all read.
     char pedaco[512];
     for (;;) {
       const SQLRETURN g = SQLGetData(comando_, numero, SQL_C_CHAR, pedaco, sizeof pedaco, &ind);
