@@ -16,6 +16,7 @@ PKGS=(
   libsodium-dev libzip-dev
   libxlsxwriter-dev
   libgdal-dev
+  unixodbc unixodbc-dev tdsodbc libsqliteodbc
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
   PKGS+=(qt6-charts-dev)

@@ -247,11 +247,12 @@ const DefDataset& MotorServidor::DatasetDe(std::string_view nome) const {
 // connection (the logs database, the customer's SQL Server) is never run on this one.
 void MotorServidor::ExigirConexao(const std::string& conexao, std::string_view nome) const {
   // The database service's tables all live in the system's database; the equipment-log
-  // database and the customer's SQL Server belong to report tables, and that SQL Server cannot
-  // be reached from here at all.
+  // database and the customer's SQL Server belong to report tables, and that SQL Server is read
+  // only by the report service's own operation over ODBC.
   if (conexao == kConexaoSqlServerCliente)
-    throw EDatabaseError(fmt::format(
-        "{}: the customer's SQL Server (connection \"{}\") cannot be reached from this server", nome, conexao));
+    throw EDatabaseError(
+        fmt::format("{}: the customer's SQL Server (connection \"{}\") is read only by the report service over ODBC",
+                    nome, conexao));
   if (conexao != kConexaoPrincipal)
     throw EDatabaseError(fmt::format("{}: connection \"{}\" is not served here", nome, conexao));
 }

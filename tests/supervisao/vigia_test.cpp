@@ -12,6 +12,7 @@
 #include <cmath>
 #include "plataforma/base/fuso.h"
 #include "tests/suporte/mensageria.h"
+#include "tests/suporte/ouvinte_mudo.h"
 #include "tests/suporte/programa_servidor.h"
 #include "tests/supervisao/instalacao.h"
 #include "tests/suporte/ambiente.h"
@@ -35,26 +36,7 @@ protected:
 };
 
 // A name service that takes connections and never answers.
-class OuvinteMudo {
-public:
-  OuvinteMudo() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 16);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    porta_ = ntohs(a.sin_port);
-  }
-  ~OuvinteMudo() { ::close(fd_); }
-  int Porta() const { return porta_; }
-
-private:
-  int fd_ = -1;
-  int porta_ = 0;
-};
+using teste::OuvinteMudo;
 
 class VigiaTest : public teste::SuiteComBroker<VigiaTest> {
 protected:

@@ -1,7 +1,9 @@
 // Driver ranking (telemetry event totals per driver over the stretches the driver identified
 // himself in) and the integrated drivers of the customer's SQL Server database.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include <fmt/format.h>
@@ -9,6 +11,7 @@
 #include "plataforma/base/excecoes.h"
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
+#include "plataforma/odbc/odbc.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/relatorios/ServidorRelatorio_Impl.h"
 #include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
@@ -136,19 +139,68 @@ std::unique_ptr<sdb::ListaMotoristasIntegracao> TServidorRelatorio::GetMotorista
       return fmt::format("{:02}:00", static_cast<int>(std::floor((t - std::floor(t)) * 24 + 1e-9)));
     };
     const std::string horaSaida = hora(Data_Ini), horaRetorno = hora(Data_Fim);
-    // Settings of the customer database: off unless configured. The connection text holds the
-    // password and is never written to a log.
+    // Settings of the customer database: off unless configured. The password goes only to the
+    // driver, never to a log or a message.
     plataforma::config::ArquivoIni ini(plataforma::config::PastaPrograma() / "PonteCliente.dat");
     const bool ativo = ini.LerBooleano("SQLSERVER_FORTEZA", "Ativo", false);
     const std::string procedimento = ini.LerTexto("SQLSERVER_FORTEZA", "Procedimento", "");
+    const std::string tabela = ini.LerTexto("SQLSERVER_FORTEZA", "Tabela", "");
     if (!ativo) throw Exception("Integração SQLSERVER_FORTEZA desativada ([SQLSERVER_FORTEZA] Ativo)");
-    if (!NomeDeProcedimento(procedimento))
+    if (tabela.empty() && !NomeDeProcedimento(procedimento))
       throw Exception(fmt::format("[SQLSERVER_FORTEZA] Procedimento inválido: '{}'", procedimento));
+    if (!tabela.empty() && !NomeDeProcedimento(tabela))
+      throw Exception(fmt::format("[SQLSERVER_FORTEZA] Tabela inválida: '{}'", tabela));
+    plataforma::odbc::FonteOdbc fonte;
+    fonte.FonteDados = ini.LerTexto("SQLSERVER_FORTEZA", "FonteDados", "");
+    fonte.Usuario = ini.LerTexto("SQLSERVER_FORTEZA", "Usuario", "");
+    fonte.Senha = ini.LerTexto("SQLSERVER_FORTEZA", "Senha", "");
+    fonte.TempoLimite =
+        std::chrono::seconds(std::clamp<long long>(ini.LerInteiro("SQLSERVER_FORTEZA", "TempoLimite", 15), 1, 600));
     passo = "CriarQryEstatistico";
-    // This build carries no ODBC driver manager: the customer database cannot be reached.
-    throw Exception(fmt::format("SQLSERVER_FORTEZA: acesso ODBC indisponível neste servidor ({} {} {} {})",
-                                TextoDataHoraLog(std::floor(Data_Ini)), TextoDataHoraLog(std::floor(Data_Fim)),
-                                horaRetorno, horaSaida));
+    plataforma::odbc::TConexaoOdbc conexao(fonte);
+    // The stored procedure takes start date, end date, return hour and departure hour. A table
+    // or view may stand in for it instead, holding the procedure's rows beside the arguments
+    // that produced them (ARG_ columns), as a copy of the customer's answers does.
+    const std::string sql =
+        tabela.empty()
+            ? fmt::format("{{CALL {}(?, ?, ?, ?)}}", procedimento)
+            : fmt::format(
+                  "SELECT codcarroforte, codrota, codmotorista, RE_Func, Nom_Abvd_Func, horaretorno, horasaida, "
+                  "dataoperacao FROM {} WHERE ARG_DATOPERACAO_INI = ? AND ARG_DATOPERACAO_FIM = ? AND "
+                  "ARG_HORARETORNO = ? AND ARG_HORASAIDA = ? ORDER BY dataoperacao, horasaida, RE_Func",
+                  tabela);
+    plataforma::odbc::TComandoOdbc qry(conexao, sql);
+    qry.Parametro(1, plataforma::odbc::DataOdbc{std::floor(Data_Ini)});
+    qry.Parametro(2, plataforma::odbc::DataOdbc{std::floor(Data_Fim)});
+    qry.Parametro(3, horaRetorno);
+    qry.Parametro(4, horaSaida);
+    qry.Executar();
+    // "hh:nn" of the customer's rows, added to the operation date.
+    const auto horario = [](const std::string& texto) {
+      int h = 0, m = 0;
+      char resto = 0;
+      if (std::sscanf(texto.c_str(), "%d:%d%c", &h, &m, &resto) != 2 || h < 0 || h > 23 || m < 0 || m > 59)
+        throw EConvertError(fmt::format("'{}' não é um horário válido", texto));
+      return (h * 60 + m) / 1440.0;
+    };
+    for (;;) {
+      passo = "qryMotoristasIntegracao.Dataset.Eof";
+      if (!qry.Proximo()) break;
+      passo = "Result.Add";
+      auto& m = r->Add();
+      passo = "MotoristasIntegracao.CodigoMotorista";
+      m.Motorista = std::to_string(qry.Inteiro("RE_Func"));
+      passo = "MotoristasIntegracao.MotoristaNome";
+      m.MotoristaNome = qry.Texto("Nom_Abvd_Func");
+      passo = "MotoristasIntegracao.Veiculo";
+      m.Veiculo = std::to_string(qry.Inteiro("codcarroforte"));
+      passo = "MotoristasIntegracao.DataHora_Ini";
+      const TDateTime dia = std::floor(qry.DataHora("dataoperacao"));
+      m.DataHora_Ini = dia + horario(qry.Texto("horasaida"));
+      passo = "MotoristasIntegracao.DataHora_Fim";
+      m.DataHora_Fim = dia + horario(qry.Texto("horaretorno"));
+      passo = "qryMotoristasIntegracao.Dataset.Next";
+    }
   } catch (const std::exception& e) {
     IntegracaoErro = e.what();
     fDM.Log().AdicionarErroCritico(&e, "GetMotoristasIntegracao." + passo, false);

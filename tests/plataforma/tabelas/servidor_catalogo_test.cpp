@@ -363,7 +363,7 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
     m3.Abrir({.Tabela = "F"});
     ADD_FAILURE() << "a table of the customer's SQL Server was opened";
   } catch (const EDatabaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot be reached"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("only by the report service"), std::string::npos) << e.what();
   }
 }
 

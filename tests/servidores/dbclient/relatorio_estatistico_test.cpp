@@ -8,6 +8,9 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/pacote.h"
 #include "servidores/dbclient/relatorios/uRelatorioEstatistico.h"
+#include "plataforma/odbc/odbc.h"
+#include "tests/suporte/odbc_privado.h"
+#include "tests/suporte/ouvinte_mudo.h"
 
 namespace {
 
@@ -601,25 +604,111 @@ TEST_F(RelatorioEstatistico, MotoristasIntegracaoSemOBancoDoClienteDizPorQue) {
   auto r = rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
   EXPECT_EQ(r->GetCount(), 0);
   EXPECT_NE(erro.find("desativada"), std::string::npos) << erro;
-  auto configurar = [&](const char* procedimento) {
+  // A procedure or table name that is not a plain identifier never reaches a statement.
+  for (const auto& [chave, nome] : {std::pair{"Procedimento", "sp_x;DROP TABLE T"}, {"Tabela", "T WHERE 1=1 --"}}) {
     plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
     dat.GravarTexto("SQLSERVER_FORTEZA", "Ativo", "1");
-    dat.GravarTexto("SQLSERVER_FORTEZA", "Procedimento", procedimento);
-    dat.GravarTexto("SQLSERVER_FORTEZA", "Conexao", "DRIVER=FreeTDS;SERVER=127.0.0.1;UID=u;PWD=SegredoDoCliente");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Procedimento", "");
+    dat.GravarTexto("SQLSERVER_FORTEZA", chave, nome);
+    dat.Salvar();
+    rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
+    EXPECT_NE(erro.find(chave), std::string::npos) << erro;
+  }
+}
+
+// The customer's crews over ODBC, with SQLite's ODBC driver standing in for SQL Server. SQLite has
+// no stored procedures, so a table plays the procedure: it holds the rows the procedure answers
+// beside the four arguments (start date, end date, return hour, departure hour) that produce
+// them, and the server reads it through `[SQLSERVER_FORTEZA] Tabela` with those arguments bound.
+TEST_F(RelatorioEstatistico, MotoristasIntegracaoPeloOdbc) {
+  teste::OdbcPrivado(pasta / "odbc");
+  const auto banco = pasta / "forteza.db";
+  {
+    plataforma::odbc::FonteOdbc f;
+    f.FonteDados = teste::FonteSqlite(banco);
+    plataforma::odbc::TConexaoOdbc con(f);
+    plataforma::odbc::TComandoOdbc(
+        con,
+        "CREATE TABLE TRIPULACOES (ARG_DATOPERACAO_INI DATE, ARG_DATOPERACAO_FIM DATE, ARG_HORARETORNO VARCHAR(5), "
+        "ARG_HORASAIDA VARCHAR(5), codcarroforte INTEGER, codrota INTEGER, codmotorista INTEGER, RE_Func INTEGER, "
+        "Nom_Abvd_Func VARCHAR(15), horaretorno VARCHAR(5), horasaida VARCHAR(5), dataoperacao TIMESTAMP)")
+        .Executar();
+    for (const char* linha : {
+             "'2026-03-02', '2026-03-05', '18:00', '08:00', 701, 11, 5, 40123, 'JOAO S', '18:10', '06:30', "
+             "'2026-03-02 00:00:00'",
+             "'2026-03-02', '2026-03-05', '18:00', '08:00', 702, 12, 6, 40124, 'MARIA P', '19:00', '07:45', "
+             "'2026-03-05 00:00:00'",
+             // Another return hour: another call's answer.
+             "'2026-03-02', '2026-03-05', '17:00', '08:00', 799, 19, 9, 40999, 'OUTRA HORA', '17:00', '06:00', "
+             "'2026-03-02 00:00:00'",
+             // A good row, then one whose departure time does not convert.
+             "'2026-03-06', '2026-03-06', '18:00', '08:00', 703, 13, 7, 40125, 'ANA R', '18:00', '06:00', "
+             "'2026-03-06 00:00:00'",
+             "'2026-03-06', '2026-03-06', '18:00', '08:00', 704, 14, 8, 40126, 'RUI T', '18:00', '6h30', "
+             "'2026-03-06 00:00:00'",
+         })
+      plataforma::odbc::TComandoOdbc(con, std::string("INSERT INTO TRIPULACOES VALUES (") + linha + ")").Executar();
+  }
+  teste::OuvinteMudo mudo;
+  auto configurar = [&](const std::string& fonte) {
+    plataforma::config::ArquivoIni dat(pasta / "PonteCliente.dat");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Ativo", "1");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Tabela", "TRIPULACOES");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "FonteDados", fonte);
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Usuario", "norvale");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "Senha", "SegredoDoCliente");
+    dat.GravarTexto("SQLSERVER_FORTEZA", "TempoLimite", "2");
     dat.Salvar();
   };
-  // A procedure name that is not a plain identifier never reaches a statement.
-  configurar("sp_x;DROP TABLE T");
-  rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
-  EXPECT_NE(erro.find("Procedimento"), std::string::npos) << erro;
-  // Whole hours asked: departure 08:00 of the start, return 18:00 of the end.
-  configurar("dbo.sp_Tripulacoes");
-  rel.GetMotoristasIntegracao(Dia(5, 8, 15), Dia(5, 18, 40), erro);
-  EXPECT_NE(erro.find("18:00 08:00"), std::string::npos) << erro;
+  Cliente& c = NovoCliente();
+  ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));
+  sdb::TServidorRelatorio_Proxy rel(c.canal);
+  std::string erro;
+
+  // 08:15 to 18:40 asks for departure 08:00 and return 18:00: the two rows of that call.
+  configurar(teste::FonteSqlite(banco));
+  auto r = rel.GetMotoristasIntegracao(Dia(2, 8, 15), Dia(5, 18, 40), erro);
+  EXPECT_EQ(erro, "");
+  ASSERT_EQ(r->GetCount(), 2);
+  const struct {
+    const char *motorista, *nome, *veiculo;
+    TDateTime ini, fim;
+  } esperados[] = {{"40123", "JOAO S", "701", Dia(2, 6, 30), Dia(2, 18, 10)},
+                   {"40124", "MARIA P", "702", Dia(5, 7, 45), Dia(5, 19, 0)}};
+  for (int i = 0; i < 2; ++i) {
+    const auto* m = (*r)[i];
+    const auto& k = esperados[i];
+    EXPECT_EQ(m->Motorista, k.motorista);
+    EXPECT_EQ(m->MotoristaNome, k.nome);
+    EXPECT_EQ(m->Veiculo, k.veiculo);
+    EXPECT_NEAR(m->DataHora_Ini, k.ini, kSeg / 10) << k.nome;
+    EXPECT_NEAR(m->DataHora_Fim, k.fim, kSeg / 10) << k.nome;
+  }
+
+  // A row that does not convert: the rows before it and the reason.
+  r = rel.GetMotoristasIntegracao(Dia(6, 8, 0), Dia(6, 18, 59), erro);
+  ASSERT_EQ(r->GetCount(), 2);
+  EXPECT_EQ((*r)[0]->MotoristaNome, "ANA R");
+  EXPECT_NE(erro.find("6h30"), std::string::npos) << erro;
+  EXPECT_TRUE(teste::Esperar([&] { return Contar("GetMotoristasIntegracao.MotoristasIntegracao.DataHora_Ini") == 1; }));
+
+  // A data source that never answers: the call fails within its time-out naming it, and the
+  // server goes on serving the next call of another service.
+  configurar(fmt::format("DRIVER=FreeTDS;SERVER=127.0.0.1;PORT={};TDS_Version=7.4", mudo.Porta()));
+  const auto inicio = std::chrono::steady_clock::now();
+  r = rel.GetMotoristasIntegracao(Dia(2, 8, 15), Dia(5, 18, 40), erro);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 2s + 10s);
+  EXPECT_EQ(r->GetCount(), 0);
+  EXPECT_NE(erro.find("não pôde ser alcançada"), std::string::npos) << erro;
+  EXPECT_NE(erro.find(fmt::format("PORT={}", mudo.Porta())), std::string::npos) << erro;
+  auto operacoes = c.db.GetOperacoes(0);
+  ASSERT_TRUE(operacoes);
+  EXPECT_GT(operacoes->GetCount(), 0);
+
   EXPECT_TRUE(teste::Esperar([&] {
     return Contar(
-               "TServidorRelatorio.GetMotoristasIntegracao Data_Ini(05/03/2026 08:15:00) Data_Fim(05/03/2026 18:40:00)") ==
-           3;
+               "TServidorRelatorio.GetMotoristasIntegracao Data_Ini(02/03/2026 08:15:00) Data_Fim(05/03/2026 18:40:00)") ==
+           2;
   }));
   EXPECT_EQ(Contar("SegredoDoCliente"), 0u);
 }
