@@ -115,7 +115,10 @@ std::string HoraParaMinutos(const std::string& texto) {
   if (p == std::string::npos) return texto;
   long long h, m;
   if (!Inteiro(texto.substr(0, p), h) || !Inteiro(texto.substr(p + 1), m)) return texto;
-  return std::to_string(h * 60 + m);
+  // An hour too large for minutes stays text, which the callers refuse as a value.
+  long long minutos = 0;
+  if (__builtin_mul_overflow(h, 60LL, &minutos) || __builtin_add_overflow(minutos, m, &minutos)) return texto;
+  return std::to_string(minutos);
 }
 
 TDateTime AjustarWeekNumberRollover(TDateTime data) {

@@ -63,6 +63,18 @@ TEST(ComandoParametros, ConversaoFalhaLevantaErro) {
             260u);
 }
 
+// "hh:mm" becomes minutes; anything else, an hour too large for minutes included, stays as given
+// so the caller refuses it.
+TEST(ComandoParametros, HoraEmMinutos) {
+  const std::pair<const char*, const char*> casos[] = {{"01:30", "90"},
+                                                       {"0:05", "5"},
+                                                       {"45", "45"},
+                                                       {"ab:10", "ab:10"},
+                                                       {"932356024711507114:5", "932356024711507114:5"},
+                                                       {"153722867280912930:8", "153722867280912930:8"}};
+  for (auto [texto, esperado] : casos) EXPECT_EQ(HoraParaMinutos(texto), esperado) << texto;
+}
+
 TEST(ComandoZORO, PorIdentificador) {
   const std::string base = Texto("", {kLetraK});
   EXPECT_EQ(CodificarComandoZORO("PRG", "k\x01\x02", "", false, nullptr).Dados, "k\x01\x02");
