@@ -117,12 +117,12 @@ private:
 
 // What the reader hands each new handler.
 struct TParametrosProcessarSolicitacoes {
-  std::string Sender;             // the Sender header
-  std::string Identificador;      // the message ID the reader gave the frame
-  std::string TopicoResposta;     // the TopicoResposta header
-  std::string Funcao;             // the Funcao header
-  std::string Mensagem;           // the body
-  std::string UsuarioBroker;      // JMSXUserID: the broker user that sent the frame, set by the broker
+  std::string Sender;          // the Sender header
+  std::string Identificador;   // the message ID the reader gave the frame
+  std::string TopicoResposta;  // the TopicoResposta header
+  std::string Funcao;          // the Funcao header
+  std::string Mensagem;        // the body
+  std::string UsuarioBroker;   // JMSXUserID: the broker user that sent the frame, set by the broker
   // The broker's message-id: the same on every delivery of the message, a redelivery included.
   std::string IdBroker;
   TNorvaleLogger* Log = nullptr;  // the reader's logger (owned by the host, which outlives the manager)

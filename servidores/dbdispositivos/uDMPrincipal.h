@@ -122,7 +122,7 @@ private:
   THabilitado habilitado_;
   size_t tamanhoMaximoMensagem_ = 1024 * 1024;
   std::vector<std::string> usuariosComandos_ = ListaUsuariosBroker(kUsuariosComandosGravador);  // mConfigStomp_
-  uint32_t tempoOpTempoReal_ = 6000;                      // [OpTempoReal] TempoProcessamentoOpTempoReal, ms
+  uint32_t tempoOpTempoReal_ = 6000;  // [OpTempoReal] TempoProcessamentoOpTempoReal, ms
   std::atomic<bool> fechando_{false};
   std::atomic<bool> replicado_{false};
   std::atomic<char> separadorDecimal_{','};

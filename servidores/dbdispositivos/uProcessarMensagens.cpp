@@ -88,7 +88,8 @@ void TProcessarMensagens::ProcessarMensagemHistorico() {
                                           "SELECT FIRST 1 CODIGO FROM MENSAGENS WHERE IDENTIFICADOR_ENVIO = :ENVIO");
     if (!hora_) hora_ = std::make_unique<TComando>(Transacao(), "SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE");
     if (!operador_)
-      operador_ = std::make_unique<TComando>(Transacao(), "SELECT CODIGO, NOME FROM CONSULTA_USUARIOS WHERE CODIGO = :CODIGO");
+      operador_ =
+          std::make_unique<TComando>(Transacao(), "SELECT CODIGO, NOME FROM CONSULTA_USUARIOS WHERE CODIGO = :CODIGO");
     if (!veiculo_)
       veiculo_ = std::make_unique<TComando>(
           Transacao(),

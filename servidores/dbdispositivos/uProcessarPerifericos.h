@@ -29,13 +29,13 @@ namespace dbd {
 
 // A unit that carries a peripheral, as the peripheral workers keep it.
 struct TVeiculoPeriferico {
-  std::string NumeroSerie;           // the unit's serial: the lookup key
-  int32_t CodigoDispositivo = 0;     // the unit's device code
+  std::string NumeroSerie;        // the unit's serial: the lookup key
+  int32_t CodigoDispositivo = 0;  // the unit's device code
   int32_t CodigoVeiculo = 0;
-  int32_t CodigoPeriferico = 0;      // the peripheral's own device code
+  int32_t CodigoPeriferico = 0;  // the peripheral's own device code
   int32_t CodigoTipoDispositivo = 0;
   int32_t CodigoGrupoCgVeiculo = 0;
-  int32_t CgVeiculoCrc = 0;          // the checksum the vehicle should have (0: none)
+  int32_t CgVeiculoCrc = 0;  // the checksum the vehicle should have (0: none)
   std::string IdentificadorTipoDispositivo;
   std::string Placa;
   TDateTime DataHoraBaixaHistorico = 0;
@@ -89,8 +89,9 @@ struct TLotePeriferico {
   std::shared_ptr<void> Conclusao;
   size_t Quantidade() const { return Alarmes.size() + Eventos.size(); }
   int32_t PrimeiroSerial() const {
-    return !Alarmes.empty() ? Alarmes.front().Serial_Sincronizacao
-                            : !Eventos.empty() ? Eventos.front().Serial_Sincronizacao : 0;
+    return !Alarmes.empty()   ? Alarmes.front().Serial_Sincronizacao
+           : !Eventos.empty() ? Eventos.front().Serial_Sincronizacao
+                              : 0;
   }
 };
 
@@ -112,16 +113,16 @@ using TSaidaComandos = std::function<void(const DBDispositivos_Intf::TEnvioComan
 
 // What a kind of peripheral is.
 struct TDescricaoPeriferico {
-  std::string Nome;            // "RFID", "APC", "Mifare", "Serial", "Can" (log lines)
-  std::string SqlVeiculos;     // one row per unit; the kind reads its columns (LerVeiculo)
-  std::string TabelaFirmware;  // DISPOSITIVOS_RFID ...
-  bool FirmwarePorPar = false;     // one row per (unit, reader serial), trimmed (Mifare)
-  bool FirmwareOrigem = false;     // ORIGEM_RFID is written (RFID)
-  int32_t MarcaFalha = 8000;       // the packet a failed batch leaves in the record
-  std::string TipoComandoBaixa;    // "BRF", "BCP", "BMF"
+  std::string Nome;              // "RFID", "APC", "Mifare", "Serial", "Can" (log lines)
+  std::string SqlVeiculos;       // one row per unit; the kind reads its columns (LerVeiculo)
+  std::string TabelaFirmware;    // DISPOSITIVOS_RFID ...
+  bool FirmwarePorPar = false;   // one row per (unit, reader serial), trimmed (Mifare)
+  bool FirmwareOrigem = false;   // ORIGEM_RFID is written (RFID)
+  int32_t MarcaFalha = 8000;     // the packet a failed batch leaves in the record
+  std::string TipoComandoBaixa;  // "BRF", "BCP", "BMF"
   std::string DescricaoBaixa;
-  std::string SemVeiculo;          // line of a CG report of a unit not in the list
-  std::string TecnologiaCG;        // IdentificadorTecnologia of an "ECG" request
+  std::string SemVeiculo;    // line of a CG report of a unit not in the list
+  std::string TecnologiaCG;  // IdentificadorTecnologia of an "ECG" request
 };
 
 class TProcessarPeriferico : public TProcessar, public std::enable_shared_from_this<TProcessarPeriferico> {
@@ -206,9 +207,9 @@ private:
 
 // The store's settings the peripheral and ignition workers read ([Configuracoes]).
 struct TConfigPerifericos {
-  std::atomic<int> TempoMaximoEsperaRFID{1};             // minutes between driver batches (1 .. 30)
+  std::atomic<int> TempoMaximoEsperaRFID{1};  // minutes between driver batches (1 .. 30)
   std::atomic<bool> EnvioListaMotoristasMifareRFID{true};
-  std::atomic<int> DiasHistoricoSensores{90};            // sensor history kept, in days
+  std::atomic<int> DiasHistoricoSensores{90};  // sensor history kept, in days
 };
 TConfigPerifericos& ConfigPerifericos();
 

@@ -141,9 +141,12 @@ TSetorRealizadoHistoricos& TProcessarHistoricoStatusSetores::Objeto(const std::s
     Depurar(LogProcessador(), [&] { return std::string(fmt::sprintf("%s - Já existe na lista | Complementar", ns)); });
     return *it->second;
   }
-  Depurar(LogProcessador(), [&] { return std::string(fmt::sprintf("Criando NovoSR [CodigoVeiculo [%d], NumeroSerie [%s], "
-                                          "fTimeoutMacroSegundos [%d]]",
-                                          codigoVeiculo, ns, timeoutMacroSegundos_.load())); });
+  Depurar(LogProcessador(), [&] {
+    return std::string(
+        fmt::sprintf("Criando NovoSR [CodigoVeiculo [%d], NumeroSerie [%s], "
+                     "fTimeoutMacroSegundos [%d]]",
+                     codigoVeiculo, ns, timeoutMacroSegundos_.load()));
+  });
   auto o = std::make_unique<TSetorRealizadoHistoricos>(codigoVeiculo, &Banco(), timeoutMacroSegundos_.load(), ns,
                                                        enviar_, nullptr, &Transacao());
   Depurar(LogProcessador(), [&] { return std::string(ns + " - Inserir na lista"); });
@@ -158,7 +161,8 @@ void TProcessarHistoricoStatusSetores::AdicionarHistoricoFake(int32_t codigoVeic
   std::lock_guard g(mHistoricos_);
   for (auto& h : historicos_)
     if (h.Dado && h.Dado->Codigo == codigoVeiculo) {
-      Depurar(LogProcessador(), [&] { return std::string(ns + " - AdicionarHistoricoFake: NÃO ADICIONADO POR JÁ TER PENDENCIA"); });
+      Depurar(LogProcessador(),
+              [&] { return std::string(ns + " - AdicionarHistoricoFake: NÃO ADICIONADO POR JÁ TER PENDENCIA"); });
       return;
     }
   Depurar(LogProcessador(), [&] { return std::string(ns + " - AdicionarHistoricoFake"); });
@@ -484,8 +488,10 @@ TProcessarHistoricoStatusSetores* TDistribuidorHistoricoVeiculos::getThread(cons
     if (!r) {
       Depurar(log_, [&] { return std::string("Thread não está no dicionário"); });
       if (static_cast<int>(threads_.size()) < maximo_) {
-        Depurar(log_, [&] { return std::string(fmt::sprintf("Criando NovaThread por máximo não atingido [%d de %d]",
-                                     static_cast<int>(threads_.size()), maximo_)); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf("Criando NovaThread por máximo não atingido [%d de %d]",
+                                          static_cast<int>(threads_.size()), maximo_));
+        });
         r = CriarThreadProcessamento();
       } else {
         Depurar(log_, [&] { return std::string("Procurando uma thread para processar registro"); });
@@ -507,7 +513,9 @@ TProcessarHistoricoStatusSetores* TDistribuidorHistoricoVeiculos::getThread(cons
       if (r) {
         // A serial of a stopping worker moves to the chosen one.
         dicionario_[numeroSerie] = r;
-        Depurar(log_, [&] { return std::string(fmt::sprintf(" |-> Associando veículo [%s] à thread [%.2d]", numeroSerie, r->Numero())); });
+        Depurar(log_, [&] {
+          return std::string(fmt::sprintf(" |-> Associando veículo [%s] à thread [%.2d]", numeroSerie, r->Numero()));
+        });
       }
     }
   } catch (const std::exception& e) {
@@ -578,7 +586,9 @@ void TDistribuidorHistoricoVeiculos::ProcessarNotificacoes(std::deque<TNotificac
       Depurar(log_, [&] { return std::string("[] Descartando processo por não identificar mensagem"); });
     }
     lista.pop_front();
-    Depurar(log_, [&] { return std::string(fmt::sprintf("Removendo item da lista. Faltam %d", static_cast<int>(lista.size()))); });
+    Depurar(log_, [&] {
+      return std::string(fmt::sprintf("Removendo item da lista. Faltam %d", static_cast<int>(lista.size())));
+    });
     if (thread_.get_stop_token().stop_requested()) break;
   }
 }
@@ -739,9 +749,12 @@ void TDMPrincipal::Inicializar(TDistribuidorHistoricoVeiculos& d) {
     abertos = bd.CargaInicialSetoresRealizadosAbertos();
   }
   for (auto& n : abertos) {
-    Depurar(d.Log(), [&] { return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos.Buscando veículo", n.NumeroSerie)); });
+    Depurar(d.Log(), [&] {
+      return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos.Buscando veículo", n.NumeroSerie));
+    });
     auto* w = d.getThread(n.NumeroSerie);
-    Depurar(d.Log(), [&] { return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos", n.NumeroSerie)); });
+    Depurar(d.Log(),
+            [&] { return std::string(fmt::sprintf("[%s] CargaInicialSetoresRealizadosAbertos", n.NumeroSerie)); });
     if (w) w->AdicionarSetorRealizado(n);
   }
   d.Log().TerminoProcedimento(false);
@@ -771,7 +784,10 @@ void TDMPrincipal::Passo() {
     }
     passo = "Gerenciamento ActiveMQ";
     if (!vigiaIniciada_) {
-      Depurar(log_, [&] { return std::string(fmt::sprintf("Tentando conectar no Active MQ Queue[%s]:", configStomp_.EnvioQueue ? "T" : "F")); });
+      Depurar(log_, [&] {
+        return std::string(
+            fmt::sprintf("Tentando conectar no Active MQ Queue[%s]:", configStomp_.EnvioQueue ? "T" : "F"));
+      });
       gerente_.DefinirLacoPrincipal(&io_);
       try {
         gerente_.IniciarGerenciamentoComunicacao(configStomp_);
@@ -857,8 +873,8 @@ void TProcessarSolicitacoesHistoricoStatusColeta::InformarConfiguracoesGerais() 
 void TProcessarSolicitacoesHistoricoStatusColeta::ProcessarRespostaComando() {
   TDMPrincipal* dm = dmAlimentador();
   if (!dm) return;
-  const bool dados = FuncaoAtual("ReceberHistoricos") || FuncaoAtual("NotificarMacros") ||
-                     FuncaoAtual("NotificarStatusMacro");
+  const bool dados =
+      FuncaoAtual("ReceberHistoricos") || FuncaoAtual("NotificarMacros") || FuncaoAtual("NotificarStatusMacro");
   if (!dados) {
     TProcessarSolicitacoes::ProcessarRespostaComando();
     return;
@@ -880,7 +896,8 @@ void TProcessarSolicitacoesHistoricoStatusColeta::ProcessarRespostaComando() {
   try {
     if (FuncaoAtual("ReceberHistoricos")) {
       auto lista = LerReceberHistoricos(Mensagem());
-      if (!lista) lista = JsonToObjetoRO<ArrayOfVeiculoTramix_dbDisp>(plataforma::json::Membro(CorpoJSon(), "Mensagem"));
+      if (!lista)
+        lista = JsonToObjetoRO<ArrayOfVeiculoTramix_dbDisp>(plataforma::json::Membro(CorpoJSon(), "Mensagem"));
       if (!lista) throw EConvertError("Membro Mensagem ausente ou inválido");
       if (d) d->ReceberHistorico(std::move(lista), TokenConclusao());
     } else if (FuncaoAtual("NotificarMacros")) {

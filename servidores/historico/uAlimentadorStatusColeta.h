@@ -51,7 +51,8 @@ struct TItem {
 class TProcessarHistoricoStatusSetores : public dbd::TProcessar {
 public:
   TProcessarHistoricoStatusSetores(int numero, dbd::TContextoProcessar contexto, uint32_t espera,
-                                   int32_t timeoutMacroMinutos, int32_t timeoutHistoricoMinutos, TEnviarHistoricos enviar);
+                                   int32_t timeoutMacroMinutos, int32_t timeoutHistoricoMinutos,
+                                   TEnviarHistoricos enviar);
   ~TProcessarHistoricoStatusSetores() override;
 
   void AdicionarHistorico(TItem<VeiculoTramix_dbDisp> item);

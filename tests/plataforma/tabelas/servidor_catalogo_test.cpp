@@ -140,13 +140,15 @@ TEST(CatalogoServidor, PalavrasDeBuscaViramCondicoesCortadasAoTamanho) {
 class MotorServidorTeste : public ::testing::Test {
 protected:
   void SetUp() override {
-    banco = std::make_unique<bd::TBancoDados>(bd::ParametrosConexao{.Banco = teste::NovoBancoEmbarcado("motor_servidor").string()});
+    banco = std::make_unique<bd::TBancoDados>(
+        bd::ParametrosConexao{.Banco = teste::NovoBancoEmbarcado("motor_servidor").string()});
     bd::TTransacao t(*banco);
-    for (const char* s : {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (1, 3, 'ABC LTDA', 'F', 'SP')",
-                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (2, 3, 'XYZ SA', 'F', 'RJ')",
-                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (3, 7, 'ABC DA 7', 'F', 'SP')",
-                          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (4, 3, 'APAGADO', 'T', 'SP')",
-                          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100"})
+    for (const char* s :
+         {"INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (1, 3, 'ABC LTDA', 'F', 'SP')",
+          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (2, 3, 'XYZ SA', 'F', 'RJ')",
+          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (3, 7, 'ABC DA 7', 'F', 'SP')",
+          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO, UF) VALUES (4, 3, 'APAGADO', 'T', 'SP')",
+          "ALTER SEQUENCE GEN_CLIENTES RESTART WITH 100"})
       banco->ExecutarDireto(t, s);
     t.Commit();
   }
@@ -251,18 +253,20 @@ TEST_F(MotorServidorTeste, NivelDaSessaoPeloNomeOuPelaMarcaNuncaDoPedido) {
 TEST_F(MotorServidorTeste, DetalhesPelasRelacoesNaMesmaResposta) {
   {
     bd::TTransacao t(*banco);
-    for (const char* s : {"INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'L1', 3, 'F')",
-                          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'L2', 3, 'F')",
-                          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'L3', 7, 'F')",
-                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (10, 'A', 1, 'F')",
-                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (11, 'B', 2, 'F')",
-                          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (12, 'C', 3, 'F')"})
+    for (const char* s :
+         {"INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'L1', 3, 'F')",
+          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (2, 'L2', 3, 'F')",
+          "INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (3, 'L3', 7, 'F')",
+          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (10, 'A', 1, 'F')",
+          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (11, 'B', 2, 'F')",
+          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOLOTE, APAGADO) VALUES (12, 'C', 3, 'F')"})
       banco->ExecutarDireto(t, s);
     t.Commit();
   }
   bd::TTransacao t(*banco);
   MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
-  auto r = m.Abrir({.Tabela = "Lotes.Browse", .Parametros = {}, .Condicoes = {}, .Detalhes = {"Lotes.Dispositivos", "Nao.Existe"}});
+  auto r = m.Abrir(
+      {.Tabela = "Lotes.Browse", .Parametros = {}, .Condicoes = {}, .Detalhes = {"Lotes.Dispositivos", "Nao.Existe"}});
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[1].Nome, "Lotes.Dispositivos");
   std::string series;
@@ -286,11 +290,11 @@ TEST_F(MotorServidorTeste, PalavrasDeBuscaDaSessaoSubstituemAsCondicoes) {
 TEST_F(MotorServidorTeste, AplicarInsereAlteraEExcluiPeloProcessadorNumaTransacao) {
   std::map<std::string, Processador, std::less<>> procs;
   int antes = 0;
-  procs["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete",
-                              .Antes = [&](MotorServidor&, Alteracao& a) {
-                                ++antes;
-                                if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("CIDADE", "STAMP");
-                              }};
+  procs["Clientes.Browse"] = {
+      .Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = [&](MotorServidor&, Alteracao& a) {
+        ++antes;
+        if (a.Tipo == TipoAlteracao::Insercao) a.DefinirNovo("CIDADE", "STAMP");
+      }};
   const auto campos = Catalogo::Embutido().Dataset("Clientes.Browse")->CamposPacote();
   auto linha = [&](std::initializer_list<std::pair<const char*, Valor>> vs) {
     std::vector<Valor> l(campos.size());
@@ -298,11 +302,15 @@ TEST_F(MotorServidorTeste, AplicarInsereAlteraEExcluiPeloProcessadorNumaTransaca
     return l;
   };
   Delta d{.Nome = "Clientes.Browse", .Campos = campos};
-  d.Linhas.push_back({.Id = 1, .Tipo = TipoAlteracao::Insercao, .Novos = linha({{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"CODIGOEMPRESA", 7}})});
-  d.Linhas.push_back({.Id = 2, .Tipo = TipoAlteracao::Alteracao,
+  d.Linhas.push_back({.Id = 1,
+                      .Tipo = TipoAlteracao::Insercao,
+                      .Novos = linha({{"CODIGO", -1}, {"DESCRICAO", "NOVO"}, {"CODIGOEMPRESA", 7}})});
+  d.Linhas.push_back({.Id = 2,
+                      .Tipo = TipoAlteracao::Alteracao,
                       .Antigos = linha({{"CODIGO", 2}, {"DESCRICAO", "XYZ SA"}, {"CODIGOEMPRESA", 3}}),
                       .Novos = linha({{"CODIGO", 2}, {"DESCRICAO", "XYZ NOVO"}, {"CODIGOEMPRESA", 3}})});
-  d.Linhas.push_back({.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 1}, {"CODIGOEMPRESA", 3}})});
+  d.Linhas.push_back(
+      {.Id = 3, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 1}, {"CODIGOEMPRESA", 3}})});
   {
     bd::TTransacao t(*banco);
     MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
@@ -326,12 +334,18 @@ TEST_F(MotorServidorTeste, AplicarInsereAlteraEExcluiPeloProcessadorNumaTransaca
   loteAntigo[IndiceCampo(lotes, "CODIGO")] = Valor(1);
   Delta outra = d;
   outra.Linhas = {d.Linhas[0], {.Id = 9, .Tipo = TipoAlteracao::Exclusao, .Antigos = linha({{"CODIGO", 3}})}};
-  Delta semExclusao{.Nome = "Lotes.Browse", .Campos = lotes, .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Exclusao, .Antigos = loteAntigo}}};
+  Delta semExclusao{.Nome = "Lotes.Browse",
+                    .Campos = lotes,
+                    .Linhas = {{.Id = 5, .Tipo = TipoAlteracao::Exclusao, .Antigos = loteAntigo}}};
   Delta desconhecida{.Nome = "Nao.Existe"};
   Delta alteraOutra = d;
-  alteraOutra.Linhas = {d.Linhas[0], {.Id = 8, .Tipo = TipoAlteracao::Alteracao, .Antigos = linha({{"CODIGO", 3}}),
-                                      .Novos = linha({{"CODIGO", 3}, {"DESCRICAO", "TOMADA"}})}};
-  for (const auto& deltas : {std::vector<Delta>{outra}, std::vector<Delta>{alteraOutra}, std::vector<Delta>{d, semExclusao}, std::vector<Delta>{d, desconhecida}}) {
+  alteraOutra.Linhas = {d.Linhas[0],
+                        {.Id = 8,
+                         .Tipo = TipoAlteracao::Alteracao,
+                         .Antigos = linha({{"CODIGO", 3}}),
+                         .Novos = linha({{"CODIGO", 3}, {"DESCRICAO", "TOMADA"}})}};
+  for (const auto& deltas : {std::vector<Delta>{outra}, std::vector<Delta>{alteraOutra},
+                             std::vector<Delta>{d, semExclusao}, std::vector<Delta>{d, desconhecida}}) {
     bd::TTransacao t(*banco);
     MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
     EXPECT_THROW(m.Aplicar(deltas, procs), EDatabaseError);
@@ -349,7 +363,8 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
   EXPECT_EQ(m.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}, false), 1u);
 
   // A statement of another connection is not run on this database.
-  const auto outra = Catalogo::Ler(R"({"datasets": [{"nome": "L", "conexao": "CON_BDLOGS", "sql": "SELECT 1 AS X FROM RDB$DATABASE",
+  const auto outra =
+      Catalogo::Ler(R"({"datasets": [{"nome": "L", "conexao": "CON_BDLOGS", "sql": "SELECT 1 AS X FROM RDB$DATABASE",
       "campos": [{"nome": "X", "tipo": "integer"}]}],
       "comandos": [{"nome": "C", "conexao": "CON_BDLOGS", "sql": "DELETE FROM CLIENTES"}]})");
   MotorServidor m2(outra, t, {.CodigoEmpresa = 3});
@@ -371,10 +386,10 @@ TEST_F(MotorServidorTeste, ComandosPorNomeSoOsDoClienteEComEmpresaDaSessao) {
 TEST_F(MotorServidorTeste, TabelasDeChaveDaoUmaChaveNovaACadaAbertura) {
   bd::TTransacao t(*banco);
   MotorServidor m(Catalogo::Embutido(), t, {.CodigoEmpresa = 3});
-  for (const char* nome : {"Macros.Edita.GerarChave", "Macros.Funcoes.GerarChave", "Macros.Parametros.GerarChave",
-                           "Macros.ValorValido.GerarChave", "Macros2.Edita.GerarChave", "Google.GerarChaveArea",
-                           "Google.GerarChaveCorrecao", "Google.GerarChaveAreaCorrecao",
-                           "AberturaManual.GerarChaveSetoresRealizados"}) {
+  for (const char* nome :
+       {"Macros.Edita.GerarChave", "Macros.Funcoes.GerarChave", "Macros.Parametros.GerarChave",
+        "Macros.ValorValido.GerarChave", "Macros2.Edita.GerarChave", "Google.GerarChaveArea",
+        "Google.GerarChaveCorrecao", "Google.GerarChaveAreaCorrecao", "AberturaManual.GerarChaveSetoresRealizados"}) {
     const auto a = m.Abrir({.Tabela = nome}).at(0), b = m.Abrir({.Tabela = nome}).at(0);
     ASSERT_EQ(a.Linhas.size(), 1u) << nome;
     ASSERT_EQ(b.Linhas.size(), 1u) << nome;
@@ -387,8 +402,10 @@ TEST_F(MotorServidorTeste, TabelasDeChaveDaoUmaChaveNovaACadaAbertura) {
 TEST_F(MotorServidorTeste, JustificativaApagadaSoFicaMarcada) {
   {
     bd::TTransacao t(*banco);
-    banco->ExecutarDireto(t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (5, 3, 'CHUVA')");
-    banco->ExecutarDireto(t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (6, 3, 'OBRA')");
+    banco->ExecutarDireto(
+        t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (5, 3, 'CHUVA')");
+    banco->ExecutarDireto(
+        t, "INSERT INTO SETORES_JUSTIFICATIVAS (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (6, 3, 'OBRA')");
     t.Commit();
   }
   EXPECT_EQ(Coluna("SELECT APAGADO FROM SETORES_JUSTIFICATIVAS ORDER BY CODIGO"), "F,F");
