@@ -649,6 +649,13 @@ std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ExisteComandoAlarme(
   return nullptr;
 }
 
+std::shared_ptr<TThreadProcessador> TDMControleDispositivo::ComandoAlarmeOuNovo(
+    const std::string& serie, const std::function<std::shared_ptr<TThreadProcessador>()>& criar) {
+  std::lock_guard g(fTravaRegistro);
+  if (auto t = ExisteComandoAlarme(serie)) return t;
+  return criar();
+}
+
 bool TDMControleDispositivo::ExisteThreadExecutando(const std::string& serie, int64_t& codigo) {
   std::lock_guard g(fTravaRegistro);
   const double agora = Agora();

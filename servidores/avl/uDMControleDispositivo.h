@@ -88,6 +88,11 @@ public:
   bool ReiniciarTimeOutComando(int64_t codigoComando, int32_t codigoDispositivo);
   std::shared_ptr<TThreadProcessador> ExisteComando(int64_t codigoComando, const std::string& numeroSerie);
   std::shared_ptr<TThreadProcessador> ExisteComandoAlarme(const std::string& numeroSerie);
+  // The unit's running alarm download, or the one `criar` makes when it has none. Looking and
+  // making are one step: packets of one transfer handled side by side must all land in the same
+  // command, or the transfer is split over two and neither ever completes.
+  std::shared_ptr<TThreadProcessador> ComandoAlarmeOuNovo(
+      const std::string& numeroSerie, const std::function<std::shared_ptr<TThreadProcessador>()>& criar);
   bool ExisteThreadExecutando(const std::string& numeroSerie, int64_t& codigoComando);
   bool AcumularBaixaHistorico(int64_t codigoComando, TThreadProcessador& t, const std::string& numeroSerie,
                               const std::string& pacote, int32_t pacoteTotal, int32_t pacoteAtual);

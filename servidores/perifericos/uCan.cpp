@@ -305,17 +305,18 @@ bool TProcessar::ReceberDadosCan(const std::string& serie, const std::string& m,
       dbd::InserirBaixaAlarmes(fDM.Canal(), serie, "10", "12", *lista, "", false);
       return true;
     }
-    if (t) {
-      fDM.AcumularBaixaHistorico(0, *t, serie, m, p.Total, p.Atual);
-      return true;
-    }
-    // Codes of internal commands come from the core's atomic counter: never repeated.
-    const int64_t novo = fDM.ProximoCodigoLocal();
-    Log(fmt::format("Criando Thread Can -> CodigoComando = [{}]", novo));
-    Log(fmt::format("ProcessarComando -> CodigoComando={}", novo));
-    auto n = CriarComandoInterno(fDM, novo, serie, "246", periferico, false);
-    Log(std::string("ExisteThread=") + (n ? "True" : "False"));
-    if (n) fDM.AcumularBaixaHistorico(novo, *n, serie, m, p.Total, p.Atual);
+    int64_t novo = 0;
+    if (!t)
+      t = fDM.ComandoAlarmeOuNovo(serie, [&] {
+        // Codes of internal commands come from the core's atomic counter: never repeated.
+        novo = fDM.ProximoCodigoLocal();
+        Log(fmt::format("Criando Thread Can -> CodigoComando = [{}]", novo));
+        Log(fmt::format("ProcessarComando -> CodigoComando={}", novo));
+        auto n = CriarComandoInterno(fDM, novo, serie, "246", periferico, false);
+        Log(std::string("ExisteThread=") + (n ? "True" : "False"));
+        return n;
+      });
+    if (t) fDM.AcumularBaixaHistorico(novo, *t, serie, m, p.Total, p.Atual);
     (void)codigoComando;
     return true;
   } catch (const std::exception& e) {

@@ -333,17 +333,18 @@ private:
         GuardarEventos(fDM, fL, s, false, *lista);
         return;
       }
-      if (t) {
-        fDM.AcumularBaixaHistorico(0, *t, s, fF.Mensagem, p.Total, p.Atual);
-        return;
-      }
-      // Codes of internal commands come from the core's atomic counter: never repeated.
-      const int64_t codigo = fDM.ProximoCodigoLocal();
-      Log(cab + fmt::format("Criando Thread Alarmes -> CodigoComando = [{}]", codigo));
-      Log(cab + fmt::format("ProcessarComando -> CodigoComando={}", codigo));
-      auto n = CriarComandoInterno(fDM, codigo, s, "247", fF.Periferico, false);
-      Log(cab + std::string("ExisteThread=") + (n ? "True" : "False"));
-      if (n) fDM.AcumularBaixaHistorico(codigo, *n, s, fF.Mensagem, p.Total, p.Atual);
+      int64_t codigo = 0;
+      if (!t)
+        t = fDM.ComandoAlarmeOuNovo(s, [&] {
+          // Codes of internal commands come from the core's atomic counter: never repeated.
+          codigo = fDM.ProximoCodigoLocal();
+          Log(cab + fmt::format("Criando Thread Alarmes -> CodigoComando = [{}]", codigo));
+          Log(cab + fmt::format("ProcessarComando -> CodigoComando={}", codigo));
+          auto n = CriarComandoInterno(fDM, codigo, s, "247", fF.Periferico, false);
+          Log(cab + std::string("ExisteThread=") + (n ? "True" : "False"));
+          return n;
+        });
+      if (t) fDM.AcumularBaixaHistorico(codigo, *t, s, fF.Mensagem, p.Total, p.Atual);
     } catch (const std::exception& e) {
       fDM.LogProcessar->AdicionarErroCritico(&e, cab + "ReceberAlarmeV2", false);
     }

@@ -69,14 +69,18 @@ void TdmTunelMQ::Acumular(const std::string& serie, const std::string& /*serieMo
       }
       return;
     }
-    // Codes of internal commands come from the core's atomic counter: two packets handled at the
-    // same time never get the same one.
-    const int64_t codigo = fDM.ProximoCodigoLocal();
-    registrar(fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", codigo, info));
-    registrar(fmt::format("ProcessarComando -> CodigoComando={}", codigo));
-    auto n = CriarComandoInterno(fDM, codigo, serie, fTipo.ComandoAlarme, periferico, false);
-    registrar(std::string("ExisteThread=") + (n ? "True" : "False"));
-    if (n) fDM.AcumularBaixaHistorico(codigo, *n, serie, dados, total, atual);
+    int64_t codigo = codigoComando;
+    t = fDM.ComandoAlarmeOuNovo(serie, [&] {
+      // Codes of internal commands come from the core's atomic counter: two packets handled at the
+      // same time never get the same one.
+      codigo = fDM.ProximoCodigoLocal();
+      registrar(fmt::format("Criando Thread Alarmes -> CodigoComando = [{}] -> Informação = {}", codigo, info));
+      registrar(fmt::format("ProcessarComando -> CodigoComando={}", codigo));
+      auto n = CriarComandoInterno(fDM, codigo, serie, fTipo.ComandoAlarme, periferico, false);
+      registrar(std::string("ExisteThread=") + (n ? "True" : "False"));
+      return n;
+    });
+    if (t) fDM.AcumularBaixaHistorico(codigo, *t, serie, dados, total, atual);
   } catch (const std::exception& e) {
     log.AdicionarErroCritico(&e, fmt::format("Acumular[{}, {}, {}].{}", serie, codigoComando, periferico, passo),
                              false);

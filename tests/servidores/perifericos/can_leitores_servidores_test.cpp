@@ -38,9 +38,9 @@ struct Msg {
 
 struct Servidor {
   const char* exe;
-  const char* nome;      // program and folder
-  const char* topico;    // its topic
-  const char* ident;     // its broker identifier
+  const char* nome;    // program and folder
+  const char* topico;  // its topic
+  const char* ident;   // its broker identifier
   pid_t pid = -1;
 };
 
@@ -76,8 +76,8 @@ public:
       }
     }
     for (auto& s : servidores)
-      ASSERT_TRUE(teste::Esperar([&] { return Log(s.nome).find("Lista de horário de GMT OK") != std::string::npos; },
-                                 60s))
+      ASSERT_TRUE(
+          teste::Esperar([&] { return Log(s.nome).find("Lista de horário de GMT OK") != std::string::npos; }, 60s))
           << s.nome << " did not take its time-zone list";
   }
   void TearDown() override {
@@ -342,7 +342,8 @@ TEST(PortaRFID, EventosDeUmPacoteETransferenciaPedida) {
       a.Enviar("RfidQuorel", "Escrever", Json{{"NumeroSerie", serie}, {"CodigoComando", cod}, {"Resultado", 0}});
     };
   }
-  a.Enviar("RfidQuorel", "ReceberComandos", Json{{"Comandos", Json::array({Comando(701, serie, "247", "13", "Serial=12")})}});
+  a.Enviar("RfidQuorel", "ReceberComandos",
+           Json{{"Comandos", Json::array({Comando(701, serie, "247", "13", "Serial=12")})}});
   ASSERT_TRUE(a.Aguardar("InserirEventoRFID", serie, 2));
   EXPECT_EQ(teste::ParaHex(escrito), teste::ParaHex(std::string("k\x10\x00\x0C", 4)));
   auto baixa = a.Mensagens("InserirEventoRFID", serie)[1].corpo;
@@ -409,19 +410,28 @@ TEST(PortaMifare, TransferenciaEspontaneaEmTresPacotes) {
 
 TEST(PortaMifare, PacotesDeUmaTransferenciaChegandoJuntosFazemUmComando) {
   auto& a = *gAmb;
-  const std::string serie = "M0000009";
+  // Many units' transfers at once, every packet on a handler thread of its own: each unit's
+  // packets must still meet in one internal command, or a transfer split over two never completes.
+  std::vector<std::string> series;
+  for (int u = 0; u < 16; ++u) series.push_back("M00009" + std::to_string(10 + u));
   const std::string dados = EventoCartao(31) + EventoCartao(32) + EventoCartao(33);
   const size_t t = dados.size() / 3;
-  // every packet on a handler thread of its own, at once: one internal command collects them
-  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 1, 3, dados.substr(0, t)));
-  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 2, 3, dados.substr(t, t)));
-  a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 3, 3, dados.substr(2 * t)));
-  ASSERT_TRUE(a.Aguardar("MifareInserirAlarme", serie));
-  EXPECT_EQ(a.Mensagens("MifareInserirAlarme", serie)[0].corpo["ListaAlarmes"].size(), 3u);
-  const std::string log = a.Log("PortaMifare"), criado = "Acumular[" + serie + ", 0, 31].Criando Thread Alarmes";
-  size_t criados = 0;
-  for (size_t p = log.find(criado); p != std::string::npos; p = log.find(criado, p + 1)) ++criados;
-  EXPECT_EQ(criados, 1u);
+  for (const auto& serie : series) {
+    a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 1, 3, dados.substr(0, t)));
+    a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 2, 3, dados.substr(t, t)));
+    a.Processar("MifareQuorel", serie, 31, Pacote(0x66, 3, 3, dados.substr(2 * t)));
+  }
+  for (const auto& serie : series) {
+    ASSERT_TRUE(a.Aguardar("MifareInserirAlarme", serie)) << serie;
+    EXPECT_EQ(a.Mensagens("MifareInserirAlarme", serie)[0].corpo["ListaAlarmes"].size(), 3u) << serie;
+  }
+  const std::string log = a.Log("PortaMifare");
+  for (const auto& serie : series) {
+    const std::string criado = "Acumular[" + serie + ", 0, 31].Criando Thread Alarmes";
+    size_t criados = 0;
+    for (size_t p = log.find(criado); p != std::string::npos; p = log.find(criado, p + 1)) ++criados;
+    EXPECT_EQ(criados, 1u) << serie;
+  }
 }
 
 TEST(PortaMifare, CRCLoteFirmwareECabecalhosDesconhecidos) {
