@@ -73,6 +73,18 @@ inline void SemearEmpresaUsuario(plataforma::bd::TTransacao& t) {
                   dbclient::HashSenha(kSenhaBancada, 1000)));
 }
 
+// The menu item of window `tag` (cliente/principal/README.md) held by the seeded user's type: a
+// report operation answers only a user whose type may open a window that runs it.
+inline void SemearJanela(plataforma::bd::TTransacao& t, int tag) {
+  plataforma::bd::TComando(t, fmt::format("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) "
+                                          "VALUES ({}, 0, 'Janela {}', {}, 'T', 'F')",
+                                          9000 + tag, tag, tag))
+      .Executar();
+  plataforma::bd::TComando(
+      t, fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, {})", 9000 + tag))
+      .Executar();
+}
+
 // Users 2 to `ate` of company 1 and the same type, "USUARIO02" ..., with the same password: one
 // user for each of that many clients (a newer login of a user ends its older session).
 inline void SemearMaisUsuarios(plataforma::bd::TTransacao& t, int ate) {

@@ -90,12 +90,7 @@ int main(int argc, char** argv) {
     {
       bd::TTransacao t(*banco);
       bancada::SemearEmpresaUsuario(t);
-      // The integrated-driver statistics window (227) for the seeded user's type.
-      bd::TComando(t,
-                   "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9227, 0, "
-                   "'Estatístico integração', 227, 'T', 'F')")
-          .Executar();
-      bd::TComando(t, "INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 9227)").Executar();
+      bancada::SemearJanela(t, 227);  // the integrated-driver statistics window
       t.Commit();
     }
     teste::LacoPrincipal laco;

@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
       bd::TTransacao t(banco);
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
       bancada::SemearEmpresaUsuario(t);
+      bancada::SemearJanela(t, 46);  // the Pacman report window
       exec("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (10, 'V', "
            "'AAA0010', 1, '010', 'F')");
       exec("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");

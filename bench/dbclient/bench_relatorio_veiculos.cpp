@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
       bd::TTransacao t(banco);
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
       bancada::SemearEmpresaUsuario(t);
+      bancada::SemearJanela(t, 36);  // the vehicle-visits report window
       for (const std::string& s : {
                std::string("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (1, 'TEC', '10', 'F')"),
                std::string("INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, IDENTIFICADOR, RASTREADOR, "

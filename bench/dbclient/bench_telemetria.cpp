@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     {
       bd::TTransacao t(*banco);
       bancada::SemearEmpresaUsuario(t);
+      bancada::SemearJanela(t, 256);  // the telemetry report window
       bancada::SemearEstatisticos(t, kVeiculos, kHoras);
       t.Commit();
     }

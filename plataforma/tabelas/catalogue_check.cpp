@@ -5,9 +5,9 @@
 // NIVELACESSO the client sends; and the rights map of the remote operations: every operation of
 // the services' contract has one entry, every entry names an operation of it, and every right
 // of a table or command is a known word or functionality code.
-//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio] [--direitos map.json]
+//   catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme] [--direitos map.json]
 // Without a catalogue file it checks the one built into the programs (--relatorio: the report
-// service's built-in catalogue). A name kept without a statement is listed, not prepared. Exit 0: every statement
+// service's built-in catalogue, --alarme: the alarm service's). A name kept without a statement is listed, not prepared. Exit 0: every statement
 // is sound; 1: the problems are listed on standard error; 2: bad use or no database.
 #include <algorithm>
 #include <fstream>
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     argc -= 2;
   }
   if (argc < 2 || argc > 3) {
-    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio] [--direitos map.json]\n";
+    std::cerr << "use: catalogue-check <connection file (.con)> [catalogue.json | --relatorio | --alarme] "
+                 "[--direitos map.json]\n";
     return 2;
   }
   try {
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     s << f.rdbuf();
     const std::string arg = argc == 3 ? argv[2] : "";
     const Catalogo cat = arg == "--relatorio" ? Catalogo::Ler(TextoCatalogoRelatorioEmbutido())
+                         : arg == "--alarme"  ? Catalogo::Ler(TextoCatalogoAlarmeEmbutido())
                          : argc == 3          ? Catalogo::LerArquivo(argv[2])
                                               : Catalogo::Ler(TextoCatalogoEmbutido());
     bd::TBancoDados banco(bd::ParametrosDeTextoConexao(bd::LerTextoConexao(s.str()), ""));

@@ -247,6 +247,11 @@ const Catalogo& Catalogo::EmbutidoRelatorio() {
   return c;
 }
 
+const Catalogo& Catalogo::EmbutidoAlarme() {
+  static const Catalogo c = Ler(TextoCatalogoAlarmeEmbutido());
+  return c;
+}
+
 const DefDataset* Catalogo::Dataset(std::string_view nome) const {
   auto it = indiceDatasets_.find(nome);
   return it == indiceDatasets_.end() ? nullptr : &datasets_[it->second];

@@ -101,6 +101,8 @@ public:
   static const Catalogo& Embutido();
   // The report service's catalogue (catalogo/relatorio/), a catalogue of its own.
   static const Catalogo& EmbutidoRelatorio();
+  // The alarm service's catalogue (catalogo/alarme/), a catalogue of its own.
+  static const Catalogo& EmbutidoAlarme();
 
   const DefDataset* Dataset(std::string_view nome) const;
   const DefComando* Comando(std::string_view nome) const;
@@ -125,6 +127,8 @@ private:
 std::string_view TextoCatalogoEmbutido();
 // The text of the report service's built-in catalogue.
 std::string_view TextoCatalogoRelatorioEmbutido();
+// The text of the alarm service's built-in catalogue.
+std::string_view TextoCatalogoAlarmeEmbutido();
 
 // TipoCampo of a catalogue type name ("integer", "autoinc", "largeint", "string", "memo",
 // "datetime", "float", "decimal", "boolean", "blob"); EDatabaseError for any other.

@@ -71,15 +71,20 @@ public:
   ChamadaDados(TdmPrincipal& dm, const TOpcoesDadosRemotos& op, remoto::Chamada& c) : dm_(dm), op_(op), c_(c) {}
 
   void Executar() {
-    // The ancestor's operations belong to the database service only: the other services that
-    // share the ancestor never serve tables (and the login service runs without a login).
-    // The report service serves the tables of its own catalogue, read only.
+    // The ancestor's operations belong to the database service: the other services that share
+    // the ancestor never serve tables (and the login service runs without a login), except
+    // the report and alarm services, each serving the tables and commands of its own
+    // catalogue; their tables are read only (the alarm service changes alarms through its
+    // operations and its named commands).
     const bool relatorio = c_.Interface() == "ServidorRelatorio";
-    if (c_.Interface() != "ServidorDB" && !relatorio)
+    alarme_ = c_.Interface() == "ServidorAlarme";
+    if (c_.Interface() != "ServidorDB" && !relatorio && !alarme_)
       throw EROException(fmt::format("{}.{} is not offered", c_.Interface(), c_.Operacao()));
     if (relatorio) cat_ = &Catalogo::EmbutidoRelatorio();
+    if (alarme_) cat_ = &Catalogo::EmbutidoAlarme();
     const std::string& op = c_.Operacao();
-    if (relatorio && op == "UpdateData") throw EDatabaseError("UpdateData: the report service's tables are read only");
+    if ((relatorio || alarme_) && op == "UpdateData")
+      throw EDatabaseError(fmt::format("UpdateData: the tables of {} are read only", c_.Interface()));
     sessao_ = c_.SessaoAtual();
     if (op == "SQLGetData" || op == "SQLExecuteCommand")
       throw EDatabaseError(fmt::format("{}: SQL text sent by a client is not run", op));
@@ -139,8 +144,10 @@ public:
 private:
   void ExigirSessao(const std::string& tabela) {
     if (dm_.ValidarSessao(sessao_)) return;
-    dm_.Log().Adicionar(fmt::format("TServidorDB.DataAbstractServiceBeforeAcquireConnection -> {}", kSessaoReiniciada),
+    dm_.Log().Adicionar(fmt::format("T{}.DataAbstractServiceBeforeAcquireConnection -> {}",
+                                    alarme_ ? "ServidorAlarme" : "ServidorDB", kSessaoReiniciada),
                         true, {}, stDebug);
+    if (alarme_) throw ServidorDataBase_Intf::ExceptionSession(kSessaoReiniciada);
     throw ServidorDataBase_Intf::ExceptionSession(
         fmt::format("GetDataSetData[{}]: Sessão Inválida - Efetue Login Novamente [{}]", tabela,
                     sessao_ ? c_.ClientId() : std::string()));
@@ -263,6 +270,7 @@ private:
   remoto::Chamada& c_;
   remoto::Sessao* sessao_ = nullptr;
   const Catalogo* cat_ = &Catalogo::Embutido();
+  bool alarme_ = false;
 };
 
 // ---- Business processors ----

@@ -21,8 +21,9 @@ struct TOpcoesDadosRemotos {
   size_t LimiteLinhasConsulta = 10000;
 };
 
-// Plugs the data-access operations into the remote-call server (they answer only for
-// ServidorDB, and only a logged session).
+// Plugs the data-access operations into the remote-call server (they answer for ServidorDB,
+// and on their own read-only catalogues for ServidorRelatorio and ServidorAlarme; only a logged
+// session).
 void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm, TOpcoesDadosRemotos opcoes);
 // The same with the options of the program's settings.
 void RegistrarDadosRemotos(remoto::Servidor& servidor, TdmPrincipal& dm);

@@ -1,10 +1,12 @@
 // The alarm service over loopback TCP on a database of the local Firebird server: treatment by
 // level and date window, release, finishing with the open-alarm counters, notices only of what
 // was committed, concurrent finishing, counters after an event's type changed, level changes and
-// addresses.
+// addresses; its remote tables and named commands through the client's alarm adapter.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
 #include <future>
+
+#include "plataforma/tabelas/cliente_adaptador.h"
 
 namespace teste_srv {
 namespace {
@@ -360,6 +362,142 @@ TEST_F(ServicoAlarmes, LiberarAlarmesLogoutDevolveTodosDoUsuario) {
   Alarme(903, 10, 101, 7, "T", "2026-01-10 10:00:00", "2");
   c.alarme.LiberarAlarmesLogout();
   EXPECT_EQ(Status("901,902,903"), "P,P,T");
+}
+
+// The column `campo` of every row, joined by ",".
+std::string Coluna(const tabelas::Pacote& p, const char* campo) {
+  std::string r;
+  const int i = tabelas::IndiceCampo(p.Campos, campo);
+  EXPECT_GE(i, 0) << campo;
+  if (i < 0) return "<no field>";
+  for (const auto& l : p.Linhas) r += (r.empty() ? "" : ",") + (l.at(i).Nulo() ? "<null>" : l.at(i).ComoTexto());
+  return r;
+}
+
+// The service's tables read the session's company, user and level, whatever the client sends:
+// company 1's operator (level 2) and administrator (level 0) and company 2's user each see their
+// own rows.
+TEST_F(ServicoAlarmes, TabelasDoServicoComEmpresaUsuarioENivelDaSessao) {
+  auto& operador = Operador();  // logins first: each hands back its user's alarms in treatment
+  auto& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC2", "EMPRESA1"));
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC3", "EMPRESA2"));
+  Alarme(201, 10, 100, 7, "T", "2026-01-10 10:01:00", "1");        // the operator's, in treatment
+  Alarme(202, 10, 100, 7, "T", "2026-01-10 10:02:00", "2");        // the administrator's
+  Alarme(203, 10, 100, 7, "P", "2026-01-10 10:03:00");             // pending, level 2
+  Alarme(204, 10, 100, 8, "P", "2026-01-10 10:04:00");             // pending, level 0: not the operator's
+  Alarme(205, 10, 100, 7, "P", "2026-01-10 10:05:00", "NULL", 2);  // company 2's
+  Alarme(206, 10, 101, 7, "T", "2026-01-10 10:06:00", "1");        // the operator's, on the other unit
+
+  using tabelas::Valor;
+  // What a client might send to read someone else's rows.
+  const std::vector<tabelas::Parametro> alheios = {{"CODIGOOPERACAO", Valor(1)}, {"CODIGOUSUARIO", Valor(2)},
+                                                   {"CODIGOEMPRESA", Valor(2)},  {"CODIGOVEICULO", Valor(10)},
+                                                   {"CODIGOAVL", Valor(100)},    {"NIVEL_ACESSO", Valor(0)}};
+  auto so = [&](std::initializer_list<const char*> nomes) {
+    std::vector<tabelas::Parametro> r;
+    for (const char* n : nomes)
+      for (const auto& p : alheios)
+        if (p.Nome == n) r.push_back(p);
+    return r;
+  };
+  const auto veiculo = so({"CODIGOOPERACAO", "CODIGOUSUARIO", "CODIGOEMPRESA", "CODIGOVEICULO", "CODIGOAVL"});
+  struct Caso {
+    Cliente* cliente;
+    const char* tabela;
+    std::vector<tabelas::Parametro> parametros;
+    const char* campo;
+    const char* esperado;
+  } casos[] = {
+      {&operador, "RastreamentoVeiculo.AlarmesPendentes", veiculo, "CODIGO", "201"},
+      {&operador, "FinalizarTodosAlarmes.ListaAlarmes", veiculo, "CODIGO", "201"},
+      {&operador, "FinalizarTodosAlarmes.ListaAlarmes", veiculo, "NIVEL_ACESSO", "2"},
+      {&admin, "RastreamentoVeiculo.AlarmesPendentes", veiculo, "CODIGO", "202"},
+      {&operador, "GUI_IdentificarAlarmesEmTratamentoUsuario", so({"CODIGOUSUARIO", "CODIGOEMPRESA"}), "CODIGOAVL",
+       "100,101"},
+      {&operador, "RetornaListaDeAlarmesPendentes", so({"CODIGOEMPRESA", "NIVEL_ACESSO"}), "CODIGO", "203"},
+      {&admin, "RetornaListaDeAlarmesPendentes", so({"CODIGOEMPRESA", "NIVEL_ACESSO"}), "CODIGO", "204,203"},
+      {&outro, "RetornaListaDeAlarmesPendentes", {{"CODIGOEMPRESA", Valor(1)}}, "CODIGO", "205"},
+      {&operador, "AlarmesNovosRastreamentoGeral", {{"CODIGOULTIMO", Valor(201)}}, "CODIGO", "202,203,206"},
+      {&operador, "RastreamentoVeiculo.UsuarioAlarmesOcorrencia", so({"CODIGOEMPRESA", "CODIGOVEICULO", "CODIGOAVL"}),
+       "NOME", "ADMIN1,OPERADOR1"},
+      {&outro,
+       "RastreamentoVeiculo.UsuarioAlarmesOcorrencia",
+       {{"CODIGOVEICULO", Valor(10)}, {"CODIGOAVL", Valor(100)}},
+       "NOME",
+       ""},
+      {&operador,
+       "DadosAlarmesContadores",
+       {{"CODIGOALARMEEVENTO", Valor(7)}, {"CODIGOEMPRESA", Valor(2)}},
+       "CODIGO",
+       "201,202,203,206"},
+      {&operador, "BuscarTelasAlarmes", {{"CODIGOALARMEEVENTO", Valor(7)}}, "NOTIFICAR_RAST_ALARMES", "T"},
+      {&outro, "BuscarTelasAlarmes", {{"CODIGOALARMEEVENTO", Valor(7)}}, "NOTIFICAR_RAST_ALARMES", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(fmt::format("{} {}", c.tabela, c.campo));
+    tabelas::RemoteAdapterAlarmes alarmes(c.cliente->canal);
+    const auto p = alarmes.Abrir({.Tabela = c.tabela, .Parametros = c.parametros});
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(Coluna(p[0], c.campo), c.esperado);
+  }
+  // Structured conditions only, bound as values.
+  tabelas::RemoteAdapterAlarmes alarmes(admin.canal);
+  auto p = alarmes.Abrir({.Tabela = "RetornaListaDeAlarmesPendentes",
+                          .Condicoes = {{"STATUS", tabelas::OperadorWhere::Igual, Valor("P' OR '1' = '1")}}});
+  EXPECT_TRUE(p.at(0).Linhas.empty());
+
+  // The service's tables are its own, read only; SQL text and an anonymous caller are refused.
+  EXPECT_ANY_THROW(alarmes.Abrir({.Tabela = "Clientes.Browse"}));
+  EXPECT_ANY_THROW(alarmes.Aplicar({tabelas::Delta{.Nome = "RastreamentoVeiculo.AlarmesPendentes"}}));
+  remoto::EscritorValores w;
+  w.Texto("SELECT 1 FROM RDB$DATABASE");
+  EXPECT_ANY_THROW(admin.canal.Chamar(sdb::kBiblioteca, "ServidorAlarme", "SQLGetData", w));
+  auto& anonimo = NovoCliente();
+  tabelas::RemoteAdapterAlarmes semLogin(anonimo.canal);
+  EXPECT_ANY_THROW(semLogin.Abrir({.Tabela = "RetornaListaDeAlarmesPendentes"}));
+}
+
+// The named commands: a selected alarm taken for the session's user at the session's level, when
+// its event's level allows it and it is the company's; a vehicle's alarms in treatment given back
+// with an observation, the company's only.
+TEST_F(ServicoAlarmes, TratarAlarmesSelecionadosECancelarAlarmePelaSessao) {
+  auto& operador = Operador();
+  auto& outro = NovoCliente();
+  ASSERT_TRUE(outro.Entrar("OUTRO%PC3", "EMPRESA2"));
+  Alarme(301, 10, 100, 7, "P");                                    // level 2: taken
+  Alarme(302, 10, 100, 8, "P");                                    // level 0, above the operator's: stays
+  Alarme(303, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);  // company 2's: stays
+  Alarme(304, 10, 100, 7, "F");                                    // finished: stays
+  Alarme(305, 10, 101, 7, "T", "2026-01-10 10:00:00", "2");        // the administrator's, in treatment
+  Alarme(306, 10, 100, 7, "T", "2026-01-10 10:00:00", "3", 2);     // company 2's, in treatment
+
+  using tabelas::Valor;
+  tabelas::RemoteAdapterAlarmes alarmes(operador.canal);
+  for (int64_t codigo : {301, 302, 303, 304})
+    alarmes.ExecutarComando("TratarAlarmesSelecionados", {{"CODIGO", Valor(static_cast<long long>(codigo))},
+                                                          {"CODIGOUSUARIO", Valor(2)},
+                                                          {"NIVELACESSO", Valor(0)},
+                                                          {"CODIGOEMPRESA", Valor(2)}});
+  EXPECT_EQ(Status("301,302,303,304"), "T,P,P,F");
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || '/' || NIVELACESSO FROM VEICULOS_ALARMES WHERE CODIGO = 301"), "1/2");
+
+  EXPECT_EQ(alarmes.ExecutarComando("CancelarAlarme", {{"CODIGOVEICULO", Valor(10)},
+                                                       {"CODIGOEMPRESA", Valor(2)},
+                                                       {"OBSERVACAO", Valor("Cancelado pelo despachante")}}),
+            2);
+  EXPECT_EQ(Status("301,302,303,304,305,306"), "P,P,P,F,P,T");
+  EXPECT_EQ(Texto("SELECT COALESCE(CODIGOUSUARIO, 0) || '/' || COALESCE(NIVELACESSO, -1) || '/' || OBSERVACAO "
+                  "FROM VEICULOS_ALARMES WHERE CODIGO IN (301, 305) ORDER BY CODIGO"),
+            "0/-1/Cancelado pelo despachante,0/-1/Cancelado pelo despachante");
+
+  // Only the service's client commands run by name, and only for a logged session.
+  EXPECT_ANY_THROW(alarmes.ExecutarComando("bp.Clientes.Delete", {{"OLD_CODIGO", Valor(1)}}));
+  auto& anonimo = NovoCliente();
+  tabelas::RemoteAdapterAlarmes semLogin(anonimo.canal);
+  EXPECT_ANY_THROW(semLogin.ExecutarComando("CancelarAlarme", {{"CODIGOVEICULO", Valor(10)}}));
+  EXPECT_EQ(Status("306"), "T");
 }
 
 }  // namespace
