@@ -10,6 +10,16 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
+#ifdef NORVALE_GRAFICOS
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QPieSeries>
+#include <QValueAxis>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -24,7 +34,22 @@ using json = nlohmann::json;
 
 // ---- the model ------------------------------------------------------------------------------
 
-enum class TipoElemento { Rotulo, Texto, Memo, Imagem, Linha, Moldura, Regiao, Variavel, DataHora, Pagina };
+enum class TipoElemento {
+  Rotulo,
+  Texto,
+  Memo,
+  Imagem,
+  Linha,
+  Moldura,
+  Regiao,
+  Variavel,
+  DataHora,
+  Pagina,
+  Grafico,
+  SubRelatorio
+};
+
+struct SubRelatorio;
 
 struct Elemento {
   TipoElemento tipo = TipoElemento::Rotulo;
@@ -38,6 +63,8 @@ struct Elemento {
   QColor cor = Qt::black, fundo;
   double espessura = 0.2;
   QImage imagem;
+  QString grafico;  // "pizza" | "barras"
+  std::shared_ptr<SubRelatorio> sub;
   std::map<QString, QString> eventos;
 };
 
@@ -47,6 +74,14 @@ struct Banda {
   bool cresce = false, existe = false;
   std::vector<Elemento> elementos;
   std::map<QString, QString> eventos;
+};
+
+// A sub-report over a detail pipeline: printed under the band that holds it ("filho"), or from a
+// new page ("secao"), its bands once per row of its pipeline linked to the master's current row.
+struct SubRelatorio {
+  QString pipeline;
+  bool secao = false, manterJunto = false;
+  Banda cabecalho, detalhe, rodape;
 };
 
 struct Grupo {
@@ -61,6 +96,8 @@ struct DefVariavel {
 
 struct Pipeline {
   QStringList campos;
+  QString mestre;                                    // a detail pipeline's master
+  std::vector<std::pair<QString, QString>> ligacao;  // master field, detail field
 };
 
 struct TRelatorioBandas::Modelo {
@@ -78,7 +115,7 @@ struct TRelatorioBandas::Modelo {
   std::map<QString, QString> eventos;
 };
 
-enum class TipoItem { Texto, Rico, Imagem, Linha, Moldura, Preenchimento };
+enum class TipoItem { Texto, Rico, Imagem, Linha, Moldura, Preenchimento, Grafico };
 
 struct Item {
   TipoItem tipo = TipoItem::Texto;
@@ -91,6 +128,8 @@ struct Item {
   QColor cor;
   double espessura = 0.2;
   QImage imagem;
+  QString grafico;
+  std::vector<TPontoGrafico> pontos;
 };
 
 struct TRelatorioBandas::Pagina {
@@ -141,13 +180,17 @@ std::map<QString, QString> Eventos(const json& j) {
 }
 
 const std::map<std::string, TipoElemento> kTipos = {
-    {"rotulo", TipoElemento::Rotulo}, {"texto", TipoElemento::Texto},       {"memo", TipoElemento::Memo},
-    {"imagem", TipoElemento::Imagem}, {"linha", TipoElemento::Linha},       {"moldura", TipoElemento::Moldura},
-    {"regiao", TipoElemento::Regiao}, {"variavel", TipoElemento::Variavel}, {"dataHora", TipoElemento::DataHora},
-    {"pagina", TipoElemento::Pagina},
+    {"rotulo", TipoElemento::Rotulo},     {"texto", TipoElemento::Texto},
+    {"memo", TipoElemento::Memo},         {"imagem", TipoElemento::Imagem},
+    {"linha", TipoElemento::Linha},       {"moldura", TipoElemento::Moldura},
+    {"regiao", TipoElemento::Regiao},     {"variavel", TipoElemento::Variavel},
+    {"dataHora", TipoElemento::DataHora}, {"pagina", TipoElemento::Pagina},
+    {"grafico", TipoElemento::Grafico},   {"subrelatorio", TipoElemento::SubRelatorio},
 };
 
 const QStringList kEventos = {"BeforePrint", "GetText", "Print", "AfterPrint", "StartPage", "BeforeGenerate"};
+
+Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* chave, const QString& pipelinePadrao);
 
 Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QString& pipelinePadrao) {
   Elemento e;
@@ -185,6 +228,27 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
     if (!recurso.startsWith(":/")) Falha(m.origem, e.nome + ": imagem fora dos recursos do programa");
     e.imagem = QImage(recurso);
   }
+  if (e.tipo == TipoElemento::Grafico) {
+#ifndef NORVALE_GRAFICOS
+    Falha(m.origem, e.nome + ": gráficos não incluídos nesta compilação (Qt Charts)");
+#endif
+    e.grafico = Q(j, "grafico");
+    if (e.grafico != "pizza" && e.grafico != "barras")
+      Falha(m.origem, e.nome + ": gráfico \"" + e.grafico + "\" (pizza ou barras)");
+  }
+  if (e.tipo == TipoElemento::SubRelatorio) {
+    auto sub = std::make_shared<SubRelatorio>();
+    sub->pipeline = e.pipeline;
+    auto p = m.pipelines.find(sub->pipeline);
+    if (p == m.pipelines.end() || p->second.mestre.isEmpty())
+      Falha(m.origem, e.nome + ": o sub-relatório precisa de um pipeline de detalhe declarado com seu mestre");
+    sub->secao = Q(j, "modo", "filho") == "secao";
+    sub->manterJunto = B(j, "manterJunto");
+    sub->cabecalho = LerBanda(j, m, "cabecalho", sub->pipeline);
+    sub->detalhe = LerBanda(j, m, "detalhe", sub->pipeline);
+    sub->rodape = LerBanda(j, m, "rodape", sub->pipeline);
+    e.sub = std::move(sub);
+  }
   e.eventos = Eventos(j);
   for (const auto& [evento, nome] : e.eventos)
     if (!kEventos.contains(evento)) Falha(m.origem, e.nome + ": evento desconhecido \"" + evento + "\"");
@@ -197,7 +261,7 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
   return e;
 }
 
-Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* chave) {
+Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* chave, const QString& pipelinePadrao) {
   Banda b;
   auto i = j.find(chave);
   if (i == j.end() || i->is_null()) return b;
@@ -207,7 +271,7 @@ Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* cha
   b.cresce = B(*i, "cresce");
   b.eventos = Eventos(*i);
   if (auto el = i->find("elementos"); el != i->end())
-    for (const auto& e : *el) b.elementos.push_back(LerElemento(e, m, m.pipeline));
+    for (const auto& e : *el) b.elementos.push_back(LerElemento(e, m, pipelinePadrao));
   return b;
 }
 
@@ -285,8 +349,22 @@ std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& te
         Pipeline pl;
         for (const auto& c : p.value("campos", json::array()))
           pl.campos << QString::fromStdString(c.get<std::string>());
+        pl.mestre = Q(p, "mestre");
+        if (auto l = p.find("ligacao"); l != p.end())
+          for (auto& [campoMestre, campoDetalhe] : l->items())
+            pl.ligacao.emplace_back(QString::fromStdString(campoMestre),
+                                    QString::fromStdString(campoDetalhe.get<std::string>()));
         m.pipelines[QString::fromStdString(nome)] = pl;
       }
+    for (const auto& [nome, pl] : m.pipelines) {
+      if (pl.mestre.isEmpty()) continue;
+      auto mestre = m.pipelines.find(pl.mestre);
+      if (mestre == m.pipelines.end()) Falha(origem, nome + ": mestre \"" + pl.mestre + "\" não declarado");
+      if (pl.ligacao.empty()) Falha(origem, nome + ": sem campos de ligação ao mestre");
+      for (const auto& [cm, cd] : pl.ligacao)
+        if (!mestre->second.campos.contains(cm) || !pl.campos.contains(cd))
+          Falha(origem, nome + ": ligação " + cm + " = " + cd + " fora dos campos declarados");
+    }
     if (!m.pipeline.isEmpty() && !m.pipelines.count(m.pipeline))
       Falha(origem, "pipeline \"" + m.pipeline + "\" não declarado");
     if (auto c = j.find("colunas"); c != j.end()) {
@@ -296,12 +374,12 @@ std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& te
       if (m.colunas < 1 || static_cast<int>(m.esquerdas.size()) != m.colunas)
         Falha(origem, "colunas: \"esquerdas\" deve ter uma borda por coluna");
     }
-    m.titulo = LerBanda(j, m, "titulo");
-    m.cabecalho = LerBanda(j, m, "cabecalho");
-    m.cabecalhoColunas = LerBanda(j, m, "cabecalhoColunas");
-    m.detalhe = LerBanda(j, m, "detalhe");
-    m.sumario = LerBanda(j, m, "sumario");
-    m.rodape = LerBanda(j, m, "rodape");
+    m.titulo = LerBanda(j, m, "titulo", m.pipeline);
+    m.cabecalho = LerBanda(j, m, "cabecalho", m.pipeline);
+    m.cabecalhoColunas = LerBanda(j, m, "cabecalhoColunas", m.pipeline);
+    m.detalhe = LerBanda(j, m, "detalhe", m.pipeline);
+    m.sumario = LerBanda(j, m, "sumario", m.pipeline);
+    m.rodape = LerBanda(j, m, "rodape", m.pipeline);
     for (const auto& g : j.value("grupos", json::array())) {
       Grupo grupo;
       grupo.nome = Q(g, "nome");
@@ -312,8 +390,8 @@ std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& te
       grupo.manterJunto = B(g, "manterJunto");
       grupo.reiniciarPagina = B(g, "reiniciarPagina");
       grupo.repetirCabecalho = B(g, "repetirCabecalho", true);
-      grupo.cabecalho = LerBanda(g, m, "cabecalho");
-      grupo.rodape = LerBanda(g, m, "rodape");
+      grupo.cabecalho = LerBanda(g, m, "cabecalho", m.pipeline);
+      grupo.rodape = LerBanda(g, m, "rodape", m.pipeline);
       m.grupos.push_back(std::move(grupo));
     }
     for (const auto& v : j.value("variaveis", json::array())) {
@@ -358,10 +436,13 @@ QString TRelatorioBandas::NomeModelo() const { return modelo_->nome; }
 
 std::vector<QString> TRelatorioBandas::Manipuladores() const {
   std::vector<QString> r;
-  auto banda = [&](const Banda& b) {
+  std::function<void(const Banda&)> banda = [&](const Banda& b) {
     for (const auto& [ev, nome] : b.eventos) r.push_back(nome);
-    for (const auto& e : b.elementos)
+    for (const auto& e : b.elementos) {
       for (const auto& [ev, nome] : e.eventos) r.push_back(nome);
+      if (e.sub)
+        for (const Banda* sb : {&e.sub->cabecalho, &e.sub->detalhe, &e.sub->rodape}) banda(*sb);
+    }
   };
   const Modelo& m = *modelo_;
   for (const Banda* b : {&m.titulo, &m.cabecalho, &m.cabecalhoColunas, &m.detalhe, &m.sumario, &m.rodape}) banda(*b);
@@ -571,12 +652,55 @@ private:
     }
     Emitir(b, h, colunas ? m_.esquerdas[static_cast<size_t>(coluna_)] : m_.margens.left());
     y_ += h;
+    for (const auto& e : b.elementos)
+      if (e.sub) ImprimirSub(*e.sub);
     // A group's header alone keeps the page fresh: an inner group starting on it makes no page.
     if (detalhe || &b == &m_.sumario || EhRodapeGrupo(b)) vazia_ = false;
     if (auto ev = b.eventos.find("AfterPrint"); ev != b.eventos.end()) {
       TEvento depois = Evento(b.nome, "AfterPrint");
       Chamar(ev->second, depois);
     }
+  }
+
+  // The rows of a detail pipeline that belong to its master's current row, in the table's order.
+  std::vector<int> LinhasLigadas(const QString& pipeline) {
+    const Pipeline& pl = m_.pipelines.at(pipeline);
+    auto t = r_.pipelines_.find(pipeline);
+    if (t == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + pipeline + " não foi ligado a uma tabela");
+    std::vector<QString> chave;
+    for (const auto& [cm, cd] : pl.ligacao) chave.push_back(r_.Campo(pl.mestre, cm));
+    std::vector<int> linhas;
+    tabelas::Tabela& d = *t->second;
+    if (!d.Ativa()) return linhas;
+    for (d.Primeiro(); !d.Eof(); d.Proximo()) {
+      bool igual = true;
+      for (size_t i = 0; i < pl.ligacao.size() && igual; ++i)
+        igual = r_.Campo(pipeline, pl.ligacao[i].second) == chave[i];
+      if (igual) linhas.push_back(d.NumeroRegistro());
+    }
+    return linhas;
+  }
+
+  void ImprimirSub(const SubRelatorio& s) {
+    const auto linhas = LinhasLigadas(s.pipeline);
+    tabelas::Tabela& d = *r_.pipelines_.at(s.pipeline);
+    if (s.secao && !vazia_) {
+      NovaPagina();
+    } else if (s.manterJunto) {
+      double altura = Altura(s.cabecalho) + Altura(s.rodape);
+      for (int n : linhas) {
+        d.IrParaRegistro(n);
+        altura += Altura(s.detalhe);
+      }
+      if (y_ + altura > fundo_ && altura <= fundo_ - topoColunas_) NovaPagina();
+    }
+    if (s.cabecalho.existe) Colocar(s.cabecalho, false);
+    for (int n : linhas) {
+      d.IrParaRegistro(n);
+      Colocar(s.detalhe, false);
+      vazia_ = false;
+    }
+    if (s.rodape.existe) Colocar(s.rodape, false);
   }
 
   bool EhRodapeGrupo(const Banda& b) const {
@@ -616,6 +740,7 @@ private:
   }
 
   QString TextoCampo(const Elemento& e) {
+    if (e.tipo == TipoElemento::SubRelatorio) return {};
     auto p = r_.pipelines_.find(e.pipeline);
     if (p == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + e.pipeline + " não foi ligado a uma tabela");
     tabelas::Tabela& t = *p->second;
@@ -680,6 +805,14 @@ private:
           if (!img.imagem.isNull()) itens.push_back(img);
           break;
         }
+        case TipoElemento::SubRelatorio: break;  // printed under the band (ImprimirSub)
+        case TipoElemento::Grafico:
+          it.tipo = TipoItem::Grafico;
+          it.grafico = e.grafico;
+          it.pontos = std::move(ev.Pontos);
+          it.texto.clear();
+          itens.push_back(it);
+          break;
         case TipoElemento::Memo:
           it.alinhamento = e.alinhamento | Qt::AlignTop;
           it.quebra = true;
@@ -726,6 +859,78 @@ void TRelatorioBandas::Gerar() {
   gerado_ = true;
 }
 
+namespace {
+
+// A chart drawn with Qt Charts into the page's painter: laid out at the screen's 96 pixels per
+// inch and scaled into the element's box. A pie shows each slice's percentage on it; bars show
+// their values on them and their labels along the axis; no legend.
+void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
+#ifdef NORVALE_GRAFICOS
+  auto* grafico = new QChart;
+  grafico->setAnimationOptions(QChart::NoAnimation);
+  grafico->legend()->hide();
+  grafico->setBackgroundVisible(false);
+  grafico->setMargins(QMargins(2, 2, 2, 2));
+  QFont fonte("Arial");
+  fonte.setPointSizeF(7);
+  if (it.grafico == "pizza") {
+    auto* serie = new QPieSeries;
+    double total = 0;
+    for (const auto& ponto : it.pontos) total += ponto.Valor;
+    for (const auto& ponto : it.pontos) {
+      QPieSlice* fatia = serie->append(ponto.Rotulo, ponto.Valor);
+      if (ponto.Cor.isValid()) fatia->setColor(ponto.Cor);
+      fatia->setLabel(QString::fromStdString(plataforma::FormatFloat("0.00", total ? 100 * ponto.Valor / total : 0)) +
+                      " %");
+      fatia->setLabelFont(fonte);
+      fatia->setLabelVisible(true);
+    }
+    grafico->addSeries(serie);
+  } else {
+    auto* conjunto = new QBarSet(QString());
+    QStringList rotulos;
+    for (const auto& ponto : it.pontos) {
+      *conjunto << ponto.Valor;
+      rotulos << ponto.Rotulo;
+    }
+    if (!it.pontos.empty() && it.pontos.front().Cor.isValid()) conjunto->setColor(it.pontos.front().Cor);
+    conjunto->setLabelFont(fonte);
+    conjunto->setLabelColor(Qt::black);
+    auto* serie = new QBarSeries;
+    serie->append(conjunto);
+    serie->setLabelsVisible(true);
+    serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    grafico->addSeries(serie);
+    auto* x = new QBarCategoryAxis;
+    x->append(rotulos);
+    x->setLabelsFont(fonte);
+    auto* y = new QValueAxis;
+    y->setLabelsFont(fonte);
+    double maior = 0;
+    for (const auto& ponto : it.pontos) maior = std::max(maior, ponto.Valor);
+    y->setRange(0, maior > 0 ? maior * 1.15 : 1);
+    y->applyNiceNumbers();
+    y->setLabelFormat("%.0f");
+    grafico->addAxis(x, Qt::AlignBottom);
+    grafico->addAxis(y, Qt::AlignLeft);
+    serie->attachAxis(x);
+    serie->attachAxis(y);
+  }
+  QGraphicsScene cena;  // owns the chart
+  cena.addItem(grafico);
+  const QSizeF tamanho(it.r.width() / 25.4 * 96, it.r.height() / 25.4 * 96);
+  grafico->resize(tamanho);
+  cena.setSceneRect(QRectF(QPointF(), tamanho));
+  cena.render(&p, alvo, cena.sceneRect());
+#else
+  (void)p;
+  (void)alvo;
+  (void)it;
+#endif
+}
+
+}  // namespace
+
 int TRelatorioBandas::Paginas() {
   gerado_ = false;
   Gerar();
@@ -750,6 +955,7 @@ void TRelatorioBandas::DesenharPagina(QPainter& p, int pagina) {
         p.drawRect(px(it.r));
         break;
       case TipoItem::Imagem: p.drawImage(px(it.r), it.imagem); break;
+      case TipoItem::Grafico: DesenharGrafico(p, px(it.r), it); break;
       case TipoItem::Rico: {
         QTextDocument doc;
         doc.documentLayout()->setPaintDevice(p.device());

@@ -42,15 +42,23 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// One value of a chart: a pie's slice or a bar (colour invalid: the chart's own).
+struct TPontoGrafico {
+  QString Rotulo;
+  double Valor = 0;
+  QColor Cor;
+};
+
 // What a handler may read and change of the object it is called for.
 struct TEvento {
-  QString Objeto;       // the band's, element's or variable's name
-  QString Nome;         // "BeforePrint", "GetText", "Print", "AfterPrint", "StartPage"
-  bool Visivel = true;  // hide the band or element
-  QString Texto;        // the caption or the printed text
-  QColor Cor;           // a region's fill, a text's colour
-  QRectF Retangulo;     // the element's box in millimetres within its band
-  int Pagina = 0;       // the page number as printed
+  QString Objeto;                     // the band's, element's or variable's name
+  QString Nome;                       // "BeforePrint", "GetText", "Print", "AfterPrint", "StartPage"
+  bool Visivel = true;                // hide the band or element
+  QString Texto;                      // the caption or the printed text
+  QColor Cor;                         // a region's fill, a text's colour
+  QRectF Retangulo;                   // the element's box in millimetres within its band
+  int Pagina = 0;                     // the page number as printed
+  std::vector<TPontoGrafico> Pontos;  // a chart's values, filled by its Print handler
   class TRelatorioBandas* Relatorio = nullptr;
 };
 using TManipulador = std::function<void(TEvento&)>;

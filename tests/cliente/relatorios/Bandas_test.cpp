@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
+#include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/suporte/ambiente.h"
 
@@ -290,6 +291,72 @@ TEST(RelatorioBandas, SemDadosESemPipeline) {
   ASSERT_EQ(unica->Paginas(), 1);
   ASSERT_EQ(unica->Textos(1).size(), 1u);
   EXPECT_EQ(unica->Textos(1)[0].Texto, "uma vez");
+}
+
+TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
+  // Three vehicles, each with its events linked by PK; the third's 40 events do not fit what the
+  // first page leaves, so its sub-report (kept together) starts page 2 under its vehicle.
+  tabelas::Tabela veiculos("cdsVeiculos"), eventos("cdsEventos");
+  veiculos.CriarLocal({Campo("PK", tabelas::TipoCampo::Inteiro), Campo("PLACA", tabelas::TipoCampo::Texto)});
+  eventos.CriarLocal({Campo("PK", tabelas::TipoCampo::Inteiro), Campo("EVENTO", tabelas::TipoCampo::Texto)});
+  const int quantos[] = {20, 0, 40};
+  for (int v = 1; v <= 3; ++v) {
+    veiculos.Acrescentar();
+    veiculos.DefinirValor("PK", v);
+    veiculos.DefinirValor("PLACA", "PLACA-" + std::to_string(v));
+    veiculos.Gravar();
+  }
+  for (int v = 3; v >= 1; --v)  // stored out of the master's order: linked by the field, not by position
+    for (int i = 1; i <= quantos[v - 1]; ++i) {
+      eventos.Acrescentar();
+      eventos.DefinirValor("PK", v);
+      eventos.DefinirValor("EVENTO", "evento " + std::to_string(v) + "." + std::to_string(i));
+      eventos.Gravar();
+    }
+  auto r = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioVeiculos.json");
+  r->VincularPipeline("pplVeiculos", veiculos);
+  r->VincularPipeline("pplEventos", eventos);
+  ASSERT_EQ(r->Paginas(), 2);
+  auto textos = [&](int p) {
+    QStringList t;
+    for (const auto& x : r->Textos(p)) t << x.Texto;
+    return t;
+  };
+  const QStringList p1 = textos(1), p2 = textos(2);
+  EXPECT_EQ(p1.mid(0, 4), (QStringList{"PLACA-1", "Eventos", "evento 1.1", "evento 1.2"}));
+  EXPECT_EQ(p1.count("Eventos"), 2) << "the second vehicle's sub-report prints its header without rows";
+  EXPECT_FALSE(p1.join('|').contains("evento 2."));
+  EXPECT_TRUE(p1.contains("PLACA-3"));
+  EXPECT_FALSE(p1.join('|').contains("evento 3."));
+  EXPECT_EQ(p2.mid(0, 2), (QStringList{"Eventos", "evento 3.1"}));
+  EXPECT_EQ(p2.back(), "evento 3.40");
+}
+
+TEST(RelatorioBandas, GraficosDePizzaEBarras) {
+  const auto pasta = teste::PastaTemporaria("bandas-graficos");
+  auto r = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioGraficos.json");
+  const double eficiencia = 61.666;
+  r->Registrar("chrtEficienciaMotoristaPrint", [&](cliente::TEvento& e) {
+    e.Pontos = {{"% Eficiência", plataforma::RoundTo(eficiencia, -2), QColor(0x80, 0x80, 0x80)},
+                {"% Ineficiência", plataforma::RoundTo(100 - eficiencia, -2), QColor(Qt::red)}};
+  });
+  r->Registrar("chrtVelocidadePrint", [&](cliente::TEvento& e) {
+    const char* faixas[] = {"0-5", "5-10", "10-15", "15-20", "20-25"};
+    const double valores[] = {12, 30, 44, 25, 7};
+    for (int i = 0; i < 5; ++i) e.Pontos.push_back({faixas[i], valores[i], QColor(Qt::blue)});
+  });
+  cliente::GerarPDF(*r, pasta / "graficos.pdf");
+  const auto palavras = Palavras(pasta / "graficos.pdf");
+  QStringList textos;
+  for (const auto& p : palavras) textos << p.texto;
+  for (const char* t : {"61,67", "38,33", "15-20", "0-5", "44"})
+    EXPECT_TRUE(textos.contains(t)) << t << " in " << textos.join(' ').toStdString();
+  EXPECT_FALSE(textos.contains("Ineficiência")) << "no legend";
+  Executar("pdftoppm -r 100 -png -f 1 -l 1 " + Aspas(pasta / "graficos.pdf") + " " + Aspas(pasta / "graficos"));
+  if (const QString capturas = qEnvironmentVariable("NORVALE_CAPTURAS"); !capturas.isEmpty())
+    for (const auto& e : fs::directory_iterator(pasta))
+      if (e.path().extension() == ".png")
+        fs::copy_file(e.path(), capturas.toStdString() + "/graficos.png", fs::copy_options::overwrite_existing);
 }
 
 TEST(RelatorioBandas, PlanilhaECsvDaGrade) {

@@ -17,25 +17,18 @@
 #include <stdexcept>
 
 #include "cliente/relatorios/uListagem.h"
+#include "tests/cliente/relatorios/dados_listagem.h"
 #include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using teste_relatorios::Dados;
+
 using cliente::TDadosListagem;
 using cliente::TListagem;
 
-TDadosListagem Dados(int linhas) {
-  TDadosListagem d;
-  d.Titulo = "Grupos de Controle";
-  d.Colunas = {"Código", "Descrição"};
-  d.Larguras = {60, 250};
-  d.Numericas = {true, false};
-  for (int i = 1; i <= linhas; ++i) d.Linhas.push_back({QString::number(i), QString("GRUPO %1").arg(i)});
-  d.DataImpressao = QDateTime(QDate(2026, 12, 17), QTime(8, 5, 9));
-  return d;
-}
 
 std::string Ler(const fs::path& arquivo) {
   std::ifstream f(arquivo, std::ios::binary);

@@ -15,22 +15,15 @@
 #include <functional>
 
 #include "cliente/relatorios/uListagem.h"
+#include "tests/cliente/relatorios/dados_listagem.h"
 #include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-cliente::TDadosListagem Dados(int linhas) {
-  cliente::TDadosListagem d;
-  d.Titulo = "Grupos de Controle";
-  d.Colunas = {"Código", "Descrição"};
-  d.Larguras = {60, 250};
-  d.Numericas = {true, false};
-  for (int i = 1; i <= linhas; ++i) d.Linhas.push_back({QString::number(i), QString("GRUPO %1").arg(i)});
-  d.DataImpressao = QDateTime(QDate(2026, 12, 17), QTime(8, 5, 9));
-  return d;
-}
+using teste_relatorios::Dados;
+
 
 // Runs `agir` on the preview once it shows, then closes it.
 void NaVisualizacao(cliente::IRelatorio& r, const std::function<void(QWidget&)>& agir) {
