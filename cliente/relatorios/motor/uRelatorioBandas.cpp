@@ -60,6 +60,7 @@ struct Elemento {
   int alinhamento = Qt::AlignLeft;
   int rotacao = 0;
   bool quebra = false, rico = false, logo = false;
+  bool total = false;  // a page element printing the page count (with two passes)
   QColor cor = Qt::black, fundo;
   double espessura = 0.2;
   QImage imagem;
@@ -108,6 +109,8 @@ struct TRelatorioBandas::Modelo {
   std::map<QString, Pipeline> pipelines;
   int colunas = 1;
   double larguraColuna = 0;
+  QString novaColunaPor;  // a field: each new value starts the next column (a column per day)
+  int passes = 1;         // 2: laid out twice, the second knowing the page count
   std::vector<double> esquerdas;
   Banda titulo, cabecalho, cabecalhoColunas, detalhe, sumario, rodape;
   std::vector<Grupo> grupos;
@@ -220,6 +223,7 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
   e.quebra = B(j, "quebra", e.tipo == TipoElemento::Memo);
   e.rico = B(j, "rico");
   e.logo = B(j, "logo");
+  e.total = B(j, "total");
   if (j.contains("cor")) e.cor = QColor(Q(j, "cor"));
   if (j.contains("fundo")) e.fundo = QColor(Q(j, "fundo"));
   e.espessura = N(j, "espessura", 0.2);
@@ -344,6 +348,8 @@ std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& te
       m.margens =
           QMarginsF((*mg)[0].get<double>(), (*mg)[1].get<double>(), (*mg)[2].get<double>(), (*mg)[3].get<double>());
     m.pipeline = Q(j, "pipeline");
+    m.passes = static_cast<int>(N(j, "passes", 1));
+    if (m.passes != 1 && m.passes != 2) Falha(origem, "passes: 1 ou 2");
     if (auto ps = j.find("pipelines"); ps != j.end())
       for (auto& [nome, p] : ps->items()) {
         Pipeline pl;
@@ -370,6 +376,9 @@ std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& te
     if (auto c = j.find("colunas"); c != j.end()) {
       m.colunas = static_cast<int>(N(*c, "quantidade", 1));
       m.larguraColuna = N(*c, "largura");
+      m.novaColunaPor = Q(*c, "novaColunaPor");
+      if (!m.novaColunaPor.isEmpty() && !m.pipelines[m.pipeline].campos.contains(m.novaColunaPor))
+        Falha(origem, "colunas: o campo \"" + m.novaColunaPor + "\" não é do pipeline " + m.pipeline);
       for (const auto& x : c->value("esquerdas", json::array())) m.esquerdas.push_back(x.get<double>());
       if (m.colunas < 1 || static_cast<int>(m.esquerdas.size()) != m.colunas)
         Falha(origem, "colunas: \"esquerdas\" deve ter uma borda por coluna");
@@ -526,8 +535,14 @@ public:
       Colocar(m_.detalhe, true);  // a template with no pipeline prints its detail once
     } else {
       std::vector<QString> chaves(m_.grupos.size());
+      QString coluna;
       for (size_t n = 0; n < linhas.size(); ++n) {
         t->IrParaRegistro(linhas[n]);
+        if (!m_.novaColunaPor.isEmpty()) {
+          const QString k = r_.Campo(m_.pipeline, m_.novaColunaPor);
+          if (n > 0 && k != coluna) ProximaColuna();
+          coluna = k;
+        }
         size_t nivel = m_.grupos.size();
         for (size_t g = 0; g < m_.grupos.size(); ++g) {
           const QString k = r_.Campo(m_.pipeline, m_.grupos[g].campo);
@@ -546,7 +561,18 @@ public:
     FecharPagina();
   }
 
+  int totalPaginas = 0;  // known on a second pass
+
 private:
+  void ProximaColuna() {
+    if (coluna_ + 1 < m_.colunas) {
+      ++coluna_;
+      y_ = topoColunas_;
+    } else {
+      NovaPagina();
+    }
+  }
+
   void NovaPagina() {
     if (!r_.paginas_.empty()) FecharPagina();
     r_.paginas_.emplace_back();
@@ -634,21 +660,20 @@ private:
   }
 
   void Colocar(const Banda& b, bool detalhe) {
-    TEvento antes = Evento(b.nome, "BeforePrint");
-    if (auto h = b.eventos.find("BeforePrint"); h != b.eventos.end()) {
-      antes.Pagina = numero_;
-      Chamar(h->second, antes);
-      if (!antes.Visivel) return;
-    }
+    for (const char* evento : {"BeforeGenerate", "BeforePrint"})
+      if (auto h = b.eventos.find(evento); h != b.eventos.end()) {
+        TEvento antes = Evento(b.nome, evento);
+        antes.Pagina = numero_;
+        Chamar(h->second, antes);
+        if (!antes.Visivel) return;
+      }
     const double h = Altura(b);
     const bool colunas = detalhe && m_.colunas > 1;
     if (y_ + h > fundo_ + 1e-6) {
-      if (colunas && coluna_ + 1 < m_.colunas) {
-        ++coluna_;
-        y_ = topoColunas_;
-      } else {
+      if (colunas)
+        ProximaColuna();
+      else
         NovaPagina();
-      }
     }
     Emitir(b, h, colunas ? m_.esquerdas[static_cast<size_t>(coluna_)] : m_.margens.left());
     y_ += h;
@@ -723,8 +748,8 @@ private:
             plataforma::FormatDateTime(e.formato.isEmpty() ? "c" : e.formato.toStdString(), impressao_));
         break;
       case TipoElemento::Pagina:
-        t = e.texto + QString::fromStdString(
-                          plataforma::FormatFloat(e.formato.isEmpty() ? "0" : e.formato.toStdString(), numero_));
+        t = e.texto + QString::fromStdString(plataforma::FormatFloat(
+                          e.formato.isEmpty() ? "0" : e.formato.toStdString(), e.total ? totalPaginas : numero_));
         break;
       default: break;
     }
@@ -849,9 +874,16 @@ private:
 void TRelatorioBandas::Gerar() {
   if (gerado_) return;
   paginas_.clear();
-  Paginador p(*this);
   try {
+    Paginador p(*this);
     p.Executar();
+    if (modelo_->passes == 2) {
+      const int total = static_cast<int>(paginas_.size());
+      paginas_.clear();
+      Paginador segundo(*this);
+      segundo.totalPaginas = total;
+      segundo.Executar();
+    }
   } catch (...) {
     paginas_.clear();
     throw;

@@ -6,7 +6,12 @@
 // naming the template; relatorio-check passes the fixtures and names each fault of bad ones.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -330,6 +335,136 @@ TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
   EXPECT_FALSE(p1.join('|').contains("evento 3."));
   EXPECT_EQ(p2.mid(0, 2), (QStringList{"Eventos", "evento 3.1"}));
   EXPECT_EQ(p2.back(), "evento 3.40");
+}
+
+// The texts of every page in order, pages separated by "|".
+QStringList TodosTextos(TRelatorioBandas& r) {
+  QStringList t;
+  const int paginas = r.Paginas();
+  for (int p = 1; p <= paginas; ++p) {
+    if (p > 1) t << "|";
+    for (const auto& x : r.Textos(p)) t << x.Texto;
+  }
+  return t;
+}
+
+TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {
+  tabelas::Tabela t("cdsDias");
+  t.CriarLocal({Campo("G1", tabelas::TipoCampo::Texto), Campo("G2", tabelas::TipoCampo::Texto),
+                Campo("L", tabelas::TipoCampo::Texto)});
+  const char* linhas[][3] = {{"A", "x", "r1"}, {"A", "x", "r2"}, {"A", "y", "r3"}, {"B", "y", "r4"}};
+  for (const auto& l : linhas) {
+    t.Acrescentar();
+    for (int c = 0; c < 3; ++c)
+      t.DefinirValor(std::string(1, "GGL"[c]) + (c < 2 ? std::to_string(c + 1) : ""), std::string(l[c]));
+    t.Gravar();
+  }
+  auto banda = [](const char* nome, const char* texto, const char* campo) {
+    return QString(
+               R"({"nome": "%1", "altura": 5, "elementos": [{"tipo": "%2", "%3": "%4", "x": 0, "y": 0, "largura": 40, "altura": 5}]})")
+        .arg(nome, campo ? "texto" : "rotulo", campo ? "campo" : "texto", campo ? campo : texto);
+  };
+  const QString grupos = QString(R"("grupos": [
+      {"nome": "ppGroup1", "campo": "G1", "cabecalho": %1, "rodape": %2},
+      {"nome": "ppGroup2", "campo": "G2", "cabecalho": %3, "rodape": %4}],)")
+                             .arg(banda("H1", nullptr, "G1"), banda("F1", "fim 1", nullptr), banda("H2", nullptr, "G2"),
+                                  banda("F2", "fim 2", nullptr));
+  const QString base =
+      R"({"nome": "ppAninhado", "pipeline": "pplDias", "pipelines": {"pplDias": {"campos": ["G1", "G2", "L"]}},
+      %1 "detalhe": %2, "rodape": {"altura": 6, "elementos": [
+      {"tipo": "pagina", "x": 0, "y": 0, "largura": 30, "altura": 5, "formato": "#00"},
+      {"tipo": "pagina", "total": true, "texto": "de ", "x": 40, "y": 0, "largura": 30, "altura": 5, "formato": "#00"}]} %3})";
+  // Nested groups: the inner group closes and opens again under the outer one.
+  auto aninhado = TRelatorioBandas::DeTexto(base.arg(grupos, banda("D", nullptr, "L"), "").toUtf8(), "ppAninhado");
+  aninhado->VincularPipeline("pplDias", t);
+  EXPECT_EQ(TodosTextos(*aninhado), (QStringList{"A", "x", "r1", "r2", "fim 2", "y", "r3", "fim 2", "fim 1", "B", "y",
+                                                 "r4", "fim 2", "fim 1", "01", "de 00"}));
+  // Two passes: the page count is known when the footer prints.
+  auto duas =
+      TRelatorioBandas::DeTexto(base.arg(grupos, banda("D", nullptr, "L"), R"(, "passes": 2)").toUtf8(), "ppDuas");
+  duas->VincularPipeline("pplDias", t);
+  EXPECT_EQ(TodosTextos(*duas).back(), "de 01");
+  // A column per key: each G2 value starts the next column.
+  const QString colunas =
+      R"("colunas": {"quantidade": 2, "largura": 90, "esquerdas": [10, 110], "novaColunaPor": "G2"},)";
+  auto porDia = TRelatorioBandas::DeTexto(base.arg(colunas, banda("D", nullptr, "L"), "").toUtf8(), "ppPorDia");
+  porDia->VincularPipeline("pplDias", t);
+  ASSERT_EQ(porDia->Paginas(), 1);
+  std::map<QString, QRectF> caixa;
+  for (const auto& x : porDia->Textos(1)) caixa[x.Texto] = x.Retangulo;
+  EXPECT_DOUBLE_EQ(caixa["r1"].left(), 10);
+  EXPECT_DOUBLE_EQ(caixa["r2"].left(), 10);
+  EXPECT_DOUBLE_EQ(caixa["r3"].left(), 110);
+  EXPECT_DOUBLE_EQ(caixa["r3"].top(), caixa["r1"].top()) << "the new column starts at the top";
+  EXPECT_DOUBLE_EQ(caixa["r4"].left(), 110);
+}
+
+TEST(RelatorioBandas, TextoRicoSoNoSubconjuntoSeguro) {
+  const struct {
+    const char* memo;
+    const char* impresso;  // what the display list reads
+  } casos[] = {
+      {"<b>negrito</b> e <i>itálico</i><br><font color=\"#ff0000\">vermelho</font><ul><li>item</li></ul>",
+       "negrito e itálico\nvermelho\nitem"},
+      {"<img src=\"http://127.0.0.1/x.png\">foto", "<img src=\"http://127.0.0.1/x.png\">foto"},
+      {"<script>alert(1)</script>texto", "<script>alert(1)</script>texto"},
+      {"<a href=\"file:///etc/passwd\">ligação</a>", "<a href=\"file:///etc/passwd\">ligação</a>"},
+      {"<b onclick=\"x()\">b</b>", "<b onclick=\"x()\">b</b>"},
+  };
+  for (const auto& c : casos) {
+    auto r = TRelatorioBandas::DeTexto(R"({"nome": "ppRico", "detalhe": {"altura": 5, "cresce": true, "elementos": [
+        {"tipo": "memo", "nome": "ppMemo1", "rico": true, "x": 0, "y": 0, "largura": 150, "altura": 5,
+         "eventos": {"GetText": "ppMemo1GetText"}}]}})",
+                                       "ppRico");
+    r->Registrar("ppMemo1GetText", [&](cliente::TEvento& e) { e.Texto = QString::fromUtf8(c.memo); });
+    ASSERT_EQ(r->Paginas(), 1);
+    ASSERT_EQ(r->Textos(1).size(), 1u);
+    EXPECT_EQ(r->Textos(1)[0].Texto.replace(QChar(0x2028), '\n').replace(QChar(0x2029), '\n').trimmed().toStdString(),
+              c.impresso)
+        << c.memo;
+  }
+}
+
+TEST(RelatorioBandas, VisualizacaoDoModelo) {
+  // The preview of the 1,500-row fixture: "N de M", the search of a row moving to its page, and one
+  // numbered PNG per page.
+  const auto pasta = teste::PastaTemporaria("bandas-visualizar");
+  tabelas::Tabela t("cdsLinhas");
+  Linhas(t, {500, 500, 500});
+  auto r = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioGrupos.json");
+  r->VincularPipeline("pplLinhas", t);
+  auto escolha = cliente::EscolhaArquivoExportacao();
+  cliente::EscolhaArquivoExportacao() = [&](QWidget*, const QString&, const QString&, const QString&) {
+    return QString::fromStdString((pasta / "grupos.png").string());
+  };
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "frmVisualizarRelatorio" && w->isVisible()) {
+        vigia.stop();
+        auto* pagina = w->findChild<QLabel*>("lblPagina");
+        EXPECT_EQ(pagina->text(), "1 de 27");
+        w->findChild<QPushButton*>("btnUltima")->click();
+        EXPECT_EQ(pagina->text(), "27 de 27");
+        w->findChild<QLineEdit*>("edtProcurar")->setText("Linha 0501");
+        w->findChild<QPushButton*>("btnProcurar")->click();
+        EXPECT_EQ(pagina->text(), "10 de 27");
+        EXPECT_EQ(w->findChild<QLabel*>("lblBusca")->text(), "1 de 1");
+        w->findChild<QLineEdit*>("edtProcurar")->setText("Linha 05");
+        w->findChild<QPushButton*>("btnProcurar")->click();  // Linha 0500 (page 9), then 0501..
+        EXPECT_EQ(pagina->text(), "9 de 27");
+        w->findChild<QPushButton*>("btnProcurar")->click();
+        EXPECT_EQ(pagina->text(), "10 de 27");
+        w->findChild<QPushButton*>("btnPNG")->click();
+        w->close();
+      }
+  });
+  vigia.start();
+  cliente::VisualizarRelatorio(*r, nullptr);
+  cliente::EscolhaArquivoExportacao() = escolha;
+  for (int i = 1; i <= 27; ++i) EXPECT_TRUE(fs::exists(pasta / ("grupos_" + std::to_string(i) + ".png"))) << i;
+  EXPECT_FALSE(fs::exists(pasta / "grupos_28.png"));
 }
 
 TEST(RelatorioBandas, GraficosDePizzaEBarras) {

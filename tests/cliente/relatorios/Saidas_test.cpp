@@ -29,7 +29,6 @@ using teste_relatorios::Dados;
 using cliente::TDadosListagem;
 using cliente::TListagem;
 
-
 std::string Ler(const fs::path& arquivo) {
   std::ifstream f(arquivo, std::ios::binary);
   std::stringstream s;

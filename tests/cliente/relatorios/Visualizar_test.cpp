@@ -24,7 +24,6 @@ namespace {
 
 using teste_relatorios::Dados;
 
-
 // Runs `agir` on the preview once it shows, then closes it.
 void NaVisualizacao(cliente::IRelatorio& r, const std::function<void(QWidget&)>& agir) {
   QTimer vigia;
