@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -348,6 +349,59 @@ TEST_F(TiposVeiculos, BuscaLarguraGuardadaEListaImpressa) {
   EXPECT_EQ(lista->tblLista().QuantidadeRegistros(), todas);
   EXPECT_FALSE(lista->pnBusca->isVisible());
   EXPECT_EQ(lista->grdLista->columnWidth(lista->Modelo().Coluna("DESCRICAO")), 300);
+}
+
+// The list's preview, opened from its screen: it finds a row's text and exports the pages as
+// pictures and as HTML (the HTML opened afterwards).
+TEST_F(TiposVeiculos, VisualizacaoDaListaProcuraEExportaImagemEHtml) {
+  Executar(
+      "INSERT INTO TIPOS_VEICULOS (CODIGO, CODIGOEMPRESA, DESCRICAO, CATEGORIA, APAGADO) VALUES "
+      "(901, 1, 'BASCULANTE', 7, 'F')");
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  std::vector<fs::path> abertos;
+  struct TRestaurar {
+    std::remove_reference_t<decltype(cliente::AbridorArquivos())> abridor = cliente::AbridorArquivos();
+    std::remove_reference_t<decltype(cliente::EscolhaArquivoExportacao())> escolha =
+        cliente::EscolhaArquivoExportacao();
+    ~TRestaurar() {
+      cliente::AbridorArquivos() = abridor;
+      cliente::EscolhaArquivoExportacao() = escolha;
+    }
+  } restaurar;
+  cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
+  cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
+    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+  };
+  QString busca, pagina, titulo;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "frmVisualizarRelatorio" && w->isVisible()) {
+        vigia.stop();
+        titulo = w->windowTitle();
+        w->findChild<QLineEdit*>("edtProcurar")->setText("BASCULANTE");
+        w->findChild<QPushButton*>("btnProcurar")->click();
+        busca = w->findChild<QLabel*>("lblBusca")->text();
+        pagina = w->findChild<QLabel*>("lblPagina")->text();
+        w->findChild<QPushButton*>("btnPNG")->click();
+        w->findChild<QPushButton*>("btnHTML")->click();
+        w->close();
+      }
+  });
+  vigia.start();
+  lista->actImprimir->trigger();
+  EXPECT_EQ(titulo, "Listagem - Cadastro de Tipos de Veiculos");
+  EXPECT_EQ(busca, "1 de 1");
+  EXPECT_EQ(pagina, "1 de 1");
+  EXPECT_TRUE(fs::exists(pasta / (titulo.toStdString() + "_1.png")));
+  ASSERT_EQ(abertos, (std::vector<fs::path>{pasta / (titulo.toStdString() + ".html")}));
+  std::ifstream f(abertos.front(), std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find(">BASCULANTE<"), std::string::npos);
+  EXPECT_NE(html.find(">Pág. : 01<"), std::string::npos);
 }
 
 }  // namespace
