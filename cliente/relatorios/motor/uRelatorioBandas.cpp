@@ -527,6 +527,11 @@ public:
       t = p->second;
     }
     for (auto& [nome, v] : r_.variaveis_) v = 0;
+    // Each lay-out starts with the report's BeforePrint (a screen loads its logo, resets its counters).
+    if (auto h = m_.eventos.find("BeforePrint"); h != m_.eventos.end()) {
+      TEvento e = Evento(m_.nome, "BeforePrint");
+      Chamar(h->second, e);
+    }
     std::vector<int> linhas;
     if (t && t->Ativa())
       for (t->Primeiro(); !t->Eof(); t->Proximo()) linhas.push_back(t->NumeroRegistro());

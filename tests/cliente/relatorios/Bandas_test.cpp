@@ -184,7 +184,7 @@ TEST(RelatorioBandas, ColunasRotuloGiradoMemoLogoEZebra) {
   const auto pasta = teste::PastaTemporaria("bandas-colunas");
   tabelas::Tabela t("cdsRanking");
   t.CriarLocal({Campo("DESCRICAO", tabelas::TipoCampo::Texto), Campo("PONTOS", tabelas::TipoCampo::Decimal)});
-  for (int i = 1; i <= 90; ++i) {
+  for (int i = 1; i <= 91; ++i) {
     t.Acrescentar();
     t.DefinirValor("DESCRICAO", "Motorista " + std::to_string(i));
     t.DefinirValor("PONTOS", 100.0 - i / 3.0);
@@ -200,6 +200,10 @@ TEST(RelatorioBandas, ColunasRotuloGiradoMemoLogoEZebra) {
   QString memo;
   for (int i = 0; i < 60; ++i) memo += QString("palavra%1 ").arg(i % 10);  // 600 characters
   r->Registrar("ppMemo1GetText", [&](cliente::TEvento& e) { e.Texto = memo; });
+  // Each lay-out starts the stripes again: laid out once before the PDF (91 rows, an odd count),
+  // the PDF's first row is still silver.
+  r->Registrar("ppRelatorioColunasBeforePrint", [&](cliente::TEvento&) { linhas = 0; });
+  ASSERT_EQ(r->Paginas(), 2);
   QImage logo(400, 100, QImage::Format_RGB32);
   logo.fill(Qt::red);
   QByteArray png;
@@ -592,7 +596,7 @@ TEST(RelatorioBandas, ModelosRuinsDaoUmErroClaro) {
     colunas->Paginas();
     ADD_FAILURE() << "printed without its handlers";
   } catch (const cliente::EModeloRelatorio& e) {
-    EXPECT_NE(std::string(e.what()).find("ppMemo1GetText"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("ppRelatorioColunasBeforePrint"), std::string::npos) << e.what();
   }
 }
 
