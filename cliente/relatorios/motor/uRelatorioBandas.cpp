@@ -830,7 +830,8 @@ private:
             img.r = QRectF(std::trunc(m_.papel.width() / 2 - w / 2), r.y(), w, h);
             img.imagem = r_.logo_;
           } else {
-            img.imagem = e.imagem;
+            // The template's picture, or the row's one its handler set (read by the screen).
+            img.imagem = ev.Imagem.isNull() ? e.imagem : ev.Imagem;
           }
           if (!img.imagem.isNull()) itens.push_back(img);
           break;

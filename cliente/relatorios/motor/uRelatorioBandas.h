@@ -59,6 +59,7 @@ struct TEvento {
   QRectF Retangulo;                   // the element's box in millimetres within its band
   int Pagina = 0;                     // the page number as printed
   std::vector<TPontoGrafico> Pontos;  // a chart's values, filled by its Print handler
+  QImage Imagem;                      // an image element's picture for this row (the screen reads the file)
   class TRelatorioBandas* Relatorio = nullptr;
 };
 using TManipulador = std::function<void(TEvento&)>;

@@ -325,6 +325,13 @@ TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
   auto r = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioVeiculos.json");
   r->VincularPipeline("pplVeiculos", veiculos);
   r->VincularPipeline("pplEventos", eventos);
+  // Each vehicle's picture, as the screen reads it for the row: vehicle 2 has none.
+  r->Registrar("ppImage1Print", [&](cliente::TEvento& e) {
+    const QString placa = e.Relatorio->Campo("pplVeiculos", "PLACA");
+    if (placa == "PLACA-2") return;
+    e.Imagem = QImage(40, 20, QImage::Format_RGB32);
+    e.Imagem.fill(placa == "PLACA-1" ? Qt::green : Qt::blue);
+  });
   ASSERT_EQ(r->Paginas(), 2);
   auto textos = [&](int p) {
     QStringList t;
@@ -339,6 +346,10 @@ TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
   EXPECT_FALSE(p1.join('|').contains("evento 3."));
   EXPECT_EQ(p2.mid(0, 2), (QStringList{"Eventos", "evento 3.1"}));
   EXPECT_EQ(p2.back(), "evento 3.40");
+  ASSERT_EQ(r->Imagens(1).size(), 2u);
+  EXPECT_EQ(r->Imagens(1)[0].Imagem.pixelColor(0, 0), QColor(Qt::green));
+  EXPECT_EQ(r->Imagens(1)[1].Imagem.pixelColor(0, 0), QColor(Qt::blue));
+  EXPECT_TRUE(r->Imagens(2).empty());
 }
 
 // The texts of every page in order, pages separated by "|".
