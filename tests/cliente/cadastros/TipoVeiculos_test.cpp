@@ -26,6 +26,7 @@
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/uListagem.h"
+#include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -361,38 +362,22 @@ TEST_F(TiposVeiculos, VisualizacaoDaListaProcuraEExportaImagemEHtml) {
   auto* lista = AbrirLista();
   ASSERT_TRUE(lista);
   std::vector<fs::path> abertos;
-  struct TRestaurar {
-    std::remove_reference_t<decltype(cliente::AbridorArquivos())> abridor = cliente::AbridorArquivos();
-    std::remove_reference_t<decltype(cliente::EscolhaArquivoExportacao())> escolha =
-        cliente::EscolhaArquivoExportacao();
-    ~TRestaurar() {
-      cliente::AbridorArquivos() = abridor;
-      cliente::EscolhaArquivoExportacao() = escolha;
-    }
-  } restaurar;
+  teste_relatorios::TRestaurarSaidas restaurar;
   cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
   cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
     return QString::fromStdString((pasta / sugestao.toStdString()).string());
   };
   QString busca, pagina, titulo;
-  QTimer vigia;
-  vigia.setInterval(5);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    for (auto* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "frmVisualizarRelatorio" && w->isVisible()) {
-        vigia.stop();
-        titulo = w->windowTitle();
-        w->findChild<QLineEdit*>("edtProcurar")->setText("BASCULANTE");
-        w->findChild<QPushButton*>("btnProcurar")->click();
-        busca = w->findChild<QLabel*>("lblBusca")->text();
-        pagina = w->findChild<QLabel*>("lblPagina")->text();
-        w->findChild<QPushButton*>("btnPNG")->click();
-        w->findChild<QPushButton*>("btnHTML")->click();
-        w->close();
-      }
-  });
-  vigia.start();
-  lista->actImprimir->trigger();
+  teste_relatorios::NaVisualizacao([&] { lista->actImprimir->trigger(); },
+                                   [&](QWidget& w) {
+                                     titulo = w.windowTitle();
+                                     w.findChild<QLineEdit*>("edtProcurar")->setText("BASCULANTE");
+                                     w.findChild<QPushButton*>("btnProcurar")->click();
+                                     busca = w.findChild<QLabel*>("lblBusca")->text();
+                                     pagina = w.findChild<QLabel*>("lblPagina")->text();
+                                     w.findChild<QPushButton*>("btnPNG")->click();
+                                     w.findChild<QPushButton*>("btnHTML")->click();
+                                   });
   EXPECT_EQ(titulo, "Listagem - Cadastro de Tipos de Veiculos");
   EXPECT_EQ(busca, "1 de 1");
   EXPECT_EQ(pagina, "1 de 1");

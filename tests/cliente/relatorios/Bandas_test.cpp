@@ -28,6 +28,7 @@
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "plataforma/base/formatos.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
@@ -448,36 +449,28 @@ TEST(RelatorioBandas, VisualizacaoDoModelo) {
   Linhas(t, {500, 500, 500});
   auto r = TRelatorioBandas::DeArquivo(kModelos / "ppRelatorioGrupos.json");
   r->VincularPipeline("pplLinhas", t);
-  auto escolha = cliente::EscolhaArquivoExportacao();
+  teste_relatorios::TRestaurarSaidas restaurar;
   cliente::EscolhaArquivoExportacao() = [&](QWidget*, const QString&, const QString&, const QString&) {
     return QString::fromStdString((pasta / "grupos.png").string());
   };
-  QTimer vigia;
-  vigia.setInterval(5);
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    for (auto* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "frmVisualizarRelatorio" && w->isVisible()) {
-        vigia.stop();
-        auto* pagina = w->findChild<QLabel*>("lblPagina");
+  teste_relatorios::NaVisualizacao(
+      [&] { cliente::VisualizarRelatorio(*r, nullptr); },
+      [&](QWidget& w) {
+        auto* pagina = w.findChild<QLabel*>("lblPagina");
         EXPECT_EQ(pagina->text(), "1 de 27");
-        w->findChild<QPushButton*>("btnUltima")->click();
+        w.findChild<QPushButton*>("btnUltima")->click();
         EXPECT_EQ(pagina->text(), "27 de 27");
-        w->findChild<QLineEdit*>("edtProcurar")->setText("Linha 0501");
-        w->findChild<QPushButton*>("btnProcurar")->click();
+        w.findChild<QLineEdit*>("edtProcurar")->setText("Linha 0501");
+        w.findChild<QPushButton*>("btnProcurar")->click();
         EXPECT_EQ(pagina->text(), "10 de 27");
-        EXPECT_EQ(w->findChild<QLabel*>("lblBusca")->text(), "1 de 1");
-        w->findChild<QLineEdit*>("edtProcurar")->setText("Linha 05");
-        w->findChild<QPushButton*>("btnProcurar")->click();  // Linha 0500 (page 9), then 0501..
+        EXPECT_EQ(w.findChild<QLabel*>("lblBusca")->text(), "1 de 1");
+        w.findChild<QLineEdit*>("edtProcurar")->setText("Linha 05");
+        w.findChild<QPushButton*>("btnProcurar")->click();  // Linha 0500 (page 9), then 0501..
         EXPECT_EQ(pagina->text(), "9 de 27");
-        w->findChild<QPushButton*>("btnProcurar")->click();
+        w.findChild<QPushButton*>("btnProcurar")->click();
         EXPECT_EQ(pagina->text(), "10 de 27");
-        w->findChild<QPushButton*>("btnPNG")->click();
-        w->close();
-      }
-  });
-  vigia.start();
-  cliente::VisualizarRelatorio(*r, nullptr);
-  cliente::EscolhaArquivoExportacao() = escolha;
+        w.findChild<QPushButton*>("btnPNG")->click();
+      });
   for (int i = 1; i <= 27; ++i) EXPECT_TRUE(fs::exists(pasta / ("grupos_" + std::to_string(i) + ".png"))) << i;
   EXPECT_FALSE(fs::exists(pasta / "grupos_28.png"));
 }

@@ -17,7 +17,7 @@
 #include <stdexcept>
 
 #include "cliente/relatorios/uListagem.h"
-#include "tests/cliente/relatorios/dados_listagem.h"
+#include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/suporte/ambiente.h"
 
 namespace fs = std::filesystem;
