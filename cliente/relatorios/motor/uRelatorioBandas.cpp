@@ -682,10 +682,10 @@ private:
     }
     Emitir(b, h, colunas ? m_.esquerdas[static_cast<size_t>(coluna_)] : m_.margens.left());
     y_ += h;
-    for (const auto& e : b.elementos)
-      if (e.sub) ImprimirSub(*e.sub);
     // A group's header alone keeps the page fresh: an inner group starting on it makes no page.
     if (detalhe || &b == &m_.sumario || EhRodapeGrupo(b)) vazia_ = false;
+    for (const auto& e : b.elementos)
+      if (e.sub) ImprimirSub(*e.sub);
     if (auto ev = b.eventos.find("AfterPrint"); ev != b.eventos.end()) {
       TEvento depois = Evento(b.nome, "AfterPrint");
       Chamar(ev->second, depois);

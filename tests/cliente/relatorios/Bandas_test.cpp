@@ -303,6 +303,17 @@ TEST(RelatorioBandas, SemDadosESemPipeline) {
   EXPECT_EQ(unica->Textos(1)[0].Texto, "uma vez");
 }
 
+// The texts of every page in order, pages separated by "|".
+QStringList TodosTextos(TRelatorioBandas& r) {
+  QStringList t;
+  const int paginas = r.Paginas();
+  for (int p = 1; p <= paginas; ++p) {
+    if (p > 1) t << "|";
+    for (const auto& x : r.Textos(p)) t << x.Texto;
+  }
+  return t;
+}
+
 TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
   // Three vehicles, each with its events linked by PK; the third's 40 events do not fit what the
   // first page leaves, so its sub-report (kept together) starts page 2 under its vehicle.
@@ -351,17 +362,18 @@ TEST(RelatorioBandas, SubRelatorioLigadoAoMestre) {
   EXPECT_EQ(r->Imagens(1)[0].Imagem.pixelColor(0, 0), QColor(Qt::green));
   EXPECT_EQ(r->Imagens(1)[1].Imagem.pixelColor(0, 0), QColor(Qt::blue));
   EXPECT_TRUE(r->Imagens(2).empty());
-}
 
-// The texts of every page in order, pages separated by "|".
-QStringList TodosTextos(TRelatorioBandas& r) {
-  QStringList t;
-  const int paginas = r.Paginas();
-  for (int p = 1; p <= paginas; ++p) {
-    if (p > 1) t << "|";
-    for (const auto& x : r.Textos(p)) t << x.Texto;
-  }
-  return t;
+  // As sections, each vehicle's sub-report starts a page of its own after its vehicle's line.
+  auto secao = TRelatorioBandas::DeTexto(
+      Modelo("ppRelatorioVeiculos.json").replace("\"modo\": \"filho\"", "\"modo\": \"secao\""), "ppSecao");
+  secao->VincularPipeline("pplVeiculos", veiculos);
+  secao->VincularPipeline("pplEventos", eventos);
+  secao->Registrar("ppImage1Print", [](cliente::TEvento&) {});
+  EXPECT_EQ(TodosTextos(*secao)
+                .join(' ')
+                .replace(QRegularExpression("(evento \\d)\\.\\d+( evento \\d\\.\\d+)*"), "\\1.*")
+                .toStdString(),
+            "PLACA-1 | Eventos evento 1.* PLACA-2 | Eventos PLACA-3 | Eventos evento 3.*");
 }
 
 TEST(RelatorioBandas, GruposAninhadosColunaPorChaveEDuasPassagens) {
