@@ -154,8 +154,28 @@ TEST(RelatorioBandas, GruposComPaginasProprias) {
   }
   EXPECT_NE(paginas[1].find("Pág. 02"), std::string::npos);
   EXPECT_NE(paginas[17].find("Pág. 09"), std::string::npos);
+  EXPECT_TRUE(QString::fromStdString(paginas[1]).contains(QRegularExpression("Grupo: +A\\s")))
+      << "the group's header again on its later pages";
   EXPECT_NE(paginas[8].find("750,00"), std::string::npos) << "the group's sum, reset at each group";
   EXPECT_EQ(texto.find("1.500,00"), std::string::npos);
+}
+
+TEST(RelatorioBandas, CabecalhoDoGrupoSemRepeticao) {
+  tabelas::Tabela t("cdsLinhas");
+  Linhas(t, {100});
+  auto r = TRelatorioBandas::DeTexto(
+      Modelo("ppRelatorioGrupos.json")
+          .replace("\"reiniciarPagina\": true", "\"reiniciarPagina\": true, \"repetirCabecalho\": false"),
+      "ppSemRepetir");
+  r->VincularPipeline("pplLinhas", t);
+  ASSERT_EQ(r->Paginas(), 2);
+  auto tem = [&](int p) {
+    for (const auto& x : r->Textos(p))
+      if (x.Texto == "Grupo:") return true;
+    return false;
+  };
+  EXPECT_TRUE(tem(1));
+  EXPECT_FALSE(tem(2));
 }
 
 TEST(RelatorioBandas, GrupoMantidoJuntoComecaNaProximaPagina) {
