@@ -15,12 +15,10 @@ PKGS=(
   p7zip-full
   libsodium-dev libzip-dev
   libxlsxwriter-dev
+  qt6-charts-dev fonts-liberation2 poppler-utils
   libgdal-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
 )
-if [ "${NORVALE_QT:-0}" = 1 ]; then
-  PKGS+=(qt6-charts-dev)
-fi
 # Debian's npm, unless an npm is already there (a Node.js install of its own carries one).
 command -v npm >/dev/null || PKGS+=(npm)
 # The client's map pages load Leaflet from cliente/web/node_modules, installed with npm exactly as

@@ -29,6 +29,9 @@
 #include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/base/senha.h"
+#ifdef NORVALE_CLIENTE_RELATORIOS
+#include "cliente/relatorios/uRelatorio.h"
+#endif
 
 namespace {
 
@@ -145,6 +148,9 @@ int main(int argc, char** argv) {
 
   cliente::TOpcoesDM opcoes;
   opcoes.ArquivoConfiguracao = dat;
+#ifdef NORVALE_CLIENTE_RELATORIOS
+  cliente::ArquivoPreferenciasImpressao() = dat;  // the printer and paper last chosen, kept with the settings
+#endif
   opcoes.PastaPrograma = pasta;
   cliente::TProgramaCentralFrota programa;
   const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {

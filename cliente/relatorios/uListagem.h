@@ -27,6 +27,8 @@ struct TDadosListagem {
   QDateTime DataImpressao = QDateTime::currentDateTime();
 };
 
+TGradeExportacao GradeListagem(const TDadosListagem& dados);
+
 class TListagem : public IRelatorio {
 public:
   explicit TListagem(TDadosListagem dados);
@@ -36,6 +38,10 @@ public:
   QPageLayout Layout() const override;
   int Paginas() override;
   void DesenharPagina(QPainter& p, int pagina) override;
+  std::vector<TTextoRelatorio> Textos(int pagina) override;
+  std::vector<TImagemRelatorio> Imagens(int pagina) override;
+  // The list's own grid: the titles in bold, the number columns as numbers.
+  TGradeExportacao GradeExportacao() override { return GradeListagem(dados_); }
 
   const TDadosListagem& Dados() const { return dados_; }
   // The texts a page carries, in drawing order (title, column titles, cells, date, page number).
@@ -47,7 +53,7 @@ public:
 
 private:
   void Paginar();
-  void Desenhar(QPainter* p, int pagina, QStringList* textos);
+  void Desenhar(QPainter* p, int pagina, std::vector<TTextoRelatorio>* textos);
 
   TDadosListagem dados_;
   QString nome_;
@@ -61,11 +67,7 @@ private:
 void ExportarXLSX(const TDadosListagem& dados, const std::filesystem::path& arquivo);
 void ExportarCSV(const TDadosListagem& dados, const std::filesystem::path& arquivo);
 
-// The preview: the pages at 100 %, maximised, with printing and the PDF, XLSX and CSV exports
-// (each file opened after it is written).
+// The preview of every report (VisualizarRelatorio).
 void VisualizarListagem(TListagem& listagem, QWidget* pai);
-// Where an export goes: the save dialog by default ("" : cancelled); tests replace it.
-std::function<QString(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro)>&
-EscolhaArquivoExportacao();
 
 }  // namespace cliente

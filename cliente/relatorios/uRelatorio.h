@@ -1,22 +1,60 @@
 #pragma once
 // What the client's printed reports offer the screens, whoever draws them: the generic list of
 // the registry screens (uListagem.h) draws with QPainter; the banded report engine of the report
-// screens implements the same interface. A report is a set of pages of one paper layout, each
-// drawn from the paper's top-left corner at the resolution of the device it is drawn on.
+// screens (motor/) implements the same interface. A report is a set of pages of one paper layout,
+// each drawn from the paper's top-left corner at the resolution of the device it is drawn on,
+// with the display list of its texts (for the preview's search and the HTML export) and the grid
+// of cells a spreadsheet or CSV export writes. One preview and one set of outputs serve them all.
 //
 //   TListagem lista(dados);
 //   lista.DefinirNomeDocumento("Listagem - Grupos");
-//   GerarPDF(lista, "/tmp/x.pdf");        // or Visualizar(lista, tela): preview at 100 %
+//   GerarPDF(lista, "/tmp/x.pdf");        // or VisualizarRelatorio(lista, tela): preview at 100 %
+//
+// Every output is written to a temporary file in the target folder and renamed over the target
+// when complete: a failure leaves no half file and keeps an earlier file of that name.
+#include <QFont>
+#include <QImage>
 #include <QPageLayout>
+#include <QRectF>
 #include <QString>
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QWidget;
 
 namespace cliente {
+
+// A text box of a page: its rectangle in millimetres from the paper's corner, font and alignment.
+struct TTextoRelatorio {
+  QRectF Retangulo;
+  QString Texto;
+  QFont Fonte;
+  int Alinhamento = Qt::AlignLeft | Qt::AlignVCenter;
+  int Rotacao = 0;  // degrees, counter-clockwise: 0 or 90
+};
+
+// A picture of a page, in millimetres (the HTML export puts it inline).
+struct TImagemRelatorio {
+  QRectF Retangulo;
+  QImage Imagem;
+};
+
+// One cell of a spreadsheet or CSV export.
+struct TCelulaExportacao {
+  QString Texto;
+  bool Numero = false;  // written as the number Valor
+  double Valor = 0;
+  bool Negrito = false;
+};
+
+struct TGradeExportacao {
+  QString Folha;                 // the sheet's name ("" : the default)
+  std::vector<double> Larguras;  // column widths in characters (empty: the default)
+  std::vector<std::vector<TCelulaExportacao>> Linhas;
+};
 
 class IRelatorio {
 public:
@@ -30,12 +68,53 @@ public:
   virtual int Paginas() = 0;
   // Page 1.. of Paginas(), drawn on the painter's device (a PDF, a printer, a preview image).
   virtual void DesenharPagina(QPainter& p, int pagina) = 0;
+  // The texts page 1.. carries, in drawing order.
+  virtual std::vector<TTextoRelatorio> Textos(int pagina) = 0;
+  // The pictures of a page (none by default).
+  virtual std::vector<TImagemRelatorio> Imagens(int pagina) { return {}; }
+  // The cells a spreadsheet or CSV export writes.
+  virtual TGradeExportacao GradeExportacao() = 0;
 };
+
+// Writes `destino` through `gravar`, which fills the temporary path it is given; renamed over
+// `destino` only when `gravar` returns. std::runtime_error naming `destino` on any failure, with
+// the temporary file removed and an existing `destino` untouched.
+void GravarSubstituindo(const std::filesystem::path& destino,
+                        const std::function<void(const std::filesystem::path& temporario)>& gravar);
 
 // The report in a PDF file, every page.
 void GerarPDF(IRelatorio& relatorio, const std::filesystem::path& arquivo);
-// The report on a printer the user picks.
+// The report on a printer the user picks; the printer and paper chosen are kept in
+// ArquivoPreferenciasImpressao() when it is set.
 void ImprimirRelatorio(IRelatorio& relatorio, QWidget* pai);
+// The settings file that keeps the chosen printer and paper ([Impressao]); empty: not kept.
+std::filesystem::path& ArquivoPreferenciasImpressao();
+
+// The grid as a spreadsheet (one sheet) and as CSV (";" between fields, UTF-8 with its mark,
+// quotes doubled); std::runtime_error naming the file when writing fails.
+void ExportarXLSX(const TGradeExportacao& grade, const std::filesystem::path& arquivo);
+void ExportarCSV(const TGradeExportacao& grade, const std::filesystem::path& arquivo);
+// One picture file per page, named after `arquivo` with the page number ("x.png": "x_1.png",
+// "x_2.png", ...); formato "PNG", "JPEG" or "BMP". Answers the files written.
+std::vector<std::filesystem::path> ExportarImagens(IRelatorio& relatorio, const std::filesystem::path& arquivo,
+                                                   const char* formato);
+// An HTML page per report page, one after the other: the texts at their positions (escaped) and
+// the pictures inline; no script, nothing loaded from outside.
+void ExportarHTML(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+// The spreadsheet written to a name the program gives, with no dialog and no preview, then opened.
+void ExportarPlanilhaDireta(IRelatorio& relatorio, const std::filesystem::path& arquivo);
+
+// The texts of every page on one grid at their positions, each cell in general format (text),
+// as the banded reports export: a column per distinct left edge, a row per distinct top.
+TGradeExportacao GradePosicional(IRelatorio& relatorio);
+
+// The preview: the pages at 100 %, maximised, with page navigation ("N de M"), zoom, a text search
+// highlighting every match, printing, the PDF and the XLSX, CSV, PNG, JPEG, BMP and HTML exports
+// (the PDF, spreadsheet, CSV and HTML files opened after they are written).
+void VisualizarRelatorio(IRelatorio& relatorio, QWidget* pai);
+// Where an export goes: the save dialog by default ("" : cancelled); tests replace it.
+std::function<QString(QWidget* pai, const QString& titulo, const QString& sugestao, const QString& filtro)>&
+EscolhaArquivoExportacao();
 // Opens a written file with the desktop's program for it; tests replace it.
 std::function<void(const std::filesystem::path&)>& AbridorArquivos();
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/uListagem.h"
+#include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
@@ -348,6 +350,43 @@ TEST_F(TiposVeiculos, BuscaLarguraGuardadaEListaImpressa) {
   EXPECT_EQ(lista->tblLista().QuantidadeRegistros(), todas);
   EXPECT_FALSE(lista->pnBusca->isVisible());
   EXPECT_EQ(lista->grdLista->columnWidth(lista->Modelo().Coluna("DESCRICAO")), 300);
+}
+
+// The list's preview, opened from its screen: it finds a row's text and exports the pages as
+// pictures and as HTML (the HTML opened afterwards).
+TEST_F(TiposVeiculos, VisualizacaoDaListaProcuraEExportaImagemEHtml) {
+  Executar(
+      "INSERT INTO TIPOS_VEICULOS (CODIGO, CODIGOEMPRESA, DESCRICAO, CATEGORIA, APAGADO) VALUES "
+      "(901, 1, 'BASCULANTE', 7, 'F')");
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  std::vector<fs::path> abertos;
+  teste_relatorios::TRestaurarSaidas restaurar;
+  cliente::AbridorArquivos() = [&](const fs::path& a) { abertos.push_back(a); };
+  cliente::EscolhaArquivoExportacao() = [this](QWidget*, const QString&, const QString& sugestao, const QString&) {
+    return QString::fromStdString((pasta / sugestao.toStdString()).string());
+  };
+  QString busca, pagina, titulo;
+  teste_relatorios::NaVisualizacao([&] { lista->actImprimir->trigger(); },
+                                   [&](QWidget& w) {
+                                     titulo = w.windowTitle();
+                                     w.findChild<QLineEdit*>("edtProcurar")->setText("BASCULANTE");
+                                     w.findChild<QPushButton*>("btnProcurar")->click();
+                                     busca = w.findChild<QLabel*>("lblBusca")->text();
+                                     pagina = w.findChild<QLabel*>("lblPagina")->text();
+                                     w.findChild<QPushButton*>("btnPNG")->click();
+                                     w.findChild<QPushButton*>("btnHTML")->click();
+                                   });
+  EXPECT_EQ(titulo, "Listagem - Cadastro de Tipos de Veiculos");
+  EXPECT_EQ(busca, "1 de 1");
+  EXPECT_EQ(pagina, "1 de 1");
+  EXPECT_TRUE(fs::exists(pasta / (titulo.toStdString() + "_1.png")));
+  ASSERT_EQ(abertos, (std::vector<fs::path>{pasta / (titulo.toStdString() + ".html")}));
+  std::ifstream f(abertos.front(), std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find(">BASCULANTE<"), std::string::npos);
+  EXPECT_NE(html.find(">Pág. : 01<"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,1055 @@
+#include "cliente/relatorios/motor/uRelatorioBandas.h"
+
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+
+#ifdef NORVALE_GRAFICOS
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QPieSeries>
+#include <QValueAxis>
+#endif
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include "plataforma/base/formatos.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente {
+
+using json = nlohmann::json;
+
+// ---- the model ------------------------------------------------------------------------------
+
+enum class TipoElemento {
+  Rotulo,
+  Texto,
+  Memo,
+  Imagem,
+  Linha,
+  Moldura,
+  Regiao,
+  Variavel,
+  DataHora,
+  Pagina,
+  Grafico,
+  SubRelatorio
+};
+
+struct SubRelatorio;
+
+struct Elemento {
+  TipoElemento tipo = TipoElemento::Rotulo;
+  QString nome;
+  QRectF r;  // millimetres within the band (x from the printable area's or the column's left edge)
+  QString texto, pipeline, campo, formato, variavel;
+  QFont fonte;
+  int alinhamento = Qt::AlignLeft;
+  int rotacao = 0;
+  bool quebra = false, rico = false, logo = false;
+  bool total = false;  // a page element printing the page count (with two passes)
+  QColor cor = Qt::black, fundo;
+  double espessura = 0.2;
+  QImage imagem;
+  QString grafico;  // "pizza" | "barras"
+  std::shared_ptr<SubRelatorio> sub;
+  std::map<QString, QString> eventos;
+};
+
+struct Banda {
+  QString nome;
+  double altura = 0;
+  bool cresce = false, existe = false;
+  std::vector<Elemento> elementos;
+  std::map<QString, QString> eventos;
+};
+
+// A sub-report over a detail pipeline: printed under the band that holds it ("filho"), or from a
+// new page ("secao"), its bands once per row of its pipeline linked to the master's current row.
+struct SubRelatorio {
+  QString pipeline;
+  bool secao = false, manterJunto = false;
+  Banda cabecalho, detalhe, rodape;
+};
+
+struct Grupo {
+  QString nome, campo;
+  bool novaPagina = false, manterJunto = false, reiniciarPagina = false, repetirCabecalho = true;
+  Banda cabecalho, rodape;
+};
+
+struct DefVariavel {
+  QString nome, tipo, campo, reinicio;  // tipo "soma" | "contagem"; reinicio "nunca" | "pagina" | group name
+};
+
+struct Pipeline {
+  QStringList campos;
+  QString mestre;                                    // a detail pipeline's master
+  std::vector<std::pair<QString, QString>> ligacao;  // master field, detail field
+};
+
+struct TRelatorioBandas::Modelo {
+  QString nome, origem, documento;
+  QSizeF papel{210, 297};
+  QMarginsF margens{6.35, 6.35, 6.35, 6.35};
+  QString pipeline;
+  std::map<QString, Pipeline> pipelines;
+  int colunas = 1;
+  double larguraColuna = 0;
+  QString novaColunaPor;  // a field: each new value starts the next column (a column per day)
+  int passes = 1;         // 2: laid out twice, the second knowing the page count
+  std::vector<double> esquerdas;
+  Banda titulo, cabecalho, cabecalhoColunas, detalhe, sumario, rodape;
+  std::vector<Grupo> grupos;
+  std::vector<DefVariavel> variaveis;
+  std::map<QString, QString> eventos;
+};
+
+enum class TipoItem { Texto, Rico, Imagem, Linha, Moldura, Preenchimento, Grafico };
+
+struct Item {
+  TipoItem tipo = TipoItem::Texto;
+  QRectF r;  // millimetres on the paper
+  QString texto;
+  QFont fonte;
+  int alinhamento = 0;
+  int rotacao = 0;
+  bool quebra = false;
+  QColor cor;
+  double espessura = 0.2;
+  QImage imagem;
+  QString grafico;
+  std::vector<TPontoGrafico> pontos;
+};
+
+struct TRelatorioBandas::Pagina {
+  std::vector<Item> itens;
+};
+
+namespace {
+
+TEvento Evento(const QString& objeto, const QString& nome) {
+  TEvento e;
+  e.Objeto = objeto;
+  e.Nome = nome;
+  return e;
+}
+
+Item Forma(TipoItem tipo, const QRectF& r, const QColor& cor, double espessura = 0.2) {
+  Item it;
+  it.tipo = tipo;
+  it.r = r;
+  it.cor = cor;
+  it.espessura = espessura;
+  return it;
+}
+
+[[noreturn]] void Falha(const QString& origem, const QString& motivo) {
+  throw EModeloRelatorio(("Modelo de relatório " + origem + ": " + motivo).toStdString());
+}
+
+QString Q(const json& j, const char* chave, const QString& padrao = {}) {
+  auto i = j.find(chave);
+  return i != j.end() && i->is_string() ? QString::fromStdString(i->get<std::string>()) : padrao;
+}
+double N(const json& j, const char* chave, double padrao = 0) {
+  auto i = j.find(chave);
+  return i != j.end() && i->is_number() ? i->get<double>() : padrao;
+}
+bool B(const json& j, const char* chave, bool padrao = false) {
+  auto i = j.find(chave);
+  return i != j.end() && i->is_boolean() ? i->get<bool>() : padrao;
+}
+
+std::map<QString, QString> Eventos(const json& j) {
+  std::map<QString, QString> r;
+  if (auto i = j.find("eventos"); i != j.end() && i->is_object())
+    for (auto& [evento, nome] : i->items())
+      r[QString::fromStdString(evento)] = QString::fromStdString(nome.get<std::string>());
+  return r;
+}
+
+const std::map<std::string, TipoElemento> kTipos = {
+    {"rotulo", TipoElemento::Rotulo},     {"texto", TipoElemento::Texto},
+    {"memo", TipoElemento::Memo},         {"imagem", TipoElemento::Imagem},
+    {"linha", TipoElemento::Linha},       {"moldura", TipoElemento::Moldura},
+    {"regiao", TipoElemento::Regiao},     {"variavel", TipoElemento::Variavel},
+    {"dataHora", TipoElemento::DataHora}, {"pagina", TipoElemento::Pagina},
+    {"grafico", TipoElemento::Grafico},   {"subrelatorio", TipoElemento::SubRelatorio},
+};
+
+const QStringList kEventos = {"BeforePrint", "GetText", "Print", "AfterPrint", "StartPage", "BeforeGenerate"};
+
+Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* chave, const QString& pipelinePadrao);
+
+Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QString& pipelinePadrao) {
+  Elemento e;
+  const std::string tipo = j.value("tipo", std::string());
+  auto t = kTipos.find(tipo);
+  if (t == kTipos.end()) Falha(m.origem, "tipo de elemento desconhecido \"" + QString::fromStdString(tipo) + "\"");
+  e.tipo = t->second;
+  e.nome = Q(j, "nome");
+  e.r = QRectF(N(j, "x"), N(j, "y"), N(j, "largura"), N(j, "altura"));
+  e.texto = Q(j, "texto");
+  e.pipeline = Q(j, "pipeline", pipelinePadrao);
+  e.campo = Q(j, "campo");
+  e.formato = Q(j, "formato");
+  e.variavel = Q(j, "variavel");
+  e.fonte = QFont(Q(j, "fonte", "Arial"));
+  e.fonte.setPointSizeF(N(j, "tamanho", 8));
+  e.fonte.setBold(B(j, "negrito"));
+  e.fonte.setItalic(B(j, "italico"));
+  e.fonte.setUnderline(B(j, "sublinhado"));
+  const QString alinhamento = Q(j, "alinhamento", "esquerda");
+  e.alinhamento = alinhamento == "direita"  ? Qt::AlignRight
+                  : alinhamento == "centro" ? Qt::AlignHCenter
+                                            : Qt::AlignLeft;
+  e.rotacao = static_cast<int>(N(j, "rotacao"));
+  if (e.rotacao != 0 && e.rotacao != 90)
+    Falha(m.origem, e.nome + ": rotação " + QString::number(e.rotacao) + " (0 ou 90)");
+  e.quebra = B(j, "quebra", e.tipo == TipoElemento::Memo);
+  e.rico = B(j, "rico");
+  e.logo = B(j, "logo");
+  e.total = B(j, "total");
+  if (j.contains("cor")) e.cor = QColor(Q(j, "cor"));
+  if (j.contains("fundo")) e.fundo = QColor(Q(j, "fundo"));
+  e.espessura = N(j, "espessura", 0.2);
+  if (const QString recurso = Q(j, "recurso"); !recurso.isEmpty()) {
+    // Only the program's own pictures: a resource, never a path from outside.
+    if (!recurso.startsWith(":/")) Falha(m.origem, e.nome + ": imagem fora dos recursos do programa");
+    e.imagem = QImage(recurso);
+  }
+  if (e.tipo == TipoElemento::Grafico) {
+#ifndef NORVALE_GRAFICOS
+    Falha(m.origem, e.nome + ": gráficos não incluídos nesta compilação (Qt Charts)");
+#endif
+    e.grafico = Q(j, "grafico");
+    if (e.grafico != "pizza" && e.grafico != "barras")
+      Falha(m.origem, e.nome + ": gráfico \"" + e.grafico + "\" (pizza ou barras)");
+  }
+  if (e.tipo == TipoElemento::SubRelatorio) {
+    auto sub = std::make_shared<SubRelatorio>();
+    sub->pipeline = e.pipeline;
+    auto p = m.pipelines.find(sub->pipeline);
+    if (p == m.pipelines.end() || p->second.mestre.isEmpty())
+      Falha(m.origem, e.nome + ": o sub-relatório precisa de um pipeline de detalhe declarado com seu mestre");
+    sub->secao = Q(j, "modo", "filho") == "secao";
+    sub->manterJunto = B(j, "manterJunto");
+    sub->cabecalho = LerBanda(j, m, "cabecalho", sub->pipeline);
+    sub->detalhe = LerBanda(j, m, "detalhe", sub->pipeline);
+    sub->rodape = LerBanda(j, m, "rodape", sub->pipeline);
+    e.sub = std::move(sub);
+  }
+  e.eventos = Eventos(j);
+  for (const auto& [evento, nome] : e.eventos)
+    if (!kEventos.contains(evento)) Falha(m.origem, e.nome + ": evento desconhecido \"" + evento + "\"");
+  if (!e.campo.isEmpty()) {
+    auto p = m.pipelines.find(e.pipeline);
+    if (p == m.pipelines.end()) Falha(m.origem, e.nome + ": pipeline \"" + e.pipeline + "\" não declarado");
+    if (!p->second.campos.contains(e.campo))
+      Falha(m.origem, e.nome + ": o campo \"" + e.campo + "\" não é do pipeline " + e.pipeline);
+  }
+  return e;
+}
+
+Banda LerBanda(const json& j, const TRelatorioBandas::Modelo& m, const char* chave, const QString& pipelinePadrao) {
+  Banda b;
+  auto i = j.find(chave);
+  if (i == j.end() || i->is_null()) return b;
+  b.existe = true;
+  b.nome = Q(*i, "nome", chave);
+  b.altura = N(*i, "altura");
+  b.cresce = B(*i, "cresce");
+  b.eventos = Eventos(*i);
+  if (auto el = i->find("elementos"); el != i->end())
+    for (const auto& e : *el) b.elementos.push_back(LerElemento(e, m, pipelinePadrao));
+  return b;
+}
+
+// The rich-text subset a memo may carry: bold, italic, underline, colour, line breaks, lists.
+bool RicoPermitido(const QString& html) {
+  static const QRegularExpression tag("<[^>]*>");
+  static const QRegularExpression permitida(
+      "^(</?(b|i|u|ul|ol|li|p)>|<br\\s*/?>|<font\\s+color\\s*=\\s*\"(#[0-9a-fA-F]{6}|[a-zA-Z]+)\"\\s*>|</font>)$",
+      QRegularExpression::CaseInsensitiveOption);
+  for (auto it = tag.globalMatch(html); it.hasNext();)
+    if (!permitida.match(it.next().captured()).hasMatch()) return false;
+  return !html.contains('<') || html.count('<') == html.count('>');
+}
+
+// Text is measured at a fine resolution, independent of the screen.
+QPaintDevice& Medida() {
+  static QImage img = [] {
+    QImage i(8, 8, QImage::Format_RGB32);
+    i.setDotsPerMeterX(static_cast<int>(std::lround(1200 / 0.0254)));
+    i.setDotsPerMeterY(static_cast<int>(std::lround(1200 / 0.0254)));
+    return i;
+  }();
+  return img;
+}
+constexpr double kPxPorMmMedida = 1200 / 25.4;
+
+double AlturaTexto(const QString& texto, const QFont& fonte, double largura, bool rico) {
+  if (rico) {
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&Medida());
+    doc.setDefaultFont(QFont(fonte, &Medida()));
+    doc.setDocumentMargin(0);
+    doc.setHtml(texto);
+    doc.setTextWidth(largura * kPxPorMmMedida);
+    return doc.size().height() / kPxPorMmMedida;
+  }
+  const QFontMetricsF fm(QFont(fonte, &Medida()), &Medida());
+  return fm.boundingRect(QRectF(0, 0, largura * kPxPorMmMedida, 1e7), Qt::TextWordWrap, texto).height() /
+         kPxPorMmMedida;
+}
+
+}  // namespace
+
+// ---- loading --------------------------------------------------------------------------------
+
+TRelatorioBandas::TRelatorioBandas() : modelo_(std::make_unique<Modelo>()) {}
+TRelatorioBandas::~TRelatorioBandas() = default;
+
+std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeTexto(const QByteArray& texto, const QString& origem) {
+  std::unique_ptr<TRelatorioBandas> r(new TRelatorioBandas);
+  Modelo& m = *r->modelo_;
+  m.origem = origem;
+  json j;
+  try {
+    j = json::parse(texto.toStdString());
+  } catch (const std::exception& e) {
+    Falha(origem, QString("JSON malformado: ") + e.what());
+  }
+  if (!j.is_object()) Falha(origem, "o modelo não é um objeto JSON");
+  try {
+    m.nome = Q(j, "nome");
+    if (m.nome.isEmpty()) Falha(origem, "sem \"nome\"");
+    m.documento = Q(j, "documento", m.nome);
+    if (auto p = j.find("papel"); p != j.end() && p->is_array() && p->size() == 2)
+      m.papel = QSizeF((*p)[0].get<double>(), (*p)[1].get<double>());
+    else if (Q(j, "papel", "A4") != "A4")
+      Falha(origem, "papel \"" + Q(j, "papel") + "\" (A4 ou [largura, altura] em mm)");
+    if (Q(j, "orientacao", "retrato") == "paisagem" && m.papel.width() < m.papel.height()) m.papel.transpose();
+    if (auto mg = j.find("margens"); mg != j.end() && mg->is_array() && mg->size() == 4)
+      m.margens =
+          QMarginsF((*mg)[0].get<double>(), (*mg)[1].get<double>(), (*mg)[2].get<double>(), (*mg)[3].get<double>());
+    m.pipeline = Q(j, "pipeline");
+    m.passes = static_cast<int>(N(j, "passes", 1));
+    if (m.passes != 1 && m.passes != 2) Falha(origem, "passes: 1 ou 2");
+    if (auto ps = j.find("pipelines"); ps != j.end())
+      for (auto& [nome, p] : ps->items()) {
+        Pipeline pl;
+        for (const auto& c : p.value("campos", json::array()))
+          pl.campos << QString::fromStdString(c.get<std::string>());
+        pl.mestre = Q(p, "mestre");
+        if (auto l = p.find("ligacao"); l != p.end())
+          for (auto& [campoMestre, campoDetalhe] : l->items())
+            pl.ligacao.emplace_back(QString::fromStdString(campoMestre),
+                                    QString::fromStdString(campoDetalhe.get<std::string>()));
+        m.pipelines[QString::fromStdString(nome)] = pl;
+      }
+    for (const auto& [nome, pl] : m.pipelines) {
+      if (pl.mestre.isEmpty()) continue;
+      auto mestre = m.pipelines.find(pl.mestre);
+      if (mestre == m.pipelines.end()) Falha(origem, nome + ": mestre \"" + pl.mestre + "\" não declarado");
+      if (pl.ligacao.empty()) Falha(origem, nome + ": sem campos de ligação ao mestre");
+      for (const auto& [cm, cd] : pl.ligacao)
+        if (!mestre->second.campos.contains(cm) || !pl.campos.contains(cd))
+          Falha(origem, nome + ": ligação " + cm + " = " + cd + " fora dos campos declarados");
+    }
+    if (!m.pipeline.isEmpty() && !m.pipelines.count(m.pipeline))
+      Falha(origem, "pipeline \"" + m.pipeline + "\" não declarado");
+    if (auto c = j.find("colunas"); c != j.end()) {
+      m.colunas = static_cast<int>(N(*c, "quantidade", 1));
+      m.larguraColuna = N(*c, "largura");
+      m.novaColunaPor = Q(*c, "novaColunaPor");
+      if (!m.novaColunaPor.isEmpty() && !m.pipelines[m.pipeline].campos.contains(m.novaColunaPor))
+        Falha(origem, "colunas: o campo \"" + m.novaColunaPor + "\" não é do pipeline " + m.pipeline);
+      for (const auto& x : c->value("esquerdas", json::array())) m.esquerdas.push_back(x.get<double>());
+      if (m.colunas < 1 || static_cast<int>(m.esquerdas.size()) != m.colunas)
+        Falha(origem, "colunas: \"esquerdas\" deve ter uma borda por coluna");
+    }
+    m.titulo = LerBanda(j, m, "titulo", m.pipeline);
+    m.cabecalho = LerBanda(j, m, "cabecalho", m.pipeline);
+    m.cabecalhoColunas = LerBanda(j, m, "cabecalhoColunas", m.pipeline);
+    m.detalhe = LerBanda(j, m, "detalhe", m.pipeline);
+    m.sumario = LerBanda(j, m, "sumario", m.pipeline);
+    m.rodape = LerBanda(j, m, "rodape", m.pipeline);
+    for (const auto& g : j.value("grupos", json::array())) {
+      Grupo grupo;
+      grupo.nome = Q(g, "nome");
+      grupo.campo = Q(g, "campo");
+      if (!m.pipelines.count(m.pipeline) || !m.pipelines[m.pipeline].campos.contains(grupo.campo))
+        Falha(origem, grupo.nome + ": o campo \"" + grupo.campo + "\" não é do pipeline " + m.pipeline);
+      grupo.novaPagina = B(g, "novaPagina");
+      grupo.manterJunto = B(g, "manterJunto");
+      grupo.reiniciarPagina = B(g, "reiniciarPagina");
+      grupo.repetirCabecalho = B(g, "repetirCabecalho", true);
+      grupo.cabecalho = LerBanda(g, m, "cabecalho", m.pipeline);
+      grupo.rodape = LerBanda(g, m, "rodape", m.pipeline);
+      m.grupos.push_back(std::move(grupo));
+    }
+    for (const auto& v : j.value("variaveis", json::array())) {
+      DefVariavel var{Q(v, "nome"), Q(v, "tipo", "soma"), Q(v, "campo"), Q(v, "reinicio", "nunca")};
+      if (var.tipo != "soma" && var.tipo != "contagem")
+        Falha(origem, var.nome + ": tipo de variável \"" + var.tipo + "\"");
+      if (var.tipo == "soma" && !m.pipelines[m.pipeline].campos.contains(var.campo))
+        Falha(origem, var.nome + ": o campo \"" + var.campo + "\" não é do pipeline " + m.pipeline);
+      m.variaveis.push_back(var);
+      r->variaveis_[var.nome] = 0;
+    }
+    m.eventos = Eventos(j);
+  } catch (const nlohmann::json::exception& e) {
+    Falha(origem, QString("valor de tipo errado: ") + e.what());
+  }
+  return r;
+}
+
+std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DeArquivo(const std::filesystem::path& arquivo) {
+  QFile f(QString::fromStdString(arquivo.string()));
+  if (!f.open(QIODevice::ReadOnly)) Falha(f.fileName(), "não foi possível ler o arquivo");
+  return DeTexto(f.readAll(), f.fileName());
+}
+
+std::unique_ptr<TRelatorioBandas> TRelatorioBandas::DoRecurso(const QString& janela, const QString& nome) {
+  QFile f(":/modelos/" + janela + "/" + nome + ".json");
+  if (!f.open(QIODevice::ReadOnly)) Falha(janela + "/" + nome, "não existe entre os modelos do programa");
+  return DeTexto(f.readAll(), janela + "/" + nome);
+}
+
+std::vector<std::pair<QString, QString>> ModelosCompilados() {
+  std::vector<std::pair<QString, QString>> r;
+  for (QDirIterator it(":/modelos", {"*.json"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QFileInfo i(it.next());
+    r.emplace_back(i.dir().dirName(), i.completeBaseName());
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+QString TRelatorioBandas::NomeModelo() const { return modelo_->nome; }
+
+std::vector<QString> TRelatorioBandas::Manipuladores() const {
+  std::vector<QString> r;
+  std::function<void(const Banda&)> banda = [&](const Banda& b) {
+    for (const auto& [ev, nome] : b.eventos) r.push_back(nome);
+    for (const auto& e : b.elementos) {
+      for (const auto& [ev, nome] : e.eventos) r.push_back(nome);
+      if (e.sub)
+        for (const Banda* sb : {&e.sub->cabecalho, &e.sub->detalhe, &e.sub->rodape}) banda(*sb);
+    }
+  };
+  const Modelo& m = *modelo_;
+  for (const Banda* b : {&m.titulo, &m.cabecalho, &m.cabecalhoColunas, &m.detalhe, &m.sumario, &m.rodape}) banda(*b);
+  for (const auto& g : m.grupos) {
+    banda(g.cabecalho);
+    banda(g.rodape);
+  }
+  for (const auto& [ev, nome] : m.eventos) r.push_back(nome);
+  std::sort(r.begin(), r.end());
+  r.erase(std::unique(r.begin(), r.end()), r.end());
+  return r;
+}
+
+void TRelatorioBandas::VincularPipeline(const QString& pipeline, tabelas::Tabela& tabela) {
+  auto p = modelo_->pipelines.find(pipeline);
+  if (p == modelo_->pipelines.end()) Falha(modelo_->origem, "pipeline \"" + pipeline + "\" não declarado");
+  for (const auto& c : p->second.campos)
+    if (tabela.IndiceCampo(c.toStdString()) < 0)
+      Falha(modelo_->origem, "o campo \"" + c + "\" do pipeline " + pipeline + " falta na tabela");
+  pipelines_[pipeline] = &tabela;
+  gerado_ = false;
+}
+
+void TRelatorioBandas::Registrar(const QString& nome, TManipulador manipulador) {
+  manipuladores_[nome] = std::move(manipulador);
+  gerado_ = false;
+}
+
+void TRelatorioBandas::DefinirLogo(const QByteArray& bytes) {
+  logo_ = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+  gerado_ = false;
+}
+
+double TRelatorioBandas::Variavel(const QString& nome) const {
+  auto i = variaveis_.find(nome);
+  return i == variaveis_.end() ? 0 : i->second;
+}
+
+void TRelatorioBandas::DefinirVariavel(const QString& nome, double valor) { variaveis_[nome] = valor; }
+
+QString TRelatorioBandas::Campo(const QString& pipeline, const QString& campo) const {
+  auto p = pipelines_.find(pipeline);
+  if (p == pipelines_.end() || p->second->Eof() || p->second->IndiceCampo(campo.toStdString()) < 0) return {};
+  return QString::fromStdString(p->second->ValorCampo(campo.toStdString()).ComoTexto());
+}
+
+QString TRelatorioBandas::NomeDocumento() const { return modelo_->documento; }
+void TRelatorioBandas::DefinirNomeDocumento(const QString& nome) { modelo_->documento = nome; }
+
+QPageLayout TRelatorioBandas::Layout() const {
+  const QSizeF& p = modelo_->papel;
+  const bool paisagem = p.width() > p.height();
+  const QPageSize tamanho(paisagem ? p.transposed() : p, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+  return QPageLayout(tamanho, paisagem ? QPageLayout::Landscape : QPageLayout::Portrait, modelo_->margens,
+                     QPageLayout::Millimeter);
+}
+
+// ---- laying out ------------------------------------------------------------------------------
+
+class TRelatorioBandas::Paginador {
+public:
+  Paginador(TRelatorioBandas& r) : r_(r), m_(*r.modelo_) {
+    impressao_ = plataforma::DeUnixMs(QDateTime::currentMSecsSinceEpoch());
+    impressao_ = plataforma::UTCParaLocal(impressao_);
+    fundo_ = m_.papel.height() - m_.margens.bottom() - (m_.rodape.existe ? m_.rodape.altura : 0);
+  }
+
+  void Executar() {
+    tabelas::Tabela* t = nullptr;
+    if (!m_.pipeline.isEmpty()) {
+      auto p = r_.pipelines_.find(m_.pipeline);
+      if (p == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + m_.pipeline + " não foi ligado a uma tabela");
+      t = p->second;
+    }
+    for (auto& [nome, v] : r_.variaveis_) v = 0;
+    // Each lay-out starts with the report's BeforePrint (a screen loads its logo, resets its counters).
+    if (auto h = m_.eventos.find("BeforePrint"); h != m_.eventos.end()) {
+      TEvento e = Evento(m_.nome, "BeforePrint");
+      Chamar(h->second, e);
+    }
+    std::vector<int> linhas;
+    if (t && t->Ativa())
+      for (t->Primeiro(); !t->Eof(); t->Proximo()) linhas.push_back(t->NumeroRegistro());
+    NovaPagina();
+    if (!t) {
+      Colocar(m_.detalhe, true);  // a template with no pipeline prints its detail once
+    } else {
+      std::vector<QString> chaves(m_.grupos.size());
+      QString coluna;
+      for (size_t n = 0; n < linhas.size(); ++n) {
+        t->IrParaRegistro(linhas[n]);
+        if (!m_.novaColunaPor.isEmpty()) {
+          const QString k = r_.Campo(m_.pipeline, m_.novaColunaPor);
+          if (n > 0 && k != coluna) ProximaColuna();
+          coluna = k;
+        }
+        size_t nivel = m_.grupos.size();
+        for (size_t g = 0; g < m_.grupos.size(); ++g) {
+          const QString k = r_.Campo(m_.pipeline, m_.grupos[g].campo);
+          if ((n == 0 || k != chaves[g]) && nivel == m_.grupos.size()) nivel = g;
+          chaves[g] = k;
+        }
+        if (n > 0)
+          for (size_t g = m_.grupos.size(); g-- > nivel;) FecharGrupo(g);
+        for (size_t g = nivel; g < m_.grupos.size(); ++g) AbrirGrupo(g, *t, linhas, n);
+        Acumular();
+        Colocar(m_.detalhe, true);
+      }
+      for (size_t g = abertos_; g-- > 0;) FecharGrupo(g);
+    }
+    if (m_.sumario.existe) Colocar(m_.sumario, false);
+    FecharPagina();
+  }
+
+  int totalPaginas = 0;  // known on a second pass
+
+private:
+  void ProximaColuna() {
+    if (coluna_ + 1 < m_.colunas) {
+      ++coluna_;
+      y_ = topoColunas_;
+    } else {
+      NovaPagina();
+    }
+  }
+
+  void NovaPagina() {
+    if (!r_.paginas_.empty()) FecharPagina();
+    r_.paginas_.emplace_back();
+    numero_ = reiniciar_ ? 1 : numero_ + 1;
+    reiniciar_ = false;
+    for (const auto& v : m_.variaveis)
+      if (v.reinicio == "pagina") r_.variaveis_[v.nome] = 0;
+    if (auto h = m_.eventos.find("StartPage"); h != m_.eventos.end()) {
+      TEvento e = Evento("", "StartPage");
+      e.Pagina = numero_;
+      Chamar(h->second, e);
+    }
+    y_ = m_.margens.top();
+    coluna_ = 0;
+    if (m_.cabecalho.existe) Colocar(m_.cabecalho, false);
+    if (r_.paginas_.size() == 1 && m_.titulo.existe) Colocar(m_.titulo, false);
+    if (m_.cabecalhoColunas.existe) Colocar(m_.cabecalhoColunas, false);
+    for (size_t g = 0; g < abertos_; ++g)
+      if (m_.grupos[g].repetirCabecalho && m_.grupos[g].cabecalho.existe) Colocar(m_.grupos[g].cabecalho, false);
+    topoColunas_ = y_;
+    vazia_ = true;
+  }
+
+  void FecharPagina() {
+    if (m_.rodape.existe) {
+      y_ = fundo_;
+      Emitir(m_.rodape, Altura(m_.rodape), m_.margens.left());
+    }
+  }
+
+  void AbrirGrupo(size_t g, tabelas::Tabela& t, const std::vector<int>& linhas, size_t n) {
+    const Grupo& grupo = m_.grupos[g];
+    for (const auto& v : m_.variaveis)
+      if (v.reinicio == grupo.nome) r_.variaveis_[v.nome] = 0;
+    abertos_ = g;  // the headers of this group and inner ones are not repeated by a new page it makes
+    if (grupo.reiniciarPagina) reiniciar_ = true;
+    if (grupo.novaPagina && !vazia_) {
+      NovaPagina();
+    } else if (grupo.manterJunto && !vazia_) {
+      // The whole group, measured: when it does not fit in what is left but fits a fresh page.
+      double altura = Altura(grupo.cabecalho) + Altura(grupo.rodape);
+      const QString chave = r_.Campo(m_.pipeline, grupo.campo);
+      for (size_t k = n; k < linhas.size(); ++k) {
+        t.IrParaRegistro(linhas[k]);
+        if (r_.Campo(m_.pipeline, grupo.campo) != chave) break;
+        altura += Altura(m_.detalhe);
+      }
+      t.IrParaRegistro(linhas[n]);
+      if (y_ + altura > fundo_ && altura <= fundo_ - topoColunas_) NovaPagina();
+    }
+    if (reiniciar_) {
+      numero_ = 1;  // the group starts this page: it is its page 1
+      reiniciar_ = false;
+    }
+    if (grupo.cabecalho.existe) Colocar(grupo.cabecalho, false);
+    abertos_ = g + 1;
+  }
+
+  void FecharGrupo(size_t g) {
+    if (m_.grupos[g].rodape.existe) Colocar(m_.grupos[g].rodape, false);
+    abertos_ = g;
+  }
+
+  void Acumular() {
+    for (const auto& v : m_.variaveis) {
+      if (v.tipo == "contagem")
+        r_.variaveis_[v.nome] += 1;
+      else
+        r_.variaveis_[v.nome] += QString(r_.Campo(m_.pipeline, v.campo)).toDouble();
+    }
+  }
+
+  // A band's height: its own, or as far down as its growing texts reach.
+  double Altura(const Banda& b) {
+    if (!b.existe) return 0;
+    double h = b.altura;
+    if (!b.cresce) return h;
+    for (const auto& e : b.elementos)
+      if (e.tipo == TipoElemento::Memo || (e.tipo == TipoElemento::Texto && e.quebra)) {
+        const QString t = TextoElemento(e, nullptr);
+        const bool rico = e.rico && RicoPermitido(t);
+        h = std::max(h, e.r.y() + AlturaTexto(t, e.fonte, e.r.width(), rico));
+      }
+    return h;
+  }
+
+  void Colocar(const Banda& b, bool detalhe) {
+    for (const char* evento : {"BeforeGenerate", "BeforePrint"})
+      if (auto h = b.eventos.find(evento); h != b.eventos.end()) {
+        TEvento antes = Evento(b.nome, evento);
+        antes.Pagina = numero_;
+        Chamar(h->second, antes);
+        if (!antes.Visivel) return;
+      }
+    const double h = Altura(b);
+    const bool colunas = detalhe && m_.colunas > 1;
+    if (y_ + h > fundo_ + 1e-6) {
+      if (colunas)
+        ProximaColuna();
+      else
+        NovaPagina();
+    }
+    Emitir(b, h, colunas ? m_.esquerdas[static_cast<size_t>(coluna_)] : m_.margens.left());
+    y_ += h;
+    // A group's header alone keeps the page fresh: an inner group starting on it makes no page.
+    if (detalhe || &b == &m_.sumario || EhRodapeGrupo(b)) vazia_ = false;
+    for (const auto& e : b.elementos)
+      if (e.sub) ImprimirSub(*e.sub);
+    if (auto ev = b.eventos.find("AfterPrint"); ev != b.eventos.end()) {
+      TEvento depois = Evento(b.nome, "AfterPrint");
+      Chamar(ev->second, depois);
+    }
+  }
+
+  // The rows of a detail pipeline that belong to its master's current row, in the table's order.
+  std::vector<int> LinhasLigadas(const QString& pipeline) {
+    const Pipeline& pl = m_.pipelines.at(pipeline);
+    auto t = r_.pipelines_.find(pipeline);
+    if (t == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + pipeline + " não foi ligado a uma tabela");
+    std::vector<QString> chave;
+    for (const auto& [cm, cd] : pl.ligacao) chave.push_back(r_.Campo(pl.mestre, cm));
+    std::vector<int> linhas;
+    tabelas::Tabela& d = *t->second;
+    if (!d.Ativa()) return linhas;
+    for (d.Primeiro(); !d.Eof(); d.Proximo()) {
+      bool igual = true;
+      for (size_t i = 0; i < pl.ligacao.size() && igual; ++i)
+        igual = r_.Campo(pipeline, pl.ligacao[i].second) == chave[i];
+      if (igual) linhas.push_back(d.NumeroRegistro());
+    }
+    return linhas;
+  }
+
+  void ImprimirSub(const SubRelatorio& s) {
+    const auto linhas = LinhasLigadas(s.pipeline);
+    tabelas::Tabela& d = *r_.pipelines_.at(s.pipeline);
+    if (s.secao && !vazia_) {
+      NovaPagina();
+    } else if (s.manterJunto) {
+      double altura = Altura(s.cabecalho) + Altura(s.rodape);
+      for (int n : linhas) {
+        d.IrParaRegistro(n);
+        altura += Altura(s.detalhe);
+      }
+      if (y_ + altura > fundo_ && altura <= fundo_ - topoColunas_) NovaPagina();
+    }
+    if (s.cabecalho.existe) Colocar(s.cabecalho, false);
+    for (int n : linhas) {
+      d.IrParaRegistro(n);
+      Colocar(s.detalhe, false);
+      vazia_ = false;
+    }
+    if (s.rodape.existe) Colocar(s.rodape, false);
+  }
+
+  bool EhRodapeGrupo(const Banda& b) const {
+    for (const auto& g : m_.grupos)
+      if (&g.rodape == &b) return true;
+    return false;
+  }
+
+  QString TextoElemento(const Elemento& e, TEvento* ev) {
+    QString t;
+    switch (e.tipo) {
+      case TipoElemento::Rotulo: t = e.texto; break;
+      case TipoElemento::Memo:
+      case TipoElemento::Texto: t = e.campo.isEmpty() ? e.texto : TextoCampo(e); break;
+      case TipoElemento::Variavel:
+        t = QString::fromStdString(plataforma::FormatFloat(e.formato.toStdString(), r_.Variavel(e.variavel)));
+        break;
+      case TipoElemento::DataHora:
+        t = QString::fromStdString(
+            plataforma::FormatDateTime(e.formato.isEmpty() ? "c" : e.formato.toStdString(), impressao_));
+        break;
+      case TipoElemento::Pagina:
+        t = e.texto + QString::fromStdString(plataforma::FormatFloat(
+                          e.formato.isEmpty() ? "0" : e.formato.toStdString(), e.total ? totalPaginas : numero_));
+        break;
+      default: break;
+    }
+    if (auto h = e.eventos.find("GetText"); h != e.eventos.end()) {
+      TEvento g = Evento(e.nome, "GetText");
+      g.Texto = t;
+      g.Pagina = numero_;
+      Chamar(h->second, g);
+      t = g.Texto;
+    }
+    if (ev) ev->Texto = t;
+    return t;
+  }
+
+  QString TextoCampo(const Elemento& e) {
+    if (e.tipo == TipoElemento::SubRelatorio) return {};
+    auto p = r_.pipelines_.find(e.pipeline);
+    if (p == r_.pipelines_.end()) Falha(m_.origem, "o pipeline " + e.pipeline + " não foi ligado a uma tabela");
+    tabelas::Tabela& t = *p->second;
+    if (t.Eof() && t.Bof()) return {};
+    const int i = t.IndiceCampo(e.campo.toStdString());
+    const tabelas::Valor& v = t.ValorCampo(i);
+    if (v.Nulo()) return {};
+    const auto tipo = t.Campos()[static_cast<size_t>(i)].Tipo;
+    const std::string formato = e.formato.toStdString();
+    if (tipo == tabelas::TipoCampo::DataHora)
+      return QString::fromStdString(plataforma::FormatDateTime(formato.empty() ? "c" : formato, v.ComoDecimal()));
+    if (tipo == tabelas::TipoCampo::Decimal || (tipo == tabelas::TipoCampo::Inteiro && !formato.empty()))
+      return QString::fromStdString(plataforma::FormatFloat(formato, v.ComoDecimal()));
+    return QString::fromStdString(v.ComoTexto());
+  }
+
+  void Emitir(const Banda& b, double altura, double esquerda) {
+    auto& itens = r_.paginas_.back().itens;
+    for (const auto& e : b.elementos) {
+      TEvento ev = Evento(e.nome, "Print");
+      ev.Retangulo = e.r;
+      ev.Cor = e.tipo == TipoElemento::Regiao ? e.fundo : e.cor;
+      ev.Pagina = numero_;
+      const QString texto = TextoElemento(e, &ev);
+      for (const char* nome : {"BeforePrint", "Print"})
+        if (auto h = e.eventos.find(nome); h != e.eventos.end()) {
+          ev.Nome = nome;
+          Chamar(h->second, ev);
+        }
+      if (!ev.Visivel) continue;
+      QRectF r = ev.Retangulo.translated(esquerda, y_);
+      if (e.tipo == TipoElemento::Memo || (b.cresce && e.quebra))
+        r.setHeight(std::max(r.height(), altura - ev.Retangulo.y()));
+      Item it = Forma(TipoItem::Texto, r, ev.Cor);
+      it.texto = ev.Texto;
+      it.fonte = e.fonte;
+      it.alinhamento = e.alinhamento | Qt::AlignVCenter;
+      it.rotacao = e.rotacao;
+      it.quebra = e.quebra;
+      switch (e.tipo) {
+        case TipoElemento::Regiao:
+          r.setHeight(std::max(r.height(), altura - ev.Retangulo.y()));
+          if (ev.Cor.isValid()) itens.push_back(Forma(TipoItem::Preenchimento, r, ev.Cor));
+          if (e.espessura > 0 && e.cor != Qt::black) itens.push_back(Forma(TipoItem::Moldura, r, e.cor, e.espessura));
+          break;
+        case TipoElemento::Linha: itens.push_back(Forma(TipoItem::Linha, r, e.cor, e.espessura)); break;
+        case TipoElemento::Moldura:
+          if (e.fundo.isValid()) itens.push_back(Forma(TipoItem::Preenchimento, r, e.fundo));
+          itens.push_back(Forma(TipoItem::Moldura, r, e.cor, e.espessura));
+          break;
+        case TipoElemento::Imagem: {
+          Item img = Forma(TipoItem::Imagem, r, {});
+          if (e.logo && !r_.logo_.isNull()) {
+            // The logo: 12.435 mm high, its width in proportion, centred on the paper.
+            const double h = 12.435;
+            const double w = h * r_.logo_.width() / std::max(1, r_.logo_.height());
+            img.r = QRectF(std::trunc(m_.papel.width() / 2 - w / 2), r.y(), w, h);
+            img.imagem = r_.logo_;
+          } else {
+            // The template's picture, or the row's one its handler set (read by the screen).
+            img.imagem = ev.Imagem.isNull() ? e.imagem : ev.Imagem;
+          }
+          if (!img.imagem.isNull()) itens.push_back(img);
+          break;
+        }
+        case TipoElemento::SubRelatorio: break;  // printed under the band (ImprimirSub)
+        case TipoElemento::Grafico:
+          it.tipo = TipoItem::Grafico;
+          it.grafico = e.grafico;
+          it.pontos = std::move(ev.Pontos);
+          it.texto.clear();
+          itens.push_back(it);
+          break;
+        case TipoElemento::Memo:
+          it.alinhamento = e.alinhamento | Qt::AlignTop;
+          it.quebra = true;
+          if (e.rico && RicoPermitido(texto)) {
+            it.tipo = TipoItem::Rico;
+          }
+          itens.push_back(it);
+          break;
+        default:
+          if (it.quebra) it.alinhamento = e.alinhamento | Qt::AlignTop;
+          itens.push_back(it);
+          break;
+      }
+    }
+  }
+
+  void Chamar(const QString& nome, TEvento& e) {
+    auto h = r_.manipuladores_.find(nome);
+    if (h == r_.manipuladores_.end() || !h->second)
+      Falha(m_.origem, "o manipulador " + nome + " não foi registrado pela janela");
+    e.Relatorio = &r_;
+    h->second(e);
+  }
+
+  TRelatorioBandas& r_;
+  Modelo& m_;
+  TDateTime impressao_ = 0;
+  double y_ = 0, fundo_ = 0, topoColunas_ = 0;
+  int numero_ = 0, coluna_ = 0;
+  size_t abertos_ = 0;
+  bool reiniciar_ = false, vazia_ = true;
+};
+
+void TRelatorioBandas::Gerar() {
+  if (gerado_) return;
+  paginas_.clear();
+  try {
+    Paginador p(*this);
+    p.Executar();
+    if (modelo_->passes == 2) {
+      const int total = static_cast<int>(paginas_.size());
+      paginas_.clear();
+      Paginador segundo(*this);
+      segundo.totalPaginas = total;
+      segundo.Executar();
+    }
+  } catch (...) {
+    paginas_.clear();
+    throw;
+  }
+  gerado_ = true;
+}
+
+namespace {
+
+// A chart drawn with Qt Charts into the page's painter: laid out at the screen's 96 pixels per
+// inch and scaled into the element's box. A pie shows each slice's percentage on it; bars show
+// their values on them and their labels along the axis; no legend.
+void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
+#ifdef NORVALE_GRAFICOS
+  auto* grafico = new QChart;
+  grafico->setAnimationOptions(QChart::NoAnimation);
+  grafico->legend()->hide();
+  grafico->setBackgroundVisible(false);
+  grafico->setMargins(QMargins(2, 2, 2, 2));
+  QFont fonte("Arial");
+  fonte.setPointSizeF(7);
+  if (it.grafico == "pizza") {
+    auto* serie = new QPieSeries;
+    double total = 0;
+    for (const auto& ponto : it.pontos) total += ponto.Valor;
+    for (const auto& ponto : it.pontos) {
+      QPieSlice* fatia = serie->append(ponto.Rotulo, ponto.Valor);
+      if (ponto.Cor.isValid()) fatia->setColor(ponto.Cor);
+      fatia->setLabel(QString::fromStdString(plataforma::FormatFloat("0.00", total ? 100 * ponto.Valor / total : 0)) +
+                      " %");
+      fatia->setLabelFont(fonte);
+      fatia->setLabelVisible(true);
+    }
+    grafico->addSeries(serie);
+  } else {
+    auto* conjunto = new QBarSet(QString());
+    QStringList rotulos;
+    for (const auto& ponto : it.pontos) {
+      *conjunto << ponto.Valor;
+      rotulos << ponto.Rotulo;
+    }
+    if (!it.pontos.empty() && it.pontos.front().Cor.isValid()) conjunto->setColor(it.pontos.front().Cor);
+    conjunto->setLabelFont(fonte);
+    conjunto->setLabelColor(Qt::black);
+    auto* serie = new QBarSeries;
+    serie->append(conjunto);
+    serie->setLabelsVisible(true);
+    serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    grafico->addSeries(serie);
+    auto* x = new QBarCategoryAxis;
+    x->append(rotulos);
+    x->setLabelsFont(fonte);
+    auto* y = new QValueAxis;
+    y->setLabelsFont(fonte);
+    double maior = 0;
+    for (const auto& ponto : it.pontos) maior = std::max(maior, ponto.Valor);
+    y->setRange(0, maior > 0 ? maior * 1.15 : 1);
+    y->applyNiceNumbers();
+    y->setLabelFormat("%.0f");
+    grafico->addAxis(x, Qt::AlignBottom);
+    grafico->addAxis(y, Qt::AlignLeft);
+    serie->attachAxis(x);
+    serie->attachAxis(y);
+  }
+  QGraphicsScene cena;  // owns the chart
+  cena.addItem(grafico);
+  const QSizeF tamanho(it.r.width() / 25.4 * 96, it.r.height() / 25.4 * 96);
+  grafico->resize(tamanho);
+  cena.setSceneRect(QRectF(QPointF(), tamanho));
+  cena.render(&p, alvo, cena.sceneRect());
+#else
+  (void)p;
+  (void)alvo;
+  (void)it;
+#endif
+}
+
+}  // namespace
+
+int TRelatorioBandas::Paginas() {
+  gerado_ = false;
+  Gerar();
+  return static_cast<int>(paginas_.size());
+}
+
+void TRelatorioBandas::DesenharPagina(QPainter& p, int pagina) {
+  Gerar();
+  if (pagina < 1 || pagina > static_cast<int>(paginas_.size())) return;
+  const double k = p.device()->logicalDpiX() / 25.4;
+  auto px = [k](const QRectF& r) { return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k); };
+  for (const auto& it : paginas_[static_cast<size_t>(pagina - 1)].itens) {
+    switch (it.tipo) {
+      case TipoItem::Preenchimento: p.fillRect(px(it.r), it.cor); break;
+      case TipoItem::Linha:
+        p.setPen(QPen(it.cor, it.espessura * k));
+        p.drawLine(px(it.r).topLeft(), it.r.height() > it.r.width() ? px(it.r).bottomLeft() : px(it.r).topRight());
+        break;
+      case TipoItem::Moldura:
+        p.setPen(QPen(it.cor, it.espessura * k));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(px(it.r));
+        break;
+      case TipoItem::Imagem: p.drawImage(px(it.r), it.imagem); break;
+      case TipoItem::Grafico: DesenharGrafico(p, px(it.r), it); break;
+      case TipoItem::Rico: {
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(p.device());
+        doc.setDefaultFont(QFont(it.fonte, p.device()));
+        doc.setDocumentMargin(0);
+        doc.setHtml(it.texto);
+        doc.setTextWidth(it.r.width() * k);
+        p.save();
+        p.translate(px(it.r).topLeft());
+        doc.drawContents(&p, QRectF(0, 0, it.r.width() * k, it.r.height() * k));
+        p.restore();
+        break;
+      }
+      case TipoItem::Texto: {
+        p.setFont(QFont(it.fonte, p.device()));
+        p.setPen(it.cor.isValid() ? it.cor : QColor(Qt::black));
+        const int flags = it.alinhamento | (it.quebra ? Qt::TextWordWrap : 0);
+        if (it.rotacao == 90) {
+          // Read bottom to top: the box turned a quarter counter-clockwise about its bottom-left corner.
+          const QRectF r = px(it.r);
+          p.save();
+          p.translate(r.bottomLeft());
+          p.rotate(-90);
+          p.drawText(QRectF(0, 0, r.height(), r.width()), flags, it.texto);
+          p.restore();
+        } else {
+          p.drawText(px(it.r), flags, it.texto);
+        }
+        break;
+      }
+    }
+  }
+}
+
+std::vector<TTextoRelatorio> TRelatorioBandas::Textos(int pagina) {
+  Gerar();
+  std::vector<TTextoRelatorio> r;
+  if (pagina < 1 || pagina > static_cast<int>(paginas_.size())) return r;
+  for (const auto& it : paginas_[static_cast<size_t>(pagina - 1)].itens) {
+    if (it.tipo == TipoItem::Texto) r.push_back({it.r, it.texto, it.fonte, it.alinhamento, it.rotacao});
+    if (it.tipo == TipoItem::Rico) {
+      QTextDocument doc;
+      doc.setHtml(it.texto);
+      r.push_back({it.r, doc.toPlainText(), it.fonte, it.alinhamento, 0});
+    }
+  }
+  return r;
+}
+
+std::vector<TImagemRelatorio> TRelatorioBandas::Imagens(int pagina) {
+  Gerar();
+  std::vector<TImagemRelatorio> r;
+  if (pagina < 1 || pagina > static_cast<int>(paginas_.size())) return r;
+  for (const auto& it : paginas_[static_cast<size_t>(pagina - 1)].itens)
+    if (it.tipo == TipoItem::Imagem) r.push_back({it.r, it.imagem});
+  return r;
+}
+
+}  // namespace cliente
