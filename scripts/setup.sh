@@ -15,7 +15,7 @@ PKGS=(
   p7zip-full
   libsodium-dev libzip-dev
   libxlsxwriter-dev
-  libgdal-dev
+  libgdal-dev gdal-bin qt6-multimedia-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
 )
 if [ "${NORVALE_QT:-0}" = 1 ]; then
