@@ -215,55 +215,57 @@ GArrayLatLng TFrmCalculoViagens::PontosContrato(const ServidorDataBase_Intf::Ras
 
 // ---------------------------------------------------------------- entry points
 
-GArrayHistorico* TFrmCalculoViagens::ProcessarHistorico(tabelas::Tabela& Tabela, GArrayHistorico* Lista,
-                                                        int CodigoUsuario, int CodigoVeiculo, int CodigoOperacao) {
+GArrayHistorico* TFrmCalculoViagens::CortarTabela(tabelas::Tabela& Tabela, GArrayHistorico* Lista, int CodigoUsuario,
+                                                  int CodigoVeiculo, int CodigoOperacao, TPasso passo, bool historico) {
   if (Tabela.Vazia()) return nullptr;
   CriarCoresHistorico();
-  CriarArraysPontos(Tabela);
+  if (historico)
+    CriarArraysPontosHistorico(Tabela);
+  else
+    CriarArraysPontos(Tabela);
   LerLigacao(CodigoUsuario, CodigoVeiculo);
   if (fPontosHistorico->Count() == 0) return nullptr;
-  Cortar(*fPontosHistorico, *Lista, TPasso::Historico, CodigoOperacao, nullptr);
-  DataHoraInicial = fPontosHistorico->Items.front().DataHora;
-  DataHoraFinal = fPontosHistorico->Items.back().DataHora;
+  Cortar(*fPontosHistorico, *Lista, passo, CodigoOperacao, nullptr);
+  if (passo == TPasso::Historico) {
+    DataHoraInicial = fPontosHistorico->Items.front().DataHora;
+    DataHoraFinal = fPontosHistorico->Items.back().DataHora;
+  }
   return Lista;
+}
+
+GArrayHistorico* TFrmCalculoViagens::ProcessarHistorico(tabelas::Tabela& Tabela, GArrayHistorico* Lista,
+                                                        int CodigoUsuario, int CodigoVeiculo, int CodigoOperacao) {
+  return CortarTabela(Tabela, Lista, CodigoUsuario, CodigoVeiculo, CodigoOperacao, TPasso::Historico, false);
 }
 
 GArrayHistorico* TFrmCalculoViagens::ProcessarHistoricoPontosParada(tabelas::Tabela& Tabela, GArrayHistorico* Lista,
                                                                     int CodigoUsuario, int CodigoVeiculo,
                                                                     int CodigoOperacao) {
-  if (Tabela.Vazia()) return nullptr;
-  CriarCoresHistorico();
-  CriarArraysPontosHistorico(Tabela);
-  LerLigacao(CodigoUsuario, CodigoVeiculo);
-  if (fPontosHistorico->Count() == 0) return nullptr;
-  Cortar(*fPontosHistorico, *Lista, TPasso::Historico, CodigoOperacao, nullptr);
-  DataHoraInicial = fPontosHistorico->Items.front().DataHora;
-  DataHoraFinal = fPontosHistorico->Items.back().DataHora;
-  return Lista;
+  return CortarTabela(Tabela, Lista, CodigoUsuario, CodigoVeiculo, CodigoOperacao, TPasso::Historico, true);
 }
 
 GArrayHistorico* TFrmCalculoViagens::ProcessarHistoricoPolyline(tabelas::Tabela& Tabela, GArrayHistorico* Lista,
                                                                 int CodigoUsuario, int CodigoVeiculo) {
-  if (Tabela.Vazia()) return nullptr;
-  CriarCoresHistorico();
-  CriarArraysPontos(Tabela);
+  return CortarTabela(Tabela, Lista, CodigoUsuario, CodigoVeiculo, 0, TPasso::Polyline, false);
+}
+
+GArrayHistorico* TFrmCalculoViagens::CortarContrato(const ServidorDataBase_Intf::RastreamentoPontosObjeto& r,
+                                                    GArrayHistorico* Lista, int CodigoUsuario, int CodigoVeiculo,
+                                                    TPasso passo) {
   LerLigacao(CodigoUsuario, CodigoVeiculo);
-  if (fPontosHistorico->Count() == 0) return nullptr;
-  Cortar(*fPontosHistorico, *Lista, TPasso::Polyline, 0, nullptr);
+  CriarArrayNovosPontos();
+  // An empty run is one empty track.
+  if (r.GetCount() == 0)
+    GuardarViagem(*Lista, passo, 0);
+  else
+    Cortar(PontosContrato(r, passo, nullptr), *Lista, passo, 0, nullptr);
   return Lista;
 }
 
 GArrayHistorico* TFrmCalculoViagens::AdicionarPontosHistoricoPacman(
     const ServidorDataBase_Intf::RastreamentoPontosObjeto& Rastreamento, GArrayHistorico* Lista, int CodigoUsuario,
     int CodigoVeiculo) {
-  LerLigacao(CodigoUsuario, CodigoVeiculo);
-  CriarArrayNovosPontos();
-  if (Rastreamento.GetCount() == 0) {
-    GuardarViagem(*Lista, TPasso::Pacman, 0);
-    return Lista;
-  }
-  Cortar(PontosContrato(Rastreamento, TPasso::Pacman, nullptr), *Lista, TPasso::Pacman, 0, nullptr);
-  return Lista;
+  return CortarContrato(Rastreamento, Lista, CodigoUsuario, CodigoVeiculo, TPasso::Pacman);
 }
 
 GArrayHistorico* TFrmCalculoViagens::AdicionarPontosHistoricoSetores(
@@ -282,14 +284,7 @@ GArrayHistorico* TFrmCalculoViagens::AdicionarPontosHistoricoSetores(
 GArrayHistorico* TFrmCalculoViagens::AdicionarPontosHistoricoCumprimentoSetores(
     const ServidorDataBase_Intf::RastreamentoPontosObjeto& Rastreamento, GArrayHistorico* Lista, int CodigoUsuario,
     int CodigoVeiculo) {
-  LerLigacao(CodigoUsuario, CodigoVeiculo);
-  CriarArrayNovosPontos();
-  if (Rastreamento.GetCount() == 0) {
-    GuardarViagem(*Lista, TPasso::Cumprimento, 0);
-    return Lista;
-  }
-  Cortar(PontosContrato(Rastreamento, TPasso::Cumprimento, nullptr), *Lista, TPasso::Cumprimento, 0, nullptr);
-  return Lista;
+  return CortarContrato(Rastreamento, Lista, CodigoUsuario, CodigoVeiculo, TPasso::Cumprimento);
 }
 
 }  // namespace cliente::setores

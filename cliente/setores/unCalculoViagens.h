@@ -103,6 +103,10 @@ private:
   GArrayLatLng PontosContrato(const ServidorDataBase_Intf::RastreamentoPontosObjeto& r, TPasso passo,
                               const TOpcoesSetores* setores) const;
   void LerLigacao(int CodigoUsuario, int CodigoVeiculo);
+  GArrayHistorico* CortarTabela(tabelas::Tabela& Tabela, GArrayHistorico* Lista, int CodigoUsuario, int CodigoVeiculo,
+                                int CodigoOperacao, TPasso passo, bool historico);
+  GArrayHistorico* CortarContrato(const ServidorDataBase_Intf::RastreamentoPontosObjeto& r, GArrayHistorico* Lista,
+                                  int CodigoUsuario, int CodigoVeiculo, TPasso passo);
 
   std::shared_ptr<tabelas::FonteDados> fFonte;
   std::unique_ptr<tabelas::Tabela> fTempoDeLigacao, fDistanciaTrajeto, fTempoParadaOperador;

@@ -326,6 +326,16 @@ QButtonGroup* GrupoOperador(QDialog* d, QVBoxLayout* v) {
   v->addWidget(caixa);
   return grupo;
 }
+// "Aplicar" and "Cancelar" at the bottom right.
+void BotoesAplicar(QDialog* d, QVBoxLayout* v, QPushButton*& aplicar, QPushButton*& cancelar) {
+  auto* botoes = new QHBoxLayout;
+  aplicar = new QPushButton("Aplicar", d);
+  cancelar = new QPushButton("Cancelar", d);
+  botoes->addStretch();
+  botoes->addWidget(aplicar);
+  botoes->addWidget(cancelar);
+  v->addLayout(botoes);
+}
 }  // namespace
 
 TfrmFiltroVelocidade::TfrmFiltroVelocidade(QWidget* dono) : TfrmFormSkin(dono, "TfrmFiltroVelocidade") {
@@ -340,13 +350,7 @@ TfrmFiltroVelocidade::TfrmFiltroVelocidade(QWidget* dono) : TfrmFormSkin(dono, "
   linha->addWidget(edtVelocidade);
   v->addLayout(linha);
   RgOperador = GrupoOperador(this, v);
-  auto* botoes = new QHBoxLayout;
-  btnAplicar = new QPushButton("Aplicar", this);
-  btnCancelar = new QPushButton("Cancelar", this);
-  botoes->addStretch();
-  botoes->addWidget(btnAplicar);
-  botoes->addWidget(btnCancelar);
-  v->addLayout(botoes);
+  BotoesAplicar(this, v, btnAplicar, btnCancelar);
   connect(btnAplicar, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
@@ -365,13 +369,7 @@ TfrmFiltrarHistoricoPontosParada::TfrmFiltrarHistoricoPontosParada(QWidget* dono
   linha->addWidget(EdtTempoDeParada);
   v->addLayout(linha);
   RgOperador = GrupoOperador(this, v);
-  auto* botoes = new QHBoxLayout;
-  btnAplicar = new QPushButton("Aplicar", this);
-  btnCancelar = new QPushButton("Cancelar", this);
-  botoes->addStretch();
-  botoes->addWidget(btnAplicar);
-  botoes->addWidget(btnCancelar);
-  v->addLayout(botoes);
+  BotoesAplicar(this, v, btnAplicar, btnCancelar);
   connect(btnAplicar, &QPushButton::clicked, this, [this] { btnAplicarClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
 }
