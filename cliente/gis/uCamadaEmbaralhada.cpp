@@ -114,6 +114,9 @@ void Instalar() {
     cb->read = Ler;
     cb->eof = Fim;
     cb->close = Fechar;
+    // GDAL gathers the shapefile reader's many small reads into blocks of its own.
+    cb->nBufferSize = 256 * 1024;
+    cb->nCacheSize = 16 * 1024 * 1024;
     // GDAL keeps the callbacks and the prefix's text it is given for the program's run, by their
     // addresses: a literal and a struct that is never freed.
     VSIInstallPluginHandler(kPrefixoHandler, cb);

@@ -109,25 +109,27 @@ void TFrmCalculoViagens::LerLigacao(int CodigoUsuario, int CodigoVeiculo) {
 
 // ---------------------------------------------------------------- the cut
 
-void TFrmCalculoViagens::Cortar(const GArrayLatLng& pontos, GArrayHistorico& lista, TPasso passo, int operacao,
-                                const TOpcoesSetores*) {
-  const auto& p = pontos.Items;
+// The points move into their trips: a moved point keeps its position and time, which is all the
+// cut reads of the point before the current one.
+void TFrmCalculoViagens::Cortar(GArrayLatLng& pontos, GArrayHistorico& lista, TPasso passo, int operacao) {
+  auto& p = pontos.Items;
   const size_t n = p.size();
   if (n == 0) return;
   const web::GLatLng* anterior = &p[0];
   for (size_t i = 0; i < n; ++i) {
-    const double d = web::DistanciaLatLng(*anterior, p[i]);
     // Without a link distance the silence alone starts a trip (the itinerary screen's rule):
-    // measuring the threshold against the jump itself would never cut anything.
+    // measuring the threshold against the jump itself would never cut anything. The jump is
+    // measured only across a silence.
     const bool lacuna = p[i].DataHora - anterior->DataHora > fTempoLigacao;
-    const bool corte = (lacuna && (fSemDistanciaLigacao || d > fDistanciaLigacao)) || i + 1 >= n;
+    const bool corte =
+        (lacuna && (fSemDistanciaLigacao || web::DistanciaLatLng(*anterior, p[i]) > fDistanciaLigacao)) || i + 1 >= n;
     if (corte) {
-      if (i + 1 == n) fPontosViagem->Items.push_back(p[i]);
+      if (i + 1 == n) fPontosViagem->Items.push_back(std::move(p[i]));
       GuardarViagem(lista, passo, operacao);
       CriarArrayNovosPontos();
-      if (i + 1 < n) fPontosViagem->Items.push_back(p[i]);
+      if (i + 1 < n) fPontosViagem->Items.push_back(std::move(p[i]));
     } else {
-      fPontosViagem->Items.push_back(p[i]);
+      fPontosViagem->Items.push_back(std::move(p[i]));
     }
     anterior = &p[i];
   }
@@ -225,7 +227,7 @@ GArrayHistorico* TFrmCalculoViagens::CortarTabela(tabelas::Tabela& Tabela, GArra
     CriarArraysPontos(Tabela);
   LerLigacao(CodigoUsuario, CodigoVeiculo);
   if (fPontosHistorico->Count() == 0) return nullptr;
-  Cortar(*fPontosHistorico, *Lista, passo, CodigoOperacao, nullptr);
+  Cortar(*fPontosHistorico, *Lista, passo, CodigoOperacao);
   if (passo == TPasso::Historico) {
     DataHoraInicial = fPontosHistorico->Items.front().DataHora;
     DataHoraFinal = fPontosHistorico->Items.back().DataHora;
@@ -257,8 +259,10 @@ GArrayHistorico* TFrmCalculoViagens::CortarContrato(const ServidorDataBase_Intf:
   // An empty run is one empty track.
   if (r.GetCount() == 0)
     GuardarViagem(*Lista, passo, 0);
-  else
-    Cortar(PontosContrato(r, passo, nullptr), *Lista, passo, 0, nullptr);
+  else {
+    auto pontos = PontosContrato(r, passo, nullptr);
+    Cortar(pontos, *Lista, passo, 0);
+  }
   return Lista;
 }
 
@@ -277,7 +281,8 @@ GArrayHistorico* TFrmCalculoViagens::AdicionarPontosHistoricoSetores(
   // Its callers pass only runs with points; an empty one is the array's own index error.
   (void)Rastreamento.GetItems(0);
   const TOpcoesSetores setores{Veiculo, NumeroViagem, Modo == "HistCompleto"};
-  Cortar(PontosContrato(Rastreamento, TPasso::Setores, &setores), *Lista, TPasso::Setores, CodigoOperacao, &setores);
+  auto pontos = PontosContrato(Rastreamento, TPasso::Setores, &setores);
+  Cortar(pontos, *Lista, TPasso::Setores, CodigoOperacao);
   return Lista;
 }
 

@@ -97,8 +97,7 @@ private:
     int NumeroViagem = 0;
     bool SemInformacao = false;
   };
-  void Cortar(const GArrayLatLng& pontos, GArrayHistorico& lista, TPasso passo, int operacao,
-              const TOpcoesSetores* setores);
+  void Cortar(GArrayLatLng& pontos, GArrayHistorico& lista, TPasso passo, int operacao);
   void GuardarViagem(GArrayHistorico& lista, TPasso passo, int operacao);
   GArrayLatLng PontosContrato(const ServidorDataBase_Intf::RastreamentoPontosObjeto& r, TPasso passo,
                               const TOpcoesSetores* setores) const;
