@@ -36,6 +36,29 @@ QPushButton* Botao(QWidget* pai, const char* texto, const char* nome) {
   return b;
 }
 
+// A read-only grid of whole rows, added to the group's layout.
+QTableView* Grade(QGroupBox* grupo, QVBoxLayout* layout, const char* nome) {
+  auto* g = new QTableView(grupo);
+  g->setObjectName(nome);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  layout->addWidget(g);
+  return g;
+}
+
+// The OK and "Cancelar" buttons at the bottom right, with their results.
+void BotoesOkCancelar(QDialog* d, QVBoxLayout* v, const char* ok, QPushButton*& btnOK, QPushButton*& btnCancelar) {
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  btnOK = Botao(d, ok, "btnOK");
+  btnCancelar = Botao(d, "Cancelar", "btnCancelar");
+  botoes->addWidget(btnOK);
+  botoes->addWidget(btnCancelar);
+  v->addLayout(botoes);
+  QObject::connect(btnOK, &QPushButton::clicked, d, [d] { d->done(QDialog::Accepted); });
+  QObject::connect(btnCancelar, &QPushButton::clicked, d, [d] { d->done(QDialog::Rejected); });
+}
+
 // The tick of a SELECIONADO cell: the cell filled, then the checked or unchecked image 2 pixels
 // from the left and centred vertically.
 class TDelegadoMarca : public QStyledItemDelegate {
@@ -131,22 +154,9 @@ TfrmVisualizarRotasAreas::TfrmVisualizarRotasAreas(QWidget* dono, std::shared_pt
   auto* v = new QVBoxLayout(this);
   grbRotas = new QGroupBox(this);
   grbRotas->setObjectName("grbRotas");
-  auto* g = new QVBoxLayout(grbRotas);
-  grdRotas = new QTableView(grbRotas);
-  grdRotas->setObjectName("grdRotas");
-  grdRotas->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdRotas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->addWidget(grdRotas);
+  grdRotas = Grade(grbRotas, new QVBoxLayout(grbRotas), "grdRotas");
   v->addWidget(grbRotas);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnOK = Botao(this, "&OK", "btnOK");
-  btnCancelar = Botao(this, "Cancelar", "btnCancelar");
-  botoes->addWidget(btnOK);
-  botoes->addWidget(btnCancelar);
-  v->addLayout(botoes);
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  BotoesOkCancelar(this, v, "&OK", btnOK, btnCancelar);
   resize(480, 300);
 }
 
@@ -179,24 +189,12 @@ TfrmVisualizarAreas::TfrmVisualizarAreas(QWidget* dono, const QString& nomeClass
   edtFiltro = new QLineEdit(grbAreas);
   edtFiltro->setObjectName("edtFiltro");
   g->addWidget(edtFiltro);
-  grdAreas = new QTableView(grbAreas);
-  grdAreas->setObjectName("grdAreas");
-  grdAreas->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdAreas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  g->addWidget(grdAreas);
+  grdAreas = Grade(grbAreas, g, "grdAreas");
   v->addWidget(grbAreas);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnOK = Botao(this, "OK", "btnOK");
-  btnCancelar = Botao(this, "Cancelar", "btnCancelar");
-  botoes->addWidget(btnOK);
-  botoes->addWidget(btnCancelar);
-  v->addLayout(botoes);
+  BotoesOkCancelar(this, v, "OK", btnOK, btnCancelar);
   auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   esc->setObjectName("actCancelar");
   connect(esc, &QShortcut::activated, this, [this] { actCancelar(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-  connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
   resize(420, 320);
 }
 
