@@ -136,4 +136,42 @@ bool EhDataHoraValida(const QString&, const QString&, const QString& valor, cons
   return plataforma::LerDataHora("hh:nn:ss", texto).has_value() || plataforma::LerDataHora("hh:nn", texto).has_value();
 }
 
+// The registry keeps edit masks as "mask;save literals;blank" with the digit and character
+// letters of its first editor ('0' a digit that must be typed, '9' one that may be left blank,
+// 'c' any character that may be left blank); the toolkit's input masks say it the other way
+// round. Literals are always kept, so the edit's text has the mask's length.
+QString MascaraEntrada(const QString& mascara) {
+  const QStringList partes = mascara.split(';');
+  const QString branco = partes.size() >= 3 && !partes[2].isEmpty() ? partes[2].left(1) : QString(" ");
+  QString qt;
+  const QString& m = partes[0];
+  for (int i = 0; i < m.size(); ++i) {
+    const QChar c = m[i];
+    switch (c.unicode()) {
+      case '!':  // leading blanks trimmed: nothing to say to the toolkit
+        break;
+      case '0': qt += '9'; break;
+      case '9': qt += '0'; break;
+      case 'c': qt += 'x'; break;
+      case 'C': qt += 'X'; break;
+      case 'L': qt += 'A'; break;
+      case 'l': qt += 'a'; break;
+      case 'A': qt += 'N'; break;
+      case 'a': qt += 'n'; break;
+      case '#': qt += '#'; break;
+      case '>':
+      case '<': qt += c; break;
+      case '\\':
+        if (i + 1 < m.size()) qt += QString("\\") + m[++i];
+        break;
+      default:
+        if (QString("AaNnXx90Dd#HhBb><![]{}\\").contains(c)) qt += '\\';
+        qt += c;
+    }
+  }
+  // "! " asks nothing: no input mask rather than one fixed blank.
+  if (qt.trimmed().isEmpty()) return {};
+  return qt + ';' + branco;
+}
+
 }  // namespace cliente

@@ -24,6 +24,10 @@ bool EhParametroLista(const QString& mascara);
 // kind 1 "99/99/9999;1; ", 2 "99/99/9999 99:99;1; ", 4 "00:00;1; ", 6 the mask itself, 7 "c"
 // n times and ";1; ", 8 "(99)99999999", "! " for every other kind.
 QString MascaraParametro(const QString& mascara);
+// The toolkit's input mask of an edit mask in the registry's "mask;save literals;blank" form:
+// the registry's '0' (a digit that must be typed) and '9' (a digit that may be left blank) are
+// the toolkit's '9' and '0'; literals are always kept. "" for a mask that asks nothing ("! ").
+QString MascaraEntrada(const QString& mascara);
 // The values of a list mask: its first "[" and first "]" taken out, the rest trimmed, one value
 // per character left.
 QStringList ListaValoresParametro(const QString& mascara);

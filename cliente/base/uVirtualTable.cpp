@@ -47,6 +47,20 @@ std::string Maiusculas(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
 }
 
+// Whether the value, upper-cased, holds the upper-cased needle. An ASCII value is compared in
+// place (its upper case is ASCII's): a search over a grid's cells makes no copies of them.
+bool ContemMaiusculas(std::string_view valor, std::string_view agulha) {
+  bool ascii = true;
+  for (unsigned char c : valor)
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (!ascii) return Maiusculas(valor).find(agulha) != std::string::npos;
+  const auto igual = [](char a, char b) { return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b; };
+  return std::search(valor.begin(), valor.end(), agulha.begin(), agulha.end(), igual) != valor.end();
+}
+
 uint16_t Largura(size_t pixels) { return static_cast<uint16_t>(std::min<size_t>(pixels, 0xFFFF)); }
 
 }  // namespace
@@ -390,7 +404,8 @@ void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
     grade->setColumnCount(grade->columnCount() - 1);
     passo = "grdStringGrid.RowCount";
     grade->setRowCount(RecordCount());
-    grade->verticalHeader()->setMinimumSectionSize(std::min(grade->verticalHeader()->minimumSectionSize(), AlturaLinha));
+    grade->verticalHeader()->setMinimumSectionSize(
+        std::min(grade->verticalHeader()->minimumSectionSize(), AlturaLinha));
     passo = "for Self.fRows";
     for (int r = 0; r < RecordCount(); ++r) {
       const auto& campos = fRows[static_cast<size_t>(r)].fFields;
@@ -429,7 +444,7 @@ void TVirtualTable::StringGridPlot(QTableWidget* grade, int posicaoRolagem) {
 
 bool TVirtualTable::Contem(const TVirtualRow& r, const std::string& agulha) const {
   for (const auto& f : r.fFields)
-    if (f.fVisible && Maiusculas(f.fValue).find(agulha) != std::string::npos) return true;
+    if (f.fVisible && ContemMaiusculas(f.fValue, agulha)) return true;
   return false;
 }
 
@@ -494,9 +509,8 @@ void TVirtualTable::AtualizarAlarmes(int codigo, int codigoZORO, int codigoOpera
   }
 }
 
-void TVirtualTable::AtualizarStatus(std::string_view numeroSerie, std::string_view conectado,
-                                    std::string_view ignicao, std::string_view sensor1, std::string_view sensor2,
-                                    std::string_view sensor3) {
+void TVirtualTable::AtualizarStatus(std::string_view numeroSerie, std::string_view conectado, std::string_view ignicao,
+                                    std::string_view sensor1, std::string_view sensor2, std::string_view sensor3) {
   const int kSerie = IndiceCampo("NUMEROSERIE");
   const int k[5] = {IndiceCampo("TEXTO_CONECTADO"), IndiceCampo("TEXTO_IGNICAO"), IndiceCampo("TEXTO_SENSOR1"),
                     IndiceCampo("TEXTO_SENSOR2"), IndiceCampo("TEXTO_SENSOR3")};
@@ -506,9 +520,9 @@ void TVirtualTable::AtualizarStatus(std::string_view numeroSerie, std::string_vi
   cores[0] = conectado == "Conectado" ? "clGreen" : "clRed";
   cores[1] = ignicao == "Desconhecido" ? "clGray" : ignicao == "Ligada" ? "clGreen" : "clRed";
   for (int s = 0; s < 3; ++s)
-    cores[2 + s] = textos[2 + s] == "Desconhecido"                         ? "clGray"
+    cores[2 + s] = textos[2 + s] == "Desconhecido"                              ? "clGray"
                    : textos[2 + s] == TextosSensorAtivo[static_cast<size_t>(s)] ? "clGreen"
-                                                                            : "clRed";
+                                                                                : "clRed";
   ListaLinhas* linhas = fSeriais.Get(numeroSerie);
   if (!linhas) return;
   linhas->ParaCada([&](TVirtualRow* r) {

@@ -60,6 +60,8 @@ public:
   void Next();
   bool Eof() const;
   int LinhaAtual() const { return fAtual; }
+  // The row the owner's grid selected (its searches start there).
+  void DefinirLinhaAtual(int linha) { fAtual = linha; }
 
   int IndiceCampo(std::string_view nome);
   int IndiceCampoOrdem(std::string_view titulo);

@@ -148,7 +148,7 @@ void EscalaCamada(int Tipo, double& MinScale, double& MaxScale) {
   }
 }
 
-void CarregarMapa(TGIS_ViewerWnd& Viewer, const std::filesystem::path& PastaMapas) {
+void CarregarMapa(TGIS_ViewerWnd& Viewer, const std::filesystem::path& PastaMapas, const std::string& ChavePadrao) {
   Viewer.Units = 20;
   Viewer.IncrementalPaint = true;
   Viewer.Color = Viewer.palette().color(QPalette::Window);
@@ -164,6 +164,7 @@ void CarregarMapa(TGIS_ViewerWnd& Viewer, const std::filesystem::path& PastaMapa
   for (const QString& nome : pasta.entryList({QStringLiteral("*.shp")}, QDir::Files, QDir::Name)) {
     auto camada = std::make_unique<TGIS_LayerPalvox>();
     camada->Path = PastaMapas / nome.toStdString();
+    camada->ChavePadrao = ChavePadrao;
     camada->Open();
     camada->Name = nome;
     EscalaCamada(camada->Visibilidade, camada->MinScale, camada->MaxScale);

@@ -3,6 +3,7 @@
 // width in metres and the paint rules that change a layer's style with the width of the view.
 // The main data module's CarregarMapa hands its map folder to CarregarMapa here.
 #include <filesystem>
+#include <string>
 
 #include "cliente/gis/uVisorMapa.h"
 
@@ -10,8 +11,9 @@ namespace cliente::gis {
 
 // Loads every "*.shp" of the folder (in name order) into the viewer, styled by its kind; a file
 // that cannot be opened stops the loading there and its EGIS reaches the caller, the layers
-// already added ordered and shown.
-void CarregarMapa(TGIS_ViewerWnd& Viewer, const std::filesystem::path& PastaMapas);
+// already added ordered and shown. ChavePadrao: the map maker's default key of the scrambled
+// layers ([Mapa] ChaveCamadas, hexadecimal; "" none).
+void CarregarMapa(TGIS_ViewerWnd& Viewer, const std::filesystem::path& PastaMapas, const std::string& ChavePadrao = {});
 // The scale range of a layer kind (a kind not in the table: 1e-20 .. 1).
 void EscalaCamada(int Tipo, double& MinScale, double& MaxScale);
 // Largest kind first; layers of equal kind keep their order.

@@ -10,7 +10,9 @@
 
 #include <cmath>
 #include <mutex>
+#include <optional>
 
+#include "cliente/gis/uCamadaEmbaralhada.h"
 #include "plataforma/config/ini.h"
 
 namespace cliente::gis {
@@ -91,17 +93,16 @@ QRectF TGIS_Layer::Extensao() const {
 }
 
 void TGIS_LayerPalvox::Open() {
-  // The settings file: a layer without one keeps kind 0 and no description.
-  auto ini = Path;
-  ini.replace_extension(".ini");
-  std::error_code ec;
-  if (std::filesystem::exists(ini, ec)) {
-    plataforma::config::ArquivoIni arq(ini);
-    Visibilidade = static_cast<int>(arq.LerInteiro("Geral", "Visibilidade", 0));
-    Descricao = QString::fromStdString(arq.LerTexto("Geral", "Descricao", "Desconhecido"));
-  }
+  CarregarChaveCamada();
   RegistrarGdal();
-  GDALDatasetH ds = GDALOpenEx(Path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+  // A scrambled set is read through the unscrambling file system while its key is registered.
+  std::optional<TRegistroChave> registro;
+  std::string caminho = Path.string();
+  if (!Chave.empty()) {
+    registro.emplace(Path, Chave);
+    caminho = kPrefixoEmbaralhado + caminho;
+  }
+  GDALDatasetH ds = GDALOpenEx(caminho.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
   if (!ds || GDALDatasetGetLayerCount(ds) < 1) {
     if (ds) GDALClose(ds);
     throw EGIS("Não foi possível abrir a camada " + Path.string());

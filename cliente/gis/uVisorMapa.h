@@ -123,15 +123,36 @@ protected:
 };
 
 // A layer of one shapefile set (.shp, .shx, .dbf) and its settings file (same name, ".ini",
-// section Geral: Visibilidade = the layer's kind, Descricao).
+// section Geral: Visibilidade = the layer's kind, Descricao, Chave). The map maker ships the
+// three files scrambled: every block is unscrambled as GDAL reads it, at its file position, with
+// the layer's key (the MD5 of the bytes of default key + Chave + default key, in hexadecimal).
+// Read plain, with one log line: a layer without a settings file (kind 0, no description), and
+// one with no key material at all (no default key and no Chave).
 class TGIS_LayerPalvox : public TGIS_Layer {
 public:
   std::filesystem::path Path;
   int Visibilidade = 0;
   QString Descricao;
+  // The settings file has been read and the key derived (once per layer).
+  bool ChaveCarregada = false;
+  // The unscrambling key, 16 bytes once derived; empty: the layer is read plain.
+  std::string Chave;
+  // The map maker's default key ([Mapa] ChaveCamadas, hexadecimal; "" none), set by the loader.
+  std::string ChavePadrao;
+
+  // Reads the settings file and derives the key; EGIS naming the file for a Chave that is not
+  // hexadecimal.
+  void CarregarChaveCamada();
+  // Unscrambles (or scrambles: the transform is its own inverse) a block read at `Posicao`.
+  void DecodificarBloco(uint64_t Posicao, size_t Quantidade, uint8_t* Buffer);
   // Reads the settings file and every shape; raises EGIS when the shapefile cannot be read.
   void Open();
 };
+
+// The per-byte transform of a block at `posicao` of its file with a 16-byte key.
+void DecodificarBloco(uint64_t posicao, size_t quantidade, uint8_t* buffer, const std::string& chave);
+// Where the map's notes go (the main data module's log); nothing when unset. Keys never reach it.
+std::function<void(const std::string&)>& LogMapa();
 
 class TGIS_ViewerWnd : public QWidget {
 public:

@@ -413,6 +413,9 @@ public:
   double Latitude = 0, Longitude = 0;
   TDateTime Inicio = 0, Fim = 0;
   double Tempo = 0;
+  // The history point the stop was found at (the stop-points report lists them).
+  int32_t Codigo = 0;
+  std::string Logradouro;
 
   std::unique_ptr<GPontoParada> Clone() const { return std::make_unique<GPontoParada>(*this); }
   Json ToJSON() const;

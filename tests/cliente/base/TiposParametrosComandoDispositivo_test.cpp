@@ -3,6 +3,8 @@
 // date-time reading.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "cliente/base/uTiposParametrosComandoDispositivo.h"
 #include "tests/cliente/base/qt_suporte.h"
 
@@ -46,6 +48,39 @@ TEST(TiposParametros, TipoEMascaraDeEdicaoDeCadaMascara) {
     EXPECT_EQ(MascaraParametro(c.mascara), c.edicao) << '"' << m << '"';
     EXPECT_EQ(EhParametroLista(c.mascara), c.tipo == 3) << '"' << m << '"';
   }
+}
+
+// The toolkit's input mask of every edit mask the kinds give: the registry's 0 (a digit that
+// must be typed) and 9 (one that may stay blank) are the toolkit's 9 and 0.
+TEST(TiposParametros, MascaraDeEntradaDeCadaMascaraDeEdicao) {
+  const struct {
+    QString edicao, entrada;
+  } casos[] = {
+      {"99/99/9999;1; ", "00/00/0000; "},
+      {"99/99/9999 99:99;1; ", "00/00/0000 00:00; "},
+      {"00:00;1; ", "99:99; "},
+      {"999", "000; "},
+      {"9 9", "0 0; "},
+      {"cccccccc;1; ", "xxxxxxxx; "},
+      {"ccc;1; ", "xxx; "},
+      {"(99)99999999", "(00)00000000; "},
+      {"! ", ""},
+      {"!99/99/0000;1; ", "00/00/9999; "},
+      {"!90:00;1;_", "09:99;_"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(MascaraEntrada(c.edicao), c.entrada) << c.edicao.toStdString();
+  // Each kind's edit mask gives an edit whose required digits must be typed.
+  QLineEdit hora;
+  hora.setInputMask(MascaraEntrada(MascaraParametro("$HORA")));
+  hora.setText("1");
+  EXPECT_FALSE(hora.hasAcceptableInput());
+  hora.setText("1230");
+  EXPECT_TRUE(hora.hasAcceptableInput());
+  EXPECT_EQ(hora.text(), "12:30");
+  QLineEdit data;
+  data.setInputMask(MascaraEntrada(MascaraParametro("$DATA")));
+  data.setText("01022025");
+  EXPECT_EQ(data.displayText(), "01/02/2025");
 }
 
 TEST(TiposParametros, ValoresDaLista) {
