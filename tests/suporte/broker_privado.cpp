@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "plataforma/base/excecoes.h"
 #include "tests/suporte/espera.h"
 
@@ -38,6 +40,14 @@ CredenciaisBroker BrokerPrivado::Credenciais(const std::string& usuario) const {
   CredenciaisBroker c = LerCredenciais(ArquivoCredenciais(usuario));
   c.porta = fPorta;
   return c;
+}
+
+std::vector<std::string> BrokerPrivado::Recusas() const {
+  std::vector<std::string> r;
+  std::ifstream log(fPasta / "data" / "activemq.log");
+  for (std::string linha; std::getline(log, linha);)
+    if (linha.find("is not authorized to") != std::string::npos) r.push_back(linha);
+  return r;
 }
 
 void BrokerPrivado::Parar() {
