@@ -52,7 +52,12 @@ TEST(FusosLeitorLogs, ZonaDaEmpresaPadraoForaOperacaoEDesconhecido) {
                                        i, 10 + i, 20 + i, 14 + i));
   }
   std::vector<std::string> logs;
-  auto mapa = CarregarHorariosGMT(banco, nullptr, -3, [&](const std::string& s) { logs.push_back(s); });
+  // As the operator tools run: their database user with their role.
+  bd::ParametrosConexao comoFerramentas = p;
+  comoFerramentas.Usuario = "NORVALE_FERRAMENTAS";
+  comoFerramentas.Role = "FERRAMENTAS";
+  bd::TBancoDados ferramentas(comoFerramentas);
+  auto mapa = CarregarHorariosGMT(ferramentas, nullptr, -3, [&](const std::string& s) { logs.push_back(s); });
   ASSERT_TRUE(mapa);
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs.back(), "01 Horários baseados em Mapas e 02 veículos carregados");

@@ -53,7 +53,12 @@ TEST(ReconstrucaoTelemetria, ParciaisDoRegistroAnteriorEventosFaixasESemDuplicar
   TOpcoesReprocessamento o;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_telemetria");
   std::atomic<bool> cancelar{false};
-  TReconstrucaoTelemetria t(banco, o, {}, cancelar, [] { return CodificarDataHora(2026, 12, 17, 12, 0, 0); });
+  // As the operator tools run: their database user with their role.
+  bd::ParametrosConexao comoFerramentas = p;
+  comoFerramentas.Usuario = "NORVALE_FERRAMENTAS";
+  comoFerramentas.Role = "FERRAMENTAS";
+  bd::TBancoDados ferramentas(comoFerramentas);
+  TReconstrucaoTelemetria t(ferramentas, o, {}, cancelar, [] { return CodificarDataHora(2026, 12, 17, 12, 0, 0); });
   TVeiculo v;
   v.CodigoVeiculo = 10;
   v.CodigoDispositivo = 20;
