@@ -464,7 +464,7 @@ void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo
   if (!item.Destinatario.empty()) cab.emplace_back("Receiver", item.Destinatario);
   if (!item.TopicoResposta.empty()) cab.emplace_back("TopicoResposta", item.TopicoResposta);
   cab.emplace_back("DataHoraEnvio", plataforma::FormatarDataHora("dd.mm.yyyy hh:nn:ss.zzz", plataforma::Agora()));
-  fStompPublicar->Enviar(TipoEnvio(item.EnvioQueue, item.TopicoEscrita), cab, item.MensagemEnviada, recibo);
+  fStompPublicar->Enviar(item.Destino, cab, item.MensagemEnviada, recibo);
   if (NivelRegistrado(fLog, stWarning))
     fLog->AdicionarFmt("Msg (1ª de %d) para [%s].%s Destinatário [%s] - %s", true, stWarning, tamanhoFila,
                        item.TopicoEscrita, item.NomeFuncao, item.Destinatario, MascararSenhas(item.MensagemEnviada));

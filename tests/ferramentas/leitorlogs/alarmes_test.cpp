@@ -49,11 +49,7 @@ TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   o.ExecutarScript = true;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_alarmes");
   std::atomic<bool> cancelar{false};
-  // As the operator tools run: their database user with their role.
-  bd::ParametrosConexao comoFerramentas = p;
-  comoFerramentas.Usuario = "NORVALE_FERRAMENTAS";
-  comoFerramentas.Role = "FERRAMENTAS";
-  bd::TBancoDados ferramentas(comoFerramentas);
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(p));
   TReconstrucaoAlarmes a(ferramentas, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 14, 0, 0); });
   TVeiculo v;
   v.NumeroSerie = "N0000001";

@@ -5,6 +5,7 @@
 
 #include "ferramentas/leitorlogs/fusos.h"
 #include "plataforma/base/datahora.h"
+#include "tests/ferramentas/leitorlogs/fixtura.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
 
@@ -52,11 +53,7 @@ TEST(FusosLeitorLogs, ZonaDaEmpresaPadraoForaOperacaoEDesconhecido) {
                                        i, 10 + i, 20 + i, 14 + i));
   }
   std::vector<std::string> logs;
-  // As the operator tools run: their database user with their role.
-  bd::ParametrosConexao comoFerramentas = p;
-  comoFerramentas.Usuario = "NORVALE_FERRAMENTAS";
-  comoFerramentas.Role = "FERRAMENTAS";
-  bd::TBancoDados ferramentas(comoFerramentas);
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(p));
   auto mapa = CarregarHorariosGMT(ferramentas, nullptr, -3, [&](const std::string& s) { logs.push_back(s); });
   ASSERT_TRUE(mapa);
   ASSERT_FALSE(logs.empty());

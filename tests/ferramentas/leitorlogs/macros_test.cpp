@@ -74,11 +74,7 @@ TEST(Macros, BaixaComSobraRepetidoEReconstrucaoNoBanco) {
   o.ExecutarScript = true;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_macros");
   std::atomic<bool> cancelar{false};
-  // As the operator tools run: their database user with their role.
-  bd::ParametrosConexao comoFerramentas = par;
-  comoFerramentas.Usuario = "NORVALE_FERRAMENTAS";
-  comoFerramentas.Role = "FERRAMENTAS";
-  bd::TBancoDados ferramentas(comoFerramentas);
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(par));
   TReconstrucaoMacros r(ferramentas, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 15, 0, 0); });
   TVeiculo v;
   v.CodigoVeiculo = 10;

@@ -60,12 +60,7 @@ protected:
              "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, TIPO, POSICAO, APAGADO) VALUES (50, 1, 'F', '05', 'F')",
          })
       teste::Executar(*banco, sql);
-    // The reprocessing runs as the operator tools run it: their database user with their role,
-    // so a statement the role does not cover fails here.
-    bd::ParametrosConexao f = p;
-    f.Usuario = "NORVALE_FERRAMENTAS";
-    f.Role = "FERRAMENTAS";
-    ferramentas = std::make_unique<bd::TBancoDados>(f);
+    ferramentas = std::make_unique<bd::TBancoDados>(fixtura::ComoFerramentas(p));  // the reprocessing's
     const fs::path u = logs / "N0000001";
     // Day 17: a history download, a macro and an alarm event.
     auto dia17 = DiaComBaixa(17, Trajeto(17));
