@@ -139,14 +139,16 @@ TEST_F(DireitosBroker, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
   ASSERT_TRUE(teste::Esperar([&] { return ouvinte->De(kPermitido).size() >= esperadas.size(); }, 30s))
       << ouvinte->De(kPermitido).size() << " of the allowed destination's messages arrived";
   EXPECT_EQ(ouvinte->De(kPermitido), esperadas);
-  EXPECT_TRUE(teste::Esperar([&] { return fila->Tamanho() == 0; }, 10s));
-  EXPECT_EQ(fila->Retidas(kDestinoRecusado), static_cast<size_t>(kMensagens));
+  // Every one of them kept (between two tries they wait beside the queue; during one, in it).
+  auto retidas = [&] { return fila->Retidas(kDestinoRecusado) == static_cast<size_t>(kMensagens); };
+  EXPECT_TRUE(teste::Esperar(retidas, 10s)) << fila->Retidas(kDestinoRecusado) << " set aside";
   EXPECT_TRUE(ouvinte->De(kRecusado).empty());
   // Several more tries, each refused, and still one line about it.
   ASSERT_TRUE(teste::Esperar(
       [&] { return teste_msg::ContarOcorrencias(Logs(), "Nova tentativa de envio para [" + kDestinoRecusado) >= 3; },
       30s));
-  EXPECT_EQ(fila->Retidas(kDestinoRecusado), static_cast<size_t>(kMensagens));
+  EXPECT_TRUE(teste::Esperar(retidas, 10s)) << fila->Retidas(kDestinoRecusado) << " set aside";
+  EXPECT_TRUE(ouvinte->De(kRecusado).empty());
   const std::string linha = "ActiveMQ recusou o envio para [" + kDestinoRecusado + "]";
   EXPECT_EQ(teste_msg::ContarOcorrencias(Logs(), linha), 1u) << Logs();
   EXPECT_NE(Logs().find("not authorized to write"), std::string::npos);
