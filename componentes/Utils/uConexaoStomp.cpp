@@ -166,13 +166,17 @@ std::vector<std::shared_ptr<const TItemStomp>> TFilaStomp::ProximoLote(size_t ma
   std::vector<std::shared_ptr<const TItemStomp>> lote;
   AcessoLista.Enter();
   size_t bytes = 0;
+  const std::string* ultimoAceito = nullptr;  // runs of one destination are looked up once
   while (fEnviados < Lista.size() && lote.size() < maxItens) {
     const auto& item = Lista[fEnviados];
     if (!lote.empty() && bytes + item->MensagemEnviada.size() > maxBytes) break;
     bytes += item->MensagemEnviada.size();
     lote.push_back(item);
     ++fEnviados;
-    if (aceitos && !aceitos->contains(item->Destino)) break;  // a probe ends its batch
+    if (aceitos && !(ultimoAceito && *ultimoAceito == item->Destino)) {
+      if (!aceitos->contains(item->Destino)) break;  // a probe ends its batch
+      ultimoAceito = &item->Destino;
+    }
   }
   fNaoEnviados.store(Lista.size() - fEnviados);
   AcessoLista.Leave();
