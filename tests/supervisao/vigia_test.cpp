@@ -67,9 +67,7 @@ protected:
   void TearDown() override {
     vigia.Parar(SIGTERM);
     gCaixa = nullptr;
-    const auto recusas = Broker().Recusas();
-    EXPECT_EQ(std::vector<std::string>(recusas.begin() + static_cast<std::ptrdiff_t>(recusasAntes), recusas.end()),
-              std::vector<std::string>{});
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
   }
 
   // A broker program of the test on the private broker, as `usuario`.

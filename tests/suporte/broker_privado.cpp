@@ -42,11 +42,12 @@ CredenciaisBroker BrokerPrivado::Credenciais(const std::string& usuario) const {
   return c;
 }
 
-std::vector<std::string> BrokerPrivado::Recusas() const {
+std::vector<std::string> BrokerPrivado::Recusas(size_t desde) const {
   std::vector<std::string> r;
   std::ifstream log(fPasta / "data" / "activemq.log");
+  size_t n = 0;
   for (std::string linha; std::getline(log, linha);)
-    if (linha.find("is not authorized to") != std::string::npos) r.push_back(linha);
+    if (linha.find("is not authorized to") != std::string::npos && n++ >= desde) r.push_back(linha);
   return r;
 }
 

@@ -43,8 +43,9 @@ public:
   // Whether the next Iniciar starts it with the destination rights (a broker whose rights changed).
   void DefinirAutorizacao(bool autorizacao) { fAutorizacao = autorizacao; }
   // The lines of its log where it refused a user a destination ("User tunel is not authorized to
-  // write to: topic://..."), oldest first: a road run under each program's user expects none.
-  std::vector<std::string> Recusas() const;
+  // write to: topic://..."), oldest first, after the first `desde` of them: a road run under each
+  // program's user expects none (a suite sharing the broker counts them at each test's start).
+  std::vector<std::string> Recusas(size_t desde = 0) const;
 
 private:
   std::filesystem::path fPasta;

@@ -70,9 +70,7 @@ protected:
   }
   void TearDown() override {
     plataforma::config::DefinirPastaPrograma({});
-    const auto recusas = Broker().Recusas();
-    EXPECT_EQ(std::vector<std::string>(recusas.begin() + static_cast<std::ptrdiff_t>(recusasAntes), recusas.end()),
-              std::vector<std::string>{});
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
   }
   std::string Logs() { return teste_msg::LerLogs(pasta / "Logs" / "Quorel" / "Firmware"); }
 

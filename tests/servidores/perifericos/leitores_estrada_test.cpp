@@ -128,9 +128,7 @@ protected:
     rfid.Parar(SIGTERM);
     ponte.Parar(SIGTERM);
     GravadorComBroker::TearDown();
-    const auto recusas = Broker().Recusas();
-    EXPECT_EQ(std::vector<std::string>(recusas.begin() + static_cast<std::ptrdiff_t>(recusasAntes), recusas.end()),
-              std::vector<std::string>{})
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{})
         << "the broker refused a program of the road a destination";
   }
 
