@@ -138,7 +138,8 @@ demo_db() {
 # granted in the target database, and any other role the user held (an earlier release gave the
 # processing server TERVIA) is taken back. Safe to repeat.
 declare -A PAPEL_DO_USUARIO=([NORVALE_GRAVADOR]=NMTSSJ [NORVALE_HISTORICO]=HISTORICO
-  [NORVALE_STATUS_COLETA]=STATUS_COLETA [NORVALE_PROCESSOS]=PROCESSOS [NORVALE_CLIENTE]="TERVIA CONSULTA_SQL")
+  [NORVALE_STATUS_COLETA]=STATUS_COLETA [NORVALE_PROCESSOS]=PROCESSOS [NORVALE_CLIENTE]="TERVIA CONSULTA_SQL"
+  [NORVALE_FERRAMENTAS]=FERRAMENTAS)
 usuarios_db() {
   local target=$1 u pwfile pw papel tinha
   case "$target" in

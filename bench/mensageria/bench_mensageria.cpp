@@ -121,12 +121,14 @@ Resultado RodarFramework(TGerenteComunicacao& g, const std::string& app, long n,
 }
 
 // The raw client: one producer connection and one consumer connection.
+int gPorta = 61613;  // the broker's STOMP port (--porta: a private instance)
+
 Resultado RodarBruto(const Credenciais& c, long n, size_t tamanho) {
   using namespace plataforma::stomp;
   const std::string destino = "/topic/norvale.BenchBruto_" + plataforma::NovoGuid().substr(1, 8);
   ClienteStomp prod, cons;
-  prod.Conectar("127.0.0.1", 61613, c.login, c.senha);
-  cons.Conectar("127.0.0.1", 61613, c.login, c.senha);
+  prod.Conectar("127.0.0.1", gPorta, c.login, c.senha);
+  cons.Conectar("127.0.0.1", gPorta, c.login, c.senha);
   cons.Inscrever(destino, 5s);
   std::vector<double> lat(n, -1);
   long recebidas = 0;
@@ -176,6 +178,8 @@ int main(int argc, char** argv) {
       n1k = std::atol(argv[++i]);
     else if (!std::strcmp(argv[i], "--mensagens-grandes"))
       n200k = std::atol(argv[++i]);
+    else if (!std::strcmp(argv[i], "--porta"))
+      gPorta = std::atoi(argv[++i]);
   }
   const auto pasta = std::filesystem::temp_directory_path() / ("norvale-bench-mensageria-" + std::to_string(getpid()));
   std::filesystem::create_directories(pasta);
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
     cfg.Aplicacao = app;
     cfg.IdentificadorDestinatario = app;
     cfg.Ip = "127.0.0.1";
-    cfg.Porta = 61613;
+    cfg.Porta = gPorta;
     cfg.TempoEspera = 1200;
     cfg.Login = cred.login;
     cfg.Senha = cred.senha;

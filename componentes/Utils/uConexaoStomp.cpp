@@ -12,6 +12,7 @@
 using namespace std::chrono_literals;
 using plataforma::stomp::Cabecalhos;
 using plataforma::stomp::ClienteStomp;
+using plataforma::stomp::EStompEnvioRecusado;
 
 namespace {
 
@@ -120,6 +121,29 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
       TNorvaleSemaphore& s;
       ~Sair() { s.Leave(); }
     } sair{AcessoLista};
+    // A destination the broker refused: the message waits beside the queue with the others of
+    // its destination, and holds up nothing.
+    if (!fRetidas.empty()) {
+      if (auto it = fRetidas.find(item->Destino); it != fRetidas.end()) {
+        while (fTotalRetidas.load() >= fLimite) {
+          if (!podeEsperar())
+            throw EFilaCheia(
+                fmt::format("Destino {} recusado pelo ActiveMQ e {} mensagens retidas: mensagem não "
+                            "enfileirada",
+                            item->Destino, fTotalRetidas.load()));
+          AcessoLista.Leave();
+          std::this_thread::sleep_for(20ms);
+          AcessoLista.Enter();
+          it = fRetidas.find(item->Destino);
+          if (it == fRetidas.end()) break;  // given back to the queue meanwhile
+        }
+        if (it != fRetidas.end()) {
+          it->second.Itens.push_back(std::move(item));
+          fTotalRetidas.fetch_add(1);
+          return Lista.size() + it->second.Itens.size();
+        }
+      }
+    }
     while (Lista.size() >= fLimite) {
       if (!podeEsperar())
         throw EFilaCheia(
@@ -137,16 +161,22 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
   return posicao;
 }
 
-std::vector<std::shared_ptr<const TItemStomp>> TFilaStomp::ProximoLote(size_t maxItens, size_t maxBytes) {
+std::vector<std::shared_ptr<const TItemStomp>> TFilaStomp::ProximoLote(size_t maxItens, size_t maxBytes,
+                                                                       const std::unordered_set<std::string>* aceitos) {
   std::vector<std::shared_ptr<const TItemStomp>> lote;
   AcessoLista.Enter();
   size_t bytes = 0;
+  const std::string* ultimoAceito = nullptr;  // runs of one destination are looked up once
   while (fEnviados < Lista.size() && lote.size() < maxItens) {
     const auto& item = Lista[fEnviados];
     if (!lote.empty() && bytes + item->MensagemEnviada.size() > maxBytes) break;
     bytes += item->MensagemEnviada.size();
     lote.push_back(item);
     ++fEnviados;
+    if (aceitos && !(ultimoAceito && *ultimoAceito == item->Destino)) {
+      if (!aceitos->contains(item->Destino)) break;  // a probe ends its batch
+      ultimoAceito = &item->Destino;
+    }
   }
   fNaoEnviados.store(Lista.size() - fEnviados);
   AcessoLista.Leave();
@@ -169,6 +199,84 @@ void TFilaStomp::Reenviar() {
   fEnviados = 0;
   fNaoEnviados.store(Lista.size());
   AcessoLista.Leave();
+}
+
+size_t TFilaStomp::Reter(const std::string& destino) {
+  AcessoLista.Enter();
+  std::deque<std::shared_ptr<const TItemStomp>> ficam, retidas;
+  size_t enviadasRetidas = 0;
+  for (size_t i = 0; i < Lista.size(); ++i) {
+    if (Lista[i]->Destino == destino) {
+      if (i < fEnviados) ++enviadasRetidas;
+      retidas.push_back(std::move(Lista[i]));
+    } else {
+      ficam.push_back(std::move(Lista[i]));
+    }
+  }
+  Lista.swap(ficam);
+  fEnviados -= enviadasRetidas;
+  fNaoEnviados.store(Lista.size() - fEnviados);
+  auto& r = fRetidas[destino];
+  // Those already set aside came after every one still in the queue.
+  retidas.insert(retidas.end(), std::make_move_iterator(r.Itens.begin()), std::make_move_iterator(r.Itens.end()));
+  fTotalRetidas.fetch_add(retidas.size() - r.Itens.size());
+  r.Itens.swap(retidas);
+  r.Proxima = std::chrono::steady_clock::now() + fIntervaloRetidas.load();
+  const size_t n = r.Itens.size();
+  AcessoLista.Leave();
+  return n;
+}
+
+std::vector<std::pair<std::string, size_t>> TFilaStomp::LiberarRetidas(bool todas) {
+  std::vector<std::pair<std::string, size_t>> liberadas;
+  if (fTotalRetidas.load() == 0 && !todas) return liberadas;
+  AcessoLista.Enter();
+  const auto agora = std::chrono::steady_clock::now();
+  for (auto it = fRetidas.begin(); it != fRetidas.end();) {
+    if (!todas && it->second.Proxima > agora) {
+      ++it;
+      continue;
+    }
+    auto& itens = it->second.Itens;
+    liberadas.emplace_back(it->first, itens.size());
+    fTotalRetidas.fetch_sub(itens.size());
+    Lista.insert(Lista.end(), std::make_move_iterator(itens.begin()), std::make_move_iterator(itens.end()));
+    it = fRetidas.erase(it);
+  }
+  fNaoEnviados.store(Lista.size() - fEnviados);
+  AcessoLista.Leave();
+  if (!liberadas.empty()) {
+    { std::lock_guard g(fTravaSinal); }
+    fSinal.notify_one();
+  }
+  return liberadas;
+}
+
+size_t TFilaStomp::Retidas(const std::string& destino) {
+  AcessoLista.Enter();
+  const auto it = fRetidas.find(destino);
+  const size_t n = it == fRetidas.end() ? 0 : it->second.Itens.size();
+  AcessoLista.Leave();
+  return n;
+}
+
+bool TFilaStomp::RegistrarRecusa(const std::string& destino, uint64_t& suprimidas) {
+  constexpr auto kIntervaloLog = std::chrono::minutes(1);
+  std::lock_guard g(fTravaRecusas);
+  const auto agora = std::chrono::steady_clock::now();
+  auto [it, nova] = fRecusas.try_emplace(destino);
+  if (!nova && agora - it->second.Ultima < kIntervaloLog) {
+    ++it->second.Suprimidas;
+    return false;
+  }
+  suprimidas = std::exchange(it->second.Suprimidas, 0);
+  it->second.Ultima = agora;
+  return true;
+}
+
+bool TFilaStomp::RegistrarAceite(const std::string& destino) {
+  std::lock_guard g(fTravaRecusas);
+  return fRecusas.erase(destino) > 0;
 }
 
 void TFilaStomp::AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar) {
@@ -323,6 +431,7 @@ void TConexaoStomp::CriarServico() {
     auto cliente = std::make_unique<ClienteStomp>();
     cliente->Conectar(ip, porta, fLogin, fSenha);
     fStompPublicar = std::move(cliente);
+    ++fConexoes;
     fConectado = true;
     if (fLog) fLog->Adicionar("Conexão estabelecida com sucesso!", true, {}, stDebug);
   } catch (const std::exception& e) {
@@ -359,10 +468,22 @@ void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo
   if (!item.Destinatario.empty()) cab.emplace_back("Receiver", item.Destinatario);
   if (!item.TopicoResposta.empty()) cab.emplace_back("TopicoResposta", item.TopicoResposta);
   cab.emplace_back("DataHoraEnvio", plataforma::FormatarDataHora("dd.mm.yyyy hh:nn:ss.zzz", plataforma::Agora()));
-  fStompPublicar->Enviar(TipoEnvio(item.EnvioQueue, item.TopicoEscrita), cab, item.MensagemEnviada, recibo);
+  fStompPublicar->Enviar(item.Destino, cab, item.MensagemEnviada, recibo);
   if (NivelRegistrado(fLog, stWarning))
     fLog->AdicionarFmt("Msg (1ª de %d) para [%s].%s Destinatário [%s] - %s", true, stWarning, tamanhoFila,
                        item.TopicoEscrita, item.NomeFuncao, item.Destinatario, MascararSenhas(item.MensagemEnviada));
+}
+
+void TConexaoStomp::RegistrarRecusa(const std::string& destino, const std::string& mensagemBroker, size_t retidas) {
+  uint64_t suprimidas = 0;
+  if (!fLog || !fFila->RegistrarRecusa(destino, suprimidas)) return;
+  std::string texto = fmt::format(
+      "ActiveMQ recusou o envio para [{}] ({}): {} mensagens deste destino retidas até que o ActiveMQ o aceite "
+      "(nova tentativa a cada {} s e a cada conexão); os outros destinos seguem",
+      destino, mensagemBroker, retidas,
+      std::chrono::duration_cast<std::chrono::seconds>(fFila->IntervaloRetidas()).count());
+  if (suprimidas > 0) texto += fmt::format(" [{} recusas deste destino desde a última linha]", suprimidas);
+  fLog->Adicionar(texto, true, {}, stError);
 }
 
 void TConexaoStomp::Execute(std::stop_token parar) {
@@ -378,14 +499,24 @@ void TConexaoStomp::Execute(std::stop_token parar) {
     std::string recibo;
     size_t itens;
     std::chrono::steady_clock::time_point enviado;
+    std::string ultimoDestino;  // the destination of the frame that carries the receipt
+    bool sonda;                 // that frame is the first to its destination on this connection
   };
   std::deque<Lote> emVoo;
+  // Destinations the broker took a message of on this connection (rights are the connection's
+  // user's: a new connection asks again).
+  std::unordered_set<std::string> aceitos;
+  uint64_t conexaoAceitos = 0;
   int falhas = 0;
   std::string passo;
   while (dono.owns_lock() && !parar.stop_requested()) {
     try {
       passo = "AplicarAtualizacao";
       AplicarAtualizacao();
+      passo = "LiberarRetidas";
+      for (const auto& [destino, n] : fFila->LiberarRetidas(false))
+        if (fLog)
+          fLog->AdicionarFmt("Nova tentativa de envio para [%s]: %d mensagens retidas", true, stDebug, destino, n);
       if (emVoo.empty()) {
         passo = "Aguardar";
         fFila->AguardarItens(100ms, parar);
@@ -398,22 +529,62 @@ void TConexaoStomp::Execute(std::stop_token parar) {
         throw EInvalidOperation(
             fmt::sprintf("[%s] Não foi possível conectar no ActiveMQ [%s] caminho: %s:%d%s [Resposta: %s]",
                          "TConexaoStomp", Sender(), IP(), Porta(), "", ""));
+      if (conexaoAceitos != fConexoes) {
+        // A new connection: its user's rights may differ from the last one's (a broker restarted
+        // with new rights), so every destination is probed again, the refused ones too.
+        conexaoAceitos = fConexoes;
+        aceitos.clear();
+        for (const auto& [destino, n] : fFila->LiberarRetidas(true))
+          if (fLog)
+            fLog->AdicionarFmt("Nova conexão: nova tentativa de envio para [%s], %d mensagens retidas", true, stWarning,
+                               destino, n);
+      }
       passo = "Enviar";
-      while (emVoo.size() < kLotesEmVoo && !parar.stop_requested()) {
+      // After a probe nothing is sent until the broker has answered it: were its destination
+      // refused, what followed it there would be refused without a receipt to tell which.
+      while (emVoo.size() < kLotesEmVoo && (emVoo.empty() || !emVoo.back().sonda) && !parar.stop_requested()) {
         const size_t tamanho = fFila->Tamanho();
-        auto lote = fFila->ProximoLote(kItensLote, kBytesLote);
+        auto lote = fFila->ProximoLote(kItensLote, kBytesLote, &aceitos);
         if (lote.empty()) break;
         const std::string recibo = fStompPublicar->NovoRecibo();
         for (size_t i = 0; i < lote.size(); ++i)
           EnviarItem(*lote[i], i + 1 == lote.size() ? recibo : std::string(), tamanho);
-        emVoo.push_back({recibo, lote.size(), std::chrono::steady_clock::now()});
+        const std::string& ultimo = lote.back()->Destino;
+        emVoo.push_back({recibo, lote.size(), std::chrono::steady_clock::now(), ultimo, !aceitos.contains(ultimo)});
         falhas = 1;
       }
       passo = "Recibo";
       while (!emVoo.empty()) {
-        const bool maisParaEnviar = emVoo.size() < kLotesEmVoo && fFila->TemNaoEnviados();
+        const bool maisParaEnviar = emVoo.size() < kLotesEmVoo && !emVoo.back().sonda && fFila->TemNaoEnviados();
         const auto espera = maisParaEnviar || parar.stop_requested() ? 0ms : 200ms;
-        if (fStompPublicar->AguardarRecibo(emVoo.front().recibo, espera)) {
+        bool recebido = false;
+        try {
+          recebido = fStompPublicar->AguardarRecibo(emVoo.front().recibo, espera);
+        } catch (const EStompEnvioRecusado& e) {
+          // Receipts come in the order of their frames: the refused one is the front batch's last.
+          if (e.Recibo() != emVoo.front().recibo) throw;
+          const Lote refusado = std::move(emVoo.front());
+          emVoo.pop_front();
+          fFila->Confirmar(refusado.itens - 1);  // the frames before it were taken
+          aceitos.erase(refusado.ultimoDestino);
+          const size_t retidas = fFila->Reter(refusado.ultimoDestino);
+          RegistrarRecusa(refusado.ultimoDestino, e.MensagemBroker(), retidas);
+          if (!emVoo.empty()) {
+            // Only a destination taken before on this connection can be refused with batches
+            // behind it, and those may hold more of its messages, now set aside: the batch
+            // counts no longer hold, so everything unconfirmed goes again.
+            emVoo.clear();
+            fFila->Reenviar();
+          }
+          continue;
+        }
+        if (recebido) {
+          if (emVoo.front().sonda) {
+            aceitos.insert(emVoo.front().ultimoDestino);
+            if (fFila->RegistrarAceite(emVoo.front().ultimoDestino) && fLog)
+              fLog->AdicionarFmt("ActiveMQ aceitou o envio para [%s]: as mensagens retidas seguem", true, stError,
+                                 emVoo.front().ultimoDestino);
+          }
           fFila->Confirmar(emVoo.front().itens);
           emVoo.pop_front();
           continue;
@@ -456,6 +627,8 @@ void TConexaoStomp::Execute(std::stop_token parar) {
   fFila->RetirarEscritor(fId);
   if (fLog) fLog->Adicionar("* * * * Saindo função EXECUTE", true, {}, stError);
   if (fLog) fLog->AdicionarFmt("INICIANDO DESTROY - [%d] ITENS NA LISTA", true, stError, fFila->Tamanho());
+  if (fLog && fFila->Retidas() > 0)
+    fLog->AdicionarFmt("[%d] mensagens retidas por destinos que o ActiveMQ recusa", true, stError, fFila->Retidas());
   Desconectar();
   if (dono.owns_lock()) dono.unlock();
   fTerminada = true;

@@ -10,18 +10,30 @@
 // any failure, sends again from the first unconfirmed message. After a broker crash some
 // messages may therefore arrive twice; none is lost.
 //
+// A destination the broker refuses (its user has no right to write it) must not hold up the
+// others: on each connection the writer's first message to a destination goes as a probe, last
+// of its batch with that batch's receipt, and nothing more goes to that destination until the
+// broker has answered it. Refused (an ERROR naming the receipt), the probe and every message of
+// its destination are set aside in the queue (TFilaStomp::Reter), the other destinations keep
+// flowing, the refusal is logged at most once a minute per destination, and the set-aside
+// messages go out again at the next connection and every IntervaloRetidas, until the broker
+// takes them.
+//
 // Only one writer at a time sends from a queue: a new writer waits until the old one has let go.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "componentes/Utils/FuncoesComuns.h"
@@ -33,6 +45,10 @@ namespace plataforma::stomp {
 class ClienteStomp;
 }
 class TConclusaoMensagem;
+
+// "/queue/norvale." + name when queue delivery is asked and the name holds "Bridge.", else
+// "/topic/norvale." + name.
+std::string TipoEnvio(bool envioQueue, std::string_view nome);
 
 // A queued message, immutable once queued (shared between the queue and the batch in flight).
 struct TItemStomp {
@@ -46,7 +62,8 @@ struct TItemStomp {
         MensagemEnviada(std::move(mensagemEnviada)),
         EnvioQueue(envioQueue),
         Persistente(persistente),
-        Conclusao(std::move(conclusao)) {}
+        Conclusao(std::move(conclusao)),
+        Destino(TipoEnvio(EnvioQueue, TopicoEscrita)) {}
   std::string Destinatario;
   std::string TopicoEscrita;
   std::string TopicoResposta;
@@ -59,6 +76,8 @@ struct TItemStomp {
   // The received message this one was made from: held until the broker confirms this one, so
   // the received message is acknowledged only after what it produced is safe on the broker.
   std::shared_ptr<TConclusaoMensagem> Conclusao;
+  // The broker destination it is sent to (TipoEnvio).
+  std::string Destino;
 };
 
 // What the messages queued on this thread carry while the scope lives (scopes nest; the inner
@@ -96,10 +115,6 @@ NORVALE_EXCECAO(EEnvioRecusado, Exception);
 // The refusal of a full queue (the broker is there, it only takes messages in slower).
 NORVALE_EXCECAO(EFilaCheia, EEnvioRecusado);
 NORVALE_EXCECAO(EInvalidOperation, Exception);
-
-// "/queue/norvale." + name when queue delivery is asked and the name holds "Bridge.", else
-// "/topic/norvale." + name.
-std::string TipoEnvio(bool envioQueue, std::string_view nome);
 
 // The body as it may be written to a log: members whose name holds "senha" or "password" (any
 // case, at any depth) shown as "***". A body that is not JSON but holds one of those words is
@@ -147,8 +162,10 @@ public:
   // Writer side.
   std::timed_mutex& Dono() { return fDono; }
   // The next messages not sent yet (at most maxItens, and no more bytes than maxBytes unless
-  // one message alone is bigger); they count as sent.
-  std::vector<std::shared_ptr<const TItemStomp>> ProximoLote(size_t maxItens, size_t maxBytes);
+  // one message alone is bigger); they count as sent. With `aceitos`, the batch ends at the first
+  // message whose destination is not in it (that message included: the writer's probe).
+  std::vector<std::shared_ptr<const TItemStomp>> ProximoLote(size_t maxItens, size_t maxBytes,
+                                                             const std::unordered_set<std::string>* aceitos = nullptr);
   bool TemNaoEnviados();
   // The first n messages were confirmed by the broker: they leave the queue.
   void Confirmar(size_t n);
@@ -156,6 +173,30 @@ public:
   void Reenviar();
   // Waits until some message is not sent yet, at most `espera` or until the stop request.
   void AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar);
+
+  // Destinations the broker refused. Reter sets aside every message of `destino` still in the
+  // queue (sent or not; the writer confirms what went before the refused one first) and every
+  // one queued for it from now on, keeping their order; answers how many are set aside for it.
+  // Set-aside messages keep their completion tokens, so what they came from is never
+  // acknowledged for them (the broker, or the tunnel's journal, brings it again after a restart of
+  // the program); Tamanho and ConfirmadasAteOUltimo leave them out (a stop does not wait for
+  // them). Their room is a second limit of Limite() messages: past it a send to a refused
+  // destination is refused as a full queue, and the other destinations go on.
+  size_t Reter(const std::string& destino);
+  // Puts the set-aside messages of each destination whose wait (IntervaloRetidas since its
+  // refusal) is over, or of every destination with `todas`, back at the end of the queue in
+  // their order; answers each destination given back with its count.
+  std::vector<std::pair<std::string, size_t>> LiberarRetidas(bool todas);
+  // Messages set aside now, in all or for one destination.
+  size_t Retidas() const { return fTotalRetidas.load(); }
+  size_t Retidas(const std::string& destino);
+  std::chrono::milliseconds IntervaloRetidas() const { return fIntervaloRetidas.load(); }
+  void DefinirIntervaloRetidas(std::chrono::milliseconds intervalo) { fIntervaloRetidas = intervalo; }
+  // Whether a refusal of `destino` is to be logged now: once a minute per destination, whatever
+  // writer sees it. `suprimidas` answers the refusals left unlogged since the last line.
+  bool RegistrarRecusa(const std::string& destino, uint64_t& suprimidas);
+  // The broker took a message of `destino`: true when it had been refused before (logged once).
+  bool RegistrarAceite(const std::string& destino);
 
   size_t Tamanho();
   // Messages confirmed since the queue was made, and the number they reach once everything
@@ -185,6 +226,19 @@ private:
   std::condition_variable_any fSinal;
   std::atomic<size_t> fNaoEnviados{0};
   std::atomic<uint64_t> fConfirmadas{0};  // changed under AcessoLista
+  struct TRetidas {
+    std::deque<std::shared_ptr<const TItemStomp>> Itens;  // oldest first
+    std::chrono::steady_clock::time_point Proxima;        // when they go back to the queue
+  };
+  std::map<std::string, TRetidas> fRetidas;  // by destination; guarded by AcessoLista
+  std::atomic<size_t> fTotalRetidas{0};      // changed under AcessoLista
+  std::atomic<std::chrono::milliseconds> fIntervaloRetidas{std::chrono::minutes(1)};
+  struct TRegistroRecusa {
+    std::chrono::steady_clock::time_point Ultima;
+    uint64_t Suprimidas = 0;
+  };
+  std::mutex fTravaRecusas;
+  std::map<std::string, TRegistroRecusa> fRecusas;  // destinations refused and not taken since
 };
 
 // Queues one message on the queue, logging it (or the failure, which then reaches the caller)
@@ -231,6 +285,7 @@ private:
   void AplicarAtualizacao();
   void Desconectar();
   void EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila);
+  void RegistrarRecusa(const std::string& destino, const std::string& mensagemBroker, size_t retidas);
 
   const uint64_t fId;
   std::unique_ptr<plataforma::stomp::ClienteStomp>
@@ -249,6 +304,7 @@ private:
   std::atomic<bool> fNovaConfiguracao{false};
   TProcedimentoFinalizacao FAoTerminarProcedure;
   std::atomic<bool> fConectado{false};
+  uint64_t fConexoes = 0;  // connections made; used by the thread only (and the creator before it starts)
   std::atomic<bool> fTerminada{false};
   std::jthread fThread;  // last: started when everything above exists, joined first
 };

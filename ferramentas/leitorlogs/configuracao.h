@@ -1,7 +1,7 @@
 #pragma once
 // LeitorLogs' settings ("LeitorLogs.dat", INI) and its database connection. The password comes
-// from the settings alone (no built-in value) and is never logged or shown; the role is a
-// setting ("tervia" by default).
+// from the settings alone (no built-in value) and is never logged or shown; the user and the role
+// are settings, by default the operator tools' own (NORVALE_FERRAMENTAS, "ferramentas").
 #include <filesystem>
 #include <string>
 
@@ -13,9 +13,9 @@ namespace leitorlogs {
 struct TConfiguracaoLeitorLogs {
   std::string CaminhoBanco = "127.0.0.1:C:\\BD.FDB";  // host:file
   std::string CaminhoLogs;
-  std::string Usuario = "SYSDBA";
+  std::string Usuario = "NORVALE_FERRAMENTAS";
   std::string Senha;
-  std::string Role = "tervia";
+  std::string Role = "ferramentas";
   std::string DataIni = "01/01/2014", DataFim = "01/01/2014";
   bool VerificaServicos = true;
   int FusoHorarioPadrao = -3;

@@ -122,7 +122,39 @@ struct Servidor::Impl {
   std::mutex mSemLogin;
   std::unordered_map<std::string, size_t> semLogin;
   std::chrono::steady_clock::time_point ultimaRecusa{};  // the last refusal's log line
+  // Failed TLS handshakes by peer address: when its last line was written, and the failures since.
+  struct FalhasTls {
+    std::chrono::steady_clock::time_point ultimaLinha;
+    uint64_t desde = 0;
+  };
+  std::mutex mFalhasTls;
+  std::unordered_map<std::string, FalhasTls> falhasTls;
   bool rodando = false;
+
+  // A client that cannot or will not speak TLS with us (a scanner, a client trusting another
+  // certificate, one retrying in a loop) fails every handshake: one line a minute per address
+  // says so, with how many failed since the last line.
+  void LogFalhaTls(const std::string& endereco, const std::string& par, const std::string& motivo) {
+    constexpr auto kIntervalo = std::chrono::minutes(1);
+    const auto agora = cfg.Relogio ? cfg.Relogio() : std::chrono::steady_clock::now();
+    uint64_t desde = 0;
+    {
+      std::lock_guard l(mFalhasTls);
+      if (falhasTls.size() > 4096)  // addresses quiet for a minute need no count any more
+        std::erase_if(falhasTls, [&](const auto& f) { return agora - f.second.ultimaLinha >= kIntervalo; });
+      auto [it, nova] = falhasTls.try_emplace(endereco);
+      if (!nova && agora - it->second.ultimaLinha < kIntervalo) {
+        ++it->second.desde;
+        return;
+      }
+      desde = std::exchange(it->second.desde, 0);
+      it->second.ultimaLinha = agora;
+    }
+    std::string linha =
+        fmt::format("Remote channel: TLS handshake with {} failed ({}); connection closed", par, motivo);
+    if (desde > 0) linha += fmt::format(" ({} more failed from {} since the last line)", desde, endereco);
+    Log(linha);
+  }
 
   void Log(std::string_view linha) {
     if (cfg.Log)
@@ -221,16 +253,15 @@ private:
                        }));
   }
   void ApertarMaos() {
-    fTls->async_handshake(
-        asio::ssl::stream_base::server, asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
-          if (self->fFechada) return;
-          if (ec) {
-            self->fServidor.Log(fmt::format("Remote channel: TLS handshake with {} failed ({}); connection closed",
-                                            self->fPar, ec.message()));
-            return self->Encerrada();
-          }
-          self->Ler();
-        }));
+    fTls->async_handshake(asio::ssl::stream_base::server,
+                          asio::bind_executor(fStrand, [self = shared_from_this()](asio::error_code ec) {
+                            if (self->fFechada) return;
+                            if (ec) {
+                              self->fServidor.LogFalhaTls(self->fEndereco, self->fPar, ec.message());
+                              return self->Encerrada();
+                            }
+                            self->Ler();
+                          }));
   }
   void RecusarSemTls() {
     fServidor.Log(

@@ -108,6 +108,9 @@ struct ConfigServidor {
   // The key and certificate the server speaks TLS with; none: plain TCP. Read at Iniciar, which
   // raises when they cannot be used.
   std::optional<TlsServidor> Tls;
+  // A failed TLS handshake is logged at most once a minute per peer address; the next line after
+  // that says how many failed meanwhile. The clock is the steady one unless a test gives its own.
+  std::function<std::chrono::steady_clock::time_point()> Relogio;
 };
 
 class Servidor {

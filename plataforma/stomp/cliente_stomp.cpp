@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -38,6 +39,9 @@ struct ClienteStomp::Impl {
   std::deque<Quadro> guardados;             // frames that came while waiting for a receipt
   std::unordered_set<std::string> recibos;  // receipts that came before anyone waited for them
   std::vector<std::string> recusadas;       // message-ids of refused ACKs, not yet reported
+  // Frames the broker refused with an ERROR naming their receipt, before anyone waited for that
+  // receipt: receipt -> the broker's message.
+  std::unordered_map<std::string, std::string> recibosRecusados;
   bool conectado = false;
   std::string destinoConexao;  // "host:port", for error texts
   milliseconds tempoEscrita{10000};
@@ -52,6 +56,7 @@ struct ClienteStomp::Impl {
     guardados.clear();
     recibos.clear();
     recusadas.clear();
+    recibosRecusados.clear();
   }
 
   [[noreturn]] void FalharConexao(const std::string& texto) {
@@ -154,6 +159,14 @@ struct ClienteStomp::Impl {
         recusadas.push_back(mensagem.substr(kAckRecusado.size(), mensagem.size() - kAckRecusado.size() - 1));
         return false;
       }
+      // The answer to a frame that asked for a receipt: that frame alone was refused (a SEND to
+      // a destination the user may not write), and ActiveMQ goes on with the connection.
+      if (std::string id = q.Cabecalho("receipt-id"); !id.empty()) {
+        std::string texto = mensagem.empty() ? q.Corpo : mensagem;
+        if (recibo && id == *recibo) FalharRecibo(id, std::move(texto));
+        recibosRecusados.insert_or_assign(std::move(id), std::move(texto));
+        return false;
+      }
       FalharErroBroker(q, "");
     } else {
       guardados.push_back(std::move(q));
@@ -161,8 +174,19 @@ struct ClienteStomp::Impl {
     return false;
   }
 
+  [[noreturn]] void FalharRecibo(const std::string& recibo, std::string mensagem) {
+    throw EStompEnvioRecusado(
+        fmt::format("ActiveMQ at {} refused the frame of receipt {}: {}", destinoConexao, recibo, mensagem), mensagem,
+        recibo);
+  }
+
   bool AguardarRecibo(const std::string& recibo, Relogio::time_point limite) {
     if (recibos.erase(recibo)) return true;
+    if (auto it = recibosRecusados.find(recibo); it != recibosRecusados.end()) {
+      std::string mensagem = std::move(it->second);
+      recibosRecusados.erase(it);
+      FalharRecibo(recibo, std::move(mensagem));
+    }
     while (auto q = LerQuadro(limite))
       if (Tratar(std::move(*q), &recibo)) return true;
     return false;

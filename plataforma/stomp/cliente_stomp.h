@@ -15,8 +15,10 @@
 // Failures: every error is an EStompErro (excecoes_stomp.h). An ERROR frame from the broker, a
 // closed or broken socket, a write time-out or garbage on the wire close the connection:
 // EstaConectado() is false afterwards and the caller connects again. A refused header leaves
-// the connection as it was and nothing is sent. One ERROR is not a failure of the connection:
-// ActiveMQ's refusal of an ACK (see ConfirmacoesRecusadas), after which the broker goes on.
+// the connection as it was and nothing is sent. Two kinds of ERROR are not a failure of the
+// connection, since the broker goes on after them: ActiveMQ's refusal of an ACK (see
+// ConfirmacoesRecusadas) and an ERROR naming the receipt of the one frame it refused (see
+// AguardarRecibo).
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -90,7 +92,11 @@ public:
 
   // Waits until the RECEIPT for `recibo` has come (true) or `espera` has passed (false). The
   // broker handles a connection's frames in order, so the receipt of the last frame of a batch
-  // confirms the whole batch. Frames delivered meanwhile are kept for Receber.
+  // confirms the whole batch. Frames delivered meanwhile are kept for Receber. When the broker
+  // refused the frame that asked for `recibo` (an ERROR carrying that receipt-id), raises
+  // EStompEnvioRecusado and the connection stays usable. ActiveMQ answers the refusal of a frame
+  // that asked for no receipt with an ERROR of its own that may come after later receipts: only
+  // a frame with its own receipt tells which one was refused.
   [[nodiscard]] bool AguardarRecibo(const std::string& recibo, std::chrono::milliseconds espera);
 
   // A receipt id not used before on this client.

@@ -5,6 +5,8 @@
 //    connection is untouched.
 //  - EStompConexao, EStompRecusado, EStompProtocolo: the connection is gone (closed socket,
 //    time-out, ERROR frame, garbage on the wire); the client reports itself disconnected.
+//  - EStompEnvioRecusado (an EStompRecusado): the broker refused one frame that asked for a
+//    receipt, naming that receipt; the broker and the connection go on.
 #include <string>
 
 #include "plataforma/base/excecoes.h"
@@ -30,6 +32,20 @@ public:
 
 private:
   std::string mensagemBroker_;
+};
+
+// The ERROR that answered one frame's receipt (ActiveMQ: "User tunel is not authorized to write
+// to: topic://norvale.DBClient"): that frame was not taken, the frames before it were handled,
+// and the connection is still open.
+class EStompEnvioRecusado : public EStompRecusado {
+public:
+  EStompEnvioRecusado(const std::string& texto, std::string mensagemBroker, std::string recibo)
+      : EStompRecusado(texto, std::move(mensagemBroker)), recibo_(std::move(recibo)) {}
+  const char* ClassName() const noexcept override { return "EStompEnvioRecusado"; }
+  const std::string& Recibo() const noexcept { return recibo_; }
+
+private:
+  std::string recibo_;
 };
 
 }  // namespace plataforma::stomp

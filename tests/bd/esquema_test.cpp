@@ -322,6 +322,7 @@ TEST_P(DireitosBd, PapelPodeSoOQueLheFoiDado) {
 #define STATUS_COLETA "NORVALE_STATUS_COLETA", "STATUS_COLETA"
 #define PROCESSOS "NORVALE_PROCESSOS", "PROCESSOS"
 #define CLIENTE "NORVALE_CLIENTE", "TERVIA"
+#define FERRAMENTAS "NORVALE_FERRAMENTAS", "FERRAMENTAS"
 INSTANTIATE_TEST_SUITE_P(
     Papeis, DireitosBd,
     ::testing::Values(
@@ -383,13 +384,31 @@ INSTANTIATE_TEST_SUITE_P(
         Direito{"processos_sem_empresas", PROCESSOS, "UPDATE EMPRESAS SET ATIVA = 'F';", false},
         // The application server (role TERVIA): the data, never the schema.
         Direito{"cliente_dados", CLIENTE, "INSERT INTO VEICULOS (CODIGO, PLACA) VALUES (900, 'X');", true},
-        Direito{"cliente_sem_ddl", CLIENTE, "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
+        Direito{"cliente_sem_ddl", CLIENTE, "DROP TABLE LOGS_EQUIPAMENTOS;", false},
+        // The operator tools: the log reprocessor's upserts of what the logs hold, the firmware
+        // updater's reading of units; never the registries, the users, the live positions, nor
+        // history rows other than through the procedure that adds them.
+        Direito{"ferramentas_reprocessamento", FERRAMENTAS,
+                "UPDATE OR INSERT INTO TABELAS_REPOSITORIO (CODIGO, CODIGOVEICULO, DATAHORA) VALUES "
+                "(GEN_ID(GEN_TABELAS_REPOSITORIO, 1), 1, '2024-05-01 10:00:00') MATCHING (CODIGOVEICULO, DATAHORA);\n"
+                "UPDATE ALARMES_TEMPOREAL SET HODOMETRO = HODOMETRO WHERE CODIGO = 0;\n"
+                "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO;\n"
+                "SELECT CONECTADO, STATUS_IGNICAO FROM DISPOSITIVOS WHERE CODIGO = 1;",
+                true},
+        Direito{"ferramentas_sem_empresas", FERRAMENTAS, "UPDATE EMPRESAS SET DESCRICAO = 'X' WHERE CODIGO = 1;",
+                false},
+        Direito{"ferramentas_sem_dispositivos", FERRAMENTAS, "UPDATE DISPOSITIVOS SET VERSAO_FW = '9';", false},
+        Direito{"ferramentas_sem_senhas", FERRAMENTAS, "SELECT SENHA FROM USUARIOS;", false},
+        Direito{"ferramentas_sem_posicoes", FERRAMENTAS, "DELETE FROM RASTREAMENTO_PERIODICO_TEMP;", false},
+        Direito{"ferramentas_sem_apagar_historico", FERRAMENTAS, "DELETE FROM RASTREAMENTO_HISTORICO;", false},
+        Direito{"ferramentas_sem_ddl", FERRAMENTAS, "DROP TABLE LOGS_EQUIPAMENTOS;", false}),
     [](const auto& i) { return std::string(i.param.nome); });
 #undef GRAVADOR
 #undef HISTORICO
 #undef STATUS_COLETA
 #undef PROCESSOS
 #undef CLIENTE
+#undef FERRAMENTAS
 
 TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
   const auto banco = teste::NovoBancoEmbarcado("texto");

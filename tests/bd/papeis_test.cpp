@@ -233,7 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "servidores/historico/uSetorRealizadoHistoricos", "servidores/historico/uAlimentadorStatusColeta",
                      "servidores/historico/uLeitorHistoricos"})},
         Programa{"MotorProcessos", "NORVALE_PROCESSOS", "PROCESSOS", {"servidores/processos"}},
-        Programa{"PonteCliente", "NORVALE_CLIENTE", "TERVIA", {"servidores/dbclient", "plataforma/tabelas"}}),
+        Programa{"PonteCliente", "NORVALE_CLIENTE", "TERVIA", {"servidores/dbclient", "plataforma/tabelas"}},
+        Programa{"RegravadorFirmware", "NORVALE_FERRAMENTAS", "FERRAMENTAS", {"ferramentas/regravadorfirmware"}},
+        Programa{"LeitorLogs",
+                 "NORVALE_FERRAMENTAS",
+                 "FERRAMENTAS",
+                 {"ferramentas/leitorlogs", "servidores/dbdispositivos/uFatorCalibragem"}}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 }  // namespace

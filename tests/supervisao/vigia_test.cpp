@@ -38,9 +38,15 @@ protected:
 // A name service that takes connections and never answers.
 using teste::OuvinteMudo;
 
+// The broker has the destination rights: the watchdog and the services window's stand-in run as
+// the supervision's user, the store's as the store's, and the broker refuses them nothing.
 class VigiaTest : public teste::SuiteComBroker<VigiaTest> {
+public:
+  static constexpr bool kDireitosBroker = true;
+
 protected:
   void SetUp() override {
+    recusasAntes = Broker().Recusas().size();
     plataforma::config::DefinirPastaPrograma(inst.Pasta());
     gCaixa = &caixa;
     avl = inst.Instalar("PalvoxAVLQuorel", "PortaAVL");
@@ -61,6 +67,7 @@ protected:
   void TearDown() override {
     vigia.Parar(SIGTERM);
     gCaixa = nullptr;
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
   }
 
   // A broker program of the test on the private broker, as `usuario`.
@@ -89,6 +96,7 @@ protected:
   std::string LogVigia() { return LerLogs(pastaVigia / "Logs" / "Quorel"); }
   void IniciarVigia() { vigia.Iniciar(VIGIA_SERVICOS, pastaVigia); }
 
+  size_t recusasAntes = 0;
   Instalacao inst{"vigia"};
   std::filesystem::path avl, dbd, pastaVigia;
   Caixa caixa;
@@ -111,7 +119,7 @@ TEST_F(VigiaTest, ProgramaMortoComKillVoltaEmSegundos) {
 }
 
 TEST_F(VigiaTest, HabilitarServicosSoDaSupervisao) {
-  auto janela = NovoPrograma("GerenciadorServicoApp", "norvale");
+  auto janela = NovoPrograma("GerenciadorServicoApp", "supervisao");
   IniciarVigia();
   ASSERT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
   ASSERT_TRUE(Instalacao::AguardarEstado("GravadorDispositivos", dbd, 4));
@@ -134,7 +142,7 @@ TEST_F(VigiaTest, HabilitarServicosSoDaSupervisao) {
 
   // From the supervision's user: the flags change, are saved and broadcast.
   const size_t disponiveis = caixa.Contar("LerServicosDisponiveis");
-  auto supervisao = NovoPrograma("PainelTeste", "supervisao");
+  auto& supervisao = janela;  // the services window, as the supervision's user
   supervisao->gerente.Canal().SolicitarInformacao("", "GerenciadorServicoService", "HabilitarServicos",
                                                   std::vector<std::string>{"Tunel"}, {contrato::Variant(true)});
   EXPECT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 1));
@@ -172,9 +180,8 @@ TEST_F(VigiaTest, ServidorDeNomesMudoCustaUmTempoLimiteEOCicloSegue) {
 }
 
 TEST_F(VigiaTest, ConfiguracoesGeraisConferidasAntesDeGravar) {
-  auto supervisao = NovoPrograma("PainelTeste", "supervisao");
-  auto loja = NovoPrograma("DBDispositivos", "norvale");
-  auto janela = NovoPrograma("GerenciadorServicoApp", "norvale");
+  auto supervisao = NovoPrograma("GerenciadorServicoApp", "supervisao");  // the services window
+  auto loja = NovoPrograma("DBDispositivos", "gravador");
   IniciarVigia();
   ASSERT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
   ASSERT_TRUE(AguardarVigiaOuvindo(*supervisao));
@@ -222,8 +229,7 @@ TEST_F(VigiaTest, ReinicioAgendadoPelaJanelaNaOrdemDasTabelas) {
     dat.GravarTexto("RESTART", "DATAHORA", plataforma::FormatarDataHora("dd/mm/yyyy", agora - 2));
     dat.Salvar();
   }
-  auto painel = NovoPrograma("PainelTeste", "supervisao");
-  auto janela = NovoPrograma("GerenciadorServicoApp", "norvale");
+  auto painel = NovoPrograma("GerenciadorServicoApp", "supervisao");  // the services window
   IniciarVigia();
   ASSERT_TRUE(Instalacao::AguardarEstado("PortaAVL", avl, 4));
   ASSERT_TRUE(Instalacao::AguardarEstado("GravadorDispositivos", dbd, 4));

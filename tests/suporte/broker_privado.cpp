@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "plataforma/base/excecoes.h"
 #include "tests/suporte/espera.h"
 
@@ -38,6 +40,15 @@ CredenciaisBroker BrokerPrivado::Credenciais(const std::string& usuario) const {
   CredenciaisBroker c = LerCredenciais(ArquivoCredenciais(usuario));
   c.porta = fPorta;
   return c;
+}
+
+std::vector<std::string> BrokerPrivado::Recusas(size_t desde) const {
+  std::vector<std::string> r;
+  std::ifstream log(fPasta / "data" / "activemq.log");
+  size_t n = 0;
+  for (std::string linha; std::getline(log, linha);)
+    if (linha.find("is not authorized to") != std::string::npos && n++ >= desde) r.push_back(linha);
+  return r;
 }
 
 void BrokerPrivado::Parar() {

@@ -12,6 +12,7 @@
 // road) asks for them; the others run everything under "norvale", which may use any destination.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/suporte/ambiente.h"
 
@@ -39,6 +40,12 @@ public:
   void Parar();
   void Iniciar();
   bool Ativo() const { return fAtivo; }
+  // Whether the next Iniciar starts it with the destination rights (a broker whose rights changed).
+  void DefinirAutorizacao(bool autorizacao) { fAutorizacao = autorizacao; }
+  // The lines of its log where it refused a user a destination ("User tunel is not authorized to
+  // write to: topic://..."), oldest first, after the first `desde` of them: a road run under each
+  // program's user expects none (a suite sharing the broker counts them at each test's start).
+  std::vector<std::string> Recusas(size_t desde = 0) const;
 
 private:
   std::filesystem::path fPasta;

@@ -89,9 +89,22 @@ private:
 template <class Suite>
 class SuiteComBroker : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { fBroker = std::make_unique<BrokerPrivado>(NomeDaPasta()); }
+  static void SetUpTestSuite() { fBroker = std::make_unique<BrokerPrivado>(NomeDaPasta(), ComDireitos()); }
   static void TearDownTestSuite() { fBroker.reset(); }
   static BrokerPrivado& Broker() { return *fBroker; }
+  // A suite whose programs run as their own broker users declares, public,
+  // `static constexpr bool kDireitosBroker = true;`: its broker has the destination rights.
+  static constexpr bool ComDireitos() {
+    if constexpr (requires { Suite::kDireitosBroker; })
+      return Suite::kDireitosBroker;
+    else
+      return false;
+  }
+  // The credentials file `programa` logs in with: its own user where the rights are on, else the
+  // administration account every other suite runs its programs under.
+  static std::filesystem::path CredenciaisDe(const std::string& programa) {
+    return ComDireitos() ? Broker().ArquivoCredenciais(UsuarioBrokerDe(programa)) : Broker().ArquivoCredenciais();
+  }
 
 private:
   static std::string NomeDaPasta() { return ::testing::UnitTest::GetInstance()->current_test_suite()->name(); }

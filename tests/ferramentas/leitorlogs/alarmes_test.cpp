@@ -49,7 +49,8 @@ TEST(ReconstrucaoAlarmes, ValoresEscaladosTempoDeValidacaoESemDuplicar) {
   o.ExecutarScript = true;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_alarmes");
   std::atomic<bool> cancelar{false};
-  TReconstrucaoAlarmes a(banco, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 14, 0, 0); });
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(p));
+  TReconstrucaoAlarmes a(ferramentas, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 14, 0, 0); });
   TVeiculo v;
   v.NumeroSerie = "N0000001";
   v.CodigoDispositivo = 20;

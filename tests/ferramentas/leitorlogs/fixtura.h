@@ -9,8 +9,17 @@
 #include <fmt/format.h>
 
 #include "plataforma/base/datahora.h"
+#include "plataforma/bd/banco.h"
 
 namespace fixtura {
+
+// The test's database as the operator tools reach it: their database user with their role, so a
+// statement the role does not cover fails the test.
+inline plataforma::bd::ParametrosConexao ComoFerramentas(plataforma::bd::ParametrosConexao p) {
+  p.Usuario = "NORVALE_FERRAMENTAS";
+  p.Role = "FERRAMENTAS";
+  return p;
+}
 
 inline std::string Hex(const std::string& b) {
   std::string r;

@@ -5,6 +5,7 @@
 
 #include "ferramentas/leitorlogs/fusos.h"
 #include "plataforma/base/datahora.h"
+#include "tests/ferramentas/leitorlogs/fixtura.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
 
@@ -52,7 +53,8 @@ TEST(FusosLeitorLogs, ZonaDaEmpresaPadraoForaOperacaoEDesconhecido) {
                                        i, 10 + i, 20 + i, 14 + i));
   }
   std::vector<std::string> logs;
-  auto mapa = CarregarHorariosGMT(banco, nullptr, -3, [&](const std::string& s) { logs.push_back(s); });
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(p));
+  auto mapa = CarregarHorariosGMT(ferramentas, nullptr, -3, [&](const std::string& s) { logs.push_back(s); });
   ASSERT_TRUE(mapa);
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs.back(), "01 Horários baseados em Mapas e 02 veículos carregados");

@@ -190,7 +190,7 @@ TEST(ConfiguracaoLeitorLogs, FusoPadraoForaDaFaixaViraMenosTresEGravado) {
     auto c = LerConfiguracao(ini);
     EXPECT_EQ(c.FusoHorarioPadrao, esperado) << valor;
     EXPECT_EQ(ini.LerInteiro("Configuracao", "FusoHorarioPadrao"), esperado);
-    EXPECT_EQ(c.Role, "tervia");
+    EXPECT_EQ(c.Role, "ferramentas");
     EXPECT_TRUE(c.Senha.empty());
     EXPECT_FALSE(ini.ExisteChave("Principal", "Senha"));
   }

@@ -74,7 +74,8 @@ TEST(Macros, BaixaComSobraRepetidoEReconstrucaoNoBanco) {
   o.ExecutarScript = true;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_macros");
   std::atomic<bool> cancelar{false};
-  TReconstrucaoMacros r(banco, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 15, 0, 0); });
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(par));
+  TReconstrucaoMacros r(ferramentas, o, log, cancelar, [] { return CodificarDataHora(2026, 12, 17, 15, 0, 0); });
   TVeiculo v;
   v.CodigoVeiculo = 10;
   v.CodigoDispositivo = 20;

@@ -60,6 +60,7 @@ protected:
              "INSERT INTO MACROS_ARVORE (CODIGO, CODIGO_MACRO, TIPO, POSICAO, APAGADO) VALUES (50, 1, 'F', '05', 'F')",
          })
       teste::Executar(*banco, sql);
+    ferramentas = std::make_unique<bd::TBancoDados>(fixtura::ComoFerramentas(p));  // the reprocessing's
     const fs::path u = logs / "N0000001";
     // Day 17: a history download, a macro and an alarm event.
     auto dia17 = DiaComBaixa(17, Trajeto(17));
@@ -116,7 +117,7 @@ protected:
     return false;
   }
   fs::path logs;
-  std::unique_ptr<bd::TBancoDados> banco;
+  std::unique_ptr<bd::TBancoDados> banco, ferramentas;
   std::vector<std::string> linhas;
   int geral = -1;
 };
@@ -127,7 +128,7 @@ TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
     p.TiposPacote.clear();
     for (auto n : {"Macro", "Histórico", "Eventos (Alarmes)", "Telemetria"})
       for (auto& t : TiposDoNome(n)) p.TiposPacote.push_back(t);
-    TReprocessamento r(*banco, p, Eventos());
+    TReprocessamento r(*ferramentas, p, Eventos());
     ASSERT_TRUE(r.Executar());
     EXPECT_EQ(r.TotalProcessados(), 6);  // 4 points, 1 macro, 1 alarm
     std::vector<std::string> nomes;
@@ -150,7 +151,7 @@ TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
   EXPECT_TRUE(Logou("Pasta de dispositivo recusada: .."));
   EXPECT_TRUE(Logou("Dispositivo não encontrado, verifique o cadastro [N0000009]"));
   // A second run finds every point stored.
-  TReprocessamento r2(*banco, Parametros(), Eventos());
+  TReprocessamento r2(*ferramentas, Parametros(), Eventos());
   ASSERT_TRUE(r2.Executar());
   EXPECT_EQ(r2.TotalProcessados(), 0);
   EXPECT_EQ(teste::Contar(*banco, "SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO"), 4);
@@ -160,12 +161,12 @@ TEST_F(Reprocessamento, ProcessarReconstroiHistoricoDosDiasDoPeriodoUmaVez) {
 
 TEST_F(Reprocessamento, RecusadoAoLadoDoGravadorECanceladoNadaGrava) {
   {
-    TReprocessamento r(*banco, Parametros(), Eventos(true));
+    TReprocessamento r(*ferramentas, Parametros(), Eventos(true));
     EXPECT_FALSE(r.Executar());
     EXPECT_TRUE(Logou("Processo não realizado, serviço DBDispositivo em execução!"));
   }
   {
-    TReprocessamento r(*banco, Parametros(), Eventos());
+    TReprocessamento r(*ferramentas, Parametros(), Eventos());
     r.Cancelar = true;
     EXPECT_TRUE(r.Executar());
     EXPECT_EQ(r.TotalProcessados(), 0);
@@ -176,7 +177,7 @@ TEST_F(Reprocessamento, RecusadoAoLadoDoGravadorECanceladoNadaGrava) {
 
 TEST_F(Reprocessamento, RegistroJanelasFusoEHodometro) {
   auto p = Parametros();
-  TReprocessamento r(*banco, p, Eventos());
+  TReprocessamento r(*ferramentas, p, Eventos());
   double dia = 0;
   EXPECT_TRUE(r.LogEstaDentroDoPeriodo("N0000001", "avl_N0000001_261217.log", dia));
   EXPECT_EQ(dia, CodificarDataHora(2026, 12, 17));

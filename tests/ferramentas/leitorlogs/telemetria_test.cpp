@@ -6,6 +6,7 @@
 #include "ferramentas/leitorlogs/armazem.h"
 #include "ferramentas/leitorlogs/telemetria.h"
 #include "plataforma/base/datahora.h"
+#include "tests/ferramentas/leitorlogs/fixtura.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/banco.h"
 #include "tests/suporte/banco_sql.h"
@@ -53,7 +54,8 @@ TEST(ReconstrucaoTelemetria, ParciaisDoRegistroAnteriorEventosFaixasESemDuplicar
   TOpcoesReprocessamento o;
   o.CaminhoLogs = teste::PastaTemporaria("leitorlogs_telemetria");
   std::atomic<bool> cancelar{false};
-  TReconstrucaoTelemetria t(banco, o, {}, cancelar, [] { return CodificarDataHora(2026, 12, 17, 12, 0, 0); });
+  bd::TBancoDados ferramentas(fixtura::ComoFerramentas(p));
+  TReconstrucaoTelemetria t(ferramentas, o, {}, cancelar, [] { return CodificarDataHora(2026, 12, 17, 12, 0, 0); });
   TVeiculo v;
   v.CodigoVeiculo = 10;
   v.CodigoDispositivo = 20;

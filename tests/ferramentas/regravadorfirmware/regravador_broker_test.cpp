@@ -46,27 +46,37 @@ void Parar(pid_t pid) {
   waitpid(pid, &st, 0);
 }
 
+// The broker has the destination rights, and the firmware updater and the programs of the road
+// each log in as their own broker user: the broker refuses none of them anything.
 class Regravador : public teste::SuiteComBroker<Regravador> {
+public:
+  static constexpr bool kDireitosBroker = true;
+
 protected:
   void SetUp() override {
+    recusasAntes = Broker().Recusas().size();
     pasta = teste::PastaTemporaria("regravador");
     plataforma::config::DefinirPastaPrograma(pasta);
     banco = teste::NovoBancoEmbarcado("regravador");
     teste::Semear(banco.string());
     teste::GravarArquivo(pasta / "RegravadorFirmware.con", teste::TextoConexaoEmbarcado(banco));
     plataforma::config::ArquivoIni dat(pasta / "RegravadorFirmware.dat");
-    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    teste::GravarActiveMQ(dat, CredenciaisDe("RegravadorFirmware"), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarTexto("Configuracao", "TimeOut", "00:00:30");
     dat.GravarTexto("Configuracao", "TimeOutTunel", "02:00:00");
     dat.GravarTexto("Configuracao", "SenhaEnvio", "segredo");
     dat.Salvar();
   }
-  void TearDown() override { plataforma::config::DefinirPastaPrograma({}); }
+  void TearDown() override {
+    plataforma::config::DefinirPastaPrograma({});
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{});
+  }
   std::string Logs() { return teste_msg::LerLogs(pasta / "Logs" / "Quorel" / "Firmware"); }
 
   std::filesystem::path pasta, banco;
   int32_t codigoAVL = 0;
+  size_t recusasAntes = 0;
 };
 
 // Settings: both time-outs brought into range and written back, the identifier filled in, the
@@ -120,12 +130,10 @@ TEST_F(Regravador, TecladoAtualizadoPeloTunel) {
   const auto cred = Broker().Credenciais();
   for (const char* nome : {"tunel", "avl"}) {
     std::filesystem::create_directories(pasta / nome);
-    plataforma::config::ArquivoIni dat(pasta / nome /
-                                       (std::string(nome) == "tunel" ? "EnlaceTunel.dat" : "PortaAVL.dat"));
+    const std::string programa = std::string(nome) == "tunel" ? "EnlaceTunel" : "PortaAVL";
+    plataforma::config::ArquivoIni dat(pasta / nome / (programa + ".dat"));
+    teste::GravarActiveMQ(dat, CredenciaisDe(programa), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
-    dat.GravarInteiro("ActiveMQ", "Porta", Broker().Porta());
-    dat.GravarTexto("ActiveMQ", "Login", cred.login);
-    dat.GravarTexto("ActiveMQ", "Senha", cred.senha);
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);
     dat.Salvar();
@@ -249,7 +257,8 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   for (const auto& p : progs) {
     std::filesystem::create_directories(pasta / p.pasta);
     plataforma::config::ArquivoIni dat(pasta / p.pasta / p.dat);
-    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    const std::string programa = std::filesystem::path(p.dat).stem().string();
+    teste::GravarActiveMQ(dat, CredenciaisDe(programa), Broker().Porta());
     dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
     dat.GravarInteiro("Configuracoes", "Port", portaTunel);
     dat.GravarInteiro("Configuracao", "FusoHorarioPadrao", -3);

@@ -1086,6 +1086,55 @@ TEST(RemotoTls, ChaveOuCertificadoInutilizavelImpedeAPartidaComOMotivo) {
   }
 }
 
+// A peer that fails the TLS handshake again and again (a client trusting another certificate, a
+// scanner, a client retrying in a loop) is logged once a minute per address, and the next line
+// says how many failed meanwhile. The server's clock is the test's.
+TEST(RemotoTls, FalhaDeHandshakeUmaLinhaPorMinutoPorEnderecoComAContagem) {
+  std::atomic<int> segundos{0};
+  const auto inicio = std::chrono::steady_clock::now();
+  Servidor sv(false, 0, [&](remoto::ConfigServidor& c) {
+    c.Tls = teste::TlsServidorTeste();
+    c.Relogio = [&] { return inicio + std::chrono::seconds(segundos.load()); };
+  });
+  asio::io_context io;
+  // A handshake record the server cannot read, from `origem`; true once the server has closed it.
+  auto falhar = [&](const char* origem) {
+    asio::ip::tcp::socket s(io);
+    s.open(asio::ip::tcp::v4());
+    s.bind({asio::ip::make_address(origem), 0});
+    s.connect({asio::ip::make_address("127.0.0.1"), sv.s->Porta()});
+    const unsigned char lixo[] = {0x16, 0x03, 0x01, 0x00, 0x04, 0xde, 0xad, 0xbe, 0xef};
+    asio::write(s, asio::buffer(lixo));
+    s.non_blocking(true);
+    return teste::Esperar([&] {
+      char b[256];
+      asio::error_code ec;
+      s.read_some(asio::buffer(b), ec);
+      return ec && ec != asio::error::would_block;
+    });
+  };
+  auto linhas = [&](const std::string& endereco) {
+    const auto log = sv.Log();
+    return std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+      return l.find("TLS handshake with " + endereco + ":") != std::string::npos;
+    });
+  };
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(falhar("127.0.0.1"));
+    ASSERT_TRUE(falhar("127.0.0.2"));
+  }
+  EXPECT_EQ(linhas("127.0.0.1"), 1);
+  EXPECT_EQ(linhas("127.0.0.2"), 1);
+  segundos = 59;
+  ASSERT_TRUE(falhar("127.0.0.1"));
+  EXPECT_EQ(linhas("127.0.0.1"), 1);
+  segundos = 61;
+  ASSERT_TRUE(falhar("127.0.0.1"));
+  EXPECT_EQ(linhas("127.0.0.1"), 2);
+  EXPECT_TRUE(sv.NoLog("(5 more failed from 127.0.0.1 since the last line)"));
+  EXPECT_EQ(linhas("127.0.0.2"), 1);
+}
+
 TEST(RemotoTls, ImpressaoReconhecidaNasFormasDoOpensslEOResto) {
   const std::string hex = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
   std::string pares;

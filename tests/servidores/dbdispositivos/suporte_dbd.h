@@ -134,6 +134,7 @@ template <class Suite>
 class GravadorComBroker : public teste::SuiteComBroker<Suite> {
 protected:
   using teste::SuiteComBroker<Suite>::Broker;
+  using teste::SuiteComBroker<Suite>::CredenciaisDe;
 
   // `comLeitoresDemonstracao`: the demonstration fleet's readers and keypads stay linked.
   void PrepararBanco(const std::string& nome, bool comLeitoresDemonstracao = false) {
@@ -162,7 +163,7 @@ protected:
     EsvaziarAssinaturaDoGravador(Broker());
     if (::testing::Test::HasFatalFailure()) return;
     plataforma::config::ArquivoIni dat(pasta / "GravadorDispositivos.dat");
-    teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+    teste::GravarActiveMQ(dat, CredenciaisDe("GravadorDispositivos"), Broker().Porta());
     dat.GravarTexto("Log", "Level", "stDebug");
     dat.Salvar();
     dbd::TOpcoesDM o;

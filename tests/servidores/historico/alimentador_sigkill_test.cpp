@@ -30,12 +30,15 @@ protected:
   void SetUp() override {
     ServidorTramix_Intf::Registrar();
     pasta = teste::PastaTemporaria("alim_sigkill");
-    broker = std::make_unique<teste::BrokerPrivado>("alim_sigkill_amq");
+    // With the destination rights, the feeder and the history store's stand-in each as its own
+    // broker user: the broker refuses neither anything.
+    broker = std::make_unique<teste::BrokerPrivado>("alim_sigkill_amq", true);
     arquivo = teste::NovoBancoServidor("alim_sigkill");
     teste::Semear("127.0.0.1:" + arquivo.string());
     teste::GravarArquivo(pasta / "AlimentadorStatusColeta.con", teste::TextoConexaoTcp(arquivo));
     config::ArquivoIni dat(pasta / "AlimentadorStatusColeta.dat");
-    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("AlimentadorStatusColeta")),
+                          broker->Porta());
     dat.Salvar();  // AssinaturaDuravel left to the program's default (on)
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
@@ -49,9 +52,9 @@ protected:
                                         "CODIGODISPOSITIVOAPONTAMENTO, CONTROLE, DATAHORA_INICIO) VALUES (9201, {}, "
                                         "77, 31, '{}')",
                                         veiculo, Texto(t0 - 3.0 / 24 - 10 * kMinuto)));
-    teste::Executar(*banco,
-                    "INSERT INTO SETORES_REALIZADOS_CONTROLE (CODIGO_SETORES_REALIZADOS, PROCESSADO) VALUES (9201, 'F')");
-    config::ArquivoIni cred(broker->ArquivoCredenciais());
+    teste::Executar(
+        *banco, "INSERT INTO SETORES_REALIZADOS_CONTROLE (CODIGO_SETORES_REALIZADOS, PROCESSADO) VALUES (9201, 'F')");
+    config::ArquivoIni cred(broker->ArquivoCredenciais(teste::UsuarioBrokerDe("GravadorHistorico")));
     remetente.Ip = "127.0.0.1";
     remetente.Porta = broker->Porta();
     remetente.Aplicacao = "DBDispositivosHistorico";
@@ -66,6 +69,7 @@ protected:
     gerente.Encerrar();
     programa.Parar(SIGTERM);
     banco.reset();
+    EXPECT_EQ(broker->Recusas(), std::vector<std::string>{});
     broker.reset();
   }
   static std::string Texto(TDateTime t) { return FormatarDataHora("yyyy-mm-dd hh:nn:ss.zzz", t); }

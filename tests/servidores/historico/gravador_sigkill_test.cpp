@@ -1,6 +1,8 @@
 // The history store killed with SIGKILL in the middle of a long download and started again: when
 // the unit sends the download again, no point of the vehicle is stored twice. The program runs as
-// its own process on a private ActiveMQ, over the Firebird server (TCP).
+// its own process on a private ActiveMQ with the destination rights, as its own broker user (the
+// download sent as the device servers' user), over the Firebird server (TCP); the broker refuses
+// neither anything.
 #include <csignal>
 #include <thread>
 
@@ -23,13 +25,14 @@ protected:
   void SetUp() override {
     DBDispositivos_Intf::Registrar();
     pasta = teste::PastaTemporaria("hist_sigkill");
-    broker = std::make_unique<teste::BrokerPrivado>("hist_sigkill_amq");
+    broker = std::make_unique<teste::BrokerPrivado>("hist_sigkill_amq", true);
     arquivo = teste::NovoBancoServidor("hist_sigkill");
     teste::Semear("127.0.0.1:" + arquivo.string());
     teste::GravarArquivo(pasta / "GravadorHistorico.con", teste::TextoConexaoTcp(arquivo));
-    config::ArquivoIni cred(broker->ArquivoCredenciais());
+    config::ArquivoIni cred(broker->ArquivoCredenciais(teste::UsuarioBrokerDe("PortaAVL")));
     config::ArquivoIni dat(pasta / "GravadorHistorico.dat");
-    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("GravadorHistorico")),
+                          broker->Porta());
     dat.Salvar();  // AssinaturaDuravel left to the program's default (on)
     dbd::TConfigBanco cb;
     cb.TextoConexao = teste::TextoConexaoTcp(arquivo);
@@ -45,6 +48,7 @@ protected:
     gerente.Encerrar();
     programa.Parar(SIGTERM);
     banco.reset();
+    EXPECT_EQ(broker->Recusas(), std::vector<std::string>{});
     broker.reset();
   }
   void Iniciar() {

@@ -1,7 +1,9 @@
 // The card readers' commands over the whole road, on a private ActiveMQ and a seeded database on
 // the Firebird server: the device-data store (in this process) -> the application server
 // (PonteCliente) -> PortaMifare / PortaRFID / PortaCAN -> EnlaceTunel -> the reader behind a simulated unit,
-// and the reader's answer back the same way into the store's rows.
+// and the reader's answer back the same way into the store's rows. Each program runs as its own
+// broker user on a broker with the destination rights, and the broker refuses none of them
+// anything.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -32,6 +34,9 @@ using Json = nlohmann::ordered_json;
 using teste::PortaAberta;
 
 class LeitoresEstrada : public GravadorComBroker<LeitoresEstrada> {
+public:
+  static constexpr bool kDireitosBroker = true;
+
 protected:
   struct TRecebido {
     std::string serie;
@@ -40,6 +45,7 @@ protected:
   };
 
   void SetUp() override {
+    recusasAntes = Broker().Recusas().size();
     PrepararBanco("leitores_estrada", true);
     Habilitar("RFID");
     Habilitar("Mifare");
@@ -69,7 +75,7 @@ protected:
       const auto dir = pasta / nome;
       std::filesystem::create_directories(dir);
       plataforma::config::ArquivoIni dat(dir / (std::string(nome) + ".dat"));
-      teste::GravarActiveMQ(dat, Broker().ArquivoCredenciais(), Broker().Porta());
+      teste::GravarActiveMQ(dat, CredenciaisDe(nome), Broker().Porta());
       dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
       dat.GravarTexto("ActiveMQ", "Identificador", std::string(nome) + "Teste");
       dat.GravarTexto("Log", "Level", "stDebug");
@@ -122,6 +128,8 @@ protected:
     rfid.Parar(SIGTERM);
     ponte.Parar(SIGTERM);
     GravadorComBroker::TearDown();
+    EXPECT_EQ(Broker().Recusas(recusasAntes), std::vector<std::string>{})
+        << "the broker refused a program of the road a destination";
   }
 
   // Unit N0000001.. with its readers: the RFID reader's next event numbered `primeiroEvento`, the
@@ -151,6 +159,7 @@ protected:
     return r;
   }
 
+  size_t recusasAntes = 0;
   int portaTunel = 0, portaPonte = 0;
   teste::ProgramaFilho ponte, rfid, mifare, can, tunel;
   std::unique_ptr<simulador::TSimulador> sim;

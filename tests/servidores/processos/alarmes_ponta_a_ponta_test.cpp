@@ -2,7 +2,9 @@
 // (MotorProcessos) run as their own programs on a private ActiveMQ, over one database of the
 // Firebird server. A unit's alarm download reaches the store, the store writes the raw events and
 // tells the processing server, which judges them by the operation's rules, writes the valid ones
-// into VEICULOS_ALARMES and announces them to the application server's topic.
+// into VEICULOS_ALARMES and announces them to the application server's topic. The broker has the
+// destination rights and each program (the AVL server's stand-in too) logs in as its own user:
+// the broker refuses none of them anything.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -54,7 +56,7 @@ constexpr int32_t kDentroLat = -23550000, kForaLat = -23650000;
 class AlarmesPontaAPonta : public ::testing::Test {
 protected:
   void SetUp() override {
-    broker = std::make_unique<teste::BrokerPrivado>("alarmes_e2e_amq");
+    broker = std::make_unique<teste::BrokerPrivado>("alarmes_e2e_amq", true);
     arquivo = teste::NovoBancoServidor("alarmes_e2e");
     Preparar("127.0.0.1:" + arquivo.string());
     TConfigBanco cb;
@@ -66,13 +68,15 @@ protected:
     pastaGravador = teste::PastaTemporaria("alarmes_e2e_gravador");
     teste::GravarArquivo(pastaGravador / "GravadorDispositivos.con", cb.TextoConexao);
     plataforma::config::ArquivoIni datGravador(pastaGravador / "GravadorDispositivos.dat");
-    teste::GravarActiveMQ(datGravador, broker->ArquivoCredenciais(), broker->Porta());
+    teste::GravarActiveMQ(datGravador, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("GravadorDispositivos")),
+                          broker->Porta());
     datGravador.Salvar();
 
     pastaMotor = teste::PastaTemporaria("alarmes_e2e_motor");
     teste::GravarArquivo(pastaMotor / "MotorProcessos.con", cb.TextoConexao);
     plataforma::config::ArquivoIni datMotor(pastaMotor / "MotorProcessos.dat");
-    teste::GravarActiveMQ(datMotor, broker->ArquivoCredenciais(), broker->Porta());
+    teste::GravarActiveMQ(datMotor, broker->ArquivoCredenciais(teste::UsuarioBrokerDe("MotorProcessos")),
+                          broker->Porta());
     datMotor.Salvar();
 
     // The application server's topic, read before anything is sent there.
@@ -83,8 +87,9 @@ protected:
     remetente.Ip = "127.0.0.1";
     remetente.Porta = broker->Porta();
     remetente.Aplicacao = "AvlQuorel";
-    remetente.Login = cred.login;
-    remetente.Senha = cred.senha;
+    const auto portas = broker->Credenciais(teste::UsuarioBrokerDe("PortaAVL"));
+    remetente.Login = portas.login;
+    remetente.Senha = portas.senha;
     remetente.LogEscritor = &teste::LogNaPasta(logRemetente, pastaGravador / "LogsDoTeste");
     gerenteRemetente.IniciarGerenciamentoEscrita(remetente);
   }
@@ -93,6 +98,7 @@ protected:
     gravador.Parar(SIGTERM);
     motor.Parar(SIGTERM);
     banco.reset();
+    EXPECT_EQ(broker->Recusas(), std::vector<std::string>{});
     broker.reset();
   }
   void Enviar(const std::string& funcao, const std::string& corpo) {
