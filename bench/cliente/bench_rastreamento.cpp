@@ -11,6 +11,7 @@
 // tables with one row each, so the figure is the cut's own.
 //
 //   bench_rastreamento [runs=5]
+#include <stdexcept>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -253,8 +254,9 @@ void Exportar(int rodadas, const std::filesystem::path& pasta) {
         OGR_G_AddPoint_2D(g, v.Items[w - 1].Longitude, v.Items[w - 1].Latitude);
         OGR_G_AddPoint_2D(g, v.Items[w].Longitude, v.Items[w].Latitude);
         OGR_F_SetGeometryDirectly(f, g);
-        OGR_L_CreateFeature(l, f);
+        const OGRErr criado = OGR_L_CreateFeature(l, f);
         OGR_F_Destroy(f);
+        if (criado != OGRERR_NONE) throw std::runtime_error("the direct OGR baseline could not write a feature");
       }
       GDALClose(ds);
     });
