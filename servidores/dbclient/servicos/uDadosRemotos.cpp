@@ -1,5 +1,6 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
+#include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
@@ -433,6 +434,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresUsuarios(p, dm);
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);
+  AdicionarProcessadoresCadastros(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   return p;
