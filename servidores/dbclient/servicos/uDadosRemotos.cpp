@@ -90,12 +90,14 @@ public:
     if (op == "GetData") {
       const auto bytes = leitor.Binario();
       leitor.Fim();
-      const PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
+      PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
       ExigirSessao(pedido.Tabela);
       auto pacotes = NaTransacao(
           pedido.Tabela,
           [&](MotorServidor& m, bd::TTransacao& t) {
-            return pedido.Tabela == kConsulta ? Consulta(m, t) : m.Abrir(pedido);
+            if (pedido.Tabela == kConsulta) return Consulta(m, t);
+            ConferirAberturaFlags(dm_, m, pedido);
+            return m.Abrir(pedido);
           },
           pedido.Tabela == kConsulta);
       c_.Resposta(op + "Response").Binario(CodificarPacotes(pacotes));

@@ -70,7 +70,58 @@ tabelas::Processador LigacaoOperacao(TdmPrincipal& dm, const char* nome, const c
           }};
 }
 
+// The session's company or one it manages (EMPRESAS.CODIGOINSTANCIA).
+bool EmpresaGerida(MotorServidor& m, long long empresa) {
+  const long long propria = m.Contexto().CodigoEmpresa;
+  if (empresa == propria) return true;
+  bd::TComando q(m.Transacao(), "SELECT FIRST 1 1 FROM EMPRESAS WHERE CODIGO = :CODIGO AND CODIGOINSTANCIA = :EMPRESA");
+  q.SetInt64("CODIGO", empresa);
+  q.SetInt64("EMPRESA", propria);
+  q.Executar();
+  const bool achou = q.Proximo();
+  q.Fechar();
+  return achou;
+}
+
+long long Parametro(const tabelas::PedidoAbertura& p, std::string_view nome) {
+  for (const auto& x : p.Parametros)
+    if (x.Nome == nome) return x.Conteudo.Nulo() ? 0 : static_cast<long long>(x.Conteudo.ComoInteiro());
+  return 0;
+}
+
+// The company of an operation (-1 when there is none).
+long long EmpresaDaOperacao(MotorServidor& m, long long operacao) {
+  bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM OPERACOES WHERE CODIGO = :CODIGO");
+  q.SetInt64("CODIGO", operacao);
+  q.Executar();
+  const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+  q.Fechar();
+  return empresa;
+}
+
 }  // namespace
+
+void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAbertura& pedido) {
+  const std::string& t = pedido.Tabela;
+  if (t != "Flags.Empresas" && t != "Flags.Operacoes" && t != "Flags.Status") return;
+  const bool todas = m.Contexto().Permitido && m.Contexto().Permitido({"administrador-operadora"});
+  std::erase_if(pedido.Parametros, [](const tabelas::Parametro& p) { return p.Nome == "TODAS"; });
+  pedido.Parametros.push_back({"TODAS", tabelas::Valor(todas ? 1 : 0)});
+  if (todas) return;
+  long long empresa = 0;
+  long long operacao = 0;
+  if (t == "Flags.Empresas") {
+    empresa = Parametro(pedido, "CODIGO_EMPRESA");
+  } else {
+    operacao = Parametro(pedido, t == "Flags.Operacoes" ? "CODIGO_OPERACAO" : "CODIGOOPERACAO");
+    if (operacao != 0) empresa = EmpresaDaOperacao(m, operacao);
+  }
+  if (empresa == 0 || EmpresaGerida(m, empresa)) return;
+  dm.Log().Adicionar(fmt::format("{}: empresa {} (operação {}) recusada para a empresa {}", t, empresa, operacao,
+                                 m.Contexto().CodigoEmpresa),
+                     false, {}, stError);
+  throw EDatabaseError(fmt::format("{}: the company's flags cannot be read", t));
+}
 
 void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm) {
   // The lists delete by marking; the editors write. Every one of these tables is a company
@@ -90,6 +141,12 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["OperacoesTiposClientes.Lista"] =
       LigacaoOperacao(dm, "bp_OperacoesTiposClientes", "bp.OperacoesTiposClientes.Delete");
   p["OperacoesTiposRef.Lista"] = LigacaoOperacao(dm, "bp_OperacoesTiposRef", "bp.OperacoesTiposRef.Delete");
+  // The flag catalogue is shared by every company (written only by administrators of the
+  // operating company, by the rights map); its rows and the assignments are marked, never deleted.
+  p["Flags.Tecnologias"] = {.Nome = "bp_FlagsTecnologia"};
+  p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
+  p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
+  p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
 }
 
 }  // namespace dbclient

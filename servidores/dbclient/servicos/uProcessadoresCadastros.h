@@ -14,4 +14,10 @@ class TdmPrincipal;
 
 void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm);
 
+// Before a flag assignment table opens ("Flags.Empresas", "Flags.Operacoes", "Flags.Status"):
+// the rows of every company (TODAS) only for administrators of the operating company, whatever
+// the client sent; anyone else gets those of the session's company and the companies it
+// manages, and a company or operation outside them is refused and logged.
+void ConferirAberturaFlags(TdmPrincipal& dm, tabelas::MotorServidor& m, tabelas::PedidoAbertura& pedido);
+
 }  // namespace dbclient

@@ -31,11 +31,13 @@
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
 
 using namespace teste_cli;
+using teste_cadastros::NoEditor;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 namespace fs = std::filesystem;
@@ -53,28 +55,6 @@ std::string Png(size_t tamanho = 0) {
   return r;
 }
 
-// While alive, runs `acao` once on each editor of class E that becomes the active modal window.
-template <class E>
-class NoEditor {
-public:
-  explicit NoEditor(std::function<void(E&)> acao) : acao_(std::move(acao)) {
-    vigia_.setInterval(5);
-    QObject::connect(&vigia_, &QTimer::timeout, [this] {
-      auto* e = qobject_cast<E*>(QApplication::activeModalWidget());
-      if (!e || !e->isVisible() || e->property("visto").toBool()) return;
-      e->setProperty("visto", true);
-      ++vezes;
-      acao_(*e);
-    });
-    vigia_.start();
-  }
-  int vezes = 0;
-
-private:
-  std::function<void(E&)> acao_;
-  QTimer vigia_;
-};
-
 // Selects the grid's row whose field holds the value (the table's cursor follows at the move).
 bool Selecionar(QTableView* grade, tabelas::Tabela& t, const char* campo, const char* valor) {
   if (!t.Localizar(campo, {tabelas::Valor(valor)})) return false;
@@ -82,10 +62,9 @@ bool Selecionar(QTableView* grade, tabelas::Tabela& t, const char* campo, const 
   return true;
 }
 
-class CadastrosTipos : public Nucleo {
+class CadastrosTipos : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_cadastros_tipos"; }
-  bool PonteCompartilhada() const override { return true; }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -127,30 +106,6 @@ protected:
           "AND TAG IN (1, 2)"})
       Executar(sql);
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
   // The list opened from its menu item.
   template <class L>
   L* AbrirLista(const char* item, const char* nome) {
@@ -170,8 +125,6 @@ protected:
     std::ofstream(p, std::ios::binary | std::ios::trunc) << conteudo;
     return p;
   }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(CadastrosTipos);
 
