@@ -199,22 +199,22 @@ bool TfrmFlags::Selecionar(const QString& posicao) {
 
 std::unique_ptr<TFolha> TfrmFlags::FolhaDoCatalogo(const QString& posicao) {
   tabelas::Tabela& c = qryFlags();
-  const int pos = c.IndiceCampo("POSICAO_ARVORE");
-  for (int n = 1; n <= c.QuantidadeRegistros(); ++n) {
-    if (Texto(c, n, pos) != posicao) continue;
+  const auto achada = linhaPorPosicao_.constFind(posicao);
+  if (achada != linhaPorPosicao_.cend()) {
+    const int n = *achada;
+    const TCamposCatalogo& k = campos_;
     auto f = std::make_unique<TFolha>();
-    f->Codigo = Inteiro(c, n, c.IndiceCampo("CODIGO"));
+    f->Codigo = Inteiro(c, n, k.Codigo);
     f->CodigoFlag = f->Codigo;
-    f->Descricao = Texto(c, n, c.IndiceCampo("DESCRICAO"));
+    f->Descricao = Texto(c, n, k.Descricao);
     f->Posicao = posicao;
-    f->PosicaoVetor = Inteiro(c, n, c.IndiceCampo("POSICAO_VETOR"));
-    f->Tipo = Inteiro(c, n, c.IndiceCampo("TIPO"));
-    f->NivelInformado = !c.ValorNaLinha(n, c.IndiceCampo("NIVEL")).Nulo();
-    f->Nivel = Inteiro(c, n, c.IndiceCampo("NIVEL"));
-    f->Apagado = Texto(c, n, c.IndiceCampo("APAGADO")) == "T";
-    f->FlagEquipamento = Texto(c, n, c.IndiceCampo("FLAG_EQUIPAMENTO")) == "T";
-    f->Habilitado = std::any_of(elementos_.begin(), elementos_.end(),
-                                [&](const TElementos& e) { return e.CodigoFlagLiberada == f->Codigo; });
+    f->PosicaoVetor = Inteiro(c, n, k.Vetor);
+    f->Tipo = Inteiro(c, n, k.Tipo);
+    f->NivelInformado = k.Nivel >= 0 && !c.ValorNaLinha(n, k.Nivel).Nulo();
+    f->Nivel = Inteiro(c, n, k.Nivel);
+    f->Apagado = Texto(c, n, k.Apagado) == "T";
+    f->FlagEquipamento = Texto(c, n, k.Equipamento) == "T";
+    f->Habilitado = habilitados_.contains(f->Codigo);
     return f;
   }
   return nullptr;
@@ -262,6 +262,17 @@ void TfrmFlags::MontarArvore() {
     }
   }
   c.OrdenarPor("POSICAO_ARVORE");
+  habilitados_.clear();
+  for (const auto& e : elementos_) habilitados_.insert(e.CodigoFlagLiberada);
+  campos_ = {
+      c.IndiceCampo("CODIGO"), c.IndiceCampo("DESCRICAO"), c.IndiceCampo("POSICAO_VETOR"),   c.IndiceCampo("TIPO"),
+      c.IndiceCampo("NIVEL"),  c.IndiceCampo("APAGADO"),   c.IndiceCampo("FLAG_EQUIPAMENTO")};
+  linhaPorPosicao_.clear();
+  {
+    const int pos = c.IndiceCampo("POSICAO_ARVORE");
+    for (int n = c.QuantidadeRegistros(); n >= 1; --n)
+      linhaPorPosicao_.insert(Texto(c, n, pos), n);  // the first row of a position wins
+  }
   if (modo_ == TModoFlags::Tecnologia || modo_ == TModoFlags::Empresa) {
     const int pos = c.IndiceCampo("POSICAO_ARVORE"), apagado = c.IndiceCampo("APAGADO");
     for (int n = 1; n <= c.QuantidadeRegistros(); ++n)
@@ -359,12 +370,12 @@ QString TfrmFlags::Legenda(const TFolha& f) const {
 
 void TfrmFlags::Desenhar() {
   // The enabled flags in bold.
+  QFont negrito = trvFlags->font();
+  negrito.setBold(true);
   for (const auto& f : folhas_) {
     if (!f->No) continue;
     f->No->setText(0, Legenda(*f));
-    QFont fonte = trvFlags->font();
-    fonte.setBold(f->Habilitado);
-    f->No->setFont(0, fonte);
+    if (f->Habilitado) f->No->setFont(0, negrito);
   }
 }
 

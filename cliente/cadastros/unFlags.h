@@ -10,6 +10,8 @@
 // the catalogue's changes stay in the screen's (or the owner's) catalogue table until saved.
 // "&Cancelar" undoes only what was changed while the screen was shown.
 #include <QDialog>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <map>
@@ -141,6 +143,12 @@ private:
     tabelas::Valor Nivel;
   };
   std::map<int, std::optional<TEstadoLiberacao>> iniciais_;
+  // Made at each building of the tree: the catalogue row of each position, the enabled flags.
+  QHash<QString, int> linhaPorPosicao_;
+  struct TCamposCatalogo {
+    int Codigo = -1, Descricao = -1, Vetor = -1, Tipo = -1, Nivel = -1, Apagado = -1, Equipamento = -1;
+  } campos_;
+  QSet<int> habilitados_;
   bool mostrado_ = false;
 };
 
