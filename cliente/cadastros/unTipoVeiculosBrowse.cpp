@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
 
@@ -21,11 +22,13 @@ void RegistrarCadastros() {
   TfrmFormSkinMDI::RegistrarClasse("TfrmTipoVeiculosBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmTipoVeiculosBrowse(dono); });
   RegistrarCadastrosTipos();
+  RegistrarTecnologias();
 }
 
 void RemoverCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTipoVeiculosBrowse");
   RemoverCadastrosTipos();
+  RemoverTecnologias();
 }
 
 }  // namespace cliente

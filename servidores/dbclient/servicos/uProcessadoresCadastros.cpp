@@ -144,6 +144,11 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   // The flag catalogue is shared by every company (written only by administrators of the
   // operating company, by the rights map); its rows and the assignments are marked, never deleted.
   p["Flags.Tecnologias"] = {.Nome = "bp_FlagsTecnologia"};
+  // Technologies and their device types, shared by every company as the flags are; a device
+  // type is marked deleted by its editor, a technology by the list.
+  p["Tecnologias.Browse"] = {.Nome = "bp_Tecnologias", .ComandoExclusao = "bp.Tecnologias.Delete"};
+  p["Tecnologias.Edita"] = {.Nome = "bp_Tecnologias", .ComandoExclusao = "bp.Tecnologias.Delete"};
+  p["Tecnologias.TiposDispositivos"] = {.Nome = "bp_TiposDispositivos"};
   p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
