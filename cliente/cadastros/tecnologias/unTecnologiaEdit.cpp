@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRegularExpressionValidator>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -56,6 +58,8 @@ bool TInterface::Inserir() {
   if (ObterTexto().trimmed().isEmpty() || !Tabela) return false;
   QTreeWidgetItem* pai = Formulario->NoSelecionado();
   Tabela->Acrescentar();
+  // A temporary key, so that rows added below this one before the save follow it.
+  Tabela->DefinirValor("CODIGO", Valor(static_cast<long long>(Tabela->ProximaChaveTemporaria())));
   GravarCampos();
   if (Tabela->IndiceCampo("POSICAO") >= 0) Tabela->DefinirValor("POSICAO", Valor(pai ? pai->childCount() : 0));
   Tabela->Gravar();
@@ -147,7 +151,159 @@ void TTipoDispositivo::GravarCampos() {
   }
 }
 
+const QStringList& TEvento::TiposEvento() {
+  static const QStringList t = {"DIN", "HNC", "EPC", "SPC", "CPC", "NPI", "NPF", "DII", "DIF"};
+  return t;
+}
+
+const QStringList& TEvento::LegendasTiposEvento() {
+  static const QStringList t = {
+      "Dinâmico",       "Horário não Comprido",      "Entrada em PC",          "Saída de PC",
+      "Check Point PC", "Notificação Parada Início", "Notificação Parada Fim", "Disponível Inicio",
+      "Disponível Fim"};
+  return t;
+}
+
+QString TEvento::ObterTexto() {
+  const QString d = TInterface::ObterTexto();
+  return d.isEmpty() ? d
+                     : QString("%1 » [%2] %3").arg(d, Identificador, DispararAlarme ? "Disponível para alarme" : "");
+}
+
+bool TEvento::Dialogo() {
+  TfrmInformarEventos d(Formulario);
+  d.DefinirLista(Tabela, Modo);
+  const bool novo = Modo == 3;
+  d.edtDescricao->setText(Descricao);
+  d.cbxInstanciaExecucao->setCurrentIndex(novo ? 0 : InstanciaExecucao);
+  if (!novo) {
+    d.edtIdentificador->setText(Identificador);
+    d.edtEventoConcatenado->setText(EventoConcatenado);
+    // An unknown type opens on the first.
+    d.cbxTipoEvento->setCurrentIndex(std::max<qsizetype>(0, TiposEvento().indexOf(TipoEvento)));
+    d.cbxDispararAlarme->setChecked(DispararAlarme);
+    d.cbxMostrarVelocidade->setEnabled(DispararAlarme);
+    d.cbxMostrarVelocidade->setChecked(MostrarVelocidade);
+    d.ckInvisivel->setChecked(VisivelEventos);
+    d.ckPcs->setChecked(VisivelPC);
+    d.ckRotas->setChecked(VisivelRTS);
+    d.ckCes->setChecked(VisivelCES);
+  }
+  if (d.exec() != QDialog::Accepted || d.edtDescricao->text().trimmed().isEmpty()) return false;
+  Descricao = d.edtDescricao->text().trimmed();
+  EventoConcatenado = d.edtEventoConcatenado->text().trimmed();
+  Identificador = novo ? d.edtIdentificador->text().trimmed() : d.edtIdentificador->text();
+  bool numero = false;
+  Endereco = Identificador.trimmed().toInt(&numero);
+  if (!numero) Endereco = 0;
+  DispararAlarme = d.cbxDispararAlarme->isChecked();
+  MostrarVelocidade = d.cbxMostrarVelocidade->isChecked();
+  VisivelEventos = d.ckInvisivel->isChecked();
+  VisivelPC = d.ckPcs->isChecked();
+  VisivelRTS = d.ckRotas->isChecked();
+  VisivelCES = d.ckCes->isChecked();
+  InstanciaExecucao = std::max(0, d.cbxInstanciaExecucao->currentIndex());
+  TipoEvento = TiposEvento().value(d.cbxTipoEvento->currentIndex());
+  return true;
+}
+
+bool TEvento::Novo() { return Dialogo(); }
+bool TEvento::Editar() { return Dialogo(); }
+
+bool TEvento::Apagar() {
+  auto* dm = ServicosListas().Modulo;
+  try {
+    if (dm && dm->ServidorDB().PossuiDependenciaEvento(Codigo) &&
+        Confirmar("Existem Alarmes cadastrados com este evento! Deseja apagar?", Formulario) != 1)
+      return false;
+  } catch (const std::exception& e) {
+    // Without the answer the event stays.
+    if (ServicosListas().Log) ServicosListas().Log("frmTecnologiaEdit.TEvento.Apagar", &e);
+    return false;
+  }
+  return TInterface::Apagar();
+}
+
+void TEvento::GravarCampos() {
+  auto sn = [](bool b) { return Valor(b ? "T" : "F"); };
+  Tabela->DefinirValor("DESCRICAO", Valor(Descricao.toStdString()));
+  Tabela->DefinirValor("ENDERECO", Valor(std::to_string(Endereco)));
+  Tabela->DefinirValor("EVENTO_CONCATENADO",
+                       EventoConcatenado.isEmpty() ? Valor() : Valor(EventoConcatenado.toStdString()));
+  Tabela->DefinirValor("IDENTIFICADOR", Valor(Identificador.toStdString()));
+  Tabela->DefinirValor("DISPARAR_ALARME", sn(DispararAlarme));
+  Tabela->DefinirValor("MOSTRARVELOCIDADE_ALARME", sn(MostrarVelocidade));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_EVENTOS", sn(VisivelEventos));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_PC", sn(VisivelPC));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_RTS", sn(VisivelRTS));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_CES", sn(VisivelCES));
+  Tabela->DefinirValor("INSTANCIAEXECUCAO", Valor(std::string(1, kInstancias[InstanciaExecucao % 3])));
+  Tabela->DefinirValor("TIPOEVENTO", Valor(TipoEvento.isEmpty() ? "DIN" : TipoEvento.toStdString()));
+  if (Tabela->Estado() == tabelas::EstadoTabela::Insercao) {
+    Tabela->DefinirValor("APAGADO", Valor("F"));
+    Tabela->DefinirValor("INATIVO", Valor("F"));
+  }
+}
+
 }  // namespace itens_tecnologia
+
+TfrmInformarEventos::TfrmInformarEventos(QWidget* dono) : TfrmInformarDescricao(dono) {
+  setWindowTitle("Informar Dados do Evento");
+  disconnect(edtDescricao, &QLineEdit::textEdited, this, nullptr);
+  auto* g = new QGridLayout;
+  auto* digitos = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
+  auto edit = [&](int linha, const char* rotulo, const char* nome) {
+    g->addWidget(new QLabel(rotulo, this), linha, 0);
+    auto* e = new QLineEdit(this);
+    e->setObjectName(nome);
+    e->setMaxLength(10);
+    e->setValidator(digitos);  // digits only
+    g->addWidget(e, linha, 1);
+    return e;
+  };
+  edtIdentificador = edit(0, "Identificador", "edtIdentificador");
+  g->addWidget(new QLabel("Instância de Execução", this), 1, 0);
+  cbxInstanciaExecucao = new QComboBox(this);
+  cbxInstanciaExecucao->setObjectName("cbxInstanciaExecucao");
+  cbxInstanciaExecucao->addItems({"ZORO", "Servidor", "ZORO e Servidor"});
+  g->addWidget(cbxInstanciaExecucao, 1, 1);
+  g->addWidget(new QLabel("Tipo do Evento", this), 2, 0);
+  cbxTipoEvento = new QComboBox(this);
+  cbxTipoEvento->setObjectName("cbxTipoEvento");
+  cbxTipoEvento->addItems(itens_tecnologia::TEvento::LegendasTiposEvento());
+  cbxTipoEvento->setCurrentIndex(-1);
+  g->addWidget(cbxTipoEvento, 2, 1);
+  edtEventoConcatenado = edit(3, "Evento Concatenado", "edtEventoConcatenado");
+  auto caixa = [&](int linha, const char* legenda, const char* nome) {
+    auto* c = new QCheckBox(legenda, this);
+    c->setObjectName(nome);
+    g->addWidget(c, linha, 0, 1, 2);
+    return c;
+  };
+  cbxDispararAlarme = caixa(4, "Disponível para alarmes", "cbxDispararAlarme");
+  cbxMostrarVelocidade = caixa(5, "Mostrar Velocidade no alarme", "cbxMostrarVelocidade");
+  cbxMostrarVelocidade->setEnabled(false);
+  ckInvisivel = caixa(6, "Visível para planos de viagem - Eventos", "ckInvisivel");
+  ckPcs = caixa(7, "Visível para planos de viagem - PCS", "ckPcs");
+  ckRotas = caixa(8, "Visível para planos de viagem - RTS", "ckRotas");
+  ckCes = caixa(9, "Visível para planos de viagem - CES", "ckCes");
+  if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertLayout(v->count() - 1, g);
+  connect(cbxDispararAlarme, &QCheckBox::clicked, this, [this](bool marcado) {
+    cbxMostrarVelocidade->setEnabled(marcado);
+    if (!marcado) cbxMostrarVelocidade->setChecked(false);
+  });
+  disconnect(btnSalvar, &QPushButton::clicked, this, nullptr);
+  connect(btnSalvar, &QPushButton::clicked, this, [this] { Salvar(); });
+}
+
+void TfrmInformarEventos::Salvar() {
+  if (cbxTipoEvento->currentIndex() < 0) {
+    Mensagem("Informe o tipo do evento.", this);
+    cbxTipoEvento->setFocus();
+    return;
+  }
+  btnSalvarClick();
+}
 
 TfrmInformarDispositivo::TfrmInformarDispositivo(QWidget* dono) : TfrmInformarDescricao(dono) {
   setWindowTitle("Dados do Dispositivo");
@@ -183,6 +339,8 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   qryTecnologias_ = std::make_unique<tabelas::Tabela>("Tecnologias.Edita", FonteCadastros());
   qryTiposDispositivos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivos", FonteCadastros());
   qryTiposDispositivos_->DefinirMestre(*qryTecnologias_, "CODIGO", "CODIGOTECNOLOGIA");
+  qryEventos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosEventos", FonteCadastros());
+  qryEventos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
   qryFlags_ = std::make_unique<tabelas::Tabela>("Flags.Tecnologias", FonteCadastros());
   DefinirTabela(qryTecnologias_.get());
   qryTecnologias_->AoNovoRegistro = [](tabelas::Tabela& t) {
@@ -268,6 +426,20 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
     PosicionarTipoDispositivo(NoSelecionado());
     ApagarItem();
   });
+  actAtivarEvento = acao("actAtivarEvento", "Desativar Evento", 3, [this] {
+    PosicionarEvento(NoSelecionado());
+    if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
+  });
+  actEditarEvento = acao("actEditarEvento", "Editar Evento", 3, [this] {
+    PosicionarEvento(NoSelecionado());
+    EditarItem();
+  });
+  actApagarEvento = acao("actApagarEvento", "Apagar Evento", 3, [this] {
+    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+    PosicionarEvento(NoSelecionado());
+    ApagarItem();
+  });
+  actInserirEvento = acao("actInserirEvento", "Inserir Evento", 6, [this] { actInserirEventoExecute(); });
   connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     trvDispositivos->setCurrentItem(trvDispositivos->itemAt(p));
     if (!trvDispositivos->itemAt(p)) trvDispositivos->clearSelection();
@@ -336,8 +508,29 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
     d->Inativo = TextoCampo(t, "INATIVO") == "T";
     const bool ativo = !d->Inativo;
     QTreeWidgetItem* no = AdicionarNo(arvore, raiz, Guardar(std::move(d)));
-    if (pastas && ativo)
-      for (const char* p : kPastas) AdicionarPasta(no, p);
+    if (!pastas || !ativo) continue;
+    for (const char* p : kPastas) AdicionarPasta(no, p);
+    auto& ev = *qryEventos_;
+    for (ev.Primeiro(); !ev.Eof(); ev.Proximo()) {
+      auto e = std::make_unique<TEvento>();
+      e->Tabela = &ev;
+      e->Codigo = InteiroCampo(ev, "CODIGO");
+      e->Descricao = TextoCampo(ev, "DESCRICAO");
+      e->Identificador = TextoCampo(ev, "IDENTIFICADOR");
+      e->Inativo = TextoCampo(ev, "INATIVO") == "T";
+      e->EventoConcatenado = TextoCampo(ev, "EVENTO_CONCATENADO");
+      e->TipoEvento = TextoCampo(ev, "TIPOEVENTO");
+      e->Endereco = TextoCampo(ev, "ENDERECO").toInt();
+      e->DispararAlarme = TextoCampo(ev, "DISPARAR_ALARME") == "T";
+      e->MostrarVelocidade = TextoCampo(ev, "MOSTRARVELOCIDADE_ALARME") == "T";
+      e->VisivelEventos = TextoCampo(ev, "VISIVEL_PLANOVIAGEM_EVENTOS") != "F";
+      e->VisivelPC = TextoCampo(ev, "VISIVEL_PLANOVIAGEM_PC") != "F";
+      e->VisivelRTS = TextoCampo(ev, "VISIVEL_PLANOVIAGEM_RTS") != "F";
+      e->VisivelCES = TextoCampo(ev, "VISIVEL_PLANOVIAGEM_CES") != "F";
+      e->InstanciaExecucao =
+          std::max<qsizetype>(0, QString(TEvento::kInstancias).indexOf(TextoCampo(ev, "INSTANCIAEXECUCAO")));
+      AdicionarNo(arvore, no->child(0), Guardar(std::move(e)));
+    }
   }
 }
 
@@ -411,6 +604,22 @@ void TfrmTecnologiaEdit::PosicionarTipoDispositivo(QTreeWidgetItem* no) {
   LocalizarRegistro(*qryTiposDispositivos_, no);
 }
 
+void TfrmTecnologiaEdit::PosicionarEvento(QTreeWidgetItem* no) {
+  // The grandparent's device type, then the event among its events.
+  if (!no || !no->parent()) return;
+  PosicionarTipoDispositivo(no->parent()->parent());
+  LocalizarRegistro(*qryEventos_, no);
+}
+
+void TfrmTecnologiaEdit::actInserirEventoExecute() {
+  QTreeWidgetItem* pasta = NoSelecionado();
+  if (Pasta(pasta) != kPastas[0]) return;
+  PosicionarTipoDispositivo(pasta->parent());
+  auto e = std::make_unique<TEvento>();
+  e->Tabela = qryEventos_.get();
+  InserirItem(std::move(e), pasta);
+}
+
 void TfrmTecnologiaEdit::MostrarAcoes(int grupo) {
   for (QAction* a : pmDispositivos->actions())
     if (const int tag = a->property("Tag").toInt(); tag != 0) a->setVisible(tag == grupo);
@@ -427,6 +636,15 @@ bool TfrmTecnologiaEdit::MostrarMenuDispositivos() {
   if (dynamic_cast<TTipoDispositivo*>(item)) {
     MostrarAcoes(2);
     actAtivarDispositivo->setText(item->Inativo ? "Ativar Dispositivo" : "Desativar Dispositivo");
+    return true;
+  }
+  if (dynamic_cast<TEvento*>(item)) {
+    MostrarAcoes(3);
+    actAtivarEvento->setText(item->Inativo ? "Ativar Evento" : "Desativar Evento");
+    return true;
+  }
+  if (Pasta(no) == kPastas[0]) {
+    MostrarAcoes(6);
     return true;
   }
   return false;
@@ -514,6 +732,7 @@ bool TfrmTecnologiaEdit::MoverNo(QTreeWidget* arvore, QTreeWidgetItem* arrastado
   for (int p = std::min(i, t); p <= std::max(i, t); ++p)
     if (TInterface* item = Item(pai->child(p))) {
       if (dynamic_cast<TTipoDispositivo*>(item)) PosicionarTipoDispositivo(pai->child(p));
+      if (dynamic_cast<TEvento*>(item)) PosicionarEvento(pai->child(p));
       GravarPosicao(*item, p);
     }
   arvore->setCurrentItem(arrastado);

@@ -16,6 +16,7 @@
 #include "plataforma/tabelas/tabela.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QMenu;
 class QAction;
@@ -84,6 +85,31 @@ private:
   bool Dialogo();
 };
 
+// An event of a device type.
+class TEvento : public TInterface {
+public:
+  // The event type codes in the dialog's order, and their captions.
+  static const QStringList& TiposEvento();
+  static const QStringList& LegendasTiposEvento();
+  static constexpr const char* kInstancias = "VSA";  // execution: ZORO, server, both
+
+  int Endereco = 0;
+  QString EventoConcatenado, TipoEvento;
+  bool DispararAlarme = false, MostrarVelocidade = false;
+  bool VisivelEventos = true, VisivelPC = true, VisivelRTS = true, VisivelCES = true;
+  int InstanciaExecucao = 0;
+  QString ObterTexto() override;
+  bool Editar() override;
+  bool Apagar() override;
+
+protected:
+  bool Novo() override;
+  void GravarCampos() override;
+
+private:
+  bool Dialogo();
+};
+
 }  // namespace itens_tecnologia
 
 // The device type's dialog: the description (as typed), nickname, tracker, identifier, header.
@@ -94,6 +120,18 @@ public:
   explicit TfrmInformarDispositivo(QWidget* dono);
   QLineEdit *edtApelido, *edtIdentificador, *edtCabecalho;
   QCheckBox* cbxRastreador;
+};
+
+// The event's dialog.
+class TfrmInformarEventos : public TfrmInformarDescricao {
+  Q_OBJECT
+
+public:
+  explicit TfrmInformarEventos(QWidget* dono);
+  QLineEdit *edtIdentificador, *edtEventoConcatenado;
+  QComboBox *cbxInstanciaExecucao, *cbxTipoEvento;
+  QCheckBox *cbxDispararAlarme, *cbxMostrarVelocidade, *ckInvisivel, *ckPcs, *ckRotas, *ckCes;
+  void Salvar();
 };
 
 class TfrmTecnologiaEdit : public TfrmFormSkinEdit {
@@ -110,9 +148,11 @@ public:
   QWidget* pgFlags = nullptr;
   QMenu* pmDispositivos;
   QAction *actInserirDispositivo, *actAtivarDispositivo, *actEditarDispositivo, *actApagarDispositivo;
+  QAction *actInserirEvento, *actAtivarEvento, *actEditarEvento, *actApagarEvento;
 
   tabelas::Tabela& qryTecnologias() { return *qryTecnologias_; }
   tabelas::Tabela& qryTiposDispositivos() { return *qryTiposDispositivos_; }
+  tabelas::Tabela& qryEventos() { return *qryEventos_; }
   tabelas::Tabela& qryFlags() { return *qryFlags_; }
   TfrmFlags* Flags() const { return flags_; }
 
@@ -130,6 +170,8 @@ public:
   void GravarPosicao(itens_tecnologia::TInterface& item, int posicao);
   void LocalizarRegistro(tabelas::Tabela& t, QTreeWidgetItem* no);
   void PosicionarTipoDispositivo(QTreeWidgetItem* no);
+  void PosicionarEvento(QTreeWidgetItem* no);
+  void actInserirEventoExecute();
   // Menu 1 set for the selected node; false when it does not open.
   bool MostrarMenuDispositivos();
   void MostrarAcoes(int grupo);
@@ -151,7 +193,7 @@ private:
   void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas);
   void AoTrocarAba();
 
-  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryFlags_;
+  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryFlags_;
   std::vector<std::unique_ptr<itens_tecnologia::TInterface>> itens_;
   TfrmFlags* flags_ = nullptr;
   bool mostrado_ = false;

@@ -5,6 +5,7 @@
 // on the "Flags" tab survive leaving it and go with the save; the list hides search and print.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,9 +32,13 @@ protected:
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
     std::vector<std::string> sql = {
+        "DELETE FROM DISPOSITIVOS_EVENTOS WHERE CODIGOTIPODISPOSITIVO IN (SELECT D.CODIGO FROM TIPOS_DISPOSITIVOS D "
+        "JOIN TECNOLOGIAS T ON T.CODIGO = D.CODIGOTECNOLOGIA WHERE T.DESCRICAO = 'TEC TESTE' OR T.CODIGO = 9501) OR CODIGO BETWEEN 9511 AND 9513",
         "DELETE FROM TIPOS_DISPOSITIVOS WHERE CODIGOTECNOLOGIA IN (SELECT CODIGO FROM TECNOLOGIAS WHERE DESCRICAO = "
         "'TEC TESTE' OR CODIGO = 9501)",
         "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9501",
+        "DELETE FROM ALARMES_EVENTOS WHERE CODIGO = 9501",
+
         "DELETE FROM TECNOLOGIAS WHERE DESCRICAO = 'TEC TESTE' OR CODIGO = 9501",
         "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, ENVIAR_PLANOVIAGEM, TEMPOREAL_INTELIGENTE, "
         "APAGADO) VALUES (9501, 'TEC ORDEM', '95', 'F', 'F', 'F')"};
@@ -44,6 +49,15 @@ protected:
                       "RASTREADOR, POSICAO, IDENTIFICADOR, INATIVO, APAGADO) VALUES ({}, 9501, '{}', 'T{}', "
                       "'F', {}, '0{}', 'F', 'F')",
                       9501 + i, tipos[i], i, i, i));
+    // Three events of the first device type; an alarm configuration uses the first.
+    const char* eventos[] = {"IGNICAO LIGADA", "IGNICAO DESLIGADA", "PANICO"};
+    for (int i = 0; i < 3; ++i)
+      sql.push_back(
+          fmt::format("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                      "DESCRICAO, TIPOEVENTO, ENDERECO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES "
+                      "({}, 9501, '{}', '{}', 'DIN', '{}', 'T', {}, 'F', 'F')",
+                      9511 + i, 20 + i, eventos[i], 20 + i, i));
+    sql.push_back("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOEVENTO) VALUES (9501, 9511)");
     teste_cli::ExecutarLote(texto, sql);
   }
   std::unique_ptr<TfrmTecnologiaEdit> Abrir(int codigo, int modo) {
@@ -92,6 +106,26 @@ TEST_F(Tecnologias, NovaTecnologiaComDispositivoSalvaEAvisaOServidor) {
   ASSERT_EQ(tipo->childCount(), 3);
   EXPECT_EQ(tipo->child(2)->text(0), "Envio de Plano de Viagem");
   ASSERT_EQ(e->trvCg->topLevelItem(0)->childCount(), 1);
+  // An event under the new device type: no type refused, then identifier 0012.
+  Selecionar(e->trvDispositivos, tipo->child(0));
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  EXPECT_TRUE(e->actInserirEvento->isVisible());
+  {
+    TRespondedor respondedor;
+    NoEditor<cliente::TfrmInformarEventos> d([](cliente::TfrmInformarEventos& d) {
+      QTest::keyClicks(d.edtDescricao, "IGNICAO");
+      QTest::keyClicks(d.edtIdentificador, "00a12");
+      EXPECT_EQ(d.edtIdentificador->text(), "0012");
+      d.Salvar();
+      d.cbxTipoEvento->setCurrentIndex(0);
+      d.Salvar();
+    });
+    e->actInserirEventoExecute();
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Informe o tipo do evento."});
+  }
+  ASSERT_EQ(tipo->child(0)->childCount(), 1);
+  EXPECT_EQ(tipo->child(0)->child(0)->text(0), "IGNICAO » [0012] ");
   // A picture of the editor for a person to look at, when asked for.
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     e->trvDispositivos->expandAll();
@@ -106,6 +140,12 @@ TEST_F(Tecnologias, NovaTecnologiaComDispositivoSalvaEAvisaOServidor) {
                   "TIPOS_DISPOSITIVOS WHERE CODIGOTECNOLOGIA = " +
                   codigo),
             "Unidade:UN:00:0:F");
+  EXPECT_EQ(
+      Texto("SELECT E.IDENTIFICADOR || ':' || E.ENDERECO || ':' || COALESCE(E.EVENTO_CONCATENADO, 'null') || ':' "
+            "|| E.TIPOEVENTO || ':' || E.INSTANCIAEXECUCAO FROM DISPOSITIVOS_EVENTOS E JOIN TIPOS_DISPOSITIVOS D ON "
+            "D.CODIGO = E.CODIGOTIPODISPOSITIVO WHERE D.CODIGOTECNOLOGIA = " +
+            codigo),
+      "0012:12:null:DIN:V");
 }
 
 TEST_F(Tecnologias, CabecalhoObrigatorioEUnico) {
@@ -169,6 +209,36 @@ TEST_F(Tecnologias, ControlArrastaTiposEApagarPerguntaDuasVezes) {
   EXPECT_EQ(Texto("SELECT LIST(DESCRICAO || ':' || POSICAO || ':' || APAGADO, ',') FROM (SELECT DESCRICAO, POSICAO, "
                   "APAGADO FROM TIPOS_DISPOSITIVOS WHERE CODIGOTECNOLOGIA = 9501 ORDER BY CODIGO)"),
             "PRIMEIRO:2:F,SEGUNDO:0:T,TERCEIRO:1:F");
+}
+
+TEST_F(Tecnologias, EventosReordenadosEApagarEventoDeAlarmePerguntaDuasVezes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(9501, 1);
+  QTreeWidgetItem* pasta = e->trvDispositivos->topLevelItem(0)->child(0)->child(0);
+  ASSERT_EQ(e->Pasta(pasta), "Eventos");
+  ASSERT_EQ(pasta->childCount(), 3);
+  Selecionar(e->trvDispositivos, pasta->child(0));
+  QTest::keyPress(e->trvDispositivos, Qt::Key_Control);
+  ASSERT_TRUE(e->MoverNo(e->trvDispositivos, pasta->child(0), pasta->child(2)));
+  QTest::keyRelease(e->trvDispositivos, Qt::Key_Control);
+  // The alarm's event asks again after the first question; the others once.
+  TRespondedor respondedor({"OK", "Cancelar", "OK"});
+  QTreeWidgetItem* alarme = pasta->child(2);
+  Selecionar(e->trvDispositivos, alarme);
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  EXPECT_TRUE(e->actApagarEvento->isVisible());
+  e->actApagarEvento->trigger();
+  EXPECT_EQ(pasta->childCount(), 3);
+  Selecionar(e->trvDispositivos, pasta->child(0));
+  e->actApagarEvento->trigger();
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Deseja apagar o registro selecionado?",
+                                               "Existem Alarmes cadastrados com este evento! Deseja apagar?",
+                                               "Deseja apagar o registro selecionado?"}));
+  EXPECT_EQ(pasta->childCount(), 2);
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(DESCRICAO || ':' || POSICAO || ':' || APAGADO, ',') FROM (SELECT DESCRICAO, POSICAO, "
+                  "APAGADO FROM DISPOSITIVOS_EVENTOS WHERE CODIGOTIPODISPOSITIVO = 9501 ORDER BY CODIGO)"),
+            "IGNICAO LIGADA:2:F,IGNICAO DESLIGADA:0:T,PANICO:1:F");
 }
 
 TEST_F(Tecnologias, FlagsPendentesSobrevivemATrocaDeAbaEVaoComOSalvar) {
