@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRegularExpressionValidator>
+#include <QTime>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -245,7 +246,167 @@ void TEvento::GravarCampos() {
   }
 }
 
+const QStringList& TComando::TiposComando() {
+  static const QStringList t = {"ITR", "TTR", "BHR", "EMM", "DIN", "AAE", "OLA", "EST", "AEV", "EMC", "OBM", "ENA"};
+  return t;
+}
+
+const QStringList& TComando::LegendasTiposComando() {
+  static const QStringList t = {"Iniciar Tempo Real",
+                                "Parar Tempo Real",
+                                "Obter Histórico Rastreamento",
+                                "Enviar Mensagem p/ o Motorista",
+                                "Dinâmico",
+                                "Alterar Alarmes Enviado para Dispositivo",
+                                "Obter Localização Atual",
+                                "Obter Estatístico",
+                                "Alterar Estatístico do Veículo",
+                                "Enviar Macros",
+                                "Obter Macros do Veículo",
+                                "Envio Tamuk"};
+  return t;
+}
+
+QString TComando::ObterTexto() {
+  static const QStringList visibilidades = {"Script", "Operador", "Script e Operador", ""};
+  static const QStringList execucoes = {"ZORO", "Servidor", "ZORO e Servidor"};
+  const QString d = TInterface::ObterTexto();
+  return d.isEmpty() ? d
+                     : QString("%1 » [%2] %3 - %4")
+                           .arg(d, Identificador, visibilidades.value(InstanciaVisibilidade),
+                                execucoes.value(InstanciaExecucao));
+}
+
+bool TComando::Dialogo() {
+  TfrmInformarComando d(Formulario);
+  d.DefinirLista(Tabela, Modo);
+  const bool novo = Modo == 3;
+  d.edtDescricao->setText(Descricao);
+  d.cbxInstanciaVisibilidade->setCurrentIndex(novo ? 2 : std::min(InstanciaVisibilidade, 2));
+  d.cbxInstanciaExecucao->setCurrentIndex(novo ? 0 : InstanciaExecucao);
+  if (!novo) {
+    d.edtIdentificador->setText(Identificador);
+    // An unknown type opens on "Dinâmico".
+    const qsizetype tipo = TiposComando().indexOf(RespostaComando);
+    d.cbxTipoComando->setCurrentIndex(tipo < 0 ? 4 : tipo);
+    d.edtTimeOut->setText(TimeoutReconexao);
+    d.cbxExclusivo->setChecked(Exclusivo);
+    d.ckInvisivel->setChecked(VisivelEventos);
+    d.ckPcs->setChecked(VisivelPC);
+    d.ckRotas->setChecked(VisivelRTS);
+    d.ckCes->setChecked(VisivelCES);
+  }
+  if (d.exec() != QDialog::Accepted || d.edtDescricao->text().trimmed().isEmpty()) return false;
+  Descricao = d.edtDescricao->text().trimmed();
+  Exclusivo = d.cbxExclusivo->isChecked();
+  Identificador = d.edtIdentificador->text();
+  InstanciaVisibilidade = std::max(0, d.cbxInstanciaVisibilidade->currentIndex());
+  InstanciaExecucao = std::max(0, d.cbxInstanciaExecucao->currentIndex());
+  VisivelEventos = d.ckInvisivel->isChecked();
+  VisivelPC = d.ckPcs->isChecked();
+  VisivelRTS = d.ckRotas->isChecked();
+  VisivelCES = d.ckCes->isChecked();
+  RespostaComando = TiposComando().value(d.cbxTipoComando->currentIndex());
+  AguardarReconexao = true;
+  TimeoutReconexao = d.edtTimeOut->text();
+  if (novo) CodigoTipoComando = 0;
+  return true;
+}
+
+bool TComando::Novo() { return Dialogo(); }
+bool TComando::Editar() { return Dialogo(); }
+
+void TComando::GravarCampos() {
+  auto sn = [](bool b) { return Valor(b ? "T" : "F"); };
+  // "hh:mm" or "00:00" when the text is no valid time (the empty mask "  :  " among them).
+  const QTime hora = QTime::fromString(TimeoutReconexao, "hh:mm");
+  Tabela->DefinirValor("DESCRICAO", Valor(Descricao.toStdString()));
+  Tabela->DefinirValor("EXCLUSIVO", sn(Exclusivo));
+  Tabela->DefinirValor("IDENTIFICADOR", Valor(Identificador.toStdString()));
+  Tabela->DefinirValor("INSTANCIAVISIBILIDADE", Valor(std::string(1, kVisibilidades[InstanciaVisibilidade % 4])));
+  Tabela->DefinirValor("INSTANCIAEXECUCAO", Valor(std::string(1, kExecucoes[InstanciaExecucao % 3])));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_EVENTOS", sn(VisivelEventos));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_PC", sn(VisivelPC));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_RTS", sn(VisivelRTS));
+  Tabela->DefinirValor("VISIVEL_PLANOVIAGEM_CES", sn(VisivelCES));
+  Tabela->DefinirValor("RESPOSTACOMANDO", Valor(RespostaComando.isEmpty() ? "DIN" : RespostaComando.toStdString()));
+  Tabela->DefinirValor("AGUARDAR_RECONEXAO", sn(AguardarReconexao));
+  Tabela->DefinirValor("TIMEOUT_RECONEXAO", Valor(hora.isValid() ? hora.toString("hh:mm").toStdString() : "00:00"));
+  Tabela->DefinirValor("CODIGOTIPOCOMANDO", CodigoTipoComando ? Valor(CodigoTipoComando) : Valor());
+  if (Tabela->Estado() == tabelas::EstadoTabela::Insercao) {
+    Tabela->DefinirValor("APAGADO", Valor("F"));
+    Tabela->DefinirValor("INATIVO", Valor("F"));
+  }
+}
+
 }  // namespace itens_tecnologia
+
+TfrmInformarComando::TfrmInformarComando(QWidget* dono) : TfrmInformarDescricao(dono) {
+  setWindowTitle("Informar dados do Comando");
+  disconnect(edtDescricao, &QLineEdit::textEdited, this, nullptr);
+  auto* g = new QGridLayout;
+  auto lista = [&](int linha, const char* rotulo, const char* nome, const QStringList& itens) {
+    g->addWidget(new QLabel(rotulo, this), linha, 0);
+    auto* c = new QComboBox(this);
+    c->setObjectName(nome);
+    c->addItems(itens);
+    g->addWidget(c, linha, 1);
+    return c;
+  };
+  cbxInstanciaVisibilidade =
+      lista(0, "Instância de Visualização", "cbxInstanciaVisibilidade", {"Script", "Usuário", "Script e Usuário"});
+  g->addWidget(new QLabel("Identificador", this), 1, 0);
+  edtIdentificador = new QLineEdit(this);
+  edtIdentificador->setObjectName("edtIdentificador");
+  edtIdentificador->setMaxLength(10);
+  g->addWidget(edtIdentificador, 1, 1);
+  cbxInstanciaExecucao =
+      lista(2, "Instância de Execução", "cbxInstanciaExecucao", {"ZORO", "Servidor", "ZORO e Servidor"});
+  cbxTipoComando = lista(3, "Tipo do Comando", "cbxTipoComando", itens_tecnologia::TComando::LegendasTiposComando());
+  cbxTipoComando->setCurrentIndex(-1);
+  g->addWidget(new QLabel("TimeOut", this), 4, 0);
+  edtTimeOut = new QLineEdit(this);
+  edtTimeOut->setObjectName("edtTimeOut");
+  edtTimeOut->setInputMask("90:00;_");
+  g->addWidget(edtTimeOut, 4, 1);
+  auto caixa = [&](int linha, const char* legenda, const char* nome) {
+    auto* c = new QCheckBox(legenda, this);
+    c->setObjectName(nome);
+    c->setChecked(true);
+    g->addWidget(c, linha, 0, 1, 2);
+    return c;
+  };
+  cbxExclusivo = caixa(5, "Uso exclusivo do dispositivo", "cbxExclusivo");
+  cbxExclusivo->setEnabled(false);
+  ckCes = caixa(6, "Visível para planos de viagem - CES", "ckCes");
+  ckRotas = caixa(7, "Visível para planos de viagem - RTS", "ckRotas");
+  ckPcs = caixa(8, "Visível para planos de viagem - PCS", "ckPcs");
+  ckInvisivel = caixa(9, "Visível para planos de viagem - Eventos", "ckInvisivel");
+  if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertLayout(v->count() - 1, g);
+  for (QComboBox* c : {cbxInstanciaVisibilidade, cbxInstanciaExecucao, cbxTipoComando})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { AjustarVisibilidade(); });
+  disconnect(btnSalvar, &QPushButton::clicked, this, nullptr);
+  connect(btnSalvar, &QPushButton::clicked, this, [this] { Salvar(); });
+}
+
+void TfrmInformarComando::AjustarVisibilidade() {
+  const bool usuario = cbxInstanciaVisibilidade->currentIndex() == 1;
+  cbxExclusivo->setEnabled(!usuario);
+  if (usuario) cbxExclusivo->setChecked(true);
+  for (QCheckBox* c : {ckCes, ckRotas, ckPcs, ckInvisivel}) {
+    c->setEnabled(!usuario);
+    if (usuario) c->setChecked(false);
+  }
+}
+
+void TfrmInformarComando::Salvar() {
+  if (cbxTipoComando->currentIndex() < 0) {
+    Mensagem("Informe o tipo do comando.", this);
+    cbxTipoComando->setFocus();
+    return;
+  }
+  btnSalvarClick();
+}
 
 TfrmInformarEventos::TfrmInformarEventos(QWidget* dono) : TfrmInformarDescricao(dono) {
   setWindowTitle("Informar Dados do Evento");
@@ -341,6 +502,8 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   qryTiposDispositivos_->DefinirMestre(*qryTecnologias_, "CODIGO", "CODIGOTECNOLOGIA");
   qryEventos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosEventos", FonteCadastros());
   qryEventos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
+  qryComandos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosComandos", FonteCadastros());
+  qryComandos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
   qryFlags_ = std::make_unique<tabelas::Tabela>("Flags.Tecnologias", FonteCadastros());
   DefinirTabela(qryTecnologias_.get());
   qryTecnologias_->AoNovoRegistro = [](tabelas::Tabela& t) {
@@ -440,6 +603,20 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
     ApagarItem();
   });
   actInserirEvento = acao("actInserirEvento", "Inserir Evento", 6, [this] { actInserirEventoExecute(); });
+  actAtivarComando = acao("actAtivarComando", "Desativar Comando", 4, [this] {
+    PosicionarComando(NoSelecionado());
+    if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
+  });
+  actEditarComando = acao("actEditarComando", "Editar Comando", 4, [this] {
+    PosicionarComando(NoSelecionado());
+    EditarItem();
+  });
+  actApagarComando = acao("actApagarComando", "Apagar Comando", 4, [this] {
+    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+    PosicionarComando(NoSelecionado());
+    ApagarItem();
+  });
+  actInserirComando = acao("actInserirComando", "Inserir Comando", 7, [this] { actInserirComandoExecute(); });
   connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     trvDispositivos->setCurrentItem(trvDispositivos->itemAt(p));
     if (!trvDispositivos->itemAt(p)) trvDispositivos->clearSelection();
@@ -531,6 +708,31 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
           std::max<qsizetype>(0, QString(TEvento::kInstancias).indexOf(TextoCampo(ev, "INSTANCIAEXECUCAO")));
       AdicionarNo(arvore, no->child(0), Guardar(std::move(e)));
     }
+    // Commands of visibility "I" are travel-plan commands, not shown here yet.
+    auto& cm = *qryComandos_;
+    for (cm.Primeiro(); !cm.Eof(); cm.Proximo()) {
+      if (TextoCampo(cm, "INSTANCIAVISIBILIDADE") == "I") continue;
+      auto c = std::make_unique<TComando>();
+      c->Tabela = &cm;
+      c->Codigo = InteiroCampo(cm, "CODIGO");
+      c->Descricao = TextoCampo(cm, "DESCRICAO");
+      c->Identificador = TextoCampo(cm, "IDENTIFICADOR");
+      c->Inativo = TextoCampo(cm, "INATIVO") == "T";
+      c->Exclusivo = TextoCampo(cm, "EXCLUSIVO") == "T";
+      c->InstanciaVisibilidade =
+          std::max<qsizetype>(0, QString(TComando::kVisibilidades).indexOf(TextoCampo(cm, "INSTANCIAVISIBILIDADE")));
+      c->InstanciaExecucao =
+          std::max<qsizetype>(0, QString(TComando::kExecucoes).indexOf(TextoCampo(cm, "INSTANCIAEXECUCAO")));
+      c->CodigoTipoComando = InteiroCampo(cm, "CODIGOTIPOCOMANDO");
+      c->VisivelEventos = TextoCampo(cm, "VISIVEL_PLANOVIAGEM_EVENTOS") != "F";
+      c->VisivelPC = TextoCampo(cm, "VISIVEL_PLANOVIAGEM_PC") != "F";
+      c->VisivelRTS = TextoCampo(cm, "VISIVEL_PLANOVIAGEM_RTS") != "F";
+      c->VisivelCES = TextoCampo(cm, "VISIVEL_PLANOVIAGEM_CES") != "F";
+      c->RespostaComando = TextoCampo(cm, "RESPOSTACOMANDO");
+      c->AguardarReconexao = TextoCampo(cm, "AGUARDAR_RECONEXAO") == "T";
+      c->TimeoutReconexao = TextoCampo(cm, "TIMEOUT_RECONEXAO");
+      AdicionarNo(arvore, no->child(1), Guardar(std::move(c)));
+    }
   }
 }
 
@@ -611,6 +813,21 @@ void TfrmTecnologiaEdit::PosicionarEvento(QTreeWidgetItem* no) {
   LocalizarRegistro(*qryEventos_, no);
 }
 
+void TfrmTecnologiaEdit::PosicionarComando(QTreeWidgetItem* no) {
+  if (!no || !no->parent()) return;
+  PosicionarTipoDispositivo(no->parent()->parent());
+  LocalizarRegistro(*qryComandos_, no);
+}
+
+void TfrmTecnologiaEdit::actInserirComandoExecute() {
+  QTreeWidgetItem* pasta = NoSelecionado();
+  if (Pasta(pasta) != kPastas[1]) return;
+  PosicionarTipoDispositivo(pasta->parent());
+  auto c = std::make_unique<TComando>();
+  c->Tabela = qryComandos_.get();
+  InserirItem(std::move(c), pasta);
+}
+
 void TfrmTecnologiaEdit::actInserirEventoExecute() {
   QTreeWidgetItem* pasta = NoSelecionado();
   if (Pasta(pasta) != kPastas[0]) return;
@@ -643,10 +860,21 @@ bool TfrmTecnologiaEdit::MostrarMenuDispositivos() {
     actAtivarEvento->setText(item->Inativo ? "Ativar Evento" : "Desativar Evento");
     return true;
   }
+  if (dynamic_cast<TComando*>(item)) {
+    MostrarAcoes(4);
+    actAtivarComando->setText(item->Inativo ? "Ativar Comando" : "Desativar Comando");
+    return true;
+  }
   if (Pasta(no) == kPastas[0]) {
     MostrarAcoes(6);
     return true;
   }
+  if (Pasta(no) == kPastas[1]) {
+    MostrarAcoes(7);
+    return true;
+  }
+  if (Pasta(no) == kPastas[2] && !cbxEnviarPlano->isChecked())
+    Mensagem("Opção disponível apenas para tecnologias que podem enviar plano de viagem para o ZORO", this);
   return false;
 }
 
@@ -733,6 +961,7 @@ bool TfrmTecnologiaEdit::MoverNo(QTreeWidget* arvore, QTreeWidgetItem* arrastado
     if (TInterface* item = Item(pai->child(p))) {
       if (dynamic_cast<TTipoDispositivo*>(item)) PosicionarTipoDispositivo(pai->child(p));
       if (dynamic_cast<TEvento*>(item)) PosicionarEvento(pai->child(p));
+      if (dynamic_cast<TComando*>(item)) PosicionarComando(pai->child(p));
       GravarPosicao(*item, p);
     }
   arvore->setCurrentItem(arrastado);

@@ -110,6 +110,30 @@ private:
   bool Dialogo();
 };
 
+// A command of a device type (visibility "S", "O" or "A"; travel-plan commands, "I", are not
+// built here).
+class TComando : public TInterface {
+public:
+  static const QStringList& TiposComando();  // RESPOSTACOMANDO codes in the dialog's order
+  static const QStringList& LegendasTiposComando();
+  static constexpr const char* kVisibilidades = "SOAI";
+  static constexpr const char* kExecucoes = "VSA";
+
+  bool Exclusivo = true, AguardarReconexao = false;
+  int InstanciaVisibilidade = 2, InstanciaExecucao = 0, CodigoTipoComando = 0;
+  bool VisivelEventos = true, VisivelPC = true, VisivelRTS = true, VisivelCES = true;
+  QString RespostaComando, TimeoutReconexao = "00:00";
+  QString ObterTexto() override;
+  bool Editar() override;
+
+protected:
+  bool Novo() override;
+  void GravarCampos() override;
+
+private:
+  bool Dialogo();
+};
+
 }  // namespace itens_tecnologia
 
 // The device type's dialog: the description (as typed), nickname, tracker, identifier, header.
@@ -134,6 +158,20 @@ public:
   void Salvar();
 };
 
+// The command's dialog.
+class TfrmInformarComando : public TfrmInformarDescricao {
+  Q_OBJECT
+
+public:
+  explicit TfrmInformarComando(QWidget* dono);
+  QComboBox *cbxInstanciaVisibilidade, *cbxInstanciaExecucao, *cbxTipoComando;
+  QLineEdit *edtIdentificador, *edtTimeOut;
+  QCheckBox *cbxExclusivo, *ckCes, *ckRotas, *ckPcs, *ckInvisivel;
+  // "Usuário" locks exclusive use on and the plan boxes off; the others free them.
+  void AjustarVisibilidade();
+  void Salvar();
+};
+
 class TfrmTecnologiaEdit : public TfrmFormSkinEdit {
   Q_OBJECT
 
@@ -149,10 +187,12 @@ public:
   QMenu* pmDispositivos;
   QAction *actInserirDispositivo, *actAtivarDispositivo, *actEditarDispositivo, *actApagarDispositivo;
   QAction *actInserirEvento, *actAtivarEvento, *actEditarEvento, *actApagarEvento;
+  QAction *actInserirComando, *actAtivarComando, *actEditarComando, *actApagarComando;
 
   tabelas::Tabela& qryTecnologias() { return *qryTecnologias_; }
   tabelas::Tabela& qryTiposDispositivos() { return *qryTiposDispositivos_; }
   tabelas::Tabela& qryEventos() { return *qryEventos_; }
+  tabelas::Tabela& qryComandos() { return *qryComandos_; }
   tabelas::Tabela& qryFlags() { return *qryFlags_; }
   TfrmFlags* Flags() const { return flags_; }
 
@@ -172,6 +212,8 @@ public:
   void PosicionarTipoDispositivo(QTreeWidgetItem* no);
   void PosicionarEvento(QTreeWidgetItem* no);
   void actInserirEventoExecute();
+  void PosicionarComando(QTreeWidgetItem* no);
+  void actInserirComandoExecute();
   // Menu 1 set for the selected node; false when it does not open.
   bool MostrarMenuDispositivos();
   void MostrarAcoes(int grupo);
@@ -193,7 +235,7 @@ private:
   void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas);
   void AoTrocarAba();
 
-  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryFlags_;
+  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryComandos_, qryFlags_;
   std::vector<std::unique_ptr<itens_tecnologia::TInterface>> itens_;
   TfrmFlags* flags_ = nullptr;
   bool mostrado_ = false;

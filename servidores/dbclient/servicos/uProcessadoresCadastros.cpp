@@ -150,6 +150,7 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Tecnologias.Edita"] = {.Nome = "bp_Tecnologias", .ComandoExclusao = "bp.Tecnologias.Delete"};
   p["Tecnologias.TiposDispositivos"] = {.Nome = "bp_TiposDispositivos"};
   p["Tecnologias.TiposDispositivosEventos"] = {.Nome = "bp_DispositivosEventos"};
+  p["Tecnologias.TiposDispositivosComandos"] = {.Nome = "bp_DispositivosComandos"};
   p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};

@@ -34,6 +34,8 @@ protected:
     std::vector<std::string> sql = {
         "DELETE FROM DISPOSITIVOS_EVENTOS WHERE CODIGOTIPODISPOSITIVO IN (SELECT D.CODIGO FROM TIPOS_DISPOSITIVOS D "
         "JOIN TECNOLOGIAS T ON T.CODIGO = D.CODIGOTECNOLOGIA WHERE T.DESCRICAO = 'TEC TESTE' OR T.CODIGO = 9501) OR CODIGO BETWEEN 9511 AND 9513",
+        "DELETE FROM DISPOSITIVOS_COMANDOS WHERE CODIGOTIPODISPOSITIVO IN (SELECT D.CODIGO FROM TIPOS_DISPOSITIVOS D "
+        "JOIN TECNOLOGIAS T ON T.CODIGO = D.CODIGOTECNOLOGIA WHERE T.DESCRICAO = 'TEC TESTE' OR T.CODIGO = 9501)",
         "DELETE FROM TIPOS_DISPOSITIVOS WHERE CODIGOTECNOLOGIA IN (SELECT CODIGO FROM TECNOLOGIAS WHERE DESCRICAO = "
         "'TEC TESTE' OR CODIGO = 9501)",
         "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9501",
@@ -126,6 +128,38 @@ TEST_F(Tecnologias, NovaTecnologiaComDispositivoSalvaEAvisaOServidor) {
   }
   ASSERT_EQ(tipo->child(0)->childCount(), 1);
   EXPECT_EQ(tipo->child(0)->child(0)->text(0), "IGNICAO » [0012] ");
+  // A command whose timeout is left as the empty mask; "Usuário" locks its boxes.
+  Selecionar(e->trvDispositivos, tipo->child(1));
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  EXPECT_TRUE(e->actInserirComando->isVisible());
+  {
+    NoEditor<cliente::TfrmInformarComando> d([](cliente::TfrmInformarComando& d) {
+      QTest::keyClicks(d.edtDescricao, "Bloquear");
+      QTest::keyClicks(d.edtIdentificador, "07");
+      EXPECT_TRUE(d.ckCes->isEnabled());
+      d.cbxInstanciaVisibilidade->setCurrentIndex(1);
+      EXPECT_FALSE(d.ckCes->isEnabled());
+      EXPECT_FALSE(d.ckCes->isChecked());
+      EXPECT_TRUE(d.cbxExclusivo->isChecked());
+      d.cbxInstanciaVisibilidade->setCurrentIndex(2);
+      EXPECT_TRUE(d.ckCes->isEnabled());
+      EXPECT_FALSE(d.ckCes->isChecked());
+      d.cbxTipoComando->setCurrentIndex(4);
+      EXPECT_EQ(d.edtTimeOut->text(), ":");
+      d.Salvar();
+    });
+    e->actInserirComandoExecute();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(tipo->child(1)->child(0)->text(0), "Bloquear » [07] Script e Operador - ZORO");
+  // Travel-plan commands only for technologies that send plans.
+  {
+    TRespondedor respondedor;
+    Selecionar(e->trvDispositivos, tipo->child(2));
+    EXPECT_FALSE(e->MostrarMenuDispositivos());
+    EXPECT_EQ(respondedor.Textos(),
+              QStringList{"Opção disponível apenas para tecnologias que podem enviar plano de viagem para o ZORO"});
+  }
   // A picture of the editor for a person to look at, when asked for.
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     e->trvDispositivos->expandAll();
@@ -146,6 +180,13 @@ TEST_F(Tecnologias, NovaTecnologiaComDispositivoSalvaEAvisaOServidor) {
             "D.CODIGO = E.CODIGOTIPODISPOSITIVO WHERE D.CODIGOTECNOLOGIA = " +
             codigo),
       "0012:12:null:DIN:V");
+  EXPECT_EQ(
+      Texto("SELECT C.TIMEOUT_RECONEXAO || ':' || C.AGUARDAR_RECONEXAO || ':' || C.RESPOSTACOMANDO || ':' || "
+            "C.INSTANCIAVISIBILIDADE || C.EXCLUSIVO || C.VISIVEL_PLANOVIAGEM_CES || ':' || "
+            "COALESCE(C.CODIGOTIPOCOMANDO, -1) FROM DISPOSITIVOS_COMANDOS C JOIN TIPOS_DISPOSITIVOS D ON D.CODIGO = "
+            "C.CODIGOTIPODISPOSITIVO WHERE D.CODIGOTECNOLOGIA = " +
+            codigo),
+      "00:00:T:DIN:ATF:-1");
 }
 
 TEST_F(Tecnologias, CabecalhoObrigatorioEUnico) {
