@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <typeinfo>
 
 #include "cliente/base/unFormSkinBrowse.h"
@@ -576,46 +578,35 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   };
   actInserirDispositivo =
       acao("actInserirDispositivo", "Inserir Dispositivo", 1, [this] { actInserirDispositivoExecute(); });
-  actAtivarDispositivo = acao("actAtivarDispositivo", "Desativar Dispositivo", 2, [this] {
-    PosicionarTipoDispositivo(NoSelecionado());
-    if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
-  });
-  actEditarDispositivo = acao("actEditarDispositivo", "Editar Dispositivo", 2, [this] {
-    PosicionarTipoDispositivo(NoSelecionado());
-    EditarItem();
-  });
-  actApagarDispositivo = acao("actApagarDispositivo", "Apagar Dispositivo", 2, [this] {
-    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
-    PosicionarTipoDispositivo(NoSelecionado());
-    ApagarItem();
-  });
-  actAtivarEvento = acao("actAtivarEvento", "Desativar Evento", 3, [this] {
-    PosicionarEvento(NoSelecionado());
-    if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
-  });
-  actEditarEvento = acao("actEditarEvento", "Editar Evento", 3, [this] {
-    PosicionarEvento(NoSelecionado());
-    EditarItem();
-  });
-  actApagarEvento = acao("actApagarEvento", "Apagar Evento", 3, [this] {
-    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
-    PosicionarEvento(NoSelecionado());
-    ApagarItem();
-  });
+  // The toggle, edit and delete of a kind, each after positioning its tables on the node.
+  using TPosicionar = void (TfrmTecnologiaEdit::*)(QTreeWidgetItem*);
+  auto acoes = [&](int grupo, const char* tipo, const char* legenda, TPosicionar posicionar) {
+    const QString t = tipo;
+    QAction* ativar = acao(("actAtivar" + t).toUtf8().constData(), "", grupo, [this, posicionar] {
+      (this->*posicionar)(NoSelecionado());
+      if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
+    });
+    QAction* editar = acao(("actEditar" + t).toUtf8().constData(), "", grupo, [this, posicionar] {
+      (this->*posicionar)(NoSelecionado());
+      EditarItem();
+    });
+    QAction* apagar = acao(("actApagar" + t).toUtf8().constData(), "", grupo, [this, posicionar] {
+      if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+      (this->*posicionar)(NoSelecionado());
+      ApagarItem();
+    });
+    ativar->setText(QString("Desativar %1").arg(legenda));
+    editar->setText(QString("Editar %1").arg(legenda));
+    apagar->setText(QString("Apagar %1").arg(legenda));
+    return std::array<QAction*, 3>{ativar, editar, apagar};
+  };
+  std::tie(actAtivarDispositivo, actEditarDispositivo, actApagarDispositivo) =
+      std::tuple_cat(acoes(2, "Dispositivo", "Dispositivo", &TfrmTecnologiaEdit::PosicionarTipoDispositivo));
+  std::tie(actAtivarEvento, actEditarEvento, actApagarEvento) =
+      std::tuple_cat(acoes(3, "Evento", "Evento", &TfrmTecnologiaEdit::PosicionarEvento));
   actInserirEvento = acao("actInserirEvento", "Inserir Evento", 6, [this] { actInserirEventoExecute(); });
-  actAtivarComando = acao("actAtivarComando", "Desativar Comando", 4, [this] {
-    PosicionarComando(NoSelecionado());
-    if (TInterface* i = Item(NoSelecionado())) AlternarAtivo(*i);
-  });
-  actEditarComando = acao("actEditarComando", "Editar Comando", 4, [this] {
-    PosicionarComando(NoSelecionado());
-    EditarItem();
-  });
-  actApagarComando = acao("actApagarComando", "Apagar Comando", 4, [this] {
-    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
-    PosicionarComando(NoSelecionado());
-    ApagarItem();
-  });
+  std::tie(actAtivarComando, actEditarComando, actApagarComando) =
+      std::tuple_cat(acoes(4, "Comando", "Comando", &TfrmTecnologiaEdit::PosicionarComando));
   actInserirComando = acao("actInserirComando", "Inserir Comando", 7, [this] { actInserirComandoExecute(); });
   connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     trvDispositivos->setCurrentItem(trvDispositivos->itemAt(p));
@@ -806,35 +797,35 @@ void TfrmTecnologiaEdit::PosicionarTipoDispositivo(QTreeWidgetItem* no) {
   LocalizarRegistro(*qryTiposDispositivos_, no);
 }
 
-void TfrmTecnologiaEdit::PosicionarEvento(QTreeWidgetItem* no) {
-  // The grandparent's device type, then the event among its events.
+namespace {
+// A node below a folder of a device type: the type, then the row in its table.
+void PosicionarAbaixoDoTipo(TfrmTecnologiaEdit& f, tabelas::Tabela& t, QTreeWidgetItem* no) {
   if (!no || !no->parent()) return;
-  PosicionarTipoDispositivo(no->parent()->parent());
-  LocalizarRegistro(*qryEventos_, no);
+  f.PosicionarTipoDispositivo(no->parent()->parent());
+  f.LocalizarRegistro(t, no);
 }
+}  // namespace
 
-void TfrmTecnologiaEdit::PosicionarComando(QTreeWidgetItem* no) {
-  if (!no || !no->parent()) return;
-  PosicionarTipoDispositivo(no->parent()->parent());
-  LocalizarRegistro(*qryComandos_, no);
-}
+void TfrmTecnologiaEdit::PosicionarEvento(QTreeWidgetItem* no) { PosicionarAbaixoDoTipo(*this, *qryEventos_, no); }
+void TfrmTecnologiaEdit::PosicionarComando(QTreeWidgetItem* no) { PosicionarAbaixoDoTipo(*this, *qryComandos_, no); }
 
-void TfrmTecnologiaEdit::actInserirComandoExecute() {
-  QTreeWidgetItem* pasta = NoSelecionado();
-  if (Pasta(pasta) != kPastas[1]) return;
-  PosicionarTipoDispositivo(pasta->parent());
-  auto c = std::make_unique<TComando>();
-  c->Tabela = qryComandos_.get();
-  InserirItem(std::move(c), pasta);
+void TfrmTecnologiaEdit::InserirNaPasta(int pasta, std::unique_ptr<TInterface> item) {
+  QTreeWidgetItem* no = NoSelecionado();
+  if (Pasta(no) != kPastas[pasta]) return;
+  PosicionarTipoDispositivo(no->parent());
+  InserirItem(std::move(item), no);
 }
 
 void TfrmTecnologiaEdit::actInserirEventoExecute() {
-  QTreeWidgetItem* pasta = NoSelecionado();
-  if (Pasta(pasta) != kPastas[0]) return;
-  PosicionarTipoDispositivo(pasta->parent());
   auto e = std::make_unique<TEvento>();
   e->Tabela = qryEventos_.get();
-  InserirItem(std::move(e), pasta);
+  InserirNaPasta(0, std::move(e));
+}
+
+void TfrmTecnologiaEdit::actInserirComandoExecute() {
+  auto c = std::make_unique<TComando>();
+  c->Tabela = qryComandos_.get();
+  InserirNaPasta(1, std::move(c));
 }
 
 void TfrmTecnologiaEdit::MostrarAcoes(int grupo) {

@@ -214,6 +214,8 @@ public:
   void actInserirEventoExecute();
   void PosicionarComando(QTreeWidgetItem* no);
   void actInserirComandoExecute();
+  // An item inserted below the selected folder (0 events, 1 commands) of a device type.
+  void InserirNaPasta(int pasta, std::unique_ptr<itens_tecnologia::TInterface> item);
   // Menu 1 set for the selected node; false when it does not open.
   bool MostrarMenuDispositivos();
   void MostrarAcoes(int grupo);
