@@ -129,12 +129,7 @@ QString Formatar(const QString& formato, const QStringList& argumentos) {
   return saida;
 }
 
-bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limiteBytes, QWidget* pai) {
-  std::error_code erro;
-  if (!std::filesystem::is_regular_file(caminho, erro)) return false;
-  const auto tamanho = static_cast<int64_t>(std::filesystem::file_size(caminho, erro));
-  if (erro) return false;
-  if (tamanho / 1024 <= limiteBytes / 1024) return true;
+void MensagemTamanhoArquivo(int64_t tamanho, int64_t limiteBytes, QWidget* pai) {
   // The size as the user reads it: two decimals in the screens' notation, six wide.
   auto kb = [](int64_t bytes) {
     return QString("%1").arg(QString::number(bytes / 1024.0, 'f', 2).replace('.', QChar(SeparadoresExibicao().Decimal)),
@@ -142,6 +137,15 @@ bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limit
   };
   Alerta(Formatar("Tamanho do arquivo selecionado (%6.2fKb) não pode exceder %6.2fKb.", {kb(tamanho), kb(limiteBytes)}),
          pai);
+}
+
+bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limiteBytes, QWidget* pai) {
+  std::error_code erro;
+  if (!std::filesystem::is_regular_file(caminho, erro)) return false;
+  const auto tamanho = static_cast<int64_t>(std::filesystem::file_size(caminho, erro));
+  if (erro) return false;
+  if (tamanho / 1024 <= limiteBytes / 1024) return true;
+  MensagemTamanhoArquivo(tamanho, limiteBytes, pai);
   return false;
 }
 

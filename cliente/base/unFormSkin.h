@@ -58,6 +58,8 @@ bool PerguntarSimNao(const QString& texto, QWidget* pai = nullptr);
 // The formatting of MensagemFmt.
 QString Formatar(const QString& formato, const QStringList& argumentos);
 
+// The size message of VerificarTamanhoArquivo, for a check of its own (to the byte, say).
+void MensagemTamanhoArquivo(int64_t tamanho, int64_t limiteBytes, QWidget* pai = nullptr);
 // A file the user chose may be used when its whole kilobytes do not exceed the limit's; a
 // warning otherwise; false without a message when the file does not exist.
 bool VerificarTamanhoArquivo(const std::filesystem::path& caminho, int64_t limiteBytes, QWidget* pai = nullptr);

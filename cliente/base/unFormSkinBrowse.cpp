@@ -427,11 +427,32 @@ void TfrmFormSkinBrowse::actMostraExecute() {
   }
 }
 
+void TfrmFormSkinBrowse::DefinirVerificacaoExclusao(std::string tabela, QString motivo, std::string parametro) {
+  tabelaApagar_ = std::move(tabela);
+  motivoApagar_ = std::move(motivo);
+  parametroApagar_ = std::move(parametro);
+}
+
+bool TfrmFormSkinBrowse::ExclusaoImpedida() {
+  const auto codigo = CodigoAtual(*tblLista_);
+  if (tabelaApagar_.empty() || !codigo) return false;
+  auto& s = ServicosListas();
+  tabelas::Tabela apagar(tabelaApagar_, s.ObterFonte ? s.ObterFonte() : s.Fonte);
+  apagar.DefinirParametro(parametroApagar_, tabelas::Valor(static_cast<long long>(*codigo)));
+  apagar.Abrir();
+  const bool emUso = !apagar.Vazia();
+  apagar.Fechar();
+  if (emUso) Mensagem("Não é possível efetuar a exclusão!\r" + motivoApagar_, this);
+  return emUso;
+}
+
 void TfrmFormSkinBrowse::actApagarExecute() {
   try {
     const auto codigo = CodigoAtual(*tblLista_);
     if (!codigo) {
       Mensagem("Nenhum registro para Apagar.", this);
+    } else if (ExclusaoImpedida()) {
+      // Without the check's answer nothing is deleted either (the error below).
     } else if (Confirmar("Deseja apagar o registro selecionado?", this) == 1) {
       try {
         tblLista_->Excluir();
@@ -550,7 +571,9 @@ void TfrmFormSkinBrowse::actBuscaExecute() {
 void TfrmFormSkinBrowse::Pesquisar() {
   try {
     auto& s = ServicosListas();
-    if (s.ParamConsultas) s.ParamConsultas(tblLista_->Nome(), edtProcurar->text().toStdString());
+    if (s.ParamConsultas)
+      s.ParamConsultas(tblLista_->Nome(), edtProcurar->text().toStdString(), ValorAdicionalConsultas,
+                       CampoAdicionalConsultas);
     tblLista_->Fechar();
     tblLista_->Abrir();
     Recarregar();
@@ -564,7 +587,7 @@ void TfrmFormSkinBrowse::Pesquisar() {
 
 void TfrmFormSkinBrowse::LimparPesquisa() {
   auto& s = ServicosListas();
-  if (s.ParamConsultas) s.ParamConsultas(tblLista_->Nome(), "");
+  if (s.ParamConsultas) s.ParamConsultas(tblLista_->Nome(), "", ValorAdicionalConsultas, CampoAdicionalConsultas);
   tblLista_->Fechar();
   tblLista_->Abrir();
   Recarregar();

@@ -58,8 +58,11 @@ struct TServicosListas {
   // The codes directly below the menu item (nullopt: no such item or nothing below it).
   std::function<std::optional<std::vector<std::string>>(int tag)> TagsFilhas;
   std::function<std::vector<std::string>(int codigoPai)> TagsFuncionalidades;
-  // Records the search word of the remote table for this login ("" clears it).
-  std::function<void(const std::string& tabela, const std::string& palavra)> ParamConsultas;
+  // Records the search word of the remote table for this login ("" clears it), with the added
+  // value and field of a list embedded in another editor (the operation's code, "CODIGOOPERACOES").
+  std::function<void(const std::string& tabela, const std::string& palavra, const std::string& valorAdicional,
+                     const std::string& campoAdicional)>
+      ParamConsultas;
   // Stores a form's layout without waiting for the server.
   std::function<void(int usuario, const std::string& formulario, const std::string& campos,
                      const std::string& larguras)>
@@ -129,6 +132,20 @@ public:
 
   void Pesquisar();
   void LimparPesquisa();
+  // The added pair the search passes with its word (lists embedded in the operation editor: the
+  // operation's code and "CODIGOOPERACOES"); the server keeps it.
+  void DefinirAdicionalConsultas(std::string valor, std::string campo) {
+    ValorAdicionalConsultas = std::move(valor);
+    CampoAdicionalConsultas = std::move(campo);
+  }
+  std::string ValorAdicionalConsultas, CampoAdicionalConsultas;
+
+  // The delete asks the check table first (its parameter `parametro` = the current row's
+  // CODIGO): any row refuses it with "Não é possível efetuar a exclusão!", a carriage return and
+  // `motivo`, and nothing is deleted.
+  void DefinirVerificacaoExclusao(std::string tabela, QString motivo, std::string parametro = "CODIGO");
+  // True when the check table holds rows for the current row (the message shown).
+  bool ExclusaoImpedida();
   void MostrarTotalRegistros();
 
   void CarregarColunas();
@@ -196,6 +213,8 @@ private:
   std::unique_ptr<tabelas::Tabela> tblLista_;
   std::unique_ptr<ModeloTabela> modelo_;
   std::unique_ptr<tabelas::Tabela> qryUsuariosFormularios_;
+  std::string tabelaApagar_, parametroApagar_;
+  QString motivoApagar_;
   bool mostrado_ = false;
   QByteArray logo_;
 };

@@ -14,9 +14,8 @@ void ConectarListas(TdmPrincipal& dm) {
   s.CodigoUsuario = [&dm] { return dm.CodigoUsuario(); };
   s.TagsFilhas = [&dm](int tag) { return dm.TagsFilhas(tag); };
   s.TagsFuncionalidades = [&dm](int pai) { return dm.TagsFuncionalidades(pai); };
-  s.ParamConsultas = [&dm](const std::string& tabela, const std::string& palavra) {
-    dm.ServidorDB().ParamConsultas(tabela, palavra, "", "");
-  };
+  s.ParamConsultas = [&dm](const std::string& tabela, const std::string& palavra, const std::string& valor,
+                           const std::string& campo) { dm.ServidorDB().ParamConsultas(tabela, palavra, valor, campo); };
   // One proxy for every layout: an operation without an answer, so nothing waits.
   auto proxy = std::make_shared<std::shared_ptr<ServidorDataBase_Async::IServidorDB_Async>>();
   s.GravarUsuariosFormularios = [&dm, proxy](int usuario, const std::string& formulario, const std::string& campos,

@@ -11,8 +11,6 @@ class TfrmTipoVeiculosBrowse : public TfrmFormSkinBrowse {
 
 public:
   explicit TfrmTipoVeiculosBrowse(QWidget* dono);
-
-  void actApagarExecute();
 };
 
 // Makes the registry screens of this folder known to the main window's factory by class name.

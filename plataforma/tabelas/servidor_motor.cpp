@@ -340,26 +340,36 @@ std::vector<Pacote> MotorServidor::Abrir(const PedidoAbertura& pedido) {
   }
   std::vector<Pacote> r;
   r.push_back(std::move(pac));
-  // Details asked for in the same answer: a relationship of the catalogue links them, and the
-  // detail's statement takes the link fields as parameters; it runs once per master row. A
-  // detail that cannot be served so is left out (the client opens it on its own).
+  // Details asked for in the same answer: a relationship of the catalogue links them to the
+  // table or to a detail already in the answer (a detail's own details), and the detail's
+  // statement takes the link fields as parameters; it runs once per master row. A detail that
+  // cannot be served so is left out (the client opens it on its own).
   for (const auto& nomeDetalhe : pedido.Detalhes) {
     const DefRelacao* rel = nullptr;
-    for (const auto& x : catalogo_.Relacoes())
-      if (x.Mestre == ds.Nome && x.Detalhe == nomeDetalhe) rel = &x;
+    size_t mestre = 0;
+    for (const auto& x : catalogo_.Relacoes()) {
+      if (x.Detalhe != nomeDetalhe) continue;
+      for (size_t i = 0; i < r.size() && !rel; ++i)
+        if ((i == 0 ? ds.Nome : r[i].Nome) == x.Mestre) {
+          rel = &x;
+          mestre = i;
+        }
+      if (rel) break;
+    }
     const DefDataset* dd = rel ? catalogo_.Dataset(nomeDetalhe) : nullptr;
     if (!dd || rel->CamposDetalhe.empty()) continue;
     bool servivel = true;
     std::vector<int> indicesMestre;
     for (size_t k = 0; k < rel->CamposDetalhe.size(); ++k) {
-      indicesMestre.push_back(IndiceCampo(r[0].Campos, rel->CamposMestre[k]));
+      indicesMestre.push_back(IndiceCampo(r[mestre].Campos, rel->CamposMestre[k]));
       if (indicesMestre.back() < 0 || !dd->Parametro(rel->CamposDetalhe[k])) servivel = false;
     }
     if (!servivel) continue;
     Pacote det;
     det.Nome = dd->Nome;
     det.Campos = dd->CamposPacote();
-    for (const auto& linhaMestre : r[0].Linhas) {
+    const auto linhasMestre = r[mestre].Linhas;  // r grows below
+    for (const auto& linhaMestre : linhasMestre) {
       PedidoAbertura p{.Tabela = dd->Nome, .Parametros = {}, .Condicoes = {}, .Detalhes = {}};
       for (size_t k = 0; k < rel->CamposDetalhe.size(); ++k)
         p.Parametros.push_back({rel->CamposDetalhe[k], linhaMestre[indicesMestre[k]]});

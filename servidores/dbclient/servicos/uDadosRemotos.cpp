@@ -1,5 +1,6 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
+#include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
@@ -94,12 +95,14 @@ public:
     if (op == "GetData") {
       const auto bytes = leitor.Binario();
       leitor.Fim();
-      const PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
+      PedidoAbertura pedido = DecodificarPedido(bytes.value_or(""));
       ExigirSessao(pedido.Tabela);
       auto pacotes = NaTransacao(
           pedido.Tabela,
           [&](MotorServidor& m, bd::TTransacao& t) {
-            return pedido.Tabela == kConsulta ? Consulta(m, t) : m.Abrir(pedido);
+            if (pedido.Tabela == kConsulta) return Consulta(m, t);
+            ConferirAberturaFlags(dm_, m, pedido);
+            return m.Abrir(pedido);
           },
           pedido.Tabela == kConsulta);
       c_.Resposta(op + "Response").Binario(CodificarPacotes(pacotes));
@@ -441,6 +444,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresUsuarios(p, dm);
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);
+  AdicionarProcessadoresCadastros(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   return p;

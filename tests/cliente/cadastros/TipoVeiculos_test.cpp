@@ -28,6 +28,7 @@
 #include "cliente/relatorios/uListagem.h"
 #include "tests/cliente/relatorios/suporte_relatorios.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 
 namespace {
@@ -52,32 +53,11 @@ std::string Png() {
 const std::string kPng = Png();
 const std::string kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>";
 
-// While alive, runs `acao` on each vehicle type editor that becomes the active modal window
-// (once per editor) and counts them.
-class NoEditor {
-public:
-  explicit NoEditor(std::function<void(TfrmTipoVeiculosEdit&)> acao) : acao_(std::move(acao)) {
-    vigia_.setInterval(5);
-    QObject::connect(&vigia_, &QTimer::timeout, [this] {
-      auto* e = qobject_cast<TfrmTipoVeiculosEdit*>(QApplication::activeModalWidget());
-      if (!e || !e->isVisible() || e->property("visto").toBool()) return;
-      e->setProperty("visto", true);
-      ++vezes;
-      acao_(*e);
-    });
-    vigia_.start();
-  }
-  int vezes = 0;
+using NoEditor = teste_cadastros::NoEditor<TfrmTipoVeiculosEdit>;
 
-private:
-  std::function<void(TfrmTipoVeiculosEdit&)> acao_;
-  QTimer vigia_;
-};
-
-class TiposVeiculos : public Nucleo {
+class TiposVeiculos : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_tipos_veiculos"; }
-  bool PonteCompartilhada() const override { return true; }
   // The types the tests make and the list's remembered layout gone before each test.
   void SetUp() override {
     Nucleo::SetUp();
@@ -111,30 +91,9 @@ protected:
                       "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
                       perfil));
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
   void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
     cliente::ImpressaoListas() = {};
-    Nucleo::TearDown();
+    TelaCadastros::TearDown();
   }
   // The list opened from its menu item.
   TfrmTipoVeiculosBrowse* AbrirLista() {
@@ -157,8 +116,6 @@ protected:
     std::ofstream(p, std::ios::binary | std::ios::trunc) << conteudo;
     return p;
   }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(TiposVeiculos);
 

@@ -1,0 +1,60 @@
+#include "cliente/cadastros/unCadastrosTiposBrowse.h"
+
+#include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/cadastros/unClientesTiposEdit.h"
+#include "cliente/cadastros/unLocalizacaoEdita.h"
+#include "cliente/cadastros/unTiposParceiroEdit.h"
+#include "cliente/cadastros/unTiposReferenciaEdit.h"
+
+namespace cliente {
+
+TfrmClientesTiposBrowse::TfrmClientesTiposBrowse(QWidget* dono)
+    : TfrmFormSkinBrowse(dono, "TfrmClientesTiposBrowse", "ClientesTipos.Browse") {
+  setWindowTitle("Listagem de Tipos de Clientes");
+  SetFormEdicao([](QWidget* d) { return new TfrmClientesTiposEdit(d); });
+  DefinirVerificacaoExclusao("ClientesTipos.Apagar", "Existem clientes associados a este \"Tipo de Cliente\"!");
+}
+
+TfrmTiposReferenciaBrowse::TfrmTiposReferenciaBrowse(QWidget* dono)
+    : TfrmFormSkinBrowse(dono, "TfrmTiposReferenciaBrowse", "ReferenciasTipos.Browse") {
+  setWindowTitle("Lista de Tipos de Referencias");
+  SetFormEdicao([](QWidget* d) { return new TfrmTiposReferenciaEdit(d); });
+  DefinirVerificacaoExclusao("ReferenciasTipos.Apagar",
+                             "Existem referências associadas a este \"Tipo de Referência\"!");
+}
+
+TfrmTiposParceirosBrowse::TfrmTiposParceirosBrowse(QWidget* dono)
+    : TfrmFormSkinBrowse(dono, "TfrmTiposParceirosBrowse", "ParceirosTipo.Browse") {
+  setWindowTitle("Cadastro de Tipos de Parceiros");
+  SetFormEdicao([](QWidget* d) { return new TfrmTiposParceiroEdit(d); });
+  DefinirVerificacaoExclusao("ParceirosTipo.Apagar", "Existem parceiros associados a este \"Tipo de Parceiro\"!");
+}
+
+TfrmLocalizacaoBrowse::TfrmLocalizacaoBrowse(QWidget* dono)
+    : TfrmFormSkinBrowse(dono, "TfrmLocalizacaoBrowse", "Coordenadas.Browse") {
+  setWindowTitle("Listagem de Coordenadas");
+  SetFormEdicao([](QWidget* d) { return new TfrmLocalizacaoEdita(d); });
+  TitulosColunasRelatorio.insert("CODIGOSISTEMA", "Codigo");
+}
+
+namespace {
+template <class T>
+void Registrar(const char* nome) {
+  TfrmFormSkinMDI::RegistrarClasse(nome, [](QWidget* dono) -> TfrmFormSkin* { return new T(dono); });
+}
+constexpr const char* kTelas[] = {"TfrmClientesTiposBrowse", "TfrmTiposReferenciaBrowse", "TfrmTiposParceirosBrowse",
+                                  "TfrmLocalizacaoBrowse"};
+}  // namespace
+
+void RegistrarCadastrosTipos() {
+  Registrar<TfrmClientesTiposBrowse>(kTelas[0]);
+  Registrar<TfrmTiposReferenciaBrowse>(kTelas[1]);
+  Registrar<TfrmTiposParceirosBrowse>(kTelas[2]);
+  Registrar<TfrmLocalizacaoBrowse>(kTelas[3]);
+}
+
+void RemoverCadastrosTipos() {
+  for (const char* t : kTelas) TfrmFormSkinMDI::RemoverClasse(t);
+}
+
+}  // namespace cliente

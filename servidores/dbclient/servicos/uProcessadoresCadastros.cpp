@@ -1,0 +1,159 @@
+#include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
+
+#include <fmt/format.h>
+
+#include "plataforma/base/excecoes.h"
+#include "plataforma/bd/banco.h"
+#include "servidores/dbclient/host/unDMPrincipal.h"
+
+namespace dbclient {
+
+namespace bd = plataforma::bd;
+using tabelas::Alteracao;
+using tabelas::MotorServidor;
+using tabelas::TipoAlteracao;
+
+namespace {
+
+// The caller's company or one it is authorised for (EMPRESAS_AUTORIZADAS).
+bool EmpresaAlcancavel(MotorServidor& m, long long empresa) {
+  const long long propria = m.Contexto().CodigoEmpresa;
+  if (empresa == propria) return true;
+  bd::TComando q(m.Transacao(),
+                 "SELECT FIRST 1 1 FROM EMPRESAS_AUTORIZADAS WHERE CODIGOEMPRESA = :EMPRESA AND CODIGOAUTORIZADA = "
+                 ":AUTORIZADA");
+  q.SetInt64("EMPRESA", propria);
+  q.SetInt64("AUTORIZADA", empresa);
+  q.Executar();
+  const bool achou = q.Proximo();
+  q.Fechar();
+  return achou;
+}
+
+long long Inteiro(const tabelas::Valor& v) { return v.Nulo() ? -1 : static_cast<long long>(v.ComoInteiro()); }
+
+// A type released to a company: only to one the caller's company is authorised for (the type
+// itself is the caller's company's, which the table's company statement checks).
+tabelas::Processador Liberacao(TdmPrincipal& dm, const char* nome, const char* exclusao) {
+  return {
+      .Nome = nome, .Altera = false, .ComandoExclusao = exclusao, .Antes = [&dm, nome](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Insercao) return;
+        const long long empresa = Inteiro(a.Novo("CODIGOEMPRESAS"));
+        if (empresa == m.Contexto().CodigoEmpresa || !EmpresaAlcancavel(m, empresa)) {
+          dm.Log().Adicionar(
+              fmt::format("{}: empresa {} recusada para a empresa {}", nome, empresa, m.Contexto().CodigoEmpresa),
+              false, {}, stError);
+          throw EDatabaseError(fmt::format("{}: the company cannot be released", nome));
+        }
+      }};
+}
+
+// An operation link of a type deleted when its company is withdrawn: only links on operations
+// of the caller's company or of a company it is authorised for.
+tabelas::Processador LigacaoOperacao(TdmPrincipal& dm, const char* nome, const char* exclusao) {
+  return {.Nome = nome,
+          .Insere = false,
+          .Altera = false,
+          .ComandoExclusao = exclusao,
+          .Antes = [&dm, nome](MotorServidor& m, Alteracao& a) {
+            bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM OPERACOES WHERE CODIGO = :CODIGO");
+            q.SetInt64("CODIGO", Inteiro(a.Antigo("CODIGOOPERACOES")));
+            q.Executar();
+            const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+            q.Fechar();
+            if (!EmpresaAlcancavel(m, empresa)) {
+              dm.Log().Adicionar(fmt::format("{}: operação de outra empresa ({}) recusada para a empresa {}", nome,
+                                             empresa, m.Contexto().CodigoEmpresa),
+                                 false, {}, stError);
+              throw EDatabaseError(fmt::format("{}: the operation belongs to another company", nome));
+            }
+          }};
+}
+
+// The session's company or one it manages (EMPRESAS.CODIGOINSTANCIA).
+bool EmpresaGerida(MotorServidor& m, long long empresa) {
+  const long long propria = m.Contexto().CodigoEmpresa;
+  if (empresa == propria) return true;
+  bd::TComando q(m.Transacao(), "SELECT FIRST 1 1 FROM EMPRESAS WHERE CODIGO = :CODIGO AND CODIGOINSTANCIA = :EMPRESA");
+  q.SetInt64("CODIGO", empresa);
+  q.SetInt64("EMPRESA", propria);
+  q.Executar();
+  const bool achou = q.Proximo();
+  q.Fechar();
+  return achou;
+}
+
+long long Parametro(const tabelas::PedidoAbertura& p, std::string_view nome) {
+  for (const auto& x : p.Parametros)
+    if (x.Nome == nome) return x.Conteudo.Nulo() ? 0 : static_cast<long long>(x.Conteudo.ComoInteiro());
+  return 0;
+}
+
+// The company of an operation (-1 when there is none).
+long long EmpresaDaOperacao(MotorServidor& m, long long operacao) {
+  bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM OPERACOES WHERE CODIGO = :CODIGO");
+  q.SetInt64("CODIGO", operacao);
+  q.Executar();
+  const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+  q.Fechar();
+  return empresa;
+}
+
+}  // namespace
+
+void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAbertura& pedido) {
+  const std::string& t = pedido.Tabela;
+  if (t != "Flags.Empresas" && t != "Flags.Operacoes" && t != "Flags.Status") return;
+  const bool todas = m.Contexto().Permitido && m.Contexto().Permitido({"administrador-operadora"});
+  std::erase_if(pedido.Parametros, [](const tabelas::Parametro& p) { return p.Nome == "TODAS"; });
+  pedido.Parametros.push_back({"TODAS", tabelas::Valor(todas ? 1 : 0)});
+  if (todas) return;
+  long long empresa = 0;
+  long long operacao = 0;
+  if (t == "Flags.Empresas") {
+    empresa = Parametro(pedido, "CODIGO_EMPRESA");
+  } else {
+    operacao = Parametro(pedido, t == "Flags.Operacoes" ? "CODIGO_OPERACAO" : "CODIGOOPERACAO");
+    if (operacao != 0) empresa = EmpresaDaOperacao(m, operacao);
+  }
+  if (empresa == 0 || EmpresaGerida(m, empresa)) return;
+  dm.Log().Adicionar(fmt::format("{}: empresa {} (operação {}) recusada para a empresa {}", t, empresa, operacao,
+                                 m.Contexto().CodigoEmpresa),
+                     false, {}, stError);
+  throw EDatabaseError(fmt::format("{}: the company's flags cannot be read", t));
+}
+
+void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm) {
+  // The lists delete by marking; the editors write. Every one of these tables is a company
+  // table: the caller's company is stamped on what it writes and checked on what it changes.
+  p["ClientesTipos.Browse"] = {.Nome = "bp_ClientesTipos", .ComandoExclusao = "bp.ClientesTipos.Delete"};
+  p["ClientesTipos.Tipos"] = {.Nome = "bp_ClientesTipos", .ComandoExclusao = "bp.ClientesTipos.Delete"};
+  p["ReferenciasTipos.Browse"] = {.Nome = "bp_ReferenciasTipo", .ComandoExclusao = "bp.ReferenciasTipo.Delete"};
+  p["ReferenciasTipos.Edita"] = {.Nome = "bp_ReferenciasTipo", .ComandoExclusao = "bp.ReferenciasTipo.Delete"};
+  p["ParceirosTipo.Browse"] = {.Nome = "bp_ParceirosTipo", .ComandoExclusao = "bp.ParceirosTipo.Delete"};
+  p["ParceirosTipo.Edita"] = {.Nome = "bp_ParceirosTipo", .ComandoExclusao = "bp.ParceirosTipo.Delete"};
+  p["Coordenadas.Browse"] = {.Nome = "bp_Coordenadas", .ComandoExclusao = "bp.Coordenadas.Delete"};
+  p["Coordenadas.Edita"] = {.Nome = "bp_Coordenadas", .ComandoExclusao = "bp.Coordenadas.Delete"};
+  p["ClientesTipos.EmpresasSelecionadasTiposClientes"] =
+      Liberacao(dm, "bp_ClientesTiposEmpresas", "bp.ClientesTiposEmpresas.Delete");
+  p["ReferenciasTipos.EmpresasSelecionadas"] =
+      Liberacao(dm, "bp_ReferenciasTiposEmpresas", "bp.ReferenciasTiposEmpresas.Delete");
+  p["OperacoesTiposClientes.Lista"] =
+      LigacaoOperacao(dm, "bp_OperacoesTiposClientes", "bp.OperacoesTiposClientes.Delete");
+  p["OperacoesTiposRef.Lista"] = LigacaoOperacao(dm, "bp_OperacoesTiposRef", "bp.OperacoesTiposRef.Delete");
+  // The flag catalogue is shared by every company (written only by administrators of the
+  // operating company, by the rights map); its rows and the assignments are marked, never deleted.
+  p["Flags.Tecnologias"] = {.Nome = "bp_FlagsTecnologia"};
+  // Technologies and their device types, shared by every company as the flags are; a device
+  // type is marked deleted by its editor, a technology by the list.
+  p["Tecnologias.Browse"] = {.Nome = "bp_Tecnologias", .ComandoExclusao = "bp.Tecnologias.Delete"};
+  p["Tecnologias.Edita"] = {.Nome = "bp_Tecnologias", .ComandoExclusao = "bp.Tecnologias.Delete"};
+  p["Tecnologias.TiposDispositivos"] = {.Nome = "bp_TiposDispositivos"};
+  p["Tecnologias.TiposDispositivosEventos"] = {.Nome = "bp_DispositivosEventos"};
+  p["Tecnologias.TiposDispositivosComandos"] = {.Nome = "bp_DispositivosComandos"};
+  p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
+  p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
+  p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
+}
+
+}  // namespace dbclient
