@@ -222,13 +222,17 @@ fb_parar() {
 contar() {
   local n tr per movidas=" + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO)"
   (( PROCESSOS )) && movidas=""
+  # What the processing server announced is read before the buffer is counted: a position it moves
+  # between the two reads is then missed once, never counted twice (out of the buffer in the query,
+  # in the announcements in the file read after it). A count never runs ahead of what is stored, so
+  # a fault's count that reaches what was sent is exact and the next fault starts from the truth.
+  tr=$(sed -n 's/^tempo_real=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
+  per=$(sed -n 's/^periodicos=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
   n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP)$movidas,
       (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
       (SELECT COUNT(DISTINCT MENSAGEM) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
       FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
-  tr=$(sed -n 's/^tempo_real=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
-  per=$(sed -n 's/^periodicos=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
   set -- $n
   (( PROCESSOS )) && set -- $(( $1 + ${per:-0} )) "${@:2}"
   echo "$1 $2 $3 $4 ${tr:-0} $5"
