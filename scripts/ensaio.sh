@@ -32,7 +32,10 @@
 #               sequence: after a gap the store asks the keypad again, which the simulator
 #               does not answer, so, as with history below, a frame lost in the tunnel's kill
 #               loses that keypad's later answers)
-#   mensagens   a text every --outros s      distinct driver texts in MENSAGENS
+#   mensagens   a text every --outros s      rows of MENSAGENS (every text the units send is
+#               unlike any other, so a text stored twice, as a copy the tunnel's journal sends
+#               again after its kill or the broker brings again, shows as more stored than sent,
+#               which fails the drill: one send is one row)
 #   tempo_real  a record every --tempo-real s  distinct records forwarded to the application
 #               server's topic, counted by ContadorTempoReal (the store keeps none of them)
 #   historicos  each position's point        rows of RASTREAMENTO_HISTORICO (the history store
@@ -65,7 +68,8 @@
 # --unidades and the warm-up's ten after them, a macro tree and the units' macro rows), the
 # programs' folders under var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default
 # 7390). The "firebird" fault restarts that server only.
-# Exit status: 0 when nothing of any kind was lost in any fault, 1 otherwise; but for what units
+# Exit status: 0 when nothing of any kind was lost in any fault and no driver text was stored
+# twice, 1 otherwise; but for what units
 # wrote into the killed tunnel's sockets and it never read (at most about a frame per unit: the
 # link has no acknowledgement of data frames) and those units' history and macro answers after
 # that gap, which the table names on its row.
@@ -230,7 +234,7 @@ contar() {
   per=$(sed -n 's/^periodicos=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
   n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP)$movidas,
       (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
-      (SELECT COUNT(DISTINCT MENSAGEM) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
+      (SELECT COUNT(*) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
       FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
   [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
   set -- $n
@@ -432,6 +436,10 @@ fase() {
       [ "${TIPOS[$k]}" = historicos ] && nota+=", and those units' history after the gap"
     fi
     (( perdidos > 0 && ! aceito )) && { PERDAS=1; nota=""; }
+    if [ "${TIPOS[$k]}" = mensagens ] && (( guardados > enviados[k] )); then
+      PERDAS=1
+      nota=" $(( guardados - enviados[k] )) stored twice"
+    fi
     printf '| %-10s | %-10s | %9d | %9d | %7d | %5d s | %7d |%s\n' "$nome" "${TIPOS[$k]}" "${enviados[k]}" "$guardados" \
       "$perdidos" "$segundos" "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$nota"
   done
