@@ -12,7 +12,12 @@
 #                                          store's and the processing server's (the form CI runs)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
-#   scripts/ensaio.sh --log stError        every program's log levels at stError
+#   scripts/ensaio.sh --log stDebug        every program's log levels at stDebug (by default the
+#                                          broker readers' and writers' logs are at stError: their
+#                                          errors, connection attempts, refused ACKs and a line per
+#                                          message, not each handler's steps, which made most of
+#                                          the drill folder's gigabytes; the other logs at the
+#                                          programs' own defaults)
 #   scripts/ensaio.sh --so-posicoes        positions only, as the drill once was
 #   scripts/ensaio.sh --sem-historico      positions without history (no GravadorHistorico)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
@@ -336,6 +341,8 @@ preparar() {
         "$PERSISTENTE" > "$E/run/$p/$p.dat"
       if [ -n "$LOG" ]; then
         printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$E/run/$p/$p.dat"
+      else
+        printf 'LogLevel=stError\nNivelLog=stError\n[EnvioMsg]\nNivelLog=stError\n' >> "$E/run/$p/$p.dat"
       fi
     done
     printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
@@ -457,7 +464,7 @@ aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0})
 for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
 CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
-echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-defaults}"
+echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
 printf '|------------|------------|-----------|-----------|---------|---------|---------|\n'
