@@ -107,6 +107,47 @@ TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
   EXPECT_EQ(sim.Contadores().Posicoes.load(), 0u);
 }
 
+// A link that falls while a frame's write has completed but its completion has not run yet (the
+// login answer and a broken frame behind it in one read: the unit queues its "[[" and then drops
+// the link): the fall empties the queue, and the late completion must not take a frame off it.
+// The unit reconnects each time and logs in whole, round after round.
+TEST(SimuladorTempoReal, QuedaComEscritaConcluidaReconectaInteira) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  simulador::TOpcoes o;
+  o.Porta = aceitador.local_endpoint().port();
+  o.Quantidade = 1;
+  o.Intervalo = std::chrono::milliseconds(0);
+  o.IntervaloPing = std::chrono::milliseconds(0);
+  o.EsperaReconexao = std::chrono::milliseconds(1);
+  o.Threads = 1;
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  std::string resposta(19, '\0');
+  resposta[0] = 't';
+  resposta[4] = 8;
+  constexpr int kRodadas = 20;
+  for (int rodada = 0; rodada <= kRodadas; ++rodada) {
+    SCOPED_TRACE(rodada);
+    asio::ip::tcp::socket s(io);
+    aceitador.accept(s);
+    const std::string cab = LerDaUnidade(io, s, 5);
+    const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
+    ASSERT_EQ(LerDaUnidade(io, s, tam).substr(2, 8), "N0000001") << "not the login record";
+    if (rodada == kRodadas) break;
+    asio::write(s, asio::buffer(resposta + "XXXXX"));  // the answer, then no frame at all
+    // The unit drops the link: what it sent before is read to the end (at most 5 s).
+    std::string resto;
+    asio::error_code fim;
+    asio::async_read(s, asio::dynamic_buffer(resto), [&](asio::error_code ec, size_t) { fim = ec; });
+    io.restart();
+    ASSERT_GT(io.run_for(std::chrono::seconds(5)), 0u) << "the unit kept the link";
+    EXPECT_EQ(fim, asio::error::eof);
+  }
+  sim.Parar();
+  EXPECT_EQ(sim.Contadores().Quedas.load(), static_cast<uint64_t>(kRodadas));
+}
+
 // ---------------------------------------------------------------- routes
 
 TEST(SimuladorRotas, ArquivoDeRotasERecusasComALinha) {
