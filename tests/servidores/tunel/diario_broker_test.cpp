@@ -20,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "ferramentas/simulador/simulador.h"
@@ -32,35 +31,16 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/transito.h"
 
 extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using plataforma::stomp::ClienteStomp;
+using teste::BytesEmTransito;
 
 namespace {
-
-// Bytes a unit wrote that the tunnel has not read yet, over every link to `porta` on loopback:
-// unread on the tunnel's side, or not yet delivered from the unit's.
-uint64_t BytesEmTransito(uint16_t porta) {
-  uint64_t n = 0;
-  std::ifstream f("/proc/net/tcp");
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::istringstream in(linha);
-    std::string sl, local, remoto, estado, filas;
-    in >> sl >> local >> remoto >> estado >> filas;
-    auto portaDe = [](const std::string& ep) { return std::stoul(ep.substr(ep.find(':') + 1), nullptr, 16); };
-    const auto dois = filas.find(':');
-    const uint64_t tx = std::stoull(filas.substr(0, dois), nullptr, 16),
-                   rx = std::stoull(filas.substr(dois + 1), nullptr, 16);
-    if (portaDe(local) == porta && estado == "01") n += rx;
-    if (portaDe(remoto) == porta) n += tx;
-  }
-  return n;
-}
 
 // One tracking unit: logged in, then frames from component 0 (the AVL server's topic).
 class Unidade {
