@@ -12,7 +12,12 @@
 #                                          store's and the processing server's (the form CI runs)
 #   scripts/ensaio.sh --unidades 19000 --duracao 60 --fases limpo
 #   scripts/ensaio.sh --fases "firebird activemq" --parada-firebird 60
-#   scripts/ensaio.sh --log stError        every program's log levels at stError
+#   scripts/ensaio.sh --log stDebug        every program's log levels at stDebug (by default the
+#                                          broker readers' and writers' logs are at stError: their
+#                                          errors, connection attempts, refused ACKs and a line per
+#                                          message, not each handler's steps, which made most of
+#                                          the drill folder's gigabytes; the other logs at the
+#                                          programs' own defaults)
 #   scripts/ensaio.sh --so-posicoes        positions only, as the drill once was
 #   scripts/ensaio.sh --sem-historico      positions without history (no GravadorHistorico)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
@@ -32,7 +37,10 @@
 #               sequence: after a gap the store asks the keypad again, which the simulator
 #               does not answer, so, as with history below, a frame lost in the tunnel's kill
 #               loses that keypad's later answers)
-#   mensagens   a text every --outros s      distinct driver texts in MENSAGENS
+#   mensagens   a text every --outros s      rows of MENSAGENS (every text the units send is
+#               unlike any other, so a text stored twice, as a copy the tunnel's journal sends
+#               again after its kill or the broker brings again, shows as more stored than sent,
+#               which fails the drill: one send is one row)
 #   tempo_real  a record every --tempo-real s  distinct records forwarded to the application
 #               server's topic, counted by ContadorTempoReal (the store keeps none of them)
 #   historicos  each position's point        rows of RASTREAMENTO_HISTORICO (the history store
@@ -65,7 +73,8 @@
 # --unidades and the warm-up's ten after them, a macro tree and the units' macro rows), the
 # programs' folders under var/ensaio/run/<Program>/ and the tunnel on port ENSAIO_PORTA (default
 # 7390). The "firebird" fault restarts that server only.
-# Exit status: 0 when nothing of any kind was lost in any fault, 1 otherwise; but for what units
+# Exit status: 0 when nothing of any kind was lost in any fault and no driver text was stored
+# twice, 1 otherwise; but for what units
 # wrote into the killed tunnel's sockets and it never read (at most about a frame per unit: the
 # link has no acknowledgement of data frames) and those units' history and macro answers after
 # that gap, which the table names on its row.
@@ -222,13 +231,17 @@ fb_parar() {
 contar() {
   local n tr per movidas=" + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO)"
   (( PROCESSOS )) && movidas=""
-  n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP)$movidas,
-      (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
-      (SELECT COUNT(DISTINCT MENSAGEM) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
-      FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
-  [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
+  # What the processing server announced is read before the buffer is counted: a position it moves
+  # between the two reads is then missed once, never counted twice (out of the buffer in the query,
+  # in the announcements in the file read after it). A count never runs ahead of what is stored, so
+  # a fault's count that reaches what was sent is exact and the next fault starts from the truth.
   tr=$(sed -n 's/^tempo_real=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
   per=$(sed -n 's/^periodicos=\([0-9]*\)$/\1/p' "$E/tempo_real.txt" 2>/dev/null)
+  n=$(printf "SET HEADING OFF;\nSELECT (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP)$movidas,
+      (SELECT COUNT(*) FROM ALARMES_TEMPOREAL WHERE IDENTIFICADOR_EVENTO = '%s'), (SELECT COUNT(*) FROM TABELAS_REPOSITORIO),
+      (SELECT COUNT(*) FROM MENSAGENS WHERE ORIGEM = 'M'), (SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO)
+      FROM RDB\$DATABASE;\n" "$EVENTO" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+  [[ $n =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 0
   set -- $n
   (( PROCESSOS )) && set -- $(( $1 + ${per:-0} )) "${@:2}"
   echo "$1 $2 $3 $4 ${tr:-0} $5"
@@ -328,6 +341,8 @@ preparar() {
         "$PERSISTENTE" > "$E/run/$p/$p.dat"
       if [ -n "$LOG" ]; then
         printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$E/run/$p/$p.dat"
+      else
+        printf 'LogLevel=stError\nNivelLog=stError\n[EnvioMsg]\nNivelLog=stError\n' >> "$E/run/$p/$p.dat"
       fi
     done
     printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
@@ -428,6 +443,10 @@ fase() {
       [ "${TIPOS[$k]}" = historicos ] && nota+=", and those units' history after the gap"
     fi
     (( perdidos > 0 && ! aceito )) && { PERDAS=1; nota=""; }
+    if [ "${TIPOS[$k]}" = mensagens ] && (( guardados > enviados[k] )); then
+      PERDAS=1
+      nota=" $(( guardados - enviados[k] )) stored twice"
+    fi
     printf '| %-10s | %-10s | %9d | %9d | %7d | %5d s | %7d |%s\n' "$nome" "${TIPOS[$k]}" "${enviados[k]}" "$guardados" \
       "$perdidos" "$segundos" "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$nota"
   done
@@ -445,7 +464,7 @@ aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0})
 for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
 CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
-echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-defaults}"
+echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"
 printf '|------------|------------|-----------|-----------|---------|---------|---------|\n'

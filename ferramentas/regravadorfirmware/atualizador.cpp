@@ -221,7 +221,7 @@ void TThreadAtualizador::InformarStatusBaixa(int status) {
   cv_.notify_all();
 }
 
-void TThreadAtualizador::InformarCodigoBaixaEstatistico(int32_t codigo) {
+void TThreadAtualizador::InformarCodigoBaixaEstatistico(int64_t codigo) {
   {
     std::lock_guard g(m_);
     codigoBaixa_ = codigo;
@@ -768,14 +768,14 @@ std::shared_ptr<TThreadAtualizador> TAtualizadorFirmware::Buscar(F&& f) {
   return nullptr;
 }
 
-void TAtualizadorFirmware::ProcessarSolicitar(int32_t codigo, const std::string& ns, int resultado,
+void TAtualizadorFirmware::ProcessarSolicitar(int64_t codigo, const std::string& ns, int resultado,
                                               const std::string& tunel) {
   servicos_.Log().Adicionar(fmt::sprintf("ProcessarSolicitar [%s.%d]", ns, codigo), false, {}, stDebug);
   if (auto t = Buscar([&](auto& x) { return x.NumeroSerie() == ns && x.CodigoComando() == codigo; }))
     t->InformarResultadoSolicitacao(tunel, resultado);
 }
 
-void TAtualizadorFirmware::ProcessarEscrever(int32_t codigo, const std::string& ns, int resultado) {
+void TAtualizadorFirmware::ProcessarEscrever(int64_t codigo, const std::string& ns, int resultado) {
   servicos_.Log().Adicionar(fmt::sprintf("ProcessarEscrever [%s.%d]", ns, codigo), false, {}, stDebug);
   if (auto t = Buscar([&](auto& x) { return x.NumeroSerie() == ns && x.CodigoComando() == codigo; }))
     t->InformarResultadoEnvio(resultado);
@@ -791,7 +791,7 @@ void TAtualizadorFirmware::InformarChegadaStatusBaixaHistorico(int32_t codigoAVL
         stWarning);
 }
 
-void TAtualizadorFirmware::ProcessarInserirPendenciaBaixaEstatistico(const std::string& ns, int32_t resultado) {
+void TAtualizadorFirmware::ProcessarInserirPendenciaBaixaEstatistico(const std::string& ns, int64_t resultado) {
   servicos_.Log().Adicionar(fmt::sprintf("ProcessarInserirPendenciaBaixaEstatistico [%s]", ns), false, {}, stDebug);
   if (auto t = Buscar([&](auto& x) { return x.NumeroSerie() == ns; }))
     t->InformarCodigoBaixaEstatistico(resultado);
@@ -807,7 +807,7 @@ void TAtualizadorFirmware::NotificarTunelDestino(const std::string& ns, const st
   if (auto t = Buscar([&](auto& x) { return x.NumeroSerie() == ns; })) t->InformarTunelDestino(topico);
 }
 
-void TAtualizadorFirmware::ProcessarInserirPendenciaBaixa(const std::string& ns, int32_t resultado) {
+void TAtualizadorFirmware::ProcessarInserirPendenciaBaixa(const std::string& ns, int64_t resultado) {
   // Only the answer for the entry being started fills the code: another serial's answer (a late
   // one of an earlier entry) would start this entry's transfer on the wrong download.
   {
@@ -826,7 +826,7 @@ void TAtualizadorFirmware::ProcessarInserirPendenciaBaixa(const std::string& ns,
 
 void TAtualizadorFirmware::InformarPendencia(const std::string&, bool) {}
 
-int32_t TAtualizadorFirmware::CodigoDispositivoDoComando(int32_t codigoComando) {
+int32_t TAtualizadorFirmware::CodigoDispositivoDoComando(int64_t codigoComando) {
   auto t = Buscar([&](auto& x) { return x.CodigoComando() == codigoComando; });
   return t ? t->CodigoDispositivo() : 0;
 }

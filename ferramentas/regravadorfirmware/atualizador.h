@@ -139,10 +139,10 @@ public:
   virtual ~IServicosFirmware() = default;
   // Fire-and-forget sends.
   virtual void EnviarTunel(const std::string& receiver, const std::string& funcao, const std::string& numeroSerie,
-                           int32_t codigoComando, int destinatario, const std::string& mensagem) = 0;
-  virtual void SolicitarTunel(const std::string& receiver, const std::string& numeroSerie, int32_t codigoComando) = 0;
+                           int64_t codigoComando, int destinatario, const std::string& mensagem) = 0;
+  virtual void SolicitarTunel(const std::string& receiver, const std::string& numeroSerie, int64_t codigoComando) = 0;
   virtual void SolicitarTunelDestino(const std::string& numeroSerie) = 0;
-  virtual void StatusBaixaEnvioFirmware(int32_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) = 0;
+  virtual void StatusBaixaEnvioFirmware(int64_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) = 0;
   virtual void InserirComandoEstatistico(const std::string& numeroSerie) = 0;
   virtual void InserirPendenciaBaixaHistorico(const std::string& numeroSerie, const std::string& tipoDispositivo) = 0;
   // Database checks.
@@ -168,7 +168,9 @@ public:
     std::string Regiao;
     std::shared_ptr<const std::string> Firmware;
     std::string NumeroSerie;
-    int32_t CodigoBaixa = 0, CodigoAVL = 0, CodigoDispositivo = 0, Destinatario = 0, CodigoComando = 0;
+    // The command keys are BIGINT (the download's pending command, the transfer's own command).
+    int64_t CodigoBaixa = 0, CodigoComando = 0;
+    int32_t CodigoAVL = 0, CodigoDispositivo = 0, Destinatario = 0;
   };
   TThreadAtualizador(TAtualizadorFirmware& dono, std::shared_ptr<TInterface> entrada, TParametros p);
   ~TThreadAtualizador();
@@ -181,7 +183,7 @@ public:
   void InformarResultadoSolicitacao(const std::string& tunel, int resultado);
   void InformarResultadoEnvio(int resultado);
   void InformarStatusBaixa(int status);
-  void InformarCodigoBaixaEstatistico(int32_t codigo);
+  void InformarCodigoBaixaEstatistico(int64_t codigo);
   void InformarTunelDestino(const std::string& topico);
 
   bool EnvioSucesso() const { return resultadoEnvio_ == 0; }
@@ -191,7 +193,7 @@ public:
   bool TimeOutEnvio() const { return timeOutEnvio_.load(); }
 
   const std::string& NumeroSerie() const { return p_.NumeroSerie; }
-  int32_t CodigoComando() const { return p_.CodigoComando; }
+  int64_t CodigoComando() const { return p_.CodigoComando; }
   int32_t CodigoDispositivo() const { return p_.CodigoDispositivo; }
   std::string Tunel() const;
 
@@ -218,7 +220,7 @@ private:
   std::string tipoEnvio_, tipoBaixa_, mensagem_;
   std::atomic<int> resultadoSolicitacao_{3}, resultadoEnvio_{5}, statusBaixa_{0};
   std::atomic<int> falhasBaixa_{0}, tentativasBaixa_{0};
-  std::atomic<int32_t> codigoBaixa_{0};
+  std::atomic<int64_t> codigoBaixa_{0};
   std::atomic<TDateTime> prazoBaixa_{0};
   std::atomic<bool> timeOutEnvio_{false};
 };
@@ -257,17 +259,17 @@ public:
   void FinalizarEnvio(TThreadAtualizador& t);
 
   // Answer routing.
-  void ProcessarSolicitar(int32_t codigoComando, const std::string& numeroSerie, int resultado,
+  void ProcessarSolicitar(int64_t codigoComando, const std::string& numeroSerie, int resultado,
                           const std::string& tunel);
-  void ProcessarEscrever(int32_t codigoComando, const std::string& numeroSerie, int resultado);
+  void ProcessarEscrever(int64_t codigoComando, const std::string& numeroSerie, int resultado);
   void InformarChegadaStatusBaixaHistorico(int32_t codigoAVL, int status);
-  void ProcessarInserirPendenciaBaixaEstatistico(const std::string& numeroSerie, int32_t resultado);
+  void ProcessarInserirPendenciaBaixaEstatistico(const std::string& numeroSerie, int64_t resultado);
   void NotificarTunelDestino(const std::string& numeroSerie, const std::string& topico);
-  void ProcessarInserirPendenciaBaixa(const std::string& numeroSerie, int32_t resultado);
+  void ProcessarInserirPendenciaBaixa(const std::string& numeroSerie, int64_t resultado);
   void InformarPendencia(const std::string& numeroSerie, bool enviar);
   // The device code of the running transfer with that command code (0: none): packet counts
   // come with the transfer's command code.
-  int32_t CodigoDispositivoDoComando(int32_t codigoComando);
+  int32_t CodigoDispositivoDoComando(int64_t codigoComando);
 
 private:
   void Executar();
@@ -293,8 +295,8 @@ private:
   bool evento_ = false;
   std::mutex mPendente_;
   std::string seriePendente_;  // the serial whose history-download code is awaited
-  std::atomic<int32_t> codigoBaixaPendente_{-1};
-  int32_t ultimoCodigoComando_ = 0;
+  std::atomic<int64_t> codigoBaixaPendente_{-1};
+  int64_t ultimoCodigoComando_ = 0;
   std::atomic<bool> terminado_{false}, parar_{false};
   std::thread thread_;
 };

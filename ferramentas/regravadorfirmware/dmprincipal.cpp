@@ -245,8 +245,10 @@ void TdmPrincipal::Tratar(const std::string& funcao, const std::string& usuario,
     const auto o = plataforma::json::Json::parse(corpo);
     auto txt = [&](const char* n) { return plataforma::json::LerTexto(o, n); };
     auto num = [&](const char* n) { return static_cast<int32_t>(plataforma::json::LerNumero(o, n)); };
+    // Command keys (the transfer's command, a download's pending command) are BIGINT: read whole.
+    auto chave = [&](const char* n) { return plataforma::json::LerInteiroOuTexto(o, n); };
     if (igual("InformarPacotesEnviados")) {
-      if (AoPacotesEnviados) AoPacotesEnviados(num("CodigoComando"), txt("Pacotes"));
+      if (AoPacotesEnviados) AoPacotesEnviados(chave("CodigoComando"), txt("Pacotes"));
       return;
     }
     if (igual("SolicitarPendencia")) {
@@ -256,19 +258,19 @@ void TdmPrincipal::Tratar(const std::string& funcao, const std::string& usuario,
     auto a = Atualizador();
     const char* semAtualizador = nullptr;
     if (igual("Solicitar")) {
-      if (a) a->ProcessarSolicitar(num("CodigoComando"), txt("NumeroSerie"), num("Resultado"), sender);
+      if (a) a->ProcessarSolicitar(chave("CodigoComando"), txt("NumeroSerie"), num("Resultado"), sender);
       semAtualizador = "ProcessarSolicitar";
     } else if (igual("Escrever") || igual("EscreverRegiaoDispositivo")) {
-      if (a) a->ProcessarEscrever(num("CodigoComando"), txt("NumeroSerie"), num("Resultado"));
+      if (a) a->ProcessarEscrever(chave("CodigoComando"), txt("NumeroSerie"), num("Resultado"));
       semAtualizador = "ProcessarEscrever";
     } else if (igual("StatusBaixaEnvioFirmware")) {
       if (a) a->InformarChegadaStatusBaixaHistorico(num("CodigoAVL"), num("Status"));
       semAtualizador = "InformarChegadaStatusBaixaHistorico";
     } else if (igual("InserirPendenciaBaixaHistorico")) {
-      if (a) a->ProcessarInserirPendenciaBaixa(txt("NumeroSerie"), num("Resultado"));
+      if (a) a->ProcessarInserirPendenciaBaixa(txt("NumeroSerie"), chave("Resultado"));
       semAtualizador = "ProcessarInserirPendenciaBaixa";
     } else if (igual("InserirComandoEstatistico")) {
-      if (a) a->ProcessarInserirPendenciaBaixaEstatistico(txt("NumeroSerie"), num("Resultado"));
+      if (a) a->ProcessarInserirPendenciaBaixaEstatistico(txt("NumeroSerie"), chave("Resultado"));
       semAtualizador = "ProcessarInserirPendenciaBaixaEstatistico";
     } else if (igual("SolicitarTunelDestino")) {
       if (a) a->NotificarTunelDestino(txt("NumeroSerie"), txt("TopicoTunel"));
@@ -281,14 +283,14 @@ void TdmPrincipal::Tratar(const std::string& funcao, const std::string& usuario,
 }
 
 void TdmPrincipal::EnviarTunel(const std::string& receiver, const std::string& funcao, const std::string& ns,
-                               int32_t codigo, int destinatario, const std::string& mensagem) {
+                               int64_t codigo, int destinatario, const std::string& mensagem) {
   gerente_.Canal().SolicitarInformacao(receiver, "TunelQuorel", funcao,
                                        {"Destinatario", "NumeroSerie", "Mensagem", "CodigoComando"},
                                        {contrato::Variant(static_cast<int32_t>(destinatario)), contrato::Variant(ns),
                                         contrato::Variant(mensagem), contrato::Variant(codigo)});
 }
 
-void TdmPrincipal::SolicitarTunel(const std::string& receiver, const std::string& ns, int32_t codigo) {
+void TdmPrincipal::SolicitarTunel(const std::string& receiver, const std::string& ns, int64_t codigo) {
   gerente_.Canal().SolicitarInformacao(
       receiver, "TunelQuorel", "Solicitar", {"NumeroSerie", "CodigoComando", "TipoComando", "IdentificadorServidor"},
       {contrato::Variant(ns), contrato::Variant(codigo), contrato::Variant(static_cast<int32_t>(2)),
@@ -300,7 +302,7 @@ void TdmPrincipal::SolicitarTunelDestino(const std::string& ns) {
                                        {contrato::Variant(ns)});
 }
 
-void TdmPrincipal::StatusBaixaEnvioFirmware(int32_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) {
+void TdmPrincipal::StatusBaixaEnvioFirmware(int64_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) {
   gerente_.Canal().SolicitarInformacao(
       "", "DBDispositivos", "StatusBaixaEnvioFirmware", {"CodigoBaixaRastreamento", "AVL", "TipoComando"},
       {contrato::Variant(codigoBaixa), contrato::Variant(codigoAVL), contrato::Variant(tipo)});

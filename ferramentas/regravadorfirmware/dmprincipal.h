@@ -58,14 +58,14 @@ public:
   void Tratar(const std::string& funcao, const std::string& usuario, const std::string& sender,
               const std::string& corpo);
   // The window's packet display and pending-request hook (set by the window).
-  std::function<void(int32_t, const std::string&)> AoPacotesEnviados;
+  std::function<void(int64_t, const std::string&)> AoPacotesEnviados;
 
   // IServicosFirmware
   void EnviarTunel(const std::string& receiver, const std::string& funcao, const std::string& numeroSerie,
-                   int32_t codigoComando, int destinatario, const std::string& mensagem) override;
-  void SolicitarTunel(const std::string& receiver, const std::string& numeroSerie, int32_t codigoComando) override;
+                   int64_t codigoComando, int destinatario, const std::string& mensagem) override;
+  void SolicitarTunel(const std::string& receiver, const std::string& numeroSerie, int64_t codigoComando) override;
   void SolicitarTunelDestino(const std::string& numeroSerie) override;
-  void StatusBaixaEnvioFirmware(int32_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) override;
+  void StatusBaixaEnvioFirmware(int64_t codigoBaixa, int32_t codigoAVL, const std::string& tipo) override;
   void InserirComandoEstatistico(const std::string& numeroSerie) override;
   void InserirPendenciaBaixaHistorico(const std::string& numeroSerie, const std::string& tipoDispositivo) override;
   bool Conectado(int32_t codigo) override;

@@ -182,7 +182,7 @@ TFrmPrincipal::TFrmPrincipal(TdmPrincipal& dm, QWidget* pai) : QMainWindow(pai),
   });
   tmrAtualizar.setInterval(1000);
   connect(&tmrAtualizar, &QTimer::timeout, this, &TFrmPrincipal::AtualizarStatus);
-  dm_.AoPacotesEnviados = [this](int32_t c, const std::string& p) { MostrarPacotesEnviados(c, p); };
+  dm_.AoPacotesEnviados = [this](int64_t c, const std::string& p) { MostrarPacotesEnviados(c, p); };
   tmrRegistrar_.setSingleShot(true);
   connect(&tmrRegistrar_, &QTimer::timeout, this, &TFrmPrincipal::RegistrarBroker);
   tmrRegistrar_.start(1576);
@@ -518,7 +518,7 @@ void TFrmPrincipal::Remover(QTreeWidgetItem* item) {
   AtualizarRotulos();
 }
 
-void TFrmPrincipal::MostrarPacotesEnviados(int32_t codigoComando, const std::string& pacotes) {
+void TFrmPrincipal::MostrarPacotesEnviados(int64_t codigoComando, const std::string& pacotes) {
   // The count comes with the transfer's command code; the entry is the transfer's device.
   auto a = dm_.Atualizador();
   const int32_t codigo = a ? a->CodigoDispositivoDoComando(codigoComando) : 0;

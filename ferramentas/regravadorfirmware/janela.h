@@ -48,7 +48,7 @@ public:
   void AtualizarStatus();
   void AtualizarHabilitacao();
   // Called from broker handler threads.
-  void MostrarPacotesEnviados(int32_t codigoComando, const std::string& pacotes);
+  void MostrarPacotesEnviados(int64_t codigoComando, const std::string& pacotes);
   QString FiltroAplicado() const;
   // The entry of the chosen type on a top-level node (its own, or its first child's).
   std::shared_ptr<TInterface> EntradaDoTipo(QTreeWidgetItem* item) const;

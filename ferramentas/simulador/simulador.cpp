@@ -466,7 +466,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
     asio::async_write(
         sock, asio::buffer(saida.front().Dados),
         asio::bind_executor(strand, [self = shared_from_this(), g = geracao](asio::error_code ec, size_t) {
-          if (g != self->geracao) return;
+          // A write that completed while the link was falling: the fall emptied the queue (and
+          // the frame never reached a live tunnel), so there is nothing left to take off it.
+          if (g != self->geracao || !self->viva) return;
           if (ec) {
             self->Queda();
             return;
@@ -480,7 +482,9 @@ struct TSimulador::TUnidade : std::enable_shared_from_this<TUnidade> {
   void Ler() {
     sock.async_read_some(asio::buffer(buf), asio::bind_executor(strand, [self = shared_from_this(), g = geracao](
                                                                             asio::error_code ec, size_t n) {
-                           if (g != self->geracao) return;
+                           // Bytes read just before the link fell are the dead link's: nothing
+                           // is answered on it.
+                           if (g != self->geracao || !self->viva) return;
                            if (ec) {
                              self->Queda();
                              return;

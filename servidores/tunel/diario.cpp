@@ -13,6 +13,7 @@
 
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/base/excecoes.h"
+#include "plataforma/base/guid.h"
 
 namespace tunel {
 
@@ -93,14 +94,17 @@ bool DecodificarRegistro(std::string_view s, TEnviaServidores& e) {
   e.Rem = static_cast<int32_t>(rem);
   e.CodigoComando = static_cast<int64_t>(cmd);
   e.Tipo = static_cast<uint8_t>(s[p++]);
-  return texto(e.NumeroSerie) && texto(e.Informacao) && texto(e.InicioMensagem) && texto(e.Mensagem) && p == s.size();
+  if (!(texto(e.NumeroSerie) && texto(e.Informacao) && texto(e.InicioMensagem) && texto(e.Mensagem))) return false;
+  // A record of an earlier release ends here, without the message's name.
+  return p == s.size() || (texto(e.IdentificadorEnvio) && p == s.size());
 }
 
 }  // namespace
 
 std::string CodificarRegistroDiario(const TEnviaServidores& e) {
   std::string s;
-  s.reserve(37 + e.NumeroSerie.size() + e.Informacao.size() + e.InicioMensagem.size() + e.Mensagem.size());
+  s.reserve(41 + e.NumeroSerie.size() + e.Informacao.size() + e.InicioMensagem.size() + e.Mensagem.size() +
+            e.IdentificadorEnvio.size());
   Poe64(s, static_cast<uint64_t>(e.IDThread));
   Poe32(s, static_cast<uint32_t>(e.Rem));
   Poe64(s, static_cast<uint64_t>(e.CodigoComando));
@@ -109,11 +113,13 @@ std::string CodificarRegistroDiario(const TEnviaServidores& e) {
   PoeTexto(s, e.Informacao);
   PoeTexto(s, e.InicioMensagem);
   PoeTexto(s, e.Mensagem);
+  PoeTexto(s, e.IdentificadorEnvio);
   return s;
 }
 
-std::string RegistroDiario(const TEnviaServidores& e) {
-  const std::string carga = CodificarRegistroDiario(e);
+std::string RegistroDiario(const TEnviaServidores& e) { return RegistroDiarioDeCarga(CodificarRegistroDiario(e)); }
+
+std::string RegistroDiarioDeCarga(std::string_view carga) {
   std::string tamanho;
   Poe32(tamanho, static_cast<uint32_t>(carga.size()));
   std::string r;
@@ -171,6 +177,9 @@ TDiarioEnvio::TDiarioEnvio(TOpcoesDiario opcoes, TNorvaleLogger* log)
   std::error_code ec;
   fs::create_directories(fOpcoes.Pasta, ec);
   if (ec) throw Exception(fmt::format("Diário de envio: pasta {} -> {}", fOpcoes.Pasta.string(), ec.message()));
+  // Random per run rather than a number kept on disk: a folder copied to another machine, or a
+  // number file lost with the disk, would give two messages one name.
+  fExecucao = plataforma::NovoGuid();
   fThread = std::jthread([this](std::stop_token parar) { Executar(parar); });
 }
 
@@ -301,6 +310,8 @@ void TDiarioEnvio::AtualizarCheio() {
     Log(fmt::format("Diário de envio abaixo do limite: {} bytes em {} arquivo(s): leitura das unidades retomada",
                     fTamanho.load(), fSegmentos.size()));
 }
+
+std::string TDiarioEnvio::NovoIdentificador() { return fmt::format("diario:{}:{}", fExecucao, ++fSequencia); }
 
 uint64_t TDiarioEnvio::Gravar(const TEnviaServidores& e) {
   const std::string r = RegistroDiario(e);

@@ -12,8 +12,9 @@
 // about a second of traffic. A record is
 //   "NDia" | payload length (4, little-endian) | CRC-32C of length and payload (4) | payload
 // with the payload IDThread (8, little-endian), Rem (4), CodigoComando (8: the command key is a
-// BIGINT), Tipo (1), then NumeroSerie, Informacao, InicioMensagem and Mensagem, each with its
-// length (4) before it; so a reader finds a record cut by a crash (its length runs past the end of the file) and a
+// BIGINT), Tipo (1), then NumeroSerie, Informacao, InicioMensagem, Mensagem and
+// IdentificadorEnvio, each with its length (4) before it (records of earlier releases end at
+// Mensagem and are read without a name); so a reader finds a record cut by a crash (its length runs past the end of the file) and a
 // damaged one (bad length or checksum), skips to the next "NDia" that starts a sound record and
 // keeps going. Appends are plain writes: a killed process loses nothing the kernel has; the
 // machine's own crash is covered only with the periodic sync (SincronizarDiario).
@@ -59,8 +60,9 @@ struct TOpcoesDiario {
 
 // One record's payload, as written and as read back.
 std::string CodificarRegistroDiario(const TEnviaServidores& e);
-// The whole record (mark, length, checksum, payload).
+// The whole record (mark, length, checksum, payload), of a message or of a payload as it stands.
 std::string RegistroDiario(const TEnviaServidores& e);
+std::string RegistroDiarioDeCarga(std::string_view carga);
 // What a reader found in one segment file's bytes: the sound records in order, and what it
 // had to leave out.
 struct TLeituraDiario {
@@ -85,6 +87,10 @@ public:
   // (Diario). Damaged or cut records are logged and left out; their segment stays until its
   // sound messages are settled. Called once, before the first Gravar.
   std::vector<TEnviaServidores> Recuperar();
+
+  // A name for the next message, never given before by this folder's journal nor by another's: the
+  // run's own random GUID and a count. It goes in the message's record, so a replay carries it.
+  std::string NovoIdentificador();
 
   // Appends one message; answers its segment (0 when it could not be written: the failure is
   // logged, and the message goes on unprotected rather than not at all).
@@ -134,6 +140,8 @@ private:
   bool fFalhaGravacao = false;  // the last write failed (logged once per change)
   std::atomic<uint64_t> fTamanho{0};
   std::atomic<bool> fCheio{false};
+  std::string fExecucao;  // this run's random part of the messages' names
+  std::atomic<uint64_t> fSequencia{0};
   std::mutex fTravaControle;  // the confirmation controls
   std::shared_ptr<TControleConfirmacao> fControle;
   std::vector<std::shared_ptr<TControleConfirmacao>> fAntigos;  // replaced after a failure, draining

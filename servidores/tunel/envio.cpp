@@ -53,6 +53,10 @@ std::string CorpoProcessar(const TEnviaServidores& e) {
   Comum(w, e, false);
   w.Nome("TunelOrigem");
   w.Texto("00");
+  if (!e.IdentificadorEnvio.empty()) {
+    w.Nome("IdentificadorEnvio");
+    w.Texto(e.IdentificadorEnvio);
+  }
   w.FecharObjeto();
   return s;
 }
@@ -203,7 +207,10 @@ void TAVLThreadEnvio::AdicionarEnvio(TEnviaServidores envio) {
     throw Exception(fmt::format(
         "AVL [{}.{:06x}] Não foi possível adicionar o comando para enviar ao servidor. ThreadEnvio Terminando ou não existe",
         envio.NumeroSerie, envio.IDThread));
-  if (fOpcoes.Diario) envio.Diario = fOpcoes.Diario->Gravar(envio);
+  if (fOpcoes.Diario) {
+    if (envio.IdentificadorEnvio.empty()) envio.IdentificadorEnvio = fOpcoes.Diario->NovoIdentificador();
+    envio.Diario = fOpcoes.Diario->Gravar(envio);
+  }
   std::lock_guard g(fTrava);
   fFila.push_back(std::move(envio));
   fW = fFila.size();

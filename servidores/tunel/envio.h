@@ -59,6 +59,10 @@ struct TEnviaServidores {
   std::string InicioMensagem;
   // The journal segment that keeps it until it is settled (0: not in the journal).
   uint64_t Diario = 0;
+  // The journal's lasting name of the message, given when it is first journalled and kept in its
+  // record: a replay after a crash is a new broker message but carries the same name, so a
+  // downstream store tells the copy from a new send (empty: never journalled).
+  std::string IdentificadorEnvio;
 };
 
 // Bodies, members in the order the device servers read them.

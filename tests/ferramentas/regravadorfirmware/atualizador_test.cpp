@@ -91,7 +91,7 @@ TEST(FirmwareSenha, HashSalgadoConfere) {
 
 struct Envio {
   std::string funcao, receiver, ns;
-  int32_t codigo = 0;
+  int64_t codigo = 0;
   int destinatario = 0;
   std::string mensagem;
 };
@@ -109,13 +109,13 @@ public:
   std::atomic<TAtualizadorFirmware*> a{nullptr};
   std::shared_ptr<TInterface> Observada;
 
-  void EnviarTunel(const std::string& r, const std::string& f, const std::string& ns, int32_t c, int d,
+  void EnviarTunel(const std::string& r, const std::string& f, const std::string& ns, int64_t c, int d,
                    const std::string& m) override {
     Envio e{f, r, ns, c, d, m};
     Registrar(e);
     a.load()->ProcessarEscrever(c, ns, RespostaEscrever(e));
   }
-  void SolicitarTunel(const std::string& r, const std::string& ns, int32_t c) override {
+  void SolicitarTunel(const std::string& r, const std::string& ns, int64_t c) override {
     Envio e{"Solicitar", r, ns, c};
     Registrar(e);
     a.load()->ProcessarSolicitar(c, ns, RespostaSolicitar(e), "Tunel01");
@@ -124,7 +124,7 @@ public:
     Registrar({"SolicitarTunelDestino", "", ns});
     a.load()->NotificarTunelDestino(ns, "Tunel01");
   }
-  void StatusBaixaEnvioFirmware(int32_t c, int32_t avl, const std::string& tipo) override {
+  void StatusBaixaEnvioFirmware(int64_t c, int32_t avl, const std::string& tipo) override {
     Registrar({"StatusBaixaEnvioFirmware:" + tipo, "", "", c, avl});
     if (AoStatusBaixa) AoStatusBaixa(avl, tipo);
   }
@@ -254,20 +254,24 @@ TEST_F(Agendador, TecladoRecebeARegiaoEmOrdem) {
 
 // An AVL unit with a 4-byte length and the telemetry download: the history store's code, the
 // download polls, "k" 1B, then the region; statuses 3 -> 4 -> 3 -> 5 -> 8 -> 6 -> 9. An answer
-// for another serial does not give this entry its download code.
+// for another serial does not give this entry its download code. The download codes are the
+// stores' BIGINT command keys: past 2^32 they come back to the stores whole.
 TEST_F(Agendador, AVLBaixaHistoricoETelemetriaAntesDaRegiao) {
+  constexpr int64_t kHistorico = (int64_t{1} << 32) + 77, kTelemetria = (int64_t{1} << 32) + 88;
   auto e = std::make_shared<TAVL>(7, "N0000007", "00", "AVL");
   s.Observada = e;
   s.AoPedirBaixa = [&](const std::string& ns) {
     ag->ProcessarInserirPendenciaBaixa("N0000099", 55);
-    ag->ProcessarInserirPendenciaBaixa(ns, 77);
+    ag->ProcessarInserirPendenciaBaixa(ns, kHistorico);
   };
   std::map<std::string, int> polls;
   s.AoStatusBaixa = [&](int32_t avl, const std::string& tipo) {
     // The first poll of each download finds it still running.
     ag->InformarChegadaStatusBaixaHistorico(avl, polls[tipo]++ == 0 ? 0 : 1);
   };
-  s.AoComandoEstatistico = [&](const std::string& ns) { ag->ProcessarInserirPendenciaBaixaEstatistico(ns, 88); };
+  s.AoComandoEstatistico = [&](const std::string& ns) {
+    ag->ProcessarInserirPendenciaBaixaEstatistico(ns, kTelemetria);
+  };
   TAtualizadorFirmware::TParametros p;
   p.AVL30 = true;
   p.BaixarTelemetria = true;
@@ -277,12 +281,12 @@ TEST_F(Agendador, AVLBaixaHistoricoETelemetriaAntesDaRegiao) {
   EXPECT_EQ(e->Status(), stOk);
   s.Registrar({"fim"});
   EXPECT_EQ(s.statuses, (std::vector<int>{3, 4, 3, 5, 8, 6, 9}));
-  std::vector<int32_t> codigos;
+  std::vector<int64_t> codigos;
   for (auto& x : s.Envios())
     if (x.funcao.rfind("StatusBaixaEnvioFirmware", 0) == 0) codigos.push_back(x.codigo);
   ASSERT_GE(codigos.size(), 2u);
-  EXPECT_EQ(codigos.front(), 77);
-  EXPECT_EQ(codigos.back(), 88);
+  EXPECT_EQ(codigos.front(), kHistorico);
+  EXPECT_EQ(codigos.back(), kTelemetria);
   const auto t = s.DoTunel();
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0].mensagem, std::string("k\x1B", 2));

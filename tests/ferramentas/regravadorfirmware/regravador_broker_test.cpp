@@ -286,14 +286,17 @@ TEST_F(Regravador, AVLAguardaBaixaDoHistoricoEAtualiza) {
   }
   ASSERT_TRUE(posicao) << "no position of the simulated unit through PortaAVL";
   // The unit is connected (its state row as the store keeps it), and the download command the
-  // history store asks for is pending, as the application server's command road leaves it.
+  // history store asks for is pending, as the application server's command road leaves it. The
+  // command keys are past 2^32, as in a command table that has grown that far: the download code
+  // the history store hands out, and the rows whose status the store reads from it.
   teste::Executar(b, "UPDATE DISPOSITIVOS SET CONECTADO = 'T' WHERE CODIGO = 1");
+  teste::Executar(b, "ALTER SEQUENCE GEN_COMANDOS_DISPOSITIVOS RESTART WITH 4294967296");
   teste::Executar(b,
                   "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
-                  "(987654, 1, 'BHR', 'P')");
+                  "(4295954950, 1, 'BHR', 'P')");
   teste::Executar(b,
                   "INSERT INTO COMANDOS_DISPOSITIVOS (CODIGO, CODIGODISPOSITIVO, RESPOSTACOMANDO, STATUS) VALUES "
-                  "(987655, 1, 'EST', 'P')");
+                  "(4295954951, 1, 'EST', 'P')");
 
   teste::GravarArquivo(pasta / "RegravadorFirmware.con", con);
   TdmPrincipal dm;

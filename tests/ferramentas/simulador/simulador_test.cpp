@@ -37,6 +37,26 @@ std::string LerDaUnidade(asio::io_context& io, asio::ip::tcp::socket& s, size_t 
   return r;
 }
 
+// One unit towards a stand-in tunnel on `porta`: no positions nor pings unless a test asks, one
+// thread.
+simulador::TOpcoes UmaUnidade(uint16_t porta) {
+  simulador::TOpcoes o;
+  o.Porta = porta;
+  o.Quantidade = 1;
+  o.Intervalo = std::chrono::milliseconds(0);
+  o.IntervaloPing = std::chrono::milliseconds(0);
+  o.Threads = 1;
+  return o;
+}
+
+// The tunnel's answer to a login.
+std::string RespostaLogin() {
+  std::string r(19, '\0');
+  r[0] = 't';
+  r[4] = 8;
+  return r;
+}
+
 TEST(SimuladorSerial, PadraoEAFrotaDeDemonstracao) {
   const simulador::TOpcoes o;
   EXPECT_EQ(simulador::Serial(o.Prefixo, o.Inicio), "N0000001");
@@ -72,13 +92,8 @@ TEST(SimuladorSerial, RegistroDeLoginLevaOSerial) {
 TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
   asio::io_context io;
   asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
-  simulador::TOpcoes o;
-  o.Porta = aceitador.local_endpoint().port();
-  o.Quantidade = 1;
-  o.Intervalo = std::chrono::milliseconds(0);
-  o.IntervaloPing = std::chrono::milliseconds(0);
+  auto o = UmaUnidade(aceitador.local_endpoint().port());
   o.IntervaloTempoReal = std::chrono::milliseconds(50);
-  o.Threads = 1;
   simulador::TSimulador sim(o);
   sim.Iniciar();
 
@@ -91,10 +106,7 @@ TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
     return ler(tam);
   };
   EXPECT_EQ(quadro().substr(2, 8), "N0000001");  // login record
-  std::string resposta(19, '\0');
-  resposta[0] = 't';
-  resposta[4] = 8;
-  asio::write(s, asio::buffer(resposta));
+  asio::write(s, asio::buffer(RespostaLogin()));
   EXPECT_EQ(quadro(), "[[");
   for (int i = 0; i < 3; ++i) {
     const std::string r = quadro();
@@ -105,6 +117,39 @@ TEST(SimuladorTempoReal, UnidadeEnviaRegistrosDeTempoReal) {
   sim.Parar();
   EXPECT_GE(sim.Contadores().TempoReal.load(), 3u);
   EXPECT_EQ(sim.Contadores().Posicoes.load(), 0u);
+}
+
+// A link that falls while a frame's write has completed but its completion has not run yet (the
+// login answer and a broken frame behind it in one read: the unit queues its "[[" and then drops
+// the link): the fall empties the queue, and the late completion must not take a frame off it.
+// The unit reconnects each time and logs in whole, round after round.
+TEST(SimuladorTempoReal, QuedaComEscritaConcluidaReconectaInteira) {
+  asio::io_context io;
+  asio::ip::tcp::acceptor aceitador(io, {asio::ip::make_address("127.0.0.1"), 0});
+  auto o = UmaUnidade(aceitador.local_endpoint().port());
+  o.EsperaReconexao = std::chrono::milliseconds(1);
+  simulador::TSimulador sim(o);
+  sim.Iniciar();
+  constexpr int kRodadas = 20;
+  for (int rodada = 0; rodada <= kRodadas; ++rodada) {
+    SCOPED_TRACE(rodada);
+    asio::ip::tcp::socket s(io);
+    aceitador.accept(s);
+    const std::string cab = LerDaUnidade(io, s, 5);
+    const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
+    ASSERT_EQ(LerDaUnidade(io, s, tam).substr(2, 8), "N0000001") << "not the login record";
+    if (rodada == kRodadas) break;
+    asio::write(s, asio::buffer(RespostaLogin() + "XXXXX"));  // the answer, then no frame at all
+    // The unit drops the link: what it sent before is read to the end (at most 5 s).
+    std::string resto;
+    asio::error_code fim;
+    asio::async_read(s, asio::dynamic_buffer(resto), [&](asio::error_code ec, size_t) { fim = ec; });
+    io.restart();
+    ASSERT_GT(io.run_for(std::chrono::seconds(5)), 0u) << "the unit kept the link";
+    EXPECT_EQ(fim, asio::error::eof);
+  }
+  sim.Parar();
+  EXPECT_EQ(sim.Contadores().Quedas.load(), static_cast<uint64_t>(kRodadas));
 }
 
 // ---------------------------------------------------------------- routes
@@ -233,10 +278,7 @@ TEST(SimuladorRotas, UnidadeComRotaAndaPelaRotaEMandaHistorico) {
   }
   for (auto& s : conexoes) {
     if (quadro(s).substr(2, 8) == "N0000002") comRota = &s;
-    std::string resposta(19, '\0');
-    resposta[0] = 't';
-    resposta[4] = 8;
-    asio::write(s, asio::buffer(resposta));
+    asio::write(s, asio::buffer(RespostaLogin()));
   }
   ASSERT_NE(comRota, nullptr);
   EXPECT_EQ(quadro(*comRota), "[[");

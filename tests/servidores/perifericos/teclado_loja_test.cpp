@@ -1,14 +1,22 @@
 // Keypad frames to rows: PortaTeclado and the device-data store (GravadorDispositivos) as their
 // own programs on a private ActiveMQ, over the Firebird server, the demo fleet seeded (vehicle 1:
 // tracker N0000001 with keypad TEC00001). The test plays the tunnel, posting the keypad's frames
-// as the tunnel posts them, and reads the rows the store wrote and the calls that reached it.
+// as the tunnel posts them, and reads the rows the store wrote and the calls that reached it; or
+// runs the real EnlaceTunel with the unit a plain socket, to kill it with a text in its journal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <asio.hpp>
 #include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
 
 #include "plataforma/base/cp1252.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/config/ini.h"
+#include "ferramentas/simulador/simulador.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "servidores/dbdispositivos/FuncoesComunsDB.h"
 #include "tests/suporte/ambiente.h"
@@ -17,6 +25,7 @@
 #include "tests/suporte/espera.h"
 #include "tests/suporte/hex.h"
 #include "tests/suporte/programa_servidor.h"
+#include "tests/suporte/transito.h"
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
@@ -73,6 +82,13 @@ protected:
       }
     return plataforma::Cp1252ParaUtf8(tudo);
   }
+  static std::string Linhas(const std::string& log, const std::string& com) {
+    std::istringstream in(log);
+    std::string r, l;
+    while (std::getline(in, l))
+      if (l.find(com) != std::string::npos) r += l + "\n";
+    return r;
+  }
   void Processar(const std::string& serie, const std::string& payload) {
     tunel.Enviar(
         "/topic/norvale.TecladoQuorel",
@@ -126,4 +142,100 @@ TEST_F(TecladoLoja, QuadrosDoTecladoViramLinhas) {
   ASSERT_TRUE(c) << Log(pasta / "PortaTeclado");
   EXPECT_EQ((*c)["CodigoCRC"], 4660);
   EXPECT_EQ(Log(pasta / "PortaTeclado").find("não identificado"), std::string::npos);
+}
+
+// A driver's text that the tunnel had journalled and the broker had taken in, but not confirmed,
+// when the tunnel was killed: the broker delivers it once it answers again, and the journal sends it
+// again at the tunnel's next start, in a new broker message. The keypad server hands the store the
+// journal's name of the frame both times, and the store keeps the one row.
+TEST_F(TecladoLoja, TextoQueODiarioDoTunelRepeteFicaNumaLinha) {
+  const auto dir = pasta / "EnlaceTunel";
+  std::filesystem::create_directories(dir);
+  const auto portaUnidades = static_cast<uint16_t>(teste::PortaLivre());
+  {
+    plataforma::config::ArquivoIni dat(dir / "EnlaceTunel.dat");
+    teste::GravarActiveMQ(dat, broker->ArquivoCredenciais(), broker->Porta());
+    dat.GravarTexto("ActiveMQ", "IP", "127.0.0.1");
+    dat.GravarTexto("ActiveMQ", "Identificador", "TunelLoja");
+    dat.GravarInteiro("Configuracoes", "Port", portaUnidades);
+    dat.Salvar();
+  }
+  teste::ProgramaFilho enlace;
+  enlace.Iniciar(ENLACETUNEL_EXE, dir);
+  asio::io_context io;
+  // The unit N0000001 on a new link to the tunnel, logged in.
+  auto logar = [&](asio::ip::tcp::socket& s) {
+    ASSERT_TRUE(teste::Esperar(
+        [&] {
+          asio::error_code ec, fechar;
+          s.connect({asio::ip::make_address("127.0.0.1"), portaUnidades}, ec);
+          if (ec) s.close(fechar);
+          return !ec;
+        },
+        60s, 100ms))
+        << "the tunnel does not listen";
+    asio::write(s, asio::buffer(simulador::Quadro(0, 1, simulador::RegistroLogin("N0000001", 0))));
+    char resposta[19];
+    asio::read(s, asio::buffer(resposta, sizeof resposta));
+    asio::write(s, asio::buffer(simulador::Quadro(0, 1, "[[")));
+  };
+  asio::ip::tcp::socket unidade(io);
+  logar(unidade);
+  auto linhas = [&](const std::string& texto) {
+    return Contar("SELECT COUNT(*) FROM MENSAGENS WHERE ORIGEM = 'M' AND MENSAGEM = '" + texto + "'");
+  };
+  auto texto = [&](const std::string& t) {
+    asio::write(unidade, asio::buffer(simulador::Quadro(10, 1, simulador::RegistroTextoTeclado(t))));
+  };
+  // The road runs: a first text is a row.
+  texto("Antes da queda");
+  ASSERT_TRUE(teste::Esperar([&] { return linhas("Antes da queda") == 1; }, 60s))
+      << Log(pasta / "GravadorDispositivos");
+
+  // The broker stops answering; the text is read by the tunnel, kept in its journal and posted.
+  pid_t pidBroker = -1;
+  {
+    std::ifstream f(broker->Pasta() / "activemq.pid");
+    f >> pidBroker;
+  }
+  ASSERT_GT(pidBroker, 0);
+  const uint64_t paraOBroker = teste::BytesEmTransito(static_cast<uint16_t>(broker->Porta()));
+  ASSERT_EQ(kill(pidBroker, SIGSTOP), 0);
+  struct Descongelar {
+    pid_t pid;
+    ~Descongelar() { kill(pid, SIGCONT); }
+  } descongelar{pidBroker};
+  texto("Repetido pelo diario");
+  EXPECT_TRUE(teste::Esperar([&] { return teste::BytesEmTransito(portaUnidades) == 0; }, 30s, 1ms))
+      << "the tunnel did not read the text";
+  // Its post waits in the broker's socket, unread and so unconfirmed.
+  EXPECT_TRUE(teste::Esperar(
+      [&] { return teste::BytesEmTransito(static_cast<uint16_t>(broker->Porta())) > paraOBroker + 100; }, 30s, 1ms))
+      << "the tunnel did not post the text";
+  enlace.Parar(SIGKILL);
+  kill(pidBroker, SIGCONT);
+  unidade.close();
+  enlace.Iniciar(ENLACETUNEL_EXE, dir);
+  // The text reaches the store twice, the broker's copy and the journal's, under one name.
+  auto entregas = [&] {
+    const std::string l = Log(pasta / "GravadorDispositivos");
+    size_t n = 0;
+    for (size_t p = l.find("\"Repetido pelo diario\""); p != std::string::npos;
+         p = l.find("\"Repetido pelo diario\"", p + 1)) {
+      const size_t f = l.rfind("Funcao[AdicionarMensagemHistorico]", p), inicio = l.rfind('\n', p);
+      n += f != std::string::npos && (inicio == std::string::npos || f > inicio);
+    }
+    return n;
+  };
+  ASSERT_TRUE(teste::Esperar([&] { return entregas() >= 2; }, 90s))
+      << entregas() << " deliveries of the text to the store\n"
+      << Linhas(Log(pasta / "PortaTeclado"), "Repetido");
+  // A later text through the restarted tunnel: once it is a row, the store has dealt with the copy
+  // before it (its texts are stored in the order they came).
+  asio::ip::tcp::socket outra(io);
+  logar(outra);
+  asio::write(outra, asio::buffer(simulador::Quadro(10, 1, simulador::RegistroTextoTeclado("Depois da queda"))));
+  ASSERT_TRUE(teste::Esperar([&] { return linhas("Depois da queda") == 1; }, 60s));
+  EXPECT_EQ(linhas("Repetido pelo diario"), 1);
+  enlace.Parar(SIGTERM);
 }

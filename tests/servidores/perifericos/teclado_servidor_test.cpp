@@ -160,24 +160,35 @@ std::string Cabecalho(int codigo) {
 }  // namespace
 
 // A driver's text carries nothing of the unit's that tells a copy from a new send: the store's
-// call names the broker message of the frame instead, which is the same when that message comes
-// again (the server stopped before acknowledging it) and differs for the next frame.
+// call names the send by the tunnel's lasting name of the frame (which a replay of its journal
+// after a crash carries in a new broker message) or, for a frame without one, by the broker
+// message of the frame, which is the same when that message comes again (the server stopped
+// before acknowledging it) and differs for the next frame.
 TEST_F(Teclado, TextoDoMotoristaLevaOEnvioDoQuadro) {
-  auto processar = [&](const std::string& id) {
-    Tratar("Processar",
-           Json{{"IDThread", "7"},
-                {"NumeroSerieAVL", "K0000001"},
-                {"Mensagem", plataforma::Cp1252ParaUtf8("[" + H("5C 01") + "OK")},
-                {"TunelOrigem", "00"}},
-           "norvale", id);
-    auto v = Novas();
-    EXPECT_EQ(Funcoes(v), std::vector<std::string>{"AdicionarMensagemHistorico"});
-    return v.empty() ? Json() : v[0].corpo.value("IdentificadorEnvio", Json());
+  struct Caso {
+    const char* nome;
+    std::string nomeNoTunel, idBroker, esperado;
   };
-  const auto primeira = processar("ID:tunel-1-1:1:1:1:41");
-  EXPECT_EQ(primeira, "ID:tunel-1-1:1:1:1:41");
-  EXPECT_EQ(processar("ID:tunel-1-1:1:1:1:41"), primeira);
-  EXPECT_EQ(processar("ID:tunel-1-1:1:1:1:42"), "ID:tunel-1-1:1:1:1:42");
+  const std::string kDiario = "diario:{0F3C2A6E-1D4B-4C8A-9E7F-0123456789AB}:17";
+  const Caso casos[] = {
+      {"sem nome, primeira entrega", "", "ID:tunel-1-1:1:1:1:41", "ID:tunel-1-1:1:1:1:41"},
+      {"sem nome, entregue de novo", "", "ID:tunel-1-1:1:1:1:41", "ID:tunel-1-1:1:1:1:41"},
+      {"sem nome, o quadro seguinte", "", "ID:tunel-1-1:1:1:1:42", "ID:tunel-1-1:1:1:1:42"},
+      {"com nome, antes da queda do túnel", kDiario, "ID:tunel-1-1:1:1:1:43", kDiario},
+      {"com nome, repetido pelo diário", kDiario, "ID:tunel-2-1:1:1:1:1", kDiario},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Json corpo{{"IDThread", "7"},
+               {"NumeroSerieAVL", "K0000001"},
+               {"Mensagem", plataforma::Cp1252ParaUtf8("[" + H("5C 01") + "OK")},
+               {"TunelOrigem", "00"}};
+    if (!c.nomeNoTunel.empty()) corpo["IdentificadorEnvio"] = c.nomeNoTunel;
+    Tratar("Processar", corpo, "norvale", c.idBroker);
+    const auto v = Novas();
+    ASSERT_EQ(Funcoes(v), std::vector<std::string>{"AdicionarMensagemHistorico"});
+    EXPECT_EQ(v[0].corpo.value("IdentificadorEnvio", Json()), c.esperado);
+  }
 }
 
 TEST_F(Teclado, QuadrosParaChamadasDaLoja) {

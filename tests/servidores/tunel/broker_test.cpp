@@ -157,8 +157,10 @@ TEST_F(TunelNoBroker, UnidadeDadosComandosEBufferComOBrokerParado) {
   auto j = nlohmann::ordered_json::parse(can->Corpo);
   std::vector<std::string> membros;
   for (auto& [k, v] : j.items()) membros.push_back(k);
+  // The journal's name of the frame goes last, for the stores to tell its replay after a crash.
   EXPECT_EQ(membros, (std::vector<std::string>{"IDThread", "NumeroSerieAVL", "NumeroSerieMobile", "Periferico",
-                                               "Mensagem", "CodigoComando", "TunelOrigem"}));
+                                               "Mensagem", "CodigoComando", "TunelOrigem", "IdentificadorEnvio"}));
+  EXPECT_EQ(j.value("IdentificadorEnvio", std::string()).rfind("diario:", 0), 0u) << can->Corpo;
   EXPECT_EQ(j["NumeroSerieAVL"], "N0000002");
   EXPECT_EQ(j["Periferico"], 12);
   EXPECT_EQ(j["TunelOrigem"], "00");

@@ -20,7 +20,6 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "ferramentas/simulador/simulador.h"
@@ -32,35 +31,16 @@
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/broker_privado.h"
 #include "tests/suporte/espera.h"
+#include "tests/suporte/transito.h"
 
 extern char** environ;
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using plataforma::stomp::ClienteStomp;
+using teste::BytesEmTransito;
 
 namespace {
-
-// Bytes a unit wrote that the tunnel has not read yet, over every link to `porta` on loopback:
-// unread on the tunnel's side, or not yet delivered from the unit's.
-uint64_t BytesEmTransito(uint16_t porta) {
-  uint64_t n = 0;
-  std::ifstream f("/proc/net/tcp");
-  std::string linha;
-  std::getline(f, linha);
-  while (std::getline(f, linha)) {
-    std::istringstream in(linha);
-    std::string sl, local, remoto, estado, filas;
-    in >> sl >> local >> remoto >> estado >> filas;
-    auto portaDe = [](const std::string& ep) { return std::stoul(ep.substr(ep.find(':') + 1), nullptr, 16); };
-    const auto dois = filas.find(':');
-    const uint64_t tx = std::stoull(filas.substr(0, dois), nullptr, 16),
-                   rx = std::stoull(filas.substr(dois + 1), nullptr, 16);
-    if (portaDe(local) == porta && estado == "01") n += rx;
-    if (portaDe(remoto) == porta) n += tx;
-  }
-  return n;
-}
 
 // One tracking unit: logged in, then frames from component 0 (the AVL server's topic).
 class Unidade {
@@ -126,10 +106,13 @@ protected:
       while (!parar.stop_requested()) {
         auto q = stomp.Receber(100ms);
         if (!q || q->Cabecalho("Funcao") != "Processar") continue;
-        const auto m = nlohmann::json::parse(q->Corpo)["Mensagem"].get<std::string>();
+        const auto corpo = nlohmann::json::parse(q->Corpo);
+        const auto m = corpo["Mensagem"].get<std::string>();
         if (m.rfind("[z", 0) != 0) continue;
+        const auto chave = m.substr(0, m.find('|'));
         std::lock_guard g(trava);
-        ++recebidas[m.substr(0, m.find('|'))];
+        ++recebidas[chave];
+        nomes[chave].insert(corpo.value("IdentificadorEnvio", std::string()));
       }
     });
   }
@@ -219,14 +202,17 @@ protected:
   pid_t pid = -1, pidBroker = -1;
   ClienteStomp stomp;
   std::mutex trava;
-  std::map<std::string, int> recebidas;  // "[z<serial>-<n>" -> copies seen
+  std::map<std::string, int> recebidas;                // "[z<serial>-<n>" -> copies seen
+  std::map<std::string, std::set<std::string>> nomes;  // "[z<serial>-<n>" -> the names its copies carried
   std::jthread leitor;
 };
 
 // SIGKILL while the units send: after the restart every frame they had handed over reaches the
 // broker. With the broker answering, the last frames are still in the tunnel's queues when it
 // dies; with the broker frozen, nothing since the freeze has been confirmed, though it sat in
-// the broker's send queue for over a second.
+// the broker's send queue for over a second, so the broker delivers those frames when it thaws and
+// again when the journal replays them. Every copy of a frame carries the one name the journal gave
+// it, which no other frame carries: what a store keeps once per name is kept once.
 TEST_F(DiarioNoBroker, SigkillNaoPerdeOQueAsUnidadesEntregaram) {
   struct Caso {
     const char* nome;
@@ -271,6 +257,21 @@ TEST_F(DiarioNoBroker, SigkillNaoPerdeOQueAsUnidadesEntregaram) {
     IniciarTunel();
     EXPECT_TRUE(Chegaram(seriais, ultimo)) << Faltando(seriais, ultimo).size() << " frames lost, the first "
                                            << (Faltando(seriais, ultimo).empty() ? "" : Faltando(seriais, ultimo)[0]);
+    std::lock_guard g(trava);
+    std::map<std::string, std::string> donoDoNome;
+    size_t repetidos = 0;
+    for (const auto& s : seriais)
+      for (int i = 1; i <= ultimo; ++i) {
+        const auto k = fmt::format("[z{}-{}", s, i);
+        const auto& n = nomes[k];
+        ASSERT_EQ(n.size(), 1u) << k << " came with " << n.size() << " names";
+        ASSERT_FALSE(n.begin()->empty()) << k << " came without a name";
+        const auto [dono, novo] = donoDoNome.emplace(*n.begin(), k);
+        EXPECT_TRUE(novo) << k << " and " << dono->second << " share a name";
+        repetidos += recebidas[k] > 1;
+      }
+    // The frozen broker's case sends what it held twice: the names are what tells the copies.
+    if (casos[c].brokerCongelado) EXPECT_GT(repetidos, 0u) << "no frame came twice";
   }
 }
 

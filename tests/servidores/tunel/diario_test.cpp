@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -35,6 +36,7 @@ TEnviaServidores Mensagem(int n) {
   e.Informacao = n % 3 ? "" : "2 de 3";
   e.Tipo = n % 3 ? tmDados : tmDadosLongos;
   e.InicioMensagem = n % 3 ? "" : "[a";
+  e.IdentificadorEnvio = n % 2 ? "" : fmt::format("diario:{{5B1E}}:{}", n);
   return e;
 }
 
@@ -47,6 +49,7 @@ void Igual(const TEnviaServidores& a, const TEnviaServidores& b) {
   EXPECT_EQ(a.Informacao, b.Informacao);
   EXPECT_EQ(a.Tipo, b.Tipo);
   EXPECT_EQ(a.InicioMensagem, b.InicioMensagem);
+  EXPECT_EQ(a.IdentificadorEnvio, b.IdentificadorEnvio);
 }
 
 std::vector<int> Numeros(const std::vector<TEnviaServidores>& v) {
@@ -166,6 +169,22 @@ TEST(RegistroDiario, ChaveDeComandoInteira) {
   for (size_t i = 0; i < chaves.size(); ++i) EXPECT_EQ(l.Mensagens[i].CodigoComando, chaves[i]) << i;
 }
 
+// A message's name comes back from its record, so a replay carries it; a record written before
+// messages had names (its payload ends at the message) is still read, without one.
+TEST(RegistroDiario, NomeDaMensagemEmRegistroNovoEAntigo) {
+  auto e = Mensagem(2);
+  ASSERT_FALSE(e.IdentificadorEnvio.empty());
+  auto antigo = Mensagem(4);
+  auto carga = CodificarRegistroDiario(antigo);
+  carga.resize(carga.size() - 4 - antigo.IdentificadorEnvio.size());
+  const auto l = LerSegmentoDiario(RegistroDiario(e) + RegistroDiarioDeCarga(carga));
+  ASSERT_EQ(l.Mensagens.size(), 2u);
+  EXPECT_EQ(l.Danificados, 0u);
+  Igual(l.Mensagens[0], e);
+  antigo.IdentificadorEnvio.clear();
+  Igual(l.Mensagens[1], antigo);
+}
+
 class Diario : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -273,6 +292,21 @@ TEST_F(Diario, ConfirmacaoDoBrokerLiquidaFalhaNao) {
   diario->Conclusao(s2).reset();
   EXPECT_TRUE(teste::Esperar([&] { return Arquivos() == 0 && diario->Pendentes() == 0; }));
   EXPECT_EQ(diario->Tamanho(), 0u);
+}
+
+// The names a journal gives never repeat, neither in a run nor in the next run on the same folder
+// once it emptied (the segment numbers start again at 1 then).
+TEST_F(Diario, NomesNaoSeRepetemEntrePartidas) {
+  std::set<std::string> nomes;
+  for (int partida = 0; partida < 2; ++partida) {
+    Abrir();
+    EXPECT_TRUE(diario->Recuperar().empty());
+    for (int i = 0; i < 100; ++i) {
+      const std::string n = diario->NovoIdentificador();
+      EXPECT_TRUE(nomes.insert(n).second) << n;
+    }
+    EXPECT_EQ(Arquivos(), 0u);
+  }
 }
 
 // At the limit the journal says so (and the links stop reading); settled below it, it says so again.
