@@ -189,6 +189,22 @@ TEST_F(Demonstracao, ItinerariosEClientes) {
   EXPECT_EQ(v[3], "30");
 }
 
+// Partner types and customers name their kind of person by one letter, "F" or "J": the main
+// window's partner guard and the partner list ask for exactly that, so a spelled-out kind reads as
+// no partner type at all.
+TEST_F(Demonstracao, TipoPessoaPorUmaLetra) {
+  const auto v = Valores({
+      "SELECT COUNT(*) FROM TIPOS_PARCEIROS WHERE CODIGOEMPRESA = 1 AND APAGADO = 'F' AND TIPO_PESSOA = 'F'",
+      "SELECT COUNT(*) FROM TIPOS_PARCEIROS WHERE CODIGOEMPRESA = 1 AND APAGADO = 'F' AND TIPO_PESSOA = 'J'",
+      "SELECT COUNT(*) FROM TIPOS_PARCEIROS WHERE TIPO_PESSOA NOT IN ('F', 'J')",
+      "SELECT COUNT(*) FROM CLIENTES WHERE TIPO_PESSOA NOT IN ('F', 'J')",
+  });
+  EXPECT_GE(std::stoi(v[0]), 1) << "natural-person partner types";
+  EXPECT_GE(std::stoi(v[1]), 1) << "legal-person partner types";
+  EXPECT_EQ(v[2], "0");
+  EXPECT_EQ(v[3], "0");
+}
+
 // The datasets the screens open on the demonstration answer rows for the company and its users.
 TEST_F(Demonstracao, DatasetsDasTelasTemLinhas) {
   const auto& cat = tabelas::Catalogo::Embutido();
