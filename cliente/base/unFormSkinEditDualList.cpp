@@ -110,31 +110,27 @@ void TfrmFormSkinEditDualList::MontarListas() {
   grdDisponiveis->installEventFilter(this);
 }
 
+void TfrmFormSkinEditDualList::LigarGrade(QTableView* grade, tabelas::Tabela* tabela, tabelas::Tabela*& destino,
+                                          std::unique_ptr<ModeloTabela>& modelo) {
+  grade->setModel(nullptr);
+  destino = tabela;
+  modelo = tabela ? std::make_unique<ModeloTabela>(*tabela) : nullptr;
+  if (!modelo) return;
+  grade->setModel(modelo.get());
+  modelo->ConfigurarColunas(*grade);
+  // The grid's row is the table's current row, so the subclass's "<" and ">" read the chosen item.
+  ModeloTabela* m = modelo.get();
+  connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [m](const QModelIndex& atual) {
+    if (atual.isValid()) m->IrParaLinha(atual.row());
+  });
+}
+
 void TfrmFormSkinEditDualList::DefinirDisponiveis(tabelas::Tabela* tabela) {
-  grdDisponiveis->setModel(nullptr);
-  disponiveis_ = tabela;
-  modeloDisponiveis_ = tabela ? std::make_unique<ModeloTabela>(*tabela) : nullptr;
-  if (!modeloDisponiveis_) return;
-  grdDisponiveis->setModel(modeloDisponiveis_.get());
-  modeloDisponiveis_->ConfigurarColunas(*grdDisponiveis);
-  // The grid's row is the table's current row, so the subclass's "<" reads the chosen item.
-  connect(grdDisponiveis->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& atual) {
-            if (atual.isValid() && modeloDisponiveis_) modeloDisponiveis_->IrParaLinha(atual.row());
-          });
+  LigarGrade(grdDisponiveis, tabela, disponiveis_, modeloDisponiveis_);
 }
 
 void TfrmFormSkinEditDualList::DefinirSelecionados(tabelas::Tabela* tabela) {
-  grdSelecionados->setModel(nullptr);
-  selecionados_ = tabela;
-  modeloSelecionados_ = tabela ? std::make_unique<ModeloTabela>(*tabela) : nullptr;
-  if (!modeloSelecionados_) return;
-  grdSelecionados->setModel(modeloSelecionados_.get());
-  modeloSelecionados_->ConfigurarColunas(*grdSelecionados);
-  connect(grdSelecionados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          [this](const QModelIndex& atual) {
-            if (atual.isValid() && modeloSelecionados_) modeloSelecionados_->IrParaLinha(atual.row());
-          });
+  LigarGrade(grdSelecionados, tabela, selecionados_, modeloSelecionados_);
 }
 
 void TfrmFormSkinEditDualList::AtualizarTela() {

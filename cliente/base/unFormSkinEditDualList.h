@@ -70,6 +70,8 @@ protected:
 
 private:
   void MontarListas();
+  void LigarGrade(QTableView* grade, tabelas::Tabela* tabela, tabelas::Tabela*& destino,
+                  std::unique_ptr<ModeloTabela>& modelo);
   // The available grid's current row one up or down, kept inside the rows.
   void MoverDisponivel(int passo);
 

@@ -5,22 +5,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "cliente/planejamento/parceiros/unParceirosEdita.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
 
-namespace {
+using parceiros::EmpresaSessao;
+using parceiros::Fonte;
 
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int EmpresaSessao() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
-
-}  // namespace
+namespace {}  // namespace
 
 int& TipoParceiroSessao() {
   static int tipo = -1;

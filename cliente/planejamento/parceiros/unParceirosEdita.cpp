@@ -11,21 +11,17 @@
 
 #include "cliente/base/uDocumentos.h"
 #include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/planejamento/parceiros/uSessaoParceiros.h"
 #include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
 
+using parceiros::EmpresaSessao;
+using parceiros::Fonte;
+
 using tabelas::Valor;
 
 namespace {
-
-std::shared_ptr<tabelas::FonteDados> Fonte() {
-  auto& s = ServicosListas();
-  return s.ObterFonte ? s.ObterFonte() : s.Fonte;
-}
-
-int EmpresaSessao() { return ServicosListas().Modulo ? ServicosListas().Modulo->CodigoEmpresa() : 0; }
 
 bool EmEdicao(const tabelas::Tabela& t) {
   return t.Estado() == tabelas::EstadoTabela::Edicao || t.Estado() == tabelas::EstadoTabela::Insercao;

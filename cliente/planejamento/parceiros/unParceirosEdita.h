@@ -36,8 +36,8 @@ public:
   QWidget* PrimeiroCampo() const { return primeiro_; }
 
   QLabel *lblNome, *lblRazaoSocial, *lblCNPJ, *lblRG, *lblApelido;
-  QLineEdit *edtNome, *edtRazaoSocial, *edtCNPJ, *edtRua, *edtNumero, *edtBairro, *edtCEP, *edtCidade,
-      *edtComplemento, *edtUF, *edtRG, *edtContato, *edtFone, *edtApelido;
+  QLineEdit *edtNome, *edtRazaoSocial, *edtCNPJ, *edtRua, *edtNumero, *edtBairro, *edtCEP, *edtCidade, *edtComplemento,
+      *edtUF, *edtRG, *edtContato, *edtFone, *edtApelido;
   QComboBox* cbxTipoParceiro;
 
 protected:
