@@ -23,6 +23,9 @@
 #ifdef NORVALE_CLIENTE_AJUDA
 #include "cliente/administracao/unNovidadesSuporte.h"
 #endif
+#ifdef NORVALE_CLIENTE_EMPRESAS
+#include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_PARCEIROS
 #include "cliente/planejamento/parceiros/unParceirosBrowse.h"
 #endif
@@ -68,6 +71,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_AJUDA
   RegistrarAdministracaoAjuda();
+#endif
+#ifdef NORVALE_CLIENTE_EMPRESAS
+  RegistrarEmpresas();
 #endif
 #ifdef NORVALE_CLIENTE_PARCEIROS
   RegistrarParceiros();
