@@ -125,6 +125,7 @@ TfrmParceirosEdita::TfrmParceirosEdita(QWidget* dono, int codigo, QVariantList v
   Ligar(edtRua, "ENDERECO_RUA");
   Ligar(edtNumero, "ENDERECO_NUMERO");
   Ligar(edtBairro, "ENDERECO_BAIRRO");
+  Ligar(edtCEP, "ENDERECO_CEP");
   Ligar(edtCidade, "ENDERECO_CIDADE");
   Ligar(edtComplemento, "ENDERECO_COMPLEMENTO");
   Ligar(edtUF, "ENDERECO_UF");

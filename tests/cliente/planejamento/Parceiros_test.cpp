@@ -195,6 +195,9 @@ TEST_F(Parceiros, EditorDePessoaJuridicaConfereDocumentoNomeEContato) {
       e.actGravarExecute();
       EXPECT_TRUE(Aguardar([&] { return e.focusWidget() == e.edtContato; }));
       QTest::keyClicks(e.edtContato, "ANA");
+      e.edtCEP->setFocus();
+      e.edtCEP->setCursorPosition(0);
+      QTest::keyClicks(e.edtCEP, "01310100");
       e.actGravarExecute();
     });
     lista->actNovo->trigger();
@@ -202,9 +205,11 @@ TEST_F(Parceiros, EditorDePessoaJuridicaConfereDocumentoNomeEContato) {
   }
   EXPECT_EQ(respondedor.Textos(),
             (QStringList{"CNPJ informado não é valido", "É necessário preencher o campo \"Contato\""}));
-  EXPECT_EQ(Texto("SELECT CNPJ || ':' || CODIGOEMPRESA || ':' || CODIGO_TIPO_PARCEIRO || ':' || CONTATO FROM "
-                  "PARCEIROS WHERE DESCRICAO = 'TESTE ALFA'"),
-            "11.222.333/0001-81:1:20003:ANA");
+  EXPECT_EQ(
+      Texto(
+          "SELECT CNPJ || ':' || CODIGOEMPRESA || ':' || CODIGO_TIPO_PARCEIRO || ':' || CONTATO || ':' || ENDERECO_CEP FROM "
+          "PARCEIROS WHERE DESCRICAO = 'TESTE ALFA'"),
+      "11.222.333/0001-81:1:20003:ANA:01.310-100");
   // The reopened list shows it under its tab.
   EXPECT_TRUE(Nomes(lista).contains("TESTE ALFA"));
 
