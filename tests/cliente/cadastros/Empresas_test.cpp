@@ -7,11 +7,8 @@
 #include <QTest>
 
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace {
 
@@ -21,12 +18,12 @@ using tabelas::Valor;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
-class Empresas : public Nucleo {
+class Empresas : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_empresas"; }
   bool PonteCompartilhada() const override { return true; }
   void SetUp() override {
-    Nucleo::SetUp();
+    NucleoPrograma::SetUp();
     if (HasFatalFailure()) return;
     teste_cli::ExecutarLote(texto, {"UPDATE EMPRESAS SET APAGADO = 'F' WHERE CODIGO IN (9001, 9002)"});
   }
@@ -43,26 +40,6 @@ protected:
     Executar(
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CODIGOINSTANCIA, ATIVA, APAGADO) VALUES "
         "(9002, 'TRANSPORTES ALHEIA', 'ALHEIA', 2, 'T', 'F') MATCHING (CODIGO)");
-  }
-  bool Iniciar() {
-    respostas.push_back({"DEMO", "ADMIN", kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
   }
   TfrmEmpresaBrowse* AbrirLista() {
     QAction* item = programa.Principal->Item("Empresas");
@@ -83,7 +60,6 @@ protected:
       r << QString::fromStdString(t.ValorNaLinha(n, t.IndiceCampo("APELIDO")).ComoTexto());
     return r;
   }
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(Empresas);
 

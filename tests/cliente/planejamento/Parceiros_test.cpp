@@ -15,13 +15,10 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/unFrameLookUp.h"
-#include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "cliente/planejamento/parceiros/unParceirosBrowse.h"
 #include "cliente/planejamento/parceiros/unParceirosEdita.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace {
 
@@ -59,12 +56,12 @@ private:
 constexpr int kPrimeiroLookup = 9500;
 constexpr int kTotalLookup = 500;
 
-class Parceiros : public Nucleo {
+class Parceiros : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_parceiros"; }
   bool PonteCompartilhada() const override { return true; }
   void SetUp() override {
-    Nucleo::SetUp();
+    NucleoPrograma::SetUp();
     if (HasFatalFailure()) return;
     teste_cli::ExecutarLote(texto, {"DELETE FROM PARCEIROS WHERE DESCRICAO STARTING WITH 'TESTE '",
                                     "UPDATE TIPOS_PARCEIROS SET APAGADO = 'F' WHERE CODIGO IN (20001, 9001)",
@@ -95,30 +92,6 @@ protected:
         "VALUES ({}, 'JO''AO', 9001, 1, 'C', 'F') MATCHING (CODIGO)",
         kPrimeiroLookup + kTotalLookup - 1));
   }
-  bool Iniciar(const std::string& usuario = "ADMIN") {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
   TfrmParceirosBrowse* AbrirLista(const char* item, const char* formulario) {
     QAction* acao = programa.Principal->Item(item);
     EXPECT_TRUE(acao && acao->isEnabled()) << item;
@@ -145,8 +118,6 @@ protected:
       r << QString::fromStdString(t.ValorNaLinha(n, t.IndiceCampo("DESCRICAO")).ComoTexto());
     return r;
   }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(Parceiros);
 
