@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "cliente/cadastros/empresas/uTesteEmail.h"
+#include "cliente/cadastros/empresas/uValidarCNPJ.h"
 #include "tests/suporte/ambiente.h"
 #include "tests/suporte/espera.h"
 
@@ -132,6 +133,27 @@ protected:
   static fs::path* pasta;
 };
 fs::path* TesteEmail::pasta = nullptr;
+
+TEST(ValidarCNPJ, QuinzeDigitosVazioRepetidosEPontuacao) {
+  struct TCaso {
+    const char* cnpj;
+    bool valido;
+  };
+  const TCaso casos[] = {
+      {"", true},
+      {" ./- ", true},
+      {"11.222.333/0001-81", true},
+      {"11222333000181", true},
+      {"11 222 333 0001 81", true},
+      {"911222333000181", true},  // a 15th leading digit is dropped
+      {"11111111111111", false},
+      {"00.000.000/0000-00", false},
+      {"11.222.333/0001-82", false},
+      {"1122233300018", false},
+      {"11.222.333/0001-8A", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(cliente::ValidarCNPJ(c.cnpj), c.valido) << c.cnpj;
+}
 
 TEST_F(TesteEmail, AssuntoSoComLetrasAZMaiusculas) {
   EXPECT_EQ(cliente::AssuntoTesteEmail(), "Grupo Tervia - ***TESTE DE CONFIGURAçãO DE E-MAIL***");
