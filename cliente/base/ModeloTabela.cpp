@@ -111,10 +111,19 @@ QVariant ModeloTabela::headerData(int secao, Qt::Orientation orientacao, int pap
   if (orientacao == Qt::Vertical) return papel == Qt::DisplayRole ? QVariant(secao + 1) : QVariant();
   if (secao < 0 || secao >= columnCount()) return {};
   const DefCampo& campo = tabela_.Campos()[secao];
-  if (papel == Qt::DisplayRole) return Q(campo.Rotulo.empty() ? campo.Nome : campo.Rotulo);
+  if (papel == Qt::DisplayRole) {
+    if (auto t = titulos_.find(QString::fromStdString(campo.Nome)); t != titulos_.end()) return t.value();
+    return Q(campo.Rotulo.empty() ? campo.Nome : campo.Rotulo);
+  }
   // No size hint here: the header would take its height from it (a zero-height title row);
   // the widths come through ConfigurarColunas.
   return {};
+}
+
+void ModeloTabela::DefinirTitulo(const QString& campo, const QString& titulo) {
+  titulos_.insert(campo, titulo);
+  const int coluna = Coluna(campo);
+  if (coluna >= 0) emit headerDataChanged(Qt::Horizontal, coluna, coluna);
 }
 
 Qt::ItemFlags ModeloTabela::flags(const QModelIndex& indice) const {

@@ -13,6 +13,7 @@
 // The model lives in the GUI thread with its table. After changing the table through it
 // directly (open, apply, a filter), call Recarregar().
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 
 #include "plataforma/tabelas/tabela.h"
@@ -54,6 +55,9 @@ public:
   int LinhaAtual() const;
   void IrParaLinha(int linha);
 
+  // A column's title other than the catalogue's (a list whose column changes meaning).
+  void DefinirTitulo(const QString& campo, const QString& titulo);
+
   // Hidden columns (width 0) and the widths the catalogue gives.
   void ConfigurarColunas(QTableView& grade) const;
 
@@ -63,6 +67,7 @@ public:
 private:
   tabelas::Tabela& tabela_;
   QString erro_;
+  QHash<QString, QString> titulos_;
 };
 
 // A stored value as the grid shows it: date-times and decimals in the field's format

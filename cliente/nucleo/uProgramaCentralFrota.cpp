@@ -23,6 +23,12 @@
 #ifdef NORVALE_CLIENTE_AJUDA
 #include "cliente/administracao/unNovidadesSuporte.h"
 #endif
+#ifdef NORVALE_CLIENTE_EMPRESAS
+#include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#endif
+#ifdef NORVALE_CLIENTE_PARCEIROS
+#include "cliente/planejamento/parceiros/unParceirosBrowse.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -65,6 +71,15 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_AJUDA
   RegistrarAdministracaoAjuda();
+#endif
+#ifdef NORVALE_CLIENTE_EMPRESAS
+  RegistrarEmpresas();
+#endif
+#ifdef NORVALE_CLIENTE_PARCEIROS
+  RegistrarParceiros();
+  // The partner menu items: the guard reads the company's partner types, the hook loads the list.
+  Principal->TemTiposParceiros = [](const QString& tipo) { return ExistemTiposParceiros(tipo); };
+  Principal->AbrirPorTipoPessoa = AbrirParceirosPorTipoPessoa;
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

@@ -386,6 +386,13 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   std::map<std::string, Processador, std::less<>> p;
   p["Clientes.Browse"] = {.Nome = "bp_Clientes", .ComandoExclusao = "bp.Clientes.Delete", .Antes = CarimbarEmpresa};
   p["Lotes.Dispositivos"] = {.Nome = "bp_Dispositivos", .ComandoExclusao = "bp.Dispositivos.Delete"};
+  // Companies: the list only deletes (soft), and only a company the caller's manages (the
+  // catalogue's company of a row is its CODIGOINSTANCIA).
+  p["Empresas.Browse"] = {
+      .Nome = "bp_Empresas", .Insere = false, .Altera = false, .ComandoExclusao = "bp.Empresas.Delete"};
+  // Partners: the list deletes (soft), the editor writes; both stamped with the caller's company.
+  p["Parceiros.Browse"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};
+  p["Parceiros.Edita"] = {.Nome = "bp_Parceiros", .ComandoExclusao = "bp.Parceiros.Delete", .Antes = CarimbarEmpresa};
   // Vehicle types: the list deletes (soft), the editor writes; both stamped with the caller's company.
   p["TipoVeiculos.Browse"] = {
       .Nome = "bp_TipoVeiculos", .ComandoExclusao = "bp.TipoVeiculos.Delete", .Antes = CarimbarEmpresa};

@@ -1,0 +1,127 @@
+// The companies' list end to end: CentralFrota's program block with the real main window against
+// the process's shared PonteCliente on the demonstration database (loopback, Qt offscreen): it
+// lists the session's company and the companies it manages, its actions wait for the
+// company-registry lock, and the server deletes only a company the session's manages.
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmEmpresaBrowse;
+using tabelas::Valor;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+class Empresas : public NucleoPrograma {
+protected:
+  const char* Nome() const override { return "cli_empresas"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    NucleoPrograma::SetUp();
+    if (HasFatalFailure()) return;
+    teste_cli::ExecutarLote(texto, {"UPDATE EMPRESAS SET APAGADO = 'F' WHERE CODIGO IN (9001, 9002)"});
+  }
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    // The lock's password is the known test password, kept as its hash.
+    dat.GravarTexto("Seguranca", "SenhaCadastroEmpresas", kHash);
+  }
+  void PrepararBanco() override {
+    NomearEmpresaOperadora(kOutraEmpresaOperadora);
+    Executar(
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CNPJ, ENDERECO_CIDADE, ENDERECO_UF, "
+        "CODIGOINSTANCIA, ATIVA, APAGADO) VALUES (9001, 'TRANSPORTES GERIDA', 'GERIDA', '11.222.333/0001-81', "
+        "'CAMPINAS', 'SP', 1, 'T', 'F') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CODIGOINSTANCIA, ATIVA, APAGADO) VALUES "
+        "(9002, 'TRANSPORTES ALHEIA', 'ALHEIA', 2, 'T', 'F') MATCHING (CODIGO)");
+  }
+  TfrmEmpresaBrowse* AbrirLista() {
+    QAction* item = programa.Principal->Item("Empresas");
+    EXPECT_TRUE(item && item->isEnabled());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmEmpresaBrowse* lista = nullptr;
+    Aguardar([&] {
+      lista = qobject_cast<TfrmEmpresaBrowse*>(programa.Principal->Formulario("frmEmpresaBrowse"));
+      return lista && lista->tblLista().Ativa();
+    });
+    return lista;
+  }
+  static QStringList Apelidos(TfrmEmpresaBrowse* l) {
+    QStringList r;
+    auto& t = l->tblLista();
+    for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+      r << QString::fromStdString(t.ValorNaLinha(n, t.IndiceCampo("APELIDO")).ComoTexto());
+    return r;
+  }
+};
+TESTE_CLI_COMPARTILHADA(Empresas);
+
+TEST_F(Empresas, ListaAEmpresaEAsQueElaGereAtrasDaTrava) {
+  ASSERT_TRUE(Iniciar());
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->windowTitle(), "Listagem de Empresas");
+  EXPECT_EQ(Apelidos(lista), (QStringList{"DEMO", "GERIDA"}));
+  QStringList titulos;
+  for (int c : lista->ColunasVisiveis()) titulos << lista->Modelo().headerData(c, Qt::Horizontal).toString();
+  EXPECT_EQ(titulos, (QStringList{"Empresa", "CNPJ", "Cidade", "Estado", "Apelido"}));
+
+  // The lock: cancelled or wrong, New says "Acesso Negado!"; a cancelled Delete says nothing.
+  std::deque<std::optional<QString>> senhas{std::nullopt, QString("errada"), std::nullopt,
+                                            QString::fromStdString(kSenha)};
+  int pedidos = 0;
+  lista->PedirSenha = [&]() -> std::optional<QString> {
+    ++pedidos;
+    auto s = senhas.front();
+    senhas.pop_front();
+    return s;
+  };
+  TRespondedor respondedor({"OK", "OK", "Sim"});
+  lista->actNovo->trigger();
+  lista->actNovo->trigger();
+  ASSERT_TRUE(lista->tblLista().Localizar("APELIDO", {Valor("GERIDA")}));
+  lista->actApagar->trigger();
+  EXPECT_EQ(respondedor.Textos(), (QStringList{"Acesso Negado!", "Acesso Negado!"}));
+  EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 9001"), "F");
+  // The right password: the delete's own question, then the soft delete.
+  ASSERT_TRUE(lista->tblLista().Localizar("APELIDO", {Valor("GERIDA")}));
+  lista->actApagar->trigger();
+  EXPECT_EQ(pedidos, 4);
+  EXPECT_EQ(respondedor.Textos().value(2), "Deseja apagar o registro selecionado?");
+  EXPECT_TRUE(Aguardar([&] { return Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 9001") == "T"; }));
+}
+
+TEST_F(Empresas, OServidorNaoApagaUmaEmpresaQueNaoEhGerida) {
+  ASSERT_TRUE(Iniciar());
+  // A delete of another instance's company sent by a client that names it by its code.
+  tabelas::Tabela t("Empresas.Browse", cliente::ServicosListas().ObterFonte());
+  t.Abrir();
+  auto pacote = t.ParaPacote();
+  std::vector<Valor> linha(pacote.Campos.size());
+  linha[t.IndiceCampo("CODIGO")] = Valor(9002);
+  linha[t.IndiceCampo("APELIDO")] = Valor("ALHEIA");
+  pacote.Linhas = {linha};
+  t.Fechar();
+  t.CarregarPacote(pacote);
+  ASSERT_TRUE(t.Localizar("CODIGO", {Valor(9002)}));
+  t.Excluir();
+  EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 9002"), "F");
+  EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 1"), "F");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
