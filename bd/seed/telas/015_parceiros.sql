@@ -1,10 +1,5 @@
-/* The partners' screens of company DEMO: the partner types keep their person type as its letter
-   ('F' natural, 'J' legal person), as the type editor stores it; a second legal-person type and
-   three legal persons beside the drivers (keys 20000-29999, matched by code, safe to run again). */
-UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO)
-  VALUES (20001, 'MOTORISTA', 'F', 1, 'T', 'F') MATCHING (CODIGO);
-UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO)
-  VALUES (20002, 'PRESTADOR DE SERVICO', 'J', 1, 'F', 'F') MATCHING (CODIGO);
+/* The partners' screens of company DEMO: a second legal-person type beside those of the drivers'
+   file, and three legal persons (keys 20000-29999, matched by code, safe to run again). */
 UPDATE OR INSERT INTO TIPOS_PARCEIROS (CODIGO, DESCRICAO, TIPO_PESSOA, CODIGOEMPRESA, MOTORISTA, APAGADO)
   VALUES (20003, 'FORNECEDOR', 'J', 1, 'F', 'F') MATCHING (CODIGO);
 UPDATE OR INSERT INTO PARCEIROS (CODIGO, DESCRICAO, CODIGO_TIPO_PARCEIRO, RAZAOSOCIAL, CNPJ, CODIGOEMPRESA,
