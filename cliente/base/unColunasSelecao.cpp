@@ -22,9 +22,24 @@ QString TextoVirgulas(const QStringList& itens) {
   return partes.join(',');
 }
 
-TfrmColunasSelecao::TfrmColunasSelecao(QWidget* dono, ModeloTabela& tabela, QTableView* grade,
-                                       const QString& titulo, const QStringList& excluir)
-    : TfrmFormSkin(dono, "TfrmColunasSelecao"), tabela_(tabela), grade_(grade), titulo_(titulo) {
+namespace {
+TfrmColunasSelecao::TRegras RegrasListas() {
+  TfrmColunasSelecao::TRegras r;
+  r.Oferecer = [](const tabelas::DefCampo& c) { return c.Largura != 0; };  // width 0: the grid never shows it
+  r.Legenda = [](const tabelas::DefCampo& c) {
+    return QString::fromStdString(c.Rotulo.empty() ? c.Nome : c.Rotulo).toUpper();
+  };
+  return r;
+}
+}  // namespace
+
+TfrmColunasSelecao::TfrmColunasSelecao(QWidget* dono, ModeloTabela& tabela, QTableView* grade, const QString& titulo,
+                                       const QStringList& excluir)
+    : TfrmColunasSelecao(dono, "TfrmColunasSelecao", tabela, grade, titulo, excluir, RegrasListas()) {}
+
+TfrmColunasSelecao::TfrmColunasSelecao(QWidget* dono, const char* nomeObjeto, ModeloTabela& tabela, QTableView* grade,
+                                       const QString& titulo, const QStringList& excluir, const TRegras& regras)
+    : TfrmFormSkin(dono, nomeObjeto), regras_(regras), tabela_(tabela), grade_(grade), titulo_(titulo) {
   setWindowTitle("Colunas");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   auto* raiz = new QVBoxLayout(this);
@@ -50,13 +65,12 @@ TfrmColunasSelecao::TfrmColunasSelecao(QWidget* dono, ModeloTabela& tabela, QTab
   const auto& campos = tabela_.Tabela().Campos();
   for (int c = 0; c < static_cast<int>(campos.size()); ++c) {
     const auto& campo = campos[c];
-    if (campo.Largura == 0) continue;  // a field the grid never shows
+    if (!regras_.Oferecer(campo)) continue;
     const QString nome = QString::fromStdString(campo.Nome);
-    if (std::any_of(excluir.begin(), excluir.end(),
-                    [&](const QString& e) { return e.compare(nome, Qt::CaseInsensitive) == 0; }))
+    const auto caixa = regras_.ExcluirSemCaixa ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (std::any_of(excluir.begin(), excluir.end(), [&](const QString& e) { return e.compare(nome, caixa) == 0; }))
       continue;
-    const QString rotulo = QString::fromStdString(campo.Rotulo.empty() ? campo.Nome : campo.Rotulo);
-    auto* item = new QListWidgetItem(rotulo.toUpper(), clbColunas);
+    auto* item = new QListWidgetItem(regras_.Legenda(campo), clbColunas);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     Campos << nome.toUpper();
@@ -98,8 +112,9 @@ void TfrmColunasSelecao::btnOkClick() {
     if (c < 0 || !grade_) continue;
     grade_->setColumnHidden(c, false);
     // Only a column whose field bears exactly this name takes the new width.
-    for (int k = 0; k < tabela_.columnCount(); ++k)
-      if (tabela_.Campo(k) == nome) grade_->setColumnWidth(k, 150);
+    if (regras_.LarguraAoMostrar > 0)
+      for (int k = 0; k < tabela_.columnCount(); ++k)
+        if (tabela_.Campo(k) == nome) grade_->setColumnWidth(k, regras_.LarguraAoMostrar);
   }
   for (const auto& nome : ocultar) {
     const int c = tabela_.Coluna(nome);
