@@ -23,6 +23,9 @@
 #ifdef NORVALE_CLIENTE_AJUDA
 #include "cliente/administracao/unNovidadesSuporte.h"
 #endif
+#ifdef NORVALE_CLIENTE_RELATORIOS
+#include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -65,6 +68,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_AJUDA
   RegistrarAdministracaoAjuda();
+#endif
+#ifdef NORVALE_CLIENTE_RELATORIOS
+  RegistrarRelatoriosOperacionais();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

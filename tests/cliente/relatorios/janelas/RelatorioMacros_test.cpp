@@ -1,0 +1,198 @@
+// The report window frame end to end on the macros window: CentralFrota's program block with the
+// real main window against the process's one PonteCliente on the demonstration database
+// (loopback, Qt offscreen). The menu item opens and closes the window, a user type without the
+// item's code neither sees it nor gets its tables or its report operation from the server, the
+// operation combo, the literal search, the title sorts, the hour checks and the empty print.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/principal/uDMDataTables.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmRelatorioMacros;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+class RelatoriosMacros : public Nucleo {
+protected:
+  const char* Nome() const override { return "cli_relatorio_macros"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    // The demonstration company as a customer company: its windows need the menu item's code.
+    NomearEmpresaOperadora(kOutraEmpresaOperadora);
+    // OPERADOR's type loses "Macros" (entry 82, code 138); ADMINISTRADOR keeps it.
+    Executar("DELETE FROM PERMISSOES WHERE CODIGOTIPOUSUARIO = 2 AND CODIGOPERFIL = 82");
+    Executar(
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 82) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+  }
+  bool Iniciar(const std::string& usuario) {
+    respostas.push_back({"DEMO", usuario, kSenha});
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = ArquivoCliente();
+    o.PastaPrograma = pasta / "cliente";
+    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
+      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
+        if (respostas.empty()) return std::nullopt;
+        auto r = respostas.front();
+        respostas.pop_front();
+        return r;
+      };
+      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
+        caixas.push_back(t.toStdString());
+        return 1;
+      };
+    });
+  }
+  void TearDown() override {
+    programa.DataTables.reset();
+    programa.Principal.reset();
+    programa.DM.reset();
+    Nucleo::TearDown();
+  }
+  TfrmRelatorioMacros* Janela() {
+    return qobject_cast<TfrmRelatorioMacros*>(programa.Principal->Formulario("frmRelatorioMacros"));
+  }
+  TfrmRelatorioMacros* Abrir() {
+    QAction* item = programa.Principal->Item("RelatriodeMacros1");
+    EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmRelatorioMacros* j = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      j = Janela();
+      return j && j->isVisible() && j->Listagem().Ativa();
+    }));
+    return j;
+  }
+  static QStringList Coluna(TfrmRelatorioMacros& j, const QString& campo) {
+    auto& m = j.Moldura->ModeloVeiculos();
+    QStringList r;
+    for (int i = 0; i < m.rowCount(); ++i) r << m.data(m.index(i, m.Coluna(campo))).toString();
+    return r;
+  }
+
+  cliente::TProgramaCentralFrota programa;
+};
+TESTE_CLI_COMPARTILHADA(RelatoriosMacros);
+
+TEST_F(RelatoriosMacros, MenuAbreEFechaOperacoesBuscaLiteralEOrdem) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->windowTitle(), "Relatório de Macros");
+  // "TODAS", then DEMO's operations.
+  ASSERT_GE(j->Moldura->cbxOperacoes->count(), 2);
+  EXPECT_EQ(j->Moldura->cbxOperacoes->itemText(0), "TODAS");
+  EXPECT_EQ(j->Moldura->cbxOperacoes->itemText(1), "OPERACAO DEMONSTRACAO");
+  const int todos = j->Moldura->ModeloVeiculos().rowCount();
+  ASSERT_GT(todos, 1);
+
+  // The search matches its text literally: a quote and a percent sign are no error, "%" alone
+  // matches nothing, an identifier its vehicle.
+  const QString placa = Coluna(*j, "PLACA").value(todos - 1);
+  TRespondedor respondedor;
+  for (const char* busca : {"NVD'0%", "%"}) {
+    j->Moldura->edtBuscaVeiculo->setText(busca);
+    QTest::keyClick(j->Moldura->edtBuscaVeiculo, Qt::Key_Return);
+    EXPECT_EQ(j->Moldura->ModeloVeiculos().rowCount(), 0) << busca;
+  }
+  j->Moldura->edtBuscaVeiculo->setText(placa);
+  j->Moldura->btnFiltrarVeiculo->click();
+  const auto achadas = Coluna(*j, "PLACA");
+  EXPECT_FALSE(achadas.isEmpty());
+  EXPECT_LT(achadas.size(), todos);
+  for (const auto& a : achadas) EXPECT_EQ(a, placa);
+  j->Moldura->edtBuscaVeiculo->clear();
+  j->Moldura->btnFiltrarVeiculo->click();
+  EXPECT_EQ(j->Moldura->ModeloVeiculos().rowCount(), todos);
+
+  // Opened sorted by vehicle: the first title click sorts descending, the second ascending.
+  auto* titulo = j->Moldura->grdVeiculos->horizontalHeader();
+  const int coluna = j->Moldura->ModeloVeiculos().Coluna("VEICULO");
+  auto ordenada = Coluna(*j, "VEICULO");
+  j->Moldura->grdVeiculosTitleClick(coluna);
+  auto desc = ordenada;
+  std::sort(desc.begin(), desc.end(), std::greater<>());
+  EXPECT_EQ(Coluna(*j, "VEICULO"), desc);
+  j->Moldura->grdVeiculosTitleClick(coluna);
+  std::sort(ordenada.begin(), ordenada.end());
+  EXPECT_EQ(Coluna(*j, "VEICULO"), ordenada);
+  (void)titulo;
+
+  // The check column chooses one vehicle; a second click keeps it chosen.
+  j->Moldura->grdVeiculosCellClick(0, 0);
+  const int32_t escolhido = j->VeiculoEscolhido();
+  EXPECT_NE(escolhido, 0);
+  j->Moldura->grdVeiculosCellClick(0, 0);
+  EXPECT_EQ(j->VeiculoEscolhido(), escolhido);
+  j->Moldura->grdVeiculosCellClick(0, 1);  // not the check column
+  EXPECT_EQ(j->VeiculoEscolhido(), escolhido);
+
+  // An operation without visit periods offers only "Integral".
+  EXPECT_EQ(j->cbxPeriodoVisita->count(), 1);
+  EXPECT_EQ(j->cbxPeriodoVisita->itemText(0), "Integral");
+
+  // "25:61" is refused and the focus stays; 22:00 to 02:00 typed by hand moves the end to 23:00.
+  j->edtHoraInicioVisita->setText("25:61");
+  EXPECT_FALSE(j->HoraValida(j->edtHoraInicioVisita));
+  EXPECT_TRUE(respondedor.Textos().contains("A hora informada é uma hora inválida"));
+  j->edtHoraInicioVisita->setText("22:00");
+  j->edtHoraTerminoVisita->setText("02:00");
+  EXPECT_TRUE(j->HoraValida(j->edtHoraTerminoVisita));
+  EXPECT_EQ(j->edtHoraTerminoVisita->text(), "23:00");
+
+  // Nothing checked: the message and nothing printed.
+  bool mostrado = false;
+  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio&, QWidget*) { mostrado = true; };
+  j->btnVisualizar->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Selecione uma macro para visualizar o relatório"); }));
+  EXPECT_FALSE(mostrado);
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+
+  // Chosen again while active, the item closes the window.
+  programa.Principal->Item("RelatriodeMacros1")->trigger();
+  EXPECT_TRUE(Aguardar([&] { return !Janela(); }));
+}
+
+TEST_F(RelatoriosMacros, SemOCodigoNaoHaItemEOServidorRecusa) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  QAction* item = programa.Principal->Item("RelatriodeMacros1");
+  ASSERT_TRUE(item);
+  EXPECT_FALSE(item->isVisible());
+  auto& dm = *programa.DM;
+  tabelas::Tabela listagem("Macros.Listagem", dm.RemoteAdapterRelatorios());
+  listagem.DefinirParametro("DATAHORA_INI", 0.0);
+  listagem.DefinirParametro("DATAHORA_FIM", 100000.0);
+  EXPECT_ANY_THROW(listagem.Abrir());
+  ServidorDataBase_Intf::ListaVeiculosMacros macros;
+  macros.Add().CodigoVeiculo = 12;
+  EXPECT_ANY_THROW(dm.ServidorRelatorio().MontarRelatorioMacros(&macros));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
