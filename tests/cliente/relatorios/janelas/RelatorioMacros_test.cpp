@@ -18,6 +18,7 @@
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
@@ -28,6 +29,18 @@ using namespace teste_cli;
 using cliente::TfrmRelatorioMacros;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
+
+// A PDF's text as poppler's pdftotext lays it out.
+std::string TextoPdf(const std::filesystem::path& pdf) {
+  std::string saida;
+  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
+    ::pclose(p);
+  }
+  return saida;
+}
 
 class RelatoriosMacros : public Nucleo {
 protected:
@@ -41,6 +54,31 @@ protected:
     Executar(
         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 82) "
         "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)");
+    // A first-generation macro session of vehicle 12 (NVD0012, unit 12, no calibration) today:
+    // its opening at 08:00 and a second entry of the same control key 1 h 30 min later, each
+    // with its sector in the company's table MCR_SETORES.
+    for (const char* sql :
+         {"UPDATE OR INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES "
+          "(9101, 1, 'COLETA TESTE', 'F') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) "
+          "VALUES (9102, 9101, 'SETOR', 'F') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA, DESCRICAO) VALUES "
+          "(9103, 1, 'MCR_SETORES', 'SETORES') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, "
+          "DESCRICAO, TABELA, CAMPOTABELA, APAGADO) VALUES (9104, 9101, 9102, 'INTEGER', 'CODIGO SETOR', 9103, "
+          "'CD_SETOR', 'F') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, "
+          "DATAHORA, HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (9105, 12, 12, 9102, CURRENT_DATE + TIME '08:00:00', "
+          "3600, 'CTRL-9105') MATCHING (CODIGO)",
+          "UPDATE OR INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, "
+          "DATAHORA, HORIMETRO, CHAVE_ESTRANGEIRA) VALUES (9106, 12, 12, 9102, CURRENT_DATE + TIME '09:30:00', "
+          "7200, 'CTRL-9105') MATCHING (CODIGO)",
+          "DELETE FROM MCR_INICIO WHERE CODIGOFUNCAO IN (9105, 9106)",
+          "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (9105)",
+          "DELETE FROM MCR_SETORES WHERE CODIGOFUNCAO IN (9105, 9106)",
+          "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (9105, 7)",
+          "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (9106, 8)"})
+      Executar(sql);
   }
   bool Iniciar(const std::string& usuario) {
     respostas.push_back({"DEMO", usuario, kSenha});
@@ -171,6 +209,43 @@ TEST_F(RelatoriosMacros, MenuAbreEFechaOperacoesBuscaLiteralEOrdem) {
   // Chosen again while active, the item closes the window.
   programa.Principal->Item("RelatriodeMacros1")->trigger();
   EXPECT_TRUE(Aguardar([&] { return !Janela(); }));
+}
+
+TEST_F(RelatoriosMacros, SessaoDoVeiculoImprimeDuracaoESemCalibracao) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* j = Abrir();
+  ASSERT_TRUE(j);
+  auto& m = j->Moldura->ModeloVeiculos();
+  int linha = -1;
+  for (int i = 0; i < m.rowCount() && linha < 0; ++i)
+    if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 12) linha = i;
+  ASSERT_GE(linha, 0);
+  // No vehicle chosen yet: no session listed.
+  EXPECT_EQ(j->grdMacros->model()->rowCount(), 0);
+  j->Moldura->grdVeiculosCellClick(linha, 0);
+  ASSERT_EQ(j->VeiculoEscolhido(), 12);
+  // The session's opening only, with its control key.
+  ASSERT_EQ(j->grdMacros->model()->rowCount(), 1);
+  j->grdMacrosCellClick(0, 0);
+  EXPECT_EQ(j->SessoesMarcadas(), 1);
+
+  const auto pdf = pasta / "macros.pdf";
+  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
+  j->btnVisualizar->click();
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string texto = TextoPdf(pdf);
+  for (const char* esperado : {"Relatório de Macros", "DEMONSTRACAO 12", "NVD0012", "01:30:00", "00:00:00",
+                               "Sem Calib.", "CODIGO SETOR", "02:00:00"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  // Afterwards no session is checked.
+  EXPECT_EQ(j->SessoesMarcadas(), 0);
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->grab().save(QString(capturas) + "/janela_macros.png");
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "macros.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 }
 
 TEST_F(RelatoriosMacros, SemOCodigoNaoHaItemEOServidorRecusa) {
