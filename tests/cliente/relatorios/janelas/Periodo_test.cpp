@@ -5,7 +5,9 @@
 
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
+#include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
 
@@ -142,6 +144,40 @@ TEST(RelatorioMacros, HorimetroGuardaTodasAsHoras) {
   EXPECT_EQ(cliente::TfrmRelatorioMacros::TextoHorimetro(5400), "01:30:00");
   EXPECT_EQ(cliente::TfrmRelatorioMacros::TextoHorimetro(90061), "25:01:01");
   EXPECT_EQ(cliente::TfrmRelatorioMacros::TextoHorimetro(int64_t{70000} * 3600 + 59), "70000:00:59");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RelatorioChat, MotoristaPelaEscalaELinhaDaMensagem) {
+  namespace sdb = ServidorDataBase_Intf;
+  const TDateTime dez = CodificarDataHora(2009, 3, 5, 10), meioDia = CodificarDataHora(2009, 3, 5, 12);
+  sdb::TRelatorioChat entrada;
+  auto& e1 = entrada.GetListaEscalas().Add();
+  e1.Motorista = "ANA";
+  e1.DataHoraInicio = dez;
+  e1.DataHoraFim = meioDia;
+  auto& e2 = entrada.GetListaEscalas().Add();
+  e2.Motorista = "BIA";
+  e2.DataHoraInicio = meioDia;
+  e2.DataHoraFim = meioDia + 1;
+  struct Caso {
+    TDateTime quando;
+    const char* motorista;
+  } casos[] = {{dez, "ANA"}, {meioDia - 1e-6, "ANA"}, {meioDia, "BIA"}, {dez - 1e-6, ""}, {meioDia + 1, ""}};
+  for (const auto& c : casos)
+    EXPECT_EQ(cliente::TfrmRelatorioChat::MotoristaDaMensagem(entrada, c.quando), c.motorista);
+  entrada.Motorista = "CARLOS";
+  EXPECT_EQ(cliente::TfrmRelatorioChat::MotoristaDaMensagem(entrada, dez - 1), "CARLOS");
+
+  sdb::TRelChat m;
+  m.DataHora = CodificarDataHora(2009, 3, 5, 14, 7);
+  m.Origem = "M";
+  m.Mensagem = "Cheguei";
+  EXPECT_EQ(cliente::TfrmRelatorioChat::LinhaMensagem(entrada, m), "05/03/09 14h07m (M) CARLOS : Cheguei");
+  m.Origem = "O";
+  EXPECT_EQ(cliente::TfrmRelatorioChat::LinhaMensagem(entrada, m), "05/03/09 14h07m (O)  : Cheguei");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -77,7 +78,11 @@ protected:
           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (9105)",
           "DELETE FROM MCR_SETORES WHERE CODIGOFUNCAO IN (9105, 9106)",
           "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (9105, 7)",
-          "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (9106, 8)"})
+          "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (9106, 8)",
+          // A driver's text from vehicle 13 on 05/03/2009.
+          "UPDATE OR INSERT INTO MENSAGENS (CODIGO, CODIGOVEICULO, NOME_OPERADOR, NOME_MOTORISTA, DATAHORA, ORIGEM, "
+          "MENSAGEM) VALUES (9107, 13, 'OPE', 'JOSE', TIMESTAMP '2009-03-05 14:07:00', 'M', 'Cheguei') MATCHING "
+          "(CODIGO)"})
       Executar(sql);
   }
   bool Iniciar(const std::string& usuario) {
@@ -246,6 +251,54 @@ TEST_F(RelatoriosMacros, SessaoDoVeiculoImprimeDuracaoESemCalibracao) {
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "macros.pdf",
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+TEST_F(RelatoriosMacros, ChatDoVeiculoMarcadoEmOutraOperacaoEPeriodoInvertido) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  programa.Principal->Item("HistoricoDeChat1")->trigger();
+  cliente::TfrmRelatorioChat* j = nullptr;
+  ASSERT_TRUE(Aguardar([&] {
+    j = qobject_cast<cliente::TfrmRelatorioChat*>(programa.Principal->Formulario("frmRelatorioChat"));
+    return j && j->isVisible() && j->Moldura->Veiculos().Ativa();
+  }));
+  TRespondedor respondedor;
+  j->edtDataInicial->setText("05/03/2009");
+  j->edtHoraInicial->setText("00:00");
+  j->edtDataFinal->setText("05/03/2009");
+  j->edtHoraFinal->setText("23:59");
+  j->btnProximo->click();
+  EXPECT_TRUE(Aguardar(
+      [&] { return respondedor.Textos().contains("Selecione pelo menos um veículo para visualizar o relatório"); }));
+
+  // Vehicle 13 checked under "TODAS" stays checked under the operation.
+  auto& m = j->Moldura->ModeloVeiculos();
+  for (int i = 0; i < m.rowCount(); ++i)
+    if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 13) j->Moldura->grdVeiculosCellClick(i, 0);
+  ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  j->Moldura->cbxOperacoes->setCurrentIndex(1);
+  j->Moldura->cbxOperacoesChange();
+  EXPECT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+
+  // An end one minute before the start is refused.
+  j->edtHoraInicial->setText("14:00");
+  j->edtHoraFinal->setText("13:59");
+  j->btnProximo->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Data inicial não pode ser maior do que a data final!"); }));
+  j->edtHoraFinal->setText("23:59");
+
+  const auto pdf = pasta / "chat.pdf";
+  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
+  j->btnProximo->click();
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << respondedor.Textos().join(" | ").toStdString();
+  const std::string texto = TextoPdf(pdf);
+  for (const char* esperado : {"RELATÓRIO DE CHAT", "Período: De: 05/03/2009 - 14:00 Até: 05/03/2009 - 23:59",
+                               "NVD0013", "05/03/09 14h07m (M) JOSE : Cheguei"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  // The selection survives the print.
+  EXPECT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
 }
 
 TEST_F(RelatoriosMacros, SemOCodigoNaoHaItemEOServidorRecusa) {
