@@ -347,6 +347,15 @@ void TExecucaoImpressao::Veiculo(int n, int total) {
   d_->aguarde->Incrementar();
 }
 
+TLimpezaLocais::~TLimpezaLocais() {
+  for (auto* t : tabelas_) {
+    t->DefinirIndice("");
+    const auto campos = t->Campos();
+    t->Fechar();
+    t->CriarLocal(campos);
+  }
+}
+
 void SemDadosParaImpressao(QWidget* pai) { Mensagem("Não há dados disponíveis para impressão", pai); }
 
 void TLogoTemplate::Aplicar(TRelatorioBandas& relatorio, const std::function<std::optional<QByteArray>()>& carregar) {

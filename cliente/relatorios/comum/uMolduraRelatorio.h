@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -166,6 +167,19 @@ public:
 private:
   struct Dados;
   std::unique_ptr<Dados> d_;
+};
+
+// Empties a window's local tables when its print ends, however it ends: the index off, no rows,
+// the fields kept, so that the next print starts from empty tables.
+class TLimpezaLocais {
+public:
+  explicit TLimpezaLocais(std::initializer_list<tabelas::Tabela*> tabelas) : tabelas_(tabelas) {}
+  ~TLimpezaLocais();
+  TLimpezaLocais(const TLimpezaLocais&) = delete;
+  TLimpezaLocais& operator=(const TLimpezaLocais&) = delete;
+
+private:
+  std::vector<tabelas::Tabela*> tabelas_;
 };
 
 // "Não há dados disponíveis para impressão".

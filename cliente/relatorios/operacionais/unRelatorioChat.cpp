@@ -145,17 +145,7 @@ void TfrmRelatorioChat::actProximoExecute() {
     Mensagem("Selecione pelo menos um veículo para visualizar o relatório", this);
     return;
   }
-  struct Limpeza {
-    TfrmRelatorioChat& f;
-    ~Limpeza() {
-      for (auto* t : {&f.cdsVeiculo_, &f.cdsChat_}) {
-        t->DefinirIndice("");
-        const auto campos = t->Campos();
-        t->Fechar();
-        t->CriarLocal(campos);
-      }
-    }
-  } limpeza{*this};
+  relatorios::TLimpezaLocais limpeza{&cdsVeiculo_, &cdsChat_};
   sdb::ListaVeiculos veiculos;
   for (const auto& v : Moldura->Selecao().Itens()) veiculos.Add(v.CodigoVeiculo);
   std::unique_ptr<sdb::ListaRelatorioChat> r;

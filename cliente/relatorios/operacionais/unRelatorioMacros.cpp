@@ -470,17 +470,7 @@ void TfrmRelatorioMacros::btnFiltrarMacrosClick() {
 }
 
 void TfrmRelatorioMacros::btnVisualizarClick() {
-  struct Limpeza {
-    TfrmRelatorioMacros& f;
-    ~Limpeza() {
-      for (auto* t : {&f.cdsVeiculos_, &f.cdsRelatorioMacros_}) {
-        t->DefinirIndice("");
-        const auto campos = t->Campos();
-        t->Fechar();
-        t->CriarLocal(campos);
-      }
-    }
-  } limpeza{*this};
+  relatorios::TLimpezaLocais limpeza{&cdsVeiculos_, &cdsRelatorioMacros_};
   if (macros_->GetCount() == 0) {
     Mensagem("Selecione uma macro para visualizar o relatório", this);
     return;

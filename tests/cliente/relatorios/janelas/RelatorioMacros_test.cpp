@@ -244,8 +244,18 @@ TEST_F(RelatoriosMacros, SessaoDoVeiculoImprimeDuracaoESemCalibracao) {
   for (const char* esperado : {"Relatório de Macros", "DEMONSTRACAO 12", "NVD0012", "01:30:00", "00:00:00",
                                "Sem Calib.", "CODIGO SETOR", "02:00:00"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-  // Afterwards no session is checked.
+  // Afterwards no session is checked; checked again, the session prints the same rows (the
+  // local tables started empty again).
   EXPECT_EQ(j->SessoesMarcadas(), 0);
+  const auto segundo = pasta / "macros2.pdf";
+  j->grdMacrosCellClick(0, 0);
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) {
+    cliente::GerarPDF(r, segundo);
+  };
+  j->btnVisualizar->click();
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+  auto semRodape = [](std::string t) { return t.substr(0, t.find("Sem Calib.   02:00:00")); };
+  EXPECT_EQ(semRodape(TextoPdf(segundo)), semRodape(texto));
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
     j->grab().save(QString(capturas) + "/janela_macros.png");
     std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "macros.pdf",
