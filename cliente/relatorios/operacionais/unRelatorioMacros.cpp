@@ -217,8 +217,17 @@ TfrmRelatorioMacros::TfrmRelatorioMacros(QWidget* dono, TdmPrincipal& dm)
   connect(btnVisualizar, &QPushButton::clicked, this, [this] { btnVisualizarClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
 
+  qryReferencias_ = std::make_unique<tabelas::Tabela>("Macros.Referencias", fonte);
+  qryVerificaFlagCliente_ = std::make_unique<tabelas::Tabela>("Macros.VerificaFlagCliente", fonte);
+  qryClientes_ = std::make_unique<tabelas::Tabela>("Macros.Clientes", fonte);
+
   Moldura->Iniciar();
   crbPeriodoVisita->setChecked(true);
+  // The clients and the client-flag operations stay open for the window's life.
+  qryClientes_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+  qryClientes_->Abrir();
+  qryVerificaFlagCliente_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+  qryVerificaFlagCliente_->Abrir();
 }
 
 TfrmRelatorioMacros::~TfrmRelatorioMacros() { grdMacros->setModel(nullptr); }
@@ -478,6 +487,26 @@ void TfrmRelatorioMacros::btnVisualizarClick() {
   Imprimir();
 }
 
+std::string TfrmRelatorioMacros::TextoExtra(const sdb::TRelatorioMacrosDetalhes& d) {
+  // The driver the macro's references name for the value, else the client whose key it is when
+  // the listed session's operation has client flags.
+  qryReferencias_->Fechar();
+  qryReferencias_->DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+  qryReferencias_->DefinirParametro("CODIGOFUNCAO", d.CodigoMacroFuncao);
+  qryReferencias_->DefinirParametro("CHAVEESTRANGEIRA", d.Valor);
+  qryReferencias_->DefinirParametro("DESCRICAO", d.Campo);
+  qryReferencias_->Abrir();
+  for (qryReferencias_->Primeiro(); !qryReferencias_->Eof(); qryReferencias_->Proximo()) {
+    const std::string nome = qryReferencias_->ValorCampo("NOMEMOTORISTA").ComoTexto();
+    if (!nome.empty()) return nome;
+  }
+  auto& l = *qryListagemMacros_;
+  if (l.Vazia() || l.NumeroRegistro() == 0) return {};
+  if (!qryVerificaFlagCliente_->Localizar("CODIGOOPERACAO", {l.ValorCampo("CODIGOOPERACAO")})) return {};
+  if (!qryClientes_->Localizar("CHAVEESTRANGEIRA", {tabelas::Valor(d.Valor)})) return {};
+  return qryClientes_->ValorCampo("DESCRICAO").ComoTexto();
+}
+
 void TfrmRelatorioMacros::Imprimir() {
   std::unique_ptr<sdb::ListaMacros> r;
   {
@@ -497,7 +526,11 @@ void TfrmRelatorioMacros::Imprimir() {
       for (int k = 0; k < detalhes.GetCount(); ++k) {
         const auto* d = detalhes.GetItems(k);
         std::string valor = d->Valor;
-        if (!d->DescricaoValorValido.empty()) valor += " - " + d->DescricaoValorValido;
+        const std::string extra = TextoExtra(*d);
+        if (!extra.empty())
+          valor += " - " + extra;
+        else if (!d->DescricaoValorValido.empty())
+          valor += " - " + d->DescricaoValorValido;
         cdsRelatorioMacros_.Acrescentar();
         cdsRelatorioMacros_.DefinirValor("Codigo", d->Codigo);
         cdsRelatorioMacros_.DefinirValor("CodigoVeiculo", s->CodigoVeiculo);

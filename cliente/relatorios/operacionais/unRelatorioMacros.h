@@ -23,6 +23,7 @@ class QTableView;
 namespace ServidorDataBase_Intf {
 class ListaVeiculosMacros;
 class ListaMacros;
+class TRelatorioMacrosDetalhes;
 }  // namespace ServidorDataBase_Intf
 
 namespace cliente {
@@ -84,12 +85,14 @@ private:
   TDateTime DiaInicial() const;
   void AlternarSessao(int linha);
   void Imprimir();
+  std::string TextoExtra(const ServidorDataBase_Intf::TRelatorioMacrosDetalhes& d);
 
   TdmPrincipal& dm_;
   int32_t veiculo_ = 0;
   bool mostrado_ = false;
   std::unique_ptr<ServidorDataBase_Intf::ListaVeiculosMacros> macros_;
-  std::unique_ptr<tabelas::Tabela> qryListagemMacros_, qryPeriodoVisita_;
+  std::unique_ptr<tabelas::Tabela> qryListagemMacros_, qryPeriodoVisita_, qryReferencias_, qryVerificaFlagCliente_,
+      qryClientes_;
   std::unique_ptr<ModeloTabela> modeloMacros_;
   tabelas::Tabela cdsVeiculos_, cdsRelatorioMacros_;
   relatorios::TLogoTemplate logo_;
