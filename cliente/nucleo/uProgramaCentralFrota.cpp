@@ -29,6 +29,9 @@
 #ifdef NORVALE_CLIENTE_PARCEIROS
 #include "cliente/planejamento/parceiros/unParceirosBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_RELATORIOS
+#include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -80,6 +83,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
   // The partner menu items: the guard reads the company's partner types, the hook loads the list.
   Principal->TemTiposParceiros = [](const QString& tipo) { return ExistemTiposParceiros(tipo); };
   Principal->AbrirPorTipoPessoa = AbrirParceirosPorTipoPessoa;
+#endif
+#ifdef NORVALE_CLIENTE_RELATORIOS
+  RegistrarRelatoriosOperacionais();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

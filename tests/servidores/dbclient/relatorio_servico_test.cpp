@@ -132,13 +132,14 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   auto [c, r] = Entrar();
   PedidoAbertura p{.Tabela = "RelatorioChat.MostrarVeiculos"};
   p.Parametros.push_back({"CODIGOEMPRESA", Valor(999)});
+  // The user's vehicles of the session's company (one row per unit of vehicle 10), never company 2's.
   const Pacote t = Abrir(c, p);
-  ASSERT_EQ(t.Linhas.size(), 1u);
-  EXPECT_EQ(t.Linhas[0][IndiceCampo(t.Campos, "PLACA")].ComoTexto(), "AAA0010");
+  ASSERT_FALSE(t.Linhas.empty());
+  for (const auto& l : t.Linhas) EXPECT_EQ(l[IndiceCampo(t.Campos, "PLACA")].ComoTexto(), "AAA0010");
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
   // A name of the report schema whose statement is not built yet answers a clear error too.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "Macros.Listagem"}) {
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "PedidoSocorro.Listagem"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
@@ -146,7 +147,7 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
       EXPECT_NE(std::string(e.what()).find(nome), std::string::npos) << e.what();
     }
   }
-  EXPECT_EQ(Abrir(c, {.Tabela = "RelatorioChat.MostrarVeiculos"}).Linhas.size(), 1u);
+  EXPECT_EQ(Abrir(c, {.Tabela = "RelatorioChat.MostrarVeiculos"}).Linhas.size(), t.Linhas.size());
   // The report tables are read only.
   remoto::EscritorValores w;
   w.Binario(CodificarDeltas({}));

@@ -1,0 +1,196 @@
+// The macros window's RD values over 300 listed sessions, against PonteCliente (in this process,
+// loopback TCP, a demo-seeded database of the local Firebird server, Qt offscreen): for each
+// session the RD parameter and its table opened and the RD operation called, beside 300 bare
+// calls of the RD operation with the same arguments in the same run.
+//
+//   bench_campo_rd [runs=5]
+#include <QApplication>
+#include <QAbstractItemModel>
+#include <QTableView>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/relatorios/operacionais/unRelatorioMacros.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "plataforma/base/senha.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kSessoes = 300;
+const std::string kSenha = "bancada-campo-rd";
+
+std::string Base64(const std::string& b) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+    r += k[(v >> 18) & 63];
+    r += k[(v >> 12) & 63];
+    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+    r += i + 2 < b.size() ? k[v & 63] : '=';
+  }
+  return r;
+}
+
+std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
+  const auto h = plataforma::Pbkdf2Sha256(senha, sal, 1000, 32);
+  return "pbkdf2_sha256$1000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
+}
+
+void Executar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  b.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    ServidorDataBase_Intf::Registrar();
+    const auto pasta = teste::PastaTemporaria("bench_campo_rd");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    const auto banco = teste::NovoBancoServidor("bench_campo_rd");
+    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
+    const std::string texto = teste::TextoConexaoTcp(banco);
+    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    // A first-generation macro of the demonstration operation whose parameter is the RD field,
+    // kept in the company's table MCR_SETORES; 300 sessions of vehicle 12 today.
+    for (const char* sql :
+         {"INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) SELECT 9100, 1, 1 FROM "
+          "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGOUSUARIO = 1 AND "
+          "CODIGOGRUPOCONTROLE = 1)",
+          "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES (9101, 1, 'COLETA', 'F')",
+          "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (9102, 9101, "
+          "'SETOR', 'F')",
+          "INSERT INTO EMPRESAS_ALIASTABELAS (CODIGO, CODIGO_EMPRESA, TABELA, DESCRICAO) VALUES (9103, 1, "
+          "'MCR_SETORES', 'SETORES')",
+          "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
+          "CAMPOTABELA, CAMPO_RD, APAGADO) VALUES (9104, 9101, 9102, 'INTEGER', 'SETOR', 9103, 'CD_SETOR', 'T', 'F')"})
+      Executar(texto, sql);
+    Executar(texto,
+             fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                         "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, "
+                         "DATAHORA, CHAVE_ESTRANGEIRA) VALUES (20000 + :I, 12, 12, 9102, CAST(CURRENT_DATE AS "
+                         "TIMESTAMP) + :I / 1000.0, 'CTRL-' || :I); "
+                         "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (20000 + :I); "
+                         "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (20000 + :I, :I); "
+                         "I = I + 1; END END",
+                         kSessoes));
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    const int porta = teste::PortaLivre();
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
+      dat.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [](const cliente::TDadosLogin&) {
+      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
+    };
+    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
+      throw Exception("unexpected message: " + t.toStdString());
+    };
+    dm->Iniciar();
+    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+
+    auto janela = std::make_unique<cliente::TfrmRelatorioMacros>(nullptr, *dm);
+    janela->show();
+    QCoreApplication::processEvents();
+    for (auto limite = Relogio::now() + 30s; !janela->Listagem().Ativa();) {
+      if (Relogio::now() > limite) throw Exception("the sessions never loaded");
+      QCoreApplication::processEvents();
+    }
+    auto& m = janela->Moldura->ModeloVeiculos();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (janela->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 12) {
+        janela->Moldura->grdVeiculosCellClick(i, 0);
+        break;
+      }
+    if (janela->grdMacros->model()->rowCount() != kSessoes)
+      throw Exception(fmt::format("{} sessions listed of {}, {} vehicles", janela->grdMacros->model()->rowCount(),
+                                  janela->Listagem().QuantidadeRegistros(), m.rowCount()));
+    const TDateTime dia = std::floor(plataforma::Agora());
+
+    std::vector<double> tJanela, tChamadas, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+      const auto c0 = Relogio::now();
+      for (int i = 1; i <= kSessoes; ++i)
+        dm->ServidorRelatorio().AtualizarRD(dia, "MCR_SETORES", "CD_SETOR", "12", "1", std::to_string(20000 + i));
+      const auto c1 = Relogio::now();
+      const auto j0 = Relogio::now();
+      janela->AtualizarCampoRD();
+      const auto j1 = Relogio::now();
+      const double ms = std::chrono::duration<double, std::milli>(j1 - j0).count();
+      const double msChamadas = std::chrono::duration<double, std::milli>(c1 - c0).count();
+      tJanela.push_back(ms);
+      tChamadas.push_back(msChamadas);
+      razoes.push_back(ms / msChamadas);
+      fmt::print("run {}: RD values of {} sessions {:.1f} ms, {} bare RD calls {:.1f} ms ({:.2f}x)\n", r + 1, kSessoes,
+                 ms, kSessoes, msChamadas, ms / msChamadas);
+    }
+    fmt::print("RD values of {} sessions: median {:.1f} ms, bare calls {:.1f} ms; median ratio {:.2f}x (goal <= 3x)\n",
+               kSessoes, bench::Mediana(tJanela), bench::Mediana(tChamadas), bench::Mediana(razoes));
+    janela.reset();
+    dm.reset();
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_campo_rd: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The frame every report window composes: the operation combo ("TODAS" and one item per
+// operation the user reaches), the vehicle grid of the chosen operation with its check column,
+// the literal search, the selection store, and the print flow's common steps (the wait dialog,
+// the empty-answer message, the logo loaded once per template, the preview). Each window states
+// its variant as data (TVarianteMoldura) and keeps only what is its own.
+//
+//   TVarianteMoldura v;  v.Esquema = "RelatorioChat";  v.Selecao = TModoSelecao::Multipla;
+//   moldura = new TMolduraRelatorio(this, dm.RemoteAdapterRelatorios(), v, dm.CodigoEmpresa(), dm.CodigoUsuario());
+//   layout->addWidget(moldura);
+//   moldura->Iniciar();                    // fills the combo, runs the operation change
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cliente/base/ModeloTabela.h"
+#include "plataforma/tabelas/fonte.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace cliente {
+class IRelatorio;
+class TRelatorioBandas;
+}  // namespace cliente
+
+namespace cliente::relatorios {
+
+enum class TModoSelecao : uint8_t { Unica, Multipla };
+// A vehicle counts once (its code) or once per operation (code and operation).
+enum class TChaveSelecao : uint8_t { Veiculo, VeiculoOperacao };
+// What a click on the check column's title does.
+enum class TSelecionarTodos : uint8_t {
+  Nada,            // sorts nothing, selects nothing
+  EsvaziaSeCheio,  // empties when every listed row is selected, else selects every listed row
+  EsvaziaSeAlgum   // empties when anything is selected, else selects every listed row
+};
+
+struct TVeiculoSelecionado {
+  int32_t CodigoVeiculo = 0;
+  int32_t CodigoOperacao = 0;
+  int32_t CodigoDispositivo = 0;
+  std::string Descricao, Placa, Identificador, Operacao, Empresa;
+};
+
+class TSelecaoVeiculos {
+public:
+  TSelecaoVeiculos(TModoSelecao modo, TChaveSelecao chave) : modo_(modo), chave_(chave) {}
+  bool Contem(int32_t veiculo, int32_t operacao) const;
+  // Removes the vehicle when selected, else adds it (alone in a single selection).
+  void Alternar(const TVeiculoSelecionado& v);
+  void Adicionar(const TVeiculoSelecionado& v);
+  void Limpar() { itens_.clear(); }
+  const std::vector<TVeiculoSelecionado>& Itens() const { return itens_; }
+  bool Vazia() const { return itens_.empty(); }
+  TModoSelecao Modo() const { return modo_; }
+
+private:
+  bool Igual(const TVeiculoSelecionado& a, int32_t veiculo, int32_t operacao) const;
+  TModoSelecao modo_;
+  TChaveSelecao chave_;
+  std::vector<TVeiculoSelecionado> itens_;
+};
+
+struct TVarianteMoldura {
+  // The schema of the window's remote tables and the names of its three tables.
+  std::string Esquema;
+  std::string TabelaOperacoes = "ListarOperacoesControle";
+  std::string TabelaVeiculos = "MostrarVeiculos";
+  std::string TabelaVeiculosOperacao = "MostrarVeiculosOperacao";
+  TModoSelecao Selecao = TModoSelecao::Multipla;
+  TChaveSelecao Chave = TChaveSelecao::Veiculo;
+  TSelecionarTodos TituloSelecao = TSelecionarTodos::EsvaziaSeCheio;
+  // A change of operation keeps the selection (it empties it otherwise).
+  bool ManterSelecaoAoTrocar = false;
+  // Operation rows whose code is not above 0 are left out of the combo.
+  bool SomenteOperacoesComCodigo = true;
+};
+
+// The check images: 0 an empty box, 1 a checked one, 16 x 16.
+const QPixmap& ImagemSelecao(int indice);
+
+// Shows a report built by a window; the preview by default, tests replace it.
+std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();
+
+class TMolduraRelatorio : public QWidget {
+  Q_OBJECT
+
+public:
+  TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::FonteDados> fonte, TVarianteMoldura variante,
+                    int32_t codigoEmpresa, int32_t codigoUsuario);
+  ~TMolduraRelatorio() override;
+
+  // FormCreate's part: the combo filled from the operations table (closed again whatever
+  // happens), item 0 chosen and the operation change run.
+  void Iniciar();
+
+  QComboBox* cbxOperacoes;
+  QLineEdit* edtBuscaVeiculo;
+  QPushButton* btnFiltrarVeiculo;
+  QTableView* grdVeiculos;
+
+  // The chosen operation's code; 0 for "TODAS".
+  int32_t OperacaoEscolhida() const;
+  // The open vehicle table (the all-vehicles one or the operation's).
+  tabelas::Tabela& Veiculos();
+  ModeloTabela& ModeloVeiculos() { return *modelo_; }
+  TSelecaoVeiculos& Selecao() { return selecao_; }
+  const TVarianteMoldura& Variante() const { return variante_; }
+
+  // The operation change (cbxOperacoesChange).
+  void cbxOperacoesChange();
+  // A click on a grid cell and on a title (grdVeiculosCellClick, grdVeiculosTitleClick).
+  void grdVeiculosCellClick(int linha, int coluna);
+  void grdVeiculosTitleClick(int coluna);
+  // The search (btnFiltrarVeiculoClick): every text matches literally.
+  void btnFiltrarVeiculoClick();
+  // The filter expression of a search text ("" for an empty text).
+  static std::string FiltroBusca(const std::string& texto);
+
+  // A window's hook: after the operation change, after a vehicle click (the row's vehicle).
+  std::function<void()> AoTrocarOperacao;
+  std::function<void(const TVeiculoSelecionado&)> AoClicarVeiculo;
+  // Whether a row's check is drawn on; the store by default (the macros window draws its chosen vehicle).
+  std::function<bool(int32_t veiculo, int32_t operacao)> Marcado;
+
+  // The grid row's vehicle.
+  TVeiculoSelecionado VeiculoDaLinha(int linha) const;
+  void Repintar();
+
+private:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void SelecionarTodos();
+
+  std::shared_ptr<tabelas::FonteDados> fonte_;
+  TVarianteMoldura variante_;
+  int32_t empresa_, usuario_;
+  TSelecaoVeiculos selecao_;
+  std::unique_ptr<tabelas::Tabela> qryVeiculos_, qryVeiculosOperacao_;
+  tabelas::Tabela* ativa_ = nullptr;
+  std::unique_ptr<ModeloTabela> modelo_;
+};
+
+// The steps of "Imprimir" every window shares: the busy cursor and the wait dialog
+// ("Abrindo informações do Veículo: %d de %d" as the window reports its progress), both undone
+// however the run ends.
+class TExecucaoImpressao {
+public:
+  TExecucaoImpressao(QWidget* janela, int passos);
+  ~TExecucaoImpressao();
+  TExecucaoImpressao(const TExecucaoImpressao&) = delete;
+  TExecucaoImpressao& operator=(const TExecucaoImpressao&) = delete;
+  // Step `n` (1-based) of `total`.
+  void Veiculo(int n, int total);
+
+private:
+  struct Dados;
+  std::unique_ptr<Dados> d_;
+};
+
+// Empties a window's local tables when its print ends, however it ends: the index off, no rows,
+// the fields kept, so that the next print starts from empty tables.
+class TLimpezaLocais {
+public:
+  explicit TLimpezaLocais(std::initializer_list<tabelas::Tabela*> tabelas) : tabelas_(tabelas) {}
+  ~TLimpezaLocais();
+  TLimpezaLocais(const TLimpezaLocais&) = delete;
+  TLimpezaLocais& operator=(const TLimpezaLocais&) = delete;
+
+private:
+  std::vector<tabelas::Tabela*> tabelas_;
+};
+
+// "Não há dados disponíveis para impressão".
+void SemDadosParaImpressao(QWidget* pai);
+
+// The logo of a template: loaded on its first print in the window's life only.
+class TLogoTemplate {
+public:
+  void Aplicar(TRelatorioBandas& relatorio, const std::function<std::optional<QByteArray>()>& carregar);
+
+private:
+  bool carregado_ = false;
+  std::optional<QByteArray> logo_;
+};
+
+}  // namespace cliente::relatorios
