@@ -51,13 +51,12 @@ std::string TextoDistanciaInfo(double d) {
 }
 
 std::string InfoPonto(int n, TDateTime dataHora, int64_t velocidade, double d, TDateTime t) {
-  const std::string tempo = t > 0 ? plataforma::FormatarDataHora("nn", t) + "m" +
-                                        plataforma::FormatarDataHora("ss", t) + "s"
-                                  : "00s";
+  const std::string tempo =
+      t > 0 ? plataforma::FormatarDataHora("nn", t) + "m" + plataforma::FormatarDataHora("ss", t) + "s" : "00s";
   return "<b>" + fmt::format("{} {}", "Informações do trajeto", n) + "</b><br />" + "Data e Hora" + ": <b>" +
          plataforma::FormatarDataHora("dd/mm/yy hh:nn:ss", dataHora) + "</b><br/>" + "Velocidade Máxima" + ": <b>" +
-         std::to_string(velocidade) + "Km/h</b><br/>" + "Distância" + ": <b>" + TextoDistanciaInfo(d) +
-         "</b><br/>" + "Tempo" + ": <b>" + tempo + "</b>";
+         std::to_string(velocidade) + "Km/h</b><br/>" + "Distância" + ": <b>" + TextoDistanciaInfo(d) + "</b><br/>" +
+         "Tempo" + ": <b>" + tempo + "</b>";
 }
 
 // The 28 accented letters and their plain ones (UTF-8).
@@ -125,8 +124,7 @@ private:
     Brancos();
     if (i_ < t_.size() && (t_[i_] == '"' || t_[i_] == '\'')) return Texto();
     const size_t a = i_;
-    while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '$'))
-      ++i_;
+    while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '_' || t_[i_] == '$')) ++i_;
     if (a == i_) Erro();
     return std::string(t_.substr(a, i_ - a));
   }
@@ -161,12 +159,17 @@ private:
     if (c == '"' || c == '\'') return Texto();
     const size_t a = i_;
     while (i_ < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[i_])) || t_[i_] == '.' || t_[i_] == '-' ||
-                              t_[i_] == '+'))
+                              t_[i_] == '+' || t_[i_] == '_'))
       ++i_;
     const std::string_view palavra = t_.substr(a, i_ - a);
     if (palavra == "true") return true;
     if (palavra == "false") return false;
     if (palavra == "null") return nullptr;
+    // The drawing options name the page's stacking and geodesic settings by their constants; the
+    // page gets their values (lines above areas, lines geodesic). Any other name stays an error.
+    if (palavra == "POLYGON_ZINDEX") return 1;
+    if (palavra == "POLYLINE_ZINDEX") return 2;
+    if (palavra == "POLYLINE_GEODESIC") return true;
     double v = 0;
     auto [p, ec] = std::from_chars(palavra.data(), palavra.data() + palavra.size(), v);
     if (palavra.empty() || ec != std::errc() || p != palavra.data() + palavra.size()) Erro();
@@ -657,8 +660,7 @@ std::string GPolyline::NormalizarOpcoes(const std::string& opcoes) {
   return "{" + s + "}";
 }
 
-GPolyline::GPolyline(tabelas::Tabela& t, const std::string& opcoes)
-    : Pontos(t), Opcoes(NormalizarOpcoes(opcoes)) {
+GPolyline::GPolyline(tabelas::Tabela& t, const std::string& opcoes) : Pontos(t), Opcoes(NormalizarOpcoes(opcoes)) {
   for (const auto& p : Pontos.Items) Bounds.Extend(p);
 }
 

@@ -95,8 +95,7 @@ TEST(ModeloPosicoes, PoligonoQuadradoSegueAsRegrasDeMeiaAbertura) {
   struct Caso {
     double lat, lng;
     bool dentro;
-  } casos[] = {{0.5, 0.5, true},  {0.5, 1.5, false}, {1, 0.5, true},
-               {0.5, 1, true},    {0, 0.5, false},   {0.5, 0, false}};
+  } casos[] = {{0.5, 0.5, true}, {0.5, 1.5, false}, {1, 0.5, true}, {0.5, 1, true}, {0, 0.5, false}, {0.5, 0, false}};
   for (const auto& c : casos) EXPECT_EQ(poligono.Contem(P(c.lat, c.lng)), c.dentro) << c.lat << "," << c.lng;
   EXPECT_EQ(poligono.ToString(0),
             R"({"pontos":[{"lat":1.0,"lng":0.0},{"lat":1.0,"lng":1.0},{"lat":0.0,"lng":1.0},{"lat":0.0,"lng":0.0}],)"
@@ -158,7 +157,8 @@ TEST(ModeloPosicoes, ListaDeTabelaLeTempoParadoEInformacao) {
   EXPECT_NEAR(pontos.Items[0].TempoParado, Hora(0, 5, 0), 1e-9);
   EXPECT_EQ(pontos.Items[1].TempoParado, 0);
   EXPECT_EQ(pontos.Items[2].TempoParado, 0);  // the last row has no next one
-  EXPECT_NE(pontos.Items[1].Informacao.find("Distância: <b>1.50Km</b>"), std::string::npos) << pontos.Items[1].Informacao;
+  EXPECT_NE(pontos.Items[1].Informacao.find("Distância: <b>1.50Km</b>"), std::string::npos)
+      << pontos.Items[1].Informacao;
   EXPECT_NE(pontos.Items[1].Informacao.find("05m00s"), std::string::npos);
   EXPECT_NE(pontos.Items[2].Informacao.find("<b>0m</b>"), std::string::npos);
 
@@ -227,6 +227,14 @@ TEST(ModeloTextos, OpcoesViramObjeto) {
   EXPECT_THROW(OpcoesParaJSON("{a:alert(1)}"), EConvertError);
   EXPECT_THROW(OpcoesParaJSON("{a:1"), EConvertError);
   EXPECT_EQ(OpcoesParaJSON("").dump(), "{}");
+  // The page's constants in the tracks', areas' and routes' options; other bare names still fail.
+  EXPECT_EQ(OpcoesParaJSON("{clickable:1,zIndex: POLYLINE_ZINDEX, geodesic: POLYLINE_GEODESIC,add:0,"
+                           "strokeColor:\"#666666\"}")
+                .dump(),
+            R"({"clickable":1,"zIndex":2,"geodesic":true,"add":0,"strokeColor":"#666666"})");
+  EXPECT_EQ(OpcoesParaJSON("{fillColor:\"#00FF00\",clickable:1, zIndex: POLYGON_ZINDEX}")["zIndex"], 1);
+  EXPECT_THROW(OpcoesParaJSON("{zIndex: MARKER_ZINDEX}"), EConvertError);
+  EXPECT_THROW(OpcoesParaJSON("{a:window_x}"), EConvertError);
 }
 
 TEST(ModeloGeometria, SimplificacaoMantemPontasEOQueSeAfasta) {
@@ -301,11 +309,11 @@ TEST(ModeloGeometria, CorredorFiltraEQueima) {
     int raio;
     bool queima;
   } candidatos[] = {
-      {1, -23.4998, -46.595, 25, true},      // 0.0002 north of the middle: the band
-      {2, -23.4997, -46.595, 25, false},     // 0.0003 north: outside the band (and the filter box)
-      {3, -23.5, -46.5898, 25, true},        // on the line beyond the end, within its radius
-      {4, -23.5, -46.5890, 25, false},       // on the line beyond the end, too far
-      {5, -23.5001, -46.6001, 25, true},     // beside the start
+      {1, -23.4998, -46.595, 25, true},   // 0.0002 north of the middle: the band
+      {2, -23.4997, -46.595, 25, false},  // 0.0003 north: outside the band (and the filter box)
+      {3, -23.5, -46.5898, 25, true},     // on the line beyond the end, within its radius
+      {4, -23.5, -46.5890, 25, false},    // on the line beyond the end, too far
+      {5, -23.5001, -46.6001, 25, true},  // beside the start
   };
   for (const auto& c : candidatos) {
     pacman.Acrescentar();
@@ -332,7 +340,8 @@ TEST(ModeloGeometria, CorredorFiltraEQueima) {
 
   // The filter box of the step lets the 0.0003 candidate through? It must not.
   tabelas::Tabela filtro;
-  CriarLocal(filtro, {{"LATITUDE", TipoCampo::Inteiro}, {"LONGITUDE", TipoCampo::Inteiro}, {"QUEIMADO", TipoCampo::Texto}});
+  CriarLocal(filtro,
+             {{"LATITUDE", TipoCampo::Inteiro}, {"LONGITUDE", TipoCampo::Inteiro}, {"QUEIMADO", TipoCampo::Texto}});
   for (int lat : {-23499800, -23499700}) {
     filtro.Acrescentar();
     filtro.DefinirValor("LATITUDE", lat);
@@ -447,8 +456,9 @@ TEST(ModeloObjetos, ParadasEHistoricos) {
   EXPECT_NEAR(paradas.TempoTotal(), Hora(0, 10, 0), 1e-12);
   const Json j = paradas.GetItem(0)->ToJSON();
   EXPECT_EQ(j["title"], "10m00s");
-  EXPECT_EQ(j["html"], "<b>Ponto de Parada</b><br />Início: <b>01/03/26 18:00:00</b><br/>Fim: <b>01/03/26 "
-                       "18:10:00</b><br/>Tempo: <b>10m00s</b>");
+  EXPECT_EQ(j["html"],
+            "<b>Ponto de Parada</b><br />Início: <b>01/03/26 18:00:00</b><br/>Fim: <b>01/03/26 "
+            "18:10:00</b><br/>Tempo: <b>10m00s</b>");
   EXPECT_TRUE(paradas.Clone()->Igual(paradas));
 
   auto trilha = [&](int hora) {
