@@ -249,6 +249,8 @@ public:
       TelaItinerariosAberta{false};
   // The open tracking screens the pump hands its batches to (main thread).
   TTelasRastreamento TelasRastreamento;
+  // Alarm alert windows stacked on the screen now (main thread).
+  int AlertasVisiveis = 0;
   // A travel-plan sending's command status ("EPV"), for the plan sending screen; until that screen
   // fills EnvioPlanoViagem the status is logged and dropped (main thread).
   std::function<void(const sdb::TNovaPendencia&)> EnvioPlanoViagem;

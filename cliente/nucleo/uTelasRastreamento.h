@@ -29,6 +29,8 @@ public:
   virtual void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) = 0;
   virtual void RecarregarOperacoes() = 0;
   virtual void AtualizarPlanosViagem() = 0;
+  // Opens (or brings forward) the vehicle's own screen.
+  virtual void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) = 0;
 };
 
 // The sector screen. Sector news reach it only once its map is drawn (MapaPronto).
@@ -44,6 +46,8 @@ public:
   virtual void AtualizarStatusSetor(const sdb::TSetor& Setor) = 0;
   virtual void RemoverSetor(const sdb::TSetor& Setor) = 0;
   virtual void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& Cumprimento) = 0;
+  // Shows the vehicle on the sector map.
+  virtual void LocalizarVeiculo(int32_t CodigoVeiculo) = 0;
 };
 
 // The alarm monitoring screen.

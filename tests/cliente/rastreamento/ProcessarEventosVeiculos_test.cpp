@@ -51,6 +51,9 @@ struct TTelaGravadora : cliente::IRecebedorFrota,
   }
   void RecarregarOperacoes() override { Gravar("frota.RecarregarOperacoes"); }
   void AtualizarPlanosViagem() override { Gravar("frota.AtualizarPlanosViagem"); }
+  void CriarTelaRastreamentoVeiculo(int32_t v, int32_t o) override {
+    Gravar("frota.CriarTelaRastreamentoVeiculo " + std::to_string(v) + " " + std::to_string(o));
+  }
   // sectors
   bool MapaPronto() const override { return true; }
   void AtualizarPosicaoVeiculo(const tgr::TPontoPeriodico& p) override {
@@ -67,6 +70,7 @@ struct TTelaGravadora : cliente::IRecebedorFrota,
   }
   void RemoverSetor(const sdb::TSetor& s) override { Gravar("RemoverSetor " + std::to_string(s.Codigo)); }
   void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman&) override { Gravar("setores.AtualizarCumprimento"); }
+  void LocalizarVeiculo(int32_t v) override { Gravar("setores.LocalizarVeiculo " + std::to_string(v)); }
   // release panel
   void ProcessarEventoFechamento(const sdb::TSetor& s) override {
     Gravar("liberacao.ProcessarEventoFechamento " + std::to_string(s.Codigo));
@@ -315,6 +319,7 @@ struct TelaQueFechaABomba : cliente::IRecebedorFrota {
   void AdicionarStatus(const sdb::ListaStatusVeiculo&) override {}
   void RecarregarOperacoes() override { fechar(); }
   void AtualizarPlanosViagem() override { ++planos; }
+  void CriarTelaRastreamentoVeiculo(int32_t, int32_t) override {}
 };
 
 TEST_F(Bomba, ParadaDuranteUmPassoNaoEsperaPorEle) {
