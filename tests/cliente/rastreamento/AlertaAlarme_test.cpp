@@ -1,7 +1,6 @@
 // The alarm alert window offscreen: its lines, width, stacking, its button through the tracking
 // screens' registry, and its end after its time, also when its owner went first.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -11,9 +10,12 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "tests/cliente/rastreamento/espera_qt.h"
 #include "tests/suporte/ambiente.h"
 
 namespace {
+
+using teste_rastreamento::EsperarQt;
 
 namespace sdb = ServidorDataBase_Intf;
 namespace tgr = TipoGeoReferenciamento_Intf;
@@ -54,13 +56,6 @@ struct Alerta : ::testing::Test {
     TfrmAlertaAlarme::TempoVisivel() = std::chrono::hours(1);
   }
   void TearDown() override { TfrmAlertaAlarme::TempoVisivel() = std::chrono::seconds(15); }
-  template <typename F>
-  static bool Esperar(F&& condicao) {
-    QElapsedTimer t;
-    t.start();
-    while (!condicao() && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicao();
-  }
 };
 
 TEST_F(Alerta, LinhasELarguraConformeAEntrada) {
@@ -99,15 +94,15 @@ TEST_F(Alerta, EmpilhaDeBaixoParaCimaESomeAposSeuTempo) {
     j->AdicionarAlarme(i, "Veiculo", "", "Alarme");
     janelas.emplace_back(j);
   }
-  ASSERT_TRUE(Esperar([&] { return janelas[2] && janelas[2]->isVisible(); }));
+  ASSERT_TRUE(EsperarQt([&] { return janelas[2] && janelas[2]->isVisible(); }));
   EXPECT_EQ(dm->AlertasVisiveis, 3);
   const QRect area = janelas[0]->screen()->availableGeometry();
   EXPECT_EQ(janelas[0]->x() + janelas[0]->width(), area.right() + 1 - 15);
   EXPECT_EQ(janelas[0]->y(), area.bottom() + 1 - janelas[0]->height() - 30);
   EXPECT_EQ(janelas[1]->y(), janelas[0]->y() - 95);
   EXPECT_EQ(janelas[2]->y(), janelas[0]->y() - 190);
-  ASSERT_TRUE(Esperar([&] { return !janelas[0] && !janelas[1] && !janelas[2]; }));
-  EXPECT_TRUE(Esperar([&] { return dm->AlertasVisiveis == 0; }));
+  ASSERT_TRUE(EsperarQt([&] { return !janelas[0] && !janelas[1] && !janelas[2]; }));
+  EXPECT_TRUE(EsperarQt([&] { return dm->AlertasVisiveis == 0; }));
 }
 
 TEST_F(Alerta, AbrirVeiculoPelaFrotaSenaoPelosSetores) {
@@ -120,7 +115,7 @@ TEST_F(Alerta, AbrirVeiculoPelaFrotaSenaoPelosSetores) {
     auto* j = new TfrmAlertaAlarme(dono.get(), *dm);
     j->FCodigoOperacao = 2;
     j->AdicionarAlarmeGeral(dono.get(), 7, "NVD0007", "", "Alarme");
-    ASSERT_TRUE(Esperar([&] { return j->isVisible(); }));
+    ASSERT_TRUE(EsperarQt([&] { return j->isVisible(); }));
     j->btnAbrirVeiculo()->click();
     EXPECT_FALSE(j->isVisible());
   }
@@ -132,10 +127,10 @@ TEST_F(Alerta, DonoQueSaiAntesLevaAJanelaEDevolveOLugar) {
   TfrmAlertaAlarme::TempoVisivel() = std::chrono::milliseconds(200);
   QPointer<TfrmAlertaAlarme> j = new TfrmAlertaAlarme(dono.get(), *dm);
   j->AdicionarAlarme(7, "Veiculo", "", "Alarme");
-  ASSERT_TRUE(Esperar([&] { return j && j->isVisible(); }));
+  ASSERT_TRUE(EsperarQt([&] { return j && j->isVisible(); }));
   dono.reset();
   EXPECT_FALSE(j);
-  EXPECT_TRUE(Esperar([&] { return dm->AlertasVisiveis == 0; }));
+  EXPECT_TRUE(EsperarQt([&] { return dm->AlertasVisiveis == 0; }));
 }
 
 }  // namespace

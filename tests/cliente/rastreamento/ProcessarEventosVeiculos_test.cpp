@@ -2,7 +2,6 @@
 // cycle, fed from another thread as the event receiver does. The cycle's wait is long and each
 // test wakes the pump itself, waiting for the cycle to end.
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +12,12 @@
 #include <vector>
 
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#include "tests/cliente/rastreamento/espera_qt.h"
 #include "tests/suporte/ambiente.h"
 
 namespace {
+
+using teste_rastreamento::EsperarQt;
 
 namespace sdb = ServidorDataBase_Intf;
 namespace tgr = TipoGeoReferenciamento_Intf;
@@ -123,10 +125,7 @@ struct Bomba : ::testing::Test {
   void Ciclo() {
     const int antes = bomba->Ciclos();
     bomba->Acordar();
-    QElapsedTimer t;
-    t.start();
-    while (bomba->Ciclos() == antes && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_GT(bomba->Ciclos(), antes) << "the cycle did not end";
+    ASSERT_TRUE(EsperarQt([&] { return bomba->Ciclos() > antes; })) << "the cycle did not end";
   }
   // Runs f on another thread, as the event receiver calls the entries.
   template <typename F>
@@ -332,10 +331,7 @@ TEST_F(Bomba, ParadaDuranteUmPassoNaoEsperaPorEle) {
     bomba->AoAtualizarPlanos();
   });
   bomba->Acordar();
-  QElapsedTimer t;
-  t.start();
-  while (bomba && t.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_FALSE(bomba) << "the step that ends the pump never ran";
+  ASSERT_TRUE(EsperarQt([&] { return !bomba; })) << "the step that ends the pump never ran";
   QApplication::processEvents();
   EXPECT_EQ(frota.planos, 0);
   EXPECT_TRUE(Registrado("Saindo de TProcessarEventosVeiculos"));
