@@ -102,6 +102,7 @@ CREATE TABLE EMPRESAS (
   SSL                              CHAR(1),
   METODO_SSL                       VARCHAR(64),
   USAR_CHROME                      CHAR(1),
+  GEOCODE_AUTOMATICO               VARCHAR(1) DEFAULT 'T',
   SENSOR1_COLUNA                   VARCHAR(64),
   SENSOR1_ATIVO                    VARCHAR(64),
   SENSOR1_INATIVO                  VARCHAR(64),

@@ -32,6 +32,9 @@
 #ifdef NORVALE_CLIENTE_RELATORIOS
 #include "cliente/relatorios/uRelatorio.h"
 #endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO
+#include "cliente/rastreamento/uProcessarEventosVeiculos.h"
+#endif
 
 namespace {
 
@@ -152,6 +155,9 @@ int main(int argc, char** argv) {
   cliente::ArquivoPreferenciasImpressao() = dat;  // the printer and paper last chosen, kept with the settings
 #endif
   opcoes.PastaPrograma = pasta;
+#ifdef NORVALE_CLIENTE_RASTREAMENTO
+  opcoes.CriarBomba = &cliente::rastreamento::TProcessarEventosVeiculos::Criar;
+#endif
   cliente::TProgramaCentralFrota programa;
   const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {
     app.Dm = &dm;

@@ -1015,6 +1015,15 @@ void TdmPrincipal::AoAtualizarParciaisSetores(const sdb::TListaParciais* ListaPa
   if (auto b = Bomba()) b->AoAtualizarParciaisSetores(ListaParciais);
 }
 
+void TdmPrincipal::AtualizarComandosEnvioPlanoViagem(const sdb::TNovaPendencia& Pendencia) {
+  if (EnvioPlanoViagem) {
+    EnvioPlanoViagem(Pendencia);
+    return;
+  }
+  fLog.AdicionarFmt("Status de envio de plano de viagem sem tela: veiculo %d, plano %d", false, stDebug,
+                    Pendencia.CodigoVeiculo, Pendencia.CodigoPlano);
+}
+
 // ---------------------------------------------------------------- other services
 
 std::string TdmPrincipal::UrlPagina(const std::string& chave) const {

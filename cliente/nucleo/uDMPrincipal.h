@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cliente/nucleo/uTelasRastreamento.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
@@ -246,6 +247,14 @@ public:
       TelaRastreamentoAlarmesAberta{false}, TelaRastreamentoVeiculoAberta{false}, TelaPainelFrotasAberta{false},
       TelaLiberacaoFrotaAberta{false}, TelaPrevisaoAberta{false}, TelaGaragemAberta{false},
       TelaItinerariosAberta{false};
+  // The open tracking screens the pump hands its batches to (main thread).
+  TTelasRastreamento TelasRastreamento;
+  // Alarm alert windows stacked on the screen now (main thread).
+  int AlertasVisiveis = 0;
+  // A travel-plan sending's command status ("EPV"), for the plan sending screen; until that screen
+  // fills EnvioPlanoViagem the status is logged and dropped (main thread).
+  std::function<void(const sdb::TNovaPendencia&)> EnvioPlanoViagem;
+  void AtualizarComandosEnvioPlanoViagem(const sdb::TNovaPendencia& Pendencia);
   bool EventosSetores() const { return fEventosSetores; }
   bool EventosChat() const { return fEventosChat; }
   bool EventosVeiculos() const { return fEventosVeiculos; }
