@@ -341,7 +341,75 @@ void TComando::GravarCampos() {
   }
 }
 
+QString TSistema::ObterTexto() {
+  const QString d = TInterface::ObterTexto();
+  return d.isEmpty() ? d : QString("%1 » [%2]").arg(d, Identificador);
+}
+
+bool TSistema::Dialogo() {
+  TfrmInformarComandoSistema d(Formulario, Formulario->qryTipoComando());
+  d.DefinirLista(Tabela, Modo);
+  const bool novo = Modo == 3;
+  d.edtDescricao->setText(Descricao);
+  if (!novo) {
+    d.edtIdentificador->setText(Identificador);
+    d.EscolherTipo(CodigoTipoComando);
+  }
+  if (d.exec() != QDialog::Accepted || d.edtDescricao->text().trimmed().isEmpty()) return false;
+  Descricao = d.edtDescricao->text().trimmed();
+  Identificador = d.edtIdentificador->text();
+  CodigoTipoComando = d.TipoEscolhido();
+  if (novo) {
+    // What the command's writes store for a travel-plan command: no plan visibility, no reconnection.
+    Exclusivo = true;
+    InstanciaVisibilidade = 3;
+    InstanciaExecucao = 0;
+    VisivelEventos = VisivelPC = VisivelRTS = VisivelCES = false;
+    RespostaComando.clear();
+    AguardarReconexao = false;
+    TimeoutReconexao = "00:00";
+  }
+  return true;
+}
+
+bool TSistema::Novo() { return Dialogo(); }
+bool TSistema::Editar() { return Dialogo(); }
+
 }  // namespace itens_tecnologia
+
+TfrmInformarComandoSistema::TfrmInformarComandoSistema(QWidget* dono, tabelas::Tabela& tipos)
+    : TfrmInformarDescricao(dono) {
+  setWindowTitle("Informar dados do Comando");
+  disconnect(edtDescricao, &QLineEdit::textEdited, this, nullptr);
+  auto* g = new QGridLayout;
+  g->addWidget(new QLabel("Função do Sistema", this), 0, 0);
+  cbxTipoComandos = new QComboBox(this);
+  cbxTipoComandos->setObjectName("cbxTipoComandos");
+  if (tipos.Ativa())
+    for (tipos.Primeiro(); !tipos.Eof(); tipos.Proximo())
+      cbxTipoComandos->addItem(TextoCampo(tipos, "DESCRICAO"), InteiroCampo(tipos, "CODIGO"));
+  cbxTipoComandos->setCurrentIndex(-1);
+  g->addWidget(cbxTipoComandos, 0, 1);
+  g->addWidget(new QLabel("Identificador", this), 1, 0);
+  edtIdentificador = new QLineEdit(this);
+  edtIdentificador->setObjectName("edtIdentificador");
+  edtIdentificador->setMaxLength(10);
+  g->addWidget(edtIdentificador, 1, 1);
+  if (auto* v = qobject_cast<QVBoxLayout*>(layout())) v->insertLayout(v->count() - 1, g);
+  btnSalvar->setEnabled(false);
+  connect(cbxTipoComandos, &QComboBox::currentIndexChanged, this,
+          [this] { btnSalvar->setEnabled(TipoEscolhido() > 0); });
+}
+
+int TfrmInformarComandoSistema::TipoEscolhido() const {
+  return cbxTipoComandos->currentIndex() < 0 ? 0 : cbxTipoComandos->currentData().toInt();
+}
+
+void TfrmInformarComandoSistema::EscolherTipo(int codigo) {
+  // A kind no longer listed leaves the choice empty.
+  const int i = codigo > 0 ? cbxTipoComandos->findData(codigo) : -1;
+  if (i >= 0) cbxTipoComandos->setCurrentIndex(i);
+}
 
 TfrmInformarComando::TfrmInformarComando(QWidget* dono) : TfrmInformarDescricao(dono) {
   setWindowTitle("Informar dados do Comando");
@@ -507,6 +575,7 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   qryComandos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosComandos", FonteCadastros());
   qryComandos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
   qryFlags_ = std::make_unique<tabelas::Tabela>("Flags.Tecnologias", FonteCadastros());
+  qryTipoComando_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosTiposComandos", FonteCadastros());
   DefinirTabela(qryTecnologias_.get());
   qryTecnologias_->AoNovoRegistro = [](tabelas::Tabela& t) {
     t.DefinirValor("ENVIAR_PLANOVIAGEM", Valor("F"));
@@ -608,6 +677,8 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   std::tie(actAtivarComando, actEditarComando, actApagarComando) =
       std::tuple_cat(acoes(4, "Comando", "Comando", &TfrmTecnologiaEdit::PosicionarComando));
   actInserirComando = acao("actInserirComando", "Inserir Comando", 7, [this] { actInserirComandoExecute(); });
+  actInserirComandoSistema = acao("actInserirComandoSistema", "Inserir Comando de Plano de Viagem", 8,
+                                  [this] { actInserirComandoSistemaExecute(); });
   connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     trvDispositivos->setCurrentItem(trvDispositivos->itemAt(p));
     if (!trvDispositivos->itemAt(p)) trvDispositivos->clearSelection();
@@ -699,11 +770,11 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
           std::max<qsizetype>(0, QString(TEvento::kInstancias).indexOf(TextoCampo(ev, "INSTANCIAEXECUCAO")));
       AdicionarNo(arvore, no->child(0), Guardar(std::move(e)));
     }
-    // Commands of visibility "I" are travel-plan commands, not shown here yet.
+    // Commands of visibility "I" are travel-plan commands, under their own folder.
     auto& cm = *qryComandos_;
     for (cm.Primeiro(); !cm.Eof(); cm.Proximo()) {
-      if (TextoCampo(cm, "INSTANCIAVISIBILIDADE") == "I") continue;
-      auto c = std::make_unique<TComando>();
+      const bool sistema = TextoCampo(cm, "INSTANCIAVISIBILIDADE") == "I";
+      std::unique_ptr<TComando> c = sistema ? std::make_unique<TSistema>() : std::make_unique<TComando>();
       c->Tabela = &cm;
       c->Codigo = InteiroCampo(cm, "CODIGO");
       c->Descricao = TextoCampo(cm, "DESCRICAO");
@@ -722,7 +793,7 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
       c->RespostaComando = TextoCampo(cm, "RESPOSTACOMANDO");
       c->AguardarReconexao = TextoCampo(cm, "AGUARDAR_RECONEXAO") == "T";
       c->TimeoutReconexao = TextoCampo(cm, "TIMEOUT_RECONEXAO");
-      AdicionarNo(arvore, no->child(1), Guardar(std::move(c)));
+      AdicionarNo(arvore, no->child(sistema ? 2 : 1), Guardar(std::move(c)));
     }
   }
 }
@@ -737,6 +808,8 @@ void TfrmTecnologiaEdit::FormShow() {
     qryTecnologias_->Fechar();
     qryTecnologias_->DefinirParametro("CODIGO", Valor(Codigo));
     qryTecnologias_->Abrir();
+    qryTipoComando_->Fechar();
+    qryTipoComando_->Abrir();
     for (QTreeWidget* arvore : {trvDispositivos, trvCg, trvVeiculoOperacao}) {
       auto& t = *qryTecnologias_;
       for (t.Primeiro(); !t.Eof(); t.Proximo()) {
@@ -828,6 +901,12 @@ void TfrmTecnologiaEdit::actInserirComandoExecute() {
   InserirNaPasta(1, std::move(c));
 }
 
+void TfrmTecnologiaEdit::actInserirComandoSistemaExecute() {
+  auto c = std::make_unique<TSistema>();
+  c->Tabela = qryComandos_.get();
+  InserirNaPasta(2, std::move(c));
+}
+
 void TfrmTecnologiaEdit::MostrarAcoes(int grupo) {
   for (QAction* a : pmDispositivos->actions())
     if (const int tag = a->property("Tag").toInt(); tag != 0) a->setVisible(tag == grupo);
@@ -864,8 +943,14 @@ bool TfrmTecnologiaEdit::MostrarMenuDispositivos() {
     MostrarAcoes(7);
     return true;
   }
-  if (Pasta(no) == kPastas[2] && !cbxEnviarPlano->isChecked())
+  if (Pasta(no) == kPastas[2]) {
+    // The header box as it stands on the screen, saved or not.
+    if (cbxEnviarPlano->isChecked()) {
+      MostrarAcoes(8);
+      return true;
+    }
     Mensagem("Opção disponível apenas para tecnologias que podem enviar plano de viagem para o ZORO", this);
+  }
   return false;
 }
 

@@ -110,8 +110,7 @@ private:
   bool Dialogo();
 };
 
-// A command of a device type (visibility "S", "O" or "A"; travel-plan commands, "I", are not
-// built here).
+// A command of a device type (visibility "S", "O" or "A").
 class TComando : public TInterface {
 public:
   static const QStringList& TiposComando();  // RESPOSTACOMANDO codes in the dialog's order
@@ -129,6 +128,20 @@ public:
 protected:
   bool Novo() override;
   void GravarCampos() override;
+
+private:
+  bool Dialogo();
+};
+
+// A travel-plan command: a command row of visibility "I", of a kind from the travel-plan command
+// kinds; stored by the command's writes.
+class TSistema : public TComando {
+public:
+  QString ObterTexto() override;
+  bool Editar() override;
+
+protected:
+  bool Novo() override;
 
 private:
   bool Dialogo();
@@ -172,6 +185,19 @@ public:
   void Salvar();
 };
 
+// The travel-plan command's dialog: the kind ("Função do Sistema") over the editor's kinds and the
+// identifier; "Salvar" only while a kind of key above 0 is chosen.
+class TfrmInformarComandoSistema : public TfrmInformarDescricao {
+  Q_OBJECT
+
+public:
+  TfrmInformarComandoSistema(QWidget* dono, tabelas::Tabela& tipos);
+  QComboBox* cbxTipoComandos;
+  QLineEdit* edtIdentificador;
+  int TipoEscolhido() const;
+  void EscolherTipo(int codigo);
+};
+
 class TfrmTecnologiaEdit : public TfrmFormSkinEdit {
   Q_OBJECT
 
@@ -188,12 +214,14 @@ public:
   QAction *actInserirDispositivo, *actAtivarDispositivo, *actEditarDispositivo, *actApagarDispositivo;
   QAction *actInserirEvento, *actAtivarEvento, *actEditarEvento, *actApagarEvento;
   QAction *actInserirComando, *actAtivarComando, *actEditarComando, *actApagarComando;
+  QAction* actInserirComandoSistema;
 
   tabelas::Tabela& qryTecnologias() { return *qryTecnologias_; }
   tabelas::Tabela& qryTiposDispositivos() { return *qryTiposDispositivos_; }
   tabelas::Tabela& qryEventos() { return *qryEventos_; }
   tabelas::Tabela& qryComandos() { return *qryComandos_; }
   tabelas::Tabela& qryFlags() { return *qryFlags_; }
+  tabelas::Tabela& qryTipoComando() { return *qryTipoComando_; }
   TfrmFlags* Flags() const { return flags_; }
 
   QTreeWidget* ArvoreAtual() const;
@@ -214,6 +242,7 @@ public:
   void actInserirEventoExecute();
   void PosicionarComando(QTreeWidgetItem* no);
   void actInserirComandoExecute();
+  void actInserirComandoSistemaExecute();
   // An item inserted below the selected folder (0 events, 1 commands) of a device type.
   void InserirNaPasta(int pasta, std::unique_ptr<itens_tecnologia::TInterface> item);
   // Menu 1 set for the selected node; false when it does not open.
@@ -237,7 +266,8 @@ private:
   void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas);
   void AoTrocarAba();
 
-  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryComandos_, qryFlags_;
+  std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryComandos_, qryFlags_,
+      qryTipoComando_;
   std::vector<std::unique_ptr<itens_tecnologia::TInterface>> itens_;
   TfrmFlags* flags_ = nullptr;
   bool mostrado_ = false;

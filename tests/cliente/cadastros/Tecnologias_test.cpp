@@ -2,7 +2,8 @@
 // Qt offscreen): a new technology shows "INFORME NOME DA TECNOLOGIA" in its three trees and is
 // saved renamed with a device type (whose dialog saves only with a nickname); the header checks;
 // device types reordered by Ctrl-drag and deleted after two questions; flag-catalogue changes made
-// on the "Flags" tab survive leaving it and go with the save; the list hides search and print.
+// on the "Flags" tab survive leaving it and go with the save; travel-plan commands under their own
+// folder with their kind; the list hides search and print.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unFlags.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
@@ -40,6 +42,10 @@ protected:
         "'TEC TESTE' OR CODIGO = 9501)",
         "DELETE FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9501",
         "DELETE FROM ALARMES_EVENTOS WHERE CODIGO = 9501",
+        "DELETE FROM DISPOSITIVOS_TIPOS_COMANDOS WHERE CODIGO IN (9501, 9502)",
+        "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGO IN (9531, 9532)",
+        "DELETE FROM DISPOSITIVOS WHERE CODIGO IN (9531, 9532)",
+        "DELETE FROM VEICULOS WHERE CODIGO = 9531",
 
         "DELETE FROM TECNOLOGIAS WHERE DESCRICAO = 'TEC TESTE' OR CODIGO = 9501",
         "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, ENVIAR_PLANOVIAGEM, TEMPOREAL_INTELIGENTE, "
@@ -60,6 +66,15 @@ protected:
                       "({}, 9501, '{}', '{}', 'DIN', '{}', 'T', {}, 'F', 'F')",
                       9511 + i, 20 + i, eventos[i], 20 + i, i));
     sql.push_back("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOEVENTO) VALUES (9501, 9511)");
+    // Two travel-plan command kinds and a travel-plan command of the first device type.
+    sql.push_back("INSERT INTO DISPOSITIVOS_TIPOS_COMANDOS (CODIGO, DESCRICAO) VALUES (9501, 'ENVIAR PONTOS')");
+    sql.push_back("INSERT INTO DISPOSITIVOS_TIPOS_COMANDOS (CODIGO, DESCRICAO) VALUES (9502, 'APAGAR PLANO')");
+    sql.push_back(
+        "INSERT INTO DISPOSITIVOS_COMANDOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+        "RESPOSTACOMANDO, EXCLUSIVO, INSTANCIAVISIBILIDADE, INSTANCIAEXECUCAO, POSICAO, CODIGOTIPOCOMANDO, "
+        "VISIVEL_PLANOVIAGEM_EVENTOS, VISIVEL_PLANOVIAGEM_PC, VISIVEL_PLANOVIAGEM_RTS, VISIVEL_PLANOVIAGEM_CES, "
+        "AGUARDAR_RECONEXAO, TIMEOUT_RECONEXAO, INATIVO, APAGADO) VALUES (9521, 9501, '31', 'PLANO PONTOS', 'DIN', "
+        "'T', 'I', 'V', 0, 9501, 'F', 'F', 'F', 'F', 'F', '00:00', 'F', 'F')");
     teste_cli::ExecutarLote(texto, sql);
   }
   std::unique_ptr<TfrmTecnologiaEdit> Abrir(int codigo, int modo) {
@@ -280,6 +295,94 @@ TEST_F(Tecnologias, EventosReordenadosEApagarEventoDeAlarmePerguntaDuasVezes) {
   EXPECT_EQ(Texto("SELECT LIST(DESCRICAO || ':' || POSICAO || ':' || APAGADO, ',') FROM (SELECT DESCRICAO, POSICAO, "
                   "APAGADO FROM DISPOSITIVOS_EVENTOS WHERE CODIGOTIPODISPOSITIVO = 9501 ORDER BY CODIGO)"),
             "IGNICAO LIGADA:2:F,IGNICAO DESLIGADA:0:T,PANICO:1:F");
+}
+
+TEST_F(Tecnologias, ComandosDePlanoDeViagemNaSuaPastaComOTipoDoSistema) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(9501, 1);
+  QTreeWidgetItem* tipo = e->trvDispositivos->topLevelItem(0)->child(0);
+  ASSERT_EQ(tipo->childCount(), 3);
+  QTreeWidgetItem* plano = tipo->child(2);
+  EXPECT_EQ(tipo->child(1)->childCount(), 0);
+  ASSERT_EQ(plano->childCount(), 1);
+  EXPECT_EQ(plano->child(0)->text(0), "PLANO PONTOS » [31]");
+  // The folder's entry follows the header box as it stands on the screen.
+  Selecionar(e->trvDispositivos, plano);
+  {
+    TRespondedor respondedor;
+    EXPECT_FALSE(e->MostrarMenuDispositivos());
+    EXPECT_EQ(respondedor.Textos().size(), 1);
+  }
+  e->cbxEnviarPlano->setChecked(true);
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  EXPECT_TRUE(e->actInserirComandoSistema->isVisible());
+  EXPECT_FALSE(e->actInserirComando->isVisible());
+  {
+    NoEditor<cliente::TfrmInformarComandoSistema> d([](cliente::TfrmInformarComandoSistema& d) {
+      QTest::keyClicks(d.edtDescricao, "Apagar plano");
+      QTest::keyClicks(d.edtIdentificador, "32");
+      EXPECT_FALSE(d.btnSalvar->isEnabled());
+      ASSERT_GE(d.cbxTipoComandos->findText("APAGAR PLANO"), 0);
+      d.cbxTipoComandos->setCurrentIndex(d.cbxTipoComandos->findText("APAGAR PLANO"));
+      EXPECT_TRUE(d.btnSalvar->isEnabled());
+      d.btnSalvar->click();
+    });
+    e->actInserirComandoSistemaExecute();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  ASSERT_EQ(plano->childCount(), 2);
+  EXPECT_EQ(plano->child(1)->text(0), "Apagar plano » [32]");
+  // The stored one opens on its kind, in the commands' menu group with its own toggle caption.
+  Selecionar(e->trvDispositivos, plano->child(0));
+  ASSERT_TRUE(e->MostrarMenuDispositivos());
+  EXPECT_TRUE(e->actEditarComando->isVisible());
+  EXPECT_EQ(e->actAtivarComando->text(), "Desativar Comando");
+  {
+    NoEditor<cliente::TfrmInformarComandoSistema> d([](cliente::TfrmInformarComandoSistema& d) {
+      EXPECT_EQ(d.cbxTipoComandos->currentText(), "ENVIAR PONTOS");
+      EXPECT_TRUE(d.btnSalvar->isEnabled());
+      d.edtIdentificador->setText("33");
+      d.btnSalvar->click();
+    });
+    e->actEditarComando->trigger();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(plano->child(0)->text(0), "PLANO PONTOS » [33]");
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(R, ',') FROM (SELECT C.IDENTIFICADOR || ':' || C.INSTANCIAVISIBILIDADE || "
+                  "C.INSTANCIAEXECUCAO || C.EXCLUSIVO || ':' || C.VISIVEL_PLANOVIAGEM_EVENTOS || "
+                  "C.VISIVEL_PLANOVIAGEM_PC || C.VISIVEL_PLANOVIAGEM_RTS || C.VISIVEL_PLANOVIAGEM_CES || ':' || "
+                  "C.RESPOSTACOMANDO || ':' || C.AGUARDAR_RECONEXAO || ':' || C.TIMEOUT_RECONEXAO || ':' || "
+                  "C.CODIGOTIPOCOMANDO AS R FROM DISPOSITIVOS_COMANDOS C WHERE C.CODIGOTIPODISPOSITIVO = 9501 ORDER "
+                  "BY C.IDENTIFICADOR)"),
+            "32:IVT:FFFF:DIN:F:00:00:9502,33:IVT:FFFF:DIN:F:00:00:9501");
+}
+
+// The unit a device hangs on names the entry sent for its CG: an accessory goes by its tracker's
+// serial, the tracker by its own.
+TEST_F(Tecnologias, DispositivosDoVeiculoParaACGLevamOSerialDoZORO) {
+  teste_cli::ExecutarLote(
+      texto,
+      {"INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, CODIGO_GRUPO_CG, APAGADO) "
+       "VALUES (9531, 'VEICULO ZORO', 'ZOR9531', 1, 1, 1, 'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9531, 'AVL9531', "
+       "9501, 'F')",
+       "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) VALUES (9532, 'ACC9532', "
+       "9502, 'F')",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+       "(9531, 9531, 9531, 'F', 0)",
+       "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+       "(9532, 9531, 9532, 'F', 9531)"});
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  tabelas::Tabela t("CG_Geral.AtualizarVeiculosCG", cliente::FonteCadastros());
+  t.Abrir();
+  QStringList linhas;
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    if (t.ValorCampo("CODIGOVEICULO").ComoInteiro() == 9531)
+      linhas << QString::fromStdString(t.ValorCampo("IDENTIFICADOR").ComoTexto() + ":" +
+                                       t.ValorCampo("NUMERO_SERIE").ComoTexto() + ":" +
+                                       t.ValorCampo("ZORO").ComoTexto());
+  EXPECT_EQ(linhas, (QStringList{"00:AVL9531:AVL9531", "01:ACC9532:AVL9531"}));
 }
 
 TEST_F(Tecnologias, FlagsPendentesSobrevivemATrocaDeAbaEVaoComOSalvar) {
