@@ -27,6 +27,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
+#include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -609,6 +610,7 @@ void TfrmRelatorioMacros::Imprimir() {
 
 void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioChat();
+  RegistrarRelatorioPedidoSocorro();
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
