@@ -28,6 +28,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
+#include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -611,6 +612,7 @@ void TfrmRelatorioMacros::Imprimir() {
 void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioChat();
   RegistrarRelatorioPedidoSocorro();
+  RegistrarRelAcessoUsuarios();
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
