@@ -82,6 +82,13 @@ const QPixmap& ImagemSelecao(int indice) {
   return indice == 1 ? marcada : vazia;
 }
 
+void TDelegadoMarcacao::paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const {
+  if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
+  g->fillRect(o.rect, o.palette.base());
+  const QPixmap& img = ImagemSelecao(marcada_(i.row()) ? 1 : 0);
+  g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
+}
+
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {
   static std::function<void(IRelatorio&, QWidget*)> f = [](IRelatorio& r, QWidget* pai) {
     VisualizarRelatorio(r, pai);

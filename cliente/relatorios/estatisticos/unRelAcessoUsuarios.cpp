@@ -37,20 +37,6 @@ using tabelas::TipoCampo;
 
 namespace {
 
-class TDelegadoUsuarios : public QStyledItemDelegate {
-public:
-  TDelegadoUsuarios(TfrmRelUsuarios& janela) : QStyledItemDelegate(&janela), janela_(janela) {}
-  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
-    g->fillRect(o.rect, o.palette.base());
-    const QPixmap& img = relatorios::ImagemSelecao(janela_.Marcado(i.row()) ? 1 : 0);
-    g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
-  }
-
-private:
-  TfrmRelUsuarios& janela_;
-};
-
 QComboBox* Horas(QWidget* dono, const char* nome, int ultima, int atual) {
   auto* c = new QComboBox(dono);
   c->setObjectName(nome);
@@ -103,7 +89,7 @@ TfrmRelUsuarios::TfrmRelUsuarios(QWidget* dono, TdmPrincipal& dm)
   grdUsuarios->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdUsuarios->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdUsuarios->verticalHeader()->hide();
-  grdUsuarios->setItemDelegate(new TDelegadoUsuarios(*this));
+  grdUsuarios->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) { return Marcado(linha); }));
   raiz->addWidget(grdUsuarios, 1);
 
   auto* periodo = new QGroupBox(this);

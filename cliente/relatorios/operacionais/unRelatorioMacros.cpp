@@ -50,22 +50,6 @@ QString Hoje() { return QDate::currentDate().toString("dd/MM/yyyy"); }
 
 std::string Cortado(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
-// The sessions' check column: checked when the row's CODIGO is in the store.
-class TDelegadoSessoes : public QStyledItemDelegate {
-public:
-  TDelegadoSessoes(QObject* pai, std::function<bool(int)> marcada)
-      : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
-  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
-    g->fillRect(o.rect, o.palette.base());
-    const QPixmap& img = relatorios::ImagemSelecao(marcada_(i.row()) ? 1 : 0);
-    g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
-  }
-
-private:
-  std::function<bool(int)> marcada_;
-};
-
 }  // namespace
 
 std::string TfrmRelatorioMacros::TextoHorimetro(int64_t segundos) {
@@ -160,7 +144,7 @@ TfrmRelatorioMacros::TfrmRelatorioMacros(QWidget* dono, TdmPrincipal& dm)
   qryListagemMacros_ = std::make_unique<tabelas::Tabela>("Macros.Listagem", fonte);
   qryPeriodoVisita_ = std::make_unique<tabelas::Tabela>("VisitasVeiculos.Periodos", fonte);
   modeloMacros_ = std::make_unique<ModeloTabela>(*qryListagemMacros_);
-  grdMacros->setItemDelegate(new TDelegadoSessoes(this, [this](int linha) {
+  grdMacros->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) {
     const int c = qryListagemMacros_->IndiceCampo("CODIGO");
     if (c < 0) return false;
     const auto codigo = qryListagemMacros_->ValorNaLinha(linha + 1, c).ComoInteiro();

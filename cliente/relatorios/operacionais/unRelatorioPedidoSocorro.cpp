@@ -39,21 +39,6 @@ std::string Cortado(const std::string& s, size_t n) { return s.size() > n ? s.su
 
 QString TextoDia(TDateTime dia) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(dia)).toString("dd/MM/yyyy"); }
 
-// The requests' check column: checked when the row's (control, vehicle) pair is in the store.
-class TDelegadoPedidos : public QStyledItemDelegate {
-public:
-  TDelegadoPedidos(TfrmRelatorioPedidoSocorro& janela) : QStyledItemDelegate(&janela), janela_(janela) {}
-  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
-    g->fillRect(o.rect, o.palette.base());
-    const QPixmap& img = relatorios::ImagemSelecao(janela_.Marcado(i.row()) ? 1 : 0);
-    g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
-  }
-
-private:
-  TfrmRelatorioPedidoSocorro& janela_;
-};
-
 class TEnterBusca : public QObject {
 public:
   TEnterBusca(TfrmRelatorioPedidoSocorro& janela) : QObject(&janela), janela_(janela) {}
@@ -129,7 +114,7 @@ TfrmRelatorioPedidoSocorro::TfrmRelatorioPedidoSocorro(QWidget* dono, TdmPrincip
   grdMacros->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdMacros->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdMacros->verticalHeader()->hide();
-  grdMacros->setItemDelegate(new TDelegadoPedidos(*this));
+  grdMacros->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) { return Marcado(linha); }));
   raiz->addWidget(grdMacros, 1);
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();

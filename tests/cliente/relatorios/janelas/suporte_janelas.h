@@ -5,10 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace teste_janelas {
 
@@ -24,35 +21,10 @@ inline std::string TextoPdf(const std::filesystem::path& pdf) {
   return saida;
 }
 
-class JanelaRelatorio : public teste_cli::Nucleo {
+// The program fixture on the process's one PonteCliente.
+class JanelaRelatorio : public teste_cli::NucleoPrograma {
 protected:
   bool PonteCompartilhada() const override { return true; }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, teste_cli::kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
-
-  cliente::TProgramaCentralFrota programa;
 };
 
 }  // namespace teste_janelas
