@@ -316,11 +316,4 @@ void TfrmRelUsuarios::btnImprimirClick() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelAcessoUsuarios() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelUsuarios", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelUsuarios(dono, *dm) : nullptr;
-  });
-}
-
 }  // namespace cliente

@@ -85,6 +85,4 @@ private:
   std::map<int32_t, double> totais_;
 };
 
-void RegistrarRelAcessoUsuarios();
-
 }  // namespace cliente

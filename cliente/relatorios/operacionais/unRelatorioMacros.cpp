@@ -593,14 +593,24 @@ void TfrmRelatorioMacros::Imprimir() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelatoriosOperacionais() {
-  RegistrarRelatorioChat();
-  RegistrarRelatorioPedidoSocorro();
-  RegistrarRelAcessoUsuarios();
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
+namespace {
+
+// A report window made by class name on the session's module (none before login).
+template <class Janela>
+void RegistrarJanela(const char* classe) {
+  TfrmFormSkinMDI::RegistrarClasse(classe, [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
+    return dm ? new Janela(dono, *dm) : nullptr;
   });
+}
+
+}  // namespace
+
+void RegistrarRelatoriosOperacionais() {
+  RegistrarJanela<TfrmRelatorioChat>("TfrmRelatorioChat");
+  RegistrarJanela<TfrmRelatorioMacros>("TfrmRelatorioMacros");
+  RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");
+  RegistrarJanela<TfrmRelUsuarios>("TfrmRelUsuarios");
 }
 
 }  // namespace cliente

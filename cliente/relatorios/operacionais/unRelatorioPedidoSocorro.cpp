@@ -368,11 +368,4 @@ void TfrmRelatorioPedidoSocorro::btnImprimirClick() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelatorioPedidoSocorro() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioPedidoSocorro", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioPedidoSocorro(dono, *dm) : nullptr;
-  });
-}
-
 }  // namespace cliente

@@ -76,6 +76,4 @@ private:
   std::unique_ptr<relatorios::TLogoTemplate> logo_;
 };
 
-void RegistrarRelatorioPedidoSocorro();
-
 }  // namespace cliente
