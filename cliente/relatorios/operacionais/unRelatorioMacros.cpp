@@ -27,6 +27,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
+#include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
 #include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
@@ -611,6 +612,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioMacros>("TfrmRelatorioMacros");
   RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");
   RegistrarJanela<TfrmRelUsuarios>("TfrmRelUsuarios");
+  RegistrarJanela<TfrmRelatorioHistorico>("TfrmRelatorioHistorico");
 }
 
 }  // namespace cliente
