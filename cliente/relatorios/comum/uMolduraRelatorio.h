@@ -29,6 +29,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 
 namespace cliente {
@@ -103,6 +104,10 @@ public:
 private:
   std::function<bool(int)> marcada_;
 };
+
+// An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`.
+QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual);
+QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
 
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();

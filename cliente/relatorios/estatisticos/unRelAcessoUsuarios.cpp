@@ -37,22 +37,6 @@ using tabelas::TipoCampo;
 
 namespace {
 
-QComboBox* Horas(QWidget* dono, const char* nome, int ultima, int atual) {
-  auto* c = new QComboBox(dono);
-  c->setObjectName(nome);
-  for (int h = 0; h <= ultima; ++h) c->addItem(QString("%1").arg(h, 2, 10, QChar('0')));
-  c->setCurrentIndex(atual);
-  return c;
-}
-
-QSpinBox* Hora(QWidget* dono, const char* nome, int ultima, int atual) {
-  auto* s = new QSpinBox(dono);
-  s->setObjectName(nome);
-  s->setRange(0, ultima);
-  s->setValue(atual);
-  return s;
-}
-
 QLineEdit* Dia(QWidget* dono, const char* nome) {
   auto* e = new QLineEdit(dono);
   e->setObjectName(nome);
@@ -98,18 +82,18 @@ TfrmRelUsuarios::TfrmRelUsuarios(QWidget* dono, TdmPrincipal& dm)
   crbNoDia->setObjectName("crbNoDia");
   crbNoDia->setChecked(true);
   edtDia = Dia(this, "edtDia");
-  cmbDiaHoraIni = Horas(this, "cmbDiaHoraIni", 23, 0);
-  edtDiaHoraIni = Hora(this, "edtDiaHoraIni", 23, 0);
-  cmbDiaHoraFim = Horas(this, "cmbDiaHoraFim", 24, 24);
-  edtDiaHoraFim = Hora(this, "edtDiaHoraFim", 24, 24);
+  cmbDiaHoraIni = relatorios::NovaListaHoras(this, "cmbDiaHoraIni", 23, 0);
+  edtDiaHoraIni = relatorios::NovoCampoHora(this, "edtDiaHoraIni", 23, 0);
+  cmbDiaHoraFim = relatorios::NovaListaHoras(this, "cmbDiaHoraFim", 24, 24);
+  edtDiaHoraFim = relatorios::NovoCampoHora(this, "edtDiaHoraFim", 24, 24);
   crbPeriodoDatas = new QRadioButton("No período de", this);
   crbPeriodoDatas->setObjectName("crbPeriodoDatas");
   edtDataIni = Dia(this, "edtDataIni");
-  cmbPeriodoHoraIni = Horas(this, "cmbPeriodoHoraIni", 23, 0);
-  edtPeriodoHoraIni = Hora(this, "edtPeriodoHoraIni", 23, 0);
+  cmbPeriodoHoraIni = relatorios::NovaListaHoras(this, "cmbPeriodoHoraIni", 23, 0);
+  edtPeriodoHoraIni = relatorios::NovoCampoHora(this, "edtPeriodoHoraIni", 23, 0);
   edtDataFim = Dia(this, "edtDataFim");
-  cmbPeriodoHoraFim = Horas(this, "cmbPeriodoHoraFim", 24, 24);
-  edtPeriodoHoraFim = Hora(this, "edtPeriodoHoraFim", 24, 24);
+  cmbPeriodoHoraFim = relatorios::NovaListaHoras(this, "cmbPeriodoHoraFim", 24, 24);
+  edtPeriodoHoraFim = relatorios::NovoCampoHora(this, "edtPeriodoHoraFim", 24, 24);
   int coluna = 0;
   for (QWidget* w : {static_cast<QWidget*>(crbNoDia), static_cast<QWidget*>(edtDia),
                      static_cast<QWidget*>(new QLabel("das", this)), static_cast<QWidget*>(cmbDiaHoraIni),

@@ -25,22 +25,6 @@ using tabelas::TipoCampo;
 
 namespace {
 
-QComboBox* Horas(QWidget* dono, const char* nome, int ultima, int atual) {
-  auto* c = new QComboBox(dono);
-  c->setObjectName(nome);
-  for (int h = 0; h <= ultima; ++h) c->addItem(QString("%1").arg(h, 2, 10, QChar('0')));
-  c->setCurrentIndex(atual);
-  return c;
-}
-
-QSpinBox* Hora(QWidget* dono, const char* nome, int ultima, int atual) {
-  auto* s = new QSpinBox(dono);
-  s->setObjectName(nome);
-  s->setRange(0, ultima);
-  s->setValue(atual);
-  return s;
-}
-
 TDateTime Hoje() { return std::floor(plataforma::Agora()); }
 
 }  // namespace
@@ -62,10 +46,10 @@ TfrmRelatorioHistorico::TfrmRelatorioHistorico(QWidget* dono, TdmPrincipal& dm)
   edtDiaDataIni->setInputMask("99/99/0000; ");
   edtDiaDataIni->setText(QDate::currentDate().toString("dd/MM/yyyy"));
   const int agora = QTime::currentTime().hour();
-  cmbDiaHoraIni = Horas(this, "cmbDiaHoraIni", 23, 0);
-  spnDiaHoraIni = Hora(this, "spnDiaHoraIni", 23, 0);
-  cmbDiaHoraFim = Horas(this, "cmbDiaHoraFim", 24, agora);
-  spnDiaHoraFim = Hora(this, "spnDiaHoraFim", 24, agora);
+  cmbDiaHoraIni = relatorios::NovaListaHoras(this, "cmbDiaHoraIni", 23, 0);
+  spnDiaHoraIni = relatorios::NovoCampoHora(this, "spnDiaHoraIni", 23, 0);
+  cmbDiaHoraFim = relatorios::NovaListaHoras(this, "cmbDiaHoraFim", 24, agora);
+  spnDiaHoraFim = relatorios::NovoCampoHora(this, "spnDiaHoraFim", 24, agora);
   dia->addWidget(new QLabel("No dia de", this));
   dia->addWidget(edtDiaDataIni);
   dia->addWidget(new QLabel("Das", this));
