@@ -187,6 +187,9 @@ TEST_F(RelatoriosSocorro, ImprimeOsPedidosMarcadosComSeusGrupos) {
   size_t grupos = 0;
   for (size_t p = texto.find("Tempo SOS:"); p != std::string::npos; p = texto.find("Tempo SOS:", p + 1)) ++grupos;
   EXPECT_EQ(grupos, 2u) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "socorro.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   // The store keeps its entries after the print; a new day range empties it.
   EXPECT_EQ(j->PedidosMarcados(), 2);
   Filtrar(*j);
