@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -80,6 +81,29 @@ private:
 const QPixmap& ImagemSelecao(int indice) {
   static const QPixmap vazia = DesenharCaixa(false), marcada = DesenharCaixa(true);
   return indice == 1 ? marcada : vazia;
+}
+
+void TDelegadoMarcacao::paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const {
+  if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
+  g->fillRect(o.rect, o.palette.base());
+  const QPixmap& img = ImagemSelecao(marcada_(i.row()) ? 1 : 0);
+  g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
+}
+
+QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual) {
+  auto* c = new QComboBox(dono);
+  c->setObjectName(nome);
+  for (int h = 0; h <= ultima; ++h) c->addItem(QString("%1").arg(h, 2, 10, QChar('0')));
+  c->setCurrentIndex(atual);
+  return c;
+}
+
+QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual) {
+  auto* s = new QSpinBox(dono);
+  s->setObjectName(nome);
+  s->setRange(0, ultima);
+  s->setValue(atual);
+  return s;
 }
 
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {

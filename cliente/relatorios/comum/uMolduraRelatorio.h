@@ -11,6 +11,7 @@
 //   moldura->Iniciar();                    // fills the combo, runs the operation change
 #include <QPixmap>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include <cstdint>
@@ -28,6 +29,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableView;
 
 namespace cliente {
@@ -90,6 +92,22 @@ struct TVarianteMoldura {
 
 // The check images: 0 an empty box, 1 a checked one, 16 x 16.
 const QPixmap& ImagemSelecao(int indice);
+
+// The check column (column 0) of a window's own list: image 1 on the rows `marcada` names, else
+// image 0, 2 px from the cell's left and centred down; the other cells as the grid draws them.
+class TDelegadoMarcacao : public QStyledItemDelegate {
+public:
+  TDelegadoMarcacao(QObject* pai, std::function<bool(int linha)> marcada)
+      : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
+  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override;
+
+private:
+  std::function<bool(int)> marcada_;
+};
+
+// An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`.
+QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual);
+QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
 
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();

@@ -201,11 +201,4 @@ void TfrmRelatorioChat::actProximoExecute() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelatorioChat() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioChat", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioChat(dono, *dm) : nullptr;
-  });
-}
-
 }  // namespace cliente

@@ -49,6 +49,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-void RegistrarRelatorioChat();
-
 }  // namespace cliente

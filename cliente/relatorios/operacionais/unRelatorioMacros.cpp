@@ -27,6 +27,9 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
+#include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
+#include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
+#include "cliente/relatorios/estatisticos/unRelAcessoUsuarios.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -47,22 +50,6 @@ const QString kMascaraData = "99/99/0000; ";
 QString Hoje() { return QDate::currentDate().toString("dd/MM/yyyy"); }
 
 std::string Cortado(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
-// The sessions' check column: checked when the row's CODIGO is in the store.
-class TDelegadoSessoes : public QStyledItemDelegate {
-public:
-  TDelegadoSessoes(QObject* pai, std::function<bool(int)> marcada)
-      : QStyledItemDelegate(pai), marcada_(std::move(marcada)) {}
-  void paint(QPainter* g, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
-    if (i.column() != 0 || i.model()->rowCount() == 0) return QStyledItemDelegate::paint(g, o, i);
-    g->fillRect(o.rect, o.palette.base());
-    const QPixmap& img = relatorios::ImagemSelecao(marcada_(i.row()) ? 1 : 0);
-    g->drawPixmap(o.rect.left() + 2, o.rect.top() + (o.rect.height() - img.height()) / 2, img);
-  }
-
-private:
-  std::function<bool(int)> marcada_;
-};
 
 }  // namespace
 
@@ -158,7 +145,7 @@ TfrmRelatorioMacros::TfrmRelatorioMacros(QWidget* dono, TdmPrincipal& dm)
   qryListagemMacros_ = std::make_unique<tabelas::Tabela>("Macros.Listagem", fonte);
   qryPeriodoVisita_ = std::make_unique<tabelas::Tabela>("VisitasVeiculos.Periodos", fonte);
   modeloMacros_ = std::make_unique<ModeloTabela>(*qryListagemMacros_);
-  grdMacros->setItemDelegate(new TDelegadoSessoes(this, [this](int linha) {
+  grdMacros->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) {
     const int c = qryListagemMacros_->IndiceCampo("CODIGO");
     if (c < 0) return false;
     const auto codigo = qryListagemMacros_->ValorNaLinha(linha + 1, c).ComoInteiro();
@@ -607,12 +594,25 @@ void TfrmRelatorioMacros::Imprimir() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelatoriosOperacionais() {
-  RegistrarRelatorioChat();
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
+namespace {
+
+// A report window made by class name on the session's module (none before login).
+template <class Janela>
+void RegistrarJanela(const char* classe) {
+  TfrmFormSkinMDI::RegistrarClasse(classe, [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
+    return dm ? new Janela(dono, *dm) : nullptr;
   });
+}
+
+}  // namespace
+
+void RegistrarRelatoriosOperacionais() {
+  RegistrarJanela<TfrmRelatorioChat>("TfrmRelatorioChat");
+  RegistrarJanela<TfrmRelatorioMacros>("TfrmRelatorioMacros");
+  RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");
+  RegistrarJanela<TfrmRelUsuarios>("TfrmRelUsuarios");
+  RegistrarJanela<TfrmRelatorioHistorico>("TfrmRelatorioHistorico");
 }
 
 }  // namespace cliente

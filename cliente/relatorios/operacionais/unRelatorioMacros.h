@@ -98,6 +98,7 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
+// Registers the report windows by class name for the main window's menu.
 void RegistrarRelatoriosOperacionais();
 
 }  // namespace cliente

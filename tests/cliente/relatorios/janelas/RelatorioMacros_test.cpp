@@ -23,6 +23,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
 namespace {
 
@@ -31,22 +32,11 @@ using cliente::TfrmRelatorioMacros;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
-// A PDF's text as poppler's pdftotext lays it out.
-std::string TextoPdf(const std::filesystem::path& pdf) {
-  std::string saida;
-  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
+using teste_janelas::TextoPdf;
 
-class RelatoriosMacros : public Nucleo {
+class RelatoriosMacros : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_relatorio_macros"; }
-  bool PonteCompartilhada() const override { return true; }
   void PrepararBanco() override {
     // The demonstration company as a customer company: its windows need the menu item's code.
     NomearEmpresaOperadora(kOutraEmpresaOperadora);
@@ -97,30 +87,6 @@ protected:
          "(CODIGO)"})
       Executar(sql);
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
   TfrmRelatorioMacros* Janela() {
     return qobject_cast<TfrmRelatorioMacros*>(programa.Principal->Formulario("frmRelatorioMacros"));
   }
@@ -142,8 +108,6 @@ protected:
     for (int i = 0; i < m.rowCount(); ++i) r << m.data(m.index(i, m.Coluna(campo))).toString();
     return r;
   }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(RelatoriosMacros);
 
