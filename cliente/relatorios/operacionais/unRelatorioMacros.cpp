@@ -26,6 +26,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
 #include "contrato/ServidorDataBase_Intf.h"
@@ -609,6 +610,7 @@ void TfrmRelatorioMacros::Imprimir() {
 
 void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioChat();
+  RegistrarRelatorioEstatisticoLogistica();
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
