@@ -27,6 +27,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
+#include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/motor/uRelatorioBandas.h"
@@ -613,6 +614,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioChat();
   RegistrarRelatorioEstatisticoLogistica();
   RegistrarRelatorioPeriodico();
+  RegistrarRelatorioComparaHistXHodometro();
   TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioMacros", [](QWidget* dono) -> TfrmFormSkin* {
     TdmPrincipal* dm = ServicosListas().Modulo;
     return dm ? new TfrmRelatorioMacros(dono, *dm) : nullptr;
