@@ -8,18 +8,15 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <cstdio>
 #include <filesystem>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "plataforma/base/formatos.h"
 #include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
 namespace {
 
@@ -28,17 +25,6 @@ using cliente::TfrmRelatorioComparaHistXHodometro;
 namespace cmp = cliente::comparativo;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
-
-std::string TextoPdf(const std::filesystem::path& pdf) {
-  std::string saida;
-  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 std::string Texto(TDateTime t) { return plataforma::FormatDateTime("dd/mm hh:nn", t); }
 
@@ -111,7 +97,7 @@ TEST(ComparativoHistorico, DistanciaParadoPisoEPercentuais) {
   EXPECT_DOUBLE_EQ(*cmp::Comparar(110, 100000, {}).Diferenca, 10);
 }
 
-class RelatorioComparativo : public Nucleo {
+class RelatorioComparativo : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_relatorio_comparativo"; }
   bool PonteCompartilhada() const override { return true; }
@@ -140,32 +126,6 @@ protected:
           "MATCHING (CODIGO)"})
       Executar(sql);
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(RelatorioComparativo);
 
@@ -200,12 +160,8 @@ TEST_F(RelatorioComparativo, JanelaSemHistoricoEComHistoricoPorVeiculo) {
   j->spnPeriodoHoraFim->setValue(24);
 
   const auto pdf = pasta / "comparativo.pdf";
-  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
-  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
-  j->btnImprimir->click();
-  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
-  ASSERT_TRUE(std::filesystem::exists(pdf)) << respondedor.Textos().join(" | ").toStdString();
-  const std::string texto = TextoPdf(pdf);
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
   // The first day: 12.5 km against one position (0 m: no difference, the problem text); the
   // second 100 km against about 1.1 km; the totals of both.
   for (const char* esperado :

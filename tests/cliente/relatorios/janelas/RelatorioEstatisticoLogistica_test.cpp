@@ -8,17 +8,14 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include <cstdio>
 #include <filesystem>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
 namespace {
 
@@ -26,17 +23,6 @@ using namespace teste_cli;
 using cliente::TfrmRelatorioEstatisticoLogistica;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
-
-std::string TextoPdf(const std::filesystem::path& pdf) {
-  std::string saida;
-  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 TEST(TextosLogistica, DuracoesEmHorasInteirasEPercentuais) {
   struct {
@@ -48,7 +34,7 @@ TEST(TextosLogistica, DuracoesEmHorasInteirasEPercentuais) {
   EXPECT_EQ(TfrmRelatorioEstatisticoLogistica::TextoPercentual(33.33), "(33,33%)");
 }
 
-class RelatorioLogistica : public Nucleo {
+class RelatorioLogistica : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_relatorio_logistica"; }
   bool PonteCompartilhada() const override { return true; }
@@ -81,30 +67,6 @@ protected:
           "VALUES (9203, 16, 'NPF', TIMESTAMP '2009-03-01 12:00:00', -23500000, -46600000) MATCHING (CODIGO)"})
       Executar(sql);
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
   TfrmRelatorioEstatisticoLogistica* Abrir() {
     QAction* item = programa.Principal->Item("Estatsticoparalogstica1");
     EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
@@ -124,17 +86,6 @@ protected:
       if (j.Moldura->VeiculoDaLinha(i).CodigoVeiculo == veiculo) return i;
     return -1;
   }
-  // The print of the window's period to a PDF's text; empty when nothing printed.
-  std::string Imprimir(TfrmRelatorioEstatisticoLogistica& j, const std::string& nome) {
-    const auto pdf = pasta / nome;
-    const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
-    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
-    j.btnImprimir->click();
-    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
-    return std::filesystem::exists(pdf) ? TextoPdf(pdf) : std::string();
-  }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(RelatorioLogistica);
 
@@ -184,7 +135,7 @@ TEST_F(RelatorioLogistica, PeriodoChecagensEOperacaoDoVeiculoSelecionado) {
   // other operation it would read no event and count the whole period stopped).
   j->Moldura->grdVeiculosCellClick(l15, 0);
   j->Moldura->grdVeiculos->setCurrentIndex(j->Moldura->ModeloVeiculos().index(lOutra, 1));
-  const std::string texto = Imprimir(*j, "logistica.pdf");
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "logistica.pdf");
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
   for (const char* esperado :
        {"ESTATÍSTICO P/ LOGÍSTICA", "VEÍCULO: (015 - NVD0015)", "PERÍODO: DE: 10/03/2009 08:00 ATÉ: 10/03/2009 16:00",
@@ -195,7 +146,7 @@ TEST_F(RelatorioLogistica, PeriodoChecagensEOperacaoDoVeiculoSelecionado) {
 
   // A vehicle moving the whole period: zeros print as 0h00m and (0%).
   j->Moldura->grdVeiculosCellClick(l16, 0);
-  const std::string zeros = Imprimir(*j, "logistica_zeros.pdf");
+  const std::string zeros = ImprimirPdf(*j->btnImprimir, pasta / "logistica_zeros.pdf");
   for (const char* esperado : {"VEÍCULO: (016 - NVD0016)", "0h00m", "(0%)", "(100%)"})
     EXPECT_NE(zeros.find(esperado), std::string::npos) << esperado << "\n" << zeros;
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {

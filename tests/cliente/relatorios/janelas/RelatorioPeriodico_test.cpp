@@ -10,17 +10,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-#include <cstdio>
 #include <filesystem>
 
-#include "cliente/nucleo/uProgramaCentralFrota.h"
-#include "cliente/principal/uDMDataTables.h"
-#include "cliente/principal/unPrincipalCentralFrota.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/uRelatorio.h"
 #include "tests/cliente/base/qt_suporte.h"
-#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
 
 namespace {
 
@@ -28,17 +25,6 @@ using namespace teste_cli;
 using cliente::TfrmRelatorioPeriodico;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
-
-std::string TextoPdf(const std::filesystem::path& pdf) {
-  std::string saida;
-  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 // The text with every run of blanks as one blank.
 std::string Compacto(const std::string& t) {
@@ -61,7 +47,7 @@ TEST(TextosPeriodico, HorimetroEHodometro) {
   for (const auto& c : hodometros) EXPECT_EQ(TfrmRelatorioPeriodico::TextoHodometro(c.km), c.texto) << c.km;
 }
 
-class RelatorioPeriodico : public Nucleo {
+class RelatorioPeriodico : public NucleoPrograma {
 protected:
   const char* Nome() const override { return "cli_relatorio_periodico"; }
   bool PonteCompartilhada() const override { return true; }
@@ -91,30 +77,6 @@ protected:
           periodico(9305, 18, "2009-03-10 11:00:00", 100, 360000, "SP")})
       Executar(sql);
   }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-    });
-  }
-  void TearDown() override {
-    programa.DataTables.reset();
-    programa.Principal.reset();
-    programa.DM.reset();
-    Nucleo::TearDown();
-  }
   TfrmRelatorioPeriodico* Abrir() {
     QAction* item = programa.Principal->Item("Peridicos1");
     EXPECT_TRUE(item && item->isEnabled() && item->isVisible());
@@ -127,17 +89,6 @@ protected:
     }));
     return j;
   }
-  std::string Imprimir(TfrmRelatorioPeriodico& j, const std::string& nome) {
-    const auto pdf = pasta / nome;
-    std::filesystem::remove(pdf);
-    const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
-    cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
-    j.btnImprimir->click();
-    cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
-    return std::filesystem::exists(pdf) ? TextoPdf(pdf) : std::string();
-  }
-
-  cliente::TProgramaCentralFrota programa;
 };
 TESTE_CLI_COMPARTILHADA(RelatorioPeriodico);
 
@@ -163,7 +114,7 @@ TEST_F(RelatorioPeriodico, DiaAte24HodometroHorimetroZeradosEUmaPaginaPorVeiculo
       if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == veiculo) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 2u);
 
-  const std::string texto = Imprimir(*j, "periodicos.pdf");
+  const std::string texto = ImprimirPdf(*j->btnImprimir, pasta / "periodicos.pdf");
   ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
   // Up to 00:00 of the next day, printed as the day at 24:00; the odometer from the pulses; a
   // record without pulses prints 0 and stays; without state "Endereço não localizado".
@@ -184,14 +135,14 @@ TEST_F(RelatorioPeriodico, DiaAte24HodometroHorimetroZeradosEUmaPaginaPorVeiculo
   EXPECT_FALSE(j->Periodicos().Filtrado());
 
   j->chkTrazerZerados->setChecked(true);
-  const std::string zerados = Imprimir(*j, "periodicos_zerados.pdf");
+  const std::string zerados = ImprimirPdf(*j->btnImprimir, pasta / "periodicos_zerados.pdf");
   EXPECT_NE(zerados.find("1600,000"), std::string::npos) << zerados;
 
   // Every listed vehicle, as the select-all adds them: the page header shows the identifier, not
   // the plate.
   j->Moldura->Selecao().Limpar();
   for (int i = 0; i < m.rowCount(); ++i) j->Moldura->Selecao().Adicionar(j->Moldura->VeiculoDaLinha(i));
-  const std::string todos = Imprimir(*j, "periodicos_todos.pdf");
+  const std::string todos = ImprimirPdf(*j->btnImprimir, pasta / "periodicos_todos.pdf");
   EXPECT_NE(Compacto(todos).find("IDENTIFICADOR 017"), std::string::npos) << todos;
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
     j->grab().save(QString(capturas) + "/janela_periodicos.png");
