@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -179,10 +180,10 @@ TfrmRelatorioComparaHistXHodometro::TfrmRelatorioComparaHistXHodometro(QWidget* 
           [this](int i) { spnPeriodoHoraIni->setValue(i); });
   connect(cmbPeriodoHoraFim, qOverload<int>(&QComboBox::activated), this,
           [this](int i) { spnPeriodoHoraFim->setValue(i); });
-  connect(spnPeriodoHoraIni, qOverload<int>(&QSpinBox::valueChanged), this,
-          [this](int h) { cmbPeriodoHoraIni->setCurrentIndex(h); });
-  connect(spnPeriodoHoraFim, qOverload<int>(&QSpinBox::valueChanged), this,
-          [this](int h) { cmbPeriodoHoraFim->setCurrentIndex(h); });
+  connect(spnPeriodoHoraIni, qOverload<int>(&QSpinBox::valueChanged), this, [this] { AcertarPeriodo(true); });
+  connect(spnPeriodoHoraFim, qOverload<int>(&QSpinBox::valueChanged), this, [this] { AcertarPeriodo(false); });
+  connect(edtDataInicial, &QLineEdit::textChanged, this, [this] { AcertarPeriodo(true); });
+  connect(edtDataFinal, &QLineEdit::textChanged, this, [this] { AcertarPeriodo(false); });
 
   cdsComparativo_.CriarLocal({{"CODIGO_VEICULO", TipoCampo::Inteiro},
                               {"DESCRICAO_VEICULO", TipoCampo::Texto, 250},
@@ -202,6 +203,26 @@ TfrmRelatorioComparaHistXHodometro::TfrmRelatorioComparaHistXHodometro(QWidget* 
 }
 
 TfrmRelatorioComparaHistXHodometro::~TfrmRelatorioComparaHistXHodometro() = default;
+
+void TfrmRelatorioComparaHistXHodometro::AcertarPeriodo(bool inicioMudou) {
+  const QSignalBlocker b1(spnPeriodoHoraIni), b2(spnPeriodoHoraFim), b3(edtDataInicial), b4(edtDataFinal);
+  const auto ini = relatorios::LerData(edtDataInicial->text().toStdString());
+  const auto fim = relatorios::LerData(edtDataFinal->text().toStdString());
+  if (ini && fim) {
+    if (inicioMudou && *ini > *fim) edtDataFinal->setText(edtDataInicial->text());
+    if (!inicioMudou && *fim < *ini) edtDataInicial->setText(edtDataFinal->text());
+    if (edtDataInicial->text() == edtDataFinal->text()) {
+      if (inicioMudou && spnPeriodoHoraFim->value() <= spnPeriodoHoraIni->value())
+        spnPeriodoHoraFim->setValue(spnPeriodoHoraIni->value() + 1);
+      if (!inicioMudou && spnPeriodoHoraIni->value() >= spnPeriodoHoraFim->value())
+        spnPeriodoHoraIni->setValue(spnPeriodoHoraFim->value() - 1);
+    }
+  }
+  // The lists show the spins' hours, their own change handlers left out meanwhile.
+  const QSignalBlocker b5(cmbPeriodoHoraIni), b6(cmbPeriodoHoraFim);
+  cmbPeriodoHoraIni->setCurrentIndex(spnPeriodoHoraIni->value());
+  cmbPeriodoHoraFim->setCurrentIndex(spnPeriodoHoraFim->value());
+}
 
 std::string TfrmRelatorioComparaHistXHodometro::TextoCabecalho() const {
   auto hora = [](int h) { return plataforma::FormatFloat("0.00", h); };

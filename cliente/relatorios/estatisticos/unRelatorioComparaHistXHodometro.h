@@ -74,6 +74,10 @@ public:
   QPushButton* btnImprimir;
   QPushButton* btnCancelar;
 
+  // The period rules: a first day past the last takes the last along and a last day before the
+  // first takes the first; on one day, a start (day or hour) change moves an end hour not above
+  // the start hour to start + 1, an end change a start hour not below the end hour to end - 1.
+  void AcertarPeriodo(bool inicioMudou);
   void btnImprimirClick();
   // The memo of the page header, from the window's fields.
   std::string TextoCabecalho() const;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -149,11 +150,19 @@ TEST_F(RelatorioComparativo, JanelaSemHistoricoEComHistoricoPorVeiculo) {
   for (int i = 0; i < m.rowCount(); ++i)
     if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 19) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
-  j->edtDataInicial->setText("12/03/2009");
+  // A first day past the last takes the last along, a last day before the first the first; on one
+  // day the hours keep the end after the start.
   j->edtDataFinal->setText("10/03/2009");
-  j->btnImprimir->click();
-  EXPECT_TRUE(
-      Aguardar([&] { return respondedor.Textos().contains("Data inicial não pode ser maior do que a data final!"); }));
+  j->edtDataInicial->setText("12/03/2009");
+  EXPECT_EQ(j->edtDataFinal->text(), "12/03/2009");
+  j->edtDataFinal->setText("09/03/2009");
+  EXPECT_EQ(j->edtDataInicial->text(), "09/03/2009");
+  j->spnPeriodoHoraFim->setValue(10);
+  j->spnPeriodoHoraIni->setValue(12);
+  EXPECT_EQ(j->spnPeriodoHoraFim->value(), 13);
+  j->spnPeriodoHoraFim->setValue(5);
+  EXPECT_EQ(j->spnPeriodoHoraIni->value(), 4);
+  EXPECT_EQ(j->cmbPeriodoHoraIni->currentIndex(), 4);
   j->edtDataInicial->setText("10/03/2009");
   j->edtDataFinal->setText("11/03/2009");
   j->spnPeriodoHoraIni->setValue(0);
