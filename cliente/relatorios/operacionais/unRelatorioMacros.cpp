@@ -26,6 +26,9 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
+#include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
+#include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
@@ -613,6 +616,9 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");
   RegistrarJanela<TfrmRelUsuarios>("TfrmRelUsuarios");
   RegistrarJanela<TfrmRelatorioHistorico>("TfrmRelatorioHistorico");
+  RegistrarRelatorioEstatisticoLogistica();
+  RegistrarRelatorioPeriodico();
+  RegistrarRelatorioComparaHistXHodometro();
 }
 
 }  // namespace cliente

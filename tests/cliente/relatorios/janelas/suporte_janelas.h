@@ -1,10 +1,15 @@
 #pragma once
 // What the report windows' tests share: the program block with the real main window against the
-// process's one PonteCliente, logged in as the user given, and a printed PDF's text.
+// process's one PonteCliente, logged in as the user given; a printed PDF's text; and the print a
+// window's button makes, written to a PDF instead of the preview.
+#include <QPushButton>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/uRelatorio.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace teste_janelas {
@@ -21,6 +26,16 @@ inline std::string TextoPdf(const std::filesystem::path& pdf) {
   return saida;
 }
 
+// The PDF's text; empty when the click printed nothing.
+inline std::string ImprimirPdf(QPushButton& botao, const std::filesystem::path& pdf) {
+  std::filesystem::remove(pdf);
+  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio& r, QWidget*) { cliente::GerarPDF(r, pdf); };
+  botao.click();
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+  return std::filesystem::exists(pdf) ? TextoPdf(pdf) : std::string();
+}
+
 // The program fixture on the process's one PonteCliente.
 class JanelaRelatorio : public teste_cli::NucleoPrograma {
 protected:
@@ -28,3 +43,8 @@ protected:
 };
 
 }  // namespace teste_janelas
+
+namespace teste_cli {
+using teste_janelas::ImprimirPdf;
+using teste_janelas::TextoPdf;
+}  // namespace teste_cli
