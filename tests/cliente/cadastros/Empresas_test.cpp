@@ -117,6 +117,73 @@ TEST_F(Empresas, OServidorNaoApagaUmaEmpresaQueNaoEhGerida) {
   EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 1"), "F");
 }
 
+// The editor's tables name the edited company by EMPRESA or CODIGO_EMPRESA: the server opens and
+// writes them only for the session's company and the companies it manages.
+TEST_F(Empresas, AsTabelasDoEditorAlcancamSoAsEmpresasGeridas) {
+  ASSERT_TRUE(Iniciar());
+  auto fonte = cliente::ServicosListas().ObterFonte();
+  struct Caso {
+    const char* tabela;
+    const char* parametro;
+  };
+  for (const Caso& c :
+       {Caso{"Empresas.Edita", "EMPRESA"}, Caso{"Empresas.EmpresasTecnologias", "EMPRESA"},
+        Caso{"Empresas.EmpresasAutorizadas", "EMPRESA"}, Caso{"Empresas.AliasTabelas", "CODIGO_EMPRESA"},
+        Caso{"Empresa.DispositivosContratados", "EMPRESA"}}) {
+    SCOPED_TRACE(c.tabela);
+    tabelas::Tabela gerida(c.tabela, fonte);
+    gerida.DefinirParametro(c.parametro, Valor(9001));
+    EXPECT_NO_THROW(gerida.Abrir());
+    tabelas::Tabela alheia(c.tabela, fonte);
+    alheia.DefinirParametro(c.parametro, Valor(9002));
+    EXPECT_ANY_THROW(alheia.Abrir());
+  }
+
+  // An alias written for a company the session does not manage is refused, nothing stored.
+  Executar("DELETE FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA IN (9001, 9002)");
+  for (int empresa : {9002, 9001}) {
+    tabelas::Tabela alias("Empresas.AliasTabelas", fonte);
+    alias.DefinirParametro("CODIGO_EMPRESA", Valor(9001));
+    alias.Abrir();
+    alias.Acrescentar();
+    alias.DefinirValor("CODIGO_EMPRESA", Valor(empresa));
+    alias.DefinirValor("TABELA", Valor("VEICULOS"));
+    alias.DefinirValor("DESCRICAO", Valor("FROTA"));
+    alias.Gravar();
+    if (empresa == 9002)
+      EXPECT_ANY_THROW(alias.AplicarAtualizacoes());
+    else
+      EXPECT_NO_THROW(alias.AplicarAtualizacoes());
+  }
+  EXPECT_EQ(Texto("SELECT LIST(CODIGO_EMPRESA) FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA IN (9001, 9002)"),
+            "9001");
+}
+
+// The mail and ERP passwords are secret: never fetched, kept when the edit is left empty,
+// written when typed; the record's instance cannot be moved by the client.
+TEST_F(Empresas, AsSenhasDaEmpresaNuncaVoltamEVaziasNaoApagam) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "UPDATE EMPRESAS SET SENHA_EMAIL = 'segredo-smtp', SENHA_DATASUL = 'segredo-erp', CODIGOINSTANCIA = 1 "
+      "WHERE CODIGO = 9001");
+  tabelas::Tabela t("Empresas.Edita", cliente::ServicosListas().ObterFonte());
+  t.DefinirParametro("EMPRESA", Valor(9001));
+  t.Abrir();
+  ASSERT_EQ(t.QuantidadeRegistros(), 1);
+  EXPECT_EQ(t.ValorCampo("SENHA_EMAIL").ComoTexto(), "");
+  EXPECT_EQ(t.ValorCampo("SENHA_DATASUL").ComoTexto(), "");
+  EXPECT_EQ(t.ValorCampo("APELIDO").ComoTexto(), "GERIDA");
+  t.Editar();
+  t.DefinirValor("RAZAOSOCIAL", Valor("GERIDA LTDA"));
+  t.DefinirValor("SENHA_DATASUL", Valor("nova-erp"));
+  t.DefinirValor("CODIGOINSTANCIA", Valor(2));
+  t.Gravar();
+  ASSERT_NO_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT RAZAOSOCIAL || '|' || SENHA_EMAIL || '|' || SENHA_DATASUL || '|' || CODIGOINSTANCIA "
+                  "FROM EMPRESAS WHERE CODIGO = 9001"),
+            "GERIDA LTDA|segredo-smtp|nova-erp|1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
