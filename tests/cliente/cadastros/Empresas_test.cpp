@@ -4,9 +4,17 @@
 // company-registry lock, and the server deletes only a company the session's manages.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#include "cliente/cadastros/empresas/unEmpresaEdita.h"
+#include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -182,6 +190,112 @@ TEST_F(Empresas, AsSenhasDaEmpresaNuncaVoltamEVaziasNaoApagam) {
   EXPECT_EQ(Texto("SELECT RAZAOSOCIAL || '|' || SENHA_EMAIL || '|' || SENHA_DATASUL || '|' || CODIGOINSTANCIA "
                   "FROM EMPRESAS WHERE CODIGO = 9001"),
             "GERIDA LTDA|segredo-smtp|nova-erp|1");
+}
+
+// The editor opened on a record (0: a new company), its data loaded.
+std::unique_ptr<cliente::TfrmEmpresaEdita> AbrirEditor(int codigo, int modo) {
+  auto ed = std::make_unique<cliente::TfrmEmpresaEdita>(nullptr, codigo, QVariantList{}, modo);
+  ed->show();
+  EXPECT_TRUE(Aguardar([&] { return ed->qryEmpresas().Ativa() && ed->cmbPais->count() > 1; }));
+  return ed;
+}
+
+void Preencher(cliente::TfrmEmpresaEdita& ed, const QString& nome, const QString& apelido, const QString& cnpj) {
+  ed.edtNome->setText(nome);
+  emit ed.edtNome->textEdited(nome);
+  ed.edtApelido->setText(apelido);
+  emit ed.edtApelido->textEdited(apelido);
+  ed.edtCNPJ->setText(cnpj);
+  ed.cmbPais->setCurrentIndex(ed.cmbPais->findText("BRASIL"));
+}
+
+TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecusados) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET APAGADO = 'T', APELIDO = NULL, DESCRICAO = NULL WHERE APELIDO = 'ALFA'");
+  struct Caso {
+    const char* apelido;
+    const char* cnpj;
+    const char* mensagem;
+  };
+  for (const Caso& c : {Caso{"ALFA", "11111111111111", "CNPJ informado não é valido"},
+                        Caso{"DEMO", "11.222.333/0001-81", "Apelido já cadastrado para outra empresa!"},
+                        Caso{"", "11.222.333/0001-81", "O campo \"Apelido\" deve ser preenchido!"}}) {
+    SCOPED_TRACE(c.mensagem);
+    auto ed = AbrirEditor(0, 0);
+    Preencher(*ed, "TRANSPORTES ALFA", c.apelido, c.cnpj);
+    TRespondedor r({"OK"});
+    ed->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
+    EXPECT_FALSE(ed->Salvou);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE DESCRICAO = 'TRANSPORTES ALFA'"), "0");
+
+  auto ed = AbrirEditor(0, 0);
+  Preencher(*ed, "TRANSPORTES ALFA", "ALFA", "11.222.333/0001-81");
+  // Raising the first compression level lifts the others with it.
+  ed->spinNivel[0]->setValue(100);
+  EXPECT_EQ(ed->spinNivel[3]->value(), 100);
+  ed->spinNivel[3]->setValue(50);
+  EXPECT_EQ(ed->spinNivel[0]->value(), 50);
+  ed->spinNivel[0]->setValue(5);
+  ed->spinNivel[1]->setValue(10);
+  ed->spinNivel[2]->setValue(25);
+  TRespondedor r;
+  ed->actGravarExecute();
+  EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+  EXPECT_TRUE(ed->Salvou);
+  EXPECT_EQ(Texto("SELECT E.CODIGOINSTANCIA || '|' || E.TIPOEMPRESA || '|' || E.COMPRESSAO_NIVEL1 || ',' || "
+                  "E.COMPRESSAO_NIVEL2 || ',' || E.COMPRESSAO_NIVEL3 || ',' || E.COMPRESSAO_NIVEL4 || '|' || "
+                  "P.DESCRICAO FROM EMPRESAS E JOIN PAISES P ON P.CODIGO = E.CODIGOPAIS WHERE E.APELIDO = 'ALFA' "
+                  "AND E.APAGADO = 'F'"),
+            "1|GR|5,10,25,50|BRASIL");
+}
+
+TEST_F(Empresas, OLogotipoEhJpgOuBmpDeAte100kb) {
+  ASSERT_TRUE(Iniciar());
+  auto ed = AbrirEditor(9001, 1);
+  QTemporaryDir pasta;
+  auto arquivo = [&](const QString& nome, int tamanho) {
+    const QString caminho = pasta.filePath(nome);
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(tamanho, 'x'));
+    return caminho;
+  };
+  struct Caso {
+    QString nome;
+    int tamanho;
+    bool aceito;
+    QString mensagem;
+  };
+  for (const Caso& c :
+       {Caso{"limite.jpg", 102400, true, {}},
+        Caso{"grande.JPEG", 102401, false, "O tamanho máximo permitido para o logotipo é de 100kb"},
+        Caso{"figura.png", 10, false, "Apenas imagens JPG e BMP são aceitas"}, Caso{"figura.bmp", 10, true, {}}}) {
+    SCOPED_TRACE(c.nome.toStdString());
+    TRespondedor r({"OK"});
+    EXPECT_EQ(ed->CarregarLogotipo(arquivo(c.nome, c.tamanho)), c.aceito);
+    EXPECT_EQ(r.Textos(), c.mensagem.isEmpty() ? QStringList{} : QStringList{c.mensagem});
+  }
+  EXPECT_EQ(ed->qryEmpresas().ValorCampo("LOGOTIPO_FORMATO").ComoTexto(), "BMP");
+}
+
+// Saving another company than the session's own leaves the session's Google key alone.
+TEST_F(Empresas, EditarOutraEmpresaNaoMudaAChaveGoogleDaSessao) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CHAVEGOOGLE = NULL, CNPJ = NULL WHERE CODIGO = 9001");
+  auto* m = cliente::ServicosListas().Modulo;
+  ASSERT_TRUE(m && m->UsuarioLogado());
+  const std::string antes = m->UsuarioLogado()->ChaveGoogle;
+  auto ed = AbrirEditor(9001, 1);
+  ed->chkGoogle->setChecked(true);
+  ed->edtChaveGoogle->setText("CHAVE-DA-GERIDA");
+  emit ed->edtChaveGoogle->textEdited("CHAVE-DA-GERIDA");
+  TRespondedor r;
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT CHAVEGOOGLE FROM EMPRESAS WHERE CODIGO = 9001"), "CHAVE-DA-GERIDA");
+  EXPECT_EQ(m->UsuarioLogado()->ChaveGoogle, antes);
 }
 
 }  // namespace

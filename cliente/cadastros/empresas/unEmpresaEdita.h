@@ -1,0 +1,69 @@
+#pragma once
+// One company ("Edição < Empresas >"): identity, address, type, country, map, alarm-level
+// colours, logo, the sector-tracking compression levels and the mail server with its test. The
+// save checks name, corporate name and nickname across the undeleted companies, the CNPJ and the
+// country, then writes the record, gives the company its administrator permissions and tells the
+// processing server to reload its mail settings. The login's own values follow only when the
+// edited company is the user's own, and only once the save went through.
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+#include "cliente/base/unFormSkinEdit.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace cliente {
+
+class TfrmEmpresaEdita : public TfrmFormSkinEdit {
+  Q_OBJECT
+
+public:
+  TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valores, int modo);
+  ~TfrmEmpresaEdita() override;
+
+  void CarregarDados() override;
+  void actGravarExecute() override;
+  // The compression spins stay non-decreasing from level 1 to 4 (n is 1..4).
+  void spinNivelChange(int n);
+  // The logo from a file: false with the Part's message for a wrong extension or a file above
+  // 102400 bytes.
+  bool CarregarLogotipo(const QString& arquivo);
+  void btnExcluirLogoClick();
+  void btnTestarConexaoClick();
+
+  tabelas::Tabela& qryEmpresas() { return *qryEmpresas_; }
+  tabelas::Tabela& qryPais() { return *qryPais_; }
+
+  QTabWidget* pgcEmpresa;
+  QLineEdit *edtNome, *edtRazaoSocial, *edtCNPJ, *edtRua, *edtNumero, *edtBairro, *edtCEP, *edtCidade, *edtComplemento,
+      *edtUF, *edtApelido, *edtChaveGoogle, *edtServidorEmail, *edtPortaEmail, *edtUsuarioEmail, *edtSenhaEmail,
+      *edtEmail, *edtEmailTeste;
+  QComboBox *cmbTipo, *cmbPais, *cmbMapaInicial;
+  QCheckBox *chkGoogle, *chkVisivel, *chkAutenticacao, *chkSSL;
+  QSpinBox* spinNivel[4];
+  QLabel* imgLogo;
+  QPushButton *btnExcluirLogo, *btnTestarConexao;
+  // The certificate authorities the mail test trusts (empty: the system's); tests set theirs.
+  std::string ArquivoCA;
+
+protected:
+  bool eventFilter(QObject* alvo, QEvent* e) override;
+
+private:
+  bool Validar();
+  void MostrarLogotipo(const QByteArray& bytes);
+  std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_;
+  bool ajustando_ = false;
+};
+
+void RegistrarEmpresaEdita();
+
+}  // namespace cliente
