@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/empresas/uValidarCNPJ.h"
@@ -56,6 +58,15 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   qryEmpresas_ = std::make_unique<tabelas::Tabela>("Empresas.Edita", Fonte());
   qryPais_ = std::make_unique<tabelas::Tabela>("RoteirizadorParadaEdita.Pais", Fonte());
   DefinirTabela(qryEmpresas_.get());
+  auto tabela = [](const char* nome) { return std::make_unique<tabelas::Tabela>(nome, Fonte()); };
+  tecDisponiveis_ = tabela("Empresas.EmpresasTecnologiasDisponiveis");
+  tecLiberadas_ = tabela("Empresas.EmpresasTecnologiasLiberadas");
+  empresasTecnologias_ = tabela("Empresas.EmpresasTecnologias");
+  autorizadas_ = tabela("Empresas.EmpresasAutorizadas");
+  disponiveis_ = tabela("Empresas.EmpresasClientesDisponiveis");
+  dispLiberados_ = tabela("Empresa.DispositivosLiberados");
+  contratados_ = tabela("Empresa.DispositivosContratados");
+  utilizados_ = tabela("Empresa.DispositivosUtilizados");
 
   auto* corpo = new QWidget(this);
   auto* g = new QGridLayout(corpo);
@@ -119,6 +130,54 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
     pgcEmpresa->addTab(new QWidget(pgcEmpresa), aba);
   pgcEmpresa->setTabVisible(2, false);
   g->addWidget(pgcEmpresa, linha++, 0, 1, 4);
+
+  auto grade = [](QWidget* pai, tabelas::Tabela& t) {
+    auto* v = new QTableView(pai);
+    v->setModel(new ModeloTabela(t, v));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return v;
+  };
+  // "Tecnologias"
+  auto* tec = pgcEmpresa->widget(0);
+  auto* gt = new QGridLayout(tec);
+  btnLiberar = new QPushButton("<", tec);
+  btnRemover = new QPushButton(">", tec);
+  btnLiberarDispositivos = new QPushButton("Liberar Dispositivos", tec);
+  btnLiberarFlags = new QPushButton("Liberar Flags", tec);
+  gt->addWidget(grade(tec, *tecLiberadas_), 0, 0, 4, 1);
+  gt->addWidget(btnLiberar, 0, 1);
+  gt->addWidget(btnRemover, 1, 1);
+  gt->addWidget(grade(tec, *tecDisponiveis_), 0, 2, 4, 1);
+  gt->addWidget(btnLiberarDispositivos, 4, 0);
+  gt->addWidget(btnLiberarFlags, 4, 2);
+  connect(btnLiberar, &QPushButton::clicked, this, &TfrmEmpresaEdita::actLiberarExecute);
+  connect(btnRemover, &QPushButton::clicked, this, &TfrmEmpresaEdita::actRemoverExecute);
+  // "Empresas"
+  auto* emp = pgcEmpresa->widget(1);
+  auto* ge = new QGridLayout(emp);
+  btnInserirEmpresa = new QPushButton("<", emp);
+  btnRemoverEmpresa = new QPushButton(">", emp);
+  ge->addWidget(grade(emp, *autorizadas_), 0, 0, 2, 1);
+  ge->addWidget(btnInserirEmpresa, 0, 1);
+  ge->addWidget(btnRemoverEmpresa, 1, 1);
+  ge->addWidget(grade(emp, *disponiveis_), 0, 2, 2, 1);
+  connect(btnInserirEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnInserirClick);
+  connect(btnRemoverEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnRemoverClick);
+  // "Dispositivos Contratados"
+  auto* dc = pgcEmpresa->widget(8);
+  auto* gd = new QGridLayout(dc);
+  cbTipoDispositivo = new QComboBox(dc);
+  spinQuantidade = new QSpinBox(dc);
+  spinQuantidade->setRange(0, 1000000);
+  btnCadastrar = new QPushButton("Cadastrar", dc);
+  gd->addWidget(new QLabel("Tipo Dispositivo", dc), 0, 0);
+  gd->addWidget(cbTipoDispositivo, 0, 1);
+  gd->addWidget(new QLabel("Quantidade", dc), 0, 2);
+  gd->addWidget(spinQuantidade, 0, 3);
+  gd->addWidget(btnCadastrar, 0, 4);
+  gd->addWidget(grade(dc, *contratados_), 1, 0, 1, 5);
+  connect(btnCadastrar, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnCadastrarClick);
+  connect(cbTipoDispositivo, &QComboBox::currentIndexChanged, this, [this] { AtualizarBotaoCadastrar(); });
 
   // "Logotipo"
   auto* logo = new QGridLayout(pgcEmpresa->widget(3));
@@ -255,6 +314,7 @@ void TfrmEmpresaEdita::CarregarDados() {
     }
     if (Modo == 0 || Modo == 1) edtRazaoSocial->setFocus();
   }
+  AbrirListas();
   // The logo.
   if (!e.Vazia() && !e.ValorCampo("LOGOTIPO_FORMATO").Nulo())
     MostrarLogotipo(QByteArray::fromStdString(e.ValorCampo("LOGOTIPO").ComoTexto()));
@@ -390,6 +450,7 @@ void TfrmEmpresaEdita::actGravarExecute() {
   }
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
+  AplicarListas();
   auto* m = Modulo();
   if (!m) return;
   m->ServidorDB().AtualizarPermissoesAdmin(edtApelido->text().trimmed().toStdString());
@@ -460,6 +521,200 @@ bool TfrmEmpresaEdita::eventFilter(QObject* alvo, QEvent* ev) {
     }
   }
   return TfrmFormSkinEdit::eventFilter(alvo, ev);
+}
+
+void TfrmEmpresaEdita::AbrirListas() {
+  const int empresa = Modo == 0 ? 0 : Codigo;
+  for (auto* t : {tecDisponiveis_.get(), tecLiberadas_.get(), empresasTecnologias_.get(), autorizadas_.get(),
+                  disponiveis_.get(), dispLiberados_.get(), contratados_.get(), utilizados_.get()}) {
+    t->Fechar();
+    t->DefinirParametro("EMPRESA", empresa);
+    t->Abrir();
+  }
+  cbTipoDispositivo->clear();
+  auto& l = *dispLiberados_;
+  for (l.Primeiro(); !l.Eof(); l.Proximo())
+    cbTipoDispositivo->addItem(Texto(l.ValorCampo("DESCRICAO")),
+                               static_cast<int>(l.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro()));
+  cbTipoDispositivo->setCurrentIndex(-1);
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::AtualizarBotoesTecnologias() {
+  const bool liberadas = tecLiberadas_->Ativa() && !tecLiberadas_->Vazia();
+  btnLiberarDispositivos->setEnabled(liberadas);
+  btnLiberarFlags->setEnabled(liberadas);
+  btnRemover->setEnabled(liberadas);
+  btnLiberar->setEnabled(tecDisponiveis_->Ativa() && !tecDisponiveis_->Vazia());
+}
+
+void TfrmEmpresaEdita::MoverTecnologia(bool liberar) {
+  auto& origem = liberar ? *tecDisponiveis_ : *tecLiberadas_;
+  auto& destino = liberar ? *tecLiberadas_ : *tecDisponiveis_;
+  if (!origem.Ativa() || !destino.Ativa() || origem.Vazia()) return;
+  const Valor codigo = origem.ValorCampo("CODIGO");
+  destino.Acrescentar();
+  destino.DefinirValor("CODIGO", codigo);
+  destino.DefinirValor("DESCRICAO", origem.ValorCampo("DESCRICAO"));
+  destino.Gravar();
+  auto& et = *empresasTecnologias_;
+  if (liberar) {
+    et.Acrescentar();
+    if (Modo != 0) et.DefinirValor("CODIGOEMPRESA", Codigo);
+    et.DefinirValor("CODIGOTECNOLOGIA", codigo);
+    et.Gravar();
+  } else if (et.Localizar("CODIGOTECNOLOGIA", {codigo})) {
+    et.Excluir();
+  }
+  origem.Excluir();
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::actLiberarExecute() {
+  auto& e = *qryEmpresas_;
+  if (e.Estado() == tabelas::EstadoTabela::Insercao) {
+    auto falhar = [this](const QString& texto, QWidget* foco) {
+      Mensagem(texto, this);
+      foco->setFocus();
+    };
+    if (edtNome->text().trimmed().isEmpty()) return falhar("O campo \"Nome\" deve ser preenchido", edtNome);
+    if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
+    tabelas::Tabela apelido("Empresas.verificaApelidoEmpresa", Fonte());
+    apelido.DefinirParametro("APELIDO", edtApelido->text().trimmed().toStdString());
+    apelido.DefinirParametro("CODIGO", 0);
+    apelido.Abrir();
+    if (!apelido.Vazia() && apelido.ValorCampo("COUNT_OF_CODIGO").ComoInteiro() != 0)
+      return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
+    e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
+    e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
+    e.Gravar();
+    e.Editar();
+  }
+  MoverTecnologia(true);
+}
+
+void TfrmEmpresaEdita::MoverEmpresa(bool autorizar) {
+  auto& origem = autorizar ? *disponiveis_ : *autorizadas_;
+  auto& destino = autorizar ? *autorizadas_ : *disponiveis_;
+  if (!origem.Ativa() || !destino.Ativa() || origem.Vazia()) return;
+  destino.Acrescentar();
+  destino.DefinirValor("DESCRICAO", origem.ValorCampo("DESCRICAO"));
+  if (autorizar) {
+    destino.DefinirValor("CODIGOEMPRESA", Codigo);
+    destino.DefinirValor("CODIGOAUTORIZADA", origem.ValorCampo("CODIGOEMPRESA"));
+  } else {
+    destino.DefinirValor("CODIGOEMPRESA", origem.ValorCampo("CODIGOAUTORIZADA"));
+  }
+  destino.Gravar();
+  origem.Excluir();
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::btnInserirClick() {
+  auto& e = *qryEmpresas_;
+  if (Modo == 0 && e.Estado() == tabelas::EstadoTabela::Insercao) {
+    // The company is written now, so it must pass what the save asks of it first.
+    e.DefinirValor("TIPOEMPRESA", kTipos[std::clamp(cmbTipo->currentIndex(), 0, 2)][1]);
+    for (int n = 0; n < 4; ++n) e.DefinirValor("COMPRESSAO_NIVEL" + std::to_string(n + 1), spinNivel[n]->value());
+    if (!Validar()) return;
+    e.DefinirValor("CODIGOPAIS", cmbPais->currentData().toInt());
+    e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
+    e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
+    e.Gravar();
+    e.AplicarAtualizacoes();
+    Codigo = static_cast<int>(e.ValorCampo("CODIGO").ComoInteiro());
+    Modo = 1;
+    e.Editar();
+  }
+  MoverEmpresa(true);
+}
+
+void TfrmEmpresaEdita::AtualizarBotaoCadastrar() {
+  if (pgcEmpresa->currentIndex() != 8) return;
+  const bool existe = contratados_->Ativa() && cbTipoDispositivo->currentIndex() >= 0 &&
+                      contratados_->Localizar("DESCRICAO", {Valor(cbTipoDispositivo->currentText().toStdString())});
+  btnCadastrar->setText(existe ? "Alterar" : "Cadastrar");
+}
+
+void TfrmEmpresaEdita::btnCadastrarClick() {
+  if (cbTipoDispositivo->currentText().isEmpty()) {
+    Mensagem("Selecione um dispositivo.", this);
+    cbTipoDispositivo->setFocus();
+    return;
+  }
+  const int tipo = cbTipoDispositivo->currentData().toInt();
+  const QString descricao = cbTipoDispositivo->currentText();
+  const int q = spinQuantidade->value();
+  int usados = -1;
+  if (utilizados_->Localizar("CODIGO", {Valor(tipo)}))
+    usados = static_cast<int>(utilizados_->ValorCampo("QUANTIDADE_UTILIZADA").ComoInteiro());
+  auto& c = *contratados_;
+  if (c.Localizar("CODIGO_TIPO_DISPOSITIVO", {Valor(tipo)})) {
+    if (q == 0) {
+      if (!PerguntarSimNao("Com a quantidade 0 o dispositivo será removido.\rTem certeza de que deseja continuar?",
+                           this))
+        return;
+      c.Excluir();
+      contratosAlterados_ = true;
+      AtualizarBotaoCadastrar();
+      return;
+    }
+    if (!PerguntarSimNao("Tem certeza de que deseja alterar a quantidade?", this)) return;
+    if (usados > q) {
+      Mensagem(QString("Há %1 %2 já associados a veículos. Não é possível alterar para %3.")
+                   .arg(usados)
+                   .arg(descricao)
+                   .arg(q),
+               this);
+      return;
+    }
+    c.Editar();
+    c.DefinirValor("QUANTIDADE_CONTRATADA", q);
+    c.Gravar();
+    contratosAlterados_ = true;
+    return;
+  }
+  if (q == 0) {
+    Mensagem("A quantidade não pode ser 0.", this);
+    spinQuantidade->setFocus();
+    return;
+  }
+  if (usados > q) {
+    Mensagem(
+        QString("Há %1 %2 já associados a veículos. Não é possível cadastrar %3.").arg(usados).arg(descricao).arg(q),
+        this);
+    return;
+  }
+  c.Acrescentar();
+  c.DefinirValor("DESCRICAO", descricao.toStdString());
+  c.DefinirValor("QUANTIDADE_CONTRATADA", q);
+  c.DefinirValor("CODIGO_TIPO_DISPOSITIVO", tipo);
+  c.DefinirValor("CODIGO_EMPRESA", Codigo);
+  c.Gravar();
+  contratosAlterados_ = true;
+  AtualizarBotaoCadastrar();
+}
+
+void TfrmEmpresaEdita::AplicarListas() {
+  // Rows made before a new company had its code take it now.
+  auto carimbar = [this](tabelas::Tabela& t, const char* campo) {
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      const Valor& v = t.ValorCampo(campo);
+      if (!v.Nulo() && v.ComoInteiro() > 0) continue;
+      t.Editar();
+      t.DefinirValor(campo, Codigo);
+      t.Gravar();
+    }
+  };
+  carimbar(*empresasTecnologias_, "CODIGOEMPRESA");
+  empresasTecnologias_->AplicarAtualizacoes();
+  carimbar(*autorizadas_, "CODIGOEMPRESA");
+  autorizadas_->AplicarAtualizacoes();
+  if (contratosAlterados_) {
+    carimbar(*contratados_, "CODIGO_EMPRESA");
+    contratados_->AplicarAtualizacoes();
+    contratosAlterados_ = false;
+  }
 }
 
 void RegistrarEmpresaEdita() {

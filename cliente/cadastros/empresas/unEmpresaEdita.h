@@ -39,7 +39,28 @@ public:
   void btnExcluirLogoClick();
   void btnTestarConexaoClick();
 
+  // The company's lists: technologies ("<" releases the chosen available one, ">" takes the
+  // released one back), authorised companies, contracted devices.
+  void AtualizarBotoesTecnologias();
+  void MoverTecnologia(bool liberar);
+  void actLiberarExecute();
+  void actRemoverExecute() { MoverTecnologia(false); }
+  void MoverEmpresa(bool autorizar);
+  // "<" of the authorised companies: a new company is first checked as the save checks it and
+  // applied, so that the rows can refer to it.
+  void btnInserirClick();
+  void btnRemoverClick() { MoverEmpresa(false); }
+  void btnCadastrarClick();
+
   tabelas::Tabela& qryEmpresas() { return *qryEmpresas_; }
+  tabelas::Tabela& qryTecnologiasDisponiveis() { return *tecDisponiveis_; }
+  tabelas::Tabela& qryTecnologiasLiberadas() { return *tecLiberadas_; }
+  tabelas::Tabela& qryEmpresasTecnologias() { return *empresasTecnologias_; }
+  tabelas::Tabela& qryEmpresasAutorizadas() { return *autorizadas_; }
+  tabelas::Tabela& qryEmpresasDisponiveis() { return *disponiveis_; }
+  tabelas::Tabela& qryDispositivosLiberados() { return *dispLiberados_; }
+  tabelas::Tabela& qryDispositivosContratados() { return *contratados_; }
+  tabelas::Tabela& qryDispositivosUtilizados() { return *utilizados_; }
   tabelas::Tabela& qryPais() { return *qryPais_; }
 
   QTabWidget* pgcEmpresa;
@@ -50,7 +71,10 @@ public:
   QCheckBox *chkGoogle, *chkVisivel, *chkAutenticacao, *chkSSL;
   QSpinBox* spinNivel[4];
   QLabel* imgLogo;
-  QPushButton *btnExcluirLogo, *btnTestarConexao;
+  QPushButton *btnExcluirLogo, *btnTestarConexao, *btnLiberar, *btnRemover, *btnLiberarDispositivos, *btnLiberarFlags,
+      *btnInserirEmpresa, *btnRemoverEmpresa, *btnCadastrar;
+  QComboBox* cbTipoDispositivo;
+  QSpinBox* spinQuantidade;
   // The certificate authorities the mail test trusts (empty: the system's); tests set theirs.
   std::string ArquivoCA;
 
@@ -60,7 +84,12 @@ protected:
 private:
   bool Validar();
   void MostrarLogotipo(const QByteArray& bytes);
-  std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_;
+  void AbrirListas();
+  void AplicarListas();
+  void AtualizarBotaoCadastrar();
+  std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, tecDisponiveis_, tecLiberadas_, empresasTecnologias_,
+      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_;
+  bool contratosAlterados_ = false;
   bool ajustando_ = false;
 };
 

@@ -8,9 +8,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fmt/format.h>
 
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
@@ -296,6 +300,79 @@ TEST_F(Empresas, EditarOutraEmpresaNaoMudaAChaveGoogleDaSessao) {
   EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
   EXPECT_EQ(Texto("SELECT CHAVEGOOGLE FROM EMPRESAS WHERE CODIGO = 9001"), "CHAVE-DA-GERIDA");
   EXPECT_EQ(m->UsuarioLogado()->ChaveGoogle, antes);
+}
+
+TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
+  ASSERT_TRUE(Iniciar());
+  Executar("DELETE FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001");
+  Executar("DELETE FROM EMPRESAS_DISP_CONTRATADOS WHERE CODIGO_EMPRESA = 9001");
+  // A device type released to the managed company, with seven devices mounted on vehicles.
+  Executar(
+      "UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, APAGADO, INATIVO) VALUES "
+      "(9701, 1, 'RASTREADOR TESTE', 'F', 'F') MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
+      "(9701, 9001, 9701) MATCHING (CODIGO)");
+  Executar("UPDATE OR INSERT INTO LOTES (CODIGO, CODIGOEMPRESA, APAGADO) VALUES (9701, 9001, 'F') MATCHING (CODIGO)");
+  for (int n = 1; n <= 7; ++n) {
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
+                    "VALUES ({0}, 9701, 9701, 'F') MATCHING (CODIGO)",
+                    9700 + n));
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                    "REMOVIDO) VALUES ({0}, 1, {0}, 'F') MATCHING (CODIGO)",
+                    9700 + n));
+  }
+  auto ed = AbrirEditor(9001, 1);
+  // A technology moved in and back out leaves nothing; one moved in is stored with the company.
+  ASSERT_FALSE(ed->qryTecnologiasDisponiveis().Vazia());
+  const auto tecnologia = ed->qryTecnologiasDisponiveis().ValorCampo("CODIGO");
+  ed->actLiberarExecute();
+  ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
+  ed->actRemoverExecute();
+  ASSERT_TRUE(ed->qryTecnologiasDisponiveis().Localizar("CODIGO", {tecnologia}));
+  ed->actLiberarExecute();
+  ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
+  ed->actRemoverExecute();
+
+  // A contract below the mounted devices is refused; as many is accepted.
+  ed->pgcEmpresa->setCurrentIndex(8);
+  ed->cbTipoDispositivo->setCurrentIndex(ed->cbTipoDispositivo->findText("RASTREADOR TESTE"));
+  ed->spinQuantidade->setValue(5);
+  TRespondedor r({"OK"});
+  ed->btnCadastrarClick();
+  EXPECT_EQ(r.Textos(), QStringList{"Há 7 RASTREADOR TESTE já associados a veículos. Não é possível cadastrar 5."});
+  ed->spinQuantidade->setValue(7);
+  ed->btnCadastrarClick();
+  EXPECT_EQ(ed->btnCadastrar->text(), "Alterar");
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CNPJ = NULL, CHAVEGOOGLE = NULL WHERE CODIGO = 9001");
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001"), "0");
+  EXPECT_EQ(Texto("SELECT LIST(QUANTIDADE_CONTRATADA) FROM EMPRESAS_DISP_CONTRATADOS WHERE CODIGO_EMPRESA = 9001 "
+                  "AND CODIGO_TIPO_DISPOSITIVO = 9701"),
+            "7");
+}
+
+// "<" of the authorised companies writes a new company at once: only one that passes the save's checks.
+TEST_F(Empresas, AutorizarEmpresaNumaEmpresaNovaPassaPelasVerificacoesDoCadastro) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET APAGADO = 'T', APELIDO = NULL, DESCRICAO = NULL WHERE APELIDO = 'BETA'");
+  auto ed = AbrirEditor(0, 0);
+  Preencher(*ed, "TRANSPORTES BETA", "BETA", "11111111111111");
+  ASSERT_FALSE(ed->qryEmpresasDisponiveis().Vazia());
+  TRespondedor r({"OK"});
+  ed->btnInserirClick();
+  EXPECT_EQ(r.Textos(), QStringList{"CNPJ informado não é valido"});
+  EXPECT_TRUE(ed->qryEmpresasAutorizadas().Vazia());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE APELIDO = 'BETA'"), "0");
+  ed->edtCNPJ->setText("11.222.333/0001-81");
+  ed->btnInserirClick();
+  EXPECT_EQ(r.Textos().size(), 1);
+  EXPECT_FALSE(ed->qryEmpresasAutorizadas().Vazia());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE APELIDO = 'BETA' AND APAGADO = 'F'"), "1");
 }
 
 }  // namespace
