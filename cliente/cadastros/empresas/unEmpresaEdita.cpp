@@ -47,6 +47,15 @@ struct TCursorEspera {
 };
 
 std::shared_ptr<tabelas::FonteDados> Fonte() { return ServicosListas().ObterFonte(); }
+
+// Whether another undeleted company (not `codigo`) has that nickname.
+bool ApelidoEmUso(const QString& apelido, int codigo) {
+  tabelas::Tabela t("Empresas.verificaApelidoEmpresa", Fonte());
+  t.DefinirParametro("APELIDO", apelido.trimmed().toStdString());
+  t.DefinirParametro("CODIGO", codigo);
+  t.Abrir();
+  return !t.Vazia() && t.ValorCampo("COUNT_OF_CODIGO").ComoInteiro() != 0;
+}
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
 
 }  // namespace
@@ -392,7 +401,6 @@ void TfrmEmpresaEdita::btnExcluirLogoClick() {
 }
 
 bool TfrmEmpresaEdita::Validar() {
-  auto& e = *qryEmpresas_;
   auto falhar = [this](const QString& texto, QWidget* foco) {
     Mensagem(texto, this);
     if (foco) foco->setFocus();
@@ -416,13 +424,8 @@ bool TfrmEmpresaEdita::Validar() {
   if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
   if (!ValidarCNPJ(edtCNPJ->text().toStdString())) return falhar("CNPJ informado não é valido", edtCNPJ);
   if (cmbPais->currentData().toInt() == 0) return falhar("O preenchimento do campo \"País\" é obrigatório.", cmbPais);
-  tabelas::Tabela apelido("Empresas.verificaApelidoEmpresa", Fonte());
-  apelido.DefinirParametro("APELIDO", edtApelido->text().trimmed().toStdString());
-  apelido.DefinirParametro("CODIGO", Modo == 0 ? 0 : Codigo);
-  apelido.Abrir();
-  if (!apelido.Vazia() && apelido.ValorCampo("COUNT_OF_CODIGO").ComoInteiro() != 0)
+  if (ApelidoEmUso(edtApelido->text(), Modo == 0 ? 0 : Codigo))
     return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
-  (void)e;
   return true;
 }
 
@@ -579,12 +582,7 @@ void TfrmEmpresaEdita::actLiberarExecute() {
     };
     if (edtNome->text().trimmed().isEmpty()) return falhar("O campo \"Nome\" deve ser preenchido", edtNome);
     if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
-    tabelas::Tabela apelido("Empresas.verificaApelidoEmpresa", Fonte());
-    apelido.DefinirParametro("APELIDO", edtApelido->text().trimmed().toStdString());
-    apelido.DefinirParametro("CODIGO", 0);
-    apelido.Abrir();
-    if (!apelido.Vazia() && apelido.ValorCampo("COUNT_OF_CODIGO").ComoInteiro() != 0)
-      return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
+    if (ApelidoEmUso(edtApelido->text(), 0)) return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
     e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
     e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
     e.Gravar();

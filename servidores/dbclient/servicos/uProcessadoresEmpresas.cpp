@@ -5,6 +5,7 @@
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 
 namespace dbclient {
 
@@ -14,20 +15,6 @@ using tabelas::MotorServidor;
 using tabelas::TipoAlteracao;
 
 namespace {
-
-// The session's company or one it manages.
-bool Gerida(MotorServidor& m, long long empresa) {
-  const long long propria = m.Contexto().CodigoEmpresa;
-  if (empresa == propria) return true;
-  if (empresa <= 0) return false;
-  bd::TComando q(m.Transacao(), "SELECT FIRST 1 1 FROM EMPRESAS WHERE CODIGO = :CODIGO AND CODIGOINSTANCIA = :EMPRESA");
-  q.SetInt64("CODIGO", empresa);
-  q.SetInt64("EMPRESA", propria);
-  q.Executar();
-  const bool achou = q.Proximo();
-  q.Fechar();
-  return achou;
-}
 
 long long Inteiro(const tabelas::Valor& v) { return v.Nulo() ? -1 : static_cast<long long>(v.ComoInteiro()); }
 
@@ -51,11 +38,11 @@ tabelas::Processador DaEmpresa(TdmPrincipal& dm, const char* nome, const char* t
           q.Executar();
           const long long guardada = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
           q.Fechar();
-          if (!Gerida(m, guardada)) Recusar(dm, m, nome, guardada);
+          if (!EmpresaGerida(m, guardada)) Recusar(dm, m, nome, guardada);
         }
         if (a.Tipo != TipoAlteracao::Exclusao) {
           const long long nova = Inteiro(a.Novo(coluna));
-          if (!Gerida(m, nova)) Recusar(dm, m, nome, nova);
+          if (!EmpresaGerida(m, nova)) Recusar(dm, m, nome, nova);
         }
       }};
 }
@@ -68,7 +55,7 @@ void ConferirAberturaEmpresas(TdmPrincipal& dm, MotorServidor& m, const tabelas:
   for (const auto& p : pedido.Parametros) {
     if (p.Nome != "EMPRESA" && p.Nome != "CODIGO_EMPRESA") continue;
     const long long empresa = p.Conteudo.Nulo() ? 0 : static_cast<long long>(p.Conteudo.ComoInteiro());
-    if (empresa != 0 && !Gerida(m, empresa)) Recusar(dm, m, t, empresa);
+    if (empresa != 0 && !EmpresaGerida(m, empresa)) Recusar(dm, m, t, empresa);
   }
 }
 
@@ -82,11 +69,11 @@ void AdicionarProcessadoresEmpresas(std::map<std::string, tabelas::Processador, 
                                a.DefinirNovo("CODIGOINSTANCIA",
                                              tabelas::Valor(static_cast<long long>(m.Contexto().CodigoEmpresa)));
                              const long long instancia = Inteiro(a.Novo("CODIGOINSTANCIA"));
-                             if (!Gerida(m, instancia)) Recusar(dm, m, "Empresas.Edita", instancia);
+                             if (!EmpresaGerida(m, instancia)) Recusar(dm, m, "Empresas.Edita", instancia);
                              return;
                            }
                            const long long codigo = Inteiro(a.Antigo("CODIGO"));
-                           if (!Gerida(m, codigo)) Recusar(dm, m, "Empresas.Edita", codigo);
+                           if (!EmpresaGerida(m, codigo)) Recusar(dm, m, "Empresas.Edita", codigo);
                            if (Inteiro(a.Novo("CODIGO")) != codigo)
                              Recusar(dm, m, "Empresas.Edita", Inteiro(a.Novo("CODIGO")));
                            if (a.TemCampo("CODIGOINSTANCIA"))
