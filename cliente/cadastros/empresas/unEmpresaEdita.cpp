@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/empresas/uTesteEmail.h"
@@ -76,6 +77,8 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   dispLiberados_ = tabela("Empresa.DispositivosLiberados");
   contratados_ = tabela("Empresa.DispositivosContratados");
   utilizados_ = tabela("Empresa.DispositivosUtilizados");
+  tabelas_ = tabela("Empresas.Tabelas");
+  alias_ = tabela("Empresas.AliasTabelas");
 
   auto* corpo = new QWidget(this);
   auto* g = new QGridLayout(corpo);
@@ -172,6 +175,17 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   ge->addWidget(grade(emp, *disponiveis_), 0, 2, 2, 1);
   connect(btnInserirEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnInserirClick);
   connect(btnRemoverEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnRemoverClick);
+  // "Macros": the table aliases.
+  auto* mac = pgcEmpresa->widget(5);
+  auto* gm = new QGridLayout(mac);
+  btnAdicionarAlias = new QPushButton("<", mac);
+  btnRemoverAlias = new QPushButton(">", mac);
+  gm->addWidget(grade(mac, *alias_), 0, 0, 2, 1);
+  gm->addWidget(btnAdicionarAlias, 0, 1);
+  gm->addWidget(btnRemoverAlias, 1, 1);
+  gm->addWidget(grade(mac, *tabelas_), 0, 2, 2, 1);
+  connect(btnAdicionarAlias, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnAdicionarAliasClick);
+  connect(btnRemoverAlias, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnRemoverAliasClick);
   // "Dispositivos Contratados"
   auto* dc = pgcEmpresa->widget(8);
   auto* gd = new QGridLayout(dc);
@@ -534,6 +548,16 @@ void TfrmEmpresaEdita::AbrirListas() {
     t->DefinirParametro("EMPRESA", empresa);
     t->Abrir();
   }
+  // The tables that already have an alias leave the list of those that can get one.
+  tabelas_->Fechar();
+  tabelas_->Abrir();
+  alias_->Fechar();
+  alias_->DefinirParametro("CODIGO_EMPRESA", empresa);
+  alias_->Abrir();
+  for (alias_->Primeiro(); !alias_->Eof(); alias_->Proximo())
+    if (tabelas_->Localizar("NOME_TABELA", {alias_->ValorCampo("TABELA")})) tabelas_->Excluir();
+  tabelas_->Primeiro();
+  alias_->Primeiro();
   cbTipoDispositivo->clear();
   auto& l = *dispLiberados_;
   for (l.Primeiro(); !l.Eof(); l.Proximo())
@@ -693,6 +717,38 @@ void TfrmEmpresaEdita::btnCadastrarClick() {
   AtualizarBotaoCadastrar();
 }
 
+void TfrmEmpresaEdita::btnAdicionarAliasClick() {
+  auto& t = *tabelas_;
+  if (!t.Ativa() || t.Vazia()) {
+    Mensagem("Não há tabelas para adicionar!", this);
+    return;
+  }
+  // The dialog refuses a description the aliases already hold, whatever its case.
+  TfrmInformarDescricao dlg(this);
+  dlg.DefinirTabela(alias_.get());
+  if (dlg.exec() != QDialog::Accepted) return;
+  auto& a = *alias_;
+  a.Acrescentar();
+  if (Modo != 0) a.DefinirValor("CODIGO_EMPRESA", Codigo);
+  a.DefinirValor("TABELA", t.ValorCampo("NOME_TABELA"));
+  a.DefinirValor("DESCRICAO", dlg.edtDescricao->text().toStdString());
+  a.Gravar();
+  t.Excluir();
+}
+
+void TfrmEmpresaEdita::btnRemoverAliasClick() {
+  auto& a = *alias_;
+  if (!a.Ativa() || a.Vazia()) {
+    Mensagem("Não há itens a remover", this);
+    return;
+  }
+  auto& t = *tabelas_;
+  t.Acrescentar();
+  t.DefinirValor("NOME_TABELA", a.ValorCampo("TABELA"));
+  t.Gravar();
+  a.Excluir();
+}
+
 void TfrmEmpresaEdita::AplicarListas() {
   // Rows made before a new company had its code take it now.
   auto carimbar = [this](tabelas::Tabela& t, const char* campo) {
@@ -706,6 +762,8 @@ void TfrmEmpresaEdita::AplicarListas() {
   };
   carimbar(*empresasTecnologias_, "CODIGOEMPRESA");
   empresasTecnologias_->AplicarAtualizacoes();
+  carimbar(*alias_, "CODIGO_EMPRESA");
+  alias_->AplicarAtualizacoes();
   carimbar(*autorizadas_, "CODIGOEMPRESA");
   autorizadas_->AplicarAtualizacoes();
   if (contratosAlterados_) {

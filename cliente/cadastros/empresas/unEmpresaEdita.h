@@ -51,6 +51,10 @@ public:
   void btnInserirClick();
   void btnRemoverClick() { MoverEmpresa(false); }
   void btnCadastrarClick();
+  // The table aliases: "<" names the chosen table through the description dialog, ">" drops
+  // the chosen alias.
+  void btnAdicionarAliasClick();
+  void btnRemoverAliasClick();
 
   tabelas::Tabela& qryEmpresas() { return *qryEmpresas_; }
   tabelas::Tabela& qryTecnologiasDisponiveis() { return *tecDisponiveis_; }
@@ -61,6 +65,8 @@ public:
   tabelas::Tabela& qryDispositivosLiberados() { return *dispLiberados_; }
   tabelas::Tabela& qryDispositivosContratados() { return *contratados_; }
   tabelas::Tabela& qryDispositivosUtilizados() { return *utilizados_; }
+  tabelas::Tabela& qryTabelas() { return *tabelas_; }
+  tabelas::Tabela& qryAlias() { return *alias_; }
   tabelas::Tabela& qryPais() { return *qryPais_; }
 
   QTabWidget* pgcEmpresa;
@@ -72,7 +78,7 @@ public:
   QSpinBox* spinNivel[4];
   QLabel* imgLogo;
   QPushButton *btnExcluirLogo, *btnTestarConexao, *btnLiberar, *btnRemover, *btnLiberarDispositivos, *btnLiberarFlags,
-      *btnInserirEmpresa, *btnRemoverEmpresa, *btnCadastrar;
+      *btnInserirEmpresa, *btnRemoverEmpresa, *btnCadastrar, *btnAdicionarAlias, *btnRemoverAlias;
   QComboBox* cbTipoDispositivo;
   QSpinBox* spinQuantidade;
   // The certificate authorities the mail test trusts (empty: the system's); tests set theirs.
@@ -88,7 +94,7 @@ private:
   void AplicarListas();
   void AtualizarBotaoCadastrar();
   std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, tecDisponiveis_, tecLiberadas_, empresasTecnologias_,
-      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_;
+      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_;
   bool contratosAlterados_ = false;
   bool ajustando_ = false;
 };

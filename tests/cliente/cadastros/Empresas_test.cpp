@@ -13,9 +13,11 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fmt/format.h>
 
+#include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -373,6 +375,43 @@ TEST_F(Empresas, AutorizarEmpresaNumaEmpresaNovaPassaPelasVerificacoesDoCadastro
   EXPECT_EQ(r.Textos().size(), 1);
   EXPECT_FALSE(ed->qryEmpresasAutorizadas().Vazia());
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE APELIDO = 'BETA' AND APAGADO = 'F'"), "1");
+}
+
+// The aliases: a table named once, a description the list already holds (whatever its case)
+// refused by the dialog, ">" with nothing left to remove.
+TEST_F(Empresas, ApelidosDeTabelasSemDescricaoRepetida) {
+  ASSERT_TRUE(Iniciar());
+  Executar("DELETE FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA = 9001");
+  auto ed = AbrirEditor(9001, 1);
+  ASSERT_TRUE(ed->qryAlias().Vazia());
+  TRespondedor r({"OK", "OK"});
+  ed->btnRemoverAliasClick();
+  EXPECT_EQ(r.Textos(), QStringList{"Não há itens a remover"});
+  // The dialog answered as a user would: the first text, then the same in other case.
+  auto responder = [&](const QString& texto) {
+    QTimer::singleShot(0, [texto] {
+      auto* dlg = qobject_cast<cliente::TfrmInformarDescricao*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      dlg->edtDescricao->setText(texto);
+      dlg->btnSalvarClick();
+      if (dlg->isVisible()) dlg->reject();
+    });
+  };
+  ASSERT_TRUE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("VEICULOS")}));
+  responder("FROTA");
+  ed->btnAdicionarAliasClick();
+  ASSERT_TRUE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("PARCEIROS")}));
+  responder("frota");
+  ed->btnAdicionarAliasClick();
+  EXPECT_EQ(r.Textos().value(1),
+            "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.");
+  EXPECT_FALSE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("VEICULOS")}));
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CNPJ = NULL, CHAVEGOOGLE = NULL WHERE CODIGO = 9001");
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT LIST(TABELA || '=' || DESCRICAO) FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA = 9001"),
+            "VEICULOS=FROTA");
 }
 
 }  // namespace
