@@ -842,6 +842,21 @@ void TdmPrincipal::DesRegistrarEventoRastreamento() {
   fLog.TerminoProcedimento(false);
 }
 
+void TdmPrincipal::DefinirValoresEmpresa(const std::string& alarmeAlto, const std::string& alarmeMedio,
+                                         const std::string& alarmeBaixo, const std::string& chaveGoogle,
+                                         const std::string& pais, const std::string (&sensores)[3][3]) {
+  if (fUsuarioLogado) {
+    // An empty colour keeps the user's own.
+    if (!alarmeAlto.empty()) fUsuarioLogado->AlarmeNivelAlto = alarmeAlto;
+    if (!alarmeMedio.empty()) fUsuarioLogado->AlarmeNivelMedio = alarmeMedio;
+    if (!alarmeBaixo.empty()) fUsuarioLogado->AlarmeNivelBaixo = alarmeBaixo;
+    fUsuarioLogado->ChaveGoogle = chaveGoogle;
+  }
+  fPaisEmpresa = pais;
+  for (int n = 0; n < 3; ++n)
+    for (int k = 0; k < 3; ++k) fSensores[n][k] = sensores[n][k];
+}
+
 void TdmPrincipal::SetAcessoDatasul(bool Valor) {
   if (fUsuarioLogado) fUsuarioLogado->UsarDatasul = Valor;
   emit AcessoDatasulAlterado(Valor);

@@ -265,6 +265,10 @@ public:
     fEventosChat = chat;
   }
   std::string PaisEmpresa() const { return fPaisEmpresa; }
+  // The company editor saving the user's own company: its login values apply at once.
+  void DefinirValoresEmpresa(const std::string& alarmeAlto, const std::string& alarmeMedio,
+                             const std::string& alarmeBaixo, const std::string& chaveGoogle, const std::string& pais,
+                             const std::string (&sensores)[3][3]);
   // Sensor n (1..3): the column caption, the on-text, the off-text.
   std::string SensorColuna(int n) const;
   std::string SensorAtivo(int n) const;

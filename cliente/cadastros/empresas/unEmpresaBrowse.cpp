@@ -1,5 +1,7 @@
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 
+#include "cliente/cadastros/empresas/unEmpresaEdita.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QTableView>
@@ -61,6 +63,7 @@ bool TfrmEmpresaBrowse::ConfirmarSenha(bool avisarCancelado) {
 }
 
 void RegistrarEmpresas() {
+  RegistrarEmpresaEdita();
   TfrmFormSkinMDI::RegistrarClasse("TfrmEmpresaBrowse",
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmEmpresaBrowse(dono); });
 }

@@ -1,6 +1,7 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
 #include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
+#include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
@@ -102,6 +103,7 @@ public:
           [&](MotorServidor& m, bd::TTransacao& t) {
             if (pedido.Tabela == kConsulta) return Consulta(m, t);
             ConferirAberturaFlags(dm_, m, pedido);
+            ConferirAberturaEmpresas(dm_, m, pedido);
             return m.Abrir(pedido);
           },
           pedido.Tabela == kConsulta);
@@ -452,6 +454,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresMacros(p);
   AdicionarProcessadoresAdministracao(p);
   AdicionarProcessadoresCadastros(p, dm);
+  AdicionarProcessadoresEmpresas(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   return p;

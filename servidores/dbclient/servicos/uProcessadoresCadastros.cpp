@@ -70,7 +70,8 @@ tabelas::Processador LigacaoOperacao(TdmPrincipal& dm, const char* nome, const c
           }};
 }
 
-// The session's company or one it manages (EMPRESAS.CODIGOINSTANCIA).
+}  // namespace
+
 bool EmpresaGerida(MotorServidor& m, long long empresa) {
   const long long propria = m.Contexto().CodigoEmpresa;
   if (empresa == propria) return true;
@@ -82,6 +83,8 @@ bool EmpresaGerida(MotorServidor& m, long long empresa) {
   q.Fechar();
   return achou;
 }
+
+namespace {
 
 long long Parametro(const tabelas::PedidoAbertura& p, std::string_view nome) {
   for (const auto& x : p.Parametros)

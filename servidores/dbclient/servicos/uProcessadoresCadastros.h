@@ -12,6 +12,9 @@ namespace dbclient {
 
 class TdmPrincipal;
 
+// The session's company or one it manages (EMPRESAS.CODIGOINSTANCIA).
+bool EmpresaGerida(tabelas::MotorServidor& m, long long empresa);
+
 void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm);
 
 // Before a flag assignment table opens ("Flags.Empresas", "Flags.Operacoes", "Flags.Status"):

@@ -4,9 +4,23 @@
 // company-registry lock, and the server deletes only a company the session's manages.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <fmt/format.h>
+
+#include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#include "cliente/cadastros/empresas/unEmpresaEdita.h"
+#include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
@@ -115,6 +129,289 @@ TEST_F(Empresas, OServidorNaoApagaUmaEmpresaQueNaoEhGerida) {
   EXPECT_ANY_THROW(t.AplicarAtualizacoes());
   EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 9002"), "F");
   EXPECT_EQ(Texto("SELECT APAGADO FROM EMPRESAS WHERE CODIGO = 1"), "F");
+}
+
+// The editor's tables name the edited company by EMPRESA or CODIGO_EMPRESA: the server opens and
+// writes them only for the session's company and the companies it manages.
+TEST_F(Empresas, AsTabelasDoEditorAlcancamSoAsEmpresasGeridas) {
+  ASSERT_TRUE(Iniciar());
+  auto fonte = cliente::ServicosListas().ObterFonte();
+  struct Caso {
+    const char* tabela;
+    const char* parametro;
+  };
+  for (const Caso& c :
+       {Caso{"Empresas.Edita", "EMPRESA"}, Caso{"Empresas.EmpresasTecnologias", "EMPRESA"},
+        Caso{"Empresas.EmpresasAutorizadas", "EMPRESA"}, Caso{"Empresas.AliasTabelas", "CODIGO_EMPRESA"},
+        Caso{"Empresa.DispositivosContratados", "EMPRESA"}}) {
+    SCOPED_TRACE(c.tabela);
+    tabelas::Tabela gerida(c.tabela, fonte);
+    gerida.DefinirParametro(c.parametro, Valor(9001));
+    EXPECT_NO_THROW(gerida.Abrir());
+    tabelas::Tabela alheia(c.tabela, fonte);
+    alheia.DefinirParametro(c.parametro, Valor(9002));
+    EXPECT_ANY_THROW(alheia.Abrir());
+  }
+
+  // An alias written for a company the session does not manage is refused, nothing stored.
+  Executar("DELETE FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA IN (9001, 9002)");
+  for (int empresa : {9002, 9001}) {
+    tabelas::Tabela alias("Empresas.AliasTabelas", fonte);
+    alias.DefinirParametro("CODIGO_EMPRESA", Valor(9001));
+    alias.Abrir();
+    alias.Acrescentar();
+    alias.DefinirValor("CODIGO_EMPRESA", Valor(empresa));
+    alias.DefinirValor("TABELA", Valor("VEICULOS"));
+    alias.DefinirValor("DESCRICAO", Valor("FROTA"));
+    alias.Gravar();
+    if (empresa == 9002)
+      EXPECT_ANY_THROW(alias.AplicarAtualizacoes());
+    else
+      EXPECT_NO_THROW(alias.AplicarAtualizacoes());
+  }
+  EXPECT_EQ(Texto("SELECT LIST(CODIGO_EMPRESA) FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA IN (9001, 9002)"),
+            "9001");
+}
+
+// The mail and ERP passwords are secret: never fetched, kept when the edit is left empty,
+// written when typed; the record's instance cannot be moved by the client.
+TEST_F(Empresas, AsSenhasDaEmpresaNuncaVoltamEVaziasNaoApagam) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "UPDATE EMPRESAS SET SENHA_EMAIL = 'segredo-smtp', SENHA_DATASUL = 'segredo-erp', CODIGOINSTANCIA = 1 "
+      "WHERE CODIGO = 9001");
+  tabelas::Tabela t("Empresas.Edita", cliente::ServicosListas().ObterFonte());
+  t.DefinirParametro("EMPRESA", Valor(9001));
+  t.Abrir();
+  ASSERT_EQ(t.QuantidadeRegistros(), 1);
+  EXPECT_EQ(t.ValorCampo("SENHA_EMAIL").ComoTexto(), "");
+  EXPECT_EQ(t.ValorCampo("SENHA_DATASUL").ComoTexto(), "");
+  EXPECT_EQ(t.ValorCampo("APELIDO").ComoTexto(), "GERIDA");
+  t.Editar();
+  t.DefinirValor("RAZAOSOCIAL", Valor("GERIDA LTDA"));
+  t.DefinirValor("SENHA_DATASUL", Valor("nova-erp"));
+  t.DefinirValor("CODIGOINSTANCIA", Valor(2));
+  t.Gravar();
+  ASSERT_NO_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT RAZAOSOCIAL || '|' || SENHA_EMAIL || '|' || SENHA_DATASUL || '|' || CODIGOINSTANCIA "
+                  "FROM EMPRESAS WHERE CODIGO = 9001"),
+            "GERIDA LTDA|segredo-smtp|nova-erp|1");
+}
+
+// The editor opened on a record (0: a new company), its data loaded.
+std::unique_ptr<cliente::TfrmEmpresaEdita> AbrirEditor(int codigo, int modo) {
+  auto ed = std::make_unique<cliente::TfrmEmpresaEdita>(nullptr, codigo, QVariantList{}, modo);
+  ed->show();
+  EXPECT_TRUE(Aguardar([&] { return ed->qryEmpresas().Ativa() && ed->cmbPais->count() > 1; }));
+  return ed;
+}
+
+void Preencher(cliente::TfrmEmpresaEdita& ed, const QString& nome, const QString& apelido, const QString& cnpj) {
+  ed.edtNome->setText(nome);
+  emit ed.edtNome->textEdited(nome);
+  ed.edtApelido->setText(apelido);
+  emit ed.edtApelido->textEdited(apelido);
+  ed.edtCNPJ->setText(cnpj);
+  ed.cmbPais->setCurrentIndex(ed.cmbPais->findText("BRASIL"));
+}
+
+TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecusados) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET APAGADO = 'T', APELIDO = NULL, DESCRICAO = NULL WHERE APELIDO = 'ALFA'");
+  struct Caso {
+    const char* apelido;
+    const char* cnpj;
+    const char* mensagem;
+  };
+  for (const Caso& c : {Caso{"ALFA", "11111111111111", "CNPJ informado não é valido"},
+                        Caso{"DEMO", "11.222.333/0001-81", "Apelido já cadastrado para outra empresa!"},
+                        Caso{"", "11.222.333/0001-81", "O campo \"Apelido\" deve ser preenchido!"}}) {
+    SCOPED_TRACE(c.mensagem);
+    auto ed = AbrirEditor(0, 0);
+    Preencher(*ed, "TRANSPORTES ALFA", c.apelido, c.cnpj);
+    TRespondedor r({"OK"});
+    ed->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
+    EXPECT_FALSE(ed->Salvou);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE DESCRICAO = 'TRANSPORTES ALFA'"), "0");
+
+  auto ed = AbrirEditor(0, 0);
+  Preencher(*ed, "TRANSPORTES ALFA", "ALFA", "11.222.333/0001-81");
+  // Raising the first compression level lifts the others with it.
+  ed->spinNivel[0]->setValue(100);
+  EXPECT_EQ(ed->spinNivel[3]->value(), 100);
+  ed->spinNivel[3]->setValue(50);
+  EXPECT_EQ(ed->spinNivel[0]->value(), 50);
+  ed->spinNivel[0]->setValue(5);
+  ed->spinNivel[1]->setValue(10);
+  ed->spinNivel[2]->setValue(25);
+  TRespondedor r;
+  ed->actGravarExecute();
+  EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
+  EXPECT_TRUE(ed->Salvou);
+  EXPECT_EQ(Texto("SELECT E.CODIGOINSTANCIA || '|' || E.TIPOEMPRESA || '|' || E.COMPRESSAO_NIVEL1 || ',' || "
+                  "E.COMPRESSAO_NIVEL2 || ',' || E.COMPRESSAO_NIVEL3 || ',' || E.COMPRESSAO_NIVEL4 || '|' || "
+                  "P.DESCRICAO FROM EMPRESAS E JOIN PAISES P ON P.CODIGO = E.CODIGOPAIS WHERE E.APELIDO = 'ALFA' "
+                  "AND E.APAGADO = 'F'"),
+            "1|GR|5,10,25,50|BRASIL");
+}
+
+TEST_F(Empresas, OLogotipoEhJpgOuBmpDeAte100kb) {
+  ASSERT_TRUE(Iniciar());
+  auto ed = AbrirEditor(9001, 1);
+  QTemporaryDir pasta;
+  auto arquivo = [&](const QString& nome, int tamanho) {
+    const QString caminho = pasta.filePath(nome);
+    QFile f(caminho);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(tamanho, 'x'));
+    return caminho;
+  };
+  struct Caso {
+    QString nome;
+    int tamanho;
+    bool aceito;
+    QString mensagem;
+  };
+  for (const Caso& c :
+       {Caso{"limite.jpg", 102400, true, {}},
+        Caso{"grande.JPEG", 102401, false, "O tamanho máximo permitido para o logotipo é de 100kb"},
+        Caso{"figura.png", 10, false, "Apenas imagens JPG e BMP são aceitas"}, Caso{"figura.bmp", 10, true, {}}}) {
+    SCOPED_TRACE(c.nome.toStdString());
+    TRespondedor r({"OK"});
+    EXPECT_EQ(ed->CarregarLogotipo(arquivo(c.nome, c.tamanho)), c.aceito);
+    EXPECT_EQ(r.Textos(), c.mensagem.isEmpty() ? QStringList{} : QStringList{c.mensagem});
+  }
+  EXPECT_EQ(ed->qryEmpresas().ValorCampo("LOGOTIPO_FORMATO").ComoTexto(), "BMP");
+}
+
+// Saving another company than the session's own leaves the session's Google key alone.
+TEST_F(Empresas, EditarOutraEmpresaNaoMudaAChaveGoogleDaSessao) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CHAVEGOOGLE = NULL, CNPJ = NULL WHERE CODIGO = 9001");
+  auto* m = cliente::ServicosListas().Modulo;
+  ASSERT_TRUE(m && m->UsuarioLogado());
+  const std::string antes = m->UsuarioLogado()->ChaveGoogle;
+  auto ed = AbrirEditor(9001, 1);
+  ed->chkGoogle->setChecked(true);
+  ed->edtChaveGoogle->setText("CHAVE-DA-GERIDA");
+  emit ed->edtChaveGoogle->textEdited("CHAVE-DA-GERIDA");
+  TRespondedor r;
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT CHAVEGOOGLE FROM EMPRESAS WHERE CODIGO = 9001"), "CHAVE-DA-GERIDA");
+  EXPECT_EQ(m->UsuarioLogado()->ChaveGoogle, antes);
+}
+
+TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
+  ASSERT_TRUE(Iniciar());
+  Executar("DELETE FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001");
+  Executar("DELETE FROM EMPRESAS_DISP_CONTRATADOS WHERE CODIGO_EMPRESA = 9001");
+  // A device type released to the managed company, with seven devices mounted on vehicles.
+  Executar(
+      "UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, APAGADO, INATIVO) VALUES "
+      "(9701, 1, 'RASTREADOR TESTE', 'F', 'F') MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
+      "(9701, 9001, 9701) MATCHING (CODIGO)");
+  Executar("UPDATE OR INSERT INTO LOTES (CODIGO, CODIGOEMPRESA, APAGADO) VALUES (9701, 9001, 'F') MATCHING (CODIGO)");
+  for (int n = 1; n <= 7; ++n) {
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
+                    "VALUES ({0}, 9701, 9701, 'F') MATCHING (CODIGO)",
+                    9700 + n));
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                    "REMOVIDO) VALUES ({0}, 1, {0}, 'F') MATCHING (CODIGO)",
+                    9700 + n));
+  }
+  auto ed = AbrirEditor(9001, 1);
+  // A technology moved in and back out leaves nothing; one moved in is stored with the company.
+  ASSERT_FALSE(ed->qryTecnologiasDisponiveis().Vazia());
+  const auto tecnologia = ed->qryTecnologiasDisponiveis().ValorCampo("CODIGO");
+  ed->actLiberarExecute();
+  ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
+  ed->actRemoverExecute();
+  ASSERT_TRUE(ed->qryTecnologiasDisponiveis().Localizar("CODIGO", {tecnologia}));
+  ed->actLiberarExecute();
+  ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
+  ed->actRemoverExecute();
+
+  // A contract below the mounted devices is refused; as many is accepted.
+  ed->pgcEmpresa->setCurrentIndex(8);
+  ed->cbTipoDispositivo->setCurrentIndex(ed->cbTipoDispositivo->findText("RASTREADOR TESTE"));
+  ed->spinQuantidade->setValue(5);
+  TRespondedor r({"OK"});
+  ed->btnCadastrarClick();
+  EXPECT_EQ(r.Textos(), QStringList{"Há 7 RASTREADOR TESTE já associados a veículos. Não é possível cadastrar 5."});
+  ed->spinQuantidade->setValue(7);
+  ed->btnCadastrarClick();
+  EXPECT_EQ(ed->btnCadastrar->text(), "Alterar");
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CNPJ = NULL, CHAVEGOOGLE = NULL WHERE CODIGO = 9001");
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001"), "0");
+  EXPECT_EQ(Texto("SELECT LIST(QUANTIDADE_CONTRATADA) FROM EMPRESAS_DISP_CONTRATADOS WHERE CODIGO_EMPRESA = 9001 "
+                  "AND CODIGO_TIPO_DISPOSITIVO = 9701"),
+            "7");
+}
+
+// "<" of the authorised companies writes a new company at once: only one that passes the save's checks.
+TEST_F(Empresas, AutorizarEmpresaNumaEmpresaNovaPassaPelasVerificacoesDoCadastro) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET APAGADO = 'T', APELIDO = NULL, DESCRICAO = NULL WHERE APELIDO = 'BETA'");
+  auto ed = AbrirEditor(0, 0);
+  Preencher(*ed, "TRANSPORTES BETA", "BETA", "11111111111111");
+  ASSERT_FALSE(ed->qryEmpresasDisponiveis().Vazia());
+  TRespondedor r({"OK"});
+  ed->btnInserirClick();
+  EXPECT_EQ(r.Textos(), QStringList{"CNPJ informado não é valido"});
+  EXPECT_TRUE(ed->qryEmpresasAutorizadas().Vazia());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE APELIDO = 'BETA'"), "0");
+  ed->edtCNPJ->setText("11.222.333/0001-81");
+  ed->btnInserirClick();
+  EXPECT_EQ(r.Textos().size(), 1);
+  EXPECT_FALSE(ed->qryEmpresasAutorizadas().Vazia());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE APELIDO = 'BETA' AND APAGADO = 'F'"), "1");
+}
+
+// The aliases: a table named once, a description the list already holds (whatever its case)
+// refused by the dialog, ">" with nothing left to remove.
+TEST_F(Empresas, ApelidosDeTabelasSemDescricaoRepetida) {
+  ASSERT_TRUE(Iniciar());
+  Executar("DELETE FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA = 9001");
+  auto ed = AbrirEditor(9001, 1);
+  ASSERT_TRUE(ed->qryAlias().Vazia());
+  TRespondedor r({"OK", "OK"});
+  ed->btnRemoverAliasClick();
+  EXPECT_EQ(r.Textos(), QStringList{"Não há itens a remover"});
+  // The dialog answered as a user would: the first text, then the same in other case.
+  auto responder = [&](const QString& texto) {
+    QTimer::singleShot(0, [texto] {
+      auto* dlg = qobject_cast<cliente::TfrmInformarDescricao*>(QApplication::activeModalWidget());
+      if (!dlg) return;
+      dlg->edtDescricao->setText(texto);
+      dlg->btnSalvarClick();
+      if (dlg->isVisible()) dlg->reject();
+    });
+  };
+  ASSERT_TRUE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("VEICULOS")}));
+  responder("FROTA");
+  ed->btnAdicionarAliasClick();
+  ASSERT_TRUE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("PARCEIROS")}));
+  responder("frota");
+  ed->btnAdicionarAliasClick();
+  EXPECT_EQ(r.Textos().value(1),
+            "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente.");
+  EXPECT_FALSE(ed->qryTabelas().Localizar("NOME_TABELA", {Valor("VEICULOS")}));
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CNPJ = NULL, CHAVEGOOGLE = NULL WHERE CODIGO = 9001");
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT LIST(TABELA || '=' || DESCRICAO) FROM EMPRESAS_ALIASTABELAS WHERE CODIGO_EMPRESA = 9001"),
+            "VEICULOS=FROTA");
 }
 
 }  // namespace

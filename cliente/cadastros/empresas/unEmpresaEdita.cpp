@@ -1,0 +1,780 @@
+#include "cliente/cadastros/empresas/unEmpresaEdita.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/cadastros/empresas/uTesteEmail.h"
+#include "cliente/cadastros/empresas/uValidarCNPJ.h"
+#include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+
+namespace cliente {
+
+using tabelas::Valor;
+
+namespace {
+
+constexpr int64_t kTamanhoMaximoLogo = 102400;
+constexpr int kMinimoNivel[4] = {0, 5, 10, 15};
+constexpr int kPadraoNivel[4] = {5, 10, 25, 50};
+const char* const kTipos[3][2] = {{"Gerenciador de Risco", "GR"}, {"Rastreador", "RS"}, {"Cliente", "CL"}};
+
+bool EmEdicao(const tabelas::Tabela& t) {
+  return t.Estado() == tabelas::EstadoTabela::Edicao || t.Estado() == tabelas::EstadoTabela::Insercao;
+}
+
+QString Texto(const Valor& v) { return v.Nulo() ? QString() : QString::fromStdString(v.ComoTexto()); }
+
+struct TCursorEspera {
+  TCursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TCursorEspera() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+std::shared_ptr<tabelas::FonteDados> Fonte() { return ServicosListas().ObterFonte(); }
+
+// Whether another undeleted company (not `codigo`) has that nickname.
+bool ApelidoEmUso(const QString& apelido, int codigo) {
+  tabelas::Tabela t("Empresas.verificaApelidoEmpresa", Fonte());
+  t.DefinirParametro("APELIDO", apelido.trimmed().toStdString());
+  t.DefinirParametro("CODIGO", codigo);
+  t.Abrir();
+  return !t.Vazia() && t.ValorCampo("COUNT_OF_CODIGO").ComoInteiro() != 0;
+}
+TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
+
+}  // namespace
+
+TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valores, int modo)
+    : TfrmFormSkinEdit(dono, "TfrmEmpresaEdita", codigo, std::move(valores), modo) {
+  setObjectName("frmEmpresaEdita");
+  setWindowTitle("Edição < Empresas >");
+  qryEmpresas_ = std::make_unique<tabelas::Tabela>("Empresas.Edita", Fonte());
+  qryPais_ = std::make_unique<tabelas::Tabela>("RoteirizadorParadaEdita.Pais", Fonte());
+  DefinirTabela(qryEmpresas_.get());
+  auto tabela = [](const char* nome) { return std::make_unique<tabelas::Tabela>(nome, Fonte()); };
+  tecDisponiveis_ = tabela("Empresas.EmpresasTecnologiasDisponiveis");
+  tecLiberadas_ = tabela("Empresas.EmpresasTecnologiasLiberadas");
+  empresasTecnologias_ = tabela("Empresas.EmpresasTecnologias");
+  autorizadas_ = tabela("Empresas.EmpresasAutorizadas");
+  disponiveis_ = tabela("Empresas.EmpresasClientesDisponiveis");
+  dispLiberados_ = tabela("Empresa.DispositivosLiberados");
+  contratados_ = tabela("Empresa.DispositivosContratados");
+  utilizados_ = tabela("Empresa.DispositivosUtilizados");
+  tabelas_ = tabela("Empresas.Tabelas");
+  alias_ = tabela("Empresas.AliasTabelas");
+
+  auto* corpo = new QWidget(this);
+  auto* g = new QGridLayout(corpo);
+  auto edit = [&](QWidget* pai, const char* nome) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    return e;
+  };
+  edtNome = edit(corpo, "edtNome");
+  edtRazaoSocial = edit(corpo, "edtRazaoSocial");
+  edtCNPJ = edit(corpo, "edtCNPJ");
+  edtRua = edit(corpo, "edtRua");
+  edtNumero = edit(corpo, "edtNumero");
+  edtBairro = edit(corpo, "edtBairro");
+  edtCEP = edit(corpo, "edtCEP");
+  edtCidade = edit(corpo, "edtCidade");
+  edtComplemento = edit(corpo, "edtComplemento");
+  edtUF = edit(corpo, "edtUF");
+  edtApelido = edit(corpo, "edtApelido");
+  edtChaveGoogle = edit(corpo, "edtChaveGoogle");
+  cmbTipo = new QComboBox(corpo);
+  for (const auto& t : kTipos) cmbTipo->addItem(t[0]);
+  cmbPais = new QComboBox(corpo);
+  cmbMapaInicial = new QComboBox(corpo);
+  cmbMapaInicial->addItems({"Google", "MapLink", "Open Street Map"});
+  chkGoogle = new QCheckBox("Habilitar Google Maps", corpo);
+  chkVisivel = new QCheckBox("Visível ", corpo);
+  int linha = 0;
+  auto par = [&](const QString& rotulo, QWidget* w, int col) {
+    g->addWidget(new QLabel(rotulo, corpo), linha, col);
+    g->addWidget(w, linha, col + 1);
+  };
+  par("Nome", edtNome, 0);
+  par("Razão Social", edtRazaoSocial, 2);
+  ++linha;
+  par("CNPJ", edtCNPJ, 0);
+  par("Apelido", edtApelido, 2);
+  ++linha;
+  par("Rua", edtRua, 0);
+  par("Nº", edtNumero, 2);
+  ++linha;
+  par("Bairro", edtBairro, 0);
+  par("CEP", edtCEP, 2);
+  ++linha;
+  par("Cidade", edtCidade, 0);
+  par("UF", edtUF, 2);
+  ++linha;
+  par("Complemento", edtComplemento, 0);
+  par("Tipo", cmbTipo, 2);
+  ++linha;
+  par("País", cmbPais, 0);
+  par("Chave Google", edtChaveGoogle, 2);
+  ++linha;
+  g->addWidget(chkGoogle, linha, 0);
+  g->addWidget(cmbMapaInicial, linha, 1);
+  g->addWidget(chkVisivel, linha++, 2);
+
+  pgcEmpresa = new QTabWidget(corpo);
+  for (const char* aba : {"Tecnologias", "Empresas", "Escala Padrão Pontos de Paradas", "Logotipo", "Datasul", "Macros",
+                          "Preferências", "BUS", "Dispositivos Contratados"})
+    pgcEmpresa->addTab(new QWidget(pgcEmpresa), aba);
+  pgcEmpresa->setTabVisible(2, false);
+  g->addWidget(pgcEmpresa, linha++, 0, 1, 4);
+
+  auto grade = [](QWidget* pai, tabelas::Tabela& t) {
+    auto* v = new QTableView(pai);
+    v->setModel(new ModeloTabela(t, v));
+    v->setSelectionBehavior(QAbstractItemView::SelectRows);
+    return v;
+  };
+  // "Tecnologias"
+  auto* tec = pgcEmpresa->widget(0);
+  auto* gt = new QGridLayout(tec);
+  btnLiberar = new QPushButton("<", tec);
+  btnRemover = new QPushButton(">", tec);
+  btnLiberarDispositivos = new QPushButton("Liberar Dispositivos", tec);
+  btnLiberarFlags = new QPushButton("Liberar Flags", tec);
+  gt->addWidget(grade(tec, *tecLiberadas_), 0, 0, 4, 1);
+  gt->addWidget(btnLiberar, 0, 1);
+  gt->addWidget(btnRemover, 1, 1);
+  gt->addWidget(grade(tec, *tecDisponiveis_), 0, 2, 4, 1);
+  gt->addWidget(btnLiberarDispositivos, 4, 0);
+  gt->addWidget(btnLiberarFlags, 4, 2);
+  connect(btnLiberar, &QPushButton::clicked, this, &TfrmEmpresaEdita::actLiberarExecute);
+  connect(btnRemover, &QPushButton::clicked, this, &TfrmEmpresaEdita::actRemoverExecute);
+  // "Empresas"
+  auto* emp = pgcEmpresa->widget(1);
+  auto* ge = new QGridLayout(emp);
+  btnInserirEmpresa = new QPushButton("<", emp);
+  btnRemoverEmpresa = new QPushButton(">", emp);
+  ge->addWidget(grade(emp, *autorizadas_), 0, 0, 2, 1);
+  ge->addWidget(btnInserirEmpresa, 0, 1);
+  ge->addWidget(btnRemoverEmpresa, 1, 1);
+  ge->addWidget(grade(emp, *disponiveis_), 0, 2, 2, 1);
+  connect(btnInserirEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnInserirClick);
+  connect(btnRemoverEmpresa, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnRemoverClick);
+  // "Macros": the table aliases.
+  auto* mac = pgcEmpresa->widget(5);
+  auto* gm = new QGridLayout(mac);
+  btnAdicionarAlias = new QPushButton("<", mac);
+  btnRemoverAlias = new QPushButton(">", mac);
+  gm->addWidget(grade(mac, *alias_), 0, 0, 2, 1);
+  gm->addWidget(btnAdicionarAlias, 0, 1);
+  gm->addWidget(btnRemoverAlias, 1, 1);
+  gm->addWidget(grade(mac, *tabelas_), 0, 2, 2, 1);
+  connect(btnAdicionarAlias, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnAdicionarAliasClick);
+  connect(btnRemoverAlias, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnRemoverAliasClick);
+  // "Dispositivos Contratados"
+  auto* dc = pgcEmpresa->widget(8);
+  auto* gd = new QGridLayout(dc);
+  cbTipoDispositivo = new QComboBox(dc);
+  spinQuantidade = new QSpinBox(dc);
+  spinQuantidade->setRange(0, 1000000);
+  btnCadastrar = new QPushButton("Cadastrar", dc);
+  gd->addWidget(new QLabel("Tipo Dispositivo", dc), 0, 0);
+  gd->addWidget(cbTipoDispositivo, 0, 1);
+  gd->addWidget(new QLabel("Quantidade", dc), 0, 2);
+  gd->addWidget(spinQuantidade, 0, 3);
+  gd->addWidget(btnCadastrar, 0, 4);
+  gd->addWidget(grade(dc, *contratados_), 1, 0, 1, 5);
+  connect(btnCadastrar, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnCadastrarClick);
+  connect(cbTipoDispositivo, &QComboBox::currentIndexChanged, this, [this] { AtualizarBotaoCadastrar(); });
+
+  // "Logotipo"
+  auto* logo = new QGridLayout(pgcEmpresa->widget(3));
+  imgLogo = new QLabel(pgcEmpresa->widget(3));
+  imgLogo->setFixedHeight(100);
+  imgLogo->setScaledContents(true);
+  btnExcluirLogo = new QPushButton("Excluir Logotipo", pgcEmpresa->widget(3));
+  logo->addWidget(imgLogo, 0, 0);
+  logo->addWidget(btnExcluirLogo, 0, 1);
+  connect(btnExcluirLogo, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnExcluirLogoClick);
+
+  // "Preferências": compression levels and the mail server.
+  auto* pref = pgcEmpresa->widget(6);
+  auto* gp = new QGridLayout(pref);
+  for (int n = 0; n < 4; ++n) {
+    spinNivel[n] = new QSpinBox(pref);
+    spinNivel[n]->setObjectName(QString("spinNivel%1").arg(n + 1));
+    spinNivel[n]->setRange(kMinimoNivel[n], 100);
+    spinNivel[n]->setSingleStep(5);
+    gp->addWidget(new QLabel(QString("Compressão do %1° Nível de Zoom").arg(n + 1), pref), n, 0);
+    gp->addWidget(spinNivel[n], n, 1);
+    gp->addWidget(new QLabel("metros", pref), n, 2);
+    connect(spinNivel[n], &QSpinBox::valueChanged, this, [this, n] { spinNivelChange(n + 1); });
+  }
+  edtServidorEmail = edit(pref, "edtServidorEmail");
+  edtPortaEmail = edit(pref, "edtPortaEmail");
+  edtUsuarioEmail = edit(pref, "edtUsuarioEmail");
+  edtSenhaEmail = edit(pref, "edtSenhaEmail");
+  edtSenhaEmail->setEchoMode(QLineEdit::Password);
+  edtEmail = edit(pref, "edtEmail");
+  edtEmailTeste = edit(pref, "edtEmailTeste");
+  chkAutenticacao = new QCheckBox("Requer Autenticação", pref);
+  chkSSL = new QCheckBox("Criptografada (SSL)", pref);
+  btnTestarConexao = new QPushButton("Testar Conexão", pref);
+  int lp = 4;
+  for (auto [rotulo, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
+           {"Servidor Saída de Emails (SMTP)", edtServidorEmail},
+           {"Porta (SMTP)", edtPortaEmail},
+           {"Usuário", edtUsuarioEmail},
+           {"Senha", edtSenhaEmail},
+           {"Email Envio", edtEmail},
+           {"Email para envio de teste de configuração", edtEmailTeste}}) {
+    gp->addWidget(new QLabel(rotulo, pref), lp, 0);
+    gp->addWidget(w, lp++, 1);
+  }
+  gp->addWidget(chkAutenticacao, lp, 0);
+  gp->addWidget(chkSSL, lp++, 1);
+  gp->addWidget(btnTestarConexao, lp, 0);
+  connect(btnTestarConexao, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnTestarConexaoClick);
+  auto autenticacao = [this] {
+    edtUsuarioEmail->setEnabled(chkAutenticacao->isChecked());
+    edtSenhaEmail->setEnabled(chkAutenticacao->isChecked());
+  };
+  connect(chkAutenticacao, &QCheckBox::toggled, this, autenticacao);
+
+  if (auto* base = qobject_cast<QVBoxLayout*>(layout())) base->insertWidget(0, corpo, 1);
+
+  edtCNPJ->setInputMask("99.999.999/9999-99");
+  edtNumero->setMaxLength(6);
+  edtPortaEmail->setMaxLength(6);
+  edtUF->setMaxLength(2);
+  edtApelido->setMaxLength(20);
+  for (auto* e : {edtCNPJ, edtCEP, edtUF}) e->installEventFilter(this);
+  for (auto* e : {edtNome, edtRazaoSocial, edtRua, edtBairro, edtCEP, edtCidade, edtComplemento, edtUF, edtApelido,
+                  edtServidorEmail, edtUsuarioEmail, edtEmail, edtEmailTeste})
+    connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+      const int pos = e->cursorPosition();
+      e->setText(t.toUpper());
+      e->setCursorPosition(pos);
+    });
+
+  Ligar(edtNome, "DESCRICAO");
+  Ligar(edtRazaoSocial, "RAZAOSOCIAL");
+  Ligar(edtRua, "ENDERECO_RUA");
+  Ligar(edtNumero, "ENDERECO_NUMERO");
+  Ligar(edtBairro, "ENDERECO_BAIRRO");
+  Ligar(edtCEP, "ENDERECO_CEP");
+  Ligar(edtCidade, "ENDERECO_CIDADE");
+  Ligar(edtComplemento, "ENDERECO_COMPLEMENTO");
+  Ligar(edtUF, "ENDERECO_UF");
+  Ligar(edtApelido, "APELIDO");
+  Ligar(edtChaveGoogle, "CHAVEGOOGLE");
+  Ligar(chkVisivel, "VISIBILIDADE");
+  Ligar(edtServidorEmail, "SERVIDOR_EMAIL");
+  Ligar(edtPortaEmail, "PORTA_EMAIL");
+  Ligar(edtUsuarioEmail, "USUARIO_EMAIL");
+  // The password edit starts empty (the stored one never reaches the client); left empty the
+  // server keeps what it holds.
+  Ligar(edtSenhaEmail, "SENHA_EMAIL");
+  Ligar(edtEmail, "EMAIL");
+}
+
+TfrmEmpresaEdita::~TfrmEmpresaEdita() = default;
+
+void TfrmEmpresaEdita::CarregarDados() {
+  auto& e = *qryEmpresas_;
+  {
+    TCursorEspera espera;
+    e.Fechar();
+    e.DefinirParametro("EMPRESA", Codigo);
+    e.Abrir();
+    if (Modo == 0) {
+      e.Acrescentar();
+      e.DefinirValor("APAGADO", "F");
+      e.DefinirValor("ATIVA", "T");
+      e.DefinirValor("VISIBILIDADE", "T");
+      e.DefinirValor("TIPOEMPRESA", "GR");
+      if (auto* m = Modulo()) e.DefinirValor("CODIGOINSTANCIA", m->CodigoEmpresa());
+      for (int n = 0; n < 4; ++n) e.DefinirValor("COMPRESSAO_NIVEL" + std::to_string(n + 1), kPadraoNivel[n]);
+    } else if (Modo == 1 && !e.Vazia()) {
+      e.Editar();
+    }
+    ajustando_ = true;
+    const bool comDados = !e.Vazia() || EmEdicao(e);
+    const bool nulo = !comDados || e.ValorCampo("COMPRESSAO_NIVEL1").Nulo();
+    for (int n = 0; n < 4; ++n)
+      spinNivel[n]->setValue(
+          nulo ? kPadraoNivel[n]
+               : static_cast<int>(e.ValorCampo("COMPRESSAO_NIVEL" + std::to_string(n + 1)).ComoInteiro()));
+    ajustando_ = false;
+    const QString chave = comDados ? Texto(e.ValorCampo("CHAVEGOOGLE")).trimmed() : QString();
+    chkGoogle->setChecked(!chave.isEmpty());
+    edtChaveGoogle->setEnabled(!chave.isEmpty());
+    cmbMapaInicial->setVisible(!chave.isEmpty());
+    const QString mapa = comDados ? Texto(e.ValorCampo("MAPA_INICIAL")) : QString();
+    cmbMapaInicial->setCurrentIndex(mapa == "GOOGLE" ? 0 : mapa == "MAPLINK" ? 1 : 2);
+    const QString tipo = comDados ? Texto(e.ValorCampo("TIPOEMPRESA")) : QString();
+    cmbTipo->setCurrentIndex(tipo == "GR" ? 0 : tipo == "RS" ? 1 : 2);
+    if (comDados) {
+      chkAutenticacao->setChecked(Texto(e.ValorCampo("AUTENTICACAO_EMAIL")) == "T");
+      chkSSL->setChecked(Texto(e.ValorCampo("SSL")) == "T");
+      ExibirCampos();
+      edtCNPJ->setText(Texto(e.ValorCampo("CNPJ")));
+    }
+    if (Modo == 0 || Modo == 1) edtRazaoSocial->setFocus();
+  }
+  AbrirListas();
+  // The logo.
+  if (!e.Vazia() && !e.ValorCampo("LOGOTIPO_FORMATO").Nulo())
+    MostrarLogotipo(QByteArray::fromStdString(e.ValorCampo("LOGOTIPO").ComoTexto()));
+  else {
+    imgLogo->hide();
+    btnExcluirLogo->hide();
+  }
+  if (Modo == 2)
+    for (QWidget* w : std::initializer_list<QWidget*>{btnExcluirLogo, edtChaveGoogle, chkGoogle}) w->setEnabled(false);
+  // The countries.
+  auto& p = *qryPais_;
+  p.Fechar();
+  p.Abrir();
+  cmbPais->clear();
+  cmbPais->addItem(QString(), 0);
+  for (p.Primeiro(); !p.Eof(); p.Proximo())
+    cmbPais->addItem(Texto(p.ValorCampo("DESCRICAO")), static_cast<int>(p.ValorCampo("CODIGO").ComoInteiro()));
+  const int pais = !e.Vazia() || EmEdicao(e) ? static_cast<int>(e.ValorCampo("CODIGOPAIS").ComoInteiro()) : 0;
+  cmbPais->setCurrentIndex(std::max(0, cmbPais->findData(pais)));
+  edtUsuarioEmail->setEnabled(chkAutenticacao->isChecked());
+  edtSenhaEmail->setEnabled(chkAutenticacao->isChecked());
+}
+
+void TfrmEmpresaEdita::spinNivelChange(int n) {
+  if (ajustando_ || n < 1 || n > 4) return;
+  ajustando_ = true;
+  const int i = n - 1;
+  const int v = spinNivel[i]->value();
+  // Raising a level lifts the ones above it; lowering it pulls the ones below down.
+  for (int k = i + 1; k < 4; ++k)
+    if (spinNivel[k]->value() < v) spinNivel[k]->setValue(v);
+  for (int k = i - 1; k >= 0; --k)
+    if (spinNivel[k]->value() > v) spinNivel[k]->setValue(std::max(v, kMinimoNivel[k]));
+  ajustando_ = false;
+}
+
+void TfrmEmpresaEdita::MostrarLogotipo(const QByteArray& bytes) {
+  QPixmap figura;
+  figura.loadFromData(bytes);
+  if (figura.height() > 0) imgLogo->setFixedWidth(imgLogo->height() * figura.width() / figura.height());
+  imgLogo->setPixmap(figura);
+  imgLogo->show();
+  btnExcluirLogo->show();
+}
+
+bool TfrmEmpresaEdita::CarregarLogotipo(const QString& arquivo) {
+  const QString extensao = "." + QFileInfo(arquivo).suffix().toLower();
+  if (extensao != ".jpg" && extensao != ".jpeg" && extensao != ".bmp") {
+    Mensagem("Apenas imagens JPG e BMP são aceitas", this);
+    return false;
+  }
+  QFile f(arquivo);
+  const int64_t tamanho = f.open(QIODevice::ReadOnly) ? f.size() : -1;
+  if (tamanho > kTamanhoMaximoLogo) {
+    Mensagem("O tamanho máximo permitido para o logotipo é de 100kb", this);
+    return false;
+  }
+  const QByteArray bytes = tamanho >= 0 ? f.readAll() : QByteArray();
+  MostrarLogotipo(bytes);
+  auto& e = *qryEmpresas_;
+  if (!EmEdicao(e)) e.Editar();
+  e.DefinirValor("LOGOTIPO", Valor(bytes.toStdString()));
+  e.DefinirValor("LOGOTIPO_FORMATO", extensao == ".bmp" ? "BMP" : "JPG");
+  return true;
+}
+
+void TfrmEmpresaEdita::btnExcluirLogoClick() {
+  auto& e = *qryEmpresas_;
+  if (!EmEdicao(e)) e.Editar();
+  e.DefinirValor("LOGOTIPO", Valor());
+  e.DefinirValor("LOGOTIPO_FORMATO", Valor());
+  imgLogo->clear();
+  imgLogo->hide();
+  btnExcluirLogo->hide();
+}
+
+bool TfrmEmpresaEdita::Validar() {
+  auto falhar = [this](const QString& texto, QWidget* foco) {
+    Mensagem(texto, this);
+    if (foco) foco->setFocus();
+    return false;
+  };
+  const QString nome = edtNome->text().trimmed();
+  if (nome.isEmpty()) return falhar("O campo \"Nome\" deve ser preenchido", edtNome);
+  // Unique among the undeleted companies of every instance; the nickname, what a user types at
+  // login, by the nickname check below.
+  tabelas::Tabela dup("Empresas.VerificarDuplicidade", Fonte());
+  dup.DefinirParametro("NOME", nome.toStdString());
+  dup.DefinirParametro("RAZAOSOCIAL", edtRazaoSocial->text().trimmed().toStdString());
+  dup.DefinirParametro("CODIGO", Modo == 0 ? 0 : Codigo);
+  dup.Abrir();
+  auto conta = [&](const char* c) { return dup.Vazia() ? 0 : dup.ValorCampo(c).ComoInteiro(); };
+  if (conta("NOMES") > 0)
+    return falhar("Já existe um cadastro com o \"Nome\" informado! Por favor use um nome diferente.", edtNome);
+  if (!edtRazaoSocial->text().trimmed().isEmpty() && conta("RAZOES") > 0)
+    return falhar("Já existe uma Empresa com a Razão Social informada! Por favor altere a Razão Social.",
+                  edtRazaoSocial);
+  if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
+  if (!ValidarCNPJ(edtCNPJ->text().toStdString())) return falhar("CNPJ informado não é valido", edtCNPJ);
+  if (cmbPais->currentData().toInt() == 0) return falhar("O preenchimento do campo \"País\" é obrigatório.", cmbPais);
+  if (ApelidoEmUso(edtApelido->text(), Modo == 0 ? 0 : Codigo))
+    return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
+  return true;
+}
+
+void TfrmEmpresaEdita::actGravarExecute() {
+  auto& e = *qryEmpresas_;
+  focusNextChild();
+  if (!EmEdicao(e)) e.Editar();
+  e.DefinirValor("TIPOEMPRESA", kTipos[std::clamp(cmbTipo->currentIndex(), 0, 2)][1]);
+  for (int n = 0; n < 4; ++n) e.DefinirValor("COMPRESSAO_NIVEL" + std::to_string(n + 1), spinNivel[n]->value());
+  if (!Validar()) return;
+  // The mask leaves its punctuation in an empty edit: no digit typed, no CNPJ.
+  const QString cnpj = edtCNPJ->text();
+  bool temDigito = false;
+  for (QChar c : cnpj) temDigito = temDigito || c.isDigit();
+  e.DefinirValor("CNPJ", temDigito ? Valor(cnpj.toStdString()) : Valor());
+  e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
+  e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
+  e.DefinirValor("CODIGOPAIS", cmbPais->currentData().toInt());
+  e.DefinirValor("MAPA_INICIAL", cmbMapaInicial->currentText().toUpper().left(10).toStdString());
+  const QString chave = edtChaveGoogle->text().trimmed();
+  if (chkGoogle->isChecked() && chave.isEmpty()) {
+    Mensagem("Para habilitar o Google Maps é necessário informar a chave do Google Maps.", this);
+    edtChaveGoogle->setFocus();
+    return;
+  }
+  TfrmFormSkinEdit::actGravarExecute();
+  if (!Salvou) return;
+  AplicarListas();
+  auto* m = Modulo();
+  if (!m) return;
+  m->ServidorDB().AtualizarPermissoesAdmin(edtApelido->text().trimmed().toStdString());
+  m->NotificarAtualizarEmails();
+  // The session's own values follow only its own company, and only now that the save went through.
+  if (Codigo != m->CodigoEmpresa()) return;
+  std::string sensores[3][3];
+  const char* padrao[3] = {"Sensor 1", "Sensor 2", "Sensor 3"};
+  for (int n = 0; n < 3; ++n) {
+    const std::string s = "SENSOR" + std::to_string(n + 1) + "_";
+    auto ler = [&](const std::string& c, const std::string& p) {
+      const std::string v = e.ValorCampo(s + c).ComoTexto();
+      return v.empty() ? p : v;
+    };
+    sensores[n][0] = ler("COLUNA", padrao[n]);
+    sensores[n][1] = ler("ATIVO", "Ligado");
+    sensores[n][2] = ler("INATIVO", "Desligado");
+  }
+  m->DefinirValoresEmpresa(e.ValorCampo("ALARMENIVELALTO").ComoTexto(), e.ValorCampo("ALARMENIVELMEDIO").ComoTexto(),
+                           e.ValorCampo("ALARMENIVELBAIXO").ComoTexto(), chave.toStdString(),
+                           cmbPais->currentText().toUpper().toStdString(), sensores);
+}
+
+void TfrmEmpresaEdita::btnTestarConexaoClick() {
+  if (edtEmailTeste->text().trimmed().isEmpty()) {
+    Mensagem("O campo \"e-mail de teste\" precisa ser preenchido.", this);
+    edtEmailTeste->setFocus();
+    return;
+  }
+  TCursorEspera espera;
+  TConfigTesteEmail c;
+  c.Servidor = edtServidorEmail->text().toStdString();
+  c.Porta = edtPortaEmail->text().toStdString();
+  c.Autenticacao = chkAutenticacao->isChecked();
+  c.Usuario = edtUsuarioEmail->text().toStdString();
+  // The password typed in the edit, never the stored one (which the client does not hold).
+  c.Senha = edtSenhaEmail->text().toStdString();
+  c.Criptografada = chkSSL->isChecked();
+  c.ArquivoCA = ArquivoCA;
+  TTesteEmail teste;
+  const std::string metodo = teste.TestarMetodosSSL(c);
+  if (metodo.empty()) {
+    Mensagem("Falha na Conexão - Servidor SMTP", this);
+    return;
+  }
+  auto& e = *qryEmpresas_;
+  if (!EmEdicao(e)) e.Editar();
+  e.DefinirValor("METODO_SSL", metodo);
+  std::string erro;
+  if (teste.EnviarEmail(edtEmail->text().toStdString(), edtEmailTeste->text().toStdString(), erro))
+    Mensagem("E-mail enviado com Sucesso.", this);
+  else
+    MensagemFmt("%s - %s", {"Falha no Envio!", QString::fromStdString(erro)}, this);
+}
+
+bool TfrmEmpresaEdita::eventFilter(QObject* alvo, QEvent* ev) {
+  if ((alvo == edtCNPJ || alvo == edtCEP || alvo == edtUF) && ev->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(ev);
+    const QString t = k->text();
+    if (alvo == edtUF) {
+      // Only the letters A-Z, a-z and backspace.
+      if (k->key() == Qt::Key_Backspace) return TfrmFormSkinEdit::eventFilter(alvo, ev);
+      if (!t.isEmpty() && t.at(0).isPrint() && !(t.at(0).unicode() < 128 && t.at(0).isLetter())) return true;
+    } else {
+      // Digits only; backspace is discarded too.
+      if (k->key() == Qt::Key_Backspace) return true;
+      if (!t.isEmpty() && t.at(0).isPrint() && !(t.at(0).unicode() < 128 && t.at(0).isDigit())) return true;
+    }
+  }
+  return TfrmFormSkinEdit::eventFilter(alvo, ev);
+}
+
+void TfrmEmpresaEdita::AbrirListas() {
+  const int empresa = Modo == 0 ? 0 : Codigo;
+  for (auto* t : {tecDisponiveis_.get(), tecLiberadas_.get(), empresasTecnologias_.get(), autorizadas_.get(),
+                  disponiveis_.get(), dispLiberados_.get(), contratados_.get(), utilizados_.get()}) {
+    t->Fechar();
+    t->DefinirParametro("EMPRESA", empresa);
+    t->Abrir();
+  }
+  // The tables that already have an alias leave the list of those that can get one.
+  tabelas_->Fechar();
+  tabelas_->Abrir();
+  alias_->Fechar();
+  alias_->DefinirParametro("CODIGO_EMPRESA", empresa);
+  alias_->Abrir();
+  for (alias_->Primeiro(); !alias_->Eof(); alias_->Proximo())
+    if (tabelas_->Localizar("NOME_TABELA", {alias_->ValorCampo("TABELA")})) tabelas_->Excluir();
+  tabelas_->Primeiro();
+  alias_->Primeiro();
+  cbTipoDispositivo->clear();
+  auto& l = *dispLiberados_;
+  for (l.Primeiro(); !l.Eof(); l.Proximo())
+    cbTipoDispositivo->addItem(Texto(l.ValorCampo("DESCRICAO")),
+                               static_cast<int>(l.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro()));
+  cbTipoDispositivo->setCurrentIndex(-1);
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::AtualizarBotoesTecnologias() {
+  const bool liberadas = tecLiberadas_->Ativa() && !tecLiberadas_->Vazia();
+  btnLiberarDispositivos->setEnabled(liberadas);
+  btnLiberarFlags->setEnabled(liberadas);
+  btnRemover->setEnabled(liberadas);
+  btnLiberar->setEnabled(tecDisponiveis_->Ativa() && !tecDisponiveis_->Vazia());
+}
+
+void TfrmEmpresaEdita::MoverTecnologia(bool liberar) {
+  auto& origem = liberar ? *tecDisponiveis_ : *tecLiberadas_;
+  auto& destino = liberar ? *tecLiberadas_ : *tecDisponiveis_;
+  if (!origem.Ativa() || !destino.Ativa() || origem.Vazia()) return;
+  const Valor codigo = origem.ValorCampo("CODIGO");
+  destino.Acrescentar();
+  destino.DefinirValor("CODIGO", codigo);
+  destino.DefinirValor("DESCRICAO", origem.ValorCampo("DESCRICAO"));
+  destino.Gravar();
+  auto& et = *empresasTecnologias_;
+  if (liberar) {
+    et.Acrescentar();
+    if (Modo != 0) et.DefinirValor("CODIGOEMPRESA", Codigo);
+    et.DefinirValor("CODIGOTECNOLOGIA", codigo);
+    et.Gravar();
+  } else if (et.Localizar("CODIGOTECNOLOGIA", {codigo})) {
+    et.Excluir();
+  }
+  origem.Excluir();
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::actLiberarExecute() {
+  auto& e = *qryEmpresas_;
+  if (e.Estado() == tabelas::EstadoTabela::Insercao) {
+    auto falhar = [this](const QString& texto, QWidget* foco) {
+      Mensagem(texto, this);
+      foco->setFocus();
+    };
+    if (edtNome->text().trimmed().isEmpty()) return falhar("O campo \"Nome\" deve ser preenchido", edtNome);
+    if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
+    if (ApelidoEmUso(edtApelido->text(), 0)) return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
+    e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
+    e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
+    e.Gravar();
+    e.Editar();
+  }
+  MoverTecnologia(true);
+}
+
+void TfrmEmpresaEdita::MoverEmpresa(bool autorizar) {
+  auto& origem = autorizar ? *disponiveis_ : *autorizadas_;
+  auto& destino = autorizar ? *autorizadas_ : *disponiveis_;
+  if (!origem.Ativa() || !destino.Ativa() || origem.Vazia()) return;
+  destino.Acrescentar();
+  destino.DefinirValor("DESCRICAO", origem.ValorCampo("DESCRICAO"));
+  if (autorizar) {
+    destino.DefinirValor("CODIGOEMPRESA", Codigo);
+    destino.DefinirValor("CODIGOAUTORIZADA", origem.ValorCampo("CODIGOEMPRESA"));
+  } else {
+    destino.DefinirValor("CODIGOEMPRESA", origem.ValorCampo("CODIGOAUTORIZADA"));
+  }
+  destino.Gravar();
+  origem.Excluir();
+  AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::btnInserirClick() {
+  auto& e = *qryEmpresas_;
+  if (Modo == 0 && e.Estado() == tabelas::EstadoTabela::Insercao) {
+    // The company is written now, so it must pass what the save asks of it first.
+    e.DefinirValor("TIPOEMPRESA", kTipos[std::clamp(cmbTipo->currentIndex(), 0, 2)][1]);
+    for (int n = 0; n < 4; ++n) e.DefinirValor("COMPRESSAO_NIVEL" + std::to_string(n + 1), spinNivel[n]->value());
+    if (!Validar()) return;
+    e.DefinirValor("CODIGOPAIS", cmbPais->currentData().toInt());
+    e.DefinirValor("SSL", chkSSL->isChecked() ? "T" : "F");
+    e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
+    e.Gravar();
+    e.AplicarAtualizacoes();
+    Codigo = static_cast<int>(e.ValorCampo("CODIGO").ComoInteiro());
+    Modo = 1;
+    e.Editar();
+  }
+  MoverEmpresa(true);
+}
+
+void TfrmEmpresaEdita::AtualizarBotaoCadastrar() {
+  if (pgcEmpresa->currentIndex() != 8) return;
+  const bool existe = contratados_->Ativa() && cbTipoDispositivo->currentIndex() >= 0 &&
+                      contratados_->Localizar("DESCRICAO", {Valor(cbTipoDispositivo->currentText().toStdString())});
+  btnCadastrar->setText(existe ? "Alterar" : "Cadastrar");
+}
+
+void TfrmEmpresaEdita::btnCadastrarClick() {
+  if (cbTipoDispositivo->currentText().isEmpty()) {
+    Mensagem("Selecione um dispositivo.", this);
+    cbTipoDispositivo->setFocus();
+    return;
+  }
+  const int tipo = cbTipoDispositivo->currentData().toInt();
+  const QString descricao = cbTipoDispositivo->currentText();
+  const int q = spinQuantidade->value();
+  int usados = -1;
+  if (utilizados_->Localizar("CODIGO", {Valor(tipo)}))
+    usados = static_cast<int>(utilizados_->ValorCampo("QUANTIDADE_UTILIZADA").ComoInteiro());
+  auto& c = *contratados_;
+  if (c.Localizar("CODIGO_TIPO_DISPOSITIVO", {Valor(tipo)})) {
+    if (q == 0) {
+      if (!PerguntarSimNao("Com a quantidade 0 o dispositivo será removido.\rTem certeza de que deseja continuar?",
+                           this))
+        return;
+      c.Excluir();
+      contratosAlterados_ = true;
+      AtualizarBotaoCadastrar();
+      return;
+    }
+    if (!PerguntarSimNao("Tem certeza de que deseja alterar a quantidade?", this)) return;
+    if (usados > q) {
+      Mensagem(QString("Há %1 %2 já associados a veículos. Não é possível alterar para %3.")
+                   .arg(usados)
+                   .arg(descricao)
+                   .arg(q),
+               this);
+      return;
+    }
+    c.Editar();
+    c.DefinirValor("QUANTIDADE_CONTRATADA", q);
+    c.Gravar();
+    contratosAlterados_ = true;
+    return;
+  }
+  if (q == 0) {
+    Mensagem("A quantidade não pode ser 0.", this);
+    spinQuantidade->setFocus();
+    return;
+  }
+  if (usados > q) {
+    Mensagem(
+        QString("Há %1 %2 já associados a veículos. Não é possível cadastrar %3.").arg(usados).arg(descricao).arg(q),
+        this);
+    return;
+  }
+  c.Acrescentar();
+  c.DefinirValor("DESCRICAO", descricao.toStdString());
+  c.DefinirValor("QUANTIDADE_CONTRATADA", q);
+  c.DefinirValor("CODIGO_TIPO_DISPOSITIVO", tipo);
+  c.DefinirValor("CODIGO_EMPRESA", Codigo);
+  c.Gravar();
+  contratosAlterados_ = true;
+  AtualizarBotaoCadastrar();
+}
+
+void TfrmEmpresaEdita::btnAdicionarAliasClick() {
+  auto& t = *tabelas_;
+  if (!t.Ativa() || t.Vazia()) {
+    Mensagem("Não há tabelas para adicionar!", this);
+    return;
+  }
+  // The dialog refuses a description the aliases already hold, whatever its case.
+  TfrmInformarDescricao dlg(this);
+  dlg.DefinirTabela(alias_.get());
+  if (dlg.exec() != QDialog::Accepted) return;
+  auto& a = *alias_;
+  a.Acrescentar();
+  if (Modo != 0) a.DefinirValor("CODIGO_EMPRESA", Codigo);
+  a.DefinirValor("TABELA", t.ValorCampo("NOME_TABELA"));
+  a.DefinirValor("DESCRICAO", dlg.edtDescricao->text().toStdString());
+  a.Gravar();
+  t.Excluir();
+}
+
+void TfrmEmpresaEdita::btnRemoverAliasClick() {
+  auto& a = *alias_;
+  if (!a.Ativa() || a.Vazia()) {
+    Mensagem("Não há itens a remover", this);
+    return;
+  }
+  auto& t = *tabelas_;
+  t.Acrescentar();
+  t.DefinirValor("NOME_TABELA", a.ValorCampo("TABELA"));
+  t.Gravar();
+  a.Excluir();
+}
+
+void TfrmEmpresaEdita::AplicarListas() {
+  // Rows made before a new company had its code take it now.
+  auto carimbar = [this](tabelas::Tabela& t, const char* campo) {
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      const Valor& v = t.ValorCampo(campo);
+      if (!v.Nulo() && v.ComoInteiro() > 0) continue;
+      t.Editar();
+      t.DefinirValor(campo, Codigo);
+      t.Gravar();
+    }
+  };
+  carimbar(*empresasTecnologias_, "CODIGOEMPRESA");
+  empresasTecnologias_->AplicarAtualizacoes();
+  carimbar(*alias_, "CODIGO_EMPRESA");
+  alias_->AplicarAtualizacoes();
+  carimbar(*autorizadas_, "CODIGOEMPRESA");
+  autorizadas_->AplicarAtualizacoes();
+  if (contratosAlterados_) {
+    carimbar(*contratados_, "CODIGO_EMPRESA");
+    contratados_->AplicarAtualizacoes();
+    contratosAlterados_ = false;
+  }
+}
+
+void RegistrarEmpresaEdita() {
+  FabricaEmpresaEdita() = [](QWidget* dono) -> TfrmFormSkinEdit* { return new TfrmEmpresaEdita(dono, 0, {}, 0); };
+}
+
+}  // namespace cliente
