@@ -61,7 +61,7 @@ class TDelegadoSelecao : public QStyledItemDelegate {
 public:
   TDelegadoSelecao(TMolduraRelatorio& moldura) : QStyledItemDelegate(&moldura), moldura_(moldura) {}
   void paint(QPainter* g, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
-    if (indice.column() != 0 || moldura_.ModeloVeiculos().rowCount() == 0) {
+    if (indice.column() != moldura_.ColunaSelecao() || moldura_.ModeloVeiculos().rowCount() == 0) {
       QStyledItemDelegate::paint(g, opcao, indice);
       return;
     }
@@ -177,14 +177,25 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
   const std::string prefixo = variante_.Esquema + ".";
   qryVeiculos_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculos, fonte_);
   qryVeiculosOperacao_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculosOperacao, fonte_);
+  // The check column is the client's own: the vehicle lists do not carry it, so it joins each
+  // table as a computed field and is shown first.
+  for (auto* t : {qryVeiculos_.get(), qryVeiculosOperacao_.get()}) {
+    tabelas::DefCampo selecao;
+    selecao.Nome = "SELECIONADO";
+    selecao.Tamanho = 1;
+    selecao.Rotulo = " ";
+    selecao.Largura = 3;
+    t->AdicionarCampoCalculado(selecao);
+  }
   ativa_ = qryVeiculos_.get();
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);
   grdVeiculos->setModel(modelo_.get());
 
   connect(cbxOperacoes, qOverload<int>(&QComboBox::activated), this, [this](int) { cbxOperacoesChange(); });
   connect(btnFiltrarVeiculo, &QPushButton::clicked, this, [this] { btnFiltrarVeiculoClick(); });
-  connect(grdVeiculos, &QTableView::clicked, this,
-          [this](const QModelIndex& i) { grdVeiculosCellClick(i.row(), i.column()); });
+  connect(grdVeiculos, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    grdVeiculosCellClick(i.row(), grdVeiculos->horizontalHeader()->visualIndex(i.column()));
+  });
   connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int c) { grdVeiculosTitleClick(c); });
   edtBuscaVeiculo->installEventFilter(this);
@@ -275,7 +286,12 @@ void TMolduraRelatorio::cbxOperacoesChange() {
   modelo_ = std::make_unique<ModeloTabela>(*ativa_);
   grdVeiculos->setModel(modelo_.get());
   modelo_->ConfigurarColunas(*grdVeiculos);
-  grdVeiculos->setColumnWidth(0, 22);
+  colunaSelecao_ = ativa_->IndiceCampo("SELECIONADO");
+  if (colunaSelecao_ >= 0) {
+    auto* titulos = grdVeiculos->horizontalHeader();
+    titulos->moveSection(titulos->visualIndex(colunaSelecao_), 0);
+    grdVeiculos->setColumnWidth(colunaSelecao_, 22);
+  }
   if (AoTrocarOperacao) AoTrocarOperacao();
 }
 
@@ -296,7 +312,9 @@ TVeiculoSelecionado TMolduraRelatorio::VeiculoDaLinha(int linha) const {
 void TMolduraRelatorio::Repintar() { grdVeiculos->viewport()->update(); }
 
 void TMolduraRelatorio::grdVeiculosCellClick(int linha, int coluna) {
-  if (!ativa_->Ativa() || coluna != 0 || modelo_->rowCount() == 0 || linha < 0 || linha >= modelo_->rowCount()) return;
+  if (!ativa_->Ativa() || coluna != 0 || colunaSelecao_ < 0 || modelo_->rowCount() == 0 || linha < 0 ||
+      linha >= modelo_->rowCount())
+    return;
   const auto v = VeiculoDaLinha(linha);
   selecao_.Alternar(v);
   if (AoClicarVeiculo) AoClicarVeiculo(v);

@@ -134,12 +134,15 @@ public:
   // The open vehicle table (the all-vehicles one or the operation's).
   tabelas::Tabela& Veiculos();
   ModeloTabela& ModeloVeiculos() { return *modelo_; }
+  // The table's column of the check marks (-1 before the first open).
+  int ColunaSelecao() const { return colunaSelecao_; }
   TSelecaoVeiculos& Selecao() { return selecao_; }
   const TVarianteMoldura& Variante() const { return variante_; }
 
   // The operation change (cbxOperacoesChange).
   void cbxOperacoesChange();
-  // A click on a grid cell and on a title (grdVeiculosCellClick, grdVeiculosTitleClick).
+  // A click on a grid cell (the column as shown: 0 is the check column) and on a title (the
+  // table's column) (grdVeiculosCellClick, grdVeiculosTitleClick).
   void grdVeiculosCellClick(int linha, int coluna);
   void grdVeiculosTitleClick(int coluna);
   // The search (btnFiltrarVeiculoClick): every text matches literally.
@@ -168,6 +171,7 @@ private:
   std::unique_ptr<tabelas::Tabela> qryVeiculos_, qryVeiculosOperacao_;
   tabelas::Tabela* ativa_ = nullptr;
   std::unique_ptr<ModeloTabela> modelo_;
+  int colunaSelecao_ = -1;
 };
 
 // The steps of "Imprimir" every window shares: the busy cursor and the wait dialog

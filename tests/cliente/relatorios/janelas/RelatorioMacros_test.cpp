@@ -3,6 +3,8 @@
 // (loopback, Qt offscreen). The menu item opens and closes the window, a user type without the
 // item's code neither sees it nor gets its tables or its report operation from the server, the
 // operation combo, the literal search, the title sorts, the hour checks and the empty print.
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -256,8 +258,26 @@ TEST_F(RelatoriosMacros, ChatDoVeiculoMarcadoEmOutraOperacaoEPeriodoInvertido) {
   EXPECT_TRUE(Aguardar(
       [&] { return respondedor.Textos().contains("Selecione pelo menos um veículo para visualizar o relatório"); }));
 
-  // Vehicle 13 checked under "TODAS" stays checked under the operation.
+  // The check column is the grid's first, and its title checks every listed vehicle, then none.
   auto& m = j->Moldura->ModeloVeiculos();
+  auto* titulo = j->Moldura->grdVeiculos->horizontalHeader();
+  const int selecao = m.Coluna("SELECIONADO");
+  ASSERT_GE(selecao, 0);
+  EXPECT_EQ(titulo->visualIndex(selecao), 0);
+  EXPECT_EQ(titulo->logicalIndex(0), selecao);
+  // (the chat keeps its checks by vehicle, and a vehicle with two units is listed twice)
+  std::set<int32_t> veiculos;
+  for (int i = 0; i < m.rowCount(); ++i) veiculos.insert(j->Moldura->VeiculoDaLinha(i).CodigoVeiculo);
+  ASSERT_GT(veiculos.size(), 1u);
+  j->Moldura->grdVeiculosTitleClick(selecao);
+  EXPECT_EQ(j->Moldura->Selecao().Itens().size(), veiculos.size());
+  j->Moldura->grdVeiculosTitleClick(selecao);
+  EXPECT_TRUE(j->Moldura->Selecao().Itens().empty());
+  // A click on the plate's cell checks nothing.
+  j->Moldura->grdVeiculosCellClick(0, titulo->visualIndex(m.Coluna("PLACA")));
+  EXPECT_TRUE(j->Moldura->Selecao().Itens().empty());
+
+  // Vehicle 13 checked under "TODAS" stays checked under the operation.
   for (int i = 0; i < m.rowCount(); ++i)
     if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 13) j->Moldura->grdVeiculosCellClick(i, 0);
   ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
