@@ -154,6 +154,18 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
+  // Vehicles: the list deletes (soft); the vehicle leaves every control group and its units come
+  // off it (their links marked removed, with the time) in the delete's transaction.
+  p["Veiculos.Browse"] = {.Nome = "bp_Veiculos",
+                          .Insere = false,
+                          .Altera = false,
+                          .ComandoExclusao = "bp.Veiculos.Delete",
+                          .Antes = [](MotorServidor& m, Alteracao& a) {
+                            if (a.Tipo != TipoAlteracao::Exclusao) return;
+                            const std::vector<tabelas::Parametro> veiculo{{"CODIGOVEICULO", a.Antigo("CODIGO")}};
+                            m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
+                            m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
+                          }};
 }
 
 }  // namespace dbclient

@@ -1,0 +1,116 @@
+// The vehicle list end to end: CentralFrota's program block with the real main window against
+// PonteCliente on the demonstration database (loopback, Qt offscreen): the menu item opens the
+// company's vehicles; deleting one tied to nothing asks once; deleting one in a control group and
+// carrying a unit names both and asks again, a "Cancelar" keeps it, an "OK" takes it out of the
+// group and its unit off it.
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
+#include "cliente/nucleo/uProgramaCentralFrota.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmVeiculoBrowse;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+class Veiculos : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_veiculos"; }
+  // Two vehicles of the tests': 9600 tied to nothing; 9601 in the user's control group 9600 and
+  // carrying unit 9600.
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    teste_cli::ExecutarLote(
+        texto,
+        {"DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO IN (9600, 9601)",
+         "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGO = 9600", "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9600",
+         "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO IN (9600, 9601)",
+         "DELETE FROM DISPOSITIVOS WHERE CODIGO = 9600", "DELETE FROM VEICULOS WHERE CODIGO IN (9600, 9601)",
+         "DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmVeiculoBrowse'",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
+         "(9600, 'NVT9600', 'LIVRE', 'VOLVO', 1, 1, 'F')",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
+         "(9601, 'NVT9601', 'LIGADO', 'SCANIA', 1, 1, 'F')",
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
+         "(9600, 'GRUPO NVT', 1, 'F', 'F')",
+         "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9600, 1, 9600)",
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO) VALUES (9600, 9600, 9601)",
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, APAGADO) VALUES (9600, 'NVT96001', 'F')",
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
+         "VALUES (9600, 9601, 9600, 'F', 0)"});
+  }
+  void PrepararBanco() override { NomearEmpresaOperadora(kOutraEmpresaOperadora); }
+  TfrmVeiculoBrowse* AbrirLista() {
+    QAction* item = programa.Principal->Item("ListagemdeVeculos1");
+    EXPECT_TRUE(item && item->isEnabled());
+    if (!item) return nullptr;
+    item->trigger();
+    TfrmVeiculoBrowse* lista = nullptr;
+    EXPECT_TRUE(Aguardar([&] {
+      lista = qobject_cast<TfrmVeiculoBrowse*>(programa.Principal->Formulario("frmVeiculoBrowse"));
+      return lista && lista->tblLista().Ativa();
+    }));
+    return lista;
+  }
+  static bool IrPara(TfrmVeiculoBrowse* l, const char* placa) {
+    return l->tblLista().Localizar("PLACA", {tabelas::Valor(placa)});
+  }
+};
+TESTE_CLI_COMPARTILHADA(Veiculos);
+
+TEST_F(Veiculos, ApagarPerguntaPelasLigacoesEDesfazAsLigacoes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  EXPECT_EQ(lista->windowTitle(), "Veículos");
+  ASSERT_TRUE(IrPara(lista, "NVT9601"));
+  EXPECT_EQ(lista->tblLista().ValorCampo("NUMERO_SERIE").ComoTexto(), "NVT96001");
+  EXPECT_EQ(lista->tblLista().ValorCampo("CG_ALTERADA").ComoTexto(), "Não");
+
+  TRespondedor respondedor({"OK", "OK", "Cancelar", "OK", "OK"});
+  // Tied to nothing: one question, then marked deleted.
+  ASSERT_TRUE(IrPara(lista, "NVT9600"));
+  lista->actApagar->trigger();
+  EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS WHERE CODIGO = 9600"), "T");
+  EXPECT_FALSE(IrPara(lista, "NVT9600"));
+
+  // Its group and unit named; "Cancelar" keeps all of it.
+  ASSERT_TRUE(IrPara(lista, "NVT9601"));
+  lista->actApagar->trigger();
+  const QString ligacoes = "Veículo possui dependência com as seguintes associações:\r\nEmpresa: " +
+                           QString::fromStdString(Texto("SELECT RAZAOSOCIAL FROM EMPRESAS WHERE CODIGO = 1")) +
+                           ", Grupo de Controle: GRUPO NVT\r\nDispositivos: NVT96001\r\n\r\nApagar mesmo assim?";
+  EXPECT_EQ(respondedor.Textos().value(2), ligacoes);
+  EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS WHERE CODIGO = 9601"), "F");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 9601"), "1");
+
+  // "OK": out of the group, the unit's link marked removed with its time, the vehicle deleted.
+  ASSERT_TRUE(IrPara(lista, "NVT9601"));
+  lista->actApagar->trigger();
+  EXPECT_EQ(respondedor.Textos().value(4), ligacoes);
+  EXPECT_EQ(Texto("SELECT APAGADO FROM VEICULOS WHERE CODIGO = 9601"), "T");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO = 9601"), "0");
+  EXPECT_EQ(Texto("SELECT REMOVIDO || IIF(DATAHORA_REMOCAO IS NULL, '-', '+') FROM VEICULOS_DISPOSITIVOS "
+                  "WHERE CODIGO = 9600"),
+            "T+");
+  EXPECT_FALSE(IrPara(lista, "NVT9601"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
