@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
@@ -9,6 +10,7 @@ namespace cliente {
 TfrmVeiculoBrowse::TfrmVeiculoBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "TfrmVeiculoBrowse", "Veiculos.Browse") {
   setWindowTitle("Veículos");
   TituloRelatorio = "Veículos";
+  SetFormEdicao([](QWidget* d) { return new TfrmVeiculoEdita(d); });
   TitulosColunasRelatorio.insert("ANO_FABRICACAO", "Ano Fab.");
   TitulosColunasRelatorio.insert("IDENTIFICADOR", "Ident.");
   TitulosColunasRelatorio.insert("NUMERO_SERIE", "Núm. Série");

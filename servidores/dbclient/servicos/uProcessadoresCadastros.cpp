@@ -166,6 +166,25 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
                             m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
                             m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
                           }};
+  // The editor writes the vehicle (stamped with the caller's company) and its calibration factor,
+  // whose new rows may name only a vehicle of the caller's company.
+  p["Veiculos.Edita"] = {.Nome = "bp_Veiculos", .ComandoExclusao = "bp.Veiculos.Delete"};
+  p["Veiculos.FatorCalibragem"] = {
+      .Nome = "bp_VeiculosFatorCalibragem", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Insercao) return;
+        const long long veiculo = Inteiro(a.Novo("CODIGOVEICULO"));
+        bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = :CODIGO");
+        q.SetInt64("CODIGO", veiculo);
+        q.Executar();
+        const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+        q.Fechar();
+        if (empresa != m.Contexto().CodigoEmpresa) {
+          dm.Log().Adicionar(fmt::format("Veiculos.FatorCalibragem: veículo {} recusado para a empresa {}", veiculo,
+                                         m.Contexto().CodigoEmpresa),
+                             false, {}, stError);
+          throw EDatabaseError("Veiculos.FatorCalibragem: the vehicle belongs to another company");
+        }
+      }};
 }
 
 }  // namespace dbclient

@@ -5,10 +5,13 @@
 // group and its unit off it.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
+#include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 #include "cliente/nucleo/uProgramaCentralFrota.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -19,6 +22,8 @@ namespace {
 
 using namespace teste_cli;
 using cliente::TfrmVeiculoBrowse;
+using cliente::TfrmVeiculoEdita;
+using NoEditor = teste_cadastros::NoEditor<TfrmVeiculoEdita>;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
@@ -32,13 +37,17 @@ protected:
     if (HasFatalFailure()) return;
     teste_cli::ExecutarLote(
         texto,
-        {"DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO IN (9600, 9601)",
+        {"DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO IN (SELECT CODIGO FROM VEICULOS WHERE PLACA = "
+         "'NVT9602')",
+         "DELETE FROM VEICULOS WHERE PLACA = 'NVT9602'",
+         "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO IN (9600, 9601)",
          "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGO = 9600", "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9600",
          "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO IN (9600, 9601)",
          "DELETE FROM DISPOSITIVOS WHERE CODIGO = 9600", "DELETE FROM VEICULOS WHERE CODIGO IN (9600, 9601)",
          "DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmVeiculoBrowse'",
          "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
          "(9600, 'NVT9600', 'LIVRE', 'VOLVO', 1, 1, 'F')",
+         "UPDATE VEICULOS SET CHAVE_ESTRANGEIRA = 'abc' WHERE CODIGO = 9600",
          "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
          "(9601, 'NVT9601', 'LIGADO', 'SCANIA', 1, 1, 'F')",
          "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
@@ -104,6 +113,70 @@ TEST_F(Veiculos, ApagarPerguntaPelasLigacoesEDesfazAsLigacoes) {
                   "WHERE CODIGO = 9600"),
             "T+");
   EXPECT_FALSE(IrPara(lista, "NVT9601"));
+}
+
+// The save's checks in their order, each leaving the editor open with nothing stored: a plate
+// another vehicle has (case aside), a blank make, an outside key another vehicle has (case
+// counts); then the vehicle stored with its description and a factor of 1.0.
+// Typed as the user types: the box's text replaced.
+void Digitar(QLineEdit* e, const char* texto) {
+  e->selectAll();
+  if (*texto)
+    QTest::keyClicks(e, texto);
+  else
+    QTest::keyClick(e, Qt::Key_Delete);
+}
+
+TEST_F(Veiculos, NovoVeiculoConfereEGravaComFator) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  TRespondedor respondedor;
+  {
+    NoEditor editor([&](TfrmVeiculoEdita& e) {
+      ASSERT_GT(e.cbxTipo->count(), 0);
+      e.cbxTipo->setCurrentIndex(0);
+      struct TCaso {
+        const char *placa, *marca, *chave;
+        QString mensagem;
+      };
+      const TCaso casos[] = {
+          // The plate box writes upper case whatever is typed.
+          {"nvd0012", "VOLVO", "", "Já foi cadastrado um veículo com a placa NVD0012"},
+          {"NVT9602", "", "", "O campo \"Marca\" precisa ser preenchido."},
+          {"NVT9602", "VOLVO", "abc", "O veículo com placa NVT9600 já foi cadastrado com a chave estrangeira abc."},
+      };
+      Digitar(e.edtModelo, "FH");
+      Digitar(e.edtCor, "BRANCO");
+      Digitar(e.edtFabricacao, "2020");
+      for (const auto& c : casos) {
+        Digitar(e.edtPlaca, c.placa);
+        Digitar(e.edtMarca, c.marca);
+        Digitar(e.edtChaveEstrangeira, c.chave);
+        const int antes = respondedor.Textos().size();
+        e.actGravarExecute();
+        EXPECT_TRUE(e.isVisible()) << c.placa;
+        EXPECT_EQ(respondedor.Textos().value(antes).toStdString(), c.mensagem.toStdString());
+        EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS WHERE PLACA = 'NVT9602'"), "0");
+      }
+      // Another key by case only, no factor typed: stored.
+      Digitar(e.edtChaveEstrangeira, "ABC");
+      try {
+        e.actGravarExecute();
+      } catch (const std::exception& x) {
+        ADD_FAILURE() << x.what();
+        e.reject();
+      }
+    });
+    lista->actNovo->trigger();
+    EXPECT_EQ(editor.vezes, 1);
+  }
+  EXPECT_EQ(
+      Texto("SELECT DESCRICAO || '|' || CHAVE_ESTRANGEIRA || '|' || APAGADO FROM VEICULOS WHERE PLACA = 'NVT9602'"),
+      "VOLVO FH BRANCO 2020|ABC|F");
+  EXPECT_EQ(Texto("SELECT CAST(F.FATORCALIBRAGEM * 1000 AS INTEGER) || IIF(F.DATAHORA IS NULL, '-', '+') FROM "
+                  "VEICULOS_FATORCALIBRAGEM F JOIN VEICULOS V ON V.CODIGO = F.CODIGOVEICULO WHERE V.PLACA = 'NVT9602'"),
+            "1000+");
 }
 
 }  // namespace
