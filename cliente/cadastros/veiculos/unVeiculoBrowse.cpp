@@ -14,6 +14,10 @@ TfrmVeiculoBrowse::TfrmVeiculoBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "
   TitulosColunasRelatorio.insert("ANO_FABRICACAO", "Ano Fab.");
   TitulosColunasRelatorio.insert("IDENTIFICADOR", "Ident.");
   TitulosColunasRelatorio.insert("NUMERO_SERIE", "Núm. Série");
+  // After a new vehicle the list goes to its first row.
+  connect(actNovo, &QAction::triggered, this, [this] {
+    if (tblLista().Ativa()) tblLista().Primeiro();
+  });
   disconnect(actApagar, &QAction::triggered, this, nullptr);
   connect(actApagar, &QAction::triggered, this, [this] { actApagarVeiculo(); });
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -76,6 +77,10 @@ void TfrmVeiculoEdita::Montar() {
   edtCapacidadeTanque = edit("edtCapacidadeTanque", "Capacidade Tanque", 7, false);
   edtVelocidadeMedia = edit("edtVelocidadeMedia", "Velocidade Média", 6, false);
   edtFatorCalibragem = edit("edtFatorCalibragem", "Fator de Calibragem", 0, false);
+  btnFatorCalibragem = new QPushButton("Calcular Fator", corpo);
+  btnFatorCalibragem->setObjectName("btnFatorCalibragem");
+  g->addWidget(btnFatorCalibragem, linha - 1, 2);
+  connect(btnFatorCalibragem, &QPushButton::clicked, this, [this] { btnFatorCalibragemClick(); });
   edtChaveEstrangeira = edit("edtChaveEstrangeira", "Chave Estrangeira", 20, false);
   edtDVR = edit("edtDVR", "DVR", 20, false);
   chkManutencao = new QCheckBox("Manutenção", corpo);
@@ -99,7 +104,11 @@ void TfrmVeiculoEdita::Montar() {
   Ligar(edtVelocidadeMedia, "VELOCIDADEMEDIA");
   Ligar(edtChaveEstrangeira, "CHAVE_ESTRANGEIRA");
   Ligar(edtDVR, "DVR");
-  Ligar(memObservacao, "OBSERVACAO");
+  // The remarks are shown and written by the editor itself (cleaned at the save): a bound memo
+  // would put a just-opened vehicle in edit as its text is shown.
+  connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
+    if (!exibindo_ && Modo != 2 && qryVeiculo_->Ativa() && !qryVeiculo_->Vazia()) GarantirEdicao(*qryVeiculo_);
+  });
 }
 
 void TfrmVeiculoEdita::showEvent(QShowEvent* e) {
@@ -122,13 +131,19 @@ void TfrmVeiculoEdita::FormShow() {
     qryVeiculo_->Abrir();
     if (Modo == 0 && qryVeiculo_->Vazia()) qryVeiculo_->Acrescentar();
     ExibirCampos();
+    exibindo_ = true;
+    memObservacao->setPlainText(QString::fromStdString(qryVeiculo_->ValorCampo("OBSERVACAO").ComoTexto()));
+    exibindo_ = false;
     cbxTipo->setCurrentIndex(cbxTipo->findData(QVariant::fromValue(Inteiro(qryVeiculo_->ValorCampo("CODIGOTIPO")))));
     chkManutencao->setChecked(qryVeiculo_->ValorCampo("MANUTENCAO").ComoTexto() == "T");
     chkMacro2->setChecked(qryVeiculo_->ValorCampo("MACRO2").ComoTexto() != "F");
     if (!qryFator_->Ativa()) qryFator_->Abrir();
     const auto& fator = qryFator_->Vazia() ? Valor() : qryFator_->ValorCampo("FATORCALIBRAGEM");
     edtFatorCalibragem->setText(fator.Nulo() ? QString() : QString::number(fator.ComoDecimal(), 'f', 7));
-    if (Modo == 2) edtFatorCalibragem->setEnabled(false);
+    if (Modo == 2) {
+      edtFatorCalibragem->setEnabled(false);
+      btnFatorCalibragem->setEnabled(false);
+    }
     cbxTipo->setFocus();
   } catch (const std::exception& e) {
     if (ServicosListas().Log) ServicosListas().Log("frmVeiculoEdita.FormShow", &e);
@@ -196,6 +211,28 @@ bool TfrmVeiculoEdita::ValidarCamposObrigatorios() {
       return false;
     }
   return true;
+}
+
+void TfrmVeiculoEdita::btnFatorCalibragemClick() {
+  try {
+    tabelas::Tabela fator("VeiculoEdita.FatorCalibragem", FonteCadastros());
+    fator.DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+    fator.Abrir();
+    const Valor resultado = fator.Vazia() ? Valor() : fator.ValorCampo("RESULTADO");
+    const QString mensagem =
+        fator.Vazia() ? QString() : QString::fromStdString(fator.ValorCampo("MENSAGEM").ComoTexto());
+    fator.Fechar();
+    if (!resultado.Nulo() && resultado.ComoDecimal() > 0) {
+      Mensagem("Fator de calibragem gerado com sucesso: " + QString::number(resultado.ComoDecimal()), this);
+      edtFatorCalibragem->setText(QString::number(resultado.ComoDecimal(), 'f', 7));
+      GarantirEdicao(*qryVeiculo_);
+    } else {
+      Mensagem(mensagem, this);
+    }
+  } catch (const std::exception& e) {
+    if (ServicosListas().Log) ServicosListas().Log("frmVeiculoEdita.btnFatorCalibragemClick", &e);
+    TratarErroConexao(e);
+  }
 }
 
 void TfrmVeiculoEdita::actGravarExecute() {

@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 namespace cliente {
 
@@ -30,12 +31,16 @@ public:
   QComboBox* cbxTipo;
   QPlainTextEdit* memObservacao;
   QCheckBox *chkManutencao, *chkMacro2;
+  QPushButton* btnFatorCalibragem;
 
   tabelas::Tabela& qryVeiculo() { return *qryVeiculo_; }
   tabelas::Tabela& qryFatorCalibragem() { return *qryFator_; }
 
   void FormShow();
   void actGravarExecute() override;
+  // "Calcular Fator": the factor the database makes from the vehicle's two newest calibrations
+  // goes into its box (stored with the next save), or the database's reason is shown.
+  void btnFatorCalibragemClick();
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -48,7 +53,7 @@ private:
   int CodigoTipo() const;
 
   std::unique_ptr<tabelas::Tabela> qryVeiculo_, qryFator_, qryTipos_;
-  bool mostrado_ = false;
+  bool mostrado_ = false, exibindo_ = false;
 };
 
 }  // namespace cliente

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "cliente/base/unFormSkinBrowse.h"
@@ -41,22 +42,30 @@ protected:
          "'NVT9602')",
          "DELETE FROM VEICULOS WHERE PLACA = 'NVT9602'",
          "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO IN (9600, 9601)",
-         "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGO = 9600", "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9600",
+         "DELETE FROM USUARIOS_GRUPOSCONTROLE WHERE CODIGO = 9600",
+         "DELETE FROM GRUPOSCONTROLE WHERE CODIGO = 9600",
          "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO IN (9600, 9601)",
-         "DELETE FROM DISPOSITIVOS WHERE CODIGO = 9600", "DELETE FROM VEICULOS WHERE CODIGO IN (9600, 9601)",
+         "DELETE FROM DISPOSITIVOS WHERE CODIGO = 9600",
+         "DELETE FROM VEICULOS WHERE CODIGO IN (9600, 9601)",
          "DELETE FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmVeiculoBrowse'",
-         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
-         "(9600, 'NVT9600', 'LIVRE', 'VOLVO', 1, 1, 'F')",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, MODELO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
+         "(9600, 'NVT9600', 'LIVRE', 'VOLVO', 'FH', 1, 1, 'F')",
          "UPDATE VEICULOS SET CHAVE_ESTRANGEIRA = 'abc' WHERE CODIGO = 9600",
-         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
-         "(9601, 'NVT9601', 'LIGADO', 'SCANIA', 1, 1, 'F')",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, MARCA, MODELO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES "
+         "(9601, 'NVT9601', 'LIGADO', 'SCANIA', 'R450', 1, 1, 'F')",
          "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES "
          "(9600, 'GRUPO NVT', 1, 'F', 'F')",
          "INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (9600, 1, 9600)",
          "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO) VALUES (9600, 9600, 9601)",
          "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, APAGADO) VALUES (9600, 'NVT96001', 'F')",
          "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) "
-         "VALUES (9600, 9601, 9600, 'F', 0)"});
+         "VALUES (9600, 9601, 9600, 'F', 0)",
+         "DELETE FROM VEICULOS_HODOMETRO WHERE CODIGOVEICULO IN (9600, 9601)",
+         "DELETE FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO IN (9600, 9601)",
+         "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) VALUES "
+         "(9600, 9601, '2026-01-01 10:00:00', 1000, 2000)",
+         "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) VALUES "
+         "(9601, 9601, '2026-01-02 10:00:00', 1500, 3000)"});
   }
   void PrepararBanco() override { NomearEmpresaOperadora(kOutraEmpresaOperadora); }
   TfrmVeiculoBrowse* AbrirLista() {
@@ -168,15 +177,54 @@ TEST_F(Veiculos, NovoVeiculoConfereEGravaComFator) {
         e.reject();
       }
     });
+    ASSERT_TRUE(IrPara(lista, "NVT9601"));
     lista->actNovo->trigger();
     EXPECT_EQ(editor.vezes, 1);
   }
+  // The list is back on its first row.
+  const std::string atual = lista->tblLista().ValorCampo("PLACA").ComoTexto();
+  lista->tblLista().Primeiro();
+  EXPECT_EQ(atual, lista->tblLista().ValorCampo("PLACA").ComoTexto());
   EXPECT_EQ(
       Texto("SELECT DESCRICAO || '|' || CHAVE_ESTRANGEIRA || '|' || APAGADO FROM VEICULOS WHERE PLACA = 'NVT9602'"),
       "VOLVO FH BRANCO 2020|ABC|F");
   EXPECT_EQ(Texto("SELECT CAST(F.FATORCALIBRAGEM * 1000 AS INTEGER) || IIF(F.DATAHORA IS NULL, '-', '+') FROM "
                   "VEICULOS_FATORCALIBRAGEM F JOIN VEICULOS V ON V.CODIGO = F.CODIGOVEICULO WHERE V.PLACA = 'NVT9602'"),
             "1000+");
+}
+
+// "Calcular Fator": the factor of the two newest calibrations into its box and stored with the
+// save; a vehicle without calibrations gets the database's reason and its box stays empty.
+TEST_F(Veiculos, CalcularFatorDasCalibracoes) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  TRespondedor respondedor;
+  struct TCaso {
+    const char* placa;
+    std::string mensagem, fator;
+  };
+  const TCaso casos[] = {
+      {"NVT9600", "São necessárias ao menos duas calibrações do hodômetro para calcular o fator.", ""},
+      {"NVT9601", "Fator de calibragem gerado com sucesso: 0.5", "0.5000000"},
+  };
+  for (const auto& c : casos) {
+    ASSERT_TRUE(IrPara(lista, c.placa));
+    TfrmVeiculoEdita e(lista);
+    e.SetCodigo(static_cast<int>(lista->tblLista().ValorCampo("CODIGO").ComoInteiro()));
+    e.SetModo(1);
+    e.show();
+    ASSERT_TRUE(Aguardar([&] { return e.qryVeiculo().Ativa() && !e.qryVeiculo().Vazia(); }));
+    const int antes = respondedor.Textos().size();
+    e.btnFatorCalibragem->click();
+    EXPECT_EQ(respondedor.Textos().value(antes).toStdString(), c.mensagem);
+    EXPECT_EQ(e.edtFatorCalibragem->text().toStdString(), c.fator);
+    if (!c.fator.empty()) e.actGravarExecute();
+  }
+  EXPECT_EQ(
+      Texto("SELECT CAST(FATORCALIBRAGEM * 1000 AS INTEGER) FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 9601"),
+      "500");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_FATORCALIBRAGEM WHERE CODIGOVEICULO = 9600"), "0");
 }
 
 }  // namespace
