@@ -200,6 +200,9 @@ protected:
   void actBuscaExecute();
   void actImprimirExecute();
   void actMostraExecute();
+  // The list reopened on its order and row; an error logged under the list's name.
+  void Recarregar();
+  void Logar(const std::string& texto, const std::exception* e);
 
 private:
   void Montar();
@@ -207,8 +210,6 @@ private:
   void AplicarLarguras(bool estrito);
   void Habilitar(bool ligado);
   void IrParaLinhaDaTabela();
-  void Recarregar();
-  void Logar(const std::string& texto, const std::exception* e);
 
   std::unique_ptr<tabelas::Tabela> tblLista_;
   std::unique_ptr<ModeloTabela> modelo_;

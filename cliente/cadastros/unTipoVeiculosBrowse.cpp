@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
+#include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
 
@@ -23,12 +24,14 @@ void RegistrarCadastros() {
                                    [](QWidget* dono) -> TfrmFormSkin* { return new TfrmTipoVeiculosBrowse(dono); });
   RegistrarCadastrosTipos();
   RegistrarTecnologias();
+  RegistrarVeiculos();
 }
 
 void RemoverCadastros() {
   TfrmFormSkinMDI::RemoverClasse("TfrmTipoVeiculosBrowse");
   RemoverCadastrosTipos();
   RemoverTecnologias();
+  RemoverVeiculos();
 }
 
 }  // namespace cliente

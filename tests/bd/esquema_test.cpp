@@ -410,6 +410,86 @@ INSTANTIATE_TEST_SUITE_P(
 #undef CLIENTE
 #undef FERRAMENTAS
 
+// The odometer factor of the vehicle editor: the newest two calibrations of a vehicle the
+// company may see, or the reason there is none.
+struct CasoFator {
+  const char* nome;
+  int veiculo;
+  const char* esperado;  // RESULTADO x 1000, then MENSAGEM
+};
+void PrintTo(const CasoFator& c, std::ostream* os) { *os << c.nome; }
+
+class FatorCalibragemBd : public ::testing::TestWithParam<CasoFator> {
+protected:
+  static void SetUpTestSuite() {
+    banco_ = new fs::path(teste::NovoBancoEmbarcado("fator-calibragem"));
+    std::string sql;
+    // Company 1 sees its own vehicles 11 to 15 and vehicle 16 of company 2 (authorised); not 17.
+    for (int v : {11, 12, 13, 14, 15}) sql += Veiculo(v, 1);
+    sql += Veiculo(16, 2) + Veiculo(17, 2);
+    sql +=
+        "INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, AUTORIZADO) VALUES (1, 16, 1, 'T');\n";
+    sql +=
+        "INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, AUTORIZADO) VALUES (2, 17, 1, 'F');\n";
+    int codigo = 0;
+    const auto calibracao = [&](int v, const char* quando, int hodometro, int pulsos) {
+      sql += "INSERT INTO VEICULOS_HODOMETRO (CODIGO, CODIGOVEICULO, DATAHORA, HODOMETRO, PULSOS_ACUMULADOS) VALUES (" +
+             std::to_string(++codigo) + ", " + std::to_string(v) + ", '" + quando + "', " + std::to_string(hodometro) +
+             ", " + std::to_string(pulsos) + ");\n";
+    };
+    // 11: an older third calibration is not used; the newest by time was stored first.
+    calibracao(11, "2026-01-03 10:00:00", 1500, 3000);
+    calibracao(11, "2026-01-02 10:00:00", 1000, 2000);
+    calibracao(11, "2026-01-01 10:00:00", 10, 9000);
+    calibracao(12, "2026-01-01 10:00:00", 1000, 2000);
+    calibracao(13, "2026-01-01 10:00:00", 1000, 2000);
+    calibracao(13, "2026-01-02 10:00:00", 1500, 2000);
+    calibracao(14, "2026-01-01 10:00:00", 1000, 2000);
+    calibracao(14, "2026-01-02 10:00:00", 1000, 3000);
+    for (int v : {16, 17}) {
+      calibracao(v, "2026-01-01 10:00:00", 0, 0);
+      calibracao(v, "2026-01-02 10:00:00", 250, 1000);
+    }
+    Sql(*banco_, sql + "COMMIT;\n");
+  }
+  static void TearDownTestSuite() {
+    delete banco_;
+    banco_ = nullptr;
+  }
+  static std::string Veiculo(int v, int empresa) {
+    return "INSERT INTO VEICULOS (CODIGO, PLACA, CODIGOEMPRESA, APAGADO) VALUES (" + std::to_string(v) + ", 'NVF00" +
+           std::to_string(v) + "', " + std::to_string(empresa) + ", 'F');\n";
+  }
+  static fs::path* banco_;
+};
+fs::path* FatorCalibragemBd::banco_ = nullptr;
+
+TEST_P(FatorCalibragemBd, FatorOuMotivo) {
+  const auto& c = GetParam();
+  const auto linhas = Linhas(Sql(*banco_,
+                                 "SET LIST ON;\nSELECT CAST(RESULTADO * 1000 AS INTEGER) AS R, MENSAGEM "
+                                 "FROM ATUALIZARFATORCALIBRAGEMVEICULO(" +
+                                     std::to_string(c.veiculo) + ", 1);\n"));
+  std::string r;
+  for (const auto& l : linhas) r += (r.empty() ? "" : " | ") + l;
+  EXPECT_EQ(r, c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FatorCalibragemBd,
+    ::testing::Values(
+        CasoFator{"DuasMaisNovas", 11, "R 500 | MENSAGEM"},
+        CasoFator{"UmaSo", 12,
+                  "R 0 | MENSAGEM São necessárias ao menos duas calibrações do hodômetro para calcular o fator."},
+        CasoFator{"PulsosParados", 13,
+                  "R 0 | MENSAGEM Os pulsos acumulados não aumentaram entre as duas últimas calibrações."},
+        CasoFator{"HodometroParado", 14, "R 0 | MENSAGEM O hodômetro não aumentou entre as duas últimas calibrações."},
+        CasoFator{"SemCalibracao", 15,
+                  "R 0 | MENSAGEM São necessárias ao menos duas calibrações do hodômetro para calcular o fator."},
+        CasoFator{"AutorizadoAEmpresa", 16, "R 250 | MENSAGEM"},
+        CasoFator{"OutraEmpresaSemAutorizacao", 17, "R 0 | MENSAGEM Veículo não encontrado."}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST(EsquemaBd, TextoAcentuadoIdaEVolta) {
   const auto banco = teste::NovoBancoEmbarcado("texto");
   const std::string texto = "Operação São João – €10 “aspas” ÀÉÎÕÜ ç";

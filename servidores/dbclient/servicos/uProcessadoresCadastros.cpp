@@ -157,6 +157,37 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
+  // Vehicles: the list deletes (soft); the vehicle leaves every control group and its units come
+  // off it (their links marked removed, with the time) in the delete's transaction.
+  p["Veiculos.Browse"] = {.Nome = "bp_Veiculos",
+                          .Insere = false,
+                          .Altera = false,
+                          .ComandoExclusao = "bp.Veiculos.Delete",
+                          .Antes = [](MotorServidor& m, Alteracao& a) {
+                            if (a.Tipo != TipoAlteracao::Exclusao) return;
+                            const std::vector<tabelas::Parametro> veiculo{{"CODIGOVEICULO", a.Antigo("CODIGO")}};
+                            m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
+                            m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
+                          }};
+  // The editor writes the vehicle (stamped with the caller's company) and its calibration factor,
+  // whose new rows may name only a vehicle of the caller's company.
+  p["Veiculos.Edita"] = {.Nome = "bp_Veiculos", .ComandoExclusao = "bp.Veiculos.Delete"};
+  p["Veiculos.FatorCalibragem"] = {
+      .Nome = "bp_VeiculosFatorCalibragem", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Insercao) return;
+        const long long veiculo = Inteiro(a.Novo("CODIGOVEICULO"));
+        bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = :CODIGO");
+        q.SetInt64("CODIGO", veiculo);
+        q.Executar();
+        const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+        q.Fechar();
+        if (empresa != m.Contexto().CodigoEmpresa) {
+          dm.Log().Adicionar(fmt::format("Veiculos.FatorCalibragem: veículo {} recusado para a empresa {}", veiculo,
+                                         m.Contexto().CodigoEmpresa),
+                             false, {}, stError);
+          throw EDatabaseError("Veiculos.FatorCalibragem: the vehicle belongs to another company");
+        }
+      }};
 }
 
 }  // namespace dbclient
