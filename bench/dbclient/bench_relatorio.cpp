@@ -35,7 +35,9 @@ TDateTime Dia(int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026,
 // the track, then the sector's points, every row read.
 double Consultas(bd::TBancoDados& banco) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
-  auto sql = [&](const char* nome) { return tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro); };
+  auto sql = [&](const char* nome) {
+    return tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro);
+  };
   const long long t0 = bench::AgoraNs();
   bd::TTransacao t(banco);
   std::vector<std::pair<TDateTime, TDateTime>> periodos;
@@ -48,7 +50,8 @@ double Consultas(bd::TBancoDados& banco) {
     q.SetDateTime("DATA_EXECUCAO", Dia());
     q.SetInteger("CODIGOEMPRESA", 1);
     q.Executar();
-    while (q.Proximo()) periodos.emplace_back(q.Campo("DATAHORA_INICIO").AsDateTime(), q.Campo("DATAHORA_FIM").AsDateTime());
+    while (q.Proximo())
+      periodos.emplace_back(q.Campo("DATAHORA_INICIO").AsDateTime(), q.Campo("DATAHORA_FIM").AsDateTime());
   }
   bd::TComando u(t, sql("Pacman.UltimoPontoRastreamento")), r(t, sql("Pacman.Rastreamento"));
   size_t linhas = 0;
@@ -87,15 +90,17 @@ int main(int argc, char** argv) {
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
       bancada::SemearEmpresaUsuario(t);
       bancada::SemearJanela(t, 46);  // the Pacman report window
-      exec("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (10, 'V', "
-           "'AAA0010', 1, '010', 'F')");
+      exec(
+          "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) VALUES (10, 'V', "
+          "'AAA0010', 1, '010', 'F')");
       exec("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");
       exec("INSERT INTO SETORES (CODIGO, CODIGOTIPO, DESCRICAO) VALUES (5, 1, 'SETOR 5')");
       exec("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (50, 5, 'ROTA', 'F')");
       // Points every 0.0002 degree along a street (two blocks apart from the tracks' side street
       // for every fifth point, so that some are left).
-      bd::TComando p(t, "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TIPO, LATITUDE, LONGITUDE, "
-                        "RAIO, ATIVO) VALUES (:C, 50, :S, 'RUA', 'DS', :LAT, :LON, 20, 'T')");
+      bd::TComando p(t,
+                     "INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TIPO, LATITUDE, LONGITUDE, "
+                     "RAIO, ATIVO) VALUES (:C, 50, :S, 'RUA', 'DS', :LAT, :LON, 20, 'T')");
       for (int i = 0; i < kPontos; ++i) {
         p.SetInteger("C", 1000 + i);
         p.SetInteger("S", i);
@@ -103,16 +108,19 @@ int main(int argc, char** argv) {
         p.SetInteger("LON", -46600000 + i * 200);
         p.Executar();
       }
-      bd::TComando r(t, "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, "
-                        "DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 5, 10, :D, :I, :F)");
+      bd::TComando r(t,
+                     "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, DATA_EXECUCAO, "
+                     "DATAHORA_INICIO, DATAHORA_FIM) VALUES (1, 5, 10, :D, :I, :F)");
       r.SetDateTime("D", Dia());
       r.SetDateTime("I", Dia(6));
       r.SetDateTime("F", Dia(20));
       r.Executar();
-      bd::TComando c(t, "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
-                        "VALUES (:C, 1, :I, :F)");
-      bd::TComando h(t, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
-                        "VALUES (:C, 10, :D, :LAT, :LON)");
+      bd::TComando c(t,
+                     "INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, DATAHORA_FIM) "
+                     "VALUES (:C, 1, :I, :F)");
+      bd::TComando h(t,
+                     "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
+                     "VALUES (:C, 10, :D, :LAT, :LON)");
       for (int k = 0; k < kTrilhas; ++k) {
         const TDateTime ini = Dia(6 + 4 * k), fim = Dia(9 + 4 * k);
         c.SetInteger("C", k + 1);
@@ -158,9 +166,10 @@ int main(int argc, char** argv) {
     }
     std::printf("MontarRelatorioPacman: %d points, %d tracks of %d positions, %d points left\n", kPontos, kTrilhas,
                 kPosicoes, restantes);
-    std::printf("  call over TCP  median %.1f ms\n  its own queries median %.1f ms\n  ratio median %.2fx (goal <= 2x), "
-                "%d runs\n",
-                bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
+    std::printf(
+        "  call over TCP  median %.1f ms\n  its own queries median %.1f ms\n  ratio median %.2fx (goal <= 2x), "
+        "%d runs\n",
+        bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
     laco.Executar([&] { dm->Parar(); });
     dm.reset();
     return 0;

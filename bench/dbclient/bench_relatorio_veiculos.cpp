@@ -44,9 +44,12 @@ TDateTime Dia(int h = 0, int n = 0) { return plataforma::CodificarDataHora(2026,
 // column the call reads, on one connection. Rows read.
 size_t Consultas(bd::TBancoDados& banco) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
-  auto sql = [&](const char* nome) { return tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro); };
+  auto sql = [&](const char* nome) {
+    return tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro);
+  };
   bd::TTransacao t(banco);
-  bd::TComando a(t, sql("VisitasVeiculos.AlarmesVeiculoOperacao")), p(t, sql("VisitasVeiculos.HistoricoRastreamentoPeriodo"));
+  bd::TComando a(t, sql("VisitasVeiculos.AlarmesVeiculoOperacao")),
+      p(t, sql("VisitasVeiculos.HistoricoRastreamentoPeriodo"));
   size_t linhas = 0;
   for (int v = 0; v < kVeiculos; ++v) {
     a.SetInteger("CODIGOVEICULO", 100 + v);
@@ -100,33 +103,44 @@ int main(int argc, char** argv) {
       auto exec = [&](const std::string& s) { bd::TComando(t, s).Executar(); };
       bancada::SemearEmpresaUsuario(t);
       bancada::SemearJanela(t, 36);  // the vehicle-visits report window
-      for (const std::string& s : {
-               std::string("INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (1, 'TEC', '10', 'F')"),
-               std::string("INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, IDENTIFICADOR, RASTREADOR, "
-                           "APAGADO) VALUES (1, 1, 'RASTREADOR', '00', 'T', 'F')"),
-               std::string("INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPERACAO', 1, 'F')"),
-               std::string("INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (11, 1, 1)"),
-               std::string("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'A', 1, "
-                           "11, 'F')"),
-               std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-                           "TIPOEVENTO, EVENTO_CONCATENADO) VALUES (90, 1, 'NPI', 'PAROU', 'NPI', 'NPF')"),
-               std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-                           "TIPOEVENTO) VALUES (91, 1, 'NPF', 'SAIU', 'NPF')"),
-               std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-                           "TIPOEVENTO) VALUES (92, 1, 'VEL', 'VELOCIDADE', 'VEL')"),
-               std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, DESCRICAO_USUARIO) VALUES (90, 1, "
-                           "90, 'PARADA')"),
-               std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (91, 1, 91)"),
-               std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (92, 1, 92)"),
-               std::string("INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'LOJAS', 1)"),
-               std::string("INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)"),
-               std::string("INSERT INTO AREAS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (1, 'CENTRO', "
-                           "'AR1', 1, 1)"),
-           })
+      for (
+          const std::string& s : {
+              std::string(
+                  "INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, APAGADO) VALUES (1, 'TEC', '10', 'F')"),
+              std::string(
+                  "INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, IDENTIFICADOR, RASTREADOR, "
+                  "APAGADO) VALUES (1, 1, 'RASTREADOR', '00', 'T', 'F')"),
+              std::string(
+                  "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'OPERACAO', 1, 'F')"),
+              std::string(
+                  "INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (11, 1, 1)"),
+              std::string(
+                  "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (1, 'A', 1, "
+                  "11, 'F')"),
+              std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                          "TIPOEVENTO, EVENTO_CONCATENADO) VALUES (90, 1, 'NPI', 'PAROU', 'NPI', 'NPF')"),
+              std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                          "TIPOEVENTO) VALUES (91, 1, 'NPF', 'SAIU', 'NPF')"),
+              std::string("INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                          "TIPOEVENTO) VALUES (92, 1, 'VEL', 'VELOCIDADE', 'VEL')"),
+              std::string(
+                  "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, DESCRICAO_USUARIO) VALUES (90, 1, "
+                  "90, 'PARADA')"),
+              std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (91, 1, 91)"),
+              std::string("INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO) VALUES (92, 1, 92)"),
+              std::string("INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA) VALUES (1, 'LOJAS', 1)"),
+              std::string(
+                  "INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)"),
+              std::string(
+                  "INSERT INTO AREAS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES) VALUES (1, 'CENTRO', "
+                  "'AR1', 1, 1)"),
+          })
         exec(s);
       // Customers along a street, 0.001 degree apart, radius 30 m; the first 50 planned.
-      bd::TComando c(t, "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, RAIO) "
-                        "VALUES (:C, 1, 1, :D, -23500000, :LON, 30)");
+      bd::TComando c(
+          t,
+          "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, RAIO) "
+          "VALUES (:C, 1, 1, :D, -23500000, :LON, 30)");
       bd::TComando ac(t, "INSERT INTO AREAS_CLIENTES (CODIGO, CODIGOAREAS, CODIGOCLIENTE) VALUES (:C, 1, :CLI)");
       for (int i = 0; i < kClientes; ++i) {
         c.SetInteger("C", 1000 + i);
@@ -139,13 +153,18 @@ int main(int argc, char** argv) {
           ac.Executar();
         }
       }
-      bd::TComando veic(t, "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
-                           "VALUES (:C, 'V', :P, 1, :I, 'F')");
-      bd::TComando h(t, "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
-                        "VELOCIDADE, PARADO, FRENAGEM, GIROMOTOR, TEMPERATURA) VALUES (:C, :V, :D, :LAT, :LON, 40, 'F', 0, "
-                        "1500, 20.5)");
-      bd::TComando al(t, "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
-                         "DATAHORA_ALARME, LATITUDE, LONGITUDE, VELOCIDADE) VALUES (:C, :V, 1, :E, :D, -23500000, :LON, 80)");
+      bd::TComando veic(t,
+                        "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+                        "VALUES (:C, 'V', :P, 1, :I, 'F')");
+      bd::TComando h(
+          t,
+          "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
+          "VELOCIDADE, PARADO, FRENAGEM, GIROMOTOR, TEMPERATURA) VALUES (:C, :V, :D, :LAT, :LON, 40, 'F', 0, "
+          "1500, 20.5)");
+      bd::TComando al(
+          t,
+          "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
+          "DATAHORA_ALARME, LATITUDE, LONGITUDE, VELOCIDADE) VALUES (:C, :V, 1, :E, :D, -23500000, :LON, 80)");
       long long codigoAlarme = 1;
       for (int v = 0; v < kVeiculos; ++v) {
         const int veiculo = 100 + v;
@@ -227,14 +246,17 @@ int main(int argc, char** argv) {
       razoes.push_back(raw / ms * 100);
     }
     const auto [picoDepois, rssDepois] = bench::MemoriaMiB();
-    std::printf("MontarRelatorioVeiculosPeriodo: %d vehicles (%d calls) x (%d positions, %d alarm rows), %zu rows read; "
-                "result %zu positions, %zu places, %zu alarms\n",
-                kVeiculos, kVeiculos / kVeiculosPorChamada, kPosicoes, 2 * kParadas + kVelocidade, esperadas, posicoes, visitas, alarmes);
-    std::printf("  call over TCP     median %.0f rows/s\n  raw select        median %.0f rows/s\n  call / raw median "
-                "%.0f%% (goal >= 50%%), %d runs\n",
-                bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
-    std::printf("  process memory: peak %.1f MiB before the calls, %.1f MiB after (resident %.1f -> %.1f MiB)\n", picoAntes,
-                picoDepois, rssAntes, rssDepois);
+    std::printf(
+        "MontarRelatorioVeiculosPeriodo: %d vehicles (%d calls) x (%d positions, %d alarm rows), %zu rows read; "
+        "result %zu positions, %zu places, %zu alarms\n",
+        kVeiculos, kVeiculos / kVeiculosPorChamada, kPosicoes, 2 * kParadas + kVelocidade, esperadas, posicoes, visitas,
+        alarmes);
+    std::printf(
+        "  call over TCP     median %.0f rows/s\n  raw select        median %.0f rows/s\n  call / raw median "
+        "%.0f%% (goal >= 50%%), %d runs\n",
+        bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
+    std::printf("  process memory: peak %.1f MiB before the calls, %.1f MiB after (resident %.1f -> %.1f MiB)\n",
+                picoAntes, picoDepois, rssAntes, rssDepois);
     laco.Executar([&] { dm->Parar(); });
     dm.reset();
     return 0;

@@ -33,8 +33,9 @@ size_t Listagens(bd::TBancoDados& banco) {
   const auto& cat = tabelas::Catalogo::EmbutidoRelatorio();
   bd::TTransacao t(banco);
   size_t linhas = 0;
-  for (const char* nome : {"Relatorios.Telemetria.Listagem.Veiculos", "Relatorios.Telemetria.Eventos.Veiculos",
-                           "Relatorios.Telemetria.FaixaGiro.Veiculos", "Relatorios.Telemetria.FaixaVelocidade.Veiculos"}) {
+  for (const char* nome :
+       {"Relatorios.Telemetria.Listagem.Veiculos", "Relatorios.Telemetria.Eventos.Veiculos",
+        "Relatorios.Telemetria.FaixaGiro.Veiculos", "Relatorios.Telemetria.FaixaVelocidade.Veiculos"}) {
     bd::TComando q(t, tabelas::InserirWhere(cat.Dataset(nome)->Sql, tabelas::kWhereSempreVerdadeiro));
     const bool listagem = std::string(nome) == "Relatorios.Telemetria.Listagem.Veiculos";
     for (int v = 1; v <= kVeiculos; ++v) {
@@ -92,12 +93,14 @@ int main(int argc, char** argv) {
       consultas.push_back(raw);
       razoes.push_back(ms / raw);
     }
-    if (registros != static_cast<size_t>(kVeiculos) * kHoras) throw Exception(fmt::format("raw select read {} rows", registros));
-    std::printf("MontarRelatorioTelemetria: %d vehicles x %d days of hourly records (%zu records), first km %.1f\n", kVeiculos,
-                kDias, registros, km);
-    std::printf("  call over TCP        median %.1f ms\n  raw selects          median %.1f ms\n"
-                "  call time / raw time median %.2fx (goal <= 3x), %d runs\n",
-                bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
+    if (registros != static_cast<size_t>(kVeiculos) * kHoras)
+      throw Exception(fmt::format("raw select read {} rows", registros));
+    std::printf("MontarRelatorioTelemetria: %d vehicles x %d days of hourly records (%zu records), first km %.1f\n",
+                kVeiculos, kDias, registros, km);
+    std::printf(
+        "  call over TCP        median %.1f ms\n  raw selects          median %.1f ms\n"
+        "  call time / raw time median %.2fx (goal <= 3x), %d runs\n",
+        bench::Mediana(chamada), bench::Mediana(consultas), bench::Mediana(razoes), rodadas);
     laco.Executar([&] { dm->Parar(); });
     dm.reset();
     return 0;

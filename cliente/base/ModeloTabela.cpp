@@ -59,10 +59,8 @@ QString TextoExibicao(const Valor& valor, const DefCampo& campo) {
     case TipoCampo::Decimal:
       if (!campo.Formato.empty() && valor.PD()) return Q(FormatarDecimal(valor.D(), campo.Formato));
       break;
-    case TipoCampo::Blob:
-      return {};  // bytes: a screen shows them its own way (an icon, a logo)
-    default:
-      break;
+    case TipoCampo::Blob: return {};  // bytes: a screen shows them its own way (an icon, a logo)
+    default: break;
   }
   return Q(tabelas::TextoDoCampo(valor, campo.Tipo));
 }
@@ -84,8 +82,7 @@ QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
   const DefCampo& campo = tabela_.Campos()[indice.column()];
   const Valor& v = tabela_.ValorNaLinha(indice.row() + 1, indice.column());
   switch (papel) {
-    case Qt::DisplayRole:
-      return campo.Tipo == TipoCampo::Booleano ? QVariant() : QVariant(TextoExibicao(v, campo));
+    case Qt::DisplayRole: return campo.Tipo == TipoCampo::Booleano ? QVariant() : QVariant(TextoExibicao(v, campo));
     case Qt::CheckStateRole:
       if (campo.Tipo != TipoCampo::Booleano) return {};
       return !v.Nulo() && v.ComoBooleano() ? Qt::Checked : Qt::Unchecked;
@@ -102,8 +99,7 @@ QVariant ModeloTabela::data(const QModelIndex& indice, int papel) const {
         case TipoCampo::Blob: return QByteArray::fromStdString(v.T());
         default: return Q(tabelas::TextoDoCampo(v, campo.Tipo));
       }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -182,8 +178,7 @@ void ModeloTabela::sort(int coluna, Qt::SortOrder ordem) {
 
 Qt::SortOrder ModeloTabela::OrdenarPeloTitulo(int coluna) {
   const auto& ordem = tabela_.Ordenacao();
-  const Qt::SortOrder nova =
-      !ordem.empty() && !ordem.front().Descendente ? Qt::DescendingOrder : Qt::AscendingOrder;
+  const Qt::SortOrder nova = !ordem.empty() && !ordem.front().Descendente ? Qt::DescendingOrder : Qt::AscendingOrder;
   sort(coluna, nova);
   if (tabela_.Ativa()) tabela_.Primeiro();
   return nova;
