@@ -51,26 +51,10 @@ constexpr int kEventos = 2000;
 constexpr int kPosicoes = 100;
 const std::string kSenha = "bancada-cliente";
 
-std::string Base64(const std::string& b) {
-  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string r;
-  for (size_t i = 0; i < b.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
-    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
-    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
-    r += k[(v >> 18) & 63];
-    r += k[(v >> 12) & 63];
-    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
-    r += i + 2 < b.size() ? k[v & 63] : '=';
-  }
-  return r;
-}
-
 std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 7);
-  const auto h = plataforma::Pbkdf2Sha256(senha, sal, 210000, 32);
-  return "pbkdf2_sha256$210000$" + Base64(sal) + "$" + Base64(std::string(h.begin(), h.end()));
+  return plataforma::HashSenha(senha, sal, 210000);
 }
 
 void Executar(const std::string& texto, const std::string& sql) {

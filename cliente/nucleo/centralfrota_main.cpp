@@ -58,21 +58,6 @@ public:
   }
 };
 
-std::string Base64(const std::string& b) {
-  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string r;
-  for (size_t i = 0; i < b.size(); i += 3) {
-    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
-    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
-    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
-    r += k[(v >> 18) & 63];
-    r += k[(v >> 12) & 63];
-    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
-    r += i + 2 < b.size() ? k[v & 63] : '=';
-  }
-  return r;
-}
-
 // The lock's password, read from standard input (one line), stored as the database's password
 // format; it never appears on the command line or in a log.
 int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
@@ -96,9 +81,7 @@ int GravarSenhaSeguranca(const fs::path& dat, const std::string& chave) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(aleatorio() & 0xFF);
   constexpr uint32_t kIteracoes = 210000;
-  const auto hash = plataforma::Pbkdf2Sha256(senha, sal, kIteracoes, 32);
-  const std::string texto = "pbkdf2_sha256$" + std::to_string(kIteracoes) + "$" + Base64(sal) + "$" +
-                            Base64(std::string(hash.begin(), hash.end()));
+  const std::string texto = plataforma::HashSenha(senha, sal, kIteracoes);
   plataforma::config::ArquivoIni ini(dat);
   ini.GravarTexto("Seguranca", chave, texto);
   ini.Salvar();

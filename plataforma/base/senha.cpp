@@ -173,6 +173,28 @@ std::vector<uint8_t> Pbkdf2Sha256(std::string_view senha, std::string_view sal, 
   return saida;
 }
 
+std::string CodificarBase64(std::string_view b) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string r;
+  r.reserve((b.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
+    if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
+    if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
+    r += k[(v >> 18) & 63];
+    r += k[(v >> 12) & 63];
+    r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
+    r += i + 2 < b.size() ? k[v & 63] : '=';
+  }
+  return r;
+}
+
+std::string HashSenha(std::string_view senha, std::string_view sal, uint32_t iteracoes) {
+  const auto h = Pbkdf2Sha256(senha, sal, iteracoes, 32);
+  return "pbkdf2_sha256$" + std::to_string(iteracoes) + "$" + CodificarBase64(sal) + "$" +
+         CodificarBase64(std::string_view(reinterpret_cast<const char*>(h.data()), h.size()));
+}
+
 bool DecodificarBase64(std::string_view texto, std::string& saida) {
   saida.clear();
   if (texto.size() % 4 != 0) return false;

@@ -13,11 +13,14 @@
 namespace plataforma {
 
 bool VerificarSenha(std::string_view senha, std::string_view armazenada);
+// The stored form of `senha` under the salt and iterations given (what VerificarSenha reads).
+std::string HashSenha(std::string_view senha, std::string_view sal, uint32_t iteracoes);
 
 // The pieces, open to tests.
 std::vector<uint8_t> Sha256(std::string_view dados);
 std::vector<uint8_t> Pbkdf2Sha256(std::string_view senha, std::string_view sal, uint32_t iteracoes, size_t tamanho);
-// Standard Base64 with padding; false when the text is not that.
+// Standard Base64 with padding, both ways; decoding answers false when the text is not that.
+std::string CodificarBase64(std::string_view dados);
 bool DecodificarBase64(std::string_view texto, std::string& saida);
 
 }  // namespace plataforma

@@ -53,22 +53,7 @@ inline constexpr const char* kSenha = "Senha Ção";
 inline std::string Hash(const std::string& senha) {
   std::string sal;
   for (int i = 0; i < 16; ++i) sal += static_cast<char>(i);
-  const auto bytes = plataforma::Pbkdf2Sha256(senha, sal, 1000, 32);
-  auto base64 = [](const std::string& b) {
-    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string r;
-    for (size_t i = 0; i < b.size(); i += 3) {
-      uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(b[i])) << 16;
-      if (i + 1 < b.size()) v |= static_cast<uint32_t>(static_cast<uint8_t>(b[i + 1])) << 8;
-      if (i + 2 < b.size()) v |= static_cast<uint8_t>(b[i + 2]);
-      r += k[(v >> 18) & 63];
-      r += k[(v >> 12) & 63];
-      r += i + 1 < b.size() ? k[(v >> 6) & 63] : '=';
-      r += i + 2 < b.size() ? k[v & 63] : '=';
-    }
-    return r;
-  };
-  return "pbkdf2_sha256$1000$" + base64(sal) + "$" + base64(std::string(bytes.begin(), bytes.end()));
+  return plataforma::HashSenha(senha, sal, 1000);
 }
 
 using Rele = teste::Rele;

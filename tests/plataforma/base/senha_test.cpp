@@ -79,3 +79,20 @@ TEST(Senha, Base64ComPreenchimento) {
 }
 
 }  // namespace
+
+// The stored form made here is the one the check reads, and Base64 both ways follows RFC 4648.
+TEST(Senha, HashFeitoAquiConfereEBase64NosDoisSentidos) {
+  const std::string sal(16, '\x05');
+  const std::string h = plataforma::HashSenha("Senha Ção", sal, 1000);
+  EXPECT_EQ(h.rfind("pbkdf2_sha256$1000$BQUFBQUFBQUFBQUFBQUFBQ==$", 0), 0u) << h;
+  EXPECT_TRUE(plataforma::VerificarSenha("Senha Ção", h));
+  EXPECT_FALSE(plataforma::VerificarSenha("senha ção", h));
+  const std::pair<const char*, const char*> casos[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+  for (const auto& [claro, codificado] : casos) {
+    EXPECT_EQ(plataforma::CodificarBase64(claro), codificado);
+    std::string volta;
+    EXPECT_TRUE(plataforma::DecodificarBase64(codificado, volta));
+    EXPECT_EQ(volta, claro);
+  }
+}
