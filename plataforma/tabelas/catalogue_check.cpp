@@ -75,12 +75,14 @@ void ChecarDireitos(const MapaDireitos& mapa) {
   }
 }
 
-// A table's or command's rights: "*", "administrador-operadora" or functionality codes.
+// A table's or command's rights: "*", "administrador", "administrador-operadora" or functionality
+// codes.
 void ChecarFuncionalidades(const std::string& nome, const std::vector<std::string>& fs) {
   for (const auto& f : fs)
-    if (f != "*" && f != "administrador-operadora" && !CodigoFuncionalidade::Ler(f))
-      Problema(nome,
-               fmt::format("right \"{}\" is neither \"*\", \"administrador-operadora\" nor a functionality code", f));
+    if (f != "*" && f != "administrador" && f != "administrador-operadora" && !CodigoFuncionalidade::Ler(f))
+      Problema(nome, fmt::format("right \"{}\" is neither \"*\", \"administrador\", \"administrador-operadora\" nor "
+                                 "a functionality code",
+                                 f));
 }
 
 }  // namespace

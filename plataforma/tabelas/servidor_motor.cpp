@@ -271,6 +271,8 @@ void MotorServidor::PreencherDaSessao(const std::vector<DefParametroCatalogo>& p
       valores[i] = Valor(static_cast<long long>(contexto_.CodigoEmpresa));
     else if (p.Nome == "CODIGOUSUARIO")
       valores[i] = Valor(static_cast<long long>(contexto_.CodigoUsuario));
+    else if (p.Nome == "ADMINISTRADOR_OPERADORA")
+      valores[i] = Valor(static_cast<long long>(contexto_.AdministradorOperadora ? 1 : 0));
     else if (p.NivelDaSessao())
       valores[i] = Converter(Valor(static_cast<long long>(contexto_.NivelAcesso)), p.Tipo);
   }

@@ -27,6 +27,9 @@ struct ContextoServidor {
   int64_t CodigoUsuario = 0;
   // The user type's access level (0 the most privileged).
   int64_t NivelAcesso = kNivelSemAcesso;
+  // A level-0 user of the operating company: the listings that span companies show him every
+  // company's rows and everyone else only his own.
+  bool AdministradorOperadora = false;
   std::string Sessao;  // the session's id, for messages
   // The search words kept for a table ("Filtro" + table name); empty: none.
   std::function<std::string(const std::string& tabela)> PalavrasBusca;

@@ -45,8 +45,9 @@ std::string TextoDataHoraLog(TDateTime dt) { return plataforma::FormatarDataHora
 
 // ---- Datasets of the report catalogue ----
 
-TDatasetRelatorio::TDatasetRelatorio(bd::TTransacao& t, std::string_view nome, int64_t empresa, int64_t usuario)
-    : fNome(nome), fEmpresa(empresa), fUsuario(usuario) {
+TDatasetRelatorio::TDatasetRelatorio(bd::TTransacao& t, std::string_view nome, int64_t empresa, int64_t usuario,
+                                     std::function<bool()> administradorOperadora)
+    : fNome(nome), fEmpresa(empresa), fUsuario(usuario), fAdministradorOperadora(std::move(administradorOperadora)) {
   const Catalogo& cat = Catalogo::EmbutidoRelatorio();
   std::string sql;
   if (const auto* d = cat.Dataset(nome)) {
@@ -80,6 +81,8 @@ void TDatasetRelatorio::Vincular() {
     // Company and user are the session's, whatever was set.
     if (p.Nome == "CODIGOEMPRESA") v = Valor(static_cast<long long>(fEmpresa));
     if (p.Nome == "CODIGOUSUARIO") v = Valor(static_cast<long long>(fUsuario));
+    if (p.Nome == "ADMINISTRADOR_OPERADORA")
+      v = Valor(static_cast<long long>(fAdministradorOperadora && fAdministradorOperadora() ? 1 : 0));
     tabelas::Vincular(*fComando, p.Nome, v, p.Tipo);
   }
 }
@@ -138,6 +141,11 @@ void TServidorRelatorio::ExigirDireito(const TDatasetRelatorio& comando, std::st
   auto direitos = TDireitos::DoServidor(fServidor);
   if (direitos && direitos->Permitido(fSessao.get(), comando.Funcionalidades())) return;
   throw EDatabaseError(fmt::format("{}: the user has no right to use it", nome));
+}
+
+bool TServidorRelatorio::AdministradorOperadora() {
+  auto direitos = TDireitos::DoServidor(fServidor);
+  return direitos && direitos->AdministradorOperadora(fSessao.get());
 }
 
 bool TServidorRelatorio::VeiculoDaEmpresa(int32_t codigoVeiculo) {
@@ -268,7 +276,8 @@ std::unique_ptr<sdb::ListaRespostaRelLogsEquipamento> TServidorRelatorio::Montar
     const std::string& PREFIXO, TDateTime DATA_INICIO, TDateTime DATA_FIM) {
   auto r = std::make_unique<sdb::ListaRespostaRelLogsEquipamento>();
   try {
-    // The log database knows no company: the prefix must be one of the company's vehicles.
+    // The log database knows no company: the prefix must be one of the company's units (its serial
+    // number or its vehicle's identifier); the operating company's administrators read every unit.
     auto dono = Dataset("RelatorioLogsEquipamentos.PrefixoEmpresa");
     dono.Param("PREFIXO", PREFIXO);
     dono.Abrir();

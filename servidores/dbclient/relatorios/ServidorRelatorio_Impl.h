@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,11 +69,13 @@ TProgressoRelatorios& ProgressoRelatorios();
 TProgressoRelatorios& ProgressoRelatorios(int64_t empresa);
 
 // One dataset or command of the report catalogue on a transaction: parameters bound by name
-// with the catalogue's types (defaults first), "CODIGOEMPRESA" and "CODIGOUSUARIO" always the
-// session's; the statement is prepared once and may be opened again with new values.
+// with the catalogue's types (defaults first), "CODIGOEMPRESA", "CODIGOUSUARIO" and
+// "ADMINISTRADOR_OPERADORA" always the session's; the statement is prepared once and may be
+// opened again with new values.
 class TDatasetRelatorio {
 public:
-  TDatasetRelatorio(plataforma::bd::TTransacao& t, std::string_view nome, int64_t empresa, int64_t usuario);
+  TDatasetRelatorio(plataforma::bd::TTransacao& t, std::string_view nome, int64_t empresa, int64_t usuario,
+                    std::function<bool()> administradorOperadora = {});
   TDatasetRelatorio& Param(std::string_view nome, tabelas::Valor v);
   void Abrir();
   bool Proximo() { return fComando->Proximo(); }
@@ -89,6 +92,7 @@ private:
   std::vector<std::string> fFuncionalidades;
   std::map<std::string, tabelas::Valor, std::less<>> fValores;
   int64_t fEmpresa, fUsuario;
+  std::function<bool()> fAdministradorOperadora;
   std::unique_ptr<plataforma::bd::TComando> fComando;
 };
 
@@ -189,10 +193,12 @@ private:
   int64_t Empresa() const { return LerSessaoInteiro("CODIGOEMPRESA", 0); }
   int64_t Usuario() const { return LerSessaoInteiro("CODIGOUSUARIO", 0); }
   TDatasetRelatorio Dataset(std::string_view nome) {
-    return TDatasetRelatorio(Transacao(), nome, Empresa(), Usuario());
+    return TDatasetRelatorio(Transacao(), nome, Empresa(), Usuario(), [this] { return AdministradorOperadora(); });
   }
   // The writers run a command only for a user whose type holds one of its functionalities.
   void ExigirDireito(const TDatasetRelatorio& comando, std::string_view nome);
+  // A level-0 user of the operating company (the listings that span companies).
+  bool AdministradorOperadora();
   // True when the vehicle belongs to the session's company.
   bool VeiculoDaEmpresa(int32_t codigoVeiculo);
   // The alarm rows of an open alarms dataset: an opening event and its closing event become one

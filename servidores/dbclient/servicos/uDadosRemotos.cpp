@@ -164,6 +164,8 @@ private:
     ctx.CodigoUsuario = dm_.LerSessaoInteiro(sessao_, "CODIGOUSUARIO", 0);
     ctx.NivelAcesso = dm_.LerSessaoInteiro(sessao_, "NIVELACESSO", static_cast<int>(kNivelSemAcesso));
     ctx.Sessao = c_.ClientId();
+    if (auto direitos = TDireitos::DoServidor(c_.ServidorAtual()))
+      ctx.AdministradorOperadora = direitos->AdministradorOperadora(sessao_);
     ctx.PalavrasBusca = [this](const std::string& tabela) { return dm_.LerSessao(sessao_, "Filtro" + tabela); };
     ctx.Permitido = [this, &t, usuario = ctx.CodigoUsuario, empresa = ctx.CodigoEmpresa](
                         const std::vector<std::string>& fs) { return Permitido(t, usuario, empresa, fs); };

@@ -105,6 +105,7 @@ bool TDireitos::Permitido(const remoto::Sessao* sessao, const std::vector<std::s
   for (const auto& f : funcionalidades) {
     if (f == "*") return true;
     if (f == "administrador-operadora" && AdministradorOperadora(sessao)) return true;
+    if (f == "administrador" && sessao && fDM.LerSessaoInteiro(sessao, "NIVELACESSO", -1) == 0) return true;
   }
   return PossuiFuncionalidade(sessao, funcionalidades);
 }

@@ -139,7 +139,7 @@ TEST_F(Relatorio, TabelaDoEsquemaDeRelatoriosUsaAEmpresaDaSessao) {
   // A name the report schema does not hold, and one of the database service's schema: one clear
   // error each; the channel goes on.
   // A name of the report schema whose statement is not built yet answers a clear error too.
-  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "ConfiguracaoEqpto.EquipamentosTeclado"}) {
+  for (const char* nome : {"Nada.Disso", "Clientes.Browse", "CumprimentoSetor.Lista"}) {
     try {
       Abrir(c, {.Tabela = nome});
       ADD_FAILURE() << nome;
@@ -413,11 +413,9 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
       "TOTAL_PACOTES, MENSAGEM) VALUES ('020', '2026-03-05 10:00:00', 'AVL', 'S', 'F', 1, 1, 'DE OUTRA')");
   Executar(
       "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, MENSAGEM) VALUES ('010', '2026-03-05 11:00:00', 'PRINCIPAL')");
-  // The equipment log is the operating company's administrators': its operator and another
-  // company's user asking for company 1's unit "010" get nothing, by the report or by its table.
-  for (const bool empresa2 : {false, true}) {
-    SCOPED_TRACE(empresa2 ? "OUTRO" : "OPERADOR1");
-    auto [c, r] = Entrar(empresa2);
+  // The equipment log is for administrators: an operator gets nothing, by the report or by its table.
+  {
+    auto [c, r] = Entrar();
     try {
       r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6));
       ADD_FAILURE() << "the equipment log was read";
@@ -433,6 +431,12 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
       EXPECT_NE(std::string(e.what()).find("has no right to use it"), std::string::npos) << e.what();
     }
   }
+  // Another company's administrator asking for company 1's unit "010" reads nothing.
+  {
+    auto [c, r] = Entrar(true);
+    EXPECT_EQ(r.MontarRelatorioLogsEquipamento("010", Dia(5), Dia(6))->GetCount(), 0);
+    EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO(010) fora da empresa 2"), 1u);
+  }
   Cliente& admin = NovoCliente();
   ASSERT_TRUE(admin.Entrar("ADMIN1%PC1", "EMPRESA1"));
   sdb::TServidorRelatorio_Proxy r(admin.canal);
@@ -442,9 +446,61 @@ TEST_F(Relatorio, LogsDoEquipamentoVemDoBancoDeLogs) {
   EXPECT_TRUE(l->GetItems(0)->IN_OUT);
   EXPECT_EQ(l->GetItems(0)->TOTAL_PACOTES, 2);
   EXPECT_EQ(r.MontarRelatorioLogsEquipamento("010", Dia(7), Dia(8))->GetCount(), 0);
-  // A prefix of another company's vehicle reads nothing.
-  EXPECT_EQ(r.MontarRelatorioLogsEquipamento("020", Dia(5), Dia(6))->GetCount(), 0);
-  EXPECT_EQ(Contar("TServidorRelatorio.MontarRelatorioLogsEquipamento PREFIXO(020) fora da empresa 1"), 1u);
+  // The operating company's administrator reads another company's unit too.
+  EXPECT_EQ(r.MontarRelatorioLogsEquipamento("020", Dia(5), Dia(6))->GetCount(), 1);
+}
+
+// The equipment listings span companies for the operating company's administrators only: any
+// other administrator reads his own company's units (a unit's company is its batch's), whatever
+// the request says, and an operator none.
+TEST_F(Relatorio, ListagensDeEquipamentosSoDaEmpresaForaDaOperadora) {
+  Executar("INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (51, 'L1', 1, 'F')");
+  Executar("INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (52, 'L2', 2, 'F')");
+  Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 51 WHERE CODIGO IN (100, 101)");
+  Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 52 WHERE CODIGO = 200");
+  teste_dbc::Executar(
+      textoLogs,
+      "INSERT INTO LOGS_EQUIPAMENTOS (PREFIXO, DATAHORA, ORIGEM, DESTINO, IN_OUT, NUMERO_PACOTE, "
+      "TOTAL_PACOTES, MENSAGEM) VALUES ('N0000200', '2026-03-05 10:00:00', 'AVL', 'S', 'T', 1, 1, '0102')");
+  auto linhas = [&](Cliente& c, const char* tabela, const char* campo, bool pedirOperadora) {
+    PedidoAbertura p{.Tabela = tabela};
+    if (pedirOperadora) p.Parametros = {{"ADMINISTRADOR_OPERADORA", Valor(1LL)}};
+    const Pacote t = Abrir(c, p);
+    std::vector<std::string> v;
+    for (const auto& l : t.Linhas) v.push_back(l[IndiceCampo(t.Campos, campo)].ComoTexto());
+    return v;
+  };
+  using V = std::vector<std::string>;
+  auto [outro, rOutro] = Entrar(true);
+  for (const bool pedir : {false, true}) {
+    SCOPED_TRACE(pedir ? "asking for every company" : "plain");
+    EXPECT_EQ(linhas(outro, "RelatorioLogsEquipamentos.GetPrefixos", "NUMERO_SERIE", pedir), V{"N0000200"});
+    EXPECT_EQ(linhas(outro, "ConfiguracaoEqpto.Empresas", "DESCRICAO", pedir), V{"EMPRESA DOIS"});
+    EXPECT_EQ(linhas(outro, "ConfiguracaoEqpto.Equipamentos", "NUMERO_SERIE", pedir), V{"N0000200"});
+  }
+  // His own unit's log, by its serial number as the window lists it.
+  EXPECT_EQ(rOutro.MontarRelatorioLogsEquipamento("N0000200", Dia(5), Dia(6))->GetCount(), 1);
+  EXPECT_EQ(rOutro.MontarRelatorioLogsEquipamento("N0000100", Dia(5), Dia(6))->GetCount(), 0);
+
+  Cliente& admin = NovoCliente();
+  ASSERT_TRUE(admin.Entrar("ADMIN1%PC1", "EMPRESA1"));
+  EXPECT_EQ(linhas(admin, "RelatorioLogsEquipamentos.GetPrefixos", "NUMERO_SERIE", false),
+            (V{"N0000100", "N0000101", "N0000200"}));
+  EXPECT_EQ(linhas(admin, "ConfiguracaoEqpto.Empresas", "DESCRICAO", false), (V{"EMPRESA DOIS", "EMPRESA UM"}));
+  const auto avl = linhas(admin, "ConfiguracaoEqpto.Equipamentos", "NUMERO_SERIE", false);
+  EXPECT_EQ(avl, (V{"N0000100", "N0000101", "N0000200"}));
+
+  auto [operador, rOperador] = Entrar();
+  for (const char* tabela : {"RelatorioLogsEquipamentos.GetPrefixos", "ConfiguracaoEqpto.Empresas",
+                             "ConfiguracaoEqpto.Equipamentos", "ConfiguracaoEqpto.EquipamentosTeclado"}) {
+    SCOPED_TRACE(tabela);
+    try {
+      Abrir(operador, {.Tabela = tabela});
+      ADD_FAILURE() << "an operator read the listing";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("has no right to use it"), std::string::npos) << e.what();
+    }
+  }
 }
 
 // 2,000 messages of 1,250 characters: a chat report of about 2.6 MB, more than a client may send.
