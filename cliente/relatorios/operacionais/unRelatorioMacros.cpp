@@ -28,6 +28,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
+#include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -619,6 +620,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioEstatisticoLogistica();
   RegistrarRelatorioPeriodico();
   RegistrarRelatorioComparaHistXHodometro();
+  RegistrarRelatorioLogsEquipamento();
 }
 
 }  // namespace cliente
