@@ -26,6 +26,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
+#include "cliente/relatorios/estatisticos/unConfiguracaoEqptos.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
@@ -621,6 +622,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioPeriodico();
   RegistrarRelatorioComparaHistXHodometro();
   RegistrarRelatorioLogsEquipamento();
+  RegistrarConfiguracaoEqptos();
 }
 
 }  // namespace cliente
