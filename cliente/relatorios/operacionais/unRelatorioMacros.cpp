@@ -30,6 +30,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
+#include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -623,6 +624,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioComparaHistXHodometro();
   RegistrarRelatorioLogsEquipamento();
   RegistrarConfiguracaoEqptos();
+  RegistrarRelatorioOlhoVivo();
 }
 
 }  // namespace cliente

@@ -1,0 +1,67 @@
+#pragma once
+// "Relatório de Configuração de Equipamentos": for the checked vehicles of the session's company,
+// the history of their tracking units' health flags over a date range written straight into a
+// spreadsheet (per unit its first and last record and every record whose flags changed), and
+// their keypads' current settings in a preview.
+#include <QString>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cliente/base/unFormSkin.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace cliente {
+
+class TdmPrincipal;
+
+class TfrmRelatorioOlhoVivo : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  TfrmRelatorioOlhoVivo(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRelatorioOlhoVivo() override;
+
+  relatorios::TMolduraRelatorio* Moldura;
+  QCheckBox* chkAvl;
+  QCheckBox* chkTeclado;
+  QLineEdit* edtDataInicial;
+  QLineEdit* edtDataFinal;
+  QPushButton* btnImprimir;
+  QPushButton* btnCancelar;
+
+  void btnImprimirClick();
+  // Leaving a date edit: a first date after the last becomes the day before the last.
+  void edtDataInicialExit();
+
+  // The rows the health history keeps, given each row's unit identifier and flag pattern in the
+  // server's order (a unit's rows together): a unit's first and last row and every other row
+  // whose pattern differs from the row before it.
+  static std::vector<size_t> LinhasMantidas(const std::vector<std::pair<std::string, std::string>>& linhas);
+  // `base` + ".xlsx", or `base` + "-2.xlsx", "-3.xlsx", ... when the name is taken.
+  static std::filesystem::path NomeLivre(const std::filesystem::path& pasta, const std::string& base);
+
+  tabelas::Tabela& UnidadesImpressas() { return cdsFiltrarDadosEqpto_; }
+  tabelas::Tabela& TecladosImpressos() { return cdsFiltrarDadosTeclado_; }
+
+private:
+  bool eventFilter(QObject* o, QEvent* e) override;
+  // False when nothing was printed and the click ends.
+  bool ImprimirUnidades(const std::string& identificadores, const std::string& operacao);
+  void ImprimirTeclados(const std::string& identificadores, const std::string& operacao);
+
+  TdmPrincipal& dm_;
+  tabelas::Tabela cdsFiltrarDadosEqpto_, cdsFiltrarDadosTeclado_;
+};
+
+// Makes the window by class name on the session's module.
+void RegistrarRelatorioOlhoVivo();
+
+}  // namespace cliente
