@@ -48,10 +48,13 @@ protected:
              "(9201, 'LOTE EQPTOS', 1, 9201, 'F') MATCHING (CODIGO)",
              "UPDATE OR INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) "
              "VALUES (9201, 'Z0009201', 1, 9201, 'F') MATCHING (CODIGO)",
-             // N0000012: a failed chip, a weak signal mark 'F' and a GPS cut; TEC00001's settings.
+             // N0000012: newest a failed chip, a weak signal mark 'F' and a GPS cut; TEC00001's settings.
              "DELETE FROM DISPOSITIVOS_INCONFORMIDADES WHERE CODIGODISPOSITIVO IN (12, 1031)",
-             "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, FALHA_CHIP, CELULAR_FRACO, CORTE_GPS) "
-             "VALUES (12, 'T', 'F', 3)",
+             "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, DATAHORA, FALHA_CHIP, CELULAR_FRACO, "
+             "CORTE_GPS) VALUES (12, TIMESTAMP '2009-02-01 00:00:00', 'T', 'F', 3)",
+             // An older health record, which the listing does not show.
+             "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, DATAHORA, FALHA_CHIP, CELULAR_FRACO, "
+             "CORTE_GPS) VALUES (12, TIMESTAMP '2009-01-01 00:00:00', 'F', 'T', 9)",
              "INSERT INTO DISPOSITIVOS_INCONFORMIDADES (CODIGODISPOSITIVO, SERIAL_EQUIPAMENTO, FUSO_HORARIO) "
              "VALUES (1031, 'SEQ00001', -3)",
          })
@@ -94,7 +97,7 @@ TEST_F(ConfiguracaoEqptos, UnidadesDaPropriaEmpresaComMarcasETitulosSoNaPrimeira
   EXPECT_NE(n12.find("NVD0012"), std::string::npos) << n12;
   EXPECT_NE(n12.find(" 3 "), std::string::npos) << "the GPS cut: " << n12;
   EXPECT_EQ(Ocorrencias(Registro(avl, "N0000013", "N0000014"), " X"), 0u);
-  EXPECT_EQ(Ocorrencias(avl, "N0000"), 100u);
+  EXPECT_EQ(Ocorrencias(avl, "N0000"), 100u) << "one row per unit, its newest health record";
 
   // The rows of the first print stay for the window's life.
   Executar(
