@@ -147,16 +147,23 @@ void TfrmRelLogsEquipamentos::btnExibirRelatorioClick() {
   MemoDados->clear();
   comLinhas = resposta && resposta->GetCount() > 0;
   if (!resposta) return;
+  MemoDados->setPlainText(
+      Texto(*resposta, [this](const std::exception& e) { dm_.Log().AdicionarErroCritico(&e, kErroLinha, false); }));
+}
+
+QString TfrmRelLogsEquipamentos::Texto(const sdb::ListaRespostaRelLogsEquipamento& resposta,
+                                       const std::function<void(const std::exception&)>& falhou) {
   QStringList linhas;
-  for (int32_t i = 0; i < resposta->GetCount(); ++i) {
+  linhas.reserve(resposta.GetCount());
+  for (int32_t i = 0; i < resposta.GetCount(); ++i) {
     try {
-      linhas << QString::fromStdString(Linha(*resposta->GetItems(i)));
+      linhas << QString::fromStdString(Linha(*resposta.GetItems(i)));
     } catch (const std::exception& e) {
       // One message that cannot be shown must not hide the others.
-      dm_.Log().AdicionarErroCritico(&e, kErroLinha, false);
+      falhou(e);
     }
   }
-  MemoDados->setPlainText(linhas.join('\n'));
+  return linhas.join('\n');
 }
 
 void TfrmRelLogsEquipamentos::btnExportarClick() {
