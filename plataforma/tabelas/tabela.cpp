@@ -29,14 +29,18 @@ struct Dados {
   // Every change bumps the version; a change of one row names it, so cursors can move just that row.
   uint64_t Versao = 1;
   Registro* Unico = nullptr;
+  // The one changed row was just inserted: no cursor's view holds it yet.
+  bool UnicoNovo = false;
 
   void MudouTudo() {
     ++Versao;
     Unico = nullptr;
+    UnicoNovo = false;
   }
-  void Mudou(Registro* r) {
+  void Mudou(Registro* r, bool novo = false) {
     ++Versao;
     Unico = r;
+    UnicoNovo = novo;
   }
   void Renumerar(size_t desde) {
     for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = i;
@@ -411,7 +415,8 @@ void Tabela::Sincronizar() const {
   const auto menor = [this](const Registro* a, const Registro* b) { return Menor(a, b); };
   if (mesmaChave && versaoVisao_ != 0 && versaoVisao_ + 1 == d_->Versao && d_->Unico) {
     Registro* r = d_->Unico;
-    auto it = std::find(visao_.begin(), visao_.end(), r);
+    // Rows appended one by one would otherwise cost a scan of the view each.
+    auto it = d_->UnicoNovo ? visao_.end() : std::find(visao_.begin(), visao_.end(), r);
     if (it != visao_.end()) {
       if (it - visao_.begin() < pos_) --pos_;
       visao_.erase(it);
@@ -421,6 +426,8 @@ void Tabela::Sincronizar() const {
       const int k = static_cast<int>(onde - visao_.begin());
       visao_.insert(onde, r);
       if (k <= pos_) ++pos_;
+      // The cursor's own new or moved row: found here rather than by a scan of the view.
+      if (r->Id == atual_) pos_ = k;
     }
   } else {
     temChaveVisao_ = temChave;
@@ -777,7 +784,7 @@ void Tabela::Gravar() {
     estado_ = EstadoTabela::Navegacao;
     buffer_.clear();
     atual_ = r->Id;
-    d_->Mudou(r);
+    d_->Mudou(r, true);
     MestreEmEdicao();
     return;
   }

@@ -85,6 +85,45 @@ std::filesystem::path TfrmRelatorioOlhoVivo::NomeLivre(const std::filesystem::pa
   return nome;
 }
 
+std::vector<tabelas::DefCampo> TfrmRelatorioOlhoVivo::CamposUnidades() {
+  using tabelas::TipoCampo;
+  std::vector<tabelas::DefCampo> unidades;
+  for (const char* c : {"NUMERO_SERIE", "PLACA", "IDENTIFICADOR"}) unidades.push_back({c, TipoCampo::Texto, 64});
+  unidades.push_back({"CODIGOEMPRESA", TipoCampo::Inteiro});
+  for (const char* c : {"MARCA", "MODELO", "OPERACAO", "EMPRESA", "SERIAL_CHIP_GSM", "VERSAO_HW", "VERSAO_FW"})
+    unidades.push_back({c, TipoCampo::Texto, 250});
+  unidades.push_back({"DATAHORA_ULTIMACONEXAO", TipoCampo::DataHora});
+  for (const char* c :
+       {"FALHA_CHIP", "CELULAR_FRACO", "ANTENA_CORTADA", "CORTE_GPS", "SEM_TACOGRAFO", "FREIO_ESTACIONAMENTO",
+        "SEM_LEITURA_FREIO_PEDAL", "SEM_IGNICAO", "SEM_GIRO", "BATERIA", "AVL_RESET", "RESET_GPS", "CARRO_UTILIZADO"})
+    unidades.push_back({c, TipoCampo::Texto, 20});
+  unidades.push_back({"DATAHORA", TipoCampo::DataHora});
+  return unidades;
+}
+
+void TfrmRelatorioOlhoVivo::GravarHistorico(tabelas::Tabela& unidades, tabelas::Tabela& local,
+                                            const std::filesystem::path& arquivo) {
+  local.Fechar();
+  local.CriarLocal(local.Campos());
+  std::vector<std::pair<std::string, std::string>> linhas;
+  for (unidades.Primeiro(); !unidades.Eof(); unidades.Proximo())
+    linhas.emplace_back(unidades.ValorCampo("IDENTIFICADOR").ComoTexto(), PadraoMarcas(unidades));
+  if (linhas.empty()) return;
+  const auto mantidas = LinhasMantidas(linhas);
+  size_t proxima = 0, i = 0;
+  for (unidades.Primeiro(); !unidades.Eof() && proxima < mantidas.size(); unidades.Proximo(), ++i)
+    if (mantidas[proxima] == i) {
+      CopiarLinha(unidades, local);
+      ++proxima;
+    }
+  local.Primeiro();
+  auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioOlhoVivo", "pprRelatorioConfigEqpto");
+  rel->VincularPipeline("ppDBPipeline1", local);
+  rel->Registrar("ppDBText2GetText", &TfrmConfiguracaoEqptos::ppDBText2GetText);
+  rel->Registrar("ppLabelTituloBeforePrint", [](TEvento& e) { e.Visivel = false; });
+  ExportarPlanilhaDireta(*rel, arquivo);
+}
+
 TfrmRelatorioOlhoVivo::TfrmRelatorioOlhoVivo(QWidget* dono, TdmPrincipal& dm)
     : TfrmFormSkin(dono, "TfrmRelatorioOlhoVivo"), dm_(dm) {
   setWindowTitle("Relatório de Configuração de Equipamentos");
@@ -132,18 +171,7 @@ TfrmRelatorioOlhoVivo::TfrmRelatorioOlhoVivo(QWidget* dono, TdmPrincipal& dm)
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
 
   using tabelas::TipoCampo;
-  std::vector<tabelas::DefCampo> unidades;
-  for (const char* c : {"NUMERO_SERIE", "PLACA", "IDENTIFICADOR"}) unidades.push_back({c, TipoCampo::Texto, 64});
-  unidades.push_back({"CODIGOEMPRESA", TipoCampo::Inteiro});
-  for (const char* c : {"MARCA", "MODELO", "OPERACAO", "EMPRESA", "SERIAL_CHIP_GSM", "VERSAO_HW", "VERSAO_FW"})
-    unidades.push_back({c, TipoCampo::Texto, 250});
-  unidades.push_back({"DATAHORA_ULTIMACONEXAO", TipoCampo::DataHora});
-  for (const char* c :
-       {"FALHA_CHIP", "CELULAR_FRACO", "ANTENA_CORTADA", "CORTE_GPS", "SEM_TACOGRAFO", "FREIO_ESTACIONAMENTO",
-        "SEM_LEITURA_FREIO_PEDAL", "SEM_IGNICAO", "SEM_GIRO", "BATERIA", "AVL_RESET", "RESET_GPS", "CARRO_UTILIZADO"})
-    unidades.push_back({c, TipoCampo::Texto, 20});
-  unidades.push_back({"DATAHORA", TipoCampo::DataHora});
-  cdsFiltrarDadosEqpto_.CriarLocal(unidades);
+  cdsFiltrarDadosEqpto_.CriarLocal(CamposUnidades());
   std::vector<tabelas::DefCampo> teclados = {{"CODIGO", TipoCampo::Inteiro}, {"CODIGOEMPRESA", TipoCampo::Inteiro}};
   for (const char* c : {"NUMERO_SERIE", "PLACA", "IDENT", "AVL", "MARCA", "MODELO", "OPERACAO", "EMPRESA",
                         "MACADDRESS_BT", "FW", "SERIAL", "M", "CHAT", "NUM", "AST", "VISIVEL"})
@@ -206,33 +234,18 @@ void TfrmRelatorioOlhoVivo::btnImprimirClick() {
     if (!operacao.empty()) filtro += " AND OPERACAO=" + tabelas::Citar(operacao);
     t.DefinirFiltro(filtro);
     t.DefinirFiltrado(true);
-    cdsFiltrarDadosEqpto_.Fechar();
-    cdsFiltrarDadosEqpto_.CriarLocal(cdsFiltrarDadosEqpto_.Campos());
-    std::vector<std::pair<std::string, std::string>> linhas;
-    for (t.Primeiro(); !t.Eof(); t.Proximo())
-      linhas.emplace_back(t.ValorCampo("IDENTIFICADOR").ComoTexto(), PadraoMarcas(t));
-    const auto mantidas = LinhasMantidas(linhas);
-    size_t proxima = 0, i = 0;
-    for (t.Primeiro(); !t.Eof() && proxima < mantidas.size(); t.Proximo(), ++i)
-      if (mantidas[proxima] == i) {
-        CopiarLinha(t, cdsFiltrarDadosEqpto_);
-        ++proxima;
-      }
     const auto pasta = plataforma::config::PastaPrograma() / "Relatórios";
     std::filesystem::create_directories(pasta);
-    if (linhas.empty()) {
+    if (t.Vazia()) {
+      cdsFiltrarDadosEqpto_.Fechar();
+      cdsFiltrarDadosEqpto_.CriarLocal(cdsFiltrarDadosEqpto_.Campos());
       relatorios::SemDadosParaImpressao(this);
       return;
     }
-    cdsFiltrarDadosEqpto_.Primeiro();
-    auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioOlhoVivo", "pprRelatorioConfigEqpto");
-    rel->VincularPipeline("ppDBPipeline1", cdsFiltrarDadosEqpto_);
-    rel->Registrar("ppDBText2GetText", &TfrmConfiguracaoEqptos::ppDBText2GetText);
-    rel->Registrar("ppLabelTituloBeforePrint", [](TEvento& e) { e.Visivel = false; });
     // A print never replaces an earlier one: the name has no year and two prints may share a second.
     const std::string base =
         "Configuração de Equipamentos AVL-" + plataforma::FormatDateTime("ddmmhhnnss", plataforma::Agora());
-    ExportarPlanilhaDireta(*rel, NomeLivre(pasta, base));
+    GravarHistorico(t, cdsFiltrarDadosEqpto_, NomeLivre(pasta, base));
   }
   if (chkTeclado->isChecked()) {
     tabelas::Tabela t("RelatorioOlhoVivo.EquipamentosTeclado", dm_.RemoteAdapterRelatorios());

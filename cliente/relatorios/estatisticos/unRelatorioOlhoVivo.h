@@ -47,15 +47,18 @@ public:
   static std::vector<size_t> LinhasMantidas(const std::vector<std::pair<std::string, std::string>>& linhas);
   // `base` + ".xlsx", or `base` + "-2.xlsx", "-3.xlsx", ... when the name is taken.
   static std::filesystem::path NomeLivre(const std::filesystem::path& pasta, const std::string& base);
+  // The health history: the rows of `unidades` (its current view) the walk keeps, copied into
+  // `local` (emptied first, its fields kept), and the unit template written from them straight
+  // into the spreadsheet `arquivo`. Nothing written when `unidades` shows no row.
+  // The fields of the printed health history (the spreadsheet's rows).
+  static std::vector<tabelas::DefCampo> CamposUnidades();
+  static void GravarHistorico(tabelas::Tabela& unidades, tabelas::Tabela& local, const std::filesystem::path& arquivo);
 
   tabelas::Tabela& UnidadesImpressas() { return cdsFiltrarDadosEqpto_; }
   tabelas::Tabela& TecladosImpressos() { return cdsFiltrarDadosTeclado_; }
 
 private:
   bool eventFilter(QObject* o, QEvent* e) override;
-  // False when nothing was printed and the click ends.
-  bool ImprimirUnidades(const std::string& identificadores, const std::string& operacao);
-  void ImprimirTeclados(const std::string& identificadores, const std::string& operacao);
 
   TdmPrincipal& dm_;
   tabelas::Tabela cdsFiltrarDadosEqpto_, cdsFiltrarDadosTeclado_;
