@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "cliente/base/unFormSkinMDI.h"
@@ -98,6 +99,9 @@ TEST_F(ConfiguracaoEqptos, UnidadesDaPropriaEmpresaComMarcasETitulosSoNaPrimeira
   EXPECT_NE(n12.find(" 3 "), std::string::npos) << "the GPS cut: " << n12;
   EXPECT_EQ(Ocorrencias(Registro(avl, "N0000013", "N0000014"), " X"), 0u);
   EXPECT_EQ(Ocorrencias(avl, "N0000"), 100u) << "one row per unit, its newest health record";
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(Pdf(), std::filesystem::path(capturas) / "configuracao_eqptos.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 
   // The rows of the first print stay for the window's life.
   Executar(

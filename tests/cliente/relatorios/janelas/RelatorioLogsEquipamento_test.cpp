@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +103,10 @@ TEST_F(RelatorioLogsEquipamento, LinhasDoPeriodoLimiteDeDezDiasEExportacao) {
   };
   EXPECT_EQ(linhas, esperadas);
   EXPECT_TRUE(j->btnExportar->isEnabled());
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->resize(900, 400);
+    j->grab().save(QString(capturas) + "/janela_logs_equipamento.png");
+  }
   // The client's log is written in Windows-1252: the line is matched by its plain part.
   EXPECT_NE(Ler(programa.DM->Log().CalcularNomeArquivo()).find(" de Logs de Equipamentos) = "), std::string::npos);
 
