@@ -31,6 +31,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
+#include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -625,6 +626,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioLogsEquipamento();
   RegistrarConfiguracaoEqptos();
   RegistrarRelatorioOlhoVivo();
+  RegistrarRelatorioVeiculosEmClienteReferencia();
 }
 
 }  // namespace cliente

@@ -1,0 +1,191 @@
+// Vehicles at customers and references: the stays found from the positions (runs inside a place's
+// radius, the vehicles still inside or every run), the day requests of a window, the stay texts and
+// the minimum compared as durations; and the window end to end against the process's one
+// PonteCliente on the demonstration database (Qt offscreen).
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/comum/uMolduraRelatorio.h"
+#include "cliente/relatorios/operacionais/uPermanenciaCliRef.h"
+#include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+namespace cr = cliente::cliref;
+using cliente::TfrmRelatorioVeiculosEmClienteReferencia;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+constexpr TDateTime kMinuto = 1.0 / 1440;
+
+// A place of radius 100 m; "D" a position at it, "F" one about 1 km away.
+const cr::TLugar kLugar{1, "PRACA", "TIPO", 100, -23550000, -46630000};
+
+// Vehicle v's positions newest first, one a minute back from 12:00, by the letters.
+std::vector<cr::TPosicao> Trilha(int32_t v, const std::string& letras) {
+  std::vector<cr::TPosicao> r;
+  const TDateTime meiodia = plataforma::CodificarDataHora(2009, 3, 10, 12);
+  for (size_t i = 0; i < letras.size(); ++i) {
+    cr::TPosicao p;
+    p.CodigoVeiculo = v;
+    p.Identificador = std::to_string(100 + v);
+    p.DataHora = meiodia - static_cast<double>(i) * kMinuto;
+    p.Latitude = letras[i] == 'D' ? kLugar.Latitude : kLugar.Latitude + 9000;
+    p.Longitude = kLugar.Longitude;
+    r.push_back(p);
+  }
+  return r;
+}
+
+TEST(PermanenciaCliRef, EstadiasPorVeiculo) {
+  const struct {
+    const char* caso;
+    std::string letras;
+    bool somenteNoRaio;
+    std::vector<int> minutos;  // each stay's length, newest first
+  } casos[] = {
+      {"inside the whole window: one stay oldest to newest", "DDDD", true, {3}},
+      {"newest outside, only those still inside: none", "FDDD", true, {}},
+      {"newest outside, every run: the earlier run", "FDDDF", false, {2}},
+      {"still inside: only the latest stay", "DDFDDD", true, {1}},
+      {"every run: one row each", "DDFDDD", false, {1, 2}},
+      {"a single position lasts nothing", "FDF", false, {0}},
+  };
+  for (const auto& c : casos) {
+    std::vector<int> minutos;
+    for (const auto& s : cr::Permanencias(Trilha(1, c.letras), kLugar, c.somenteNoRaio))
+      minutos.push_back(static_cast<int>(std::lround(s.Duracao / kMinuto)));
+    EXPECT_EQ(minutos, c.minutos) << c.caso;
+  }
+  // Each vehicle begins afresh; the stay's time is its oldest inside position.
+  auto duas = Trilha(1, "DDF");
+  for (auto& p : Trilha(2, "DDD")) duas.push_back(p);
+  const auto s = cr::Permanencias(duas, kLugar, true);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[1].CodigoVeiculo, 2);
+  EXPECT_NEAR(s[1].Entrada, plataforma::CodificarDataHora(2009, 3, 10, 11, 58), 1e-9);
+}
+
+TEST(PermanenciaCliRef, RequisicoesTextosEMinimo) {
+  const TDateTime d = plataforma::CodificarDataHora(2009, 3, 10, 14, 30);
+  auto horas = [](const std::vector<cr::TIntervalo>& v) {
+    std::vector<long> r;
+    for (const auto& i : v) r.push_back(std::lround((i.Fim - i.Inicio) * 24));
+    return r;
+  };
+  EXPECT_EQ(horas(cr::Requisicoes(d - 2, d)), (std::vector<long>{24, 24}));
+  EXPECT_EQ(horas(cr::Requisicoes(d - 0.25, d)), (std::vector<long>{6}));
+  EXPECT_EQ(horas(cr::Requisicoes(d - 2.5, d)), (std::vector<long>{24, 36}));
+  EXPECT_EQ(horas(cr::Requisicoes(d - 1.25, d)), (std::vector<long>{30}));
+  EXPECT_TRUE(cr::Requisicoes(d, d - 1).empty());
+
+  EXPECT_EQ(cr::TextoDuracao(2 + 1.0 / 24 + 5 * kMinuto), "49h05m00s");
+  EXPECT_EQ(cr::TextoDuracao(100.0 / 24 + 7.0 / 86400), "100h00m07s");
+  EXPECT_EQ(cr::TextoDuracao(0), "00h00m00s");
+  TDateTime minimo = 0;
+  ASSERT_TRUE(cr::LerPermanenciaMinima("10:00:00", minimo));
+  // A stay of 100 hours is longer than a 10-hour minimum, whatever its text says in text order.
+  EXPECT_TRUE(cr::Mantida(100.0 / 24, minimo));
+  EXPECT_FALSE(cr::Mantida(9.0 / 24, minimo));
+  ASSERT_TRUE(cr::LerPermanenciaMinima("00:00:00", minimo));
+  EXPECT_FALSE(cr::Mantida(0, minimo));
+  EXPECT_TRUE(cr::Mantida(1.0 / 86400, minimo));
+  EXPECT_FALSE(cr::LerPermanenciaMinima("00:61:00", minimo));
+}
+
+class RelatorioVeiculosEmClienteReferencia : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_relatorio_veiculos_cliref"; }
+  void PrepararBanco() override {
+    Executar(
+        "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, DESCRICAO, CHAVEESTRANGEIRA, LATITUDE, LONGITUDE, "
+        "LATITUDE_ROTERIZACAO, LONGITUDE_ROTERIZACAO, RAIO, APAGADO) VALUES (9301, 1, 'PATIO DO TESTE DE PERMANENCIA', "
+        "'K9301', -23550000, -46630000, -23550000, -46630000, 100, 'F') MATCHING (CODIGO)");
+    Executar("DELETE FROM RASTREAMENTO_PERIODICO WHERE CODIGO BETWEEN 930100 AND 930199");
+    // N0000031: inside 08:00 to 10:00, then away at 10:30 and 11:00 (so not still inside);
+    // N0000032: inside from 09:00 to the end of the day.
+    auto posicao = [](int codigo, int veiculo, const char* quando, int lat) {
+      return "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, LATITUDE, "
+             "LONGITUDE) VALUES (" +
+             std::to_string(codigo) + ", " + std::to_string(veiculo) + ", " + std::to_string(veiculo) +
+             ", TIMESTAMP '" + quando + "', " + std::to_string(lat) + ", -46630000)";
+    };
+    int c = 930100;
+    for (const char* h : {"2009-03-20 08:00:00", "2009-03-20 09:00:00", "2009-03-20 10:00:00"})
+      Executar(posicao(c++, 31, h, -23550000));
+    for (const char* h : {"2009-03-20 10:30:00", "2009-03-20 11:00:00"}) Executar(posicao(c++, 31, h, -23560000));
+    for (const char* h : {"2009-03-20 09:00:00", "2009-03-20 23:00:00"}) Executar(posicao(c++, 32, h, -23550000));
+  }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioVeiculosEmClienteReferencia);
+
+TEST_F(RelatorioVeiculosEmClienteReferencia, BuscaDoLugarEEstadiasDoPeriodo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<TfrmRelatorioVeiculosEmClienteReferencia> j(qobject_cast<TfrmRelatorioVeiculosEmClienteReferencia*>(
+      cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioVeiculosEmClienteReferencia", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->FiltrarGrade();
+  EXPECT_EQ(j->lblResultado->text(), "Nenhuma referência encontrada");
+  j->btnVisualizar->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("Escolha pelo menos um cliente ou uma referência."); }));
+  // The exact foreign key finds the place; a quote matches itself.
+  for (auto [busca, achados] : {std::pair{"K9301", 1}, std::pair{"TESTE DE PERM", 1}, std::pair{"PATIO'", 0}}) {
+    j->edtBusca->setText(busca);
+    j->FiltrarGrade();
+    EXPECT_EQ(j->ModeloLista().rowCount(), achados) << busca;
+  }
+  j->edtBusca->setText("K9301");
+  j->FiltrarGrade();
+  EXPECT_EQ(j->lblResultado->text(), "1 referência encontrada");
+  j->grdResultadoCellClick(0, 0);
+  ASSERT_EQ(j->Selecao().size(), 1u);
+
+  // A time that is none is cleared.
+  j->edtHoraInicio->setText("25:00");
+  j->ValidarHorario(j->edtHoraInicio);
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Horário de Início é inválido"); }));
+
+  j->crbPeriodoDatas->setChecked(true);
+  j->edtDataInicial->setText("20/03/2009");
+  j->edtHoraInicial->setText("00:00");
+  j->edtDataFinal->setText("20/03/2009");
+  j->edtHoraFinal->setText("23:59");
+  std::vector<std::string> linhas;
+  const auto apresentacao = cliente::relatorios::ApresentacaoRelatorio();
+  cliente::relatorios::ApresentacaoRelatorio() = [&](cliente::IRelatorio&, QWidget*) {
+    auto& t = j->Impressao();
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      linhas.push_back(t.ValorCampo("PLACA").ComoTexto() + " " + t.ValorCampo("TEMPO").ComoTexto());
+  };
+  // Only the vehicles still inside: N0000032's 14 hours.
+  j->btnVisualizar->click();
+  EXPECT_EQ(linhas, (std::vector<std::string>{"NVD0032 14h00m00s"}));
+  // Every run: N0000031's two hours too, shortest first.
+  linhas.clear();
+  j->crbSomenteNoRaio->setChecked(false);
+  j->btnVisualizar->click();
+  EXPECT_EQ(linhas, (std::vector<std::string>{"NVD0031 02h00m00s", "NVD0032 14h00m00s"}));
+  // A minimum of 10 hours keeps the 14-hour stay.
+  linhas.clear();
+  j->edtPermanencia->setText("10:00:00");
+  j->btnVisualizar->click();
+  EXPECT_EQ(linhas, (std::vector<std::string>{"NVD0032 14h00m00s"}));
+  cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+
+  // An end before the start reads nothing.
+  j->edtDataFinal->setText("19/03/2009");
+  j->btnVisualizar->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+}
+
+}  // namespace
