@@ -28,6 +28,7 @@
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/unConfiguracaoEqptos.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoProducaoEncharutador.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
@@ -627,6 +628,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarConfiguracaoEqptos();
   RegistrarRelatorioOlhoVivo();
   RegistrarRelatorioVeiculosEmClienteReferencia();
+  RegistrarRelatorioEstatisticoProducaoEncharutador();
 }
 
 }  // namespace cliente

@@ -1,0 +1,128 @@
+// The compactor production report: the day sections built from one vehicle's counters (every day
+// the period touches, the charts' hours matched, the day's partials, movement alone printing
+// nothing), and the window against the process's one PonteCliente (Qt offscreen).
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/relatorios/estatisticos/uProducaoEncharutador.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoProducaoEncharutador.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/relatorios/janelas/suporte_janelas.h"
+
+namespace {
+
+namespace sdb = ServidorDataBase_Intf;
+namespace pr = cliente::producao;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+TDateTime Em(int dia, int hora, int minuto = 0) { return plataforma::CodificarDataHora(2009, 3, dia, hora, minuto); }
+
+void Contar(sdb::TListaContador& l, TDateTime hora, int32_t quantidade, int32_t tempo) {
+  auto& c = l.Add();
+  c.hora = hora;
+  c.quantidade = quantidade;
+  c.tempo = tempo;
+}
+
+std::vector<int> DiasDe(const std::vector<pr::TDiaProducao>& v) {
+  std::vector<int> r;
+  for (const auto& d : v) r.push_back(static_cast<int>(d.Data - (plataforma::CodificarData(2009, 3, 1) - 1)));
+  return r;
+}
+
+TEST(ProducaoEncharutador, DiasDoPeriodo) {
+  sdb::TRelatorioEstatisticoProducaoEncharutador r;
+  for (int d : {10, 11, 12}) Contar(r.Gethorimetroencharutador(), Em(d, 9), 3, 0);
+  Contar(r.Getperiodomovimentacao(), Em(13, 9), 0, 600);  // movement alone
+  const struct {
+    const char* caso;
+    TDateTime inicio, fim;
+    std::vector<int> dias;
+  } casos[] = {
+      {"ending at 00:00 of the 12th", Em(10, 0), Em(12, 0), {10, 11}},
+      {"10:00 to 08:00 two days later touches three days", Em(10, 10), Em(12, 8), {10, 11, 12}},
+      {"hours 0 to 5 of one day", Em(10, 0), Em(10, 5), {10}},
+      {"a start equal to the end", Em(11, 8), Em(11, 8), {11}},
+      {"movement alone prints nothing", Em(13, 0), Em(14, 0), {}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(DiasDe(pr::Dias(r, c.inicio, c.fim)), c.dias) << c.caso;
+}
+
+TEST(ProducaoEncharutador, HorasDosGraficosEParciais) {
+  sdb::TRelatorioEstatisticoProducaoEncharutador r;
+  Contar(r.Gethorimetroencharutador(), Em(10, 8), 2, 0);
+  Contar(r.Gethorimetroencharutador(), Em(10, 9), 4, 0);
+  Contar(r.Gethorimetroignicao(), Em(10, 9), 0, 3600);
+  Contar(r.Gethorimetroignicao(), Em(10, 10), 0, 3784);
+  Contar(r.Gethorimetromotor(), Em(10, 9), 0, 1200);
+  Contar(r.Gethorimetromotor(), Em(10, 10), 0, 600);
+  Contar(r.Gethorimetroaltarotacao(), Em(10, 9), 0, 90);
+  Contar(r.Gethorimetroaltarotacao(), Em(11, 9), 0, 500);
+  auto dias = pr::Dias(r, Em(10, 0), Em(10, 23));
+  ASSERT_EQ(dias.size(), 1u);
+  const auto& d = dias[0];
+  EXPECT_EQ(d.ParcialPacotes, 6);
+  EXPECT_EQ(pr::TextoTempo(d.ParcialIgnicao), "02:03:04");
+  EXPECT_EQ(pr::TextoTempo(d.ParcialAltaRotacao), "00:01:30") << "the day's own high-speed counters";
+  // Four hour-meter rows against two packets rows: the packets chart gains 10:00 with nothing.
+  std::vector<std::pair<int, int>> pacotes;
+  for (const auto& b : d.Pacotes)
+    pacotes.emplace_back(static_cast<int>(std::lround((b.Hora - Em(10, 0)) * 24)), b.Valor);
+  EXPECT_EQ(pacotes, (std::vector<std::pair<int, int>>{{8, 2}, {9, 4}, {10, 0}}));
+  // Only the chart with fewer rows gains hours: the hour meters keep 09:00 and 10:00.
+  ASSERT_EQ(d.Horimetros.size(), 2u);
+  EXPECT_EQ(d.Horimetros[0].IgnicaoMinutos, 60);
+  EXPECT_EQ(d.Horimetros[0].MotorMinutos, 20);
+
+  // Two packets rows against two ignition rows: neither chart gains a bar.
+  sdb::TRelatorioEstatisticoProducaoEncharutador s;
+  Contar(s.Gethorimetroencharutador(), Em(10, 8), 2, 0);
+  Contar(s.Gethorimetroencharutador(), Em(10, 9), 4, 0);
+  Contar(s.Gethorimetroignicao(), Em(10, 9), 0, 60);
+  Contar(s.Gethorimetroignicao(), Em(10, 10), 0, 60);
+  const auto so = pr::Dias(s, Em(10, 0), Em(10, 23));
+  ASSERT_EQ(so.size(), 1u);
+  EXPECT_EQ(so[0].Pacotes.size(), 2u);
+  EXPECT_EQ(so[0].Horimetros.size(), 2u);
+
+  EXPECT_EQ(pr::TextoTempo(90061), "25:1:1");
+  EXPECT_EQ(pr::TextoTempo(0), "00:00:00");
+}
+
+class RelatorioProducaoEncharutador : public teste_janelas::JanelaRelatorio {
+protected:
+  const char* Nome() const override { return "cli_relatorio_producao_encharutador"; }
+};
+TESTE_CLI_COMPARTILHADA(RelatorioProducaoEncharutador);
+
+TEST_F(RelatorioProducaoEncharutador, ChecagensEDiaSemDados) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> j(
+      qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
+          cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  j->spnDiaHoraIni->setValue(10);
+  j->spnDiaHoraFim->setValue(9);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar(
+      [&] { return respondedor.Textos().contains("Período Inicial não pode ser maior que o Período Final!"); }));
+  j->spnDiaHoraIni->setValue(0);
+  j->spnDiaHoraFim->setValue(24);
+  j->btnImprimir->click();
+  EXPECT_TRUE(
+      Aguardar([&] { return respondedor.Textos().contains("É obrigatório selecionar pelo menos um veículo!"); }));
+  ASSERT_GT(j->Moldura->ModeloVeiculos().rowCount(), 0);
+  j->Moldura->grdVeiculosCellClick(0, 0);
+  j->crbPeriodoDatas->setChecked(true);
+  j->btnImprimir->click();
+  EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
+  EXPECT_TRUE(j->Dias().Vazia());
+}
+
+}  // namespace
