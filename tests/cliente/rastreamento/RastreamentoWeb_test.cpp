@@ -1,0 +1,255 @@
+// The tracking base on its page, offscreen, against the process's one PonteCliente (demo seed,
+// loopback) whose map gateway is a fake on 127.0.0.1: the map type the company's preference and
+// the satellite source choose, the switch, the page-failure rule, the geocode balloon (escaped,
+// and nothing when the map service is silent), and the route marks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cliente/base/unFormSkin.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoWeb;
+
+// The process's map gateway: the shared server is pointed at it before it starts.
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
+class TelaRastreamentoWeb : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_web"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    // Longer than the screens' wait in these tests: a silent gateway is the client's time-out.
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.GravarBooleano("GeoCode", "Zenthar", true);
+    dat.Salvar();
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    fs::create_directories(pasta / "satelite");
+    Gateway().Mudo = false;
+  }
+  void TearDown() override {
+    tela.reset();
+    Nucleo::TearDown();
+  }
+
+  // Logs in as OPERADOR with the company's initial map and, when asked, a satellite source.
+  void Entrar(const char* mapaInicial, bool satelite) {
+    Executar(std::string("UPDATE EMPRESAS SET MAPA_INICIAL = '") + mapaInicial + "' WHERE CODIGO = 1");
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.GravarTexto("Mapa", "TilesSatelite", satelite ? (pasta / "satelite").string() : "");
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+  }
+  // The base on the fleet page, shown and announced.
+  void Abrir(const std::string& pagina = "frmRastreamentoGeral") {
+    tela = std::make_unique<TfrmRastreamentoWeb>(nullptr, *dm, pagina);
+    tela->resize(800, 600);
+    tela->show();
+    if (pagina == "frmRastreamentoGeral")
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 60s));
+  }
+  // A page function's answer as JSON.
+  QJsonValue Pagina(const QString& funcao, const QString& args = "[]") {
+    auto f = tela->Pagina()->Chamar(funcao, args);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    try {
+      return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return {};
+    }
+  }
+  int Contagem(const char* camada, const char* campo = "marcadores") {
+    return Pagina("contagem").toObject()[camada].toObject()[campo].toInt();
+  }
+  QString TipoNaPagina() { return Pagina("estado").toObject()["tipo"].toString(); }
+  static bool Aguardando() {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::TfrmAguarde*>(w) && w->isVisible()) return true;
+    return false;
+  }
+
+  std::unique_ptr<TfrmRastreamentoWeb> tela;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoWeb);
+
+TEST_F(TelaRastreamentoWeb, TipoInicialBotaoETroca) {
+  struct Caso {
+    const char* mapaInicial;
+    bool satelite;
+    char tipo;
+    bool botao;
+    const char* legenda;
+  };
+  const Caso casos[] = {
+      {"GOOGLE", true, 'S', true, "Mapa"},
+      {"GOOGLE", false, 'V', false, "Satélite"},
+      {"MAPLINK", true, 'V', true, "Satélite"},
+      {"", true, 'V', true, "Satélite"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.mapaInicial) + (c.satelite ? " com satélite" : " sem satélite"));
+    ASSERT_NO_FATAL_FAILURE(Entrar(c.mapaInicial, c.satelite));
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    EXPECT_EQ(tela->TipoMapa(), c.tipo);
+    EXPECT_EQ(TipoNaPagina(), QString(QChar(c.tipo)));
+    EXPECT_EQ(tela->btTrocaMapa->isVisibleTo(tela.get()), c.botao);
+    EXPECT_EQ(tela->btTrocaMapa->text(), QString::fromUtf8(c.legenda));
+    EXPECT_EQ(tela->FalhaGoogle, !c.satelite);
+    if (c.botao) {
+      // A switch keeps what the page holds and shows the other type.
+      tela->ExecJSBrowser("plotarEndereco",
+                          nlohmann::ordered_json::parse(R"([{"lat":-25.43,"lng":-49.27},"<b>x</b>"])"));
+      const QJsonValue antes = Pagina("contagem");
+      EXPECT_TRUE(tela->btTrocaMapa->isEnabled());
+      tela->btTrocaMapa->click();
+      const char outro = c.tipo == 'S' ? 'V' : 'S';
+      EXPECT_EQ(tela->TipoMapa(), outro);
+      EXPECT_EQ(TipoNaPagina(), QString(QChar(outro)));
+      EXPECT_EQ(tela->btTrocaMapa->text(), TfrmRastreamentoWeb::LegendaTipo(c.tipo));
+      EXPECT_EQ(Pagina("contagem"), antes);
+      EXPECT_EQ(Contagem("enderecos"), 1);
+    }
+    tela.reset();
+  }
+}
+
+TEST_F(TelaRastreamentoWeb, FalhasDosMapas) {
+  teste_cliente::TRespondedor caixas;
+  const QString mensagem = QStringLiteral("Não foi possível abrir os mapas neste momento. Por favor tente novamente.");
+
+  // Without a satellite source the vector map's failure is the last one: the screen closes.
+  ASSERT_NO_FATAL_FAILURE(Entrar("GOOGLE", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->FalhouBrowser("V");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(caixas.Textos(), QStringList{mensagem});
+  tela.reset();
+
+  // With one, the satellite's failure shows the map, the button tells why; then the map's closes.
+  ASSERT_NO_FATAL_FAILURE(Entrar("GOOGLE", true));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(tela->GoogleAtivo());
+  tela->FalhouBrowser("S");
+  EXPECT_TRUE(tela->MaplinkAtivo());
+  EXPECT_EQ(TipoNaPagina(), "V");
+  EXPECT_FALSE(tela->btTrocaMapa->isEnabled());
+  EXPECT_EQ(tela->btTrocaMapa->toolTip(), QStringLiteral("Houve uma falha na abertura dos mapas Satélite"));
+  EXPECT_TRUE(tela->isVisible());
+  EXPECT_EQ(caixas.Textos().size(), 1);
+  tela->FalhouBrowser("V");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(caixas.Textos(), (QStringList{mensagem, mensagem}));
+  tela.reset();
+
+  // A page that does not load fails both maps.
+  ASSERT_NO_FATAL_FAILURE(Abrir("frmPaginaQueNaoExiste"));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() == 3; }, 60s));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_FALSE(tela->PaginaAtiva());
+}
+
+TEST_F(TelaRastreamentoWeb, GeocodeEscapadoEServicoMudo) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const std::string rua = "Rua <img src=x onerror=alert(1)></script>";
+  Gateway().Responder("e:" + rua + ",n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.43, -49.27);
+  tela->actGeocode->trigger();
+  EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("enderecos") == 1; }));
+  // The balloon shows the street as text: nothing of it became an element.
+  const QString balao = Pagina("trigger").toString();
+  EXPECT_TRUE(balao.contains(QString::fromStdString(rua))) << balao.toStdString();
+  EXPECT_TRUE(balao.startsWith("Endereço")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Curitiba - PR")) << balao.toStdString();
+  EXPECT_FALSE(Aguardando());
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27).toStdString(),
+            "Logradouro: <b>PR -> Curitiba -> Rua &lt;img src=x onerror=alert(1)&gt;&lt;/script&gt;</b>");
+
+  // A silent map service: the wait ends at its limit, nothing is drawn, the dialog goes.
+  Gateway().Mudo = true;
+  tela->TempoLimiteEndereco = 1000ms;
+  tela->actGeocode->trigger();
+  EXPECT_EQ(Contagem("enderecos"), 1);
+  EXPECT_FALSE(Aguardando());
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27), QString());
+  Gateway().Mudo = false;
+}
+
+TEST_F(TelaRastreamentoWeb, PontosDaRota) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gateway().Responder("e:Rua A,n:1,c:,ci:Curitiba,es:PR,b:Centro");
+  const auto rotas = [] {
+    int n = 0;
+    for (const auto& p : Gateway().Payloads()) n += std::count(p.begin(), p.end(), ',') == 3;
+    return n;
+  };
+  const int rotasAntes = rotas();
+
+  // The start alone: its balloon, no route asked.
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.43, -49.27);
+  tela->actMarcarPontoPartida->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("rota") == 1; }));
+  EXPECT_EQ(tela->PontoPartida.Latitude, -25.43);
+  EXPECT_EQ(rotas(), rotasAntes);
+
+  // The arrival: the route between both goes to the map service.
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.5, -49.3);
+  tela->actMarcarPontoChegada->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return rotas() == rotasAntes + 1; }));
+  EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27,-25.5,-49.3");
+  EXPECT_EQ(Contagem("rota"), 2);
+  EXPECT_EQ(tela->RotaTexto.toStdString(), R"([{"lat":-25.43,"lng":-49.27},{"lat":-25.5,"lng":-49.3}])");
+
+  // "Rota" removal clears both marks.
+  tela->actRemoverRota->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("rota") == 0; }));
+  EXPECT_EQ(tela->PontoPartida.Latitude, 0);
+  EXPECT_EQ(tela->PontoChegada.Latitude, 0);
+
+  // Measuring on and off.
+  tela->actMedirDistancia->trigger();
+  EXPECT_TRUE(tela->MedindoDistancia);
+  tela->pmMenuPopup();
+  EXPECT_EQ(tela->actMedirDistancia->text(), QStringLiteral("Cancelar Medir Distância"));
+  Pagina("adicionarPontoMedicao", R"([{"lat":-25.43,"lng":-49.27}])");
+  EXPECT_GT(Pagina("adicionarPontoMedicao", R"([{"lat":-25.44,"lng":-49.27}])").toInt(), 1000);
+  tela->actMedirDistancia->trigger();
+  EXPECT_FALSE(Pagina("medirDistancia", "[0]").toBool());
+  tela->actRemoverDistancias->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("medicoes", "polylines") == 0; }));
+}
+
+}  // namespace
