@@ -10,11 +10,18 @@
 #include <QJsonObject>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include <QHeaderView>
+#include <QTableWidget>
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/datahora.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -250,6 +257,174 @@ TEST_F(TelaRastreamentoWeb, PontosDaRota) {
   EXPECT_FALSE(Pagina("medirDistancia", "[0]").toBool());
   tela->actRemoverDistancias->trigger();
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("medicoes", "polylines") == 0; }));
+}
+
+// ------------------------------------------------------------------ the fleet screen
+
+class TelaRastreamentoGeral : public TelaRastreamentoWeb {
+protected:
+  void TearDown() override {
+    geral.reset();
+    if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
+    TelaRastreamentoWeb::TearDown();
+  }
+  void AbrirGeral() {
+    ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+    geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+    geral->resize(1000, 700);
+    geral->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
+  }
+  QJsonObject Dados(int codigo) {
+    auto f = geral->Pagina()->Chamar("dadosVeiculo", QString("[%1]").arg(codigo));
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object();
+  }
+  QString Celula(int codigo, const char* titulo) {
+    const int r = geral->LinhaGrade(codigo);
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
+        return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
+    return {};
+  }
+  QStringList Coluna(const char* titulo) {
+    QStringList r;
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
+        for (int l = 0; l < geral->grdVeiculos->rowCount(); ++l) r << geral->grdVeiculos->item(l, c)->text();
+    return r;
+  }
+  // A vehicle of the screen that has a marker.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& ComMarcador() {
+    for (const auto& l : geral->Linhas())
+      if (l.Latitude != 0 && l.Longitude != 0 && l.DataHora != 0) return l;
+    ADD_FAILURE() << "no vehicle with a position";
+    return geral->Linhas().front();
+  }
+  void Posicao(int veiculo, int unidade, double lat, double lng, double dataHora) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
+    auto& p = lista.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = unidade;
+    p.Latitude = static_cast<int32_t>(std::lround(lat * 1e6));
+    p.Longitude = static_cast<int32_t>(std::lround(lng * 1e6));
+    p.DataHora = dataHora;
+    p.Velocidade = 33;
+    geral->AdicionarPeriodicos(lista);
+  }
+
+  std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
+  std::string alarmes;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoGeral);
+
+TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  // One row per vehicle and tracking unit of OPERADOR's control groups; a marker per vehicle with
+  // a position.
+  const std::string linhas = Texto(
+      "SELECT COUNT(*) FROM USUARIOS_GRUPOSCONTROLE UG JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOGRUPOCONTROLE = "
+      "UG.CODIGOGRUPOCONTROLE JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO JOIN VEICULOS_DISPOSITIVOS VD ON "
+      "VD.CODIGOVEICULO = V.CODIGO AND VD.REMOVIDO = 'F' AND COALESCE(VD.CODIGOAVLS, 0) = 0 JOIN DISPOSITIVOS D ON "
+      "D.CODIGO = VD.CODIGODISPOSITIVO AND D.CODIGOTIPODISPOSITIVO = 1 JOIN USUARIOS U ON U.CODIGO = UG.CODIGOUSUARIO "
+      "WHERE U.NOME = 'OPERADOR' AND U.CODIGOEMPRESA = 1 AND COALESCE(V.APAGADO, 'F') = 'F'");
+  EXPECT_EQ(std::to_string(geral->Linhas().size()), linhas);
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), static_cast<int>(geral->Linhas().size()));
+  std::set<int> comPosicao;
+  for (const auto& l : geral->Linhas())
+    if (l.Latitude != 0 && l.Longitude != 0) comPosicao.insert(l.Codigo);
+  EXPECT_EQ(geral->Marcadores(), static_cast<int>(comPosicao.size()));
+  auto contagem = geral->Pagina()->Chamar("contagem", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem.isFinished(); }));
+  EXPECT_EQ(QJsonDocument::fromJson(contagem.result().toUtf8()).object()["veiculos"].toObject()["marcadores"].toInt(),
+            static_cast<int>(comPosicao.size()));
+  // Newest first.
+  QStringList datas = Coluna("Data Hora");
+  std::vector<double> horas;
+  for (const auto& l : geral->Linhas()) horas.push_back(l.DataHora);
+  std::sort(horas.rbegin(), horas.rend());
+  QStringList esperadas;
+  for (double h : horas)
+    esperadas << (h == 0 ? QString() : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh'h'nn", h)));
+  EXPECT_EQ(datas, esperadas);
+  EXPECT_EQ(geral->OrdemTexto, "DATAHORA;CONECTADO");
+  EXPECT_TRUE(geral->OrdemDescendente);
+  // The screen is the pump's fleet receiver while open.
+  EXPECT_EQ(dm->TelasRastreamento.Frota, geral.get());
+  EXPECT_TRUE(dm->TelaRastreamentoGeralAberta);
+  geral->close();
+  geral.reset();
+  EXPECT_EQ(dm->TelasRastreamento.Frota, nullptr);
+  EXPECT_FALSE(dm->TelaRastreamentoGeralAberta);
+}
+
+TEST_F(TelaRastreamentoGeral, PosicoesNovasAntigasESemLugar) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const double depois = l.DataHora + 1.0 / 24;
+  // A newer position moves the marker and the row, six decimals.
+  Posicao(l.Codigo, l.CodigoAVL, -23.5, -46.6, depois);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(l.Codigo)["lat"].toDouble() == -23.5; }));
+  EXPECT_EQ(Dados(l.Codigo)["lng"].toDouble(), -46.6);
+  EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000");
+  EXPECT_EQ(Celula(l.Codigo, "Longitude"), "-46.600000");
+  EXPECT_EQ(Celula(l.Codigo, "Vel"), "33");
+  // An older one moves nothing back, nor does one at latitude 0.
+  struct Caso {
+    double lat, lng, dataHora;
+  };
+  const Caso casos[] = {{-10, -10, depois - 1.0 / 48}, {0, -46.7, depois + 1}};
+  for (const Caso& c : casos) {
+    Posicao(l.Codigo, l.CodigoAVL, c.lat, c.lng, c.dataHora);
+    // The page answers in order: what it holds after a later call is what the position left.
+    EXPECT_EQ(Dados(l.Codigo)["lat"].toDouble(), -23.5) << c.lat;
+    EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000") << c.lat;
+    EXPECT_EQ(geral->Linha(l.Codigo, l.CodigoAVL)->DataHora, depois) << c.lat;
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, OrdemPorColunaAlternada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  int coluna = -1;
+  for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+    if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == "Placa") coluna = c;
+  ASSERT_GE(coluna, 0);
+  QStringList crescente = Coluna("Placa");
+  std::sort(crescente.begin(), crescente.end());
+  QStringList decrescente = crescente;
+  std::reverse(decrescente.begin(), decrescente.end());
+  for (const QStringList* esperado : {&crescente, &decrescente, &crescente}) {
+    geral->grdVeiculos->horizontalHeader()->sectionClicked(coluna);
+    EXPECT_EQ(Coluna("Placa"), *esperado);
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const std::string evento = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
+  ASSERT_FALSE(evento.empty());
+  for (const char* status : {"P", "P", "T"}) {
+    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', CURRENT_TIMESTAMP)",
+                    codigo, l.Codigo, l.CodigoAVL, evento, status));
+    alarmes += (alarmes.empty() ? "" : ",") + codigo;
+  }
+  // The user's vehicle-event option governs alerts and sounds only: the counts follow the round.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  ServidorDataBase_Intf::ListaAlarmesNovos lista;
+  auto& a = lista.Add();
+  a.CodigoVeiculo = l.Codigo;
+  a.CodigoAVL = l.CodigoAVL;
+  a.Alarmes_Novos = 1;
+  geral->AtualizacaoAlarmes(lista);
+  EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
+  EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
 }
 
 }  // namespace
