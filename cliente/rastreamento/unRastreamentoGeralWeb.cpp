@@ -17,13 +17,16 @@
 
 #include <fmt/format.h>
 
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/remoto/quadro.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -151,6 +154,7 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   tmrFiltrar->setSingleShot(true);
   tmrFiltrar->setInterval(1000);
 
+  if (!CarregarOperacoesEGrupos()) return;
   CarregarVeiculos();
   PlotarVtbVeiculos();
   dm_.TelasRastreamento.Frota = this;
@@ -167,6 +171,42 @@ void TfrmRastreamentoGeralWeb::AoFechar() {
     dm_.TelaRastreamentoGeralAberta = false;
   }
   TfrmRastreamentoWeb::AoFechar();
+}
+
+// A proxy's wait with a limit of its own when one is given.
+namespace {
+struct TEsperaLimitadaGeral {
+  const ServidorDataBase_Async::IROAsyncInterface& proxy;
+  std::chrono::milliseconds limite;
+  bool AnswerReceived() const { return proxy.AnswerReceived(); }
+  std::chrono::milliseconds RequestTimeout() const { return limite; }
+};
+}  // namespace
+
+bool TfrmRastreamentoGeralWeb::CarregarOperacoesEGrupos() {
+  // Both asked at once; each waited for with the event loop running, up to the request time-out:
+  // a server that does not answer is a lost connection and the screen closes.
+  try {
+    auto operacoes = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    auto grupos = ServidorDataBase_Async::CoServidorDB_Async::Create(dm_.CanalTCP_DB());
+    operacoes->Invoke_GetOperacoes(dm_.CodigoUsuario());
+    grupos->Invoke_GetGruposControle(dm_.CodigoEmpresa());
+    const auto limite = [&](const ServidorDataBase_Async::IROAsyncInterface& p) {
+      return TempoLimiteServidor ? std::min(*TempoLimiteServidor, p.RequestTimeout()) : p.RequestTimeout();
+    };
+    for (const ServidorDataBase_Async::IROAsyncInterface* p :
+         {static_cast<const ServidorDataBase_Async::IROAsyncInterface*>(grupos.get()),
+          static_cast<const ServidorDataBase_Async::IROAsyncInterface*>(operacoes.get())})
+      if (!AguardarResposta(TEsperaLimitadaGeral{*p, limite(*p)}, std::chrono::milliseconds(10), EsperaMensagens::Com))
+        throw ERONetworkError("sem resposta do servidor para as operações e os grupos de controle");
+    GruposControle = grupos->Retrieve_GetGruposControle();
+    Operacoes = operacoes->Retrieve_GetOperacoes();
+    return true;
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.FormCreate", false);
+    TratarErroConexao(e);
+    return false;
+  }
 }
 
 void TfrmRastreamentoGeralWeb::CarregarVeiculos() {
@@ -264,7 +304,10 @@ void TfrmRastreamentoGeralWeb::EscreverLinha(int r, const TLinhaVeiculo& l) {
   celula("NUMEROSERIE", q(l.NumeroSerie));
   celula("TEXTO_IGNICAO", TextoIgnicao(l.StatusIgnicao));
   celula("TEXTO_CONECTADO", TextoConectado(l.Conectado));
-  celula("DATAHORA", l.DataHora == 0 ? QString() : q(plataforma::FormatarDataHora("dd/mm/yy hh'h'nn", l.DataHora)));
+  // "dd/mm/yy hh'h'nn": the hour and minutes parted by an "h".
+  celula("DATAHORA", l.DataHora == 0 ? QString()
+                                     : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
+                                         plataforma::FormatarDataHora("nn", l.DataHora)));
   celula("VELOCIDADE", QString::number(l.Velocidade));
   celula("GRUPOCONTROLE", q(l.Grupo));
   celula("OPERACAO", q(l.Operacao));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ public:
   QTableWidget* grdVeiculos;
   QAction *actAbrirVeiculo, *actLocalizarVeiculos, *actRefreshGrid, *actRecreateGrid;
   QTimer* tmrFiltrar;
+  // The answers of the creation: the user's operations and the company's control groups.
+  std::unique_ptr<sdb::ListaOperacoesCliente> Operacoes;
+  std::unique_ptr<sdb::ListaGruposControle> GruposControle;
+  // How long the creation waits for them; unset: the request time-out.
+  static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 
   // ---- what the screen holds
   const std::vector<TLinhaVeiculo>& Linhas() const { return linhas_; }
@@ -90,6 +96,7 @@ protected:
   void AoFechar() override;
 
 private:
+  bool CarregarOperacoesEGrupos();
   void CarregarVeiculos();
   void IniciarVeiculosGoogle();
   // Draws the positions waiting while the screen was behind another (or just arrived).

@@ -345,7 +345,9 @@ TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
   std::sort(horas.rbegin(), horas.rend());
   QStringList esperadas;
   for (double h : horas)
-    esperadas << (h == 0 ? QString() : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh'h'nn", h)));
+    esperadas << (h == 0 ? QString()
+                         : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh", h) + "h" +
+                                                  plataforma::FormatarDataHora("nn", h)));
   EXPECT_EQ(datas, esperadas);
   EXPECT_EQ(geral->OrdemTexto, "DATAHORA;CONECTADO");
   EXPECT_TRUE(geral->OrdemDescendente);
@@ -369,6 +371,14 @@ TEST_F(TelaRastreamentoGeral, PosicoesNovasAntigasESemLugar) {
   EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000");
   EXPECT_EQ(Celula(l.Codigo, "Longitude"), "-46.600000");
   EXPECT_EQ(Celula(l.Codigo, "Vel"), "33");
+  // A picture of the screen for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    geral->MarcarVeiculo(l.Codigo);
+    Dados(l.Codigo);
+    // The browser paints on its own time: the picture is taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    geral->grab().save(destino + "/rastreamento_geral.png");
+  }
   // An older one moves nothing back, nor does one at latitude 0.
   struct Caso {
     double lat, lng, dataHora;
@@ -425,6 +435,29 @@ TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   geral->AtualizacaoAlarmes(lista);
   EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
   EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
+}
+
+// The creation's waits for the operations and control groups end at their limit: a server that
+// keeps the link and answers nothing is the client's connection error, and the screen closes.
+class TelaRastreamentoGeralSemResposta : public TelaRastreamentoGeral {
+protected:
+  bool ClientePorRele() const override { return true; }
+};
+
+TEST_F(TelaRastreamentoGeralSemResposta, CriacaoSemRespostaFechaATela) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  teste_cliente::TRespondedor caixas;
+  rele->Mudo = true;
+  cliente::TfrmRastreamentoGeralWeb::TempoLimiteServidor = 1000ms;
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  cliente::TfrmRastreamentoGeralWeb::TempoLimiteServidor.reset();
+  rele->Mudo = false;
+  EXPECT_TRUE(geral->Encerrado());
+  EXPECT_EQ(caixas.Textos(),
+            QStringList{QStringLiteral("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!")});
+  EXPECT_EQ(dm->TelasRastreamento.Frota, nullptr);
+  EXPECT_FALSE(dm->TelaRastreamentoGeralAberta);
+  EXPECT_TRUE(geral->Linhas().empty());
 }
 
 }  // namespace
