@@ -2,6 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -153,10 +157,35 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   tmrFiltrar = new QTimer(this);
   tmrFiltrar->setSingleShot(true);
   tmrFiltrar->setInterval(1000);
+  connect(tmrFiltrar, &QTimer::timeout, this, [this] { tmrFiltrarTimer(); });
+
+  auto* panelOperacao = new QWidget(this);
+  panelOperacao->setObjectName("panelOperacao");
+  auto* lo = new QHBoxLayout(panelOperacao);
+  lo->setContentsMargins(4, 2, 4, 2);
+  cmbFiltrarPor = new QComboBox(panelOperacao);
+  cmbFiltrarPor->setObjectName("cmbFiltrarPor");
+  cmbFiltrarPor->addItems({QStringLiteral("OPERAÇÕES"), QStringLiteral("GRUPOS DE CONTROLE")});
+  cmbFiltrarPor->setCurrentIndex(LerIniRastreamento("RastreamentoModoPesquisa", "O") == "G" ? 1 : 0);
+  cmbOperacoes = new QComboBox(panelOperacao);
+  cmbOperacoes->setObjectName("cmbOperacoes");
+  cmbOperacoes->setMinimumWidth(250);
+  itensOperacoes_ = new QStandardItemModel(cmbOperacoes);
+  cmbOperacoes->setModel(itensOperacoes_);
+  btnFiltrar = new QPushButton(QStringLiteral("Filtrar"), panelOperacao);
+  btnFiltrar->setObjectName("btnFiltrar");
+  lo->addWidget(cmbFiltrarPor);
+  lo->addWidget(cmbOperacoes);
+  lo->addWidget(btnFiltrar);
+  lo->addStretch(1);
+  Layout()->addWidget(panelOperacao);
+  connect(cmbFiltrarPor, &QComboBox::currentIndexChanged, this, [this] { cmbFiltrarPorChange(); });
+  connect(itensOperacoes_, &QStandardItemModel::itemChanged, this, [this] { cmbOperacoesClick(); });
+  connect(btnFiltrar, &QPushButton::clicked, this, [this] { btnFiltrarClick(); });
 
   if (!CarregarOperacoesEGrupos()) return;
   CarregarVeiculos();
-  PlotarVtbVeiculos();
+  CarregarOperacao();
   dm_.TelasRastreamento.Frota = this;
   dm_.TelaRastreamentoGeralAberta = true;
   registrado_ = true;
@@ -322,8 +351,9 @@ void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
   const int atual = grdVeiculos->currentRow() >= 0 && grdVeiculos->currentRow() < static_cast<int>(ordem_.size())
                         ? linhas_[ordem_[grdVeiculos->currentRow()]].Codigo
                         : 0;
-  ordem_.resize(linhas_.size());
-  for (size_t i = 0; i < ordem_.size(); ++i) ordem_[i] = static_cast<int>(i);
+  ordem_.clear();
+  for (size_t i = 0; i < linhas_.size(); ++i)
+    if (PassaFiltro(linhas_[i])) ordem_.push_back(static_cast<int>(i));
   const QStringList campos = OrdemTexto.split(';', Qt::SkipEmptyParts);
   std::stable_sort(ordem_.begin(), ordem_.end(), [&](int a, int b) {
     for (const QString& c : campos) {
@@ -360,6 +390,133 @@ void TfrmRastreamentoGeralWeb::grdVeiculosClickTitulo(int coluna) {
   QString campo = QString::fromUtf8(kColunas[coluna].Campo);
   if (campo == "TEXTO_IGNICAO" || campo == "TEXTO_CONECTADO") campo = campo == "TEXTO_CONECTADO" ? "CONECTADO" : campo;
   OrdenarPor(campo);
+}
+
+// ------------------------------------------------------------------ filter
+
+rastreamento::TModoFiltro TfrmRastreamentoGeralWeb::ModoFiltro() const {
+  return cmbFiltrarPor->currentIndex() == 1 ? rastreamento::TModoFiltro::GruposControle
+                                            : rastreamento::TModoFiltro::Operacoes;
+}
+
+QString TfrmRastreamentoGeralWeb::SecaoSelecao() const {
+  return ModoFiltro() == rastreamento::TModoFiltro::GruposControle ? QStringLiteral("RastreamentoGrupoControle")
+                                                                   : QStringLiteral("RastreamentoOperacao");
+}
+
+bool TfrmRastreamentoGeralWeb::PassaFiltro(const TLinhaVeiculo& l) const {
+  if (CodigosSelecionados.empty()) return true;
+  const int codigo = ModoFiltro() == rastreamento::TModoFiltro::GruposControle ? l.CodigoGrupo : l.CodigoOperacao;
+  return std::find(CodigosSelecionados.begin(), CodigosSelecionados.end(), codigo) != CodigosSelecionados.end();
+}
+
+std::vector<int> TfrmRastreamentoGeralWeb::CodigosMarcados() const {
+  std::vector<int> r;
+  for (int i = 1; i < itensOperacoes_->rowCount(); ++i)
+    if (itensOperacoes_->item(i)->checkState() == Qt::Checked) r.push_back(itensOperacoes_->item(i)->data().toInt());
+  return r;
+}
+
+void TfrmRastreamentoGeralWeb::CarregarOperacao() {
+  const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
+  Log(grupos ? "CarregarGrupoControleOperacao" : "CarregarOperacao");
+  // The stored choice is read as a list of integers, nothing else.
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  const std::vector<int> guardados = rastreamento::LerCodigosSelecao(
+      ini->LerTexto(SecaoSelecao().toStdString(), std::to_string(dm_.CodigoEmpresa()), ""));
+  QSignalBlocker bloqueio(itensOperacoes_);
+  itensOperacoes_->clear();
+  const auto item = [this](const QString& texto, int codigo, bool marcado) {
+    auto* i = new QStandardItem(texto);
+    i->setCheckable(true);
+    i->setData(codigo);
+    i->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
+    itensOperacoes_->appendRow(i);
+  };
+  item(QStringLiteral("TODOS"), 0, false);
+  const auto temLinhas = [&](int codigo) {
+    return std::any_of(linhas_.begin(), linhas_.end(),
+                       [&](const TLinhaVeiculo& l) { return (grupos ? l.CodigoGrupo : l.CodigoOperacao) == codigo; });
+  };
+  int adicionados = 0, marcados = 0;
+  const auto adicionar = [&](int codigo, const std::string& descricao) {
+    if (!temLinhas(codigo)) return;
+    const bool marcado = std::find(guardados.begin(), guardados.end(), codigo) != guardados.end();
+    item(QString::fromStdString(descricao), codigo, marcado);
+    ++adicionados;
+    marcados += marcado;
+  };
+  if (grupos && GruposControle)
+    for (int i = 0; i < GruposControle->GetCount(); ++i)
+      adicionar(GruposControle->GetItems(i)->Codigo, GruposControle->GetItems(i)->Descricao);
+  if (!grupos && Operacoes)
+    for (int i = 0; i < Operacoes->GetCount(); ++i)
+      adicionar(Operacoes->GetItems(i)->Codigo, Operacoes->GetItems(i)->Descricao);
+  TodosMarcados = adicionados > 0 && marcados == adicionados;
+  itensOperacoes_->item(0)->setCheckState(TodosMarcados ? Qt::Checked : Qt::Unchecked);
+  CodigosSelecionados = TodosMarcados ? std::vector<int>{} : CodigosMarcados();
+  cmbOperacoes->setCurrentIndex(0);
+  PlotarVtbVeiculos();
+  AplicarFiltroMarcadores();
+}
+
+void TfrmRastreamentoGeralWeb::cmbFiltrarPorChange() {
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  ini->GravarTexto("Rastreamento", "RastreamentoModoPesquisa",
+                   ModoFiltro() == rastreamento::TModoFiltro::GruposControle ? "G" : "O");
+  ini->Salvar();
+  CarregarOperacao();
+}
+
+void TfrmRastreamentoGeralWeb::cmbOperacoesClick() {
+  std::vector<bool> marcados;
+  for (int i = 0; i < itensOperacoes_->rowCount(); ++i)
+    marcados.push_back(itensOperacoes_->item(i)->checkState() == Qt::Checked);
+  rastreamento::AplicarCliqueTodos(marcados, TodosMarcados);
+  QSignalBlocker bloqueio(itensOperacoes_);
+  for (int i = 0; i < itensOperacoes_->rowCount(); ++i)
+    itensOperacoes_->item(i)->setCheckState(marcados[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+}
+
+void TfrmRastreamentoGeralWeb::btnFiltrarClick() {
+  if (itensOperacoes_->rowCount() == 0) return;
+  tmrFiltrar->start();
+}
+
+void TfrmRastreamentoGeralWeb::tmrFiltrarTimer() {
+  Log("TfrmRastreamentoGeralWeb.AplicarFiltro");
+  tmrFiltrar->stop();
+  ExecJSBrowser("removerSetores", Json::array());
+  const bool todos = itensOperacoes_->item(0)->checkState() == Qt::Checked;
+  if (todos) {
+    CodigosSelecionados.clear();
+  } else {
+    CodigosSelecionados = CodigosMarcados();
+    // "TODOS" leaves the stored choice as it was.
+    auto ini = dm_.AbrirArquivoConfiguracao();
+    ini->GravarTexto(SecaoSelecao().toStdString(), std::to_string(dm_.CodigoEmpresa()),
+                     rastreamento::JuntarCodigos(CodigosSelecionados));
+    ini->Salvar();
+  }
+  PlotarVtbVeiculos();
+  AplicarFiltroMarcadores();
+  grbVeiculos->setTitle(QStringLiteral("Visualizando %1 Veículos").arg(ordem_.size()));
+  grdVeiculos->setFocus();
+}
+
+void TfrmRastreamentoGeralWeb::AplicarFiltroMarcadores() {
+  if (!ativado_) return;
+  const bool grupos = ModoFiltro() == rastreamento::TModoFiltro::GruposControle;
+  const int primeiro = CodigosSelecionados.empty() ? 0 : CodigosSelecionados.front();
+  ExecJSBrowser("definirFiltro", Json::array({grupos ? 0 : primeiro, grupos ? primeiro : 0}));
+  for (int i = 0; i < veiculos_.Count(); ++i) {
+    const web::TVeiculoGoogle* v = veiculos_.GetItem(i);
+    std::vector<int> operacoes;
+    for (int k = 0; k < v->Operacoes.Count(); ++k) operacoes.push_back(v->Operacoes.GetItem(k));
+    const bool passa = rastreamento::MarcadorPassa(!CodigosSelecionados.empty(), ModoFiltro(), CodigosSelecionados,
+                                                   operacoes, v->Grupo);
+    ExecJSBrowser(passa ? "showVeiculo" : "hideVeiculo", Json::array({v->Codigo}));
+  }
 }
 
 // ------------------------------------------------------------------ page
@@ -416,6 +573,7 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
     }
   }
   ExecJSBrowser("iniciarListeners", Json::array());
+  AplicarFiltroMarcadores();
   if (auto caixa = veiculos_.GetBounds(0, 0))
     ExecJSBrowser(
         "zoomBounds",

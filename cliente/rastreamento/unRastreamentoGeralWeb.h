@@ -18,9 +18,13 @@
 #include <vector>
 
 #include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/uFiltroRastreamento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 
+class QComboBox;
 class QGroupBox;
+class QPushButton;
+class QStandardItemModel;
 class QTableWidget;
 class QTimer;
 
@@ -50,6 +54,21 @@ public:
   QTableWidget* grdVeiculos;
   QAction *actAbrirVeiculo, *actLocalizarVeiculos, *actRefreshGrid, *actRecreateGrid;
   QTimer* tmrFiltrar;
+  // The filter: by operations or by control groups, the check combo (item 0 "TODOS"), the button.
+  QComboBox* cmbFiltrarPor;
+  QComboBox* cmbOperacoes;
+  QPushButton* btnFiltrar;
+  // The codes of the filter in force (none: every vehicle) and "TODOS" as the last click left it.
+  std::vector<int> CodigosSelecionados;
+  bool TodosMarcados = false;
+  rastreamento::TModoFiltro ModoFiltro() const;
+  // The checked codes other than "TODOS", in item order.
+  std::vector<int> CodigosMarcados() const;
+  void CarregarOperacao();
+  void cmbFiltrarPorChange();
+  void cmbOperacoesClick();
+  void btnFiltrarClick();
+  void tmrFiltrarTimer();
   // The answers of the creation: the user's operations and the company's control groups.
   std::unique_ptr<sdb::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<sdb::ListaGruposControle> GruposControle;
@@ -106,6 +125,11 @@ private:
   void EscreverLinha(int linhaGrade, const TLinhaVeiculo& l);
   void CarregarIconesTipos();
 
+  bool PassaFiltro(const TLinhaVeiculo& l) const;
+  void AplicarFiltroMarcadores();
+  QString SecaoSelecao() const;
+
+  QStandardItemModel* itensOperacoes_;
   std::vector<TLinhaVeiculo> linhas_;
   std::vector<int> ordem_;  // grid row -> index into linhas_
   // The positions that arrived and are not drawn yet, by "vehicle_unit", the newest only.

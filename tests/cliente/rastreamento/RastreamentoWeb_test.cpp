@@ -18,7 +18,11 @@
 #include "cliente/base/unFormSkin.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
@@ -435,6 +439,69 @@ TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   geral->AtualizacaoAlarmes(lista);
   EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
   EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
+}
+
+TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  ASSERT_GE(itens->rowCount(), 2);
+  EXPECT_EQ(itens->item(0)->text(), "TODOS");
+  const auto visiveis = [&] {
+    auto f = geral->Pagina()->Chamar("veiculosVisiveis", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }));
+    return f.result().toInt();
+  };
+  const auto esperados = [&](const std::set<int>& operacoes) {
+    int linhas = 0;
+    std::set<int> marcadores;
+    for (const auto& l : geral->Linhas())
+      if (operacoes.count(l.CodigoOperacao)) {
+        ++linhas;
+        if (l.Latitude != 0 && l.Longitude != 0) marcadores.insert(l.Codigo);
+      }
+    return std::pair{linhas, static_cast<int>(marcadores.size())};
+  };
+  // Operation 2 alone, then "Filtrar": the grid and the markers of operation 2 only, the choice kept.
+  bool tem2 = false;
+  for (int i = 1; i < itens->rowCount(); ++i) {
+    const bool dois = itens->item(i)->data().toInt() == 2;
+    tem2 |= dois;
+    itens->item(i)->setCheckState(dois ? Qt::Checked : Qt::Unchecked);
+  }
+  ASSERT_TRUE(tem2);
+  geral->btnFiltrar->click();
+  const auto [linhas2, marcadores2] = esperados({2});
+  ASSERT_GT(linhas2, 0);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhas2); }));
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas2);
+  EXPECT_EQ(visiveis(), marcadores2);
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_EQ(dat.LerTexto("RastreamentoOperacao", "1", ""), "2");
+  }
+  geral.reset();
+
+  // A stored choice another hand wrote: only its integers filter.
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("RastreamentoOperacao", "1", "1,abc,3)");
+    dat.Salvar();
+  }
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  std::set<int> presentes;
+  for (const auto& l : geral->Linhas()) presentes.insert(l.CodigoOperacao);
+  std::set<int> marcadas, esperadas;
+  for (int c : {1, 3})
+    if (presentes.count(c)) esperadas.insert(c);
+  for (int i = 1; i < itens->rowCount(); ++i)
+    if (itens->item(i)->checkState() == Qt::Checked) marcadas.insert(itens->item(i)->data().toInt());
+  EXPECT_EQ(marcadas, esperadas);
+  // Nothing of the list in the fleet: no filter, every row.
+  const int linhas13 = esperadas.empty() ? static_cast<int>(geral->Linhas().size()) : esperados(esperadas).first;
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas13);
 }
 
 // The creation's waits for the operations and control groups end at their limit: a server that
