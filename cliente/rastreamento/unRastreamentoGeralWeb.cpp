@@ -21,9 +21,11 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/som/uSom.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "contrato/ServidorDataBase_AsyncCliente.h"
@@ -154,6 +156,8 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
                               dm.TemPermissao(90, 2));
   actLocalizarVeiculos->setEnabled(false);
 
+  Reprodutor = std::make_unique<som::TReprodutorSom>();
+  Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
   tmrFiltrar = new QTimer(this);
   tmrFiltrar->setSingleShot(true);
   tmrFiltrar->setInterval(1000);
@@ -202,16 +206,6 @@ void TfrmRastreamentoGeralWeb::AoFechar() {
   TfrmRastreamentoWeb::AoFechar();
 }
 
-// A proxy's wait with a limit of its own when one is given.
-namespace {
-struct TEsperaLimitadaGeral {
-  const ServidorDataBase_Async::IROAsyncInterface& proxy;
-  std::chrono::milliseconds limite;
-  bool AnswerReceived() const { return proxy.AnswerReceived(); }
-  std::chrono::milliseconds RequestTimeout() const { return limite; }
-};
-}  // namespace
-
 bool TfrmRastreamentoGeralWeb::CarregarOperacoesEGrupos() {
   // Both asked at once; each waited for with the event loop running, up to the request time-out:
   // a server that does not answer is a lost connection and the screen closes.
@@ -226,7 +220,7 @@ bool TfrmRastreamentoGeralWeb::CarregarOperacoesEGrupos() {
     for (const ServidorDataBase_Async::IROAsyncInterface* p :
          {static_cast<const ServidorDataBase_Async::IROAsyncInterface*>(grupos.get()),
           static_cast<const ServidorDataBase_Async::IROAsyncInterface*>(operacoes.get())})
-      if (!AguardarResposta(TEsperaLimitadaGeral{*p, limite(*p)}, std::chrono::milliseconds(10), EsperaMensagens::Com))
+      if (!AguardarResposta(TEsperaLimitada{*p, limite(*p)}, std::chrono::milliseconds(10), EsperaMensagens::Com))
         throw ERONetworkError("sem resposta do servidor para as operações e os grupos de controle");
     GruposControle = grupos->Retrieve_GetGruposControle();
     Operacoes = operacoes->Retrieve_GetOperacoes();
@@ -719,6 +713,7 @@ void TfrmRastreamentoGeralWeb::AtualizarAlarmesVeiculo(int CodigoVeiculo, int Co
 void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& Alarmes) {
   // The counts follow every round, whatever the user's vehicle-event option (which only governs
   // the alerts and sounds): they are read again from the server for each vehicle named.
+  bool tocou = false;
   for (int i = 0; i < Alarmes.GetCount(); ++i) {
     const sdb::TNovoAlarme* a = Alarmes.GetItems(i);
     if (!a || !Linha(a->CodigoVeiculo)) continue;
@@ -740,7 +735,52 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
     } catch (const std::exception& e) {
       dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.AtualizacaoAlarmes", false);
     }
+    // Alerts and sounds follow the user's vehicle-event option; one sound per round.
+    if (!dm_.EventosVeiculos() || !a->ListaDeAlarmesNovos) continue;
+    for (int k = 0; k < a->ListaDeAlarmesNovos->GetCount(); ++k) {
+      const sdb::TAlarme* n = a->ListaDeAlarmesNovos->GetItems(k);
+      if (!n || !n->NotificarRastGeral) continue;
+      if (n->Alerta) {
+        const TLinhaVeiculo* l = Linha(a->CodigoVeiculo);
+        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+        alerta->FCodigoOperacao = a->CodigoOperacao;
+        alerta->AdicionarAlarmeGeral(this, a->CodigoVeiculo,
+                                     QString::fromStdString(l ? l->Identificador + " - " + l->Placa : n->Veiculo),
+                                     QString::fromStdString(n->Logradouro), QString::fromStdString(n->Descricao));
+      }
+      if (n->Ringar && !tocou) {
+        TocarSomAlarme(n->CodigoAlarmeEvento);
+        tocou = true;
+      }
+    }
   }
+}
+
+void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento) {
+  try {
+    tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.Abrir();
+    if (!t.Vazia()) {
+      const auto texto = [&](const char* c) {
+        return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+      };
+      const std::string som = texto("SOM");
+      if (texto("SOM_NO_BD") == "T" && !som.empty() &&
+          Reprodutor->TocarMemoria(QByteArray(som.data(), static_cast<qsizetype>(som.size()))))
+        return;
+      // A path from the database plays only when it names a regular ".wav" file.
+      const std::filesystem::path caminho(texto("SOM_CAMINHO"));
+      std::error_code erro;
+      if (!caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
+          Reprodutor->TocarArquivo(QString::fromStdString(caminho.string())))
+        return;
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.TocarSomAlarme", false);
+  }
+  Reprodutor->TocarAlarme();
 }
 
 void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& Status) {

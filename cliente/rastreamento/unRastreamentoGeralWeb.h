@@ -29,6 +29,9 @@ class QTableWidget;
 class QTimer;
 
 namespace cliente {
+namespace som {
+class TReprodutorSom;
+}
 
 class TfrmRastreamentoGeralWeb : public TfrmRastreamentoWeb, public IRecebedorFrota {
   Q_OBJECT
@@ -72,6 +75,11 @@ public:
   // The answers of the creation: the user's operations and the company's control groups.
   std::unique_ptr<sdb::ListaOperacoesCliente> Operacoes;
   std::unique_ptr<sdb::ListaGruposControle> GruposControle;
+  // The sounds of new alarms (a recording output in tests).
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
+  // The sound of an alarm event: its WAV stored in the database, else its file when that is a
+  // regular ".wav" file, else the built-in sound; the first that plays wins.
+  void TocarSomAlarme(int CodigoAlarmeEvento);
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 

@@ -58,13 +58,6 @@ bool Branco(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-// The wait of AguardarResposta over a proxy, with a limit of its own when one is given.
-struct TEsperaLimitada {
-  const ServidorDataBase_Async::IROAsyncInterface& proxy;
-  std::chrono::milliseconds limite;
-  bool AnswerReceived() const { return proxy.AnswerReceived(); }
-  std::chrono::milliseconds RequestTimeout() const { return limite; }
-};
 
 }  // namespace
 

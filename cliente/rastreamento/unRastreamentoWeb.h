@@ -28,6 +28,7 @@
 #include "cliente/base/unFormSkin.h"
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 
 class QAction;
 class QLabel;
@@ -43,6 +44,15 @@ struct TEndereco;
 namespace cliente {
 
 class TdmPrincipal;
+
+// A proxy as AguardarResposta waits on it, with a limit of the caller's instead of the request
+// time-out (the screens' waits that end sooner).
+struct TEsperaLimitada {
+  const ServidorDataBase_Async::IROAsyncInterface& proxy;
+  std::chrono::milliseconds limite;
+  bool AnswerReceived() const { return proxy.AnswerReceived(); }
+  std::chrono::milliseconds RequestTimeout() const { return limite; }
+};
 namespace web {
 class PaginaMapa;
 }

@@ -16,7 +16,9 @@
 #include <set>
 
 #include "cliente/base/unFormSkin.h"
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/som/uSom.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include <QComboBox>
 #include <QGroupBox>
@@ -439,6 +441,94 @@ TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   geral->AtualizacaoAlarmes(lista);
   EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
   EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
+}
+
+// What the screen played.
+struct TSaidaGravada : cliente::som::ISaidaSom {
+  std::vector<QByteArray>* tocados;
+  explicit TSaidaGravada(std::vector<QByteArray>* t) : tocados(t) {}
+  bool Tocar(const cliente::som::TWav& wav, std::string&) override {
+    tocados->push_back(wav.Pcm);
+    return true;
+  }
+};
+
+TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor = std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  const auto l = ComMarcador();
+  const std::string evento = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES "
+      "WHERE O.CODIGOEMPRESA = 1 ORDER BY AE.CODIGO");
+  ASSERT_FALSE(evento.empty());
+  const std::string antes =
+      Texto("SELECT COALESCE(SOM_NO_BD, '') || '|' || COALESCE(SOM_CAMINHO, '') FROM ALARMES_EVENTOS WHERE CODIGO = " +
+            evento);
+  // A mono 8-bit WAV of four samples, stored in the event.
+  const QByteArray pcm("\x10\x20\x30\x40", 4);
+  QByteArray wav("RIFF");
+  const auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  u32(36 + 4);
+  wav.append("WAVEfmt ");
+  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+  wav.append("data");
+  u32(4);
+  wav.append(pcm);
+  ASSERT_TRUE(cliente::som::LerWav(wav));
+  Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
+           "' WHERE CODIGO = " + evento);
+  const auto alarme = [&] {
+    ServidorDataBase_Intf::ListaAlarmesNovos lista;
+    auto& a = lista.Add();
+    a.CodigoVeiculo = l.Codigo;
+    a.CodigoAVL = l.CodigoAVL;
+    auto& n = a.GetListaDeAlarmesNovos().Add();
+    n.CodigoVeiculo = l.Codigo;
+    n.CodigoAlarmeEvento = std::stoi(evento);
+    n.Descricao = "Alarme <b>de teste</b>";
+    n.Alerta = n.Ringar = n.NotificarRastGeral = true;
+    geral->AtualizacaoAlarmes(lista);
+  };
+  const auto alerta = [] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* j = qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w); j && j->isVisible()) return j;
+    return static_cast<cliente::alarmes::TfrmAlertaAlarme*>(nullptr);
+  };
+  alarme();
+  ASSERT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(tocados[0], pcm);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return alerta() != nullptr; }));
+  EXPECT_EQ(alerta()->windowTitle(), "Alarme <b>de teste</b>");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
+
+  // A path from the database that is no WAV file plays the built-in sound.
+  Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'F', SOM_CAMINHO = '../x.exe' WHERE CODIGO = " + evento);
+  alarme();
+  ASSERT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(tocados[1], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+
+  // With the option off: no alert, no sound.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  alarme();
+  EXPECT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(alerta(), nullptr);
+
+  const auto barra = antes.find('|');
+  Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL, SOM_NO_BD = " +
+           (antes.substr(0, barra).empty() ? std::string("NULL") : "'" + antes.substr(0, barra) + "'") +
+           ", SOM_CAMINHO = " +
+           (antes.substr(barra + 1).empty() ? std::string("NULL") : "'" + antes.substr(barra + 1) + "'") +
+           " WHERE CODIGO = " + evento);
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
 TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
