@@ -657,13 +657,15 @@ void TfrmRastreamentoGeralWeb::AtualizarPeriodicos() {
       l.Logradouro = p.Logradouro.empty() ? "Clique para ver o logradouro." : p.Logradouro;
       const int r = LinhaGrade(l.Codigo);
       if (r >= 0) EscreverLinha(r, l);
-      PlotarPeriodicoVeiculo(l);
+      if (Json j = PlotarPeriodicoVeiculo(l); !j.is_null()) lote.push_back(std::move(j));
     }
   }
+  // The tick's moves go to the page in one call.
+  if (!lote.empty()) ExecJSBrowser("atualizarVeiculos", Json::array({std::move(lote)}));
   if (!OrdemTexto.isEmpty()) PlotarVtbVeiculos();
 }
 
-void TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
+Json TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
   web::TVeiculoGoogle* v = veiculos_.Buscar(l.Codigo);
   const double lat = l.Latitude / 1000000.0, lng = l.Longitude / 1000000.0;
   if (!v) {
@@ -677,7 +679,7 @@ void TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
     novo->Latitude = lat;
     novo->Longitude = lng;
     v = novo.get();
-    if (veiculos_.Add(std::move(novo)) < 0) return;
+    if (veiculos_.Add(std::move(novo)) < 0) return nullptr;
     ExecJSBrowser("addVeiculo", Json::array({Json::array({v->ToJSON()})}));
     ++marcadores_;
   }
@@ -687,8 +689,7 @@ void TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
   v->DataHora = l.DataHora;
   v->Logradouro = l.Logradouro;
   const Json pos = web::PosicaoJSON(lat, lng);
-  ExecJSBrowser("atualizarVeiculo",
-                Json::array({l.Codigo, pos, pos, web::InfoVeiculoHTML(*v), l.Identificador, l.Velocidade == 0}));
+  return Json::array({l.Codigo, pos, pos, web::InfoVeiculoHTML(*v), l.Identificador, l.Velocidade == 0});
 }
 
 void TfrmRastreamentoGeralWeb::changeEvent(QEvent* e) {

@@ -128,7 +128,8 @@ private:
   void IniciarVeiculosGoogle();
   // Draws the positions waiting while the screen was behind another (or just arrived).
   void AtualizarPeriodicos();
-  void PlotarPeriodicoVeiculo(const TLinhaVeiculo& l);
+  // The marker's move as the page's atualizarVeiculo takes it (null: no marker could be made).
+  web::Json PlotarPeriodicoVeiculo(const TLinhaVeiculo& l);
   bool Ativa() const;
   void EscreverLinha(int linhaGrade, const TLinhaVeiculo& l);
   void CarregarIconesTipos();

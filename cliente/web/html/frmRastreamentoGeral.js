@@ -93,6 +93,15 @@
     dados.set(String(id), d);
     return true;
   });
+  // One tick's positions in one call: [[id, posV, posS, html, label, parado], ...]; answers how
+  // many markers moved.
+  M.registrar('atualizarVeiculos', (lista) => {
+    if (!Array.isArray(lista)) throw new Error('atualizarVeiculos: lista esperada');
+    const um = f('atualizarVeiculo');
+    let movidos = 0;
+    for (const a of lista) if (Array.isArray(a) && um.apply(null, a)) movidos++;
+    return movidos;
+  });
   M.registrar('showVeiculo', (id) => {
     const m = marcador(id);
     if (!m) return false;
