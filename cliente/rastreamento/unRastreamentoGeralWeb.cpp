@@ -689,7 +689,8 @@ Json TfrmRastreamentoGeralWeb::PlotarPeriodicoVeiculo(const TLinhaVeiculo& l) {
   v->DataHora = l.DataHora;
   v->Logradouro = l.Logradouro;
   const Json pos = web::PosicaoJSON(lat, lng);
-  return Json::array({l.Codigo, pos, pos, web::InfoVeiculoHTML(*v), l.Identificador, l.Velocidade == 0});
+  // No balloon rides with the move: a click asks for it (GetInfoVeiculo) with the data of then.
+  return Json::array({l.Codigo, pos, pos, "", l.Identificador, l.Velocidade == 0});
 }
 
 void TfrmRastreamentoGeralWeb::changeEvent(QEvent* e) {
