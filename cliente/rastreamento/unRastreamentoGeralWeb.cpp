@@ -743,12 +743,11 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
       const sdb::TAlarme* n = a->ListaDeAlarmesNovos->GetItems(k);
       if (!n || !n->NotificarRastGeral) continue;
       if (n->Alerta) {
-        const TLinhaVeiculo* l = Linha(a->CodigoVeiculo);
         auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
-        alerta->FCodigoOperacao = a->CodigoOperacao;
-        alerta->AdicionarAlarmeGeral(this, a->CodigoVeiculo,
-                                     QString::fromStdString(l ? l->Identificador + " - " + l->Placa : n->Veiculo),
-                                     QString::fromStdString(n->Logradouro), QString::fromStdString(n->Descricao));
+        alerta->FCodigoOperacao = n->CodigoOperacao;
+        // The alarm's description and driver in its lines, the vehicle as its caption.
+        alerta->AdicionarAlarmeGeral(this, a->CodigoVeiculo, QString::fromStdString(n->Descricao),
+                                     QString::fromStdString(n->Motorista), QString::fromStdString(n->Veiculo));
       }
       if (n->Ringar && !tocou) {
         TocarSomAlarme(n->CodigoAlarmeEvento);

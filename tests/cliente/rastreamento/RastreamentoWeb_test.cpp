@@ -21,6 +21,7 @@
 #include "cliente/som/uSom.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
 #include <QComboBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
@@ -495,6 +496,8 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
     n.CodigoVeiculo = l.Codigo;
     n.CodigoAlarmeEvento = std::stoi(evento);
     n.Descricao = "Alarme <b>de teste</b>";
+    n.Motorista = "Joao";
+    n.Veiculo = "NVD0007";
     n.Alerta = n.Ringar = n.NotificarRastGeral = true;
     geral->AtualizacaoAlarmes(lista);
   };
@@ -507,7 +510,10 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_EQ(tocados.size(), 1u);
   EXPECT_EQ(tocados[0], pcm);
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return alerta() != nullptr; }));
-  EXPECT_EQ(alerta()->windowTitle(), "Alarme <b>de teste</b>");
+  EXPECT_EQ(alerta()->windowTitle(), "NVD0007");
+  EXPECT_EQ(alerta()->Texto()->text(), "Alarme <b> / Joao\nde teste</b>");
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    alerta()->grab().save(destino + "/alerta_alarme.png");
   EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
 
   // A path from the database that is no WAV file plays the built-in sound.
