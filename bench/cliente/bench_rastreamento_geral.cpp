@@ -15,41 +15,26 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "cliente/web/uPaginaMapa.h"
-#include "cliente/web/uPaginasWeb.h"
-#include "tests/suporte/ambiente.h"
+#include "bench/cliente/bench_paginas.h"
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::web::Json;
 
 namespace {
 
+using bench_paginas::Esperar;
+using bench_paginas::Mediana;
+using bench_paginas::Resultado;
+
 constexpr int kMovidos = 1000;
 constexpr int kDesenhados = 2000;
 constexpr int kLote = 200;  // the screen's batch of markers
 
-bool Esperar(const std::function<bool()>& c, std::chrono::seconds limite = 120s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!c()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-QString Resultado(QFuture<QString> f) {
-  if (!Esperar([&] { return f.isFinished(); })) throw std::runtime_error("no answer");
-  return f.result();
-}
 QString Texto(const Json& j) { return QString::fromStdString(j.dump()); }
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 double Ms(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -57,25 +42,17 @@ double Ms(std::chrono::steady_clock::time_point t0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-  cliente::web::RegistrarEsquemaPaginas();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  bench_paginas::PrepararNavegador();
   QApplication app(argc, argv);
   const int execucoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-  const fs::path raiz = fs::path("/tmp/norvale-testes/bench_rastreamento_geral-") += std::to_string(getpid());
-  fs::remove_all(raiz);
-  fs::create_directories(raiz);
-  fs::copy(NORVALE_PASTA_PAGINAS, raiz / "html", fs::copy_options::recursive);
-  for (const char* f : {"bench_rastreamento_geral.html", "bench_rastreamento_geral.js"})
-    fs::copy_file(fs::path(NORVALE_BENCH_FONTES) / f, raiz / "html" / f);
+  const bench_paginas::TPastaPaginas pasta("bench_rastreamento_geral",
+                                           {"bench_rastreamento_geral.html", "bench_rastreamento_geral.js"});
   int rc = 0;
   try {
     cliente::web::IDonoPagina dono;
     cliente::web::TExternalContainer container(&dono, nullptr, nullptr, nullptr);
-    cliente::web::PaginaMapa pagina(raiz / "html", {}, nullptr, container.External());
+    cliente::web::PaginaMapa pagina(pasta.Html(), {}, nullptr, container.External());
     pagina.resize(1024, 768);
     pagina.show();
     pagina.Carregar("bench_rastreamento_geral");
@@ -153,6 +130,5 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "bench_rastreamento_geral: {}\n", e.what());
     rc = 1;
   }
-  fs::remove_all(raiz);
   return rc;
 }
