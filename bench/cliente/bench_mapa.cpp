@@ -24,13 +24,16 @@
 
 #include "cliente/web/UMyExternal.h"
 #include "cliente/web/uPaginaMapa.h"
-#include "cliente/web/uPaginasWeb.h"
-#include "tests/suporte/ambiente.h"
+#include "bench/cliente/bench_paginas.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+using bench_paginas::Esperar;
+using bench_paginas::Mediana;
+using bench_paginas::Resultado;
 
 constexpr int kMarcadores = 10000;
 constexpr int kLotes = 20;
@@ -48,50 +51,22 @@ public:
   }
 };
 
-bool Esperar(const std::function<bool()>& c, std::chrono::seconds limite = 120s) {
-  const auto fim = std::chrono::steady_clock::now() + limite;
-  while (!c()) {
-    if (std::chrono::steady_clock::now() > fim) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-QString Resultado(QFuture<QString> f) {
-  if (!Esperar([&] { return f.isFinished(); })) throw std::runtime_error("no answer");
-  return f.result();
-}
-
 QString Json(const QJsonArray& a) { return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact)); }
-
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-  cliente::web::RegistrarEsquemaPaginas();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  bench_paginas::PrepararNavegador();
   QApplication app(argc, argv);
   const int execucoes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
   // A pages folder of its own: the built pages plus the benchmark's page.
-  const fs::path raiz = fs::path("/tmp/norvale-testes/bench_mapa-") += std::to_string(getpid());
-  fs::remove_all(raiz);
-  fs::create_directories(raiz);
-  fs::copy(NORVALE_PASTA_PAGINAS, raiz / "html", fs::copy_options::recursive);
-  for (const char* f : {"bench_mapa_pagina.html", "bench_mapa_pagina.js"})
-    fs::copy_file(fs::path(NORVALE_BENCH_FONTES) / f, raiz / "html" / f);
+  const bench_paginas::TPastaPaginas pasta("bench_mapa", {"bench_mapa_pagina.html", "bench_mapa_pagina.js"});
   int rc = 0;
   try {
     TDono dono;
     cliente::web::TExternalContainer container(&dono, nullptr, nullptr, nullptr);
-    cliente::web::PaginaMapa pagina(raiz / "html", {}, nullptr, container.External());
+    cliente::web::PaginaMapa pagina(pasta.Html(), {}, nullptr, container.External());
     TVazio vazio;
     pagina.Canal()->registerObject("vazio", &vazio);
     pagina.resize(1024, 768);
@@ -190,7 +165,6 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "bench_mapa: {}\n", e.what());
     rc = 1;
   }
-  fs::remove_all(raiz);
   return rc;
 }
 

@@ -35,6 +35,9 @@
 #ifdef NORVALE_CLIENTE_RASTREAMENTO
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #endif
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#endif
 
 namespace {
 
@@ -144,6 +147,9 @@ int main(int argc, char** argv) {
   cliente::TProgramaCentralFrota programa;
   const bool logado = programa.Iniciar(opcoes, [&](cliente::TdmPrincipal& dm) {
     app.Dm = &dm;
+#ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
+    cliente::RegistrarTelaRastreamentoGeral(dm);
+#endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
     // since no one could close them.

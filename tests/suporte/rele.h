@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 #include <asio/ip/tcp.hpp>
@@ -46,6 +47,9 @@ public:
     fAceitador.reset();
     fIo.reset();
   }
+  // While set, what arrives either way is dropped: a server that keeps the links and answers
+  // nothing.
+  std::atomic<bool> Mudo{false};
   // Every byte passed so far, both ways, in the order each way read them.
   std::string Passados() {
     std::lock_guard g(fMutex);
@@ -76,6 +80,10 @@ private:
       asio::error_code e2;
       if (ec) {
         para->close(e2);
+        return;
+      }
+      if (Mudo) {
+        Passar(de, para);
         return;
       }
       {

@@ -463,7 +463,8 @@
       if (!movendoAPedido) centroPedido = null;
     });
     mapa.on('moveend zoomend', empurrarEstado);
-    mapa.on('click', (e) => {
+    // A right click marks the point too: the screens' context menu works on it.
+    mapa.on('click contextmenu', (e) => {
       estado.clique = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };
       empurrarEstado();
     });

@@ -1,0 +1,156 @@
+#pragma once
+// TfrmRastreamentoGeralWeb ("Geral"): the dispatcher's fleet screen. Every vehicle of the user's
+// control groups ("RastreamentoGeral.Veiculos", one row per vehicle and tracking unit) as a row of
+// the vehicle grid and, when it has a position, as a marker of the page "frmRastreamentoGeral".
+// While it is open it is the pump's fleet receiver: pushed positions are merged per vehicle and
+// unit (the newest wins; an older one moves nothing) and drawn when the screen is active (else at
+// its next activation); alarm changes renew the vehicles' alarm counts from "TotalAlarmes.Resumo".
+//
+// One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoGeralWeb".
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/uFiltroRastreamento.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QStandardItemModel;
+class QTableWidget;
+class QTimer;
+
+namespace cliente {
+namespace som {
+class TReprodutorSom;
+}
+
+class TfrmRastreamentoGeralWeb : public TfrmRastreamentoWeb, public IRecebedorFrota {
+  Q_OBJECT
+
+public:
+  TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRastreamentoGeralWeb() override;
+  static TfrmRastreamentoGeralWeb* Instancia();
+
+  // One row of the grid: a vehicle and its tracking unit.
+  struct TLinhaVeiculo {
+    int Codigo = 0, CodigoAVL = 0, CodigoTeclado = 0, CodigoGrupo = 0, CodigoOperacao = 0, CodigoTipo = 0;
+    std::string Identificador, Placa, Descricao, Observacao, NumeroSerie, StatusIgnicao, Conectado, Grupo, Operacao,
+        Logradouro, Manutencao;
+    double DataHora = 0;  // TDateTime; 0: none
+    int Velocidade = 0;
+    int32_t Latitude = 0, Longitude = 0;  // micro-degrees
+    int64_t AlarmesPendentes = 0, AlarmesTratamento = 0;
+  };
+
+  // ---- components
+  QGroupBox* grbVeiculos;
+  QTableWidget* grdVeiculos;
+  QAction *actAbrirVeiculo, *actLocalizarVeiculos, *actRefreshGrid, *actRecreateGrid;
+  QTimer* tmrFiltrar;
+  // The filter: by operations or by control groups, the check combo (item 0 "TODOS"), the button.
+  QComboBox* cmbFiltrarPor;
+  QComboBox* cmbOperacoes;
+  QPushButton* btnFiltrar;
+  // The codes of the filter in force (none: every vehicle) and "TODOS" as the last click left it.
+  std::vector<int> CodigosSelecionados;
+  bool TodosMarcados = false;
+  rastreamento::TModoFiltro ModoFiltro() const;
+  // The checked codes other than "TODOS", in item order.
+  std::vector<int> CodigosMarcados() const;
+  void CarregarOperacao();
+  void cmbFiltrarPorChange();
+  void cmbOperacoesClick();
+  void btnFiltrarClick();
+  void tmrFiltrarTimer();
+  // The answers of the creation: the user's operations and the company's control groups.
+  std::unique_ptr<sdb::ListaOperacoesCliente> Operacoes;
+  std::unique_ptr<sdb::ListaGruposControle> GruposControle;
+  // The sounds of new alarms (a recording output in tests).
+  std::unique_ptr<som::TReprodutorSom> Reprodutor;
+  // The sound of an alarm event: its WAV stored in the database, else its file when that is a
+  // regular ".wav" file, else the built-in sound; the first that plays wins.
+  void TocarSomAlarme(int CodigoAlarmeEvento);
+  // How long the creation waits for them; unset: the request time-out.
+  static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
+
+  // ---- what the screen holds
+  const std::vector<TLinhaVeiculo>& Linhas() const { return linhas_; }
+  // The row of the vehicle's unit (nullptr: none).
+  const TLinhaVeiculo* Linha(int codigoVeiculo, int codigoAVL = 0) const;
+  // The grid's row of that vehicle (-1: none).
+  int LinhaGrade(int codigoVeiculo) const;
+  int Marcadores() const { return marcadores_; }
+  // The grid's sort: field names separated by ";", descending or not.
+  QString OrdemTexto = QStringLiteral("DATAHORA;CONECTADO");
+  bool OrdemDescendente = true;
+
+  // The alarm text of a row: "Normal", "%d Pendente(s)", "%d Em Tratamento".
+  static QString TextoAlarmes(int64_t pendentes, int64_t tratamento);
+
+  // ---- the pump's fleet receiver
+  void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos) override;
+  void AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& Alarmes) override;
+  void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) override;
+  void RecarregarOperacoes() override {}
+  void AtualizarPlanosViagem() override;
+  void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
+  // The counts of one vehicle (the sector, forecast, alarm and vehicle screens call it too).
+  void AtualizarAlarmesVeiculo(int CodigoVeiculo, int CodigoOperacao, int64_t Pendentes, int64_t Tratamento);
+
+  // ---- the page's callbacks
+  void AtivarBrowser(const QString& tipo) override;
+  void MarcarVeiculo(int codigo) override;
+  void AbrirVeiculo(int codigo) override;
+  QFuture<QString> GetInfoVeiculo(int codigo) override;
+
+  // ---- grid
+  void PlotarVtbVeiculos();
+  void OrdenarPor(const QString& campo);
+  void grdVeiculosClickTitulo(int coluna);
+
+protected:
+  void changeEvent(QEvent* e) override;
+  void AoFechar() override;
+
+private:
+  bool CarregarOperacoesEGrupos();
+  void CarregarVeiculos();
+  void IniciarVeiculosGoogle();
+  // Draws the positions waiting while the screen was behind another (or just arrived).
+  void AtualizarPeriodicos();
+  // The marker's move as the page's atualizarVeiculo takes it (null: no marker could be made).
+  web::Json PlotarPeriodicoVeiculo(const TLinhaVeiculo& l);
+  bool Ativa() const;
+  void EscreverLinha(int linhaGrade, const TLinhaVeiculo& l);
+  void CarregarIconesTipos();
+
+  bool PassaFiltro(const TLinhaVeiculo& l) const;
+  void AplicarFiltroMarcadores();
+  QString SecaoSelecao() const;
+
+  QStandardItemModel* itensOperacoes_;
+  std::vector<TLinhaVeiculo> linhas_;
+  std::vector<int> ordem_;  // grid row -> index into linhas_
+  // The positions that arrived and are not drawn yet, by "vehicle_unit", the newest only.
+  std::map<std::string, TipoGeoReferenciamento_Intf::TPontoPeriodico> novos_;
+  web::TListaVeiculosGoogle veiculos_;
+  std::vector<int> tiposComIcone_;
+  int marcadores_ = 0;
+  bool ativado_ = false;
+  bool registrado_ = false;
+};
+
+// The screen in the factory, made on the session's module (the program calls it at start).
+void RegistrarTelaRastreamentoGeral(TdmPrincipal& dm);
+
+}  // namespace cliente

@@ -1,0 +1,626 @@
+// The tracking base on its page, offscreen, against the process's one PonteCliente (demo seed,
+// loopback) whose map gateway is a fake on 127.0.0.1: the map type the company's preference and
+// the satellite source choose, the switch, the page-failure rule, the geocode balloon (escaped,
+// and nothing when the map service is silent), and the route marks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "cliente/base/unFormSkin.h"
+#include "cliente/alarmes/unFormAlerta.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/som/uSom.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableWidget>
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoWeb;
+
+// The process's map gateway: the shared server is pointed at it before it starts.
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
+class TelaRastreamentoWeb : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_web"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    // Longer than the screens' wait in these tests: a silent gateway is the client's time-out.
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.GravarBooleano("GeoCode", "Zenthar", true);
+    dat.Salvar();
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    fs::create_directories(pasta / "satelite");
+    Gateway().Mudo = false;
+  }
+  void TearDown() override {
+    tela.reset();
+    Nucleo::TearDown();
+  }
+
+  // Logs in as OPERADOR with the company's initial map and, when asked, a satellite source.
+  void Entrar(const char* mapaInicial, bool satelite) {
+    Executar(std::string("UPDATE EMPRESAS SET MAPA_INICIAL = '") + mapaInicial + "' WHERE CODIGO = 1");
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.GravarTexto("Mapa", "TilesSatelite", satelite ? (pasta / "satelite").string() : "");
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+  }
+  // The base on the fleet page, shown and announced.
+  void Abrir(const std::string& pagina = "frmRastreamentoGeral") {
+    tela = std::make_unique<TfrmRastreamentoWeb>(nullptr, *dm, pagina);
+    tela->resize(800, 600);
+    tela->show();
+    if (pagina == "frmRastreamentoGeral")
+      ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 60s));
+  }
+  // A page function's answer as JSON.
+  QJsonValue Pagina(const QString& funcao, const QString& args = "[]") {
+    auto f = tela->Pagina()->Chamar(funcao, args);
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    if (!f.isFinished()) return {};
+    try {
+      return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      return {};
+    }
+  }
+  int Contagem(const char* camada, const char* campo = "marcadores") {
+    return Pagina("contagem").toObject()[camada].toObject()[campo].toInt();
+  }
+  QString TipoNaPagina() { return Pagina("estado").toObject()["tipo"].toString(); }
+  static bool Aguardando() {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (qobject_cast<cliente::TfrmAguarde*>(w) && w->isVisible()) return true;
+    return false;
+  }
+
+  std::unique_ptr<TfrmRastreamentoWeb> tela;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoWeb);
+
+TEST_F(TelaRastreamentoWeb, TipoInicialBotaoETroca) {
+  struct Caso {
+    const char* mapaInicial;
+    bool satelite;
+    char tipo;
+    bool botao;
+    const char* legenda;
+  };
+  const Caso casos[] = {
+      {"GOOGLE", true, 'S', true, "Mapa"},
+      {"GOOGLE", false, 'V', false, "Satélite"},
+      {"MAPLINK", true, 'V', true, "Satélite"},
+      {"", true, 'V', true, "Satélite"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.mapaInicial) + (c.satelite ? " com satélite" : " sem satélite"));
+    ASSERT_NO_FATAL_FAILURE(Entrar(c.mapaInicial, c.satelite));
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    EXPECT_EQ(tela->TipoMapa(), c.tipo);
+    EXPECT_EQ(TipoNaPagina(), QString(QChar(c.tipo)));
+    EXPECT_EQ(tela->btTrocaMapa->isVisibleTo(tela.get()), c.botao);
+    EXPECT_EQ(tela->btTrocaMapa->text(), QString::fromUtf8(c.legenda));
+    EXPECT_EQ(tela->FalhaGoogle, !c.satelite);
+    if (c.botao) {
+      // A switch keeps what the page holds and shows the other type.
+      tela->ExecJSBrowser("plotarEndereco",
+                          nlohmann::ordered_json::parse(R"([{"lat":-25.43,"lng":-49.27},"<b>x</b>"])"));
+      const QJsonValue antes = Pagina("contagem");
+      EXPECT_TRUE(tela->btTrocaMapa->isEnabled());
+      tela->btTrocaMapa->click();
+      const char outro = c.tipo == 'S' ? 'V' : 'S';
+      EXPECT_EQ(tela->TipoMapa(), outro);
+      EXPECT_EQ(TipoNaPagina(), QString(QChar(outro)));
+      EXPECT_EQ(tela->btTrocaMapa->text(), TfrmRastreamentoWeb::LegendaTipo(c.tipo));
+      EXPECT_EQ(Pagina("contagem"), antes);
+      EXPECT_EQ(Contagem("enderecos"), 1);
+    }
+    tela.reset();
+  }
+}
+
+TEST_F(TelaRastreamentoWeb, FalhasDosMapas) {
+  teste_cliente::TRespondedor caixas;
+  const QString mensagem = QStringLiteral("Não foi possível abrir os mapas neste momento. Por favor tente novamente.");
+
+  // Without a satellite source the vector map's failure is the last one: the screen closes.
+  ASSERT_NO_FATAL_FAILURE(Entrar("GOOGLE", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->FalhouBrowser("V");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(caixas.Textos(), QStringList{mensagem});
+  tela.reset();
+
+  // With one, the satellite's failure shows the map, the button tells why; then the map's closes.
+  ASSERT_NO_FATAL_FAILURE(Entrar("GOOGLE", true));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(tela->GoogleAtivo());
+  tela->FalhouBrowser("S");
+  EXPECT_TRUE(tela->MaplinkAtivo());
+  EXPECT_EQ(TipoNaPagina(), "V");
+  EXPECT_FALSE(tela->btTrocaMapa->isEnabled());
+  EXPECT_EQ(tela->btTrocaMapa->toolTip(), QStringLiteral("Houve uma falha na abertura dos mapas Satélite"));
+  EXPECT_TRUE(tela->isVisible());
+  EXPECT_EQ(caixas.Textos().size(), 1);
+  tela->FalhouBrowser("V");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_EQ(caixas.Textos(), (QStringList{mensagem, mensagem}));
+  tela.reset();
+
+  // A page that does not load fails both maps.
+  ASSERT_NO_FATAL_FAILURE(Abrir("frmPaginaQueNaoExiste"));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return caixas.Textos().size() == 3; }, 60s));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }));
+  EXPECT_FALSE(tela->PaginaAtiva());
+}
+
+TEST_F(TelaRastreamentoWeb, GeocodeEscapadoEServicoMudo) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const std::string rua = "Rua <img src=x onerror=alert(1)></script>";
+  Gateway().Responder("e:" + rua + ",n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.43, -49.27);
+  tela->actGeocode->trigger();
+  EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("enderecos") == 1; }));
+  // The balloon shows the street as text: nothing of it became an element.
+  const QString balao = Pagina("trigger").toString();
+  EXPECT_TRUE(balao.contains(QString::fromStdString(rua))) << balao.toStdString();
+  EXPECT_TRUE(balao.startsWith("Endereço")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Curitiba - PR")) << balao.toStdString();
+  EXPECT_FALSE(Aguardando());
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27).toStdString(),
+            "Logradouro: <b>PR -> Curitiba -> Rua &lt;img src=x onerror=alert(1)&gt;&lt;/script&gt;</b>");
+
+  // A silent map service: the wait ends at its limit, nothing is drawn, the dialog goes.
+  Gateway().Mudo = true;
+  tela->TempoLimiteEndereco = 1000ms;
+  tela->actGeocode->trigger();
+  EXPECT_EQ(Contagem("enderecos"), 1);
+  EXPECT_FALSE(Aguardando());
+  EXPECT_EQ(tela->GetEndereco(-25.43, -49.27), QString());
+  Gateway().Mudo = false;
+}
+
+TEST_F(TelaRastreamentoWeb, PontosDaRota) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  Gateway().Responder("e:Rua A,n:1,c:,ci:Curitiba,es:PR,b:Centro");
+  const auto rotas = [] {
+    int n = 0;
+    for (const auto& p : Gateway().Payloads()) n += std::count(p.begin(), p.end(), ',') == 3;
+    return n;
+  };
+  const int rotasAntes = rotas();
+
+  // The start alone: its balloon, no route asked.
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.43, -49.27);
+  tela->actMarcarPontoPartida->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("rota") == 1; }));
+  EXPECT_EQ(tela->PontoPartida.Latitude, -25.43);
+  EXPECT_EQ(rotas(), rotasAntes);
+
+  // The arrival: the route between both goes to the map service.
+  cliente::web::SetarGLatLng(tela->PontoClicado, -25.5, -49.3);
+  tela->actMarcarPontoChegada->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return rotas() == rotasAntes + 1; }));
+  EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27,-25.5,-49.3");
+  EXPECT_EQ(Contagem("rota"), 2);
+  EXPECT_EQ(tela->RotaTexto.toStdString(), R"([{"lat":-25.43,"lng":-49.27},{"lat":-25.5,"lng":-49.3}])");
+
+  // "Rota" removal clears both marks.
+  tela->actRemoverRota->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("rota") == 0; }));
+  EXPECT_EQ(tela->PontoPartida.Latitude, 0);
+  EXPECT_EQ(tela->PontoChegada.Latitude, 0);
+
+  // Measuring on and off.
+  tela->actMedirDistancia->trigger();
+  EXPECT_TRUE(tela->MedindoDistancia);
+  tela->pmMenuPopup();
+  EXPECT_EQ(tela->actMedirDistancia->text(), QStringLiteral("Cancelar Medir Distância"));
+  Pagina("adicionarPontoMedicao", R"([{"lat":-25.43,"lng":-49.27}])");
+  EXPECT_GT(Pagina("adicionarPontoMedicao", R"([{"lat":-25.44,"lng":-49.27}])").toInt(), 1000);
+  tela->actMedirDistancia->trigger();
+  EXPECT_FALSE(Pagina("medirDistancia", "[0]").toBool());
+  tela->actRemoverDistancias->trigger();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Contagem("medicoes", "polylines") == 0; }));
+}
+
+// ------------------------------------------------------------------ the fleet screen
+
+class TelaRastreamentoGeral : public TelaRastreamentoWeb {
+protected:
+  void TearDown() override {
+    geral.reset();
+    if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
+    TelaRastreamentoWeb::TearDown();
+  }
+  void AbrirGeral() {
+    ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+    geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+    geral->resize(1000, 700);
+    geral->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva() && geral->Marcadores() > 0; }, 60s));
+  }
+  QJsonObject Dados(int codigo) {
+    auto f = geral->Pagina()->Chamar("dadosVeiculo", QString("[%1]").arg(codigo));
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object();
+  }
+  QString Celula(int codigo, const char* titulo) {
+    const int r = geral->LinhaGrade(codigo);
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
+        return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
+    return {};
+  }
+  QStringList Coluna(const char* titulo) {
+    QStringList r;
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo))
+        for (int l = 0; l < geral->grdVeiculos->rowCount(); ++l) r << geral->grdVeiculos->item(l, c)->text();
+    return r;
+  }
+  // A vehicle of the screen that has a marker.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& ComMarcador() {
+    for (const auto& l : geral->Linhas())
+      if (l.Latitude != 0 && l.Longitude != 0 && l.DataHora != 0) return l;
+    ADD_FAILURE() << "no vehicle with a position";
+    return geral->Linhas().front();
+  }
+  void Posicao(int veiculo, int unidade, double lat, double lng, double dataHora) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
+    auto& p = lista.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = unidade;
+    p.Latitude = static_cast<int32_t>(std::lround(lat * 1e6));
+    p.Longitude = static_cast<int32_t>(std::lround(lng * 1e6));
+    p.DataHora = dataHora;
+    p.Velocidade = 33;
+    geral->AdicionarPeriodicos(lista);
+  }
+
+  std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
+  std::string alarmes;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoGeral);
+
+TEST_F(TelaRastreamentoGeral, VeiculosDoUsuarioNaGradeENoMapa) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  // One row per vehicle and tracking unit of OPERADOR's control groups; a marker per vehicle with
+  // a position.
+  const std::string linhas = Texto(
+      "SELECT COUNT(*) FROM USUARIOS_GRUPOSCONTROLE UG JOIN GRUPOSCONTROLE_VEICULOS GV ON GV.CODIGOGRUPOCONTROLE = "
+      "UG.CODIGOGRUPOCONTROLE JOIN VEICULOS V ON V.CODIGO = GV.CODIGOVEICULO JOIN VEICULOS_DISPOSITIVOS VD ON "
+      "VD.CODIGOVEICULO = V.CODIGO AND VD.REMOVIDO = 'F' AND COALESCE(VD.CODIGOAVLS, 0) = 0 JOIN DISPOSITIVOS D ON "
+      "D.CODIGO = VD.CODIGODISPOSITIVO AND D.CODIGOTIPODISPOSITIVO = 1 JOIN USUARIOS U ON U.CODIGO = UG.CODIGOUSUARIO "
+      "WHERE U.NOME = 'OPERADOR' AND U.CODIGOEMPRESA = 1 AND COALESCE(V.APAGADO, 'F') = 'F'");
+  EXPECT_EQ(std::to_string(geral->Linhas().size()), linhas);
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), static_cast<int>(geral->Linhas().size()));
+  std::set<int> comPosicao;
+  for (const auto& l : geral->Linhas())
+    if (l.Latitude != 0 && l.Longitude != 0) comPosicao.insert(l.Codigo);
+  EXPECT_EQ(geral->Marcadores(), static_cast<int>(comPosicao.size()));
+  auto contagem = geral->Pagina()->Chamar("contagem", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem.isFinished(); }));
+  EXPECT_EQ(QJsonDocument::fromJson(contagem.result().toUtf8()).object()["veiculos"].toObject()["marcadores"].toInt(),
+            static_cast<int>(comPosicao.size()));
+  // Newest first.
+  QStringList datas = Coluna("Data Hora");
+  std::vector<double> horas;
+  for (const auto& l : geral->Linhas()) horas.push_back(l.DataHora);
+  std::sort(horas.rbegin(), horas.rend());
+  QStringList esperadas;
+  for (double h : horas)
+    esperadas << (h == 0 ? QString()
+                         : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh", h) + "h" +
+                                                  plataforma::FormatarDataHora("nn", h)));
+  EXPECT_EQ(datas, esperadas);
+  EXPECT_EQ(geral->OrdemTexto, "DATAHORA;CONECTADO");
+  EXPECT_TRUE(geral->OrdemDescendente);
+  // The screen is the pump's fleet receiver while open.
+  EXPECT_EQ(dm->TelasRastreamento.Frota, geral.get());
+  EXPECT_TRUE(dm->TelaRastreamentoGeralAberta);
+  geral->close();
+  geral.reset();
+  EXPECT_EQ(dm->TelasRastreamento.Frota, nullptr);
+  EXPECT_FALSE(dm->TelaRastreamentoGeralAberta);
+}
+
+TEST_F(TelaRastreamentoGeral, PosicoesNovasAntigasESemLugar) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const double depois = l.DataHora + 1.0 / 24;
+  // A newer position moves the marker and the row, six decimals.
+  Posicao(l.Codigo, l.CodigoAVL, -23.5, -46.6, depois);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(l.Codigo)["lat"].toDouble() == -23.5; }));
+  EXPECT_EQ(Dados(l.Codigo)["lng"].toDouble(), -46.6);
+  EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000");
+  EXPECT_EQ(Celula(l.Codigo, "Longitude"), "-46.600000");
+  EXPECT_EQ(Celula(l.Codigo, "Vel"), "33");
+  // A picture of the screen for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    geral->MarcarVeiculo(l.Codigo);
+    Dados(l.Codigo);
+    // The browser paints on its own time: the picture is taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    geral->grab().save(destino + "/rastreamento_geral.png");
+  }
+  // An older one moves nothing back, nor does one at latitude 0.
+  struct Caso {
+    double lat, lng, dataHora;
+  };
+  const Caso casos[] = {{-10, -10, depois - 1.0 / 48}, {0, -46.7, depois + 1}};
+  for (const Caso& c : casos) {
+    Posicao(l.Codigo, l.CodigoAVL, c.lat, c.lng, c.dataHora);
+    // The page answers in order: what it holds after a later call is what the position left.
+    EXPECT_EQ(Dados(l.Codigo)["lat"].toDouble(), -23.5) << c.lat;
+    EXPECT_EQ(Celula(l.Codigo, "Latitude"), "-23.500000") << c.lat;
+    EXPECT_EQ(geral->Linha(l.Codigo, l.CodigoAVL)->DataHora, depois) << c.lat;
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, OrdemPorColunaAlternada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  int coluna = -1;
+  for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+    if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == "Placa") coluna = c;
+  ASSERT_GE(coluna, 0);
+  QStringList crescente = Coluna("Placa");
+  std::sort(crescente.begin(), crescente.end());
+  QStringList decrescente = crescente;
+  std::reverse(decrescente.begin(), decrescente.end());
+  for (const QStringList* esperado : {&crescente, &decrescente, &crescente}) {
+    geral->grdVeiculos->horizontalHeader()->sectionClicked(coluna);
+    EXPECT_EQ(Coluna("Placa"), *esperado);
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const std::string evento = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
+  ASSERT_FALSE(evento.empty());
+  for (const char* status : {"P", "P", "T"}) {
+    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', CURRENT_TIMESTAMP)",
+                    codigo, l.Codigo, l.CodigoAVL, evento, status));
+    alarmes += (alarmes.empty() ? "" : ",") + codigo;
+  }
+  // The user's vehicle-event option governs alerts and sounds only: the counts follow the round.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  ServidorDataBase_Intf::ListaAlarmesNovos lista;
+  auto& a = lista.Add();
+  a.CodigoVeiculo = l.Codigo;
+  a.CodigoAVL = l.CodigoAVL;
+  a.Alarmes_Novos = 1;
+  geral->AtualizacaoAlarmes(lista);
+  EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
+  EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
+}
+
+// What the screen played.
+struct TSaidaGravada : cliente::som::ISaidaSom {
+  std::vector<QByteArray>* tocados;
+  explicit TSaidaGravada(std::vector<QByteArray>* t) : tocados(t) {}
+  bool Tocar(const cliente::som::TWav& wav, std::string&) override {
+    tocados->push_back(wav.Pcm);
+    return true;
+  }
+};
+
+TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor = std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  const auto l = ComMarcador();
+  const std::string evento = Texto(
+      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES JOIN OPERACOES O ON O.CODIGO = OT.CODIGOOPERACOES "
+      "WHERE O.CODIGOEMPRESA = 1 ORDER BY AE.CODIGO");
+  ASSERT_FALSE(evento.empty());
+  const std::string antes =
+      Texto("SELECT COALESCE(SOM_NO_BD, '') || '|' || COALESCE(SOM_CAMINHO, '') FROM ALARMES_EVENTOS WHERE CODIGO = " +
+            evento);
+  // A mono 8-bit WAV of four samples, stored in the event.
+  const QByteArray pcm("\x10\x20\x30\x40", 4);
+  QByteArray wav("RIFF");
+  const auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  u32(36 + 4);
+  wav.append("WAVEfmt ");
+  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+  wav.append("data");
+  u32(4);
+  wav.append(pcm);
+  ASSERT_TRUE(cliente::som::LerWav(wav));
+  Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
+           "' WHERE CODIGO = " + evento);
+  const auto alarme = [&] {
+    ServidorDataBase_Intf::ListaAlarmesNovos lista;
+    auto& a = lista.Add();
+    a.CodigoVeiculo = l.Codigo;
+    a.CodigoAVL = l.CodigoAVL;
+    auto& n = a.GetListaDeAlarmesNovos().Add();
+    n.CodigoVeiculo = l.Codigo;
+    n.CodigoAlarmeEvento = std::stoi(evento);
+    n.Descricao = "Alarme <b>de teste</b>";
+    n.Motorista = "Joao";
+    n.Veiculo = "NVD0007";
+    n.Alerta = n.Ringar = n.NotificarRastGeral = true;
+    geral->AtualizacaoAlarmes(lista);
+  };
+  const auto alerta = [] {
+    for (auto* w : QApplication::topLevelWidgets())
+      if (auto* j = qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w); j && j->isVisible()) return j;
+    return static_cast<cliente::alarmes::TfrmAlertaAlarme*>(nullptr);
+  };
+  alarme();
+  ASSERT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(tocados[0], pcm);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return alerta() != nullptr; }));
+  EXPECT_EQ(alerta()->windowTitle(), "NVD0007");
+  EXPECT_EQ(alerta()->Texto()->text(), "Alarme <b> / Joao\nde teste</b>");
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    alerta()->grab().save(destino + "/alerta_alarme.png");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
+
+  // A path from the database that is no WAV file plays the built-in sound.
+  Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'F', SOM_CAMINHO = '../x.exe' WHERE CODIGO = " + evento);
+  alarme();
+  ASSERT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(tocados[1], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+
+  // With the option off: no alert, no sound.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  alarme();
+  EXPECT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(alerta(), nullptr);
+
+  const auto barra = antes.find('|');
+  Executar("UPDATE ALARMES_EVENTOS SET SOM = NULL, SOM_NO_BD = " +
+           (antes.substr(0, barra).empty() ? std::string("NULL") : "'" + antes.substr(0, barra) + "'") +
+           ", SOM_CAMINHO = " +
+           (antes.substr(barra + 1).empty() ? std::string("NULL") : "'" + antes.substr(barra + 1) + "'") +
+           " WHERE CODIGO = " + evento);
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
+}
+
+TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  auto* itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  ASSERT_NE(itens, nullptr);
+  ASSERT_GE(itens->rowCount(), 2);
+  EXPECT_EQ(itens->item(0)->text(), "TODOS");
+  const auto visiveis = [&] {
+    auto f = geral->Pagina()->Chamar("veiculosVisiveis", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }));
+    return f.result().toInt();
+  };
+  const auto esperados = [&](const std::set<int>& operacoes) {
+    int linhas = 0;
+    std::set<int> marcadores;
+    for (const auto& l : geral->Linhas())
+      if (operacoes.count(l.CodigoOperacao)) {
+        ++linhas;
+        if (l.Latitude != 0 && l.Longitude != 0) marcadores.insert(l.Codigo);
+      }
+    return std::pair{linhas, static_cast<int>(marcadores.size())};
+  };
+  // Operation 2 alone, then "Filtrar": the grid and the markers of operation 2 only, the choice kept.
+  bool tem2 = false;
+  for (int i = 1; i < itens->rowCount(); ++i) {
+    const bool dois = itens->item(i)->data().toInt() == 2;
+    tem2 |= dois;
+    itens->item(i)->setCheckState(dois ? Qt::Checked : Qt::Unchecked);
+  }
+  ASSERT_TRUE(tem2);
+  geral->btnFiltrar->click();
+  const auto [linhas2, marcadores2] = esperados({2});
+  ASSERT_GT(linhas2, 0);
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] { return geral->grbVeiculos->title() == QStringLiteral("Visualizando %1 Veículos").arg(linhas2); }));
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas2);
+  EXPECT_EQ(visiveis(), marcadores2);
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    EXPECT_EQ(dat.LerTexto("RastreamentoOperacao", "1", ""), "2");
+  }
+  geral.reset();
+
+  // A stored choice another hand wrote: only its integers filter.
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("RastreamentoOperacao", "1", "1,abc,3)");
+    dat.Salvar();
+  }
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  itens = qobject_cast<QStandardItemModel*>(geral->cmbOperacoes->model());
+  std::set<int> presentes;
+  for (const auto& l : geral->Linhas()) presentes.insert(l.CodigoOperacao);
+  std::set<int> marcadas, esperadas;
+  for (int c : {1, 3})
+    if (presentes.count(c)) esperadas.insert(c);
+  for (int i = 1; i < itens->rowCount(); ++i)
+    if (itens->item(i)->checkState() == Qt::Checked) marcadas.insert(itens->item(i)->data().toInt());
+  EXPECT_EQ(marcadas, esperadas);
+  // Nothing of the list in the fleet: no filter, every row.
+  const int linhas13 = esperadas.empty() ? static_cast<int>(geral->Linhas().size()) : esperados(esperadas).first;
+  EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas13);
+}
+
+// The creation's waits for the operations and control groups end at their limit: a server that
+// keeps the link and answers nothing is the client's connection error, and the screen closes.
+class TelaRastreamentoGeralSemResposta : public TelaRastreamentoGeral {
+protected:
+  bool ClientePorRele() const override { return true; }
+};
+
+TEST_F(TelaRastreamentoGeralSemResposta, CriacaoSemRespostaFechaATela) {
+  ASSERT_NO_FATAL_FAILURE(Entrar("", false));
+  teste_cliente::TRespondedor caixas;
+  rele->Mudo = true;
+  cliente::TfrmRastreamentoGeralWeb::TempoLimiteServidor = 1000ms;
+  geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+  cliente::TfrmRastreamentoGeralWeb::TempoLimiteServidor.reset();
+  rele->Mudo = false;
+  EXPECT_TRUE(geral->Encerrado());
+  EXPECT_EQ(caixas.Textos(),
+            QStringList{QStringLiteral("Não foi possível estabelecer uma conexão com o servidor! Tente novamente!")});
+  EXPECT_EQ(dm->TelasRastreamento.Frota, nullptr);
+  EXPECT_FALSE(dm->TelaRastreamentoGeralAberta);
+  EXPECT_TRUE(geral->Linhas().empty());
+}
+
+}  // namespace
