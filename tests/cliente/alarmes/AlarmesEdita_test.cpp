@@ -1,0 +1,389 @@
+// The operation alarms editor end to end against the suite's PonteCliente on the demonstration
+// database (loopback, Qt offscreen), opened as the operation editor will open it: the tree of the
+// fixture's alarm with its operator alarm and level line, the report switch reaching the paired
+// event, the operator dialog's sound and screen checks, the save's checks before its question
+// about live alarms and the closing of the tracking screens, and the event picker.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <regex>
+
+#include "cliente/alarmes/unAlarmesEdit.h"
+#include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+
+namespace {
+
+using cliente::TfrmAlarmeEdita;
+using cliente::TfrmInformarObservacao;
+using teste_cadastros::NoEditor;
+using teste_cliente::TRespondedor;
+
+// The fixture's alarm on operation 1 (technology 1, link 1): the panic button as a low operator
+// alarm of the OPERADOR type with two live alarms, speeding as a report alarm, and a pair of
+// ignition events (the first names the second as its concatenated event), without rows.
+constexpr int kAlarme = 9601;
+constexpr int kOperador = 9601, kRelatorio = 9602;
+constexpr int kIgnicaoLigada = 9611, kIgnicaoDesligada = 9612;
+
+class AlarmesEdita : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_alarmes_edita"; }
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto,
+        {"UPDATE OR INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
+         "(9601, 1, 1) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+         "TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO, EVENTO_CONCATENADO) VALUES (9611, 1, '96', "
+         "'IGNICAO LIGADA', 'AVL', 'T', 5, 'F', 'F', '97') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+         "TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES (9612, 1, '97', 'IGNICAO DESLIGADA', 'AVL', "
+         "'T', 6, 'F', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
+         "CODIGOOPERACOES) VALUES (9611, 9611, 1, 1) MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
+         "CODIGOOPERACOES) VALUES (9612, 9612, 1, 1) MATCHING (CODIGO)"});
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    // Each test starts from the same alarm.
+    teste_cli::ExecutarLote(
+        texto,
+        {"DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 9601 AND 9602",
+         "DELETE FROM ALARMES_EVENTOS WHERE CODIGOALARME = 9601 OR CODIGOALARME IN (SELECT CODIGO FROM ALARMES WHERE "
+         "DESCRICAO = 'ALARME NOVO')",
+         "DELETE FROM ALARMES WHERE CODIGO = 9601 OR DESCRICAO = 'ALARME NOVO'",
+         "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, APAGADO) "
+         "VALUES (9601, 'ALARMES DO TESTE', 1, 1, 'T', 1, 'F')",
+         "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, COR, RINGAR, "
+         "ALERTAR, ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS, NOTIFICAR_RAST_GERAL, NOTIFICAR_RAST_SETORES, "
+         "NOTIFICAR_RAST_ALARMES, NOTIFICAR_RAST_PREVISAO, SOM) VALUES (9601, 9601, 20004, 10, 2, 'clRed', 'F', 'T', "
+         "'D', 'F', 'F', 'T', 'T', 'T', 'F', '0')",
+         "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+         "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS) VALUES (9602, 9601, 20002, 0, 2, 'H', 'F', 'F')",
+         "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS) VALUES "
+         "(9601, 1, 1, 9601, 'P')",
+         "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS) VALUES "
+         "(9602, 2, 1, 9601, 'T')"});
+  }
+
+  // The editor as the operation editor opens it, loaded.
+  std::unique_ptr<TfrmAlarmeEdita> Abrir(int codigo, int modo, bool selecao = false) {
+    auto e = std::make_unique<TfrmAlarmeEdita>(nullptr, codigo, QVariantList{1, 1, 1}, modo);
+    e->ModoSelecao = selecao;
+    e->ExpandirTudo = selecao;
+    e->show();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !e->Eventos.empty(); }));
+    return e;
+  }
+  static QTreeWidgetItem* NoDe(TfrmAlarmeEdita& e, int codigoEvento) {
+    QTreeWidgetItem* raiz = e.trvEventos->topLevelItem(0);
+    for (int t = 0; raiz && t < raiz->childCount(); ++t)
+      for (int i = 0; i < raiz->child(t)->childCount(); ++i) {
+        QTreeWidgetItem* no = raiz->child(t)->child(i);
+        if (auto* en = TfrmAlarmeEdita::Entrada(no); en && en->CodigoEvento == codigoEvento) return no;
+      }
+    return nullptr;
+  }
+  static void Selecionar(TfrmAlarmeEdita& e, QTreeWidgetItem* no) {
+    ASSERT_TRUE(no);
+    e.trvEventos->setCurrentItem(no);
+    e.pmnEventosPopup();
+  }
+  // How many e-mail reloads the application server has passed on to the processing server so
+  // far (its notifier's lines: the suite's server runs without a broker, so each one is logged as
+  // it leaves).
+  int RecargasEmail() {
+    const std::string logs = teste_dbc::TodosOsLogs(pastaServidor);
+    int n = 0;
+    for (size_t p = logs.find("Notificar.ServidorProcessos.Email"); p != std::string::npos;
+         p = logs.find("Notificar.ServidorProcessos.Email", p + 1))
+      ++n;
+    return n;
+  }
+  std::string Linha(int codigoEvento, const std::string& campos) {
+    return Texto("SELECT " + campos + " FROM ALARMES_EVENTOS WHERE CODIGOALARME = " + std::to_string(kAlarme) +
+                 " AND CODIGOEVENTO = " + std::to_string(codigoEvento));
+  }
+};
+TESTE_CLI_COMPARTILHADA(AlarmesEdita);
+
+TEST_F(AlarmesEdita, ArvoreNivelEParDoRelatorioChegamAoBancoEAvisamOServidor) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kAlarme, 1);
+  QTreeWidgetItem* raiz = e->trvEventos->topLevelItem(0);
+  EXPECT_EQ(raiz->text(0), "ALARMES DO TESTE");
+  ASSERT_EQ(raiz->childCount(), 1);  // one device type has events
+  EXPECT_EQ(raiz->child(0)->text(0), "RASTREADOR AVL");
+  QTreeWidgetItem* panico = NoDe(*e, 20004);
+  ASSERT_TRUE(panico);
+  EXPECT_EQ(panico->text(0), "BOTAO DE PANICO » OPERADOR [O] ");
+  EXPECT_TRUE(panico->font(0).bold());
+  ASSERT_EQ(panico->childCount(), 1);
+  EXPECT_EQ(panico->child(0)->text(0), "Alarme Baixo");
+  EXPECT_EQ(panico->child(0)->foreground(0).color(), QColor(0, 0, 128));
+  EXPECT_TRUE(panico->child(0)->font(0).bold());
+  EXPECT_EQ(TfrmAlarmeEdita::Entrada(panico)->TotalAlarmesEvento, 2);
+  EXPECT_EQ(NoDe(*e, 20002)->text(0), "EXCESSO DE VELOCIDADE [R] ");
+  QTreeWidgetItem* ligada = NoDe(*e, kIgnicaoLigada);
+  EXPECT_EQ(ligada->text(0), "IGNICAO LIGADA");
+  EXPECT_FALSE(ligada->font(0).bold());
+  // The menu follows the selected event.
+  Selecionar(*e, ligada);
+  EXPECT_EQ(e->mniLigarRelatorio->text(), "Ligar");
+  EXPECT_TRUE(e->pmMonitorar->isVisible());
+  EXPECT_FALSE(e->miNaoMonitorar->isVisible());
+  EXPECT_FALSE(e->mniAlterarParametrosGerais->isVisible());
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    e->trvEventos->expandAll();
+    e->grab().save(destino + "/alarmes_editor.png");
+  }
+  // Report on: the paired event follows, both rows new.
+  e->mniLigarRelatorioClick();
+  EXPECT_EQ(ligada->text(0), "IGNICAO LIGADA [R] ");
+  EXPECT_EQ(NoDe(*e, kIgnicaoDesligada)->text(0), "IGNICAO DESLIGADA [R] ");
+  EXPECT_TRUE(e->mniAtivarParaRelatorio->menuAction()->isChecked());
+  const int antes = RecargasEmail();
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_TRUE(e->AlteracoesAlarmes);
+  EXPECT_EQ(Linha(kIgnicaoLigada,
+                  "ALARME_RELATORIO || ':' || ALARME || ':' || NOTIFICAR_RAST_PREVISAO || ':' || "
+                  "CODIGOTIPOUSUARIO || ':' || ORIGEM_EVENTO"),
+            "H:0:F:1:PER");
+  EXPECT_EQ(Linha(kIgnicaoDesligada, "ALARME_RELATORIO"), "H");
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 1; }));
+
+  // A save that only moves a level (10 to 20) sends nothing: the next save that switches a
+  // report off is the only reload that follows.
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<TfrmInformarObservacao> d([](TfrmInformarObservacao& d) {
+      d.cmbNivel->setCurrentIndex(1);
+      d.btnSalvarClick();
+    });
+    e->pmMonitorarClick();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(NoDe(*e, 20004)->child(0)->text(0), "Alarme Médio");
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(20004, "ALARME"), "20");
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20002));
+  e->mniLigarRelatorioClick();
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(20002, "ALARME_RELATORIO"), "D");
+  ASSERT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() >= antes + 2; }));
+  EXPECT_EQ(RecargasEmail(), antes + 2);
+}
+
+TEST_F(AlarmesEdita, MonitorarConfereSomETelasEGravaONivelEOSom) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(kAlarme, 1);
+  QTreeWidgetItem* no = NoDe(*e, kIgnicaoDesligada);
+  Selecionar(*e, no);
+  const auto wav = [&](const char* nome, qint64 tamanho) {
+    const QString caminho = QString::fromStdString((pasta / nome).string());
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(tamanho, 'x'));
+    return caminho;
+  };
+  const QString cabe = wav("cabe.wav", 30720), grande = wav("grande.wav", 30721), mp3 = wav("som.mp3", 10);
+  {
+    TRespondedor respondedor;
+    NoEditor<TfrmInformarObservacao> d([&](TfrmInformarObservacao& d) {
+      EXPECT_EQ(d.windowTitle(), "Informar Observação");
+      EXPECT_FALSE(d.btnSalvar->isEnabled());  // no user type yet
+      d.cmbNivel->setCurrentIndex(1);
+      d.cbxCodigoTipoUsuario->setCurrentIndex(d.cbxCodigoTipoUsuario->findText("OPERADOR"));
+      EXPECT_TRUE(d.btnSalvar->isEnabled());
+      d.ckBeep->setChecked(true);
+      EXPECT_TRUE(d.chkSomDB->isEnabled());
+      EXPECT_FALSE(d.EscolherArquivoSom(grande));
+      EXPECT_FALSE(d.EscolherArquivoSom(mp3));
+      EXPECT_TRUE(d.EscolherArquivoSom(cabe));
+      EXPECT_EQ(d.lblSomPadrao->text(), "Personalizado");
+      for (QCheckBox* c : {d.chkGeral, d.chkSetores, d.chkAlarmes, d.chkPrevisao}) c->setChecked(false);
+      d.btnSalvarClick();
+      EXPECT_TRUE(d.isVisible());
+      d.chkPrevisao->setChecked(true);
+      d.btnSalvarClick();
+    });
+    e->pmMonitorarClick();
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(respondedor.Textos(),
+              (QStringList{"O tamanho máximo permitido para o arquivo é de 30Kb", "Tipo de arquivo inválido",
+                           "É necessário escolher ao menos uma tela para notificar alarme para operador."}));
+  }
+  EXPECT_EQ(no->text(0), "IGNICAO DESLIGADA » OPERADOR [O] ");
+  EXPECT_EQ(no->child(0)->text(0), "Alarme Médio");
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(kIgnicaoDesligada,
+                  "ALARME || ':' || CODIGOTIPOUSUARIO || ':' || RINGAR || ':' || "
+                  "NOTIFICAR_RAST_GERAL || NOTIFICAR_RAST_PREVISAO || ':' || SOM_NO_BD || ':' || "
+                  "OCTET_LENGTH(SOM)"),
+            "20:2:T:FT:T:30720");
+  // Switching the operator alarm off keeps the row with level 0 and the screens back on.
+  e = Abrir(kAlarme, 1);
+  no = NoDe(*e, kIgnicaoDesligada);
+  Selecionar(*e, no);
+  EXPECT_TRUE(e->miNaoMonitorar->isVisible());
+  e->miNaoMonitorarClick();
+  EXPECT_EQ(no->childCount(), 0);
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(kIgnicaoDesligada, "ALARME || ':' || NOTIFICAR_RAST_GERAL || NOTIFICAR_RAST_PREVISAO"), "0:TT");
+}
+
+TEST_F(AlarmesEdita, TipoDeUsuarioComAlarmesVivosPerguntaDepoisDasConferencias) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // Two tracking screens open in the main window.
+  auto* principal = cliente::TfrmFormSkinMDI::Principal();
+  ASSERT_TRUE(principal);
+  QPointer<cliente::TfrmFormSkin> setores = new cliente::TfrmFormSkin(principal, "TfrmRastreamentoSetores");
+  QPointer<cliente::TfrmFormSkin> alarmes = new cliente::TfrmFormSkin(principal, "TfrmRastreamentoAlarmes");
+  principal->RegistrarFormulario(setores);
+  principal->RegistrarFormulario(alarmes);
+  setores->show();
+  alarmes->show();
+  programa.DM->TelaRastreamentoSetoresAberta = true;
+  programa.DM->TelaRastreamentoAlarmesAberta = true;
+
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    TRespondedor respondedor({"&Sim"});
+    NoEditor<TfrmInformarObservacao> d([](TfrmInformarObservacao& d) {
+      EXPECT_EQ(d.CodigoTipoUsuario(), 2);
+      d.cbxCodigoTipoUsuario->setCurrentIndex(d.cbxCodigoTipoUsuario->findText("ADMINISTRADOR"));
+      d.btnSalvarClick();
+    });
+    e->pmMonitorarClick();
+    ASSERT_EQ(d.vezes, 1);
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_TRUE(respondedor.Textos()[0].startsWith("Ocorreram alterações nas configurações de alarme para operador."));
+  }
+  ASSERT_EQ(e->AlarmesAlterados.GetCount(), 1);
+  EXPECT_EQ(e->AlarmesAlterados[0]->CodigoAlarmeEvento, kOperador);
+  EXPECT_EQ(e->AlarmesAlterados[0]->OldCodigoTipoUsuario, 2);
+  EXPECT_EQ(e->AlarmesAlterados[0]->TotalAlarmes, 2);
+  EXPECT_TRUE(e->AlarmesAlterados[0]->NotificarSetores);
+  EXPECT_FALSE(e->AlarmesAlterados[0]->NotificarPrevisao);
+
+  // A blank description is refused before the question: nothing closes, nothing is saved.
+  e->edtDescricao->clear();
+  QTest::keyClicks(e->edtDescricao, " ");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"O campo \"Descrição\" deve ser preenchido."});
+  }
+  EXPECT_TRUE(setores && setores->isVisible());
+  EXPECT_TRUE(alarmes && alarmes->isVisible());
+  EXPECT_EQ(Linha(20004, "CODIGOTIPOUSUARIO"), "2");
+  e->edtDescricao->clear();
+  QTest::keyClicks(e->edtDescricao, "alarmes do teste");
+  EXPECT_EQ(e->edtDescricao->text(), "ALARMES DO TESTE");
+  // No: nothing saved, the screens stay.
+  {
+    TRespondedor respondedor({"&Não"});
+    e->actGravarExecute();
+    ASSERT_EQ(respondedor.Textos().size(), 1);
+    EXPECT_TRUE(respondedor.Textos()[0].startsWith("Ocorreram alterações nos alarmes."));
+  }
+  EXPECT_TRUE(e->isVisible());
+  EXPECT_EQ(e->AlarmesAlteradosConfirmados.GetCount(), 0);
+  EXPECT_TRUE(setores && setores->isVisible());
+  EXPECT_EQ(Linha(20004, "CODIGOTIPOUSUARIO"), "2");
+  // Yes: the tracking screens close, the save goes, the opener reads the confirmed item.
+  {
+    TRespondedor respondedor({"&Sim"});
+    e->actGravarExecute();
+  }
+  EXPECT_TRUE(
+      teste_cli::EsperarQt([&] { return (!setores || !setores->isVisible()) && (!alarmes || !alarmes->isVisible()); }));
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(e->AlarmesAlteradosConfirmados.GetCount(), 1);
+  EXPECT_EQ(Linha(20004, "CODIGOTIPOUSUARIO"), "1");
+}
+
+TEST_F(AlarmesEdita, SelecaoListaSoAlarmesDeOperadorERelatorio) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  // The rule dialog opens the picker through the screen factory.
+  EXPECT_TRUE(cliente::TfrmFormSkinMDI::ClasseRegistrada("TfrmAlarmeEdita"));
+  auto e = Abrir(kAlarme, 2, true);
+  EXPECT_FALSE(e->btnSalvar->isVisible());
+  EXPECT_TRUE(e->btnSelecionar->isVisible());
+  QStringList nomes;
+  for (auto* en : e->Eventos) nomes << en->Descricao;
+  EXPECT_EQ(nomes, (QStringList{"EXCESSO DE VELOCIDADE", "BOTAO DE PANICO"}));
+  e->trvEventos->setCurrentItem(e->trvEventos->topLevelItem(0));
+  {
+    TRespondedor respondedor;
+    e->btnSelecionarClick();
+    EXPECT_EQ(respondedor.Textos(),
+              QStringList{"Nenhum evento foi selecionado!\nSelecione um evento ou Clique em Cancelar"});
+  }
+  EXPECT_TRUE(e->isVisible());
+  // A level line stands for its event.
+  QTreeWidgetItem* panico = NoDe(*e, 20004);
+  e->trvEventos->setCurrentItem(panico->child(0));
+  e->btnSelecionarClick();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(e->trvEventos->currentItem(), panico);
+  EXPECT_EQ(TfrmAlarmeEdita::Entrada(panico)->ObterCodigoAlarmeEvento(), kOperador);
+}
+
+TEST_F(AlarmesEdita, NovoAlarmeComDescricaoDuplicadaNaoGrava) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Abrir(0, 0);
+  EXPECT_EQ(e->trvEventos->topLevelItem(0)->text(0), "");
+  QTest::keyClicks(e->edtDescricao, "alarmes do teste");
+  e->edtDescricaoExit();
+  EXPECT_EQ(e->trvEventos->topLevelItem(0)->text(0), "ALARMES DO TESTE");
+  {
+    TRespondedor respondedor;
+    e->actGravarExecute();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Já existe um cadastro com a \"Descrição\" informada! Por favor use "
+                                                "uma descrição diferente."});
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES WHERE DESCRICAO = 'ALARMES DO TESTE'"), "1");
+  e->edtDescricao->clear();
+  QTest::keyClicks(e->edtDescricao, "alarme novo");
+  Selecionar(*e, NoDe(*e, kIgnicaoLigada));
+  e->mniLigarTelemetriaClick();
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  const std::string codigo = Texto("SELECT CODIGO FROM ALARMES WHERE DESCRICAO = 'ALARME NOVO'");
+  ASSERT_FALSE(codigo.empty());
+  EXPECT_EQ(Texto("SELECT CODIGOTECNOLOGIA || ':' || CODIGOOPERACOES || ':' || CODIGOEMPRESA || ':' || MODELO FROM "
+                  "ALARMES WHERE CODIGO = " +
+                  codigo),
+            "1:1:1:T");
+  EXPECT_EQ(Texto("SELECT CODIGOEVENTO || ':' || ATIVAR_TELEMETRIA FROM ALARMES_EVENTOS WHERE CODIGOALARME = " +
+                  codigo + " ORDER BY CODIGOEVENTO"),
+            "9611:T,9612:T");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
