@@ -3,6 +3,8 @@
 // fixture's alarm with its operator alarm and level line, the report switch reaching the paired
 // event, the operator dialog's sound and screen checks, the save's checks before its question
 // about live alarms and the closing of the tracking screens, and the event picker.
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +22,7 @@
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 
@@ -54,7 +57,18 @@ protected:
          "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
          "CODIGOOPERACOES) VALUES (9611, 9611, 1, 1) MATCHING (CODIGO)",
          "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
-         "CODIGOOPERACOES) VALUES (9612, 9612, 1, 1) MATCHING (CODIGO)"});
+         "CODIGOOPERACOES) VALUES (9612, 9612, 1, 1) MATCHING (CODIGO)",
+         // Another company whose administrator may use the operations' screens.
+         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS, GMT_DEFAULT, "
+         "USAR_GMT_OPERACAO, APAGADO) VALUES (9601, 'OUTRA EMPRESA', 'OUTRA96', 'T', 'T', 1, -3, 'F', 'F') MATCHING "
+         "(CODIGO)",
+         "UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) VALUES "
+         "(9601, 'ADMINISTRADOR', 0, 9601, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9601, 58) MATCHING "
+         "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+         "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9601, 59) MATCHING "
+         "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+         teste_cli::ComandoUsuario(9601, "ESTRANHO", 9601, 9601)});
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -377,6 +391,84 @@ TEST_F(AlarmesEdita, NovoAlarmeComDescricaoDuplicadaNaoGrava) {
   EXPECT_EQ(Texto("SELECT CODIGOEVENTO || ':' || ATIVAR_TELEMETRIA FROM ALARMES_EVENTOS WHERE CODIGOALARME = " +
                   codigo + " ORDER BY CODIGOEVENTO"),
             "9611:T,9612:T");
+}
+
+// Another company's session reaches none of these rows: it sees none, and what it sends naming
+// them (a new event row in the alarm, a changed event row, a new alarm on the operation's link) is
+// refused whole.
+TEST_F(AlarmesEdita, OutraEmpresaNaoEscreveOsAlarmes) {
+  respostas.push_back({"OUTRA96", "ESTRANHO", teste_cli::kSenha});
+  cliente::TOpcoesDM o;
+  o.ArquivoConfiguracao = ArquivoCliente();
+  o.PastaPrograma = pasta / "cliente";
+  ASSERT_TRUE(programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
+    d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
+      if (respostas.empty()) return std::nullopt;
+      auto r = respostas.front();
+      respostas.pop_front();
+      return r;
+    };
+    d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
+      caixas.push_back(t.toStdString());
+      return 1;
+    };
+  }));
+  ASSERT_EQ(programa.DM->CodigoEmpresa(), 9601);
+  const auto fonte = cliente::FonteCadastros();
+  // The server's refusal of an apply (empty when it went through).
+  const auto recusa = [](tabelas::Tabela& t) {
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  const std::string antes = Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS") + "/" +
+                            Texto("SELECT COUNT(*) FROM ALARMES") + "/" + Linha(20004, "ALARME");
+  {
+    tabelas::Tabela eventos("OperacoesAlarmes.AlarmesEventos3", fonte);
+    eventos.DefinirParametro("CODIGOALARME", kAlarme);
+    eventos.Abrir();
+    EXPECT_TRUE(eventos.Vazia());
+    eventos.Acrescentar();
+    eventos.DefinirValor("CODIGO", tabelas::Valor(-1));
+    eventos.DefinirValor("CODIGOALARME", tabelas::Valor(kAlarme));
+    eventos.DefinirValor("CODIGOEVENTO", tabelas::Valor(kIgnicaoLigada));
+    eventos.DefinirValor("ALARME_RELATORIO", tabelas::Valor("H"));
+    eventos.Gravar();
+    EXPECT_THAT(recusa(eventos), testing::HasSubstr("belongs to another company"));
+    // A row as the company's own screen would have read it, changed.
+    tabelas::Pacote p = eventos.ParaPacote();
+    p.Linhas.clear();
+    std::vector<tabelas::Valor> linha(p.Campos.size());
+    linha[tabelas::IndiceCampo(p.Campos, "CODIGO")] = tabelas::Valor(kOperador);
+    linha[tabelas::IndiceCampo(p.Campos, "CODIGOALARME")] = tabelas::Valor(kAlarme);
+    linha[tabelas::IndiceCampo(p.Campos, "CODIGOEVENTO")] = tabelas::Valor(20004);
+    linha[tabelas::IndiceCampo(p.Campos, "ALARME")] = tabelas::Valor(10);
+    p.Linhas.push_back(linha);
+    tabelas::Tabela alheia("OperacoesAlarmes.AlarmesEventos3", fonte);
+    alheia.CarregarPacote(std::move(p));
+    alheia.Editar();
+    alheia.DefinirValor("ALARME", tabelas::Valor(30));
+    alheia.Gravar();
+    EXPECT_THAT(recusa(alheia), testing::HasSubstr("belongs to another company"));
+  }
+  {
+    tabelas::Tabela alarmes("OperacoesAlarmes.Edita", fonte);
+    alarmes.DefinirParametro("CODIGOOPERACOES", 1);
+    alarmes.Abrir();
+    EXPECT_TRUE(alarmes.Vazia());
+    alarmes.Acrescentar();
+    alarmes.DefinirValor("CODIGO", tabelas::Valor(-1));
+    alarmes.DefinirValor("DESCRICAO", tabelas::Valor("INTRUSO"));
+    alarmes.DefinirValor("CODIGOOPERACOES", tabelas::Valor(1));
+    alarmes.Gravar();
+    EXPECT_THAT(recusa(alarmes), testing::HasSubstr("is not the company's"));
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS") + "/" + Texto("SELECT COUNT(*) FROM ALARMES") + "/" +
+                Linha(20004, "ALARME"),
+            antes);
 }
 
 }  // namespace
