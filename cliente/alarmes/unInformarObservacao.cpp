@@ -53,6 +53,19 @@ void PreencherTipos(QComboBox* cbx, tabelas::Tabela& tipos) {
   cbx->setCurrentIndex(-1);
 }
 
+// The dialogs' "Salvar" and "Cancelar" at the right of their row.
+QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButton*& cancelar) {
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  salvar = new QPushButton("Salvar", dono);
+  salvar->setObjectName("btnSalvar");
+  cancelar = new QPushButton("Cancelar", dono);
+  cancelar->setObjectName("btnCancelar");
+  botoes->addWidget(salvar);
+  botoes->addWidget(cancelar);
+  return botoes;
+}
+
 int CodigoEscolhido(const QComboBox* cbx) { return cbx->currentIndex() < 0 ? 0 : cbx->currentData().toInt(); }
 
 void EscolherCodigo(QComboBox* cbx, int codigo) { cbx->setCurrentIndex(codigo > 0 ? cbx->findData(codigo) : -1); }
@@ -164,15 +177,7 @@ TfrmInformarObservacao::TfrmInformarObservacao(QWidget* dono) : TfrmFormSkin(don
   chkTratamentoAutomatico->setObjectName("chkTratamentoAutomatico");
   layout->addWidget(chkTratamentoAutomatico);
 
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnSalvar = new QPushButton("Salvar", this);
-  btnSalvar->setObjectName("btnSalvar");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnSalvar);
-  botoes->addWidget(btnCancelar);
-  layout->addLayout(botoes);
+  layout->addLayout(BotoesSalvarCancelar(this, btnSalvar, btnCancelar));
 
   connect(cbxCodigoTipoUsuario, &QComboBox::currentIndexChanged, this, [this] { cbxCodigoTipoUsuarioChange(); });
   connect(cmbNivel, &QComboBox::currentIndexChanged, this, [this] { cmbNivelChange(); });
@@ -353,16 +358,8 @@ TfrmInformarTipoUsuario::TfrmInformarTipoUsuario(QWidget* dono) : TfrmFormSkin(d
   EdtDescricao->setVisible(false);
   layout->addWidget(lblDescricao);
   layout->addWidget(EdtDescricao);
-  auto* botoes = new QHBoxLayout;
-  btnSalvar = new QPushButton("Salvar", this);
-  btnSalvar->setObjectName("btnSalvar");
+  layout->addLayout(BotoesSalvarCancelar(this, btnSalvar, btnCancelar));
   btnSalvar->setEnabled(false);
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addStretch();
-  botoes->addWidget(btnSalvar);
-  botoes->addWidget(btnCancelar);
-  layout->addLayout(botoes);
   connect(cbxTipoUsuario, &QComboBox::currentIndexChanged, this, [this] { cbxTipoUsuarioChange(); });
   connect(btnSalvar, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

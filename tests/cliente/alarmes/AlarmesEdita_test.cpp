@@ -252,8 +252,48 @@ TEST_F(AlarmesEdita, MonitorarConfereSomETelasEGravaONivelEOSom) {
                   "NOTIFICAR_RAST_GERAL || NOTIFICAR_RAST_PREVISAO || ':' || SOM_NO_BD || ':' || "
                   "OCTET_LENGTH(SOM)"),
             "20:2:T:FT:T:30720");
-  // Switching the operator alarm off keeps the row with level 0 and the screens back on.
+  // Beep off drops the custom sound (stored as "0") and keeps where it was kept.
   e = Abrir(kAlarme, 1);
+  no = NoDe(*e, kIgnicaoDesligada);
+  Selecionar(*e, no);
+  {
+    NoEditor<TfrmInformarObservacao> d([](TfrmInformarObservacao& d) {
+      EXPECT_EQ(d.lblSomPadrao->text(), "Personalizado");
+      EXPECT_EQ(d.Som.size(), 30720);
+      d.ckBeep->setChecked(false);
+      EXPECT_FALSE(d.btnTocaSom->isEnabled());
+      d.btnSalvarClick();
+    });
+    e->pmMonitorarClick();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(kIgnicaoDesligada, "RINGAR || ':' || SOM_NO_BD || ':' || CAST(SOM AS VARCHAR(8))"), "F:T:0");
+  // A cancelled dialog leaves an event without a row as it was.
+  e = Abrir(kAlarme, 1);
+  no = NoDe(*e, kIgnicaoLigada);
+  Selecionar(*e, no);
+  {
+    NoEditor<TfrmInformarObservacao> d([](TfrmInformarObservacao& d) { d.btnCancelar->click(); });
+    e->pmMonitorarClick();
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(no->text(0), "IGNICAO LIGADA");
+  EXPECT_EQ(no->childCount(), 0);
+  EXPECT_FALSE(e->qryAlarmesEventos().TemAlteracoesPendentes());
+  // The command rights' dialog saves only with a user type, its description kept as given.
+  {
+    cliente::TfrmInformarTipoUsuario t(e.get());
+    t.DefinirTiposUsuarios(e->qryTiposUsuarios());
+    t.EdtDescricao->setText("Bloqueio");
+    EXPECT_EQ(t.windowTitle(), "Informe o Tipo de Usuário");
+    EXPECT_FALSE(t.btnSalvar->isEnabled());
+    t.DefinirCodigoTipoUsuario(2);
+    EXPECT_TRUE(t.btnSalvar->isEnabled());
+    EXPECT_EQ(t.CodigoTipoUsuario(), 2);
+    EXPECT_EQ(t.EdtDescricao->text(), "Bloqueio");
+  }
+  // Switching the operator alarm off keeps the row with level 0 and the screens back on.
   no = NoDe(*e, kIgnicaoDesligada);
   Selecionar(*e, no);
   EXPECT_TRUE(e->miNaoMonitorar->isVisible());
@@ -397,22 +437,7 @@ TEST_F(AlarmesEdita, NovoAlarmeComDescricaoDuplicadaNaoGrava) {
 // them (a new event row in the alarm, a changed event row, a new alarm on the operation's link) is
 // refused whole.
 TEST_F(AlarmesEdita, OutraEmpresaNaoEscreveOsAlarmes) {
-  respostas.push_back({"OUTRA96", "ESTRANHO", teste_cli::kSenha});
-  cliente::TOpcoesDM o;
-  o.ArquivoConfiguracao = ArquivoCliente();
-  o.PastaPrograma = pasta / "cliente";
-  ASSERT_TRUE(programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-    d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-      if (respostas.empty()) return std::nullopt;
-      auto r = respostas.front();
-      respostas.pop_front();
-      return r;
-    };
-    d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-      caixas.push_back(t.toStdString());
-      return 1;
-    };
-  }));
+  ASSERT_TRUE(Iniciar("ESTRANHO", "OUTRA96"));
   ASSERT_EQ(programa.DM->CodigoEmpresa(), 9601);
   const auto fonte = cliente::FonteCadastros();
   // The server's refusal of an apply (empty when it went through).
