@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "cliente/alarmes/regras/unAlarmeConfig.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -736,7 +737,29 @@ void TfrmAlarmeEdita::trvEventosDblClick() {
   if (e->AlarmeOperador() || e->Relatorio || e->Telemetria || e->Status) ConfigurarRegras();
 }
 
-bool TfrmAlarmeEdita::ConfigurarRegras() { return NoEvento(NoSelecionado()) != nullptr && false; }
+bool TfrmAlarmeEdita::ConfigurarRegras() {
+  QTreeWidgetItem* no = NoEvento(NoSelecionado());
+  if (!no) return false;
+  TEventos* e = Entrada(no);
+  // Offered only for events with a row.
+  if (!e->Localizar()) return false;
+  auto& t = *qryAlarmesEventos_;
+  // The dialog stays with the editor until it closes.
+  auto* d = new TfrmAlarmeConfig(this);
+  d->SetCodigoAlarmeEvento(Inteiro(t, "CODIGO"));
+  d->Carregar(t);
+  if (d->exec() != QDialog::Accepted) return false;
+  e->Localizar();
+  t.Editar();
+  d->Gravar(t);
+  AntesDeGravarAlarmeEvento(t);
+  t.Gravar();
+  e->DescricaoUsuario = d->Identificacao.edtDescricaoOperador->text();
+  no->setText(0, e->MontarTexto());
+  trvEventosCustomDrawItem(no);
+  t.DefinirFiltrado(false);
+  return true;
+}
 
 void TfrmAlarmeEdita::btnSelecionarClick() {
   QTreeWidgetItem* no = NoEvento(NoSelecionado());

@@ -155,7 +155,8 @@ public:
   bool AlterouMonitoramento(const tabelas::Alteracao& a) const;
   void edtDescricaoEnter();
   void edtDescricaoExit();
-  // The rule exchange of the selected event; until the rule dialog is there nothing opens.
+  // The rule exchange of the selected event (one with a row): the rule dialog loaded from the
+  // row, and after its OK the row written back and the node's caption rebuilt.
   bool ConfigurarRegras();
 
   // What a new alarm-event row starts with, and what an empty field becomes before a post.

@@ -53,7 +53,12 @@ void PreencherTipos(QComboBox* cbx, tabelas::Tabela& tipos) {
   cbx->setCurrentIndex(-1);
 }
 
-// The dialogs' "Salvar" and "Cancelar" at the right of their row.
+int CodigoEscolhido(const QComboBox* cbx) { return cbx->currentIndex() < 0 ? 0 : cbx->currentData().toInt(); }
+
+void EscolherCodigo(QComboBox* cbx, int codigo) { cbx->setCurrentIndex(codigo > 0 ? cbx->findData(codigo) : -1); }
+
+}  // namespace
+
 QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButton*& cancelar) {
   auto* botoes = new QHBoxLayout;
   botoes->addStretch();
@@ -65,12 +70,6 @@ QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButt
   botoes->addWidget(cancelar);
   return botoes;
 }
-
-int CodigoEscolhido(const QComboBox* cbx) { return cbx->currentIndex() < 0 ? 0 : cbx->currentData().toInt(); }
-
-void EscolherCodigo(QComboBox* cbx, int codigo) { cbx->setCurrentIndex(codigo > 0 ? cbx->findData(codigo) : -1); }
-
-}  // namespace
 
 QColor CorDeTexto(const QString& texto) {
   for (const auto& c : kCores)

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +32,8 @@ class TReprodutorSom;
 // "clRed", "clNavy", ... or "$00BBGGRR" as the toolkit's colour texts, and back (an unknown text
 // is red).
 QColor CorDeTexto(const QString& texto);
+// The alarm dialogs' "Salvar" and "Cancelar" at the right of their row.
+QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButton*& cancelar);
 QString TextoDeCor(const QColor& cor);
 
 class TfrmInformarObservacao : public TfrmFormSkin {

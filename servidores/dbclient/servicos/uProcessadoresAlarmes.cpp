@@ -46,6 +46,11 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   tabelas::Processador relacao;
   relacao.Nome = "bp_AlarmesEventosRelacao";
   p["OperacoesAlarmes.AlarmesEventos.Relacao"] = relacao;
+  // An event's weights with their validity: inserted and changed (a replaced weight is marked
+  // inactive), never deleted.
+  tabelas::Processador pesos;
+  pesos.Nome = "bp_AlarmesEventosPesoVigente";
+  p["OperacoesAlarmes.AlarmePesoVigente"] = pesos;
 }
 
 }  // namespace dbclient

@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,8 @@
 
 #include <regex>
 
+#include "cliente/alarmes/regras/unAlarmeConfig.h"
+#include "cliente/alarmes/regras/unPaginaPesos.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -77,6 +82,7 @@ protected:
     teste_cli::ExecutarLote(
         texto,
         {"DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 9601 AND 9602",
+         "DELETE FROM ALARMES_EVENTOS_PESO_VIGENTE WHERE CODIGOEVENTO = 9601",
          "DELETE FROM ALARMES_EVENTOS WHERE CODIGOALARME = 9601 OR CODIGOALARME IN (SELECT CODIGO FROM ALARMES WHERE "
          "DESCRICAO = 'ALARME NOVO')",
          "DELETE FROM ALARMES WHERE CODIGO = 9601 OR DESCRICAO = 'ALARME NOVO'",
@@ -91,7 +97,10 @@ protected:
          "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS) VALUES "
          "(9601, 1, 1, 9601, 'P')",
          "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, STATUS) VALUES "
-         "(9602, 2, 1, 9601, 'T')"});
+         "(9602, 2, 1, 9601, 'T')",
+         // The operator alarm's open weight, valid from 2024-01-01.
+         "INSERT INTO ALARMES_EVENTOS_PESO_VIGENTE (CODIGO, CODIGOEVENTO, DATA_CADASTRO, DATA_VIGENCIA, PESO, ATIVO, "
+         "PERMITIDO) VALUES (9601, 9601, '2024-01-01 08:00:00', '2024-01-01', 2, 'T', 5)"});
   }
 
   // The editor as the operation editor opens it, loaded.
@@ -431,6 +440,97 @@ TEST_F(AlarmesEdita, NovoAlarmeComDescricaoDuplicadaNaoGrava) {
   EXPECT_EQ(Texto("SELECT CODIGOEVENTO || ':' || ATIVAR_TELEMETRIA FROM ALARMES_EVENTOS WHERE CODIGOALARME = " +
                   codigo + " ORDER BY CODIGOEVENTO"),
             "9611:T,9612:T");
+}
+
+// The rule dialog of the operator alarm (a telemetry event): its weight page simulates the page's
+// worked example, computes the weight back, refuses a duration longer than the period, and a
+// weight added from 2024-03-01 closes the stored one there once "Salvar" applies it; the
+// identification goes back into the row with the editor's save; "Cancelar" applies nothing.
+TEST_F(AlarmesEdita, RegrasPesosEIdentificacaoDoEvento) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Executar("UPDATE ALARMES_EVENTOS SET ATIVAR_TELEMETRIA = 'T' WHERE CODIGO = 9601");
+  auto e = Abrir(kAlarme, 1);
+  QTreeWidgetItem* panico = NoDe(*e, 20004);
+  Selecionar(*e, panico);
+  EXPECT_TRUE(e->mniAlterarParametrosGerais->isVisible());
+  const auto pesos = [&] {
+    return Texto(
+        "SELECT PESO || ':' || ATIVO || ':' || CAST(DATA_VIGENCIA AS DATE) || ':' || "
+        "COALESCE(CAST(CAST(DATA_FIM AS DATE) AS VARCHAR(10)), 'aberto') FROM ALARMES_EVENTOS_PESO_VIGENTE "
+        "WHERE CODIGOEVENTO = 9601 ORDER BY DATA_VIGENCIA");
+  };
+  {
+    TRespondedor respondedor;
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      EXPECT_EQ(d.windowTitle(), "Configuração do Alarme");
+      EXPECT_EQ(d.pgGeral->currentIndex(), 0);
+      cliente::TPaginaPesos& p = *d.tsPesos;
+      EXPECT_TRUE(p.EdtPeso->isEnabled());
+      EXPECT_EQ(p.Pesos().QuantidadeRegistros(), 1);
+      p.EdtSimuladorHorasTrabalho->setText("08:00");
+      p.EdtSimuladorPercentFaixaVerde->setText("50");
+      p.EdtSimuladorDuracaoSegundos->setText("00:10:00");
+      p.edtSimuladorNOcorrencia->setValue(3);
+      p.EdtPercentual->setText("5");
+      p.EdtPeso->setText("2");
+      p.Simular();
+      EXPECT_EQ(p.lblFaixaVerde->text(), "04:00:00");
+      EXPECT_EQ(p.lblPerda->text(), "00:30:00");
+      EXPECT_EQ(p.lblTolerancia->text(), "00:12:00");
+      EXPECT_EQ(p.lblPontos->text(), "15.00");
+      p.EdtPerdaDesejada->setText("25");
+      p.BtnCalcularPesoClick();
+      EXPECT_EQ(p.EdtPeso->text(), "6");
+      p.EdtSimuladorDuracaoSegundos->setText("08:00:01");
+      EXPECT_FALSE(p.edtSimuladorDuracaoSegundosExit());
+      p.EdtSimuladorDuracaoSegundos->setText("00:10:00");
+      p.EdtPeso->setText("3");
+      p.edtData->setDate(QDate(2024, 3, 1));
+      p.btnAdicionarClick();
+      EXPECT_EQ(p.Pesos().QuantidadeRegistros(), 2);
+      QTest::keyClicks(d.Identificacao.edtChaveEstrangeira, "CHAVE-12345678");
+      EXPECT_EQ(d.Identificacao.edtChaveEstrangeira->text(), "CHAVE-1234");
+      d.Identificacao.edtDescricaoOperador->setText("PANICO GRAVE");
+      if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+        d.pgGeral->setCurrentIndex(1);
+        d.grab().save(destino + "/alarmes_pesos.png");
+      }
+      EXPECT_EQ(pesos(), "2:T:2024-01-01:aberto");  // nothing before "Salvar"
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(respondedor.Textos(),
+              QStringList{"A Duração Prevista para o Evento não pode ultrapassar o Período médio de Trabalho."});
+  }
+  EXPECT_EQ(pesos(), "2:T:2024-01-01:2024-03-01,3:T:2024-03-01:aberto");
+  EXPECT_EQ(panico->text(0), "BOTAO DE PANICO » OPERADOR [TO]  (PANICO GRAVE)");
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(20004,
+                  "PESO || ':' || PERCENTUAL_PERMITIDO || ':' || CAST(PERIODO_MEDIO_TRABALHO AS TIME) || ':' || "
+                  "CAST(DURACAO_PREV_EVENTO * 86400 AS INTEGER) || ':' || CHAVE_ESTRANGEIRA || ':' || "
+                  "DESCRICAO_USUARIO"),
+            "3:5.000000000000000:08:00:00.0000:600:CHAVE-1234:PANICO GRAVE");
+  // Cancel applies no weight.
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TPaginaPesos& p = *d.tsPesos;
+      EXPECT_EQ(p.EdtSimuladorHorasTrabalho->text(), "08:00");
+      EXPECT_EQ(p.EdtPeso->text(), "3");
+      p.Perguntas.SubstituirPosteriores = [](const std::string&) {
+        return cliente::alarmes::TRespostaPosteriores::Nao;
+      };
+      p.EdtPeso->setText("4");
+      p.edtData->setDate(QDate(2024, 2, 1));
+      p.btnAdicionarClick();
+      d.btnCancelar->click();
+    });
+    EXPECT_FALSE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(pesos(), "2:T:2024-01-01:2024-03-01,3:T:2024-03-01:aberto");
 }
 
 // Another company's session reaches none of these rows: it sees none, and what it sends naming
