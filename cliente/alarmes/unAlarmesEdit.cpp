@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -362,6 +364,11 @@ void TfrmAlarmeEdita::Montar() {
   qryTiposUsuarios_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.TiposUsuariosEmpresa", fonte);
   qryTotalAlarmeEvento_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.TotalAlarmeEvento", fonte);
   qryTiposDispositivos_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.TiposDispositivos", fonte);
+  qryAlarmes_Usuario_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.Alarmes_Usuario.Edita", fonte);
+  qryAlarmes_Usuario_->AoNovoRegistro = [](tabelas::Tabela& t) {
+    t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+  };
+  cdsAlarmes_Usuario_ = std::make_unique<tabelas::Tabela>();
   qryAlarmesEventos_->DefinirMestre(*qryAlarmes_, "CODIGO", "CODIGOALARME");
   qryEventosRelacao_->DefinirMestre(*qryAlarmesEventos_, "CODIGO", "CODIGOALARMEEVENTO");
   qryAlarmes_->AoNovoRegistro = [](tabelas::Tabela& t) {
@@ -480,6 +487,17 @@ void TfrmAlarmeEdita::CarregarDados() {
   qryAlarmes_->LimparCondicoes();
   qryAlarmes_->AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, Valor(Codigo));
   qryAlarmes_->Abrir();
+  {
+    std::vector<tabelas::DefCampo> campos;
+    for (const char* nome : {"CODIGO", "CODIGOUSUARIO", "CODIGOOPERACAO", "CODIGOALARME", "CODIGOALARMEEVENTOS",
+                             "CODIGOEVENTO", "ALARME"}) {
+      tabelas::DefCampo c;
+      c.Nome = nome;
+      c.Tipo = std::string_view(nome) == "ALARME" ? tabelas::TipoCampo::Texto : tabelas::TipoCampo::Inteiro;
+      campos.push_back(c);
+    }
+    cdsAlarmes_Usuario_->CriarLocal(campos);
+  }
   SetModo(Modo);
   CarregarEventos();
   ExibirCampos();
@@ -748,7 +766,13 @@ bool TfrmAlarmeEdita::ConfigurarRegras() {
   auto* d = new TfrmAlarmeConfig(this);
   d->SetCodigoAlarmeEvento(Inteiro(t, "CODIGO"));
   d->Carregar(t);
-  if (d->exec() != QDialog::Accepted) return false;
+  PrepararDestinatarios(*d, *e);
+  if (d->exec() != QDialog::Accepted) {
+    cdsAlarmes_Usuario_->DefinirFiltrado(false);
+    return false;
+  }
+  e->Localizar();
+  RecolherDestinatarios(*d);
   e->Localizar();
   t.Editar();
   d->Gravar(t);
@@ -759,6 +783,128 @@ bool TfrmAlarmeEdita::ConfigurarRegras() {
   trvEventosCustomDrawItem(no);
   t.DefinirFiltrado(false);
   return true;
+}
+
+void TfrmAlarmeEdita::PrepararDestinatarios(TfrmAlarmeConfig& d, TEventos& e) {
+  auto& t = *qryAlarmesEventos_;
+  const int codigoAlarme = Inteiro(t, "CODIGOALARME"), codigoAlarmeEvento = Inteiro(t, "CODIGO");
+  tabelas::Tabela usuarios("OperacoesAlarmes.Usuarios_Email", FonteCadastros());
+  usuarios.DefinirParametro("CODIGOEMPRESA", EmpresaAtual());
+  usuarios.Abrir();
+  for (usuarios.Primeiro(); !usuarios.Eof(); usuarios.Proximo())
+    d.AdicionarUsuarioEmail(Inteiro(usuarios, "CODIGO"), Texto(usuarios, "NOME"), Texto(usuarios, "EMAIL"));
+  // What is stored for the event joins what this session chose.
+  auto& q = *qryAlarmes_Usuario_;
+  auto& c = *cdsAlarmes_Usuario_;
+  q.Fechar();
+  q.DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+  q.DefinirParametro("CODIGOALARME", codigoAlarme);
+  q.DefinirParametro("CODIGOALARMEEVENTOS", codigoAlarmeEvento);
+  q.Abrir();
+  c.DefinirFiltrado(false);
+  for (q.Primeiro(); !q.Eof(); q.Proximo()) {
+    if (Inteiro(q, "ALARME") == 0) continue;
+    if (c.Localizar("CODIGOUSUARIO;CODIGOALARMEEVENTOS",
+                    {Valor(Inteiro(q, "CODIGOUSUARIO")), Valor(codigoAlarmeEvento)})) {
+      c.Editar();
+      c.DefinirValor("ALARME", Valor("T"));
+    } else {
+      c.Acrescentar();
+      c.DefinirValor("CODIGOUSUARIO", Valor(Inteiro(q, "CODIGOUSUARIO")));
+      c.DefinirValor("CODIGOOPERACAO", Valor(CodigoOperacao));
+      c.DefinirValor("CODIGOALARME", Valor(codigoAlarme));
+      c.DefinirValor("CODIGOALARMEEVENTOS", Valor(codigoAlarmeEvento));
+      c.DefinirValor("CODIGOEVENTO", Valor(e.CodigoEvento));
+      c.DefinirValor("ALARME", Valor("T"));
+    }
+    c.Gravar();
+  }
+  c.DefinirFiltro("ALARME = 'T' AND CODIGOEVENTO = " + std::to_string(e.CodigoEvento));
+  c.DefinirFiltrado(true);
+  for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
+    QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
+    if (c.Localizar("CODIGOUSUARIO", {Valor(item->data(Qt::UserRole).toInt())})) {
+      const QSignalBlocker bloqueio(d.CkCmbEmailUsuarioGeraAlrm);
+      item->setCheckState(Qt::Checked);
+    }
+  }
+  d.chkAoGerarAlarmeUsuario->setChecked(!c.Vazia());
+}
+
+void TfrmAlarmeEdita::RecolherDestinatarios(TfrmAlarmeConfig& d) {
+  auto& t = *qryAlarmesEventos_;
+  auto& c = *cdsAlarmes_Usuario_;
+  // Still filtered to this event's told rows.
+  for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
+    QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
+    if (item->checkState() == Qt::Checked) continue;
+    if (c.Localizar("CODIGOUSUARIO", {Valor(item->data(Qt::UserRole).toInt())})) {
+      c.Editar();
+      c.DefinirValor("ALARME", Valor("F"));
+      c.Gravar();
+    }
+  }
+  for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
+    QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
+    if (item->checkState() != Qt::Checked) continue;
+    const int usuario = item->data(Qt::UserRole).toInt();
+    if (c.Localizar("CODIGOUSUARIO;CODIGOALARMEEVENTOS", {Valor(usuario), Valor(Inteiro(t, "CODIGO"))})) {
+      c.Editar();
+    } else {
+      c.Acrescentar();
+      c.DefinirValor("CODIGOUSUARIO", Valor(usuario));
+      c.DefinirValor("CODIGOOPERACAO", Valor(CodigoOperacao));
+      c.DefinirValor("CODIGOALARME", Valor(Inteiro(t, "CODIGOALARME")));
+      c.DefinirValor("CODIGOALARMEEVENTOS", Valor(Inteiro(t, "CODIGO")));
+      c.DefinirValor("CODIGOEVENTO", Valor(Inteiro(t, "CODIGOEVENTO")));
+    }
+    c.DefinirValor("ALARME", Valor("T"));
+    c.Gravar();
+  }
+  c.DefinirFiltrado(false);
+}
+
+bool TfrmAlarmeEdita::GravarDestinatarios() {
+  bool gravou = false;
+  auto& c = *cdsAlarmes_Usuario_;
+  auto& t = *qryAlarmesEventos_;
+  auto& q = *qryAlarmes_Usuario_;
+  c.DefinirFiltrado(false);
+  t.DefinirFiltrado(false);
+  for (c.Primeiro(); !c.Eof(); c.Proximo()) {
+    // By event code: a recipient chosen before the alarm's first save holds the codes the alarm
+    // and its event had then; the rows it is stored with carry those the save gave.
+    if (!t.Localizar("CODIGOEVENTO", {Valor(Inteiro(c, "CODIGOEVENTO"))})) continue;
+    const int alarme = Codigo, alarmeEvento = Inteiro(t, "CODIGO");
+    try {
+      q.Fechar();
+      q.DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+      q.DefinirParametro("CODIGOALARME", alarme);
+      q.DefinirParametro("CODIGOALARMEEVENTOS", alarmeEvento);
+      q.Abrir();
+      if (q.Localizar("CODIGOUSUARIO;CODIGOALARMEEVENTOS", {Valor(Inteiro(c, "CODIGOUSUARIO")), Valor(alarmeEvento)})) {
+        q.Editar();
+      } else {
+        q.Acrescentar();
+        q.DefinirValor("CODIGOUSUARIO", Valor(Inteiro(c, "CODIGOUSUARIO")));
+        q.DefinirValor("CODIGOOPERACAO", Valor(CodigoOperacao));
+        q.DefinirValor("CODIGOALARME", Valor(alarme));
+        q.DefinirValor("CODIGOALARMEEVENTOS", Valor(alarmeEvento));
+      }
+      // The processing server tells the users whose mark is not 0.
+      q.DefinirValor("ALARME", Valor(Texto(c, "ALARME") == "T" ? 1 : 0));
+      q.Gravar();
+      if (q.TemAlteracoesPendentes()) {
+        gravou = true;
+        q.AplicarAtualizacoes();
+      }
+    } catch (const std::exception& erro) {
+      // The alarm is stored already: the failure is told and the other recipients still go.
+      if (q.Ativa() && q.TemAlteracoesPendentes()) q.CancelarAlteracoes();
+      Mensagem(QString::fromStdString(std::string("Erro ao gravar os usuários notificados: ") + erro.what()), this);
+    }
+  }
+  return gravou;
 }
 
 void TfrmAlarmeEdita::btnSelecionarClick() {
@@ -860,6 +1006,7 @@ void TfrmAlarmeEdita::actGravarExecute() {
     FecharTelasRastreamento();
   }
   TfrmFormSkinEdit::actGravarExecute();
+  if (GravarDestinatarios()) notificar = true;
   if (notificar && dm) dm->NotificarAtualizarEmails();
 }
 

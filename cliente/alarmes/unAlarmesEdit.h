@@ -133,6 +133,10 @@ public:
   tabelas::Tabela& qryTiposUsuarios() { return *qryTiposUsuarios_; }
   tabelas::Tabela& qryTotalAlarmeEvento() { return *qryTotalAlarmeEvento_; }
   tabelas::Tabela& qryTiposDispositivos() { return *qryTiposDispositivos_; }
+  tabelas::Tabela& qryAlarmes_Usuario() { return *qryAlarmes_Usuario_; }
+  // The e-mail recipients of every event chosen in this session (CODIGOUSUARIO, CODIGOALARME,
+  // CODIGOALARMEEVENTOS, CODIGOEVENTO, ALARME 'T' told, 'F' no longer); stored by the save.
+  tabelas::Tabela& cdsAlarmes_Usuario() { return *cdsAlarmes_Usuario_; }
 
   // FormShow's load (the full constructor queues it).
   void CarregarDados() override;
@@ -158,6 +162,10 @@ public:
   // The rule exchange of the selected event (one with a row): the rule dialog loaded from the
   // row, and after its OK the row written back and the node's caption rebuilt.
   bool ConfigurarRegras();
+  // The recipients into the server after the alarm's own save: each matched to its alarm event
+  // by event code and stored with the codes the save gave; true when any row was written. A
+  // failure is shown and the next row taken.
+  bool GravarDestinatarios();
 
   // What a new alarm-event row starts with, and what an empty field becomes before a post.
   void NovoAlarmeEvento(tabelas::Tabela& t);
@@ -178,6 +186,9 @@ private:
   void FecharTelasRastreamento();
   void RegistrarTiposDispositivos();
 
+  void PrepararDestinatarios(class TfrmAlarmeConfig& d, TEventos& e);
+  void RecolherDestinatarios(class TfrmAlarmeConfig& d);
+  std::unique_ptr<tabelas::Tabela> qryAlarmes_Usuario_, cdsAlarmes_Usuario_;
   std::unique_ptr<tabelas::Tabela> qryAlarmes_, qryAlarmesEventos_, qryEventosRelacao_, qryTecnologias_,
       qryDispositivos_, qryEventos_, qryTiposUsuarios_, qryTotalAlarmeEvento_, qryTiposDispositivos_;
   std::vector<std::unique_ptr<TEventos>> entradas_;

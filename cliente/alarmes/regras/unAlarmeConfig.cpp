@@ -2,7 +2,9 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -64,6 +66,16 @@ TfrmAlarmeConfig::TfrmAlarmeConfig(QWidget* dono) : TfrmFormSkin(dono, "TfrmAlar
   // The column holds 10 characters: a longer key would fail the editor's save.
   Identificacao.edtChaveEstrangeira->setMaxLength(10);
   f->addRow("Chave Estrangeira", Identificacao.edtChaveEstrangeira);
+  chkAoGerarAlarmeUsuario = new QCheckBox("Notificar", regras);
+  chkAoGerarAlarmeUsuario->setObjectName("chkAoGerarAlarmeUsuario");
+  f->addRow("Ao gerar alarme enviar e-mail", chkAoGerarAlarmeUsuario);
+  CkCmbEmailUsuarioGeraAlrm = new QListWidget(regras);
+  CkCmbEmailUsuarioGeraAlrm->setObjectName("CkCmbEmailUsuarioGeraAlrm");
+  f->addRow("Usuários", CkCmbEmailUsuarioGeraAlrm);
+  connect(chkAoGerarAlarmeUsuario, &QCheckBox::clicked, this, [this] { chkAoGerarAlarmeUsuarioClick(); });
+  connect(CkCmbEmailUsuarioGeraAlrm, &QListWidget::itemChanged, this, [this] {
+    if (!preenchendo_) CkCmbEmailUsuarioGeraAlrmChange();
+  });
   pgGeral->addTab(regras, "Regras de Negócio");
   tsPesos = new TPaginaPesos(pgGeral);
   pgGeral->addTab(tsPesos, "Configurações de Excessos Cometidos");
@@ -92,6 +104,53 @@ void TfrmAlarmeConfig::Carregar(const tabelas::Tabela& t) {
 
 void TfrmAlarmeConfig::Gravar(tabelas::Tabela& t) {
   for (IRegraAlarme* p : paginas_) p->Gravar(t);
+}
+
+void TfrmAlarmeConfig::AdicionarUsuarioEmail(int codigo, const QString& nome, const QString& email) {
+  preenchendo_ = true;
+  auto* item = new QListWidgetItem((nome.size() < 8 ? nome : nome.left(8)) + " - " + email, CkCmbEmailUsuarioGeraAlrm);
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  item->setData(Qt::UserRole, codigo);
+  preenchendo_ = false;
+}
+
+void TfrmAlarmeConfig::chkAoGerarAlarmeUsuarioClick() {
+  if (!chkAoGerarAlarmeUsuario->isChecked()) {
+    preenchendo_ = true;
+    for (int i = 0; i < CkCmbEmailUsuarioGeraAlrm->count(); ++i)
+      CkCmbEmailUsuarioGeraAlrm->item(i)->setCheckState(Qt::Unchecked);
+    preenchendo_ = false;
+    return;
+  }
+  try {
+    tabelas::Tabela t("OperacoesAlarmes.ValidaEmail", FonteCadastros());
+    t.DefinirParametro("CODIGOEMPRESA", EmpresaAtual());
+    t.Abrir();
+    const auto texto = [&](const char* campo) { return t.Vazia() ? QString() : Texto(t, campo).trimmed(); };
+    const bool autenticacao = texto("AUTENTICACAO_EMAIL") == "T";
+    const bool usavel = !texto("EMAIL").isEmpty() && !texto("SERVIDOR_EMAIL").isEmpty() &&
+                        texto("PORTA_EMAIL").toInt() != 0 &&
+                        (!autenticacao || (!texto("USUARIO_EMAIL").isEmpty() && texto("SENHA_EMAIL") == "T"));
+    if (!usavel) {
+      chkAoGerarAlarmeUsuario->setChecked(false);
+      Mensagem(
+          "Para notificar o usuário é necessário configurar o servidor de e-mail no cadastro de empresa, aba "
+          "preferências.",
+          this);
+    }
+  } catch (const std::exception& e) {
+    RegistrarErroCritico(std::string("Erro em TfrmAlarmeConfig.chkAoGerarAlarmeUsuarioClick -> ") + e.what());
+  }
+}
+
+void TfrmAlarmeConfig::CkCmbEmailUsuarioGeraAlrmChange() {
+  bool algum = false;
+  for (int i = 0; i < CkCmbEmailUsuarioGeraAlrm->count() && !algum; ++i)
+    algum = CkCmbEmailUsuarioGeraAlrm->item(i)->checkState() == Qt::Checked;
+  if (algum == chkAoGerarAlarmeUsuario->isChecked()) return;
+  chkAoGerarAlarmeUsuario->setChecked(algum);
+  if (algum) chkAoGerarAlarmeUsuarioClick();
 }
 
 void TfrmAlarmeConfig::btnSalvarClick() {

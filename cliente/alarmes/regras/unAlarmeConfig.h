@@ -11,7 +11,9 @@
 #include "cliente/base/unFormSkin.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 
@@ -42,6 +44,10 @@ public:
   TIdentificacaoAlarme Identificacao;
   TPaginaPesos* tsPesos;
   QPushButton *btnSalvar, *btnCancelar;
+  // "Notificar" and the company's e-mail users: an item per user ("<name, 8 characters> - <e-mail>"),
+  // the user's code in its data.
+  QCheckBox* chkAoGerarAlarmeUsuario;
+  QListWidget* CkCmbEmailUsuarioGeraAlrm;
 
   // The event's weights come with its code.
   void SetCodigoAlarmeEvento(int codigo);
@@ -50,9 +56,16 @@ public:
   // Every page back into the row (in edit state).
   void Gravar(tabelas::Tabela& linha);
   void btnSalvarClick();
+  // Ticked: usable only with the company's mail settings (their password only as a filled mark);
+  // unticked: no user is ticked.
+  void chkAoGerarAlarmeUsuarioClick();
+  void CkCmbEmailUsuarioGeraAlrmChange();
+  // A user of the list (its item's text as the list shows it).
+  void AdicionarUsuarioEmail(int codigo, const QString& nome, const QString& email);
 
 private:
   std::vector<IRegraAlarme*> paginas_;
+  bool preenchendo_ = false;
 };
 
 }  // namespace cliente

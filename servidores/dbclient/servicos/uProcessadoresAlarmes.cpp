@@ -51,6 +51,10 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   tabelas::Processador pesos;
   pesos.Nome = "bp_AlarmesEventosPesoVigente";
   p["OperacoesAlarmes.AlarmePesoVigente"] = pesos;
+  // The users told by e-mail: a user no longer told keeps the row with the mark off.
+  tabelas::Processador usuarios;
+  usuarios.Nome = "bp_AlarmesUsuarios";
+  p["OperacoesAlarmes.Alarmes_Usuario.Edita"] = usuarios;
 }
 
 }  // namespace dbclient

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,7 +74,12 @@ protected:
          "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
          "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (9601, 59) MATCHING "
          "(CODIGOTIPOUSUARIO, CODIGOPERFIL)",
-         teste_cli::ComandoUsuario(9601, "ESTRANHO", 9601, 9601)});
+         teste_cli::ComandoUsuario(9601, "ESTRANHO", 9601, 9601),
+         // E-mails for ADMIN, OPERADOR and a third user of the company, and its mail settings.
+         teste_cli::ComandoUsuario(9602, "SUPERVISORA", 2),
+         "UPDATE USUARIOS SET EMAIL = 'admin@demo.invalid' WHERE CODIGO = 1",
+         "UPDATE USUARIOS SET EMAIL = 'operador@demo.invalid' WHERE CODIGO = 2",
+         "UPDATE USUARIOS SET EMAIL = 'supervisora@demo.invalid' WHERE CODIGO = 9602"});
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -82,6 +88,9 @@ protected:
     teste_cli::ExecutarLote(
         texto,
         {"DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 9601 AND 9602",
+         "DELETE FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1",
+         "UPDATE EMPRESAS SET EMAIL = 'alarmes@demo.invalid', SERVIDOR_EMAIL = 'smtp.demo.invalid', PORTA_EMAIL = 587, "
+         "AUTENTICACAO_EMAIL = 'T', USUARIO_EMAIL = 'alarmes', SENHA_EMAIL = 'segredo-do-smtp' WHERE CODIGO = 1",
          "DELETE FROM ALARMES_EVENTOS_PESO_VIGENTE WHERE CODIGOEVENTO = 9601",
          "DELETE FROM ALARMES_EVENTOS WHERE CODIGOALARME = 9601 OR CODIGOALARME IN (SELECT CODIGO FROM ALARMES WHERE "
          "DESCRICAO = 'ALARME NOVO')",
@@ -531,6 +540,140 @@ TEST_F(AlarmesEdita, RegrasPesosEIdentificacaoDoEvento) {
     ASSERT_EQ(d.vezes, 1);
   }
   EXPECT_EQ(pesos(), "2:T:2024-01-01:2024-03-01,3:T:2024-03-01:aberto");
+}
+
+// The users told by e-mail: the company's users with an e-mail, each named by at most 8
+// characters; a ticked user is stored for the event with the save (which asks the server to
+// reload the e-mails), also on a new alarm, whose rows then carry the codes its save gave; without
+// a mail server "Notificar" cannot be ticked; the mail settings never bring the password.
+TEST_F(AlarmesEdita, UsuariosNotificadosPorEmail) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;  // every box of the test, in order
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  const int antes = RecargasEmail();
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      QStringList itens;
+      for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i)
+        itens << d.CkCmbEmailUsuarioGeraAlrm->item(i)->text();
+      EXPECT_EQ(itens, (QStringList{"ADMIN - admin@demo.invalid", "OPERADOR - operador@demo.invalid",
+                                    "SUPERVIS - supervisora@demo.invalid"}));
+      EXPECT_FALSE(d.chkAoGerarAlarmeUsuario->isChecked());
+      d.CkCmbEmailUsuarioGeraAlrm->item(1)->setCheckState(Qt::Checked);
+      EXPECT_TRUE(d.chkAoGerarAlarmeUsuario->isChecked());
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"), "0");  // not before the save
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || CODIGOALARME || ':' || CODIGOALARMEEVENTOS || ':' || ALARME FROM "
+                  "ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"),
+            "2:9601:9601:1");
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 1; }));
+  // Opened again the stored user is ticked; unticked and saved, the row stays with the mark off.
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      EXPECT_EQ(d.CkCmbEmailUsuarioGeraAlrm->item(1)->checkState(), Qt::Checked);
+      EXPECT_TRUE(d.chkAoGerarAlarmeUsuario->isChecked());
+      d.CkCmbEmailUsuarioGeraAlrm->item(1)->setCheckState(Qt::Unchecked);
+      EXPECT_FALSE(d.chkAoGerarAlarmeUsuario->isChecked());
+      EXPECT_EQ(d.tsPesos->EdtSimuladorHorasTrabalho->text(), "08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+  }
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || ALARME FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"), "2:0");
+
+  // A new alarm: the recipient chosen before its first save is stored with the saved codes.
+  e = Abrir(0, 0);
+  QTest::keyClicks(e->edtDescricao, "alarme novo");
+  Selecionar(*e, NoDe(*e, kIgnicaoLigada));
+  e->mniLigarTelemetriaClick();
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      d.CkCmbEmailUsuarioGeraAlrm->item(2)->setCheckState(Qt::Checked);
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  e->actGravarExecute();
+  const std::string alarme = Texto("SELECT CODIGO FROM ALARMES WHERE DESCRICAO = 'ALARME NOVO'");
+  ASSERT_FALSE(alarme.empty());
+  EXPECT_EQ(Texto("SELECT AU.CODIGOUSUARIO || ':' || AU.ALARME FROM ALARMES_USUARIOS AU JOIN ALARMES_EVENTOS AE ON "
+                  "AE.CODIGO = AU.CODIGOALARMEEVENTOS AND AE.CODIGOALARME = AU.CODIGOALARME WHERE AU.CODIGOALARME = " +
+                  alarme + " AND AE.CODIGOEVENTO = 9611"),
+            "9602:1");
+
+  // Without a mail server the box cannot be ticked; the settings carry only a mark for the password.
+  Executar("UPDATE EMPRESAS SET SERVIDOR_EMAIL = NULL WHERE CODIGO = 1");
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      d.chkAoGerarAlarmeUsuario->setChecked(true);
+      d.chkAoGerarAlarmeUsuarioClick();
+      EXPECT_FALSE(d.chkAoGerarAlarmeUsuario->isChecked());
+      d.btnCancelar->click();
+    });
+    e->ConfigurarRegras();
+    EXPECT_EQ(respondedor.Textos(), QStringList{"Para notificar o usuário é necessário configurar o servidor de e-mail "
+                                                "no cadastro de empresa, aba preferências."});
+  }
+  tabelas::Tabela mail("OperacoesAlarmes.ValidaEmail", cliente::FonteCadastros());
+  mail.DefinirParametro("CODIGOEMPRESA", 9601);  // the session's company answers, whatever is sent
+  mail.Abrir();
+  ASSERT_EQ(mail.QuantidadeRegistros(), 1);
+  EXPECT_EQ(mail.ValorCampo("CODIGO").ComoInteiro(), 1);
+  EXPECT_EQ(mail.ValorCampo("SENHA_EMAIL").ComoTexto(), "T");
+  // Nor can a condition on the mark reach the stored password.
+  tabelas::Tabela sonda("OperacoesAlarmes.ValidaEmail", cliente::FonteCadastros());
+  sonda.AdicionarCondicao("SENHA_EMAIL", tabelas::OperadorWhere::ComecaCom, tabelas::Valor("segredo"));
+  sonda.Abrir();
+  EXPECT_TRUE(sonda.Vazia());
+}
+
+// A recipient the database refuses is told and passed over: the others are stored and the server
+// still reloads the e-mails.
+TEST_F(AlarmesEdita, FalhaDeUmUsuarioNaoInterrompeOsOutros) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(texto,
+                          {"CREATE OR ALTER EXCEPTION E_TESTE_USUARIO_ALARME 'usuário recusado pelo teste'",
+                           "CREATE OR ALTER TRIGGER T_TESTE_USUARIO_ALARME FOR ALARMES_USUARIOS BEFORE INSERT AS "
+                           "BEGIN IF (NEW.CODIGOUSUARIO = 1) THEN EXCEPTION E_TESTE_USUARIO_ALARME; END"});
+  struct Limpar {
+    std::string texto;
+    ~Limpar() {
+      teste_cli::ExecutarLote(texto, {"DROP TRIGGER T_TESTE_USUARIO_ALARME", "DROP EXCEPTION E_TESTE_USUARIO_ALARME"});
+    }
+  } limpar{texto};
+  TRespondedor respondedor;
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      d.CkCmbEmailUsuarioGeraAlrm->item(0)->setCheckState(Qt::Checked);
+      d.CkCmbEmailUsuarioGeraAlrm->item(1)->setCheckState(Qt::Checked);
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+  }
+  const int antes = RecargasEmail();
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  ASSERT_EQ(respondedor.Textos().size(), 1);
+  EXPECT_TRUE(respondedor.Textos()[0].startsWith("Erro ao gravar os usuários notificados"));
+  EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || ALARME FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"), "2:1");
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 1; }));
 }
 
 // Another company's session reaches none of these rows: it sees none, and what it sends naming
