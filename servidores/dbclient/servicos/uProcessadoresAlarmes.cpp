@@ -36,25 +36,20 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   // The alarm is stamped with the caller's company (a company table); its event rows and their
   // related rows find their company through the alarm (the catalogue's company statements), so a
   // row of another company's alarm is refused before and after it is written.
-  tabelas::Processador alarme;
-  alarme.Nome = "bp_OperacoesAlarmes";
-  alarme.Antes = ConferirLigacao;
-  p["OperacoesAlarmes.Edita"] = alarme;
-  tabelas::Processador eventos;
-  eventos.Nome = "bp_AlarmesEventos";
-  p["OperacoesAlarmes.AlarmesEventos3"] = eventos;
-  tabelas::Processador relacao;
-  relacao.Nome = "bp_AlarmesEventosRelacao";
-  p["OperacoesAlarmes.AlarmesEventos.Relacao"] = relacao;
-  // An event's weights with their validity: inserted and changed (a replaced weight is marked
-  // inactive), never deleted.
-  tabelas::Processador pesos;
-  pesos.Nome = "bp_AlarmesEventosPesoVigente";
-  p["OperacoesAlarmes.AlarmePesoVigente"] = pesos;
+  // Written, never deleted (no delete command).
+  const auto processador = [](const char* nome) {
+    tabelas::Processador r;
+    r.Nome = nome;
+    return r;
+  };
+  p["OperacoesAlarmes.Edita"] = processador("bp_OperacoesAlarmes");
+  p["OperacoesAlarmes.Edita"].Antes = ConferirLigacao;
+  p["OperacoesAlarmes.AlarmesEventos3"] = processador("bp_AlarmesEventos");
+  p["OperacoesAlarmes.AlarmesEventos.Relacao"] = processador("bp_AlarmesEventosRelacao");
+  // An event's weights with their validity: a replaced weight is marked inactive.
+  p["OperacoesAlarmes.AlarmePesoVigente"] = processador("bp_AlarmesEventosPesoVigente");
   // The users told by e-mail: a user no longer told keeps the row with the mark off.
-  tabelas::Processador usuarios;
-  usuarios.Nome = "bp_AlarmesUsuarios";
-  p["OperacoesAlarmes.Alarmes_Usuario.Edita"] = usuarios;
+  p["OperacoesAlarmes.Alarmes_Usuario.Edita"] = processador("bp_AlarmesUsuarios");
 }
 
 }  // namespace dbclient
