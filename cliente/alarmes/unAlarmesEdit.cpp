@@ -370,6 +370,8 @@ void TfrmAlarmeEdita::Montar() {
   };
   cdsAlarmes_Usuario_ = std::make_unique<tabelas::Tabela>();
   qryAlarmesEventos_->DefinirMestre(*qryAlarmes_, "CODIGO", "CODIGOALARME");
+  // Each event's related rows; the server reads those of the whole alarm at once (one statement
+  // per alarm, not one per event).
   qryEventosRelacao_->DefinirMestre(*qryAlarmesEventos_, "CODIGO", "CODIGOALARMEEVENTO");
   qryAlarmes_->AoNovoRegistro = [](tabelas::Tabela& t) {
     t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
@@ -486,6 +488,7 @@ void TfrmAlarmeEdita::CarregarDados() {
   qryAlarmes_->DefinirParametro("CODIGOOPERACOES", CodigoOperacaoTecnologia);
   qryAlarmes_->LimparCondicoes();
   qryAlarmes_->AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, Valor(Codigo));
+  qryEventosRelacao_->DefinirParametro("CODIGOALARME", Codigo);
   qryAlarmes_->Abrir();
   {
     std::vector<tabelas::DefCampo> campos;
