@@ -32,6 +32,9 @@
 #ifdef NORVALE_CLIENTE_RELATORIOS
 #include "cliente/relatorios/operacionais/unRelatorioMacros.h"
 #endif
+#ifdef NORVALE_CLIENTE_ALARMES_CONFIG
+#include "cliente/alarmes/unAlarmesEdit.h"
+#endif
 #include "cliente/principal/uConexaoPrincipal.h"
 #include "cliente/principal/uDMDataTables.h"
 #include "cliente/principal/unPrincipalCentralFrota.h"
@@ -86,6 +89,10 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_RELATORIOS
   RegistrarRelatoriosOperacionais();
+#endif
+#ifdef NORVALE_CLIENTE_ALARMES_CONFIG
+  // The operation alarms editor, for the operation editor and the rule dialog.
+  RegistrarAlarmesEdita();
 #endif
   // The lists reach the session through the module: nothing may reach it once it is gone.
   QObject::connect(DM.get(), &QObject::destroyed, [] { ServicosListas() = {}; });

@@ -1,5 +1,6 @@
 #include "servidores/dbclient/servicos/uDadosRemotos.h"
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
+#include "servidores/dbclient/servicos/uProcessadoresAlarmes.h"
 #include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
@@ -459,6 +460,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresEmpresas(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
+  AdicionarProcessadoresAlarmes(p);
   return p;
 }
 

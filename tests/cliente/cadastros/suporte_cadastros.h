@@ -41,8 +41,8 @@ private:
 class TelaCadastros : public teste_cli::Nucleo {
 protected:
   bool PonteCompartilhada() const override { return true; }
-  bool Iniciar(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, teste_cli::kSenha});
+  bool Iniciar(const std::string& usuario, const std::string& empresa = "DEMO") {
+    respostas.push_back({empresa, usuario, teste_cli::kSenha});
     cliente::TOpcoesDM o;
     o.ArquivoConfiguracao = ArquivoCliente();
     o.PastaPrograma = pasta / "cliente";
