@@ -29,6 +29,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoLogistica.h"
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
@@ -619,6 +620,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioEstatisticoLogistica();
   RegistrarRelatorioPeriodico();
   RegistrarRelatorioComparaHistXHodometro();
+  RegistrarRelatorioEstatisticoTrajeto();
 }
 
 }  // namespace cliente
