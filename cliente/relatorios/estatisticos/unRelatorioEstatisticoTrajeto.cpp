@@ -12,8 +12,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "cliente/base/unFormSkinBrowse.h"
-#include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/relatorios/comum/uPeriodoRelatorio.h"
 #include "cliente/relatorios/estatisticos/EstatisticaHistorico.h"
@@ -304,13 +302,6 @@ void TfrmRelatorioEstatisticoTrajeto::btnImprimirClick() {
   rel->Registrar("ppEstatisticoTrajetoBeforePrint",
                  [this, r = rel.get()](TEvento&) { logo_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   relatorios::ApresentacaoRelatorio()(*rel, this);
-}
-
-void RegistrarRelatorioEstatisticoTrajeto() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioEstatisticoTrajeto", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioEstatisticoTrajeto(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

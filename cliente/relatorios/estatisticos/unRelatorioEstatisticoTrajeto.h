@@ -65,6 +65,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-void RegistrarRelatorioEstatisticoTrajeto();
-
 }  // namespace cliente

@@ -620,7 +620,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioEstatisticoLogistica();
   RegistrarRelatorioPeriodico();
   RegistrarRelatorioComparaHistXHodometro();
-  RegistrarRelatorioEstatisticoTrajeto();
+  RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
 }
 
 }  // namespace cliente
