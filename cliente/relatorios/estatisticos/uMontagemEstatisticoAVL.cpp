@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "cliente/relatorios/estatisticos/uLoteTabela.h"
 #include "cliente/relatorios/estatisticos/uPontuacaoEstatistica.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/formatos.h"
@@ -22,16 +23,6 @@ using tabelas::TipoCampo;
 namespace {
 
 std::string Cortado(const std::string& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
-
-// An event chosen as a column: the chosen set keeps the identifier's integer value as text, the
-// answer carries it as the device writes it ("04"), so both are compared as numbers.
-bool Escolhido(const std::set<std::string>& escolhidos, const std::string& id) {
-  if (escolhidos.count(id)) return true;
-  char* fim = nullptr;
-  const long n = std::strtol(id.c_str(), &fim, 10);
-  if (id.empty() || *fim != '\0') return false;
-  return escolhidos.count(std::to_string(n)) > 0;
-}
 
 // The analytic layout's rows of a statistics row, in field order.
 enum class TFormato { Km, Hodometro, Velocidade, Duracao, Vezes, Pontuacao };
@@ -65,34 +56,6 @@ std::string Formatar(TFormato f, double v) {
   }
   return "";
 }
-
-// The rows of one table as they are built, loaded into the table in one step at the end: a
-// table takes a posted row in time that grows with its rows, a packet in one pass.
-class TLote {
-public:
-  explicit TLote(tabelas::Tabela& t) : t_(t), campos_(t.Campos()) {}
-  void Acrescentar() { linhas_.emplace_back(campos_.size()); }
-  void DefinirValor(std::string_view campo, tabelas::Valor v) {
-    linhas_.back()[static_cast<size_t>(tabelas::IndiceCampo(campos_, campo))] = std::move(v);
-  }
-  void Gravar() {}
-  size_t Atual() const { return linhas_.size() - 1; }
-  void DefinirEm(size_t linha, std::string_view campo, tabelas::Valor v) {
-    linhas_[linha][static_cast<size_t>(tabelas::IndiceCampo(campos_, campo))] = std::move(v);
-  }
-  void Carregar() {
-    tabelas::Pacote p;
-    p.Nome = t_.Nome();
-    p.Campos = campos_;
-    p.Linhas = std::move(linhas_);
-    t_.CarregarPacote(std::move(p));
-  }
-
-private:
-  tabelas::Tabela& t_;
-  std::vector<tabelas::DefCampo> campos_;
-  std::vector<std::vector<tabelas::Valor>> linhas_;
-};
 
 // A label of the analytic layout, compared ignoring the case of a to z.
 std::string ChaveRotulo(const std::string& s) {
@@ -223,15 +186,8 @@ TMontagemEstatisticoAVL::TMontagemEstatisticoAVL() {
 }
 
 void TMontagemEstatisticoAVL::Esvaziar() {
-  for (tabelas::Tabela* t : {&cdsVeiculos, &cdsEstatisticos, &cdsEventos, &cdsExcessos, &cdsFaixaGiroMotor,
-                             &cdsFaixaVelocidade, &cdsFaixaHorarioMov, &cdsDescricao, &cdsMontaItens}) {
-    // Made again from its fields: the indexes stay with the table, the rows go at once.
-    t->DefinirIndice("");
-    t->DefinirFiltrado(false);
-    const auto campos = t->Campos();
-    t->Fechar();
-    t->CriarLocal(campos);
-  }
+  EsvaziarLocais({&cdsVeiculos, &cdsEstatisticos, &cdsEventos, &cdsExcessos, &cdsFaixaGiroMotor, &cdsFaixaVelocidade,
+                  &cdsFaixaHorarioMov, &cdsDescricao, &cdsMontaItens});
 }
 
 bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVarianteEstatisticoAVL variante,
@@ -256,7 +212,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
     veiculos.DefinirValor("PLACA", Cortado(ent->Placa, 10));
     veiculos.DefinirValor("DATAHORA_INICIO", ent->DataHoraInicio);
     veiculos.DefinirValor("DATAHORA_TERMINO", ent->DataHoraTermino);
-    veiculos.Gravar();
     const size_t linhaVeiculo = veiculos.Atual();
     int coluna = 1;
     std::optional<TLinha> ultima;
@@ -298,7 +253,7 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
       const bool semEventos = !d->Eventos || d->Eventos->GetCount() == 0;
       for (const auto& [sensor, i] : c.Ordem) {
         const std::string& id = sensor ? c.Sensores[i].Identificador : c.Excessos[i].Identificador;
-        if (porEventos && !Escolhido(escolhidos, id)) continue;
+        if (porEventos && !est::EventoEscolhido(escolhidos, id)) continue;
         if (sensor) {
           const est::TSensor& s = c.Sensores[i];
           eventos.Acrescentar();
@@ -308,7 +263,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
           eventos.DefinirValor("TEMPOTOTAL", s.TempoTotal);
           eventos.DefinirValor("TOTAL", s.Total);
           eventos.DefinirValor("PK", p);
-          eventos.Gravar();
         } else {
           excessos.push_back(c.Excessos[i]);
         }
@@ -342,7 +296,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
         } else {
           excessosT.DefinirValor("IDENTIFICADOR", "");
         }
-        excessosT.Gravar();
       }
 
       estatisticos.Acrescentar();
@@ -364,7 +317,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
                                   Cortado(abreviatura, n <= 6 ? 100 : 20));
         estatisticos.DefinirValor("EVENTO_" + std::to_string(n) + "_VALOR", total);
       }
-      estatisticos.Gravar();
 
       // Bands; the movement hours from the report's start hour first.
       auto faixas = [&](TLote& t, auto* lista) {
@@ -377,7 +329,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
           t.DefinirValor("MAXIMO", f->Maximo);
           t.DefinirValor("TEMPO", f->TempoTotal);
           if (&t == &horario) t.DefinirValor("POSICAO", est::PosicaoFaixaHorario(f->Minimo, ent->DataHoraInicio));
-          t.Gravar();
         }
       };
       faixas(giro, d->FaixaGiroMotor.get());
@@ -391,7 +342,6 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
           descricao.DefinirValor("CODIGO", ent->CodigoVeiculo);
           descricao.DefinirValor("DESCRICAO", Cortado(rotulo, 250));
           descricao.DefinirValor("PK", p);
-          descricao.Gravar();
         }
         itens.Acrescentar();
         itens.DefinirValor("DESCRICAO", Cortado(rotulo, 250));
@@ -401,11 +351,10 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
         itens.DefinirValor("DATAHORA_INICIO", ent->DataHoraInicio);
         itens.DefinirValor("DATAHORA_TERMINO", ent->DataHoraTermino);
         if (!ordenacao.empty() && l.count(ordenacao)) itens.DefinirValor("ORDENACAO", l[ordenacao]);
-        itens.Gravar();
       };
       for (const TCampoAnalitico& f : kCamposAnaliticos) celula(f.rotulo, Formatar(f.formato, l[f.campo]));
       for (const est::TSensor& s : c.Sensores) {
-        if (porEventos && !Escolhido(escolhidos, s.Identificador)) continue;
+        if (porEventos && !est::EventoEscolhido(escolhidos, s.Identificador)) continue;
         celula(s.Descricao + " - Horímetro Período", Formatar(TFormato::Duracao, s.TempoTotal));
         celula(s.Descricao + " - Nr de Vezes", Formatar(TFormato::Vezes, s.Total));
       }

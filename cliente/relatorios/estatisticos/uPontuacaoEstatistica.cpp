@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <numeric>
 
 #include "contrato/ServidorDataBase_Intf.h"
@@ -155,6 +156,14 @@ TEventosClassificados ClassificarEventos(const sdb::ListaEstatisticoEventos* eve
   }
   if (n == 0) c.Excessos.emplace_back();
   return c;
+}
+
+bool EventoEscolhido(const std::set<std::string>& escolhidos, const std::string& id) {
+  if (escolhidos.count(id)) return true;
+  char* fim = nullptr;
+  const long n = std::strtol(id.c_str(), &fim, 10);
+  if (id.empty() || *fim != '\0') return false;
+  return escolhidos.count(std::to_string(n)) > 0;
 }
 
 double Arredondar2(double x) { return std::trunc(x / 0.01 + 0.5) * 0.01; }

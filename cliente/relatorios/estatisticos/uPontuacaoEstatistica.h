@@ -16,6 +16,7 @@
 // `Pontuar` fills each excess's allowed, exceeded and discounted values; the caller copies them
 // into its tables. Durations are day fractions (1.0 = 24 hours), as everywhere in the client.
 #include <cstddef>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,11 @@ struct TEventosClassificados {
 };
 TEventosClassificados ClassificarEventos(const ServidorDataBase_Intf::ListaEstatisticoEventos* eventos,
                                          const TVariantePontuacao& v);
+
+// Whether an event is among those chosen as report columns: the chosen set keeps an identifier as
+// the text of its integer value, the answer carries it as the device writes it ("04"), so both are
+// also compared as numbers.
+bool EventoEscolhido(const std::set<std::string>& escolhidos, const std::string& identificador);
 
 // round2 of the fleet statistics: Trunc(x / 0.01 + 0.5) × 0.01.
 double Arredondar2(double x);
