@@ -96,6 +96,51 @@ std::string TMontagemEstatisticoAVL::TextoDuracao(TDateTime v, bool semSegundos)
   return plataforma::FormatDateTime(hora, v);
 }
 
+std::string TMontagemEstatisticoAVL::TextoVelocidade(double v, bool porEventos) {
+  return plataforma::FormatFloat(porEventos ? "##0.0" : "##0.0 Km/h", v);
+}
+
+std::string TMontagemEstatisticoAVL::TextoVezes(const std::string& total) { return total + " x"; }
+
+std::string TMontagemEstatisticoAVL::TextoPercentual(double p) { return plataforma::FormatFloat("##0.0 %", p); }
+
+std::string TMontagemEstatisticoAVL::TextoPercentualEficiencia(double p) {
+  return plataforma::FormatFloat("##0.00 %", p);
+}
+
+std::string TMontagemEstatisticoAVL::TextoPercentualTempo(double p) { return "(" + TextoPercentual(p) + ")"; }
+
+std::string TMontagemEstatisticoAVL::TextoDecimal(double v) { return plataforma::FormatFloat("#0.00", v); }
+
+std::pair<double, double> TMontagemEstatisticoAVL::FatiasEficiencia(double e) {
+  return {est::Arredondar2Par(e), est::Arredondar2Par(100 - e)};
+}
+
+std::string TMontagemEstatisticoAVL::RotuloFaixaHorario(TDateTime minimo, TDateTime maximo) {
+  return plataforma::FormatDateTime("hh\"h\"", minimo) + " - " + plataforma::FormatDateTime("hh\"h\"", maximo);
+}
+
+std::string TMontagemEstatisticoAVL::RotuloFaixaVelocidade(int minimo, int maximo) {
+  return std::to_string(minimo) + " - " + std::to_string(maximo);
+}
+
+std::string TMontagemEstatisticoAVL::RotuloFaixaGiro(int minimo, int maximo) {
+  return std::to_string(minimo / 100) + "-" + std::to_string(maximo / 100);
+}
+
+std::pair<std::string, std::string> TMontagemEstatisticoAVL::SplitarLabels(const std::string& texto) {
+  std::string t = texto;
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // Ten characters, not bytes: an accented letter is one.
+  size_t i = 0;
+  for (int n = 0; n < 10 && i < t.size(); ++n) {
+    ++i;
+    while (i < t.size() && (static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) ++i;
+  }
+  return {t.substr(0, i), t.substr(i)};
+}
+
 TMontagemEstatisticoAVL::TMontagemEstatisticoAVL() {
   cdsVeiculos.CriarLocal({{"CODIGO", TipoCampo::Inteiro},
                           {"DESCRICAO", TipoCampo::Texto, 150},

@@ -208,4 +208,37 @@ TEST(MontagemEstatisticoAVL, AnaliticoRotulosCelulasEOrdenacao) {
   EXPECT_TRUE(m.cdsEstatisticos.Vazia());
 }
 
+TEST(MontagemEstatisticoAVL, TextosDosModelos) {
+  using M = TMontagemEstatisticoAVL;
+  EXPECT_EQ(M::TextoDuracao(1.5), "1d 12:00:00");
+  EXPECT_EQ(M::TextoVelocidade(61.25), "61,3 Km/h");
+  EXPECT_EQ(M::TextoVelocidade(61.25, true), "61,3");
+  EXPECT_EQ(M::TextoVezes("4"), "4 x");
+  EXPECT_EQ(M::TextoPercentual(10), "10,0 %");
+  EXPECT_EQ(M::TextoPercentualEficiencia(61.666), "61,67 %");
+  EXPECT_EQ(M::TextoPercentualTempo(70), "(70,0 %)");
+  EXPECT_EQ(M::TextoDecimal(7.5), "7,50");
+  const auto [ef, inef] = M::FatiasEficiencia(61.666);
+  EXPECT_NEAR(ef, 61.67, 1e-9);
+  EXPECT_NEAR(inef, 38.33, 1e-9);
+  EXPECT_NEAR(M::FatiasEficiencia(0.125).first, 0.12, 1e-9);
+  EXPECT_NEAR(M::FatiasEficiencia(0).second, 100, 1e-9);
+  EXPECT_EQ(M::RotuloFaixaHorario(6 * kHora, 7 * kHora), "06h - 07h");
+  EXPECT_EQ(M::RotuloFaixaVelocidade(40, 60), "40 - 60");
+  EXPECT_EQ(M::RotuloFaixaGiro(1500, 2000), "15-20");
+  EXPECT_EQ(M::RotuloFaixaGiro(1550, 1999), "15-19");
+  struct Caso {
+    const char* texto;
+    const char* linha1;
+    const char* linha2;
+  } titulos[] = {{"Excesso Velocidade", "excesso ve", "locidade"},
+                 {"Freio", "freio", ""},
+                 {"Rotação Máxima Motor", "rotação má", "xima motor"}};
+  for (const auto& c : titulos) {
+    const auto [a, b] = M::SplitarLabels(c.texto);
+    EXPECT_EQ(a, c.linha1) << c.texto;
+    EXPECT_EQ(b, c.linha2) << c.texto;
+  }
+}
+
 }  // namespace
