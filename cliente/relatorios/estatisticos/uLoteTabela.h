@@ -1,12 +1,15 @@
 #pragma once
 // The rows of a local table built apart and loaded in one step: a table takes each posted row in
 // a time that grows with the rows it holds, a packet in one pass. The statistical reports shape
-// answers of tens of thousands of rows this way.
+// answers of tens of thousands of rows this way, their excess and band rows alike.
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cliente/relatorios/estatisticos/uPontuacaoEstatistica.h"
 #include "plataforma/tabelas/tabela.h"
 
 namespace cliente {
@@ -46,6 +49,45 @@ inline void EsvaziarLocais(std::initializer_list<tabelas::Tabela*> tabelas) {
     const auto campos = t->Campos();
     t->Fechar();
     t->CriarLocal(campos);
+  }
+}
+
+// The excess rows of a statistics row; the placeholder row keeps only its empty name and count 0.
+inline void AcrescentarExcessos(TLote& t, const std::vector<estatistica::TExcesso>& excessos, int64_t codigo,
+                                int32_t pk) {
+  for (const estatistica::TExcesso& x : excessos) {
+    t.Acrescentar();
+    t.DefinirValor("CODIGOESTATISTICO", codigo);
+    t.DefinirValor("PK", pk);
+    t.DefinirValor("IDENTIFICADOR", x.Descricao.size() > 120 ? x.Descricao.substr(0, 120) : x.Descricao);
+    t.DefinirValor("TOTAL", x.Total);
+    if (x.EmBranco()) continue;
+    t.DefinirValor("POSICAO", x.Posicao);
+    t.DefinirValor("PERCENTUAL", x.Percentual);
+    t.DefinirValor("PESO", x.Peso);
+    t.DefinirValor("REGISTRADO", x.Registrado);
+    t.DefinirValor("PERMITIDO", x.Permitido);
+    t.DefinirValor("EXCEDIDO", x.Excedido);
+    t.DefinirValor("DESCONTO", x.Desconto);
+  }
+}
+
+// The bands of a statistics row (engine speed, speed or movement hours). `pk`: the tables that
+// carry the answer row's index; `inicio`: for the movement hours, the start whose time of day
+// places each band.
+template <class Lista>
+void AcrescentarFaixas(TLote& t, const Lista* lista, int64_t codigo, std::optional<int32_t> pk,
+                       std::optional<TDateTime> inicio) {
+  for (int32_t b = 0; lista && b < lista->GetCount(); ++b) {
+    const auto* f = lista->GetItems(b);
+    t.Acrescentar();
+    t.DefinirValor("CODIGOESTATISTICO", codigo);
+    if (pk) t.DefinirValor("PK", *pk);
+    t.DefinirValor("DESCRICAO", f->Descricao.size() > 120 ? f->Descricao.substr(0, 120) : f->Descricao);
+    t.DefinirValor("MINIMO", f->Minimo);
+    t.DefinirValor("MAXIMO", f->Maximo);
+    t.DefinirValor("TEMPO", f->TempoTotal);
+    if (inicio) t.DefinirValor("POSICAO", estatistica::PosicaoFaixaHorario(f->Minimo, *inicio));
   }
 }
 

@@ -324,24 +324,7 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
       l["PFV"] = pfv;
       l["PFO"] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);
       l["PONTUACAO"] = est::Pontuar(excessos, c.AnaliseFaixaVerde, pfv, v);
-      for (const est::TExcesso& x : excessos) {
-        excessosT.Acrescentar();
-        excessosT.DefinirValor("CODIGOESTATISTICO", codigo);
-        excessosT.DefinirValor("PK", p);
-        excessosT.DefinirValor("TOTAL", x.Total);
-        if (!x.EmBranco()) {
-          excessosT.DefinirValor("POSICAO", x.Posicao);
-          excessosT.DefinirValor("IDENTIFICADOR", Cortado(x.Descricao, 120));
-          excessosT.DefinirValor("PERCENTUAL", x.Percentual);
-          excessosT.DefinirValor("PESO", x.Peso);
-          excessosT.DefinirValor("REGISTRADO", x.Registrado);
-          excessosT.DefinirValor("PERMITIDO", x.Permitido);
-          excessosT.DefinirValor("EXCEDIDO", x.Excedido);
-          excessosT.DefinirValor("DESCONTO", x.Desconto);
-        } else {
-          excessosT.DefinirValor("IDENTIFICADOR", "");
-        }
-      }
+      AcrescentarExcessos(excessosT, excessos, codigo, p);
 
       estatisticos.Acrescentar();
       estatisticos.DefinirValor("CODIGO", codigo);
@@ -364,21 +347,9 @@ bool TMontagemEstatisticoAVL::Montar(const sdb::ListaEstatisticos& resposta, TVa
       }
 
       // Bands; the movement hours from the report's start hour first.
-      auto faixas = [&](TLote& t, auto* lista) {
-        for (int32_t b = 0; lista && b < lista->GetCount(); ++b) {
-          const auto* f = lista->GetItems(b);
-          t.Acrescentar();
-          t.DefinirValor("CODIGOESTATISTICO", codigo);
-          t.DefinirValor("DESCRICAO", Cortado(f->Descricao, 120));
-          t.DefinirValor("MINIMO", f->Minimo);
-          t.DefinirValor("MAXIMO", f->Maximo);
-          t.DefinirValor("TEMPO", f->TempoTotal);
-          if (&t == &horario) t.DefinirValor("POSICAO", est::PosicaoFaixaHorario(f->Minimo, ent->DataHoraInicio));
-        }
-      };
-      faixas(giro, d->FaixaGiroMotor.get());
-      faixas(velocidade, d->FaixaVelocidade.get());
-      faixas(horario, d->FaixaHorarioMov.get());
+      AcrescentarFaixas(giro, d->FaixaGiroMotor.get(), codigo, std::nullopt, std::nullopt);
+      AcrescentarFaixas(velocidade, d->FaixaVelocidade.get(), codigo, std::nullopt, std::nullopt);
+      AcrescentarFaixas(horario, d->FaixaHorarioMov.get(), codigo, std::nullopt, ent->DataHoraInicio);
 
       // The analytic layout: a label per row of the vehicle, a cell per row and day.
       auto celula = [&](const std::string& rotulo, const std::string& geral) {

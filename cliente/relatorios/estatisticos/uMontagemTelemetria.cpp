@@ -227,21 +227,7 @@ bool TMontagemTelemetria::Montar(const sdb::ListaEstatisticos& resposta, const T
       l["PFV"] = pfv;
       l["PFO"] = est::EficienciaOperacao(c.AnaliseFaixaVerde, d->KmTotal, c.MotorLigado);
       l["PONTUACAO"] = est::Pontuar(c.Excessos, c.AnaliseFaixaVerde, pfv, v);
-      for (const est::TExcesso& x : c.Excessos) {
-        excessosT.Acrescentar();
-        excessosT.DefinirValor("CODIGOESTATISTICO", codigo);
-        excessosT.DefinirValor("PK", r);
-        excessosT.DefinirValor("IDENTIFICADOR", Cortado(x.Descricao, 120));
-        excessosT.DefinirValor("TOTAL", x.Total);
-        if (x.EmBranco()) continue;
-        excessosT.DefinirValor("POSICAO", x.Posicao);
-        excessosT.DefinirValor("PERCENTUAL", x.Percentual);
-        excessosT.DefinirValor("PESO", x.Peso);
-        excessosT.DefinirValor("REGISTRADO", x.Registrado);
-        excessosT.DefinirValor("PERMITIDO", x.Permitido);
-        excessosT.DefinirValor("EXCEDIDO", x.Excedido);
-        excessosT.DefinirValor("DESCONTO", x.Desconto);
-      }
+      AcrescentarExcessos(excessosT, c.Excessos, codigo, r);
       estatisticos.DefinirValor("CODIGO_PAI", Cortado(ent->Codigo_Pai, 20));
       estatisticos.DefinirValor("CODIGO", codigo);
       estatisticos.DefinirValor("CODIGOVEICULO", ent->CodigoVeiculo);
@@ -256,22 +242,9 @@ bool TMontagemTelemetria::Montar(const sdb::ListaEstatisticos& resposta, const T
       estatisticos.DefinirValor("PK", r);
       ++linhasEstatisticas;
 
-      auto faixas = [&](TLote& t, auto* lista) {
-        for (int32_t b = 0; lista && b < lista->GetCount(); ++b) {
-          const auto* f = lista->GetItems(b);
-          t.Acrescentar();
-          t.DefinirValor("CODIGOESTATISTICO", codigo);
-          t.DefinirValor("PK", r);
-          t.DefinirValor("DESCRICAO", Cortado(f->Descricao, 120));
-          t.DefinirValor("MINIMO", f->Minimo);
-          t.DefinirValor("MAXIMO", f->Maximo);
-          t.DefinirValor("TEMPO", f->TempoTotal);
-          if (&t == &horario) t.DefinirValor("POSICAO", est::PosicaoFaixaHorario(f->Minimo, ent->DataHoraInicio));
-        }
-      };
-      faixas(giro, d->FaixaGiroMotor.get());
-      faixas(velocidade, d->FaixaVelocidade.get());
-      faixas(horario, d->FaixaHorarioMov.get());
+      AcrescentarFaixas(giro, d->FaixaGiroMotor.get(), codigo, r, std::nullopt);
+      AcrescentarFaixas(velocidade, d->FaixaVelocidade.get(), codigo, r, std::nullopt);
+      AcrescentarFaixas(horario, d->FaixaHorarioMov.get(), codigo, r, ent->DataHoraInicio);
       ultima = std::move(l);
     }
     // The sort key: the chosen field of the entry's last statistics row; none without one.
