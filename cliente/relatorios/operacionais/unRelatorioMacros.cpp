@@ -34,6 +34,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
 #include "cliente/relatorios/operacionais/unRelatorioPedidoSocorro.h"
@@ -629,6 +630,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarRelatorioOlhoVivo();
   RegistrarRelatorioVeiculosEmClienteReferencia();
   RegistrarRelatorioEstatisticoProducaoEncharutador();
+  RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
 }
 
 }  // namespace cliente
