@@ -106,6 +106,19 @@ QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual) 
   return s;
 }
 
+std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz, const QString& imprimir) {
+  auto* botoes = new QHBoxLayout;
+  botoes->addStretch();
+  auto* btnImprimir = new QPushButton(imprimir, janela);
+  btnImprimir->setObjectName("btnImprimir");
+  auto* btnCancelar = new QPushButton("Cancelar", janela);
+  btnCancelar->setObjectName("btnCancelar");
+  botoes->addWidget(btnImprimir);
+  botoes->addWidget(btnCancelar);
+  raiz.addLayout(botoes);
+  return {btnImprimir, btnCancelar};
+}
+
 std::function<void(IRelatorio&, QWidget*)>& ApresentacaoRelatorio() {
   static std::function<void(IRelatorio&, QWidget*)> f = [](IRelatorio& r, QWidget* pai) {
     VisualizarRelatorio(r, pai);

@@ -20,12 +20,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cliente/base/ModeloTabela.h"
 #include "plataforma/tabelas/fonte.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QBoxLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -108,6 +110,10 @@ private:
 // An hour group's drop-down ("00" to `ultima`) and its spin edit (0 to `ultima`), at `atual`.
 QComboBox* NovaListaHoras(QWidget* dono, const char* nome, int ultima, int atual);
 QSpinBox* NovoCampoHora(QWidget* dono, const char* nome, int ultima, int atual);
+
+// A window's "Imprimir" (or `imprimir`) and "Cancelar" buttons, at the right of a row added to `raiz`.
+std::pair<QPushButton*, QPushButton*> NovosBotoesImpressao(QWidget* janela, QBoxLayout& raiz,
+                                                           const QString& imprimir = "Imprimir");
 
 // Shows a report built by a window; the preview by default, tests replace it.
 std::function<void(IRelatorio&, QWidget* pai)>& ApresentacaoRelatorio();

@@ -33,15 +33,7 @@ TfrmConfiguracaoEqptos::TfrmConfiguracaoEqptos(QWidget* dono, TdmPrincipal& dm)
   filtros->addWidget(chkAvl);
   filtros->addWidget(chkTeclado);
   raiz->addLayout(filtros);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
 
   auto fonte = dm_.RemoteAdapterRelatorios();
   cdsEmpresas_ = std::make_unique<tabelas::Tabela>("ConfiguracaoEqpto.Empresas", fonte);
@@ -86,13 +78,6 @@ void TfrmConfiguracaoEqptos::Imprimir(tabelas::Tabela& t, const char* modelo, co
 void TfrmConfiguracaoEqptos::btnImprimirClick() {
   if (chkAvl->isChecked()) Imprimir(*cdsEquipamentos_, "pprRelatorioConfigEqpto", "ppDBPipeline1");
   if (chkTeclado->isChecked()) Imprimir(*cdsTeclados_, "pprRelatorioConfigEqptoTeclado", "ppDBPipeline2");
-}
-
-void RegistrarConfiguracaoEqptos() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmConfiguracaoEqptos", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmConfiguracaoEqptos(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

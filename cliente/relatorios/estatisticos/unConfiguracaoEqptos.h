@@ -46,7 +46,4 @@ private:
   std::unique_ptr<tabelas::Tabela> cdsEmpresas_, cdsEquipamentos_, cdsTeclados_;
 };
 
-// Makes the window by class name on the session's module.
-void RegistrarConfiguracaoEqptos();
-
 }  // namespace cliente

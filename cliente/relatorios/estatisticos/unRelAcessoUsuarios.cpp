@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -126,15 +127,7 @@ TfrmRelUsuarios::TfrmRelUsuarios(QWidget* dono, TdmPrincipal& dm)
                       std::pair{cmbPeriodoHoraIni, edtPeriodoHoraIni}, std::pair{cmbPeriodoHoraFim, edtPeriodoHoraFim}})
     connect(c, qOverload<int>(&QComboBox::currentIndexChanged), s, [s](int i) { s->setValue(i); });
 
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
 
   cdsRelatorio_.CriarLocal({{"CODIGO", TipoCampo::Inteiro},
                             {"NOME", TipoCampo::Texto, 250},

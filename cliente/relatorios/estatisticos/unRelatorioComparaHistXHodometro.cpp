@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 
 #include "cliente/base/unFormSkinBrowse.h"
@@ -165,15 +166,7 @@ TfrmRelatorioComparaHistXHodometro::TfrmRelatorioComparaHistXHodometro(QWidget* 
   grade->addWidget(chkListarVeiculosParados, 5, 0, 1, 3);
   raiz->addLayout(grade);
   raiz->addWidget(Moldura, 1);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
   connect(cmbPeriodoHoraIni, qOverload<int>(&QComboBox::activated), this,
@@ -355,13 +348,6 @@ void TfrmRelatorioComparaHistXHodometro::btnImprimirClick() {
   rel->Registrar("pprRelatorioComparativoBeforePrint",
                  [this, r = rel.get()](TEvento&) { logo_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   relatorios::ApresentacaoRelatorio()(*rel, this);
-}
-
-void RegistrarRelatorioComparaHistXHodometro() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioComparaHistXHodometro", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioComparaHistXHodometro(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

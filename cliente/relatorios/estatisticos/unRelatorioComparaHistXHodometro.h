@@ -89,6 +89,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-void RegistrarRelatorioComparaHistXHodometro();
-
 }  // namespace cliente

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 #include <cstdint>
 
@@ -80,15 +81,7 @@ TfrmRelatorioEstatisticoLogistica::TfrmRelatorioEstatisticoLogistica(QWidget* do
   periodo->addWidget(edtHoraFim);
   raiz->addLayout(periodo);
   raiz->addWidget(Moldura, 1);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
   for (QLineEdit* e : {edtDataInicial, edtHoraInicio, edtDataFim, edtHoraFim}) e->installEventFilter(this);
@@ -206,13 +199,6 @@ void TfrmRelatorioEstatisticoLogistica::btnImprimirClick() {
     logo_.Aplicar(*rr, [this] { return dm_.CarregarLogoEmpresa(); });
   });
   relatorios::ApresentacaoRelatorio()(*rel, this);
-}
-
-void RegistrarRelatorioEstatisticoLogistica() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioEstatisticoLogistica", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioEstatisticoLogistica(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

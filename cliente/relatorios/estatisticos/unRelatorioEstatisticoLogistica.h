@@ -54,6 +54,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-void RegistrarRelatorioEstatisticoLogistica();
-
 }  // namespace cliente

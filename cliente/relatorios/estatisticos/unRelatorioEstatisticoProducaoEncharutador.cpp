@@ -13,6 +13,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -90,15 +91,7 @@ TfrmRelatorioEstatisticoProducaoEncharutador::TfrmRelatorioEstatisticoProducaoEn
     periodo->addWidget(w, 1, c++);
   raiz->addLayout(periodo);
   raiz->addWidget(Moldura, 1);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
   auto habilitar = [this] {
     const bool dia = crbNoDia->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(edtDiaDataIni), static_cast<QWidget*>(spnDiaHoraIni),
@@ -245,13 +238,6 @@ void TfrmRelatorioEstatisticoProducaoEncharutador::btnImprimirClick() {
     for (const auto& f : falharam) nomes += (nomes.empty() ? "" : ", ") + f;
     Mensagem(QString::fromStdString("Não foi possível obter os dados dos veículos: " + nomes), this);
   }
-}
-
-void RegistrarRelatorioEstatisticoProducaoEncharutador() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioEstatisticoProducaoEncharutador", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioEstatisticoProducaoEncharutador(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

@@ -53,7 +53,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-// Makes the window by class name on the session's module.
-void RegistrarRelatorioEstatisticoProducaoEncharutador();
-
 }  // namespace cliente

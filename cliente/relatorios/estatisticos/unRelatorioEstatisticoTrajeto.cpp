@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 #include <cstdint>
 
@@ -87,15 +88,7 @@ TfrmRelatorioEstatisticoTrajeto::TfrmRelatorioEstatisticoTrajeto(QWidget* dono, 
   periodo->addStretch();
   raiz->addLayout(periodo);
   raiz->addWidget(Moldura, 1);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
   connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
   connect(edtDataInicial, &QLineEdit::textEdited, this, [this] { edtDataInicialDateChange(); });

@@ -177,11 +177,4 @@ void TfrmRelLogsEquipamentos::btnExportarClick() {
   if (!f) Mensagem(QString("Não foi possível gravar o arquivo %1.").arg(arquivo), this);
 }
 
-void RegistrarRelatorioLogsEquipamento() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelLogsEquipamentos", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelLogsEquipamentos(dono, *dm) : nullptr;
-  });
-}
-
 }  // namespace cliente

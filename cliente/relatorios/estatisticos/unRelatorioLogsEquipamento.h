@@ -57,7 +57,4 @@ private:
   std::unique_ptr<tabelas::Tabela> cdsPrefixo_;
 };
 
-// Makes the window by class name on the session's module.
-void RegistrarRelatorioLogsEquipamento();
-
 }  // namespace cliente

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <map>
 
 #include "cliente/base/unFormSkinBrowse.h"
@@ -152,15 +153,7 @@ TfrmRelatorioOlhoVivo::TfrmRelatorioOlhoVivo(QWidget* dono, TdmPrincipal& dm)
   tipos->addStretch();
   raiz->addLayout(tipos);
   raiz->addWidget(Moldura, 1);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
   connect(chkAvl, &QCheckBox::toggled, this, [this](bool ligado) {
     edtDataInicial->setEnabled(ligado);
     edtDataFinal->setEnabled(ligado);
@@ -271,13 +264,6 @@ void TfrmRelatorioOlhoVivo::btnImprimirClick() {
     rel->Registrar("ppDBText2GetText", &TfrmConfiguracaoEqptos::ppDBText2GetText);
     relatorios::ApresentacaoRelatorio()(*rel, this);
   }
-}
-
-void RegistrarRelatorioOlhoVivo() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioOlhoVivo", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioOlhoVivo(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

@@ -64,7 +64,4 @@ private:
   tabelas::Tabela cdsFiltrarDadosEqpto_, cdsFiltrarDadosTeclado_;
 };
 
-// Makes the window by class name on the session's module.
-void RegistrarRelatorioOlhoVivo();
-
 }  // namespace cliente

@@ -272,11 +272,4 @@ void TfrmRelatorioPeriodico::btnImprimirClick() {
   relatorios::ApresentacaoRelatorio()(*rel, this);
 }
 
-void RegistrarRelatorioPeriodico() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioPeriodico", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioPeriodico(dono, *dm) : nullptr;
-  });
-}
-
 }  // namespace cliente

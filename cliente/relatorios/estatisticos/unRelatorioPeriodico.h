@@ -62,6 +62,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-void RegistrarRelatorioPeriodico();
-
 }  // namespace cliente

@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <cmath>
 
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -62,15 +63,7 @@ TfrmRelatorioHistorico::TfrmRelatorioHistorico(QWidget* dono, TdmPrincipal& dm)
   chkCoordenadasLocalizadas = new QCheckBox("Exibir somente coordenadas localizadas", this);
   chkCoordenadasLocalizadas->setObjectName("chkCoordenadasLocalizadas");
   raiz->addWidget(chkCoordenadasLocalizadas);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnImprimir = new QPushButton("Imprimir", this);
-  btnImprimir->setObjectName("btnImprimir");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnImprimir);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
+  std::tie(btnImprimir, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz);
 
   // The list's hour is copied into its field; a field's change leaves its list.
   connect(cmbDiaHoraIni, qOverload<int>(&QComboBox::activated), spnDiaHoraIni, [this](int i) {

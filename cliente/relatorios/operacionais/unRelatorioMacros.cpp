@@ -622,14 +622,14 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioPedidoSocorro>("TfrmRelatorioPedidoSocorro");
   RegistrarJanela<TfrmRelUsuarios>("TfrmRelUsuarios");
   RegistrarJanela<TfrmRelatorioHistorico>("TfrmRelatorioHistorico");
-  RegistrarRelatorioEstatisticoLogistica();
-  RegistrarRelatorioPeriodico();
-  RegistrarRelatorioComparaHistXHodometro();
-  RegistrarRelatorioLogsEquipamento();
-  RegistrarConfiguracaoEqptos();
-  RegistrarRelatorioOlhoVivo();
-  RegistrarRelatorioVeiculosEmClienteReferencia();
-  RegistrarRelatorioEstatisticoProducaoEncharutador();
+  RegistrarJanela<TfrmRelatorioEstatisticoLogistica>("TfrmRelatorioEstatisticoLogistica");
+  RegistrarJanela<TfrmRelatorioPeriodico>("TfrmRelatorioPeriodico");
+  RegistrarJanela<TfrmRelatorioComparaHistXHodometro>("TfrmRelatorioComparaHistXHodometro");
+  RegistrarJanela<TfrmRelLogsEquipamentos>("TfrmRelLogsEquipamentos");
+  RegistrarJanela<TfrmConfiguracaoEqptos>("TfrmConfiguracaoEqptos");
+  RegistrarJanela<TfrmRelatorioOlhoVivo>("TfrmRelatorioOlhoVivo");
+  RegistrarJanela<TfrmRelatorioVeiculosEmClienteReferencia>("TfrmRelatorioVeiculosEmClienteReferencia");
+  RegistrarJanela<TfrmRelatorioEstatisticoProducaoEncharutador>("TfrmRelatorioEstatisticoProducaoEncharutador");
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
 }
 

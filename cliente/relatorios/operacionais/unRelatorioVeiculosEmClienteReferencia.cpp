@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -133,15 +134,8 @@ TfrmRelatorioVeiculosEmClienteReferencia::TfrmRelatorioVeiculosEmClienteReferenc
   lblResultado = new QLabel(this);
   lblResultado->setObjectName("lblResultado");
   raiz->addWidget(lblResultado);
-  auto* botoes = new QHBoxLayout;
-  botoes->addStretch();
-  btnVisualizar = new QPushButton("Visualizar", this);
+  std::tie(btnVisualizar, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz, "Visualizar");
   btnVisualizar->setObjectName("btnVisualizar");
-  btnCancelar = new QPushButton("Cancelar", this);
-  btnCancelar->setObjectName("btnCancelar");
-  botoes->addWidget(btnVisualizar);
-  botoes->addWidget(btnCancelar);
-  raiz->addLayout(botoes);
 
   auto fonte = dm_.RemoteAdapterRelatorios();
   for (int i = 0; i < 4; ++i) {
@@ -410,13 +404,6 @@ void TfrmRelatorioVeiculosEmClienteReferencia::btnVisualizarClick() {
   rel->Registrar("RelatorioBeforePrint",
                  [this, r = rel.get()](TEvento&) { logo_.Aplicar(*r, [this] { return dm_.CarregarLogoEmpresa(); }); });
   relatorios::ApresentacaoRelatorio()(*rel, this);
-}
-
-void RegistrarRelatorioVeiculosEmClienteReferencia() {
-  TfrmFormSkinMDI::RegistrarClasse("TfrmRelatorioVeiculosEmClienteReferencia", [](QWidget* dono) -> TfrmFormSkin* {
-    TdmPrincipal* dm = ServicosListas().Modulo;
-    return dm ? new TfrmRelatorioVeiculosEmClienteReferencia(dono, *dm) : nullptr;
-  });
 }
 
 }  // namespace cliente

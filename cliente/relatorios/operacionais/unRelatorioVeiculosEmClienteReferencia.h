@@ -84,7 +84,4 @@ private:
   relatorios::TLogoTemplate logo_;
 };
 
-// Makes the window by class name on the session's module.
-void RegistrarRelatorioVeiculosEmClienteReferencia();
-
 }  // namespace cliente
