@@ -2,6 +2,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresAdministracao.h"
 #include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
+#include "servidores/dbclient/servicos/uProcessadoresGrupos.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
@@ -455,6 +456,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresAdministracao(p);
   AdicionarProcessadoresCadastros(p, dm);
   AdicionarProcessadoresEmpresas(p, dm);
+  AdicionarProcessadoresGrupos(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   return p;
