@@ -61,7 +61,15 @@ protected:
          "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
          "(9800, 9800, 9800, 'F', 0)",
          "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (9800, 9800, "
-         "'00', -1)"});
+         "'00', -1)",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (9801, 'NVL9801', "
+         "'ALHEIO', 9801, 1, 'F')",
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(9801, 9801, 9802, 'F', 0)",
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9801, 'GRUPO "
+         "ALHEIO', 9801, 'F', 'F')",
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES "
+         "(9801, 9801, 9801, 9802)"});
   }
   TfrmLotesBrowse* AbrirLista() {
     QAction* item = programa.Principal->Item("Lotes1");
@@ -216,6 +224,20 @@ TEST_F(Lotes, TrocaDeSerieEnviaDepoisDeGuardar) {
     EXPECT_EQ(envios, (std::vector<std::string>{"AlteraCRCVeiculoCG 9800 00", "AtualizarVeiculosCG 9800 NVL98002"}));
     EXPECT_NE(Texto("SELECT CRC FROM VEICULOS_CG_CRC WHERE CODIGO = 9800"), "-1");
   }
+}
+
+// The batch operations reach only the session's company's batches and devices: another company's
+// installed device keeps its vehicle and its control group whatever the client asks.
+TEST_F(Lotes, OperacoesDeLoteSoDaEmpresa) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto& s = programa.DM->ServidorDB();
+  EXPECT_TRUE(s.HaDispositivosInstaladosLote(9800));
+  EXPECT_FALSE(s.HaDispositivosInstaladosLote(9801));
+  s.RemoverDispositivosLote(9801);
+  s.DeletaDispositivosLotes(9802);
+  s.RemoverAssociacaoDispositivoLote_GrupoControle(9802);
+  EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS WHERE CODIGO = 9801"), "F");
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGO = 9801"), "1");
 }
 
 }  // namespace
