@@ -146,6 +146,9 @@ void TfrmGruposControleAlarmesEdita::CarregarDispositivosVeiculo(int veiculo, in
   Tabela& q = *qryVeiculosEmpresa_;
   q.Fechar();
   q.DefinirParametro("EMPRESA", Valor(empresa));
+  // Only this vehicle's rows travel (the company's whole fleet is not needed here).
+  q.LimparCondicoes();
+  q.AdicionarCondicao("CODIGO", tabelas::OperadorWhere::Igual, Valor(veiculo));
   q.Abrir();
   q.DefinirFiltro("CODIGO = " + std::to_string(veiculo));
   q.DefinirFiltrado(true);

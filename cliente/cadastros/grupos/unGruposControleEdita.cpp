@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "cliente/base/ModeloTabela.h"
@@ -348,14 +350,21 @@ bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
   }
   if (paraSelecionados) {
     // Every selected row counts, whatever the list's search shows.
-    auto todos = destino.Clonar();
-    todos->DefinirFiltrado(false);
-    if (todos->Localizar("PLACA", {Valor(placa.toStdString())})) {
+    bool repetida = false;
+    if (placasLote_) {
+      repetida = !placasLote_->insert(placa.toStdString()).second;
+    } else {
+      auto todos = destino.Clonar();
+      todos->DefinirFiltrado(false);
+      repetida = todos->Localizar("PLACA", {Valor(placa.toStdString())});
+    }
+    if (repetida) {
       if (aguarde_) aguarde_->Fechar();
       Mensagem("Veículos já selecionados neste grupo de controle!", this);
       return false;
     }
   }
+  if (placasLote_ && &origem == qryVeiculos_.get()) placasLote_->erase(placa.toStdString());
   auto* modeloOrigem = &origem == &Disponiveis() ? ModeloDisponiveis() : ModeloSelecionados();
   auto* modeloDestino = modeloOrigem == ModeloDisponiveis() ? ModeloSelecionados() : ModeloDisponiveis();
   destino.Acrescentar();
@@ -408,6 +417,8 @@ bool TfrmGruposControleEdita::MoverRegistro(Tabela& origem, Tabela& destino) {
   destino.Gravar();
   const auto novo = destino.MarcadorAtual();
   origem.Excluir();
+  // A move of every row shows the lists once, at its end (the new row stays current).
+  if (placasLote_) return true;
   destino.IrParaMarcador(novo);
   modeloOrigem->Recarregar();
   modeloDestino->Recarregar();
@@ -471,6 +482,41 @@ bool TfrmGruposControleEdita::EscolherPadroes(bool porSelecao) {
   return confirmado;
 }
 
+// While every row moves the grids leave their lists (which change under them) and the selected
+// plates are kept in a set; the end shows both lists again.
+class TfrmGruposControleEdita::TMovimentoEmLote {
+public:
+  explicit TMovimentoEmLote(TfrmGruposControleEdita& e) : e_(e) {
+    auto todos = e.Selecionados().Clonar();
+    todos->DefinirFiltrado(false);
+    if (todos->IndiceCampo("PLACA") >= 0)
+      for (todos->Primeiro(); !todos->Eof(); todos->Proximo()) placas_.insert(todos->ValorCampo("PLACA").ComoTexto());
+    e.placasLote_ = &placas_;
+    e.grdDisponiveis->setModel(nullptr);
+    e.grdSelecionados->setModel(nullptr);
+    // Both lists keep their order only once the move ends: sorting them again after every row
+    // would cost more than the move.
+    for (tabelas::Tabela* t : {&e.Disponiveis(), &e.Selecionados()}) {
+      ordens_.push_back(t->Ordenacao());
+      t->OrdenarPor(std::vector<tabelas::CampoIndice>{});
+    }
+  }
+  ~TMovimentoEmLote() { Terminar(); }
+  void Terminar() {
+    if (!e_.placasLote_) return;
+    e_.placasLote_ = nullptr;
+    e_.Disponiveis().OrdenarPor(ordens_[0]);
+    e_.Selecionados().OrdenarPor(ordens_[1]);
+    e_.DefinirDisponiveis(&e_.Disponiveis());
+    e_.DefinirSelecionados(&e_.Selecionados());
+  }
+
+private:
+  TfrmGruposControleEdita& e_;
+  std::unordered_set<std::string> placas_;
+  std::vector<std::vector<tabelas::CampoIndice>> ordens_;
+};
+
 void TfrmGruposControleEdita::btnSelecionarTodosClick() {
   if (!Disponiveis().Ativa() || Disponiveis().Vazia()) return;
   if (!PerguntarSimNao("Deseja realmente transferir todos os veículos", this)) return;
@@ -488,8 +534,21 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
   aguarde.SetPermitirFechar(false);
   aguarde.SetMensagem("Adicionando Todos Veículos...");
   bool mostrando = false;
-  for (int i = 0; i < total && !disp.Vazia(); ++i) {
-    disp.Primeiro();
+  // The rows shown now, in their order; the filter would be evaluated again after each move.
+  std::vector<tabelas::Marcador> linhas;
+  for (disp.Primeiro(); !disp.Eof() && static_cast<int>(linhas.size()) < total; disp.Proximo())
+    linhas.push_back(disp.MarcadorAtual());
+  struct TFiltro {
+    Tabela& t;
+    bool ligado;
+    ~TFiltro() { t.DefinirFiltrado(ligado); }
+  } filtro{disp, disp.Filtrado()};
+  disp.DefinirFiltrado(false);
+  TMovimentoEmLote lote(*this);
+  QElapsedTimer tela;
+  tela.start();
+  for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
+    if (!disp.IrParaMarcador(linhas[static_cast<size_t>(i)])) continue;
     const Valor dispositivo =
         disp.IndiceCampo("CODIGO_DISPOSITIVO") >= 0 ? disp.ValorCampo("CODIGO_DISPOSITIVO") : Valor();
     aguarde_ = mostrando ? &aguarde : nullptr;
@@ -501,12 +560,16 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
     if (i == 0) {
       // The first vehicle's wizard decides the pattern and operation of every one.
       if (!EscolherPadroes(true)) break;
-      aguarde.Mostrar(disp.QuantidadeRegistros());
+      aguarde.Mostrar(static_cast<int>(linhas.size()) - 1);
       mostrando = true;
       continue;
     }
     aguarde.Incrementar();
-    QApplication::processEvents();
+    // The screen answers at a human pace, not once per row.
+    if (tela.elapsed() >= 50) {
+      QApplication::processEvents();
+      tela.restart();
+    }
     GarantirEdicao(sel);
     sel.DefinirValor("CODIGODISPOSITIVO", dispositivo);
     sel.DefinirValor("CODIGOALARMES", CodigoAlarmesPadrao ? Valor(CodigoAlarmesPadrao) : Valor());
@@ -514,7 +577,8 @@ void TfrmGruposControleEdita::btnSelecionarTodosClick() {
     sel.Gravar();
   }
   if (mostrando) aguarde.Fechar();
-  ModeloSelecionados()->Recarregar();
+  disp.DefinirFiltrado(filtro.ligado);
+  lote.Terminar();
   AjustarLarguraColunas(grdSelecionados);
 }
 
@@ -527,13 +591,20 @@ void TfrmGruposControleEdita::btnRemoverTodosClick() {
   aguarde.SetPermitirFechar(false);
   aguarde.SetMensagem("Removendo Todos Veículos...");
   aguarde.Mostrar(sel.QuantidadeRegistros());
+  TMovimentoEmLote lote(*this);
+  QElapsedTimer tela;
+  tela.start();
   while (!sel.Vazia()) {
     sel.Primeiro();
     if (!MoverRegistro(sel, Disponiveis())) break;
     aguarde.Incrementar();
-    QApplication::processEvents();
+    if (tela.elapsed() >= 50) {
+      QApplication::processEvents();
+      tela.restart();
+    }
   }
   aguarde.Fechar();
+  lote.Terminar();
   AjustarLarguraColunas(grdDisponiveis);
   btnPadroes->setEnabled(false);
 }

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "cliente/base/unFormSkinEditDualList.h"
@@ -93,6 +95,9 @@ private:
   bool DefinidoSelecionadosGrupos_ = false;
   // The wait dialog of "<<" while it is shown (closed before a refusal's message).
   TfrmAguarde* aguarde_ = nullptr;
+  // While "<<" or ">>" moves every row: the selected plates, and the grids left alone.
+  class TMovimentoEmLote;
+  std::unordered_set<std::string>* placasLote_ = nullptr;
 };
 
 }  // namespace cliente
