@@ -25,36 +25,11 @@ TfrmGruposControleBrowse::TfrmGruposControleBrowse(QWidget* dono)
         Logar("TfrmGruposControleBrowse.Recarregar", &e);
       }
     });
-  disconnect(actApagar, &QAction::triggered, this, nullptr);
-  connect(actApagar, &QAction::triggered, this, [this] { actApagarGrupo(); });
-}
-
-void TfrmGruposControleBrowse::actApagarGrupo() {
-  try {
-    if (!tblLista().Ativa() || tblLista().Vazia()) {
-      Mensagem("Nenhum registro para Apagar.", this);
-      return;
-    }
-    if (ExclusaoImpedida()) return;
-    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
-    try {
-      // The server's delete of a group marks it APAGADO 'T'.
-      tblLista().Excluir();
-      tblLista().AplicarAtualizacoes();
-    } catch (...) {
-      tblLista().CancelarAlteracoes();
-      Recarregar();
-      throw;
-    }
+  // After a delete the search is cleared and the server told of the vehicles' operations.
+  DepoisDeApagar = [this] {
     LimparPesquisa();
-    Recarregar();
     if (auto* dm = ServicosListas().Modulo) dm->NotificarAlterouVeiculosOperacao();
-  } catch (const std::exception& e) {
-    Logar("TfrmGruposControleBrowse.actApagarGrupo", &e);
-    TratarErroConexao(e);
-  }
-  MostrarTotalRegistros();
-  acListaUpdate();
+  };
 }
 
 void RegistrarGruposControle() {

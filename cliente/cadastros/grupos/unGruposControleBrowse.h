@@ -12,7 +12,6 @@ class TfrmGruposControleBrowse : public TfrmFormSkinBrowse {
 
 public:
   explicit TfrmGruposControleBrowse(QWidget* dono);
-  void actApagarGrupo();
 };
 
 void RegistrarGruposControle();

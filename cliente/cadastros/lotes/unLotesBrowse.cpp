@@ -41,8 +41,19 @@ TfrmLotesBrowse::TfrmLotesBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "Tfrm
   // The delete stays on its shortcut only; it asks more when devices are installed.
   btnApaga->setEnabled(false);
   btnApaga->DefinirPermitido(false);
-  disconnect(actApagar, &QAction::triggered, this, nullptr);
-  connect(actApagar, &QAction::triggered, this, [this] { actApagarLote(); });
+  // Installed devices come off their vehicles first, after one more question.
+  AntesDeApagar = [this] {
+    const int codigo = static_cast<int>(tblLista().ValorCampo("CODIGO").ComoInteiro());
+    auto* dm = ServicosListas().Modulo;
+    if (!dm || !dm->ServidorDB().HaDispositivosInstaladosLote(codigo)) return true;
+    if (Confirmar("Remover o lote irá retirar os dispositivos destes veículos!\rDeseja continuar assim mesmo?", this) !=
+        1) {
+      Mensagem("O lote não foi removido", this);
+      return false;
+    }
+    dm->ServidorDB().RemoverDispositivosLote(codigo);
+    return true;
+  };
 
   // The second page: the company's tracking units.
   tsConectados = new QWidget(pgcPrincipal);
@@ -116,41 +127,6 @@ void TfrmLotesBrowse::PesquisarConectados(const QString& texto) {
                       contem + " OR TECNOLOGIA LIKE " + contem + ")";
   modeloConectados_->DefinirFiltro(QString::fromStdString(filtroConectados_));
   if (modeloConectados_->rowCount() == 0) Mensagem("Nenhum registro encontrado!", this);
-}
-
-void TfrmLotesBrowse::actApagarLote() {
-  try {
-    if (!tblLista().Ativa() || tblLista().Vazia()) {
-      Mensagem("Nenhum registro para Apagar.", this);
-      return;
-    }
-    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
-    const int codigo = static_cast<int>(tblLista().ValorCampo("CODIGO").ComoInteiro());
-    auto* dm = ServicosListas().Modulo;
-    if (dm && dm->ServidorDB().HaDispositivosInstaladosLote(codigo)) {
-      if (Confirmar("Remover o lote irá retirar os dispositivos destes veículos!\rDeseja continuar assim mesmo?",
-                    this) != 1) {
-        Mensagem("O lote não foi removido", this);
-        return;
-      }
-      dm->ServidorDB().RemoverDispositivosLote(codigo);
-    }
-    try {
-      // The server marks the batch and its devices deleted.
-      tblLista().Excluir();
-      tblLista().AplicarAtualizacoes();
-    } catch (...) {
-      tblLista().CancelarAlteracoes();
-      Recarregar();
-      throw;
-    }
-    Recarregar();
-  } catch (const std::exception& e) {
-    Logar("TfrmLotesBrowse.actApagarLote", &e);
-    TratarErroConexao(e);
-  }
-  MostrarTotalRegistros();
-  acListaUpdate();
 }
 
 void RegistrarLotes() {

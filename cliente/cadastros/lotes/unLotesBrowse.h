@@ -37,7 +37,6 @@ public:
   void AplicarEscolha();
   // Adds the search text's condition to the page's narrowing.
   void PesquisarConectados(const QString& texto);
-  void actApagarLote();
 
 private:
   std::unique_ptr<tabelas::Tabela> qryConectados_;

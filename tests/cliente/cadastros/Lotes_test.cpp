@@ -69,7 +69,15 @@ protected:
          "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9801, 'GRUPO "
          "ALHEIO', 9801, 'F', 'F')",
          "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO) VALUES "
-         "(9801, 9801, 9801, 9802)"});
+         "(9801, 9801, 9801, 9802)",
+         "INSERT INTO LOTES (CODIGO, DESCRICAO, NUMEROLOTE, CODIGOTECNOLOGIA, CODIGOEMPRESA, APAGADO) VALUES (9802, "
+         "'LOTE APAGAR', 'X1', 1, 1, 'F')",
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (9803, "
+         "'NVL98031', 1, 9802, 'F')",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (9802, 'NVL9802', "
+         "'LOTE APAGAR', 1, 1, 'F')",
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(9802, 9802, 9803, 'F', 0)"});
   }
   TfrmLotesBrowse* AbrirLista() {
     QAction* item = programa.Principal->Item("Lotes1");
@@ -238,6 +246,33 @@ TEST_F(Lotes, OperacoesDeLoteSoDaEmpresa) {
   s.RemoverAssociacaoDispositivoLote_GrupoControle(9802);
   EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS WHERE CODIGO = 9801"), "F");
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGO = 9801"), "1");
+}
+
+// Deleting a batch whose device is installed asks once more: "Cancelar" keeps the batch and its
+// installation; "OK" takes the device off its vehicle and marks the batch and its device deleted.
+TEST_F(Lotes, ApagarLoteComDispositivoInstalado) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  const QString pergunta = "Remover o lote irá retirar os dispositivos destes veículos!\rDeseja continuar assim mesmo?";
+  struct TCaso {
+    QStringList respostas, mensagens;
+    const char* estado;
+  };
+  const TCaso casos[] = {
+      {{"OK", "Cancelar"}, {"Deseja apagar o registro selecionado?", pergunta, "O lote não foi removido"}, "F:F:F"},
+      {{"OK", "OK"}, {"Deseja apagar o registro selecionado?", pergunta}, "T:T:T"},
+  };
+  for (const auto& c : casos) {
+    TRespondedor respondedor({c.respostas.begin(), c.respostas.end()});
+    ASSERT_TRUE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor("LOTE APAGAR")}));
+    lista->actApagar->trigger();
+    EXPECT_EQ(respondedor.Textos(), c.mensagens);
+    EXPECT_EQ(Texto("SELECT L.APAGADO || ':' || D.APAGADO || ':' || VD.REMOVIDO FROM LOTES L JOIN DISPOSITIVOS D ON "
+                    "D.CODIGOLOTE = L.CODIGO JOIN VEICULOS_DISPOSITIVOS VD ON VD.CODIGODISPOSITIVO = D.CODIGO WHERE "
+                    "L.CODIGO = 9802"),
+              c.estado);
+  }
 }
 
 }  // namespace
