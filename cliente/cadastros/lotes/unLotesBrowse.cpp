@@ -71,9 +71,6 @@ TfrmLotesBrowse::TfrmLotesBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "Tfrm
   pgcPrincipal->addTab(tsConectados, "Dispositivos Associados / Conectados ");
   qryConectados_ = std::make_unique<tabelas::Tabela>("Lotes.ListaDispositivosConectados", FonteCadastros());
   connect(cbxAssociados, &QComboBox::currentIndexChanged, this, [this] { AplicarEscolha(); });
-  connect(pgcPrincipal, &QTabWidget::currentChanged, this, [this](int pagina) {
-    if (pagina == pgcPrincipal->indexOf(tsConectados) && !qryConectados_->Ativa()) AbrirConectados();
-  });
   // On the devices page the search adds its condition; on the batches page the common one applies.
   disconnect(btProcurar, &QPushButton::clicked, this, nullptr);
   connect(btProcurar, &QPushButton::clicked, this, [this] {
@@ -82,11 +79,26 @@ TfrmLotesBrowse::TfrmLotesBrowse(QWidget* dono) : TfrmFormSkinBrowse(dono, "Tfrm
     else
       Pesquisar();
   });
+  // The batch number is printed, never shown in the grid, also after the user chose columns.
+  connect(Selecionarcolunas1, &QAction::triggered, this, [this] { EsconderNumeroLote(); });
   TitulosColunasRelatorio.insert("NUMEROLOTE", "Lote Nº");
   TitulosColunasRelatorio.insert("DATAHORA_CADASTRO", "Data de Cadastro");
 }
 
 TfrmLotesBrowse::~TfrmLotesBrowse() { grdConectados->setModel(nullptr); }
+
+void TfrmLotesBrowse::showEvent(QShowEvent* e) {
+  const bool primeira = !mostrada_;
+  mostrada_ = true;
+  TfrmFormSkinBrowse::showEvent(e);
+  if (!primeira) return;
+  EsconderNumeroLote();
+  AbrirConectados();
+}
+
+void TfrmLotesBrowse::EsconderNumeroLote() {
+  if (const int c = Modelo().Coluna("NUMEROLOTE"); c >= 0) grdLista->setColumnHidden(c, true);
+}
 
 bool TfrmLotesBrowse::VerificarAcesso() {
   const auto senha = PedirSenha ? PedirSenha() : std::nullopt;

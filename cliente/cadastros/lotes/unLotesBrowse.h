@@ -38,10 +38,16 @@ public:
   // Adds the search text's condition to the page's narrowing.
   void PesquisarConectados(const QString& texto);
 
+protected:
+  void showEvent(QShowEvent* e) override;
+
 private:
+  void EsconderNumeroLote();
+
   std::unique_ptr<tabelas::Tabela> qryConectados_;
   std::unique_ptr<ModeloTabela> modeloConectados_;
   std::string filtroConectados_;
+  bool mostrada_ = false;
 };
 
 void RegistrarLotes();

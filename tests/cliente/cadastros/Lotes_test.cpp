@@ -275,6 +275,35 @@ TEST_F(Lotes, ApagarLoteComDispositivoInstalado) {
   }
 }
 
+// The devices page: the company's tracking units without a vehicle at first, with one by the
+// choice; each search adds its condition to the previous ones; the batch number stays hidden.
+TEST_F(Lotes, PaginaDeDispositivosConectados) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto* lista = AbrirLista();
+  ASSERT_TRUE(lista);
+  EXPECT_TRUE(lista->grdLista->isColumnHidden(lista->Modelo().Coluna("NUMEROLOTE")));
+  auto series = [&] {
+    QStringList r;
+    auto& t = lista->qryConectados();
+    for (int l = 1; l <= t.QuantidadeRegistros(); ++l)
+      r << QString::fromStdString(t.ValorNaLinha(l, t.IndiceCampo("NUMERO_SERIE")).ComoTexto());
+    return r;
+  };
+  ASSERT_TRUE(lista->qryConectados().Ativa());
+  EXPECT_FALSE(series().contains("N0000001"));  // the demo's units all have a vehicle
+  EXPECT_FALSE(series().contains("NVL00001"));  // another company's batch
+  lista->cbxAssociados->setCurrentIndex(1);
+  EXPECT_TRUE(series().contains("N0000001"));
+  TRespondedor respondedor;
+  lista->PesquisarConectados("DEMONSTRACAO 1");
+  EXPECT_TRUE(series().contains("N0000010"));
+  lista->PesquisarConectados("N0000010");
+  EXPECT_EQ(series(), QStringList{"N0000010"});
+  lista->PesquisarConectados("N0000011");
+  EXPECT_EQ(series(), QStringList{});
+  EXPECT_EQ(respondedor.Textos(), QStringList{"Nenhum registro encontrado!"});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
