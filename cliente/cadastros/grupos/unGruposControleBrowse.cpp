@@ -12,6 +12,7 @@ TfrmGruposControleBrowse::TfrmGruposControleBrowse(QWidget* dono)
   setWindowTitle("Listagem de Grupos de Controle");
   TituloRelatorio = "Listagem de Grupos de Controle";
   TitulosColunasRelatorio.insert("DESCRICAO", "Grupo");
+  Modelo().DefinirTitulo("DESCRICAO", "Grupo");
   SetFormEdicao([](QWidget* d) { return new TfrmGruposControleEdita(d); });
   DefinirVerificacaoExclusao("GruposControle.Apagar", "Existem veículos associados a este \"Grupo de Controle\"!",
                              "CODIGOGRUPOCONTROLE");

@@ -124,7 +124,6 @@ void TfrmLotesEdita::Montar() {
   };
   qryDispositivos_->AoNovoRegistro = [](Tabela& t) {
     t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
-    t.DefinirValor("APAGADO", Valor("F"));
   };
 
   auto* corpo = new QWidget(this);
