@@ -137,10 +137,7 @@ void TfrmGruposControleAlarmesEdita::AtualizarBotoes() {
 }
 
 void TfrmGruposControleAlarmesEdita::CarregarDispositivosVeiculo(int veiculo, int empresa) {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursor {
-    ~TCursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const TCursorEspera cursor;
   veiculo_ = veiculo;
   empresa_ = empresa;
   Tabela& q = *qryVeiculosEmpresa_;
@@ -232,10 +229,7 @@ void TfrmGruposControleAlarmesEdita::showEvent(QShowEvent* e) {
 }
 
 void TfrmGruposControleAlarmesEdita::CarregarOperacoes() {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursor {
-    ~TCursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const TCursorEspera cursor;
   Tabela& o = *qryOperacoes_;
   o.Fechar();
   long long tecnologia = 0;
@@ -265,10 +259,7 @@ void TfrmGruposControleAlarmesEdita::PreencherOperacoes() {
 void TfrmGruposControleAlarmesEdita::CarregarAlarmes() {
   const long long operacoes = Inteiro(Linha("CODIGOOPERACOES"));
   if (qryAlarmes_->Ativa() && alarmesDe_ == operacoes) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursor {
-    ~TCursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const TCursorEspera cursor;
   qryAlarmes_->Fechar();
   qryAlarmes_->DefinirParametro("CODIGOOPERACOES", Valor(operacoes));
   qryAlarmes_->Abrir();
@@ -290,10 +281,7 @@ void TfrmGruposControleAlarmesEdita::PreencherAlarmes() {
 void TfrmGruposControleAlarmesEdita::CarregarMacros() {
   const long long primaria = Inteiro(Linha("CODIGOOPERACAOPRIMARIA"));
   if (qryMacros_->Ativa() && macrosDe_ == primaria) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursor {
-    ~TCursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const TCursorEspera cursor;
   qryMacros_->Fechar();
   qryMacros_->DefinirParametro("CODIGOOPERACOES", Valor(primaria));
   qryMacros_->Abrir();

@@ -652,10 +652,7 @@ void TfrmGruposControleEdita::actGravarExecute() {
   }
   GarantirEdicao(*qryGrupo_);
   qryGrupo_->DefinirValor("CODIGOEMPRESA", Valor(EmpresaAtual()));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  struct TCursor {
-    ~TCursor() { QApplication::restoreOverrideCursor(); }
-  } cursor;
+  const TCursorEspera cursor;
   for (Tabela* t : {qryVeiculos_.get(), qryGrupos_.get()})
     if (EmEdicao(*t)) t->Gravar();
   // What the units must learn is read now, from the change log the store empties; it is sent

@@ -249,10 +249,7 @@ void TfrmLotesEdita::FormShow() {
     }
     btnInserir->setEnabled(inserir);
     btnTrocar->setEnabled(trocar);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursor {
-      ~TCursor() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    const TCursorEspera cursor;
     qryTecnologias_->Abrir();
     qryTipos_->Abrir();
     {
