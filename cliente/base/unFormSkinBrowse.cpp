@@ -453,7 +453,7 @@ void TfrmFormSkinBrowse::actApagarExecute() {
       Mensagem("Nenhum registro para Apagar.", this);
     } else if (ExclusaoImpedida()) {
       // Without the check's answer nothing is deleted either (the error below).
-    } else if (Confirmar("Deseja apagar o registro selecionado?", this) == 1) {
+    } else if (Confirmar("Deseja apagar o registro selecionado?", this) == 1 && (!AntesDeApagar || AntesDeApagar())) {
       try {
         tblLista_->Excluir();
         tblLista_->AplicarAtualizacoes();
@@ -464,6 +464,7 @@ void TfrmFormSkinBrowse::actApagarExecute() {
         throw;
       }
       Recarregar();
+      if (DepoisDeApagar) DepoisDeApagar();
     }
   } catch (const std::exception& e) {
     Logar("TfrmFormSkinBrowse.actApagarExecute", &e);

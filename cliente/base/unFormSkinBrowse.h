@@ -144,6 +144,10 @@ public:
   // CODIGO): any row refuses it with "Não é possível efetuar a exclusão!", a carriage return and
   // `motivo`, and nothing is deleted.
   void DefinirVerificacaoExclusao(std::string tabela, QString motivo, std::string parametro = "CODIGO");
+  // The delete's own steps: after its question (false stops the delete), and after the server
+  // applied it.
+  std::function<bool()> AntesDeApagar;
+  std::function<void()> DepoisDeApagar;
   // True when the check table holds rows for the current row (the message shown).
   bool ExclusaoImpedida();
   void MostrarTotalRegistros();

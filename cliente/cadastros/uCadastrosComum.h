@@ -3,6 +3,7 @@
 // table, an edit that keeps its text in upper case as it is typed, a clickable colour panel, and
 // the Delphi colour value the type tables store (0x00BBGGRR) turned into a colour and back.
 #include <QColor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QValidator>
 
@@ -16,6 +17,14 @@ namespace cliente {
 
 std::shared_ptr<tabelas::FonteDados> FonteCadastros();
 bool EmEdicao(const tabelas::Tabela& t);
+// The hourglass while the object lives.
+class TCursorEspera {
+public:
+  TCursorEspera() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~TCursorEspera() { QGuiApplication::restoreOverrideCursor(); }
+  TCursorEspera(const TCursorEspera&) = delete;
+  TCursorEspera& operator=(const TCursorEspera&) = delete;
+};
 // The row in edit state unless it is being edited or inserted.
 void GarantirEdicao(tabelas::Tabela& t);
 // The logged-in user's company (0 without a session).

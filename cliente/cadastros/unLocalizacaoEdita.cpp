@@ -27,11 +27,6 @@ QString SemBrancos(QString t) {
   return t;
 }
 
-struct TCursorEspera {
-  TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 TfrmLocalizacaoEdita::TfrmLocalizacaoEdita(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmLocalizacaoEdita") { Montar(); }

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
+#include "cliente/cadastros/grupos/unGruposControleBrowse.h"
 #include "cliente/cadastros/veiculos/unVeiculoBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unTipoVeiculosEdit.h"
@@ -25,6 +26,7 @@ void RegistrarCadastros() {
   RegistrarCadastrosTipos();
   RegistrarTecnologias();
   RegistrarVeiculos();
+  RegistrarGruposControle();
 }
 
 void RemoverCadastros() {
@@ -32,6 +34,7 @@ void RemoverCadastros() {
   RemoverCadastrosTipos();
   RemoverTecnologias();
   RemoverVeiculos();
+  RemoverGruposControle();
 }
 
 }  // namespace cliente

@@ -26,6 +26,9 @@
 #ifdef NORVALE_CLIENTE_EMPRESAS
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #endif
+#ifdef NORVALE_CLIENTE_LOTES
+#include "cliente/cadastros/lotes/unLotesBrowse.h"
+#endif
 #ifdef NORVALE_CLIENTE_PARCEIROS
 #include "cliente/planejamento/parceiros/unParceirosBrowse.h"
 #endif
@@ -80,6 +83,9 @@ bool TProgramaCentralFrota::Iniciar(const TOpcoesDM& opcoes, const std::function
 #endif
 #ifdef NORVALE_CLIENTE_EMPRESAS
   RegistrarEmpresas();
+#endif
+#ifdef NORVALE_CLIENTE_LOTES
+  RegistrarLotes();
 #endif
 #ifdef NORVALE_CLIENTE_PARCEIROS
   RegistrarParceiros();

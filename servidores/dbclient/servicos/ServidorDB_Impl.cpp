@@ -23,6 +23,8 @@ void TServidorDB::ExigirSessao() const {
 
 bool TServidorDB::HaDispositivosInstaladosLote(int32_t CodigoLote) {
   ExigirSessao();
+  // Another company's batch is none of the session's business.
+  if (!RegistroDaEmpresa("HaDispositivosInstaladosLote", sqs::Lotes_DaEmpresa, CodigoLote)) return false;
   TConexaoServico c(fDM);
   try {
     TComando q(c.Transacao(), sqs::Lotes_TotalDispositivosInstalados);
@@ -53,10 +55,16 @@ void TServidorDB::ExecutarComando(const char* nome, const char* sql, const char*
 }
 
 void TServidorDB::RemoverDispositivosLote(int32_t CodigoLote) {
+  ExigirSessao();
+  if (!RegistroDaEmpresa("RemoverDispositivosLote", sqs::Lotes_DaEmpresa, CodigoLote)) return;
   ExecutarComando("RemoverDispositivosLote", sqs::Lotes_RemoverDispositivosVeiculos, "CODIGOLOTE", CodigoLote);
 }
 
 void TServidorDB::RemoverAssociacaoDispositivoLote_GrupoControle(int32_t CodigoDispositivo) {
+  ExigirSessao();
+  if (!RegistroDaEmpresa("RemoverAssociacaoDispositivoLote_GrupoControle", sqs::Lotes_DispositivoDaEmpresa,
+                         CodigoDispositivo))
+    return;
   ExecutarComando("RemoverAssociacaoDispositivoLote_GrupoControle", sqs::Lotes_GruposControle_Veiculos_Delete,
                   "CODIGODISPOSITIVO", CodigoDispositivo);
 }

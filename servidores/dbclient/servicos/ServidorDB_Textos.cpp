@@ -10,6 +10,7 @@
 #include "servidores/dbclient/host/unDMPrincipal.h"
 #include "servidores/dbclient/servicos/ServidorDB_Impl.h"
 #include "servidores/dbclient/servicos/uComandosClientes.h"
+#include "servidores/dbclient/servicos/uComandosServicos.h"
 
 namespace dbclient {
 
@@ -151,6 +152,9 @@ void TServidorDB::DeletarMacros() {
 }
 
 void TServidorDB::DeletaDispositivosLotes(int32_t CodigoDispositivos) {
+  ExigirSessao();
+  if (!RegistroDaEmpresa("DeletaDispositivosLotes", sql::servicos::Lotes_DispositivoDaEmpresa, CodigoDispositivos))
+    return;
   ExecutarComando("DeletaDispositivosLotes", sqc::Lostes_VeiculosDispositivos_Delete, "CODIGODISPOSITIVO",
                   CodigoDispositivos);
 }

@@ -44,6 +44,12 @@ inline constexpr const char* Lotes_RemoverDispositivosVeiculos =
     "UPDATE VEICULOS_DISPOSITIVOS SET REMOVIDO = 'T' WHERE REMOVIDO = 'F' "
     "AND CODIGODISPOSITIVO IN (SELECT CODIGO FROM DISPOSITIVOS WHERE CODIGOLOTE = :CODIGOLOTE)";
 
+// The batch, and a device's batch, are the session's company's.
+inline constexpr const char* Lotes_DaEmpresa =
+    "SELECT CODIGO FROM LOTES WHERE CODIGO = :CODIGO AND CODIGOEMPRESA = :CODIGOEMPRESA";
+inline constexpr const char* Lotes_DispositivoDaEmpresa =
+    "SELECT D.CODIGO FROM DISPOSITIVOS D JOIN LOTES L ON L.CODIGO = D.CODIGOLOTE "
+    "WHERE D.CODIGO = :CODIGO AND L.CODIGOEMPRESA = :CODIGOEMPRESA";
 inline constexpr const char* Lotes_GruposControle_Veiculos_Delete =
     "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGODISPOSITIVO = :CODIGODISPOSITIVO";
 

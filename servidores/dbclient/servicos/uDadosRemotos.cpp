@@ -3,6 +3,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresAlarmes.h"
 #include "servidores/dbclient/servicos/uProcessadoresCadastros.h"
 #include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
+#include "servidores/dbclient/servicos/uProcessadoresGrupos.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
@@ -458,6 +459,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresAdministracao(p);
   AdicionarProcessadoresCadastros(p, dm);
   AdicionarProcessadoresEmpresas(p, dm);
+  AdicionarProcessadoresGrupos(p, dm);
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   AdicionarProcessadoresAlarmes(p);

@@ -139,11 +139,13 @@ TEST(SenhaSeguranca, GravadaDaEntradaComoHashQueSoASenhaAbre) {
   EXPECT_EQ(valor.find("trava certa"), std::string::npos);
   EXPECT_TRUE(cliente::SenhaSegurancaConfere("trava certa", valor));
   EXPECT_FALSE(cliente::SenhaSegurancaConfere("trava errada", valor));
-  // The company registry's lock is one of the keys.
-  ASSERT_EQ(Rodar(pasta, "SenhaCadastroEmpresas", "empresas\n"), 0);
-  EXPECT_TRUE(cliente::SenhaSegurancaConfere(
-      "empresas",
-      plataforma::config::ArquivoIni(pasta / "CentralFrota.dat").LerTexto("Seguranca", "SenhaCadastroEmpresas")));
+  // The company and devices registries' locks are among the keys.
+  for (const char* chave : {"SenhaCadastroEmpresas", "SenhaCadastroDispositivos"}) {
+    ASSERT_EQ(Rodar(pasta, chave, "registro\n"), 0) << chave;
+    EXPECT_TRUE(cliente::SenhaSegurancaConfere(
+        "registro", plataforma::config::ArquivoIni(pasta / "CentralFrota.dat").LerTexto("Seguranca", chave)))
+        << chave;
+  }
   // An empty password and an unknown key write nothing.
   EXPECT_EQ(Rodar(pasta, "SenhaTecnologias", "\n"), 2);
   EXPECT_EQ(Rodar(pasta, "Qualquer", "x\n"), 2);

@@ -283,6 +283,9 @@ TEST_F(ServicoClientes, DeletarMacrosSoParaAdministrador) {
 }
 
 TEST_F(ServicoClientes, DispositivoSoltoDosVeiculos) {
+  // The device is in a batch of the session's company.
+  Executar("INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'LOTE', 1, 'F')");
+  Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO = 100");
   auto& c = Operador();
   c.db.DeletaDispositivosLotes(100);
   EXPECT_EQ(Texto("SELECT REMOVIDO FROM VEICULOS_DISPOSITIVOS ORDER BY CODIGO"), "T,F,F");

@@ -62,6 +62,8 @@ TEST_F(ServicoBanco, GruposControleDaEmpresaDaSessao) {
 }
 
 TEST_F(ServicoBanco, LotesDispositivosInstaladosERemocao) {
+  // The batch is the session's company's: the batch operations act on no other.
+  Executar("INSERT INTO LOTES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (5, 'LOTE', 1, 'F')");
   Executar("UPDATE DISPOSITIVOS SET CODIGOLOTE = 5 WHERE CODIGO IN (100, 101)");
   auto& c = NovoCliente();
   ASSERT_TRUE(c.Entrar("OPERADOR1%PC1", "EMPRESA1"));

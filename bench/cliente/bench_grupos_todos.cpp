@@ -1,0 +1,228 @@
+// "<<" of 2,000 vehicles into a new control group, the patterns wizard answered once, against
+// PonteCliente (in this process, loopback TCP, a demo-seeded database of the local Firebird
+// server, Qt offscreen): the editor's move of every available vehicle into the selected list
+// (each row copied, the plate checked against the selected ones, its unit, pattern and operation
+// written), beside plain appends of the same rows, with the same fields, to the same tables in the
+// same run.
+//
+//   bench_grupos_todos [runs=5]
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
+#include "cliente/cadastros/grupos/unGruposControleEdita.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/base/senha.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
+
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kVeiculos = 2000;
+const std::string kSenha = "bancada-grupos";
+
+std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
+  return plataforma::HashSenha(senha, sal, 1000);
+}
+
+void Executar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  b.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+double Ms(Relogio::time_point a, Relogio::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+int LinhaCom(QTableWidget* g, const QString& texto) {
+  for (int l = 0; l < g->rowCount(); ++l)
+    if (g->item(l, 1) && g->item(l, 1)->text() == texto) return l;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    ServidorDataBase_Intf::Registrar();
+    const auto pasta = teste::PastaTemporaria("bench_grupos_todos");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    const auto banco = teste::NovoBancoServidor("bench_grupos_todos");
+    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
+    const std::string texto = teste::TextoConexaoTcp(banco);
+    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    // 2,000 vehicles in no group, each with one tracker; an alarm pattern of the demo operation.
+    Executar(texto,
+             "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
+             "APAGADO) VALUES (9900, 'PADRAO BANCADA', 1, 1, 'T', 1, 'F')");
+    Executar(texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                                "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
+                                "APAGADO) VALUES (20000 + :I, 'G' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
+                                "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                                "IDENTIFICADOR, APAGADO) VALUES (20000 + :I, 'BANCADA ' || :I, 'BGR' || LPAD(:I, 4, "
+                                "'0'), 1, 1, LPAD(:I, 4, '0'), 'F'); "
+                                "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                                "REMOVIDO, CODIGOAVLS) VALUES (20000 + :I, 20000 + :I, 20000 + :I, 'F', 0); "
+                                "I = I + 1; END END",
+                                kVeiculos));
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    const int porta = teste::PortaLivre();
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
+      dat.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [](const cliente::TDadosLogin&) {
+      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
+    };
+    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
+      throw Exception("unexpected message: " + t.toStdString());
+    };
+    dm->Iniciar();
+    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    cliente::ConectarListas(*dm);
+
+    // The question of "<<" answered "&Sim"; the wizard answered once, as a dispatcher does.
+    QTimer vigia;
+    vigia.setInterval(2);
+    QObject::connect(&vigia, &QTimer::timeout, [] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (!w || !w->isVisible() || w->property("respondida").toBool()) return;
+      w->setProperty("respondida", true);
+      if (auto* caixa = qobject_cast<QMessageBox*>(w)) {
+        for (auto* b : caixa->buttons())
+          if (b->text() == "&Sim") b->click();
+      } else if (auto* a = qobject_cast<cliente::TfrmGruposControleAlarmesEdita*>(w)) {
+        a->MarcarOperacao(a->grdOperacoes, LinhaCom(a->grdOperacoes, "OPERACAO DEMONSTRACAO"));
+        a->btnAvancar->click();
+        a->EscolherPadraoAlarmes(LinhaCom(a->grdAlarmes, "PADRAO BANCADA"));
+        a->btnAvancar->click();
+        a->MarcarOperacao(a->grdOperacaoPrimaria, LinhaCom(a->grdOperacaoPrimaria, "OPERACAO DEMONSTRACAO"));
+        a->btnAvancar->click();
+        a->btnSalvar->click();
+      }
+    });
+    vigia.start();
+
+    std::vector<double> tEditor, tSimples, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+      double msEditor = 0, msSimples = 0;
+      for (int lado = 0; lado < 2; ++lado) {
+        cliente::TfrmGruposControleEdita editor(nullptr);
+        editor.SetModo(0);
+        editor.show();
+        editor.edtDescricao->setText("GRUPO BANCADA");
+        editor.qryGrupo().DefinirValor("DESCRICAO", tabelas::Valor("GRUPO BANCADA"));
+        editor.EdtFiltroNome->setText("BGR");
+        auto& disp = editor.qryDisponiveis();
+        if (disp.QuantidadeRegistros() != kVeiculos)
+          throw Exception(fmt::format("{} vehicles available", disp.QuantidadeRegistros()));
+        auto& sel = editor.qryVeiculos();
+        if ((lado == 0) == (r % 2 == 0)) {
+          const auto e0 = Relogio::now();
+          editor.btnSelecionarTodos->click();
+          const auto e1 = Relogio::now();
+          if (sel.QuantidadeRegistros() != kVeiculos)
+            throw Exception(fmt::format("{} vehicles moved", sel.QuantidadeRegistros()));
+          msEditor = Ms(e0, e1);
+        } else {
+          // The same rows appended as they are, with the same fields.
+          const auto s0 = Relogio::now();
+          for (disp.Primeiro(); !disp.Eof(); disp.Proximo()) {
+            sel.Acrescentar();
+            sel.DefinirValor("CODIGOGRUPOCONTROLE", editor.qryGrupo().ValorCampo("CODIGO"));
+            sel.DefinirValor("CODIGOVEICULO", disp.ValorCampo("CODIGO"));
+            for (const char* c : {"PLACA", "NUMEROSERIE", "IDENTIFICADOR", "DESCRICAO"})
+              sel.DefinirValor(c, disp.ValorCampo(c));
+            sel.DefinirValor("PROPRIETARIA", disp.ValorCampo("CODIGOEMPRESA"));
+            sel.DefinirValor("CODIGODISPOSITIVO", disp.ValorCampo("CODIGO_DISPOSITIVO"));
+            sel.DefinirValor("CODIGOALARMES", 9900);
+            sel.DefinirValor("CODIGOOPERACOES", 1);
+            sel.DefinirValor("CODIGOOPERACAOPRIMARIA", 1);
+            sel.Gravar();
+          }
+          const auto s1 = Relogio::now();
+          if (sel.QuantidadeRegistros() != kVeiculos)
+            throw Exception(fmt::format("{} vehicles appended", sel.QuantidadeRegistros()));
+          msSimples = Ms(s0, s1);
+        }
+        editor.qryGrupo().CancelarAlteracoes();
+        editor.reject();
+        QCoreApplication::processEvents();
+      }
+      tEditor.push_back(msEditor);
+      tSimples.push_back(msSimples);
+      razoes.push_back(msEditor / msSimples);
+      fmt::print("run {}: \"<<\" {:.1f} ms, plain appends {:.1f} ms ({:.2f}x)\n", r + 1, msEditor, msSimples,
+                 msEditor / msSimples);
+    }
+    fmt::print(
+        "\"<<\" of {} vehicles, the wizard answered once: median {:.1f} ms, plain appends of the same rows "
+        "{:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",
+        kVeiculos, bench::Mediana(tEditor), bench::Mediana(tSimples), bench::Mediana(razoes));
+    vigia.stop();
+    cliente::ServicosListas() = {};
+    dm.reset();
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_grupos_todos: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The business processors of the control groups and device batches: a group's and a batch's rows
+// are the caller's company's (stamped), a group's member rows name only vehicles of that company
+// or authorised to it, with a unit installed in that vehicle and operations of that company, and
+// a multi-group's links only groups of that company.
+#include <map>
+#include <string>
+
+#include "plataforma/tabelas/servidor_motor.h"
+
+namespace dbclient {
+
+class TdmPrincipal;
+
+void AdicionarProcessadoresGrupos(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm);
+
+}  // namespace dbclient

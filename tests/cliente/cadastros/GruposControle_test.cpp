@@ -1,0 +1,343 @@
+// The control groups end to end: CentralFrota's program block against the suite's PonteCliente on
+// the demonstration database (loopback, Qt offscreen). The group editor's lists and filters, the
+// patterns wizard for a vehicle with one unit and with two, "<<", the save that stores the group
+// before it tells the server what follows for the units (and tells nothing when the store fails),
+// and the list's delete.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cmath>
+
+#include "cliente/cadastros/grupos/unGruposControleAlarmesEdita.h"
+#include "cliente/cadastros/grupos/unGruposControleBrowse.h"
+#include "cliente/cadastros/grupos/unGruposControleEdita.h"
+#include "cliente/principal/unPrincipalCentralFrota.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+using namespace teste_cli;
+using cliente::TfrmGruposControleAlarmesEdita;
+using cliente::TfrmGruposControleBrowse;
+using cliente::TfrmGruposControleEdita;
+using Assistente = teste_cadastros::NoEditor<TfrmGruposControleAlarmesEdita>;
+using teste_cliente::Aguardar;
+using teste_cliente::TRespondedor;
+
+class GruposControle : public teste_cadastros::TelaCadastros {
+protected:
+  const char* Nome() const override { return "cli_grupos_controle"; }
+  // Beside the demonstration fleet (NVD0001.. in group 1 over operation link 1): two alarm
+  // patterns and a macro in force of that operation; configuration versions of NVD0012 and
+  // NVD0013; NVG9701 with two units; NVG9702 and NVG9703 (in group 1) with one; NVH9710..12 with
+  // one each; another company's NVO0012, authorised to the demonstration company, and its
+  // NVP0012, not authorised.
+  void PrepararBanco() override {
+    teste_cli::ExecutarLote(
+        texto,
+        {"INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, APAGADO) "
+         "VALUES (9700, 'PADRAO NORTE', 1, 1, 'T', 1, 'F')",
+         "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, APAGADO) "
+         "VALUES (9701, 'PADRAO SUL', 1, 1, 'T', 1, 'F')",
+         "INSERT INTO MACROS (CODIGO, DESCRICAO, CODIGO_OPERACAO, VERSAO, CRC, STATUS, DATAHORA_ATIVACAO, APAGADO) "
+         "VALUES (9700, 'MACRO NORTE', 1, 3, 77, 'V', '2026-01-01 08:00:00', 'F')",
+         "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (9700, 12, '00', -1)",
+         "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) VALUES (9701, 13, '00', -1)",
+         "INSERT INTO EMPRESAS (CODIGO, DESCRICAO, RAZAOSOCIAL, ATIVA, APAGADO) VALUES (9701, 'OUTRA NVG', 'Outra', "
+         "'T', 'F')",
+         "EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN "
+         "FOR SELECT CODIGO FROM RDB$DATABASE CROSS JOIN (SELECT 9701 AS CODIGO FROM RDB$DATABASE UNION ALL SELECT 9702 "
+         "FROM RDB$DATABASE UNION ALL SELECT 9703 FROM RDB$DATABASE UNION ALL SELECT 9710 FROM RDB$DATABASE UNION ALL "
+         "SELECT 9711 FROM RDB$DATABASE UNION ALL SELECT 9712 FROM RDB$DATABASE UNION ALL SELECT 9704 FROM RDB$DATABASE) "
+         "INTO :I DO BEGIN "
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (:I, "
+         "IIF(:I = 9704, 'NVO0012', IIF(:I >= 9710, 'NVH', 'NVG') || :I), 'TESTE ' || :I, IIF(:I = 9704, 9701, 1), 1, "
+         "'F'); "
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (:I, 'S' || "
+         ":I || '1', 1, 1, 'F'); "
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(:I, :I, :I, 'F', 0); END END",
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (9799, "
+         "'S97012', 1, 1, 'F')",
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(9799, 9701, 9799, 'F', 0)",
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (9705, 'NVP0012', "
+         "'TESTE 9705', 9701, 1, 'F')",
+         "INSERT INTO VEICULOS_AUTORIZADOS (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, AUTORIZADO) VALUES (9704, 9704, 1, 'T')",
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+         "CODIGOOPERACOES) VALUES (9703, 1, 9703, 9703, 1)",
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9700, 'VAZIO NVG', "
+         "1, 'F', 'F')"});
+  }
+
+  // A new group's editor, shown, named.
+  std::unique_ptr<TfrmGruposControleEdita> NovoGrupo(const char* nome) {
+    auto e = std::make_unique<TfrmGruposControleEdita>(nullptr);
+    e->SetModo(0);
+    e->show();
+    EXPECT_TRUE(Aguardar([&] { return e->qryDisponiveis().Ativa() && e->qryGrupo().Ativa(); }));
+    QTest::keyClicks(e->edtDescricao, nome);
+    return e;
+  }
+  // The available list's plates as shown.
+  static QStringList Disponiveis(TfrmGruposControleEdita& e) {
+    QStringList placas;
+    auto& t = e.qryDisponiveis();
+    for (int l = 1; l <= t.QuantidadeRegistros(); ++l)
+      placas << QString::fromStdString(t.ValorNaLinha(l, t.IndiceCampo("PLACA")).ComoTexto());
+    return placas;
+  }
+  static void Procurar(TfrmGruposControleEdita& e, const char* texto) {
+    e.EdtFiltroNome->clear();
+    QTest::keyClicks(e.EdtFiltroNome, texto);
+  }
+  static int LinhaCom(QTableWidget* g, const QString& texto) {
+    for (int l = 0; l < g->rowCount(); ++l)
+      for (int c = 1; c < g->columnCount(); ++c)
+        if (g->item(l, c) && g->item(l, c)->text() == texto) return l;
+    return -1;
+  }
+  // The wizard answered as a dispatcher does: operation, pattern, primary operation, macro.
+  static void Responder(TfrmGruposControleAlarmesEdita& w, const char* padrao) {
+    w.MarcarOperacao(w.grdOperacoes, LinhaCom(w.grdOperacoes, "OPERACAO DEMONSTRACAO"));
+    w.btnAvancar->click();
+    w.EscolherPadraoAlarmes(LinhaCom(w.grdAlarmes, padrao));
+    w.btnAvancar->click();
+    w.MarcarOperacao(w.grdOperacaoPrimaria, LinhaCom(w.grdOperacaoPrimaria, "OPERACAO DEMONSTRACAO"));
+    w.btnAvancar->click();
+    w.btnSalvar->click();
+  }
+
+  // What the save sent, each with whether the group was stored at that moment.
+  struct TEnvio {
+    std::string o_que;
+    bool grupoGuardado;
+    double segundos = 0;
+  };
+  void Registrar(TfrmGruposControleEdita& e, const std::string& grupo, std::vector<TEnvio>& envios) {
+    auto real = e.Envio;
+    auto guardado = [this, grupo] {
+      return Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE WHERE DESCRICAO = '" + grupo + "'") == "1";
+    };
+    e.Envio.AtualizarOperacaoPrimaria = [=, &envios](int32_t v, int32_t n, int32_t o, TDateTime in, TDateTime io,
+                                                     int32_t m) {
+      envios.push_back({"AtualizarOperacaoPrimaria", guardado(), std::fmod(in * 86400.0 + 0.5, 60.0)});
+      real.AtualizarOperacaoPrimaria(v, n, o, in, io, m);
+    };
+    e.Envio.AlterarCRC = [=, &envios](int32_t v, int32_t crc, const std::string& id) {
+      envios.push_back({"AlteraCRCVeiculoCG " + id, guardado()});
+      real.AlterarCRC(v, crc, id);
+    };
+    e.Envio.AtualizarVeiculos = [=, &envios](const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& l) {
+      envios.push_back({"AtualizarVeiculosCG", guardado()});
+      return real.AtualizarVeiculos(l);
+    };
+  }
+};
+TESTE_CLI_COMPARTILHADA(GruposControle);
+
+// "<" of NVD0012 (one unit) opens the wizard on the operations page; its choices reach the member
+// row, and only after the group row exists does the server hear of the primary operation (its
+// start with seconds 00), the new configuration version and the CG list.
+TEST_F(GruposControle, SelecionarPeloAssistenteGuardaEDepoisEnvia) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = NovoGrupo("COLETA NORTE");
+  Procurar(*e, "NVD0012");
+  ASSERT_EQ(Disponiveis(*e), QStringList{"NVD0012"});
+  int pagina = -1;
+  Assistente assistente([&](TfrmGruposControleAlarmesEdita& w) {
+    pagina = w.Pagina();
+    Responder(w, "PADRAO NORTE");
+  });
+  e->btnSelecionar->click();
+  EXPECT_EQ(assistente.vezes, 1);
+  EXPECT_EQ(pagina, TfrmGruposControleAlarmesEdita::pgOperacoes);
+  ASSERT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  std::vector<TEnvio> envios;
+  Registrar(*e, "COLETA NORTE", envios);
+  // The server sends configuration only to units of vehicles the session follows; its answer
+  // for the others is told and changes nothing here.
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_EQ(
+      Texto("SELECT GV.CODIGODISPOSITIVO || ':' || GV.CODIGOOPERACOES || ':' || GV.CODIGOALARMES || ':' || "
+            "GV.CODIGOOPERACAOPRIMARIA || ':' || GV.CODIGOMACRO || ':' || "
+            "CAST(EXTRACT(SECOND FROM GV.DATAHORA_INI_OPERACAOPRIMARIA) AS INTEGER) FROM GRUPOSCONTROLE_VEICULOS "
+            "GV JOIN GRUPOSCONTROLE G ON G.CODIGO = GV.CODIGOGRUPOCONTROLE WHERE G.DESCRICAO = 'COLETA NORTE' AND "
+            "GV.CODIGOVEICULO = 12"),
+      "12:1:9700:1:9700:0");
+  ASSERT_EQ(envios.size(), 3u);
+  EXPECT_EQ(envios[0].o_que, "AtualizarOperacaoPrimaria");
+  EXPECT_NEAR(envios[0].segundos, 0.5, 0.01);
+  EXPECT_EQ(envios[1].o_que, "AlteraCRCVeiculoCG 00");
+  EXPECT_EQ(envios[2].o_que, "AtualizarVeiculosCG");
+  for (const auto& x : envios) EXPECT_TRUE(x.grupoGuardado) << x.o_que;
+  EXPECT_NE(Texto("SELECT CRC FROM VEICULOS_CG_CRC WHERE CODIGO = 9700"), "-1");
+}
+
+// A store the server refuses (the chosen pattern went to another company meanwhile) leaves the
+// group unstored and sends the units nothing.
+TEST_F(GruposControle, GuardaRecusadaNaoEnviaNada) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = NovoGrupo("COLETA SUL");
+  Procurar(*e, "NVD0013");
+  Assistente assistente([&](TfrmGruposControleAlarmesEdita& w) { Responder(w, "PADRAO SUL"); });
+  e->btnSelecionar->click();
+  ASSERT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  ASSERT_EQ(e->qryVeiculos().ValorCampo("CODIGOALARMES").ComoInteiro(), 9701);
+  Executar("UPDATE ALARMES SET CODIGOEMPRESA = 9701, CODIGOOPERACOES = 0 WHERE CODIGO = 9701");
+  std::vector<TEnvio> envios;
+  Registrar(*e, "COLETA SUL", envios);
+  TRespondedor respondedor;
+  EXPECT_ANY_THROW(e->actGravarExecute());
+  EXPECT_TRUE(envios.empty());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE WHERE DESCRICAO = 'COLETA SUL'"), "0");
+  EXPECT_EQ(Texto("SELECT CRC FROM VEICULOS_CG_CRC WHERE CODIGO = 9701"), "-1");
+  Executar("UPDATE ALARMES SET CODIGOEMPRESA = 1, CODIGOOPERACOES = 1 WHERE CODIGO = 9701");
+}
+
+// The available list: own vehicles with an empty search; a search shows matching vehicles of any
+// company the server let through (authorised ones), the group choices narrow it, Esc returns to
+// own vehicles.
+TEST_F(GruposControle, FiltrosDosDisponiveis) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = NovoGrupo("COLETA FILTROS");
+  TRespondedor respondedor;
+  struct TCaso {
+    const char *texto, *grupos, *especifico;
+    QStringList placas;
+  };
+  const TCaso casos[] = {
+      {"0012", "TODOS", "", {"NVD0012", "NVO0012"}},
+      {"NVG", "TODOS", "", {"NVG9701", "NVG9702", "NVG9703"}},
+      {"NVG", "LIVRES (SEM GC RELACIONADOS)", "", {"NVG9701", "NVG9702"}},
+      {"NVG", "DE 1 GC ESPECÍFICO", "FROTA DEMONSTRACAO", {"NVG9703"}},
+      {"NVG", "DE 1 GC ESPECÍFICO", "VAZIO NVG", {}},
+  };
+  for (const auto& c : casos) {
+    e->cbxGrupos->setCurrentText(c.grupos);
+    if (*c.especifico) e->cbxGCEspecifico->setCurrentText(c.especifico);
+    Procurar(*e, c.texto);
+    if (*c.especifico) e->cbxGCEspecifico->setCurrentText(c.especifico);
+    EXPECT_EQ(Disponiveis(*e), c.placas) << c.texto << " " << c.grupos << " " << c.especifico;
+  }
+  e->cbxGrupos->setCurrentText("TODOS");
+  QTest::keyClick(e->EdtFiltroNome, Qt::Key_Escape);
+  const QStringList proprios = Disponiveis(*e);
+  EXPECT_TRUE(proprios.contains("NVD0012"));
+  EXPECT_FALSE(proprios.contains("NVO0012"));
+  EXPECT_FALSE(proprios.contains("NVP0012"));
+}
+
+// NVG9701 has two units: the wizard opens on the device page, one node per unit; declining it
+// puts the vehicle back.
+TEST_F(GruposControle, DuasUnidadesAbremNosDispositivos) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = NovoGrupo("COLETA DUAS");
+  TRespondedor respondedor;
+  Procurar(*e, "NVG9701");
+  QStringList nos;
+  int pagina = -1;
+  Assistente assistente([&](TfrmGruposControleAlarmesEdita& w) {
+    pagina = w.Pagina();
+    for (QTreeWidgetItemIterator it(w.trvDispositivos); *it; ++it)
+      if ((*it)->parent()) nos << (*it)->text(0);
+    w.btnCancelar->click();
+  });
+  e->btnSelecionar->click();
+  EXPECT_EQ(pagina, TfrmGruposControleAlarmesEdita::pgDispositivos);
+  EXPECT_EQ(nos, (QStringList{"S97011 >> NORVALE AVL", "S97012 >> NORVALE AVL"}));
+  EXPECT_EQ(e->qryVeiculos().QuantidadeRegistros(), 0);
+  EXPECT_EQ(Disponiveis(*e), QStringList{"NVG9701"});
+}
+
+// "<<" over three vehicles: the first one's wizard decides the pattern and operation of all,
+// each keeping its own unit; declining the first wizard moves none.
+TEST_F(GruposControle, SelecionarTodosCopiaOPadraoDoPrimeiro) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  for (bool confirmar : {false, true}) {
+    auto e = NovoGrupo(confirmar ? "COLETA TODOS" : "COLETA NENHUM");
+    Procurar(*e, "NVH");
+    ASSERT_EQ(Disponiveis(*e), (QStringList{"NVH9710", "NVH9711", "NVH9712"}));
+    TRespondedor respondedor({"&Sim"});
+    Assistente assistente([&](TfrmGruposControleAlarmesEdita& w) {
+      if (confirmar)
+        Responder(w, "PADRAO NORTE");
+      else
+        w.btnCancelar->click();
+    });
+    e->btnSelecionarTodos->click();
+    EXPECT_EQ(assistente.vezes, 1);
+    auto& v = e->qryVeiculos();
+    if (!confirmar) {
+      EXPECT_EQ(v.QuantidadeRegistros(), 0);
+      EXPECT_EQ(Disponiveis(*e).size(), 3);
+      continue;
+    }
+    ASSERT_EQ(v.QuantidadeRegistros(), 3);
+    QStringList linhas;
+    for (v.Primeiro(); !v.Eof(); v.Proximo())
+      linhas << QString::fromStdString(
+          v.ValorCampo("PLACA").ComoTexto() + ":" + v.ValorCampo("CODIGODISPOSITIVO").ComoTexto() + ":" +
+          v.ValorCampo("CODIGOOPERACOES").ComoTexto() + ":" + v.ValorCampo("CODIGOALARMES").ComoTexto());
+    EXPECT_EQ(linhas, (QStringList{"NVH9710:9710:1:9700", "NVH9711:9711:1:9700", "NVH9712:9712:1:9700"}));
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      e->grab().save(destino + "/grupos_controle_editor.png");
+    TRespondedor avisos;
+    e->actGravarExecute();
+    EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS GV JOIN GRUPOSCONTROLE G ON G.CODIGO = "
+                    "GV.CODIGOGRUPOCONTROLE WHERE G.DESCRICAO = 'COLETA TODOS' AND GV.CODIGOALARMES = 9700"),
+              "3");
+  }
+}
+
+// The list's delete: a group with vehicles is refused with the two lines; an empty one is marked.
+TEST_F(GruposControle, ApagarGrupo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  QAction* item = programa.Principal->Item("GruposdeControle1");
+  ASSERT_TRUE(item && item->isEnabled());
+  item->trigger();
+  TfrmGruposControleBrowse* lista = nullptr;
+  ASSERT_TRUE(Aguardar([&] {
+    lista = qobject_cast<TfrmGruposControleBrowse*>(programa.Principal->Formulario("frmGruposControleBrowse"));
+    return lista && lista->tblLista().Ativa();
+  }));
+  EXPECT_EQ(lista->windowTitle(), "Listagem de Grupos de Controle");
+  struct TCaso {
+    const char* grupo;
+    QStringList mensagens;
+    const char* apagado;
+  };
+  const TCaso casos[] = {
+      {"FROTA DEMONSTRACAO",
+       {"Não é possível efetuar a exclusão!\rExistem veículos associados a este \"Grupo de Controle\"!"},
+       "F"},
+      {"VAZIO NVG", {"Deseja apagar o registro selecionado?"}, "T"},
+  };
+  for (const auto& c : casos) {
+    TRespondedor respondedor({"OK"});
+    ASSERT_TRUE(lista->tblLista().Localizar("DESCRICAO", {tabelas::Valor(c.grupo)})) << c.grupo;
+    lista->actApagar->trigger();
+    EXPECT_EQ(respondedor.Textos(), c.mensagens) << c.grupo;
+    EXPECT_EQ(Texto(std::string("SELECT APAGADO FROM GRUPOSCONTROLE WHERE DESCRICAO = '") + c.grupo + "'"), c.apagado);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
