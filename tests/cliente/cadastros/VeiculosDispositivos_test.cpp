@@ -165,6 +165,10 @@ TEST_F(VeiculosDispositivos, MontagemConfereEGravaOsVinculos) {
     EXPECT_EQ(Disponivel(*e, c.serie), !c.mensagem.isEmpty()) << c.serie;
   }
   EXPECT_EQ(Arvore(*e->trvDispositivos), (QStringList{"RASTREADOR AVL [NVT9610A]", "  CAN [NVT9611C]"}));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    e->resize(900, 700);
+    e->grab().save(destino + "/veiculo_dispositivos.png");
+  }
   // Nothing is stored before the save.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = 9610"), "0");
   e->actGravarExecute();
