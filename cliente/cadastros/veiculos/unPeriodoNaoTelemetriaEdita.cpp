@@ -374,8 +374,9 @@ void TfrmPeriodoNaoTelemetriaEdita::ReprocessarPeriodo(const std::string& flag, 
   ServidorDataBase_Intf::ListaEventosIgnoradosTelemetria lista;
   for (const auto& id : listaIgnorados_) lista.Add(id);
   TfrmAguarde espera(this);
-  espera.SetMensagem(flag == "F" ? "Reconsiderando período Anterior" : "Desconsiderando período.");
+  // Shown first: showing puts the dialog's own text.
   espera.Mostrar(intervalo.QuantidadeRegistros());
+  espera.SetMensagem(flag == "F" ? "Reconsiderando período Anterior" : "Desconsiderando período.");
   int feitos = 0;
   try {
     auto* dm = ServicosListas().Modulo;
