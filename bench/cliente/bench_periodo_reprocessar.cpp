@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -47,23 +48,6 @@ constexpr int kEstatisticos = 2000;
 constexpr int kVeiculo = 9700;
 const std::string kSenha = "bancada-periodo";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
-double Ms(Relogio::time_point a, Relogio::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,16 +56,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_periodo_reprocessar");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_periodo_reprocessar");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto bd = bancada::PrepararBancoCliente("bench_periodo_reprocessar", kSenha);
+    const std::string& texto = bd.Texto;
     // A vehicle of the demonstration group with its unit, an alarm set watching one event with
     // telemetry on, and 2,000 statistics rows one minute apart from 01/04/2026 00:00.
     for (const std::string& sql : {
@@ -112,47 +88,19 @@ int main(int argc, char** argv) {
                          "I = I + 1; END END",
                          kVeiculo, kEstatisticos),
          })
-      Executar(texto, sql);
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+      bancada::ExecutarSql(texto, sql);
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    auto ponte = bancada::IniciarPonteCliente(laco, bd.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(bd, kSenha);
     // The session takes the user's vehicles as the client reads its operations.
     if (!dm->VerificarUsuarioGrupoControle()) throw Exception("no vehicle for the user");
-    cliente::ConectarListas(*dm);
     auto fonte = dm->RemoteAdapterDB();
     const TDateTime inicio = plataforma::CodificarDataHora(2026, 4, 1, 0, 0, 0);
     const TDateTime fim = plataforma::CodificarDataHora(2026, 4, 2, 9, 19, 0);
     auto limpar = [&] {
-      Executar(texto, fmt::format("UPDATE VEICULOS_PERIODO_IGNORA_TELE SET APAGADO = 'T' WHERE CODIGO_VEICULO = {}",
-                                  kVeiculo));
+      bancada::ExecutarSql(
+          texto,
+          fmt::format("UPDATE VEICULOS_PERIODO_IGNORA_TELE SET APAGADO = 'T' WHERE CODIGO_VEICULO = {}", kVeiculo));
     };
 
     std::vector<double> tEditor, tSozinho, razoes;
@@ -177,7 +125,7 @@ int main(int argc, char** argv) {
           const auto e1 = Relogio::now();
           if (editor.Reprocessados != std::vector<int>{kEstatisticos})
             throw Exception("the save did not reprocess the interval");
-          msEditor = Ms(e0, e1);
+          msEditor = bancada::Ms(e0, e1);
         } else {
           // The same server calls alone.
           const auto s0 = Relogio::now();
@@ -216,7 +164,7 @@ int main(int argc, char** argv) {
           dm->ServidorDB().AtualizaNaoTelemetriaAlarmes("T", &lista, inicio, fim, kVeiculo);
           const auto s1 = Relogio::now();
           if (n != kEstatisticos) throw Exception(fmt::format("{} statistics rows alone", n));
-          msSozinho = Ms(s0, s1);
+          msSozinho = bancada::Ms(s0, s1);
         }
         QCoreApplication::processEvents();
       }
