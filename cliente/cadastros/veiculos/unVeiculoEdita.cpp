@@ -542,7 +542,8 @@ void TfrmVeiculoEdita::MontarDispositivos() {
           [this](const QModelIndex& i) {
             if (i.isValid()) modeloDisponiveis_->IrParaLinha(i.row());
           });
-  connect(grdDisponiveis, &QTableView::doubleClicked, this, [this] {
+  // A double click or Enter on a free unit mounts it.
+  connect(grdDisponiveis, &QTableView::activated, this, [this] {
     if (actAdicionarRegistro->isEnabled()) actAdicionarRegistro->trigger();
   });
   ld->addWidget(grdDisponiveis);
