@@ -165,6 +165,19 @@ TEST_F(VeiculosDispositivos, MontagemConfereEGravaOsVinculos) {
     EXPECT_EQ(Disponivel(*e, c.serie), !c.mensagem.isEmpty()) << c.serie;
   }
   EXPECT_EQ(Arvore(*e->trvDispositivos), (QStringList{"RASTREADOR AVL [NVT9610A]", "  CAN [NVT9611C]"}));
+  // The serial search narrows the free units of the technology; typed text never breaks the filter.
+  auto livres = [&] {
+    QStringList l;
+    auto& d = e->qryDispositivosDisponiveis();
+    for (d.Primeiro(); !d.Eof(); d.Proximo()) l << QString::fromStdString(d.ValorCampo("NUMERO_SERIE").ComoTexto());
+    return l;
+  };
+  for (const auto& [texto, esperado] : std::vector<std::pair<const char*, QStringList>>{
+           {"9612", {"NVT9612C"}}, {"o'x", {}}, {"", {"NVT9612C", "NVT9613R", "NVT9622T"}}}) {
+    e->edtNumeroSerie->setText(texto);
+    e->btnBuscarNumeroSerie->click();
+    EXPECT_EQ(livres(), esperado) << texto;
+  }
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     e->resize(900, 700);
     e->grab().save(destino + "/veiculo_dispositivos.png");
