@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/administracao/unConfiguracoesEdita.h"
@@ -47,23 +48,6 @@ constexpr int kGrupo = 9400;
 constexpr int kFaixa = 9410;
 const std::string kSenha = "bancada-cg";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
-double Ms(Relogio::time_point a, Relogio::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,35 +56,32 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_cg_salvar");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_cg_salvar");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto bd = bancada::PrepararBancoCliente("bench_cg_salvar", kSenha);
+    const std::string& texto = bd.Texto;
     // The group with one band of each kind and its tracker CRC; the demo's 100 vehicles and 900
     // more, each with a tracker, in the group.
-    Executar(texto, fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
-                                "'GRUPO BANCADA', 1, 'F')",
-                                kGrupo));
-    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
-                                "VALUES ({}, {}, 'LENTA', 0)",
-                                kFaixa, kGrupo));
-    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
-                                "VALUES (9411, {}, 'MANHA', '06:00:00')",
-                                kGrupo));
-    Executar(texto, fmt::format("INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
-                                "VALUES (9412, {}, 'BAIXO', 500)",
-                                kGrupo));
-    Executar(texto, fmt::format("INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) "
-                                "SELECT 9420 + POSICAO, {}, IDENTIFICADOR, 1 FROM TIPOS_DISPOSITIVOS WHERE "
-                                "CODIGOTECNOLOGIA = 1",
-                                kGrupo));
-    Executar(
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
+                                     "'GRUPO BANCADA', 1, 'F')",
+                                     kGrupo));
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO CG_GERAL_FAIXAVELOCIDADE (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                     "VALUES ({}, {}, 'LENTA', 0)",
+                                     kFaixa, kGrupo));
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO CG_GERAL_FAIXAHORARIOMOV (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                     "VALUES (9411, {}, 'MANHA', '06:00:00')",
+                                     kGrupo));
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO CG_GERAL_FAIXAGIROMOTOR (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) "
+                                     "VALUES (9412, {}, 'BAIXO', 500)",
+                                     kGrupo));
+    bancada::ExecutarSql(
+        texto, fmt::format("INSERT INTO CG_GRUPO_CRC (CODIGO, CODIGO_GRUPO_CG, DISPOSITIVO_IDENTIFICADOR, CRC) "
+                           "SELECT 9420 + POSICAO, {}, IDENTIFICADOR, 1 FROM TIPOS_DISPOSITIVOS WHERE "
+                           "CODIGOTECNOLOGIA = 1",
+                           kGrupo));
+    bancada::ExecutarSql(
         texto,
         fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                     "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
@@ -111,42 +92,14 @@ int main(int argc, char** argv) {
                     "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
                     "REMOVIDO) VALUES (10000 + :I, 10000 + :I, 10000 + :I, 'RASTREADOR', 'F'); I = I + 1; END END",
                     kVeiculos));
-    Executar(texto, fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
-    Executar(texto,
-             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
-             "100000 + CODIGO, CODIGO, '00', 1 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+    bancada::ExecutarSql(texto,
+                         fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
+    bancada::ExecutarSql(texto,
+                         "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
+                         "100000 + CODIGO, CODIGO, '00', 1 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
-    cliente::ConectarListas(*dm);
+    auto ponte = bancada::IniciarPonteCliente(laco, bd.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(bd, kSenha);
     const_cast<ServidorDataBase_Intf::TUsuarioLogado*>(dm->UsuarioLogado())->PermissaoCG = "C";
     auto fonte = dm->RemoteAdapterDB();
     // Without the broker the server cannot pass the request on; both sides make the same call.
@@ -182,7 +135,7 @@ int main(int argc, char** argv) {
           const auto e1 = Relogio::now();
           if (editor.result() != QDialog::Accepted || chamadas != kVeiculos)
             throw Exception(fmt::format("the save refreshed {} vehicles", chamadas));
-          msEditor = Ms(e0, e1);
+          msEditor = bancada::Ms(e0, e1);
         } else {
           // The same server calls alone.
           ++valor;
@@ -218,7 +171,7 @@ int main(int argc, char** argv) {
           solicitar(lista);
           const auto s1 = Relogio::now();
           if (lista.GetCount() != kVeiculos) throw Exception(fmt::format("{} vehicles alone", lista.GetCount()));
-          msSozinho = Ms(s0, s1);
+          msSozinho = bancada::Ms(s0, s1);
         }
         QCoreApplication::processEvents();
       }

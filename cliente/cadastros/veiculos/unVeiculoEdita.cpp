@@ -1,20 +1,33 @@
 #include "cliente/cadastros/veiculos/unVeiculoEdita.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/cadastros/veiculos/unPeriodoNaoTelemetriaEdita.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/filtro.h"
 
 namespace cliente {
 
@@ -23,12 +36,24 @@ using tabelas::Valor;
 namespace {
 
 long long Inteiro(const Valor& v) { return v.Nulo() ? 0 : static_cast<long long>(v.ComoInteiro()); }
+std::string Texto(const tabelas::Tabela& t, std::string_view campo) { return t.ValorCampo(campo).ComoTexto(); }
+QString QTexto(const tabelas::Tabela& t, std::string_view campo) { return QString::fromStdString(Texto(t, campo)); }
+
+// The device lists share one row layout: a row moves from one to the other field by field.
+void CopiarLinha(const tabelas::Tabela& de, tabelas::Tabela& para) {
+  for (const auto& c : para.Campos())
+    if (!c.Calculado && de.IndiceCampo(c.Nome) >= 0) para.DefinirValor(c.Nome, de.ValorCampo(c.Nome));
+}
 
 }  // namespace
 
 TfrmVeiculoEdita::TfrmVeiculoEdita(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmVeiculoEdita") { Montar(); }
 
-TfrmVeiculoEdita::~TfrmVeiculoEdita() = default;
+TfrmVeiculoEdita::~TfrmVeiculoEdita() {
+  // The grids must not read the editor's tables while they go.
+  for (QTableView* g : {grdDisponiveis, grdEmpresasAutorizadas, grdEmpresasConveniadas, grdNaoTelemetria})
+    g->setModel(nullptr);
+}
 
 void TfrmVeiculoEdita::Montar() {
   setWindowTitle("Edição de Veículo");
@@ -36,6 +61,33 @@ void TfrmVeiculoEdita::Montar() {
   qryFator_ = std::make_unique<tabelas::Tabela>("Veiculos.FatorCalibragem", FonteCadastros());
   qryFator_->DefinirMestre(*qryVeiculo_, "CODIGO", "CODIGOVEICULO");
   qryTipos_ = std::make_unique<tabelas::Tabela>("Veiculos.Tipos", FonteCadastros());
+  // The unit links and the CRC rows travel with the vehicle.
+  qryLigacoes_ = std::make_unique<tabelas::Tabela>("Veiculos.Dispositivos", FonteCadastros());
+  qryLigacoes_->DefinirMestre(*qryVeiculo_, "CODIGO", "CODIGOVEICULO");
+  qryLigacoes_->AoNovoRegistro = [](tabelas::Tabela& t) {
+    t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+    t.DefinirValor("REMOVIDO", Valor("F"));
+  };
+  qryCRC_ = std::make_unique<tabelas::Tabela>("Veiculos.CG_CRC", FonteCadastros());
+  qryCRC_->DefinirMestre(*qryVeiculo_, "CODIGO", "CODIGO_VEICULO");
+  // The two unit lists are the screen's: what moves between them is written through the links.
+  qryEmUso_ = std::make_unique<tabelas::Tabela>("Veiculos.DispositivosEmUso", FonteCadastros());
+  qryEmUso_->DefinirRegistrarAlteracoes(false);
+  qryDisponiveis_ = std::make_unique<tabelas::Tabela>("Veiculos.DispositivosDisponiveis", FonteCadastros());
+  qryDisponiveis_->DefinirRegistrarAlteracoes(false);
+  qryTecnologias_ = std::make_unique<tabelas::Tabela>("Veiculos.EmpresasTecnologias", FonteCadastros());
+  qryAutorizados_ = std::make_unique<tabelas::Tabela>("Veiculos.Autorizados", FonteCadastros());
+  qryAutorizados_->DefinirMestre(*qryVeiculo_, "CODIGO", "CODIGOVEICULO");
+  qryAutorizados_->AoNovoRegistro = [](tabelas::Tabela& t) {
+    t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+    t.DefinirValor("CONTROLEATIVO", Valor("F"));
+    t.DefinirValor("AUTORIZADO", Valor("T"));
+  };
+  qryEmpresasAutorizadas_ = std::make_unique<tabelas::Tabela>("Veiculos.EmpresasAutorizadas", FonteCadastros());
+  qryEmpresasAutorizadas_->DefinirRegistrarAlteracoes(false);
+  qryEmpresasConveniadas_ = std::make_unique<tabelas::Tabela>("Veiculos.EmpresasConveniadas", FonteCadastros());
+  qryEmpresasConveniadas_->DefinirRegistrarAlteracoes(false);
+  qryNaoTelemetria_ = std::make_unique<tabelas::Tabela>("Veiculos.Periodos.NaoTelemetria", FonteCadastros());
   DefinirTabela(qryVeiculo_.get());
   // A new vehicle takes a temporary key its factor row links to; the server gives both its own.
   qryVeiculo_->AoNovoRegistro = [](tabelas::Tabela& t) {
@@ -90,7 +142,16 @@ void TfrmVeiculoEdita::Montar() {
   chkMacro2 = new QCheckBox("Utiliza Macro2", corpo);
   chkMacro2->setObjectName("chkMacro2");
   chkMacro2->hide();
-  if (auto* l = qobject_cast<QVBoxLayout*>(layout())) l->insertWidget(0, corpo);
+  pgcVeiculo = new QTabWidget(this);
+  pgcVeiculo->setObjectName("pgcVeiculo");
+  if (auto* l = qobject_cast<QVBoxLayout*>(layout())) {
+    l->insertWidget(0, corpo);
+    l->insertWidget(1, pgcVeiculo, 1);
+  }
+  MontarDispositivos();
+  MontarConfiguracoes();
+  MontarEmpresas();
+  MontarNaoTelemetria();
 
   Ligar(edtPlaca, "PLACA");
   Ligar(edtChassi, "CHASSI");
@@ -104,6 +165,8 @@ void TfrmVeiculoEdita::Montar() {
   Ligar(edtVelocidadeMedia, "VELOCIDADEMEDIA");
   Ligar(edtChaveEstrangeira, "CHAVE_ESTRANGEIRA");
   Ligar(edtDVR, "DVR");
+  Ligar(chkCGVisivel, "CG_VISIVEL");
+  Ligar(chkFirmwareVersaoNova, "FIRMWARE_VERSAONOVA");
   // The remarks are shown and written by the editor itself (cleaned at the save): a bound memo
   // would put a just-opened vehicle in edit as its text is shown.
   connect(memObservacao, &QPlainTextEdit::textChanged, this, [this] {
@@ -140,10 +203,59 @@ void TfrmVeiculoEdita::FormShow() {
     if (!qryFator_->Ativa()) qryFator_->Abrir();
     const auto& fator = qryFator_->Vazia() ? Valor() : qryFator_->ValorCampo("FATORCALIBRAGEM");
     edtFatorCalibragem->setText(fator.Nulo() ? QString() : QString::number(fator.ComoDecimal(), 'f', 7));
+    placaCarregada_ = edtPlaca->text();
+    fatorCarregadoNulo_ = fator.Nulo();
+    fatorCarregado_ = fator.Nulo() ? 0 : fator.ComoDecimal();
+    if (!qryLigacoes_->Ativa()) qryLigacoes_->Abrir();
+    if (!qryCRC_->Ativa()) qryCRC_->Abrir();
+
+    // The units: the company's technologies, what the vehicle carries, its tracker.
+    exibindo_ = true;
+    qryTecnologias_->Abrir();
+    qryTecnologias_->OrdenarPor("DESCRICAO");
+    cbxTecnologia->clear();
+    for (qryTecnologias_->Primeiro(); !qryTecnologias_->Eof(); qryTecnologias_->Proximo())
+      cbxTecnologia->addItem(QTexto(*qryTecnologias_, "DESCRICAO"),
+                             static_cast<int>(Inteiro(qryTecnologias_->ValorCampo("CODIGO"))));
+    cbxTecnologia->setCurrentIndex(-1);
+    exibindo_ = false;
+    qryEmUso_->Fechar();
+    qryEmUso_->DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+    qryEmUso_->Abrir();
+    CarregarDispositivos();
+    codigoRastreador_ = 0;
+    serieRastreador_.clear();
+    for (qryEmUso_->Primeiro(); !qryEmUso_->Eof(); qryEmUso_->Proximo())
+      if (Texto(*qryEmUso_, "RASTREADOR") == "T") {
+        codigoRastreador_ = static_cast<int>(Inteiro(qryEmUso_->ValorCampo("CODIGO")));
+        serieRastreador_ = QTexto(*qryEmUso_, "NUMERO_SERIE");
+        break;
+      }
+    qryEmUso_->Primeiro();
+    montados_.clear();
+    personalizado_ = false;
+    if (!qryAutorizados_->Ativa()) qryAutorizados_->Abrir();
+    for (auto* t : {qryEmpresasAutorizadas_.get(), qryEmpresasConveniadas_.get()}) {
+      t->Fechar();
+      t->DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+      t->Abrir();
+      t->OrdenarPor({{"DESCRICAO"}, {"CNPJ"}});
+      t->Primeiro();
+    }
+    for (auto [m, g] : {std::pair{modeloAutorizadas_, grdEmpresasAutorizadas},
+                        std::pair{modeloConveniadas_, grdEmpresasConveniadas}}) {
+      m->Recarregar();
+      m->ConfigurarColunas(*g);
+    }
+    CarregarGruposCG();
+    AtualizarPeriodos();
+    pgcVeiculo->setCurrentIndex(0);
     if (Modo == 2) {
       edtFatorCalibragem->setEnabled(false);
       btnFatorCalibragem->setEnabled(false);
+      for (QWidget* w : {tsDispositivos, tsConfiguracoes, tsEmpresas}) w->setEnabled(false);
     }
+    AtualizarFiltroTecnologia();
     cbxTipo->setFocus();
   } catch (const std::exception& e) {
     if (ServicosListas().Log) ServicosListas().Log("frmVeiculoEdita.FormShow", &e);
@@ -268,9 +380,741 @@ void TfrmVeiculoEdita::actGravarExecute() {
     qryFator_->DefinirValor("DATAHORA", Valor(plataforma::Agora()));
     qryFator_->Gravar();
   }
+  // Configuration. What to renew is read and drawn here; the server is told only once the
+  // vehicle is stored, so a save that fails leaves the vehicle's configuration as it was.
+  UltimoEnvioCG.clear();
+  struct TCRCNovo {
+    int32_t Crc;
+    std::string Identificador;
+  };
+  std::vector<TCRCNovo> renovados;
+  std::vector<std::pair<std::string, int32_t>> trocas;  // serial of a unit mounted now, its CRC
+  const int grupo = GrupoEscolhido();
+  const bool semGrupo = grupo == 0;
+  if (semGrupo) {
+    v.DefinirValor("CODIGO_GRUPO_CG", Valor());
+  } else {
+    auto& crc = *qryCRC_;
+    if (!crc.Ativa()) crc.Abrir();
+    tabelas::Tabela dispositivos("Veiculos.AtualizarVeiculosCG", FonteCadastros());
+    dispositivos.DefinirParametro("CODIGO", Valor(static_cast<long long>(Codigo)));
+    if (!crc.Vazia()) {
+      const bool outroFator = fatorCarregadoNulo_ || fatorCarregado_ != valorFator;
+      const bool outroGrupo = Inteiro(v.ValorCampo("CODIGO_GRUPO_CG")) != grupo;
+      if (edtPlaca->text() != placaCarregada_ || outroFator || outroGrupo) {
+        dispositivos.Abrir();
+        for (crc.Primeiro(); !crc.Eof(); crc.Proximo()) {
+          const std::string id = Texto(crc, "DISPOSITIVO_IDENTIFICADOR");
+          const int32_t novo = GeradorCRC.Proximo();
+          renovados.push_back({novo, id});
+          dispositivos.DefinirFiltro("IDENTIFICADOR = " + tabelas::Citar(id));
+          dispositivos.DefinirFiltrado(true);
+          AdicionarVeiculoAtualizarCG(dispositivos, novo);
+        }
+        dispositivos.Fechar();
+      }
+      for (const auto& m : montados_) {
+        const int32_t novo = GeradorCRC.Proximo();
+        renovados.push_back({novo, m.Identificador});
+        trocas.emplace_back(m.Serie, novo);
+      }
+    }
+    if (!personalizado_ && crc.Vazia()) {
+      // The group's CRCs become the vehicle's, stored with it.
+      tabelas::Tabela doGrupo("CG_Geral.Grupos_CG_CRC", FonteCadastros());
+      doGrupo.DefinirParametro("CODIGO_GRUPO_CG", Valor(static_cast<long long>(grupo)));
+      doGrupo.Abrir();
+      dispositivos.Abrir();
+      for (doGrupo.Primeiro(); !doGrupo.Eof(); doGrupo.Proximo()) {
+        crc.Acrescentar();
+        crc.DefinirValor("CODIGO", Valor(static_cast<long long>(crc.ProximaChaveTemporaria())));
+        crc.DefinirValor("DISPOSITIVO_IDENTIFICADOR", doGrupo.ValorCampo("DISPOSITIVO_IDENTIFICADOR"));
+        crc.DefinirValor("CRC", doGrupo.ValorCampo("CRC"));
+        crc.Gravar();
+        dispositivos.DefinirFiltro("IDENTIFICADOR = " + tabelas::Citar(Texto(doGrupo, "DISPOSITIVO_IDENTIFICADOR")));
+        dispositivos.DefinirFiltrado(true);
+        AdicionarVeiculoAtualizarCG(dispositivos, static_cast<int32_t>(Inteiro(doGrupo.ValorCampo("CRC"))));
+      }
+      dispositivos.Fechar();
+    }
+    GarantirEdicao(v);
+    v.DefinirValor("CODIGO_GRUPO_CG", Valor(static_cast<long long>(grupo)));
+  }
+  std::vector<TEnvioCG> envios = std::move(UltimoEnvioCG);
+  UltimoEnvioCG.clear();
+
   TfrmFormSkinEdit::actGravarExecute();
   if (!Salvou) return;
-  if (auto* dm = ServicosListas().Modulo) dm->NotificarAlterouVeiculo(Codigo);
+
+  auto* dm = ServicosListas().Modulo;
+  if (dm) {
+    if (semGrupo) dm->ServidorDB().ApagaPersonalizaVeiculoCG(Codigo);
+    for (const auto& r : renovados) dm->ServidorDB().AlteraCRCVeiculoCG(Codigo, r.Crc, r.Identificador);
+  }
+  UltimoEnvioCG = std::move(envios);
+  for (const auto& [serie, novo] : trocas) {
+    tabelas::Tabela troca("Veiculos.TrocaDispositivosCG", FonteCadastros());
+    troca.DefinirParametro("NUMERO_SERIE", Valor(serie));
+    troca.Abrir();
+    AdicionarVeiculoAtualizarCG(troca, novo);
+  }
+  montados_.clear();
+  if (!UltimoEnvioCG.empty()) {
+    TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG lista;
+    for (const auto& e : UltimoEnvioCG) {
+      auto& x = lista.Add();
+      x.CodigoVeiculo = e.CodigoVeiculo;
+      x.CodigoGrupoCGVeiculo = e.CodigoGrupoCGVeiculo;
+      x.CodigoDispositivo = e.CodigoDispositivo;
+      x.CodigoTipoDispositivo = e.CodigoTipoDispositivo;
+      x.NumeroSerie = e.NumeroSerie;
+      x.NovoCRC = e.NovoCRC;
+      x.IdentificadorDispositivo = e.IdentificadorDispositivo;
+    }
+    if (!dm || !dm->SolicitarAtualizarVeiculosCG(lista))
+      Mensagem(
+          "Não foi possível o envio da CG. O envio acontecerá no próximo recebimento de periódico de cada "
+          "Veículo.",
+          this);
+  }
+  if (dm) dm->NotificarAlterouVeiculo(Codigo);
+}
+
+}  // namespace cliente
+
+namespace cliente {
+
+void TfrmVeiculoEdita::MontarDispositivos() {
+  tsDispositivos = new QWidget(pgcVeiculo);
+  tsDispositivos->setObjectName("tsDispositivos");
+  pgcVeiculo->addTab(tsDispositivos, "Dispositivos");
+  auto* h = new QHBoxLayout(tsDispositivos);
+  auto* presentes = new QGroupBox("Dispositivos Presentes", tsDispositivos);
+  auto* lp = new QVBoxLayout(presentes);
+  trvDispositivos = new QTreeWidget(presentes);
+  trvDispositivos->setObjectName("trvDispositivos");
+  trvDispositivos->setHeaderHidden(true);
+  lp->addWidget(trvDispositivos);
+  h->addWidget(presentes, 1);
+
+  actAdicionarRegistro = new QAction("<", this);
+  actRemoverRegistro = new QAction(">", this);
+  connect(actAdicionarRegistro, &QAction::triggered, this, [this] { actAdicionarRegistroExecute(); });
+  connect(actRemoverRegistro, &QAction::triggered, this, [this] { actRemoverRegistroExecute(); });
+  auto* setas = new QVBoxLayout;
+  setas->addStretch();
+  btnAdicionar = new QPushButton("<", tsDispositivos);
+  btnAdicionar->setObjectName("btnAdicionar");
+  btnRemover = new QPushButton(">", tsDispositivos);
+  btnRemover->setObjectName("btnRemover");
+  for (auto [b, a] : {std::pair{btnAdicionar, actAdicionarRegistro}, std::pair{btnRemover, actRemoverRegistro}}) {
+    connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    connect(a, &QAction::changed, b, [b = b, a = a] { b->setEnabled(a->isEnabled()); });
+    setas->addWidget(b);
+  }
+  setas->addStretch();
+  h->addLayout(setas);
+
+  auto* disponiveis = new QGroupBox("Dispositivos Disponiveis", tsDispositivos);
+  auto* ld = new QVBoxLayout(disponiveis);
+  auto* busca = new QHBoxLayout;
+  busca->addWidget(new QLabel("Nº Série", disponiveis));
+  edtNumeroSerie = new QLineEdit(disponiveis);
+  edtNumeroSerie->setObjectName("edtNumeroSerie");
+  busca->addWidget(edtNumeroSerie);
+  btnBuscarNumeroSerie = new QPushButton("Buscar", disponiveis);
+  btnBuscarNumeroSerie->setObjectName("btnBuscarNumeroSerie");
+  busca->addWidget(btnBuscarNumeroSerie);
+  busca->addWidget(new QLabel("Tecno.", disponiveis));
+  cbxTecnologia = new QComboBox(disponiveis);
+  cbxTecnologia->setObjectName("cbxTecnologia");
+  busca->addWidget(cbxTecnologia, 1);
+  ld->addLayout(busca);
+  grdDisponiveis = new QTableView(disponiveis);
+  grdDisponiveis->setObjectName("grdDisponiveis");
+  grdDisponiveis->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdDisponiveis->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdDisponiveis->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdDisponiveis->verticalHeader()->hide();
+  modeloDisponiveis_ = new ModeloTabela(*qryDisponiveis_, grdDisponiveis);
+  grdDisponiveis->setModel(modeloDisponiveis_);
+  connect(grdDisponiveis->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& i) {
+            if (i.isValid()) modeloDisponiveis_->IrParaLinha(i.row());
+          });
+  // A double click or Enter on a free unit mounts it.
+  connect(grdDisponiveis, &QTableView::activated, this, [this] {
+    if (actAdicionarRegistro->isEnabled()) actAdicionarRegistro->trigger();
+  });
+  ld->addWidget(grdDisponiveis);
+  h->addWidget(disponiveis, 1);
+
+  connect(edtNumeroSerie, &QLineEdit::returnPressed, this, [this] {
+    btnBuscarNumeroSerieClick();
+    edtNumeroSerie->selectAll();
+  });
+  connect(btnBuscarNumeroSerie, &QPushButton::clicked, this, [this] { btnBuscarNumeroSerieClick(); });
+  connect(cbxTecnologia, &QComboBox::currentIndexChanged, this, [this] { cbxTecnologiaChange(); });
+}
+
+void TfrmVeiculoEdita::MontarConfiguracoes() {
+  tsConfiguracoes = new QWidget(pgcVeiculo);
+  tsConfiguracoes->setObjectName("tsConfiguracoes");
+  pgcVeiculo->addTab(tsConfiguracoes, "Configurações Gerais");
+  auto* l = new QVBoxLayout(tsConfiguracoes);
+  auto* telemetria = new QGroupBox("Telemetria", tsConfiguracoes);
+  telemetria->setObjectName("gbTelemetria");
+  auto* g = new QGridLayout(telemetria);
+  g->addWidget(new QLabel("Grupo de CG", telemetria), 0, 0);
+  cbxGruposCG = new QComboBox(telemetria);
+  cbxGruposCG->setObjectName("cbxGruposCG");
+  g->addWidget(cbxGruposCG, 0, 1);
+  chkCGVisivel = new QCheckBox("Visível p/ outros veículos", telemetria);
+  chkCGVisivel->setObjectName("chkCGVisivel");
+  g->addWidget(chkCGVisivel, 1, 1);
+  chkFirmwareVersaoNova = new QCheckBox("FirmWare(Versão Nova)", telemetria);
+  chkFirmwareVersaoNova->setObjectName("chkFirmwareVersaoNova");
+  g->addWidget(chkFirmwareVersaoNova, 2, 1);
+  l->addWidget(telemetria);
+  l->addStretch();
+  // A group chosen is a change of the vehicle, as a typed field is.
+  connect(cbxGruposCG, &QComboBox::activated, this, [this] {
+    if (!exibindo_ && Modo != 2 && qryVeiculo_->Ativa() && !qryVeiculo_->Vazia()) GarantirEdicao(*qryVeiculo_);
+  });
+}
+
+QTreeWidgetItem* TfrmVeiculoEdita::AdicionarNo(const TDispositivosVeiculos& d, const QString& texto,
+                                               QTreeWidgetItem* pai) {
+  auto* no = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(trvDispositivos);
+  no->setText(0, texto);
+  no->setData(0, Qt::UserRole, QVariant::fromValue(d));
+  if (pai) pai->setExpanded(true);
+  return no;
+}
+
+TDispositivosVeiculos TfrmVeiculoEdita::Dados(const QTreeWidgetItem* no) {
+  return no ? no->data(0, Qt::UserRole).value<TDispositivosVeiculos>() : TDispositivosVeiculos{};
+}
+
+namespace {
+
+TDispositivosVeiculos DadosDaLinha(const tabelas::Tabela& t) {
+  TDispositivosVeiculos d;
+  d.Rastreador = Texto(t, "RASTREADOR") == "T";
+  d.Codigo = static_cast<int>(Inteiro(t.ValorCampo("CODIGO")));
+  d.CodigoTecnologia = static_cast<int>(Inteiro(t.ValorCampo("CODIGOTECNOLOGIA")));
+  d.Identificador = QTexto(t, "IDENTIFICADOR");
+  return d;
+}
+
+QString TextoNo(const tabelas::Tabela& t) {
+  return QString("%1 [%2]").arg(QTexto(t, "DESCRICAO"), QTexto(t, "NUMERO_SERIE"));
+}
+
+}  // namespace
+
+void TfrmVeiculoEdita::CarregarDispositivos() {
+  trvDispositivos->clear();
+  auto& t = *qryEmUso_;
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    const TDispositivosVeiculos d = DadosDaLinha(t);
+    if (d.Rastreador) {
+      AdicionarNo(d, TextoNo(t), nullptr);
+      continue;
+    }
+    // A peripheral whose tracker is not on the vehicle is not shown.
+    const long long avl = Inteiro(t.ValorCampo("CODIGOAVLS"));
+    for (int i = 0; i < trvDispositivos->topLevelItemCount(); ++i) {
+      auto* raiz = trvDispositivos->topLevelItem(i);
+      if (Dados(raiz).CodigoAVL() == avl) {
+        AdicionarNo(d, TextoNo(t), raiz);
+        break;
+      }
+    }
+  }
+  if (auto* primeiro = trvDispositivos->topLevelItem(0)) {
+    primeiro->setExpanded(true);
+    trvDispositivos->setCurrentItem(primeiro);
+  }
+}
+
+int TfrmVeiculoEdita::TecnologiaEscolhida() const {
+  return cbxTecnologia->currentIndex() < 0 ? 0 : cbxTecnologia->currentData().toInt();
+}
+
+void TfrmVeiculoEdita::AtualizarFiltroTecnologia() {
+  if (!qryEmUso_->Vazia() && cbxTecnologia->currentIndex() < 0) {
+    const QSignalBlocker bloqueio(cbxTecnologia);
+    cbxTecnologia->setCurrentIndex(
+        cbxTecnologia->findData(static_cast<int>(Inteiro(qryEmUso_->ValorCampo("CODIGOTECNOLOGIA")))));
+  }
+  const int tecnologia = TecnologiaEscolhida();
+  if (tecnologia != 0) {
+    auto& d = *qryDisponiveis_;
+    const bool outra = !d.Ativa() || d.Vazia() || Inteiro(d.ValorCampo("CODIGOTECNOLOGIA")) != tecnologia;
+    if (outra) {
+      if (!d.Ativa()) d.Abrir();
+      d.DefinirFiltro("CODIGOTECNOLOGIA=" + std::to_string(tecnologia));
+      d.DefinirFiltrado(true);
+      d.Primeiro();
+      modeloDisponiveis_->Recarregar();
+      modeloDisponiveis_->ConfigurarColunas(*grdDisponiveis);
+    }
+  }
+  AtualizarAcoes();
+}
+
+void TfrmVeiculoEdita::cbxTecnologiaChange() {
+  if (!exibindo_ && TecnologiaEscolhida() != 0) AtualizarFiltroTecnologia();
+}
+
+void TfrmVeiculoEdita::btnBuscarNumeroSerieClick() {
+  const int tecnologia = TecnologiaEscolhida();
+  if (tecnologia == 0) {
+    Mensagem("Você deve informar primeiro a Tecnologia", this);
+    return;
+  }
+  auto& d = *qryDisponiveis_;
+  if (!d.Ativa()) d.Abrir();
+  std::string filtro = "CODIGOTECNOLOGIA=" + std::to_string(tecnologia);
+  const QString serie = edtNumeroSerie->text().trimmed();
+  if (!serie.isEmpty()) {
+    filtro = "(" + filtro + ") AND (NUMERO_SERIE LIKE " + tabelas::CitarContem(serie.toStdString()) + ")";
+    d.OrdenarPor({{"NUMERO_SERIE"}, {"RASTREADOR", true}, {"DESCRICAO"}});
+  } else {
+    d.OrdenarPor({{"RASTREADOR", true}, {"DESCRICAO"}, {"NUMERO_SERIE"}});
+  }
+  d.DefinirFiltro(filtro);
+  d.DefinirFiltrado(true);
+  d.Primeiro();
+  modeloDisponiveis_->Recarregar();
+  AtualizarAcoes();
+}
+
+void TfrmVeiculoEdita::AtualizarAcoes() {
+  const bool editavel = Modo != 2;
+  actRemoverRegistro->setEnabled(editavel && qryEmUso_->Ativa() && !qryEmUso_->Vazia());
+  actAdicionarRegistro->setEnabled(editavel && qryDisponiveis_->Ativa() && !qryDisponiveis_->Vazia());
+  btnAdicionar->setEnabled(actAdicionarRegistro->isEnabled());
+  btnRemover->setEnabled(actRemoverRegistro->isEnabled());
+  actAutorizarEmpresa->setEnabled(editavel && qryEmpresasConveniadas_->Ativa() && !qryEmpresasConveniadas_->Vazia());
+  actRevogarAutorizacao->setEnabled(editavel && qryEmpresasAutorizadas_->Ativa() && !qryEmpresasAutorizadas_->Vazia());
+}
+
+bool TfrmVeiculoEdita::CotaDisponivel() {
+  tabelas::Tabela cota("Empresa.DispositivosUtilizados", FonteCadastros());
+  cota.DefinirParametro("EMPRESA", Valor(static_cast<long long>(EmpresaAtual())));
+  cota.Abrir();
+  const long long tipo = Inteiro(qryDisponiveis_->ValorCampo("CODIGO_TIPO"));
+  for (cota.Primeiro(); !cota.Eof(); cota.Proximo()) {
+    if (Inteiro(cota.ValorCampo("CODIGO")) != tipo) continue;
+    const Valor& contratada = cota.ValorCampo("QUANTIDADE_CONTRATADA");
+    // A type the company has no contract row for is not limited.
+    if (contratada.Nulo() || Inteiro(cota.ValorCampo("QUANTIDADE_UTILIZADA")) < Inteiro(contratada)) return true;
+    Mensagem("Há somente " + QString::number(Inteiro(contratada)) + " " + QTexto(cota, "DESCRICAO") +
+                 " contratados pela empresa.\rNão é possível efetuar a associação do dispositivo. Verificar o "
+                 "cadastro de Empresas.",
+             this);
+    return false;
+  }
+  return true;
+}
+
+bool TfrmVeiculoEdita::RastreadorSelecionado() {
+  int nos = 0;
+  QTreeWidgetItemIterator it(trvDispositivos);
+  for (; *it; ++it) ++nos;
+  if (nos == 1) trvDispositivos->setCurrentItem(trvDispositivos->topLevelItem(0));
+  if (nos >= 2 && !Dados(trvDispositivos->currentItem()).Rastreador) {
+    // The one tracker that carries peripherals is meant; with two of them the user must choose.
+    QTreeWidgetItem* comPerifericos = nullptr;
+    int quantos = 0;
+    for (int i = 0; i < trvDispositivos->topLevelItemCount(); ++i) {
+      auto* raiz = trvDispositivos->topLevelItem(i);
+      if (Dados(raiz).Rastreador && raiz->childCount() > 0) {
+        comPerifericos = raiz;
+        ++quantos;
+      }
+    }
+    if (quantos >= 2) return false;
+    if (quantos == 1) trvDispositivos->setCurrentItem(comPerifericos);
+  }
+  return trvDispositivos->currentItem() && Dados(trvDispositivos->currentItem()).Rastreador;
+}
+
+bool TfrmVeiculoEdita::DisponivelEhRastreador() const { return Texto(*qryDisponiveis_, "RASTREADOR") == "T"; }
+
+bool TfrmVeiculoEdita::MesmaTecnologia() const {
+  if (trvDispositivos->topLevelItemCount() == 0 || DisponivelEhRastreador()) return true;
+  return Inteiro(qryDisponiveis_->ValorCampo("CODIGOTECNOLOGIA")) ==
+         Dados(trvDispositivos->currentItem()).CodigoTecnologia;
+}
+
+bool TfrmVeiculoEdita::DispositivoJaAdicionado() {
+  const TDispositivosVeiculos novo = DadosDaLinha(*qryDisponiveis_);
+  bool repetido = false;
+  for (QTreeWidgetItemIterator it(trvDispositivos); *it && !repetido; ++it) {
+    const TDispositivosVeiculos d = Dados(*it);
+    if (d.Rastreador != novo.Rastreador || d.CodigoTecnologia != novo.CodigoTecnologia) continue;
+    repetido = novo.Rastreador || d.Identificador == novo.Identificador;
+  }
+  if (!repetido) return false;
+  const QString nome = novo.Rastreador              ? QString("rastreador")
+                       : novo.Identificador == "12" ? QString("CAN")
+                                                    : QTexto(*qryDisponiveis_, "DESCRICAO");
+  Mensagem(QString("Já existe um %1 adicionado.").arg(nome), this);
+  return true;
+}
+
+void TfrmVeiculoEdita::actAdicionarRegistroExecute() {
+  try {
+    auto& disp = *qryDisponiveis_;
+    if (!disp.Ativa() || disp.Vazia()) return;
+    if (!CotaDisponivel()) return;
+    if (!RastreadorSelecionado() && !DisponivelEhRastreador()) {
+      Mensagem("Você deve selecionar o rastreador ao qual o dispositivo irá se conectar", this);
+      return;
+    }
+    if (!MesmaTecnologia()) {
+      Mensagem("Os dispositivos devem ser da mesma tecnologia", this);
+      return;
+    }
+    if (DispositivoJaAdicionado()) return;
+    // MoverRegistro: into the mounted list, a link for the save, a node in the tree.
+    const TDispositivosVeiculos d = DadosDaLinha(disp);
+    QTreeWidgetItem* tracker = d.Rastreador ? nullptr : trvDispositivos->currentItem();
+    const long long avl = d.Rastreador ? 0 : Dados(tracker).CodigoAVL();
+    qryEmUso_->Acrescentar();
+    CopiarLinha(disp, *qryEmUso_);
+    qryEmUso_->DefinirValor("CODIGOAVLS", Valor(avl));
+    qryEmUso_->Gravar();
+    if (Modo == 0 && qryVeiculo_->Vazia()) qryVeiculo_->Acrescentar();
+    if (!qryLigacoes_->Ativa()) qryLigacoes_->Abrir();
+    qryLigacoes_->Acrescentar();
+    qryLigacoes_->DefinirValor("CODIGODISPOSITIVO", Valor(static_cast<long long>(d.Codigo)));
+    qryLigacoes_->DefinirValor("CODIGOAVLS", Valor(avl));
+    qryLigacoes_->Gravar();
+    montados_.push_back({Texto(disp, "NUMERO_SERIE"), d.Identificador.toStdString()});
+    auto* no = AdicionarNo(d, TextoNo(disp), tracker);
+    trvDispositivos->setCurrentItem(no);
+    disp.Excluir();
+    modeloDisponiveis_->Recarregar();
+    AtualizarAcoes();
+  } catch (const std::exception& e) {
+    if (ServicosListas().Log) ServicosListas().Log("frmVeiculoEdita.actAdicionarRegistroExecute", &e);
+    TratarErroConexao(e);
+  }
+}
+
+void TfrmVeiculoEdita::actRemoverRegistroExecute() {
+  QTreeWidgetItem* no = trvDispositivos->currentItem();
+  if (!no) return;
+  const TDispositivosVeiculos d = Dados(no);
+  try {
+    if (qryEmUso_->Ativa()) qryEmUso_->Localizar("CODIGO", {Valor(static_cast<long long>(d.Codigo))});
+    if (no->childCount() > 0) {
+      Mensagem("Você deve primeiro remover os dispositivos associados.", this);
+      return;
+    }
+    if (!PerguntarSimNao("Ao realizar essa operação, as alterações serão salvas.\rDeseja Continuar?", this)) return;
+    if (!qryEmUso_->Ativa() || !qryDisponiveis_->Ativa()) {
+      Mensagem("Houve falha ao realizar a alteração.", this);
+      return;
+    }
+    if (!qryLigacoes_->Ativa()) qryLigacoes_->Abrir();
+    if (qryLigacoes_->Localizar("CODIGODISPOSITIVO", {Valor(static_cast<long long>(d.Codigo))})) {
+      const long long ligacao = Inteiro(qryLigacoes_->ValorCampo("CODIGO"));
+      if (ligacao > 0) {
+        // Stored at once: the link's removal alone. The vehicle's own edits wait for its save
+        // and its checks, so a plate typed meanwhile is not written by taking a unit off.
+        tabelas::Tabela ligacoes("Veiculos.Dispositivos", FonteCadastros());
+        ligacoes.DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+        ligacoes.Abrir();
+        if (ligacoes.Localizar("CODIGO", {Valor(ligacao)})) {
+          ligacoes.Excluir();
+          ligacoes.AplicarAtualizacoes();
+        }
+      }
+      // A link of this edit goes away unsent; a stored one is gone already.
+      qryLigacoes_->Excluir();
+    }
+    qryDisponiveis_->Acrescentar();
+    CopiarLinha(*qryEmUso_, *qryDisponiveis_);
+    qryDisponiveis_->DefinirValor("CODIGOAVLS", Valor(0LL));
+    qryDisponiveis_->Gravar();
+    const std::string serie = Texto(*qryEmUso_, "NUMERO_SERIE");
+    std::erase_if(montados_, [&](const TMontado& m) { return m.Serie == serie; });
+    if (d.Rastreador && d.Codigo == codigoRastreador_) {
+      codigoRastreador_ = 0;
+      serieRastreador_.clear();
+    }
+    qryEmUso_->Excluir();
+    delete no;
+    modeloDisponiveis_->Recarregar();
+    AtualizarAcoes();
+  } catch (const std::exception& e) {
+    if (ServicosListas().Log) ServicosListas().Log("frmVeiculoEdita.actRemoverRegistroExecute", &e);
+    TratarErroConexao(e);
+  }
+}
+
+void TfrmVeiculoEdita::CarregarGruposCG() {
+  exibindo_ = true;
+  cbxGruposCG->clear();
+  cbxGruposCG->addItem("Nenhum", QVariant::fromValue(TGrupoCG{0}));
+  tabelas::Tabela grupos("Veiculos.GrupoCG", FonteCadastros());
+  grupos.Abrir();
+  grupos.OrdenarPor("DESCRICAO");
+  const long long atual = Inteiro(qryVeiculo_->Vazia() ? Valor() : qryVeiculo_->ValorCampo("CODIGO_GRUPO_CG"));
+  int escolhido = 0;
+  for (grupos.Primeiro(); !grupos.Eof(); grupos.Proximo()) {
+    const int codigo = static_cast<int>(Inteiro(grupos.ValorCampo("CODIGO")));
+    cbxGruposCG->addItem(QTexto(grupos, "DESCRICAO"), QVariant::fromValue(TGrupoCG{codigo}));
+    if (codigo == atual) escolhido = cbxGruposCG->count() - 1;
+  }
+  grupos.Fechar();
+  cbxGruposCG->setCurrentIndex(escolhido);
+  exibindo_ = false;
+}
+
+int TfrmVeiculoEdita::GrupoEscolhido() const {
+  return cbxGruposCG->currentIndex() < 0 ? 0 : cbxGruposCG->currentData().value<TGrupoCG>().Codigo;
+}
+
+void TfrmVeiculoEdita::AdicionarVeiculoAtualizarCG(tabelas::Tabela& dispositivos, int32_t crc) {
+  if (!dispositivos.Ativa() || dispositivos.Vazia()) return;
+  dispositivos.Primeiro();
+  TEnvioCG e;
+  e.CodigoVeiculo = static_cast<int>(Inteiro(dispositivos.ValorCampo("CODIGOVEICULO")));
+  e.CodigoGrupoCGVeiculo = GrupoEscolhido();
+  e.CodigoDispositivo = static_cast<int>(Inteiro(dispositivos.ValorCampo("CODIGODISPOSITIVO")));
+  e.CodigoTipoDispositivo = static_cast<int>(Inteiro(dispositivos.ValorCampo("CODIGOTIPODISPOSITIVO")));
+  e.NumeroSerie = Texto(dispositivos, "ZORO");
+  e.NovoCRC = std::to_string(crc);
+  e.IdentificadorDispositivo = Texto(dispositivos, "IDENTIFICADOR");
+  UltimoEnvioCG.push_back(std::move(e));
+}
+
+}  // namespace cliente
+
+namespace cliente {
+
+namespace {
+
+QTableView* GradeEmpresas(QWidget* pai, const char* nome, ModeloTabela*& modelo, tabelas::Tabela& t) {
+  auto* g = new QTableView(pai);
+  g->setObjectName(nome);
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->verticalHeader()->hide();
+  modelo = new ModeloTabela(t, g);
+  g->setModel(modelo);
+  QObject::connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, g, [m = modelo](const QModelIndex& i) {
+    if (i.isValid()) m->IrParaLinha(i.row());
+  });
+  return g;
+}
+
+}  // namespace
+
+void TfrmVeiculoEdita::MontarEmpresas() {
+  tsEmpresas = new QWidget(pgcVeiculo);
+  tsEmpresas->setObjectName("tsEmpresas");
+  pgcVeiculo->addTab(tsEmpresas, "Empresas Autorizadas");
+  auto* h = new QHBoxLayout(tsEmpresas);
+  auto* autorizadas = new QGroupBox("Empresas Autorizadas", tsEmpresas);
+  auto* la = new QVBoxLayout(autorizadas);
+  grdEmpresasAutorizadas =
+      GradeEmpresas(autorizadas, "grdEmpresasAutorizadas", modeloAutorizadas_, *qryEmpresasAutorizadas_);
+  la->addWidget(grdEmpresasAutorizadas);
+  h->addWidget(autorizadas, 1);
+  actAutorizarEmpresa = new QAction("<", this);
+  actRevogarAutorizacao = new QAction(">", this);
+  connect(actAutorizarEmpresa, &QAction::triggered, this, [this] { actAutorizarEmpresaExecute(); });
+  connect(actRevogarAutorizacao, &QAction::triggered, this, [this] { actRevogarAutorizacaoExecute(); });
+  auto* setas = new QVBoxLayout;
+  setas->addStretch();
+  for (QAction* a : {actAutorizarEmpresa, actRevogarAutorizacao}) {
+    auto* b = new QPushButton(a->text(), tsEmpresas);
+    connect(b, &QPushButton::clicked, a, &QAction::trigger);
+    connect(a, &QAction::changed, b, [b, a] { b->setEnabled(a->isEnabled()); });
+    setas->addWidget(b);
+  }
+  setas->addStretch();
+  h->addLayout(setas);
+  auto* conveniadas = new QGroupBox("Empresas Conveniadas", tsEmpresas);
+  auto* lc = new QVBoxLayout(conveniadas);
+  grdEmpresasConveniadas =
+      GradeEmpresas(conveniadas, "grdEmpresasConveniadas", modeloConveniadas_, *qryEmpresasConveniadas_);
+  lc->addWidget(grdEmpresasConveniadas);
+  h->addWidget(conveniadas, 1);
+  connect(grdEmpresasConveniadas, &QTableView::activated, this, [this] {
+    if (actAutorizarEmpresa->isEnabled()) actAutorizarEmpresa->trigger();
+  });
+}
+
+void TfrmVeiculoEdita::actAutorizarEmpresaExecute() {
+  auto& de = *qryEmpresasConveniadas_;
+  if (!de.Ativa() || de.Vazia()) return;
+  if (qryVeiculo_->Estado() == tabelas::EstadoTabela::Insercao) qryVeiculo_->Gravar();
+  if (qryVeiculo_->Vazia()) qryVeiculo_->Acrescentar();
+  const Valor empresa = de.ValorCampo("CODIGO");
+  qryEmpresasAutorizadas_->Acrescentar();
+  CopiarLinha(de, *qryEmpresasAutorizadas_);
+  qryEmpresasAutorizadas_->Gravar();
+  if (!qryAutorizados_->Ativa()) qryAutorizados_->Abrir();
+  qryAutorizados_->Acrescentar();
+  qryAutorizados_->DefinirValor("CODIGOEMPRESA", empresa);
+  qryAutorizados_->Gravar();
+  de.Excluir();
+  modeloAutorizadas_->Recarregar();
+  modeloConveniadas_->Recarregar();
+  AtualizarAcoes();
+}
+
+void TfrmVeiculoEdita::actRevogarAutorizacaoExecute() {
+  auto& de = *qryEmpresasAutorizadas_;
+  if (!de.Ativa() || de.Vazia()) return;
+  const Valor empresa = de.ValorCampo("CODIGO");
+  qryEmpresasConveniadas_->Acrescentar();
+  CopiarLinha(de, *qryEmpresasConveniadas_);
+  qryEmpresasConveniadas_->Gravar();
+  if (!qryAutorizados_->Ativa()) qryAutorizados_->Abrir();
+  if (qryAutorizados_->Localizar("CODIGOEMPRESA", {empresa})) qryAutorizados_->Excluir();
+  de.Excluir();
+  modeloAutorizadas_->Recarregar();
+  modeloConveniadas_->Recarregar();
+  AtualizarAcoes();
+}
+
+}  // namespace cliente
+
+namespace cliente {
+
+void TfrmVeiculoEdita::MontarNaoTelemetria() {
+  tsNaoTelemetria = new QWidget(pgcVeiculo);
+  tsNaoTelemetria->setObjectName("tsNaoTelemetria");
+  pgcVeiculo->addTab(tsNaoTelemetria, "Período a Desconsiderar Telemetria");
+  auto* l = new QVBoxLayout(tsNaoTelemetria);
+  auto* barra = new QToolBar(tsNaoTelemetria);
+  actNovoPeriodoNaoTelemetria = barra->addAction("&Novo");
+  actApagaPeriodoNaoTelemetria = barra->addAction("Apagar");
+  actEditaPeriodoNaoTelemetria = barra->addAction("Editar");
+  actMostrarPeriodoNaoTelemetria = barra->addAction("Detalhe");
+  connect(actNovoPeriodoNaoTelemetria, &QAction::triggered, this, [this] { actNovoPeriodoNaoTelemetriaExecute(); });
+  connect(actApagaPeriodoNaoTelemetria, &QAction::triggered, this, [this] { actApagaPeriodoNaoTelemetriaExecute(); });
+  connect(actEditaPeriodoNaoTelemetria, &QAction::triggered, this, [this] { actEditaPeriodoNaoTelemetriaExecute(); });
+  connect(actMostrarPeriodoNaoTelemetria, &QAction::triggered, this,
+          [this] { actMostrarPeriodoNaoTelemetriaExecute(); });
+  l->addWidget(barra);
+  grdNaoTelemetria = new QTableView(tsNaoTelemetria);
+  grdNaoTelemetria->setObjectName("grdNaoTelemetria");
+  grdNaoTelemetria->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdNaoTelemetria->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdNaoTelemetria->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdNaoTelemetria->verticalHeader()->hide();
+  modeloNaoTelemetria_ = new ModeloTabela(*qryNaoTelemetria_, grdNaoTelemetria);
+  grdNaoTelemetria->setModel(modeloNaoTelemetria_);
+  connect(grdNaoTelemetria->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& i) {
+            if (i.isValid()) modeloNaoTelemetria_->IrParaLinha(i.row());
+          });
+  connect(grdNaoTelemetria, &QTableView::doubleClicked, this, [this] { grdNaoTelemetriaDblClick(); });
+  connect(grdNaoTelemetria->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int c) { grdNaoTelemetriaTitleClick(c); });
+  l->addWidget(grdNaoTelemetria);
+}
+
+void TfrmVeiculoEdita::AtualizarPeriodos() {
+  auto& p = *qryNaoTelemetria_;
+  const std::string indice = p.Ativa() ? p.Indice() : std::string();
+  p.Fechar();
+  p.DefinirParametro("CODIGO_VEICULO", Valor(static_cast<long long>(Codigo)));
+  p.Abrir();
+  for (const char* campo : {"DATAHORAINICIO", "DATAHORAFIM", "OBSERVACAO"}) {
+    p.AdicionarIndice(std::string("idx") + campo + "Asc", campo);
+    tabelas::OpcoesIndice descendente;
+    descendente.Descendente = true;
+    p.AdicionarIndice(std::string("idx") + campo + "Desc", campo, descendente);
+  }
+  if (!indice.empty()) p.DefinirIndice(indice);
+  p.Primeiro();
+  modeloNaoTelemetria_->Recarregar();
+  modeloNaoTelemetria_->ConfigurarColunas(*grdNaoTelemetria);
+}
+
+void TfrmVeiculoEdita::grdNaoTelemetriaTitleClick(int coluna) {
+  try {
+    const QString campo = modeloNaoTelemetria_->Campo(coluna);
+    if (campo != "DATAHORAINICIO" && campo != "DATAHORAFIM" && campo != "OBSERVACAO") return;
+    const std::string asc = "idx" + campo.toStdString() + "Asc";
+    qryNaoTelemetria_->DefinirIndice(qryNaoTelemetria_->Indice() == asc ? "idx" + campo.toStdString() + "Desc" : asc);
+    qryNaoTelemetria_->Primeiro();
+    modeloNaoTelemetria_->Recarregar();
+  } catch (const std::exception&) {
+    // A list that cannot be sorted stays as it is.
+  }
+}
+
+void TfrmVeiculoEdita::actNovoPeriodoNaoTelemetriaExecute() {
+  TfrmPeriodoNaoTelemetriaEdita d(this, *qryNaoTelemetria_, Codigo, 0, 0, 0, 0);
+  if (d.CarregarEventos()) {
+    Mensagem("Veículo não possui eventos associados. Verificar vínculo com grupo de controles.", this);
+    return;
+  }
+  if (d.exec() == QDialog::Accepted) AtualizarPeriodos();
+}
+
+void TfrmVeiculoEdita::actEditaPeriodoNaoTelemetriaExecute() {
+  auto& p = *qryNaoTelemetria_;
+  if (!p.Ativa() || p.Vazia()) {
+    Mensagem("Nenhum registro para Editar.", this);
+    return;
+  }
+  TfrmPeriodoNaoTelemetriaEdita d(this, p, Codigo, static_cast<int>(Inteiro(p.ValorCampo("CODIGO"))),
+                                  p.ValorCampo("DATAHORAINICIO").ComoDecimal(),
+                                  p.ValorCampo("DATAHORAFIM").ComoDecimal(), 1);
+  if (d.exec() == QDialog::Accepted) AtualizarPeriodos();
+}
+
+void TfrmVeiculoEdita::actMostrarPeriodoNaoTelemetriaExecute() {
+  auto& p = *qryNaoTelemetria_;
+  if (!p.Ativa() || p.Vazia()) {
+    Mensagem("Nenhum registro para Mostrar.", this);
+    return;
+  }
+  TfrmPeriodoNaoTelemetriaEdita d(this, p, Codigo, static_cast<int>(Inteiro(p.ValorCampo("CODIGO"))),
+                                  p.ValorCampo("DATAHORAINICIO").ComoDecimal(),
+                                  p.ValorCampo("DATAHORAFIM").ComoDecimal(), 2);
+  d.exec();
+}
+
+void TfrmVeiculoEdita::actApagaPeriodoNaoTelemetriaExecute() {
+  auto& p = *qryNaoTelemetria_;
+  if (!p.Ativa() || p.Vazia()) {
+    Mensagem("Nenhum registro para Apagar.", this);
+    return;
+  }
+  if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+  try {
+    TfrmPeriodoNaoTelemetriaEdita d(this, p, Codigo, static_cast<int>(Inteiro(p.ValorCampo("CODIGO"))),
+                                    p.ValorCampo("DATAHORAINICIO").ComoDecimal(),
+                                    p.ValorCampo("DATAHORAFIM").ComoDecimal(), 1);
+    d.PreencherCampos();
+    d.Apagando = true;
+    d.actGravarExecute();
+  } catch (const std::exception& e) {
+    RegistrarErroCritico(std::string("Erro em TfrmVeiculoEdita.actApagaPeriodoNaoTelemetriaExecute -> ") + e.what());
+  }
+  AtualizarPeriodos();
+}
+
+void TfrmVeiculoEdita::grdNaoTelemetriaDblClick() {
+  if (actEditaPeriodoNaoTelemetria->isEnabled())
+    actEditaPeriodoNaoTelemetriaExecute();
+  else
+    actMostrarPeriodoNaoTelemetriaExecute();
 }
 
 }  // namespace cliente

@@ -1,20 +1,64 @@
 #pragma once
-// The vehicle editor ("Edição de Veículo") over "Veiculos.Edita" with its calibration factor
-// ("Veiculos.FatorCalibragem", applied with the vehicle): identification, type, make and model,
-// consumption and capacities, the outside key and the recorder. Its save refuses a plate another
-// undeleted vehicle has (case aside), the blank required fields and an outside key another vehicle
-// holds; it writes the description from make, model, colour and year, and a factor of 1.0 where
-// none was typed.
-#include <memory>
+// The vehicle editor ("Edição de Veículo") over "Veiculos.Edita" with its details applied with it
+// (the calibration factor, the unit links, the CRC rows): identification, type, make and model,
+// consumption and capacities, the outside key and the recorder; on its tabs the units mounted on
+// the vehicle (trackers, each with the peripherals hanging on it) and the company's free units,
+// and the vehicle's configuration group. Its save refuses a plate another undeleted vehicle has
+// (case aside), the blank required fields and an outside key another vehicle holds; it writes the
+// description from make, model, colour and year, and a factor of 1.0 where none was typed; it
+// keeps the vehicle's CRC rows in step with what changed and has the units sent their new
+// configuration, only once the vehicle is stored.
+#include <QMetaType>
+#include <QString>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cliente/administracao/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
 #include "plataforma/tabelas/tabela.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace cliente {
+
+class ModeloTabela;
+
+// What a node of the mounted units' tree stands for.
+struct TDispositivosVeiculos {
+  bool Rastreador = false;
+  int Codigo = 0;
+  int CodigoTecnologia = 0;
+  QString Identificador;
+  // The code peripherals hanging on this node name: a tracker's own, 0 for a peripheral.
+  int CodigoAVL() const { return Rastreador ? Codigo : 0; }
+};
+
+// An item of the configuration group box (0: "Nenhum").
+struct TGrupoCG {
+  int Codigo = 0;
+};
+
+// One configuration the units are sent after the save: the fields of a send-list entry.
+struct TEnvioCG {
+  int CodigoVeiculo = 0, CodigoGrupoCGVeiculo = 0, CodigoDispositivo = 0, CodigoTipoDispositivo = 0;
+  std::string NumeroSerie, NovoCRC, IdentificadorDispositivo;
+};
+
+}  // namespace cliente
+
+Q_DECLARE_METATYPE(cliente::TDispositivosVeiculos)
+Q_DECLARE_METATYPE(cliente::TGrupoCG)
 
 namespace cliente {
 
@@ -32,15 +76,68 @@ public:
   QPlainTextEdit* memObservacao;
   QCheckBox *chkManutencao, *chkMacro2;
   QPushButton* btnFatorCalibragem;
+  QTabWidget* pgcVeiculo;
+  QWidget *tsDispositivos, *tsConfiguracoes, *tsEmpresas, *tsNaoTelemetria;
+  // "Dispositivos"
+  QTreeWidget* trvDispositivos;
+  QLineEdit* edtNumeroSerie;
+  QPushButton *btnBuscarNumeroSerie, *btnAdicionar, *btnRemover;
+  QComboBox* cbxTecnologia;
+  QTableView* grdDisponiveis;
+  QAction *actAdicionarRegistro, *actRemoverRegistro;
+  // "Configurações Gerais"
+  QComboBox* cbxGruposCG;
+  QCheckBox *chkCGVisivel, *chkFirmwareVersaoNova;
+  // "Empresas Autorizadas"
+  QTableView *grdEmpresasAutorizadas, *grdEmpresasConveniadas;
+  QAction *actAutorizarEmpresa, *actRevogarAutorizacao;
+  // "Período a Desconsiderar Telemetria"
+  QTableView* grdNaoTelemetria;
+  QAction *actNovoPeriodoNaoTelemetria, *actApagaPeriodoNaoTelemetria, *actEditaPeriodoNaoTelemetria,
+      *actMostrarPeriodoNaoTelemetria;
+
+  // The CRCs this editor draws: one generator, seeded once.
+  TGeradorCRC GeradorCRC;
+  // The configurations the last save asked to send (empty: none asked).
+  std::vector<TEnvioCG> UltimoEnvioCG;
 
   tabelas::Tabela& qryVeiculo() { return *qryVeiculo_; }
   tabelas::Tabela& qryFatorCalibragem() { return *qryFator_; }
+  tabelas::Tabela& qryDispositivosEmUso() { return *qryEmUso_; }
+  tabelas::Tabela& qryDispositivosDisponiveis() { return *qryDisponiveis_; }
+  tabelas::Tabela& qryEmpresasAutorizadas() { return *qryEmpresasAutorizadas_; }
+  tabelas::Tabela& qryEmpresasConveniadas() { return *qryEmpresasConveniadas_; }
+  tabelas::Tabela& qryNaoTelemetria() { return *qryNaoTelemetria_; }
 
   void FormShow();
   void actGravarExecute() override;
   // "Calcular Fator": the factor the database makes from the vehicle's two newest calibrations
   // goes into its box (stored with the next save), or the database's reason is shown.
   void btnFatorCalibragemClick();
+
+  // The mounted units' tree from the mounted list: trackers as roots, each peripheral under the
+  // tracker it hangs on.
+  void CarregarDispositivos();
+  // The free units of the chosen technology (the mounted units' when none is chosen).
+  void AtualizarFiltroTecnologia();
+  void btnBuscarNumeroSerieClick();
+  void cbxTecnologiaChange();
+  // "<": the free unit mounted after the quota, tracker, technology and repetition checks.
+  void actAdicionarRegistroExecute();
+  // ">": the selected unit taken off; only the removal of its link is stored at once.
+  void actRemoverRegistroExecute();
+  void AtualizarAcoes();
+  // "<": the covenanted company becomes authorised (stored with the save); ">": taken back.
+  void actAutorizarEmpresaExecute();
+  void actRevogarAutorizacaoExecute();
+  // The vehicle's periods without telemetry: each action opens the period's editor for it.
+  void actNovoPeriodoNaoTelemetriaExecute();
+  void actEditaPeriodoNaoTelemetriaExecute();
+  void actMostrarPeriodoNaoTelemetriaExecute();
+  void actApagaPeriodoNaoTelemetriaExecute();
+  void grdNaoTelemetriaDblClick();
+  // A title click sorts by its column, ascending unless the list is in that order already.
+  void grdNaoTelemetriaTitleClick(int coluna);
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -51,8 +148,45 @@ private:
   bool ValidarPlacaEChave();
   bool ValidarCamposObrigatorios();
   int CodigoTipo() const;
+  void MontarDispositivos();
+  void MontarConfiguracoes();
+  void MontarEmpresas();
+  void MontarNaoTelemetria();
+  void AtualizarPeriodos();
+  void CarregarGruposCG();
+  int GrupoEscolhido() const;
+  int TecnologiaEscolhida() const;
+  QTreeWidgetItem* AdicionarNo(const TDispositivosVeiculos& d, const QString& texto, QTreeWidgetItem* pai);
+  static TDispositivosVeiculos Dados(const QTreeWidgetItem* no);
+  // The mounting checks, in their order; the first that fails shows its message.
+  bool CotaDisponivel();
+  bool RastreadorSelecionado();
+  bool DisponivelEhRastreador() const;
+  bool MesmaTecnologia() const;
+  bool DispositivoJaAdicionado();
+  // Configuration, around the base save: what to renew is read and drawn before, written and
+  // sent after the vehicle is stored.
+  void AdicionarVeiculoAtualizarCG(tabelas::Tabela& dispositivos, int32_t crc);
 
   std::unique_ptr<tabelas::Tabela> qryVeiculo_, qryFator_, qryTipos_;
+  std::unique_ptr<tabelas::Tabela> qryEmUso_, qryDisponiveis_, qryLigacoes_, qryTecnologias_, qryCRC_;
+  std::unique_ptr<tabelas::Tabela> qryAutorizados_, qryEmpresasAutorizadas_, qryEmpresasConveniadas_;
+  std::unique_ptr<tabelas::Tabela> qryNaoTelemetria_;
+  ModeloTabela *modeloDisponiveis_ = nullptr, *modeloAutorizadas_ = nullptr, *modeloConveniadas_ = nullptr;
+  ModeloTabela* modeloNaoTelemetria_ = nullptr;
+  // As loaded: the plate, the factor and the tracker.
+  QString placaCarregada_;
+  double fatorCarregado_ = 0;
+  bool fatorCarregadoNulo_ = true;
+  int codigoRastreador_ = 0;
+  QString serieRastreador_;
+  // Units mounted during this edit (serial and type identifier), for their CRCs at the save.
+  struct TMontado {
+    std::string Serie, Identificador;
+  };
+  std::vector<TMontado> montados_;
+  // Set when the vehicle's own configuration bands changed while this editor is open.
+  bool personalizado_ = false;
   bool mostrado_ = false, exibindo_ = false;
 };
 

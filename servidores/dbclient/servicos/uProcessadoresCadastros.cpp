@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/datahora.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -68,6 +69,40 @@ tabelas::Processador LigacaoOperacao(TdmPrincipal& dm, const char* nome, const c
               throw EDatabaseError(fmt::format("{}: the operation belongs to another company", nome));
             }
           }};
+}
+
+// A new row of a vehicle's detail names a vehicle of the caller's company.
+void ConferirVeiculo(TdmPrincipal& dm, MotorServidor& m, const char* tabela, const tabelas::Valor& codigo) {
+  const long long veiculo = Inteiro(codigo);
+  bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = :CODIGO");
+  q.SetInt64("CODIGO", veiculo);
+  q.Executar();
+  const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
+  q.Fechar();
+  if (empresa == m.Contexto().CodigoEmpresa) return;
+  dm.Log().Adicionar(
+      fmt::format("{}: veículo {} recusado para a empresa {}", tabela, veiculo, m.Contexto().CodigoEmpresa), false, {},
+      stError);
+  throw EDatabaseError(fmt::format("{}: the vehicle belongs to another company", tabela));
+}
+
+// An undeleted device of an undeleted batch of the caller's company; `livre`: carried by no
+// undeleted vehicle as well.
+bool DispositivoDaEmpresa(MotorServidor& m, long long dispositivo, bool livre) {
+  std::string sql =
+      "SELECT FIRST 1 1 FROM DISPOSITIVOS D JOIN LOTES L ON L.CODIGO = D.CODIGOLOTE WHERE D.CODIGO = :CODIGO AND "
+      "L.CODIGOEMPRESA = :EMPRESA AND COALESCE(D.APAGADO, 'F') = 'F' AND COALESCE(L.APAGADO, 'F') = 'F'";
+  if (livre)
+    sql +=
+        " AND NOT EXISTS (SELECT 1 FROM VEICULOS_DISPOSITIVOS VD JOIN VEICULOS V ON V.CODIGO = VD.CODIGOVEICULO "
+        "WHERE VD.CODIGODISPOSITIVO = D.CODIGO AND VD.REMOVIDO = 'F' AND COALESCE(V.APAGADO, 'F') = 'F')";
+  bd::TComando q(m.Transacao(), sql);
+  q.SetInt64("CODIGO", dispositivo);
+  q.SetInt64("EMPRESA", m.Contexto().CodigoEmpresa);
+  q.Executar();
+  const bool achou = q.Proximo();
+  q.Fechar();
+  return achou;
 }
 
 }  // namespace
@@ -169,24 +204,81 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
                             m.ExecutarComando("bp.Veiculos.RemoverGruposControle", veiculo, false);
                             m.ExecutarComando("bp.Veiculos.RemoverDispositivos", veiculo, false);
                           }};
-  // The editor writes the vehicle (stamped with the caller's company) and its calibration factor,
-  // whose new rows may name only a vehicle of the caller's company.
+  // The editor writes the vehicle (stamped with the caller's company) and its detail rows: the
+  // calibration factor and the CRC rows, whose new rows may name only a vehicle of the caller's
+  // company, and the unit links.
   p["Veiculos.Edita"] = {.Nome = "bp_Veiculos", .ComandoExclusao = "bp.Veiculos.Delete"};
-  p["Veiculos.FatorCalibragem"] = {
-      .Nome = "bp_VeiculosFatorCalibragem", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
-        if (a.Tipo != TipoAlteracao::Insercao) return;
-        const long long veiculo = Inteiro(a.Novo("CODIGOVEICULO"));
-        bd::TComando q(m.Transacao(), "SELECT CODIGOEMPRESA FROM VEICULOS WHERE CODIGO = :CODIGO");
-        q.SetInt64("CODIGO", veiculo);
-        q.Executar();
-        const long long empresa = q.Proximo() && !q.Campo(0u).IsNull() ? q.Campo(0u).AsInt64() : -1;
-        q.Fechar();
-        if (empresa != m.Contexto().CodigoEmpresa) {
-          dm.Log().Adicionar(fmt::format("Veiculos.FatorCalibragem: veículo {} recusado para a empresa {}", veiculo,
+  p["Veiculos.FatorCalibragem"] = {.Nome = "bp_VeiculosFatorCalibragem",
+                                   .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+                                     if (a.Tipo == TipoAlteracao::Insercao)
+                                       ConferirVeiculo(dm, m, "Veiculos.FatorCalibragem", a.Novo("CODIGOVEICULO"));
+                                   }};
+  for (const char* crc : {"Veiculos.CG_CRC", "VeiculosGruposCG.CRC"})
+    p[crc] = {.Nome = "bp_VeiculosCGCRC",
+              .ComandoExclusao = "bp.Veiculos.CG_CRC.Delete",
+              .Antes = [&dm, crc](MotorServidor& m, Alteracao& a) {
+                if (a.Tipo == TipoAlteracao::Insercao) ConferirVeiculo(dm, m, crc, a.Novo("CODIGO_VEICULO"));
+              }};
+  // A vehicle's periods without telemetry and the events each ignores: marked deleted, never
+  // deleted; the rows' vehicle is the caller's company's, before and after the write.
+  p["Veiculos.Periodos.NaoTelemetria"] = {
+      .Nome = "bp_VeiculosPeriodoNaoTelemetria", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo == TipoAlteracao::Insercao)
+          ConferirVeiculo(dm, m, "Veiculos.Periodos.NaoTelemetria", a.Novo("CODIGO_VEICULO"));
+      }};
+  p["Veiculos.Periodos.NaoTelemetria.EventosIgnorados"] = {.Nome = "bp_VeiculosPeriodoEventosIgnorados"};
+  // A vehicle of the caller's company is authorised only to a company the caller's company has a
+  // covenant with (EMPRESAS_AUTORIZADAS); an authorisation is taken back only from such a vehicle,
+  // found by the stored row, whatever the client says it was.
+  p["Veiculos.Autorizados"] = {
+      .Nome = "bp_VeiculosAutorizados",
+      .Altera = false,
+      .ComandoExclusao = "bp.Veiculos.Autorizados.Delete",
+      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo == TipoAlteracao::Exclusao) {
+          bd::TComando q(m.Transacao(), "SELECT CODIGOVEICULO FROM VEICULOS_AUTORIZADOS WHERE CODIGO = :CODIGO");
+          q.SetInt64("CODIGO", Inteiro(a.Antigo("CODIGO")));
+          q.Executar();
+          const tabelas::Valor veiculo = q.Proximo() && !q.Campo(0u).IsNull()
+                                             ? tabelas::Valor(static_cast<long long>(q.Campo(0u).AsInt64()))
+                                             : tabelas::Valor(-1LL);
+          q.Fechar();
+          ConferirVeiculo(dm, m, "Veiculos.Autorizados", veiculo);
+          return;
+        }
+        ConferirVeiculo(dm, m, "Veiculos.Autorizados", a.Novo("CODIGOVEICULO"));
+        const long long empresa = Inteiro(a.Novo("CODIGOEMPRESA"));
+        if (empresa == m.Contexto().CodigoEmpresa || !EmpresaAlcancavel(m, empresa)) {
+          dm.Log().Adicionar(fmt::format("Veiculos.Autorizados: empresa {} recusada para a empresa {}", empresa,
                                          m.Contexto().CodigoEmpresa),
                              false, {}, stError);
-          throw EDatabaseError("Veiculos.FatorCalibragem: the vehicle belongs to another company");
+          throw EDatabaseError("Veiculos.Autorizados: the company has no covenant with the caller's");
         }
+      }};
+  // A unit is mounted on a vehicle of the caller's company only from one of the company's
+  // batches, and only while no other vehicle carries it; a peripheral hangs on a unit of the
+  // company's too. The server stamps the mounting time. A link is never changed nor deleted:
+  // taking a unit off marks its link removed, with the time.
+  p["Veiculos.Dispositivos"] = {
+      .Nome = "bp_VeiculosDispositivos",
+      .Altera = false,
+      .ComandoExclusao = "bp.Veiculos.Dispositivos.Delete",
+      .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo != TipoAlteracao::Insercao) return;
+        ConferirVeiculo(dm, m, "Veiculos.Dispositivos", a.Novo("CODIGOVEICULO"));
+        const long long dispositivo = Inteiro(a.Novo("CODIGODISPOSITIVO"));
+        const long long avl = Inteiro(a.Novo("CODIGOAVLS"));
+        const bool livre = DispositivoDaEmpresa(m, dispositivo, true);
+        if (!livre || (avl > 0 && !DispositivoDaEmpresa(m, avl, false))) {
+          dm.Log().Adicionar(fmt::format("Veiculos.Dispositivos: dispositivo {} (rastreador {}) recusado para a "
+                                         "empresa {}",
+                                         dispositivo, avl, m.Contexto().CodigoEmpresa),
+                             false, {}, stError);
+          throw EDatabaseError("Veiculos.Dispositivos: the device is not one of the company's free devices");
+        }
+        a.DefinirNovo("REMOVIDO", tabelas::Valor("F"));
+        a.DefinirNovo("DATAHORA_ATIVACAO", tabelas::Valor(plataforma::Agora()));
+        if (avl < 0) a.DefinirNovo("CODIGOAVLS", tabelas::Valor(0LL));
       }};
 }
 
