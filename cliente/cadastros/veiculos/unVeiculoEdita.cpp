@@ -440,7 +440,7 @@ void TfrmVeiculoEdita::actGravarExecute() {
     GarantirEdicao(v);
     v.DefinirValor("CODIGO_GRUPO_CG", Valor(static_cast<long long>(grupo)));
   }
-  std::vector<TEnvioCG> envios = std::move(UltimoEnvioCG);
+  std::vector<TEntradaEnvioCG> envios = std::move(UltimoEnvioCG);
   UltimoEnvioCG.clear();
 
   TfrmFormSkinEdit::actGravarExecute();
@@ -884,7 +884,7 @@ int TfrmVeiculoEdita::GrupoEscolhido() const {
 void TfrmVeiculoEdita::AdicionarVeiculoAtualizarCG(tabelas::Tabela& dispositivos, int32_t crc) {
   if (!dispositivos.Ativa() || dispositivos.Vazia()) return;
   dispositivos.Primeiro();
-  TEnvioCG e;
+  TEntradaEnvioCG e;
   e.CodigoVeiculo = static_cast<int>(Inteiro(dispositivos.ValorCampo("CODIGOVEICULO")));
   e.CodigoGrupoCGVeiculo = GrupoEscolhido();
   e.CodigoDispositivo = static_cast<int>(Inteiro(dispositivos.ValorCampo("CODIGODISPOSITIVO")));

@@ -50,7 +50,7 @@ struct TGrupoCG {
 };
 
 // One configuration the units are sent after the save: the fields of a send-list entry.
-struct TEnvioCG {
+struct TEntradaEnvioCG {
   int CodigoVeiculo = 0, CodigoGrupoCGVeiculo = 0, CodigoDispositivo = 0, CodigoTipoDispositivo = 0;
   std::string NumeroSerie, NovoCRC, IdentificadorDispositivo;
 };
@@ -99,7 +99,7 @@ public:
   // The CRCs this editor draws: one generator, seeded once.
   TGeradorCRC GeradorCRC;
   // The configurations the last save asked to send (empty: none asked).
-  std::vector<TEnvioCG> UltimoEnvioCG;
+  std::vector<TEntradaEnvioCG> UltimoEnvioCG;
 
   tabelas::Tabela& qryVeiculo() { return *qryVeiculo_; }
   tabelas::Tabela& qryFatorCalibragem() { return *qryFator_; }
