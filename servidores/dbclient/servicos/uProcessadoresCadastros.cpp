@@ -126,6 +126,19 @@ void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAb
   throw EDatabaseError(fmt::format("{}: the company's flags cannot be read", t));
 }
 
+void ConferirAberturaTecnologias(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAbertura& pedido) {
+  if (pedido.Tabela != "CG_Geral.AtualizarVeiculosCG") return;
+  if (Parametro(pedido, "TODAS") == 0) return;
+  // Technologies are every company's: their CG reaches every company's vehicles, and only their
+  // keepers may ask for that.
+  if (m.Contexto().Permitido && m.Contexto().Permitido({"administrador-operadora"})) return;
+  dm.Log().Adicionar(
+      fmt::format("{}: veículos de todas as empresas recusados para a empresa {}", pedido.Tabela,
+                  m.Contexto().CodigoEmpresa),
+      false, {}, stError);
+  throw EDatabaseError(fmt::format("{}: every company's vehicles cannot be read", pedido.Tabela));
+}
+
 void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm) {
   // The lists delete by marking; the editors write. Every one of these tables is a company
   // table: the caller's company is stamped on what it writes and checked on what it changes.
@@ -154,6 +167,11 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Tecnologias.TiposDispositivos"] = {.Nome = "bp_TiposDispositivos"};
   p["Tecnologias.TiposDispositivosEventos"] = {.Nome = "bp_DispositivosEventos"};
   p["Tecnologias.TiposDispositivosComandos"] = {.Nome = "bp_DispositivosComandos"};
+  // Event and command parameters are marked deleted by the editor; CG parameters go for good.
+  p["Tecnologias.TiposDispositivosEventosParam"] = {.Nome = "bp_DispositivosEventosParam"};
+  p["Tecnologias.TiposDispositivosComandosParam"] = {.Nome = "bp_DispositivosComandosParam"};
+  p["Tecnologias.TiposDispositivosConfiguracoesGerais"] = {.Nome = "bp_TiposDispositivosCG"};
+  p["Tecnologias.TiposDispositivosConfiguracoesVeiculos"] = {.Nome = "bp_TiposDispositivosCG"};
   p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
