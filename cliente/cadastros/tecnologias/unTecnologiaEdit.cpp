@@ -722,7 +722,8 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
     PosicionarTipoDispositivo(no->parent());
     if (TInterface* i = Item(no); i && i->Tabela) LocalizarRegistro(*i->Tabela, no);
   };
-  actInserirParametroCg = acaoCg("actInserirParametroCg", "Inserir Parametro", [this] { actInserirParametroExecute(); });
+  actInserirParametroCg =
+      acaoCg("actInserirParametroCg", "Inserir Parametro", [this] { actInserirParametroExecute(); });
   actEditarParametroCg = acaoCg("actEditarParametroCg", "Editar Parametros", [this, posicionarCg] {
     posicionarCg();
     EditarItem();

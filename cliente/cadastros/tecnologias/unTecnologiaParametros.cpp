@@ -352,8 +352,8 @@ void TfrmInformarComandoParametro::MudouMascara() {
     edtValorFixo->clear();
     return;
   }
-  edtValorFixo->setInputMask(k == 3 || edtMascara->text().isEmpty() ? QString()
-                                                                    : MascaraEntrada(MascaraParametro(edtMascara->text())));
+  edtValorFixo->setInputMask(
+      k == 3 || edtMascara->text().isEmpty() ? QString() : MascaraEntrada(MascaraParametro(edtMascara->text())));
   EdtEscala->setEnabled(k == 6 || k == 4);
   ckTeto->setEnabled(k == 6);
   CkPiso->setEnabled(k == 6);
@@ -428,8 +428,8 @@ bool TfrmInformarComandoParametro::ValidarCampos() {
 bool TfrmInformarComandoParametro::ValidarInteiros() {
   // The fixed value is a number only for a numeric mask; a date, time, list or telephone value
   // is not checked as one.
-  const QList<QLineEdit*> campos = Tipo() == 6 ? QList<QLineEdit*>{edtValorFixo, EdtMim, EdtMax}
-                                               : QList<QLineEdit*>{EdtMim, EdtMax};
+  const QList<QLineEdit*> campos =
+      Tipo() == 6 ? QList<QLineEdit*>{edtValorFixo, EdtMim, EdtMax} : QList<QLineEdit*>{EdtMim, EdtMax};
   for (QLineEdit* e : campos) {
     if (!e->isVisible() || !e->isEnabled() || Inteiro32(e->text())) continue;
     MensagemFmt(kNaoInteiro, {e->text(), "2147483647"}, this);
@@ -549,12 +549,11 @@ void TfrmInformarDispositivoParametro::Salvar() {
   const QString identificador = edtIdentificador->text();
   if (identificador != IdentificadorInicial && Parametros && Parametros->Ativa()) {
     const auto marcador = Parametros->MarcadorAtual();
-    const bool existe =
-        Parametros->Localizar("IDENTIFICAO", {Valor(identificador.toStdString())}, {.SemCaixa = true});
+    const bool existe = Parametros->Localizar("IDENTIFICAO", {Valor(identificador.toStdString())}, {.SemCaixa = true});
     Parametros->IrParaMarcador(marcador);
     if (existe) {
-      Mensagem(
-          "Já existe um cadastro com o \"Identificador\" informado! Por favor use um Identificador diferente.", this);
+      Mensagem("Já existe um cadastro com o \"Identificador\" informado! Por favor use um Identificador diferente.",
+               this);
       edtIdentificador->setFocus();
       return;
     }

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
+#include "cliente/cadastros/uCadastrosComum.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/suporte/broker_privado.h"
@@ -44,6 +45,7 @@ std::vector<std::string> ComandosTecnologia() {
       "DELETE FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL IN (9641, 9642)",
       "DELETE FROM CG_GERAL WHERE CODIGO IN (9641, 9642)",
       "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9644",
+      "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9644",
       "DELETE FROM DISPOSITIVOS WHERE CODIGO BETWEEN 9641 AND 9644",
       "DELETE FROM VEICULOS WHERE CODIGO BETWEEN 9641 AND 9644",
       "DELETE FROM DISPOSITIVOS_EVENTOS_PARAM WHERE CODIGODISPOSITIVOEVENTOS = 9611",
@@ -79,18 +81,27 @@ std::vector<std::string> ComandosTecnologia() {
         cg[i][0], cg[i][1], cg[i][2], cg[i][3], i, cg[i][4]));
   for (int v = 9641; v <= 9644; ++v) {
     const std::string grupo = v == 9644 ? "NULL" : v == 9643 ? "9642" : "9641";
-    sql.push_back(fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
-                              "CODIGO_GRUPO_CG, APAGADO) VALUES ({}, 'VEICULO P{}', 'PRM{}', 1, 1, {}, 'F')",
-                              v, v, v, grupo));
-    sql.push_back(fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) "
-                              "VALUES ({}, 'P{}', 9601, 'F')",
-                              v, v));
-    sql.push_back(fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                              "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
-                              v, v, v));
-    sql.push_back(fmt::format("INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
-                              "VALUES ({}, {}, '96', 99999)",
-                              v, v));
+    sql.push_back(
+        fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                    "CODIGO_GRUPO_CG, APAGADO) VALUES ({}, 'VEICULO P{}', 'PRM{}', 1, 1, {}, 'F')",
+                    v, v, v, grupo));
+    sql.push_back(
+        fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) "
+                    "VALUES ({}, 'P{}', 9601, 'F')",
+                    v, v));
+    sql.push_back(
+        fmt::format("INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                    "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
+                    v, v, v));
+    // In the demonstration's operation, so that the session holds them.
+    sql.push_back(
+        fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                    "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 1)",
+                    v, v, v));
+    sql.push_back(
+        fmt::format("INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
+                    "VALUES ({}, {}, '96', 99999)",
+                    v, v));
   }
   sql.push_back(
       "INSERT INTO VEICULOS_CG (CODIGO, CODIGO_VEICULO, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES (9641, 9642, "
@@ -302,6 +313,16 @@ TEST_F(TecnologiasParametros, ParametrosDeCG) {
             "DTA=:F:0,CEN=:F:0,GRD=3000000000:F:4000000000");
 }
 
+// Every company's vehicles for the CG only for administrators of the operating company; the
+// configuration-group editor's own company's rows for anyone it is granted to.
+TEST_F(TecnologiasParametros, VeiculosDeTodasAsEmpresasSoParaAdministradores) {
+  ASSERT_TRUE(Iniciar("OPERADOR"));
+  tabelas::Tabela t("CG_Geral.AtualizarVeiculosCG", cliente::FonteCadastros());
+  t.DefinirParametro("TODAS", tabelas::Valor(1));
+  EXPECT_ANY_THROW(t.Abrir());
+  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", "veículos de todas as empresas recusados"));
+}
+
 // The propagation on a server of its own with the broker, so that the CG is sent and logged.
 class TecnologiasPropagacao : public ParametrosBase {
 protected:
@@ -323,19 +344,28 @@ protected:
     broker.reset();
   }
   std::unique_ptr<teste::BrokerPrivado> broker;
-  void Renovar() { teste_cli::ExecutarLote(texto, {"UPDATE VEICULOS_CG_CRC SET CRC = 99999 WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644"}); }
-  bool NoLog(const std::string& parte, size_t vezes) { return teste_msg::AguardarLog(pastaServidor / "Logs", parte, vezes); }
+  void Renovar() {
+    teste_cli::ExecutarLote(texto,
+                            {"UPDATE VEICULOS_CG_CRC SET CRC = 99999 WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644"});
+  }
+  bool NoLog(const std::string& parte, size_t vezes) {
+    return teste_msg::AguardarLog(pastaServidor / "Logs", parte, vezes);
+  }
 };
 
 TEST_F(TecnologiasPropagacao, ValorFixoAlteradoRenovaACGDosVeiculosQueOTomamDoTipo) {
   ASSERT_TRUE(Iniciar("ADMIN"));
+  // The session holds its operations' vehicles once it has asked for them, as its screens do.
+  ASSERT_TRUE(programa.DM->ServidorDB().GetOperacoes(0));
   {
-    // Only a description changed: nothing is sent.
+    // Only the description changed: no CRC, and the server reloads the technology and tells the
+    // device-data store.
     auto e = Abrir();
     e->edtTecnologias->setText("TEC PARAMETROS 2");
     e->actGravarExecute();
     EXPECT_EQ(Crcs(), "9641:antigo,9642:antigo,9643:antigo,9644:antigo");
-    EXPECT_TRUE(NoLog("AlterouTecnologia", 1));
+    EXPECT_TRUE(NoLog("-> AtualizarTecnologia", 1));
+    EXPECT_TRUE(NoLog("[DBDispositivos - AtualizarTecnologia]", 1));
   }
   {
     // The vehicle with its own value and the one whose group has a value keep their CRCs; the one
