@@ -867,23 +867,32 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
   }
 }
 
+namespace {
+// The columns both parameter kinds read.
+template <class P>
+std::unique_ptr<P> LerParametro(tabelas::Tabela& t) {
+  auto p = std::make_unique<P>();
+  p->Tabela = &t;
+  p->Codigo = InteiroCampo(t, "CODIGO");
+  p->Descricao = TextoCampo(t, "DESCRICAO");
+  p->Mascara = TextoCampo(t, "MASCARA");
+  p->ValorFixo = TextoCampo(t, "VALORFIXO");
+  p->Invisivel = TextoCampo(t, "INVISIVEL_PLANOVIAGEM") == "T";
+  p->Escala = TextoCampo(t, "ESCALA");
+  p->Arredondamento = TextoCampo(t, "ARREDONDAMENTO");
+  p->TamanhoBytes = InteiroCampo(t, "TAMANHOBYTES");
+  p->IntervaloMinimo = InteiroCampo(t, "INTERVALOMINIMO");
+  p->IntervaloMaximo = TextoCampo(t, "INTERVALOMAXIMO").toLongLong();
+  p->TipoCampo = TextoCampo(t, "TIPO_CAMPO");
+  return p;
+}
+}  // namespace
+
 void TfrmTecnologiaEdit::CarregarParametros(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t) {
   for (t.Primeiro(); !t.Eof(); t.Proximo()) {
     if (TextoCampo(t, "DESCRICAO").trimmed().isEmpty()) continue;
-    auto p = std::make_unique<TParametro>();
-    p->Tabela = &t;
-    p->Codigo = InteiroCampo(t, "CODIGO");
-    p->Descricao = TextoCampo(t, "DESCRICAO");
+    auto p = LerParametro<TParametro>(t);
     p->Inativo = TextoCampo(t, "INATIVO") == "T";
-    p->Mascara = TextoCampo(t, "MASCARA");
-    p->ValorFixo = TextoCampo(t, "VALORFIXO");
-    p->Invisivel = TextoCampo(t, "INVISIVEL_PLANOVIAGEM") == "T";
-    p->Escala = TextoCampo(t, "ESCALA");
-    p->Arredondamento = TextoCampo(t, "ARREDONDAMENTO");
-    p->TamanhoBytes = InteiroCampo(t, "TAMANHOBYTES");
-    p->IntervaloMinimo = InteiroCampo(t, "INTERVALOMINIMO");
-    p->IntervaloMaximo = TextoCampo(t, "INTERVALOMAXIMO").toLongLong();
-    p->TipoCampo = TextoCampo(t, "TIPO_CAMPO");
     p->TempoValidacao = InteiroCampo(t, "TEMPO_VALIDACAO") != 0;
     AdicionarNo(arvore, pai, Guardar(std::move(p)));
   }
@@ -893,20 +902,8 @@ void TfrmTecnologiaEdit::CarregarParametrosCg(QTreeWidget* arvore, QTreeWidgetIt
                                               bool veiculo) {
   for (t.Primeiro(); !t.Eof(); t.Proximo()) {
     if ((TextoCampo(t, "CG_VEICULO") == "T") != veiculo || TextoCampo(t, "DESCRICAO").trimmed().isEmpty()) continue;
-    auto p = std::make_unique<TParametroDispositivo>();
-    p->Tabela = &t;
-    p->Codigo = InteiroCampo(t, "CODIGO");
-    p->Descricao = TextoCampo(t, "DESCRICAO");
+    auto p = LerParametro<TParametroDispositivo>(t);
     p->Identificador = TextoCampo(t, "IDENTIFICAO");
-    p->Mascara = TextoCampo(t, "MASCARA");
-    p->ValorFixo = TextoCampo(t, "VALORFIXO");
-    p->Invisivel = TextoCampo(t, "INVISIVEL_PLANOVIAGEM") == "T";
-    p->Escala = TextoCampo(t, "ESCALA");
-    p->Arredondamento = TextoCampo(t, "ARREDONDAMENTO");
-    p->TamanhoBytes = InteiroCampo(t, "TAMANHOBYTES");
-    p->IntervaloMinimo = InteiroCampo(t, "INTERVALOMINIMO");
-    p->IntervaloMaximo = TextoCampo(t, "INTERVALOMAXIMO").toLongLong();
-    p->TipoCampo = TextoCampo(t, "TIPO_CAMPO");
     p->Telemetria = TextoCampo(t, "TELEMETRIA") == "T" ? "T" : "F";
     AdicionarNo(arvore, pai, Guardar(std::move(p)));
   }

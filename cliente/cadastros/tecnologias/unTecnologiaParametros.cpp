@@ -78,6 +78,61 @@ QString AjustarValorFixo(const QString& mascara, const QString& valor) {
 
 namespace itens_tecnologia {
 
+namespace {
+
+// What both parameter kinds show in their dialogs (the mask first: its change proposes the rest).
+template <class P>
+void Preencher(const P& p, TfrmInformarComandoParametro& d) {
+  d.edtDescricao->setText(p.Descricao);
+  d.edtMascara->setText(p.Mascara);
+  d.edtValorFixo->setText(p.ValorFixo);
+  d.cbxInvisivelPV->setChecked(p.Invisivel);
+  d.ClicouInvisivel();
+  d.EdtEscala->setText(p.Escala);
+  d.EdtTamanho->setText(QString::number(p.TamanhoBytes));
+  d.EdtMim->setText(QString::number(p.IntervaloMinimo));
+  d.EdtMax->setMaxLength(std::max<int>(d.EdtMax->maxLength(), QString::number(p.IntervaloMaximo).size()));
+  d.EdtMax->setText(QString::number(p.IntervaloMaximo));
+  d.EdtTipoCampo->setText(p.TipoCampo);
+  if (p.Arredondamento == "T") d.ckTeto->setChecked(true);
+  if (p.Arredondamento == "P") d.CkPiso->setChecked(true);
+}
+
+// What both kinds take back from a dialog ended with a description.
+template <class P>
+void Ler(P& p, const TfrmInformarComandoParametro& d) {
+  p.Descricao = d.edtDescricao->text().trimmed();
+  p.Mascara = d.edtMascara->text().trimmed();
+  p.ValorFixo = d.edtValorFixo->text().trimmed();
+  p.Escala = d.EdtEscala->text().trimmed();
+  p.TipoCampo = d.EdtTipoCampo->text().trimmed();
+  p.Invisivel = d.cbxInvisivelPV->isChecked();
+  if (d.ckTeto->isChecked())
+    p.Arredondamento = "T";
+  else if (d.CkPiso->isChecked())
+    p.Arredondamento = "P";
+  if (!Vazio(d.EdtTamanho)) p.TamanhoBytes = d.EdtTamanho->text().trimmed().toInt();
+  if (!Vazio(d.EdtMim)) p.IntervaloMinimo = d.EdtMim->text().trimmed().toInt();
+  if (!Vazio(d.EdtMax)) p.IntervaloMaximo = d.EdtMax->text().trimmed().toLongLong();
+}
+
+// The columns both kinds write.
+template <class P>
+void GravarComuns(const P& p, tabelas::Tabela& t) {
+  t.DefinirValor("DESCRICAO", Valor(p.Descricao.toStdString()));
+  t.DefinirValor("MASCARA", Valor(p.Mascara.toStdString()));
+  t.DefinirValor("INVISIVEL_PLANOVIAGEM", Valor(p.Invisivel ? "T" : "F"));
+  t.DefinirValor("VALORFIXO", Valor(p.ValorFixo.toStdString()));
+  t.DefinirValor("ESCALA", Valor(p.Escala.toStdString()));
+  if (!p.Arredondamento.trimmed().isEmpty()) t.DefinirValor("ARREDONDAMENTO", Valor(p.Arredondamento.toStdString()));
+  t.DefinirValor("TAMANHOBYTES", Valor(p.TamanhoBytes));
+  t.DefinirValor("INTERVALOMINIMO", Valor(p.IntervaloMinimo));
+  t.DefinirValor("INTERVALOMAXIMO", Valor(p.IntervaloMaximo));
+  t.DefinirValor("TIPO_CAMPO", Valor(p.TipoCampo.toStdString()));
+}
+
+}  // namespace
+
 QString TParametro::ObterTexto() {
   const QString d = TInterface::ObterTexto();
   if (d.isEmpty()) return d;
@@ -98,36 +153,12 @@ bool TParametro::Dialogo() {
     d.EdtTipoCampo->setText("B");
     d.EdtTamanho->setText("1");
   } else {
-    d.edtDescricao->setText(Descricao);
-    d.edtMascara->setText(Mascara);
-    d.edtValorFixo->setText(ValorFixo);
-    d.cbxInvisivelPV->setChecked(Invisivel);
-    d.ClicouInvisivel();
-    d.EdtEscala->setText(Escala);
-    d.EdtTamanho->setText(QString::number(TamanhoBytes));
-    d.EdtMim->setText(QString::number(IntervaloMinimo));
-    d.EdtMax->setMaxLength(std::max<int>(d.EdtMax->maxLength(), QString::number(IntervaloMaximo).size()));
-    d.EdtMax->setText(QString::number(IntervaloMaximo));
-    d.EdtTipoCampo->setText(TipoCampo);
+    Preencher(*this, d);
     d.cbTempo->setChecked(TempoValidacao);
-    if (Arredondamento == "T") d.ckTeto->setChecked(true);
-    if (Arredondamento == "P") d.CkPiso->setChecked(true);
   }
   if (d.exec() != QDialog::Accepted || d.edtDescricao->text().trimmed().isEmpty()) return false;
-  Descricao = d.edtDescricao->text().trimmed();
-  Mascara = d.edtMascara->text().trimmed();
-  ValorFixo = d.edtValorFixo->text().trimmed();
-  Escala = d.EdtEscala->text().trimmed();
-  TipoCampo = d.EdtTipoCampo->text().trimmed();
+  Ler(*this, d);
   TempoValidacao = d.cbTempo->isChecked();
-  Invisivel = d.cbxInvisivelPV->isChecked();
-  if (d.ckTeto->isChecked())
-    Arredondamento = "T";
-  else if (d.CkPiso->isChecked())
-    Arredondamento = "P";
-  if (!Vazio(d.EdtTamanho)) TamanhoBytes = d.EdtTamanho->text().trimmed().toInt();
-  if (!Vazio(d.EdtMim)) IntervaloMinimo = d.EdtMim->text().trimmed().toInt();
-  if (!Vazio(d.EdtMax)) IntervaloMaximo = d.EdtMax->text().trimmed().toLongLong();
   ValorFixo = AjustarValorFixo(Mascara, ValorFixo);
   return true;
 }
@@ -136,17 +167,7 @@ bool TParametro::Novo() { return Dialogo(); }
 bool TParametro::Editar() { return Dialogo(); }
 
 void TParametro::GravarCampos() {
-  auto sn = [](bool b) { return Valor(b ? "T" : "F"); };
-  Tabela->DefinirValor("DESCRICAO", Valor(Descricao.toStdString()));
-  Tabela->DefinirValor("MASCARA", Valor(Mascara.toStdString()));
-  Tabela->DefinirValor("INVISIVEL_PLANOVIAGEM", sn(Invisivel));
-  Tabela->DefinirValor("VALORFIXO", Valor(ValorFixo.toStdString()));
-  Tabela->DefinirValor("ESCALA", Valor(Escala.toStdString()));
-  if (!Arredondamento.trimmed().isEmpty()) Tabela->DefinirValor("ARREDONDAMENTO", Valor(Arredondamento.toStdString()));
-  Tabela->DefinirValor("TAMANHOBYTES", Valor(TamanhoBytes));
-  Tabela->DefinirValor("INTERVALOMINIMO", Valor(IntervaloMinimo));
-  Tabela->DefinirValor("INTERVALOMAXIMO", Valor(IntervaloMaximo));
-  Tabela->DefinirValor("TIPO_CAMPO", Valor(TipoCampo.toStdString()));
+  GravarComuns(*this, *Tabela);
   // Kept as a number: the stores read any value but 0 as "debit the validation time".
   Tabela->DefinirValor("TEMPO_VALIDACAO", Valor(TempoValidacao ? 1 : 0));
   if (Tabela->Estado() == tabelas::EstadoTabela::Insercao) {
@@ -167,38 +188,14 @@ bool TParametroDispositivo::Dialogo() {
   d.DefinirLista(Tabela, Modo);
   d.Parametros = &Formulario->qryParametrosDispositivos();
   if (Modo != 3) {
-    d.edtDescricao->setText(Descricao);
+    Preencher(*this, d);
     d.edtIdentificador->setText(Identificador);
-    d.edtMascara->setText(Mascara);
-    d.edtValorFixo->setText(ValorFixo);
-    d.cbxInvisivelPV->setChecked(Invisivel);
-    d.ClicouInvisivel();
-    d.EdtEscala->setText(Escala);
-    d.EdtTamanho->setText(QString::number(TamanhoBytes));
-    d.EdtMim->setText(QString::number(IntervaloMinimo));
-    d.EdtMax->setMaxLength(std::max<int>(d.EdtMax->maxLength(), QString::number(IntervaloMaximo).size()));
-    d.EdtMax->setText(QString::number(IntervaloMaximo));
-    d.EdtTipoCampo->setText(TipoCampo);
     d.CkTelemetria->setChecked(Telemetria == "T");
-    if (Arredondamento == "T") d.ckTeto->setChecked(true);
-    if (Arredondamento == "P") d.CkPiso->setChecked(true);
   }
   if (d.exec() != QDialog::Accepted || d.edtDescricao->text().trimmed().isEmpty()) return false;
-  Descricao = d.edtDescricao->text().trimmed();
-  ValorFixo = d.edtValorFixo->text().trimmed();
+  Ler(*this, d);
   Identificador = d.edtIdentificador->text().trimmed();
-  Mascara = d.edtMascara->text().trimmed();
-  Escala = d.EdtEscala->text().trimmed();
-  TipoCampo = d.EdtTipoCampo->text().trimmed();
-  Invisivel = d.cbxInvisivelPV->isChecked();
-  if (d.ckTeto->isChecked())
-    Arredondamento = "T";
-  else if (d.CkPiso->isChecked())
-    Arredondamento = "P";
   Telemetria = d.CkTelemetria->isChecked() ? "T" : "F";
-  if (!Vazio(d.EdtTamanho)) TamanhoBytes = d.EdtTamanho->text().trimmed().toInt();
-  if (!Vazio(d.EdtMim)) IntervaloMinimo = d.EdtMim->text().trimmed().toInt();
-  if (!Vazio(d.EdtMax)) IntervaloMaximo = d.EdtMax->text().trimmed().toLongLong();
   ValorFixo = AjustarValorFixo(Mascara, ValorFixo);
   return true;
 }
@@ -226,18 +223,8 @@ bool TParametroDispositivo::Apagar() {
 }
 
 void TParametroDispositivo::GravarCampos() {
-  auto sn = [](bool b) { return Valor(b ? "T" : "F"); };
-  Tabela->DefinirValor("DESCRICAO", Valor(Descricao.toStdString()));
-  Tabela->DefinirValor("VALORFIXO", Valor(ValorFixo.toStdString()));
+  GravarComuns(*this, *Tabela);
   Tabela->DefinirValor("IDENTIFICAO", Valor(Identificador.toStdString()));
-  Tabela->DefinirValor("MASCARA", Valor(Mascara.toStdString()));
-  Tabela->DefinirValor("INVISIVEL_PLANOVIAGEM", sn(Invisivel));
-  Tabela->DefinirValor("ESCALA", Valor(Escala.toStdString()));
-  if (!Arredondamento.trimmed().isEmpty()) Tabela->DefinirValor("ARREDONDAMENTO", Valor(Arredondamento.toStdString()));
-  Tabela->DefinirValor("TAMANHOBYTES", Valor(TamanhoBytes));
-  Tabela->DefinirValor("INTERVALOMINIMO", Valor(IntervaloMinimo));
-  Tabela->DefinirValor("INTERVALOMAXIMO", Valor(IntervaloMaximo));
-  Tabela->DefinirValor("TIPO_CAMPO", Valor(TipoCampo.toStdString()));
   Tabela->DefinirValor("TELEMETRIA", Valor(Telemetria.toStdString()));
 }
 
