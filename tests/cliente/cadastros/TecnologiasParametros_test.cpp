@@ -296,6 +296,11 @@ TEST_F(TecnologiasParametros, ParametrosDeCG) {
     EXPECT_EQ(respondedor.Textos().join("|").toStdString(), c.Mensagem);
   }
   ASSERT_EQ(tipoCg->childCount(), 5);
+  // A picture of the CG tab for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    e->trvCg->expandAll();
+    e->grab().save(destino + "/tecnologia_cg.png");
+  }
   EXPECT_EQ(tipoCg->child(2)->text(0), "CG DTA  [DTA] : $DATA » Visível para o usuário");
   {
     // The new parameter with a fixed value reaches every vehicle of a CG group, none of which has a
