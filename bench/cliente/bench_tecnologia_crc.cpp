@@ -6,7 +6,10 @@
 // device types and the vehicles' devices read once, one CRC change per vehicle, one request).
 //
 //   bench_tecnologia_crc [runs=3]
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -158,6 +161,18 @@ int main(int argc, char** argv) {
       ++avisos;
       return 1;
     };
+    // The editor's own boxes (the request the server could not pass on) answered OK as they come.
+    QTimer respondedor;
+    respondedor.setInterval(5);
+    QObject::connect(&respondedor, &QTimer::timeout, [&] {
+      auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!caixa || !caixa->isVisible() || caixa->property("respondida").toBool()) return;
+      caixa->setProperty("respondida", true);
+      if (!caixa->text().startsWith("Não foi possível o envio da CG")) throw Exception("unexpected box");
+      ++avisos;
+      caixa->buttons().value(0)->click();
+    });
+    respondedor.start();
     const auto renovados = [&] {
       return Contar(texto,
                     "SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE DISPOSITIVO_IDENTIFICADOR = '00' AND CRC < 65000");
