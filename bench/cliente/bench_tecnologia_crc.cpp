@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
       razoes.push_back(msEditor / msSozinho);
       fmt::print("run {}: propagation {:.1f} ms, the same calls alone {:.1f} ms ({:.2f}x)\n", r + 1, msEditor,
                  msSozinho, msEditor / msSozinho);
+      std::fflush(stdout);  // a run takes minutes: each one shows as it ends
     }
     // Each side: the vehicles once, 2 look-ups per vehicle and parameter, the device types and the
     // devices once, one CRC per vehicle, one request.
