@@ -574,6 +574,30 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   qryEventos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
   qryComandos_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosComandos", FonteCadastros());
   qryComandos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPODISPOSITIVO");
+  qryEventosParametros_ =
+      std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosEventosParam", FonteCadastros());
+  qryEventosParametros_->DefinirMestre(*qryEventos_, "CODIGO", "CODIGODISPOSITIVOEVENTOS");
+  qryComandosParam_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosComandosParam", FonteCadastros());
+  qryComandosParam_->DefinirMestre(*qryComandos_, "CODIGO", "CODIGODISPOSITIVOCOMANDO");
+  qryParametrosDispositivos_ =
+      std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosConfiguracoesGerais", FonteCadastros());
+  qryParametrosDispositivos_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPO_DISPOSITIVO");
+  qryCG_Parametros_ =
+      std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosConfiguracoesVeiculos", FonteCadastros());
+  qryCG_Parametros_->DefinirMestre(*qryTiposDispositivos_, "CODIGO", "CODIGOTIPO_DISPOSITIVO");
+  // A CG parameter belongs to the vehicle's CG when it is made in that tab.
+  for (auto* t : {qryParametrosDispositivos_.get(), qryCG_Parametros_.get()})
+    t->AoNovoRegistro = [this](tabelas::Tabela& t) {
+      t.DefinirValor("CG_VEICULO", Valor(pgDispositivos->currentWidget() == trvVeiculoOperacao ? "T" : "F"));
+      t.DefinirValor("INVISIVEL_PLANOVIAGEM", Valor("F"));
+    };
+  for (auto* t : {qryEventosParametros_.get(), qryComandosParam_.get()})
+    t->AoNovoRegistro = [](tabelas::Tabela& t) {
+      t.DefinirValor("INVISIVEL_PLANOVIAGEM", Valor("F"));
+      t.DefinirValor("APAGADO", Valor("F"));
+      t.DefinirValor("INATIVO", Valor("F"));
+    };
+  cdsListaParametros_ = std::make_unique<tabelas::Tabela>();
   qryFlags_ = std::make_unique<tabelas::Tabela>("Flags.Tecnologias", FonteCadastros());
   qryTipoComando_ = std::make_unique<tabelas::Tabela>("Tecnologias.TiposDispositivosTiposComandos", FonteCadastros());
   DefinirTabela(qryTecnologias_.get());
@@ -679,6 +703,42 @@ TfrmTecnologiaEdit::TfrmTecnologiaEdit(QWidget* dono) : TfrmFormSkinEdit(dono, "
   actInserirComando = acao("actInserirComando", "Inserir Comando", 7, [this] { actInserirComandoExecute(); });
   actInserirComandoSistema = acao("actInserirComandoSistema", "Inserir Comando de Plano de Viagem", 8,
                                   [this] { actInserirComandoSistemaExecute(); });
+  std::tie(actAtivarParametro, actEditarParametro, actApagarParametro) =
+      std::tuple_cat(acoes(5, "Parametro", "Parametro", &TfrmTecnologiaEdit::PosicionarParametro));
+  actEditarParametro->setText("Editar Parametros");
+  // Shown beside the event and command groups.
+  actInserirParametro = acao("actInserirParametro", "Inserir Parametro", 0, [this] { actInserirParametroExecute(); });
+  pmCg = new QMenu(this);
+  auto acaoCg = [&](const char* nome, const char* legenda, auto f) {
+    QAction* a = pmCg->addAction(legenda);
+    a->setObjectName(nome);
+    connect(a, &QAction::triggered, this, f);
+    return a;
+  };
+  // A CG parameter is found below its device type in the table of its tree.
+  auto posicionarCg = [this] {
+    QTreeWidgetItem* no = NoSelecionado();
+    if (!no || !no->parent()) return;
+    PosicionarTipoDispositivo(no->parent());
+    if (TInterface* i = Item(no); i && i->Tabela) LocalizarRegistro(*i->Tabela, no);
+  };
+  actInserirParametroCg =
+      acaoCg("actInserirParametroCg", "Inserir Parametro", [this] { actInserirParametroExecute(); });
+  actEditarParametroCg = acaoCg("actEditarParametroCg", "Editar Parametros", [this, posicionarCg] {
+    posicionarCg();
+    EditarItem();
+  });
+  actApagarParametroCg = acaoCg("actApagarParametroCg", "Apagar Parametro", [this, posicionarCg] {
+    if (Confirmar("Deseja apagar o registro selecionado?", this) != 1) return;
+    posicionarCg();
+    ApagarItem();
+  });
+  for (QTreeWidget* a : {trvCg, trvVeiculoOperacao})
+    connect(a, &QTreeWidget::customContextMenuRequested, this, [this, a](const QPoint& p) {
+      a->setCurrentItem(a->itemAt(p));
+      if (!a->itemAt(p)) a->clearSelection();
+      if (MostrarMenuCg()) pmCg->exec(a->viewport()->mapToGlobal(p));
+    });
   connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     trvDispositivos->setCurrentItem(trvDispositivos->itemAt(p));
     if (!trvDispositivos->itemAt(p)) trvDispositivos->clearSelection();
@@ -747,7 +807,12 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
     d->Inativo = TextoCampo(t, "INATIVO") == "T";
     const bool ativo = !d->Inativo;
     QTreeWidgetItem* no = AdicionarNo(arvore, raiz, Guardar(std::move(d)));
-    if (!pastas || !ativo) continue;
+    if (!ativo) continue;
+    if (!pastas) {
+      const bool veiculo = arvore == trvVeiculoOperacao;
+      CarregarParametrosCg(arvore, no, veiculo ? *qryCG_Parametros_ : *qryParametrosDispositivos_, veiculo);
+      continue;
+    }
     for (const char* p : kPastas) AdicionarPasta(no, p);
     auto& ev = *qryEventos_;
     for (ev.Primeiro(); !ev.Eof(); ev.Proximo()) {
@@ -768,7 +833,9 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
       e->VisivelCES = TextoCampo(ev, "VISIVEL_PLANOVIAGEM_CES") != "F";
       e->InstanciaExecucao =
           std::max<qsizetype>(0, QString(TEvento::kInstancias).indexOf(TextoCampo(ev, "INSTANCIAEXECUCAO")));
-      AdicionarNo(arvore, no->child(0), Guardar(std::move(e)));
+      const bool eventoAtivo = !e->Inativo;
+      QTreeWidgetItem* noEvento = AdicionarNo(arvore, no->child(0), Guardar(std::move(e)));
+      if (eventoAtivo) CarregarParametros(arvore, noEvento, *qryEventosParametros_);
     }
     // Commands of visibility "I" are travel-plan commands, under their own folder.
     auto& cm = *qryComandos_;
@@ -793,8 +860,52 @@ void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* rai
       c->RespostaComando = TextoCampo(cm, "RESPOSTACOMANDO");
       c->AguardarReconexao = TextoCampo(cm, "AGUARDAR_RECONEXAO") == "T";
       c->TimeoutReconexao = TextoCampo(cm, "TIMEOUT_RECONEXAO");
-      AdicionarNo(arvore, no->child(sistema ? 2 : 1), Guardar(std::move(c)));
+      const bool comandoAtivo = !c->Inativo;
+      QTreeWidgetItem* noComando = AdicionarNo(arvore, no->child(sistema ? 2 : 1), Guardar(std::move(c)));
+      if (comandoAtivo) CarregarParametros(arvore, noComando, *qryComandosParam_);
     }
+  }
+}
+
+namespace {
+// The columns both parameter kinds read.
+template <class P>
+std::unique_ptr<P> LerParametro(tabelas::Tabela& t) {
+  auto p = std::make_unique<P>();
+  p->Tabela = &t;
+  p->Codigo = InteiroCampo(t, "CODIGO");
+  p->Descricao = TextoCampo(t, "DESCRICAO");
+  p->Mascara = TextoCampo(t, "MASCARA");
+  p->ValorFixo = TextoCampo(t, "VALORFIXO");
+  p->Invisivel = TextoCampo(t, "INVISIVEL_PLANOVIAGEM") == "T";
+  p->Escala = TextoCampo(t, "ESCALA");
+  p->Arredondamento = TextoCampo(t, "ARREDONDAMENTO");
+  p->TamanhoBytes = InteiroCampo(t, "TAMANHOBYTES");
+  p->IntervaloMinimo = InteiroCampo(t, "INTERVALOMINIMO");
+  p->IntervaloMaximo = TextoCampo(t, "INTERVALOMAXIMO").toLongLong();
+  p->TipoCampo = TextoCampo(t, "TIPO_CAMPO");
+  return p;
+}
+}  // namespace
+
+void TfrmTecnologiaEdit::CarregarParametros(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t) {
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    if (TextoCampo(t, "DESCRICAO").trimmed().isEmpty()) continue;
+    auto p = LerParametro<TParametro>(t);
+    p->Inativo = TextoCampo(t, "INATIVO") == "T";
+    p->TempoValidacao = InteiroCampo(t, "TEMPO_VALIDACAO") != 0;
+    AdicionarNo(arvore, pai, Guardar(std::move(p)));
+  }
+}
+
+void TfrmTecnologiaEdit::CarregarParametrosCg(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t,
+                                              bool veiculo) {
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    if ((TextoCampo(t, "CG_VEICULO") == "T") != veiculo || TextoCampo(t, "DESCRICAO").trimmed().isEmpty()) continue;
+    auto p = LerParametro<TParametroDispositivo>(t);
+    p->Identificador = TextoCampo(t, "IDENTIFICAO");
+    p->Telemetria = TextoCampo(t, "TELEMETRIA") == "T" ? "T" : "F";
+    AdicionarNo(arvore, pai, Guardar(std::move(p)));
   }
 }
 
@@ -882,6 +993,68 @@ void PosicionarAbaixoDoTipo(TfrmTecnologiaEdit& f, tabelas::Tabela& t, QTreeWidg
 void TfrmTecnologiaEdit::PosicionarEvento(QTreeWidgetItem* no) { PosicionarAbaixoDoTipo(*this, *qryEventos_, no); }
 void TfrmTecnologiaEdit::PosicionarComando(QTreeWidgetItem* no) { PosicionarAbaixoDoTipo(*this, *qryComandos_, no); }
 
+void TfrmTecnologiaEdit::PosicionarParametro(QTreeWidgetItem* no) {
+  if (!no || !no->parent()) return;
+  QTreeWidgetItem* pai = no->parent();
+  if (dynamic_cast<TEvento*>(Item(pai))) {
+    PosicionarEvento(pai);
+    LocalizarRegistro(*qryEventosParametros_, no);
+  } else {
+    PosicionarComando(pai);
+    LocalizarRegistro(*qryComandosParam_, no);
+  }
+}
+
+void TfrmTecnologiaEdit::PosicionarParametroDispositivo(QTreeWidgetItem* no) {
+  if (!no || !no->parent()) return;
+  PosicionarTipoDispositivo(no->parent());
+  LocalizarRegistro(*qryParametrosDispositivos_, no);
+}
+
+void TfrmTecnologiaEdit::PosicionarParametroVeiculo(QTreeWidgetItem* no) {
+  if (!no || !no->parent()) return;
+  PosicionarTipoDispositivo(no->parent());
+  LocalizarRegistro(*qryCG_Parametros_, no);
+}
+
+void TfrmTecnologiaEdit::actInserirParametroExecute() {
+  QTreeWidgetItem* no = NoSelecionado();
+  TInterface* item = Item(no);
+  if (!item) return;
+  if (dynamic_cast<TEvento*>(item)) {
+    PosicionarEvento(no);
+    auto p = std::make_unique<TParametro>();
+    p->Tabela = qryEventosParametros_.get();
+    InserirItem(std::move(p), no);
+  } else if (dynamic_cast<TComando*>(item)) {
+    PosicionarComando(no);
+    auto p = std::make_unique<TParametro>();
+    p->Tabela = qryComandosParam_.get();
+    InserirItem(std::move(p), no);
+  } else if (dynamic_cast<TTipoDispositivo*>(item) && ArvoreAtual() != trvDispositivos) {
+    // Both CG tabs insert into the type's every-parameter table.
+    PosicionarTipoDispositivo(no);
+    auto p = std::make_unique<TParametroDispositivo>();
+    p->Tabela = qryParametrosDispositivos_.get();
+    InserirItem(std::move(p), no);
+  }
+}
+
+bool TfrmTecnologiaEdit::MostrarMenuCg() {
+  QTreeWidget* a = ArvoreAtual();
+  if (a == trvDispositivos) return false;
+  QTreeWidgetItem* no = a->currentItem();
+  if (Modo == 2 || !no || !no->isSelected()) return false;
+  TInterface* item = Item(no);
+  const bool tipo = dynamic_cast<TTipoDispositivo*>(item) != nullptr;
+  const bool parametro = dynamic_cast<TParametroDispositivo*>(item) != nullptr;
+  if (!tipo && !parametro) return false;
+  actInserirParametroCg->setVisible(tipo);
+  actEditarParametroCg->setVisible(parametro);
+  actApagarParametroCg->setVisible(parametro);
+  return true;
+}
+
 void TfrmTecnologiaEdit::InserirNaPasta(int pasta, std::unique_ptr<TInterface> item) {
   QTreeWidgetItem* no = NoSelecionado();
   if (Pasta(no) != kPastas[pasta]) return;
@@ -916,6 +1089,12 @@ bool TfrmTecnologiaEdit::MostrarMenuDispositivos() {
   QTreeWidgetItem* no = trvDispositivos->currentItem();
   if (Modo == 2 || !no || !no->isSelected()) return false;
   TInterface* item = Item(no);
+  actInserirParametro->setVisible(dynamic_cast<TEvento*>(item) || dynamic_cast<TComando*>(item));
+  if (dynamic_cast<TParametro*>(item)) {
+    MostrarAcoes(5);
+    actAtivarParametro->setText(item->Inativo ? "Ativar Parâmetro" : "Desativar Parâmetro");
+    return true;
+  }
   if (dynamic_cast<TTecnologia*>(item)) {
     MostrarAcoes(1);
     return true;
@@ -994,7 +1173,10 @@ void TfrmTecnologiaEdit::ApagarItem() {
   QTreeWidgetItem* no = NoSelecionado();
   TInterface* item = Item(no);
   if (!item || !item->Apagar()) return;
-  for (QTreeWidget* a : {trvDispositivos, trvCg})
+  // A device type's node in the vehicle's CG tab stays until the editor opens again.
+  const bool tipo = dynamic_cast<TTipoDispositivo*>(item) != nullptr;
+  for (QTreeWidget* a : {trvDispositivos, trvCg, trvVeiculoOperacao}) {
+    if (tipo && a == trvVeiculoOperacao) continue;
     for (QTreeWidgetItemIterator it(a); *it;) {
       QTreeWidgetItem* n = *it;
       ++it;
@@ -1003,6 +1185,7 @@ void TfrmTecnologiaEdit::ApagarItem() {
         delete n;
       }
     }
+  }
 }
 
 void TfrmTecnologiaEdit::AlternarAtivo(TInterface& item) {
@@ -1038,6 +1221,10 @@ bool TfrmTecnologiaEdit::MoverNo(QTreeWidget* arvore, QTreeWidgetItem* arrastado
       if (dynamic_cast<TTipoDispositivo*>(item)) PosicionarTipoDispositivo(pai->child(p));
       if (dynamic_cast<TEvento*>(item)) PosicionarEvento(pai->child(p));
       if (dynamic_cast<TComando*>(item)) PosicionarComando(pai->child(p));
+      if (dynamic_cast<TParametro*>(item)) PosicionarParametro(pai->child(p));
+      if (dynamic_cast<TParametroDispositivo*>(item))
+        (this->*(arvore == trvCg ? &TfrmTecnologiaEdit::PosicionarParametroDispositivo
+                                 : &TfrmTecnologiaEdit::PosicionarParametroVeiculo))(pai->child(p));
       GravarPosicao(*item, p);
     }
   arvore->setCurrentItem(arrastado);
@@ -1117,6 +1304,8 @@ void TfrmTecnologiaEdit::actGravarExecute() {
       return;
     }
   }
+  // The vehicles that take a changed CG fixed value get it before the changes go.
+  AlteraCRCVeiculos(*qryCG_Parametros_, *qryParametrosDispositivos_);
   const bool alterou = EmEdicao(*qryTecnologias_) || qryTecnologias_->TemAlteracoesPendentes();
   // The base save closes the editor: the flags go first when the technology exists; a new one's
   // flags take its code once the base save has it.

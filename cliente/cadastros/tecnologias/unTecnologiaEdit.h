@@ -16,9 +16,12 @@
 #include "plataforma/tabelas/tabela.h"
 
 class QCheckBox;
+class QGridLayout;
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QMenu;
+class QRadioButton;
 class QAction;
 class QTabWidget;
 class QTreeWidget;
@@ -147,7 +150,49 @@ private:
   bool Dialogo();
 };
 
+// A parameter of an event or a command.
+class TParametro : public TInterface {
+public:
+  QString Mascara, ValorFixo, Escala, Arredondamento, TipoCampo;
+  bool Invisivel = false, TempoValidacao = false;
+  int TamanhoBytes = 0, IntervaloMinimo = 0;
+  long long IntervaloMaximo = 0;
+  QString ObterTexto() override;
+  bool Editar() override;
+
+protected:
+  bool Novo() override;
+  void GravarCampos() override;
+
+private:
+  bool Dialogo();
+};
+
+// A configuration (CG) parameter of a device type; its rows are removed, not marked.
+class TParametroDispositivo : public TInterface {
+public:
+  QString Mascara, ValorFixo, Escala, Arredondamento, TipoCampo, Telemetria = "F";
+  bool Invisivel = false;
+  int TamanhoBytes = 0, IntervaloMinimo = 0;
+  long long IntervaloMaximo = 0;
+  QString ObterTexto() override;
+  bool Editar() override;
+  bool Apagar() override;
+
+protected:
+  bool Novo() override;
+  void GravarCampos() override;
+
+private:
+  bool Dialogo();
+  bool recemInformado_ = false;  // the caption right after the new item's dialog
+};
+
 }  // namespace itens_tecnologia
+
+// A parameter's fixed value as it is kept: an impossible date, time or date and time gives none,
+// and a telephone loses the parentheses of its area code.
+QString AjustarValorFixo(const QString& mascara, const QString& valor);
 
 // The device type's dialog: the description (as typed), nickname, tracker, identifier, header.
 class TfrmInformarDispositivo : public TfrmInformarDescricao {
@@ -198,6 +243,54 @@ public:
   void EscolherTipo(int codigo);
 };
 
+// The dialog of an event's or a command's parameter; an event's shows only the description, the
+// scale and "Debitar Tempo de Validação".
+class TfrmInformarComandoParametro : public TfrmInformarDescricao {
+  Q_OBJECT
+
+public:
+  TfrmInformarComandoParametro(QWidget* dono, bool evento);
+  bool Evento;
+  QLabel* lblValor;
+  QLineEdit *edtMascara, *edtValorFixo, *EdtEscala, *EdtTamanho, *EdtMim, *EdtMax, *EdtTipoCampo;
+  QCheckBox *cbxInvisivelPV, *cbTempo;
+  QRadioButton *ckTeto, *CkPiso;
+  // The kind of the mask as typed.
+  int Tipo() const;
+  void MudouMascara();
+  void ClicouInvisivel();
+  // "Salvar" as the value, the interval and the mask stand.
+  virtual void AtualizarSalvar();
+  virtual bool ValidarCampos();
+  virtual bool ValidarInteiros();
+  void FormatarEscala();
+  virtual void Salvar();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  QGridLayout* grade_;
+};
+
+// The dialog of a CG parameter: an identifier and "Telemetria", no validation time, one layout.
+class TfrmInformarDispositivoParametro : public TfrmInformarComandoParametro {
+  Q_OBJECT
+
+public:
+  explicit TfrmInformarDispositivoParametro(QWidget* dono);
+  QLineEdit* edtIdentificador;
+  QCheckBox* CkTelemetria;
+  QString IdentificadorInicial;
+  // The device type's CG parameters, for the identifier's check.
+  tabelas::Tabela* Parametros = nullptr;
+  void AtualizarSalvar() override;
+  bool ValidarCampos() override;
+  bool ValidarInteiros() override;
+  void Salvar() override;
+
+protected:
+  void showEvent(QShowEvent* e) override;
+};
+
 class TfrmTecnologiaEdit : public TfrmFormSkinEdit {
   Q_OBJECT
 
@@ -215,6 +308,10 @@ public:
   QAction *actInserirEvento, *actAtivarEvento, *actEditarEvento, *actApagarEvento;
   QAction *actInserirComando, *actAtivarComando, *actEditarComando, *actApagarComando;
   QAction* actInserirComandoSistema;
+  QAction *actInserirParametro, *actAtivarParametro, *actEditarParametro, *actApagarParametro;
+  // Menu 2, of the CG trees.
+  QMenu* pmCg;
+  QAction *actInserirParametroCg, *actEditarParametroCg, *actApagarParametroCg;
 
   tabelas::Tabela& qryTecnologias() { return *qryTecnologias_; }
   tabelas::Tabela& qryTiposDispositivos() { return *qryTiposDispositivos_; }
@@ -222,6 +319,10 @@ public:
   tabelas::Tabela& qryComandos() { return *qryComandos_; }
   tabelas::Tabela& qryFlags() { return *qryFlags_; }
   tabelas::Tabela& qryTipoComando() { return *qryTipoComando_; }
+  tabelas::Tabela& qryEventosParametros() { return *qryEventosParametros_; }
+  tabelas::Tabela& qryComandosParam() { return *qryComandosParam_; }
+  tabelas::Tabela& qryParametrosDispositivos() { return *qryParametrosDispositivos_; }
+  tabelas::Tabela& qryCG_Parametros() { return *qryCG_Parametros_; }
   TfrmFlags* Flags() const { return flags_; }
 
   QTreeWidget* ArvoreAtual() const;
@@ -243,6 +344,17 @@ public:
   void PosicionarComando(QTreeWidgetItem* no);
   void actInserirComandoExecute();
   void actInserirComandoSistemaExecute();
+  void PosicionarParametro(QTreeWidgetItem* no);
+  void PosicionarParametroDispositivo(QTreeWidgetItem* no);
+  void PosicionarParametroVeiculo(QTreeWidgetItem* no);
+  // "Inserir Parametro" on the selected event, command or (in a CG tab) device type.
+  void actInserirParametroExecute();
+  // Menu 2 set for the selected node of the active CG tree; false when it does not open.
+  bool MostrarMenuCg();
+  // The vehicles that take a changed CG fixed value from their device type get a new CRC on the
+  // server, and the server is asked to send them their CG. Failures are shown and logged; the
+  // save goes on.
+  void AlteraCRCVeiculos(tabelas::Tabela& cgVeiculo, tabelas::Tabela& cgDispositivo);
   // An item inserted below the selected folder (0 events, 1 commands) of a device type.
   void InserirNaPasta(int pasta, std::unique_ptr<itens_tecnologia::TInterface> item);
   // Menu 1 set for the selected node; false when it does not open.
@@ -266,8 +378,16 @@ private:
   void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas);
   void AoTrocarAba();
 
+  void CarregarParametros(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t);
+  void CarregarParametrosCg(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t, bool veiculo);
+  void ColetarAlteracoesCg(tabelas::Tabela& t);
+  // The changed parameters' entries for one vehicle into the list to send (new CRCs on the server).
+  struct TPropagacao;
+  void PropagarVeiculo(TPropagacao& p, int veiculo, int grupo);
+
   std::unique_ptr<tabelas::Tabela> qryTecnologias_, qryTiposDispositivos_, qryEventos_, qryComandos_, qryFlags_,
-      qryTipoComando_;
+      qryTipoComando_, qryEventosParametros_, qryComandosParam_, qryParametrosDispositivos_, qryCG_Parametros_,
+      cdsListaParametros_;
   std::vector<std::unique_ptr<itens_tecnologia::TInterface>> itens_;
   TfrmFlags* flags_ = nullptr;
   bool mostrado_ = false;

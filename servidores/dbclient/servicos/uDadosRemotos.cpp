@@ -105,6 +105,7 @@ public:
           [&](MotorServidor& m, bd::TTransacao& t) {
             if (pedido.Tabela == kConsulta) return Consulta(m, t);
             ConferirAberturaFlags(dm_, m, pedido);
+            ConferirAberturaTecnologias(dm_, m, pedido);
             ConferirAberturaEmpresas(dm_, m, pedido);
             return m.Abrir(pedido);
           },

@@ -6,6 +6,7 @@
 #include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
+#include "servidores/dbclient/servicos/uProcessadoresEmpresas.h"
 
 namespace dbclient {
 
@@ -143,8 +144,13 @@ void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAb
   const std::string& t = pedido.Tabela;
   if (t != "Flags.Empresas" && t != "Flags.Operacoes" && t != "Flags.Status") return;
   const bool todas = m.Contexto().Permitido && m.Contexto().Permitido({"administrador-operadora"});
-  std::erase_if(pedido.Parametros, [](const tabelas::Parametro& p) { return p.Nome == "TODAS"; });
+  std::erase_if(pedido.Parametros,
+                [](const tabelas::Parametro& p) { return p.Nome == "TODAS" || p.Nome == "EMPRESA_SESSAO"; });
   pedido.Parametros.push_back({"TODAS", tabelas::Valor(todas ? 1 : 0)});
+  // The company assignments are no session-stamped table (a managed company's rows are written
+  // too): the session's company comes under a name of its own.
+  if (t == "Flags.Empresas")
+    pedido.Parametros.push_back({"EMPRESA_SESSAO", tabelas::Valor(static_cast<long long>(m.Contexto().CodigoEmpresa))});
   if (todas) return;
   long long empresa = 0;
   long long operacao = 0;
@@ -159,6 +165,18 @@ void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAb
                                  m.Contexto().CodigoEmpresa),
                      false, {}, stError);
   throw EDatabaseError(fmt::format("{}: the company's flags cannot be read", t));
+}
+
+void ConferirAberturaTecnologias(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAbertura& pedido) {
+  if (pedido.Tabela != "CG_Geral.AtualizarVeiculosCG") return;
+  if (Parametro(pedido, "TODAS") == 0) return;
+  // Technologies are every company's: their CG reaches every company's vehicles, and only their
+  // keepers may ask for that.
+  if (m.Contexto().Permitido && m.Contexto().Permitido({"administrador-operadora"})) return;
+  dm.Log().Adicionar(fmt::format("{}: veículos de todas as empresas recusados para a empresa {}", pedido.Tabela,
+                                 m.Contexto().CodigoEmpresa),
+                     false, {}, stError);
+  throw EDatabaseError(fmt::format("{}: every company's vehicles cannot be read", pedido.Tabela));
 }
 
 void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm) {
@@ -189,7 +207,13 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
   p["Tecnologias.TiposDispositivos"] = {.Nome = "bp_TiposDispositivos"};
   p["Tecnologias.TiposDispositivosEventos"] = {.Nome = "bp_DispositivosEventos"};
   p["Tecnologias.TiposDispositivosComandos"] = {.Nome = "bp_DispositivosComandos"};
-  p["Flags.Empresas"] = {.Nome = "bp_FlagsEmpresas"};
+  // Event and command parameters are marked deleted by the editor; CG parameters go for good.
+  p["Tecnologias.TiposDispositivosEventosParam"] = {.Nome = "bp_DispositivosEventosParam"};
+  p["Tecnologias.TiposDispositivosComandosParam"] = {.Nome = "bp_DispositivosComandosParam"};
+  p["Tecnologias.TiposDispositivosConfiguracoesGerais"] = {.Nome = "bp_TiposDispositivosCG"};
+  p["Tecnologias.TiposDispositivosConfiguracoesVeiculos"] = {.Nome = "bp_TiposDispositivosCG"};
+  // A company's flags are written for the session's company or one it manages.
+  p["Flags.Empresas"] = DaEmpresa(dm, "bp_FlagsEmpresas", "FLAGS_EMPRESAS", "CODIGO_EMPRESA", "");
   p["Flags.Operacoes"] = {.Nome = "bp_FlagsOperacao"};
   p["Flags.Status"] = {.Nome = "bp_FlagsStatus"};
   // Vehicles: the list deletes (soft); the vehicle leaves every control group and its units come

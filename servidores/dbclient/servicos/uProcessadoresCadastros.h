@@ -22,5 +22,9 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
 // the client sent; anyone else gets those of the session's company and the companies it
 // manages, and a company or operation outside them is refused and logged.
 void ConferirAberturaFlags(TdmPrincipal& dm, tabelas::MotorServidor& m, tabelas::PedidoAbertura& pedido);
+// Before "CG_Geral.AtualizarVeiculosCG" opens: every company's vehicles (TODAS 1, the technology
+// editor's) only for administrators of the operating company, refused and logged for anyone
+// else; without it the session's company's.
+void ConferirAberturaTecnologias(TdmPrincipal& dm, tabelas::MotorServidor& m, tabelas::PedidoAbertura& pedido);
 
 }  // namespace dbclient

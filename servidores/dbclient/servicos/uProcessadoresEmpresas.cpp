@@ -25,9 +25,8 @@ long long Inteiro(const tabelas::Valor& v) { return v.Nulo() ? -1 : static_cast<
   throw EDatabaseError(fmt::format("{}: the company is not one the session manages", tabela));
 }
 
-// A list row of the edited company: the company it is stored under (read from the database by
-// its key, whatever old values the client sent) and the one it is written with must both be
-// the session's or one it manages.
+}  // namespace
+
 tabelas::Processador DaEmpresa(TdmPrincipal& dm, const char* nome, const char* tabela, const char* coluna,
                                const char* exclusao) {
   return {
@@ -46,8 +45,6 @@ tabelas::Processador DaEmpresa(TdmPrincipal& dm, const char* nome, const char* t
         }
       }};
 }
-
-}  // namespace
 
 void ConferirAberturaEmpresas(TdmPrincipal& dm, MotorServidor& m, const tabelas::PedidoAbertura& pedido) {
   const std::string& t = pedido.Tabela;

@@ -13,6 +13,12 @@ namespace dbclient {
 
 class TdmPrincipal;
 
+// A list row of a company it names in `coluna`: the company it is stored under (read from the
+// database by its key, whatever old values the client sent) and the one it is written with must
+// both be the session's or one it manages.
+tabelas::Processador DaEmpresa(TdmPrincipal& dm, const char* nome, const char* tabela, const char* coluna,
+                               const char* exclusao);
+
 void AdicionarProcessadoresEmpresas(std::map<std::string, tabelas::Processador, std::less<>>& p, TdmPrincipal& dm);
 
 // Before a company table opens ("Empresas.*", "Empresa.*"): a non-zero EMPRESA or CODIGO_EMPRESA

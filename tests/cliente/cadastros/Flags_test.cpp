@@ -21,6 +21,7 @@
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/suporte/mensageria.h"
 
 namespace {
 
@@ -55,6 +56,9 @@ protected:
         "'STATUS TESTE') MATCHING (CODIGO)",
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, ATIVA, APAGADO) VALUES (9001, 'PARCEIRA', 'T', 'F') "
         "MATCHING (CODIGO)",
+        // A company DEMO manages.
+        "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, ATIVA, APAGADO, CODIGOINSTANCIA) VALUES (9002, "
+        "'GERIDA', 'T', 'F', 1) MATCHING (CODIGO)",
     };
     // Technology 9102: niche 01 with four flags of levels 0, 1, 3 and an equipment flag of level 1;
     // niche 02 with three general flags at vector positions 1, 2 and 5.
@@ -354,6 +358,48 @@ TEST_F(Flags, AdministradorDaOperadoraLeTodasAsEmpresas) {
     if (t.ValorCampo("CODIGO_FLAG").ComoInteiro() >= 9200 && t.ValorCampo("CODIGO_FLAG").ComoInteiro() < 9300)
       empresas << QString::number(t.ValorCampo("CODIGO_EMPRESA").ComoInteiro());
   EXPECT_EQ(empresas.join(",").toStdString(), "1,9001");
+}
+
+// A company's flags are written for the session's company and the companies it manages; a row of
+// another company is neither added nor changed (and the refusal logged).
+TEST_F(Flags, FlagsGravadosSoParaEmpresasGeridas) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  struct TCaso {
+    int Empresa;
+    bool Aceito;
+  };
+  for (const TCaso c : {TCaso{1, true}, TCaso{9002, true}, TCaso{9001, false}}) {
+    SCOPED_TRACE(c.Empresa);
+    tabelas::Tabela t("Flags.Empresas", cliente::FonteCadastros());
+    t.DefinirParametro("CODIGO_EMPRESA", Valor(c.Empresa));
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO_EMPRESA", Valor(c.Empresa));
+    t.DefinirValor("CODIGO_FLAG", Valor(9213));
+    t.DefinirValor("APAGADO", Valor("F"));
+    t.Gravar();
+    bool aceito = true;
+    try {
+      t.AplicarAtualizacoes();
+    } catch (const std::exception&) {
+      aceito = false;
+    }
+    EXPECT_EQ(aceito, c.Aceito);
+    EXPECT_EQ(Texto(fmt::format("SELECT COUNT(*) FROM FLAGS_EMPRESAS WHERE CODIGO_EMPRESA = {} AND CODIGO_FLAG = 9213",
+                                c.Empresa)),
+              c.Aceito ? "1" : "0");
+  }
+  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", "bp_FlagsEmpresas: empresa 9001 recusada"));
+  // The row of the unmanaged company, made there, is not changed from here.
+  tabelas::Tabela t("Flags.Empresas", cliente::FonteCadastros());
+  t.DefinirParametro("CODIGO_EMPRESA", Valor(0));
+  t.Abrir();
+  ASSERT_TRUE(t.Localizar("CODIGO", {Valor(9202)}));
+  t.Editar();
+  t.DefinirValor("APAGADO", Valor("T"));
+  t.Gravar();
+  EXPECT_ANY_THROW(t.AplicarAtualizacoes());
+  EXPECT_EQ(Texto("SELECT APAGADO FROM FLAGS_EMPRESAS WHERE CODIGO = 9202"), "F");
 }
 
 }  // namespace

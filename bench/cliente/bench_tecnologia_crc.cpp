@@ -1,0 +1,279 @@
+// The CG propagation of the technology editor's save (AlteraCRCVeiculos) for 5,000 vehicles of one
+// CG group with 5 changed fixed values of the tracker type's CG parameters, against PonteCliente
+// (in this process, loopback TCP, a demo-seeded database of the local Firebird server, Qt
+// offscreen), beside the same server calls made alone through the same adapter and service in the
+// same run (the vehicles read, each vehicle's own and group value looked up for each parameter, the
+// device types and the vehicles' devices read once, one CRC change per vehicle, one request).
+//
+//   bench_tecnologia_crc [runs=3]
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "bench/comum/medidas.h"
+#include "bench/comum/ponte_cliente.h"
+#include "cliente/base/unFormSkinBrowse.h"
+#include "cliente/base/unFormSkinBrowse_Sessao.h"
+#include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/excecoes.h"
+#include "plataforma/base/senha.h"
+#include "plataforma/bd/banco.h"
+#include "plataforma/bd/texto_conexao.h"
+#include "plataforma/config/ini.h"
+#include "plataforma/config/pasta_programa.h"
+#include "tests/suporte/ambiente.h"
+#include "tests/suporte/banco.h"
+#include "tests/suporte/laco_principal.h"
+#include "tests/suporte/tls.h"
+
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kVeiculos = 5000;
+constexpr int kParametros = 5;
+constexpr int kGrupo = 9400;
+const std::string kSenha = "bancada-tecnologia";
+
+std::string Hash(const std::string& senha) {
+  std::string sal;
+  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
+  return plataforma::HashSenha(senha, sal, 1000);
+}
+
+void Executar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  b.ExecutarDireto(t, sql);
+  t.Commit();
+}
+
+long long Contar(const std::string& texto, const std::string& sql) {
+  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
+  plataforma::bd::TTransacao t(b);
+  plataforma::bd::TComando q(t, sql);
+  q.Executar();
+  const long long n = q.Proximo() ? q.Campo(0u).AsInt64() : -1;
+  q.Fechar();
+  t.Commit();
+  return n;
+}
+
+double Ms(Relogio::time_point a, Relogio::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    ServidorDataBase_Intf::Registrar();
+    const auto pasta = teste::PastaTemporaria("bench_tecnologia_crc");
+    std::filesystem::create_directories(pasta / "servidor");
+    std::filesystem::create_directories(pasta / "cliente" / "imagens");
+    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
+    const auto banco = teste::NovoBancoServidor("bench_tecnologia_crc");
+    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
+                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
+    const std::string texto = teste::TextoConexaoTcp(banco);
+    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    // The demo's 100 vehicles and 4,900 more, each with a tracker, in one CG group; five CG
+    // parameters of the tracker's type; every CRC at 99999, which no drawn CRC reaches.
+    Executar(texto, fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
+                                "'GRUPO BANCADA', 1, 'F')",
+                                kGrupo));
+    Executar(
+        texto,
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
+                    "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
+                    "STATUS_EQUIPAMENTO, APAGADO) VALUES (10000 + :I, 'B' || LPAD(:I, 7, '0'), 1, 1, 'F', 'D', 'F'); "
+                    "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, "
+                    "APAGADO) VALUES (10000 + :I, 'BANCADA ' || :I, 'BTC' || LPAD(:I, 4, '0'), 1, 1, "
+                    "LPAD(:I, 4, '0'), 'F'); "
+                    "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
+                    "REMOVIDO) VALUES (10000 + :I, 10000 + :I, 10000 + :I, 'RASTREADOR', 'F'); I = I + 1; END END",
+                    kVeiculos));
+    Executar(texto, fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
+    Executar(texto,
+             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
+             "100000 + CODIGO, CODIGO, '00', 99999 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
+    for (int p = 0; p < kParametros; ++p)
+      Executar(texto, fmt::format("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, "
+                                  "IDENTIFICAO, VALORFIXO, MASCARA, POSICAO, CG_VEICULO) VALUES ({}, 1, 'BANCADA {}', "
+                                  "'B{}', '1', '9999', {}, 'F')",
+                                  9500 + p, p, p, p));
+    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
+    const int porta = teste::PortaLivre();
+    {
+      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
+      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
+      teste::GravarTlsServidor(dat);
+      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
+      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
+      dat.Salvar();
+    }
+    teste::LacoPrincipal laco;
+    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
+    {
+      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
+      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
+      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
+      dat.Salvar();
+    }
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
+    o.PastaPrograma = pasta / "cliente";
+    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
+    dm->PedirLogin = [](const cliente::TDadosLogin&) {
+      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
+    };
+    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
+      throw Exception("unexpected message: " + t.toStdString());
+    };
+    dm->Iniciar();
+    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    cliente::ConectarListas(*dm);
+    auto fonte = dm->RemoteAdapterDB();
+    int avisos = 0;
+    // Without the broker the server cannot pass the request on; its message is the save's only one.
+    dm->Caixa = [&](cliente::TTipoCaixa, const QString& t) -> int {
+      if (!t.startsWith("Não foi possível o envio da CG")) throw Exception("unexpected message: " + t.toStdString());
+      ++avisos;
+      return 1;
+    };
+    // The editor's own boxes (the request the server could not pass on) answered OK as they come.
+    QTimer respondedor;
+    respondedor.setInterval(5);
+    QObject::connect(&respondedor, &QTimer::timeout, [&] {
+      auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!caixa || !caixa->isVisible() || caixa->property("respondida").toBool()) return;
+      caixa->setProperty("respondida", true);
+      if (!caixa->text().startsWith("Não foi possível o envio da CG")) throw Exception("unexpected box");
+      ++avisos;
+      caixa->buttons().value(0)->click();
+    });
+    respondedor.start();
+    const auto renovados = [&] {
+      return Contar(texto,
+                    "SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE DISPOSITIVO_IDENTIFICADOR = '00' AND CRC < 65000");
+    };
+    const auto reiniciar = [&] { Executar(texto, "UPDATE VEICULOS_CG_CRC SET CRC = 99999"); };
+
+    int valor = 1;
+    std::vector<double> tEditor, tSozinho, razoes;
+    for (int r = 0; r < rodadas; ++r) {
+      double msEditor = 0, msSozinho = 0;
+      for (int lado = 0; lado < 2; ++lado) {
+        reiniciar();
+        ++valor;
+        if ((lado == 0) == (r % 2 == 0)) {
+          // The editor: five fixed values changed in its table, then the propagation of its save.
+          cliente::TfrmTecnologiaEdit editor(nullptr);
+          editor.SetCodigo(1);
+          editor.SetModo(1);
+          editor.show();
+          while (editor.trvCg->topLevelItemCount() == 0) QCoreApplication::processEvents();
+          auto& t = editor.qryParametrosDispositivos();
+          if (!editor.qryTiposDispositivos().Localizar("CODIGO", {tabelas::Valor(1)}))
+            throw Exception("no tracker type");
+          for (int p = 0; p < kParametros; ++p) {
+            if (!t.Localizar("CODIGO", {tabelas::Valor(9500 + p)})) throw Exception("no CG parameter");
+            t.Editar();
+            t.DefinirValor("VALORFIXO", tabelas::Valor(std::to_string(valor)));
+            t.Gravar();
+          }
+          const int antes = avisos;
+          const auto e0 = Relogio::now();
+          editor.AlteraCRCVeiculos(editor.qryCG_Parametros(), t);
+          const auto e1 = Relogio::now();
+          if (avisos != antes + 1) throw Exception("the propagation sent nothing");
+          msEditor = Ms(e0, e1);
+        } else {
+          // The same server calls alone.
+          const auto s0 = Relogio::now();
+          tabelas::Tabela veiculos("Tecnologias.CGVeiculos", fonte);
+          veiculos.Abrir();
+          tabelas::Tabela proprio("Tecnologias.CGVeiculos_Configuracoes", fonte);
+          tabelas::Tabela grupo("Tecnologias.CGGrupo", fonte);
+          tabelas::Tabela tipos("Tecnologias.ListaTiposDispositivos", fonte);
+          tabelas::Tabela dispositivos("CG_Geral.AtualizarVeiculosCG", fonte);
+          TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG lista;
+          for (veiculos.Primeiro(); !veiculos.Eof(); veiculos.Proximo()) {
+            const auto v = static_cast<int32_t>(veiculos.ValorCampo("CODIGO").ComoInteiro());
+            const auto g = static_cast<int32_t>(veiculos.ValorCampo("CODIGO_GRUPO_CG").ComoInteiro());
+            bool enviado = false;
+            for (int p = 0; p < kParametros; ++p) {
+              proprio.Fechar();
+              proprio.DefinirParametro("CODIGO_VEICULO", v);
+              proprio.DefinirParametro("CODIGO_CG_DISPOSITIVO", 9500 + p);
+              proprio.Abrir();
+              if (!proprio.Vazia()) continue;
+              grupo.Fechar();
+              grupo.DefinirParametro("CODIGO_CG_GERAL", g);
+              grupo.DefinirParametro("CODIGO_CG_DISPOSITIVO", 9500 + p);
+              grupo.Abrir();
+              if (!grupo.Vazia() || enviado) continue;
+              if (!tipos.Ativa()) tipos.Abrir();
+              dm->ServidorDB().AlteraCRCVeiculoCG(v, 1234, "00");
+              if (!dispositivos.Ativa()) {
+                dispositivos.DefinirParametro("TODAS", 1);
+                dispositivos.Abrir();
+              }
+              auto& item = lista.Add();
+              item.CodigoVeiculo = v;
+              item.IdentificadorDispositivo = "00";
+              enviado = true;
+            }
+          }
+          dm->SolicitarAtualizarVeiculosCG(lista);
+          const auto s1 = Relogio::now();
+          if (lista.GetCount() != kVeiculos) throw Exception(fmt::format("{} vehicles alone", lista.GetCount()));
+          msSozinho = Ms(s0, s1);
+        }
+        if (const long long n = renovados(); n != kVeiculos)
+          throw Exception(fmt::format("{} CRCs renewed on side {}", n, lado));
+        QCoreApplication::processEvents();
+      }
+      tEditor.push_back(msEditor);
+      tSozinho.push_back(msSozinho);
+      razoes.push_back(msEditor / msSozinho);
+      fmt::print("run {}: propagation {:.1f} ms, the same calls alone {:.1f} ms ({:.2f}x)\n", r + 1, msEditor,
+                 msSozinho, msEditor / msSozinho);
+      std::fflush(stdout);  // a run takes minutes: each one shows as it ends
+    }
+    // Each side: the vehicles once, 2 look-ups per vehicle and parameter, the device types and the
+    // devices once, one CRC per vehicle, one request.
+    const long long idas = 1 + 2LL * kVeiculos * kParametros + 2 + kVeiculos + 1;
+    fmt::print(
+        "CG propagation, {} vehicles x {} changed parameters: median {:.1f} ms, the same server calls alone "
+        "{:.1f} ms; median ratio {:.2f}x (goal <= 1.3x); {} round trips a side\n",
+        kVeiculos, kParametros, bench::Mediana(tEditor), bench::Mediana(tSozinho), bench::Mediana(razoes), idas);
+    cliente::ServicosListas() = {};
+    dm.reset();
+    laco.Executar([&] { ponte->Parar(); });
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "bench_tecnologia_crc: {}\n", e.what());
+    return 1;
+  }
+  return 0;
+}
