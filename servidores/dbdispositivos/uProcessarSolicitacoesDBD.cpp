@@ -145,11 +145,22 @@ bool LoteNumerado(std::string_view funcao) {
   const std::string f = Minusculas(funcao);
   return f == "inserireventorfid" || f == "mifareinseriralarme" || f == "apcinserireventos";
 }
+// The keypad answers, numbered per unit as well: one taken before an earlier one looks like a gap
+// and asks the unit for a download it does not need.
+bool RespostaMacro(std::string_view funcao) {
+  const std::string f = Minusculas(funcao);
+  return f == "informardadosmacro" || f == "informarlistadadosmacro";
+}
+TSequenciador& SequenciaMacros() {
+  static TSequenciador s;
+  return s;
+}
 }  // namespace
 
 TProcessarSolicitacoesDBD::TProcessarSolicitacoesDBD(const TParametrosProcessarSolicitacoes& p)
     : TProcessarSolicitacoes(p) {
   if (LoteNumerado(p.Funcao)) vez_.Tomar(dbd::Perifericos().Lotes());
+  if (RespostaMacro(p.Funcao)) vez_.Tomar(SequenciaMacros());
 }
 
 TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(std::string_view funcao) {
@@ -161,6 +172,15 @@ TProcessarSolicitacoesDBD::Tratador TProcessarSolicitacoesDBD::BuscarTratador(st
 template <class W, class F>
 void TProcessarSolicitacoesDBD::Entregar(F&& trabalho) {
   dbd::Registro().Entregar<W>(Funcao(), TokenConclusao(), TTrabalho<W>(std::forward<F>(trabalho)));
+}
+
+template <class W, class F>
+void TProcessarSolicitacoesDBD::EntregarNaVez(F&& trabalho) {
+  // The hand-over may run later on the thread of an earlier message: it holds its own copies.
+  vez_.Entregar(
+      [funcao = Funcao(), conclusao = TokenConclusao(), t = TTrabalho<W>(std::forward<F>(trabalho))]() mutable {
+        dbd::Registro().Entregar<W>(funcao, std::move(conclusao), std::move(t));
+      });
 }
 
 void TProcessarSolicitacoesDBD::InformarConfiguracoesGerais() {
@@ -675,10 +695,11 @@ void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
       LogErro(dm, "InformarListaDadosMacro sem ListaDados: descartado");
       return;
     }
-    Entregar<TProcessarMacrosInformarDados>([=, lista = std::shared_ptr<Mobile_Intf::ListaMobile>(std::move(lista))](
-                                                TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
-      w.AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel, std::move(c));
-    });
+    EntregarNaVez<TProcessarMacrosInformarDados>(
+        [=, lista = std::shared_ptr<Mobile_Intf::ListaMobile>(std::move(lista))](TProcessarMacrosInformarDados& w,
+                                                                                 std::shared_ptr<void> c) {
+          w.AdicionarListaDadosMacro(*lista, dispositivo, tecnologia, tipoBaixa, tunel, std::move(c));
+        });
     return;
   }
   auto dados = Objeto<Mobile_Intf::TMobile>(o, "ListaDados");
@@ -686,8 +707,8 @@ void TProcessarSolicitacoesDBD::InformarDadosMacro(TdmPrincipal& dm) {
     LogErro(dm, "InformarDadosMacro sem ListaDados: descartado");
     return;
   }
-  Entregar<TProcessarMacrosInformarDados>([=, dados = std::shared_ptr<Mobile_Intf::TMobile>(std::move(dados))](
-                                              TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
+  EntregarNaVez<TProcessarMacrosInformarDados>([=, dados = std::shared_ptr<Mobile_Intf::TMobile>(std::move(dados))](
+                                                   TProcessarMacrosInformarDados& w, std::shared_ptr<void> c) {
     w.AdicionarDadosMacro(*dados, dispositivo, tecnologia, tipoBaixa, tunel, std::move(c));
   });
 }

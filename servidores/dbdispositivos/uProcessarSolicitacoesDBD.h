@@ -38,6 +38,9 @@ private:
   // waited for, a switched-off one's data is counted and set aside.
   template <class W, class F>
   void Entregar(F&& trabalho);
+  // The same in this message's turn (taken when the handler was made), for work whose order matters.
+  template <class W, class F>
+  void EntregarNaVez(F&& trabalho);
 
   void InformarDadosPeriodico(TdmPrincipal& dm);
   void InformarDadosTempoReal(TdmPrincipal& dm);
