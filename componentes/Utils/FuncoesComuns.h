@@ -57,6 +57,11 @@ struct TConfigServidoresStomp {
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;
+  // [ActiveMQ] LoteTransacao (messages, default 50; 1 or 0: off) and TempoLoteTransacao (ms,
+  // default 5): the writer sends in STOMP transactions of up to that many messages, gathered for
+  // at most that long, one receipt per COMMIT (TFilaStomp::DefinirLoteTransacao).
+  int32_t LoteTransacao = 50;
+  std::chrono::milliseconds TempoLoteTransacao{5};
 };
 
 // The broker threads reconnect when the identifier, host, port or wait time change: copies those

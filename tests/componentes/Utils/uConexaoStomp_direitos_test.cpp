@@ -118,12 +118,17 @@ TEST_F(DireitosBroker, RecusaComReciboNaoFechaAConexao) {
   EXPECT_TRUE(cli.AguardarRecibo("r3", 10s));
 }
 
+// Sent in groups (STOMP transactions of up to that many messages) and without.
+class DireitosBrokerGrupos : public DireitosBroker, public ::testing::WithParamInterface<size_t> {};
+
 // Messages to an allowed and a refused destination, interleaved: the allowed ones all arrive in
 // order while the refused ones are set aside (logged once however often they are tried); once the
 // broker takes that destination (restarted without the rights) they arrive too, in order, and the
-// queue is empty.
-TEST_F(DireitosBroker, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
+// queue is empty. In groups, the refusal is still that destination's alone: its first message
+// goes by itself with its own receipt, never inside another destination's transaction.
+TEST_P(DireitosBrokerGrupos, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
   constexpr int kMensagens = 40;
+  fila->DefinirLoteTransacao(GetParam(), 5ms);
   fila->DefinirIntervaloRetidas(100ms);  // tried again often, so the once-a-minute log line shows
   auto ouvinte = std::make_unique<Ouvinte>();
   NovoEscritor();
@@ -174,5 +179,8 @@ TEST_F(DireitosBroker, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
   Broker().DefinirAutorizacao(true);
   Broker().Iniciar();
 }
+
+INSTANTIATE_TEST_SUITE_P(Lotes, DireitosBrokerGrupos, ::testing::Values(size_t{0}, size_t{50}),
+                         [](const auto& info) { return info.param > 1 ? "EmTransacoes" : "SemTransacoes"; });
 
 }  // namespace
