@@ -57,10 +57,13 @@ struct TConfigServidoresStomp {
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;
-  // [ActiveMQ] LoteTransacao (messages, default 50; 1 or 0: off) and TempoLoteTransacao (ms,
-  // default 5): the writer sends in STOMP transactions of up to that many messages, gathered for
-  // at most that long, one receipt per COMMIT (TFilaStomp::DefinirLoteTransacao).
-  int32_t LoteTransacao = 50;
+  // [ActiveMQ] LoteTransacao (messages; default 0 and 1: off, 50 the form measured) and
+  // TempoLoteTransacao (ms, default 5): the writer sends in STOMP transactions of up to that many
+  // messages, gathered for at most that long, one receipt per COMMIT
+  // (TFilaStomp::DefinirLoteTransacao). Off by default: with 19,000 units the tunnel's groups
+  // outran the AVL server and moved the backlog into the broker, where the road stalled
+  // (bench/cadeia/README.md).
+  int32_t LoteTransacao = 0;
   std::chrono::milliseconds TempoLoteTransacao{5};
 };
 

@@ -199,8 +199,6 @@ public:
   }
   size_t LoteTransacao() const { return fLoteTransacao.load(); }
   std::chrono::milliseconds TempoLoteTransacao() const { return fTempoLoteTransacao.load(); }
-  static constexpr size_t kLoteTransacaoPadrao = 50;
-  static constexpr std::chrono::milliseconds kTempoLoteTransacaoPadrao{5};
 
   // Destinations the broker refused. Reter sets aside every message of `destino` still in the
   // queue (sent or not; the writer confirms what went before the refused one first) and every
@@ -247,8 +245,8 @@ private:
   size_t fLimite;
   std::chrono::milliseconds fEsperaDuravel;
   std::atomic<bool> fEnvioPersistente{true};
-  std::atomic<size_t> fLoteTransacao{kLoteTransacaoPadrao};
-  std::atomic<std::chrono::milliseconds> fTempoLoteTransacao{kTempoLoteTransacaoPadrao};
+  std::atomic<size_t> fLoteTransacao{0};  // off until the program's settings turn it on
+  std::atomic<std::chrono::milliseconds> fTempoLoteTransacao{std::chrono::milliseconds(5)};
   std::atomic<uint64_t> fEscritor{0};
   std::atomic<bool> fAberta{false};
   std::timed_mutex fDono;

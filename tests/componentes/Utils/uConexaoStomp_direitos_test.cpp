@@ -196,7 +196,7 @@ TEST_P(DireitosBrokerGrupos, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
 // message of it is done; once the broker goes on, every one is, and each arrives once.
 TEST_F(DireitosBroker, GrupoConcluidoSoComOReciboDoCommit) {
   constexpr int kMensagens = 20;
-  fila->DefinirLoteTransacao(TFilaStomp::kLoteTransacaoPadrao, 5ms);
+  fila->DefinirLoteTransacao(50, 5ms);
   auto ouvinte = std::make_unique<Ouvinte>();
   NovoEscritor();
   {
