@@ -22,6 +22,9 @@
 #   scripts/ensaio.sh --sem-historico      positions without history (no GravadorHistorico)
 #   scripts/ensaio.sh --nao-persistente    unit data sent non-persistent (to measure what
 #                                          persistence costs; the "activemq" fault then loses)
+#   scripts/ensaio.sh --lote-transacao 0   every program's [ActiveMQ] LoteTransacao (0: each batch
+#                                          without a transaction; by default the programs' own
+#                                          default, grouped sends)
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
 #
@@ -93,6 +96,7 @@ ESPERA=90
 DURACAO_SOBRECARGA=30
 LOG=""
 PERSISTENTE=T
+LOTE_TRANSACAO=""
 OUTROS=10      # s between one unit's alarms, macro answers and driver texts
 TEMPO_REAL=5   # s between one unit's real-time records
 SO_POSICOES=""
@@ -114,6 +118,7 @@ while [ $# -gt 0 ]; do
     --so-posicoes) SO_POSICOES=1 ;;
     --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
+    --lote-transacao) LOTE_TRANSACAO=$2; shift ;;
     -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
@@ -339,6 +344,7 @@ preparar() {
       senha=$(sed -n 's/^Senha=//p' "$E/amq/credenciais/$login.ini")
       printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\nEnvioPersistente=%s\n' "$STOMP" "$login" "$senha" \
         "$PERSISTENTE" > "$E/run/$p/$p.dat"
+      [ -n "$LOTE_TRANSACAO" ] && printf 'LoteTransacao=%s\n' "$LOTE_TRANSACAO" >> "$E/run/$p/$p.dat"
       if [ -n "$LOG" ]; then
         printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$E/run/$p/$p.dat"
       else

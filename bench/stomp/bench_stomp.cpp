@@ -63,8 +63,12 @@ Cabecalhos CabecalhosBase() {
 bool gPersistente = false;
 constexpr int kLote = 256;
 constexpr size_t kLotesEmVoo = 8;
+// --transacao N: each run is also measured with the SENDs grouped N to a STOMP transaction, one
+// receipt on each COMMIT (the writer's grouped sends), beside the ungrouped form.
+int gTransacao = 0;
 
-Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo) {
+Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n, const std::string& corpo,
+                int transacao = 0) {
   const std::string topico = Topico();
   ClienteStomp consumidor, produtor;
   if (gPersistente) {
@@ -102,11 +106,19 @@ Resultado Fluxo(const std::string& host, int porta, const Credenciais& c, int n,
   const size_t posT = gPersistente ? cab.size() - 2 : cab.size() - 1;
   std::deque<std::string> emVoo;
   const auto inicio = Relogio::now();
+  const int lote = transacao > 0 ? transacao : kLote;
   for (int i = 0; i < n; ++i) {
     cab[posT].second = std::to_string(AgoraNs());
     std::string recibo;
-    if (gPersistente && ((i + 1) % kLote == 0 || i + 1 == n)) recibo = produtor.NovoRecibo();
-    produtor.Enviar(topico, cab, corpo, recibo);
+    const bool ultimo = (i + 1) % lote == 0 || i + 1 == n;
+    if (transacao > 0 && i % lote == 0) produtor.IniciarTransacao("t" + std::to_string(i));
+    if ((gPersistente || transacao > 0) && ultimo) recibo = produtor.NovoRecibo();
+    if (transacao > 0) {
+      produtor.Enviar(topico, cab, corpo);
+      if (ultimo) produtor.ConfirmarTransacao(recibo);
+    } else {
+      produtor.Enviar(topico, cab, corpo, recibo);
+    }
     if (!recibo.empty()) {
       emVoo.push_back(recibo);
       while (emVoo.size() >= kLotesEmVoo || (i + 1 == n && !emVoo.empty())) {
@@ -190,10 +202,12 @@ int main(int argc, char** argv) {
       porta = std::stoi(v);
     else if (a == "--usuario")
       usuario = v;
+    else if (a == "--transacao")
+      gTransacao = std::stoi(v);
     else {
       fmt::print(stderr,
                  "usage: {} [--mensagens N] [--rodadas R] [--tamanho BYTES] [--ida-volta N] "
-                 "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente]\n",
+                 "[--aquecimento RUNS] [--host H] [--porta P] [--usuario U] [--persistente] [--transacao N]\n",
                  argv[0]);
       return 2;
     }
@@ -210,8 +224,14 @@ int main(int argc, char** argv) {
     fmt::print("ClienteStomp (C++): {} {}messages of {} bytes per run, {} runs, {} round trips per run\n", n,
                gPersistente ? "persistent " : "", corpo.size(), rodadas, nIdaVolta);
     for (int r = 0; r < aquecimento; ++r) Fluxo(host, porta, c, n, corpo);  // the broker's JIT warms up
-    std::vector<Resultado> fluxo, idaVolta;
+    std::vector<Resultado> fluxo, idaVolta, agrupado;
     for (int r = 0; r < rodadas; ++r) {
+      if (gTransacao > 0) {
+        auto t = Fluxo(host, porta, c, n, corpo, gTransacao);
+        fmt::print("run {}: em transacoes de {} {:>9.0f} msg/s p50 {:.3f} ms p99 {:.3f} ms ({} received)\n", r + 1,
+                   gTransacao, t.msgsPorSeg, t.p50, t.p99, t.recebidas);
+        agrupado.push_back(t);
+      }
       auto f = Fluxo(host, porta, c, n, corpo);
       auto iv = IdaEVolta(host, porta, c, nIdaVolta, corpo);
       fmt::print(
@@ -222,6 +242,15 @@ int main(int argc, char** argv) {
       idaVolta.push_back(iv);
     }
     Resumo("fluxo", fluxo);
+    if (!agrupado.empty()) {
+      Resumo("em transacoes", agrupado);
+      auto mediana = [](const std::vector<Resultado>& rs) {
+        std::vector<double> v;
+        for (auto& r : rs) v.push_back(r.msgsPorSeg);
+        return Mediana(v);
+      };
+      fmt::print("em transacoes / fluxo: {:.2f}\n", mediana(agrupado) / mediana(fluxo));
+    }
     Resumo("ida-volta", idaVolta);
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_stomp: {}\n", e.what());

@@ -57,6 +57,14 @@ struct TConfigServidoresStomp {
   // [ActiveMQ] EnvioPersistente (default T): unit data is sent persistent. Off only to measure
   // what persistence costs: the broker then loses what it holds when it stops.
   bool EnvioPersistente = true;
+  // [ActiveMQ] LoteTransacao (messages; default 0 and 1: off, 50 the form measured) and
+  // TempoLoteTransacao (ms, default 5): the writer sends in STOMP transactions of up to that many
+  // messages, gathered for at most that long, one receipt per COMMIT
+  // (TFilaStomp::DefinirLoteTransacao). Off by default: with 19,000 units the tunnel's groups
+  // outran the AVL server and moved the backlog into the broker, where the road stalled
+  // (bench/cadeia/README.md).
+  int32_t LoteTransacao = 0;
+  std::chrono::milliseconds TempoLoteTransacao{5};
 };
 
 // The broker threads reconnect when the identifier, host, port or wait time change: copies those

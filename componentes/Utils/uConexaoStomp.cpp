@@ -4,6 +4,8 @@
 #include <fmt/printf.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 #include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/base/texto.h"
@@ -107,6 +109,7 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
   }
   std::string passo = "Acessar Lista";
   size_t posicao = 0;
+  size_t naoEnviados = 0;
   for (int tentativa = 1;; ++tentativa) {
     try {
       AcessoLista.Enter();
@@ -154,15 +157,20 @@ size_t TFilaStomp::Adicionar(std::shared_ptr<const TItemStomp> item, std::chrono
     }
     Lista.push_back(std::move(item));
     posicao = Lista.size();
+    naoEnviados = fNaoEnviados.fetch_add(1) + 1;
   }
-  fNaoEnviados.fetch_add(1);
-  { std::lock_guard g(fTravaSinal); }
-  fSinal.notify_one();
+  // The writer waits for the first message, or for a group's worth while it gathers one: a
+  // wake-up at every message would cost each producer the signal's lock.
+  if (naoEnviados == 1 || naoEnviados == std::max<size_t>(fLoteTransacao.load(), 1)) {
+    { std::lock_guard g(fTravaSinal); }
+    fSinal.notify_one();
+  }
   return posicao;
 }
 
 std::vector<std::shared_ptr<const TItemStomp>> TFilaStomp::ProximoLote(size_t maxItens, size_t maxBytes,
-                                                                       const std::unordered_set<std::string>* aceitos) {
+                                                                       const std::unordered_set<std::string>* aceitos,
+                                                                       bool sondaSozinha) {
   std::vector<std::shared_ptr<const TItemStomp>> lote;
   AcessoLista.Enter();
   size_t bytes = 0;
@@ -170,13 +178,16 @@ std::vector<std::shared_ptr<const TItemStomp>> TFilaStomp::ProximoLote(size_t ma
   while (fEnviados < Lista.size() && lote.size() < maxItens) {
     const auto& item = Lista[fEnviados];
     if (!lote.empty() && bytes + item->MensagemEnviada.size() > maxBytes) break;
+    bool sonda = false;
+    if (aceitos && !(ultimoAceito && *ultimoAceito == item->Destino)) {
+      sonda = !aceitos->contains(item->Destino);
+      if (!sonda) ultimoAceito = &item->Destino;
+    }
+    if (sonda && sondaSozinha && !lote.empty()) break;  // it starts the next batch
     bytes += item->MensagemEnviada.size();
     lote.push_back(item);
     ++fEnviados;
-    if (aceitos && !(ultimoAceito && *ultimoAceito == item->Destino)) {
-      if (!aceitos->contains(item->Destino)) break;  // a probe ends its batch
-      ultimoAceito = &item->Destino;
-    }
+    if (sonda) break;  // a probe ends its batch
   }
   fNaoEnviados.store(Lista.size() - fEnviados);
   AcessoLista.Leave();
@@ -279,9 +290,10 @@ bool TFilaStomp::RegistrarAceite(const std::string& destino) {
   return fRecusas.erase(destino) > 0;
 }
 
-void TFilaStomp::AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar) {
+void TFilaStomp::AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar, size_t minimo) {
+  minimo = std::max<size_t>(minimo, 1);
   std::unique_lock l(fTravaSinal);
-  fSinal.wait_for(l, parar, espera, [&] { return fNaoEnviados.load() > 0; });
+  fSinal.wait_for(l, parar, espera, [&] { return fNaoEnviados.load() >= minimo; });
 }
 
 size_t TFilaStomp::Tamanho() {
@@ -459,15 +471,16 @@ void TConexaoStomp::AplicarAtualizacao() {
   fNovaConfiguracao = false;
 }
 
-void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila) {
+void TConexaoStomp::EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila,
+                               const std::string& sender, const std::string& dataHora) {
   Cabecalhos cab;
   cab.reserve(6);
   if (item.Persistente) cab.emplace_back("persistent", "true");
-  cab.emplace_back("Sender", Sender());
+  cab.emplace_back("Sender", sender);
   cab.emplace_back("Funcao", item.NomeFuncao);
   if (!item.Destinatario.empty()) cab.emplace_back("Receiver", item.Destinatario);
   if (!item.TopicoResposta.empty()) cab.emplace_back("TopicoResposta", item.TopicoResposta);
-  cab.emplace_back("DataHoraEnvio", plataforma::FormatarDataHora("dd.mm.yyyy hh:nn:ss.zzz", plataforma::Agora()));
+  cab.emplace_back("DataHoraEnvio", dataHora);
   fStompPublicar->Enviar(item.Destino, cab, item.MensagemEnviada, recibo);
   if (NivelRegistrado(fLog, stWarning))
     fLog->AdicionarFmt("Msg (1ª de %d) para [%s].%s Destinatário [%s] - %s", true, stWarning, tamanhoFila,
@@ -501,7 +514,10 @@ void TConexaoStomp::Execute(std::stop_token parar) {
     std::chrono::steady_clock::time_point enviado;
     std::string ultimoDestino;  // the destination of the frame that carries the receipt
     bool sonda;                 // that frame is the first to its destination on this connection
+    bool transacao;             // the receipt is its COMMIT's
   };
+  // When the writer began gathering the group it has not sent yet (none: not gathering).
+  std::optional<std::chrono::steady_clock::time_point> inicioGrupo;
   std::deque<Lote> emVoo;
   // Destinations the broker took a message of on this connection (rights are the connection's
   // user's: a new connection asks again).
@@ -543,14 +559,37 @@ void TConexaoStomp::Execute(std::stop_token parar) {
       // After a probe nothing is sent until the broker has answered it: were its destination
       // refused, what followed it there would be refused without a receipt to tell which.
       while (emVoo.size() < kLotesEmVoo && (emVoo.empty() || !emVoo.back().sonda) && !parar.stop_requested()) {
+        const size_t grupo = fFila->LoteTransacao();
+        const bool agrupar = grupo > 1;
+        if (agrupar) {
+          // A group is gathered up to its size or its time, whichever comes first.
+          const auto agora = std::chrono::steady_clock::now();
+          if (!fFila->TemNaoEnviados()) break;
+          if (!inicioGrupo) inicioGrupo = agora;
+          const auto limite = *inicioGrupo + fFila->TempoLoteTransacao();
+          if (fFila->NaoEnviados() < grupo && agora < limite)
+            fFila->AguardarItens(std::chrono::ceil<std::chrono::milliseconds>(limite - agora), parar, grupo);
+        }
         const size_t tamanho = fFila->Tamanho();
-        auto lote = fFila->ProximoLote(kItensLote, kBytesLote, &aceitos);
+        auto lote =
+            fFila->ProximoLote(agrupar ? std::min(grupo, kItensLote) : kItensLote, kBytesLote, &aceitos, agrupar);
+        inicioGrupo.reset();
         if (lote.empty()) break;
-        const std::string recibo = fStompPublicar->NovoRecibo();
-        for (size_t i = 0; i < lote.size(); ++i)
-          EnviarItem(*lote[i], i + 1 == lote.size() ? recibo : std::string(), tamanho);
         const std::string& ultimo = lote.back()->Destino;
-        emVoo.push_back({recibo, lote.size(), std::chrono::steady_clock::now(), ultimo, !aceitos.contains(ultimo)});
+        const bool sonda = !aceitos.contains(ultimo);
+        const bool transacao = agrupar && !sonda;
+        const std::string recibo = fStompPublicar->NovoRecibo();
+        const std::string sender = Sender();
+        const std::string dataHora = plataforma::FormatarDataHora("dd.mm.yyyy hh:nn:ss.zzz", plataforma::Agora());
+        if (transacao) {
+          fStompPublicar->IniciarTransacao("t" + recibo);
+          for (const auto& item : lote) EnviarItem(*item, {}, tamanho, sender, dataHora);
+          fStompPublicar->ConfirmarTransacao(recibo);
+        } else {
+          for (size_t i = 0; i < lote.size(); ++i)
+            EnviarItem(*lote[i], i + 1 == lote.size() ? recibo : std::string(), tamanho, sender, dataHora);
+        }
+        emVoo.push_back({recibo, lote.size(), std::chrono::steady_clock::now(), ultimo, sonda, transacao});
         falhas = 1;
       }
       passo = "Recibo";
@@ -563,6 +602,8 @@ void TConexaoStomp::Execute(std::stop_token parar) {
         } catch (const EStompEnvioRecusado& e) {
           // Receipts come in the order of their frames: the refused one is the front batch's last.
           if (e.Recibo() != emVoo.front().recibo) throw;
+          // A refused COMMIT: nothing of its group is safe, and the whole group goes again.
+          if (emVoo.front().transacao) throw;
           const Lote refusado = std::move(emVoo.front());
           emVoo.pop_front();
           fFila->Confirmar(refusado.itens - 1);  // the frames before it were taken
@@ -600,6 +641,7 @@ void TConexaoStomp::Execute(std::stop_token parar) {
       // Nothing is lost: what was not confirmed is sent again on the next connection.
       Desconectar();
       emVoo.clear();
+      inicioGrupo.reset();
       fFila->Reenviar();
       if (falhas >= 3)
         fThread.request_stop();

@@ -19,6 +19,16 @@
 // messages go out again at the next connection and every IntervaloRetidas, until the broker
 // takes them.
 //
+// Grouped sends (TFilaStomp::DefinirLoteTransacao, the programs' [ActiveMQ] LoteTransacao and
+// TempoLoteTransacao): each batch goes as one STOMP transaction of up to LoteTransacao messages,
+// gathered for at most TempoLoteTransacao once the first is waiting, with one receipt, on its
+// COMMIT. The broker writes a persistent group to disk once instead of once per message; the
+// subscribers get the same messages, one by one. The messages of a group leave the queue (and
+// what they came from is acknowledged) only with the COMMIT's receipt; a refused COMMIT, like a
+// lost connection, sends the whole group again (the writes it carries are idempotent). A probe
+// never goes inside a group: it goes alone, with its own receipt, so that a refusal names it
+// and only its destination is set aside.
+//
 // Only one writer at a time sends from a queue: a new writer waits until the old one has let go.
 #include <atomic>
 #include <chrono>
@@ -164,15 +174,31 @@ public:
   // The next messages not sent yet (at most maxItens, and no more bytes than maxBytes unless
   // one message alone is bigger); they count as sent. With `aceitos`, the batch ends at the first
   // message whose destination is not in it (that message included: the writer's probe).
+  // With `sondaSozinha` too, such a message goes in a batch of its own: the batch before it ends
+  // before it.
   std::vector<std::shared_ptr<const TItemStomp>> ProximoLote(size_t maxItens, size_t maxBytes,
-                                                             const std::unordered_set<std::string>* aceitos = nullptr);
+                                                             const std::unordered_set<std::string>* aceitos = nullptr,
+                                                             bool sondaSozinha = false);
   bool TemNaoEnviados();
+  size_t NaoEnviados() const { return fNaoEnviados.load(); }
   // The first n messages were confirmed by the broker: they leave the queue.
   void Confirmar(size_t n);
   // Everything unconfirmed is to be sent again.
   void Reenviar();
-  // Waits until some message is not sent yet, at most `espera` or until the stop request.
-  void AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar);
+  // Waits until some message (at least `minimo`) is not sent yet, at most `espera` or until the
+  // stop request. Producers wake the writer only when the first message is waiting and when a
+  // group's worth is, not at every message.
+  void AguardarItens(std::chrono::milliseconds espera, const std::stop_token& parar, size_t minimo = 1);
+
+  // Grouped sends: at most `itens` messages in a transaction, gathered for at most `tempo` (see
+  // the writer). One message or fewer: each batch goes without a transaction, a receipt on its
+  // last frame.
+  void DefinirLoteTransacao(size_t itens, std::chrono::milliseconds tempo) {
+    fLoteTransacao = itens;
+    fTempoLoteTransacao = tempo;
+  }
+  size_t LoteTransacao() const { return fLoteTransacao.load(); }
+  std::chrono::milliseconds TempoLoteTransacao() const { return fTempoLoteTransacao.load(); }
 
   // Destinations the broker refused. Reter sets aside every message of `destino` still in the
   // queue (sent or not; the writer confirms what went before the refused one first) and every
@@ -219,6 +245,8 @@ private:
   size_t fLimite;
   std::chrono::milliseconds fEsperaDuravel;
   std::atomic<bool> fEnvioPersistente{true};
+  std::atomic<size_t> fLoteTransacao{0};  // off until the program's settings turn it on
+  std::atomic<std::chrono::milliseconds> fTempoLoteTransacao{std::chrono::milliseconds(5)};
   std::atomic<uint64_t> fEscritor{0};
   std::atomic<bool> fAberta{false};
   std::timed_mutex fDono;
@@ -284,7 +312,8 @@ private:
   void CriarServico();
   void AplicarAtualizacao();
   void Desconectar();
-  void EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila);
+  void EnviarItem(const TItemStomp& item, const std::string& recibo, size_t tamanhoFila, const std::string& sender,
+                  const std::string& dataHora);
   void RegistrarRecusa(const std::string& destino, const std::string& mensagemBroker, size_t retidas);
 
   const uint64_t fId;

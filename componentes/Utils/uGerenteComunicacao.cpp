@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include <algorithm>
 #include <future>
 #include <utility>
 #include <thread>
@@ -32,6 +33,10 @@ void LerConfiguracaoActiveMQ(plataforma::config::ArquivoIni& ini, TConfigServido
       !plataforma::IgualSemCaixa(plataforma::Aparar(ini.LerTexto("ActiveMQ", "EnvioPersistente", "T")), "F");
   const long long limite = ini.LerInteiro("ActiveMQ", "TempoLimitePendente", 600, true);
   config.TempoLimitePendente = std::chrono::seconds(limite > 0 ? limite : 600);
+  const long long lote = ini.LerInteiro("ActiveMQ", "LoteTransacao", config.LoteTransacao, true);
+  config.LoteTransacao = static_cast<int32_t>(std::clamp<long long>(lote, 0, 256));
+  const long long tempoLote = ini.LerInteiro("ActiveMQ", "TempoLoteTransacao", config.TempoLoteTransacao.count(), true);
+  config.TempoLoteTransacao = std::chrono::milliseconds(std::clamp<long long>(tempoLote, 0, 1000));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -409,6 +414,8 @@ void TGerenteComunicacao::ConcluirInicio(const TConfigServidoresStomp& config) {
     precisaEscritor = !Escritor || !Escritor->Conectado() || Escritor->Interrompido();
   }
   fCanal->Fila()->DefinirEnvioPersistente(config.EnvioPersistente);
+  fCanal->Fila()->DefinirLoteTransacao(static_cast<size_t>(std::max(config.LoteTransacao, 0)),
+                                       config.TempoLoteTransacao);
   if (precisaEscritor) {
     const std::string aplicacao = fCanal->AplicacaoAtual();
     CorrigirDiretorio(config.LogEscritor, aplicacao.empty() ? config.IdentificadorDestinatario : aplicacao);

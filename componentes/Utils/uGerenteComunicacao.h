@@ -53,7 +53,9 @@ class TPoolTratadores;
 // by commas; default "supervisao"), AssinaturaDuravel ("T" turns it on; default off),
 // EnvioPersistente ("F" sends unit data non-persistent, for measuring only; default on) and
 // TempoLimitePendente (seconds a durably delivered message may stay unacknowledged before the
-// reader rebuilds its connection; default 600, written back when missing).
+// reader rebuilds its connection; default 600, written back when missing), LoteTransacao and
+// TempoLoteTransacao (grouped sends: at most that many messages per STOMP transaction, default 0,
+// 0 or 1 off, gathered for at most that many ms, default 5; both written back when missing).
 // usuariosConfiguracaoPadrao is the default of UsuariosConfiguracao: a program that must take
 // the settings reports of other programs passes its own (the services window,
 // kUsuariosConfiguracaoJanelaServicos).

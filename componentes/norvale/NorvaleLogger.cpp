@@ -200,7 +200,11 @@ void TNorvaleLogger::VerificarArquivoAberto(TDateTime agora) {
   const std::string& nome = NomeArquivoDoDia(agora);
   if (nome == NomeArquivo) return;
   FecharArquivo();
-  VerificarMaximoDias();
+  const bool limitePendente = fLimpezaPendente.exchange(false);
+  if (nome != fNomeLimpeza || limitePendente) {
+    VerificarMaximoDias();
+    fNomeLimpeza = nome;
+  }
   Linhas = 0;
   // O_APPEND: other processes and readers may hold the file too; every write lands at the end.
   HandleArquivo = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -112,7 +112,10 @@ public:
   bool MultiThread() const { return FMultiThread; }
   void SetMultiThread(bool v) { FMultiThread = v; }
   int32_t MaximoDias() const { return FMaximoDias; }
-  void SetMaximoDias(int32_t v) { FMaximoDias = v; }
+  void SetMaximoDias(int32_t v) {
+    FMaximoDias = v;
+    fLimpezaPendente = true;
+  }
   bool MostrarDataHora() const { return FMostrarDataHora; }
   void SetMostrarDataHora(bool v) { FMostrarDataHora = v; }
 
@@ -160,4 +163,9 @@ private:
   std::atomic<bool> fDestruindo{false};
   std::string fNomeCalculado;  // cache of the day's file name
   int64_t fDiaNomeCalculado = 0;
+  // The day's file whose folder was last cleared of files older than MaximoDias: the folder is
+  // read once a day (and again when its place, its prefix or the limit change), not at every
+  // reopening of the same day's file under the lock.
+  std::string fNomeLimpeza;
+  std::atomic<bool> fLimpezaPendente{true};
 };

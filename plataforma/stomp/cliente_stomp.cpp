@@ -36,6 +36,8 @@ struct ClienteStomp::Impl {
   tcp::socket socket{io};
   DecodificadorQuadros entrada;
   std::string saida;                        // the frame being written, reused
+  std::string transacao;                    // the open transaction's id (empty: none)
+  std::string saidaTransacao;               // its frames, written at its COMMIT
   std::deque<Quadro> guardados;             // frames that came while waiting for a receipt
   std::unordered_set<std::string> recibos;  // receipts that came before anyone waited for them
   std::vector<std::string> recusadas;       // message-ids of refused ACKs, not yet reported
@@ -53,6 +55,8 @@ struct ClienteStomp::Impl {
     socket.shutdown(tcp::socket::shutdown_both, ec);
     socket.close(ec);
     entrada.Limpar();
+    transacao.clear();
+    saidaTransacao.clear();
     guardados.clear();
     recibos.clear();
     recusadas.clear();
@@ -331,20 +335,61 @@ void ClienteStomp::Enviar(const std::string& destino, const Cabecalhos& cabecalh
                           const std::string& recibo) {
   auto& i = *p_;
   i.ExigirConexao("SEND");
-  std::string& f = i.saida;
-  f.clear();
-  f.reserve(corpo.size() + 256);
-  f.append("SEND\n");
-  AcrescentarCabecalho(f, "destination", destino);
-  for (const auto& [nome, valor] : cabecalhos) {
-    if (nome == "destination" || nome == "receipt" || nome == "content-length")
+  for (const auto& [nome, valor] : cabecalhos)
+    if (nome == "destination" || nome == "receipt" || nome == "content-length" || nome == "transaction")
       throw EStompCabecalhoInvalido(fmt::format("STOMP header \"{}\" refused: the client writes it itself", nome));
-    AcrescentarCabecalho(f, nome, valor);
+  // In a transaction the frame joins the group written at its COMMIT.
+  const bool agrupado = !i.transacao.empty();
+  std::string& f = agrupado ? i.saidaTransacao : i.saida;
+  const size_t inicio = agrupado ? f.size() : 0;
+  if (!agrupado) f.clear();
+  f.reserve(f.size() + corpo.size() + 256);
+  try {
+    f.append("SEND\n");
+    AcrescentarCabecalho(f, "destination", destino);
+    for (const auto& [nome, valor] : cabecalhos) AcrescentarCabecalho(f, nome, valor);
+    if (agrupado) AcrescentarCabecalho(f, "transaction", i.transacao);
+    if (!recibo.empty()) AcrescentarCabecalho(f, "receipt", recibo);
+    FecharQuadro(f, corpo);
+  } catch (...) {
+    f.resize(inicio);  // a refused header leaves the group as it was
+    throw;
   }
-  if (!recibo.empty()) AcrescentarCabecalho(f, "receipt", recibo);
-  FecharQuadro(f, corpo);
-  i.Escrever(f);
+  if (!agrupado) i.Escrever(f);
 }
+
+void ClienteStomp::IniciarTransacao(const std::string& id) {
+  auto& i = *p_;
+  i.ExigirConexao("BEGIN");
+  if (!i.transacao.empty())
+    throw EStompErro(fmt::format("STOMP BEGIN {}: transaction {} is still open", id, i.transacao));
+  std::string& f = i.saidaTransacao;
+  f.assign("BEGIN\n");
+  AcrescentarCabecalho(f, "transaction", id);
+  FecharQuadro(f, {});
+  i.transacao = id;
+}
+
+void ClienteStomp::ConfirmarTransacao(const std::string& recibo) {
+  auto& i = *p_;
+  i.ExigirConexao("COMMIT");
+  if (i.transacao.empty()) throw EStompErro("STOMP COMMIT: no transaction is open");
+  std::string& f = i.saidaTransacao;
+  f.append("COMMIT\n");
+  AcrescentarCabecalho(f, "transaction", i.transacao);
+  AcrescentarCabecalho(f, "receipt", recibo);
+  FecharQuadro(f, {});
+  i.transacao.clear();
+  // Written from a buffer of its own (a failed write closes the connection, which clears the
+  // group's); kept for the next group when the write went through.
+  std::string grupo;
+  grupo.swap(f);
+  i.Escrever(grupo);
+  grupo.clear();
+  f.swap(grupo);
+}
+
+bool ClienteStomp::EmTransacao() const noexcept { return !p_->transacao.empty(); }
 
 std::optional<Quadro> ClienteStomp::Receber(milliseconds espera) {
   auto& i = *p_;

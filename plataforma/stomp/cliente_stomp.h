@@ -85,6 +85,20 @@ public:
   void Enviar(const std::string& destino, const Cabecalhos& cabecalhos, std::string_view corpo,
               const std::string& recibo = {});
 
+  // A group of SENDs the broker stores together: BEGIN of transaction `id`, then every Enviar
+  // until ConfirmarTransacao carries "transaction:<id>" (a name the client writes, refused in
+  // the headers given), and the broker keeps them until the COMMIT, writing them to its store
+  // at once (one disk sync for the group instead of one per persistent message). Nothing is
+  // written to the socket meanwhile: BEGIN, the SENDs and the COMMIT go out in one write.
+  // Raises EStompErro when a transaction is open already.
+  void IniciarTransacao(const std::string& id);
+  // COMMIT of the open transaction with a RECEIPT asked as `recibo`, written with everything the
+  // transaction gathered. The receipt confirms every SEND of the group; an ERROR naming it
+  // (AguardarRecibo raises EStompEnvioRecusado) means none of them is safe. A connection lost
+  // before the receipt leaves the group to the broker's rollback.
+  void ConfirmarTransacao(const std::string& recibo);
+  bool EmTransacao() const noexcept;
+
   // The next frame the broker delivers (MESSAGE, normally), waiting at most `espera`; nothing
   // when none came. RECEIPT frames are recorded for AguardarRecibo and not returned; an ERROR
   // frame raises EStompRecusado with its message.

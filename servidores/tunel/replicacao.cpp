@@ -124,6 +124,9 @@ bool TPublicadorTunel::CriarReplicacao(const std::string& host, int32_t porta) {
     if (r.Espera && !r.Espera->Expirou()) return false;
     r.Criando = true;
     fila = r.Fila;
+    // A replica groups its sends as the main broker's writer does.
+    const auto& principal = *fGerente.Canal().Fila();
+    fila->DefinirLoteTransacao(principal.LoteTransacao(), principal.TempoLoteTransacao());
   }
   velho.reset();
   std::unique_ptr<TConexaoStomp> escritor;

@@ -5,12 +5,16 @@
 
 #include <fmt/format.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "componentes/Utils/uConexaoStomp.h"
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "plataforma/stomp/cliente_stomp.h"
 #include "plataforma/stomp/excecoes_stomp.h"
 #include "tests/suporte/broker_privado.h"
@@ -118,20 +122,32 @@ TEST_F(DireitosBroker, RecusaComReciboNaoFechaAConexao) {
   EXPECT_TRUE(cli.AguardarRecibo("r3", 10s));
 }
 
+// Sent in groups (STOMP transactions of up to that many messages) and without.
+class DireitosBrokerGrupos : public DireitosBroker, public ::testing::WithParamInterface<size_t> {};
+
 // Messages to an allowed and a refused destination, interleaved: the allowed ones all arrive in
 // order while the refused ones are set aside (logged once however often they are tried); once the
 // broker takes that destination (restarted without the rights) they arrive too, in order, and the
-// queue is empty.
-TEST_F(DireitosBroker, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
+// queue is empty. In groups, the refusal is still that destination's alone: its first message
+// goes by itself with its own receipt, never inside another destination's transaction.
+TEST_P(DireitosBrokerGrupos, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
   constexpr int kMensagens = 40;
+  fila->DefinirLoteTransacao(GetParam(), 5ms);
   fila->DefinirIntervaloRetidas(100ms);  // tried again often, so the once-a-minute log line shows
   auto ouvinte = std::make_unique<Ouvinte>();
   NovoEscritor();
   {
+    // The refused destination's messages a few behind the allowed ones', so that its first one
+    // comes after allowed messages the writer would gather into one group with it.
+    constexpr int kAtraso = 3;
     TEscopoEnvio persistente(nullptr, true);
-    for (int i = 0; i < kMensagens; ++i)
-      for (const char* t : {kRecusado, kPermitido})
-        EnfileirarMensagem(*fila, log.get(), "", t, "", "Contar", fmt::format(R"({{"N":{}}})", i), false);
+    for (int i = 0; i < kMensagens + kAtraso; ++i) {
+      if (i < kMensagens)
+        EnfileirarMensagem(*fila, log.get(), "", kPermitido, "", "Contar", fmt::format(R"({{"N":{}}})", i), false);
+      if (i >= kAtraso)
+        EnfileirarMensagem(*fila, log.get(), "", kRecusado, "", "Contar", fmt::format(R"({{"N":{}}})", i - kAtraso),
+                           false);
+    }
   }
   std::vector<std::string> esperadas;
   for (int i = 0; i < kMensagens; ++i) esperadas.push_back(fmt::format(R"({{"N":{}}})", i));
@@ -174,5 +190,48 @@ TEST_F(DireitosBroker, DestinoRecusadoFicaRetidoEOsOutrosSeguem) {
   Broker().DefinirAutorizacao(true);
   Broker().Iniciar();
 }
+
+// A group's messages are done (what they came from may be acknowledged) only with its COMMIT's
+// receipt: with the broker's process stopped (SIGSTOP) the writer has written the group and no
+// message of it is done; once the broker goes on, every one is, and each arrives once.
+TEST_F(DireitosBroker, GrupoConcluidoSoComOReciboDoCommit) {
+  constexpr int kMensagens = 20;
+  fila->DefinirLoteTransacao(50, 5ms);
+  auto ouvinte = std::make_unique<Ouvinte>();
+  NovoEscritor();
+  {
+    TEscopoEnvio persistente(nullptr, true);  // the destination's probe, answered before the group
+    EnfileirarMensagem(*fila, log.get(), "", kPermitido, "", "Contar", R"({"N":"sonda"})", false);
+  }
+  ASSERT_TRUE(teste::Esperar([&] { return ouvinte->De(kPermitido).size() == 1 && fila->Tamanho() == 0; }, 10s));
+
+  std::ifstream arquivoPid(Broker().Pasta() / "activemq.pid");
+  pid_t pid = 0;
+  ASSERT_TRUE(arquivoPid >> pid) << "no pid file in " << Broker().Pasta();
+  ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+  struct Continuar {
+    pid_t pid;
+    ~Continuar() { ::kill(pid, SIGCONT); }
+  } continuar{pid};
+
+  auto controle = std::make_shared<TControleConfirmacao>();
+  std::vector<std::string> esperadas{R"({"N":"sonda"})"};
+  for (int i = 0; i < kMensagens; ++i) {
+    TEscopoEnvio escopo(std::make_shared<TConclusaoMensagem>(controle, controle->Registrar(std::to_string(i))), true);
+    esperadas.push_back(fmt::format(R"({{"N":{}}})", i));
+    EnfileirarMensagem(*fila, log.get(), "", kPermitido, "", "Contar", esperadas.back(), false);
+  }
+  ASSERT_TRUE(teste::Esperar([&] { return fila->NaoEnviados() == 0; }, 5s)) << "the group was not written";
+  EXPECT_EQ(controle->Pendentes(), static_cast<size_t>(kMensagens));
+  EXPECT_EQ(fila->Tamanho(), static_cast<size_t>(kMensagens));
+
+  ::kill(pid, SIGCONT);
+  EXPECT_TRUE(teste::Esperar([&] { return controle->Pendentes() == 0; }, 10s)) << controle->Pendentes();
+  ASSERT_TRUE(teste::Esperar([&] { return ouvinte->De(kPermitido).size() >= esperadas.size(); }, 10s));
+  EXPECT_EQ(ouvinte->De(kPermitido), esperadas);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lotes, DireitosBrokerGrupos, ::testing::Values(size_t{0}, size_t{50}),
+                         [](const auto& info) { return info.param > 1 ? "EmTransacoes" : "SemTransacoes"; });
 
 }  // namespace

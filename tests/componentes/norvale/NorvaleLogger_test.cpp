@@ -138,6 +138,15 @@ TEST_F(LoggerTeste, LimpezaApagaSoOQuePassaDeMaximoDias) {
   EXPECT_TRUE(fs::exists(outro));
   EXPECT_TRUE(fs::exists(dataRuim));
   EXPECT_TRUE(fs::exists(alheio));
+
+  // The folder is read once a day, not at each reopening of the day's file (every 100 lines,
+  // under the lock every writing thread waits on), and again when the limit changes.
+  std::ofstream(dia61) << "x";
+  for (int i = 0; i < 150; ++i) l->Adicionar("linha " + std::to_string(i));
+  EXPECT_TRUE(fs::exists(dia61));
+  l->SetMaximoDias(60);
+  for (int i = 0; i < 100; ++i) l->Adicionar("linha " + std::to_string(i));
+  EXPECT_FALSE(fs::exists(dia61));
 }
 
 TEST_F(LoggerTeste, ReabreOArquivoACada100Linhas) {

@@ -145,6 +145,39 @@ TEST_F(ClienteStompBroker, ReciboDoUltimoQuadroConfirmaOLote) {
   for (int i = 0; i < N; ++i) ASSERT_EQ(Proximo(*assinante).Cabecalho("Seq"), std::to_string(i));
 }
 
+// A transaction's SENDs go out with its COMMIT and reach the subscriber one by one, in order,
+// with their own headers; the COMMIT's receipt confirms them. A header the client writes itself
+// is refused and leaves the group as it was.
+TEST_F(ClienteStompBroker, TransacaoEntregaCadaMensagemComUmReciboNoCommit) {
+  auto assinante = Assinante();
+  auto emissor = Conectado();
+  constexpr int N = 50;
+  for (int grupo = 0; grupo < 2; ++grupo) {
+    emissor->IniciarTransacao("t" + std::to_string(grupo));
+    EXPECT_TRUE(emissor->EmTransacao());
+    EXPECT_THROW(emissor->IniciarTransacao("outra"), EStompErro);
+    for (int i = 0; i < N; ++i) {
+      const std::string seq = std::to_string(grupo * N + i);
+      if (i == 10)
+        EXPECT_THROW(emissor->Enviar(topico, {{"transaction", "x"}, {"Seq", "recusada"}}, "r"),
+                     EStompCabecalhoInvalido);
+      emissor->Enviar(topico, {{"persistent", "true"}, {"Seq", seq}}, "corpo " + seq);
+    }
+    const std::string recibo = emissor->NovoRecibo();
+    emissor->ConfirmarTransacao(recibo);
+    EXPECT_FALSE(emissor->EmTransacao());
+    EXPECT_TRUE(emissor->AguardarRecibo(recibo, kEspera));
+  }
+  EXPECT_THROW(emissor->ConfirmarTransacao(emissor->NovoRecibo()), EStompErro);  // none open
+  for (int i = 0; i < 2 * N; ++i) {
+    const Quadro q = Proximo(*assinante);
+    ASSERT_EQ(q.Cabecalho("Seq"), std::to_string(i));
+    EXPECT_EQ(q.Corpo, "corpo " + std::to_string(i));
+  }
+  EXPECT_FALSE(assinante->Receber(200ms).has_value());
+  EXPECT_TRUE(emissor->EstaConectado());
+}
+
 TEST_F(ClienteStompBroker, ReceberSemTrafegoVoltaVazioDepoisDaEspera) {
   auto assinante = Assinante();
   const auto t0 = Relogio::now();
