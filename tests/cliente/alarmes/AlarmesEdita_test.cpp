@@ -673,7 +673,9 @@ TEST_F(AlarmesEdita, FalhaDeUmUsuarioNaoInterrompeOsOutros) {
   ASSERT_EQ(respondedor.Textos().size(), 1);
   EXPECT_TRUE(respondedor.Textos()[0].startsWith("Erro ao gravar os usuários notificados"));
   EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || ALARME FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"), "2:1");
-  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 1; }));
+  // At least one reload: the shared server's log may still be writing the line of an earlier save,
+  // so an exact count of its lines is not a sign of this one.
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() >= antes + 1; })) << RecargasEmail() - antes;
 }
 
 // Another company's session reaches none of these rows: it sees none, and what it sends naming
