@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <fstream>
@@ -31,9 +32,13 @@ public:
     perguntas.push_back(Arquivo);
     auto it = arquivos.find(Arquivo);
     if (it == arquivos.end()) return false;
-    const fs::path t = fs::temp_directory_path() / "h33_md5_tmp";
-    std::ofstream(t, std::ios::binary) << it->second;
-    return TAtualizadorCliente::CalcularMD5Arquivo(t) != ChaveMD5;
+    // A file of this process's own: the tests run side by side, and a shared name let one test's
+    // content be hashed for another's.
+    const fs::path t = fs::temp_directory_path() / ("h33_md5_" + std::to_string(::getpid()));
+    std::ofstream(t, std::ios::binary | std::ios::trunc) << it->second;
+    const bool difere = TAtualizadorCliente::CalcularMD5Arquivo(t) != ChaveMD5;
+    fs::remove(t);
+    return difere;
   }
   void GetAtualizacaoDisponivel(const std::string& NomeArquivo, int32_t SequenciaArquivo,
                                 std::optional<std::string>& ArquivoBinario, int64_t& TamanhoArquivo) override {
