@@ -58,7 +58,6 @@ bool Branco(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-
 }  // namespace
 
 TfrmRastreamentoWeb::TfrmRastreamentoWeb(QWidget* dono, TdmPrincipal& dm, std::string pagina, const QString& nomeClasse)

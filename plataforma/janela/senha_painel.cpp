@@ -1,6 +1,5 @@
 #include "plataforma/janela/senha_painel.h"
 
-
 #include <random>
 #include <vector>
 

@@ -87,8 +87,8 @@ TEST(Senha, HashFeitoAquiConfereEBase64NosDoisSentidos) {
   EXPECT_EQ(h.rfind("pbkdf2_sha256$1000$BQUFBQUFBQUFBQUFBQUFBQ==$", 0), 0u) << h;
   EXPECT_TRUE(plataforma::VerificarSenha("Senha Ção", h));
   EXPECT_FALSE(plataforma::VerificarSenha("senha ção", h));
-  const std::pair<const char*, const char*> casos[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<const char*, const char*> casos[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"foobar", "Zm9vYmFy"}};
   for (const auto& [claro, codificado] : casos) {
     EXPECT_EQ(plataforma::CodificarBase64(claro), codificado);
     std::string volta;

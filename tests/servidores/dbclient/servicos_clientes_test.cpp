@@ -24,8 +24,9 @@ protected:
 };
 
 TEST_F(ServicoClientes, TecnologiaEmUmPacoteDeOitoTabelas) {
-  Executar("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, INTERVALOMINIMO) "
-           "VALUES (5, 1, 'INTERVALO', 2.5)");
+  Executar(
+      "INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, INTERVALOMINIMO) "
+      "VALUES (5, 1, 'INTERVALO', 2.5)");
   Executar("INSERT INTO DISPOSITIVOS_TIPOS_COMANDOS (CODIGO, DESCRICAO) VALUES (3, 'CONFIG')");
   auto& c = Operador();
   sdb::TServiceTecnologias_Proxy tec(c.canal);
@@ -85,9 +86,9 @@ TEST_F(ServicoClientes, PermanenciaGravadaUmaVezEMediaDeTodas) {
   };
   // Customer 7 four stays (1, 2, 3, 2 h), one of them sent twice with another time; "c" and "R"
   // are references.
-  for (const Linha x : {Linha{7, "C", 46000.25, 1}, Linha{7, "C", 46001.25, 2}, Linha{7, "C", 46002.25, 3},
-                        Linha{7, "C", 46003.25, 2}, Linha{7, "C", 46003.25, 9}, Linha{7, "c", 46000.5, 4},
-                        Linha{7, "R", 46000.5, 5}}) {
+  for (const Linha x :
+       {Linha{7, "C", 46000.25, 1}, Linha{7, "C", 46001.25, 2}, Linha{7, "C", 46002.25, 3}, Linha{7, "C", 46003.25, 2},
+        Linha{7, "C", 46003.25, 9}, Linha{7, "c", 46000.5, 4}, Linha{7, "R", 46000.5, 5}}) {
     auto& d = l.Add();
     d.Codigo = x.codigo;
     d.Tipo = x.tipo;
@@ -112,23 +113,24 @@ protected:
   void SetUp() override {
     ServicoClientes::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* s : {
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')",
-             "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (1, 1, 1, 'S1', 'F')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (2, 1, 1, 'S2', 'F')",
-             "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (3, 2, 1, 'S3', 'F')",
-             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')",
-             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (12, 1, 'B')",
-             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (21, 2, 'C')",
-             "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (31, 3, 'D')",
-             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)",
-             "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (2, 1, 2)",
-             "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'G', 'F')",
-             "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1)",
-             "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (2, 1, 2)",
-             "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
-         })
+    for (
+        const char* s : {
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')",
+            "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (1, 1, 1, 'S1', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (2, 1, 1, 'S2', 'F')",
+            "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (3, 2, 1, 'S3', 'F')",
+            "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')",
+            "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (12, 1, 'B')",
+            "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (21, 2, 'C')",
+            "INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (31, 3, 'D')",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)",
+            "INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (2, 1, 2)",
+            "INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'G', 'F')",
+            "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (1, 1, 1)",
+            "INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (2, 1, 2)",
+            "INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (1, 1, 1)",
+        })
       Executar(s);
     Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 11, 100, 0, 0, 1000000, 1000000);
     Quadrado("SETORES_AREAS_COORDENADAS", "CODIGOAREA", 12, 200, 0, 0, 500000, 1000000);
@@ -160,18 +162,16 @@ TEST_F(LocalizacaoSetor, SetoresNoPontoPelaRegraSemiAberta) {
     const char* area;     // VerificarPontoArea for operation 1 with user 3 sent (ignored)
   };
   for (const Caso x : {
-           Caso{0.25, 0.5, "1,1", "1,1"},  // inside both areas of sector 1
-           Caso{0.75, 0.5, "1", "1"},
-           Caso{0.5, 0.5, "1,1", "1,1"},   // on the second area's upper edge: counted
-           Caso{0.0, 0.5, "", ""},         // on the lower vertex row: not crossed
-           Caso{0.5, 2.5, "2", "2"},
-           Caso{5.0, 5.0, "", ""},         // in no polygon: an empty list
+           Caso{0.25, 0.5, "1,1", "1,1"},                            // inside both areas of sector 1
+           Caso{0.75, 0.5, "1", "1"}, Caso{0.5, 0.5, "1,1", "1,1"},  // on the second area's upper edge: counted
+           Caso{0.0, 0.5, "", ""},                                   // on the lower vertex row: not crossed
+           Caso{0.5, 2.5, "2", "2"}, Caso{5.0, 5.0, "", ""},         // in no polygon: an empty list
        }) {
     SCOPED_TRACE(fmt::format("{},{}", x.lat, x.lng));
     EXPECT_EQ(Lista(c.db.LocalizarSetor(2, 1, x.lat, x.lng)), x.setores);
     EXPECT_EQ(Lista(c.db.VerificarPontoArea(1, x.lat, x.lng, 3)), x.area);
   }
-  EXPECT_EQ(Lista(c.db.LocalizarSetor(1, 2, 0.25, 0.5)), "");  // another sector type
+  EXPECT_EQ(Lista(c.db.LocalizarSetor(1, 2, 0.25, 0.5)), "");    // another sector type
   EXPECT_EQ(Lista(c.db.LocalizarMacroSetor(2, 0.5, 0.5)), "1");  // company 1's, not 2's
 
   auto l = c.db.LocalizarSetorPorUsuario(3, 1, 0.25, 0.5);  // the caller's groups, not user 3's
@@ -201,7 +201,8 @@ TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
   const int32_t area = c.db.InserirArea(&a, &coords);
   ASSERT_GT(area, 0);
   EXPECT_EQ(Texto(fmt::format("SELECT DESCRICAO || '/' || TIPO_MAPA || '/' || APAGADO FROM GOOGLE_AREAS WHERE "
-                              "CODIGO = {}", area)),
+                              "CODIGO = {}",
+                              area)),
             "CENTRO/G/F");
   EXPECT_EQ(Texto(fmt::format("SELECT LAT FROM GOOGLE_AREAS_COORDENADAS WHERE CODIGOAREA = {} ORDER BY CODIGO", area)),
             "-1.5,-2.5");
@@ -245,12 +246,14 @@ TEST_F(ServicoClientes, AreasDoMapaECorrecoes) {
 
 TEST_F(ServicoClientes, TextosDeInformacaoEscapamOsValores) {
   Executar("INSERT INTO CLIENTES_TIPOS (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'LOJA', 1, 'F')");
-  Executar("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, ENDERECO, COMPLEMENTO, "
-           "CIDADE, APAGADO) VALUES (1, 1, 1, 'A <script>x</script> & B', 'RUA 1', 'FUNDOS', 'SANTOS', 'F')");
+  Executar(
+      "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, ENDERECO, COMPLEMENTO, "
+      "CIDADE, APAGADO) VALUES (1, 1, 1, 'A <script>x</script> & B', 'RUA 1', 'FUNDOS', 'SANTOS', 'F')");
   Executar("INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (1, 'POSTO', 1, 'F')");
-  Executar("INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, "
-           "ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CONTATO, CONTATO_FONE, OBSERVACAO, APAGADO) VALUES (1, 1, 1, 'P1', "
-           "'K9', 'AV 2', 15, 'CENTRO', 'SANTOS', 'SP', 'ANA', '1234', 'ABERTO', 'F')");
+  Executar(
+      "INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOTIPOREFERNCIA, DESCRICAO, CHAVEESTRANGEIRA, "
+      "ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CONTATO, CONTATO_FONE, OBSERVACAO, APAGADO) VALUES (1, 1, 1, 'P1', "
+      "'K9', 'AV 2', 15, 'CENTRO', 'SANTOS', 'SP', 'ANA', '1234', 'ABERTO', 'F')");
   auto& c = Operador();
   EXPECT_EQ(c.db.GetInfoCliente(1),
             "<b>Cliente</b><br/><br/>Descrição: <b>A &lt;script&gt;x&lt;/script&gt; &amp; B</b><br/>"
@@ -304,39 +307,60 @@ protected:
   void SetUp() override {
     ServicoClientes::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* g :
-         {"GEN_OPERACOES_ID", "GEN_OPERACOES_FAIXAGIROMOTOR", "GEN_OPERACOES_FAIXAHORARIOMOV",
-          "GEN_OPERACOES_FAIXAVELOCIDADE", "GEN_OPERACOES_TECNOLOGIA", "GEN_TIPOSUSUARIOS_COMANDOS",
-          "GEN_TIPOSUSUARIOS_EVENTOS", "GEN_ALARMES", "GEN_ALARMES_EVENTOS", "GEN_PERIODO", "GEN_PERIODOS_VISITA",
-          "GEN_AREAS", "GEN_ROTEIROS", "GEN_ROTEIROS_CLIENTES", "GEN_PERIODOS_VISITA_AGENDA", "GEN_SETORES",
-          "GEN_SETORES_AREAS", "GEN_SETORES_AREAS_COORDENADAS", "GEN_SETORES_ROTAS", "GEN_SETORES_ROTAS_PACMAN",
-          "GEN_SETORES_ROTAS_TRECHOS", "GEN_ROTAS_TRECHOS_PONTOS", "GEN_OPERACOESMACROS", "GEN_OPERACOESMACROS_VISIB",
-          "GEN_OPERACOESMACROS_FUNCOES", "GEN_OPERACOESMACROS_PARAMETROS", "GEN_OPERACOESMACROS_VLRVALIDO",
-          "GEN_OPERACOESMACROS_SCRIPS"})
+    for (const char* g : {"GEN_OPERACOES_ID",
+                          "GEN_OPERACOES_FAIXAGIROMOTOR",
+                          "GEN_OPERACOES_FAIXAHORARIOMOV",
+                          "GEN_OPERACOES_FAIXAVELOCIDADE",
+                          "GEN_OPERACOES_TECNOLOGIA",
+                          "GEN_TIPOSUSUARIOS_COMANDOS",
+                          "GEN_TIPOSUSUARIOS_EVENTOS",
+                          "GEN_ALARMES",
+                          "GEN_ALARMES_EVENTOS",
+                          "GEN_PERIODO",
+                          "GEN_PERIODOS_VISITA",
+                          "GEN_AREAS",
+                          "GEN_ROTEIROS",
+                          "GEN_ROTEIROS_CLIENTES",
+                          "GEN_PERIODOS_VISITA_AGENDA",
+                          "GEN_SETORES",
+                          "GEN_SETORES_AREAS",
+                          "GEN_SETORES_AREAS_COORDENADAS",
+                          "GEN_SETORES_ROTAS",
+                          "GEN_SETORES_ROTAS_PACMAN",
+                          "GEN_SETORES_ROTAS_TRECHOS",
+                          "GEN_ROTAS_TRECHOS_PONTOS",
+                          "GEN_OPERACOESMACROS",
+                          "GEN_OPERACOESMACROS_VISIB",
+                          "GEN_OPERACOESMACROS_FUNCOES",
+                          "GEN_OPERACOESMACROS_PARAMETROS",
+                          "GEN_OPERACOESMACROS_VLRVALIDO",
+                          "GEN_OPERACOESMACROS_SCRIPS"})
       Executar(fmt::format("ALTER SEQUENCE {} RESTART WITH 1000", g));
   }
   // A failure in the database whenever a row comes to `tabela` (and `condicao` holds).
   void Falhar(const std::string& tabela, const std::string& condicao = "1 = 1") {
-    Executar(fmt::format("CREATE TRIGGER FALHA_{0} FOR {0} BEFORE INSERT AS BEGIN IF ({1}) THEN NEW.CODIGO = 1 / 0; END",
-                         tabela, condicao));
+    Executar(
+        fmt::format("CREATE TRIGGER FALHA_{0} FOR {0} BEFORE INSERT AS BEGIN IF ({1}) THEN NEW.CODIGO = 1 / 0; END",
+                    tabela, condicao));
   }
   std::string Linhas(const std::string& tabela) { return Texto("SELECT COUNT(*) FROM " + tabela); }
 };
 
 TEST_F(Clonagem, OperacaoComFaixasItinerariosPorChaveEFalhaQueNaoDeixaNada) {
-  for (const char* s : {
-           "INSERT INTO OPERACOES_FAIXAGIROMOTOR (CODIGO, CODIGOOPERACAO, DESCRICAO, MINIMO, MAXIMO) VALUES (1, 1, 'G', 0, 9)",
-           "INSERT INTO OPERACOES_FAIXAHORARIOMOV (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'H')",
-           "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'V')",
-           "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (2, 1, 'V2')",
-           // Itineraries read back in an order other than their customers'.
-           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (50, 'R50', 1, 1, 'F')",
-           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (40, 'R40', 1, 1, 'F')",
-           "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (60, 'R60', 2, 1, 'F')",
-           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (1, 50, 5, 'F')",
-           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (2, 40, 4, 'T')",
-           "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (3, 50, 6, 'F')",
-       })
+  for (
+      const char* s : {
+          "INSERT INTO OPERACOES_FAIXAGIROMOTOR (CODIGO, CODIGOOPERACAO, DESCRICAO, MINIMO, MAXIMO) VALUES (1, 1, 'G', 0, 9)",
+          "INSERT INTO OPERACOES_FAIXAHORARIOMOV (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'H')",
+          "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (1, 1, 'V')",
+          "INSERT INTO OPERACOES_FAIXAVELOCIDADE (CODIGO, CODIGOOPERACAO, DESCRICAO) VALUES (2, 1, 'V2')",
+          // Itineraries read back in an order other than their customers'.
+          "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (50, 'R50', 1, 1, 'F')",
+          "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (40, 'R40', 1, 1, 'F')",
+          "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES (60, 'R60', 2, 1, 'F')",
+          "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (1, 50, 5, 'F')",
+          "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (2, 40, 4, 'T')",
+          "INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES (3, 50, 6, 'F')",
+      })
     Executar(s);
   auto& adm = Administrador();
   const auto ops = Linhas("OPERACOES");
@@ -388,48 +412,58 @@ TEST_F(Clonagem, OperacaoComFaixasItinerariosPorChaveEFalhaQueNaoDeixaNada) {
 TEST_F(Clonagem, SetorInteiroOuNada) {
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'M1', 'F')");
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (2, 2, 'M2', 'F')");
-  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (8, 2, 1, 'S8', "
-           "'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APAGADO) VALUES (8, 2, 1, 'S8', "
+      "'F')");
   Executar("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APAGADO) VALUES (80, 8, 'R80', 'F')");
-  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, CHAVE_ESTRANGEIRA, COR, APAGADO) "
-           "VALUES (1, 1, 1, 'S1', 'K1', 255, 'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, CHAVE_ESTRANGEIRA, COR, APAGADO) "
+      "VALUES (1, 1, 1, 'S1', 'K1', 255, 'F')");
   Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (11, 1, 'A')");
   for (int i = 0; i < 3; ++i)
-    Executar(fmt::format("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
-                         "({}, 11, {}, {})",
-                         100 + i, i * 10, i * 20));
+    Executar(
+        fmt::format("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES "
+                    "({}, 11, {}, {})",
+                    100 + i, i * 10, i * 20));
   for (int r = 1; r <= 4; ++r) {
-    Executar(fmt::format("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES "
-                         "({0}, 1, 'R{0}', 'A{0}', 'T', '{1}')",
-                         r, r == 4 ? 'T' : 'F'));
-    Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}1, {0}, 1, "
-                         "'T')",
-                         r));
-    Executar(fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}2, {0}, 2, "
-                         "'F')",
-                         r));
-    Executar(fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA) VALUES ({0}, {0}, 1, "
-                         "'RUA {0}')",
-                         r));
-    Executar(fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, SEQUENCIA, LATITUDE) "
-                         "VALUES ({0}, {0}, 1, {0})",
-                         r));
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, ATIVO, APAGADO) VALUES "
+                    "({0}, 1, 'R{0}', 'A{0}', 'T', '{1}')",
+                    r, r == 4 ? 'T' : 'F'));
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}1, {0}, 1, "
+                    "'T')",
+                    r));
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_PACMAN (CODIGO, CODIGOROTA, SEQUENCIA, ATIVO) VALUES ({0}2, {0}, 2, "
+                    "'F')",
+                    r));
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA) VALUES ({0}, {0}, 1, "
+                    "'RUA {0}')",
+                    r));
+    Executar(
+        fmt::format("INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, SEQUENCIA, LATITUDE) "
+                    "VALUES ({0}, {0}, 1, {0})",
+                    r));
   }
   auto& adm = Administrador();
   ASSERT_TRUE(adm.db.ClonarSetor(1, "COPIA", "C"));
   const std::string s = Texto("SELECT CODIGO FROM SETORES WHERE DESCRICAO = 'COPIA'");
-  EXPECT_EQ(Texto(fmt::format("SELECT APELIDO || COR || COALESCE(CHAVE_ESTRANGEIRA, '-') FROM SETORES WHERE CODIGO = {}", s)),
-            "C255-");
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT APELIDO || COR || COALESCE(CHAVE_ESTRANGEIRA, '-') FROM SETORES WHERE CODIGO = {}", s)),
+      "C255-");
   EXPECT_EQ(Texto(fmt::format("SELECT C.LONGITUDE FROM SETORES_AREAS_COORDENADAS C JOIN SETORES_AREAS A ON A.CODIGO = "
                               "C.CODIGOAREA WHERE A.CODIGOSETOR = {} ORDER BY C.CODIGO",
                               s)),
             "0,20,40");
-  EXPECT_EQ(Texto(fmt::format("SELECT R.DESCRICAO || ':' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN P WHERE "
-                              "P.CODIGOROTA = R.CODIGO) || ':' || T.RUA || ':' || PT.LATITUDE FROM SETORES_ROTAS R "
-                              "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO JOIN SETORES_ROTAS_TRECHOS_PONTOS "
-                              "PT ON PT.CODIGOTRECHO = T.CODIGO WHERE R.CODIGOSETOR = {} ORDER BY R.DESCRICAO",
-                              s)),
-            "R1:1:RUA 1:1,R2:1:RUA 2:2,R3:1:RUA 3:3");
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT R.DESCRICAO || ':' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN P WHERE "
+                        "P.CODIGOROTA = R.CODIGO) || ':' || T.RUA || ':' || PT.LATITUDE FROM SETORES_ROTAS R "
+                        "JOIN SETORES_ROTAS_TRECHOS T ON T.CODIGOROTA = R.CODIGO JOIN SETORES_ROTAS_TRECHOS_PONTOS "
+                        "PT ON PT.CODIGOTRECHO = T.CODIGO WHERE R.CODIGOSETOR = {} ORDER BY R.DESCRICAO",
+                        s)),
+      "R1:1:RUA 1:1,R2:1:RUA 2:2,R3:1:RUA 3:3");
 
   ASSERT_TRUE(adm.db.ClonarRota(2, "NOVA", "N"));
   EXPECT_EQ(Texto("SELECT CODIGOSETOR || ':' || (SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS T WHERE T.CODIGOROTA = "
@@ -437,16 +471,18 @@ TEST_F(Clonagem, SetorInteiroOuNada) {
             "1:1");
 
   // The third route fails: no sector, area, route, point or segment of the copy remains.
-  const std::string antes = Texto("SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) "
-                                  "|| '/' || (SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM "
-                                  "SETORES_ROTAS_PACMAN) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM "
-                                  "RDB$DATABASE");
+  const std::string antes = Texto(
+      "SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) "
+      "|| '/' || (SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM "
+      "SETORES_ROTAS_PACMAN) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM "
+      "RDB$DATABASE");
   Falhar("SETORES_ROTAS", "NEW.DESCRICAO = 'R3'");
   EXPECT_FALSE(adm.db.ClonarSetor(1, "FALHA", "F"));
-  EXPECT_EQ(Texto("SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) || '/' || "
-                  "(SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN) || '/' || "
-                  "(SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM RDB$DATABASE"),
-            antes);
+  EXPECT_EQ(
+      Texto("SELECT (SELECT COUNT(*) FROM SETORES) || '/' || (SELECT COUNT(*) FROM SETORES_AREAS) || '/' || "
+            "(SELECT COUNT(*) FROM SETORES_ROTAS) || '/' || (SELECT COUNT(*) FROM SETORES_ROTAS_PACMAN) || '/' || "
+            "(SELECT COUNT(*) FROM SETORES_ROTAS_TRECHOS) FROM RDB$DATABASE"),
+      antes);
   EXPECT_FALSE(adm.db.ClonarSetor(77, "NENHUM", "N"));
   // Another company's sector or route is not copied.
   EXPECT_FALSE(adm.db.ClonarSetor(8, "ALHEIO", "A"));
@@ -455,20 +491,21 @@ TEST_F(Clonagem, SetorInteiroOuNada) {
 }
 
 TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
-  for (const char* s : {
-           "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES (1, 1, 'M', 'F')",
-           "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'DESTINO', 1, 'F')",
-           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (10, 1, 'F1', 'F')",
-           "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (11, 1, 'F2', 'F')",
-           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, "
-           "DESCRICAO, APAGADO) VALUES (20, 1, 10, 30, 'P1', 'F')",
-           "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, CODIGOMACRO, VALOR, APAGADO) "
-           "VALUES (30, 20, 1, 'V1', 'F')",
-           "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES "
-           "(40, 1, 30, 7)",
-           "INSERT INTO OPERACOESMACROS_VISIBILIDADE (CODIGO, CODIGOMACRO, CODIGOMACROS_FUNCOES, "
-           "CODIGOMACROS_PARAMETROS, CODIGOMACROS_VLRVALIDO, CODIGOFUNCOES_BLOQUEIO) VALUES (50, 1, 10, 20, 30, 11)",
-       })
+  for (
+      const char* s : {
+          "INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, APAGADO) VALUES (1, 1, 'M', 'F')",
+          "INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (4, 'DESTINO', 1, 'F')",
+          "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (10, 1, 'F1', 'F')",
+          "INSERT INTO OPERACOESMACROS_FUNCOES (CODIGO, CODIGOOPERACOESMACROS, DESCRICAO, APAGADO) VALUES (11, 1, 'F2', 'F')",
+          "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, CODIGOVALORVALIDO, "
+          "DESCRICAO, APAGADO) VALUES (20, 1, 10, 30, 'P1', 'F')",
+          "INSERT INTO OPERACOESMACROS_VLRVALIDO (CODIGO, CODIGOMACROSPARAMETROS, CODIGOMACRO, VALOR, APAGADO) "
+          "VALUES (30, 20, 1, 'V1', 'F')",
+          "INSERT INTO OPERACOESMACROS_SCRIPS (CODIGO, CODIGOMACRO, CODIGOMACROS_VALORVALIDO, CODIGO_STATUS) VALUES "
+          "(40, 1, 30, 7)",
+          "INSERT INTO OPERACOESMACROS_VISIBILIDADE (CODIGO, CODIGOMACRO, CODIGOMACROS_FUNCOES, "
+          "CODIGOMACROS_PARAMETROS, CODIGOMACROS_VLRVALIDO, CODIGOFUNCOES_BLOQUEIO) VALUES (50, 1, 10, 20, 30, 11)",
+      })
     Executar(s);
   auto& adm = Administrador();
   EXPECT_FALSE(adm.db.ClonarMacro(1, 2, "ALHEIA", true));  // operation 2 is company 2's
@@ -490,10 +527,11 @@ TEST_F(Clonagem, MacroApontaParaAsNovasLinhas) {
                               "V.CODIGO = P.CODIGOVALORVALIDO AND V.CODIGOMACRO = {0} WHERE P.CODIGOMACRO = {0}",
                               m)),
             "V1");
-  EXPECT_EQ(Texto(fmt::format("SELECT S.CODIGO_STATUS FROM OPERACOESMACROS_SCRIPS S JOIN OPERACOESMACROS_VLRVALIDO V "
-                              "ON V.CODIGO = S.CODIGOMACROS_VALORVALIDO AND V.CODIGOMACRO = {0} WHERE S.CODIGOMACRO = {0}",
-                              m)),
-            "7");
+  EXPECT_EQ(
+      Texto(fmt::format("SELECT S.CODIGO_STATUS FROM OPERACOESMACROS_SCRIPS S JOIN OPERACOESMACROS_VLRVALIDO V "
+                        "ON V.CODIGO = S.CODIGOMACROS_VALORVALIDO AND V.CODIGOMACRO = {0} WHERE S.CODIGOMACRO = {0}",
+                        m)),
+      "7");
   // The source is untouched; a failure at the scripts leaves no part of a second copy.
   EXPECT_EQ(Texto("SELECT CODIGOMACROS_FUNCOES || '/' || CODIGOVALORVALIDO FROM OPERACOESMACROS_VISIBILIDADE X JOIN "
                   "OPERACOESMACROS_PARAMETROS P ON P.CODIGOMACRO = X.CODIGOMACRO WHERE X.CODIGOMACRO = 1"),
@@ -525,25 +563,28 @@ protected:
     Executar("INSERT INTO OPERACOES_TIPOSCLIENTES (CODIGO, CODIGOTIPOCLIENTES, CODIGOOPERACOES) VALUES (1, 1, 1)");
     const char* nomes = "ABCD";
     for (int i = 0; i < 4; ++i)
-      Executar(fmt::format("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
-                           "LONGITUDE, RAIO, APAGADO) VALUES ({}, 1, 1, '{}', {}, -46000000, 100, 'F')",
-                           i + 1, nomes[i], -23000000 - i * 10000));
-    Executar("INSERT INTO ROTEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
-             "(70, 'ROTA', 'R1', 1, 1, 'F')");
+      Executar(
+          fmt::format("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, "
+                      "LONGITUDE, RAIO, APAGADO) VALUES ({}, 1, 1, '{}', {}, -46000000, 100, 'F')",
+                      i + 1, nomes[i], -23000000 - i * 10000));
+    Executar(
+        "INSERT INTO ROTEIROS (CODIGO, DESCRICAO, APELIDO, CODIGOEMPRESA, CODIGOOPERACOES, APAGADO) VALUES "
+        "(70, 'ROTA', 'R1', 1, 1, 'F')");
     for (int c = 1; c <= 3; ++c)
-      Executar(fmt::format("INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES "
-                           "({0}, 70, {0}, 'F')",
-                           c));
+      Executar(
+          fmt::format("INSERT INTO ROTEIROS_CLIENTES (CODIGO, CODIGOROTEIRO, CODIGOCLIENTE, APAGADO) VALUES "
+                      "({0}, 70, {0}, 'F')",
+                      c));
   }
   // Positions of vehicle 10 every minute from `inicio` (minutes after the day's start) for
   // `minutos`, at speed `velocidade`, at the customer `cliente` (0: far from every one).
   void Posicoes(int inicio, int minutos, int velocidade, int cliente) {
     for (int m = 0; m < minutos; ++m) {
       const double dt = kDia + (inicio + m) * kMinuto;
-      Executar(fmt::format("INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
-                           "VELOCIDADE) VALUES ({}, 10, CAST('1899-12-30 00:00:00' AS TIMESTAMP) + {:.10f}, {}, {}, {})",
-                           ++fCodigo, dt, cliente ? -23000000 - (cliente - 1) * 10000 + 50 : -10000000, -46000000,
-                           velocidade));
+      Executar(fmt::format(
+          "INSERT INTO RASTREAMENTO_PERIODICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE, "
+          "VELOCIDADE) VALUES ({}, 10, CAST('1899-12-30 00:00:00' AS TIMESTAMP) + {:.10f}, {}, {}, {})",
+          ++fCodigo, dt, cliente ? -23000000 - (cliente - 1) * 10000 + 50 : -10000000, -46000000, velocidade));
     }
   }
   static std::string Nomes(const std::unique_ptr<sdb::ListaPlanoViagemPCOperacao>& l) {
@@ -562,13 +603,13 @@ protected:
 
 TEST_F(Paradas, ParadasContraARotaEDuracoesAcimaDeUmDia) {
   Posicoes(0, 2, 40, 0);
-  Posicoes(2, 11, 0, 1);    // 10 minutes at A
+  Posicoes(2, 11, 0, 1);  // 10 minutes at A
   Posicoes(13, 3, 40, 0);
-  Posicoes(16, 3, 0, 2);    // 2 minutes at B: too short to be a stop
+  Posicoes(16, 3, 0, 2);  // 2 minutes at B: too short to be a stop
   Posicoes(19, 3, 40, 0);
-  Posicoes(22, 11, 0, 3);   // at C
+  Posicoes(22, 11, 0, 3);  // at C
   Posicoes(33, 2, 40, 0);
-  Posicoes(35, 11, 0, 4);   // at D, not on the route
+  Posicoes(35, 11, 0, 4);  // at D, not on the route
   Posicoes(46, 2, 40, 0);
   // 26 hours at no known place, up to the next moving position.
   Posicoes(60, 1, 0, 0);
@@ -614,10 +655,12 @@ TEST_F(Paradas, ParadasContraARotaEDuracoesAcimaDeUmDia) {
 
 TEST_F(Paradas, PontosDaOperacaoPosicaoCorrigidaEInformacaoDoSetor) {
   Executar("UPDATE CLIENTES SET LATITUDE = 0 WHERE CODIGO = 4");
-  Executar("UPDATE CLIENTES SET NUMERO = 12, ENDERECO = 'RUA', BAIRRO = 'B', CIDADE = 'C', UF = 'SP', CUSTOMIZADO = "
-           "'T', CORPONTO = 7 WHERE CODIGO = 1");
-  Executar("INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
-           "VALUES (9, 2, 1, 'OUTRA', 1, 1, 'F')");
+  Executar(
+      "UPDATE CLIENTES SET NUMERO = 12, ENDERECO = 'RUA', BAIRRO = 'B', CIDADE = 'C', UF = 'SP', CUSTOMIZADO = "
+      "'T', CORPONTO = 7 WHERE CODIGO = 1");
+  Executar(
+      "INSERT INTO CLIENTES (CODIGO, CODIGOEMPRESA, CODIGOCLIENTETIPOS, DESCRICAO, LATITUDE, LONGITUDE, APAGADO) "
+      "VALUES (9, 2, 1, 'OUTRA', 1, 1, 'F')");
   auto& c = Operador();
   auto e = c.db.ListaEntidadesOperacao(1);
   ASSERT_TRUE(e);
@@ -645,11 +688,13 @@ TEST_F(Paradas, PontosDaOperacaoPosicaoCorrigidaEInformacaoDoSetor) {
 
   Executar("INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO) VALUES (1, 1, 'COLETA')");
   Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (1, 1, 'NORTE', 'F')");
-  Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 1, 1, "
-           "'S<1>', 'S1', 'F')");
+  Executar(
+      "INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, APAGADO) VALUES (1, 1, 1, "
+      "'S<1>', 'S1', 'F')");
   Executar("INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR) VALUES (1, 1, 1)");
-  EXPECT_EQ(c.db.GetInfoSetor(1, 1), "<b>Setor S&lt;1&gt;</b><br/><br/>Apelido: <b>S1</b><br/>Tipo: <b>COLETA</b><br/>"
-                                     "Macro Setor: <b>NORTE</b><br/>Frequência: <b></b><br/>");
+  EXPECT_EQ(c.db.GetInfoSetor(1, 1),
+            "<b>Setor S&lt;1&gt;</b><br/><br/>Apelido: <b>S1</b><br/>Tipo: <b>COLETA</b><br/>"
+            "Macro Setor: <b>NORTE</b><br/>Frequência: <b></b><br/>");
   EXPECT_EQ(c.db.GetInfoSetor(1, 2), "");
 }
 
