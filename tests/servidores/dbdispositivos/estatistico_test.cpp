@@ -424,6 +424,9 @@ TEST_F(EstatisticoOpTempoReal, CommitsDe500EPassoSeguinteImediato) {
   auto w = std::make_shared<TProcessarEstatisticoOpTempoReal>(ctx, 3600000);
   w->Iniciar();
   ASSERT_TRUE(Aguardar([&] { return Contar(*banco, "SELECT COUNT(*) FROM ESTAT_ZORO_OPTEMPOREAL") == 0; }, 60s));
+  // The step commits its last rows before it records how many it took: the table can be empty
+  // while the figure still holds the first step's 4,500.
+  Aguardar([&] { return w->LinhasUltimoPasso() == 200; }, 5s);
   EXPECT_EQ(w->LinhasUltimoPasso(), 200);
   w->EncerrarThread();
   EXPECT_EQ(LinhasDoLog(" : TProcessarEstatisticoOpTempoReal - Apontamentos pendentes: 4500"), 1);
