@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
@@ -44,19 +45,6 @@ constexpr int kEventos = 500;
 constexpr int kAlarme = 9700;
 const std::string kSenha = "bancada-alarmes";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
 double Ms(Relogio::time_point a, Relogio::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -69,68 +57,33 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_alarmes_arvore");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_alarmes_arvore");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto b = bancada::PrepararBancoCliente("bench_alarmes_arvore", kSenha);
+    const std::string& texto = b.Texto;
     // Device type 1 enabled for the company, 500 events granted to link 1, an alarm of operation 1
     // with a row for each and one live alarm per row.
-    Executar(texto,
-             "INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
-             "(9700, 1, 1)");
-    Executar(texto, fmt::format("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, "
-                                "CODIGOOPERACOES, APAGADO) VALUES ({}, 'BANCADA', 1, 1, 'T', 1, 'F')",
-                                kAlarme));
-    Executar(texto,
-             fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
-                         "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
-                         "TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES (97000 + :I, 1, 'B' || :I, "
-                         "'EVENTO ' || :I, 'AVL', 'T', 100 + :I, 'F', 'F'); "
-                         "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
-                         "CODIGOOPERACOES) VALUES (97000 + :I, 97000 + :I, 1, 1); "
-                         "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
-                         "ALARME_RELATORIO) VALUES (97000 + :I, {}, 97000 + :I, 10, 2, 'H'); "
-                         "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
-                         "STATUS) VALUES (97000 + :I, 1, 1, 97000 + :I, 'P'); I = I + 1; END END",
-                         kEventos, kAlarme));
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+    bancada::ExecutarSql(texto,
+                         "INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
+                         "(9700, 1, 1)");
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, "
+                                     "CODIGOOPERACOES, APAGADO) VALUES ({}, 'BANCADA', 1, 1, 'T', 1, 'F')",
+                                     kAlarme));
+    bancada::ExecutarSql(
+        texto,
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                    "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+                    "TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES (97000 + :I, 1, 'B' || :I, "
+                    "'EVENTO ' || :I, 'AVL', 'T', 100 + :I, 'F', 'F'); "
+                    "INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
+                    "CODIGOOPERACOES) VALUES (97000 + :I, 97000 + :I, 1, 1); "
+                    "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+                    "ALARME_RELATORIO) VALUES (97000 + :I, {}, 97000 + :I, 10, 2, 'H'); "
+                    "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
+                    "STATUS) VALUES (97000 + :I, 1, 1, 97000 + :I, 'P'); I = I + 1; END END",
+                    kEventos, kAlarme));
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
-    cliente::ConectarListas(*dm);
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
     auto fonte = dm->RemoteAdapterDB();
     std::vector<double> tArvore, tSozinho, razoes;
     for (int r = 0; r < rodadas; ++r) {

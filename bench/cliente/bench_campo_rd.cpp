@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -46,19 +47,6 @@ namespace {
 constexpr int kSessoes = 300;
 const std::string kSenha = "bancada-campo-rd";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,16 +55,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_campo_rd");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_campo_rd");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto b = bancada::PrepararBancoCliente("bench_campo_rd", kSenha);
+    const std::string& texto = b.Texto;
     // A first-generation macro of the demonstration operation whose parameter is the RD field,
     // kept in the company's table MCR_SETORES; 300 sessions of vehicle 12 today.
     for (const char* sql :
@@ -90,47 +70,19 @@ int main(int argc, char** argv) {
           "'MCR_SETORES', 'SETORES')",
           "INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, CODIGOMACROFUNCOES, TIPO, DESCRICAO, TABELA, "
           "CAMPOTABELA, CAMPO_RD, APAGADO) VALUES (9104, 9101, 9102, 'INTEGER', 'SETOR', 9103, 'CD_SETOR', 'T', 'F')"})
-      Executar(texto, sql);
-    Executar(texto,
-             fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
-                         "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, "
-                         "DATAHORA, CHAVE_ESTRANGEIRA) VALUES (20000 + :I, 12, 12, 9102, CAST(CURRENT_DATE AS "
-                         "TIMESTAMP) + :I / 1000.0, 'CTRL-' || :I); "
-                         "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (20000 + :I); "
-                         "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (20000 + :I, :I); "
-                         "I = I + 1; END END",
-                         kSessoes));
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+      bancada::ExecutarSql(texto, sql);
+    bancada::ExecutarSql(
+        texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                           "INSERT INTO MCR_FUNCOES (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, CODIGOMACROFUNCOES, "
+                           "DATAHORA, CHAVE_ESTRANGEIRA) VALUES (20000 + :I, 12, 12, 9102, CAST(CURRENT_DATE AS "
+                           "TIMESTAMP) + :I / 1000.0, 'CTRL-' || :I); "
+                           "INSERT INTO MCR_INICIO (CODIGOFUNCAO) VALUES (20000 + :I); "
+                           "INSERT INTO MCR_SETORES (CODIGOFUNCAO, CD_SETOR) VALUES (20000 + :I, :I); "
+                           "I = I + 1; END END",
+                           kSessoes));
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
 
     auto janela = std::make_unique<cliente::TfrmRelatorioMacros>(nullptr, *dm);
     janela->show();

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -50,19 +51,6 @@ namespace {
 constexpr int kVeiculos = 2000;
 const std::string kSenha = "bancada-grupos";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
 double Ms(Relogio::time_point a, Relogio::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -81,62 +69,27 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_grupos_todos");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_grupos_todos");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto b = bancada::PrepararBancoCliente("bench_grupos_todos", kSenha);
+    const std::string& texto = b.Texto;
     // 2,000 vehicles in no group, each with one tracker; an alarm pattern of the demo operation.
-    Executar(texto,
-             "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
-             "APAGADO) VALUES (9900, 'PADRAO BANCADA', 1, 1, 'T', 1, 'F')");
-    Executar(texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
-                                "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
-                                "APAGADO) VALUES (20000 + :I, 'G' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
-                                "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
-                                "IDENTIFICADOR, APAGADO) VALUES (20000 + :I, 'BANCADA ' || :I, 'BGR' || LPAD(:I, 4, "
-                                "'0'), 1, 1, LPAD(:I, 4, '0'), 'F'); "
-                                "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
-                                "REMOVIDO, CODIGOAVLS) VALUES (20000 + :I, 20000 + :I, 20000 + :I, 'F', 0); "
-                                "I = I + 1; END END",
-                                kVeiculos));
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+    bancada::ExecutarSql(
+        texto,
+        "INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, CODIGOOPERACOES, "
+        "APAGADO) VALUES (9900, 'PADRAO BANCADA', 1, 1, 'T', 1, 'F')");
+    bancada::ExecutarSql(
+        texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                           "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, "
+                           "APAGADO) VALUES (20000 + :I, 'G' || LPAD(:I, 7, '0'), 1, 1, 'F'); "
+                           "INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
+                           "IDENTIFICADOR, APAGADO) VALUES (20000 + :I, 'BANCADA ' || :I, 'BGR' || LPAD(:I, 4, "
+                           "'0'), 1, 1, LPAD(:I, 4, '0'), 'F'); "
+                           "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, "
+                           "REMOVIDO, CODIGOAVLS) VALUES (20000 + :I, 20000 + :I, 20000 + :I, 'F', 0); "
+                           "I = I + 1; END END",
+                           kVeiculos));
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
-    cliente::ConectarListas(*dm);
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
 
     // The question of "<<" answered "&Sim"; the wizard answered once, as a dispatcher does.
     QTimer vigia;

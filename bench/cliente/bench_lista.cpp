@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -43,19 +44,6 @@ namespace {
 
 constexpr int kLinhas = 10000;
 const std::string kSenha = "bancada-lista";
-
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
 
 // The control groups' list, as a registry screen declares it.
 class TfrmGruposBancada : public cliente::TfrmFormSkinBrowse {
@@ -84,52 +72,16 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_lista");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_lista");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
-    Executar(texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
-                                "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) "
-                                "VALUES (1000 + :I, 'GRUPO DE BANCADA ' || :I, 1, 'F', 'F'); I = I + 1; END END",
-                                kLinhas - 1));
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+    const auto b = bancada::PrepararBancoCliente("bench_lista", kSenha);
+    const std::string& texto = b.Texto;
+    bancada::ExecutarSql(
+        texto, fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= {}) DO BEGIN "
+                           "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) "
+                           "VALUES (1000 + :I, 'GRUPO DE BANCADA ' || :I, 1, 'F', 'F'); I = I + 1; END END",
+                           kLinhas - 1));
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
-    cliente::ConectarListas(*dm);
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
 
     std::vector<double> tLista, tBusca, razoes;
     for (int r = 0; r < rodadas; ++r) {
