@@ -57,6 +57,8 @@ public:
   int32_t VeiculoEscolhido() const { return veiculo_; }
   tabelas::Tabela& Listagem() { return *qryListagemMacros_; }
   int SessoesMarcadas() const;
+  // Rows left in the print's local tables (none between prints, whatever ended the last one).
+  int LinhasLocais() { return cdsVeiculos_.QuantidadeRegistros() + cdsRelatorioMacros_.QuantidadeRegistros(); }
   // The period the listing asks (the day form or the range form).
   relatorios::TPeriodo Periodo() const;
 

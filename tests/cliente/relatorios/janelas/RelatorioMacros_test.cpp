@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -320,6 +321,116 @@ TEST_F(RelatoriosMacros, SemOCodigoNaoHaItemEOServidorRecusa) {
   ServidorDataBase_Intf::ListaVeiculosMacros macros;
   macros.Add().CodigoVeiculo = 12;
   EXPECT_ANY_THROW(dm.ServidorRelatorio().MontarRelatorioMacros(&macros));
+}
+
+// Closes the relay once a print's wait dialog has counted its first vehicle: the answer with the
+// sessions is in and their rows are being made.
+class CortarNoPrimeiroVeiculo : public QObject {
+public:
+  explicit CortarNoPrimeiroVeiculo(teste::Rele& r) : rele_(r) {}
+  bool cortou = false;
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* progresso = e->type() == QEvent::Show && o->objectName() == "frmAguarde"
+                          ? o->findChild<QProgressBar*>("Progresso")
+                          : nullptr;
+    if (!progresso) return false;
+    // The dialog's show can reach the loop after the count (offscreen windows show late).
+    if (progresso->value() >= 1)
+      Cortar();
+    else
+      QObject::connect(progresso, &QProgressBar::valueChanged, progresso, [this](int v) {
+        if (v >= 1) Cortar();
+      });
+    return false;
+  }
+
+private:
+  void Cortar() {
+    if (cortou) return;
+    cortou = true;
+    rele_.Fechar();
+  }
+  teste::Rele& rele_;
+};
+
+// The same suite's rows, the client reaching the shared server through a relay of its own.
+class RelatoriosMacrosRele : public RelatoriosMacros {
+protected:
+  bool ClientePorRele() const override { return true; }
+  // Logged in with short reconnection waits; counts the waits and the screens closed after one.
+  bool IniciarComReconexao(const std::string& usuario) {
+    respostas.push_back({"DEMO", usuario, kSenha});
+    cliente::TOpcoesDM o;
+    o.ArquivoConfiguracao = ArquivoCliente();
+    o.PastaPrograma = pasta / "cliente";
+    o.PassosReconexao = 2;
+    o.IntervaloPassoReconexao = 10ms;
+    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
+      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
+        if (respostas.empty()) return std::nullopt;
+        auto r = respostas.front();
+        respostas.pop_front();
+        return r;
+      };
+      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
+        caixas.push_back(t.toStdString());
+        return 1;
+      };
+      QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+        if (visivel && posicao == 0) ++esperas;
+      });
+      QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
+    });
+  }
+  // The window opened, vehicle 12 chosen and its session checked.
+  TfrmRelatorioMacros* AbrirComSessao() {
+    auto* j = Abrir();
+    if (!j) return nullptr;
+    auto& m = j->Moldura->ModeloVeiculos();
+    for (int i = 0; i < m.rowCount(); ++i)
+      if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 12) j->Moldura->grdVeiculosCellClick(i, 0);
+    EXPECT_TRUE(Aguardar([&] { return j->grdMacros->model()->rowCount() == 1; }));
+    j->grdMacrosCellClick(0, 0);
+    EXPECT_EQ(j->SessoesMarcadas(), 1);
+    return j;
+  }
+};
+
+// The server gone while "Visualizar" asks for the sessions: the error goes to the program's
+// handler (logged, not shown), nothing is printed and the local tables are empty; once the
+// server is back and the session made again, the window opened anew prints the session.
+TEST_F(RelatoriosMacrosRele, ServidorForaNoVisualizarEsvaziaOsLocaisEVoltaAposReconectar) {
+  ASSERT_TRUE(IniciarComReconexao("ADMIN"));
+  auto* j = AbrirComSessao();
+  ASSERT_TRUE(j);
+  // The server goes once the sessions' answer is in and the first vehicle's rows are being made:
+  // the next request (the first entry's references) fails half way through the local tables.
+  CortarNoPrimeiroVeiculo corte(*rele);
+  qApp->installEventFilter(&corte);
+  const auto pdf = pasta / "macros_sem_servidor.pdf";
+  std::string erro;
+  try {
+    ImprimirPdf(*j->btnVisualizar, pdf);
+  } catch (const std::exception& e) {
+    erro = e.what();
+    programa.DM->TratarExcecao(e);  // what the program's event loop does with it
+  }
+  qApp->removeEventFilter(&corte);
+  EXPECT_TRUE(corte.cortou);
+  EXPECT_FALSE(erro.empty()) << "the request failed without an error";
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(j->LinhasLocais(), 0);
+  EXPECT_TRUE(caixas.empty()) << caixas.front();
+  ASSERT_TRUE(Aguardar([&] { return esperas >= 1; }, 30s));
+  rele->Abrir();
+  ASSERT_TRUE(Aguardar([&] { return telasFechadas >= 1; }, 60s));
+  ASSERT_TRUE(Aguardar([&] { return Janela() == nullptr; }));
+  j = AbrirComSessao();
+  ASSERT_TRUE(j);
+  const std::string texto = ImprimirPdf(*j->btnVisualizar, pasta / "macros_de_novo.pdf");
+  for (const char* esperado : {"Relatório de Macros", "DEMONSTRACAO 12", "01:30:00", "7 - CLIENTE SETE"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(j->LinhasLocais(), 0);
 }
 
 }  // namespace
