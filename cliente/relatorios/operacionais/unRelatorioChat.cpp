@@ -157,34 +157,40 @@ void TfrmRelatorioChat::actProximoExecute() {
     relatorios::SemDadosParaImpressao(this);
     return;
   }
+  // The rows go in as one packet per table: 10,000 messages appended one by one cost more than
+  // the report's layout.
+  tabelas::Pacote veiculosPacote{"", cdsVeiculo_.Campos(), {}}, chatPacote{"", cdsChat_.Campos(), {}};
+  auto linha = [](tabelas::Pacote& p, std::initializer_list<std::pair<const char*, tabelas::Valor>> valores) {
+    std::vector<tabelas::Valor> l(p.Campos.size());
+    for (const auto& [campo, valor] : valores) l[static_cast<size_t>(tabelas::IndiceCampo(p.Campos, campo))] = valor;
+    p.Linhas.push_back(std::move(l));
+  };
   std::set<int32_t> vistos;
   for (int i = 0; i < r->GetCount(); ++i) {
     const auto* e = r->GetItems(i);
     if (!vistos.insert(e->CodigoVeiculo).second) continue;
-    cdsVeiculo_.Acrescentar();
-    cdsVeiculo_.DefinirValor("CODIGOVEICULO", e->CodigoVeiculo);
-    cdsVeiculo_.DefinirValor("VEICULO", Cortado(e->Veiculo, 250));
-    cdsVeiculo_.DefinirValor("PLACA", Cortado(e->Placa, 10));
-    cdsVeiculo_.DefinirValor("DATAHORA_PERIODICO", e->DataHoraPeriodico);
-    cdsVeiculo_.DefinirValor("MOTORISTA", Cortado(e->Motorista, 250));
-    cdsVeiculo_.Gravar();
+    linha(veiculosPacote, {{"CODIGOVEICULO", e->CodigoVeiculo},
+                           {"VEICULO", Cortado(e->Veiculo, 250)},
+                           {"PLACA", Cortado(e->Placa, 10)},
+                           {"DATAHORA_PERIODICO", e->DataHoraPeriodico},
+                           {"MOTORISTA", Cortado(e->Motorista, 250)}});
     const auto& chat = e->GetListaChat();
     for (int k = 0; k < chat.GetCount(); ++k) {
       const auto* m = chat.GetItems(k);
-      cdsChat_.Acrescentar();
-      cdsChat_.DefinirValor("CODIGO", m->Codigo);
-      cdsChat_.DefinirValor("CODIGOVEICULO", e->CodigoVeiculo);
-      cdsChat_.DefinirValor("DATAHORA", m->DataHora);
-      cdsChat_.DefinirValor("DATA", std::floor(m->DataHora));
-      cdsChat_.DefinirValor("MENSAGEM", Cortado(m->Mensagem, 500));
-      cdsChat_.DefinirValor("MOTORISTA", Cortado(MotoristaDaMensagem(*e, m->DataHora), 20));
-      cdsChat_.DefinirValor("OPERADOR", Cortado(m->Operador, 20));
-      cdsChat_.DefinirValor("ORIGEM", Cortado(m->Origem, 20));
-      cdsChat_.DefinirValor("PLANO", Cortado(m->Plano, 20));
-      cdsChat_.DefinirValor("MENSAGEMF", Cortado(LinhaMensagem(*e, *m), 500));
-      cdsChat_.Gravar();
+      linha(chatPacote, {{"CODIGO", static_cast<long long>(m->Codigo)},
+                         {"CODIGOVEICULO", e->CodigoVeiculo},
+                         {"DATAHORA", m->DataHora},
+                         {"DATA", std::floor(m->DataHora)},
+                         {"MENSAGEM", Cortado(m->Mensagem, 500)},
+                         {"MOTORISTA", Cortado(MotoristaDaMensagem(*e, m->DataHora), 20)},
+                         {"OPERADOR", Cortado(m->Operador, 20)},
+                         {"ORIGEM", Cortado(m->Origem, 20)},
+                         {"PLANO", Cortado(m->Plano, 20)},
+                         {"MENSAGEMF", Cortado(LinhaMensagem(*e, *m), 500)}});
     }
   }
+  cdsVeiculo_.CarregarPacote(std::move(veiculosPacote));
+  cdsChat_.CarregarPacote(std::move(chatPacote));
   cdsVeiculo_.AdicionarIndice("idxVeiculo", "CODIGOVEICULO");
   cdsVeiculo_.DefinirIndice("idxVeiculo");
   cdsChat_.AdicionarIndice("idxChat", "CODIGOVEICULO;DATAHORA");
