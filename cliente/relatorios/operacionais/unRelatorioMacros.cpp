@@ -32,6 +32,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioComparaHistXHodometro.h"
 #include "cliente/relatorios/estatisticos/unRelatorioLogsEquipamento.h"
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
+#include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
@@ -631,6 +632,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioVeiculosEmClienteReferencia>("TfrmRelatorioVeiculosEmClienteReferencia");
   RegistrarJanela<TfrmRelatorioEstatisticoProducaoEncharutador>("TfrmRelatorioEstatisticoProducaoEncharutador");
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
+  RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
 }
 
 }  // namespace cliente
