@@ -1,7 +1,8 @@
 // The chat report of 20 vehicles × 500 messages, against PonteCliente (in this process, loopback
 // TCP, a demo-seeded database of the local Firebird server, Qt offscreen): the window's "Imprimir"
 // until the engine has laid out the last page, beside the same report operation called alone plus
-// the engine laying out the same rows from tables prepared beforehand, in the same run.
+// the engine laying out the same rows from tables the window's own code filled beforehand, in the
+// same run.
 //
 //   bench_relatorio_chat [runs=5]
 #include <QApplication>
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -36,57 +36,6 @@ namespace {
 
 constexpr int kVeiculos = 20, kMensagens = 500;
 const std::string kSenha = "bancada-chat";
-
-// The tables the window's template reads, filled from an answer (outside the timed part).
-struct TTabelasChat {
-  tabelas::Tabela Veiculo, Chat;
-  explicit TTabelasChat(const ServidorDataBase_Intf::ListaRelatorioChat& r) {
-    using tabelas::TipoCampo;
-    Veiculo.CriarLocal({{"CODIGOVEICULO", TipoCampo::Inteiro},
-                        {"VEICULO", TipoCampo::Texto, 250},
-                        {"PLACA", TipoCampo::Texto, 10},
-                        {"MOTORISTA", TipoCampo::Texto, 250},
-                        {"DATAHORA_PERIODICO", TipoCampo::DataHora}});
-    Chat.CriarLocal({{"CODIGOVEICULO", TipoCampo::Inteiro},
-                     {"CODIGO", TipoCampo::Inteiro},
-                     {"PLANO", TipoCampo::Texto, 20},
-                     {"ORIGEM", TipoCampo::Texto, 20},
-                     {"OPERADOR", TipoCampo::Texto, 20},
-                     {"MOTORISTA", TipoCampo::Texto, 20},
-                     {"DATAHORA", TipoCampo::DataHora},
-                     {"MENSAGEM", TipoCampo::Texto, 500},
-                     {"MENSAGEMF", TipoCampo::Texto, 500},
-                     {"DATA", TipoCampo::DataHora}});
-    for (int i = 0; i < r.GetCount(); ++i) {
-      const auto* e = r.GetItems(i);
-      Veiculo.Acrescentar();
-      Veiculo.DefinirValor("CODIGOVEICULO", e->CodigoVeiculo);
-      Veiculo.DefinirValor("VEICULO", e->Veiculo);
-      Veiculo.DefinirValor("PLACA", e->Placa);
-      Veiculo.DefinirValor("DATAHORA_PERIODICO", e->DataHoraPeriodico);
-      Veiculo.DefinirValor("MOTORISTA", e->Motorista);
-      Veiculo.Gravar();
-      const auto& chat = e->GetListaChat();
-      for (int k = 0; k < chat.GetCount(); ++k) {
-        const auto* m = chat.GetItems(k);
-        Chat.Acrescentar();
-        Chat.DefinirValor("CODIGO", m->Codigo);
-        Chat.DefinirValor("CODIGOVEICULO", e->CodigoVeiculo);
-        Chat.DefinirValor("DATAHORA", m->DataHora);
-        Chat.DefinirValor("DATA", std::floor(m->DataHora));
-        Chat.DefinirValor("MENSAGEM", m->Mensagem);
-        Chat.DefinirValor("ORIGEM", m->Origem);
-        Chat.DefinirValor("OPERADOR", m->Operador);
-        Chat.DefinirValor("MENSAGEMF", "05/03/09 14h07m (M) " + m->Operador + " : " + m->Mensagem);
-        Chat.Gravar();
-      }
-    }
-    Veiculo.AdicionarIndice("idxVeiculo", "CODIGOVEICULO");
-    Veiculo.DefinirIndice("idxVeiculo");
-    Chat.AdicionarIndice("idxChat", "CODIGOVEICULO;DATAHORA");
-    Chat.DefinirIndice("idxChat");
-  }
-};
 
 }  // namespace
 
@@ -165,10 +114,11 @@ int main(int argc, char** argv) {
           auto resposta = dm->ServidorRelatorio().MontarRelatorioChat(&veiculos, inicio, fim);
           const auto c = Relogio::now();
           if (!resposta || resposta->GetCount() != kVeiculos) throw Exception("the report operation answered short");
-          TTabelasChat tabelas(*resposta);
+          tabelas::Tabela veiculosRel, chat;
+          cliente::TfrmRelatorioChat::PreencherTabelas(*resposta, veiculosRel, chat);
           auto rel = cliente::TRelatorioBandas::DoRecurso("TfrmRelatorioChat", "pprRelatorioChat");
-          rel->VincularPipeline("pplVeiculo", tabelas.Veiculo);
-          rel->VincularPipeline("pplChat", tabelas.Chat);
+          rel->VincularPipeline("pplVeiculo", veiculosRel);
+          rel->VincularPipeline("pplChat", chat);
           rel->Registrar("ppLabel4GetText", [](cliente::TEvento& e) {
             e.Texto = "Período: De: 05/03/2009 - 00:00 Até: 05/03/2009 - 23:59";
           });

@@ -39,6 +39,26 @@ QLineEdit* Edit(QWidget* dono, const char* nome, const QString& mascara, const Q
 
 }  // namespace
 
+namespace {
+
+std::vector<tabelas::DefCampo> CamposVeiculo() {
+  return {{"CODIGOVEICULO", TipoCampo::Inteiro},
+          {"PLACA", TipoCampo::Texto, 10},
+          {"VEICULO", TipoCampo::Texto, 250},
+          {"MOTORISTA", TipoCampo::Texto, 250},
+          {"DATAHORA_PERIODICO", TipoCampo::DataHora}};
+}
+
+std::vector<tabelas::DefCampo> CamposChat() {
+  return {{"CODIGOVEICULO", TipoCampo::Inteiro}, {"CODIGO", TipoCampo::Inteiro},
+          {"PLANO", TipoCampo::Texto, 20},       {"ORIGEM", TipoCampo::Texto, 20},
+          {"OPERADOR", TipoCampo::Texto, 20},    {"MOTORISTA", TipoCampo::Texto, 20},
+          {"DATAHORA", TipoCampo::DataHora},     {"MENSAGEM", TipoCampo::Texto, 500},
+          {"MENSAGEMF", TipoCampo::Texto, 500},  {"DATA", TipoCampo::DataHora}};
+}
+
+}  // namespace
+
 std::string TfrmRelatorioChat::MotoristaDaMensagem(const sdb::TRelatorioChat& entrada, TDateTime quando) {
   if (!entrada.Motorista.empty()) return entrada.Motorista;
   std::string r;
@@ -53,6 +73,48 @@ std::string TfrmRelatorioChat::MotoristaDaMensagem(const sdb::TRelatorioChat& en
 std::string TfrmRelatorioChat::LinhaMensagem(const sdb::TRelatorioChat& entrada, const sdb::TRelChat& m) {
   return plataforma::FormatDateTime("dd/mm/yy hh\"h\"nn\"m\"", m.DataHora) + " (" + m.Origem + ") " +
          (m.Origem == "M" ? entrada.Motorista : std::string()) + " : " + m.Mensagem;
+}
+
+void TfrmRelatorioChat::PreencherTabelas(const sdb::ListaRelatorioChat& r, tabelas::Tabela& veiculos,
+                                         tabelas::Tabela& chat) {
+  // The rows go in as one packet per table: 10,000 messages appended one by one cost more than
+  // the report's layout.
+  tabelas::Pacote veiculosPacote{"", CamposVeiculo(), {}}, chatPacote{"", CamposChat(), {}};
+  auto linha = [](tabelas::Pacote& p, std::initializer_list<std::pair<const char*, tabelas::Valor>> valores) {
+    std::vector<tabelas::Valor> l(p.Campos.size());
+    for (const auto& [campo, valor] : valores) l[static_cast<size_t>(tabelas::IndiceCampo(p.Campos, campo))] = valor;
+    p.Linhas.push_back(std::move(l));
+  };
+  std::set<int32_t> vistos;
+  for (int i = 0; i < r.GetCount(); ++i) {
+    const auto* e = r.GetItems(i);
+    if (!vistos.insert(e->CodigoVeiculo).second) continue;
+    linha(veiculosPacote, {{"CODIGOVEICULO", e->CodigoVeiculo},
+                           {"VEICULO", Cortado(e->Veiculo, 250)},
+                           {"PLACA", Cortado(e->Placa, 10)},
+                           {"DATAHORA_PERIODICO", e->DataHoraPeriodico},
+                           {"MOTORISTA", Cortado(e->Motorista, 250)}});
+    const auto& chat = e->GetListaChat();
+    for (int k = 0; k < chat.GetCount(); ++k) {
+      const auto* m = chat.GetItems(k);
+      linha(chatPacote, {{"CODIGO", static_cast<long long>(m->Codigo)},
+                         {"CODIGOVEICULO", e->CodigoVeiculo},
+                         {"DATAHORA", m->DataHora},
+                         {"DATA", std::floor(m->DataHora)},
+                         {"MENSAGEM", Cortado(m->Mensagem, 500)},
+                         {"MOTORISTA", Cortado(MotoristaDaMensagem(*e, m->DataHora), 20)},
+                         {"OPERADOR", Cortado(m->Operador, 20)},
+                         {"ORIGEM", Cortado(m->Origem, 20)},
+                         {"PLANO", Cortado(m->Plano, 20)},
+                         {"MENSAGEMF", Cortado(LinhaMensagem(*e, *m), 500)}});
+    }
+  }
+  veiculos.CarregarPacote(std::move(veiculosPacote));
+  chat.CarregarPacote(std::move(chatPacote));
+  veiculos.AdicionarIndice("idxVeiculo", "CODIGOVEICULO");
+  veiculos.DefinirIndice("idxVeiculo");
+  chat.AdicionarIndice("idxChat", "CODIGOVEICULO;DATAHORA");
+  chat.DefinirIndice("idxChat");
 }
 
 TfrmRelatorioChat::TfrmRelatorioChat(QWidget* dono, TdmPrincipal& dm)
@@ -93,21 +155,8 @@ TfrmRelatorioChat::TfrmRelatorioChat(QWidget* dono, TdmPrincipal& dm)
   connect(btnProximo, &QPushButton::clicked, this, [this] { actProximoExecute(); });
   connect(btnCancelar, &QPushButton::clicked, this, [this] { close(); });
 
-  cdsVeiculo_.CriarLocal({{"CODIGOVEICULO", TipoCampo::Inteiro},
-                          {"PLACA", TipoCampo::Texto, 10},
-                          {"VEICULO", TipoCampo::Texto, 250},
-                          {"MOTORISTA", TipoCampo::Texto, 250},
-                          {"DATAHORA_PERIODICO", TipoCampo::DataHora}});
-  cdsChat_.CriarLocal({{"CODIGOVEICULO", TipoCampo::Inteiro},
-                       {"CODIGO", TipoCampo::Inteiro},
-                       {"PLANO", TipoCampo::Texto, 20},
-                       {"ORIGEM", TipoCampo::Texto, 20},
-                       {"OPERADOR", TipoCampo::Texto, 20},
-                       {"MOTORISTA", TipoCampo::Texto, 20},
-                       {"DATAHORA", TipoCampo::DataHora},
-                       {"MENSAGEM", TipoCampo::Texto, 500},
-                       {"MENSAGEMF", TipoCampo::Texto, 500},
-                       {"DATA", TipoCampo::DataHora}});
+  cdsVeiculo_.CriarLocal(CamposVeiculo());
+  cdsChat_.CriarLocal(CamposChat());
   Moldura->Iniciar();
 }
 
@@ -157,44 +206,7 @@ void TfrmRelatorioChat::actProximoExecute() {
     relatorios::SemDadosParaImpressao(this);
     return;
   }
-  // The rows go in as one packet per table: 10,000 messages appended one by one cost more than
-  // the report's layout.
-  tabelas::Pacote veiculosPacote{"", cdsVeiculo_.Campos(), {}}, chatPacote{"", cdsChat_.Campos(), {}};
-  auto linha = [](tabelas::Pacote& p, std::initializer_list<std::pair<const char*, tabelas::Valor>> valores) {
-    std::vector<tabelas::Valor> l(p.Campos.size());
-    for (const auto& [campo, valor] : valores) l[static_cast<size_t>(tabelas::IndiceCampo(p.Campos, campo))] = valor;
-    p.Linhas.push_back(std::move(l));
-  };
-  std::set<int32_t> vistos;
-  for (int i = 0; i < r->GetCount(); ++i) {
-    const auto* e = r->GetItems(i);
-    if (!vistos.insert(e->CodigoVeiculo).second) continue;
-    linha(veiculosPacote, {{"CODIGOVEICULO", e->CodigoVeiculo},
-                           {"VEICULO", Cortado(e->Veiculo, 250)},
-                           {"PLACA", Cortado(e->Placa, 10)},
-                           {"DATAHORA_PERIODICO", e->DataHoraPeriodico},
-                           {"MOTORISTA", Cortado(e->Motorista, 250)}});
-    const auto& chat = e->GetListaChat();
-    for (int k = 0; k < chat.GetCount(); ++k) {
-      const auto* m = chat.GetItems(k);
-      linha(chatPacote, {{"CODIGO", static_cast<long long>(m->Codigo)},
-                         {"CODIGOVEICULO", e->CodigoVeiculo},
-                         {"DATAHORA", m->DataHora},
-                         {"DATA", std::floor(m->DataHora)},
-                         {"MENSAGEM", Cortado(m->Mensagem, 500)},
-                         {"MOTORISTA", Cortado(MotoristaDaMensagem(*e, m->DataHora), 20)},
-                         {"OPERADOR", Cortado(m->Operador, 20)},
-                         {"ORIGEM", Cortado(m->Origem, 20)},
-                         {"PLANO", Cortado(m->Plano, 20)},
-                         {"MENSAGEMF", Cortado(LinhaMensagem(*e, *m), 500)}});
-    }
-  }
-  cdsVeiculo_.CarregarPacote(std::move(veiculosPacote));
-  cdsChat_.CarregarPacote(std::move(chatPacote));
-  cdsVeiculo_.AdicionarIndice("idxVeiculo", "CODIGOVEICULO");
-  cdsVeiculo_.DefinirIndice("idxVeiculo");
-  cdsChat_.AdicionarIndice("idxChat", "CODIGOVEICULO;DATAHORA");
-  cdsChat_.DefinirIndice("idxChat");
+  PreencherTabelas(*r, cdsVeiculo_, cdsChat_);
 
   auto rel = TRelatorioBandas::DoRecurso("TfrmRelatorioChat", "pprRelatorioChat");
   rel->VincularPipeline("pplVeiculo", cdsVeiculo_);

@@ -14,6 +14,7 @@ class QPushButton;
 namespace ServidorDataBase_Intf {
 class TRelatorioChat;
 class TRelChat;
+class ListaRelatorioChat;
 }  // namespace ServidorDataBase_Intf
 
 namespace cliente {
@@ -42,6 +43,11 @@ public:
   // "dd/mm/yy hh"h"nn"m" (<origin>) <driver when the origin is M> : <text>".
   static std::string LinhaMensagem(const ServidorDataBase_Intf::TRelatorioChat& entrada,
                                    const ServidorDataBase_Intf::TRelChat& m);
+
+  // The report's local tables filled from the service's answer: each vehicle once, its messages
+  // with their driver and printed line, both in print order.
+  static void PreencherTabelas(const ServidorDataBase_Intf::ListaRelatorioChat& r, tabelas::Tabela& veiculos,
+                               tabelas::Tabela& chat);
 
 private:
   TdmPrincipal& dm_;

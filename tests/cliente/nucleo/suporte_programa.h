@@ -16,7 +16,9 @@ protected:
     cliente::TOpcoesDM o;
     o.ArquivoConfiguracao = ArquivoCliente();
     o.PastaPrograma = pasta / "cliente";
+    AjustarOpcoes(o);
     return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
+      AoCriarModulo(d);
       d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
         if (respostas.empty()) return std::nullopt;
         auto r = respostas.front();
@@ -29,6 +31,9 @@ protected:
       };
     });
   }
+  // A suite's own module options (shorter reconnection waits) and signal hooks.
+  virtual void AjustarOpcoes(cliente::TOpcoesDM&) {}
+  virtual void AoCriarModulo(cliente::TdmPrincipal&) {}
   void TearDown() override {
     programa.DataTables.reset();
     programa.Principal.reset();

@@ -357,30 +357,16 @@ private:
 class RelatoriosMacrosRele : public RelatoriosMacros {
 protected:
   bool ClientePorRele() const override { return true; }
-  // Logged in with short reconnection waits; counts the waits and the screens closed after one.
-  bool IniciarComReconexao(const std::string& usuario) {
-    respostas.push_back({"DEMO", usuario, kSenha});
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = ArquivoCliente();
-    o.PastaPrograma = pasta / "cliente";
+  // Short reconnection waits; the waits and the screens closed after one are counted.
+  void AjustarOpcoes(cliente::TOpcoesDM& o) override {
     o.PassosReconexao = 2;
     o.IntervaloPassoReconexao = 10ms;
-    return programa.Iniciar(o, [this](cliente::TdmPrincipal& d) {
-      d.PedirLogin = [this](const cliente::TDadosLogin&) -> std::optional<cliente::TDadosLogin> {
-        if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
-        respostas.pop_front();
-        return r;
-      };
-      d.Caixa = [this](cliente::TTipoCaixa, const QString& t) {
-        caixas.push_back(t.toStdString());
-        return 1;
-      };
-      QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
-        if (visivel && posicao == 0) ++esperas;
-      });
-      QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
+  }
+  void AoCriarModulo(cliente::TdmPrincipal& d) override {
+    QObject::connect(&d, &cliente::TdmPrincipal::AguardeReconexao, [this](bool visivel, int posicao, int) {
+      if (visivel && posicao == 0) ++esperas;
     });
+    QObject::connect(&d, &cliente::TdmPrincipal::FecharTelasAbertas, [this] { ++telasFechadas; });
   }
   // The window opened, vehicle 12 chosen and its session checked.
   TfrmRelatorioMacros* AbrirComSessao() {
@@ -400,7 +386,7 @@ protected:
 // handler (logged, not shown), nothing is printed and the local tables are empty; once the
 // server is back and the session made again, the window opened anew prints the session.
 TEST_F(RelatoriosMacrosRele, ServidorForaNoVisualizarEsvaziaOsLocaisEVoltaAposReconectar) {
-  ASSERT_TRUE(IniciarComReconexao("ADMIN"));
+  ASSERT_TRUE(Iniciar("ADMIN"));
   auto* j = AbrirComSessao();
   ASSERT_TRUE(j);
   // The server goes once the sessions' answer is in and the first vehicle's rows are being made:
