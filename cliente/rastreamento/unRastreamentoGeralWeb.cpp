@@ -463,68 +463,105 @@ QString TfrmRastreamentoGeralWeb::TextoAlarmes(int64_t pendentes, int64_t tratam
   return QStringLiteral("Normal");
 }
 
-std::string TfrmRastreamentoGeralWeb::CorPrioridade(int prioridade) const {
-  const sdb::TUsuarioLogado* u = dm_.UsuarioLogado();
+QColor TfrmRastreamentoGeralWeb::TContextoGrade::CorPrioridade(int prioridade) const {
   switch (prioridade) {
-    case 0: return "clWhite";
-    case 10: return u ? u->AlarmeNivelBaixo : "clAqua";
-    case 20: return u ? u->AlarmeNivelMedio : "clYellow";
-    case 30: return u ? u->AlarmeNivelAlto : "clRed";
+    case 0: return Qt::white;
+    case 10: return CorBaixo;
+    case 20: return CorMedio;
+    case 30: return CorAlto;
     default: return {};
   }
 }
 
+TfrmRastreamentoGeralWeb::TContextoGrade TfrmRastreamentoGeralWeb::Contexto() const {
+  TContextoGrade c;
+  if (const sdb::TUsuarioLogado* u = dm_.UsuarioLogado()) {
+    // A colour text that is none keeps the default.
+    for (auto [texto, cor] : {std::pair{&u->AlarmeNivelBaixo, &c.CorBaixo},
+                              std::pair{&u->AlarmeNivelMedio, &c.CorMedio}, std::pair{&u->AlarmeNivelAlto, &c.CorAlto}})
+      if (const QColor lida = CorDoTexto(*texto); lida.isValid()) *cor = lida;
+  }
+  for (int n = 0; n < 3; ++n) {
+    c.SensorAtivo[n] = dm_.SensorAtivo(n + 1);
+    c.SensorInativo[n] = dm_.SensorInativo(n + 1);
+  }
+  c.Manutencao = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  return c;
+}
+
+int TfrmRastreamentoGeralWeb::QuantidadeColunas() { return static_cast<int>(std::size(kColunas)); }
+
 void TfrmRastreamentoGeralWeb::EscreverLinha(int r, const TLinhaVeiculo& l) {
-  const auto celula = [&](const char* campo, const QString& texto) {
-    const int c = Coluna(campo);
-    auto* item = grdVeiculos->item(r, c);
-    if (!item) grdVeiculos->setItem(r, c, item = new QTableWidgetItem());
-    item->setText(texto);
+  EscreverLinha(*grdVeiculos, r, l, Contexto());
+}
+
+void TfrmRastreamentoGeralWeb::EscreverLinha(QTableWidget& grade, int r, const TLinhaVeiculo& l,
+                                             const TContextoGrade& contexto) {
+  // A new cell gets its text, colour and mark before it enters the grid (one change each), an
+  // existing one only what differs.
+  const auto celula = [&](int c, const QString& texto, const QColor& fundo = QColor(), const QIcon* icone = nullptr) {
+    QTableWidgetItem* item = grade.item(r, c);
+    const bool novo = !item;
+    if (novo)
+      item = new QTableWidgetItem(texto);
+    else if (item->text() != texto)
+      item->setText(texto);
+    if (fundo.isValid() && (novo || item->background().color() != fundo)) item->setBackground(fundo);
+    if (icone) item->setIcon(*icone);
+    if (novo) grade.setItem(r, c, item);
     return item;
   };
+  static const int cIdentificador = Coluna("IDENTIFICADOR"), cPlaca = Coluna("PLACA"), cDescricao = Coluna("DESCRICAO"),
+                   cSerie = Coluna("NUMEROSERIE"), cIgnicao = Coluna("TEXTO_IGNICAO"),
+                   cConectado = Coluna("TEXTO_CONECTADO"), cDataHora = Coluna("DATAHORA"),
+                   cVelocidade = Coluna("VELOCIDADE"), cGrupo = Coluna("GRUPOCONTROLE"), cOperacao = Coluna("OPERACAO"),
+                   cAlarmes = Coluna("ALARMES"), cLogradouro = Coluna("LOGRADOURO"), cLatitude = Coluna("LATITUDE"),
+                   cLongitude = Coluna("LONGITUDE"), cManutencao = Coluna("MANUTENCAO"),
+                   cObservacao = Coluna("OBSERVACAO"), cSensor1 = Coluna("TEXTO_SENSOR1"),
+                   cLinhaAtual = Coluna("LinhaAtual");
   const auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  celula("IDENTIFICADOR", q(l.Identificador));
-  celula("PLACA", q(l.Placa));
-  celula("DESCRICAO", q(l.Descricao));
-  celula("NUMEROSERIE", q(l.NumeroSerie));
+  celula(cIdentificador, q(l.Identificador));
+  celula(cPlaca, q(l.Placa));
+  celula(cDescricao, q(l.Descricao));
+  celula(cSerie, q(l.NumeroSerie));
   // Disconnected: red, its ignition unknown and grey; connected: green, the ignition green or red.
   const bool conectado = l.Conectado == "T";
   const QString ignicao = l.Conectado == "F" ? QStringLiteral("Desconhecido") : TextoIgnicao(l.StatusIgnicao);
-  celula("TEXTO_IGNICAO", ignicao)
-      ->setBackground(!conectado || ignicao == QStringLiteral("Desconhecido") ? QColor(Qt::gray)
-                      : ignicao == QStringLiteral("Ligada")                   ? QColor(Qt::green)
-                                                                              : QColor(Qt::red));
-  celula("TEXTO_CONECTADO", TextoConectado(l.Conectado))
-      ->setBackground(conectado ? QColor(Qt::green) : QColor(Qt::red));
+  celula(cIgnicao, ignicao,
+         !conectado || ignicao == QStringLiteral("Desconhecido") ? QColor(Qt::gray)
+         : ignicao == QStringLiteral("Ligada")                   ? QColor(Qt::green)
+                                                                 : QColor(Qt::red));
+  celula(cConectado, TextoConectado(l.Conectado), conectado ? QColor(Qt::green) : QColor(Qt::red));
   // "dd/mm/yy hh'h'nn": the hour and minutes parted by an "h".
-  celula("DATAHORA", l.DataHora == 0 ? QString()
-                                     : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
-                                         plataforma::FormatarDataHora("nn", l.DataHora)));
-  celula("VELOCIDADE", QString::number(l.Velocidade));
-  celula("GRUPOCONTROLE", q(l.Grupo));
-  celula("OPERACAO", q(l.Operacao));
-  QTableWidgetItem* alarmes = celula("ALARMES", TextoAlarmes(l.AlarmesPendentes, l.AlarmesTratamento));
+  celula(cDataHora, l.DataHora == 0 ? QString()
+                                    : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
+                                        plataforma::FormatarDataHora("nn", l.DataHora)));
+  celula(cVelocidade, QString::number(l.Velocidade));
+  celula(cGrupo, q(l.Grupo));
+  celula(cOperacao, q(l.Operacao));
   // The alarm cell in the colour of the vehicle's alarm priority; without alarms white.
-  const std::string cor = l.AlarmesPendentes + l.AlarmesTratamento == 0 ? "clWhite" : CorPrioridade(l.PrioridadeAlarme);
-  if (const QColor c = CorDoTexto(cor); c.isValid()) alarmes->setBackground(c);
-  celula("LOGRADOURO", q(l.Logradouro));
-  celula("LATITUDE", Graus(l.Latitude));
-  celula("LONGITUDE", Graus(l.Longitude));
+  celula(
+      cAlarmes, TextoAlarmes(l.AlarmesPendentes, l.AlarmesTratamento),
+      l.AlarmesPendentes + l.AlarmesTratamento == 0 ? QColor(Qt::white) : contexto.CorPrioridade(l.PrioridadeAlarme));
+  celula(cLogradouro, q(l.Logradouro));
+  celula(cLatitude, Graus(l.Latitude));
+  celula(cLongitude, Graus(l.Longitude));
   // Maintenance as the grid's mark; the current row's mark in the first column.
-  QTableWidgetItem* manutencao = celula("MANUTENCAO", QString());
-  manutencao->setIcon(l.Manutencao == "T" ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
-  manutencao->setToolTip(l.Manutencao == "T" ? QStringLiteral("Manutenção") : QString());
-  celula("OBSERVACAO", q(l.Observacao));
+  static const QIcon kSemMarca;
+  const bool manutencao = l.Manutencao == "T";
+  celula(cManutencao, QString(), QColor(), manutencao ? &contexto.Manutencao : &kSemMarca)
+      ->setToolTip(manutencao ? QStringLiteral("Manutenção") : QString());
+  celula(cObservacao, q(l.Observacao));
   for (int n = 0; n < 3; ++n) {
-    QTableWidgetItem* sensor = celula(kColunas[Coluna("TEXTO_SENSOR1") + n].Campo, q(l.TextoSensor[n]));
     // A sensor's on text green, its off text red, anything else (unknown, disconnected) grey.
     const std::string& t = l.TextoSensor[n];
-    sensor->setBackground(l.Conectado != "T"              ? QColor(Qt::gray)
-                          : t == dm_.SensorAtivo(n + 1)   ? QColor(Qt::green)
-                          : t == dm_.SensorInativo(n + 1) ? QColor(Qt::red)
-                                                          : QColor(Qt::gray));
+    celula(cSensor1 + n, q(t),
+           l.Conectado != "T"               ? QColor(Qt::gray)
+           : t == contexto.SensorAtivo[n]   ? QColor(Qt::green)
+           : t == contexto.SensorInativo[n] ? QColor(Qt::red)
+                                            : QColor(Qt::gray));
   }
-  celula("LinhaAtual", QString());
+  if (!grade.item(r, cLinhaAtual)) grade.setItem(r, cLinhaAtual, new QTableWidgetItem());
 }
 
 void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
@@ -534,26 +571,42 @@ void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
   ordem_.clear();
   for (size_t i = 0; i < linhas_.size(); ++i)
     if (PassaFiltro(linhas_[i])) ordem_.push_back(static_cast<int>(i));
-  const QStringList campos = OrdemTexto.split(';', Qt::SkipEmptyParts);
-  std::stable_sort(ordem_.begin(), ordem_.end(), [&](int a, int b) {
-    for (const QString& c : campos) {
-      const QVariant va = ValorOrdem(linhas_[a], c), vb = ValorOrdem(linhas_[b], c);
-      const auto cmp = QVariant::compare(va, vb);
-      if (cmp == QPartialOrdering::Less) return !OrdemDescendente;
-      if (cmp == QPartialOrdering::Greater) return OrdemDescendente;
-    }
-    return false;
-  });
+  Ordenar(linhas_, ordem_, OrdemTexto, OrdemDescendente);
   plotando_ = true;
-  grdVeiculos->setUpdatesEnabled(false);
-  grdVeiculos->setRowCount(static_cast<int>(ordem_.size()));
-  for (size_t r = 0; r < ordem_.size(); ++r) EscreverLinha(static_cast<int>(r), linhas_[ordem_[r]]);
-  grdVeiculos->setUpdatesEnabled(true);
+  EscreverLinhas(*grdVeiculos, linhas_, ordem_, Contexto());
   if (atual) {
     const int r = LinhaGrade(atual);
     if (r >= 0) grdVeiculos->setCurrentCell(r, 0);
   }
   plotando_ = false;
+}
+
+void TfrmRastreamentoGeralWeb::Ordenar(const std::vector<TLinhaVeiculo>& linhas, std::vector<int>& ordem,
+                                       const QString& campos, bool descendente) {
+  const QStringList nomes = campos.split(';', Qt::SkipEmptyParts);
+  if (nomes.isEmpty() || ordem.empty()) return;
+  // Each row's sort values taken once, not at every comparison.
+  const size_t n = nomes.size();
+  std::vector<QVariant> chaves(linhas.size() * n);
+  for (int i : ordem)
+    for (size_t k = 0; k < n; ++k) chaves[static_cast<size_t>(i) * n + k] = ValorOrdem(linhas[i], nomes[k]);
+  std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+    for (size_t k = 0; k < n; ++k) {
+      const auto cmp =
+          QVariant::compare(chaves[static_cast<size_t>(a) * n + k], chaves[static_cast<size_t>(b) * n + k]);
+      if (cmp == QPartialOrdering::Less) return !descendente;
+      if (cmp == QPartialOrdering::Greater) return descendente;
+    }
+    return false;
+  });
+}
+
+void TfrmRastreamentoGeralWeb::EscreverLinhas(QTableWidget& grade, const std::vector<TLinhaVeiculo>& linhas,
+                                              const std::vector<int>& ordem, const TContextoGrade& contexto) {
+  grade.setUpdatesEnabled(false);
+  grade.setRowCount(static_cast<int>(ordem.size()));
+  for (size_t r = 0; r < ordem.size(); ++r) EscreverLinha(grade, static_cast<int>(r), linhas[ordem[r]], contexto);
+  grade.setUpdatesEnabled(true);
 }
 
 void TfrmRastreamentoGeralWeb::OrdenarPor(const QString& campo) {

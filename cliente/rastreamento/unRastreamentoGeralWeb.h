@@ -7,6 +7,8 @@
 // its next activation); alarm changes renew the vehicles' alarm counts from "TotalAlarmes.Resumo".
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoGeralWeb".
+#include <QColor>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 
@@ -109,9 +111,25 @@ public:
 
   // The alarm text of a row: "Normal", "1 Pendente", "%d Pendentes", "%d Em Tratamento".
   static QString TextoAlarmes(int64_t pendentes, int64_t tratamento);
-  // The colour text of an alarm priority: 10, 20, 30 the user's low, medium and high level
-  // colours; 0 "clWhite"; any other "" (the cell keeps its colour).
-  std::string CorPrioridade(int prioridade) const;
+  // What the grid's rows are written with besides the row: the user's alarm colours, the
+  // session's sensor texts, the maintenance mark (the screen's from its session).
+  struct TContextoGrade {
+    QColor CorBaixo{0, 255, 255}, CorMedio{255, 255, 0}, CorAlto{255, 0, 0};
+    std::array<std::string, 3> SensorAtivo, SensorInativo;
+    QIcon Manutencao;
+    // The colour of an alarm priority: 10, 20, 30 the low, medium and high level colours; 0 white;
+    // any other none (the cell keeps its colour).
+    QColor CorPrioridade(int prioridade) const;
+  };
+  TContextoGrade Contexto() const;
+  // The grid's rows apart from a screen (the benchmark writes its own): the indexes in ordem
+  // sorted on the fields ("A;B"), and those rows written into a grid of QuantidadeColunas().
+  static void Ordenar(const std::vector<TLinhaVeiculo>& linhas, std::vector<int>& ordem, const QString& campos,
+                      bool descendente);
+  static void EscreverLinhas(QTableWidget& grade, const std::vector<TLinhaVeiculo>& linhas,
+                             const std::vector<int>& ordem, const TContextoGrade& contexto);
+  static void EscreverLinha(QTableWidget& grade, int linha, const TLinhaVeiculo& l, const TContextoGrade& contexto);
+  static int QuantidadeColunas();
 
   // ---- the sector view ("Visualizar Setores" of the map menu)
   QAction *miVisualizarSetores, *miLocalizarVeiculos;
