@@ -337,6 +337,7 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   connect(btnFiltrar, &QPushButton::clicked, this, [this] { btnFiltrarClick(); });
 
   if (!CarregarOperacoesEGrupos()) return;
+  CarregarOperacoesSom();
   CarregarVeiculos();
   CarregarOperacao();
   dm_.TelasRastreamento.Frota = this;
@@ -1401,14 +1402,52 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
                                      QString::fromStdString(n->Motorista), QString::fromStdString(n->Veiculo));
       }
       if (n->Ringar && !tocou) {
-        TocarSomAlarme(n->CodigoAlarmeEvento);
+        const TLinhaVeiculo* l = Linha(a->CodigoVeiculo);
+        TocarSomAlarme(n->CodigoAlarmeEvento, n->CodigoOperacao ? n->CodigoOperacao : (l ? l->CodigoOperacao : 0),
+                       n->Prioridade);
         tocou = true;
       }
     }
   }
 }
 
-void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento) {
+namespace {
+// A path from the database plays only when it names a regular ".wav" file.
+bool ArquivoWav(const std::string& texto) {
+  const std::filesystem::path caminho(texto);
+  std::error_code erro;
+  return !caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro);
+}
+}  // namespace
+
+void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
+  SonsOperacoes.clear();
+  try {
+    tabelas::Tabela t("RastreamentoGeral.OperacoesRasteamento", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.Abrir();
+    const auto texto = [&](const std::string& c) {
+      return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+    };
+    static constexpr const char* kNiveis[] = {"BAIXO", "MEDIO", "ALTO"};
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      TOperacoesSom o;
+      o.Codigo = static_cast<int>(t.ValorCampo("CODIGO").ComoInteiro());
+      o.SomNoBD = texto("SOM_NO_BD") == "T";
+      for (int n = 0; n < 3; ++n) {
+        const std::string som = texto(std::string("SOM_ALARME_") + kNiveis[n]);
+        if (som != "0") o.Som[n] = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
+        o.Caminho[n] = texto(std::string("SOM_ALARME_") + kNiveis[n] + "_CAMINHO");
+      }
+      SonsOperacoes.push_back(std::move(o));
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.CarregarOperacoesSom", false);
+  }
+}
+
+void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
   try {
     tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
     t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
@@ -1422,12 +1461,20 @@ void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento) {
       if (texto("SOM_NO_BD") == "T" && !som.empty() &&
           Reprodutor->TocarMemoria(QByteArray(som.data(), static_cast<qsizetype>(som.size()))))
         return;
-      // A path from the database plays only when it names a regular ".wav" file.
-      const std::filesystem::path caminho(texto("SOM_CAMINHO"));
-      std::error_code erro;
-      if (!caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
-          Reprodutor->TocarArquivo(QString::fromStdString(caminho.string())))
+      if (const std::string caminho = texto("SOM_CAMINHO");
+          ArquivoWav(caminho) && Reprodutor->TocarArquivo(QString::fromStdString(caminho)))
         return;
+    }
+    // The operation's sound of the priority: its file unless the sounds are in the database, else
+    // its stored WAV.
+    const int nivel = Prioridade == 10 ? 0 : Prioridade == 20 ? 1 : Prioridade == 30 ? 2 : -1;
+    const auto o = std::find_if(SonsOperacoes.begin(), SonsOperacoes.end(),
+                                [&](const TOperacoesSom& s) { return s.Codigo == CodigoOperacao; });
+    if (nivel >= 0 && o != SonsOperacoes.end()) {
+      if (!o->SomNoBD && ArquivoWav(o->Caminho[nivel]) &&
+          Reprodutor->TocarArquivo(QString::fromStdString(o->Caminho[nivel])))
+        return;
+      if (!o->Som[nivel].isEmpty() && Reprodutor->TocarMemoria(o->Som[nivel])) return;
     }
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.TocarSomAlarme", false);

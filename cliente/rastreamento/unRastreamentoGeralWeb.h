@@ -93,8 +93,18 @@ public:
   // The sounds of new alarms (a recording output in tests).
   std::unique_ptr<som::TReprodutorSom> Reprodutor;
   // The sound of an alarm event: its WAV stored in the database, else its file when that is a
-  // regular ".wav" file, else the built-in sound; the first that plays wins.
-  void TocarSomAlarme(int CodigoAlarmeEvento);
+  // regular ".wav" file, else the operation's sound of the alarm's priority (10 low, 20 medium, 30
+  // high; its file, else its WAV stored), else the built-in sound; the first that plays wins.
+  void TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao = 0, int Prioridade = 0);
+  // An operation's alarm sounds ("RastreamentoGeral.OperacoesRasteamento"), low, medium and high.
+  struct TOperacoesSom {
+    int Codigo = 0;
+    bool SomNoBD = false;
+    std::array<QByteArray, 3> Som;
+    std::array<std::string, 3> Caminho;
+  };
+  std::vector<TOperacoesSom> SonsOperacoes;
+  void CarregarOperacoesSom();
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 
@@ -173,7 +183,8 @@ public:
   void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos) override;
   void AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& Alarmes) override;
   void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) override;
-  void RecarregarOperacoes() override {}
+  // The server changed operations: their sounds are read again.
+  void RecarregarOperacoes() override { CarregarOperacoesSom(); }
   void AtualizarPlanosViagem() override;
   void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
   // The counts of one vehicle (the sector, forecast, alarm and vehicle screens call it too).

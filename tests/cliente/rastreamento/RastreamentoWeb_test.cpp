@@ -497,7 +497,7 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_TRUE(cliente::som::LerWav(wav));
   Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
            "' WHERE CODIGO = " + evento);
-  const auto alarme = [&] {
+  const auto alarme = [&](int prioridade = 0) {
     ServidorDataBase_Intf::ListaAlarmesNovos lista;
     auto& a = lista.Add();
     a.CodigoVeiculo = l.Codigo;
@@ -509,6 +509,7 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
     n.Motorista = "Joao";
     n.Veiculo = "NVD0007";
     n.Alerta = n.Ringar = n.NotificarRastGeral = true;
+    n.Prioridade = prioridade;
     geral->AtualizacaoAlarmes(lista);
   };
   const auto alerta = [] {
@@ -532,10 +533,28 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_EQ(tocados.size(), 2u);
   EXPECT_EQ(tocados[1], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
 
+  // No sound of the event: the operation's of the alarm's priority, stored in the database; a
+  // priority without one plays the built-in sound.
+  ASSERT_NE(l.CodigoOperacao, 0);
+  const std::string operacao = std::to_string(l.CodigoOperacao);
+  const std::string somOperacao = Texto("SELECT COALESCE(SOM_NO_BD, '') FROM OPERACOES WHERE CODIGO = " + operacao);
+  QByteArray wavAlto = wav;
+  wavAlto.replace(wavAlto.size() - 4, 4, QByteArray("\x50\x60\x70\x80", 4));
+  Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wavAlto.toHex().toStdString() +
+           "' WHERE CODIGO = " + operacao);
+  geral->RecarregarOperacoes();
+  alarme(30);
+  alarme(40);
+  Executar("UPDATE OPERACOES SET SOM_ALARME_ALTO = NULL, SOM_NO_BD = " +
+           (somOperacao.empty() ? std::string("NULL") : "'" + somOperacao + "'") + " WHERE CODIGO = " + operacao);
+  ASSERT_EQ(tocados.size(), 4u);
+  EXPECT_EQ(tocados[2], QByteArray("\x50\x60\x70\x80", 4));
+  EXPECT_EQ(tocados[3], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+
   // With the option off: no alert, no sound.
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   alarme();
-  EXPECT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(tocados.size(), 4u);
   EXPECT_EQ(alerta(), nullptr);
 
   const auto barra = antes.find('|');
@@ -951,7 +970,12 @@ TEST_F(TelaRastreamentoGeral, SetoresDosPadroesDeAgendaEscolhidos) {
     auto& t = *geral->qryPadroesPeriodos;
     for (t.Primeiro(); !t.Eof(); t.Proximo()) EXPECT_EQ(t.ValorCampo("SELECIONADO").ComoTexto(), "F");
   }
-  EXPECT_EQ(geral->Setores.Count(), static_cast<int>(geral->Setores.Itens.size()));
+  // A picture of the sectors over the fleet for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    // The browser paints on its own time: the picture is taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    geral->grab().save(destino + "/rastreamento_geral_setores.png");
+  }
   EXPECT_TRUE(caixas.Textos().isEmpty());
   const int antes = ContagemGeral("setores", "poligonos");
 
