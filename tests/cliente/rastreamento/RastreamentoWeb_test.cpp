@@ -330,6 +330,25 @@ protected:
     geral->AdicionarPeriodicos(lista);
   }
 
+  // A live alarm ("P" pending, "T" in treatment) of the vehicle's unit on an event the fleet screen
+  // counts; its code is kept for the tear-down.
+  std::string InserirAlarme(int veiculo, int unidade, const char* status) {
+    const std::string evento = Texto(
+        "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+        "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+        "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER "
+        "BY AE.CODIGO");
+    EXPECT_FALSE(evento.empty());
+    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', "
+                    "CURRENT_TIMESTAMP)",
+                    codigo, veiculo, unidade, evento, status));
+    alarmes += (alarmes.empty() ? "" : ",") + codigo;
+    return codigo;
+  }
+
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
   std::string alarmes;
 };
@@ -429,19 +448,7 @@ TEST_F(TelaRastreamentoGeral, OrdemPorColunaAlternada) {
 TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   const auto l = ComMarcador();
-  const std::string evento = Texto(
-      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
-      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
-      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
-  ASSERT_FALSE(evento.empty());
-  for (const char* status : {"P", "P", "T"}) {
-    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
-    Executar(
-        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
-                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', CURRENT_TIMESTAMP)",
-                    codigo, l.Codigo, l.CodigoAVL, evento, status));
-    alarmes += (alarmes.empty() ? "" : ",") + codigo;
-  }
+  for (const char* status : {"P", "P", "T"}) InserirAlarme(l.Codigo, l.CodigoAVL, status);
   // The user's vehicle-event option governs alerts and sounds only: the counts follow the round.
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   ServidorDataBase_Intf::ListaAlarmesNovos lista;
@@ -638,17 +645,7 @@ TEST_F(TelaRastreamentoGeral, UmPendenteNaCorDoNivelAlto) {
     sensores[n][2] = dm->SensorInativo(n + 1);
   dm->DefinirValoresEmpresa("$000080FF", "", "", dm->UsuarioLogado()->ChaveGoogle, dm->PaisEmpresa(), sensores);
   const auto l = ComMarcador();
-  const std::string evento = Texto(
-      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
-      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
-      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
-  ASSERT_FALSE(evento.empty());
-  const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
-  Executar(
-      fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
-                  "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, 'P', CURRENT_TIMESTAMP)",
-                  codigo, l.Codigo, l.CodigoAVL, evento));
-  alarmes = codigo;
+  const std::string codigo = InserirAlarme(l.Codigo, l.CodigoAVL, "P");
   const auto fundo = [&] {
     const int r = geral->LinhaGrade(l.Codigo);
     for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
