@@ -206,8 +206,13 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
     if (!aplicandoColunas_) SalvarColunas();
   });
-  connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-    if (!aplicandoColunas_) SalvarColunas();
+  // A column's edge dragged resizes it many times: the layout is kept once the drag rests.
+  auto* salvar = new QTimer(this);
+  salvar->setSingleShot(true);
+  salvar->setInterval(300);
+  connect(salvar, &QTimer::timeout, this, [this] { SalvarColunas(); });
+  connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionResized, this, [this, salvar] {
+    if (!aplicandoColunas_) salvar->start();
   });
   connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int c) { grdVeiculosClickTitulo(c); });

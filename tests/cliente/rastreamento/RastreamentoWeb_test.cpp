@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -793,7 +794,10 @@ TEST_F(TelaRastreamentoGeral, LocalizarVeiculoPelaPlaca) {
     SCOPED_TRACE(c.texto.toStdString());
     procurar = c.texto;
     geral->grdVeiculos->setCurrentCell(0, 0);
-    geral->actLocalizarVeiculos->trigger();
+    // Ctrl+F on the grid.
+    QApplication::setActiveWindow(geral.get());
+    geral->grdVeiculos->setFocus();
+    QTest::keyClick(geral->grdVeiculos, Qt::Key_F, Qt::ControlModifier);
     if (c.acha) {
       const int r = geral->grdVeiculos->currentRow();
       ASSERT_GE(r, 0);
