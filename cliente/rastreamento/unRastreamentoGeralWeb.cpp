@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -492,6 +493,13 @@ TfrmRastreamentoGeralWeb::TContextoGrade TfrmRastreamentoGeralWeb::Contexto() co
     c.SensorInativo[n] = dm_.SensorInativo(n + 1);
   }
   c.Manutencao = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  if (Operacoes)
+    for (int i = 0; i < Operacoes->GetCount(); ++i) {
+      const sdb::TOperacoesClientes* o = Operacoes->GetItems(i);
+      c.IdadeOperacao[o->Codigo] = {o->Tempo_Min_AlarmePeriodico, o->Tempo_Max_AlarmePeriodico,
+                                    CorDoTexto(o->Cor_Min_AlarmePeriodico), CorDoTexto(o->Cor_Max_AlarmePeriodico)};
+    }
+  c.Agora = plataforma::Agora();
   return c;
 }
 
@@ -539,9 +547,20 @@ void TfrmRastreamentoGeralWeb::EscreverLinha(QTableWidget& grade, int r, const T
                                                                  : QColor(Qt::red));
   celula(cConectado, TextoConectado(l.Conectado), conectado ? QColor(Qt::green) : QColor(Qt::red));
   // "dd/mm/yy hh'h'nn": the hour and minutes parted by an "h".
-  celula(cDataHora, l.DataHora == 0 ? QString()
-                                    : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
-                                        plataforma::FormatarDataHora("nn", l.DataHora)));
+  // The position's age in the colours of the vehicle's operation.
+  QColor idade;
+  if (const auto o = contexto.IdadeOperacao.find(l.CodigoOperacao);
+      l.DataHora != 0 && o != contexto.IdadeOperacao.end()) {
+    const auto minutos = static_cast<int64_t>(std::floor((contexto.Agora - l.DataHora) * 24 * 60 + 1e-9));
+    idade = minutos >= o->second.Max   ? o->second.CorMax
+            : minutos >= o->second.Min ? o->second.CorMin
+                                       : QColor(Qt::white);
+  }
+  celula(cDataHora,
+         l.DataHora == 0 ? QString()
+                         : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
+                             plataforma::FormatarDataHora("nn", l.DataHora)),
+         idade);
   celula(cVelocidade, QString::number(l.Velocidade));
   celula(cGrupo, q(l.Grupo));
   celula(cOperacao, q(l.Operacao));

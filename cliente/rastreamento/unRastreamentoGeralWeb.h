@@ -127,6 +127,14 @@ public:
     QColor CorBaixo{0, 255, 255}, CorMedio{255, 255, 0}, CorAlto{255, 0, 0};
     std::array<std::string, 3> SensorAtivo, SensorInativo;
     QIcon Manutencao;
+    // The position's age colours of each operation: from Min minutes on CorMin, from Max on CorMax
+    // (white before); the age counted to Agora.
+    struct TIdade {
+      int Min = 0, Max = 0;
+      QColor CorMin, CorMax;
+    };
+    std::map<int, TIdade> IdadeOperacao;
+    double Agora = 0;
     // The colour of an alarm priority: 10, 20, 30 the low, medium and high level colours; 0 white;
     // any other none (the cell keeps its colour).
     QColor CorPrioridade(int prioridade) const;

@@ -915,6 +915,40 @@ TEST_F(TelaRastreamentoGeral, StatusDeConexaoIgnicaoESensores) {
   }
 }
 
+TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  // The vehicle's operation: from 10 minutes on blue, from 30 on red.
+  ASSERT_TRUE(geral->Operacoes);
+  bool achou = false;
+  for (int i = 0; i < geral->Operacoes->GetCount(); ++i)
+    if (auto* o = geral->Operacoes->GetItems(i); o->Codigo == l.CodigoOperacao) {
+      o->Tempo_Min_AlarmePeriodico = 10;
+      o->Tempo_Max_AlarmePeriodico = 30;
+      o->Cor_Min_AlarmePeriodico = "clBlue";
+      o->Cor_Max_AlarmePeriodico = "clRed";
+      achou = true;
+    }
+  ASSERT_TRUE(achou);
+  const auto fundo = [&] {
+    const int r = geral->LinhaGrade(l.Codigo);
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == "Data Hora")
+        return geral->grdVeiculos->item(r, c)->background().color();
+    return QColor();
+  };
+  struct Caso {
+    double minutos;
+    QColor cor;
+  };
+  // Newer each time, so every position is taken.
+  const Caso casos[] = {{31, Qt::red}, {30.2, Qt::red}, {29.5, Qt::blue}, {10.2, Qt::blue}, {9.5, Qt::white}};
+  for (const Caso& c : casos) {
+    Posicao(l.Codigo, l.CodigoAVL, -25.4, -49.2, plataforma::Agora() - c.minutos / (24 * 60));
+    EXPECT_EQ(fundo(), c.cor) << c.minutos;
+  }
+}
+
 TEST_F(TelaRastreamentoGeral, SetoresDosPadroesDeAgendaEscolhidos) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   teste_cliente::TRespondedor caixas;
