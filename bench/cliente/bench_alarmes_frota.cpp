@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,22 +18,15 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "bench/comum/ponte_cliente.h"
+#include "bench/cliente/sessao_cliente.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
-#include "plataforma/base/senha.h"
-#include "plataforma/bd/banco.h"
-#include "plataforma/bd/texto_conexao.h"
-#include "plataforma/config/ini.h"
 #include "plataforma/config/pasta_programa.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/suporte/ambiente.h"
-#include "tests/suporte/banco.h"
-#include "tests/suporte/laco_principal.h"
-#include "tests/suporte/tls.h"
 
 using Relogio = std::chrono::steady_clock;
 
@@ -43,19 +35,6 @@ namespace {
 constexpr int kVeiculos = 500;
 constexpr int kAlarme = 9710;
 const std::string kSenha = "bancada-frota";
-
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 5);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
 
 double Ms(Relogio::time_point a, Relogio::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -76,20 +55,15 @@ int main(int argc, char** argv) {
     ServidorDataBase_Intf::Registrar();
     const auto pasta = teste::PastaTemporaria("bench_alarmes_frota");
     std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
     plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_alarmes_frota");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const std::string texto = bancada::NovoBancoDemo("bench_alarmes_frota", kSenha);
     // ADMIN follows the demonstration group, which gets 400 vehicles more (each with its tracker);
     // an alarm of operation 1 with one event the fleet screen counts, live once on every vehicle.
-    Executar(texto,
-             "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES "
-             "(9710, 1, 1) MATCHING (CODIGO)");
-    Executar(
+    bancada::ExecutarSql(
+        texto,
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES "
+        "(9710, 1, 1) MATCHING (CODIGO)");
+    bancada::ExecutarSql(
         texto,
         fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                     "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
@@ -104,52 +78,27 @@ int main(int argc, char** argv) {
                     "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES (9000 + :I, 1, 9000 + :I, 9000 + :I, 1); "
                     "I = I + 1; END END",
                     kVeiculos));
-    Executar(texto, fmt::format("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, "
-                                "CODIGOOPERACOES, APAGADO) VALUES ({}, 'BANCADA', 1, 1, 'T', 1, 'F')",
-                                kAlarme));
-    Executar(texto, fmt::format("EXECUTE BLOCK AS BEGIN "
-                                "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
-                                "DESCRICAO, TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES (97100, 1, "
-                                "'BF', 'EVENTO FROTA', 'AVL', 'T', 100, 'F', 'F'); "
-                                "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, "
-                                "CODIGOTIPOUSUARIO, ALARME_RELATORIO, NOTIFICAR_RAST_GERAL) VALUES (97100, {}, 97100, "
-                                "10, 1, 'H', 'T'); END",
-                                kAlarme));
-    Executar(texto,
-             "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
-             "STATUS) SELECT 970000 + VD.CODIGOVEICULO, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, 1, 97100, 'P' FROM "
-             "GRUPOSCONTROLE_VEICULOS VD WHERE VD.CODIGOGRUPOCONTROLE = 1");
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO ALARMES (CODIGO, DESCRICAO, CODIGOTECNOLOGIA, CODIGOEMPRESA, MODELO, "
+                                     "CODIGOOPERACOES, APAGADO) VALUES ({}, 'BANCADA', 1, 1, 'T', 1, 'F')",
+                                     kAlarme));
+    bancada::ExecutarSql(
+        texto, fmt::format("EXECUTE BLOCK AS BEGIN "
+                           "INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, "
+                           "DESCRICAO, TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO) VALUES (97100, 1, "
+                           "'BF', 'EVENTO FROTA', 'AVL', 'T', 100, 'F', 'F'); "
+                           "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, "
+                           "CODIGOTIPOUSUARIO, ALARME_RELATORIO, NOTIFICAR_RAST_GERAL) VALUES (97100, {}, 97100, "
+                           "10, 1, 'H', 'T'); END",
+                           kAlarme));
+    bancada::ExecutarSql(
+        texto,
+        "INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, CODIGOALARMEEVENTO, "
+        "STATUS) SELECT 970000 + VD.CODIGOVEICULO, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, 1, 97100, 'P' FROM "
+        "GRUPOSCONTROLE_VEICULOS VD WHERE VD.CODIGOGRUPOCONTROLE = 1");
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
+    auto sessao = bancada::AbrirSessaoCliente(laco, pasta, texto, "ADMIN", kSenha);
+    auto& dm = sessao.Dm;
     // The counts alone are measured: no alert windows nor sounds.
     dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
     auto geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
@@ -209,7 +158,7 @@ int main(int argc, char** argv) {
         kVeiculos, bench::Mediana(tTela), kVeiculos, bench::Mediana(tSozinho), bench::Mediana(razoes));
     geral.reset();
     dm.reset();
-    laco.Executar([&] { ponte->Parar(); });
+    laco.Executar([&] { sessao.Ponte->Parar(); });
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_alarmes_frota: {}\n", e.what());
     return 1;
