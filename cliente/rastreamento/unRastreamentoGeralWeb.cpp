@@ -9,13 +9,16 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -23,8 +26,12 @@
 
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/uEsperaAssincrona.h"
+#include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinMDI.h"
+#include "cliente/base/uVirtualTable.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unColunasSelecaoRastreamento.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/som/uSom.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -53,12 +60,43 @@ struct TColuna {
   const char* Legenda;
 };
 constexpr TColuna kColunas[] = {
-    {"IDENTIFICADOR", "Identificador"}, {"PLACA", "Placa"},           {"DESCRICAO", "Veiculo"},
-    {"NUMEROSERIE", "Nº de Série"},     {"TEXTO_IGNICAO", "Ignição"}, {"TEXTO_CONECTADO", "AVL"},
-    {"DATAHORA", "Data Hora"},          {"VELOCIDADE", "Vel"},        {"GRUPOCONTROLE", "Grupo de Controle"},
-    {"OPERACAO", "Operação"},           {"ALARMES", "Alarmes"},       {"LOGRADOURO", "Logradouro"},
-    {"LATITUDE", "Latitude"},           {"LONGITUDE", "Longitude"},   {"MANUTENCAO", "M"},
+    {"IDENTIFICADOR", "Identificador"},
+    {"PLACA", "Placa"},
+    {"DESCRICAO", "Veiculo"},
+    {"NUMEROSERIE", "Nº de Série"},
+    {"TEXTO_IGNICAO", "Ignição"},
+    {"TEXTO_CONECTADO", "AVL"},
+    {"DATAHORA", "Data Hora"},
+    {"VELOCIDADE", "Vel"},
+    {"GRUPOCONTROLE", "Grupo de Controle"},
+    {"OPERACAO", "Operação"},
+    {"ALARMES", "Alarmes"},
+    {"LOGRADOURO", "Logradouro"},
+    {"LATITUDE", "Latitude"},
+    {"LONGITUDE", "Longitude"},
+    {"MANUTENCAO", "M"},
+    {"OBSERVACAO", "Observação"},
+    {"TEXTO_SENSOR1", "Sensor 1"},
+    {"TEXTO_SENSOR2", "Sensor 2"},
+    {"TEXTO_SENSOR3", "Sensor 3"},
+    {"LinhaAtual", ""},
 };
+// The layout kept in [Colunas] when the user has none: visible fields and their widths.
+constexpr const char* kColunasPadrao =
+    "LinhaAtual ALARMES IDENTIFICADOR PLACA DESCRICAO NUMEROSERIE OPERACAO TEXTO_CONECTADO TEXTO_IGNICAO DATAHORA "
+    "VELOCIDADE LOGRADOURO OBSERVACAO";
+constexpr const char* kLargurasPadrao = "20 80 80 80 240 80 120 80 80 80 25 240 200";
+// A field's width when none is stored (or the stored one is no number).
+int LarguraPadraoColuna(std::string_view campo) {
+  static constexpr std::pair<std::string_view, int> kLarguras[] = {
+      {"LinhaAtual", 25},      {"ALARMES", 80},       {"IDENTIFICADOR", 80}, {"DESCRICAO", 200}, {"NUMEROSERIE", 60},
+      {"TEXTO_CONECTADO", 80}, {"TEXTO_IGNICAO", 80}, {"DATAHORA", 80},      {"OPERACAO", 100},  {"GRUPOCONTROLE", 100},
+      {"VELOCIDADE", 25},      {"LOGRADOURO", 240},   {"MANUTENCAO", 21},
+  };
+  for (const auto& [nome, largura] : kLarguras)
+    if (nome == campo) return largura;
+  return 80;
+}
 int Coluna(std::string_view campo) {
   for (size_t i = 0; i < std::size(kColunas); ++i)
     if (campo == kColunas[i].Campo) return static_cast<int>(i);
@@ -73,6 +111,28 @@ QString TextoIgnicao(const std::string& s) {
 QString TextoConectado(const std::string& s) {
   return s == "T" ? QStringLiteral("Conectado") : QStringLiteral("Desconectado");
 }
+// A colour text of the client's settings as the grid paints it: a toolkit name ("clRed") or a
+// number ("$0000FF", "255", blue-green-red); an unknown text: no colour.
+QColor CorDoTexto(const std::string& texto) {
+  struct TNome {
+    const char* Nome;
+    unsigned Valor;
+  };
+  static constexpr TNome kNomes[] = {
+      {"clBlack", 0x000000},  {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
+      {"clNavy", 0x800000},   {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
+      {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
+      {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
+  };
+  const auto bgr = [](unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
+  for (const TNome& n : kNomes)
+    if (QString::fromStdString(texto).compare(QLatin1String(n.Nome), Qt::CaseInsensitive) == 0) return bgr(n.Valor);
+  bool ok = false;
+  const QString t = QString::fromStdString(texto).trimmed();
+  const unsigned v = t.startsWith('$') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
+  return ok && v <= 0xFFFFFF ? bgr(v) : QColor();
+}
+
 QString Graus(int32_t micro) { return QString::fromStdString(web::FormatarCoordenada(micro / 1000000.0)); }
 
 // What the grid sorts on, per field.
@@ -108,6 +168,10 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   grdVeiculos->setObjectName("grdVeiculos");
   QStringList titulos;
   for (const TColuna& c : kColunas) titulos << QString::fromUtf8(c.Legenda);
+  // The sensors' columns carry the session's names of the sensors.
+  for (int n = 1; n <= 3; ++n)
+    if (const std::string nome = dm.SensorColuna(n); !nome.empty())
+      titulos[Coluna(fmt::format("TEXTO_SENSOR{}", n))] = QString::fromStdString(nome);
   // The session's names of the sensors are not columns here yet; the street shows only when the
   // company does not fetch it by itself.
   grdVeiculos->setHorizontalHeaderLabels(titulos);
@@ -115,7 +179,42 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   grdVeiculos->setSelectionBehavior(QAbstractItemView::SelectRows);
   grdVeiculos->setSelectionMode(QAbstractItemView::SingleSelection);
   grdVeiculos->verticalHeader()->hide();
-  for (const char* oculto : {"LATITUDE", "LONGITUDE", "LOGRADOURO"}) grdVeiculos->setColumnHidden(Coluna(oculto), true);
+  // The current row's mark and the chosen row in the highlight colour ($E1BC97: blue, green, red).
+  QPalette cores = grdVeiculos->palette();
+  cores.setColor(QPalette::Highlight, QColor(0x97, 0xBC, 0xE1));
+  cores.setColor(QPalette::HighlightedText, Qt::black);
+  grdVeiculos->setPalette(cores);
+  grdVeiculos->horizontalHeader()->setSectionsMovable(true);
+  grdVeiculos->horizontalHeaderItem(Coluna("MANUTENCAO"))->setToolTip(QStringLiteral("Manutenção"));
+  AplicarColunas();
+  Selecionarcolunas1 = new QAction(QStringLiteral("Selecionar Colunas"), this);
+  Selecionarcolunas1->setObjectName("Selecionarcolunas1");
+  Selecionarcolunas1->setProperty("Tag", 104);
+  Selecionarcolunas1->setVisible(dm.VerificarPermissao(104));
+  connect(Selecionarcolunas1, &QAction::triggered, this, [this] { Selecionarcolunas1Click(); });
+  // A right click on the titles offers the column chooser only.
+  grdVeiculos->horizontalHeader()->setContextMenuPolicy(Qt::ActionsContextMenu);
+  grdVeiculos->horizontalHeader()->addAction(Selecionarcolunas1);
+  connect(grdVeiculos, &QTableWidget::currentCellChanged, this, [this](int linha) {
+    const auto marca = [this](int r, const QIcon& icone) {
+      if (r < 0 || r >= grdVeiculos->rowCount()) return;
+      if (QTableWidgetItem* i = grdVeiculos->item(r, Coluna("LinhaAtual"))) i->setIcon(icone);
+    };
+    marca(linhaMarcada_, QIcon());
+    linhaMarcada_ = linha;
+    marca(linha, style()->standardIcon(QStyle::SP_ArrowRight));
+  });
+  connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+    if (!aplicandoColunas_) SalvarColunas();
+  });
+  // A column's edge dragged resizes it many times: the layout is kept once the drag rests.
+  auto* salvar = new QTimer(this);
+  salvar->setSingleShot(true);
+  salvar->setInterval(300);
+  connect(salvar, &QTimer::timeout, this, [this] { SalvarColunas(); });
+  connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionResized, this, [this, salvar] {
+    if (!aplicandoColunas_) salvar->start();
+  });
   connect(grdVeiculos->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int c) { grdVeiculosClickTitulo(c); });
   connect(grdVeiculos, &QTableWidget::cellDoubleClicked, this, [this](int linha, int) {
@@ -154,7 +253,63 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   // registered these stay off.
   actAbrirVeiculo->setEnabled(TfrmFormSkinMDI::ClasseRegistrada("TfrmRastreamentoVeiculoWeb") &&
                               dm.TemPermissao(90, 2));
-  actLocalizarVeiculos->setEnabled(false);
+  connect(actLocalizarVeiculos, &QAction::triggered, this, [this] { actLocalizarVeiculosExecute(); });
+
+  // The map menu's own items, each under its permission tag.
+  pmMenu->addSeparator();
+  miLocalizarVeiculos = pmMenu->addAction(QStringLiteral("Localizar Veículos"));
+  miLocalizarVeiculos->setObjectName("miLocalizarVeiculos");
+  miLocalizarVeiculos->setProperty("Tag", 151);
+  miLocalizarVeiculos->setVisible(dm.VerificarPermissao(151));
+  connect(miLocalizarVeiculos, &QAction::triggered, this, [this] { actLocalizarVeiculosExecute(); });
+  miVisualizarSetores = pmMenu->addAction(QStringLiteral("Visualizar Setores"));
+  miVisualizarSetores->setObjectName("miVisualizarSetores");
+  miVisualizarSetores->setProperty("Tag", 120);
+  miVisualizarSetores->setVisible(dm.VerificarPermissao(120));
+  connect(miVisualizarSetores, &QAction::triggered, this, [this] { miVisualizarSetoresClick(); });
+  qryPadroesPeriodos = std::make_unique<tabelas::Tabela>("RastreamentoGeral.PadroesPeriodos", dm_.RemoteAdapterDB());
+  // The grid's "Clique para ver o logradouro.": the street of the selected vehicle on request.
+  mniLocalizarLogradouro = new QAction(QStringLiteral("Clique para ver o logradouro."), this);
+  mniLocalizarLogradouro->setObjectName("mniLocalizarLogradouro");
+  mniLocalizarLogradouro->setVisible(false);
+  connect(mniLocalizarLogradouro, &QAction::triggered, this, [this] { mniLocalizarLogradouroClick(); });
+  mapLinkVeiculos_ = ServidorDataBase_Async::CoServidorMapLink_Async::Create(dm.CanalTCP_DB());
+
+  const auto temporizador = [this](QTimer*& t, const char* nome, int ms, void (TfrmRastreamentoGeralWeb::*f)()) {
+    t = new QTimer(this);
+    t->setObjectName(nome);
+    t->setInterval(ms);
+    connect(t, &QTimer::timeout, this, f);
+  };
+  temporizador(tmrVeiculoAMarcar, "tmrVeiculoAMarcar", 100, &TfrmRastreamentoGeralWeb::tmrVeiculoAMarcarTimer);
+  temporizador(tmrRetry, "tmrRetry", 60000, &TfrmRastreamentoGeralWeb::tmrRetryTimer);
+  temporizador(tmrAtualizarLogradouro, "tmrAtualizarLogradouro", 250,
+               &TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer);
+  tmrRefresh = new QTimer(this);
+  tmrRefresh->setObjectName("tmrRefresh");
+  tmrRefresh->setInterval(10000);
+  // The grid is repainted every 10 s while the screen is in front (the age colours move on).
+  connect(tmrRefresh, &QTimer::timeout, this, [this] {
+    if (!Ativa()) {
+      tmrRefresh->stop();
+      return;
+    }
+    PlotarVtbVeiculos();
+  });
+  // A row chosen in the grid is marked on the map once the choice rests.
+  connect(grdVeiculos, &QTableWidget::currentCellChanged, this, [this](int linha, int, int anterior, int) {
+    if (linha < 0 || linha == anterior || linha >= static_cast<int>(ordem_.size()) || plotando_) return;
+    PedirMarcacao(linhas_[ordem_[linha]].Codigo, false);
+  });
+  connect(grdVeiculos, &QTableWidget::cellClicked, this, [this](int linha, int coluna) {
+    // Without automatic streets a click on the street prompt offers the street of the vehicle.
+    const auto* item = grdVeiculos->item(linha, coluna);
+    const bool pedir = !GeocodeAutomatico && item && item->text() == QStringLiteral("Clique para ver o logradouro.");
+    mniLocalizarLogradouro->setVisible(pedir);
+    if (pedir && linha < static_cast<int>(ordem_.size())) PedirMarcacao(linhas_[ordem_[linha]].Codigo, true);
+  });
+  grdVeiculos->setContextMenuPolicy(Qt::ActionsContextMenu);
+  grdVeiculos->addAction(mniLocalizarLogradouro);
 
   Reprodutor = std::make_unique<som::TReprodutorSom>();
   Reprodutor->Log = [this](const std::string& t) { dm_.Log().Adicionar(t, false, {}, stError); };
@@ -188,6 +343,7 @@ TfrmRastreamentoGeralWeb::TfrmRastreamentoGeralWeb(QWidget* dono, TdmPrincipal& 
   connect(btnFiltrar, &QPushButton::clicked, this, [this] { btnFiltrarClick(); });
 
   if (!CarregarOperacoesEGrupos()) return;
+  CarregarOperacoesSom();
   CarregarVeiculos();
   CarregarOperacao();
   dm_.TelasRastreamento.Frota = this;
@@ -308,37 +464,129 @@ int TfrmRastreamentoGeralWeb::LinhaGrade(int codigoVeiculo) const {
 }
 
 QString TfrmRastreamentoGeralWeb::TextoAlarmes(int64_t pendentes, int64_t tratamento) {
-  if (pendentes > 0) return QStringLiteral("%1 Pendente(s)").arg(pendentes);
+  if (pendentes == 1) return QStringLiteral("1 Pendente");
+  if (pendentes > 1) return QStringLiteral("%1 Pendentes").arg(pendentes);
   if (tratamento > 0) return QStringLiteral("%1 Em Tratamento").arg(tratamento);
   return QStringLiteral("Normal");
 }
 
+QColor TfrmRastreamentoGeralWeb::TContextoGrade::CorPrioridade(int prioridade) const {
+  switch (prioridade) {
+    case 0: return Qt::white;
+    case 10: return CorBaixo;
+    case 20: return CorMedio;
+    case 30: return CorAlto;
+    default: return {};
+  }
+}
+
+TfrmRastreamentoGeralWeb::TContextoGrade TfrmRastreamentoGeralWeb::Contexto() const {
+  TContextoGrade c;
+  if (const sdb::TUsuarioLogado* u = dm_.UsuarioLogado()) {
+    // A colour text that is none keeps the default.
+    for (auto [texto, cor] : {std::pair{&u->AlarmeNivelBaixo, &c.CorBaixo},
+                              std::pair{&u->AlarmeNivelMedio, &c.CorMedio}, std::pair{&u->AlarmeNivelAlto, &c.CorAlto}})
+      if (const QColor lida = CorDoTexto(*texto); lida.isValid()) *cor = lida;
+  }
+  for (int n = 0; n < 3; ++n) {
+    c.SensorAtivo[n] = dm_.SensorAtivo(n + 1);
+    c.SensorInativo[n] = dm_.SensorInativo(n + 1);
+  }
+  c.Manutencao = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+  if (Operacoes)
+    for (int i = 0; i < Operacoes->GetCount(); ++i) {
+      const sdb::TOperacoesClientes* o = Operacoes->GetItems(i);
+      c.IdadeOperacao[o->Codigo] = {o->Tempo_Min_AlarmePeriodico, o->Tempo_Max_AlarmePeriodico,
+                                    CorDoTexto(o->Cor_Min_AlarmePeriodico), CorDoTexto(o->Cor_Max_AlarmePeriodico)};
+    }
+  c.Agora = plataforma::Agora();
+  return c;
+}
+
+int TfrmRastreamentoGeralWeb::QuantidadeColunas() { return static_cast<int>(std::size(kColunas)); }
+
 void TfrmRastreamentoGeralWeb::EscreverLinha(int r, const TLinhaVeiculo& l) {
-  const auto celula = [&](const char* campo, const QString& texto) {
-    const int c = Coluna(campo);
-    auto* item = grdVeiculos->item(r, c);
-    if (!item) grdVeiculos->setItem(r, c, item = new QTableWidgetItem());
-    item->setText(texto);
+  EscreverLinha(*grdVeiculos, r, l, Contexto());
+}
+
+void TfrmRastreamentoGeralWeb::EscreverLinha(QTableWidget& grade, int r, const TLinhaVeiculo& l,
+                                             const TContextoGrade& contexto) {
+  // A new cell gets its text, colour and mark before it enters the grid (one change each), an
+  // existing one only what differs.
+  const auto celula = [&](int c, const QString& texto, const QColor& fundo = QColor(), const QIcon* icone = nullptr) {
+    QTableWidgetItem* item = grade.item(r, c);
+    const bool novo = !item;
+    if (novo)
+      item = new QTableWidgetItem(texto);
+    else if (item->text() != texto)
+      item->setText(texto);
+    if (fundo.isValid() && (novo || item->background().color() != fundo)) item->setBackground(fundo);
+    if (icone) item->setIcon(*icone);
+    if (novo) grade.setItem(r, c, item);
+    return item;
   };
+  static const int cIdentificador = Coluna("IDENTIFICADOR"), cPlaca = Coluna("PLACA"), cDescricao = Coluna("DESCRICAO"),
+                   cSerie = Coluna("NUMEROSERIE"), cIgnicao = Coluna("TEXTO_IGNICAO"),
+                   cConectado = Coluna("TEXTO_CONECTADO"), cDataHora = Coluna("DATAHORA"),
+                   cVelocidade = Coluna("VELOCIDADE"), cGrupo = Coluna("GRUPOCONTROLE"), cOperacao = Coluna("OPERACAO"),
+                   cAlarmes = Coluna("ALARMES"), cLogradouro = Coluna("LOGRADOURO"), cLatitude = Coluna("LATITUDE"),
+                   cLongitude = Coluna("LONGITUDE"), cManutencao = Coluna("MANUTENCAO"),
+                   cObservacao = Coluna("OBSERVACAO"), cSensor1 = Coluna("TEXTO_SENSOR1"),
+                   cLinhaAtual = Coluna("LinhaAtual");
   const auto q = [](const std::string& s) { return QString::fromStdString(s); };
-  celula("IDENTIFICADOR", q(l.Identificador));
-  celula("PLACA", q(l.Placa));
-  celula("DESCRICAO", q(l.Descricao));
-  celula("NUMEROSERIE", q(l.NumeroSerie));
-  celula("TEXTO_IGNICAO", TextoIgnicao(l.StatusIgnicao));
-  celula("TEXTO_CONECTADO", TextoConectado(l.Conectado));
+  celula(cIdentificador, q(l.Identificador));
+  celula(cPlaca, q(l.Placa));
+  celula(cDescricao, q(l.Descricao));
+  celula(cSerie, q(l.NumeroSerie));
+  // Disconnected: red, its ignition unknown and grey; connected: green, the ignition green or red.
+  const bool conectado = l.Conectado == "T";
+  const QString ignicao = l.Conectado == "F" ? QStringLiteral("Desconhecido") : TextoIgnicao(l.StatusIgnicao);
+  celula(cIgnicao, ignicao,
+         !conectado || ignicao == QStringLiteral("Desconhecido") ? QColor(Qt::gray)
+         : ignicao == QStringLiteral("Ligada")                   ? QColor(Qt::green)
+                                                                 : QColor(Qt::red));
+  celula(cConectado, TextoConectado(l.Conectado), conectado ? QColor(Qt::green) : QColor(Qt::red));
   // "dd/mm/yy hh'h'nn": the hour and minutes parted by an "h".
-  celula("DATAHORA", l.DataHora == 0 ? QString()
-                                     : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
-                                         plataforma::FormatarDataHora("nn", l.DataHora)));
-  celula("VELOCIDADE", QString::number(l.Velocidade));
-  celula("GRUPOCONTROLE", q(l.Grupo));
-  celula("OPERACAO", q(l.Operacao));
-  celula("ALARMES", TextoAlarmes(l.AlarmesPendentes, l.AlarmesTratamento));
-  celula("LOGRADOURO", q(l.Logradouro));
-  celula("LATITUDE", Graus(l.Latitude));
-  celula("LONGITUDE", Graus(l.Longitude));
-  celula("MANUTENCAO", l.Manutencao == "T" ? QStringLiteral("M") : QString());
+  // The position's age in the colours of the vehicle's operation.
+  QColor idade;
+  if (const auto o = contexto.IdadeOperacao.find(l.CodigoOperacao);
+      l.DataHora != 0 && o != contexto.IdadeOperacao.end()) {
+    const auto minutos = static_cast<int64_t>(std::floor((contexto.Agora - l.DataHora) * 24 * 60 + 1e-9));
+    idade = minutos >= o->second.Max   ? o->second.CorMax
+            : minutos >= o->second.Min ? o->second.CorMin
+                                       : QColor(Qt::white);
+  }
+  celula(cDataHora,
+         l.DataHora == 0 ? QString()
+                         : q(plataforma::FormatarDataHora("dd/mm/yy hh", l.DataHora) + "h" +
+                             plataforma::FormatarDataHora("nn", l.DataHora)),
+         idade);
+  celula(cVelocidade, QString::number(l.Velocidade));
+  celula(cGrupo, q(l.Grupo));
+  celula(cOperacao, q(l.Operacao));
+  // The alarm cell in the colour of the vehicle's alarm priority; without alarms white.
+  celula(
+      cAlarmes, TextoAlarmes(l.AlarmesPendentes, l.AlarmesTratamento),
+      l.AlarmesPendentes + l.AlarmesTratamento == 0 ? QColor(Qt::white) : contexto.CorPrioridade(l.PrioridadeAlarme));
+  celula(cLogradouro, q(l.Logradouro));
+  celula(cLatitude, Graus(l.Latitude));
+  celula(cLongitude, Graus(l.Longitude));
+  // Maintenance as the grid's mark; the current row's mark in the first column.
+  static const QIcon kSemMarca;
+  const bool manutencao = l.Manutencao == "T";
+  celula(cManutencao, QString(), QColor(), manutencao ? &contexto.Manutencao : &kSemMarca)
+      ->setToolTip(manutencao ? QStringLiteral("Manutenção") : QString());
+  celula(cObservacao, q(l.Observacao));
+  for (int n = 0; n < 3; ++n) {
+    // A sensor's on text green, its off text red, anything else (unknown, disconnected) grey.
+    const std::string& t = l.TextoSensor[n];
+    celula(cSensor1 + n, q(t),
+           l.Conectado != "T"               ? QColor(Qt::gray)
+           : t == contexto.SensorAtivo[n]   ? QColor(Qt::green)
+           : t == contexto.SensorInativo[n] ? QColor(Qt::red)
+                                            : QColor(Qt::gray));
+  }
+  if (!grade.item(r, cLinhaAtual)) grade.setItem(r, cLinhaAtual, new QTableWidgetItem());
 }
 
 void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
@@ -348,24 +596,42 @@ void TfrmRastreamentoGeralWeb::PlotarVtbVeiculos() {
   ordem_.clear();
   for (size_t i = 0; i < linhas_.size(); ++i)
     if (PassaFiltro(linhas_[i])) ordem_.push_back(static_cast<int>(i));
-  const QStringList campos = OrdemTexto.split(';', Qt::SkipEmptyParts);
-  std::stable_sort(ordem_.begin(), ordem_.end(), [&](int a, int b) {
-    for (const QString& c : campos) {
-      const QVariant va = ValorOrdem(linhas_[a], c), vb = ValorOrdem(linhas_[b], c);
-      const auto cmp = QVariant::compare(va, vb);
-      if (cmp == QPartialOrdering::Less) return !OrdemDescendente;
-      if (cmp == QPartialOrdering::Greater) return OrdemDescendente;
-    }
-    return false;
-  });
-  grdVeiculos->setUpdatesEnabled(false);
-  grdVeiculos->setRowCount(static_cast<int>(ordem_.size()));
-  for (size_t r = 0; r < ordem_.size(); ++r) EscreverLinha(static_cast<int>(r), linhas_[ordem_[r]]);
-  grdVeiculos->setUpdatesEnabled(true);
+  Ordenar(linhas_, ordem_, OrdemTexto, OrdemDescendente);
+  plotando_ = true;
+  EscreverLinhas(*grdVeiculos, linhas_, ordem_, Contexto());
   if (atual) {
     const int r = LinhaGrade(atual);
     if (r >= 0) grdVeiculos->setCurrentCell(r, 0);
   }
+  plotando_ = false;
+}
+
+void TfrmRastreamentoGeralWeb::Ordenar(const std::vector<TLinhaVeiculo>& linhas, std::vector<int>& ordem,
+                                       const QString& campos, bool descendente) {
+  const QStringList nomes = campos.split(';', Qt::SkipEmptyParts);
+  if (nomes.isEmpty() || ordem.empty()) return;
+  // Each row's sort values taken once, not at every comparison.
+  const size_t n = nomes.size();
+  std::vector<QVariant> chaves(linhas.size() * n);
+  for (int i : ordem)
+    for (size_t k = 0; k < n; ++k) chaves[static_cast<size_t>(i) * n + k] = ValorOrdem(linhas[i], nomes[k]);
+  std::stable_sort(ordem.begin(), ordem.end(), [&](int a, int b) {
+    for (size_t k = 0; k < n; ++k) {
+      const auto cmp =
+          QVariant::compare(chaves[static_cast<size_t>(a) * n + k], chaves[static_cast<size_t>(b) * n + k]);
+      if (cmp == QPartialOrdering::Less) return !descendente;
+      if (cmp == QPartialOrdering::Greater) return descendente;
+    }
+    return false;
+  });
+}
+
+void TfrmRastreamentoGeralWeb::EscreverLinhas(QTableWidget& grade, const std::vector<TLinhaVeiculo>& linhas,
+                                              const std::vector<int>& ordem, const TContextoGrade& contexto) {
+  grade.setUpdatesEnabled(false);
+  grade.setRowCount(static_cast<int>(ordem.size()));
+  for (size_t r = 0; r < ordem.size(); ++r) EscreverLinha(grade, static_cast<int>(r), linhas[ordem[r]], contexto);
+  grade.setUpdatesEnabled(true);
 }
 
 void TfrmRastreamentoGeralWeb::OrdenarPor(const QString& campo) {
@@ -384,6 +650,137 @@ void TfrmRastreamentoGeralWeb::grdVeiculosClickTitulo(int coluna) {
   QString campo = QString::fromUtf8(kColunas[coluna].Campo);
   if (campo == "TEXTO_IGNICAO" || campo == "TEXTO_CONECTADO") campo = campo == "TEXTO_CONECTADO" ? "CONECTADO" : campo;
   OrdenarPor(campo);
+}
+
+// ------------------------------------------------------------------ column layout
+
+void TfrmRastreamentoGeralWeb::AplicarColunas() {
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  if (!ini->LerBooleano("Colunas", "Recriado")) {
+    ini->GravarTexto("Colunas", "RastreamentoGeralVeiculos", kColunasPadrao);
+    ini->GravarTexto("Colunas", "RastreamentoGeralVeiculosTamanhoColuna", kLargurasPadrao);
+    ini->GravarBooleano("Colunas", "Recriado", true);
+    ini->Salvar();
+  }
+  const QStringList nomes =
+      QString::fromStdString(ini->LerTexto("Colunas", "RastreamentoGeralVeiculos", kColunasPadrao))
+          .split(' ', Qt::SkipEmptyParts);
+  const QStringList larguras =
+      QString::fromStdString(ini->LerTexto("Colunas", "RastreamentoGeralVeiculosTamanhoColuna", kLargurasPadrao))
+          .split(' ', Qt::SkipEmptyParts);
+  aplicandoColunas_ = true;
+  QHeaderView* titulos = grdVeiculos->horizontalHeader();
+  for (int c = 0; c < grdVeiculos->columnCount(); ++c) grdVeiculos->setColumnHidden(c, true);
+  int posicao = 0;
+  for (int n = 0; n < nomes.size(); ++n) {
+    const int c = Coluna(nomes[n].toStdString());
+    if (c < 0 || !grdVeiculos->isColumnHidden(c)) continue;
+    // The street shows only when the company does not fetch it by itself.
+    if (nomes[n] == "LOGRADOURO" && GeocodeAutomatico) continue;
+    grdVeiculos->setColumnHidden(c, false);
+    titulos->moveSection(titulos->visualIndex(c), posicao++);
+    bool numero = false;
+    const int largura = n < larguras.size() ? larguras[n].toInt(&numero) : 0;
+    grdVeiculos->setColumnWidth(c, numero && largura > 0 ? largura : LarguraPadraoColuna(kColunas[c].Campo));
+  }
+  aplicandoColunas_ = false;
+}
+
+void TfrmRastreamentoGeralWeb::SalvarColunas() {
+  QStringList nomes{"LinhaAtual", "ALARMES"}, larguras{"20", "80"};
+  QHeaderView* titulos = grdVeiculos->horizontalHeader();
+  for (int v = 0; v < titulos->count(); ++v) {
+    const int c = titulos->logicalIndex(v);
+    const QString nome = QString::fromUtf8(kColunas[c].Campo);
+    if (grdVeiculos->isColumnHidden(c) || nomes.contains(nome)) continue;
+    nomes << nome;
+    larguras << QString::number(grdVeiculos->columnWidth(c));
+  }
+  // A street hidden only because the company fetches it stays in the layout.
+  if (GeocodeAutomatico) {
+    const auto guardados = QString::fromStdString(
+        dm_.AbrirArquivoConfiguracao()->LerTexto("Colunas", "RastreamentoGeralVeiculos", kColunasPadrao));
+    if (guardados.split(' ', Qt::SkipEmptyParts).contains("LOGRADOURO") && !nomes.contains("LOGRADOURO")) {
+      nomes << "LOGRADOURO";
+      larguras << QString::number(LarguraPadraoColuna("LOGRADOURO"));
+    }
+  }
+  auto ini = dm_.AbrirArquivoConfiguracao();
+  ini->GravarTexto("Colunas", "RastreamentoGeralVeiculos", nomes.join(' ').toStdString());
+  ini->GravarTexto("Colunas", "RastreamentoGeralVeiculosTamanhoColuna", larguras.join(' ').toStdString());
+  ini->GravarBooleano("Colunas", "Recriado", true);
+  ini->Salvar();
+}
+
+void TfrmRastreamentoGeralWeb::Selecionarcolunas1Click() {
+  // The grid's columns as the chooser's fields, in the grid's column order (the chooser shows and
+  // hides the grid's column of each field); the current row's mark and the alarms always show.
+  std::vector<tabelas::DefCampo> campos;
+  for (int c = 0; c < grdVeiculos->columnCount(); ++c) {
+    tabelas::DefCampo d;
+    d.Nome = kColunas[c].Campo;
+    d.Rotulo = grdVeiculos->horizontalHeaderItem(c)->text().toStdString();
+    d.Tamanho = 250;
+    if (d.Nome == "LinhaAtual") d.Largura = 0;
+    campos.push_back(std::move(d));
+  }
+  tabelas::Tabela t;
+  t.CriarLocal(campos);
+  ModeloTabela modelo(t);
+  TfrmColunasSelecaoRastreamento escolha(this, modelo, grdVeiculos, {"ALARMES"}, "RastreamentoGeralVeiculos", true);
+  if (escolha.exec() != QDialog::Accepted) return;
+  // A column shown again takes its field's default width.
+  for (int c = 0; c < grdVeiculos->columnCount(); ++c)
+    if (!grdVeiculos->isColumnHidden(c) && grdVeiculos->columnWidth(c) < 5)
+      grdVeiculos->setColumnWidth(c, LarguraPadraoColuna(kColunas[c].Campo));
+  SalvarColunas();
+}
+
+void TfrmRastreamentoGeralWeb::showEvent(QShowEvent* e) {
+  const bool primeira = !mostrada_;
+  TfrmRastreamentoWeb::showEvent(e);
+  mostrada_ = true;
+  // The company's street preference is known from the first show on.
+  if (primeira) AplicarColunas();
+}
+
+// ------------------------------------------------------------------ vehicle finder
+
+void TfrmRastreamentoGeralWeb::actLocalizarVeiculosExecute() {
+  vtbBusca_.reset();
+  {
+    setores::TfrmLocalizarVeiculos localizar(this);
+    localizar.exec();
+  }
+  vtbBusca_.reset();
+}
+
+TVirtualTable& TfrmRastreamentoGeralWeb::TabelaVeiculos() {
+  if (!vtbBusca_) {
+    // The grid's columns as fields (hidden ones zero wide, which the finder does not search) and
+    // its rows in the order they show.
+    std::vector<tabelas::DefCampo> campos;
+    for (int c = 0; c < grdVeiculos->columnCount(); ++c) {
+      tabelas::DefCampo d;
+      d.Nome = c < static_cast<int>(std::size(kColunas)) ? kColunas[c].Campo : fmt::format("COLUNA{}", c);
+      d.Rotulo = grdVeiculos->horizontalHeaderItem(c) ? grdVeiculos->horizontalHeaderItem(c)->text().toStdString() : "";
+      d.Tamanho = 250;
+      d.Largura = grdVeiculos->isColumnHidden(c) ? 0 : 80;
+      campos.push_back(std::move(d));
+    }
+    tabelas::Tabela t;
+    t.CriarLocal(campos);
+    for (int r = 0; r < grdVeiculos->rowCount(); ++r) {
+      t.Acrescentar();
+      for (int c = 0; c < grdVeiculos->columnCount(); ++c)
+        if (const QTableWidgetItem* i = grdVeiculos->item(r, c))
+          t.DefinirValor(campos[c].Nome, i->text().toStdString());
+      t.Gravar();
+    }
+    vtbBusca_ = std::make_unique<TVirtualTable>(t);
+    vtbBusca_->DefinirLinhaAtual(std::max(grdVeiculos->currentRow(), 0));
+  }
+  return *vtbBusca_;
 }
 
 // ------------------------------------------------------------------ filter
@@ -480,7 +877,7 @@ void TfrmRastreamentoGeralWeb::btnFiltrarClick() {
 void TfrmRastreamentoGeralWeb::tmrFiltrarTimer() {
   Log("TfrmRastreamentoGeralWeb.AplicarFiltro");
   tmrFiltrar->stop();
-  ExecJSBrowser("removerSetores", Json::array());
+  RemoverSetores();
   const bool todos = itensOperacoes_->item(0)->checkState() == Qt::Checked;
   if (todos) {
     CodigosSelecionados.clear();
@@ -510,6 +907,137 @@ void TfrmRastreamentoGeralWeb::AplicarFiltroMarcadores() {
     const bool passa = rastreamento::MarcadorPassa(!CodigosSelecionados.empty(), ModoFiltro(), CodigosSelecionados,
                                                    operacoes, v->Grupo);
     ExecJSBrowser(passa ? "showVeiculo" : "hideVeiculo", Json::array({v->Codigo}));
+  }
+}
+
+// ------------------------------------------------------------------ sectors
+
+void TfrmRastreamentoGeralWeb::RemoverSetores() {
+  if (Setores.Count() > 0) Log(QStringLiteral("Removendo %1 Setores").arg(Setores.Count()));
+  Setores.Itens.clear();
+  ExecJSBrowser("removerSetores", Json::array());
+}
+
+void TfrmRastreamentoGeralWeb::miVisualizarSetoresClick() {
+  Log("miVisualizarSetoresClick");
+  tabelas::Tabela& padroes = *qryPadroesPeriodos;
+  try {
+    padroes.Fechar();
+    padroes.DefinirFiltrado(false);
+    padroes.DefinirFiltro("");
+    padroes.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    padroes.Abrir();
+    // With operations filtered, the patterns of those operations (integers only reach the filter).
+    if (!CodigosSelecionados.empty() && ModoFiltro() == rastreamento::TModoFiltro::Operacoes) {
+      padroes.DefinirFiltro("CODIGOOPERACOES IN (" + rastreamento::JuntarCodigos(CodigosSelecionados) + ")");
+      padroes.DefinirFiltrado(true);
+    }
+    if (padroes.Vazia()) {
+      cliente::Mensagem(QStringLiteral("Não há padrões de agenda cadastrados para essa operação"), this);
+      return;
+    }
+    {
+      setores::TfrmPadroesAgenda escolha(this);
+      escolha.DefinirListaAreas(padroes);
+      if (escolha.exec() != QDialog::Accepted) return;
+    }
+    // The ticked patterns, in the chooser's order.
+    struct TPadrao {
+      int Codigo, Operacao;
+      std::string Descricao;
+    };
+    std::vector<TPadrao> escolhidos;
+    for (padroes.Primeiro(); !padroes.Eof(); padroes.Proximo())
+      if (!padroes.ValorCampo("SELECIONADO").Nulo() && padroes.ValorCampo("SELECIONADO").ComoTexto() == "T")
+        escolhidos.push_back(
+            {static_cast<int>(padroes.ValorCampo("CODIGO").ComoInteiro()),
+             padroes.ValorCampo("CODIGOOPERACOES").Nulo()
+                 ? 0
+                 : static_cast<int>(padroes.ValorCampo("CODIGOOPERACOES").ComoInteiro()),
+             padroes.ValorCampo("DESCRICAO").Nulo() ? std::string() : padroes.ValorCampo("DESCRICAO").ComoTexto()});
+    // Every pattern unticked again for the next choice.
+    for (padroes.Primeiro(); !padroes.Eof(); padroes.Proximo()) {
+      padroes.Editar();
+      padroes.DefinirValor("SELECIONADO", "F");
+      padroes.Gravar();
+    }
+    padroes.DefinirFiltrado(false);
+    if (escolhidos.empty()) {
+      cliente::Mensagem(QStringLiteral("Escolha pelo menos um padrão de agenda para visualizar."), this);
+      return;
+    }
+    RemoverSetores();
+    Aguarde->Mostrar(3);
+    tabelas::Tabela setores("RastreamentoGeral.Setores", dm_.RemoteAdapterDB());
+    tabelas::Tabela areas("RastreamentoGeral.Setores.Areas", dm_.RemoteAdapterDB());
+    tabelas::Tabela coordenadas("RastreamentoGeral.Setores.Areas.Coordenadas", dm_.RemoteAdapterDB());
+    const auto texto = [](const tabelas::Tabela& t, const char* c) {
+      return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+    };
+    for (const TPadrao& p : escolhidos) {
+      setores.Fechar();
+      setores.DefinirParametro("CODIGOOPERACAO", p.Operacao);
+      setores.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+      setores.DefinirParametro("CODIGOAGENDA", p.Codigo);
+      setores.Abrir();
+      if (setores.Vazia()) continue;
+      Aguarde->SetMensagem(QStringLiteral("Carregando %1 setores com a agenda %2")
+                               .arg(setores.QuantidadeRegistros())
+                               .arg(QString::fromStdString(p.Descricao)));
+      for (setores.Primeiro(); !setores.Eof(); setores.Proximo()) {
+        auto s = std::make_unique<web::GSetor>();
+        s->Codigo = static_cast<int32_t>(setores.ValorCampo("CODIGO").ComoInteiro());
+        s->CodigoOperacao = p.Operacao;
+        s->CodigoMacroSetor = setores.ValorCampo("CODIGOMACROSETOR").Nulo()
+                                  ? 0
+                                  : static_cast<int32_t>(setores.ValorCampo("CODIGOMACROSETOR").ComoInteiro());
+        s->Apelido = texto(setores, "APELIDO");
+        s->Descricao = texto(setores, "DESCRICAO");
+        // The balloon's four lines, every value escaped.
+        using web::EscaparHTML;
+        s->Info = "Macro Setor: <b>" + EscaparHTML(texto(setores, "MACROSETOR")) + "</b><br/>Setor: <b>" +
+                  EscaparHTML(s->Descricao) + "</b><br/>Apelido: <b>" + EscaparHTML(s->Apelido) +
+                  "</b><br/>Agenda: <b>" + EscaparHTML(p.Descricao) + "</b>";
+        const web::TColor cor =
+            setores.ValorCampo("COR").Nulo() ? 0 : static_cast<web::TColor>(setores.ValorCampo("COR").ComoInteiro());
+        s->Cor = web::ColorToHTML(cor);
+        const std::string opcoes = "{fillColor:" + web::ColorToHTMLAspas(cor) + ",clickable:1, zIndex: POLYGON_ZINDEX}";
+        areas.Fechar();
+        areas.DefinirParametro("CODIGOSETOR", s->Codigo);
+        areas.Abrir();
+        for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+          coordenadas.Fechar();
+          coordenadas.DefinirParametro("CODIGOAREA", areas.ValorCampo("CODIGO").ComoInteiro());
+          coordenadas.Abrir();
+          auto poligono = std::make_unique<web::GPolygon>(coordenadas, opcoes);
+          if (poligono->Pontos.Items.size() >= 3) s->Areas.Add(std::move(poligono));
+        }
+        if (s->Areas.Count() > 0) Setores.Add(std::move(s));
+      }
+    }
+    if (Setores.Count() == 0) {
+      Aguarde->Fechar();
+      cliente::Mensagem(QStringLiteral("Nenhum setor cadastrado nesta operação com os padrões de agenda escolhidos."),
+                        this);
+      return;
+    }
+    if (auto caixa = Setores.GetBounds())
+      ExecJSBrowser(
+          "zoomBounds",
+          Json::array({Json{{"sw", web::PosicaoJSON(caixa->SouthWest)}, {"ne", web::PosicaoJSON(caixa->NorthEast)}}}));
+    Aguarde->SetMensagem(QStringLiteral("Gerando Visualização de %1 Setores").arg(Setores.Count()));
+    for (int i = 0; i < Setores.Count(); ++i) {
+      web::GSetor* s = Setores.GetItem(i);
+      Json j = s->ToJSON(5);
+      // Each polygon opens the sector's balloon.
+      for (Json& area : j["areas"]) area["html"] = s->Info;
+      ExecJSBrowser("addSetor", Json::array({std::move(j)}));
+    }
+    Aguarde->Fechar();
+  } catch (const std::exception& e) {
+    Aguarde->Fechar();
+    padroes.DefinirFiltrado(false);
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.miVisualizarSetoresClick", false);
   }
 }
 
@@ -544,9 +1072,37 @@ void TfrmRastreamentoGeralWeb::CarregarIconesTipos() {
 
 void TfrmRastreamentoGeralWeb::AtivarBrowser(const QString& tipo) {
   TfrmRastreamentoWeb::AtivarBrowser(tipo);
+  Log("TfrmRastreamentoGeralWeb.AtivarBrowser(" + tipo + ")");
+  tmrRetry->stop();
   if (ativado_) return;
-  ativado_ = true;
-  IniciarVeiculosGoogle();
+  AtivarBrowserPassos();
+}
+
+void TfrmRastreamentoGeralWeb::AtivarBrowserPassos() {
+  // Each step named for the log; a failure reloads the page every minute until it answers.
+  const char* passo = "IniciarVeiculosGoogle";
+  try {
+    IniciarVeiculosGoogle();
+    passo = "BrowserAtivado";
+    ativado_ = true;
+    tmrRefresh->start();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, std::string("TfrmRastreamentoGeralWeb.AtivarBrowser.") + passo, false);
+    tmrRetry->start();
+  }
+}
+
+void TfrmRastreamentoGeralWeb::tmrRetryTimer() {
+  Log("TfrmRastreamentoGeralWeb.RetryNavigate");
+  tmrRetry->stop();
+  // The reloaded page is new: its announcement draws the vehicles again.
+  ativado_ = false;
+  try {
+    Pagina()->Carregar("frmRastreamentoGeral", TipoMapa());
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "tmrRetryTimer.wbGoogle", false);
+    tmrRetry->start();
+  }
 }
 
 void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
@@ -580,16 +1136,128 @@ void TfrmRastreamentoGeralWeb::IniciarVeiculosGoogle() {
 }
 
 void TfrmRastreamentoGeralWeb::MarcarVeiculo(int codigo) {
+  // A click on the marker: the grid follows (without a marking of its own) and the vehicle is
+  // marked at once.
   const int r = LinhaGrade(codigo);
-  if (r >= 0) grdVeiculos->setCurrentCell(r, grdVeiculos->currentColumn() < 0 ? 0 : grdVeiculos->currentColumn());
-  ExecJSBrowser("marcarVeiculo", Json::array({codigo, false}));
+  if (r >= 0) {
+    plotando_ = true;
+    grdVeiculos->setCurrentCell(r, grdVeiculos->currentColumn() < 0 ? 0 : grdVeiculos->currentColumn());
+    plotando_ = false;
+  }
+  MarcarNaPagina(codigo, false);
+}
+
+void TfrmRastreamentoGeralWeb::PedirMarcacao(int codigo, bool zoom) {
+  marcarCodigo_ = codigo;
+  marcarZoom_ = zoom;
+  marcarPedido_ = std::chrono::steady_clock::now();
+  tmrVeiculoAMarcar->start();
+}
+
+void TfrmRastreamentoGeralWeb::tmrVeiculoAMarcarTimer() {
+  if (std::chrono::steady_clock::now() - marcarPedido_ < std::chrono::milliseconds(600)) return;
+  tmrVeiculoAMarcar->stop();
+  MarcarNaPagina(marcarCodigo_, marcarZoom_);
+}
+
+void TfrmRastreamentoGeralWeb::MarcarNaPagina(int codigo, bool zoom) {
+  if (!ativado_ || !veiculos_.Buscar(codigo)) return;
+  const std::string balao = BalaoVeiculo(codigo);
+  ++marcacoes_;
+  ExecJSBrowser("marcarVeiculo", Json::array({codigo, zoom, balao}));
+  const web::TVeiculoGoogle* v = veiculos_.Buscar(codigo);
+  const auto cache = LogradourosVeiculos.find(codigo);
+  const bool conhecido =
+      cache != LogradourosVeiculos.end() && !cache->second.Logradouro.empty() && cache->second.DataHora == v->DataHora;
+  if (GeocodeAutomatico && !conhecido) GetEnderecoVeiculo(codigo, balao, v->Latitude, v->Longitude);
+}
+
+std::string TfrmRastreamentoGeralWeb::BalaoVeiculo(int codigo) {
+  const web::TVeiculoGoogle* v = veiculos_.Buscar(codigo);
+  if (!v) return {};
+  // A vehicle enters the cache the first time its balloon is asked, with the marker's time then.
+  auto [e, novo] = LogradourosVeiculos.try_emplace(codigo, TLogradouroDataHora{{}, v->DataHora});
+  std::string balao = web::InfoVeiculoHTML(*v);
+  if (!e->second.Logradouro.empty() && e->second.DataHora == v->DataHora)
+    balao += "<br/>" + e->second.Logradouro;
+  else if (GeocodeAutomatico)
+    balao += "<br/>Logradouro: <b>Aguarde...</b>";
+  return balao;
+}
+
+void TfrmRastreamentoGeralWeb::GetEnderecoVeiculo(int codigo, const std::string& balao, double latitude,
+                                                  double longitude) {
+  tmrAtualizarLogradouro->stop();
+  try {
+    const char* origem = "TfrmRastreamentoGeralWeb.GetEnderecoVeiculo";
+    if (dm_.PaisEmpresa() == "BRASIL")
+      mapLinkVeiculos_->Invoke_BuscarEnderecoObjeto(latitude, longitude, origem);
+    else
+      mapLinkVeiculos_->Invoke_BuscarEnderecoObjetoGoogle(latitude, longitude, false, origem);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.GetEnderecoVeiculo", false);
+    return;
+  }
+  // The balloon without its waiting line: the answer's line takes its place.
+  logradouroBalao_ = balao;
+  if (const auto p = logradouroBalao_.find("<br/>Logradouro: <b>Aguarde...</b>"); p != std::string::npos)
+    logradouroBalao_.erase(p);
+  logradouroVeiculo_ = codigo;
+  logradouroPedido_ = std::chrono::steady_clock::now();
+  tmrAtualizarLogradouro->start();
+}
+
+void TfrmRastreamentoGeralWeb::tmrAtualizarLogradouroTimer() {
+  if (!mapLinkVeiculos_->AnswerReceived()) {
+    // A service that does not answer within the request time-out is given up (one log line).
+    if (std::chrono::steady_clock::now() - logradouroPedido_ > mapLinkVeiculos_->RequestTimeout()) {
+      tmrAtualizarLogradouro->stop();
+      dm_.Log().Adicionar("TfrmRastreamentoGeralWeb.GetEnderecoVeiculo: o servidor de mapas não respondeu a tempo",
+                          false, {}, stError);
+    }
+    return;
+  }
+  tmrAtualizarLogradouro->stop();
+  std::unique_ptr<sdb::TEndereco> e;
+  try {
+    e = dm_.PaisEmpresa() == "BRASIL" ? mapLinkVeiculos_->Retrieve_BuscarEnderecoObjeto()
+                                      : mapLinkVeiculos_->Retrieve_BuscarEnderecoObjetoGoogle();
+  } catch (const std::exception& x) {
+    dm_.Log().AdicionarErroCritico(&x, "TfrmRastreamentoGeralWeb.tmrAtualizarLogradouroTimer", false);
+    return;
+  }
+  if (!e) return;
+  const std::string rua = e->Estado + " -> " + e->Cidade + " -> " + e->Endereco;
+  const std::string linha = "Logradouro: <b>" + web::EscaparHTML(e->Estado) + " -> " + web::EscaparHTML(e->Cidade) +
+                            " -> " + web::EscaparHTML(e->Endereco) + "</b>";
+  web::TVeiculoGoogle* v = veiculos_.Buscar(logradouroVeiculo_);
+  if (!GeocodeAutomatico) {
+    // On request the street also goes into the vehicle's rows and its marker.
+    for (TLinhaVeiculo& l : linhas_)
+      if (l.Codigo == logradouroVeiculo_) {
+        l.Logradouro = rua;
+        if (const int r = LinhaGrade(l.Codigo); r >= 0) EscreverLinha(r, l);
+      }
+    if (v && e->Cidade != e->Endereco) v->Logradouro = rua;
+  }
+  LogradourosVeiculos[logradouroVeiculo_] = TLogradouroDataHora{linha, v ? v->DataHora : 0};
+  logradouroBalao_ += "<br/>" + linha;
+  ExecJSBrowser("atualizarLogradouro", Json::array({logradouroVeiculo_, logradouroBalao_}));
+}
+
+void TfrmRastreamentoGeralWeb::mniLocalizarLogradouroClick() {
+  const int r = grdVeiculos->currentRow();
+  if (r < 0 || r >= static_cast<int>(ordem_.size())) return;
+  const TLinhaVeiculo& l = linhas_[ordem_[r]];
+  const web::TVeiculoGoogle* v = veiculos_.Buscar(l.Codigo);
+  if (!v || (!l.Logradouro.empty() && l.Logradouro != "Clique para ver o logradouro.")) return;
+  GetEnderecoVeiculo(l.Codigo, web::InfoVeiculoHTML(*v), v->Latitude, v->Longitude);
 }
 
 void TfrmRastreamentoGeralWeb::AbrirVeiculo(int codigo) { CriarTelaRastreamentoVeiculo(codigo, 0); }
 
 QFuture<QString> TfrmRastreamentoGeralWeb::GetInfoVeiculo(int codigo) {
-  const web::TVeiculoGoogle* v = veiculos_.Buscar(codigo);
-  return QtFuture::makeReadyFuture(v ? QString::fromStdString(web::InfoVeiculoHTML(*v)) : QString());
+  return QtFuture::makeReadyFuture(QString::fromStdString(BalaoVeiculo(codigo)));
 }
 
 void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) {
@@ -733,6 +1401,14 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
             t.ValorCampo("TOTAL_RAST_GERAL").Nulo() ? 0 : t.ValorCampo("TOTAL_RAST_GERAL").ComoInteiro();
         (status == "P" ? pendentes : tratamento) += total;
       }
+      // The round's priority colours the cell while the vehicle has alarms; read only as a number.
+      bool numero = false;
+      const int prioridade = QString::fromStdString(a->Prioridade).trimmed().toInt(&numero);
+      for (TLinhaVeiculo& l : linhas_)
+        if (l.Codigo == a->CodigoVeiculo) {
+          if (numero && prioridade > 0) l.PrioridadeAlarme = prioridade;
+          if (pendentes + tratamento < 1) l.PrioridadeAlarme = 0;
+        }
       AtualizarAlarmesVeiculo(a->CodigoVeiculo, 0, pendentes, tratamento);
     } catch (const std::exception& e) {
       dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.AtualizacaoAlarmes", false);
@@ -750,14 +1426,52 @@ void TfrmRastreamentoGeralWeb::AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& 
                                      QString::fromStdString(n->Motorista), QString::fromStdString(n->Veiculo));
       }
       if (n->Ringar && !tocou) {
-        TocarSomAlarme(n->CodigoAlarmeEvento);
+        const TLinhaVeiculo* l = Linha(a->CodigoVeiculo);
+        TocarSomAlarme(n->CodigoAlarmeEvento, n->CodigoOperacao ? n->CodigoOperacao : (l ? l->CodigoOperacao : 0),
+                       n->Prioridade);
         tocou = true;
       }
     }
   }
 }
 
-void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento) {
+namespace {
+// A path from the database plays only when it names a regular ".wav" file.
+bool ArquivoWav(const std::string& texto) {
+  const std::filesystem::path caminho(texto);
+  std::error_code erro;
+  return !caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro);
+}
+}  // namespace
+
+void TfrmRastreamentoGeralWeb::CarregarOperacoesSom() {
+  SonsOperacoes.clear();
+  try {
+    tabelas::Tabela t("RastreamentoGeral.OperacoesRasteamento", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
+    t.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    t.Abrir();
+    const auto texto = [&](const std::string& c) {
+      return t.ValorCampo(c).Nulo() ? std::string() : t.ValorCampo(c).ComoTexto();
+    };
+    static constexpr const char* kNiveis[] = {"BAIXO", "MEDIO", "ALTO"};
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+      TOperacoesSom o;
+      o.Codigo = static_cast<int>(t.ValorCampo("CODIGO").ComoInteiro());
+      o.SomNoBD = texto("SOM_NO_BD") == "T";
+      for (int n = 0; n < 3; ++n) {
+        const std::string som = texto(std::string("SOM_ALARME_") + kNiveis[n]);
+        if (som != "0") o.Som[n] = QByteArray(som.data(), static_cast<qsizetype>(som.size()));
+        o.Caminho[n] = texto(std::string("SOM_ALARME_") + kNiveis[n] + "_CAMINHO");
+      }
+      SonsOperacoes.push_back(std::move(o));
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.CarregarOperacoesSom", false);
+  }
+}
+
+void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao, int Prioridade) {
   try {
     tabelas::Tabela t("RastreamentoGeral.SomAlarme", dm_.RemoteAdapterDB());
     t.DefinirParametro("CODIGO", CodigoAlarmeEvento);
@@ -771,12 +1485,20 @@ void TfrmRastreamentoGeralWeb::TocarSomAlarme(int CodigoAlarmeEvento) {
       if (texto("SOM_NO_BD") == "T" && !som.empty() &&
           Reprodutor->TocarMemoria(QByteArray(som.data(), static_cast<qsizetype>(som.size()))))
         return;
-      // A path from the database plays only when it names a regular ".wav" file.
-      const std::filesystem::path caminho(texto("SOM_CAMINHO"));
-      std::error_code erro;
-      if (!caminho.empty() && caminho.extension() == ".wav" && std::filesystem::is_regular_file(caminho, erro) &&
-          Reprodutor->TocarArquivo(QString::fromStdString(caminho.string())))
+      if (const std::string caminho = texto("SOM_CAMINHO");
+          ArquivoWav(caminho) && Reprodutor->TocarArquivo(QString::fromStdString(caminho)))
         return;
+    }
+    // The operation's sound of the priority: its file unless the sounds are in the database, else
+    // its stored WAV.
+    const int nivel = Prioridade == 10 ? 0 : Prioridade == 20 ? 1 : Prioridade == 30 ? 2 : -1;
+    const auto o = std::find_if(SonsOperacoes.begin(), SonsOperacoes.end(),
+                                [&](const TOperacoesSom& s) { return s.Codigo == CodigoOperacao; });
+    if (nivel >= 0 && o != SonsOperacoes.end()) {
+      if (!o->SomNoBD && ArquivoWav(o->Caminho[nivel]) &&
+          Reprodutor->TocarArquivo(QString::fromStdString(o->Caminho[nivel])))
+        return;
+      if (!o->Som[nivel].isEmpty() && Reprodutor->TocarMemoria(o->Som[nivel])) return;
     }
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoGeralWeb.TocarSomAlarme", false);
@@ -792,6 +1514,13 @@ void TfrmRastreamentoGeralWeb::AdicionarStatus(const sdb::ListaStatusVeiculo& St
       if (l.Codigo != s->CodigoVeiculo || (s->CodigoAVL != 0 && l.CodigoAVL != s->CodigoAVL)) continue;
       if (!s->Conectado.empty()) l.Conectado = s->Conectado;
       if (!s->Ignicao.empty()) l.StatusIgnicao = s->Ignicao;
+      // The sensors: "A" in the first leaves their texts (unknown while disconnected).
+      const std::string* estados[] = {&s->StatusSensor1, &s->StatusSensor2, &s->StatusSensor3};
+      for (int n = 0; n < 3; ++n)
+        if (s->Conectado == "F")
+          l.TextoSensor[n] = "Desconhecido";
+        else if (s->StatusSensor1 != "A")
+          l.TextoSensor[n] = *estados[n] == "L" ? dm_.SensorAtivo(n + 1) : dm_.SensorInativo(n + 1);
       const int r = LinhaGrade(l.Codigo);
       if (r >= 0) EscreverLinha(r, l);
     }

@@ -7,9 +7,12 @@
 // its next activation); alarm changes renew the vehicles' alarm counts from "TotalAlarmes.Resumo".
 //
 // One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoGeralWeb".
+#include <QColor>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -20,6 +23,8 @@
 #include "cliente/nucleo/uTelasRastreamento.h"
 #include "cliente/rastreamento/uFiltroRastreamento.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unLocalizarVeiculos.h"
+#include "cliente/web/modelo/unGoogle.h"
 
 class QComboBox;
 class QGroupBox;
@@ -28,12 +33,20 @@ class QStandardItemModel;
 class QTableWidget;
 class QTimer;
 
+namespace tabelas {
+class Tabela;
+}
+
 namespace cliente {
 namespace som {
 class TReprodutorSom;
 }
 
-class TfrmRastreamentoGeralWeb : public TfrmRastreamentoWeb, public IRecebedorFrota {
+class TVirtualTable;
+
+class TfrmRastreamentoGeralWeb : public TfrmRastreamentoWeb,
+                                 public IRecebedorFrota,
+                                 public setores::IDonoLocalizarFrota {
   Q_OBJECT
 
 public:
@@ -50,6 +63,8 @@ public:
     int Velocidade = 0;
     int32_t Latitude = 0, Longitude = 0;  // micro-degrees
     int64_t AlarmesPendentes = 0, AlarmesTratamento = 0;
+    int PrioridadeAlarme = 0;
+    std::array<std::string, 3> TextoSensor;
   };
 
   // ---- components
@@ -78,8 +93,18 @@ public:
   // The sounds of new alarms (a recording output in tests).
   std::unique_ptr<som::TReprodutorSom> Reprodutor;
   // The sound of an alarm event: its WAV stored in the database, else its file when that is a
-  // regular ".wav" file, else the built-in sound; the first that plays wins.
-  void TocarSomAlarme(int CodigoAlarmeEvento);
+  // regular ".wav" file, else the operation's sound of the alarm's priority (10 low, 20 medium, 30
+  // high; its file, else its WAV stored), else the built-in sound; the first that plays wins.
+  void TocarSomAlarme(int CodigoAlarmeEvento, int CodigoOperacao = 0, int Prioridade = 0);
+  // An operation's alarm sounds ("RastreamentoGeral.OperacoesRasteamento"), low, medium and high.
+  struct TOperacoesSom {
+    int Codigo = 0;
+    bool SomNoBD = false;
+    std::array<QByteArray, 3> Som;
+    std::array<std::string, 3> Caminho;
+  };
+  std::vector<TOperacoesSom> SonsOperacoes;
+  void CarregarOperacoesSom();
   // How long the creation waits for them; unset: the request time-out.
   static inline std::optional<std::chrono::milliseconds> TempoLimiteServidor;
 
@@ -94,14 +119,80 @@ public:
   QString OrdemTexto = QStringLiteral("DATAHORA;CONECTADO");
   bool OrdemDescendente = true;
 
-  // The alarm text of a row: "Normal", "%d Pendente(s)", "%d Em Tratamento".
+  // The alarm text of a row: "Normal", "1 Pendente", "%d Pendentes", "%d Em Tratamento".
   static QString TextoAlarmes(int64_t pendentes, int64_t tratamento);
+  // What the grid's rows are written with besides the row: the user's alarm colours, the
+  // session's sensor texts, the maintenance mark (the screen's from its session).
+  struct TContextoGrade {
+    QColor CorBaixo{0, 255, 255}, CorMedio{255, 255, 0}, CorAlto{255, 0, 0};
+    std::array<std::string, 3> SensorAtivo, SensorInativo;
+    QIcon Manutencao;
+    // The position's age colours of each operation: from Min minutes on CorMin, from Max on CorMax
+    // (white before); the age counted to Agora.
+    struct TIdade {
+      int Min = 0, Max = 0;
+      QColor CorMin, CorMax;
+    };
+    std::map<int, TIdade> IdadeOperacao;
+    double Agora = 0;
+    // The colour of an alarm priority: 10, 20, 30 the low, medium and high level colours; 0 white;
+    // any other none (the cell keeps its colour).
+    QColor CorPrioridade(int prioridade) const;
+  };
+  TContextoGrade Contexto() const;
+  // The grid's rows apart from a screen (the benchmark writes its own): the indexes in ordem
+  // sorted on the fields ("A;B"), and those rows written into a grid of QuantidadeColunas().
+  static void Ordenar(const std::vector<TLinhaVeiculo>& linhas, std::vector<int>& ordem, const QString& campos,
+                      bool descendente);
+  static void EscreverLinhas(QTableWidget& grade, const std::vector<TLinhaVeiculo>& linhas,
+                             const std::vector<int>& ordem, const TContextoGrade& contexto);
+  static void EscreverLinha(QTableWidget& grade, int linha, const TLinhaVeiculo& l, const TContextoGrade& contexto);
+  static int QuantidadeColunas();
+
+  // ---- the sector view ("Visualizar Setores" of the map menu)
+  QAction *miVisualizarSetores, *miLocalizarVeiculos;
+  // The agenda patterns the user may see ("RastreamentoGeral.PadroesPeriodos"); the chooser ticks
+  // their SELECIONADO.
+  std::unique_ptr<tabelas::Tabela> qryPadroesPeriodos;
+  // The sectors drawn.
+  web::GArraySetor Setores;
+  void miVisualizarSetoresClick();
+  // Removes the sectors drawn (page and list).
+  void RemoverSetores();
+
+  // ---- street names
+  // A vehicle's balloon street line, kept while the marker's date-time is the same.
+  struct TLogradouroDataHora {
+    std::string Logradouro;
+    double DataHora = 0;
+  };
+  std::map<int, TLogradouroDataHora> LogradourosVeiculos;
+  // The balloon of a vehicle: its marker's data and the street line (cached, or "Aguarde..." while
+  // it is fetched); "" without a marker.
+  std::string BalaoVeiculo(int codigo);
+  // Asks the map service for the street of the vehicle's position; the answer completes the balloon.
+  void GetEnderecoVeiculo(int codigo, const std::string& balao, double latitude, double longitude);
+  void tmrAtualizarLogradouroTimer();
+  void mniLocalizarLogradouroClick();
+  QAction* mniLocalizarLogradouro;
+
+  // ---- marking and timers
+  // A marking asked from the grid runs 0.6 s after the last request (tmrVeiculoAMarcar ticks every
+  // 100 ms); a quick run over the rows marks only the row it stops on.
+  void PedirMarcacao(int codigo, bool zoom);
+  void tmrVeiculoAMarcarTimer();
+  // How many markings reached the page (the debounce's tests read it).
+  int MarcacoesFeitas() const { return marcacoes_; }
+  // A failed page activation reloads the page every 60 s until it answers.
+  void tmrRetryTimer();
+  QTimer *tmrVeiculoAMarcar, *tmrRetry, *tmrRefresh, *tmrAtualizarLogradouro;
 
   // ---- the pump's fleet receiver
   void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos) override;
   void AtualizacaoAlarmes(const sdb::ListaAlarmesNovos& Alarmes) override;
   void AdicionarStatus(const sdb::ListaStatusVeiculo& Status) override;
-  void RecarregarOperacoes() override {}
+  // The server changed operations: their sounds are read again.
+  void RecarregarOperacoes() override { CarregarOperacoesSom(); }
   void AtualizarPlanosViagem() override;
   void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) override;
   // The counts of one vehicle (the sector, forecast, alarm and vehicle screens call it too).
@@ -113,13 +204,29 @@ public:
   void AbrirVeiculo(int codigo) override;
   QFuture<QString> GetInfoVeiculo(int codigo) override;
 
+  // ---- the vehicle finder (Ctrl+F, "Localizar Veículos"): it searches the grid's rows as they
+  // show when it opens, and selects the row it finds.
+  void actLocalizarVeiculosExecute();
+  TVirtualTable& TabelaVeiculos() override;
+  QTableWidget& GradeVeiculos() override { return *grdVeiculos; }
+
   // ---- grid
+  // The layout of [Colunas] (RastreamentoGeralVeiculos, RastreamentoGeralVeiculosTamanhoColuna):
+  // the columns listed show in that order with their widths (a width that is no number: the
+  // field's default), the others hidden; the street only when the company does not fetch it.
+  void AplicarColunas();
+  // Keeps the layout: "LinhaAtual ALARMES" first, then the other visible columns in order.
+  void SalvarColunas();
+  // "Selecionar Colunas": the tracking column chooser over the grid's columns; OK keeps the layout.
+  void Selecionarcolunas1Click();
+  QAction* Selecionarcolunas1;
   void PlotarVtbVeiculos();
   void OrdenarPor(const QString& campo);
   void grdVeiculosClickTitulo(int coluna);
 
 protected:
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   void AoFechar() override;
 
 private:
@@ -138,7 +245,28 @@ private:
   void AplicarFiltroMarcadores();
   QString SecaoSelecao() const;
 
+  // Marks the vehicle on the page with its balloon and, with automatic streets, asks its street.
+  void MarcarNaPagina(int codigo, bool zoom);
+  void AtivarBrowserPassos();
+
   QStandardItemModel* itensOperacoes_;
+  // The grid's rows as the finder searches them (made when it opens, dropped when it closes).
+  std::unique_ptr<TVirtualTable> vtbBusca_;
+  // The pending street lookup: its own proxy, the vehicle, the balloon it completes, when asked.
+  std::shared_ptr<ServidorDataBase_Async::IServidorMapLink_Async> mapLinkVeiculos_;
+  int logradouroVeiculo_ = 0;
+  std::string logradouroBalao_;
+  std::chrono::steady_clock::time_point logradouroPedido_;
+  // The marking asked: vehicle, zoom, when.
+  int marcarCodigo_ = 0;
+  bool marcarZoom_ = false;
+  std::chrono::steady_clock::time_point marcarPedido_;
+  int marcacoes_ = 0;
+  // The grid is being written: its selection moves are no user's choice.
+  bool plotando_ = false;
+  bool aplicandoColunas_ = false;
+  bool mostrada_ = false;
+  int linhaMarcada_ = -1;  // the grid row that shows the current row's mark
   std::vector<TLinhaVeiculo> linhas_;
   std::vector<int> ordem_;  // grid row -> index into linhas_
   // The positions that arrived and are not drawn yet, by "vehicle_unit", the newest only.

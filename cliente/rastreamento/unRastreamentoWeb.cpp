@@ -277,6 +277,9 @@ void TfrmRastreamentoWeb::LerPreferencias(bool operacao) {
     }
     if (t.IndiceCampo("MAPA_INICIAL") >= 0)
       mapaInicial_ = QString::fromStdString(t.ValorCampo("MAPA_INICIAL").ComoTexto()).trimmed().toUpper();
+    // Only an explicit "F" turns the automatic street names off.
+    if (t.IndiceCampo("GEOCODE_AUTOMATICO") >= 0 && !t.ValorCampo("GEOCODE_AUTOMATICO").Nulo())
+      GeocodeAutomatico = t.ValorCampo("GEOCODE_AUTOMATICO").ComoTexto() != "F";
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, NomeClasse().toStdString() + ".FormShow", false);
   }

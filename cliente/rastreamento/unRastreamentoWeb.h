@@ -84,6 +84,9 @@ public:
   int CidadePadrao = 0;
   int PaisPadrao = 0;
   int CodigoOperacao = 0;
+  // The company's GEOCODE_AUTOMATICO (read at the first show): streets of marked vehicles are
+  // fetched by themselves; off ("F"): only on request.
+  bool GeocodeAutomatico = true;
   // The map type failed ('S' satellite, 'V' vector); 'S' starts failed without a satellite source.
   bool FalhaGoogle = false;
   bool FalhaMaplink = false;

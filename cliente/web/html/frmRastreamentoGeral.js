@@ -64,10 +64,15 @@
     });
     return true;
   });
-  M.registrar('marcarVeiculo', (id, centralizar) => {
+  // The marked vehicle; its balloon (the screen's HTML, values escaped there) when one comes.
+  M.registrar('marcarVeiculo', (id, centralizar, html) => {
     const m = marcador(id);
     if (!m) return false;
     marcado = String(id);
+    if (typeof html === 'string' && html !== '') {
+      if (m.getPopup()) m.setPopupContent(html);
+      else m.bindPopup(html);
+    }
     if (centralizar) {
       const p = m.getLatLng();
       f('setCenter')(p.lat, p.lng);
@@ -130,10 +135,16 @@
   });
   M.registrar('removerSetores', () => f('limparCamada')('setores'));
   M.registrar('addSetor', (setor) => f('adicionarSetor')('setores', setor));
+  // The vehicle's balloon completed with its street line.
   M.registrar('atualizarLogradouro', (id, texto) => {
     const d = dados.get(String(id));
     if (!d) return false;
     d.logradouro = typeof texto === 'string' ? texto : '';
+    const m = marcador(id);
+    if (m && d.logradouro !== '') {
+      if (m.getPopup()) m.setPopupContent(d.logradouro);
+      else m.bindPopup(d.logradouro);
+    }
     return true;
   });
   // What the page holds of a vehicle (the screen's tests read it).
@@ -144,7 +155,8 @@
     const d = dados.get(String(id)) || {};
     return { lat: Math.round(p.lat * 1e6) / 1e6, lng: Math.round(p.lng * 1e6) / 1e6, label: d.label || '',
       parado: !!d.parado, logradouro: d.logradouro || '', marcado: marcado === String(id),
-      visivel: camada().grupo.hasLayer(m), filtro };
+      visivel: camada().grupo.hasLayer(m), filtro,
+      balao: m.getPopup() ? String(m.getPopup().getContent()) : '' };
   });
   // The map type changed: every vehicle moves to the form of the new type.
   M.registrar('aplicarTipoVeiculos', () => {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -20,6 +21,11 @@
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/som/uSom.h"
 #include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "cliente/setores/unColunasSelecaoRastreamento.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
+#include <QLineEdit>
+#include <QListWidget>
+#include "plataforma/tabelas/tabela.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QGroupBox>
@@ -294,6 +300,11 @@ protected:
         return r < 0 || !geral->grdVeiculos->item(r, c) ? QString() : geral->grdVeiculos->item(r, c)->text();
     return {};
   }
+  int ContagemGeral(const char* camada, const char* campo) {
+    auto f = geral->Pagina()->Chamar("contagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()[camada].toObject()[campo].toInt();
+  }
   QStringList Coluna(const char* titulo) {
     QStringList r;
     for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
@@ -318,6 +329,25 @@ protected:
     p.DataHora = dataHora;
     p.Velocidade = 33;
     geral->AdicionarPeriodicos(lista);
+  }
+
+  // A live alarm ("P" pending, "T" in treatment) of the vehicle's unit on an event the fleet screen
+  // counts; its code is kept for the tear-down.
+  std::string InserirAlarme(int veiculo, int unidade, const char* status) {
+    const std::string evento = Texto(
+        "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+        "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+        "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER "
+        "BY AE.CODIGO");
+    EXPECT_FALSE(evento.empty());
+    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', "
+                    "CURRENT_TIMESTAMP)",
+                    codigo, veiculo, unidade, evento, status));
+    alarmes += (alarmes.empty() ? "" : ",") + codigo;
+    return codigo;
   }
 
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
@@ -419,19 +449,7 @@ TEST_F(TelaRastreamentoGeral, OrdemPorColunaAlternada) {
 TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral());
   const auto l = ComMarcador();
-  const std::string evento = Texto(
-      "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
-      "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
-      "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
-  ASSERT_FALSE(evento.empty());
-  for (const char* status : {"P", "P", "T"}) {
-    const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
-    Executar(
-        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
-                    "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME) VALUES ({}, {}, {}, 1, {}, '{}', CURRENT_TIMESTAMP)",
-                    codigo, l.Codigo, l.CodigoAVL, evento, status));
-    alarmes += (alarmes.empty() ? "" : ",") + codigo;
-  }
+  for (const char* status : {"P", "P", "T"}) InserirAlarme(l.Codigo, l.CodigoAVL, status);
   // The user's vehicle-event option governs alerts and sounds only: the counts follow the round.
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   ServidorDataBase_Intf::ListaAlarmesNovos lista;
@@ -440,7 +458,7 @@ TEST_F(TelaRastreamentoGeral, ContagemDeAlarmesMesmoSemEventosDeVeiculos) {
   a.CodigoAVL = l.CodigoAVL;
   a.Alarmes_Novos = 1;
   geral->AtualizacaoAlarmes(lista);
-  EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendente(s)"));
+  EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("2 Pendentes"));
   EXPECT_EQ(geral->Linha(l.Codigo)->AlarmesTratamento, 1);
 }
 
@@ -487,7 +505,7 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_TRUE(cliente::som::LerWav(wav));
   Executar("UPDATE ALARMES_EVENTOS SET SOM_NO_BD = 'T', SOM = x'" + wav.toHex().toStdString() +
            "' WHERE CODIGO = " + evento);
-  const auto alarme = [&] {
+  const auto alarme = [&](int prioridade = 0) {
     ServidorDataBase_Intf::ListaAlarmesNovos lista;
     auto& a = lista.Add();
     a.CodigoVeiculo = l.Codigo;
@@ -499,6 +517,7 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
     n.Motorista = "Joao";
     n.Veiculo = "NVD0007";
     n.Alerta = n.Ringar = n.NotificarRastGeral = true;
+    n.Prioridade = prioridade;
     geral->AtualizacaoAlarmes(lista);
   };
   const auto alerta = [] {
@@ -522,10 +541,28 @@ TEST_F(TelaRastreamentoGeral, AlertaESomDoAlarmeNovo) {
   ASSERT_EQ(tocados.size(), 2u);
   EXPECT_EQ(tocados[1], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
 
+  // No sound of the event: the operation's of the alarm's priority, stored in the database; a
+  // priority without one plays the built-in sound.
+  ASSERT_NE(l.CodigoOperacao, 0);
+  const std::string operacao = std::to_string(l.CodigoOperacao);
+  const std::string somOperacao = Texto("SELECT COALESCE(SOM_NO_BD, '') FROM OPERACOES WHERE CODIGO = " + operacao);
+  QByteArray wavAlto = wav;
+  wavAlto.replace(wavAlto.size() - 4, 4, QByteArray("\x50\x60\x70\x80", 4));
+  Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wavAlto.toHex().toStdString() +
+           "' WHERE CODIGO = " + operacao);
+  geral->RecarregarOperacoes();
+  alarme(30);
+  alarme(40);
+  Executar("UPDATE OPERACOES SET SOM_ALARME_ALTO = NULL, SOM_NO_BD = " +
+           (somOperacao.empty() ? std::string("NULL") : "'" + somOperacao + "'") + " WHERE CODIGO = " + operacao);
+  ASSERT_EQ(tocados.size(), 4u);
+  EXPECT_EQ(tocados[2], QByteArray("\x50\x60\x70\x80", 4));
+  EXPECT_EQ(tocados[3], cliente::som::LerWav(cliente::som::SomAlarme())->Pcm);
+
   // With the option off: no alert, no sound.
   dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
   alarme();
-  EXPECT_EQ(tocados.size(), 2u);
+  EXPECT_EQ(tocados.size(), 4u);
   EXPECT_EQ(alerta(), nullptr);
 
   const auto barra = antes.find('|');
@@ -598,6 +635,400 @@ TEST_F(TelaRastreamentoGeral, FiltroPorOperacaoGuardadoELidoComoInteiros) {
   // Nothing of the list in the fleet: no filter, every row.
   const int linhas13 = esperadas.empty() ? static_cast<int>(geral->Linhas().size()) : esperados(esperadas).first;
   EXPECT_EQ(geral->grdVeiculos->rowCount(), linhas13);
+}
+
+TEST_F(TelaRastreamentoGeral, UmPendenteNaCorDoNivelAlto) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  // The company's high-level colour as a number ("$00BBGGRR"): orange.
+  std::string sensores[3][3];
+  for (int n = 0; n < 3; ++n)
+    sensores[n][0] = dm->SensorColuna(n + 1), sensores[n][1] = dm->SensorAtivo(n + 1),
+    sensores[n][2] = dm->SensorInativo(n + 1);
+  dm->DefinirValoresEmpresa("$000080FF", "", "", dm->UsuarioLogado()->ChaveGoogle, dm->PaisEmpresa(), sensores);
+  const auto l = ComMarcador();
+  const std::string codigo = InserirAlarme(l.Codigo, l.CodigoAVL, "P");
+  const auto fundo = [&] {
+    const int r = geral->LinhaGrade(l.Codigo);
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == "Alarmes")
+        return geral->grdVeiculos->item(r, c)->background().color();
+    return QColor();
+  };
+  const auto rodada = [&](const char* prioridade) {
+    ServidorDataBase_Intf::ListaAlarmesNovos lista;
+    auto& a = lista.Add();
+    a.CodigoVeiculo = l.Codigo;
+    a.CodigoAVL = l.CodigoAVL;
+    a.Prioridade = prioridade;
+    geral->AtualizacaoAlarmes(lista);
+  };
+  struct Caso {
+    const char* prioridade;
+    QColor cor;
+  };
+  // A priority that is no number keeps the one before.
+  const Caso casos[] = {{"30", QColor(255, 128, 0)}, {"x)", QColor(255, 128, 0)}, {"10", QColor(0, 255, 255)}};
+  for (const Caso& c : casos) {
+    rodada(c.prioridade);
+    EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("1 Pendente")) << c.prioridade;
+    EXPECT_EQ(fundo(), c.cor) << c.prioridade;
+  }
+  // Without alarms: "Normal" on white.
+  Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO = " + codigo);
+  alarmes.clear();
+  rodada("30");
+  EXPECT_EQ(Celula(l.Codigo, "Alarmes"), QStringLiteral("Normal"));
+  EXPECT_EQ(fundo(), QColor(Qt::white));
+}
+
+TEST_F(TelaRastreamentoGeral, LogradouroNoBalaoEscapadoEGuardado) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const std::string rua = "Rua <img src=x onerror=alert(1)>";
+  Gateway().Responder("e:" + rua + ",n:10,c:80010-000,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = Gateway().Payloads().size();
+  // Marked: the balloon waits for its street, then shows it as text.
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  const QString esperado = "Logradouro: <b>PR -> Curitiba -> Rua &lt;img src=x onerror=alert(1)&gt;</b>";
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(l.Codigo)["balao"].toString().contains(esperado); }));
+  EXPECT_EQ(Gateway().Payloads().size(), pedidos + 1);
+  EXPECT_FALSE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  // Marked again at the same position time: the cached street, no new request.
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains(esperado));
+  EXPECT_EQ(Gateway().Payloads().size(), pedidos + 1);
+  // A newer position asks again.
+  Posicao(l.Codigo, l.CodigoAVL, -25.43, -49.27, l.DataHora + 1.0 / 24);
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Gateway().Payloads().size() == pedidos + 2; }));
+  EXPECT_EQ(Gateway().Payloads().back(), "-25.43,-49.27");
+}
+
+TEST_F(TelaRastreamentoGeral, LogradouroSoAPedidoSemGeocodeAutomatico) {
+  const std::string antes = Texto("SELECT COALESCE(GEOCODE_AUTOMATICO, '') FROM EMPRESAS WHERE CODIGO = 1");
+  Executar("UPDATE EMPRESAS SET GEOCODE_AUTOMATICO = 'F' WHERE CODIGO = 1");
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  Executar("UPDATE EMPRESAS SET GEOCODE_AUTOMATICO = " + (antes.empty() ? std::string("NULL") : "'" + antes + "'") +
+           " WHERE CODIGO = 1");
+  EXPECT_FALSE(geral->GeocodeAutomatico);
+  Gateway().Responder("e:Rua B,n:1,c:,ci:Curitiba,es:PR,b:Centro");
+  const size_t pedidos = Gateway().Payloads().size();
+  const auto l = ComMarcador();
+  // Marking asks nothing.
+  geral->MarcarVeiculo(l.Codigo);
+  EXPECT_FALSE(Dados(l.Codigo)["balao"].toString().contains("Aguarde..."));
+  EXPECT_EQ(Gateway().Payloads().size(), pedidos);
+  // The grid's item asks it and writes it into the row.
+  geral->mniLocalizarLogradouroClick();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return geral->Linha(l.Codigo)->Logradouro == "PR -> Curitiba -> Rua B"; }));
+  EXPECT_EQ(Gateway().Payloads().size(), pedidos + 1);
+  EXPECT_TRUE(Dados(l.Codigo)["balao"].toString().contains("Logradouro: <b>PR -> Curitiba -> Rua B</b>"));
+  EXPECT_EQ(Celula(l.Codigo, "Logradouro"), "PR -> Curitiba -> Rua B");
+}
+
+TEST_F(TelaRastreamentoGeral, MarcacaoDaGradeEsperaAEscolhaParar) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  std::vector<int> comMarcador;
+  for (int r = 0; r < geral->grdVeiculos->rowCount() && comMarcador.size() < 2; ++r)
+    for (const auto& l : geral->Linhas())
+      if (geral->LinhaGrade(l.Codigo) == r && l.Latitude != 0 && l.Longitude != 0 &&
+          std::find(comMarcador.begin(), comMarcador.end(), l.Codigo) == comMarcador.end()) {
+        comMarcador.push_back(l.Codigo);
+        break;
+      }
+  ASSERT_EQ(comMarcador.size(), 2u);
+  geral->grdVeiculos->setCurrentCell(-1, -1);
+  const int antes = geral->MarcacoesFeitas();
+  // The first row chosen is not marked while the choice has not rested for 0.6 s ...
+  geral->grdVeiculos->setCurrentCell(geral->LinhaGrade(comMarcador[0]), 1);
+  EXPECT_FALSE(teste_cliente::Aguardar([&] { return geral->MarcacoesFeitas() > antes; }, 300ms));
+  // ... and a second choice before that marks only the second.
+  geral->grdVeiculos->setCurrentCell(geral->LinhaGrade(comMarcador[1]), 1);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Dados(comMarcador[1])["marcado"].toBool(); }));
+  EXPECT_EQ(geral->MarcacoesFeitas(), antes + 1);
+  EXPECT_FALSE(Dados(comMarcador[0])["marcado"].toBool());
+}
+
+TEST_F(TelaRastreamentoGeral, RecargaDaPaginaDesenhaOsVeiculosDeNovo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const int marcadores = geral->Marcadores();
+  geral->tmrRetryTimer();
+  EXPECT_FALSE(geral->Pagina()->Pronta());
+  const auto naPagina = [&] {
+    auto f = geral->Pagina()->Chamar("contagem", "[]");
+    if (!teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s)) return -1;
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()["veiculos"].toObject()["marcadores"].toInt();
+  };
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return geral->Pagina()->Pronta() && naPagina() == marcadores; }, 60s));
+  EXPECT_FALSE(geral->tmrRetry->isActive());
+}
+
+TEST_F(TelaRastreamentoGeral, LocalizarVeiculoPelaPlaca) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  teste_cliente::TRespondedor caixas;
+  std::string placa = "NVD0007";
+  if (!std::any_of(geral->Linhas().begin(), geral->Linhas().end(), [&](const auto& l) { return l.Placa == placa; }))
+    placa = geral->Linhas().back().Placa;
+  // The finder answers as the user: the text typed, "Localizar", then closed.
+  QString procurar;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<cliente::setores::TfrmLocalizarVeiculos*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->property("respondida").toBool()) return;
+    d->setProperty("respondida", true);
+    EXPECT_EQ(d->Modo(), cliente::setores::TfrmLocalizarVeiculos::TModo::Frota);
+    d->edtLocalizar->setText(procurar);
+    d->btnLocalizar->click();
+    d->btnFechar->click();
+  });
+  vigia.start();
+  struct Caso {
+    QString texto;
+    bool acha;
+  };
+  const Caso casos[] = {{QString::fromStdString(placa), true}, {QStringLiteral("\"'<x>"), false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.texto.toStdString());
+    procurar = c.texto;
+    geral->grdVeiculos->setCurrentCell(0, 0);
+    // Ctrl+F on the grid.
+    QApplication::setActiveWindow(geral.get());
+    geral->grdVeiculos->setFocus();
+    QTest::keyClick(geral->grdVeiculos, Qt::Key_F, Qt::ControlModifier);
+    if (c.acha) {
+      const int r = geral->grdVeiculos->currentRow();
+      ASSERT_GE(r, 0);
+      EXPECT_EQ(geral->grdVeiculos->item(r, 1)->text().toStdString(), placa);
+      EXPECT_TRUE(caixas.Textos().isEmpty());
+    } else {
+      EXPECT_EQ(geral->grdVeiculos->currentRow(), 0);
+      EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Sem ocorrências para a pesquisa!")});
+    }
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, ColunasEscolhidasGuardadasELidas) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto coluna = [&](const char* titulo) {
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == QString::fromUtf8(titulo)) return c;
+    return -1;
+  };
+  const auto visivel = [&](const char* titulo) { return !geral->grdVeiculos->isColumnHidden(coluna(titulo)); };
+  // The default layout: the street hidden while the company fetches it by itself.
+  EXPECT_TRUE(visivel("Placa"));
+  EXPECT_TRUE(visivel("Alarmes"));
+  EXPECT_FALSE(visivel("Latitude"));
+  EXPECT_FALSE(visivel("Logradouro"));
+  // The chooser answers as the user: "PLACA" off, "LATITUDE" on, OK.
+  QTimer vigia;
+  vigia.setInterval(5);
+  QStringList oferecidas;
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<cliente::TfrmColunasSelecaoRastreamento*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->property("respondida").toBool()) return;
+    d->setProperty("respondida", true);
+    for (int i = 0; i < d->clbColunas->count(); ++i) {
+      auto* item = d->clbColunas->item(i);
+      oferecidas << item->text();
+      if (item->text() == "PLACA") item->setCheckState(Qt::Unchecked);
+      if (item->text() == "LATITUDE") item->setCheckState(Qt::Checked);
+    }
+    d->btnOk->click();
+  });
+  vigia.start();
+  geral->Selecionarcolunas1->trigger();
+  EXPECT_FALSE(oferecidas.contains("ALARMES"));
+  EXPECT_TRUE(oferecidas.contains("PLACA"));
+  EXPECT_FALSE(visivel("Placa"));
+  EXPECT_TRUE(visivel("Latitude"));
+  const auto guardadas = [&] {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    return QString::fromStdString(dat.LerTexto("Colunas", "RastreamentoGeralVeiculos", ""));
+  };
+  const QStringList lista = guardadas().split(' ');
+  EXPECT_EQ(lista.mid(0, 2), (QStringList{"LinhaAtual", "ALARMES"}));
+  EXPECT_TRUE(lista.contains("LATITUDE"));
+  EXPECT_FALSE(lista.contains("PLACA"));
+  // The street stays in the layout though hidden now.
+  EXPECT_TRUE(lista.contains("LOGRADOURO"));
+  geral.reset();
+
+  // Read back at the next opening; a width that is no number takes the field's default.
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Colunas", "RastreamentoGeralVeiculos", "LinhaAtual ALARMES LATITUDE DESCRICAO");
+    dat.GravarTexto("Colunas", "RastreamentoGeralVeiculosTamanhoColuna", "20 80 133 abc");
+    dat.Salvar();
+  }
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  EXPECT_FALSE(visivel("Placa"));
+  EXPECT_TRUE(visivel("Latitude"));
+  EXPECT_EQ(geral->grdVeiculos->columnWidth(coluna("Latitude")), 133);
+  EXPECT_EQ(geral->grdVeiculos->columnWidth(coluna("Veiculo")), 200);
+  EXPECT_EQ(geral->grdVeiculos->horizontalHeader()->visualIndex(coluna("Latitude")), 2);
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarBooleano("Colunas", "Recriado", false);
+    dat.Salvar();
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, StatusDeConexaoIgnicaoESensores) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  const auto titulo = [&](int n) {
+    const std::string nome = dm->SensorColuna(n);
+    return nome.empty() ? fmt::format("Sensor {}", n) : nome;
+  };
+  ASSERT_NE(dm->SensorAtivo(1), dm->SensorInativo(1));
+  struct Caso {
+    const char *conectado, *ignicao, *s1, *s2;
+    const char *textoConectado, *textoIgnicao;
+    std::string sensor1, sensor2;
+  };
+  const Caso casos[] = {
+      {"T", "L", "L", "D", "Conectado", "Ligada", dm->SensorAtivo(1), dm->SensorInativo(2)},
+      // "A" in the first sensor leaves the sensors as they were.
+      {"T", "D", "A", "L", "Conectado", "Desligada", dm->SensorAtivo(1), dm->SensorInativo(2)},
+      {"F", "L", "L", "L", "Desconectado", "Desconhecido", "Desconhecido", "Desconhecido"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.conectado) + c.ignicao + c.s1 + c.s2);
+    ServidorDataBase_Intf::ListaStatusVeiculo lista;
+    auto& st = lista.Add();
+    st.CodigoVeiculo = l.Codigo;
+    st.CodigoAVL = l.CodigoAVL;
+    st.Conectado = c.conectado;
+    st.Ignicao = c.ignicao;
+    st.StatusSensor1 = c.s1;
+    st.StatusSensor2 = c.s2;
+    st.StatusSensor3 = c.s2;
+    geral->AdicionarStatus(lista);
+    EXPECT_EQ(Celula(l.Codigo, "AVL"), QString::fromUtf8(c.textoConectado));
+    EXPECT_EQ(Celula(l.Codigo, "Ignição"), QString::fromUtf8(c.textoIgnicao));
+    EXPECT_EQ(Celula(l.Codigo, titulo(1).c_str()).toStdString(), c.sensor1);
+    EXPECT_EQ(Celula(l.Codigo, titulo(2).c_str()).toStdString(), c.sensor2);
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, IdadeDaPosicaoNasCoresDaOperacao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  const auto l = ComMarcador();
+  // The vehicle's operation: from 10 minutes on blue, from 30 on red.
+  ASSERT_TRUE(geral->Operacoes);
+  bool achou = false;
+  for (int i = 0; i < geral->Operacoes->GetCount(); ++i)
+    if (auto* o = geral->Operacoes->GetItems(i); o->Codigo == l.CodigoOperacao) {
+      o->Tempo_Min_AlarmePeriodico = 10;
+      o->Tempo_Max_AlarmePeriodico = 30;
+      o->Cor_Min_AlarmePeriodico = "clBlue";
+      o->Cor_Max_AlarmePeriodico = "clRed";
+      achou = true;
+    }
+  ASSERT_TRUE(achou);
+  const auto fundo = [&] {
+    const int r = geral->LinhaGrade(l.Codigo);
+    for (int c = 0; c < geral->grdVeiculos->columnCount(); ++c)
+      if (geral->grdVeiculos->horizontalHeaderItem(c)->text() == "Data Hora")
+        return geral->grdVeiculos->item(r, c)->background().color();
+    return QColor();
+  };
+  struct Caso {
+    double minutos;
+    QColor cor;
+  };
+  // Newer each time, so every position is taken.
+  const Caso casos[] = {{31, Qt::red}, {30.2, Qt::red}, {29.5, Qt::blue}, {10.2, Qt::blue}, {9.5, Qt::white}};
+  for (const Caso& c : casos) {
+    Posicao(l.Codigo, l.CodigoAVL, -25.4, -49.2, plataforma::Agora() - c.minutos / (24 * 60));
+    EXPECT_EQ(fundo(), c.cor) << c.minutos;
+  }
+}
+
+TEST_F(TelaRastreamentoGeral, SetoresDosPadroesDeAgendaEscolhidos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral());
+  teste_cliente::TRespondedor caixas;
+  // The chooser answers as the user: the patterns named are ticked, then OK (none: Cancel).
+  std::vector<std::string> escolher;
+  bool cancelar = false;
+  int escolhas = 0;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    auto* d = qobject_cast<cliente::setores::TfrmPadroesAgenda*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible() || d->property("respondida").toBool()) return;
+    d->setProperty("respondida", true);
+    ++escolhas;
+    if (cancelar) return d->reject();
+    auto& t = *geral->qryPadroesPeriodos;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      if (std::find(escolher.begin(), escolher.end(), t.ValorCampo("DESCRICAO").ComoTexto()) != escolher.end()) {
+        t.Editar();
+        t.DefinirValor("SELECIONADO", "T");
+        t.Gravar();
+      }
+    d->accept();
+  });
+  vigia.start();
+  const auto poligonos = [&](const char* agendas) {
+    return std::stoi(Texto(std::string("SELECT COUNT(*) FROM OPERACOES_SETORES OS JOIN PERIODOS_VISITA P ON P.CODIGO = "
+                                       "OS.CODIGOAGENDA AND P.CODIGOOPERACOES = OS.CODIGOOPERACAO JOIN SETORES S ON "
+                                       "S.CODIGO = OS.CODIGOSETOR AND S.APAGADO = 'F' JOIN SETORES_AREAS A ON "
+                                       "A.CODIGOSETOR = S.CODIGO WHERE P.DESCRICAO IN (") +
+                           agendas +
+                           ") AND (SELECT COUNT(*) FROM SETORES_AREAS_COORDENADAS C WHERE C.CODIGOAREA = "
+                           "A.CODIGO) >= 3"));
+  };
+  struct Caso {
+    std::vector<std::string> padroes;
+    const char* agendas;
+    bool cancelar;
+  };
+  const Caso casos[] = {
+      {{"DIARIA"}, "'DIARIA'", false},
+      {{"DIARIA", "SEGUNDA QUARTA SEXTA"}, "'DIARIA', 'SEGUNDA QUARTA SEXTA'", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.agendas);
+    escolher = c.padroes;
+    cancelar = c.cancelar;
+    const int esperados = poligonos(c.agendas);
+    ASSERT_GT(esperados, 0);
+    geral->miVisualizarSetores->trigger();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return ContagemGeral("setores", "poligonos") == esperados; }))
+        << ContagemGeral("setores", "poligonos") << " / " << esperados;
+    // The patterns are unticked for the next choice.
+    auto& t = *geral->qryPadroesPeriodos;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) EXPECT_EQ(t.ValorCampo("SELECIONADO").ComoTexto(), "F");
+  }
+  // A picture of the sectors over the fleet for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    // The browser paints on its own time: the picture is taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    geral->grab().save(destino + "/rastreamento_geral_setores.png");
+  }
+  EXPECT_TRUE(caixas.Textos().isEmpty());
+  const int antes = ContagemGeral("setores", "poligonos");
+
+  // Cancel: nothing changes; OK without a tick: the message, nothing drawn anew.
+  cancelar = true;
+  geral->miVisualizarSetores->trigger();
+  EXPECT_EQ(ContagemGeral("setores", "poligonos"), antes);
+  cancelar = false;
+  escolher.clear();
+  geral->miVisualizarSetores->trigger();
+  EXPECT_EQ(caixas.Textos(), QStringList{QStringLiteral("Escolha pelo menos um padrão de agenda para visualizar.")});
+  EXPECT_EQ(ContagemGeral("setores", "poligonos"), antes);
+  EXPECT_EQ(escolhas, 4);
+
+  // A filter removes them.
+  geral->btnFiltrar->click();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return ContagemGeral("setores", "poligonos") == 0; }));
+  EXPECT_EQ(geral->Setores.Count(), 0);
 }
 
 // The creation's waits for the operations and control groups end at their limit: a server that
