@@ -32,6 +32,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -1270,8 +1271,15 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
                   web::EscaparHTML(Texto(t, "IDENTIFICADOR")), web::EscaparHTML(Texto(t, "PLACA")),
                   plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", DataHora(t, "DATAHORA")),
                   web::EscaparHTML(Texto(t, "MOTORISTA")));
+  // The level's colour is the logged user's.
+  const auto* u = dm_.UsuarioLogado();
+  const std::string corNivel = !u                 ? std::string("clAqua")
+                               : nivel == "ALTO"  ? u->AlarmeNivelAlto
+                               : nivel == "MÉDIO" ? u->AlarmeNivelMedio
+                                                  : u->AlarmeNivelBaixo;
   Json alarme = {
       {"id", codigo},
+      {"cor", CorDeTexto(QString::fromStdString(corNivel)).name().toStdString()},
       {"latlng",
        {{"lat", Json::parse(web::FormatarCoordenada(lat))}, {"lng", Json::parse(web::FormatarCoordenada(lng))}}},
       {"nivel", nivel},

@@ -4,7 +4,6 @@
 (function () {
   const M = window.NorvaleMapa;
   const f = (nome) => M.funcao(nome);
-  const cores = { ALTO: '#d7191c', 'MÉDIO': '#fdae61', BAIXO: '#2c7bb6' };
   let limites = null;
 
   function camada() {
@@ -19,10 +18,11 @@
     M.mapa().closePopup();
     return true;
   });
-  // An alarm: {id, latlng, nivel, title, html}; its circle in the level's colour under the marker.
+  // An alarm: {id, latlng, cor, title, html}; its circle in the level's colour (the user's) under
+  // the marker.
   M.registrar('addAlarme', (alarme) => {
     if (!alarme || typeof alarme !== 'object') throw new Error('addAlarme: alarme esperado');
-    const cor = cores[alarme.nivel] || cores.BAIXO;
+    const cor = typeof alarme.cor === 'string' && /^#[0-9a-fA-F]{6}$/.test(alarme.cor) ? alarme.cor : '#00ffff';
     f('adicionarMarcadores')('alarmes', [alarme]);
     f('adicionarCirculos')('alarmes', [{ centro: alarme.latlng, raio: 40,
       opcoes: { strokeColor: cor, fillColor: cor, fillOpacity: 0.35, strokeWeight: 2 } }]);

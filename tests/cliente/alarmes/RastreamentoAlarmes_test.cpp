@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -20,6 +22,7 @@
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -286,6 +289,20 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
   tela->miTratarAlarmesVeiculoClick();
   ASSERT_TRUE(tela->FTratando);
   EXPECT_EQ(Status("72021,72022"), "T,T");
+  // The selected alarm on the map, once it rests: its marker and a circle in the user's colour of
+  // its level (low: aqua by default).
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva() && tela->FUltimoAlarmePlotado != 0; }, 30s));
+  const auto contagem = [&] {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()["alarmes"].toObject();
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem()["marcadores"].toInt() == 1; }, 10s));
+  EXPECT_EQ(contagem()["cores"].toObject()["#00ffff"].toInt(), 1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_tratamento.png");
+  }
   tela->miPararTratamentoVeiculoClick();
   EXPECT_FALSE(tela->FTratando);
   EXPECT_EQ(Status("72021,72022"), "P,P");
