@@ -28,7 +28,7 @@
 
 #include <cmath>
 #include <future>
-#include <set>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -588,6 +588,13 @@ void TfrmRastreamentoAlarmes::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
   const std::string filtro = qryRastreamentoAlarmes.Filtro();
   const bool filtrado = qryRastreamentoAlarmes.Filtrado();
   qryRastreamentoAlarmes.DefinirFiltrado(false);
+  // The codes already listed, read once for the round.
+  std::unordered_set<int64_t> listados;
+  if (novos > 0 && qryRastreamentoAlarmes.Ativa()) {
+    const int campo = qryRastreamentoAlarmes.IndiceCampo("CODIGO");
+    for (int n = 1; n <= qryRastreamentoAlarmes.QuantidadeRegistros(); ++n)
+      listados.insert(qryRastreamentoAlarmes.ValorNaLinha(n, campo).ComoInteiro());
+  }
   try {
     if (novos > 0) aguarde->SetMensagem(QStringLiteral("Atualizando %1 Alarmes Novos").arg(novos));
     for (int i = 0; i < Alarmes.GetCount(); ++i) {
@@ -599,7 +606,7 @@ void TfrmRastreamentoAlarmes::AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos
         Log(Q(fmt::format("Recebendo novo alarme alarmeevento({}) datahora({})", alarme->CodigoAlarmeEvento,
                           plataforma::FormatarDataHora("dd/mm hh:nn:ss", alarme->DataHora))));
         // An alarm already listed (pushed again, or read with the day) is not counted twice.
-        if (qryRastreamentoAlarmes.Localizar("CODIGO", {Valor(static_cast<long long>(alarme->Codigo))})) continue;
+        if (!listados.insert(alarme->Codigo).second) continue;
         try {
           qryDadosAlarme.DefinirParametro("CODIGOUSUARIO", dm_.CodigoUsuario());
           qryDadosAlarme.DefinirParametro("NIVEL_ACESSO", dm_.NivelAcesso());
