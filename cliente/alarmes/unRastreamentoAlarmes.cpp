@@ -133,6 +133,25 @@ public:
   }
 };
 
+// A whole number with its unit after it ("0 Km/h": "40 Km/h"), right-aligned, as the catalogue's
+// format of the speed asks; the grid's model formats only dates and decimals.
+class TDelegadoUnidade : public QStyledItemDelegate {
+public:
+  TDelegadoUnidade(QString unidade, QObject* pai) : QStyledItemDelegate(pai), unidade_(std::move(unidade)) {}
+  QString displayText(const QVariant& valor, const QLocale& l) const override {
+    return valor.toString().isEmpty() ? QString() : QStyledItemDelegate::displayText(valor, l) + unidade_;
+  }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+    QStyledItemDelegate::initStyleOption(o, i);
+    o->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+  }
+
+private:
+  QString unidade_;
+};
+
 // The cursor and the view stay put while the tables change; the grid follows afterwards.
 class TCongelar {
 public:
@@ -470,8 +489,16 @@ void TfrmRastreamentoAlarmes::ApontarLista(tabelas::Tabela& t) {
     connect(grdAlarmes->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { SeguirSelecao(); });
   }
   AjustarColunas();
-  for (int c = 0; c < m->columnCount(); ++c)
-    grdAlarmes->setItemDelegateForColumn(c, m->Campo(c) == "MANUTENCAO" ? manutencao_ : nullptr);
+  for (int c = 0; c < m->columnCount(); ++c) {
+    const std::string& formato = t.Campos()[c].Formato;
+    QAbstractItemDelegate* delegado = m->Campo(c) == "MANUTENCAO" ? manutencao_ : nullptr;
+    if (formato.size() > 1 && formato[0] == '0' && formato[1] == ' ') {
+      auto*& u = unidades_[formato];
+      if (!u) u = new TDelegadoUnidade(QString::fromStdString(formato.substr(1)), grdAlarmes);
+      delegado = u;
+    }
+    grdAlarmes->setItemDelegateForColumn(c, delegado);
+  }
   if (t.Ativa() && !t.Vazia()) grdAlarmes->selectRow(std::max(0, t.NumeroRegistro() - 1));
 }
 

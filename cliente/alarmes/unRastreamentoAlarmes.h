@@ -20,6 +20,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <future>
 #include <vector>
 #include <memory>
@@ -168,6 +169,7 @@ private:
   tabelas::Tabela* lista_ = nullptr;
   QTimer* tmrContadores_;
   QStyledItemDelegate* manutencao_ = nullptr;
+  std::map<std::string, QStyledItemDelegate*> unidades_;  // by the format they show
   bool contadoresZerar_ = false;
   bool registrado_ = false;
   bool mostrado_ = false;

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -239,6 +240,17 @@ TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
   EXPECT_EQ(Status("72011,72012,72013,72014,72015"), "T,T,T,T,T");
   EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 5);
   EXPECT_EQ(Titulo().rfind("Tratando Alarmes do Veículo » ", 0), 0u) << Titulo();
+  // The speed with its unit, as the grid shows it.
+  {
+    auto* m = tela->grdAlarmes->model();
+    const int c = dynamic_cast<cliente::ModeloTabela*>(m)->Coluna("VELOCIDADE");
+    ASSERT_GE(c, 0);
+    const QModelIndex i = m->index(0, c);
+    EXPECT_EQ(static_cast<QStyledItemDelegate*>(tela->grdAlarmes->itemDelegateForIndex(i))
+                  ->displayText(m->data(i), QLocale())
+                  .toStdString(),
+              "40 Km/h");
+  }
   ASSERT_FALSE(frota.contagens.empty());
   EXPECT_EQ(frota.contagens.back().veiculo, 7);
   EXPECT_EQ(frota.contagens.back().tratamento, 5);
