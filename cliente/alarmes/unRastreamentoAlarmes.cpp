@@ -844,8 +844,8 @@ void TfrmRastreamentoAlarmes::miTratarAlarmesVeiculoClick() {
   ApontarLista(TabelaLista());
   AtualizarTitulo();
   tmrPlotarAlarme->start();
-  ExecJSBrowser("atualizarBounds", Json::array());
-  ExecJSBrowser("setZoom", Json::array({17}));
+  Chamar("atualizarBounds", Json::array());
+  Chamar("setZoom", Json::array({17}));
 }
 
 void TfrmRastreamentoAlarmes::VoltarSemTratamento() {
@@ -873,9 +873,9 @@ void TfrmRastreamentoAlarmes::miPararTratamentoVeiculoClick() {
   VoltarSemTratamento();
   AtualizarTitulo();
   AtualizarTelasAlarmes(true);
-  ExecJSBrowser("clearAlarme", Json::array());
-  ExecJSBrowser("setZoom", Json::array({4}));
-  ExecJSBrowser("closeInfoWindowAlarmes", Json::array());
+  Chamar("clearAlarme", Json::array());
+  Chamar("setZoom", Json::array({4}));
+  Chamar("closeInfoWindowAlarmes", Json::array());
 }
 
 bool TfrmRastreamentoAlarmes::VeiculoEmOutraTela(int veiculo) {
@@ -1228,8 +1228,8 @@ void TfrmRastreamentoAlarmes::btnAplicarFiltroClick() {
 void TfrmRastreamentoAlarmes::grdAlarmesDblClick() {
   tabelas::Tabela& t = TabelaLista();
   if (t.Vazia()) return;
-  ExecJSBrowser("setCenter", Json::array({Json::parse(web::FormatarCoordenada(Inteiro(t, "LATITUDE") / 1e6)),
-                                          Json::parse(web::FormatarCoordenada(Inteiro(t, "LONGITUDE") / 1e6))}));
+  Chamar("setCenter", Json::array({Json::parse(web::FormatarCoordenada(Inteiro(t, "LATITUDE") / 1e6)),
+                                   Json::parse(web::FormatarCoordenada(Inteiro(t, "LONGITUDE") / 1e6))}));
 }
 
 void TfrmRastreamentoAlarmes::pmMenuPopupAlarmes(bool naGrade) {
@@ -1319,9 +1319,115 @@ void TfrmRastreamentoAlarmes::PlotarAlarme() {
       {"nivel", nivel},
       {"title", Texto(t, "ALARME")},
       {"html", html}};
-  ExecJSBrowser("clearAlarme", Json::array());
-  ExecJSBrowser("addAlarme", Json::array({alarme}));
-  ExecJSBrowser("showAlarme", Json::array({codigo}));
+  Chamar("clearAlarme", Json::array());
+  const int origem = static_cast<int>(Inteiro(t, "REGRA_ORIGEM"));
+  if (origem != 3 && origem != 4 && origem != 6 && origem != 7) Chamar("addAlarme", Json::array({alarme}));
+  FCercasAlarme.clear();
+  try {
+    if (origem == 1)
+      PlotarEntidades(static_cast<int>(Inteiro(t, "CODIGOALARMEEVENTO")),
+                      static_cast<int>(Inteiro(t, "CODIGOOPERACAO")));
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoAlarmes.PlotarAlarme", false);
+  }
+  EnquadrarAlarme(codigo, lat, lng);
+}
+
+void TfrmRastreamentoAlarmes::Chamar(const QString& funcao, const Json& argumentos) {
+  if (AoChamarPagina) AoChamarPagina(funcao, argumentos);
+  ExecJSBrowser(funcao, argumentos);
+}
+
+void TfrmRastreamentoAlarmes::PlotarEntidades(int evento, int operacao) {
+  // The rule's entities; a type without its configuration row draws nothing more.
+  if (!qryConfigAlarmes.Ativa() || !qryConfigAlarmes.Localizar("CODIGO", {evento})) return;
+  tabelas::Tabela entidades("RastreamentoAlarmes.EntidadesAlarmes", dm_.RemoteAdapterDB());
+  entidades.DefinirParametro("CODIGOALARMESEVENTOS", evento);
+  entidades.Abrir();
+  for (entidades.Primeiro(); !entidades.Eof(); entidades.Proximo()) {
+    const int64_t categoria = Inteiro(entidades, "CODIGOCATEGORIA"),
+                  subcategoria = Inteiro(entidades, "CODIGOSUBCATEGORIA"), valor = Inteiro(entidades, "CODIGOVALOR");
+    if (categoria != 1 || subcategoria != 1) continue;  // the other kinds are not drawn yet
+    if (valor != 0) {
+      AdicionarCercaEletronica(static_cast<int>(valor));  // kind 8: that fence
+      continue;
+    }
+    // Kind 7: every fence of the alarm's operation.
+    tabelas::Tabela cercas("RastreamentoAlarmes.CercasOperacao", dm_.RemoteAdapterDB());
+    cercas.DefinirParametro("CODIGOOPERACAO", operacao);
+    cercas.Abrir();
+    for (cercas.Primeiro(); !cercas.Eof(); cercas.Proximo())
+      AdicionarCercaEletronica(static_cast<int>(Inteiro(cercas, "CODIGOCERCA")));
+  }
+}
+
+void TfrmRastreamentoAlarmes::AdicionarCercaEletronica(int codigo) {
+  for (const auto& c : FCercas)
+    if (c->Codigo == codigo) {
+      // Drawn for an earlier alarm: shown again, not sent twice.
+      Chamar("showCercaEletronica", Json::array({codigo}));
+      FCercasAlarme.push_back(c.get());
+      return;
+    }
+  auto cerca = TCercaEletronica::Create(dm_, codigo);
+  if (!cerca) return;
+  Chamar("addCercaEletronica", Json::array({cerca->ToJSON(), codigo}));
+  FCercasAlarme.push_back(cerca.get());
+  FCercas.push_back(std::move(cerca));
+}
+
+void TfrmRastreamentoAlarmes::EnquadrarAlarme(int64_t codigo, double lat, double lng) {
+  if (!FCercasAlarme.empty()) {
+    web::GBounds b = FCercasAlarme.front()->GetBounds();
+    for (const TCercaEletronica* c : FCercasAlarme) b.Union(c->GetBounds());
+    b.ExtendCoordenadas(lat, lng);
+    Chamar("zoomBounds", Json::array({b.ToJSON()}));
+  }
+  FCercasAlarme.clear();
+  Chamar("showAlarme", Json::array({codigo}));
+}
+
+std::unique_ptr<TCercaEletronica> TCercaEletronica::Create(TdmPrincipal& dm, int codigo) {
+  auto c = std::make_unique<TCercaEletronica>();
+  c->Codigo = codigo;
+  tabelas::Tabela descricao("RastreamentoAlarmes.DescricaoCerca", dm.RemoteAdapterDB());
+  descricao.DefinirParametro("CODIGOCERCA", codigo);
+  descricao.Abrir();
+  if (descricao.Vazia()) return nullptr;  // not a fence of the session's company
+  c->Descricao = Texto(descricao, "DESCRICAO");
+  tabelas::Tabela areas("RastreamentoAlarmes.CercasOperacao.Areas", dm.RemoteAdapterDB());
+  areas.DefinirParametro("CODIGOCERCA", codigo);
+  areas.Abrir();
+  for (areas.Primeiro(); !areas.Eof(); areas.Proximo()) {
+    // A fence over a sector's areas is not drawn yet; its macro-sectors are.
+    const int macro = static_cast<int>(Inteiro(areas, "CODIGOMACROSETOR"));
+    if (Inteiro(areas, "CODIGOSETOR") != 0 || macro == 0) continue;
+    tabelas::Tabela pontos("RastreamentoAlarmes.Macrosetores.Coordenadas", dm.RemoteAdapterDB());
+    pontos.DefinirParametro("CODIGOMACROSETOR", macro);
+    pontos.Abrir();
+    auto p = std::make_unique<web::GPolygon>(pontos, "{}");
+    p->Codigo = macro;
+    if (p->Pontos.Count() > 0) c->Poligonos.Add(std::move(p));
+  }
+  return c;
+}
+
+web::Json TCercaEletronica::ToJSON() {
+  Json r = Json::array();
+  for (int i = 0; i < Poligonos.Count(); ++i) r.push_back(Poligonos.GetItem(i)->ToJSON(5));
+  return r;
+}
+
+web::GBounds TCercaEletronica::GetBounds() const {
+  web::GBounds b;
+  for (int i = 0; i < Poligonos.Count(); ++i) {
+    const web::GPolygon* p = Poligonos.GetItem(i);
+    if (i == 0)
+      b = p->Bounds;
+    else
+      b.Union(p->Bounds);
+  }
+  return b;
 }
 
 // ------------------------------------------------------------------ factory

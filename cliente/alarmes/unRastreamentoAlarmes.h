@@ -49,6 +49,18 @@ namespace cliente {
 
 class ModeloTabela;
 
+// A fence drawn on the monitor's map: its polygons, one per macro-sector of the fence (each
+// polygon's code the macro-sector's), read with the session's company.
+struct TCercaEletronica {
+  int Codigo = 0;
+  std::string Descricao;
+  web::GArrayPolygon Poligonos;
+  static std::unique_ptr<TCercaEletronica> Create(TdmPrincipal& dm, int codigo);
+  // The polygons as the page's addCercaEletronica takes them (simplified with tolerance 5).
+  web::Json ToJSON();
+  web::GBounds GetBounds() const;
+};
+
 class TfrmRastreamentoAlarmes : public TfrmRastreamentoWeb, public IRecebedorMonitorAlarmes {
   Q_OBJECT
 
@@ -141,8 +153,18 @@ public:
   void FalhouBrowser(const QString& tipo) override;
   void LocalizarVeiculo() override;
   void actLocalizarEnderecoAlarme();
-  // The selected alarm on the map (its marker in its level's colour, its balloon).
+  // The selected alarm on the map (its marker in its level's colour, its balloon) with the fences
+  // its rule names, framed.
   void PlotarAlarme();
+  void PlotarEntidades(int evento, int operacao);
+  void AdicionarCercaEletronica(int codigo);
+  void EnquadrarAlarme(int64_t codigo, double lat, double lng);
+  // Every fence added to the page, and those of the alarm last drawn.
+  std::vector<std::unique_ptr<TCercaEletronica>> FCercas;
+  std::vector<TCercaEletronica*> FCercasAlarme;
+  // Each call the screen makes of its page, before it goes (a recording in tests).
+  std::function<void(const QString& funcao, const nlohmann::ordered_json& argumentos)> AoChamarPagina;
+  void Chamar(const QString& funcao, const nlohmann::ordered_json& argumentos);
 
 protected:
   void AoFechar() override;

@@ -1,5 +1,6 @@
 // The alarm monitor's page: the treated alarm as a marker of the "alarmes" layer in its level's
-// colour, its balloon (the screen's escaped HTML), and the bounds the screen asks to frame.
+// colour, its balloon (the screen's escaped HTML), the fences its rule names (one layer each,
+// "cerca:<code>", hidden with the alarm and shown again by code), and the bounds to frame.
 'use strict';
 (function () {
   const M = window.NorvaleMapa;
@@ -9,9 +10,26 @@
   function camada() {
     return M.camada('alarmes');
   }
+  const cercas = new Map();  // fence code -> its layer, kept when hidden
   M.registrar('clearAlarme', () => {
     f('limparCamada')('alarmes');
+    for (const c of cercas.values()) M.mapa().removeLayer(c.grupo);
     limites = null;
+    return true;
+  });
+  // A fence: its polygons (the model's JSON) in a layer of its own, shown again by its code.
+  M.registrar('addCercaEletronica', (poligonos, codigo) => {
+    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
+    const nome = 'cerca:' + Math.trunc(codigo);
+    f('limparCamada')(nome);
+    const n = f('adicionarPoligonos')(nome, poligonos);
+    cercas.set(Math.trunc(codigo), M.camada(nome));
+    return n;
+  });
+  M.registrar('showCercaEletronica', (codigo) => {
+    const c = cercas.get(Math.trunc(Number(codigo)));
+    if (!c) return false;
+    c.grupo.addTo(M.mapa());
     return true;
   });
   M.registrar('closeInfoWindowAlarmes', () => {
@@ -33,7 +51,8 @@
   M.registrar('showAlarme', (id) => {
     const m = camada().marcadores.get(String(id));
     if (!m) return false;
-    M.mapa().setView(m.getLatLng(), Math.max(M.mapa().getZoom(), 15));
+    // The framing the screen asked for stays; an alarm out of sight is brought into it.
+    if (!M.mapa().getBounds().contains(m.getLatLng())) M.mapa().panTo(m.getLatLng());
     m.openPopup();
     return true;
   });

@@ -321,6 +321,54 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
   EXPECT_EQ(Titulo(), "2 Alarmes Pendentes no dia " + Dia() + " » 1 Veículo");
 }
 
+// A fence-rule alarm (origin 1) of kind 7 (every fence of its operation: the seed's two of
+// operation 1): its marker, both fences added and framed with it, then shown. Another alarm and the
+// first again: the fences are shown again, not sent twice; the same alarm again draws nothing.
+TEST_F(MonitorAlarmes, AlarmeDeCercaDesenhaAsCercasDaOperacao) {
+  Executar("UPDATE ALARMES_EVENTOS_ENTIDADES SET CODIGOVALOR = 0 WHERE CODIGOALARMESEVENTOS = 20001");
+  Alarme(72041, 7, 20001, 8);
+  Alarme(72042, 7, 20002, 9);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 1 WHERE CODIGO = 72041");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::string> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.push_back(f.toStdString() + (f == "addCercaEletronica" || f == "showCercaEletronica"
+                                              ? ":" + a.back().dump()
+                                              : std::string()));
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOALARMEEVENTO", {20001}));
+  tela->miTratarAlarmesVeiculoClick();
+  ASSERT_TRUE(tela->FTratando);
+  const auto plotar = [&](int64_t codigo) {
+    chamadas.clear();
+    ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
+    tela->PlotarAlarme();
+  };
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "addCercaEletronica:20001",
+                                                "addCercaEletronica:20002", "zoomBounds", "showAlarme"}));
+  const auto contagem = [&](const char* camada) {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()[camada].toObject()["poligonos"].toInt();
+  };
+  EXPECT_EQ(contagem("cerca:20001"), 4);  // its four macro-sectors
+  EXPECT_EQ(contagem("cerca:20002"), 1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_cercas.png");
+  }
+  ASSERT_NO_FATAL_FAILURE(plotar(72042));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showCercaEletronica:20001",
+                                                "showCercaEletronica:20002", "zoomBounds", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_TRUE(chamadas.empty());
+  Executar("UPDATE ALARMES_EVENTOS_ENTIDADES SET CODIGOVALOR = 20001 WHERE CODIGOALARMESEVENTOS = 20001");
+}
+
 TEST_F(MonitorAlarmes, TratamentoEmMassaPeriodoEBusca) {
   Alarme(72031, 7, 20002, 8);
   ASSERT_NO_FATAL_FAILURE(Abrir());
