@@ -182,6 +182,20 @@ TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
   ASSERT_NO_FATAL_FAILURE(Abrir());
   EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + " » 2 Veículos");
   EXPECT_EQ(Grupos(), (std::vector<std::string>{"8/20001=1", "7/20002=2"}));
+  // A title click on another column sorts it descending first, then ascending; on "Última
+  // Ocorrência" it turns the time's order, and a second click returns it.
+  auto& m = *dynamic_cast<cliente::ModeloTabela*>(tela->grdAlarmes->model());
+  const struct {
+    const char* campo;
+    std::vector<std::string> grupos;
+  } cliques[] = {{"IDENTIFICADOR", {"8/20001=1", "7/20002=2"}},
+                 {"IDENTIFICADOR", {"7/20002=2", "8/20001=1"}},
+                 {"DATAHORA", {"7/20002=2", "8/20001=1"}},
+                 {"DATAHORA", {"8/20001=1", "7/20002=2"}}};
+  for (const auto& c : cliques) {
+    tela->grdAlarmesTitleClick(m.Coluna(c.campo));
+    EXPECT_EQ(Grupos(), c.grupos) << c.campo;
+  }
   if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
     ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
     // The browser paints on its own time: the picture is taken once it had a moment to.
@@ -315,6 +329,23 @@ TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
     teste_cliente::Aguardar([] { return false; }, 1500ms);
     tela->grab().save(destino + "/monitor_alarmes_tratamento.png");
   }
+  // The vehicle open in a vehicle screen: its alarms are treated there, nothing is sent.
+  teste_cliente::TRespondedor respondedor;
+  dm->TelaRastreamentoVeiculoAberta = true;
+  dm->AdicionarVeiculoEmRastreamento(7);
+  justificativa = TfrmRastreamentoAlarmes::TJustificativa{"Verificado", ""};
+  tela->FStatusTratamento = "F";
+  for (auto finalizar :
+       {&TfrmRastreamentoAlarmes::FinalizarAlarmeSelecionado, &TfrmRastreamentoAlarmes::FinalizarAlarmesTipo}) {
+    respondedor.Acrescentar("&Sim");
+    (tela.get()->*finalizar)();
+  }
+  EXPECT_EQ(respondedor.Textos().filter("Alarmes sendo tratados na tela de rastreamento de veículos!").size(), 2);
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_EQ(Status("72021,72022"), "T,T");
+  dm->RemoverVeiculoEmRastreamento(7);
+  dm->TelaRastreamentoVeiculoAberta = false;
+
   tela->miPararTratamentoVeiculoClick();
   EXPECT_FALSE(tela->FTratando);
   EXPECT_EQ(Status("72021,72022"), "P,P");
