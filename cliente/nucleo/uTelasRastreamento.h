@@ -31,6 +31,8 @@ public:
   virtual void AtualizarPlanosViagem() = 0;
   // Opens (or brings forward) the vehicle's own screen.
   virtual void CriarTelaRastreamentoVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao) = 0;
+  // A vehicle's alarm counts after a screen treated or finished its alarms (the alarm monitor).
+  virtual void AtualizarAlarmesVeiculo(int CodigoVeiculo, int CodigoOperacao, int64_t Pendentes, int64_t Tratamento) {}
 };
 
 // The sector screen. Sector news reach it only once its map is drawn (MapaPronto).
@@ -48,6 +50,8 @@ public:
   virtual void AtualizarCumprimento(const sdb::TSetorCumprimentoPacman& Cumprimento) = 0;
   // Shows the vehicle on the sector map.
   virtual void LocalizarVeiculo(int32_t CodigoVeiculo) = 0;
+  // A vehicle's alarms taken into treatment by another screen (true) or given back or finished.
+  virtual void AtualizarAlarmesVeiculo(int32_t CodigoVeiculo, int32_t CodigoOperacao, bool EmTratamento) {}
 };
 
 // The alarm monitoring screen.

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/base/excecoes.h"
 #include "plataforma/bd/banco.h"
 #include "plataforma/bd/reconexao.h"
 #include "servidores/dbclient/host/unDMPrincipal.h"
@@ -53,6 +54,8 @@ bool TServidorAlarme::StatusValido(const std::string& status, const std::string&
       false, {}, stError);
   return false;
 }
+
+void TServidorAlarme::Recusar(const std::string& texto) { throw Exception(texto); }
 
 void TServidorAlarme::Anunciar(const std::vector<const TAviso*>& finalizados) {
   // The notices reach the sessions of the caller's company only, whatever company a client's
@@ -279,15 +282,15 @@ void TServidorAlarme::LiberarAlarmesLogout() {
 
 // ---- Finish family ----
 
-void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const TAviso*>& alarmes,
-                                const std::string& descricao, const std::string& observacao, const std::string& status,
-                                Relogio::time_point inicio) {
+std::string TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const TAviso*>& alarmes,
+                                       const std::string& descricao, const std::string& observacao,
+                                       const std::string& status, Relogio::time_point inicio) {
   auto fechar = [&] {
     fDM.Log().Adicionar(fmt::format("{} Tempo Total {}", f.Fechamento, TempoDecorrido(inicio)), false, {}, stDebug);
   };
   if (alarmes.empty()) {
     if (f.FecharMesmoVazia) fechar();
-    return;
+    return {};
   }
   fDM.Log().Adicionar(fmt::format("Finalizando {} Alarmes", alarmes.size()), false, {}, stDebug);
   const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
@@ -298,6 +301,7 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
   // before a failing one are still committed with their counters; a counter update that fails
   // rolls back the open transaction, which holds that run only.
   std::vector<const TAviso*> confirmados, corrida;
+  std::string erro;
   std::string passo = "Connection.BeginTransaction";
   TConexaoServico c(fDM);
   TComandosFinalizacao cmds;
@@ -354,6 +358,7 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, fmt::format("Erro em TServidorAlarme.{} ({}) -> {}", f.Nome, passo, e.what()),
                                    false);
+    erro = e.what();
     if (f.BaixarContadores && !plataforma::bd::ErroDeConexao(e) && c.Aberta()) {
       // The failing statement changed nothing: the run's earlier alarms are committed with
       // their counters, and the loop stops.
@@ -371,6 +376,7 @@ void TServidorAlarme::Finalizar(const TFinalizacao& f, const std::vector<const T
   fDM.Log().Adicionar(fmt::format("{} Alarmes Finalizados", confirmados.size()), false, {}, stDebug);
   if (!confirmados.empty()) Anunciar(confirmados);
   fechar();
+  return erro;
 }
 
 bool TServidorAlarme::FinalizarTodosAlarmes(const std::string& Descricao, const std::string& Observacao,
@@ -473,12 +479,15 @@ void TServidorAlarme::FinalizarTodosAlarmesData(int32_t /*CodigoUsuario*/, int32
       "CodigoOperacao({}) DataIni ({}) DataFim ({}) Descricao({}) Observacao({})",
       usuario, empresa, CodigoVeiculo, CodigoAVL, CodigoOperacao, Data(DataIni, "dd/mm/yyyy hh:nn:ss"),
       Data(DataFim, "dd/mm/yyyy hh:nn:ss"), LinhaSegura(Descricao), LinhaSegura(Observacao));
-  if (!StatusValido(Status, "FinalizarTodosAlarmesData")) return;
+  if (!StatusValido(Status, "FinalizarTodosAlarmesData"))
+    Recusar(fmt::format("Status inválido [{}]: nada foi finalizado", LinhaSegura(Status, 8)));
   auto lista = LerListaAlarmes(
       sqs::FinalizarTodosAlarmesData_ListaAlarmes,
       {.Veiculo = CodigoVeiculo, .AVL = CodigoAVL, .Operacao = CodigoOperacao, .DataIni = DataIni, .DataFim = DataFim},
       "FinalizarTodosAlarmes");
-  if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio);
+  if (!lista) Recusar("Não foi possível ler os alarmes em tratamento do veículo: nada foi finalizado");
+  if (const std::string erro = Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio); !erro.empty())
+    Recusar("Falha ao finalizar os alarmes: " + erro);
 }
 
 void TServidorAlarme::FinalizarTodosAlarmesPrevisao(int32_t /*CodigoUsuario*/, int32_t /*CodigoEmpresa*/,
@@ -560,7 +569,8 @@ void TServidorAlarme::FinalizarTipoAlarmesData(int32_t /*CodigoUsuario*/, int32_
       usuario, empresa, CodigoAlarmeEvento, CodigoVeiculo, CodigoAVL, CodigoOperacao,
       Data(DataIni, "dd/mm/yyyy hh:nn:ss"), Data(DataFim, "dd/mm/yyyy hh:nn:ss"), LinhaSegura(Descricao),
       LinhaSegura(Observacao));
-  if (!StatusValido(Status, "FinalizarTipoAlarmesData")) return;
+  if (!StatusValido(Status, "FinalizarTipoAlarmesData"))
+    Recusar(fmt::format("Status inválido [{}]: nada foi finalizado", LinhaSegura(Status, 8)));
   auto lista = LerListaAlarmes(sqs::FinalizarTipoAlarmesData_ListaAlarmes,
                                {.Veiculo = CodigoVeiculo,
                                 .AVL = CodigoAVL,
@@ -570,7 +580,9 @@ void TServidorAlarme::FinalizarTipoAlarmesData(int32_t /*CodigoUsuario*/, int32_
                                 .DataIni = DataIni,
                                 .DataFim = DataFim},
                                "FinalizarTipoAlarmes");
-  if (lista) Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio);
+  if (!lista) Recusar("Não foi possível ler os alarmes em tratamento do veículo: nada foi finalizado");
+  if (const std::string erro = Finalizar(f, Itens(lista.get()), Descricao, Observacao, Status, inicio); !erro.empty())
+    Recusar("Falha ao finalizar os alarmes: " + erro);
 }
 
 void TServidorAlarme::FinalizarAlarme(int64_t CodigoVeiculosAlarmes, int32_t /*CodigoEmpresa*/,
@@ -579,10 +591,11 @@ void TServidorAlarme::FinalizarAlarme(int64_t CodigoVeiculosAlarmes, int32_t /*C
   const auto inicio = Relogio::now();
   fDM.Log().Adicionar(fmt::format("FinalizarAlarme CodigoVeiculosAlarmes({})", CodigoVeiculosAlarmes), false, {},
                       stDebug);
-  if (!StatusValido(Status, "FinalizarAlarme")) return;
+  if (!StatusValido(Status, "FinalizarAlarme"))
+    Recusar(fmt::format("Status inválido [{}]: nada foi finalizado", LinhaSegura(Status, 8)));
   const int32_t empresa = LerSessaoInteiro("CODIGOEMPRESA", -1);
   std::unique_ptr<TAviso> alarme;
-  bool confirmado = false;
+  bool confirmado = false, naoAberto = false;
   std::string passo = "Connection.BeginTransaction";
   TConexaoServico c(fDM);
   try {
@@ -605,55 +618,61 @@ void TServidorAlarme::FinalizarAlarme(int64_t CodigoVeiculosAlarmes, int32_t /*C
                                       CodigoVeiculosAlarmes, empresa),
                           false, {}, stError);
       c.Desfazer();
-      return;
+      naoAberto = true;
     }
-    if (!Descricao.empty()) {
-      passo = "CommandDesc.Execute";
-      TComando d(c.Transacao(), sqs::FinalizarAlarmeDescricao);
-      d.SetInt64("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
-      d.SetInteger("CODIGOEMPRESA", empresa);
-      d.SetString("DESCRICAO", Descricao);
-      d.Executar();
-    }
-    passo = "DadosAlarme";
-    {
-      TComando q(c.Transacao(), sqs::DadosAlarme);
-      q.SetInt64("CODIGO", CodigoVeiculosAlarmes);
-      q.Executar();
-      if (q.Proximo()) {
-        alarme = std::make_unique<TAviso>();
-        alarme->CodigoAlarmeVeiculo = CodigoVeiculosAlarmes;
-        alarme->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
-        alarme->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
-        alarme->CodigoDispositivo = q.Campo("CODIGOAVL").AsInteger();
-        alarme->CodigoOperacao = q.Campo("CODIGOOPERACOES").AsInteger();
-        alarme->CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
-        alarme->Prioridade = q.Campo("PRIORIDADE").AsInteger();
-        alarme->NivelAcesso = q.Campo("NIVEL_ACESSO").AsInteger();
-        alarme->NotificarRastVeiculos = q.Campo("NOTIFICAR_RAST_GERAL").AsString();
-        alarme->NotificarRastSetores = q.Campo("NOTIFICAR_RAST_SETORES").AsString();
+    if (!naoAberto) {
+      if (!Descricao.empty()) {
+        passo = "CommandDesc.Execute";
+        TComando d(c.Transacao(), sqs::FinalizarAlarmeDescricao);
+        d.SetInt64("CODIGOVEICULOSALARMES", CodigoVeiculosAlarmes);
+        d.SetInteger("CODIGOEMPRESA", empresa);
+        d.SetString("DESCRICAO", Descricao);
+        d.Executar();
       }
-      q.Fechar();
-    }
-    fDM.Log().Adicionar(fmt::format("TServidorAlarme.FinalizarAlarme CodigoVeiculosAlarmes({}) CodigoEmpresa({}) "
-                                    "Descricao({}) Observacao({}) Tempo Total {}",
-                                    CodigoVeiculosAlarmes, empresa, LinhaSegura(Descricao), LinhaSegura(Observacao),
-                                    TempoDecorrido(inicio)),
-                        false, {}, stDebug);
-    if (alarme) {
-      confirmado = AtualizarVeiculosAlarmesResumo(c, *alarme, 1);
-    } else {
-      passo = "Connection.CommitTransaction";
-      c.Commit();
-      confirmado = true;
+      passo = "DadosAlarme";
+      {
+        TComando q(c.Transacao(), sqs::DadosAlarme);
+        q.SetInt64("CODIGO", CodigoVeiculosAlarmes);
+        q.Executar();
+        if (q.Proximo()) {
+          alarme = std::make_unique<TAviso>();
+          alarme->CodigoAlarmeVeiculo = CodigoVeiculosAlarmes;
+          alarme->CodigoAlarmeEvento = q.Campo("CODIGOALARMEEVENTO").AsInteger();
+          alarme->CodigoVeiculo = q.Campo("CODIGOVEICULO").AsInteger();
+          alarme->CodigoDispositivo = q.Campo("CODIGOAVL").AsInteger();
+          alarme->CodigoOperacao = q.Campo("CODIGOOPERACOES").AsInteger();
+          alarme->CodigoEmpresa = q.Campo("CODIGOEMPRESA").AsInteger();
+          alarme->Prioridade = q.Campo("PRIORIDADE").AsInteger();
+          alarme->NivelAcesso = q.Campo("NIVEL_ACESSO").AsInteger();
+          alarme->NotificarRastVeiculos = q.Campo("NOTIFICAR_RAST_GERAL").AsString();
+          alarme->NotificarRastSetores = q.Campo("NOTIFICAR_RAST_SETORES").AsString();
+        }
+        q.Fechar();
+      }
+      fDM.Log().Adicionar(fmt::format("TServidorAlarme.FinalizarAlarme CodigoVeiculosAlarmes({}) CodigoEmpresa({}) "
+                                      "Descricao({}) Observacao({}) Tempo Total {}",
+                                      CodigoVeiculosAlarmes, empresa, LinhaSegura(Descricao), LinhaSegura(Observacao),
+                                      TempoDecorrido(inicio)),
+                          false, {}, stDebug);
+      if (alarme) {
+        confirmado = AtualizarVeiculosAlarmesResumo(c, *alarme, 1);
+      } else {
+        passo = "Connection.CommitTransaction";
+        c.Commit();
+        confirmado = true;
+      }
     }
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(
         &e, fmt::format("Erro em TServidorAlarme.FinalizarAlarme({}) -> {}", passo, e.what()), false);
     c.Falhou(e);
-    confirmado = false;
+    Recusar(fmt::format("Falha ao finalizar o alarme {}: {}", CodigoVeiculosAlarmes, e.what()));
   }
+  if (naoAberto)
+    Recusar(fmt::format("Alarme {} não está aberto nesta empresa: nada foi finalizado", CodigoVeiculosAlarmes));
   if (alarme && confirmado) fDM.AvisarAlarmeFinalizado(*alarme);
+  if (!confirmado)
+    Recusar(fmt::format("Falha ao finalizar o alarme {}: contadores não atualizados", CodigoVeiculosAlarmes));
 }
 
 // ---- Counters after a change of an event's user type, level change, addresses ----

@@ -72,9 +72,11 @@ private:
     bool LogarCadaAlarme = false;
     bool FecharMesmoVazia = false;
   };
-  void Finalizar(const TFinalizacao& f, const std::vector<const TAviso*>& alarmes, const std::string& descricao,
-                 const std::string& observacao, const std::string& status,
-                 std::chrono::steady_clock::time_point inicio);
+  // The error that stopped the loop ("" when every alarm was finished); what was committed
+  // before it is announced either way.
+  std::string Finalizar(const TFinalizacao& f, const std::vector<const TAviso*>& alarmes, const std::string& descricao,
+                        const std::string& observacao, const std::string& status,
+                        std::chrono::steady_clock::time_point inicio);
   // The dataset members: the session user's alarms in treatment read by `sql`, filled with the
   // call's values, then finished.
   // Which alarms a finishing call reads: the unit always; the rest only where the call names it
@@ -107,6 +109,10 @@ private:
   void AvisarNovoStatusAlarme(int32_t avl, int32_t veiculo, int32_t operacao);
   void MarcarTratamento(int32_t veiculo, int32_t avl, bool tratando);
   bool StatusValido(const std::string& status, const std::string& operacao) const;
+  // The finishing calls the alarm monitor waits on raise what refused or stopped them, so the
+  // monitor keeps its rows: a status that finishes nothing, a list that could not be read, an
+  // alarm not open in the company, a failed statement.
+  [[noreturn]] static void Recusar(const std::string& texto);
   void Anunciar(const std::vector<const TAviso*>& finalizados);
 
   std::mutex fTrava;  // the object's own lock (addresses)

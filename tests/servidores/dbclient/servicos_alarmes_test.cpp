@@ -4,6 +4,9 @@
 // addresses; its remote tables and named commands through the client's alarm adapter.
 #include "tests/servidores/dbclient/servicos_suporte.h"
 
+#include <gmock/gmock.h>
+
+#include <functional>
 #include <future>
 
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -125,13 +128,27 @@ TEST_F(ServicoAlarmes, FinalizarOUltimoAbertoZeraOsContadores) {
   EXPECT_EQ(Resumo(0), "0/P");  // a counter at 0 stays 0
   EXPECT_TRUE(teste::Esperar([&] { return c.Finalizados() == 1; }));
 
-  // Finishing it again, a missing code or another company's alarm moves nothing.
+  // Finishing it again, a missing code or another company's alarm moves nothing, and the caller
+  // hears why (the alarm monitor keeps its rows then).
   Alarme(122, 10, 100, 7, "P", "2026-01-10 10:00:00", "NULL", 2);
   Executar("UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 5 WHERE NIVEL_USUARIO = 2");
-  c.alarme.FinalizarAlarme(121, 1, "", "", "F");
-  c.alarme.FinalizarAlarme(999, 1, "", "", "F");
-  c.alarme.FinalizarAlarme(122, 1, "", "", "F");
-  c.alarme.FinalizarAlarme(122, 1, "", "", "P");  // not a finishing letter
+  const struct {
+    int64_t codigo;
+    const char* status;
+    const char* texto;
+  } recusas[] = {{121, "F", "Alarme 121 não está aberto nesta empresa"},
+                 {999, "F", "Alarme 999 não está aberto nesta empresa"},
+                 {122, "F", "Alarme 122 não está aberto nesta empresa"},
+                 {122, "P", "Status inválido [P]"}};  // not a finishing letter
+  for (const auto& r : recusas) {
+    SCOPED_TRACE(r.codigo);
+    try {
+      c.alarme.FinalizarAlarme(r.codigo, 1, "", "", r.status);
+      ADD_FAILURE() << "a refused finish answered as done";
+    } catch (const std::exception& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr(r.texto));
+    }
+  }
   EXPECT_EQ(Status("121,122"), "I,P");
   EXPECT_EQ(Resumo(2), "5/P");
   EXPECT_EQ(Contar("alarme aberto n"), 3u);
@@ -184,7 +201,7 @@ TEST_F(ServicoAlarmes, ContadorQueFalhaDevolveSoOAlarmeDeleEOLacoSegue) {
   EXPECT_EQ(Resumo(2), "8/T");
   EXPECT_EQ(Resumo(2, 11), "5/T");
   EXPECT_EQ(Contar("Erro em TServidorAlarme.AtualizarVeiculosAlarmesResumo"), 1u);
-  c.alarme.FinalizarAlarme(253, 1, "", "", "F");  // already finished: no notice
+  EXPECT_THROW(c.alarme.FinalizarAlarme(253, 1, "", "", "F"), std::exception);  // already finished: no notice
   Alarme(254, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
   c.alarme.FinalizarAlarme(254, 1, "", "", "F");
   EXPECT_EQ(c.FinalizadosAte(254), "251,253,254");
@@ -210,6 +227,52 @@ TEST_F(ServicoAlarmes, FinalizarTodosAlarmesDataConcorrentesUmDepoisDoOutro) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA"), "40");
   EXPECT_EQ(Resumo(2), "60/T");
   EXPECT_EQ(Contar("Erro em TServidorAlarme"), 0u);
+}
+
+// The monitor's finishing of a type or of the whole vehicle raises what stopped it, with its text;
+// what was committed before the failure is still announced, and a status that finishes nothing
+// is refused before anything is read.
+TEST_F(ServicoAlarmes, FinalizarTipoETodosDataLevantamAFalhaEAnunciamOConfirmado) {
+  auto& c = Operador();  // first: its login hands back its user's alarms in treatment
+  // The kind's call meets 701 then 702 (unit 100); the vehicle's call meets 711 then 712 (unit
+  // 101): the latest first.
+  Alarme(701, 10, 100, 7, "T", "2026-01-10 10:01:00", "1");
+  Alarme(702, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  Alarme(711, 10, 101, 7, "T", "2026-01-10 10:01:00", "1");
+  Alarme(712, 10, 101, 7, "T", "2026-01-10 10:00:00", "1");
+  Executar(
+      "UPDATE VEICULOS_ALARMES_RESUMO SET TOTAL_RAST_GERAL = 10, TOTAL_RAST_SETORES = 50, STATUS = 'T' WHERE NIVEL_USUARIO = 2");
+  Executar(
+      "INSERT INTO VEICULOS_ALARMES_RESUMO (CODIGOVEICULO, CODIGOAVL, CODIGOOPERACAO, NIVEL_USUARIO, TOTAL_RAST_GERAL, "
+      "TOTAL_RAST_SETORES, STATUS) VALUES (10, 101, 1, 2, 10, 10, 'T')");
+  Executar("CREATE EXCEPTION E_TESTE_TIPO 'falha de teste no tipo'");
+  Executar(
+      "CREATE TRIGGER TESTE_TIPO FOR VEICULOS_ALARMES BEFORE UPDATE AS BEGIN "
+      "IF (NEW.CODIGO IN (702, 712) AND NEW.STATUS = 'F') THEN EXCEPTION E_TESTE_TIPO; END");
+  const TDateTime ini = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(0, 0, 0);
+  const TDateTime fim = plataforma::CodificarData(2026, 1, 10) + plataforma::CodificarHora(23, 59, 59);
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> chamadas = {
+      {"tipo",
+       [&](const std::string& st) { c.alarme.FinalizarTipoAlarmesData(1, 1, 7, 10, 100, 1, ini, fim, "", "O", st); }},
+      {"todos",
+       [&](const std::string& st) { c.alarme.FinalizarTodosAlarmesData(1, 1, 10, 101, 1, ini, fim, "", "O", st); }},
+  };
+  for (const auto& [nome, chamar] : chamadas) {
+    SCOPED_TRACE(nome);
+    for (const auto& [status, texto] : {std::pair{"P", "Status inválido [P]"}, {"F", "falha de teste no tipo"}}) {
+      try {
+        chamar(status);
+        ADD_FAILURE() << "a failed finish answered as done";
+      } catch (const std::exception& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr(texto));
+      }
+    }
+  }
+  // Each call finished its first alarm before it met the failing one, and announced it.
+  EXPECT_EQ(Status("701,702,711,712"), "F,T,F,T");
+  Alarme(705, 10, 100, 7, "T", "2026-01-10 10:00:00", "1");
+  c.alarme.FinalizarAlarme(705, 1, "", "", "F");
+  EXPECT_EQ(c.FinalizadosAte(705), "701,711,705");
 }
 
 TEST_F(ServicoAlarmes, FinalizarPrevisaoETipoEscrevemValidado) {

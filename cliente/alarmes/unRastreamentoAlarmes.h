@@ -1,0 +1,205 @@
+#pragma once
+// TfrmRastreamentoAlarmes ("Alarmes"): the dispatcher's alarm monitor on the tracking base's page
+// "frmRastreamentoAlarmes". Below the map, the day's pending and in-treatment alarms of the user's
+// vehicles, grouped by alarm kind and vehicle ("RastreamentoAlarmes.PendentesAgrupado") with the
+// single alarms ("RastreamentoAlarmes.Pendentes") and the vehicle totals
+// ("RastreamentoAlarmes.PendentesVeiculos") kept beside them. While open it is the pump's alarm
+// receiver: new alarms of the filter day are read one by one ("RastreamentoAlarmes.DadosAlarme")
+// and merged into the three tables, finished ones leave them; an alarm already listed is not
+// merged twice.
+//
+// A dispatcher takes one vehicle's alarms into treatment (from the grouped row, or in the
+// mass-treatment mode by vehicle and period), validates one alarm, all of its kind or all of the
+// vehicle, and gives the rest back. The finishing calls are awaited (the common bounded wait): the
+// rows, groups and counters change only after a good answer; a refusal, an error or the time-out
+// shows its message and keeps them. The fleet and sector screens' counters follow through their
+// receiver interfaces.
+//
+// One instance (Instancia()), registered in the screen factory as "TfrmRastreamentoAlarmes".
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <future>
+#include <vector>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/tabelas/tabela.h"
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QStyledItemDelegate;
+class QTableView;
+class QTimeEdit;
+class QTimer;
+
+namespace cliente {
+
+class ModeloTabela;
+
+// A fence drawn on the monitor's map: its polygons, one per macro-sector of the fence (each
+// polygon's code the macro-sector's), read with the session's company.
+struct TCercaEletronica {
+  int Codigo = 0;
+  std::string Descricao;
+  web::GArrayPolygon Poligonos;
+  static std::unique_ptr<TCercaEletronica> Create(TdmPrincipal& dm, int codigo);
+  // The polygons as the page's addCercaEletronica takes them (simplified with tolerance 5).
+  web::Json ToJSON();
+  web::GBounds GetBounds() const;
+};
+
+class TfrmRastreamentoAlarmes : public TfrmRastreamentoWeb, public IRecebedorMonitorAlarmes {
+  Q_OBJECT
+
+public:
+  TfrmRastreamentoAlarmes(QWidget* dono, TdmPrincipal& dm);
+  ~TfrmRastreamentoAlarmes() override;
+  static TfrmRastreamentoAlarmes* Instancia();
+
+  // ---- components
+  QGroupBox* gbTratamentoEmMassa;
+  QGroupBox* grbGrid;
+  QTableView* grdAlarmes;
+  QCheckBox* cbTratamentoEmMassa;
+  QWidget* pnlFiltroData;
+  QDateEdit* edtFiltroData;
+  QTimer *tmrMaximize, *tmrPlotarAlarme, *tmrPing;
+  // The mass-treatment panel.
+  QLineEdit* edtBuscaVeiculo;
+  QPushButton *btnFiltrarVeiculo, *btnAplicarFiltro;
+  QRadioButton *crbPeriodoVisita, *crbPeriodoDatas;
+  QDateEdit *edtData, *edtDataInicial, *edtDataFinal;
+  QTimeEdit *edtHoraInicioVisita, *edtHoraTerminoVisita, *edtHoraInicial, *edtHoraFinal;
+  QTableView* grdVeiculos;
+  // The screen's own items of the context menu (tag: the permission they need).
+  QAction *miTratarAlarmesVeiculo, *miPararTratamentoVeiculo, *miValidarAlarme, *miValidarAlarmeTipo,
+      *miValidarAlarmeTodos, *miInvalidarAlarme, *miInvalidarAlarmeTipo, *miInvalidarAlarmeTodos, *miMostrarHistorico,
+      *miMostrarHistoricoItinerario, *miMostrarClientes, *miInserirCliente, *miInserirReferencia, *miLocalizarVeiculos;
+
+  // ---- tables
+  tabelas::Tabela qryRastreamentoAlarmes, qryRastreamentoAlarmesAgrupado, qryAlarmesVeiculos, qryDadosAlarme,
+      qryConfigAlarmes, qryAlarmesPendentesVeiculo, qryMostrarVeiculos;
+  // The table behind the list now (grouped, the day's alarms of the treated vehicle, or the
+  // mass-treatment period's).
+  tabelas::Tabela& TabelaLista();
+
+  // ---- state
+  bool FTratando = false;
+  int FVeiculoTratado = 0, FOperacaoTratada = 0, FDispositivoTratado = 0;
+  std::string FStatusTratamento;
+  QString FPeriodoDataInicial, FPeriodoHoraInicial, FPeriodoDataFinal, FPeriodoHoraFinal;
+  int FVeiculoEscolhido = 0;
+  bool FPodeValidar = false, FPodeValidarTipo = false, FPodeValidarTodos = false, FPodeMostrarHistorico = false;
+  int64_t FUltimoAlarmePlotado = 0;
+  bool FOrdemDataDescendente = true, FOrdemColunaDescendente = false;
+  // The period's ends as TDateTime.
+  double InicioPeriodo() const;
+  double FimPeriodo() const;
+
+  // The justification the finishing asks for: the description and observation given, or nullopt
+  // when the dispatcher gave up. Starts as a small dialog of the screen's.
+  struct TJustificativa {
+    QString Descricao, Observacao;
+  };
+  std::function<std::optional<TJustificativa>(const QString& descricao, const QString& observacao)> Justificar;
+  // How long a finishing call is waited for; unset: the proxy's request time-out.
+  std::optional<std::chrono::milliseconds> TempoLimiteFinalizacao;
+  // The pause before the other screens' counters are read again.
+  std::chrono::milliseconds PausaContadores{500};
+
+  // ---- the pump's alarm receiver
+  void AdicionarAlarmesNovos(const sdb::ListaAlarmesNovos& Alarmes) override;
+
+  // ---- the list
+  void AtualizarTitulo();
+  void edtFiltroDataChange();
+  void grdAlarmesTitleClick(int coluna);
+  void tmrMaximizeTimer();
+  void tmrPingTimer();
+
+  // ---- treatment
+  void AtualizarPeriodoTratamento();
+  void miTratarAlarmesVeiculoClick();
+  void miPararTratamentoVeiculoClick();
+  void FinalizarAlarmeSelecionado();
+  void FinalizarAlarmesTipo();
+  void FinalizarAlarmesVeiculo();
+  void AtualizarTelasAlarmes(bool zerar);
+  // The fleet and sector screens' counters of the treated vehicle, now.
+  void EnviarContadores();
+  void cbTratamentoEmMassaClick();
+  void grdVeiculosCellClick(int linha, int coluna);
+  void btnFiltrarVeiculoClick();
+  void btnAplicarFiltroClick();
+  void AbrirAlarmesVeiculoPeriodo();
+  void grdAlarmesDblClick();
+  void pmMenuPopupAlarmes(bool naGrade);
+
+  // ---- the page
+  void AtivarBrowser(const QString& tipo) override;
+  void FalhouBrowser(const QString& tipo) override;
+  void LocalizarVeiculo() override;
+  void actLocalizarEnderecoAlarme();
+  // The selected alarm on the map (its marker in its level's colour, its balloon) with the fences
+  // its rule names, framed.
+  void PlotarAlarme();
+  void PlotarEntidades(int evento, int operacao);
+  void AdicionarCercaEletronica(int codigo);
+  void EnquadrarAlarme(int64_t codigo, double lat, double lng);
+  // Every fence added to the page, and those of the alarm last drawn.
+  std::vector<std::unique_ptr<TCercaEletronica>> FCercas;
+  std::vector<TCercaEletronica*> FCercasAlarme;
+  // Each call the screen makes of its page, before it goes (a recording in tests).
+  std::function<void(const QString& funcao, const nlohmann::ordered_json& argumentos)> AoChamarPagina;
+  void Chamar(const QString& funcao, const nlohmann::ordered_json& argumentos);
+
+protected:
+  void AoFechar() override;
+  bool eventFilter(QObject* objeto, QEvent* e) override;
+
+private:
+  void FormShow();
+  void AbrirTabelasDia(double dia);
+  void ApontarLista(tabelas::Tabela& t);
+  void AjustarColunas();
+  // The row selected in the list (its table's current row follows the grid).
+  void SeguirSelecao();
+  // Rows, groups and counters after a finish the server confirmed.
+  void BaixarGrupo(int evento, int veiculo, int quantidade);
+  void BaixarVeiculo(int veiculo, int quantidade);
+  // Sends a finishing call and waits for it; false (its message shown) when refused or silent.
+  bool Finalizar(std::function<void(ServidorDataBase_Intf::TServidorAlarme_Proxy&)> chamar);
+  bool VeiculoEmOutraTela(int veiculo);
+  void VoltarSemTratamento();
+  int64_t SomaResumo(int veiculo, int dispositivo, int operacao);
+  std::optional<TJustificativa> DialogoJustificativa(const QString& descricao, const QString& observacao);
+
+  std::unique_ptr<ModeloTabela> mAgrupado_, mAlarmes_, mPendentesVeiculo_, mVeiculos_;
+  tabelas::Tabela* lista_ = nullptr;
+  QTimer* tmrContadores_;
+  QStyledItemDelegate* manutencao_ = nullptr;
+  std::map<std::string, QStyledItemDelegate*> unidades_;  // by the format they show
+  bool contadoresZerar_ = false;
+  bool registrado_ = false;
+  bool mostrado_ = false;
+  // Finishing calls the screen gave up waiting for.
+  std::vector<std::future<void>> pendentes_;
+};
+
+// The screen in the factory, made on the session's module (the program calls it at start).
+void RegistrarTelaRastreamentoAlarmes(TdmPrincipal& dm);
+
+}  // namespace cliente

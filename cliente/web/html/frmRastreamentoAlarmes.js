@@ -1,0 +1,65 @@
+// The alarm monitor's page: the treated alarm as a marker of the "alarmes" layer in its level's
+// colour, its balloon (the screen's escaped HTML), the fences its rule names (one layer each,
+// "cerca:<code>", hidden with the alarm and shown again by code), and the bounds to frame.
+'use strict';
+(function () {
+  const M = window.NorvaleMapa;
+  const f = (nome) => M.funcao(nome);
+  let limites = null;
+
+  function camada() {
+    return M.camada('alarmes');
+  }
+  const cercas = new Map();  // fence code -> its layer, kept when hidden
+  M.registrar('clearAlarme', () => {
+    f('limparCamada')('alarmes');
+    for (const c of cercas.values()) M.mapa().removeLayer(c.grupo);
+    limites = null;
+    return true;
+  });
+  // A fence: its polygons (the model's JSON) in a layer of its own, shown again by its code.
+  M.registrar('addCercaEletronica', (poligonos, codigo) => {
+    if (typeof codigo !== 'number' || !isFinite(codigo)) throw new Error('addCercaEletronica: código esperado');
+    const nome = 'cerca:' + Math.trunc(codigo);
+    f('limparCamada')(nome);
+    const n = f('adicionarPoligonos')(nome, poligonos);
+    cercas.set(Math.trunc(codigo), M.camada(nome));
+    return n;
+  });
+  M.registrar('showCercaEletronica', (codigo) => {
+    const c = cercas.get(Math.trunc(Number(codigo)));
+    if (!c) return false;
+    c.grupo.addTo(M.mapa());
+    return true;
+  });
+  M.registrar('closeInfoWindowAlarmes', () => {
+    M.mapa().closePopup();
+    return true;
+  });
+  // An alarm: {id, latlng, cor, title, html}; its circle in the level's colour (the user's) under
+  // the marker.
+  M.registrar('addAlarme', (alarme) => {
+    if (!alarme || typeof alarme !== 'object') throw new Error('addAlarme: alarme esperado');
+    const cor = typeof alarme.cor === 'string' && /^#[0-9a-fA-F]{6}$/.test(alarme.cor) ? alarme.cor : '#00ffff';
+    f('adicionarMarcadores')('alarmes', [alarme]);
+    f('adicionarCirculos')('alarmes', [{ centro: alarme.latlng, raio: 40,
+      opcoes: { strokeColor: cor, fillColor: cor, fillOpacity: 0.35, strokeWeight: 2 } }]);
+    const p = L.latLng(alarme.latlng.lat, alarme.latlng.lng);
+    limites = limites ? limites.extend(p) : L.latLngBounds(p, p);
+    return cor;
+  });
+  M.registrar('showAlarme', (id) => {
+    const m = camada().marcadores.get(String(id));
+    if (!m) return false;
+    // The framing the screen asked for stays; an alarm out of sight is brought into it.
+    if (!M.mapa().getBounds().contains(m.getLatLng())) M.mapa().panTo(m.getLatLng());
+    m.openPopup();
+    return true;
+  });
+  // The map framed on what the alarm layer holds.
+  M.registrar('atualizarBounds', () => {
+    if (!limites) return false;
+    M.mapa().fitBounds(limites.pad(0.2));
+    return true;
+  });
+})();

@@ -1,0 +1,461 @@
+// The alarm monitor offscreen against the process's one PonteCliente (demo seed, loopback) with
+// alarms of its own for today: the title and groups, the pushed alarms merged (a repeat counted
+// once, another day's ignored, a finished one removed), the treatment taken and given back, the
+// finishing of a kind awaited and a refused finish keeping the rows, the mass-treatment period and
+// vehicle search, and the fleet screen's counters through its receiver.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimeEdit>
+
+#include <filesystem>
+#include <vector>
+
+#include "cliente/alarmes/unRastreamentoAlarmes.h"
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace sdb = ServidorDataBase_Intf;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoAlarmes;
+
+// The fleet screen as the monitor reaches it: what it was told, in order.
+struct TFrotaGravadora : cliente::IRecebedorFrota {
+  struct TContagem {
+    int veiculo, operacao;
+    int64_t pendentes, tratamento;
+  };
+  std::vector<TContagem> contagens;
+  void AdicionarPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&) override {}
+  void AtualizacaoAlarmes(const sdb::ListaAlarmesNovos&) override {}
+  void AdicionarStatus(const sdb::ListaStatusVeiculo&) override {}
+  void RecarregarOperacoes() override {}
+  void AtualizarPlanosViagem() override {}
+  void CriarTelaRastreamentoVeiculo(int32_t, int32_t) override {}
+  void AtualizarAlarmesVeiculo(int v, int o, int64_t p, int64_t t) override { contagens.push_back({v, o, p, t}); }
+};
+
+class MonitorAlarmes : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_monitor_alarmes"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    if (!fs::exists(pasta / "paginas")) fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    hoje = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
+    // Only this suite's alarms fall on today: the seed's of the day move to another one.
+    Executar("DELETE FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES BETWEEN 72000 AND 72999");
+    Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO BETWEEN 72000 AND 72999");
+    Executar(
+        "UPDATE VEICULOS_ALARMES SET DATAHORA_ALARME = DATEADD(-3 DAY TO DATAHORA_ALARME) WHERE CODIGO < 72000 "
+        "AND DATAHORA_ALARME >= '" +
+        hoje + "'");
+  }
+  void TearDown() override {
+    if (tela) dm->TelasRastreamento.Frota = nullptr;
+    tela.reset();
+    Nucleo::TearDown();
+  }
+  // An alarm of company 1 today at that hour, pending unless told.
+  void Alarme(int codigo, int veiculo, int evento, int hora, const std::string& status = "P",
+              const std::string& usuario = "NULL") {
+    Executar(
+        fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGODISPOSITIVO, "
+                    "CODIGOEMPRESA, CODIGO_OPERACAO, CODIGOALARMEEVENTO, DATAHORA_ALARME, LATITUDE, LONGITUDE, "
+                    "VELOCIDADE, STATUS, CODIGOUSUARIO, NIVELACESSO, MOTORISTA) VALUES ({}, {}, {}, {}, 1, 1, {}, "
+                    "'{} {:02}:00:00', -23550000, -46630000, 40, '{}', {}, 1, 'MOT <b>')",
+                    codigo, veiculo, veiculo, veiculo, evento, hoje, hora, status, usuario));
+  }
+  void Abrir() {
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+    tela = std::make_unique<TfrmRastreamentoAlarmes>(nullptr, *dm);
+    tela->PausaContadores = 0ms;
+    tela->Justificar = [this](const QString& d,
+                              const QString& o) -> std::optional<TfrmRastreamentoAlarmes::TJustificativa> {
+      pedidos.push_back(d.toStdString());
+      if (!justificativa) return std::nullopt;
+      return *justificativa;
+    };
+    tela->resize(1106, 680);
+    tela->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return dm->TelaRastreamentoAlarmesAberta.load(); }, 10s));
+  }
+  // The grouped list's TOTAL by vehicle and kind: "veiculo/evento=total" in the list's order.
+  std::vector<std::string> Grupos() {
+    std::vector<std::string> r;
+    auto& t = tela->qryRastreamentoAlarmesAgrupado;
+    for (int i = 1; i <= t.QuantidadeRegistros(); ++i)
+      r.push_back(fmt::format("{}/{}={}", t.ValorNaLinha(i, t.IndiceCampo("CODIGOVEICULO")).ComoInteiro(),
+                              t.ValorNaLinha(i, t.IndiceCampo("CODIGOALARMEEVENTO")).ComoInteiro(),
+                              t.ValorNaLinha(i, t.IndiceCampo("TOTAL")).ComoInteiro()));
+    return r;
+  }
+  int64_t TotalVeiculo(int veiculo) {
+    auto& t = tela->qryAlarmesVeiculos;
+    for (int i = 1; i <= t.QuantidadeRegistros(); ++i)
+      if (t.ValorNaLinha(i, t.IndiceCampo("CODIGOVEICULO")).ComoInteiro() == veiculo)
+        return t.ValorNaLinha(i, t.IndiceCampo("TOTAL")).ComoInteiro();
+    return 0;
+  }
+  // One pushed round: new alarms (code, vehicle, kind, time) and finished ones (code, vehicle, kind).
+  struct TNovo {
+    int64_t codigo;
+    int veiculo, evento;
+    double quando;
+  };
+  struct TFim {
+    int64_t codigo;
+    int veiculo, evento;
+  };
+  static std::unique_ptr<sdb::ListaAlarmesNovos> Rodada(const std::vector<TNovo>& novos,
+                                                        const std::vector<TFim>& fins = {}) {
+    auto l = std::make_unique<sdb::ListaAlarmesNovos>();
+    auto& r = l->Add();
+    r.Alarmes_Novos = static_cast<int>(novos.size());
+    r.Alarmes_Finalizados = static_cast<int>(fins.size());
+    r.ListaDeAlarmesNovos = std::make_unique<sdb::ListaAlarmesPendentes>();
+    r.ListaDeAlarmesFinalizados = std::make_unique<sdb::ListaAvisoNovosAlarmes>();
+    for (const auto& n : novos) {
+      auto& a = r.ListaDeAlarmesNovos->Add();
+      a.Codigo = n.codigo;
+      a.CodigoVeiculo = n.veiculo;
+      a.CodigoAlarmeEvento = n.evento;
+      a.DataHora = n.quando;
+    }
+    for (const auto& f : fins) {
+      auto& a = r.ListaDeAlarmesFinalizados->Add();
+      a.CodigoAlarmeVeiculo = f.codigo;
+      a.CodigoVeiculo = f.veiculo;
+      a.CodigoAlarmeEvento = f.evento;
+    }
+    return l;
+  }
+  double Hoje(int hora) const {
+    const QDate d = QDate::currentDate();
+    return plataforma::CodificarData(d.year(), d.month(), d.day()) + plataforma::CodificarHora(hora, 0, 0);
+  }
+  std::string Titulo() const { return tela->grbGrid->title().toStdString(); }
+  std::string Dia() const { return QDate::currentDate().toString("dd/MM/yyyy").toStdString(); }
+  // Selects the list's row of that alarm code.
+  void Selecionar(int64_t codigo) {
+    auto& t = tela->TabelaLista();
+    ASSERT_TRUE(t.Localizar("CODIGO", {tabelas::Valor(static_cast<long long>(codigo))}));
+  }
+  std::string Status(const std::string& codigos) {
+    return Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO IN (" + codigos + ") ORDER BY CODIGO");
+  }
+
+  std::string hoje;
+  std::unique_ptr<TfrmRastreamentoAlarmes> tela;
+  std::optional<TfrmRastreamentoAlarmes::TJustificativa> justificativa;
+  std::vector<std::string> pedidos;
+};
+TESTE_CLI_COMPARTILHADA(MonitorAlarmes);
+
+TEST_F(MonitorAlarmes, TituloGruposEAlarmesEmpurrados) {
+  Alarme(72001, 7, 20002, 8);
+  Alarme(72002, 7, 20002, 9);
+  Alarme(72003, 8, 20001, 10);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + " » 2 Veículos");
+  EXPECT_EQ(Grupos(), (std::vector<std::string>{"8/20001=1", "7/20002=2"}));
+  // A title click on another column sorts it descending first, then ascending; on "Última
+  // Ocorrência" it turns the time's order, and a second click returns it.
+  auto& m = *dynamic_cast<cliente::ModeloTabela*>(tela->grdAlarmes->model());
+  const struct {
+    const char* campo;
+    std::vector<std::string> grupos;
+  } cliques[] = {{"IDENTIFICADOR", {"8/20001=1", "7/20002=2"}},
+                 {"IDENTIFICADOR", {"7/20002=2", "8/20001=1"}},
+                 {"DATAHORA", {"7/20002=2", "8/20001=1"}},
+                 {"DATAHORA", {"8/20001=1", "7/20002=2"}}};
+  for (const auto& c : cliques) {
+    tela->grdAlarmesTitleClick(m.Coluna(c.campo));
+    EXPECT_EQ(Grupos(), c.grupos) << c.campo;
+  }
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+    // The browser paints on its own time: the picture is taken once it had a moment to.
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes.png");
+  }
+
+  // Another alarm of that kind for vehicle 7, later: the group reads 3 with the later time. The
+  // same alarm pushed again, and one of another day, change nothing.
+  Alarme(72004, 7, 20002, 11);
+  Alarme(72005, 7, 20002, 12);
+  const auto ontem = Hoje(12) - 1;
+  tela->AdicionarAlarmesNovos(*Rodada({{72004, 7, 20002, Hoje(11)}, {72005, 7, 20002, ontem}}));
+  tela->AdicionarAlarmesNovos(*Rodada({{72004, 7, 20002, Hoje(11)}}));
+  tela->AdicionarAlarmesNovos(*Rodada({{72001, 7, 20002, Hoje(8)}}));  // read with the day already
+  EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20002=3", "8/20001=1"}));
+  EXPECT_EQ(TotalVeiculo(7), 3);
+  EXPECT_EQ(Titulo(), "4 Alarmes Pendentes no dia " + Dia() + " » 2 Veículos");
+  auto& g = tela->qryRastreamentoAlarmesAgrupado;
+  ASSERT_TRUE(g.Localizar("CODIGOVEICULO", {7}));
+  EXPECT_DOUBLE_EQ(g.ValorCampo("DATAHORA").ComoDecimal(), Hoje(11));
+
+  // Finished elsewhere: the alarm leaves the lists, its group when it was the last; one not
+  // listed changes nothing.
+  tela->AdicionarAlarmesNovos(*Rodada({}, {{72003, 8, 20001}, {99999, 8, 20001}}));
+  EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20002=3"}));
+  EXPECT_EQ(Titulo(), "3 Alarmes Pendentes no dia " + Dia() + " » 1 Veículo");
+}
+
+TEST_F(MonitorAlarmes, TratamentoValidarTipoERecusaDoServidor) {
+  Alarme(72011, 7, 20002, 8);
+  Alarme(72012, 7, 20002, 9);
+  Alarme(72013, 7, 20002, 10);
+  Alarme(72014, 7, 20001, 11);
+  Alarme(72015, 7, 20001, 12);
+  Alarme(72016, 8, 20001, 7, "T", "1");  // held by another operator (ADMIN)
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  TFrotaGravadora frota;
+  dm->TelasRastreamento.Frota = &frota;
+  dm->TelaRastreamentoGeralAberta = true;
+  teste_cliente::TRespondedor respondedor;
+
+  // Vehicle 8's alarms are another operator's: the treatment does not start and nothing is
+  // given back.
+  auto& g = tela->qryRastreamentoAlarmesAgrupado;
+  ASSERT_TRUE(g.Localizar("CODIGOVEICULO", {8}));
+  tela->miTratarAlarmesVeiculoClick();
+  EXPECT_FALSE(tela->FTratando);
+  EXPECT_TRUE(respondedor.Textos().contains("Já há um operador tratando estes alarmes."));
+  EXPECT_EQ(Status("72016"), "T");
+  EXPECT_TRUE(frota.contagens.empty());
+
+  ASSERT_TRUE(g.Localizar("CODIGOALARMEEVENTO;CODIGOVEICULO", {20002, 7}));
+  tela->miTratarAlarmesVeiculoClick();
+  ASSERT_TRUE(tela->FTratando);
+  EXPECT_EQ(Status("72011,72012,72013,72014,72015"), "T,T,T,T,T");
+  EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 5);
+  EXPECT_EQ(Titulo().rfind("Tratando Alarmes do Veículo » ", 0), 0u) << Titulo();
+  // The speed with its unit, as the grid shows it.
+  {
+    auto* m = tela->grdAlarmes->model();
+    const int c = dynamic_cast<cliente::ModeloTabela*>(m)->Coluna("VELOCIDADE");
+    ASSERT_GE(c, 0);
+    const QModelIndex i = m->index(0, c);
+    EXPECT_EQ(static_cast<QStyledItemDelegate*>(tela->grdAlarmes->itemDelegateForIndex(i))
+                  ->displayText(m->data(i), QLocale())
+                  .toStdString(),
+              "40 Km/h");
+  }
+  ASSERT_FALSE(frota.contagens.empty());
+  EXPECT_EQ(frota.contagens.back().veiculo, 7);
+  EXPECT_EQ(frota.contagens.back().tratamento, 5);
+
+  // A finish the server refuses (the alarm was closed behind the screen's back) keeps the rows
+  // and shows the server's message.
+  justificativa = TfrmRastreamentoAlarmes::TJustificativa{"Verificado", "OBS"};
+  Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'F' WHERE CODIGO = 72015");
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72015));
+  tela->FStatusTratamento = "F";
+  tela->FinalizarAlarmeSelecionado();
+  EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 5);
+  EXPECT_TRUE(respondedor.Textos().filter("não está aberto").size() == 1)
+      << respondedor.Textos().join("|").toStdString();
+  Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T' WHERE CODIGO = 72015");
+
+  // All of the kind: its 3 rows and its group go, the vehicle's total drops by 3, the vehicle
+  // filter still on.
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72012));
+  respondedor.Acrescentar("&Sim");
+  tela->FinalizarAlarmesTipo();
+  EXPECT_EQ(Status("72011,72012,72013,72014,72015"), "F,F,F,T,T");
+  EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 2);
+  EXPECT_EQ(tela->qryRastreamentoAlarmes.Filtro().find("CODIGOVEICULO = 7") != std::string::npos, true);
+  EXPECT_EQ(Grupos(), (std::vector<std::string>{"7/20001=2", "8/20001=1"}));
+  EXPECT_EQ(TotalVeiculo(7), 2);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return frota.contagens.back().tratamento == 2; }, 5s));
+
+  // The last two one by one: the last ends the treatment, which gives back nothing left.
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72014));
+  tela->FinalizarAlarmeSelecionado();
+  EXPECT_TRUE(tela->FTratando);
+  ASSERT_NO_FATAL_FAILURE(Selecionar(72015));
+  tela->FinalizarAlarmeSelecionado();
+  EXPECT_FALSE(tela->FTratando);
+  EXPECT_EQ(Status("72014,72015"), "F,F");
+  EXPECT_EQ(Grupos(), (std::vector<std::string>{"8/20001=1"}));
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES "
+                  "BETWEEN 72011 AND 72015"),
+            "5");
+}
+
+TEST_F(MonitorAlarmes, PararTratamentoDevolveOsAlarmes) {
+  Alarme(72021, 7, 20002, 8);
+  Alarme(72022, 7, 20001, 9);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOALARMEEVENTO", {20002}));
+  tela->miTratarAlarmesVeiculoClick();
+  ASSERT_TRUE(tela->FTratando);
+  EXPECT_EQ(Status("72021,72022"), "T,T");
+  // The selected alarm on the map, once it rests: its marker and a circle in the user's colour of
+  // its level (low: aqua by default).
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva() && tela->FUltimoAlarmePlotado != 0; }, 30s));
+  const auto contagem = [&] {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()["alarmes"].toObject();
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return contagem()["marcadores"].toInt() == 1; }, 10s));
+  EXPECT_EQ(contagem()["cores"].toObject()["#00ffff"].toInt(), 1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_tratamento.png");
+  }
+  // The vehicle open in a vehicle screen: its alarms are treated there, nothing is sent.
+  teste_cliente::TRespondedor respondedor;
+  dm->TelaRastreamentoVeiculoAberta = true;
+  dm->AdicionarVeiculoEmRastreamento(7);
+  justificativa = TfrmRastreamentoAlarmes::TJustificativa{"Verificado", ""};
+  tela->FStatusTratamento = "F";
+  for (auto finalizar :
+       {&TfrmRastreamentoAlarmes::FinalizarAlarmeSelecionado, &TfrmRastreamentoAlarmes::FinalizarAlarmesTipo}) {
+    respondedor.Acrescentar("&Sim");
+    (tela.get()->*finalizar)();
+  }
+  EXPECT_EQ(respondedor.Textos().filter("Alarmes sendo tratados na tela de rastreamento de veículos!").size(), 2);
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_EQ(Status("72021,72022"), "T,T");
+  dm->RemoverVeiculoEmRastreamento(7);
+  dm->TelaRastreamentoVeiculoAberta = false;
+
+  tela->miPararTratamentoVeiculoClick();
+  EXPECT_FALSE(tela->FTratando);
+  EXPECT_EQ(Status("72021,72022"), "P,P");
+  EXPECT_EQ(Titulo(), "2 Alarmes Pendentes no dia " + Dia() + " » 1 Veículo");
+}
+
+// A fence-rule alarm (origin 1) of kind 7 (every fence of its operation: the seed's two of
+// operation 1): its marker, both fences added and framed with it, then shown. Another alarm and the
+// first again: the fences are shown again, not sent twice; the same alarm again draws nothing.
+TEST_F(MonitorAlarmes, AlarmeDeCercaDesenhaAsCercasDaOperacao) {
+  Executar("UPDATE ALARMES_EVENTOS_ENTIDADES SET CODIGOVALOR = 0 WHERE CODIGOALARMESEVENTOS = 20001");
+  Alarme(72041, 7, 20001, 8);
+  Alarme(72042, 7, 20002, 9);
+  Executar("UPDATE VEICULOS_ALARMES SET REGRA_ORIGEM = 1 WHERE CODIGO = 72041");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  std::vector<std::string> chamadas;
+  tela->AoChamarPagina = [&](const QString& f, const nlohmann::ordered_json& a) {
+    chamadas.push_back(f.toStdString() + (f == "addCercaEletronica" || f == "showCercaEletronica"
+                                              ? ":" + a.back().dump()
+                                              : std::string()));
+  };
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->PaginaAtiva(); }, 30s));
+  ASSERT_TRUE(tela->qryRastreamentoAlarmesAgrupado.Localizar("CODIGOALARMEEVENTO", {20001}));
+  tela->miTratarAlarmesVeiculoClick();
+  ASSERT_TRUE(tela->FTratando);
+  const auto plotar = [&](int64_t codigo) {
+    chamadas.clear();
+    ASSERT_NO_FATAL_FAILURE(Selecionar(codigo));
+    tela->PlotarAlarme();
+  };
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "addCercaEletronica:20001",
+                                                "addCercaEletronica:20002", "zoomBounds", "showAlarme"}));
+  const auto contagem = [&](const char* camada) {
+    auto f = tela->Pagina()->Chamar("contagem", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return QJsonDocument::fromJson(f.result().toUtf8()).object()[camada].toObject()["poligonos"].toInt();
+  };
+  EXPECT_EQ(contagem("cerca:20001"), 4);  // its four macro-sectors
+  EXPECT_EQ(contagem("cerca:20002"), 1);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    tela->grab().save(destino + "/monitor_alarmes_cercas.png");
+  }
+  ASSERT_NO_FATAL_FAILURE(plotar(72042));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_EQ(chamadas, (std::vector<std::string>{"clearAlarme", "addAlarme", "showCercaEletronica:20001",
+                                                "showCercaEletronica:20002", "zoomBounds", "showAlarme"}));
+  ASSERT_NO_FATAL_FAILURE(plotar(72041));
+  EXPECT_TRUE(chamadas.empty());
+  Executar("UPDATE ALARMES_EVENTOS_ENTIDADES SET CODIGOVALOR = 20001 WHERE CODIGOALARMESEVENTOS = 20001");
+}
+
+TEST_F(MonitorAlarmes, TratamentoEmMassaPeriodoEBusca) {
+  Alarme(72031, 7, 20002, 8);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  teste_cliente::TRespondedor respondedor;
+  tela->cbTratamentoEmMassa->setChecked(true);
+  tela->cbTratamentoEmMassaClick();
+  EXPECT_TRUE(tela->gbTratamentoEmMassa->isVisibleTo(tela.get()));
+  EXPECT_FALSE(tela->pnlFiltroData->isVisibleTo(tela.get()));
+  EXPECT_EQ(Titulo(), "Nenhum registro encontrado");
+
+  // "No dia de" 22:00 to 06:00 ends the next day at 06:00:59.
+  tela->edtData->setDate(QDate(2026, 3, 10));
+  tela->edtHoraInicioVisita->setTime(QTime(22, 0));
+  tela->edtHoraTerminoVisita->setTime(QTime(6, 0));
+  tela->AtualizarPeriodoTratamento();
+  EXPECT_EQ(plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", tela->InicioPeriodo()), "10/03/2026 22:00:00");
+  EXPECT_EQ(plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", tela->FimPeriodo()), "11/03/2026 06:00:59");
+
+  tela->btnAplicarFiltroClick();
+  EXPECT_TRUE(respondedor.Textos().contains("É obrigatório selecionar pelo menos um veículo!"));
+  EXPECT_FALSE(tela->FTratando);
+
+  // The search: a quote in the text is a character to find, nothing breaks.
+  auto& v = tela->qryMostrarVeiculos;
+  ASSERT_TRUE(v.Ativa());
+  const int todos = v.QuantidadeRegistros();
+  ASSERT_GT(todos, 1);
+  const std::string placa = v.ValorNaLinha(1, v.IndiceCampo("PLACA")).ComoTexto();
+  struct Caso {
+    std::string texto;
+    bool algum;
+  };
+  for (const Caso& c : {Caso{placa, true}, Caso{"' OR 1=1 --", false}, Caso{"x'y", false}, Caso{"", true}}) {
+    SCOPED_TRACE(c.texto);
+    tela->edtBuscaVeiculo->setText(QString::fromStdString(c.texto));
+    tela->btnFiltrarVeiculoClick();
+    if (c.texto.empty())
+      EXPECT_EQ(v.QuantidadeRegistros(), todos);
+    else
+      EXPECT_EQ(v.QuantidadeRegistros() > 0, c.algum);
+  }
+
+  // A chosen vehicle and the day's period: its alarm is taken into treatment.
+  tela->crbPeriodoVisita->setChecked(true);
+  tela->edtData->setDate(QDate::currentDate());
+  tela->edtHoraInicioVisita->setTime(QTime(0, 0));
+  tela->edtHoraTerminoVisita->setTime(QTime(23, 59));
+  tela->FVeiculoEscolhido = 7;
+  tela->btnAplicarFiltroClick();
+  EXPECT_TRUE(tela->FTratando);
+  EXPECT_EQ(Status("72031"), "T");
+  EXPECT_EQ(tela->TabelaLista().QuantidadeRegistros(), 1);
+  tela->cbTratamentoEmMassa->setChecked(false);
+  tela->cbTratamentoEmMassaClick();
+  EXPECT_FALSE(tela->FTratando);
+  EXPECT_EQ(Status("72031"), "P");
+}
+
+}  // namespace
