@@ -3,6 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <set>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -304,17 +307,31 @@ void PreencherLinha(const Tabela& dia, TCargaSetores& c) {
 
 }  // namespace
 
+namespace {
+// A row's sector, operation and vehicle (a null as itself, as the table's search matches it).
+using TChave = std::tuple<int64_t, int64_t, int64_t>;
+int64_t Parte(const Valor& v) { return v.Nulo() ? std::numeric_limits<int64_t>::min() : v.ComoInteiro(); }
+TChave Chave(const Valor& setor, const Valor& operacao, const Valor& veiculo) {
+  return {Parte(setor), Parte(operacao), Parte(veiculo)};
+}
+}  // namespace
+
 int CarregarSetores(TCargaSetores& c) {
   Tabela& dia = c.Dia;
+  // The rows the grid shows already, searched once instead of once per day row.
+  std::set<TChave> presentes;
+  for (c.Setores.Primeiro(); !c.Setores.Eof(); c.Setores.Proximo())
+    presentes.insert(Chave(c.Setores.ValorCampo("CodigoSetor"), c.Setores.ValorCampo("CodigoOperacao"),
+                           c.Setores.ValorCampo("CodigoVeiculo")));
   const int total = dia.QuantidadeRegistros();
   int adicionados = 0, numero = 0;
   for (dia.Primeiro(); !dia.Eof(); dia.Proximo()) {
     ++numero;
     const std::string setor = Texto(dia, "SETOR");
     if (c.Log) c.Log(fmt::format("Inicializando setor {} {}/{}", setor, numero, total));
-    if (c.Setores.Localizar(
-            "CodigoSetor;CodigoOperacao;CodigoVeiculo",
-            {Coluna(dia, "CODIGOSETOR"), Coluna(dia, "CODIGOOPERACAO"), Coluna(dia, "CODIGOVEICULO")})) {
+    if (!presentes
+             .insert(Chave(Coluna(dia, "CODIGOSETOR"), Coluna(dia, "CODIGOOPERACAO"), Coluna(dia, "CODIGOVEICULO")))
+             .second) {
       if (c.Log) c.Log(setor + " já inserido");
       continue;
     }

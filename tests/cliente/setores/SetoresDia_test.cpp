@@ -12,6 +12,7 @@
 #include "cliente/setores/uSetoresDia.h"
 #include "cliente/web/modelo/unGoogle.h"
 #include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
 
@@ -143,46 +144,6 @@ TEST(SetoresDia, OrdemDeUmaRecargaValeSobreAsLinhasNovas) {
 
 // ---------------------------------------------------------------- loading
 
-std::vector<tabelas::DefCampo> CamposDia() {
-  std::vector<tabelas::DefCampo> r;
-  const auto campo = [&](const char* n, TipoCampo t) {
-    tabelas::DefCampo c;
-    c.Nome = n;
-    c.Tipo = t;
-    r.push_back(c);
-  };
-  for (const char* n : {"CODIGOGRUPO", "CODIGOSETOR", "COR_SETOR", "CODIGOMACROSETOR", "CODIGOTIPO", "CODIGOOPERACAO",
-                        "TEMPO_MIN_ALARMEMACROS", "TEMPO_MAX_ALARMEMACROS", "CODIGOVEICULO", "CODIGODISPOSITIVO",
-                        "CODIGOSTATUS", "COR", "LATITUDE", "LONGITUDE", "VELOCIDADE", "ALARMES_PENDENTES",
-                        "ALARMES_TRATANDO", "TOTAL_PACMAN", "CUMPRIDOS_PACMAN"})
-    campo(n, TipoCampo::Inteiro);
-  for (const char* n : {"GRUPO",
-                        "SETOR",
-                        "APELIDO_SETOR",
-                        "MACROSETOR",
-                        "TIPO",
-                        "OPERACAO",
-                        "COR_MIN_ALARMEMACROS",
-                        "COR_MAX_ALARMEMACROS",
-                        "AGENDA",
-                        "TURNO",
-                        "CONTROLE",
-                        "SITUACAO",
-                        "COR_TURNO",
-                        "VEICULO",
-                        "PLACA_VEICULO",
-                        "STATUS",
-                        "VERIFICA_PERIODICO_FORA",
-                        "COR_PERIODICO_FORA",
-                        "VERIFICA_PERIODICO_DENTRO",
-                        "COR_PERIODICO_DENTRO",
-                        "STATUS_IGNICAO",
-                        "MANUTENCAO"})
-    campo(n, TipoCampo::Texto);
-  for (const char* n : {"DATAHORA", "ULTIMO_EVENTO"}) campo(n, TipoCampo::DataHora);
-  return r;
-}
-
 struct TDia {
   int Setor, Operacao;
   const char* Nome;
@@ -236,7 +197,7 @@ TEST(SetoresDia, CargaPulaRepetidosJuntaOpcoesEStatusEPedeOsObjetosDoMapa) {
   for (const bool hoje : {true, false}) {
     SCOPED_TRACE(hoje ? "today" : "another day");
     Tabela dia("RastreamentoSetores.Setores"), setores("cdsSetores"), opcoes("cdsOpcoesFiltro"), status("cdsStatus");
-    dia.CriarLocal(CamposDia());
+    dia.CriarLocal(teste_setores::CamposDia());
     setores.CriarLocal(CamposSetores());
     opcoes.CriarLocal(CamposOpcoesFiltro());
     CriarTabelaStatus(status);
