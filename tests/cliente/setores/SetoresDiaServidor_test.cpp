@@ -10,6 +10,7 @@
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/setores/suporte_setores_dia.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ using tabelas::Valor;
 
 const TDateTime kHoje = std::floor(plataforma::Agora());
 
-std::string Data(TDateTime d) { return "'" + plataforma::FormatarDataHora("yyyy-mm-dd", d) + "'"; }
-std::string Momento(TDateTime d) { return "'" + plataforma::FormatarDataHora("yyyy-mm-dd hh:nn:ss", d) + "'"; }
+using teste_setores::Data;
+using teste_setores::Momento;
 
 class SetoresDiaServidor : public teste_cli::Nucleo {
 protected:
@@ -33,53 +34,7 @@ protected:
     ASSERT_TRUE(EntrarComo("ADMIN"));
   }
   void Preparar() {
-    // The agenda of S4: tomorrow's weekday only, in the morning shift.
-    std::string flags[7];
-    for (int i = 0; i < 7; ++i) flags[i] = "'F'";
-    flags[plataforma::DiaDaSemana(kHoje + 1) - 1] = "'T'";  // 1 Sunday ... 7 Saturday
-    const std::vector<std::string> sql = {
-        "UPDATE OR INSERT INTO PERIODOS_VISITA (CODIGO, DESCRICAO, CODIGOEMPRESA, CODIGOOPERACOES, TIPOPERIODO, "
-        "EXCLUSIVO, APAGADO) VALUES (71001, 'AMANHA', 1, 1, 'V', 'F', 'F') MATCHING (CODIGO)",
-        "UPDATE OR INSERT INTO PERIODOS_VISITA_AGENDA (CODIGO, CODIGOPERIODOVISITA, CODIGOPERIODO, DOMINGO, SEGUNDA, "
-        "TERCA, QUARTA, QUINTA, SEXTA, SABADO, APAGADO) VALUES (71001, 71001, 20001, " +
-            flags[0] + ", " + flags[1] + ", " + flags[2] + ", " + flags[3] + ", " + flags[4] + ", " + flags[5] + ", " +
-            flags[6] + ", 'F') MATCHING (CODIGO)",
-        "UPDATE OR INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (71001, 1, "
-        "'GRUPO S71', 'F') MATCHING (CODIGO)",
-        "UPDATE OR INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (71001, 71001, 1) "
-        "MATCHING (CODIGO)",
-    };
-    for (const auto& s : sql) Executar(s);
-    for (int k = 1; k <= 4; ++k) {
-      const std::string c = std::to_string(71000 + k);
-      Executar(
-          "UPDATE OR INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) "
-          "VALUES (" +
-          c + ", 20001, " + (k == 2 ? "20002" : "20001") + ", 'S" + std::to_string(k) + " D''AGUA', 'S" +
-          std::to_string(k) + "', 255, 'F') MATCHING (CODIGO)");
-      Executar("UPDATE OR INSERT INTO OPERACOES_SETORES (CODIGO, CODIGOOPERACAO, CODIGOSETOR, CODIGOAGENDA) VALUES (" +
-               c + ", 1, " + c + ", " + (k == 4 ? "71001" : "20001") + ") MATCHING (CODIGO)");
-      Executar("UPDATE OR INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (" + c +
-               ", 71001, " + c + ") MATCHING (CODIGO)");
-    }
-    Executar("DELETE FROM SETORES_CUMPRIMENTO_PACMAN WHERE CODIGOCUMPRIMENTO = 71001");
-    Executar("DELETE FROM SETORES_REALIZADOS WHERE CODIGO IN (71001, 71003)");
-    Executar("DELETE FROM SETORES_CUMPRIMENTO WHERE CODIGO = 71001");
-    Executar(
-        "INSERT INTO SETORES_CUMPRIMENTO (CODIGO, CODIGOSETOR, CODIGOROTA, DATA_CUMPRIMENTO, ATIVO, ENCERRADO) "
-        "VALUES (71001, 71001, 71001, " +
-        Data(kHoje) + ", 'T', 'F')");
-    for (int p = 1; p <= 8; ++p)
-      Executar("INSERT INTO SETORES_CUMPRIMENTO_PACMAN (CODIGOCUMPRIMENTO, CODIGOPACMAN, CUMPRIDO) VALUES (71001, " +
-               std::to_string(p) + ", " + (p <= 3 ? "'T'" : "'F'") + ")");
-    Executar(
-        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
-        "DATAHORA_INICIO, CODIGO_SETORES_CUMPRIMENTO) VALUES (71001, 71001, 7, 20002, 7101, " +
-        Data(kHoje) + ", " + Momento(kHoje + 0.25) + ", 71001)");
-    Executar(
-        "INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, CODIGOVEICULO, CODIGOSTATUS, CONTROLE, DATA_EXECUCAO, "
-        "DATAHORA_INICIO, DATAHORA_FIM) VALUES (71003, 71003, 8, 20004, 7103, " +
-        Data(kHoje) + ", " + Momento(kHoje + 0.2) + ", " + Momento(kHoje + 0.3) + ")");
+    for (const auto& sql : teste_setores::ComandosSetoresDia(kHoje)) Executar(sql);
   }
 
   struct TCarga {
