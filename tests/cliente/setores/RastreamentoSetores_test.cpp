@@ -99,6 +99,10 @@ TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
   tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
   EXPECT_EQ(Apelidos(), "S2");
   ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto(); }, 60s));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+    tela->grab().save(destino + "/rastreamento_setores.png");
+  }
 
   // Tomorrow: the rows of that day, S4 among them, and none running.
   tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
