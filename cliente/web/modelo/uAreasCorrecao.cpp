@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "contrato/ServidorDataBase_Intf.h"
-#include "plataforma/base/texto.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/base/texto.h"
 
 namespace cliente::web {
 
