@@ -113,12 +113,12 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
     AplicarFiltro();
   });
 
-  dm_.TelaRastreamentoSetoresAberta = true;
+  // Not the pump's sector receiver yet: its open flag stays off, so the pump keeps no sector news
+  // that nothing would take.
   FormCreate();
 }
 
 TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
-  dm_.TelaRastreamentoSetoresAberta = false;
   if (gInstancia == this) gInstancia = nullptr;
 }
 
