@@ -119,6 +119,12 @@ TfrmRastreamentoSetores::TfrmRastreamentoSetores(QWidget* dono, TdmPrincipal& dm
 }
 
 TfrmRastreamentoSetores::~TfrmRastreamentoSetores() {
+  // The grid's model reads the screen's tables, which go before the widgets (children of the base).
+  grdSetores->setModel(nullptr);
+  delete modelo_;
+  for (QObject* o :
+       {static_cast<QObject*>(tabTipos), static_cast<QObject*>(edtData), static_cast<QObject*>(tmrMaximize)})
+    o->disconnect(this);
   if (gInstancia == this) gInstancia = nullptr;
 }
 
