@@ -35,6 +35,9 @@
 #ifdef NORVALE_CLIENTE_RASTREAMENTO
 #include "cliente/rastreamento/uProcessarEventosVeiculos.h"
 #endif
+#ifdef NORVALE_CLIENTE_SETORES_TELA
+#include "cliente/setores/unRastreamentoSetores.h"
+#endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #endif
@@ -156,6 +159,9 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
     cliente::RegistrarTelaRastreamentoAlarmes(dm);
+#endif
+#ifdef NORVALE_CLIENTE_SETORES_TELA
+    cliente::RegistrarTelaRastreamentoSetores(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

@@ -11,6 +11,7 @@
 
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/ServidorDataBase_Intf_Remoto.h"
+#include "plataforma/base/texto.h"
 
 namespace cliente::web {
 
@@ -114,6 +115,21 @@ std::string DataCurta(TDateTime t) { return plataforma::FormatarDataHora("dd/mm/
 std::string HoraLonga(TDateTime t) { return plataforma::FormatarDataHora("hh:nn:ss", t); }
 
 }  // namespace
+
+bool IdentToColor(std::string_view nome, TColor& cor) {
+  for (const auto& n : kNomesCores)
+    if (plataforma::IgualAsciiSemCaixa(nome, n.Nome)) {
+      cor = n.Cor;
+      return true;
+    }
+  // A system colour: its index with the high byte set, as the toolkit numbers them.
+  for (size_t i = 0; i < std::size(kNomesSistema); ++i)
+    if (kNomesSistema[i] && plataforma::IgualAsciiSemCaixa(nome, kNomesSistema[i])) {
+      cor = static_cast<TColor>(0xFF000000u | static_cast<uint32_t>(i));
+      return true;
+    }
+  return false;
+}
 
 namespace {
 TAreasCorrecaoGoogle* gCorrecaoSessao = nullptr;

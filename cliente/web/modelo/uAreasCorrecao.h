@@ -187,6 +187,10 @@ private:
 
 // The session's object, made at login (none before it or after it ends): the one the map
 // screens and the page bridge correct positions with.
+// A colour name of the client's toolkit ("clRed", "clBtnFace") as its colour number; false for
+// any other text.
+bool IdentToColor(std::string_view nome, TColor& cor);
+
 TAreasCorrecaoGoogle* CorrecaoSessao();
 void DefinirCorrecaoSessao(TAreasCorrecaoGoogle* correcao);
 

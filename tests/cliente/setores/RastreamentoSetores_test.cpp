@@ -1,0 +1,167 @@
+// The sector tracking screen offscreen on its page, against the process's one PonteCliente (demo
+// seed and the sector group of suporte_setores_dia.h): the day's rows of the user's groups under
+// the weekday's caption, the type tabs without sectors gone, the tab filtering the grid, the date
+// reload, and the three refusals that close the screen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+#include "cliente/setores/uSetoresDia.h"
+#include "cliente/setores/unRastreamentoSetores.h"
+#include "plataforma/base/datahora.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/setores/suporte_setores_dia.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoSetores;
+using tabelas::Valor;
+
+const TDateTime kHoje = std::floor(plataforma::Agora());
+
+class TelaRastreamentoSetores : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_setores"; }
+  bool PonteCompartilhada() const override { return true; }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+    for (const auto& sql : teste_setores::ComandosSetoresDia(kHoje)) Executar(sql);
+    // A type of the company without any sector.
+    Executar(
+        "UPDATE OR INSERT INTO SETORES_TIPO (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (71001, 1, "
+        "'TIPO S71 VAZIO', 'F') MATCHING (CODIGO)");
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+    dat.GravarTexto("Mapa", "TilesSatelite", "");
+    dat.Salvar();
+  }
+  void TearDown() override {
+    tela.reset();
+    for (const auto& sql : desfazer) Executar(sql);
+    Nucleo::TearDown();
+  }
+  void Abrir() {
+    tela = std::make_unique<TfrmRastreamentoSetores>(nullptr, *dm);
+    tela->resize(900, 700);
+    tela->show();
+  }
+  QStringList Abas() const {
+    QStringList r;
+    for (int i = 0; i < tela->tabTipos->count(); ++i) r << tela->tabTipos->tabText(i);
+    return r;
+  }
+  // The apelidos of the fixture's sectors the grid shows, in its order.
+  std::string Apelidos() {
+    std::string r;
+    auto& t = tela->cdsSetores;
+    for (t.Primeiro(); !t.Eof(); t.Proximo())
+      if (t.ValorCampo("CodigoGrupo").ComoInteiro() == 71001)
+        r += (r.empty() ? "" : " ") + t.ValorCampo("Apelido").ComoTexto();
+    return r;
+  }
+
+  std::unique_ptr<TfrmRastreamentoSetores> tela;
+  std::vector<std::string> desfazer;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoSetores);
+
+TEST_F(TelaRastreamentoSetores, DiaDoUsuarioComAbasEDataRecarrega) {
+  ASSERT_TRUE(EntrarComo("ADMIN"));
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->btnFiltrar->isEnabled(); }, 30s));
+  EXPECT_EQ(tela->windowTitle(), "Setores");
+  EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje)));
+  EXPECT_TRUE(Abas().contains("COLETA"));
+  EXPECT_TRUE(Abas().contains("VARRICAO"));
+  EXPECT_FALSE(Abas().contains("TIPO S71 VAZIO"));
+
+  // The first tab filters the grid; the other shows its own type.
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+  EXPECT_EQ(Apelidos(), "S1 S3");
+  EXPECT_EQ(tela->grdSetores->model()->rowCount(), tela->cdsSetores.QuantidadeRegistros());
+  ASSERT_TRUE(tela->cdsSetores.Localizar("Apelido", {Valor("S1")}));
+  EXPECT_EQ(tela->cdsSetores.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+  EXPECT_EQ(tela->cdsSetores.ValorCampo("Concluído").ComoDecimal(), 37.5);
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("VARRICAO"));
+  EXPECT_EQ(Apelidos(), "S2");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->MapaPronto(); }, 60s));
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+    tela->grab().save(destino + "/rastreamento_setores.png");
+  }
+
+  // Tomorrow: the rows of that day, S4 among them, and none running.
+  tela->tabTipos->setCurrentIndex(Abas().indexOf("COLETA"));
+  const auto amanha = plataforma::Decodificar(kHoje + 1);
+  tela->edtData->setDate(QDate(amanha.ano, amanha.mes, amanha.dia));
+  EXPECT_EQ(Apelidos(), "S1 S3 S4");
+  EXPECT_EQ(tela->grbGrid->title(), QString::fromStdString(cliente::setores::LegendaDiaSemana(kHoje + 1)));
+  for (auto& t = tela->cdsSetores; !t.Eof(); t.Proximo()) EXPECT_NE(t.ValorCampo("Situacao").ComoTexto(), "ATIVO");
+}
+
+TEST_F(TelaRastreamentoSetores, RecusasFechamATela) {
+  teste_cliente::TRespondedor caixas;
+  struct Caso {
+    const char* nome;
+    std::vector<std::string> preparar, desfazer;
+    const char* mensagem;
+  };
+  const std::vector<Caso> casos = {
+      {"no permitted sector",
+       {"UPDATE USUARIOS_GRUPOS_SETOR SET CODIGOUSUARIO = -2 WHERE CODIGOUSUARIO = 2"},
+       {"UPDATE USUARIOS_GRUPOS_SETOR SET CODIGOUSUARIO = 2 WHERE CODIGOUSUARIO = -2"},
+       "Não há nenhum setor habilitado para seu usuário."},
+      {"no sector visited today",
+       {"UPDATE USUARIOS_GRUPOS_SETOR SET CODIGOUSUARIO = -2 WHERE CODIGOUSUARIO = 2",
+        "UPDATE OR INSERT INTO SETORES_GRUPOS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (71002, 1, 'S4 SO', "
+        "'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO SETORES_GRUPOS_SETORES (CODIGO, CODIGOGRUPO, CODIGOSETOROPERACAO) VALUES (71005, 71002, "
+        "71004) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOS_SETOR (CODIGO, CODIGOGRUPO, CODIGOUSUARIO) VALUES (71002, 71002, 2) "
+        "MATCHING (CODIGO)"},
+       {"DELETE FROM USUARIOS_GRUPOS_SETOR WHERE CODIGO = 71002",
+        "UPDATE USUARIOS_GRUPOS_SETOR SET CODIGOUSUARIO = 2 WHERE CODIGOUSUARIO = -2"},
+       "Não há nenhum setor agendado para o dia de hoje. Verifique os grupos de setor liberados para seu usuário."},
+      {"no sector status in the company",
+       {"UPDATE OPERACOES_STATUS_SETORES SET CODIGOOPERACAO = -CODIGOOPERACAO WHERE CODIGOOPERACAO IN (SELECT CODIGO "
+        "FROM OPERACOES WHERE CODIGOEMPRESA = 1)"},
+       {"UPDATE OPERACOES_STATUS_SETORES SET CODIGOOPERACAO = -CODIGOOPERACAO WHERE CODIGOOPERACAO < 0"},
+       "Não há nenhum status de setores cadastrado para esta empresa."},
+  };
+  int mensagens = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    desfazer = c.desfazer;
+    for (const auto& sql : c.preparar) Executar(sql);
+    ASSERT_TRUE(EntrarComo("OPERADOR"));
+    ASSERT_NO_FATAL_FAILURE(Abrir());
+    ++mensagens;
+    EXPECT_TRUE(
+        teste_cliente::Aguardar([&] { return caixas.Textos().size() == static_cast<qsizetype>(mensagens); }, 30s));
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return !tela->isVisible(); }, 30s));
+    EXPECT_TRUE(tela->MarcadoParaFechar());
+    if (!caixas.Textos().isEmpty()) {
+      EXPECT_EQ(caixas.Textos().back(), QString::fromUtf8(c.mensagem));
+    }
+    tela.reset();
+    for (const auto& sql : desfazer) Executar(sql);
+    desfazer.clear();
+    dm.reset();
+  }
+}
+
+}  // namespace
