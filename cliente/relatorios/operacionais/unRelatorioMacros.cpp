@@ -34,6 +34,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOlhoVivo.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -631,6 +632,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioVeiculosEmClienteReferencia>("TfrmRelatorioVeiculosEmClienteReferencia");
   RegistrarJanela<TfrmRelatorioEstatisticoProducaoEncharutador>("TfrmRelatorioEstatisticoProducaoEncharutador");
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
+  RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
 }
 
 }  // namespace cliente
