@@ -1,6 +1,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QColor>
 #include <QComboBox>
 #include <QDate>
@@ -125,7 +126,15 @@ TfrmRelatorioEstatisticoAVL::TfrmRelatorioEstatisticoAVL(QWidget* dono, TdmPrinc
   chk_Sintetico = Radio(this, "chk_Sintetico", "Sintético");
   chk_SinteticoPorEventos = Radio(this, "chk_SinteticoPorEventos", "Sintético por Eventos");
   chk_Analitico = Radio(this, "chk_Analitico", "Analítico");
-  for (QRadioButton* r : {chk_Sintetico, chk_SinteticoPorEventos, chk_Analitico}) variantes->addWidget(r);
+  // The period's two radios and the three variants are two choices of their own.
+  auto* grupoPeriodo = new QButtonGroup(this);
+  grupoPeriodo->addButton(crbNoDia);
+  grupoPeriodo->addButton(crbPeriodoDatas);
+  auto* grupoVariante = new QButtonGroup(this);
+  for (QRadioButton* r : {chk_Sintetico, chk_SinteticoPorEventos, chk_Analitico}) {
+    grupoVariante->addButton(r);
+    variantes->addWidget(r);
+  }
   topo->addLayout(variantes);
   topo->addStretch();
   raiz->addLayout(topo);

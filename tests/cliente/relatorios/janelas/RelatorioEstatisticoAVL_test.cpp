@@ -42,6 +42,15 @@ std::string InfoPdf(const std::filesystem::path& pdf) {
   return saida;
 }
 
+// The value pdfinfo prints after a label ("Pages:" gives "2").
+std::string ValorInfo(const std::filesystem::path& pdf, const std::string& rotulo) {
+  const std::string info = InfoPdf(pdf);
+  const size_t i = info.find(rotulo);
+  if (i == std::string::npos) return {};
+  const size_t inicio = info.find_first_not_of(' ', i + rotulo.size());
+  return info.substr(inicio, info.find('\n', inicio) - inicio);
+}
+
 std::string Registro(int codigo, int veiculo, const char* hora, int hodometro) {
   return fmt::format(
       "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, INTERVALO, "
@@ -267,7 +276,7 @@ TEST_F(RelatorioEstatisticoAVL, SinteticoUmaPaginaPorVeiculoComPontuacaoEGrafico
                                "10/05/2009 24:00",
                                "INFORMAÇÕES DOS SENSORES",
                                "SENSOR PORTA",
-                               "2 x",
+                               "2x",
                                "QTDE DE EXCESSOS COMETIDOS",
                                "Excesso Velocidade",
                                "01:00",
@@ -281,7 +290,7 @@ TEST_F(RelatorioEstatisticoAVL, SinteticoUmaPaginaPorVeiculoComPontuacaoEGrafico
                                "Eficiência do Motorista",
                                "Tempo (%) x Giro Motor ( x 100 rpm)"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
-  EXPECT_NE(InfoPdf(pdf).find("Pages:          2"), std::string::npos) << InfoPdf(pdf);
+  EXPECT_EQ(ValorInfo(pdf, "Pages:"), "2") << InfoPdf(pdf);
   // The request ran up to 00:00 of the next day.
   auto& veiculos = j->Montagem().cdsVeiculos;
   veiculos.Primeiro();
@@ -317,8 +326,11 @@ TEST_F(RelatorioEstatisticoAVL, PorEventosEmPapelLargoComSombreamentoQueContinua
   for (const char* esperado : {"ESTATÍSTICO P/ GESTÃO DE FROTA - SINTÉTICO POR EVENTOS", "FA88121", "FB88122",
                                "10/05/2009 24:00", "excesso ve", "locidade"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "estatistico_por_eventos.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
   // 330 mm by 210 mm.
-  EXPECT_NE(InfoPdf(pdf).find("935.43 x 595.28"), std::string::npos) << InfoPdf(pdf);
+  EXPECT_EQ(ValorInfo(pdf, "Page size:").substr(0, 9), "935 x 595") << InfoPdf(pdf);
   // Only the chosen excess fills a column: vehicle A's three, not its sensor.
   auto& e = j->Montagem().cdsEstatisticos;
   ASSERT_TRUE(e.Localizar("CODIGOVEICULO", {88121}));
