@@ -10,7 +10,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -30,16 +29,9 @@ using cliente::TfrmRelatorioEstatisticoAVL;
 using teste_cliente::Aguardar;
 using teste_cliente::TRespondedor;
 
-// A PDF's "Pages" and "Page size" lines as pdfinfo prints them.
+// What pdfinfo prints of a PDF (its "Pages" and "Page size" lines).
 std::string InfoPdf(const std::filesystem::path& pdf) {
-  std::string saida;
-  if (FILE* p = ::popen(("pdfinfo '" + pdf.string() + "'").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
+  return teste_janelas::SaidaComando("pdfinfo '" + pdf.string() + "'");
 }
 
 // The value pdfinfo prints after a label ("Pages:" gives "2").

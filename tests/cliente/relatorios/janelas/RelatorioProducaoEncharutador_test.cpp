@@ -145,14 +145,17 @@ protected:
     }
     for (const auto& s : sql) Executar(s);
   }
+  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> Abrir() {
+    return std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador>(
+        qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
+            cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  }
 };
 TESTE_CLI_COMPARTILHADA(RelatorioProducaoEncharutador);
 
 TEST_F(RelatorioProducaoEncharutador, ChecagensEDiaSemDados) {
   ASSERT_TRUE(Iniciar("ADMIN"));
-  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> j(
-      qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
-          cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  auto j = Abrir();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
   j->spnDiaHoraIni->setValue(10);
@@ -175,9 +178,7 @@ TEST_F(RelatorioProducaoEncharutador, ChecagensEDiaSemDados) {
 
 TEST_F(RelatorioProducaoEncharutador, DiaComPacotesEHorimetrosNosGraficos) {
   ASSERT_TRUE(Iniciar("ADMIN"));
-  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> j(
-      qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
-          cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  auto j = Abrir();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
   auto& m = j->Moldura->ModeloVeiculos();
