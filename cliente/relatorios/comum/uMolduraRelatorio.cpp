@@ -188,7 +188,8 @@ TMolduraRelatorio::TMolduraRelatorio(QWidget* pai, std::shared_ptr<tabelas::Font
   l->addWidget(grdVeiculos, 1);
 
   const std::string prefixo = variante_.Esquema + ".";
-  qryVeiculos_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculos, fonte_);
+  const std::string esquemaTodos = variante_.EsquemaVeiculos.empty() ? variante_.Esquema : variante_.EsquemaVeiculos;
+  qryVeiculos_ = std::make_unique<tabelas::Tabela>(esquemaTodos + "." + variante_.TabelaVeiculos, fonte_);
   qryVeiculosOperacao_ = std::make_unique<tabelas::Tabela>(prefixo + variante_.TabelaVeiculosOperacao, fonte_);
   // The check column is the client's own: the vehicle lists do not carry it, so it joins each
   // table as a computed field and is shown first.
@@ -328,6 +329,7 @@ void TMolduraRelatorio::grdVeiculosCellClick(int linha, int coluna) {
   if (!ativa_->Ativa() || coluna != 0 || colunaSelecao_ < 0 || modelo_->rowCount() == 0 || linha < 0 ||
       linha >= modelo_->rowCount())
     return;
+  if (PodeMarcar && !PodeMarcar(linha)) return;
   const auto v = VeiculoDaLinha(linha);
   selecao_.Alternar(v);
   if (AoClicarVeiculo) AoClicarVeiculo(v);

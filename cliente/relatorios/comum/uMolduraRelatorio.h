@@ -80,6 +80,8 @@ private:
 struct TVarianteMoldura {
   // The schema of the window's remote tables and the names of its three tables.
   std::string Esquema;
+  // The all-vehicles table's schema when it is not `Esquema` ("": the same).
+  std::string EsquemaVeiculos;
   std::string TabelaOperacoes = "ListarOperacoesControle";
   std::string TabelaVeiculos = "MostrarVeiculos";
   std::string TabelaVeiculosOperacao = "MostrarVeiculosOperacao";
@@ -159,6 +161,8 @@ public:
   // A window's hook: after the operation change, after a vehicle click (the row's vehicle).
   std::function<void()> AoTrocarOperacao;
   std::function<void(const TVeiculoSelecionado&)> AoClicarVeiculo;
+  // Whether a click on a row's check goes on (none: always); a window may refuse and say why.
+  std::function<bool(int linha)> PodeMarcar;
   // Whether a row's check is drawn on; the store by default (the macros window draws its chosen vehicle).
   std::function<bool(int32_t veiculo, int32_t operacao)> Marcado;
 

@@ -925,17 +925,26 @@ void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
     }
     grafico->addSeries(serie);
   } else {
-    auto* conjunto = new QBarSet(QString());
+    // One set of bars per colour, so that two measures of the same label stand side by side (the
+    // compactor's ignition and engine hours); the labels along the axis once each, in the order met.
     QStringList rotulos;
+    std::vector<QColor> cores;
     for (const auto& ponto : it.pontos) {
-      *conjunto << ponto.Valor;
-      rotulos << ponto.Rotulo;
+      if (!rotulos.contains(ponto.Rotulo)) rotulos << ponto.Rotulo;
+      if (std::find(cores.begin(), cores.end(), ponto.Cor) == cores.end()) cores.push_back(ponto.Cor);
     }
-    if (!it.pontos.empty() && it.pontos.front().Cor.isValid()) conjunto->setColor(it.pontos.front().Cor);
-    conjunto->setLabelFont(fonte);
-    conjunto->setLabelColor(Qt::black);
     auto* serie = new QBarSeries;
-    serie->append(conjunto);
+    for (const QColor& cor : cores) {
+      auto* conjunto = new QBarSet(QString());
+      std::vector<double> valores(static_cast<size_t>(rotulos.size()), 0);
+      for (const auto& ponto : it.pontos)
+        if (ponto.Cor == cor) valores[static_cast<size_t>(rotulos.indexOf(ponto.Rotulo))] = ponto.Valor;
+      for (double v : valores) *conjunto << v;
+      if (cor.isValid()) conjunto->setColor(cor);
+      conjunto->setLabelFont(fonte);
+      conjunto->setLabelColor(Qt::black);
+      serie->append(conjunto);
+    }
     serie->setLabelsVisible(true);
     serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     grafico->addSeries(serie);

@@ -35,6 +35,7 @@
 #include "cliente/relatorios/estatisticos/unRelatorioOSTecnico.h"
 #include "cliente/relatorios/operacionais/unRelatorioVeiculosEmClienteReferencia.h"
 #include "cliente/relatorios/estatisticos/unRelatorioPeriodico.h"
+#include "cliente/relatorios/estatisticos/unRelatorioEstatisticoAVL.h"
 #include "cliente/relatorios/estatisticos/unRelatorioEstatisticoTrajeto.h"
 #include "cliente/relatorios/operacionais/unRelatorioChat.h"
 #include "cliente/relatorios/operacionais/unRelatorioHistorico.h"
@@ -633,6 +634,7 @@ void RegistrarRelatoriosOperacionais() {
   RegistrarJanela<TfrmRelatorioEstatisticoProducaoEncharutador>("TfrmRelatorioEstatisticoProducaoEncharutador");
   RegistrarJanela<TfrmRelatorioEstatisticoTrajeto>("TfrmRelatorioEstatisticoTrajeto");
   RegistrarJanela<TfrmRelatorioOSTecnico>("TfrmRelatorioOSTecnico");
+  RegistrarJanela<TfrmRelatorioEstatisticoAVL>("TfrmRelatorioEstatisticoAVL");
 }
 
 }  // namespace cliente

@@ -177,6 +177,12 @@ TEST_F(RelatorioComparativo, JanelaSemHistoricoEComHistoricoPorVeiculo) {
        {"COMPARATIVO HISTÓRICO X HODÔMETRO", "Operação: TODAS", "10/03/2009 0,00:00", "11/03/2009 24,00:00", "NVD0019",
         "DEMONSTRACAO 19", "12,50", "0 km - Com Problema", "100,00", "1,11", "Totais", "112,50"})
     EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  // The vehicle's footer: the totals' difference as a share of the history's total.
+  const size_t totais = texto.find("Totais");
+  ASSERT_NE(totais, std::string::npos);
+  const std::string rodape = texto.substr(totais, texto.find('\n', totais) - totais);
+  EXPECT_NE(rodape.find("112,50"), std::string::npos) << rodape;
+  EXPECT_NE(rodape.find("10053,43 %"), std::string::npos) << rodape;
   // The selection and the fields survive the print; the local table is emptied.
   EXPECT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
   if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {

@@ -1,9 +1,16 @@
 // The compactor production report: the day sections built from one vehicle's counters (every day
 // the period touches, the charts' hours matched, the day's partials, movement alone printing
 // nothing), and the window against the process's one PonteCliente (Qt offscreen).
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/estatisticos/uProducaoEncharutador.h"
@@ -97,14 +104,58 @@ TEST(ProducaoEncharutador, HorasDosGraficosEParciais) {
 class RelatorioProducaoEncharutador : public teste_janelas::JanelaRelatorio {
 protected:
   const char* Nome() const override { return "cli_relatorio_producao_encharutador"; }
+  void PrepararBanco() override {
+    // Vehicle 88224 in ADMIN's groups: on 10/03/2009 packets at 08:00 and 09:00, ignition and
+    // engine at 09:00 and 10:00.
+    std::vector<std::string> sql = {
+        // ADMINISTRADOR keeps "Estatístico Produção Encharutador" (entry 101, code 224).
+        "UPDATE OR INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, 101) "
+        "MATCHING (CODIGOTIPOUSUARIO, CODIGOPERFIL)",
+        "UPDATE OR INSERT INTO OPERACOES (CODIGO, DESCRICAO, CODIGOEMPRESA, FUSOHORARIO_OFICIAL, FUSOHORARIO_VERAO, "
+        "APAGADO) VALUES (88224, 'ZZ COMPACTACAO', 1, 3, 2, 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO OPERACOES_TECNOLOGIA (CODIGO, CODIGOOPERACOES, CODIGOTECNOLOGIA) VALUES (88224, 88224, 1) "
+        "MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (88224, "
+        "'FROTA COMPACTACAO', 1, 'F', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) VALUES (88224, 1, "
+        "88224) MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, IDENTIFICADOR, APAGADO) "
+        "VALUES (88224, 'COMPACTADOR', 'CMP8822', 1, 1, 'C88224', 'F') MATCHING (CODIGO)",
+        "UPDATE OR INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+        "CODIGOOPERACOES) VALUES (88224, 88224, 88224, 88224, 88224) MATCHING (CODIGO)"};
+    const struct {
+      int registro;
+      const char* hora;
+      std::vector<std::tuple<const char*, int, int>> eventos;  // identifier, count, seconds
+    } registros[] = {{882240, "08:00:00", {{"28", 2, 0}}},
+                     {882241, "09:00:00", {{"28", 4, 0}, {"1", 0, 3600}, {"16", 0, 1200}}},
+                     {882242, "10:00:00", {{"1", 0, 3784}, {"16", 0, 600}}}};
+    int codigo = 882240;
+    for (const auto& r : registros) {
+      sql.push_back(
+          "UPDATE OR INSERT INTO ESTATISTICOS_ZORO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+          "INTERVALO) VALUES (" +
+          std::to_string(r.registro) + ", 88224, 88224, TIMESTAMP '2009-03-10 " + r.hora + "', 1) MATCHING (CODIGO)");
+      for (const auto& [id, quantidade, segundos] : r.eventos)
+        sql.push_back(
+            "UPDATE OR INSERT INTO ESTATISTICOS_ZORO_EVENTOS (CODIGO, CODIGO_ESTATISTICOS_ZORO, "
+            "IDENTIFICADOR_EVENTO, QUANTIDADE, TEMPO) VALUES (" +
+            std::to_string(codigo++) + ", " + std::to_string(r.registro) + ", '" + id + "', " +
+            std::to_string(quantidade) + ", " + std::to_string(segundos) + ") MATCHING (CODIGO)");
+    }
+    for (const auto& s : sql) Executar(s);
+  }
+  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> Abrir() {
+    return std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador>(
+        qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
+            cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  }
 };
 TESTE_CLI_COMPARTILHADA(RelatorioProducaoEncharutador);
 
 TEST_F(RelatorioProducaoEncharutador, ChecagensEDiaSemDados) {
   ASSERT_TRUE(Iniciar("ADMIN"));
-  std::unique_ptr<cliente::TfrmRelatorioEstatisticoProducaoEncharutador> j(
-      qobject_cast<cliente::TfrmRelatorioEstatisticoProducaoEncharutador*>(
-          cliente::TfrmFormSkinMDI::Criar("TfrmRelatorioEstatisticoProducaoEncharutador", programa.Principal.get())));
+  auto j = Abrir();
   ASSERT_TRUE(j);
   TRespondedor respondedor;
   j->spnDiaHoraIni->setValue(10);
@@ -123,6 +174,34 @@ TEST_F(RelatorioProducaoEncharutador, ChecagensEDiaSemDados) {
   j->btnImprimir->click();
   EXPECT_TRUE(Aguardar([&] { return respondedor.Textos().contains("Não há dados disponíveis para impressão"); }));
   EXPECT_TRUE(j->Dias().Vazia());
+}
+
+TEST_F(RelatorioProducaoEncharutador, DiaComPacotesEHorimetrosNosGraficos) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto j = Abrir();
+  ASSERT_TRUE(j);
+  TRespondedor respondedor;
+  auto& m = j->Moldura->ModeloVeiculos();
+  for (int i = 0; i < m.rowCount(); ++i)
+    if (j->Moldura->VeiculoDaLinha(i).CodigoVeiculo == 88224) j->Moldura->grdVeiculosCellClick(i, 0);
+  ASSERT_EQ(j->Moldura->Selecao().Itens().size(), 1u);
+  j->crbPeriodoDatas->setChecked(true);
+  j->edtPeriodoDataIni->setText("10/03/2009");
+  j->spnPeriodoHoraIni->setValue(0);
+  j->edtPeriodoDataFim->setText("11/03/2009");
+  j->spnPeriodoHoraFim->setValue(0);
+  const auto pdf = pasta / "producao.pdf";
+  const std::string texto = teste_janelas::ImprimirPdf(*j->btnImprimir, pdf);
+  ASSERT_FALSE(texto.empty()) << respondedor.Textos().join(" | ").toStdString();
+  for (const char* esperado : {"RELATÓRIO DE PRODUÇÃO ENCHARUTADOR", "C88224", "10/03/2009", "02:03:04"})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+  EXPECT_EQ(j->Dias().QuantidadeRegistros(), 1);
+  // The hour meters' chart holds both measures of both hours: 10:00's ignition of 63 minutes too
+  // (one set of bars took the engine's 09:00 for 10:00 and lost the rest).
+  EXPECT_NE(texto.find("63"), std::string::npos) << texto;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS"))
+    std::filesystem::copy_file(pdf, std::filesystem::path(capturas) / "producao_encharutador.pdf",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/relatorios/comum/uMolduraRelatorio.h"
 #include "cliente/relatorios/operacionais/uPermanenciaCliRef.h"
@@ -181,6 +184,10 @@ TEST_F(RelatorioVeiculosEmClienteReferencia, BuscaDoLugarEEstadiasDoPeriodo) {
   j->btnVisualizar->click();
   EXPECT_EQ(linhas, (std::vector<std::string>{"NVD0032 14h00m00s"}));
   cliente::relatorios::ApresentacaoRelatorio() = apresentacao;
+  if (const char* capturas = std::getenv("CAPTURAS_RELATORIOS")) {
+    j->grab().save(QString(capturas) + "/janela_veiculos_cliref.png");
+    teste_janelas::ImprimirPdf(*j->btnVisualizar, std::filesystem::path(capturas) / "veiculos_cliref.pdf");
+  }
 
   // An end before the start reads nothing.
   j->edtDataFinal->setText("19/03/2009");

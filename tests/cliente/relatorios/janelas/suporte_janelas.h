@@ -14,16 +14,21 @@
 
 namespace teste_janelas {
 
-// A PDF's text as poppler's pdftotext lays it out.
-inline std::string TextoPdf(const std::filesystem::path& pdf) {
+// What a command prints.
+inline std::string SaidaComando(const std::string& comando) {
   std::string saida;
-  if (FILE* p = ::popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+  if (FILE* p = ::popen(comando.c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) saida.append(buf, n);
     ::pclose(p);
   }
   return saida;
+}
+
+// A PDF's text as poppler's pdftotext lays it out.
+inline std::string TextoPdf(const std::filesystem::path& pdf) {
+  return SaidaComando("pdftotext -layout '" + pdf.string() + "' -");
 }
 
 // The PDF's text; empty when the click printed nothing.
