@@ -37,6 +37,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #endif
 
 namespace {
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     app.Dm = &dm;
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
     cliente::RegistrarTelaRastreamentoGeral(dm);
+    cliente::RegistrarTelaRastreamentoVeiculo(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

@@ -25,6 +25,7 @@
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/som/uSom.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -600,6 +601,7 @@ void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeicul
                     CodigoVeiculo, CodigoOperacao)));
     return;
   }
+  setProperty("CodigoVeiculoAbrir", CodigoVeiculo);
   if (TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmRastreamentoVeiculoWeb", this)) {
     f->setObjectName(QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(CodigoVeiculo));
     f->setProperty("CodigoVeiculo", CodigoVeiculo);
@@ -620,6 +622,7 @@ bool TfrmRastreamentoGeralWeb::Ativa() const {
 
 void TfrmRastreamentoGeralWeb::AdicionarPeriodicos(const tgr::ListaPontoPeriodico& Periodicos) {
   Log("Adicionando Novos Periódicos");
+  TfrmRastreamentoVeiculoWeb::EntregarPeriodicos(dm_, Periodicos);
   for (int i = 0; i < Periodicos.GetCount(); ++i) {
     const tgr::TPontoPeriodico* p = Periodicos.GetItems(i);
     if (!p) continue;

@@ -1,0 +1,259 @@
+// The single-vehicle screen's history: the unit's last points cut into coloured trips with their
+// stops, the balloon of a clicked segment, and the per-trip removal and exports.
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#ifdef NORVALE_CLIENTE_GIS
+#include "cliente/gis/unExportarHistorico.h"
+#endif
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/unCalculoViagens.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/cliente_adaptador.h"
+#include "plataforma/tabelas/tabela.h"
+
+namespace cliente {
+
+using web::Json;
+
+QString TfrmRastreamentoVeiculoWeb::FormatarDistancia(double metros) {
+  if (metros <= 0) return QStringLiteral("0m");
+  if (metros <= 1000) return QStringLiteral("%1m").arg(std::llround(metros));
+  return QString::asprintf("%.2fKm", metros / 1000.0);
+}
+
+QString TfrmRastreamentoVeiculoWeb::FormatarIntervalo(double dias) {
+  if (!(dias > 0)) dias = 0;
+  const long long minutos = std::llround(dias * 24 * 60);
+  return QString::asprintf("%02lldd%02lldh%02lldm", minutos / (24 * 60), minutos / 60 % 24, minutos % 60);
+}
+
+void TfrmRastreamentoVeiculoWeb::LimparHistorico() {
+  JS("removerTodosHistoricos", Json::array());
+  Historicos.Itens.clear();
+  HistoricoPlotado = false;
+  HistoricoVisivel = false;
+  MontarMenusViagens();
+}
+
+void TfrmRastreamentoVeiculoWeb::actHistoricoUltimosPontosExecute() {
+  try {
+    tabelas::Tabela t("RastreamentoVeiculo.HistoricoPontual", dm_.RemoteAdapterDB());
+    t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+    t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+    t.Abrir();
+    LimparHistorico();
+    if (t.Vazia()) {
+      cliente::Mensagem(QStringLiteral("Não há histórico para este veículo."), this);
+      return;
+    }
+    setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
+    calculo.ProcessarHistorico(t, &Historicos, CodigoUsuario, CodigoVeiculo_, CodigoOperacao);
+    DesenharHistoricos();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actHistoricoUltimosPontosExecute", false);
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::DesenharHistoricos() {
+  Json trilhas = Json::array();
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    web::GHistorico* h = Historicos.GetItem(i);
+    Json j = h->ToJSON(0);
+    j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
+    j["paradas"] = h->Paradas ? h->Paradas->ToJSON() : Json::array();
+    trilhas.push_back(std::move(j));
+  }
+  JS("addHistorico", Json::array({std::move(trilhas)}));
+  // The map shows the whole history.
+  double n = -90, e = -180, so = 90, w = 180;
+  for (int i = 0; i < Historicos.Count(); ++i)
+    for (const auto& p : Historicos.GetItem(i)->Pontos.Items) {
+      n = std::max(n, p.Latitude);
+      so = std::min(so, p.Latitude);
+      e = std::max(e, p.Longitude);
+      w = std::min(w, p.Longitude);
+    }
+  if (Historicos.Count() > 0 && n >= so)
+    JS("zoomBounds", Json::array({Json{{"sw", web::PosicaoJSON(so, w)}, {"ne", web::PosicaoJSON(n, e)}}}));
+  HistoricoPlotado = Historicos.Count() > 0;
+  HistoricoVisivel = HistoricoPlotado;
+  MontarMenusViagens();
+}
+
+void TfrmRastreamentoVeiculoWeb::MontarMenusViagens() {
+  struct TAlvo {
+    int Tag;
+    void (TfrmRastreamentoVeiculoWeb::*Acao)(int);
+  };
+  const TAlvo alvos[] = {{170, &TfrmRastreamentoVeiculoWeb::EliminarViagem},
+                         {171, &TfrmRastreamentoVeiculoWeb::ExportarViagemShape},
+                         {172, &TfrmRastreamentoVeiculoWeb::ExportarViagemXML}};
+  for (const TAlvo& a : alvos) {
+    QAction* guarda = ItemMenu(a.Tag);
+    if (!guarda) continue;
+    // The trips hang below their entry, which becomes a submenu.
+    QMenu* sub = guarda->menu();
+    if (!sub) {
+      sub = new QMenu(guarda->text(), this);
+      guarda->setMenu(sub);
+    }
+    sub->clear();
+    guarda->setEnabled(Historicos.Count() > 0 && guarda->isVisible());
+    for (int k = 0; k < Historicos.Count(); ++k) {
+      QAction* item = sub->addAction(QStringLiteral("%1ª Viagem").arg(k + 1));
+      item->setProperty("Tag", k);
+      const auto acao = a.Acao;
+      connect(item, &QAction::triggered, this, [this, k, acao] { (this->*acao)(k); });
+    }
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::EliminarViagem(int indice) {
+  if (indice < 0 || indice >= Historicos.Count()) return;
+  JS("removerViagem", Json::array({indice}));
+  Historicos.Itens.erase(Historicos.Itens.begin() + indice);
+  MontarMenusViagens();
+}
+
+void TfrmRastreamentoVeiculoWeb::ExportarViagemShape(int indice) {
+  if (indice < 0 || indice >= Historicos.Count()) return;
+#ifdef NORVALE_CLIENTE_GIS
+  gis::TfrmExportarHistorico dlg(this);
+  dlg.Pontos = &Historicos.GetItem(indice)->Pontos;
+  dlg.exec();
+#endif
+}
+
+void TfrmRastreamentoVeiculoWeb::ExportarViagemXML(int indice) {
+  if (indice < 0 || indice >= Historicos.Count()) return;
+  const QString arquivo = EscolherArquivoXML
+                              ? EscolherArquivoXML()
+                              : QFileDialog::getSaveFileName(this, QStringLiteral("Exportação de Histórico"), QString(),
+                                                             QStringLiteral("Arquivo XML (*.xml)"));
+  if (arquivo.isEmpty()) return;
+  const QFileInfo info(arquivo);
+  if (info.fileName().contains(QRegularExpression(R"([\\/:*?"<>|])"))) {
+    cliente::Alerta(QStringLiteral("O nome do arquivo não pode conter qualquer um dos seguintes caracteres:\r"
+                                   "\\ / : * ? \" < > |"),
+                    this);
+    return;
+  }
+  try {
+    if (info.exists()) {
+      if (!PerguntarSimNao(QStringLiteral("Já existe um arquivo com este nome!\rDeseja Realmente sobrescrever o "
+                                          "arquivo?"),
+                           this))
+        return;
+      std::filesystem::remove(info.filesystemFilePath());
+    }
+    const web::GArrayLatLng& pontos = Historicos.GetItem(indice)->Pontos;
+    const auto data = [](TDateTime d) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", d); };
+    pugi::xml_document doc;
+    pugi::xml_node raiz = doc.append_child("historico");
+    raiz.append_attribute("veiculo").set_value(Placa.toStdString().c_str());
+    raiz.append_attribute("inicio").set_value(pontos.Count() ? data(pontos.First().DataHora).c_str() : "");
+    raiz.append_attribute("fim").set_value(pontos.Count() ? data(pontos.Last().DataHora).c_str() : "");
+    long long distancia = 0;
+    for (int i = 0; i < pontos.Count(); ++i) {
+      const web::GLatLng p = pontos.GetItems(i);
+      if (i > 0) distancia += std::llround(web::DistanciaLatLng(pontos.GetItems(i - 1), p));
+      pugi::xml_node n = raiz.append_child("ponto");
+      n.append_child("latitude").text().set(QString::number(p.Latitude, 'g', 15).toStdString().c_str());
+      n.append_child("longitude").text().set(QString::number(p.Longitude, 'g', 15).toStdString().c_str());
+      n.append_child("datahora").text().set(data(p.DataHora).c_str());
+      n.append_child("velocidade").text().set(p.Velocidade);
+      n.append_child("distancia").text().set(distancia);
+    }
+    if (!doc.save_file(info.filesystemFilePath().c_str(), "  ")) throw std::runtime_error("arquivo não gravado");
+    cliente::Mensagem(QStringLiteral("Histórico exportado com sucesso para a pasta:\r%1").arg(info.absolutePath()),
+                      this);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "Erro em ExportarHistóricoXML", false);
+    cliente::Alerta(QStringLiteral("Houve um erro ao exportar o histórico"), this);
+  }
+}
+
+QString TfrmRastreamentoVeiculoWeb::InfoHistorico(int indexHistorico, int indexSegmento, double latIni, double lngIni,
+                                                  double latFim, double lngFim) {
+  if (indexHistorico < 0 || indexSegmento < 0) return {};
+  if (indexHistorico > Historicos.Count() - 1)
+    return QStringLiteral("IndexHistorico > Historicos.Count-1 -> %1 > %2")
+        .arg(indexHistorico)
+        .arg(Historicos.Count() - 1);
+  const web::GArrayLatLng& p = Historicos.GetItem(indexHistorico)->Pontos;
+  if (indexSegmento > p.Count() - 1)
+    return QStringLiteral("IndexSegmento > Historicos[IndexHistorico].Pontos.Count-1 -> %1 > %2")
+        .arg(indexSegmento)
+        .arg(p.Count() - 1);
+  const auto igual = [&](int i, double lat, double lng) {
+    const web::GLatLng g = p.GetItems(i);
+    return g.Latitude == lat && g.Longitude == lng;
+  };
+  int fim = p.Count() - 1;
+  bool fimNoUltimo = true;
+  for (int i = 0; i < p.Count() - 1; ++i)
+    if (igual(i, latFim, lngFim) && !igual(i + 1, latFim, lngFim)) {
+      fim = i;
+      fimNoUltimo = false;
+      break;
+    }
+  int ini = 0;
+  bool iniAchado = false, iniNoPrimeiro = false;
+  for (int i = fim - 1; i >= 0; --i)
+    if (igual(i, latIni, lngIni)) {
+      ini = i;
+      iniAchado = i != 0;
+      iniNoPrimeiro = i == 0;
+      break;
+    }
+  if (fim < indexSegmento && fim + 1 < p.Count()) {
+    ++ini;
+    ++fim;
+  }
+  double metros = 0, duracao = 0, data = 0;
+  int maxima = 0;
+  if (!fimNoUltimo && iniAchado) {
+    for (int l = ini + 1; l <= fim; ++l) {
+      metros += web::DistanciaLatLng(p.GetItems(l - 1), p.GetItems(l));
+      maxima = std::max(maxima, p.GetItems(l).Velocidade);
+    }
+    duracao = p.GetItems(fim).DataHora - p.GetItems(ini).DataHora;
+    data = p.GetItems(std::min(ini + 1, fim)).DataHora;
+  } else if (fimNoUltimo || iniNoPrimeiro) {
+    const int ponto = fimNoUltimo ? fim : ini;
+    maxima = p.GetItems(ponto).Velocidade;
+    data = p.GetItems(ponto).DataHora;
+  } else {
+    return {};
+  }
+  const long long segundos = std::llround(duracao * 86400);
+  const QString tempo =
+      segundos > 0 ? QString::asprintf("%02lldm%02llds", segundos / 60 % 60, segundos % 60) : QStringLiteral("00s");
+  return QStringLiteral(
+             "<b>Informações do trajeto %1</b><br/>Data e Hora: <b>%2</b><br/>Velocidade Máxima: <b>%3Km/h"
+             "</b><br/>Distância: <b>%4</b><br/>Tempo: <b>%5</b>")
+      .arg(indexSegmento)
+      .arg(QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yy hh:nn:ss", data)))
+      .arg(maxima)
+      .arg(FormatarDistancia(metros), tempo);
+}
+
+QFuture<QString> TfrmRastreamentoVeiculoWeb::GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni,
+                                                              double lngIni, double latFim, double lngFim) {
+  return QtFuture::makeReadyFuture(InfoHistorico(indexHistorico, indexSegmento, latIni, lngIni, latFim, lngFim));
+}
+
+}  // namespace cliente

@@ -1,0 +1,408 @@
+// The single-vehicle screen on its page, offscreen, against the process's one PonteCliente (demo
+// seed, loopback, a fake map gateway on 127.0.0.1): opened from the fleet screen (centred on the
+// last position at zoom 17, brought forward when opened again, older pushed positions ignored,
+// the open flag kept while another vehicle screen is open), and its pending alarms (the count,
+// treatment taken and refused, one validated with the fleet's counts, the balloon escaped, the
+// rest given back on leaving).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QTableWidget>
+
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoVeiculoWeb;
+
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
+class TelaRastreamentoVeiculo : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_veiculo"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.GravarBooleano("GeoCode", "Zenthar", true);
+    dat.Salvar();
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::vector<QPointer<TfrmRastreamentoVeiculoWeb>> telas;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* t = qobject_cast<TfrmRastreamentoVeiculoWeb*>(w)) telas.emplace_back(t);
+    for (auto& t : telas) delete t.data();
+    geral.reset();
+    if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
+    Nucleo::TearDown();
+  }
+  void AbrirGeral(const char* usuario) {
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.GravarTexto("Mapa", "TilesSatelite", "");
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo(usuario));
+    cliente::RegistrarTelaRastreamentoVeiculo(*dm);
+    geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+    geral->resize(1000, 700);
+    geral->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
+  }
+  // The fleet row of the unit N0000007.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* Linha7() {
+    for (const auto& l : geral->Linhas())
+      if (l.NumeroSerie == "N0000007") return &l;
+    ADD_FAILURE() << "N0000007 is not in the fleet";
+    return nullptr;
+  }
+  TfrmRastreamentoVeiculoWeb* AbrirVeiculo(int codigo) {
+    geral->CriarTelaRastreamentoVeiculo(codigo, 0);
+    TfrmRastreamentoVeiculoWeb* t = TfrmRastreamentoVeiculoWeb::Tela(codigo);
+    EXPECT_NE(t, nullptr);
+    if (!t) return nullptr;
+    t->resize(900, 650);
+    t->show();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->PaginaAtiva(); }, 60s));
+    return t;
+  }
+  QJsonObject Pagina(TfrmRastreamentoVeiculoWeb* t, const QString& funcao) {
+    auto f = t->Pagina()->Chamar(funcao, "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return f.isFinished() ? QJsonDocument::fromJson(f.result().toUtf8()).object() : QJsonObject();
+  }
+  void Posicao(int veiculo, int unidade, double lat, double lng, double dataHora) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
+    auto& p = lista.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = unidade;
+    p.Latitude = static_cast<int32_t>(std::lround(lat * 1e6));
+    p.Longitude = static_cast<int32_t>(std::lround(lng * 1e6));
+    p.DataHora = dataHora;
+    geral->AdicionarPeriodicos(lista);
+  }
+  // Alarms of the vehicle's unit, pending, at a place; their codes.
+  std::vector<std::string> CriarAlarmes(const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& l, int n,
+                                        int latitude = -25430000) {
+    const std::string evento = Texto(
+        "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+        "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+        "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND OT.CODIGOOPERACOES = " +
+        std::to_string(l.CodigoOperacao) + " AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
+    EXPECT_FALSE(evento.empty());
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) {
+      const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+      Executar(
+          fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                      "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME, LATITUDE, LONGITUDE) VALUES ({}, {}, {}, 1, "
+                      "{}, 'P', CURRENT_TIMESTAMP, {}, -49270000)",
+                      codigo, l.Codigo, l.CodigoAVL, evento, latitude));
+      alarmes += (alarmes.empty() ? "" : ",") + codigo;
+      r.push_back(codigo);
+    }
+    return r;
+  }
+
+  std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
+  std::string alarmes;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoVeiculo);
+
+TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo, unidade = l->CodigoAVL;
+  // A known position for the unit, newer than any in the seed.
+  const double agora = l->DataHora + 1;
+  Posicao(codigo, unidade, -25.43, -49.27, agora);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->Linha(codigo, unidade)->Latitude == -25430000; }));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->objectName(), QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(codigo));
+  EXPECT_EQ(t->CodigoAVL(), unidade);
+  // The page got the reference levels, the icon and the position, and is centred there at 17.
+  QJsonObject d = Pagina(t, "dadosVeiculo");
+  EXPECT_TRUE(d.contains("niveis"));
+  EXPECT_EQ(d["icone"].toString(), "");
+  EXPECT_EQ(d["lat"].toDouble(), -25.43);
+  EXPECT_EQ(d["lng"].toDouble(), -49.27);
+  QJsonObject e = Pagina(t, "estado");
+  EXPECT_EQ(e["zoom"].toInt(), 17);
+  EXPECT_EQ(e["lat"].toDouble(), -25.43);
+  EXPECT_EQ(e["lng"].toDouble(), -49.27);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    t->grab().save(destino + "/rastreamento_veiculo.png");
+  }
+  // Opening it again brings the same screen forward.
+  geral->CriarTelaRastreamentoVeiculo(codigo, 0);
+  int telas = 0;
+  for (QWidget* w : QApplication::allWidgets()) telas += qobject_cast<TfrmRastreamentoVeiculoWeb*>(w) != nullptr;
+  EXPECT_EQ(telas, 1);
+  EXPECT_EQ(TfrmRastreamentoVeiculoWeb::Tela(codigo), t);
+  // A pushed position older than the newest moves nothing; a newer one moves the vehicle.
+  Posicao(codigo, unidade, -10, -10, agora - 1.0 / 24);
+  EXPECT_EQ(Pagina(t, "dadosVeiculo")["lat"].toDouble(), -25.43);
+  Posicao(codigo, unidade, -25.5, -49.3, agora + 1.0 / 24);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.5; }));
+  // The open flag stays while another vehicle screen is open.
+  int outro = 0;
+  for (const auto& o : geral->Linhas())
+    if (o.Codigo != codigo) outro = o.Codigo;
+  ASSERT_NE(outro, 0);
+  TfrmRastreamentoVeiculoWeb* t2 = AbrirVeiculo(outro);
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(dm->TelasRastreamento.Veiculos.size(), 2u);
+  delete t2;
+  EXPECT_TRUE(dm->TelaRastreamentoVeiculoAberta);
+  EXPECT_EQ(dm->TelasRastreamento.TelaRastreamentoVeiculo(codigo, unidade), t);
+  delete t;
+  EXPECT_FALSE(dm->TelaRastreamentoVeiculoAberta);
+  EXPECT_TRUE(dm->TelasRastreamento.Veiculos.empty());
+}
+
+TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo;
+  const auto criados = CriarAlarmes(*l, 3);
+  // The instruction of the alarm event, shown as text in the balloon.
+  const std::string evento = Texto("SELECT CODIGOALARMEEVENTO FROM VEICULOS_ALARMES WHERE CODIGO = " + criados[0]);
+  const std::string instrucaoAntes = Texto("SELECT OBSERVACAO FROM ALARMES_EVENTOS WHERE CODIGO = " + evento);
+  Executar("UPDATE ALARMES_EVENTOS SET OBSERVACAO = '<script>x()</script>' WHERE CODIGO = " + evento);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  t->TempoLimiteEndereco = 2000ms;
+  t->AtualizarTotalAlarmes(3);
+  EXPECT_EQ(t->lblAlarmes->text(), "3 Alarmes");
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+
+  t->actTratarAlarmes->trigger();
+  ASSERT_TRUE(t->ModoTratamentoAlarmes);
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 3);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 3);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'T' AND CODIGO IN (" + alarmes + ")"), "3");
+  const QString balao = t->GetInfoAlarmeTexto();
+  EXPECT_TRUE(balao.contains("&lt;script&gt;x()&lt;/script&gt;")) << balao.toStdString();
+  EXPECT_FALSE(balao.contains("<script>"));
+
+  // The first validated with the description as shown: 'F', and the fleet reads 2 in treatment.
+  t->Justificar = [](const QString& d, const QString& o, QString& nd, QString& no) {
+    nd = d;
+    no = o;
+    return true;
+  };
+  t->StatusTratamentoAlarme = "F";
+  const std::string primeiro = std::to_string(t->qryAlarmes->ValorCampo("CODIGO").ComoInteiro());
+  t->actTratarAlarme->trigger();
+  EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + primeiro), "F");
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
+  EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+
+  // Leaving the mode gives the rest back.
+  t->actTratarAlarmes->trigger();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'P' AND CODIGO IN (" + alarmes + ")"), "2");
+  Executar("UPDATE ALARMES_EVENTOS SET OBSERVACAO = " +
+           (instrucaoAntes.empty() || instrucaoAntes == "<null>" ? std::string("NULL") : "'" + instrucaoAntes + "'") +
+           " WHERE CODIGO = " + evento);
+}
+
+TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // An alarm without a place: the server holds it in treatment, the grid does not show it.
+  const auto criado = CriarAlarmes(*l, 1, 0);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(1);
+  teste_cliente::TRespondedor respostas;
+  t->actTratarAlarmes->trigger();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Já há um operador tratando estes alarmes.")));
+  // Given back at once.
+  EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + criado[0]), "P");
+}
+
+TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  CriarAlarmes(*l, 250);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(250);
+  t->actTratarAlarmes->trigger();
+  ASSERT_TRUE(t->ModoTratamentoAlarmes);
+  t->Justificar = [](const QString&, const QString&, QString& nd, QString& no) {
+    nd = "lote";
+    no.clear();
+    return true;
+  };
+  std::vector<std::pair<int, QString>> lotes;
+  t->OnLoteAlarmes = [&](int n, const QString& m) { lotes.emplace_back(n, m); };
+  teste_cliente::TRespondedor respostas({"&Sim"});
+  t->StatusTratamentoAlarme = "F";
+  t->actTratarTodosAlarmes->trigger();
+  ASSERT_EQ(lotes.size(), 3u);
+  const std::pair<int, QString> esperados[] = {{100, "Aguarde... finalizando 100 de 250 alarmes"},
+                                               {100, "Aguarde... finalizando 200 de 250 alarmes"},
+                                               {50, "Aguarde... finalizando 250 de 250 alarmes"}};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lotes[i], esperados[i]) << i;
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'F' AND CODIGO IN (" + alarmes + ")"), "250");
+  EXPECT_EQ(geral->Linha(l->Codigo)->AlarmesTratamento, 0);
+}
+
+TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
+  struct Caso {
+    double metros;
+    const char* texto;
+  };
+  for (const Caso& c : {Caso{0, "0m"}, Caso{-3, "0m"}, Caso{999.6, "1000m"}, Caso{1000, "1000m"}, Caso{1001, "1.00Km"},
+                        Caso{12345, "12.35Km"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarDistancia(c.metros).toStdString(), c.texto) << c.metros;
+  struct Intervalo {
+    double dias;
+    const char* texto;
+  };
+  for (const Intervalo& c : {Intervalo{25.5 / 24, "01d01h30m"}, Intervalo{0, "00d00h00m"}, Intervalo{-1, "00d00h00m"},
+                             Intervalo{59.0 / 1440, "00d00h59m"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarIntervalo(c.dias).toStdString(), c.texto) << c.dias;
+}
+
+TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const std::string operacao = std::to_string(l->CodigoOperacao);
+  const std::string ligacao = Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+  const std::string distancia = Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " + operacao);
+  // The unit's last 100 points: 50 a minute apart, 61 minutes of silence, 50 more.
+  Executar(fmt::format(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100) DO BEGIN "
+      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
+      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
+      "DATEADD(MINUTE, :I + IIF(:I >= 50, 61, 0), TIMESTAMP '2031-01-01 10:00:00'), "
+      "DATEADD(MINUTE, :I + IIF(:I >= 50, 61, 0), TIMESTAMP '2031-01-01 13:00:00'), -25430000 + :I * 1000, "
+      "-49270000, 30, 'F'); I = I + 1; END END",
+      l->Codigo, l->CodigoAVL));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->actHistoricoUltimosPontosExecute();
+  ASSERT_EQ(t->Historicos.Count(), 2);
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 50);
+  auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  const QJsonArray trilhas = QJsonDocument::fromJson(f.result().toUtf8()).array();
+  ASSERT_EQ(trilhas.size(), 2);
+  EXPECT_EQ(trilhas[0].toObject()["cor"].toString(), "red");
+  EXPECT_EQ(trilhas[1].toObject()["cor"].toString(), "blue");
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    t->grab().save(destino + "/rastreamento_veiculo_viagens.png");
+  }
+  // The balloon of a segment of the first trip, and of indexes the tracks do not have.
+  const auto p = [&](int i) { return t->Historicos.GetItem(0)->Pontos.GetItems(i); };
+  const QString balao = t->InfoHistorico(0, 3, p(2).Latitude, p(2).Longitude, p(3).Latitude, p(3).Longitude);
+  EXPECT_TRUE(balao.startsWith("<b>Informações do trajeto 3</b><br/>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Velocidade Máxima: <b>30Km/h</b>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Tempo: <b>01m00s</b>")) << balao.toStdString();
+  EXPECT_EQ(t->InfoHistorico(2, 0, 0, 0, 0, 0), "IndexHistorico > Historicos.Count-1 -> 2 > 1");
+  EXPECT_EQ(t->InfoHistorico(0, 50, 0, 0, 0, 0),
+            "IndexSegmento > Historicos[IndexHistorico].Pontos.Count-1 -> 50 > 49");
+  EXPECT_EQ(t->InfoHistorico(-1, 0, 0, 0, 0, 0), "");
+
+  // XML of the second trip: the plate, one point each, a running distance.
+  teste_cliente::TRespondedor respostas;
+  const fs::path xml = pasta / "viagem.xml";
+  t->EscolherArquivoXML = [&] { return QString::fromStdString(xml.string()); };
+  t->ExportarViagemXML(1);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(xml.c_str()));
+  const pugi::xml_node raiz = doc.child("historico");
+  EXPECT_EQ(std::string(raiz.attribute("veiculo").value()), l->Placa);
+  EXPECT_EQ(std::string(raiz.attribute("inicio").value()), "01/01/2031 11:51:00");
+  int pontos = 0;
+  long long anterior = -1;
+  for (pugi::xml_node n : raiz.children("ponto")) {
+    const long long d = n.child("distancia").text().as_llong();
+    EXPECT_GE(d, anterior);
+    if (pontos == 0) EXPECT_EQ(d, 0);
+    anterior = d;
+    ++pontos;
+  }
+  EXPECT_EQ(pontos, 50);
+  EXPECT_GT(anterior, 5000);
+  // A name holding "?" is refused before anything is written.
+  const fs::path ruim = pasta / "viagem?.xml";
+  t->EscolherArquivoXML = [&] { return QString::fromStdString(ruim.string()); };
+  t->ExportarViagemXML(1);
+  EXPECT_FALSE(fs::exists(ruim));
+  EXPECT_TRUE(respostas.Textos().contains(
+      QStringLiteral("O nome do arquivo não pode conter qualquer um dos seguintes caracteres:\r\\ / : * ? \" < > |")))
+      << respostas.Textos().join(" | ").toStdString();
+
+  // Removing the first trip leaves the blue one, first in the menus.
+  t->EliminarViagem(0);
+  EXPECT_EQ(t->Historicos.Count(), 1);
+  auto g = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return g.isFinished(); }, 30s));
+  EXPECT_EQ(QJsonDocument::fromJson(g.result().toUtf8()).array().size(), 1);
+  QAction* xmlMenu = t->ItemMenu(172);
+  ASSERT_NE(xmlMenu, nullptr);
+  ASSERT_NE(xmlMenu->menu(), nullptr);
+  ASSERT_EQ(xmlMenu->menu()->actions().size(), 1);
+  EXPECT_EQ(xmlMenu->menu()->actions()[0]->text(), QStringLiteral("1ª Viagem"));
+
+  Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
+  const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
+  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
+           ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
+           " WHERE CODIGO = " + operacao);
+}
+
+}  // namespace
