@@ -439,7 +439,13 @@ int64_t TfrmRastreamentoVeiculoWeb::EnviarComandoServidor(
                                : AguardarResposta(*servidor, std::chrono::milliseconds(100), EsperaMensagens::Com);
     if (!respondeu) throw std::runtime_error("sem resposta do servidor no tempo limite");
     p.Codigo = servidor->Retrieve_EnviarComandoDispositivo();
-    if (p.Codigo == 0) return 0;
+    // The server answers -1 for a command it refused, 0 when its queue is full: nothing was sent.
+    if (p.Codigo <= 0) {
+      dm_.Log().Adicionar(fmt::format("EnviarComandoServidor: comando {} não aceito pelo servidor ({})",
+                                      Descricao.toStdString(), p.Codigo),
+                          false, {}, stError);
+      return 0;
+    }
     AtualizarPendenciasInternas(p);
     auto* janela = new setores::TfrmPendenciasStatus(this, RespostaComando, p.Codigo, Descricao, &dm_.Log());
     EmbutirStatusPendencia(janela);

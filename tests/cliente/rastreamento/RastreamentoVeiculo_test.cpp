@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTableWidget>
 
 #include <cmath>
@@ -25,6 +26,8 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/setores/unPendenciasStatus.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -294,6 +297,88 @@ TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lotes[i], esperados[i]) << i;
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'F' AND CODIGO IN (" + alarmes + ")"), "250");
   EXPECT_EQ(geral->Linha(l->Codigo)->AlarmesTratamento, 0);
+}
+
+TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  // A "DIN" command of the operation, as an item of its device type's submenu.
+  QAction* item = nullptr;
+  for (QMenu* m : t->pmMenu->findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (!item && a->property("Comando").toBool()) item = a;
+  ASSERT_NE(item, nullptr) << "no DIN command in the operation";
+  const auto pendencias = [&] {
+    return Texto(
+        "SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO IN (SELECT CODIGODISPOSITIVO FROM "
+        "VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+        std::to_string(l->Codigo) + ")");
+  };
+  int perguntas = 0;
+  bool aceitar = true;
+  t->PrepararComando = [&](const cliente::setores::TComandosDispositivos&, const QString&, QString& parametros) {
+    ++perguntas;
+    parametros = "5";
+    return aceitar;
+  };
+  const std::string antes = pendencias();
+  teste_cliente::TRespondedor respostas;
+  // Disconnected: the message, nothing asked, nothing stored.
+  t->AtualizarStatusConexao("F", "D");
+  t->ExecutarComandoMenu(item);
+  EXPECT_EQ(perguntas, 0);
+  EXPECT_EQ(pendencias(), antes);
+  EXPECT_TRUE(respostas.Textos().contains(
+      QStringLiteral("O comando não pode ser enviado para o dispositivo!\rO dispositivo está desconectado!")))
+      << respostas.Textos().join(" | ").toStdString();
+  // Connected, the dialog cancelled: nothing stored.
+  t->AtualizarStatusConexao("T", "L");
+  aceitar = false;
+  t->ExecutarComandoMenu(item);
+  EXPECT_EQ(perguntas, 1);
+  EXPECT_EQ(pendencias(), antes);
+  // Sent: a 'P' row with the parameter text and its status window, which follows the unit.
+  aceitar = true;
+  t->ExecutarComandoMenu(item);
+  const auto janelas = t->findChildren<cliente::setores::TfrmPendenciasStatus*>();
+  ASSERT_EQ(janelas.size(), 1);
+  const int64_t codigo = janelas[0]->CodigoPendencia;
+  EXPECT_EQ(
+      Texto("SELECT STATUS || '/' || PARAMETROS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = " + std::to_string(codigo)),
+      "P/5");
+  EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), "Pendente");
+  ASSERT_EQ(t->NovasPendencias.size(), 1u);
+  struct Passo {
+    ServidorDataBase_Intf::StatusPendencia status;
+    int64_t codigo;
+    const char* texto;
+  };
+  const Passo passos[] = {{ServidorDataBase_Intf::StatusPendencia_spCarregado, codigo, "Processando"},
+                          {ServidorDataBase_Intf::StatusPendencia_spExecutando, codigo + 100000, "Processando"},
+                          {ServidorDataBase_Intf::StatusPendencia_spExecutando, codigo, "Executando"}};
+  for (const Passo& p : passos) {
+    ServidorDataBase_Intf::TNovaPendencia e;
+    e.Codigo = p.codigo;
+    e.CodigoVeiculo = l->Codigo;
+    e.CodigoDispositivo = l->CodigoAVL;
+    e.Status = p.status;
+    e.Mensagem = "Comando";
+    t->AtualizarPendenciasInternas(e);
+    EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), p.texto) << p.codigo;
+  }
+  // Stopping real time goes out while the unit is disconnected.
+  const QVariant ttr = t->actPararTempoReal->property("Indice");
+  ASSERT_TRUE(ttr.isValid()) << "no TTR command in the operation";
+  const auto& k = *t->ComandosAcoes.at(static_cast<size_t>(ttr.toInt()));
+  t->AtualizarStatusConexao("F", "D");
+  EXPECT_GT(t->EnviarComandoServidor(k.CodigoDispositivo, k.CodigoComando, "", k.RespostaComando, k.TimeOutReconexao,
+                                     k.AguardarReconexao, "", k.IdentificadorTecnologia, k.IdentificadorDispositivo,
+                                     k.IdentificadorComando, t->actPararTempoReal->text()),
+            0);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= " + std::to_string(codigo));
 }
 
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
