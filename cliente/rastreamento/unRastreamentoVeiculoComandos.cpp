@@ -156,9 +156,10 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
   acao(actHistoricoUltimosPontos, "actHistoricoUltimosPontos", QStringLiteral("Últimos 100 Pontos"));
   acao(actLocalizacaoAtual, "actLocalizacaoAtual", QStringLiteral("Obter Localização Atual"));
   acao(actUltimoPeriodico, "actUltimoPeriodico", QStringLiteral("Localizar Último Periódico"));
-  // Real time and the history come with their own features; until then they stay off.
-  for (QAction* a : {actIniciarTempoReal, actPararTempoReal, actHistoricoPeriodo, actHistoricoUltimosPontos})
-    a->setEnabled(false);
+  // Real time comes with its own feature; until then it stays off.
+  for (QAction* a : {actIniciarTempoReal, actPararTempoReal}) a->setEnabled(false);
+  connect(actHistoricoUltimosPontos, &QAction::triggered, this, [this] { actHistoricoUltimosPontosExecute(); });
+  connect(actHistoricoPeriodo, &QAction::triggered, this, [this] { actHistoricoPeriodoExecute(); });
   connect(actLocalizacaoAtual, &QAction::triggered, this, [this] { actLocalizacaoAtualExecute(); });
   connect(actUltimoPeriodico, &QAction::triggered, this, [this] {
     if (UltimoPeriodico)
@@ -203,8 +204,17 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
     pai->addAction(a);
     if (temFilhos) pais.push_back(a->menu());
   }
-  // "Do Período" is the history action's item.
-  miHistoricoPeriodo->setEnabled(false);
+  // "Do Período" runs the history action; the statistics and "Tudo" work on the tracks drawn.
+  miHistoricoPeriodo->setEnabled(true);
+  connect(miHistoricoPeriodo, &QAction::triggered, actHistoricoPeriodo, &QAction::trigger);
+  const std::pair<int, void (TfrmRastreamentoVeiculoWeb::*)()> ligados[] = {
+      {98, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoEstatisticasExecute},
+      {167, &TfrmRastreamentoVeiculoWeb::LimparHistorico}};
+  for (const auto& [tag, acao] : ligados)
+    if (QAction* a = ItemMenu(tag)) {
+      a->setEnabled(true);
+      connect(a, &QAction::triggered, this, [this, acao] { (this->*acao)(); });
+    }
   if (QAction* v = ItemMenu(67)) v->setVisible(false);
 }
 

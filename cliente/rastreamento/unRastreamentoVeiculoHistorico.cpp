@@ -1,6 +1,8 @@
 // The single-vehicle screen's history: the unit's last points cut into coloured trips with their
 // stops, the balloon of a clicked segment, and the per-trip removal and exports.
 #include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -18,7 +20,13 @@
 #endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/setores/unCalculoViagens.h"
+#include "cliente/setores/unFiltrarHistorico.h"
+#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/setores/uSessaoRastreamento.h"
+#include "contrato/ServidorDataBase_Intf.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -34,10 +42,21 @@ QString TfrmRastreamentoVeiculoWeb::FormatarDistancia(double metros) {
   return QString::asprintf("%.2fKm", metros / 1000.0);
 }
 
-QString TfrmRastreamentoVeiculoWeb::FormatarIntervalo(double dias) {
-  if (!(dias > 0)) dias = 0;
-  const long long minutos = std::llround(dias * 24 * 60);
-  return QString::asprintf("%02lldd%02lldh%02lldm", minutos / (24 * 60), minutos / 60 % 24, minutos % 60);
+QString TfrmRastreamentoVeiculoWeb::FormatarIntervalo(double a, double b) {
+  long long segundos = std::llround(std::fabs(b - a) * 86400);
+  long long minutos = segundos / 60, horas = minutos / 60, dias = 0;
+  segundos %= 60;
+  minutos %= 60;
+  // Days are split off only past 24 hours: a whole day reads "24h".
+  if (horas > 24) {
+    dias = horas / 24;
+    horas %= 24;
+  }
+  QString r;
+  const std::pair<long long, char> partes[] = {{dias, 'd'}, {horas, 'h'}, {minutos, 'm'}, {segundos, 's'}};
+  for (const auto& [v, u] : partes)
+    if (v != 0) r += QString::asprintf("%02lld%c", v, u);
+  return r;
 }
 
 void TfrmRastreamentoVeiculoWeb::LimparHistorico() {
@@ -56,15 +75,209 @@ void TfrmRastreamentoVeiculoWeb::actHistoricoUltimosPontosExecute() {
     t.Abrir();
     LimparHistorico();
     if (t.Vazia()) {
-      cliente::Mensagem(QStringLiteral("Não há histórico para este veículo."), this);
+      cliente::Mensagem(QStringLiteral("Veículo ainda não gerou nenhum histórico de rastreamento."), this);
       return;
     }
-    setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
-    calculo.ProcessarHistorico(t, &Historicos, CodigoUsuario, CodigoVeiculo_, CodigoOperacao);
-    DesenharHistoricos();
+    PlotarHistorico(t);
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actHistoricoUltimosPontosExecute", false);
   }
+}
+
+void TfrmRastreamentoVeiculoWeb::PlotarHistorico(tabelas::Tabela& t) {
+  if (t.Vazia()) return;
+  setores::TFrmCalculoViagens calculo(dm_.RemoteAdapterDB());
+  calculo.ProcessarHistorico(t, &Historicos, CodigoUsuario, CodigoVeiculo_, CodigoOperacao);
+  InicioHistorico = calculo.DataHoraInicial;
+  FimHistorico = calculo.DataHoraFinal;
+  DesenharHistoricos();
+}
+
+namespace {
+std::string DataMinuto(double d) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", d); }
+}  // namespace
+
+void TfrmRastreamentoVeiculoWeb::actHistoricoPeriodoExecute() {
+  std::optional<TPedidoHistorico> pedido;
+  if (EscolherPeriodo) {
+    pedido = EscolherPeriodo();
+  } else {
+    setores::TfrmFiltrarHistoricoRastreamento dlg(this, setores::SessaoDoModulo(dm_));
+    if (dlg.exec() == QDialog::Accepted)
+      pedido = TPedidoHistorico{dlg.DataHoraInicial(), dlg.DataHoraFinal(), dlg.LimparHistoricos(),
+                                dlg.ckSomenteEmBanco->isChecked(), dlg.ForcarBaixa()};
+  }
+  if (!pedido) return;
+  const double inicio = pedido->Inicio, fim = pedido->Fim;
+  if (fim - inicio >= 4 &&
+      !PerguntarSimNao(QStringLiteral("O processamento deste histórico irá demorar alguns minutos devido a quantidade "
+                                      "de informações!\rDeseja continuar assim mesmo?"),
+                       this))
+    return;
+  const QString naoEncontrado =
+      QStringLiteral("Não foi encontrado nenhum dado no período desejado, de: %1 até: %2")
+          .arg(QString::fromStdString(DataMinuto(inicio)), QString::fromStdString(DataMinuto(fim)));
+  try {
+    double ultimaBaixa = 0;
+    {
+      tabelas::Tabela u("RastreamentoVeiculo.VerificarUltimaDataBaixa", dm_.RemoteAdapterDB());
+      u.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+      u.Abrir();
+      if (!u.Vazia() && !u.ValorCampo("MAX_OF_DATAHORA").Nulo())
+        ultimaBaixa = u.ValorCampo("MAX_OF_DATAHORA").ComoDecimal();
+    }
+    if (pedido->Limpar) {
+      LimparHistorico();
+      if (TfrmRastreamentoGeralWeb* frota = Frota(); frota && frota->Operacoes)
+        for (int i = 0; i < frota->Operacoes->GetCount(); ++i)
+          if (const auto* o = frota->Operacoes->GetItems(i); o && o->Codigo == CodigoOperacao) {
+            TempoPadraoParada = o->TempoPadraoParada;
+            OperadorPadraoParada = o->OperadorPadraoParada ? QStringLiteral("<") : QStringLiteral(">");
+          }
+    }
+    if (pedido->SomenteBanco && !pedido->ForcarBaixa && ultimaBaixa < inicio) {
+      cliente::Mensagem(naoEncontrado, this);
+      return;
+    }
+    PendenciaBaixa = 0;
+    if (!pedido->SomenteBanco || pedido->ForcarBaixa) {
+      const QVariant v = actHistoricoPeriodo->property("Indice");
+      const int indice = v.isValid() ? v.toInt() : -1;
+      const bool temBaixa = indice >= 0 && indice < static_cast<int>(ComandosAcoes.size());
+      const QString verBaixados = QStringLiteral("\r\nDeseja visualizar os pontos já baixados?");
+      if (ultimaBaixa >= fim && !pedido->ForcarBaixa) {
+        // The stored history covers the period: it is shown without asking the unit.
+      } else if (!temBaixa) {
+        if (!PerguntarSimNao(
+                QStringLiteral("As configurações da operação %1 não permitem o envio do comando de \"%2\"!")
+                        .arg(DescricaoOperacao, QStringLiteral("Baixa Histórico")) +
+                    verBaixados,
+                this))
+          return;
+      } else if (!AtualizarStatusConexao(Conectado, StatusIgnicao)) {
+        if (!PerguntarSimNao(QStringLiteral("O comando não pode ser enviado para o dispositivo!\rO dispositivo está "
+                                            "desconectado!") +
+                                 verBaixados,
+                             this))
+          return;
+      } else {
+        const setores::TComandosDispositivos& c = *ComandosAcoes[static_cast<size_t>(indice)];
+        QString parametros;
+        if (!DialogoComando(c, actHistoricoPeriodo->text(), parametros)) return;
+        const double desde = pedido->ForcarBaixa ? inicio : ultimaBaixa;
+        const std::string texto = "DataInicial=" +
+                                  (desde == 0 ? std::string("01/01/2000 00:00:00")
+                                              : plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", desde)) +
+                                  "\rDataFinal=" + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", fim);
+        PendenciaBaixa = EnviarComandoServidor(c.CodigoDispositivo, c.CodigoComando, QString::fromStdString(texto),
+                                               c.RespostaComando, c.TimeOutReconexao, c.AguardarReconexao, parametros,
+                                               c.IdentificadorTecnologia, c.IdentificadorDispositivo,
+                                               c.IdentificadorComando, actHistoricoPeriodo->text());
+        if (PendenciaBaixa == 0) PendenciaBaixa = -1;
+      }
+    }
+    QCoreApplication::processEvents();
+    DataInicialHistorico = inicio;
+    DataFinalHistorico = fim;
+    if (ultimaBaixa >= inicio) {
+      tabelas::Tabela h("RastreamentoVeiculo.Historico", dm_.RemoteAdapterDB());
+      h.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+      h.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+      h.DefinirParametro("DATAHORAINICIO", tabelas::Valor(inicio));
+      h.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
+      h.Abrir();
+      if (h.Vazia()) {
+        cliente::Mensagem(naoEncontrado, this);
+        return;
+      }
+      PrimeiraViagemPeriodo = Historicos.Count();
+      PlotarHistorico(h);
+      FimViagensPeriodo = Historicos.Count();
+      HistoricoRecortado = false;
+    }
+    if (PendenciaBaixa == -1)
+      cliente::Mensagem(QStringLiteral("O comando não pode ser enviado para o dispositivo!"), this);
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actHistoricoPeriodoExecute", false);
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::RecarregarHistoricoBaixado() {
+  try {
+    tabelas::Tabela h("RastreamentoVeiculo.Historico", dm_.RemoteAdapterDB());
+    h.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+    h.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+    h.DefinirParametro("DATAHORAINICIO", tabelas::Valor(DataInicialHistorico));
+    h.DefinirParametro("DATAHORAFINAL", tabelas::Valor(DataFinalHistorico));
+    h.Abrir();
+    if (h.Vazia()) {
+      cliente::Mensagem(QStringLiteral("Não foi encontrado nenhum dado no período desejado, de: %1 até: %2")
+                            .arg(QString::fromStdString(DataMinuto(DataInicialHistorico)),
+                                 QString::fromStdString(DataMinuto(DataFinalHistorico))),
+                        this);
+      return;
+    }
+    // Every track of the last period request goes before the period is drawn again (not only
+    // the first, which left the others drawn twice).
+    const int de = std::clamp(PrimeiraViagemPeriodo, 0, Historicos.Count());
+    const int ate = std::clamp(FimViagensPeriodo, de, Historicos.Count());
+    for (int k = ate - 1; k >= de; --k) {
+      JS("removerViagem", Json::array({k}));
+      Historicos.Itens.erase(Historicos.Itens.begin() + k);
+    }
+    PrimeiraViagemPeriodo = Historicos.Count();
+    PlotarHistorico(h);
+    FimViagensPeriodo = Historicos.Count();
+    MontarMenusViagens();
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.RecarregarHistoricoBaixado", false);
+  }
+}
+
+std::vector<std::pair<QString, QString>> TfrmRastreamentoVeiculoWeb::LinhasEstatisticas() const {
+  double d = 0, soma = 0, parado = 0, q = 0;
+  int n = 0;
+  for (int i = 0; i < Historicos.Count(); ++i) {
+    const web::GHistorico* h = Historicos.GetItem(i);
+    d += h->Distancia();
+    if (h->Pontos.Count() > 0) soma += h->Pontos.Last().DataHora - h->Pontos.First().DataHora;
+    for (const auto& p : h->Pontos.Items) parado += p.TempoParado;
+    if (h->Paradas) {
+      q += h->Paradas->TempoTotal();
+      n += h->Paradas->Count();
+    }
+  }
+  const double total = HistoricoRecortado ? soma : FimHistorico - InicioHistorico;
+  const QString textoTotal = HistoricoRecortado ? QString::fromStdString(web::DuracaoToStr(soma))
+                                                : FormatarIntervalo(InicioHistorico, FimHistorico);
+  const double m1 = total - parado, m2 = total - q;
+  const auto segundos = [](double dias) { return std::llround(dias * 86400); };
+  // Without a moving time the average speed is 0 (it divided by zero).
+  const auto media = [&](double movimento) {
+    const long long s = segundos(movimento);
+    return s > 0 ? static_cast<long long>(std::nearbyint(d / static_cast<double>(s) * 3.6)) : 0LL;
+  };
+  const auto dur = [](double v) { return QString::fromStdString(web::DuracaoToStr(v)); };
+  return {{QStringLiteral("Distância Total"), QString::asprintf("%.2f Km", d / 1000)},
+          {QString(), QString()},
+          {QStringLiteral("Tempo Total"), textoTotal},
+          {QStringLiteral("Tempo Parado Total"), dur(parado)},
+          {QStringLiteral("Tempo Movimento Total"), dur(m1)},
+          {QStringLiteral("Velocidade Média"), QStringLiteral("%1 Km/h").arg(media(m1))},
+          {QString(), QString()},
+          {QStringLiteral("Considerando apenas paradas"),
+           (OperadorPadraoParada == ">" ? QStringLiteral("maior que ") : QStringLiteral("menor que ")) +
+               QString::fromStdString(FormatarTempo(TempoPadraoParada))},
+          {QStringLiteral("Número de paradas"), QString::number(n)},
+          {QStringLiteral("Tempo Parado Considerado"), dur(q)},
+          {QStringLiteral("Tempo Movimento Considerado"), dur(m2)},
+          {QStringLiteral("Velocidade Média Considerada"), QStringLiteral("%1 Km/h").arg(media(m2))}};
+}
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoEstatisticasExecute() {
+  setores::TfrmRastreamentoEstatisticas dlg(this);
+  for (const auto& [c, v] : LinhasEstatisticas()) dlg.AdicionarInformacao(c, v);
+  dlg.exec();
 }
 
 void TfrmRastreamentoVeiculoWeb::DesenharHistoricos() {

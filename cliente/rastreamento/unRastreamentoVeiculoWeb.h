@@ -146,10 +146,31 @@ public:
                         double lngFim);
   QFuture<QString> GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni, double lngIni, double latFim,
                                     double lngFim) override;
+  // The period of the last period request and the first and last point of the last plot.
+  double DataInicialHistorico = 0, DataFinalHistorico = 0, InicioHistorico = 0, FimHistorico = 0;
+  bool HistoricoRecortado = false;
+  // The tracks the last period request drew: [first, end) of Historicos.
+  int PrimeiraViagemPeriodo = 0, FimViagensPeriodo = 0;
+  // The pendency of the last history download asked (-1: refused, 0: none).
+  int64_t PendenciaBaixa = 0;
+  // What the history filter dialog answered.
+  struct TPedidoHistorico {
+    double Inicio = 0, Fim = 0;
+    bool Limpar = false, SomenteBanco = true, ForcarBaixa = false;
+  };
+  // The filter dialog (nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<TPedidoHistorico>()> EscolherPeriodo;
+  void actHistoricoPeriodoExecute();
+  // Cuts an open history table into trips and draws them after those already shown.
+  void PlotarHistorico(tabelas::Tabela& t);
+  // The statistics window's lines (caption, value), in order.
+  std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
+  void actOpcoesHistoricoEstatisticasExecute();
   // "0m" up to 0, whole metres up to 1000, then kilometres with two decimals ("1.00Km").
   static QString FormatarDistancia(double metros);
-  // A length of time as "ddDhhHmmM" ("01d01h30m" for 25 h 30 min).
-  static QString FormatarIntervalo(double dias);
+  // The span between two instants as "01d01h30m" (each part only when not zero; days only past
+  // 24 hours, so a whole day reads "24h"; no span reads "").
+  static QString FormatarIntervalo(double a, double b);
 
   // ---- the frame
   void Inicializar();
@@ -185,7 +206,8 @@ public:
   int32_t CodigoTeclado() const override { return CodigoTeclado_; }
   void MontarAlarmes(const ServidorDataBase_Intf::TAlarme& Alarme) override;
   void AtualizarPendenciasInternas(const ServidorDataBase_Intf::TNovaPendencia& Pendencia) override;
-  void RecarregarHistoricoBaixado() override {}
+  // A finished download: the last period request drawn again, its earlier tracks removed first.
+  void RecarregarHistoricoBaixado() override;
   void ExecJSBrowser(const std::string& Funcao, const nlohmann::ordered_json& Argumentos) override;
   using TfrmRastreamentoWeb::ExecJSBrowser;
   // A call of the page (the base's, named by a literal).

@@ -31,6 +31,7 @@
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/datahora.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/web/gateway_falso.h"
@@ -381,6 +382,129 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= " + std::to_string(codigo));
 }
 
+TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // Ten stored points on 02/01/2031, a minute apart, 65 minutes of silence after the fifth: two trips
+  // under a link time of one hour.
+  const std::string operacao = std::to_string(l->CodigoOperacao);
+  const std::string ligacao = Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+  const std::string distancia = Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " + operacao);
+  Executar(fmt::format(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10) DO BEGIN "
+      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
+      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
+      "DATEADD(MINUTE, :I + IIF(:I >= 5, 65, 0), TIMESTAMP '2031-01-02 10:00:00'), "
+      "DATEADD(MINUTE, :I + IIF(:I >= 5, 65, 0), TIMESTAMP '2031-01-02 13:00:00'), "
+      "-25430000 + :I * 1000, -49270000, 40, 'F'); I = I + 1; END END",
+      l->Codigo, l->CodigoAVL));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const double dia = plataforma::CodificarDataHora(2031, 1, 2, 0, 0, 0, 0);
+  TfrmRastreamentoVeiculoWeb::TPedidoHistorico pedido;
+  t->EscolherPeriodo = [&] { return std::optional(pedido); };
+  QStringList parametrosBaixa;
+  t->PrepararComando = [&](const cliente::setores::TComandosDispositivos&, const QString&, QString& p) {
+    p.clear();
+    parametrosBaixa << p;
+    return true;
+  };
+  // The 4-day question: exactly 4 days asks, 3 days 23 hours does not ("&Não" ends there).
+  struct Caso {
+    double dias;
+    bool pergunta;
+  };
+  for (const Caso& c : {Caso{4, true}, Caso{3 + 23.0 / 24, false}}) {
+    teste_cliente::TRespondedor respostas({"&Não"});
+    pedido = {dia - c.dias + 0.5, dia + 0.5, true, true, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_EQ(respostas.Textos().contains(QStringLiteral("O processamento deste histórico irá demorar alguns minutos "
+                                                         "devido a quantidade de informações!\rDeseja continuar "
+                                                         "assim mesmo?")),
+              c.pergunta)
+        << c.dias;
+  }
+  // Stored history covering the period, download allowed: shown without a question.
+  {
+    teste_cliente::TRespondedor respostas;
+    t->AtualizarStatusConexao("T", "L");
+    pedido = {dia + 10.0 / 24, dia + 10.05 / 24, true, false, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_TRUE(respostas.Textos().isEmpty()) << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(t->Historicos.Count(), 1);
+    EXPECT_EQ(t->PendenciaBaixa, 0);
+  }
+  // Past the last stored point: a disconnected unit is told, then the stored points show.
+  {
+    teste_cliente::TRespondedor respostas({"&Sim"});
+    t->AtualizarStatusConexao("F", "D");
+    pedido = {dia + 10.0 / 24, dia + 1, true, false, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_TRUE(respostas.Textos().contains(QStringLiteral(
+        "O comando não pode ser enviado para o dispositivo!\rO dispositivo está desconectado!\r\nDeseja visualizar os "
+        "pontos já baixados?")))
+        << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(t->Historicos.Count(), 2);
+  }
+  // Connected: the download goes from the last stored point to the end.
+  const std::string antes = Texto("SELECT COALESCE(MAX(CODIGO), 0) FROM COMANDOS_DISPOSITIVOS");
+  {
+    teste_cliente::TRespondedor respostas;
+    t->AtualizarStatusConexao("T", "L");
+    t->actHistoricoPeriodoExecute();
+    ASSERT_GT(t->PendenciaBaixa, 0) << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(
+        Texto("SELECT RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = " + std::to_string(t->PendenciaBaixa)),
+        "BHR");
+    EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = " +
+                    std::to_string(t->PendenciaBaixa)),
+              "DataInicial=02/01/2031 11:14:00\rDataFinal=03/01/2031 00:00:00");
+  }
+  // The finished download draws the period once: three more points on the second trip, no copies.
+  Executar(fmt::format(
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I < 13) DO BEGIN "
+      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
+      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
+      "DATEADD(MINUTE, :I + 65, TIMESTAMP '2031-01-02 10:00:00'), "
+      "DATEADD(MINUTE, :I + 65, TIMESTAMP '2031-01-02 13:00:00'), "
+      "-25430000 + :I * 1000, -49270000, 40, 'F'); I = I + 1; END END",
+      l->Codigo, l->CodigoAVL));
+  for (int vez = 0; vez < 2; ++vez) {
+    t->RecarregarHistoricoBaixado();
+    ASSERT_EQ(t->Historicos.Count(), 2) << vez;
+    EXPECT_EQ(t->Historicos.GetItem(1)->Pontos.Count(), 8) << vez;
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).array().size(), 2) << vez;
+  }
+  // Statistics: from the first point to the last, at a steady pace.
+  const auto linhas = t->LinhasEstatisticas();
+  ASSERT_EQ(linhas.size(), 12u);
+  EXPECT_EQ(linhas[2].second, "01h17m");
+  EXPECT_NE(linhas[5].second, "0 Km/h");
+  // A cut track of two places at the same instant: no moving time, the speeds read 0.
+  {
+    cliente::web::GArrayLatLng pontos;
+    pontos.AddPonto(-25.43, -49.27, dia, 0, 0, "", "");
+    pontos.AddPonto(-25.44, -49.27, dia, 0, 0, "", "");
+    t->Historicos.Itens.clear();
+    t->Historicos.Add(std::make_unique<cliente::web::GHistorico>(std::move(pontos), "{}"));
+    t->HistoricoRecortado = true;
+    const auto parado = t->LinhasEstatisticas();
+    EXPECT_EQ(parado[5].second, "0 Km/h");
+    EXPECT_EQ(parado[11].second, "0 Km/h");
+  }
+  const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
+  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
+           ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
+           " WHERE CODIGO = " + operacao);
+  Executar("DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO > " + antes);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
+  Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
+}
+
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
   struct Caso {
     double metros;
@@ -393,9 +517,9 @@ TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
     double dias;
     const char* texto;
   };
-  for (const Intervalo& c : {Intervalo{25.5 / 24, "01d01h30m"}, Intervalo{0, "00d00h00m"}, Intervalo{-1, "00d00h00m"},
-                             Intervalo{59.0 / 1440, "00d00h59m"}})
-    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarIntervalo(c.dias).toStdString(), c.texto) << c.dias;
+  for (const Intervalo& c : {Intervalo{25.5 / 24, "01d01h30m"}, Intervalo{0, ""}, Intervalo{1, "24h"},
+                             Intervalo{59.0 / 1440, "59m"}, Intervalo{-(2.0 + 5.0 / 86400), "02d05s"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarIntervalo(10, 10 + c.dias).toStdString(), c.texto) << c.dias;
 }
 
 TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
