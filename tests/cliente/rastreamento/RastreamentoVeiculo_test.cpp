@@ -32,6 +32,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
 #include "tests/cliente/web/gateway_falso.h"
@@ -228,6 +229,25 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   EXPECT_TRUE(balao.contains("&lt;script&gt;x()&lt;/script&gt;")) << balao.toStdString();
   EXPECT_FALSE(balao.contains("<script>"));
 
+  // An alarm pushed while treating joins the grid once; one already there changes nothing.
+  {
+    ServidorDataBase_Intf::TAlarme novo;
+    novo.Codigo = 900000001;
+    novo.Descricao = "Novo";
+    novo.Prioridade = 20;
+    novo.Latitude = -25430000;
+    novo.Longitude = -49270000;
+    t->MontarAlarmes(novo);
+    EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    t->MontarAlarmes(novo);
+    novo.Codigo = std::stoll(criados[1]);
+    t->MontarAlarmes(novo);
+    EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    ASSERT_TRUE(t->qryAlarmes->Localizar("CODIGO", {tabelas::Valor(int64_t{900000001})}));
+    t->qryAlarmes->Excluir();
+    std::erase(t->AlarmesPendentes, int64_t{900000001});
+    t->qryAlarmes->Primeiro();
+  }
   // The first validated with the description as shown: 'F', and the fleet reads 2 in treatment.
   t->Justificar = [](const QString& d, const QString& o, QString& nd, QString& no) {
     nd = d;
@@ -370,6 +390,17 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
     t->AtualizarPendenciasInternas(e);
     EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), p.texto) << p.codigo;
   }
+  // A server that does not answer within the wait: 0, no window, no pendency kept.
+  t->TempoLimiteServidor = std::chrono::milliseconds(0);
+  t->NovasPendencias.clear();
+  const auto& din = *t->ComandosMenu.at(static_cast<size_t>(item->property("Tag").toInt()));
+  EXPECT_EQ(t->EnviarComandoServidor(din.CodigoDispositivo, din.CodigoComando, "", din.RespostaComando,
+                                     din.TimeOutReconexao, din.AguardarReconexao, "5", din.IdentificadorTecnologia,
+                                     din.IdentificadorDispositivo, din.IdentificadorComando, item->text()),
+            0);
+  EXPECT_EQ(t->findChildren<cliente::setores::TfrmPendenciasStatus*>().size(), 1);
+  EXPECT_TRUE(t->NovasPendencias.empty());
+  t->TempoLimiteServidor.reset();
   // Stopping real time goes out while the unit is disconnected.
   const QVariant ttr = t->actPararTempoReal->property("Indice");
   ASSERT_TRUE(ttr.isValid()) << "no TTR command in the operation";
