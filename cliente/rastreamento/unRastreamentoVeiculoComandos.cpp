@@ -144,12 +144,15 @@ QAction* TfrmRastreamentoVeiculoWeb::ItemMenu(int tag) const {
   return achado;
 }
 
+QAction* TfrmRastreamentoVeiculoWeb::NovaAcao(const char* nome, const QString& legenda) {
+  auto* a = new QAction(legenda, this);
+  a->setObjectName(nome);
+  addAction(a);
+  return a;
+}
+
 void TfrmRastreamentoVeiculoWeb::MontarMenu() {
-  const auto acao = [this](QAction*& a, const char* nome, const QString& legenda) {
-    a = new QAction(legenda, this);
-    a->setObjectName(nome);
-    addAction(a);
-  };
+  const auto acao = [this](QAction*& a, const char* nome, const QString& legenda) { a = NovaAcao(nome, legenda); };
   acao(actIniciarTempoReal, "actIniciarTempoReal", QStringLiteral("Iniciar Tempo Real"));
   acao(actPararTempoReal, "actPararTempoReal", QStringLiteral("Parar Tempo Real"));
   acao(actHistoricoPeriodo, "actHistoricoPeriodo", QStringLiteral("Do Período"));
@@ -370,18 +373,22 @@ void TfrmRastreamentoVeiculoWeb::ExecutarComandoMenu(QAction* item) {
   const int indice = item ? item->property("Tag").toInt() : -1;
   if (!item || !item->property("Comando").toBool() || indice < 0 || indice >= static_cast<int>(ComandosMenu.size()))
     return;
-  const TComandosDispositivos& c = *ComandosMenu[static_cast<size_t>(indice)];
+  PrepararEEnviar(*ComandosMenu[static_cast<size_t>(indice)], item->text(), QString());
+}
+
+std::optional<int64_t> TfrmRastreamentoVeiculoWeb::PrepararEEnviar(const TComandosDispositivos& c,
+                                                                   const QString& legenda, const QString& informacao) {
   QString parametros;
   try {
-    if (!DialogoComando(c, item->text(), parametros)) return;
+    if (!DialogoComando(c, legenda, parametros)) return std::nullopt;
   } catch (const std::exception& e) {
     // A value the unit could not take (a line break in it): nothing is sent.
     cliente::Mensagem(QString::fromUtf8(e.what()), this);
-    return;
+    return std::nullopt;
   }
-  EnviarComandoServidor(c.CodigoDispositivo, c.CodigoComando, QString(), c.RespostaComando, c.TimeOutReconexao,
-                        c.AguardarReconexao, parametros, c.IdentificadorTecnologia, c.IdentificadorDispositivo,
-                        c.IdentificadorComando, item->text());
+  return EnviarComandoServidor(c.CodigoDispositivo, c.CodigoComando, informacao, c.RespostaComando, c.TimeOutReconexao,
+                               c.AguardarReconexao, parametros, c.IdentificadorTecnologia, c.IdentificadorDispositivo,
+                               c.IdentificadorComando, legenda);
 }
 
 void TfrmRastreamentoVeiculoWeb::actLocalizacaoAtualExecute() {
@@ -394,19 +401,10 @@ void TfrmRastreamentoVeiculoWeb::actLocalizacaoAtualExecute() {
     return;
   }
   if (!ConectadoParaComando(QStringLiteral("%1!\r %2"))) return;
-  const TComandosDispositivos& c = *ComandosAcoes[static_cast<size_t>(indice)];
-  QString parametros;
-  try {
-    // With parameters to type the dialog shows, as for the menu's commands.
-    if (!DialogoComando(c, actLocalizacaoAtual->text(), parametros)) return;
-  } catch (const std::exception& e) {
-    cliente::Mensagem(QString::fromUtf8(e.what()), this);
-    return;
-  }
-  if (EnviarComandoServidor(c.CodigoDispositivo, c.CodigoComando, QString(), c.RespostaComando, c.TimeOutReconexao,
-                            c.AguardarReconexao, parametros, c.IdentificadorTecnologia, c.IdentificadorDispositivo,
-                            c.IdentificadorComando, actLocalizacaoAtual->text()) != 0)
-    CentralizarProximoPeriodico = true;
+  // With parameters to type the dialog shows, as for the menu's commands.
+  const auto codigo =
+      PrepararEEnviar(*ComandosAcoes[static_cast<size_t>(indice)], actLocalizacaoAtual->text(), QString());
+  if (codigo && *codigo != 0) CentralizarProximoPeriodico = true;
 }
 
 int64_t TfrmRastreamentoVeiculoWeb::EnviarComandoServidor(

@@ -97,6 +97,14 @@ namespace {
 std::string DataMinuto(double d) { return plataforma::FormatarDataHora("dd/mm/yyyy hh:nn", d); }
 }  // namespace
 
+void TfrmRastreamentoVeiculoWeb::AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim) {
+  t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+  t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+  t.DefinirParametro("DATAHORAINICIO", tabelas::Valor(inicio));
+  t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
+  t.Abrir();
+}
+
 void TfrmRastreamentoVeiculoWeb::actHistoricoPeriodoExecute() {
   std::optional<TPedidoHistorico> pedido;
   if (EscolherPeriodo) {
@@ -161,18 +169,15 @@ void TfrmRastreamentoVeiculoWeb::actHistoricoPeriodoExecute() {
                              this))
           return;
       } else {
-        const setores::TComandosDispositivos& c = *ComandosAcoes[static_cast<size_t>(indice)];
-        QString parametros;
-        if (!DialogoComando(c, actHistoricoPeriodo->text(), parametros)) return;
         const double desde = pedido->ForcarBaixa ? inicio : ultimaBaixa;
         const std::string texto = "DataInicial=" +
                                   (desde == 0 ? std::string("01/01/2000 00:00:00")
                                               : plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", desde)) +
                                   "\rDataFinal=" + plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", fim);
-        PendenciaBaixa = EnviarComandoServidor(c.CodigoDispositivo, c.CodigoComando, QString::fromStdString(texto),
-                                               c.RespostaComando, c.TimeOutReconexao, c.AguardarReconexao, parametros,
-                                               c.IdentificadorTecnologia, c.IdentificadorDispositivo,
-                                               c.IdentificadorComando, actHistoricoPeriodo->text());
+        const auto codigo = PrepararEEnviar(*ComandosAcoes[static_cast<size_t>(indice)], actHistoricoPeriodo->text(),
+                                            QString::fromStdString(texto));
+        if (!codigo) return;
+        PendenciaBaixa = *codigo;
         if (PendenciaBaixa == 0) PendenciaBaixa = -1;
       }
     }
@@ -181,11 +186,7 @@ void TfrmRastreamentoVeiculoWeb::actHistoricoPeriodoExecute() {
     DataFinalHistorico = fim;
     if (ultimaBaixa >= inicio) {
       tabelas::Tabela h("RastreamentoVeiculo.Historico", dm_.RemoteAdapterDB());
-      h.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
-      h.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
-      h.DefinirParametro("DATAHORAINICIO", tabelas::Valor(inicio));
-      h.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
-      h.Abrir();
+      AbrirHistoricoPeriodo(h, inicio, fim);
       if (h.Vazia()) {
         cliente::Mensagem(naoEncontrado, this);
         return;
@@ -205,11 +206,7 @@ void TfrmRastreamentoVeiculoWeb::actHistoricoPeriodoExecute() {
 void TfrmRastreamentoVeiculoWeb::RecarregarHistoricoBaixado() {
   try {
     tabelas::Tabela h("RastreamentoVeiculo.Historico", dm_.RemoteAdapterDB());
-    h.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
-    h.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
-    h.DefinirParametro("DATAHORAINICIO", tabelas::Valor(DataInicialHistorico));
-    h.DefinirParametro("DATAHORAFINAL", tabelas::Valor(DataFinalHistorico));
-    h.Abrir();
+    AbrirHistoricoPeriodo(h, DataInicialHistorico, DataFinalHistorico);
     if (h.Vazia()) {
       cliente::Mensagem(QStringLiteral("Não foi encontrado nenhum dado no período desejado, de: %1 até: %2")
                             .arg(QString::fromStdString(DataMinuto(DataInicialHistorico)),

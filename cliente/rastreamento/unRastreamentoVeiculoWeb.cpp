@@ -244,11 +244,7 @@ void TfrmRastreamentoVeiculoWeb::MontarTela() {
   rotulo(lblConectado, "lblConectado", QStringLiteral("Desconectado"));
   rotulo(lblAlarmes, "lblAlarmes", QStringLiteral("Nenhum Alarme"));
 
-  const auto acao = [this](QAction*& a, const char* nome, const QString& legenda) {
-    a = new QAction(legenda, this);
-    a->setObjectName(nome);
-    addAction(a);
-  };
+  const auto acao = [this](QAction*& a, const char* nome, const QString& legenda) { a = NovaAcao(nome, legenda); };
   acao(actTratarAlarmes, "actTratarAlarmes", QStringLiteral("Tratar Alarmes"));
   acao(actTratarAlarme, "actTratarAlarme", QStringLiteral("Validar Alarme"));
   acao(actTratarTodosAlarmes, "actTratarTodosAlarmes", QStringLiteral("Validar Todos Alarmes"));

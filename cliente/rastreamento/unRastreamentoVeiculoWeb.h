@@ -221,6 +221,12 @@ private:
   void MontarTela();
   void MontarMenu();
   bool DialogoComando(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros);
+  // The parameter dialog, then the send: nullopt when the dialog was cancelled or a value refused
+  // (nothing sent), else what EnviarComandoServidor answered.
+  std::optional<int64_t> PrepararEEnviar(const setores::TComandosDispositivos& comando, const QString& legenda,
+                                         const QString& informacao);
+  QAction* NovaAcao(const char* nome, const QString& legenda);
+  void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
   bool ConectadoParaComando(const QString& formato);
   bool eventFilter(QObject* objeto, QEvent* e) override;
   QPoint arrasto_;

@@ -143,6 +143,40 @@ protected:
     return r;
   }
 
+  // History points of the unit from `inicio` (a timestamp text), a minute apart, with `lacuna`
+  // minutes of silence before point `apos`; numbered from `de` (the place follows the number).
+  void InserirPontos(const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& l, int de, int ate, const char* inicio,
+                     int apos, int lacuna) {
+    const std::string minuto = fmt::format(":I + IIF(:I >= {}, {}, 0)", apos, lacuna);
+    Executar(
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = {}; BEGIN WHILE (I < {}) DO BEGIN "
+                    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR "
+                    "GEN_RASTREAMENTO_HISTORICO, {}, {}, DATEADD(MINUTE, {}, TIMESTAMP '{}'), DATEADD(MINUTE, {} + "
+                    "180, TIMESTAMP '{}'), -25430000 + :I * 1000, -49270000, 30, 'F'); I = I + 1; END END",
+                    de, ate, l.Codigo, l.CodigoAVL, minuto, inicio, minuto, inicio));
+  }
+  // The operation's link time at one hour without a link distance while alive; then its own back
+  // and the test's points gone.
+  struct TLigacaoUmaHora {
+    TelaRastreamentoVeiculo& f;
+    std::string operacao, ligacao, distancia;
+    TLigacaoUmaHora(TelaRastreamentoVeiculo& f_, int codigoOperacao) : f(f_), operacao(std::to_string(codigoOperacao)) {
+      ligacao = f.Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+      distancia = f.Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+      f.Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " +
+                 operacao);
+    }
+    ~TLigacaoUmaHora() {
+      const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
+      f.Executar(
+          "UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
+          ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
+          " WHERE CODIGO = " + operacao);
+      f.Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
+    }
+  };
+
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
   std::string alarmes;
 };
@@ -419,18 +453,8 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
   ASSERT_NE(l, nullptr);
   // Ten stored points on 02/01/2031, a minute apart, 65 minutes of silence after the fifth: two trips
   // under a link time of one hour.
-  const std::string operacao = std::to_string(l->CodigoOperacao);
-  const std::string ligacao = Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
-  const std::string distancia = Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
-  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " + operacao);
-  Executar(fmt::format(
-      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10) DO BEGIN "
-      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
-      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
-      "DATEADD(MINUTE, :I + IIF(:I >= 5, 65, 0), TIMESTAMP '2031-01-02 10:00:00'), "
-      "DATEADD(MINUTE, :I + IIF(:I >= 5, 65, 0), TIMESTAMP '2031-01-02 13:00:00'), "
-      "-25430000 + :I * 1000, -49270000, 40, 'F'); I = I + 1; END END",
-      l->Codigo, l->CodigoAVL));
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  InserirPontos(*l, 0, 10, "2031-01-02 10:00:00", 5, 65);
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
   ASSERT_NE(t, nullptr);
   const double dia = plataforma::CodificarDataHora(2031, 1, 2, 0, 0, 0, 0);
@@ -494,14 +518,7 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
               "DataInicial=02/01/2031 11:14:00\rDataFinal=03/01/2031 00:00:00");
   }
   // The finished download draws the period once: three more points on the second trip, no copies.
-  Executar(fmt::format(
-      "EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I < 13) DO BEGIN "
-      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
-      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
-      "DATEADD(MINUTE, :I + 65, TIMESTAMP '2031-01-02 10:00:00'), "
-      "DATEADD(MINUTE, :I + 65, TIMESTAMP '2031-01-02 13:00:00'), "
-      "-25430000 + :I * 1000, -49270000, 40, 'F'); I = I + 1; END END",
-      l->Codigo, l->CodigoAVL));
+  InserirPontos(*l, 10, 13, "2031-01-02 10:00:00", 0, 65);
   for (int vez = 0; vez < 2; ++vez) {
     t->RecarregarHistoricoBaixado();
     ASSERT_EQ(t->Historicos.Count(), 2) << vez;
@@ -527,13 +544,8 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
     EXPECT_EQ(parado[5].second, "0 Km/h");
     EXPECT_EQ(parado[11].second, "0 Km/h");
   }
-  const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
-  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
-           ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
-           " WHERE CODIGO = " + operacao);
   Executar("DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO > " + antes);
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
-  Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
 }
 
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
@@ -557,19 +569,9 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
-  const std::string operacao = std::to_string(l->CodigoOperacao);
-  const std::string ligacao = Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
-  const std::string distancia = Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
-  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " + operacao);
   // The unit's last 100 points: 50 a minute apart, 61 minutes of silence, 50 more.
-  Executar(fmt::format(
-      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 100) DO BEGIN "
-      "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, DATAHORA_GMT, LATITUDE, "
-      "LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR GEN_RASTREAMENTO_HISTORICO, {}, {}, "
-      "DATEADD(MINUTE, :I + IIF(:I >= 50, 61, 0), TIMESTAMP '2031-01-01 10:00:00'), "
-      "DATEADD(MINUTE, :I + IIF(:I >= 50, 61, 0), TIMESTAMP '2031-01-01 13:00:00'), -25430000 + :I * 1000, "
-      "-49270000, 30, 'F'); I = I + 1; END END",
-      l->Codigo, l->CodigoAVL));
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  InserirPontos(*l, 0, 100, "2031-01-01 10:00:00", 50, 61);
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
   ASSERT_NE(t, nullptr);
   t->actHistoricoUltimosPontosExecute();
@@ -637,12 +639,6 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   ASSERT_NE(xmlMenu->menu(), nullptr);
   ASSERT_EQ(xmlMenu->menu()->actions().size(), 1);
   EXPECT_EQ(xmlMenu->menu()->actions()[0]->text(), QStringLiteral("1ª Viagem"));
-
-  Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
-  const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
-  Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
-           ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
-           " WHERE CODIGO = " + operacao);
 }
 
 }  // namespace
