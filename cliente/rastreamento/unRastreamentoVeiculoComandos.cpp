@@ -207,12 +207,17 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
     pai->addAction(a);
     if (temFilhos) pais.push_back(a->menu());
   }
+  // "Cancelar" and "Aplicar" of the cut.
+  connect(pmEliminarHistorico->actions().at(0), &QAction::triggered, this, [this] { actCancelarEliminacaoExecute(); });
+  connect(pmEliminarHistorico->actions().at(1), &QAction::triggered, this, [this] { actAplicarEliminacaoExecute(); });
   // "Do Período" runs the history action; the statistics and "Tudo" work on the tracks drawn.
   miHistoricoPeriodo->setEnabled(true);
   connect(miHistoricoPeriodo, &QAction::triggered, actHistoricoPeriodo, &QAction::trigger);
   const std::pair<int, void (TfrmRastreamentoVeiculoWeb::*)()> ligados[] = {
       {98, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoEstatisticasExecute},
-      {167, &TfrmRastreamentoVeiculoWeb::LimparHistorico}};
+      {167, &TfrmRastreamentoVeiculoWeb::LimparHistorico},
+      {168, &TfrmRastreamentoVeiculoWeb::actEliminarHistoricoDentroExecute},
+      {169, &TfrmRastreamentoVeiculoWeb::actEliminarHistoricoForaExecute}};
   for (const auto& [tag, acao] : ligados)
     if (QAction* a = ItemMenu(tag)) {
       a->setEnabled(true);

@@ -26,6 +26,7 @@
 #include "cliente/setores/unFiltrarHistorico.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/uSessaoRastreamento.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "componentes/norvale/NorvaleLogger.h"
 #include "plataforma/base/datahora.h"
@@ -231,6 +232,91 @@ void TfrmRastreamentoVeiculoWeb::RecarregarHistoricoBaixado() {
   }
 }
 
+void TfrmRastreamentoVeiculoWeb::actEliminarHistoricoForaExecute() {
+  EliminarFora = true;
+  SetPopupMenuMapas(pmEliminarHistorico);
+  JS("iniciarEliminacao", Json::array());
+}
+
+void TfrmRastreamentoVeiculoWeb::actEliminarHistoricoDentroExecute() {
+  EliminarFora = false;
+  SetPopupMenuMapas(pmEliminarHistorico);
+  JS("iniciarEliminacao", Json::array());
+}
+
+void TfrmRastreamentoVeiculoWeb::actCancelarEliminacaoExecute() {
+  SetPopupMenuMapas(pmMenu);
+  JS("finalizarEliminacao", Json::array());
+}
+
+void TfrmRastreamentoVeiculoWeb::actAplicarEliminacaoExecute() {
+  web::GArrayLatLng vertices;
+  try {
+    vertices = web::GArrayLatLng(Pagina()->Estado().BufferEdicao.toStdString());
+  } catch (const std::exception& e) {
+    dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.actAplicarEliminacaoExecute", false);
+  }
+  if (vertices.Count() < 3) {
+    cliente::Mensagem(QStringLiteral("Para criar um polígono é necessário ter no mínimo 3 pontos."), this);
+    return;
+  }
+  JS("finalizarEliminacao", Json::array());
+  SetPopupMenuMapas(pmMenu);
+  const web::GPolygon poligono(std::move(vertices), "{}");
+  // "Fora" keeps what is inside the polygon, "Dentro" what is outside.
+  const auto mantido = [&](const web::GLatLng& p) { return poligono.Contem(p) == EliminarFora; };
+  std::vector<std::unique_ptr<web::GHistorico>> novos;
+  web::GArrayLatLng peca;
+  const auto fechar = [&] {
+    if (peca.Count() == 0) return;
+    const int indice = static_cast<int>(novos.size());
+    const std::string cor = indice < CoresViagens.size() ? CoresViagens[indice].toStdString() : "#666666";
+    auto h = std::make_unique<web::GHistorico>(
+        std::move(peca),
+        "{clickable:1,zIndex: POLYLINE_ZINDEX, geodesic: POLYLINE_GEODESIC,add:0,strokeColor:\"" + cor + "\"}");
+    h->Cor = cor;
+    h->Paradas = std::make_unique<web::GListaPontosParada>(h->Pontos.First().DataHora, h->Pontos.Last().DataHora);
+    novos.push_back(std::move(h));
+    peca = web::GArrayLatLng();
+  };
+  for (int k = 0; k < Historicos.Count(); ++k) {
+    const web::GArrayLatLng& pontos = Historicos.GetItem(k)->Pontos;
+    for (int i = 0; i < pontos.Count(); ++i) {
+      const web::GLatLng p = pontos.GetItems(i);
+      if (mantido(p)) {
+        if (peca.Count() == 0 && i > 0) peca.Add(pontos.GetItems(i - 1));
+        peca.Add(p);
+      } else if (peca.Count() > 0) {
+        peca.Add(p);
+        fechar();
+      }
+    }
+    fechar();
+  }
+  // The stops kept go to the first piece that ends after them.
+  for (int k = 0; k < Historicos.Count(); ++k) {
+    const web::GHistorico* h = Historicos.GetItem(k);
+    if (!h->Paradas) continue;
+    for (const auto& parada : h->Paradas->Itens) {
+      web::GLatLng lugar;
+      lugar.Latitude = parada->Latitude;
+      lugar.Longitude = parada->Longitude;
+      if (!mantido(lugar)) continue;
+      for (auto& n : novos)
+        if (n->Pontos.Last().DataHora > parada->Inicio) {
+          auto copia = parada->Clone();
+          n->Paradas->Adicionar(copia);
+          break;
+        }
+    }
+  }
+  JS("removerTodosHistoricos", Json::array());
+  Historicos.Itens = std::move(novos);
+  HistoricoRecortado = true;
+  PrimeiraViagemPeriodo = FimViagensPeriodo = 0;
+  DesenharHistoricos();
+}
+
 std::vector<std::pair<QString, QString>> TfrmRastreamentoVeiculoWeb::LinhasEstatisticas() const {
   double d = 0, soma = 0, parado = 0, q = 0;
   int n = 0;
@@ -279,14 +365,16 @@ void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoEstatisticasExecute() {
 
 void TfrmRastreamentoVeiculoWeb::DesenharHistoricos() {
   Json trilhas = Json::array();
+  // Only the tracks not on the page yet: a later plot adds to those shown.
   for (int i = 0; i < Historicos.Count(); ++i) {
     web::GHistorico* h = Historicos.GetItem(i);
+    if (h->Exibido) continue;
     Json j = h->ToJSON(0);
     j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
     j["paradas"] = h->Paradas ? h->Paradas->ToJSON() : Json::array();
     trilhas.push_back(std::move(j));
   }
-  JS("addHistorico", Json::array({std::move(trilhas)}));
+  if (!trilhas.empty()) JS("addHistorico", Json::array({std::move(trilhas)}));
   // The map shows the whole history.
   double n = -90, e = -180, so = 90, w = 180;
   for (int i = 0; i < Historicos.Count(); ++i)

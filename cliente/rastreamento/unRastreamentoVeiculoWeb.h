@@ -163,6 +163,13 @@ public:
   void actHistoricoPeriodoExecute();
   // Cuts an open history table into trips and draws them after those already shown.
   void PlotarHistorico(tabelas::Tabela& t);
+  // The polygon cut: the dispatcher draws a polygon (the page's edit buffer, "lat,lng;lat,lng")
+  // and keeps the points inside it ("Fora do Polígono" drops those outside) or outside it.
+  bool EliminarFora = false;
+  void actEliminarHistoricoForaExecute();
+  void actEliminarHistoricoDentroExecute();
+  void actCancelarEliminacaoExecute();
+  void actAplicarEliminacaoExecute();
   // The statistics window's lines (caption, value), in order.
   std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
   void actOpcoesHistoricoEstatisticasExecute();

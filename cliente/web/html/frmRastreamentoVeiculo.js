@@ -112,6 +112,30 @@
     f('limparCamada')('paradas');
     return true;
   });
+  // The polygon of a cut: each click adds a vertex, kept in the page state's edit buffer as
+  // "lat,lng;lat,lng" for the screen to read.
+  let vertices = null;
+  function cliqueEliminacao(e) {
+    vertices.push([e.latlng.lat, e.latlng.lng]);
+    f('limparCamada')('eliminacao');
+    f('adicionarPoligonos')('eliminacao', [{ pontos: vertices.map((v) => ({ lat: v[0], lng: v[1] })),
+      opcoes: { color: '#b03a2e', fillOpacity: 0.2 } }]);
+    f('definirEdicao')(vertices.map((v) => v[0] + ',' + v[1]).join(';'));
+  }
+  M.registrar('iniciarEliminacao', () => {
+    if (vertices) return false;
+    vertices = [];
+    f('definirEdicao')('');
+    M.mapa().on('click', cliqueEliminacao);
+    return true;
+  });
+  M.registrar('finalizarEliminacao', () => {
+    if (vertices) M.mapa().off('click', cliqueEliminacao);
+    vertices = null;
+    f('limparCamada')('eliminacao');
+    f('definirEdicao')('');
+    return true;
+  });
   M.registrar('dadosHistorico', () => trilhas.map((t) => ({ cor: t.cor, pontos: t.pontos, paradas: t.paradas })));
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));

@@ -490,6 +490,13 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
     EXPECT_TRUE(respostas.Textos().isEmpty()) << respostas.Textos().join(" | ").toStdString();
     EXPECT_EQ(t->Historicos.Count(), 1);
     EXPECT_EQ(t->PendenciaBaixa, 0);
+    // Asked again without clearing: added to the track shown, which is not drawn twice.
+    pedido.Limpar = false;
+    t->actHistoricoPeriodoExecute();
+    EXPECT_EQ(t->Historicos.Count(), 2);
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).array().size(), 2);
   }
   // Past the last stored point: a disconnected unit is told, then the stored points show.
   {
@@ -639,6 +646,32 @@ TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
   ASSERT_NE(xmlMenu->menu(), nullptr);
   ASSERT_EQ(xmlMenu->menu()->actions().size(), 1);
   EXPECT_EQ(xmlMenu->menu()->actions()[0]->text(), QStringLiteral("1ª Viagem"));
+
+  // The cut: a polygon of 2 points is refused; one around the trip's middle, dropping what is
+  // inside, leaves its end with the point before it.
+  const auto edicao = [&](const QString& texto) {
+    auto e = t->Pagina()->Chamar("definirEdicao",
+                                 QString::fromStdString(nlohmann::json::array({texto.toStdString()}).dump()));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return e.isFinished() && t->Pagina()->Estado().BufferEdicao == texto; }));
+  };
+  t->actEliminarHistoricoDentroExecute();
+  ASSERT_NO_FATAL_FAILURE(edicao("-25.4005,-49.28;-25.3595,-49.26"));
+  t->actAplicarEliminacaoExecute();
+  EXPECT_TRUE(
+      respostas.Textos().contains(QStringLiteral("Para criar um polígono é necessário ter no mínimo 3 pontos.")));
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 50);
+  ASSERT_NO_FATAL_FAILURE(edicao("-25.4005,-49.28;-25.4005,-49.26;-25.3595,-49.26;-25.3595,-49.28"));
+  t->actAplicarEliminacaoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 1);
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 30);
+  EXPECT_NEAR(t->Historicos.GetItem(0)->Pontos.First().Latitude, -25.36, 1e-9);
+  EXPECT_TRUE(t->HistoricoRecortado);
+  auto h = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return h.isFinished(); }, 30s));
+  const QJsonArray cortado = QJsonDocument::fromJson(h.result().toUtf8()).array();
+  ASSERT_EQ(cortado.size(), 1);
+  EXPECT_EQ(cortado[0].toObject()["cor"].toString(), "red");
+  EXPECT_EQ(cortado[0].toObject()["pontos"].toInt(), 30);
 }
 
 }  // namespace
