@@ -524,6 +524,32 @@ void TfrmRastreamentoVeiculoWeb::AbrirAlarmes() {
   PreencherGradeAlarmes();
 }
 
+void TfrmRastreamentoVeiculoWeb::EscreverLinhaAlarme(int linha) {
+  for (int c = 0; c < static_cast<int>(std::size(kColunasAlarmes)); ++c) {
+    const std::string_view campo = kColunasAlarmes[c].Campo;
+    QString t;
+    const int64_t nivel = campo == "NIVEL_ALARME" ? Inteiro(*qryAlarmes, "NIVEL_ALARME") : 0;
+    if (campo == "NIVEL_ALARME") {
+      t = nivel == 10 || nivel == 20 ? TextoNivel(nivel) : QStringLiteral("Alto");
+    } else if (campo == "SELECIONADO") {
+      t = Inteiro(*qryAlarmes, "CODIGO") == CodigoAlarmeSelecionado ? QStringLiteral("►") : QString();
+    } else if (campo == "DATAHORA_ALARME") {
+      const tabelas::Valor& v = qryAlarmes->ValorCampo(campo);
+      t = v.Nulo() ? QString()
+                   : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", v.ComoDecimal()));
+    } else if (campo == "VELOCIDADE") {
+      t = QStringLiteral("%1 Km/h").arg(Inteiro(*qryAlarmes, "VELOCIDADE"));
+    } else {
+      t = QString::fromStdString(Texto(*qryAlarmes, kColunasAlarmes[c].Campo));
+    }
+    auto* item = new QTableWidgetItem(t);
+    if (nivel == 10) item->setBackground(QColor(Qt::yellow));
+    if (nivel == 20) item->setBackground(QColor(255, 128, 0));
+    if (nivel == 30) item->setBackground(QColor(Qt::red));
+    grdAlarmesPendentes->setItem(linha, c, item);
+  }
+}
+
 void TfrmRastreamentoVeiculoWeb::PreencherGradeAlarmes() {
   grdAlarmesPendentes->setRowCount(0);
   if (!qryAlarmes || !qryAlarmes->Ativa()) return;
@@ -532,32 +558,7 @@ void TfrmRastreamentoVeiculoWeb::PreencherGradeAlarmes() {
   grdAlarmesPendentes->setRowCount(n);
   for (int r = 1; r <= n; ++r) {
     qryAlarmes->IrParaRegistro(r);
-    for (int c = 0; c < static_cast<int>(std::size(kColunasAlarmes)); ++c) {
-      const char* campo = kColunasAlarmes[c].Campo;
-      QString t;
-      if (std::string_view(campo) == "NIVEL_ALARME") {
-        const int64_t nivel = Inteiro(*qryAlarmes, campo);
-        t = nivel == 10 || nivel == 20 ? TextoNivel(nivel) : QStringLiteral("Alto");
-      } else if (std::string_view(campo) == "SELECIONADO") {
-        t = Inteiro(*qryAlarmes, "CODIGO") == CodigoAlarmeSelecionado ? QStringLiteral("►") : QString();
-      } else if (std::string_view(campo) == "DATAHORA_ALARME") {
-        const tabelas::Valor& v = qryAlarmes->ValorCampo(campo);
-        t = v.Nulo() ? QString()
-                     : QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", v.ComoDecimal()));
-      } else if (std::string_view(campo) == "VELOCIDADE") {
-        t = QStringLiteral("%1 Km/h").arg(Inteiro(*qryAlarmes, campo));
-      } else {
-        t = QString::fromStdString(Texto(*qryAlarmes, campo));
-      }
-      auto* item = new QTableWidgetItem(t);
-      if (std::string_view(campo) == "NIVEL_ALARME") {
-        const int64_t nivel = Inteiro(*qryAlarmes, campo);
-        if (nivel == 10) item->setBackground(QColor(Qt::yellow));
-        if (nivel == 20) item->setBackground(QColor(255, 128, 0));
-        if (nivel == 30) item->setBackground(QColor(Qt::red));
-      }
-      grdAlarmesPendentes->setItem(r - 1, c, item);
-    }
+    EscreverLinhaAlarme(r - 1);
   }
   if (atual > 0) qryAlarmes->IrParaRegistro(atual);
 }
@@ -767,7 +768,10 @@ void TfrmRastreamentoVeiculoWeb::MontarAlarmes(const sdb::TAlarme& a) {
         qryAlarmes->Cancelar();
         throw;
       }
-      PreencherGradeAlarmes();
+      // The new row joins the grid where the table's order put it; the rows shown stay as they are.
+      const int linha = std::clamp(qryAlarmes->NumeroRegistro() - 1, 0, grdAlarmesPendentes->rowCount());
+      grdAlarmesPendentes->insertRow(linha);
+      EscreverLinhaAlarme(linha);
     }
     AlarmesPendentes.push_back(a.Codigo);
   } catch (const std::exception& e) {

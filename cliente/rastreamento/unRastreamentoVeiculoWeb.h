@@ -241,6 +241,8 @@ private:
   void AplicarPermissoes();
   void AbrirAlarmes();
   void PreencherGradeAlarmes();
+  // The grid's row from the table's current row.
+  void EscreverLinhaAlarme(int linha);
   // Leaves the treatment mode's screen state (no server call).
   void SairModoAlarmes();
   void EsconderAbaAlarmes();

@@ -268,11 +268,19 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
     ServidorDataBase_Intf::TAlarme novo;
     novo.Codigo = 900000001;
     novo.Descricao = "Novo";
+    novo.DataHora = 60000;  // newer than the others: first in the table
     novo.Prioridade = 20;
     novo.Latitude = -25430000;
     novo.Longitude = -49270000;
     t->MontarAlarmes(novo);
     EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    // The grid's rows follow the table's (a click goes to the row of its number).
+    for (int r = 0; r < 4; ++r) {
+      t->qryAlarmes->IrParaRegistro(r + 1);
+      EXPECT_EQ(t->grdAlarmesPendentes->item(r, 5)->text().toStdString(),
+                t->qryAlarmes->ValorCampo("DESCRICAO").ComoTexto())
+          << r;
+    }
     t->MontarAlarmes(novo);
     novo.Codigo = std::stoll(criados[1]);
     t->MontarAlarmes(novo);
