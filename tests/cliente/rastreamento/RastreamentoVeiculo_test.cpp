@@ -432,6 +432,9 @@ TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
     t->AtualizarPendenciasInternas(e);
     EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), p.texto) << p.codigo;
   }
+  // A command the server refuses (no such command for the unit: it answers -1) is not sent: 0, no window.
+  EXPECT_EQ(t->EnviarComandoServidor(0, 0, "", "DIN", "00:00", "F", "5", "", "", "", "Nenhum"), 0);
+  EXPECT_EQ(t->findChildren<cliente::setores::TfrmPendenciasStatus*>().size(), 1);
   // A server that does not answer within the wait: 0, no window, no pendency kept.
   t->TempoLimiteServidor = std::chrono::milliseconds(0);
   t->NovasPendencias.clear();
