@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <cmath>
 #include <filesystem>
 
@@ -91,7 +93,56 @@ void TfrmRastreamentoVeiculoWeb::PlotarHistorico(tabelas::Tabela& t) {
   calculo.ProcessarHistorico(t, &Historicos, CodigoUsuario, CodigoVeiculo_, CodigoOperacao);
   InicioHistorico = calculo.DataHoraInicial;
   FimHistorico = calculo.DataHoraFinal;
+  if (MostrarTemperatura) SetarTemperaturaNoHistorico(InicioHistorico, FimHistorico);
   DesenharHistoricos();
+}
+
+void TfrmRastreamentoVeiculoWeb::SetarTemperaturaNoHistorico(double inicio, double fim) {
+  try {
+    const auto valido = [](const tabelas::Valor& v) {
+      if (v.Nulo()) return false;
+      const double d = v.ComoDecimal();
+      return d > -99 && d < 99;
+    };
+    const auto abrir = [&](tabelas::Tabela& t, bool periodo) {
+      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+      t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+      t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
+      if (periodo) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
+      t.Abrir();
+    };
+    std::array<double, 5> anterior{-999, -999, -999, -999, -999};
+    tabelas::Tabela leituras("RastreamentoVeiculo.HistoricoTemperaturas", dm_.RemoteAdapterDB());
+    abrir(leituras, true);
+    // The readings by history point.
+    std::map<int64_t, std::array<tabelas::Valor, 5>> porPonto;
+    for (leituras.Primeiro(); !leituras.Eof(); leituras.Proximo()) {
+      auto& a = porPonto[leituras.ValorCampo("CODIGOHISTORICO").ComoInteiro()];
+      for (int k = 0; k < 5; ++k) a[k] = leituras.ValorCampo("SENSOR" + std::to_string(k + 1));
+    }
+    if (!porPonto.empty()) {
+      tabelas::Tabela antes("RastreamentoVeiculo.HistoricoTemperaturaAnterior", dm_.RemoteAdapterDB());
+      abrir(antes, false);
+      if (!antes.Vazia())
+        for (int k = 0; k < 5; ++k) {
+          const tabelas::Valor& v = antes.ValorCampo("SENSOR" + std::to_string(k + 1));
+          anterior[k] = valido(v) ? v.ComoDecimal() : -999;
+        }
+    }
+    for (int h = 0; h < Historicos.Count(); ++h) {
+      web::GArrayLatLng& pontos = Historicos.GetItem(h)->Pontos;
+      for (int i = 0; i < pontos.Count(); ++i) {
+        const auto it = porPonto.find(pontos.Items[static_cast<size_t>(i)].Codigo);
+        for (int k = 0; k < 5; ++k) {
+          if (it != porPonto.end() && valido(it->second[k])) anterior[k] = it->second[k].ComoDecimal();
+          pontos.SetarTemperatura(i, k + 1, anterior[k]);
+        }
+      }
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar(std::string("Erro em TfrmRastreamentoVeiculoWeb.SetarTemperaturaNoHistorico -> ") + e.what(),
+                        false, {}, stError);
+  }
 }
 
 namespace {

@@ -170,6 +170,10 @@ public:
   void actEliminarHistoricoDentroExecute();
   void actCancelarEliminacaoExecute();
   void actAplicarEliminacaoExecute();
+  // The readings of sensors 1 to 5 on the tracks' points (with MostrarTemperatura): a point
+  // without a valid reading (strictly between -99 and 99) keeps the one before it, the first the
+  // last reading before the start (-999 when none).
+  void SetarTemperaturaNoHistorico(double inicio, double fim);
   // The statistics window's lines (caption, value), in order.
   std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
   void actOpcoesHistoricoEstatisticasExecute();

@@ -566,6 +566,43 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
 }
 
+TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  // A point at 09:50 with a reading of -5, then five points from 10:00; readings of 20 on the
+  // second, 99 (not valid) on the third and 25 on the fifth.
+  InserirPontos(*l, 0, 1, "2031-01-03 09:50:00", 1, 0);
+  InserirPontos(*l, 1, 6, "2031-01-03 09:59:00", 6, 0);
+  const auto codigo = [&](const char* hora) {
+    return Texto(std::string("SELECT CODIGO FROM RASTREAMENTO_HISTORICO WHERE DATAHORA = TIMESTAMP '2031-01-03 ") +
+                 hora + "' AND CODIGOVEICULO = " + std::to_string(l->Codigo));
+  };
+  const std::pair<const char*, const char*> leituras[] = {
+      {"09:50:00", "-5"}, {"10:01:00", "20"}, {"10:02:00", "99"}, {"10:04:00", "25"}};
+  for (const auto& [hora, valor] : leituras)
+    Executar("INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1) VALUES (" + codigo(hora) + ", " +
+             valor + ")");
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->MostrarTemperatura = true;
+  const double dia = plataforma::CodificarDataHora(2031, 1, 3, 0, 0, 0, 0);
+  t->EscolherPeriodo = [&] {
+    return std::optional(TfrmRastreamentoVeiculoWeb::TPedidoHistorico{dia + 10.0 / 24, dia + 11.0 / 24, true, true});
+  };
+  t->actHistoricoPeriodoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 1);
+  const auto& pontos = t->Historicos.GetItem(0)->Pontos;
+  ASSERT_EQ(pontos.Count(), 5);
+  const double esperados[] = {-5, 20, 20, 20, 25};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pontos.GetItems(i).Temperatura1, esperados[i]) << i;
+  EXPECT_EQ(pontos.GetItems(0).Temperatura2, -999);
+  Executar(
+      "DELETE FROM RASTREAMENTO_HISTORICO_TEMP WHERE CODIGOHISTORICO IN (SELECT CODIGO FROM "
+      "RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00')");
+}
+
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
   struct Caso {
     double metros;
