@@ -207,6 +207,12 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
     pai->addAction(a);
     if (temFilhos) pais.push_back(a->menu());
   }
+  // "Visualizar Sentido", a check item.
+  if (QAction* sentido = ItemMenu(99)) {
+    sentido->setCheckable(true);
+    sentido->setEnabled(true);
+    connect(sentido, &QAction::toggled, this, [this](bool v) { actOpcoesHistoricoSentidoExecute(v); });
+  }
   // "Cancelar" and "Aplicar" of the cut.
   connect(pmEliminarHistorico->actions().at(0), &QAction::triggered, this, [this] { actCancelarEliminacaoExecute(); });
   connect(pmEliminarHistorico->actions().at(1), &QAction::triggered, this, [this] { actAplicarEliminacaoExecute(); });

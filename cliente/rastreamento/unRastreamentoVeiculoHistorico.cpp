@@ -64,6 +64,7 @@ QString TfrmRastreamentoVeiculoWeb::FormatarIntervalo(double a, double b) {
 
 void TfrmRastreamentoVeiculoWeb::LimparHistorico() {
   JS("removerTodosHistoricos", Json::array());
+  Sentidos.clear();
   Historicos.Itens.clear();
   HistoricoPlotado = false;
   HistoricoVisivel = false;
@@ -272,6 +273,7 @@ void TfrmRastreamentoVeiculoWeb::RecarregarHistoricoBaixado() {
     const int ate = std::clamp(FimViagensPeriodo, de, Historicos.Count());
     for (int k = ate - 1; k >= de; --k) {
       JS("removerViagem", Json::array({k}));
+      Sentidos.erase(Historicos.GetItem(k));
       Historicos.Itens.erase(Historicos.Itens.begin() + k);
     }
     PrimeiraViagemPeriodo = Historicos.Count();
@@ -280,6 +282,40 @@ void TfrmRastreamentoVeiculoWeb::RecarregarHistoricoBaixado() {
     MontarMenusViagens();
   } catch (const std::exception& e) {
     dm_.Log().AdicionarErroCritico(&e, "TfrmRastreamentoVeiculoWeb.RecarregarHistoricoBaixado", false);
+  }
+}
+
+web::GArrayLatLng TfrmRastreamentoVeiculoWeb::CalcularSentidos(const web::GArrayLatLng& pontos, double passo) {
+  web::GArrayLatLng setas;
+  double soma = 0;
+  for (int i = 1; i < pontos.Count(); ++i) {
+    const web::GLatLng& a = pontos.Items[static_cast<size_t>(i - 1)];
+    const web::GLatLng& b = pontos.Items[static_cast<size_t>(i)];
+    soma += std::nearbyint(web::DistanciaLatLng(a, b));
+    if (soma < passo) continue;
+    int direcao = static_cast<int>(std::nearbyint(web::Azimute(a, b) / 3.0)) * 3;
+    while (direcao >= 120) direcao -= 120;
+    web::GLatLng meio = web::PontoMedio(a, b);
+    meio.Texto = "\"" + std::to_string(direcao) + "\"";
+    setas.Add(meio);
+    soma = 0;
+  }
+  return setas;
+}
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoSentidoExecute(bool visivel) {
+  if (!visivel) {
+    JS("removerSentidos", Json::array());
+    return;
+  }
+  for (int k = 0; k < Historicos.Count(); ++k) {
+    const web::GHistorico* h = Historicos.GetItem(k);
+    auto it = Sentidos.find(h);
+    if (it == Sentidos.end()) it = Sentidos.emplace(h, CalcularSentidos(h->Pontos, 200)).first;
+    Json setas = Json::array();
+    for (const auto& p : it->second.Items)
+      setas.push_back(Json{{"latlng", web::PosicaoJSON(p)}, {"title", p.Texto.substr(1, p.Texto.size() - 2)}});
+    JS("addSentidos", Json::array({k, std::move(setas)}));
   }
 }
 
@@ -362,6 +398,7 @@ void TfrmRastreamentoVeiculoWeb::actAplicarEliminacaoExecute() {
     }
   }
   JS("removerTodosHistoricos", Json::array());
+  Sentidos.clear();
   Historicos.Itens = std::move(novos);
   HistoricoRecortado = true;
   PrimeiraViagemPeriodo = FimViagensPeriodo = 0;
@@ -473,6 +510,7 @@ void TfrmRastreamentoVeiculoWeb::MontarMenusViagens() {
 void TfrmRastreamentoVeiculoWeb::EliminarViagem(int indice) {
   if (indice < 0 || indice >= Historicos.Count()) return;
   JS("removerViagem", Json::array({indice}));
+  Sentidos.erase(Historicos.GetItem(indice));
   Historicos.Itens.erase(Historicos.Itens.begin() + indice);
   MontarMenusViagens();
 }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,6 +175,12 @@ public:
   // without a valid reading (strictly between -99 and 99) keeps the one before it, the first the
   // last reading before the start (-999 when none).
   void SetarTemperaturaNoHistorico(double inicio, double fim);
+  // Direction arrows every `passo` metres along the points: at the middle of the step that
+  // reaches it, the step's azimuth rounded to 3 degrees and reduced below 120 as its text ("60"
+  // for 180 degrees). "Visualizar Sentido" draws them per track (computed once, kept by track).
+  static web::GArrayLatLng CalcularSentidos(const web::GArrayLatLng& pontos, double passo);
+  std::map<const web::GHistorico*, web::GArrayLatLng> Sentidos;
+  void actOpcoesHistoricoSentidoExecute(bool visivel);
   // The statistics window's lines (caption, value), in order.
   std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
   void actOpcoesHistoricoEstatisticasExecute();

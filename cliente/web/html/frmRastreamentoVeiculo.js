@@ -108,6 +108,7 @@
   });
   M.registrar('removerTodosHistoricos', () => {
     trilhas.length = 0;
+    f('limparCamada')('sentidos');
     f('limparCamada')('historico');
     f('limparCamada')('paradas');
     return true;
@@ -136,6 +137,14 @@
     f('definirEdicao')('');
     return true;
   });
+  // Direction arrows of a track: small dots titled with the direction (0 to 117, in 3 degrees).
+  M.registrar('addSentidos', (indice, setas) => {
+    const i = numero(indice, 'indice');
+    if (!Array.isArray(setas)) throw new Error('addSentidos: lista esperada');
+    return f('adicionarMarcadores')('sentidos', setas.map((s, k) => ({ id: i + '_' + k, latlng: posicao(s.latlng, 'latlng'),
+      title: String(s.title || '') })));
+  });
+  M.registrar('removerSentidos', () => f('limparCamada')('sentidos'));
   M.registrar('dadosHistorico', () => trilhas.map((t) => ({ cor: t.cor, pontos: t.pontos, paradas: t.paradas })));
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));

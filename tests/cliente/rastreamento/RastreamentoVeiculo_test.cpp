@@ -603,6 +603,29 @@ TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
       "RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00')");
 }
 
+TEST(FormatosRastreamentoVeiculo, SentidosACada200Metros) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<double, double>> passos;  // degrees added to the last point
+    std::vector<std::string> setas;
+  };
+  const Caso casos[] = {
+      {"norte", {{0.01, 0}}, {"\"0\""}},   {"sul", {{-0.01, 0}}, {"\"60\""}},
+      {"oeste", {{0, -0.01}}, {"\"30\""}}, {"quase norte", {{0.01, -0.0002}}, {"\"0\""}},
+      {"curto", {{0.001, 0}}, {}},         {"soma de passos", {{0.001, 0}, {0.001, 0}, {0.001, 0}}, {"\"0\""}},
+  };
+  for (const Caso& c : casos) {
+    cliente::web::GArrayLatLng pontos;
+    double lat = -25, lng = -49;
+    pontos.AddPonto(lat, lng, 0, 0, 0, "", "");
+    for (const auto& [dlat, dlng] : c.passos) pontos.AddPonto(lat += dlat, lng += dlng, 0, 0, 0, "", "");
+    const auto setas = TfrmRastreamentoVeiculoWeb::CalcularSentidos(pontos, 200);
+    std::vector<std::string> textos;
+    for (const auto& p : setas.Items) textos.push_back(p.Texto);
+    EXPECT_EQ(textos, c.setas) << c.nome;
+  }
+}
+
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
   struct Caso {
     double metros;
