@@ -40,6 +40,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
     app.Dm = &dm;
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
     cliente::RegistrarTelaRastreamentoGeral(dm);
+    cliente::RegistrarTelaRastreamentoVeiculo(dm);
 #endif
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
     cliente::RegistrarTelaRastreamentoAlarmes(dm);

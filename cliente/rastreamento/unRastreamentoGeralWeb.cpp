@@ -32,6 +32,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/unColunasSelecaoRastreamento.h"
 #include "cliente/setores/unSelecaoRastreamento.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/som/uSom.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -1268,6 +1269,7 @@ void TfrmRastreamentoGeralWeb::CriarTelaRastreamentoVeiculo(int32_t CodigoVeicul
                     CodigoVeiculo, CodigoOperacao)));
     return;
   }
+  setProperty("CodigoVeiculoAbrir", CodigoVeiculo);
   if (TfrmFormSkin* f = TfrmFormSkinMDI::Criar("TfrmRastreamentoVeiculoWeb", this)) {
     f->setObjectName(QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(CodigoVeiculo));
     f->setProperty("CodigoVeiculo", CodigoVeiculo);
@@ -1288,6 +1290,7 @@ bool TfrmRastreamentoGeralWeb::Ativa() const {
 
 void TfrmRastreamentoGeralWeb::AdicionarPeriodicos(const tgr::ListaPontoPeriodico& Periodicos) {
   Log("Adicionando Novos Periódicos");
+  TfrmRastreamentoVeiculoWeb::EntregarPeriodicos(dm_, Periodicos);
   for (int i = 0; i < Periodicos.GetCount(); ++i) {
     const tgr::TPontoPeriodico* p = Periodicos.GetItems(i);
     if (!p) continue;

@@ -1,0 +1,270 @@
+#pragma once
+// TfrmRastreamentoVeiculoWeb ("Rastreamento Veículo"): one vehicle on its own map page
+// ("frmRastreamentoVeiculo"), one screen per vehicle, named "frmRastreamentoVeiculoWeb_" + code.
+// It follows the vehicle's newest position and connection state, and holds its pending alarms:
+// the dispatcher takes them into treatment (the server lets one operator at a time), reads each
+// one's balloon on the map and finalises them one by one or all at once with a justification,
+// while the fleet screen's counts follow.
+//
+// Made through the factory by class name ("TfrmRastreamentoVeiculoWeb") from the fleet screen,
+// which names the vehicle in its "CodigoVeiculoAbrir" property before asking; an open screen of
+// that vehicle is brought forward instead of making a second one. While open it is a vehicle
+// receiver of the pump's registry, and the data module's "vehicle screen open" flag stays set
+// while any vehicle screen is open.
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cliente/nucleo/uTelasRastreamento.h"
+#include "cliente/rastreamento/unRastreamentoWeb.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTableWidget;
+class QToolButton;
+namespace tabelas {
+class Tabela;
+}
+
+namespace cliente {
+
+class TfrmRastreamentoGeralWeb;
+namespace setores {
+class TComandosDispositivos;
+class TfrmPendenciasStatus;
+}  // namespace setores
+
+class TfrmRastreamentoVeiculoWeb : public TfrmRastreamentoWeb, public IRecebedorVeiculo {
+  Q_OBJECT
+
+public:
+  // UltimoPeriodico may be null (the vehicle never told a position).
+  TfrmRastreamentoVeiculoWeb(QWidget* dono, TdmPrincipal& dm, const QString& Titulo, int CodigoVeiculo, int CodigoAVL,
+                             int CodigoTeclado, int CodigoEmpresa, int CodigoOperacao, int MaxRegistrosDistancias,
+                             const QString& Placa, const QString& NumeroSerie,
+                             const TipoGeoReferenciamento_Intf::TPontoPeriodico* UltimoPeriodico);
+  ~TfrmRastreamentoVeiculoWeb() override;
+
+  // The open screen of the vehicle (nullptr: none).
+  static TfrmRastreamentoVeiculoWeb* Tela(int CodigoVeiculo);
+  // Opens the vehicle of the fleet screen's row, or brings its open screen forward.
+  static TfrmRastreamentoVeiculoWeb* Abrir(TdmPrincipal& dm, TfrmRastreamentoGeralWeb& frota, int CodigoVeiculo);
+
+  // The fleet screen's pushed positions, to the open screens of their vehicles.
+  static void EntregarPeriodicos(TdmPrincipal& dm, const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& Periodicos);
+
+  // ---- identity
+  QString Titulo, Placa, NumeroSerie;
+  int CodigoVeiculo_ = 0, CodigoAVL_ = 0, CodigoTeclado_ = 0, CodigoEmpresa = 0, MaxRegistrosDistancias = 0;
+  int CodigoUsuario = 0;
+  std::optional<TipoGeoReferenciamento_Intf::TPontoPeriodico> UltimoPeriodico;
+  // The stop criterion of the operation's stop views: a time of day and ">" or "<".
+  double TempoPadraoParada = 0;
+  QString OperadorPadraoParada = QStringLiteral(">");
+  int NivelRefGoogle = 0, NivelCirculoGoogle = 0;
+  QString DescricaoOperacao;
+
+  // ---- state
+  QString Conectado, StatusIgnicao;
+  // "F" after a validation, "I" after an invalidation, "" otherwise.
+  QString StatusTratamentoAlarme;
+  bool Liberado = false;
+  bool TempoRealAtivo = false, HistoricoVisivel = false, ModoTratamentoAlarmes = false;
+  bool CentralizarProximoPeriodico = false, MostrarTemperatura = false;
+  int64_t CodigoAlarmeSelecionado = 0;
+  int TotalAlarmes = 0;
+  // The alarm codes the screen holds (the grid's while treating, and those pushed meanwhile).
+  std::vector<int64_t> AlarmesPendentes;
+  const QStringList CoresViagens;
+
+  // ---- components
+  QLabel *lblIgnicao, *lblConectado, *lblAlarmes;
+  QToolButton *btnTratarAlarmes, *btnAdicionarChat;
+  QTabWidget* pgAlarmes;
+  QWidget *tbAlarmes, *tbPeriodicos, *tbDistancias;
+  QTableWidget* grdAlarmesPendentes;
+  QMenu *pmAlarmes, *pmEliminarHistorico, *pmPacman;
+  QAction *actTratarAlarmes, *actTratarAlarme, *actTratarTodosAlarmes, *actChat, *actSairModoPacman;
+  QAction *miValidarAlarme, *miValidarTodosAlarmes, *miInvalidarAlarme, *miInvalidarTodosAlarmes, *miPararTratamento;
+  // The grid's table ("RastreamentoVeiculo.AlarmesPendentes" of the alarm service).
+  std::unique_ptr<tabelas::Tabela> qryAlarmes;
+  // How long a call of the server is waited for; unset: the request time-out.
+  std::optional<std::chrono::milliseconds> TempoLimiteServidor;
+
+  // ---- the map menu (captions and permission tags; the command submenus come last)
+  QAction *actIniciarTempoReal, *actPararTempoReal, *actHistoricoPeriodo, *actHistoricoUltimosPontos,
+      *actLocalizacaoAtual, *actUltimoPeriodico, *miHistoricoPeriodo, *actOpcoesHistorico;
+  // The menu entry of a tag (nullptr: none).
+  QAction* ItemMenu(int tag) const;
+
+  // ---- device commands
+  // Bound to the fixed actions (an action's "Tag" property is its index) and to the generated
+  // items ("DIN"; an item's "Tag" is its index).
+  std::vector<std::unique_ptr<setores::TComandosDispositivos>> ComandosAcoes, ComandosMenu;
+  // The pendencies sent from here and not executed yet.
+  std::vector<std::unique_ptr<ServidorDataBase_Intf::TNovaPendencia>> NovasPendencias;
+  void CarregarComandos();
+  void ExecutarComandoMenu(QAction* item);
+  // Sends the command through the server and shows its status window; the pendency's code, 0
+  // when it could not be sent (refused, failed or unanswered within the request time-out).
+  int64_t EnviarComandoServidor(int CodigoDispositivo, int CodigoComando, const QString& InformacaoAdicional,
+                                const QString& RespostaComando, const QString& TimeOutReconexao,
+                                const QString& AguardarReconexao, const QString& Parametros,
+                                const QString& IdentificadorTecnologia, const QString& IdentificadorDispositivo,
+                                const QString& IdentificadorComando, const QString& Descricao);
+  void actLocalizacaoAtualExecute();
+  void EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela);
+  // The parameter dialog of a command: true with its parameter text when the dispatcher (or the
+  // confirmation, when there is nothing to ask) said OK. A test answers it instead.
+  std::function<bool(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros)>
+      PrepararComando;
+
+  // ---- history
+  // The tracks drawn, one per trip (owning).
+  web::GArrayHistorico Historicos;
+  bool HistoricoPlotado = false;
+  // "Últimos 100 Pontos": the unit's last points cut into trips and drawn.
+  void actHistoricoUltimosPontosExecute();
+  void LimparHistorico();
+  void DesenharHistoricos();
+  // The per-trip items of "Por Viagem", "para Shape File" and "para XML".
+  void MontarMenusViagens();
+  void EliminarViagem(int indice);
+  void ExportarViagemShape(int indice);
+  // Writes the trip to the file the dispatcher chose (EscolherArquivoXML answers it in tests).
+  void ExportarViagemXML(int indice);
+  std::function<QString()> EscolherArquivoXML;
+  QString InfoHistorico(int indexHistorico, int indexSegmento, double latIni, double lngIni, double latFim,
+                        double lngFim);
+  QFuture<QString> GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni, double lngIni, double latFim,
+                                    double lngFim) override;
+  // The period of the last period request and the first and last point of the last plot.
+  double DataInicialHistorico = 0, DataFinalHistorico = 0, InicioHistorico = 0, FimHistorico = 0;
+  bool HistoricoRecortado = false;
+  // The tracks the last period request drew: [first, end) of Historicos.
+  int PrimeiraViagemPeriodo = 0, FimViagensPeriodo = 0;
+  // The pendency of the last history download asked (-1: refused, 0: none).
+  int64_t PendenciaBaixa = 0;
+  // What the history filter dialog answered.
+  struct TPedidoHistorico {
+    double Inicio = 0, Fim = 0;
+    bool Limpar = false, SomenteBanco = true, ForcarBaixa = false;
+  };
+  // The filter dialog (nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<TPedidoHistorico>()> EscolherPeriodo;
+  void actHistoricoPeriodoExecute();
+  // Cuts an open history table into trips and draws them after those already shown.
+  void PlotarHistorico(tabelas::Tabela& t);
+  // The polygon cut: the dispatcher draws a polygon (the page's edit buffer, "lat,lng;lat,lng")
+  // and keeps the points inside it ("Fora do Polígono" drops those outside) or outside it.
+  bool EliminarFora = false;
+  void actEliminarHistoricoForaExecute();
+  void actEliminarHistoricoDentroExecute();
+  void actCancelarEliminacaoExecute();
+  void actAplicarEliminacaoExecute();
+  // The readings of sensors 1 to 5 on the tracks' points (with MostrarTemperatura): a point
+  // without a valid reading (strictly between -99 and 99) keeps the one before it, the first the
+  // last reading before the start (-999 when none).
+  void SetarTemperaturaNoHistorico(double inicio, double fim);
+  // Direction arrows every `passo` metres along the points: at the middle of the step that
+  // reaches it, the step's azimuth rounded to 3 degrees and reduced below 120 as its text ("60"
+  // for 180 degrees). "Visualizar Sentido" draws them per track (computed once, kept by track).
+  static web::GArrayLatLng CalcularSentidos(const web::GArrayLatLng& pontos, double passo);
+  std::map<const web::GHistorico*, web::GArrayLatLng> Sentidos;
+  void actOpcoesHistoricoSentidoExecute(bool visivel);
+  // The statistics window's lines (caption, value), in order.
+  std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
+  void actOpcoesHistoricoEstatisticasExecute();
+  // "0m" up to 0, whole metres up to 1000, then kilometres with two decimals ("1.00Km").
+  static QString FormatarDistancia(double metros);
+  // The span between two instants as "01d01h30m" (each part only when not zero; days only past
+  // 24 hours, so a whole day reads "24h"; no span reads "").
+  static QString FormatarIntervalo(double a, double b);
+
+  // ---- the frame
+  void Inicializar();
+  // Stores both texts and updates the labels; answers whether the unit was connected before.
+  bool AtualizarStatusConexao(const QString& conexao, const QString& ignicao);
+  // A pushed position: older than (or as old as) the newest known one, or any while a history is
+  // shown, moves nothing.
+  void AtualizarPeriodico(const TipoGeoReferenciamento_Intf::TPontoPeriodico& p);
+  void AtivarBrowser(const QString& tipo) override;
+  void FalhouBrowser(const QString& tipo) override;
+
+  // ---- alarms
+  void actTratarAlarmesExecute();
+  void actTratarAlarmeExecute();
+  void actTratarTodosAlarmesExecute();
+  void AtualizarTotalAlarmes(int total);
+  void grdAlarmesPendentesCellClick();
+  // The balloon of the grid's current alarm, every value escaped; "" without the table.
+  QString GetInfoAlarmeTexto();
+  QFuture<QString> GetInfoAlarme(int codigo) override;
+  void pmAlarmesPopup();
+  // The justification dialog before a finalisation: true with the two texts on OK. A test
+  // answers it instead of the dialog.
+  std::function<bool(const QString& descricao, const QString& observacao, QString& novaDescricao,
+                     QString& novaObservacao)>
+      Justificar;
+  // Each batch of the finalisation of all alarms as it goes (its size and the wait's text).
+  std::function<void(int tamanho, const QString& mensagem)> OnLoteAlarmes;
+
+  // ---- the pump's vehicle receiver
+  int32_t CodigoVeiculo() const override { return CodigoVeiculo_; }
+  int32_t CodigoAVL() const override { return CodigoAVL_; }
+  int32_t CodigoTeclado() const override { return CodigoTeclado_; }
+  void MontarAlarmes(const ServidorDataBase_Intf::TAlarme& Alarme) override;
+  void AtualizarPendenciasInternas(const ServidorDataBase_Intf::TNovaPendencia& Pendencia) override;
+  // A finished download: the last period request drawn again, its earlier tracks removed first.
+  void RecarregarHistoricoBaixado() override;
+  void ExecJSBrowser(const std::string& Funcao, const nlohmann::ordered_json& Argumentos) override;
+  using TfrmRastreamentoWeb::ExecJSBrowser;
+  // A call of the page (the base's, named by a literal).
+  void JS(const char* funcao, const nlohmann::ordered_json& argumentos);
+
+protected:
+  bool PodeFechar() override { return Liberado && TfrmRastreamentoWeb::PodeFechar(); }
+  void AoFechar() override;
+
+private:
+  void MontarTela();
+  void MontarMenu();
+  bool DialogoComando(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros);
+  // The parameter dialog, then the send: nullopt when the dialog was cancelled or a value refused
+  // (nothing sent), else what EnviarComandoServidor answered.
+  std::optional<int64_t> PrepararEEnviar(const setores::TComandosDispositivos& comando, const QString& legenda,
+                                         const QString& informacao);
+  QAction* NovaAcao(const char* nome, const QString& legenda);
+  void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
+  bool ConectadoParaComando(const QString& formato);
+  bool eventFilter(QObject* objeto, QEvent* e) override;
+  QPoint arrasto_;
+  QFrame* arrastando_ = nullptr;
+  void AplicarPermissoes();
+  void AbrirAlarmes();
+  void PreencherGradeAlarmes();
+  // The grid's row from the table's current row.
+  void EscreverLinhaAlarme(int linha);
+  // Leaves the treatment mode's screen state (no server call).
+  void SairModoAlarmes();
+  void EsconderAbaAlarmes();
+  bool PedirJustificativa(const QString& descricao, const QString& observacao, QString& d, QString& o);
+  TfrmRastreamentoGeralWeb* Frota() const;
+
+  bool ativado_ = false;
+  bool registrado_ = false;
+};
+
+// The screen in the factory, made on the session's module (the program calls it at start).
+void RegistrarTelaRastreamentoVeiculo(TdmPrincipal& dm);
+
+}  // namespace cliente

@@ -1,0 +1,748 @@
+// The single-vehicle screen on its page, offscreen, against the process's one PonteCliente (demo
+// seed, loopback, a fake map gateway on 127.0.0.1): opened from the fleet screen (centred on the
+// last position at zoom 17, brought forward when opened again, older pushed positions ignored,
+// the open flag kept while another vehicle screen is open), and its pending alarms (the count,
+// treatment taken and refused, one validated with the fleet's counts, the balloon escaped, the
+// rest given back on leaving).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTableWidget>
+
+#include <cmath>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <pugixml.hpp>
+
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/rastreamento/unRastreamentoGeralWeb.h"
+#include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
+#include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "contrato/ServidorDataBase_Intf.h"
+#include "contrato/TipoGeoReferenciamento_Intf.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/tabelas/tabela.h"
+#include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/web/gateway_falso.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using cliente::TfrmRastreamentoVeiculoWeb;
+
+teste_paginas::GatewayFalso& Gateway() {
+  static teste_paginas::GatewayFalso g;
+  return g;
+}
+
+class TelaRastreamentoVeiculo : public teste_cli::Nucleo {
+protected:
+  const char* Nome() const override { return "cli_rastreamento_veiculo"; }
+  bool PonteCompartilhada() const override { return true; }
+  void PrepararBanco() override {
+    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
+    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
+    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
+    dat.GravarTexto("MapLink", "TempoLimite", "4000");
+    dat.GravarBooleano("GeoCode", "Zenthar", true);
+    dat.Salvar();
+  }
+  void SetUp() override {
+    Nucleo::SetUp();
+    if (HasFatalFailure()) return;
+    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    std::vector<QPointer<TfrmRastreamentoVeiculoWeb>> telas;
+    for (QWidget* w : QApplication::allWidgets())
+      if (auto* t = qobject_cast<TfrmRastreamentoVeiculoWeb*>(w)) telas.emplace_back(t);
+    for (auto& t : telas) delete t.data();
+    geral.reset();
+    if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
+    Nucleo::TearDown();
+  }
+  void AbrirGeral(const char* usuario) {
+    {
+      plataforma::config::ArquivoIni dat(ArquivoCliente());
+      dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
+      dat.GravarTexto("Mapa", "TilesSatelite", "");
+      dat.Salvar();
+    }
+    ASSERT_TRUE(EntrarComo(usuario));
+    cliente::RegistrarTelaRastreamentoVeiculo(*dm);
+    geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
+    geral->resize(1000, 700);
+    geral->show();
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->PaginaAtiva(); }, 60s));
+  }
+  // The fleet row of the unit N0000007.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* Linha7() {
+    for (const auto& l : geral->Linhas())
+      if (l.NumeroSerie == "N0000007") return &l;
+    ADD_FAILURE() << "N0000007 is not in the fleet";
+    return nullptr;
+  }
+  TfrmRastreamentoVeiculoWeb* AbrirVeiculo(int codigo) {
+    geral->CriarTelaRastreamentoVeiculo(codigo, 0);
+    TfrmRastreamentoVeiculoWeb* t = TfrmRastreamentoVeiculoWeb::Tela(codigo);
+    EXPECT_NE(t, nullptr);
+    if (!t) return nullptr;
+    t->resize(900, 650);
+    t->show();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return t->PaginaAtiva(); }, 60s));
+    return t;
+  }
+  QJsonObject Pagina(TfrmRastreamentoVeiculoWeb* t, const QString& funcao) {
+    auto f = t->Pagina()->Chamar(funcao, "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return f.isFinished() ? QJsonDocument::fromJson(f.result().toUtf8()).object() : QJsonObject();
+  }
+  void Posicao(int veiculo, int unidade, double lat, double lng, double dataHora) {
+    TipoGeoReferenciamento_Intf::ListaPontoPeriodico lista;
+    auto& p = lista.Add();
+    p.CodigoVeiculo = veiculo;
+    p.CodigoAVL = unidade;
+    p.Latitude = static_cast<int32_t>(std::lround(lat * 1e6));
+    p.Longitude = static_cast<int32_t>(std::lround(lng * 1e6));
+    p.DataHora = dataHora;
+    geral->AdicionarPeriodicos(lista);
+  }
+  // Alarms of the vehicle's unit, pending, at a place; their codes.
+  std::vector<std::string> CriarAlarmes(const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& l, int n,
+                                        int latitude = -25430000) {
+    const std::string evento = Texto(
+        "SELECT FIRST 1 AE.CODIGO FROM ALARMES_EVENTOS AE JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME JOIN "
+        "OPERACOES_TECNOLOGIA OT ON OT.CODIGO = A.CODIGOOPERACOES LEFT JOIN TIPOS_USUARIOS TU ON TU.CODIGO = "
+        "AE.CODIGOTIPOUSUARIO WHERE AE.NOTIFICAR_RAST_GERAL = 'T' AND OT.CODIGOOPERACOES = " +
+        std::to_string(l.CodigoOperacao) + " AND COALESCE(TU.NIVEL_ACESSO, 0) >= 1 ORDER BY AE.CODIGO");
+    EXPECT_FALSE(evento.empty());
+    std::vector<std::string> r;
+    for (int i = 0; i < n; ++i) {
+      const std::string codigo = Texto("SELECT NEXT VALUE FOR GEN_VEICULOS_ALARMES FROM RDB$DATABASE");
+      Executar(
+          fmt::format("INSERT INTO VEICULOS_ALARMES (CODIGO, CODIGOVEICULO, CODIGOAVL, CODIGOEMPRESA, "
+                      "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME, LATITUDE, LONGITUDE) VALUES ({}, {}, {}, 1, "
+                      "{}, 'P', CURRENT_TIMESTAMP, {}, -49270000)",
+                      codigo, l.Codigo, l.CodigoAVL, evento, latitude));
+      alarmes += (alarmes.empty() ? "" : ",") + codigo;
+      r.push_back(codigo);
+    }
+    return r;
+  }
+
+  // History points of the unit from `inicio` (a timestamp text), a minute apart, with `lacuna`
+  // minutes of silence before point `apos`; numbered from `de` (the place follows the number).
+  void InserirPontos(const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo& l, int de, int ate, const char* inicio,
+                     int apos, int lacuna) {
+    const std::string minuto = fmt::format(":I + IIF(:I >= {}, {}, 0)", apos, lacuna);
+    Executar(
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = {}; BEGIN WHILE (I < {}) DO BEGIN "
+                    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR "
+                    "GEN_RASTREAMENTO_HISTORICO, {}, {}, DATEADD(MINUTE, {}, TIMESTAMP '{}'), DATEADD(MINUTE, {} + "
+                    "180, TIMESTAMP '{}'), -25430000 + :I * 1000, -49270000, 30, 'F'); I = I + 1; END END",
+                    de, ate, l.Codigo, l.CodigoAVL, minuto, inicio, minuto, inicio));
+  }
+  // The operation's link time at one hour without a link distance while alive; then its own back
+  // and the test's points gone.
+  struct TLigacaoUmaHora {
+    TelaRastreamentoVeiculo& f;
+    std::string operacao, ligacao, distancia;
+    TLigacaoUmaHora(TelaRastreamentoVeiculo& f_, int codigoOperacao) : f(f_), operacao(std::to_string(codigoOperacao)) {
+      ligacao = f.Texto("SELECT LIGACAOTRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+      distancia = f.Texto("SELECT DISTANCIATRAJETO FROM OPERACOES WHERE CODIGO = " + operacao);
+      f.Executar("UPDATE OPERACOES SET LIGACAOTRAJETO = '01:00:00', DISTANCIATRAJETO = NULL WHERE CODIGO = " +
+                 operacao);
+    }
+    ~TLigacaoUmaHora() {
+      const auto nulo = [](const std::string& v) { return v.empty() || v == "<null>"; };
+      f.Executar(
+          "UPDATE OPERACOES SET LIGACAOTRAJETO = " + (nulo(ligacao) ? std::string("NULL") : "'" + ligacao + "'") +
+          ", DISTANCIATRAJETO = " + (nulo(distancia) ? std::string("NULL") : distancia) +
+          " WHERE CODIGO = " + operacao);
+      f.Executar("DELETE FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00'");
+    }
+  };
+
+  std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
+  std::string alarmes;
+};
+TESTE_CLI_COMPARTILHADA(TelaRastreamentoVeiculo);
+
+TEST_F(TelaRastreamentoVeiculo, AbertaDaFrotaCentradaNaUltimaPosicao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo, unidade = l->CodigoAVL;
+  // A known position for the unit, newer than any in the seed.
+  const double agora = l->DataHora + 1;
+  Posicao(codigo, unidade, -25.43, -49.27, agora);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return geral->Linha(codigo, unidade)->Latitude == -25430000; }));
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->objectName(), QStringLiteral("frmRastreamentoVeiculoWeb_%1").arg(codigo));
+  EXPECT_EQ(t->CodigoAVL(), unidade);
+  // The page got the reference levels, the icon and the position, and is centred there at 17.
+  QJsonObject d = Pagina(t, "dadosVeiculo");
+  EXPECT_TRUE(d.contains("niveis"));
+  EXPECT_EQ(d["icone"].toString(), "");
+  EXPECT_EQ(d["lat"].toDouble(), -25.43);
+  EXPECT_EQ(d["lng"].toDouble(), -49.27);
+  QJsonObject e = Pagina(t, "estado");
+  EXPECT_EQ(e["zoom"].toInt(), 17);
+  EXPECT_EQ(e["lat"].toDouble(), -25.43);
+  EXPECT_EQ(e["lng"].toDouble(), -49.27);
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    t->grab().save(destino + "/rastreamento_veiculo.png");
+  }
+  // Opening it again brings the same screen forward.
+  geral->CriarTelaRastreamentoVeiculo(codigo, 0);
+  int telas = 0;
+  for (QWidget* w : QApplication::allWidgets()) telas += qobject_cast<TfrmRastreamentoVeiculoWeb*>(w) != nullptr;
+  EXPECT_EQ(telas, 1);
+  EXPECT_EQ(TfrmRastreamentoVeiculoWeb::Tela(codigo), t);
+  // A pushed position older than the newest moves nothing; a newer one moves the vehicle.
+  Posicao(codigo, unidade, -10, -10, agora - 1.0 / 24);
+  EXPECT_EQ(Pagina(t, "dadosVeiculo")["lat"].toDouble(), -25.43);
+  Posicao(codigo, unidade, -25.5, -49.3, agora + 1.0 / 24);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "dadosVeiculo")["lat"].toDouble() == -25.5; }));
+  // The open flag stays while another vehicle screen is open.
+  int outro = 0;
+  for (const auto& o : geral->Linhas())
+    if (o.Codigo != codigo) outro = o.Codigo;
+  ASSERT_NE(outro, 0);
+  TfrmRastreamentoVeiculoWeb* t2 = AbrirVeiculo(outro);
+  ASSERT_NE(t2, nullptr);
+  EXPECT_EQ(dm->TelasRastreamento.Veiculos.size(), 2u);
+  delete t2;
+  EXPECT_TRUE(dm->TelaRastreamentoVeiculoAberta);
+  EXPECT_EQ(dm->TelasRastreamento.TelaRastreamentoVeiculo(codigo, unidade), t);
+  delete t;
+  EXPECT_FALSE(dm->TelaRastreamentoVeiculoAberta);
+  EXPECT_TRUE(dm->TelasRastreamento.Veiculos.empty());
+}
+
+TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo;
+  const auto criados = CriarAlarmes(*l, 3);
+  // The instruction of the alarm event, shown as text in the balloon.
+  const std::string evento = Texto("SELECT CODIGOALARMEEVENTO FROM VEICULOS_ALARMES WHERE CODIGO = " + criados[0]);
+  const std::string instrucaoAntes = Texto("SELECT OBSERVACAO FROM ALARMES_EVENTOS WHERE CODIGO = " + evento);
+  Executar("UPDATE ALARMES_EVENTOS SET OBSERVACAO = '<script>x()</script>' WHERE CODIGO = " + evento);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  t->TempoLimiteEndereco = 2000ms;
+  t->AtualizarTotalAlarmes(3);
+  EXPECT_EQ(t->lblAlarmes->text(), "3 Alarmes");
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+
+  t->actTratarAlarmes->trigger();
+  ASSERT_TRUE(t->ModoTratamentoAlarmes);
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 3);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 3);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'T' AND CODIGO IN (" + alarmes + ")"), "3");
+  const QString balao = t->GetInfoAlarmeTexto();
+  EXPECT_TRUE(balao.contains("&lt;script&gt;x()&lt;/script&gt;")) << balao.toStdString();
+  EXPECT_FALSE(balao.contains("<script>"));
+
+  // An alarm pushed while treating joins the grid once; one already there changes nothing.
+  {
+    ServidorDataBase_Intf::TAlarme novo;
+    novo.Codigo = 900000001;
+    novo.Descricao = "Novo";
+    novo.DataHora = 60000;  // newer than the others: first in the table
+    novo.Prioridade = 20;
+    novo.Latitude = -25430000;
+    novo.Longitude = -49270000;
+    t->MontarAlarmes(novo);
+    EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    // The grid's rows follow the table's (a click goes to the row of its number).
+    for (int r = 0; r < 4; ++r) {
+      t->qryAlarmes->IrParaRegistro(r + 1);
+      EXPECT_EQ(t->grdAlarmesPendentes->item(r, 5)->text().toStdString(),
+                t->qryAlarmes->ValorCampo("DESCRICAO").ComoTexto())
+          << r;
+    }
+    t->MontarAlarmes(novo);
+    novo.Codigo = std::stoll(criados[1]);
+    t->MontarAlarmes(novo);
+    EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 4);
+    ASSERT_TRUE(t->qryAlarmes->Localizar("CODIGO", {tabelas::Valor(int64_t{900000001})}));
+    t->qryAlarmes->Excluir();
+    std::erase(t->AlarmesPendentes, int64_t{900000001});
+    t->qryAlarmes->Primeiro();
+  }
+  // The first validated with the description as shown: 'F', and the fleet reads 2 in treatment.
+  t->Justificar = [](const QString& d, const QString& o, QString& nd, QString& no) {
+    nd = d;
+    no = o;
+    return true;
+  };
+  t->StatusTratamentoAlarme = "F";
+  const std::string primeiro = std::to_string(t->qryAlarmes->ValorCampo("CODIGO").ComoInteiro());
+  t->actTratarAlarme->trigger();
+  EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + primeiro), "F");
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
+  EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
+  EXPECT_EQ(geral->Linha(codigo)->AlarmesPendentes, 0);
+
+  // Leaving the mode gives the rest back.
+  t->actTratarAlarmes->trigger();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'P' AND CODIGO IN (" + alarmes + ")"), "2");
+  Executar("UPDATE ALARMES_EVENTOS SET OBSERVACAO = " +
+           (instrucaoAntes.empty() || instrucaoAntes == "<null>" ? std::string("NULL") : "'" + instrucaoAntes + "'") +
+           " WHERE CODIGO = " + evento);
+}
+
+TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // An alarm without a place: the server holds it in treatment, the grid does not show it.
+  const auto criado = CriarAlarmes(*l, 1, 0);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(1);
+  teste_cliente::TRespondedor respostas;
+  t->actTratarAlarmes->trigger();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Já há um operador tratando estes alarmes.")));
+  // Given back at once.
+  EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + criado[0]), "P");
+}
+
+TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  CriarAlarmes(*l, 250);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(250);
+  t->actTratarAlarmes->trigger();
+  ASSERT_TRUE(t->ModoTratamentoAlarmes);
+  t->Justificar = [](const QString&, const QString&, QString& nd, QString& no) {
+    nd = "lote";
+    no.clear();
+    return true;
+  };
+  std::vector<std::pair<int, QString>> lotes;
+  t->OnLoteAlarmes = [&](int n, const QString& m) { lotes.emplace_back(n, m); };
+  teste_cliente::TRespondedor respostas({"&Sim"});
+  t->StatusTratamentoAlarme = "F";
+  t->actTratarTodosAlarmes->trigger();
+  ASSERT_EQ(lotes.size(), 3u);
+  const std::pair<int, QString> esperados[] = {{100, "Aguarde... finalizando 100 de 250 alarmes"},
+                                               {100, "Aguarde... finalizando 200 de 250 alarmes"},
+                                               {50, "Aguarde... finalizando 250 de 250 alarmes"}};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(lotes[i], esperados[i]) << i;
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'F' AND CODIGO IN (" + alarmes + ")"), "250");
+  EXPECT_EQ(geral->Linha(l->Codigo)->AlarmesTratamento, 0);
+}
+
+TEST_F(TelaRastreamentoVeiculo, ComandoDoMenuComPendenciaEUnidadeDesconectada) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  // A "DIN" command of the operation, as an item of its device type's submenu.
+  QAction* item = nullptr;
+  for (QMenu* m : t->pmMenu->findChildren<QMenu*>())
+    for (QAction* a : m->actions())
+      if (!item && a->property("Comando").toBool()) item = a;
+  ASSERT_NE(item, nullptr) << "no DIN command in the operation";
+  const auto pendencias = [&] {
+    return Texto(
+        "SELECT COUNT(*) FROM COMANDOS_DISPOSITIVOS WHERE CODIGODISPOSITIVO IN (SELECT CODIGODISPOSITIVO FROM "
+        "VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO = " +
+        std::to_string(l->Codigo) + ")");
+  };
+  int perguntas = 0;
+  bool aceitar = true;
+  t->PrepararComando = [&](const cliente::setores::TComandosDispositivos&, const QString&, QString& parametros) {
+    ++perguntas;
+    parametros = "5";
+    return aceitar;
+  };
+  const std::string antes = pendencias();
+  teste_cliente::TRespondedor respostas;
+  // Disconnected: the message, nothing asked, nothing stored.
+  t->AtualizarStatusConexao("F", "D");
+  t->ExecutarComandoMenu(item);
+  EXPECT_EQ(perguntas, 0);
+  EXPECT_EQ(pendencias(), antes);
+  EXPECT_TRUE(respostas.Textos().contains(
+      QStringLiteral("O comando não pode ser enviado para o dispositivo!\rO dispositivo está desconectado!")))
+      << respostas.Textos().join(" | ").toStdString();
+  // Connected, the dialog cancelled: nothing stored.
+  t->AtualizarStatusConexao("T", "L");
+  aceitar = false;
+  t->ExecutarComandoMenu(item);
+  EXPECT_EQ(perguntas, 1);
+  EXPECT_EQ(pendencias(), antes);
+  // Sent: a 'P' row with the parameter text and its status window, which follows the unit.
+  aceitar = true;
+  t->ExecutarComandoMenu(item);
+  const auto janelas = t->findChildren<cliente::setores::TfrmPendenciasStatus*>();
+  ASSERT_EQ(janelas.size(), 1);
+  const int64_t codigo = janelas[0]->CodigoPendencia;
+  EXPECT_EQ(
+      Texto("SELECT STATUS || '/' || PARAMETROS FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = " + std::to_string(codigo)),
+      "P/5");
+  EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), "Pendente");
+  ASSERT_EQ(t->NovasPendencias.size(), 1u);
+  struct Passo {
+    ServidorDataBase_Intf::StatusPendencia status;
+    int64_t codigo;
+    const char* texto;
+  };
+  const Passo passos[] = {{ServidorDataBase_Intf::StatusPendencia_spCarregado, codigo, "Processando"},
+                          {ServidorDataBase_Intf::StatusPendencia_spExecutando, codigo + 100000, "Processando"},
+                          {ServidorDataBase_Intf::StatusPendencia_spExecutando, codigo, "Executando"}};
+  for (const Passo& p : passos) {
+    ServidorDataBase_Intf::TNovaPendencia e;
+    e.Codigo = p.codigo;
+    e.CodigoVeiculo = l->Codigo;
+    e.CodigoDispositivo = l->CodigoAVL;
+    e.Status = p.status;
+    e.Mensagem = "Comando";
+    t->AtualizarPendenciasInternas(e);
+    EXPECT_EQ(janelas[0]->sgProgressoStatus->format(), p.texto) << p.codigo;
+  }
+  // A command the server refuses (no such command for the unit: it answers -1) is not sent: 0, no window.
+  EXPECT_EQ(t->EnviarComandoServidor(0, 0, "", "DIN", "00:00", "F", "5", "", "", "", "Nenhum"), 0);
+  EXPECT_EQ(t->findChildren<cliente::setores::TfrmPendenciasStatus*>().size(), 1);
+  // A server that does not answer within the wait: 0, no window, no pendency kept.
+  t->TempoLimiteServidor = std::chrono::milliseconds(0);
+  t->NovasPendencias.clear();
+  const auto& din = *t->ComandosMenu.at(static_cast<size_t>(item->property("Tag").toInt()));
+  EXPECT_EQ(t->EnviarComandoServidor(din.CodigoDispositivo, din.CodigoComando, "", din.RespostaComando,
+                                     din.TimeOutReconexao, din.AguardarReconexao, "5", din.IdentificadorTecnologia,
+                                     din.IdentificadorDispositivo, din.IdentificadorComando, item->text()),
+            0);
+  EXPECT_EQ(t->findChildren<cliente::setores::TfrmPendenciasStatus*>().size(), 1);
+  EXPECT_TRUE(t->NovasPendencias.empty());
+  t->TempoLimiteServidor.reset();
+  // Stopping real time goes out while the unit is disconnected.
+  const QVariant ttr = t->actPararTempoReal->property("Indice");
+  ASSERT_TRUE(ttr.isValid()) << "no TTR command in the operation";
+  const auto& k = *t->ComandosAcoes.at(static_cast<size_t>(ttr.toInt()));
+  t->AtualizarStatusConexao("F", "D");
+  EXPECT_GT(t->EnviarComandoServidor(k.CodigoDispositivo, k.CodigoComando, "", k.RespostaComando, k.TimeOutReconexao,
+                                     k.AguardarReconexao, "", k.IdentificadorTecnologia, k.IdentificadorDispositivo,
+                                     k.IdentificadorComando, t->actPararTempoReal->text()),
+            0);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO >= " + std::to_string(codigo));
+}
+
+TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // Ten stored points on 02/01/2031, a minute apart, 65 minutes of silence after the fifth: two trips
+  // under a link time of one hour.
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  InserirPontos(*l, 0, 10, "2031-01-02 10:00:00", 5, 65);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const double dia = plataforma::CodificarDataHora(2031, 1, 2, 0, 0, 0, 0);
+  TfrmRastreamentoVeiculoWeb::TPedidoHistorico pedido;
+  t->EscolherPeriodo = [&] { return std::optional(pedido); };
+  QStringList parametrosBaixa;
+  t->PrepararComando = [&](const cliente::setores::TComandosDispositivos&, const QString&, QString& p) {
+    p.clear();
+    parametrosBaixa << p;
+    return true;
+  };
+  // The 4-day question: exactly 4 days asks, 3 days 23 hours does not ("&Não" ends there).
+  struct Caso {
+    double dias;
+    bool pergunta;
+  };
+  for (const Caso& c : {Caso{4, true}, Caso{3 + 23.0 / 24, false}}) {
+    teste_cliente::TRespondedor respostas({"&Não"});
+    pedido = {dia - c.dias + 0.5, dia + 0.5, true, true, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_EQ(respostas.Textos().contains(QStringLiteral("O processamento deste histórico irá demorar alguns minutos "
+                                                         "devido a quantidade de informações!\rDeseja continuar "
+                                                         "assim mesmo?")),
+              c.pergunta)
+        << c.dias;
+  }
+  // Stored history covering the period, download allowed: shown without a question.
+  {
+    teste_cliente::TRespondedor respostas;
+    t->AtualizarStatusConexao("T", "L");
+    pedido = {dia + 10.0 / 24, dia + 10.05 / 24, true, false, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_TRUE(respostas.Textos().isEmpty()) << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(t->Historicos.Count(), 1);
+    EXPECT_EQ(t->PendenciaBaixa, 0);
+    // Asked again without clearing: added to the track shown, which is not drawn twice.
+    pedido.Limpar = false;
+    t->actHistoricoPeriodoExecute();
+    EXPECT_EQ(t->Historicos.Count(), 2);
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).array().size(), 2);
+  }
+  // Past the last stored point: a disconnected unit is told, then the stored points show.
+  {
+    teste_cliente::TRespondedor respostas({"&Sim"});
+    t->AtualizarStatusConexao("F", "D");
+    pedido = {dia + 10.0 / 24, dia + 1, true, false, false};
+    t->actHistoricoPeriodoExecute();
+    EXPECT_TRUE(respostas.Textos().contains(QStringLiteral(
+        "O comando não pode ser enviado para o dispositivo!\rO dispositivo está desconectado!\r\nDeseja visualizar os "
+        "pontos já baixados?")))
+        << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(t->Historicos.Count(), 2);
+  }
+  // Connected: the download goes from the last stored point to the end.
+  const std::string antes = Texto("SELECT COALESCE(MAX(CODIGO), 0) FROM COMANDOS_DISPOSITIVOS");
+  {
+    teste_cliente::TRespondedor respostas;
+    t->AtualizarStatusConexao("T", "L");
+    t->actHistoricoPeriodoExecute();
+    ASSERT_GT(t->PendenciaBaixa, 0) << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(
+        Texto("SELECT RESPOSTACOMANDO FROM COMANDOS_DISPOSITIVOS WHERE CODIGO = " + std::to_string(t->PendenciaBaixa)),
+        "BHR");
+    EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = " +
+                    std::to_string(t->PendenciaBaixa)),
+              "DataInicial=02/01/2031 11:14:00\rDataFinal=03/01/2031 00:00:00");
+  }
+  // The finished download draws the period once: three more points on the second trip, no copies.
+  InserirPontos(*l, 10, 13, "2031-01-02 10:00:00", 0, 65);
+  for (int vez = 0; vez < 2; ++vez) {
+    t->RecarregarHistoricoBaixado();
+    ASSERT_EQ(t->Historicos.Count(), 2) << vez;
+    EXPECT_EQ(t->Historicos.GetItem(1)->Pontos.Count(), 8) << vez;
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    EXPECT_EQ(QJsonDocument::fromJson(f.result().toUtf8()).array().size(), 2) << vez;
+  }
+  // Statistics: from the first point to the last, at a steady pace.
+  const auto linhas = t->LinhasEstatisticas();
+  ASSERT_EQ(linhas.size(), 12u);
+  EXPECT_EQ(linhas[2].second, "01h17m");
+  EXPECT_NE(linhas[5].second, "0 Km/h");
+  // A cut track of two places at the same instant: no moving time, the speeds read 0.
+  {
+    cliente::web::GArrayLatLng pontos;
+    pontos.AddPonto(-25.43, -49.27, dia, 0, 0, "", "");
+    pontos.AddPonto(-25.44, -49.27, dia, 0, 0, "", "");
+    t->Historicos.Itens.clear();
+    t->Historicos.Add(std::make_unique<cliente::web::GHistorico>(std::move(pontos), "{}"));
+    t->HistoricoRecortado = true;
+    const auto parado = t->LinhasEstatisticas();
+    EXPECT_EQ(parado[5].second, "0 Km/h");
+    EXPECT_EQ(parado[11].second, "0 Km/h");
+  }
+  Executar("DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO > " + antes);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
+}
+
+TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  // A point at 09:50 with a reading of -5, then five points from 10:00; readings of 20 on the
+  // second, 99 (not valid) on the third and 25 on the fifth.
+  InserirPontos(*l, 0, 1, "2031-01-03 09:50:00", 1, 0);
+  InserirPontos(*l, 1, 6, "2031-01-03 09:59:00", 6, 0);
+  const auto codigo = [&](const char* hora) {
+    return Texto(std::string("SELECT CODIGO FROM RASTREAMENTO_HISTORICO WHERE DATAHORA = TIMESTAMP '2031-01-03 ") +
+                 hora + "' AND CODIGOVEICULO = " + std::to_string(l->Codigo));
+  };
+  const std::pair<const char*, const char*> leituras[] = {
+      {"09:50:00", "-5"}, {"10:01:00", "20"}, {"10:02:00", "99"}, {"10:04:00", "25"}};
+  for (const auto& [hora, valor] : leituras)
+    Executar("INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1) VALUES (" + codigo(hora) + ", " +
+             valor + ")");
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->MostrarTemperatura = true;
+  const double dia = plataforma::CodificarDataHora(2031, 1, 3, 0, 0, 0, 0);
+  t->EscolherPeriodo = [&] {
+    return std::optional(TfrmRastreamentoVeiculoWeb::TPedidoHistorico{dia + 10.0 / 24, dia + 11.0 / 24, true, true});
+  };
+  t->actHistoricoPeriodoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 1);
+  const auto& pontos = t->Historicos.GetItem(0)->Pontos;
+  ASSERT_EQ(pontos.Count(), 5);
+  const double esperados[] = {-5, 20, 20, 20, 25};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(pontos.GetItems(i).Temperatura1, esperados[i]) << i;
+  EXPECT_EQ(pontos.GetItems(0).Temperatura2, -999);
+  Executar(
+      "DELETE FROM RASTREAMENTO_HISTORICO_TEMP WHERE CODIGOHISTORICO IN (SELECT CODIGO FROM "
+      "RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00')");
+}
+
+TEST(FormatosRastreamentoVeiculo, SentidosACada200Metros) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<double, double>> passos;  // degrees added to the last point
+    std::vector<std::string> setas;
+  };
+  const Caso casos[] = {
+      {"norte", {{0.01, 0}}, {"\"0\""}},   {"sul", {{-0.01, 0}}, {"\"60\""}},
+      {"oeste", {{0, -0.01}}, {"\"30\""}}, {"quase norte", {{0.01, -0.0002}}, {"\"0\""}},
+      {"curto", {{0.001, 0}}, {}},         {"soma de passos", {{0.001, 0}, {0.001, 0}, {0.001, 0}}, {"\"0\""}},
+  };
+  for (const Caso& c : casos) {
+    cliente::web::GArrayLatLng pontos;
+    double lat = -25, lng = -49;
+    pontos.AddPonto(lat, lng, 0, 0, 0, "", "");
+    for (const auto& [dlat, dlng] : c.passos) pontos.AddPonto(lat += dlat, lng += dlng, 0, 0, 0, "", "");
+    const auto setas = TfrmRastreamentoVeiculoWeb::CalcularSentidos(pontos, 200);
+    std::vector<std::string> textos;
+    for (const auto& p : setas.Items) textos.push_back(p.Texto);
+    EXPECT_EQ(textos, c.setas) << c.nome;
+  }
+}
+
+TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
+  struct Caso {
+    double metros;
+    const char* texto;
+  };
+  for (const Caso& c : {Caso{0, "0m"}, Caso{-3, "0m"}, Caso{999.6, "1000m"}, Caso{1000, "1000m"}, Caso{1001, "1.00Km"},
+                        Caso{12345, "12.35Km"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarDistancia(c.metros).toStdString(), c.texto) << c.metros;
+  struct Intervalo {
+    double dias;
+    const char* texto;
+  };
+  for (const Intervalo& c : {Intervalo{25.5 / 24, "01d01h30m"}, Intervalo{0, ""}, Intervalo{1, "24h"},
+                             Intervalo{59.0 / 1440, "59m"}, Intervalo{-(2.0 + 5.0 / 86400), "02d05s"}})
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::FormatarIntervalo(10, 10 + c.dias).toStdString(), c.texto) << c.dias;
+}
+
+TEST_F(TelaRastreamentoVeiculo, UltimosPontosEmDuasViagensBalaoEExportacao) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // The unit's last 100 points: 50 a minute apart, 61 minutes of silence, 50 more.
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  InserirPontos(*l, 0, 100, "2031-01-01 10:00:00", 50, 61);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->actHistoricoUltimosPontosExecute();
+  ASSERT_EQ(t->Historicos.Count(), 2);
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 50);
+  auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  const QJsonArray trilhas = QJsonDocument::fromJson(f.result().toUtf8()).array();
+  ASSERT_EQ(trilhas.size(), 2);
+  EXPECT_EQ(trilhas[0].toObject()["cor"].toString(), "red");
+  EXPECT_EQ(trilhas[1].toObject()["cor"].toString(), "blue");
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+    teste_cliente::Aguardar([] { return false; }, 1500ms);
+    t->grab().save(destino + "/rastreamento_veiculo_viagens.png");
+  }
+  // The balloon of a segment of the first trip, and of indexes the tracks do not have.
+  const auto p = [&](int i) { return t->Historicos.GetItem(0)->Pontos.GetItems(i); };
+  const QString balao = t->InfoHistorico(0, 3, p(2).Latitude, p(2).Longitude, p(3).Latitude, p(3).Longitude);
+  EXPECT_TRUE(balao.startsWith("<b>Informações do trajeto 3</b><br/>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Velocidade Máxima: <b>30Km/h</b>")) << balao.toStdString();
+  EXPECT_TRUE(balao.contains("Tempo: <b>01m00s</b>")) << balao.toStdString();
+  EXPECT_EQ(t->InfoHistorico(2, 0, 0, 0, 0, 0), "IndexHistorico > Historicos.Count-1 -> 2 > 1");
+  EXPECT_EQ(t->InfoHistorico(0, 50, 0, 0, 0, 0),
+            "IndexSegmento > Historicos[IndexHistorico].Pontos.Count-1 -> 50 > 49");
+  EXPECT_EQ(t->InfoHistorico(-1, 0, 0, 0, 0, 0), "");
+
+  // XML of the second trip: the plate, one point each, a running distance.
+  teste_cliente::TRespondedor respostas;
+  const fs::path xml = pasta / "viagem.xml";
+  t->EscolherArquivoXML = [&] { return QString::fromStdString(xml.string()); };
+  t->ExportarViagemXML(1);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file(xml.c_str()));
+  const pugi::xml_node raiz = doc.child("historico");
+  EXPECT_EQ(std::string(raiz.attribute("veiculo").value()), l->Placa);
+  EXPECT_EQ(std::string(raiz.attribute("inicio").value()), "01/01/2031 11:51:00");
+  int pontos = 0;
+  long long anterior = -1;
+  for (pugi::xml_node n : raiz.children("ponto")) {
+    const long long d = n.child("distancia").text().as_llong();
+    EXPECT_GE(d, anterior);
+    if (pontos == 0) EXPECT_EQ(d, 0);
+    anterior = d;
+    ++pontos;
+  }
+  EXPECT_EQ(pontos, 50);
+  EXPECT_GT(anterior, 5000);
+  // A name holding "?" is refused before anything is written.
+  const fs::path ruim = pasta / "viagem?.xml";
+  t->EscolherArquivoXML = [&] { return QString::fromStdString(ruim.string()); };
+  t->ExportarViagemXML(1);
+  EXPECT_FALSE(fs::exists(ruim));
+  EXPECT_TRUE(respostas.Textos().contains(
+      QStringLiteral("O nome do arquivo não pode conter qualquer um dos seguintes caracteres:\r\\ / : * ? \" < > |")))
+      << respostas.Textos().join(" | ").toStdString();
+
+  // Removing the first trip leaves the blue one, first in the menus.
+  t->EliminarViagem(0);
+  EXPECT_EQ(t->Historicos.Count(), 1);
+  auto g = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return g.isFinished(); }, 30s));
+  EXPECT_EQ(QJsonDocument::fromJson(g.result().toUtf8()).array().size(), 1);
+  QAction* xmlMenu = t->ItemMenu(172);
+  ASSERT_NE(xmlMenu, nullptr);
+  ASSERT_NE(xmlMenu->menu(), nullptr);
+  ASSERT_EQ(xmlMenu->menu()->actions().size(), 1);
+  EXPECT_EQ(xmlMenu->menu()->actions()[0]->text(), QStringLiteral("1ª Viagem"));
+
+  // The cut: a polygon of 2 points is refused; one around the trip's middle, dropping what is
+  // inside, leaves its end with the point before it.
+  const auto edicao = [&](const QString& texto) {
+    auto e = t->Pagina()->Chamar("definirEdicao",
+                                 QString::fromStdString(nlohmann::json::array({texto.toStdString()}).dump()));
+    ASSERT_TRUE(teste_cliente::Aguardar([&] { return e.isFinished() && t->Pagina()->Estado().BufferEdicao == texto; }));
+  };
+  t->actEliminarHistoricoDentroExecute();
+  ASSERT_NO_FATAL_FAILURE(edicao("-25.4005,-49.28;-25.3595,-49.26"));
+  t->actAplicarEliminacaoExecute();
+  EXPECT_TRUE(
+      respostas.Textos().contains(QStringLiteral("Para criar um polígono é necessário ter no mínimo 3 pontos.")));
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 50);
+  ASSERT_NO_FATAL_FAILURE(edicao("-25.4005,-49.28;-25.4005,-49.26;-25.3595,-49.26;-25.3595,-49.28"));
+  t->actAplicarEliminacaoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 1);
+  EXPECT_EQ(t->Historicos.GetItem(0)->Pontos.Count(), 30);
+  EXPECT_NEAR(t->Historicos.GetItem(0)->Pontos.First().Latitude, -25.36, 1e-9);
+  EXPECT_TRUE(t->HistoricoRecortado);
+  auto h = t->Pagina()->Chamar("dadosHistorico", "[]");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return h.isFinished(); }, 30s));
+  const QJsonArray cortado = QJsonDocument::fromJson(h.result().toUtf8()).array();
+  ASSERT_EQ(cortado.size(), 1);
+  EXPECT_EQ(cortado[0].toObject()["cor"].toString(), "red");
+  EXPECT_EQ(cortado[0].toObject()["pontos"].toInt(), 30);
+}
+
+}  // namespace
