@@ -98,22 +98,21 @@ void UmOuNenhum(QCheckBox* marcado, std::initializer_list<QCheckBox*> conjunto) 
     if (c != marcado) c->setChecked(false);
 }
 
-// The word of a macro group's leaf or a Macro 2 tree's node by its kind.
+}  // namespace
+
 QString PalavraMacro(const QString& tipo) {
   if (tipo == "M" || tipo == "F") return "Função";
   if (tipo == "P" || tipo == "C") return "Campo";
   return "Valor";
 }
 
-// The word of a terminal image's item by its type.
 QString PalavraImagem(const QString& tipo) {
   if (tipo == "F") return "Função";
   if (tipo == "C") return "Campo";
   return "Valor Válido";
 }
 
-// One look-up row's description (and its TIPO when the table has one); empty when not found.
-QString Descricao(const char* tabela, const char* parametro, int codigo, QString* tipo = nullptr) {
+QString DescricaoPorCodigo(const char* tabela, const char* parametro, int codigo, QString* tipo) {
   tabelas::Tabela t(tabela, FonteCadastros());
   t.DefinirParametro(parametro, Valor(codigo));
   t.DefinirParametro("CODIGOEMPRESA", Valor(EmpresaAtual()));
@@ -122,8 +121,6 @@ QString Descricao(const char* tabela, const char* parametro, int codigo, QString
   if (tipo && t.IndiceCampo("TIPO") >= 0) *tipo = Texto(t, "TIPO");
   return Texto(t, "DESCRICAO");
 }
-
-}  // namespace
 
 TAbasRegras::TAbasRegras(QWidget* pai) : QTabWidget(pai) {
   setObjectName("pgcRegras");
@@ -939,28 +936,30 @@ QString TAbasRegras::TextoRelacao(const char* regra) const {
   const int funcao = Inteiro(r, "CODIGOFUNCAO"), campo = Inteiro(r, "CODIGOCAMPO"), valor = Inteiro(r, "CODIGOVALOR");
   switch (Origem) {
     case kMacro:
-      if (funcao > 0) return "Função: " + Descricao("OperacoesAlarmes.Macros.Funcao", "CODIGO", funcao);
-      if (campo > 0) return "Campo: " + Descricao("OperacoesAlarmes.Macros.Campo", "CODIGO", campo);
-      if (valor > 0) return "Valor: " + Descricao("OperacoesAlarmes.Macros.Valor", "CODIGO", valor);
+      if (funcao > 0) return "Função: " + DescricaoPorCodigo("OperacoesAlarmes.Macros.Funcao", "CODIGO", funcao);
+      if (campo > 0) return "Campo: " + DescricaoPorCodigo("OperacoesAlarmes.Macros.Campo", "CODIGO", campo);
+      if (valor > 0) return "Valor: " + DescricaoPorCodigo("OperacoesAlarmes.Macros.Valor", "CODIGO", valor);
       return {};
     case kMacro2:
       for (auto [codigo, palavra] : {std::pair{funcao, "Função"}, {campo, "Campo"}, {valor, "Valor"}})
-        if (codigo > 0) return QString(palavra) + ": " + Descricao("OperacoesAlarmes.Macros2Arvore", "CODIGO", codigo);
+        if (codigo > 0)
+          return QString(palavra) + ": " + DescricaoPorCodigo("OperacoesAlarmes.Macros2Arvore", "CODIGO", codigo);
       return {};
     case kTerminalRemoto: {
       if (std::string_view(regra) == "D") {
         for (auto [codigo, palavra] : {std::pair{funcao, "FUNÇÃO"}, {campo, "Campo"}, {valor, "Valor"}})
           if (codigo > 0)
-            return QString(palavra) + ": " + Descricao("OperacoesAlarmes.ImagensTR.Descricao", "CODIGO", codigo);
+            return QString(palavra) + ": " +
+                   DescricaoPorCodigo("OperacoesAlarmes.ImagensTR.Descricao", "CODIGO", codigo);
         return {};
       }
       const int tr = Inteiro(r, "CODIGOTR");
       if (tr <= 0) return {};
       QString tipo;
-      const QString d = Descricao("OperacoesAlarmes.ImagensTR.Descricao", "CODIGO", tr, &tipo);
+      const QString d = DescricaoPorCodigo("OperacoesAlarmes.ImagensTR.Descricao", "CODIGO", tr, &tipo);
       return PalavraImagem(tipo) + ": " + d;
     }
-    case kEventos: return valor > 0 ? Descricao("OperacoesAlarmes.Eventos", "ALARME", valor) : QString();
+    case kEventos: return valor > 0 ? DescricaoPorCodigo("OperacoesAlarmes.Eventos", "ALARME", valor) : QString();
     default: return {};
   }
 }

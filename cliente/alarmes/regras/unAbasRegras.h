@@ -43,6 +43,13 @@ struct TEventoEscolhido {
   QString Descricao;
 };
 
+// The word of a macro group's leaf ("M", "P", "VV") or a Macro 2 tree's node ("F", "C", "V") by its
+// kind, and of a terminal image's item by its type.
+QString PalavraMacro(const QString& tipo);
+QString PalavraImagem(const QString& tipo);
+// One look-up row's DESCRICAO by its code (and its TIPO when the table has one); empty when none.
+QString DescricaoPorCodigo(const char* tabela, const char* parametro, int codigo, QString* tipo = nullptr);
+
 class TAbasRegras : public QTabWidget, public IRegraAlarme {
   Q_OBJECT
 

@@ -73,29 +73,6 @@ int InteiroCampo(const tabelas::Tabela& t, const char* campo) {
   return v.Nulo() ? 0 : static_cast<int>(v.ComoInteiro());
 }
 
-// The words of a generating event's code, by the origin's kinds.
-QString PalavraMacro(const QString& tipo) {
-  if (tipo == "M" || tipo == "F") return "Função";
-  if (tipo == "P" || tipo == "C") return "Campo";
-  return "Valor";
-}
-
-QString PalavraImagem(const QString& tipo) {
-  if (tipo == "F") return "Função";
-  if (tipo == "C") return "Campo";
-  return "Valor Válido";
-}
-
-QString DescricaoPorCodigo(const char* tabela, const char* parametro, int codigo, QString* tipo = nullptr) {
-  tabelas::Tabela t(tabela, FonteCadastros());
-  t.DefinirParametro(parametro, Valor(codigo));
-  t.DefinirParametro("CODIGOEMPRESA", Valor(EmpresaAtual()));
-  t.Abrir();
-  if (t.Vazia()) return {};
-  if (tipo && t.IndiceCampo("TIPO") >= 0) *tipo = Texto(t, "TIPO");
-  return Texto(t, "DESCRICAO");
-}
-
 }  // namespace
 
 void RegistrarSeletorOrigem(const QString& origem, SeletorOrigem seletor) { Seletores()[origem] = std::move(seletor); }
@@ -372,7 +349,7 @@ QString TfrmAlarmeConfig::TextoEventoGerador() {
   if (CodigoTR > 0) {
     QString tipo;
     const QString d = DescricaoPorCodigo("OperacoesAlarmes.ImagensTR.Descricao", "CODIGO", CodigoTR, &tipo);
-    return (tipo == "C" ? "Campo" : tipo == "F" ? "Função" : "Valor Válido") + QString(": ") + d;
+    return PalavraImagem(tipo) + ": " + d;
   }
   return {};
 }

@@ -787,6 +787,7 @@ TEST_F(AlarmesEdita, RegrasDeUmEventoDoServidorPorMacro) {
         d.grab().save(destino + "/alarmes_regras.png");
       }
       d.btnSalvarClick();
+      if (d.isVisible()) d.btnCancelar->click();  // refused: the test goes on and tells why
     });
     EXPECT_TRUE(e->ConfigurarRegras());
     ASSERT_EQ(d.vezes, 1);
@@ -1081,6 +1082,27 @@ TEST_F(AlarmesEdita, OutraEmpresaNaoEscreveOsAlarmes) {
     alarmes.DefinirValor("CODIGOOPERACOES", tabelas::Valor(1));
     alarmes.Gravar();
     EXPECT_THAT(recusa(alarmes), testing::HasSubstr("is not the company's"));
+  }
+  // Nor a period, an entity or a related event under the company's alarm event.
+  struct Detalhe {
+    const char *tabela, *parametro, *ligacao, *destino;
+  };
+  for (const Detalhe& d : {Detalhe{"OperacoesAlarmes.PeriodosAlarme", "CODIGOALARMEEVENTO", "CODIGOALARMEEVENTO",
+                                   "ALARMES_EVENTOS_PERIODOS"},
+                           Detalhe{"OperacoesAlarmes.Entidades", "CODIGOALARMESEVENTOS", "CODIGOALARMESEVENTOS",
+                                   "ALARMES_EVENTOS_ENTIDADES"},
+                           Detalhe{"OperacoesAlarmes.AlarmesEventos.Relacao", "CODIGOALARME", "CODIGOALARMEEVENTO",
+                                   "ALARMES_EVENTOS_RELACAO"}}) {
+    SCOPED_TRACE(d.tabela);
+    tabelas::Tabela t(d.tabela, fonte);
+    t.DefinirParametro(d.parametro, std::string_view(d.parametro) == "CODIGOALARME" ? kAlarme : kOperador);
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", tabelas::Valor(-1));
+    t.DefinirValor(d.ligacao, tabelas::Valor(kOperador));
+    t.Gravar();
+    EXPECT_THAT(recusa(t), testing::HasSubstr("belongs to another company"));
+    EXPECT_EQ(Texto(std::string("SELECT COUNT(*) FROM ") + d.destino + " WHERE " + d.ligacao + " = 9601"), "0");
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS") + "/" + Texto("SELECT COUNT(*) FROM ALARMES") + "/" +
                 Linha(20004, "ALARME"),
