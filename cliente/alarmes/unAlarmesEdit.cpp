@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QMenu>
 #include <QMouseEvent>
@@ -940,11 +941,15 @@ void TfrmAlarmeEdita::PrepararDestinatarios(TfrmAlarmeConfig& d, TEventos& e) {
   }
   c.DefinirFiltro("ALARME = 'T' AND CODIGOEVENTO = " + std::to_string(e.CodigoEvento));
   c.DefinirFiltrado(true);
-  for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
-    QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
-    if (c.Localizar("CODIGOUSUARIO", {Valor(item->data(Qt::UserRole).toInt())})) {
-      const QSignalBlocker bloqueio(d.CkCmbEmailUsuarioGeraAlrm);
-      item->setCheckState(Qt::Checked);
+  // The told users in one pass, then each item by its user: a company's thousands of users are
+  // not each looked for among the recipients.
+  QSet<int> avisados;
+  for (c.Primeiro(); !c.Eof(); c.Proximo()) avisados.insert(Inteiro(c, "CODIGOUSUARIO"));
+  {
+    const QSignalBlocker bloqueio(d.CkCmbEmailUsuarioGeraAlrm);
+    for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
+      QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
+      if (avisados.contains(item->data(Qt::UserRole).toInt())) item->setCheckState(Qt::Checked);
     }
   }
   d.chkAoGerarAlarmeUsuario->setChecked(!c.Vazia());
