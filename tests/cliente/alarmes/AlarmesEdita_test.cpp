@@ -818,6 +818,10 @@ TEST_F(AlarmesEdita, RegrasDeUmEventoDoServidorPorMacro) {
       EXPECT_EQ(a.edtTempoLimite->text(), "01:30");
       EXPECT_EQ(a.Itens(a.lstEventosDistancia), QStringList{"Campo: PLACA"});
       EXPECT_EQ(a.Itens(a.lstEventosTempo), QStringList{"Campo: PLACA"});
+      // A stored comparison event removed: its row goes with the editor's save, even after "Cancelar".
+      a.lstEventosDistancia->setCurrentRow(0);
+      a.btnRemoverEventosDistanciaClick();
+      EXPECT_EQ(a.lstEventosDistancia->count(), 0);
       d.cbxOrigemEvento->setCurrentIndex(0);
       d.cbxOrigemEventoChange();
       EXPECT_EQ(visiveis(a), (QStringList{"Controle Geográfico", "Controle Horário", "Itinerário", "Cumprimento"}));
@@ -833,8 +837,14 @@ TEST_F(AlarmesEdita, RegrasDeUmEventoDoServidorPorMacro) {
     EXPECT_FALSE(e->ConfigurarRegras());
     ASSERT_EQ(d.vezes, 1);
   }
-  // The rows stay on the server (the list was only emptied on screen).
+  // The rows stay on the server (the list was only emptied on screen) until the editor's save,
+  // which removes the one taken out of its list.
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO = 9605"), "3");
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT LIST(R.REGRA, ',') FROM (SELECT REGRA FROM ALARMES_EVENTOS_RELACAO WHERE "
+                  "CODIGOALARMEEVENTO = 9605 ORDER BY REGRA) R"),
+            "TL,TT");
 }
 
 // Origin "Eventos": the generating event is picked in a second editor in selection mode; its
