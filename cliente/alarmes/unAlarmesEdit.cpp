@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "cliente/alarmes/regras/uEntidadesComum.h"
 #include "cliente/alarmes/regras/unAlarmeConfig.h"
 #include "cliente/alarmes/unInformarObservacao.h"
 #include "cliente/base/FuncoesAuxiliares.h"
@@ -51,14 +53,6 @@ int Inteiro(const tabelas::Tabela& t, const char* campo) {
 
 const char* TF(bool v) { return v ? "T" : "F"; }
 
-// Letters a to z upper-cased, every other character as it is.
-QString MaiusculasAZ(const QString& s) {
-  QString r = s;
-  for (QChar& c : r)
-    if (c >= 'a' && c <= 'z') c = QChar(c.unicode() - 'a' + 'A');
-  return r;
-}
-
 TdmPrincipal* Modulo() { return ServicosListas().Modulo; }
 
 // A value of a pending change as text (an absent value as empty text).
@@ -69,6 +63,55 @@ QString TextoAlteracao(const tabelas::Alteracao& a, const char* campo, bool novo
       return v.Nulo() ? QString() : QString::fromStdString(v.ComoTexto());
     }
   return {};
+}
+
+// The rows of a table as they are now (Cancel of the rule dialog puts them back).
+using Retrato = std::vector<std::vector<Valor>>;
+
+Retrato Retratar(tabelas::Tabela& t) {
+  Retrato r;
+  const bool filtrado = t.Filtrado();
+  t.DefinirFiltrado(false);
+  for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    std::vector<Valor> linha;
+    for (size_t i = 0; i < t.Campos().size(); ++i) linha.push_back(t.ValorCampo(static_cast<int>(i)));
+    r.push_back(std::move(linha));
+  }
+  t.DefinirFiltrado(filtrado);
+  return r;
+}
+
+bool Iguais(const Valor& a, const Valor& b) {
+  return a.Nulo() == b.Nulo() && (a.Nulo() || a.ComoTexto() == b.ComoTexto());
+}
+
+// The table back to the picture, row by row by CODIGO: what was changed since takes the values
+// it held, a row added since goes. Changes confirmed before the picture stay pending.
+void Restaurar(tabelas::Tabela& t, const Retrato& r) {
+  const int chave = t.IndiceCampo("CODIGO");
+  const bool filtrado = t.Filtrado();
+  t.DefinirFiltrado(false);
+  t.Primeiro();
+  while (!t.Eof()) {
+    const std::vector<Valor>* antes = nullptr;
+    for (const auto& linha : r)
+      if (Iguais(linha[chave], t.ValorCampo(chave))) antes = &linha;
+    if (!antes) {
+      t.Excluir();
+      continue;
+    }
+    bool difere = false;
+    for (size_t i = 0; i < antes->size() && !difere; ++i)
+      difere = !Iguais((*antes)[i], t.ValorCampo(static_cast<int>(i)));
+    if (difere) {
+      t.Editar();
+      for (size_t i = 0; i < antes->size(); ++i)
+        if (static_cast<int>(i) != chave) t.DefinirValor(t.Campos()[i].Nome, (*antes)[i]);
+      t.Gravar();
+    }
+    t.Proximo();
+  }
+  t.DefinirFiltrado(filtrado);
 }
 
 }  // namespace
@@ -369,6 +412,12 @@ void TfrmAlarmeEdita::Montar() {
     t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
   };
   cdsAlarmes_Usuario_ = std::make_unique<tabelas::Tabela>();
+  qryPeriodosOperacao_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.Periodos", fonte);
+  qryMacrosOperacao_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.Macros", fonte);
+  qryImagensTROperacao_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.ImagensTR", fonte);
+  qryMacros2_ = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.Macros2", fonte);
+  qryTiposReferenciasOperacao_ = std::make_unique<tabelas::Tabela>("Operacoes.TiposReferenciasSelecionadas", fonte);
+  qryCercasOperacao_ = std::make_unique<tabelas::Tabela>("Operacoes.CercasEletronicas.Selecionadas", fonte);
   qryAlarmesEventos_->DefinirMestre(*qryAlarmes_, "CODIGO", "CODIGOALARME");
   // Each event's related rows; the server reads those of the whole alarm at once (one statement
   // per alarm, not one per event).
@@ -484,6 +533,9 @@ void TfrmAlarmeEdita::CarregarDados() {
   qryDispositivos_->DefinirParametro("CODIGOTECNOLOGIA", CodigoTecnologia);
   qryDispositivos_->Abrir();
   qryDispositivos_->OrdenarPor({{"CODIGOTECNOLOGIA"}, {"POSICAO"}});
+  qryPeriodosOperacao_->DefinirParametro("CODIGOOPERACAO", CodigoOperacaoTecnologia);
+  qryPeriodosOperacao_->Abrir();
+  qryPeriodosOperacao_->OrdenarPor("CODIGO");
   qryAlarmes_->Fechar();
   qryAlarmes_->DefinirParametro("CODIGOOPERACOES", CodigoOperacaoTecnologia);
   qryAlarmes_->LimparCondicoes();
@@ -758,6 +810,43 @@ void TfrmAlarmeEdita::trvEventosDblClick() {
   if (e->AlarmeOperador() || e->Relatorio || e->Telemetria || e->Status) ConfigurarRegras();
 }
 
+tabelas::Tabela& TfrmAlarmeEdita::PeriodosDoEvento(TEventos& e, int codigoAlarmeEvento) {
+  if (!e.Periodos) {
+    auto p = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.PeriodosAlarme", FonteCadastros());
+    p->AoNovoRegistro = [](tabelas::Tabela& t) {
+      t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+    };
+    p->DefinirParametro("CODIGOALARMEEVENTO", codigoAlarmeEvento);
+    p->Abrir();
+    // Every period of the operation has its row; the alarm event's code is filled at the save.
+    auto& o = *qryPeriodosOperacao_;
+    for (o.Primeiro(); !o.Eof(); o.Proximo()) {
+      const Valor periodo(Inteiro(o, "CODIGO"));
+      if (p->Localizar("CODIGOPERIODO", {periodo})) continue;
+      p->Acrescentar();
+      p->DefinirValor("CODIGOPERIODO", periodo);
+      p->Gravar();
+    }
+    p->OrdenarPor("CODIGOPERIODO");
+    e.Periodos = std::move(p);
+  }
+  return *e.Periodos;
+}
+
+tabelas::Tabela& TfrmAlarmeEdita::EntidadesDoEvento(TEventos& e, int codigoAlarmeEvento) {
+  if (!e.Entidades) {
+    auto p = std::make_unique<tabelas::Tabela>("OperacoesAlarmes.Entidades", FonteCadastros());
+    p->AoNovoRegistro = [](tabelas::Tabela& t) {
+      t.DefinirValor("CODIGO", Valor(static_cast<long long>(t.ProximaChaveTemporaria())));
+      t.DefinirValor("APAGADO", Valor("F"));
+    };
+    p->DefinirParametro("CODIGOALARMESEVENTOS", codigoAlarmeEvento);
+    p->Abrir();
+    e.Entidades = std::move(p);
+  }
+  return *e.Entidades;
+}
+
 bool TfrmAlarmeEdita::ConfigurarRegras() {
   QTreeWidgetItem* no = NoEvento(NoSelecionado());
   if (!no) return false;
@@ -765,13 +854,41 @@ bool TfrmAlarmeEdita::ConfigurarRegras() {
   // Offered only for events with a row.
   if (!e->Localizar()) return false;
   auto& t = *qryAlarmesEventos_;
+  const int codigoAlarmeEvento = Inteiro(t, "CODIGO");
+  tabelas::Tabela& periodos = PeriodosDoEvento(*e, codigoAlarmeEvento);
+  // Cancel puts back what this dialog found, not what the last save stored.
+  tabelas::Tabela& entidades = EntidadesDoEvento(*e, codigoAlarmeEvento);
+  const Retrato retrato = Retratar(periodos), retratoEntidades = Retratar(entidades);
+  qryMacrosOperacao_->DefinirParametro("CODIGOOPERACAOTECNOLOGIA", CodigoOperacaoTecnologia);
+  qryImagensTROperacao_->DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+  qryMacros2_->DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+  qryTiposReferenciasOperacao_->DefinirParametro("CODIGOOPERACOES", CodigoOperacao);
+  qryCercasOperacao_->DefinirParametro("CODIGOOPERACAO", CodigoOperacao);
+  for (auto* q : {qryMacrosOperacao_.get(), qryImagensTROperacao_.get(), qryMacros2_.get()})
+    if (!q->Ativa()) q->Abrir();
+  if (!qryTiposReferenciasOperacao_->Ativa()) {
+    qryTiposReferenciasOperacao_->Abrir();
+    AcrescentarTodasDaOperacao(*qryTiposReferenciasOperacao_, "CODIGOTIPOSREFENCIAS");
+  }
+  if (!qryCercasOperacao_->Ativa()) {
+    qryCercasOperacao_->Abrir();
+    AcrescentarTodasDaOperacao(*qryCercasOperacao_, "CODIGOCERCA");
+  }
+  e->Localizar();
   // The dialog stays with the editor until it closes.
   auto* d = new TfrmAlarmeConfig(this);
-  d->SetCodigoAlarmeEvento(Inteiro(t, "CODIGO"));
+  d->CodigoOperacao = CodigoOperacao;
+  d->AlarmesEventos = &t;
+  d->SetCodigoAlarmeEvento(codigoAlarmeEvento);
+  d->SetTabelas(qryPeriodosOperacao_.get(), &periodos, &entidades, qryMacrosOperacao_.get(),
+                qryImagensTROperacao_.get(), qryTiposReferenciasOperacao_.get(), qryCercasOperacao_.get(),
+                qryEventosRelacao_.get(), qryMacros2_.get());
   d->Carregar(t);
   PrepararDestinatarios(*d, *e);
   if (d->exec() != QDialog::Accepted) {
     cdsAlarmes_Usuario_->DefinirFiltrado(false);
+    Restaurar(periodos, retrato);
+    Restaurar(entidades, retratoEntidades);
     return false;
   }
   e->Localizar();
@@ -824,11 +941,15 @@ void TfrmAlarmeEdita::PrepararDestinatarios(TfrmAlarmeConfig& d, TEventos& e) {
   }
   c.DefinirFiltro("ALARME = 'T' AND CODIGOEVENTO = " + std::to_string(e.CodigoEvento));
   c.DefinirFiltrado(true);
-  for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
-    QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
-    if (c.Localizar("CODIGOUSUARIO", {Valor(item->data(Qt::UserRole).toInt())})) {
-      const QSignalBlocker bloqueio(d.CkCmbEmailUsuarioGeraAlrm);
-      item->setCheckState(Qt::Checked);
+  // The told users in one pass, then each item by its user: a company's thousands of users are
+  // not each looked for among the recipients.
+  QSet<int> avisados;
+  for (c.Primeiro(); !c.Eof(); c.Proximo()) avisados.insert(Inteiro(c, "CODIGOUSUARIO"));
+  {
+    const QSignalBlocker bloqueio(d.CkCmbEmailUsuarioGeraAlrm);
+    for (int i = 0; i < d.CkCmbEmailUsuarioGeraAlrm->count(); ++i) {
+      QListWidgetItem* item = d.CkCmbEmailUsuarioGeraAlrm->item(i);
+      if (avisados.contains(item->data(Qt::UserRole).toInt())) item->setCheckState(Qt::Checked);
     }
   }
   d.chkAoGerarAlarmeUsuario->setChecked(!c.Vazia());
@@ -908,6 +1029,40 @@ bool TfrmAlarmeEdita::GravarDestinatarios() {
     }
   }
   return gravou;
+}
+
+void TfrmAlarmeEdita::GravarTabelasEventos() {
+  auto& t = *qryAlarmesEventos_;
+  const std::string filtro = t.Filtro();
+  const bool filtrado = t.Filtrado();
+  for (TEventos* e : Eventos) {
+    if ((!e->Periodos && !e->Entidades) || !e->Localizar()) continue;
+    const int codigo = Inteiro(t, "CODIGO");
+    if (codigo <= 0) continue;
+    for (auto [tabela, campo] :
+         {std::pair{e->Periodos.get(), "CODIGOALARMEEVENTO"}, {e->Entidades.get(), "CODIGOALARMESEVENTOS"}}) {
+      if (!tabela) continue;
+      auto& p = *tabela;
+      try {
+        if (p.TemAlteracoesPendentes()) AlteracoesAlarmes = true;
+        const bool filtrado = p.Filtrado();
+        p.DefinirFiltrado(false);
+        for (p.Primeiro(); !p.Eof(); p.Proximo())
+          if (Inteiro(p, campo) != codigo) {
+            p.Editar();
+            p.DefinirValor(campo, Valor(codigo));
+            p.Gravar();
+          }
+        p.DefinirFiltrado(filtrado);
+        if (p.TemAlteracoesPendentes()) p.AplicarAtualizacoes();
+      } catch (const std::exception& erro) {
+        // The alarm is stored already: the failure is told and the next table still goes.
+        Mensagem(QString::fromStdString(std::string("Erro ao gravar as regras do alarme: ") + erro.what()), this);
+      }
+    }
+  }
+  t.DefinirFiltro(filtro);
+  t.DefinirFiltrado(filtrado);
 }
 
 void TfrmAlarmeEdita::btnSelecionarClick() {
@@ -1010,6 +1165,7 @@ void TfrmAlarmeEdita::actGravarExecute() {
   }
   TfrmFormSkinEdit::actGravarExecute();
   if (GravarDestinatarios()) notificar = true;
+  GravarTabelasEventos();
   if (notificar && dm) dm->NotificarAtualizarEmails();
 }
 

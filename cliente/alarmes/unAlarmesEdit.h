@@ -77,6 +77,11 @@ public:
   bool InformarInstrucoes();
   // The operator dialog of this entry, once made (owned by the editor).
   TfrmInformarObservacao* Dialogo() const { return dialogo_; }
+  // The event's days in the operation's periods ("OperacoesAlarmes.PeriodosAlarme"), made at
+  // its first rule dialog and kept until the editor closes; stored by the editor's save.
+  std::unique_ptr<tabelas::Tabela> Periodos;
+  // Its geographic entities ("OperacoesAlarmes.Entidades"), likewise.
+  std::unique_ptr<tabelas::Tabela> Entidades;
 
 private:
   // The row in edit state: edited when found, else a new one with the editor's defaults.
@@ -137,6 +142,15 @@ public:
   // The e-mail recipients of every event chosen in this session (CODIGOUSUARIO, CODIGOALARME,
   // CODIGOALARMEEVENTOS, CODIGOEVENTO, ALARME 'T' told, 'F' no longer); stored by the save.
   tabelas::Tabela& cdsAlarmes_Usuario() { return *cdsAlarmes_Usuario_; }
+  // The operation's periods, sorted by CODIGO; its macros, terminal images and Macro 2 trees
+  // (opened at the first rule dialog).
+  tabelas::Tabela& qryPeriodosOperacao() { return *qryPeriodosOperacao_; }
+  tabelas::Tabela& qryMacrosOperacao() { return *qryMacrosOperacao_; }
+  tabelas::Tabela& qryImagensTROperacao() { return *qryImagensTROperacao_; }
+  tabelas::Tabela& qryMacros2() { return *qryMacros2_; }
+  // The operation's reference types and fences, each with its "all" entry (code 0) first.
+  tabelas::Tabela& qryTiposReferenciasOperacao() { return *qryTiposReferenciasOperacao_; }
+  tabelas::Tabela& qryCercasOperacao() { return *qryCercasOperacao_; }
 
   // FormShow's load (the full constructor queues it).
   void CarregarDados() override;
@@ -166,6 +180,9 @@ public:
   // by event code and stored with the codes the save gave; true when any row was written. A
   // failure is shown and the next row taken.
   bool GravarDestinatarios();
+  // The per-event tables after the alarm's own save, each row naming its alarm event by the code
+  // the save gave; a failure is shown and the next table taken.
+  void GravarTabelasEventos();
 
   // What a new alarm-event row starts with, and what an empty field becomes before a post.
   void NovoAlarmeEvento(tabelas::Tabela& t);
@@ -188,7 +205,12 @@ private:
 
   void PrepararDestinatarios(class TfrmAlarmeConfig& d, TEventos& e);
   void RecolherDestinatarios(class TfrmAlarmeConfig& d);
+  // The event's period table, made and filled with the operation's missing periods at first use.
+  tabelas::Tabela& PeriodosDoEvento(TEventos& e, int codigoAlarmeEvento);
+  tabelas::Tabela& EntidadesDoEvento(TEventos& e, int codigoAlarmeEvento);
   std::unique_ptr<tabelas::Tabela> qryAlarmes_Usuario_, cdsAlarmes_Usuario_;
+  std::unique_ptr<tabelas::Tabela> qryPeriodosOperacao_, qryMacrosOperacao_, qryImagensTROperacao_, qryMacros2_,
+      qryTiposReferenciasOperacao_, qryCercasOperacao_;
   std::unique_ptr<tabelas::Tabela> qryAlarmes_, qryAlarmesEventos_, qryEventosRelacao_, qryTecnologias_,
       qryDispositivos_, qryEventos_, qryTiposUsuarios_, qryTotalAlarmeEvento_, qryTiposDispositivos_;
   std::vector<std::unique_ptr<TEventos>> entradas_;

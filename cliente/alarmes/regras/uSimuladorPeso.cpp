@@ -1,5 +1,6 @@
 #include "cliente/alarmes/regras/uSimuladorPeso.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,30 @@ int64_t Inteiro(std::string_view texto) {
 }
 
 }  // namespace
+
+std::optional<double> HoraDoDia(std::string_view texto) {
+  int v[3] = {0, 0, 0};
+  int n = 0;
+  size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    const size_t fim = std::min(texto.find(':', inicio), texto.size());
+    std::string_view parte = texto.substr(inicio, fim - inicio);
+    while (!parte.empty() && parte.front() == ' ') parte.remove_prefix(1);
+    while (!parte.empty() && parte.back() == ' ') parte.remove_suffix(1);
+    if (n == 3 || parte.size() != 2 || parte[0] < '0' || parte[0] > '9' || parte[1] < '0' || parte[1] > '9')
+      return std::nullopt;
+    v[n++] = (parte[0] - '0') * 10 + (parte[1] - '0');
+    inicio = fim + 1;
+  }
+  if (n < 2 || v[0] > 23 || v[1] > 59 || v[2] > 59) return std::nullopt;
+  return (v[0] * 3600 + v[1] * 60 + v[2]) / 86400.0;
+}
+
+std::string TextoHoraDoDia(double dia, bool segundos) {
+  const int64_t s = std::llround((dia - std::floor(dia)) * 86400.0) % 86400;
+  const std::string t = SegundosParaTexto(s);
+  return segundos ? t : t.substr(0, 5);
+}
 
 std::string SegundosParaTexto(int64_t segundos) {
   return DoisDigitos(segundos / 3600) + ":" + DoisDigitos((segundos % 3600) / 60) + ":" + DoisDigitos(segundos % 60);

@@ -6,6 +6,7 @@
 // Numbers are read by the page's own rule, never by a process-wide decimal separator: the first
 // ',' of a text stands for '.'.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ public:
 std::string SegundosParaTexto(int64_t segundos);
 // "hh:mm:ss" (or "hhh:mm:ss" for a text of 9 characters or more) in seconds.
 int64_t TextoParaSegundos(std::string_view texto);
+// "hh:mm" or "hh:mm:ss" (two digits each) as a time of day, a fraction of a day with date part
+// 0, as the processing server reads the rules' times; none when it is not one.
+std::optional<double> HoraDoDia(std::string_view texto);
+// The time of day of a day fraction (its date part left out) as "hh:mm:ss", or "hh:mm".
+std::string TextoHoraDoDia(double dia, bool segundos);
 // x rounded half up at 9 decimals, then truncated to a whole number (every second count and the
 // weight the page shows pass through it).
 int64_t Arredondar(double x);

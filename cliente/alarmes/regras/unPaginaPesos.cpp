@@ -48,25 +48,9 @@ QSpinBox* Giro(QWidget* pai, const char* nome, int maximo) {
   return s;
 }
 
-// "hh:mm" or "hh:mm:ss" as a time of day (a day fraction); none when it is not one.
-std::optional<double> HoraDoDia(const QString& texto) {
-  const QStringList partes = texto.split(':');
-  if (partes.size() < 2 || partes.size() > 3) return std::nullopt;
-  int v[3] = {0, 0, 0};
-  for (int i = 0; i < partes.size(); ++i) {
-    bool ok = false;
-    v[i] = partes[i].trimmed().toInt(&ok);
-    if (!ok || partes[i].trimmed().size() != 2) return std::nullopt;
-  }
-  if (v[0] > 23 || v[1] > 59 || v[2] > 59) return std::nullopt;
-  return (v[0] * 3600 + v[1] * 60 + v[2]) / 86400.0;
-}
+std::optional<double> HoraDoDia(const QString& texto) { return alarmes::HoraDoDia(texto.toStdString()); }
 
-QString TextoHora(double dia, bool segundos) {
-  const long long s = std::llround((dia - std::floor(dia)) * 86400.0);
-  const QString t = QString::fromStdString(alarmes::SegundosParaTexto(s));
-  return segundos ? t : t.left(5);
-}
+QString TextoHora(double dia, bool segundos) { return QString::fromStdString(alarmes::TextoHoraDoDia(dia, segundos)); }
 
 bool Vazio(const QLineEdit* e) { return QString(e->text()).remove(':').trimmed().isEmpty(); }
 

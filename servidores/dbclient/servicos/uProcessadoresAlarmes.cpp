@@ -36,7 +36,8 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   // The alarm is stamped with the caller's company (a company table); its event rows and their
   // related rows find their company through the alarm (the catalogue's company statements), so a
   // row of another company's alarm is refused before and after it is written.
-  // Written, never deleted (no delete command).
+  // Written, never deleted (no delete command), but for the related-event rows; an entity's
+  // delete only marks it.
   const auto processador = [](const char* nome) {
     tabelas::Processador r;
     r.Nome = nome;
@@ -45,7 +46,15 @@ void AdicionarProcessadoresAlarmes(std::map<std::string, tabelas::Processador, s
   p["OperacoesAlarmes.Edita"] = processador("bp_OperacoesAlarmes");
   p["OperacoesAlarmes.Edita"].Antes = ConferirLigacao;
   p["OperacoesAlarmes.AlarmesEventos3"] = processador("bp_AlarmesEventos");
+  // A comparison or finishing event removed in the rule dialog is gone for good: the rule no
+  // longer names it.
   p["OperacoesAlarmes.AlarmesEventos.Relacao"] = processador("bp_AlarmesEventosRelacao");
+  p["OperacoesAlarmes.AlarmesEventos.Relacao"].ComandoExclusao = "bp.AlarmesEventosRelacao.Delete";
+  // An event's days in the operation's periods.
+  p["OperacoesAlarmes.PeriodosAlarme"] = processador("bp_AlarmesEventosPeriodos");
+  // Its geographic entities: a deleted one keeps its row, marked.
+  p["OperacoesAlarmes.Entidades"] = processador("bp_AlarmesEventosEntidades");
+  p["OperacoesAlarmes.Entidades"].ComandoExclusao = "bp.AlarmesEventosEntidades.Delete";
   // An event's weights with their validity: a replaced weight is marked inactive.
   p["OperacoesAlarmes.AlarmePesoVigente"] = processador("bp_AlarmesEventosPesoVigente");
   // The users told by e-mail: a user no longer told keeps the row with the mark off.

@@ -12,18 +12,23 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <regex>
 
+#include "cliente/alarmes/regras/unAbasRegras.h"
 #include "cliente/alarmes/regras/unAlarmeConfig.h"
+#include "cliente/alarmes/regras/unAlarmeEntidadeEdit.h"
+#include "cliente/alarmes/regras/unSelecionarReferenciaOperacao.h"
 #include "cliente/alarmes/regras/unPaginaPesos.h"
 #include "cliente/alarmes/unAlarmesEdit.h"
 #include "cliente/alarmes/unInformarObservacao.h"
@@ -45,6 +50,8 @@ using teste_cliente::TRespondedor;
 constexpr int kAlarme = 9601;
 constexpr int kOperador = 9601, kRelatorio = 9602;
 constexpr int kIgnicaoLigada = 9611, kIgnicaoDesligada = 9612;
+// An event the server raises (its rows are made by the tests that use it).
+constexpr int kServidor = 9613;
 
 class AlarmesEdita : public teste_cadastros::TelaCadastros {
 protected:
@@ -64,6 +71,12 @@ protected:
          "CODIGOOPERACOES) VALUES (9611, 9611, 1, 1) MATCHING (CODIGO)",
          "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
          "CODIGOOPERACOES) VALUES (9612, 9612, 1, 1) MATCHING (CODIGO)",
+         // An event the server raises.
+         "UPDATE OR INSERT INTO DISPOSITIVOS_EVENTOS (CODIGO, CODIGOTIPODISPOSITIVO, IDENTIFICADOR, DESCRICAO, "
+         "TIPOEVENTO, DISPARAR_ALARME, POSICAO, INATIVO, APAGADO, INSTANCIAEXECUCAO) VALUES (9613, 1, '98', "
+         "'EVENTO DO SERVIDOR', 'AVL', 'T', 7, 'F', 'F', 'S') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO TIPOSUSUARIOS_EVENTOS (CODIGO, CODIGODISPOSITIVOEVENTO, CODIGOEMPRESA, "
+         "CODIGOOPERACOES) VALUES (9613, 9613, 1, 1) MATCHING (CODIGO)",
          // Another company whose administrator may use the operations' screens.
          "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS, GMT_DEFAULT, "
          "USAR_GMT_OPERACAO, APAGADO) VALUES (9601, 'OUTRA EMPRESA', 'OUTRA96', 'T', 'T', 1, -3, 'F', 'F') MATCHING "
@@ -79,7 +92,25 @@ protected:
          teste_cli::ComandoUsuario(9602, "SUPERVISORA", 2),
          "UPDATE USUARIOS SET EMAIL = 'admin@demo.invalid' WHERE CODIGO = 1",
          "UPDATE USUARIOS SET EMAIL = 'operador@demo.invalid' WHERE CODIGO = 2",
-         "UPDATE USUARIOS SET EMAIL = 'supervisora@demo.invalid' WHERE CODIGO = 9602"});
+         "UPDATE USUARIOS SET EMAIL = 'supervisora@demo.invalid' WHERE CODIGO = 9602",
+         // A macro group of operation 1 with the field "PLACA" (code 77), a source of server events.
+         "UPDATE OR INSERT INTO OPERACOESMACROS (CODIGO, CODIGO_OPERACAO, DESCRICAO, TIPO_MACRO, STATUS, APAGADO) "
+         "VALUES (9601, 1, 'MACRO DO TESTE', 'M', 'V', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOESMACROS_PARAMETROS (CODIGO, CODIGOMACRO, DESCRICAO, APAGADO) VALUES (77, 9601, "
+         "'PLACA', 'F') MATCHING (CODIGO)",
+         // A reference type of operation 1 with "R01" "Pátio Central" and a reference without a key, and a fence.
+         "UPDATE OR INSERT INTO REFERENCIAS_TIPO (CODIGO, DESCRICAO, CODIGOEMPRESA, APAGADO) VALUES (9601, 'TIPO DO "
+         "TESTE', 1, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_TIPOSREFERNCIAS (CODIGO, CODIGOTIPOSREFENCIAS, CODIGOOPERACOES, "
+         "REFERENCIAVEL) VALUES (9601, 9601, 1, 'T') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOOPERACAO, CODIGOTIPOREFERNCIA, DESCRICAO, "
+         "CHAVEESTRANGEIRA, APAGADO) VALUES (9601, 1, 1, 9601, 'Pátio Central', 'R01', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO REFERENCIAS (CODIGO, CODIGOEMPRESA, CODIGOOPERACAO, CODIGOTIPOREFERNCIA, DESCRICAO, "
+         "CHAVEESTRANGEIRA, APAGADO) VALUES (9602, 1, 1, 9601, 'Balança Norte', NULL, 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO CERCASELETRONICAS (CODIGO, CODIGOEMPRESA, DESCRICAO, APAGADO) VALUES (9601, 1, 'CERCA "
+         "DO TESTE', 'F') MATCHING (CODIGO)",
+         "UPDATE OR INSERT INTO OPERACOES_CERCAS (CODIGO, CODIGOOPERACOES, CODIGOCERCA) VALUES (9601, 1, 9601) MATCHING "
+         "(CODIGO)"});
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -92,6 +123,12 @@ protected:
          "UPDATE EMPRESAS SET EMAIL = 'alarmes@demo.invalid', SERVIDOR_EMAIL = 'smtp.demo.invalid', PORTA_EMAIL = 587, "
          "AUTENTICACAO_EMAIL = 'T', USUARIO_EMAIL = 'alarmes', SENHA_EMAIL = 'segredo-do-smtp' WHERE CODIGO = 1",
          "DELETE FROM ALARMES_EVENTOS_PESO_VIGENTE WHERE CODIGOEVENTO = 9601",
+         "DELETE FROM ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO IN (SELECT AE.CODIGO FROM ALARMES_EVENTOS AE "
+         "JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME WHERE A.CODIGO = 9601 OR A.DESCRICAO = 'ALARME NOVO')",
+         "DELETE FROM ALARMES_EVENTOS_ENTIDADES WHERE CODIGOALARMESEVENTOS IN (SELECT AE.CODIGO FROM ALARMES_EVENTOS AE "
+         "JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME WHERE A.CODIGO = 9601 OR A.DESCRICAO = 'ALARME NOVO')",
+         "DELETE FROM ALARMES_EVENTOS_PERIODOS WHERE CODIGOALARMEEVENTO IN (SELECT AE.CODIGO FROM ALARMES_EVENTOS AE "
+         "JOIN ALARMES A ON A.CODIGO = AE.CODIGOALARME WHERE A.CODIGO = 9601 OR A.DESCRICAO = 'ALARME NOVO')",
          "DELETE FROM ALARMES_EVENTOS WHERE CODIGOALARME = 9601 OR CODIGOALARME IN (SELECT CODIGO FROM ALARMES WHERE "
          "DESCRICAO = 'ALARME NOVO')",
          "DELETE FROM ALARMES WHERE CODIGO = 9601 OR DESCRICAO = 'ALARME NOVO'",
@@ -628,6 +665,9 @@ TEST_F(AlarmesEdita, UsuariosNotificadosPorEmail) {
     EXPECT_EQ(respondedor.Textos(), QStringList{"Para notificar o usuário é necessário configurar o servidor de e-mail "
                                                 "no cadastro de empresa, aba preferências."});
   }
+  // The server logs each reload from its notifier's worker, after the call: the three saves above
+  // are waited for here, so that no later test counts them as its own.
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 3; })) << RecargasEmail() - antes;
   tabelas::Tabela mail("OperacoesAlarmes.ValidaEmail", cliente::FonteCadastros());
   mail.DefinirParametro("CODIGOEMPRESA", 9601);  // the session's company answers, whatever is sent
   mail.Abrir();
@@ -673,9 +713,326 @@ TEST_F(AlarmesEdita, FalhaDeUmUsuarioNaoInterrompeOsOutros) {
   ASSERT_EQ(respondedor.Textos().size(), 1);
   EXPECT_TRUE(respondedor.Textos()[0].startsWith("Erro ao gravar os usuários notificados"));
   EXPECT_EQ(Texto("SELECT CODIGOUSUARIO || ':' || ALARME FROM ALARMES_USUARIOS WHERE CODIGOOPERACAO = 1"), "2:1");
-  // At least one reload: the shared server's log may still be writing the line of an earlier save,
-  // so an exact count of its lines is not a sign of this one.
-  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() >= antes + 1; })) << RecargasEmail() - antes;
+  EXPECT_TRUE(teste_cli::EsperarQt([&] { return RecargasEmail() == antes + 1; })) << RecargasEmail() - antes;
+}
+
+// The rule tabs of a server event raised from a macro: the origin's source and six tabs (no
+// "Cumprimento"), the generating event from the macro picker, a fixed distance in metres that
+// comes back in km, an elapsed-time SLA of 50 percent (no longer read as a time of day) and a
+// fixed limit of 01:30 stored as a day fraction, each with its comparison or finishing row;
+// without a comparison event the save is refused; "Periódico" offers "Itinerário" and
+// "Cumprimento" and empties the comparison lists on screen only.
+TEST_F(AlarmesEdita, RegrasDeUmEventoDoServidorPorMacro) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Executar(
+      "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, ALARME_RELATORIO, "
+      "ATIVAR_TELEMETRIA, ATIVAR_STATUS, ORIGEM_EVENTO, VALIDAR_TODAS) VALUES (9605, 9601, 9613, 0, 2, 'H', 'F', 'F', "
+      "'MAC', 'T')");
+  // The macro group editor's place: a leaf of kind "P" (a field), code 77.
+  int fonteEscolhida = -1;
+  cliente::RegistrarSeletorOrigem("MAC", [&](QWidget*, int fonte, int, cliente::TEventoEscolhido& e) {
+    fonteEscolhida = fonte;
+    e.Codigo = 77;
+    e.Tipo = "P";
+    e.Descricao = "PLACA";
+    return true;
+  });
+  struct Desregistrar {
+    ~Desregistrar() { cliente::RegistrarSeletorOrigem("MAC", nullptr); }
+  } desregistrar;
+  TRespondedor respondedor;
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, kServidor));
+  const auto visiveis = [](cliente::TAbasRegras& a) {
+    QStringList r;
+    for (int i = 0; i < a.count(); ++i)
+      if (a.isTabVisible(i)) r << a.tabText(i);
+    return r;
+  };
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      EXPECT_TRUE(d.pnlOrigem->isVisible());
+      EXPECT_EQ(d.cbxOrigemEvento->currentText(), "Macro");
+      EXPECT_EQ(a.currentWidget(), a.tsGeografico);
+      EXPECT_EQ(visiveis(a), (QStringList{"Controle Geográfico", "Controle Horário", "Distância Percorrida",
+                                          "Tempo Transcorrido", "Tempo Limite", "Itinerário"}));
+      ASSERT_EQ(d.cbxColetor->count(), 1);
+      EXPECT_EQ(d.cbxColetor->itemText(0), "MACRO DO TESTE");
+      d.cbxColetor->setCurrentIndex(0);
+      d.cbxColetorChange();
+      d.btnEventoColetorClick();
+      EXPECT_EQ(fonteEscolhida, 9601);
+      EXPECT_EQ(d.edtEvento->text(), "Campo: PLACA");
+      a.ChkDistanciaFixa->click();
+      EXPECT_TRUE(a.ChkDistanciaMetros->isChecked());
+      a.edtDistanciaCalculada->setText("3000");
+      EXPECT_EQ(a.tabText(2), "* Distância Percorrida");
+      EXPECT_FALSE(d.grpCriacao->isVisibleTo(&d));
+      // The check of "Salvar" without a comparison event.
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+      EXPECT_EQ(a.currentWidget(), a.tsDistancia);
+      a.btnEventosDistancia->click();
+      a.ChkTempoSLA->click();
+      a.edtTempoSLA->setText("50");
+      a.btnEventosTempo->click();
+      a.ChkTempoLimiteFixo->click();
+      a.edtTempoLimite->setText("01:30");
+      a.btnEventosTempoLimite->click();
+      EXPECT_EQ(a.Itens(a.lstEventosTempoLimite), QStringList{"Campo: PLACA"});
+      EXPECT_TRUE(d.grpCriacao->isVisibleTo(&d));
+      if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty()) {
+        a.setCurrentWidget(a.tsDistancia);
+        d.grab().save(destino + "/alarmes_regras.png");
+      }
+      d.btnSalvarClick();
+      if (d.isVisible()) d.btnCancelar->click();  // refused: the test goes on and tells why
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  EXPECT_EQ(respondedor.Textos(), QStringList{"É necessário informar ao menos um evento de comparação."});
+  e->actGravarExecute();
+  EXPECT_EQ(Linha(kServidor,
+                  "ORIGEM_EVENTO || ':' || CODIGOMACRO || ':' || CODIGOFUNCAO || ':' || CODIGOCAMPO || ':' || "
+                  "CODIGOVALOR || ':' || CODIGOTR || ':' || DISTANCIA_FIXA || ':' || DISTANCIA_VALOR || ':' || "
+                  "CAST(TEMPOTRANSCORRIDO_SLA AS INTEGER) || ':' || CAST(TEMPOTRANSCORRIDO_VALOR AS INTEGER) || ':' || "
+                  "CAST(TEMPOLIMITE_VALOR * 10000 AS INTEGER) || ':' || VALIDAR_TODAS"),
+            "MAC:9601:0:77:0:0:1:3000:1:50:625:T");
+  EXPECT_EQ(Texto("SELECT LIST(R.REGRA || '=' || R.CODIGOCAMPO, ',') FROM (SELECT REGRA, CODIGOCAMPO FROM "
+                  "ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO = 9605 ORDER BY REGRA) R"),
+            "D=77,TL=77,TT=77");
+
+  // Loaded again: 3000 metres are 3 km, the lists are read back; "Periódico" changes the tabs.
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, kServidor));
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      EXPECT_EQ(d.cbxColetor->currentText(), "MACRO DO TESTE");
+      EXPECT_EQ(d.edtEvento->text(), "Campo: PLACA");
+      EXPECT_EQ(a.edtDistanciaCalculada->text(), "3");
+      EXPECT_TRUE(a.ChkDistanciaKm->isChecked());
+      EXPECT_EQ(a.edtTempoSLA->text(), "50");
+      EXPECT_EQ(a.edtTempoLimite->text(), "01:30");
+      EXPECT_EQ(a.Itens(a.lstEventosDistancia), QStringList{"Campo: PLACA"});
+      EXPECT_EQ(a.Itens(a.lstEventosTempo), QStringList{"Campo: PLACA"});
+      // A stored comparison event removed: its row goes with the editor's save, even after "Cancelar".
+      a.lstEventosDistancia->setCurrentRow(0);
+      a.btnRemoverEventosDistanciaClick();
+      EXPECT_EQ(a.lstEventosDistancia->count(), 0);
+      d.cbxOrigemEvento->setCurrentIndex(0);
+      d.cbxOrigemEventoChange();
+      EXPECT_EQ(visiveis(a), (QStringList{"Controle Geográfico", "Controle Horário", "Itinerário", "Cumprimento"}));
+      EXPECT_EQ(a.chkItinerario->text(), "Quebra de sequência");
+      EXPECT_EQ(a.lstEventosDistancia->count(), 0);
+      a.setCurrentWidget(a.tsCumprimento);
+      EXPECT_EQ(d.cbxOrigemEvento->currentText(), "Cumprimento de Pacman");
+      EXPECT_EQ(d.cbxOrigemEvento->currentIndex(), 0);
+      a.setCurrentWidget(a.tsItinerario);
+      EXPECT_EQ(d.cbxOrigemEvento->currentText(), "Periódico");
+      d.btnCancelar->click();
+    });
+    EXPECT_FALSE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  // The rows stay on the server (the list was only emptied on screen) until the editor's save,
+  // which removes the one taken out of its list.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO = 9605"), "3");
+  e->actGravarExecute();
+  EXPECT_EQ(e->result(), QDialog::Accepted);
+  EXPECT_EQ(Texto("SELECT LIST(R.REGRA, ',') FROM (SELECT REGRA FROM ALARMES_EVENTOS_RELACAO WHERE "
+                  "CODIGOALARMEEVENTO = 9605 ORDER BY REGRA) R"),
+            "TL,TT");
+}
+
+// Origin "Eventos": the generating event is picked in a second editor in selection mode; its
+// concatenated event is offered as the finishing event and stored as a "TL" row naming it. The
+// status the alarm marks must be chosen. A day ticked in one confirmed dialog survives a later
+// dialog's "Cancelar", and the periods are stored with the event's code.
+TEST_F(AlarmesEdita, EventoConcatenadoStatusEPeriodos) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  teste_cli::ExecutarLote(
+      texto, {"INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+              "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS, ORIGEM_EVENTO) VALUES (9605, 9601, 9613, 0, 2, 'H', "
+              "'F', 'T', 'EVT')",
+              "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+              "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS) VALUES (9603, 9601, 9611, 0, 2, 'H', 'F', 'F')",
+              "INSERT INTO ALARMES_EVENTOS (CODIGO, CODIGOALARME, CODIGOEVENTO, ALARME, CODIGOTIPOUSUARIO, "
+              "ALARME_RELATORIO, ATIVAR_TELEMETRIA, ATIVAR_STATUS) VALUES (9604, 9601, 9612, 0, 2, 'H', 'F', 'F')"});
+  TRespondedor respondedor;
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, kServidor));
+  {
+    NoEditor<TfrmAlarmeEdita> seletor([&](TfrmAlarmeEdita& s) {
+      EXPECT_TRUE(s.ModoSelecao);
+      s.trvEventos->setCurrentItem(NoDe(s, kIgnicaoLigada));
+      s.btnSelecionarClick();
+    });
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      EXPECT_EQ(d.cbxOrigemEvento->currentText(), "Eventos");
+      EXPECT_FALSE(d.cbxColetor->isVisible());
+      EXPECT_TRUE(d.btnEventoColetor->isEnabled());
+      d.btnEventoColetorClick();
+      EXPECT_EQ(seletor.vezes, 1);
+      EXPECT_EQ(d.edtEvento->text(), "IGNICAO LIGADA");
+      EXPECT_EQ(a.currentWidget(), a.tsTempoLimite);
+      EXPECT_EQ(a.Itens(a.lstEventosTempoLimite), QStringList{"IGNICAO DESLIGADA"});
+      a.ChkTempoLimiteSLA->click();
+      EXPECT_FALSE(a.edtTempoLimite->isVisible());
+      // Monday of the first period, inside the periods.
+      ASSERT_EQ(a.grdPeriodos->rowCount(), 3);
+      EXPECT_EQ(a.grdPeriodos->item(0, 0)->text(), "MANHA");
+      a.grdPeriodosCellClick(0, 2);
+      a.chkDentroPeriodo->click();
+      EXPECT_EQ(a.grdPeriodos->item(0, 2)->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      ASSERT_TRUE(d.grpStatus->isVisibleTo(&d));
+      d.btnSalvarClick();  // no status yet
+      d.cbxStatus->setCurrentIndex(2);
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  ASSERT_EQ(respondedor.Textos().size(), 2);
+  EXPECT_EQ(respondedor.Textos()[0],
+            "O evento selecionado possui evento concatenado: IGNICAO LIGADA\rDeseja usar este evento para finalização "
+            "de tempo limite?");
+  EXPECT_EQ(respondedor.Textos()[1], "É necessário escolher qual o status.");
+  // A second dialog ticks a whole week and is cancelled: the first dialog's Monday stays.
+  {
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      EXPECT_EQ(a.grdPeriodos->item(0, 2)->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+      EXPECT_TRUE(a.chkDentroPeriodo->isChecked());
+      a.grdPeriodosCellClick(1, 1);
+      a.grdPeriodosCellClick(0, 2);
+      EXPECT_EQ(a.grdPeriodos->item(1, 1)->data(Qt::CheckStateRole).toInt(), Qt::Checked);
+      d.btnCancelar->click();
+    });
+    EXPECT_FALSE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+  }
+  e->actGravarExecute();
+  EXPECT_EQ(
+      Linha(
+          kServidor,
+          "ORIGEM_EVENTO || ':' || CODIGOVALOR || ':' || CAST(TEMPOLIMITE_SLA AS INTEGER) || ':' || CODIGOSTATUS || ':' "
+          "|| PERIODO_DENTRO"),
+      "EVT:9603:1:2:T");
+  EXPECT_EQ(Texto("SELECT REGRA || ':' || CODIGOVALOR FROM ALARMES_EVENTOS_RELACAO WHERE CODIGOALARMEEVENTO = 9605"),
+            "TL:9604");
+  EXPECT_EQ(Texto("SELECT LIST(P.X, ',') FROM (SELECT CODIGOPERIODO || '=' || COALESCE(SEGUNDA, '-') || "
+                  "COALESCE(TERCA, '-') AS X FROM ALARMES_EVENTOS_PERIODOS WHERE CODIGOALARMEEVENTO = 9605 ORDER BY "
+                  "CODIGOPERIODO) P"),
+            "20001=T-,20002=--,20003=--");
+}
+
+// The geographic entities of an event: "Editar" without a row is refused; the active sector can
+// be added once; a fixed reference comes from the picker, whose search text is matched literally
+// (a text with wildcards and a quote finds nothing); "Apagar" keeps the row with its mark, sent
+// with the editor's save; an entity edited without a change is no duplicate of itself.
+TEST_F(AlarmesEdita, EntidadesGeograficasEReferencia) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  TRespondedor respondedor;
+  auto e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  int vez = 0;
+  QStringList encontradas;
+  {
+    NoEditor<cliente::TfrmSelecionarReferenciaOperacao> seletor([&](cliente::TfrmSelecionarReferenciaOperacao& s) {
+      EXPECT_EQ(s.grbReferencias->title(), "Nenhum filtro aplicado");
+      EXPECT_EQ(s.cbxTiposReferencias->itemText(0), "- TODAS DA OPERAçãO -");
+      const auto buscar = [&](const QString& texto, const QString& tipo) {
+        s.edtFiltro->setText(texto);
+        s.cbxTiposReferencias->setCurrentIndex(s.cbxTiposReferencias->findText(tipo));
+        s.btnFiltrarClick();
+        QStringList r;
+        for (int i = 0; i < s.grdReferencias->rowCount(); ++i) r << s.grdReferencias->item(i, 0)->text();
+        r.sort();
+        return r.join(",");
+      };
+      encontradas << buscar("central", "- TODAS DA OPERAçãO -") << buscar("50%_'", "- TODAS DA OPERAçãO -")
+                  << buscar("", "TIPO DO TESTE") << buscar("central", "TIPO DO TESTE");
+      EXPECT_EQ(s.grbReferencias->title(), "1 referências encontradas");
+      s.btnOKClick();
+    });
+    NoEditor<cliente::TfrmAlarmeEntidadeEdit> entidade([&](cliente::TfrmAlarmeEntidadeEdit& d) {
+      EXPECT_EQ(d.windowTitle(), "Cadastro de Controle Geográfico");
+      ++vez;
+      if (vez <= 2) {  // the active sector, twice
+        d.cbxEntidadeCategoria->setCurrentIndex(1);
+        d.cbxEntidadeCategoriaChange();
+        EXPECT_FALSE(d.edtDistanciaMaxima->isVisible());
+        d.cbxEntidadeSubcategoriaPoligono->setCurrentIndex(0);
+        d.cbxEntidadeSubcategoriaPoligonoChange();
+        d.actGravarExecute();
+        if (vez == 2) d.actCancelarExecute();
+        return;
+      }
+      d.cbxEntidadeCategoria->setCurrentIndex(0);
+      d.cbxEntidadeCategoriaChange();
+      d.cbxEntidadeSubcategoriaReferencia->setCurrentIndex(1);
+      d.cbxEntidadeSubcategoriaReferenciaChange();
+      d.cbxEntidadeTipo->setCurrentIndex(0);
+      d.cbxEntidadeTipoChange();
+      d.actGravarExecute();  // no reference yet
+      d.btnReferenciaFixaClick();
+      EXPECT_EQ(d.edtReferenciaFixa->text(), "[R01] Pátio Central");
+      d.edtDistanciaMaxima->setText("150");
+      d.actGravarExecute();
+    });
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      cliente::TAbasRegras& a = *d.pgcRegras;
+      a.btnEditaClick();
+      for (int i = 0; i < 3; ++i) a.btnNovoClick();
+      ASSERT_EQ(a.grdEntidades->rowCount(), 2);
+      EXPECT_EQ(a.grdEntidades->item(0, 1)->text(), "Setor Ativo");
+      EXPECT_EQ(a.grdEntidades->item(1, 3)->text(), "[R01] Pátio Central");
+      a.grdEntidades->selectRow(0);
+      a.btnApagaClick();
+      ASSERT_EQ(a.grdEntidades->rowCount(), 1);
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(entidade.vezes, 3);
+    EXPECT_EQ(seletor.vezes, 1);
+  }
+  EXPECT_EQ(encontradas, (QStringList{"GAR01,R01", "", ",R01", "R01"}));
+  EXPECT_EQ(respondedor.Textos(),
+            (QStringList{"Nenhum registro para Editar.", "Regra de Controle Geográfico já cadastrada.",
+                         "Informe a Referência Fixa.", "Deseja apagar o registro selecionado?"}));
+  e->actGravarExecute();
+  const std::string entidades =
+      "SELECT LIST(X, ' | ') FROM (SELECT CATEGORIA || ':' || SUBCATEGORIA || ':' || COALESCE(TIPO, '-') || ':' || "
+      "DISTANCIA || ':' || COALESCE(CODIGOVALOR, -1) || ':' || COALESCE(VALOR, '-') || ':' || APAGADO AS X FROM "
+      "ALARMES_EVENTOS_ENTIDADES WHERE CODIGOALARMESEVENTOS = 9601 ORDER BY CODIGO)";
+  EXPECT_EQ(Texto(entidades),
+            "Polígono:Setor Ativo:-:0:-1:-:T | Referência:Específica:Fixa:150:9601:[R01] Pátio Central:F");
+  // Opened again: the deleted one is gone; the other, edited without a change, passes.
+  e = Abrir(kAlarme, 1);
+  Selecionar(*e, NoDe(*e, 20004));
+  {
+    NoEditor<cliente::TfrmAlarmeEntidadeEdit> entidade([&](cliente::TfrmAlarmeEntidadeEdit& d) {
+      EXPECT_EQ(d.edtReferenciaFixa->text(), "[R01] Pátio Central");
+      d.actGravarExecute();
+    });
+    NoEditor<cliente::TfrmAlarmeConfig> d([&](cliente::TfrmAlarmeConfig& d) {
+      ASSERT_EQ(d.pgcRegras->grdEntidades->rowCount(), 1);
+      d.pgcRegras->grdEntidades->selectRow(0);
+      d.pgcRegras->btnEditaClick();
+      d.tsPesos->EdtSimuladorHorasTrabalho->setText("08:00");
+      d.btnSalvarClick();
+    });
+    EXPECT_TRUE(e->ConfigurarRegras());
+    EXPECT_EQ(entidade.vezes, 1);
+  }
+  EXPECT_EQ(respondedor.Textos().size(), 4);
 }
 
 // Another company's session reaches none of these rows: it sees none, and what it sends naming
@@ -735,6 +1092,27 @@ TEST_F(AlarmesEdita, OutraEmpresaNaoEscreveOsAlarmes) {
     alarmes.DefinirValor("CODIGOOPERACOES", tabelas::Valor(1));
     alarmes.Gravar();
     EXPECT_THAT(recusa(alarmes), testing::HasSubstr("is not the company's"));
+  }
+  // Nor a period, an entity or a related event under the company's alarm event.
+  struct Detalhe {
+    const char *tabela, *parametro, *ligacao, *destino;
+  };
+  for (const Detalhe& d : {Detalhe{"OperacoesAlarmes.PeriodosAlarme", "CODIGOALARMEEVENTO", "CODIGOALARMEEVENTO",
+                                   "ALARMES_EVENTOS_PERIODOS"},
+                           Detalhe{"OperacoesAlarmes.Entidades", "CODIGOALARMESEVENTOS", "CODIGOALARMESEVENTOS",
+                                   "ALARMES_EVENTOS_ENTIDADES"},
+                           Detalhe{"OperacoesAlarmes.AlarmesEventos.Relacao", "CODIGOALARME", "CODIGOALARMEEVENTO",
+                                   "ALARMES_EVENTOS_RELACAO"}}) {
+    SCOPED_TRACE(d.tabela);
+    tabelas::Tabela t(d.tabela, fonte);
+    t.DefinirParametro(d.parametro, std::string_view(d.parametro) == "CODIGOALARME" ? kAlarme : kOperador);
+    t.Abrir();
+    t.Acrescentar();
+    t.DefinirValor("CODIGO", tabelas::Valor(-1));
+    t.DefinirValor(d.ligacao, tabelas::Valor(kOperador));
+    t.Gravar();
+    EXPECT_THAT(recusa(t), testing::HasSubstr("belongs to another company"));
+    EXPECT_EQ(Texto(std::string("SELECT COUNT(*) FROM ") + d.destino + " WHERE " + d.ligacao + " = 9601"), "0");
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM ALARMES_EVENTOS") + "/" + Texto("SELECT COUNT(*) FROM ALARMES") + "/" +
                 Linha(20004, "ALARME"),
