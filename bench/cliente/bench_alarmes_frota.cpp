@@ -18,7 +18,8 @@
 #include <fmt/format.h>
 
 #include "bench/comum/medidas.h"
-#include "bench/cliente/sessao_cliente.h"
+#include "bench/comum/cliente_bancada.h"
+#include "bench/comum/ponte_cliente.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/web/uPaginasWeb.h"
@@ -53,10 +54,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_alarmes_frota");
-    std::filesystem::create_directories(pasta / "servidor");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const std::string texto = bancada::NovoBancoDemo("bench_alarmes_frota", kSenha);
+    const auto b = bancada::PrepararBancoCliente("bench_alarmes_frota", kSenha);
+    const std::string& texto = b.Texto;
     // ADMIN follows the demonstration group, which gets 400 vehicles more (each with its tracker);
     // an alarm of operation 1 with one event the fleet screen counts, live once on every vehicle.
     bancada::ExecutarSql(
@@ -97,8 +96,8 @@ int main(int argc, char** argv) {
         "STATUS) SELECT 970000 + VD.CODIGOVEICULO, VD.CODIGOVEICULO, VD.CODIGODISPOSITIVO, 1, 97100, 'P' FROM "
         "GRUPOSCONTROLE_VEICULOS VD WHERE VD.CODIGOGRUPOCONTROLE = 1");
     teste::LacoPrincipal laco;
-    auto sessao = bancada::AbrirSessaoCliente(laco, pasta, texto, "ADMIN", kSenha);
-    auto& dm = sessao.Dm;
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
     // The counts alone are measured: no alert windows nor sounds.
     dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
     auto geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
@@ -158,7 +157,7 @@ int main(int argc, char** argv) {
         kVeiculos, bench::Mediana(tTela), kVeiculos, bench::Mediana(tSozinho), bench::Mediana(razoes));
     geral.reset();
     dm.reset();
-    laco.Executar([&] { sessao.Ponte->Parar(); });
+    laco.Executar([&] { ponte->Parar(); });
   } catch (const std::exception& e) {
     fmt::print(stderr, "bench_alarmes_frota: {}\n", e.what());
     return 1;
