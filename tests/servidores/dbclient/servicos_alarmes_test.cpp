@@ -16,6 +16,14 @@ namespace {
 
 class ServicoAlarmes : public Servicos {
 protected:
+  // Every user type holds the vehicle tracking screen (menu 25), whose alarm tables these are.
+  void PrepararBanco() override {
+    Executar(
+        "INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, TIPOMENU, APAGADO) VALUES (9025, 0, 'Rastreamento', "
+        "25, 'T', 'F')");
+    for (int tipo : {1, 2, 3})
+      Executar(fmt::format("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES ({}, 9025)", tipo));
+  }
   // An alarm of company 1 (unless told), with a position.
   void Alarme(int64_t codigo, int veiculo, int avl, int evento, const std::string& status,
               const std::string& quando = "2026-01-10 10:00:00", const std::string& usuario = "NULL", int empresa = 1) {
