@@ -363,6 +363,9 @@ TEST_F(Empresas, HabilitarGoogleMapsPedeOAvisoEDesmarcarApagaAChave) {
   EXPECT_TRUE(ed->lblMapaInicial->isVisibleTo(ed.get()));
   EXPECT_EQ(ed->cmbMapaInicial->currentText(), "Google");
   EXPECT_TRUE(ed->edtChaveGoogle->isEnabled());
+  // A picture of the editor for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    ed->grab().save(destino + "/empresa_editor.png");
   // Unticked again: the save stores no key.
   ed->chkGoogle->click();
   TRespondedor r;
