@@ -160,9 +160,10 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   pgcEmpresa->setTabVisible(2, false);
   g->addWidget(pgcEmpresa, linha++, 0, 1, 4);
 
-  auto grade = [](QWidget* pai, tabelas::Tabela& t) {
+  auto grade = [this](QWidget* pai, tabelas::Tabela& t) {
     auto* v = new QTableView(pai);
-    v->setModel(new ModeloTabela(t, v));
+    modelos_.push_back(new ModeloTabela(t, v));
+    v->setModel(modelos_.back());
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     return v;
   };
@@ -316,7 +317,12 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   Ligar(edtEmail, "EMAIL");
 }
 
-TfrmEmpresaEdita::~TfrmEmpresaEdita() = default;
+TfrmEmpresaEdita::~TfrmEmpresaEdita() {
+  // The grids' models read the lists' tables, which go before the views do: the views let go of
+  // them first (the dialog's own hide would otherwise lay out their titles from freed tables).
+  hide();
+  for (auto* v : findChildren<QTableView*>()) v->setModel(nullptr);
+}
 
 void TfrmEmpresaEdita::CarregarDados() {
   auto& e = *qryEmpresas_;
@@ -609,7 +615,13 @@ void TfrmEmpresaEdita::AbrirListas() {
     cbTipoDispositivo->addItem(Texto(l.ValorCampo("DESCRICAO")),
                                static_cast<int>(l.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro()));
   cbTipoDispositivo->setCurrentIndex(-1);
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::RecarregarGrades() {
+  // The grids learn of what the lists' tables opened, gained or lost only when told.
+  for (ModeloTabela* m : modelos_) m->Recarregar();
 }
 
 void TfrmEmpresaEdita::AtualizarBotoesTecnologias() {
@@ -639,6 +651,7 @@ void TfrmEmpresaEdita::MoverTecnologia(bool liberar) {
     et.Excluir();
   }
   origem.Excluir();
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
 }
 
@@ -736,6 +749,7 @@ void TfrmEmpresaEdita::MoverEmpresa(bool autorizar) {
   }
   destino.Gravar();
   origem.Excluir();
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
 }
 
@@ -801,6 +815,7 @@ void TfrmEmpresaEdita::btnCadastrarClick() {
     c.DefinirValor("QUANTIDADE_CONTRATADA", q);
     c.Gravar();
     contratosAlterados_ = true;
+    RecarregarGrades();
     return;
   }
   if (q == 0) {
@@ -821,6 +836,7 @@ void TfrmEmpresaEdita::btnCadastrarClick() {
   c.DefinirValor("CODIGO_EMPRESA", Codigo);
   c.Gravar();
   contratosAlterados_ = true;
+  RecarregarGrades();
   AtualizarBotaoCadastrar();
 }
 
@@ -841,6 +857,7 @@ void TfrmEmpresaEdita::btnAdicionarAliasClick() {
   a.DefinirValor("DESCRICAO", dlg.edtDescricao->text().toStdString());
   a.Gravar();
   t.Excluir();
+  RecarregarGrades();
 }
 
 void TfrmEmpresaEdita::btnRemoverAliasClick() {
@@ -854,6 +871,7 @@ void TfrmEmpresaEdita::btnRemoverAliasClick() {
   t.DefinirValor("NOME_TABELA", a.ValorCampo("TABELA"));
   t.Gravar();
   a.Excluir();
+  RecarregarGrades();
 }
 
 void TfrmEmpresaEdita::AplicarListas() {

@@ -26,6 +26,8 @@ class QTreeWidgetItem;
 
 namespace cliente {
 
+class ModeloTabela;
+
 // "Liberação de Dispositivos": a released technology's device types, those released to the company
 // in bold navy; the popup releases ("Ativar") or withdraws ("Desativar") the chosen type in the
 // company's table, which the company's save stores.
@@ -147,9 +149,11 @@ private:
   void AbrirListas();
   void AplicarListas();
   void AtualizarBotaoCadastrar();
+  void RecarregarGrades();
   std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, tecDisponiveis_, tecLiberadas_, empresasTecnologias_,
       autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_, empresasTipos_,
       tiposTecnologia_, flagsEmpresas_, escala_, escalaPadrao_;
+  std::vector<ModeloTabela*> modelos_;  // the lists' grids, owned by their views
   bool contratosAlterados_ = false;
   bool ajustando_ = false;
 };

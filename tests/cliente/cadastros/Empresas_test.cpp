@@ -7,10 +7,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -407,6 +409,11 @@ TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
   ed->actLiberarExecute();
   ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
   ed->actRemoverExecute();
+  // The grids follow the moves.
+  const auto grades = ed->pgcEmpresa->widget(0)->findChildren<QTableView*>();
+  ASSERT_EQ(grades.size(), 2);
+  EXPECT_EQ(grades[0]->verticalHeader()->count(), ed->qryTecnologiasLiberadas().QuantidadeRegistros());
+  EXPECT_EQ(grades[1]->verticalHeader()->count(), ed->qryTecnologiasDisponiveis().QuantidadeRegistros());
 
   // A contract below the mounted devices is refused; as many is accepted.
   ed->pgcEmpresa->setCurrentIndex(8);
@@ -467,6 +474,13 @@ TEST_F(Empresas, LiberarDispositivosEFlagsDeUmaTecnologia) {
   EXPECT_TRUE(ed->btnLiberarDispositivos->isEnabled());
   EXPECT_TRUE(ed->btnLiberarFlags->isEnabled());
   ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {Valor(9710)}));
+  // The grids show the lists, as their views know them: released first, then available.
+  const auto grades = ed->pgcEmpresa->widget(0)->findChildren<QTableView*>();
+  ASSERT_EQ(grades.size(), 2);
+  EXPECT_EQ(grades[0]->verticalHeader()->count(), ed->qryTecnologiasLiberadas().QuantidadeRegistros());
+  EXPECT_EQ(grades[1]->verticalHeader()->count(), ed->qryTecnologiasDisponiveis().QuantidadeRegistros());
+  EXPECT_GT(grades[1]->verticalHeader()->count(), 0);
+  EXPECT_GT(grades[1]->horizontalHeader()->count(), 0);
   {
     teste_cadastros::NoEditor<cliente::TfrmEmpresasDispositivos> d([](cliente::TfrmEmpresasDispositivos& d) {
       EXPECT_EQ(d.windowTitle(), "Liberação de Dispositivos");
