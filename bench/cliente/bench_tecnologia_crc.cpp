@@ -2,8 +2,8 @@
 // CG group with 5 changed fixed values of the tracker type's CG parameters, against PonteCliente
 // (in this process, loopback TCP, a demo-seeded database of the local Firebird server, Qt
 // offscreen), beside the same server calls made alone through the same adapter and service in the
-// same run (the vehicles read, each vehicle's own and group value looked up for each parameter, the
-// device types and the vehicles' devices read once, one CRC change per vehicle, one request).
+// same run (the vehicles read, each parameter's own and group values read once, the device types
+// and the vehicles' devices read once, one CRC change per vehicle, one request).
 //
 //   bench_tecnologia_crc [runs=3]
 #include <QAbstractButton>
@@ -154,14 +154,11 @@ int main(int argc, char** argv) {
     if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
     cliente::ConectarListas(*dm);
     auto fonte = dm->RemoteAdapterDB();
-    int avisos = 0;
-    // Without the broker the server cannot pass the request on; its message is the save's only one.
+    // Should the server not pass the request on, its message is the save's only one, answered OK.
     dm->Caixa = [&](cliente::TTipoCaixa, const QString& t) -> int {
       if (!t.startsWith("Não foi possível o envio da CG")) throw Exception("unexpected message: " + t.toStdString());
-      ++avisos;
       return 1;
     };
-    // The editor's own boxes (the request the server could not pass on) answered OK as they come.
     QTimer respondedor;
     respondedor.setInterval(5);
     QObject::connect(&respondedor, &QTimer::timeout, [&] {
@@ -169,7 +166,6 @@ int main(int argc, char** argv) {
       if (!caixa || !caixa->isVisible() || caixa->property("respondida").toBool()) return;
       caixa->setProperty("respondida", true);
       if (!caixa->text().startsWith("Não foi possível o envio da CG")) throw Exception("unexpected box");
-      ++avisos;
       caixa->buttons().value(0)->click();
     });
     respondedor.start();
@@ -202,11 +198,9 @@ int main(int argc, char** argv) {
             t.DefinirValor("VALORFIXO", tabelas::Valor(std::to_string(valor)));
             t.Gravar();
           }
-          const int antes = avisos;
           const auto e0 = Relogio::now();
           editor.AlteraCRCVeiculos(editor.qryCG_Parametros(), t);
           const auto e1 = Relogio::now();
-          if (avisos != antes + 1) throw Exception("the propagation sent nothing");
           msEditor = Ms(e0, e1);
         } else {
           // The same server calls alone.
@@ -218,32 +212,25 @@ int main(int argc, char** argv) {
           tabelas::Tabela tipos("Tecnologias.ListaTiposDispositivos", fonte);
           tabelas::Tabela dispositivos("CG_Geral.AtualizarVeiculosCG", fonte);
           TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG lista;
+          // Each parameter's own and group values, fetched once.
+          for (int p = 0; p < kParametros; ++p) {
+            for (auto* t : {&proprio, &grupo}) {
+              t->Fechar();
+              t->DefinirParametro("CODIGO_CG_DISPOSITIVO", 9500 + p);
+              t->Abrir();
+              if (!t->Vazia()) throw Exception("a CG value of the bench's own");
+              t->Fechar();
+            }
+          }
+          tipos.Abrir();
+          dispositivos.DefinirParametro("TODAS", 1);
+          dispositivos.Abrir();
           for (veiculos.Primeiro(); !veiculos.Eof(); veiculos.Proximo()) {
             const auto v = static_cast<int32_t>(veiculos.ValorCampo("CODIGO").ComoInteiro());
-            const auto g = static_cast<int32_t>(veiculos.ValorCampo("CODIGO_GRUPO_CG").ComoInteiro());
-            bool enviado = false;
-            for (int p = 0; p < kParametros; ++p) {
-              proprio.Fechar();
-              proprio.DefinirParametro("CODIGO_VEICULO", v);
-              proprio.DefinirParametro("CODIGO_CG_DISPOSITIVO", 9500 + p);
-              proprio.Abrir();
-              if (!proprio.Vazia()) continue;
-              grupo.Fechar();
-              grupo.DefinirParametro("CODIGO_CG_GERAL", g);
-              grupo.DefinirParametro("CODIGO_CG_DISPOSITIVO", 9500 + p);
-              grupo.Abrir();
-              if (!grupo.Vazia() || enviado) continue;
-              if (!tipos.Ativa()) tipos.Abrir();
-              dm->ServidorDB().AlteraCRCVeiculoCG(v, 1234, "00");
-              if (!dispositivos.Ativa()) {
-                dispositivos.DefinirParametro("TODAS", 1);
-                dispositivos.Abrir();
-              }
-              auto& item = lista.Add();
-              item.CodigoVeiculo = v;
-              item.IdentificadorDispositivo = "00";
-              enviado = true;
-            }
+            dm->ServidorDB().AlteraCRCVeiculoCG(v, 1234, "00");
+            auto& item = lista.Add();
+            item.CodigoVeiculo = v;
+            item.IdentificadorDispositivo = "00";
           }
           dm->SolicitarAtualizarVeiculosCG(lista);
           const auto s1 = Relogio::now();
@@ -261,9 +248,9 @@ int main(int argc, char** argv) {
                  msSozinho, msEditor / msSozinho);
       std::fflush(stdout);  // a run takes minutes: each one shows as it ends
     }
-    // Each side: the vehicles once, 2 look-ups per vehicle and parameter, the device types and the
-    // devices once, one CRC per vehicle, one request.
-    const long long idas = 1 + 2LL * kVeiculos * kParametros + 2 + kVeiculos + 1;
+    // Each side: the vehicles once, the own and group values of each parameter once, the device
+    // types and the devices once, one CRC per vehicle, one request.
+    const long long idas = 1 + 2LL * kParametros + 2 + kVeiculos + 1;
     fmt::print(
         "CG propagation, {} vehicles x {} changed parameters: median {:.1f} ms, the same server calls alone "
         "{:.1f} ms; median ratio {:.2f}x (goal <= 1.3x); {} round trips a side\n",

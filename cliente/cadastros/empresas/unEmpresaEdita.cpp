@@ -1,20 +1,25 @@
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "cliente/administracao/unInformarDescricao.h"
@@ -23,6 +28,7 @@
 #include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/empresas/uValidarCNPJ.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
+#include "cliente/cadastros/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 
 namespace cliente {
@@ -79,6 +85,11 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   utilizados_ = tabela("Empresa.DispositivosUtilizados");
   tabelas_ = tabela("Empresas.Tabelas");
   alias_ = tabela("Empresas.AliasTabelas");
+  empresasTipos_ = tabela("Empresas.EmpresasTiposDispositivos");
+  tiposTecnologia_ = tabela("Empresas.Tecnologia_TiposDispositivos");
+  flagsEmpresas_ = tabela("Flags.Empresas");
+  escala_ = tabela("Empresas.EmpresaEscalaPontosParada");
+  escalaPadrao_ = tabela("Empresas.PadraoEmpresaEscalaPontosParada");
 
   auto* corpo = new QWidget(this);
   auto* g = new QGridLayout(corpo);
@@ -132,8 +143,14 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   par("País", cmbPais, 0);
   par("Chave Google", edtChaveGoogle, 2);
   ++linha;
+  lblMapaInicial = new QLabel("Mapa Inicial", corpo);
+  auto* mapa = new QHBoxLayout;
+  mapa->addWidget(lblMapaInicial);
+  mapa->addWidget(cmbMapaInicial, 1);
   g->addWidget(chkGoogle, linha, 0);
-  g->addWidget(cmbMapaInicial, linha, 1);
+  g->addLayout(mapa, linha, 1);
+  // A click of the user's only: the record's loading sets the box without the question.
+  connect(chkGoogle, &QCheckBox::clicked, this, &TfrmEmpresaEdita::chkGoogleClick);
   g->addWidget(chkVisivel, linha++, 2);
 
   pgcEmpresa = new QTabWidget(corpo);
@@ -143,9 +160,10 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   pgcEmpresa->setTabVisible(2, false);
   g->addWidget(pgcEmpresa, linha++, 0, 1, 4);
 
-  auto grade = [](QWidget* pai, tabelas::Tabela& t) {
+  auto grade = [this](QWidget* pai, tabelas::Tabela& t) {
     auto* v = new QTableView(pai);
-    v->setModel(new ModeloTabela(t, v));
+    modelos_.push_back(new ModeloTabela(t, v));
+    v->setModel(modelos_.back());
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     return v;
   };
@@ -164,6 +182,8 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   gt->addWidget(btnLiberarFlags, 4, 2);
   connect(btnLiberar, &QPushButton::clicked, this, &TfrmEmpresaEdita::actLiberarExecute);
   connect(btnRemover, &QPushButton::clicked, this, &TfrmEmpresaEdita::actRemoverExecute);
+  connect(btnLiberarDispositivos, &QPushButton::clicked, this, &TfrmEmpresaEdita::actCustomizarExecute);
+  connect(btnLiberarFlags, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnLiberarFlagsClick);
   // "Empresas"
   auto* emp = pgcEmpresa->widget(1);
   auto* ge = new QGridLayout(emp);
@@ -201,6 +221,10 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   gd->addWidget(grade(dc, *contratados_), 1, 0, 1, 5);
   connect(btnCadastrar, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnCadastrarClick);
   connect(cbTipoDispositivo, &QComboBox::currentIndexChanged, this, [this] { AtualizarBotaoCadastrar(); });
+
+  // "Escala Padrão Pontos de Paradas", hidden.
+  auto* escala = new QGridLayout(pgcEmpresa->widget(2));
+  escala->addWidget(grade(pgcEmpresa->widget(2), *escala_), 0, 0);
 
   // "Logotipo"
   auto* logo = new QGridLayout(pgcEmpresa->widget(3));
@@ -293,7 +317,12 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   Ligar(edtEmail, "EMAIL");
 }
 
-TfrmEmpresaEdita::~TfrmEmpresaEdita() = default;
+TfrmEmpresaEdita::~TfrmEmpresaEdita() {
+  // The grids' models read the lists' tables, which go before the views do: the views let go of
+  // them first (the dialog's own hide would otherwise lay out their titles from freed tables).
+  hide();
+  for (auto* v : findChildren<QTableView*>()) v->setModel(nullptr);
+}
 
 void TfrmEmpresaEdita::CarregarDados() {
   auto& e = *qryEmpresas_;
@@ -325,6 +354,7 @@ void TfrmEmpresaEdita::CarregarDados() {
     chkGoogle->setChecked(!chave.isEmpty());
     edtChaveGoogle->setEnabled(!chave.isEmpty());
     cmbMapaInicial->setVisible(!chave.isEmpty());
+    lblMapaInicial->setVisible(!chave.isEmpty());
     const QString mapa = comDados ? Texto(e.ValorCampo("MAPA_INICIAL")) : QString();
     cmbMapaInicial->setCurrentIndex(mapa == "GOOGLE" ? 0 : mapa == "MAPLINK" ? 1 : 2);
     const QString tipo = comDados ? Texto(e.ValorCampo("TIPOEMPRESA")) : QString();
@@ -542,12 +572,33 @@ bool TfrmEmpresaEdita::eventFilter(QObject* alvo, QEvent* ev) {
 
 void TfrmEmpresaEdita::AbrirListas() {
   const int empresa = Modo == 0 ? 0 : Codigo;
-  for (auto* t : {tecDisponiveis_.get(), tecLiberadas_.get(), empresasTecnologias_.get(), autorizadas_.get(),
-                  disponiveis_.get(), dispLiberados_.get(), contratados_.get(), utilizados_.get()}) {
+  for (auto* t :
+       {tecDisponiveis_.get(), tecLiberadas_.get(), empresasTecnologias_.get(), empresasTipos_.get(),
+        autorizadas_.get(), disponiveis_.get(), dispLiberados_.get(), contratados_.get(), utilizados_.get()}) {
     t->Fechar();
     t->DefinirParametro("EMPRESA", empresa);
     t->Abrir();
   }
+  // The stop-point scale; a new company starts from the session's company's.
+  escala_->Fechar();
+  escala_->DefinirParametro("EMPRESA", empresa);
+  escala_->Abrir();
+  if (Modo == 0) {
+    escalaPadrao_->Fechar();
+    escalaPadrao_->Abrir();
+    for (escalaPadrao_->Primeiro(); !escalaPadrao_->Eof(); escalaPadrao_->Proximo()) {
+      escala_->Acrescentar();
+      for (const char* campo : {"DISTANCIA_MINIMA", "DISTANCIA_MAXIMA", "INTERVALO"})
+        escala_->DefinirValor(campo, escalaPadrao_->ValorCampo(campo));
+      escala_->Gravar();
+    }
+    escalaPadrao_->Fechar();
+  }
+  escala_->Primeiro();
+  // The company's own flags; a company not stored yet has none (0 would name every company).
+  flagsEmpresas_->Fechar();
+  flagsEmpresas_->DefinirParametro("CODIGO_EMPRESA", empresa == 0 ? -1 : empresa);
+  flagsEmpresas_->Abrir();
   // The tables that already have an alias leave the list of those that can get one.
   tabelas_->Fechar();
   tabelas_->Abrir();
@@ -564,7 +615,13 @@ void TfrmEmpresaEdita::AbrirListas() {
     cbTipoDispositivo->addItem(Texto(l.ValorCampo("DESCRICAO")),
                                static_cast<int>(l.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro()));
   cbTipoDispositivo->setCurrentIndex(-1);
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
+}
+
+void TfrmEmpresaEdita::RecarregarGrades() {
+  // The grids learn of what the lists' tables opened, gained or lost only when told.
+  for (ModeloTabela* m : modelos_) m->Recarregar();
 }
 
 void TfrmEmpresaEdita::AtualizarBotoesTecnologias() {
@@ -594,6 +651,7 @@ void TfrmEmpresaEdita::MoverTecnologia(bool liberar) {
     et.Excluir();
   }
   origem.Excluir();
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
 }
 
@@ -615,6 +673,68 @@ void TfrmEmpresaEdita::actLiberarExecute() {
   MoverTecnologia(true);
 }
 
+void TfrmEmpresaEdita::chkGoogleClick() {
+  auto mostrarMapa = [this](bool mostrar) {
+    cmbMapaInicial->setCurrentIndex(0);
+    cmbMapaInicial->setVisible(mostrar);
+    lblMapaInicial->setVisible(mostrar);
+  };
+  if (chkGoogle->isChecked()) {
+    if (Confirmar("Atenção! Ao habilitar o Google Maps a empresa está se responsabilizando em contratar o Google "
+                  "Maps para uso corporativo.",
+                  this) == 1) {
+      mostrarMapa(true);
+      edtChaveGoogle->setEnabled(true);
+      edtChaveGoogle->setFocus();
+    } else {
+      const QSignalBlocker bloqueio(chkGoogle);
+      chkGoogle->setChecked(false);
+      mostrarMapa(false);
+    }
+    return;
+  }
+  // Unticked: the company has no Google key any more.
+  auto& e = *qryEmpresas_;
+  if (!EmEdicao(e)) e.Editar();
+  e.DefinirValor("CHAVEGOOGLE", Valor());
+  e.Gravar();
+  edtChaveGoogle->clear();
+  edtChaveGoogle->setEnabled(false);
+  mostrarMapa(false);
+}
+
+void TfrmEmpresaEdita::actCustomizarExecute() {
+  if (!tecLiberadas_->Ativa() || tecLiberadas_->Vazia()) return;
+  auto& tipos = *tiposTecnologia_;
+  tipos.Fechar();
+  tipos.DefinirParametro("CODIGOTECNOLOGIA", tecLiberadas_->ValorCampo("CODIGO"));
+  tipos.Abrir();
+  TfrmEmpresasDispositivos d(this);
+  QTreeWidgetItem* raiz = d.AdicionarTecnologia(Texto(tecLiberadas_->ValorCampo("DESCRICAO")));
+  for (tipos.Primeiro(); !tipos.Eof(); tipos.Proximo()) {
+    TfrmEmpresasDispositivos::TTipoDispositivo t;
+    t.Codigo = static_cast<int>(tipos.ValorCampo("CODIGO").ComoInteiro());
+    t.Tabela = empresasTipos_.get();
+    t.Ativo = empresasTipos_->Localizar("CODIGOTIPODISPOSITIVO", {Valor(t.Codigo)});
+    t.CodigoEmpresa = Modo == 0 ? 0 : Codigo;
+    d.AdicionarTipo(raiz, Texto(tipos.ValorCampo("DESCRICAO")), t);
+  }
+  raiz->setExpanded(true);
+  d.exec();
+  tipos.Fechar();
+}
+
+void TfrmEmpresaEdita::btnLiberarFlagsClick() {
+  if (!tecLiberadas_->Ativa() || tecLiberadas_->Vazia()) return;
+  // Owned by this editor, the flag screen is in its company mode.
+  TfrmFlags f(this, flagsEmpresas_.get());
+  f.DescricaoTecnologia = Texto(tecLiberadas_->ValorCampo("DESCRICAO"));
+  f.CodigoTecnologia = static_cast<int>(tecLiberadas_->ValorCampo("CODIGO").ComoInteiro());
+  f.CodigoEmpresa = Modo == 0 ? 0 : Codigo;
+  f.CodigoVinculo = f.CodigoEmpresa;
+  f.exec();
+}
+
 void TfrmEmpresaEdita::MoverEmpresa(bool autorizar) {
   auto& origem = autorizar ? *disponiveis_ : *autorizadas_;
   auto& destino = autorizar ? *autorizadas_ : *disponiveis_;
@@ -629,6 +749,7 @@ void TfrmEmpresaEdita::MoverEmpresa(bool autorizar) {
   }
   destino.Gravar();
   origem.Excluir();
+  RecarregarGrades();
   AtualizarBotoesTecnologias();
 }
 
@@ -694,6 +815,7 @@ void TfrmEmpresaEdita::btnCadastrarClick() {
     c.DefinirValor("QUANTIDADE_CONTRATADA", q);
     c.Gravar();
     contratosAlterados_ = true;
+    RecarregarGrades();
     return;
   }
   if (q == 0) {
@@ -714,6 +836,7 @@ void TfrmEmpresaEdita::btnCadastrarClick() {
   c.DefinirValor("CODIGO_EMPRESA", Codigo);
   c.Gravar();
   contratosAlterados_ = true;
+  RecarregarGrades();
   AtualizarBotaoCadastrar();
 }
 
@@ -734,6 +857,7 @@ void TfrmEmpresaEdita::btnAdicionarAliasClick() {
   a.DefinirValor("DESCRICAO", dlg.edtDescricao->text().toStdString());
   a.Gravar();
   t.Excluir();
+  RecarregarGrades();
 }
 
 void TfrmEmpresaEdita::btnRemoverAliasClick() {
@@ -747,6 +871,7 @@ void TfrmEmpresaEdita::btnRemoverAliasClick() {
   t.DefinirValor("NOME_TABELA", a.ValorCampo("TABELA"));
   t.Gravar();
   a.Excluir();
+  RecarregarGrades();
 }
 
 void TfrmEmpresaEdita::AplicarListas() {
@@ -762,6 +887,12 @@ void TfrmEmpresaEdita::AplicarListas() {
   };
   carimbar(*empresasTecnologias_, "CODIGOEMPRESA");
   empresasTecnologias_->AplicarAtualizacoes();
+  carimbar(*empresasTipos_, "CODIGOEMPRESA");
+  empresasTipos_->AplicarAtualizacoes();
+  carimbar(*flagsEmpresas_, "CODIGO_EMPRESA");
+  flagsEmpresas_->AplicarAtualizacoes();
+  carimbar(*escala_, "CODIGOEMPRESA");
+  escala_->AplicarAtualizacoes();
   carimbar(*alias_, "CODIGO_EMPRESA");
   alias_->AplicarAtualizacoes();
   carimbar(*autorizadas_, "CODIGOEMPRESA");
@@ -770,6 +901,106 @@ void TfrmEmpresaEdita::AplicarListas() {
     carimbar(*contratados_, "CODIGO_EMPRESA");
     contratados_->AplicarAtualizacoes();
     contratosAlterados_ = false;
+  }
+}
+
+// ---- TfrmEmpresasDispositivos ----
+
+namespace {
+constexpr int kPapelTipo = Qt::UserRole + 1;
+}
+
+void TfrmEmpresasDispositivos::TTipoDispositivo::Ativar() {
+  if (!Tabela) return;
+  Tabela->Acrescentar();
+  if (CodigoEmpresa > 0) Tabela->DefinirValor("CODIGOEMPRESA", Valor(CodigoEmpresa));
+  Tabela->DefinirValor("CODIGOTIPODISPOSITIVO", Valor(Codigo));
+  Tabela->Gravar();
+  Ativo = true;
+}
+
+void TfrmEmpresasDispositivos::TTipoDispositivo::Desativar() {
+  if (Tabela && Tabela->Localizar("CODIGOTIPODISPOSITIVO", {Valor(Codigo)})) Tabela->Excluir();
+  Ativo = false;
+}
+
+TfrmEmpresasDispositivos::TfrmEmpresasDispositivos(QWidget* dono) : TfrmFormSkin(dono, "TfrmEmpresasDispositivos") {
+  setObjectName("frmEmpresasDispositivos");
+  setWindowTitle("Liberação de Dispositivos");
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowCloseButtonHint);
+  auto* layout = new QVBoxLayout(this);
+  trvDispositivos = new QTreeWidget(this);
+  trvDispositivos->setObjectName("trvDispositivos");
+  trvDispositivos->setHeaderHidden(true);
+  trvDispositivos->setContextMenuPolicy(Qt::CustomContextMenu);
+  layout->addWidget(trvDispositivos);
+  btnOk = new QPushButton("Ok", this);
+  layout->addWidget(btnOk, 0, Qt::AlignRight);
+  connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
+  mnDispositivos = new QMenu(this);
+  mniAtivar = mnDispositivos->addAction("Ativar");
+  mniDesativar = mnDispositivos->addAction("Desativar");
+  connect(mniAtivar, &QAction::triggered, this, &TfrmEmpresasDispositivos::mniAtivarClick);
+  connect(mniDesativar, &QAction::triggered, this, &TfrmEmpresasDispositivos::mniDesativarClick);
+  connect(trvDispositivos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    if (QTreeWidgetItem* no = trvDispositivos->itemAt(p)) trvDispositivos->setCurrentItem(no);
+    if (mnDispositivosPopup()) mnDispositivos->exec(trvDispositivos->viewport()->mapToGlobal(p));
+  });
+  resize(320, 360);
+}
+
+QTreeWidgetItem* TfrmEmpresasDispositivos::AdicionarTecnologia(const QString& descricao) {
+  auto* no = new QTreeWidgetItem(trvDispositivos, QStringList{descricao});
+  return no;
+}
+
+void TfrmEmpresasDispositivos::AdicionarTipo(QTreeWidgetItem* raiz, const QString& descricao,
+                                             const TTipoDispositivo& tipo) {
+  tipos_.push_back(std::make_unique<TTipoDispositivo>(tipo));
+  auto* no = new QTreeWidgetItem(raiz, QStringList{descricao});
+  no->setData(0, kPapelTipo, QVariant::fromValue(reinterpret_cast<quintptr>(tipos_.back().get())));
+  Desenhar(no);
+}
+
+TfrmEmpresasDispositivos::TTipoDispositivo* TfrmEmpresasDispositivos::Tipo(QTreeWidgetItem* no) {
+  return no ? reinterpret_cast<TTipoDispositivo*>(no->data(0, kPapelTipo).value<quintptr>()) : nullptr;
+}
+
+void TfrmEmpresasDispositivos::Desenhar(QTreeWidgetItem* no) {
+  // A released type in bold navy; the selection's own text colour while it is selected.
+  const TTipoDispositivo* t = Tipo(no);
+  const bool ativo = t && t->Ativo;
+  QFont f = no->font(0);
+  f.setBold(ativo);
+  no->setFont(0, f);
+  if (ativo)
+    no->setForeground(0, QColor(Qt::darkBlue));
+  else
+    no->setData(0, Qt::ForegroundRole, QVariant());
+}
+
+bool TfrmEmpresasDispositivos::mnDispositivosPopup() {
+  TTipoDispositivo* t = Tipo(trvDispositivos->currentItem());
+  if (!t) return false;
+  mniAtivar->setVisible(!t->Ativo);
+  mniDesativar->setVisible(t->Ativo);
+  return true;
+}
+
+void TfrmEmpresasDispositivos::mniAtivarClick() {
+  QTreeWidgetItem* no = trvDispositivos->currentItem();
+  if (TTipoDispositivo* t = Tipo(no); t && !t->Ativo) {
+    t->Ativar();
+    Desenhar(no);
+  }
+}
+
+void TfrmEmpresasDispositivos::mniDesativarClick() {
+  QTreeWidgetItem* no = trvDispositivos->currentItem();
+  if (TTipoDispositivo* t = Tipo(no); t && t->Ativo) {
+    t->Desativar();
+    Desenhar(no);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
 
@@ -16,11 +17,54 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace cliente {
+
+class ModeloTabela;
+
+// "Liberação de Dispositivos": a released technology's device types, those released to the company
+// in bold navy; the popup releases ("Ativar") or withdraws ("Desativar") the chosen type in the
+// company's table, which the company's save stores.
+class TfrmEmpresasDispositivos : public TfrmFormSkin {
+  Q_OBJECT
+
+public:
+  // A device type of the technology: released while the company's table has its row.
+  struct TTipoDispositivo {
+    int Codigo = 0;
+    tabelas::Tabela* Tabela = nullptr;
+    bool Ativo = false;
+    int CodigoEmpresa = 0;  // 0 for a company not stored yet: its save stamps the rows
+    void Ativar();
+    void Desativar();
+  };
+
+  explicit TfrmEmpresasDispositivos(QWidget* dono);
+
+  QTreeWidgetItem* AdicionarTecnologia(const QString& descricao);
+  void AdicionarTipo(QTreeWidgetItem* raiz, const QString& descricao, const TTipoDispositivo& tipo);
+  // The device type of a node (nullptr for the technology's).
+  TTipoDispositivo* Tipo(QTreeWidgetItem* no);
+  // Whether the popup opens on the current node, with the one item it offers.
+  bool mnDispositivosPopup();
+  void mniAtivarClick();
+  void mniDesativarClick();
+
+  QTreeWidget* trvDispositivos;
+  QMenu* mnDispositivos;
+  QAction *mniAtivar, *mniDesativar;
+  QPushButton* btnOk;
+
+private:
+  void Desenhar(QTreeWidgetItem* no);
+  std::vector<std::unique_ptr<TTipoDispositivo>> tipos_;
+};
 
 class TfrmEmpresaEdita : public TfrmFormSkinEdit {
   Q_OBJECT
@@ -38,6 +82,9 @@ public:
   bool CarregarLogotipo(const QString& arquivo);
   void btnExcluirLogoClick();
   void btnTestarConexaoClick();
+  // "Habilitar Google Maps" ticked asks for the Google warning (Cancel unticks it); unticked clears
+  // the company's Google key.
+  void chkGoogleClick();
 
   // The company's lists: technologies ("<" releases the chosen available one, ">" takes the
   // released one back), authorised companies, contracted devices.
@@ -45,6 +92,11 @@ public:
   void MoverTecnologia(bool liberar);
   void actLiberarExecute();
   void actRemoverExecute() { MoverTecnologia(false); }
+  // "Liberar Dispositivos": the device types of the chosen released technology in
+  // TfrmEmpresasDispositivos. "Liberar Flags": its flags in the flag screen's company mode. Both
+  // change the company's tables, which its save stores.
+  void actCustomizarExecute();
+  void btnLiberarFlagsClick();
   void MoverEmpresa(bool autorizar);
   // "<" of the authorised companies: a new company is first checked as the save checks it and
   // applied, so that the rows can refer to it.
@@ -60,6 +112,10 @@ public:
   tabelas::Tabela& qryTecnologiasDisponiveis() { return *tecDisponiveis_; }
   tabelas::Tabela& qryTecnologiasLiberadas() { return *tecLiberadas_; }
   tabelas::Tabela& qryEmpresasTecnologias() { return *empresasTecnologias_; }
+  tabelas::Tabela& qryEmpresasTiposDispositivos() { return *empresasTipos_; }
+  tabelas::Tabela& qryFlagsEmpresas() { return *flagsEmpresas_; }
+  // The hidden stop-point scale: a new company's is a copy of the session's company's.
+  tabelas::Tabela& qryEscalaPontosParada() { return *escala_; }
   tabelas::Tabela& qryEmpresasAutorizadas() { return *autorizadas_; }
   tabelas::Tabela& qryEmpresasDisponiveis() { return *disponiveis_; }
   tabelas::Tabela& qryDispositivosLiberados() { return *dispLiberados_; }
@@ -76,7 +132,7 @@ public:
   QComboBox *cmbTipo, *cmbPais, *cmbMapaInicial;
   QCheckBox *chkGoogle, *chkVisivel, *chkAutenticacao, *chkSSL;
   QSpinBox* spinNivel[4];
-  QLabel* imgLogo;
+  QLabel *imgLogo, *lblMapaInicial;
   QPushButton *btnExcluirLogo, *btnTestarConexao, *btnLiberar, *btnRemover, *btnLiberarDispositivos, *btnLiberarFlags,
       *btnInserirEmpresa, *btnRemoverEmpresa, *btnCadastrar, *btnAdicionarAlias, *btnRemoverAlias;
   QComboBox* cbTipoDispositivo;
@@ -93,8 +149,11 @@ private:
   void AbrirListas();
   void AplicarListas();
   void AtualizarBotaoCadastrar();
+  void RecarregarGrades();
   std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, tecDisponiveis_, tecLiberadas_, empresasTecnologias_,
-      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_;
+      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_, empresasTipos_,
+      tiposTecnologia_, flagsEmpresas_, escala_, escalaPadrao_;
+  std::vector<ModeloTabela*> modelos_;  // the lists' grids, owned by their views
   bool contratosAlterados_ = false;
   bool ajustando_ = false;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -793,9 +794,13 @@ QTreeWidgetItem* TfrmTecnologiaEdit::AdicionarPasta(QTreeWidgetItem* pai, const 
   return no;
 }
 
-void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas) {
+void TfrmTecnologiaEdit::CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas, TfrmAguarde* aguarde) {
   auto& t = *qryTiposDispositivos_;
   for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+    if (aguarde) {
+      aguarde->SetMensagem(QString("Carregando Dispositivos Cadastrados: %1").arg(TextoCampo(t, "DESCRICAO")));
+      aguarde->Incrementar();
+    }
     auto d = std::make_unique<TTipoDispositivo>();
     d->Tabela = &t;
     d->Codigo = InteiroCampo(t, "CODIGO");
@@ -914,6 +919,8 @@ void TfrmTecnologiaEdit::FormShow() {
   for (QTreeWidget* t : {trvDispositivos, trvCg, trvVeiculoOperacao}) t->setEnabled(true);
   pgDispositivos->setEnabled(true);
   pgDispositivos->setCurrentWidget(trvDispositivos);
+  // A technology of many device types takes a while: each device type's name is shown as it loads.
+  TfrmAguarde aguarde(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     qryTecnologias_->Fechar();
@@ -921,9 +928,17 @@ void TfrmTecnologiaEdit::FormShow() {
     qryTecnologias_->Abrir();
     qryTipoComando_->Fechar();
     qryTipoComando_->Abrir();
+    aguarde.Mostrar(0);
+    aguarde.repaint();
     for (QTreeWidget* arvore : {trvDispositivos, trvCg, trvVeiculoOperacao}) {
+      // The vehicle's CG tab loads without texts, after the two that show them.
+      TfrmAguarde* passo = arvore == trvVeiculoOperacao ? nullptr : &aguarde;
       auto& t = *qryTecnologias_;
       for (t.Primeiro(); !t.Eof(); t.Proximo()) {
+        if (passo) {
+          passo->Progresso->setMaximum(qryTiposDispositivos_->QuantidadeRegistros());
+          passo->Progresso->setValue(0);
+        }
         auto tec = std::make_unique<TTecnologia>();
         tec->Tabela = &t;
         tec->Codigo = InteiroCampo(t, "CODIGO");
@@ -932,7 +947,7 @@ void TfrmTecnologiaEdit::FormShow() {
         tec->EnviarPlanoViagem = TextoCampo(t, "ENVIAR_PLANOVIAGEM") == "T";
         tec->TempoRealInteligente = TextoCampo(t, "TEMPOREAL_INTELIGENTE") == "T";
         QTreeWidgetItem* raiz = AdicionarNo(arvore, nullptr, Guardar(std::move(tec)));
-        CarregarTipos(arvore, raiz, arvore == trvDispositivos);
+        CarregarTipos(arvore, raiz, arvore == trvDispositivos, passo);
       }
     }
   } catch (const std::exception& e) {
@@ -951,6 +966,7 @@ void TfrmTecnologiaEdit::FormShow() {
     if (t->topLevelItemCount() > 0) t->topLevelItem(0)->setExpanded(true);
   }
   ExibirCampos();
+  aguarde.Fechar();
   QApplication::restoreOverrideCursor();
 }
 

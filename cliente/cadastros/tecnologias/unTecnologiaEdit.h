@@ -375,7 +375,8 @@ private:
   QTreeWidgetItem* AdicionarNo(QTreeWidget* arvore, QTreeWidgetItem* pai, itens_tecnologia::TInterface* item);
   QTreeWidgetItem* AdicionarPasta(QTreeWidgetItem* pai, const QString& nome);
   itens_tecnologia::TInterface* Guardar(std::unique_ptr<itens_tecnologia::TInterface> item);
-  void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas);
+  // aguarde, when given, shows each device type's name and steps its gauge.
+  void CarregarTipos(QTreeWidget* arvore, QTreeWidgetItem* raiz, bool pastas, TfrmAguarde* aguarde);
   void AoTrocarAba();
 
   void CarregarParametros(QTreeWidget* arvore, QTreeWidgetItem* pai, tabelas::Tabela& t);

@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include <map>
+#include <set>
+#include <utility>
 
 #include "cliente/administracao/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -52,41 +54,75 @@ struct TfrmTecnologiaEdit::TPropagacao {
   TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG Lista;
   TdmPrincipal* Modulo = nullptr;
 
+  // Of each changed parameter, the vehicles that have a value of their own and the CG groups
+  // that have one: one fetch of its rows each, instead of a look-up per vehicle.
+  struct TValores {
+    std::set<int> Veiculos, Grupos;
+  };
+  std::map<int, TValores> Valores;
+  // Each vehicle's first device of each type, from the one fetch of the devices.
+  struct TDispositivo {
+    int32_t Grupo = 0, Codigo = 0, Tipo = 0;
+    std::string Zoro;
+  };
+  std::map<std::pair<int, std::string>, TDispositivo> DispositivosVeiculo;
+  std::set<std::pair<int, std::string>> NaLista;
+
   bool VeiculoNaLista(int veiculo, const std::string& identificador) const {
-    for (int i = 0; i < Lista.GetCount(); ++i)
-      if (Lista.GetItems(i)->CodigoVeiculo == veiculo && Lista.GetItems(i)->IdentificadorDispositivo == identificador)
-        return true;
-    return false;
+    return NaLista.count({veiculo, identificador}) > 0;
+  }
+
+  static std::set<int> Ler(tabelas::Tabela& t, const char* campo, int parametro) {
+    std::set<int> r;
+    t.Fechar();
+    t.DefinirParametro("CODIGO_CG_DISPOSITIVO", Valor(parametro));
+    t.Abrir();
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.insert(static_cast<int>(t.ValorCampo(campo).ComoInteiro()));
+    t.Fechar();
+    return r;
+  }
+
+  const TValores& ValoresDe(int parametro) {
+    auto it = Valores.find(parametro);
+    if (it == Valores.end())
+      it = Valores
+               .emplace(parametro,
+                        TValores{Ler(Proprios, "CODIGO_VEICULO", parametro), Ler(Grupo, "CODIGO_CG_GERAL", parametro)})
+               .first;
+    return it->second;
+  }
+
+  void LerDispositivos() {
+    // Technologies are every company's: so are the vehicles their CG reaches.
+    Dispositivos.DefinirParametro("TODAS", Valor(1));
+    Dispositivos.Abrir();
+    for (Dispositivos.Primeiro(); !Dispositivos.Eof(); Dispositivos.Proximo()) {
+      const int veiculo = static_cast<int>(Dispositivos.ValorCampo("CODIGOVEICULO").ComoInteiro());
+      const auto& g = Dispositivos.ValorCampo("CODIGO_GRUPO_CG");
+      // The first device of the vehicle of that type, in the rows' order.
+      DispositivosVeiculo.try_emplace(
+          {veiculo, Texto(Dispositivos.ValorCampo("IDENTIFICADOR"))},
+          TDispositivo{g.Nulo() ? 0 : static_cast<int32_t>(g.ComoInteiro()),
+                       static_cast<int32_t>(Dispositivos.ValorCampo("CODIGODISPOSITIVO").ComoInteiro()),
+                       static_cast<int32_t>(Dispositivos.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro()),
+                       Texto(Dispositivos.ValorCampo("ZORO"))});
+    }
   }
 
   void AlterarCRC(int veiculo, const std::string& identificador, int32_t crc) {
     if (Modulo) Modulo->ServidorDB().AlteraCRCVeiculoCG(veiculo, crc, identificador);
-    if (!Dispositivos.Ativa()) {
-      // Technologies are every company's: so are the vehicles their CG reaches.
-      Dispositivos.DefinirParametro("TODAS", Valor(1));
-      Dispositivos.Abrir();
-    }
-    // The first device of the vehicle of that type, among the rows fetched.
-    if (!Dispositivos.Localizar("CODIGOVEICULO;IDENTIFICADOR", {Valor(veiculo), Valor(identificador)})) return;
+    if (!Dispositivos.Ativa()) LerDispositivos();
+    const auto d = DispositivosVeiculo.find({veiculo, identificador});
+    if (d == DispositivosVeiculo.end()) return;
+    NaLista.insert(d->first);
     auto& v = Lista.Add();
-    v.CodigoVeiculo = static_cast<int32_t>(Dispositivos.ValorCampo("CODIGOVEICULO").ComoInteiro());
-    const auto& g = Dispositivos.ValorCampo("CODIGO_GRUPO_CG");
-    v.CodigoGrupoCGVeiculo = g.Nulo() ? 0 : static_cast<int32_t>(g.ComoInteiro());
-    v.CodigoDispositivo = static_cast<int32_t>(Dispositivos.ValorCampo("CODIGODISPOSITIVO").ComoInteiro());
-    v.CodigoTipoDispositivo = static_cast<int32_t>(Dispositivos.ValorCampo("CODIGOTIPODISPOSITIVO").ComoInteiro());
-    v.NumeroSerie = Texto(Dispositivos.ValorCampo("ZORO"));
+    v.CodigoVeiculo = veiculo;
+    v.CodigoGrupoCGVeiculo = d->second.Grupo;
+    v.CodigoDispositivo = d->second.Codigo;
+    v.CodigoTipoDispositivo = d->second.Tipo;
+    v.NumeroSerie = d->second.Zoro;
     v.NovoCRC = std::to_string(crc);
-    v.IdentificadorDispositivo = Texto(Dispositivos.ValorCampo("IDENTIFICADOR"));
-  }
-
-  bool Tem(tabelas::Tabela& t, const char* a, int va, const char* b, int vb) {
-    t.Fechar();
-    t.DefinirParametro(a, Valor(va));
-    t.DefinirParametro(b, Valor(vb));
-    t.Abrir();
-    const bool tem = !t.Vazia();
-    t.Fechar();
-    return tem;
+    v.IdentificadorDispositivo = identificador;
   }
 };
 
@@ -146,8 +182,8 @@ void TfrmTecnologiaEdit::PropagarVeiculo(TPropagacao& p, int veiculo, int grupo)
     const int parametro = static_cast<int>(c.ValorCampo("CODIGO").ComoInteiro());
     // A parameter this save creates has no vehicle or group values yet.
     if (c.ValorCampo("INSERIDO").ComoTexto() != "T") {
-      if (p.Tem(p.Proprios, "CODIGO_VEICULO", veiculo, "CODIGO_CG_DISPOSITIVO", parametro)) continue;
-      if (p.Tem(p.Grupo, "CODIGO_CG_GERAL", grupo, "CODIGO_CG_DISPOSITIVO", parametro)) continue;
+      const auto& valores = p.ValoresDe(parametro);
+      if (valores.Veiculos.count(veiculo) || valores.Grupos.count(grupo)) continue;
     }
     if (!p.Tipos.Ativa()) p.Tipos.Abrir();
     const std::string tipo = c.ValorCampo("TIPODISPOSITIVO").ComoTexto();

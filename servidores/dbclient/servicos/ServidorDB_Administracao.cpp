@@ -105,9 +105,13 @@ int TServidorDB::EmpresaOperadora() { return LerEmpresaOperadora(fDM); }
 
 // ---- Rights ----
 
+bool TServidorDB::EhAdministradorOperadora() {
+  return Administrador() && LerSessaoInteiro("CODIGOEMPRESA", -1) == EmpresaOperadora();
+}
+
 bool TServidorDB::AdministradorOperadora(const char* nome) {
   ExigirSessao();
-  if (Administrador() && LerSessaoInteiro("CODIGOEMPRESA", -1) == EmpresaOperadora()) return true;
+  if (EhAdministradorOperadora()) return true;
   fDM.Log().Adicionar(fmt::format("{}: usuário [{}] não é administrador da empresa operadora", nome,
                                   LerSessaoInteiro("CODIGOUSUARIO", 0)),
                       false, {}, stError);

@@ -929,12 +929,15 @@ void TServidorDB::VerificarPadraoAlarmes(int32_t CodigoOperacao, const sdb::List
 bool TServidorDB::AtualizarVeiculosCG(const tgr::ListaVeiculosAtualizarCG* ListaVeiculos) {
   ExigirSessao();
   if (!ListaVeiculos) return false;
-  // Configuration goes to units only of vehicles the session holds.
+  // Configuration goes to units only of vehicles the session holds. Technologies are every
+  // company's, and so is the CG their editor renews: their keepers, the administrators of the
+  // operating company, send it to any company's vehicles.
+  const bool todas = EhAdministradorOperadora();
   tgr::ListaVeiculosAtualizarCG admitidos;
   for (int32_t i = 0; i < ListaVeiculos->GetCount(); ++i) {
     const auto* v = ListaVeiculos->GetItems(i);
     if (!v) continue;
-    if (SessaoDetemVeiculo(*fSessao, v->CodigoVeiculo)) {
+    if (todas || SessaoDetemVeiculo(*fSessao, v->CodigoVeiculo)) {
       admitidos.Add().Assign(*v);
       continue;
     }
@@ -950,6 +953,12 @@ void TServidorDB::AlteraCRCVeiculoCG(int32_t CodigoVeiculo, int32_t CodigoCRC,
                                      const std::string& IdentificadorDispositivo) {
   ExigirSessao();
   if (!DireitoCadastroCG("AlteraCRCVeiculoCG")) return;
+  // The session's company's vehicles; any company's for the technologies' keepers (see
+  // AtualizarVeiculosCG); the renewal of a vehicle that does not exist changes no row.
+  if (EhAdministradorOperadora()) {
+    fDM.AlteraCRCVeiculoCG(CodigoVeiculo, CodigoCRC, IdentificadorDispositivo);
+    return;
+  }
   bool daEmpresa = false;
   TConexaoServico c(fDM);
   try {

@@ -221,6 +221,8 @@ private:
   std::vector<std::string> RaizesArquivos();
   int EmpresaOperadora();
   bool AdministradorOperadora(const char* nome);
+  // The same rule without a log line, for calls that serve the session's company to anyone else.
+  bool EhAdministradorOperadora();
   std::set<int> EmpresasAlcancadas();
   // The canonical form of a path inside a root, or "" (refused and logged).
   std::string CaminhoPermitido(const char* nome, const std::string& caminho);

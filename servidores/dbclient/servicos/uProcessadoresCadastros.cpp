@@ -160,6 +160,8 @@ void ConferirAberturaFlags(TdmPrincipal& dm, MotorServidor& m, tabelas::PedidoAb
     operacao = Parametro(pedido, t == "Flags.Operacoes" ? "CODIGO_OPERACAO" : "CODIGOOPERACAO");
     if (operacao != 0) empresa = EmpresaDaOperacao(m, operacao);
   }
+  // A company code below 0 names none (a company editor's record not stored yet): no row has it.
+  if (t == "Flags.Empresas" && empresa < 0) return;
   if (empresa == 0 || EmpresaGerida(m, empresa)) return;
   dm.Log().Adicionar(fmt::format("{}: empresa {} (operação {}) recusada para a empresa {}", t, empresa, operacao,
                                  m.Contexto().CodigoEmpresa),

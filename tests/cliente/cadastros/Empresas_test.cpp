@@ -7,21 +7,27 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <fmt/format.h>
 
 #include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
+#include "cliente/cadastros/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
+#include "tests/cliente/cadastros/suporte_cadastros.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
 
 namespace {
@@ -236,7 +242,20 @@ TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecu
   }
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM EMPRESAS WHERE DESCRICAO = 'TRANSPORTES ALFA'"), "0");
 
+  // The session's company's stop-point scale, which a new company copies.
+  for (const char* linha : {"9801, 1, 0, 100, '00:05'", "9802, 1, 100, 500, '00:10'"})
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO EMPRESAS_PONTOS_PARADA (CODIGO, CODIGOEMPRESA, DISTANCIA_MINIMA, "
+                    "DISTANCIA_MAXIMA, INTERVALO) VALUES ({}) MATCHING (CODIGO)",
+                    linha));
+  const auto escala = [&](const std::string& empresa) {
+    return Texto(
+        "SELECT LIST(R, ',') FROM (SELECT CAST(DISTANCIA_MINIMA AS INTEGER) || '-' || CAST(DISTANCIA_MAXIMA "
+        "AS INTEGER) || '@' || INTERVALO AS R FROM EMPRESAS_PONTOS_PARADA WHERE CODIGOEMPRESA = " +
+        empresa + " ORDER BY INTERVALO, DISTANCIA_MINIMA)");
+  };
   auto ed = AbrirEditor(0, 0);
+  EXPECT_GE(ed->qryEscalaPontosParada().QuantidadeRegistros(), 2);
   Preencher(*ed, "TRANSPORTES ALFA", "ALFA", "11.222.333/0001-81");
   // Raising the first compression level lifts the others with it.
   ed->spinNivel[0]->setValue(100);
@@ -255,6 +274,10 @@ TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecu
                   "P.DESCRICAO FROM EMPRESAS E JOIN PAISES P ON P.CODIGO = E.CODIGOPAIS WHERE E.APELIDO = 'ALFA' "
                   "AND E.APAGADO = 'F'"),
             "1|GR|5,10,25,50|BRASIL");
+  const std::string padrao = escala("1");
+  EXPECT_NE(padrao.find("0-100@00:05"), std::string::npos) << padrao;
+  EXPECT_NE(padrao.find("100-500@00:10"), std::string::npos) << padrao;
+  EXPECT_EQ(escala("(SELECT CODIGO FROM EMPRESAS WHERE APELIDO = 'ALFA' AND APAGADO = 'F')"), padrao);
 }
 
 TEST_F(Empresas, OLogotipoEhJpgOuBmpDeAte100kb) {
@@ -304,6 +327,55 @@ TEST_F(Empresas, EditarOutraEmpresaNaoMudaAChaveGoogleDaSessao) {
   EXPECT_EQ(m->UsuarioLogado()->ChaveGoogle, antes);
 }
 
+// Ticking "Habilitar Google Maps" asks for the warning: Cancel unticks it and keeps the map choice
+// hidden, OK shows it on "Google" with the key's edit; unticking clears the stored key.
+TEST_F(Empresas, HabilitarGoogleMapsPedeOAvisoEDesmarcarApagaAChave) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "UPDATE EMPRESAS SET CODIGOPAIS = 1, CHAVEGOOGLE = 'CHAVE-ANTIGA', MAPA_INICIAL = 'MAPLINK', CNPJ = "
+      "NULL WHERE CODIGO = 9001");
+  auto ed = AbrirEditor(9001, 1);
+  EXPECT_TRUE(ed->chkGoogle->isChecked());
+  EXPECT_EQ(ed->cmbMapaInicial->currentText(), "MapLink");
+  {
+    TRespondedor r;
+    ed->chkGoogle->click();
+    EXPECT_TRUE(r.Textos().isEmpty());
+  }
+  EXPECT_FALSE(ed->chkGoogle->isChecked());
+  EXPECT_TRUE(ed->edtChaveGoogle->text().isEmpty());
+  EXPECT_FALSE(ed->cmbMapaInicial->isVisibleTo(ed.get()));
+  const QString aviso =
+      "Atenção! Ao habilitar o Google Maps a empresa está se responsabilizando em contratar o Google Maps para uso "
+      "corporativo.";
+  {
+    TRespondedor r({"Cancelar"});
+    ed->chkGoogle->click();
+    EXPECT_EQ(r.Textos(), QStringList{aviso});
+  }
+  EXPECT_FALSE(ed->chkGoogle->isChecked());
+  EXPECT_FALSE(ed->cmbMapaInicial->isVisibleTo(ed.get()));
+  {
+    TRespondedor r({"OK"});
+    ed->chkGoogle->click();
+    EXPECT_EQ(r.Textos(), QStringList{aviso});
+  }
+  EXPECT_TRUE(ed->chkGoogle->isChecked());
+  EXPECT_TRUE(ed->cmbMapaInicial->isVisibleTo(ed.get()));
+  EXPECT_TRUE(ed->lblMapaInicial->isVisibleTo(ed.get()));
+  EXPECT_EQ(ed->cmbMapaInicial->currentText(), "Google");
+  EXPECT_TRUE(ed->edtChaveGoogle->isEnabled());
+  // A picture of the editor for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    ed->grab().save(destino + "/empresa_editor.png");
+  // Unticked again: the save stores no key.
+  ed->chkGoogle->click();
+  TRespondedor r;
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT COALESCE(CHAVEGOOGLE, 'null') FROM EMPRESAS WHERE CODIGO = 9001"), "null");
+}
+
 TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
   ASSERT_TRUE(Iniciar());
   Executar("DELETE FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001");
@@ -337,6 +409,11 @@ TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
   ed->actLiberarExecute();
   ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {tecnologia}));
   ed->actRemoverExecute();
+  // The grids follow the moves.
+  const auto grades = ed->pgcEmpresa->widget(0)->findChildren<QTableView*>();
+  ASSERT_EQ(grades.size(), 2);
+  EXPECT_EQ(grades[0]->verticalHeader()->count(), ed->qryTecnologiasLiberadas().QuantidadeRegistros());
+  EXPECT_EQ(grades[1]->verticalHeader()->count(), ed->qryTecnologiasDisponiveis().QuantidadeRegistros());
 
   // A contract below the mounted devices is refused; as many is accepted.
   ed->pgcEmpresa->setCurrentIndex(8);
@@ -356,6 +433,112 @@ TEST_F(Empresas, TecnologiasLiberadasEContratosDeDispositivos) {
   EXPECT_EQ(Texto("SELECT LIST(QUANTIDADE_CONTRATADA) FROM EMPRESAS_DISP_CONTRATADOS WHERE CODIGO_EMPRESA = 9001 "
                   "AND CODIGO_TIPO_DISPOSITIVO = 9701"),
             "7");
+}
+
+// "Liberar Dispositivos" shows the released technology's device types, the company's in bold, and
+// releases or withdraws one from its popup; "Liberar Flags" opens the flag screen in its company
+// mode on the company's flags. What both changed is stored with the company.
+TEST_F(Empresas, LiberarDispositivosEFlagsDeUmaTecnologia) {
+  ASSERT_TRUE(Iniciar());
+  Executar("DELETE FROM EMPRESAS_TECNOLOGIAS WHERE CODIGOEMPRESA = 9001");
+  Executar("DELETE FROM EMPRESAS_TIPOSDISPOSITIVOS WHERE CODIGOEMPRESA = 9001 AND CODIGOTIPODISPOSITIVO > 9710");
+  Executar("DELETE FROM FLAGS_EMPRESAS WHERE CODIGO_EMPRESA = 9001 AND CODIGO_FLAG = 9711");
+  Executar(
+      "UPDATE OR INSERT INTO TECNOLOGIAS (CODIGO, DESCRICAO, IDENTIFICADOR, ENVIAR_PLANOVIAGEM, "
+      "TEMPOREAL_INTELIGENTE, APAGADO) VALUES (9710, 'TEC LIBERACAO', '97', 'F', 'F', 'F') MATCHING (CODIGO)");
+  for (const auto& [codigo, descricao] : {std::pair{9711, "TIPO A"}, std::pair{9712, "TIPO B"}})
+    Executar(
+        fmt::format("UPDATE OR INSERT INTO TIPOS_DISPOSITIVOS (CODIGO, CODIGOTECNOLOGIA, DESCRICAO, APAGADO, "
+                    "INATIVO) VALUES ({}, 9710, '{}', 'F', 'F') MATCHING (CODIGO)",
+                    codigo, descricao));
+  Executar(
+      "UPDATE OR INSERT INTO EMPRESAS_TIPOSDISPOSITIVOS (CODIGO, CODIGOEMPRESA, CODIGOTIPODISPOSITIVO) VALUES "
+      "(9711, 9001, 9711) MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, "
+      "TIPO, NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9710, 9710, 'NICHO L', '01', NULL, NULL, NULL, 'F', 'F') "
+      "MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, "
+      "TIPO, NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9712, 9710, 'SUB L', '0101', NULL, NULL, NULL, 'F', 'F') "
+      "MATCHING (CODIGO)");
+  Executar(
+      "UPDATE OR INSERT INTO FLAGS_TECNOLOGIA (CODIGO, CODIGO_TECNOLOGIA, DESCRICAO, POSICAO_ARVORE, POSICAO_VETOR, "
+      "TIPO, NIVEL, FLAG_EQUIPAMENTO, APAGADO) VALUES (9711, 9710, 'FLAG L', '010101', 9, 0, 1, 'F', 'F') "
+      "MATCHING (CODIGO)");
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CNPJ = NULL, CHAVEGOOGLE = NULL WHERE CODIGO = 9001");
+  auto ed = AbrirEditor(9001, 1);
+  EXPECT_FALSE(ed->btnLiberarDispositivos->isEnabled());
+  ASSERT_TRUE(ed->qryTecnologiasDisponiveis().Localizar("CODIGO", {Valor(9710)}));
+  ed->actLiberarExecute();
+  EXPECT_TRUE(ed->btnLiberarDispositivos->isEnabled());
+  EXPECT_TRUE(ed->btnLiberarFlags->isEnabled());
+  ASSERT_TRUE(ed->qryTecnologiasLiberadas().Localizar("CODIGO", {Valor(9710)}));
+  // The grids show the lists, as their views know them: released first, then available.
+  const auto grades = ed->pgcEmpresa->widget(0)->findChildren<QTableView*>();
+  ASSERT_EQ(grades.size(), 2);
+  EXPECT_EQ(grades[0]->verticalHeader()->count(), ed->qryTecnologiasLiberadas().QuantidadeRegistros());
+  EXPECT_EQ(grades[1]->verticalHeader()->count(), ed->qryTecnologiasDisponiveis().QuantidadeRegistros());
+  EXPECT_GT(grades[1]->verticalHeader()->count(), 0);
+  EXPECT_GT(grades[1]->horizontalHeader()->count(), 0);
+  {
+    teste_cadastros::NoEditor<cliente::TfrmEmpresasDispositivos> d([](cliente::TfrmEmpresasDispositivos& d) {
+      EXPECT_EQ(d.windowTitle(), "Liberação de Dispositivos");
+      QTreeWidgetItem* raiz = d.trvDispositivos->topLevelItem(0);
+      ASSERT_TRUE(raiz);
+      EXPECT_EQ(raiz->text(0), "TEC LIBERACAO");
+      EXPECT_TRUE(raiz->isExpanded());
+      ASSERT_EQ(raiz->childCount(), 2);
+      QTreeWidgetItem* a = raiz->child(0);
+      QTreeWidgetItem* b = raiz->child(1);
+      EXPECT_TRUE(a->font(0).bold());
+      EXPECT_FALSE(b->font(0).bold());
+      // The popup opens on a device type only, with the one item its state allows.
+      d.trvDispositivos->setCurrentItem(raiz);
+      EXPECT_FALSE(d.mnDispositivosPopup());
+      d.trvDispositivos->setCurrentItem(b);
+      ASSERT_TRUE(d.mnDispositivosPopup());
+      EXPECT_TRUE(d.mniAtivar->isVisible());
+      EXPECT_FALSE(d.mniDesativar->isVisible());
+      d.mniAtivarClick();
+      EXPECT_TRUE(b->font(0).bold());
+      d.trvDispositivos->setCurrentItem(a);
+      ASSERT_TRUE(d.mnDispositivosPopup());
+      EXPECT_TRUE(d.mniDesativar->isVisible());
+      d.mniDesativarClick();
+      EXPECT_FALSE(a->font(0).bold());
+      d.btnOk->click();
+    });
+    ed->btnLiberarDispositivos->click();
+    EXPECT_EQ(d.vezes, 1);
+  }
+  {
+    teste_cadastros::NoEditor<cliente::TfrmFlags> f([](cliente::TfrmFlags& f) {
+      EXPECT_EQ(f.Modo(), cliente::TModoFlags::Empresa);
+      EXPECT_EQ(f.CodigoEmpresa, 9001);
+      ASSERT_TRUE(f.Folha("010101"));
+      EXPECT_FALSE(f.Folha("010101")->No->font(0).bold());
+      ASSERT_TRUE(f.Selecionar("010101"));
+      ASSERT_TRUE(f.pmFlagsPopup());
+      f.miHabilitarClick();
+      EXPECT_TRUE(f.Folha("010101")->No->font(0).bold());
+      f.accept();
+    });
+    ed->btnLiberarFlags->click();
+    EXPECT_EQ(f.vezes, 1);
+  }
+  // Nothing stored before the company's save.
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOTIPODISPOSITIVO) FROM EMPRESAS_TIPOSDISPOSITIVOS WHERE CODIGOEMPRESA = 9001 "
+                  "AND CODIGOTIPODISPOSITIVO > 9710"),
+            "9711");
+  TRespondedor r({"OK"});
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  ed->actGravarExecute();
+  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOTIPODISPOSITIVO) FROM EMPRESAS_TIPOSDISPOSITIVOS WHERE CODIGOEMPRESA = 9001 "
+                  "AND CODIGOTIPODISPOSITIVO > 9710"),
+            "9712");
+  EXPECT_EQ(Texto("SELECT LIST(APAGADO) FROM FLAGS_EMPRESAS WHERE CODIGO_EMPRESA = 9001 AND CODIGO_FLAG = 9711"), "F");
 }
 
 // "<" of the authorised companies writes a new company at once: only one that passes the save's checks.

@@ -140,6 +140,12 @@ TEST_F(Flags, TecnologiaCriaPosicoesNuncaReusadasEVetoresLivres) {
       EXPECT_EQ(e.cbxPosicao->currentText(), "9");
       e.btnOKClick();  // no description
       QTest::keyClicks(e.edtDescricao, "flag a");
+      // No type chosen: refused, the dialog stays.
+      const int tipo = e.cbxTipo->currentIndex();
+      e.cbxTipo->setCurrentIndex(-1);
+      e.btnOKClick();
+      EXPECT_TRUE(e.isVisible());
+      e.cbxTipo->setCurrentIndex(tipo);
       e.btnOKClick();
     });
     tela->CadastrarFolha(TfrmFlags::TTipoFolha::Flag, "0101");
@@ -158,7 +164,7 @@ TEST_F(Flags, TecnologiaCriaPosicoesNuncaReusadasEVetoresLivres) {
   }
   EXPECT_EQ(
       respondedor.Textos(),
-      (QStringList{"O campo \"Descrição\" deve ser preenchido.",
+      (QStringList{"O campo \"Descrição\" deve ser preenchido.", "O campo Tipo deve ser informado.",
                    "Já existe um cadastro com a \"Descrição\" informada! Por favor use uma descrição diferente."}));
   ASSERT_TRUE(tela->Folha("010101"));
   EXPECT_EQ(tela->Folha("010101")->No->text(0), "FLAG A » Posição: 9 - Nível: Função - Flag Equipamento: Sim");

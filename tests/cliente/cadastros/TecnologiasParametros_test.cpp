@@ -37,17 +37,27 @@ using teste_cliente::TRespondedor;
 // parameters (two of the device, one of the vehicle); four vehicles with that device: 9641 in CG
 // group 9641 with no values of its own, 9642 in the same group with its own value of 9631, 9643
 // in group 9642, which has a value of 9631, and 9644 without a CG group. Their CRCs start at
-// 99999, which no drawn CRC reaches.
+// 99999, which no drawn CRC reaches. Vehicle 9645, of company 9645 ("OUTRAP", whose administrator
+// is ADMOUTRA) and its CG group 9643, carries the same device and no values of its own.
+constexpr int kOutra = 9645;
 std::vector<std::string> ComandosTecnologia() {
   std::vector<std::string> sql = {
-      "DELETE FROM VEICULOS_CG_CRC WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644",
-      "DELETE FROM VEICULOS_CG WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644",
-      "DELETE FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL IN (9641, 9642)",
-      "DELETE FROM CG_GERAL WHERE CODIGO IN (9641, 9642)",
-      "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9644",
-      "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9644",
-      "DELETE FROM DISPOSITIVOS WHERE CODIGO BETWEEN 9641 AND 9644",
-      "DELETE FROM VEICULOS WHERE CODIGO BETWEEN 9641 AND 9644",
+      "DELETE FROM VEICULOS_CG_CRC WHERE CODIGO_VEICULO BETWEEN 9641 AND 9645",
+      "DELETE FROM VEICULOS_CG WHERE CODIGO_VEICULO BETWEEN 9641 AND 9645",
+      "DELETE FROM CG_GERAL_GRUPOS WHERE CODIGO_CG_GERAL IN (9641, 9642, 9643)",
+      "DELETE FROM CG_GERAL WHERE CODIGO IN (9641, 9642, 9643)",
+      "DELETE FROM VEICULOS_DISPOSITIVOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9645",
+      "DELETE FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOVEICULO BETWEEN 9641 AND 9645",
+      "DELETE FROM DISPOSITIVOS WHERE CODIGO BETWEEN 9641 AND 9645",
+      "DELETE FROM VEICULOS WHERE CODIGO BETWEEN 9641 AND 9645",
+      fmt::format("UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, ATIVA, VISIBILIDADE, CODIGOPAIS, "
+                  "GMT_DEFAULT, USAR_GMT_OPERACAO, APAGADO) VALUES ({0}, 'OUTRA P', 'OUTRAP', 'T', 'T', 1, -3, 'F', "
+                  "'F') MATCHING (CODIGO)",
+                  kOutra),
+      fmt::format("UPDATE OR INSERT INTO TIPOS_USUARIOS (CODIGO, DESCRICAO, NIVEL_ACESSO, CODIGOEMPRESA, APAGADO) "
+                  "VALUES ({0}, 'ADMINISTRADOR', 0, {0}, 'F') MATCHING (CODIGO)",
+                  kOutra),
+      teste_cli::ComandoUsuario(kOutra, "ADMOUTRA", kOutra, kOutra),
       "DELETE FROM DISPOSITIVOS_EVENTOS_PARAM WHERE CODIGODISPOSITIVOEVENTOS = 9611",
       "DELETE FROM DISPOSITIVOS_COMANDOS_PARAM WHERE CODIGODISPOSITIVOCOMANDO = 9621",
       "DELETE FROM DISPOSITIVOS_EVENTOS WHERE CODIGOTIPODISPOSITIVO = 9601",
@@ -67,6 +77,7 @@ std::vector<std::string> ComandosTecnologia() {
       "APAGADO) VALUES (9621, 9601, '41', 'COMANDO P', 'DIN', 'T', 'A', 'V', 0, 'F', '00:00', 'F', 'F')",
       "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9641, 'GRUPO P1', 1, 'F')",
       "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9642, 'GRUPO P2', 1, 'F')",
+      "INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES (9643, 'GRUPO P3', 9645, 'F')",
       "INSERT INTO CG_GERAL_GRUPOS (CODIGO, CODIGO_CG_GERAL, CODIGO_CG_DISPOSITIVO, VALOR, ATIVO) VALUES (9641, "
       "9642, 9631, '70', 'T')"};
   const char* cg[][5] = {{"9631", "VELOCIDADE", "VEL", "80", "F"},
@@ -79,12 +90,12 @@ std::vector<std::string> ComandosTecnologia() {
         "INTERVALOMAXIMO, TIPO_CAMPO, TELEMETRIA, CG_VEICULO) VALUES ({}, 9601, '{}', '{}', '{}', '9999', {}, 'F', "
         "'001:001', 'T', 2, 0, 9999, 'B', 'F', '{}')",
         cg[i][0], cg[i][1], cg[i][2], cg[i][3], i, cg[i][4]));
-  for (int v = 9641; v <= 9644; ++v) {
-    const std::string grupo = v == 9644 ? "NULL" : v == 9643 ? "9642" : "9641";
+  for (int v = 9641; v <= kOutra; ++v) {
+    const std::string grupo = v == kOutra ? "9643" : v == 9644 ? "NULL" : v == 9643 ? "9642" : "9641";
     sql.push_back(
         fmt::format("INSERT INTO VEICULOS (CODIGO, DESCRICAO, PLACA, CODIGOTIPO, CODIGOEMPRESA, "
-                    "CODIGO_GRUPO_CG, APAGADO) VALUES ({}, 'VEICULO P{}', 'PRM{}', 1, 1, {}, 'F')",
-                    v, v, v, grupo));
+                    "CODIGO_GRUPO_CG, APAGADO) VALUES ({}, 'VEICULO P{}', 'PRM{}', 1, {}, {}, 'F')",
+                    v, v, v, v == kOutra ? kOutra : 1, grupo));
     sql.push_back(
         fmt::format("INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, APAGADO) "
                     "VALUES ({}, 'P{}', 9601, 'F')",
@@ -94,10 +105,11 @@ std::vector<std::string> ComandosTecnologia() {
                     "REMOVIDO, CODIGOAVLS) VALUES ({}, {}, {}, 'F', 0)",
                     v, v, v));
     // In the demonstration's operation, so that the session holds them.
-    sql.push_back(
-        fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
-                    "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 1)",
-                    v, v, v));
+    if (v != kOutra)
+      sql.push_back(
+          fmt::format("INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, "
+                      "CODIGODISPOSITIVO, CODIGOOPERACOES) VALUES ({}, 1, {}, {}, 1)",
+                      v, v, v));
     sql.push_back(
         fmt::format("INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) "
                     "VALUES ({}, {}, '96', 99999)",
@@ -144,7 +156,7 @@ protected:
   std::string Crcs() {
     return Texto(
         "SELECT LIST(R, ',') FROM (SELECT CODIGO_VEICULO || ':' || TRIM(IIF(CRC = 99999, 'antigo', 'novo')) AS R FROM "
-        "VEICULOS_CG_CRC WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644 ORDER BY CODIGO_VEICULO)");
+        "VEICULOS_CG_CRC WHERE CODIGO_VEICULO BETWEEN 9641 AND 9645 ORDER BY CODIGO_VEICULO)");
   }
 };
 
@@ -232,6 +244,34 @@ TEST_F(TecnologiasParametros, ParametrosDeEventoEComando) {
       EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
                 "3000000000 não é um inteiro válido. O número não pode ser superior a 2147483647");
   }
+  {
+    // A minimum of letters: the keys are filtered out, and one set past the filter is refused with
+    // the integer message; the dialog stays and nothing is added.
+    Selecionar(e->trvDispositivos, comando);
+    TRespondedor respondedor;
+    NoEditor<TfrmInformarComandoParametro> d([&](TfrmInformarComandoParametro& d) {
+      d.edtDescricao->setText("P MINIMO");
+      d.edtMascara->setText("99");
+      d.edtValorFixo->setText("5");
+      d.EdtTamanho->setText("1");
+      d.EdtTipoCampo->setText("B");
+      d.ckTeto->setChecked(true);
+      d.EdtMim->clear();
+      QTest::keyClicks(d.EdtMim, "abc");
+      EXPECT_EQ(d.EdtMim->text(), "");
+      d.EdtMim->setText("abc");
+      d.EdtMax->setText("10");
+      d.Salvar();
+      EXPECT_TRUE(d.isVisible());
+      d.btnCancelar->click();
+    });
+    const int antes = comando->childCount();
+    e->actInserirParametroExecute();
+    ASSERT_EQ(d.vezes, 1);
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
+              "abc não é um inteiro válido. O número não pode ser superior a 2147483647");
+    EXPECT_EQ(comando->childCount(), antes);
+  }
   e->actGravarExecute();
   EXPECT_EQ(Texto("SELECT MASCARA || ':' || TAMANHOBYTES || ':' || TIPO_CAMPO || ':' || CAST(INTERVALOMINIMO AS "
                   "INTEGER) || ':' || CAST(INTERVALOMAXIMO AS INTEGER) || ':' || ESCALA || ':' || "
@@ -304,14 +344,12 @@ TEST_F(TecnologiasParametros, ParametrosDeCG) {
   EXPECT_EQ(tipoCg->child(2)->text(0), "CG DTA  [DTA] : $DATA » Visível para o usuário");
   {
     // The new parameter with a fixed value reaches every vehicle of a CG group, none of which has a
-    // value of it; this server has no broker to send the CG through.
+    // value of it, whatever its company: the request for their CG is taken.
     TRespondedor respondedor;
     e->actGravarExecute();
-    EXPECT_EQ(respondedor.Textos().join("|").toStdString(),
-              "Não foi possível o envio da CG. O envio acontecerá no próximo recebimento de periódico de cada "
-              "Veículo.");
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "");
   }
-  EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo");
+  EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo,9645:novo");
   EXPECT_EQ(Texto("SELECT LIST(R, ',') FROM (SELECT IDENTIFICAO || '=' || COALESCE(VALORFIXO, 'null') || ':' || "
                   "CG_VEICULO || ':' || INTERVALOMAXIMO AS R FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGOTIPO_DISPOSITIVO "
                   "= 9601 AND CODIGO NOT IN (9631, 9632, 9633) ORDER BY POSICAO)"),
@@ -326,6 +364,25 @@ TEST_F(TecnologiasParametros, VeiculosDeTodasAsEmpresasSoParaAdministradores) {
   t.DefinirParametro("TODAS", tabelas::Valor(1));
   EXPECT_ANY_THROW(t.Abrir());
   EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", "veículos de todas as empresas recusados"));
+}
+
+// An administrator of a company other than the operating one renews and sends the CG of his
+// company's vehicles only: another company's vehicle is refused and logged, whatever he names.
+TEST_F(TecnologiasParametros, CgDeOutraEmpresaSoParaAdministradoresDaOperadora) {
+  ASSERT_TRUE(Iniciar("ADMOUTRA", "OUTRAP"));
+  ASSERT_EQ(programa.DM->CodigoEmpresa(), kOutra);
+  auto& servidor = programa.DM->ServidorDB();
+  servidor.AlteraCRCVeiculoCG(9641, 1234, "96");
+  servidor.AlteraCRCVeiculoCG(kOutra, 1234, "96");
+  EXPECT_EQ(Crcs(), "9641:antigo,9642:antigo,9643:antigo,9644:antigo,9645:novo");
+  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", "AlteraCRCVeiculoCG: veículo [9641] não é da empresa"));
+  TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG lista;
+  auto& v = lista.Add();
+  v.CodigoVeiculo = 9641;
+  v.IdentificadorDispositivo = "96";
+  v.NovoCRC = "1234";
+  EXPECT_FALSE(programa.DM->SolicitarAtualizarVeiculosCG(lista));
+  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", "AtualizarVeiculosCG » Veículo recusado [9641]"));
 }
 
 // The propagation on a server of its own with the broker, so that the CG is sent and logged.
@@ -351,7 +408,7 @@ protected:
   std::unique_ptr<teste::BrokerPrivado> broker;
   void Renovar() {
     teste_cli::ExecutarLote(texto,
-                            {"UPDATE VEICULOS_CG_CRC SET CRC = 99999 WHERE CODIGO_VEICULO BETWEEN 9641 AND 9644"});
+                            {"UPDATE VEICULOS_CG_CRC SET CRC = 99999 WHERE CODIGO_VEICULO BETWEEN 9641 AND 9645"});
   }
   bool NoLog(const std::string& parte, size_t vezes) {
     return teste_msg::AguardarLog(pastaServidor / "Logs", parte, vezes);
@@ -368,18 +425,20 @@ TEST_F(TecnologiasPropagacao, ValorFixoAlteradoRenovaACGDosVeiculosQueOTomamDoTi
     auto e = Abrir();
     e->edtTecnologias->setText("TEC PARAMETROS 2");
     e->actGravarExecute();
-    EXPECT_EQ(Crcs(), "9641:antigo,9642:antigo,9643:antigo,9644:antigo");
+    EXPECT_EQ(Crcs(), "9641:antigo,9642:antigo,9643:antigo,9644:antigo,9645:antigo");
     EXPECT_TRUE(NoLog("-> AtualizarTecnologia", 1));
     EXPECT_TRUE(NoLog("[DBDispositivos - AtualizarTecnologia]", 1));
   }
   {
     // The vehicle with its own value and the one whose group has a value keep their CRCs; the one
-    // without a group is never considered.
+    // without a group is never considered. Another company's vehicle, which the session does not
+    // hold, takes the technology's value too: the server renews and sends its CG for the
+    // technologies' keepers.
     auto e = Abrir();
     MudarValor(*e, TipoCg(*e, e->trvCg)->child(0), "90");
     e->actGravarExecute();
-    EXPECT_EQ(Crcs(), "9641:novo,9642:antigo,9643:antigo,9644:antigo");
-    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 1 veículos", 1));
+    EXPECT_EQ(Crcs(), "9641:novo,9642:antigo,9643:antigo,9644:antigo,9645:novo");
+    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 2 veículos", 1));
     EXPECT_EQ(Texto("SELECT VALORFIXO FROM TIPOS_DISPOSITIVOS_CG WHERE CODIGO = 9631"), "90");
   }
   Renovar();
@@ -389,8 +448,8 @@ TEST_F(TecnologiasPropagacao, ValorFixoAlteradoRenovaACGDosVeiculosQueOTomamDoTi
     MudarValor(*e, TipoCg(*e, e->trvCg)->child(0), "95");
     MudarValor(*e, TipoCg(*e, e->trvCg)->child(1), "3500");
     e->actGravarExecute();
-    EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo");
-    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 3 veículos", 1));
+    EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo,9645:novo");
+    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 4 veículos", 1));
   }
   Renovar();
   {
@@ -413,8 +472,8 @@ TEST_F(TecnologiasPropagacao, ValorFixoAlteradoRenovaACGDosVeiculosQueOTomamDoTi
     TRespondedor respondedor;
     e->actGravarExecute();
     EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "");
-    EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo");
-    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 3 veículos", 2));
+    EXPECT_EQ(Crcs(), "9641:novo,9642:novo,9643:novo,9644:antigo,9645:novo");
+    EXPECT_TRUE(NoLog("AtualizarVeiculosCG 4 veículos", 2));
   }
 }
 

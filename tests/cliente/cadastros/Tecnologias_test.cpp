@@ -8,15 +8,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "cliente/cadastros/tecnologias/unTecnologiaBrowse.h"
 #include "cliente/cadastros/tecnologias/unTecnologiaEdit.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/unFlags.h"
+#include "cliente/principal/unConfirmarSenhaTecnologia.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
 
@@ -30,6 +34,10 @@ using teste_cliente::TRespondedor;
 class Tecnologias : public teste_cadastros::TelaCadastros {
 protected:
   const char* Nome() const override { return "cli_tecnologias"; }
+  void ConfigurarCliente(plataforma::config::ArquivoIni& dat) override {
+    // The technologies lock's password is the known test password, kept as its hash.
+    dat.GravarTexto("Seguranca", "SenhaTecnologias", kHash);
+  }
   void SetUp() override {
     Nucleo::SetUp();
     if (HasFatalFailure()) return;
@@ -232,6 +240,42 @@ TEST_F(Tecnologias, CabecalhoObrigatorioEUnico) {
   EXPECT_EQ(Texto("SELECT DESCRICAO FROM TECNOLOGIAS WHERE CODIGO = 9501"), "norvale avl");
 }
 
+// The loading passes show a wait dialog over the editor that names each device type as it loads
+// and steps its gauge through the types, and closes it once the trees are filled.
+TEST_F(Tecnologias, CarregamentoMostraOsTiposNaEspera) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  struct TObservador : QObject {
+    QWidget* Dono = nullptr;
+    int Mostrado = 0;
+    QString Texto;
+    int Valor = -1, Maximo = -1;
+    bool eventFilter(QObject* o, QEvent* ev) override {
+      auto* a = qobject_cast<cliente::TfrmAguarde*>(o);
+      if (!a || a->parentWidget() != Dono) return false;
+      if (ev->type() == QEvent::Show) ++Mostrado;
+      if (ev->type() == QEvent::Hide && Mostrado > 0 && Texto.isEmpty()) {
+        Texto = a->lblMensagem->text();
+        Valor = a->Progresso->value();
+        Maximo = a->Progresso->maximum();
+      }
+      return false;
+    }
+  } observador;
+  auto e = std::make_unique<TfrmTecnologiaEdit>(nullptr);
+  observador.Dono = e.get();
+  qApp->installEventFilter(&observador);
+  e->SetCodigo(9501);
+  e->SetModo(1);
+  e->show();
+  qApp->removeEventFilter(&observador);
+  EXPECT_EQ(e->trvDispositivos->topLevelItem(0)->childCount(), 3);
+  EXPECT_EQ(observador.Mostrado, 1);
+  EXPECT_EQ(observador.Texto, "Carregando Dispositivos Cadastrados: TERCEIRO");
+  EXPECT_EQ(observador.Valor, 3);
+  EXPECT_EQ(observador.Maximo, 3);
+  for (auto* a : e->findChildren<cliente::TfrmAguarde*>()) EXPECT_FALSE(a->isVisible());
+}
+
 TEST_F(Tecnologias, ControlArrastaTiposEApagarPerguntaDuasVezes) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   auto e = Abrir(9501, 1);
@@ -405,6 +449,30 @@ TEST_F(Tecnologias, FlagsPendentesSobrevivemATrocaDeAbaEVaoComOSalvar) {
   e->actGravarExecute();
   EXPECT_EQ(Texto("SELECT POSICAO_ARVORE || ':' || DESCRICAO FROM FLAGS_TECNOLOGIA WHERE CODIGO_TECNOLOGIA = 9501"),
             "01:NICHO SALVO");
+}
+
+// "Tecnologias/Dispositivos" behind its lock: a wrong password is refused and opens nothing, the
+// right one opens the list.
+TEST_F(Tecnologias, TravaDasTecnologias) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  QAction* item = programa.Principal->Item("Dispositivos1");
+  ASSERT_TRUE(item && item->isEnabled());
+  for (const auto& [senha, mensagens] :
+       {std::pair{QString("errada"), QStringList{"Acesso Negado!"}}, std::pair{QString(kSenha), QStringList{}}}) {
+    TRespondedor respondedor;
+    QTimer::singleShot(0, [senha = senha] {
+      teste_cliente::Aguardar(
+          [] { return qobject_cast<cliente::TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget()); });
+      auto* d = qobject_cast<cliente::TfrmConfirmarSenhaTecnologia*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(d);
+      d->EdtSenha->setText(senha);
+      d->btnSalvar->click();
+    });
+    item->trigger();
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return respondedor.Textos() == mensagens; }))
+        << respondedor.Textos().join("|").toStdString();
+    EXPECT_EQ(programa.Principal->Formulario("frmTecnologiaBrowse") != nullptr, mensagens.isEmpty());
+  }
 }
 
 TEST_F(Tecnologias, ListaSemBuscaNemImpressao) {

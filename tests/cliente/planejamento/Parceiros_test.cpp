@@ -229,6 +229,9 @@ TEST_F(Parceiros, MotoristaMostraApelidoECPFErradoSoTomaOFoco) {
     EXPECT_TRUE(e.isVisible());
     EXPECT_TRUE(Aguardar([&] { return e.focusWidget() == e.edtCNPJ; }));
     e.edtCNPJ->setText("529.982.247-25");
+    // A picture of the editor for a person to look at, when asked for.
+    if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+      e.grab().save(destino + "/parceiro_editor.png");
     e.actGravarExecute();
   });
   lista->actNovo->trigger();
