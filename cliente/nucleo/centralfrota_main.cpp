@@ -38,6 +38,9 @@
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #endif
+#ifdef NORVALE_CLIENTE_GIS_EDITOR
+#include "cliente/setores/gis/unGIS.h"
+#endif
 
 namespace {
 
@@ -150,6 +153,9 @@ int main(int argc, char** argv) {
     app.Dm = &dm;
 #ifdef NORVALE_CLIENTE_RASTREAMENTO_WEB
     cliente::RegistrarTelaRastreamentoGeral(dm);
+#endif
+#ifdef NORVALE_CLIENTE_GIS_EDITOR
+    cliente::RegistrarTelaGIS(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
