@@ -22,6 +22,7 @@
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
+#include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
@@ -282,6 +283,11 @@ void TfrmGIS::CriarMenus() {
   item(pmSetor, miNovoSetor, "miNovoSetor", QStringLiteral("Criar Novo Setor"), &TfrmGIS::miNovoSetorClick);
   pmSetor->addSeparator();
   item(pmSetor, miSelecionarSetor, "miSelecionarSetor", QStringLiteral("Selecionar Setores"), nullptr);
+  connect(miSelecionarSetor, &QAction::triggered, this, [this] {
+    TfrmSelecionarSetores d(this, dm_, this, cdsSetores);
+    if (AoMostrarSelecao) AoMostrarSelecao(d);
+    d.exec();
+  });
   miLocalizarSetor = pmSetor->addMenu(QStringLiteral("Localizar Setor neste ponto"));
   miLocalizarSetor->setObjectName("miLocalizarSetor");
   pmSetor->addSeparator();
@@ -1187,7 +1193,20 @@ void TfrmGIS::LocalizarSetorClick(int codigoTipo) {
       cliente::Mensagem(QStringLiteral("Nenhum Setor neste ponto."), this);
       return;
     }
-    for (int i = 0; i < n; ++i) AdicionarSetor((*lista)[i]);
+    if (n == 1) {
+      AdicionarSetor((*lista)[0]);
+      return;
+    }
+    std::vector<int> codigos;
+    for (int i = 0; i < n; ++i) {
+      CarregarSetor((*lista)[i]);
+      codigos.push_back((*lista)[i]);
+    }
+    qrySetores.Fechar();
+    TfrmSelecionarSetores d(this, dm_, this, cdsSetores);
+    d.RestringirSetores(codigos);
+    if (AoMostrarSelecao) AoMostrarSelecao(d);
+    d.exec();
   } catch (const std::exception& e) {
     dm_.Log().Adicionar("Erro em TfrmGIS.LocalizarSetorClick -> " + std::string(e.what()), false, {}, stError);
     TratarErroConexao(e);

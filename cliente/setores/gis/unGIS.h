@@ -33,6 +33,7 @@ namespace cliente {
 
 class TdmPrincipal;
 class TfrmInfoMacroSetor;
+class TfrmSelecionarSetores;
 namespace web {
 class PaginaMapa;
 }
@@ -162,6 +163,8 @@ public:
 
   // The macro-sector and sector dialog as the editor configures it (tests read its controls).
   std::function<void(TfrmInfoMacroSetor&)> AoPrepararDialogo;
+  // The sector chooser as the editor opens it, before it shows (tests read it).
+  std::function<void(TfrmSelecionarSetores&)> AoMostrarSelecao;
 
 protected:
   void AoFechar() override;

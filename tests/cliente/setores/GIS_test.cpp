@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
+#include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
 #include "plataforma/tabelas/tabela.h"
@@ -106,12 +108,17 @@ protected:
       });
     };
   }
-  // A macro-sector of the company with sectors of its own (codes from 91000), drawn as squares.
+  // Where the fixture of a macro-sector code lies: the server's database is the process's, so
+  // each macro-sector has a place of its own.
+  static double Latitude(int codigo) { return -20.0 - (codigo / 100 % 100) * 0.02; }
+  // A macro-sector of the company with sectors of its own (codes codigo * 10 + n), squares of
+  // 0.01 degree; sector n lies 0.001 * n south of it, so sectors 1 and 2 overlap.
   int CriarMacroSetor(int codigo, const std::string& descricao, int setores) {
+    const int lat0 = static_cast<int>(std::lround(Latitude(codigo) * 1000000));
     Executar("INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (" +
              std::to_string(codigo) + ", 1, '" + descricao + "', 'M" + std::to_string(codigo % 1000) + "', 255, 'F')");
     const int pontos[4][2] = {
-        {-23500000, -46600000}, {-23500000, -46590000}, {-23510000, -46590000}, {-23510000, -46600000}};
+        {lat0, -46600000}, {lat0, -46590000}, {lat0 - 10000, -46590000}, {lat0 - 10000, -46600000}};
     for (int i = 0; i < 4; ++i)
       Executar(
           "INSERT INTO MACROSETORES_COORDENADAS (CODIGO, CODIGOMACROSETOR, LATITUDE, LONGITUDE) VALUES (GEN_ID(GEN_MACROSETORES_COORDENADAS, 1), " +
@@ -351,6 +358,59 @@ TEST_F(TelaGIS, OperadorSemDireitoRecusadoNoServidor) {
   t.DefinirParametro("CODIGOMACROSETOR", 0);
   EXPECT_ANY_THROW(t.Abrir());
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'DO OPERADOR'"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// The sector search at a point: two sectors of the type there open the chooser with both of them
+// (and only them); one is shown at once; none is said.
+TEST_F(TelaGIS, LocalizarSetorNoPontoEEscolhaDaLista) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9400, "MACRO BUSCA", 2);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->Setores1Click();
+  struct Caso {
+    double lat, lng;
+    std::vector<int> mostrados;   // sectors drawn at once
+    std::vector<int> oferecidos;  // sectors the chooser offers (none: no chooser)
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {Latitude(9400) - 0.0015, -46.595, {94001}, {}, nullptr},
+      {Latitude(9400) - 0.0050, -46.595, {}, {94001, 94002}, nullptr},
+      {-23.0, -46.0, {}, {}, "Nenhum Setor neste ponto."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.lat);
+    for (int s : {94001, 94002}) tela->EsconderSetor(s);
+    std::vector<int> oferecidos;
+    tela->AoMostrarSelecao = [&](cliente::TfrmSelecionarSetores& d) {
+      for (d.qryBusca.Primeiro(); !d.qryBusca.Eof(); d.qryBusca.Proximo())
+        oferecidos.push_back(static_cast<int>(d.qryBusca.ValorCampo("CODIGO").ComoInteiro()));
+      d.qryBusca.Primeiro();
+      QTimer::singleShot(0, &d, [&d] {
+        // The first one offered goes to the map; then Ok.
+        d.Adicionar();
+        d.btnOk->click();
+      });
+    };
+    teste_cliente::TRespondedor caixas;
+    cliente::web::SetarGLatLng(tela->PontoMenu, c.lat, c.lng);
+    tela->LocalizarSetorClick(kTipoColeta);
+    EXPECT_EQ(oferecidos, c.oferecidos);
+    if (c.mensagem)
+      EXPECT_EQ(caixas.Textos(), QStringList{QString::fromUtf8(c.mensagem)});
+    else
+      EXPECT_TRUE(caixas.Textos().isEmpty()) << caixas.Textos().join("|").toStdString();
+    std::vector<int> esperados = c.mostrados;
+    if (!c.oferecidos.empty()) esperados.push_back(c.oferecidos.front());
+    std::vector<int> listados;
+    for (tela->cdsSetores.Primeiro(); !tela->cdsSetores.Eof(); tela->cdsSetores.Proximo())
+      listados.push_back(static_cast<int>(tela->cdsSetores.ValorCampo("Codigo").ComoInteiro()));
+    EXPECT_EQ(listados, esperados);
+  }
 }
 
 }  // namespace
