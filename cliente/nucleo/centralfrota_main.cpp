@@ -40,6 +40,7 @@
 #endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
 #include "cliente/setores/gis/unGIS.h"
+#include "cliente/setores/unControlePassagem.h"
 #endif
 
 namespace {
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_GIS_EDITOR
     cliente::RegistrarTelaGIS(dm);
+    cliente::RegistrarTelaControlePassagem(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,
