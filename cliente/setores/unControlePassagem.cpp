@@ -368,39 +368,46 @@ void TfrmControlePassagem::pmMapaPopup() {
   miRemoverEnderecos->setVisible(EnderecosPlotados > 0);
 }
 
-void TfrmControlePassagem::miDefinirAreaClick() {
+std::optional<int> TfrmControlePassagem::PerguntarRaio(const TPerguntaRaio& p) {
   QString proposta;
   while (true) {
-    const auto r = PerguntarTexto(QStringLiteral("Definir área de pesquisa"),
-                                  QStringLiteral("Informe o raio (em metros)"), proposta);
-    if (!r || r->trimmed().isEmpty()) return;
+    const auto r = PerguntarTexto(p.Titulo, p.Pergunta, proposta);
+    if (!r || r->trimmed().isEmpty()) return std::nullopt;
     const auto raio = passagem::Inteiro(*r);
     if (!raio) {
       cliente::Mensagem(QString::fromUtf8(kFormatoRaio), this);
-      proposta = QStringLiteral("0");
-      continue;
+      proposta = p.PropostaFormato;
+    } else if (*raio < p.Minimo) {
+      cliente::Mensagem(p.MensagemMinimo, this);
+      proposta = p.PropostaMinimo;
+    } else if (*raio > p.Maximo) {
+      cliente::Mensagem(p.MensagemMaximo, this);
+      proposta = p.PropostaMaximo;
+    } else {
+      return raio;
     }
-    if (*raio < 10) {
-      cliente::Mensagem(QStringLiteral("O raio de passagem deve ser maior que 10 metros."), this);
-      proposta = QStringLiteral("10");
-      continue;
-    }
-    if (*raio > 300) {
-      cliente::Mensagem(QStringLiteral("O raio de passagem deve ser menor que 300 metros."), this);
-      proposta = QStringLiteral("300");
-      continue;
-    }
-    AreaDefinida = true;
-    if (EnderecosPlotados > 0) {
-      EnderecosPlotados = 0;
-      ExecutarScript("removerEnderecos");
-    }
-    Centro = PontoClicado;
-    RaioPassagem = *raio;
-    RaioVarredura = 300;
-    ExecutarScript("addArea", Json::array({PosicaoJSON(Centro), RaioPassagem}));
-    return;
   }
+}
+
+namespace {
+const QString kMinimoPassagem = QStringLiteral("O raio de passagem deve ser maior que 10 metros.");
+const QString kMaximoPassagem = QStringLiteral("O raio de passagem deve ser menor que 300 metros.");
+}  // namespace
+
+void TfrmControlePassagem::miDefinirAreaClick() {
+  const auto raio = PerguntarRaio({QStringLiteral("Definir área de pesquisa"),
+                                   QStringLiteral("Informe o raio (em metros)"), QStringLiteral("0"), 10,
+                                   kMinimoPassagem, QStringLiteral("10"), 300, kMaximoPassagem, QStringLiteral("300")});
+  if (!raio) return;
+  AreaDefinida = true;
+  if (EnderecosPlotados > 0) {
+    EnderecosPlotados = 0;
+    ExecutarScript("removerEnderecos");
+  }
+  Centro = PontoClicado;
+  RaioPassagem = *raio;
+  RaioVarredura = 300;
+  ExecutarScript("addArea", Json::array({PosicaoJSON(Centro), RaioPassagem}));
 }
 
 void TfrmControlePassagem::EsconderResultados() {
@@ -412,67 +419,30 @@ void TfrmControlePassagem::EsconderResultados() {
 }
 
 void TfrmControlePassagem::miAlterarRaioClick() {
-  QString proposta;
-  while (true) {
-    const auto r = PerguntarTexto(
-        QStringLiteral("Alterar raio de passagem"),
-        QStringLiteral("Informe o raio de passagem (em metros)! Atual: %1 metros").arg(RaioPassagem), proposta);
-    if (!r || r->trimmed().isEmpty()) return;
-    const auto raio = passagem::Inteiro(*r);
-    if (!raio) {
-      cliente::Mensagem(QString::fromUtf8(kFormatoRaio), this);
-      proposta = QStringLiteral("10");
-      continue;
-    }
-    if (*raio < 10) {
-      cliente::Mensagem(QStringLiteral("O raio de passagem deve ser maior que 10 metros."), this);
-      proposta = QStringLiteral("10");
-      continue;
-    }
-    if (*raio > 300) {
-      cliente::Mensagem(QStringLiteral("O raio de passagem deve ser menor que 300 metros."), this);
-      proposta.clear();
-      continue;
-    }
-    EsconderResultados();
-    RaioPassagem = *raio;
-    if (RaioVarredura < RaioPassagem) {
-      RaioVarredura = RaioPassagem;
-      ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
-    }
-    ExecutarScript("alterarRaio", Json::array({RaioPassagem}));
-    return;
+  const auto raio =
+      PerguntarRaio({QStringLiteral("Alterar raio de passagem"),
+                     QStringLiteral("Informe o raio de passagem (em metros)! Atual: %1 metros").arg(RaioPassagem),
+                     QStringLiteral("10"), 10, kMinimoPassagem, QStringLiteral("10"), 300, kMaximoPassagem, QString()});
+  if (!raio) return;
+  EsconderResultados();
+  RaioPassagem = *raio;
+  if (RaioVarredura < RaioPassagem) {
+    RaioVarredura = RaioPassagem;
+    ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
   }
+  ExecutarScript("alterarRaio", Json::array({RaioPassagem}));
 }
 
 void TfrmControlePassagem::miAlterarRaioVarreduraClick() {
-  QString proposta;
-  while (true) {
-    const auto r = PerguntarTexto(
-        QStringLiteral("Alterar raio de varredura"),
-        QStringLiteral("Informe o raio de varredura (em metros)! Atual: %1 metros").arg(RaioVarredura), proposta);
-    if (!r || r->trimmed().isEmpty()) return;
-    const auto raio = passagem::Inteiro(*r);
-    if (!raio) {
-      cliente::Mensagem(QString::fromUtf8(kFormatoRaio), this);
-      proposta = QStringLiteral("100");
-      continue;
-    }
-    if (*raio < 25) {
-      cliente::Mensagem(QStringLiteral("O raio de varredura não pode ser menor que 25 metros."), this);
-      proposta = QStringLiteral("25");
-      continue;
-    }
-    if (*raio > 500) {
-      cliente::Mensagem(QStringLiteral("O raio de varredura não pode ser maior que 500 metros."), this);
-      proposta.clear();
-      continue;
-    }
-    EsconderResultados();
-    RaioVarredura = std::max(*raio, RaioPassagem);
-    ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
-    return;
-  }
+  const auto raio = PerguntarRaio(
+      {QStringLiteral("Alterar raio de varredura"),
+       QStringLiteral("Informe o raio de varredura (em metros)! Atual: %1 metros").arg(RaioVarredura),
+       QStringLiteral("100"), 25, QStringLiteral("O raio de varredura não pode ser menor que 25 metros."),
+       QStringLiteral("25"), 500, QStringLiteral("O raio de varredura não pode ser maior que 500 metros."), QString()});
+  if (!raio) return;
+  EsconderResultados();
+  RaioVarredura = std::max(*raio, RaioPassagem);
+  ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
 }
 
 void TfrmControlePassagem::miReposicionarClick() {

@@ -140,6 +140,16 @@ public:
   void Destacar();
 
 private:
+  // A radius asked until it is a whole number within its bounds, each refusal with its message
+  // and the text proposed next; nullopt when the box is cancelled or left empty.
+  struct TPerguntaRaio {
+    QString Titulo, Pergunta, PropostaFormato;
+    int Minimo;
+    QString MensagemMinimo, PropostaMinimo;
+    int Maximo;
+    QString MensagemMaximo, PropostaMaximo;
+  };
+  std::optional<int> PerguntarRaio(const TPerguntaRaio& p);
   void ProcessarTrecho(std::vector<TPontoPassagem>& trecho, const std::string& identificador);
   std::string Identificador(int32_t veiculo);
   std::vector<TPontoPassagem> LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim);
