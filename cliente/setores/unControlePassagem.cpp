@@ -198,6 +198,9 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
   grdPassagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
   modeloPassagens_ = std::make_unique<ModeloTabela>(cdsPassagens);
   grdPassagens->setModel(modeloPassagens_.get());
+  // The grid shows the first three fields; the rest are the rows' own.
+  for (int c = 3; c < modeloPassagens_->columnCount(); ++c) grdPassagens->setColumnHidden(c, true);
+  grdPassagens->horizontalHeader()->setStretchLastSection(true);
   lg->addWidget(grdPassagens);
   gbPassagens->setVisible(false);
   gbPassagens->setMaximumHeight(180);

@@ -5,6 +5,7 @@
 // period. Also the check's steps alone.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -270,6 +271,15 @@ TEST_F(TelaPassagem, VerificacaoDePassagens) {
     EXPECT_TRUE(tela->ResultadosVisiveis);
     EXPECT_EQ(tela->gbPassagens->title(),
               QStringLiteral("%1 passagens entre %2/03/2020 00:00 e %2/03/2020 23:59").arg(k.linhas.size()).arg(k.dia));
+  }
+
+  // Asked for (NORVALE_CAPTURA names a folder): a picture of the last results.
+  if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
+    tela->wbMapa->Chamar("setZoom", "[17]");
+    QEventLoop laco;
+    QTimer::singleShot(1500, &laco, &QEventLoop::quit);
+    laco.exec();
+    tela->grab().save(QString::fromUtf8(destino) + "/passagem_resultados.png");
   }
 
   // An empty period.

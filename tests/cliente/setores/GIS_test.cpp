@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -410,6 +411,17 @@ TEST_F(TelaGIS, LocalizarSetorNoPontoEEscolhaDaLista) {
     for (tela->cdsSetores.Primeiro(); !tela->cdsSetores.Eof(); tela->cdsSetores.Proximo())
       listados.push_back(static_cast<int>(tela->cdsSetores.ValorCampo("Codigo").ComoInteiro()));
     EXPECT_EQ(listados, esperados);
+  }
+  // Asked for (NORVALE_CAPTURA names a folder): a picture of the macro-sector with its two sectors.
+  if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
+    tela->AdicionarMacroSetor(9400);
+    for (int s : {94001, 94002}) tela->AdicionarSetor(s);
+    Pagina("setCenter", QStringLiteral("[%1, -46.595]").arg(Latitude(9400) - 0.006, 0, 'f', 6));
+    Pagina("setZoom", "[15]");
+    QEventLoop laco;
+    QTimer::singleShot(1500, &laco, &QEventLoop::quit);
+    laco.exec();
+    tela->grab().save(QString::fromUtf8(destino) + "/gis_macrosetor.png");
   }
 }
 
