@@ -21,10 +21,11 @@ PKGS=(
 )
 # Debian's npm, unless an npm is already there (a Node.js install of its own carries one).
 command -v npm >/dev/null || PKGS+=(npm)
-# The client's map pages load Leaflet from cliente/web/node_modules, installed with npm exactly as
-# cliente/web/package-lock.json pins it (version and integrity hash). Skipped when that lock is
-# already installed; without network an installed copy is kept (with a warning), and with none
-# the setup fails, so a build never leaves the map pages out silently.
+# The client's map pages load Leaflet and the drawing plugin from cliente/web/node_modules,
+# installed with npm exactly as cliente/web/package-lock.json pins them (version and integrity
+# hash). Skipped when that lock is already installed; without network an installed copy is kept
+# (with a warning), and with none the setup fails, so a build never leaves the map pages out
+# silently.
 instalar_paginas_mapa() {
   local web
   web="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cliente/web"

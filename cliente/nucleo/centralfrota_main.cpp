@@ -45,6 +45,10 @@
 #ifdef NORVALE_CLIENTE_ALARMES_MONITOR
 #include "cliente/alarmes/unRastreamentoAlarmes.h"
 #endif
+#ifdef NORVALE_CLIENTE_GIS_EDITOR
+#include "cliente/setores/gis/unGIS.h"
+#include "cliente/setores/unControlePassagem.h"
+#endif
 
 namespace {
 
@@ -164,6 +168,10 @@ int main(int argc, char** argv) {
 #endif
 #ifdef NORVALE_CLIENTE_SETORES_TELA
     cliente::RegistrarTelaRastreamentoSetores(dm);
+#endif
+#ifdef NORVALE_CLIENTE_GIS_EDITOR
+    cliente::RegistrarTelaGIS(dm);
+    cliente::RegistrarTelaControlePassagem(dm);
 #endif
     if (captura.empty()) return;
     // The login answered once from the settings and standard input; the boxes only written out,

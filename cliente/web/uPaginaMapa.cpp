@@ -87,11 +87,14 @@ PaginaMapa::PaginaMapa(std::filesystem::path pasta, TFontesTiles tiles, TNorvale
   if (bridge) canal_->registerObject("external", bridge);
   navegador_->setWebChannel(canal_);
   setPage(navegador_);
+  // The screens' own menus open on a right click; the browser's (reload, inspect) never does.
+  setContextMenuPolicy(Qt::NoContextMenu);
   connect(navegador_, &TPaginaNavegador::navegacaoRecusada, this, &PaginaMapa::navegacaoRecusada);
   connect(navegador_, &TPaginaNavegador::erroConsole, this, &PaginaMapa::erroConsole);
   connect(nucleo_, &TCanalPagina::pronto, this, &PaginaMapa::AoPronto);
   connect(nucleo_, &TCanalPagina::estado, this, &PaginaMapa::AoEstado);
   connect(nucleo_, &TCanalPagina::resposta, this, &PaginaMapa::AoResposta);
+  connect(nucleo_, &TCanalPagina::menuContexto, this, &PaginaMapa::menuContexto);
 }
 
 PaginaMapa::~PaginaMapa() {
@@ -200,6 +203,9 @@ void PaginaMapa::AoEstado(const QString& json) {
   estado_.PontoClicado = Ponto(o.value("clique"));
   estado_.PosicaoMouse = Ponto(o.value("mouse"));
   estado_.BufferEdicao = o.value("edicao").toString();
+  estado_.Campos.clear();
+  const QJsonObject campos = o.value("campos").toObject();
+  for (auto it = campos.begin(); it != campos.end(); ++it) estado_.Campos[it.key()] = it.value().toString();
   emit estadoAlterado();
 }
 

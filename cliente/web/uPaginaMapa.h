@@ -43,6 +43,12 @@ struct TEstadoMapa {
   std::optional<std::pair<double, double>> PontoClicado;  // latitude, longitude
   std::optional<std::pair<double, double>> PosicaoMouse;  // latitude, longitude
   QString BufferEdicao;
+  // The page's named fields a screen's script fills (NorvaleMapa.definirCampo), by name.
+  std::map<QString, QString> Campos;
+  QString Campo(const QString& nome) const {
+    auto it = Campos.find(nome);
+    return it == Campos.end() ? QString() : it->second;
+  }
 };
 
 // The page's own link on the channel ("nucleo"): readiness with the page's function table, the
@@ -57,9 +63,11 @@ public:
   Q_INVOKABLE void Pronto(const QStringList& funcoes) { emit pronto(funcoes); }
   Q_INVOKABLE void Estado(const QString& json) { emit estado(json); }
   Q_INVOKABLE void Resposta(int id, bool ok, const QString& texto) { emit resposta(id, ok, texto); }
+  Q_INVOKABLE void MenuContexto(double latitude, double longitude) { emit menuContexto(latitude, longitude); }
 
 signals:
   void pronto(QStringList funcoes);
+  void menuContexto(double latitude, double longitude);
   void estado(QString json);
   void resposta(int id, bool ok, QString texto);
 
@@ -123,6 +131,9 @@ public:
 signals:
   void paginaPronta();
   void estadoAlterado();
+  // A right click on the map at that point (the browser's own menu is off): the screen opens
+  // its current menu at the cursor.
+  void menuContexto(double latitude, double longitude);
   void navegacaoRecusada(QUrl url);
   void erroConsole(QString texto);
 

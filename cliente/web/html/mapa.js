@@ -10,7 +10,7 @@
 (function () {
   const funcoes = Object.create(null);
   const camadas = Object.create(null);
-  const estado = { clique: null, mouse: null, edicao: '', tipo: 'V' };
+  const estado = { clique: null, mouse: null, edicao: '', tipo: 'V', campos: {} };
   let mapa = null;
   let nucleo = null;
   let baseV = null;
@@ -28,8 +28,14 @@
     }
   }
 
+  const antesDoMenu = [];
   const NorvaleMapa = {
     external: null,
+    // A screen's script that must tell the client what lies under a right click before its menu
+    // opens (fields, the object under the mouse) adds a hook here.
+    antesDoMenu(funcao) {
+      antesDoMenu.push(funcao);
+    },
     registrar(nome, funcao) {
       if (typeof funcao !== 'function') throw new Error('registrar: ' + nome + ' não é uma função');
       funcoes[nome] = funcao;
@@ -45,6 +51,15 @@
     },
     camada,
     empurrarEstado,
+    // A named field of the page the client reads in its state (a screen's script fills it).
+    definirCampo(nome, valor) {
+      estado.campos[texto(nome)] = texto(valor);
+      empurrarEstado();
+    },
+    campo(nome) {
+      const v = estado.campos[texto(nome)];
+      return v === undefined ? '' : v;
+    },
     // The client's way in: runs one function of the table with the arguments of one JSON list
     // (a text read with JSON.parse) and answers through "nucleo".
     executar(id, nome, texto) {
@@ -224,6 +239,7 @@
       clique: estado.clique,
       mouse: estado.mouse,
       edicao: estado.edicao,
+      campos: estado.campos,
     }));
   }
   function agendarEstado() {
@@ -273,6 +289,10 @@
     definirEdicao(valor) {
       estado.edicao = texto(valor);
       empurrarEstado();
+      return true;
+    },
+    definirCampo(nome, valor) {
+      NorvaleMapa.definirCampo(nome, valor);
       return true;
     },
     adicionarMarcadores(nome, marcadores) {
@@ -467,6 +487,18 @@
     mapa.on('click contextmenu', (e) => {
       estado.clique = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };
       empurrarEstado();
+    });
+    // The screen opens its own menu at the cursor; the state above has reached it first (the
+    // channel keeps the order of the page's calls).
+    mapa.on('contextmenu', (e) => {
+      for (const funcao of antesDoMenu) {
+        try {
+          funcao(e);
+        } catch (erro) {
+          console.error('antesDoMenu: ' + erro.message);
+        }
+      }
+      if (nucleo) nucleo.MenuContexto(seis(e.latlng.lat), seis(e.latlng.lng));
     });
     mapa.on('mousemove', (e) => {
       estado.mouse = { lat: seis(e.latlng.lat), lng: seis(e.latlng.lng) };

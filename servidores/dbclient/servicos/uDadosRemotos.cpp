@@ -6,6 +6,7 @@
 #include "servidores/dbclient/servicos/uProcessadoresGrupos.h"
 #include "servidores/dbclient/servicos/uProcessadoresColaboradores.h"
 #include "servidores/dbclient/servicos/uProcessadoresConfiguracoes.h"
+#include "servidores/dbclient/servicos/uProcessadoresGis.h"
 #include "servidores/dbclient/servicos/uProcessadoresMacros.h"
 #include "servidores/dbclient/servicos/uProcessadoresUsuarios.h"
 
@@ -464,6 +465,7 @@ std::map<std::string, Processador, std::less<>> ProcessadoresServidorDB(TdmPrinc
   AdicionarProcessadoresConfiguracoes(p);
   AdicionarProcessadoresColaboradores(p);
   AdicionarProcessadoresAlarmes(p);
+  AdicionarProcessadoresGis(p);
   return p;
 }
 

@@ -312,3 +312,77 @@ TEST(PaginaMapa, TilesDeFonteHttpBuscadosPeloCliente) {
 
 }  // namespace
 }  // namespace teste_paginas
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a script on the page and waits until it ran.
+void Executar(cliente::web::PaginaMapa& pagina, const QString& js) {
+  bool feito = false;
+  // The script's own value stays in the page (a map object does not cross over).
+  pagina.page()->runJavaScript(js + ";\ntrue", [&](const QVariant&) { feito = true; });
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return feito; }, 10s));
+}
+
+}  // namespace
+
+// A right click reaches the screen as one signal with its point (the browser's own menu off), and
+// the fields a page's script fills are mirrored in the state.
+TEST(PaginaMapa, CliqueDireitoECamposDaPagina) {
+  teste_paginas::TPaginaCarregada p;
+  ASSERT_TRUE(p.Pronta());
+  EXPECT_EQ(p.pagina.contextMenuPolicy(), Qt::NoContextMenu);
+  std::vector<std::pair<double, double>> menus;
+  QObject::connect(&p.pagina, &cliente::web::PaginaMapa::menuContexto,
+                   [&](double lat, double lng) { menus.emplace_back(lat, lng); });
+  ASSERT_TRUE(p.Chamar("simularMouse", R"(["contextmenu", -23.5000004, -46.25])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !menus.empty(); }));
+  EXPECT_EQ(menus.size(), 1u);
+  EXPECT_DOUBLE_EQ(menus[0].first, -23.5);
+  EXPECT_DOUBLE_EQ(menus[0].second, -46.25);
+  ASSERT_TRUE(p.Chamar("simularMouse", R"(["click", -23.0, -46.0])").Ok);
+  ASSERT_TRUE(p.Chamar("definirCampo", R"(["area", "7"])").Ok);
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return p.pagina.Estado().Campo("area") == "7"; }));
+  EXPECT_EQ(p.pagina.Estado().Campo("outro"), "");
+  EXPECT_EQ(menus.size(), 1u);
+}
+
+// The GIS editor's page with the drawing plugin: a polygon drawn by clicks, a vertex taken back,
+// the plugin's handles on an edited polygon, a vertex deleted under the mouse, and the points
+// handed back.
+TEST(PaginaMapa, PaginaDoGISDesenhaEditaComOPlugin) {
+  teste_paginas::TPaginaCarregada p(nullptr, "frmGIS");
+  ASSERT_TRUE(p.Pronta());
+  ASSERT_TRUE(p.Chamar("iniciar", "[]").Ok);
+  // Close enough for the vertices to lie pixels apart.
+  ASSERT_TRUE(p.Chamar("setCenter", "[-23.15, -46.45]").Ok);
+  ASSERT_TRUE(p.Chamar("setZoom", "[11]").Ok);
+  ASSERT_TRUE(p.Chamar("novoMacroSetor", "[]").Ok);
+  for (const char* ponto : {"-23.1, -46.5", "-23.1, -46.4", "-23.2, -46.4", "-23.2, -46.5"})
+    ASSERT_NO_FATAL_FAILURE(Executar(
+        p.pagina,
+        QStringLiteral("NorvaleMapa.mapa().fire('click', {latlng: L.latLng(%1)})").arg(QString::fromLatin1(ponto))));
+  EXPECT_EQ(p.Chamar("retirarVertice", "[]").Json().toInt(), 3);
+  EXPECT_EQ(p.Chamar("atualizarPontosDelphi", "[]").Json().toString(), "-23.1,-46.5;-23.1,-46.4;-23.2,-46.4");
+  EXPECT_EQ(p.pagina.Estado().BufferEdicao, "-23.1,-46.5;-23.1,-46.4;-23.2,-46.4");
+  ASSERT_TRUE(p.Chamar("finalizarNovoMacroSetor", "[]").Ok);
+
+  const QString poligono =
+      R"({"pontos":[{"lat":-23.1,"lng":-46.5},{"lat":-23.1,"lng":-46.4},{"lat":-23.2,"lng":-46.4},{"lat":-23.2,"lng":-46.5}],"opcoes":{"id":5,"cor":"#FF0000"}})";
+  ASSERT_EQ(p.Chamar("addMacroSetor", "[" + poligono + ", \"M\"]").Json().toInt(), 5);
+  ASSERT_TRUE(p.Chamar("editarMacroSetor", "[" + poligono + "]").Ok);
+  QJsonObject edicao = p.Chamar("situacaoGIS", "[]").Json().toObject()["edicao"].toObject();
+  EXPECT_TRUE(edicao["plugin"].toBool());
+  EXPECT_EQ(edicao["pontos"].toInt(), 4);
+  ASSERT_NO_FATAL_FAILURE(Executar(p.pagina, "NorvaleMapa.mapa().fire('mousemove', {latlng: L.latLng(-23.2, -46.4)})"));
+  EXPECT_TRUE(p.Chamar("verificarPontoProximo", "[]").Json().toBool());
+  EXPECT_TRUE(p.Chamar("deletarVertice", "[]").Json().toBool());
+  edicao = p.Chamar("situacaoGIS", "[]").Json().toObject()["edicao"].toObject();
+  EXPECT_EQ(edicao["pontos"].toInt(), 3);
+  EXPECT_TRUE(edicao["plugin"].toBool());
+  EXPECT_EQ(p.Chamar("atualizarPontosDelphi", "[]").Json().toString(), "-23.1,-46.5;-23.1,-46.4;-23.2,-46.5");
+  ASSERT_NO_FATAL_FAILURE(
+      Executar(p.pagina, "NorvaleMapa.mapa().fire('mousemove', {latlng: L.latLng(-23.15, -46.45)})"));
+  EXPECT_FALSE(p.Chamar("verificarPontoProximo", "[]").Json().toBool());
+}

@@ -1,0 +1,724 @@
+#include "cliente/setores/unControlePassagem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTableView>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/unFormSkinMDI.h"
+#include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unControlePassagemPeriodo.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
+#include "cliente/web/uCorrecaoPagina.h"
+#include "cliente/web/uPaginaMapa.h"
+#include "cliente/web/uPaginasWeb.h"
+#include "componentes/norvale/NorvaleLogger.h"
+#include <fmt/format.h>
+#include "plataforma/tabelas/cliente_adaptador.h"
+
+namespace cliente {
+
+using Json = nlohmann::json;
+using tabelas::Valor;
+
+namespace {
+
+constexpr double kIntervaloTrecho = 0.003473;    // about 5 minutes between two points of one run
+constexpr double kParadaMinima = 150.0 / 86400;  // "00:02:30"
+constexpr double kPeriodoMaximo = 7.0;           // days
+constexpr const char* kNenhumVeiculo = "Nenhum veículo passou nessa área no período informado.";
+constexpr const char* kFormatoRaio = "Campo \"Raio\" está em formato inválido. Deve ser um número inteiro.";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string Hora(TDateTime t, const char* formato = "dd/mm hh:nn") { return plataforma::FormatarDataHora(formato, t); }
+
+web::GLatLng Ponto(double lat, double lng) {
+  web::GLatLng p;
+  web::SetarGLatLng(p, lat, lng);
+  return p;
+}
+
+tabelas::DefCampo Campo(const char* nome, tabelas::TipoCampo tipo, int tamanho = 0, const char* rotulo = "",
+                        int largura = -1) {
+  tabelas::DefCampo c;
+  c.Nome = nome;
+  c.Tipo = tipo;
+  c.Tamanho = tamanho;
+  c.Rotulo = rotulo;
+  c.Largura = largura;
+  return c;
+}
+
+std::unique_ptr<web::ICorrecaoPagina> CorrecaoDaSessao(TdmPrincipal& dm) {
+  if (auto* areas = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm.Correcao()))
+    return std::make_unique<web::TCorrecaoPagina>(*areas);
+  return nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the check's steps
+
+namespace passagem {
+
+std::optional<int> Inteiro(const QString& texto) {
+  static const QRegularExpression inteiro(QStringLiteral("^\\s*[-+]?\\d{1,9}\\s*$"));
+  if (!inteiro.match(texto).hasMatch()) return std::nullopt;
+  return texto.trimmed().toInt();
+}
+
+void Preencher(std::vector<TPontoPassagem>& pontos, int raio) {
+  if (raio <= 0) return;
+  size_t i = 1;
+  while (i < pontos.size()) {
+    const TPontoPassagem& a = pontos[i - 1];
+    const TPontoPassagem& b = pontos[i];
+    const web::GLatLng pa = Ponto(a.Latitude, a.Longitude), pb = Ponto(b.Latitude, b.Longitude);
+    if (web::DistanciaLatLng(pa, pb) <= raio) {
+      ++i;
+      continue;
+    }
+    const web::GLatLng m = web::PontoMedio(pa, pb);
+    TPontoPassagem novo;
+    novo.Codigo = b.Codigo * 2;
+    novo.Veiculo = b.Veiculo;
+    novo.DataHora = a.DataHora + (b.DataHora - a.DataHora) / 2;
+    // Whole micro-degrees, as the table holds them.
+    novo.Latitude = std::round(m.Latitude * 1000000.0) / 1000000.0;
+    novo.Longitude = std::round(m.Longitude * 1000000.0) / 1000000.0;
+    // The walk goes on from the inserted point: a long gap is halved until every step is short.
+    pontos.insert(pontos.begin() + static_cast<std::ptrdiff_t>(i), novo);
+    if (novo.Latitude == a.Latitude && novo.Longitude == a.Longitude) ++i;  // no finer step exists
+  }
+}
+
+std::optional<TResultadoPassagem> Passou(const std::vector<TPontoPassagem>& pontos, const web::GLatLng& centro,
+                                         int raio) {
+  std::optional<TResultadoPassagem> r;
+  for (const auto& p : pontos) {
+    if (web::DistanciaLatLng(Ponto(p.Latitude, p.Longitude), centro) >= raio) continue;
+    if (!r) {
+      r = TResultadoPassagem{p.DataHora, p.DataHora, p.Latitude, p.Longitude};
+    }
+    r->Saida = p.DataHora;
+  }
+  return r;
+}
+
+double TempoParado(const std::vector<TPontoPassagem>& pontos, size_t i) {
+  if (!pontos[i].Parado) return 0;
+  if (i + 1 < pontos.size() && pontos[i + 1].Parado) return 0;
+  const TDateTime t0 = i > 0 ? pontos[i - 1].DataHora : pontos[i].DataHora;
+  size_t j = i;
+  while (j + 1 < pontos.size() && pontos[j].TempoMovimento == 0) ++j;
+  const double tempo =
+      pontos[j].TempoMovimento != 0 ? pontos[j].DataHora - t0 - pontos[j].TempoMovimento : pontos[j].DataHora - t0;
+  return std::max(0.0, tempo);
+}
+
+int AnguloArredondado(int azimute) {
+  int a = static_cast<int>(std::nearbyint(azimute / 3.0)) * 3;
+  while (a >= 120) a -= 120;
+  return a;
+}
+
+}  // namespace passagem
+
+// ------------------------------------------------------------------ the screen
+
+TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
+    : TfrmFormSkin(dono, QStringLiteral("TfrmControlePassagem")),
+      qryVeiculos("ControlePassagem.Veiculos", dm.RemoteAdapterDB()),
+      qryIdentificador("ControlePassagem.IdentificadorVeiculo", dm.RemoteAdapterDB()),
+      qryCidadePadrao("ControlePassagem.CidadePadrao", dm.RemoteAdapterDB()),
+      qryRastreamento("ControlePassagem.Rastreamento", dm.RemoteAdapterDB()),
+      dm_(dm),
+      correcao_(CorrecaoDaSessao(dm)) {
+  setWindowTitle(QStringLiteral("Controle de Passagem"));
+  resize(800, 600);
+  Aguarde = new TfrmAguarde(this, dm.Debug());
+  PerguntarTexto = [this](const QString& titulo, const QString& pergunta,
+                          const QString& proposta) -> std::optional<QString> {
+    bool ok = false;
+    const QString r = QInputDialog::getText(this, titulo, pergunta, QLineEdit::Normal, proposta, &ok);
+    if (!ok) return std::nullopt;
+    return r;
+  };
+  MostrarPeriodo = [](TfrmControlePassagemPeriodo& d) { return d.exec() == QDialog::Accepted; };
+
+  cdsPassagens.CriarLocal(
+      {Campo("Selecionado", tabelas::TipoCampo::Texto, 1, " ", 20),
+       Campo("Veiculo", tabelas::TipoCampo::Texto, 10, "Veículo", 90),
+       Campo("Horario", tabelas::TipoCampo::Texto, 64, "Horário de Passagem", 220),
+       Campo("Mostrando", tabelas::TipoCampo::Booleano, 0, "", 0),
+       Campo("Datahora", tabelas::TipoCampo::Texto, 32, "", 0), Campo("Index", tabelas::TipoCampo::Inteiro, 0, "", 0),
+       Campo("Lat", tabelas::TipoCampo::Decimal, 0, "", 0), Campo("Lng", tabelas::TipoCampo::Decimal, 0, "", 0),
+       Campo("AnguloIni", tabelas::TipoCampo::Inteiro, 0, "", 0),
+       Campo("AnguloFim", tabelas::TipoCampo::Inteiro, 0, "", 0),
+       Campo("DataHoraInicio", tabelas::TipoCampo::DataHora, 0, "", 0),
+       Campo("DataHoraFim", tabelas::TipoCampo::DataHora, 0, "", 0)});
+  cdsVeiculos.CriarLocal(
+      {Campo("Codigo", tabelas::TipoCampo::Inteiro), Campo("Identificador", tabelas::TipoCampo::Texto, 10)});
+  cdsSetoresSelecionados.CriarLocal(
+      {Campo("Codigo", tabelas::TipoCampo::Inteiro), Campo("CodigoMacroSetor", tabelas::TipoCampo::Inteiro),
+       Campo("CodigoTipo", tabelas::TipoCampo::Inteiro), Campo("Apelido", tabelas::TipoCampo::Texto, 10),
+       Campo("Descricao", tabelas::TipoCampo::Texto, 250, "Descrição"), Campo("Cor", tabelas::TipoCampo::Texto, 64),
+       Campo("Tipo", tabelas::TipoCampo::Texto, 64), Campo("NrRotas", tabelas::TipoCampo::Inteiro, 0, "Nr de Rotas")});
+  qryRastreamento.DefinirParametro("ANTES", 5);
+  qryRastreamento.DefinirParametro("DEPOIS", 5);
+
+  auto* raiz = new QVBoxLayout(this);
+  raiz->setContentsMargins(0, 0, 0, 0);
+  gbPassagens = new QGroupBox(QStringLiteral("Passagens"), this);
+  gbPassagens->setObjectName("gbPassagens");
+  auto* lg = new QVBoxLayout(gbPassagens);
+  grdPassagens = new QTableView(gbPassagens);
+  grdPassagens->setObjectName("grdPassagens");
+  grdPassagens->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdPassagens->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdPassagens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  modeloPassagens_ = std::make_unique<ModeloTabela>(cdsPassagens);
+  grdPassagens->setModel(modeloPassagens_.get());
+  // The grid shows the first three fields; the rest are the rows' own.
+  for (int c = 3; c < modeloPassagens_->columnCount(); ++c) grdPassagens->setColumnHidden(c, true);
+  grdPassagens->horizontalHeader()->setStretchLastSection(true);
+  lg->addWidget(grdPassagens);
+  gbPassagens->setVisible(false);
+  gbPassagens->setMaximumHeight(180);
+
+  const std::string base = dm.GetUrlPaginasWeb();
+  const auto pasta = base.empty() ? std::nullopt : web::PastaPaginas(base, &dm.Log());
+  auto ini = dm.AbrirArquivoConfiguracao();
+  const web::TFontesTiles tiles = web::LerFontesTiles(*ini);
+  SateliteDisponivel = !QString::fromStdString(tiles.Satelite).trimmed().isEmpty();
+  container_ = std::make_unique<web::TExternalContainer>(this, correcao_.get(), &dm.CanalTCP_DB(), &dm.Log());
+  wbMapa = new web::PaginaMapa(pasta.value_or(std::filesystem::path()), tiles, &dm.Log(), container_->External(), this);
+  wbMapa->setObjectName("wbMapa");
+  raiz->addWidget(wbMapa, 1);
+  raiz->addWidget(gbPassagens);
+  auto* barra = new QStatusBar(this);
+  btTrocaMapa = new QToolButton(barra);
+  btTrocaMapa->setObjectName("btTrocaMapa");
+  barra->addPermanentWidget(btTrocaMapa);
+  raiz->addWidget(barra);
+  connect(btTrocaMapa, &QToolButton::clicked, this, [this] { btTrocaMapaClick(); });
+  connect(wbMapa, &web::PaginaMapa::menuContexto, this, [this](double lat, double lng) {
+    PontoClicado = Ponto(lat, lng);
+    pmMapaPopup();
+    pmMapa->popup(QCursor::pos());
+  });
+
+  // The map menu; a tagged item needs its right.
+  pmMapa = new QMenu(this);
+  pmMapa->setObjectName("pmMapa");
+  const auto item = [this](QAction*& a, const char* nome, const QString& legenda, int tag,
+                           void (TfrmControlePassagem::*f)()) {
+    a = pmMapa->addAction(legenda);
+    a->setObjectName(nome);
+    a->setData(tag);
+    const bool pode = tag == 0 || dm_.VerificarPermissao(tag);
+    a->setEnabled(pode);
+    a->setVisible(pode);
+    if (f) connect(a, &QAction::triggered, this, [this, f] { (this->*f)(); });
+  };
+  item(miLocalizarEndereco, "miLocalizarEndereco", QStringLiteral("Localizar Endereço"), 300, nullptr);
+  item(miRemoverEnderecos, "miRemoverEnderecos", QStringLiteral("Remover Endereços"), 301, nullptr);
+  // The address finder is not registered in the screen factory yet: its items stay disabled.
+  miLocalizarEndereco->setEnabled(false);
+  miRemoverEnderecos->setEnabled(false);
+  pmMapa->addSeparator();
+  miMostrarSetor = pmMapa->addMenu(QStringLiteral("Mostrar Setor Neste Ponto"));
+  miMostrarSetor->setObjectName("miMostrarSetor");
+  miMostrarSetor->menuAction()->setData(178);
+  item(miLocalizarSetor, "miLocalizarSetor", QStringLiteral("Localizar Setor"), 302, nullptr);
+  item(miRemoverSetores, "miRemoverSetores", QStringLiteral("Remover Setores"), 303, nullptr);
+  item(miMostrarRota, "miMostrarRota", QStringLiteral("Mostrar Rotas"), 179, nullptr);
+  item(miRemoverSetor, "miRemoverSetor", QStringLiteral("Remover Setor"), 305, nullptr);
+  pmMapa->addSeparator();
+  item(miDefinirArea, "miDefinirArea", QStringLiteral("Definir Área"), 306, &TfrmControlePassagem::miDefinirAreaClick);
+  item(miAlterarRaio, "miAlterarRaio", QStringLiteral("Alterar Raio de Passagem"), 307,
+       &TfrmControlePassagem::miAlterarRaioClick);
+  item(miAlterarRaioVarredura, "miAlterarRaioVarredura", QStringLiteral("Alterar Raio de Varredura"), 308,
+       &TfrmControlePassagem::miAlterarRaioVarreduraClick);
+  item(miReposicionar, "miReposicionar", QStringLiteral("Reposicionar"), 309,
+       &TfrmControlePassagem::miReposicionarClick);
+  item(miRemoverArea, "miRemoverArea", QStringLiteral("Remover Área"), 310, &TfrmControlePassagem::miRemoverAreaClick);
+  item(miLimpar, "miLimpar", QStringLiteral("Remover Área"), 310, &TfrmControlePassagem::miLimparClick);
+  item(miVerificar, "miVerificar", QStringLiteral("Verificar Passagem"), 311, &TfrmControlePassagem::miVerificarClick);
+  pmMapa->addSeparator();
+  item(ImprimirTela, "ImprimirTela", QStringLiteral("Imprimir Tela"), 304, nullptr);
+  ImprimirTela->setShortcut(QKeySequence(Qt::Key_F12));
+
+  tmrDestaque = new QTimer(this);
+  tmrDestaque->setSingleShot(true);
+  tmrDestaque->setInterval(500);
+  connect(tmrDestaque, &QTimer::timeout, this, [this] { Destacar(); });
+  connect(grdPassagens->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+    tmrDestaque->stop();
+    tmrDestaque->start();
+  });
+  connect(grdPassagens, &QTableView::clicked, this, [this](const QModelIndex& i) {
+    if (i.column() != 0) return;
+    modeloPassagens_->IrParaLinha(i.row());
+    const int indice = static_cast<int>(cdsPassagens.ValorCampo("Index").ComoInteiro());
+    const bool mostrando = cdsPassagens.ValorCampo("Mostrando").ComoBooleano();
+    if (mostrando && indice != UltimaPassagem) {
+      UltimaPassagem = indice;
+      tmrDestaque->start();
+      return;
+    }
+    cdsPassagens.Editar();
+    cdsPassagens.DefinirValor("Mostrando", !mostrando);
+    cdsPassagens.DefinirValor("Selecionado", mostrando ? "F" : "T");
+    cdsPassagens.Gravar();
+    ExecutarScript("mostrarHistorico", Json::array({indice, !mostrando}));
+    UltimaPassagem = indice;
+    if (!mostrando) tmrDestaque->start();
+    modeloPassagens_->Recarregar();
+  });
+
+  tmr = new QTimer(this);
+  tmr->setSingleShot(true);
+  tmr->setInterval(10);
+  connect(tmr, &QTimer::timeout, this, [this, pasta] {
+    showMaximized();
+    if (!pasta) return;
+    std::string mapaInicial;
+    try {
+      tabelas::Tabela pref("Empresa.Preferencias", dm_.RemoteAdapterDB());
+      pref.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      pref.Abrir();
+      if (!pref.Vazia()) mapaInicial = pref.ValorCampo("MAPA_INICIAL").ComoTexto();
+      qryCidadePadrao.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+      qryCidadePadrao.Abrir();
+    } catch (const std::exception& e) {
+      dm_.Log().Adicionar("Erro em TfrmControlePassagem.FormShow -> " + std::string(e.what()), false, {}, stError);
+    }
+    TipoMapa = mapaInicial == "GOOGLE" && SateliteDisponivel ? 'S' : 'V';
+    btTrocaMapa->setVisible(SateliteDisponivel);
+    btTrocaMapa->setText(TipoMapa == 'S' ? QStringLiteral("Mapa") : QStringLiteral("Satélite"));
+    wbMapa->Carregar("frmControlePassagem", TipoMapa);
+  });
+  tmr->start();
+}
+
+TfrmControlePassagem::~TfrmControlePassagem() = default;
+
+QFuture<QString> TfrmControlePassagem::ExecutarScript(const QString& funcao, const Json& argumentos) {
+  const QString args = Q(argumentos.dump());
+  dm_.Log().Adicionar("ExecJSBrowser -> " + funcao.toStdString() + args.toStdString(), false, {}, stDebug);
+  return wbMapa->Chamar(funcao, args).onFailed(this, [this, funcao, args](const web::EErroPagina& e) {
+    dm_.Log().Adicionar("Erro ao executar script em frmControlePassagem -> " + funcao.toStdString() +
+                            args.toStdString() + " " + e.what(),
+                        false, {}, stError);
+    return QString();
+  });
+}
+
+Json TfrmControlePassagem::PosicaoJSON(const web::GLatLng& p) const {
+  return web::PosicaoJSON(p.Latitude, p.Longitude);
+}
+
+void TfrmControlePassagem::AtivarBrowser(const QString&) {
+  ativa_ = true;
+  ExecutarScript("setMapType", Json::array({std::string(1, TipoMapa)}));
+  if (!qryCidadePadrao.Ativa() || qryCidadePadrao.Vazia()) return;
+  const double lat = qryCidadePadrao.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0;
+  const double lng = qryCidadePadrao.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
+  if (lat == 0 || lng == 0) return;
+  ExecutarScript("setCenter", Json::array({lat, lng}));
+  ExecutarScript("setZoom", Json::array({10}));
+}
+
+void TfrmControlePassagem::btTrocaMapaClick() {
+  // The page keeps every drawn object and the view: only the base changes.
+  TipoMapa = TipoMapa == 'S' ? 'V' : 'S';
+  ExecutarScript("setMapType", Json::array({std::string(1, TipoMapa)}));
+  btTrocaMapa->setText(TipoMapa == 'S' ? QStringLiteral("Mapa") : QStringLiteral("Satélite"));
+}
+
+void TfrmControlePassagem::pmMapaPopup() {
+  const auto mostrar = [](QAction* a, bool regra) { a->setVisible(regra && a->isEnabled()); };
+  mostrar(miDefinirArea, !AreaDefinida);
+  miRemoverArea->setVisible(AreaDefinida && !ResultadosVisiveis && miRemoverArea->isEnabled());
+  miLimpar->setVisible(ResultadosVisiveis && miLimpar->isEnabled());
+  for (QAction* a : {miVerificar, miReposicionar, miAlterarRaio, miAlterarRaioVarredura}) mostrar(a, AreaDefinida);
+  miMostrarSetor->menuAction()->setVisible(AreaDefinida && dm_.VerificarPermissao(178));
+  miLocalizarSetor->setVisible(AreaDefinida && dm_.VerificarPermissao(178));
+  miRemoverSetores->setVisible(false);
+  miMostrarRota->setVisible(SetorSelecionado != 0 && miMostrarRota->isEnabled());
+  miRemoverSetor->setVisible(SetorSelecionado != 0);
+  miLocalizarEndereco->setVisible(!AreaDefinida);
+  miRemoverEnderecos->setVisible(EnderecosPlotados > 0);
+}
+
+std::optional<int> TfrmControlePassagem::PerguntarRaio(const TPerguntaRaio& p) {
+  QString proposta;
+  while (true) {
+    const auto r = PerguntarTexto(p.Titulo, p.Pergunta, proposta);
+    if (!r || r->trimmed().isEmpty()) return std::nullopt;
+    const auto raio = passagem::Inteiro(*r);
+    if (!raio) {
+      cliente::Mensagem(QString::fromUtf8(kFormatoRaio), this);
+      proposta = p.PropostaFormato;
+    } else if (*raio < p.Minimo) {
+      cliente::Mensagem(p.MensagemMinimo, this);
+      proposta = p.PropostaMinimo;
+    } else if (*raio > p.Maximo) {
+      cliente::Mensagem(p.MensagemMaximo, this);
+      proposta = p.PropostaMaximo;
+    } else {
+      return raio;
+    }
+  }
+}
+
+namespace {
+const QString kMinimoPassagem = QStringLiteral("O raio de passagem deve ser maior que 10 metros.");
+const QString kMaximoPassagem = QStringLiteral("O raio de passagem deve ser menor que 300 metros.");
+}  // namespace
+
+void TfrmControlePassagem::miDefinirAreaClick() {
+  const auto raio = PerguntarRaio({QStringLiteral("Definir área de pesquisa"),
+                                   QStringLiteral("Informe o raio (em metros)"), QStringLiteral("0"), 10,
+                                   kMinimoPassagem, QStringLiteral("10"), 300, kMaximoPassagem, QStringLiteral("300")});
+  if (!raio) return;
+  AreaDefinida = true;
+  if (EnderecosPlotados > 0) {
+    EnderecosPlotados = 0;
+    ExecutarScript("removerEnderecos");
+  }
+  Centro = PontoClicado;
+  RaioPassagem = *raio;
+  RaioVarredura = 300;
+  ExecutarScript("addArea", Json::array({PosicaoJSON(Centro), RaioPassagem}));
+}
+
+void TfrmControlePassagem::EsconderResultados() {
+  if (!ResultadosVisiveis) return;
+  ResultadosVisiveis = false;
+  gbPassagens->setVisible(false);
+  ExecutarScript("limparHistoricos");
+  ExecutarScript("setCenter", Json::array({Centro.Latitude, Centro.Longitude}));
+}
+
+void TfrmControlePassagem::miAlterarRaioClick() {
+  const auto raio =
+      PerguntarRaio({QStringLiteral("Alterar raio de passagem"),
+                     QStringLiteral("Informe o raio de passagem (em metros)! Atual: %1 metros").arg(RaioPassagem),
+                     QStringLiteral("10"), 10, kMinimoPassagem, QStringLiteral("10"), 300, kMaximoPassagem, QString()});
+  if (!raio) return;
+  EsconderResultados();
+  RaioPassagem = *raio;
+  if (RaioVarredura < RaioPassagem) {
+    RaioVarredura = RaioPassagem;
+    ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
+  }
+  ExecutarScript("alterarRaio", Json::array({RaioPassagem}));
+}
+
+void TfrmControlePassagem::miAlterarRaioVarreduraClick() {
+  const auto raio = PerguntarRaio(
+      {QStringLiteral("Alterar raio de varredura"),
+       QStringLiteral("Informe o raio de varredura (em metros)! Atual: %1 metros").arg(RaioVarredura),
+       QStringLiteral("100"), 25, QStringLiteral("O raio de varredura não pode ser menor que 25 metros."),
+       QStringLiteral("25"), 500, QStringLiteral("O raio de varredura não pode ser maior que 500 metros."), QString()});
+  if (!raio) return;
+  EsconderResultados();
+  RaioVarredura = std::max(*raio, RaioPassagem);
+  ExecutarScript("alterarRaioEscopo", Json::array({RaioVarredura}));
+}
+
+void TfrmControlePassagem::miReposicionarClick() {
+  EsconderResultados();
+  Centro = PontoClicado;
+  ExecutarScript("reposicionar", Json::array({PosicaoJSON(Centro)}));
+}
+
+void TfrmControlePassagem::miRemoverAreaClick() {
+  AreaDefinida = false;
+  ExecutarScript("removerArea");
+  ExecutarScript("limparSetores");
+}
+
+void TfrmControlePassagem::miLimparClick() {
+  SetorSelecionado = 0;
+  ResultadosVisiveis = false;
+  AreaDefinida = false;
+  gbPassagens->setVisible(false);
+  ExecutarScript("limparResultados");
+  ExecutarScript("setCenter", Json::array({Centro.Latitude, Centro.Longitude}));
+}
+
+std::string TfrmControlePassagem::Identificador(int32_t veiculo) {
+  if (cdsVeiculos.Localizar("Codigo", {veiculo})) return cdsVeiculos.ValorCampo("Identificador").ComoTexto();
+  qryIdentificador.Fechar();
+  qryIdentificador.DefinirParametro("CODIGOVEICULO", veiculo);
+  qryIdentificador.Abrir();
+  const std::string id =
+      qryIdentificador.Vazia() ? std::string() : qryIdentificador.ValorCampo("IDENTIFICADOR").ComoTexto();
+  qryIdentificador.Fechar();
+  cdsVeiculos.Acrescentar();
+  cdsVeiculos.DefinirValor("Codigo", veiculo);
+  cdsVeiculos.DefinirValor("Identificador", id);
+  cdsVeiculos.Gravar();
+  return id;
+}
+
+std::vector<TPontoPassagem> TfrmControlePassagem::LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim) {
+  std::vector<TPontoPassagem> r;
+  qryRastreamento.Fechar();
+  qryRastreamento.DefinirParametro("CODIGOVEICULO", veiculo);
+  qryRastreamento.DefinirParametro("DATAHORA_INI", inicio);
+  qryRastreamento.DefinirParametro("DATAHORA_FIM", fim);
+  qryRastreamento.Abrir();
+  for (qryRastreamento.Primeiro(); !qryRastreamento.Eof(); qryRastreamento.Proximo()) {
+    TPontoPassagem p;
+    p.Codigo = qryRastreamento.ValorCampo("CODIGO").ComoInteiro();
+    p.Veiculo = veiculo;
+    p.DataHora = qryRastreamento.ValorCampo("DATAHORA").ComoDecimal();
+    p.Latitude = qryRastreamento.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0;
+    p.Longitude = qryRastreamento.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0;
+    p.Parado = qryRastreamento.ValorCampo("PARADO").ComoTexto() == "T";
+    p.TempoMovimento = qryRastreamento.ValorCampo("TEMPOMOVIMENTO").Nulo()
+                           ? 0
+                           : qryRastreamento.ValorCampo("TEMPOMOVIMENTO").ComoDecimal();
+    r.push_back(p);
+  }
+  qryRastreamento.Fechar();
+  std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.DataHora < b.DataHora; });
+  return r;
+}
+
+void TfrmControlePassagem::ProcessarTrecho(std::vector<TPontoPassagem>& trecho, const std::string& identificador) {
+  if (trecho.empty()) return;
+  const TDateTime primeiro = trecho.front().DataHora;
+  std::vector<TPontoPassagem> pontos = LerRastreamento(trecho.front().Veiculo, primeiro, trecho.back().DataHora);
+  const int32_t veiculo = trecho.front().Veiculo;
+  trecho.clear();
+  passagem::Preencher(pontos, RaioPassagem);
+  const auto passou = passagem::Passou(pontos, Centro, RaioPassagem);
+  if (!passou) return;
+  const std::string cabecalho = "Veículo <b>" + web::EscaparHTML(identificador) + "</b><br />";
+  const auto linhaPassou = [](TDateTime entrada, TDateTime saida) {
+    return "Passou na área entre<br /><b>" + Hora(entrada, "dd/mm hh:nn:ss") + "</b> e <b>" +
+           Hora(saida, "dd/mm hh:nn:ss") + "</b>";
+  };
+  // Merged into the vehicle's earlier track when the fetched tracks overlap in time.
+  for (auto& t : Historicos) {
+    if (t.Veiculo != veiculo || t.Pontos.empty() || t.Pontos.back().DataHora < primeiro) continue;
+    const TDateTime ultimo = t.Pontos.back().DataHora;
+    for (const auto& p : pontos)
+      if (p.DataHora > ultimo) t.Pontos.push_back(p);
+    for (cdsPassagens.Primeiro(); !cdsPassagens.Eof(); cdsPassagens.Proximo()) {
+      if (static_cast<size_t>(cdsPassagens.ValorCampo("Index").ComoInteiro()) !=
+          static_cast<size_t>(&t - &Historicos[0]))
+        continue;
+      const TDateTime entrada = cdsPassagens.ValorCampo("DataHoraInicio").ComoDecimal();
+      cdsPassagens.Editar();
+      cdsPassagens.DefinirValor("DataHoraFim", passou->Saida);
+      cdsPassagens.DefinirValor("Horario", "Entre " + Hora(entrada) + " e " + Hora(passou->Saida));
+      cdsPassagens.Gravar();
+      t.Html = cabecalho + linhaPassou(entrada, passou->Saida);
+      break;
+    }
+    return;
+  }
+  TTrilha trilha;
+  trilha.Veiculo = veiculo;
+  trilha.Html = cabecalho + linhaPassou(passou->Entrada, passou->Saida);
+  for (size_t i = 0; i < pontos.size(); ++i) {
+    const double parado = passagem::TempoParado(pontos, i);
+    if (parado < kParadaMinima) continue;
+    const TDateTime fim = i + 1 < pontos.size() ? pontos[i + 1].DataHora : pontos[i].DataHora;
+    trilha.Paradas.push_back(
+        {{"lat", web::SeisDecimais(pontos[i].Latitude)},
+         {"lng", web::SeisDecimais(pontos[i].Longitude)},
+         {"texto", "Parado de " + Hora(pontos[i].DataHora, "hh:nn:ss") + " a " + Hora(fim, "hh:nn:ss")}});
+  }
+  trilha.Pontos = std::move(pontos);
+  cdsPassagens.Acrescentar();
+  cdsPassagens.DefinirValor("Selecionado", "T");
+  cdsPassagens.DefinirValor("Mostrando", true);
+  cdsPassagens.DefinirValor("Veiculo", identificador);
+  cdsPassagens.DefinirValor("Datahora", Hora(primeiro, "dd/mm hh:nn:ss"));
+  cdsPassagens.DefinirValor("Index", static_cast<int>(Historicos.size()));
+  cdsPassagens.DefinirValor("Lat", passou->Latitude);
+  cdsPassagens.DefinirValor("Lng", passou->Longitude);
+  cdsPassagens.DefinirValor("DataHoraInicio", passou->Entrada);
+  cdsPassagens.DefinirValor("DataHoraFim", passou->Saida);
+  cdsPassagens.DefinirValor("Horario", "Entre " + Hora(passou->Entrada) + " e " + Hora(passou->Saida));
+  cdsPassagens.Gravar();
+  Historicos.push_back(std::move(trilha));
+}
+
+void TfrmControlePassagem::miVerificarClick() {
+  // 1. The period, at most a week.
+  TDateTime inicio = 0, fim = 0;
+  while (true) {
+    TfrmControlePassagemPeriodo d(this);
+    if (UltimoPeriodo) {
+      d.SetInicio(UltimoPeriodo->first);
+      d.SetFim(UltimoPeriodo->second);
+    }
+    if (!MostrarPeriodo(d)) return;
+    inicio = *d.Inicio();
+    fim = *d.Fim();
+    UltimoPeriodo = std::make_pair(inicio, fim);
+    // A minute's rounding of the time boxes is not a week's excess.
+    if (fim - inicio > kPeriodoMaximo + 1e-9) {
+      cliente::Mensagem(QStringLiteral("O período não pode ser maior que uma semana!"), this);
+      continue;
+    }
+    break;
+  }
+  EsconderResultados();
+  Aguarde->SetMensagem(QStringLiteral("Verificando Histórico"));
+  Aguarde->Mostrar(1);
+  struct TFechar {
+    TfrmAguarde* a;
+    ~TFechar() { a->Esconder(); }
+  } fecharAguarde{Aguarde};
+  try {
+    Aguarde->SetMensagem(QStringLiteral("Iniciando consulta..."));
+    const auto t0 = std::chrono::steady_clock::now();
+    auto lista =
+        dm_.ServidorDB().GetHistoricoVeiculo(inicio, fim, static_cast<int32_t>(std::lround(Centro.Latitude * 1e6)),
+                                             static_cast<int32_t>(std::lround(Centro.Longitude * 1e6)), RaioVarredura);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    dm_.Log().Adicionar(fmt::format("TfrmControlePassagem.miVerificarClick -> Carregou históricos em {:02}.{:02}.{:03}",
+                                    ms / 60000, ms / 1000 % 60, ms % 1000),
+                        false, {}, stDebug);
+    std::vector<TPontoPassagem> pontos;
+    for (int i = 0; lista && i < lista->GetCount(); ++i) {
+      const auto* h = lista->GetItems(i);
+      pontos.push_back({h->CODIGO, h->CODIGOVEICULO, h->DATAHORA, h->LATITUDE / 1000000.0, h->LONGITUDE / 1000000.0});
+    }
+    if (pontos.empty()) {
+      fecharAguarde.a->Esconder();
+      cliente::Mensagem(QString::fromUtf8(kNenhumVeiculo), this);
+      return;
+    }
+    // Only the company's vehicles, beside the server's own filter.
+    std::set<int32_t> daEmpresa;
+    qryVeiculos.Fechar();
+    qryVeiculos.DefinirParametro("CODIGOEMPRESA", dm_.CodigoEmpresa());
+    qryVeiculos.Abrir();
+    for (qryVeiculos.Primeiro(); !qryVeiculos.Eof(); qryVeiculos.Proximo())
+      daEmpresa.insert(static_cast<int32_t>(qryVeiculos.ValorCampo("CODIGO").ComoInteiro()));
+    qryVeiculos.Fechar();
+    std::erase_if(pontos, [&](const TPontoPassagem& p) { return !daEmpresa.count(p.Veiculo); });
+
+    TodosHistoricos = false;
+    cdsPassagens.Primeiro();
+    while (!cdsPassagens.Vazia()) cdsPassagens.Excluir();
+    Historicos.clear();
+    ExecutarScript("mostrarResultados");
+    const int total = static_cast<int>(pontos.size()) + 1;
+    Aguarde->Mostrar(total);
+    std::vector<TPontoPassagem> trecho;
+    int32_t atual = 0;
+    std::string identificador;
+    TDateTime anterior = 0;
+    for (size_t k = 0; k < pontos.size(); ++k) {
+      const TPontoPassagem& p = pontos[k];
+      Aguarde->SetMensagem(QStringLiteral("Carregando histórico: %1 de %2").arg(k + 1).arg(total));
+      const bool continua = !trecho.empty() && p.Veiculo == atual && p.DataHora - anterior <= kIntervaloTrecho;
+      if (!continua) {
+        ProcessarTrecho(trecho, identificador);
+        atual = p.Veiculo;
+        identificador = Identificador(atual);
+      }
+      trecho.push_back(p);
+      anterior = p.DataHora;
+    }
+    ProcessarTrecho(trecho, identificador);
+    if (Historicos.empty()) {
+      fecharAguarde.a->Esconder();
+      modeloPassagens_->Recarregar();
+      cliente::Mensagem(QString::fromUtf8(kNenhumVeiculo), this);
+      return;
+    }
+    for (size_t i = 0; i < Historicos.size(); ++i) {
+      Aguarde->SetMensagem(QStringLiteral("Gerando histórico: %1 de %2").arg(i + 1).arg(Historicos.size()));
+      web::GArrayLatLng a;
+      for (const auto& p : Historicos[i].Pontos) a.Add(Ponto(p.Latitude, p.Longitude));
+      Json trilha = Json::object();
+      trilha["pontos"] = a.Simplificar(3)->ToJSON();
+      trilha["html"] = Historicos[i].Html;
+      ExecutarScript("addHistorico", Json::array({trilha, Historicos[i].Paradas}));
+    }
+    gbPassagens->setTitle(QStringLiteral("%1 passagens entre %2 e %3")
+                              .arg(cdsPassagens.QuantidadeRegistros())
+                              .arg(Q(Hora(inicio, "dd/mm/yyyy hh:nn")), Q(Hora(fim, "dd/mm/yyyy hh:nn"))));
+    gbPassagens->setVisible(true);
+    ExecutarScript("setCenter", Json::array({Centro.Latitude, Centro.Longitude}));
+    modeloPassagens_->Recarregar();
+    cdsPassagens.Primeiro();
+    ResultadosVisiveis = true;
+  } catch (const std::exception& e) {
+    if (qryRastreamento.Ativa()) qryRastreamento.Fechar();
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.miVerificarClick -> " + std::string(e.what()), false, {},
+                        stError);
+    fecharAguarde.a->Esconder();
+    modeloPassagens_->Recarregar();
+    cliente::Mensagem(QStringLiteral("Não foi possível verificar as passagens: ") + Q(e.what()), this);
+  }
+}
+
+void TfrmControlePassagem::Destacar() {
+  if (!grdPassagens->currentIndex().isValid()) return;
+  modeloPassagens_->IrParaLinha(grdPassagens->currentIndex().row());
+  if (!cdsPassagens.ValorCampo("Mostrando").ComoBooleano()) return;
+  const int indice = static_cast<int>(cdsPassagens.ValorCampo("Index").ComoInteiro());
+  if (indice < 0 || static_cast<size_t>(indice) >= Historicos.size()) return;
+  if (cdsPassagens.ValorCampo("AnguloIni").Nulo()) {
+    web::GArrayLatLng a;
+    for (const auto& p : Historicos[indice].Pontos) a.Add(Ponto(p.Latitude, p.Longitude));
+    auto s = a.Simplificar(3);
+    int ini = 0, fim = 0;
+    if (s->Count() >= 2) {
+      ini = passagem::AnguloArredondado(web::Azimute(s->GetItems(0), s->GetItems(1)));
+      fim = passagem::AnguloArredondado(web::Azimute(s->GetItems(s->Count() - 2), s->GetItems(s->Count() - 1)));
+    }
+    cdsPassagens.Editar();
+    cdsPassagens.DefinirValor("AnguloIni", ini);
+    cdsPassagens.DefinirValor("AnguloFim", fim);
+    cdsPassagens.Gravar();
+  }
+  ExecutarScript("destacaHistorico", Json::array({indice,
+                                                  web::PosicaoJSON(cdsPassagens.ValorCampo("Lat").ComoDecimal(),
+                                                                   cdsPassagens.ValorCampo("Lng").ComoDecimal()),
+                                                  std::to_string(cdsPassagens.ValorCampo("AnguloIni").ComoInteiro()),
+                                                  std::to_string(cdsPassagens.ValorCampo("AnguloFim").ComoInteiro())}));
+}
+
+void RegistrarTelaControlePassagem(TdmPrincipal& dm) {
+  QPointer<TdmPrincipal> modulo(&dm);
+  TfrmFormSkinMDI::RegistrarClasse("TfrmControlePassagem", [modulo](QWidget* dono) -> TfrmFormSkin* {
+    if (!modulo || !modulo->Logado()) return nullptr;
+    return new TfrmControlePassagem(dono, *modulo);
+  });
+}
+
+}  // namespace cliente

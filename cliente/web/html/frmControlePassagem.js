@@ -1,0 +1,149 @@
+// The passage-control page: the area (the passage radius around its centre and the scan radius
+// around it), the passages' tracks with their stops, and the highlight of one passage with its
+// entry and exit headings. Every value arrives as JSON; a track's balloon is the model's HTML,
+// whose data values the client escaped; every other text is shown as text.
+'use strict';
+(function () {
+  const M = window.NorvaleMapa;
+  let area = null;        // {centro, passagem: L.circle, varredura: L.circle}
+  let resultados = false;
+  const historicos = [];  // index -> {linha, paradas: [marker], visivel}
+  let destaque = null;
+
+  function mapa() {
+    return M.mapa();
+  }
+  function numero(v, nome) {
+    if (typeof v !== 'number' || !isFinite(v)) throw new Error(nome + ': número esperado');
+    return v;
+  }
+  function posicao(p, nome) {
+    if (!p || typeof p !== 'object') throw new Error(nome + ': posição esperada');
+    return L.latLng(numero(p.lat, nome + '.lat'), numero(p.lng, nome + '.lng'));
+  }
+  function grupo(nome) {
+    return M.camada(nome).grupo;
+  }
+  function texto(v) {
+    return v === undefined || v === null ? '' : String(v);
+  }
+  function dica(camada, t) {
+    const div = document.createElement('div');
+    div.className = 'norvale-titulo';
+    div.textContent = texto(t);
+    camada.bindTooltip(div);
+  }
+  function semDestaque() {
+    if (destaque) grupo('destaque').clearLayers();
+    destaque = null;
+  }
+
+  const funcoes = {
+    addArea(p, raio) {
+      funcoes.removerArea();
+      const centro = posicao(p, 'centro');
+      const passagem = L.circle(centro, { radius: numero(raio, 'raio'), color: '#c00000', weight: 2, fillOpacity: 0.15 });
+      const varredura = L.circle(centro, { radius: 300, color: '#0050c0', weight: 1, dashArray: '4 4', fillOpacity: 0.05, interactive: false });
+      grupo('area').addLayer(varredura);
+      grupo('area').addLayer(passagem);
+      area = { centro, passagem, varredura };
+      return true;
+    },
+    alterarRaio(raio) {
+      if (!area) return false;
+      area.passagem.setRadius(numero(raio, 'raio'));
+      return true;
+    },
+    alterarRaioEscopo(raio) {
+      if (!area) return false;
+      area.varredura.setRadius(numero(raio, 'raio'));
+      return true;
+    },
+    reposicionar(p) {
+      if (!area) return false;
+      area.centro = posicao(p, 'centro');
+      area.passagem.setLatLng(area.centro);
+      area.varredura.setLatLng(area.centro);
+      return true;
+    },
+    removerArea() {
+      grupo('area').clearLayers();
+      area = null;
+      return true;
+    },
+    limparHistoricos() {
+      grupo('historicos').clearLayers();
+      historicos.length = 0;
+      semDestaque();
+      resultados = false;
+      return true;
+    },
+    limparResultados() {
+      funcoes.limparHistoricos();
+      funcoes.removerArea();
+      M.funcao('limparCamada')('setores');
+      return true;
+    },
+    mostrarResultados() {
+      resultados = true;
+      return true;
+    },
+    // A passage's track: the model's polyline ({pontos, opcoes, html}) and its stops
+    // ([{lat, lng, texto}]); it shows at once.
+    addHistorico(trilha, paradas) {
+      if (!trilha || !Array.isArray(trilha.pontos)) throw new Error('addHistorico: trilha esperada');
+      const pontos = trilha.pontos.map((p, i) => posicao(p, 'pontos[' + i + ']'));
+      const linha = L.polyline(pontos, { color: 'black', opacity: 0.5, weight: 3 });
+      if (typeof trilha.html === 'string' && trilha.html !== '') linha.bindPopup(trilha.html);
+      const marcas = (Array.isArray(paradas) ? paradas : []).map((p, i) => {
+        const m = L.circleMarker(posicao(p, 'paradas[' + i + ']'), { radius: 5, color: '#804000', fillColor: '#ffa000', fillOpacity: 1 });
+        dica(m, p.texto);
+        return m;
+      });
+      const h = { linha, paradas: marcas, visivel: true };
+      historicos.push(h);
+      grupo('historicos').addLayer(linha);
+      marcas.forEach((m) => grupo('historicos').addLayer(m));
+      return historicos.length;
+    },
+    mostrarHistorico(i, mostrar) {
+      const h = historicos[numero(i, 'indice')];
+      if (!h) return false;
+      const v = mostrar === true || mostrar === -1;
+      h.visivel = v;
+      [h.linha].concat(h.paradas).forEach((c) => {
+        if (v) grupo('historicos').addLayer(c);
+        else grupo('historicos').removeLayer(c);
+      });
+      return v;
+    },
+    destacaHistorico(i, p, inicio, fim) {
+      const h = historicos[numero(i, 'indice')];
+      if (!h) return false;
+      semDestaque();
+      const marca = L.circleMarker(posicao(p, 'posicao'), { radius: 8, color: '#ff0000', weight: 3, fillOpacity: 0 });
+      dica(marca, 'Entrada ' + texto(inicio) + '° / Saída ' + texto(fim) + '°');
+      grupo('destaque').addLayer(marca);
+      destaque = { indice: i, inicio: texto(inicio), fim: texto(fim) };
+      return true;
+    },
+    // What the page holds, for the screen's checks.
+    situacaoPassagem() {
+      return {
+        area: area ? { lat: area.centro.lat, lng: area.centro.lng, raio: area.passagem.getRadius(), varredura: area.varredura.getRadius() } : null,
+        resultados,
+        historicos: historicos.map((h) => ({ pontos: h.linha.getLatLngs().length, paradas: h.paradas.length, visivel: h.visivel })),
+        destaque,
+      };
+    },
+    // The text a track's balloon shows.
+    balaoHistorico(i) {
+      const h = historicos[numero(i, 'indice')];
+      if (!h || !h.linha.getPopup()) return null;
+      h.linha.openPopup(h.linha.getLatLngs()[0]);
+      const el = h.linha.getPopup().getElement();
+      return el ? { texto: el.querySelector('.leaflet-popup-content').textContent, html: el.querySelector('.leaflet-popup-content').innerHTML } : null;
+    },
+  };
+  for (const nome of Object.keys(funcoes)) M.registrar(nome, funcoes[nome]);
+})();
