@@ -35,7 +35,7 @@
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
-#include "tests/cliente/web/gateway_falso.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
 
 namespace {
 
@@ -43,28 +43,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRastreamentoVeiculoWeb;
 
-teste_paginas::GatewayFalso& Gateway() {
-  static teste_paginas::GatewayFalso g;
-  return g;
-}
+using teste_rastreamento::Gateway;
 
-class TelaRastreamentoVeiculo : public teste_cli::Nucleo {
+class TelaRastreamentoVeiculo : public teste_rastreamento::TelaComGateway {
 protected:
   const char* Nome() const override { return "cli_rastreamento_veiculo"; }
-  bool PonteCompartilhada() const override { return true; }
-  void PrepararBanco() override {
-    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
-    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
-    dat.GravarTexto("MapLink", "TempoLimite", "4000");
-    dat.GravarBooleano("GeoCode", "Zenthar", true);
-    dat.Salvar();
-  }
-  void SetUp() override {
-    Nucleo::SetUp();
-    if (HasFatalFailure()) return;
-    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
-  }
   void TearDown() override {
     std::vector<QPointer<TfrmRastreamentoVeiculoWeb>> telas;
     for (QWidget* w : QApplication::allWidgets())

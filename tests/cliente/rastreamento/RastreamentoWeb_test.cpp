@@ -39,7 +39,7 @@
 #include "contrato/ServidorDataBase_Intf.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
-#include "tests/cliente/web/gateway_falso.h"
+#include "tests/cliente/rastreamento/suporte_telas.h"
 
 namespace {
 
@@ -47,29 +47,14 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TfrmRastreamentoWeb;
 
-// The process's map gateway: the shared server is pointed at it before it starts.
-teste_paginas::GatewayFalso& Gateway() {
-  static teste_paginas::GatewayFalso g;
-  return g;
-}
+using teste_rastreamento::Gateway;
 
-class TelaRastreamentoWeb : public teste_cli::Nucleo {
+class TelaRastreamentoWeb : public teste_rastreamento::TelaComGateway {
 protected:
   const char* Nome() const override { return "cli_rastreamento_web"; }
-  bool PonteCompartilhada() const override { return true; }
-  void PrepararBanco() override {
-    plataforma::config::ArquivoIni dat(pastaServidor / "PonteCliente.dat");
-    dat.GravarTexto("MapLink", "Host", "127.0.0.1");
-    dat.GravarTexto("MapLink", "Port", Gateway().Porta());
-    // Longer than the screens' wait in these tests: a silent gateway is the client's time-out.
-    dat.GravarTexto("MapLink", "TempoLimite", "4000");
-    dat.GravarBooleano("GeoCode", "Zenthar", true);
-    dat.Salvar();
-  }
   void SetUp() override {
-    Nucleo::SetUp();
+    TelaComGateway::SetUp();
     if (HasFatalFailure()) return;
-    fs::copy(NORVALE_PASTA_PAGINAS, pasta / "paginas", fs::copy_options::recursive);
     fs::create_directories(pasta / "satelite");
     Gateway().Mudo = false;
   }
