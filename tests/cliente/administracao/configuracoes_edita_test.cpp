@@ -303,11 +303,11 @@ TEST_F(ConfiguracoesEdita, FaixaAlteradaChegaAosVeiculosSemValorProprioDepoisDeO
         return real(lista);
       };
   {
-    // Without the broker the server cannot pass the request on: the user is told, the save stands.
+    // ADMIN administers the operating company: the server takes the request for every vehicle of
+    // the group and queues it for the broker, so no "could not send" box appears.
     teste_cliente::TRespondedor respondedor;
     editor->actGravarExecute();
-    EXPECT_EQ(respondedor.Textos(), QStringList{"Não foi possível o envio da CG. O envio acontecerá no próximo "
-                                                "recebimento de periódico de cada Veículo."});
+    EXPECT_EQ(respondedor.Textos(), QStringList{});
   }
   EXPECT_EQ(editor->result(), QDialog::Accepted);
   EXPECT_EQ(vistos, (std::vector<std::string>{"CRC 1 00 10", "CRC 2 00 10", "PEDIDO 10"}));
