@@ -131,7 +131,7 @@ std::unique_ptr<sdb::TListaHistoricoVeiculo> TServidorDB::GetHistoricoVeiculo(TD
     q.Executar();
     while (q.Proximo()) {
       auto& h = lista->Add();
-      h.CODIGO = q.Campo(0u).AsInteger();
+      h.CODIGO = q.Campo(0u).AsInt64();
       h.CODIGOVEICULO = q.Campo(1u).AsInteger();
       h.DATAHORA = q.Campo(2u).AsDateTime();
       h.LATITUDE = q.Campo(3u).AsInteger();
@@ -141,6 +141,9 @@ std::unique_ptr<sdb::TListaHistoricoVeiculo> TServidorDB::GetHistoricoVeiculo(TD
   } catch (const std::exception& e) {
     fDM.Log().AdicionarErroCritico(&e, "TServidorDB.IniciaConsultaHistoricoVeiculos", false);
     c.Falhou(e);
+    // A list cut short by an error is no answer: the caller would check passages against part of
+    // the history.
+    throw;
   }
   return lista;
 }

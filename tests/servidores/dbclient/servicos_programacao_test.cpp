@@ -254,7 +254,7 @@ TEST_F(ServicoProgramacao, ExclusoesDeTelemetriaSoDosVeiculosDaSessao) {
 TEST_F(ServicoProgramacao, PassagemNaCaixaEmTornoDoPontoDosVeiculosDosGruposDoUsuario) {
   for (const char* sql : {
            "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
-           "VALUES (2, 10, '2026-03-10 09:00', -23000009, -46000000)",
+           "VALUES (4294967298, 10, '2026-03-10 09:00', -23000009, -46000000)",
            "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
            "VALUES (1, 10, '2026-03-10 08:00', -23000000, -46000000)",
            "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, DATAHORA, LATITUDE, LONGITUDE) "
@@ -273,8 +273,9 @@ TEST_F(ServicoProgramacao, PassagemNaCaixaEmTornoDoPontoDosVeiculosDosGruposDoUs
     return r;
   };
   EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 0)), "1;");
-  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "1;2;");
-  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 2, -23000000, -46000000, 2)), "1;2;3;4;");
+  // A history key past 32 bits comes back whole (the table's keys are 64-bit).
+  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "1;4294967298;");
+  EXPECT_EQ(codigos(c.db.GetHistoricoVeiculo(dia, dia + 2, -23000000, -46000000, 2)), "1;4294967298;3;4;");
   auto& outro = NovoCliente();  // company 2's user has no control group
   ASSERT_TRUE(outro.Entrar("OUTRO%PC1", "EMPRESA2"));
   EXPECT_EQ(codigos(outro.db.GetHistoricoVeiculo(dia, dia + 1, -23000000, -46000000, 1)), "");
