@@ -6,8 +6,6 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +31,7 @@
 #include <fmt/format.h>
 
 #include "cliente/alarmes/unInformarObservacao.h"
+#include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/unFormSkinMDI.h"
@@ -920,19 +919,11 @@ bool TfrmRastreamentoAlarmes::Finalizar(std::function<void(sdb::TServidorAlarme_
 
 std::optional<TfrmRastreamentoAlarmes::TJustificativa> TfrmRastreamentoAlarmes::DialogoJustificativa(
     const QString& descricao, const QString& observacao) {
-  QDialog d(this);
-  d.setWindowTitle(QStringLiteral("Justificativa"));
-  auto* l = new QFormLayout(&d);
-  auto* edtDescricao = new QLineEdit(descricao, &d);
-  auto* edtObservacao = new QPlainTextEdit(observacao, &d);
-  l->addRow(QStringLiteral("Descrição"), edtDescricao);
-  l->addRow(QStringLiteral("Observação"), edtObservacao);
-  auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-  l->addRow(botoes);
-  connect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-  connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  alarmes::TFrmJustificativaAlarme d(this);
+  d.edtDescricao->setText(descricao);
+  if (!observacao.trimmed().isEmpty()) d.edtObs->setPlainText(observacao);
   if (d.exec() != QDialog::Accepted) return std::nullopt;
-  return TJustificativa{edtDescricao->text(), edtObservacao->toPlainText()};
+  return TJustificativa{d.GetDescricao(), d.GetObservacao()};
 }
 
 void TfrmRastreamentoAlarmes::FinalizarAlarmeSelecionado() {
