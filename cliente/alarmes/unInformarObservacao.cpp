@@ -18,23 +18,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "cliente/base/uNomesCores.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/som/uSom.h"
 
 namespace cliente {
 
 namespace {
-
-struct TNomeCor {
-  unsigned Valor;  // 0x00BBGGRR
-  const char* Nome;
-};
-constexpr TNomeCor kCores[] = {
-    {0x000000, "clBlack"},  {0x000080, "clMaroon"},  {0x008000, "clGreen"}, {0x008080, "clOlive"},
-    {0x800000, "clNavy"},   {0x800080, "clPurple"},  {0x808000, "clTeal"},  {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"},     {0x00FF00, "clLime"},  {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},  {0xFFFFFF, "clWhite"},
-};
 
 QColor DeValor(unsigned v) { return CorDelphi(v); }
 unsigned ValorDe(const QColor& c) { return static_cast<unsigned>(ValorCorDelphi(c)); }
@@ -72,8 +62,7 @@ QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButt
 }
 
 QColor CorDeTexto(const QString& texto) {
-  for (const auto& c : kCores)
-    if (texto.compare(QLatin1String(c.Nome), Qt::CaseInsensitive) == 0) return DeValor(c.Valor);
+  if (const auto v = ValorDoNomeCor(texto.toStdString())) return DeValor(*v);
   bool ok = false;
   unsigned v = 0;
   if (texto.startsWith('$'))
@@ -85,8 +74,7 @@ QColor CorDeTexto(const QString& texto) {
 
 QString TextoDeCor(const QColor& cor) {
   const unsigned v = ValorDe(cor);
-  for (const auto& c : kCores)
-    if (c.Valor == v) return QLatin1String(c.Nome);
+  if (const char* nome = NomeDoValorCor(v)) return QLatin1String(nome);
   return "$" + QString("%1").arg(v, 8, 16, QChar('0')).toUpper();
 }
 

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/base/uNomesCores.h"
 #include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/ModeloTabela.h"
@@ -115,19 +116,8 @@ QString TextoConectado(const std::string& s) {
 // A colour text of the client's settings as the grid paints it: a toolkit name ("clRed") or a
 // number ("$0000FF", "255", blue-green-red); an unknown text: no colour.
 QColor CorDoTexto(const std::string& texto) {
-  struct TNome {
-    const char* Nome;
-    unsigned Valor;
-  };
-  static constexpr TNome kNomes[] = {
-      {"clBlack", 0x000000},  {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
-      {"clNavy", 0x800000},   {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
-      {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
-      {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
-  };
   const auto bgr = [](unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
-  for (const TNome& n : kNomes)
-    if (QString::fromStdString(texto).compare(QLatin1String(n.Nome), Qt::CaseInsensitive) == 0) return bgr(n.Valor);
+  if (const auto v = ValorDoNomeCor(texto)) return bgr(*v);
   bool ok = false;
   const QString t = QString::fromStdString(texto).trimmed();
   const unsigned v = t.startsWith('$') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);

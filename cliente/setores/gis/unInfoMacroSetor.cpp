@@ -16,23 +16,12 @@
 
 #include <stdexcept>
 
+#include "cliente/base/uNomesCores.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 
 namespace cliente {
 
 namespace {
-
-struct TNomeCor {
-  TColor Cor;
-  const char* Nome;
-};
-// The toolkit's standard colours by name (the colour value holds blue, green, red from the top).
-constexpr TNomeCor kCores[] = {
-    {0x000000, "clBlack"},  {0x000080, "clMaroon"},  {0x008000, "clGreen"}, {0x008080, "clOlive"},
-    {0x800000, "clNavy"},   {0x800080, "clPurple"},  {0x808000, "clTeal"},  {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"},     {0x00FF00, "clLime"},  {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},   {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},  {0xFFFFFF, "clWhite"},
-};
 
 QColor CorQt(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 TColor CorDe(const QColor& q) { return q.red() | (q.green() << 8) | (q.blue() << 16); }
@@ -40,15 +29,13 @@ TColor CorDe(const QColor& q) { return q.red() | (q.green() << 8) | (q.blue() <<
 }  // namespace
 
 QString CorParaTexto(TColor cor) {
-  for (const auto& c : kCores)
-    if (c.Cor == cor) return QString::fromLatin1(c.Nome);
+  if (const char* nome = NomeDoValorCor(static_cast<unsigned>(cor))) return QString::fromLatin1(nome);
   return QStringLiteral("$%1").arg(static_cast<uint32_t>(cor), 8, 16, QChar('0')).toUpper();
 }
 
 TColor TextoParaCor(const QString& texto) {
   const QString t = texto.trimmed();
-  for (const auto& c : kCores)
-    if (t.compare(QLatin1String(c.Nome), Qt::CaseInsensitive) == 0) return c.Cor;
+  if (const auto v = ValorDoNomeCor(t.toStdString())) return static_cast<TColor>(*v);
   bool ok = false;
   const uint32_t v = t.startsWith('$') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
   if (!ok) throw std::invalid_argument("'" + texto.toStdString() + "' is not a valid colour");
