@@ -138,7 +138,12 @@ TEST(SimuladorTempoReal, QuedaComEscritaConcluidaReconectaInteira) {
     const std::string cab = LerDaUnidade(io, s, 5);
     const size_t tam = (static_cast<uint8_t>(cab[3]) << 8) | static_cast<uint8_t>(cab[4]);
     ASSERT_EQ(LerDaUnidade(io, s, tam).substr(2, 8), "N0000001") << "not the login record";
-    if (rodada == kRodadas) break;
+    if (rodada == kRodadas) {
+      // Stopped while the last link is still up: closing it first would count one fall more
+      // whenever the unit saw the close before the stop.
+      sim.Parar();
+      break;
+    }
     asio::write(s, asio::buffer(RespostaLogin() + "XXXXX"));  // the answer, then no frame at all
     // The unit drops the link: what it sent before is read to the end (at most 5 s).
     std::string resto;
