@@ -51,20 +51,21 @@ std::vector<DefCampo> CamposCorrecoes() {
   return {Def("CODIGO", TipoCampo::Inteiro, 0, "Código", 0), Def("DESCRICAO", TipoCampo::Texto, 255, "Descrição", 250),
           Def("DATA", TipoCampo::DataHora, 0, "Data", 0), Def("TIPO_MAPA", TipoCampo::Texto, 1, "Tipo", 0)};
 }
-const char* const kParametros[] = {"B_LONGITUDE",       "B_LATITUDE",        "COS_BA",     "SEN_BA",
-                                   "ESCALA_LONGITUDE",  "ESCALA_LATITUDE",   "COS_MENOSRELATIVO",
-                                   "SEN_MENOSRELATIVO", "M_LATITUDE",        "COS_M"};
+const char* const kParametros[] = {
+    "B_LONGITUDE",       "B_LATITUDE",        "COS_BA",     "SEN_BA", "ESCALA_LONGITUDE", "ESCALA_LATITUDE",
+    "COS_MENOSRELATIVO", "SEN_MENOSRELATIVO", "M_LATITUDE", "COS_M"};
 
 long double* Parametro(GCalibrador& c, int i) {
-  long double* p[] = {&c.B_LONGITUDE,       &c.B_LATITUDE,        &c.COS_BA,     &c.SEN_BA,
-                      &c.ESCALA_LONGITUDE,  &c.ESCALA_LATITUDE,   &c.COS_MENOSRELATIVO,
-                      &c.SEN_MENOSRELATIVO, &c.M_LATITUDE,        &c.COS_M};
+  long double* p[] = {
+      &c.B_LONGITUDE,       &c.B_LATITUDE,        &c.COS_BA,     &c.SEN_BA, &c.ESCALA_LONGITUDE, &c.ESCALA_LATITUDE,
+      &c.COS_MENOSRELATIVO, &c.SEN_MENOSRELATIVO, &c.M_LATITUDE, &c.COS_M};
   return p[i];
 }
 
 double ParametroContrato(const sdb::TGoogle_Correcoes_Coordenadas& c, int i) {
-  const double p[] = {c.B_LONGITUDE,       c.B_LATITUDE,        c.COS_BA,     c.SEN_BA,     c.ESCALA_LONGITUDE,
-                      c.ESCALA_LATITUDE,   c.COS_MENOSRELATIVO, c.SEN_MENOSRELATIVO, c.M_LATITUDE, c.COS_M};
+  const double p[] = {
+      c.B_LONGITUDE,       c.B_LATITUDE,        c.COS_BA,     c.SEN_BA, c.ESCALA_LONGITUDE, c.ESCALA_LATITUDE,
+      c.COS_MENOSRELATIVO, c.SEN_MENOSRELATIVO, c.M_LATITUDE, c.COS_M};
   return p[i];
 }
 
@@ -95,21 +96,44 @@ struct TNomeCor {
 };
 // The colour names of the client's toolkit.
 constexpr TNomeCor kNomesCores[] = {
-    {0x000000, "clBlack"},   {0x000080, "clMaroon"}, {0x008000, "clGreen"},       {0x008080, "clOlive"},
-    {0x800000, "clNavy"},    {0x800080, "clPurple"}, {0x808000, "clTeal"},        {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"},  {0x0000FF, "clRed"},    {0x00FF00, "clLime"},        {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"},    {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"},       {0xFFFFFF, "clWhite"},
-    {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"}, {0xF0FBFF, "clCream"},   {0xA4A0A0, "clMedGray"},
-    {0x1FFFFFFF, "clNone"},  {0x20000000, "clDefault"},
+    {0x000000, "clBlack"},      {0x000080, "clMaroon"},    {0x008000, "clGreen"}, {0x008080, "clOlive"},
+    {0x800000, "clNavy"},       {0x800080, "clPurple"},    {0x808000, "clTeal"},  {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"},     {0x0000FF, "clRed"},       {0x00FF00, "clLime"},  {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"},       {0xFF00FF, "clFuchsia"},   {0xFFFF00, "clAqua"},  {0xFFFFFF, "clWhite"},
+    {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"},   {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
+    {0x1FFFFFFF, "clNone"},     {0x20000000, "clDefault"},
 };
-constexpr const char* kNomesSistema[] = {
-    "clScrollBar",   "clBackground",      "clActiveCaption",  "clInactiveCaption", "clMenu",
-    "clWindow",      "clWindowFrame",     "clMenuText",       "clWindowText",      "clCaptionText",
-    "clActiveBorder", "clInactiveBorder", "clAppWorkSpace",   "clHighlight",       "clHighlightText",
-    "clBtnFace",     "clBtnShadow",       "clGrayText",       "clBtnText",         "clInactiveCaptionText",
-    "clBtnHighlight", "cl3DDkShadow",     "cl3DLight",        "clInfoText",        "clInfoBk",
-    nullptr,         "clHotLight",        "clGradientActiveCaption", "clGradientInactiveCaption",
-    "clMenuHighlight", "clMenuBar"};
+constexpr const char* kNomesSistema[] = {"clScrollBar",
+                                         "clBackground",
+                                         "clActiveCaption",
+                                         "clInactiveCaption",
+                                         "clMenu",
+                                         "clWindow",
+                                         "clWindowFrame",
+                                         "clMenuText",
+                                         "clWindowText",
+                                         "clCaptionText",
+                                         "clActiveBorder",
+                                         "clInactiveBorder",
+                                         "clAppWorkSpace",
+                                         "clHighlight",
+                                         "clHighlightText",
+                                         "clBtnFace",
+                                         "clBtnShadow",
+                                         "clGrayText",
+                                         "clBtnText",
+                                         "clInactiveCaptionText",
+                                         "clBtnHighlight",
+                                         "cl3DDkShadow",
+                                         "cl3DLight",
+                                         "clInfoText",
+                                         "clInfoBk",
+                                         nullptr,
+                                         "clHotLight",
+                                         "clGradientActiveCaption",
+                                         "clGradientInactiveCaption",
+                                         "clMenuHighlight",
+                                         "clMenuBar"};
 
 std::string DataCurta(TDateTime t) { return plataforma::FormatarDataHora("dd/mm/yyyy", t); }
 std::string HoraLonga(TDateTime t) { return plataforma::FormatarDataHora("hh:nn:ss", t); }
@@ -248,7 +272,10 @@ TAreasCorrecaoGoogle::TAreasCorrecaoGoogle(const sdb::ListaGoogle& lista, TServi
   for (int32_t i = 0; i < areas.GetCount(); ++i) {
     const auto& a = *areas.GetItems(i);
     for (auto* t : {&qryAreas, &qryAreasDisponiveis})
-      Linha(*t, {{"CODIGO", a.CODIGO}, {"DESCRICAO", a.DESCRICAO}, {"DATA", a.DATA}, {"TIPO_MAPA", a.TIPO_MAPA},
+      Linha(*t, {{"CODIGO", a.CODIGO},
+                 {"DESCRICAO", a.DESCRICAO},
+                 {"DATA", a.DATA},
+                 {"TIPO_MAPA", a.TIPO_MAPA},
                  {"COR", a.COR}});
     Areas.Add(std::make_unique<TAreaGoogle>(a.CODIGO, a.COR, a.DESCRICAO, a.TIPO_MAPA));
   }
@@ -316,9 +343,10 @@ bool TAreasCorrecaoGoogle::AnexarCorrecao(int32_t codigoArea, int32_t codigoCorr
   TAreaGoogle* area = Areas.Buscar(codigoArea);
   if (!area) return false;
   auto correcao = std::make_unique<TCorrecaoGoogle>();
-  const bool achou = LerLinha(qryCorrecoes_Coordenadas, "CODIGO_CORRECAO", codigoCorrecao, [&](const tabelas::Tabela& t) {
-    for (int k = 0; k < 10; ++k) *Parametro(*correcao, k) = t.ValorCampo(kParametros[k]).ComoDecimal();
-  });
+  const bool achou =
+      LerLinha(qryCorrecoes_Coordenadas, "CODIGO_CORRECAO", codigoCorrecao, [&](const tabelas::Tabela& t) {
+        for (int k = 0; k < 10; ++k) *Parametro(*correcao, k) = t.ValorCampo(kParametros[k]).ComoDecimal();
+      });
   if (!achou) return false;
   LerLinha(qryCorrecoes, "CODIGO", codigoCorrecao,
            [&](const tabelas::Tabela& t) { correcao->Descricao = t.ValorCampo("DESCRICAO").ComoTexto(); });
@@ -407,9 +435,9 @@ std::string TAreasCorrecaoGoogle::CorrigirRota(const std::string& texto) const {
       const std::string lon = numero(4), lat = numero(5);
       const auto pc = PontoCorrigido(LerNumeroPonto(lon), LerNumeroPonto(lat));
       if (i) r += ",";
-      r += "{" + membro(0) + ", " + membro(1) + ", " + membro(2) + ", " + membro(3) + ", " + "latS: " +
-           (lat == "0" ? lat : pc->LatS) + ", " + "lonS: " + (lon == "0" ? lon : pc->LngS) + ", " + "latV: " + lat +
-           ", " + "lonV: " + lon + "}";
+      r += "{" + membro(0) + ", " + membro(1) + ", " + membro(2) + ", " + membro(3) + ", " +
+           "latS: " + (lat == "0" ? lat : pc->LatS) + ", " + "lonS: " + (lon == "0" ? lon : pc->LngS) + ", " +
+           "latV: " + lat + ", " + "lonV: " + lon + "}";
     }
     return r + "]";
   } catch (...) {
@@ -632,7 +660,8 @@ std::string TAreasCorrecaoGoogle::ColorToWeb(TColor cor) {
   } else {
     for (size_t p; (p = nome.find("cl")) != std::string::npos;) nome.erase(p, 2);
   }
-  std::transform(nome.begin(), nome.end(), nome.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(nome.begin(), nome.end(), nome.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return nome;
 }
 
