@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
 #include "cliente/base/unFormSkinBrowse.h"
@@ -50,19 +51,6 @@ constexpr int kParametros = 5;
 constexpr int kGrupo = 9400;
 const std::string kSenha = "bancada-tecnologia";
 
-std::string Hash(const std::string& senha) {
-  std::string sal;
-  for (int i = 0; i < 16; ++i) sal += static_cast<char>(i * 3);
-  return plataforma::HashSenha(senha, sal, 1000);
-}
-
-void Executar(const std::string& texto, const std::string& sql) {
-  plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
-  plataforma::bd::TTransacao t(b);
-  b.ExecutarDireto(t, sql);
-  t.Commit();
-}
-
 long long Contar(const std::string& texto, const std::string& sql) {
   plataforma::bd::TBancoDados b(plataforma::bd::ParametrosDeTextoConexao(plataforma::bd::LerTextoConexao(texto)));
   plataforma::bd::TTransacao t(b);
@@ -86,22 +74,15 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     ServidorDataBase_Intf::Registrar();
-    const auto pasta = teste::PastaTemporaria("bench_tecnologia_crc");
-    std::filesystem::create_directories(pasta / "servidor");
-    std::filesystem::create_directories(pasta / "cliente" / "imagens");
-    plataforma::config::DefinirPastaPrograma(pasta / "servidor");
-    const auto banco = teste::NovoBancoServidor("bench_tecnologia_crc");
-    const std::string seed = "'" + (teste::DiretorioFontes() / "scripts" / "database.sh").string() +
-                             "' seed '127.0.0.1:" + banco.string() + "' >/dev/null 2>&1";
-    if (std::system(seed.c_str()) != 0) throw Exception("scripts/database.sh seed failed");
-    const std::string texto = teste::TextoConexaoTcp(banco);
-    Executar(texto, "UPDATE USUARIOS SET SENHA = '" + Hash(kSenha) + "'");
+    const auto b = bancada::PrepararBancoCliente("bench_tecnologia_crc", kSenha);
+    const std::string& texto = b.Texto;
     // The demo's 100 vehicles and 4,900 more, each with a tracker, in one CG group; five CG
     // parameters of the tracker's type; every CRC at 99999, which no drawn CRC reaches.
-    Executar(texto, fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
-                                "'GRUPO BANCADA', 1, 'F')",
-                                kGrupo));
-    Executar(
+    bancada::ExecutarSql(texto,
+                         fmt::format("INSERT INTO CG_GERAL (CODIGO, DESCRICAO, CODIGO_EMPRESA, APAGADO) VALUES ({}, "
+                                     "'GRUPO BANCADA', 1, 'F')",
+                                     kGrupo));
+    bancada::ExecutarSql(
         texto,
         fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 101; BEGIN WHILE (I <= {}) DO BEGIN "
                     "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, CONECTADO, "
@@ -112,47 +93,20 @@ int main(int argc, char** argv) {
                     "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DESCRICAO, "
                     "REMOVIDO) VALUES (10000 + :I, 10000 + :I, 10000 + :I, 'RASTREADOR', 'F'); I = I + 1; END END",
                     kVeiculos));
-    Executar(texto, fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
-    Executar(texto,
-             "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
-             "100000 + CODIGO, CODIGO, '00', 99999 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
+    bancada::ExecutarSql(texto,
+                         fmt::format("UPDATE VEICULOS SET CODIGO_GRUPO_CG = {} WHERE CODIGOEMPRESA = 1", kGrupo));
+    bancada::ExecutarSql(texto,
+                         "INSERT INTO VEICULOS_CG_CRC (CODIGO, CODIGO_VEICULO, DISPOSITIVO_IDENTIFICADOR, CRC) SELECT "
+                         "100000 + CODIGO, CODIGO, '00', 99999 FROM VEICULOS WHERE CODIGOEMPRESA = 1");
     for (int p = 0; p < kParametros; ++p)
-      Executar(texto, fmt::format("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, "
-                                  "IDENTIFICAO, VALORFIXO, MASCARA, POSICAO, CG_VEICULO) VALUES ({}, 1, 'BANCADA {}', "
-                                  "'B{}', '1', '9999', {}, 'F')",
-                                  9500 + p, p, p, p));
-    std::ofstream(pasta / "servidor" / "PonteCliente.con") << texto;
-    const int porta = teste::PortaLivre();
-    {
-      plataforma::config::ArquivoIni dat(pasta / "servidor" / "PonteCliente.dat");
-      dat.GravarTexto("Servidor", "PortaServer", std::to_string(porta));
-      teste::GravarTlsServidor(dat);
-      dat.GravarTexto("Servidor", "Endereco", "127.0.0.1");
-      dat.GravarTexto("ServidorTramix", "Porta", std::to_string(teste::PortaLivre()));
-      dat.Salvar();
-    }
+      bancada::ExecutarSql(
+          texto, fmt::format("INSERT INTO TIPOS_DISPOSITIVOS_CG (CODIGO, CODIGOTIPO_DISPOSITIVO, DESCRICAO, "
+                             "IDENTIFICAO, VALORFIXO, MASCARA, POSICAO, CG_VEICULO) VALUES ({}, 1, 'BANCADA {}', "
+                             "'B{}', '1', '9999', {}, 'F')",
+                             9500 + p, p, p, p));
     teste::LacoPrincipal laco;
-    auto ponte = bancada::IniciarPonteCliente(laco, pasta / "servidor");
-    {
-      plataforma::config::ArquivoIni dat(pasta / "cliente" / "CentralFrota.dat");
-      dat.GravarTexto("ServidorDB", "Host", "127.0.0.1");
-      dat.GravarTexto("ServidorDB", "Porta", std::to_string(porta));
-      dat.GravarTexto("ServidorDB", "CertificadoServidor", teste::ParTlsTeste().Impressao);
-      dat.Salvar();
-    }
-    cliente::TOpcoesDM o;
-    o.ArquivoConfiguracao = pasta / "cliente" / "CentralFrota.dat";
-    o.PastaPrograma = pasta / "cliente";
-    auto dm = std::make_unique<cliente::TdmPrincipal>(o);
-    dm->PedirLogin = [](const cliente::TDadosLogin&) {
-      return std::optional<cliente::TDadosLogin>(cliente::TDadosLogin{"DEMO", "ADMIN", kSenha});
-    };
-    dm->Caixa = [](cliente::TTipoCaixa, const QString& t) -> int {
-      throw Exception("unexpected message: " + t.toStdString());
-    };
-    dm->Iniciar();
-    if (!dm->VerificarUsuario(1)) throw Exception("the login failed");
-    cliente::ConectarListas(*dm);
+    auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
+    auto dm = bancada::ClienteLogado(b, kSenha);
     auto fonte = dm->RemoteAdapterDB();
     // Should the server not pass the request on, its message is the save's only one, answered OK.
     dm->Caixa = [&](cliente::TTipoCaixa, const QString& t) -> int {
@@ -173,7 +127,7 @@ int main(int argc, char** argv) {
       return Contar(texto,
                     "SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE DISPOSITIVO_IDENTIFICADOR = '00' AND CRC < 65000");
     };
-    const auto reiniciar = [&] { Executar(texto, "UPDATE VEICULOS_CG_CRC SET CRC = 99999"); };
+    const auto reiniciar = [&] { bancada::ExecutarSql(texto, "UPDATE VEICULOS_CG_CRC SET CRC = 99999"); };
 
     int valor = 1;
     std::vector<double> tEditor, tSozinho, razoes;
