@@ -15,7 +15,7 @@ PKGS=(
   p7zip-full
   libsodium-dev libzip-dev
   libxlsxwriter-dev
-  qt6-charts-dev fonts-liberation2 poppler-utils
+  fonts-liberation2 poppler-utils
   libgdal-dev gdal-bin qt6-multimedia-dev
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
 )

@@ -2,7 +2,7 @@
 // pies, three bar charts), laid out and drawn to PDF, pages per second, beside the same pages with
 // the charts hidden in the same run. No server, no database (Qt offscreen).
 //
-//   bench_estatistico_graficos [runs=5]
+//   bench_estatistico_graficos [runs=5] [copy of the charted PDF]
 #include <QApplication>
 
 #include <unistd.h>
@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     sem.push_back(kVeiculos / Gerar(m, false, pasta / "sem.pdf"));
     razoes.push_back(com.back() / sem.back());
   }
+  // A copy of the charted PDF to look at, when asked for.
+  if (argc > 2)
+    std::filesystem::copy_file(pasta / "com.pdf", argv[2], std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove_all(pasta);
   fmt::print(
       "synthetic fleet statistics to PDF ({} vehicle pages): median {:.1f} pages/s with the five charts, {:.1f} "

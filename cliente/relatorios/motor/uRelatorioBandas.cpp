@@ -10,16 +10,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 
-#ifdef NORVALE_GRAFICOS
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QGraphicsScene>
-#include <QPieSeries>
-#include <QValueAxis>
-#endif
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -233,9 +223,6 @@ Elemento LerElemento(const json& j, const TRelatorioBandas::Modelo& m, const QSt
     e.imagem = QImage(recurso);
   }
   if (e.tipo == TipoElemento::Grafico) {
-#ifndef NORVALE_GRAFICOS
-    Falha(m.origem, e.nome + ": gráficos não incluídos nesta compilação (Qt Charts)");
-#endif
     e.grafico = Q(j, "grafico");
     if (e.grafico != "pizza" && e.grafico != "barras")
       Falha(m.origem, e.nome + ": gráfico \"" + e.grafico + "\" (pizza ou barras)");
@@ -899,81 +886,139 @@ void TRelatorioBandas::Gerar() {
 
 namespace {
 
-// A chart drawn with Qt Charts into the page's painter: laid out at the screen's 96 pixels per
-// inch and scaled into the element's box. A pie shows each slice's percentage on it; bars show
-// their values on them and their labels along the axis; no legend.
-void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
-#ifdef NORVALE_GRAFICOS
-  auto* grafico = new QChart;
-  grafico->setAnimationOptions(QChart::NoAnimation);
-  grafico->legend()->hide();
-  grafico->setBackgroundVisible(false);
-  grafico->setMargins(QMargins(2, 2, 2, 2));
-  QFont fonte("Arial");
-  fonte.setPointSizeF(7);
-  if (it.grafico == "pizza") {
-    auto* serie = new QPieSeries;
-    double total = 0;
-    for (const auto& ponto : it.pontos) total += ponto.Valor;
-    for (const auto& ponto : it.pontos) {
-      QPieSlice* fatia = serie->append(ponto.Rotulo, ponto.Valor);
-      if (ponto.Cor.isValid()) fatia->setColor(ponto.Cor);
-      fatia->setLabel(QString::fromStdString(plataforma::FormatFloat("0.00", total ? 100 * ponto.Valor / total : 0)) +
-                      " %");
-      fatia->setLabelFont(fonte);
-      fatia->setLabelVisible(true);
-    }
-    grafico->addSeries(serie);
-  } else {
-    // One set of bars per colour, so that two measures of the same label stand side by side (the
-    // compactor's ignition and engine hours); the labels along the axis once each, in the order met.
-    QStringList rotulos;
-    std::vector<QColor> cores;
-    for (const auto& ponto : it.pontos) {
-      if (!rotulos.contains(ponto.Rotulo)) rotulos << ponto.Rotulo;
-      if (std::find(cores.begin(), cores.end(), ponto.Cor) == cores.end()) cores.push_back(ponto.Cor);
-    }
-    auto* serie = new QBarSeries;
-    for (const QColor& cor : cores) {
-      auto* conjunto = new QBarSet(QString());
-      std::vector<double> valores(static_cast<size_t>(rotulos.size()), 0);
-      for (const auto& ponto : it.pontos)
-        if (ponto.Cor == cor) valores[static_cast<size_t>(rotulos.indexOf(ponto.Rotulo))] = ponto.Valor;
-      for (double v : valores) *conjunto << v;
-      if (cor.isValid()) conjunto->setColor(cor);
-      conjunto->setLabelFont(fonte);
-      conjunto->setLabelColor(Qt::black);
-      serie->append(conjunto);
-    }
-    serie->setLabelsVisible(true);
-    serie->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    grafico->addSeries(serie);
-    auto* x = new QBarCategoryAxis;
-    x->append(rotulos);
-    x->setLabelsFont(fonte);
-    auto* y = new QValueAxis;
-    y->setLabelsFont(fonte);
-    double maior = 0;
-    for (const auto& ponto : it.pontos) maior = std::max(maior, ponto.Valor);
-    y->setRange(0, maior > 0 ? maior * 1.15 : 1);
-    y->applyNiceNumbers();
-    y->setLabelFormat("%.0f");
-    grafico->addAxis(x, Qt::AlignBottom);
-    grafico->addAxis(y, Qt::AlignLeft);
-    serie->attachAxis(x);
-    serie->attachAxis(y);
+// The charts are drawn straight on the page's painter: a report prints up to five of them on
+// each of hundreds of pages, and a chart scene built, laid out and torn down per chart cost ten
+// times the page's text. Laid out at the screen's 96 pixels per inch and scaled into the
+// element's box. A pie starts at twelve o'clock, runs clockwise and shows each slice's
+// percentage outside it on a short arm; bars show their values above them and their labels
+// along the axis; no legend.
+constexpr double kPixelsGrafico = 96 / 25.4;
+const QColor kCinzaGrafico(0x60, 0x60, 0x60), kGradeGrafico(0xdc, 0xdc, 0xdc);
+
+void DesenharPizza(QPainter& p, const QFontMetricsF& fm, const QSizeF& tamanho,
+                   const std::vector<TPontoGrafico>& pontos) {
+  // The labels give each value's share of the sum; the slices are drawn from the positive values
+  // alone (an efficiency over 100 % leaves its negative complement without a slice).
+  double total = 0, positivo = 0;
+  for (const auto& ponto : pontos) {
+    total += ponto.Valor;
+    positivo += std::max(0.0, ponto.Valor);
   }
-  QGraphicsScene cena;  // owns the chart
-  cena.addItem(grafico);
-  const QSizeF tamanho(it.r.width() / 25.4 * 96, it.r.height() / 25.4 * 96);
-  grafico->resize(tamanho);
-  cena.setSceneRect(QRectF(QPointF(), tamanho));
-  cena.render(&p, alvo, cena.sceneRect());
-#else
-  (void)p;
-  (void)alvo;
-  (void)it;
-#endif
+  if (positivo <= 0) return;
+  const double margemTexto = fm.horizontalAdvance("100,00 %") + 12;
+  const double raio =
+      std::max(4.0, std::min(tamanho.width() / 2 - margemTexto, tamanho.height() / 2 - fm.height() - 8));
+  const QPointF centro(tamanho.width() / 2, tamanho.height() / 2);
+  const QRectF caixa(centro.x() - raio, centro.y() - raio, 2 * raio, 2 * raio);
+  // Qt's angles run counter-clockwise from three o'clock in sixteenths of a degree.
+  double inicio = 90;
+  p.setPen(QPen(Qt::white, 1));
+  std::vector<std::pair<double, QString>> rotulos;
+  for (const auto& ponto : pontos) {
+    const double arco = 360 * std::max(0.0, ponto.Valor) / positivo;
+    p.setBrush(ponto.Cor.isValid() ? ponto.Cor : QColor(Qt::darkCyan));
+    if (arco > 0)
+      p.drawPie(caixa, static_cast<int>(std::lround(inicio * 16)), static_cast<int>(std::lround(-arco * 16)));
+    rotulos.emplace_back(
+        inicio - arco / 2,
+        QString::fromStdString(plataforma::FormatFloat("0.00", total ? 100 * ponto.Valor / total : 0)) + " %");
+    inicio -= arco;
+  }
+  p.setBrush(Qt::NoBrush);
+  for (const auto& [meio, texto] : rotulos) {
+    const double a = meio * M_PI / 180;
+    const QPointF dir(std::cos(a), -std::sin(a));
+    const QPointF borda = centro + dir * raio, cotovelo = centro + dir * (raio + 8);
+    const bool direita = dir.x() >= 0;
+    const double largura = fm.horizontalAdvance(texto);
+    const QPointF fim = cotovelo + QPointF(direita ? largura + 4 : -largura - 4, 0);
+    p.setPen(QPen(kCinzaGrafico, 0.8));
+    p.drawLine(borda, cotovelo);
+    p.drawLine(cotovelo, fim);
+    p.setPen(kCinzaGrafico);
+    p.drawText(QPointF(direita ? cotovelo.x() + 2 : fim.x() + 2, cotovelo.y() - fm.descent() - 1), texto);
+  }
+}
+
+// A step of 1, 2 or 5 times a power of ten that splits `maior` into at most four intervals.
+double PassoEixo(double maior) {
+  const double bruto = maior / 4;
+  const double potencia = std::pow(10, std::floor(std::log10(bruto)));
+  for (double m : {1.0, 2.0, 5.0, 10.0})
+    if (m * potencia >= bruto) return m * potencia;
+  return 10 * potencia;
+}
+
+void DesenharBarras(QPainter& p, const QFontMetricsF& fm, const QSizeF& tamanho,
+                    const std::vector<TPontoGrafico>& pontos) {
+  // One set of bars per colour, so that two measures of the same label stand side by side (the
+  // compactor's ignition and engine hours); the labels along the axis once each, in the order met.
+  std::vector<QString> rotulos;
+  std::vector<QColor> cores;
+  for (const auto& ponto : pontos) {
+    if (std::find(rotulos.begin(), rotulos.end(), ponto.Rotulo) == rotulos.end()) rotulos.push_back(ponto.Rotulo);
+    if (std::find(cores.begin(), cores.end(), ponto.Cor) == cores.end()) cores.push_back(ponto.Cor);
+  }
+  if (rotulos.empty()) return;
+  double maior = 0;
+  for (const auto& ponto : pontos) maior = std::max(maior, ponto.Valor);
+  const double passo = PassoEixo(maior > 0 ? maior * 1.15 : 1);
+  const double topo = passo * std::ceil((maior > 0 ? maior * 1.15 : 1) / passo - 1e-9);
+  int marcas = static_cast<int>(std::lround(topo / passo));
+  double larguraEixo = 0;
+  for (int i = 0; i <= marcas; ++i)
+    larguraEixo = std::max(larguraEixo, fm.horizontalAdvance(QString::asprintf("%.0f", i * passo)));
+  const QRectF area(larguraEixo + 8, fm.height() + 6, tamanho.width() - larguraEixo - 14,
+                    tamanho.height() - 2 * fm.height() - 12);
+  if (area.width() <= 0 || area.height() <= 0) return;
+  auto y = [&](double v) { return area.bottom() - area.height() * v / topo; };
+  p.setPen(QPen(kGradeGrafico, 0.8));
+  for (int i = 0; i <= marcas; ++i) p.drawLine(QPointF(area.left(), y(i * passo)), QPointF(area.right(), y(i * passo)));
+  const double categoria = area.width() / static_cast<double>(rotulos.size());
+  for (size_t c = 0; c <= rotulos.size(); ++c)
+    p.drawLine(QPointF(area.left() + c * categoria, area.top()), QPointF(area.left() + c * categoria, area.bottom()));
+  p.setPen(kCinzaGrafico);
+  for (int i = 0; i <= marcas; ++i) {
+    const QString t = QString::asprintf("%.0f", i * passo);
+    p.drawText(QPointF(area.left() - 4 - fm.horizontalAdvance(t), y(i * passo) + fm.ascent() / 2 - 1), t);
+  }
+  for (size_t c = 0; c < rotulos.size(); ++c) {
+    const QString t = fm.elidedText(rotulos[c], Qt::ElideRight, categoria - 2);
+    p.drawText(
+        QPointF(area.left() + (c + 0.5) * categoria - fm.horizontalAdvance(t) / 2, area.bottom() + fm.ascent() + 3), t);
+  }
+  // The bars of a label take half its width, split between the colours.
+  const double barra = categoria * 0.5 / static_cast<double>(cores.size());
+  for (const auto& ponto : pontos) {
+    const size_t c = static_cast<size_t>(std::find(rotulos.begin(), rotulos.end(), ponto.Rotulo) - rotulos.begin());
+    const size_t k = static_cast<size_t>(std::find(cores.begin(), cores.end(), ponto.Cor) - cores.begin());
+    const double x = area.left() + c * categoria + categoria * 0.25 + k * barra;
+    const QRectF r(QPointF(x, y(std::max(0.0, ponto.Valor))), QPointF(x + barra, area.bottom()));
+    p.fillRect(r, ponto.Cor.isValid() ? ponto.Cor : QColor(Qt::darkCyan));
+    const QString valor = QString::number(ponto.Valor);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(x + barra / 2 - fm.horizontalAdvance(valor) / 2, r.top() - fm.descent() - 2), valor);
+  }
+}
+
+void DesenharGrafico(QPainter& p, const QRectF& alvo, const Item& it) {
+  const QSizeF tamanho(it.r.width() * kPixelsGrafico, it.r.height() * kPixelsGrafico);
+  if (tamanho.isEmpty() || alvo.isEmpty()) return;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.translate(alvo.topLeft());
+  const double escala = alvo.width() / tamanho.width();
+  p.scale(escala, alvo.height() / tamanho.height());
+  QFont fonte("Arial");
+  // 7 points on the page: the painter's scale enlarges the font with everything else.
+  fonte.setPointSizeF(7 / escala);
+  p.setFont(fonte);
+  const QFontMetricsF fm(fonte, p.device());
+  if (it.grafico == "pizza")
+    DesenharPizza(p, fm, tamanho, it.pontos);
+  else
+    DesenharBarras(p, fm, tamanho, it.pontos);
+  p.restore();
 }
 
 }  // namespace

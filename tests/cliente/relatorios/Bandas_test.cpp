@@ -524,7 +524,8 @@ TEST(RelatorioBandas, GraficosDePizzaEBarras) {
   const auto palavras = Palavras(pasta / "graficos.pdf");
   QStringList textos;
   for (const auto& p : palavras) textos << p.texto;
-  for (const char* t : {"61,67", "38,33", "15-20", "0-5", "44"})
+  // The slices' shares, the bars' labels and values, and the value axis rounded up to 60 in steps of 20.
+  for (const char* t : {"61,67", "38,33", "15-20", "0-5", "44", "20", "60"})
     EXPECT_TRUE(textos.contains(t)) << t << " in " << textos.join(' ').toStdString();
   EXPECT_FALSE(textos.contains("Ineficiência")) << "no legend";
   Executar("pdftoppm -r 100 -png -f 1 -l 1 " + Aspas(pasta / "graficos.pdf") + " " + Aspas(pasta / "graficos"));

@@ -212,6 +212,9 @@ TEST_F(RelatorioEstatisticoAVL, SelecaoPeriodoEEventos) {
   j->edtPeriodoDataIni->setText("10/05/2009");
   j->edtPeriodoDataFim->setText("10/05/2009");
   j->edtPeriodoDataFimChange();
+  // The end hour starts at the current hour: put it out of the way first, or before 11 a.m. the
+  // start's own adjustment would move the start below 10.
+  j->spnPeriodoHoraFim->setValue(23);
   j->spnPeriodoHoraIni->setValue(10);
   j->spnPeriodoHoraFim->setValue(10);
   EXPECT_EQ(j->spnPeriodoHoraFim->value(), 11);
