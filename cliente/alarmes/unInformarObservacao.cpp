@@ -19,15 +19,11 @@
 #include <QVBoxLayout>
 
 #include "cliente/base/uNomesCores.h"
-#include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/som/uSom.h"
 
 namespace cliente {
 
 namespace {
-
-QColor DeValor(unsigned v) { return CorDelphi(v); }
-unsigned ValorDe(const QColor& c) { return static_cast<unsigned>(ValorCorDelphi(c)); }
 
 void PreencherTipos(QComboBox* cbx, tabelas::Tabela& tipos) {
   cbx->clear();
@@ -62,21 +58,11 @@ QHBoxLayout* BotoesSalvarCancelar(QWidget* dono, QPushButton*& salvar, QPushButt
 }
 
 QColor CorDeTexto(const QString& texto) {
-  if (const auto v = ValorDoNomeCor(texto.toStdString())) return DeValor(*v);
-  bool ok = false;
-  unsigned v = 0;
-  if (texto.startsWith('$'))
-    v = texto.mid(1).toUInt(&ok, 16);
-  else
-    v = static_cast<unsigned>(texto.toLongLong(&ok));
-  return ok ? DeValor(v) : QColor(Qt::red);
+  const auto v = ValorDoTextoCor(texto.toStdString());
+  return v ? CorDoValorCor(*v) : QColor(Qt::red);
 }
 
-QString TextoDeCor(const QColor& cor) {
-  const unsigned v = ValorDe(cor);
-  if (const char* nome = NomeDoValorCor(v)) return QLatin1String(nome);
-  return "$" + QString("%1").arg(v, 8, 16, QChar('0')).toUpper();
-}
+QString TextoDeCor(const QColor& cor) { return QString::fromStdString(TextoDoValorCor(ValorCorDe(cor))); }
 
 TfrmInformarObservacao::TfrmInformarObservacao(QWidget* dono) : TfrmFormSkin(dono, "TfrmInformarObservacao") {
   setWindowTitle("Informar Observação");

@@ -76,6 +76,8 @@ TfrmBusca::TfrmBusca(QWidget* pai) : QFrame(pai) {
   resposta->setContentsMargins(0, 0, 0, 0);
   lbxResultado = new QListWidget(pnlResposta);
   lbxResultado->setObjectName("lbxResultado");
+  // One line a name: the list need not measure each of thousands of rows.
+  lbxResultado->setUniformItemSizes(true);
   resposta->addWidget(lbxResultado);
   vertical->addWidget(pnlResposta, 1);
   pnlResposta->hide();
@@ -162,11 +164,15 @@ void TfrmBusca::actFiltrarExecute() {
       const int campoChave = ListSource->IndiceCampo(keyField_);
       const int campoLista = ListSource->IndiceCampo(listField_);
       const int linhas = ListSource->QuantidadeRegistros();
-      for (int n = 1; n <= linhas; ++n) {
-        auto* item = new QListWidgetItem(QString::fromStdString(ListSource->ValorNaLinha(n, campoLista).ComoTexto()));
-        item->setData(kPapelChave, QString::fromStdString(ListSource->ValorNaLinha(n, campoChave).ComoTexto()));
-        lbxResultado->addItem(item);
-      }
+      // The names in one insertion, then each row's key: the list lays its rows out once.
+      QStringList nomes;
+      nomes.reserve(linhas);
+      for (int n = 1; n <= linhas; ++n)
+        nomes << QString::fromStdString(ListSource->ValorNaLinha(n, campoLista).ComoTexto());
+      lbxResultado->addItems(nomes);
+      for (int n = 1; n <= linhas; ++n)
+        lbxResultado->item(n - 1)->setData(kPapelChave,
+                                           QString::fromStdString(ListSource->ValorNaLinha(n, campoChave).ComoTexto()));
       achou = linhas > 0;
       if (achou) {
         ListSource->Primeiro();

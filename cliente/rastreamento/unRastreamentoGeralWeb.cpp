@@ -116,12 +116,8 @@ QString TextoConectado(const std::string& s) {
 // A colour text of the client's settings as the grid paints it: a toolkit name ("clRed") or a
 // number ("$0000FF", "255", blue-green-red); an unknown text: no colour.
 QColor CorDoTexto(const std::string& texto) {
-  const auto bgr = [](unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); };
-  if (const auto v = ValorDoNomeCor(texto)) return bgr(*v);
-  bool ok = false;
-  const QString t = QString::fromStdString(texto).trimmed();
-  const unsigned v = t.startsWith('$') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
-  return ok && v <= 0xFFFFFF ? bgr(v) : QColor();
+  const auto v = ValorDoTextoCor(texto);
+  return v && *v <= 0xFFFFFF ? CorDoValorCor(*v) : QColor();
 }
 
 QString Graus(int32_t micro) { return QString::fromStdString(web::FormatarCoordenada(micro / 1000000.0)); }

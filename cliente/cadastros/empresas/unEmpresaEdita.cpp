@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,17 +15,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "cliente/administracao/unInformarDescricao.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uNomesCores.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/empresas/uValidarCNPJ.h"
@@ -41,6 +48,58 @@ constexpr int64_t kTamanhoMaximoLogo = 102400;
 constexpr int kMinimoNivel[4] = {0, 5, 10, 15};
 constexpr int kPadraoNivel[4] = {5, 10, 25, 50};
 const char* const kTipos[3][2] = {{"Gerenciador de Risco", "GR"}, {"Rastreador", "RS"}, {"Cliente", "CL"}};
+const char* const kCamposAlarme[3] = {"ALARMENIVELALTO", "ALARMENIVELMEDIO", "ALARMENIVELBAIXO"};
+// A sensor's texts (column, on, off) and what an empty one becomes.
+const char* const kCamposSensor[3] = {"COLUNA", "ATIVO", "INATIVO"};
+QString PadraoSensor(int sensor, int texto) {
+  return texto == 0 ? QString("Sensor %1").arg(sensor + 1) : texto == 1 ? "Ligado" : "Desligado";
+}
+std::string CampoSensor(int sensor, int texto) {
+  return "SENSOR" + std::to_string(sensor + 1) + "_" + kCamposSensor[texto];
+}
+
+// The "BUS" tab: its groups in order, each setting a time (maximo < 0) or a whole number in
+// [minimo, maximo].
+struct TAjusteBus {
+  const char* Grupo;
+  const char* Rotulo;
+  const char* Campo;
+  int Minimo, Maximo;
+  const char* Unidade;
+};
+constexpr int kHora = -1, kSemLimite = 999999999;
+constexpr TAjusteBus kAjustesBus[] = {
+    {"Tolerâncias para Chegada e Saída", "Chegada Adiantada : ", "BUS_TOLERANCIA_CHEG_ADIANTADA", 0, kHora, ""},
+    {"Tolerâncias para Chegada e Saída", "Chegada Atrasada : ", "BUS_TOLERANCIA_CHEG_ATRASADA", 0, kHora, ""},
+    {"Tolerâncias para Chegada e Saída", "Saída Adiantada : ", "BUS_TOLERANCIA_SAIDA_ADIANTADA", 0, kHora, ""},
+    {"Tolerâncias para Chegada e Saída", "Saída Atrasada : ", "BUS_TOLERANCIA_SAIDA_ATRASADA", 0, kHora, ""},
+    {"Deltas para Chegada e Saída", "Chegada Adiantada : ", "BUS_TOLER_DELTA_CHEG_ADIANTADA", 0, kHora, ""},
+    {"Deltas para Chegada e Saída", "Chegada Atrasada : ", "BUS_TOLER_DELTA_CHEG_ATRASADA", 0, kHora, ""},
+    {"Deltas para Chegada e Saída", "Saída Adiantada : ", "BUS_TOLER_DELTA_SAIDA_ADIANTADA", 0, kHora, ""},
+    {"Deltas para Chegada e Saída", "Saída Atrasada : ", "BUS_TOLER_DELTA_SAIDA_ATRASADA", 0, kHora, ""},
+    {"Previsão de Chegada", "Deltas para Chegada Adiantada : ", "BUS_PREVISAO_DELTA_CHEGADA_AD", 0, kHora, ""},
+    {"Previsão de Chegada", "Deltas para Chegada Atrasada : ", "BUS_PREVISAO_DELTA_CHEGADA_AT", 0, kHora, ""},
+    {"Previsão de Chegada", "Percentual de Calcúlo : ", "BUS_PERCENTUAL_CALC_PREVISAO", 0, 100, "%"},
+    {"Itinerário", "Pontos Entrada : ", "BUS_ITINERARIO_ENTRADA", 0, kSemLimite, ""},
+    {"Itinerário", "Pontos Saída : ", "BUS_ITINERARIO_SAIDA", 0, kSemLimite, ""},
+    {"Itinerário", "Pontos Distância : ", "BUS_ITINERARIO_DISTANCIA", 0, kSemLimite, "Metros"},
+    {"Compressão", "Entrada Linha Ativa : ", "BUS_COMPRESSAO_ENTLINHA_ATIVA", 0, 100, ""},
+    {"Compressão", "Entrada Linha Inativa : ", "BUS_COMPRESSAO_ENTLINHA_INATIVA", 0, 100, ""},
+    {"Compressão", "Pontos Saída : ", "BUS_COMPRESSAO_SAIDA", 0, 100, ""},
+    {"Comboio", "Tolerância Tempo : ", "BUS_COMBOIO_TOLER_TEMPO", 0, kHora, ""},
+    {"Comboio", "Distância : ", "BUS_COMBOIO_TOLER_DISTANCIA_MET", 0, 100000, "Metros"},
+    {"Terminal", "Pontos Saída : ", "BUS_TERMINAL_SAIDA", 0, kSemLimite, ""},
+    {"Gerais", "Hora para Deletar Linhas Finalizadas : ", "BUS_HORA_DEL_LINHAS_FINALIZADAS", 0, kHora, ""},
+};
+
+// A time of day kept as the fraction of a day the date-time fields hold, and back.
+QTime HoraDoDia(const Valor& v) {
+  if (v.Nulo()) return QTime(0, 0);
+  double dia = v.ComoDecimal();
+  dia -= std::floor(dia);
+  return QTime(0, 0).addSecs(static_cast<int>(std::llround(dia * 86400.0)) % 86400);
+}
+double FracaoDoDia(const QTime& t) { return QTime(0, 0).secsTo(t) / 86400.0; }
 
 bool EmEdicao(const tabelas::Tabela& t) {
   return t.Estado() == tabelas::EstadoTabela::Edicao || t.Estado() == tabelas::EstadoTabela::Insercao;
@@ -73,6 +132,8 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   setWindowTitle("Edição < Empresas >");
   qryEmpresas_ = std::make_unique<tabelas::Tabela>("Empresas.Edita", Fonte());
   qryPais_ = std::make_unique<tabelas::Tabela>("RoteirizadorParadaEdita.Pais", Fonte());
+  qryEstados_ = std::make_unique<tabelas::Tabela>("RoteirizadorParadaEdita.Estados", Fonte());
+  qryCidades_ = std::make_unique<tabelas::Tabela>("RoteirizadorParadaEdita.Cidades", Fonte());
   DefinirTabela(qryEmpresas_.get());
   auto tabela = [](const char* nome) { return std::make_unique<tabelas::Tabela>(nome, Fonte()); };
   tecDisponiveis_ = tabela("Empresas.EmpresasTecnologiasDisponiveis");
@@ -152,6 +213,25 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   // A click of the user's only: the record's loading sets the box without the question.
   connect(chkGoogle, &QCheckBox::clicked, this, &TfrmEmpresaEdita::chkGoogleClick);
   g->addWidget(chkVisivel, linha++, 2);
+  auto* cores = new QHBoxLayout;
+  btnAlarmesAltos = new QPushButton("Alarmes Altos", corpo);
+  btnAlarmesMedios = new QPushButton("Alarmes Médios", corpo);
+  bsSkinSpeedButton1 = new QPushButton("Alarmes Baixos", corpo);
+  QPushButton* botoesCor[3] = {btnAlarmesAltos, btnAlarmesMedios, bsSkinSpeedButton1};
+  for (int n = 0; n < 3; ++n) {
+    imgAlarme[n] = new QLabel(corpo);
+    imgAlarme[n]->setFixedSize(20, 20);
+    cores->addWidget(botoesCor[n]);
+    cores->addWidget(imgAlarme[n]);
+    connect(botoesCor[n], &QPushButton::clicked, this, [this, n] { EscolherCorAlarme(n); });
+  }
+  cores->addStretch();
+  g->addLayout(cores, linha++, 0, 1, 4);
+  EscolherCor = [this](const QColor& atual) -> std::optional<QColor> {
+    const QColor c = QColorDialog::getColor(atual, this);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+  };
 
   pgcEmpresa = new QTabWidget(corpo);
   for (const char* aba : {"Tecnologias", "Empresas", "Escala Padrão Pontos de Paradas", "Logotipo", "Datasul", "Macros",
@@ -236,7 +316,65 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   logo->addWidget(btnExcluirLogo, 0, 1);
   connect(btnExcluirLogo, &QPushButton::clicked, this, &TfrmEmpresaEdita::btnExcluirLogoClick);
 
-  // "Preferências": compression levels and the mail server.
+  // "Datasul"
+  auto* ds = pgcEmpresa->widget(4);
+  auto* gds = new QVBoxLayout(ds);
+  chkUsarDatasul = new QCheckBox("Usar Sistema de Manutenção Datasul", ds);
+  gds->addWidget(chkUsarDatasul);
+  auto* integracao = new QGroupBox("Integração DataSul", ds);
+  auto* gi = new QGridLayout(integracao);
+  edtChaveDatasul = edit(integracao, "edtChaveDatasul");
+  edtNamespaceDatasul = edit(integracao, "edtNamespaceDatasul");
+  edtUsuarioDatasul = edit(integracao, "edtUsuarioDatasul");
+  edtSenhaDatasul = edit(integracao, "edtSenhaDatasul");
+  edtSenhaDatasul->setEchoMode(QLineEdit::Password);
+  int li = 0;
+  for (auto [rotulo, w] : std::initializer_list<std::pair<const char*, QLineEdit*>>{{"Chave", edtChaveDatasul},
+                                                                                    {"Namespace", edtNamespaceDatasul},
+                                                                                    {"Usuário", edtUsuarioDatasul},
+                                                                                    {"Senha", edtSenhaDatasul}}) {
+    gi->addWidget(new QLabel(rotulo, integracao), li, 0);
+    gi->addWidget(w, li++, 1);
+  }
+  gds->addWidget(integracao);
+  gds->addStretch();
+
+  // "BUS"
+  auto* bus = pgcEmpresa->widget(7);
+  auto* gb = new QGridLayout(bus);
+  QGroupBox* grupo = nullptr;
+  QGridLayout* gg = nullptr;
+  int ng = 0, lg = 0;
+  for (const TAjusteBus& a : kAjustesBus) {
+    if (!grupo || grupo->title() != QString(a.Grupo)) {
+      grupo = new QGroupBox(a.Grupo, bus);
+      gg = new QGridLayout(grupo);
+      gb->addWidget(grupo, ng / 2, ng % 2);
+      ++ng;
+      lg = 0;
+    }
+    gg->addWidget(new QLabel(a.Rotulo, grupo), lg, 0);
+    if (a.Maximo == kHora) {
+      auto* h = new QTimeEdit(grupo);
+      h->setDisplayFormat("HH:mm:ss");
+      h->setObjectName(a.Campo);
+      HorasBus.emplace_back(a.Campo, h);
+      gg->addWidget(h, lg, 1);
+    } else {
+      auto* n = new QSpinBox(grupo);
+      n->setObjectName(a.Campo);
+      n->setRange(a.Minimo, a.Maximo);
+      n->setSingleStep(1);
+      NumerosBus.emplace_back(a.Campo, n);
+      gg->addWidget(n, lg, 1);
+    }
+    if (*a.Unidade) gg->addWidget(new QLabel(a.Unidade, grupo), lg, 2);
+    ++lg;
+  }
+  chkUsarChrome = new QCheckBox("Usar Navegador Chrome", grupo);
+  gg->addWidget(chkUsarChrome, lg, 0, 1, 2);
+
+  // "Preferências": the address search, compression levels, the mail server and the sensors.
   auto* pref = pgcEmpresa->widget(6);
   auto* gp = new QGridLayout(pref);
   for (int n = 0; n < 4; ++n) {
@@ -280,6 +418,43 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   };
   connect(chkAutenticacao, &QCheckBox::toggled, this, autenticacao);
 
+  auto* endereco = new QGroupBox("Pesquisar Endereço", pref);
+  auto* gen = new QGridLayout(endereco);
+  chkUsarPadrao = new QCheckBox("Usar cidade padrão", endereco);
+  cmbEstados = new QComboBox(endereco);
+  cmbEstados->setObjectName("cmbEstados");
+  cmbCidades = new QComboBox(endereco);
+  cmbCidades->setObjectName("cmbCidades");
+  cmbEstados->setMinimumWidth(80);
+  cmbCidades->setMinimumWidth(200);
+  gen->addWidget(chkUsarPadrao, 0, 0, 1, 2);
+  gen->addWidget(new QLabel("Estado", endereco), 1, 0);
+  gen->addWidget(cmbEstados, 1, 1);
+  gen->addWidget(new QLabel("Cidade", endereco), 2, 0);
+  gen->addWidget(cmbCidades, 2, 1);
+  gp->addWidget(endereco, 0, 3, 4, 1);
+  connect(chkUsarPadrao, &QCheckBox::clicked, this, &TfrmEmpresaEdita::chkUsarPadraoClick);
+  connect(cmbPais, &QComboBox::currentIndexChanged, this, &TfrmEmpresaEdita::cmbPaisChange);
+  connect(cmbEstados, &QComboBox::currentIndexChanged, this, &TfrmEmpresaEdita::cmbEstadosChange);
+
+  auto* sensores = new QGroupBox("Rastreamento Geral", pref);
+  auto* gs = new QHBoxLayout(sensores);
+  for (int n = 0; n < 3; ++n) {
+    auto* caixa = new QGroupBox(QString("Sensor %1").arg(n + 1), sensores);
+    auto* gc = new QGridLayout(caixa);
+    int k = 0;
+    for (const char* rotulo : {"Texto da Coluna", "Texto Ativo", "Texto Inativo"}) {
+      edtSensor[n][k] = edit(caixa, ("edt" + CampoSensor(n, k)).c_str());
+      edtSensor[n][k]->setMaxLength(20);
+      edtSensor[n][k]->setMinimumWidth(150);
+      gc->addWidget(new QLabel(rotulo, caixa), k, 0);
+      gc->addWidget(edtSensor[n][k], k, 1);
+      ++k;
+    }
+    gs->addWidget(caixa);
+  }
+  gp->addWidget(sensores, lp + 1, 0, 1, 4);
+
   if (auto* base = qobject_cast<QVBoxLayout*>(layout())) base->insertWidget(0, corpo, 1);
 
   edtCNPJ->setInputMask("99.999.999/9999-99");
@@ -315,6 +490,14 @@ TfrmEmpresaEdita::TfrmEmpresaEdita(QWidget* dono, int codigo, QVariantList valor
   // server keeps what it holds.
   Ligar(edtSenhaEmail, "SENHA_EMAIL");
   Ligar(edtEmail, "EMAIL");
+  Ligar(edtChaveDatasul, "CHAVE_DATASUL");
+  Ligar(edtNamespaceDatasul, "NAMESPACE_DATASUL");
+  Ligar(edtUsuarioDatasul, "NOME_USUARIO_DATASUL");
+  // Like the mail password: never fetched, an empty edit keeps the stored one.
+  Ligar(edtSenhaDatasul, "SENHA_DATASUL");
+  for (int n = 0; n < 3; ++n)
+    for (int k = 0; k < 3; ++k) Ligar(edtSensor[n][k], CampoSensor(n, k));
+  for (auto& [campo, spin] : NumerosBus) Ligar(spin, campo);
 }
 
 TfrmEmpresaEdita::~TfrmEmpresaEdita() {
@@ -339,6 +522,8 @@ void TfrmEmpresaEdita::CarregarDados() {
       e.DefinirValor("TIPOEMPRESA", "GR");
       if (auto* m = Modulo()) e.DefinirValor("CODIGOINSTANCIA", m->CodigoEmpresa());
       for (int n = 0; n < 4; ++n) e.DefinirValor("COMPRESSAO_NIVEL" + std::to_string(n + 1), kPadraoNivel[n]);
+      for (int n = 0; n < 3; ++n)
+        for (int k = 0; k < 3; ++k) e.DefinirValor(CampoSensor(n, k), PadraoSensor(n, k).toStdString());
     } else if (Modo == 1 && !e.Vazia()) {
       e.Editar();
     }
@@ -362,12 +547,16 @@ void TfrmEmpresaEdita::CarregarDados() {
     if (comDados) {
       chkAutenticacao->setChecked(Texto(e.ValorCampo("AUTENTICACAO_EMAIL")) == "T");
       chkSSL->setChecked(Texto(e.ValorCampo("SSL")) == "T");
+      chkUsarDatasul->setChecked(Texto(e.ValorCampo("USAR_DATASUL")) == "T");
+      chkUsarChrome->setChecked(Texto(e.ValorCampo("USAR_CHROME")) == "T");
       ExibirCampos();
       edtCNPJ->setText(Texto(e.ValorCampo("CNPJ")));
+      for (auto& [campo, hora] : HorasBus) hora->setTime(HoraDoDia(e.ValorCampo(campo)));
     }
     if (Modo == 0 || Modo == 1) edtRazaoSocial->setFocus();
   }
   AbrirListas();
+  DesenharCores();
   // The logo.
   if (!e.Vazia() && !e.ValorCampo("LOGOTIPO_FORMATO").Nulo())
     MostrarLogotipo(QByteArray::fromStdString(e.ValorCampo("LOGOTIPO").ComoTexto()));
@@ -377,16 +566,32 @@ void TfrmEmpresaEdita::CarregarDados() {
   }
   if (Modo == 2)
     for (QWidget* w : std::initializer_list<QWidget*>{btnExcluirLogo, edtChaveGoogle, chkGoogle}) w->setEnabled(false);
-  // The countries.
+  // The countries, states and cities; the company's country, and its default city with that
+  // city's state.
+  for (auto* t : {qryPais_.get(), qryEstados_.get(), qryCidades_.get()}) {
+    t->Fechar();
+    t->Abrir();
+  }
   auto& p = *qryPais_;
-  p.Fechar();
-  p.Abrir();
-  cmbPais->clear();
-  cmbPais->addItem(QString(), 0);
-  for (p.Primeiro(); !p.Eof(); p.Proximo())
-    cmbPais->addItem(Texto(p.ValorCampo("DESCRICAO")), static_cast<int>(p.ValorCampo("CODIGO").ComoInteiro()));
-  const int pais = !e.Vazia() || EmEdicao(e) ? static_cast<int>(e.ValorCampo("CODIGOPAIS").ComoInteiro()) : 0;
-  cmbPais->setCurrentIndex(std::max(0, cmbPais->findData(pais)));
+  {
+    const QSignalBlocker bloqueio(cmbPais);
+    cmbPais->clear();
+    cmbPais->addItem(QString(), 0);
+    for (p.Primeiro(); !p.Eof(); p.Proximo())
+      cmbPais->addItem(Texto(p.ValorCampo("DESCRICAO")), static_cast<int>(p.ValorCampo("CODIGO").ComoInteiro()));
+    const int pais = !e.Vazia() || EmEdicao(e) ? static_cast<int>(e.ValorCampo("CODIGOPAIS").ComoInteiro()) : 0;
+    cmbPais->setCurrentIndex(std::max(0, cmbPais->findData(pais)));
+  }
+  cmbPaisChange();
+  chkUsarPadrao->setChecked(false);
+  const int cidade = !e.Vazia() || EmEdicao(e) ? static_cast<int>(e.ValorCampo("CIDADE_PADRAO").ComoInteiro()) : 0;
+  if (cidade != 0 && qryCidades_->Localizar("CODIGO", {Valor(cidade)})) {
+    const int estado = static_cast<int>(qryCidades_->ValorCampo("CODIGOESTADO").ComoInteiro());
+    chkUsarPadrao->setChecked(true);
+    cmbEstados->setCurrentIndex(cmbEstados->findData(estado));
+    cmbCidades->setCurrentIndex(cmbCidades->findData(cidade));
+  }
+  chkUsarPadraoClick();
   edtUsuarioEmail->setEnabled(chkAutenticacao->isChecked());
   edtSenhaEmail->setEnabled(chkAutenticacao->isChecked());
 }
@@ -468,6 +673,14 @@ bool TfrmEmpresaEdita::Validar() {
   if (edtApelido->text().trimmed().isEmpty()) return falhar("O campo \"Apelido\" deve ser preenchido!", edtApelido);
   if (!ValidarCNPJ(edtCNPJ->text().toStdString())) return falhar("CNPJ informado não é valido", edtCNPJ);
   if (cmbPais->currentData().toInt() == 0) return falhar("O preenchimento do campo \"País\" é obrigatório.", cmbPais);
+  if (chkUsarPadrao->isChecked() && (cmbEstados->currentIndex() < 0 || cmbCidades->currentIndex() < 0)) {
+    pgcEmpresa->setCurrentIndex(6);
+    if (cmbEstados->currentIndex() < 0)
+      return falhar("Após marcada a opção \"Usar Cidade Padrão\" o preenchimento do campo Estado é obrigatório.",
+                    cmbEstados);
+    return falhar("Após marcada a opção \"Usar Cidade Padrão\" o preenchimento do campo Cidade é obrigatório.",
+                  cmbCidades);
+  }
   if (ApelidoEmUso(edtApelido->text(), Modo == 0 ? 0 : Codigo))
     return falhar("Apelido já cadastrado para outra empresa!", edtApelido);
   return true;
@@ -489,6 +702,19 @@ void TfrmEmpresaEdita::actGravarExecute() {
   e.DefinirValor("AUTENTICACAO_EMAIL", chkAutenticacao->isChecked() ? "T" : "F");
   e.DefinirValor("CODIGOPAIS", cmbPais->currentData().toInt());
   e.DefinirValor("MAPA_INICIAL", cmbMapaInicial->currentText().toUpper().left(10).toStdString());
+  e.DefinirValor("USAR_DATASUL", chkUsarDatasul->isChecked() ? "T" : "F");
+  e.DefinirValor("USAR_CHROME", chkUsarChrome->isChecked() ? "T" : "F");
+  e.DefinirValor("CIDADE_PADRAO",
+                 chkUsarPadrao->isChecked() && cmbCidades->currentIndex() >= 0 ? cmbCidades->currentData().toInt() : 0);
+  for (int n = 0; n < 3; ++n)
+    for (int k = 0; k < 3; ++k)
+      if (edtSensor[n][k]->text().isEmpty()) {
+        edtSensor[n][k]->setText(PadraoSensor(n, k));
+        e.DefinirValor(CampoSensor(n, k), PadraoSensor(n, k).toStdString());
+      }
+  // A time left at zero on a setting never stored stays unset.
+  for (auto& [campo, hora] : HorasBus)
+    if (!e.ValorCampo(campo).Nulo() || hora->time() != QTime(0, 0)) e.DefinirValor(campo, FracaoDoDia(hora->time()));
   const QString chave = edtChaveGoogle->text().trimmed();
   if (chkGoogle->isChecked() && chave.isEmpty()) {
     Mensagem("Para habilitar o Google Maps é necessário informar a chave do Google Maps.", this);
@@ -505,20 +731,15 @@ void TfrmEmpresaEdita::actGravarExecute() {
   // The session's own values follow only its own company, and only now that the save went through.
   if (Codigo != m->CodigoEmpresa()) return;
   std::string sensores[3][3];
-  const char* padrao[3] = {"Sensor 1", "Sensor 2", "Sensor 3"};
-  for (int n = 0; n < 3; ++n) {
-    const std::string s = "SENSOR" + std::to_string(n + 1) + "_";
-    auto ler = [&](const std::string& c, const std::string& p) {
-      const std::string v = e.ValorCampo(s + c).ComoTexto();
-      return v.empty() ? p : v;
-    };
-    sensores[n][0] = ler("COLUNA", padrao[n]);
-    sensores[n][1] = ler("ATIVO", "Ligado");
-    sensores[n][2] = ler("INATIVO", "Desligado");
-  }
+  for (int n = 0; n < 3; ++n)
+    for (int k = 0; k < 3; ++k) {
+      const std::string v = e.ValorCampo(CampoSensor(n, k)).ComoTexto();
+      sensores[n][k] = v.empty() ? PadraoSensor(n, k).toStdString() : v;
+    }
   m->DefinirValoresEmpresa(e.ValorCampo("ALARMENIVELALTO").ComoTexto(), e.ValorCampo("ALARMENIVELMEDIO").ComoTexto(),
                            e.ValorCampo("ALARMENIVELBAIXO").ComoTexto(), chave.toStdString(),
                            cmbPais->currentText().toUpper().toStdString(), sensores);
+  m->SetAcessoDatasul(chkUsarDatasul->isChecked());
 }
 
 void TfrmEmpresaEdita::btnTestarConexaoClick() {
@@ -546,6 +767,7 @@ void TfrmEmpresaEdita::btnTestarConexaoClick() {
   auto& e = *qryEmpresas_;
   if (!EmEdicao(e)) e.Editar();
   e.DefinirValor("METODO_SSL", metodo);
+  e.Gravar();
   std::string erro;
   if (teste.EnviarEmail(edtEmail->text().toStdString(), edtEmailTeste->text().toStdString(), erro))
     Mensagem("E-mail enviado com Sucesso.", this);
@@ -621,7 +843,11 @@ void TfrmEmpresaEdita::AbrirListas() {
 
 void TfrmEmpresaEdita::RecarregarGrades() {
   // The grids learn of what the lists' tables opened, gained or lost only when told.
-  for (ModeloTabela* m : modelos_) m->Recarregar();
+  // Their columns are those the catalogue shows: the codes stay hidden.
+  for (ModeloTabela* m : modelos_) {
+    m->Recarregar();
+    if (auto* v = qobject_cast<QTableView*>(m->QObject::parent())) m->ConfigurarColunas(*v);
+  }
 }
 
 void TfrmEmpresaEdita::AtualizarBotoesTecnologias() {
@@ -701,6 +927,98 @@ void TfrmEmpresaEdita::chkGoogleClick() {
   edtChaveGoogle->clear();
   edtChaveGoogle->setEnabled(false);
   mostrarMapa(false);
+}
+
+void TfrmEmpresaEdita::PreencherEstados() {
+  const QSignalBlocker bloqueio(cmbEstados);
+  cmbEstados->clear();
+  const int pais = cmbPais->currentData().toInt();
+  auto& t = *qryEstados_;
+  if (!t.Ativa()) return;
+  const int iCodigo = t.IndiceCampo("CODIGO"), iUF = t.IndiceCampo("UF"), iPais = t.IndiceCampo("CODIGOPAIS");
+  for (int n = 1; n <= t.QuantidadeRegistros(); ++n) {
+    if (pais != 0 && t.ValorNaLinha(n, iPais).ComoInteiro() != pais) continue;
+    cmbEstados->addItem(Texto(t.ValorNaLinha(n, iUF)), static_cast<int>(t.ValorNaLinha(n, iCodigo).ComoInteiro()));
+  }
+  cmbEstados->setCurrentIndex(-1);
+}
+
+void TfrmEmpresaEdita::PreencherCidades() {
+  const QSignalBlocker bloqueio(cmbCidades);
+  cmbCidades->clear();
+  const int estado = cmbEstados->currentIndex() < 0 ? 0 : cmbEstados->currentData().toInt();
+  auto& t = *qryCidades_;
+  if (estado == 0 || !chkUsarPadrao->isChecked() || !t.Ativa()) return;
+  const int iCodigo = t.IndiceCampo("CODIGO"), iEstado = t.IndiceCampo("CODIGOESTADO"),
+            iDescricao = t.IndiceCampo("DESCRICAO");
+  for (int n = 1; n <= t.QuantidadeRegistros(); ++n)
+    if (t.ValorNaLinha(n, iEstado).ComoInteiro() == estado)
+      cmbCidades->addItem(Texto(t.ValorNaLinha(n, iDescricao)),
+                          static_cast<int>(t.ValorNaLinha(n, iCodigo).ComoInteiro()));
+  cmbCidades->setCurrentIndex(-1);
+}
+
+void TfrmEmpresaEdita::cmbPaisChange() {
+  PreencherEstados();
+  cmbEstadosChange();
+}
+
+void TfrmEmpresaEdita::cmbEstadosChange() { PreencherCidades(); }
+
+void TfrmEmpresaEdita::chkUsarPadraoClick() {
+  if (chkUsarPadrao->isChecked() && cmbPais->currentData().toInt() == 0) {
+    chkUsarPadrao->setChecked(false);
+    Mensagem("Para utilizar a opção \"Usar Cidade Padrão\" é necessário primeiramente preencher o campo \"País\".",
+             this);
+    cmbPais->setFocus();
+    return;
+  }
+  const bool usar = chkUsarPadrao->isChecked();
+  cmbEstados->setEnabled(usar && Modo != 2);
+  cmbCidades->setEnabled(usar && Modo != 2);
+  if (!usar) {
+    cmbEstados->setCurrentIndex(-1);
+    cmbCidades->setCurrentIndex(-1);
+  }
+  // Ticked with a state already chosen: its cities (a city already chosen stays).
+  if (usar && cmbCidades->count() == 0) PreencherCidades();
+}
+
+QColor TfrmEmpresaEdita::CorAlarme(int nivel) const {
+  const auto& e = *qryEmpresas_;
+  std::string texto;
+  if (e.Ativa() && (!e.Vazia() || EmEdicao(e))) texto = Texto(e.ValorCampo(kCamposAlarme[nivel])).toStdString();
+  if (texto.empty()) {
+    const auto* dm = Modulo();
+    const auto* u = dm ? dm->UsuarioLogado() : nullptr;
+    if (u) texto = nivel == 0 ? u->AlarmeNivelAlto : nivel == 1 ? u->AlarmeNivelMedio : u->AlarmeNivelBaixo;
+  }
+  const auto v = ValorDoTextoCor(texto);
+  return v ? CorDoValorCor(*v) : QColor(Qt::black);
+}
+
+void TfrmEmpresaEdita::DesenharCores() {
+  for (int n = 0; n < 3; ++n) {
+    QPixmap amostra(imgAlarme[n]->size());
+    amostra.fill(Qt::transparent);
+    QPainter pintor(&amostra);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(CorAlarme(n));
+    pintor.setBrush(CorAlarme(n));
+    pintor.drawEllipse(amostra.rect().adjusted(0, 0, -1, -1));
+    pintor.end();
+    imgAlarme[n]->setPixmap(amostra);
+  }
+}
+
+void TfrmEmpresaEdita::EscolherCorAlarme(int nivel) {
+  auto& e = *qryEmpresas_;
+  if (!e.Ativa() || (e.Vazia() && !EmEdicao(e))) return;
+  if (!EmEdicao(e)) e.Editar();
+  const std::optional<QColor> cor = EscolherCor ? EscolherCor(CorAlarme(nivel)) : std::nullopt;
+  if (!cor || !cor->isValid()) return;
+  e.DefinirValor(kCamposAlarme[nivel], TextoDoValorCor(ValorCorDe(*cor)));
+  DesenharCores();
 }
 
 void TfrmEmpresaEdita::actCustomizarExecute() {

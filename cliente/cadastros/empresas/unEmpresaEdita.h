@@ -1,14 +1,19 @@
 #pragma once
 // One company ("Edição < Empresas >"): identity, address, type, country, map, alarm-level
-// colours, logo, the sector-tracking compression levels and the mail server with its test. The
+// colours, logo, the address search's default city, the sector-tracking compression levels, the
+// mail server with its test, the general tracking screen's sensor texts, and the bus module's and
+// Datasul's settings. The
 // save checks name, corporate name and nickname across the undeleted companies, the CNPJ and the
 // country, then writes the record, gives the company its administrator permissions and tells the
 // processing server to reload its mail settings. The login's own values follow only when the
 // edited company is the user's own, and only once the save went through.
 #include <QString>
 
+#include <QColor>
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cliente/base/unFormSkinEdit.h"
@@ -21,6 +26,7 @@ class QMenu;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class QTimeEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -85,6 +91,20 @@ public:
   // "Habilitar Google Maps" ticked asks for the Google warning (Cancel unticks it); unticked clears
   // the company's Google key.
   void chkGoogleClick();
+  // "Pesquisar Endereço": a country lists its states, a state its cities while "Usar cidade
+  // padrão" is ticked; the box asks for a country first.
+  void cmbPaisChange();
+  void cmbEstadosChange();
+  void chkUsarPadraoClick();
+  // The alarm-level colours (0 high, 1 medium, 2 low): the colour dialog on the level's colour,
+  // the choice stored as the colour text the other screens read, the sample redrawn.
+  void btnAlarmesAltosClick() { EscolherCorAlarme(0); }
+  void btnAlarmesMediosClick() { EscolherCorAlarme(1); }
+  void bsSkinSpeedButton1Click() { EscolherCorAlarme(2); }
+  // The colour a level's sample shows: the company's, else the logged-in user's.
+  QColor CorAlarme(int nivel) const;
+  // The colour dialog; nothing when it is cancelled. Tests put their choice here.
+  std::function<std::optional<QColor>(const QColor& atual)> EscolherCor;
 
   // The company's lists: technologies ("<" releases the chosen available one, ">" takes the
   // released one back), authorised companies, contracted devices.
@@ -124,13 +144,24 @@ public:
   tabelas::Tabela& qryTabelas() { return *tabelas_; }
   tabelas::Tabela& qryAlias() { return *alias_; }
   tabelas::Tabela& qryPais() { return *qryPais_; }
+  tabelas::Tabela& qryEstados() { return *qryEstados_; }
+  tabelas::Tabela& qryCidades() { return *qryCidades_; }
 
   QTabWidget* pgcEmpresa;
   QLineEdit *edtNome, *edtRazaoSocial, *edtCNPJ, *edtRua, *edtNumero, *edtBairro, *edtCEP, *edtCidade, *edtComplemento,
       *edtUF, *edtApelido, *edtChaveGoogle, *edtServidorEmail, *edtPortaEmail, *edtUsuarioEmail, *edtSenhaEmail,
       *edtEmail, *edtEmailTeste;
-  QComboBox *cmbTipo, *cmbPais, *cmbMapaInicial;
-  QCheckBox *chkGoogle, *chkVisivel, *chkAutenticacao, *chkSSL;
+  QComboBox *cmbTipo, *cmbPais, *cmbMapaInicial, *cmbEstados, *cmbCidades;
+  QCheckBox *chkGoogle, *chkVisivel, *chkAutenticacao, *chkSSL, *chkUsarPadrao, *chkUsarDatasul, *chkUsarChrome;
+  QPushButton *btnAlarmesAltos, *btnAlarmesMedios, *bsSkinSpeedButton1;
+  QLabel* imgAlarme[3];  // the round samples, high to low
+  // "Datasul": key, namespace, user and password of the integration.
+  QLineEdit *edtChaveDatasul, *edtNamespaceDatasul, *edtUsuarioDatasul, *edtSenhaDatasul;
+  // "Rastreamento Geral": per sensor, the column title and the on and off texts.
+  QLineEdit* edtSensor[3][3];
+  // "BUS": the time edits and the whole-number spins, by field name.
+  std::vector<std::pair<std::string, QTimeEdit*>> HorasBus;
+  std::vector<std::pair<std::string, QSpinBox*>> NumerosBus;
   QSpinBox* spinNivel[4];
   QLabel *imgLogo, *lblMapaInicial;
   QPushButton *btnExcluirLogo, *btnTestarConexao, *btnLiberar, *btnRemover, *btnLiberarDispositivos, *btnLiberarFlags,
@@ -145,14 +176,18 @@ protected:
 
 private:
   bool Validar();
+  void EscolherCorAlarme(int nivel);
+  void DesenharCores();
+  void PreencherEstados();
+  void PreencherCidades();
   void MostrarLogotipo(const QByteArray& bytes);
   void AbrirListas();
   void AplicarListas();
   void AtualizarBotaoCadastrar();
   void RecarregarGrades();
-  std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, tecDisponiveis_, tecLiberadas_, empresasTecnologias_,
-      autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_, empresasTipos_,
-      tiposTecnologia_, flagsEmpresas_, escala_, escalaPadrao_;
+  std::unique_ptr<tabelas::Tabela> qryEmpresas_, qryPais_, qryEstados_, qryCidades_, tecDisponiveis_, tecLiberadas_,
+      empresasTecnologias_, autorizadas_, disponiveis_, dispLiberados_, contratados_, utilizados_, tabelas_, alias_,
+      empresasTipos_, tiposTecnologia_, flagsEmpresas_, escala_, escalaPadrao_;
   std::vector<ModeloTabela*> modelos_;  // the lists' grids, owned by their views
   bool contratosAlterados_ = false;
   bool ajustando_ = false;

@@ -28,18 +28,12 @@ TColor CorDe(const QColor& q) { return q.red() | (q.green() << 8) | (q.blue() <<
 
 }  // namespace
 
-QString CorParaTexto(TColor cor) {
-  if (const char* nome = NomeDoValorCor(static_cast<unsigned>(cor))) return QString::fromLatin1(nome);
-  return QStringLiteral("$%1").arg(static_cast<uint32_t>(cor), 8, 16, QChar('0')).toUpper();
-}
+QString CorParaTexto(TColor cor) { return QString::fromStdString(TextoDoValorCor(static_cast<unsigned>(cor))); }
 
 TColor TextoParaCor(const QString& texto) {
-  const QString t = texto.trimmed();
-  if (const auto v = ValorDoNomeCor(t.toStdString())) return static_cast<TColor>(*v);
-  bool ok = false;
-  const uint32_t v = t.startsWith('$') ? t.mid(1).toUInt(&ok, 16) : t.toUInt(&ok, 10);
-  if (!ok) throw std::invalid_argument("'" + texto.toStdString() + "' is not a valid colour");
-  return static_cast<TColor>(v);
+  const auto v = ValorDoTextoCor(texto.toStdString());
+  if (!v) throw std::invalid_argument("'" + texto.toStdString() + "' is not a valid colour");
+  return static_cast<TColor>(*v);
 }
 
 TfrmInfoMacroSetor::TfrmInfoMacroSetor(QWidget* dono, std::shared_ptr<tabelas::FonteDados> db, int32_t empresa)

@@ -1,6 +1,6 @@
 // The registry screens' shared pieces that need no server: the CNPJ and CPF check digits, the
-// route-planning starting values on the table engine's own tables, and the dual-list editor base
-// on a test subclass (offscreen).
+// colour texts the screens store, the route-planning starting values on the table engine's own
+// tables, and the dual-list editor base on a test subclass (offscreen).
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -11,6 +11,7 @@
 
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/uDocumentos.h"
+#include "cliente/base/uNomesCores.h"
 #include "cliente/base/uParametrosRoteirizacao.h"
 #include "cliente/base/unFormSkinEditDualList.h"
 #include "tests/cliente/base/qt_suporte.h"
@@ -59,6 +60,31 @@ DefCampo Campo(const char* nome, TipoCampo tipo) {
   c.Nome = nome;
   c.Tipo = tipo;
   return c;
+}
+
+// What one screen stores another reads back as the same colour: names for the standard colours,
+// "$00BBGGRR" for the others; a text that is no colour reads as nothing.
+TEST(TextosCores, NomesHexadecimalEDecimal) {
+  struct TCaso {
+    const char* texto;
+    std::optional<unsigned> valor;
+  };
+  const TCaso casos[] = {
+      {"clYellow", 0x00FFFF},    {" CLRED ", 0x0000FF},        {"$00BBGGRR", std::nullopt},
+      {"$00C08040", 0xC08040},   {"$c08040", 0xC08040},        {"255", 0x0000FF},
+      {"$", std::nullopt},       {"$123456789", std::nullopt}, {"", std::nullopt},
+      {"verde", std::nullopt},   {"-1", std::nullopt},         {"12a", std::nullopt},
+      {"$1FFFFFFF", 0x1FFFFFFF}, {"4294967296", std::nullopt},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ValorDoTextoCor(c.texto), c.valor) << c.texto;
+  for (unsigned v : {0x00FFFFu, 0xFFFF00u, 0xC08040u, 0x000001u, 0x1FFFFFFFu}) {
+    const std::string t = TextoDoValorCor(v);
+    EXPECT_EQ(ValorDoTextoCor(t), v) << t;
+  }
+  EXPECT_EQ(TextoDoValorCor(0x00FFFF), "clYellow");
+  EXPECT_EQ(TextoDoValorCor(0xC08040), "$00C08040");
+  EXPECT_EQ(CorDoValorCor(0xC08040), QColor(0x40, 0x80, 0xC0));
+  EXPECT_EQ(ValorCorDe(QColor(0x40, 0x80, 0xC0)), 0xC08040u);
 }
 
 TEST(ParametrosRoteirizacao, FaixasNaTabelaVazia) {

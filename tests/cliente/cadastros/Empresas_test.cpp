@@ -16,19 +16,28 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <fmt/format.h>
 
+#include <deque>
+#include <optional>
+
 #include "cliente/administracao/unInformarDescricao.h"
+#include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uNomesCores.h"
 #include "cliente/cadastros/empresas/unEmpresaBrowse.h"
 #include "cliente/cadastros/empresas/unEmpresaEdita.h"
+#include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/unFlags.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/cadastros/suporte_cadastros.h"
+#include "tests/cliente/cadastros/suporte_smtp.h"
 #include "tests/cliente/nucleo/suporte_programa.h"
+#include "tests/suporte/mensageria.h"
 
 namespace {
 
@@ -60,6 +69,17 @@ protected:
     Executar(
         "UPDATE OR INSERT INTO EMPRESAS (CODIGO, DESCRICAO, APELIDO, CODIGOINSTANCIA, ATIVA, APAGADO) VALUES "
         "(9002, 'TRANSPORTES ALHEIA', 'ALHEIA', 2, 'T', 'F') MATCHING (CODIGO)");
+    // A second country with a state of its own, and a city of São Paulo's.
+    Executar("UPDATE OR INSERT INTO PAISES (CODIGO, DESCRICAO) VALUES (9901, 'TERRA TESTE') MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO ESTADOS (CODIGO, DESCRICAO, UF, CODIGOPAIS) VALUES (9901, 'Estado Teste', 'TX', "
+        "9901) MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (9901, 9901, 'CIDADE TESTE') "
+        "MATCHING (CODIGO)");
+    Executar(
+        "UPDATE OR INSERT INTO CIDADES (CODIGO, CODIGOESTADO, DESCRICAO) VALUES (9902, 25, 'VILA TESTE') "
+        "MATCHING (CODIGO)");
   }
   TfrmEmpresaBrowse* AbrirLista() {
     QAction* item = programa.Principal->Item("Empresas");
@@ -212,6 +232,19 @@ std::unique_ptr<cliente::TfrmEmpresaEdita> AbrirEditor(int codigo, int modo) {
   return ed;
 }
 
+// A text typed into a bound edit (the edit writes its field as the user's typing does).
+void Digitar(QLineEdit* e, const QString& texto) {
+  e->setText(texto);
+  emit e->textEdited(texto);
+}
+
+// A save that must go through without a message.
+void Salvar(cliente::TfrmEmpresaEdita& ed) {
+  TRespondedor r;
+  ed.actGravarExecute();
+  EXPECT_TRUE(ed.Salvou) << r.Textos().join("|").toStdString();
+}
+
 void Preencher(cliente::TfrmEmpresaEdita& ed, const QString& nome, const QString& apelido, const QString& cnpj) {
   ed.edtNome->setText(nome);
   emit ed.edtNome->textEdited(nome);
@@ -265,10 +298,23 @@ TEST_F(Empresas, UmaEmpresaNovaNasceSobAEmpresaDaSessaoEOsErrosDoCadastroSaoRecu
   ed->spinNivel[0]->setValue(5);
   ed->spinNivel[1]->setValue(10);
   ed->spinNivel[2]->setValue(25);
+  const std::string notificacao = "Notificar.ServidorProcessos.Email";
+  const size_t avisos = teste_msg::ContarOcorrencias(teste_msg::LerLogs(pastaServidor / "Logs"), notificacao);
   TRespondedor r;
   ed->actGravarExecute();
   EXPECT_TRUE(r.Textos().isEmpty()) << r.Textos().join("|").toStdString();
   EXPECT_TRUE(ed->Salvou);
+  // The processing server is told to reload the companies' mail settings.
+  EXPECT_TRUE(teste_msg::AguardarLog(pastaServidor / "Logs", notificacao, avisos + 1));
+  // Its administrator user type has the managing company's administrator profiles.
+  const auto perfis = [&](const std::string& empresa) {
+    return Texto(
+        "SELECT LIST(P.CODIGOPERFIL) FROM (SELECT P.CODIGOPERFIL FROM PERMISSOES P JOIN TIPOS_USUARIOS T "
+        "ON T.CODIGO = P.CODIGOTIPOUSUARIO WHERE T.CODIGOEMPRESA = " +
+        empresa + " AND T.DESCRICAO = 'ADMINISTRADOR' AND T.NIVEL_ACESSO = 0 ORDER BY 1) P");
+  };
+  EXPECT_NE(perfis("1"), "");
+  EXPECT_EQ(perfis("(SELECT CODIGO FROM EMPRESAS WHERE APELIDO = 'ALFA' AND APAGADO = 'F')"), perfis("1"));
   EXPECT_EQ(Texto("SELECT E.CODIGOINSTANCIA || '|' || E.TIPOEMPRESA || '|' || E.COMPRESSAO_NIVEL1 || ',' || "
                   "E.COMPRESSAO_NIVEL2 || ',' || E.COMPRESSAO_NIVEL3 || ',' || E.COMPRESSAO_NIVEL4 || '|' || "
                   "P.DESCRICAO FROM EMPRESAS E JOIN PAISES P ON P.CODIGO = E.CODIGOPAIS WHERE E.APELIDO = 'ALFA' "
@@ -316,15 +362,302 @@ TEST_F(Empresas, EditarOutraEmpresaNaoMudaAChaveGoogleDaSessao) {
   auto* m = cliente::ServicosListas().Modulo;
   ASSERT_TRUE(m && m->UsuarioLogado());
   const std::string antes = m->UsuarioLogado()->ChaveGoogle;
+  const bool datasul = m->UsuarioLogado()->UsarDatasul;
+  const std::string pais = m->PaisEmpresa(), sensor = m->SensorColuna(1);
   auto ed = AbrirEditor(9001, 1);
   ed->chkGoogle->setChecked(true);
-  ed->edtChaveGoogle->setText("CHAVE-DA-GERIDA");
-  emit ed->edtChaveGoogle->textEdited("CHAVE-DA-GERIDA");
-  TRespondedor r;
-  ed->actGravarExecute();
-  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
-  EXPECT_EQ(Texto("SELECT CHAVEGOOGLE FROM EMPRESAS WHERE CODIGO = 9001"), "CHAVE-DA-GERIDA");
+  Digitar(ed->edtChaveGoogle, "CHAVE-DA-GERIDA");
+  ed->chkUsarDatasul->setChecked(!datasul);
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("TERRA TESTE"));
+  Digitar(ed->edtSensor[0][0], "PORTA");
+  Salvar(*ed);
+  EXPECT_EQ(Texto("SELECT CHAVEGOOGLE || '|' || USAR_DATASUL || '|' || SENSOR1_COLUNA FROM EMPRESAS WHERE CODIGO = "
+                  "9001"),
+            std::string("CHAVE-DA-GERIDA|") + (datasul ? "F" : "T") + "|PORTA");
+  // The session keeps its own company's key, Datasul flag, country and sensor caption.
   EXPECT_EQ(m->UsuarioLogado()->ChaveGoogle, antes);
+  EXPECT_EQ(m->UsuarioLogado()->UsarDatasul, datasul);
+  EXPECT_EQ(m->PaisEmpresa(), pais);
+  EXPECT_EQ(m->SensorColuna(1), sensor);
+}
+
+// "Pesquisar Endereço": a country lists its states; "Usar cidade padrão" asks for a country
+// first, then lists the chosen state's cities; the save asks for the state and the city and
+// stores the city, which the editor shows again with its state; unticked, no city is stored.
+TEST_F(Empresas, PesquisarEnderecoPaisEstadoECidadePadrao) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 0, CIDADE_PADRAO = 0, CNPJ = NULL WHERE CODIGO = 9001");
+  auto itens = [](QComboBox* c) {
+    QStringList l;
+    for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
+    return l;
+  };
+  auto ed = AbrirEditor(9001, 1);
+  EXPECT_FALSE(ed->chkUsarPadrao->isChecked());
+  EXPECT_FALSE(ed->cmbEstados->isEnabled());
+  {
+    TRespondedor r({"OK"});
+    ed->chkUsarPadrao->click();
+    EXPECT_EQ(r.Textos(), QStringList{"Para utilizar a opção \"Usar Cidade Padrão\" é necessário primeiramente "
+                                      "preencher o campo \"País\"."});
+    EXPECT_FALSE(ed->chkUsarPadrao->isChecked());
+  }
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("TERRA TESTE"));
+  EXPECT_EQ(itens(ed->cmbEstados), QStringList{"TX"});
+  ed->cmbPais->setCurrentIndex(ed->cmbPais->findText("BRASIL"));
+  EXPECT_EQ(ed->cmbEstados->count(), std::stoi(Texto("SELECT COUNT(*) FROM ESTADOS WHERE CODIGOPAIS = 1")));
+  EXPECT_FALSE(itens(ed->cmbEstados).contains("TX"));
+  ed->chkUsarPadrao->click();
+  ASSERT_TRUE(ed->chkUsarPadrao->isChecked());
+  EXPECT_TRUE(ed->cmbEstados->isEnabled());
+  EXPECT_EQ(ed->cmbCidades->count(), 0);
+  struct Caso {
+    const char* uf;
+    int cidade;
+    const char* mensagem;
+  };
+  for (const Caso& c :
+       {Caso{nullptr, 0, "Após marcada a opção \"Usar Cidade Padrão\" o preenchimento do campo Estado é obrigatório."},
+        Caso{"SP", 0, "Após marcada a opção \"Usar Cidade Padrão\" o preenchimento do campo Cidade é obrigatório."}}) {
+    SCOPED_TRACE(c.mensagem);
+    if (c.uf) ed->cmbEstados->setCurrentIndex(ed->cmbEstados->findText(c.uf));
+    ed->pgcEmpresa->setCurrentIndex(0);
+    TRespondedor r({"OK"});
+    ed->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{c.mensagem});
+    EXPECT_FALSE(ed->Salvou);
+    EXPECT_EQ(ed->pgcEmpresa->currentIndex(), 6);
+  }
+  // São Paulo's cities only.
+  EXPECT_EQ(ed->cmbCidades->count(), std::stoi(Texto("SELECT COUNT(*) FROM CIDADES WHERE CODIGOESTADO = 25")));
+  EXPECT_FALSE(itens(ed->cmbCidades).contains("CIDADE TESTE"));
+  ed->cmbCidades->setCurrentIndex(ed->cmbCidades->findData(9902));
+  Salvar(*ed);
+  EXPECT_EQ(Texto("SELECT CODIGOPAIS || '|' || CIDADE_PADRAO FROM EMPRESAS WHERE CODIGO = 9001"), "1|9902");
+
+  auto outra = AbrirEditor(9001, 1);
+  EXPECT_TRUE(outra->chkUsarPadrao->isChecked());
+  EXPECT_EQ(outra->cmbEstados->currentText(), "SP");
+  EXPECT_EQ(outra->cmbCidades->currentData().toInt(), 9902);
+  outra->chkUsarPadrao->click();
+  EXPECT_EQ(outra->cmbEstados->currentIndex(), -1);
+  EXPECT_FALSE(outra->cmbCidades->isEnabled());
+  Salvar(*outra);
+  EXPECT_EQ(Texto("SELECT CIDADE_PADRAO FROM EMPRESAS WHERE CODIGO = 9001"), "0");
+}
+
+// The sensor texts (empty ones become their defaults), the BUS settings (times as fractions of a
+// day, spins within their ranges) and the Datasul and Chrome boxes are stored and shown again.
+TEST_F(Empresas, SensoresBusEDatasulVoltamComoForamGravados) {
+  ASSERT_TRUE(Iniciar());
+  Executar(
+      "UPDATE EMPRESAS SET CODIGOPAIS = 1, CIDADE_PADRAO = 0, CNPJ = NULL, SENSOR1_COLUNA = NULL, SENSOR2_ATIVO = "
+      "NULL, SENSOR3_INATIVO = NULL, USAR_DATASUL = 'F', USAR_CHROME = 'F', CHAVE_DATASUL = NULL, "
+      "BUS_TOLERANCIA_CHEG_ADIANTADA = NULL, BUS_HORA_DEL_LINHAS_FINALIZADAS = NULL, BUS_PERCENTUAL_CALC_PREVISAO = "
+      "NULL, BUS_COMBOIO_TOLER_DISTANCIA_MET = NULL WHERE CODIGO = 9001");
+  auto hora = [](cliente::TfrmEmpresaEdita& ed, const std::string& campo) -> QTimeEdit* {
+    for (auto& [c, h] : ed.HorasBus)
+      if (c == campo) return h;
+    return nullptr;
+  };
+  auto numero = [](cliente::TfrmEmpresaEdita& ed, const std::string& campo) -> QSpinBox* {
+    for (auto& [c, n] : ed.NumerosBus)
+      if (c == campo) return n;
+    return nullptr;
+  };
+  auto ed = AbrirEditor(9001, 1);
+  ASSERT_TRUE(hora(*ed, "BUS_TOLERANCIA_CHEG_ADIANTADA") && numero(*ed, "BUS_PERCENTUAL_CALC_PREVISAO"));
+  EXPECT_EQ(ed->edtSensor[1][1]->maxLength(), 20);
+  Digitar(ed->edtSensor[1][1], "ABERTA");
+  hora(*ed, "BUS_TOLERANCIA_CHEG_ADIANTADA")->setTime(QTime(0, 15));
+  numero(*ed, "BUS_PERCENTUAL_CALC_PREVISAO")->setValue(150);
+  numero(*ed, "BUS_COMBOIO_TOLER_DISTANCIA_MET")->setValue(250);
+  ed->chkUsarDatasul->setChecked(true);
+  ed->chkUsarChrome->setChecked(true);
+  Digitar(ed->edtChaveDatasul, "CH-1");
+  Salvar(*ed);
+  EXPECT_EQ(
+      Texto(
+          "SELECT SENSOR1_COLUNA || '|' || SENSOR2_ATIVO || '|' || SENSOR3_INATIVO || '|' || USAR_DATASUL || "
+          "USAR_CHROME || '|' || CHAVE_DATASUL || '|' || CAST(BUS_TOLERANCIA_CHEG_ADIANTADA * 1440 AS "
+          "INTEGER) || '|' || CAST(BUS_PERCENTUAL_CALC_PREVISAO AS INTEGER) || '|' || "
+          "BUS_COMBOIO_TOLER_DISTANCIA_MET || '|' || IIF(BUS_HORA_DEL_LINHAS_FINALIZADAS IS NULL, 'nulo', 'hora') FROM "
+          "EMPRESAS WHERE CODIGO = 9001"),
+      "Sensor 1|ABERTA|Desligado|TT|CH-1|15|100|250|nulo");
+  auto outra = AbrirEditor(9001, 1);
+  EXPECT_EQ(outra->edtSensor[1][1]->text(), "ABERTA");
+  EXPECT_EQ(hora(*outra, "BUS_TOLERANCIA_CHEG_ADIANTADA")->time(), QTime(0, 15));
+  EXPECT_EQ(numero(*outra, "BUS_COMBOIO_TOLER_DISTANCIA_MET")->value(), 250);
+  EXPECT_TRUE(outra->chkUsarDatasul->isChecked());
+  EXPECT_TRUE(outra->chkUsarChrome->isChecked());
+  // Pictures of the preferences and bus tabs for a person to look at, when asked for.
+  if (const QString destino = qEnvironmentVariable("NORVALE_CAPTURAS"); !destino.isEmpty())
+    for (auto [aba, nome] : {std::pair{6, "empresa_preferencias"}, std::pair{7, "empresa_bus"}}) {
+      outra->pgcEmpresa->setCurrentIndex(aba);
+      outra->grab().save(destino + "/" + nome + ".png");
+    }
+}
+
+// The alarm colours: the samples show the user's colours while the company has none; a choice is
+// stored as the colour text the other screens read and redraws its sample, a cancelled dialog
+// changes nothing; the session takes the colours of its own company only once its save went
+// through, not when a check refuses it.
+TEST_F(Empresas, CoresDosAlarmesGravadasComoTextoESoNaSessaoDepoisDoSalvar) {
+  ASSERT_TRUE(Iniciar());
+  auto* m = cliente::ServicosListas().Modulo;
+  ASSERT_TRUE(m && m->UsuarioLogado());
+  const int propria = m->CodigoEmpresa();
+  Executar(
+      fmt::format("UPDATE EMPRESAS SET CODIGOPAIS = 1, CIDADE_PADRAO = 0, CNPJ = NULL, ALARMENIVELALTO = NULL, "
+                  "ALARMENIVELMEDIO = NULL, ALARMENIVELBAIXO = NULL WHERE CODIGO = {}",
+                  propria));
+  const auto* u = m->UsuarioLogado();
+  const std::string alto = u->AlarmeNivelAlto, medio = u->AlarmeNivelMedio, baixo = u->AlarmeNivelBaixo;
+  auto amostra = [](cliente::TfrmEmpresaEdita& ed, int n) {
+    return ed.imgAlarme[n]->pixmap().toImage().pixelColor(ed.imgAlarme[n]->width() / 2, ed.imgAlarme[n]->height() / 2);
+  };
+  auto ed = AbrirEditor(propria, 1);
+  EXPECT_EQ(amostra(*ed, 0), cliente::CorDoValorCor(*cliente::ValorDoTextoCor(alto)));
+  EXPECT_EQ(amostra(*ed, 2), cliente::CorDoValorCor(*cliente::ValorDoTextoCor(baixo)));
+  std::deque<std::optional<QColor>> escolhas{QColor(0x40, 0x80, 0xC0), QColor(Qt::green), std::nullopt};
+  ed->EscolherCor = [&](const QColor&) {
+    auto c = escolhas.front();
+    escolhas.pop_front();
+    return c;
+  };
+  ed->btnAlarmesAltos->click();
+  ed->btnAlarmesMedios->click();
+  ed->bsSkinSpeedButton1->click();
+  auto campo = [&](const char* c) { return ed->qryEmpresas().ValorCampo(c); };
+  EXPECT_EQ(campo("ALARMENIVELALTO").ComoTexto(), "$00C08040");
+  EXPECT_EQ(campo("ALARMENIVELMEDIO").ComoTexto(), "clLime");
+  EXPECT_TRUE(campo("ALARMENIVELBAIXO").Nulo() || campo("ALARMENIVELBAIXO").ComoTexto().empty());
+  EXPECT_EQ(amostra(*ed, 0), QColor(0x40, 0x80, 0xC0));
+  EXPECT_EQ(amostra(*ed, 1), QColor(Qt::green));
+  // A check refuses the save: the session keeps its colours.
+  const QString nome = ed->edtNome->text();
+  ed->edtNome->clear();
+  emit ed->edtNome->textEdited("");
+  {
+    TRespondedor r({"OK"});
+    ed->actGravarExecute();
+    EXPECT_EQ(r.Textos(), QStringList{"O campo \"Nome\" deve ser preenchido"});
+  }
+  EXPECT_EQ(u->AlarmeNivelAlto, alto);
+  Digitar(ed->edtNome, nome);
+  Salvar(*ed);
+  EXPECT_EQ(Texto(fmt::format("SELECT ALARMENIVELALTO || '|' || ALARMENIVELMEDIO || '|' || "
+                              "COALESCE(ALARMENIVELBAIXO, '-') FROM EMPRESAS WHERE CODIGO = {}",
+                              propria)),
+            "$00C08040|clLime|-");
+  EXPECT_EQ(u->AlarmeNivelAlto, "$00C08040");
+  EXPECT_EQ(u->AlarmeNivelMedio, "clLime");
+  EXPECT_EQ(u->AlarmeNivelBaixo, baixo);
+  // The other tests' session colours.
+  std::string sensores[3][3];
+  for (int n = 0; n < 3; ++n)
+    sensores[n][0] = m->SensorColuna(n + 1), sensores[n][1] = m->SensorAtivo(n + 1),
+    sensores[n][2] = m->SensorInativo(n + 1);
+  m->DefinirValoresEmpresa(alto, medio, baixo, u->ChaveGoogle, m->PaisEmpresa(), sensores);
+  Executar(
+      fmt::format("UPDATE EMPRESAS SET ALARMENIVELALTO = NULL, ALARMENIVELMEDIO = NULL WHERE CODIGO = {}", propria));
+}
+
+// "Testar Conexão" with the typed settings against local SMTP servers (loopback, a certificate
+// the test trusts): over STARTTLS both test addresses get the message and the method that
+// connected is stored with the save; a server without STARTTLS never sees the login, and one that
+// is down fails the same way.
+TEST_F(Empresas, TestarConexaoEnviaAsDuasCaixasEGuardaOMetodo) {
+  ASSERT_TRUE(Iniciar());
+  Executar("UPDATE EMPRESAS SET CODIGOPAIS = 1, CIDADE_PADRAO = 0, CNPJ = NULL, METODO_SSL = NULL WHERE CODIGO = 9001");
+  const auto pasta = teste::PastaTemporaria("cli_empresas_smtp");
+  ASSERT_TRUE(teste_smtp::CriarCertificado(pasta));
+  teste_smtp::TServidorSmtp starttls, plano;
+  ASSERT_TRUE(starttls.Iniciar(pasta, "starttls", "envio@teste.local", "Senha-Mista9"));
+  ASSERT_TRUE(plano.Iniciar(pasta, "plano", "envio@teste.local", "Senha-Mista9"));
+  auto ed = AbrirEditor(9001, 1);
+  ed->ArquivoCA = (pasta / "cert.pem").string();
+  auto testar = [&](int porta) {
+    Digitar(ed->edtPortaEmail, QString::number(porta));
+    TRespondedor r({"OK"});
+    ed->btnTestarConexao->click();
+    return r.Textos();
+  };
+  {
+    TRespondedor r({"OK"});
+    ed->btnTestarConexao->click();
+    EXPECT_EQ(r.Textos(), QStringList{"O campo \"e-mail de teste\" precisa ser preenchido."});
+  }
+  Digitar(ed->edtServidorEmail, "127.0.0.1");
+  ed->chkAutenticacao->setChecked(true);
+  ed->chkSSL->setChecked(false);
+  Digitar(ed->edtUsuarioEmail, "envio@teste.local");
+  Digitar(ed->edtSenhaEmail, "Senha-Mista9");
+  Digitar(ed->edtEmail, "envio@teste.local");
+  Digitar(ed->edtEmailTeste, "um@teste.local; dois@teste.local");
+  EXPECT_EQ(testar(starttls.Porta), QStringList{"E-mail enviado com Sucesso."});
+  EXPECT_EQ(starttls.Mensagens(), "UM@TESTE.LOCAL,DOIS@TESTE.LOCAL|" + cliente::AssuntoTesteEmail() +
+                                      "|Configuração Realizada com Sucesso!\n");
+  EXPECT_EQ(starttls.Logins(), "tls\n");
+  EXPECT_EQ(testar(plano.Porta), QStringList{"Falha na Conexão - Servidor SMTP"});
+  EXPECT_EQ(plano.Logins(), "");
+  EXPECT_EQ(plano.Mensagens(), "");
+  const int parado = starttls.Porta;
+  starttls.Parar();
+  EXPECT_EQ(testar(parado), QStringList{"Falha na Conexão - Servidor SMTP"});
+  EXPECT_EQ(ed->qryEmpresas().ValorCampo("METODO_SSL").ComoTexto(), "sslvSSLv23");
+  Salvar(*ed);
+  EXPECT_EQ(Texto("SELECT METODO_SSL FROM EMPRESAS WHERE CODIGO = 9001"), "sslvSSLv23");
+}
+
+// The key filters: the CNPJ and the CEP take digits only (backspace is discarded too), the UF
+// letters and backspace only; what is typed otherwise never reaches the record.
+TEST_F(Empresas, FiltrosDeTeclasDoCnpjCepEUf) {
+  ASSERT_TRUE(Iniciar());
+  auto ed = AbrirEditor(0, 0);
+  ed->activateWindow();
+  struct Caso {
+    QLineEdit* edit;
+    const char* teclas;
+    QString esperado;
+  };
+  for (const Caso& c : {Caso{ed->edtUF, "1A", "A"}, Caso{ed->edtCEP, "13a0-8", "1308"}}) {
+    SCOPED_TRACE(c.teclas);
+    c.edit->setFocus();
+    c.edit->clear();
+    QTest::keyClicks(c.edit, c.teclas);
+    QTest::keyClick(c.edit, Qt::Key_Backspace);
+    // Backspace: the UF loses its letter, the CEP keeps its digits.
+    EXPECT_EQ(c.edit->text(), c.edit == ed->edtUF ? QString() : c.esperado);
+  }
+  ed->edtUF->clear();
+  QTest::keyClicks(ed->edtUF, "s1p");
+  EXPECT_EQ(ed->edtUF->text(), "SP");
+  ed->edtCNPJ->setFocus();
+  ed->edtCNPJ->setCursorPosition(0);
+  QTest::keyClicks(ed->edtCNPJ, "1a1b2");
+  QString digitos;
+  for (QChar ch : ed->edtCNPJ->text())
+    if (ch.isDigit()) digitos += ch;
+  EXPECT_EQ(digitos, "112");
+}
+
+// The lists' grids show the lists' names, never their codes.
+TEST_F(Empresas, AsGradesDoEditorNaoMostramCodigos) {
+  ASSERT_TRUE(Iniciar());
+  auto ed = AbrirEditor(9001, 1);
+  int vistas = 0;
+  for (auto* v : ed->findChildren<QTableView*>()) {
+    auto* modelo = v->model();
+    ASSERT_TRUE(modelo);
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+      if (v->isColumnHidden(c)) continue;
+      ++vistas;
+      const auto& campo = static_cast<cliente::ModeloTabela*>(modelo)->Campo(c);
+      EXPECT_FALSE(campo.startsWith("CODIGO")) << campo.toStdString();
+    }
+  }
+  EXPECT_GT(vistas, 0);
 }
 
 // Ticking "Habilitar Google Maps" asks for the warning: Cancel unticks it and keeps the map choice
@@ -370,9 +703,7 @@ TEST_F(Empresas, HabilitarGoogleMapsPedeOAvisoEDesmarcarApagaAChave) {
     ed->grab().save(destino + "/empresa_editor.png");
   // Unticked again: the save stores no key.
   ed->chkGoogle->click();
-  TRespondedor r;
-  ed->actGravarExecute();
-  EXPECT_TRUE(ed->Salvou) << r.Textos().join("|").toStdString();
+  Salvar(*ed);
   EXPECT_EQ(Texto("SELECT COALESCE(CHAVEGOOGLE, 'null') FROM EMPRESAS WHERE CODIGO = 9001"), "null");
 }
 

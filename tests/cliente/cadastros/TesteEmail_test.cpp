@@ -5,17 +5,12 @@
 // certificate nobody vouches for fail, and no login ever goes out in the clear.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <map>
 
 #include "cliente/cadastros/empresas/uTesteEmail.h"
 #include "cliente/cadastros/empresas/uValidarCNPJ.h"
-#include "tests/suporte/ambiente.h"
-#include "tests/suporte/espera.h"
+#include "tests/cliente/cadastros/suporte_smtp.h"
 
 namespace {
 
@@ -23,88 +18,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cliente::TConfigTesteEmail;
 using cliente::TTesteEmail;
-
-// Each message as one line: its recipients, then its subject and body as decoded text.
-constexpr const char* kServidor = R"(
-import os, ssl, sys, time, email, email.policy
-from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult, LoginPassword
-porta, modo, cert, chave, saida, usuario, senha = sys.argv[1:8]
-ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
-ctx.load_cert_chain(cert, chave)
-class Caixa:
-    async def handle_DATA(self, server, session, envelope):
-        m = email.message_from_bytes(envelope.original_content or envelope.content, policy=email.policy.default)
-        with open(os.path.join(saida, 'mensagens'), 'a', encoding='utf-8') as f:
-            f.write(','.join(envelope.rcpt_tos) + '|' + str(m['subject']) + '|' + m.get_content().strip() + '\n')
-        return '250 OK'
-def autenticar(server, session, envelope, mechanism, data):
-    open(os.path.join(saida, 'auth'), 'a').write('%s\n' % ('tls' if session.ssl else 'claro'))
-    ok = isinstance(data, LoginPassword) and data.login.decode() == usuario and data.password.decode() == senha
-    return AuthResult(success=ok, handled=False)
-kw = dict(hostname='127.0.0.1', port=int(porta), authenticator=autenticar, auth_required=bool(usuario))
-if modo == 'starttls':
-    c = Controller(Caixa(), tls_context=ctx, require_starttls=True, auth_require_tls=True, **kw)
-elif modo == 'tls':
-    c = Controller(Caixa(), ssl_context=ctx, **kw)
-else:
-    c = Controller(Caixa(), auth_require_tls=False, **kw)
-c.start()
-open(os.path.join(saida, 'pronto'), 'w').close()
-while True:
-    time.sleep(1)
-)";
-
-std::string Ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct TServidorSmtp {
-  pid_t Pid = -1;
-  fs::path Saida;
-  int Porta = 0;
-  ~TServidorSmtp() { Parar(); }
-  void Parar() {
-    if (Pid <= 0) return;
-    ::kill(Pid, SIGKILL);
-    ::waitpid(Pid, nullptr, 0);
-    Pid = -1;
-  }
-  bool Iniciar(const fs::path& pasta, const std::string& modo, const std::string& usuario, const std::string& senha) {
-    Saida = pasta / modo;
-    fs::create_directories(Saida);
-    Porta = teste::PortaLivre();
-    const std::string porta = std::to_string(Porta), script = (pasta / "smtp.py").string(),
-                      cert = (pasta / "cert.pem").string(), chave = (pasta / "chave.pem").string(),
-                      saida = Saida.string();
-    Pid = ::fork();
-    if (Pid < 0) return false;
-    if (Pid == 0) {
-      ::execl("/usr/bin/python3", "python3", script.c_str(), porta.c_str(), modo.c_str(), cert.c_str(), chave.c_str(),
-              saida.c_str(), usuario.c_str(), senha.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    return teste::Esperar([&] { return fs::exists(Saida / "pronto"); }, 30s, 10ms);
-  }
-  std::string Mensagens() const { return Ler(Saida / "mensagens"); }
-  std::string Logins() const { return Ler(Saida / "auth"); }
-};
+using teste_smtp::TServidorSmtp;
 
 class TesteEmail : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     pasta = new fs::path(teste::PastaTemporaria("cli_teste_email"));
-    // The server's certificate for 127.0.0.1, its own authority.
-    ASSERT_EQ(
-        std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                     "subjectAltName=IP:127.0.0.1 -keyout '" +
-                     (*pasta / "chave.pem").string() + "' -out '" + (*pasta / "cert.pem").string() + "' 2>/dev/null")
-                        .c_str()),
-        0);
-    std::ofstream(*pasta / "smtp.py") << kServidor;
+    ASSERT_TRUE(teste_smtp::CriarCertificado(*pasta));
     for (const char* modo : {"starttls", "tls", "plano"})
       ASSERT_TRUE(Servidores()[modo].Iniciar(*pasta, modo, std::string(modo) == "tls" ? "" : "envio@teste.local",
                                              "Senha-Mista9"))
