@@ -23,11 +23,13 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/som/uSom.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -353,6 +355,84 @@ TEST_F(TelaRastreamentoVeiculo, ValidacaoRecusadaMantemALinha) {
     EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2) << c.nome;
     if (c.fechar) Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T' WHERE CODIGO = " + atual);
   }
+}
+
+// The sounds played, instead of the sound card.
+struct TSaidaGravada : cliente::som::ISaidaSom {
+  std::vector<QByteArray>* tocados;
+  explicit TSaidaGravada(std::vector<QByteArray>* t) : tocados(t) {}
+  bool Tocar(const cliente::som::TWav& wav, std::string&) override {
+    tocados->push_back(wav.Pcm);
+    return true;
+  }
+};
+
+TEST_F(TelaRastreamentoVeiculo, AlarmeNovoAlertaETocaComOSomDaOperacaoDoVeiculo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->CodigoOperacao, 0);
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor = std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  // The vehicle's operation plays a stored sound for high alarms.
+  const std::string operacao = std::to_string(l->CodigoOperacao);
+  const std::string somAntes = Texto("SELECT COALESCE(SOM_NO_BD, '') FROM OPERACOES WHERE CODIGO = " + operacao);
+  QByteArray wav("RIFF");
+  const auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  const auto u16 = [&](uint16_t v) {
+    for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
+  };
+  u32(36 + 4);
+  wav.append("WAVEfmt ");
+  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
+  wav.append("data");
+  u32(4);
+  wav.append(QByteArray("\x50\x60\x70\x80", 4));
+  Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wav.toHex().toStdString() +
+           "' WHERE CODIGO = " + operacao);
+  geral->RecarregarOperacoes();
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const auto alerta = [] {
+    for (auto* w : QApplication::allWidgets())
+      if (auto* j = qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w); j && j->isVisible()) return j;
+    return static_cast<cliente::alarmes::TfrmAlertaAlarme*>(nullptr);
+  };
+  // The alarm names no operation: the sound is that of the vehicle's row.
+  const auto empurrar = [&](int64_t codigo) {
+    ServidorDataBase_Intf::TAlarme a;
+    a.Codigo = codigo;
+    a.CodigoVeiculo = l->Codigo;
+    a.Descricao = "Alarme <b>novo</b>";
+    a.Motorista = "Joao";
+    a.Veiculo = "NVD0007";
+    a.Prioridade = 30;
+    a.Alerta = a.Ringar = true;
+    t->MontarAlarmes(a);
+  };
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  empurrar(900000011);
+  ASSERT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(tocados[0], QByteArray("\x50\x60\x70\x80", 4));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return alerta() != nullptr; }));
+  EXPECT_EQ(alerta()->windowTitle(), "NVD0007");
+  EXPECT_EQ(alerta()->Texto()->text(), "Alarme <b> / Joao\nnovo</b>");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
+  // Not in treatment the grid stays as it is; the same alarm again neither alerts nor rings.
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 0);
+  empurrar(900000011);
+  EXPECT_EQ(tocados.size(), 1u);
+  // With the option off: no alert, no sound.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  empurrar(900000012);
+  EXPECT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(alerta(), nullptr);
+  Executar("UPDATE OPERACOES SET SOM_ALARME_ALTO = NULL, SOM_NO_BD = " +
+           (somAntes.empty() ? std::string("NULL") : "'" + somAntes + "'") + " WHERE CODIGO = " + operacao);
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
 TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
