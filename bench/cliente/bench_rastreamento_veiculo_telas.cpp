@@ -46,8 +46,9 @@ constexpr int kEventos = 10000;
 constexpr int kVeiculo = 9101;
 const std::string kSenha = "bancada-veiculo";
 
-sdb::TAlarme Alarme(int64_t codigo, int i) {
-  sdb::TAlarme a;
+std::unique_ptr<sdb::TAlarme> Alarme(int64_t codigo, int i) {
+  auto r = std::make_unique<sdb::TAlarme>();
+  sdb::TAlarme& a = *r;
   a.Codigo = codigo;
   a.Descricao = "BANCADA " + std::to_string(i);
   a.Cor = "clRed";
@@ -56,7 +57,7 @@ sdb::TAlarme Alarme(int64_t codigo, int i) {
   a.Longitude = -49270000;
   a.Prioridade = 10 * (1 + i % 3);
   a.DataHora = 47000 + i / 1440.0;
-  return a;
+  return r;
 }
 
 // The rows as MontarAlarmes writes them, into an open table of the grid's dataset.
@@ -128,10 +129,10 @@ int main(int argc, char** argv) {
       tela->actTratarAlarmes->trigger();
       if (!tela->ModoTratamentoAlarmes || tela->grdAlarmesPendentes->rowCount() != 1)
         throw Exception("the treatment did not open with the vehicle's alarm");
-      std::vector<sdb::TAlarme> novos;
+      std::vector<std::unique_ptr<sdb::TAlarme>> novos;
       for (int i = 0; i < kAlarmes; ++i) novos.push_back(Alarme(int64_t{50000000} + r * kAlarmes + i, i));
       const auto m0 = Relogio::now();
-      for (const auto& a : novos) tela->MontarAlarmes(a);
+      for (const auto& a : novos) tela->MontarAlarmes(*a);
       const auto m1 = Relogio::now();
       if (tela->grdAlarmesPendentes->rowCount() != kAlarmes + 1) throw Exception("the grid lacks rows");
       tabelas::Tabela plana("RastreamentoVeiculo.AlarmesPendentes", dm->RemoteAdapterAlarmes());
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
       plana.DefinirRegistrarAlteracoes(false);
       plana.OrdenarPor({{"DATAHORA_ALARME", true}, {"NIVEL_ALARME", true}});
       const auto p0 = Relogio::now();
-      for (const auto& a : novos) Acrescentar(plana, a);
+      for (const auto& a : novos) Acrescentar(plana, *a);
       const auto p1 = Relogio::now();
       tela->actTratarAlarmes->trigger();  // leaves the mode: the held alarm goes back
       const double a = bancada::Ms(m0, m1), p = bancada::Ms(p0, p1);

@@ -495,7 +495,11 @@ void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPen
           break;
         }
     if (c.Mensagem != "PENDENTE") {
-      for (auto* w : findChildren<setores::TfrmPendenciasStatus*>()) {
+      // The windows this screen embedded (a walk of the whole widget tree per event cost more
+      // than the update itself with many pendencies open).
+      std::erase_if(JanelasPendencias, [](const QPointer<setores::TfrmPendenciasStatus>& w) { return w.isNull(); });
+      for (const QPointer<setores::TfrmPendenciasStatus>& janela : JanelasPendencias) {
+        setores::TfrmPendenciasStatus* w = janela.data();
         if (w->CodigoPendencia == c.Codigo)
           w->AtualizarPendencia(c);
         else if (c.Status == sdb::StatusPendencia_spExecutado && c.RespostaComando == "TTR" &&
@@ -515,6 +519,7 @@ void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPen
 }
 
 void TfrmRastreamentoVeiculoWeb::EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela) {
+  JanelasPendencias.emplace_back(janela);
   auto* painel = new QFrame(this);
   painel->setObjectName("pnlInfo");
   painel->setProperty(setores::TfrmPendenciasStatus::kPainelPendencia, true);

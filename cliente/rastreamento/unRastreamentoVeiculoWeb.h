@@ -11,6 +11,7 @@
 // that vehicle is brought forward instead of making a second one. While open it is a vehicle
 // receiver of the pump's registry, and the data module's "vehicle screen open" flag stays set
 // while any vehicle screen is open.
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -123,6 +124,8 @@ public:
                                 const QString& IdentificadorComando, const QString& Descricao);
   void actLocalizacaoAtualExecute();
   void EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela);
+  // The status windows embedded, which the pendency events update.
+  std::vector<QPointer<setores::TfrmPendenciasStatus>> JanelasPendencias;
   // The parameter dialog of a command: true with its parameter text when the dispatcher (or the
   // confirmation, when there is nothing to ask) said OK. A test answers it instead.
   std::function<bool(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros)>
