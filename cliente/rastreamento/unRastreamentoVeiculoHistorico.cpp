@@ -5,9 +5,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFutureWatcher>
-#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -109,6 +106,14 @@ void TfrmRastreamentoVeiculoWeb::PlotarHistorico(tabelas::Tabela& t) {
   DesenharHistoricos();
 }
 
+void TfrmRastreamentoVeiculoWeb::AbrirLeituras(tabelas::Tabela& t, double inicio, std::optional<double> fim) {
+  t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+  t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+  t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
+  if (fim) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(*fim));
+  t.Abrir();
+}
+
 void TfrmRastreamentoVeiculoWeb::SetarTemperaturaNoHistorico(double inicio, double fim) {
   try {
     const auto valido = [](const tabelas::Valor& v) {
@@ -117,11 +122,7 @@ void TfrmRastreamentoVeiculoWeb::SetarTemperaturaNoHistorico(double inicio, doub
       return d > -99 && d < 99;
     };
     const auto abrir = [&](tabelas::Tabela& t, bool periodo) {
-      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
-      t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
-      t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
-      if (periodo) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
-      t.Abrir();
+      AbrirLeituras(t, inicio, periodo ? std::optional(fim) : std::nullopt);
     };
     std::array<double, 5> anterior{-999, -999, -999, -999, -999};
     tabelas::Tabela leituras("RastreamentoVeiculo.HistoricoTemperaturas", dm_.RemoteAdapterDB());
@@ -742,11 +743,7 @@ void TfrmRastreamentoVeiculoWeb::SetarInformacaoHistorico(double inicio, double 
       return l;
     };
     const auto abrir = [&](tabelas::Tabela& t, bool periodo) {
-      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
-      t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
-      t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
-      if (periodo) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
-      t.Abrir();
+      AbrirLeituras(t, inicio, periodo ? std::optional(fim) : std::nullopt);
     };
     constexpr int32_t kSemLeitura = -99999;
     tabelas::Tabela leituras("RastreamentoVeiculo.HistoricoPesos", dm_.RemoteAdapterDB());
@@ -791,19 +788,8 @@ void TfrmRastreamentoVeiculoWeb::SetarInformacaoHistorico(double inicio, double 
 // ------------------------------------------------------------------ history options
 
 QString TfrmRastreamentoVeiculoWeb::ChamarEsperando(const char* funcao, const Json& argumentos) {
-  QFuture<QString> f = ExecJSBrowser(QString::fromLatin1(funcao), argumentos);
-  if (!f.isFinished()) {
-    QEventLoop laco;
-    QTimer relogio;
-    relogio.setSingleShot(true);
-    connect(&relogio, &QTimer::timeout, &laco, &QEventLoop::quit);
-    relogio.start(TempoLimitePagina + std::chrono::milliseconds(500));
-    auto* vigia = new QFutureWatcher<QString>(&laco);
-    connect(vigia, &QFutureWatcher<QString>::finished, &laco, &QEventLoop::quit);
-    vigia->setFuture(f);
-    if (!f.isFinished()) laco.exec();
-  }
-  return f.isFinished() && f.resultCount() > 0 ? f.result() : QString();
+  return web::AguardarChamada(ExecJSBrowser(QString::fromLatin1(funcao), argumentos),
+                              TempoLimitePagina + std::chrono::milliseconds(500));
 }
 
 void TfrmRastreamentoVeiculoWeb::AtualizarCompressao() {
@@ -916,21 +902,8 @@ void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoExcessosVelocidadeExecute() {
 
 std::unique_ptr<web::GListaPontosParada> TfrmRastreamentoVeiculoWeb::CalcularPontosParada(
     const web::GArrayLatLng& pontos, bool maior, double tempo) {
-  auto r = std::make_unique<web::GListaPontosParada>(pontos.Count() ? pontos.First().DataHora : 0,
-                                                     pontos.Count() ? pontos.Last().DataHora : 0);
-  for (const auto& p : pontos.Items) {
-    if (p.TempoParado == 0) continue;
-    if (maior ? p.TempoParado < tempo : p.TempoParado > tempo) continue;
-    auto parada = std::make_unique<web::GPontoParada>();
-    parada->Latitude = p.Latitude;
-    parada->Longitude = p.Longitude;
-    parada->Inicio = p.DataHora;
-    parada->Tempo = p.TempoParado;
-    parada->Fim = p.DataHora + p.TempoParado;
-    parada->Codigo = p.Codigo;
-    r->Adicionar(parada);
-  }
-  return r;
+  // The trip calculator's rule, which made the stops of the plot.
+  return setores::TFrmCalculoViagens::CalcularPontosParada(pontos, maior, tempo);
 }
 
 void TfrmRastreamentoVeiculoWeb::actVisualizarPontosParadaExecute() {

@@ -302,6 +302,9 @@ private:
                                          const QString& informacao);
   QAction* NovaAcao(const char* nome, const QString& legenda);
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
+  // A side table of the points (readings of the period, or without an end the last one before
+  // the start) opened for the vehicle's unit.
+  void AbrirLeituras(tabelas::Tabela& t, double inicio, std::optional<double> fim);
   bool ConectadoParaComando(const QString& formato);
   bool eventFilter(QObject* objeto, QEvent* e) override;
   QPoint arrasto_;

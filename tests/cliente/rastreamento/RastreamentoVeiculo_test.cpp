@@ -29,7 +29,6 @@
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
-#include "cliente/som/uSom.h"
 #include "cliente/web/correcao/uCorrecaoSessao.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -39,6 +38,7 @@
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/rastreamento/suporte_telas.h"
 
 namespace {
@@ -357,40 +357,19 @@ TEST_F(TelaRastreamentoVeiculo, ValidacaoRecusadaMantemALinha) {
   }
 }
 
-// The sounds played, instead of the sound card.
-struct TSaidaGravada : cliente::som::ISaidaSom {
-  std::vector<QByteArray>* tocados;
-  explicit TSaidaGravada(std::vector<QByteArray>* t) : tocados(t) {}
-  bool Tocar(const cliente::som::TWav& wav, std::string&) override {
-    tocados->push_back(wav.Pcm);
-    return true;
-  }
-};
-
 TEST_F(TelaRastreamentoVeiculo, AlarmeNovoAlertaETocaComOSomDaOperacaoDoVeiculo) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
   ASSERT_NE(l->CodigoOperacao, 0);
   std::vector<QByteArray> tocados;
-  geral->Reprodutor = std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<TSaidaGravada>(&tocados));
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
   cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
   // The vehicle's operation plays a stored sound for high alarms.
   const std::string operacao = std::to_string(l->CodigoOperacao);
   const std::string somAntes = Texto("SELECT COALESCE(SOM_NO_BD, '') FROM OPERACOES WHERE CODIGO = " + operacao);
-  QByteArray wav("RIFF");
-  const auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  const auto u16 = [&](uint16_t v) {
-    for (int i = 0; i < 2; ++i) wav.append(static_cast<char>((v >> (8 * i)) & 0xff));
-  };
-  u32(36 + 4);
-  wav.append("WAVEfmt ");
-  u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-  wav.append("data");
-  u32(4);
-  wav.append(QByteArray("\x50\x60\x70\x80", 4));
+  const QByteArray wav = teste_rastreamento::WavMono8(QByteArray("\x50\x60\x70\x80", 4));
   Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wav.toHex().toStdString() +
            "' WHERE CODIGO = " + operacao);
   geral->RecarregarOperacoes();
