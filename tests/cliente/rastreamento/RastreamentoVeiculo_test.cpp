@@ -665,6 +665,41 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
 }
 
+TEST_F(TelaRastreamentoVeiculo, BaixaDeUnidadeSemHistoricoComecaEm2000) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  // A unit of the demonstration fleet that never stored a point.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* l = nullptr;
+  for (const auto& o : geral->Linhas())
+    if (!l && Texto("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = " +
+                    std::to_string(o.CodigoAVL)) == "0")
+      l = &o;
+  ASSERT_NE(l, nullptr) << "every unit has history";
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->actHistoricoPeriodo->property("Indice").isValid()) << "no BHR in the vehicle's operation";
+  t->PrepararComando = [](const cliente::setores::TComandosDispositivos&, const QString&, QString& p) {
+    p.clear();
+    return true;
+  };
+  const double dia = plataforma::CodificarDataHora(2031, 1, 5, 0, 0, 0, 0);
+  t->EscolherPeriodo = [&] {
+    return std::optional(TfrmRastreamentoVeiculoWeb::TPedidoHistorico{dia, dia + 0.5, true, false, false});
+  };
+  const std::string antes = Texto("SELECT COALESCE(MAX(CODIGO), 0) FROM COMANDOS_DISPOSITIVOS");
+  teste_cliente::TRespondedor respostas;
+  t->AtualizarStatusConexao("T", "L");
+  t->actHistoricoPeriodoExecute();
+  ASSERT_GT(t->PendenciaBaixa, 0) << respostas.Textos().join(" | ").toStdString();
+  EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = " +
+                  std::to_string(t->PendenciaBaixa)),
+            "DataInicial=01/01/2000 00:00:00\rDataFinal=05/01/2031 12:00:00");
+  // Nothing stored yet: no track, no question.
+  EXPECT_EQ(t->Historicos.Count(), 0);
+  EXPECT_TRUE(respostas.Textos().isEmpty()) << respostas.Textos().join(" | ").toStdString();
+  Executar("DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO > " + antes);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
+}
+
 TEST_F(TelaRastreamentoVeiculo, TemperaturasEPesosDoHistorico) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
