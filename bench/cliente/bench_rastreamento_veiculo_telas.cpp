@@ -8,6 +8,9 @@
 // - 10,000 pendency events over 200 pendencies, each with its status window
 //   (AtualizarPendenciasInternas), beside a plain map update of the same statuses (goal: at least
 //   30%).
+// - A period of 100,000 history points (a second apart) on the shown page: the period's read, the
+//   trips and their drawing (arrows off) until the page answers the next call, beside the raw
+//   read of the same rows plus one page call carrying their positions (goal: at most 2x).
 //
 //   bench_rastreamento_veiculo_telas [runs=5]
 #include <QApplication>
@@ -26,10 +29,15 @@
 #include "bench/comum/cliente_bancada.h"
 #include "bench/comum/medidas.h"
 #include "bench/comum/ponte_cliente.h"
+#include "bench/cliente/bench_paginas.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/web/modelo/unGoogle.h"
+#include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
+#include "plataforma/base/datahora.h"
+#include "plataforma/config/ini.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "plataforma/base/excecoes.h"
 #include "plataforma/tabelas/cliente_adaptador.h"
@@ -44,6 +52,7 @@ constexpr int kAlarmes = 1000;
 constexpr int kPendencias = 200;
 constexpr int kEventos = 10000;
 constexpr int kVeiculo = 9101;
+constexpr int kPontos = 100000;
 const std::string kSenha = "bancada-veiculo";
 
 std::unique_ptr<sdb::TAlarme> Alarme(int64_t codigo, int i) {
@@ -80,12 +89,9 @@ void Acrescentar(tabelas::Tabela& t, const sdb::TAlarme& a) {
 
 int main(int argc, char** argv) {
   const int rodadas = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-  cliente::web::RegistrarEsquemaPaginas();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  bench_paginas::PrepararNavegador();
   QApplication app(argc, argv);
+  const bench_paginas::TPastaPaginas paginas("bench_rastreamento_veiculo_telas", {});
   try {
     sdb::Registrar();
     const auto b = bancada::PrepararBancoCliente("bench_rastreamento_veiculo_telas", kSenha);
@@ -114,6 +120,28 @@ int main(int argc, char** argv) {
                     "CODIGOALARMEEVENTO, STATUS, DATAHORA_ALARME, LATITUDE, LONGITUDE) VALUES ({0}, {0}, {0}, 1, "
                     "{0}, 'P', CURRENT_TIMESTAMP, -25430000, -49270000); END",
                     kVeiculo));
+    // ADMIN follows the demonstration group (the history tables show only its vehicles).
+    bancada::ExecutarSql(b.Texto,
+                         "UPDATE OR INSERT INTO USUARIOS_GRUPOSCONTROLE (CODIGO, CODIGOUSUARIO, CODIGOGRUPOCONTROLE) "
+                         "VALUES (9101, 1, 1) MATCHING (CODIGO)");
+    // The vehicle's history: 100,000 points a second apart from 02/01/2031 10:00, wandering
+    // about 30 m a step.
+    bancada::ExecutarSql(
+        b.Texto,
+        fmt::format("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < {1}) DO BEGIN "
+                    "INSERT INTO RASTREAMENTO_HISTORICO (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, DATAHORA, "
+                    "DATAHORA_GMT, LATITUDE, LONGITUDE, VELOCIDADE, PARADO) VALUES (NEXT VALUE FOR "
+                    "GEN_RASTREAMENTO_HISTORICO, {0}, {0}, DATEADD(SECOND, :I, TIMESTAMP '2031-01-02 10:00:00'), "
+                    "DATEADD(SECOND, :I + 10800, TIMESTAMP '2031-01-02 10:00:00'), -25430000 + "
+                    "CAST(135000 * SIN(:I / 500.0) AS INTEGER), -49270000 + CAST(135000 * (1 - COS(:I / 500.0)) "
+                    "AS INTEGER) + :I, 40, 'F'); I = I + 1; END END",
+                    kVeiculo, kPontos));
+    {
+      plataforma::config::ArquivoIni dat(b.Pasta / "cliente" / "CentralFrota.dat");
+      dat.GravarTexto("WebGoogle", "Host", paginas.Html().string());
+      dat.GravarTexto("Mapa", "TilesSatelite", "");
+      dat.Salvar();
+    }
     teste::LacoPrincipal laco;
     auto ponte = bancada::IniciarPonteCliente(laco, b.Pasta / "servidor");
     auto dm = bancada::ClienteLogado(b, kSenha);
@@ -192,6 +220,56 @@ int main(int argc, char** argv) {
       fmt::print("run {}: AtualizarPendenciasInternas x{} {:.2f} ms, plain map {:.3f} ms, ratio {:.2f}%\n", r + 1,
                  kEventos, a, p, 100 * p / a);
     }
+
+    // The period on the shown page.
+    tela->resize(900, 650);
+    tela->show();
+    if (!bench_paginas::Esperar([&] { return tela->PaginaAtiva(); }, std::chrono::seconds(60)))
+      throw Exception("the page did not come up");
+    const double inicio = plataforma::CodificarDataHora(2031, 1, 2, 10, 0, 0, 0);
+    const double fim = inicio + 1.2;
+    tela->EscolherPeriodo = [&] {
+      return std::optional(cliente::TfrmRastreamentoVeiculoWeb::TPedidoHistorico{inicio, fim, true, true, false});
+    };
+    std::vector<double> tHist, tCru, rHist;
+    for (int r = 0; r < rodadas; ++r) {
+      const auto h0 = Relogio::now();
+      tela->actHistoricoPeriodoExecute();
+      const QString desenhado = tela->ChamarEsperando("dadosHistorico", nlohmann::ordered_json::array());
+      const auto h1 = Relogio::now();
+      int pontos = 0;
+      for (int k = 0; k < tela->Historicos.Count(); ++k) pontos += tela->Historicos.GetItem(k)->Pontos.Count();
+      if (pontos != kPontos || desenhado.isEmpty())
+        throw Exception(fmt::format("{} points plotted, page answer '{}'", pontos, desenhado.left(80).toStdString()));
+      const auto c0 = Relogio::now();
+      tabelas::Tabela t("RastreamentoVeiculo.Historico", dm->RemoteAdapterDB());
+      t.DefinirParametro("CODIGOVEICULO", kVeiculo);
+      t.DefinirParametro("CODIGODISPOSITIVO", kVeiculo);
+      t.DefinirParametro("DATAHORAINICIO", tabelas::Valor(inicio));
+      t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
+      t.Abrir();
+      nlohmann::ordered_json posicoes = nlohmann::ordered_json::array();
+      for (t.Primeiro(); !t.Eof(); t.Proximo())
+        posicoes.push_back(cliente::web::PosicaoJSON(t.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0,
+                                                     t.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0));
+      const QString resposta = cliente::web::AguardarChamada(
+          tela->Pagina()->Chamar(QStringLiteral("dadosVeiculo"),
+                                 QString::fromStdString(nlohmann::ordered_json::array({posicoes}).dump())),
+          std::chrono::seconds(60));
+      const auto c1 = Relogio::now();
+      if (static_cast<int>(posicoes.size()) != kPontos || resposta.isEmpty())
+        throw Exception(fmt::format("{} rows read raw", posicoes.size()));
+      const double a = bancada::Ms(h0, h1), p = bancada::Ms(c0, c1);
+      tHist.push_back(a);
+      tCru.push_back(p);
+      rHist.push_back(a / p);
+      fmt::print("run {}: history of {} points {:.0f} ms ({} trips), raw read and one call {:.0f} ms, {:.2f}x\n", r + 1,
+                 kPontos, a, tela->Historicos.Count(), p, a / p);
+    }
+    fmt::print(
+        "History of {} points, read, cut into trips and drawn: median {:.0f} ms, raw read plus one page call {:.0f} "
+        "ms; median ratio {:.2f}x (goal <= 2x)\n",
+        kPontos, bench::Mediana(tHist), bench::Mediana(tCru), bench::Mediana(rHist));
     fmt::print(
         "MontarAlarmes of {} alarms while treating: median {:.1f} ms, plain appends {:.1f} ms; median ratio {:.0f}% "
         "(goal >= 50%)\n",

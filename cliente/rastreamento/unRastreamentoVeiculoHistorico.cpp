@@ -665,6 +665,11 @@ QFuture<QString> TfrmRastreamentoVeiculoWeb::GetInfoHistorico(int indexHistorico
 
 // ------------------------------------------------------------------ the two map layers' forms
 
+bool TfrmRastreamentoVeiculoWeb::TemAreasCorrecao() const {
+  const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  return areas && areas->Areas.Count() > 0;
+}
+
 web::GArrayLatLng TfrmRastreamentoVeiculoWeb::Corrigidos(const web::GArrayLatLng& pontos, const char* tipoMapa) const {
   if (const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao()); areas && areas->Areas.Count())
     return std::move(*areas->CorrigirPontos(pontos, tipoMapa));
@@ -672,12 +677,20 @@ web::GArrayLatLng TfrmRastreamentoVeiculoWeb::Corrigidos(const web::GArrayLatLng
 }
 
 Json TfrmRastreamentoVeiculoWeb::MontarTrajetoJS(web::GHistorico& h) const {
-  web::GArrayLatLng v = Corrigidos(h.Pontos, "V");
-  web::GArrayLatLng s = Corrigidos(h.Pontos, "S");
   // The balloon's segment indexes are those of the whole points; the line drawn is simplified.
   if (!h.PontosExibidos) h.PontosExibidos = h.Pontos.Simplificar(3);
   h.Exibido = true;
   Json j = Json::object();
+  if (!TemAreasCorrecao()) {
+    // No correction area: both layers show the points as they are (no copies of a long track).
+    j["pontos"] = h.Pontos.ToJSON();
+    j["linha"] = h.PontosExibidos->ToJSON();
+    j["pontosS"] = nullptr;
+    j["linhaS"] = nullptr;
+    return j;
+  }
+  const web::GArrayLatLng v = Corrigidos(h.Pontos, "V");
+  const web::GArrayLatLng s = Corrigidos(h.Pontos, "S");
   j["pontos"] = v.ToJSON();
   j["linha"] = v.Simplificar(3)->ToJSON();
   if (v.Igual(s)) {

@@ -142,6 +142,7 @@ public:
   // The points as one map layer ("V" or "S") shows them: the session's correction areas of that
   // layer move those inside them.
   web::GArrayLatLng Corrigidos(const web::GArrayLatLng& pontos, const char* tipoMapa) const;
+  bool TemAreasCorrecao() const;
   // A track's page object: its points on the vector map ("pontos", "linha" simplified by 3 m) and
   // on the satellite one ("pontosS", "linhaS"; both null when the layers show the same points).
   // Marks the track as drawn.
