@@ -432,6 +432,32 @@ TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
   EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + criado[0]), "P");
 }
 
+TEST_F(TelaRastreamentoVeiculo, OutroOperadorTratandoRecusaEMantemOsAlarmesComEle) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("OPERADOR"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // Two alarms ADMIN holds in treatment, as his TratarAlarme leaves them.
+  const auto criados = CriarAlarmes(*l, 2);
+  const std::string admin = Texto("SELECT CODIGO FROM USUARIOS WHERE NOME = 'ADMIN' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(admin.empty());
+  Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T', CODIGOUSUARIO = " + admin +
+           ", NIVELACESSO = 0 WHERE CODIGO IN (" + alarmes + ")");
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(2);
+  EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  teste_cliente::TRespondedor respostas;
+  t->actTratarAlarmes->trigger();
+  EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Já há um operador tratando estes alarmes.")))
+      << respostas.Textos().join(" | ").toStdString();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  // OPERADOR's giving back leaves ADMIN's treatment as it is.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'T' AND CODIGOUSUARIO = " + admin +
+                  " AND CODIGO IN (" + alarmes + ")"),
+            "2");
+}
+
 TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
