@@ -298,6 +298,9 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   const std::string primeiro = std::to_string(t->qryAlarmes->ValorCampo("CODIGO").ComoInteiro());
   t->actTratarAlarme->trigger();
   EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + primeiro), "F");
+  // The description left as shown goes as none: no justification row.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES = " + primeiro),
+            "0");
   EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
   EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
   EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
