@@ -164,11 +164,7 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
   connect(actHistoricoUltimosPontos, &QAction::triggered, this, [this] { actHistoricoUltimosPontosExecute(); });
   connect(actHistoricoPeriodo, &QAction::triggered, this, [this] { actHistoricoPeriodoExecute(); });
   connect(actLocalizacaoAtual, &QAction::triggered, this, [this] { actLocalizacaoAtualExecute(); });
-  connect(actUltimoPeriodico, &QAction::triggered, this, [this] {
-    if (UltimoPeriodico)
-      JS("setCenter", nlohmann::ordered_json::array(
-                          {UltimoPeriodico->Latitude / 1000000.0, UltimoPeriodico->Longitude / 1000000.0}));
-  });
+  connect(actUltimoPeriodico, &QAction::triggered, this, [this] { actUltimoPeriodicoExecute(); });
 
   // The base's entries are reused where the table names them; the rest are made here.
   std::vector<QMenu*> pais{pmMenu};
@@ -219,8 +215,20 @@ void TfrmRastreamentoVeiculoWeb::MontarMenu() {
   // "Do Período" runs the history action; the statistics and "Tudo" work on the tracks drawn.
   miHistoricoPeriodo->setEnabled(true);
   connect(miHistoricoPeriodo, &QAction::triggered, actHistoricoPeriodo, &QAction::trigger);
+  // "Mostrar Tempos de Pontos de Parada", a check item that follows the labels' state.
+  if (QAction* tempos = ItemMenu(100)) tempos->setCheckable(true);
   const std::pair<int, void (TfrmRastreamentoVeiculoWeb::*)()> ligados[] = {
+      {93, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoInicioExecute},
+      {94, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoFimExecute},
+      {95, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoDatahoraExecute},
+      {96, &TfrmRastreamentoVeiculoWeb::actVisualizarPontosParadaExecute},
+      {97, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoExcessosVelocidadeExecute},
       {98, &TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoEstatisticasExecute},
+      {100, &TfrmRastreamentoVeiculoWeb::actLabelTempoParadaExecute},
+      {160, &TfrmRastreamentoVeiculoWeb::actMostrarEsconderHistoricoExecute},
+      {261, &TfrmRastreamentoVeiculoWeb::actRemoverPontosParadaExecute},
+      {262, &TfrmRastreamentoVeiculoWeb::actRemoverExcessosVelocidadeExecute},
+      {263, &TfrmRastreamentoVeiculoWeb::LimparHistorico},
       {167, &TfrmRastreamentoVeiculoWeb::LimparHistorico},
       {168, &TfrmRastreamentoVeiculoWeb::actEliminarHistoricoDentroExecute},
       {169, &TfrmRastreamentoVeiculoWeb::actEliminarHistoricoForaExecute}};
@@ -487,7 +495,11 @@ void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPen
           break;
         }
     if (c.Mensagem != "PENDENTE") {
-      for (auto* w : findChildren<setores::TfrmPendenciasStatus*>()) {
+      // The windows this screen embedded (a walk of the whole widget tree per event cost more
+      // than the update itself with many pendencies open).
+      std::erase_if(JanelasPendencias, [](const QPointer<setores::TfrmPendenciasStatus>& w) { return w.isNull(); });
+      for (const QPointer<setores::TfrmPendenciasStatus>& janela : JanelasPendencias) {
+        setores::TfrmPendenciasStatus* w = janela.data();
         if (w->CodigoPendencia == c.Codigo)
           w->AtualizarPendencia(c);
         else if (c.Status == sdb::StatusPendencia_spExecutado && c.RespostaComando == "TTR" &&
@@ -507,6 +519,7 @@ void TfrmRastreamentoVeiculoWeb::AtualizarPendenciasInternas(const sdb::TNovaPen
 }
 
 void TfrmRastreamentoVeiculoWeb::EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela) {
+  JanelasPendencias.emplace_back(janela);
   auto* painel = new QFrame(this);
   painel->setObjectName("pnlInfo");
   painel->setProperty(setores::TfrmPendenciasStatus::kPainelPendencia, true);

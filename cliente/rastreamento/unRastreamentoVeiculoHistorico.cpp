@@ -1,12 +1,16 @@
 // The single-vehicle screen's history: the unit's last points cut into coloured trips with their
 // stops, the balloon of a clicked segment, and the per-trip removal and exports.
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSpinBox>
 
 #include <algorithm>
 #include <array>
@@ -27,7 +31,9 @@
 #include "cliente/setores/unCalculoViagens.h"
 #include "cliente/setores/unFiltrarHistorico.h"
 #include "cliente/setores/unParametrosRastreamento.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/setores/uSessaoRastreamento.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -63,6 +69,7 @@ QString TfrmRastreamentoVeiculoWeb::FormatarIntervalo(double a, double b) {
 }
 
 void TfrmRastreamentoVeiculoWeb::LimparHistorico() {
+  actRemoverExcessosVelocidadeExecute();
   JS("removerTodosHistoricos", Json::array());
   Sentidos.clear();
   Historicos.Itens.clear();
@@ -95,7 +102,16 @@ void TfrmRastreamentoVeiculoWeb::PlotarHistorico(tabelas::Tabela& t) {
   InicioHistorico = calculo.DataHoraInicial;
   FimHistorico = calculo.DataHoraFinal;
   if (MostrarTemperatura) SetarTemperaturaNoHistorico(InicioHistorico, FimHistorico);
+  SetarInformacaoHistorico(InicioHistorico, FimHistorico);
   DesenharHistoricos();
+}
+
+void TfrmRastreamentoVeiculoWeb::AbrirLeituras(tabelas::Tabela& t, double inicio, std::optional<double> fim) {
+  t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
+  t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
+  t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
+  if (fim) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(*fim));
+  t.Abrir();
 }
 
 void TfrmRastreamentoVeiculoWeb::SetarTemperaturaNoHistorico(double inicio, double fim) {
@@ -106,11 +122,7 @@ void TfrmRastreamentoVeiculoWeb::SetarTemperaturaNoHistorico(double inicio, doub
       return d > -99 && d < 99;
     };
     const auto abrir = [&](tabelas::Tabela& t, bool periodo) {
-      t.DefinirParametro("CODIGOVEICULO", CodigoVeiculo_);
-      t.DefinirParametro("CODIGODISPOSITIVO", CodigoAVL_);
-      t.DefinirParametro("DATAHORAINICIAL", tabelas::Valor(inicio));
-      if (periodo) t.DefinirParametro("DATAHORAFINAL", tabelas::Valor(fim));
-      t.Abrir();
+      AbrirLeituras(t, inicio, periodo ? std::optional(fim) : std::nullopt);
     };
     std::array<double, 5> anterior{-999, -999, -999, -999, -999};
     tabelas::Tabela leituras("RastreamentoVeiculo.HistoricoTemperaturas", dm_.RemoteAdapterDB());
@@ -312,10 +324,9 @@ void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoSentidoExecute(bool visivel) 
     const web::GHistorico* h = Historicos.GetItem(k);
     auto it = Sentidos.find(h);
     if (it == Sentidos.end()) it = Sentidos.emplace(h, CalcularSentidos(h->Pontos, 200)).first;
-    Json setas = Json::array();
-    for (const auto& p : it->second.Items)
-      setas.push_back(Json{{"latlng", web::PosicaoJSON(p)}, {"title", p.Texto.substr(1, p.Texto.size() - 2)}});
-    JS("addSentidos", Json::array({k, std::move(setas)}));
+    Json posicoes = MontarSentidosJS(it->second);
+    JS("addSentidos",
+       Json::array({k, std::move(posicoes[0]), std::move(posicoes[1]), Json::parse(SentidosToString(it->second))}));
   }
 }
 
@@ -457,12 +468,21 @@ void TfrmRastreamentoVeiculoWeb::DesenharHistoricos() {
   for (int i = 0; i < Historicos.Count(); ++i) {
     web::GHistorico* h = Historicos.GetItem(i);
     if (h->Exibido) continue;
-    Json j = h->ToJSON(0);
+    Json j = MontarTrajetoJS(*h);
+    j["opcoes"] = web::OpcoesParaJSON(h->Opcoes);
     j["cor"] = h->Cor.empty() ? setores::TFrmCalculoViagens::CorViagem(i) : h->Cor;
-    j["paradas"] = h->Paradas ? h->Paradas->ToJSON() : Json::array();
+    Json paradas = MontarParadasJS(h->Paradas.get());
+    j["paradas"] = std::move(paradas[0]);
+    j["paradasS"] = std::move(paradas[1]);
     trilhas.push_back(std::move(j));
   }
   if (!trilhas.empty()) JS("addHistorico", Json::array({std::move(trilhas)}));
+  if (!trilhas.empty() && ItemMenu(99) && ItemMenu(99)->isChecked()) actOpcoesHistoricoSentidoExecute(true);
+  // The stop-time labels follow the tracks drawn.
+  if (TemposParadaVisiveis) {
+    TemposParadaVisiveis = false;
+    actLabelTempoParadaExecute();
+  }
   // The map shows the whole history.
   double n = -90, e = -180, so = 90, w = 180;
   for (int i = 0; i < Historicos.Count(); ++i)
@@ -641,6 +661,326 @@ QString TfrmRastreamentoVeiculoWeb::InfoHistorico(int indexHistorico, int indexS
 QFuture<QString> TfrmRastreamentoVeiculoWeb::GetInfoHistorico(int indexHistorico, int indexSegmento, double latIni,
                                                               double lngIni, double latFim, double lngFim) {
   return QtFuture::makeReadyFuture(InfoHistorico(indexHistorico, indexSegmento, latIni, lngIni, latFim, lngFim));
+}
+
+// ------------------------------------------------------------------ the two map layers' forms
+
+bool TfrmRastreamentoVeiculoWeb::TemAreasCorrecao() const {
+  const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao());
+  return areas && areas->Areas.Count() > 0;
+}
+
+web::GArrayLatLng TfrmRastreamentoVeiculoWeb::Corrigidos(const web::GArrayLatLng& pontos, const char* tipoMapa) const {
+  if (const auto* areas = dynamic_cast<const web::TAreasCorrecaoGoogle*>(dm_.Correcao()); areas && areas->Areas.Count())
+    return std::move(*areas->CorrigirPontos(pontos, tipoMapa));
+  return pontos;
+}
+
+Json TfrmRastreamentoVeiculoWeb::MontarTrajetoJS(web::GHistorico& h) const {
+  // The balloon's segment indexes are those of the whole points; the line drawn is simplified.
+  if (!h.PontosExibidos) h.PontosExibidos = h.Pontos.Simplificar(3);
+  h.Exibido = true;
+  Json j = Json::object();
+  if (!TemAreasCorrecao()) {
+    // No correction area: both layers show the points as they are (no copies of a long track).
+    j["pontos"] = h.Pontos.ToJSON();
+    j["linha"] = h.PontosExibidos->ToJSON();
+    j["pontosS"] = nullptr;
+    j["linhaS"] = nullptr;
+    return j;
+  }
+  const web::GArrayLatLng v = Corrigidos(h.Pontos, "V");
+  const web::GArrayLatLng s = Corrigidos(h.Pontos, "S");
+  j["pontos"] = v.ToJSON();
+  j["linha"] = v.Simplificar(3)->ToJSON();
+  if (v.Igual(s)) {
+    j["pontosS"] = nullptr;
+    j["linhaS"] = nullptr;
+  } else {
+    j["pontosS"] = s.ToJSON();
+    j["linhaS"] = s.Simplificar(3)->ToJSON();
+  }
+  return j;
+}
+
+Json TfrmRastreamentoVeiculoWeb::MontarParadasJS(const web::GListaPontosParada* paradas) const {
+  if (!paradas) return Json::array({Json::array(), nullptr});
+  web::GArrayLatLng lugares;
+  for (const auto& p : paradas->Itens) lugares.AddPonto(p->Latitude, p->Longitude, p->Inicio, 0, 0, "", "");
+  const auto forma = [&](const char* tipo) {
+    const web::GArrayLatLng c = Corrigidos(lugares, tipo);
+    Json a = Json::array();
+    for (size_t i = 0; i < paradas->Itens.size(); ++i) {
+      web::GPontoParada copia = *paradas->Itens[i];
+      copia.Latitude = c.Items[i].Latitude;
+      copia.Longitude = c.Items[i].Longitude;
+      a.push_back(copia.ToJSON());
+    }
+    return std::pair(c, std::move(a));
+  };
+  auto [v, jv] = forma("V");
+  auto [s, js] = forma("S");
+  return Json::array({std::move(jv), v.Igual(s) ? Json(nullptr) : std::move(js)});
+}
+
+Json TfrmRastreamentoVeiculoWeb::MontarSentidosJS(const web::GArrayLatLng& setas) const {
+  const web::GArrayLatLng v = Corrigidos(setas, "V");
+  const web::GArrayLatLng s = Corrigidos(setas, "S");
+  return Json::array({v.ToJSON(), v.Igual(s) ? Json(nullptr) : s.ToJSON()});
+}
+
+std::string TfrmRastreamentoVeiculoWeb::SentidosToString(const web::GArrayLatLng& setas) {
+  std::string r = "[";
+  for (size_t i = 0; i < setas.Items.size(); ++i) r += (i ? "," : "") + setas.Items[i].Texto;
+  return r + "]";
+}
+
+// ------------------------------------------------------------------ the points' information values
+
+void TfrmRastreamentoVeiculoWeb::SetarInformacaoHistorico(double inicio, double fim) {
+  try {
+    struct TLeitura {
+      bool Nulo = true;
+      int32_t Valor = 0;
+      std::string Descricao, Unidade;
+    };
+    const auto ler = [](const tabelas::Tabela& t) {
+      TLeitura l;
+      const tabelas::Valor& v = t.ValorCampo("VALOR");
+      l.Nulo = v.Nulo();
+      if (!l.Nulo) l.Valor = static_cast<int32_t>(v.ComoInteiro());
+      const tabelas::Valor& d = t.ValorCampo("DESCRICAO");
+      const tabelas::Valor& u = t.ValorCampo("UN_MEDIDA");
+      l.Descricao = d.Nulo() ? std::string() : d.ComoTexto();
+      l.Unidade = u.Nulo() ? std::string() : u.ComoTexto();
+      return l;
+    };
+    const auto abrir = [&](tabelas::Tabela& t, bool periodo) {
+      AbrirLeituras(t, inicio, periodo ? std::optional(fim) : std::nullopt);
+    };
+    constexpr int32_t kSemLeitura = -99999;
+    tabelas::Tabela leituras("RastreamentoVeiculo.HistoricoPesos", dm_.RemoteAdapterDB());
+    abrir(leituras, true);
+    std::map<int64_t, TLeitura> porPonto;
+    for (leituras.Primeiro(); !leituras.Eof(); leituras.Proximo())
+      porPonto[leituras.ValorCampo("CODIGOHISTORICO").ComoInteiro()] = ler(leituras);
+    int32_t anterior = kSemLeitura;
+    std::string descricao, unidade;
+    if (!porPonto.empty()) {
+      // The first point without a reading of its own shows the last one before the period.
+      tabelas::Tabela antes("RastreamentoVeiculo.HistoricoPesosAnterior", dm_.RemoteAdapterDB());
+      abrir(antes, false);
+      if (!antes.Vazia()) {
+        const TLeitura l = ler(antes);
+        if (!l.Nulo && l.Valor != kSemLeitura) {
+          anterior = l.Valor;
+          descricao = l.Descricao;
+          unidade = l.Unidade;
+        }
+      }
+    }
+    for (int h = 0; h < Historicos.Count(); ++h) {
+      web::GArrayLatLng& pontos = Historicos.GetItem(h)->Pontos;
+      for (auto& p : pontos.Items) {
+        if (const auto it = porPonto.find(p.Codigo); it != porPonto.end() && !it->second.Nulo) {
+          if (it->second.Valor != kSemLeitura) anterior = it->second.Valor;
+          descricao = it->second.Descricao;
+          unidade = it->second.Unidade;
+        }
+        p.ValorInformacao = anterior;
+        p.DescricaoInformacao = descricao;
+        p.UnidadeInformacao = unidade;
+      }
+    }
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar(std::string("Erro em TfrmRastreamentoVeiculoWeb.SetarInformacaoHistorico -> ") + e.what(),
+                        false, {}, stError);
+  }
+}
+
+// ------------------------------------------------------------------ history options
+
+QString TfrmRastreamentoVeiculoWeb::ChamarEsperando(const char* funcao, const Json& argumentos) {
+  return web::AguardarChamada(ExecJSBrowser(QString::fromLatin1(funcao), argumentos),
+                              TempoLimitePagina + std::chrono::milliseconds(500));
+}
+
+void TfrmRastreamentoVeiculoWeb::AtualizarCompressao() {
+  // The page tells its tolerance through GetCompressao while the call runs; a refused value
+  // keeps the one before.
+  ChamarEsperando("getCompress", Json::array());
+}
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoInicioExecute() { JS("mostrarSegmento", Json::array({0, 1})); }
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoFimExecute() {
+  if (Historicos.Count() == 0) return;
+  AtualizarCompressao();
+  // The simplified track ends where the track does: its last point.
+  JS("mostrarSegmento", Json::array({Historicos.Count() - 1, std::max(0, Historicos.Last()->Pontos.Count() - 1)}));
+}
+
+std::optional<std::pair<int, int>> TfrmRastreamentoVeiculoWeb::LocalizarDataHora(const web::GArrayHistorico& historicos,
+                                                                                 double instante, int compressao) {
+  for (int k = 0; k < historicos.Count(); ++k) {
+    const web::GArrayLatLng& pontos = historicos.GetItem(k)->Pontos;
+    if (pontos.Count() == 0 || pontos.First().DataHora > instante) continue;
+    if (pontos.Last().DataHora < instante) continue;
+    // The first point the map's simplified line keeps at or after the instant, as its index in
+    // the whole track (the page's segments are those of the whole points).
+    const auto simples = pontos.Simplificar(compressao);
+    double alvo = pontos.Last().DataHora;
+    for (const auto& p : simples->Items)
+      if (p.DataHora >= instante) {
+        alvo = p.DataHora;
+        break;
+      }
+    for (int i = 0; i < pontos.Count(); ++i)
+      if (pontos.Items[static_cast<size_t>(i)].DataHora >= alvo) return std::pair(k, i);
+    return std::pair(k, pontos.Count() - 1);
+  }
+  return std::nullopt;
+}
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoDatahoraExecute() {
+  if (Historicos.Count() == 0 || Historicos.GetItem(0)->Pontos.Count() == 0) return;
+  const double primeiro = Historicos.GetItem(0)->Pontos.First().DataHora;
+  std::optional<double> instante;
+  if (EscolherDataHora) {
+    instante = EscolherDataHora(primeiro);
+  } else {
+    setores::TfrmLocalizarPosicaoRastreamento dlg(this);
+    dlg.edtDataVisita->setText(QString::fromStdString(plataforma::FormatarDataHora("dd/mm/yyyy", primeiro)));
+    // The hour of the first point, at its whole hour.
+    dlg.edtHoraInicioVisita->setText(QString::fromStdString(plataforma::FormatarDataHora("hh:00:00", primeiro)));
+    if (dlg.exec() == QDialog::Accepted) instante = dlg.GetDataHora();
+  }
+  if (!instante) return;
+  AtualizarCompressao();
+  if (const auto achado = LocalizarDataHora(Historicos, *instante, Compressao))
+    JS("mostrarSegmento", Json::array({achado->first, achado->second}));
+  else
+    cliente::Mensagem(QStringLiteral("Nenhum histórico encontrado no período."), this);
+}
+
+web::GArrayPolyline TfrmRastreamentoVeiculoWeb::ExcessosVelocidade(const web::GArrayHistorico& historicos, int limite,
+                                                                   bool maior) {
+  const std::string opcoes =
+      "{strokeColor:\"blue\", strokeOpacity:0.5, strokeWeight:8, zIndex: POLYLINE_ZINDEX, geodesic: "
+      "POLYLINE_GEODESIC}";
+  web::GArrayPolyline r;
+  std::unique_ptr<web::GPolyline> aberta;
+  for (int k = 0; k < historicos.Count(); ++k) {
+    const web::GArrayLatLng& pontos = historicos.GetItem(k)->Pontos;
+    int anterior = -2;  // the last qualifying point of this track (none yet)
+    for (int i = 0; i < pontos.Count(); ++i) {
+      const int v = pontos.GetItems(i).Velocidade;
+      if (maior ? v < limite : v > limite) continue;
+      if (!aberta || anterior != i - 1) {
+        if (aberta) r.Add(std::move(aberta));
+        aberta = std::make_unique<web::GPolyline>(web::GArrayLatLng(), opcoes);
+        aberta->Pontos.Add(pontos.GetItems(i > 0 ? i - 1 : i));
+        if (i == 0) {
+          anterior = i;
+          continue;
+        }
+      }
+      aberta->Pontos.Add(pontos.GetItems(i));
+      anterior = i;
+    }
+  }
+  if (aberta) r.Add(std::move(aberta));
+  return r;
+}
+
+void TfrmRastreamentoVeiculoWeb::actOpcoesHistoricoExcessosVelocidadeExecute() {
+  const int limite = LerIniRastreamentoInteiro(QStringLiteral("ExcessoVelocidade"), 50);
+  const int operador = LerIniRastreamentoInteiro(QStringLiteral("ExcessoOperador"), 0);
+  std::optional<std::pair<int, int>> escolha;
+  if (EscolherExcesso) {
+    escolha = EscolherExcesso(limite, operador);
+  } else {
+    setores::TfrmFiltroVelocidade dlg(this);
+    dlg.edtVelocidade->setValue(limite);
+    if (QAbstractButton* b = dlg.RgOperador->button(operador == 1 ? 1 : 0)) b->setChecked(true);
+    if (dlg.exec() == QDialog::Accepted)
+      escolha = std::pair(dlg.edtVelocidade->value(), dlg.RgOperador->checkedId() == 1 ? 1 : 0);
+  }
+  if (!escolha) return;
+  GravarIniRastreamento(QStringLiteral("ExcessoVelocidade"), escolha->first);
+  GravarIniRastreamento(QStringLiteral("ExcessoOperador"), escolha->second);
+  web::GArrayPolyline excessos = ExcessosVelocidade(Historicos, escolha->first, escolha->second == 0);
+  JS("addExcessosVelocidade", Json::array({excessos.ToJSON()}));
+}
+
+std::unique_ptr<web::GListaPontosParada> TfrmRastreamentoVeiculoWeb::CalcularPontosParada(
+    const web::GArrayLatLng& pontos, bool maior, double tempo) {
+  // The trip calculator's rule, which made the stops of the plot.
+  return setores::TFrmCalculoViagens::CalcularPontosParada(pontos, maior, tempo);
+}
+
+void TfrmRastreamentoVeiculoWeb::actVisualizarPontosParadaExecute() {
+  std::optional<std::pair<double, QString>> escolha;
+  if (EscolherParada) {
+    escolha = EscolherParada(TempoPadraoParada, OperadorPadraoParada);
+  } else {
+    setores::TfrmFiltrarHistoricoPontosParada dlg(this);
+    dlg.SetTempoParada(TempoPadraoParada);
+    if (QAbstractButton* b = dlg.RgOperador->button(OperadorPadraoParada == ">" ? 0 : 1)) b->setChecked(true);
+    if (dlg.exec() == QDialog::Accepted) escolha = std::pair(dlg.GetTempoParada(), dlg.GetOperador());
+  }
+  if (escolha) {
+    TempoPadraoParada = escolha->first;
+    OperadorPadraoParada = escolha->second == "<" ? QStringLiteral("<") : QStringLiteral(">");
+    for (int k = 0; k < Historicos.Count(); ++k) {
+      web::GHistorico* h = Historicos.GetItem(k);
+      h->Paradas = CalcularPontosParada(h->Pontos, OperadorPadraoParada == ">", TempoPadraoParada);
+      Json paradas = MontarParadasJS(h->Paradas.get());
+      JS("alterarPontosParada", Json::array({k, std::move(paradas[0]), std::move(paradas[1])}));
+    }
+  }
+  if (TemposParadaVisiveis) {
+    TemposParadaVisiveis = false;
+    actLabelTempoParadaExecute();
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::actLabelTempoParadaExecute() {
+  if (TemposParadaVisiveis) {
+    JS("removerTempoPontosParadasLabel", Json::array());
+    TemposParadaVisiveis = false;
+  } else {
+    for (int k = 0; k < Historicos.Count(); ++k)
+      if (Historicos.GetItem(k)->Exibido) JS("MostrarTempoPontosParadaLabel", Json::array({k}));
+    TemposParadaVisiveis = true;
+  }
+  if (QAction* a = ItemMenu(100)) {
+    const QSignalBlocker bloqueio(a);
+    a->setChecked(TemposParadaVisiveis);
+  }
+}
+
+void TfrmRastreamentoVeiculoWeb::actMostrarEsconderHistoricoExecute() {
+  HistoricoVisivel = !HistoricoVisivel;
+  JS("mostrarEsconderHistoricos", Json::array({HistoricoVisivel}));
+  if (QAction* a = ItemMenu(160))
+    a->setText(HistoricoVisivel ? QStringLiteral("Esconder Histórico") : QStringLiteral("Mostrar Histórico"));
+}
+
+void TfrmRastreamentoVeiculoWeb::actUltimoPeriodicoExecute() {
+  if (!UltimoPeriodico) {
+    cliente::Mensagem(QStringLiteral("Veículo ainda não enviou nenhum periódico."), this);
+    return;
+  }
+  const auto& p = *UltimoPeriodico;
+  const std::string velocidade = std::to_string(p.Velocidade);
+  const std::string html = "<div style=\"padding:5px\"><b>Periódico</b><br/>Data e Hora: <b>" +
+                           web::EscaparHTML(plataforma::FormatarDataHora("dd/mm/yyyy hh:nn:ss", p.DataHora)) +
+                           "</b><br/>Velocidade: <b>" + velocidade + " Km/h</b></div>";
+  const std::string rotulo = plataforma::FormatarDataHora("dd/mm hh:nn", p.DataHora) + " " + velocidade + " Km/h";
+  JS("atualizarPeriodico",
+     Json::array({web::PosicaoJSON(p.Latitude / 1000000.0, p.Longitude / 1000000.0), html, rotulo, p.Velocidade == 0}));
+  JS("setCenter", Json::array({p.Latitude / 1000000.0, p.Longitude / 1000000.0}));
 }
 
 }  // namespace cliente

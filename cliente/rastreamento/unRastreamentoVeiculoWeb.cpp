@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/alarmes/unJustificativaAlarme.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
@@ -772,6 +773,22 @@ void TfrmRastreamentoVeiculoWeb::MontarAlarmes(const sdb::TAlarme& a) {
       const int linha = std::clamp(qryAlarmes->NumeroRegistro() - 1, 0, grdAlarmesPendentes->rowCount());
       grdAlarmesPendentes->insertRow(linha);
       EscreverLinhaAlarme(linha);
+    }
+    // The alert window and the sound follow the user's vehicle-event option, with the fleet
+    // screen's sound caches (the operation's sound that of the vehicle's row).
+    if (dm_.EventosVeiculos()) {
+      TfrmRastreamentoGeralWeb* frota = Frota();
+      if (a.Alerta) {
+        auto* alerta = new alarmes::TfrmAlertaAlarme(this, dm_);
+        alerta->FCodigoOperacao = a.CodigoOperacao;
+        // As the fleet screen shows it: the description and the driver, the vehicle as caption.
+        alerta->AdicionarAlarmeGeral(frota, a.CodigoVeiculo, QString::fromStdString(a.Descricao),
+                                     QString::fromStdString(a.Motorista), QString::fromStdString(a.Veiculo));
+      }
+      if (a.Ringar && frota) {
+        const TfrmRastreamentoGeralWeb::TLinhaVeiculo* l = frota->Linha(a.CodigoVeiculo);
+        frota->TocarSomAlarme(a.CodigoAlarmeEvento, l ? l->CodigoOperacao : a.CodigoOperacao, a.Prioridade);
+      }
     }
     AlarmesPendentes.push_back(a.Codigo);
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 // that vehicle is brought forward instead of making a second one. While open it is a vehicle
 // receiver of the pump's registry, and the data module's "vehicle screen open" flag stays set
 // while any vehicle screen is open.
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -123,6 +124,8 @@ public:
                                 const QString& IdentificadorComando, const QString& Descricao);
   void actLocalizacaoAtualExecute();
   void EmbutirStatusPendencia(setores::TfrmPendenciasStatus* janela);
+  // The status windows embedded, which the pendency events update.
+  std::vector<QPointer<setores::TfrmPendenciasStatus>> JanelasPendencias;
   // The parameter dialog of a command: true with its parameter text when the dispatcher (or the
   // confirmation, when there is nothing to ask) said OK. A test answers it instead.
   std::function<bool(const setores::TComandosDispositivos& comando, const QString& legenda, QString& parametros)>
@@ -136,6 +139,20 @@ public:
   void actHistoricoUltimosPontosExecute();
   void LimparHistorico();
   void DesenharHistoricos();
+  // The points as one map layer ("V" or "S") shows them: the session's correction areas of that
+  // layer move those inside them.
+  web::GArrayLatLng Corrigidos(const web::GArrayLatLng& pontos, const char* tipoMapa) const;
+  bool TemAreasCorrecao() const;
+  // A track's page object: its points on the vector map ("pontos", "linha" simplified by 3 m) and
+  // on the satellite one ("pontosS", "linhaS"; both null when the layers show the same points).
+  // Marks the track as drawn.
+  nlohmann::ordered_json MontarTrajetoJS(web::GHistorico& h) const;
+  // The stops as [vector map's, satellite's or null when equal].
+  nlohmann::ordered_json MontarParadasJS(const web::GListaPontosParada* paradas) const;
+  // The direction arrows' positions as [vector map's, satellite's or null when equal].
+  nlohmann::ordered_json MontarSentidosJS(const web::GArrayLatLng& setas) const;
+  // The arrows' texts as one list: ["0","60"].
+  static std::string SentidosToString(const web::GArrayLatLng& setas);
   // The per-trip items of "Por Viagem", "para Shape File" and "para XML".
   void MontarMenusViagens();
   void EliminarViagem(int indice);
@@ -181,6 +198,47 @@ public:
   static web::GArrayLatLng CalcularSentidos(const web::GArrayLatLng& pontos, double passo);
   std::map<const web::GHistorico*, web::GArrayLatLng> Sentidos;
   void actOpcoesHistoricoSentidoExecute(bool visivel);
+  // The weights (or other information values) of the points: a point without a reading keeps the
+  // value before it, the first the last reading before the start (-99999 when none).
+  void SetarInformacaoHistorico(double inicio, double fim);
+
+  // ---- history options
+  // The page's simplification tolerance in metres (asked with "getCompress", told through
+  // GetCompressao).
+  int Compressao = 0;
+  void GetCompressao(int valor) override { Compressao = valor; }
+  void AtualizarCompressao();
+  bool TemposParadaVisiveis = false;
+  // "Localizar Início", "Localizar Fim".
+  void actOpcoesHistoricoInicioExecute();
+  void actOpcoesHistoricoFimExecute();
+  // "Localizar Data Hora": the track and the point index of the first simplified point at or
+  // after the instant (nullopt: no track holds it).
+  static std::optional<std::pair<int, int>> LocalizarDataHora(const web::GArrayHistorico& historicos, double instante,
+                                                              int compressao);
+  void actOpcoesHistoricoDatahoraExecute();
+  // The point dialog (nullopt: cancelled); a test answers it instead.
+  std::function<std::optional<double>(double primeiro)> EscolherDataHora;
+  // "Visualizar Excessos de Velocidade": the runs of points at or above the limit (maior) or at
+  // or below it, each opened with the point before it.
+  static web::GArrayPolyline ExcessosVelocidade(const web::GArrayHistorico& historicos, int limite, bool maior);
+  void actOpcoesHistoricoExcessosVelocidadeExecute();
+  // The speed dialog: the limit and 0 (above) or 1 (below); nullopt: cancelled. A test answers it.
+  std::function<std::optional<std::pair<int, int>>(int limite, int operador)> EscolherExcesso;
+  // "Visualizar Pontos de Parada": the stops again with the chosen criterion.
+  static std::unique_ptr<web::GListaPontosParada> CalcularPontosParada(const web::GArrayLatLng& pontos, bool maior,
+                                                                       double tempo);
+  void actVisualizarPontosParadaExecute();
+  // The stop-point dialog: time of day and ">" or "<" (nullopt: cancelled). A test answers it.
+  std::function<std::optional<std::pair<double, QString>>(double tempo, const QString& operador)> EscolherParada;
+  void actLabelTempoParadaExecute();
+  void actMostrarEsconderHistoricoExecute();
+  void actRemoverPontosParadaExecute() { JS("removerParadas", nlohmann::ordered_json::array()); }
+  void actRemoverExcessosVelocidadeExecute() { JS("removerExcessos", nlohmann::ordered_json::array()); }
+  void actUltimoPeriodicoExecute();
+  // A page call awaited up to the page's time limit with the event loop running ("" without an
+  // answer).
+  QString ChamarEsperando(const char* funcao, const nlohmann::ordered_json& argumentos);
   // The statistics window's lines (caption, value), in order.
   std::vector<std::pair<QString, QString>> LinhasEstatisticas() const;
   void actOpcoesHistoricoEstatisticasExecute();
@@ -245,6 +303,9 @@ private:
                                          const QString& informacao);
   QAction* NovaAcao(const char* nome, const QString& legenda);
   void AbrirHistoricoPeriodo(tabelas::Tabela& t, double inicio, double fim);
+  // A side table of the points (readings of the period, or without an end the last one before
+  // the start) opened for the vehicle's unit.
+  void AbrirLeituras(tabelas::Tabela& t, double inicio, std::optional<double> fim);
   bool ConectadoParaComando(const QString& formato);
   bool eventFilter(QObject* objeto, QEvent* e) override;
   QPoint arrasto_;

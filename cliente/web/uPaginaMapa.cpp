@@ -1,5 +1,7 @@
 #include "cliente/web/uPaginaMapa.h"
 
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -227,6 +229,21 @@ void PaginaMapa::Terminar(int id, bool ok, const QString& texto) {
   else
     p.Promessa->setException(std::make_exception_ptr(EErroPagina(texto.toStdString())));
   p.Promessa->finish();
+}
+
+QString AguardarChamada(const QFuture<QString>& chamada, std::chrono::milliseconds limite) {
+  if (!chamada.isFinished()) {
+    QEventLoop laco;
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    QObject::connect(&relogio, &QTimer::timeout, &laco, &QEventLoop::quit);
+    relogio.start(limite);
+    auto* vigia = new QFutureWatcher<QString>(&laco);
+    QObject::connect(vigia, &QFutureWatcher<QString>::finished, &laco, &QEventLoop::quit);
+    vigia->setFuture(chamada);
+    if (!chamada.isFinished()) laco.exec();
+  }
+  return chamada.isFinished() && chamada.resultCount() > 0 ? chamada.result() : QString();
 }
 
 }  // namespace cliente::web

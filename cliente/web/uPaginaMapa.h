@@ -97,6 +97,10 @@ private:
   TNorvaleLogger* log_;
 };
 
+// A page call's answer, waited for up to `limite` with the event loop running ("" when it did not
+// come in time or the call failed without an answer).
+QString AguardarChamada(const QFuture<QString>& chamada, std::chrono::milliseconds limite);
+
 // The error a Chamar future finishes with.
 class EErroPagina : public std::runtime_error {
 public:

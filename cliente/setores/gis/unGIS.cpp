@@ -451,19 +451,7 @@ QFuture<QString> TfrmGIS::ExecutarJS(const QString& funcao, const Json& argument
 }
 
 QString TfrmGIS::ExecutarJSEsperando(const QString& funcao, const Json& argumentos) {
-  QFuture<QString> f = ExecutarJS(funcao, argumentos);
-  if (!f.isFinished()) {
-    QEventLoop laco;
-    QTimer relogio;
-    relogio.setSingleShot(true);
-    connect(&relogio, &QTimer::timeout, &laco, &QEventLoop::quit);
-    relogio.start(TempoLimitePagina + std::chrono::milliseconds(500));
-    auto* vigia = new QFutureWatcher<QString>(&laco);
-    connect(vigia, &QFutureWatcher<QString>::finished, &laco, &QEventLoop::quit);
-    vigia->setFuture(f);
-    if (!f.isFinished()) laco.exec();
-  }
-  return f.isFinished() && f.resultCount() > 0 ? f.result() : QString();
+  return web::AguardarChamada(ExecutarJS(funcao, argumentos), TempoLimitePagina + std::chrono::milliseconds(500));
 }
 
 QString TfrmGIS::LerCampoPagina(const QString& nome) { return wbGoogle ? wbGoogle->Estado().Campo(nome) : QString(); }

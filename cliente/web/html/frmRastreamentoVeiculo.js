@@ -55,7 +55,34 @@
   M.registrar('removerSetores', () => f('limparCamada')('setores'));
   M.registrar('destruirPacmanCumpridos', () => f('limparCamada')('pacman'));
   // ---- history: one polyline per trip ("historico", in trip order) and its stops ("paradas").
-  const trilhas = [];  // {cor, pontos, paradas, linha}
+  // Each trip comes in the vector map's positions and, where the session's correction areas move
+  // them, in the satellite's ("...S"; null when the same): the map type in use picks the form,
+  // and a switch of type draws the trips again in the other one.
+  const trilhas = [];  // {cor, pontos, linha, paradas, sentidos, polyline}
+  let excessos = [];
+  let tempos = false;
+  function tipo() {
+    const e = M.funcao('estado') ? M.funcao('estado')() : null;
+    return e && e.tipo === 'S' ? 'S' : 'V';
+  }
+  function lista(v, nome) {
+    if (!Array.isArray(v)) throw new Error(nome + ': lista esperada');
+    return v;
+  }
+  function formas(v, s, nome) {
+    const V = lista(v, nome).map((p, i) => posicao(p, nome + '[' + i + ']'));
+    const S = s === null || s === undefined ? null : lista(s, nome + 'S').map((p, i) => posicao(p, nome + 'S[' + i + ']'));
+    return { V, S };
+  }
+  function forma(par) {
+    return tipo() === 'S' && par.S ? par.S : par.V;
+  }
+  function paradasDe(v, s) {
+    const V = lista(v || [], 'paradas').map((p) => Object.assign({}, p, { latlng: posicao(p.latlng, 'paradas.latlng') }));
+    const S = s === null || s === undefined ? null
+      : lista(s, 'paradasS').map((p) => Object.assign({}, p, { latlng: posicao(p.latlng, 'paradasS.latlng') }));
+    return { V, S };
+  }
   function segmentoMaisProximo(pontos, clique) {
     let melhor = 0;
     let menor = Infinity;
@@ -70,48 +97,136 @@
     }
     return melhor;
   }
-  M.registrar('addHistorico', (lista) => {
-    if (!Array.isArray(lista)) throw new Error('addHistorico: lista esperada');
-    for (const t of lista) {
-      const pontos = (t.pontos || []).map((p, i) => posicao(p, 'pontos[' + i + ']'));
+  function desenharParadas() {
+    f('limparCamada')('paradas');
+    f('limparCamada')('temposParada');
+    trilhas.forEach((t, indice) => {
+      f('adicionarMarcadores')('paradas', forma(t.paradas).map((p, k) => Object.assign({}, p, { id: indice + '_' + k })));
+    });
+    if (tempos) trilhas.forEach((t, indice) => rotularParadas(indice));
+  }
+  function desenharSentidos() {
+    f('limparCamada')('sentidos');
+    trilhas.forEach((t, indice) => {
+      if (!t.sentidos) return;
+      const pos = forma(t.sentidos.posicoes);
+      f('adicionarMarcadores')('sentidos', pos.map((p, k) => ({ id: indice + '_' + k, latlng: p,
+        title: String(t.sentidos.textos[k] === undefined ? '' : t.sentidos.textos[k]) })));
+    });
+  }
+  function rotularParadas(indice) {
+    const t = trilhas[indice];
+    if (!t) return 0;
+    const ps = forma(t.paradas);
+    f('adicionarMarcadores')('temposParada', ps.map((p, k) => ({ id: indice + '_' + k, latlng: p.latlng,
+      title: String(p.title || '') })));
+    return ps.length;
+  }
+  function redesenhar() {
+    for (const t of trilhas) t.polyline.setLatLngs(forma(t.linha));
+    desenharParadas();
+    desenharSentidos();
+  }
+  M.registrar('addHistorico', (listaTrilhas) => {
+    for (const t of lista(listaTrilhas, 'addHistorico')) {
+      const pontos = formas(t.pontos || [], t.pontosS, 'pontos');
+      const linha = t.linha ? formas(t.linha, t.linhaS, 'linha') : pontos;
       const cor = typeof t.cor === 'string' ? t.cor : 'red';
-      const indice = trilhas.length;
       const opcoes = Object.assign({}, t.opcoes || {}, { color: cor, strokeColor: cor });
-      f('adicionarPolylines')('historico', [{ pontos, opcoes }]);
+      f('adicionarPolylines')('historico', [{ pontos: forma(linha), opcoes }]);
       const camada = M.camada('historico');
-      const linha = camada.polylines[camada.polylines.length - 1];
-      const paradas = Array.isArray(t.paradas) ? t.paradas : [];
-      f('adicionarMarcadores')('paradas', paradas.map((p, k) => Object.assign({}, p, { id: indice + '_' + k })));
-      linha.on('click', (e) => {
-        const i = trilhas.findIndex((x) => x.linha === linha);
-        const s = segmentoMaisProximo(pontos, e.latlng);
+      const polyline = camada.polylines[camada.polylines.length - 1];
+      const trilha = { cor, pontos, linha, paradas: paradasDe(t.paradas, t.paradasS), sentidos: null, polyline };
+      polyline.on('click', (e) => {
+        const i = trilhas.indexOf(trilha);
+        const todos = forma(trilha.pontos);
+        const s = segmentoMaisProximo(todos, e.latlng);
         if (i < 0 || s < 1 || !M.external || !M.external.GetInfoHistorico) return;
-        const a = pontos[s - 1];
-        const b = pontos[s];
+        const a = todos[s - 1];
+        const b = todos[s];
         M.external.GetInfoHistorico(String(i), String(s), String(a.lat), String(a.lng), String(b.lat), String(b.lng))
           .then((html) => L.popup().setLatLng(e.latlng).setContent(html || '').openOn(M.mapa()),
             (x) => console.error('GetInfoHistorico: ' + x.message));
       });
-      trilhas.push({ cor, pontos: pontos.length, paradas: paradas.length, linha });
+      trilhas.push(trilha);
     }
+    desenharParadas();
     return trilhas.length;
+  });
+  M.registrar('alterarPontosParada', (indice, v, s) => {
+    const t = trilhas[numero(indice, 'indice')];
+    if (!t) return false;
+    t.paradas = paradasDe(v, s);
+    desenharParadas();
+    return true;
   });
   M.registrar('removerViagem', (indice) => {
     const i = numero(indice, 'indice');
     const t = trilhas[i];
     if (!t) return false;
-    M.camada('historico').grupo.removeLayer(t.linha);
     const c = M.camada('historico');
-    c.polylines = c.polylines.filter((p) => p !== t.linha);
+    c.grupo.removeLayer(t.polyline);
+    c.polylines = c.polylines.filter((p) => p !== t.polyline);
     trilhas.splice(i, 1);
+    desenharParadas();
+    desenharSentidos();
     return true;
   });
   M.registrar('removerTodosHistoricos', () => {
     trilhas.length = 0;
-    f('limparCamada')('sentidos');
-    f('limparCamada')('historico');
-    f('limparCamada')('paradas');
+    for (const nome of ['sentidos', 'historico', 'paradas', 'temposParada']) f('limparCamada')(nome);
     return true;
+  });
+  M.registrar('mostrarEsconderHistoricos', (visivel) => {
+    const mapa = M.mapa();
+    for (const nome of ['historico', 'paradas', 'sentidos', 'temposParada']) {
+      const g = M.camada(nome).grupo;
+      if (visivel && !mapa.hasLayer(g)) mapa.addLayer(g);
+      if (!visivel && mapa.hasLayer(g)) mapa.removeLayer(g);
+    }
+    return !!visivel;
+  });
+  // The segment of a trip in view, with its balloon.
+  M.registrar('mostrarSegmento', (indice, segmento) => {
+    const t = trilhas[numero(indice, 'indice')];
+    if (!t) return false;
+    const pontos = forma(t.pontos);
+    if (!pontos.length) return false;
+    const s = Math.max(0, Math.min(pontos.length - 1, numero(segmento, 'segmento')));
+    f('setCenter')(pontos[s].lat, pontos[s].lng);
+    return { indice: trilhas.indexOf(t), segmento: s };
+  });
+  // The simplification tolerance in metres of one screen pixel at the zoom in use, told to the
+  // screen through the bridge before the answer.
+  M.registrar('getCompress', () => {
+    const mapa = M.mapa();
+    const metros = Math.max(1, Math.round(156543.03392 * Math.cos(mapa.getCenter().lat * Math.PI / 180) /
+      Math.pow(2, mapa.getZoom())));
+    if (!M.external || !M.external.GetCompressao) return metros;
+    return M.external.GetCompressao(String(metros)).then(() => metros);
+  });
+  M.registrar('addExcessosVelocidade', (polylines) => {
+    lista(polylines, 'addExcessosVelocidade');
+    f('limparCamada')('excessos');
+    excessos = polylines;
+    return f('adicionarPolylines')('excessos', polylines);
+  });
+  M.registrar('removerExcessos', () => {
+    excessos = [];
+    return f('limparCamada')('excessos');
+  });
+  M.registrar('removerParadas', () => {
+    for (const t of trilhas) t.paradas = { V: [], S: null };
+    desenharParadas();
+    return true;
+  });
+  M.registrar('MostrarTempoPontosParadaLabel', (indice) => {
+    tempos = true;
+    return rotularParadas(numero(indice, 'indice'));
+  });
+  M.registrar('removerTempoPontosParadasLabel', () => {
+    tempos = false;
+    return f('limparCamada')('temposParada');
   });
   // The polygon of a cut: each click adds a vertex, kept in the page state's edit buffer as
   // "lat,lng;lat,lng" for the screen to read.
@@ -137,15 +252,33 @@
     f('definirEdicao')('');
     return true;
   });
-  // Direction arrows of a track: small dots titled with the direction (0 to 117, in 3 degrees).
-  M.registrar('addSentidos', (indice, setas) => {
-    const i = numero(indice, 'indice');
-    if (!Array.isArray(setas)) throw new Error('addSentidos: lista esperada');
-    return f('adicionarMarcadores')('sentidos', setas.map((s, k) => ({ id: i + '_' + k, latlng: posicao(s.latlng, 'latlng'),
-      title: String(s.title || '') })));
+  // Direction arrows of a track: small dots titled with the direction (0 to 117, in 3 degrees),
+  // at the vector map's positions and the satellite's (null when the same).
+  M.registrar('addSentidos', (indice, v, s, textos) => {
+    const t = trilhas[numero(indice, 'indice')];
+    if (!t) return 0;
+    t.sentidos = { posicoes: formas(v, s, 'sentidos'), textos: lista(textos, 'textos') };
+    desenharSentidos();
+    return t.sentidos.posicoes.V.length;
   });
-  M.registrar('removerSentidos', () => f('limparCamada')('sentidos'));
-  M.registrar('dadosHistorico', () => trilhas.map((t) => ({ cor: t.cor, pontos: t.pontos, paradas: t.paradas })));
+  M.registrar('removerSentidos', () => {
+    for (const t of trilhas) t.sentidos = null;
+    return f('limparCamada')('sentidos');
+  });
+  // A switch of map type draws the trips in that type's positions.
+  const setMapTypeBase = M.funcao('setMapType');
+  M.registrar('setMapType', (tipoMapa) => {
+    const r = setMapTypeBase(tipoMapa);
+    redesenhar();
+    return r;
+  });
+  M.mapa() && M.mapa().on('baselayerchange', () => setTimeout(redesenhar, 0));
+  M.registrar('dadosHistorico', () => trilhas.map((t) => {
+    const p = forma(t.pontos);
+    return { cor: t.cor, pontos: p.length, paradas: forma(t.paradas).length, primeiro: p[0] || null,
+      primeiraParada: (forma(t.paradas)[0] || {}).latlng || null };
+  }));
+  M.registrar('dadosCamadas', () => f('contagem')());
   // What the page holds of the vehicle (for the screen's checks).
   M.registrar('dadosVeiculo', () => Object.assign({ icone, niveis }, ultimo || {}));
 })();

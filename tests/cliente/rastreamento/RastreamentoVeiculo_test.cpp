@@ -23,11 +23,14 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "cliente/alarmes/unFormAlerta.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/rastreamento/unRastreamentoGeralWeb.h"
 #include "cliente/rastreamento/unRastreamentoVeiculoWeb.h"
 #include "cliente/setores/unParametrosRastreamento.h"
 #include "cliente/setores/unPendenciasStatus.h"
+#include "cliente/web/correcao/uCorrecaoSessao.h"
+#include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "contrato/ServidorDataBase_Intf.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
@@ -35,6 +38,7 @@
 #include "plataforma/tabelas/tabela.h"
 #include "tests/cliente/base/qt_suporte.h"
 #include "tests/cliente/nucleo/suporte_nucleo.h"
+#include "tests/cliente/rastreamento/suporte_som.h"
 #include "tests/cliente/rastreamento/suporte_telas.h"
 
 namespace {
@@ -56,15 +60,25 @@ protected:
     geral.reset();
     if (!alarmes.empty()) Executar("DELETE FROM VEICULOS_ALARMES WHERE CODIGO IN (" + alarmes + ")");
     Nucleo::TearDown();
+    principal.reset();
   }
-  void AbrirGeral(const char* usuario) {
+  // comCorrecao: the session makes its correction areas' object at login, as the program does.
+  void AbrirGeral(const char* usuario, bool comCorrecao = false) {
     {
       plataforma::config::ArquivoIni dat(ArquivoCliente());
       dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
       dat.GravarTexto("Mapa", "TilesSatelite", "");
       dat.Salvar();
     }
-    ASSERT_TRUE(EntrarComo(usuario));
+    if (comCorrecao) {
+      principal = std::make_unique<QWidget>();
+      respostas.push_back({"DEMO", usuario, teste_cli::kSenha});
+      NovoCliente();
+      dm->CriarCorrecao = cliente::web::FabricaCorrecao(*principal);
+      ASSERT_TRUE(dm->VerificarUsuario(1));
+    } else {
+      ASSERT_TRUE(EntrarComo(usuario));
+    }
     cliente::RegistrarTelaRastreamentoVeiculo(*dm);
     geral = std::make_unique<cliente::TfrmRastreamentoGeralWeb>(nullptr, *dm);
     geral->resize(1000, 700);
@@ -160,6 +174,7 @@ protected:
     }
   };
 
+  std::unique_ptr<QWidget> principal;
   std::unique_ptr<cliente::TfrmRastreamentoGeralWeb> geral;
   std::string alarmes;
 };
@@ -283,6 +298,9 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   const std::string primeiro = std::to_string(t->qryAlarmes->ValorCampo("CODIGO").ComoInteiro());
   t->actTratarAlarme->trigger();
   EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + primeiro), "F");
+  // The description left as shown goes as none: no justification row.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES_JUSTIFICATIVA WHERE CODIGOVEICULOSALARMES = " + primeiro),
+            "0");
   EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
   EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
   EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2);
@@ -296,6 +314,107 @@ TEST_F(TelaRastreamentoVeiculo, AlarmesEmTratamentoValidadosEDevolvidos) {
   Executar("UPDATE ALARMES_EVENTOS SET OBSERVACAO = " +
            (instrucaoAntes.empty() || instrucaoAntes == "<null>" ? std::string("NULL") : "'" + instrucaoAntes + "'") +
            " WHERE CODIGO = " + evento);
+}
+
+TEST_F(TelaRastreamentoVeiculo, ValidacaoRecusadaMantemALinha) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  const int codigo = l->Codigo;
+  CriarAlarmes(*l, 2);
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(2);
+  t->actTratarAlarmes->trigger();
+  ASSERT_TRUE(t->ModoTratamentoAlarmes);
+  ASSERT_EQ(t->grdAlarmesPendentes->rowCount(), 2);
+  t->Justificar = [](const QString& d, const QString& o, QString& nd, QString& no) {
+    nd = d;
+    no = o;
+    return true;
+  };
+  // The server refuses: an alarm another operator closed meanwhile, a status that finishes nothing.
+  struct Caso {
+    const char* nome;
+    const char* status;
+    bool fechar;
+    const char* mensagem;
+  };
+  const Caso casos[] = {{"fechado por outro", "F", true, "não está aberto nesta empresa"},
+                        {"status inválido", "X", false, "Status inválido"}};
+  for (const Caso& c : casos) {
+    const std::string atual = std::to_string(t->qryAlarmes->ValorCampo("CODIGO").ComoInteiro());
+    if (c.fechar) Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'F' WHERE CODIGO = " + atual);
+    teste_cliente::TRespondedor respostas;
+    t->StatusTratamentoAlarme = c.status;
+    t->actTratarAlarme->trigger();
+    // The server's message shows; the row, the count and the fleet's reading stay.
+    bool mostrada = false;
+    for (const QString& m : respostas.Textos()) mostrada = mostrada || m.contains(QString::fromUtf8(c.mensagem));
+    EXPECT_TRUE(mostrada) << c.nome << ": " << respostas.Textos().join(" | ").toStdString();
+    EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 2) << c.nome;
+    EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes") << c.nome;
+    EXPECT_TRUE(t->qryAlarmes->Localizar("CODIGO", {tabelas::Valor(std::stoll(atual))})) << c.nome;
+    EXPECT_EQ(geral->Linha(codigo)->AlarmesTratamento, 2) << c.nome;
+    if (c.fechar) Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T' WHERE CODIGO = " + atual);
+  }
+}
+
+TEST_F(TelaRastreamentoVeiculo, AlarmeNovoAlertaETocaComOSomDaOperacaoDoVeiculo) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->CodigoOperacao, 0);
+  std::vector<QByteArray> tocados;
+  geral->Reprodutor =
+      std::make_unique<cliente::som::TReprodutorSom>(std::make_unique<teste_rastreamento::TSaidaGravada>(&tocados));
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 300ms;
+  // The vehicle's operation plays a stored sound for high alarms.
+  const std::string operacao = std::to_string(l->CodigoOperacao);
+  const std::string somAntes = Texto("SELECT COALESCE(SOM_NO_BD, '') FROM OPERACOES WHERE CODIGO = " + operacao);
+  const QByteArray wav = teste_rastreamento::WavMono8(QByteArray("\x50\x60\x70\x80", 4));
+  Executar("UPDATE OPERACOES SET SOM_NO_BD = 'T', SOM_ALARME_ALTO = x'" + wav.toHex().toStdString() +
+           "' WHERE CODIGO = " + operacao);
+  geral->RecarregarOperacoes();
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const auto alerta = [] {
+    for (auto* w : QApplication::allWidgets())
+      if (auto* j = qobject_cast<cliente::alarmes::TfrmAlertaAlarme*>(w); j && j->isVisible()) return j;
+    return static_cast<cliente::alarmes::TfrmAlertaAlarme*>(nullptr);
+  };
+  // The alarm names no operation: the sound is that of the vehicle's row.
+  const auto empurrar = [&](int64_t codigo) {
+    ServidorDataBase_Intf::TAlarme a;
+    a.Codigo = codigo;
+    a.CodigoVeiculo = l->Codigo;
+    a.Descricao = "Alarme <b>novo</b>";
+    a.Motorista = "Joao";
+    a.Veiculo = "NVD0007";
+    a.Prioridade = 30;
+    a.Alerta = a.Ringar = true;
+    t->MontarAlarmes(a);
+  };
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), true, dm->EventosChat());
+  empurrar(900000011);
+  ASSERT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(tocados[0], QByteArray("\x50\x60\x70\x80", 4));
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return alerta() != nullptr; }));
+  EXPECT_EQ(alerta()->windowTitle(), "NVD0007");
+  EXPECT_EQ(alerta()->Texto()->text(), "Alarme <b> / Joao\nnovo</b>");
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return alerta() == nullptr; }));
+  // Not in treatment the grid stays as it is; the same alarm again neither alerts nor rings.
+  EXPECT_EQ(t->grdAlarmesPendentes->rowCount(), 0);
+  empurrar(900000011);
+  EXPECT_EQ(tocados.size(), 1u);
+  // With the option off: no alert, no sound.
+  dm->DefinirOpcoesEventos(dm->EventosSetores(), false, dm->EventosChat());
+  empurrar(900000012);
+  EXPECT_EQ(tocados.size(), 1u);
+  EXPECT_EQ(alerta(), nullptr);
+  Executar("UPDATE OPERACOES SET SOM_ALARME_ALTO = NULL, SOM_NO_BD = " +
+           (somAntes.empty() ? std::string("NULL") : "'" + somAntes + "'") + " WHERE CODIGO = " + operacao);
+  cliente::alarmes::TfrmAlertaAlarme::TempoVisivel() = 15s;
 }
 
 TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
@@ -314,6 +433,32 @@ TEST_F(TelaRastreamentoVeiculo, TratamentoSemAlarmesDevolveELiberaAAcao) {
   EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Já há um operador tratando estes alarmes.")));
   // Given back at once.
   EXPECT_EQ(Texto("SELECT STATUS FROM VEICULOS_ALARMES WHERE CODIGO = " + criado[0]), "P");
+}
+
+TEST_F(TelaRastreamentoVeiculo, OutroOperadorTratandoRecusaEMantemOsAlarmesComEle) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("OPERADOR"));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  // Two alarms ADMIN holds in treatment, as his TratarAlarme leaves them.
+  const auto criados = CriarAlarmes(*l, 2);
+  const std::string admin = Texto("SELECT CODIGO FROM USUARIOS WHERE NOME = 'ADMIN' AND CODIGOEMPRESA = 1");
+  ASSERT_FALSE(admin.empty());
+  Executar("UPDATE VEICULOS_ALARMES SET STATUS = 'T', CODIGOUSUARIO = " + admin +
+           ", NIVELACESSO = 0 WHERE CODIGO IN (" + alarmes + ")");
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  t->AtualizarTotalAlarmes(2);
+  EXPECT_EQ(t->lblAlarmes->text(), "2 Alarmes");
+  teste_cliente::TRespondedor respostas;
+  t->actTratarAlarmes->trigger();
+  EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Já há um operador tratando estes alarmes.")))
+      << respostas.Textos().join(" | ").toStdString();
+  EXPECT_FALSE(t->ModoTratamentoAlarmes);
+  EXPECT_TRUE(t->actTratarAlarmes->isEnabled());
+  // OPERADOR's giving back leaves ADMIN's treatment as it is.
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM VEICULOS_ALARMES WHERE STATUS = 'T' AND CODIGOUSUARIO = " + admin +
+                  " AND CODIGO IN (" + alarmes + ")"),
+            "2");
 }
 
 TEST_F(TelaRastreamentoVeiculo, FinalizarTodosEmLotesDeCem) {
@@ -549,7 +694,42 @@ TEST_F(TelaRastreamentoVeiculo, HistoricoDoPeriodoPerguntasBaixaERecarga) {
   Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
 }
 
-TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
+TEST_F(TelaRastreamentoVeiculo, BaixaDeUnidadeSemHistoricoComecaEm2000) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
+  // A unit of the demonstration fleet that never stored a point.
+  const cliente::TfrmRastreamentoGeralWeb::TLinhaVeiculo* l = nullptr;
+  for (const auto& o : geral->Linhas())
+    if (!l && Texto("SELECT COUNT(*) FROM RASTREAMENTO_HISTORICO WHERE CODIGODISPOSITIVO = " +
+                    std::to_string(o.CodigoAVL)) == "0")
+      l = &o;
+  ASSERT_NE(l, nullptr) << "every unit has history";
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->actHistoricoPeriodo->property("Indice").isValid()) << "no BHR in the vehicle's operation";
+  t->PrepararComando = [](const cliente::setores::TComandosDispositivos&, const QString&, QString& p) {
+    p.clear();
+    return true;
+  };
+  const double dia = plataforma::CodificarDataHora(2031, 1, 5, 0, 0, 0, 0);
+  t->EscolherPeriodo = [&] {
+    return std::optional(TfrmRastreamentoVeiculoWeb::TPedidoHistorico{dia, dia + 0.5, true, false, false});
+  };
+  const std::string antes = Texto("SELECT COALESCE(MAX(CODIGO), 0) FROM COMANDOS_DISPOSITIVOS");
+  teste_cliente::TRespondedor respostas;
+  t->AtualizarStatusConexao("T", "L");
+  t->actHistoricoPeriodoExecute();
+  ASSERT_GT(t->PendenciaBaixa, 0) << respostas.Textos().join(" | ").toStdString();
+  EXPECT_EQ(Texto("SELECT PARAMETROS FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO = " +
+                  std::to_string(t->PendenciaBaixa)),
+            "DataInicial=01/01/2000 00:00:00\rDataFinal=05/01/2031 12:00:00");
+  // Nothing stored yet: no track, no question.
+  EXPECT_EQ(t->Historicos.Count(), 0);
+  EXPECT_TRUE(respostas.Textos().isEmpty()) << respostas.Textos().join(" | ").toStdString();
+  Executar("DELETE FROM COMANDOS_PLANOVIAGEM WHERE CODIGOCOMANDODISPOSITIVO > " + antes);
+  Executar("DELETE FROM COMANDOS_DISPOSITIVOS WHERE CODIGO > " + antes);
+}
+
+TEST_F(TelaRastreamentoVeiculo, TemperaturasEPesosDoHistorico) {
   ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN"));
   const auto* l = Linha7();
   ASSERT_NE(l, nullptr);
@@ -567,6 +747,15 @@ TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
   for (const auto& [hora, valor] : leituras)
     Executar("INSERT INTO RASTREAMENTO_HISTORICO_TEMP (CODIGOHISTORICO, SENSOR1) VALUES (" + codigo(hora) + ", " +
              valor + ")");
+  // Weights: 1200 before the start, 1500 on the second point, no number on the third, -99999 (no
+  // reading) on the fourth, 900 on the fifth.
+  const std::pair<const char*, const char*> pesos[] = {
+      {"09:50:00", "1200"}, {"10:01:00", "1500"}, {"10:02:00", "x"}, {"10:03:00", "-99999"}, {"10:04:00", "900"}};
+  for (const auto& [hora, valor] : pesos)
+    Executar(
+        "INSERT INTO RASTREAMENTO_HISTORICO_INFO (CODIGOHISTORICO, IDENTIFICADOR, VALOR, UNIDADE_MEDIDA_ID) "
+        "VALUES (" +
+        codigo(hora) + ", 'PESO', '" + valor + "', 'kg')");
   TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
   ASSERT_NE(t, nullptr);
   t->MostrarTemperatura = true;
@@ -581,9 +770,140 @@ TEST_F(TelaRastreamentoVeiculo, TemperaturasDoHistorico) {
   const double esperados[] = {-5, 20, 20, 20, 25};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(pontos.GetItems(i).Temperatura1, esperados[i]) << i;
   EXPECT_EQ(pontos.GetItems(0).Temperatura2, -999);
-  Executar(
-      "DELETE FROM RASTREAMENTO_HISTORICO_TEMP WHERE CODIGOHISTORICO IN (SELECT CODIGO FROM "
-      "RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP '2031-01-01 00:00:00')");
+  const int32_t pesosEsperados[] = {1200, 1500, 1500, 1500, 900};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(pontos.GetItems(i).ValorInformacao, pesosEsperados[i]) << i;
+    EXPECT_EQ(pontos.GetItems(i).UnidadeInformacao, "kg") << i;
+  }
+  for (const char* tabela : {"RASTREAMENTO_HISTORICO_TEMP", "RASTREAMENTO_HISTORICO_INFO"})
+    Executar(std::string("DELETE FROM ") + tabela +
+             " WHERE CODIGOHISTORICO IN (SELECT CODIGO FROM RASTREAMENTO_HISTORICO WHERE DATAHORA >= TIMESTAMP "
+             "'2031-01-01 00:00:00')");
+}
+
+TEST_F(TelaRastreamentoVeiculo, OpcoesDoHistoricoENasDuasCamadas) {
+  ASSERT_NO_FATAL_FAILURE(AbrirGeral("ADMIN", true));
+  const auto* l = Linha7();
+  ASSERT_NE(l, nullptr);
+  TLigacaoUmaHora ligacao(*this, l->CodigoOperacao);
+  InserirPontos(*l, 0, 10, "2031-01-04 10:00:00", 5, 65);
+  // A satellite correction area over the first trip's points moves them 0.001 degrees north.
+  auto* areas = dynamic_cast<cliente::web::TAreasCorrecaoGoogle*>(dm->Correcao());
+  ASSERT_NE(areas, nullptr);
+  cliente::web::GArrayLatLng seis;
+  for (const auto& [lat, lng] : {std::pair(-25.40, -49.30), std::pair(-25.45, -49.25), std::pair(-25.42, -49.20)}) {
+    seis.AddPonto(lat, lng, 0, 0, 0, "", "");
+    seis.AddPonto(lat + 0.001, lng, 0, 0, 0, "", "");
+  }
+  cliente::web::GCalibrador calibrador;
+  calibrador.Calcular(seis);
+  constexpr int kArea = 990066;
+  auto area = std::make_unique<cliente::web::TAreaGoogle>(kArea, "red", "teste", "S");
+  for (const auto& [x, y] : {std::pair(-49.28, -25.4305), std::pair(-49.26, -25.4305), std::pair(-49.26, -25.4255),
+                             std::pair(-49.28, -25.4255)})
+    area->AdicionarPonto(x, y);
+  area->Correcao = std::make_unique<cliente::web::TCorrecaoGoogle>(calibrador, "teste");
+  areas->Areas.Add(std::move(area));
+  struct Remover {
+    cliente::web::TAreasCorrecaoGoogle* a;
+    ~Remover() { a->Areas.Remover(kArea); }
+  } remover{areas};
+
+  TfrmRastreamentoVeiculoWeb* t = AbrirVeiculo(l->Codigo);
+  ASSERT_NE(t, nullptr);
+  const double dia = plataforma::CodificarDataHora(2031, 1, 4, 0, 0, 0, 0);
+  t->EscolherPeriodo = [&] {
+    return std::optional(TfrmRastreamentoVeiculoWeb::TPedidoHistorico{dia + 10.0 / 24, dia + 12.0 / 24, true, true});
+  };
+  t->actHistoricoPeriodoExecute();
+  ASSERT_EQ(t->Historicos.Count(), 2);
+  const auto historico = [&] {
+    auto f = t->Pagina()->Chamar("dadosHistorico", "[]");
+    EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+    return f.isFinished() ? QJsonDocument::fromJson(f.result().toUtf8()).array() : QJsonArray();
+  };
+  // The vector map shows the points as stored; the satellite the first trip moved, the second
+  // (outside the area) as stored.
+  QJsonArray v = historico();
+  ASSERT_EQ(v.size(), 2);
+  EXPECT_NEAR(v[0].toObject()["primeiro"].toObject()["lat"].toDouble(), -25.43, 1e-6);
+  ASSERT_TRUE(t->Pagina()->Chamar("setMapType", "[\"S\"]").isValid());
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "estado")["tipo"].toString() == "S"; }));
+  QJsonArray sat = historico();
+  ASSERT_EQ(sat.size(), 2);
+  EXPECT_NEAR(sat[0].toObject()["primeiro"].toObject()["lat"].toDouble(), -25.429, 1e-5);
+  EXPECT_NEAR(sat[1].toObject()["primeiro"].toObject()["lat"].toDouble(),
+              v[1].toObject()["primeiro"].toObject()["lat"].toDouble(), 1e-9);
+  // Only a track (or stops) the area moves carries the satellite's form.
+  EXPECT_FALSE(t->MontarTrajetoJS(*t->Historicos.GetItem(0))["pontosS"].is_null());
+  EXPECT_TRUE(t->MontarTrajetoJS(*t->Historicos.GetItem(1))["pontosS"].is_null());
+  {
+    cliente::web::GListaPontosParada paradas(0, 1);
+    auto p = std::make_unique<cliente::web::GPontoParada>();
+    p->Latitude = -25.43;
+    p->Longitude = -49.27;
+    p->Inicio = 0.5;
+    paradas.Adicionar(p);
+    const auto j = t->MontarParadasJS(&paradas);
+    EXPECT_NEAR(j[1][0]["latlng"]["lat"].get<double>(), -25.429, 1e-5);
+    paradas.Itens[0]->Latitude = -25.0;
+    EXPECT_TRUE(t->MontarParadasJS(&paradas)[1].is_null());
+  }
+  Pagina(t, "setMapType");  // no argument: back to the vector map
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return Pagina(t, "estado")["tipo"].toString() == "V"; }));
+
+  // The page's tolerance comes through GetCompressao; a value that is no number fails the page's
+  // promise and keeps it.
+  t->Compressao = -1;
+  t->AtualizarCompressao();
+  EXPECT_GT(t->Compressao, 0);
+  const int compressao = t->Compressao;
+  t->Pagina()->page()->runJavaScript(
+      "NorvaleMapa.external.GetCompressao('x').then(() => NorvaleMapa.definirCampo('c', 'aceito'), "
+      "() => NorvaleMapa.definirCampo('c', 'recusado'))");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return !t->Pagina()->Estado().Campo("c").isEmpty(); }));
+  EXPECT_EQ(t->Pagina()->Estado().Campo("c"), "recusado");
+  EXPECT_EQ(t->Compressao, compressao);
+
+  // "Localizar Fim" centres the last point of the last trip.
+  t->actOpcoesHistoricoFimExecute();
+  const auto& ultimo = t->Historicos.Last()->Pontos.Last();
+  EXPECT_TRUE(teste_cliente::Aguardar([&] {
+    const QJsonObject e = Pagina(t, "estado");
+    return std::fabs(e["lat"].toDouble() - ultimo.Latitude) < 1e-6;
+  }));
+  // "Localizar Data Hora" in the silence between the trips: the message, nothing moves.
+  {
+    teste_cliente::TRespondedor respostas;
+    t->EscolherDataHora = [&](double) { return std::optional(dia + 10.5 / 24); };
+    t->actOpcoesHistoricoDatahoraExecute();
+    EXPECT_TRUE(respostas.Textos().contains(QStringLiteral("Nenhum histórico encontrado no período.")));
+  }
+
+  // Speed excesses: the dialog starts from the settings (50, above), the choice is kept; a
+  // cancelled dialog draws nothing.
+  std::vector<std::pair<int, int>> perguntas;
+  std::optional<std::pair<int, int>> resposta;
+  t->EscolherExcesso = [&](int limite, int operador) {
+    perguntas.emplace_back(limite, operador);
+    return resposta;
+  };
+  const auto excessos = [&] { return Pagina(t, "dadosCamadas")["excessos"].toObject()["polylines"].toInt(); };
+  t->actOpcoesHistoricoExcessosVelocidadeExecute();
+  resposta = std::pair(30, 0);
+  t->actOpcoesHistoricoExcessosVelocidadeExecute();
+  t->actOpcoesHistoricoExcessosVelocidadeExecute();
+  EXPECT_EQ(perguntas, (std::vector<std::pair<int, int>>{{50, 0}, {50, 0}, {30, 0}}));
+  EXPECT_EQ(excessos(), 2);  // every point at 30, one run per trip
+  t->actRemoverExcessosVelocidadeExecute();
+  EXPECT_EQ(excessos(), 0);
+
+  // Hiding the history takes its layers off the map; showing brings them back.
+  t->actMostrarEsconderHistoricoExecute();
+  EXPECT_FALSE(t->HistoricoVisivel);
+  EXPECT_EQ(t->ItemMenu(160)->text(), QStringLiteral("Mostrar Histórico"));
+  t->actMostrarEsconderHistoricoExecute();
+  EXPECT_TRUE(t->HistoricoVisivel);
 }
 
 TEST(FormatosRastreamentoVeiculo, SentidosACada200Metros) {
@@ -607,6 +927,85 @@ TEST(FormatosRastreamentoVeiculo, SentidosACada200Metros) {
     for (const auto& p : setas.Items) textos.push_back(p.Texto);
     EXPECT_EQ(textos, c.setas) << c.nome;
   }
+}
+
+// Tracks of points a minute apart from the given speeds, one track per list.
+cliente::web::GArrayHistorico Trilhas(const std::vector<std::vector<int>>& velocidades, double inicio = 10) {
+  cliente::web::GArrayHistorico r;
+  int n = 0;
+  for (const auto& v : velocidades) {
+    cliente::web::GArrayLatLng pontos;
+    for (int x : v) {
+      pontos.AddPonto(-25 + n * 0.001, -49, inicio + n / 1440.0, x, 0, "", "");
+      ++n;
+    }
+    r.Add(std::make_unique<cliente::web::GHistorico>(std::move(pontos), "{}"));
+    n += 60;  // an hour between tracks
+  }
+  return r;
+}
+
+TEST(FormatosRastreamentoVeiculo, ExcessosDeVelocidade) {
+  struct Caso {
+    const char* nome;
+    std::vector<std::vector<int>> velocidades;
+    int limite;
+    bool maior;
+    std::vector<std::vector<int>> linhas;  // the speeds of each polyline's points
+  };
+  const Caso casos[] = {
+      {"no limite conta", {{40, 50, 40}}, 50, true, {{40, 50}}},
+      {"duas corridas", {{60, 60, 10, 70}}, 50, true, {{60, 60}, {10, 70}}},
+      {"desde o primeiro ponto", {{60, 60, 10}}, 50, true, {{60, 60}}},
+      {"uma por trilha", {{10, 60}, {60, 10}}, 50, true, {{10, 60}, {60}}},
+      {"abaixo", {{60, 20, 30, 60}}, 30, false, {{60, 20, 30}}},
+      {"nenhum", {{10, 20}}, 50, true, {}},
+  };
+  for (const Caso& c : casos) {
+    const auto trilhas = Trilhas(c.velocidades);
+    auto linhas = TfrmRastreamentoVeiculoWeb::ExcessosVelocidade(trilhas, c.limite, c.maior);
+    std::vector<std::vector<int>> obtidas;
+    for (const auto& l : linhas.Itens) {
+      obtidas.emplace_back();
+      for (const auto& p : l->Pontos.Items) obtidas.back().push_back(p.Velocidade);
+      EXPECT_NE(l->Opcoes.find("strokeColor:\"blue\""), std::string::npos) << c.nome;
+    }
+    EXPECT_EQ(obtidas, c.linhas) << c.nome;
+  }
+}
+
+TEST(FormatosRastreamentoVeiculo, LocalizarDataHoraEPontosDeParada) {
+  // Two tracks: 10:00-10:04 and 11:05-11:09 (days from 10).
+  const auto trilhas = Trilhas({{30, 30, 30, 30, 30}, {30, 30, 30, 30, 30}});
+  const double t0 = 10, minuto = 1 / 1440.0;
+  struct Caso {
+    const char* nome;
+    double instante;
+    std::optional<std::pair<int, int>> achado;
+  };
+  const Caso casos[] = {{"primeiro ponto", t0, std::pair(0, 0)},
+                        {"meio da primeira", t0 + 2.5 * minuto, std::pair(0, 3)},
+                        {"primeiro da segunda", t0 + 65 * minuto, std::pair(1, 0)},
+                        {"na lacuna", t0 + 30 * minuto, std::nullopt},
+                        {"depois do fim", t0 + 200 * minuto, std::nullopt},
+                        {"antes do início", t0 - minuto, std::nullopt}};
+  for (const Caso& c : casos)
+    EXPECT_EQ(TfrmRastreamentoVeiculoWeb::LocalizarDataHora(trilhas, c.instante, 0), c.achado) << c.nome;
+
+  // Stops of 5, 10 and 20 minutes: "greater" takes those of at least the time, "smaller" those
+  // of at most it; a moving point is never one.
+  cliente::web::GArrayLatLng pontos;
+  const double paradas[] = {0, 5, 10, 20, 0};
+  for (int i = 0; i < 5; ++i)
+    pontos.AddPonto(-25 + i * 0.01, -49, t0 + i * 30 * minuto, 0, paradas[i] * minuto, "", "");
+  const auto tempos = [&](bool maior) {
+    std::vector<long long> r;
+    const auto lista = TfrmRastreamentoVeiculoWeb::CalcularPontosParada(pontos, maior, 10 * minuto);
+    for (const auto& p : lista->Itens) r.push_back(std::llround(p->Tempo / minuto));
+    return r;
+  };
+  EXPECT_EQ(tempos(true), (std::vector<long long>{10, 20}));
+  EXPECT_EQ(tempos(false), (std::vector<long long>{5, 10}));
 }
 
 TEST(FormatosRastreamentoVeiculo, DistanciaEIntervalo) {
