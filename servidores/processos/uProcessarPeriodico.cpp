@@ -427,23 +427,8 @@ void TProcessarPeriodico::ProcessarLote() {
     Log().AdicionarFmt("Total Periódicos Lidos: %d | Total para Executar: %d", false, stDebug,
                        static_cast<int>(lote.size()), static_cast<int>(EmEspera()));
     if (!Terminada() && !lote.empty()) {
-      ListaPontoPeriodico lista;
-      for (auto& it : lote) {
-        auto c = std::make_unique<TPontoPeriodico>();
-        c->Assign(*it.Ponto);
-        lista.Add(std::move(c));
-      }
       TotalExecutando = static_cast<int>(lote.size());
       Log().Adicionar(fmt::format("Atualizando {} periodicos", lote.size()), false, {}, stDebug);
-      if (auto s = host_.Setores()) {
-        try {
-          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lote.size()), false, {},
-                                   stDebug);
-          s->AdicionarPeriodico(lista);
-        } catch (const std::exception& e) {
-          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
-        }
-      }
       const auto inicioEscrita = std::chrono::steady_clock::now();
       std::vector<size_t> partes[kEscritores];
       for (size_t k = 0; k < lote.size(); ++k) {
@@ -517,14 +502,23 @@ void TProcessarPeriodico::ProcessarLote() {
         aguardandoAnuncio_ = false;
         Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
       }
-      if (auto a = host_.Alarme()) {
-        std::vector<const TPontoPeriodico*> movidos;
-        for (size_t k = 0; k < lote.size(); ++k)
-          if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
-        ListaPontoPeriodico lista;
-        Copiar(movidos, lista);
-        a->GerarAlarmesPeriodico(lista);
+      // The sector and alarm workers take what moved, once: a batch that stays buffered (the
+      // broker away) is read again every second and must not reach them every time.
+      std::vector<const TPontoPeriodico*> movidos;
+      for (size_t k = 0; k < lote.size(); ++k)
+        if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
+      ListaPontoPeriodico lista;
+      Copiar(movidos, lista);
+      if (auto s = host_.Setores()) {
+        try {
+          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
+                                   stDebug);
+          s->AdicionarPeriodico(lista);
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+        }
       }
+      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
     }
   } catch (const std::exception& e) {
     ReverterTransacao(&Conexao());
