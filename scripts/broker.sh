@@ -9,6 +9,21 @@
 # may read and write (nothing else), and "norvale", the broker's administration account (every
 # destination), which no program's settings carry. AMQ_AUTORIZACAO=0 leaves destination rights
 # out (every user may use every destination): only for measuring what they cost.
+#
+# A network of brokers (growing past one broker; the project README, "Past one broker"):
+#   broker.sh rede start|stop|status N   the central broker (this script's usual one: AMQ_DIR and
+#                                        its ports) and N road brokers, each in AMQ_DIR/rede-<k>
+#                                        with STOMP on AMQ_REDE_STOMP + 10 (k - 1) (default the
+#                                        central's STOMP port + 100) and openwire 3 above it
+#   broker.sh rede porta <k>             road broker k's STOMP port
+# Every broker of the network has the same users and passwords (the central's credentials folder)
+# and a broker name of its own. The central forwards to each road broker what that broker's
+# consumers subscribe to (commands for its units, orders for its servers), each road broker to
+# the central what the central's consumers subscribe to (news for the application and processing
+# servers), through ActiveMQ's own network connectors, one each way, authenticated as the
+# administration account; the units' frames and the device servers' forwards never leave their
+# road broker. A message carried across keeps the user the broker it was first sent to stamped on
+# it (ActiveMQ keeps JMSXUserID on network connections), so the entitled-sender settings still hold.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 AMQ_DIR=${AMQ_DIR:-$ROOT/var/activemq}
@@ -17,7 +32,13 @@ AMQ_HOME=/usr/share/activemq
 STOMP_PORT=${AMQ_STOMP_PORT:-61613}
 OPENWIRE_PORT=${AMQ_OPENWIRE_PORT:-61616}
 PIDFILE=$AMQ_DIR/activemq.pid
-CRED=$AMQ_DIR/credenciais
+CRED=${AMQ_CREDENCIAIS:-$AMQ_DIR/credenciais}
+NOME=${AMQ_NOME:-norvale}
+# Set by "rede start" for each broker it starts: the openwire ports of the road brokers (on the
+# central) or of the central (on a road broker).
+REDE_TRECHOS=${AMQ_REDE_TRECHOS:-}
+REDE_CENTRAL=${AMQ_REDE_CENTRAL:-}
+REDE_STOMP=${AMQ_REDE_STOMP:-$(( STOMP_PORT + 100 ))}
 DESTINOS=$ROOT/scripts/broker_destinos.conf
 AUTORIZACAO=${AMQ_AUTORIZACAO:-1}
 port_open() { timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
@@ -106,17 +127,45 @@ $entradas
 XML
 }
 
+# The road's own topics: the units' frames the tunnel writes and the device servers' forwards to
+# the stores. They stay on the road broker where they were sent (its tunnel, servers and stores).
+TOPICOS_ESTRADA="AvlQuorel TecladoQuorel MobileQuorel CanQuorel RfidQuorel SerialQuorel APCQuorel
+  MifareQuorel ServidorGenerico DBDispositivos DBDispositivosHistorico"
+
+# One network connector, one way, to the broker on openwire port $2, named $1; $3: excluded topics.
+conector_xml() {
+  local t excluidos=""
+  for t in $3; do excluidos+="<topic physicalName=\"norvale.$t\"/>"; done
+  # Durable subscriptions made on the other side are carried as durable ones on this side, also
+  # while their subscriber is away (syncDurableSubs brings them back after a restart), so nothing
+  # persistent is dropped between brokers; one hop (networkTTL 1): a road broker's messages never
+  # go on through the central to another road broker.
+  printf '      <networkConnector name="%s" uri="static:(tcp://127.0.0.1:%s)" networkTTL="1" syncDurableSubs="true"\n' "$1" "$2"
+  printf '          userName="norvale" password="%s">\n' "$(senha_de norvale)"
+  [ -n "$excluidos" ] && printf '        <excludedDestinations>%s</excludedDestinations>\n' "$excluidos"
+  printf '      </networkConnector>\n'
+}
+
+rede_xml() {
+  [ -z "$REDE_TRECHOS$REDE_CENTRAL" ] && return 0
+  local p k=0
+  echo "    <networkConnectors>"
+  for p in $REDE_TRECHOS; do k=$(( k + 1 )); conector_xml "para-estrada-$k" "$p" ""; done
+  [ -n "$REDE_CENTRAL" ] && conector_xml "para-central" "$REDE_CENTRAL" "$TOPICOS_ESTRADA"
+  echo "    </networkConnectors>"
+}
+
 write_config() {
   mkdir -p "$AMQ_DIR"/{conf,data,tmp}
-  local usuarios autorizacao
-  usuarios=$(usuarios_xml); autorizacao=$(autorizacao_xml)
+  local usuarios autorizacao rede
+  usuarios=$(usuarios_xml); autorizacao=$(autorizacao_xml); rede=$(rede_xml)
   (umask 077; cat > "$AMQ_DIR/conf/activemq.xml" <<XML
 <beans xmlns="http://www.springframework.org/schema/beans"
        xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
        xsi:schemaLocation="http://www.springframework.org/schema/beans http://www.springframework.org/schema/beans/spring-beans.xsd
                            http://activemq.apache.org/schema/core http://activemq.apache.org/schema/core/activemq-core.xsd">
   <bean class="org.springframework.beans.factory.config.PropertyPlaceholderConfigurer"/>
-  <broker xmlns="http://activemq.apache.org/schema/core" brokerName="norvale"
+  <broker xmlns="http://activemq.apache.org/schema/core" brokerName="$NOME"
           useJmx="false" persistent="true" dataDirectory="\${activemq.data}"
           populateJMSXUserID="true" useAuthenticatedPrincipalForJMSXUserID="true">
     <plugins>
@@ -137,6 +186,7 @@ $autorizacao
       <storeUsage><storeUsage limit="10 gb"/></storeUsage>
       <tempUsage><tempUsage limit="5 gb"/></tempUsage>
     </systemUsage></systemUsage>
+$rede
     <!-- STOMP sockets send at once (no Nagle): a small frame written while the peer still holds
          back its acknowledgement of the previous one would otherwise wait for it, up to 40 ms,
          on every request-and-answer exchange between the programs. -->
@@ -201,8 +251,36 @@ stop)
   fi
   rm -f "$PIDFILE"; echo "activemq stopped" ;;
 restart) "$0" stop; "$0" start ;;
+rede)
+  acao=${2:-}; n=${3:-}
+  porta_estrada() { echo $(( REDE_STOMP + 10 * ($1 - 1) )); }
+  [ "$acao" = porta ] && { [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "rede porta <k>" >&2; exit 2; }; porta_estrada "$n"; exit 0; }
+  [[ $n =~ ^[1-9][0-9]*$ ]] || { echo "usage: $0 rede start|stop|status N | rede porta <k>" >&2; exit 2; }
+  estrada() {  # estrada <k> <action>: road broker k
+    local s; s=$(porta_estrada "$1")
+    AMQ_DIR="$AMQ_DIR/rede-$1" AMQ_CREDENCIAIS="$CRED" AMQ_NOME="$NOME-estrada-$1" AMQ_STOMP_PORT=$s \
+      AMQ_OPENWIRE_PORT=$(( s + 3 )) AMQ_REDE_CENTRAL=$OPENWIRE_PORT AMQ_REDE_TRECHOS= AMQ_REDE_STOMP= "$0" "$2"
+  }
+  case "$acao" in
+    start)
+      trechos=""
+      for k in $(seq 1 "$n"); do trechos+="$(( $(porta_estrada "$k") + 3 )) "; done
+      # The central first (the road brokers' connectors find it at once); the connectors of each
+      # side retry on their own until the other side is up.
+      AMQ_NOME="$NOME" AMQ_REDE_TRECHOS="$trechos" AMQ_REDE_CENTRAL= "$0" start
+      for k in $(seq 1 "$n"); do estrada "$k" start; done ;;
+    stop)
+      for k in $(seq "$n" -1 1); do estrada "$k" stop; done
+      "$0" stop ;;
+    status)
+      rc=0
+      "$0" status || rc=3
+      for k in $(seq 1 "$n"); do estrada "$k" status || rc=3; done
+      exit $rc ;;
+    *) echo "usage: $0 rede start|stop|status N | rede porta <k>" >&2; exit 2 ;;
+  esac ;;
 usuario) usuario_de "${2:-}" ;;
 status)
   if running; then echo "activemq running (pid $(cat "$PIDFILE"))"; else echo "activemq stopped"; exit 3; fi ;;
-*) echo "usage: $0 start|stop|status|restart|usuario <Program>" >&2; exit 2 ;;
+*) echo "usage: $0 start|stop|status|restart|usuario <Program>|rede start|stop|status N" >&2; exit 2 ;;
 esac

@@ -27,6 +27,15 @@
 #                                          default, grouped sends)
 #   scripts/ensaio.sh --fases sobrecarga --sobrecarga-lote 25 --duracao-sobrecarga 60
 #                                          the end-to-end benchmark (bench/cadeia/README.md)
+#   scripts/ensaio.sh --brokers 2          the road as 2 shards on a network of brokers (the project
+#                                          README, "Past one broker"): broker.sh's central broker
+#                                          (the processing server, the application server's
+#                                          counter) and 2 road brokers, each with a tunnel (port
+#                                          ENSAIO_PORTA + k - 1), its device servers and stores,
+#                                          one Firebird; the units split in equal runs across the
+#                                          tunnels. Counts per shard follow each fault's rows; the
+#                                          "activemq" fault restarts road broker 1, the kills hit
+#                                          shard 1's program
 #
 # Kinds and where each is counted (the stored count of a fault is the growth over the fault):
 #   posicoes    a position a second          rows of RASTREAMENTO_PERIODICO_TEMP + RASTREAMENTO_PERIODICO;
@@ -97,6 +106,7 @@ DURACAO_SOBRECARGA=30
 LOG=""
 PERSISTENTE=T
 LOTE_TRANSACAO=""
+BROKERS=1      # road brokers (1: the whole drill on one broker)
 OUTROS=10      # s between one unit's alarms, macro answers and driver texts
 TEMPO_REAL=5   # s between one unit's real-time records
 SO_POSICOES=""
@@ -119,12 +129,14 @@ while [ $# -gt 0 ]; do
     --sem-historico) HISTORICO="" ;;
     --nao-persistente) PERSISTENTE=F ;;
     --lote-transacao) LOTE_TRANSACAO=$2; shift ;;
+    --brokers) BROKERS=$2; shift ;;
     -h|--help) sed -n '2,/^set -euo pipefail$/{/^#/p}' "$0"; exit 0 ;;
     *) echo "unknown option $1 (--help)" >&2; exit 2 ;;
   esac
   shift
 done
 [ -n "$SO_POSICOES" ] && HISTORICO=""
+[[ $BROKERS =~ ^[1-9][0-9]*$ ]] || { echo "--brokers takes a count of road brokers (1 or more)" >&2; exit 2; }
 if [ -z "$FASES" ]; then
   FASES="limpo firebird activemq avl gravador"
   # These two kills would add a minute to the short drill, which is on CI's critical path.
@@ -141,17 +153,34 @@ STOMP=${ENSAIO_STOMP:-61633}
 OPENWIRE=${ENSAIO_OPENWIRE:-61636}
 PORTA=${ENSAIO_PORTA:-7390}
 FB_PORTA=${ENSAIO_FIREBIRD:-3390}
+# Road broker k's STOMP port: ENSAIO_REDE_STOMP + 10 (k - 1), its openwire 3 above (broker.sh rede).
+REDE_STOMP=${ENSAIO_REDE_STOMP:-$(( STOMP + 100 ))}
 B=${ENSAIO_BUILD:-$ROOT/build}
 BANCO=$E/ensaio.fdb
 FB=$E/firebird
 ALVO="127.0.0.1/$FB_PORTA:$BANCO"
 # Start order. The history store comes with the history, the processing server with its fault
 # (while it runs, the positions it moved are counted from what it announced: see the kinds above).
-PROGRAMAS=(GravadorDispositivos)
-[ -n "$HISTORICO" ] && PROGRAMAS+=(GravadorHistorico)
+# With road brokers, each road program runs once per shard k as the instance "<Program>.k" (its
+# folder run/<Program>.k), on road broker k; the processing server on the central broker.
+ESTRADA=(GravadorDispositivos)
+[ -n "$HISTORICO" ] && ESTRADA+=(GravadorHistorico)
 PROCESSOS=0
-[[ " $FASES " == *" processos "* ]] && { PROGRAMAS+=(MotorProcessos); PROCESSOS=1; }
-PROGRAMAS+=(PortaAVL PortaTeclado EnlaceTunel)
+[[ " $FASES " == *" processos "* ]] && PROCESSOS=1
+PROGRAMAS=()
+if (( BROKERS == 1 )); then
+  PROGRAMAS=("${ESTRADA[@]}")
+  (( PROCESSOS )) && PROGRAMAS+=(MotorProcessos)
+  PROGRAMAS+=(PortaAVL PortaTeclado EnlaceTunel)
+else
+  (( PROCESSOS )) && PROGRAMAS+=(MotorProcessos)
+  for k in $(seq 1 "$BROKERS"); do
+    for p in "${ESTRADA[@]}" PortaAVL PortaTeclado EnlaceTunel; do PROGRAMAS+=("$p.$k"); done
+  done
+fi
+base() { echo "${1%.*}"; }                                    # PortaAVL.2 -> PortaAVL
+trecho() { [[ $1 == *.* ]] && echo "${1##*.}" || echo 0; }   # its shard (0: the central broker)
+porta_broker() { (( $1 == 0 )) && echo "$STOMP" || echo $(( REDE_STOMP + 10 * ($1 - 1) )); }
 declare -A EXE=(
   [GravadorDispositivos]=$B/servidores/dbdispositivos/GravadorDispositivos
   [GravadorHistorico]=$B/servidores/historico/GravadorHistorico
@@ -161,6 +190,8 @@ declare -A EXE=(
   [EnlaceTunel]=$B/servidores/tunel/EnlaceTunel)
 declare -A APELIDO=([tunel]=EnlaceTunel [avl]=PortaAVL [gravador]=GravadorDispositivos
   [historico]=GravadorHistorico [processos]=MotorProcessos)
+# With road brokers the kills hit shard 1's programs.
+if (( BROKERS > 1 )); then for f in tunel avl gravador historico; do APELIDO[$f]=${APELIDO[$f]}.1; done; fi
 TIPOS=(posicoes alarmes macros mensagens tempo_real historicos)
 # The warm-up's units come after the drill's: what the warm-up loses before the subscriptions are
 # made would otherwise leave a gap in a drill unit's history packets, and the history store would
@@ -172,10 +203,14 @@ want=$(( UNIDADES * 2 + 4096 )); hard=$(ulimit -Hn)
 [ "$hard" != unlimited ] && (( want > hard )) && want=$hard
 ulimit -n "$want" 2>/dev/null || true
 
-broker() { AMQ_DIR=$E/amq AMQ_STOMP_PORT=$STOMP AMQ_OPENWIRE_PORT=$OPENWIRE scripts/broker.sh "$1" >/dev/null; }
-programa() { "${EXE[$1]}" --config-dir "$E/run/$1" "${@:2}"; }
+amq() { AMQ_DIR=$E/amq AMQ_STOMP_PORT=$STOMP AMQ_OPENWIRE_PORT=$OPENWIRE AMQ_REDE_STOMP=$REDE_STOMP scripts/broker.sh "$@" >/dev/null; }
+# The broker, or the whole network (a start leaves running brokers as they are).
+broker() { if (( BROKERS == 1 )); then amq "$1"; else amq rede "$1" "$BROKERS"; fi; }
+# One road broker of the network stopped (brought back by "broker start").
+parar_estrada() { AMQ_DIR=$E/amq/rede-$1 scripts/broker.sh stop >/dev/null; }
+programa() { "${EXE[$(base "$1")]}" --config-dir "$E/run/$1" "${@:2}"; }
 iniciar() { programa "$1" --daemon >/dev/null; }
-pid_de() { cat "$E/run/$1/$1.pid" 2>/dev/null || true; }
+pid_de() { cat "$E/run/$1/$(base "$1").pid" 2>/dev/null || true; }
 
 # --- The drill's own Firebird server -------------------------------------------------------------
 # A root of its own (settings, messages, plugins, the character-set module copied: as a link it
@@ -287,11 +322,13 @@ parar_tudo() {
 preparar() {
   if [ -z "${ENSAIO_SEM_BUILD:-}" ]; then  # ctest sets it: the build is already there
     scripts/setup.sh >/dev/null
-    scripts/build.sh --target "${PROGRAMAS[@]}" SimuladorUnidades ContadorTempoReal >/dev/null
+    local alvos=() q
+    for q in "${PROGRAMAS[@]}"; do [[ " ${alvos[*]} " == *" $(base "$q") "* ]] || alvos+=("$(base "$q")"); done
+    scripts/build.sh --target "${alvos[@]}" SimuladorUnidades ContadorTempoReal >/dev/null
   fi
   parar_tudo
   mkdir -p "$E"
-  rm -rf "$E/run" "$E/amq/data" "$E"/simulador_*.txt "$E/estado_unidades.txt" "$E/tempo_real.txt"
+  rm -rf "$E/run" "$E/amq/data" "$E"/amq/rede-*/data "$E"/simulador_* "$E"/estado_unidades*.txt "$E/tempo_real.txt"
   rm -f "$BANCO"
   fb_preparar
   fb_iniciar
@@ -334,73 +371,114 @@ preparar() {
       VALUES (9102, 9001, '0101', 'C', 'TEXTO', 'F', 9901);
     COMMIT;\n" | sql -bail
   broker start
-  local login senha p
+  local login senha p b dat
   (
     umask 077
     for p in "${PROGRAMAS[@]}"; do
       mkdir -p "$E/run/$p"
-      # Each program on its own broker user, as the main run has them.
-      login=$(scripts/broker.sh usuario "$p")
+      b=$(base "$p"); dat=$E/run/$p/$b.dat
+      # Each program on its own broker user, as the main run has them, on its shard's broker.
+      login=$(scripts/broker.sh usuario "$b")
       senha=$(sed -n 's/^Senha=//p' "$E/amq/credenciais/$login.ini")
-      printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\nEnvioPersistente=%s\n' "$STOMP" "$login" "$senha" \
-        "$PERSISTENTE" > "$E/run/$p/$p.dat"
-      [ -n "$LOTE_TRANSACAO" ] && printf 'LoteTransacao=%s\n' "$LOTE_TRANSACAO" >> "$E/run/$p/$p.dat"
+      printf '[ActiveMQ]\nIP=127.0.0.1\nPorta=%s\nLogin=%s\nSenha=%s\nEnvioPersistente=%s\n' "$(porta_broker "$(trecho "$p")")" \
+        "$login" "$senha" "$PERSISTENTE" > "$dat"
+      [ -n "$LOTE_TRANSACAO" ] && printf 'LoteTransacao=%s\n' "$LOTE_TRANSACAO" >> "$dat"
       if [ -n "$LOG" ]; then
-        printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$E/run/$p/$p.dat"
+        printf 'LogLevel=%s\nNivelLog=%s\n[Log]\nLevel=%s\n[EnvioMsg]\nNivelLog=%s\n' "$LOG" "$LOG" "$LOG" "$LOG" >> "$dat"
       else
-        printf 'LogLevel=stError\nNivelLog=stError\n[EnvioMsg]\nNivelLog=stError\n' >> "$E/run/$p/$p.dat"
+        printf 'LogLevel=stError\nNivelLog=stError\n[EnvioMsg]\nNivelLog=stError\n' >> "$dat"
       fi
+      # Shard k's tunnel on ENSAIO_PORTA + k - 1.
+      [ "$b" = EnlaceTunel ] && printf '[Configuracoes]\nPort=%s\n' "$(porta_tunel "$(trecho "$p")")" >> "$dat"
+      [ "$b" = GravadorDispositivos ] && printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/$p/ConfigNorvaleServers.dat"
     done
-    printf '[Configuracoes]\nPort=%s\n' "$PORTA" >> "$E/run/EnlaceTunel/EnlaceTunel.dat"
     # The position rows no unit points at are cleared as late as the setting allows (40 min); the
     # buffer is read every 15 s rather than every minute, so its kill is likelier to hit a batch.
     [ -d "$E/run/MotorProcessos" ] && printf '[PERIODICOS]\nMinutosEntreLimpeza=40\nMinutosEntreVerificacao=0\n' >> "$E/run/MotorProcessos/MotorProcessos.dat"
     # Each program as its own database user, with its role (";ROLE": the program's setting RoleBD).
     local -A usuario_bd=([GravadorDispositivos]=norvale_gravador [GravadorHistorico]=norvale_historico
       [MotorProcessos]=norvale_processos)
-    for p in GravadorDispositivos GravadorHistorico MotorProcessos; do
-      [ -d "$E/run/$p" ] || continue
+    for p in "${PROGRAMAS[@]}"; do
+      b=$(base "$p")
+      [ -n "${usuario_bd[$b]:-}" ] || continue
       printf 'FIB?Server=127.0.0.1/%s;DATABASE=%s;USERID=%s;PASSWORD=%s;CHARSET=UTF8;ROLE\n' \
-        "$FB_PORTA" "$BANCO" "${usuario_bd[$p]^^}" "$(head -1 "$FB/${usuario_bd[$p]}.password")" > "$E/run/$p/$p.con"
+        "$FB_PORTA" "$BANCO" "${usuario_bd[$b]^^}" "$(head -1 "$FB/${usuario_bd[$b]}.password")" > "$E/run/$p/$b.con"
     done
-    printf '[HABILITADO]\nTeclado=T\nALARME_V1=T\n' > "$E/run/GravadorDispositivos/ConfigNorvaleServers.dat"
   )
   "$B/ferramentas/simulador/ContadorTempoReal" --porta "$STOMP" --credenciais "$E/amq/credenciais/$(scripts/broker.sh usuario ContadorTempoReal).ini" \
     --saida "$E/tempo_real.txt" > "$E/contador_tempo_real.txt" 2>&1 &
   CONTADOR_PID=$!
   local i
-  for i in $(seq 1 100); do grep -qs '^inscrito' "$E/contador_tempo_real.txt" && break; sleep 0.2; done
+  for i in $(seq 1 300); do grep -qs '^inscrito' "$E/contador_tempo_real.txt" && break; sleep 0.2; done
   grep -qs '^inscrito' "$E/contador_tempo_real.txt" || { echo "ContadorTempoReal did not subscribe" >&2; return 1; }
   for p in "${PROGRAMAS[@]}"; do iniciar "$p"; done
 }
 
-# The simulator for `duracao` s with `lote` positions per second and the other kinds at their rates.
+porta_tunel() { (( $1 <= 1 )) && echo "$PORTA" || echo $(( PORTA + $1 - 1 )); }
+# The shards of `quantidade` units from `inicio`: "k first count" a line, in equal runs (the last
+# takes the rest); one line "0 first count" on one broker.
+trechos() {
+  local inicio=$1 quantidade=$2 k n cada
+  if (( BROKERS == 1 )); then echo "0 $inicio $quantidade"; return; fi
+  cada=$(( quantidade / BROKERS )); (( cada > 0 )) || cada=1
+  for k in $(seq 1 "$BROKERS"); do
+    n=$cada; (( k == BROKERS )) && n=$(( quantidade - cada * (BROKERS - 1) ))
+    (( n > 0 )) && echo "$k $inicio $n"
+    inicio=$(( inicio + n ))
+  done
+}
+# The simulator for `duracao` s with `lote` positions per second and the other kinds at their rates;
+# with road brokers one per shard, side by side, each on its shard's tunnel (output `saida`.k).
 simular() {
   local saida=$1 quantidade=$2 duracao=$3 lote=$4 marca=$5 inicio=${6:-1}
-  local outros=()
+  local outros=() k i n pids=() arq estado
   if [ -z "$SO_POSICOES" ]; then
     outros=(--alarmes "$OUTROS" --macros "$OUTROS" --mensagens "$OUTROS" --tempo-real "$TEMPO_REAL")
   fi
   [ -n "$HISTORICO" ] && outros+=(--historico)
-  "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$PORTA" --quantidade "$quantidade" --inicio "$inicio" \
-    --intervalo 1 --ping 60 --duracao "$duracao" --lote "$lote" --threads 4 --espera-reconexao 1 \
-    --marca "$marca" --estado "$E/estado_unidades.txt" "${outros[@]}" > "$saida" 2>&1
+  while read -r k i n; do
+    arq=$saida; estado=$E/estado_unidades.txt
+    (( k > 0 )) && { arq=$saida.$k; estado=$E/estado_unidades.$k.txt; }
+    "$B/ferramentas/simulador/SimuladorUnidades" --host 127.0.0.1 --porta "$(porta_tunel "$k")" --quantidade "$n" --inicio "$i" \
+      --intervalo 1 --ping 60 --duracao "$duracao" --lote "$lote" --threads 4 --espera-reconexao 1 \
+      --marca "$marca" --estado "$estado" "${outros[@]}" > "$arq" 2>&1 &
+    pids+=($!)
+  done < <(trechos "$inicio" "$quantidade")
+  local rc=0
+  for k in "${pids[@]}"; do wait "$k" || rc=1; done
+  return $rc
 }
-# What the simulator sent, in the order of TIPOS.
+# The simulators' output files of one run (one, or one per shard).
+saidas_de() { if (( BROKERS == 1 )); then echo "$1"; else ls "$1".* 2>/dev/null; fi; }
+# What the simulators sent, in the order of TIPOS.
 enviados_de() {
-  local chave v r=""
+  local chave v t r="" f
   for chave in posicoes alarmes macros mensagens tempo_real historicos; do
-    v=$(sed -n "s/.* $chave=\([0-9]*\).*/\1/p" "$1"); r+="${v:-0} "
+    t=0
+    for f in $(saidas_de "$1"); do v=$(sed -n "s/.* $chave=\([0-9]*\).*/\1/p" "$f"); t=$(( t + ${v:-0} )); done
+    r+="$t "
   done
   echo "${r% }"
+}
+# Positions stored per shard (by the units' serials, N0000001 on), one number per shard, while the
+# processing server does not run (it keeps each vehicle's last position only).
+contar_trechos() {
+  local k i n somas="" cond
+  while read -r k i n; do
+    cond=$(printf "D.NUMERO_SERIE BETWEEN 'N%07d' AND 'N%07d'" "$i" $(( i + n - 1 )))
+    somas+="${somas:+, }(SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO_TEMP T JOIN DISPOSITIVOS D ON D.CODIGO = T.CODIGODISPOSITIVO WHERE $cond)"
+    somas+=" + (SELECT COUNT(*) FROM RASTREAMENTO_PERIODICO T JOIN DISPOSITIVOS D ON D.CODIGO = T.CODIGODISPOSITIVO WHERE $cond)"
+  done < <(trechos 1 "$UNIDADES")
+  printf "SET HEADING OFF;\nSELECT %s FROM RDB\$DATABASE;\n" "$somas" | sql 2>/dev/null | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
 }
 
 # One drill: the simulator for DURACAO s, the fault at a third of it; prints a table row per kind.
 PERDAS=0
 CONTAGEM=""  # counts when the previous drill ended (they had stopped changing)
+TRECHOS=""   # positions stored per shard then (road brokers, without the processing server)
 fase() {
   local nome=$1 saida sim lote=1 duracao=$DURACAO t0 depois k lacunas=0
-  local antes=($CONTAGEM)
+  local antes=($CONTAGEM) antesTrechos=($TRECHOS)
   [ "$nome" = sobrecarga ] && { lote=$LOTE_SOBRECARGA; duracao=$DURACAO_SOBRECARGA; }
   saida=$E/simulador_$nome.txt
   simular "$saida" "$UNIDADES" "$duracao" "$lote" "ENSAIO-$nome" &
@@ -409,7 +487,11 @@ fase() {
   sleep $(( duracao / 3 ))
   case "$nome" in
     firebird) fb_parar; sleep "$PARADA_FB"; fb_iniciar ;;
-    activemq) broker stop; sleep "$PARADA_AMQ"; broker start ;;
+    activemq)
+      # With road brokers, road broker 1 of the running network (its shard's programs and the
+      # network connectors reconnect).
+      if (( BROKERS == 1 )); then broker stop; else parar_estrada 1; fi
+      sleep "$PARADA_AMQ"; broker start ;;
     tunel|avl|gravador|historico|processos)
       local p=${APELIDO[$nome]} pid
       pid=$(pid_de "$p")
@@ -456,10 +538,26 @@ fase() {
     printf '| %-10s | %-10s | %9d | %9d | %7d | %5d s | %7d |%s\n' "$nome" "${TIPOS[$k]}" "${enviados[k]}" "$guardados" \
       "$perdidos" "$segundos" "$(( guardados / (segundos > 0 ? segundos : 1) ))" "$nota"
   done
-  printf '| %-10s | simulator: %s\n' "$nome" "$(sed -n 's/^unidades=[0-9]* //p' "$saida")"
+  local f
+  for f in $(saidas_de "$saida"); do
+    printf '| %-10s | simulator%s: %s\n' "$nome" "$([ "$f" = "$saida" ] || echo " ${f##*.}")" "$(sed -n 's/^unidades=[0-9]* //p' "$f")"
+  done
+  # Per shard: what its simulator sent, what its units' rows grew by.
+  if (( BROKERS > 1 )) && ! (( PROCESSOS )); then
+    local agoraTrechos=($(contar_trechos)) kk=0 env g
+    for f in $(saidas_de "$saida"); do
+      env=$(sed -n "s/.* posicoes=\([0-9]*\).*/\1/p" "$f"); env=${env:-0}
+      g=$(( ${agoraTrechos[kk]:-0} - ${antesTrechos[kk]:-0} ))
+      printf '| %-10s | shard %-4s | %9d | %9d | %7d | %5d s | %7d |\n' "$nome" "${f##*.}" "$env" "$g" \
+        "$(( env > g ? env - g : 0 ))" "$segundos" "$(( g / (segundos > 0 ? segundos : 1) ))"
+      kk=$(( kk + 1 ))
+    done
+    TRECHOS="${agoraTrechos[*]}"
+  fi
 }
 
 trap parar_tudo EXIT
+(( BROKERS > 1 )) && echo "network of brokers: the central on $STOMP, $BROKERS road brokers on STOMP $REDE_STOMP + 10 (k - 1), tunnels on $PORTA + k - 1"
 echo "preparing: private broker on $STOMP, Firebird server of its own on 127.0.0.1:$FB_PORTA with $BANCO ($UNIDADES units), programs under $E/run"
 preparar
 # Warm-up: the programs connect and make their durable subscriptions before the first count,
@@ -470,6 +568,7 @@ aq=($(enviados_de "$E/simulador_aquecimento.txt")) ini=(${inicial:-0 0 0 0 0 0})
 for k in "${!TIPOS[@]}"; do alvos+=($(( ini[k] + aq[k] ))); done
 # What the warm-up loses while the subscriptions are being made is no fault: 10 s still is enough.
 CONTAGEM=$(aguardar_estavel "${alvos[*]}" 120 10)
+(( BROKERS > 1 )) && ! (( PROCESSOS )) && TRECHOS=$(contar_trechos)
 echo "units: $UNIDADES at one position a second$([ -z "$SO_POSICOES" ] && echo ", an alarm, a macro answer and a driver text every $OUTROS s, a real-time record every $TEMPO_REAL s")$([ -n "$HISTORICO" ] && echo ", history with each position"); $DURACAO s per fault; log levels: ${LOG:-the broker logs at stError, the others at their defaults}"
 echo "warm-up counts (${TIPOS[*]}): $CONTAGEM (sent: ${aq[*]})"
 printf '| %-10s | %-10s | %9s | %9s | %7s | %7s | %7s |\n' fault kind sent stored lost "time" "rows/s"

@@ -474,6 +474,7 @@ void TdmPrincipal::CriarTrabalhadores() {
         return fServidorDisponivel.Setores ? ThrSetores() : nullptr;
       };
       h.Alarme = [this] { return ThrAlarmes(); };
+      h.ComBroker = [this] { return opcoes_.IniciarBroker; };
       return std::make_shared<TProcessarPeriodico>(*LogPeriodicos_, Contexto(), std::move(h));
     });
   if (FabricaAlarme) criar(thrAlarmes_, "Criando thread de Alarmes", [&] { return FabricaAlarme(*this); });

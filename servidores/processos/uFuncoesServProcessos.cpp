@@ -21,11 +21,13 @@ void InformarNovosAlarmes(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& l
     c->SolicitarInformacaoObjetosRO("", kDBClient, "InformarNovosAlarmes", {"Lista"}, {&lista});
 }
 
-void InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista) {
-  if (auto* c = gCanal.load()) {
-    TEscopoEnvio escopo(nullptr, true);
-    c->SolicitarInformacaoObjetosRO("", kDBClient, "InformarNovosPeriodicos", {"Lista"}, {&lista});
-  }
+bool InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista,
+                             std::shared_ptr<TConclusaoMensagem> conclusao) {
+  auto* c = gCanal.load();
+  if (!c) return false;
+  TEscopoEnvio escopo(std::move(conclusao), true);
+  c->SolicitarInformacaoObjetosRO("", kDBClient, "InformarNovosPeriodicos", {"Lista"}, {&lista});
+  return true;
 }
 
 void InformaCumprimentoSetor(double porcentagem, int32_t codigoSetor, TDateTime dataHora,

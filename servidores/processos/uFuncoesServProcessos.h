@@ -3,6 +3,7 @@
 // destination). Nothing is sent while the host has no broker channel; a refused send raises, and
 // the callers log it.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "contrato/DBDispositivos_Intf.h"
@@ -11,6 +12,7 @@
 #include "plataforma/base/datahora.h"
 
 class TCanalComunicacao;
+class TConclusaoMensagem;
 
 namespace processos {
 
@@ -19,8 +21,11 @@ void DefinirCanal(TCanalComunicacao* canal);
 bool CanalDefinido();
 
 void InformarNovosAlarmes(const ServidorDataBase_Intf::ListaAvisoNovosAlarmes& lista);
-// Positions are unit data: sent persistent.
-void InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista);
+// Positions are unit data: sent persistent, `conclusao` held until the broker has confirmed the
+// message (marked failed first when it cannot even be queued). False: the host has no broker
+// channel (yet), nothing was sent.
+bool InformarNovosPeriodicos(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista,
+                             std::shared_ptr<TConclusaoMensagem> conclusao);
 void InformaCumprimentoSetor(double porcentagem, int32_t codigoSetor, TDateTime dataHora, const std::string& descricao);
 void InformarReprocessamentoAlarmes(const ServidorDataBase_Intf::ListaInteiro& lista);
 void AtualizarParciais(const ServidorDataBase_Intf::TParciais& item);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <random>
 
+#include "componentes/Utils/uProcessarSolicitacoes.h"
 #include "servidores/processos/uFuncoesServProcessos.h"
 
 namespace processos {
@@ -112,6 +114,40 @@ std::string SqlMoverFatia() {
 const char* kApagarVencidos = "SELECT TOTAL_REMOVIDOS FROM APAGAR_PERIODICOS_VENCIDOS(:CODIGOVEICULO)";
 
 int Inteiro(const TComando& q, const char* nome) { return q.Campo(nome).AsInteger(); }
+
+// The announcement of a transaction's positions could not be confirmed: the transaction is rolled
+// back and its positions stay in the buffer.
+NORVALE_EXCECAO(EAnuncioNaoConfirmado, Exception);
+
+// The completion of one announcement: its token goes when the broker has confirmed the message
+// (or its send failed, which marks it failed first). Shared with the token's deleter, so that a
+// worker that stopped waiting leaves nothing dangling behind.
+struct TConfirmacaoAnuncio {
+  std::mutex Trava;
+  std::condition_variable Sinal;
+  bool Fim = false;
+  std::shared_ptr<TControleConfirmacao> Controle = std::make_shared<TControleConfirmacao>();
+
+  static std::shared_ptr<TConclusaoMensagem> Token(const std::shared_ptr<TConfirmacaoAnuncio>& estado) {
+    const uint64_t seq = estado->Controle->Registrar("InformarNovosPeriodicos");
+    return {new TConclusaoMensagem(estado->Controle, seq), [estado](TConclusaoMensagem* c) {
+              delete c;
+              {
+                std::lock_guard g(estado->Trava);
+                estado->Fim = true;
+              }
+              estado->Sinal.notify_all();
+            }};
+  }
+};
+
+void Copiar(const std::vector<const TPontoPeriodico*>& pontos, ListaPontoPeriodico& lista) {
+  for (const auto* p : pontos) {
+    auto c = std::make_unique<TPontoPeriodico>();
+    c->Assign(*p);
+    lista.Add(std::move(c));
+  }
+}
 }  // namespace
 
 // ------------------------------------------------------------------------------------------------
@@ -191,11 +227,15 @@ void TProcessarPeriodico::PrepararEscritores() {
   }
 }
 
-void TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std::vector<TParametro>& params,
-                                        const std::vector<TItem>& lote, const std::vector<size_t>& indices,
-                                        std::vector<char>& confirmado, TContagem& contagem) {
+size_t TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std::vector<TParametro>& params,
+                                          const std::vector<TItem>& lote, const std::vector<size_t>& indices,
+                                          std::vector<char>& confirmado, TContagem& contagem) {
   size_t escritos = 0, confirmados = 0;  // a stop between slices leaves the rest in the buffer
   auto confirmar = [&] {
+    std::vector<const TPontoPeriodico*> pontos;
+    for (size_t k = confirmados; k < escritos; ++k) pontos.push_back(lote[indices[k]].Ponto.get());
+    if (!Anunciar(pontos)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+    cx.Commit();
     for (; confirmados < escritos; ++confirmados) confirmado[indices[confirmados]] = 1;
   };
   for (size_t i = 0, fatia = 0; i < indices.size(); i += kFatia, ++fatia) {
@@ -211,14 +251,14 @@ void TProcessarPeriodico::EscreverParte(TConexao& cx, TComando& cmd, const std::
       cmd.Fechar();
     }
     escritos = fim;
-    if ((fatia + 1) % kFatiasPorCommit == 0 && fim < indices.size()) {
-      cx.Commit();
-      confirmar();
-    }
+    if ((fatia + 1) % kFatiasPorCommit == 0 && fim < indices.size()) confirmar();
     if (Terminada()) break;
   }
-  cx.Commit();
-  confirmar();
+  return escritos;
+}
+
+void TProcessarPeriodico::ReverterEscritores() noexcept {
+  for (auto& e : escritores_) ReverterTransacao(e->Conexao.get());
 }
 
 void TProcessarPeriodico::AoPerderConexao() {
@@ -337,15 +377,28 @@ void TProcessarPeriodico::LerBuffer(std::vector<TItem>& lote, size_t n) {
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-void TProcessarPeriodico::Enviar(const ListaPontoPeriodico& lista) {
+bool TProcessarPeriodico::Anunciar(const std::vector<const TPontoPeriodico*>& pontos) {
+  if (pontos.empty()) return true;
+  ListaPontoPeriodico lista;
+  Copiar(pontos, lista);
   try {
     Log().Adicionar(fmt::format("EnviandoListaPeriodicos({})", lista.GetCount()), false, {}, stDebug);
-    if (host_.Enviar)
+    if (host_.Enviar) {
       host_.Enviar(lista);
-    else
-      InformarNovosPeriodicos(lista);
+      return true;
+    }
+    if (!host_.ComBroker()) return true;
+    auto estado = std::make_shared<TConfirmacaoAnuncio>();
+    if (!InformarNovosPeriodicos(lista, TConfirmacaoAnuncio::Token(estado))) return false;
+    // While the broker is away the message waits in the writer's queue and this wait with it
+    // (the worker's transactions stay open); a stop gives up, and the positions stay buffered.
+    std::unique_lock l(estado->Trava);
+    while (!estado->Sinal.wait_for(l, std::chrono::milliseconds(200), [&] { return estado->Fim; }))
+      if (Terminada()) return false;
+    return !estado->Controle->Falhou();
   } catch (const std::exception& e) {
     Log().AdicionarErroCritico(&e, "ProcessarPeriodico.EnviarListaProcessada", false);
+    return false;
   }
 }
 
@@ -354,19 +407,8 @@ void TProcessarPeriodico::ProcessarLote() {
   const size_t n = static_cast<size_t>(std::max(1, host_.MaxPeriodicosProcessados()));
   TotalExecutando = std::max(1, TotalExecutando.load());
   std::vector<TItem> lote;
-  ListaPontoPeriodico enviados;  // what was committed: sent even when a later step fails
   std::string passo = "Mover lista em espera";
   std::vector<char> confirmado;  // per position of the batch: its transaction committed
-  bool anunciado = false;        // the committed positions went out (never twice)
-  auto montarEnviados = [&] {
-    enviados.Clear();
-    for (size_t k = 0; k < confirmado.size(); ++k)
-      if (confirmado[k]) {
-        auto c = std::make_unique<TPontoPeriodico>();
-        c->Assign(*lote[k].Ponto);
-        enviados.Add(std::move(c));
-      }
-  };
   try {
     {
       std::lock_guard g(SecaoCritica);
@@ -385,23 +427,8 @@ void TProcessarPeriodico::ProcessarLote() {
     Log().AdicionarFmt("Total Periódicos Lidos: %d | Total para Executar: %d", false, stDebug,
                        static_cast<int>(lote.size()), static_cast<int>(EmEspera()));
     if (!Terminada() && !lote.empty()) {
-      ListaPontoPeriodico lista;
-      for (auto& it : lote) {
-        auto c = std::make_unique<TPontoPeriodico>();
-        c->Assign(*it.Ponto);
-        lista.Add(std::move(c));
-      }
       TotalExecutando = static_cast<int>(lote.size());
       Log().Adicionar(fmt::format("Atualizando {} periodicos", lote.size()), false, {}, stDebug);
-      if (auto s = host_.Setores()) {
-        try {
-          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lote.size()), false, {},
-                                   stDebug);
-          s->AdicionarPeriodico(lista);
-        } catch (const std::exception& e) {
-          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
-        }
-      }
       const auto inicioEscrita = std::chrono::steady_clock::now();
       std::vector<size_t> partes[kEscritores];
       for (size_t k = 0; k < lote.size(); ++k) {
@@ -412,6 +439,7 @@ void TProcessarPeriodico::ProcessarLote() {
       confirmado.assign(lote.size(), 0);
       TContagem contagens[kEscritores];
       std::exception_ptr erros[kEscritores];
+      size_t escritos[kEscritores] = {};
       passo = "Preparar escritores";
       if (lote.size() > kFatia) PrepararEscritores();
       passo = fmt::sprintf("Gravar Periódicos [%.2d]", static_cast<int>(lote.size()));
@@ -422,7 +450,8 @@ void TProcessarPeriodico::ProcessarLote() {
           outros.emplace_back([&, p] {
             TEscritor& e = *escritores_[p - 1];
             try {
-              EscreverParte(*e.Conexao, *e.Comando, e.Parametros, lote, partes[p], confirmado, contagens[p]);
+              escritos[p] =
+                  EscreverParte(*e.Conexao, *e.Comando, e.Parametros, lote, partes[p], confirmado, contagens[p]);
             } catch (...) {
               erros[p] = std::current_exception();
               ReverterTransacao(e.Conexao.get());
@@ -430,10 +459,29 @@ void TProcessarPeriodico::ProcessarLote() {
           });
         }
         try {
-          EscreverParte(Conexao(), *cmdMoverFatia, parametrosFatia, lote, partes[0], confirmado, contagens[0]);
+          escritos[0] =
+              EscreverParte(Conexao(), *cmdMoverFatia, parametrosFatia, lote, partes[0], confirmado, contagens[0]);
         } catch (...) {
           erros[0] = std::current_exception();
         }
+      }
+      // The last transactions of the writers that did not fail are still open: what they moved is
+      // announced, and they commit once the broker has it (a failed writer's rest stays buffered).
+      passo = "Anunciar Periódicos";
+      std::vector<char> escrito(lote.size(), 0);
+      for (size_t p = 0; p < kEscritores; ++p)
+        if (!erros[p])
+          for (size_t k = 0; k < escritos[p]; ++k) escrito[partes[p][k]] = 1;
+      std::vector<const TPontoPeriodico*> resto;
+      for (size_t k = 0; k < lote.size(); ++k)
+        if (escrito[k] && !confirmado[k]) resto.push_back(lote[k].Ponto.get());
+      Log().Adicionar(fmt::format("Enviando {} Periódicos", resto.size()), false, {}, stDebug);
+      if (!Anunciar(resto)) throw EAnuncioNaoConfirmado("Anúncio de periódicos não confirmado");
+      passo = "Confirmar Periódicos";
+      for (size_t p = 0; p < kEscritores; ++p) {
+        if (partes[p].empty() || erros[p]) continue;
+        (p == 0 ? Conexao() : *escritores_[p - 1]->Conexao).Commit();
+        for (size_t k = 0; k < escritos[p]; ++k) confirmado[partes[p][k]] = 1;
       }
       for (size_t p = kEscritores; p-- > 1;)
         if (erros[p]) escritores_.erase(escritores_.begin() + static_cast<long>(p - 1));  // made again next time
@@ -450,14 +498,31 @@ void TProcessarPeriodico::ProcessarLote() {
               .count();
       Log().AdicionarFmt("Foram inseridos %.2d, atualizados %.2d e %.2d deletados de periodicos temp", false, stDebug,
                          inseridos, atualizados, apagados);
-      montarEnviados();
-      Log().Adicionar(fmt::format("Enviando {} Periódicos", enviados.GetCount()), false, {}, stDebug);
-      Enviar(enviados);
-      anunciado = true;
-      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(enviados);
+      if (aguardandoAnuncio_) {
+        aguardandoAnuncio_ = false;
+        Log().Adicionar("Anúncio de periódicos confirmado: o buffer volta a andar", false, {}, stError);
+      }
+      // The sector and alarm workers take what moved, once: a batch that stays buffered (the
+      // broker away) is read again every second and must not reach them every time.
+      std::vector<const TPontoPeriodico*> movidos;
+      for (size_t k = 0; k < lote.size(); ++k)
+        if (confirmado[k]) movidos.push_back(lote[k].Ponto.get());
+      ListaPontoPeriodico lista;
+      Copiar(movidos, lista);
+      if (auto s = host_.Setores()) {
+        try {
+          LogPrincipal().Adicionar(fmt::format("Adicionando {} periodicos em Setores", lista.GetCount()), false, {},
+                                   stDebug);
+          s->AdicionarPeriodico(lista);
+        } catch (const std::exception& e) {
+          Log().AdicionarErroCritico(&e, "Inserção de Periodicos nos setores", false);
+        }
+      }
+      if (auto a = host_.Alarme()) a->GerarAlarmesPeriodico(lista);
     }
   } catch (const std::exception& e) {
     ReverterTransacao(&Conexao());
+    ReverterEscritores();
     {
       std::lock_guard g(SecaoCritica);
       ListaEmEspera.clear();  // still in the buffer: read again at once
@@ -465,12 +530,17 @@ void TProcessarPeriodico::ProcessarLote() {
     FUltimaVerificacao = 0;
     maisLinhas_ = true;
     leituraAberta_ = false;  // read again from the start
-    if (!anunciado) {
-      montarEnviados();
-      if (enviados.GetCount() > 0) Enviar(enviados);
+    TotalExecutando = 0;
+    if (dynamic_cast<const EAnuncioNaoConfirmado*>(&e)) {
+      // No broker channel yet, or the send refused: the batch waits in the buffer and is tried
+      // again in a second (one line when it starts waiting, one when it moves again).
+      espera_ = 1000;
+      if (!aguardandoAnuncio_)
+        Log().Adicionar("Periódicos aguardam no buffer: anúncio não confirmado", false, {}, stError);
+      aguardandoAnuncio_ = true;
+      return;
     }
     espera_ = 15;
-    TotalExecutando = 0;
     Log().AdicionarErroCritico(&e, "TProcessarPeriodico.Execute: " + passo, false);
     throw;
   }

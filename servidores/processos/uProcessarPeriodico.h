@@ -9,7 +9,10 @@
 // row of the vehicle up to x", which would take rows still waiting in memory or committed late by
 // the store); after an error or a kill, every unwritten row is still in the buffer and is read
 // again. A position whose copy was already written (the store delivered it twice) lands on its
-// first row.
+// first row. Leaving the buffer is what acknowledges a position, so a transaction commits only
+// once the broker has confirmed the announcement of the positions it moves: a kill between the
+// two finds them still buffered and they are announced again (the application server may see a
+// position twice, never miss one), and while the broker cannot confirm, nothing leaves the buffer.
 #include <chrono>
 #include <deque>
 #include <functional>
@@ -34,8 +37,12 @@ struct THostPeriodico {
   // The workers that take each batch (null when absent or switched off).
   std::function<std::shared_ptr<IProcessarSetores>()> Setores = [] { return nullptr; };
   std::function<std::shared_ptr<IProcessarAlarme>()> Alarme = [] { return nullptr; };
-  // Sends a batch; default: InformarNovosPeriodicos.
+  // Sends a batch, done when it returns, failed when it throws; default: InformarNovosPeriodicos,
+  // done when the broker confirms it.
   std::function<void(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico&)> Enviar;
+  // Whether the host talks to a broker at all: without one there is nobody to announce to, and
+  // the positions are moved unannounced.
+  std::function<bool()> ComBroker = [] { return true; };
   // The clock of the read rules and of the clean-up agenda (a benchmark moves it ahead to make
   // the agenda due without waiting minutes).
   std::function<TDateTime()> Agora = [] { return plataforma::Agora(); };
@@ -94,26 +101,33 @@ private:
   };
   struct TEscritor;  // a writer of its own attachment, beside the worker's
   void PrepararEscritores();
-  // Writes the positions lote[indices[..]] in slices on `cx`, committing every 500; marks in
-  // `confirmado` each one whose transaction committed. Runs on the worker's thread or a writer's.
-  void EscreverParte(TConexao& cx, plataforma::bd::TComando& cmd, const std::vector<plataforma::bd::TParametro>& params,
-                     const std::vector<TItem>& lote, const std::vector<size_t>& indices, std::vector<char>& confirmado,
-                     TContagem& contagem);
+  // Writes the positions lote[indices[..]] in slices on `cx`, a transaction every 500, each
+  // committed once its positions' announcement is confirmed; marks in `confirmado` each one whose
+  // transaction committed. The last transaction is left open: returns how many of `indices` were
+  // written, the caller announces the batch's rest and commits it. Runs on the worker's thread or
+  // a writer's.
+  size_t EscreverParte(TConexao& cx, plataforma::bd::TComando& cmd,
+                       const std::vector<plataforma::bd::TParametro>& params, const std::vector<TItem>& lote,
+                       const std::vector<size_t>& indices, std::vector<char>& confirmado, TContagem& contagem);
   TDateTime Agora() const { return host_.Agora(); }
   bool LeituraDevida();
   void ProcessarLote();
   void LerBuffer(std::vector<TItem>& lote, size_t n);
   void AdicionarVeiculoLista(const std::string& numeroSerie, int32_t codigoVeiculo);
   void ApagarPeriodicos();
-  void Enviar(const TipoGeoReferenciamento_Intf::ListaPontoPeriodico& lista);
+  // Announces the positions and waits until that is confirmed; false when it cannot be (no
+  // broker channel yet, a refused send, the worker stopping): their transaction must not commit.
+  bool Anunciar(const std::vector<const TipoGeoReferenciamento_Intf::TPontoPeriodico*>& pontos);
+  void ReverterEscritores() noexcept;
 
   THostPeriodico host_;
   std::mutex SecaoCritica;
   std::deque<TItem> ListaEmEspera;
   TDateTime FUltimaVerificacao = 0;
   bool maisLinhas_ = true;
-  bool leituraAberta_ = false;  // the read's last slice was full: the next one is fetched at once
-  int64_t ultimoLido_ = 0;      // key of the last row of the read so far
+  bool leituraAberta_ = false;      // the read's last slice was full: the next one is fetched at once
+  bool aguardandoAnuncio_ = false;  // the last batch stayed buffered for want of the broker
+  int64_t ultimoLido_ = 0;          // key of the last row of the read so far
   std::atomic<int> espera_{10};
   std::atomic<uint64_t> leituras_{0};
   std::atomic<uint64_t> fatiasLidas_{0};

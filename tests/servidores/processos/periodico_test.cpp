@@ -122,7 +122,8 @@ TEST_F(Periodico, TresMilPosicoesEmLotesDe1300ComUmaLeitura) {
   SemVinculos();
   Bufferizar(*banco, 3000);
   Iniciar();
-  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 3000; }, 60s)) << TotalEnviado();
+  // Each batch is announced before its transaction commits: the buffer empties just after.
+  ASSERT_TRUE(Aguardar([&] { return TotalEnviado() == 3000 && Buffer() == 0; }, 60s)) << TotalEnviado();
   EXPECT_EQ(Enviados(), (std::vector<int>{1300, 1300, 400}));
   EXPECT_EQ(mover->Leituras(), 1u);
   EXPECT_EQ(Buffer(), 0);
