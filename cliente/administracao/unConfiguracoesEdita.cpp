@@ -77,14 +77,6 @@ private:
   TfrmConfiguracoesEdita& dono_;
 };
 
-QString ValorDoParametro(const QString& texto) {
-  const int i = texto.indexOf("VALOR=");
-  if (i < 0) return {};
-  QString resto = texto.mid(i + 6);
-  const int fim = resto.indexOf(QRegularExpression("[\r\n]"));
-  return fim < 0 ? resto : resto.left(fim);
-}
-
 // ---------------------------------------------------------------- parameter nodes
 
 bool TParametrosCG_Operacao::LocalizarLinha() { return QryCG.Localizar("CODIGO_CG_DISPOSITIVO", {Codigo}); }

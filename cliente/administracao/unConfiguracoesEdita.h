@@ -32,14 +32,6 @@ namespace cliente {
 class ModeloTabela;
 class TfrmConfiguracoesEdita;
 
-// A device type of the technology (a tree's level 1).
-struct TTecnologia {
-  int Codigo = 0;
-  int CodigoTecnologia = 0;
-  QString Descricao;
-  std::string Identificador;
-};
-
 // What a parameter node knows of its group row: activated and deactivated through the group's
 // parameter values ("CG_Geral.Grupos").
 class TInterface {
@@ -167,8 +159,5 @@ private:
   bool inserindoPadrao_ = false;
   bool mostrado_ = false;
 };
-
-// The text after the first "VALOR=" of the parameter dialog's answer, to the end of its line.
-QString ValorDoParametro(const QString& texto);
 
 }  // namespace cliente
