@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
       bancada::ExecutarSql(texto, sql);
     for (const char* t : {"CG_GERAL_FAIXAGIROMOTOR", "CG_GERAL_FAIXAHORARIOMOV", "CG_GERAL_FAIXAVELOCIDADE"}) {
       const bool horario = std::string(t) == "CG_GERAL_FAIXAHORARIOMOV";
-      bancada::ExecutarSql(texto, fmt::format("INSERT INTO {} (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) SELECT "
+      bancada::ExecutarSql(texto, fmt::format("INSERT INTO {0} (CODIGO, CODIGO_CG_GERAL, DESCRICAO, VALOR) SELECT "
                                               "98001, {1}, 'A', {2} FROM RDB$DATABASE UNION ALL SELECT 98002, {1}, "
                                               "'B', {3} FROM RDB$DATABASE",
                                               t, kGrupo, horario ? "'06:00:00'" : "10", horario ? "'12:00:00'" : "20"));
