@@ -15,12 +15,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
-
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
+#include "cliente/cadastros/uPainelCG.h"
 #include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
@@ -169,66 +168,35 @@ TfrmVeiculoGrupoCG::TfrmVeiculoGrupoCG(QWidget* dono, QVariantList valores)
   auto* corpo = new QWidget(this);
   auto* grade = new QGridLayout(corpo);
   auto faixa = [&](TFaixa& f, const QString& titulo, const char* nome, int coluna) {
-    auto* caixa = new QGroupBox(titulo, corpo);
-    auto* l = new QVBoxLayout(caixa);
-    auto* g = new QTableView(caixa);
-    g->setObjectName(nome);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->hide();
     auto* m = new TModeloFaixa(f, *this);
-    g->setModel(m);
     modelos_.push_back(m);
-    l->addWidget(g);
-    grade->addWidget(caixa, 0, coluna);
+    QTableView* g = CaixaFaixaCG(corpo, grade, 0, coluna, titulo, nome, m);
+    g->verticalHeader()->hide();
     return g;
   };
   grdGiroMotor = faixa(faixas_[0], "Giro Motor", "grdGiroMotor", 0);
   grdHorarioMov = faixa(faixas_[1], "Horário Mov", "grdHorarioMov", 1);
   grdVelocidade = faixa(faixas_[2], "Velocidade", "grdVelocidade", 2);
 
-  auto* selecao = new QGroupBox("Selecione a CG", corpo);
-  auto* ls = new QVBoxLayout(selecao);
-  chkCgVeiculo = new QRadioButton("CG do Veículo", selecao);
-  chkCgEquipamento = new QRadioButton("CG do Equipamento", selecao);
-  chkCgTelemetria = new QRadioButton("CG de Telemetria", selecao);
-  chkCgVeiculo->setChecked(true);
-  for (auto* r : {chkCgVeiculo, chkCgEquipamento, chkCgTelemetria}) ls->addWidget(r);
-  btnVoltarCGGrupo = new QPushButton("Voltar CG Grupo", selecao);
+  painel_ = MontarPainelCG(corpo, this, [this] { AjustarMenuCG(); });
+  chkCgVeiculo = painel_.Veiculo;
+  chkCgEquipamento = painel_.Equipamento;
+  chkCgTelemetria = painel_.Telemetria;
+  gbParam = painel_.Parametros;
+  pgcParametros = painel_.Paginas;
+  trvCG = painel_.ArvoreCG;
+  trvEquipamento = painel_.ArvoreEquipamento;
+  trvTelemetria = painel_.ArvoreTelemetria;
+  mnCG = painel_.Menu;
+  actDesativar = painel_.Desativar;
+  actEditar = painel_.Editar;
+  btnVoltarCGGrupo = new QPushButton("Voltar CG Grupo", painel_.Selecao);
   btnVoltarCGGrupo->setObjectName("btnVoltarCGGrupo");
-  ls->addWidget(btnVoltarCGGrupo);
-  grade->addWidget(selecao, 0, 3);
-
-  gbParam = new QGroupBox("Parâmetros (CG do Veículo)", corpo);
-  gbParam->setObjectName("gbParam");
-  auto* lp = new QVBoxLayout(gbParam);
-  pgcParametros = new QStackedWidget(gbParam);
-  lp->addWidget(pgcParametros);
-  auto arvore = [&](const char* nome) {
-    auto* a = new QTreeWidget(pgcParametros);
-    a->setObjectName(nome);
-    a->setHeaderHidden(true);
-    a->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    a->setContextMenuPolicy(Qt::CustomContextMenu);
-    a->viewport()->installEventFilter(this);
-    pgcParametros->addWidget(a);
-    connect(a, &QTreeWidget::customContextMenuRequested, this, [this, a](const QPoint& p) {
-      AjustarMenuCG();
-      if (actEditar->isVisible() || actDesativar->isVisible()) mnCG->popup(a->viewport()->mapToGlobal(p));
-    });
-    return a;
-  };
-  trvCG = arvore("trvCG");
-  trvEquipamento = arvore("trvEquipamento");
-  trvTelemetria = arvore("trvTelemetria");
+  painel_.Selecao->layout()->addWidget(btnVoltarCGGrupo);
+  grade->addWidget(painel_.Selecao, 0, 3);
   grade->addWidget(gbParam, 1, 0, 1, 4);
   grade->setRowStretch(1, 1);
 
-  mnCG = new QMenu(this);
-  mnCG->setObjectName("mnCG");
-  actDesativar = mnCG->addAction("Desativa");
-  actEditar = mnCG->addAction("Editar");
-  actDesativar->setVisible(false);
-  actEditar->setVisible(false);
   connect(actEditar, &QAction::triggered, this, [this] { actEditarExecute(); });
   connect(actDesativar, &QAction::triggered, this, [this] { actDesativarExecute(); });
   connect(chkCgVeiculo, &QRadioButton::clicked, this, [this] { chkCgVeiculoClick(); });
@@ -239,18 +207,17 @@ TfrmVeiculoGrupoCG::TfrmVeiculoGrupoCG(QWidget* dono, QVariantList valores)
   resize(900, 600);
 
   PedirParametro = [](QWidget* pai, const TParametrosCG_Operacao& p) {
-    TParametrosComando c;
-    c.Codigo = p.Codigo;
-    c.Indice = p.Codigo;
-    c.Descricao = p.Descricao;
-    c.Mascara = p.Mascara;
-    c.Escala = p.Escala;
-    c.Arredondamento = p.Arredondamento;
-    c.TamanhoBytes = p.TamanhoBytes;
-    c.IntervaloMinimo = p.IntervaloMinimo;
-    c.IntervaloMaximo = p.IntervaloMaximo;
-    c.TipoCampo = p.TipoCampo;
-    return PedirParametroCG(pai, c);
+    // The parameter's code is also its index: the dialog finds the parameter of an edit by it.
+    return PedirValorCG(pai, {.Codigo = p.Codigo,
+                              .Indice = p.Codigo,
+                              .Descricao = p.Descricao,
+                              .Mascara = p.Mascara,
+                              .Escala = p.Escala,
+                              .Arredondamento = p.Arredondamento,
+                              .TipoCampo = p.TipoCampo,
+                              .TamanhoBytes = p.TamanhoBytes,
+                              .IntervaloMinimo = p.IntervaloMinimo,
+                              .IntervaloMaximo = p.IntervaloMaximo});
   };
   SolicitarAtualizacao = [](const TipoGeoReferenciamento_Intf::ListaVeiculosAtualizarCG& lista) {
     auto* dm = ServicosListas().Modulo;
@@ -271,12 +238,7 @@ void TfrmVeiculoGrupoCG::showEvent(QShowEvent* e) {
 }
 
 bool TfrmVeiculoGrupoCG::eventFilter(QObject* alvo, QEvent* e) {
-  // A right click selects the node under the mouse before the menu opens.
-  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-    for (QTreeWidget* a : {trvCG, trvEquipamento, trvTelemetria})
-      if (alvo == a->viewport())
-        if (auto* no = a->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint())) a->setCurrentItem(no);
-  }
+  SelecionarNoDoClique(painel_, alvo, e);
   return TfrmFormSkinEdit::eventFilter(alvo, e);
 }
 
@@ -361,15 +323,8 @@ void TfrmVeiculoGrupoCG::SincronizarFaixas(TFaixa& f) {
 }
 
 bool TfrmVeiculoGrupoCG::ValidarDescricaoFaixa(const TFaixa& f, const QString& descricao) {
-  auto* dm = ServicosListas().Modulo;
-  if (!dm) return true;
-  // The server's fixed band check: the group's table of the same kind, the group and the text
-  // travel as values.
-  const nlohmann::json pedido = {{"tipo", "faixa"},
-                                 {"tabela", f.TabelaGrupo},
-                                 {"grupo", grupo_},
-                                 {"descricao", descricao.toUpper().toStdString()}};
-  if (!dm->ServidorDB().VerificarCampoDuplicado(pedido.dump())) return true;
+  // Against the group's table of the same kind.
+  if (!DescricaoFaixaCGDuplicada(f.TabelaGrupo, grupo_, descricao)) return true;
   Mensagem(kDuplicada, this);
   return false;
 }
@@ -531,14 +486,9 @@ QTreeWidget* TfrmVeiculoGrupoCG::ArvoreVisivel() const {
   return static_cast<QTreeWidget*>(pgcParametros->currentWidget());
 }
 
-void TfrmVeiculoGrupoCG::MostrarPagina(int pagina, const QString& titulo) {
-  pgcParametros->setCurrentIndex(pagina);
-  gbParam->setTitle(titulo);
-}
-
-void TfrmVeiculoGrupoCG::chkCgVeiculoClick() { MostrarPagina(0, "Parâmetros (CG do Veículo)"); }
-void TfrmVeiculoGrupoCG::chkCgEquipamentoClick() { MostrarPagina(1, "Parâmetros (CG do Equipamento)"); }
-void TfrmVeiculoGrupoCG::chkCgTelemetriaClick() { MostrarPagina(2, "Parâmetros (CG de Telemetria)"); }
+void TfrmVeiculoGrupoCG::chkCgVeiculoClick() { MostrarPaginaCG(painel_, 0); }
+void TfrmVeiculoGrupoCG::chkCgEquipamentoClick() { MostrarPaginaCG(painel_, 1); }
+void TfrmVeiculoGrupoCG::chkCgTelemetriaClick() { MostrarPaginaCG(painel_, 2); }
 
 void TfrmVeiculoGrupoCG::AjustarMenuCG() {
   auto* p = Parametro(ArvoreVisivel()->currentItem());
@@ -674,8 +624,8 @@ void TfrmVeiculoGrupoCG::actGravarExecute() {
 
 void TfrmVeiculoGrupoCG::btnVoltarCGGrupoClick() {
   if (Confirmar("Deseja realmente voltar os parâmetros do grupo de CG do veículo?\rEsta operação não poderá ser "
-                 "cancelada!",
-                 this) != 1)
+                "cancelada!",
+                this) != 1)
     return;
   auto* dm = ServicosListas().Modulo;
   if (!dm || !dm->ServidorDB().DeletarCGVeiculo(veiculo_)) {

@@ -17,6 +17,7 @@
 
 #include "cliente/administracao/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/cadastros/uPainelCG.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -166,12 +167,12 @@ private:
   void MontarArvores();
   QTreeWidgetItem* AdicionarParametro(QTreeWidgetItem* pai, const tabelas::Tabela& p, const std::string& identificador);
   void Pintar(QTreeWidgetItem* no);
-  void MostrarPagina(int pagina, const QString& titulo);
   void RegistrarParametroAlterado(const veiculocg::TParametrosCG_Operacao& p);
   void EditarParametro(QTreeWidgetItem* no);
   void DesativarParametro(QTreeWidgetItem* no);
   void AdicionarVeiculoAtualizarCGTipo(int32_t crc, const std::string& identificador);
 
+  TPainelCG painel_;
   int tecnologia_ = 0, veiculo_ = 0, grupo_ = 0;
   std::unique_ptr<tabelas::Tabela> qryVeiculosCG_, qryCG_, qryCRC_, qryCG_Parametros_, qryParametrosDispositivos_,
       qryAlterarVeiculosCG_;
