@@ -94,7 +94,20 @@ protected:
          "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
          "(:I, :I, :I, 'F', 0); "
          "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
-         "CODIGOOPERACOES) VALUES (:I, 9722, :I, :I, 1); I = I + 1; END END"});
+         "CODIGOOPERACOES) VALUES (:I, 9722, :I, :I, 1); I = I + 1; END END",
+         // Two vehicles with one plate, NVRDUP: 9740 in group 9723, 9741 free.
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9723, 'PLACA NVG', "
+         "1, 'F', 'F')",
+         "INSERT INTO GRUPOSCONTROLE_GRUPOS (CODIGO, CODIGOMULTIGRUPO, CODIGOGRUPO) VALUES (9723, 9723, 9723)",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 9740; BEGIN WHILE (I <= 9741) DO BEGIN "
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (:I, 'NVRDUP', "
+         "'TESTE ' || :I, 1, 1, 'F'); "
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (:I, 'S' || "
+         ":I || '1', 1, 1, 'F'); "
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(:I, :I, :I, 'F', 0); I = I + 1; END END",
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+         "CODIGOOPERACOES) VALUES (9740, 9723, 9740, 9740, 1)"});
   }
 
   // A stored group's editor, shown.
@@ -372,6 +385,24 @@ TEST_F(GruposControle, MultiGrupoGuardaOGrupoMembro) {
   EXPECT_EQ(Texto("SELECT LIST(CODIGOGRUPO) FROM GRUPOSCONTROLE_GRUPOS WHERE CODIGOMULTIGRUPO = 9720 AND CODIGOGRUPO "
                   "<> 9720"),
             "9721");
+}
+
+// A plate the group already holds is not selected twice: the message, no wizard, nothing moved.
+TEST_F(GruposControle, PlacaJaSelecionadaNaoEntraDeNovo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Grupo(9723);
+  ASSERT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  Procurar(*e, "NVRDUP");
+  ASSERT_EQ(Disponiveis(*e), QStringList{"NVRDUP"});
+  Assistente assistente([](TfrmGruposControleAlarmesEdita& w) { w.btnCancelar->click(); });
+  TRespondedor respondedor;
+  e->btnSelecionarClick();
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "Veículos já selecionados neste grupo de controle!");
+  EXPECT_EQ(assistente.vezes, 0);
+  EXPECT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  EXPECT_EQ(Disponiveis(*e), QStringList{"NVRDUP"});
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOVEICULO) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOGRUPOCONTROLE = 9723"), "9740");
 }
 
 // ">>" after its question moves every vehicle back to the available list; the save leaves the
