@@ -92,9 +92,12 @@ int main(int argc, char** argv) {
     auto dm = bancada::ClienteLogado(b, kSenha);
 
     // The question of "<<" answered "&Sim"; the wizard answered once, as a dispatcher does.
+    // When the wizard was found shown and when it was answered: the editor's time splits into
+    // the way to the wizard (the question, the wizard's own fetches), the wizard and the move.
+    Relogio::time_point assistenteVisto{}, assistenteRespondido{};
     QTimer vigia;
     vigia.setInterval(2);
-    QObject::connect(&vigia, &QTimer::timeout, [] {
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (!w || !w->isVisible() || w->property("respondida").toBool()) return;
       w->setProperty("respondida", true);
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
         for (auto* b : caixa->buttons())
           if (b->text() == "&Sim") b->click();
       } else if (auto* a = qobject_cast<cliente::TfrmGruposControleAlarmesEdita*>(w)) {
+        assistenteVisto = Relogio::now();
         a->MarcarOperacao(a->grdOperacoes, LinhaCom(a->grdOperacoes, "OPERACAO DEMONSTRACAO"));
         a->btnAvancar->click();
         a->EscolherPadraoAlarmes(LinhaCom(a->grdAlarmes, "PADRAO BANCADA"));
@@ -109,11 +113,12 @@ int main(int argc, char** argv) {
         a->MarcarOperacao(a->grdOperacaoPrimaria, LinhaCom(a->grdOperacaoPrimaria, "OPERACAO DEMONSTRACAO"));
         a->btnAvancar->click();
         a->btnSalvar->click();
+        assistenteRespondido = Relogio::now();
       }
     });
     vigia.start();
 
-    std::vector<double> tEditor, tSimples, razoes;
+    std::vector<double> tEditor, tSimples, razoes, tAteAssistente, tMovimento;
     for (int r = 0; r < rodadas; ++r) {
       double msEditor = 0, msSimples = 0;
       for (int lado = 0; lado < 2; ++lado) {
@@ -134,6 +139,8 @@ int main(int argc, char** argv) {
           if (sel.QuantidadeRegistros() != kVeiculos)
             throw Exception(fmt::format("{} vehicles moved", sel.QuantidadeRegistros()));
           msEditor = Ms(e0, e1);
+          tAteAssistente.push_back(Ms(e0, assistenteVisto));
+          tMovimento.push_back(Ms(assistenteRespondido, e1));
         } else {
           // The same rows appended as they are, with the same fields.
           const auto s0 = Relogio::now();
@@ -169,6 +176,10 @@ int main(int argc, char** argv) {
         "\"<<\" of {} vehicles, the wizard answered once: median {:.1f} ms, plain appends of the same rows "
         "{:.1f} ms; median ratio {:.2f}x (goal <= 2x)\n",
         kVeiculos, bench::Mediana(tEditor), bench::Mediana(tSimples), bench::Mediana(razoes));
+    fmt::print(
+        "of the editor's time: up to the wizard shown {:.1f} ms, from the wizard answered to the end {:.1f} ms "
+        "(medians)\n",
+        bench::Mediana(tAteAssistente), bench::Mediana(tMovimento));
     vigia.stop();
     cliente::ServicosListas() = {};
     dm.reset();

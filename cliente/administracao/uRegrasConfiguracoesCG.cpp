@@ -43,4 +43,12 @@ bool TItensAlterados::TemIdentificador(const std::string& identificador) const {
   return false;
 }
 
+QString ValorDoParametro(const QString& texto) {
+  const int i = texto.indexOf("VALOR=");
+  if (i < 0) return {};
+  QString resto = texto.mid(i + 6);
+  const int fim = resto.indexOf(QRegularExpression("[\r\n]"));
+  return fim < 0 ? resto : resto.left(fim);
+}
+
 }  // namespace cliente

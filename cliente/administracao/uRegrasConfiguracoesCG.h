@@ -1,7 +1,8 @@
 #pragma once
-// The rules of the configuration group editor that hold no screen: the band values as they are
-// typed, the CRCs the units tell groups apart by, and the list of what changed since the editor
-// opened (what the vehicles' refresh is made of).
+// The rules of the configuration screens (the group's and the vehicle's) that hold no screen: the
+// band values as they are typed, the CRCs the units tell groups apart by, the list of what
+// changed since the screen opened (what the vehicles' refresh is made of) and the value read
+// back from the parameter dialog.
 #include <QString>
 
 #include <cstdint>
@@ -54,5 +55,16 @@ public:
 private:
   std::vector<TItemAlterado> itens_;
 };
+
+// A device type of the technology (a level of the configuration trees).
+struct TTecnologia {
+  int Codigo = 0;
+  int CodigoTecnologia = 0;
+  QString Descricao;
+  std::string Identificador;
+};
+
+// The text after the first "VALOR=" of the parameter dialog's answer, to the end of its line.
+QString ValorDoParametro(const QString& texto);
 
 }  // namespace cliente

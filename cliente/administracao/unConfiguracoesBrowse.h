@@ -5,6 +5,7 @@
 // TfrmClonagemGrupoCG, the server doing the copying.
 #include <QString>
 
+#include "cliente/administracao/unAutenticarCG.h"
 #include "cliente/base/unFormSkinBrowse.h"
 
 class QComboBox;
@@ -14,28 +15,6 @@ class QPushButton;
 namespace cliente {
 
 class TdmPrincipal;
-
-// "Autenticação CG": the profile ("Suporte Produto", "Suporte Sistema", "Consultoria",
-// "Instalação") and its password.
-class TfrmAutenticarCG : public TfrmFormSkin {
-  Q_OBJECT
-
-public:
-  explicit TfrmAutenticarCG(QWidget* dono);
-  QComboBox* cbxTipo;
-  QLineEdit* edtSenha;
-  QPushButton* btnOK;
-  QPushButton* btnCancelar;
-};
-
-// The profiles in the lock's order: their codes and the settings keys of their password hashes
-// (section Seguranca).
-struct TPerfilCG {
-  const char* Nome;
-  const char* Codigo;
-  const char* Chave;
-};
-const TPerfilCG (&PerfisCG())[4];
 
 // "Clonagem de Grupo de CG": the original group and the new group's name.
 class TfrmClonagemGrupoCG : public TfrmFormSkin {

@@ -16,12 +16,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <nlohmann/json.hpp>
-
 #include "cliente/administracao/uListasConsulta.h"
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/ModeloTabela.h"
-#include "cliente/cadastros/unParametrosRastreamentoGrupoCG.h"
+#include "cliente/cadastros/uPainelCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "plataforma/base/excecoes.h"
 
@@ -76,14 +74,6 @@ public:
 private:
   TfrmConfiguracoesEdita& dono_;
 };
-
-QString ValorDoParametro(const QString& texto) {
-  const int i = texto.indexOf("VALOR=");
-  if (i < 0) return {};
-  QString resto = texto.mid(i + 6);
-  const int fim = resto.indexOf(QRegularExpression("[\r\n]"));
-  return fim < 0 ? resto : resto.left(fim);
-}
 
 // ---------------------------------------------------------------- parameter nodes
 
@@ -160,62 +150,29 @@ TfrmConfiguracoesEdita::TfrmConfiguracoesEdita(QWidget* dono) : TfrmFormSkinEdit
   grade->addWidget(edtDescricao, 0, 1, 1, 3);
 
   auto faixa = [&](Tabela& t, const QString& titulo, const char* nome, int coluna) {
-    auto* caixa = new QGroupBox(titulo, corpo);
-    auto* l = new QVBoxLayout(caixa);
-    auto* g = new QTableView(caixa);
-    g->setObjectName(nome);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
     auto* m = new TModeloFaixa(t, *this);
-    g->setModel(m);
     modelos_.push_back(m);
-    l->addWidget(g);
-    grade->addWidget(caixa, 1, coluna);
-    return g;
+    return CaixaFaixaCG(corpo, grade, 1, coluna, titulo, nome, m);
   };
   grdGiroMotor = faixa(*qryFaixaGiroMotor_, "Giro Motor", "grdGiroMotor", 0);
   grdHorarioMov = faixa(*qryFaixaHorarioMov_, "Horário Mov", "grdHorarioMov", 1);
   grdVelocidade = faixa(*qryFaixaVelocidade_, "Velocidade", "grdVelocidade", 2);
 
-  auto* selecao = new QGroupBox("Selecione a CG", corpo);
-  auto* ls = new QVBoxLayout(selecao);
-  chkCgVeiculo = new QRadioButton("CG do Veículo", selecao);
-  chkCgEquipamento = new QRadioButton("CG do Equipamento", selecao);
-  chkCgTelemetria = new QRadioButton("CG de Telemetria", selecao);
-  chkCgVeiculo->setChecked(true);
-  for (auto* r : {chkCgVeiculo, chkCgEquipamento, chkCgTelemetria}) ls->addWidget(r);
-  grade->addWidget(selecao, 1, 3);
-
-  gbParam = new QGroupBox("Parâmetros (CG do Veículo)", corpo);
-  gbParam->setObjectName("gbParam");
-  auto* lp = new QVBoxLayout(gbParam);
-  // Pages without tabs: the radio buttons choose them.
-  pgcParametros = new QStackedWidget(gbParam);
-  lp->addWidget(pgcParametros);
-  auto arvore = [&](const char* nome) {
-    auto* a = new QTreeWidget(pgcParametros);
-    a->setObjectName(nome);
-    a->setHeaderHidden(true);
-    a->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    a->setContextMenuPolicy(Qt::CustomContextMenu);
-    a->viewport()->installEventFilter(this);
-    pgcParametros->addWidget(a);
-    connect(a, &QTreeWidget::customContextMenuRequested, this, [this, a](const QPoint& p) {
-      mnCGPopup();
-      if (actEditar->isVisible() || actDesativar->isVisible()) mnCG->popup(a->viewport()->mapToGlobal(p));
-    });
-    return a;
-  };
-  trvCG = arvore("trvCG");
-  trvEquipamento = arvore("trvEquipamento");
-  trvTelemetria = arvore("trvTelemetria");
+  painel_ = MontarPainelCG(corpo, this, [this] { mnCGPopup(); });
+  chkCgVeiculo = painel_.Veiculo;
+  chkCgEquipamento = painel_.Equipamento;
+  chkCgTelemetria = painel_.Telemetria;
+  gbParam = painel_.Parametros;
+  pgcParametros = painel_.Paginas;
+  trvCG = painel_.ArvoreCG;
+  trvEquipamento = painel_.ArvoreEquipamento;
+  trvTelemetria = painel_.ArvoreTelemetria;
+  mnCG = painel_.Menu;
+  actDesativar = painel_.Desativar;
+  actEditar = painel_.Editar;
+  grade->addWidget(painel_.Selecao, 1, 3);
   grade->addWidget(gbParam, 2, 0, 1, 4);
 
-  mnCG = new QMenu(this);
-  mnCG->setObjectName("mnCG");
-  actDesativar = mnCG->addAction("Desativa");
-  actEditar = mnCG->addAction("Editar");
-  actDesativar->setVisible(false);
-  actEditar->setVisible(false);
   connect(actEditar, &QAction::triggered, this, [this] { actEditarExecute(); });
   connect(actDesativar, &QAction::triggered, this, [this] { actDesativarExecute(); });
   connect(chkCgVeiculo, &QRadioButton::clicked, this, [this] { chkCgVeiculoClick(); });
@@ -226,17 +183,15 @@ TfrmConfiguracoesEdita::TfrmConfiguracoesEdita(QWidget* dono) : TfrmFormSkinEdit
 
   PedirParametro = [](QWidget* pai, const TParametrosCG_Operacao& p) {
     // One parameter with an empty value: the user gives it.
-    TParametrosComando c;
-    c.Codigo = p.Codigo;
-    c.Descricao = p.Descricao;
-    c.Mascara = p.Mascara;
-    c.Escala = p.Escala;
-    c.Arredondamento = p.Arredondamento;
-    c.TamanhoBytes = p.TamanhoBytes;
-    c.IntervaloMinimo = static_cast<int32_t>(p.Minimo);
-    c.IntervaloMaximo = p.Maximo;
-    c.TipoCampo = p.TipoCampo;
-    return PedirParametroCG(pai, c);
+    return PedirValorCG(pai, {.Codigo = p.Codigo,
+                              .Descricao = p.Descricao,
+                              .Mascara = p.Mascara,
+                              .Escala = p.Escala,
+                              .Arredondamento = p.Arredondamento,
+                              .TipoCampo = p.TipoCampo,
+                              .TamanhoBytes = p.TamanhoBytes,
+                              .IntervaloMinimo = static_cast<int32_t>(p.Minimo),
+                              .IntervaloMaximo = p.Maximo});
   };
   AlterarCRCVeiculo = [](int32_t veiculo, int32_t crc, const std::string& identificador) {
     if (auto* dm = ServicosListas().Modulo) dm->ServidorDB().AlteraCRCVeiculoCG(veiculo, crc, identificador);
@@ -261,12 +216,7 @@ void TfrmConfiguracoesEdita::showEvent(QShowEvent* e) {
 }
 
 bool TfrmConfiguracoesEdita::eventFilter(QObject* alvo, QEvent* e) {
-  // A right click selects the node under the mouse before the menu opens.
-  if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
-    for (QTreeWidget* a : {trvCG, trvEquipamento, trvTelemetria})
-      if (alvo == a->viewport())
-        if (auto* no = a->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint())) a->setCurrentItem(no);
-  }
+  SelecionarNoDoClique(painel_, alvo, e);
   return TfrmFormSkinEdit::eventFilter(alvo, e);
 }
 
@@ -445,14 +395,9 @@ QTreeWidget* TfrmConfiguracoesEdita::ArvoreVisivel() const {
   return static_cast<QTreeWidget*>(pgcParametros->currentWidget());
 }
 
-void TfrmConfiguracoesEdita::MostrarPagina(int pagina, const QString& titulo) {
-  pgcParametros->setCurrentIndex(pagina);
-  gbParam->setTitle(titulo);
-}
-
-void TfrmConfiguracoesEdita::chkCgVeiculoClick() { MostrarPagina(0, "Parâmetros (CG do Veículo)"); }
-void TfrmConfiguracoesEdita::chkCgEquipamentoClick() { MostrarPagina(1, "Parâmetros (CG do Equipamento)"); }
-void TfrmConfiguracoesEdita::chkCgTelemetriaClick() { MostrarPagina(2, "Parâmetros (CG de Telemetria)"); }
+void TfrmConfiguracoesEdita::chkCgVeiculoClick() { MostrarPaginaCG(painel_, 0); }
+void TfrmConfiguracoesEdita::chkCgEquipamentoClick() { MostrarPaginaCG(painel_, 1); }
+void TfrmConfiguracoesEdita::chkCgTelemetriaClick() { MostrarPaginaCG(painel_, 2); }
 
 void TfrmConfiguracoesEdita::mnCGPopup() {
   auto* p = Parametro(ArvoreVisivel()->currentItem());
@@ -503,15 +448,10 @@ void TfrmConfiguracoesEdita::actDesativarExecute() {
 // ---------------------------------------------------------------- bands
 
 bool TfrmConfiguracoesEdita::DescricaoFaixaDuplicada(const Tabela& faixa, const QString& descricao) {
-  auto* dm = ServicosListas().Modulo;
-  if (!dm) return false;
-  std::string tabela = faixa.Nome() == "CG_Geral.FaixaGiroMotor"    ? "CG_GERAL_FAIXAGIROMOTOR"
-                       : faixa.Nome() == "CG_Geral.FaixaHorarioMov" ? "CG_GERAL_FAIXAHORARIOMOV"
-                                                                    : "CG_GERAL_FAIXAVELOCIDADE";
-  // The server's fixed band check: the table, the group and the text travel as values.
-  const nlohmann::json pedido = {
-      {"tipo", "faixa"}, {"tabela", tabela}, {"grupo", Codigo}, {"descricao", descricao.toUpper().toStdString()}};
-  return dm->ServidorDB().VerificarCampoDuplicado(pedido.dump());
+  const std::string tabela = faixa.Nome() == "CG_Geral.FaixaGiroMotor"    ? "CG_GERAL_FAIXAGIROMOTOR"
+                             : faixa.Nome() == "CG_Geral.FaixaHorarioMov" ? "CG_GERAL_FAIXAHORARIOMOV"
+                                                                          : "CG_GERAL_FAIXAVELOCIDADE";
+  return DescricaoFaixaCGDuplicada(tabela, Codigo, descricao);
 }
 
 bool TfrmConfiguracoesEdita::RegrasFaixa(Tabela& faixa, const std::string& campo, Valor& valor) {

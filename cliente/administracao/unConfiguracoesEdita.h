@@ -15,6 +15,7 @@
 
 #include "cliente/administracao/uRegrasConfiguracoesCG.h"
 #include "cliente/base/unFormSkinEdit.h"
+#include "cliente/cadastros/uPainelCG.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/tabelas/tabela.h"
 
@@ -31,14 +32,6 @@ namespace cliente {
 
 class ModeloTabela;
 class TfrmConfiguracoesEdita;
-
-// A device type of the technology (a tree's level 1).
-struct TTecnologia {
-  int Codigo = 0;
-  int CodigoTecnologia = 0;
-  QString Descricao;
-  std::string Identificador;
-};
 
 // What a parameter node knows of its group row: activated and deactivated through the group's
 // parameter values ("CG_Geral.Grupos").
@@ -148,7 +141,6 @@ private:
   QTreeWidgetItem* NoParametro(QTreeWidgetItem* pai, const tabelas::Tabela& parametros,
                                const std::string& identificador);
   void Pintar(QTreeWidgetItem* no);
-  void MostrarPagina(int pagina, const QString& titulo);
   void RegistrarParametro(const TParametrosCG_Operacao& p);
   // A band's value or description as typed, after the band rules; false when the row keeps its value.
   bool RegrasFaixa(tabelas::Tabela& faixa, const std::string& campo, tabelas::Valor& valor);
@@ -157,6 +149,7 @@ private:
   void RenovarCRCs();
   void AtualizarVeiculos();
 
+  TPainelCG painel_;
   std::unique_ptr<tabelas::Tabela> qryConfiguracoes_, qryFaixaGiroMotor_, qryFaixaHorarioMov_, qryFaixaVelocidade_,
       qryCG_, qryGrupos_CG_CRC_, qryCG_Parametros_, qryParametrosDispositivos_;
   std::vector<ModeloTabela*> modelos_;
@@ -167,8 +160,5 @@ private:
   bool inserindoPadrao_ = false;
   bool mostrado_ = false;
 };
-
-// The text after the first "VALOR=" of the parameter dialog's answer, to the end of its line.
-QString ValorDoParametro(const QString& texto);
 
 }  // namespace cliente

@@ -939,9 +939,42 @@ void TdmPrincipal::AoAlterarStatusAlarme(const sdb::ListaAlarmesNovos* ListaAlar
   if (auto b = Bomba()) b->AoAlterarStatusAlarme(ListaAlarmes);
 }
 void TdmPrincipal::AoAlterarVeiculoOperacao() {}
+void TdmPrincipal::RegistrarEditorVeiculo(const void* editor, std::function<void(int64_t, int)> receptor) {
+  {
+    std::lock_guard trava(fMutexEditorVeiculo);
+    fEditorVeiculo = editor;
+    fReceptorEditorVeiculo = std::move(receptor);
+  }
+  // Command statuses come through the tracking events' sink: without a tracking screen it is
+  // announced here (the server sends a session its own command statuses only).
+  try {
+    if (!fEventoRastreamento) return;
+    const auto sinks = fEventoRastreamento->Sinks();
+    if (std::find(sinks.begin(), sinks.end(), "EventosRastreamento") != sinks.end()) return;
+    sdb::TEventosRastreamento_Invoker::Registrar(*fEventoRastreamento, *this);
+    fEventoRastreamento->Ativar();
+  } catch (const std::exception& e) {
+    fLog.AdicionarErroCritico(&e, "RegistrarEditorVeiculo", false);
+  }
+}
+void TdmPrincipal::RemoverEditorVeiculo(const void* editor) {
+  std::lock_guard trava(fMutexEditorVeiculo);
+  if (fEditorVeiculo != editor) return;
+  fEditorVeiculo = nullptr;
+  fReceptorEditorVeiculo = nullptr;
+}
 void TdmPrincipal::AoAtualizarComandos(const sdb::ListaNovasPendencias* ListaPendencias) {
   const int n = ListaPendencias ? ListaPendencias->GetCount() : 0;
   fLog.InicioProcedimentoFmt("ExecutouProcedure[0] : %d", false, stDebug, n);
+  if (n > 0) {
+    // The vehicle editor's status request is answered whether or not a tracking screen is open;
+    // the call is made under the lock, so an editor going away waits for it to end.
+    std::lock_guard trava(fMutexEditorVeiculo);
+    if (fReceptorEditorVeiculo) {
+      const auto* p = ListaPendencias->GetItems(0);
+      fReceptorEditorVeiculo(p->Codigo, static_cast<int>(p->Status));
+    }
+  }
   if (auto b = Bomba()) {
     fLog.Adicionar("ProcessouEventos", false, {}, stDebug);
     if (n > 0) {

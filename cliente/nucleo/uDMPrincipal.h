@@ -237,6 +237,12 @@ public:
 
   // ---- pushed updates
   void DefinirBombaEventos(std::shared_ptr<IBombaEventosVeiculos> bomba);
+  // The open vehicle editor's calibration: while registered, the first pendency of each command
+  // status list (its code and status) reaches the receiver, on the event receiver's thread (the
+  // receiver queues what it does to its window's thread). One editor at a time: the last one
+  // registered; an editor removes only its own registration.
+  void RegistrarEditorVeiculo(const void* editor, std::function<void(int64_t pendencia, int status)> receptor);
+  void RemoverEditorVeiculo(const void* editor);
   // Pushed events handed to the module so far (known sinks), and those dropped as unknown.
   size_t EventosEntregues() const { return fEventoRastreamento ? fEventoRastreamento->Entregues() : 0; }
   size_t EventosDescartados() const { return fEventoRastreamento ? fEventoRastreamento->Descartados() : 0; }
@@ -473,6 +479,9 @@ private:
 
   mutable std::mutex fMutexBomba;
   std::shared_ptr<IBombaEventosVeiculos> fBomba;
+  std::mutex fMutexEditorVeiculo;
+  const void* fEditorVeiculo = nullptr;
+  std::function<void(int64_t, int)> fReceptorEditorVeiculo;
   std::vector<std::string> fVeiculosEmRastreamento;
 
   // Sector statuses (nullptr until the first request) and the customer and reference caches.

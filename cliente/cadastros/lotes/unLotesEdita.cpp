@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,36 @@ void TfrmLotesEdita::Montar() {
   };
   escolha(cbxStatus, "STATUS_EQUIPAMENTO", "STATUS_EQUIPAMENTO_DESC", true);
   escolha(cbxUnidade, "CODIGOLOTEUNIDADEMICRO", "UNIDADE", false);
+  for (QWidget* w : std::initializer_list<QWidget*>{grdDispositivos, cbxStatus, cbxUnidade})
+    w->installEventFilter(this);
+}
+
+bool TfrmLotesEdita::eventFilter(QObject* alvo, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete && Modo != 2) {
+    if (alvo == cbxStatus || alvo == cbxUnidade) {
+      LimparEscolha(alvo == cbxStatus);
+      return true;
+    }
+    if (alvo == grdDispositivos && modelo_ && grdDispositivos->currentIndex().isValid()) {
+      const QString campo = modelo_->Campo(grdDispositivos->currentIndex().column());
+      if (campo == "STATUS_EQUIPAMENTO_DESC" || campo == "UNIDADE") {
+        LimparEscolha(campo == "STATUS_EQUIPAMENTO_DESC");
+        return true;
+      }
+    }
+  }
+  return TfrmFormSkinEdit::eventFilter(alvo, e);
+}
+
+void TfrmLotesEdita::LimparEscolha(bool status) {
+  Tabela& d = *qryDispositivos_;
+  if (!d.Ativa() || d.Vazia()) return;
+  GarantirEdicao(d);
+  d.DefinirValor(status ? "STATUS_EQUIPAMENTO" : "CODIGOLOTEUNIDADEMICRO", Valor());
+  d.DefinirValor(status ? "STATUS_EQUIPAMENTO_DESC" : "UNIDADE", Valor(""));
+  d.Gravar();
+  (status ? cbxStatus : cbxUnidade)->setCurrentIndex(-1);
+  if (modelo_) modelo_->Recarregar();
 }
 
 void TfrmLotesEdita::showEvent(QShowEvent* e) {

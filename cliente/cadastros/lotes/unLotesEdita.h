@@ -66,8 +66,13 @@ public:
   // After the store: the vehicles whose device serial changed get a new configuration version.
   void EnviarAlteracoesCG(const std::vector<TAlteracaoSerie>& series);
 
+  // Delete on the grid's status or unit column, or in their choice: the current device's status
+  // or unit cleared.
+  void LimparEscolha(bool status);
+
 protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* alvo, QEvent* e) override;
 
 private:
   void Montar();

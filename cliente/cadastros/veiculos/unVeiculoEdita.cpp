@@ -17,14 +17,26 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QMetaObject>
+#include <QCoreApplication>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "cliente/administracao/unAutenticarCG.h"
 #include "cliente/base/FuncoesAuxiliares.h"
+#include "cliente/base/uEsperaAssincrona.h"
 #include "cliente/base/ModeloTabela.h"
+#include "cliente/base/uSeguranca.h"
 #include "cliente/base/unFormSkinBrowse.h"
 #include "cliente/cadastros/uCadastrosComum.h"
 #include "cliente/cadastros/veiculos/unPeriodoNaoTelemetriaEdita.h"
+#include "cliente/cadastros/veiculos/unVeiculoGrupoCG.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/unParametrosRastreamento.h"
+#include "contrato/ServidorDataBase_AsyncCliente.h"
 #include "contrato/TipoGeoReferenciamento_Intf.h"
 #include "plataforma/base/datahora.h"
 #include "plataforma/tabelas/filtro.h"
@@ -50,8 +62,10 @@ void CopiarLinha(const tabelas::Tabela& de, tabelas::Tabela& para) {
 TfrmVeiculoEdita::TfrmVeiculoEdita(QWidget* dono) : TfrmFormSkinEdit(dono, "TfrmVeiculoEdita") { Montar(); }
 
 TfrmVeiculoEdita::~TfrmVeiculoEdita() {
+  if (auto* dm = ServicosListas().Modulo) dm->RemoverEditorVeiculo(this);
   // The grids must not read the editor's tables while they go.
-  for (QTableView* g : {grdDisponiveis, grdEmpresasAutorizadas, grdEmpresasConveniadas, grdNaoTelemetria})
+  for (QTableView* g :
+       {grdDisponiveis, grdEmpresasAutorizadas, grdEmpresasConveniadas, grdNaoTelemetria, grdCalibracao})
     g->setModel(nullptr);
 }
 
@@ -152,6 +166,7 @@ void TfrmVeiculoEdita::Montar() {
   MontarConfiguracoes();
   MontarEmpresas();
   MontarNaoTelemetria();
+  MontarCalibracao();
 
   Ligar(edtPlaca, "PLACA");
   Ligar(edtChassi, "CHASSI");
@@ -232,8 +247,16 @@ void TfrmVeiculoEdita::FormShow() {
         break;
       }
     qryEmUso_->Primeiro();
+    AbrirCalibracao();
     montados_.clear();
     personalizado_ = false;
+    {
+      // The personalisation is a functionality of its own (tag 5 under the permission parent 48).
+      bool personalizar = false;
+      if (auto* dm = ServicosListas().Modulo)
+        for (const auto& tag : dm->TagsFuncionalidades(48)) personalizar = personalizar || tag == "5";
+      btnPersonalizarCG->setEnabled(personalizar && Modo != 2);
+    }
     if (!qryAutorizados_->Ativa()) qryAutorizados_->Abrir();
     for (auto* t : {qryEmpresasAutorizadas_.get(), qryEmpresasConveniadas_.get()}) {
       t->Fechar();
@@ -569,6 +592,12 @@ void TfrmVeiculoEdita::MontarConfiguracoes() {
   cbxGruposCG = new QComboBox(telemetria);
   cbxGruposCG->setObjectName("cbxGruposCG");
   g->addWidget(cbxGruposCG, 0, 1);
+  btnPersonalizarCG = new QPushButton("Personalizar", telemetria);
+  btnPersonalizarCG->setObjectName("btnPersonalizarCG");
+  g->addWidget(btnPersonalizarCG, 0, 2);
+  connect(btnPersonalizarCG, &QPushButton::clicked, this, [this] { btnPersonalizarCGClick(); });
+  ExecutarAutenticacao = [](TfrmAutenticarCG& d) { return d.exec(); };
+  ExecutarPersonalizacao = [](TfrmVeiculoGrupoCG& t) { return t.exec(); };
   chkCGVisivel = new QCheckBox("Visível p/ outros veículos", telemetria);
   chkCGVisivel->setObjectName("chkCGVisivel");
   g->addWidget(chkCGVisivel, 1, 1);
@@ -877,6 +906,39 @@ void TfrmVeiculoEdita::CarregarGruposCG() {
   exibindo_ = false;
 }
 
+bool TfrmVeiculoEdita::AutenticarCG() {
+  TfrmAutenticarCG dlg(this);
+  if (ExecutarAutenticacao(dlg) != QDialog::Accepted) return false;
+  const bool produto = dlg.cbxTipo->currentIndex() == 0 && dlg.cbxTipo->currentText() == dlg.cbxTipo->itemText(0);
+  const TPerfilCG& perfil = PerfisCG()[produto ? 0 : 3];
+  TdmPrincipal* dm = ServicosListas().Modulo;
+  const std::string guardada = dm ? dm->AbrirArquivoConfiguracao()->LerTexto("Seguranca", perfil.Chave) : std::string();
+  if (!dm || !dm->UsuarioLogado() || !SenhaSegurancaConfere(dlg.edtSenha->text().toStdString(), guardada)) {
+    Mensagem("Acesso Negado!", this);
+    return false;
+  }
+  // The screen lists what the server gives this profile.
+  const_cast<ServidorDataBase_Intf::TUsuarioLogado*>(dm->UsuarioLogado())->PermissaoCG = perfil.Codigo;
+  return true;
+}
+
+void TfrmVeiculoEdita::btnPersonalizarCGClick() {
+  const int grupo = GrupoEscolhido();
+  if (grupo == 0) {
+    Mensagem("Selecione um Grupo de CG para Personalizar", this);
+    return;
+  }
+  if (!AutenticarCG()) return;
+  if (Codigo <= 0) {
+    Mensagem("Para Personalizar uma CG é necessário que o veículo esteja salvo na base de dados", this);
+    return;
+  }
+  TfrmVeiculoGrupoCG tela(this, {TecnologiaEscolhida(), Codigo, 1, grupo});
+  if (ExecutarPersonalizacao(tela) != QDialog::Accepted) return;
+  GarantirEdicao(*qryVeiculo_);
+  if (tela.FaixaAlterada) personalizado_ = true;
+}
+
 int TfrmVeiculoEdita::GrupoEscolhido() const {
   return cbxGruposCG->currentIndex() < 0 ? 0 : cbxGruposCG->currentData().value<TGrupoCG>().Codigo;
 }
@@ -1115,6 +1177,244 @@ void TfrmVeiculoEdita::grdNaoTelemetriaDblClick() {
     actEditaPeriodoNaoTelemetriaExecute();
   else
     actMostrarPeriodoNaoTelemetriaExecute();
+}
+
+}  // namespace cliente
+
+namespace cliente {
+
+// ---------------------------------------------------------------- "Calibração"
+
+void TfrmVeiculoEdita::MontarCalibracao() {
+  qryCalibracao_ = std::make_unique<tabelas::Tabela>("Veiculos.CalibracaoHodometro", FonteCadastros());
+  qryUltimoHodometro_ = std::make_unique<tabelas::Tabela>("Veiculos.CalibracaoUltimoHodometro", FonteCadastros());
+  tsCalibracao = new QWidget(pgcVeiculo);
+  tsCalibracao->setObjectName("tsCalibracao");
+  pgcVeiculo->addTab(tsCalibracao, "Calibração");
+  auto* l = new QVBoxLayout(tsCalibracao);
+  auto* historico = new QGroupBox("Histórico de Calibragem do Hodômetro", tsCalibracao);
+  auto* lh = new QVBoxLayout(historico);
+  grdCalibracao = new QTableView(historico);
+  grdCalibracao->setObjectName("grdCalibracao");
+  grdCalibracao->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdCalibracao->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdCalibracao->verticalHeader()->hide();
+  modeloCalibracao_ = new ModeloTabela(*qryCalibracao_, grdCalibracao);
+  grdCalibracao->setModel(modeloCalibracao_);
+  lh->addWidget(grdCalibracao);
+  l->addWidget(historico, 1);
+  auto* calibrar = new QGroupBox("Calibrar Hodômetro", tsCalibracao);
+  auto* g = new QHBoxLayout(calibrar);
+  actLocalizacaoAtual = new QAction("Obter Localização Atual", this);
+  btnSolicitarStatus = new QPushButton("Solicitar Status", calibrar);
+  btnSolicitarStatus->setObjectName("btnSolicitarStatus");
+  g->addWidget(btnSolicitarStatus);
+  g->addWidget(new QLabel("Hodômetro :", calibrar));
+  auto* digitos = new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this);
+  edtHodometro = new QLineEdit(calibrar);
+  edtHodometro->setObjectName("edtHodometro");
+  edtHodometro->setValidator(digitos);
+  g->addWidget(edtHodometro);
+  edtStatus = new QLineEdit("Status", calibrar);
+  edtStatus->setObjectName("edtStatus");
+  g->addWidget(edtStatus);
+  btnCalibrar = new QPushButton("Calibrar", calibrar);
+  btnCalibrar->setObjectName("btnCalibrar");
+  g->addWidget(btnCalibrar);
+  l->addWidget(calibrar);
+  connect(btnSolicitarStatus, &QPushButton::clicked, actLocalizacaoAtual, &QAction::trigger);
+  connect(actLocalizacaoAtual, &QAction::triggered, this, [this] { actLocalizacaoAtualExecute(); });
+  connect(btnCalibrar, &QPushButton::clicked, this, [this] { btnCalibrarClick(); });
+}
+
+void TfrmVeiculoEdita::AbrirCalibracao() {
+  auto& c = *qryCalibracao_;
+  c.Fechar();
+  c.DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+  c.DefinirParametro("CODIGODISPOSITIVO", Valor(static_cast<long long>(codigoRastreador_)));
+  c.Abrir();
+  modeloCalibracao_->Recarregar();
+  modeloCalibracao_->ConfigurarColunas(*grdCalibracao);
+  for (QWidget* w : std::initializer_list<QWidget*>{edtStatus, edtHodometro, btnCalibrar}) w->setEnabled(false);
+  // The status request's answers reach this editor through the data module, on the event
+  // receiver's thread: they are queued to the editor's own.
+  if (auto* dm = ServicosListas().Modulo)
+    dm->RegistrarEditorVeiculo(this, [this](int64_t pendencia, int status) {
+      QMetaObject::invokeMethod(
+          this, [this, pendencia, status] { StatusComando(pendencia, status); }, Qt::QueuedConnection);
+    });
+}
+
+void TfrmVeiculoEdita::StatusComando(int64_t pendencia, int status) {
+  if (ultimaPendencia_ == 0 || pendencia != ultimaPendencia_) return;
+  if (status != static_cast<int>(ServidorDataBase_Intf::StatusPendencia_spExecutado)) {
+    edtStatus->setText("Executando Comando");
+    return;
+  }
+  // The newest periodic report may still be on its way: it is read a moment later, without
+  // holding the window.
+  QTimer::singleShot(EsperaHodometroMs, this, [this] { AtualizarHodometro(); });
+}
+
+void TfrmVeiculoEdita::AtualizarHodometro() {
+  auto& u = *qryUltimoHodometro_;
+  u.Fechar();
+  u.DefinirParametro("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+  u.DefinirParametro("CODIGODISPOSITIVO", Valor(static_cast<long long>(codigoRastreador_)));
+  u.DefinirParametro("DATA", Valor(std::floor(plataforma::Agora())));
+  u.Abrir();
+  leitura_ = {};
+  if (!u.Vazia()) {
+    leitura_.Latitude = Inteiro(u.ValorCampo("LATITUDE"));
+    leitura_.Longitude = Inteiro(u.ValorCampo("LONGITUDE"));
+    leitura_.Hodometro = Inteiro(u.ValorCampo("HODOMETRO"));
+    leitura_.Tipo = Texto(u, "TIPO");
+  }
+  u.Fechar();
+  edtStatus->setText(QString::number(leitura_.Hodometro));
+  edtHodometro->setEnabled(true);
+  btnCalibrar->setEnabled(true);
+}
+
+void TfrmVeiculoEdita::actLocalizacaoAtualExecute() {
+  {
+    tabelas::Tabela conectado("Veiculos.CalibracaoVerificarStatusAVL", FonteCadastros());
+    conectado.DefinirParametro("CODIGODISPOSITIVO", Valor(static_cast<long long>(codigoRastreador_)));
+    conectado.Abrir();
+    if (conectado.Vazia()) {
+      Mensagem("Não é possível solicitar Status.\rEquipamento desconectado.", this);
+      return;
+    }
+  }
+  setores::TfrmParametrosRastreamento parametros(this);
+  tabelas::Tabela comando("Veiculos.CalibracaoSolicitacaoStatus", FonteCadastros());
+  comando.Abrir();
+  if (comando.Vazia()) {
+    Mensagem("Não foi possível enviar o comando.", this);
+    return;
+  }
+  parametros.SetDescricaoComando(actLocalizacaoAtual->text());
+  comando.Primeiro();
+  setores::TComandosDispositivos c(
+      codigoRastreador_, static_cast<int32_t>(Inteiro(comando.ValorCampo("CODIGO_COMANDO"))),
+      QTexto(comando, "IDENTIFICADOR_COMANDO"), "00", "10", QTexto(comando, "RESPOSTACOMANDO"),
+      QTexto(comando, "AGUARDAR_RECONEXAO"), QTexto(comando, "TIMEOUT_RECONEXAO"));
+  setores::TParametrosComando p;
+  p.Codigo = p.Indice = static_cast<int32_t>(Inteiro(comando.ValorCampo("CODIGO_PARAMETRO")));
+  p.Descricao = QTexto(comando, "DESCRICAO_PARAMETRO");
+  p.Valor = QTexto(comando, "VALORFIXO");
+  p.Mascara = QTexto(comando, "MASCARA");
+  p.InvisivelPV = Texto(comando, "INVISIVEL_PLANOVIAGEM") == "T";
+  const QString escala = QTexto(comando, "ESCALA");
+  p.Escala = escala.trimmed() == ":" ? QString("01:01") : escala;
+  const QString arredondamento = QTexto(comando, "ARREDONDAMENTO");
+  p.Arredondamento = arredondamento.isEmpty() ? QString("T") : arredondamento;
+  p.TamanhoBytes = static_cast<int32_t>(Inteiro(comando.ValorCampo("TAMANHOBYTES")));
+  p.IntervaloMinimo = static_cast<int32_t>(
+      comando.ValorCampo("INTERVALOMINIMO").Nulo() ? 0 : comando.ValorCampo("INTERVALOMINIMO").ComoDecimal());
+  p.IntervaloMaximo = static_cast<int32_t>(
+      comando.ValorCampo("INTERVALOMAXIMO").Nulo() ? 0 : comando.ValorCampo("INTERVALOMAXIMO").ComoDecimal());
+  p.TipoCampo = QTexto(comando, "TIPO_CAMPO");
+  c.AdicionarParametro(p);
+  // Only a command whose value needs no typing is sent; the dialog is never shown here.
+  if (!parametros.MontarParametros(c)) return;
+  if (Confirmar("Deseja realmente solicitar o Status do veículo?", this) != 1) return;
+  const QString texto = QStringList{QString("TimeOut=%1").arg(c.TimeOutReconexao),
+                                    "TotalParametros=1",
+                                    QString("ESCALA=%1").arg(p.Escala),
+                                    QString("ARREDONDAMENTO=%1").arg(p.Arredondamento),
+                                    QString("TAMANHOBYTES=%1").arg(p.TamanhoBytes),
+                                    "TIPO_CAMPO=S",
+                                    QString("VALOR=%1").arg(p.Valor)}
+                            .join('\r');
+  EnviarComandoServidor(codigoRastreador_, c.CodigoComando, QString(), c.RespostaComando, c.TimeOutReconexao,
+                        c.AguardarReconexao, texto, "10", "00", c.IdentificadorComando,
+                        QTexto(comando, "DESCRICAO_COMANDO"));
+  edtStatus->setText("Solicitação Enviada");
+}
+
+int64_t TfrmVeiculoEdita::EnviarComandoServidor(int CodigoDispositivo, int CodigoComando,
+                                                const QString& InformacaoAdicional, const QString& RespostaComando,
+                                                const QString& TimeOutReconexao, const QString& AguardarReconexao,
+                                                const QString& Parametros, const QString& IdentificadorTecnologia,
+                                                const QString& IdentificadorDispositivo,
+                                                const QString& IdentificadorComando, const QString& Descricao) {
+  QCoreApplication::processEvents();
+  ultimaPendencia_ = 0;
+  auto* dm = ServicosListas().Modulo;
+  if (!dm) return 0;
+  try {
+    const QTime limite = QTime::fromString(TimeOutReconexao.left(5), "hh:mm");
+    if (!limite.isValid()) throw std::runtime_error("tempo limite inválido: " + TimeOutReconexao.toStdString());
+    TipoGeoReferenciamento_Intf::TComandoDispositivo k;
+    k.CodigoAVL = CodigoDispositivo;
+    k.CodigoDispositivo = CodigoDispositivo;
+    k.CodigoComando = CodigoComando;
+    k.CodigoVeiculo = Codigo;
+    k.Descricao = Descricao.toStdString();
+    k.IdentificadorComando = IdentificadorComando.toStdString();
+    k.IdentificadorDispositivo = IdentificadorDispositivo.toStdString();
+    k.IdentificadorTecnologia = IdentificadorTecnologia.toStdString();
+    k.InformacaoAdicional = InformacaoAdicional.toStdString();
+    k.Parametros = Parametros.toStdString();
+    k.NumeroSerie = serieRastreador_.toStdString();
+    k.AguardarReconexao = AguardarReconexao.toStdString();
+    k.DataHoraTimeOut = limite.msecsSinceStartOfDay() / 86400000.0;
+    k.RespostaComando = RespostaComando.toStdString();
+    k.Status = "P";
+    auto servidor = ServidorDataBase_Async::CoServidorDB_Async::Create(dm->CanalTCP_DB());
+    servidor->Invoke_EnviarComandoDispositivo(&k);
+    // The window keeps answering while the server is asked, up to the request time-out.
+    if (!AguardarResposta(*servidor, std::chrono::milliseconds(100), EsperaMensagens::Com))
+      throw std::runtime_error("sem resposta do servidor no tempo limite");
+    const int64_t codigo = servidor->Retrieve_EnviarComandoDispositivo();
+    // The server answers -1 for a command it refused, 0 when its queue is full.
+    ultimaPendencia_ = codigo > 0 ? codigo : 0;
+    return ultimaPendencia_;
+  } catch (const std::exception& e) {
+    dm->Log().Adicionar("Erro ao inserir nova Pendencia: " + Descricao.toStdString(), false, {}, stError);
+    dm->Log().AdicionarErroCritico(&e, "EnviarComandoServidor", false);
+    return 0;
+  }
+}
+
+void TfrmVeiculoEdita::btnCalibrarClick() {
+  const QString digitado = edtHodometro->text().trimmed();
+  if (digitado.isEmpty()) {
+    Mensagem("Favor informar Hodômetro", this);
+    edtHodometro->setFocus();
+    return;
+  }
+  bool ok = false;
+  long long hodometro = digitado.toLongLong(&ok);
+  if (!ok) hodometro = 0;
+  auto& c = *qryCalibracao_;
+  c.Primeiro();
+  const long long ultimo = c.Vazia() ? 0 : Inteiro(c.ValorCampo("HODOMETRO"));
+  if (ultimo > hodometro &&
+      !PerguntarSimNao(QString("O valor de hodômetro digitado é menor do que o registrado anteriormente (%1).\r"
+                               "Deseja continuar assim mesmo?")
+                           .arg(ultimo),
+                       this)) {
+    edtHodometro->setFocus();
+    return;
+  }
+  c.Acrescentar();
+  c.DefinirValor("CODIGO", Valor(static_cast<long long>(c.ProximaChaveTemporaria())));
+  c.DefinirValor("CODIGOVEICULO", Valor(static_cast<long long>(Codigo)));
+  c.DefinirValor("CODIGODISPOSITIVO", Valor(static_cast<long long>(codigoRastreador_)));
+  c.DefinirValor("DATAHORA", Valor(plataforma::Agora()));
+  c.DefinirValor("LATITUDE", Valor(leitura_.Latitude));
+  c.DefinirValor("LONGITUDE", Valor(leitura_.Longitude));
+  c.DefinirValor("PULSOS_ACUMULADOS", Valor(leitura_.Hodometro));
+  c.DefinirValor("HODOMETRO", Valor(hodometro));
+  c.DefinirValor("TIPO", Valor(leitura_.Tipo));
+  c.Gravar();
+  // Stored at once, not with the vehicle's save.
+  c.AplicarAtualizacoes();
+  AbrirCalibracao();
+  edtHodometro->setEnabled(true);
+  btnCalibrar->setEnabled(true);
 }
 
 }  // namespace cliente

@@ -11,6 +11,7 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ class QTreeWidgetItem;
 namespace cliente {
 
 class ModeloTabela;
+class TfrmAutenticarCG;
+class TfrmVeiculoGrupoCG;
 
 // What a node of the mounted units' tree stands for.
 struct TDispositivosVeiculos {
@@ -77,7 +80,7 @@ public:
   QCheckBox *chkManutencao, *chkMacro2;
   QPushButton* btnFatorCalibragem;
   QTabWidget* pgcVeiculo;
-  QWidget *tsDispositivos, *tsConfiguracoes, *tsEmpresas, *tsNaoTelemetria;
+  QWidget *tsDispositivos, *tsConfiguracoes, *tsEmpresas, *tsNaoTelemetria, *tsCalibracao;
   // "Dispositivos"
   QTreeWidget* trvDispositivos;
   QLineEdit* edtNumeroSerie;
@@ -87,6 +90,7 @@ public:
   QAction *actAdicionarRegistro, *actRemoverRegistro;
   // "Configurações Gerais"
   QComboBox* cbxGruposCG;
+  QPushButton* btnPersonalizarCG;
   QCheckBox *chkCGVisivel, *chkFirmwareVersaoNova;
   // "Empresas Autorizadas"
   QTableView *grdEmpresasAutorizadas, *grdEmpresasConveniadas;
@@ -95,6 +99,13 @@ public:
   QTableView* grdNaoTelemetria;
   QAction *actNovoPeriodoNaoTelemetria, *actApagaPeriodoNaoTelemetria, *actEditaPeriodoNaoTelemetria,
       *actMostrarPeriodoNaoTelemetria;
+  // "Calibração"
+  QTableView* grdCalibracao;
+  QAction* actLocalizacaoAtual;
+  QPushButton *btnSolicitarStatus, *btnCalibrar;
+  QLineEdit *edtHodometro, *edtStatus;
+  // The pause between the status reported executed and the odometer's reading.
+  int EsperaHodometroMs = 3000;
 
   // The CRCs this editor draws: one generator, seeded once.
   TGeradorCRC GeradorCRC;
@@ -108,12 +119,24 @@ public:
   tabelas::Tabela& qryEmpresasAutorizadas() { return *qryEmpresasAutorizadas_; }
   tabelas::Tabela& qryEmpresasConveniadas() { return *qryEmpresasConveniadas_; }
   tabelas::Tabela& qryNaoTelemetria() { return *qryNaoTelemetria_; }
+  tabelas::Tabela& qryCalibracaoHodometro() { return *qryCalibracao_; }
+  // The pendency of the last status request (0: none, or its send failed).
+  int64_t UltimaPendencia() const { return ultimaPendencia_; }
 
   void FormShow();
   void actGravarExecute() override;
   // "Calcular Fator": the factor the database makes from the vehicle's two newest calibrations
   // goes into its box (stored with the next save), or the database's reason is shown.
   void btnFatorCalibragemClick();
+  // "Personalizar": behind the profile lock, the vehicle's own configuration over its group's
+  // (TfrmVeiculoGrupoCG, which stores and sends what it changes itself).
+  void btnPersonalizarCGClick();
+  // The profile lock: "Suporte Produto" against its password gives the session's profile "P",
+  // any other choice against the installation password "I".
+  bool AutenticarCG();
+  // Run the lock's dialog and the personalisation screen; the tests answer them.
+  std::function<int(TfrmAutenticarCG&)> ExecutarAutenticacao;
+  std::function<int(TfrmVeiculoGrupoCG&)> ExecutarPersonalizacao;
 
   // The mounted units' tree from the mounted list: trackers as roots, each peripheral under the
   // tracker it hangs on.
@@ -138,6 +161,20 @@ public:
   void grdNaoTelemetriaDblClick();
   // A title click sorts by its column, ascending unless the list is in that order already.
   void grdNaoTelemetriaTitleClick(int coluna);
+  // "Solicitar Status": the connected tracker is asked for its status ("230") through the server;
+  // the answer's status events reach AtualizarHodometro.
+  void actLocalizacaoAtualExecute();
+  // The status request's pendency reported executed: the odometer of the tracker's newest periodic
+  // report of the day goes into the status box and the calibration is offered.
+  void AtualizarHodometro();
+  // "Calibrar": the typed odometer stored at once as a calibration row beside the report read.
+  void btnCalibrarClick();
+  // The command queued on the server for the tracker; its pendency code, 0 on failure.
+  int64_t EnviarComandoServidor(int CodigoDispositivo, int CodigoComando, const QString& InformacaoAdicional,
+                                const QString& RespostaComando, const QString& TimeOutReconexao,
+                                const QString& AguardarReconexao, const QString& Parametros,
+                                const QString& IdentificadorTecnologia, const QString& IdentificadorDispositivo,
+                                const QString& IdentificadorComando, const QString& Descricao);
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -152,6 +189,10 @@ private:
   void MontarConfiguracoes();
   void MontarEmpresas();
   void MontarNaoTelemetria();
+  void MontarCalibracao();
+  void AbrirCalibracao();
+  // A command status of the last request, on the main thread.
+  void StatusComando(int64_t pendencia, int status);
   void AtualizarPeriodos();
   void CarregarGruposCG();
   int GrupoEscolhido() const;
@@ -171,9 +212,15 @@ private:
   std::unique_ptr<tabelas::Tabela> qryVeiculo_, qryFator_, qryTipos_;
   std::unique_ptr<tabelas::Tabela> qryEmUso_, qryDisponiveis_, qryLigacoes_, qryTecnologias_, qryCRC_;
   std::unique_ptr<tabelas::Tabela> qryAutorizados_, qryEmpresasAutorizadas_, qryEmpresasConveniadas_;
-  std::unique_ptr<tabelas::Tabela> qryNaoTelemetria_;
+  std::unique_ptr<tabelas::Tabela> qryNaoTelemetria_, qryCalibracao_, qryUltimoHodometro_;
   ModeloTabela *modeloDisponiveis_ = nullptr, *modeloAutorizadas_ = nullptr, *modeloConveniadas_ = nullptr;
-  ModeloTabela* modeloNaoTelemetria_ = nullptr;
+  ModeloTabela *modeloNaoTelemetria_ = nullptr, *modeloCalibracao_ = nullptr;
+  int64_t ultimaPendencia_ = 0;
+  // The newest periodic report read by AtualizarHodometro (none: zeros).
+  struct TLeituraHodometro {
+    long long Latitude = 0, Longitude = 0, Hodometro = 0;
+    std::string Tipo;
+  } leitura_;
   // As loaded: the plate, the factor and the tracker.
   QString placaCarregada_;
   double fatorCarregado_ = 0;

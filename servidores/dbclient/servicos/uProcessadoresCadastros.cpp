@@ -245,6 +245,24 @@ void AdicionarProcessadoresCadastros(std::map<std::string, tabelas::Processador,
               .Antes = [&dm, crc](MotorServidor& m, Alteracao& a) {
                 if (a.Tipo == TipoAlteracao::Insercao) ConferirVeiculo(dm, m, crc, a.Novo("CODIGO_VEICULO"));
               }};
+  // A vehicle's own CG values (deactivated, never deleted) and its three band tables: new rows
+  // only for a vehicle of the caller's company; stored rows are checked through their vehicle.
+  p["VeiculosCG.Edita"] = {.Nome = "bp_VeiculosCG", .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+                             if (a.Tipo == TipoAlteracao::Insercao)
+                               ConferirVeiculo(dm, m, "VeiculosCG.Edita", a.Novo("CODIGO_INSTANCIA"));
+                           }};
+  for (const char* faixa : {"Veiculos.FaixaGiroMotor", "Veiculos.FaixaHorarioMov", "Veiculos.FaixaVelocidade"})
+    p[faixa] = {.Nome = "bp_VeiculosFaixas",
+                .ComandoExclusao = std::string("bp.") + faixa + ".Delete",
+                .Antes = [&dm, faixa](MotorServidor& m, Alteracao& a) {
+                  if (a.Tipo == TipoAlteracao::Insercao) ConferirVeiculo(dm, m, faixa, a.Novo("CODIGOVEICULO"));
+                }};
+  // A vehicle's odometer calibrations are only added, to a vehicle of the caller's company.
+  p["Veiculos.CalibracaoHodometro"] = {
+      .Nome = "bp_VeiculosHodometro", .Altera = false, .Antes = [&dm](MotorServidor& m, Alteracao& a) {
+        if (a.Tipo == TipoAlteracao::Insercao)
+          ConferirVeiculo(dm, m, "Veiculos.CalibracaoHodometro", a.Novo("CODIGOVEICULO"));
+      }};
   // A vehicle's periods without telemetry and the events each ignores: marked deleted, never
   // deleted; the rows' vehicle is the caller's company's, before and after the write.
   p["Veiculos.Periodos.NaoTelemetria"] = {

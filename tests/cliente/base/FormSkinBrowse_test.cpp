@@ -302,31 +302,31 @@ TEST_F(ListaBase, LarguraGuardadaPorUsuarioEFormulario) {
   ASSERT_NO_FATAL_FAILURE(Entrar("ADMIN"));
   auto* lista = Abrir();
   ASSERT_TRUE(lista);
-  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO", "DESCRICAO"}));  // hidden fields never shown
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO", "DESCRICAO", "CHAVE_ESTRANGEIRA"}));  // hidden fields never shown
   EXPECT_EQ(Largura(lista, "DESCRICAO"), 250);
   lista->grdLista->setColumnWidth(lista->Modelo().Coluna("DESCRICAO"), 300);
   lista->grdLista->horizontalHeader()->moveSection(1, 0);
   Fechar(lista);
   // Sent without waiting: the row shows up on the server.
   ASSERT_TRUE(Aguardar([&] { return !Layout("TAMANHO_CAMPOS").empty(); }));
-  EXPECT_EQ(Layout("DESCRICAO_CAMPOS"), "DESCRICAO CODIGO ");
-  EXPECT_EQ(Layout("TAMANHO_CAMPOS"), "300 60 ");
+  EXPECT_EQ(Layout("DESCRICAO_CAMPOS"), "DESCRICAO CODIGO CHAVE_ESTRANGEIRA ");
+  EXPECT_EQ(Layout("TAMANHO_CAMPOS"), "300 60 120 ");
 
   lista = Abrir();
   ASSERT_TRUE(lista);
-  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO"}));
+  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO", "CHAVE_ESTRANGEIRA"}));
   EXPECT_EQ(Largura(lista, "DESCRICAO"), 300);
   EXPECT_EQ(Largura(lista, "CODIGO"), 60);
   // A search keeps the layout.
   lista->actBusca->trigger();
   lista->edtProcurar->setText("BASC");
   lista->Pesquisar();
-  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO"}));
+  EXPECT_EQ(Titulos(lista), (QStringList{"DESCRICAO", "CODIGO", "CHAVE_ESTRANGEIRA"}));
   EXPECT_EQ(Largura(lista, "DESCRICAO"), 300);
   // The next save replaces the row, it never adds one.
   lista->grdLista->setColumnWidth(lista->Modelo().Coluna("CODIGO"), 90);
   Fechar(lista);
-  ASSERT_TRUE(Aguardar([&] { return Layout("TAMANHO_CAMPOS") == "300 90 "; }));
+  ASSERT_TRUE(Aguardar([&] { return Layout("TAMANHO_CAMPOS") == "300 90 120 "; }));
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM USUARIOS_FORMULARIOS WHERE NOME_FORMULARIO = 'frmGruposTeste'"), "1");
   EXPECT_TRUE(logs.empty()) << logs.front();
 }
@@ -458,8 +458,9 @@ TEST_F(ListaBase, ImprimeAListaComoAGradeMostra) {
   EXPECT_EQ(paginas, 1);
   ASSERT_FALSE(textos.isEmpty());
   EXPECT_EQ(textos.front(), "Grupos de Controle");
-  EXPECT_EQ(textos.mid(1, 2), (QStringList{"Descrição", "Código"}));  // the grid's order, hidden fields left out
-  EXPECT_EQ(textos.mid(3, 2), (QStringList{"FROTA DEMONSTRACAO", "1"}));
+  // The grid's order, hidden fields left out.
+  EXPECT_EQ(textos.mid(1, 3), (QStringList{"Descrição", "Código", "Chave Estrangeira"}));
+  EXPECT_EQ(textos.mid(4, 2), (QStringList{"FROTA DEMONSTRACAO", "1"}));
   EXPECT_TRUE(textos.contains("BASCULANTE NORTE"));
   EXPECT_EQ(textos.back(), "Pág. : 01");
   std::ifstream f(pdf, std::ios::binary);
@@ -508,13 +509,13 @@ TEST_F(ListaBase, SelecionarColunasPeloMenuDaGradeEAtualizarTela) {
     dlg->btnOk->click();
   });
   lista->Selecionarcolunas1->trigger();
-  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO"}));
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO", "CHAVE_ESTRANGEIRA"}));
 
   Fechar(lista);
-  ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == "CODIGO "; }));
+  ASSERT_TRUE(Aguardar([&] { return Layout("DESCRICAO_CAMPOS") == "CODIGO CHAVE_ESTRANGEIRA "; }));
   lista = Abrir();
   ASSERT_TRUE(lista);
-  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO"}));
+  EXPECT_EQ(Titulos(lista), (QStringList{"CODIGO", "CHAVE_ESTRANGEIRA"}));
 
   // A refresh with the table open changes nothing; with it closed the screen is made anew.
   QPointer<TfrmFormSkin> antes(lista);
@@ -527,7 +528,7 @@ TEST_F(ListaBase, SelecionarColunasPeloMenuDaGradeEAtualizarTela) {
   ASSERT_TRUE(nova);
   EXPECT_TRUE(nova->tblLista().Ativa());
   EXPECT_EQ(nova->pnlMensagem->text(), "3 registros encontrados");
-  EXPECT_EQ(Titulos(nova), (QStringList{"CODIGO"}));
+  EXPECT_EQ(Titulos(nova), (QStringList{"CODIGO", "CHAVE_ESTRANGEIRA"}));
 }
 
 TEST_F(ListaBase, VisualizacaoA100PorCentoComLogoEExportacaoAberta) {
@@ -594,7 +595,7 @@ TEST_F(ListaBase, VisualizacaoA100PorCentoComLogoEExportacaoAberta) {
   std::getline(csv, cabecalho);
   EXPECT_EQ(cabecalho,
             "\xEF\xBB\xBF"
-            "Código;Descrição\r");
+            "Código;Descrição;Chave Estrangeira\r");
   EXPECT_EQ(leiturasLogo, 1);
 }
 

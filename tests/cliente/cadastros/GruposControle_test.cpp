@@ -5,6 +5,7 @@
 // and the list's delete.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,9 +78,64 @@ protected:
          "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
          "CODIGOOPERACOES) VALUES (9703, 1, 9703, 9703, 1)",
          "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9700, 'VAZIO NVG', "
-         "1, 'F', 'F')"});
+         "1, 'F', 'F')",
+         // A stored multi-group and a group to join it; a group holding NVR9730 and NVR9731.
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) SELECT 9720, CAST('MULTI NVG' "
+         "AS VARCHAR(64)), "
+         "1, 'T', 'F' FROM RDB$DATABASE UNION ALL SELECT 9721, 'MEMBRO NVG', 1, 'F', 'F' FROM RDB$DATABASE UNION ALL "
+         "SELECT 9722, 'REMOVER NVG', 1, 'F', 'F' FROM RDB$DATABASE",
+         "INSERT INTO GRUPOSCONTROLE_GRUPOS (CODIGO, CODIGOMULTIGRUPO, CODIGOGRUPO) SELECT 9721, 9721, 9721 FROM "
+         "RDB$DATABASE UNION ALL SELECT 9722, 9722, 9722 FROM RDB$DATABASE",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 9730; BEGIN WHILE (I <= 9731) DO BEGIN "
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (:I, 'NVR' || :I, "
+         "'TESTE ' || :I, 1, 1, 'F'); "
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (:I, 'S' || "
+         ":I || '1', 1, 1, 'F'); "
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(:I, :I, :I, 'F', 0); "
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+         "CODIGOOPERACOES) VALUES (:I, 9722, :I, :I, 1); I = I + 1; END END",
+         // Two vehicles with one plate, NVRDUP: 9740 in group 9723, 9741 free.
+         "INSERT INTO GRUPOSCONTROLE (CODIGO, DESCRICAO, CODIGOEMPRESA, MULTIGRUPO, APAGADO) VALUES (9723, 'PLACA NVG', "
+         "1, 'F', 'F')",
+         "INSERT INTO GRUPOSCONTROLE_GRUPOS (CODIGO, CODIGOMULTIGRUPO, CODIGOGRUPO) VALUES (9723, 9723, 9723)",
+         "EXECUTE BLOCK AS DECLARE I INTEGER = 9740; BEGIN WHILE (I <= 9741) DO BEGIN "
+         "INSERT INTO VEICULOS (CODIGO, PLACA, DESCRICAO, CODIGOEMPRESA, CODIGOTIPO, APAGADO) VALUES (:I, 'NVRDUP', "
+         "'TESTE ' || :I, 1, 1, 'F'); "
+         "INSERT INTO DISPOSITIVOS (CODIGO, NUMERO_SERIE, CODIGOTIPODISPOSITIVO, CODIGOLOTE, APAGADO) VALUES (:I, 'S' || "
+         ":I || '1', 1, 1, 'F'); "
+         "INSERT INTO VEICULOS_DISPOSITIVOS (CODIGO, CODIGOVEICULO, CODIGODISPOSITIVO, REMOVIDO, CODIGOAVLS) VALUES "
+         "(:I, :I, :I, 'F', 0); I = I + 1; END END",
+         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO, CODIGODISPOSITIVO, "
+         "CODIGOOPERACOES) VALUES (9740, 9723, 9740, 9740, 1)"});
   }
 
+  // A stored group's editor, shown.
+  std::unique_ptr<TfrmGruposControleEdita> Grupo(int codigo) {
+    auto e = std::make_unique<TfrmGruposControleEdita>(nullptr);
+    e->SetCodigo(codigo);
+    e->SetModo(1);
+    e->show();
+    EXPECT_TRUE(Aguardar([&] { return e->qryDisponiveis().Ativa() && e->qryGrupo().Ativa(); }));
+    return e;
+  }
+  // The row of a grid whose cell under the title reads the text (-1: none).
+  static int Linha(QTableView* g, const QString& titulo, const QString& texto) {
+    auto* m = g->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+      if (m->headerData(c, Qt::Horizontal).toString() != titulo) continue;
+      for (int l = 0; l < m->rowCount(); ++l)
+        if (m->data(m->index(l, c)).toString() == texto) return l;
+    }
+    return -1;
+  }
+  static QStringList Coluna(QTableView* g, int c) {
+    QStringList l;
+    auto* m = g->model();
+    for (int k = 0; k < m->columnCount(); ++k) l << m->headerData(k, Qt::Horizontal).toString();
+    for (int r = 0; r < m->rowCount(); ++r) l << m->data(m->index(r, c)).toString();
+    return l;
+  }
   // A new group's editor, shown, named.
   std::unique_ptr<TfrmGruposControleEdita> NovoGrupo(const char* nome) {
     auto e = std::make_unique<TfrmGruposControleEdita>(nullptr);
@@ -299,6 +355,75 @@ TEST_F(GruposControle, SelecionarTodosCopiaOPadraoDoPrimeiro) {
                     "GV.CODIGOGRUPOCONTROLE WHERE G.DESCRICAO = 'COLETA TODOS' AND GV.CODIGOALARMES = 9700"),
               "3");
   }
+}
+
+// A stored multi-group's lists hold groups, itself left out: "<" of a group asks no patterns and
+// makes a member link naming the group by CODIGOGRUPO, stored with the group; unticking the box
+// while it has members is refused.
+TEST_F(GruposControle, MultiGrupoGuardaOGrupoMembro) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Grupo(9720);
+  EXPECT_TRUE(e->chkMultiGrupo->isChecked());
+  EXPECT_EQ(Linha(e->grdDisponiveis, "Grupo", "MULTI NVG"), -1);
+  const int linha = Linha(e->grdDisponiveis, "Grupo", "MEMBRO NVG");
+  ASSERT_GE(linha, 0) << Coluna(e->grdDisponiveis, 1).join(",").toStdString();
+  e->grdDisponiveis->setCurrentIndex(e->grdDisponiveis->model()->index(linha, 0));
+  Assistente assistente([](TfrmGruposControleAlarmesEdita& w) { w.btnCancelar->click(); });
+  e->btnSelecionarClick();
+  EXPECT_EQ(assistente.vezes, 0);
+  EXPECT_GE(Linha(e->grdSelecionados, "Grupo", "MEMBRO NVG"), 0);
+  EXPECT_EQ(Linha(e->grdDisponiveis, "Grupo", "MEMBRO NVG"), -1);
+  {
+    TRespondedor respondedor;
+    e->chkMultiGrupo->setChecked(false);
+    e->chkMultiGrupoClick();
+    EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "Existem grupos já relacionados!");
+    EXPECT_TRUE(e->chkMultiGrupo->isChecked());
+  }
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOGRUPO) FROM GRUPOSCONTROLE_GRUPOS WHERE CODIGOMULTIGRUPO = 9720 AND CODIGOGRUPO "
+                  "<> 9720"),
+            "9721");
+}
+
+// A plate the group already holds is not selected twice: the message, no wizard, nothing moved.
+TEST_F(GruposControle, PlacaJaSelecionadaNaoEntraDeNovo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Grupo(9723);
+  ASSERT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  Procurar(*e, "NVRDUP");
+  ASSERT_EQ(Disponiveis(*e), QStringList{"NVRDUP"});
+  Assistente assistente([](TfrmGruposControleAlarmesEdita& w) { w.btnCancelar->click(); });
+  TRespondedor respondedor;
+  e->btnSelecionarClick();
+  EXPECT_EQ(respondedor.Textos().join("|").toStdString(), "Veículos já selecionados neste grupo de controle!");
+  EXPECT_EQ(assistente.vezes, 0);
+  EXPECT_EQ(e->qryVeiculos().QuantidadeRegistros(), 1);
+  EXPECT_EQ(Disponiveis(*e), QStringList{"NVRDUP"});
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(CODIGOVEICULO) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOGRUPOCONTROLE = 9723"), "9740");
+}
+
+// ">>" after its question moves every vehicle back to the available list; the save leaves the
+// group without members.
+TEST_F(GruposControle, RemoverTodosEsvaziaOGrupo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  auto e = Grupo(9722);
+  ASSERT_EQ(e->qryVeiculos().QuantidadeRegistros(), 2);
+  {
+    TRespondedor nao({"&Não"});
+    e->btnRemoverTodos->click();
+    EXPECT_EQ(nao.Textos().join("|").toStdString(), "Deseja realmente transferir todos os veículos");
+    EXPECT_EQ(e->qryVeiculos().QuantidadeRegistros(), 2);
+  }
+  TRespondedor sim({"&Sim"});
+  e->btnRemoverTodos->click();
+  EXPECT_EQ(e->qryVeiculos().QuantidadeRegistros(), 0);
+  for (const char* placa : {"NVR9730", "NVR9731"}) EXPECT_TRUE(Disponiveis(*e).contains(placa)) << placa;
+  EXPECT_FALSE(e->btnPadroes->isEnabled());
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM GRUPOSCONTROLE_VEICULOS WHERE CODIGOGRUPOCONTROLE = 9722"), "0");
 }
 
 // The list's delete: a group with vehicles is refused with the two lines; an empty one is marked.

@@ -234,6 +234,36 @@ TEST_F(Lotes, TrocaDeSerieEnviaDepoisDeGuardar) {
   }
 }
 
+// Delete on the grid's "Status Eqpto" column, or in the "Status:" choice, clears the current
+// device's status (stored with the batch); on another column it clears nothing.
+TEST_F(Lotes, DeleteLimpaOStatusDoDispositivo) {
+  ASSERT_TRUE(Iniciar("ADMIN"));
+  Executar("UPDATE DISPOSITIVOS SET STATUS_EQUIPAMENTO = 'D' WHERE CODIGO IN (9800, 9801)");
+  auto e = Editor(9800, 1);
+  auto* m = e->grdDispositivos->model();
+  auto coluna = [&](const char* titulo) {
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (m->headerData(c, Qt::Horizontal).toString() == titulo) return c;
+    ADD_FAILURE() << titulo;
+    return 0;
+  };
+  // Rows in serial order: NVL98001, NVL98002.
+  e->grdDispositivos->setCurrentIndex(m->index(0, coluna("Nº de Série")));
+  QTest::keyClick(e->grdDispositivos, Qt::Key_Delete);
+  EXPECT_EQ(m->data(m->index(0, coluna("Status Eqpto"))).toString(), "Demonstração");
+  e->grdDispositivos->setCurrentIndex(m->index(0, coluna("Status Eqpto")));
+  QTest::keyClick(e->grdDispositivos, Qt::Key_Delete);
+  EXPECT_EQ(m->data(m->index(0, coluna("Status Eqpto"))).toString(), "");
+  e->grdDispositivos->setCurrentIndex(m->index(1, coluna("Nº de Série")));
+  QTest::keyClick(e->cbxStatus, Qt::Key_Delete);
+  EXPECT_EQ(e->cbxStatus->currentIndex(), -1);
+  EXPECT_EQ(m->data(m->index(1, coluna("Status Eqpto"))).toString(), "");
+  TRespondedor respondedor;
+  e->actGravarExecute();
+  EXPECT_EQ(Texto("SELECT LIST(COALESCE(STATUS_EQUIPAMENTO, '-')) FROM DISPOSITIVOS WHERE CODIGO IN (9800, 9801)"),
+            "-,-");
+}
+
 // The batch operations reach only the session's company's batches and devices: another company's
 // installed device keeps its vehicle and its control group whatever the client asks.
 TEST_F(Lotes, OperacoesDeLoteSoDaEmpresa) {

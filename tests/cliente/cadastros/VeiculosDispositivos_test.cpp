@@ -321,7 +321,8 @@ TEST_F(VeiculosDispositivos, EmpresasAutorizadas) {
 
 // What the editor's tables would write beyond the session's company is refused by the server,
 // nothing stored: a unit of another company's batch, a unit another vehicle carries, a company
-// without a covenant, a CRC row or an authorisation of another company's vehicle.
+// without a covenant, a CRC row, an own CG value, a band or an authorisation of another
+// company's vehicle.
 TEST_F(VeiculosDispositivos, ServidorRecusaOQueNaoEDaEmpresa) {
   ASSERT_TRUE(Iniciar("ADMIN"));
   using tabelas::Valor;
@@ -357,6 +358,16 @@ TEST_F(VeiculosDispositivos, ServidorRecusaOQueNaoEDaEmpresa) {
        9631,
        {{"DISPOSITIVO_IDENTIFICADOR", Valor("00")}, {"CRC", Valor(1LL)}},
        "SELECT COUNT(*) FROM VEICULOS_CG_CRC WHERE CODIGO_VEICULO = 9631"},
+      {"VeiculosCG.Edita",
+       "CODIGO_VEICULO",
+       9631,
+       {{"CODIGO_INSTANCIA", Valor(9631LL)}, {"CODIGO_CG_DISPOSITIVO", Valor(1LL)}, {"ATIVO", Valor("T")}},
+       "SELECT COUNT(*) FROM VEICULOS_CG WHERE CODIGO_VEICULO = 9631"},
+      {"Veiculos.FaixaVelocidade",
+       "CODIGOVEICULO",
+       9631,
+       {{"DESCRICAO", Valor("X")}, {"VALOR", Valor(1LL)}, {"CODIGO_FAIXA_GRUPO_CG", Valor(1LL)}},
+       "SELECT COUNT(*) FROM VEICULOS_FAIXAVELOCIDADE WHERE CODIGOVEICULO = 9631"},
   };
   for (const auto& c : casos) {
     tabelas::Tabela t(c.tabela, cliente::FonteCadastros());
@@ -364,7 +375,7 @@ TEST_F(VeiculosDispositivos, ServidorRecusaOQueNaoEDaEmpresa) {
     t.Abrir();
     t.Acrescentar();
     t.DefinirValor("CODIGO", Valor(-1LL));
-    t.DefinirValor(c.mestre, Valor(c.veiculo));
+    if (t.IndiceCampo(c.mestre) >= 0) t.DefinirValor(c.mestre, Valor(c.veiculo));
     for (const auto& [campo, valor] : c.campos) t.DefinirValor(campo, valor);
     t.Gravar();
     EXPECT_ANY_THROW(t.AplicarAtualizacoes()) << c.tabela << " " << c.veiculo;
