@@ -31,16 +31,28 @@ struct Dados {
   Registro* Unico = nullptr;
   // The one changed row was just inserted: no cursor's view holds it yet.
   bool UnicoNovo = false;
+  // The one changed row was removed and freed: views drop its address without reading it.
+  bool UnicoRemovido = false;
 
   void MudouTudo() {
     ++Versao;
     Unico = nullptr;
-    UnicoNovo = false;
+    UnicoNovo = UnicoRemovido = false;
   }
   void Mudou(Registro* r, bool novo = false) {
     ++Versao;
     Unico = r;
     UnicoNovo = novo;
+    UnicoRemovido = false;
+  }
+  // Removing rows one by one would otherwise rebuild and sort every view once per row. The
+  // address is only compared: a later change bumps the version again, so a view that missed
+  // this step rebuilds whole and never meets a reused address.
+  void Removeu(Registro* r) {
+    ++Versao;
+    Unico = r;
+    UnicoNovo = false;
+    UnicoRemovido = true;
   }
   void Renumerar(size_t desde) {
     for (size_t i = desde; i < Registros.size(); ++i) Registros[i]->Posicao = i;
@@ -421,7 +433,7 @@ void Tabela::Sincronizar() const {
       if (it - visao_.begin() < pos_) --pos_;
       visao_.erase(it);
     }
-    if (Visivel(r)) {
+    if (!d_->UnicoRemovido && Visivel(r)) {
       auto onde = std::upper_bound(visao_.begin(), visao_.end(), r, menor);
       const int k = static_cast<int>(onde - visao_.begin());
       visao_.insert(onde, r);
@@ -836,7 +848,7 @@ void Tabela::RemoverRegistro(Registro* r) {
   const size_t p = r->Posicao;
   d_->Registros.erase(d_->Registros.begin() + static_cast<std::ptrdiff_t>(p));
   d_->Renumerar(p);
-  d_->MudouTudo();
+  d_->Removeu(r);
 }
 
 void Tabela::Excluir() {

@@ -2,6 +2,7 @@
 // log and the apply of a master with its details through a source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "plataforma/base/texto.h"
@@ -365,6 +366,54 @@ TEST(TabelaLocal, IndiceDescendenteDezMilLinhas) {
     setor = s, nome = n, codigo = c;
   }
   EXPECT_EQ(linhas, 10000);
+}
+
+// Deleting rows that were never applied takes them out of the shared rows at once: every cursor,
+// ordered, filtered or not, and whether it looked after each delete or only after several,
+// shows the rest in its order, and the deleting cursor stands on the row after the deleted one.
+TEST(TabelaLocal, ExclusoesDeLinhasNovasUmaAUmaEmCadaCursor) {
+  auto t = Veiculos();
+  for (int c = 5; c <= 10; ++c)
+    Linha(*t, {{"CODIGO", c}, {"PLACA", "P" + std::to_string(15 - c)}, {"SETOR", c % 2 ? 5 : 6}});
+  auto ordenado = t->Clonar();
+  ordenado->OrdenarPor("PLACA", false);
+  auto filtrado = t->Clonar();
+  filtrado->DefinirFiltro("SETOR = 5");
+  filtrado->DefinirFiltrado(true);
+  filtrado->OrdenarPor("CODIGO", true);
+  auto atrasado = t->Clonar();
+  atrasado->OrdenarPor("PLACA", true);
+  // By plate, letter case first: ABC1234, KLM5555, P10, P5 ... P9, XYZ9876, abc0001.
+  ASSERT_EQ(Coluna(*ordenado, "CODIGO"), (std::vector<std::string>{"1", "4", "5", "10", "9", "8", "7", "6", "2", "3"}));
+  ASSERT_EQ(Coluna(*atrasado, "CODIGO").size(), 10u);
+
+  struct Caso {
+    int codigo, depois;  // the row deleted, the one the deleting cursor stands on afterwards
+    std::vector<std::string> ordenado, filtrado;
+  };
+  const std::vector<Caso> casos = {
+      {7, 8, {"1", "4", "5", "10", "9", "8", "6", "2", "3"}, {"9", "5", "3", "1"}},
+      {5, 6, {"1", "4", "10", "9", "8", "6", "2", "3"}, {"9", "3", "1"}},
+      {10, 9, {"1", "4", "9", "8", "6", "2", "3"}, {"9", "3", "1"}},  // the last row: the one before
+      {9, 8, {"1", "4", "8", "6", "2", "3"}, {"3", "1"}},
+  };
+  for (size_t i = 0; i < casos.size(); ++i) {
+    const Caso& c = casos[i];
+    ASSERT_TRUE(t->Localizar("CODIGO", {c.codigo}));
+    t->Excluir();
+    EXPECT_EQ(t->ValorCampo("CODIGO").I(), c.depois) << c.codigo;
+    EXPECT_EQ(Coluna(*ordenado, "CODIGO"), c.ordenado) << c.codigo;
+    EXPECT_EQ(Coluna(*filtrado, "CODIGO"), c.filtrado) << c.codigo;
+    // This one looks only every second delete.
+    if (i % 2 == 1) {
+      auto esperado = c.ordenado;
+      std::reverse(esperado.begin(), esperado.end());
+      EXPECT_EQ(Coluna(*atrasado, "CODIGO"), esperado) << c.codigo;
+    }
+  }
+  EXPECT_EQ(Coluna(*t, "CODIGO"), (std::vector<std::string>{"1", "2", "3", "4", "6", "8"}));
+  // The deleted new rows leave no trace in the change log; the two left are still inserts.
+  EXPECT_EQ(t->Alteracoes().size(), 2u);
 }
 
 // Rows whose fields no longer fit the cursor's order or filter leave the table closed with the
