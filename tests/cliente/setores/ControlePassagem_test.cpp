@@ -11,13 +11,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QTableView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <deque>
 #include <filesystem>
 #include <string>
 
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagem.h"
 #include "cliente/setores/unControlePassagemPeriodo.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -119,6 +125,66 @@ protected:
         "'OUTRA', 9999, 'OUTRA', 'F')");
     Executar(
         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO) VALUES (97001, 1, 97001)");
+    // Two collection sectors over the area's centre (the first with a description that would be
+    // markup, two routes: stretches of the three kinds, and one stretch), and a sweeping sector
+    // far away with two routes of its own.
+    // The screen's menu items under "Controle de Passagem", all of them the administrators'.
+    int item = 97500;
+    for (int tag : {300, 301, 178, 302, 303, 304, 179, 305, 306, 307, 308, 309, 310, 311}) {
+      Executar("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (" +
+               std::to_string(item) + ", 53, 'ITEM " + std::to_string(tag) + "', " + std::to_string(tag) + ", " +
+               std::to_string(item - 97499) + ", 'T', 'F')");
+      Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + std::to_string(item) + ")");
+      ++item;
+    }
+    Executar(
+        "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (97100, 1, "
+        "'MACRO PASSAGEM', 'MP', 255, 'F')");
+    const auto setor = [this](int codigo, int tipo, const std::string& descricao, double meio) {
+      Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) VALUES (" +
+               std::to_string(codigo) + ", 97100, " + std::to_string(tipo) + ", '" + descricao + "', 'P" +
+               std::to_string(codigo % 100) + "', 255, 'F')");
+      Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + std::to_string(codigo) + ", " +
+               std::to_string(codigo) + ", 'AREA 1')");
+      const int lat = static_cast<int>(std::lround(kLat * 1e6)), lng = static_cast<int>(std::lround(kLng * 1e6));
+      const int d = static_cast<int>(meio * 1e6);
+      const int cantos[4][2] = {{lat + d, lng - d}, {lat + d, lng + d}, {lat - d, lng + d}, {lat - d, lng - d}};
+      for (int i = 0; i < 4; ++i)
+        Executar("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (" +
+                 std::to_string(codigo * 10 + i) + ", " + std::to_string(codigo) + ", " +
+                 std::to_string(cantos[i][0] + (meio > 0.5 ? -2000000 : 0)) + ", " + std::to_string(cantos[i][1]) +
+                 ")");
+    };
+    setor(97101, 20001, "Av. \"Norte\" </script><img src=x onerror=alert(1)>", 0.01);
+    setor(97102, 20001, "SETOR SUL", 0.005);
+    setor(97103, 20002, "VARRICAO LONGE", 0.51);
+    const auto rota = [this](int codigo, int setor, const std::string& descricao) {
+      Executar("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, COR, ATIVO, APAGADO) VALUES (" +
+               std::to_string(codigo) + ", " + std::to_string(setor) + ", '" + descricao + "', 'R" +
+               std::to_string(codigo % 100) + "', '16711680', 'T', 'F')");
+    };
+    const auto trecho = [this](int codigo, int rota, int sequencia, const char* tipo) {
+      Executar(
+          "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, TRANSVERSAL_FIM, "
+          "TIPO, DISTANCIA) VALUES (" +
+          std::to_string(codigo) + ", " + std::to_string(rota) + ", " + std::to_string(sequencia) + ", 'RUA " +
+          std::to_string(sequencia) + "', 'RUA A', 'RUA B', '" + tipo + "', " + std::to_string(100 * sequencia) + ")");
+      for (int i = 0; i < 2; ++i)
+        Executar(
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, "
+            "LONGITUDE) VALUES (" +
+            std::to_string(codigo * 10 + i) + ", " + std::to_string(codigo) + ", " + std::to_string(rota) + ", " +
+            std::to_string(i) + ", " + std::to_string(static_cast<int>(kLat * 1e6) + 1000 * sequencia) + ", " +
+            std::to_string(static_cast<int>(kLng * 1e6) + 1000 * i) + ")");
+    };
+    rota(97201, 97101, "ROTA NORTE");
+    trecho(97301, 97201, 1, "DS");
+    trecho(97302, 97201, 2, "DN");
+    trecho(97303, 97201, 3, "M");
+    rota(97202, 97101, "ROTA CURTA");
+    trecho(97304, 97202, 1, "DS");
+    rota(97203, 97103, "ROTA LONGE 1");
+    rota(97204, 97103, "ROTA LONGE 2");
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -269,6 +335,8 @@ TEST_F(TelaPassagem, VerificacaoDePassagens) {
     EXPECT_EQ(Linhas(), k.linhas);
     EXPECT_EQ(Situacao()["historicos"].toArray().size(), k.linhas.size());
     EXPECT_TRUE(tela->ResultadosVisiveis);
+    // The progress closes with the verification.
+    EXPECT_FALSE(tela->Aguarde->isVisible());
     EXPECT_EQ(tela->gbPassagens->title(),
               QStringLiteral("%1 passagens entre %2/03/2020 00:00 e %2/03/2020 23:59").arg(k.linhas.size()).arg(k.dia));
   }
@@ -302,6 +370,196 @@ TEST_F(TelaPassagem, PeriodoDeUmaSemanaNoMaximo) {
   ASSERT_EQ(periodosMostrados.size(), 2);
   EXPECT_EQ(periodosMostrados[1], "01/02/2020 00:00-08/02/2020 00:01");
   EXPECT_EQ(caixas.Textos().count("O período não pode ser maior que uma semana!"), 1);
+}
+
+// A JavaScript text run on the page, its answer as JSON.
+QJsonValue Avaliar(cliente::web::PaginaMapa& pagina, const QString& funcao, const QString& argumentos = "[]") {
+  auto f = pagina.Chamar(funcao, argumentos);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0);
+}
+
+// Clicks the tick cell of a route chooser's row.
+void ClicarMarca(cliente::TfrmGisVisualizarRotas& d, int linha) {
+  emit d.grdRotas->clicked(d.grdRotas->model()->index(linha, 0));
+}
+
+QStringList Marcas(cliente::TfrmGisVisualizarRotas& d) {
+  QStringList r;
+  auto& t = d.qryListaRotas;
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    r << QString::fromStdString(t.ValorCampo("APELIDO").ComoTexto() + "=" + t.ValorCampo("VISUALIZANDO").ComoTexto());
+  return r;
+}
+
+TEST_F(TelaPassagem, EscolhaDeRotasDoSetor) {
+  cliente::TfrmGisVisualizarRotas d(nullptr, *dm);
+  d.show();
+  d.CarregarRotas(97101);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=F"}));
+  d.qryListaRotas.Primeiro();
+  EXPECT_EQ(d.qryListaRotas.ValorCampo("DISTANCIA").ComoInteiro(), 600);
+  // From code, and a code not listed changes nothing.
+  d.MarcarRota(97202);
+  d.MarcarRota(99999);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=T"}));
+  // The tick cell toggles; a value other than "F" becomes "F".
+  ClicarMarca(d, 0);
+  ClicarMarca(d, 1);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=T", "R2=F"}));
+  d.qryListaRotas.Primeiro();
+  d.qryListaRotas.Editar();
+  d.qryListaRotas.DefinirValor("VISUALIZANDO", "X");
+  d.qryListaRotas.Gravar();
+  ClicarMarca(d, 0);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=F"}));
+  // The ticks were never sent: a reload keeps them, and a route gone on the server goes silently.
+  d.MarcarRota(97201);
+  d.MarcarRota(97202);
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'T' WHERE CODIGO = 97202");
+  d.RecarregarRotas();
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'F' WHERE CODIGO = 97202");
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=T"}));
+  // Esc cancels and OK accepts; either only hides.
+  QTimer::singleShot(0, &d, [&] { d.actFechar->activated(); });
+  EXPECT_EQ(d.exec(), QDialog::Rejected);
+  QTimer::singleShot(0, &d, [&] { d.btnOK->click(); });
+  EXPECT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_FALSE(d.isVisible());
+
+  // The one-time callers: no route, one route without asking, several with none ticked.
+  struct Caso {
+    int setor;
+    bool marcar, mostrado;
+    QStringList mensagens;
+    std::optional<std::vector<int>> rotas;
+  };
+  const Caso casos[] = {
+      {97102, false, false, {"Não há rota criada para esse setor."}, std::nullopt},
+      {97103, false, true, {"Nenhuma rota selecionada."}, std::nullopt},
+      {97103, true, true, {}, std::vector<int>{97204}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.setor);
+    bool mostrado = false;
+    teste_cliente::TRespondedor caixas;
+    const auto r = cliente::EscolherRotas(nullptr, *dm, c.setor, [&](cliente::TfrmGisVisualizarRotas& e) {
+      mostrado = true;
+      if (c.marcar) e.MarcarRota(97204);
+      return true;
+    });
+    EXPECT_EQ(mostrado, c.mostrado);
+    EXPECT_EQ(caixas.Textos(), c.mensagens);
+    EXPECT_EQ(r, c.rotas);
+    EXPECT_TRUE(cliente::frmGisVisualizarRotas.isNull());
+  }
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'T' WHERE CODIGO = 97203");
+  bool mostrado = false;
+  const auto uma = cliente::EscolherRotas(nullptr, *dm, 97103, [&](auto&) { return mostrado = true; });
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'F' WHERE CODIGO = 97203");
+  EXPECT_FALSE(mostrado);
+  EXPECT_EQ(uma, std::vector<int>{97204});
+}
+
+TEST_F(TelaPassagem, SetoresNestePontoRotasETrocaDeMapa) {
+  DefinirArea(50);
+  // The type submenu: one item per sector type.
+  QAction* coleta = tela->miMostrarSetor->findChild<QAction*>("miLocalizarSetorCOLETA");
+  QAction* varricao = tela->miMostrarSetor->findChild<QAction*>("miLocalizarSetorVARRICAO");
+  ASSERT_TRUE(coleta && varricao);
+  EXPECT_EQ(coleta->text(), "Tipo COLETA");
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miMostrarSetor->menuAction()->isVisible());
+  EXPECT_FALSE(tela->miRemoverSetores->isVisible());
+
+  // No sweeping sector here; both collection sectors are: the chooser holds just them.
+  teste_cliente::TRespondedor caixas;
+  varricao->trigger();
+  std::vector<int> oferecidos;
+  tela->MostrarSelecaoSetores = [&](cliente::TfrmSelecionarSetores& d) {
+    for (d.qryBusca.Primeiro(); !d.qryBusca.Eof(); d.qryBusca.Proximo())
+      oferecidos.push_back(static_cast<int>(d.qryBusca.ValorCampo("CODIGO").ComoInteiro()));
+    ASSERT_TRUE(d.qryBusca.Localizar("CODIGO", {97101}));
+    d.grdDisponiveis->setCurrentIndex({});
+    d.Adicionar();
+  };
+  coleta->trigger();
+  EXPECT_EQ(caixas.Textos(), (QStringList{"Nenhum setor \"Tipo VARRICAO\" neste ponto.",
+                                          "Mais de um setor \"Tipo COLETA\" neste ponto."}));
+  std::sort(oferecidos.begin(), oferecidos.end());
+  EXPECT_EQ(oferecidos, (std::vector<int>{97101, 97102}));
+  ASSERT_EQ(tela->cdsSetoresSelecionados.QuantidadeRegistros(), 1);
+  EXPECT_EQ(tela->cdsSetoresSelecionados.ValorCampo("NrRotas").ComoInteiro(), 2);
+  QJsonArray setores = Situacao()["setores"].toArray();
+  ASSERT_EQ(setores.size(), 1);
+  EXPECT_EQ(setores[0].toObject()["codigo"].toInt(), 97101);
+  EXPECT_TRUE(setores[0].toObject()["visivel"].toBool());
+  // The balloon shows the description as text.
+  EXPECT_TRUE(Avaliar(*tela->wbMapa, "abrirPopup", R"(["setor:97101","poligono",0])")
+                  .toString()
+                  .contains(R"(Setor: Av. "Norte" </script><img src=x onerror=alert(1)>)"))
+      << Avaliar(*tela->wbMapa, "abrirPopup", R"(["setor:97101","poligono",0])").toString().toStdString();
+
+  // A click on the sector on the map selects it.
+  tela->SetSetorSelecionado(0);
+  tela->wbMapa->page()->runJavaScript("NorvaleMapa.camada('setor:97101').poligonos[0].fire('click')");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->SetorSelecionado == 97101; }, 30s));
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miRemoverSetores->isVisible());
+  EXPECT_TRUE(tela->miRemoverSetor->isVisible());
+  EXPECT_EQ(tela->miMostrarRota->text(), "Mostrar Rotas");
+
+  // Two routes: the chooser; the ticked one is drawn by its stretches' kinds.
+  int linhas = 0;
+  tela->MostrarRotas = [&](cliente::TfrmGisVisualizarRotas& d) {
+    d.show();
+    linhas = d.qryListaRotas.QuantidadeRegistros();
+    ClicarMarca(d, 0);
+    return true;
+  };
+  tela->miMostrarRotaClick();
+  EXPECT_EQ(linhas, 2);
+  QJsonArray rotas = Situacao()["rotas"].toArray();
+  ASSERT_EQ(rotas.size(), 1);
+  QStringList cores;
+  for (const auto& t : rotas[0].toObject()["trechos"].toArray()) cores << t.toObject()["cor"].toString();
+  EXPECT_EQ(cores, (QStringList{"blue", "red", "green"}));
+  const QString balao = Avaliar(*tela->wbMapa, "abrirPopup", R"(["rota:97201","polyline",2])").toString();
+  EXPECT_EQ(balao, QStringLiteral("ROTA: ROTA NORTERUA: RUA 3T. INÍCIO: RUA AT. FIM: RUA BSEQUêNCIA: 3TIPO: "
+                                  "MANUALDISTâNCIA: 300 m"));
+  tela->pmMapaPopup();
+  EXPECT_EQ(tela->miMostrarRota->text(), "Esconder Rotas");
+
+  // Two map switches keep every drawn object.
+  const QJsonValue antes = Avaliar(*tela->wbMapa, "contagem");
+  tela->btTrocaMapaClick();
+  tela->btTrocaMapaClick();
+  EXPECT_EQ(Avaliar(*tela->wbMapa, "contagem"), antes);
+
+  tela->miMostrarRotaClick();
+  EXPECT_FALSE(Situacao()["rotas"].toArray()[0].toObject()["visivel"].toBool());
+  // "Remover Setor": off the map and the list of selected sectors.
+  tela->miRemoverSetorClick();
+  EXPECT_EQ(tela->SetorSelecionado, 0);
+  EXPECT_TRUE(tela->cdsSetoresSelecionados.Vazia());
+  EXPECT_FALSE(Situacao()["setores"].toArray()[0].toObject()["visivel"].toBool());
+}
+
+TEST_F(TelaPassagem, ImprimirTelaAbreAPreviaDaPagina) {
+  QString aberta;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
+        aberta = d->objectName();
+        d->reject();
+      }
+  });
+  vigia.start();
+  tela->ImprimirTela->trigger();
+  EXPECT_EQ(aberta, "ImprimirTela");
+  EXPECT_EQ(tela->ImprimirTela->shortcut(), QKeySequence(Qt::Key_F12));
 }
 
 }  // namespace
