@@ -7,10 +7,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
-#include <QPainter>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QProgressBar>
 #include <QPromise>
 #include <QRegularExpression>
@@ -34,6 +31,7 @@
 #include "cliente/setores/unControlePassagemPeriodo.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
+#include "cliente/web/uImpressaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -104,26 +102,37 @@ namespace {
 // points between a and it before it and those between it and b after it, until every step is
 // within the radius. A midpoint that no longer moves (the micro-degree grid reached) ends the
 // halving there.
-void PreencherTrecho(const TPontoPassagem& a, const TPontoPassagem& b, int raio, std::vector<TPontoPassagem>& saida) {
-  const web::GLatLng pa = Ponto(a.Latitude, a.Longitude), pb = Ponto(b.Latitude, b.Longitude);
-  if (web::DistanciaLatLng(pa, pb) <= raio) return;
-  const web::GLatLng m = web::PontoMedio(pa, pb);
+//
+// The geodesic distance is dear and a half's is about half the whole's: `distancia` is a step's
+// known or estimated length and `erro` bounds how far the estimate may be off, so the exact
+// distance is computed only when the estimate cannot tell on which side of the radius it lies.
+// A half's estimate is off by at most half its whole's error, plus the midpoint's rounding to
+// micro-degrees (under 0.1 m) and how unevenly a degree's length changes along the step (under a
+// thousandth of it, plus its square over a twelfth of the Earth's radius near the poles).
+void PreencherTrecho(const TPontoPassagem& a, const TPontoPassagem& b, int raio, double distancia, double erro,
+                     std::vector<TPontoPassagem>& saida) {
+  if (distancia - erro <= raio && distancia + erro > raio) {
+    distancia = web::DistanciaLatLng(Ponto(a.Latitude, a.Longitude), Ponto(b.Latitude, b.Longitude));
+    erro = 0;
+  }
+  if (distancia <= raio) return;
   TPontoPassagem novo;
   novo.Codigo = b.Codigo * 2;
   novo.Veiculo = b.Veiculo;
   novo.DataHora = a.DataHora + (b.DataHora - a.DataHora) / 2;
-  // Whole micro-degrees, as the table holds them.
-  novo.Latitude = std::round(m.Latitude * 1000000.0) / 1000000.0;
-  novo.Longitude = std::round(m.Longitude * 1000000.0) / 1000000.0;
+  // The plain midpoint (web::PontoMedio's), in whole micro-degrees as the table holds them.
+  novo.Latitude = std::round((a.Latitude + b.Latitude) / 2 * 1000000.0) / 1000000.0;
+  novo.Longitude = std::round((a.Longitude + b.Longitude) / 2 * 1000000.0) / 1000000.0;
   const bool igualA = novo.Latitude == a.Latitude && novo.Longitude == a.Longitude;
   const bool igualB = novo.Latitude == b.Latitude && novo.Longitude == b.Longitude;
   if (igualA || igualB) {
     saida.push_back(novo);
     return;
   }
-  PreencherTrecho(a, novo, raio, saida);
+  const double metade = distancia / 2, erroMetade = erro / 2 + 0.2 + distancia * (0.001 + distancia * 2e-6);
+  PreencherTrecho(a, novo, raio, metade, erroMetade, saida);
   saida.push_back(novo);
-  PreencherTrecho(novo, b, raio, saida);
+  PreencherTrecho(novo, b, raio, metade, erroMetade, saida);
 }
 
 }  // namespace
@@ -135,7 +144,9 @@ void Preencher(std::vector<TPontoPassagem>& pontos, int raio) {
   saida.reserve(pontos.size());
   saida.push_back(pontos.front());
   for (size_t i = 1; i < pontos.size(); ++i) {
-    PreencherTrecho(pontos[i - 1], pontos[i], raio, saida);
+    const TPontoPassagem &a = pontos[i - 1], &b = pontos[i];
+    PreencherTrecho(a, b, raio, web::DistanciaLatLng(Ponto(a.Latitude, a.Longitude), Ponto(b.Latitude, b.Longitude)), 0,
+                    saida);
     saida.push_back(pontos[i]);
   }
   pontos = std::move(saida);
@@ -850,18 +861,8 @@ void TfrmControlePassagem::MostrarSetor(int codigo) {
       ExecutarScript("addSetor", Json::array({std::move(j), s->Info}));
     }
     s->Visivel = true;
-    if (!cdsSetoresSelecionados.Localizar("Codigo", {codigo}) && LerInfoSetor(codigo)) {
-      cdsSetoresSelecionados.Acrescentar();
-      cdsSetoresSelecionados.DefinirValor("Codigo", codigo);
-      cdsSetoresSelecionados.DefinirValor("CodigoMacroSetor", qryInfoSetor.ValorCampo("CODIGOMACROSETOR"));
-      cdsSetoresSelecionados.DefinirValor("CodigoTipo", qryInfoSetor.ValorCampo("CODIGOTIPO"));
-      cdsSetoresSelecionados.DefinirValor("Apelido", qryInfoSetor.ValorCampo("APELIDO"));
-      cdsSetoresSelecionados.DefinirValor("Descricao", qryInfoSetor.ValorCampo("DESCRICAO"));
-      cdsSetoresSelecionados.DefinirValor("Cor", s->Cor);
-      cdsSetoresSelecionados.DefinirValor("Tipo", qryInfoSetor.ValorCampo("TIPO"));
-      cdsSetoresSelecionados.DefinirValor("NrRotas", qryInfoSetor.ValorCampo("NR_ROTAS"));
-      cdsSetoresSelecionados.Gravar();
-    }
+    if (!cdsSetoresSelecionados.Localizar("Codigo", {codigo}) && LerInfoSetor(codigo))
+      AcrescentarSetorSelecionado(cdsSetoresSelecionados, codigo, qryInfoSetor);
     qryInfoSetor.Fechar();
   } catch (const std::exception& e) {
     dm_.Log().Adicionar("Erro em TfrmControlePassagem.MostrarSetor -> " + std::string(e.what()), false, {}, stError);
@@ -1034,19 +1035,7 @@ void TfrmControlePassagem::AdicionarRota(int codigo) {
   ExecutarScript("addRota", Json::array({codigo, std::move(trechos)}));
 }
 
-void TfrmControlePassagem::ImprimirTelaClick() {
-  // The preview of the page as it shows now.
-  QPrintPreviewDialog previa(this);
-  previa.setObjectName("ImprimirTela");
-  const QPixmap imagem = wbMapa->grab();
-  connect(&previa, &QPrintPreviewDialog::paintRequested, this, [imagem](QPrinter* impressora) {
-    QPainter p(impressora);
-    const QRect area = p.viewport();
-    const QSize tamanho = imagem.size().scaled(area.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRect(area.topLeft(), tamanho), imagem);
-  });
-  previa.exec();
-}
+void TfrmControlePassagem::ImprimirTelaClick() { web::PreVisualizarImpressao(this, wbMapa); }
 
 void RegistrarTelaControlePassagem(TdmPrincipal& dm) {
   QPointer<TdmPrincipal> modulo(&dm);

@@ -63,6 +63,41 @@ TEST(PassagemPassos, PreenchimentoAchaAPassagemEntreDoisPontosDistantes) {
   EXPECT_LT(r->Entrada, 1.01);
 }
 
+TEST(PassagemPassos, PreenchimentoDeixaCadaPassoDentroDoRaio) {
+  // Long gaps in every direction and latitude: every step ends within the radius, in time order,
+  // and a step already within it gets no point.
+  struct Caso {
+    double lat, dLat, dLng;
+    int raio;
+  };
+  const Caso casos[] = {{-15.0, 0.009, 0.0, 10}, {-15.0, 0.0, 0.009, 10},   {-60.0, 0.05, 0.3, 10},
+                        {45.0, -0.4, 0.7, 300},  {-23.5, 0.0000899, 0, 10}, {0.0, 0.0000899, 0.0000899, 10}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.lat + c.dLat + c.dLng);
+    const auto micro = [](double v) { return std::round(v * 1e6) / 1e6; };
+    std::vector<TPontoPassagem> pontos;
+    for (int i = 0; i < 4; ++i)
+      pontos.push_back({100 + i, 7, 1.0 + i, micro(c.lat + i * c.dLat), micro(-40.0 + i * c.dLng)});
+    const auto original = pontos;
+    cliente::passagem::Preencher(pontos, c.raio);
+    ASSERT_GE(pontos.size(), original.size());
+    for (size_t i = 1; i < pontos.size(); ++i) {
+      EXPECT_LT(pontos[i - 1].DataHora, pontos[i].DataHora);
+      EXPECT_LE(cliente::web::DistanciaLatLng(cliente::web::GLatLng{0, pontos[i - 1].Latitude, pontos[i - 1].Longitude},
+                                              cliente::web::GLatLng{0, pontos[i].Latitude, pontos[i].Longitude}),
+                c.raio);
+    }
+    // The halving stops as soon as a step is within the radius: each half of an inserted
+    // point's step was still too long, so no two consecutive new points sit within it twice over.
+    const double passo =
+        cliente::web::DistanciaLatLng(cliente::web::GLatLng{0, original[0].Latitude, original[0].Longitude},
+                                      cliente::web::GLatLng{0, original[1].Latitude, original[1].Longitude});
+    const size_t porPasso =
+        passo <= c.raio ? 0 : (size_t{1} << static_cast<int>(std::ceil(std::log2(passo / c.raio)))) - 1;
+    EXPECT_EQ(pontos.size(), original.size() + 3 * porPasso);
+  }
+}
+
 TEST(PassagemPassos, RaiosSoNumerosInteirosEAngulos) {
   struct Caso {
     const char* texto;
@@ -560,6 +595,32 @@ TEST_F(TelaPassagem, ImprimirTelaAbreAPreviaDaPagina) {
   tela->ImprimirTela->trigger();
   EXPECT_EQ(aberta, "ImprimirTela");
   EXPECT_EQ(tela->ImprimirTela->shortcut(), QKeySequence(Qt::Key_F12));
+}
+
+// The server gone during a verification: a clear message, nothing shown, the progress closed and
+// the screen still usable.
+class TelaPassagemSemServidor : public TelaPassagem {
+protected:
+  bool ClientePorRele() const override { return true; }
+  void PrepararBanco() override {}
+};
+
+TEST_F(TelaPassagemSemServidor, VerificacaoSemServidor) {
+  DefinirArea(50);
+  periodos = {Dia(10)};
+  rele->Fechar();
+  teste_cliente::TRespondedor caixas;
+  tela->miVerificarClick();
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Não foi possível verificar as passagens"))
+      << caixas.Textos().join("|").toStdString();
+  EXPECT_FALSE(tela->Aguarde->isVisible());
+  EXPECT_FALSE(tela->ResultadosVisiveis);
+  EXPECT_TRUE(tela->cdsPassagens.Vazia());
+  EXPECT_TRUE(tela->AreaDefinida);
+  respostas = {"60"};
+  tela->miAlterarRaioClick();
+  EXPECT_EQ(Situacao()["area"].toObject()["raio"].toInt(), 60);
 }
 
 }  // namespace
