@@ -886,17 +886,7 @@ void TfrmGIS::SelecionarSetorLista(int codigo) {
     qrySetores.Abrir();
   }
   if (qrySetores.Vazia()) return;
-  cdsSetores.Acrescentar();
-  cdsSetores.DefinirValor("Codigo", codigo);
-  cdsSetores.DefinirValor("CodigoMacroSetor", qrySetores.ValorCampo("CODIGOMACROSETOR"));
-  cdsSetores.DefinirValor("CodigoTipo", qrySetores.ValorCampo("CODIGOTIPO"));
-  cdsSetores.DefinirValor("Apelido", qrySetores.ValorCampo("APELIDO"));
-  cdsSetores.DefinirValor("Descricao", qrySetores.ValorCampo("DESCRICAO"));
-  cdsSetores.DefinirValor("Cor",
-                          web::ColorToHTMLAspas(static_cast<web::TColor>(qrySetores.ValorCampo("COR").ComoInteiro())));
-  cdsSetores.DefinirValor("Tipo", qrySetores.ValorCampo("TIPO"));
-  cdsSetores.DefinirValor("NrRotas", qrySetores.ValorCampo("NR_ROTAS"));
-  cdsSetores.Gravar();
+  AcrescentarSetorSelecionado(cdsSetores, codigo, qrySetores);
 }
 
 void TfrmGIS::AdicionarSetor(int codigo) {

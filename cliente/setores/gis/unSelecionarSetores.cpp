@@ -31,6 +31,20 @@ TfrmSelecionarSetores::TfrmSelecionarSetores(QWidget* pai, TdmPrincipal& dm, IDo
           },
           selecionados) {}
 
+void AcrescentarSetorSelecionado(tabelas::Tabela& selecionados, int codigo, const tabelas::Tabela& setor) {
+  selecionados.Acrescentar();
+  selecionados.DefinirValor("Codigo", codigo);
+  selecionados.DefinirValor("CodigoMacroSetor", setor.ValorCampo("CODIGOMACROSETOR"));
+  selecionados.DefinirValor("CodigoTipo", setor.ValorCampo("CODIGOTIPO"));
+  selecionados.DefinirValor("Apelido", setor.ValorCampo("APELIDO"));
+  selecionados.DefinirValor("Descricao", setor.ValorCampo("DESCRICAO"));
+  selecionados.DefinirValor("Cor",
+                            web::ColorToHTMLAspas(static_cast<web::TColor>(setor.ValorCampo("COR").ComoInteiro())));
+  selecionados.DefinirValor("Tipo", setor.ValorCampo("TIPO"));
+  selecionados.DefinirValor("NrRotas", setor.ValorCampo("NR_ROTAS"));
+  selecionados.Gravar();
+}
+
 TfrmSelecionarMacroSetores::TfrmSelecionarMacroSetores(QWidget* pai, TdmPrincipal& dm,
                                                        std::function<void(int)> adicionar,
                                                        std::function<void(int)> remover, tabelas::Tabela& selecionados)

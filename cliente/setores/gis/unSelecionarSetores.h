@@ -65,6 +65,10 @@ private:
   bool abertoNaCriacao_ = false;
 };
 
+// Appends to an owner's selected-sectors table the sector of the current row of `setor` (its
+// CODIGOMACROSETOR, CODIGOTIPO, APELIDO, DESCRICAO, COR, TIPO and NR_ROTAS).
+void AcrescentarSetorSelecionado(tabelas::Tabela& selecionados, int codigo, const tabelas::Tabela& setor);
+
 class TfrmSelecionarMacroSetores : public TfrmSelecionarSetores {
   Q_OBJECT
 

@@ -42,6 +42,13 @@
     if (visivel && !mapa().hasLayer(g)) mapa().addLayer(g);
     if (!visivel && mapa().hasLayer(g)) mapa().removeLayer(g);
   }
+  // Shows or hides the layer of a listed sector or route; false for a code never drawn.
+  function alternar(lista, codigo, visivel) {
+    const nome = lista.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    mostrarCamada(nome, visivel);
+    return true;
+  }
   function semDestaque() {
     if (destaque) grupo('destaque').clearLayers();
     destaque = null;
@@ -113,16 +120,10 @@
       return c.poligonos.length;
     },
     showSetor(codigo) {
-      const nome = setores.get(numero(codigo, 'codigo'));
-      if (!nome) return false;
-      mostrarCamada(nome, true);
-      return true;
+      return alternar(setores, codigo, true);
     },
     hideSetor(codigo) {
-      const nome = setores.get(numero(codigo, 'codigo'));
-      if (!nome) return false;
-      mostrarCamada(nome, false);
-      return true;
+      return alternar(setores, codigo, false);
     },
     limparSetores() {
       for (const nome of setores.values()) mostrarCamada(nome, false);
@@ -139,10 +140,7 @@
       return M.camada(nome).polylines.length;
     },
     showRota(codigo) {
-      const nome = rotas.get(numero(codigo, 'codigo'));
-      if (!nome) return false;
-      mostrarCamada(nome, true);
-      return true;
+      return alternar(rotas, codigo, true);
     },
     removerRotas() {
       for (const nome of rotas.values()) mostrarCamada(nome, false);
