@@ -29,6 +29,7 @@
 #include "cliente/setores/gis/unGisVisualizarRotas.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagemPeriodo.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
 #include "cliente/web/uImpressaoPagina.h"
@@ -257,6 +258,8 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
   // The grid shows the first three fields; the rest are the rows' own.
   for (int c = 3; c < modeloPassagens_->columnCount(); ++c) grdPassagens->setColumnHidden(c, true);
   grdPassagens->horizontalHeader()->setStretchLastSection(true);
+  // "T": the track is shown, drawn as the ticked image.
+  setores::DesenharMarcas(*grdPassagens, 0);
   lg->addWidget(grdPassagens);
   gbPassagens->setVisible(false);
   gbPassagens->setMaximumHeight(180);

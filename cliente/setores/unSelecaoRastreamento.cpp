@@ -128,10 +128,12 @@ TDateTime TfrmLocalizarPosicaoRastreamento::GetDataHora() const {
 
 // ---------------------------------------------------------------- the SELECIONADO tick
 
+void DesenharMarcas(QTableView& grade, int coluna) { grade.setItemDelegate(new TDelegadoMarca(&grade, coluna)); }
+
 void MarcarSelecionados(QTableView& grade, ModeloTabela& modelo, const QString& campo) {
   const int coluna = modelo.Coluna(campo);
   if (coluna < 0) return;
-  grade.setItemDelegate(new TDelegadoMarca(&grade, coluna));
+  DesenharMarcas(grade, coluna);
   const std::string nome = campo.toStdString();
   QObject::connect(&grade, &QTableView::clicked, &grade, [&grade, &modelo, coluna, nome](const QModelIndex& i) {
     auto& t = modelo.Tabela();

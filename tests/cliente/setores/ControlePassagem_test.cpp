@@ -565,6 +565,16 @@ TEST_F(TelaPassagem, SetoresNestePontoRotasETrocaDeMapa) {
   tela->pmMapaPopup();
   EXPECT_EQ(tela->miMostrarRota->text(), "Esconder Rotas");
 
+  // Asked for (NORVALE_CAPTURA names a folder): a picture of the sector with its route.
+  if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
+    tela->wbMapa->Chamar("setCenter", QStringLiteral("[%1, %2]").arg(kLat + 0.002).arg(kLng + 0.0005));
+    tela->wbMapa->Chamar("setZoom", "[16]");
+    QEventLoop laco;
+    QTimer::singleShot(1500, &laco, &QEventLoop::quit);
+    laco.exec();
+    tela->grab().save(QString::fromUtf8(destino) + "/passagem_setor_rotas.png");
+  }
+
   // Two map switches keep every drawn object.
   const QJsonValue antes = Avaliar(*tela->wbMapa, "contagem");
   tela->btTrocaMapaClick();
