@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 
 #include <deque>
 #include <filesystem>
@@ -605,6 +606,51 @@ TEST_F(TelaPassagem, ImprimirTelaAbreAPreviaDaPagina) {
   tela->ImprimirTela->trigger();
   EXPECT_EQ(aberta, "ImprimirTela");
   EXPECT_EQ(tela->ImprimirTela->shortcut(), QKeySequence(Qt::Key_F12));
+}
+
+TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
+  // The company's first map "GOOGLE" with a satellite source: the satellite, on the company's
+  // default city at zoom 10. The company's row is put back whatever the checks say.
+  const std::string mapa = Texto("SELECT COALESCE(MAPA_INICIAL, '') FROM EMPRESAS WHERE CODIGO = 1");
+  const std::string cidade =
+      Texto("SELECT COALESCE(CAST(CIDADE_PADRAO AS VARCHAR(20)), 'NULL') FROM EMPRESAS WHERE CODIGO = 1");
+  Executar(
+      "INSERT INTO CIDADES (CODIGO, DESCRICAO, LATITUDE, LONGITUDE) VALUES (97900, 'CIDADE PASSAGEM', -15500000, "
+      "-40500000)");
+  Executar("UPDATE EMPRESAS SET MAPA_INICIAL = 'GOOGLE', CIDADE_PADRAO = 97900 WHERE CODIGO = 1");
+  using Teste = std::remove_pointer_t<decltype(this)>;
+  struct TRestaurar {
+    Teste* t;
+    std::string mapa, cidade;
+    ~TRestaurar() {
+      t->Executar("UPDATE EMPRESAS SET MAPA_INICIAL = " + (mapa.empty() ? std::string("NULL") : "'" + mapa + "'") +
+                  ", CIDADE_PADRAO = " + cidade + " WHERE CODIGO = 1");
+      t->Executar("DELETE FROM CIDADES WHERE CODIGO = 97900");
+    }
+  } restaurar{this, mapa, cidade};
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  auto satelite = std::make_unique<TfrmControlePassagem>(nullptr, *dm);
+  satelite->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return satelite->PaginaAtiva(); }, 60s));
+  EXPECT_EQ(satelite->TipoMapa, 'S');
+  EXPECT_TRUE(satelite->btTrocaMapa->isVisibleTo(satelite.get()));
+  QJsonObject estado;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        estado = Avaliar(*satelite->wbMapa, "estado").toObject();
+        return estado["zoom"].toInt() == 10;
+      },
+      30s));
+  EXPECT_EQ(estado["tipo"].toString(), "S");
+  EXPECT_NEAR(estado["lat"].toDouble(), -15.5, 1e-6);
+  EXPECT_NEAR(estado["lng"].toDouble(), -40.5, 1e-6);
+  // The first screen, without the satellite source, stays on the vector map.
+  EXPECT_EQ(tela->TipoMapa, 'V');
 }
 
 // The server gone during a verification: a clear message, nothing shown, the progress closed and
