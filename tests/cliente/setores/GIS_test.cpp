@@ -425,6 +425,32 @@ TEST_F(TelaGIS, ExportarSetorEMacroSetorComoUmaPolyline) {
 
 namespace {
 
+// "Editar Informações" with the pacman check on marks the sector's collections of before
+// yesterday processed (the day before stays as it is); "Clonar Setor" makes "… CLONE".
+TEST_F(TelaGIS, EditarInformacoesComPacmanEClonarSetor) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9700, "MACRO INFO", 1);
+  Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, DATA_EXECUCAO) VALUES (97001, 97001, CURRENT_DATE)");
+  for (int dias : {2, 0})
+    Executar("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, PROCESSADO) VALUES (" +
+             std::to_string(97010 + dias) + ", 97001, DATEADD(-" + std::to_string(dias) +
+             " DAY TO CURRENT_TIMESTAMP), 'F')");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->Setores1Click();
+  tela->AdicionarSetor(97001);
+  tela->CodigoSelecionado = 97001;
+  ResponderDialogo([](cliente::TfrmInfoMacroSetor& d) { d.cbPacman->setChecked(true); });
+  teste_cliente::TRespondedor caixas;
+  tela->MenuItem25Click();
+  EXPECT_EQ(Texto("SELECT LIST(PROCESSADO, ',') FROM (SELECT PROCESSADO FROM SETORES_COLETA WHERE "
+                  "CODIGOSETORREALIZADO = 97001 ORDER BY CODIGO)"),
+            "F,T");
+  ResponderDialogo(nullptr);
+  tela->miClonarSetorClick();
+  EXPECT_TRUE(caixas.Textos().contains("Setor clonado com sucesso.")) << caixas.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES WHERE DESCRICAO = 'SETOR 97001 CLONE' AND APAGADO = 'F'"), "1");
+}
+
 // The macro-sector search at a point inside two macro-sectors offers just those two; "<" shows
 // one and lists it, ">" hides it again; the menu's chooser offers them all, filtered by text.
 TEST_F(TelaGIS, MacroSetoresNoPontoEEscolhaDaLista) {
