@@ -229,7 +229,7 @@ protected:
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
     dat.Salvar();
-    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_TRUE(EntrarComo(Usuario()));
     tela = std::make_unique<TfrmControlePassagem>(nullptr, *dm);
     tela->PerguntarTexto = [this](const QString&, const QString& pergunta,
                                   const QString& proposta) -> std::optional<QString> {
@@ -257,6 +257,7 @@ protected:
     tela.reset();
     Nucleo::TearDown();
   }
+  virtual const char* Usuario() const { return "ADMIN"; }
   QJsonObject Situacao() {
     auto f = tela->wbMapa->Chamar("situacaoPassagem", "[]");
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
@@ -297,6 +298,9 @@ protected:
 TESTE_CLI_COMPARTILHADA(TelaPassagem);
 
 TEST_F(TelaPassagem, RaiosDaAreaEMensagens) {
+  // The administrators' type holds every item's right.
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miDefinirArea->isVisible());
   cliente::web::SetarGLatLng(tela->PontoClicado, kLat, kLng);
   respostas = {"abc", "9", "301", "10"};
   teste_cliente::TRespondedor caixas;
@@ -651,6 +655,19 @@ TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
   EXPECT_NEAR(estado["lng"].toDouble(), -40.5, 1e-6);
   // The first screen, without the satellite source, stays on the vector map.
   EXPECT_EQ(tela->TipoMapa, 'V');
+}
+
+// A user type without the items' rights (the operators') sees no "Definir Área".
+class TelaPassagemOperador : public TelaPassagem {
+protected:
+  const char* Usuario() const override { return "OPERADOR"; }
+  void PrepararBanco() override {}
+};
+
+TEST_F(TelaPassagemOperador, SemODireitoNaoHaDefinirArea) {
+  tela->pmMapaPopup();
+  EXPECT_FALSE(tela->miDefinirArea->isVisible());
+  EXPECT_FALSE(tela->miDefinirArea->isEnabled());
 }
 
 // The server gone during a verification: a clear message, nothing shown, the progress closed and
