@@ -6,9 +6,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -23,6 +20,7 @@
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
+#include "cliente/web/uImpressaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -505,18 +503,7 @@ void TfrmRastreamentoWeb::actRemoverRotaExecute() {
   ExecJSBrowser("limparPontosRota", Json::array());
 }
 
-void TfrmRastreamentoWeb::ImprimirTela1Click() {
-  QPrintPreviewDialog previa(this);
-  previa.setObjectName("ImprimirTela");
-  const QPixmap imagem = pagina_->grab();
-  connect(&previa, &QPrintPreviewDialog::paintRequested, this, [imagem](QPrinter* impressora) {
-    QPainter p(impressora);
-    const QRect area = p.viewport();
-    const QSize tamanho = imagem.size().scaled(area.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRect(area.topLeft(), tamanho), imagem);
-  });
-  previa.exec();
-}
+void TfrmRastreamentoWeb::ImprimirTela1Click() { web::PreVisualizarImpressao(this, pagina_); }
 
 void TfrmRastreamentoWeb::actTelaCheiaExecute() {
   setUpdatesEnabled(false);

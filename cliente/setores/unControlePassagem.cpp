@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPromise>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -25,9 +26,13 @@
 #include "cliente/base/ModeloTabela.h"
 #include "cliente/base/unFormSkinMDI.h"
 #include "cliente/nucleo/uDMPrincipal.h"
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagemPeriodo.h"
+#include "cliente/setores/unSelecaoRastreamento.h"
 #include "cliente/web/modelo/uAreasCorrecao.h"
 #include "cliente/web/uCorrecaoPagina.h"
+#include "cliente/web/uImpressaoPagina.h"
 #include "cliente/web/uPaginaMapa.h"
 #include "cliente/web/uPaginasWeb.h"
 #include "componentes/norvale/NorvaleLogger.h"
@@ -68,6 +73,12 @@ tabelas::DefCampo Campo(const char* nome, tabelas::TipoCampo tipo, int tamanho =
   return c;
 }
 
+// Hides the wait dialog however a command ends.
+struct TEsconderAguarde {
+  TfrmAguarde* a;
+  ~TEsconderAguarde() { a->Esconder(); }
+};
+
 std::unique_ptr<web::ICorrecaoPagina> CorrecaoDaSessao(TdmPrincipal& dm) {
   if (auto* areas = dynamic_cast<web::TAreasCorrecaoGoogle*>(dm.Correcao()))
     return std::make_unique<web::TCorrecaoPagina>(*areas);
@@ -86,29 +97,60 @@ std::optional<int> Inteiro(const QString& texto) {
   return texto.trimmed().toInt();
 }
 
-void Preencher(std::vector<TPontoPassagem>& pontos, int raio) {
-  if (raio <= 0) return;
-  size_t i = 1;
-  while (i < pontos.size()) {
-    const TPontoPassagem& a = pontos[i - 1];
-    const TPontoPassagem& b = pontos[i];
-    const web::GLatLng pa = Ponto(a.Latitude, a.Longitude), pb = Ponto(b.Latitude, b.Longitude);
-    if (web::DistanciaLatLng(pa, pb) <= raio) {
-      ++i;
-      continue;
-    }
-    const web::GLatLng m = web::PontoMedio(pa, pb);
-    TPontoPassagem novo;
-    novo.Codigo = b.Codigo * 2;
-    novo.Veiculo = b.Veiculo;
-    novo.DataHora = a.DataHora + (b.DataHora - a.DataHora) / 2;
-    // Whole micro-degrees, as the table holds them.
-    novo.Latitude = std::round(m.Latitude * 1000000.0) / 1000000.0;
-    novo.Longitude = std::round(m.Longitude * 1000000.0) / 1000000.0;
-    // The walk goes on from the inserted point: a long gap is halved until every step is short.
-    pontos.insert(pontos.begin() + static_cast<std::ptrdiff_t>(i), novo);
-    if (novo.Latitude == a.Latitude && novo.Longitude == a.Longitude) ++i;  // no finer step exists
+namespace {
+
+// The points between a and b, in order: the midpoint (code twice b's, time halfway, moving), the
+// points between a and it before it and those between it and b after it, until every step is
+// within the radius. A midpoint that no longer moves (the micro-degree grid reached) ends the
+// halving there.
+//
+// The geodesic distance is dear and a half's is about half the whole's: `distancia` is a step's
+// known or estimated length and `erro` bounds how far the estimate may be off, so the exact
+// distance is computed only when the estimate cannot tell on which side of the radius it lies.
+// A half's estimate is off by at most half its whole's error, plus the midpoint's rounding to
+// micro-degrees (under 0.1 m) and how unevenly a degree's length changes along the step (under a
+// thousandth of it, plus its square over a twelfth of the Earth's radius near the poles).
+void PreencherTrecho(const TPontoPassagem& a, const TPontoPassagem& b, int raio, double distancia, double erro,
+                     std::vector<TPontoPassagem>& saida) {
+  if (distancia - erro <= raio && distancia + erro > raio) {
+    distancia = web::DistanciaLatLng(Ponto(a.Latitude, a.Longitude), Ponto(b.Latitude, b.Longitude));
+    erro = 0;
   }
+  if (distancia <= raio) return;
+  TPontoPassagem novo;
+  novo.Codigo = b.Codigo * 2;
+  novo.Veiculo = b.Veiculo;
+  novo.DataHora = a.DataHora + (b.DataHora - a.DataHora) / 2;
+  // The plain midpoint (web::PontoMedio's), in whole micro-degrees as the table holds them.
+  novo.Latitude = std::round((a.Latitude + b.Latitude) / 2 * 1000000.0) / 1000000.0;
+  novo.Longitude = std::round((a.Longitude + b.Longitude) / 2 * 1000000.0) / 1000000.0;
+  const bool igualA = novo.Latitude == a.Latitude && novo.Longitude == a.Longitude;
+  const bool igualB = novo.Latitude == b.Latitude && novo.Longitude == b.Longitude;
+  if (igualA || igualB) {
+    saida.push_back(novo);
+    return;
+  }
+  const double metade = distancia / 2, erroMetade = erro / 2 + 0.2 + distancia * (0.001 + distancia * 2e-6);
+  PreencherTrecho(a, novo, raio, metade, erroMetade, saida);
+  saida.push_back(novo);
+  PreencherTrecho(novo, b, raio, metade, erroMetade, saida);
+}
+
+}  // namespace
+
+void Preencher(std::vector<TPontoPassagem>& pontos, int raio) {
+  if (raio <= 0 || pontos.size() < 2) return;
+  // Built anew in one pass: inserting into the list would move its tail once per new point.
+  std::vector<TPontoPassagem> saida;
+  saida.reserve(pontos.size());
+  saida.push_back(pontos.front());
+  for (size_t i = 1; i < pontos.size(); ++i) {
+    const TPontoPassagem &a = pontos[i - 1], &b = pontos[i];
+    PreencherTrecho(a, b, raio, web::DistanciaLatLng(Ponto(a.Latitude, a.Longitude), Ponto(b.Latitude, b.Longitude)), 0,
+                    saida);
+    saida.push_back(pontos[i]);
+  }
+  pontos = std::move(saida);
 }
 
 std::optional<TResultadoPassagem> Passou(const std::vector<TPontoPassagem>& pontos, const web::GLatLng& centro,
@@ -151,6 +193,13 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
       qryIdentificador("ControlePassagem.IdentificadorVeiculo", dm.RemoteAdapterDB()),
       qryCidadePadrao("ControlePassagem.CidadePadrao", dm.RemoteAdapterDB()),
       qryRastreamento("ControlePassagem.Rastreamento", dm.RemoteAdapterDB()),
+      qryTiposSetores("Gis.TipoSetores", dm.RemoteAdapterDB()),
+      qryAreasSetor("RastreamentoSetores.SetoresAtivos.Areas", dm.RemoteAdapterDB()),
+      qryAreasCoordenadas("RastreamentoSetores.SetoresAtivos.Areas.Coordenadas", dm.RemoteAdapterDB()),
+      qryInfoSetor("RastreamentoSetores.InfoSetor", dm.RemoteAdapterDB()),
+      qryRotas("Gis.Setores.Rotas", dm.RemoteAdapterDB()),
+      qryTrechos("Gis.Setores.Rotas.Trechos", dm.RemoteAdapterDB()),
+      qryPontos("Gis.Setores.Rotas.Trechos.Pontos", dm.RemoteAdapterDB()),
       dm_(dm),
       correcao_(CorrecaoDaSessao(dm)) {
   setWindowTitle(QStringLiteral("Controle de Passagem"));
@@ -164,6 +213,14 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
     return r;
   };
   MostrarPeriodo = [](TfrmControlePassagemPeriodo& d) { return d.exec() == QDialog::Accepted; };
+  MostrarRotas = [](TfrmGisVisualizarRotas& d) { return d.exec() == QDialog::Accepted; };
+  MostrarSelecaoSetores = [](TfrmSelecionarSetores& d) { d.exec(); };
+  for (tabelas::Tabela* t :
+       {&qryTiposSetores, &qryAreasSetor, &qryAreasCoordenadas, &qryInfoSetor, &qryRotas, &qryTrechos, &qryPontos})
+    t->DefinirParametro("CODIGOEMPRESA", dm.CodigoEmpresa());
+  qryAreasCoordenadas.DefinirMestre(qryAreasSetor, "CODIGO", "CODIGOAREA");
+  qryTrechos.DefinirMestre(qryRotas, "CODIGO", "CODIGOROTA");
+  qryPontos.DefinirMestre(qryTrechos, "CODIGO", "CODIGOTRECHO");
 
   cdsPassagens.CriarLocal(
       {Campo("Selecionado", tabelas::TipoCampo::Texto, 1, " ", 20),
@@ -201,6 +258,8 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
   // The grid shows the first three fields; the rest are the rows' own.
   for (int c = 3; c < modeloPassagens_->columnCount(); ++c) grdPassagens->setColumnHidden(c, true);
   grdPassagens->horizontalHeader()->setStretchLastSection(true);
+  // "T": the track is shown, drawn as the ticked image.
+  setores::DesenharMarcas(*grdPassagens, 0);
   lg->addWidget(grdPassagens);
   gbPassagens->setVisible(false);
   gbPassagens->setMaximumHeight(180);
@@ -249,10 +308,18 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
   miMostrarSetor = pmMapa->addMenu(QStringLiteral("Mostrar Setor Neste Ponto"));
   miMostrarSetor->setObjectName("miMostrarSetor");
   miMostrarSetor->menuAction()->setData(178);
-  item(miLocalizarSetor, "miLocalizarSetor", QStringLiteral("Localizar Setor"), 302, nullptr);
-  item(miRemoverSetores, "miRemoverSetores", QStringLiteral("Remover Setores"), 303, nullptr);
-  item(miMostrarRota, "miMostrarRota", QStringLiteral("Mostrar Rotas"), 179, nullptr);
-  item(miRemoverSetor, "miRemoverSetor", QStringLiteral("Remover Setor"), 305, nullptr);
+  {
+    const bool pode = dm_.VerificarPermissao(178);
+    miMostrarSetor->menuAction()->setEnabled(pode);
+    miMostrarSetor->menuAction()->setVisible(pode);
+  }
+  item(miLocalizarSetor, "miLocalizarSetor", QStringLiteral("Localizar Setor"), 302,
+       &TfrmControlePassagem::miLocalizarSetorClick);
+  item(miRemoverSetores, "miRemoverSetores", QStringLiteral("Remover Setores"), 303,
+       &TfrmControlePassagem::miRemoverSetoresClick);
+  item(miMostrarRota, "miMostrarRota", QStringLiteral("Mostrar Rotas"), 179, &TfrmControlePassagem::miMostrarRotaClick);
+  item(miRemoverSetor, "miRemoverSetor", QStringLiteral("Remover Setor"), 305,
+       &TfrmControlePassagem::miRemoverSetorClick);
   pmMapa->addSeparator();
   item(miDefinirArea, "miDefinirArea", QStringLiteral("Definir Área"), 306, &TfrmControlePassagem::miDefinirAreaClick);
   item(miAlterarRaio, "miAlterarRaio", QStringLiteral("Alterar Raio de Passagem"), 307,
@@ -265,8 +332,15 @@ TfrmControlePassagem::TfrmControlePassagem(QWidget* dono, TdmPrincipal& dm)
   item(miLimpar, "miLimpar", QStringLiteral("Remover Área"), 310, &TfrmControlePassagem::miLimparClick);
   item(miVerificar, "miVerificar", QStringLiteral("Verificar Passagem"), 311, &TfrmControlePassagem::miVerificarClick);
   pmMapa->addSeparator();
-  item(ImprimirTela, "ImprimirTela", QStringLiteral("Imprimir Tela"), 304, nullptr);
+  item(ImprimirTela, "ImprimirTela", QStringLiteral("Imprimir Tela"), 304, &TfrmControlePassagem::ImprimirTelaClick);
   ImprimirTela->setShortcut(QKeySequence(Qt::Key_F12));
+  // F12 works outside the menu too.
+  addAction(ImprimirTela);
+  try {
+    CriarSubmenuTipos();
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.FormCreate -> " + std::string(e.what()), false, {}, stError);
+  }
 
   tmrDestaque = new QTimer(this);
   tmrDestaque->setSingleShot(true);
@@ -362,10 +436,15 @@ void TfrmControlePassagem::pmMapaPopup() {
   miRemoverArea->setVisible(AreaDefinida && !ResultadosVisiveis && miRemoverArea->isEnabled());
   miLimpar->setVisible(ResultadosVisiveis && miLimpar->isEnabled());
   for (QAction* a : {miVerificar, miReposicionar, miAlterarRaio, miAlterarRaioVarredura}) mostrar(a, AreaDefinida);
-  miMostrarSetor->menuAction()->setVisible(AreaDefinida && dm_.VerificarPermissao(178));
-  miLocalizarSetor->setVisible(AreaDefinida && dm_.VerificarPermissao(178));
-  miRemoverSetores->setVisible(false);
+  const bool setores = miMostrarSetor->menuAction()->isEnabled();
+  miMostrarSetor->menuAction()->setVisible(AreaDefinida && setores);
+  miLocalizarSetor->setVisible(AreaDefinida && setores);
+  bool algumVisivel = false;
+  for (const auto& s : GArraySetor.Itens) algumVisivel = algumVisivel || s->Visivel;
+  miRemoverSetores->setVisible(algumVisivel);
   miMostrarRota->setVisible(SetorSelecionado != 0 && miMostrarRota->isEnabled());
+  miMostrarRota->setText(SetoresComRotas.count(SetorSelecionado) ? QStringLiteral("Esconder Rotas")
+                                                                 : QStringLiteral("Mostrar Rotas"));
   miRemoverSetor->setVisible(SetorSelecionado != 0);
   miLocalizarEndereco->setVisible(!AreaDefinida);
   miRemoverEnderecos->setVisible(EnderecosPlotados > 0);
@@ -457,7 +536,7 @@ void TfrmControlePassagem::miReposicionarClick() {
 void TfrmControlePassagem::miRemoverAreaClick() {
   AreaDefinida = false;
   ExecutarScript("removerArea");
-  ExecutarScript("limparSetores");
+  miRemoverSetoresClick();
 }
 
 void TfrmControlePassagem::miLimparClick() {
@@ -466,6 +545,8 @@ void TfrmControlePassagem::miLimparClick() {
   AreaDefinida = false;
   gbPassagens->setVisible(false);
   ExecutarScript("limparResultados");
+  for (auto& s : GArraySetor.Itens) s->Visivel = false;
+  SetoresComRotas.clear();
   ExecutarScript("setCenter", Json::array({Centro.Latitude, Centro.Longitude}));
 }
 
@@ -594,10 +675,7 @@ void TfrmControlePassagem::miVerificarClick() {
   EsconderResultados();
   Aguarde->SetMensagem(QStringLiteral("Verificando Histórico"));
   Aguarde->Mostrar(1);
-  struct TFechar {
-    TfrmAguarde* a;
-    ~TFechar() { a->Esconder(); }
-  } fecharAguarde{Aguarde};
+  TEsconderAguarde fecharAguarde{Aguarde};
   try {
     Aguarde->SetMensagem(QStringLiteral("Iniciando consulta..."));
     const auto t0 = std::chrono::steady_clock::now();
@@ -635,7 +713,9 @@ void TfrmControlePassagem::miVerificarClick() {
     Historicos.clear();
     ExecutarScript("mostrarResultados");
     const int total = static_cast<int>(pontos.size()) + 1;
-    Aguarde->Mostrar(total);
+    // The same dialog, its gauge set anew: a second Mostrar would nest, and the one Esconder at
+    // the end would leave it on screen.
+    Aguarde->Progresso->setMaximum(total);
     std::vector<TPontoPassagem> trecho;
     int32_t atual = 0;
     std::string identificador;
@@ -712,6 +792,253 @@ void TfrmControlePassagem::Destacar() {
                                                   std::to_string(cdsPassagens.ValorCampo("AnguloIni").ComoInteiro()),
                                                   std::to_string(cdsPassagens.ValorCampo("AnguloFim").ComoInteiro())}));
 }
+
+// ------------------------------------------------------------------ sectors and routes
+
+void TfrmControlePassagem::CriarSubmenuTipos() {
+  qryTiposSetores.Abrir();
+  for (qryTiposSetores.Primeiro(); !qryTiposSetores.Eof(); qryTiposSetores.Proximo()) {
+    const std::string descricao = qryTiposSetores.ValorCampo("DESCRICAO").ComoTexto();
+    const int tipo = static_cast<int>(qryTiposSetores.ValorCampo("CODIGO").ComoInteiro());
+    const QString legenda = QStringLiteral("%1 %2").arg(QStringLiteral("Tipo"), Q(descricao));
+    QAction* a = miMostrarSetor->addAction(legenda);
+    a->setObjectName(Q("miLocalizarSetor" + web::RemoverAcentos(web::RemoverEspacos(descricao))));
+    a->setData(tipo);
+    connect(a, &QAction::triggered, this, [this, tipo, legenda] { LocalizarSetor(tipo, legenda); });
+  }
+  qryTiposSetores.Fechar();
+}
+
+bool TfrmControlePassagem::LerInfoSetor(int codigo) {
+  qryInfoSetor.Fechar();
+  qryInfoSetor.DefinirParametro("CODIGOSETOR", codigo);
+  qryInfoSetor.Abrir();
+  return !qryInfoSetor.Vazia();
+}
+
+web::GSetor* TfrmControlePassagem::AddListaSetor(int codigo) {
+  if (auto* s = GArraySetor.BuscarCodigo(codigo)) return s;
+  if (!LerInfoSetor(codigo)) return nullptr;
+  const auto texto = [this](const char* campo) { return qryInfoSetor.ValorCampo(campo).ComoTexto(); };
+  auto s = std::make_unique<web::GSetor>();
+  s->Codigo = codigo;
+  s->CodigoMacroSetor = static_cast<int32_t>(qryInfoSetor.ValorCampo("CODIGOMACROSETOR").ComoInteiro());
+  s->CodigoTipo = static_cast<int32_t>(qryInfoSetor.ValorCampo("CODIGOTIPO").ComoInteiro());
+  s->CodigoOperacao = static_cast<int32_t>(qryInfoSetor.ValorCampo("CODIGOOPERACAO").ComoInteiro());
+  s->Apelido = texto("APELIDO");
+  s->Descricao = texto("DESCRICAO");
+  s->Cor = web::ColorToHTML(static_cast<web::TColor>(qryInfoSetor.ValorCampo("COR").ComoInteiro()));
+  // The balloon: every data value escaped.
+  const auto linha = [](const std::string& rotulo, const std::string& valor) {
+    return rotulo + ": <b>" + web::EscaparHTML(valor) + "</b>";
+  };
+  std::string info = linha("Setor", s->Descricao) + "<br/>";
+  if (!s->Apelido.empty()) info += linha("Apelido", s->Apelido) + "<br/>";
+  info += linha("Macro Setor", texto("MACROSETOR")) + "<br/>";
+  info += linha("Operação", texto("OPERACAO")) + "<br/>";
+  info += linha("Agenda", texto("AGENDA"));
+  s->Info = info;
+  const std::string opcoes =
+      "{fillColor:" + web::ColorToHTMLAspas(static_cast<web::TColor>(qryInfoSetor.ValorCampo("COR").ComoInteiro())) +
+      ",clickable:1,add:1,strokeWeight:3}";
+  qryAreasSetor.Fechar();
+  qryAreasSetor.DefinirParametro("CODIGOSETOR", codigo);
+  qryAreasSetor.Abrir();
+  for (qryAreasSetor.Primeiro(); !qryAreasSetor.Eof(); qryAreasSetor.Proximo()) {
+    if (qryAreasCoordenadas.Vazia()) continue;
+    s->Areas.Add(std::make_unique<web::GPolygon>(qryAreasCoordenadas, opcoes));
+  }
+  qryAreasSetor.Fechar();
+  return GArraySetor.Add(std::move(s));
+}
+
+void TfrmControlePassagem::MostrarSetor(int codigo) {
+  try {
+    SetSetorSelecionado(codigo);
+    web::GSetor* s = AddListaSetor(codigo);
+    if (!s) return;
+    if (s->Exibido) {
+      ExecutarScript("showSetor", Json::array({codigo}));
+    } else {
+      Json j = s->ToJSON(5);
+      ExecutarScript("addSetor", Json::array({std::move(j), s->Info}));
+    }
+    s->Visivel = true;
+    if (!cdsSetoresSelecionados.Localizar("Codigo", {codigo}) && LerInfoSetor(codigo))
+      AcrescentarSetorSelecionado(cdsSetoresSelecionados, codigo, qryInfoSetor);
+    qryInfoSetor.Fechar();
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.MostrarSetor -> " + std::string(e.what()), false, {}, stError);
+    cliente::Mensagem(QStringLiteral("Não foi possível mostrar o setor: ") + Q(e.what()), this);
+  }
+}
+
+void TfrmControlePassagem::LocalizarSetor(int tipo, const QString& legenda) {
+  Aguarde->Mostrar(1);
+  Aguarde->SetMensagem(QStringLiteral("Localizando Setor"));
+  TEsconderAguarde fechar{Aguarde};
+  try {
+    auto lista =
+        dm_.ServidorDB().LocalizarSetor(dm_.CodigoEmpresa(), tipo, PontoClicado.Latitude, PontoClicado.Longitude);
+    const int n = lista ? lista->GetCount() : 0;
+    if (n == 0) {
+      fechar.a->Esconder();
+      cliente::Mensagem(QStringLiteral("Nenhum setor \"%1\" neste ponto.").arg(legenda), this);
+      return;
+    }
+    if (n == 1) {
+      Aguarde->SetMensagem(QStringLiteral("Gerando Visualização"));
+      MostrarSetor((*lista)[0]);
+      return;
+    }
+    fechar.a->Esconder();
+    cliente::Mensagem(QStringLiteral("Mais de um setor \"%1\" neste ponto.").arg(legenda), this);
+    std::vector<int> codigos;
+    for (int i = 0; i < n; ++i) {
+      AddListaSetor((*lista)[i]);
+      codigos.push_back((*lista)[i]);
+    }
+    TfrmSelecionarSetores d(this, dm_, this, cdsSetoresSelecionados);
+    d.RestringirSetores(codigos);
+    MostrarSelecaoSetores(d);
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.LocalizarSetor -> " + std::string(e.what()), false, {}, stError);
+    fechar.a->Esconder();
+    cliente::Mensagem(QStringLiteral("Não foi possível localizar o setor: ") + Q(e.what()), this);
+  }
+}
+
+void TfrmControlePassagem::miLocalizarSetorClick() {
+  try {
+    TfrmSelecionarSetores d(this, dm_, this, cdsSetoresSelecionados);
+    MostrarSelecaoSetores(d);
+  } catch (const std::exception& e) {
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.miLocalizarSetorClick -> " + std::string(e.what()), false, {},
+                        stError);
+    cliente::Mensagem(QStringLiteral("Não foi possível localizar o setor: ") + Q(e.what()), this);
+  }
+}
+
+void TfrmControlePassagem::TirarSetorSelecionado(int codigo) {
+  while (cdsSetoresSelecionados.Localizar("Codigo", {codigo})) cdsSetoresSelecionados.Excluir();
+}
+
+void TfrmControlePassagem::EsconderSetor(int codigo) {
+  TirarSetorSelecionado(codigo);
+  if (auto* s = GArraySetor.BuscarCodigo(codigo)) s->Visivel = false;
+  ExecutarScript("hideSetor", Json::array({codigo}));
+}
+
+void TfrmControlePassagem::miRemoverSetorClick() {
+  const int codigo = SetorSelecionado;
+  if (codigo == 0) return;
+  EsconderSetor(codigo);
+  SetoresComRotas.erase(codigo);
+  SetSetorSelecionado(0);
+}
+
+void TfrmControlePassagem::miRemoverSetoresClick() {
+  ExecutarScript("limparSetores");
+  SetSetorSelecionado(0);
+  for (auto& s : GArraySetor.Itens) {
+    TirarSetorSelecionado(s->Codigo);
+    s->Visivel = false;
+  }
+  SetoresComRotas.clear();
+}
+
+void TfrmControlePassagem::miMostrarRotaClick() {
+  const int setor = SetorSelecionado;
+  if (setor == 0) return;
+  if (SetoresComRotas.count(setor)) {
+    SetoresComRotas.erase(setor);
+    ExecutarScript("removerRotas");
+    return;
+  }
+  try {
+    const auto rotas = EscolherRotas(this, dm_, setor, MostrarRotas);
+    if (!rotas) return;
+    Aguarde->Mostrar(static_cast<int>(rotas->size()));
+    Aguarde->SetMensagem(QStringLiteral("Processando"));
+    TEsconderAguarde fechar{Aguarde};
+    qryRotas.Fechar();
+    qryRotas.DefinirParametro("CODIGOSETOR", setor);
+    qryRotas.Abrir();
+    for (int codigo : *rotas) AdicionarRota(codigo);
+    qryRotas.Fechar();
+    SetoresComRotas.insert(setor);
+  } catch (const std::exception& e) {
+    if (qryRotas.Ativa()) qryRotas.Fechar();
+    dm_.Log().Adicionar("Erro em TfrmControlePassagem.miMostrarRotaClick -> " + std::string(e.what()), false, {},
+                        stError);
+    cliente::Mensagem(QStringLiteral("Não foi possível mostrar as rotas: ") + Q(e.what()), this);
+  }
+}
+
+namespace {
+
+// Upper case by ASCII rules only: accented letters keep their case, as the labels always read.
+std::string MaiusculasASCII(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+web::TColor CorDaRota(const std::string& texto) {
+  try {
+    size_t fim = 0;
+    const long long v = std::stoll(texto, &fim);
+    if (fim == texto.size()) return static_cast<web::TColor>(v);
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
+
+}  // namespace
+
+void TfrmControlePassagem::AdicionarRota(int codigo) {
+  if (GArrayRota.BuscarCodigo(codigo)) {
+    ExecutarScript("showRota", Json::array({codigo}));
+    return;
+  }
+  if (!qryRotas.Localizar("CODIGO", {codigo})) return;
+  auto rota = std::make_unique<web::GRota>();
+  rota->Codigo = codigo;
+  rota->Apelido = qryRotas.ValorCampo("APELIDO").ComoTexto();
+  rota->Descricao = qryRotas.ValorCampo("DESCRICAO").ComoTexto();
+  const std::string cor = web::ColorToHTMLAspas(CorDaRota(qryRotas.ValorCampo("COR").ComoTexto()));
+  rota->Cor = cor;
+  rota->Opcoes = "{id:" + std::to_string(codigo) + ",cor:" + cor + ",strokeColor:" + cor + ",clickable:1}";
+  const auto linha = [](const std::string& rotulo, const std::string& valor) {
+    return MaiusculasASCII(rotulo) + ": <b>" + web::EscaparHTML(valor) + "</b>";
+  };
+  Json trechos = Json::array();
+  for (qryTrechos.Primeiro(); !qryTrechos.Eof(); qryTrechos.Proximo()) {
+    const std::string tipo = qryTrechos.ValorCampo("TIPO").ComoTexto();
+    const char* corTrecho = tipo == "DS" ? "blue" : tipo == "DN" ? "red" : "green";
+    const char* nomeTipo = tipo == "DS" ? "Coleta" : tipo == "DN" ? "Deslocamento" : "Manual";
+    const std::string html = linha("Rota", rota->Descricao) + "<br/>" +
+                             linha("Rua", qryTrechos.ValorCampo("RUA").ComoTexto()) + "<br/>" +
+                             linha("T. INÍCIO", qryTrechos.ValorCampo("TRANSVERSAL_INICIO").ComoTexto()) + "<br/>" +
+                             linha("T. FIM", qryTrechos.ValorCampo("TRANSVERSAL_FIM").ComoTexto()) + "<br/>" +
+                             linha("Sequência", qryTrechos.ValorCampo("SEQUENCIA").ComoTexto()) + "<br/>" +
+                             linha("Tipo", MaiusculasASCII(nomeTipo)) + "<br/>" + MaiusculasASCII("Distância") +
+                             ": <b>" + web::EscaparHTML(qryTrechos.ValorCampo("DISTANCIA").ComoTexto()) + " m</b>";
+    web::GArrayLatLng pontos;
+    for (qryPontos.Primeiro(); !qryPontos.Eof(); qryPontos.Proximo())
+      pontos.Add(Ponto(qryPontos.ValorCampo("LATITUDE").ComoInteiro() / 1000000.0,
+                       qryPontos.ValorCampo("LONGITUDE").ComoInteiro() / 1000000.0));
+    auto* p = rota->Trechos.Add(std::make_unique<web::GPolyline>(
+        std::move(pontos), "{id:" + std::to_string(codigo) + ",strokeColor:\"" + corTrecho + "\",clickable:1}"));
+    Json j = p->ToJSON(0);
+    j["html"] = html;
+    trechos.push_back(std::move(j));
+  }
+  GArrayRota.Add(std::move(rota));
+  ExecutarScript("addRota", Json::array({codigo, std::move(trechos)}));
+}
+
+void TfrmControlePassagem::ImprimirTelaClick() { web::PreVisualizarImpressao(this, wbMapa); }
 
 void RegistrarTelaControlePassagem(TdmPrincipal& dm) {
   QPointer<TdmPrincipal> modulo(&dm);

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,8 @@ namespace cliente {
 class ModeloTabela;
 class TdmPrincipal;
 class TfrmControlePassagemPeriodo;
+class TfrmGisVisualizarRotas;
+class TfrmSelecionarSetores;
 namespace web {
 class PaginaMapa;
 }
@@ -89,6 +92,8 @@ public:
   // ---- tables
   tabelas::Tabela cdsPassagens, cdsVeiculos, cdsSetoresSelecionados;
   tabelas::Tabela qryVeiculos, qryIdentificador, qryCidadePadrao, qryRastreamento;
+  tabelas::Tabela qryTiposSetores, qryAreasSetor, qryAreasCoordenadas, qryInfoSetor;
+  tabelas::Tabela qryRotas, qryTrechos, qryPontos;
 
   // ---- state
   web::GLatLng PontoClicado;
@@ -110,6 +115,11 @@ public:
     nlohmann::json Paradas = nlohmann::json::array();
   };
   std::vector<TTrilha> Historicos;
+  // The sectors listed once (drawn once, shown) and the routes drawn once; the sectors whose
+  // routes are shown.
+  web::GArraySetor GArraySetor;
+  web::GArrayRota GArrayRota;
+  std::set<int> SetoresComRotas;
   TfrmAguarde* Aguarde;
   bool PaginaAtiva() const { return ativa_; }
 
@@ -117,14 +127,33 @@ public:
   std::function<std::optional<QString>(const QString&, const QString&, const QString&)> PerguntarTexto;
   // The period dialog shown modally; true on OK. Tests replace it.
   std::function<bool(TfrmControlePassagemPeriodo&)> MostrarPeriodo;
+  // The route chooser shown modally (true on OK) and the sector chooser shown modally. Tests
+  // replace them.
+  std::function<bool(TfrmGisVisualizarRotas&)> MostrarRotas;
+  std::function<void(TfrmSelecionarSetores&)> MostrarSelecaoSetores;
 
   // ---- the page
   QFuture<QString> ExecutarScript(const QString& funcao, const nlohmann::json& argumentos = nlohmann::json::array());
   QWidget* JanelaDona() override { return this; }
   void AtivarBrowser(const QString& tipo) override;
-  void AreaSelecionada(int codigo) override { SetorSelecionado = codigo; }
-  void AdicionarSetor(int) override {}
-  void EsconderSetor(int) override {}
+  void AreaSelecionada(int codigo) override { SetSetorSelecionado(codigo); }
+  void SetSetorSelecionado(int codigo) { SetorSelecionado = codigo; }
+  // The sector chooser's add and remove.
+  void AdicionarSetor(int codigo) override { MostrarSetor(codigo); }
+  void EsconderSetor(int codigo) override;
+
+  // ---- sectors and routes
+  // The sector in the list (read once with its areas and data); null when the company has no
+  // such live sector.
+  web::GSetor* AddListaSetor(int codigo);
+  void MostrarSetor(int codigo);
+  // The sectors of a type under the clicked point (the submenu's items; legenda is the item's).
+  void LocalizarSetor(int tipo, const QString& legenda);
+  void miLocalizarSetorClick();
+  void miRemoverSetorClick();
+  void miRemoverSetoresClick();
+  void miMostrarRotaClick();
+  void ImprimirTelaClick();
 
   // ---- commands
   void pmMapaPopup();
@@ -154,6 +183,10 @@ private:
   std::string Identificador(int32_t veiculo);
   std::vector<TPontoPassagem> LerRastreamento(int32_t veiculo, TDateTime inicio, TDateTime fim);
   nlohmann::json PosicaoJSON(const web::GLatLng& p) const;
+  void CriarSubmenuTipos();
+  bool LerInfoSetor(int codigo);
+  void AdicionarRota(int codigo);
+  void TirarSetorSelecionado(int codigo);
 
   TdmPrincipal& dm_;
   std::unique_ptr<web::ICorrecaoPagina> correcao_;

@@ -128,17 +128,20 @@ TDateTime TfrmLocalizarPosicaoRastreamento::GetDataHora() const {
 
 // ---------------------------------------------------------------- the SELECIONADO tick
 
-void MarcarSelecionados(QTableView& grade, ModeloTabela& modelo) {
-  const int coluna = modelo.Coluna("SELECIONADO");
+void DesenharMarcas(QTableView& grade, int coluna) { grade.setItemDelegate(new TDelegadoMarca(&grade, coluna)); }
+
+void MarcarSelecionados(QTableView& grade, ModeloTabela& modelo, const QString& campo) {
+  const int coluna = modelo.Coluna(campo);
   if (coluna < 0) return;
-  grade.setItemDelegate(new TDelegadoMarca(&grade, coluna));
-  QObject::connect(&grade, &QTableView::clicked, &grade, [&grade, &modelo, coluna](const QModelIndex& i) {
+  DesenharMarcas(grade, coluna);
+  const std::string nome = campo.toStdString();
+  QObject::connect(&grade, &QTableView::clicked, &grade, [&grade, &modelo, coluna, nome](const QModelIndex& i) {
     auto& t = modelo.Tabela();
     if (i.column() != coluna || t.Vazia()) return;
     modelo.IrParaLinha(i.row());
     const auto estado = t.Estado();
     if (estado != tabelas::EstadoTabela::Edicao && estado != tabelas::EstadoTabela::Insercao) t.Editar();
-    t.DefinirValor("SELECIONADO", t.ValorCampo("SELECIONADO").ComoTexto() == "F" ? "T" : "F");
+    t.DefinirValor(nome, t.ValorCampo(nome).ComoTexto() == "F" ? "T" : "F");
     t.Gravar();
     modelo.Recarregar();
     grade.viewport()->update();

@@ -44,9 +44,11 @@ protected:
   void showEvent(QShowEvent* e) override;
 };
 
-// A grid whose SELECIONADO column is a tick: a click on it toggles "T"/"F" (edit, set, post)
-// and the cell shows the checked or unchecked image.
-void MarcarSelecionados(QTableView& grade, ModeloTabela& modelo);
+// A grid whose SELECIONADO column (or the one named) is a tick: a click on it toggles "T"/"F"
+// (edit, set, post) and the cell shows the checked or unchecked image.
+void MarcarSelecionados(QTableView& grade, ModeloTabela& modelo, const QString& campo = QStringLiteral("SELECIONADO"));
+// Only the images of such a column (its owner toggles it).
+void DesenharMarcas(QTableView& grade, int coluna);
 
 // The route choice over "VisualizarRotas.Browse" (the sector's routes with their marks).
 class TfrmVisualizarRotasAreas : public TfrmFormSkin {

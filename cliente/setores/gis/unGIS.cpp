@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QCursor>
 #include <QEventLoop>
@@ -20,6 +22,9 @@
 
 #include "cliente/base/FuncoesAuxiliares.h"
 #include "cliente/base/unFormSkinMDI.h"
+#ifdef NORVALE_CLIENTE_GIS
+#include "cliente/gis/unExportarHistorico.h"
+#endif
 #include "cliente/nucleo/uDMPrincipal.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
@@ -153,6 +158,7 @@ TfrmGIS::TfrmGIS(QWidget* dono, TdmPrincipal& dm)
       dm_(dm),
       correcao_(CorrecaoDaSessao(dm)) {
   setWindowTitle(QStringLiteral("GIS"));
+  MostrarSelecaoMacroSetores = [](TfrmSelecionarMacroSetores& d) { d.exec(); };
   resize(736, 548);
   CodigoEmpresa = dm.CodigoEmpresa();
   Modo = QStringLiteral("M");
@@ -252,6 +258,16 @@ void TfrmGIS::CriarMenus() {
   pmMacroSetor->addSeparator();
   item(pmMacroSetor, SelecionarMacroSetores1, "SelecionarMacroSetores1", QStringLiteral("Selecionar Macro Setores"),
        nullptr);
+  connect(SelecionarMacroSetores1, &QAction::triggered, this, [this] {
+    try {
+      const auto d = SelecaoMacroSetores();
+      MostrarSelecaoMacroSetores(*d);
+    } catch (const std::exception& e) {
+      dm_.Log().Adicionar("Erro em TfrmGIS.SelecionarMacroSetores1Click -> " + std::string(e.what()), false, {},
+                          stError);
+      TratarErroConexao(e);
+    }
+  });
   item(pmMacroSetor, LocalizarMacroSetornesteponto1, "LocalizarMacroSetornesteponto1",
        QStringLiteral("Localizar Macro Setor neste ponto"), &TfrmGIS::LocalizarMacroSetornesteponto1Click);
   pmMacroSetor->addSeparator();
@@ -273,7 +289,8 @@ void TfrmGIS::CriarMenus() {
   pmMacroSetorEdita->addSeparator();
   historico(pmMacroSetorEdita);
   item(pmMacroSetorEdita, semUso, "miMacroExportaMacro", QStringLiteral("Exportar Histórico"), nullptr);
-  item(pmMacroSetorEdita, miMacroExportaSetor, "miMacroExportaSetor", QStringLiteral("Exportar Macro Setor"), nullptr);
+  item(pmMacroSetorEdita, miMacroExportaSetor, "miMacroExportaSetor", QStringLiteral("Exportar Macro Setor"),
+       &TfrmGIS::miMacroExportaSetorClick);
 
   menu(pmSetor, "pmSetor");
   item(pmSetor, miSetorAtivaMacroSetor, "miSetorAtivaMacroSetor", QStringLiteral("Ativar Modo Macro Setor"),
@@ -325,7 +342,7 @@ void TfrmGIS::CriarMenus() {
   pmSetorEdita->addSeparator();
   historico(pmSetorEdita);
   item(pmSetorEdita, semUso, "ExportarHistrico3", QStringLiteral("Exportar Histórico"), nullptr);
-  item(pmSetorEdita, ExportarSetor1, "ExportarSetor1", QStringLiteral("Exportar Setor"), nullptr);
+  item(pmSetorEdita, ExportarSetor1, "ExportarSetor1", QStringLiteral("Exportar Setor"), &TfrmGIS::ExportarSetor1Click);
 
   // The route, stretch, pacman and history-deletion menus come with the route editing.
   menu(pmRotas, "pmRotas");
@@ -566,13 +583,17 @@ void TfrmGIS::SelecionarMacroSetorLista(int codigo) {
 void TfrmGIS::AdicionarMacroSetor(int codigo) {
   try {
     web::GPolygon* p = MacroSetor(codigo);
-    std::string descricao;
     if (p) {
       if (p->Exibido) {
         ExecutarJS("showMacroSetor", Json::array({codigo}));
       } else {
-        CarregarMacroSetor(codigo);
-        ExecutarJS("addMacroSetor", Json::array({p->ToJSON(0), cdsMacroSetores.ValorCampo("Descricao").ComoTexto()}));
+        // Loaded before (found at a point) but never drawn: its description from its row.
+        qryMacroSetores.Fechar();
+        qryMacroSetores.DefinirParametro("CODIGOMACROSETOR", codigo);
+        qryMacroSetores.Abrir();
+        const std::string descricao =
+            qryMacroSetores.Vazia() ? std::string() : qryMacroSetores.ValorCampo("DESCRICAO").ComoTexto();
+        ExecutarJS("addMacroSetor", Json::array({p->ToJSON(0), descricao}));
       }
       MacroSetoresVisiveis.insert(codigo);
     } else {
@@ -780,6 +801,12 @@ void TfrmGIS::ApagarMacroSetor(int codigo) {
   }
 }
 
+std::unique_ptr<TfrmSelecionarMacroSetores> TfrmGIS::SelecaoMacroSetores() {
+  return std::make_unique<TfrmSelecionarMacroSetores>(
+      this, dm_, [this](int codigo) { AdicionarMacroSetor(codigo); },
+      [this](int codigo) { EsconderMacroSetor(codigo); }, cdsMacroSetores);
+}
+
 void TfrmGIS::LocalizarMacroSetornesteponto1Click() {
   try {
     auto lista = dm_.ServidorDB().LocalizarMacroSetor(CodigoEmpresa, PontoMenu.Latitude, PontoMenu.Longitude);
@@ -788,7 +815,19 @@ void TfrmGIS::LocalizarMacroSetornesteponto1Click() {
       cliente::Mensagem(QStringLiteral("Nenhum Macro Setor neste ponto."), this);
       return;
     }
-    for (int i = 0; i < n; ++i) AdicionarMacroSetor((*lista)[i]);
+    if (n == 1) {
+      AdicionarMacroSetor((*lista)[0]);
+      return;
+    }
+    std::vector<int> codigos;
+    for (int i = 0; i < n; ++i) {
+      CarregarMacroSetor((*lista)[i]);
+      codigos.push_back((*lista)[i]);
+    }
+    qryMacroSetores.Fechar();
+    const auto d = SelecaoMacroSetores();
+    d->FiltrarCodigos(codigos);
+    MostrarSelecaoMacroSetores(*d);
   } catch (const std::exception& e) {
     dm_.Log().Adicionar("Erro em TfrmGIS.LocalizarMacroSetornesteponto1Click -> " + std::string(e.what()), false, {},
                         stError);
@@ -835,17 +874,7 @@ void TfrmGIS::SelecionarSetorLista(int codigo) {
     qrySetores.Abrir();
   }
   if (qrySetores.Vazia()) return;
-  cdsSetores.Acrescentar();
-  cdsSetores.DefinirValor("Codigo", codigo);
-  cdsSetores.DefinirValor("CodigoMacroSetor", qrySetores.ValorCampo("CODIGOMACROSETOR"));
-  cdsSetores.DefinirValor("CodigoTipo", qrySetores.ValorCampo("CODIGOTIPO"));
-  cdsSetores.DefinirValor("Apelido", qrySetores.ValorCampo("APELIDO"));
-  cdsSetores.DefinirValor("Descricao", qrySetores.ValorCampo("DESCRICAO"));
-  cdsSetores.DefinirValor("Cor",
-                          web::ColorToHTMLAspas(static_cast<web::TColor>(qrySetores.ValorCampo("COR").ComoInteiro())));
-  cdsSetores.DefinirValor("Tipo", qrySetores.ValorCampo("TIPO"));
-  cdsSetores.DefinirValor("NrRotas", qrySetores.ValorCampo("NR_ROTAS"));
-  cdsSetores.Gravar();
+  AcrescentarSetorSelecionado(cdsSetores, codigo, qrySetores);
 }
 
 void TfrmGIS::AdicionarSetor(int codigo) {
@@ -1221,6 +1250,41 @@ void TfrmGIS::mnPontoCentroClick() {
     dm_.Log().Adicionar("Erro em TfrmGIS.mnPontoCentroClick -> " + std::string(e.what()), false, {}, stError);
     TratarErroConexao(e);
   }
+}
+
+void TfrmGIS::ExportarSetor1Click() {
+  const web::GSetor* s = Setor(CodigoSelecionado);
+  if (!s || s->Areas.Count() == 0) return;
+  ExportarPoligono(s->Areas.GetItem(0)->Pontos, QStringLiteral("Exportar Setor"));
+}
+
+void TfrmGIS::miMacroExportaSetorClick() {
+  if (const web::GPolygon* m = MacroSetor(CodigoSelecionado))
+    ExportarPoligono(m->Pontos, QStringLiteral("Exportar Macro Setor"));
+}
+
+void TfrmGIS::ExportarPoligono(const web::GArrayLatLng& pontos, const QString& titulo) {
+#ifdef NORVALE_CLIENTE_GIS
+  // The history export as a polygon's: one shape, no times, speeds or options.
+  gis::TfrmExportarHistorico d(this);
+  d.setWindowTitle(titulo);
+  d.SalvarHistoricoTitulo = titulo;
+  d.ShapeUnico = true;
+  d.Pontos = &pontos;
+  d.chkPolyline->setChecked(true);
+  d.chkDatahora->setChecked(false);
+  d.chkVelocidade->setChecked(false);
+  d.grbCampos->move(d.grbOpcoes->x(), d.grbCampos->y());
+  d.grbCampos->resize(d.grbCampos->width() + d.grbOpcoes->width() + 10, d.grbCampos->height());
+  d.grbOpcoes->hide();
+  if (MostrarExportacao)
+    MostrarExportacao(d);
+  else
+    d.exec();
+#else
+  (void)pontos;
+  (void)titulo;
+#endif
 }
 
 void TfrmGIS::miClonarSetorClick() {

@@ -29,11 +29,16 @@ class QAction;
 class QMenu;
 class QTimer;
 
+namespace cliente::gis {
+class TfrmExportarHistorico;
+}
+
 namespace cliente {
 
 class TdmPrincipal;
 class TfrmInfoMacroSetor;
 class TfrmSelecionarSetores;
+class TfrmSelecionarMacroSetores;
 namespace web {
 class PaginaMapa;
 }
@@ -165,6 +170,13 @@ public:
   std::function<void(TfrmInfoMacroSetor&)> AoPrepararDialogo;
   // The sector chooser as the editor opens it, before it shows (tests read it).
   std::function<void(TfrmSelecionarSetores&)> AoMostrarSelecao;
+  // The macro-sector chooser shown modally (tests drive it instead).
+  std::function<void(TfrmSelecionarMacroSetores&)> MostrarSelecaoMacroSetores;
+  // The polygon export shown modally (tests drive it instead).
+  std::function<void(gis::TfrmExportarHistorico&)> MostrarExportacao;
+  // "Exportar Setor" (the sector's first polygon) and "Exportar Macro Setor".
+  void ExportarSetor1Click();
+  void miMacroExportaSetorClick();
 
 protected:
   void AoFechar() override;
@@ -172,6 +184,8 @@ protected:
 private:
   void CriarMenus();
   void CriarSubmenuTipos();
+  void ExportarPoligono(const web::GArrayLatLng& pontos, const QString& titulo);
+  std::unique_ptr<TfrmSelecionarMacroSetores> SelecaoMacroSetores();
   void MostrarMenu(double latitude, double longitude);
   void ArmarEsc(QAction* acao, bool armar);
   std::string OpcoesMacroSetor(int codigo, const std::string& cor) const;

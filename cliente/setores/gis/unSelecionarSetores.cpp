@@ -21,11 +21,47 @@ namespace cliente {
 
 TfrmSelecionarSetores::TfrmSelecionarSetores(QWidget* pai, TdmPrincipal& dm, IDonoSelecaoSetores* dono,
                                              tabelas::Tabela& selecionados)
-    : TfrmFormSkin(pai, QStringLiteral("TfrmSelecionarSetores")),
-      qryBusca("Gis.Setores.Busca", dm.RemoteAdapterDB()),
-      dono_(dono),
+    : TfrmSelecionarSetores(
+          pai, dm, QStringLiteral("TfrmSelecionarSetores"), "Gis.Setores.Busca", QStringLiteral("Selecionar Setores"),
+          [dono](int codigo) {
+            if (dono) dono->AdicionarSetor(codigo);
+          },
+          [dono](int codigo) {
+            if (dono) dono->EsconderSetor(codigo);
+          },
+          selecionados) {}
+
+void AcrescentarSetorSelecionado(tabelas::Tabela& selecionados, int codigo, const tabelas::Tabela& setor) {
+  selecionados.Acrescentar();
+  selecionados.DefinirValor("Codigo", codigo);
+  selecionados.DefinirValor("CodigoMacroSetor", setor.ValorCampo("CODIGOMACROSETOR"));
+  selecionados.DefinirValor("CodigoTipo", setor.ValorCampo("CODIGOTIPO"));
+  selecionados.DefinirValor("Apelido", setor.ValorCampo("APELIDO"));
+  selecionados.DefinirValor("Descricao", setor.ValorCampo("DESCRICAO"));
+  selecionados.DefinirValor("Cor",
+                            web::ColorToHTMLAspas(static_cast<web::TColor>(setor.ValorCampo("COR").ComoInteiro())));
+  selecionados.DefinirValor("Tipo", setor.ValorCampo("TIPO"));
+  selecionados.DefinirValor("NrRotas", setor.ValorCampo("NR_ROTAS"));
+  selecionados.Gravar();
+}
+
+TfrmSelecionarMacroSetores::TfrmSelecionarMacroSetores(QWidget* pai, TdmPrincipal& dm,
+                                                       std::function<void(int)> adicionar,
+                                                       std::function<void(int)> remover, tabelas::Tabela& selecionados)
+    : TfrmSelecionarSetores(pai, dm, QStringLiteral("TfrmSelecionarMacroSetores"), "Gis.MacroSetores.Busca",
+                            QStringLiteral("Selecionar Macro Setores"), std::move(adicionar), std::move(remover),
+                            selecionados) {}
+
+TfrmSelecionarSetores::TfrmSelecionarSetores(QWidget* pai, TdmPrincipal& dm, const QString& nomeClasse,
+                                             const char* busca, const QString& titulo,
+                                             std::function<void(int)> adicionar, std::function<void(int)> remover,
+                                             tabelas::Tabela& selecionados)
+    : TfrmFormSkin(pai, nomeClasse),
+      qryBusca(busca, dm.RemoteAdapterDB()),
+      adicionar_(std::move(adicionar)),
+      remover_(std::move(remover)),
       selecionados_(selecionados) {
-  setWindowTitle(QStringLiteral("Selecionar Setores"));
+  setWindowTitle(titulo);
   setModal(true);
   qryBusca.DefinirParametro("CODIGOEMPRESA", dm.CodigoEmpresa());
   auto* raiz = new QVBoxLayout(this);
@@ -158,7 +194,8 @@ void TfrmSelecionarSetores::Adicionar() {
   if (modeloDisponiveis_ && grdDisponiveis->currentIndex().isValid())
     modeloDisponiveis_->IrParaLinha(grdDisponiveis->currentIndex().row());
   const int codigo = static_cast<int>(qryBusca.ValorCampo("CODIGO").ComoInteiro());
-  if (dono_) dono_->AdicionarSetor(codigo);
+  // One already listed stays as it is.
+  if (!selecionados_.Localizar("CODIGO", {codigo})) adicionar_(codigo);
   const bool registrar = qryBusca.RegistrarAlteracoes();
   qryBusca.DefinirRegistrarAlteracoes(false);
   if (qryBusca.Localizar("CODIGO", {codigo})) qryBusca.Excluir();
@@ -172,7 +209,7 @@ void TfrmSelecionarSetores::Remover() {
   if (grdSelecionados->currentIndex().isValid())
     modeloSelecionados_->IrParaLinha(grdSelecionados->currentIndex().row());
   const int codigo = static_cast<int>(selecionados_.ValorCampo("CODIGO").ComoInteiro());
-  if (dono_) dono_->EsconderSetor(codigo);
+  remover_(codigo);
   modeloSelecionados_->Recarregar();
   if (restrito_) {
     Abrir();

@@ -1,7 +1,9 @@
 // The passage-control page: the area (the passage radius around its centre and the scan radius
-// around it), the passages' tracks with their stops, and the highlight of one passage with its
-// entry and exit headings. Every value arrives as JSON; a track's balloon is the model's HTML,
-// whose data values the client escaped; every other text is shown as text.
+// around it), the passages' tracks with their stops, the highlight of one passage with its
+// entry and exit headings, the sectors shown (a layer each, "setor:<code>"; a click reports the
+// sector) and their routes (a layer each, "rota:<code>"). Every value arrives as JSON; a track's,
+// sector's or stretch's balloon is the model's HTML, whose data values the client escaped; every
+// other text is shown as text. Hiding keeps a layer's objects: showing it again draws nothing new.
 'use strict';
 (function () {
   const M = window.NorvaleMapa;
@@ -9,6 +11,8 @@
   let resultados = false;
   const historicos = [];  // index -> {linha, paradas: [marker], visivel}
   let destaque = null;
+  const setores = new Map();  // code -> layer name
+  const rotas = new Map();    // code -> layer name
 
   function mapa() {
     return M.mapa();
@@ -32,6 +36,18 @@
     div.className = 'norvale-titulo';
     div.textContent = texto(t);
     camada.bindTooltip(div);
+  }
+  function mostrarCamada(nome, visivel) {
+    const g = grupo(nome);
+    if (visivel && !mapa().hasLayer(g)) mapa().addLayer(g);
+    if (!visivel && mapa().hasLayer(g)) mapa().removeLayer(g);
+  }
+  // Shows or hides the layer of a listed sector or route; false for a code never drawn.
+  function alternar(lista, codigo, visivel) {
+    const nome = lista.get(numero(codigo, 'codigo'));
+    if (!nome) return false;
+    mostrarCamada(nome, visivel);
+    return true;
   }
   function semDestaque() {
     if (destaque) grupo('destaque').clearLayers();
@@ -81,7 +97,53 @@
     limparResultados() {
       funcoes.limparHistoricos();
       funcoes.removerArea();
-      M.funcao('limparCamada')('setores');
+      funcoes.limparSetores();
+      funcoes.removerRotas();
+      return true;
+    },
+    // A sector ({codigo, areas: [{pontos, opcoes}]}) and its balloon's HTML; it shows at once.
+    addSetor(s, html) {
+      if (!s || typeof s !== 'object' || !Array.isArray(s.areas)) throw new Error('addSetor: setor esperado');
+      const codigo = numero(s.codigo, 'codigo');
+      const nome = 'setor:' + codigo;
+      M.funcao('limparCamada')(nome);
+      const areas = s.areas.map((a) => Object.assign({}, a, { html: typeof html === 'string' ? html : '' }));
+      M.funcao('adicionarSetor')(nome, { areas });
+      const c = M.camada(nome);
+      c.poligonos.forEach((p) => p.on('click', () => {
+        if (M.external && M.external.AreaSelecionada) {
+          M.external.AreaSelecionada(codigo).catch((e) => console.error('AreaSelecionada: ' + e.message));
+        }
+      }));
+      setores.set(codigo, nome);
+      mostrarCamada(nome, true);
+      return c.poligonos.length;
+    },
+    showSetor(codigo) {
+      return alternar(setores, codigo, true);
+    },
+    hideSetor(codigo) {
+      return alternar(setores, codigo, false);
+    },
+    limparSetores() {
+      for (const nome of setores.values()) mostrarCamada(nome, false);
+      return true;
+    },
+    // A route's stretches ([{pontos, opcoes, html}]); it shows at once.
+    addRota(codigo, trechos) {
+      const nome = 'rota:' + numero(codigo, 'codigo');
+      if (!Array.isArray(trechos)) throw new Error('addRota: trechos esperados');
+      M.funcao('limparCamada')(nome);
+      M.funcao('adicionarPolylines')(nome, trechos);
+      rotas.set(codigo, nome);
+      mostrarCamada(nome, true);
+      return M.camada(nome).polylines.length;
+    },
+    showRota(codigo) {
+      return alternar(rotas, codigo, true);
+    },
+    removerRotas() {
+      for (const nome of rotas.values()) mostrarCamada(nome, false);
       return true;
     },
     mostrarResultados() {
@@ -134,6 +196,12 @@
         resultados,
         historicos: historicos.map((h) => ({ pontos: h.linha.getLatLngs().length, paradas: h.paradas.length, visivel: h.visivel })),
         destaque,
+        setores: Array.from(setores.entries()).map(([codigo, nome]) => ({ codigo, visivel: mapa().hasLayer(grupo(nome)), areas: M.camada(nome).poligonos.length })),
+        rotas: Array.from(rotas.entries()).map(([codigo, nome]) => ({
+          codigo,
+          visivel: mapa().hasLayer(grupo(nome)),
+          trechos: M.camada(nome).polylines.map((p) => ({ cor: p.options.color, pontos: p.getLatLngs().length })),
+        })),
       };
     },
     // The text a track's balloon shows.

@@ -11,13 +11,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QTableView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
+#include <QToolButton>
 
 #include <deque>
 #include <filesystem>
 #include <string>
 
+#include "cliente/setores/gis/unGisVisualizarRotas.h"
+#include "cliente/setores/gis/unSelecionarSetores.h"
 #include "cliente/setores/unControlePassagem.h"
 #include "cliente/setores/unControlePassagemPeriodo.h"
 #include "cliente/web/uPaginaMapa.h"
@@ -55,6 +62,41 @@ TEST(PassagemPassos, PreenchimentoAchaAPassagemEntreDoisPontosDistantes) {
   ASSERT_TRUE(r);
   EXPECT_GT(r->Saida, 1.0);
   EXPECT_LT(r->Entrada, 1.01);
+}
+
+TEST(PassagemPassos, PreenchimentoDeixaCadaPassoDentroDoRaio) {
+  // Long gaps in every direction and latitude: every step ends within the radius, in time order,
+  // and a step already within it gets no point.
+  struct Caso {
+    double lat, dLat, dLng;
+    int raio;
+  };
+  const Caso casos[] = {{-15.0, 0.009, 0.0, 10}, {-15.0, 0.0, 0.009, 10},   {-60.0, 0.05, 0.3, 10},
+                        {45.0, -0.4, 0.7, 300},  {-23.5, 0.0000899, 0, 10}, {0.0, 0.0000899, 0.0000899, 10}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.lat + c.dLat + c.dLng);
+    const auto micro = [](double v) { return std::round(v * 1e6) / 1e6; };
+    std::vector<TPontoPassagem> pontos;
+    for (int i = 0; i < 4; ++i)
+      pontos.push_back({100 + i, 7, 1.0 + i, micro(c.lat + i * c.dLat), micro(-40.0 + i * c.dLng)});
+    const auto original = pontos;
+    cliente::passagem::Preencher(pontos, c.raio);
+    ASSERT_GE(pontos.size(), original.size());
+    for (size_t i = 1; i < pontos.size(); ++i) {
+      EXPECT_LT(pontos[i - 1].DataHora, pontos[i].DataHora);
+      EXPECT_LE(cliente::web::DistanciaLatLng(cliente::web::GLatLng{0, pontos[i - 1].Latitude, pontos[i - 1].Longitude},
+                                              cliente::web::GLatLng{0, pontos[i].Latitude, pontos[i].Longitude}),
+                c.raio);
+    }
+    // The halving stops as soon as a step is within the radius: each half of an inserted
+    // point's step was still too long, so no two consecutive new points sit within it twice over.
+    const double passo =
+        cliente::web::DistanciaLatLng(cliente::web::GLatLng{0, original[0].Latitude, original[0].Longitude},
+                                      cliente::web::GLatLng{0, original[1].Latitude, original[1].Longitude});
+    const size_t porPasso =
+        passo <= c.raio ? 0 : (size_t{1} << static_cast<int>(std::ceil(std::log2(passo / c.raio)))) - 1;
+    EXPECT_EQ(pontos.size(), original.size() + 3 * porPasso);
+  }
 }
 
 TEST(PassagemPassos, RaiosSoNumerosInteirosEAngulos) {
@@ -119,6 +161,66 @@ protected:
         "'OUTRA', 9999, 'OUTRA', 'F')");
     Executar(
         "INSERT INTO GRUPOSCONTROLE_VEICULOS (CODIGO, CODIGOGRUPOCONTROLE, CODIGOVEICULO) VALUES (97001, 1, 97001)");
+    // Two collection sectors over the area's centre (the first with a description that would be
+    // markup, two routes: stretches of the three kinds, and one stretch), and a sweeping sector
+    // far away with two routes of its own.
+    // The screen's menu items under "Controle de Passagem", all of them the administrators'.
+    int item = 97500;
+    for (int tag : {300, 301, 178, 302, 303, 304, 179, 305, 306, 307, 308, 309, 310, 311}) {
+      Executar("INSERT INTO PERFIL (CODIGO, CODIGOPAI, DESCRICAO, TAG, POSICAO, TIPOMENU, APAGADO) VALUES (" +
+               std::to_string(item) + ", 53, 'ITEM " + std::to_string(tag) + "', " + std::to_string(tag) + ", " +
+               std::to_string(item - 97499) + ", 'T', 'F')");
+      Executar("INSERT INTO PERMISSOES (CODIGOTIPOUSUARIO, CODIGOPERFIL) VALUES (1, " + std::to_string(item) + ")");
+      ++item;
+    }
+    Executar(
+        "INSERT INTO MACROSETORES (CODIGO, CODIGOEMPRESA, DESCRICAO, APELIDO, COR, APAGADO) VALUES (97100, 1, "
+        "'MACRO PASSAGEM', 'MP', 255, 'F')");
+    const auto setor = [this](int codigo, int tipo, const std::string& descricao, double meio) {
+      Executar("INSERT INTO SETORES (CODIGO, CODIGOMACROSETOR, CODIGOTIPO, DESCRICAO, APELIDO, COR, APAGADO) VALUES (" +
+               std::to_string(codigo) + ", 97100, " + std::to_string(tipo) + ", '" + descricao + "', 'P" +
+               std::to_string(codigo % 100) + "', 255, 'F')");
+      Executar("INSERT INTO SETORES_AREAS (CODIGO, CODIGOSETOR, DESCRICAO) VALUES (" + std::to_string(codigo) + ", " +
+               std::to_string(codigo) + ", 'AREA 1')");
+      const int lat = static_cast<int>(std::lround(kLat * 1e6)), lng = static_cast<int>(std::lround(kLng * 1e6));
+      const int d = static_cast<int>(meio * 1e6);
+      const int cantos[4][2] = {{lat + d, lng - d}, {lat + d, lng + d}, {lat - d, lng + d}, {lat - d, lng - d}};
+      for (int i = 0; i < 4; ++i)
+        Executar("INSERT INTO SETORES_AREAS_COORDENADAS (CODIGO, CODIGOAREA, LATITUDE, LONGITUDE) VALUES (" +
+                 std::to_string(codigo * 10 + i) + ", " + std::to_string(codigo) + ", " +
+                 std::to_string(cantos[i][0] + (meio > 0.5 ? -2000000 : 0)) + ", " + std::to_string(cantos[i][1]) +
+                 ")");
+    };
+    setor(97101, 20001, "Av. \"Norte\" </script><img src=x onerror=alert(1)>", 0.01);
+    setor(97102, 20001, "SETOR SUL", 0.005);
+    setor(97103, 20002, "VARRICAO LONGE", 0.51);
+    const auto rota = [this](int codigo, int setor, const std::string& descricao) {
+      Executar("INSERT INTO SETORES_ROTAS (CODIGO, CODIGOSETOR, DESCRICAO, APELIDO, COR, ATIVO, APAGADO) VALUES (" +
+               std::to_string(codigo) + ", " + std::to_string(setor) + ", '" + descricao + "', 'R" +
+               std::to_string(codigo % 100) + "', '16711680', 'T', 'F')");
+    };
+    const auto trecho = [this](int codigo, int rota, int sequencia, const char* tipo) {
+      Executar(
+          "INSERT INTO SETORES_ROTAS_TRECHOS (CODIGO, CODIGOROTA, SEQUENCIA, RUA, TRANSVERSAL_INICIO, TRANSVERSAL_FIM, "
+          "TIPO, DISTANCIA) VALUES (" +
+          std::to_string(codigo) + ", " + std::to_string(rota) + ", " + std::to_string(sequencia) + ", 'RUA " +
+          std::to_string(sequencia) + "', 'RUA A', 'RUA B', '" + tipo + "', " + std::to_string(100 * sequencia) + ")");
+      for (int i = 0; i < 2; ++i)
+        Executar(
+            "INSERT INTO SETORES_ROTAS_TRECHOS_PONTOS (CODIGO, CODIGOTRECHO, CODIGOROTA, SEQUENCIA, LATITUDE, "
+            "LONGITUDE) VALUES (" +
+            std::to_string(codigo * 10 + i) + ", " + std::to_string(codigo) + ", " + std::to_string(rota) + ", " +
+            std::to_string(i) + ", " + std::to_string(static_cast<int>(kLat * 1e6) + 1000 * sequencia) + ", " +
+            std::to_string(static_cast<int>(kLng * 1e6) + 1000 * i) + ")");
+    };
+    rota(97201, 97101, "ROTA NORTE");
+    trecho(97301, 97201, 1, "DS");
+    trecho(97302, 97201, 2, "DN");
+    trecho(97303, 97201, 3, "M");
+    rota(97202, 97101, "ROTA CURTA");
+    trecho(97304, 97202, 1, "DS");
+    rota(97203, 97103, "ROTA LONGE 1");
+    rota(97204, 97103, "ROTA LONGE 2");
   }
   void SetUp() override {
     Nucleo::SetUp();
@@ -127,7 +229,7 @@ protected:
     plataforma::config::ArquivoIni dat(ArquivoCliente());
     dat.GravarTexto("WebGoogle", "Host", (pasta / "paginas").string());
     dat.Salvar();
-    ASSERT_TRUE(EntrarComo("ADMIN"));
+    ASSERT_TRUE(EntrarComo(Usuario()));
     tela = std::make_unique<TfrmControlePassagem>(nullptr, *dm);
     tela->PerguntarTexto = [this](const QString&, const QString& pergunta,
                                   const QString& proposta) -> std::optional<QString> {
@@ -155,6 +257,7 @@ protected:
     tela.reset();
     Nucleo::TearDown();
   }
+  virtual const char* Usuario() const { return "ADMIN"; }
   QJsonObject Situacao() {
     auto f = tela->wbMapa->Chamar("situacaoPassagem", "[]");
     EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
@@ -195,6 +298,9 @@ protected:
 TESTE_CLI_COMPARTILHADA(TelaPassagem);
 
 TEST_F(TelaPassagem, RaiosDaAreaEMensagens) {
+  // The administrators' type holds every item's right.
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miDefinirArea->isVisible());
   cliente::web::SetarGLatLng(tela->PontoClicado, kLat, kLng);
   respostas = {"abc", "9", "301", "10"};
   teste_cliente::TRespondedor caixas;
@@ -269,6 +375,8 @@ TEST_F(TelaPassagem, VerificacaoDePassagens) {
     EXPECT_EQ(Linhas(), k.linhas);
     EXPECT_EQ(Situacao()["historicos"].toArray().size(), k.linhas.size());
     EXPECT_TRUE(tela->ResultadosVisiveis);
+    // The progress closes with the verification.
+    EXPECT_FALSE(tela->Aguarde->isVisible());
     EXPECT_EQ(tela->gbPassagens->title(),
               QStringLiteral("%1 passagens entre %2/03/2020 00:00 e %2/03/2020 23:59").arg(k.linhas.size()).arg(k.dia));
   }
@@ -302,6 +410,290 @@ TEST_F(TelaPassagem, PeriodoDeUmaSemanaNoMaximo) {
   ASSERT_EQ(periodosMostrados.size(), 2);
   EXPECT_EQ(periodosMostrados[1], "01/02/2020 00:00-08/02/2020 00:01");
   EXPECT_EQ(caixas.Textos().count("O período não pode ser maior que uma semana!"), 1);
+}
+
+// A JavaScript text run on the page, its answer as JSON.
+QJsonValue Avaliar(cliente::web::PaginaMapa& pagina, const QString& funcao, const QString& argumentos = "[]") {
+  auto f = pagina.Chamar(funcao, argumentos);
+  EXPECT_TRUE(teste_cliente::Aguardar([&] { return f.isFinished(); }, 30s));
+  return QJsonDocument::fromJson(("[" + f.result() + "]").toUtf8()).array().at(0);
+}
+
+// Clicks the tick cell of a route chooser's row.
+void ClicarMarca(cliente::TfrmGisVisualizarRotas& d, int linha) {
+  emit d.grdRotas->clicked(d.grdRotas->model()->index(linha, 0));
+}
+
+QStringList Marcas(cliente::TfrmGisVisualizarRotas& d) {
+  QStringList r;
+  auto& t = d.qryListaRotas;
+  for (t.Primeiro(); !t.Eof(); t.Proximo())
+    r << QString::fromStdString(t.ValorCampo("APELIDO").ComoTexto() + "=" + t.ValorCampo("VISUALIZANDO").ComoTexto());
+  return r;
+}
+
+TEST_F(TelaPassagem, EscolhaDeRotasDoSetor) {
+  cliente::TfrmGisVisualizarRotas d(nullptr, *dm);
+  d.show();
+  d.CarregarRotas(97101);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=F"}));
+  d.qryListaRotas.Primeiro();
+  EXPECT_EQ(d.qryListaRotas.ValorCampo("DISTANCIA").ComoInteiro(), 600);
+  // From code, and a code not listed changes nothing.
+  d.MarcarRota(97202);
+  d.MarcarRota(99999);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=T"}));
+  // The tick cell toggles; a value other than "F" becomes "F".
+  ClicarMarca(d, 0);
+  ClicarMarca(d, 1);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=T", "R2=F"}));
+  d.qryListaRotas.Primeiro();
+  d.qryListaRotas.Editar();
+  d.qryListaRotas.DefinirValor("VISUALIZANDO", "X");
+  d.qryListaRotas.Gravar();
+  ClicarMarca(d, 0);
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=F", "R2=F"}));
+  // The ticks were never sent: a reload keeps them, and a route gone on the server goes silently.
+  d.MarcarRota(97201);
+  d.MarcarRota(97202);
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'T' WHERE CODIGO = 97202");
+  d.RecarregarRotas();
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'F' WHERE CODIGO = 97202");
+  EXPECT_EQ(Marcas(d), (QStringList{"R1=T"}));
+  // Esc cancels and OK accepts; either only hides.
+  QTimer::singleShot(0, &d, [&] { d.actFechar->activated(); });
+  EXPECT_EQ(d.exec(), QDialog::Rejected);
+  QTimer::singleShot(0, &d, [&] { d.btnOK->click(); });
+  EXPECT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_FALSE(d.isVisible());
+
+  // The one-time callers: no route, one route without asking, several with none ticked.
+  struct Caso {
+    int setor;
+    bool marcar, mostrado;
+    QStringList mensagens;
+    std::optional<std::vector<int>> rotas;
+  };
+  const Caso casos[] = {
+      {97102, false, false, {"Não há rota criada para esse setor."}, std::nullopt},
+      {97103, false, true, {"Nenhuma rota selecionada."}, std::nullopt},
+      {97103, true, true, {}, std::vector<int>{97204}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.setor);
+    bool mostrado = false;
+    teste_cliente::TRespondedor caixas;
+    const auto r = cliente::EscolherRotas(nullptr, *dm, c.setor, [&](cliente::TfrmGisVisualizarRotas& e) {
+      mostrado = true;
+      if (c.marcar) e.MarcarRota(97204);
+      return true;
+    });
+    EXPECT_EQ(mostrado, c.mostrado);
+    EXPECT_EQ(caixas.Textos(), c.mensagens);
+    EXPECT_EQ(r, c.rotas);
+    EXPECT_TRUE(cliente::frmGisVisualizarRotas.isNull());
+  }
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'T' WHERE CODIGO = 97203");
+  bool mostrado = false;
+  const auto uma = cliente::EscolherRotas(nullptr, *dm, 97103, [&](auto&) { return mostrado = true; });
+  Executar("UPDATE SETORES_ROTAS SET APAGADO = 'F' WHERE CODIGO = 97203");
+  EXPECT_FALSE(mostrado);
+  EXPECT_EQ(uma, std::vector<int>{97204});
+}
+
+TEST_F(TelaPassagem, SetoresNestePontoRotasETrocaDeMapa) {
+  DefinirArea(50);
+  // The type submenu: one item per sector type.
+  QAction* coleta = tela->miMostrarSetor->findChild<QAction*>("miLocalizarSetorCOLETA");
+  QAction* varricao = tela->miMostrarSetor->findChild<QAction*>("miLocalizarSetorVARRICAO");
+  ASSERT_TRUE(coleta && varricao);
+  EXPECT_EQ(coleta->text(), "Tipo COLETA");
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miMostrarSetor->menuAction()->isVisible());
+  EXPECT_FALSE(tela->miRemoverSetores->isVisible());
+
+  // No sweeping sector here; both collection sectors are: the chooser holds just them.
+  teste_cliente::TRespondedor caixas;
+  varricao->trigger();
+  std::vector<int> oferecidos;
+  tela->MostrarSelecaoSetores = [&](cliente::TfrmSelecionarSetores& d) {
+    for (d.qryBusca.Primeiro(); !d.qryBusca.Eof(); d.qryBusca.Proximo())
+      oferecidos.push_back(static_cast<int>(d.qryBusca.ValorCampo("CODIGO").ComoInteiro()));
+    ASSERT_TRUE(d.qryBusca.Localizar("CODIGO", {97101}));
+    d.grdDisponiveis->setCurrentIndex({});
+    d.Adicionar();
+  };
+  coleta->trigger();
+  EXPECT_EQ(caixas.Textos(), (QStringList{"Nenhum setor \"Tipo VARRICAO\" neste ponto.",
+                                          "Mais de um setor \"Tipo COLETA\" neste ponto."}));
+  std::sort(oferecidos.begin(), oferecidos.end());
+  EXPECT_EQ(oferecidos, (std::vector<int>{97101, 97102}));
+  ASSERT_EQ(tela->cdsSetoresSelecionados.QuantidadeRegistros(), 1);
+  EXPECT_EQ(tela->cdsSetoresSelecionados.ValorCampo("NrRotas").ComoInteiro(), 2);
+  QJsonArray setores = Situacao()["setores"].toArray();
+  ASSERT_EQ(setores.size(), 1);
+  EXPECT_EQ(setores[0].toObject()["codigo"].toInt(), 97101);
+  EXPECT_TRUE(setores[0].toObject()["visivel"].toBool());
+  // The balloon shows the description as text.
+  EXPECT_TRUE(Avaliar(*tela->wbMapa, "abrirPopup", R"(["setor:97101","poligono",0])")
+                  .toString()
+                  .contains(R"(Setor: Av. "Norte" </script><img src=x onerror=alert(1)>)"))
+      << Avaliar(*tela->wbMapa, "abrirPopup", R"(["setor:97101","poligono",0])").toString().toStdString();
+
+  // A click on the sector on the map selects it.
+  tela->SetSetorSelecionado(0);
+  tela->wbMapa->page()->runJavaScript("NorvaleMapa.camada('setor:97101').poligonos[0].fire('click')");
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return tela->SetorSelecionado == 97101; }, 30s));
+  tela->pmMapaPopup();
+  EXPECT_TRUE(tela->miRemoverSetores->isVisible());
+  EXPECT_TRUE(tela->miRemoverSetor->isVisible());
+  EXPECT_EQ(tela->miMostrarRota->text(), "Mostrar Rotas");
+
+  // Two routes: the chooser; the ticked one is drawn by its stretches' kinds.
+  int linhas = 0;
+  tela->MostrarRotas = [&](cliente::TfrmGisVisualizarRotas& d) {
+    d.show();
+    linhas = d.qryListaRotas.QuantidadeRegistros();
+    ClicarMarca(d, 0);
+    return true;
+  };
+  tela->miMostrarRotaClick();
+  EXPECT_EQ(linhas, 2);
+  QJsonArray rotas = Situacao()["rotas"].toArray();
+  ASSERT_EQ(rotas.size(), 1);
+  QStringList cores;
+  for (const auto& t : rotas[0].toObject()["trechos"].toArray()) cores << t.toObject()["cor"].toString();
+  EXPECT_EQ(cores, (QStringList{"blue", "red", "green"}));
+  const QString balao = Avaliar(*tela->wbMapa, "abrirPopup", R"(["rota:97201","polyline",2])").toString();
+  EXPECT_EQ(balao, QStringLiteral("ROTA: ROTA NORTERUA: RUA 3T. INÍCIO: RUA AT. FIM: RUA BSEQUêNCIA: 3TIPO: "
+                                  "MANUALDISTâNCIA: 300 m"));
+  tela->pmMapaPopup();
+  EXPECT_EQ(tela->miMostrarRota->text(), "Esconder Rotas");
+
+  // Asked for (NORVALE_CAPTURA names a folder): a picture of the sector with its route.
+  if (const char* destino = std::getenv("NORVALE_CAPTURA")) {
+    tela->wbMapa->Chamar("setCenter", QStringLiteral("[%1, %2]").arg(kLat + 0.002).arg(kLng + 0.0005));
+    tela->wbMapa->Chamar("setZoom", "[16]");
+    QEventLoop laco;
+    QTimer::singleShot(1500, &laco, &QEventLoop::quit);
+    laco.exec();
+    tela->grab().save(QString::fromUtf8(destino) + "/passagem_setor_rotas.png");
+  }
+
+  // Two map switches keep every drawn object.
+  const QJsonValue antes = Avaliar(*tela->wbMapa, "contagem");
+  tela->btTrocaMapaClick();
+  tela->btTrocaMapaClick();
+  EXPECT_EQ(Avaliar(*tela->wbMapa, "contagem"), antes);
+
+  tela->miMostrarRotaClick();
+  EXPECT_FALSE(Situacao()["rotas"].toArray()[0].toObject()["visivel"].toBool());
+  // "Remover Setor": off the map and the list of selected sectors.
+  tela->miRemoverSetorClick();
+  EXPECT_EQ(tela->SetorSelecionado, 0);
+  EXPECT_TRUE(tela->cdsSetoresSelecionados.Vazia());
+  EXPECT_FALSE(Situacao()["setores"].toArray()[0].toObject()["visivel"].toBool());
+}
+
+TEST_F(TelaPassagem, ImprimirTelaAbreAPreviaDaPagina) {
+  QString aberta;
+  QTimer vigia;
+  vigia.setInterval(5);
+  QObject::connect(&vigia, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) {
+        aberta = d->objectName();
+        d->reject();
+      }
+  });
+  vigia.start();
+  tela->ImprimirTela->trigger();
+  EXPECT_EQ(aberta, "ImprimirTela");
+  EXPECT_EQ(tela->ImprimirTela->shortcut(), QKeySequence(Qt::Key_F12));
+}
+
+TEST_F(TelaPassagem, MapaInicialSateliteNaCidadePadrao) {
+  // The company's first map "GOOGLE" with a satellite source: the satellite, on the company's
+  // default city at zoom 10. The company's row is put back whatever the checks say.
+  const std::string mapa = Texto("SELECT COALESCE(MAPA_INICIAL, '') FROM EMPRESAS WHERE CODIGO = 1");
+  const std::string cidade =
+      Texto("SELECT COALESCE(CAST(CIDADE_PADRAO AS VARCHAR(20)), 'NULL') FROM EMPRESAS WHERE CODIGO = 1");
+  Executar(
+      "INSERT INTO CIDADES (CODIGO, DESCRICAO, LATITUDE, LONGITUDE) VALUES (97900, 'CIDADE PASSAGEM', -15500000, "
+      "-40500000)");
+  Executar("UPDATE EMPRESAS SET MAPA_INICIAL = 'GOOGLE', CIDADE_PADRAO = 97900 WHERE CODIGO = 1");
+  using Teste = std::remove_pointer_t<decltype(this)>;
+  struct TRestaurar {
+    Teste* t;
+    std::string mapa, cidade;
+    ~TRestaurar() {
+      t->Executar("UPDATE EMPRESAS SET MAPA_INICIAL = " + (mapa.empty() ? std::string("NULL") : "'" + mapa + "'") +
+                  ", CIDADE_PADRAO = " + cidade + " WHERE CODIGO = 1");
+      t->Executar("DELETE FROM CIDADES WHERE CODIGO = 97900");
+    }
+  } restaurar{this, mapa, cidade};
+  fs::create_directories(pasta / "satelite");
+  {
+    plataforma::config::ArquivoIni dat(ArquivoCliente());
+    dat.GravarTexto("Mapa", "TilesSatelite", (pasta / "satelite").string());
+    dat.Salvar();
+  }
+  auto satelite = std::make_unique<TfrmControlePassagem>(nullptr, *dm);
+  satelite->show();
+  ASSERT_TRUE(teste_cliente::Aguardar([&] { return satelite->PaginaAtiva(); }, 60s));
+  EXPECT_EQ(satelite->TipoMapa, 'S');
+  EXPECT_TRUE(satelite->btTrocaMapa->isVisibleTo(satelite.get()));
+  QJsonObject estado;
+  EXPECT_TRUE(teste_cliente::Aguardar(
+      [&] {
+        estado = Avaliar(*satelite->wbMapa, "estado").toObject();
+        return estado["zoom"].toInt() == 10;
+      },
+      30s));
+  EXPECT_EQ(estado["tipo"].toString(), "S");
+  EXPECT_NEAR(estado["lat"].toDouble(), -15.5, 1e-6);
+  EXPECT_NEAR(estado["lng"].toDouble(), -40.5, 1e-6);
+  // The first screen, without the satellite source, stays on the vector map.
+  EXPECT_EQ(tela->TipoMapa, 'V');
+}
+
+// A user type without the items' rights (the operators') sees no "Definir Área".
+class TelaPassagemOperador : public TelaPassagem {
+protected:
+  const char* Usuario() const override { return "OPERADOR"; }
+  void PrepararBanco() override {}
+};
+
+TEST_F(TelaPassagemOperador, SemODireitoNaoHaDefinirArea) {
+  tela->pmMapaPopup();
+  EXPECT_FALSE(tela->miDefinirArea->isVisible());
+  EXPECT_FALSE(tela->miDefinirArea->isEnabled());
+}
+
+// The server gone during a verification: a clear message, nothing shown, the progress closed and
+// the screen still usable.
+class TelaPassagemSemServidor : public TelaPassagem {
+protected:
+  bool ClientePorRele() const override { return true; }
+  void PrepararBanco() override {}
+};
+
+TEST_F(TelaPassagemSemServidor, VerificacaoSemServidor) {
+  DefinirArea(50);
+  periodos = {Dia(10)};
+  rele->Fechar();
+  teste_cliente::TRespondedor caixas;
+  tela->miVerificarClick();
+  ASSERT_FALSE(caixas.Textos().isEmpty());
+  EXPECT_TRUE(caixas.Textos().front().startsWith("Não foi possível verificar as passagens"))
+      << caixas.Textos().join("|").toStdString();
+  EXPECT_FALSE(tela->Aguarde->isVisible());
+  EXPECT_FALSE(tela->ResultadosVisiveis);
+  EXPECT_TRUE(tela->cdsPassagens.Vazia());
+  EXPECT_TRUE(tela->AreaDefinida);
+  respostas = {"60"};
+  tela->miAlterarRaioClick();
+  EXPECT_EQ(Situacao()["area"].toObject()["raio"].toInt(), 60);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 // the server's refusal of a user without the editor's right.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTableView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +26,9 @@
 #include <filesystem>
 #include <string>
 
+#ifdef NORVALE_CLIENTE_GIS
+#include "cliente/gis/unExportarHistorico.h"
+#endif
 #include "cliente/setores/gis/unGIS.h"
 #include "cliente/setores/gis/unInfoMacroSetor.h"
 #include "cliente/setores/gis/unSelecionarSetores.h"
@@ -361,9 +368,137 @@ TEST_F(TelaGIS, OperadorSemDireitoRecusadoNoServidor) {
   EXPECT_EQ(Texto("SELECT COUNT(*) FROM MACROSETORES WHERE DESCRICAO = 'DO OPERADOR'"), "0");
 }
 
+#ifdef NORVALE_CLIENTE_GIS
+// The shape type and the record count of a shapefile (its main file's header and index).
+std::pair<int, int> TipoERegistros(const fs::path& shp) {
+  const auto inteiro = [](const fs::path& f, std::streamoff pos, bool grande) {
+    std::ifstream e(f, std::ios::binary);
+    e.seekg(pos);
+    unsigned char b[4] = {};
+    e.read(reinterpret_cast<char*>(b), 4);
+    return grande ? (b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]) : (b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]);
+  };
+  fs::path shx = shp;
+  shx.replace_extension(".shx");
+  return {inteiro(shp, 32, false), (inteiro(shx, 24, true) * 2 - 100) / 8};
+}
+
+TEST_F(TelaGIS, ExportarSetorEMacroSetorComoUmaPolyline) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9500, "MACRO EXPORTA", 1);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->AdicionarMacroSetor(9500);
+  tela->AdicionarSetor(95001);
+  struct Caso {
+    void (TfrmGIS::*comando)();
+    int codigo;
+    const char* titulo;
+  };
+  for (const Caso& c : {Caso{&TfrmGIS::ExportarSetor1Click, 95001, "Exportar Setor"},
+                        Caso{&TfrmGIS::miMacroExportaSetorClick, 9500, "Exportar Macro Setor"}}) {
+    SCOPED_TRACE(c.titulo);
+    const fs::path arquivo = pasta / (std::to_string(c.codigo) + ".shp");
+    QString titulo;
+    bool opcoes = true;
+    int pontos = 0;
+    tela->MostrarExportacao = [&](cliente::gis::TfrmExportarHistorico& d) {
+      titulo = d.windowTitle();
+      d.show();
+      opcoes = d.grbOpcoes->isVisible();
+      pontos = d.Pontos ? static_cast<int>(d.Pontos->Items.size()) : 0;
+      d.EscolherArquivo = [&] { return QString::fromStdString(arquivo.string()); };
+      d.btnSalvarClick();
+    };
+    tela->CodigoSelecionado = c.codigo;
+    teste_cliente::TRespondedor caixas;
+    (tela.get()->*c.comando)();
+    EXPECT_EQ(titulo, QString::fromUtf8(c.titulo));
+    EXPECT_FALSE(opcoes);
+    EXPECT_EQ(pontos, 4);
+    ASSERT_TRUE(fs::exists(arquivo));
+    EXPECT_EQ(TipoERegistros(arquivo), std::make_pair(3, 1));
+  }
+}
+#endif
+
 }  // namespace
 
 namespace {
+
+// "Editar Informações" with the pacman check on marks the sector's collections of before
+// yesterday processed (the day before stays as it is); "Clonar Setor" makes "… CLONE".
+TEST_F(TelaGIS, EditarInformacoesComPacmanEClonarSetor) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9700, "MACRO INFO", 1);
+  Executar("INSERT INTO SETORES_REALIZADOS (CODIGO, CODIGOSETOR, DATA_EXECUCAO) VALUES (97001, 97001, CURRENT_DATE)");
+  for (int dias : {2, 0})
+    Executar("INSERT INTO SETORES_COLETA (CODIGO, CODIGOSETORREALIZADO, DATAHORA_INICIO, PROCESSADO) VALUES (" +
+             std::to_string(97010 + dias) + ", 97001, DATEADD(-" + std::to_string(dias) +
+             " DAY TO CURRENT_TIMESTAMP), 'F')");
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  tela->Setores1Click();
+  tela->AdicionarSetor(97001);
+  tela->CodigoSelecionado = 97001;
+  ResponderDialogo([](cliente::TfrmInfoMacroSetor& d) { d.cbPacman->setChecked(true); });
+  teste_cliente::TRespondedor caixas;
+  tela->MenuItem25Click();
+  EXPECT_EQ(Texto("SELECT LIST(PROCESSADO, ',') FROM (SELECT PROCESSADO FROM SETORES_COLETA WHERE "
+                  "CODIGOSETORREALIZADO = 97001 ORDER BY CODIGO)"),
+            "F,T");
+  ResponderDialogo(nullptr);
+  tela->miClonarSetorClick();
+  EXPECT_TRUE(caixas.Textos().contains("Setor clonado com sucesso.")) << caixas.Textos().join("|").toStdString();
+  EXPECT_EQ(Texto("SELECT COUNT(*) FROM SETORES WHERE DESCRICAO = 'SETOR 97001 CLONE' AND APAGADO = 'F'"), "1");
+}
+
+// The macro-sector search at a point inside two macro-sectors offers just those two; "<" shows
+// one and lists it, ">" hides it again; the menu's chooser offers them all, filtered by text.
+TEST_F(TelaGIS, MacroSetoresNoPontoEEscolhaDaLista) {
+  ASSERT_NO_FATAL_FAILURE(Entrar());
+  CriarMacroSetor(9600, "MACRO ESCOLHA UM", 0);
+  CriarMacroSetor(9601, "MACRO ESCOLHA DOIS", 0);
+  ASSERT_NO_FATAL_FAILURE(Abrir());
+  const auto codigos = [](tabelas::Tabela& t, const char* campo) {
+    std::vector<int> r;
+    for (t.Primeiro(); !t.Eof(); t.Proximo()) r.push_back(static_cast<int>(t.ValorCampo(campo).ComoInteiro()));
+    std::sort(r.begin(), r.end());
+    return r;
+  };
+  std::vector<int> oferecidos, listados, depois;
+  QString titulo;
+  tela->MostrarSelecaoMacroSetores = [&](cliente::TfrmSelecionarMacroSetores& d) {
+    titulo = d.windowTitle();
+    d.show();
+    oferecidos = codigos(d.qryBusca, "CODIGO");
+    ASSERT_TRUE(d.qryBusca.Localizar("CODIGO", {9601}));
+    d.grdDisponiveis->setCurrentIndex({});
+    d.Adicionar();
+    listados = codigos(tela->cdsMacroSetores, "Codigo");
+    tela->cdsMacroSetores.Primeiro();
+    d.grdSelecionados->setCurrentIndex({});
+    d.Remover();
+    depois = codigos(tela->cdsMacroSetores, "Codigo");
+  };
+  cliente::web::SetarGLatLng(tela->PontoMenu, Latitude(9600) - 0.005, -46.595);
+  tela->LocalizarMacroSetornesteponto1Click();
+  EXPECT_EQ(titulo, "Selecionar Macro Setores");
+  EXPECT_EQ(oferecidos, (std::vector<int>{9600, 9601}));
+  EXPECT_EQ(listados, std::vector<int>{9601});
+  EXPECT_TRUE(depois.empty());
+
+  // From the menu: every live macro-sector of the company, then only those the text finds.
+  std::vector<int> filtrados;
+  tela->MostrarSelecaoMacroSetores = [&](cliente::TfrmSelecionarMacroSetores& d) {
+    d.show();
+    oferecidos = codigos(d.qryBusca, "CODIGO");
+    d.edtFiltro->setText("ESCOLHA D");
+    d.Filtrar();
+    filtrados = codigos(d.qryBusca, "CODIGO");
+  };
+  tela->SelecionarMacroSetores1->trigger();
+  EXPECT_GT(oferecidos.size(), 2u);
+  EXPECT_EQ(filtrados, std::vector<int>{9601});
+}
 
 // The sector search at a point: two sectors of the type there open the chooser with both of them
 // (and only them); one is shown at once; none is said.
