@@ -90,16 +90,11 @@ TfrmRelVeiculoesEmClientesReferenciasHistorico::TfrmRelVeiculoesEmClientesRefere
   painel->addWidget(edtBusca, 1, 3, 1, 2);
   painel->addWidget(btnFiltrar, 1, 5);
   raiz->addLayout(painel);
-  grdResultado = new QTableView(this);
-  grdResultado->setObjectName("grdResultado");
-  grdResultado->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grdResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grdResultado->verticalHeader()->hide();
-  grdResultado->setItemDelegate(new relatorios::TDelegadoMarcacao(this, [this](int linha) {
+  grdResultado = relatorios::NovaGradeMarcacao(this, [this](int linha) {
     auto& t = ListaAtual();
     return t.Ativa() && linha < t.QuantidadeRegistros() &&
            Texto(t.ValorNaLinha(linha + 1, t.IndiceCampo("SELECIONADO"))) == "T";
-  }));
+  });
   raiz->addWidget(grdResultado, 1);
   std::tie(btnVisualizar, btnCancelar) = relatorios::NovosBotoesImpressao(this, *raiz, "Visualizar");
   btnVisualizar->setObjectName("btnVisualizar");
