@@ -220,6 +220,9 @@ void TfrmRelatorioVeiculosEmClienteReferencia::FiltrarGrade() {
   ListaAtual().Fechar();
   atual_ = std::clamp(cbxCliRef->currentIndex(), 0, 3);
   auto& t = ListaAtual();
+  // Each list was opened with the window: opened again only once closed, it would keep its first,
+  // empty answer.
+  t.Fechar();
   // The search text matches the description as a LIKE pattern and the foreign key exactly, both
   // bound; an empty box matches nothing.
   const std::string texto = edtBusca->text().toStdString();
